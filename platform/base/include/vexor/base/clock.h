@@ -1,0 +1,66 @@
+#pragma once
+// The process clock. Every component with time-outs, retries or periodic
+// work reads time and sleeps through Clock(), so a test can install a
+// ManualClock and move time itself instead of waiting.
+#include "vexor/base/export.h"
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace vexbase {
+
+class VEXBASE_API IClock {
+ public:
+  virtual ~IClock() = default;
+  // Milliseconds of a monotonic clock with an arbitrary origin.
+  virtual uint64_t MonotonicMs() = 0;
+  // Milliseconds since 1970 (UTC).
+  virtual int64_t WallTimeMs() = 0;
+  // Returns once `ms` of this clock have passed.
+  virtual void SleepMs(uint32_t ms) = 0;
+  // The Windows-style millisecond tick: the monotonic time cut to 32 bits, so
+  // it wraps after about 49.7 days exactly as the original's did.
+  uint32_t TickCount() { return static_cast<uint32_t>(MonotonicMs()); }
+};
+
+class VEXBASE_API SystemClock final : public IClock {
+ public:
+  uint64_t MonotonicMs() override;
+  int64_t WallTimeMs() override;
+  void SleepMs(uint32_t ms) override;
+};
+
+// A clock that only moves when told. SleepMs blocks until another thread has
+// advanced the clock past the sleeper's deadline; with auto-advance on, a
+// sleep instead moves the clock forward itself (single-threaded retry loops).
+class VEXBASE_API ManualClock final : public IClock {
+ public:
+  explicit ManualClock(uint64_t startMonotonicMs = 1'000'000,
+                       int64_t startWallMs = 1'700'000'000'000);
+  uint64_t MonotonicMs() override;
+  int64_t WallTimeMs() override;
+  void SleepMs(uint32_t ms) override;
+
+  void AdvanceMs(uint64_t ms);
+  void SetAutoAdvance(bool on);
+  // Number of threads blocked in SleepMs right now.
+  int Sleepers();
+  // Blocks (in real time, bounded) until `count` threads sleep on this clock.
+  bool WaitForSleepers(int count, uint32_t realTimeoutMs = 5000);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t monotonicMs_;
+  int64_t wallMs_;
+  bool autoAdvance_ = false;
+  int sleepers_ = 0;
+};
+
+// The clock in force for the process; SystemClock unless a test set another.
+VEXBASE_API IClock& Clock();
+// Installs `clock` (not owned) for the process; nullptr restores the system
+// clock. Tests set it before starting the components that read it.
+VEXBASE_API void SetClock(IClock* clock);
+
+}  // namespace vexbase

@@ -1,0 +1,32 @@
+#pragma once
+// The folders the system lives in on this platform.
+//  - program folder: where the running executable is;
+//  - data folder: $VEXOR_DATA_DIR, else $XDG_DATA_HOME/vexor/, else
+//    ~/.local/share/vexor/ (stands in for the per-user application data);
+//  - user folder: data folder + "Users/" + the account made safe.
+// Every folder text ends with '/'.
+#include "vexor/base/export.h"
+#include <string>
+#include <string_view>
+
+namespace vexbase {
+
+VEXBASE_API std::string ProgramFolder();
+VEXBASE_API std::string DataFolder();
+VEXBASE_API std::string UserFolder(std::string_view account);
+
+// Turns a name that came from outside into one path component: separators,
+// NUL and control characters become '_', "." and ".." cannot survive, the
+// result is at most kMaxComponentBytes bytes (cut at a UTF-8 boundary) and
+// never empty.
+inline constexpr size_t kMaxComponentBytes = 200;
+VEXBASE_API std::string MakeSafeComponent(std::string_view name);
+VEXBASE_API bool IsSafeComponent(std::string_view name);
+
+// Creates a folder and its parents; true when it exists afterwards.
+VEXBASE_API bool EnsureFolder(const std::string& path);
+
+// The part after the last '/' or '\'; the whole text when neither occurs.
+VEXBASE_API std::string_view BaseName(std::string_view path);
+
+}  // namespace vexbase

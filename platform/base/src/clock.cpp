@@ -1,0 +1,81 @@
+#include "vexor/base/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace vexbase {
+
+uint64_t SystemClock::MonotonicMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int64_t SystemClock::WallTimeMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void SystemClock::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+ManualClock::ManualClock(uint64_t startMonotonicMs, int64_t startWallMs)
+    : monotonicMs_(startMonotonicMs), wallMs_(startWallMs) {}
+
+uint64_t ManualClock::MonotonicMs() {
+  std::lock_guard lock(mutex_);
+  return monotonicMs_;
+}
+
+int64_t ManualClock::WallTimeMs() {
+  std::lock_guard lock(mutex_);
+  return wallMs_;
+}
+
+void ManualClock::SleepMs(uint32_t ms) {
+  std::unique_lock lock(mutex_);
+  if (autoAdvance_) {
+    monotonicMs_ += ms;
+    wallMs_ += ms;
+    changed_.notify_all();
+    return;
+  }
+  const uint64_t deadline = monotonicMs_ + ms;
+  ++sleepers_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return monotonicMs_ >= deadline || autoAdvance_; });
+  --sleepers_;
+}
+
+void ManualClock::AdvanceMs(uint64_t ms) {
+  std::lock_guard lock(mutex_);
+  monotonicMs_ += ms;
+  wallMs_ += static_cast<int64_t>(ms);
+  changed_.notify_all();
+}
+
+void ManualClock::SetAutoAdvance(bool on) {
+  std::lock_guard lock(mutex_);
+  autoAdvance_ = on;
+  changed_.notify_all();
+}
+
+int ManualClock::Sleepers() {
+  std::lock_guard lock(mutex_);
+  return sleepers_;
+}
+
+bool ManualClock::WaitForSleepers(int count, uint32_t realTimeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return sleepers_ >= count; });
+}
+
+namespace {
+SystemClock g_systemClock;
+std::atomic<IClock*> g_clock{&g_systemClock};
+}  // namespace
+
+IClock& Clock() { return *g_clock.load(std::memory_order_acquire); }
+
+void SetClock(IClock* clock) { g_clock.store(clock ? clock : &g_systemClock, std::memory_order_release); }
+
+}  // namespace vexbase

@@ -1,0 +1,72 @@
+#include "vexor/base/folders.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace vexbase {
+namespace {
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "./";
+  std::string path(buffer, static_cast<size_t>(n));
+  return WithSlash(path.substr(0, path.rfind('/')));
+}
+
+std::string DataFolder() {
+  if (auto dir = Environment("VEXOR_DATA_DIR"); !dir.empty()) return WithSlash(dir);
+  if (auto xdg = Environment("XDG_DATA_HOME"); !xdg.empty()) return WithSlash(xdg) + "vexor/";
+  if (auto home = Environment("HOME"); !home.empty()) return WithSlash(home) + ".local/share/vexor/";
+  return "/tmp/vexor/";
+}
+
+std::string UserFolder(std::string_view account) {
+  return DataFolder() + "Users/" + MakeSafeComponent(account) + "/";
+}
+
+std::string MakeSafeComponent(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    out.push_back((c == '/' || c == '\\' || u < 0x20 || u == 0x7F) ? '_' : c);
+  }
+  if (out.size() > kMaxComponentBytes) {
+    size_t cut = kMaxComponentBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  if (out.empty() || out == "." || out == "..") out = std::string(out.size() + 1, '_');
+  return out;
+}
+
+bool IsSafeComponent(std::string_view name) { return !name.empty() && MakeSafeComponent(name) == name; }
+
+bool EnsureFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec);
+}
+
+std::string_view BaseName(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace vexbase
