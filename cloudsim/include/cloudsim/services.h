@@ -1,0 +1,25 @@
+#pragma once
+// Service indexes of the simulated cloud service. Index 0 is the domain
+// service, which hands out the base address of every other service; the
+// others are the indexes the client files those addresses under.
+#include <string_view>
+#include <vector>
+
+namespace cloudsim {
+
+inline constexpr int kDomainService = 0;
+inline constexpr int kEventService = 1;
+inline constexpr int kAuthService = 13;
+inline constexpr int kBaseService = 14;
+
+// Every service index that has a short name (index 3 has none), ascending.
+const std::vector<int>& ServiceIndexes();
+
+// The short name the domain service gives `index` ("auth" for 13), "domain"
+// for the domain service itself, empty for an index that has none.
+std::string_view ServiceShortName(int index);
+
+// The index of a short name, or -1 when it names no service.
+int ServiceIndexOf(std::string_view shortName);
+
+}  // namespace cloudsim

@@ -1,0 +1,92 @@
+#pragma once
+// The seeded world of the simulator: one business with its accounts, group
+// tree, stores, devices and channels. It is loaded from a JSON world file
+// (see worlds/ and README.md) and is the same on every run.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cloudsim {
+
+struct Role {
+  int64_t roleId = 0;
+  std::string roleName;
+  int roleLevel = 0;
+  int64_t roleAutoId = 0;
+  int rolesStatus = 1;
+  int roleSort = 0;
+  int roleType = 0;
+};
+
+struct Account {
+  int64_t userId = 0;
+  std::string account;   // the sign-in name
+  std::string password;  // clear text: the simulator prints it at start
+  std::string userName;
+  std::string realName;
+  std::string mobile;
+  std::string email;
+  std::string avatar;
+  std::string createTime;
+  int status = 1;        // 1 active
+  int isSystem = 0;
+  int isChangePwd = 0;   // the service asks the user to change the password
+  int weakPswFlag = 0;
+  int isBill = 0;
+  int isAffiliatedCompany = 0;
+  std::string platform = "pc";
+  int64_t groupId = 0;   // the group whose user list shows the account
+  std::vector<Role> roles;
+};
+
+struct Group {
+  int64_t id = 0;
+  int64_t parentId = 0;  // 0 for a root
+  std::string name;
+};
+
+struct Store {
+  int64_t id = 0;
+  int64_t groupId = 0;
+  std::string name;
+  std::string address;
+};
+
+struct Channel {
+  int channelId = 0;
+  std::string name;
+};
+
+struct Device {
+  int64_t autoId = 0;
+  std::string serial;
+  std::string name;
+  int64_t storeId = 0;
+  std::vector<Channel> channels;
+};
+
+struct Business {
+  int64_t id = 0;
+  std::string name;
+  std::string domain;
+};
+
+struct World {
+  Business business;
+  std::vector<Account> accounts;
+  std::vector<Group> groups;
+  std::vector<Store> stores;
+  std::vector<Device> devices;
+
+  const Account* FindAccount(std::string_view account) const;
+  Account* FindAccount(std::string_view account);
+  const Account* FindUser(int64_t userId) const;
+};
+
+// Reads a world file. On failure returns false and says why in *error;
+// *world is left unchanged.
+bool LoadWorldFile(const std::string& path, World* world, std::string* error);
+bool ParseWorld(std::string_view json, World* world, std::string* error);
+
+}  // namespace cloudsim
