@@ -36,8 +36,8 @@ struct Options {
   std::string worldFile;
   // HTTPS with the generated CA; false gives plain http everywhere.
   bool tls = true;
-  // Folder for the CA, the keys, the ready file and the client settings
-  // file; empty makes a fresh folder under $TMPDIR (removed by the
+  // Folder for the CA, the server key and the client settings file (and
+  // the program's ready file); empty makes a fresh folder under $TMPDIR (removed by the
   // destructor).
   std::string runFolder;
   // The application key the domain list is signed with (32 lower-case hex
@@ -177,7 +177,7 @@ class Simulator {
   Simulator& operator=(const Simulator&) = delete;
 
   // Loads the world, makes the TLS material, opens every listener and
-  // writes the ready and client settings files. False (with the reason in
+  // writes the client settings file. False (with the reason in
   // *error) leaves nothing running.
   bool Start(std::string* error = nullptr);
   // Closes every listener and joins its threads. Called by the destructor.
@@ -193,7 +193,6 @@ class Simulator {
   const std::string& RunFolder() const;
   std::string CaFile() const;              // "" without TLS
   std::string ClientSettingsFile() const;  // config/service.ini form
-  std::string ReadyFile() const;
   std::string AppKey() const;
   const Options& options() const;
 
@@ -205,6 +204,7 @@ class Simulator {
   std::vector<JournalEntry> Unimplemented() const;
   void ClearJournal();
 
+  // Scripts and faults (set after Start) come before the route's handler.
   // Answers `route` with `answer` instead of its handler, for `times`
   // requests (-1: until cleared). Works for paths without a route too.
   void Script(const RouteKey& route, Answer answer, int times = -1);
@@ -215,7 +215,8 @@ class Simulator {
   // old ports.
   void ClearScripts();
 
-  // Adds or replaces the endpoint (service, method, path).
+  // Adds or replaces the endpoint (service, method, path); an empty method
+  // serves every method. Routes added before Start take effect at Start.
   void AddRoute(int service, std::string method, std::string path,
                 Handler handler, TokenRule rule = TokenRule::Required);
 

@@ -23,6 +23,9 @@ struct Account {
   int64_t userId = 0;
   std::string account;   // the sign-in name
   std::string password;  // clear text: the simulator prints it at start
+  // MD5 (lower-case hex) of a password set through a password change, which
+  // carries digests only; when set it replaces `password` at sign-in.
+  std::string passwordDigest;
   std::string userName;
   std::string realName;
   std::string mobile;

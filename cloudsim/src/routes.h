@@ -1,0 +1,20 @@
+#pragma once
+// The endpoints the simulator serves out of the box, one family per file.
+#include "dispatcher.h"
+
+namespace cloudsim {
+
+// "/domain/get_list" of the domain service.
+void AddDomainRoutes(Dispatcher& dispatcher);
+// Sign-in, sign-out, keep-alive and password change.
+void AddAuthRoutes(Dispatcher& dispatcher);
+// The signed-in user's information and the user lists.
+void AddUserRoutes(Dispatcher& dispatcher);
+
+inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
+  AddDomainRoutes(dispatcher);
+  AddAuthRoutes(dispatcher);
+  AddUserRoutes(dispatcher);
+}
+
+}  // namespace cloudsim

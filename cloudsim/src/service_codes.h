@@ -1,0 +1,21 @@
+#pragma once
+// The service codes this simulator answers with. Their meaning on the client
+// side comes from its code table: 701004 is the lock-out with the remaining
+// attempts and lock seconds, 701007 the token that no longer exists (the
+// client signs in again), 100000 the clock that is not right.
+namespace cloudsim::codes {
+
+inline constexpr int kOk = 0;
+inline constexpr int kClockSkew = 100000;
+inline constexpr int kBadSignature = 100001;
+inline constexpr int kAccountUnknown = 100002;
+inline constexpr int kMissingParameter = 300001;
+inline constexpr int kUserUnknown = 300002;
+inline constexpr int kAccountDisabled = 701002;
+inline constexpr int kWrongPassword = 701003;
+inline constexpr int kAccountLocked = 701004;
+inline constexpr int kTokenMissing = 701006;
+inline constexpr int kTokenExpired = 701007;
+inline constexpr int kTokenUnknown = 701008;
+
+}  // namespace cloudsim::codes

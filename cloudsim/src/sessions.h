@@ -1,0 +1,55 @@
+#pragma once
+// Sign-in state of the simulated service: issued tokens with their last use,
+// and the wrong-password counts and lock-outs of accounts. Times are
+// milliseconds of the simulator's monotonic clock.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace cloudsim {
+
+class Sessions {
+ public:
+  enum class Check { Ok, Missing, Unknown, Expired };
+
+  struct Lockout {
+    int residue = 0;      // attempts left before the lock
+    int lockSeconds = 0;  // seconds the account stays locked (0: not locked)
+  };
+
+  Sessions(int64_t lifetimeMs, int maxFailures, int64_t lockMs);
+
+  std::string Issue(const std::string& account, int64_t nowMs);
+  // Checks `token` and, when live, renews it and gives its account.
+  Check Use(const std::string& token, int64_t nowMs, std::string* account);
+  void End(const std::string& token);
+  void ExpireAll();
+
+  // Seconds `account` stays locked from nowMs, 0 when it is not locked.
+  int LockSecondsLeft(const std::string& account, int64_t nowMs);
+  // Counts a wrong password; locks the account when the count reaches the
+  // limit.
+  Lockout RecordFailure(const std::string& account, int64_t nowMs);
+  void ClearFailures(const std::string& account);
+
+ private:
+  struct Session {
+    std::string account;
+    int64_t lastUseMs = 0;
+    bool expired = false;
+  };
+  struct Failures {
+    int count = 0;
+    int64_t lockedUntilMs = 0;
+  };
+
+  const int64_t lifetimeMs_;
+  const int maxFailures_;
+  const int64_t lockMs_;
+  std::mutex mutex_;
+  std::map<std::string, Session> sessions_;
+  std::map<std::string, Failures> failures_;
+};
+
+}  // namespace cloudsim

@@ -1,0 +1,185 @@
+#include "cloudsim/world.h"
+
+#include "json_util.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace cloudsim {
+namespace {
+
+// Reading errors of a world file; caught in ParseWorld.
+struct WorldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const Json::Value& Member(const Json::Value& object, const char* key, Json::ValueType type,
+                          const std::string& where) {
+  static const Json::Value kNull;
+  if (!object.isMember(key)) return kNull;
+  const Json::Value& value = object[key];
+  const bool fits = type == Json::intValue ? value.isIntegral() : value.type() == type;
+  if (!fits) throw WorldError(where + "." + key + " has the wrong type");
+  return value;
+}
+
+std::string Text(const Json::Value& object, const char* key, const std::string& where,
+                 std::string fallback = {}) {
+  const Json::Value& value = Member(object, key, Json::stringValue, where);
+  return value.isNull() ? fallback : value.asString();
+}
+
+int64_t Number(const Json::Value& object, const char* key, const std::string& where,
+               int64_t fallback = 0) {
+  const Json::Value& value = Member(object, key, Json::intValue, where);
+  return value.isNull() ? fallback : value.asInt64();
+}
+
+int Small(const Json::Value& object, const char* key, const std::string& where, int fallback = 0) {
+  return static_cast<int>(Number(object, key, where, fallback));
+}
+
+const Json::Value& List(const Json::Value& object, const char* key, const std::string& where) {
+  static const Json::Value kEmpty(Json::arrayValue);
+  const Json::Value& value = Member(object, key, Json::arrayValue, where);
+  return value.isNull() ? kEmpty : value;
+}
+
+std::string At(const std::string& where, Json::ArrayIndex i) {
+  return where + "[" + std::to_string(i) + "]";
+}
+
+Role ReadRole(const Json::Value& v, const std::string& where) {
+  Role role;
+  role.roleId = Number(v, "role_id", where);
+  role.roleName = Text(v, "role_name", where);
+  role.roleLevel = Small(v, "role_level", where);
+  role.roleAutoId = Number(v, "role_auto_id", where, role.roleId);
+  role.rolesStatus = Small(v, "roles_status", where, 1);
+  role.roleSort = Small(v, "role_sort", where);
+  role.roleType = Small(v, "role_type", where);
+  return role;
+}
+
+Account ReadAccount(const Json::Value& v, const std::string& where) {
+  Account a;
+  a.userId = Number(v, "user_id", where);
+  a.account = Text(v, "account", where);
+  if (a.account.empty()) throw WorldError(where + " has no account");
+  a.password = Text(v, "password", where);
+  a.userName = Text(v, "username", where, a.account);
+  a.realName = Text(v, "realname", where);
+  a.mobile = Text(v, "mobile", where);
+  a.email = Text(v, "email", where);
+  a.avatar = Text(v, "avatar", where);
+  a.createTime = Text(v, "create_time", where);
+  a.status = Small(v, "status", where, 1);
+  a.isSystem = Small(v, "is_system", where);
+  a.isChangePwd = Small(v, "is_change_pwd", where);
+  a.weakPswFlag = Small(v, "weakpswflag", where);
+  a.isBill = Small(v, "is_bill", where);
+  a.isAffiliatedCompany = Small(v, "is_affiliated_company", where);
+  a.platform = Text(v, "platform", where, "pc");
+  a.groupId = Number(v, "group_id", where);
+  const Json::Value& roles = List(v, "roles", where);
+  for (Json::ArrayIndex i = 0; i < roles.size(); ++i) {
+    a.roles.push_back(ReadRole(roles[i], At(where + ".roles", i)));
+  }
+  return a;
+}
+
+Device ReadDevice(const Json::Value& v, const std::string& where) {
+  Device d;
+  d.autoId = Number(v, "device_auto_id", where);
+  d.serial = Text(v, "sn", where);
+  d.name = Text(v, "name", where);
+  d.storeId = Number(v, "store_id", where);
+  const Json::Value& channels = List(v, "channels", where);
+  for (Json::ArrayIndex i = 0; i < channels.size(); ++i) {
+    const std::string at = At(where + ".channels", i);
+    d.channels.push_back(Channel{Small(channels[i], "channel_id", at), Text(channels[i], "name", at)});
+  }
+  return d;
+}
+
+World ReadWorld(const Json::Value& root) {
+  if (!root.isObject()) throw WorldError("the world is not a JSON object");
+  World world;
+  const Json::Value& business = Member(root, "business", Json::objectValue, "world");
+  if (!business.isNull()) {
+    world.business.id = Number(business, "b_auto_id", "business");
+    world.business.name = Text(business, "name", "business");
+    world.business.domain = Text(business, "domain", "business");
+  }
+  const Json::Value& accounts = List(root, "accounts", "world");
+  for (Json::ArrayIndex i = 0; i < accounts.size(); ++i) {
+    world.accounts.push_back(ReadAccount(accounts[i], At("accounts", i)));
+  }
+  const Json::Value& groups = List(root, "groups", "world");
+  for (Json::ArrayIndex i = 0; i < groups.size(); ++i) {
+    const std::string at = At("groups", i);
+    world.groups.push_back(Group{Number(groups[i], "group_id", at),
+                                 Number(groups[i], "parent_id", at), Text(groups[i], "name", at)});
+  }
+  const Json::Value& stores = List(root, "stores", "world");
+  for (Json::ArrayIndex i = 0; i < stores.size(); ++i) {
+    const std::string at = At("stores", i);
+    world.stores.push_back(Store{Number(stores[i], "store_id", at), Number(stores[i], "group_id", at),
+                                 Text(stores[i], "name", at), Text(stores[i], "address", at)});
+  }
+  const Json::Value& devices = List(root, "devices", "world");
+  for (Json::ArrayIndex i = 0; i < devices.size(); ++i) {
+    world.devices.push_back(ReadDevice(devices[i], At("devices", i)));
+  }
+  return world;
+}
+
+}  // namespace
+
+const Account* World::FindAccount(std::string_view name) const {
+  for (const Account& a : accounts) {
+    if (a.account == name) return &a;
+  }
+  return nullptr;
+}
+
+Account* World::FindAccount(std::string_view name) {
+  return const_cast<Account*>(static_cast<const World*>(this)->FindAccount(name));
+}
+
+const Account* World::FindUser(int64_t userId) const {
+  for (const Account& a : accounts) {
+    if (a.userId == userId) return &a;
+  }
+  return nullptr;
+}
+
+bool ParseWorld(std::string_view json, World* world, std::string* error) {
+  Json::Value root;
+  std::string why;
+  if (!ParseJson(json, &root, &why)) {
+    if (error) *error = "world file is not JSON: " + why;
+    return false;
+  }
+  try {
+    *world = ReadWorld(root);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  return true;
+}
+
+bool LoadWorldFile(const std::string& path, World* world, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read world file " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseWorld(text.str(), world, error);
+}
+
+}  // namespace cloudsim
