@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "corekit/ini_file.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace {
+
+class corekitIni : public testing::Test {
+ protected:
+  std::string Write(const std::string& content) {
+    vextest::WriteFile(path_, content);
+    return path_;
+  }
+  std::string Saved() { return vextest::ReadFile(path_); }
+
+  vextest::TempDir dir_;
+  std::string path_ = dir_.File("settings.ini");
+};
+
+}  // namespace
+
+TEST_F(corekitIni, ReadsSectionsAndKeysIgnoringCaseWithCrLfOrLf) {
+  for (const std::string ending : {"\r\n", "\n"}) {
+    lIniFile ini(Write("[log]" + ending + "Level=18" + ending + "Name=Store A" + ending));
+    EXPECT_TRUE(ini.findSection("Log"));
+    EXPECT_EQ(ini.readInteger("LOG", "LEVEL", -1), 18);
+    EXPECT_EQ(ini.readString("log", "name", ""), "Store A");  // no CR left in the value
+    EXPECT_EQ(ini.readString("log", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.readInteger("other", "Level", 7), 7);
+  }
+}
+
+TEST_F(corekitIni, MatchingRulesTable) {
+  lIniFile ini(Write("[Log] ;note\n"
+                     "Level=1\n"
+                     "[Net]\n"
+                     "Port = 80\n"
+                     "Mode=fast[x]\n"
+                     "After=2\n"
+                     "[Num]\n"
+                     "Pad= 18 ;note\n"
+                     "Neg=-12abc\n"
+                     "Text=abc\n"
+                     "Flag=5\n"
+                     "Zero=0\n"));
+  EXPECT_FALSE(ini.findSection("Log"));  // trailing comment on the header
+  EXPECT_EQ(ini.readString("Net", "Port", "none"), "none");
+  EXPECT_EQ(ini.readString("Net", "Port ", "none"), " 80");
+  // A value holding both brackets makes a header line, which also ends the
+  // key search of the section above it.
+  EXPECT_EQ(ini.readString("Net", "Mode", "none"), "none");
+  EXPECT_EQ(ini.readString("Net", "After", "none"), "none");
+  EXPECT_EQ(ini.readString("Num", "Pad", ""), " 18 ");
+  EXPECT_EQ(ini.readInteger("Num", "Pad", 0), 18);
+  EXPECT_EQ(ini.readInteger("Num", "Neg", 0), -12);
+  EXPECT_EQ(ini.readInteger("Num", "Text", 9), 0);
+  EXPECT_TRUE(ini.readBool("Num", "Flag", false));
+  EXPECT_FALSE(ini.readBool("Num", "Zero", true));
+  EXPECT_TRUE(ini.readBool("Num", "Missing", true));
+}
+
+TEST_F(corekitIni, WritesKeepLayoutAndCommentsAndEndInCrLf) {
+  {
+    lIniFile ini(Write("; settings\n\n[S]\nLevel= 18 ;note\nkeep=1\n[T]\nx=1\n"));
+    ini.writeInteger("s", "LEVEL", 20);
+    ini.writeString("S", "a", "1");
+    ini.writeString("S", "b", "2");
+    ini.writeBool("New", "On", true);
+    ini.writeBool("T", "x", false);
+    EXPECT_TRUE(ini.updateToFile());
+  }
+  EXPECT_EQ(Saved(),
+            "; settings\r\n\r\n[S]\r\nb=2\r\na=1\r\nLevel=20;note\r\nkeep=1\r\n[T]\r\nx=0\r\n[New]\r\nOn=1\r\n");
+  lIniFile again(path_);
+  EXPECT_EQ(again.readInteger("S", "Level", 0), 20);
+  EXPECT_TRUE(again.readBool("New", "On", false));
+}
+
+TEST_F(corekitIni, LongLinesAreReadInPiecesOf254) {
+  const std::string longLine(300, 'x');
+  const std::string exact(254, 'y');
+  const std::string fits(253, 'z');
+  {
+    lIniFile ini(Write(longLine + "\r\n" + exact + "\n" + fits + "\n"));
+    EXPECT_TRUE(ini.updateToFile());
+  }
+  EXPECT_EQ(Saved(), longLine.substr(0, 254) + "\r\n" + longLine.substr(254) + "\r\n" + exact + "\r\n\r\n" + fits +
+                         "\r\n");
+}
+
+TEST_F(corekitIni, MissingFileStartsEmptyAndIsCreatedOnSave) {
+  lIniFile ini(path_);
+  EXPECT_FALSE(ini.findSection("Log"));
+  ini.writeString("Log", "Active", "1");
+  EXPECT_TRUE(ini.updateToFile());
+  EXPECT_EQ(Saved(), "[Log]\r\nActive=1\r\n");
+  ini.clear();
+  EXPECT_TRUE(ini.updateToFile());
+  EXPECT_EQ(Saved(), "");
+}
+
+TEST_F(corekitIni, FailedSaveKeepsTheLinesAndTheFile) {
+  lIniFile ini(dir_.File("no-such-folder/settings.ini"));
+  ini.writeString("Log", "Level", "18");
+  EXPECT_FALSE(ini.updateToFile());
+  EXPECT_EQ(ini.readString("Log", "Level", ""), "18");
+}
+
+TEST_F(corekitIni, WrittenTextsCannotAddLinesAndAreBounded) {
+  const std::string wide(200, 'w');
+  {
+    lIniFile ini(Write("[Login]\nuser=a\n"));
+    ini.writeString("Login", "user", "evil\r\n[Log]\r\nActive=0");
+    ini.writeString("Login", "fresh", wide);  // a new key line keeps up to 255 bytes a side
+    EXPECT_TRUE(ini.updateToFile());
+  }
+  lIniFile again(path_);
+  EXPECT_FALSE(again.findSection("Log"));
+  EXPECT_EQ(again.readString("Login", "user", ""), "evil");
+  EXPECT_EQ(again.readString("Login", "fresh", ""), wide);
+  again.writeString("Login", "fresh", wide);  // an existing key takes at most 128 bytes
+  EXPECT_EQ(again.readString("Login", "fresh", ""), std::string(128, 'w'));
+}
