@@ -1,0 +1,46 @@
+#pragma once
+// The program's control endpoint: a plain-http listener on 127.0.0.1 through
+// which an outside test steers a running simulator (see README.md).
+//
+//   GET  /journal          every recorded request (JSON array)
+//   POST /journal/clear    forget the journal
+//   POST /script           {"service","method","path","status","content_type","body","times"}
+//   POST /fault            {"service","method","path","kind",...} (kinds as Fault::Kind)
+//   POST /release          end held answers
+//   POST /clear            drop every script and fault
+//   POST /expire_tokens    make every issued token expired
+//   POST /shutdown         ask the program to stop
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace cloudsim {
+
+class Simulator;
+
+class ControlServer {
+ public:
+  explicit ControlServer(Simulator& simulator);
+  ~ControlServer();
+  ControlServer(const ControlServer&) = delete;
+  ControlServer& operator=(const ControlServer&) = delete;
+
+  bool Open(std::string* error);
+  void Close();
+  std::string Url() const;
+
+  // Blocks until /shutdown was asked for, or `timeoutMs` (real time) passed.
+  bool WaitForShutdown(int timeoutMs);
+
+  class Server;
+
+ private:
+  Simulator& simulator_;
+  std::unique_ptr<Server> server_;
+  std::mutex mutex_;
+  std::condition_variable shutdownAsked_;
+  bool shutdown_ = false;
+};
+
+}  // namespace cloudsim

@@ -1,0 +1,25 @@
+#pragma once
+// Command line and settings file of the cloudsim program.
+#include "cloudsim/simulator.h"
+
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+struct ProgramSettings {
+  Options options;
+  std::string readyFile;  // empty: <run folder>/ready.json
+  bool showHelp = false;
+};
+
+// Reads the arguments (argv without the program name). A settings file
+// (--settings) is an INI file whose [simulator] section may set app_key,
+// clock_skew_seconds, token_lifetime_seconds, max_login_failures and
+// lock_seconds; options given on the command line win.
+bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings* out,
+                           std::string* error);
+
+extern const char kProgramUsage[];
+
+}  // namespace cloudsim

@@ -1,0 +1,161 @@
+// Injected faults as the client sees them through libcurl.
+#include "sim_fixture.h"
+
+#include <vexor/testsupport/temp_dir.h>
+
+#include <curl/curl.h>
+
+#include <future>
+
+namespace cloudsim {
+namespace {
+
+using testing::HttpGet;
+using testing::HttpOptions;
+using testing::HttpPost;
+using testing::HttpResult;
+
+class CloudsimFaults : public testing::SimFixture {
+ protected:
+  void SetUp() override {
+    SimFixture::SetUp();
+    token_ = sim_->SignIn("13800000001");
+    url_ = sim_->BaseUrl(kAuthService) + "/user/userinfor?token=" + token_ + "&av=1&platform=pc";
+  }
+  HttpResult Get(bool acceptCompressed = false) {
+    HttpOptions options = Http();
+    options.acceptCompressed = acceptCompressed;
+    return HttpGet(url_, options);
+  }
+  const RouteKey key_{kAuthService, "GET", "/user/userinfor"};
+  std::string token_;
+  std::string url_;
+};
+
+TEST_F(CloudsimFaults, AnsweringFaults) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    long status;
+    std::function<void(const std::string& body)> check;
+  } cases[] = {
+      {"html 404", Fault::Html404(), 404,
+       [](const std::string& body) { EXPECT_EQ(body.rfind("<!DOCTYPE html>", 0), 0u); }},
+      {"non-json", Fault::NonJson(), 200,
+       [](const std::string& body) {
+         Json::Value v;
+         EXPECT_FALSE(ParseJson(body, &v)) << body;
+       }},
+      {"service code", Fault::ServiceCode(701004, "locked", "{\"residue\":0,\"lock_seconds\":9}"), 200,
+       [](const std::string& body) {
+         EXPECT_EQ(body, "{\"code\":701004,\"msg\":\"locked\",\"data\":{\"residue\":0,\"lock_seconds\":9}}");
+       }},
+      {"wrong json type", Fault::WrongJsonType("data.role_list"), 200,
+       [](const std::string& body) {
+         Json::Value v;
+         ASSERT_TRUE(ParseJson(body, &v));
+         EXPECT_TRUE(v["data"]["role_list"].isObject());
+         EXPECT_EQ(v["data"]["user_id"], Json::Value("501")) << "the rest is unchanged";
+       }},
+      {"wrong json type of the root", Fault::WrongJsonType(""), 200,
+       [](const std::string& body) {
+         Json::Value v;
+         ASSERT_TRUE(ParseJson(body, &v));
+         EXPECT_TRUE(v.isArray());
+       }},
+  };
+  for (const Case& c : cases) {
+    sim_->ClearScripts();
+    sim_->InjectFault(key_, c.fault);
+    const HttpResult result = Get();
+    EXPECT_EQ(result.curlCode, 0) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+    c.check(result.body);
+  }
+}
+
+TEST_F(CloudsimFaults, FaultAppliesForItsTimesOnly) {
+  Fault fault = Fault::ServiceCode(701007, "token no longer exists");
+  fault.times = 1;
+  sim_->InjectFault(key_, fault);
+  EXPECT_NE(Get().body.find("701007"), std::string::npos);
+  EXPECT_NE(Get().body.find("\"code\":0"), std::string::npos);
+  const auto journal = sim_->JournalFor(kAuthService, "/user/userinfor");
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[0].answeredBy, "fault:service-code");
+  EXPECT_EQ(journal[1].answeredBy, "route");
+}
+
+TEST_F(CloudsimFaults, GzipIsSentAskedForOrNot) {
+  const std::string plain = Get().body;
+  ASSERT_NE(plain.find("Alice Owner"), std::string::npos);
+
+  const HttpResult asked = Get(true);
+  EXPECT_NE(asked.headers.find("Content-Encoding: gzip"), std::string::npos) << asked.headers;
+  EXPECT_EQ(asked.body, plain) << "the client's decoder gives the same body";
+
+  sim_->InjectFault(key_, Fault::Gzip());
+  const HttpResult forced = Get(false);
+  EXPECT_EQ(forced.curlCode, 0);
+  ASSERT_GE(forced.body.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(forced.body[0]), 0x1f);
+  EXPECT_EQ(static_cast<unsigned char>(forced.body[1]), 0x8b);
+  EXPECT_EQ(Get(true).body, plain);
+}
+
+TEST_F(CloudsimFaults, CloseCutsTheTransfer) {
+  sim_->InjectFault(key_, Fault::Close(10));
+  const HttpResult result = Get();
+  EXPECT_EQ(result.curlCode, CURLE_PARTIAL_FILE);
+  EXPECT_EQ(result.body.size(), 10u);
+}
+
+TEST_F(CloudsimFaults, RefuseClosesTheServiceUntilCleared) {
+  sim_->InjectFault(key_, Fault::Refuse());
+  EXPECT_EQ(Get().curlCode, CURLE_COULDNT_CONNECT);
+  const HttpResult other = HttpGet(sim_->BaseUrl(kBaseService) + "/user/userinfor?token=" + token_ +
+                                   "&user_id=501", Http());
+  EXPECT_EQ(other.curlCode, 0) << "other services keep answering";
+  sim_->ClearScripts();
+  const HttpResult again = Get();
+  EXPECT_EQ(again.curlCode, 0);
+  EXPECT_EQ(again.status, 200);
+}
+
+TEST_F(CloudsimFaults, RedirectIsFollowedByPostsOnly) {
+  sim_->InjectFault(RouteKey{kBaseService, "", "/old/place"}, Fault::Redirect("/user/userinfor?user_id=501&token=" + token_));
+  const std::string url = sim_->BaseUrl(kBaseService) + "/old/place";
+  HttpOptions follow = Http();
+  follow.followRedirects = true;
+  const HttpResult posted = HttpPost(url, "a=1", follow);
+  EXPECT_EQ(posted.curlCode, 0);
+  EXPECT_NE(posted.body.find("\"is_bill\":1"), std::string::npos) << posted.body;
+  const HttpResult got = HttpGet(url, Http());
+  EXPECT_EQ(got.status, 302);
+  EXPECT_EQ(got.body, "redirected\n");
+  EXPECT_NE(got.headers.find("Location: " + sim_->BaseUrl(kBaseService) + "/user/userinfor"),
+            std::string::npos);
+}
+
+TEST_F(CloudsimFaults, DelayHoldsTheAnswerUntilReleased) {
+  sim_->InjectFault(key_, Fault::Delay(60'000));
+  auto pending = std::async(std::launch::async, [this] { return Get(); });
+  ASSERT_TRUE(vextest::WaitUntil([this] { return !sim_->Journal().empty(); }));
+  EXPECT_EQ(sim_->Journal()[0].answeredBy, "pending");
+  sim_->ReleaseHeld();
+  const HttpResult result = pending.get();
+  EXPECT_EQ(result.curlCode, 0);
+  EXPECT_NE(result.body.find("Alice Owner"), std::string::npos);
+}
+
+TEST_F(CloudsimFaults, DelayBeforeAnAnsweringFault) {
+  sim_->InjectFault(key_, Fault::Delay(60'000));
+  sim_->InjectFault(key_, Fault::Html404());
+  auto pending = std::async(std::launch::async, [this] { return Get(); });
+  ASSERT_TRUE(vextest::WaitUntil([this] { return !sim_->Journal().empty(); }));
+  sim_->ReleaseHeld();
+  EXPECT_EQ(pending.get().status, 404);
+}
+
+}  // namespace
+}  // namespace cloudsim

@@ -1,0 +1,69 @@
+#pragma once
+// A simulator over the small test world, and JSON helpers for its answers.
+#include "cloudsim/simulator.h"
+#include "curl_client.h"
+#include "digest.h"
+#include "json_util.h"
+
+#include <vexor/base/clock.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace cloudsim::testing {
+
+inline std::string SmallWorld() { return std::string(CLOUDSIM_WORLDS_DIR) + "/small.json"; }
+
+class SimFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vexbase::SetClock(&clock_);
+    Options options = MakeOptions();
+    sim_ = std::make_unique<Simulator>(options);
+    std::string error;
+    ASSERT_TRUE(sim_->Start(&error)) << error;
+  }
+  void TearDown() override {
+    sim_.reset();
+    vexbase::SetClock(nullptr);
+  }
+
+  virtual Options MakeOptions() {
+    Options options;
+    options.worldFile = SmallWorld();
+    options.appKey = "0123456789abcdef0123456789abcdef";
+    options.tokenLifetimeSeconds = 600;
+    options.maxLoginFailures = 3;
+    options.lockSeconds = 120;
+    return options;
+  }
+
+  HttpOptions Http() const {
+    HttpOptions options;
+    options.caFile = sim_->CaFile();
+    return options;
+  }
+
+  // GET `pathAndQuery` from `service` and parse the answer as JSON.
+  Json::Value GetJson(int service, const std::string& pathAndQuery) {
+    const HttpResult result = HttpGet(sim_->BaseUrl(service) + pathAndQuery, Http());
+    EXPECT_EQ(result.curlCode, 0) << pathAndQuery;
+    Json::Value root;
+    EXPECT_TRUE(ParseJson(result.body, &root)) << result.body;
+    return root;
+  }
+
+  std::string LoginQuery(const std::string& account, const std::string& password) {
+    return "/access/login?account=" + account + "&av=3&pwd=" + Md5Hex(password) +
+           "&platform=pc&user_type=1";
+  }
+
+  int64_t NowSeconds() { return clock_.WallTimeMs() / 1000; }
+
+  vexbase::ManualClock clock_;
+  std::unique_ptr<Simulator> sim_;
+};
+
+}  // namespace cloudsim::testing
