@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
   }
   // Block the stop signals before any thread starts, so only the wait below
   // receives them.
+  // A shell starts background jobs with these ignored; take them back.
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
