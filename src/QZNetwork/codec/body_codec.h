@@ -15,11 +15,6 @@ constexpr size_t kMaxFramePieceBytes = 16384;
 constexpr size_t kMaxDeviceDataBytes = 8192;
 constexpr size_t kMaxDirectTalkBytes = 8192;
 
-struct BodyStart {
-  uint32_t mask = 0;
-  uint32_t options = 0;
-};
-
 inline void WriteBodyStart(ByteStream& s, uint32_t mask, uint32_t options) {
   s.WriteU32(mask);
   s.WriteU32(options);

@@ -8,6 +8,8 @@
 namespace qznet {
 
 constexpr size_t kMaxEntryServersInAnswer = 5;
+// Entry messages are built and received in buffers of this size.
+constexpr size_t kEntryMessageBytes = 2048;
 
 struct MsgClientQueryDeviceRequest {
   uint32_t mask = 0;
