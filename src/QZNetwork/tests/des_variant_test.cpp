@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "codec/base64.h"
 #include "codec/des_variant.h"
 #include "codec_suite.h"
 
@@ -276,4 +277,26 @@ TEST(CODEC_SUITE(DesVariant), PartialLastBlockIsCompletedWithZeros) {
   EXPECT_EQ(out, Decrypt(completed, key));
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 8), std::vector<uint8_t>(8, 0x5A));
   EXPECT_EQ(Decrypt({}, key).size(), 0u);
+}
+
+// The entry server list is base64 text of the encrypted JSON; the reader
+// decodes into a zeroed buffer 7 bytes longer than needed and decrypts.
+TEST(CODEC_SUITE(DesVariant), ListTextDecodesToJson) {
+  const Block key = {'T', 'a', 'v', 'i', 'k', '5', '0', '7'};
+  std::string json = "{\"version\":1,\"group_num\":1,\"groups\":[]}";
+  std::vector<uint8_t> plain(json.begin(), json.end());
+  plain.resize((plain.size() + 7) / 8 * 8, 0);  // zero fill up to whole blocks
+  std::vector<uint8_t> cipher = VariantEncrypt(plain, key);
+  std::string text = qznet::Base64Encode(cipher.data(), cipher.size());
+
+  size_t room = (text.size() + 3) / 4 * 3 + 7;
+  std::vector<uint8_t> decoded(room);
+  size_t decodedLength = room;
+  ASSERT_EQ(qznet::Base64Decode(text.data(), text.size(), decoded.data(), &decodedLength),
+            cipher.size());
+  std::vector<uint8_t> opened(room, 0);
+  size_t openedLength =
+      qznet::DesDecryptEcb(decoded.data(), decodedLength, key.data(), opened.data());
+  ASSERT_LE(openedLength, room);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(opened.data())), json);
 }
