@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "local_time.h"
+#include "thread_id.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 
@@ -164,7 +164,7 @@ int64_t CommonFunc::StringToDataTime(const char* text) {
   return corekit::LocalSeconds(year, month, day, hour, minute, second);
 }
 
-int CommonFunc::GetCurrentThreadID() { return static_cast<int>(syscall(SYS_gettid)); }
+int CommonFunc::GetCurrentThreadID() { return corekit::CurrentThreadId(); }
 
 int CommonFunc::GetCurrentProcessID() { return static_cast<int>(getpid()); }
 

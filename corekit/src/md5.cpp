@@ -34,11 +34,7 @@ const uint32_t kSine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-}  // namespace
-
-extern "C" {
-
-void MD5Init(MD5Context* context) {
+void Init(MD5Context* context) {
   if (!context) return;
   std::memset(context, 0, sizeof *context);
   context->state[0] = 0x67452301;
@@ -47,19 +43,19 @@ void MD5Init(MD5Context* context) {
   context->state[3] = 0x10325476;
 }
 
-void MD5Encode(unsigned char* out, const uint32_t* in, unsigned length) {
+void Encode(unsigned char* out, const uint32_t* in, unsigned length) {
   for (unsigned i = 0, j = 0; j < length; ++i, j += 4)
     for (int k = 0; k < 4; ++k) out[j + k] = static_cast<unsigned char>(in[i] >> (8 * k));
 }
 
-void MD5Decode(uint32_t* out, const unsigned char* in, unsigned length) {
+void Decode(uint32_t* out, const unsigned char* in, unsigned length) {
   for (unsigned i = 0, j = 0; j < length; ++i, j += 4)
     out[i] = uint32_t{in[j]} | (uint32_t{in[j + 1]} << 8) | (uint32_t{in[j + 2]} << 16) | (uint32_t{in[j + 3]} << 24);
 }
 
-void MD5Transform(uint32_t state[4], const unsigned char block[64]) {
+void Transform(uint32_t state[4], const unsigned char block[64]) {
   uint32_t x[16];
-  MD5Decode(x, block, 64);
+  Decode(x, block, 64);
   uint32_t v[4] = {state[0], state[1], state[2], state[3]};
   using Round = uint32_t (*)(uint32_t, uint32_t, uint32_t);
   const Round rounds[4] = {F, G, H, I};
@@ -74,7 +70,7 @@ void MD5Transform(uint32_t state[4], const unsigned char block[64]) {
   for (int i = 0; i < 4; ++i) state[i] += v[i];
 }
 
-void MD5Update(MD5Context* context, const unsigned char* input, unsigned length) {
+void Update(MD5Context* context, const unsigned char* input, unsigned length) {
   if (!context || !input) return;
   unsigned used = (context->count[0] >> 3) & 63;
   const uint32_t bits = length << 3;
@@ -86,21 +82,40 @@ void MD5Update(MD5Context* context, const unsigned char* input, unsigned length)
     std::memcpy(context->buffer + used, input, take);
     used += take, input += take, length -= take;
     if (used == 64) {
-      MD5Transform(context->state, context->buffer);
+      Transform(context->state, context->buffer);
       used = 0;
     }
   }
 }
 
-void MD5Final(MD5Context* context, unsigned char digest[16]) {
+void Final(MD5Context* context, unsigned char digest[16]) {
   if (!context || !digest) return;
   unsigned char bits[8];
-  MD5Encode(bits, context->count, 8);
+  Encode(bits, context->count, 8);
   const unsigned used = (context->count[0] >> 3) & 63;
-  MD5Update(context, kPadding, used < 56 ? 56 - used : 120 - used);
-  MD5Update(context, bits, 8);
-  MD5Encode(digest, context->state, 16);
+  Update(context, kPadding, used < 56 ? 56 - used : 120 - used);
+  Update(context, bits, 8);
+  Encode(digest, context->state, 16);
 }
+
+}  // namespace
+
+// The exported functions forward to the library's own copies, so that an
+// MD5Init of another library loaded into the process can never stand in for
+// the ones the class uses.
+extern "C" {
+
+void MD5Init(MD5Context* context) { Init(context); }
+
+void MD5Update(MD5Context* context, const unsigned char* input, unsigned length) { Update(context, input, length); }
+
+void MD5Final(MD5Context* context, unsigned char digest[16]) { Final(context, digest); }
+
+void MD5Encode(unsigned char* out, const uint32_t* in, unsigned length) { Encode(out, in, length); }
+
+void MD5Decode(uint32_t* out, const unsigned char* in, unsigned length) { Decode(out, in, length); }
+
+void MD5Transform(uint32_t state[4], const unsigned char block[64]) { Transform(state, block); }
 
 }  // extern "C"
 
@@ -118,7 +133,7 @@ void MD5::absorb(const unsigned char* data, size_t length) {
   m_bFinished = false;
   while (length > 0) {
     const unsigned piece = length > 0x10000000 ? 0x10000000u : static_cast<unsigned>(length);
-    MD5Update(&m_context, data, piece);
+    Update(&m_context, data, piece);
     data += piece, length -= piece;
   }
 }
@@ -126,7 +141,7 @@ void MD5::absorb(const unsigned char* data, size_t length) {
 // Pads a copy, so the running message goes on after a digest.
 void MD5::final() {
   MD5Context copy = m_context;
-  MD5Final(&copy, m_abDigest);
+  Final(&copy, m_abDigest);
 }
 
 const unsigned char* MD5::digest() {
@@ -138,7 +153,7 @@ const unsigned char* MD5::digest() {
 }
 
 void MD5::reset() {
-  MD5Init(&m_context);
+  Init(&m_context);
   std::memset(m_abDigest, 0, sizeof m_abDigest);
   m_bFinished = false;
 }

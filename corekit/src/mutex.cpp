@@ -1,6 +1,6 @@
 #include "corekit/mutex.h"
 
-#include "corekit/common_func.h"
+#include "thread_id.h"
 
 lMutex::lMutex() = default;
 
@@ -8,7 +8,7 @@ lMutex::~lMutex() = default;
 
 void lMutex::Entered() {
   if (m_nCount.fetch_add(1, std::memory_order_relaxed) == 0)
-    m_dwOwner.store(static_cast<uint32_t>(CommonFunc::GetInstance()->GetCurrentThreadID()), std::memory_order_relaxed);
+    m_dwOwner.store(static_cast<uint32_t>(corekit::CurrentThreadId()), std::memory_order_relaxed);
 }
 
 void lMutex::Lock() {
