@@ -7,6 +7,7 @@ namespace cloudsim {
 bool ParseJson(std::string_view text, Json::Value* out, std::string* error) {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = false;
+  builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string message;
   try {

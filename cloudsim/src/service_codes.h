@@ -11,6 +11,7 @@ inline constexpr int kBadSignature = 100001;
 inline constexpr int kAccountUnknown = 100002;
 inline constexpr int kMissingParameter = 300001;
 inline constexpr int kUserUnknown = 300002;
+inline constexpr int kStoreUnknown = 300003;
 inline constexpr int kAccountDisabled = 701002;
 inline constexpr int kWrongPassword = 701003;
 inline constexpr int kAccountLocked = 701004;

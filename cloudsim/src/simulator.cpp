@@ -30,8 +30,11 @@ class Simulator::Impl {
   bool ownsRunFolder = false;
   TlsMaterial tls;
   std::unique_ptr<Dispatcher> dispatcher;
-  mutable std::mutex listenersMutex;
+  // Two locks: closing a listener joins its workers, and a worker may read
+  // the ports (BaseUrl) while it finishes its request.
+  std::mutex listenersMutex;
   std::map<int, std::unique_ptr<Listener>> listeners;
+  mutable std::mutex portsMutex;
   std::map<int, int> ports;
   std::set<int> refusing;
   struct PendingRoute {
@@ -96,11 +99,11 @@ bool Simulator::Impl::Start(std::string* error) {
     auto listener = std::make_unique<Listener>(
         index, options.tls ? &files : nullptr, options.workersPerListener,
         [this](Request request) { return dispatcher->Handle(std::move(request)); });
-    if (!listener->Open(0, error)) {
-      listeners.clear();
-      return false;
+    if (!listener->Open(0, error)) return false;
+    {
+      std::lock_guard portsLock(portsMutex);
+      ports[index] = listener->port();
     }
-    ports[index] = listener->port();
     listeners[index] = std::move(listener);
   }
   running = true;
@@ -112,11 +115,16 @@ void Simulator::Impl::Stop() {
   std::lock_guard lock(listenersMutex);
   for (auto& [index, listener] : listeners) listener->Close();
   listeners.clear();
+  refusing.clear();
+  {
+    std::lock_guard portsLock(portsMutex);
+    ports.clear();
+  }
   running = false;
 }
 
 std::string Simulator::Impl::BaseUrl(int service) const {
-  std::lock_guard lock(listenersMutex);
+  std::lock_guard lock(portsMutex);
   auto it = ports.find(service);
   if (it == ports.end()) return {};
   return std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(it->second);
@@ -134,7 +142,13 @@ void Simulator::Impl::ListenAgain() {
   std::lock_guard lock(listenersMutex);
   for (const int service : refusing) {
     auto it = listeners.find(service);
-    if (it != listeners.end()) it->second->Open(ports[service], nullptr);
+    if (it == listeners.end()) continue;
+    int port = 0;
+    {
+      std::lock_guard portsLock(portsMutex);
+      port = ports[service];
+    }
+    it->second->Open(port, nullptr);
   }
   refusing.clear();
 }
@@ -167,7 +181,7 @@ std::string Simulator::BaseUrl(int service) const { return impl_->BaseUrl(servic
 std::string Simulator::DomainServiceUrl() const { return impl_->BaseUrl(kDomainService); }
 
 int Simulator::Port(int service) const {
-  std::lock_guard lock(impl_->listenersMutex);
+  std::lock_guard lock(impl_->portsMutex);
   auto it = impl_->ports.find(service);
   return it == impl_->ports.end() ? 0 : it->second;
 }

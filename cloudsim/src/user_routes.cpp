@@ -99,6 +99,26 @@ Answer ActiveUsers(const Request&, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
+Answer RecentCreators(const Request& request, RouteContext& context) {
+  int64_t storeId = 0;
+  if (!ReadId(request.Value("store_id"), &storeId)) {
+    return Answer::Envelope(codes::kMissingParameter, "store_id is required", "");
+  }
+  const Store* store = context.world().FindStore(storeId);
+  if (!store) return Answer::Envelope(codes::kStoreUnknown, "store not exist", "");
+  Json::Value list(Json::arrayValue);
+  for (const int64_t userId : store->recentCreators) {
+    const Account* user = context.world().FindUser(userId);
+    if (!user) continue;
+    Json::Value e(Json::objectValue);
+    e["user_id"] = AsText(user->userId);
+    e["real_name"] = user->realName;
+    e["user_type"] = 1;
+    list.append(e);
+  }
+  return JsonEnvelope(codes::kOk, "success", list);
+}
+
 }  // namespace
 
 void AddUserRoutes(Dispatcher& dispatcher) {
@@ -108,6 +128,8 @@ void AddUserRoutes(Dispatcher& dispatcher) {
   dispatcher.AddRoute(kBaseService, "GET", "/user/user_list_by_group", UsersOfGroup,
                       TokenRule::Required);
   dispatcher.AddRoute(kBaseService, "GET", "/user/user_list2", ActiveUsers, TokenRule::Required);
+  dispatcher.AddRoute(kEventService, "GET", "/event/user/recent/create", RecentCreators,
+                      TokenRule::Required);
 }
 
 }  // namespace cloudsim

@@ -103,6 +103,17 @@ Device ReadDevice(const Json::Value& v, const std::string& where) {
   return d;
 }
 
+Store ReadStore(const Json::Value& v, const std::string& where) {
+  Store store{Number(v, "store_id", where), Number(v, "group_id", where), Text(v, "name", where),
+              Text(v, "address", where), {}};
+  const Json::Value& creators = List(v, "recent_creators", where);
+  for (Json::ArrayIndex i = 0; i < creators.size(); ++i) {
+    if (!creators[i].isIntegral()) throw WorldError(At(where + ".recent_creators", i) + " is not a user id");
+    store.recentCreators.push_back(creators[i].asInt64());
+  }
+  return store;
+}
+
 World ReadWorld(const Json::Value& root) {
   if (!root.isObject()) throw WorldError("the world is not a JSON object");
   World world;
@@ -124,9 +135,7 @@ World ReadWorld(const Json::Value& root) {
   }
   const Json::Value& stores = List(root, "stores", "world");
   for (Json::ArrayIndex i = 0; i < stores.size(); ++i) {
-    const std::string at = At("stores", i);
-    world.stores.push_back(Store{Number(stores[i], "store_id", at), Number(stores[i], "group_id", at),
-                                 Text(stores[i], "name", at), Text(stores[i], "address", at)});
+    world.stores.push_back(ReadStore(stores[i], At("stores", i)));
   }
   const Json::Value& devices = List(root, "devices", "world");
   for (Json::ArrayIndex i = 0; i < devices.size(); ++i) {
@@ -146,6 +155,13 @@ const Account* World::FindAccount(std::string_view name) const {
 
 Account* World::FindAccount(std::string_view name) {
   return const_cast<Account*>(static_cast<const World*>(this)->FindAccount(name));
+}
+
+const Store* World::FindStore(int64_t storeId) const {
+  for (const Store& s : stores) {
+    if (s.id == storeId) return &s;
+  }
+  return nullptr;
 }
 
 const Account* World::FindUser(int64_t userId) const {

@@ -159,3 +159,24 @@ TEST_F(CloudsimFaults, DelayBeforeAnAnsweringFault) {
 
 }  // namespace
 }  // namespace cloudsim
+
+namespace cloudsim {
+namespace {
+
+TEST_F(CloudsimFaults, StopEndsAHeldRequest) {
+  // The held handler reads the base addresses once released, while Stop is
+  // closing the listeners around it.
+  sim_->InjectFault(RouteKey{kDomainService, "GET", "/domain/get_list"}, Fault::Delay(60'000));
+  const std::string url = sim_->DomainServiceUrl() + "/domain/get_list?qt=2&rt=" +
+                          std::to_string(NowSeconds()) + "&s=" + Md5Hex(sim_->AppKey());
+  auto pending = std::async(std::launch::async, [&] { return HttpGet(url, Http()); });
+  ASSERT_TRUE(vextest::WaitUntil([this] { return !sim_->Journal().empty(); }));
+  sim_->Stop();
+  EXPECT_FALSE(sim_->Running());
+  const HttpResult result = pending.get();
+  EXPECT_EQ(result.curlCode, 0) << "the request in flight is answered before the listener closes";
+  EXPECT_EQ(sim_->BaseUrl(kAuthService), "");
+}
+
+}  // namespace
+}  // namespace cloudsim

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 
 namespace cloudsim {
 namespace {
@@ -122,6 +123,25 @@ TEST_F(CloudsimRouting, AddRouteReplacesAnExistingRoute) {
                  [](const Request&, RouteContext&) { return Answer::Text(200, "replaced"); },
                  TokenRule::None);
   EXPECT_EQ(HttpGet(sim_->BaseUrl(kBaseService) + "/echo/query").body, "replaced");
+}
+
+TEST_F(CloudsimRouting, ParallelRequestsAreAllJournalledAndAnswered) {
+  std::vector<std::future<testing::HttpResult>> results;
+  for (int i = 0; i < 24; ++i) {
+    results.push_back(std::async(std::launch::async, [this, i] {
+      return HttpGet(sim_->BaseUrl(kBaseService) + "/echo/query?i=" + std::to_string(i));
+    }));
+  }
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(results[i].get().body, "i=" + std::to_string(i));
+  const auto journal = sim_->Journal();
+  ASSERT_EQ(journal.size(), 24u);
+  std::vector<std::string> seen;
+  for (const JournalEntry& entry : journal) {
+    EXPECT_EQ(entry.answerStatus, 200);
+    seen.push_back(entry.request.rawQuery);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ class CloudsimTokens : public SimFixture {
         {kBaseService, "/user/user_list_by_group?av=1&platform=pc&group_id=11&normal=1"},
         {kBaseService, "/user/user_list2?av=3&user_status=1&page_count=10000000&platform=pc"},
         {kBaseService, "/user/delay_change_pwd?av=1&platform=pc"},
+        {kEventService, "/event/user/recent/create?av=1&platform=pc&store_id=301"},
         {kAuthService, "/access/logout?av=1&platform=pc"},
     };
   }
@@ -234,6 +235,18 @@ TEST_F(CloudsimUsers, ListsOfAGroupAndOfActiveUsers) {
       kBaseService, "/user/user_list2?token=" + token + "&av=3&user_status=1&page_count=10000000&platform=pc");
   ASSERT_EQ(all["data"]["item"].size(), 2u) << "the disabled account is not listed";
   EXPECT_EQ(all["data"]["item"][1]["realname"].asString(), "Bob Clerk");
+}
+
+TEST_F(CloudsimUsers, RecentCreatorsOfAStore) {
+  const std::string token = sim_->SignIn(kOwner);
+  const std::string query = "/event/user/recent/create?token=" + token + "&av=1&platform=pc&store_id=";
+  const Json::Value north = GetJson(kEventService, query + "301");
+  ASSERT_EQ(north["data"].size(), 2u);
+  EXPECT_EQ(north["data"][0]["user_id"], Json::Value("502"));
+  EXPECT_EQ(north["data"][0]["real_name"].asString(), "Bob Clerk");
+  EXPECT_EQ(north["data"][1]["user_type"].asInt(), 1);
+  EXPECT_EQ(GetJson(kEventService, query + "302")["data"].size(), 0u);
+  EXPECT_EQ(GetJson(kEventService, query + "999")["code"].asInt(), 300003);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct Store {
   int64_t groupId = 0;
   std::string name;
   std::string address;
+  std::vector<int64_t> recentCreators;  // user ids that lately created events here
 };
 
 struct Channel {
@@ -85,6 +86,7 @@ struct World {
   const Account* FindAccount(std::string_view account) const;
   Account* FindAccount(std::string_view account);
   const Account* FindUser(int64_t userId) const;
+  const Store* FindStore(int64_t storeId) const;
 };
 
 // Reads a world file. On failure returns false and says why in *error;
