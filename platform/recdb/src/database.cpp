@@ -15,7 +15,11 @@ constexpr int kBusyWaitMs = 2000;
 Database::Database(const std::string& path) : path_(path), vault_(path + ".key") {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  if (path.empty()) {
+    // SQLite would quietly open a throw-away database for an empty name.
+    openError_ = RecdbError::kOpenFailed;
+    openErrorText_ = "no database path given";
+  } else if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     openError_ = RecdbError::kOpenFailed;
     openErrorText_ = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);

@@ -140,7 +140,7 @@ TEST(RecdbSchema, FilesThatCannotServeFailClearly) {
   const std::string garbage = dir.File("garbage.db");
   const std::string text(4096, 'z');
   vextest::WriteFile(garbage, text);
-  const std::string paths[] = {garbage, dir.File("no/such/folder/user_info.db"), dir.path()};
+  const std::string paths[] = {garbage, dir.File("no/such/folder/user_info.db"), dir.path(), ""};
   for (const auto& path : paths) {
     SCOPED_TRACE(path);
     DbVideoFlip flips(path, "t");
@@ -155,6 +155,11 @@ TEST(RecdbSchema, FilesThatCannotServeFailClearly) {
     EXPECT_EQ(flips.DeleteAll("a"), 0);
   }
   EXPECT_EQ(vextest::ReadFile(garbage), text);
+  CDBUserInfo users(nullptr, nullptr);
+  EXPECT_FALSE(users.IsOpen());
+  std::vector<tagDBUserInfo> rows;
+  EXPECT_EQ(users.Lookup(rows), 0);
+  EXPECT_EQ(users.LastError(), RecdbError::kOpenFailed);
 }
 
 TEST(RecdbSchema, SqlMetacharactersAreStoredLiterally) {
