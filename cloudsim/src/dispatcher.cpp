@@ -136,6 +136,7 @@ uint64_t Dispatcher::Record(const Request& request) {
   entry.request = request;
   entry.answeredBy = "pending";
   journal_.push_back(std::move(entry));
+  if (journal_.size() > kJournalLimit) journal_.pop_front();
   return journal_.back().sequence;
 }
 
@@ -306,7 +307,7 @@ void Dispatcher::ClearScripts() {
 
 std::vector<JournalEntry> Dispatcher::Journal() const {
   std::lock_guard lock(mutex_);
-  return journal_;
+  return {journal_.begin(), journal_.end()};
 }
 
 void Dispatcher::ClearJournal() {

@@ -6,6 +6,7 @@
 #include "sessions.h"
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -22,6 +23,9 @@ struct Outcome {
 
 class Dispatcher {
  public:
+  // A long-running simulator forgets its oldest requests beyond this many.
+  static constexpr size_t kJournalLimit = 100000;
+
   using BaseUrlFn = std::function<std::string(int service)>;
 
   Dispatcher(const Options& options, World world, BaseUrlFn baseUrl);
@@ -91,7 +95,7 @@ class Dispatcher {
   std::map<RouteId, Route> routes_;
   std::vector<Scripted> scripts_;
   std::vector<Injected> faults_;
-  std::vector<JournalEntry> journal_;
+  std::deque<JournalEntry> journal_;  // the newest kJournalLimit requests
   uint64_t nextSequence_ = 1;
 
   std::mutex heldMutex_;

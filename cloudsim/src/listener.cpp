@@ -15,6 +15,9 @@ class Listener::Server {
 
 namespace {
 
+// Larger bodies are refused (413) rather than held in memory.
+constexpr size_t kMaxBodyBytes = size_t{64} << 20;
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -126,6 +129,7 @@ bool Listener::Open(int port, std::string* error) {
   // Close quick, since no worker waits on an idle connection.
   http->set_keep_alive_max_count(1);
   http->set_read_timeout(2, 0);
+  http->set_payload_max_length(kMaxBodyBytes);
   const auto handler = [this](const httplib::Request& in, httplib::Response& out) {
     Fill(dispatch_(Convert(service_, in)), out);
   };
