@@ -6,44 +6,6 @@
 namespace vexgfx {
 namespace {
 
-// A layout of one text in one box, with the pango objects it owns.
-class LaidOutText {
- public:
-  LaidOutText(cairo_t* cr, std::string_view text, const Font& font, const TextBox& box,
-              bool antialias)
-      : context_(CreateTextContext(antialias)) {
-    if (cr) pango_cairo_update_context(cr, context_);
-    layout_ = pango_layout_new(context_);
-    PangoFontDescription* desc = DescribeFont(font);
-    pango_layout_set_font_description(layout_, desc);
-    pango_font_description_free(desc);
-    PreparedText prepared = PrepareText(text, box.flags);
-    AddFontAttributes(prepared.attrs, font, prepared.text.size());
-    pango_layout_set_text(layout_, prepared.text.data(), int(prepared.text.size()));
-    pango_layout_set_attributes(layout_, prepared.attrs);
-    pango_attr_list_unref(prepared.attrs);
-    ConfigureLayout(layout_, box);
-    placement_ = PlaceLayout(layout_, box);
-    empty_ = prepared.text.empty();
-  }
-  ~LaidOutText() {
-    g_object_unref(layout_);
-    g_object_unref(context_);
-  }
-  LaidOutText(const LaidOutText&) = delete;
-  LaidOutText& operator=(const LaidOutText&) = delete;
-
-  PangoLayout* layout() const { return layout_; }
-  const TextPlacement& placement() const { return placement_; }
-  bool empty() const { return empty_; }
-
- private:
-  PangoContext* context_;
-  PangoLayout* layout_ = nullptr;
-  TextPlacement placement_;
-  bool empty_ = true;
-};
-
 TextBox BoxOf(const Rect& rect, uint32_t flags) {
   return TextBox{double(rect.left), double(rect.top), double(rect.Width()), double(rect.Height()), flags};
 }
@@ -60,7 +22,8 @@ Rect CalcRect(const Rect& rect, const LaidOutText& text) {
 int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags, const Font& font,
                               Argb color) {
   cairo_t* cr = impl_->cr;
-  LaidOutText laid(cr, text, font, BoxOf(rect, flags), impl_->state.textAntialias);
+  TextBox box = BoxOf(rect, flags);
+  LaidOutText laid(cr, PrepareText(text, flags), font, box, impl_->state.textAntialias);
   if (laid.empty()) {
     if (flags & DT_CALCRECT) rect = CalcRect(rect, laid);
     return 0;
@@ -89,7 +52,7 @@ void DrawContext::DrawString(std::string_view text, const Font& font, const Rect
   cairo_t* cr = impl_->cr;
   if (!cr) return;
   TextBox textBox{box.x, box.y, box.width, box.height, FlagsForFormat(format)};
-  LaidOutText laid(cr, text, font, textBox, impl_->state.textAntialias);
+  LaidOutText laid(cr, PrepareText(text, textBox.flags), font, textBox, impl_->state.textAntialias);
   if (laid.empty()) return;
   cairo_save(cr);
   if (box.width > 0 && box.height > 0) {
@@ -103,14 +66,15 @@ void DrawContext::DrawString(std::string_view text, const Font& font, const Rect
 }
 
 Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const Font& font) {
-  LaidOutText laid(nullptr, text, font, BoxOf(rect, flags), true);
+  TextBox box = BoxOf(rect, flags);
+  LaidOutText laid(nullptr, PrepareText(text, flags), font, box, true);
   return CalcRect(rect, laid);
 }
 
 RectF MeasureString(std::string_view text, const Font& font, const RectF& box,
                     const StringFormat& format) {
   TextBox textBox{box.x, box.y, box.width, box.height, FlagsForFormat(format)};
-  LaidOutText laid(nullptr, text, font, textBox, true);
+  LaidOutText laid(nullptr, PrepareText(text, textBox.flags), font, textBox, true);
   if (laid.empty()) return RectF{box.x, box.y, 0, 0};
   return RectF{box.x, box.y, laid.placement().width, laid.placement().height};
 }

@@ -1,4 +1,5 @@
 #include "text_layout.h"
+#include "font_system.h"
 #include "vexor/gfx/text_format.h"
 #include <cmath>
 
@@ -109,6 +110,28 @@ uint32_t FlagsForFormat(const StringFormat& format) {
   if (!format.noWrap) flags |= DT_WORDBREAK;
   if (format.ellipsis) flags |= DT_END_ELLIPSIS;
   return flags;
+}
+
+LaidOutText::LaidOutText(cairo_t* cr, PreparedText prepared, const Font& font, const TextBox& box,
+                         bool antialias)
+    : context_(CreateTextContext(antialias)) {
+  if (cr) pango_cairo_update_context(cr, context_);
+  layout_ = pango_layout_new(context_);
+  PangoFontDescription* desc = DescribeFont(font);
+  pango_layout_set_font_description(layout_, desc);
+  pango_font_description_free(desc);
+  AddFontAttributes(prepared.attrs, font, prepared.text.size());
+  pango_layout_set_text(layout_, prepared.text.data(), int(prepared.text.size()));
+  pango_layout_set_attributes(layout_, prepared.attrs);
+  pango_attr_list_unref(prepared.attrs);
+  ConfigureLayout(layout_, box);
+  placement_ = PlaceLayout(layout_, box);
+  empty_ = prepared.text.empty();
+}
+
+LaidOutText::~LaidOutText() {
+  g_object_unref(layout_);
+  g_object_unref(context_);
 }
 
 }  // namespace vexgfx

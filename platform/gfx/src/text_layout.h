@@ -37,6 +37,26 @@ struct TextPlacement {
 };
 TextPlacement PlaceLayout(PangoLayout* layout, const TextBox& box);
 
+// A layout of one prepared text in one box, owning its pango objects. The
+// font is the base font; the prepared attributes apply over it.
+class LaidOutText {
+ public:
+  LaidOutText(cairo_t* cr, PreparedText prepared, const Font& font, const TextBox& box, bool antialias);
+  ~LaidOutText();
+  LaidOutText(const LaidOutText&) = delete;
+  LaidOutText& operator=(const LaidOutText&) = delete;
+
+  PangoLayout* layout() const { return layout_; }
+  const TextPlacement& placement() const { return placement_; }
+  bool empty() const { return empty_; }
+
+ private:
+  PangoContext* context_;
+  PangoLayout* layout_ = nullptr;
+  TextPlacement placement_;
+  bool empty_ = true;
+};
+
 // The DT_ flags of a picture-API string format.
 struct StringFormat;
 uint32_t FlagsForFormat(const StringFormat& format);
