@@ -1,0 +1,122 @@
+#pragma once
+// Records that cross the library boundary and that the pipeline's caches
+// hold. Fixed layouts: fields and offsets as the host expects them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct SdkStoreInfo {
+  int32_t nStoreId;
+  int32_t nStoreStatus;
+  char achStoreName[128];
+  char achStoreCode[128];
+  int32_t nUserId;
+  char achUserName[128];
+  int32_t bIsStore;
+  int32_t bControlled;
+};
+static_assert(sizeof(SdkStoreInfo) == 404);
+static_assert(offsetof(SdkStoreInfo, achStoreCode) == 136);
+static_assert(offsetof(SdkStoreInfo, nUserId) == 264);
+static_assert(offsetof(SdkStoreInfo, bIsStore) == 396);
+
+struct SdkChannelPair {
+  int32_t nFirst;
+  int32_t nSecond;
+};
+
+struct SdkChannelInfo {
+  int32_t nStoreId;
+  int32_t nDeviceAutoId;
+  int32_t nChannelId;
+  int32_t nPropertyId;
+  int32_t nReserved1;
+  int32_t nUploadRate;
+  char achSerial[128];
+  char achDeviceId[128];
+  char achAlias[376];
+  uint8_t abReserved2[64];
+  int32_t nDeviceTypeId;
+  int32_t nChannelStatus;
+  int32_t nShareDeviceFlag;
+  int32_t nIndex;
+  int32_t nReserved3;
+  int32_t nListPos;
+  int32_t bListed;
+  int32_t nReserved4;
+  SdkChannelPair stPairs[128];
+};
+static_assert(sizeof(SdkChannelInfo) == 1776);
+static_assert(offsetof(SdkChannelInfo, achSerial) == 24);
+static_assert(offsetof(SdkChannelInfo, achAlias) == 280);
+static_assert(offsetof(SdkChannelInfo, nDeviceTypeId) == 720);
+static_assert(offsetof(SdkChannelInfo, nListPos) == 740);
+static_assert(offsetof(SdkChannelInfo, stPairs) == 752);
+
+struct SdkUserRole {
+  int32_t nRoleId;
+  char achRoleName[32];
+};
+static_assert(sizeof(SdkUserRole) == 36);
+
+struct SdkUserInfo {
+  int32_t dwRoleLevel;
+  int32_t dwRoleAutoId;
+  int32_t dwUserId;
+  int32_t dwState;
+  int32_t dwBAutoId;
+  int32_t dwIsSystem;
+  int32_t dwIsChangePwd;
+  char achUserName[128];
+  char achRealName[128];
+  char achMobile[24];
+  char achEmail[64];
+  char achAvatar[128];
+  char achCreateTime[64];
+  int32_t nRoleCount;
+  SdkUserRole stRoles[16];
+};
+static_assert(sizeof(SdkUserInfo) == 1144);
+static_assert(offsetof(SdkUserInfo, achUserName) == 28);
+static_assert(offsetof(SdkUserInfo, achMobile) == 284);
+static_assert(offsetof(SdkUserInfo, nRoleCount) == 564);
+static_assert(offsetof(SdkUserInfo, stRoles) == 568);
+
+struct SdkActReportItem {
+  int32_t nOperation;
+  int32_t bFinished;
+  int32_t nStartTime;
+  int32_t nEndTime;
+  int32_t nDeviceAutoId;
+  int32_t nChannelId;
+  int32_t nDownloadStartTime;
+  int32_t nDownloadEndTime;
+  char achMac[32];
+  int32_t nFlow;
+  int32_t nFunction;
+};
+static_assert(sizeof(SdkActReportItem) == 72);
+static_assert(offsetof(SdkActReportItem, achMac) == 32);
+static_assert(offsetof(SdkActReportItem, nFunction) == 68);
+
+// One {device id, channel id} of a human-alarm plan.
+struct SdkAlarmSetDevice {
+  int32_t nDeviceAutoId;
+  int32_t nChannelId;
+};
+static_assert(sizeof(SdkAlarmSetDevice) == 8);
+
+// One preset point. It holds a text object, so it is copied member by
+// member (its copy operations), never as bytes.
+struct SdkDevDotInfo {
+  int32_t nDeviceAutoId = 0;
+  int32_t nChannelId = 0;
+  int32_t nDotId = 0;
+  char achName[100] = {};
+  int32_t nValue = 0;
+  int32_t nTime = 0;
+  int32_t nEnable = 0;
+  int32_t nNumber = 0;
+  std::string strName;
+  int32_t nStatus = 0;
+};

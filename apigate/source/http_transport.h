@@ -1,0 +1,47 @@
+#pragma once
+// The blocking HTTP operations every request runs on its worker: one easy
+// handle per call, nothing shared, so any number of workers may transfer at
+// once. Peer certificate and host name are always verified; the CA file of
+// the service settings is trusted in addition when it is set.
+//
+// Results: 0 success, 2 no transfer handle, 1000 the target file cannot be
+// opened, otherwise the transport library's result code. The get and posts
+// return error pages like good answers (the handlers judge the JSON); the
+// downloads refuse them (HTTP status 400 and above), so an error page never
+// lands in a file as if it were the download.
+#include <cstdint>
+#include <string>
+
+struct TransportLimits {
+  int32_t connectTimeoutMs = 10'000;
+  int32_t totalTimeoutMs = 30'000;
+  // A transfer that has no total limit still ends when less than one byte a
+  // second arrives for this long.
+  int32_t stallTimeoutMs = 30'000;
+};
+
+// Tests shorten the limits and point the trust at their own CA; the
+// defaults are the limits above and the CA file of the service settings.
+void SetTransportLimits(const TransportLimits& limits);
+TransportLimits GetTransportLimits();
+void SetTransportCaFile(const std::string& caFile);
+std::string GetTransportCaFile();
+void ResetTransportSettings();
+
+int HttpGet(const std::string& url, std::string& response, bool acceptCompressed);
+int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed);
+int HttpPostWithHeader(const std::string& url, const std::string& body, const std::string& headerLine,
+                       std::string& response, bool acceptCompressed);
+// Saves the body into `path`; a failed transfer leaves no file.
+int HttpDownloadToFile(const std::string& url, const std::string& path);
+// As HttpDownloadToFile with a 30 s total limit when timeoutSeconds is
+// above 0 (otherwise only the stall limit), and a transfer that fails
+// half-way leaves its partial file.
+int HttpDownloadToFileTimeout(const std::string& url, const std::string& path, int timeoutSeconds);
+// Saves an exported spreadsheet under the name the answer gives: `path` is
+// the destination folder on entry and the saved file's full path on
+// success. Own codes: 1 not a spreadsheet or file not writable, 2 no
+// Content-Type, 3 unterminated Content-Type, 4 no Content-Disposition after
+// it, 5 no "filename=", 6 unterminated file name. The name is made a safe
+// path component before it is joined to the folder.
+int HttpDownloadDynamicFile(const std::string& url, std::string& path);

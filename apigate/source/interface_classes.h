@@ -1,0 +1,103 @@
+#pragma once
+// The interface classes of the request groups 1-14 (group 0 is
+// CWebInterface) and the task factory. Each class knows the command ranges
+// of its group; a command whose handler has not joined its class yet is
+// answered as an unknown command is: nothing runs and nothing is reported.
+#include <cstddef>
+
+#include "sdk_request.h"
+#include "web_runable.h"
+
+struct CommandRange {
+  int first;
+  int last;
+};
+
+// Base of the group classes.
+class CGroupInterface : public webRunable {
+ public:
+  CGroupInterface(int sequence, const CommandRange* ranges, size_t rangeCount)
+      : webRunable(sequence), ranges_(ranges), rangeCount_(rangeCount) {}
+  // Does nothing for every command and returns 1, as a group class does for
+  // the commands it has no handler for.
+  int Dispatch(int command, void* param1, void* param2) override;
+  bool HandlesCommand(int command) const;
+
+ private:
+  const CommandRange* ranges_;
+  size_t rangeCount_;
+};
+
+class CHumanAlarmInterface : public CGroupInterface {
+ public:
+  explicit CHumanAlarmInterface(int sequence);
+};
+
+class CDeviceSettingInterface : public CGroupInterface {
+ public:
+  explicit CDeviceSettingInterface(int sequence);
+};
+
+class CCashOverlayInterface : public CGroupInterface {
+ public:
+  explicit CCashOverlayInterface(int sequence);
+};
+
+class CMsgInterface : public CGroupInterface {
+ public:
+  explicit CMsgInterface(int sequence);
+};
+
+class CDeviceGroupInterface : public CGroupInterface {
+ public:
+  explicit CDeviceGroupInterface(int sequence);
+};
+
+class CScanCodeOverlayInterface : public CGroupInterface {
+ public:
+  explicit CScanCodeOverlayInterface(int sequence);
+};
+
+class CFaceListInterface : public CGroupInterface {
+ public:
+  explicit CFaceListInterface(int sequence);
+};
+
+class CCarLicenseInterface : public CGroupInterface {
+ public:
+  explicit CCarLicenseInterface(int sequence);
+};
+
+class CDeviceWidgetInterface : public CGroupInterface {
+ public:
+  explicit CDeviceWidgetInterface(int sequence);
+};
+
+class CKeliuInterface : public CGroupInterface {
+ public:
+  explicit CKeliuInterface(int sequence);
+};
+
+class CEventInterface : public CGroupInterface {
+ public:
+  explicit CEventInterface(int sequence);
+};
+
+class CStoreKeepInterface : public CGroupInterface {
+ public:
+  explicit CStoreKeepInterface(int sequence);
+};
+
+class CGB28181Interface : public CGroupInterface {
+ public:
+  explicit CGB28181Interface(int sequence);
+};
+
+class CTymbrInterface : public CGroupInterface {
+ public:
+  explicit CTymbrInterface(int sequence);
+};
+
+// A new task of the class of the message's group, or null for a group
+// outside 0-14. The caller owns the task.
+webRunable* CreateInterfaceTask(const SdkRequest* message);

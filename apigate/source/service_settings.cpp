@@ -1,0 +1,19 @@
+#include "service_settings.h"
+
+#include <cstdlib>
+
+#include "corekit_use.h"
+#include "vexor/base/folders.h"
+
+std::string ServiceSettingsPath() {
+  const char* overridden = std::getenv("VEXOR_SERVICE_INI");
+  if (overridden != nullptr && *overridden != '\0') return overridden;
+  return vexbase::ProgramFolder() + "config/service.ini";
+}
+
+ServiceSettings LoadServiceSettings() {
+  lIniFile file(ServiceSettingsPath());
+  ServiceSettings settings;
+  settings.caFile = file.readString("service", "ca_file", "");
+  return settings;
+}

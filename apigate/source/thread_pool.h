@@ -1,0 +1,81 @@
+#pragma once
+// The request pool: a fixed set of core workers that grows only while the
+// waiting list is full, and refuses work beyond its limits.
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+// A task. The pool runs it once and then destroys it.
+class Runnable {
+ public:
+  virtual ~Runnable() = default;
+  virtual void Run() = 0;
+};
+
+// One operating-system thread running a target (or its own Run).
+class CThread : public Runnable {
+ public:
+  explicit CThread(Runnable* target = nullptr);
+  ~CThread() override;
+  CThread(const CThread&) = delete;
+  CThread& operator=(const CThread&) = delete;
+
+  // Starts the thread once; true when it runs (also when it already ran).
+  bool Start();
+  // Waits at most `milliseconds` (without limit when 0 or less) for the
+  // thread to end; true when it has ended and was joined.
+  bool Wait(int milliseconds);
+  void Run() override;
+
+ private:
+  void Entry();
+
+  std::thread thread_;
+  Runnable* target_;
+  std::string name_;
+  bool started_ = false;
+  std::mutex endMutex_;
+  std::condition_variable ended_;
+  bool finished_ = false;
+};
+
+class CThreadPoolExecutor {
+ public:
+  CThreadPoolExecutor();
+  ~CThreadPoolExecutor();
+  CThreadPoolExecutor(const CThreadPoolExecutor&) = delete;
+  CThreadPoolExecutor& operator=(const CThreadPoolExecutor&) = delete;
+
+  // Starts `core` workers; false for impossible numbers (core 0, maximum
+  // below core) or when a worker cannot be made.
+  bool Init(unsigned core, unsigned maximum, unsigned maxWaiting);
+  // True when the pool took the task (and now owns it); false when refused,
+  // in which case the caller still owns it.
+  bool Execute(Runnable* task);
+  // Refuses new work, destroys waiting tasks unrun, and joins every worker
+  // after it has finished the task it runs. Safe to call more than once.
+  void Shutdown();
+
+  size_t WorkerCount();
+  size_t WaitingCount();
+
+ private:
+  class CWorker;
+  Runnable* TakeWaitingTask();
+  bool AddWorker(Runnable* firstTask);
+
+  std::set<CWorker*> workers_;
+  std::list<Runnable*> tasks_;
+  std::mutex taskLock_;
+  std::mutex workerLock_;
+  bool running_ = false;
+  bool accepting_ = false;
+  bool stopping_ = false;  // guarded by workerLock_
+  unsigned core_ = 0;
+  unsigned maximum_ = 0;
+  unsigned maxWaiting_ = 0;
+};

@@ -1,0 +1,148 @@
+#include "web_interface.h"
+
+#include <json/json.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "apigate/result_ids.h"
+
+namespace {
+
+// Every command of the general family, in code order.
+const CWebInterface::Command kCommands[] = {
+    {1914, nullptr, SDKMSG_LOGIN},  // OnLoginReq
+    {1915, nullptr, SDKMSG_LOGOUT},  // OnLogoutReq
+    {1916, nullptr, SDKMSG_MODIFY_PWD},  // OnModifyPwdReq
+    {1917, nullptr, SDKMSG_MODIFY_PWD},  // OnDelayChangePwdReq
+    {1918, nullptr, SDKMSG_LOGIN_ACTIVE},  // OnLoginActiveReq
+    {1919, nullptr, SDKMSG_GET_USER_LIST},  // OnGetUserListReq
+    {1920, nullptr, SDKMSG_GET_USER_LIST_EX},  // OnGetUserListExReq
+    {1921, nullptr, 0},  // OnGetUserRecentCreateReq
+    {1922, nullptr, SDKMSG_GET_USER_INFO},  // OnGetUserInfoReq
+    {1923, nullptr, SDKMSG_GET_USER_INFO_EX},  // OnGetUserInfoExReq
+    {1926, nullptr, SDKMSG_GET_STORE_LIST},  // OnGetStoreListReq
+    {1927, nullptr, SDKMSG_GET_STORE_LIST_EX},  // OnGetStoreListExReq
+    {1928, nullptr, SDKMSG_GET_GROUP_LIST},  // OnGetAllGroupReq
+    {1929, nullptr, SDKMSG_GET_FAST_GROUP_LIST},  // OnGetFastGroupReq
+    {1930, nullptr, SDKMSG_GET_DEVICE_TOKEN},  // OnGetDeviceTokenReq
+    {1931, nullptr, SDKMSG_GET_DEVICE_TOKEN2},  // OnCheckDeviceLimitReq
+    {1932, nullptr, SDKMSG_CHECK_STORE_LIMIT},  // OnCheckStoreLimitReq
+    {1933, nullptr, SDKMSG_GET_DEVICE_STATUS},  // OnGetDeviceStatusReq
+    {1934, nullptr, SDKMSG_GET_DEVICES_STATUS},  // OnGetDevicesStatusReq
+    {1935, nullptr, SDKMSG_GET_DEVICE_VIEWING},  // OnGetDeviceViewingReq
+    {1936, nullptr, SDKMSG_GET_DEVICE_VIEWING},  // OnGetDevicesViewingReq
+    {1937, nullptr, SDKMSG_GET_CHANNEL_LIST},  // OnGetChannelListReq
+    {1938, nullptr, SDKMSG_GET_FAST_CHANNEL_LIST},  // OnGetFastChannelListReq
+    {1944, nullptr, SDKMSG_ADD_FEED_BACK},  // OnFeedBackReq
+    {1945, nullptr, SDKMSG_CHECK_UPGRADE},  // OnCheckUpgradeReq
+    {1975, nullptr, SDKMSG_GET_EXAM_TEMPLATE_ALL},  // OnGetExamTemplateAllReq
+    {1976, nullptr, SDKMSG_GET_EXAM_TEMPLATE_DETAILS},  // OnGetExamTemplateDetailsReq
+    {1978, nullptr, SDKMSG_GET_EXAM_TEMPLATE},  // OnGetExamTemplateReq
+    {1979, nullptr, SDKMSG_CREATE_STORE_EXAM},  // OnCreateStoreExamReq
+    {1983, nullptr, SDKMSG_CREATE_STORE_EXAM2},  // SendExamAudit
+    {1984, nullptr, SDKMSG_GET_EXAM_CREATOR_LIST},  // OnGetStoreExamCreatorList
+    {1985, nullptr, SDKMSG_GET_ADMIN_LIST},  // OnGetAdminList
+    {1986, nullptr, SDKMSG_GET_EXAM_ADUITOR_LIST},  // OnGetStoreExamAuditorList
+    {1987, nullptr, SDKMSG_GET_STORE_EXAM_COUNT},  // OnGetStoreExamCount
+    {1988, nullptr, SDKMSG_DELETE_STORE_EXAM},  // OnDeleteStoreExam
+    {1989, nullptr, SDKMSG_GET_STORE_EXAM_PAGE},  // OnGetStoreExamPage
+    {1990, nullptr, SDKMSG_GET_STORE_EXAM_PAGE2},  // OnGetStoreExamPage2
+    {1991, nullptr, SDKMSG_GET_EXAM_DETAILS},  // OnGetStoreExamDetails
+    {1992, nullptr, SDKMSG_GET_EXAM_DETAILS_2},  // OnGetStoreExamDetails2
+    {1993, nullptr, SDKMSG_GET_EXAM_TASK_LIST},  // OnGetExamTaskListReq
+    {1994, nullptr, SDKMSG_GET_EXAM_TASK},  // OnGetExamTaskReq
+    {1995, nullptr, SDKMSG_GET_EXAM_TASK_DETAILS},  // OnGetExamTaskDetailsReq
+    {1997, nullptr, SDKMSG_QUERY_RECORD},  // OnQueryRecordReq
+    {1998, nullptr, SDKMSG_DOWNLOAD_RECORD},  // OnDownloadRecordReq
+    {2005, nullptr, SDKMSG_GET_DEV_DOT_LIST},  // OnGetDevDotListReq
+    {2006, nullptr, SDKMSG_SNAP_SHOT_UPLOAD},  // OnSnapShotUploadReq
+    {2007, nullptr, SDKMSG_SET_DEV_DOT},  // OnSetDevDotReq
+    {2008, nullptr, SDKMSG_DEL_DEV_DOT},  // OnDelDevDotReq
+    {2009, nullptr, SDKMSG_TURN_DEV_DOT},  // OnTurnDevDotReq
+    {2010, nullptr, SDKMSG_SET_DEV_DOT_WATCHER},  // OnSetDevDotWatcherReq
+    {2011, nullptr, SDKMSG_GET_DEV_DOT_WATCHER},  // OnGetDevDotWatcherReq
+    {2012, nullptr, 0},  // OnGetDevDotNameListReq
+    {2013, nullptr, 0},  // OnAddDevDotNameReq
+    {2063, nullptr, SDKMSG_PLAYER_CONTROL},  // OnPlayerControlReq
+    {2066, nullptr, 0},  // OnReportAct
+    {2067, nullptr, 0},  // OnReportAct_VaduZo
+    {2068, nullptr, SDKMSG_GET_CLOUD_STORAGE_CONTENT},  // OnGetCloudStorageListReq
+    {2069, nullptr, SDKMSG_GET_CLOUD_STORAGE},  // OnGetCloudStorageReq
+    {2070, nullptr, SDKMSG_GET_POS_CLOUD_DOWNLOAD},  // OnGetPosCloudDownload
+    {2071, nullptr, SDKMSG_GET_MARLISK_SIGNED_URL},  // OnGetSignedUrlByMarlisk
+    {2072, nullptr, SDKMSG_BATCH_MARLISK_SIGNED_URL},  // OnBatchMarlisSignedUrl
+    {2080, nullptr, SDKMSG_GET_REGISTER},  // OnRegisterUserReq
+    {2081, nullptr, SDKMSG_GET_REGISTER_CODE},  // OnGetRegisterCodeReq
+    {2082, nullptr, SDKMSG_SEND_VERIFY_CODE},  // OnRegisterVerifyCodeReq
+    {2083, nullptr, SDKMSG_SEND_MODIFY_PWD},  // OnRegisterModifyPwdReq
+    {2100, nullptr, SDKMSG_GET_SERVER_TIMER_REQUEST},  // OnGetServerTimerReq
+    {2101, nullptr, SDKMSG_GET_USER_DEVICE_AUTH_REQUEST},  // OnGetUserDeviceAuthReq
+    {2157, nullptr, SDKMSG_GET_PROJECT_ANGLE},  // OnGetProjectAngle
+    {2158, nullptr, 0},  // OnReportLogOperation
+    {2159, nullptr, SDKMSG_GET_BUS_CONFIG_DETAIL},  // OnGetBusConfigDetail
+    {2160, nullptr, SDKMSG_GET_CONTROL_USER_STATUS},  // OnGetControlUserStatus
+    {2161, nullptr, SDKMSG_GET_CONTROL_USER_STATUS},  // OnGetControlUserStatus2
+    {2162, nullptr, SDKMSG_CHECK_STORE_WIDGET},  // OnCheckStoreWidget
+    {2163, nullptr, SDKMSG_GET_FACE_CHECK_CONFIG},  // OnGetFaceCheckConfigReq
+    {2164, nullptr, SDKMSG_GET_FACE_IPD},  // OnGetFaceIpdReq
+    {2165, nullptr, SDKMSG_SET_FACE_IPD},  // OnSetFaceIpdReq
+    {2166, nullptr, SDKMSG_GET_FACE_SNAPPIC_LIST},  // OnGetFaceSnappicListReq
+    {2167, nullptr, SDKMSG_GET_PUPILLARY_DISTANCE},  // OnGetFacePupillaryDistanceReq
+    {2168, nullptr, SDKMSG_GET_USER_CONFIG},  // OnGetUserConfigReq
+    {2169, nullptr, SDKMSG_SET_USER_CONFIG},  // OnSetUserConfigReq
+    {2170, nullptr, 0},  // OnUploadYunFileReq
+    {2173, nullptr, 0},  // OnStartDownFileReq
+    {2177, nullptr, SDKMSG_CHECK_TASK_STATE},  // OnCheckTaskState
+    {2178, nullptr, 0},  // OnCheckStoresHaveReport
+    {2179, nullptr, 0},  // OnRequestStoreReportDetailReq
+    {2180, nullptr, SDKMSG_GET_STORES_DETAIL},  // OnRequestStoreDetail
+    {2181, nullptr, 0},  // OnRequestUpdatePopupList
+    {2182, nullptr, 0},  // OnRequestStoreTagList
+    {2183, nullptr, 0},  // OnRequestStoreListFromTag
+};
+
+std::string LeadingText(const Json::Value& value) { return value.asString().substr(0, 63); }
+
+}  // namespace
+
+const CWebInterface::Command* CWebInterface::FindCommand(int code) {
+  for (const Command& command : kCommands) {
+    if (command.code == code) return &command;
+  }
+  return nullptr;
+}
+
+int CWebInterface::Dispatch(int command, void* param1, void* param2) {
+  const Command* row = FindCommand(command);
+  if (row == nullptr || row->handler == nullptr) return 0;
+  (this->*(row->handler))(param1, param2);
+  return 1;
+}
+
+int CWebInterface::FailureResultId(int command) const {
+  const Command* row = FindCommand(command);
+  return row != nullptr ? row->failureResultId : 0;
+}
+
+int32_t CWebInterface::JsonToInt(Json::Value value) {
+  try {
+    if (value.isString()) return static_cast<int32_t>(std::atoi(LeadingText(value).c_str()));
+    return value.asInt();
+  } catch (const Json::Exception&) {
+    return 0;
+  }
+}
+
+int64_t CWebInterface::JsonToInt64(Json::Value value) {
+  try {
+    if (value.isString()) return static_cast<int64_t>(std::atoll(LeadingText(value).c_str()));
+    const double number = value.asDouble();
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
+    return static_cast<int64_t>(std::trunc(number));
+  } catch (const Json::Exception&) {
+    return 0;
+  }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A fixture with the real manager, a recording host, and a way to keep the
+// pool's workers busy so that posted messages stay pending for inspection.
+#include <gtest/gtest.h>
+
+#include "apigate/apigate.h"
+#include "main_manager.h"
+#include "test_host.h"
+#include "thread_pool.h"
+
+class BlockingTask : public Runnable {
+ public:
+  explicit BlockingTask(Gate& gate) : gate_(gate) {}
+  void Run() override { gate_.Wait(); }
+
+ private:
+  Gate& gate_;
+};
+
+class HeldPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager_ = CMainManager::GetInstance();
+    ASSERT_NE(manager_, nullptr);
+    Sdk_SetNotify(&RecordingHost::Callback);
+  }
+  void TearDown() override {
+    gate_.Open();
+    Sdk_Free();
+  }
+  // Occupies the four core workers.
+  void HoldWorkers() {
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+    ASSERT_TRUE(gate_.WaitForWaiters(4));
+  }
+  // Six busy workers and forty waiting tasks: the pool takes nothing more.
+  void FillPool() {
+    HoldWorkers();
+    for (int i = 0; i < 42; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+    ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
+  }
+  // The pending message with this number, taken out of the list.
+  SdkRequest Take(int sequence) {
+    SdkRequest request{};
+    EXPECT_EQ(manager_->TakePendingRequest(sequence, &request), 1) << sequence;
+    taken_.push_back(request);
+    return request;
+  }
+  void ReleaseTaken() {
+    for (SdkRequest& request : taken_) ReleaseRequestBlocks(request);
+    taken_.clear();
+  }
+
+  RecordingHost host_;
+  Gate gate_;
+  CMainManager* manager_ = nullptr;
+  std::vector<SdkRequest> taken_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// Test stand-ins for apigate's peers: a host that records every result the
+// notify callback delivers (copying the records during the call, as the
+// business layer does), and a one-shot raw HTTP responder for answers whose
+// exact header order matters.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apigate/sdk_result.h"
+
+struct RecordedNotice {
+  int msgId = 0;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> extra;
+  SdkResult Result() const;
+};
+
+class RecordingHost {
+ public:
+  RecordingHost();   // becomes the process's current host
+  ~RecordingHost();
+  static int Callback(int msgId, void* data, void* extra, int dataSize, int extraSize);
+
+  std::vector<RecordedNotice> Notices();
+  bool WaitForCount(size_t count, int timeoutMs = 5000);
+  // Runs inside the callback, after the notice is recorded.
+  void SetReaction(std::function<void(const RecordedNotice&)> reaction);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<RecordedNotice> notices_;
+  std::function<void(const RecordedNotice&)> reaction_;
+};
+
+// Answers exactly one connection on 127.0.0.1 with the given bytes.
+class RawResponder {
+ public:
+  explicit RawResponder(std::string response);
+  ~RawResponder();
+  std::string Url(const std::string& path) const;
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A gate that blocking tasks wait on until the test opens it.
+class Gate {
+ public:
+  void Open();
+  void Wait();
+  bool WaitForWaiters(int count, int timeoutMs = 5000);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int waiters_ = 0;
+};

@@ -1,0 +1,142 @@
+#include "thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "test_host.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace {
+
+struct Counters {
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::atomic<int> destroyed{0};
+};
+
+class CountingTask : public Runnable {
+ public:
+  CountingTask(Counters& counters, Gate* gate) : counters_(counters), gate_(gate) {}
+  ~CountingTask() override { ++counters_.destroyed; }
+  void Run() override {
+    ++counters_.started;
+    if (gate_ != nullptr) gate_->Wait();
+    ++counters_.finished;
+  }
+
+ private:
+  Counters& counters_;
+  Gate* gate_;
+};
+
+TEST(ApigatePool, InitRefusesImpossibleNumbers) {
+  struct Case {
+    unsigned core, maximum, waiting;
+  };
+  for (const Case& c : {Case{0, 6, 40}, Case{5, 4, 40}}) {
+    CThreadPoolExecutor pool;
+    EXPECT_FALSE(pool.Init(c.core, c.maximum, c.waiting)) << c.core << "/" << c.maximum;
+    EXPECT_EQ(pool.WorkerCount(), 0u);
+  }
+}
+
+TEST(ApigatePool, GrowsOnlyWhileTheWaitingListIsFullAndRefusesBeyondTheMaximum) {
+  Counters counters;
+  Gate gate;
+  CThreadPoolExecutor pool;
+  ASSERT_TRUE(pool.Init(4, 6, 40));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  ASSERT_TRUE(gate.WaitForWaiters(4));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  EXPECT_EQ(pool.WaitingCount(), 40u);
+  EXPECT_EQ(pool.WorkerCount(), 4u);
+
+  // The 41st task starts a fifth worker and runs on it at once.
+  ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  EXPECT_EQ(pool.WorkerCount(), 5u);
+  ASSERT_TRUE(gate.WaitForWaiters(5));
+  ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  EXPECT_EQ(pool.WorkerCount(), 6u);
+
+  Counters refusedCounters;
+  auto* refused = new CountingTask(refusedCounters, nullptr);
+  EXPECT_FALSE(pool.Execute(refused));
+  EXPECT_EQ(refusedCounters.destroyed.load(), 0) << "a refused task still belongs to the caller";
+  delete refused;
+  EXPECT_EQ(refusedCounters.started.load(), 0);
+
+  gate.Open();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return counters.destroyed.load() == 46; }));
+  EXPECT_EQ(counters.finished.load(), 46);
+  pool.Shutdown();
+}
+
+TEST(ApigatePool, ShutdownDropsWaitingTasksUnrunAndWaitsForRunningOnes) {
+  Counters counters;
+  Gate gate;
+  CThreadPoolExecutor pool;
+  ASSERT_TRUE(pool.Init(2, 2, 10));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  ASSERT_TRUE(gate.WaitForWaiters(2));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+
+  std::atomic<bool> shutDown{false};
+  std::thread stopper([&] {
+    pool.Shutdown();
+    shutDown = true;
+  });
+  ASSERT_TRUE(vextest::WaitUntil([&] { return counters.destroyed.load() == 3; }));
+  EXPECT_EQ(counters.started.load(), 2) << "waiting tasks never run";
+  EXPECT_FALSE(shutDown.load()) << "shutdown waits for the running tasks";
+  gate.Open();
+  stopper.join();
+  EXPECT_EQ(counters.finished.load(), 2);
+  EXPECT_EQ(counters.destroyed.load(), 5);
+  EXPECT_EQ(pool.WorkerCount(), 0u);
+
+  Counters lateCounters;
+  auto* late = new CountingTask(lateCounters, nullptr);
+  EXPECT_FALSE(pool.Execute(late));
+  delete late;
+  pool.Shutdown();
+}
+
+// A task that posts more work while the pool shuts down must not hang it.
+TEST(ApigatePool, TaskPostingDuringShutdownIsRefused) {
+  Counters counters;
+  Gate gate;
+  CThreadPoolExecutor pool;
+  ASSERT_TRUE(pool.Init(1, 2, 0));
+  std::atomic<int> postResult{-1};
+  class PostingTask : public Runnable {
+   public:
+    PostingTask(CThreadPoolExecutor& pool, Gate& gate, Counters& counters, std::atomic<int>& result)
+        : pool_(pool), gate_(gate), counters_(counters), result_(result) {}
+    void Run() override {
+      gate_.Wait();
+      auto* next = new CountingTask(counters_, nullptr);
+      const bool accepted = pool_.Execute(next);
+      if (!accepted) delete next;
+      result_ = accepted ? 1 : 0;
+    }
+
+   private:
+    CThreadPoolExecutor& pool_;
+    Gate& gate_;
+    Counters& counters_;
+    std::atomic<int>& result_;
+  };
+  // With no waiting slots the task starts the second worker at once.
+  ASSERT_TRUE(pool.Execute(new PostingTask(pool, gate, counters, postResult)));
+  ASSERT_TRUE(gate.WaitForWaiters(1));
+  std::thread stopper([&] { pool.Shutdown(); });
+  ASSERT_TRUE(vextest::WaitUntil([&] { return pool.WorkerCount() == 0; }));
+  gate.Open();
+  stopper.join();
+  EXPECT_EQ(postResult.load(), 0);
+  EXPECT_EQ(counters.started.load(), 0);
+}
+
+}  // namespace
