@@ -1,0 +1,268 @@
+// The HTTP operations against the service simulator on loopback (and a raw
+// responder where the exact header order matters).
+#include "http_transport.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "cloudsim/simulator.h"
+#include "text_helpers.h"
+#include "test_host.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace {
+
+cloudsim::Options SimulatorOptions(bool tls) {
+  cloudsim::Options options;
+  options.tls = tls;
+  return options;
+}
+
+using cloudsim::Answer;
+using cloudsim::Fault;
+using cloudsim::RouteKey;
+
+constexpr int kService = cloudsim::kBaseService;
+
+class ApigateTransport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Start(&error_)) << error_;
+    ResetTransportSettings();
+    AddText("/file", "0123456789abcdef");
+    AddText("/answer", "{\"code\":0,\"msg\":\"ok\"}");
+    sim_.AddRoute(
+        kService, "POST", "/echo",
+        [](const cloudsim::Request& request, cloudsim::RouteContext&) {
+          Answer answer = Answer::Text(200, request.method + ":" + request.body + ":" + request.Header("X-Tag"));
+          return answer;
+        },
+        cloudsim::TokenRule::None);
+  }
+  void TearDown() override { ResetTransportSettings(); }
+
+  void AddText(const std::string& path, const std::string& body) {
+    sim_.AddRoute(
+        kService, "", path, [body](const cloudsim::Request&, cloudsim::RouteContext&) { return Answer::Text(200, body); },
+        cloudsim::TokenRule::None);
+  }
+  std::string Url(const std::string& path) { return sim_.BaseUrl(kService) + path; }
+  void Limit(int32_t totalMs, int32_t stallMs) {
+    TransportLimits limits;
+    limits.totalTimeoutMs = totalMs;
+    limits.stallTimeoutMs = stallMs;
+    SetTransportLimits(limits);
+  }
+  static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+  cloudsim::Simulator sim_{SimulatorOptions(false)};
+  std::string error_;
+  vextest::TempDir folder_;
+};
+
+TEST_F(ApigateTransport, ErrorPageIsAnAnswerForGetsButNeverAGoodDownload) {
+  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Html404());
+  std::string page = "stale";
+  EXPECT_EQ(HttpGet(Url("/file"), page, false), 0);
+  EXPECT_NE(page.find("<html"), std::string::npos) << page;
+
+  const std::string path = folder_.File("page.bin");
+  EXPECT_EQ(HttpDownloadToFile(Url("/file"), path), CURLE_HTTP_RETURNED_ERROR);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(HttpDownloadToFileTimeout(Url("/file"), path, 5), CURLE_HTTP_RETURNED_ERROR);
+  EXPECT_FALSE(Exists(path)) << "an error page is not a partial download either";
+}
+
+TEST_F(ApigateTransport, DownloadWritesTheBodyAndReportsAnUnwritableTarget) {
+  const std::string path = folder_.File("file.bin");
+  vextest::WriteFile(path, std::string(100, 'o'));
+  EXPECT_EQ(HttpDownloadToFile(Url("/file"), path), 0);
+  EXPECT_EQ(vextest::ReadFile(path), "0123456789abcdef");
+  EXPECT_EQ(HttpDownloadToFile(Url("/file"), folder_.File("missing/x.bin")), 1000);
+  EXPECT_EQ(sim_.JournalFor(kService, "/file").size(), 1u) << "nothing is fetched for an unwritable target";
+}
+
+TEST_F(ApigateTransport, HalfWayFailureRemovesTheFileExceptForTheTimeoutVariant) {
+  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Close(6));
+  const std::string path = folder_.File("part.bin");
+  EXPECT_NE(HttpDownloadToFile(Url("/file"), path), 0);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_NE(HttpDownloadToFileTimeout(Url("/file"), path, 0), 0);
+  ASSERT_TRUE(Exists(path));
+  EXPECT_EQ(vextest::ReadFile(path), "012345");
+}
+
+TEST_F(ApigateTransport, SlowAnswersEndAtTheTotalLimit) {
+  Limit(300, 60'000);
+  sim_.InjectFault(RouteKey{kService, "", "/answer"}, Fault::Delay(3000));
+  std::string answer;
+  EXPECT_EQ(HttpGet(Url("/answer"), answer, false), CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(HttpPost(Url("/answer"), "a=1", answer, false), CURLE_OPERATION_TIMEDOUT);
+  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Delay(3000));
+  // Any positive time-out means the total limit, not the given seconds.
+  EXPECT_EQ(HttpDownloadToFileTimeout(Url("/file"), folder_.File("t.bin"), 3600), CURLE_OPERATION_TIMEDOUT);
+  sim_.ReleaseHeld();
+}
+
+TEST_F(ApigateTransport, NoTimeoutStillEndsAStalledTransfer) {
+  Limit(60'000, 1000);
+  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Delay(10'000));
+  EXPECT_EQ(HttpDownloadToFileTimeout(Url("/file"), folder_.File("s.bin"), 0), CURLE_OPERATION_TIMEDOUT);
+  sim_.ReleaseHeld();
+}
+
+TEST_F(ApigateTransport, CompressedAnswersAreDecoded) {
+  sim_.InjectFault(RouteKey{kService, "", "/answer"}, Fault::Gzip());
+  std::string answer;
+  EXPECT_EQ(HttpGet(Url("/answer"), answer, true), 0);
+  EXPECT_EQ(answer, "{\"code\":0,\"msg\":\"ok\"}");
+  EXPECT_EQ(HttpPost(Url("/answer"), "", answer, true), 0);
+  EXPECT_EQ(answer, "{\"code\":0,\"msg\":\"ok\"}");
+  const auto requests = sim_.JournalFor(kService, "/answer");
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests.back().request.Header("Accept-Encoding").find("gzip"), std::string::npos);
+}
+
+TEST_F(ApigateTransport, PostsFollowRedirectsWithTheirBodyGetsDoNot) {
+  sim_.InjectFault(RouteKey{kService, "POST", "/moved"}, Fault::Redirect("/echo", 302));
+  sim_.InjectFault(RouteKey{kService, "GET", "/moved"}, Fault::Redirect("/answer", 302));
+  std::string answer;
+  EXPECT_EQ(HttpPostWithHeader(Url("/moved"), "k=v", "X-Tag: seven", answer, false), 0);
+  EXPECT_EQ(answer, "POST:k=v:seven");
+  EXPECT_EQ(HttpGet(Url("/moved"), answer, false), 0);
+  EXPECT_EQ(answer.find("\"code\":0"), std::string::npos) << "the redirect's own body: " << answer;
+  EXPECT_TRUE(sim_.JournalFor(kService, "/answer").empty());
+}
+
+TEST_F(ApigateTransport, UnreachableServiceIsATransportFailure) {
+  std::string answer = "stale";
+  sim_.InjectFault(RouteKey{kService, "", "/answer"}, Fault::Refuse());
+  EXPECT_EQ(HttpGet(Url("/answer"), answer, false), CURLE_COULDNT_CONNECT);
+  EXPECT_TRUE(answer.empty());
+}
+
+TEST_F(ApigateTransport, StatisticsUploadAcceptsOnlyCodeZeroObjects) {
+  struct Case {
+    std::string body;
+    int accepted;
+  };
+  const Case cases[] = {
+      {"{\"code\":0}", 1}, {"{\"code\":\"0\"}", 1}, {"{\"code\":5}", 0},
+      {"[0]", 0},          {"not json", 0},         {"{\"msg\":\"no code\"}", 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string path = "/stats" + std::to_string(index++);
+    AddText(path, c.body);
+    EXPECT_EQ(HttpPostCheckCode(Url(path), "k=v", "Content-Type: application/json"), c.accepted) << c.body;
+  }
+  const auto posted = sim_.JournalFor(kService, "/stats0");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].request.body, "k=v");
+  EXPECT_EQ(posted[0].request.Header("Content-Type"), "application/json");
+  sim_.InjectFault(RouteKey{kService, "", "/stats0"}, Fault::Refuse());
+  EXPECT_EQ(HttpPostCheckCode(Url("/stats0"), "", "X-A: b"), 0);
+}
+
+std::string SpreadsheetAnswer(const std::string& headers, const std::string& body) {
+  return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+TEST_F(ApigateTransport, SpreadsheetDownloadTakesItsNameFromTheAnswer) {
+  struct Case {
+    std::string headers;
+    int result;
+    std::string savedName;
+  };
+  const Case cases[] = {
+      {"Content-Type: application/vnd.ms-excel\r\nContent-Disposition: attachment; filename=report.xls\r\n", 0,
+       "report.xls"},
+      {"Content-Type: application/vnd.ms-excel\r\nContent-Disposition: attachment; filename=\"q.xls\"\r\n", 0,
+       "\"q.xls\""},
+      {"Content-Type: application/vnd\r\nContent-Disposition: attachment; filename=short.xls\r\n", 0, "short.xls"},
+      {"Content-Type: application/vnd.ms-excel; charset=utf-8\r\nContent-Disposition: filename=a.xls\r\n", 1, ""},
+      {"Content-Disposition: attachment; filename=b.xls\r\nContent-Type: application/vnd.ms-excel\r\n", 4, ""},
+      {"Content-Type: application/vnd.ms-excel\r\nContent-Disposition: attachment\r\n", 5, ""},
+      {"Content-Type: text/html\r\n", 1, ""},
+  };
+  for (const Case& c : cases) {
+    RawResponder responder(SpreadsheetAnswer(c.headers, "cells"));
+    std::string path = folder_.path();
+    EXPECT_EQ(HttpDownloadDynamicFile(responder.Url("/export"), path), c.result) << c.headers;
+    if (c.result != 0) continue;
+    EXPECT_EQ(path, folder_.File(c.savedName));
+    EXPECT_EQ(vextest::ReadFile(path), "cells");
+  }
+}
+
+TEST_F(ApigateTransport, SpreadsheetNameFromTheNetworkStaysInsideTheFolder) {
+  vextest::TempDir outside;
+  const std::string target = outside.File("evil.xls");
+  const std::string name = std::string("../../../../../../..") + target;
+  RawResponder responder(SpreadsheetAnswer(
+      "Content-Type: application/vnd.ms-excel\r\nContent-Disposition: attachment; filename=" + name + "\r\n", "x"));
+  std::string path = folder_.path();
+  EXPECT_EQ(HttpDownloadDynamicFile(responder.Url("/export"), path), 0);
+  EXPECT_FALSE(Exists(target));
+  EXPECT_EQ(path.rfind(folder_.path(), 0), 0u);
+  EXPECT_EQ(path.find('/', folder_.path().size()), std::string::npos) << path;
+  EXPECT_EQ(vextest::ReadFile(path), "x");
+}
+
+TEST_F(ApigateTransport, SpreadsheetErrorPageIsRefused) {
+  RawResponder responder(
+      "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/vnd.ms-excel\r\nContent-Disposition: "
+      "attachment; filename=e.xls\r\nContent-Length: 4\r\nConnection: close\r\n\r\noops");
+  std::string path = folder_.path();
+  EXPECT_EQ(HttpDownloadDynamicFile(responder.Url("/export"), path), CURLE_HTTP_RETURNED_ERROR);
+  EXPECT_FALSE(Exists(folder_.File("e.xls")));
+}
+
+class ApigateTransportTls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Start(&error_)) << error_;
+    ResetTransportSettings();
+    sim_.AddRoute(
+        kService, "", "/answer",
+        [](const cloudsim::Request&, cloudsim::RouteContext&) { return Answer::Envelope(0, "ok"); },
+        cloudsim::TokenRule::None);
+  }
+  void TearDown() override {
+    unsetenv("VEXOR_SERVICE_INI");
+    ResetTransportSettings();
+  }
+  cloudsim::Simulator sim_{SimulatorOptions(true)};
+  std::string error_;
+};
+
+TEST_F(ApigateTransportTls, PeerIsVerifiedAgainstTheCaOfTheServiceSettings) {
+  const std::string url = sim_.BaseUrl(kService) + "/answer";
+  ASSERT_EQ(url.rfind("https://", 0), 0u);
+  setenv("VEXOR_SERVICE_INI", "/nonexistent/service.ini", 1);
+  std::string answer;
+  const int untrusted = HttpGet(url, answer, false);
+  EXPECT_TRUE(untrusted == CURLE_PEER_FAILED_VERIFICATION || untrusted == CURLE_SSL_CACERT) << untrusted;
+
+  setenv("VEXOR_SERVICE_INI", sim_.ClientSettingsFile().c_str(), 1);
+  ResetTransportSettings();
+  EXPECT_EQ(GetTransportCaFile(), sim_.CaFile());
+  EXPECT_EQ(HttpGet(url, answer, false), 0);
+  EXPECT_NE(answer.find("\"code\""), std::string::npos);
+}
+
+TEST_F(ApigateTransportTls, HostNameIsVerified) {
+  SetTransportCaFile(sim_.CaFile());
+  const std::string port = std::to_string(sim_.Port(kService));
+  std::string answer;
+  ASSERT_EQ(HttpGet("https://127.0.0.1:" + port + "/answer", answer, false), 0);
+  // The same listener reached under a name the certificate does not carry.
+  EXPECT_EQ(HttpGet("https://[::ffff:127.0.0.1]:" + port + "/answer", answer, false),
+            CURLE_PEER_FAILED_VERIFICATION);
+}
+
+}  // namespace
