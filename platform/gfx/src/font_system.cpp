@@ -98,6 +98,11 @@ void UseSystemFonts() {
   ReplaceFontMapLocked(nullptr, false);
 }
 
+std::recursive_mutex& TextMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 PangoFontMap* AcquireFontMap() {
   std::lock_guard lock(g_mutex);
   return PANGO_FONT_MAP(g_object_ref(FontMapLocked()));
@@ -128,6 +133,7 @@ PangoContext* CreateTextContext(bool antialias) {
 }
 
 bool HasGlyphsFor(const Font& font, std::string_view text) {
+  std::lock_guard textLock(TextMutex());
   PangoContext* context = CreateTextContext(true);
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* desc = DescribeFont(font);

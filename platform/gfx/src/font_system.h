@@ -3,8 +3,13 @@
 // made from a Font.
 #include "vexor/gfx/font.h"
 #include <pango/pangocairo.h>
+#include <mutex>
 
 namespace vexgfx {
+
+// Held while text is laid out or rendered: the font map and its caches are
+// shared by every thread of the process.
+std::recursive_mutex& TextMutex();
 
 // A new reference to the current font map (unref it when done).
 PangoFontMap* AcquireFontMap();

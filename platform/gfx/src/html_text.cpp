@@ -1,4 +1,5 @@
 #include "context_impl.h"
+#include "font_system.h"
 #include "html_parse.h"
 #include <cmath>
 
@@ -58,6 +59,7 @@ std::vector<Rect> LinkRects(PangoLayout* layout, const HtmlLinkRange& link, doub
 
 int32_t DrawHtmlText(DrawContext& dc, std::string_view text, Rect& rect, uint32_t flags,
                      const HtmlTextStyle& style, std::vector<HtmlLink>* links) {
+  std::lock_guard textLock(TextMutex());
   flags |= DT_NOPREFIX;
   DrawContext::Impl* ctx = dc.impl();
   cairo_t* cr = ctx->cr;

@@ -36,11 +36,24 @@ bool Picture::SaveJpeg(const std::string& path, int quality) const {
 
 bool Picture::SavePng(const std::string& path) const { return vexgfx::SavePng(surface_, path); }
 
+bool Picture::Save(const std::string& path, ImageFormat format, int jpegQuality) const {
+  switch (format) {
+    case ImageFormat::Jpeg: return SaveJpeg(path, jpegQuality);
+    case ImageFormat::Png: return SavePng(path);
+    case ImageFormat::Unknown: break;
+  }
+  return false;
+}
+
 bool Picture::Save(const std::string& path) const { return SaveImage(surface_, path); }
 
 PictureGraphics::PictureGraphics(Picture& picture) : DrawContext(picture.surface()) {
-  SetAntialias(true);
+  SetAntialias(false);
   SetTextAntialias(true);
+}
+
+std::vector<ImageEncoderInfo> ImageEncoders() {
+  return {{"image/jpeg", ImageFormat::Jpeg}, {"image/png", ImageFormat::Png}};
 }
 
 }  // namespace vexgfx

@@ -313,4 +313,32 @@ void DrawContext::DrawArc(const RectF& box, double startDegrees, double sweepDeg
   impl_->StrokePath();
 }
 
+namespace {
+
+void PolyPath(cairo_t* cr, const std::vector<PointF>& points, bool close) {
+  cairo_move_to(cr, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+  if (close) cairo_close_path(cr);
+}
+
+}  // namespace
+
+void DrawContext::DrawLines(const std::vector<PointF>& points) {
+  if (!impl_->cr || points.size() < 2) return;
+  PolyPath(impl_->cr, points, false);
+  impl_->StrokePath();
+}
+
+void DrawContext::DrawPolygon(const std::vector<PointF>& points) {
+  if (!impl_->cr || points.size() < 2) return;
+  PolyPath(impl_->cr, points, true);
+  impl_->StrokePath();
+}
+
+void DrawContext::FillPolygon(const std::vector<PointF>& points, Argb color, FillMode mode) {
+  if (!impl_->cr || points.size() < 3) return;
+  PolyPath(impl_->cr, points, true);
+  impl_->FillPath(color, mode);
+}
+
 }  // namespace vexgfx

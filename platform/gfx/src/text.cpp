@@ -21,6 +21,7 @@ Rect CalcRect(const Rect& rect, const LaidOutText& text) {
 
 int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags, const Font& font,
                               Argb color) {
+  std::lock_guard textLock(TextMutex());
   cairo_t* cr = impl_->cr;
   TextBox box = BoxOf(rect, flags);
   LaidOutText laid(cr, PrepareText(text, flags), font, box, impl_->state.textAntialias);
@@ -49,6 +50,7 @@ int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags,
 
 void DrawContext::DrawString(std::string_view text, const Font& font, const RectF& box,
                              const StringFormat& format, Argb color) {
+  std::lock_guard textLock(TextMutex());
   cairo_t* cr = impl_->cr;
   if (!cr) return;
   TextBox textBox{box.x, box.y, box.width, box.height, FlagsForFormat(format)};
@@ -66,6 +68,7 @@ void DrawContext::DrawString(std::string_view text, const Font& font, const Rect
 }
 
 Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const Font& font) {
+  std::lock_guard textLock(TextMutex());
   TextBox box = BoxOf(rect, flags);
   LaidOutText laid(nullptr, PrepareText(text, flags), font, box, true);
   return CalcRect(rect, laid);
@@ -73,6 +76,7 @@ Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const 
 
 RectF MeasureString(std::string_view text, const Font& font, const RectF& box,
                     const StringFormat& format) {
+  std::lock_guard textLock(TextMutex());
   TextBox textBox{box.x, box.y, box.width, box.height, FlagsForFormat(format)};
   LaidOutText laid(nullptr, PrepareText(text, textBox.flags), font, textBox, true);
   if (laid.empty()) return RectF{box.x, box.y, 0, 0};

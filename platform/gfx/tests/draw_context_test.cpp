@@ -9,6 +9,7 @@ constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr Argb kRed = 0xFFFF0000;
 constexpr Argb kGreen = 0xFF00FF00;
 constexpr Argb kBlue = 0xFF0000FF;
+constexpr Argb kBlack = 0xFF000000;
 
 class GfxDrawContext : public ::testing::Test {
  protected:
@@ -224,6 +225,31 @@ TEST_F(GfxDrawContext, TransformMovesPictureDrawing) {
   dc.ResetTransform();
   dc.FillRectangle({0, 0, 2, 2}, kGreen);
   EXPECT_EQ(surface_.GetPixel(1, 1), kGreen);
+}
+
+TEST_F(GfxDrawContext, PictureFillPolygonBlendsItsAlpha) {
+  DrawContext dc(surface_);
+  dc.FillRect({0, 0, 100, 80}, kBlack);
+  dc.FillPolygon({{10, 10}, {60, 10}, {60, 60}, {10, 60}}, 0x96C8C8C8);
+  Argb mixed = surface_.GetPixel(30, 30);
+  EXPECT_NEAR(RedOf(mixed), 0xC8 * 0x96 / 255, 2);
+  EXPECT_EQ(surface_.GetPixel(70, 30), kBlack);
+  dc.SetPen(Pen::Solid(kRed, 2));
+  dc.DrawLines({{10, 70}, {50, 70}, {50, 75}});
+  EXPECT_EQ(surface_.GetPixel(30, 70), kRed);
+  EXPECT_EQ(surface_.GetPixel(50, 73), kRed);
+  EXPECT_EQ(surface_.GetPixel(30, 74), kBlack);  // an open polyline has no closing edge
+}
+
+TEST_F(GfxDrawContext, DashedPenLeavesGaps) {
+  DrawContext dc(surface_);
+  dc.SetPen(Pen::Dashed(kRed, 1, {3, 4}));
+  dc.MoveTo({0, 10});
+  dc.LineTo({70, 10});
+  // 3 on, 4 off from the start.
+  for (int32_t x = 0; x < 70; ++x) {
+    EXPECT_EQ(surface_.GetPixel(x, 10), x % 7 < 3 ? kRed : kWhite) << x;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,20 @@ TEST(GfxPicture, LoadsFromFileAndMemoryAndSavesAtAQuality) {
   EXPECT_FALSE(Picture::FromMemory(nullptr, 0));
 }
 
+TEST(GfxPicture, EncodersAreListedByMimeType) {
+  auto encoders = ImageEncoders();
+  ASSERT_EQ(encoders.size(), 2u);
+  EXPECT_STREQ(encoders[0].mimeType, "image/jpeg");
+  EXPECT_EQ(encoders[0].format, ImageFormat::Jpeg);
+  EXPECT_STREQ(encoders[1].mimeType, "image/png");
+  vextest::TempDir dir;
+  Picture picture(8, 8, 0xFF00FF00);
+  ASSERT_TRUE(picture.Save(dir.File("noext"), ImageFormat::Png));
+  std::string bytes = vextest::ReadFile(dir.File("noext"));
+  EXPECT_EQ(DetectImageFormat(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), ImageFormat::Png);
+  EXPECT_FALSE(picture.Save(dir.File("x"), ImageFormat::Unknown));
+}
+
 TEST(GfxPicture, SetAlphaKeepsColours) {
   Picture picture(4, 4, 0xFF000000);
   picture.surface().SetPixel(1, 1, 0xFFFFFFFF);

@@ -28,7 +28,8 @@ struct Pen {
   Argb color = 0xFF000000;
   double width = 1;
   PenStyle style = PenStyle::Solid;
-  // A custom dash pattern (on, off, ... in pixels) replaces the style's.
+  // A custom dash pattern (on, off, ... in pixels, not in pen widths)
+  // replaces the style's.
   std::vector<double> dashes;
 
   static Pen Solid(Argb c, double w = 1) { return Pen{c, w, PenStyle::Solid, {}}; }
@@ -110,6 +111,11 @@ class VEXGFX_API DrawContext {
   void FillEllipse(const RectF& box, Argb color);
   // Arc of the ellipse in `box`, angles in degrees clockwise on screen.
   void DrawArc(const RectF& box, double startDegrees, double sweepDegrees);
+  // Open polyline through the points / closed outline / filled polygon.
+  void DrawLines(const std::vector<PointF>& points);
+  void DrawPolygon(const std::vector<PointF>& points);
+  void FillPolygon(const std::vector<PointF>& points, Argb color,
+                   FillMode mode = FillMode::Alternate);
 
   // Pixels (colours not premultiplied), outside the clip or surface: 0 / nothing.
   Argb GetPixel(int32_t x, int32_t y) const;

@@ -33,6 +33,11 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+struct PointF {
+  double x = 0;
+  double y = 0;
+};
+
 // Floating-point rectangle (x, y, width, height) of the picture API, whose
 // coordinates may be transformed and anti-aliased.
 struct RectF {

@@ -1,7 +1,7 @@
 #pragma once
 // The picture API for still pictures: a picture loaded from a file or from
 // memory (JPEG or PNG) or made empty, drawn on through PictureGraphics (a
-// drawing context with anti-aliasing on, transforms, text in boxes), and
+// drawing context: transforms, text in boxes, anti-aliasing on request), and
 // saved as JPEG at a quality or as PNG.
 #include "vexor/gfx/draw_context.h"
 #include "vexor/gfx/export.h"
@@ -9,6 +9,7 @@
 #include "vexor/gfx/surface.h"
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexgfx {
 
@@ -30,6 +31,7 @@ class VEXGFX_API Picture {
   void SetAlpha(uint8_t alpha);
 
   bool SaveJpeg(const std::string& path, int quality = kDefaultJpegQuality) const;
+  bool Save(const std::string& path, ImageFormat format, int jpegQuality = kDefaultJpegQuality) const;
   bool SavePng(const std::string& path) const;
   // By the path's extension (.jpg/.jpeg or .png).
   bool Save(const std::string& path) const;
@@ -39,10 +41,18 @@ class VEXGFX_API Picture {
   Surface surface_;
 };
 
-// Drawing on a picture: shapes and images anti-aliased, text anti-aliased.
+// Drawing on a picture. As with the picture API's defaults, shapes start
+// aliased (SetAntialias(true) smooths them) and text anti-aliased.
 class VEXGFX_API PictureGraphics : public DrawContext {
  public:
   explicit PictureGraphics(Picture& picture);
 };
+
+// The encoders pictures can be saved with, by MIME type, in a fixed order.
+struct ImageEncoderInfo {
+  const char* mimeType;
+  ImageFormat format;
+};
+VEXGFX_API std::vector<ImageEncoderInfo> ImageEncoders();
 
 }  // namespace vexgfx
