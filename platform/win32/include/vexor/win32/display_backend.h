@@ -1,0 +1,61 @@
+#pragma once
+// The display back end under the window layer. The window table is the
+// truth about windows; a back end mirrors it (pixel buffers, native windows)
+// and supplies monitors and input. The headless back end (headless.h) is the
+// default; an on-screen back end is installed with SetDisplayBackend before
+// the first window is created.
+//
+// Contract: the notification calls come on any thread, after the window
+// table has changed and without any lock of the window layer held; they must
+// not call back into the window layer synchronously except for queries.
+// EventDescriptor and DispatchNativeEvents are used by threads waiting for
+// messages: when the descriptor is readable, DispatchNativeEvents turns the
+// native events into posted or sent window messages.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexor/win32/pixel_buffer.h"
+#include "vexor/win32/win_types.h"
+
+#define VEXWIN32_CXX_API __attribute__((visibility("default")))
+
+namespace vexwin32 {
+
+struct MonitorDesc {
+  RECT area{};
+  RECT work{};
+  std::wstring deviceName;  // e.g. L"\\\\.\\DISPLAY1"
+  bool primary = false;
+};
+
+struct WindowState {
+  RECT screenRect{};
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool visible = false;  // the window's own flag
+  uint32_t parent = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+};
+
+class VEXWIN32_CXX_API IDisplayBackend {
+ public:
+  virtual ~IDisplayBackend() = default;
+  virtual const char* Name() const = 0;
+  virtual void WindowCreated(HWND hwnd, const WindowState& state) = 0;
+  virtual void WindowChanged(HWND hwnd, const WindowState& state) = 0;
+  virtual void WindowDestroyed(HWND hwnd) = 0;
+  virtual bool Pixels(HWND hwnd, VexPixelBuffer* out) = 0;
+  virtual void Present(HWND hwnd, const RECT* dirty) = 0;
+  virtual std::vector<MonitorDesc> Monitors() = 0;
+  virtual int EventDescriptor() = 0;
+  virtual void DispatchNativeEvents() = 0;
+};
+
+// Installs the back end for the process (before the first window); null
+// restores the headless one.
+VEXWIN32_CXX_API void SetDisplayBackend(std::unique_ptr<IDisplayBackend> backend);
+VEXWIN32_CXX_API IDisplayBackend& Display();
+
+}  // namespace vexwin32

@@ -1,0 +1,21 @@
+#pragma once
+// The pixels of a window, shared with the drawing layer: 32 bits per pixel,
+// one uint32_t per pixel holding 0xAARRGGBB with premultiplied alpha, rows
+// top-down, stride = width * 4 bytes. The buffer has the window's client
+// size; it is replaced when the window is resized and freed when it is
+// destroyed, so a pointer is good until the next resize or destruction of
+// that window (draw on the window's own thread).
+#include "vexor/win32/win_types.h"
+
+struct VexPixelBuffer {
+  uint32_t* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t strideBytes;
+};
+
+// Fills `out` with the window's buffer; FALSE (and ERROR_INVALID_WINDOW_HANDLE)
+// for a handle that is not a window of this process.
+VEXWIN32_API BOOL VexGetWindowPixels(HWND hwnd, VexPixelBuffer* out);
+// Tells the back end that `dirty` (null: all) of the buffer has new pixels.
+VEXWIN32_API BOOL VexPresentWindowPixels(HWND hwnd, const RECT* dirty);

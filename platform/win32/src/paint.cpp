@@ -1,0 +1,88 @@
+// Update regions (kept as one bounding rectangle per window) and WM_PAINT.
+#include "display.h"
+#include "vexor/win32/win_system.h"
+#include "vexor/win32/win_user.h"
+#include "window_table.h"
+
+using namespace vexwin32;
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard lock(TableMutex());
+    const RECT whole{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    RECT area;
+    if (rect) {
+      if (!IntersectRect(&area, rect, &whole)) return TRUE;
+    } else {
+      area = whole;
+    }
+    if (IsRectEmpty(&area)) return TRUE;
+    if (window->hasUpdate) {
+      UnionRect(&window->update, &window->update, &area);
+    } else {
+      window->update = area;
+      window->hasUpdate = true;
+    }
+  }
+  window->queue->Wake();
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard lock(TableMutex());
+  if (!rect) {
+    window->hasUpdate = false;
+    return TRUE;
+  }
+  RECT covered;
+  if (window->hasUpdate && UnionRect(&covered, &window->update, rect) && EqualRect(&covered, rect)) {
+    window->hasUpdate = false;
+  }
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) return FALSE;
+  std::lock_guard lock(TableMutex());
+  if (rect) *rect = window->hasUpdate ? window->update : RECT{0, 0, 0, 0};
+  return window->hasUpdate ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) return FALSE;
+  bool pending;
+  {
+    std::lock_guard lock(TableMutex());
+    pending = window->hasUpdate && (window->style & WS_VISIBLE);
+  }
+  if (pending && window->threadId == CurrentThreadId()) SendMessageW(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window || !paint) return nullptr;
+  std::lock_guard lock(TableMutex());
+  *paint = PAINTSTRUCT{};
+  paint->rcPaint = window->hasUpdate ? window->update : RECT{0, 0, 0, 0};
+  paint->fErase = FALSE;
+  window->hasUpdate = false;
+  return nullptr;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!FindLocalWindow(hwnd)) return FALSE;
+  return VexPresentWindowPixels(hwnd, paint ? &paint->rcPaint : nullptr);
+}
