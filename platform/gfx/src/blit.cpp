@@ -81,9 +81,10 @@ void DrawContext::BitBlt(Point dest, int32_t width, int32_t height, const Surfac
   int32_t dx = dest.x - sourcePos.x, dy = dest.y - sourcePos.y;
   area = area.Intersect(Rect{sourceArea.left + dx, sourceArea.top + dy, sourceArea.right + dx,
                              sourceArea.bottom + dy});
-  const bool sameSurface = NativeSurface(source) == NativeSurface(*impl_->target);
-  Surface copy = sameSurface ? source.Clone() : Surface(1, 1);
-  const Surface& from = sameSurface ? copy : source;
+  // Copying within one surface reads a snapshot, so overlapping areas work.
+  std::optional<Surface> snapshot;
+  if (NativeSurface(source) == NativeSurface(*impl_->target)) snapshot = source.Clone();
+  const Surface& from = snapshot ? *snapshot : source;
   for (const Rect& clip : impl_->ClipRects()) {
     Rect part = clip.Intersect(area);
     for (int32_t y = part.top; y < part.bottom; ++y) {

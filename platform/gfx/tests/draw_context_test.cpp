@@ -188,6 +188,13 @@ TEST_F(GfxDrawContext, BitBltCopiesOrsAndKeepsToTheSource) {
   EXPECT_EQ(surface_.GetPixel(30, 5), 0xFF800000u);  // transparent black ORs nothing
 }
 
+TEST_F(GfxDrawContext, BitBltWithinOneSurfaceHandlesOverlap) {
+  DrawContext dc(surface_);
+  for (int32_t x = 0; x < 10; ++x) dc.SetPixel(x, 0, MakeArgb(0xFF, uint8_t(x * 20), 0, 0));
+  dc.BitBlt({3, 0}, 10, 1, surface_, {0, 0});
+  for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(RedOf(surface_.GetPixel(x + 3, 0)), x * 20) << x;
+}
+
 TEST_F(GfxDrawContext, AlphaBlendMixesByConstantAndPixelAlpha) {
   Surface source(4, 4);
   source.Clear(0xFF000000);
