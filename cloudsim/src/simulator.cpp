@@ -37,14 +37,16 @@ class Simulator::Impl {
   mutable std::mutex portsMutex;
   std::map<int, int> ports;
   std::set<int> refusing;
-  struct PendingRoute {
+  // Routes added through the interface, applied again at every start.
+  struct AddedRoute {
     int service;
     std::string method;
     std::string path;
     Handler handler;
     TokenRule rule;
   };
-  std::vector<PendingRoute> pendingRoutes;
+  std::mutex addedRoutesMutex;
+  std::vector<AddedRoute> addedRoutes;
   bool running = false;
 
  private:
@@ -61,6 +63,7 @@ bool Fail(std::string* error, const std::string& why) {
 }  // namespace
 
 bool Simulator::Impl::MakeRunFolder(std::string* error) {
+  if (!runFolder.empty()) return true;
   if (!options.runFolder.empty()) {
     runFolder = options.runFolder;
     std::error_code ec;
@@ -85,11 +88,12 @@ bool Simulator::Impl::Start(std::string* error) {
   dispatcher = std::make_unique<Dispatcher>(options, std::move(world),
                                             [this](int service) { return BaseUrl(service); });
   AddBuiltInRoutes(*dispatcher);
-  for (PendingRoute& route : pendingRoutes) {
-    dispatcher->AddRoute(route.service, std::move(route.method), std::move(route.path),
-                         std::move(route.handler), route.rule);
+  {
+    std::lock_guard routesLock(addedRoutesMutex);
+    for (const AddedRoute& route : addedRoutes) {
+      dispatcher->AddRoute(route.service, route.method, route.path, route.handler, route.rule);
+    }
   }
-  pendingRoutes.clear();
 
   std::vector<int> indexes{kDomainService};
   indexes.insert(indexes.end(), ServiceIndexes().begin(), ServiceIndexes().end());
@@ -241,12 +245,11 @@ void Simulator::ClearScripts() {
 
 void Simulator::AddRoute(int service, std::string method, std::string path, Handler handler,
                          TokenRule rule) {
+  std::lock_guard lock(impl_->addedRoutesMutex);
+  impl_->addedRoutes.push_back(Impl::AddedRoute{service, method, path, handler, rule});
   if (impl_->dispatcher) {
     impl_->dispatcher->AddRoute(service, std::move(method), std::move(path), std::move(handler),
                                 rule);
-  } else {
-    impl_->pendingRoutes.push_back(
-        Impl::PendingRoute{service, std::move(method), std::move(path), std::move(handler), rule});
   }
 }
 

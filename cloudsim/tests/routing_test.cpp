@@ -146,3 +146,30 @@ TEST_F(CloudsimRouting, ParallelRequestsAreAllJournalledAndAnswered) {
 
 }  // namespace
 }  // namespace cloudsim
+
+namespace cloudsim {
+namespace {
+
+TEST(CloudsimRestart, StartAfterStopBeginsAFreshRunInTheSameFolder) {
+  Options options;
+  options.tls = false;
+  Simulator sim(options);
+  ASSERT_TRUE(sim.Start());
+  const std::string folder = sim.RunFolder();
+  const std::string key = sim.AppKey();
+  sim.AddRoute(kBaseService, "GET", "/x", [](const Request&, RouteContext&) {
+    return Answer::Text(200, "x");
+  }, TokenRule::None);
+  EXPECT_EQ(testing::HttpGet(sim.BaseUrl(kBaseService) + "/x").body, "x");
+  sim.Stop();
+  EXPECT_EQ(sim.BaseUrl(kBaseService), "");
+  ASSERT_TRUE(sim.Start());
+  EXPECT_EQ(sim.RunFolder(), folder);
+  EXPECT_EQ(sim.AppKey(), key);
+  EXPECT_TRUE(sim.Journal().empty());
+  EXPECT_EQ(testing::HttpGet(sim.BaseUrl(kBaseService) + "/x").body, "x")
+      << "added routes stay for the next run";
+}
+
+}  // namespace
+}  // namespace cloudsim

@@ -110,8 +110,10 @@ struct RouteKey {
 struct Fault {
   enum class Kind {
     Delay,          // hold the answer delayMs (ReleaseHeld ends it early)
-    Refuse,         // the route's whole service refuses connections
-    Close,          // send the headers and bytesBeforeClose body bytes, drop
+    Refuse,         // the route's whole service refuses connections until
+                    // ClearScripts ("times" does not apply)
+    Close,          // send the headers and bytesBeforeClose body bytes (at
+                    // most all but the last), then drop the connection
     Html404,        // status 404 with an HTML page
     NonJson,        // status 200 with a body that is not JSON
     ServiceCode,    // the envelope with serviceCode, message and dataJson
@@ -178,7 +180,9 @@ class Simulator {
 
   // Loads the world, makes the TLS material, opens every listener and
   // writes the client settings file. False (with the reason in
-  // *error) leaves nothing running.
+  // *error) leaves nothing running. Start after Stop begins a fresh run
+  // (new journal, sessions, scripts and ports; the same run folder, key and
+  // added routes).
   bool Start(std::string* error = nullptr);
   // Closes every listener and joins its threads. Called by the destructor.
   void Stop();
@@ -216,7 +220,8 @@ class Simulator {
   void ClearScripts();
 
   // Adds or replaces the endpoint (service, method, path); an empty method
-  // serves every method. Routes added before Start take effect at Start.
+  // serves every method. Routes added before Start take effect at Start;
+  // they stay for later runs.
   void AddRoute(int service, std::string method, std::string path,
                 Handler handler, TokenRule rule = TokenRule::Required);
 
