@@ -91,6 +91,30 @@ TEST_F(GfxText, EndEllipsisCutsTheLineToTheRectangle) {
   EXPECT_GT(ink.right, 60);  // the ellipsis itself sits at the end
 }
 
+TEST_F(GfxText, WrappedTextWithEllipsisKeepsToTheLinesThatFit) {
+  const char* text = "Hello Hello Hello Hello Hello Hello";
+  Rect line = MeasureText("Hello", {0, 0, 500, 100}, DT_SINGLELINE, font_);
+  Rect box{0, 0, 130, 2 * line.Height() + 5};
+  Rect all = MeasureText(text, box, DT_WORDBREAK, font_);
+  Rect cut = MeasureText(text, box, DT_WORDBREAK | DT_END_ELLIPSIS, font_);
+  EXPECT_GE(all.Height(), 3 * line.Height() - 2);
+  EXPECT_NEAR(cut.Height(), 2 * line.Height(), 2);
+  EXPECT_LE(cut.Width(), 130);
+}
+
+TEST_F(GfxText, WrappedLinesAlignWithinTheWidth) {
+  Surface s(200, 100);
+  s.Clear(kWhite);
+  DrawContext dc(s);
+  Rect box{0, 0, 200, 100};
+  dc.DrawText("Hello Hello Hello Hello", box, DT_WORDBREAK | DT_RIGHT, font_, kBlack);
+  InkBox ink = FindInk(s, kWhite);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GE(ink.right, 196);
+  EXPECT_GT(ink.left, 20);  // the short last line sits at the right as well
+  EXPECT_GT(ink.bottom - ink.top, 30);
+}
+
 TEST_F(GfxText, AlignmentPlacesTheInk) {
   struct Case {
     uint32_t flags;
