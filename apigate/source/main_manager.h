@@ -95,6 +95,14 @@ class CMainManager {
   void SetPulledMsgCount(int32_t count);
   int32_t GetPulledMsgCount();
 
+  // --- lists staged by exports for their handlers (under StagingLock)
+  void StagePlanLists(bool modify, const std::vector<SdkUserInfo>& receivers,
+                      const std::vector<SdkPlanChannelItem>& channels);
+  std::vector<SdkUserInfo> GetCreatePlanReceivers();
+  std::vector<SdkPlanChannelItem> GetCreatePlanChannels();
+  std::vector<SdkUserInfo> GetModifyPlanReceivers();
+  std::vector<SdkPlanChannelItem> GetModifyPlanChannels();
+
  private:
   CMainManager();
   void AnswerRefusedRequest(int sequence, int failureResultId);
@@ -125,4 +133,10 @@ class CMainManager {
   std::map<std::string, int32_t> humanAlarmTelList_;
   std::map<int32_t, std::vector<SdkUserInfo>> humanAlarmUserList_;
   std::map<int32_t, std::string> operateLogContent_;
+
+  // Guarded by StagingLock, not by the manager lock.
+  std::vector<SdkUserInfo> createPlanReceivers_;
+  std::vector<SdkPlanChannelItem> createPlanChannels_;
+  std::vector<SdkUserInfo> modifyPlanReceivers_;
+  std::vector<SdkPlanChannelItem> modifyPlanChannels_;
 };

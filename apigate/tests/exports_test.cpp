@@ -284,4 +284,74 @@ TEST_F(ApigateExports, MapCachesAreCopiedOutAndKept) {
   EXPECT_EQ(users.at(0).dwUserId, 5);
 }
 
+TEST_F(ApigateExports, RecordsWithTextObjectsAreCopiedMemberByMember) {
+  SdkCloudStorageParam storage;
+  storage.nTag = 4;
+  std::strcpy(storage.achDeviceId, "dev-1");
+  storage.strStartTime = std::string(40, '1');  // beyond any small-text buffer
+  storage.strEndTime = "1700000100";
+  ASSERT_EQ(Sdk_Get_CloudStorageContent(&storage), 0);
+  storage.strStartTime.assign(40, '9');
+  const auto* copy = static_cast<const SdkCloudStorageParam*>(Take(1).pParam1);
+  EXPECT_EQ(copy->nTag, 4);
+  EXPECT_STREQ(copy->achDeviceId, "dev-1");
+  EXPECT_EQ(copy->strStartTime, std::string(40, '1'));
+  EXPECT_EQ(copy->strEndTime, "1700000100");
+  ASSERT_EQ(Sdk_Get_CloudStorage(&storage), 0);
+  EXPECT_EQ(Take(2).nCmd, 2069);
+
+  SdkExamPageParam query;
+  query.nQueryType = 2;
+  query.nExamStatus = 1;
+  query.strStoreIds = "7,8";
+  query.strTemplateIds = std::string(50, 't');
+  query.nPage = 3;
+  query.nCount = 20;
+  query.anUnused[0] = 99;
+  std::memset(query.achStartTime, 'S', sizeof(query.achStartTime));  // no terminator
+  std::strcpy(query.achEndTime, "2026-12-15");
+  ASSERT_EQ(Sdk_Get_Exam_QueryData(&query), 0);
+  ASSERT_EQ(Sdk_Get_Exam_Page_Data(&query), 0);
+  for (int sequence : {3, 4}) {
+    const SdkRequest request = Take(sequence);
+    EXPECT_EQ(request.nCmd, sequence == 3 ? 1989 : 1990);
+    const auto* page = static_cast<const SdkExamPageParam*>(request.pParam1);
+    EXPECT_EQ(page->nQueryType, 2);
+    EXPECT_EQ(page->nExamStatus, 1);
+    EXPECT_EQ(page->strStoreIds, "7,8");
+    EXPECT_EQ(page->strTemplateIds, std::string(50, 't'));
+    EXPECT_EQ(page->nPage, 3);
+    EXPECT_EQ(page->nCount, 20);
+    EXPECT_EQ(page->anUnused[0], 0) << "values the request does not use are not copied";
+    EXPECT_EQ(std::string(page->achStartTime), std::string(31, 'S'));
+    EXPECT_STREQ(page->achEndTime, "2026-12-15");
+  }
+}
+
+TEST_F(ApigateExports, PlansStageTheirListsAndPostAPlanBlock) {
+  std::vector<SdkUserInfo> receivers(2);
+  receivers[1].dwUserId = 12;
+  const std::vector<SdkPlanChannelItem> channels = {{0, 5, 1}};
+  const std::string longText(2000, 'L');
+  ASSERT_EQ(Sdk_Create_Plan(44, "08:00", longText.c_str(), &receivers, &channels), 0);
+  const SdkRequest create = Take(1);
+  EXPECT_EQ(create.nGroup, 12);
+  EXPECT_EQ(create.nCmd, 2059);
+  ASSERT_EQ(ParamBlockSize(create.pParam1), 1052u);
+  const auto* block = static_cast<const unsigned char*>(create.pParam1);
+  EXPECT_EQ(IntAt(block, 4), 44);
+  EXPECT_STREQ(reinterpret_cast<const char*>(block + 12), "08:00");
+  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(block + 76)), 1052u - 76 - 1) << "the text stops at the block's end";
+  EXPECT_EQ(manager_->GetCreatePlanReceivers().at(1).dwUserId, 12);
+  EXPECT_EQ(manager_->GetCreatePlanChannels().at(0).nDeviceAutoId, 5);
+  EXPECT_TRUE(manager_->GetModifyPlanReceivers().empty());
+
+  ASSERT_EQ(Sdk_Modify_Plan(9, nullptr, nullptr, nullptr, &channels), 0);
+  const SdkRequest modify = Take(2);
+  EXPECT_EQ(modify.nCmd, 2060);
+  EXPECT_EQ(IntAt(modify.pParam1, 4), 9);
+  EXPECT_TRUE(manager_->GetModifyPlanReceivers().empty());
+  EXPECT_EQ(manager_->GetModifyPlanChannels().size(), 1u);
+}
+
 }  // namespace

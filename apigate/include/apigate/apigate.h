@@ -127,6 +127,17 @@ APIGATE_API int Sdk_Get_User_Config();
 APIGATE_API int Sdk_Set_User_Config(int value);
 APIGATE_API int Sdk_Upload_YunFile(const void* yunFileItem1300);
 APIGATE_API int Sdk_CheckTaskState(int value);
+APIGATE_API int Sdk_Get_CloudStorageContent(const SdkCloudStorageParam* param);
+APIGATE_API int Sdk_Get_CloudStorage(const SdkCloudStorageParam* param);
+APIGATE_API int Sdk_Get_Exam_QueryData(const SdkExamPageParam* query);
+APIGATE_API int Sdk_Get_Exam_Page_Data(const SdkExamPageParam* query);
+// Stage the receivers and cameras of a store-duty plan, then post the plan.
+APIGATE_API int Sdk_Create_Plan(int storeId, const char* startText, const char* endText,
+                                const std::vector<SdkUserInfo>* receivers,
+                                const std::vector<SdkPlanChannelItem>* channels);
+APIGATE_API int Sdk_Modify_Plan(int planId, const char* startText, const char* endText,
+                                const std::vector<SdkUserInfo>* receivers,
+                                const std::vector<SdkPlanChannelItem>* channels);
 // byte exports
 APIGATE_API uint8_t Sdk_Stores_Have_Report(const std::vector<int32_t>* storeIds);
 APIGATE_API uint8_t Sdk_Request_Stores_Detail(int value);

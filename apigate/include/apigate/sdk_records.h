@@ -120,3 +120,38 @@ struct SdkDevDotInfo {
   std::string strName;
   int32_t nStatus = 0;
 };
+
+// The query of the cloud-storage requests. Its texts are string objects:
+// every copy is made member by member.
+struct SdkCloudStorageParam {
+  int32_t nTag = 0;
+  char achDeviceId[64] = {};
+  int32_t nChannelId = 0;
+  std::string strStartTime;
+  std::string strEndTime;
+  std::string strSign;
+};
+
+// One page query of the store inspections (string members as above).
+struct SdkExamPageParam {
+  int32_t nQueryType = 0;
+  int32_t nExamStatus = 0;
+  std::string strUserId;
+  std::string strStoreIds;
+  std::string strAuditorId;
+  std::string strAuditStatus;
+  std::string strTemplateIds;
+  int32_t nPage = 0;
+  int32_t nCount = 0;
+  int32_t anUnused[2] = {};
+  char achStartTime[32] = {};
+  char achEndTime[32] = {};
+};
+
+// One camera of a store-duty plan.
+struct SdkPlanChannelItem {
+  int32_t nPlanId;
+  int32_t nDeviceAutoId;
+  int32_t nChannelId;
+};
+static_assert(sizeof(SdkPlanChannelItem) == 12);
