@@ -103,6 +103,17 @@ int Get_OperateLogContent(std::map<int32_t, std::string>* out) {
   return WithManager([&](CMainManager* manager) { return manager->GetOperateLogContent(out); }, -1);
 }
 
+int Get_Dev_Dot_NameList(std::vector<SdkDevDotNameInfo>* out) {
+  if (out == nullptr) return 0;
+  return WithManager([&](CMainManager* manager) { return manager->TakeDevDotNameList(out); }, -1);
+}
+
+uint8_t Sdk_Get_Store_Tag_List2(std::vector<SdkStoreTagInfo>* out) {
+  if (out == nullptr) return 1;
+  return WithManager([&](CMainManager* manager) { return static_cast<uint8_t>(manager->GetStoreTagList(out)); },
+                     static_cast<uint8_t>(1));
+}
+
 int Sdk_Download_UrlFile(const std::string& url, const std::string& path) {
   try {
     return HttpDownloadToFile(url, path);

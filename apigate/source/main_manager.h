@@ -94,6 +94,10 @@ class CMainManager {
   int GetOperateLogContent(std::map<int32_t, std::string>* out);
   void SetPulledMsgCount(int32_t count);
   int32_t GetPulledMsgCount();
+  int SetDevDotNameList(const std::vector<SdkDevDotNameInfo>* names);
+  int TakeDevDotNameList(std::vector<SdkDevDotNameInfo>* out);
+  void SetStoreTagList(const std::vector<SdkStoreTagInfo>* tags);
+  bool GetStoreTagList(std::vector<SdkStoreTagInfo>* out);
 
   // --- lists staged by exports for their handlers (under StagingLock)
   void StagePlanLists(bool modify, const std::vector<SdkUserInfo>& receivers,
@@ -133,6 +137,8 @@ class CMainManager {
   std::map<std::string, int32_t> humanAlarmTelList_;
   std::map<int32_t, std::vector<SdkUserInfo>> humanAlarmUserList_;
   std::map<int32_t, std::string> operateLogContent_;
+  std::vector<SdkDevDotNameInfo> devDotNames_;
+  std::vector<SdkStoreTagInfo> storeTags_;
 
   // Guarded by StagingLock, not by the manager lock.
   std::vector<SdkUserInfo> createPlanReceivers_;

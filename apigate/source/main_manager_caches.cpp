@@ -182,3 +182,25 @@ int32_t CMainManager::GetPulledMsgCount() {
   vex_AutoLock guard(&lock_);
   return pulledMsgCount_;
 }
+
+int CMainManager::SetDevDotNameList(const std::vector<SdkDevDotNameInfo>* names) {
+  vex_AutoLock guard(&lock_);
+  if (names != &devDotNames_) devDotNames_ = *names;
+  return 1;
+}
+
+int CMainManager::TakeDevDotNameList(std::vector<SdkDevDotNameInfo>* out) {
+  vex_AutoLock guard(&lock_);
+  return TakeNonEmpty(devDotNames_, out, true);
+}
+
+void CMainManager::SetStoreTagList(const std::vector<SdkStoreTagInfo>* tags) {
+  vex_AutoLock guard(&lock_);
+  if (tags != &storeTags_) storeTags_ = *tags;
+}
+
+bool CMainManager::GetStoreTagList(std::vector<SdkStoreTagInfo>* out) {
+  vex_AutoLock guard(&lock_);
+  *out = storeTags_;
+  return true;
+}

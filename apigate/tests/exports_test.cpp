@@ -354,4 +354,27 @@ TEST_F(ApigateExports, PlansStageTheirListsAndPostAPlanBlock) {
   EXPECT_EQ(manager_->GetModifyPlanChannels().size(), 1u);
 }
 
+TEST_F(ApigateExports, PresetNamesAreTakenOnceStoreTagsStay) {
+  std::vector<SdkDevDotNameInfo> names(1);
+  names[0].point_name = std::string(300, 'p');
+  manager_->SetDevDotNameList(&names);
+  std::vector<SdkDevDotNameInfo> out;
+  EXPECT_EQ(Get_Dev_Dot_NameList(&out), 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].point_name, std::string(300, 'p'));
+  EXPECT_EQ(Get_Dev_Dot_NameList(&out), 0);
+  EXPECT_EQ(out.size(), 1u);
+
+  std::vector<SdkStoreTagInfo> tags(1);
+  tags[0].nTagId = 8;
+  tags[0].lstStoreIds = {1, 2, 3};
+  manager_->SetStoreTagList(&tags);
+  for (int i = 0; i < 2; ++i) {
+    std::vector<SdkStoreTagInfo> copy;
+    EXPECT_EQ(Sdk_Get_Store_Tag_List2(&copy), 1);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].lstStoreIds, (std::list<int32_t>{1, 2, 3}));
+  }
+}
+
 }  // namespace

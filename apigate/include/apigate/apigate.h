@@ -36,6 +36,8 @@ APIGATE_API int Get_SignedUrl_List(std::vector<std::string>* out);
 APIGATE_API int Get_HumanAlarmTelList(std::map<std::string, int32_t>* out);
 APIGATE_API int Get_HumanAlarmUserList(std::map<int32_t, std::vector<SdkUserInfo>>* out);
 APIGATE_API int Get_OperateLogContent(std::map<int32_t, std::string>* out);
+APIGATE_API int Get_Dev_Dot_NameList(std::vector<SdkDevDotNameInfo>* out);
+APIGATE_API uint8_t Sdk_Get_Store_Tag_List2(std::vector<SdkStoreTagInfo>* out);
 
 // --- synchronous transfers on the caller's thread
 APIGATE_API int Sdk_Download_UrlFile(const std::string& url, const std::string& path);

@@ -3,6 +3,7 @@
 // hold. Fixed layouts: fields and offsets as the host expects them.
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <string>
 
 struct SdkStoreInfo {
@@ -155,3 +156,19 @@ struct SdkPlanChannelItem {
   int32_t nChannelId;
 };
 static_assert(sizeof(SdkPlanChannelItem) == 12);
+
+// One entry of the preset-name list: five text objects.
+struct SdkDevDotNameInfo {
+  std::string id;
+  std::string point_name;
+  std::string b_auto_id;
+  std::string ceate_time;
+  std::string last_update_time;
+};
+
+// One store tag and the stores that carry it.
+struct SdkStoreTagInfo {
+  int32_t nTagId = 0;
+  char achTagName[256] = {};
+  std::list<int32_t> lstStoreIds;
+};
