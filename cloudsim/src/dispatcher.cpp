@@ -26,8 +26,6 @@ class CallContext final : public RouteContext {
   void EndSession(const std::string& token) override { dispatcher_.sessions_.End(token); }
   int64_t NowSeconds() const override { return vexbase::Clock().WallTimeMs() / 1000; }
 
-  Sessions& sessions() { return dispatcher_.sessions_; }
-
  private:
   Dispatcher& dispatcher_;
   const Account* account_;

@@ -163,6 +163,4 @@ void Listener::Close() {
   server_.reset();
 }
 
-bool Listener::IsOpen() const { return server_ != nullptr; }
-
 }  // namespace cloudsim

@@ -29,7 +29,6 @@ class Listener {
   bool Open(int port, std::string* error);
   // Stops serving and joins the threads; the port is free again.
   void Close();
-  bool IsOpen() const;
   int port() const { return port_; }
 
   class Server;
