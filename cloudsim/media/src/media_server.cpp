@@ -108,11 +108,17 @@ struct MediaServer::Impl {
     }
   }
 
+  // Serves one connection; its descriptor is closed by Stop, so a number is
+  // never reused while another thread may still name it.
   void Serve(int fd) {
-    if (fault.load() == Fault::Silent) {
+    if (fault.load() == Fault::Silent)
       WaitUntilStopping();
-      return;
-    }
+    else
+      ServeRequests(fd);
+    ::shutdown(fd, SHUT_RDWR);
+  }
+
+  void ServeRequests(int fd) {
     std::string pending;
     while (true) {
       HttpRequest request;
