@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,16 +28,16 @@ class CloudsimProcess : public ::testing::Test {
     std::vector<std::string> args{CLOUDSIM_PROGRAM, "--world", std::string(CLOUDSIM_WORLDS_DIR) + "/small.json",
                                   "--run-dir", dir_.File("run"), "--ready-file", ReadyPath()};
     args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      std::freopen(dir_.File("stdout.txt").c_str(), "w", stdout);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dir_.File("stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     ASSERT_TRUE(vextest::WaitUntil([this] { return std::ifstream(ReadyPath()).good(); }, 10000))
         << "no ready file";
     ASSERT_TRUE(ParseJson(vextest::ReadFile(ReadyPath()), &ready_));
