@@ -114,6 +114,23 @@ uint8_t Sdk_Get_Store_Tag_List2(std::vector<SdkStoreTagInfo>* out) {
                      static_cast<uint8_t>(1));
 }
 
+uint8_t Sdk_Get_Store_Report_Detail(std::vector<SdkStoreReportInfo>* out) {
+  if (out == nullptr) return 1;
+  return WithManager([&](CMainManager* manager) { return static_cast<uint8_t>(manager->GetStoreReportDetail(out)); },
+                     static_cast<uint8_t>(1));
+}
+
+uint8_t Sdk_Get_Update_Popup_List(std::vector<SdkUpdatePopupInfo>* out) {
+  if (out == nullptr) return 1;
+  return WithManager([&](CMainManager* manager) { return static_cast<uint8_t>(manager->GetUpdatePopupList(out)); },
+                     static_cast<uint8_t>(1));
+}
+
+int Sdk_Get_Query_ExamData_List(std::vector<SdkStoreExamInfo>* out) {
+  if (out == nullptr) return 0;
+  return WithManager([&](CMainManager* manager) { return manager->TakeExamDataList(out); }, -1);
+}
+
 int Sdk_Download_UrlFile(const std::string& url, const std::string& path) {
   try {
     return HttpDownloadToFile(url, path);

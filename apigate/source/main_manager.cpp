@@ -26,9 +26,17 @@ std::mutex& RequestLock() {
   static std::mutex lock;
   return lock;
 }
+// Messages still waiting when the library is unloaded release their
+// blocks with the list.
+struct PendingList {
+  std::vector<SdkRequest> requests;
+  ~PendingList() {
+    for (SdkRequest& request : requests) ReleaseRequestBlocks(request);
+  }
+};
 std::vector<SdkRequest>& PendingRequests() {
-  static std::vector<SdkRequest> pending;
-  return pending;
+  static PendingList pending;
+  return pending.requests;
 }
 
 std::atomic<CMainManager*> g_instance{nullptr};

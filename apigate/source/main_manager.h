@@ -98,6 +98,12 @@ class CMainManager {
   int TakeDevDotNameList(std::vector<SdkDevDotNameInfo>* out);
   void SetStoreTagList(const std::vector<SdkStoreTagInfo>* tags);
   bool GetStoreTagList(std::vector<SdkStoreTagInfo>* out);
+  void SetStoreReportDetail(const std::vector<SdkStoreReportInfo>* reports);
+  bool GetStoreReportDetail(std::vector<SdkStoreReportInfo>* out);
+  void SetUpdatePopupList(const std::vector<SdkUpdatePopupInfo>* popups);
+  bool GetUpdatePopupList(std::vector<SdkUpdatePopupInfo>* out);
+  int SetExamDataList(std::vector<SdkStoreExamInfo> exams);
+  int TakeExamDataList(std::vector<SdkStoreExamInfo>* out);
 
   // --- lists staged by exports for their handlers (under StagingLock)
   void StagePlanLists(bool modify, const std::vector<SdkUserInfo>& receivers,
@@ -139,6 +145,9 @@ class CMainManager {
   std::map<int32_t, std::string> operateLogContent_;
   std::vector<SdkDevDotNameInfo> devDotNames_;
   std::vector<SdkStoreTagInfo> storeTags_;
+  std::vector<SdkStoreReportInfo> storeReports_;
+  std::vector<SdkUpdatePopupInfo> updatePopups_;
+  std::vector<SdkStoreExamInfo> examDataList_;
 
   // Guarded by StagingLock, not by the manager lock.
   std::vector<SdkUserInfo> createPlanReceivers_;

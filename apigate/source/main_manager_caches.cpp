@@ -204,3 +204,36 @@ bool CMainManager::GetStoreTagList(std::vector<SdkStoreTagInfo>* out) {
   *out = storeTags_;
   return true;
 }
+
+void CMainManager::SetStoreReportDetail(const std::vector<SdkStoreReportInfo>* reports) {
+  vex_AutoLock guard(&lock_);
+  if (reports != &storeReports_) storeReports_ = *reports;
+}
+
+bool CMainManager::GetStoreReportDetail(std::vector<SdkStoreReportInfo>* out) {
+  vex_AutoLock guard(&lock_);
+  *out = storeReports_;
+  return true;
+}
+
+void CMainManager::SetUpdatePopupList(const std::vector<SdkUpdatePopupInfo>* popups) {
+  vex_AutoLock guard(&lock_);
+  if (popups != &updatePopups_) updatePopups_ = *popups;
+}
+
+bool CMainManager::GetUpdatePopupList(std::vector<SdkUpdatePopupInfo>* out) {
+  vex_AutoLock guard(&lock_);
+  *out = updatePopups_;
+  return true;
+}
+
+int CMainManager::SetExamDataList(std::vector<SdkStoreExamInfo> exams) {
+  vex_AutoLock guard(&lock_);
+  examDataList_ = std::move(exams);
+  return 1;
+}
+
+int CMainManager::TakeExamDataList(std::vector<SdkStoreExamInfo>* out) {
+  vex_AutoLock guard(&lock_);
+  return TakeNonEmpty(examDataList_, out, true);
+}

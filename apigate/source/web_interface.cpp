@@ -127,6 +127,11 @@ int CWebInterface::FailureResultId(int command) const {
   return row != nullptr ? row->failureResultId : 0;
 }
 
+lMutex& CWebInterface::ChannelListLock() {
+  static lMutex lock;
+  return lock;
+}
+
 int32_t CWebInterface::JsonToInt(Json::Value value) {
   try {
     if (value.isString()) return static_cast<int32_t>(std::atoi(LeadingText(value).c_str()));

@@ -3,6 +3,7 @@
 // command routing table.
 #include <cstdint>
 
+#include "corekit_use.h"
 #include "web_runable.h"
 
 namespace Json {
@@ -28,6 +29,9 @@ class CWebInterface : public webRunable {
   // The routing row of a code, or null when the code is not one of the
   // general family's.
   static const Command* FindCommand(int code);
+
+  // Serialises the channel-list requests; lives as long as the library.
+  static lMutex& ChannelListLock();
 
   // Number readers of the answer parsers: a numeric text is read from its
   // first 63 characters, a number by the JSON library.

@@ -377,4 +377,32 @@ TEST_F(ApigateExports, PresetNamesAreTakenOnceStoreTagsStay) {
   }
 }
 
+TEST_F(ApigateExports, ReportsAndBulletinsStayInspectionPagesAreTakenOnce) {
+  std::vector<SdkStoreReportInfo> reports(2);
+  reports[1].nId = 21;
+  manager_->SetStoreReportDetail(&reports);
+  std::vector<SdkUpdatePopupInfo> popups(1);
+  popups[0].nBulletinId = 5;
+  manager_->SetUpdatePopupList(&popups);
+  for (int i = 0; i < 2; ++i) {
+    std::vector<SdkStoreReportInfo> reportCopy;
+    EXPECT_EQ(Sdk_Get_Store_Report_Detail(&reportCopy), 1);
+    ASSERT_EQ(reportCopy.size(), 2u);
+    EXPECT_EQ(reportCopy[1].nId, 21);
+    std::vector<SdkUpdatePopupInfo> popupCopy;
+    EXPECT_EQ(Sdk_Get_Update_Popup_List(&popupCopy), 1);
+    ASSERT_EQ(popupCopy.size(), 1u);
+    EXPECT_EQ(popupCopy[0].nBulletinId, 5);
+  }
+  std::vector<SdkStoreExamInfo> exams(3);
+  exams[2].nExamineId = 30;
+  manager_->SetExamDataList(exams);
+  std::vector<SdkStoreExamInfo> examOut;
+  EXPECT_EQ(Sdk_Get_Query_ExamData_List(&examOut), 1);
+  ASSERT_EQ(examOut.size(), 3u);
+  EXPECT_EQ(examOut[2].nExamineId, 30);
+  EXPECT_EQ(Sdk_Get_Query_ExamData_List(&examOut), 0);
+  EXPECT_EQ(examOut.size(), 3u);
+}
+
 }  // namespace

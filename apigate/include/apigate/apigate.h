@@ -38,6 +38,9 @@ APIGATE_API int Get_HumanAlarmUserList(std::map<int32_t, std::vector<SdkUserInfo
 APIGATE_API int Get_OperateLogContent(std::map<int32_t, std::string>* out);
 APIGATE_API int Get_Dev_Dot_NameList(std::vector<SdkDevDotNameInfo>* out);
 APIGATE_API uint8_t Sdk_Get_Store_Tag_List2(std::vector<SdkStoreTagInfo>* out);
+APIGATE_API uint8_t Sdk_Get_Store_Report_Detail(std::vector<SdkStoreReportInfo>* out);
+APIGATE_API uint8_t Sdk_Get_Update_Popup_List(std::vector<SdkUpdatePopupInfo>* out);
+APIGATE_API int Sdk_Get_Query_ExamData_List(std::vector<SdkStoreExamInfo>* out);
 
 // --- synchronous transfers on the caller's thread
 APIGATE_API int Sdk_Download_UrlFile(const std::string& url, const std::string& path);

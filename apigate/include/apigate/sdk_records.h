@@ -172,3 +172,76 @@ struct SdkStoreTagInfo {
   char achTagName[256] = {};
   std::list<int32_t> lstStoreIds;
 };
+
+struct SdkStoreReportInfo {
+  int32_t nId;
+  char achGroupName[128];
+  char achRemark[1024];
+  char achStartDate[64];
+  char achEndDate[64];
+  char achCreateTime[64];
+  char achRealName[128];
+  char achPicUrl[3][512];
+};
+static_assert(sizeof(SdkStoreReportInfo) == 3012);
+static_assert(offsetof(SdkStoreReportInfo, achRemark) == 132);
+static_assert(offsetof(SdkStoreReportInfo, achRealName) == 1348);
+static_assert(offsetof(SdkStoreReportInfo, achPicUrl) == 1476);
+
+struct SdkUpdatePopupInfo {
+  int32_t nBulletinId;
+  char achTitle[1024];
+  char achDescription[4096];
+  char achCreateTime[32];
+};
+static_assert(sizeof(SdkUpdatePopupInfo) == 5156);
+static_assert(offsetof(SdkUpdatePopupInfo, achDescription) == 1028);
+static_assert(offsetof(SdkUpdatePopupInfo, achCreateTime) == 5124);
+
+// One store inspection of a page.
+struct SdkStoreExamInfo {
+  int32_t nQueryType;
+  int32_t nType;
+  int32_t nReserved1;
+  int32_t nStoreId;
+  int32_t nBAutoId;
+  int32_t nExamineId;
+  int32_t nReserved2;
+  int32_t nUserId;
+  float fScore;
+  int32_t nVideoType;
+  float fTotalScore;
+  int32_t nItemCount;
+  int32_t nFullMark;
+  int32_t nIgnoreItemCount;
+  int32_t nPicItemCount;
+  int32_t nAuditStatus;
+  int32_t nIsLinkEventAudit;
+  uint8_t bLinkEvent;
+  uint8_t abPadding[3];
+  int32_t nDraftAuditStatus;
+  int32_t nAuditOnSave;
+  int32_t nStartExamine;
+  int32_t nEndExamine;
+  int32_t nCreateTime;
+  int32_t nLastUpdateTime;
+  char achStoreName[128];
+  char achTitle[128];
+  char achStoreCode[128];
+  char achMissionUser[2048];
+  uint8_t bWithExamineTimes;
+  uint8_t bAutoSave;
+  uint8_t abReserved3[10];
+  int32_t nJudgeScore;
+  int32_t nJudgeTotalScore;
+  int32_t nCanCreateEvent;
+};
+static_assert(sizeof(SdkStoreExamInfo) == 2552);
+static_assert(offsetof(SdkStoreExamInfo, fScore) == 32);
+static_assert(offsetof(SdkStoreExamInfo, bLinkEvent) == 68);
+static_assert(offsetof(SdkStoreExamInfo, nDraftAuditStatus) == 72);
+static_assert(offsetof(SdkStoreExamInfo, achStoreName) == 96);
+static_assert(offsetof(SdkStoreExamInfo, achMissionUser) == 480);
+static_assert(offsetof(SdkStoreExamInfo, bWithExamineTimes) == 2528);
+static_assert(offsetof(SdkStoreExamInfo, nJudgeScore) == 2540);
+static_assert(offsetof(SdkStoreExamInfo, nCanCreateEvent) == 2548);
