@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "apigate/apigate.h"
 #include "cloudsim/simulator.h"
 #include "text_helpers.h"
 #include "test_host.h"
@@ -220,6 +221,22 @@ TEST_F(ApigateTransport, SpreadsheetErrorPageIsRefused) {
   std::string path = folder_.path();
   EXPECT_EQ(HttpDownloadDynamicFile(responder.Url("/export"), path), CURLE_HTTP_RETURNED_ERROR);
   EXPECT_FALSE(Exists(folder_.File("e.xls")));
+}
+
+TEST_F(ApigateTransport, HostExportsTransferWithoutAManager) {
+  const std::string path = folder_.File("export.bin");
+  EXPECT_EQ(Sdk_Download_UrlFile(Url("/file"), path), 0);
+  EXPECT_EQ(vextest::ReadFile(path), "0123456789abcdef");
+  EXPECT_EQ(Sdk_Download_UrlFile_Timeout(Url("/file"), folder_.File("t.bin"), 15), 0);
+  RawResponder responder(SpreadsheetAnswer(
+      "Content-Type: application/vnd.ms-excel\r\nContent-Disposition: attachment; filename=list.xls\r\n", "xls"));
+  std::string saved = folder_.path();
+  EXPECT_EQ(Sdk_Download_DynamicFile(responder.Url("/x"), saved), 0);
+  EXPECT_EQ(saved, folder_.File("list.xls"));
+
+  AddText("/stats", "{\"code\":0}");
+  EXPECT_EQ(Sdk_Upload_Statistics(Url("/stats"), "{}", "Content-Type: application/json"), 1);
+  Sdk_Free();
 }
 
 class ApigateTransportTls : public ::testing::Test {
