@@ -81,6 +81,17 @@ int Sdk_Get_CloudStorage(const SdkCloudStorageParam* param) { return PostCloudSt
 int Sdk_Get_Exam_QueryData(const SdkExamPageParam* query) { return PostPageQuery(1989, query); }
 int Sdk_Get_Exam_Page_Data(const SdkExamPageParam* query) { return PostPageQuery(1990, query); }
 
+int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus) {
+  return PostGeneral(1993, true, [&] {
+    SdkExamPageInfo query;
+    query.nUserId = userId;
+    query.nPage = page;
+    query.nCount = count;
+    query.nExceedStatus = exceedStatus;
+    return Blocks{NewObjectBlock(std::move(query)), nullptr};
+  });
+}
+
 int Sdk_Create_Plan(int storeId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
                     const std::vector<SdkPlanChannelItem>* channels) {
   return PostPlan(2059, false, storeId, startText, endText, receivers, channels);

@@ -328,6 +328,19 @@ TEST_F(ApigateExports, RecordsWithTextObjectsAreCopiedMemberByMember) {
   }
 }
 
+TEST_F(ApigateExports, TaskListQueryStartsFromItsDefaults) {
+  ASSERT_EQ(Sdk_Get_Exam_Task_List(2, 30, 7, 1), 0);
+  const SdkRequest request = Take(1);
+  EXPECT_EQ(request.nCmd, 1993);
+  const auto* query = static_cast<const SdkExamPageInfo*>(request.pParam1);
+  EXPECT_EQ(query->nPage, 2);
+  EXPECT_EQ(query->nCount, 30);
+  EXPECT_EQ(query->nUserId, 7);
+  EXPECT_EQ(query->nExceedStatus, 1);
+  EXPECT_EQ(query->nTag, -1);
+  EXPECT_TRUE(query->vecTasks.empty());
+}
+
 TEST_F(ApigateExports, PlansStageTheirListsAndPostAPlanBlock) {
   std::vector<SdkUserInfo> receivers(2);
   receivers[1].dwUserId = 12;

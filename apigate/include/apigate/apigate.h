@@ -99,6 +99,7 @@ APIGATE_API int Sdk_Get_Exam_Aduitor_List(const char* text, int value);
 APIGATE_API int Sdk_Get_Exam_Details(int first, int second);
 APIGATE_API int Sdk_Get_Exam_Details_2(int first, int second);
 APIGATE_API int Sdk_Get_Exam_Task(int first, int second);
+APIGATE_API int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus);
 APIGATE_API int Sdk_Get_Exam_Task_Details(int first, int second, int third);
 APIGATE_API int Sdk_Get_Exam_Template_Details(int first, int second, int third, int fourth);
 APIGATE_API int Sdk_Get_Device_Setting(const void* deviceSettingParam1364);

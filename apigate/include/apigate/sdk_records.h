@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 struct SdkStoreInfo {
   int32_t nStoreId;
@@ -245,3 +246,22 @@ static_assert(offsetof(SdkStoreExamInfo, achMissionUser) == 480);
 static_assert(offsetof(SdkStoreExamInfo, bWithExamineTimes) == 2528);
 static_assert(offsetof(SdkStoreExamInfo, nJudgeScore) == 2540);
 static_assert(offsetof(SdkStoreExamInfo, nCanCreateEvent) == 2548);
+
+// A template or a mission: id and title.
+struct SdkExamNameItem {
+  int32_t nId;
+  char achTitle[128];
+};
+static_assert(sizeof(SdkExamNameItem) == 132);
+
+// The query (and answer) of the inspection-task and template lists; holds
+// vectors, so it is copied member by member.
+struct SdkExamPageInfo {
+  int32_t nUserId = 0;
+  int32_t nPage = 1;
+  int32_t nCount = 1;
+  int32_t nExceedStatus = 0;
+  int32_t nTag = -1;
+  std::vector<SdkExamNameItem> vecTasks;
+  std::vector<SdkExamNameItem> vecTemplates;
+};
