@@ -3,10 +3,10 @@
 #include <atomic>
 #include <new>
 
-#include "vexor/base/clock.h"
-
 namespace {
-constexpr uint32_t kIdlePollMs = 30;
+// An idle worker looks at the list at least this often; a new task or the
+// shutdown wakes it at once.
+constexpr auto kIdlePoll = std::chrono::milliseconds(30);
 }
 
 CThread::CThread(Runnable* target) : target_(target) {}
@@ -61,11 +61,8 @@ class CThreadPoolExecutor::CWorker : public CThread {
     while (running_) {
       Runnable* task = firstTask_;
       firstTask_ = nullptr;
-      if (task == nullptr) task = pool_->TakeWaitingTask();
-      if (task == nullptr) {
-        vexbase::Clock().SleepMs(kIdlePollMs);
-        continue;
-      }
+      if (task == nullptr) task = pool_->TakeWaitingTask(running_);
+      if (task == nullptr) continue;
       task->Run();
       delete task;
     }
@@ -105,6 +102,7 @@ bool CThreadPoolExecutor::Execute(Runnable* task) {
     if (!accepting_) return false;
     if (tasks_.size() < maxWaiting_) {
       tasks_.push_back(task);
+      taskAdded_.notify_one();
       return true;
     }
   }
@@ -130,7 +128,11 @@ void CThreadPoolExecutor::Shutdown() {
     stopping_ = true;
     stopping.swap(workers_);
   }
-  for (CWorker* worker : stopping) worker->Stop();
+  {
+    std::lock_guard<std::mutex> lock(taskLock_);
+    for (CWorker* worker : stopping) worker->Stop();
+    taskAdded_.notify_all();
+  }
   for (CWorker* worker : stopping) {
     worker->Wait(0);
     delete worker;
@@ -147,9 +149,12 @@ size_t CThreadPoolExecutor::WaitingCount() {
   return tasks_.size();
 }
 
-Runnable* CThreadPoolExecutor::TakeWaitingTask() {
-  std::lock_guard<std::mutex> lock(taskLock_);
-  if (tasks_.empty()) return nullptr;
+Runnable* CThreadPoolExecutor::TakeWaitingTask(const std::atomic<bool>& workerRunning) {
+  std::unique_lock<std::mutex> lock(taskLock_);
+  if (tasks_.empty()) {
+    taskAdded_.wait_for(lock, kIdlePoll, [&] { return !tasks_.empty() || !workerRunning; });
+  }
+  if (tasks_.empty() || !workerRunning) return nullptr;
   Runnable* task = tasks_.front();
   tasks_.pop_front();
   return task;

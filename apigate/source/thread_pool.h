@@ -1,6 +1,9 @@
 #pragma once
 // The request pool: a fixed set of core workers that grows only while the
-// waiting list is full, and refuses work beyond its limits.
+// waiting list is full, and refuses work beyond its limits. An idle worker
+// waits for a task on the list's condition (at most 30 ms between looks), so
+// a queued task starts at once and no worker sleeps on the process clock.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -65,12 +68,15 @@ class CThreadPoolExecutor {
 
  private:
   class CWorker;
-  Runnable* TakeWaitingTask();
+  // The oldest waiting task; waits a short while for one when the list is
+  // empty. Null when none came or the worker is asked to stop.
+  Runnable* TakeWaitingTask(const std::atomic<bool>& workerRunning);
   bool AddWorker(Runnable* firstTask);
 
   std::set<CWorker*> workers_;
   std::list<Runnable*> tasks_;
   std::mutex taskLock_;
+  std::condition_variable taskAdded_;
   std::mutex workerLock_;
   bool running_ = false;
   bool accepting_ = false;

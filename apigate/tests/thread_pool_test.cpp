@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "test_host.h"
+#include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -137,6 +138,23 @@ TEST(ApigatePool, TaskPostingDuringShutdownIsRefused) {
   stopper.join();
   EXPECT_EQ(postResult.load(), 0);
   EXPECT_EQ(counters.started.load(), 0);
+}
+
+// The idle wait is no sleep on the process clock: a test that stops the
+// clock must neither stall the pool's tasks nor its shutdown.
+TEST(ApigatePool, RunsAndStopsWhileTheProcessClockStandsStill) {
+  vexbase::ManualClock stopped;
+  vexbase::SetClock(&stopped);
+  Counters counters;
+  {
+    CThreadPoolExecutor pool;
+    ASSERT_TRUE(pool.Init(2, 2, 10));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, nullptr)));
+    EXPECT_TRUE(vextest::WaitUntil([&] { return counters.destroyed.load() == 5; }));
+    pool.Shutdown();
+  }
+  vexbase::SetClock(nullptr);
+  EXPECT_EQ(counters.finished.load(), 5);
 }
 
 }  // namespace
