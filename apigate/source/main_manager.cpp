@@ -62,7 +62,11 @@ CMainManager* CMainManager::GetInstance() {
   std::lock_guard<std::mutex> guard(g_creation);
   manager = g_instance.load();
   if (manager == nullptr) {
-    manager = new (std::nothrow) CMainManager();
+    try {
+      manager = new CMainManager();
+    } catch (...) {
+      manager = nullptr;
+    }
     g_instance.store(manager);
   }
   return manager;
