@@ -13,6 +13,7 @@ constexpr size_t kPlanBlockBytes = 1052;
 constexpr size_t kPlanIdOffset = 4;
 constexpr size_t kPlanStartOffset = 12;
 constexpr size_t kPlanEndOffset = 76;
+constexpr size_t kExamTemplateBytes = 420;
 
 // The fields the page request reads; the two unused values stay zero.
 SdkExamPageParam PageQueryCopy(const SdkExamPageParam& query) {
@@ -89,6 +90,24 @@ int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus) {
     query.nCount = count;
     query.nExceedStatus = exceedStatus;
     return Blocks{NewObjectBlock(std::move(query)), nullptr};
+  });
+}
+
+int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
+                          const std::vector<SdkExamItem>* items, const std::vector<ExamPicture>* pictures,
+                          const std::vector<int32_t>* assessorIds) {
+  try {
+    CMainManager* manager = CMainManager::GetInstance();
+    if (manager == nullptr) return -1;
+    manager->StageExamLists(items != nullptr ? *items : std::vector<SdkExamItem>(),
+                            pictures != nullptr ? *pictures : std::vector<ExamPicture>(),
+                            assessorIds != nullptr ? *assessorIds : std::vector<int32_t>());
+  } catch (...) {
+    return -1;
+  }
+  return PostGeneral(1979, false, [&] {
+    return Blocks{exam != nullptr ? NewCopyBlock(exam, sizeof(SdkStoreExamInfo)) : nullptr,
+                  template420 != nullptr ? NewCopyBlock(template420, kExamTemplateBytes) : nullptr};
   });
 }
 

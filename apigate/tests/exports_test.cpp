@@ -328,6 +328,39 @@ TEST_F(ApigateExports, RecordsWithTextObjectsAreCopiedMemberByMember) {
   }
 }
 
+TEST_F(ApigateExports, InspectionCreateStagesItsListsAndCopiesItsRecords) {
+  SdkStoreExamInfo exam{};
+  exam.nExamineId = 17;
+  std::vector<unsigned char> templateRecord(420, 0x3C);
+  std::vector<SdkExamItem> items(2);
+  items[1].nItemId = 9;
+  std::vector<ExamPicture> pictures(3);
+  pictures[0].nItemId = 9;
+  pictures[0].strKey = "k";
+  pictures[0].nPicNumber = 1;
+  pictures[1] = pictures[0];
+  pictures[1].nFileSize = 2;
+  pictures[2] = pictures[0];
+  pictures[2].strKey = "other";
+  const std::vector<int32_t> assessors = {5, 6};
+  ASSERT_EQ(Sdk_Create_Store_Exam(&exam, templateRecord.data(), &items, &pictures, &assessors), 0);
+  pictures[0].strKey = "changed";
+
+  const SdkRequest request = Take(1);
+  EXPECT_EQ(request.nCmd, 1979);
+  EXPECT_EQ(static_cast<const SdkStoreExamInfo*>(request.pParam1)->nExamineId, 17);
+  ASSERT_EQ(ParamBlockSize(request.pParam2), 420u);
+  EXPECT_EQ(std::memcmp(request.pParam2, templateRecord.data(), 420), 0);
+  EXPECT_EQ(manager_->GetStagedExamItems().at(1).nItemId, 9);
+  EXPECT_EQ(manager_->GetStagedExamIds(), assessors);
+  std::vector<ExamPicture> found(5);
+  manager_->FindStagedExamPictures(9, "k", 1, &found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1].nFileSize, 2) << "in staging order";
+  manager_->FindStagedExamPictures(9, "k", 2, &found);
+  EXPECT_TRUE(found.empty());
+}
+
 TEST_F(ApigateExports, TaskListQueryStartsFromItsDefaults) {
   ASSERT_EQ(Sdk_Get_Exam_Task_List(2, 30, 7, 1), 0);
   const SdkRequest request = Take(1);

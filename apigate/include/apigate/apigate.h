@@ -100,6 +100,11 @@ APIGATE_API int Sdk_Get_Exam_Details(int first, int second);
 APIGATE_API int Sdk_Get_Exam_Details_2(int first, int second);
 APIGATE_API int Sdk_Get_Exam_Task(int first, int second);
 APIGATE_API int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus);
+// Stages the items, pictures and assessor ids, then posts the inspection
+// record and the 420-byte template record.
+APIGATE_API int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
+                                      const std::vector<SdkExamItem>* items, const std::vector<ExamPicture>* pictures,
+                                      const std::vector<int32_t>* assessorIds);
 APIGATE_API int Sdk_Get_Exam_Task_Details(int first, int second, int third);
 APIGATE_API int Sdk_Get_Exam_Template_Details(int first, int second, int third, int fourth);
 APIGATE_API int Sdk_Get_Device_Setting(const void* deviceSettingParam1364);

@@ -265,3 +265,48 @@ struct SdkExamPageInfo {
   std::vector<SdkExamNameItem> vecTasks;
   std::vector<SdkExamNameItem> vecTemplates;
 };
+
+// One category or check item of an inspection template.
+struct SdkExamItem {
+  int32_t nReserved;
+  int32_t nTemplateId;
+  int32_t nCategoryIndex;
+  int32_t nCategoryId;
+  int32_t nReserved2;
+  float fScore;
+  int32_t nEventCount;
+  int32_t nItemId;
+  int32_t nValueType;
+  int32_t nSeriousType;
+  int32_t nItemType;
+  int32_t nRedLine;
+  int32_t nRedScope;
+  float fRedLimit;
+  int32_t nIsDefaultZero;
+  char achLastExamineTime[64];
+  char achCategoryTitle[1024];
+  char achTitle[2048];
+  char achReserved[2048];
+  char achExplanation[2048];
+  char achCriterionImages[3][260];
+  int32_t nCriterionImageCount;
+};
+static_assert(sizeof(SdkExamItem) == 8076);
+static_assert(offsetof(SdkExamItem, achLastExamineTime) == 60);
+static_assert(offsetof(SdkExamItem, achCriterionImages) == 7292);
+
+// One picture of an inspection item, made by the client. The bytes this
+// library does not read are carried unchanged; the key is a text object, so
+// the record is copied member by member.
+struct ExamPicture {
+  int32_t nItemId = 0;
+  int32_t nFileSize = 0;
+  uint8_t abCarried1[24] = {};
+  int32_t nPicNumber = 0;
+  char achFileName[260] = {};
+  char achLocalPath[2048] = {};
+  char achUrl[256] = {};
+  uint8_t abCarried2[208] = {};
+  std::string strKey;
+  int32_t nCarried3 = 0;
+};
