@@ -1,0 +1,88 @@
+#pragma once
+// The entry session finds the stream server of a device channel: it asks
+// every entry server of the device's group over UDP, resends on a schedule,
+// falls back to TCP one server after another when UDP has not answered
+// within a second, and hands the answer to its IEntrySink. Progress goes to
+// the host as play-state notices.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "JWNet/entry_config_parser.h"
+#include "JWNet/entry_types.h"
+#include "Network/tcp_client_socket.h"
+#include "Network/udp_client_socket.h"
+#include "mediakit/vex_mutex.h"
+#include "mediakit/vex_thread.h"
+#include "qznetwork/qz_network.h"
+
+namespace qznet {
+
+class EntrySession : public VEX_Common_Player::vex_thread {
+ public:
+  static constexpr uint32_t kPassPauseMs = 30;
+  static constexpr uint32_t kTcpFallbackMs = 1000;
+  static constexpr uint32_t kAnsweredHoldMs = 30000;
+  static constexpr uint32_t kMaxUdpSends = 6;
+  // How long a TCP fallback waits for one server's answer.
+  static constexpr uint32_t kTcpAnswerWaitMs = 3000;
+  static constexpr const char* kListPath = "/device_status_info.dat";
+
+  EntrySession();
+  ~EntrySession() override;
+
+  int Init(IQZRemoteCameraCallback* netSink, IEntrySink* entrySink, const std::string& localFolder,
+           const char* listBaseUrl);
+  int Final();
+  void SetToken(const DcKey& key, const std::string& userName, const TokenBlob& token, uint32_t group);
+  bool AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, uint32_t second, uint32_t third);
+
+  const std::string& ListUrl() const { return listUrl_; }
+  uint16_t UdpLocalPort() const { return udp_.LocalPort(); }
+  EntryConfigParser& Config() { return config_; }
+
+  void ut_thread_function() override;
+
+  // One pass of the thread's work, for the thread and for tests.
+  void RunPass();
+
+ private:
+  void ProcessQueries();
+  int SendMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record, const EntryEndpoint& endpoint);
+  uint32_t BuildMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record,
+                                            const EntryEndpoint& endpoint);
+  void Switch2TCP(const DcKey& key, const QueryRecord& record, const EndpointStatsMap& endpoints);
+  bool SendTcpMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record, const EntryEndpoint& endpoint);
+  int RecvMessage();
+  int RecvTcpMessage();
+  enum class UdpOutcome { Dropped, Failed, Late, Accepted };
+  UdpOutcome ApplyUdpAnswer(const EntryEndpoint& sender, const DcKey& key, const MsgClientQueryDeviceResponse& response,
+                            QueryRecord* accepted);
+  int OnMsgClientQueryDeviceResponse(const EntryEndpoint& sender, const MsgClientQueryDeviceResponse& response);
+  int OnTcpMsgClientQueryDeviceResponse(const MsgClientQueryDeviceResponse& response);
+  void RemoveQuery(const DcKey& key);
+  void Notice(const DcKey* key, int32_t code, const std::string& text);
+  void Deliver(bool found, const DcKey& key, const MsgClientQueryDeviceResponse& response, const QueryRecord& record);
+
+  std::atomic<bool> running_{false};
+  CUDPClientSocket udp_;
+  CTCPClientSocket tcp_;
+  IQZRemoteCameraCallback* netSink_ = nullptr;
+  IEntrySink* entrySink_ = nullptr;
+  VEX_Common_Player::vex_CMutex lock_;
+  std::map<DcKey, QueryRecord> queries_;
+  std::map<DcKey, EndpointStatsMap> endpoints_;
+  std::map<DcKey, TokenRecord> tokens_;
+  std::string listUrl_;
+  std::string localFolder_;
+  EntryConfigParser config_;
+  uint8_t sendBuffer_[kEntryMessageBytes] = {};
+  size_t sendSize_ = 0;
+  uint8_t recvBuffer_[kEntryMessageBytes] = {};
+  size_t recvSize_ = 0;
+  uint32_t lastActivityTick_ = 0;
+  bool firstLoadReported_ = false;
+};
+
+}  // namespace qznet

@@ -1,0 +1,23 @@
+#pragma once
+// Settings the library shares with the service, read from config/service.ini
+// in the program folder, or the file named by $VEXOR_SERVICE_INI. A missing
+// file or key gives the default.
+#include <cstdint>
+#include <string>
+
+namespace qznet {
+
+struct NetSettings {
+  // Section [service].
+  // entry_list_key: the 8-byte DES key of the entry server list.
+  std::string entryListKey = "Tavik507";
+  // entry_list_base_url: the list server used when the host gives none.
+  std::string entryListBaseUrl = "https://127.0.0.1";
+  // ca_file: extra trust anchors for TLS; empty uses the system's.
+  std::string caFile;
+
+  static NetSettings Load();
+  static std::string Path();
+};
+
+}  // namespace qznet

@@ -1,0 +1,35 @@
+#pragma once
+// Fetches one URL into one local file with libcurl. TLS peer and host
+// verification are always on; extra trust anchors come from the CA-file
+// setting. The file is created only when the first data arrives, so a
+// transfer that received nothing leaves an older file untouched.
+#include <cstdio>
+#include <string>
+
+namespace qznet {
+
+class FileDownload {
+ public:
+  static constexpr long kConnectTimeoutSeconds = 10;
+  static constexpr long kTransferTimeoutSeconds = 10;
+  // The result when no transfer handle could be made.
+  static constexpr int kNoHandle = 2;
+
+  FileDownload() = default;
+  ~FileDownload();
+  FileDownload(const FileDownload&) = delete;
+  FileDownload& operator=(const FileDownload&) = delete;
+
+  // The transfer's result code: 0 success. A status of 400 or above counts
+  // as a failure, so an error page never replaces the file.
+  int Download(const std::string& url, const std::string& path);
+
+ private:
+  static size_t OnData(char* data, size_t size, size_t count, void* self);
+  size_t Write(const char* data, size_t bytes);
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace qznet

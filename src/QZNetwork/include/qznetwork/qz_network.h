@@ -1,0 +1,81 @@
+#pragma once
+// The device-stream network library as its host, the native media SDK
+// facade, sees it: the records the host fills, the callbacks it implements,
+// the network instance and remote-camera interfaces, and the factory pair.
+#include <cstdint>
+
+#define QZNETWORK_API __attribute__((visibility("default")))
+
+// The host's key of a device channel.
+struct DeviceChannel {
+  char serial[64];  // the device identifier's base64 text
+  uint8_t channel;
+  uint16_t linkWord;  // the host's upload-rate word
+};
+
+class IQZNetworkCallback {
+ public:
+  virtual ~IQZNetworkCallback() = default;
+};
+
+class IQZMediaSourceCallback {
+ public:
+  virtual ~IQZMediaSourceCallback() = default;
+};
+
+// Stream events of every camera, and the play-state notices of the entry
+// session and of the network instance's watchdog.
+class IQZRemoteCameraCallback {
+ public:
+  virtual ~IQZRemoteCameraCallback() = default;
+  // pairs: count (start, end) pairs of 32-bit times, valid during the call.
+  virtual void OnNvrHistoryList(DeviceChannel* channel, int flags, const uint32_t* pairs, int count) = 0;
+  virtual void OnOtherUserData(DeviceChannel* channel, const char* sender, const char* text) = 0;
+  virtual void OnPlaystateChange(DeviceChannel* channel, int32_t code, const char* message) = 0;
+  virtual void OnUserDataNotify(DeviceChannel* channel, const void* data, uint16_t length) = 0;
+};
+
+struct NetworkInitParam {
+  const char* localPath;         // folder for the library's local files
+  const char* entryListBaseUrl;  // may be null or empty: the built-in one
+  IQZNetworkCallback* networkCallback;
+  IQZRemoteCameraCallback* cameraCallback;
+  IQZMediaSourceCallback* sourceCallback;
+};
+
+struct RemoteCameraParam {
+  const DeviceChannel* channel;
+  const char* userName;  // null: "owner"
+  const char* token;     // the channel's login token, base64 text
+};
+
+class IQZRemoteCamera {
+ public:
+  virtual ~IQZRemoteCamera() = default;
+  // The media-source view arrives with the stream sessions; until then the
+  // out pointer receives null.
+  virtual bool getMediaSource(void** out) = 0;
+  virtual bool playLive() = 0;
+  virtual bool playFromSpecifiedPosition(int32_t dataSource, int32_t drag, uint32_t time) = 0;
+  virtual void stopPlay() = 0;
+  virtual bool sendAction(int32_t code, int32_t value) = 0;
+  virtual bool speak(const void* data, uint32_t length) = 0;
+  virtual bool transferUserData(const void* data, uint32_t length) = 0;
+  virtual bool queryNvrHistory(uint32_t start, uint32_t end) = 0;
+  virtual uint32_t getStreamStatistic() = 0;
+};
+
+class IQZNetwork {
+ public:
+  virtual ~IQZNetwork() = default;
+  virtual bool isReady() = 0;
+  virtual void reserved1() = 0;
+  virtual void reserved2() = 0;
+  virtual bool createRemoteCamera(const RemoteCameraParam* param, IQZRemoteCamera** out) = 0;
+  virtual void destroyRemoteCamera(IQZRemoteCamera* camera) = 0;
+};
+
+extern "C" {
+QZNETWORK_API bool createQZNetworkInstance(const NetworkInitParam* param, IQZNetwork** out);
+QZNETWORK_API void destroyQZNetworkInstance(IQZNetwork* instance);
+}
