@@ -14,7 +14,7 @@ struct Blocks {
 
 // Posts the message the builder makes; 0 when queued, -1 without manager.
 template <typename BuildBlocks>
-int PostMessage(int group, int command, bool replacePending, BuildBlocks build) {
+int PostRequestMessage(int group, int command, bool replacePending, BuildBlocks build) {
   try {
     CMainManager* manager = CMainManager::GetInstance();
     if (manager == nullptr) return -1;
@@ -27,11 +27,11 @@ int PostMessage(int group, int command, bool replacePending, BuildBlocks build) 
 
 template <typename BuildBlocks>
 int PostGeneral(int command, bool replacePending, BuildBlocks build) {
-  return PostMessage(0, command, replacePending, build);
+  return PostRequestMessage(0, command, replacePending, build);
 }
 
 inline int PostGeneral(int command, bool replacePending) {
-  return PostMessage(0, command, replacePending, [] { return Blocks{}; });
+  return PostRequestMessage(0, command, replacePending, [] { return Blocks{}; });
 }
 
 // The byte result of the byte exports: 0 queued, 1 not.

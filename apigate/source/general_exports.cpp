@@ -141,7 +141,7 @@ int Sdk_Get_Device_Token(const void* playRequest, int mode) {
   const auto* channel =
       reinterpret_cast<const SdkChannelInfo*>(static_cast<const unsigned char*>(playRequest) + kPlayChannelOffset);
   if (IsGb28181Channel(channel) && mode != 0) {
-    return PostMessage(kGroupGb28181, 2073, kKeeps,
+    return PostRequestMessage(kGroupGb28181, 2073, kKeeps,
                        [&] { return Blocks{NewGb28181Session(playRequest, mode), NewIntBlock(mode)}; });
   }
   return PostGeneral(1930, kKeeps,
@@ -232,7 +232,7 @@ int Sdk_Get_Device_Setting(const void* param) {
   int group = kGroupDeviceSetting;
   if (type == 31 || type == 38) group = kGroupCashOverlay;
   if (type == 40 || type == 41) group = kGroupGb28181;
-  return PostMessage(group, 2015, kReplaces,
+  return PostRequestMessage(group, 2015, kReplaces,
                      [&] { return Blocks{NewCopyBlock(param, kDeviceSettingBytes), nullptr}; });
 }
 
@@ -249,19 +249,19 @@ int Sdk_Set_Device_Setting(const void* param) {
   } else if (type == 40 || type == 41) {
     group = kGroupGb28181;
   }
-  return PostMessage(group, command, kKeeps,
+  return PostRequestMessage(group, command, kKeeps,
                      [&] { return Blocks{NewCopyBlock(param, kDeviceSettingBytes), nullptr}; });
 }
 
 int Sdk_Screenshot_Device(const void* record) {
-  return PostMessage(kGroupDeviceSetting, 2014, kReplaces,
+  return PostRequestMessage(kGroupDeviceSetting, 2014, kReplaces,
                      [&] { return Blocks{record != nullptr ? NewCopyBlock(record, 352) : nullptr, nullptr}; });
 }
 
 int Sdk_Player_Control(int control, const SdkChannelInfo* channel) {
   if (channel == nullptr) return -1;
   const int group = IsGb28181Channel(channel) ? kGroupGb28181 : kGroupGeneral;
-  return PostMessage(group, 2063, kKeeps,
+  return PostRequestMessage(group, 2063, kKeeps,
                      [&] { return Blocks{NewIntBlock(control), NewCopyBlock(channel, sizeof(SdkChannelInfo))}; });
 }
 
@@ -301,7 +301,7 @@ int Sdk_Send_VerifyCode(const void* record) { return PostRecord(2082, kKeeps, re
 int Sdk_Send_ModifyPwd(const void* record) { return PostRecord(2083, kKeeps, record, 160); }
 
 int Sdk_CheckPollGroupState(int groupId) {
-  return PostMessage(kGroupDeviceGroup, 2093, kKeeps, [&] { return Blocks{NewIntBlock(groupId), nullptr}; });
+  return PostRequestMessage(kGroupDeviceGroup, 2093, kKeeps, [&] { return Blocks{NewIntBlock(groupId), nullptr}; });
 }
 
 int Sdk_Get_ServerTimer_Request() { return PostGeneral(2100, kKeeps); }

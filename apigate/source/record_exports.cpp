@@ -63,7 +63,7 @@ int PostPlan(int command, bool modify, int id, const char* startText, const char
   } catch (...) {
     return -1;
   }
-  return PostMessage(kGroupStoreKeep, command, false, [&] {
+  return PostRequestMessage(kGroupStoreKeep, command, false, [&] {
     auto* block = static_cast<unsigned char*>(NewZeroBlock(kPlanBlockBytes));
     const int32_t value = id;
     std::memcpy(block + kPlanIdOffset, &value, sizeof(value));

@@ -11,7 +11,10 @@
 
 namespace {
 
-// Every command of the general family, in code order.
+// Every command of the general family, in code order. A row's handler is
+// filled in when its request family joins the library (the comment names
+// the handler that belongs there); the failure id is the result that tells
+// the host a request of the command could not run.
 const CWebInterface::Command kCommands[] = {
     {1914, nullptr, SDKMSG_LOGIN},  // OnLoginReq
     {1915, nullptr, SDKMSG_LOGOUT},  // OnLogoutReq
