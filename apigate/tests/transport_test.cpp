@@ -278,8 +278,9 @@ TEST_F(ApigateTransportTls, HostNameIsVerified) {
   std::string answer;
   ASSERT_EQ(HttpGet("https://127.0.0.1:" + port + "/answer", answer, false), 0);
   // The same listener reached under a name the certificate does not carry.
-  EXPECT_EQ(HttpGet("https://[::ffff:127.0.0.1]:" + port + "/answer", answer, false),
-            CURLE_PEER_FAILED_VERIFICATION);
+  const int mapped = HttpGet("https://[::ffff:127.0.0.1]:" + port + "/answer", answer, false);
+  if (mapped == CURLE_COULDNT_CONNECT) GTEST_SKIP() << "no IPv4-mapped addresses on this machine";
+  EXPECT_EQ(mapped, CURLE_PEER_FAILED_VERIFICATION);
 }
 
 }  // namespace
