@@ -121,7 +121,7 @@ const CWebInterface::Command* CWebInterface::FindCommand(int code) {
 int CWebInterface::Dispatch(int command, void* param1, void* param2) {
   const Command* row = FindCommand(command);
   if (row == nullptr || row->handler == nullptr) return 0;
-  (this->*(row->handler))(param1, param2);
+  row->handler(*this, param1, param2);
   return 1;
 }
 

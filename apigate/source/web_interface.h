@@ -12,7 +12,9 @@ class Value;
 
 class CWebInterface : public webRunable {
  public:
-  using Handler = void (CWebInterface::*)(void* param1, void* param2);
+  // Handlers are free functions of their request family's own file, so a
+  // family joins by filling its rows here without touching this class.
+  using Handler = void (*)(CWebInterface& self, void* param1, void* param2);
   struct Command {
     int code;
     Handler handler;      // null until the request family of the code lands
