@@ -1,0 +1,285 @@
+#include "CQZHlsSource.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "LocationText.h"
+#include "mediakit/vex_log.h"
+#include "mediakit/vex_time.h"
+
+namespace VEX_Common_HLS {
+
+using VEX_Common_Player::vex_sleep;
+
+namespace {
+
+constexpr uint32_t kStopBudgetMs = 2;
+constexpr int32_t kVideoCacheLimitMs = 500;
+constexpr int kReadFailuresBeforeReconnect = 3;
+constexpr int kUngatedReads = 10;
+
+int64_t PacketTime(const AVPacket* packet) {
+  return packet->pts != AV_NOPTS_VALUE ? packet->pts : (packet->dts != AV_NOPTS_VALUE ? packet->dts : 0);
+}
+
+}  // namespace
+
+CQZHlsSource::CQZHlsSource() = default;
+
+CQZHlsSource::~CQZHlsSource() {
+  stopSource();
+  ReleaseManager();
+  unitHLSDemuxContext();
+}
+
+int32_t CQZHlsSource::setOpenParam(const MediaSourceOpenParam* param) {
+  int32_t result = CQZSourceBase::setOpenParam(param);
+  tlsHook_.caFile = ServiceCaFile();
+  return result;
+}
+
+int32_t CQZHlsSource::open() {
+  VEX_INFO("hls source open!\n");
+  return VMS_OK;
+}
+
+// A second run while the worker reads is ignored: that worker would never
+// end, so starting a new one would wait for ever. A worker that has ended
+// (after its error report) is started afresh.
+int32_t CQZHlsSource::run() {
+  VEX_INFO("hls source start!\n");
+  if (workerActive_.load()) return VMS_OK;
+  budget_.clearAbort();
+  setRunning(true);
+  workerActive_.store(true);
+  if (start(kThreadStartArgument, nullptr) == 0) workerActive_.store(false);
+  return VMS_OK;
+}
+
+int32_t CQZHlsSource::stopSource() {
+  VEX_INFO("hls source stop!\n");
+  budget_.restart(kStopBudgetMs);
+  budget_.abort();
+  setRunning(false);
+  vex_thread::stop();
+  return VMS_OK;
+}
+
+int32_t CQZHlsSource::seekTo(const int32_t*) { return VMS_OK; }
+
+int32_t CQZHlsSource::setParam(int32_t, const void*) { return VMS_OK; }
+
+int32_t CQZHlsSource::getParam(int32_t, int32_t*) { return VMS_OK; }
+
+void CQZHlsSource::ut_thread_function() {
+  int attempt = 0;
+  while (running()) {
+    bool opened;
+    if (attempt <= 1) {
+      unitHLSDemuxContext();
+      opened = initHLSDemuxContext(true) == VMS_OK;
+      ++attempt;
+    } else if (attempt == 2) {
+      unitHLSDemuxContext();
+      opened = initHLSDemuxContext(false) == VMS_OK;
+      attempt = 3;
+    } else {
+      ReportFatal("can't open url\n");
+      break;
+    }
+    if (!opened) {
+      if (running()) vex_sleep(50);
+      continue;
+    }
+    AddMediaTrackInfo();
+    if (DealHlsDemux() == kStopped) break;
+    attempt = 1;
+  }
+  unitHLSDemuxContext();
+  workerActive_.store(false);
+}
+
+int32_t CQZHlsSource::initHLSDemuxContext(bool fast) {
+  format_ = avformat_alloc_context();
+  if (format_ == nullptr) return VMS_E_OPEN_FAILED;
+  AVDictionary* options = BuildOpenOptions(location(), fast);
+  budget_.restart(InterruptBudget::kOpenBudgetMs);
+  format_->interrupt_callback.callback = InterruptBudget::interruptCallback;
+  format_->interrupt_callback.opaque = &budget_;
+  InstallTlsOpenHook(format_, &tlsHook_);
+  if (std::strlen(location()) < 512) VEX_INFO("source %p open url %s\n", static_cast<void*>(this), MaskLocation(location()).c_str());
+  int result = avformat_open_input(&format_, location(), nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    VEX_ERROR("avformat_open_input fail %d\n", result);
+    return VMS_E_OPEN_FAILED;
+  }
+  result = avformat_find_stream_info(format_, nullptr);
+  if (result < 0) {
+    VEX_ERROR("avformat_find_stream_info fail %d\n", result);
+    return VMS_E_OPEN_FAILED;
+  }
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    const AVStream* stream = format_->streams[i];
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+      videoIndex_ = static_cast<int>(i);
+      videoTimeBase_ = stream->time_base;
+      videoCodec_ = codecs_.publish(stream->codecpar, stream->time_base);
+    } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      audioIndex_ = static_cast<int>(i);
+      audioTimeBase_ = stream->time_base;
+      audioCodec_ = codecs_.publish(stream->codecpar, stream->time_base);
+    }
+  }
+  return VMS_OK;
+}
+
+// The published codec contexts stay in the store: header samples may still
+// point at them.
+void CQZHlsSource::unitHLSDemuxContext() {
+  videoCodec_ = nullptr;
+  audioCodec_ = nullptr;
+  videoIndex_ = -1;
+  audioIndex_ = -1;
+  if (format_ != nullptr) avformat_close_input(&format_);
+  avformat_free_context(format_);
+  format_ = nullptr;
+}
+
+void CQZHlsSource::AddMediaTrackInfo() {
+  if (videoCodec_ != nullptr) AddTrackHeader(QZ_TRACK_VIDEO, videoCodec_);
+  if (audioCodec_ != nullptr) AddTrackHeader(QZ_TRACK_AUDIO, audioCodec_);
+}
+
+void CQZHlsSource::AddTrackHeader(int32_t track, AVCodecContext* context) {
+  QZMediaSample* header = createMediaSample(0);
+  if (header == nullptr) {
+    VEX_ERROR("new QZMediaSample fail\n");
+    return;
+  }
+  QZMediaTrackInfo* info = createMediaTrackInfo(0);
+  if (info == nullptr) {
+    VEX_ERROR("new QZMediaTrackInfo fail\n");
+    releaseMediaSample(header);
+    return;
+  }
+  info->trackType = static_cast<uint32_t>(track);
+  if (track == QZ_TRACK_VIDEO) {
+    info->codecType = context->codec_id == AV_CODEC_ID_HEVC ? QZ_VIDEO_CODEC_H265 : QZ_VIDEO_CODEC_H264;
+  } else {
+    info->codecType = context->codec_id == AV_CODEC_ID_AAC ? QZ_AUDIO_CODEC_AAC : QZ_AUDIO_CODEC_OTHER;
+    info->sampleRate = context->sample_rate != 0 ? static_cast<uint32_t>(context->sample_rate) : 8000;
+    info->channels = static_cast<uint16_t>(context->ch_layout.nb_channels);
+    info->sampleBits = 16;
+  }
+  info->codecContext = context;
+  header->flags = SAMPLE_FLAG_MEDIA_HEADER;
+  header->trackInfo = info;
+  AddSample(track, header);
+}
+
+bool CQZHlsSource::PassesKeyFrameGate(const AVPacket* packet) const {
+  return firstKeyFrameTime_ != 0 || (packet->stream_index == videoIndex_ && packet->flags == AV_PKT_FLAG_KEY);
+}
+
+int CQZHlsSource::DealHlsDemux() {
+  AVPacket* packet = av_packet_alloc();
+  if (packet == nullptr) return kReconnect;
+  int failures = 0;
+  int reads = 0;
+  int answer = kStopped;
+  while (running()) {
+    int32_t ignored = 0;
+    while (manager() != nullptr && manager()->query(VMM_PID_BLOCK_ENTRY, &ignored) == VMM_OK) {
+    }
+    if (paused()) {
+      vex_sleep(20);
+      continue;
+    }
+    budget_.restart(InterruptBudget::kReadBudgetMs);
+    format_->interrupt_callback.opaque = &budget_;
+    int32_t cached = 0;
+    if (manager() != nullptr) manager()->query(VMM_PID_VIDEO_CACHE_DURATION, &cached);
+    if (cached > kVideoCacheLimitMs) {
+      VEX_INFO("%p get vide cache duration %d > 500\n", static_cast<void*>(this), cached);
+      vex_sleep(50);
+      continue;
+    }
+    int result;
+    do {
+      VEX_INFO("av_read_frame start!\n");
+      result = av_read_frame(format_, packet);
+      VEX_INFO("av_read_frame end! iRet =%d\n", result);
+    } while (result == AVERROR(EAGAIN) && running());
+    if (result < 0) {
+      VEX_WARNING("av_read_frame fail %d\n", result);
+      if (++failures >= kReadFailuresBeforeReconnect) {
+        firstKeyFrameTime_ = 0;
+        answer = kReconnect;
+        break;
+      }
+      vex_sleep(20);
+      continue;
+    }
+    ++reads;
+    failures = 0;
+    VEX_INFO("packet stream %d flags %d pts %lld dts %lld size %d\n", packet->stream_index, packet->flags,
+             static_cast<long long>(packet->pts), static_cast<long long>(packet->dts), packet->size);
+    if (packet->stream_index != videoIndex_ && packet->stream_index != audioIndex_) {
+      av_packet_unref(packet);
+      vex_sleep(10);
+      continue;
+    }
+    if (!PassesKeyFrameGate(packet)) {
+      av_packet_unref(packet);
+      if (reads > kUngatedReads) vex_sleep(10);
+      continue;
+    }
+    AddPacketSample(packet);
+    av_packet_unref(packet);
+    vex_sleep(10);
+  }
+  av_packet_free(&packet);
+  return answer;
+}
+
+// Each track's timestamps are converted with that track's own time base
+// (containers such as MP4 give audio and video different ones).
+void CQZHlsSource::AddPacketSample(const AVPacket* packet) {
+  QZMediaSample* sample = createMediaSample(static_cast<uint32_t>(packet->size));
+  if (sample == nullptr) {
+    VEX_ERROR("new QZMediaSample fail\n");
+    return;
+  }
+  if (packet->size > 0) std::memcpy(sample->data, packet->data, static_cast<size_t>(packet->size));
+  sample->size = static_cast<uint32_t>(packet->size);
+  const bool video = packet->stream_index == videoIndex_;
+  AVRational timeBase = video ? videoTimeBase_ : audioTimeBase_;
+  auto raw = static_cast<uint32_t>(av_rescale_q(PacketTime(packet), timeBase, AVRational{1, 1000}));
+  VEX_INFO("pts %u dts %lld\n", raw, static_cast<long long>(packet->dts));
+  if (video) {
+    ++videoSeq_;
+    if (packet->flags == AV_PKT_FLAG_KEY) {
+      sample->flags |= SAMPLE_FLAG_KEY_FRAME;
+      if (firstKeyFrameTime_ == 0) firstKeyFrameTime_ = VEX_Common_Player::vex_time_ms() | 1u;
+    }
+    sample->avSeq = videoSeq_;
+    sample->timestamp = aligner_.align(raw, QZ_TRACK_VIDEO, sample->avSeq);
+    uint32_t timestamp = sample->timestamp;
+    uint32_t avSeq = sample->avSeq;
+    int size = packet->size;
+    AddSample(QZ_TRACK_VIDEO, sample);
+    VEX_INFO("add frame timestamp = %u ,avSeq = %u ,size =%d\n", timestamp, avSeq, size);
+  } else {
+    ++audioSeq_;
+    sample->avSeq = audioSeq_;
+    sample->timestamp = aligner_.align(raw, QZ_TRACK_AUDIO, sample->avSeq);
+    AddSample(QZ_TRACK_AUDIO, sample);
+  }
+}
+
+}  // namespace VEX_Common_HLS
