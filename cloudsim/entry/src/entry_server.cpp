@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cloudsim/entry/list_cipher.h"
+#include "vexor/base/clock.h"
 
 namespace cloudsim::entry {
 
@@ -136,7 +137,7 @@ size_t EntryServer::TcpRequests() const {
 
 void EntryServer::Record(bool tcp, bool scrambled, const QueryRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
-  received_.push_back(Received{tcp, scrambled, request});
+  received_.push_back(Received{tcp, scrambled, vexbase::Clock().MonotonicMs(), request});
 }
 
 void EntryServer::Serve() {
@@ -189,7 +190,9 @@ void EntryServer::HandleDatagram() {
   randomState_ = randomState_ * 1103515245u + 12345u;
   ScrambleDatagram(*answer, static_cast<uint8_t>(randomState_ >> 16));
   const int from = switches.answerFromOtherPort ? otherUdp_ : udp_;
-  sendto(from, answer->data(), answer->size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&peer), sizeof(peer));
+  if (sendto(from, answer->data(), answer->size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) > 0) {
+    answersSent_ += 1;
+  }
 }
 
 void EntryServer::HandleConnection() {
@@ -203,7 +206,7 @@ void EntryServer::HandleConnection() {
   const std::optional<std::vector<uint8_t>> answer =
       request ? Answer(*request, switches) : std::optional<std::vector<uint8_t>>();
   if (answer) {
-    send(fd, answer->data(), answer->size(), MSG_NOSIGNAL);
+    if (send(fd, answer->data(), answer->size(), MSG_NOSIGNAL) > 0) answersSent_ += 1;
   } else if (request && switches.silent) {
     std::lock_guard<std::mutex> lock(mutex_);
     heldConnections_.push_back(fd);

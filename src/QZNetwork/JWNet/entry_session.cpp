@@ -221,7 +221,7 @@ void EntrySession::Switch2TCP(const DcKey& key, const QueryRecord& record, const
     lastActivityTick_ = vex_tick_count();
     if (!SendTcpMsgClientQueryDeviceRequest(key, record, endpoint)) continue;
     VEX_INFO("SendTcpMsgClientQueryDeviceRequest OK");
-    const int received = RecvTcpMessage();
+    const int received = RecvTcpMessage(key);
     tcp_.Close();
     if (received == 0) {
       VEX_INFO("RecvTcpMessage OK");
@@ -261,7 +261,7 @@ bool EntrySession::SendTcpMsgClientQueryDeviceRequest(const DcKey& key, const Qu
 
 // TCP is a byte stream: the answer may come in pieces, so reading goes on
 // until the header's total length is in, each wait bounded.
-int EntrySession::RecvTcpMessage() {
+int EntrySession::RecvTcpMessage(const DcKey& asked) {
   recvSize_ = 0;
   size_t expected = kMsgHeaderSize;
   for (int read = 0; read < kMaxTcpReads && recvSize_ < expected; ++read) {
@@ -283,7 +283,7 @@ int EntrySession::RecvTcpMessage() {
   if (header.commandId != CID_ClientQueryDeviceResponse) return -1;
   MsgClientQueryDeviceResponse response;
   if (!DecodeBody(reader, response)) return -1;
-  return OnTcpMsgClientQueryDeviceResponse(response);
+  return OnTcpMsgClientQueryDeviceResponse(asked, response);
 }
 
 int EntrySession::RecvMessage() {
@@ -384,12 +384,17 @@ EntrySession::UdpOutcome EntrySession::ApplyUdpAnswer(const EntryEndpoint& sende
   return UdpOutcome::Accepted;
 }
 
-int EntrySession::OnTcpMsgClientQueryDeviceResponse(const MsgClientQueryDeviceResponse& response) {
-  const DcKey key = KeyOfResponse(response);
+// The connection carried one query, so its answer belongs to the channel
+// asked; an answer naming another channel is not taken.
+int EntrySession::OnTcpMsgClientQueryDeviceResponse(const DcKey& asked, const MsgClientQueryDeviceResponse& response) {
+  const DcKey key = asked;
   const std::string text = key.Text();
   bool valid = false;
   if (!(response.mask & 0x04)) {
     VEX_WARNING("status server return invalid MsgClientQueryDeviceResponse message");
+  } else if (!(KeyOfResponse(response) == asked)) {
+    VEX_WARNING("status server answered for DC(%s), not for the DC(%s) asked", KeyOfResponse(response).Text().c_str(),
+                text.c_str());
   } else if (response.error.code != 0) {
     Notice(&key, 2,
            "errorcode from entry :  errcode=" + std::to_string(response.error.code) +

@@ -55,12 +55,12 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   void Switch2TCP(const DcKey& key, const QueryRecord& record, const EndpointStatsMap& endpoints);
   bool SendTcpMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record, const EntryEndpoint& endpoint);
   int RecvMessage();
-  int RecvTcpMessage();
+  int RecvTcpMessage(const DcKey& asked);
   enum class UdpOutcome { Dropped, Failed, Late, Accepted };
   UdpOutcome ApplyUdpAnswer(const EntryEndpoint& sender, const DcKey& key, const MsgClientQueryDeviceResponse& response,
                             QueryRecord* accepted);
   int OnMsgClientQueryDeviceResponse(const EntryEndpoint& sender, const MsgClientQueryDeviceResponse& response);
-  int OnTcpMsgClientQueryDeviceResponse(const MsgClientQueryDeviceResponse& response);
+  int OnTcpMsgClientQueryDeviceResponse(const DcKey& asked, const MsgClientQueryDeviceResponse& response);
   void RemoveQuery(const DcKey& key);
   void Notice(const DcKey* key, int32_t code, const std::string& text);
   void Deliver(bool found, const DcKey& key, const MsgClientQueryDeviceResponse& response, const QueryRecord& record);

@@ -50,6 +50,7 @@ class EntryServer {
   struct Received {
     bool tcp = false;
     bool scrambled = false;
+    uint64_t atMs = 0;  // the simulator's clock (vexbase::Clock()) on arrival
     QueryRequest request;
   };
 
@@ -67,6 +68,8 @@ class EntryServer {
   std::vector<Received> Requests() const;
   size_t UdpRequests() const;
   size_t TcpRequests() const;
+  // Answers handed to the system so far (UDP and TCP).
+  size_t AnswersSent() const { return answersSent_.load(); }
 
  private:
   void Serve();
@@ -88,6 +91,7 @@ class EntryServer {
   std::vector<Received> received_;
   std::vector<int> heldConnections_;
   uint32_t randomState_ = 0x2545F491u;
+  std::atomic<size_t> answersSent_{0};
 };
 
 }  // namespace cloudsim::entry
