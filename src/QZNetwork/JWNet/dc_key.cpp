@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codec/padded_device_id.h"
+#include "vexor/base/text.h"
 
 namespace qznet {
 
@@ -12,6 +13,16 @@ std::string DcKey::DeviceText() const {
   PaddedDeviceId padded;
   padded.FromDeviceId(deviceId);
   return padded.ToText();
+}
+
+DeviceChannel ToDeviceChannel(const DcKey* key) {
+  DeviceChannel channel;
+  std::memset(&channel, 0, sizeof(channel));
+  if (!key) return channel;
+  vexbase::CopyToField(key->DeviceText(), channel.serial, sizeof(channel.serial));
+  channel.channel = key->channel;
+  channel.linkWord = key->linkWord;
+  return channel;
 }
 
 bool operator<(const DcKey& a, const DcKey& b) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/wire_types.h"
+#include "qznetwork/qz_network.h"
 
 namespace qznet {
 
@@ -18,6 +19,10 @@ struct DcKey {
   // The identifier's base64 text alone.
   std::string DeviceText() const;
 };
+
+// The host's record of a channel: serial text = the identifier's base64
+// text. A null key gives an all-empty record.
+DeviceChannel ToDeviceChannel(const DcKey* key);
 
 // The 22 identifier bytes as unsigned bytes, then the channel, then the
 // link word.

@@ -10,7 +10,6 @@
 #include "codec/scramble.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
-#include "vexor/base/text.h"
 
 namespace qznet {
 
@@ -19,16 +18,6 @@ using VEX_Common_Player::vex_tick_count;
 
 namespace {
 constexpr int kMaxTcpReads = 16;
-
-DeviceChannel ChannelOf(const DcKey* key) {
-  DeviceChannel channel;
-  std::memset(&channel, 0, sizeof(channel));
-  if (!key) return channel;
-  vexbase::CopyToField(key->DeviceText(), channel.serial, sizeof(channel.serial));
-  channel.channel = key->channel;
-  channel.linkWord = key->linkWord;
-  return channel;
-}
 
 DcKey KeyOfResponse(const MsgClientQueryDeviceResponse& response) {
   DcKey key;
@@ -164,7 +153,6 @@ void EntrySession::ProcessQueries() {
       endpoints = endpoints_[key];
     }
     for (const auto& [endpoint, stats] : endpoints) {
-      lastActivityTick_ = now;
       if (stats.sendCount < kMaxUdpSends) SendMsgClientQueryDeviceRequest(key, record, endpoint);
     }
     if (now - record.createdTick > kTcpFallbackMs) Switch2TCP(key, record, endpoints);
@@ -218,7 +206,6 @@ void EntrySession::Switch2TCP(const DcKey& key, const QueryRecord& record, const
   VEX_INFO("DC(%s) Udp query timeout,so try with tcp connect now", text.c_str());
   for (const auto& [endpoint, stats] : endpoints) {
     VEX_INFO("DC(%s) try to tcp connect now", text.c_str());
-    lastActivityTick_ = vex_tick_count();
     if (!SendTcpMsgClientQueryDeviceRequest(key, record, endpoint)) continue;
     VEX_INFO("SendTcpMsgClientQueryDeviceRequest OK");
     const int received = RecvTcpMessage(key);
@@ -441,7 +428,7 @@ void EntrySession::RemoveQuery(const DcKey& key) {
 
 void EntrySession::Notice(const DcKey* key, int32_t code, const std::string& text) {
   if (!netSink_) return;
-  DeviceChannel channel = ChannelOf(key);
+  DeviceChannel channel = ToDeviceChannel(key);
   netSink_->OnPlaystateChange(&channel, code, text.c_str());
 }
 

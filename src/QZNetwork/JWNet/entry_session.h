@@ -39,8 +39,6 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   bool AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, uint32_t second, uint32_t third);
 
   const std::string& ListUrl() const { return listUrl_; }
-  uint16_t UdpLocalPort() const { return udp_.LocalPort(); }
-  EntryConfigParser& Config() { return config_; }
 
   void ut_thread_function() override;
 
@@ -81,7 +79,6 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   size_t sendSize_ = 0;
   uint8_t recvBuffer_[kEntryMessageBytes] = {};
   size_t recvSize_ = 0;
-  uint32_t lastActivityTick_ = 0;
   bool firstLoadReported_ = false;
 };
 

@@ -2,13 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <cstring>
 #include <mutex>
 
 #include "JWNet/remote_camera.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
-#include "vexor/base/text.h"
 
 namespace qznet {
 
@@ -140,7 +138,7 @@ bool CJWNet::WatchdogPass() {
       registryLock_.Unlock();
       // The callback is tested before use: the host may have given none.
       if (cameraCallback_) {
-        DeviceChannel channel = RemoteCamera::ChannelOf(timedOut);
+        DeviceChannel channel = ToDeviceChannel(&timedOut);
         cameraCallback_->OnPlaystateChange(&channel, 123, "session timeout");
       }
       return false;

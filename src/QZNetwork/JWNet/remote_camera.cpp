@@ -18,20 +18,11 @@ RemoteCamera::RemoteCamera(const RemoteCameraParam& param, CJWNet* net, IQZRemot
   getDCValue(param.channel);
   userName_ = param.userName ? param.userName : "owner";
   convertString2BinForToken(param.token);
-  channel_ = ChannelOf(key_);
+  channel_ = ToDeviceChannel(&key_);
   if (net_) net_->SetToken(&key_, userName_, token_, 0);
 }
 
 RemoteCamera::~RemoteCamera() = default;
-
-DeviceChannel RemoteCamera::ChannelOf(const DcKey& key) {
-  DeviceChannel channel;
-  std::memset(&channel, 0, sizeof(channel));
-  vexbase::CopyToField(key.DeviceText(), channel.serial, sizeof(channel.serial));
-  channel.channel = key.channel;
-  channel.linkWord = key.linkWord;
-  return channel;
-}
 
 void RemoteCamera::getDCValue(const DeviceChannel* channel) {
   key_ = DcKey();

@@ -57,8 +57,6 @@ class RemoteCamera : public IQZRemoteCamera {
   const std::string& UserName() const { return userName_; }
   EntryEndpoint StreamServer();
 
-  static DeviceChannel ChannelOf(const DcKey& key);
-
  private:
   void getDCValue(const DeviceChannel* channel);
   void convertString2BinForToken(const char* text);

@@ -13,7 +13,9 @@
 namespace qznet {
 
 namespace {
-constexpr int kConnectCheckWaitMs = 0;  // the 200 us check rounds down to a poll
+// The connect check only looks: poll() counts in milliseconds, so the short
+// wait of the check becomes a plain look.
+constexpr int kConnectCheckWaitMs = 0;
 
 int SocketError(int fd) {
   int error = 0;
