@@ -34,6 +34,13 @@ std::string ChannelNotice(const DcKey& key, const char* outcome) {
 }
 }  // namespace
 
+bool EntrySession::MaySendUdp(uint32_t sinceLastSend, uint32_t queryAge) {
+  if (sinceLastSend < 1000) return false;
+  if (queryAge > 6000) return sinceLastSend >= 3000;
+  if (queryAge > 3000) return sinceLastSend >= 2000;
+  return true;
+}
+
 EntrySession::EntrySession()
     : listUrl_(NetSettings::Load().entryListBaseUrl + kListPath), config_(NetSettings::Load().entryListKey) {}
 
@@ -164,11 +171,7 @@ int EntrySession::SendMsgClientQueryDeviceRequest(const DcKey& key, const QueryR
   vex_AutoMutex guard(&lock_);
   EndpointStats& stats = endpoints_[key][endpoint];
   const uint32_t now = vex_tick_count();
-  const uint32_t sinceSend = now - stats.lastSendTick;
-  const uint32_t age = now - record.createdTick;
-  if (sinceSend < 1000) return -1;
-  if (age > 6000 && sinceSend < 3000) return -1;
-  if (age > 3000 && age <= 6000 && sinceSend < 2000) return -1;
+  if (!MaySendUdp(now - stats.lastSendTick, now - record.createdTick)) return -1;
   const uint32_t size = BuildMsgClientQueryDeviceRequest(key, record, endpoint);
   if (size == 0 || ScrambleDatagram(sendBuffer_, size) != 0) return -1;
   if (udp_.SendTo(sendBuffer_, size, endpoint.address, endpoint.port) <= 0) return -1;

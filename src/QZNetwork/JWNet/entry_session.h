@@ -42,8 +42,12 @@ class EntrySession : public VEX_Common_Player::vex_thread {
 
   void ut_thread_function() override;
 
-  // One pass of the thread's work, for the thread and for tests.
+  // One pass of the thread's work.
   void RunPass();
+
+  // The resend schedule of one entry server: at least 1 s between datagrams,
+  // 2 s once the query is older than 3 s, 3 s once it is older than 6 s.
+  static bool MaySendUdp(uint32_t sinceLastSend, uint32_t queryAge);
 
  private:
   void ProcessQueries();

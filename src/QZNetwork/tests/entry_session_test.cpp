@@ -173,6 +173,45 @@ TEST_F(QZNetEntrySession, QueriesNeedAListAndAToken) {
   EXPECT_EQ(0u, Server().UdpRequests());
 }
 
+TEST_F(QZNetEntrySession, TheDeviceGroupIsAsked) {
+  // Four groups of one server each; the identifier's bytes sum to 6, so
+  // group 2 serves the device and no other server hears of it.
+  world = std::make_unique<EntryWorld>(4);
+  std::vector<std::vector<cloudsim::entry::ListEntry>> groups;
+  for (const auto& server : world->servers) groups.push_back({{"127.0.0.1", "", server->Port()}});
+  world->list.SetList(cloudsim::entry::ListJson(groups));
+  ASSERT_EQ(0, session.Init(&notices, &sink, folder.path(), world->list.BaseUrl().c_str()));
+  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(103, "Get entry config success"); }));
+  ASSERT_TRUE(AddLiveQuery());
+  ASSERT_TRUE(StepOnceThenWait(*clock, [&] { return Server(2).AnswersSent() >= 1; }));
+  ASSERT_TRUE(StepUntil(*clock, [&] { return Found() == 1; }, 30, 5));
+  for (size_t i : {0u, 1u, 3u}) EXPECT_EQ(0u, Server(i).Requests().size()) << i;
+}
+
+TEST_F(QZNetEntrySession, AskingAgainKeepsTheFirstCreationTime) {
+  StartSession();
+  Server().SetSwitches(Switch([](auto& s) { s.dropUdp = true; }));
+  const uint64_t added = clock->MonotonicMs();
+  ASSERT_TRUE(AddLiveQuery());
+  for (int i = 0; i < 20; ++i) clock->Advance(30);
+  ASSERT_TRUE(session.AddQuery(key, 0, 0, 0, 0));
+  ASSERT_TRUE(StepUntil(*clock, [&] { return Server().TcpRequests() == 1; }, 30, 60));
+  EXPECT_LE(Server().Requests().back().atMs - added, 1060u);
+}
+
+TEST(QZNetEntrySessionSchedule, ResendsFollowTheQueryAge) {
+  struct Case {
+    uint32_t sinceLastSend, age;
+    bool allowed;
+  };
+  const Case cases[] = {{999, 100, false},  {1000, 100, true},  {1200, 2500, true}, {1500, 4000, false},
+                        {2000, 4000, true}, {2999, 7000, false}, {3000, 7000, true}, {1999, 6000, false}};
+  for (const Case& each : cases) {
+    EXPECT_EQ(each.allowed, EntrySession::MaySendUdp(each.sinceLastSend, each.age))
+        << each.sinceLastSend << " " << each.age;
+  }
+}
+
 TEST(QZNetEntrySessionInit, RefusesMissingSinks) {
   ScopedSteppedClock clock;
   RecordingEntrySink sink;
