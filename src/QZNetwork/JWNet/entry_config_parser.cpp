@@ -34,6 +34,18 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Only a plain host name goes to the resolver; anything else in a list file
+// (an empty text, a stray colon, blanks) is simply not an address.
+bool IsHostName(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (const char c : host) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                         c == '.';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
 uint32_t ResolveHost(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -86,7 +98,7 @@ EntryEndpoint EntryConfigParser::ParseEndpoint(const std::string& text, bool res
   }
   in_addr parsed{};
   endpoint.address = inet_pton(AF_INET, host.c_str(), &parsed) == 1 ? parsed.s_addr : kNoAddress;
-  if (endpoint.address == kNoAddress && resolve && !host.empty()) endpoint.address = ResolveHost(host);
+  if (endpoint.address == kNoAddress && resolve && IsHostName(host)) endpoint.address = ResolveHost(host);
   return endpoint;
 }
 

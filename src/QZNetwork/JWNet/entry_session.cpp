@@ -157,7 +157,8 @@ void EntrySession::ProcessQueries() {
     EndpointStatsMap endpoints;
     {
       vex_AutoMutex guard(&lock_);
-      endpoints = endpoints_[key];
+      const auto found = endpoints_.find(key);
+      if (found != endpoints_.end()) endpoints = found->second;
     }
     for (const auto& [endpoint, stats] : endpoints) {
       if (stats.sendCount < kMaxUdpSends) SendMsgClientQueryDeviceRequest(key, record, endpoint);

@@ -31,19 +31,23 @@ std::string GroupText(EntryConfigParser& parser, uint32_t index) {
 
 TEST(QZNetEntryList, ParsesGroupsInOrderWithFallbackToTheIp) {
   EntryConfigParser parser(kKey);
-  const std::string json = ListJson({{{"10.0.0.5", "no-such-host.invalid", 9000}, {"127.0.0.1", "", 9001}},
-                                     {{"127.0.0.2", "", 9002}, {"127.0.0.2", "", 9002}}},
+  // The domain comes first when it resolves (localhost, from the hosts
+  // file), the ip otherwise; a text that is no host name is not resolved.
+  const std::string json = ListJson({{{"10.0.0.5", "", 9000}, {"127.0.0.1", "", 9001}},
+                                     {{"127.0.0.2", "", 9002}, {"127.0.0.2", "", 9002}},
+                                     {{"10.0.0.7", "localhost", 9003}, {"10.0.0.8", "bad host:1", 9004}}},
                                     "2.3");
   ASSERT_TRUE(parser.ParseConfig(EncodeListFile(json, kKey)));
-  EXPECT_EQ(2u, parser.GetGroupCount());
+  EXPECT_EQ(3u, parser.GetGroupCount());
   EXPECT_EQ("10.0.0.5:9000,127.0.0.1:9001", GroupText(parser, 0));
   EXPECT_EQ("127.0.0.2:9002", GroupText(parser, 1));  // a duplicate is kept once
-  EXPECT_EQ("", GroupText(parser, 2));
+  EXPECT_EQ("10.0.0.8:9004,127.0.0.1:9003", GroupText(parser, 2));
+  EXPECT_EQ("", GroupText(parser, 3));
   EXPECT_EQ("2.3", parser.Version());
   EXPECT_EQ("2024-05-01", parser.Date());
   EndpointSet all;
   parser.GetAllEndpoints(&all);
-  EXPECT_EQ(3u, all.size());
+  EXPECT_EQ(5u, all.size());
   // The same text again is not parsed again.
   EXPECT_FALSE(parser.ParseConfig(EncodeListFile(json, kKey)));
 }
