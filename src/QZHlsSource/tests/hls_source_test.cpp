@@ -143,6 +143,16 @@ TEST_F(QZHlsSourceStream, TracksStayAlignedAcrossATimestampReset) {
   for (size_t i = 2; i < video_.size(); ++i) EXPECT_EQ(video_[i].avSeq, video_[i - 1].avSeq + 1);
 }
 
+TEST_F(QZHlsSourceStream, LocationWithoutVideoYieldsOnlyItsHeader) {
+  // Nothing opens the key-frame gate without a video stream.
+  ASSERT_TRUE(MakeAudio(dir_.File("a.mp3"), 1.0));
+  Open(server_.Url("a.mp3"));
+  // A second request means the whole file was read and the source reconnected.
+  ASSERT_TRUE(CollectUntil([&] { return server_.Requests().size() >= 2 && Headers(audio_) >= 2; }));
+  EXPECT_TRUE(video_.empty());
+  for (const Taken& s : audio_) EXPECT_TRUE(s.flags & SAMPLE_FLAG_MEDIA_HEADER);
+}
+
 TEST_F(QZHlsSourceStream, StopReturnsAtOnceOnAServerThatNeverAnswers) {
   server_.SetFault(MediaServer::Fault::Silent);
   // A frozen clock: the opening budget can never run out by time, so only
