@@ -1,0 +1,24 @@
+#pragma once
+// hublet's calls into the record-download and message-server client. Until
+// that library is built the link is a null one (registration accepted,
+// nothing ever reported); a host or a test installs its own.
+#include "hublet/export.h"
+
+extern "C" {
+typedef int (*HubNotifyCallback)(int msgId, void* data, void* extra, int dataSize, int extraSize);
+}
+
+class HUBLET_API INetletLink {
+ public:
+  virtual ~INetletLink() = default;
+  // Stores the callback through which the client reports its events
+  // (ids 2207-2236) on its own threads; 0, or -1 without a manager.
+  virtual int Net_SetNotify(HubNotifyCallback callback) = 0;
+  // Closes the client's server sessions.
+  virtual void Net_Free() = 0;
+};
+
+// The link in force; the null link unless one was installed.
+HUBLET_API INetletLink& NetletLink();
+// Installs `link` (not owned); nullptr restores the null link.
+HUBLET_API void SetNetletLink(INetletLink* link);

@@ -1,0 +1,19 @@
+#pragma once
+// The address-change watcher: a thread that waits for changes of the
+// machine's network addresses and then refreshes the session through the
+// login module's keep-alive. Every start runs a new watcher whose handle
+// becomes the recorded one; all watchers are stopped and joined when the
+// process exits.
+#include <cstdint>
+
+// Starts a watcher; its handle (non-zero), or 0 when no thread could start.
+int StartAddrChangeWatcher();
+
+struct AddrChangeRecord {
+  int handle = 0;
+  uint32_t threadId = 0;
+};
+// The handle and thread id of the latest watcher.
+AddrChangeRecord LatestAddrChangeWatcher();
+// Number of watchers running (tests).
+int RunningAddrChangeWatchers();

@@ -1,0 +1,21 @@
+#pragma once
+// The login module: the owner of the session. Sign-in, keep-alive and
+// sign-out go through the web-API client.
+#include <apigate/sdk_result.h>
+
+#include "hublet/hublet_login.h"
+
+class CLogin final : public HubletLogin {
+ public:
+  CLogin();
+  void Reset() override;
+  int Login(const SdkLoginParam* param) override;
+  int Logout() override;
+  int LoginActive() override;
+  int IsLogin() override { return m_isLogin; }
+  const char* GetLoginParam() override { return m_loginParam.achUser; }
+
+ private:
+  SdkLoginParam m_loginParam{};
+  int m_isLogin = 0;
+};

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "act_report_link.h"
+#include "addr_change_watcher.h"
+#include "hub_test_support.h"
+#include "hublet/hublet.h"
+#include "hublet/netlet_link.h"
+#include "hublet/org_data_proc.h"
+#include "hublet/wm_hub_ids.h"
+#include "hublet_manager.h"
+#include "module_set.h"
+#include "notify_queue.h"
+#include "version.h"
+
+namespace {
+
+// The calls hublet makes into the record client and the activity reporter,
+// in order.
+std::vector<std::string>& Journal() {
+  static std::vector<std::string> journal;
+  return journal;
+}
+
+class RecordingNetlet final : public INetletLink {
+ public:
+  int Net_SetNotify(HubNotifyCallback callback) override {
+    Journal().push_back(callback == &OnHubNotify ? "Net_SetNotify(OnHubNotify)" : "Net_SetNotify(other)");
+    return 0;
+  }
+  void Net_Free() override { Journal().push_back("Net_Free"); }
+};
+
+class RecordingActReport final : public IActReportLink {
+ public:
+  void ReportLast(bool final) override { Journal().push_back(final ? "ReportLast(true)" : "ReportLast(false)"); }
+};
+
+class HubletExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetNetletLink(&netlet_);
+    SetActReportLink(&report_);
+    Journal().clear();
+  }
+  void TearDown() override {
+    SetNetletLink(nullptr);
+    SetActReportLink(nullptr);
+  }
+  RecordingNetlet netlet_;
+  RecordingActReport report_;
+};
+
+SdkLoginParam LoginOf(const char* account) {
+  SdkLoginParam param{};
+  std::strncpy(param.achUser, account, sizeof(param.achUser) - 1);
+  std::strncpy(param.achPwd, "secret", sizeof(param.achPwd) - 1);
+  return param;
+}
+
+TEST_F(HubletExports, BeforeTheManagerExistsGettersLoginAndLogoutDoNothing) {
+  EXPECT_EQ(GetConfigPtr(), nullptr);
+  EXPECT_EQ(GetMainPtr(), nullptr);
+  EXPECT_EQ(GetLoginPtr(), nullptr);
+  EXPECT_EQ(GetDevicePtr(), nullptr);
+  EXPECT_EQ(GetQzSdkPtr(), nullptr);
+  EXPECT_EQ(GetStreamPtr(), nullptr);
+  SdkLoginParam param = LoginOf("alice");
+  EXPECT_EQ(Login(&param), 0);
+  Logout();
+  EXPECT_EQ(ExistingMainManager(), nullptr);
+  EXPECT_EQ(CModuleSet::Existing(), nullptr);
+}
+
+TEST_F(HubletExports, SetNotifyWndCreatesEverythingButStartsNoService) {
+  hubtest::RelayWindow relay;
+  SetNotifyWnd(0, relay.hwnd());
+  EXPECT_NE(ExistingMainManager(), nullptr);
+  EXPECT_NE(GetLoginPtr(), nullptr);
+  EXPECT_NE(FindWindowW(L"Static", L"MsgDriver"), nullptr);
+  EXPECT_EQ(RunningAddrChangeWatchers(), 0);
+  EXPECT_TRUE(Journal().empty());
+  GetMainManager()->OnMessage(WM_HUB_ORG_CHANGED, 1, 2);
+  EXPECT_EQ(relay.Count(WM_HUB_ORG_CHANGED), 1u);
+}
+
+TEST_F(HubletExports, EachInitHubletRegistersAgainAndStartsANewWatcher) {
+  int first = InitHublet();
+  int second = InitHublet();
+  EXPECT_NE(first, 0);
+  EXPECT_NE(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(LatestAddrChangeWatcher().handle, second) << "the new handle replaces the first in the record";
+  EXPECT_NE(LatestAddrChangeWatcher().threadId, 0u);
+  EXPECT_EQ(RunningAddrChangeWatchers(), 2);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"Net_SetNotify(OnHubNotify)", "Net_SetNotify(OnHubNotify)"}));
+}
+
+TEST_F(HubletExports, FreeHubletWithoutInitReleasesTheLowerLibrariesInOrder) {
+  EXPECT_NE(FreeHublet(), 0);
+  EXPECT_NE(ExistingMainManager(), nullptr) << "the manager is created and stays";
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"ReportLast(false)", "Net_Free"}));
+  EXPECT_NE(GetQzSdkPtr(), nullptr) << "hublet's own objects stay";
+}
+
+TEST_F(HubletExports, GettersHandOutTheSameModuleEveryTime) {
+  ASSERT_NE(GetMainManager(), nullptr);
+  EXPECT_EQ(GetConfigPtr(), GetConfigPtr());
+  EXPECT_EQ(GetLoginPtr(), GetLoginPtr());
+  EXPECT_EQ(GetStreamPtr(), GetStreamPtr());
+  EXPECT_EQ(static_cast<CDispEvent*>(GetLoginPtr()), static_cast<CDispEvent*>(CModuleSet::Existing()->GetLogin()));
+}
+
+TEST_F(HubletExports, LogoutResetsTheSessionModulesAndTheOrganisation) {
+  ASSERT_NE(GetMainManager(), nullptr);
+  SdkLoginParam param = LoginOf("alice");
+  Login(&param);
+  EXPECT_STREQ(GetLoginPtr()->GetLoginParam(), "alice");
+  tagGroup group{};
+  group.nType = 1;
+  group.dwId = 10;
+  group.dwParentId = 1;
+  ASSERT_EQ(OrgDataProc::Instance()->InsertGroup(&group), 1);
+  HubletCfg* config = GetConfigPtr();
+  HubletAVStream* stream = GetStreamPtr();
+  Logout();
+  EXPECT_STREQ(GetLoginPtr()->GetLoginParam(), "") << "the login module was reset";
+  EXPECT_EQ(OrgDataProc::Instance()->QueryGroupInfo(10, 1), nullptr) << "the main module reset the organisation";
+  EXPECT_NE(OrgDataProc::Instance()->QueryGroupInfo(1, 0), nullptr);
+  EXPECT_EQ(GetConfigPtr(), config);
+  EXPECT_EQ(GetStreamPtr(), stream);
+}
+
+TEST(HubletVersion, TextsAreFormattedOnce) {
+  EXPECT_STREQ(GetHubletVersion(), "4.9.1");
+  EXPECT_EQ(GetHubletVersion(), GetHubletVersion());
+  EXPECT_EQ(GetHubletBuildId(), GetHubletBuildId());
+  EXPECT_EQ(std::string(GetHubletBuildId()).rfind("vexor_00266", 0), 0u);
+  EXPECT_EQ(std::strlen(GetHubletBuildId()), 19u);
+}
+
+TEST(HubletVersion, BuildIdTakesTheCompileDate) {
+  struct Case {
+    const char* date;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"Sep  2 2025", "vexor_0026620250902"}, {"Jan 31 2024", "vexor_0026620240131"},
+      {"dec 25 1999", "vexor_0026619991225"}, {"Foo 10 2020", "vexor_0026620200010"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatBuildId(c.date), c.id) << c.date;
+}
+
+}  // namespace

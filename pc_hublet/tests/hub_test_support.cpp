@@ -1,0 +1,105 @@
+#include "hub_test_support.h"
+
+#include <cstring>
+
+#include <vexor/testsupport/temp_dir.h>
+#include <vexor/win32/headless.h>
+
+#include "hublet/wm_hub_ids.h"
+#include "hublet_manager.h"
+#include "msg_driver_wnd.h"
+
+namespace hubtest {
+
+RelayWindow::RelayWindow() {
+  static bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &RelayWindow::Proc;
+    wc.lpszClassName = L"HubRelay";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+  hwnd_ = CreateWindowExW(0, L"HubRelay", L"relay", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, this);
+}
+
+RelayWindow::~RelayWindow() { DestroyWindow(hwnd_); }
+
+LRESULT RelayWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<RelayWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self && msg >= WM_USER) {
+    {
+      std::lock_guard lock(self->mutex_);
+      self->seen_.push_back({msg, wParam, lParam, GetCurrentThreadId()});
+    }
+    return self->onMessage ? self->onMessage(msg, wParam, lParam) : static_cast<LRESULT>(msg) + 1;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::vector<Received> RelayWindow::All() {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+size_t RelayWindow::Count(UINT msg) {
+  size_t count = 0;
+  for (const Received& r : All()) count += r.msg == msg;
+  return count;
+}
+
+ProbeModule::ProbeModule(std::vector<int> ids) {
+  for (int id : ids) RegisterEvent(id, &ProbeModule::Handled);
+}
+
+int ProbeModule::OnEvent(int eventId, void* data, void* extra) {
+  if (HasEvent(eventId)) {
+    if (inspect) inspect(eventId, data, extra);
+    std::lock_guard lock(mutex_);
+    calls_.push_back({eventId, data, extra, GetCurrentThreadId(), data ? *static_cast<int32_t*>(data) : -1});
+  }
+  return CDispEvent::OnEvent(eventId, data, extra);
+}
+
+std::vector<ProbeCall> ProbeModule::Calls() {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<int> ProbeModule::Ids() {
+  std::vector<int> ids;
+  for (const ProbeCall& call : Calls()) ids.push_back(call.id);
+  return ids;
+}
+
+void JoinDriver(ProbeModule* probe) {
+  GetMainManager();
+  CMsgDriverWnd::GetInstance()->AddModule(probe);
+}
+
+HWND DriverWindow() { return CMsgDriverWnd::GetInstance()->Window(); }
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+  return vextest::WaitUntil(
+      [&] {
+        vexwin32::headless::PumpUntilIdle();
+        return condition();
+      },
+      timeoutMs);
+}
+
+int PumpIdle() { return vexwin32::headless::PumpUntilIdle(); }
+
+int TakeDrainMessages() {
+  int count = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, DriverWindow(), WM_HUB_DRAIN_QUEUE, WM_HUB_DRAIN_QUEUE, PM_REMOVE)) ++count;
+  return count;
+}
+
+}  // namespace hubtest

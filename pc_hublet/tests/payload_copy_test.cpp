@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <apigate/sdk_records.h>
+#include <apigate/sdk_result.h>
+
+#include "hub_test_support.h"
+#include "hublet/native_sdk.h"
+#include "notify_queue.h"
+
+namespace {
+
+using hubtest::JoinDriver;
+using hubtest::ProbeModule;
+using hubtest::PumpIdle;
+
+// Texts longer than any in-place string buffer, so a shallow copy shares
+// heap memory with the sender's record.
+std::string LongText(char fill) { return std::string(300, fill); }
+
+SdkDevDotInfo MakeDevDot() {
+  SdkDevDotInfo dot;
+  dot.nDeviceAutoId = 7;
+  dot.nChannelId = 2;
+  dot.nDotId = 9;
+  std::strcpy(dot.achName, "door");
+  dot.strName = LongText('p');
+  dot.nStatus = 1;
+  return dot;
+}
+
+SdkCloudStorageParam MakeCloudQuery() {
+  SdkCloudStorageParam query;
+  query.nTag = 4;
+  std::strcpy(query.achDeviceId, "dev-1");
+  query.nChannelId = 3;
+  query.strStartTime = LongText('s');
+  query.strEndTime = LongText('e');
+  query.strSign = LongText('g');
+  return query;
+}
+
+// Sends from a record that dies right after the call, then drains; the
+// probe reads the queue's copy.
+template <class Record>
+void SendAndForget(int id, const Record& model, bool asData, int size) {
+  auto sender = std::make_unique<Record>(model);
+  SdkResult result{};
+  if (asData) {
+    OnHubNotify(id, sender.get(), nullptr, size, 0);
+  } else {
+    OnHubNotify(id, &result, sender.get(), sizeof(result), size);
+  }
+  sender.reset();
+}
+
+TEST(HubletPayloadCopy, PresetRecordsAreCopiedMemberByMember) {
+  static ProbeModule probe({2328, 2329, 2330, 2331, 2333});
+  JoinDriver(&probe);
+  for (int id : {2328, 2329, 2330, 2331, 2333}) {
+    SdkDevDotInfo seen;
+    probe.inspect = [&](int, void*, void* extra) {
+      ASSERT_NE(extra, nullptr);
+      seen = *static_cast<SdkDevDotInfo*>(extra);
+    };
+    SendAndForget(id, MakeDevDot(), false, 160);
+    PumpIdle();
+    ASSERT_EQ(probe.Ids().back(), id);
+    EXPECT_EQ(seen.strName, LongText('p')) << id;
+    EXPECT_STREQ(seen.achName, "door");
+    EXPECT_EQ(seen.nDotId, 9);
+    EXPECT_EQ(seen.nStatus, 1);
+  }
+}
+
+TEST(HubletPayloadCopy, CloudStorageAnswersCopyTheQueryOrThePlainAddress) {
+  static ProbeModule queries({2388, 2390, 2391});
+  JoinDriver(&queries);
+  for (int id : {2388, 2390, 2391}) {
+    SdkCloudStorageParam seen;
+    queries.inspect = [&](int, void*, void* extra) {
+      ASSERT_NE(extra, nullptr);
+      seen = *static_cast<SdkCloudStorageParam*>(extra);
+    };
+    SendAndForget(id, MakeCloudQuery(), false, 156);
+    PumpIdle();
+    EXPECT_EQ(seen.strStartTime, LongText('s')) << id;
+    EXPECT_EQ(seen.strEndTime, LongText('e')) << id;
+    EXPECT_EQ(seen.strSign, LongText('g')) << id;
+    EXPECT_STREQ(seen.achDeviceId, "dev-1");
+    EXPECT_EQ(seen.nChannelId, 3);
+  }
+  queries.inspect = nullptr;
+  ProbeModule probe({2391});
+  JoinDriver(&probe);
+  std::string address;
+  probe.inspect = [&](int, void*, void* extra) { address = static_cast<const char*>(extra); };
+  auto field = std::make_unique<char[]>(1024);
+  std::memset(field.get(), 0, 1024);
+  std::strcpy(field.get(), "https://127.0.0.1/play.m3u8");
+  SdkResult result{};
+  OnHubNotify(2391, &result, field.get(), sizeof(result), 1024);
+  field.reset();
+  PumpIdle();
+  EXPECT_EQ(address, "https://127.0.0.1/play.m3u8");
+}
+
+TEST(HubletPayloadCopy, PlayerEventsKeepTheWholeSerialOfTheirChannel) {
+  std::vector<int> ids;
+  for (int id = 2916; id <= 2929; ++id) ids.push_back(id);
+  ids.push_back(2944);
+  static ProbeModule probe(ids);
+  JoinDriver(&probe);
+  for (int id : ids) {
+    DeviceChannel seen;
+    probe.inspect = [&](int, void* data, void*) {
+      ASSERT_NE(data, nullptr);
+      seen = *static_cast<DeviceChannel*>(data);
+    };
+    DeviceChannel model{LongText('z'), 3, 20};
+    SendAndForget(id, model, true, static_cast<int>(sizeof(DeviceChannel)));
+    PumpIdle();
+    EXPECT_EQ(seen.serial, LongText('z')) << id;
+    EXPECT_EQ(seen.channel, 3);
+    EXPECT_EQ(seen.upload_rate, 20);
+  }
+}
+
+TEST(HubletPayloadCopy, PlainRecordsAreCopiedBySize) {
+  ProbeModule probe({2249});
+  JoinDriver(&probe);
+  SdkUserInfo seenInfo{};
+  SdkResult seenResult{};
+  probe.inspect = [&](int, void* data, void* extra) {
+    seenResult = *static_cast<SdkResult*>(data);
+    seenInfo = *static_cast<SdkUserInfo*>(extra);
+  };
+  auto result = std::make_unique<SdkResult>();
+  result->nCode = 0;
+  result->nExtra = 77;
+  std::strcpy(result->achReserved, "ok");
+  auto info = std::make_unique<SdkUserInfo>();
+  std::memset(info.get(), 0, sizeof(SdkUserInfo));
+  info->dwUserId = 5;
+  std::strcpy(info->achRealName, "Zhang");
+  OnHubNotify(2249, result.get(), info.get(), sizeof(SdkResult), sizeof(SdkUserInfo));
+  result.reset();
+  info.reset();
+  PumpIdle();
+  EXPECT_EQ(seenResult.nExtra, 77);
+  EXPECT_STREQ(seenResult.achReserved, "ok");
+  EXPECT_EQ(seenInfo.dwUserId, 5);
+  EXPECT_STREQ(seenInfo.achRealName, "Zhang");
+}
+
+TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {
+  const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2368,
+                     2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484, 2521, 2522, 2523, 2524, 2551};
+  static ProbeModule probe(std::vector<int>(std::begin(ids), std::end(ids)));
+  JoinDriver(&probe);
+  for (int id : ids) {
+    SdkDevDotInfo stranger = MakeDevDot();  // any record holding objects
+    SdkResult result{};
+    OnHubNotify(id, &result, &stranger, sizeof(result), 4);
+    PumpIdle();
+    ASSERT_EQ(probe.Ids().back(), id);
+    EXPECT_NE(probe.Calls().back().data, nullptr) << id;
+    EXPECT_EQ(probe.Calls().back().extra, nullptr) << id << ": refused rather than copied shallowly";
+  }
+}
+
+}  // namespace
