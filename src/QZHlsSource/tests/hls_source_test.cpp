@@ -212,6 +212,29 @@ TEST_F(QZHlsSourceStream, NotFoundEndsInCantOpenUrlAfterThreeAttempts) {
   EXPECT_EQ(callback_.Count(), 1u);
 }
 
+TEST_F(QZHlsSourceStream, RunAfterTheReportStartsFromTheFirstAttempt) {
+  Open(server_.Url("missing.ts"));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return callback_.Count() >= 1; }));
+  // Once the worker has ended with its report, run makes three attempts again.
+  ASSERT_EQ(source_->run(), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return callback_.Count() >= 2; }));
+  EXPECT_EQ(server_.Requests().size(), 6u);
+}
+
+TEST_F(QZHlsSourceStream, StopThenRunPlaysAgainWithNumbersRunningOn) {
+  ASSERT_TRUE(MakeTransportStream(dir_.File("a.ts"), 1.0, 0));
+  Open(server_.Url("a.ts"));
+  ASSERT_TRUE(CollectUntil([&] { return video_.size() >= 4; }));
+  EXPECT_EQ(source_->run(), 0);  // already running: nothing happens
+  ASSERT_EQ(source_->stop(), 0);
+  size_t requests = server_.Requests().size();
+  uint32_t lastSeq = video_.back().avSeq;
+  ASSERT_EQ(source_->run(), 0);
+  ASSERT_TRUE(CollectUntil([&] { return server_.Requests().size() > requests && Headers(audio_) >= 2; }));
+  ASSERT_TRUE(CollectUntil([&] { return video_.back().avSeq > lastSeq; }));
+  EXPECT_TRUE(callback_.Events().empty());
+}
+
 TEST_F(QZHlsSourceStream, ReconnectsAfterTheServerDiesMidStream) {
   ASSERT_TRUE(MakeTransportStream(dir_.File("long.ts"), 3.0, 0));
   std::string bytes = vextest::ReadFile(dir_.File("long.ts"));
