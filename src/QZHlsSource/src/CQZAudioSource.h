@@ -80,6 +80,7 @@ class CQZAudioSource final : public CQZSourceBase {
   uint32_t sequence_ = 0;
   InterruptBudget budget_;
   TlsOpenHook tlsHook_;
+  // Outlives the manager and the demuxer, both released by the destructor's body.
   CodecContextStore codecs_;
 };
 

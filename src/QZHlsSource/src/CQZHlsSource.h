@@ -69,8 +69,8 @@ class CQZHlsSource final : public CQZSourceBase {
   TimestampAligner aligner_;
   InterruptBudget budget_;
   TlsOpenHook tlsHook_;
-  // Declared last so that it outlives the demuxer; the manager holding the
-  // header samples is released before it in the destructor.
+  // The destructor's body releases the manager (with the header samples
+  // that name these contexts) and the demuxer before the store goes.
   CodecContextStore codecs_;
 };
 
