@@ -153,6 +153,42 @@ TEST_F(QZHlsSourceStream, LocationWithoutVideoYieldsOnlyItsHeader) {
   for (const Taken& s : audio_) EXPECT_TRUE(s.flags & SAMPLE_FLAG_MEDIA_HEADER);
 }
 
+TEST_F(QZHlsSourceStream, PausedSourceReadsNothingUntilResumed) {
+  ASSERT_TRUE(MakeTransportStream(dir_.File("a.ts"), 1.0, 0));
+  vexbase::ManualClock clock;
+  vexbase::SetClock(&clock);
+  MediaSourceOpenParam param{MEDIA_SOURCE_TYPE_STREAM, nullptr, &callback_, &user_};
+  std::string url = server_.Url("a.ts");
+  param.url = url.c_str();
+  ASSERT_TRUE(openMediaSource(&param, &source_));
+  source_->pause();
+  source_->run();
+  // The worker opens, sends its headers and then idles in its pause sleeps.
+  int32_t held = -1;
+  for (int turn = 0; turn < 5; ++turn) {
+    ASSERT_TRUE(clock.WaitForSleepers(1));
+    ASSERT_EQ(source_->getTrackInfo(QZ_TRACK_VIDEO, &held), 0);
+    EXPECT_EQ(held, 1) << "only the video header is queued";
+    clock.AdvanceMs(20);
+  }
+  source_->resume();
+  std::atomic<bool> done{false};
+  std::thread ticker([&] {
+    while (!done.load()) {
+      clock.AdvanceMs(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  bool read = CollectUntil([&] { return video_.size() >= 3; });
+  // Closed while the clock still moves: the worker may sleep on it.
+  closeMediaSource(source_);
+  source_ = nullptr;
+  done.store(true);
+  ticker.join();
+  vexbase::SetClock(nullptr);
+  EXPECT_TRUE(read);
+}
+
 TEST_F(QZHlsSourceStream, StopReturnsAtOnceOnAServerThatNeverAnswers) {
   server_.SetFault(MediaServer::Fault::Silent);
   // A frozen clock: the opening budget can never run out by time, so only
