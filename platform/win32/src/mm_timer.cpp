@@ -81,7 +81,7 @@ class MmTimers {
       const UINT id = due->first;
       const MmTimer timer = due->second;
       if (timer.periodic) {
-        due->second.dueMs = std::max(due->second.dueMs + timer.periodMs, now + 1);
+        due->second.dueMs += timer.periodMs;
       } else {
         timers_.erase(due);
       }

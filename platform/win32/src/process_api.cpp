@@ -110,14 +110,16 @@ bool IsExecutable(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+std::string WithoutExe(std::string name) {
+  if (name.size() > 4 && vexbase::EqualsIgnoreAsciiCase(name.substr(name.size() - 4), ".exe")) name.resize(name.size() - 4);
+  return name;
+}
+
 // The names a program may have here: as given, without ".exe", lower case.
 std::vector<std::string> NameVariants(const std::string& name) {
   std::vector<std::string> names{name};
-  std::string bare = name;
-  if (bare.size() > 4 && vexbase::EqualsIgnoreAsciiCase(bare.substr(bare.size() - 4), ".exe")) {
-    bare.resize(bare.size() - 4);
-    names.push_back(bare);
-  }
+  const std::string bare = WithoutExe(name);
+  names.push_back(bare);
   names.push_back(vexbase::ToLowerAscii(bare));
   names.push_back(vexbase::ToLowerAscii(name));
   return names;
@@ -191,12 +193,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     // its first argument; any other first token is a real argument.
     const std::string given = std::string(vexbase::BaseName(vexbase::WideToUtf8(tokens.front())));
     const std::string program = std::string(vexbase::BaseName(vexbase::WideToUtf8(programText)));
-    for (const auto& variant : NameVariants(program)) {
-      if (vexbase::EqualsIgnoreAsciiCase(given, variant)) {
-        tokens.erase(tokens.begin());
-        break;
-      }
-    }
+    if (vexbase::EqualsIgnoreAsciiCase(WithoutExe(given), WithoutExe(program))) tokens.erase(tokens.begin());
   }
   const std::string program = ResolveProgram(vexbase::WideToUtf8(programText));
   if (program.empty()) {

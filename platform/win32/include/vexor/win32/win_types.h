@@ -70,7 +70,8 @@ typedef HBRUSH__* HBRUSH;
 struct HKEY__;
 typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
-typedef intptr_t (*FARPROC)();
+// The generic function type, so that casts to the real signature stay warning-free.
+typedef void (*FARPROC)();
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define INFINITE 0xFFFFFFFFu
