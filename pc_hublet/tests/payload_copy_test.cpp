@@ -8,6 +8,7 @@
 #include <apigate/sdk_result.h>
 
 #include "hub_test_support.h"
+#include "hublet/hublet.h"
 #include "hublet/native_sdk.h"
 #include "notify_queue.h"
 
@@ -170,6 +171,18 @@ TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes
     EXPECT_NE(probe.Calls().back().data, nullptr) << id;
     EXPECT_EQ(probe.Calls().back().extra, nullptr) << id << ": refused rather than copied shallowly";
   }
+}
+
+TEST(HubletPayloadCopy, LogoutReleasesTheCopiesItDiscards) {
+  static ProbeModule probe({2328, 2916});
+  JoinDriver(&probe);
+  for (int i = 0; i < 3; ++i) {
+    SendAndForget(2328, MakeDevDot(), false, 160);
+    SendAndForget(2916, DeviceChannel{LongText('q'), 1, 2}, true, static_cast<int>(sizeof(DeviceChannel)));
+  }
+  Logout();  // a copy left behind shows up in the leak check at exit
+  PumpIdle();
+  EXPECT_TRUE(probe.Calls().empty());
 }
 
 }  // namespace
