@@ -220,7 +220,7 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs, DWORD_PTR* result) {
   LRESULT value = 0;
-  const bool ok = SendLocalOrRemote(hwnd, msg, wParam, lParam, timeoutMs == INFINITE ? INFINITE - 1 : timeoutMs, &value);
+  const bool ok = SendLocalOrRemote(hwnd, msg, wParam, lParam, timeoutMs, &value);
   if (result) *result = static_cast<DWORD_PTR>(value);
   if (!ok && IsWindow(hwnd)) SetLastError(ERROR_TIMEOUT);
   return ok ? TRUE : FALSE;

@@ -71,7 +71,7 @@ class MmTimers {
       if (due == timers_.end()) {
         const bool realClock = dynamic_cast<vexbase::SystemClock*>(&vexbase::Clock()) != nullptr;
         if (nextDue == UINT64_MAX) {
-          changed_.wait_for(lock, std::chrono::milliseconds(realClock ? 1000 : kManualClockPollMs));
+          changed_.wait(lock);
         } else {
           const uint64_t waitMs = realClock ? nextDue - now : kManualClockPollMs;
           changed_.wait_for(lock, std::chrono::milliseconds(waitMs));

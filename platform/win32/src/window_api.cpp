@@ -143,7 +143,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   const int w = window->rect.right - window->rect.left, h = window->rect.bottom - window->rect.top;
   CallWindowProcedure(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
   CallWindowProcedure(hwnd, WM_MOVE, 0, MAKELPARAM(window->rect.left, window->rect.top));
-  if (style & WS_VISIBLE) CallWindowProcedure(hwnd, WM_SHOWWINDOW, TRUE, 0);
+  if (style & WS_VISIBLE) {
+    CallWindowProcedure(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
   NotifyDisplayChanged(window->handle);
   SetLastError(ERROR_SUCCESS);
   return hwnd;

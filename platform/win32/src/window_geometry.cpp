@@ -35,6 +35,8 @@ void Announce(const WindowPtr& window, const Change& change) {
   if (change.sized) DeliverNotification(window, WM_SIZE, change.sizeKind, MAKELPARAM(w, h));
   if (change.visibility < 0) DeliverNotification(window, WM_SHOWWINDOW, FALSE, 0);
   if (change.moved || change.sized || change.visibility) NotifyDisplayChanged(window->handle);
+  // A window that appears or changes size is drawn again in full.
+  if (change.visibility > 0 || change.sized) InvalidateRect(ToHwnd(window->handle), nullptr, TRUE);
 }
 
 void SetVisible(Window& window, bool visible, Change* change) {

@@ -22,7 +22,7 @@ struct Seen {
 // in `also`; answers WM_USER messages with wParam + 1.
 class Recorder {
  public:
-  std::vector<UINT> also{WM_TIMER, WM_MOVE, WM_SIZE, WM_SHOWWINDOW, WM_DESTROY, WM_NCDESTROY, WM_PAINT, WM_COPYDATA};
+  std::vector<UINT> also{WM_TIMER, WM_MOVE, WM_SIZE, WM_SHOWWINDOW, WM_DESTROY, WM_NCDESTROY, WM_COPYDATA};
   std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> onUser;
 
   std::vector<Seen> All() {

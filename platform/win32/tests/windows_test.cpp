@@ -258,8 +258,10 @@ TEST(Win32Headless, InjectedInputArrivesWithClientCoordinatesAndKeyStates) {
 
 TEST(Win32Painting, InvalidatedWindowsGetOnePaintAfterPostedMessages) {
   Recorder recorder;
+  recorder.also = {WM_PAINT};
   HWND hwnd = CreateRecorder(&recorder, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
   PumpUntilIdle();
+  ASSERT_EQ(recorder.Only(WM_PAINT).size(), 1u) << "a window that appears is painted";
   recorder.Clear();
   RECT a{0, 0, 10, 10}, b{50, 50, 60, 70};
   InvalidateRect(hwnd, &a, FALSE);
@@ -275,7 +277,10 @@ TEST(Win32Painting, InvalidatedWindowsGetOnePaintAfterPostedMessages) {
   EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_USER + 1));
   EXPECT_EQ(seen[1].msg, static_cast<UINT>(WM_PAINT));
   EXPECT_FALSE(GetUpdateRect(hwnd, &update, FALSE));
-  EXPECT_EQ(vexwin32::headless::PresentCount(hwnd), 1);
+  EXPECT_EQ(vexwin32::headless::PresentCount(hwnd), 2);
+  SetWindowPos(hwnd, nullptr, 0, 0, 120, 100, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+  EXPECT_EQ(update.right, 120) << "a resized window is painted in full";
   DestroyWindow(hwnd);
 }
 
