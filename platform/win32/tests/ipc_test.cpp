@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "gui_fixture.h"
 #include "peer_process.h"
+#include "vexor/base/folders.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/headless.h"
 
@@ -146,6 +152,41 @@ TEST_F(Win32Processes, AFinishedProcessLeavesNoWindowBehind) {
   EXPECT_FALSE(PostMessageW(gone, WM_USER + 1, 1, 0));
   EXPECT_EQ(FindWindowW(L"PeerWnd", nullptr), nullptr);
   remote_ = nullptr;
+}
+
+std::string EndpointOf(HWND hwnd) {
+  const std::string block = vexbase::DataFolder() + "run/block-" + std::to_string((VexHandleValue(hwnd) >> 16) - 1);
+  const std::string text = vextest::ReadFile(block);
+  return text.substr(0, text.find('\n'));
+}
+
+TEST_F(Win32Processes, EachProcessRegistersItsHandleBlockInTheRuntimeFolder) {
+  Recorder recorder;
+  HWND own = CreateRecorder(&recorder);
+  const std::string mine = EndpointOf(own), theirs = EndpointOf(remote_);
+  EXPECT_EQ(mine.rfind(vexbase::DataFolder() + "run/p" + std::to_string(GetCurrentProcessId()) + "-", 0), 0u) << mine;
+  EXPECT_EQ(theirs.rfind(vexbase::DataFolder() + "run/p" + std::to_string(peer_->Pid()) + "-", 0), 0u) << theirs;
+  DestroyWindow(own);
+}
+
+TEST_F(Win32Processes, MalformedRequestsAreDroppedAndTheServerKeepsAnswering) {
+  const std::string endpoint = EndpointOf(remote_);
+  const std::string junk[] = {std::string("\xff\xff\xff\x7f", 4), std::string("\x03\0\0\0abc", 7),
+                              std::string("\x02\0\0", 3)};
+  for (const std::string& bytes : junk) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(endpoint.size(), sizeof(address.sun_path));
+    memcpy(address.sun_path, endpoint.c_str(), endpoint.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    shutdown(fd, SHUT_WR);
+    char answer[16];
+    EXPECT_EQ(recv(fd, answer, sizeof(answer), 0), 0) << "no answer to a malformed request";
+    close(fd);
+  }
+  EXPECT_EQ(SendMessageW(remote_, WM_USER + 1, 4, 0), 8);
 }
 
 TEST(Win32SharedState, ANamedMutexIsSeenByOtherProcessesWhileItIsHeld) {
