@@ -177,7 +177,8 @@ std::atomic<int> g_mmTicks{0};
 void CountMm(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) { g_mmTicks += static_cast<int>(user); }
 
 TEST(Win32MultimediaTimers, CallbacksFollowTheManualClock) {
-  vexbase::ManualClock clock;
+  // The timer thread outlives the test body, so the clock it read must too.
+  static vexbase::ManualClock clock;
   vexbase::SetClock(&clock);
   g_mmTicks = 0;
   const UINT periodic = timeSetEvent(40, 1, CountMm, 1, TIME_PERIODIC);
