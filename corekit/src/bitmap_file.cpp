@@ -1,11 +1,12 @@
 // Window capture into a 24-bit bottom-up bitmap file.
-#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <vector>
 
 #include "corekit/common_func.h"
 #include "corekit/window_pixels.h"
+#include "vexor/win32/pixel_buffer.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr uint32_t kHeaderBytes = 54;
 constexpr uint32_t kInfoHeaderBytes = 40;
 // The file size field is 32 bits wide.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFull;
-
-std::atomic<WindowPixelSourceProvider> g_provider{nullptr};
 
 void PutU16(std::vector<unsigned char>& out, uint32_t value) {
   out.push_back(static_cast<unsigned char>(value));
@@ -45,9 +44,36 @@ std::vector<unsigned char> Header(int width, int height, uint32_t fileBytes) {
 
 bool WriteBitmap(const IWindowPixelSource& source, const char* path);
 
-}  // namespace
+// A window's pixels as the window layer holds them. The window's size is
+// read once, when the capture starts, as the window rectangle was.
+class WindowLayerPixels final : public IWindowPixelSource {
+ public:
+  explicit WindowLayerPixels(HWND window) : window_(window) {
+    VexPixelBuffer buffer{};
+    if (VexGetWindowPixels(window_, &buffer)) {
+      width_ = buffer.width;
+      height_ = buffer.height;
+    }
+  }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  bool ReadPixels(uint32_t* out) const override {
+    VexPixelBuffer buffer{};
+    if (!VexGetWindowPixels(window_, &buffer) || buffer.width != width_ || buffer.height != height_) return false;
+    for (int y = 0; y < height_; ++y) {
+      const auto* row = reinterpret_cast<const unsigned char*>(buffer.pixels) + static_cast<size_t>(y) * buffer.strideBytes;
+      std::memcpy(out + static_cast<size_t>(y) * width_, row, static_cast<size_t>(width_) * 4);
+    }
+    return true;
+  }
 
-void SetWindowPixelSourceProvider(WindowPixelSourceProvider provider) { g_provider.store(provider); }
+ private:
+  HWND window_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace
 
 bool WriteBitmapFile(const IWindowPixelSource& source, const char* path) {
   try {
@@ -58,14 +84,9 @@ bool WriteBitmapFile(const IWindowPixelSource& source, const char* path) {
 }
 
 bool CommonFunc::SaveHwndToBmpFile(const void* window, const char* path) const {
-  const WindowPixelSourceProvider provider = g_provider.load();
-  if (!provider || !path) return false;
-  try {
-    const std::unique_ptr<IWindowPixelSource> source = provider(window);
-    return source && WriteBitmapFile(*source, path);
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (!window || !path) return false;
+  const WindowLayerPixels source(static_cast<HWND>(const_cast<void*>(window)));
+  return WriteBitmapFile(source, path);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "corekit/common_func.h"
 #include "corekit/window_pixels.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/pixel_buffer.h"
+#include "vexor/win32/windows.h"
 
 namespace {
 
@@ -30,13 +32,6 @@ class TestPixels : public IWindowPixelSource {
   int width_, height_;
   bool readable_;
 };
-
-const int kKnownWindow = 0x10001;
-
-std::unique_ptr<IWindowPixelSource> Provide(const void* window) {
-  if (window != &kKnownWindow) return nullptr;
-  return std::make_unique<TestPixels>(101, 3);
-}
 
 uint32_t U32(const std::string& bytes, size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
@@ -90,17 +85,46 @@ TEST(corekitBitmap, RefusesWhatCannotBeWritten) {
   EXPECT_FALSE(WriteBitmapFile(TestPixels(4, 4), nullptr));
 }
 
-TEST(corekitBitmap, SaveHwndGoesThroughTheInstalledProvider) {
+// A real window of the headless window layer, its buffer painted with the
+// same position-coded pixels.
+TEST(corekitBitmap, SaveHwndCapturesAHeadlessWindow) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"corekitCaptureTest";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND hwnd = CreateWindowExW(0, L"corekitCaptureTest", L"capture", WS_POPUP, 0, 0, 101, 3, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  VexPixelBuffer buffer{};
+  ASSERT_TRUE(VexGetWindowPixels(hwnd, &buffer));
+  ASSERT_EQ(buffer.width, 101);
+  ASSERT_EQ(buffer.height, 3);
+  for (int y = 0; y < buffer.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(buffer.pixels) + y * buffer.strideBytes);
+    for (int x = 0; x < buffer.width; ++x) row[x] = TestPixels::Pixel(x, y);
+  }
+
   vextest::TempDir dir;
   const std::string path = dir.File("window.bmp");
   CommonFunc* common = CommonFunc::GetInstance();
-  EXPECT_FALSE(common->SaveHwndToBmpFile(&kKnownWindow, path.c_str()));  // no provider yet
-  SetWindowPixelSourceProvider(&Provide);
-  const int unknown = 0x20002;
-  EXPECT_FALSE(common->SaveHwndToBmpFile(&unknown, path.c_str()));
-  EXPECT_FALSE(common->IsExistFile(path)) << "nothing written for an unknown window";
-  ASSERT_TRUE(common->SaveHwndToBmpFile(&kKnownWindow, path.c_str()));
-  EXPECT_EQ(vextest::ReadFile(path).size(), 54u + 3 * 304u);
-  SetWindowPixelSourceProvider(nullptr);
-  EXPECT_FALSE(common->SaveHwndToBmpFile(&kKnownWindow, path.c_str()));
+  ASSERT_TRUE(common->SaveHwndToBmpFile(hwnd, path.c_str()));
+  const std::string file = vextest::ReadFile(path);
+  ASSERT_EQ(file.size(), 54u + 3 * 304u);
+  EXPECT_EQ(U32(file, 2), file.size());
+  std::string expected;
+  for (int y = 2; y >= 0; --y) {  // bottom-up rows, BGR, padded to 304 bytes
+    for (int x = 0; x < 101; ++x) {
+      const uint32_t p = TestPixels::Pixel(x, y);
+      expected.push_back(static_cast<char>(p & 0xFF));
+      expected.push_back(static_cast<char>((p >> 8) & 0xFF));
+      expected.push_back(static_cast<char>((p >> 16) & 0xFF));
+    }
+    expected.push_back('\0');
+  }
+  EXPECT_EQ(file.substr(54), expected);
+
+  DestroyWindow(hwnd);
+  EXPECT_FALSE(common->SaveHwndToBmpFile(hwnd, dir.File("gone.bmp").c_str()));
+  EXPECT_FALSE(common->IsExistFile(dir.File("gone.bmp"))) << "nothing written for a window that is gone";
 }

@@ -1,9 +1,7 @@
 #pragma once
-// How corekit reads a window's pixels for a bitmap capture without linking
-// the window layer: that layer installs a provider mapping the window handle
-// to a pixel source.
+// A source of window pixels for the bitmap writer; the window capture reads
+// the window layer's pixel buffer through one.
 #include <cstdint>
-#include <memory>
 
 #include "corekit/export.h"
 
@@ -17,13 +15,6 @@ class COREKIT_API IWindowPixelSource {
   // `out`; false when the window can no longer be read.
   virtual bool ReadPixels(uint32_t* out) const = 0;
 };
-
-// Returns the pixel source of `window`, or null for an unknown window.
-// Called on the capturing thread.
-using WindowPixelSourceProvider = std::unique_ptr<IWindowPixelSource> (*)(const void* window);
-
-// Installs the provider for the process (null removes it).
-COREKIT_API void SetWindowPixelSourceProvider(WindowPixelSourceProvider provider);
 
 // Writes `source` as a 24-bit bottom-up bitmap file (UTF-8 path), replacing
 // any file of that name. False when the source cannot be read, is empty or
