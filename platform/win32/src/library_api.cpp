@@ -132,3 +132,19 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity) {
   }
   return static_cast<DWORD>(count);
 }
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+  if (!moduleName) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD));
+  std::string name = vexbase::WideToUtf8(moduleName);
+  for (auto& c : name) {
+    if (c == '\\') c = '/';
+  }
+  const std::string file = SharedObjectName(std::string(vexbase::BaseName(name)));
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  dlclose(handle);  // NOLOAD took a reference of its own; the module stays loaded
+  return static_cast<HMODULE>(handle);
+}

@@ -167,7 +167,10 @@ TEST(Win32Libraries, ADllNameLoadsTheSharedObjectBesideTheCaller) {
   wchar_t path[512];
   ASSERT_GT(GetModuleFileNameW(module, path, 512), 0u);
   EXPECT_NE(std::wstring(path).find(L"libvexwin32_probe.so"), std::wstring::npos);
+  EXPECT_EQ(GetModuleHandleW(L"vexwin32_probe.dll"), module);
+  EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
   EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleW(L"vexwin32_probe.dll"), nullptr) << "unloaded with its last reference";
   EXPECT_EQ(LoadLibraryW(L"QZNothingHere.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_NE(std::string(VexLastLoadError()).find("libQZNothingHere.so"), std::string::npos);

@@ -110,7 +110,11 @@ VEXWIN32_API BOOL FreeLibrary(HMODULE module);
 // Why the last LoadLibraryW or GetProcAddress of this thread failed (which
 // file or symbol was missing); empty after a success.
 VEXWIN32_API const char* VexLastLoadError(void);
+// Null module: the running program.
 VEXWIN32_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity);
+// Null name: the running program's module (usable as the instance handle);
+// otherwise a library already loaded into the process, by its "X.dll" or file name.
+VEXWIN32_API HMODULE GetModuleHandleW(LPCWSTR moduleName);
 
 // Registry: a file-backed store in the data folder. Keys and value names
 // match without regard to ASCII case. REG_SZ data is a wchar_t text with its
