@@ -10,11 +10,17 @@ void AddDomainRoutes(Dispatcher& dispatcher);
 void AddAuthRoutes(Dispatcher& dispatcher);
 // The signed-in user's information and the user lists.
 void AddUserRoutes(Dispatcher& dispatcher);
+// Store lists, groups, store details, reports and company settings.
+void AddStoreRoutes(Dispatcher& dispatcher);
+// Channel lists, device status, play tokens and stream limits.
+void AddDeviceRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
   AddAuthRoutes(dispatcher);
   AddUserRoutes(dispatcher);
+  AddStoreRoutes(dispatcher);
+  AddDeviceRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

@@ -98,19 +98,44 @@ Device ReadDevice(const Json::Value& v, const std::string& where) {
   const Json::Value& channels = List(v, "channels", where);
   for (Json::ArrayIndex i = 0; i < channels.size(); ++i) {
     const std::string at = At(where + ".channels", i);
-    d.channels.push_back(Channel{Small(channels[i], "channel_id", at), Text(channels[i], "name", at)});
+    d.channels.push_back(Channel{Small(channels[i], "channel_id", at), Text(channels[i], "name", at),
+                                 Small(channels[i], "status", at, 1), Small(channels[i], "opened", at)});
+  }
+  d.typeId = Small(v, "device_type_id", where, 1);
+  d.deviceId = Text(v, "device_id", where, d.serial);
+  d.online = Small(v, "online", where, 1);
+  const Json::Value& rates = List(v, "rates", where);
+  for (Json::ArrayIndex i = 0; i < rates.size(); ++i) {
+    if (!rates[i].isIntegral()) throw WorldError(At(where + ".rates", i) + " is not a rate");
+    d.rates.push_back(rates[i].asInt());
   }
   return d;
 }
 
 Store ReadStore(const Json::Value& v, const std::string& where) {
-  Store store{Number(v, "store_id", where), Number(v, "group_id", where), Text(v, "name", where),
-              Text(v, "address", where), {}};
+  Store store;
+  store.id = Number(v, "store_id", where);
+  store.groupId = Number(v, "group_id", where);
+  store.name = Text(v, "name", where);
+  store.address = Text(v, "address", where);
   const Json::Value& creators = List(v, "recent_creators", where);
   for (Json::ArrayIndex i = 0; i < creators.size(); ++i) {
     if (!creators[i].isIntegral()) throw WorldError(At(where + ".recent_creators", i) + " is not a user id");
     store.recentCreators.push_back(creators[i].asInt64());
   }
+  store.code = Text(v, "store_code", where);
+  store.ownerUserId = Number(v, "owner_user_id", where);
+  store.status = Small(v, "store_status", where, 1);
+  store.phone = Text(v, "store_phone", where);
+  const Json::Value& phones = List(v, "more_phone", where);
+  for (Json::ArrayIndex i = 0; i < phones.size(); ++i) store.morePhones.push_back(phones[i].asString());
+  store.prov = Text(v, "prov", where);
+  store.city = Text(v, "city", where);
+  store.area = Text(v, "area", where);
+  store.reportCount = Small(v, "report_count", where);
+  const Json::Value& widgets = List(v, "expired_widgets", where);
+  for (Json::ArrayIndex i = 0; i < widgets.size(); ++i) store.expiredWidgets.push_back(widgets[i].asInt64());
+  store.allowedOpened = Small(v, "allowed_opened", where);
   return store;
 }
 

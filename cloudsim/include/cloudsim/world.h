@@ -55,11 +55,23 @@ struct Store {
   std::string name;
   std::string address;
   std::vector<int64_t> recentCreators;  // user ids that lately created events here
+  // Store lists and store details.
+  std::string code;
+  int64_t ownerUserId = 0;  // the user that controls the store
+  int status = 1;
+  std::string phone;
+  std::vector<std::string> morePhones;
+  std::string prov, city, area;  // district codes of the address
+  int reportCount = 0;           // store reports on file
+  std::vector<int64_t> expiredWidgets;  // widgets whose subscription ran out here
+  int allowedOpened = 0;         // streams the store may have open; 0: no limit
 };
 
 struct Channel {
   int channelId = 0;
   std::string name;
+  int status = 1;       // 1 online
+  int opened = 0;       // streams of the channel being watched now
 };
 
 struct Device {
@@ -68,6 +80,11 @@ struct Device {
   std::string name;
   int64_t storeId = 0;
   std::vector<Channel> channels;
+  // Channel lists and play tokens.
+  int typeId = 1;       // 28181 for a GB28181 device
+  std::string deviceId; // the service's device id text ("Gb..." for GB28181)
+  int online = 1;
+  std::vector<int> rates;  // stream rates the device offers
 };
 
 struct Business {
