@@ -15,5 +15,7 @@ ServiceSettings LoadServiceSettings() {
   lIniFile file(ServiceSettingsPath());
   ServiceSettings settings;
   settings.caFile = file.readString("service", "ca_file", "");
+  settings.domainService = file.readString("service", "domain_service", "");
+  settings.appKey = file.readString("service", "app_key", kDefaultAppKey);
   return settings;
 }

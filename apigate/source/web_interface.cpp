@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apigate/result_ids.h"
+#include "webinterface_account.h"
 
 namespace {
 
@@ -16,16 +17,16 @@ namespace {
 // the handler that belongs there); the failure id is the result that tells
 // the host a request of the command could not run.
 const CWebInterface::Command kCommands[] = {
-    {1914, nullptr, SDKMSG_LOGIN},  // OnLoginReq
-    {1915, nullptr, SDKMSG_LOGOUT},  // OnLogoutReq
-    {1916, nullptr, SDKMSG_MODIFY_PWD},  // OnModifyPwdReq
-    {1917, nullptr, SDKMSG_MODIFY_PWD},  // OnDelayChangePwdReq
-    {1918, nullptr, SDKMSG_LOGIN_ACTIVE},  // OnLoginActiveReq
-    {1919, nullptr, SDKMSG_GET_USER_LIST},  // OnGetUserListReq
-    {1920, nullptr, SDKMSG_GET_USER_LIST_EX},  // OnGetUserListExReq
-    {1921, nullptr, 0},  // OnGetUserRecentCreateReq
-    {1922, nullptr, SDKMSG_GET_USER_INFO},  // OnGetUserInfoReq
-    {1923, nullptr, SDKMSG_GET_USER_INFO_EX},  // OnGetUserInfoExReq
+    {1914, &OnLoginReq, SDKMSG_LOGIN},
+    {1915, &OnLogoutReq, SDKMSG_LOGOUT},
+    {1916, &OnModifyPwdReq, SDKMSG_MODIFY_PWD},
+    {1917, &OnDelayChangePwdReq, SDKMSG_MODIFY_PWD},
+    {1918, &OnLoginActiveReq, SDKMSG_LOGIN_ACTIVE},
+    {1919, &OnGetUserListReq, SDKMSG_GET_USER_LIST},
+    {1920, &OnGetUserListExReq, SDKMSG_GET_USER_LIST_EX},
+    {1921, &OnGetUserRecentCreateReq, 0},
+    {1922, &OnGetUserInfoReq, SDKMSG_GET_USER_INFO},
+    {1923, &OnGetUserInfoExReq, SDKMSG_GET_USER_INFO_EX},
     {1926, nullptr, SDKMSG_GET_STORE_LIST},  // OnGetStoreListReq
     {1927, nullptr, SDKMSG_GET_STORE_LIST_EX},  // OnGetStoreListExReq
     {1928, nullptr, SDKMSG_GET_GROUP_LIST},  // OnGetAllGroupReq
@@ -39,8 +40,8 @@ const CWebInterface::Command kCommands[] = {
     {1936, nullptr, SDKMSG_GET_DEVICE_VIEWING},  // OnGetDevicesViewingReq
     {1937, nullptr, SDKMSG_GET_CHANNEL_LIST},  // OnGetChannelListReq
     {1938, nullptr, SDKMSG_GET_FAST_CHANNEL_LIST},  // OnGetFastChannelListReq
-    {1944, nullptr, SDKMSG_ADD_FEED_BACK},  // OnFeedBackReq
-    {1945, nullptr, SDKMSG_CHECK_UPGRADE},  // OnCheckUpgradeReq
+    {1944, &OnFeedBackReq, SDKMSG_ADD_FEED_BACK},
+    {1945, &OnCheckUpgradeReq, SDKMSG_CHECK_UPGRADE},
     {1975, nullptr, SDKMSG_GET_EXAM_TEMPLATE_ALL},  // OnGetExamTemplateAllReq
     {1976, nullptr, SDKMSG_GET_EXAM_TEMPLATE_DETAILS},  // OnGetExamTemplateDetailsReq
     {1978, nullptr, SDKMSG_GET_EXAM_TEMPLATE},  // OnGetExamTemplateReq
@@ -77,32 +78,32 @@ const CWebInterface::Command kCommands[] = {
     {2070, nullptr, SDKMSG_GET_POS_CLOUD_DOWNLOAD},  // OnGetPosCloudDownload
     {2071, nullptr, SDKMSG_GET_MARLISK_SIGNED_URL},  // OnGetSignedUrlByMarlisk
     {2072, nullptr, SDKMSG_BATCH_MARLISK_SIGNED_URL},  // OnBatchMarlisSignedUrl
-    {2080, nullptr, SDKMSG_GET_REGISTER},  // OnRegisterUserReq
-    {2081, nullptr, SDKMSG_GET_REGISTER_CODE},  // OnGetRegisterCodeReq
-    {2082, nullptr, SDKMSG_SEND_VERIFY_CODE},  // OnRegisterVerifyCodeReq
-    {2083, nullptr, SDKMSG_SEND_MODIFY_PWD},  // OnRegisterModifyPwdReq
-    {2100, nullptr, SDKMSG_GET_SERVER_TIMER_REQUEST},  // OnGetServerTimerReq
-    {2101, nullptr, SDKMSG_GET_USER_DEVICE_AUTH_REQUEST},  // OnGetUserDeviceAuthReq
+    {2080, &OnRegisterUserReq, SDKMSG_GET_REGISTER},
+    {2081, &OnGetRegisterCodeReq, SDKMSG_GET_REGISTER_CODE},
+    {2082, &OnRegisterVerifyCodeReq, SDKMSG_SEND_VERIFY_CODE},
+    {2083, &OnRegisterModifyPwdReq, SDKMSG_SEND_MODIFY_PWD},
+    {2100, &OnGetServerTimerReq, SDKMSG_GET_SERVER_TIMER_REQUEST},
+    {2101, &OnGetUserDeviceAuthReq, SDKMSG_GET_USER_DEVICE_AUTH_REQUEST},
     {2157, nullptr, SDKMSG_GET_PROJECT_ANGLE},  // OnGetProjectAngle
     {2158, nullptr, 0},  // OnReportLogOperation
     {2159, nullptr, SDKMSG_GET_BUS_CONFIG_DETAIL},  // OnGetBusConfigDetail
-    {2160, nullptr, SDKMSG_GET_CONTROL_USER_STATUS},  // OnGetControlUserStatus
-    {2161, nullptr, SDKMSG_GET_CONTROL_USER_STATUS},  // OnGetControlUserStatus2
+    {2160, &OnGetControlUserStatus, SDKMSG_GET_CONTROL_USER_STATUS},
+    {2161, &OnGetControlUserStatus2, SDKMSG_GET_CONTROL_USER_STATUS},
     {2162, nullptr, SDKMSG_CHECK_STORE_WIDGET},  // OnCheckStoreWidget
     {2163, nullptr, SDKMSG_GET_FACE_CHECK_CONFIG},  // OnGetFaceCheckConfigReq
     {2164, nullptr, SDKMSG_GET_FACE_IPD},  // OnGetFaceIpdReq
     {2165, nullptr, SDKMSG_SET_FACE_IPD},  // OnSetFaceIpdReq
     {2166, nullptr, SDKMSG_GET_FACE_SNAPPIC_LIST},  // OnGetFaceSnappicListReq
     {2167, nullptr, SDKMSG_GET_PUPILLARY_DISTANCE},  // OnGetFacePupillaryDistanceReq
-    {2168, nullptr, SDKMSG_GET_USER_CONFIG},  // OnGetUserConfigReq
-    {2169, nullptr, SDKMSG_SET_USER_CONFIG},  // OnSetUserConfigReq
+    {2168, &OnGetUserConfigReq, SDKMSG_GET_USER_CONFIG},
+    {2169, &OnSetUserConfigReq, SDKMSG_SET_USER_CONFIG},
     {2170, nullptr, 0},  // OnUploadYunFileReq
     {2173, nullptr, 0},  // OnStartDownFileReq
     {2177, nullptr, SDKMSG_CHECK_TASK_STATE},  // OnCheckTaskState
     {2178, nullptr, 0},  // OnCheckStoresHaveReport
     {2179, nullptr, 0},  // OnRequestStoreReportDetailReq
     {2180, nullptr, SDKMSG_GET_STORES_DETAIL},  // OnRequestStoreDetail
-    {2181, nullptr, 0},  // OnRequestUpdatePopupList
+    {2181, &OnRequestUpdatePopupList, 0},
     {2182, nullptr, 0},  // OnRequestStoreTagList
     {2183, nullptr, 0},  // OnRequestStoreListFromTag
 };
