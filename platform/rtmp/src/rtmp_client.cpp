@@ -1,0 +1,212 @@
+#include "vexor/rtmp/rtmp_client.h"
+
+#include <fcntl.h>
+#include <librtmp/log.h>
+#include <librtmp/rtmp.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace vexrtmp {
+namespace {
+
+void QuietLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { RTMP_LogSetLevel(RTMP_LOGCRIT); });
+}
+
+void SetTimeout(int fd, int option, int ms) {
+  timeval value{ms / 1000, (ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, option, &value, sizeof value);
+}
+
+bool CreateStreamPending(const RTMP& r) {
+  for (int i = 0; i < r.m_numCalls; ++i) {
+    const AVal& name = r.m_methodCalls[i].name;
+    if (name.av_len == 12 && std::memcmp(name.av_val, "createStream", 12) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct RtmpClient::Impl {
+  std::vector<char> url;  // the library keeps pointers into it
+  RTMP* rtmp = nullptr;
+  int fd = -1;
+  bool handedOver = false;  // the library owns fd
+  const std::atomic<bool>* keepRunning = nullptr;
+  int receiveMs = 5000;
+  int sendMs = 5000;
+  int step = 0;  // last step passed
+
+  bool Stopped() const { return keepRunning && !keepRunning->load(); }
+  void ApplyTimeouts() {
+    if (fd < 0) return;
+    SetTimeout(fd, SO_RCVTIMEO, receiveMs);
+    SetTimeout(fd, SO_SNDTIMEO, sendMs);
+  }
+  // Waits for bytes in slices, so a cleared stop flag is seen quickly.
+  bool WaitReadable() {
+    if (rtmp->m_sb.sb_size > 0) return true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(receiveMs);
+    while (!Stopped()) {
+      pollfd entry{fd, POLLIN, 0};
+      int ready = ::poll(&entry, 1, 20);
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+    return false;
+  }
+  // One whole message from the library; false on a failure.
+  bool ReadWhole(RTMPPacket& packet) {
+    std::memset(&packet, 0, sizeof packet);
+    while (RTMP_IsConnected(rtmp)) {
+      if (Stopped() || !WaitReadable()) break;
+      if (!RTMP_ReadPacket(rtmp, &packet)) break;
+      if (RTMPPacket_IsReady(&packet)) return true;
+    }
+    RTMPPacket_Free(&packet);
+    return false;
+  }
+};
+
+RtmpClient::RtmpClient(const std::string& location) : impl_(std::make_unique<Impl>()) {
+  QuietLibrary();
+  impl_->url.assign(location.begin(), location.end());
+  impl_->url.push_back('\0');
+  impl_->rtmp = RTMP_Alloc();
+  if (impl_->rtmp) RTMP_Init(impl_->rtmp);
+}
+
+RtmpClient::~RtmpClient() {
+  if (impl_->rtmp) {
+    RTMP_Close(impl_->rtmp);
+    RTMP_Free(impl_->rtmp);
+  }
+  if (!impl_->handedOver && impl_->fd >= 0) ::close(impl_->fd);
+}
+
+void RtmpClient::SetStopFlag(const std::atomic<bool>* keepRunning) { impl_->keepRunning = keepRunning; }
+
+void RtmpClient::SetTimeouts(int receiveMs, int sendMs) {
+  impl_->receiveMs = receiveMs > 0 ? receiveMs : 1;
+  impl_->sendMs = sendMs > 0 ? sendMs : 1;
+  if (impl_->step >= 2) impl_->ApplyTimeouts();
+}
+
+int RtmpClient::PrepareHandshake() {
+  Impl& c = *impl_;
+  if (!c.rtmp || c.step != 0) return kRtmpErrorState;
+  if (std::strncmp(c.url.data(), "rtmp://", 7) != 0 || !RTMP_SetupURL(c.rtmp, c.url.data())) return kRtmpErrorUrl;
+  std::string host(c.rtmp->Link.hostname.av_val, static_cast<size_t>(c.rtmp->Link.hostname.av_len));
+  int port = c.rtmp->Link.port ? c.rtmp->Link.port : 1935;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return kRtmpErrorResolve;
+  sockaddr_in peer{};
+  std::memcpy(&peer, found->ai_addr, sizeof peer);
+  freeaddrinfo(found);
+  c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (c.fd < 0) return kRtmpErrorSocket;
+  if (::connect(c.fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 && errno != EINPROGRESS) {
+    return kRtmpErrorSocket;
+  }
+  c.step = 1;
+  return kRtmpOk;
+}
+
+int RtmpClient::CheckConnect() {
+  Impl& c = *impl_;
+  if (c.step == 2) return kRtmpOk;
+  if (c.step != 1) return kRtmpErrorState;
+  pollfd entry{c.fd, POLLOUT, 0};
+  int ready = ::poll(&entry, 1, 0);
+  if (ready == 0) return kRtmpConnectPending;
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (ready < 0 || getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return kRtmpErrorSocket;
+  // From here on the library reads and writes blocking, bounded by the
+  // socket time-outs.
+  int flags = fcntl(c.fd, F_GETFL, 0);
+  fcntl(c.fd, F_SETFL, flags & ~O_NONBLOCK);
+  int on = 1;
+  setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  c.ApplyTimeouts();
+  c.step = 2;
+  return kRtmpOk;
+}
+
+int RtmpClient::DoSimpleHandshake() {
+  Impl& c = *impl_;
+  if (c.step != 2) return kRtmpErrorState;
+  if (c.Stopped()) return kRtmpErrorStopped;
+  c.rtmp->m_sb.sb_socket = c.fd;
+  c.handedOver = true;
+  // The library's first connection step: the handshake, then the connect
+  // command for the application, whose answer ConnectApp waits for.
+  if (!RTMP_Connect1(c.rtmp, nullptr)) return kRtmpErrorHandshake;
+  c.step = 3;
+  return kRtmpOk;
+}
+
+int RtmpClient::ConnectApp() {
+  Impl& c = *impl_;
+  if (c.step != 3) return kRtmpErrorState;
+  while (!CreateStreamPending(*c.rtmp)) {
+    RTMPPacket packet;
+    if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : kRtmpErrorConnectApp;
+    RTMP_ClientPacket(c.rtmp, &packet);
+    RTMPPacket_Free(&packet);
+  }
+  c.step = 4;
+  return kRtmpOk;
+}
+
+int RtmpClient::PlayStream() {
+  Impl& c = *impl_;
+  if (c.step != 4) return kRtmpErrorState;
+  while (!c.rtmp->m_bPlaying) {
+    RTMPPacket packet;
+    if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : kRtmpErrorPlay;
+    uint8_t type = packet.m_packetType;
+    if (type != kRtmpMessageAudio && type != kRtmpMessageVideo && type != kRtmpMessageData)
+      RTMP_ClientPacket(c.rtmp, &packet);
+    RTMPPacket_Free(&packet);
+  }
+  c.step = 5;
+  return kRtmpOk;
+}
+
+int RtmpClient::ReadPacket(RtmpMessage& message) {
+  Impl& c = *impl_;
+  if (c.step != 5) return kRtmpErrorState;
+  for (;;) {
+    if (c.Stopped()) return kRtmpErrorStopped;
+    RTMPPacket packet;
+    if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : kRtmpErrorRead;
+    uint8_t type = packet.m_packetType;
+    if (type == kRtmpMessageAudio || type == kRtmpMessageVideo || type == kRtmpMessageData) {
+      message.type = type;
+      message.timestamp = packet.m_nTimeStamp;
+      message.payload.assign(packet.m_body, packet.m_body + packet.m_nBodySize);
+      RTMPPacket_Free(&packet);
+      return kRtmpOk;
+    }
+    RTMP_ClientPacket(c.rtmp, &packet);
+    RTMPPacket_Free(&packet);
+  }
+}
+
+}  // namespace vexrtmp

@@ -1,0 +1,41 @@
+#pragma once
+// A private nginx with the RTMP module on an ephemeral loopback port (daemon
+// off, its own config, pid, log and temp paths in a temp folder), and an
+// ffmpeg publishing a generated FLV (H.264 and AAC, 2 s, 160x120) into it
+// in a loop. Both processes are ours and end with the object.
+#include <sys/types.h>
+
+#include <string>
+
+#include "vexor/testsupport/temp_dir.h"
+
+namespace rtmptest {
+
+class NginxRtmpServer {
+ public:
+  NginxRtmpServer() = default;
+  ~NginxRtmpServer();
+  NginxRtmpServer(const NginxRtmpServer&) = delete;
+  NginxRtmpServer& operator=(const NginxRtmpServer&) = delete;
+
+  // Starts nginx; false (with the reason in error()) when it cannot run.
+  bool Start();
+  // Makes the clip and publishes it as live/<stream>, looping; true once
+  // the stream plays.
+  bool Publish(const std::string& stream);
+  std::string Url(const std::string& stream) const;
+  int port() const { return port_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool MakeClip();
+  static void End(pid_t& pid);
+
+  vextest::TempDir folder_;
+  std::string error_;
+  int port_ = 0;
+  pid_t nginx_ = -1;
+  pid_t ffmpeg_ = -1;
+};
+
+}  // namespace rtmptest
