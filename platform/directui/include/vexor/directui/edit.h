@@ -1,0 +1,63 @@
+#pragma once
+// A one-line edit box drawn by the toolkit. Typing goes to the focused
+// edit: characters are inserted at the end, Backspace removes the last one,
+// Return sends "return"; each change made by the user sends "textchanged"
+// (a text set by code does not). Limits: a maximum number of characters,
+// digits only or an allowed character set, a maximum numeric value;
+// read-only and password forms. "emptytext" is shown greyed while the box
+// is empty and has no focus (a language key follows the language).
+#include "vexor/directui/label.h"
+
+namespace DirectUICore {
+
+class DUI_API CEditUI : public CLabelUI {
+ public:
+  CEditUI();
+  LPCWSTR GetClass() const override;
+  void* GetInterface(LPCWSTR name) override;
+  UINT GetControlFlags() const override;
+
+  void SetText(const UIString& text) override;
+  int GetMaxChar() const { return maxChar_; }
+  void SetMaxChar(int count) { maxChar_ = count > 0 ? count : 0; }
+  bool IsNumberOnly() const { return numberOnly_; }
+  void SetNumberOnly(bool on) { numberOnly_ = on; }
+  // Characters accepted (empty: any).
+  void SetAllowedChars(const UIString& chars) { allowedChars_ = chars; }
+  UIString GetAllowedChars() const { return allowedChars_; }
+  // Largest value a digits-only text may reach (0: no limit).
+  void SetMaxValue(uint64_t value) { maxValue_ = value; }
+  uint64_t GetMaxValue() const { return maxValue_; }
+  bool IsReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool on) { readOnly_ = on; }
+  bool IsPasswordMode() const { return password_; }
+  void SetPasswordMode(bool on) { password_ = on; Invalidate(); }
+  wchar_t GetPasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(wchar_t ch) { passwordChar_ = ch; }
+  UIString GetEmptyText() const { return emptyText_; }
+  void SetEmptyText(const UIString& text);
+  void SetEmptyTextColor(DWORD color) { emptyTextColor_ = color; }
+  void ApplyLanguage() override;
+
+  void DoEvent(TEventUI& event) override;
+  void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+  void PaintText(vexgfx::DrawContext& dc) override;
+
+ protected:
+  // Whether the user may add `ch` to the text.
+  bool Accepts(wchar_t ch) const;
+  void UserChanged();
+
+  int maxChar_ = 255;
+  bool numberOnly_ = false;
+  UIString allowedChars_;
+  uint64_t maxValue_ = 0;
+  bool readOnly_ = false;
+  bool password_ = false;
+  wchar_t passwordChar_ = L'*';
+  UIString emptyText_;
+  UIString emptyTextKey_;
+  DWORD emptyTextColor_ = 0xFFA7A6AA;
+};
+
+}  // namespace DirectUICore

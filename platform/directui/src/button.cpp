@@ -1,0 +1,270 @@
+#include "vexor/directui/button.h"
+
+#include <cwctype>
+
+#include "attributes.h"
+#include "vexor/directui/paint_manager.h"
+
+namespace DirectUICore {
+
+using namespace detail;
+
+CButtonUI::CButtonUI() {
+  textStyle_ = 0x1 /*DT_CENTER*/ | 0x4 /*DT_VCENTER*/ | 0x20 /*DT_SINGLELINE*/;
+  cursor_ = UICursor::Hand;
+}
+
+LPCWSTR CButtonUI::GetClass() const { return L"ButtonUI"; }
+
+void* CButtonUI::GetInterface(LPCWSTR name) {
+  return EqualsNoCase(name, L"Button") ? this : CLabelUI::GetInterface(name);
+}
+
+UINT CButtonUI::GetControlFlags() const { return (IsKeyboardEnabled() ? UIFLAG_TABSTOP : 0) | UIFLAG_SETCURSOR; }
+
+bool CButtonUI::Activate() {
+  if (!CControlUI::Activate()) return false;
+  SendNotify(L"click");
+  return true;
+}
+
+void CButtonUI::SetEnabled(bool enabled) {
+  CControlUI::SetEnabled(enabled);
+  if (!enabled) state_ = 0;
+}
+
+void CButtonUI::SetNormalImage(const UIString& image) {
+  normalImage_ = image;
+  Invalidate();
+}
+void CButtonUI::SetHotImage(const UIString& image) {
+  hotImage_ = image;
+  Invalidate();
+}
+void CButtonUI::SetPushedImage(const UIString& image) {
+  pushedImage_ = image;
+  Invalidate();
+}
+void CButtonUI::SetFocusedImage(const UIString& image) {
+  focusedImage_ = image;
+  Invalidate();
+}
+void CButtonUI::SetDisabledImage(const UIString& image) {
+  disabledImage_ = image;
+  Invalidate();
+}
+
+void CButtonUI::DoEvent(TEventUI& event) {
+  const bool mouseEvent = event.type > UIEVENT__MOUSEBEGIN && event.type < UIEVENT__MOUSEEND;
+  if (mouseEvent && !IsEnabled()) return;
+  switch (event.type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK:
+      if (Contains(rcItem_, event.mouse)) {
+        state_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
+        Invalidate();
+      }
+      return;
+    case UIEVENT_MOUSEMOVE:
+      if (state_ & UISTATE_CAPTURED) {
+        const bool inside = Contains(rcItem_, event.mouse);
+        const UINT before = state_;
+        state_ = inside ? (state_ | UISTATE_PUSHED) : (state_ & ~UISTATE_PUSHED);
+        if (before != state_) Invalidate();
+      }
+      return;
+    case UIEVENT_BUTTONUP:
+      if (state_ & UISTATE_CAPTURED) {
+        state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+        Invalidate();
+        if (Contains(rcItem_, event.mouse)) Activate();
+      }
+      return;
+    case UIEVENT_MOUSEENTER:
+      state_ |= UISTATE_HOT;
+      Invalidate();
+      break;
+    case UIEVENT_MOUSELEAVE:
+      state_ &= ~UISTATE_HOT;
+      Invalidate();
+      break;
+    case UIEVENT_KEYDOWN:
+      if (IsEnabled() && (event.key == VK_RETURN || (event.key == VK_SPACE && !notOnSpace_))) {
+        Activate();
+        return;
+      }
+      break;
+    case UIEVENT_CHAR:
+      if (IsEnabled() && shortcut_ && std::towupper(event.key) == std::towupper(shortcut_)) {
+        Activate();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  CLabelUI::DoEvent(event);
+}
+
+void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  const std::wstring n = ToLower(name);
+  if (n == L"normalimage") {
+    SetNormalImage(value);
+  } else if (n == L"hotimage") {
+    SetHotImage(value);
+  } else if (n == L"pushedimage") {
+    SetPushedImage(value);
+  } else if (n == L"focusedimage") {
+    SetFocusedImage(value);
+  } else if (n == L"disabledimage") {
+    SetDisabledImage(value);
+  } else if (n == L"hottextcolor") {
+    SetHotTextColor(ParseColor(value));
+  } else if (n == L"pushedtextcolor") {
+    SetPushedTextColor(ParseColor(value));
+  } else if (n == L"hotbkcolor") {
+    SetHotBkColor(ParseColor(value));
+  } else if (n == L"shortcut") {
+    SetShortcut(value && *value ? value[0] : 0);
+  } else if (n == L"notonspace") {
+    SetNotOnSpace(ParseBool(value));
+  } else {
+    CLabelUI::SetAttribute(name, value);
+  }
+}
+
+void CButtonUI::PaintBkColor(vexgfx::DrawContext& dc) {
+  if ((state_ & UISTATE_HOT) && hotBkColor_ && IsEnabled()) {
+    dc.FillRect(ToGfx(rcItem_), hotBkColor_);
+    return;
+  }
+  CLabelUI::PaintBkColor(dc);
+}
+
+void CButtonUI::PaintStatusImage(vexgfx::DrawContext& dc) {
+  if (!IsEnabled() && DrawImage(dc, disabledImage_)) return;
+  if ((state_ & UISTATE_PUSHED) && DrawImage(dc, pushedImage_)) return;
+  if ((state_ & UISTATE_HOT) && DrawImage(dc, hotImage_)) return;
+  if (IsFocused() && DrawImage(dc, focusedImage_)) return;
+  DrawImage(dc, normalImage_);
+}
+
+void CButtonUI::PaintText(vexgfx::DrawContext& dc) {
+  if (!manager_) return;
+  DWORD color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
+  if ((state_ & UISTATE_HOT) && hotTextColor_) color = hotTextColor_;
+  if ((state_ & UISTATE_PUSHED) && pushedTextColor_) color = pushedTextColor_;
+  if (!IsEnabled()) color = disabledTextColor_ ? disabledTextColor_ : manager_->GetDefaultDisabledColor();
+  DrawLabelText(dc, text_, color);
+}
+
+COptionUI::~COptionUI() {
+  if (manager_ && !group_.empty()) manager_->RemoveOptionGroup(group_, this);
+}
+
+LPCWSTR COptionUI::GetClass() const { return L"OptionUI"; }
+
+void* COptionUI::GetInterface(LPCWSTR name) {
+  return EqualsNoCase(name, L"Option") ? this : CButtonUI::GetInterface(name);
+}
+
+void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager_ && manager_ != manager && !group_.empty()) manager_->RemoveOptionGroup(group_, this);
+  CButtonUI::SetManager(manager, parent, init);
+  if (init && manager_ && !group_.empty()) manager_->AddOptionGroup(group_, this);
+}
+
+void COptionUI::SetGroup(const UIString& group) {
+  if (group == group_) return;
+  if (manager_ && !group_.empty()) manager_->RemoveOptionGroup(group_, this);
+  group_ = group;
+  if (manager_ && !group_.empty()) {
+    manager_->AddOptionGroup(group_, this);
+    if (selected_) {
+      selected_ = false;
+      Selected(true, false);
+    }
+  }
+}
+
+void COptionUI::Selected(bool selected, bool sendNotify) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  if (selected_) {
+    state_ |= UISTATE_SELECTED;
+  } else {
+    state_ &= ~UISTATE_SELECTED;
+  }
+  if (selected_ && manager_ && !group_.empty()) {
+    if (const auto* others = manager_->GetOptionGroup(group_)) {
+      const std::vector<COptionUI*> copy = *others;
+      for (COptionUI* other : copy) {
+        if (other != this) other->Selected(false, false);
+      }
+    }
+  }
+  Invalidate();
+  if (sendNotify) SendNotify(L"selectchanged", selected_ ? 1 : 0);
+}
+
+bool COptionUI::Activate() {
+  if (!CControlUI::Activate()) return false;
+  if (group_.empty()) {
+    Selected(!selected_);
+  } else {
+    Selected(true);
+  }
+  SendNotify(L"click");
+  return true;
+}
+
+void COptionUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  const std::wstring n = ToLower(name);
+  if (n == L"group") {
+    SetGroup(value);
+  } else if (n == L"selected") {
+    Selected(ParseBool(value), false);
+  } else if (n == L"selectedimage") {
+    SetSelectedImage(value);
+  } else if (n == L"selectedhotimage") {
+    SetSelectedHotImage(value);
+  } else if (n == L"selectedtextcolor") {
+    SetSelectedTextColor(ParseColor(value));
+  } else if (n == L"selectedbkcolor") {
+    SetSelectedBkColor(ParseColor(value));
+  } else {
+    CButtonUI::SetAttribute(name, value);
+  }
+}
+
+void COptionUI::PaintBkColor(vexgfx::DrawContext& dc) {
+  if (selected_ && selectedBkColor_) {
+    dc.FillRect(ToGfx(rcItem_), selectedBkColor_);
+    return;
+  }
+  CButtonUI::PaintBkColor(dc);
+}
+
+void COptionUI::PaintStatusImage(vexgfx::DrawContext& dc) {
+  if (selected_) {
+    if ((state_ & UISTATE_HOT) && DrawImage(dc, selectedHotImage_)) return;
+    if (DrawImage(dc, selectedImage_)) return;
+  }
+  CButtonUI::PaintStatusImage(dc);
+}
+
+void COptionUI::PaintText(vexgfx::DrawContext& dc) {
+  if (selected_ && selectedTextColor_ && manager_ && IsEnabled()) {
+    DrawLabelText(dc, text_, selectedTextColor_);
+    return;
+  }
+  CButtonUI::PaintText(dc);
+}
+
+LPCWSTR CCheckBoxUI::GetClass() const { return L"CheckBoxUI"; }
+
+void* CCheckBoxUI::GetInterface(LPCWSTR name) {
+  return EqualsNoCase(name, L"CheckBox") ? this : COptionUI::GetInterface(name);
+}
+
+}  // namespace DirectUICore

@@ -1,0 +1,224 @@
+#include "vexor/directui/dialog_builder.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <pugixml.hpp>
+
+#include "attributes.h"
+#include "control_factory.h"
+#include "vexor/base/debug_output.h"
+#include "vexor/directui/container.h"
+#include "vexor/directui/dpi_manager.h"
+#include "vexor/directui/paint_manager.h"
+#include "vexor/directui/skin_shadow.h"
+
+namespace DirectUICore {
+
+using namespace detail;
+
+namespace {
+
+// Includes nest at most this deep, so a layout that includes itself ends.
+constexpr int kMaxIncludeDepth = 16;
+
+struct CachedLayout {
+  int64_t modified = 0;
+  int64_t size = 0;
+  std::shared_ptr<const pugi::xml_document> document;
+};
+
+std::mutex& CacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::string, CachedLayout>& Cache() {
+  static std::map<std::string, CachedLayout> cache;
+  return cache;
+}
+
+std::string LayoutPath(const UIString& layout) {
+  UIString path = layout;
+  for (auto& c : path) {
+    if (c == L'\\') c = L'/';
+  }
+  if (!path.empty() && path[0] != L'/') path = CPaintManagerUI::GetResourcePath() + path;
+  return ToUtf8(path);
+}
+
+// The parsed layout, from the cache while the file is unchanged.
+std::shared_ptr<const pugi::xml_document> LoadLayout(const UIString& layout, UIString& error) {
+  const bool markup = !layout.empty() && layout[0] == L'<';
+  const std::string key = markup ? ToUtf8(layout) : LayoutPath(layout);
+  CachedLayout stamp;
+  if (!markup) {
+    struct stat st {};
+    if (stat(key.c_str(), &st) != 0) {
+      error = L"layout not found: " + FromUtf8(key);
+      return nullptr;
+    }
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = st.st_size;
+  }
+  {
+    std::lock_guard lock(CacheMutex());
+    auto it = Cache().find(key);
+    if (it != Cache().end() && it->second.modified == stamp.modified && it->second.size == stamp.size) {
+      return it->second.document;
+    }
+  }
+  auto document = std::make_shared<pugi::xml_document>();
+  const pugi::xml_parse_result result =
+      markup ? document->load_string(key.c_str()) : document->load_file(key.c_str());
+  if (!result) {
+    error = L"layout not readable: " + FromUtf8(result.description());
+    return nullptr;
+  }
+  stamp.document = document;
+  std::lock_guard lock(CacheMutex());
+  Cache()[key] = stamp;
+  return document;
+}
+
+UIString Attr(const pugi::xml_node& node, const char* name) { return FromUtf8(node.attribute(name).value()); }
+
+}  // namespace
+
+CDialogBuilder::CDialogBuilder() = default;
+CDialogBuilder::~CDialogBuilder() = default;
+
+void CDialogBuilder::ClearCache() {
+  std::lock_guard lock(CacheMutex());
+  Cache().clear();
+}
+
+CControlUI* CDialogBuilder::CreateBuiltinControl(const UIString& className) { return CreateToolkitControl(className); }
+
+CControlUI* CDialogBuilder::Create(const UIString& layout, IDialogBuilderCallback* callback,
+                                   CPaintManagerUI* manager, CControlUI* parent) {
+  error_.clear();
+  document_ = LoadLayout(layout, error_);
+  if (!document_) {
+    vexbase::OutputDebugText("directui: " + ToUtf8(error_) + "\n");
+    return nullptr;
+  }
+  return Build(callback, manager, parent);
+}
+
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
+  if (!document_) {
+    error_ = L"no layout read";
+    return nullptr;
+  }
+  return Build(callback, manager, parent);
+}
+
+CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
+  CControlUI* built = Parse(*document_, parent, callback, manager, 0);
+  if (!built && error_.empty()) error_ = L"layout holds no control";
+  return built;
+}
+
+void CDialogBuilder::ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* manager) {
+  if (!manager) return;
+  const DpiManager& dpi = *DpiManager::GetInstance();
+  for (const pugi::xml_attribute& a : window.attributes()) {
+    const std::wstring name = ToLower(FromUtf8(a.name()));
+    const UIString value = FromUtf8(a.value());
+    if (name == L"size") {
+      const SIZE s = dpi.ScaleSize(ParseSize(value.c_str()));
+      manager->SetInitSize(s.cx, s.cy);
+    } else if (name == L"caption") {
+      manager->SetCaptionRect(dpi.ScaleRect(ParseRect(value.c_str())));
+    } else if (name == L"sizebox") {
+      manager->SetSizeBox(dpi.ScaleRect(ParseRect(value.c_str())));
+    } else if (name == L"roundcorner") {
+      const SIZE s = dpi.ScaleSize(ParseSize(value.c_str()));
+      manager->SetRoundCorner(s.cx, s.cy);
+    } else if (name == L"mininfo") {
+      const SIZE s = dpi.ScaleSize(ParseSize(value.c_str()));
+      manager->SetMinInfo(s.cx, s.cy);
+    } else if (name == L"maxinfo") {
+      const SIZE s = dpi.ScaleSize(ParseSize(value.c_str()));
+      manager->SetMaxInfo(s.cx, s.cy);
+    } else if (name == L"showshadow") {
+      manager->GetShadow().ShowShadow(ParseBool(value.c_str()));
+    } else if (name == L"opacity" || name == L"alpha") {
+      const int opacity = ParseInt(value.c_str());
+      manager->SetOpacity(static_cast<BYTE>(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity));
+    }
+  }
+}
+
+CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent, IDialogBuilderCallback* callback,
+                                  CPaintManagerUI* manager, int depth) {
+  CControlUI* first = nullptr;
+  auto* container = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const UIString className = FromUtf8(child.name());
+    if (EqualsNoCase(className, L"Window")) {
+      ApplyWindow(child, manager);
+      if (CControlUI* c = Parse(child, parent, callback, manager, depth)) first = first ? first : c;
+      continue;
+    }
+    if (EqualsNoCase(className, L"Font")) {
+      if (manager) {
+        manager->AddFont(child.attribute("id").as_int(-1), Attr(child, "name"),
+                         DpiManager::GetInstance()->ScaleInt(child.attribute("size").as_int(12)),
+                         child.attribute("bold").as_bool(), child.attribute("underline").as_bool(),
+                         child.attribute("italic").as_bool(), child.attribute("default").as_bool());
+      }
+      continue;
+    }
+    if (EqualsNoCase(className, L"Default")) {
+      if (manager) manager->AddDefaultAttributeList(Attr(child, "name"), Attr(child, "value"));
+      continue;
+    }
+    if (EqualsNoCase(className, L"Include")) {
+      if (depth >= kMaxIncludeDepth) {
+        vexbase::OutputDebugText("directui: layouts include each other too deeply\n");
+        continue;
+      }
+      const int count = std::max(1, child.attribute("count").as_int(1));
+      for (int i = 0; i < count; ++i) {
+        UIString error;
+        auto included = LoadLayout(Attr(child, "source"), error);
+        if (!included) {
+          vexbase::OutputDebugText("directui: " + ToUtf8(error) + "\n");
+          break;
+        }
+        if (CControlUI* c = Parse(*included, parent, callback, manager, depth + 1)) first = first ? first : c;
+      }
+      continue;
+    }
+    CControlUI* control = callback ? callback->CreateControl(className.c_str()) : nullptr;
+    if (!control) control = CreateToolkitControl(className);
+    if (!control) {
+      vexbase::OutputDebugText("directui: unknown control class " + ToUtf8(className) + "\n");
+      continue;
+    }
+    if (control->GetInterface(L"Container")) Parse(child, control, callback, manager, depth);
+    if (manager) {
+      const UIString defaults = manager->GetDefaultAttributeList(className);
+      if (!defaults.empty()) control->ApplyAttributeList(defaults.c_str());
+    }
+    for (const pugi::xml_attribute& a : child.attributes()) {
+      control->SetAttribute(FromUtf8(a.name()).c_str(), FromUtf8(a.value()).c_str());
+    }
+    if (container) {
+      if (!container->Add(control)) {
+        delete control;
+        continue;
+      }
+    }
+    if (!first) first = control;
+    if (!container) break;  // a tree has one root
+  }
+  return first;
+}
+
+}  // namespace DirectUICore

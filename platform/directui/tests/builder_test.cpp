@@ -1,0 +1,176 @@
+// Layouts built from small XML fixtures: geometry, names, defaults, fonts,
+// includes, custom classes and cached markup.
+#include <gtest/gtest.h>
+
+#include "ui_driver.h"
+#include "vexor/directui/button.h"
+#include "vexor/directui/container.h"
+#include "vexor/directui/dialog_builder.h"
+#include "vexor/directui/edit.h"
+#include "vexor/directui/label.h"
+#include "vexor/directui/skin_shadow.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/base/text.h"
+
+namespace directui_test {
+namespace {
+
+class DirectUIBuilderTest : public UiTest {};
+
+TEST_F(DirectUIBuilderTest, LaysOutFixedAndSharedSizesAndFindsByName) {
+  RecordingWindow window(L"layout_basic.xml");
+  ASSERT_NE(window.CreateShown(), nullptr);
+  CPaintManagerUI& pm = window.GetPaintManager();
+  EXPECT_EQ(pm.GetClientSize().cx, 300);
+  EXPECT_EQ(pm.GetClientSize().cy, 200);
+
+  CControlUI* title = pm.FindControl(L"title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetPos().top, 0);
+  EXPECT_EQ(title->GetPos().bottom, 30);
+  EXPECT_EQ(title->GetPos().right, 300);
+
+  // Horizontal: inset 5, fixed 100 and 60, child padding 10, the rest shared.
+  CControlUI* left = pm.FindControl(L"left");
+  CControlUI* fill = pm.FindControl(L"fill");
+  CControlUI* ok = pm.FindControl(L"OK");
+  ASSERT_TRUE(left && fill && ok);
+  EXPECT_EQ(left->GetPos().left, 5);
+  EXPECT_EQ(left->GetPos().right, 105);
+  EXPECT_EQ(fill->GetPos().left, 115);
+  EXPECT_EQ(ok->GetPos().right, 295);
+  EXPECT_EQ(fill->GetPos().right, 295 - 60 - 10);
+  // The default attributes of Button gave it its height.
+  EXPECT_EQ(ok->GetPos().bottom - ok->GetPos().top, 30);
+  EXPECT_EQ(static_cast<CButtonUI*>(ok)->GetTextColor(), 0xFF112233u);
+
+  EXPECT_EQ(pm.FindControl(L"nosuch"), nullptr);
+  EXPECT_EQ(pm.FindControl(L"ok"), nullptr) << "names are case-sensitive";
+  EXPECT_NE(pm.FindControl(L"included"), nullptr);
+  EXPECT_EQ(pm.FindSubControlByName(pm.FindControl(L"middle"), L"OK"), ok);
+  EXPECT_EQ(pm.FindSubControlByName(pm.FindControl(L"middle"), L"title"), nullptr);
+
+  // Hit testing finds the top-most control at a point.
+  EXPECT_EQ(pm.FindControl(POINT{270, 45}), ok);
+  EXPECT_EQ(pm.FindControl(POINT{-5, 45}), nullptr);
+}
+
+TEST_F(DirectUIBuilderTest, WindowAttributesAndFontTable) {
+  RecordingWindow window(L"layout_basic.xml");
+  ASSERT_NE(window.CreateShown(), nullptr);
+  CPaintManagerUI& pm = window.GetPaintManager();
+  EXPECT_EQ(pm.GetCaptionRect().bottom, 30);
+  EXPECT_EQ(pm.GetSizeBox().left, 4);
+  EXPECT_EQ(pm.GetMinInfo().cx, 200);
+  EXPECT_TRUE(pm.GetShadow().IsShowShadow());
+  EXPECT_EQ(pm.GetFont(1).face, "Arial");
+  EXPECT_EQ(pm.GetFont(1).sizePixels, 16);
+  EXPECT_TRUE(pm.GetFont(1).bold);
+  EXPECT_EQ(pm.GetFont(42).face, pm.GetDefaultFont().face);
+
+  // The caption is draggable except over interactive controls; the sizing
+  // border is reported at the edges.
+  POINT caption{150, 10}, button{270, 45}, edge{1, 100};
+  ClientToScreen(window.GetHWND(), &caption);
+  ClientToScreen(window.GetHWND(), &button);
+  ClientToScreen(window.GetHWND(), &edge);
+  EXPECT_EQ(SendMessageW(window.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+  EXPECT_EQ(SendMessageW(window.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(button.x, button.y)), HTCLIENT);
+  EXPECT_EQ(SendMessageW(window.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)), 10 /*left border*/);
+
+  // The minimum size holds when the window is made smaller.
+  MoveWindow(window.GetHWND(), 0, 0, 50, 50, TRUE);
+  Pump();
+  EXPECT_EQ(pm.GetClientSize().cx, 200);
+  EXPECT_EQ(pm.GetClientSize().cy, 150);
+}
+
+class VideoCell : public CControlUI {
+ public:
+  LPCWSTR GetClass() const override { return L"VideoWndUI"; }
+};
+
+class CustomCallback : public IDialogBuilderCallback {
+ public:
+  CControlUI* CreateControl(LPCWSTR className) override {
+    asked.push_back(className);
+    return std::wstring(className) == L"VideoWnd" ? new VideoCell : nullptr;
+  }
+  std::vector<std::wstring> asked;
+};
+
+TEST_F(DirectUIBuilderTest, CustomClassesComeFromTheCallbackAndUnknownOnesAreSkipped) {
+  CPaintManagerUI pm;
+  CustomCallback callback;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"layout_custom.xml", &callback, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  CControlUI* video = pm.FindControl(L"video");
+  ASSERT_NE(video, nullptr);
+  EXPECT_STREQ(video->GetClass(), L"VideoWndUI");
+  EXPECT_EQ(pm.FindControl(L"skipped"), nullptr);
+  EXPECT_EQ(pm.FindControl(L"childOfUnknown"), nullptr);
+  // Toolkit class names are matched without case.
+  ASSERT_NE(pm.FindControl(L"lower"), nullptr);
+  EXPECT_STREQ(pm.FindControl(L"lower")->GetClass(), L"LabelUI");
+  EXPECT_EQ(static_cast<CContainerUI*>(root)->GetCount(), 2);
+  EXPECT_NE(std::find(callback.asked.begin(), callback.asked.end(), L"label"), callback.asked.end());
+}
+
+TEST_F(DirectUIBuilderTest, RowLayoutsAreBuiltRepeatedlyFromOneParse) {
+  CDialogBuilder builder;
+  CControlUI* first = builder.Create(L"row_item.xml");
+  ASSERT_NE(first, nullptr);
+  CControlUI* second = builder.Create();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_STREQ(second->GetClass(), L"ListContainerElementUI");
+  EXPECT_EQ(static_cast<CContainerUI*>(second)->GetCount(), 2);
+  delete first;
+  delete second;
+}
+
+TEST_F(DirectUIBuilderTest, ChangedLayoutFileIsReadAgainAndBadInputFailsCleanly) {
+  vextest::TempDir dir;
+  const std::string path = dir.path() + "row.xml";
+  vextest::WriteFile(path, "<Window><Label name=\"a\"/></Window>");
+  CDialogBuilder builder;
+  CControlUI* a = builder.Create(vexbase::Utf8ToWide(path));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetName(), L"a");
+  delete a;
+  vextest::WriteFile(path, "<Window><Label name=\"bb\"/></Window>");
+  CControlUI* b = builder.Create(vexbase::Utf8ToWide(path));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetName(), L"bb");
+  delete b;
+
+  vextest::WriteFile(path, "<Window><Label name=");
+  EXPECT_EQ(builder.Create(vexbase::Utf8ToWide(path)), nullptr);
+  EXPECT_FALSE(builder.GetLastError().empty());
+  EXPECT_EQ(builder.Create(L"no_such_layout.xml"), nullptr);
+
+  // Markup text builds without a file.
+  CControlUI* m = builder.Create(L"<Window><Button name=\"m\" text=\"go\"/></Window>");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetText(), L"go");
+  delete m;
+}
+
+TEST_F(DirectUIBuilderTest, SelfIncludingLayoutEnds) {
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"layout_self_include.xml");
+  ASSERT_NE(root, nullptr);
+  int depth = 0;
+  for (CControlUI* c = root; c; c = static_cast<CContainerUI*>(c)->GetItemAt(0)) {
+    ++depth;
+    if (!c->GetInterface(L"Container")) break;
+  }
+  EXPECT_GT(depth, 1);
+  EXPECT_LT(depth, 40);
+  delete root;
+}
+
+}  // namespace
+}  // namespace directui_test
