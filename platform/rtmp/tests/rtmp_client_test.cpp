@@ -84,7 +84,9 @@ TEST_F(RtmpClientTest, ReadsTimeOutOnAStreamNobodyPublishes) {
   int result = 0;
   for (int i = 0; i < 5 && result == 0; ++i) {
     result = client.ReadPacket(message);
-    if (result == 0) EXPECT_EQ(message.type, kRtmpMessageData);
+    if (result == 0) {
+      EXPECT_EQ(message.type, kRtmpMessageData);
+    }
   }
   EXPECT_EQ(result, kRtmpErrorRead);
 }
