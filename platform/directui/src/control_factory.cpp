@@ -4,12 +4,18 @@
 #include <map>
 
 #include "attributes.h"
+#include "vexor/directui/animation.h"
 #include "vexor/directui/button.h"
+#include "vexor/directui/calendar.h"
+#include "vexor/directui/combo.h"
 #include "vexor/directui/container.h"
 #include "vexor/directui/edit.h"
 #include "vexor/directui/label.h"
 #include "vexor/directui/list.h"
+#include "vexor/directui/progress.h"
 #include "vexor/directui/scrollbar.h"
+#include "vexor/directui/splitter.h"
+#include "vexor/directui/tree_list.h"
 
 namespace DirectUICore::detail {
 
@@ -41,6 +47,13 @@ const std::map<std::wstring, CControlUI* (*)()>& Factories() {
       {L"listlabelelement", Make<CListLabelElementUI>},
       {L"listcontainerelement", Make<CListContainerElementUI>},
       {L"scrollbar", Make<CScrollBarUI>},
+      {L"combo", Make<CComboUI>},
+      {L"progress", Make<CProgressUI>},
+      {L"slider", Make<CSliderUI>},
+      {L"animation", Make<CAnimationUI>},
+      {L"calendar", Make<CCalendarUI>},
+      {L"splitter", Make<CSplitterUI>},
+      {L"treelist", Make<CTreeListUI>},
   };
   return table;
 }

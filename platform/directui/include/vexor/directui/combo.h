@@ -1,0 +1,65 @@
+#pragma once
+// A combo box: a list of items (list label elements, each with its tag)
+// with one selected, shown in the box. Selecting an item sends "itemselect"
+// (wParam the new index, lParam the previous one), also when code selects
+// it. An editable combo takes typed text like an edit ("textchanged",
+// "return"). The drop-down list is opened through the drop-down handler
+// (a service of the window layer above the controls); without one a click
+// only sends "dropdown".
+#include <functional>
+
+#include "vexor/directui/list.h"
+
+namespace DirectUICore {
+
+class CComboUI;
+
+class DUI_API CComboUI : public CContainerUI, public IListOwnerUI {
+ public:
+  CComboUI();
+  LPCWSTR GetClass() const override;
+  void* GetInterface(LPCWSTR name) override;
+  UINT GetControlFlags() const override;
+
+  // Adds an item with text and tag; returns its index.
+  int AddItem(const UIString& text, uint64_t tag = 0);
+  bool Add(CControlUI* control) override;
+  bool AddAt(CControlUI* control, int index) override;
+  bool RemoveAt(int index) override;
+  void RemoveAll() override;
+
+  int GetCurSel() const override { return curSel_; }
+  bool SelectItem(int index, bool takeFocus = false, bool sendNotify = true) override;
+  // The index of the first item with this tag, or -1.
+  int FindItemByTag(uint64_t tag) const;
+  TListInfoUI* GetListInfo() override { return &info_; }
+
+  bool IsEditable() const { return editable_; }
+  // Turning editing on starts from the selected item's text.
+  void SetEditable(bool on);
+  // The shown text: the typed text of an editable combo, else the selected item's.
+  UIString GetText() const override;
+  void SetText(const UIString& text) override;
+
+  using DropDownHandler = std::function<void(CComboUI&)>;
+  static void SetDropDownHandler(DropDownHandler handler);
+  bool Activate() override;
+
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+  void DoEvent(TEventUI& event) override;
+  void DoPaint(vexgfx::DrawContext& dc, const RECT& paint) override;
+  CControlUI* FindControl(FindControlProc proc, void* data, UINT flags) override;
+  void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+
+ private:
+  void Renumber();
+
+  TListInfoUI info_;
+  int curSel_ = -1;
+  bool editable_ = false;
+  UIString typed_;
+  DWORD textColor_ = 0;
+  RECT textPadding_{4, 0, 20, 0};
+};
+
+}  // namespace DirectUICore

@@ -1,0 +1,142 @@
+#include "vexor/directui/calendar.h"
+
+#include <string>
+
+#include "attributes.h"
+#include "vexor/directui/paint_manager.h"
+#include "vexor/gfx/text_format.h"
+
+namespace DirectUICore {
+
+using namespace detail;
+
+namespace {
+
+int Compare(const UIDate& a, const UIDate& b) {
+  if (a.year != b.year) return a.year < b.year ? -1 : 1;
+  if (a.month != b.month) return a.month < b.month ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  return 0;
+}
+
+const wchar_t* const kWeekdays[] = {L"Su", L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa"};
+
+}  // namespace
+
+CCalendarUI::CCalendarUI() {
+  shown_ = UIDate{2000, 1, 1};
+  bkColor_ = 0xFFFFFFFF;
+}
+
+LPCWSTR CCalendarUI::GetClass() const { return L"CalendarUI"; }
+
+void* CCalendarUI::GetInterface(LPCWSTR name) {
+  return EqualsNoCase(name, L"Calendar") ? this : CControlUI::GetInterface(name);
+}
+
+int CCalendarUI::DaysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+int CCalendarUI::DayOfWeek(const UIDate& date) {
+  // Sakamoto's method.
+  static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  int y = date.year;
+  if (date.month < 3) --y;
+  return (y + y / 4 - y / 100 + y / 400 + offsets[(date.month + 11) % 12] + date.day) % 7;
+}
+
+bool CCalendarUI::InRange(const UIDate& date) const {
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DaysInMonth(date.year, date.month)) return false;
+  if (first_.year && Compare(date, first_) < 0) return false;
+  if (last_.year && Compare(date, last_) > 0) return false;
+  return true;
+}
+
+bool CCalendarUI::SetSelectedDate(const UIDate& date) {
+  if (!InRange(date)) return false;
+  selected_ = date;
+  ShowMonth(date.year, date.month);
+  return true;
+}
+
+void CCalendarUI::SetRange(const UIDate& first, const UIDate& last) {
+  first_ = first;
+  last_ = last;
+  Invalidate();
+}
+
+void CCalendarUI::ShowMonth(int year, int month) {
+  while (month < 1) {
+    month += 12;
+    --year;
+  }
+  while (month > 12) {
+    month -= 12;
+    ++year;
+  }
+  shown_ = UIDate{year, month, 1};
+  Invalidate();
+}
+
+RECT CCalendarUI::GetDayRect(int day) const {
+  const int offset = DayOfWeek(UIDate{shown_.year, shown_.month, 1});
+  const int cell = offset + day - 1;
+  const int row = cell / 7 + 2, column = cell % 7;
+  const int left = rcItem_.left + column * CellWidth(), top = rcItem_.top + row * RowHeight();
+  return RECT{left, top, left + CellWidth(), top + RowHeight()};
+}
+
+void CCalendarUI::DoEvent(TEventUI& event) {
+  if (event.type == UIEVENT_BUTTONUP && IsEnabled() && Contains(rcItem_, event.mouse)) {
+    if (event.mouse.y < rcItem_.top + RowHeight()) {
+      const bool back = event.mouse.x < rcItem_.left + GetWidth() / 2;
+      ShowMonth(shown_.year, shown_.month + (back ? -1 : 1));
+      return;
+    }
+    for (int day = 1; day <= DaysInMonth(shown_.year, shown_.month); ++day) {
+      if (!Contains(GetDayRect(day), event.mouse)) continue;
+      const UIDate date{shown_.year, shown_.month, day};
+      if (InRange(date)) {
+        selected_ = date;
+        Invalidate();
+        SendNotify(L"itemselect", static_cast<WPARAM>(day));
+      }
+      return;
+    }
+    return;
+  }
+  if (event.type == UIEVENT_BUTTONDOWN) return;
+  CControlUI::DoEvent(event);
+}
+
+void CCalendarUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
+  CControlUI::DoPaint(dc, paint);
+  if (!manager_ || !Intersects(paint, rcItem_)) return;
+  const vexgfx::Font font = manager_->GetFont(font_);
+  const uint32_t centred = vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX;
+  const DWORD text = manager_->GetDefaultTextColor(), grey = manager_->GetDefaultDisabledColor();
+  dc.Save();
+  dc.IntersectClip(ToGfx(rcItem_));
+  vexgfx::Rect title{rcItem_.left, rcItem_.top, rcItem_.right, rcItem_.top + RowHeight()};
+  const std::string heading = "< " + std::to_string(shown_.year) + "-" + (shown_.month < 10 ? "0" : "") +
+                              std::to_string(shown_.month) + " >";
+  dc.DrawText(heading, title, centred, font, text);
+  for (int i = 0; i < 7; ++i) {
+    vexgfx::Rect cell{rcItem_.left + i * CellWidth(), rcItem_.top + RowHeight(), rcItem_.left + (i + 1) * CellWidth(),
+                      rcItem_.top + 2 * RowHeight()};
+    dc.DrawText(ToUtf8(kWeekdays[i]), cell, centred, font, text);
+  }
+  for (int day = 1; day <= DaysInMonth(shown_.year, shown_.month); ++day) {
+    const UIDate date{shown_.year, shown_.month, day};
+    vexgfx::Rect cell = ToGfx(GetDayRect(day));
+    if (date == selected_) dc.FillRect(cell, 0xFF3C8CE6);
+    dc.DrawText(std::to_string(day), cell, centred, font, InRange(date) ? text : grey);
+  }
+  dc.Restore();
+}
+
+}  // namespace DirectUICore

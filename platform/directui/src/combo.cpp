@@ -1,0 +1,237 @@
+#include "vexor/directui/combo.h"
+
+#include <mutex>
+
+#include "attributes.h"
+#include "vexor/directui/paint_manager.h"
+#include "vexor/gfx/text_format.h"
+
+namespace DirectUICore {
+
+using namespace detail;
+
+namespace {
+
+std::mutex& HandlerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+CComboUI::DropDownHandler& Handler() {
+  static CComboUI::DropDownHandler handler;
+  return handler;
+}
+
+IListItemUI* AsItem(CControlUI* control) {
+  return control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
+}
+
+}  // namespace
+
+CComboUI::CComboUI() {
+  bkColor_ = 0xFFFFFFFF;
+  borderColor_ = 0xFFA0A0A0;
+  borderSize_ = 1;
+}
+
+LPCWSTR CComboUI::GetClass() const { return L"ComboUI"; }
+
+void* CComboUI::GetInterface(LPCWSTR name) {
+  if (EqualsNoCase(name, L"Combo")) return this;
+  if (EqualsNoCase(name, L"IListOwner")) return static_cast<IListOwnerUI*>(this);
+  return CContainerUI::GetInterface(name);
+}
+
+UINT CComboUI::GetControlFlags() const { return UIFLAG_TABSTOP | UIFLAG_SETCURSOR; }
+
+void CComboUI::SetDropDownHandler(DropDownHandler handler) {
+  std::lock_guard lock(HandlerMutex());
+  Handler() = std::move(handler);
+}
+
+int CComboUI::AddItem(const UIString& text, uint64_t tag) {
+  auto* item = new CListLabelElementUI;
+  item->SetText(text);
+  item->SetTag(tag);
+  if (!Add(item)) {
+    delete item;
+    return -1;
+  }
+  return GetCount() - 1;
+}
+
+bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+
+bool CComboUI::AddAt(CControlUI* control, int index) {
+  if (!CContainerUI::AddAt(control, index)) return false;
+  if (IListItemUI* item = AsItem(control)) item->SetOwner(this);
+  if (curSel_ >= index) ++curSel_;
+  Renumber();
+  return true;
+}
+
+bool CComboUI::RemoveAt(int index) {
+  if (!CContainerUI::RemoveAt(index)) return false;
+  if (curSel_ == index) {
+    curSel_ = -1;
+  } else if (curSel_ > index) {
+    --curSel_;
+  }
+  Renumber();
+  Invalidate();
+  return true;
+}
+
+void CComboUI::RemoveAll() {
+  CContainerUI::RemoveAll();
+  curSel_ = -1;
+  Invalidate();
+}
+
+void CComboUI::Renumber() {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (IListItemUI* item = AsItem(GetItemAt(i))) item->SetIndex(i);
+  }
+}
+
+bool CComboUI::SelectItem(int index, bool, bool sendNotify) {
+  if (index < -1 || index >= GetCount()) return false;
+  if (index == curSel_) return true;
+  const int old = curSel_;
+  if (IListItemUI* previous = AsItem(GetItemAt(old))) previous->Select(false);
+  curSel_ = index;
+  if (IListItemUI* now = AsItem(GetItemAt(index))) now->Select(true);
+  if (editable_ && index >= 0) typed_ = GetItemAt(index)->GetText();
+  Invalidate();
+  if (sendNotify) SendNotify(L"itemselect", static_cast<WPARAM>(curSel_), old);
+  return true;
+}
+
+int CComboUI::FindItemByTag(uint64_t tag) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (GetItemAt(i)->GetTag() == tag) return i;
+  }
+  return -1;
+}
+
+void CComboUI::SetEditable(bool on) {
+  if (on && !editable_) {
+    CControlUI* item = GetItemAt(curSel_);
+    typed_ = item ? item->GetText() : UIString();
+  }
+  editable_ = on;
+}
+
+UIString CComboUI::GetText() const {
+  if (editable_) return typed_;
+  CControlUI* item = GetItemAt(curSel_);
+  return item ? item->GetText() : UIString();
+}
+
+void CComboUI::SetText(const UIString& text) {
+  if (editable_) {
+    typed_ = TranslateKey(text, textKey_);
+    Invalidate();
+    return;
+  }
+  CContainerUI::SetText(text);
+}
+
+bool CComboUI::Activate() {
+  if (!CControlUI::Activate()) return false;
+  DropDownHandler handler;
+  {
+    std::lock_guard lock(HandlerMutex());
+    handler = Handler();
+  }
+  SendNotify(L"dropdown");
+  if (handler) handler(*this);
+  return true;
+}
+
+void CComboUI::SetPos(RECT rc, bool needInvalidate) { CControlUI::SetPos(rc, needInvalidate); }
+
+void CComboUI::DoEvent(TEventUI& event) {
+  const bool mouseEvent = event.type > UIEVENT__MOUSEBEGIN && event.type < UIEVENT__MOUSEEND;
+  if (mouseEvent && !IsEnabled()) return;
+  switch (event.type) {
+    case UIEVENT_BUTTONDOWN:
+      return;
+    case UIEVENT_BUTTONUP:
+      if (Contains(rcItem_, event.mouse)) Activate();
+      return;
+    case UIEVENT_SCROLLWHEEL:
+      SelectItem(curSel_ + (static_cast<short>(HIWORD(event.wParam)) > 0 ? -1 : 1));
+      return;
+    case UIEVENT_CHAR:
+      if (!editable_) break;
+      if (event.key == L'\b') {
+        if (typed_.empty()) return;
+        typed_.pop_back();
+      } else if (event.key >= 0x20) {
+        typed_ += event.key;
+      } else {
+        return;
+      }
+      Invalidate();
+      SendNotify(L"textchanged");
+      return;
+    case UIEVENT_KEYDOWN:
+      if (editable_ && event.key == VK_RETURN) {
+        SendNotify(L"return");
+        return;
+      }
+      if (event.key == VK_DOWN || event.key == VK_UP) {
+        SelectItem(curSel_ + (event.key == VK_DOWN ? 1 : -1));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  CControlUI::DoEvent(event);
+}
+
+void CComboUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
+  CControlUI::DoPaint(dc, paint);
+  if (!manager_ || !Intersects(paint, rcItem_)) return;
+  vexgfx::Rect rc{rcItem_.left + textPadding_.left, rcItem_.top + textPadding_.top, rcItem_.right - textPadding_.right,
+                  rcItem_.bottom - textPadding_.bottom};
+  const DWORD color = !IsEnabled() ? manager_->GetDefaultDisabledColor()
+                                   : (textColor_ ? textColor_ : manager_->GetDefaultTextColor());
+  dc.Save();
+  dc.IntersectClip(ToGfx(rcItem_));
+  dc.DrawText(ToUtf8(GetText()), rc,
+              vexgfx::DT_SINGLELINE | vexgfx::DT_VCENTER | vexgfx::DT_END_ELLIPSIS | vexgfx::DT_NOPREFIX,
+              manager_->GetFont(font_), color);
+  dc.Restore();
+}
+
+CControlUI* CComboUI::FindControl(FindControlProc proc, void* data, UINT flags) {
+  // The items live in the drop-down, not in the box.
+  if (flags & UIFIND_HITTEST) return CControlUI::FindControl(proc, data, flags);
+  return CContainerUI::FindControl(proc, data, flags);
+}
+
+void CComboUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  const std::wstring n = ToLower(name);
+  if (n == L"editable" || n == L"edit") {
+    SetEditable(ParseBool(value));
+  } else if (n == L"selectedid") {
+    SelectItem(ParseInt(value), false, false);
+  } else if (n == L"textcolor") {
+    textColor_ = ParseColor(value);
+  } else if (n == L"textpadding") {
+    textPadding_ = ParseRect(value);
+  } else if (n == L"itemselectedbkcolor") {
+    info_.selectedBkColor = ParseColor(value);
+  } else if (n == L"itemhotbkcolor") {
+    info_.hotBkColor = ParseColor(value);
+  } else if (n == L"itemtextcolor") {
+    info_.textColor = ParseColor(value);
+  } else {
+    CContainerUI::SetAttribute(name, value);
+  }
+}
+
+}  // namespace DirectUICore

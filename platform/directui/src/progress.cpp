@@ -1,0 +1,174 @@
+#include "vexor/directui/progress.h"
+
+#include <algorithm>
+
+#include "attributes.h"
+#include "vexor/directui/paint_manager.h"
+#include "vexor/gfx/image_descriptor.h"
+#include "vexor/gfx/image_draw.h"
+
+namespace DirectUICore {
+
+using namespace detail;
+
+CProgressUI::CProgressUI() { textStyle_ = 0x1 | 0x4 | 0x20; }
+
+LPCWSTR CProgressUI::GetClass() const { return L"ProgressUI"; }
+
+void* CProgressUI::GetInterface(LPCWSTR name) {
+  return EqualsNoCase(name, L"Progress") ? this : CLabelUI::GetInterface(name);
+}
+
+void CProgressUI::SetMinValue(int value) {
+  min_ = value;
+  if (max_ < min_) max_ = min_;
+  SetValue(value_);
+}
+
+void CProgressUI::SetMaxValue(int value) {
+  max_ = value;
+  if (min_ > max_) min_ = max_;
+  SetValue(value_);
+}
+
+void CProgressUI::SetValue(int value) {
+  value = std::clamp(value, min_, max_);
+  if (value == value_) return;
+  value_ = value;
+  Invalidate();
+}
+
+RECT CProgressUI::ForeRect() const {
+  RECT rc = rcItem_;
+  const int span = max_ - min_;
+  if (span <= 0) return RECT{rc.left, rc.top, rc.left, rc.bottom};
+  if (horizontal_) {
+    rc.right = rc.left + static_cast<int>(static_cast<int64_t>(GetWidth()) * (value_ - min_) / span);
+  } else {
+    rc.top = rc.bottom - static_cast<int>(static_cast<int64_t>(GetHeight()) * (value_ - min_) / span);
+  }
+  return rc;
+}
+
+void CProgressUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  const std::wstring n = ToLower(name);
+  if (n == L"hor" || n == L"horizontal") {
+    SetHorizontal(ParseBool(value));
+  } else if (n == L"min") {
+    SetMinValue(ParseInt(value));
+  } else if (n == L"max") {
+    SetMaxValue(ParseInt(value));
+  } else if (n == L"value") {
+    SetValue(ParseInt(value));
+  } else if (n == L"foreimage") {
+    SetForeImage(value);
+  } else if (n == L"forecolor") {
+    SetForeColor(ParseColor(value));
+  } else {
+    CLabelUI::SetAttribute(name, value);
+  }
+}
+
+void CProgressUI::PaintStatusImage(vexgfx::DrawContext& dc) {
+  const RECT fore = ForeRect();
+  if (fore.right <= fore.left || fore.bottom <= fore.top) return;
+  dc.Save();
+  dc.IntersectClip(ToGfx(fore));
+  if (foreImage_.empty() || !DrawImage(dc, foreImage_)) dc.FillRect(ToGfx(fore), foreColor_);
+  dc.Restore();
+}
+
+CSliderUI::CSliderUI() { bkColor_ = 0xFFD0D0D0; }
+
+LPCWSTR CSliderUI::GetClass() const { return L"SliderUI"; }
+
+void* CSliderUI::GetInterface(LPCWSTR name) {
+  return EqualsNoCase(name, L"Slider") ? this : CProgressUI::GetInterface(name);
+}
+
+UINT CSliderUI::GetControlFlags() const { return UIFLAG_SETCURSOR | UIFLAG_TABSTOP; }
+
+RECT CSliderUI::GetThumbRect() const {
+  const RECT fore = ForeRect();
+  if (horizontal_) {
+    const int cy = (rcItem_.top + rcItem_.bottom) / 2;
+    return RECT{fore.right - thumbSize_.cx / 2, cy - thumbSize_.cy / 2, fore.right + thumbSize_.cx - thumbSize_.cx / 2,
+                cy + thumbSize_.cy - thumbSize_.cy / 2};
+  }
+  const int cx = (rcItem_.left + rcItem_.right) / 2;
+  return RECT{cx - thumbSize_.cx / 2, fore.top - thumbSize_.cy / 2, cx + thumbSize_.cx - thumbSize_.cx / 2,
+              fore.top + thumbSize_.cy - thumbSize_.cy / 2};
+}
+
+int CSliderUI::ValueAt(POINT pt) const {
+  const int span = max_ - min_;
+  if (horizontal_) {
+    if (GetWidth() <= 0) return value_;
+    return min_ + static_cast<int>(static_cast<int64_t>(pt.x - rcItem_.left) * span / GetWidth());
+  }
+  if (GetHeight() <= 0) return value_;
+  return min_ + static_cast<int>(static_cast<int64_t>(rcItem_.bottom - pt.y) * span / GetHeight());
+}
+
+void CSliderUI::DoEvent(TEventUI& event) {
+  const bool mouseEvent = event.type > UIEVENT__MOUSEBEGIN && event.type < UIEVENT__MOUSEEND;
+  if (mouseEvent && !IsEnabled()) return;
+  switch (event.type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK:
+      dragging_ = true;
+      SetValue(ValueAt(event.mouse));
+      return;
+    case UIEVENT_MOUSEMOVE:
+      if (dragging_) {
+        SetValue(ValueAt(event.mouse));
+        SendNotify(L"movevaluechanged");
+      }
+      return;
+    case UIEVENT_BUTTONUP:
+      if (dragging_) {
+        dragging_ = false;
+        SetValue(ValueAt(event.mouse));
+        SendNotify(L"valuechanged");
+      }
+      return;
+    case UIEVENT_SCROLLWHEEL:
+      SetValue(value_ + (static_cast<short>(HIWORD(event.wParam)) > 0 ? step_ : -step_));
+      SendNotify(L"valuechanged");
+      return;
+    default:
+      CProgressUI::DoEvent(event);
+  }
+}
+
+void CSliderUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  const std::wstring n = ToLower(name);
+  if (n == L"step") {
+    SetChangeStep(ParseInt(value));
+  } else if (n == L"thumbsize") {
+    SetThumbSize(ParseSize(value));
+  } else if (n == L"thumbimage") {
+    thumbImage_ = value;
+  } else if (n == L"thumbcolor") {
+    thumbColor_ = ParseColor(value);
+  } else {
+    CProgressUI::SetAttribute(name, value);
+  }
+}
+
+void CSliderUI::PaintStatusImage(vexgfx::DrawContext& dc) {
+  CProgressUI::PaintStatusImage(dc);
+  const RECT thumb = GetThumbRect();
+  if (!thumbImage_.empty()) {
+    auto descriptor = vexgfx::ParseImageDescriptor(ToUtf8(thumbImage_));
+    if (descriptor) {
+      const vexgfx::Rect control = ToGfx(rcItem_);
+      descriptor->dest = vexgfx::Rect{thumb.left - control.left, thumb.top - control.top, thumb.right - control.left,
+                                      thumb.bottom - control.top};
+      if (vexgfx::DrawImage(dc, CPaintManagerUI::Images(), control, *descriptor)) return;
+    }
+  }
+  dc.FillRect(ToGfx(thumb), thumbColor_);
+}
+
+}  // namespace DirectUICore

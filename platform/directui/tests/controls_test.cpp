@@ -1,0 +1,172 @@
+// Combo, slider, progress, splitter, calendar, tree list and animation.
+#include <gtest/gtest.h>
+
+#include "ui_driver.h"
+#include "vexor/directui/animation.h"
+#include "vexor/directui/calendar.h"
+#include "vexor/directui/combo.h"
+#include "vexor/directui/progress.h"
+#include "vexor/directui/tree_list.h"
+#include "vexor/win32/headless.h"
+
+namespace directui_test {
+namespace {
+
+namespace hl = vexwin32::headless;
+
+class DirectUIControlsTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ASSERT_NE(window_.CreateShown(), nullptr);
+    window_.seen.clear();
+  }
+  void Drag(POINT from, POINT to) {
+    HWND hwnd = window_.GetHWND();
+    hl::InjectMouse(hwnd, WM_MOUSEMOVE, from.x, from.y);
+    hl::InjectMouse(hwnd, WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+    hl::InjectMouse(hwnd, WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    hl::InjectMouse(hwnd, WM_LBUTTONUP, to.x, to.y);
+    Pump();
+  }
+  size_t Count(const std::string& entry) const {
+    return static_cast<size_t>(std::count(window_.seen.begin(), window_.seen.end(), entry));
+  }
+
+  RecordingWindow window_{L"layout_controls.xml"};
+};
+
+TEST_F(DirectUIControlsTest, ComboSelectsByCodeAndReportsIt) {
+  auto* combo = static_cast<CComboUI*>(window_.FindControl(L"combo"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(combo->GetText(), L"one");
+  EXPECT_EQ(combo->FindItemByTag(12), 2);
+  ASSERT_TRUE(combo->SelectItem(2));
+  EXPECT_EQ(Count("itemselect:combo"), 1u);
+  EXPECT_EQ(combo->GetText(), L"two");
+  EXPECT_TRUE(combo->SelectItem(2));
+  EXPECT_EQ(Count("itemselect:combo"), 1u) << "no change, no notification";
+  EXPECT_FALSE(combo->SelectItem(7));
+
+  int opened = 0;
+  CComboUI::SetDropDownHandler([&](CComboUI& c) { opened += &c == combo; });
+  ASSERT_TRUE(Click(window_.GetPaintManager(), L"combo"));
+  CComboUI::SetDropDownHandler(nullptr);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Count("dropdown:combo"), 1u);
+
+  combo->SetEditable(true);
+  ASSERT_TRUE(hl::InjectText(window_.GetHWND(), L"ab"));
+  Pump();
+  EXPECT_EQ(combo->GetText(), L"twoab");
+  EXPECT_EQ(Count("textchanged:combo"), 2u);
+}
+
+TEST_F(DirectUIControlsTest, SliderDragSetsTheValueAndReportsOnRelease) {
+  auto* slider = static_cast<CSliderUI*>(window_.FindControl(L"slider"));
+  const RECT rc = slider->GetPos();
+  const int y = (rc.top + rc.bottom) / 2;
+  Drag(POINT{rc.left + 10, y}, POINT{rc.left + (rc.right - rc.left) / 4, y});
+  EXPECT_EQ(slider->GetValue(), 25);
+  EXPECT_EQ(Count("valuechanged:slider"), 1u);
+  slider->SetValue(500);
+  EXPECT_EQ(slider->GetValue(), 100) << "clamped to the range";
+  EXPECT_EQ(Count("valuechanged:slider"), 1u) << "code sends nothing";
+}
+
+TEST_F(DirectUIControlsTest, ProgressPaintsItsShare) {
+  Pump();
+  auto* progress = static_cast<CProgressUI*>(window_.FindControl(L"progress"));
+  const RECT rc = progress->GetPos();
+  VexPixelBuffer buffer{};
+  ASSERT_TRUE(VexGetWindowPixels(window_.GetHWND(), &buffer));
+  const int y = (rc.top + rc.bottom) / 2;
+  EXPECT_EQ(buffer.pixels[y * buffer.width + rc.left + 10], 0xFF0000FFu);
+  EXPECT_EQ(buffer.pixels[y * buffer.width + rc.right - 10], 0xFFFFFFFFu);
+}
+
+TEST_F(DirectUIControlsTest, SplitterResizesThePreviousControlWithinItsLimits) {
+  CControlUI* pane = window_.FindControl(L"pane");
+  const RECT rc = window_.FindControl(L"split")->GetPos();
+  const POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  Drag(at, POINT{at.x + 30, at.y});
+  EXPECT_EQ(pane->GetWidth(), 130);
+  Drag(POINT{at.x + 30, at.y}, POINT{at.x + 200, at.y});
+  EXPECT_EQ(pane->GetWidth(), 150);
+}
+
+TEST_F(DirectUIControlsTest, CalendarSelectsDaysInItsRangeOnly) {
+  auto* cal = static_cast<CCalendarUI*>(window_.FindControl(L"cal"));
+  EXPECT_EQ(CCalendarUI::DayOfWeek(UIDate{2026, 12, 15}), 2);
+  EXPECT_EQ(CCalendarUI::DaysInMonth(2024, 2), 29);
+  EXPECT_EQ(CCalendarUI::DaysInMonth(2100, 2), 28);
+  cal->SetRange(UIDate{2026, 12, 5}, UIDate{2026, 12, 20});
+  EXPECT_FALSE(cal->SetSelectedDate(UIDate{2026, 12, 1}));
+  ASSERT_TRUE(cal->SetSelectedDate(UIDate{2026, 12, 10}));
+  EXPECT_EQ(window_.seen.size(), 0u) << "code sends nothing";
+  auto clickDay = [&](int day) {
+    const RECT r = cal->GetDayRect(day);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    hl::InjectMouse(window_.GetHWND(), WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    hl::InjectMouse(window_.GetHWND(), WM_LBUTTONUP, x, y);
+    Pump();
+  };
+  clickDay(3);
+  EXPECT_EQ(cal->GetSelectedDate(), (UIDate{2026, 12, 10}));
+  EXPECT_EQ(Count("itemselect:cal"), 0u);
+  clickDay(18);
+  EXPECT_EQ(cal->GetSelectedDate(), (UIDate{2026, 12, 18}));
+  EXPECT_EQ(Count("itemselect:cal"), 1u);
+}
+
+TEST_F(DirectUIControlsTest, TreeListHidesAndShowsSubtrees) {
+  auto* tree = static_cast<CTreeListUI*>(window_.FindControl(L"tree"));
+  auto row = [](const wchar_t* text) {
+    auto* r = new CListLabelElementUI;
+    r->SetText(text);
+    return r;
+  };
+  TreeListNode* group = tree->AddNode(row(L"group"), nullptr, true, L"g");
+  TreeListNode* sub = tree->AddNode(row(L"sub"), group, true, L"s");
+  TreeListNode* device = tree->AddNode(row(L"device"), sub, false, L"d");
+  TreeListNode* second = tree->AddNode(row(L"second"), nullptr, false, L"g2");
+  ASSERT_TRUE(group && sub && device && second);
+  EXPECT_EQ(device->level, 3);
+  // Rows come in tree order: a child right after its parent's subtree.
+  EXPECT_EQ(tree->GetItemIndex(device->row), 2);
+  EXPECT_EQ(tree->GetItemIndex(second->row), 3);
+  EXPECT_FALSE(sub->row->IsVisible()) << "its parent is collapsed";
+  tree->SetExpanded(group, true);
+  EXPECT_TRUE(sub->row->IsVisible());
+  EXPECT_FALSE(device->row->IsVisible());
+  tree->SetExpanded(sub, true);
+  EXPECT_TRUE(device->row->IsVisible());
+  tree->SetExpanded(group, false);
+  EXPECT_FALSE(sub->row->IsVisible());
+  EXPECT_FALSE(device->row->IsVisible());
+  tree->SetExpanded(group, true);
+  EXPECT_TRUE(device->row->IsVisible()) << "the sub-node kept its expanded state";
+  EXPECT_EQ(tree->FindNode(L"d"), device);
+  ASSERT_TRUE(tree->RemoveNode(sub));
+  EXPECT_EQ(tree->GetCount(), 2);
+  EXPECT_EQ(tree->FindNode(L"d"), nullptr);
+}
+
+TEST_F(DirectUIControlsTest, AnimationStepsFramesOnTheClock) {
+  auto* anim = static_cast<CAnimationUI*>(window_.FindControl(L"anim"));
+  anim->SetLoop(false);
+  anim->PlayAnimation();
+  EXPECT_TRUE(anim->IsPlaying());
+  hl::AdvanceClock(clock_, 100);
+  EXPECT_EQ(anim->GetCurrentFrame(), 1);
+  hl::AdvanceClock(clock_, 100);
+  hl::AdvanceClock(clock_, 100);
+  EXPECT_EQ(anim->GetCurrentFrame(), 3);
+  hl::AdvanceClock(clock_, 100);
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_EQ(anim->GetCurrentFrame(), 3);
+}
+
+}  // namespace
+}  // namespace directui_test
