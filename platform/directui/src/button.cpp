@@ -171,7 +171,13 @@ void* COptionUI::GetInterface(LPCWSTR name) {
 void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   if (manager_ && manager_ != manager && !group_.empty()) manager_->RemoveOptionGroup(group_, this);
   CButtonUI::SetManager(manager, parent, init);
-  if (init && manager_ && !group_.empty()) manager_->AddOptionGroup(group_, this);
+  if (!init || !manager_ || group_.empty()) return;
+  manager_->AddOptionGroup(group_, this);
+  // A layout that selects several options of a group keeps the last one.
+  if (selected_) {
+    selected_ = false;
+    Selected(true, false);
+  }
 }
 
 void COptionUI::SetGroup(const UIString& group) {

@@ -339,7 +339,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
   currentNotify_ = &msg;
   const std::vector<INotifyUI*> notifiers = notifiers_;
   for (INotifyUI* n : notifiers) {
-    if (!msg.sender && msg.type != L"windowinit") break;
+    if (!msg.sender) break;
     if (std::find(notifiers_.begin(), notifiers_.end(), n) == notifiers_.end()) continue;
     n->Notify(msg);
   }

@@ -158,6 +158,29 @@ TEST_F(DirectUIBuilderTest, ChangedLayoutFileIsReadAgainAndBadInputFailsCleanly)
   delete m;
 }
 
+TEST_F(DirectUIBuilderTest, AttributeListsAndGroupsFromMarkup) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><HorizontalLayout>"
+      L"<Option name=\"a\" group=\"g\" selected=\"true\"/><Option name=\"b\" group=\"g\" selected=\"true\"/>"
+      L"</HorizontalLayout></Window>",
+      nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  auto* a = static_cast<COptionUI*>(pm.FindControl(L"a"));
+  auto* b = static_cast<COptionUI*>(pm.FindControl(L"b"));
+  EXPECT_FALSE(a->IsSelected()) << "one selected option per group";
+  EXPECT_TRUE(b->IsSelected());
+
+  CLabelUI label;
+  label.ApplyAttributeList(L"text=\"x y\" bkimage=\"file='a.png' corner='1,1,1,1'\" width='40' tag=\"7");
+  EXPECT_EQ(label.GetText(), L"x y");
+  EXPECT_EQ(label.GetBkImage(), L"file='a.png' corner='1,1,1,1'");
+  EXPECT_EQ(label.GetFixedWidth(), 40);
+  EXPECT_EQ(label.GetTag(), 0u) << "an unterminated value is not taken";
+}
+
 TEST_F(DirectUIBuilderTest, SelfIncludingLayoutEnds) {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"layout_self_include.xml");

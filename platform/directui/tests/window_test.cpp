@@ -2,6 +2,8 @@
 // modal results, scaling, rendering and the language-change notice.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ui_driver.h"
 #include "vexor/base/text.h"
 #include "vexor/directui/dpi_manager.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr UINT kDataMessage = 5105;
 constexpr UINT kBaseMessage = 5106;
+constexpr UINT kPingMessage = WM_USER + 77;
 
 std::vector<std::string>& Trace() {
   static std::vector<std::string> trace;
@@ -136,6 +139,10 @@ class Box : public CAppWindow {
   ~Box() override { --alive; }
   void OnOk(TNotifyUI&) { Close(1); }
   void OnCancel(TNotifyUI&) { Close(2); }
+  LRESULT OnPing(WPARAM wParam, LPARAM, bool& handled) {
+    handled = true;
+    return static_cast<LRESULT>(wParam) + 1;
+  }
   static int alive;
   UI_DECLARE_EVENT_TABLE(Box)
 };
@@ -144,6 +151,7 @@ int Box::alive = 0;
 UI_BEGIN_EVENT_TABLE(Box, CAppWindow)
   UI_ON_NOTIFY(L"click", L"OK", OnOk)
   UI_ON_NOTIFY(L"click", L"Cancel", OnCancel)
+  UI_ON_MESSAGE(kPingMessage, OnPing)
 UI_END_EVENT_TABLE()
 
 TEST_F(DirectUIWindowTest, ModalResultsFromScriptedAnswers) {
@@ -173,6 +181,24 @@ TEST_F(DirectUIWindowTest, ModalResultsFromScriptedAnswers) {
     EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
     EXPECT_EQ(Box::alive, 0) << "the self-deleting box went with its window";
   }
+}
+
+TEST_F(DirectUIWindowTest, ModalLoopServesMessagesSentFromOtherThreads) {
+  Box* box = new Box;
+  ASSERT_NE(box->Create(nullptr, L"box", WS_POPUP, 0), nullptr);
+  std::thread other;
+  LRESULT answer = 0;
+  CWindowWnd::SetModalHook([&](CWindowWnd& w) {
+    const HWND hwnd = w.GetHWND();
+    other = std::thread([hwnd, &answer] {
+      answer = SendMessageW(hwnd, kPingMessage, 41, 0);
+      PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(box->ShowModal(), 2u);
+  CWindowWnd::SetModalHook(nullptr);
+  other.join();
+  EXPECT_EQ(answer, 42);
 }
 
 TEST_F(DirectUIWindowTest, ScalingOnlyFromA2560PixelWorkArea) {
