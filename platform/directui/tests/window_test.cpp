@@ -242,6 +242,42 @@ TEST_F(DirectUIWindowTest, WindowRendersToPngWithItsColoursAndOpacity) {
   EXPECT_EQ((pixel >> 8) & 0xFF, 175u) << "premultiplied green";
 }
 
+TEST_F(DirectUIWindowTest, DroppedImageIsReadAgainFromItsFile) {
+  vextest::TempDir dir;
+  const std::string file = dir.path() + "pic.png";
+  auto save = [&](vexgfx::Argb color) {
+    vexgfx::Surface s(8, 4);
+    s.Clear(color);
+    ASSERT_TRUE(vexgfx::SavePng(s, file));
+  };
+  save(0xFF00FF00);
+  RecordingWindow window(L"layout_msgbox.xml");
+  ASSERT_NE(window.CreateShown(), nullptr);
+  CPaintManagerUI& pm = window.GetPaintManager();
+  int w = 0, h = 0;
+  ASSERT_TRUE(pm.GetImageSize(vexbase::Utf8ToWide(file), &w, &h));
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 4);
+  CControlUI* note = window.FindControl(L"note");
+  note->SetBkImage(vexbase::Utf8ToWide(file));
+  Pump();
+  VexPixelBuffer buffer{};
+  auto pixelAtNote = [&] {
+    EXPECT_TRUE(VexGetWindowPixels(window.GetHWND(), &buffer));
+    const RECT rc = note->GetPos();
+    return buffer.pixels[(rc.top + 2) * buffer.width + rc.left + 2];
+  };
+  EXPECT_EQ(pixelAtNote(), 0xFF00FF00u);
+  save(0xFF0000FF);
+  note->Invalidate();
+  Pump();
+  EXPECT_EQ(pixelAtNote(), 0xFF00FF00u) << "still the cached picture";
+  EXPECT_TRUE(pm.RemoveImage(vexbase::Utf8ToWide(file)));
+  note->Invalidate();
+  Pump();
+  EXPECT_EQ(pixelAtNote(), 0xFF0000FFu);
+}
+
 TEST_F(DirectUIWindowTest, LanguageChangeReachesEveryWindowAndKeyedTexts) {
   vextest::TempDir dir;
   vextest::WriteFile(dir.path() + "English.lang", "STRING_TITLE=Title\nSTRING_HINT=Type here\n");
