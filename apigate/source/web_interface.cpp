@@ -9,6 +9,7 @@
 
 #include "apigate/result_ids.h"
 #include "webinterface_account.h"
+#include "webinterface_stores.h"
 
 namespace {
 
@@ -27,19 +28,19 @@ const CWebInterface::Command kCommands[] = {
     {1921, &OnGetUserRecentCreateReq, 0},
     {1922, &OnGetUserInfoReq, SDKMSG_GET_USER_INFO},
     {1923, &OnGetUserInfoExReq, SDKMSG_GET_USER_INFO_EX},
-    {1926, nullptr, SDKMSG_GET_STORE_LIST},  // OnGetStoreListReq
-    {1927, nullptr, SDKMSG_GET_STORE_LIST_EX},  // OnGetStoreListExReq
-    {1928, nullptr, SDKMSG_GET_GROUP_LIST},  // OnGetAllGroupReq
-    {1929, nullptr, SDKMSG_GET_FAST_GROUP_LIST},  // OnGetFastGroupReq
-    {1930, nullptr, SDKMSG_GET_DEVICE_TOKEN},  // OnGetDeviceTokenReq
-    {1931, nullptr, SDKMSG_GET_DEVICE_TOKEN2},  // OnCheckDeviceLimitReq
-    {1932, nullptr, SDKMSG_CHECK_STORE_LIMIT},  // OnCheckStoreLimitReq
-    {1933, nullptr, SDKMSG_GET_DEVICE_STATUS},  // OnGetDeviceStatusReq
-    {1934, nullptr, SDKMSG_GET_DEVICES_STATUS},  // OnGetDevicesStatusReq
-    {1935, nullptr, SDKMSG_GET_DEVICE_VIEWING},  // OnGetDeviceViewingReq
-    {1936, nullptr, SDKMSG_GET_DEVICE_VIEWING},  // OnGetDevicesViewingReq
-    {1937, nullptr, SDKMSG_GET_CHANNEL_LIST},  // OnGetChannelListReq
-    {1938, nullptr, SDKMSG_GET_FAST_CHANNEL_LIST},  // OnGetFastChannelListReq
+    {1926, &OnGetStoreListReq, SDKMSG_GET_STORE_LIST},
+    {1927, &OnGetStoreListExReq, SDKMSG_GET_STORE_LIST_EX},
+    {1928, &OnGetAllGroupReq, SDKMSG_GET_GROUP_LIST},
+    {1929, &OnGetFastGroupReq, SDKMSG_GET_FAST_GROUP_LIST},
+    {1930, &OnGetDeviceTokenReq, SDKMSG_GET_DEVICE_TOKEN},
+    {1931, &OnCheckDeviceLimitReq, SDKMSG_GET_DEVICE_TOKEN2},
+    {1932, &OnCheckStoreLimitReq, SDKMSG_CHECK_STORE_LIMIT},
+    {1933, &OnGetDeviceStatusReq, SDKMSG_GET_DEVICE_STATUS},
+    {1934, &OnGetDevicesStatusReq, SDKMSG_GET_DEVICES_STATUS},
+    {1935, &OnGetDeviceViewingReq, SDKMSG_GET_DEVICE_VIEWING},
+    {1936, &OnGetDevicesViewingReq, SDKMSG_GET_DEVICE_VIEWING},
+    {1937, &OnGetChannelListReq, SDKMSG_GET_CHANNEL_LIST},
+    {1938, &OnGetFastChannelListReq, SDKMSG_GET_FAST_CHANNEL_LIST},
     {1944, &OnFeedBackReq, SDKMSG_ADD_FEED_BACK},
     {1945, &OnCheckUpgradeReq, SDKMSG_CHECK_UPGRADE},
     {1975, nullptr, SDKMSG_GET_EXAM_TEMPLATE_ALL},  // OnGetExamTemplateAllReq
@@ -84,12 +85,12 @@ const CWebInterface::Command kCommands[] = {
     {2083, &OnRegisterModifyPwdReq, SDKMSG_SEND_MODIFY_PWD},
     {2100, &OnGetServerTimerReq, SDKMSG_GET_SERVER_TIMER_REQUEST},
     {2101, &OnGetUserDeviceAuthReq, SDKMSG_GET_USER_DEVICE_AUTH_REQUEST},
-    {2157, nullptr, SDKMSG_GET_PROJECT_ANGLE},  // OnGetProjectAngle
+    {2157, &OnGetProjectAngle, SDKMSG_GET_PROJECT_ANGLE},
     {2158, nullptr, 0},  // OnReportLogOperation
-    {2159, nullptr, SDKMSG_GET_BUS_CONFIG_DETAIL},  // OnGetBusConfigDetail
+    {2159, &OnGetBusConfigDetail, SDKMSG_GET_BUS_CONFIG_DETAIL},
     {2160, &OnGetControlUserStatus, SDKMSG_GET_CONTROL_USER_STATUS},
     {2161, &OnGetControlUserStatus2, SDKMSG_GET_CONTROL_USER_STATUS},
-    {2162, nullptr, SDKMSG_CHECK_STORE_WIDGET},  // OnCheckStoreWidget
+    {2162, &OnCheckStoreWidget, SDKMSG_CHECK_STORE_WIDGET},
     {2163, nullptr, SDKMSG_GET_FACE_CHECK_CONFIG},  // OnGetFaceCheckConfigReq
     {2164, nullptr, SDKMSG_GET_FACE_IPD},  // OnGetFaceIpdReq
     {2165, nullptr, SDKMSG_SET_FACE_IPD},  // OnSetFaceIpdReq
@@ -100,12 +101,12 @@ const CWebInterface::Command kCommands[] = {
     {2170, nullptr, 0},  // OnUploadYunFileReq
     {2173, nullptr, 0},  // OnStartDownFileReq
     {2177, nullptr, SDKMSG_CHECK_TASK_STATE},  // OnCheckTaskState
-    {2178, nullptr, 0},  // OnCheckStoresHaveReport
-    {2179, nullptr, 0},  // OnRequestStoreReportDetailReq
-    {2180, nullptr, SDKMSG_GET_STORES_DETAIL},  // OnRequestStoreDetail
+    {2178, &OnCheckStoresHaveReport, 0},
+    {2179, &OnRequestStoreReportDetailReq, 0},
+    {2180, &OnRequestStoreDetail, SDKMSG_GET_STORES_DETAIL},
     {2181, &OnRequestUpdatePopupList, 0},
     {2182, nullptr, 0},  // OnRequestStoreTagList
-    {2183, nullptr, 0},  // OnRequestStoreListFromTag
+    {2183, &OnRequestStoreListFromTag, 0},
 };
 
 std::string LeadingText(const Json::Value& value) { return value.asString().substr(0, 63); }
