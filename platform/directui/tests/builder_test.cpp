@@ -181,6 +181,36 @@ TEST_F(DirectUIBuilderTest, AttributeListsAndGroupsFromMarkup) {
   EXPECT_EQ(label.GetTag(), 0u) << "an unterminated value is not taken";
 }
 
+TEST_F(DirectUIBuilderTest, TileAndTabLayouts) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><VerticalLayout>"
+      L"<TileLayout name=\"tile\" columns=\"2\" childpadding=\"10\" height=\"100\">"
+      L"<Control name=\"t0\" height=\"20\"/><Control name=\"t1\" height=\"20\"/><Control name=\"t2\" height=\"20\"/>"
+      L"</TileLayout>"
+      L"<TabLayout name=\"tabs\" selectedid=\"1\"><Control name=\"p0\"/><Control name=\"p1\"/></TabLayout>"
+      L"</VerticalLayout></Window>",
+      nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  root->SetPos(RECT{0, 0, 210, 300});
+  EXPECT_EQ(pm.FindControl(L"t1")->GetPos().left, 110);
+  EXPECT_EQ(pm.FindControl(L"t1")->GetPos().right, 210);
+  EXPECT_EQ(pm.FindControl(L"t2")->GetPos().top, 30);
+  EXPECT_EQ(pm.FindControl(L"t2")->GetPos().left, 0);
+  auto* tabs = static_cast<CTabLayoutUI*>(pm.FindControl(L"tabs"));
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_FALSE(pm.FindControl(L"p0")->IsVisible());
+  EXPECT_TRUE(pm.FindControl(L"p1")->IsVisible());
+  EXPECT_TRUE(tabs->SelectItem(0));
+  EXPECT_TRUE(pm.FindControl(L"p0")->IsVisible());
+  EXPECT_FALSE(tabs->SelectItem(5));
+  ASSERT_TRUE(tabs->Remove(pm.FindControl(L"p0")));
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_TRUE(pm.FindControl(L"p1")->IsVisible());
+}
+
 TEST_F(DirectUIBuilderTest, SelfIncludingLayoutEnds) {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"layout_self_include.xml");

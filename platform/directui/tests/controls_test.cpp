@@ -153,6 +153,23 @@ TEST_F(DirectUIControlsTest, TreeListHidesAndShowsSubtrees) {
   EXPECT_EQ(tree->FindNode(L"d"), nullptr);
 }
 
+TEST_F(DirectUIControlsTest, TextLinkClickSendsLinkWithItsIndex) {
+  auto* text = static_cast<CTextUI*>(window_.FindControl(L"txt"));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetLinkCount(), 1) << "links are known once painted";
+  EXPECT_EQ(text->GetLinkContent(0), L"go");
+  const RECT rc = text->GetPos();
+  const int y = (rc.top + rc.bottom) / 2;
+  hl::InjectMouse(window_.GetHWND(), WM_LBUTTONDOWN, rc.left + 3, y, MK_LBUTTON);
+  hl::InjectMouse(window_.GetHWND(), WM_LBUTTONUP, rc.left + 3, y);
+  Pump();
+  EXPECT_EQ(Count("link:txt"), 1u);
+  hl::InjectMouse(window_.GetHWND(), WM_LBUTTONDOWN, rc.right - 3, y, MK_LBUTTON);
+  hl::InjectMouse(window_.GetHWND(), WM_LBUTTONUP, rc.right - 3, y);
+  Pump();
+  EXPECT_EQ(Count("link:txt"), 1u) << "outside the link";
+}
+
 TEST_F(DirectUIControlsTest, AnimationStepsFramesOnTheClock) {
   auto* anim = static_cast<CAnimationUI*>(window_.FindControl(L"anim"));
   anim->SetLoop(false);
