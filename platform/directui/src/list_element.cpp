@@ -106,7 +106,10 @@ void CListLabelElementUI::PaintBkColor(vexgfx::DrawContext& dc) {
 void CListLabelElementUI::PaintText(vexgfx::DrawContext& dc) {
   DWORD color = RowTextColor(hot_, IsEnabled());
   if (!color && manager_) color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
+  const int own = font_;
+  if (font_ < 0 && owner_) font_ = owner_->GetListInfo()->font;
   DrawLabelText(dc, text_, color);
+  font_ = own;
 }
 
 LPCWSTR CListContainerElementUI::GetClass() const { return L"ListContainerElementUI"; }

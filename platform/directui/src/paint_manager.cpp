@@ -158,7 +158,6 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   focus_ = hover_ = capture_ = nullptr;
   root_ = root;
   root_->SetManager(this, nullptr, true);
-  firstLayout_ = true;
   updateNeeded_ = true;
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   return true;
@@ -286,7 +285,6 @@ void CPaintManagerUI::UpdateLayout() {
   updateNeeded_ = false;
   const SIZE client = GetClientSize();
   root_->SetPos(RECT{0, 0, client.cx, client.cy}, false);
-  firstLayout_ = false;
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

@@ -53,8 +53,6 @@ RECT CScrollBarUI::GetThumbRect() const {
   return RECT{rcItem_.left, rcItem_.top + offset, rcItem_.right, rcItem_.top + offset + thumb};
 }
 
-void CScrollBarUI::SetPos(RECT rc, bool needInvalidate) { CControlUI::SetPos(rc, needInvalidate); }
-
 void CScrollBarUI::MoveOwnerTo(int pos) {
   pos = std::max(0, std::min(pos, range_));
   if (!owner_) {

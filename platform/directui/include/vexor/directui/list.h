@@ -20,9 +20,7 @@ class CListUI;
 
 // Row drawing shared by a list's rows.
 struct TListInfoUI {
-  int font = -1;
-  UINT textStyle = 0x4 | 0x20;  // DT_VCENTER | DT_SINGLELINE
-  RECT textPadding{4, 0, 4, 0};
+  int font = -1;  // for rows that set none
   DWORD textColor = 0;
   DWORD bkColor = 0;
   DWORD hotTextColor = 0;

@@ -184,7 +184,6 @@ class DUI_API CPaintManagerUI {
   CControlUI* capture_ = nullptr;
   POINT mousePos_{-1, -1};
   bool updateNeeded_ = false;
-  bool firstLayout_ = true;
   bool resizing_ = false;
   SIZE initSize_{};
   RECT caption_{};

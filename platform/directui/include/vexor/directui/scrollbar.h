@@ -26,7 +26,6 @@ class DUI_API CScrollBarUI : public CControlUI {
   void SetLineSize(int size) { lineSize_ = size; }
   RECT GetThumbRect() const;
 
-  void SetPos(RECT rc, bool needInvalidate = true) override;
   void DoEvent(TEventUI& event) override;
   void DoPaint(vexgfx::DrawContext& dc, const RECT& paint) override;
   void SetAttribute(LPCWSTR name, LPCWSTR value) override;

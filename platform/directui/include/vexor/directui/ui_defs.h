@@ -58,7 +58,6 @@ constexpr UINT UISTATE_CAPTURED = 0x40;
 // What a control does with the mouse and the keyboard (GetControlFlags).
 constexpr UINT UIFLAG_TABSTOP = 0x01;
 constexpr UINT UIFLAG_SETCURSOR = 0x02;
-constexpr UINT UIFLAG_WANTRETURN = 0x04;
 
 
 // Flags of CControlUI::FindControl.
