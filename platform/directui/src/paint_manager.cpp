@@ -40,6 +40,11 @@ bool InSubtree(const CControlUI* control, const CControlUI* root) {
 
 CControlUI* TakeFirst(CControlUI* control, void*) { return control; }
 
+CControlUI* Collect(CControlUI* control, void* out) {
+  static_cast<std::vector<CControlUI*>*>(out)->push_back(control);
+  return nullptr;
+}
+
 // Tells every toolkit window of the process that the language changed; the
 // listener runs on the loading thread, so the notice is posted.
 void PostLanguageNotice() {
@@ -188,11 +193,17 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     capture_ = nullptr;
     ::ReleaseCapture();
   }
-  for (auto it = names_.begin(); it != names_.end();) {
+  // Only the names of the leaving subtree are looked at, so taking rows out
+  // of a long list stays linear in what leaves.
+  std::vector<CControlUI*> leaving;
+  control->FindControl(Collect, &leaving, UIFIND_ALL);
+  for (CControlUI* c : leaving) {
+    const UIString name = c->GetName();
+    auto it = names_.find(name);
+    if (it == names_.end()) continue;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](CControlUI* c) { return InSubtree(c, control); }),
-               list.end());
-    it = list.empty() ? names_.erase(it) : std::next(it);
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    if (list.empty()) names_.erase(it);
   }
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (InSubtree(it->control, control)) {

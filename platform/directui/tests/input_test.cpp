@@ -158,6 +158,26 @@ TEST_F(DirectUIInputTest, ListRowsSelectAndPassEventsToTheList) {
   EXPECT_EQ(window.FindControl(L"row0"), nullptr);
 }
 
+TEST_F(DirectUIInputTest, ManyNamedRowsLeaveTheNameTableWithTheirList) {
+  RecordingWindow window(L"layout_list.xml");
+  ASSERT_NE(window.CreateShown(), nullptr);
+  auto* list = static_cast<CListUI*>(window.FindControl(L"list"));
+  CDialogBuilder rows;
+  ASSERT_NE(rows.Create(L"row_item.xml", nullptr, nullptr, list), nullptr);
+  for (int i = 1; i < 3000; ++i) ASSERT_NE(rows.Create(nullptr, nullptr, list), nullptr);
+  EXPECT_EQ(list->GetCount(), 3000);
+  CControlUI* firstText = window.FindControl(L"rowtext");
+  ASSERT_NE(firstText, nullptr);
+  EXPECT_EQ(firstText->GetParent(), list->GetItemAt(0));
+  ASSERT_TRUE(list->RemoveAt(0));
+  ASSERT_NE(window.FindControl(L"rowtext"), nullptr);
+  EXPECT_EQ(window.FindControl(L"rowtext")->GetParent(), list->GetItemAt(0));
+  list->RemoveAll();
+  EXPECT_EQ(window.FindControl(L"rowtext"), nullptr);
+  EXPECT_EQ(window.FindControl(L"rowbtn"), nullptr);
+  EXPECT_EQ(window.FindControl(L"list"), list);
+}
+
 TEST_F(DirectUIInputTest, MultiSelectListTogglesWithControl) {
   RecordingWindow window(L"layout_list.xml");
   ASSERT_NE(window.CreateShown(), nullptr);
