@@ -24,6 +24,7 @@ bool CAppWindow::OnCreate() {
   if (opacity_ != 255) pm_.SetOpacity(opacity_);
   const SIZE init = pm_.GetInitSize();
   if (init.cx > 0 && init.cy > 0) ResizeClient(init.cx, init.cy);
+  built_ = true;
   Init();
   return true;
 }
@@ -67,7 +68,7 @@ LRESULT CAppWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CAppWindow::OnFinalMessage(HWND) {
-  if (selfDelete_) delete this;
+  if (selfDelete_ && built_) delete this;
 }
 
 }  // namespace DirectUICore

@@ -183,6 +183,18 @@ TEST_F(DirectUIWindowTest, ModalResultsFromScriptedAnswers) {
   }
 }
 
+TEST_F(DirectUIWindowTest, WindowWithoutItsLayoutFailsCreationAndStaysWithTheCaller) {
+  class Broken : public CAppWindow {
+   public:
+    Broken() : CAppWindow(L"no_such_layout.xml", 255, true) {}
+  };
+  auto* broken = new Broken;
+  EXPECT_EQ(broken->Create(nullptr, L"broken", WS_POPUP, 0), nullptr);
+  EXPECT_EQ(broken->GetHWND(), nullptr);
+  EXPECT_EQ(broken->ShowModal(), 2u);
+  delete broken;
+}
+
 TEST_F(DirectUIWindowTest, ModalLoopServesMessagesSentFromOtherThreads) {
   Box* box = new Box;
   ASSERT_NE(box->Create(nullptr, L"box", WS_POPUP, 0), nullptr);

@@ -11,7 +11,8 @@
 // filters in registration order, then control input and painting), then
 // the default procedure. A language change re-reads the layout's keyed
 // texts, then calls OnLanguageChange. With self-delete, the object deletes
-// itself after its window is gone.
+// itself after its window is gone (not when creation failed: the caller
+// still holds the object then).
 #include "vexor/directui/notify_impl.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/directui/window.h"
@@ -51,6 +52,7 @@ class DUI_API CAppWindow : public CWindowWnd, public CNotifyUIImpl, public IDial
   BYTE opacity_;
   bool selfDelete_;
   bool prepared_ = false;
+  bool built_ = false;  // the layout was built; a failed creation never deletes
 };
 
 }  // namespace DirectUICore
