@@ -14,6 +14,9 @@ void AddUserRoutes(Dispatcher& dispatcher);
 void AddStoreRoutes(Dispatcher& dispatcher);
 // Channel lists, device status, play tokens and stream limits.
 void AddDeviceRoutes(Dispatcher& dispatcher);
+// Sign-up, password reset, feedback, user configuration, widget status,
+// device authorisation, server time, bulletins and the upgrade check.
+void AddAccountRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -21,6 +24,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddUserRoutes(dispatcher);
   AddStoreRoutes(dispatcher);
   AddDeviceRoutes(dispatcher);
+  AddAccountRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

@@ -1,0 +1,134 @@
+#pragma once
+// End-to-end fixture of the account requests: the simulator over HTTPS with
+// the small world, the client settings file it writes (domain service, CA,
+// application key), the real manager and pool, a recording host, and the
+// web log written into the process's data folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apigate/account_records.h"
+#include "apigate/apigate.h"
+#include "apigate/result_ids.h"
+#include "cloudsim/simulator.h"
+#include "corekit/log_file.h"
+#include "http_transport.h"
+#include "main_manager.h"
+#include "test_host.h"
+#include "vexor/base/folders.h"
+#include "vexor/testsupport/temp_dir.h"
+
+class AccountFixture : public ::testing::Test {
+ protected:
+  static cloudsim::Options SmallWorld() {
+    cloudsim::Options options;
+    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
+    return options;
+  }
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(sim_.Start(&error)) << error;
+    setenv("VEXOR_SERVICE_INI", sim_.ClientSettingsFile().c_str(), 1);
+    ResetTransportSettings();
+    logFolder_ = vexbase::DataFolder();
+    std::filesystem::create_directories(logFolder_ + "log");
+    LogFile::GetInstance()->SetLogPath(logFolder_);
+    LogFile::GetInstance()->SetLogIsActive(true);
+    manager_ = CMainManager::GetInstance();
+    ASSERT_NE(manager_, nullptr);
+    Sdk_SetNotify(&RecordingHost::Callback);
+  }
+
+  void TearDown() override {
+    Sdk_Free();
+    unsetenv("VEXOR_SERVICE_INI");
+    ResetTransportSettings();
+  }
+
+  static SdkLoginParam LoginParam(const std::string& account, const std::string& password, int flag = 0) {
+    SdkLoginParam param{};
+    std::strncpy(param.achUser, account.c_str(), sizeof(param.achUser) - 1);
+    std::strncpy(param.achPwd, password.c_str(), sizeof(param.achPwd) - 1);
+    param.nFlag = flag;
+    return param;
+  }
+
+  // The `nth` notice (1 = first) with this id, once it arrived.
+  RecordedNotice WaitFor(int msgId, size_t nth = 1) {
+    RecordedNotice found;
+    const bool arrived = vextest::WaitUntil([&] {
+      size_t seen = 0;
+      for (const RecordedNotice& notice : host_.Notices()) {
+        if (notice.msgId == msgId && ++seen == nth) {
+          found = notice;
+          return true;
+        }
+      }
+      return false;
+    });
+    EXPECT_TRUE(arrived) << "no notice " << msgId << " #" << nth;
+    return found;
+  }
+
+  std::vector<int> NoticeIds() {
+    std::vector<int> ids;
+    for (const RecordedNotice& notice : host_.Notices()) ids.push_back(notice.msgId);
+    return ids;
+  }
+
+  size_t CountOf(int msgId) {
+    size_t count = 0;
+    for (const RecordedNotice& notice : host_.Notices()) count += notice.msgId == msgId ? 1 : 0;
+    return count;
+  }
+
+  // Signs in through the exports and returns the login record.
+  SdkLoginInfo SignIn(const std::string& account, const std::string& password) {
+    const size_t before = CountOf(SDKMSG_LOGIN);
+    const SdkLoginParam param = LoginParam(account, password);
+    EXPECT_EQ(Sdk_Login(&param), 0);
+    const RecordedNotice notice = WaitFor(SDKMSG_LOGIN, before + 1);
+    EXPECT_EQ(notice.Result().nCode, 0) << notice.Result().achReserved;
+    return Extra<SdkLoginInfo>(notice);
+  }
+
+  template <typename Record>
+  static Record Extra(const RecordedNotice& notice) {
+    Record record{};
+    EXPECT_EQ(notice.extra.size(), sizeof(Record)) << notice.msgId;
+    if (notice.extra.size() == sizeof(Record)) std::memcpy(&record, notice.extra.data(), sizeof(Record));
+    return record;
+  }
+
+  template <typename Record>
+  static Record Data(const RecordedNotice& notice) {
+    Record record{};
+    EXPECT_EQ(notice.data.size(), sizeof(Record)) << notice.msgId;
+    if (notice.data.size() == sizeof(Record)) std::memcpy(&record, notice.data.data(), sizeof(Record));
+    return record;
+  }
+
+  // The web channel's log text once it holds `expected`.
+  std::string WebLogHolding(const std::string& expected) {
+    std::string text;
+    vextest::WaitUntil([&] {
+      text.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(logFolder_ + "log/")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
+      }
+      return text.find(expected) != std::string::npos;
+    });
+    return text;
+  }
+
+  cloudsim::Simulator sim_{SmallWorld()};
+  RecordingHost host_;
+  CMainManager* manager_ = nullptr;
+  std::string logFolder_;
+};
