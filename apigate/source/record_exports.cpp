@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "apigate/apigate.h"
+#include "apigate/inspection_records.h"
 #include "export_support.h"
 #include "vexor/base/text.h"
 
@@ -13,7 +14,6 @@ constexpr size_t kPlanBlockBytes = 1052;
 constexpr size_t kPlanIdOffset = 4;
 constexpr size_t kPlanStartOffset = 12;
 constexpr size_t kPlanEndOffset = 76;
-constexpr size_t kExamTemplateBytes = 420;
 
 // The fields the page request reads; the two unused values stay zero.
 SdkExamPageParam PageQueryCopy(const SdkExamPageParam& query) {
@@ -106,8 +106,15 @@ int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
     return -1;
   }
   return PostGeneral(1979, false, [&] {
+    // The request carries its own copies of the lists as well, so a later
+    // call cannot change what a queued save sends.
+    ExamSaveRequest save;
+    if (template420 != nullptr) std::memcpy(&save.stTemplate, template420, sizeof(save.stTemplate));
+    if (items != nullptr) save.vecItems = *items;
+    if (pictures != nullptr) save.vecPictures = *pictures;
+    if (assessorIds != nullptr) save.vecAssessorIds = *assessorIds;
     return Blocks{exam != nullptr ? NewCopyBlock(exam, sizeof(SdkStoreExamInfo)) : nullptr,
-                  template420 != nullptr ? NewCopyBlock(template420, kExamTemplateBytes) : nullptr};
+                  NewObjectBlock(std::move(save))};
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include "apigate/result_ids.h"
 #include "webinterface_account.h"
+#include "webinterface_inspection.h"
 #include "webinterface_stores.h"
 
 namespace {
@@ -45,20 +46,20 @@ const CWebInterface::Command kCommands[] = {
     {1945, &OnCheckUpgradeReq, SDKMSG_CHECK_UPGRADE},
     {1975, nullptr, SDKMSG_GET_EXAM_TEMPLATE_ALL},  // OnGetExamTemplateAllReq
     {1976, nullptr, SDKMSG_GET_EXAM_TEMPLATE_DETAILS},  // OnGetExamTemplateDetailsReq
-    {1978, nullptr, SDKMSG_GET_EXAM_TEMPLATE},  // OnGetExamTemplateReq
-    {1979, nullptr, SDKMSG_CREATE_STORE_EXAM},  // OnCreateStoreExamReq
-    {1983, nullptr, SDKMSG_CREATE_STORE_EXAM2},  // SendExamAudit
-    {1984, nullptr, SDKMSG_GET_EXAM_CREATOR_LIST},  // OnGetStoreExamCreatorList
-    {1985, nullptr, SDKMSG_GET_ADMIN_LIST},  // OnGetAdminList
-    {1986, nullptr, SDKMSG_GET_EXAM_ADUITOR_LIST},  // OnGetStoreExamAuditorList
-    {1987, nullptr, SDKMSG_GET_STORE_EXAM_COUNT},  // OnGetStoreExamCount
-    {1988, nullptr, SDKMSG_DELETE_STORE_EXAM},  // OnDeleteStoreExam
+    {1978, &OnGetExamTemplateReq, SDKMSG_GET_EXAM_TEMPLATE},
+    {1979, &OnCreateStoreExamReq, SDKMSG_CREATE_STORE_EXAM},
+    {1983, &OnSendExamAuditReq, SDKMSG_CREATE_STORE_EXAM2},
+    {1984, &OnGetStoreExamCreatorList, SDKMSG_GET_EXAM_CREATOR_LIST},
+    {1985, &OnGetAdminList, SDKMSG_GET_ADMIN_LIST},
+    {1986, &OnGetStoreExamAuditorList, SDKMSG_GET_EXAM_ADUITOR_LIST},
+    {1987, &OnGetStoreExamCount, SDKMSG_GET_STORE_EXAM_COUNT},
+    {1988, &OnDeleteStoreExam, SDKMSG_DELETE_STORE_EXAM},
     {1989, nullptr, SDKMSG_GET_STORE_EXAM_PAGE},  // OnGetStoreExamPage
     {1990, nullptr, SDKMSG_GET_STORE_EXAM_PAGE2},  // OnGetStoreExamPage2
     {1991, nullptr, SDKMSG_GET_EXAM_DETAILS},  // OnGetStoreExamDetails
     {1992, nullptr, SDKMSG_GET_EXAM_DETAILS_2},  // OnGetStoreExamDetails2
-    {1993, nullptr, SDKMSG_GET_EXAM_TASK_LIST},  // OnGetExamTaskListReq
-    {1994, nullptr, SDKMSG_GET_EXAM_TASK},  // OnGetExamTaskReq
+    {1993, &OnGetExamTaskListReq, SDKMSG_GET_EXAM_TASK_LIST},
+    {1994, &OnGetExamTaskReq, SDKMSG_GET_EXAM_TASK},
     {1995, nullptr, SDKMSG_GET_EXAM_TASK_DETAILS},  // OnGetExamTaskDetailsReq
     {1997, nullptr, SDKMSG_QUERY_RECORD},  // OnQueryRecordReq
     {1998, nullptr, SDKMSG_DOWNLOAD_RECORD},  // OnDownloadRecordReq

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "apigate/inspection_records.h"
 #include "held_pool.h"
 #include "param_block.h"
 
@@ -349,8 +350,14 @@ TEST_F(ApigateExports, InspectionCreateStagesItsListsAndCopiesItsRecords) {
   const SdkRequest request = Take(1);
   EXPECT_EQ(request.nCmd, 1979);
   EXPECT_EQ(static_cast<const SdkStoreExamInfo*>(request.pParam1)->nExamineId, 17);
-  ASSERT_EQ(ParamBlockSize(request.pParam2), 420u);
-  EXPECT_EQ(std::memcmp(request.pParam2, templateRecord.data(), 420), 0);
+  // The template leads the save block, which also carries the request's own
+  // copies of the lists.
+  ASSERT_EQ(ParamBlockSize(request.pParam2), sizeof(ExamSaveRequest));
+  const auto* save = static_cast<const ExamSaveRequest*>(request.pParam2);
+  EXPECT_EQ(std::memcmp(&save->stTemplate, templateRecord.data(), 420), 0);
+  ASSERT_EQ(save->vecPictures.size(), 3u);
+  EXPECT_EQ(save->vecPictures[0].strKey, "k");
+  EXPECT_EQ(save->vecAssessorIds, assessors);
   EXPECT_EQ(manager_->GetStagedExamItems().at(1).nItemId, 9);
   EXPECT_EQ(manager_->GetStagedExamIds(), assessors);
   std::vector<ExamPicture> found(5);

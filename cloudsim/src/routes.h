@@ -17,6 +17,9 @@ void AddDeviceRoutes(Dispatcher& dispatcher);
 // Sign-up, password reset, feedback, user configuration, widget status,
 // device authorisation, server time, bulletins and the upgrade check.
 void AddAccountRoutes(Dispatcher& dispatcher);
+// Store inspections: templates, saves, audit, count, delete, tasks and the
+// people lists.
+void AddInspectionRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -24,6 +27,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddUserRoutes(dispatcher);
   AddStoreRoutes(dispatcher);
   AddDeviceRoutes(dispatcher);
+  AddInspectionRoutes(dispatcher);
   AddAccountRoutes(dispatcher);
 }
 

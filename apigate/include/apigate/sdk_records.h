@@ -301,7 +301,14 @@ static_assert(offsetof(SdkExamItem, achCriterionImages) == 7292);
 struct ExamPicture {
   int32_t nItemId = 0;
   int32_t nFileSize = 0;
-  uint8_t abCarried1[24] = {};
+  // What the save request lists for a picture: the service's id of a
+  // picture it already holds (0 for a new one), the camera it came from and
+  // its upload and screenshot times (seconds since 1970).
+  int64_t nPicId = 0;
+  int32_t nDeviceAutoId = 0;
+  int32_t nChannelId = 0;
+  int32_t nUploadTime = 0;
+  int32_t nScreenshotTime = 0;
   int32_t nPicNumber = 0;
   char achFileName[260] = {};
   char achLocalPath[2048] = {};

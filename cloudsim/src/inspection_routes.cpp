@@ -1,0 +1,404 @@
+// Store inspections ("examine"): the template listing by cursor and each
+// template's content, saving inspections and drafts, audit, count and
+// delete, the task ("mission") lists, the people lists, and the upload
+// configuration a save asks for first. The templates, tasks, drafts and
+// finished inspections are a seeded book kept per run.
+#include "json_util.h"
+#include "routes.h"
+#include "service_codes.h"
+
+#include <charconv>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+namespace {
+
+constexpr int kExamineService = 4;
+constexpr int kSeededTemplates = 22;
+constexpr int kCursorPageLimit = 50;
+constexpr int kExamineUnknown = 330001;
+constexpr int kTemplateUnknown = 330002;
+constexpr int kBadItems = 330003;
+
+struct TemplateItem {
+  int64_t id;
+  std::string title;
+  std::string score;
+};
+struct TemplateCategory {
+  int64_t id;
+  std::string title;
+  std::vector<TemplateItem> items;
+};
+struct ExamTemplate {
+  int64_t id;
+  std::string title;
+  int type;
+  std::vector<TemplateCategory> categories;
+};
+struct Mission {
+  int64_t id;
+  std::string title;
+  int64_t templateId;
+  std::vector<int64_t> storeIds;
+  int exceedStatus;
+};
+struct Inspection {
+  int64_t id;
+  int64_t storeId;
+  int64_t templateId;
+  int auditStatus;
+  bool draft;
+  std::string items;  // the items text as saved
+  std::string assessors;
+};
+
+// The seeded book and what the client changes in it.
+struct InspectionBook {
+  std::mutex mutex;
+  std::vector<ExamTemplate> templates;
+  std::vector<Mission> missions;
+  std::vector<Inspection> inspections;
+  int64_t nextId = 9000;
+
+  InspectionBook() {
+    for (int t = 0; t < kSeededTemplates; ++t) {
+      ExamTemplate tpl{1001 + t, "Template " + std::to_string(t + 1), t % 2, {}};
+      for (int c = 0; c < 2; ++c) {
+        TemplateCategory category{tpl.id * 10 + c, tpl.title + " area " + std::to_string(c + 1), {}};
+        for (int i = 0; i < 2; ++i) {
+          category.items.push_back({category.id * 10 + i, category.title + " check " + std::to_string(i + 1),
+                                    std::to_string(5 * (i + 1))});
+        }
+        tpl.categories.push_back(category);
+      }
+      templates.push_back(tpl);
+    }
+    missions = {{61, "Morning round", 1001, {301, 302}, 0},
+                {62, "Weekly audit", 1002, {301}, 0},
+                {63, "Closed round", 1003, {302}, 1}};
+    inspections = {{7001, 301, 1001, 1, false, "[]", ""},
+                   {7002, 302, 1002, 2, false, "[]", ""},
+                   {7003, 301, 1001, 0, true, "[]", ""}};
+  }
+  const ExamTemplate* FindTemplate(int64_t id) const {
+    for (const ExamTemplate& t : templates) {
+      if (t.id == id) return &t;
+    }
+    return nullptr;
+  }
+  const Mission* FindMission(int64_t id) const {
+    for (const Mission& m : missions) {
+      if (m.id == id) return &m;
+    }
+    return nullptr;
+  }
+  Inspection* FindInspection(int64_t id, bool draft) {
+    for (Inspection& e : inspections) {
+      if (e.id == id && e.draft == draft) return &e;
+    }
+    return nullptr;
+  }
+};
+
+using Book = std::shared_ptr<InspectionBook>;
+
+bool ReadNumber(const std::string& text, int64_t* value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, *value);
+  return !text.empty() && ec == std::errc() && stop == end;
+}
+
+int64_t NumberOr(const Request& request, const char* key, int64_t fallback) {
+  int64_t value = 0;
+  return ReadNumber(request.Value(key), &value) ? value : fallback;
+}
+
+Answer Missing(const char* key) {
+  return Answer::Envelope(codes::kMissingParameter, std::string(key) + " is required", "");
+}
+
+Json::Value Text(int64_t value) { return Json::Value(std::to_string(value)); }
+
+Answer TemplateCursor(const Book& book, const Request& request) {
+  const int64_t count = std::min<int64_t>(std::max<int64_t>(NumberOr(request, "count", 20), 1), kCursorPageLimit);
+  const int64_t after = NumberOr(request, "cursor", 0);
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Json::Value items(Json::arrayValue);
+  int64_t last = 0;
+  size_t index = 0;
+  while (index < book->templates.size() && book->templates[index].id <= after) ++index;
+  for (; index < book->templates.size() && items.size() < static_cast<unsigned>(count); ++index) {
+    const ExamTemplate& t = book->templates[index];
+    Json::Value item;
+    item["template_id"] = Text(t.id);
+    item["title"] = t.title;
+    item["type"] = Text(t.type);
+    item["count"] = Text(static_cast<int64_t>(t.categories.size() * 2));
+    item["create_time"] = "2026-01-05 08:00:00";
+    item["last_update_time"] = "2026-02-01 09:30:00";
+    items.append(item);
+    last = t.id;
+  }
+  Json::Value data;
+  data["items"] = items;
+  data["next_cursor"] = index < book->templates.size() ? std::to_string(last) : std::string();
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Json::Value TemplateContent(const ExamTemplate& t) {
+  Json::Value data;
+  data["template_id"] = Text(t.id);
+  data["title"] = t.title;
+  data["type"] = Text(t.type);
+  data["count"] = Text(static_cast<int64_t>(t.categories.size() * 2));
+  data["b_auto_id"] = "9001";
+  data["user_id"] = "501";
+  data["md5"] = "md5-" + std::to_string(t.id);
+  data["create_time"] = "2026-01-05 08:00:00";
+  data["last_update_time"] = "2026-02-01 09:30:00";
+  Json::Value content(Json::arrayValue);
+  for (const TemplateCategory& c : t.categories) {
+    Json::Value category;
+    category["categories_id"] = Text(c.id);
+    category["title"] = c.title;
+    Json::Value items(Json::arrayValue);
+    for (const TemplateItem& i : c.items) {
+      Json::Value item;
+      item["items_id"] = Text(i.id);
+      item["title"] = i.title;
+      item["score"] = i.score;
+      items.append(item);
+    }
+    category["items"] = items;
+    content.append(category);
+  }
+  data["content"] = content;
+  return data;
+}
+
+Answer TemplateDetails(const Book& book, const Request& request) {
+  int64_t id = 0;
+  if (!ReadNumber(request.Value("template_id"), &id)) return Missing("template_id");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const ExamTemplate* t = book->FindTemplate(id);
+  if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
+  return JsonEnvelope(codes::kOk, "ok", TemplateContent(*t));
+}
+
+// A save: the store must exist, the template (or the mission's) must be
+// known and "items" must be a JSON array.
+Answer Save(const Book& book, const Request& request, RouteContext& context, int mode) {
+  Json::Value items;
+  if (!ParseJson(request.Value("items"), &items) || !items.isArray()) {
+    return Answer::Envelope(kBadItems, "items must be a list", "");
+  }
+  std::lock_guard<std::mutex> lock(book->mutex);
+  if (mode == 0) {
+    Inspection* existing = book->FindInspection(NumberOr(request, "examine_id", 0), false);
+    if (existing == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+    existing->items = request.Value("items");
+    return JsonEnvelope(codes::kOk, "ok", Text(existing->id));
+  }
+  const int64_t storeId = NumberOr(request, "store_id", 0);
+  bool storeKnown = false;
+  for (const Store& s : context.world().stores) storeKnown = storeKnown || s.id == storeId;
+  if (!storeKnown) return Answer::Envelope(codes::kStoreUnknown, "store not found", "");
+  int64_t templateId = NumberOr(request, "template_id", NumberOr(request, "templates_id", 0));
+  if (const Mission* mission = book->FindMission(NumberOr(request, "mission_id", 0))) templateId = mission->templateId;
+  if (book->FindTemplate(templateId) == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
+  const bool draft = mode == 3;
+  const int64_t draftId = NumberOr(request, "draft_id", 0);
+  if (draft && draftId != 0) {
+    if (Inspection* kept = book->FindInspection(draftId, true)) {
+      kept->items = request.Value("items");
+      return JsonEnvelope(codes::kOk, "ok", Text(kept->id));
+    }
+  }
+  if (!draft && draftId != 0) {
+    auto& list = book->inspections;
+    std::erase_if(list, [&](const Inspection& e) { return e.draft && e.id == draftId; });
+  }
+  const int64_t id = ++book->nextId;
+  book->inspections.push_back(
+      {id, storeId, templateId, 0, draft, request.Value("items"), request.Value("assess_user_ids")});
+  return JsonEnvelope(codes::kOk, "ok", Text(id));
+}
+
+Answer Audit(const Book& book, const Request& request) {
+  int64_t id = 0;
+  int64_t status = 0;
+  if (!ReadNumber(request.Value("examine_id"), &id)) return Missing("examine_id");
+  if (!ReadNumber(request.Value("audit_status"), &status)) return Missing("audit_status");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Inspection* e = book->FindInspection(id, false);
+  if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+  e->auditStatus = static_cast<int>(status);
+  return Answer::Envelope(codes::kOk, "audited", "\"\"");
+}
+
+Answer Count(const Book& book) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  int64_t count = 0;
+  for (const Inspection& e : book->inspections) count += e.draft ? 0 : 1;
+  Json::Value data;
+  data["count"] = Text(count);
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer Destroy(const Book& book, const Request& request, const char* key, bool draft) {
+  int64_t id = 0;
+  if (!ReadNumber(request.Value(key), &id)) return Missing(key);
+  std::lock_guard<std::mutex> lock(book->mutex);
+  if (book->FindInspection(id, draft) == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+  std::erase_if(book->inspections, [&](const Inspection& e) { return e.id == id && e.draft == draft; });
+  return Answer::Envelope(codes::kOk, "deleted", "\"\"");
+}
+
+Json::Value MissionEntry(const Mission& m) {
+  Json::Value item;
+  item["mission_id"] = Text(m.id);
+  item["title"] = m.title;
+  item["start_time"] = "2026-03-01";
+  item["end_time"] = "2026-03-31";
+  item["cycle"] = m.id == 61 ? "1" : "0";
+  item["frequencg"] = Text(2);
+  Json::Value stores(Json::arrayValue);
+  for (int64_t id : m.storeIds) stores.append(Text(id));
+  item["store"] = stores;
+  item["examine_store_count"] = Text(1);
+  item["examine_count"] = Text(3);
+  item["all_count"] = Text(static_cast<int64_t>(m.storeIds.size()) * 2);
+  item["exceed_status"] = Text(m.exceedStatus);
+  return item;
+}
+
+Answer MissionPage(const Book& book, const Request& request) {
+  const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
+  const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
+  const int64_t exceed = NumberOr(request, "exceed_status", 0);
+  std::lock_guard<std::mutex> lock(book->mutex);
+  std::vector<const Mission*> chosen;
+  for (const Mission& m : book->missions) {
+    if (m.exceedStatus == exceed) chosen.push_back(&m);
+  }
+  const int64_t total = static_cast<int64_t>(chosen.size());
+  const int64_t pages = (total + count - 1) / count;
+  Json::Value items(Json::arrayValue);
+  for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) items.append(MissionEntry(*chosen[i]));
+  Json::Value data;
+  data["page_count"] = Text(pages);
+  data["current_count"] = Text(items.size());
+  data["total_count"] = Text(total);
+  data["prev_page"] = page > 1 ? std::to_string(page - 1) : std::string();
+  data["current_page"] = Text(page);
+  data["next_page"] = Text(page < pages ? page + 1 : page);
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer StoreMissions(const Book& book, const Request& request) {
+  int64_t storeId = 0;
+  if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Json::Value items(Json::arrayValue);
+  for (const Mission& m : book->missions) {
+    if (m.exceedStatus != 0) continue;
+    for (int64_t id : m.storeIds) {
+      if (id == storeId) items.append(MissionEntry(m));
+    }
+  }
+  Json::Value data;
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+// Active accounts grouped by their first role, in world order.
+Json::Value RoleGroups(const World& world, bool withRoleIds) {
+  Json::Value groups(Json::arrayValue);
+  std::map<int64_t, Json::ArrayIndex> byRole;
+  for (const Account& a : world.accounts) {
+    if (a.status != 1 || a.roles.empty()) continue;
+    const Role& role = a.roles.front();
+    auto found = byRole.find(role.roleId);
+    if (found == byRole.end()) {
+      Json::Value group;
+      group["role"]["roles_name"] = role.roleName;
+      group["user_list"] = Json::Value(Json::arrayValue);
+      found = byRole.emplace(role.roleId, groups.size()).first;
+      groups.append(group);
+    }
+    Json::Value user;
+    user["user_id"] = Text(a.userId);
+    user["user_name"] = a.realName;
+    if (withRoleIds) user["role_auto_id"] = Text(role.roleAutoId);
+    groups[found->second]["user_list"].append(user);
+  }
+  return groups;
+}
+
+Answer Administrators(const World& world) {
+  Json::Value users(Json::arrayValue);
+  for (const Account& a : world.accounts) {
+    if (a.isSystem == 0 || a.status != 1) continue;
+    Json::Value user;
+    user["user_id"] = Text(a.userId);
+    user["user_name"] = a.realName;
+    users.append(user);
+  }
+  return JsonEnvelope(codes::kOk, "ok", users);
+}
+
+Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRoleIds) {
+  if (request.Value("store_ids").empty()) return Missing("store_ids");
+  return JsonEnvelope(codes::kOk, "ok", RoleGroups(context.world(), withRoleIds));
+}
+
+Answer UploadConfiguration(RouteContext& context) {
+  Json::Value data;
+  data["bucket"] = "vexor-sim";
+  data["domain"] = context.BaseUrl(kBaseService) + "/upload";
+  data["operator"] = "sim-operator";
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+}  // namespace
+
+void AddInspectionRoutes(Dispatcher& dispatcher) {
+  Book book = std::make_shared<InspectionBook>();
+  auto on = [&](const char* method, const char* path, auto handle) {
+    dispatcher.AddRoute(kExamineService, method, path,
+                        [book, handle](const Request& request, RouteContext& context) {
+                          return handle(book, request, context);
+                        },
+                        TokenRule::Required);
+  };
+  on("GET", "/business/examine/template/cursor",
+     [](const Book& b, const Request& r, RouteContext&) { return TemplateCursor(b, r); });
+  on("GET", "/business/examine/template",
+     [](const Book& b, const Request& r, RouteContext&) { return TemplateDetails(b, r); });
+  on("POST", "/store/examine/add", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 1); });
+  on("POST", "/examine/edit", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 0); });
+  on("POST", "/examine/draft/save", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 3); });
+  on("POST", "/examine/audit", [](const Book& b, const Request& r, RouteContext&) { return Audit(b, r); });
+  on("GET", "/store/examine/count", [](const Book& b, const Request&, RouteContext&) { return Count(b); });
+  on("POST", "/store/examine/destroy",
+     [](const Book& b, const Request& r, RouteContext&) { return Destroy(b, r, "examine_id", false); });
+  on("POST", "/examine/draft/destroy",
+     [](const Book& b, const Request& r, RouteContext&) { return Destroy(b, r, "draft_id", true); });
+  on("GET", "/business/mission/pagePc", [](const Book& b, const Request& r, RouteContext&) { return MissionPage(b, r); });
+  on("GET", "/mission/all", [](const Book& b, const Request& r, RouteContext&) { return StoreMissions(b, r); });
+  on("POST", "/mission/addExecutor",
+     [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, true); });
+  on("GET", "/user/getAuditor", [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, false); });
+  on("GET", "/user/admin", [](const Book&, const Request&, RouteContext& c) { return Administrators(c.world()); });
+  dispatcher.AddRoute(kBaseService, "GET", "/other/upai_config",
+                      [](const Request&, RouteContext& context) { return UploadConfiguration(context); },
+                      TokenRule::Required);
+}
+
+}  // namespace cloudsim
