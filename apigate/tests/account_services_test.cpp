@@ -169,6 +169,26 @@ TEST_F(ApigateAccountServices, UserConfigurationRoundTrip) {
   EXPECT_EQ(WaitFor(SDKMSG_SET_USER_CONFIG, 3).Result().nCode, 1);
 }
 
+TEST_F(ApigateAccountServices, UserConfigurationFailuresAreSilent) {
+  const RouteKey config{4, "GET", "/user/config"};
+  sim_.Script(config, Answer::Envelope(0, "ok", "{}"), 1);
+  ASSERT_EQ(Sdk_Get_User_Config(), 0);
+  EXPECT_EQ(Extra<SdkUserConfigInfo>(WaitFor(SDKMSG_GET_USER_CONFIG)).nIsShowOverdue, 0)
+      << "an absent switch reads 0, not -1";
+  sim_.Script(config, Answer::Envelope(701008, "gone", "{}"), 1);
+  ASSERT_EQ(Sdk_Get_User_Config(), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(4, "/user/config").size() == 2; }));
+  Fault nonJson = Fault::NonJson();
+  nonJson.times = 1;
+  sim_.InjectFault(config, nonJson);
+  ASSERT_EQ(Sdk_Get_User_Config(), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(4, "/user/config").size() == 3; }));
+  // A later request's result arrives; the two failures sent nothing.
+  ASSERT_EQ(Sdk_Set_User_Config(0), 0);
+  WaitFor(SDKMSG_SET_USER_CONFIG);
+  EXPECT_EQ(CountOf(SDKMSG_GET_USER_CONFIG), 1u);
+}
+
 TEST_F(ApigateAccountServices, WidgetStatusEchoesTheCallersValues) {
   SdkControlUserStatusInfo request{};
   request.nWidgetId = 1000131;
