@@ -84,6 +84,23 @@ class Filter : public IMessageFilterUI {
   bool handles_;
 };
 
+// A hosted page: its own table serves as notifier and as message filter.
+class Page : public CNotifyUIImpl {
+ public:
+  void OnOk(TNotifyUI&) { Trace().push_back("page:ok"); }
+  LRESULT OnData(WPARAM wParam, LPARAM, bool& handled) {
+    Trace().push_back("page:msg" + std::to_string(wParam));
+    handled = wParam == 2;
+    return 9;
+  }
+  UI_DECLARE_EVENT_TABLE(Page)
+};
+
+UI_BEGIN_EVENT_TABLE(Page, CNotifyUIImpl)
+  UI_ON_NOTIFY(L"click", L"OK", OnOk)
+  UI_ON_MESSAGE(kDataMessage, OnData)
+UI_END_EVENT_TABLE()
+
 class DirectUIWindowTest : public UiTest {
  protected:
   void SetUp() override {
@@ -106,6 +123,34 @@ TEST_F(DirectUIWindowTest, EventTableOwnEntriesFirstThenBaseChainFirstMatchWins)
   // A message only the base table knows runs the base handler.
   EXPECT_EQ(SendMessageW(dialog.GetHWND(), kBaseMessage, 4, 0), 7);
   EXPECT_EQ(Trace(), std::vector<std::string>{"base:msg4"});
+}
+
+TEST_F(DirectUIWindowTest, HostedPageHearsNotificationsAfterTheWindowAndFiltersMessages) {
+  BaseDialog dialog(L"layout_basic.xml");
+  ASSERT_NE(dialog.Create(nullptr, L"dlg", WS_POPUP, 0), nullptr);
+  dialog.ShowWindow();
+  Page page;
+  dialog.GetPaintManager().AddNotifier(&page);
+  dialog.GetPaintManager().AddMessageFilter(&page);
+  Pump();
+  ASSERT_TRUE(Click(dialog.GetPaintManager(), L"OK"));
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"base:click", "page:ok"}));
+  Trace().clear();
+  // The base dialog's own entry for the id handles it first.
+  EXPECT_EQ(SendMessageW(dialog.GetHWND(), kDataMessage, 2, 0), 7);
+  EXPECT_EQ(Trace(), std::vector<std::string>{"base:msg2"});
+  dialog.GetPaintManager().RemoveNotifier(&page);
+  dialog.GetPaintManager().RemoveMessageFilter(&page);
+
+  // In a window without an entry for it, the page's filter sees the message.
+  RecordingWindow plain(L"layout_msgbox.xml");
+  ASSERT_NE(plain.CreateShown(), nullptr);
+  plain.GetPaintManager().AddMessageFilter(&page);
+  Trace().clear();
+  EXPECT_EQ(SendMessageW(plain.GetHWND(), kDataMessage, 2, 0), 9);
+  EXPECT_EQ(SendMessageW(plain.GetHWND(), kDataMessage, 1, 0), 0) << "left unhandled: default result";
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"page:msg2", "page:msg1"}));
+  plain.GetPaintManager().RemoveMessageFilter(&page);
 }
 
 TEST_F(DirectUIWindowTest, MessageOrderHandleMessageTableFiltersThenDefault) {
