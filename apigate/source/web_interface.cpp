@@ -56,8 +56,8 @@ const CWebInterface::Command kCommands[] = {
     {1988, &OnDeleteStoreExam, SDKMSG_DELETE_STORE_EXAM},
     {1989, nullptr, SDKMSG_GET_STORE_EXAM_PAGE},  // OnGetStoreExamPage
     {1990, nullptr, SDKMSG_GET_STORE_EXAM_PAGE2},  // OnGetStoreExamPage2
-    {1991, nullptr, SDKMSG_GET_EXAM_DETAILS},  // OnGetStoreExamDetails
-    {1992, nullptr, SDKMSG_GET_EXAM_DETAILS_2},  // OnGetStoreExamDetails2
+    {1991, &OnGetStoreExamDetails, SDKMSG_GET_EXAM_DETAILS},
+    {1992, &OnGetStoreExamDetails2, SDKMSG_GET_EXAM_DETAILS_2},
     {1993, &OnGetExamTaskListReq, SDKMSG_GET_EXAM_TASK_LIST},
     {1994, &OnGetExamTaskReq, SDKMSG_GET_EXAM_TASK},
     {1995, nullptr, SDKMSG_GET_EXAM_TASK_DETAILS},  // OnGetExamTaskDetailsReq

@@ -11,6 +11,7 @@ std::mutex copiesMutex;
 std::vector<CopiedPeople> people;
 std::vector<CopiedTaskPage> taskPages;
 std::vector<SdkExamPageInfo> storeTasks;
+std::vector<CopiedDetail> details;
 
 bool IsPeopleList(int msgId) {
   return msgId == SDKMSG_GET_EXAM_CREATOR_LIST || msgId == SDKMSG_GET_ADMIN_LIST ||
@@ -27,13 +28,16 @@ int InspectionHost::Callback(int msgId, void* data, void* extra, int dataSize, i
       people.push_back({msgId, *result, *static_cast<const SdkExamUserListInfo*>(extra)});
     } else if (msgId == SDKMSG_GET_EXAM_TASK_LIST && extra != nullptr) {
       taskPages.push_back({*result, *static_cast<const SdkExamTaskPage*>(extra)});
+    } else if (msgId == SDKMSG_GET_EXAM_DETAILS_2 && extra != nullptr) {
+      details.push_back({*result, *static_cast<const SdkStoreExamDetail*>(extra)});
     } else if ((msgId == SDKMSG_GET_EXAM_TASK2 || msgId == SDKMSG_GET_EXAM_TASK3) && extra != nullptr) {
       storeTasks.push_back(*static_cast<const SdkExamPageInfo*>(extra));
     }
   }
   // The plain record bytes are what the recording host keeps.
-  return RecordingHost::Callback(msgId, data, IsPeopleList(msgId) || msgId == SDKMSG_GET_EXAM_TASK_LIST ? nullptr : extra,
-                                 dataSize, extraSize);
+  const bool holdsObjects =
+      IsPeopleList(msgId) || msgId == SDKMSG_GET_EXAM_TASK_LIST || msgId == SDKMSG_GET_EXAM_DETAILS_2;
+  return RecordingHost::Callback(msgId, data, holdsObjects ? nullptr : extra, dataSize, extraSize);
 }
 
 std::vector<CopiedPeople> InspectionHost::People() {
@@ -51,8 +55,14 @@ std::vector<SdkExamPageInfo> InspectionHost::StoreTasks() {
   return storeTasks;
 }
 
+std::vector<CopiedDetail> InspectionHost::Details() {
+  std::lock_guard<std::mutex> lock(copiesMutex);
+  return details;
+}
+
 void InspectionHost::Clear() {
   std::lock_guard<std::mutex> lock(copiesMutex);
+  details.clear();
   people.clear();
   taskPages.clear();
   storeTasks.clear();

@@ -26,8 +26,14 @@ struct CopiedTaskPage {
   SdkExamTaskPage page;
 };
 
+struct CopiedDetail {
+  SdkResult result{};
+  SdkStoreExamDetail detail;
+};
+
 class InspectionHost {
  public:
+  static std::vector<CopiedDetail> Details();
   static int Callback(int msgId, void* data, void* extra, int dataSize, int extraSize);
   static std::vector<CopiedPeople> People();
   static std::vector<CopiedTaskPage> TaskPages();

@@ -366,6 +366,152 @@ Answer UploadConfiguration(RouteContext& context) {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
+
+Json::Value DetailItem(const TemplateItem& item, int index) {
+  Json::Value entry;
+  entry["items_id"] = Text(item.id);
+  entry["title"] = item.title;
+  entry["score"] = index == 0 ? std::string() : item.score;
+  entry["total_score"] = "10";
+  entry["ignore"] = "0";
+  entry["remark"] = "checked " + std::to_string(index);
+  entry["event_id"] = index == 0 ? std::string() : "4400" + std::to_string(index);
+  entry["event_status"] = "1";
+  entry["serious_type"] = "2";
+  entry["explanation"] = "look closely";
+  Json::Value pictures(Json::arrayValue);
+  Json::Value picture;
+  picture["examine_pic_id"] = Text(880000 + item.id);
+  picture["channel_id"] = "1";
+  picture["pic_id"] = Text(item.id);
+  picture["device_auto_id"] = "88";
+  picture["url"] = index == 0 ? "https://pics.example/exam/shelf front.jpg"
+                              : "https://pics.example/exam/" + std::string(70, 'p') + ".png";
+  pictures.append(picture);
+  entry["pic_list"] = pictures;
+  Json::Value images(Json::arrayValue);
+  for (int i = 0; i < 4; ++i) {
+    Json::Value image;
+    image["image_path"] = "ref/" + std::to_string(item.id) + "-" + std::to_string(i) + ".jpg";
+    images.append(image);
+  }
+  entry["criterion_image"] = images;
+  return entry;
+}
+
+Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& world) {
+  Json::Value data;
+  data["store_id"] = Text(e.storeId);
+  for (const Store& s : world.stores) {
+    if (s.id == e.storeId) {
+      data["store_name"] = s.name;
+      data["store_code"] = s.code;
+    }
+  }
+  data["value_type"] = Text(t.type);
+  data["score"] = "45";
+  data["total_score"] = "50";
+  data["item_count"] = "4";
+  data["ignore_item_count"] = "0";
+  data["pic_item_count"] = "4";
+  data["start_examine"] = "1767225600";
+  data["end_examine"] = "1767226200";
+  data["create_time"] = "1767226300";
+  data["template_id"] = Text(t.id);
+  data[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
+  data["video_type"] = "1";
+  data["mission_id"] = e.draft ? Json::Value("61") : Json::Value(Json::nullValue);
+  data["mission_title"] = e.draft ? "Morning round" : "";
+  data["hash"] = "md5-" + std::to_string(t.id);
+  data["title"] = t.title;
+  data["real_name"] = "Alice Owner";
+  data["audit_real_name"] = "Bob Clerk";
+  data["platform"] = "pc";
+  data["is_link_event_audit"] = "1";
+  data["audit_level"] = "1";
+  data["audit_type"] = "2";
+  data["last_deny_level"] = "0";
+  Json::Value auditors(Json::arrayValue);
+  for (int i = 0; i < 7; ++i) {
+    Json::Value auditor;
+    auditor["user_name"] = "auditor" + std::to_string(i + 1);
+    auditor["real_name"] = "Auditor " + std::to_string(i + 1);
+    auditor["audit_status"] = std::to_string(i % 3);
+    auditor["roles_name"] = "Clerk";
+    auditors.append(auditor);
+  }
+  data["audit_users"] = auditors;
+  Json::Value content(Json::arrayValue);
+  for (size_t c = 0; c < t.categories.size(); ++c) {
+    Json::Value category;
+    category["title"] = t.categories[c].title;
+    category["categories_id"] = Text(t.categories[c].id);
+    category["item_type"] = c == 1 ? "3" : "1";
+    category["red_line"] = "0";
+    category["red_scope"] = "0";
+    Json::Value items(Json::arrayValue);
+    int index = 0;
+    for (const TemplateItem& item : t.categories[c].items) items.append(DetailItem(item, index++));
+    category["items"] = items;
+    content.append(category);
+  }
+  data["content"] = content;
+  Json::Value videos(Json::arrayValue);
+  Json::Value video;
+  video["examine_pic_id"] = "990001";
+  video["url"] = "https://pics.example/exam/clip.mp4";
+  videos.append(video);
+  data["video_list"] = videos;
+  Json::Value assessors(Json::arrayValue);
+  for (const std::string& id : {std::string("501"), std::string("502")}) {
+    Json::Value user;
+    user["user_id"] = id;
+    user["real_name"] = id == "501" ? "Alice Owner" : "Bob Clerk";
+    assessors.append(user);
+  }
+  data["assess_user_list"] = assessors;
+  return data;
+}
+
+Answer Detail(const Book& book, const Request& request, RouteContext& context, bool draftPath) {
+  const std::string* draftKey = request.Find("draft_id");
+  const bool byDraftId = draftPath && draftKey != nullptr;
+  int64_t id = 0;
+  if (!ReadNumber(request.Value(byDraftId ? "draft_id" : "examine_id"), &id)) return Missing("examine_id");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const Inspection* e = book->FindInspection(id, byDraftId);
+  if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+  const ExamTemplate* t = book->FindTemplate(e->templateId);
+  if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
+  return JsonEnvelope(codes::kOk, "ok", DetailData(*e, *t, context.world()));
+}
+
+Answer AuditCheck(const Book& book, const Request& request) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const Inspection* e = book->FindInspection(NumberOr(request, "examine_id", 0), false);
+  Json::Value data;
+  data["check"] = e != nullptr && e->auditStatus == 1 ? "1" : "0";
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer ExamineConfig() {
+  Json::Value entry;
+  entry["examine_config"]["is_up_source"] = "1";
+  Json::Value data(Json::arrayValue);
+  data.append(entry);
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer MissionDetail(const Book& book, const Request& request) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const Mission* m = book->FindMission(NumberOr(request, "mission_id", 0));
+  if (m == nullptr) return Answer::Envelope(kExamineUnknown, "mission not found", "");
+  Json::Value data;
+  data["mission_id"] = Text(m->id);
+  data["is_up_source"] = "2";
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
 }  // namespace
 
 void AddInspectionRoutes(Dispatcher& dispatcher) {
@@ -396,6 +542,11 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
      [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, true); });
   on("GET", "/user/getAuditor", [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, false); });
   on("GET", "/user/admin", [](const Book&, const Request&, RouteContext& c) { return Administrators(c.world()); });
+  on("GET", "/store/examine", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, false); });
+  on("GET", "/examine/draft", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, true); });
+  on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
+  on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });
+  on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext&) { return MissionDetail(b, r); });
   dispatcher.AddRoute(kBaseService, "GET", "/other/upai_config",
                       [](const Request&, RouteContext& context) { return UploadConfiguration(context); },
                       TokenRule::Required);

@@ -41,6 +41,8 @@ APIGATE_API uint8_t Sdk_Get_Store_Tag_List2(std::vector<SdkStoreTagInfo>* out);
 APIGATE_API uint8_t Sdk_Get_Store_Report_Detail(std::vector<SdkStoreReportInfo>* out);
 APIGATE_API uint8_t Sdk_Get_Update_Popup_List(std::vector<SdkUpdatePopupInfo>* out);
 APIGATE_API int Sdk_Get_Query_ExamData_List(std::vector<SdkStoreExamInfo>* out);
+// Copies the inspection details the last Sdk_Get_Exam_Details answer left; 1.
+APIGATE_API int Sdk_Get_Query_ExamDetails(struct SdkStoreExamDetail* out);
 
 // --- synchronous transfers on the caller's thread
 APIGATE_API int Sdk_Download_UrlFile(const std::string& url, const std::string& path);

@@ -102,3 +102,103 @@ struct ExamSaveRequest {
   std::vector<ExamPicture> vecPictures;
   std::vector<int32_t> vecAssessorIds;
 };
+
+// One picture of an inspection item in the inspection's details.
+struct SdkExamItemPicture {
+  int64_t nExaminePicId = 0;
+  int32_t nChannelId = 0;
+  int32_t nPicId = 0;
+  int32_t nDeviceAutoId = 0;
+  char achFileName[64] = {};
+  char achUrl[260] = {};
+  char achVideoUrl[260] = {};
+  char achExtra[512] = {};
+};
+
+// One check item and its result in the inspection's details.
+struct SdkExamResultItem {
+  int32_t nScoreEmpty = 0;
+  float fScore = 0;
+  float fTotalScore = 0;
+  int32_t nIgnore = 0;
+  int32_t nCategoryId = 0;
+  int32_t nItemId = 0;
+  int32_t nState = 1;
+  int32_t nValueType = 0;
+  int32_t nEventId = -1;
+  int32_t nItemType = 0;
+  int32_t nRedLine = 0;
+  int32_t nRedScope = 0;
+  float fRedLimit = 0;
+  int32_t nEventStatus = 0;
+  int32_t nSeriousType = 0;
+  std::list<SdkExamItemPicture> lstPictures;
+  std::string strText1;
+  std::string strText2;
+  char achRemark[2048] = {};
+  char achTitle[2048] = {};
+  char achCategoryTitle[1024] = {};
+  char achExplanation[2048] = {};
+  char achCriterionImages[3][260] = {};
+  int32_t nCriterionImageCount = 0;
+  int32_t nReserved = 0;
+};
+
+struct SdkExamCategory {
+  char achTitle[1024] = {};
+  int32_t nItemType = 0;
+  int32_t nRedLine = 0;
+  int32_t nRedScope = 0;
+  std::list<SdkExamResultItem> lstItems;
+};
+
+struct SdkExamVideo {
+  int64_t nExaminePicId = 0;
+  char achUrl[512] = {};
+};
+
+inline constexpr int kExamAuditorSlots = 5;
+
+// The details of one inspection or draft.
+struct SdkStoreExamDetail {
+  int32_t nStoreId = 0;
+  char achStoreName[128] = {};
+  char achStoreCode[128] = {};
+  float fScore = 0;
+  float fTotalScore = 0;
+  int32_t nItemCount = 0;
+  int32_t nFullMark = 0;
+  int32_t nIgnoreItemCount = 0;
+  int32_t nPicItemCount = 0;
+  int32_t nStartExamine = 0;
+  int32_t nEndExamine = 0;
+  int32_t nCreateTime = 0;
+  int32_t nMissionId = 0;
+  int32_t nExamineId = 0;
+  int32_t nDraftId = 0;
+  int32_t nTemplateId = 0;
+  int32_t nVideoType = 0;
+  int32_t nKind = 0;
+  int32_t nValueType = 0;
+  char achHash[32] = {};
+  char achAuditorName[128] = {};
+  char achInspectorName[128] = {};
+  char achMissionTitle[128] = {};
+  char achTitle[128] = {};
+  int32_t nPlatform = 0;
+  int32_t nIntScore = 0;
+  int32_t nIsLinkEventAudit = 0;
+  int32_t nIsUpSource = 0;
+  int32_t nAuditType = -1;
+  int32_t nLastDenyLevel = 0;
+  int32_t nAuditLevel = 0;
+  char achAuditUserNames[kExamAuditorSlots][128] = {};
+  char achAuditRealNames[kExamAuditorSlots][128] = {};
+  int32_t anAuditStatus[kExamAuditorSlots] = {};
+  char achAuditRoleNames[kExamAuditorSlots][128] = {};
+  int32_t nMayAudit = 0;
+  std::list<SdkExamCategory> lstCategories;
+  std::list<SdkExamVideo> lstVideos;
+  std::list<SdkExamVideo> lstUnused;
+  std::list<SdkUserInfo> lstAssessors;
+};
