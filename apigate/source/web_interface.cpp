@@ -54,8 +54,8 @@ const CWebInterface::Command kCommands[] = {
     {1986, &OnGetStoreExamAuditorList, SDKMSG_GET_EXAM_ADUITOR_LIST},
     {1987, &OnGetStoreExamCount, SDKMSG_GET_STORE_EXAM_COUNT},
     {1988, &OnDeleteStoreExam, SDKMSG_DELETE_STORE_EXAM},
-    {1989, nullptr, SDKMSG_GET_STORE_EXAM_PAGE},  // OnGetStoreExamPage
-    {1990, nullptr, SDKMSG_GET_STORE_EXAM_PAGE2},  // OnGetStoreExamPage2
+    {1989, &OnGetStoreExamPage, SDKMSG_GET_STORE_EXAM_PAGE},
+    {1990, &OnGetStoreExamPage2, SDKMSG_GET_STORE_EXAM_PAGE2},
     {1991, &OnGetStoreExamDetails, SDKMSG_GET_EXAM_DETAILS},
     {1992, &OnGetStoreExamDetails2, SDKMSG_GET_EXAM_DETAILS_2},
     {1993, &OnGetExamTaskListReq, SDKMSG_GET_EXAM_TASK_LIST},

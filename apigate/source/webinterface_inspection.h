@@ -22,6 +22,8 @@ void OnGetExamTaskReq(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamCreatorList(CWebInterface& self, void* param1, void* param2);
 void OnGetAdminList(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamAuditorList(CWebInterface& self, void* param1, void* param2);
+void OnGetStoreExamPage(CWebInterface& self, void* param1, void* param2);
+void OnGetStoreExamPage2(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamDetails(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamDetails2(CWebInterface& self, void* param1, void* param2);
 

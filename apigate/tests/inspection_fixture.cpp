@@ -12,6 +12,7 @@ std::vector<CopiedPeople> people;
 std::vector<CopiedTaskPage> taskPages;
 std::vector<SdkExamPageInfo> storeTasks;
 std::vector<CopiedDetail> details;
+std::vector<SdkStoreExamPage> pages;
 
 bool IsPeopleList(int msgId) {
   return msgId == SDKMSG_GET_EXAM_CREATOR_LIST || msgId == SDKMSG_GET_ADMIN_LIST ||
@@ -28,6 +29,8 @@ int InspectionHost::Callback(int msgId, void* data, void* extra, int dataSize, i
       people.push_back({msgId, *result, *static_cast<const SdkExamUserListInfo*>(extra)});
     } else if (msgId == SDKMSG_GET_EXAM_TASK_LIST && extra != nullptr) {
       taskPages.push_back({*result, *static_cast<const SdkExamTaskPage*>(extra)});
+    } else if (msgId == SDKMSG_GET_STORE_EXAM_PAGE2 && extra != nullptr) {
+      pages.push_back(*static_cast<const SdkStoreExamPage*>(extra));
     } else if (msgId == SDKMSG_GET_EXAM_DETAILS_2 && extra != nullptr) {
       details.push_back({*result, *static_cast<const SdkStoreExamDetail*>(extra)});
     } else if ((msgId == SDKMSG_GET_EXAM_TASK2 || msgId == SDKMSG_GET_EXAM_TASK3) && extra != nullptr) {
@@ -36,7 +39,8 @@ int InspectionHost::Callback(int msgId, void* data, void* extra, int dataSize, i
   }
   // The plain record bytes are what the recording host keeps.
   const bool holdsObjects =
-      IsPeopleList(msgId) || msgId == SDKMSG_GET_EXAM_TASK_LIST || msgId == SDKMSG_GET_EXAM_DETAILS_2;
+      IsPeopleList(msgId) || msgId == SDKMSG_GET_EXAM_TASK_LIST || msgId == SDKMSG_GET_EXAM_DETAILS_2 ||
+      msgId == SDKMSG_GET_STORE_EXAM_PAGE2;
   return RecordingHost::Callback(msgId, data, holdsObjects ? nullptr : extra, dataSize, extraSize);
 }
 
@@ -60,8 +64,14 @@ std::vector<CopiedDetail> InspectionHost::Details() {
   return details;
 }
 
+std::vector<SdkStoreExamPage> InspectionHost::Pages() {
+  std::lock_guard<std::mutex> lock(copiesMutex);
+  return pages;
+}
+
 void InspectionHost::Clear() {
   std::lock_guard<std::mutex> lock(copiesMutex);
+  pages.clear();
   details.clear();
   people.clear();
   taskPages.clear();

@@ -34,6 +34,7 @@ struct CopiedDetail {
 class InspectionHost {
  public:
   static std::vector<CopiedDetail> Details();
+  static std::vector<SdkStoreExamPage> Pages();
   static int Callback(int msgId, void* data, void* extra, int dataSize, int extraSize);
   static std::vector<CopiedPeople> People();
   static std::vector<CopiedTaskPage> TaskPages();

@@ -512,6 +512,63 @@ Answer MissionDetail(const Book& book, const Request& request) {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
+
+Json::Value PageEntry(const Inspection& e, const ExamTemplate& t) {
+  Json::Value item;
+  item["type"] = Text(t.type);
+  item["store_id"] = Text(e.storeId);
+  item["store_name"] = e.storeId == 301 ? "North One" : "Store " + std::to_string(e.storeId);
+  item["store_code"] = "C" + std::to_string(e.storeId);
+  item["b_auto_id"] = "9001";
+  item[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
+  item["audit_status"] = Text(e.auditStatus);
+  item["user_id"] = "501";
+  item["score"] = "45";
+  item["total_score"] = "60";
+  item["item_count"] = "4";
+  item["ignore_item_count"] = "1";
+  item["pic_item_count"] = "2";
+  item["title"] = t.title;
+  // The first seeded inspection was recorded without its times.
+  item["start_examine"] = e.id == 7001 ? "-1" : "1767225600";
+  item["end_examine"] = e.id == 7001 ? "-1" : "1767226200";
+  item["create_time"] = "1767226300";
+  item["last_update_time"] = "1767226400";
+  item["judge_score"] = "3";
+  item["judge_total_score"] = "5";
+  item["is_link_event_audit"] = "1";
+  item["link_event"] = e.id == 7001 ? Json::Value("2") : Json::Value(Json::arrayValue);
+  item["mission_userids"] = e.id == 7001 ? "15,501" : "5015";
+  item["can_create_event"] = "0";
+  return item;
+}
+
+Answer InspectionPage(const Book& book, const Request& request, bool drafts) {
+  const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
+  const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
+  const std::string* status = request.Find("audit_status");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  std::vector<const Inspection*> chosen;
+  for (const Inspection& e : book->inspections) {
+    if (e.draft != drafts) continue;
+    if (!drafts && status != nullptr && *status != std::to_string(e.auditStatus)) continue;
+    chosen.push_back(&e);
+  }
+  const int64_t total = static_cast<int64_t>(chosen.size());
+  Json::Value items(Json::arrayValue);
+  for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) {
+    const ExamTemplate* t = book->FindTemplate(chosen[i]->templateId);
+    if (t != nullptr) items.append(PageEntry(*chosen[i], *t));
+  }
+  Json::Value data;
+  data["total_count"] = Text(total);
+  data["current_page"] = Text(page);
+  data["page_count"] = Text(count);
+  data["next_page"] = Text(page * count < total ? page + 1 : page);
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
 }  // namespace
 
 void AddInspectionRoutes(Dispatcher& dispatcher) {
@@ -544,6 +601,10 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   on("GET", "/user/admin", [](const Book&, const Request&, RouteContext& c) { return Administrators(c.world()); });
   on("GET", "/store/examine", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, false); });
   on("GET", "/examine/draft", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, true); });
+  on("GET", "/examine/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
+  on("GET", "/examine/audit/page",
+     [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
+  on("GET", "/examine/draft/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, true); });
   on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
   on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });
   on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext&) { return MissionDetail(b, r); });

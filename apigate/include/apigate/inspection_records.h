@@ -202,3 +202,13 @@ struct SdkStoreExamDetail {
   std::list<SdkExamVideo> lstUnused;
   std::list<SdkUserInfo> lstAssessors;
 };
+
+// One page of inspections as the paged record request reports it.
+struct SdkStoreExamPage {
+  int32_t nTotalCount = 0;
+  int32_t nCurrentPage = 0;
+  int32_t nNextPage = 0;
+  int32_t nPageCount = 0;
+  int32_t nPages = 0;
+  std::vector<SdkStoreExamInfo> vecItems;
+};
