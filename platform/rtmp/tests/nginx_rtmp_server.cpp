@@ -111,24 +111,24 @@ bool NginxRtmpServer::Start() {
   return false;
 }
 
-bool NginxRtmpServer::MakeClip() {
-  std::string clip = folder_.File("clip.flv");
+bool NginxRtmpServer::MakeClip(const std::string& videoCodec, const std::string& clip) {
   pid_t pid = Spawn({"/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                      "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
-                     "-t", "2", "-c:v", "libx264", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                     "-t", "2", "-c:v", videoCodec, "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac",
                      "-b:a", "64k", "-f", "flv", clip},
                     folder_.File("ffmpeg.out"));
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool NginxRtmpServer::Publish(const std::string& stream) {
-  if (!MakeClip()) {
+bool NginxRtmpServer::Publish(const std::string& stream, const std::string& videoCodec) {
+  std::string clip = folder_.File(stream + ".flv");
+  if (!MakeClip(videoCodec, clip)) {
     error_ = "ffmpeg could not make the clip";
     return false;
   }
   ffmpeg_ = Spawn({"/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1",
-                   "-i", folder_.File("clip.flv"), "-c", "copy", "-f", "flv", Url(stream)},
+                   "-i", clip, "-c", "copy", "-f", "flv", Url(stream)},
                   folder_.File("publish.out"));
   // The publish is up once nginx has the stream; a short wait covers the
   // ffmpeg start.

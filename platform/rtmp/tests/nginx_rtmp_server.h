@@ -20,15 +20,15 @@ class NginxRtmpServer {
 
   // Starts nginx; false (with the reason in error()) when it cannot run.
   bool Start();
-  // Makes the clip and publishes it as live/<stream>, looping; true once
-  // the stream plays.
-  bool Publish(const std::string& stream);
+  // Makes the clip (video with `videoCodec`, an ffmpeg encoder name) and
+  // publishes it as live/<stream>, looping; true once the publish runs.
+  bool Publish(const std::string& stream, const std::string& videoCodec = "libx264");
   std::string Url(const std::string& stream) const;
   int port() const { return port_; }
   const std::string& error() const { return error_; }
 
  private:
-  bool MakeClip();
+  bool MakeClip(const std::string& videoCodec, const std::string& clip);
   static void End(pid_t& pid);
 
   vextest::TempDir folder_;
