@@ -1,7 +1,11 @@
 // Store and group lists end to end: the store cache read back through
 // Get_StoreList, the parent rule, the positional fast groups and the
 // extended list's follow-up.
+#include "held_pool.h"
+#include "sdk_request.h"
 #include "store_fixture.h"
+#include "web_interface.h"
+#include "webinterface_stores.h"
 
 namespace {
 
@@ -154,6 +158,36 @@ TEST_F(ApigateStoreLists, ExtendedListOfThePlateModuleWithoutStoresEndsTheChain)
   EXPECT_EQ(after[1].msgId, SDKMSG_GET_STORE_LIST_EX);
   EXPECT_EQ(after[1].Result().nCode, 2);
   EXPECT_STREQ(after[1].Result().achReserved, "");
+}
+
+// Opens the gate when the test ends, however it ends.
+struct GateOpener {
+  Gate& gate;
+  ~GateOpener() { gate.Open(); }
+};
+
+TEST_F(ApigateStoreLists, PlateModuleFollowsUpWithTheUsableStoresInAnswerOrder) {
+  Script(kStandard, "GET", "/business/group/store/all", 0,
+         R"({"items":[{"store_id":"12","is_widget_expired":"1"},{"store_id":"7","is_widget_expired":"4"},)"
+         R"(null,{"store_id":"15","is_widget_expired":"0"}]})");
+  Gate gate;
+  GateOpener opener{gate};
+  // Busy workers keep the follow-up pending, so it can be looked at.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate)));
+  ASSERT_TRUE(gate.WaitForWaiters(4));
+  SdkStoreListExParam param{};
+  param.nWithModule = 3;
+  CWebInterface task(0);
+  OnGetStoreListExReq(task, &param, nullptr);
+  ASSERT_EQ(manager_->PendingCount(), 1u);
+  SdkRequest followUp{};
+  ASSERT_EQ(manager_->TakePendingRequest(1, &followUp), 1);
+  EXPECT_EQ(followUp.nGroup, 8);
+  EXPECT_EQ(followUp.nCmd, 2147);
+  ASSERT_NE(followUp.pParam1, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(followUp.pParam1), "12,15");
+  ReleaseRequestBlocks(followUp);
+  EXPECT_TRUE(host_.Notices().empty()) << "the follow-up answers for the chain";
 }
 
 }  // namespace
