@@ -44,8 +44,8 @@ const CWebInterface::Command kCommands[] = {
     {1938, &OnGetFastChannelListReq, SDKMSG_GET_FAST_CHANNEL_LIST},
     {1944, &OnFeedBackReq, SDKMSG_ADD_FEED_BACK},
     {1945, &OnCheckUpgradeReq, SDKMSG_CHECK_UPGRADE},
-    {1975, nullptr, SDKMSG_GET_EXAM_TEMPLATE_ALL},  // OnGetExamTemplateAllReq
-    {1976, nullptr, SDKMSG_GET_EXAM_TEMPLATE_DETAILS},  // OnGetExamTemplateDetailsReq
+    {1975, &OnGetExamTemplateAllReq, SDKMSG_GET_EXAM_TEMPLATE_ALL},
+    {1976, &OnGetExamTemplateDetailsReq, SDKMSG_GET_EXAM_TEMPLATE_DETAILS},
     {1978, &OnGetExamTemplateReq, SDKMSG_GET_EXAM_TEMPLATE},
     {1979, &OnCreateStoreExamReq, SDKMSG_CREATE_STORE_EXAM},
     {1983, &OnSendExamAuditReq, SDKMSG_CREATE_STORE_EXAM2},
@@ -60,7 +60,7 @@ const CWebInterface::Command kCommands[] = {
     {1992, &OnGetStoreExamDetails2, SDKMSG_GET_EXAM_DETAILS_2},
     {1993, &OnGetExamTaskListReq, SDKMSG_GET_EXAM_TASK_LIST},
     {1994, &OnGetExamTaskReq, SDKMSG_GET_EXAM_TASK},
-    {1995, nullptr, SDKMSG_GET_EXAM_TASK_DETAILS},  // OnGetExamTaskDetailsReq
+    {1995, &OnGetExamTaskDetailsReq, SDKMSG_GET_EXAM_TASK_DETAILS},
     {1997, nullptr, SDKMSG_QUERY_RECORD},  // OnQueryRecordReq
     {1998, nullptr, SDKMSG_DOWNLOAD_RECORD},  // OnDownloadRecordReq
     {2005, nullptr, SDKMSG_GET_DEV_DOT_LIST},  // OnGetDevDotListReq

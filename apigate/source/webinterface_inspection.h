@@ -12,7 +12,10 @@
 
 class CWebInterface;
 
+void OnGetExamTemplateAllReq(CWebInterface& self, void* param1, void* param2);
+void OnGetExamTemplateDetailsReq(CWebInterface& self, void* param1, void* param2);
 void OnGetExamTemplateReq(CWebInterface& self, void* param1, void* param2);
+void OnGetExamTaskDetailsReq(CWebInterface& self, void* param1, void* param2);
 void OnCreateStoreExamReq(CWebInterface& self, void* param1, void* param2);
 void OnSendExamAuditReq(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamCount(CWebInterface& self, void* param1, void* param2);

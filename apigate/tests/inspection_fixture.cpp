@@ -13,6 +13,8 @@ std::vector<CopiedTaskPage> taskPages;
 std::vector<SdkExamPageInfo> storeTasks;
 std::vector<CopiedDetail> details;
 std::vector<SdkStoreExamPage> pages;
+std::vector<SdkExamTemplateDetail> templateDetails;
+std::vector<SdkExamPageInfo> allTemplates;
 
 bool IsPeopleList(int msgId) {
   return msgId == SDKMSG_GET_EXAM_CREATOR_LIST || msgId == SDKMSG_GET_ADMIN_LIST ||
@@ -29,6 +31,10 @@ int InspectionHost::Callback(int msgId, void* data, void* extra, int dataSize, i
       people.push_back({msgId, *result, *static_cast<const SdkExamUserListInfo*>(extra)});
     } else if (msgId == SDKMSG_GET_EXAM_TASK_LIST && extra != nullptr) {
       taskPages.push_back({*result, *static_cast<const SdkExamTaskPage*>(extra)});
+    } else if (msgId == SDKMSG_GET_EXAM_TEMPLATE_DETAILS && extra != nullptr) {
+      templateDetails.push_back(*static_cast<const SdkExamTemplateDetail*>(extra));
+    } else if (msgId == SDKMSG_GET_EXAM_TEMPLATE_ALL && extra != nullptr) {
+      allTemplates.push_back(*static_cast<const SdkExamPageInfo*>(extra));
     } else if (msgId == SDKMSG_GET_STORE_EXAM_PAGE2 && extra != nullptr) {
       pages.push_back(*static_cast<const SdkStoreExamPage*>(extra));
     } else if (msgId == SDKMSG_GET_EXAM_DETAILS_2 && extra != nullptr) {
@@ -40,7 +46,8 @@ int InspectionHost::Callback(int msgId, void* data, void* extra, int dataSize, i
   // The plain record bytes are what the recording host keeps.
   const bool holdsObjects =
       IsPeopleList(msgId) || msgId == SDKMSG_GET_EXAM_TASK_LIST || msgId == SDKMSG_GET_EXAM_DETAILS_2 ||
-      msgId == SDKMSG_GET_STORE_EXAM_PAGE2;
+      msgId == SDKMSG_GET_STORE_EXAM_PAGE2 || msgId == SDKMSG_GET_EXAM_TEMPLATE_DETAILS ||
+      msgId == SDKMSG_GET_EXAM_TEMPLATE_ALL;
   return RecordingHost::Callback(msgId, data, holdsObjects ? nullptr : extra, dataSize, extraSize);
 }
 
@@ -69,8 +76,20 @@ std::vector<SdkStoreExamPage> InspectionHost::Pages() {
   return pages;
 }
 
+std::vector<SdkExamTemplateDetail> InspectionHost::TemplateDetails() {
+  std::lock_guard<std::mutex> lock(copiesMutex);
+  return templateDetails;
+}
+
+std::vector<SdkExamPageInfo> InspectionHost::AllTemplates() {
+  std::lock_guard<std::mutex> lock(copiesMutex);
+  return allTemplates;
+}
+
 void InspectionHost::Clear() {
   std::lock_guard<std::mutex> lock(copiesMutex);
+  templateDetails.clear();
+  allTemplates.clear();
   pages.clear();
   details.clear();
   people.clear();

@@ -35,6 +35,8 @@ class InspectionHost {
  public:
   static std::vector<CopiedDetail> Details();
   static std::vector<SdkStoreExamPage> Pages();
+  static std::vector<SdkExamTemplateDetail> TemplateDetails();
+  static std::vector<SdkExamPageInfo> AllTemplates();
   static int Callback(int msgId, void* data, void* extra, int dataSize, int extraSize);
   static std::vector<CopiedPeople> People();
   static std::vector<CopiedTaskPage> TaskPages();

@@ -178,6 +178,32 @@ Json::Value TemplateContent(const ExamTemplate& t) {
     content.append(category);
   }
   data["content"] = content;
+  // The same template under the keys of the details and task requests.
+  data["templates_id"] = Text(t.id);
+  data["value_type"] = Text(t.type);
+  data["items_count"] = data["count"];
+  data["hash"] = data["md5"];
+  data["created_at"] = data["create_time"];
+  data["updated_at"] = data["last_update_time"];
+  data["last_examine_time"] = "2026-02-10 10:00:00";
+  for (Json::Value& category : data["content"]) {
+    category["item_type"] = category["categories_id"].asString().back() == '1' ? "3" : "1";
+    category["red_line"] = "1";
+    category["red_scope"] = "2";
+    for (Json::Value& item : category["items"]) {
+      item["explanation"] = "see the reference";
+      item["value_type"] = "1";
+      item["serious_type"] = "2";
+      item["event_count"] = "4";
+      Json::Value images(Json::arrayValue);
+      for (int i = 0; i < 5; ++i) {
+        Json::Value image;
+        image["image_path"] = "ref/" + item["items_id"].asString() + "-" + std::to_string(i) + ".jpg";
+        images.append(image);
+      }
+      item["criterion_image"] = images;
+    }
+  }
   return data;
 }
 
@@ -509,6 +535,20 @@ Answer MissionDetail(const Book& book, const Request& request) {
   Json::Value data;
   data["mission_id"] = Text(m->id);
   data["is_up_source"] = "2";
+  data["user_id"] = "501";
+  data["is_link_event_audit"] = "1";
+  data["is_default_zero"] = "1";
+  data["exceed_status"] = Text(m->exceedStatus);
+  Json::Value stores(Json::arrayValue);
+  for (int64_t id : m->storeIds) {
+    Json::Value store;
+    store["store_id"] = Text(id);
+    store["store_code"] = Text(id * 10);
+    store["store_name"] = "Store " + std::to_string(id);
+    stores.append(store);
+  }
+  data["stores"] = stores;
+  if (const ExamTemplate* t = book->FindTemplate(m->templateId)) data["template"] = TemplateContent(*t);
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
@@ -569,6 +609,20 @@ Answer InspectionPage(const Book& book, const Request& request, bool drafts) {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
+Answer AllTemplates(const Book& book) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Json::Value items(Json::arrayValue);
+  for (const ExamTemplate& t : book->templates) {
+    Json::Value item;
+    item["templates_id"] = Text(t.id);
+    item["title"] = t.title;
+    items.append(item);
+  }
+  Json::Value data;
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
 }  // namespace
 
 void AddInspectionRoutes(Dispatcher& dispatcher) {
@@ -605,6 +659,7 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   on("GET", "/examine/audit/page",
      [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
   on("GET", "/examine/draft/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, true); });
+  on("GET", "/template/all", [](const Book& b, const Request&, RouteContext&) { return AllTemplates(b); });
   on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
   on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });
   on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext&) { return MissionDetail(b, r); });

@@ -212,3 +212,23 @@ struct SdkStoreExamPage {
   int32_t nPages = 0;
   std::vector<SdkStoreExamInfo> vecItems;
 };
+
+// One template with its categories and check items.
+struct SdkExamTemplateDetail {
+  ExamTemplateInfo stHead{};
+  std::vector<SdkExamItem> vecCategories;
+  std::vector<SdkExamItem> vecItems;
+};
+// The size the template-details result gives for its record.
+inline constexpr int kExamTemplateDetailNotifiedBytes = 452;
+// The size the task and template-list results give for SdkExamPageInfo.
+inline constexpr int kExamPageInfoNotifiedBytes = 52;
+
+// One store of an inspection task.
+struct SdkExamTaskStore {
+  int32_t nMissionId;
+  int32_t nStoreId;
+  int32_t nStoreCode;
+  char achStoreName[128];
+};
+static_assert(sizeof(SdkExamTaskStore) == 140);
