@@ -1,0 +1,40 @@
+#pragma once
+// NvrHistoryBook: the bookkeeping of a record-list query. One query asks
+// the recorder twice (kind 1 and kind 2); the outstanding answers are
+// counted by weight (kind 1 weighs 2, kind 2 weighs 1) so the host can be
+// told which answer a list belongs to, when both have come, and, after
+// 3000 ms without them, that they are missing.
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "mediakit/vex_mutex.h"
+
+namespace qznet {
+
+using HistoryRanges = std::vector<std::pair<uint32_t, uint32_t>>;
+// (flags, ranges) as the host's record-list callback takes them.
+using HistoryReport = std::function<void(int flags, const HistoryRanges& ranges)>;
+
+class NvrHistoryBook {
+ public:
+  static constexpr uint32_t kAnswerWaitMs = 3000;
+  static constexpr int kHasEntries = 16;
+  static constexpr int kNothingPending = 32;
+
+  // A new query: both answers outstanding.
+  void OnQuery();
+  // An answer of `kind` whose continuation word is `continuation`.
+  void OnAnswer(uint8_t kind, uint32_t continuation, const HistoryRanges& ranges, const HistoryReport& report);
+  // Worker turn: reports the answers still missing after the wait.
+  void CheckMissing(const HistoryReport& report);
+  int Pending();
+
+ private:
+  VEX_Common_Player::vex_CMutex lock_;
+  int pending_ = 0;
+  uint32_t queryTick_ = 0;
+};
+
+}  // namespace qznet
