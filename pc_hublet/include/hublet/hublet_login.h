@@ -3,6 +3,7 @@
 #include <apigate/sdk_result.h>
 
 #include "hublet/disp_event.h"
+#include "hublet/user_config.h"
 
 class HUBLET_API HubletLogin : public CDispEvent {
  public:
@@ -19,4 +20,6 @@ class HUBLET_API HubletLogin : public CDispEvent {
   virtual int IsLogin() = 0;
   // The last login record; its first field is the account text.
   virtual const char* GetLoginParam() = 0;
+  // The signed-in account's settings, zeroed until they are loaded.
+  virtual UserConfig* GetUserConfig() = 0;
 };

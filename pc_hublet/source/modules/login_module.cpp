@@ -3,6 +3,8 @@
 #include <apigate/apigate.h>
 #include <corekit/log_file.h>
 
+#include "folders.h"
+
 namespace {
 
 constexpr int kLoginChannel = 1;
@@ -39,3 +41,5 @@ int CLogin::LoginActive() {
                                        kLoginActivePeriodMs);
   return Sdk_Login_Active();
 }
+
+bool CLogin::LoadUserConfig() { return m_userConfig.Load(GetConfigIniPath()); }

@@ -14,8 +14,13 @@ class CLogin final : public HubletLogin {
   int LoginActive() override;
   int IsLogin() override { return m_isLogin; }
   const char* GetLoginParam() override { return m_loginParam.achUser; }
+  UserConfig* GetUserConfig() override { return &m_userConfig; }
+  // Reads the signed-in account's config.ini into its settings record (the
+  // user-information answer of every login but a demonstration one).
+  bool LoadUserConfig();
 
  private:
   SdkLoginParam m_loginParam{};
   int m_isLogin = 0;
+  UserConfig m_userConfig;
 };
