@@ -1,9 +1,9 @@
 #include "modules/dev_rate_setting.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include <vexor/base/folders.h>
 
 #include "folders.h"
 
@@ -59,10 +59,6 @@ void Encode(const DeviceSubSetting& entry, unsigned char* out) {
   PutU32(out + 144, static_cast<uint32_t>(entry.ptzSpeed));
 }
 
-bool EnsureFolder(const std::string& folder) {
-  return IsDirectory(folder.c_str()) || mkdir(folder.c_str(), 0700) == 0;
-}
-
 // "device#property@channel": the device auto id and channel id a keyless
 // entry of an older file can be matched with.
 bool ParseChannelKey(const char* key, uint32_t* device, uint32_t* channel) {
@@ -89,7 +85,7 @@ void CDevRateSetting::Load() {
   m_folder = folder;
   m_entries.clear();
   m_byKey.clear();
-  if (!EnsureFolder(folder)) return;
+  if (!vexbase::EnsureFolder(folder)) return;
   ReadFile(folder + kFileName);
 }
 
@@ -183,7 +179,7 @@ void CDevRateSetting::Save() {
   // The file of the account whose folder was loaded; before any load, the
   // signed-in account's.
   const std::string folder = m_loaded ? m_folder : GetUserFolder();
-  if (!EnsureFolder(folder)) return;
+  if (!vexbase::EnsureFolder(folder)) return;
   FILE* file = std::fopen((folder + kFileName).c_str(), "wb");
   if (!file) return;
   if (!m_entries.empty()) {

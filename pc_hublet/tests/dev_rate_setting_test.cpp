@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <vexor/testsupport/temp_dir.h>
+
+#include "folders.h"
+#include "hublet/hublet.h"
+#include "hublet_manager.h"
+#include "modules/dev_rate_setting.h"
+
+namespace {
+
+std::string Header(const char* text) {
+  std::string header(32, '\0');
+  std::memcpy(header.data(), text, std::strlen(text));
+  return header;
+}
+
+std::string U32(uint32_t v) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+  return bytes;
+}
+
+std::string Record(const char* key, uint32_t device, uint32_t channel, int rate, int ratio, int speed) {
+  std::string key128(128, '\0');
+  std::memcpy(key128.data(), key, std::strlen(key));
+  return key128 + U32(device) + U32(channel) + U32(rate) + U32(ratio) + U32(speed);
+}
+
+SdkChannelInfo Channel(const char* key, int device, int channel) {
+  SdkChannelInfo info{};
+  std::strncpy(info.achSerial, key, sizeof(info.achSerial) - 1);
+  info.nDeviceAutoId = device;
+  info.nChannelId = channel;
+  return info;
+}
+
+class HubletStoreSubSettings : public ::testing::Test {
+ protected:
+  void SetUp() override { SignIn("dora"); }
+  void SignIn(const char* account) {
+    ASSERT_NE(GetMainManager(), nullptr);
+    SdkLoginParam param{};
+    std::strncpy(param.achUser, account, sizeof(param.achUser) - 1);
+    Login(&param);
+  }
+  std::string FilePath() { return GetUserFolder() + "devsubsetting.db"; }
+  void WriteStore(const std::string& bytes) {
+    mkdir((GetDataFolder() + "Users").c_str(), 0700);
+    mkdir(GetUserFolder().c_str(), 0700);
+    vextest::WriteFile(FilePath(), bytes);
+  }
+  bool Exists() {
+    struct stat info {};
+    return stat(FilePath().c_str(), &info) == 0;
+  }
+  CDevRateSetting* store_ = CDevRateSetting::GetInstance();
+};
+
+TEST_F(HubletStoreSubSettings, ANewEntryIsWrittenAsTheGoldenVersionFourFile) {
+  store_->Load();
+  SdkChannelInfo channel = Channel("7#1@2", 7, 2);
+  store_->SetPtzSpeed(&channel, 5);
+  EXPECT_EQ(vextest::ReadFile(FilePath()), Header("Device Sub Setting Version 4.0") + Record("7#1@2", 7, 2, 0, 0, 5));
+  int value = -1;
+  EXPECT_TRUE(store_->GetRateType("7#1@2", &value));
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(store_->GetPtzSpeed("7#1@2", &value));
+  EXPECT_EQ(value, 5);
+  EXPECT_FALSE(store_->GetPtzSpeed("8#1@2", &value));
+  EXPECT_FALSE(store_->GetPtzSpeed(nullptr, &value));
+
+  std::remove(FilePath().c_str());
+  store_->SetPtzSpeed(&channel, 5);
+  EXPECT_FALSE(Exists()) << "an unchanged value writes nothing";
+  store_->SetWndRatio(&channel, 1);
+  EXPECT_EQ(vextest::ReadFile(FilePath()), Header("Device Sub Setting Version 4.0") + Record("7#1@2", 7, 2, 0, 1, 5));
+}
+
+TEST_F(HubletStoreSubSettings, AHeaderOnlyFileStaysAndLoadsNothing) {
+  WriteStore(Header("Device Sub Setting Version 4.0"));
+  store_->Load();
+  int value = 0;
+  EXPECT_FALSE(store_->GetRateType("1#1@1", &value));
+  EXPECT_TRUE(Exists());
+}
+
+TEST_F(HubletStoreSubSettings, ShortOrForeignFilesAreDeleted) {
+  for (const std::string& bytes : {std::string("Device Sub"), Header("Device Sub Setting Version 5.0")}) {
+    WriteStore(bytes);
+    ASSERT_TRUE(Exists());
+    SignIn(bytes.size() < 32 ? "erin" : "finn");
+    WriteStore(bytes);
+    store_->Load();
+    EXPECT_FALSE(Exists()) << bytes.size();
+  }
+}
+
+TEST_F(HubletStoreSubSettings, DuplicateKeysAnswerTheFirstAndBothAreWrittenBack) {
+  const std::string first = Record("3#0@1", 3, 1, 1, 0, 3);
+  const std::string second = Record("3#0@1", 3, 1, 0, 2, 4);
+  const std::string other = Record("4#0@1", 4, 1, 0, 0, 3);
+  WriteStore(Header("Device Sub Setting Version 4.0") + first + second + other + "short");
+  store_->Load();
+  int value = 0;
+  ASSERT_TRUE(store_->GetRateType("3#0@1", &value));
+  EXPECT_EQ(value, 1);
+  SdkChannelInfo channel = Channel("4#0@1", 4, 1);
+  store_->SetRateType(&channel, 1);
+  EXPECT_EQ(vextest::ReadFile(FilePath()),
+            Header("Device Sub Setting Version 4.0") + first + second + Record("4#0@1", 4, 1, 1, 0, 3));
+}
+
+TEST_F(HubletStoreSubSettings, AVersionThreeFileKeepsItsSettingsThroughTheConversion) {
+  const std::string v3 = Header("Device Sub Setting Version 3.0") + U32(9) + U32(2) + U32(1) + U32(1) + U32(6) +
+                         U32(10) + U32(0) + U32(1) + U32(0) + U32(2);
+  WriteStore(v3);
+  store_->Load();
+  int value = 0;
+  ASSERT_TRUE(store_->GetPtzSpeed("9#5@2", &value)) << "matched by device and channel";
+  EXPECT_EQ(value, 6);
+  SdkChannelInfo channel = Channel("11#0@0", 11, 0);
+  store_->SetRateType(&channel, 1);
+  const std::string written = vextest::ReadFile(FilePath());
+  EXPECT_EQ(written.substr(0, 32), Header("Device Sub Setting Version 4.0"));
+  ASSERT_EQ(written.size(), 32u + 3 * 148u) << "nothing of the old file is dropped";
+  EXPECT_EQ(written.substr(32, 148), Record("9#5@2", 9, 2, 1, 1, 6));
+  EXPECT_EQ(written.substr(32 + 148, 148), Record("", 10, 0, 1, 0, 2));
+  EXPECT_EQ(written.substr(32 + 296, 148), Record("11#0@0", 11, 0, 1, 0, 3));
+}
+
+TEST_F(HubletStoreSubSettings, AnotherAccountNeverSeesOrWritesTheFirstAccountsChoices) {
+  store_->Load();
+  SdkChannelInfo channel = Channel("5#0@1", 5, 1);
+  store_->SetRateType(&channel, 1);
+  const std::string doraFile = FilePath();
+  SignIn("gus");
+  store_->Load();
+  int value = 0;
+  EXPECT_FALSE(store_->GetRateType("5#0@1", &value));
+  SdkChannelInfo other = Channel("6#0@1", 6, 1);
+  store_->SetWndRatio(&other, 2);
+  EXPECT_EQ(vextest::ReadFile(FilePath()), Header("Device Sub Setting Version 4.0") + Record("6#0@1", 6, 1, 0, 2, 3));
+  EXPECT_EQ(vextest::ReadFile(doraFile), Header("Device Sub Setting Version 4.0") + Record("5#0@1", 5, 1, 1, 0, 3));
+}
+
+}  // namespace
