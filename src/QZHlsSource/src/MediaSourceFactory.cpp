@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CQZAudioSource.h"
+#include "CameraSources.h"
 #include "CQZHlsSource.h"
 #include "mediakit/vex_log.h"
 
@@ -23,8 +24,9 @@ CQZSourceBase* CreateSource(SourceKind kind) {
     case SourceKind::Audio:
       return new (std::nothrow) CQZAudioSource();
     case SourceKind::DirectCamera:
+      return CreateDirectCameraSource();
     case SourceKind::Rtmp:
-      break;
+      return CreateRtmpSource();
   }
   VEX_WARNING("source kind %d is not supported\n", static_cast<int>(kind));
   return nullptr;

@@ -9,8 +9,7 @@ enum class SourceKind { Stream, Audio, DirectCamera, Rtmp };
 
 SourceKind ClassifySource(const MediaSourceOpenParam& param);
 
-// A new source of `kind`, or null when it cannot be allocated or the kind is
-// not built into this library (direct camera and RTMP sources).
+// A new source of `kind`, or null when it cannot be allocated.
 CQZSourceBase* CreateSource(SourceKind kind);
 
 }  // namespace VEX_Common_HLS

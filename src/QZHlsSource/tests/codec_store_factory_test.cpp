@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "CodecContextStore.h"
 #include "MediaSourceFactory.h"
 
@@ -66,8 +68,18 @@ TEST(QZHlsSourceFactory, TypeDecidesBeforeTheLocation) {
     MediaSourceOpenParam param{c.type, c.url, nullptr, nullptr};
     EXPECT_EQ(ClassifySource(param), c.kind) << c.type << " " << (c.url ? c.url : "null");
   }
-  EXPECT_EQ(CreateSource(SourceKind::DirectCamera), nullptr);
-  EXPECT_EQ(CreateSource(SourceKind::Rtmp), nullptr);
+  for (SourceKind kind : {SourceKind::Stream, SourceKind::Audio, SourceKind::DirectCamera, SourceKind::Rtmp}) {
+    CQZSourceBase* source = CreateSource(kind);
+    ASSERT_NE(source, nullptr) << static_cast<int>(kind);
+    // Each kind is its own class, and each closes like any other source.
+    for (SourceKind other : {SourceKind::Stream, SourceKind::Audio, SourceKind::DirectCamera, SourceKind::Rtmp}) {
+      if (other == kind) continue;
+      CQZSourceBase* second = CreateSource(other);
+      EXPECT_NE(typeid(*source), typeid(*second));
+      delete second;
+    }
+    delete source;
+  }
 }
 
 }  // namespace

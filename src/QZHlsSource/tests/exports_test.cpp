@@ -4,16 +4,20 @@
 
 namespace {
 
-TEST(QZHlsSourceExports, OpenRefusesANullRecordAndUnbuiltKinds) {
+TEST(QZHlsSourceExports, OpenRefusesANullRecordAndOpensEveryKind) {
   IQZMediaSource* source = reinterpret_cast<IQZMediaSource*>(0x1);
   EXPECT_FALSE(openMediaSource(nullptr, &source));
-  // Direct camera (the type decides before an "rtmp:" location) and RTMP
-  // sources are not part of this build; the place is left as it was.
-  MediaSourceOpenParam camera{MEDIA_SOURCE_TYPE_IPC, "rtmp://127.0.0.1/app", nullptr, nullptr};
-  EXPECT_FALSE(openMediaSource(&camera, &source));
-  MediaSourceOpenParam rtmp{MEDIA_SOURCE_TYPE_STREAM, "rtmp://127.0.0.1/app", nullptr, nullptr};
-  EXPECT_FALSE(openMediaSource(&rtmp, &source));
   EXPECT_EQ(source, reinterpret_cast<IQZMediaSource*>(0x1));
+  // A direct camera (the type decides before an "rtmp:" location) and an RTMP
+  // source open without connecting; nothing runs until run().
+  MediaSourceOpenParam camera{MEDIA_SOURCE_TYPE_IPC, "rtmp://127.0.0.1/app", nullptr, nullptr};
+  MediaSourceOpenParam rtmp{MEDIA_SOURCE_TYPE_STREAM, "rtmp://127.0.0.1/app", nullptr, nullptr};
+  for (const MediaSourceOpenParam* param : {&camera, &rtmp}) {
+    IQZMediaSource* opened = nullptr;
+    ASSERT_TRUE(openMediaSource(param, &opened));
+    ASSERT_NE(opened, nullptr);
+    closeMediaSource(opened);
+  }
   closeMediaSource(nullptr);
 }
 
