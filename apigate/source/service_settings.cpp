@@ -17,5 +17,7 @@ ServiceSettings LoadServiceSettings() {
   settings.caFile = file.readString("service", "ca_file", "");
   settings.domainService = file.readString("service", "domain_service", "");
   settings.appKey = file.readString("service", "app_key", kDefaultAppKey);
+  settings.cloudAppNumber = file.readString("cloud_storage", "app_number", kDefaultCloudAppNumber);
+  settings.cloudSignKey = file.readString("cloud_storage", "sign_key", kDefaultCloudSignKey);
   return settings;
 }

@@ -6,6 +6,10 @@
 // The application key the domain list is signed with when the file names
 // none.
 inline constexpr char kDefaultAppKey[] = "5f1d3c8a9b2e4d7f6a0c1e3b5d7f9a2c";
+// The application number and the 9-byte signing key of the cloud-storage
+// token when the file names none.
+inline constexpr char kDefaultCloudAppNumber[] = "100168";
+inline constexpr char kDefaultCloudSignKey[] = "vx9Kc2m7Q";
 
 struct ServiceSettings {
   std::string caFile;  // extra trust anchors for TLS; empty: the system's
@@ -13,6 +17,8 @@ struct ServiceSettings {
   // built in, so without the setting the domain list cannot be fetched.
   std::string domainService;
   std::string appKey = kDefaultAppKey;
+  std::string cloudAppNumber = kDefaultCloudAppNumber;  // [cloud_storage] app_number
+  std::string cloudSignKey = kDefaultCloudSignKey;      // [cloud_storage] sign_key
 };
 
 // The settings file's path as the rules above give it.

@@ -9,6 +9,7 @@
 
 #include "apigate/result_ids.h"
 #include "webinterface_account.h"
+#include "webinterface_devices.h"
 #include "webinterface_inspection.h"
 #include "webinterface_stores.h"
 
@@ -63,23 +64,23 @@ const CWebInterface::Command kCommands[] = {
     {1995, &OnGetExamTaskDetailsReq, SDKMSG_GET_EXAM_TASK_DETAILS},
     {1997, nullptr, SDKMSG_QUERY_RECORD},  // OnQueryRecordReq
     {1998, nullptr, SDKMSG_DOWNLOAD_RECORD},  // OnDownloadRecordReq
-    {2005, nullptr, SDKMSG_GET_DEV_DOT_LIST},  // OnGetDevDotListReq
-    {2006, nullptr, SDKMSG_SNAP_SHOT_UPLOAD},  // OnSnapShotUploadReq
-    {2007, nullptr, SDKMSG_SET_DEV_DOT},  // OnSetDevDotReq
-    {2008, nullptr, SDKMSG_DEL_DEV_DOT},  // OnDelDevDotReq
-    {2009, nullptr, SDKMSG_TURN_DEV_DOT},  // OnTurnDevDotReq
-    {2010, nullptr, SDKMSG_SET_DEV_DOT_WATCHER},  // OnSetDevDotWatcherReq
-    {2011, nullptr, SDKMSG_GET_DEV_DOT_WATCHER},  // OnGetDevDotWatcherReq
-    {2012, nullptr, 0},  // OnGetDevDotNameListReq
-    {2013, nullptr, 0},  // OnAddDevDotNameReq
-    {2063, nullptr, SDKMSG_PLAYER_CONTROL},  // OnPlayerControlReq
+    {2005, &OnGetDevDotListReq, SDKMSG_GET_DEV_DOT_LIST},
+    {2006, &OnSnapShotUploadReq, SDKMSG_SNAP_SHOT_UPLOAD},
+    {2007, &OnSetDevDotReq, SDKMSG_SET_DEV_DOT},
+    {2008, &OnDelDevDotReq, SDKMSG_DEL_DEV_DOT},
+    {2009, &OnTurnDevDotReq, SDKMSG_TURN_DEV_DOT},
+    {2010, &OnSetDevDotWatcherReq, SDKMSG_SET_DEV_DOT_WATCHER},
+    {2011, &OnGetDevDotWatcherReq, SDKMSG_GET_DEV_DOT_WATCHER},
+    {2012, &OnGetDevDotNameListReq, 0},
+    {2013, &OnAddDevDotNameReq, 0},
+    {2063, &OnPlayerControlReq, SDKMSG_PLAYER_CONTROL},
     {2066, nullptr, 0},  // OnReportAct
     {2067, nullptr, 0},  // OnReportAct_VaduZo
-    {2068, nullptr, SDKMSG_GET_CLOUD_STORAGE_CONTENT},  // OnGetCloudStorageListReq
-    {2069, nullptr, SDKMSG_GET_CLOUD_STORAGE},  // OnGetCloudStorageReq
+    {2068, &OnGetCloudStorageListReq, SDKMSG_GET_CLOUD_STORAGE_CONTENT},
+    {2069, &OnGetCloudStorageReq, SDKMSG_GET_CLOUD_STORAGE},
     {2070, nullptr, SDKMSG_GET_POS_CLOUD_DOWNLOAD},  // OnGetPosCloudDownload
-    {2071, nullptr, SDKMSG_GET_MARLISK_SIGNED_URL},  // OnGetSignedUrlByMarlisk
-    {2072, nullptr, SDKMSG_BATCH_MARLISK_SIGNED_URL},  // OnBatchMarlisSignedUrl
+    {2071, &OnGetSignedUrlByMarlisk, SDKMSG_GET_MARLISK_SIGNED_URL},
+    {2072, &OnBatchMarlisSignedUrl, SDKMSG_BATCH_MARLISK_SIGNED_URL},
     {2080, &OnRegisterUserReq, SDKMSG_GET_REGISTER},
     {2081, &OnGetRegisterCodeReq, SDKMSG_GET_REGISTER_CODE},
     {2082, &OnRegisterVerifyCodeReq, SDKMSG_SEND_VERIFY_CODE},
@@ -106,7 +107,7 @@ const CWebInterface::Command kCommands[] = {
     {2179, &OnRequestStoreReportDetailReq, 0},
     {2180, &OnRequestStoreDetail, SDKMSG_GET_STORES_DETAIL},
     {2181, &OnRequestUpdatePopupList, 0},
-    {2182, nullptr, 0},  // OnRequestStoreTagList
+    {2182, &OnRequestStoreTagList, 0},
     {2183, &OnRequestStoreListFromTag, 0},
 };
 

@@ -21,6 +21,9 @@ void AddAccountRoutes(Dispatcher& dispatcher);
 // people lists.
 void AddInspectionRoutes(Dispatcher& dispatcher);
 
+// Cloud recordings: the signed upload history and HLS playlist.
+void AddCloudRoutes(Dispatcher& dispatcher);
+
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
   AddAuthRoutes(dispatcher);
@@ -29,6 +32,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDeviceRoutes(dispatcher);
   AddInspectionRoutes(dispatcher);
   AddAccountRoutes(dispatcher);
+  AddCloudRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

@@ -1,0 +1,29 @@
+#pragma once
+// Preset points, PTZ control, cloud storage, signed URLs and store tags of
+// the general family. Each handler is given the request's two parameter
+// blocks by the command table of web_interface.cpp and reports through
+// self.Notify.
+#include <string>
+
+class CWebInterface;
+
+// Preset points of a channel and the account's preset names.
+void OnGetDevDotListReq(CWebInterface& self, void* param1, void* param2);
+void OnSnapShotUploadReq(CWebInterface& self, void* param1, void* param2);
+void OnSetDevDotReq(CWebInterface& self, void* param1, void* param2);
+void OnDelDevDotReq(CWebInterface& self, void* param1, void* param2);
+void OnTurnDevDotReq(CWebInterface& self, void* param1, void* param2);
+void OnSetDevDotWatcherReq(CWebInterface& self, void* param1, void* param2);
+void OnGetDevDotWatcherReq(CWebInterface& self, void* param1, void* param2);
+void OnGetDevDotNameListReq(CWebInterface& self, void* param1, void* param2);
+void OnAddDevDotNameReq(CWebInterface& self, void* param1, void* param2);
+
+// Pan, tilt and zoom.
+void OnPlayerControlReq(CWebInterface& self, void* param1, void* param2);
+
+// Cloud recordings, signed object addresses and store tags.
+void OnGetCloudStorageListReq(CWebInterface& self, void* param1, void* param2);
+void OnGetCloudStorageReq(CWebInterface& self, void* param1, void* param2);
+void OnGetSignedUrlByMarlisk(CWebInterface& self, void* param1, void* param2);
+void OnBatchMarlisSignedUrl(CWebInterface& self, void* param1, void* param2);
+void OnRequestStoreTagList(CWebInterface& self, void* param1, void* param2);
