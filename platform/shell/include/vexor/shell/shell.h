@@ -1,0 +1,49 @@
+#pragma once
+// Shell services of the client: opening a web address or a folder,
+// revealing a file in its folder, the folder and file pickers, clipboard
+// text, the tray icon and starting at login.
+//
+// Only web addresses (http, https) are handed to the desktop's opener, and
+// only existing folders; a file is never opened by name (a name that came
+// from outside could start anything), it can only be revealed: its folder
+// opens. Everything goes through the installed back end (shell_backend.h).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexor/shell/shell_backend.h"
+#include "vexor/win32/win_types.h"
+
+namespace vexshell {
+
+VEXSHELL_API bool OpenUrl(const std::string& url);
+VEXSHELL_API bool OpenFolder(const std::string& path);
+// Opens the folder holding an existing file.
+VEXSHELL_API bool RevealFile(const std::string& path);
+
+VEXSHELL_API std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start);
+VEXSHELL_API std::vector<std::string> OpenFilesDialog(const std::string& title, const std::string& folder,
+                                                      const std::vector<std::string>& patterns, bool multiple);
+
+VEXSHELL_API bool SetClipboardText(const std::string& text);
+VEXSHELL_API std::optional<std::string> GetClipboardText();
+
+VEXSHELL_API bool AddTrayIcon(const TrayIcon& icon);
+VEXSHELL_API bool RemoveTrayIcon(uint32_t window, uint32_t id);
+
+// Start at login through an autostart entry "<name>.desktop" in
+// $XDG_CONFIG_HOME/autostart (else ~/.config/autostart). The name is made
+// a safe file name; the command is written as one quoted program path and
+// its arguments.
+VEXSHELL_API bool SetStartAtLogin(const std::string& name, const std::vector<std::string>& command, bool on);
+VEXSHELL_API bool IsStartAtLogin(const std::string& name);
+
+}  // namespace vexshell
+
+// The shell's "open" action as the client calls it. Verb "open" (or none)
+// with a web address opens it; with an existing folder (quotes around it
+// allowed) opens the folder; file "explorer.exe" with "/select,<path>"
+// reveals that file. Anything else is refused. Returns a value above 32 on
+// success, else 2 (missing or refused).
+extern "C" VEXSHELL_API HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                                LPCWSTR directory, int showCommand);

@@ -1,0 +1,16 @@
+#pragma once
+// Running helper programs without a shell: detached, or waited for with
+// text in and captured output.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexshell::detail {
+
+// Starts the program detached (it is not our child once started).
+bool StartDetached(const std::vector<std::string>& argv);
+// Runs the program with `input` on its standard input; its standard
+// output when it exits with 0, else nothing.
+std::optional<std::string> RunCaptured(const std::vector<std::string>& argv, const std::string& input = {});
+
+}  // namespace vexshell::detail
