@@ -1,0 +1,66 @@
+// Complete frames into samples of the library's own buffer manager.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "JWNet/sample_builder.h"
+#include "QZMediaBufferManager.h"
+#include "QZMediaSample.h"
+
+namespace qznet {
+namespace {
+
+SFrameData Frame(bool audio, uint32_t seq, uint32_t timestamp, bool key, uint8_t codec) {
+  SFrameData frame;
+  frame.audio = audio;
+  frame.avSequence = seq;
+  frame.timestamp = timestamp;
+  frame.keyFrame = key;
+  frame.firstKeyFrame = key && seq == 1;
+  frame.data = std::make_shared<std::vector<uint8_t>>(100, static_cast<uint8_t>(seq));
+  if (audio) frame.audioCodec = codec; else frame.videoCodec = codec;
+  return frame;
+}
+
+TEST(QZNetStreamSamples, VideoSamplesCarryHeaderKeyAndOrderedTimes) {
+  VEX_Common_HLS::QZMediaBufferManager manager;
+  SampleBuilder builder;
+  ASSERT_EQ(builder.Push(Frame(false, 1, 1000, true, 2), &manager), 0);
+  ASSERT_EQ(builder.Push(Frame(false, 2, 1000, false, 2), &manager), 0);
+  ASSERT_EQ(builder.Push(Frame(false, 3, 990, false, 2), &manager), 0);
+  QZMediaSample out{};
+  ASSERT_EQ(manager.getFrame(QZ_TRACK_VIDEO, &out), 0);
+  EXPECT_EQ(out.flags, SAMPLE_FLAG_MEDIA_HEADER | SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT);
+  ASSERT_NE(out.trackInfo, nullptr);
+  EXPECT_EQ(out.trackInfo->codecType, QZ_VIDEO_CODEC_H265);
+  ASSERT_EQ(out.size, 100u);
+  EXPECT_EQ(out.data[0], 1);
+  EXPECT_EQ(out.data[100], 0) << "the payload is padded with zeros";
+  EXPECT_EQ(out.timestamp, 1000u);
+  ASSERT_EQ(manager.getFrame(QZ_TRACK_VIDEO, &out), 0);
+  EXPECT_EQ(out.flags, 0u);
+  EXPECT_EQ(out.timestamp, 1001u);
+  ASSERT_EQ(manager.getFrame(QZ_TRACK_VIDEO, &out), 0);
+  EXPECT_EQ(out.timestamp, 1002u);
+  EXPECT_EQ(out.avSeq, 3u);
+}
+
+TEST(QZNetStreamSamples, AudioIsRebasedOntoVideoAndItsCodecMapped) {
+  VEX_Common_HLS::QZMediaBufferManager manager;
+  SampleBuilder builder;
+  builder.Push(Frame(false, 1, 1000, true, 1), &manager);
+  for (uint32_t i = 0; i < 60; ++i) builder.Push(Frame(true, 10 + i, 5000 + i * 20, false, 2), &manager);
+  QZMediaSample out{};
+  ASSERT_EQ(manager.getFrame(QZ_TRACK_AUDIO, &out), 0);
+  EXPECT_EQ(out.timestamp, 1000u);
+  EXPECT_TRUE(out.flags & SAMPLE_FLAG_MEDIA_HEADER);
+  ASSERT_NE(out.trackInfo, nullptr);
+  EXPECT_EQ(out.trackInfo->codecType, QZ_AUDIO_CODEC_G711A);
+  EXPECT_EQ(out.trackInfo->sampleRate, 8000u);
+  ASSERT_EQ(manager.getFrame(QZ_TRACK_AUDIO, &out), 0);
+  EXPECT_EQ(out.timestamp, 1020u);
+  EXPECT_FALSE(out.flags & SAMPLE_FLAG_MEDIA_HEADER) << "the codec did not change";
+}
+
+}  // namespace
+}  // namespace qznet
