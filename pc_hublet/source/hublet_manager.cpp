@@ -11,6 +11,7 @@
 #include "hublet/netlet_link.h"
 #include "hublet/wm_hub_ids.h"
 #include "module_set.h"
+#include "modules/hublet_user_info.h"
 #include "notify_queue.h"
 #include "version.h"
 
@@ -48,6 +49,7 @@ int CHubletManager::InitService() {
   NetletLink().Net_SetNotify(&OnHubNotify);
   Sdk_Initalize();
   Sdk_SetNotify(&OnHubNotify);
+  CHubletUserInfo::GetInstance()->LoadUsers();
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kMainChannel,
                                        "[CMainManager::InitService] version:%s, build:%s ", HubletVersionText(),
                                        HubletBuildIdText());

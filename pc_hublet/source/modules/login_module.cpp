@@ -4,6 +4,7 @@
 #include <corekit/log_file.h>
 
 #include "folders.h"
+#include "modules/hublet_user_info.h"
 
 namespace {
 
@@ -43,3 +44,14 @@ int CLogin::LoginActive() {
 }
 
 bool CLogin::LoadUserConfig() { return m_userConfig.Load(GetConfigIniPath()); }
+
+int CLogin::SaveUserInfo() { return CHubletUserInfo::GetInstance()->SaveUser(m_loginParam); }
+
+int CLogin::DelUserInfo(const char* account) { return CHubletUserInfo::GetInstance()->DeleteUser(account) ? 0 : -1; }
+
+std::vector<SdkLoginParam> CLogin::GetUserInfoList() { return CHubletUserInfo::GetInstance()->GetUsers(); }
+
+int CLogin::ClearUserInfo() {
+  LogFile::GetInstance()->WriteInfoLog("login", __LINE__, kLoginChannel, "[ClearUserInfo] clear user info;");
+  return CHubletUserInfo::GetInstance()->DeleteAllRows() ? 0 : -1;
+}

@@ -3,6 +3,8 @@
 // sign-out go through the web-API client.
 #include <apigate/sdk_result.h>
 
+#include <vector>
+
 #include "hublet/hublet_login.h"
 
 class CLogin final : public HubletLogin {
@@ -18,6 +20,14 @@ class CLogin final : public HubletLogin {
   // Reads the signed-in account's config.ini into its settings record (the
   // user-information answer of every login but a demonstration one).
   bool LoadUserConfig();
+  // The remembered users of the login dialog. SaveUserInfo records the last
+  // login (its password only when the user asked to be remembered).
+  int SaveUserInfo();
+  // 0 when the account was removed, -1 when it was not remembered or the
+  // table refused.
+  int DelUserInfo(const char* account);
+  std::vector<SdkLoginParam> GetUserInfoList();
+  int ClearUserInfo();
 
  private:
   SdkLoginParam m_loginParam{};
