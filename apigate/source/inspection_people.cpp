@@ -1,5 +1,6 @@
 // The inspection task list, the tasks of one store and the three people
 // lists (executors, administrators, auditors).
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -237,4 +238,34 @@ void OnGetStoreExamAuditorList(CWebInterface& self, void* param1, void* param2) 
   SendPeopleRequest(self, WebCall::Get("[OnGetStoreExamAuditorList]", url.Text()),
                     "[ParseStoreExamAuditorListJsonStr]", SDKMSG_GET_EXAM_ADUITOR_LIST, PeopleKind::Auditors,
                     IntParam(param2));
+}
+
+// The state of a background task of the service.
+void OnCheckTaskState(CWebInterface& self, void* param1, void*) {
+  static constexpr char kParser[] = "[ParaseCheckTaskStateResponse]";
+  RequestUrl url(kServiceStandard, "/task/state");
+  url.Standard(1).Key("task_id", IntParam(param1));
+  WebCall call = WebCall::Get("[OnCheckTaskState]", url.Text());
+  call.failureLine = SendFailureLine::None;
+  std::string answer;
+  const int transport = SendRequestResult(call, answer);
+  if (transport != 0) {
+    WEB_LOG_ERROR("[OnCheckTaskState] fail %d", transport);
+    NotifyTransportFailure(self, SDKMSG_CHECK_TASK_STATE);
+    return;
+  }
+  SdkResult result{};
+  Json::Value root;
+  int serviceCode = 0;
+  if (ParseEnvelope(kParser, answer, result, root, serviceCode, false)) {
+    if (serviceCode != 0) {
+      WEB_LOG_ERROR("%s parse error; nCode=%d", kParser, serviceCode);
+    } else {
+      const Json::Value& data = Member(root, "data");
+      const Json::Value& taskId = Member(data, "task_id");
+      result.nExtra = taskId.isString() || taskId.isNumeric() ? std::atoi(taskId.asString().c_str()) : 0;
+      CopyJsonText(Member(data, "state"), result.achReserved, 130);
+    }
+  }
+  NotifyResult(self, SDKMSG_CHECK_TASK_STATE, result);
 }

@@ -25,6 +25,7 @@ void OnGetExamTaskReq(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamCreatorList(CWebInterface& self, void* param1, void* param2);
 void OnGetAdminList(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamAuditorList(CWebInterface& self, void* param1, void* param2);
+void OnCheckTaskState(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamPage(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamPage2(CWebInterface& self, void* param1, void* param2);
 void OnGetStoreExamDetails(CWebInterface& self, void* param1, void* param2);

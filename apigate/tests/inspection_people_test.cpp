@@ -131,4 +131,22 @@ TEST_F(ApigateInspectionTasks, StoreTasksByModeAndTheirOwnFailureResult) {
   EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_TEMPLATE).empty());
 }
 
+TEST_F(ApigateInspectionTasks, TaskStateCarriesIdAndStateAndItsTransportFailure) {
+  manager_->AddDomain(16, sim_.BaseUrl(16));
+  ASSERT_EQ(Sdk_CheckTaskState(42), 0);
+  ASSERT_TRUE(WaitFor(SDKMSG_CHECK_TASK_STATE));
+  auto notices = NoticesOf(SDKMSG_CHECK_TASK_STATE);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Result().nCode, 0);
+  EXPECT_EQ(notices[0].Result().nExtra, 42);
+  EXPECT_STREQ(notices[0].Result().achReserved, "done");
+
+  cloudsim::Fault fault;
+  fault.kind = cloudsim::Fault::Kind::Close;
+  sim_.InjectFault({16, "GET", "/task/state"}, fault);
+  ASSERT_EQ(Sdk_CheckTaskState(7), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return NoticesOf(SDKMSG_CHECK_TASK_STATE).size() == 2; }));
+  EXPECT_EQ(NoticesOf(SDKMSG_CHECK_TASK_STATE)[1].Result().nCode, 1);
+}
+
 }  // namespace

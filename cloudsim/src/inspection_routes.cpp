@@ -623,6 +623,16 @@ Answer AllTemplates(const Book& book) {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
+// A background task of the service: every id below 100 is done.
+Answer TaskState(const Request& request) {
+  int64_t id = 0;
+  if (!ReadNumber(request.Value("task_id"), &id)) return Missing("task_id");
+  Json::Value data;
+  data["task_id"] = Text(id);
+  data["state"] = id < 100 ? "done" : "running";
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
 }  // namespace
 
 void AddInspectionRoutes(Dispatcher& dispatcher) {
@@ -663,6 +673,9 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
   on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });
   on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext&) { return MissionDetail(b, r); });
+  dispatcher.AddRoute(
+      16, "GET", "/task/state", [](const Request& request, RouteContext&) { return TaskState(request); },
+      TokenRule::Required);
   dispatcher.AddRoute(kBaseService, "GET", "/other/upai_config",
                       [](const Request&, RouteContext& context) { return UploadConfiguration(context); },
                       TokenRule::Required);
