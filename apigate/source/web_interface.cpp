@@ -62,8 +62,8 @@ const CWebInterface::Command kCommands[] = {
     {1993, &OnGetExamTaskListReq, SDKMSG_GET_EXAM_TASK_LIST},
     {1994, &OnGetExamTaskReq, SDKMSG_GET_EXAM_TASK},
     {1995, &OnGetExamTaskDetailsReq, SDKMSG_GET_EXAM_TASK_DETAILS},
-    {1997, nullptr, SDKMSG_QUERY_RECORD},  // OnQueryRecordReq
-    {1998, nullptr, SDKMSG_DOWNLOAD_RECORD},  // OnDownloadRecordReq
+    {1997, &OnQueryRecordReq, SDKMSG_QUERY_RECORD},
+    {1998, &OnDownloadRecordReq, SDKMSG_DOWNLOAD_RECORD},
     {2005, &OnGetDevDotListReq, SDKMSG_GET_DEV_DOT_LIST},
     {2006, &OnSnapShotUploadReq, SDKMSG_SNAP_SHOT_UPLOAD},
     {2007, &OnSetDevDotReq, SDKMSG_SET_DEV_DOT},
@@ -78,7 +78,7 @@ const CWebInterface::Command kCommands[] = {
     {2067, nullptr, 0},  // OnReportAct_VaduZo
     {2068, &OnGetCloudStorageListReq, SDKMSG_GET_CLOUD_STORAGE_CONTENT},
     {2069, &OnGetCloudStorageReq, SDKMSG_GET_CLOUD_STORAGE},
-    {2070, nullptr, SDKMSG_GET_POS_CLOUD_DOWNLOAD},  // OnGetPosCloudDownload
+    {2070, &OnGetPosCloudDownload, SDKMSG_GET_POS_CLOUD_DOWNLOAD},
     {2071, &OnGetSignedUrlByMarlisk, SDKMSG_GET_MARLISK_SIGNED_URL},
     {2072, &OnBatchMarlisSignedUrl, SDKMSG_BATCH_MARLISK_SIGNED_URL},
     {2080, &OnRegisterUserReq, SDKMSG_GET_REGISTER},
@@ -102,7 +102,7 @@ const CWebInterface::Command kCommands[] = {
     {2169, &OnSetUserConfigReq, SDKMSG_SET_USER_CONFIG},
     {2170, nullptr, 0},  // OnUploadYunFileReq
     {2173, nullptr, 0},  // OnStartDownFileReq
-    {2177, &OnCheckTaskState, SDKMSG_CHECK_TASK_STATE},
+    {2177, nullptr, SDKMSG_CHECK_TASK_STATE},  // OnCheckTaskState
     {2178, &OnCheckStoresHaveReport, 0},
     {2179, &OnRequestStoreReportDetailReq, 0},
     {2180, &OnRequestStoreDetail, SDKMSG_GET_STORES_DETAIL},

@@ -466,3 +466,105 @@ TEST_F(ApigatePresetSigned, StoreTagsFillTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+class ApigatePresetRecords : public StoreFixture {
+ protected:
+  static constexpr int kDiscovery = 17;
+};
+
+TEST_F(ApigatePresetRecords, QueryTakesTheFirstNodeAndEchoesTheRequest) {
+  Script(kDiscovery, "GET", "/middleware/tws/node_sorted_get", 0,
+         R"([{"ip":"127.0.0.9","port":73536},{"ip":"127.0.0.8","port":9000}])");
+  std::vector<uint8_t> query(384, 0);
+  query[0] = 0x5a;
+  const int32_t gb = 1;
+  std::memcpy(query.data() + 204, &gb, 4);
+  ASSERT_EQ(Sdk_Query_Record(query.data()), 0);
+  const auto notices = WaitNotices(1);
+  EXPECT_EQ(notices[0].msgId, SDKMSG_QUERY_RECORD);
+  EXPECT_EQ(notices[0].Result().nCode, 0);
+  EXPECT_EQ(notices[0].Result().nExtra, 1);
+  const auto node = Record<SdkRecordNodeInfo>(notices[0].extra);
+  EXPECT_STREQ(node.achIP, "127.0.0.9");
+  EXPECT_EQ(node.wPort, 8000) << "the port keeps its low 16 bits";
+  EXPECT_EQ(node.stQuery[0], 0x5a);
+  EXPECT_EQ(node.stDownload[0], 0);
+  EXPECT_EQ(std::string(node.achToken), manager_->GetToken());
+  EXPECT_EQ(Sent(kDiscovery, "/middleware/tws/node_sorted_get")[0].request.Value("type_id"), "10001");
+}
+
+TEST_F(ApigatePresetRecords, DownloadSendsTheSerialAndReportsEmptyListsAndRefusals) {
+  std::vector<uint8_t> task(4392, 0);
+  std::strcpy(reinterpret_cast<char*>(task.data() + 152), "SN-7&type_id=1");
+  Script(kDiscovery, "GET", "/middleware/tws/node_sorted_get", 0, "[]");
+  ASSERT_EQ(Sdk_Download_Record(task.data(), 1), 0);
+  auto notices = WaitNotices(1);
+  EXPECT_EQ(notices[0].msgId, SDKMSG_DOWNLOAD_RECORD);
+  EXPECT_EQ(notices[0].Result().nCode, 3);
+  EXPECT_EQ(notices[0].Result().nExtra, 1);
+  auto node = Record<SdkRecordNodeInfo>(notices[0].extra);
+  EXPECT_STREQ(reinterpret_cast<const char*>(node.stDownload + 152), "SN-7&type_id=1");
+  EXPECT_STREQ(node.achIP, "");
+  const cloudsim::Request r = Sent(kDiscovery, "/middleware/tws/node_sorted_get")[0].request;
+  EXPECT_EQ(r.Value("sn"), "SN-7&type_id=1");
+  EXPECT_EQ(r.Value("type_id"), "10001") << "the serial cannot replace a key";
+  EXPECT_EQ(r.Value("v"), "2");
+
+  sim_->ClearScripts();
+  Script(kDiscovery, "GET", "/middleware/tws/node_sorted_get", 300003, R"([{"ip":"127.0.0.9","port":1}])");
+  ASSERT_EQ(Sdk_Download_Record(task.data(), 0), 0);
+  notices = WaitNotices(2);
+  EXPECT_NE(notices[1].Result().nCode, 0);
+  node = Record<SdkRecordNodeInfo>(notices[1].extra);
+  EXPECT_STREQ(node.achIP, "") << "a refusal carries no node";
+}
+
+TEST_F(ApigatePresetRecords, PosClipReadsTheUrlAndItsDetails) {
+  struct Case {
+    const char* data;
+    int32_t code, prev, next, size;
+    const char* url;
+  };
+  const Case cases[] = {
+      {R"([{"url":"https://c/1.mp4","info":"{\"filesize\":\"4294967297\",\"prev_timestamp\":30,\"next_timestamp\":\"40\"}"}])",
+       0, 30, 40, 1, "https://c/1.mp4"},
+      {R"([{"url":"https://c/2.mp4"}])", 0, 480, 120, 0, "https://c/2.mp4"},
+      {R"([{"url":"https://c/3.mp4","info":"[1]"}])", 0, 480, 120, 0, "https://c/3.mp4"},
+      {R"([{"url":""}])", 3, 7, 8, 9, "old"},
+      {"[]", 3, 7, 8, 9, "old"},
+  };
+  std::vector<uint8_t> record(1124, 0);
+  auto put = [&](size_t offset, int32_t v) { std::memcpy(record.data() + offset, &v, 4); };
+  put(0, 55);
+  put(4, 7);
+  put(200, 8);
+  put(204, 44);
+  put(992, 9);
+  std::strcpy(reinterpret_cast<char*>(record.data() + 996), "T-1");
+  std::strcpy(reinterpret_cast<char*>(record.data() + 224), "old");
+  size_t count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    sim_->ClearScripts();
+    Script(kStandard, "GET", "/pos/download/get", 0, c.data);
+    ASSERT_EQ(Sdk_Get_PosCloud_Download(record.data()), 0);
+    const auto notices = WaitNotices(++count);
+    const RecordedNotice& n = notices.back();
+    EXPECT_EQ(n.msgId, SDKMSG_GET_POS_CLOUD_DOWNLOAD);
+    EXPECT_EQ(n.Result().nCode, c.code);
+    EXPECT_EQ(n.Result().nExtra, 55);
+    if (c.code == 0) {
+      EXPECT_STREQ(reinterpret_cast<const char*>(n.extra.data() + 224), c.url);
+      EXPECT_EQ(IntAt(n.extra, 4), c.prev);
+      EXPECT_EQ(IntAt(n.extra, 200), c.next);
+      EXPECT_EQ(IntAt(n.extra, 992), c.size);
+    }
+  }
+  const cloudsim::Request r = Sent(kStandard, "/pos/download/get")[0].request;
+  EXPECT_EQ(r.Value("trade_id"), "T-1");
+  EXPECT_EQ(r.Value("device_auto_id"), "44");
+}
+
+}  // namespace
