@@ -157,13 +157,14 @@ bool UiDriver::Drag(const UIString& from, const UIString& to, int steps) {
   Activate(*source);
   bool ok = Mouse(*source, WM_MOUSEMOVE, start, 0) && Mouse(*source, WM_LBUTTONDOWN, start, MK_LBUTTON);
   Pump();
+  // The rest is queued at once, as a fast hand would: a drag loop started
+  // by one of the moves finds the others and the release waiting.
   steps = std::max(steps, 1);
   for (int i = 1; ok && i <= steps; ++i) {
     const POINT p{start.x + (screenEnd.x - start.x) * i / steps, start.y + (screenEnd.y - start.y) * i / steps};
     ok = Mouse(*source, WM_MOUSEMOVE, p, MK_LBUTTON);
-    Pump();
   }
-  if (ok && IsLive(source)) ok = Mouse(*source, WM_LBUTTONUP, screenEnd, 0);
+  ok = ok && Mouse(*source, WM_LBUTTONUP, screenEnd, 0);
   Pump();
   return ok;
 }
