@@ -93,11 +93,11 @@ const CWebInterface::Command kCommands[] = {
     {2160, &OnGetControlUserStatus, SDKMSG_GET_CONTROL_USER_STATUS},
     {2161, &OnGetControlUserStatus2, SDKMSG_GET_CONTROL_USER_STATUS},
     {2162, &OnCheckStoreWidget, SDKMSG_CHECK_STORE_WIDGET},
-    {2163, nullptr, SDKMSG_GET_FACE_CHECK_CONFIG},  // OnGetFaceCheckConfigReq
-    {2164, nullptr, SDKMSG_GET_FACE_IPD},  // OnGetFaceIpdReq
-    {2165, nullptr, SDKMSG_SET_FACE_IPD},  // OnSetFaceIpdReq
-    {2166, nullptr, SDKMSG_GET_FACE_SNAPPIC_LIST},  // OnGetFaceSnappicListReq
-    {2167, nullptr, SDKMSG_GET_PUPILLARY_DISTANCE},  // OnGetFacePupillaryDistanceReq
+    {2163, &OnGetFaceCheckConfigReq, SDKMSG_GET_FACE_CHECK_CONFIG},
+    {2164, &OnGetFaceIpdReq, SDKMSG_GET_FACE_IPD},
+    {2165, &OnSetFaceIpdReq, SDKMSG_SET_FACE_IPD},
+    {2166, &OnGetFaceSnappicListReq, SDKMSG_GET_FACE_SNAPPIC_LIST},
+    {2167, &OnGetFacePupillaryDistanceReq, SDKMSG_GET_PUPILLARY_DISTANCE},
     {2168, &OnGetUserConfigReq, SDKMSG_GET_USER_CONFIG},
     {2169, &OnSetUserConfigReq, SDKMSG_SET_USER_CONFIG},
     {2170, nullptr, 0},  // OnUploadYunFileReq

@@ -32,3 +32,10 @@ void OnRequestStoreTagList(CWebInterface& self, void* param1, void* param2);
 void OnQueryRecordReq(CWebInterface& self, void* param1, void* param2);
 void OnDownloadRecordReq(CWebInterface& self, void* param1, void* param2);
 void OnGetPosCloudDownload(CWebInterface& self, void* param1, void* param2);
+
+// Face-recognition camera settings.
+void OnGetFaceCheckConfigReq(CWebInterface& self, void* param1, void* param2);
+void OnGetFaceIpdReq(CWebInterface& self, void* param1, void* param2);
+void OnSetFaceIpdReq(CWebInterface& self, void* param1, void* param2);
+void OnGetFaceSnappicListReq(CWebInterface& self, void* param1, void* param2);
+void OnGetFacePupillaryDistanceReq(CWebInterface& self, void* param1, void* param2);

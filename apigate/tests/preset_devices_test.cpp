@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 
 #include "apigate/device_records.h"
 #include "cloud_storage_option.h"
 #include "store_fixture.h"
 #include "text_helpers.h"
 #include "vexor/base/clock.h"
+#include <json/json.h>
 
 namespace {
 
@@ -565,6 +567,128 @@ TEST_F(ApigatePresetRecords, PosClipReadsTheUrlAndItsDetails) {
   const cloudsim::Request r = Sent(kStandard, "/pos/download/get")[0].request;
   EXPECT_EQ(r.Value("trade_id"), "T-1");
   EXPECT_EQ(r.Value("device_auto_id"), "44");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kMiddleware = 15;
+
+std::mutex gSnapLock;
+std::vector<SdkFaceDeviceInfo> gSnapshots;
+
+int SnapshotCallback(int msgId, void* data, void* extra, int dataSize, int extraSize) {
+  if (msgId == SDKMSG_GET_FACE_SNAPPIC_LIST && extra != nullptr) {
+    std::lock_guard<std::mutex> lock(gSnapLock);
+    gSnapshots = *static_cast<const std::vector<SdkFaceDeviceInfo>*>(extra);
+  }
+  return RecordingHost::Callback(msgId, data, extra, dataSize, extraSize);
+}
+
+class ApigatePresetFace : public StoreFixture {
+ protected:
+  static SdkFaceDeviceInfo Camera() {
+    SdkFaceDeviceInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.nBAutoId = 3;
+    info.nStoreId = 301;
+    info.nDeviceAutoId = 44;
+    info.nChannelId = 1;
+    std::strcpy(info.achDeviceId, "FACE\"01");
+    info.nGroupId = 6;
+    info.nIpd = 40;
+    std::strcpy(info.achStartTime, "2026-12-01 08:00:00");
+    return info;
+  }
+};
+
+TEST_F(ApigatePresetFace, CheckConfigReadsTheInstallationOnlyWithItsKey) {
+  Script(kStandard, "GET", "/face/check_config/get", 0,
+         R"({"group_id":"12","b_auto_id":"3","store_id":"301","device_auto_id":"44",)"
+         R"("parameter_json":{"config_install_site":"door","config_lens_type":"4mm"}})");
+  const SdkFaceDeviceInfo camera = Camera();
+  ASSERT_EQ(Sdk_Get_Face_Check_Config(&camera), 0);
+  auto notices = WaitNotices(1);
+  auto info = Record<SdkFaceDeviceInfo>(notices[0].extra);
+  EXPECT_EQ(notices[0].Result().nCode, 0);
+  EXPECT_EQ(info.nGroupId, 12);
+  EXPECT_EQ(info.nDeviceAutoId, 44);
+  EXPECT_STREQ(info.achInstallSite, "door");
+  EXPECT_STREQ(info.achLensType, "4mm");
+  EXPECT_EQ(info.nIpd, -1);
+  EXPECT_EQ(info.nReserved7, -1);
+  EXPECT_EQ(Sent(kStandard, "/face/check_config/get")[0].request.Value("b_auto_id"), "3");
+
+  sim_->ClearScripts();
+  Script(kStandard, "GET", "/face/check_config/get", 0, R"({"group_id":"12","store_id":"301"})");
+  ASSERT_EQ(Sdk_Get_Face_Check_Config(&camera), 0);
+  notices = WaitNotices(2);
+  info = Record<SdkFaceDeviceInfo>(notices[1].extra);
+  EXPECT_EQ(info.nGroupId, 12);
+  EXPECT_EQ(info.nStoreId, 0) << "without parameter_json the ids stay 0";
+}
+
+TEST_F(ApigatePresetFace, IpdReadsThresholdAndGroupOfTheDevice) {
+  Script(kStandard, "GET", "/face/ipd/get", 0, R"({"ipd":"52","1000062":"1"})");
+  Script(kWebsite, "GET", "/recognition/face/device/get_device_list", 0,
+         R"({"list":[{"device_auto_id":"43","group_id":"1"},{"device_auto_id":"44","group_id":"9"}]})");
+  const SdkFaceDeviceInfo camera = Camera();
+  ASSERT_EQ(Sdk_Get_Face_Ipd(&camera), 0);
+  const auto notices = WaitNotices(1);
+  const auto info = Record<SdkFaceDeviceInfo>(notices[0].extra);
+  EXPECT_EQ(info.nIpd, 52);
+  EXPECT_EQ(info.nIpdWidgetValue, 1);
+  EXPECT_EQ(info.nGroupId, 9);
+  const cloudsim::Request r = Sent(kStandard, "/face/ipd/get")[0].request;
+  EXPECT_EQ(r.Value("device_id"), "FACE\"01");
+  EXPECT_EQ(r.Value("store_id"), "301");
+}
+
+TEST_F(ApigatePresetFace, SnapshotsWithoutEyeDistanceAreDropped) {
+  Sdk_SetNotify(&SnapshotCallback);
+  Script(kStandard, "GET", "/face/snappic/list", 0,
+         R"({"list":[{"id":"7","url":"u7","extra":{"calibration_eyedist":"31.2"}},)"
+         R"({"id":"8","url":"u8","extra":{}},{"id":"9","url":"u9","extra":{"calibration_eyedist":"31"}},)"
+         R"({"id":"10","url":"u10","extra":{"calibration_eyedist":"0.0"}}]})");
+  const SdkFaceDeviceInfo camera = Camera();
+  ASSERT_EQ(Sdk_Get_Face_Snappic_List(&camera), 0);
+  const auto notices = WaitNotices(1);
+  EXPECT_EQ(notices[0].msgId, SDKMSG_GET_FACE_SNAPPIC_LIST);
+  {
+    std::lock_guard<std::mutex> lock(gSnapLock);
+    ASSERT_EQ(gSnapshots.size(), 2u);
+    EXPECT_EQ(gSnapshots[0].llPicId, 7);
+    EXPECT_EQ(gSnapshots[0].nIpd, 32);
+    EXPECT_EQ(gSnapshots[1].nIpd, 31);
+    EXPECT_STREQ(gSnapshots[1].achPicUrl, "u9");
+    EXPECT_EQ(gSnapshots[1].nGroupId, -1);
+    gSnapshots.clear();
+  }
+  EXPECT_EQ(Sent(kStandard, "/face/snappic/list")[0].request.Value("start_time"), "2026-12-01 08:00:00");
+  EXPECT_EQ(Sent(kStandard, "/face/snappic/list")[0].request.Value("page_size"), "30");
+}
+
+TEST_F(ApigatePresetFace, PupillaryDistanceCommandThroughTheMiddleware) {
+  sim_->Script(cloudsim::RouteKey{kMiddleware, "POST", "/middleware/device/set"},
+               cloudsim::Answer{200, "application/json", {}, R"({"code":0,"message":"done","data":{"value":37}})"});
+  const SdkFaceDeviceInfo camera = Camera();
+  ASSERT_EQ(Sdk_Get_Pupillary_Distance(&camera), 0);
+  const auto notices = WaitNotices(1);
+  EXPECT_EQ(notices[0].Result().nCode, 0);
+  EXPECT_STREQ(notices[0].Result().achReserved, "done");
+  EXPECT_EQ(Record<SdkFaceDeviceInfo>(notices[0].extra).nIpd, 37);
+  const cloudsim::Request r = Sent(kMiddleware, "/middleware/device/set")[0].request;
+  EXPECT_EQ(r.rawQuery, "v=1");
+  Json::Value command;
+  std::istringstream in(r.Value("cmd"));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &command, nullptr)) << r.Value("cmd");
+  EXPECT_EQ(command["cmd"].asString(), "get_pupillary_distance_req");
+  EXPECT_EQ(command["data"]["channel"].asInt(), 0);
+  EXPECT_EQ(command["data"]["sn"].asString(), "FACE\"01");
+  EXPECT_EQ(command["data"]["max_wait_frames"].asInt(), 75);
+  EXPECT_EQ(command["data"]["sub_channel"].asInt(), 0);
+  EXPECT_EQ(r.Value("cmd").rfind("{\"serial\":", 0), 0u) << "the members keep their order";
 }
 
 }  // namespace
