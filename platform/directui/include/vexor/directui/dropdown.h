@@ -1,0 +1,50 @@
+#pragma once
+// Drop-down windows under a control: the combo's item list (installed as
+// the combo's drop-down handler when the library loads) and a calendar.
+// A drop-down opens below its anchor control (above it when the monitor
+// has no room below), takes the focus, and closes on focus loss or Escape.
+// Its owner is the anchor's window, so it goes with that window.
+#include <functional>
+
+#include "vexor/directui/app_window.h"
+#include "vexor/directui/calendar.h"
+#include "vexor/directui/combo.h"
+
+namespace DirectUICore {
+
+class DUI_API CDropDownWnd : public CAppWindow {
+ public:
+  CDropDownWnd(const UIString& markup, CControlUI* anchor);
+  // Creates and shows the window; false when it cannot be created.
+  bool Open(int width, int height);
+  CControlUI* GetAnchor() const { return anchor_; }
+  // The drop-down open now, or null.
+  static CDropDownWnd* GetCurrent();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hwnd) override;
+
+ private:
+  CControlUI* anchor_;
+};
+
+// The combo's list: one row per item, named "<combo name>_item<index>";
+// a click selects the item in the combo ("itemselect" from the combo) and
+// closes the list. At most ten rows show; more scroll.
+DUI_API void OpenComboDropDown(CComboUI& combo);
+
+// A calendar under a control; a day picked calls `onPick` and closes it.
+class DUI_API CCalendarDropDown : public CDropDownWnd {
+ public:
+  CCalendarDropDown(CControlUI* anchor, std::function<void(const UIDate&)> onPick);
+  // Opens showing `selected` (when valid) within the range.
+  bool OpenCalendar(const UIDate& selected, const UIDate& first = {}, const UIDate& last = {});
+  CCalendarUI* GetCalendar() const;
+  bool Notify(TNotifyUI& msg) override;
+
+ private:
+  std::function<void(const UIDate&)> onPick_;
+};
+
+}  // namespace DirectUICore

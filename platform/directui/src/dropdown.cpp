@@ -1,0 +1,145 @@
+#include "vexor/directui/dropdown.h"
+
+#include <algorithm>
+
+#include "attributes.h"
+#include "vexor/directui/label.h"
+#include "vexor/directui/list.h"
+
+namespace DirectUICore {
+
+namespace {
+
+constexpr int kRowHeight = 24;
+constexpr int kMaxRows = 10;
+
+CDropDownWnd*& Current() {
+  static CDropDownWnd* current = nullptr;
+  return current;
+}
+
+// A row of the combo's list: a label that reports a click.
+class DropDownRow : public CLabelUI {
+ public:
+  explicit DropDownRow(std::function<void()> onClick) : onClick_(std::move(onClick)) {}
+  void DoEvent(TEventUI& event) override {
+    if (event.type == UIEVENT_BUTTONUP && detail::Contains(rcItem_, event.mouse)) {
+      onClick_();
+      return;
+    }
+    if (event.type == UIEVENT_MOUSEENTER || event.type == UIEVENT_MOUSELEAVE) {
+      SetBkColor(event.type == UIEVENT_MOUSEENTER ? 0xFFE5F1FB : 0);
+      return;
+    }
+    CLabelUI::DoEvent(event);
+  }
+
+ private:
+  std::function<void()> onClick_;
+};
+
+const wchar_t kListMarkup[] =
+    L"<Window><VerticalLayout name=\"dropdown_list\" bkcolor=\"#FFFFFFFF\" bordersize=\"1\" "
+    L"bordercolor=\"#FF999999\" vscrollbar=\"true\"/></Window>";
+const wchar_t kCalendarMarkup[] =
+    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\"><Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
+
+}  // namespace
+
+CDropDownWnd::CDropDownWnd(const UIString& markup, CControlUI* anchor)
+    : CAppWindow(markup, 255, true), anchor_(anchor) {}
+
+bool CDropDownWnd::Open(int width, int height) {
+  if (!anchor_ || !anchor_->GetManager()) return false;
+  HWND owner = anchor_->GetManager()->GetPaintWindow();
+  if (!hwnd_ && !Create(owner, L"dropdown", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0)) return false;
+  const RECT rc = anchor_->GetPos();
+  POINT below{rc.left, rc.bottom}, above{rc.left, rc.top};
+  ClientToScreen(owner, &below);
+  ClientToScreen(owner, &above);
+  POINT at = below;
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(MonitorFromPoint(below, MONITOR_DEFAULTTONEAREST), &info) &&
+      below.y + height > info.rcWork.bottom && above.y - height >= info.rcWork.top) {
+    at.y = above.y - height;
+  }
+  SetWindowPos(hwnd_, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
+  if (Current() && Current() != this) Current()->Close(2);
+  Current() = this;
+  ShowWindow(true, true);
+  ::SetFocus(hwnd_);
+  return true;
+}
+
+CDropDownWnd* CDropDownWnd::GetCurrent() { return Current(); }
+
+LRESULT CDropDownWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KILLFOCUS && reinterpret_cast<HWND>(wParam) != hwnd_) Close(2);
+  if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    Close(2);
+    return 0;
+  }
+  return CAppWindow::HandleMessage(msg, wParam, lParam);
+}
+
+void CDropDownWnd::OnFinalMessage(HWND hwnd) {
+  if (Current() == this) Current() = nullptr;
+  CAppWindow::OnFinalMessage(hwnd);
+}
+
+void OpenComboDropDown(CComboUI& combo) {
+  auto* window = new CDropDownWnd(kListMarkup, &combo);
+  const int count = combo.GetCount();
+  const int height = std::max(1, std::min(count, kMaxRows)) * kRowHeight + 2;
+  if (!window->Open(std::max(combo.GetWidth(), 40), height)) {
+    delete window;
+    return;
+  }
+  auto* list = static_cast<CContainerUI*>(window->FindControl(L"dropdown_list"));
+  for (int i = 0; i < count; ++i) {
+    auto* row = new DropDownRow([window, &combo, i] {
+      combo.SelectItem(i, false, true);
+      window->Close(1);
+    });
+    row->SetName(combo.GetName() + L"_item" + std::to_wstring(i));
+    row->SetText(combo.GetItemAt(i)->GetText());
+    row->SetFixedHeight(kRowHeight);
+    row->SetTextPadding(RECT{4, 0, 4, 0});
+    list->Add(row);
+  }
+}
+
+namespace {
+// Every combo of the process drops down this list unless a program
+// installs another handler.
+[[maybe_unused]] const bool kComboHandlerInstalled = (CComboUI::SetDropDownHandler(&OpenComboDropDown), true);
+}  // namespace
+
+CCalendarDropDown::CCalendarDropDown(CControlUI* anchor, std::function<void(const UIDate&)> onPick)
+    : CDropDownWnd(kCalendarMarkup, anchor), onPick_(std::move(onPick)) {}
+
+CCalendarUI* CCalendarDropDown::GetCalendar() const {
+  return static_cast<CCalendarUI*>(pm_.FindControl(L"dropdown_calendar"));
+}
+
+bool CCalendarDropDown::OpenCalendar(const UIDate& selected, const UIDate& first, const UIDate& last) {
+  if (!Open(210, 160)) return false;
+  if (CCalendarUI* calendar = GetCalendar()) {
+    calendar->SetRange(first, last);
+    if (selected.year) calendar->SetSelectedDate(selected);
+  }
+  return true;
+}
+
+bool CCalendarDropDown::Notify(TNotifyUI& msg) {
+  if (msg.type == L"itemselect" && msg.sender == GetCalendar()) {
+    const UIDate picked = GetCalendar()->GetSelectedDate();
+    if (onPick_) onPick_(picked);
+    Close(1);
+    return true;
+  }
+  return CDropDownWnd::Notify(msg);
+}
+
+}  // namespace DirectUICore

@@ -1,0 +1,93 @@
+#include "vexor/directui/dropdown.h"
+
+#include "ui_driver.h"
+#include "vexor/uidriver/ui_driver.h"
+
+namespace directui_test {
+namespace {
+
+class DirectUIMenuDropDownTest : public UiTest {
+ protected:
+  void Show(int y) {
+    main_ = new RecordingWindow(L"layout_controls.xml");
+    ASSERT_NE(main_->Create(nullptr, L"main", WS_POPUP, 0, 100, y, 400, 400), nullptr);
+    main_->ShowWindow(true);
+    Pump();
+  }
+  void TearDown() override {
+    if (main_ && IsWindow(main_->GetHWND())) DestroyWindow(main_->GetHWND());
+    UiTest::TearDown();
+  }
+  RECT ScreenRectOf(const UIString& name) {
+    RECT rc = main_->FindControl(name)->GetPos();
+    POINT a{rc.left, rc.top}, b{rc.right, rc.bottom};
+    ClientToScreen(main_->GetHWND(), &a);
+    ClientToScreen(main_->GetHWND(), &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  }
+  RECT DropDownRect() {
+    RECT rc{};
+    GetWindowRect(CDropDownWnd::GetCurrent()->GetHWND(), &rc);
+    return rc;
+  }
+  CComboUI* Combo() { return static_cast<CComboUI*>(main_->FindControl(L"combo")); }
+
+  RecordingWindow* main_ = nullptr;
+  vexuidriver::UiDriver driver_{&clock_};
+};
+
+TEST_F(DirectUIMenuDropDownTest, ComboListOpensBelowAndAPickedRowSelectsTheItem) {
+  Show(100);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  const RECT combo = ScreenRectOf(L"combo");
+  EXPECT_EQ(DropDownRect().top, combo.bottom);
+  EXPECT_EQ(DropDownRect().left, combo.left);
+  EXPECT_EQ(DropDownRect().bottom - DropDownRect().top, 3 * 24 + 2);
+  EXPECT_EQ(driver_.Text(L"combo_item2"), L"two");
+  main_->seen.clear();
+  ASSERT_TRUE(driver_.Click(L"combo_item2"));
+  EXPECT_EQ(Combo()->GetCurSel(), 2);
+  EXPECT_NE(std::find(main_->seen.begin(), main_->seen.end(), "itemselect:combo"), main_->seen.end());
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+}
+
+TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {
+  Show(100);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  const HWND list = CDropDownWnd::GetCurrent()->GetHWND();
+  ASSERT_TRUE(driver_.Click(L"slider"));
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(Combo()->GetCurSel(), 1);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_TRUE(driver_.Key(VK_ESCAPE));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "Escape closes it too";
+}
+
+TEST_F(DirectUIMenuDropDownTest, ListOpensAboveWhenTheMonitorHasNoRoomBelow) {
+  Show(990);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_EQ(DropDownRect().bottom, ScreenRectOf(L"combo").top);
+}
+
+TEST_F(DirectUIMenuDropDownTest, CalendarPicksADayAndCloses) {
+  Show(100);
+  UIDate picked;
+  auto* drop = new CCalendarDropDown(main_->FindControl(L"pane"), [&](const UIDate& d) { picked = d; });
+  ASSERT_TRUE(drop->OpenCalendar(UIDate{2026, 12, 15}, UIDate{2026, 12, 1}, UIDate{2026, 12, 25}));
+  Pump();
+  EXPECT_EQ(DropDownRect().top, ScreenRectOf(L"pane").bottom);
+  CCalendarUI* calendar = drop->GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  const RECT outside = calendar->GetDayRect(28);
+  ASSERT_TRUE(driver_.ClickAt(drop->GetPaintManager(), POINT{(outside.left + outside.right) / 2, (outside.top + outside.bottom) / 2}));
+  EXPECT_EQ(picked, UIDate{}) << "a day outside the range is not picked";
+  const RECT day = calendar->GetDayRect(20);
+  ASSERT_TRUE(driver_.ClickAt(drop->GetPaintManager(), POINT{(day.left + day.right) / 2, (day.top + day.bottom) / 2}));
+  EXPECT_EQ(picked, (UIDate{2026, 12, 20}));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+}
+
+}  // namespace
+}  // namespace directui_test
