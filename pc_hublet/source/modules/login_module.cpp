@@ -2,9 +2,12 @@
 
 #include <apigate/apigate.h>
 #include <corekit/log_file.h>
+#include <vexor/base/text.h>
 
 #include "folders.h"
 #include "modules/hublet_user_info.h"
+#include "modules/player_record_store.h"
+#include "modules/store_registry.h"
 
 namespace {
 
@@ -45,6 +48,15 @@ int CLogin::LoginActive() {
 
 bool CLogin::LoadUserConfig() { return m_userConfig.Load(GetConfigIniPath()); }
 
+void CLogin::ApplySignedInAccount() {
+  LoadUserConfig();
+  SaveUserInfo();
+  const std::string account(m_loginParam.achUser, vexbase::FieldLength(m_loginParam.achUser, sizeof(m_loginParam.achUser)));
+  PlayerRecordStore::GetInstance()->SetAccount(account);
+  VideoFlipStore::GetInstance()->SetAccount(account);
+  PlayerRecordStore::GetInstance()->SelectPlayerRecords();
+}
+
 int CLogin::SaveUserInfo() { return CHubletUserInfo::GetInstance()->SaveUser(m_loginParam); }
 
 int CLogin::DelUserInfo(const char* account) { return CHubletUserInfo::GetInstance()->DeleteUser(account) ? 0 : -1; }
@@ -55,3 +67,12 @@ int CLogin::ClearUserInfo() {
   LogFile::GetInstance()->WriteInfoLog("login", __LINE__, kLoginChannel, "[ClearUserInfo] clear user info;");
   return CHubletUserInfo::GetInstance()->DeleteAllRows() ? 0 : -1;
 }
+
+void CLogin::GetPlayerRecords(std::vector<Player_Record>* out) {
+  if (!out) return;
+  *out = PlayerRecordStore::GetInstance()->Cached();
+  const CStoreRegistry* registry = CStoreRegistry::GetInstance();
+  std::erase_if(*out, [registry](const Player_Record& row) { return !registry->HasChannelKey(row.channelKey); });
+}
+
+int CLogin::ClearPlayerRecords() { return PlayerRecordStore::GetInstance()->DeleteAll(); }

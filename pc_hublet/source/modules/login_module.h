@@ -3,6 +3,8 @@
 // sign-out go through the web-API client.
 #include <apigate/sdk_result.h>
 
+#include <vexor/recdb/records.h>
+
 #include <vector>
 
 #include "hublet/hublet_login.h"
@@ -20,6 +22,10 @@ class CLogin final : public HubletLogin {
   // Reads the signed-in account's config.ini into its settings record (the
   // user-information answer of every login but a demonstration one).
   bool LoadUserConfig();
+  // What the user-information answer of a normal login settles locally:
+  // the account's settings, its remembered-user row and its play-window
+  // and flip stores.
+  void ApplySignedInAccount();
   // The remembered users of the login dialog. SaveUserInfo records the last
   // login (its password only when the user asked to be remembered).
   int SaveUserInfo();
@@ -28,6 +34,9 @@ class CLogin final : public HubletLogin {
   int DelUserInfo(const char* account);
   std::vector<SdkLoginParam> GetUserInfoList();
   int ClearUserInfo();
+  // The saved play windows whose channel the registry knows.
+  void GetPlayerRecords(std::vector<Player_Record>* out);
+  int ClearPlayerRecords();
 
  private:
   SdkLoginParam m_loginParam{};
