@@ -90,6 +90,7 @@ CMainManager::CMainManager() {
 }
 
 CMainManager::~CMainManager() {
+  downloads_.StopTransfers();
   if (pool_ != nullptr) {
     pool_->Shutdown();
     delete pool_;
@@ -221,8 +222,11 @@ void CMainManager::ResetSession() {
 }
 
 void CMainManager::SetUserDirPath(const std::string& folder) {
-  vex_AutoLock guard(&lock_);
-  userDirPath_ = folder;
+  {
+    vex_AutoLock guard(&lock_);
+    userDirPath_ = folder;
+  }
+  downloads_.SetFolder(folder);
 }
 
 std::string CMainManager::GetUserDirPath() {

@@ -14,6 +14,7 @@
 #include "apigate/sdk_records.h"
 #include "apigate/sdk_result.h"
 #include "corekit_use.h"
+#include "download_list.h"
 #include "sdk_request.h"
 
 class CThreadPoolExecutor;
@@ -63,8 +64,12 @@ class CMainManager {
   int32_t GetBusinessId() const { return businessId_.load(); }
   void SetIsUpSource(int32_t value) { isUpSource_.store(value); }
   int32_t GetIsUpSource() const { return isUpSource_.load(); }
+  // Also loads the download list from the folder's store.
   void SetUserDirPath(const std::string& folder);
   std::string GetUserDirPath();
+
+  // --- the download list (its own lock; notices go out after it is released)
+  DownloadList& Downloads() { return downloads_; }
 
   // --- result caches (each under the manager lock)
   int SetStoreList(std::vector<SdkStoreInfo> stores);
@@ -124,6 +129,8 @@ class CMainManager {
  private:
   CMainManager();
   void AnswerRefusedRequest(int sequence, int failureResultId);
+  void PostDownloadRequest(const SdkDownloadUrlRecord& task);
+  void NotifyDownload(int msgId, const SdkDownloadUrlRecord& task);
 
   CThreadPoolExecutor* pool_ = nullptr;
   std::atomic<NotifyCallback> callback_{nullptr};
@@ -133,6 +140,8 @@ class CMainManager {
   std::atomic<int32_t> businessId_{0};
   std::atomic<int32_t> isUpSource_{0};
   std::atomic<int32_t> widgetFlag_{0};
+  DownloadList downloads_{[this](const SdkDownloadUrlRecord& task) { PostDownloadRequest(task); },
+                          [this](int msgId, const SdkDownloadUrlRecord& task) { NotifyDownload(msgId, task); }};
 
   lMutex lock_;  // guards everything below
   std::string token_;

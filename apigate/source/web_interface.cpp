@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apigate/result_ids.h"
+#include "download_task.h"
 #include "webinterface_account.h"
 #include "webinterface_devices.h"
 #include "webinterface_inspection.h"
@@ -101,7 +102,7 @@ const CWebInterface::Command kCommands[] = {
     {2168, &OnGetUserConfigReq, SDKMSG_GET_USER_CONFIG},
     {2169, &OnSetUserConfigReq, SDKMSG_SET_USER_CONFIG},
     {2170, nullptr, 0},  // OnUploadYunFileReq
-    {2173, nullptr, 0},  // OnStartDownFileReq
+    {2173, &OnStartDownFileReq, 0},
     {2177, nullptr, SDKMSG_CHECK_TASK_STATE},  // OnCheckTaskState
     {2178, &OnCheckStoresHaveReport, 0},
     {2179, &OnRequestStoreReportDetailReq, 0},
