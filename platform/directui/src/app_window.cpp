@@ -2,6 +2,7 @@
 
 #include "vexor/directui/control.h"
 #include "vexor/directui/dialog_builder.h"
+#include "vexor/directui/tooltip.h"
 
 namespace DirectUICore {
 
@@ -16,6 +17,7 @@ CControlUI* CAppWindow::CreateControl(LPCWSTR) { return nullptr; }
 
 bool CAppWindow::OnCreate() {
   pm_.Init(hwnd_);
+  tooltips_ = std::make_unique<CToolTipFilter>(pm_);
   CDialogBuilder builder;
   CControlUI* root = builder.Create(layout_, this, &pm_);
   if (!root) return false;

@@ -13,11 +13,15 @@
 // texts, then calls OnLanguageChange. With self-delete, the object deletes
 // itself after its window is gone (not when creation failed: the caller
 // still holds the object then).
+#include <memory>
+
 #include "vexor/directui/notify_impl.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/directui/window.h"
 
 namespace DirectUICore {
+
+class CToolTipFilter;
 
 class DUI_API CAppWindow : public CWindowWnd, public CNotifyUIImpl, public IDialogBuilderCallback {
  public:
@@ -53,6 +57,7 @@ class DUI_API CAppWindow : public CWindowWnd, public CNotifyUIImpl, public IDial
   bool selfDelete_;
   bool prepared_ = false;
   bool built_ = false;  // the layout was built; a failed creation never deletes
+  std::unique_ptr<CToolTipFilter> tooltips_;  // the window's first message filter
 };
 
 }  // namespace DirectUICore
