@@ -1,8 +1,9 @@
 #pragma once
-// The business data the main module fetches for the analytics pages. This
-// holds the in-store listening section: bind lists per owner with their
-// query throttle, audio lists per owner and the last audio query. Records
-// are copied in and out by value. The cache belongs to one account: when
+// The business data the main module fetches for the analytics pages: the
+// cash-protect lists, the licence-plate data and the in-store listening
+// section (bind lists per owner with their query throttle, audio lists per
+// owner and the last audio query). Records are copied in and out by value;
+// only their key fields matter here. The cache belongs to one account: when
 // another account signs in, everything it held is dropped.
 #include <cstdint>
 #include <map>
@@ -30,11 +31,72 @@ struct TymbrQuery {
   int32_t queryTime;  // seconds
 };
 
+struct CashExceptItem {
+  char tradeId[64];
+  int32_t filterType;
+};
+
+struct CashHouseItem {
+  char tradeId[64];
+  int32_t filterType;
+};
+
+struct CashStoreItem {
+  int32_t storeId;
+};
+
+struct CheliuRecord {
+  char plateKey[64];
+};
+
+struct CheliuTag {
+  char plateKey[64];
+  int32_t tagId;
+  char tagName[64];
+};
+
+struct CheliuDevice {
+  int32_t deviceId;
+  char deviceKey[64];
+};
+
+struct CheliuParking {
+  char deviceKey[64];
+  int32_t parkingNo;
+};
+
 class CDataCache {
  public:
   // The cache of the signed-in account, emptied first when the account
   // changed since the last use.
   static CDataCache* GetInstance();
+
+  // Dropped while a cashier filter is set and the item carries another
+  // non-zero filter; else upserted by trade id and filter.
+  void AddCashExceptItem(const CashExceptItem* item);
+  void AddCashHouseItem(const CashHouseItem* item);
+  void GetCashHouseList(std::vector<CashHouseItem>* out) const;
+  void AddCashStoreItem(const CashStoreItem* item);
+  void GetCashStoreList(std::vector<CashStoreItem>* out) const;
+  void SetCashierFilter(int filter) { m_cashierFilter = filter; }
+
+  // 0 everything, 2 the tag definitions, 3 the plate records and tags with
+  // counters 1-3, 4 the second records with counters 4-6; else nothing.
+  void ResetCheliuCache(int type);
+  void SetCheliuRecord(const CheliuRecord* record);
+  void SetCheliuRecord2(const CheliuRecord* record);
+  void UpdateCheliuTag(const CheliuTag* tag);
+  // Names the tag from its definition, then keeps it among the plate tags.
+  void ResolveCheliuTag(CheliuTag* item);
+  int GetCheliuTags(const char* plateKey, std::vector<CheliuTag>* out) const;
+  void SetCheliuDevice(const CheliuDevice* device);
+  // The distinct device ids of the plate cameras, "12,15".
+  std::string* BuildCheliuDeviceList(std::string* out) const;
+  void SetCheliuParking(const CheliuParking* parking);
+  int GetCheliuParkings(std::vector<CheliuParking>* out, const char* deviceKey) const;
+  int32_t* CheliuCounters() { return m_cheliuCounters; }
+  size_t CheliuRecordCount() const { return m_cheliuRecords.size(); }
+  size_t CheliuRecord2Count() const { return m_cheliuRecords2.size(); }
 
   // 1 when the audio list must be requested (the query is new, covers more
   // than the last one, or the last answer is older than five minutes), and
@@ -57,6 +119,17 @@ class CDataCache {
   CDataCache() = default;
   void Clear();
 
+  std::vector<CashExceptItem> m_cashExcept;
+  std::vector<CashHouseItem> m_cashHouse;
+  std::vector<CashStoreItem> m_cashStores;
+  int32_t m_cashierFilter = 0;
+  int32_t m_cheliuCounters[6] = {};
+  std::vector<CheliuDevice> m_cheliuDevices;
+  std::vector<CheliuParking> m_cheliuParkings;
+  std::vector<CheliuTag> m_cheliuTagDefs;
+  std::vector<CheliuRecord> m_cheliuRecords;
+  std::vector<CheliuRecord> m_cheliuRecords2;
+  std::vector<CheliuTag> m_cheliuTags;
   std::string m_owner;  // the user folder of the account the data belongs to
   std::map<int32_t, std::vector<TymbrBind>> m_binds;
   std::map<int32_t, int32_t> m_bindQueryTimes;

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "modules/data_cache.h"
+
+namespace {
+
+CashHouseItem House(const char* trade, int filter) {
+  CashHouseItem item{};
+  std::strncpy(item.tradeId, trade, sizeof(item.tradeId) - 1);
+  item.filterType = filter;
+  return item;
+}
+
+CheliuDevice Camera(int id, const char* key) {
+  CheliuDevice device{};
+  device.deviceId = id;
+  std::strncpy(device.deviceKey, key, sizeof(device.deviceKey) - 1);
+  return device;
+}
+
+CheliuTag Tag(const char* plate, int id, const char* name) {
+  CheliuTag tag{};
+  std::strncpy(tag.plateKey, plate, sizeof(tag.plateKey) - 1);
+  tag.tagId = id;
+  std::strncpy(tag.tagName, name, sizeof(tag.tagName) - 1);
+  return tag;
+}
+
+TEST(HubletCacheSections, TheCashierFilterDropsItemsOfAnotherFilter) {
+  CDataCache* cache = CDataCache::GetInstance();
+  cache->SetCashierFilter(7);
+  for (const CashHouseItem& item : {House("t1", 9), House("t2", 7), House("t3", 0), House("t2", 7)})
+    cache->AddCashHouseItem(&item);
+  std::vector<CashHouseItem> list;
+  cache->GetCashHouseList(&list);
+  ASSERT_EQ(list.size(), 2u) << "9 dropped; the second t2 replaced the first";
+  EXPECT_STREQ(list[0].tradeId, "t2");
+  EXPECT_STREQ(list[1].tradeId, "t3");
+  CashStoreItem store{4};
+  cache->AddCashStoreItem(&store);
+  cache->AddCashStoreItem(&store);
+  std::vector<CashStoreItem> stores;
+  cache->GetCashStoreList(&stores);
+  EXPECT_EQ(stores.size(), 1u);
+}
+
+TEST(HubletCacheSections, PlateCameraListsAndResets) {
+  CDataCache* cache = CDataCache::GetInstance();
+  std::string text = "old";
+  EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "");
+  CheliuDevice a = Camera(12, "k1"), b = Camera(12, "k2");
+  cache->SetCheliuDevice(&a);
+  cache->SetCheliuDevice(&b);
+  EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "12");
+  CheliuDevice c = Camera(15, "k3");
+  cache->SetCheliuDevice(&c);
+  EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "12,15");
+
+  CheliuRecord record{};
+  std::strcpy(record.plateKey, "P1");
+  cache->SetCheliuRecord(&record);
+  cache->SetCheliuRecord(&record);
+  cache->SetCheliuRecord2(&record);
+  cache->CheliuCounters()[0] = 5;
+  cache->CheliuCounters()[4] = 6;
+  cache->ResetCheliuCache(1);
+  EXPECT_EQ(cache->CheliuRecordCount(), 1u) << "type 1 changes nothing";
+  EXPECT_EQ(cache->CheliuCounters()[0], 5);
+  cache->ResetCheliuCache(4);
+  EXPECT_EQ(cache->CheliuRecord2Count(), 0u);
+  EXPECT_EQ(cache->CheliuCounters()[4], 0);
+  EXPECT_EQ(cache->CheliuRecordCount(), 1u);
+  EXPECT_EQ(cache->CheliuCounters()[0], 5);
+  cache->ResetCheliuCache(3);
+  EXPECT_EQ(cache->CheliuRecordCount(), 0u);
+  EXPECT_EQ(cache->CheliuCounters()[0], 0);
+  cache->ResetCheliuCache(0);
+  EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "");
+}
+
+TEST(HubletCacheSections, PlateTagsTakeTheirNamesFromTheDefinitions) {
+  CDataCache* cache = CDataCache::GetInstance();
+  CheliuTag definition = Tag("", 3, "regular");
+  cache->UpdateCheliuTag(&definition);
+  CheliuTag item = Tag("P9", 3, "");
+  cache->ResolveCheliuTag(&item);
+  EXPECT_STREQ(item.tagName, "regular");
+  CheliuTag unknown = Tag("P9", 8, "kept");
+  cache->ResolveCheliuTag(&unknown);
+  cache->ResolveCheliuTag(&item);
+  std::vector<CheliuTag> tags;
+  EXPECT_EQ(cache->GetCheliuTags(nullptr, &tags), -1);
+  EXPECT_EQ(cache->GetCheliuTags("P9", &tags), 0);
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_STREQ(tags[1].tagName, "kept");
+
+  CheliuParking p1{}, p2{};
+  std::strcpy(p1.deviceKey, "k1");
+  p1.parkingNo = 1;
+  std::strcpy(p2.deviceKey, "k2");
+  p2.parkingNo = 1;
+  cache->SetCheliuParking(&p1);
+  cache->SetCheliuParking(&p2);
+  cache->SetCheliuParking(&p1);
+  std::vector<CheliuParking> parkings;
+  EXPECT_EQ(cache->GetCheliuParkings(&parkings, nullptr), 2);
+  EXPECT_EQ(cache->GetCheliuParkings(&parkings, "k2"), 1);
+}
+
+}  // namespace
