@@ -7,6 +7,7 @@
 #include "vexor/directui/animation.h"
 #include "vexor/directui/button.h"
 #include "vexor/directui/calendar.h"
+#include "vexor/directui/control_wnd.h"
 #include "vexor/directui/combo.h"
 #include "vexor/directui/container.h"
 #include "vexor/directui/edit.h"
@@ -52,6 +53,7 @@ const std::map<std::wstring, CControlUI* (*)()>& Factories() {
       {L"slider", Make<CSliderUI>},
       {L"animation", Make<CAnimationUI>},
       {L"calendar", Make<CCalendarUI>},
+      {L"controlwnd", Make<CControlWndUI>},
       {L"splitter", Make<CSplitterUI>},
       {L"treelist", Make<CTreeListUI>},
   };
