@@ -112,3 +112,79 @@ TEST(HubletCacheSections, PlateTagsTakeTheirNamesFromTheDefinitions) {
 }
 
 }  // namespace
+
+namespace {
+
+FaceUserDetail Detail(const char* key, int value) {
+  FaceUserDetail detail{};
+  std::strncpy(detail.faceKey, key, sizeof(detail.faceKey) - 1);
+  detail.value = value;
+  return detail;
+}
+
+FaceUserItem Item(const char* key, int id) {
+  FaceUserItem item{};
+  std::strncpy(item.faceKey, key, sizeof(item.faceKey) - 1);
+  item.itemId = id;
+  return item;
+}
+
+TEST(HubletCacheSections, FaceUsersAreUpsertedAndRemovedByKey) {
+  CDataCache* cache = CDataCache::GetInstance();
+  FaceUserDetail first = Detail("f1", 1), second = Detail("f1", 2), other = Detail("f2", 3);
+  for (const FaceUserDetail* d : {&first, &other, &second}) cache->SetFaceUserDetail(d);
+  FaceUserDetail out{};
+  EXPECT_EQ(cache->GetFaceUserDetail("f1", &out), 0);
+  EXPECT_EQ(out.value, 2) << "one entry with the second content";
+  EXPECT_EQ(cache->GetFaceUserDetail(nullptr, &out), -1);
+  FaceUserItem a = Item("f1", 1), b = Item("f1", 2), c = Item("f2", 1);
+  for (const FaceUserItem* i : {&a, &b, &c, &a}) cache->AddFaceUserItem(i);
+  std::vector<FaceUserItem> items(4);
+  EXPECT_EQ(cache->GetFaceUserItems(nullptr, &items), -1);
+  EXPECT_EQ(items.size(), 4u) << "untouched for a null key";
+  EXPECT_EQ(cache->GetFaceUserItems("f9", &items), 0);
+  EXPECT_TRUE(items.empty());
+  cache->GetFaceUserItems("f1", &items);
+  EXPECT_EQ(items.size(), 2u);
+  cache->RemoveFaceUser("f1");
+  EXPECT_EQ(cache->GetFaceUserDetail("f1", &out), -1);
+  cache->GetFaceUserItems("f1", &items);
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(cache->GetFaceUserDetail("f2", &out), 0);
+  cache->RemoveFaceUser(nullptr);
+  EXPECT_EQ(cache->GetFaceUserDetail("f2", &out), -1);
+}
+
+TEST(HubletCacheSections, HeatStoresAreRequestedOnceAndDevicesFoundByBothKeys) {
+  CDataCache* cache = CDataCache::GetInstance();
+  EXPECT_FALSE(cache->IsHotDeviceCached(4));
+  EXPECT_TRUE(cache->IsHotDeviceCached(4));
+  EXPECT_TRUE(cache->IsHotDeviceCached(4));
+  HotDevice out{};
+  EXPECT_EQ(cache->FindHotDevice(1, 2, &out), -1);
+  HotDevice device{9, 4, 1, 2};
+  cache->AddHotDevice(&device);
+  EXPECT_EQ(cache->FindHotDevice(1, 2, &out), 0);
+  EXPECT_EQ(out.value, 9);
+  EXPECT_EQ(cache->FindHotDevice(2, 1, &out), -1);
+  cache->RemoveHotDevices(4);
+  EXPECT_EQ(cache->FindHotDevice(1, 2, &out), -1);
+
+  MuliHotMark mark{3, 8};
+  cache->AddMuliHotMark(&mark);
+  EXPECT_EQ(cache->FindMuliHotDeviceMark(8, 3), 0);
+  EXPECT_EQ(cache->FindMuliHotDeviceMark(3, 8), -1);
+  std::vector<MuliHotMark> marks;
+  EXPECT_TRUE(cache->GetMuliHotDeviceMarks(&marks, 3));
+  EXPECT_FALSE(cache->GetMuliHotDeviceMarks(&marks, 8));
+
+  std::vector<MsgItem> list{{1, 2}, {1, 3}, {2, 3}};
+  MsgItem msg{};
+  EXPECT_EQ(CDataCache::FindMsg(list, 3, 1, &msg), 1);
+  EXPECT_EQ(CDataCache::FindMsg(list, 4, 1, &msg), -1);
+  std::vector<MsgItem> typed;
+  CDataCache::GetMsgListByType(&typed, list, 3);
+  EXPECT_EQ(typed.size(), 2u);
+}
+
+}  // namespace

@@ -51,6 +51,15 @@ CDataCache* CDataCache::GetInstance() {
 }
 
 void CDataCache::Clear() {
+  RemoveFaceUser(nullptr);
+  m_faceLikes.clear();
+  m_faceGuides.clear();
+  m_messages.clear();
+  m_hotStores.clear();
+  m_hotDevices.clear();
+  m_hotAreas.clear();
+  m_hotCounts.clear();
+  m_muliMarks.clear();
   m_cashExcept.clear();
   m_cashHouse.clear();
   m_cashStores.clear();
@@ -257,4 +266,145 @@ int CDataCache::GetCheliuParkings(std::vector<CheliuParking>* out, const char* d
   for (const CheliuParking& parking : m_cheliuParkings)
     if (!deviceKey || Text(parking.deviceKey) == deviceKey) out->push_back(parking);
   return static_cast<int>(out->size());
+}
+
+void CDataCache::SetFaceUserDetail(const FaceUserDetail* detail) {
+  if (detail)
+    Upsert(m_faceDetails, *detail,
+           [](const FaceUserDetail& a, const FaceUserDetail& b) { return Text(a.faceKey) == Text(b.faceKey); });
+}
+
+int CDataCache::GetFaceUserDetail(const char* key, FaceUserDetail* out) const {
+  if (!key) return -1;
+  for (size_t i = 0; i < m_faceDetails.size(); ++i) {
+    if (Text(m_faceDetails[i].faceKey) != key) continue;
+    if (out) *out = m_faceDetails[i];
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CDataCache::AddFaceUserItem(const FaceUserItem* item) {
+  if (item)
+    Upsert(m_faceItems, *item, [](const FaceUserItem& a, const FaceUserItem& b) {
+      return Text(a.faceKey) == Text(b.faceKey) && a.itemId == b.itemId;
+    });
+}
+
+int CDataCache::GetFaceUserItems(const char* key, std::vector<FaceUserItem>* out) const {
+  if (!key || !out) return -1;
+  out->clear();
+  for (const FaceUserItem& item : m_faceItems)
+    if (Text(item.faceKey) == key) out->push_back(item);
+  return 0;
+}
+
+void CDataCache::RemoveFaceUser(const char* key) {
+  if (!key) {
+    m_faceDetails.clear();
+    m_faceItems.clear();
+    return;
+  }
+  auto detail = std::find_if(m_faceDetails.begin(), m_faceDetails.end(),
+                             [key](const FaceUserDetail& d) { return Text(d.faceKey) == key; });
+  if (detail != m_faceDetails.end()) m_faceDetails.erase(detail);
+  std::erase_if(m_faceItems, [key](const FaceUserItem& item) { return Text(item.faceKey) == key; });
+}
+
+void CDataCache::SetFaceLikeUser(const FaceLikeUser* user) {
+  if (user)
+    Upsert(m_faceLikes, *user,
+           [](const FaceLikeUser& a, const FaceLikeUser& b) { return Text(a.likeKey) == Text(b.likeKey); });
+}
+
+int CDataCache::GetFaceLikeUsers(std::vector<FaceLikeUser>* out, const char* ownerKey) const {
+  if (!ownerKey || !out) return -1;
+  out->clear();
+  for (const FaceLikeUser& user : m_faceLikes)
+    if (Text(user.ownerKey) == ownerKey) out->push_back(user);
+  return 0;
+}
+
+void CDataCache::SetFaceGuide(const FaceGuide* guide) {
+  if (guide)
+    Upsert(m_faceGuides, *guide,
+           [](const FaceGuide& a, const FaceGuide& b) { return Text(a.guideKey) == Text(b.guideKey); });
+}
+
+int CDataCache::GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const {
+  if (!out) return 0;
+  out->clear();
+  for (const FaceGuide& guide : m_faceGuides)
+    if (guide.ownerId == ownerId) out->push_back(guide);
+  return static_cast<int>(out->size());
+}
+
+int CDataCache::FindMsg(const std::vector<MsgItem>& list, int type, int id, MsgItem* out) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].messageType != type || list[i].messageId != id) continue;
+    if (out) *out = list[i];
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CDataCache::GetMsgListByType(std::vector<MsgItem>* out, const std::vector<MsgItem>& list, int type) {
+  if (!out) return;
+  out->clear();
+  for (const MsgItem& item : list)
+    if (item.messageType == type) out->push_back(item);
+}
+
+bool CDataCache::IsHotDeviceCached(int storeKey) {
+  if (std::find(m_hotStores.begin(), m_hotStores.end(), storeKey) != m_hotStores.end()) return true;
+  m_hotStores.push_back(storeKey);
+  return false;
+}
+
+int CDataCache::FindHotDevice(int keyA, int keyB, HotDevice* out) const {
+  for (const HotDevice& device : m_hotDevices) {
+    if (device.deviceKeyA != keyA || device.deviceKeyB != keyB) continue;
+    if (out) *out = device;
+    return 0;
+  }
+  return -1;
+}
+
+void CDataCache::RemoveHotDevices(int storeKey) {
+  std::erase_if(m_hotDevices, [storeKey](const HotDevice& d) { return d.storeKey == storeKey; });
+}
+
+int CDataCache::GetHotAreas(const char* key, std::vector<HotArea>* out) const {
+  if (!key || !out) return 0;
+  for (const HotArea& area : m_hotAreas)
+    if (Text(area.deviceKey) == key) out->push_back(area);
+  return 0;
+}
+
+void CDataCache::RemoveHotAreas(const char* key) {
+  if (key) std::erase_if(m_hotAreas, [key](const HotArea& a) { return Text(a.deviceKey) == key; });
+}
+
+int CDataCache::GetHotKeliu(const char* key, int kind, HotPeopleCount* out) const {
+  if (!key || !out) return 0;
+  for (const HotPeopleCount& count : m_hotCounts) {
+    if (Text(count.deviceKey) != key || count.countKind != kind) continue;
+    *out = count;
+    break;
+  }
+  return 0;
+}
+
+int CDataCache::FindMuliHotDeviceMark(int deviceId, int storeId) const {
+  for (size_t i = 0; i < m_muliMarks.size(); ++i)
+    if (m_muliMarks[i].storeId == storeId && m_muliMarks[i].deviceId == deviceId) return static_cast<int>(i);
+  return -1;
+}
+
+bool CDataCache::GetMuliHotDeviceMarks(std::vector<MuliHotMark>* out, int storeId) const {
+  if (!out) return false;
+  out->clear();
+  for (const MuliHotMark& mark : m_muliMarks)
+    if (mark.storeId == storeId) out->push_back(mark);
+  return !out->empty();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "modules/data_cache_analytics.h"
+
 struct TymbrBind {
   char bindText[64];
   int32_t bindValue;
@@ -71,6 +73,38 @@ class CDataCache {
   // changed since the last use.
   static CDataCache* GetInstance();
 
+  // Faces: details upserted by face key; items by face key and item id.
+  void SetFaceUserDetail(const FaceUserDetail* detail);
+  int GetFaceUserDetail(const char* key, FaceUserDetail* out) const;
+  void AddFaceUserItem(const FaceUserItem* item);
+  int GetFaceUserItems(const char* key, std::vector<FaceUserItem>* out) const;
+  // With a key: that user's detail and items; with null: all of them.
+  void RemoveFaceUser(const char* key);
+  void SetFaceLikeUser(const FaceLikeUser* user);
+  int GetFaceLikeUsers(std::vector<FaceLikeUser>* out, const char* ownerKey) const;
+  void SetFaceGuide(const FaceGuide* guide);
+  int GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const;
+
+  // Messages, found by type and id.
+  static int FindMsg(const std::vector<MsgItem>& list, int type, int id, MsgItem* out);
+  static void GetMsgListByType(std::vector<MsgItem>* out, const std::vector<MsgItem>& list, int type);
+  std::vector<MsgItem>& Messages() { return m_messages; }
+
+  // Heat maps: false the first time a store is asked for (it is then
+  // recorded), true afterwards.
+  bool IsHotDeviceCached(int storeKey);
+  void AddHotDevice(const HotDevice* device) { if (device) m_hotDevices.push_back(*device); }
+  int FindHotDevice(int keyA, int keyB, HotDevice* out) const;
+  void RemoveHotDevices(int storeKey);
+  void AddHotArea(const HotArea* area) { if (area) m_hotAreas.push_back(*area); }
+  int GetHotAreas(const char* key, std::vector<HotArea>* out) const;
+  void RemoveHotAreas(const char* key);
+  void AddHotKeliu(const HotPeopleCount* count) { if (count) m_hotCounts.push_back(*count); }
+  int GetHotKeliu(const char* key, int kind, HotPeopleCount* out) const;
+  void AddMuliHotMark(const MuliHotMark* mark) { if (mark) m_muliMarks.push_back(*mark); }
+  int FindMuliHotDeviceMark(int deviceId, int storeId) const;
+  bool GetMuliHotDeviceMarks(std::vector<MuliHotMark>* out, int storeId) const;
+
   // Dropped while a cashier filter is set and the item carries another
   // non-zero filter; else upserted by trade id and filter.
   void AddCashExceptItem(const CashExceptItem* item);
@@ -119,6 +153,16 @@ class CDataCache {
   CDataCache() = default;
   void Clear();
 
+  std::vector<FaceUserDetail> m_faceDetails;
+  std::vector<FaceUserItem> m_faceItems;
+  std::vector<FaceLikeUser> m_faceLikes;
+  std::vector<FaceGuide> m_faceGuides;
+  std::vector<MsgItem> m_messages;
+  std::vector<int32_t> m_hotStores;
+  std::vector<HotDevice> m_hotDevices;
+  std::vector<HotArea> m_hotAreas;
+  std::vector<HotPeopleCount> m_hotCounts;
+  std::vector<MuliHotMark> m_muliMarks;
   std::vector<CashExceptItem> m_cashExcept;
   std::vector<CashHouseItem> m_cashHouse;
   std::vector<CashStoreItem> m_cashStores;

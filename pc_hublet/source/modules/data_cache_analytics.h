@@ -1,0 +1,52 @@
+#pragma once
+// Records of the face, message and heat-map sections of the data cache;
+// only the key fields the cache matches on are named here.
+#include <cstdint>
+
+struct FaceUserDetail {
+  char faceKey[64];
+  int32_t value;
+};
+
+struct FaceUserItem {
+  char faceKey[64];
+  int32_t itemId;
+};
+
+struct FaceLikeUser {
+  char ownerKey[64];
+  char likeKey[64];
+};
+
+struct FaceGuide {
+  int32_t ownerId;
+  char guideKey[64];
+};
+
+struct MsgItem {
+  int32_t messageId;
+  int32_t messageType;
+};
+
+struct HotDevice {
+  int32_t value;
+  int32_t storeKey;
+  int32_t deviceKeyA;
+  int32_t deviceKeyB;
+};
+
+struct HotArea {
+  char deviceKey[64];
+  int32_t value;
+};
+
+struct HotPeopleCount {
+  char deviceKey[64];
+  int32_t countKind;
+  int32_t count;
+};
+
+struct MuliHotMark {
+  int32_t storeId;
+  int32_t deviceId;
+};
