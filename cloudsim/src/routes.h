@@ -23,6 +23,11 @@ void AddInspectionRoutes(Dispatcher& dispatcher);
 
 // Cloud recordings: the signed upload history and HLS playlist.
 void AddCloudRoutes(Dispatcher& dispatcher);
+// Activity reports and operation logs.
+void AddReportRoutes(Dispatcher& dispatcher);
+// Preset points, PTZ, face-camera settings, record nodes, signed storage
+// addresses and store tags.
+void AddDeviceSettingRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -32,7 +37,9 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDeviceRoutes(dispatcher);
   AddInspectionRoutes(dispatcher);
   AddAccountRoutes(dispatcher);
+  AddReportRoutes(dispatcher);
   AddCloudRoutes(dispatcher);
+  AddDeviceSettingRoutes(dispatcher);
 }
 
 }  // namespace cloudsim
