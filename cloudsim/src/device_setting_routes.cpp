@@ -295,7 +295,12 @@ Handler SetEyeDistance(const std::shared_ptr<SettingState>& state) {
   };
 }
 
-// Every device of the store is in face group 1 of the store's business.
+// A face camera belongs to the face group of its store's group.
+int64_t FaceGroup(const World& world, const Device& device) {
+  const Store* store = world.FindStore(device.storeId);
+  return store != nullptr ? store->groupId : 0;
+}
+
 Answer FaceDeviceList(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
@@ -304,7 +309,7 @@ Answer FaceDeviceList(const Request& request, RouteContext& context) {
     if (d.storeId != storeId) continue;
     Json::Value e(Json::objectValue);
     e["device_auto_id"] = AsText(d.autoId);
-    e["group_id"] = "1";
+    e["group_id"] = AsText(FaceGroup(context.world(), d));
     list.append(e);
   }
   Json::Value data(Json::objectValue);
@@ -323,7 +328,7 @@ Answer FaceCheckConfig(const Request& request, RouteContext& context) {
   parameters["config_install_high"] = "2.8";
   parameters["config_install_size"] = "3.5";
   Json::Value data(Json::objectValue);
-  data["group_id"] = "1";
+  data["group_id"] = AsText(FaceGroup(context.world(), *device));
   data["b_auto_id"] = AsText(context.world().business.id);
   data["store_id"] = AsText(device->storeId);
   data["device_auto_id"] = AsText(device->autoId);
