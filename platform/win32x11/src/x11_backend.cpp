@@ -1,0 +1,479 @@
+#include "vexor/win32x11/x11_backend.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "vexor/base/debug_output.h"
+#include "vexor/win32/headless.h"
+#include "vexor/win32/windows.h"
+#include "x11_input.h"
+
+namespace vexwin32x11 {
+
+namespace {
+
+using vexwin32::MonitorDesc;
+using vexwin32::WindowState;
+
+uint32_t Value(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+HWND Handle(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
+
+// X errors (a window another process destroyed, a refused shared-memory
+// attach) must not end the program, as the default handler would.
+int g_lastError = 0;
+int RecordError(::Display*, XErrorEvent* error) {
+  g_lastError = error->error_code;
+  return 0;
+}
+
+struct Surface {
+  Window xid = 0;
+  uint32_t parent = 0;
+  int width = 0;
+  int height = 0;
+  bool mapped = false;
+  XImage* image = nullptr;
+  XShmSegmentInfo shm{};
+  bool shared = false;
+  std::vector<uint32_t> pixels;  // when not shared
+
+  uint32_t* Data() { return shared ? reinterpret_cast<uint32_t*>(shm.shmaddr) : pixels.data(); }
+};
+
+struct Posted {
+  HWND hwnd;
+  UINT msg;
+  int x;
+  int y;
+  WPARAM wParam;
+  std::wstring text;
+};
+
+class X11Backend;
+X11Backend* g_backend = nullptr;
+std::mutex g_backendMutex;
+
+class X11Backend final : public vexwin32::IDisplayBackend {
+ public:
+  explicit X11Backend(::Display* display) : dpy_(display) {
+    screen_ = DefaultScreen(dpy_);
+    root_ = RootWindow(dpy_, screen_);
+    visual_ = DefaultVisual(dpy_, screen_);
+    depth_ = DefaultDepth(dpy_, screen_);
+    hwndAtom_ = XInternAtom(dpy_, "_VEXOR_HWND", False);
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
+    std::lock_guard lock(g_backendMutex);
+    g_backend = this;
+  }
+
+  ~X11Backend() override {
+    {
+      std::lock_guard lock(g_backendMutex);
+      if (g_backend == this) g_backend = nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    for (auto& [handle, surface] : surfaces_) Release(surface);
+    XCloseDisplay(dpy_);
+  }
+
+  const char* Name() const override { return "x11"; }
+
+  void WindowCreated(HWND hwnd, const WindowState& state) override {
+    std::lock_guard lock(mutex_);
+    Surface& surface = surfaces_[Value(hwnd)];
+    const Window parent = ParentOf(state.parent);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, root_, parent, state.screenRect.left, state.screenRect.top, &x, &y, &child);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                            KeyReleaseMask | LeaveWindowMask | StructureNotifyMask;
+    attributes.override_redirect = (state.exStyle & WS_EX_TOOLWINDOW) ? True : False;
+    attributes.background_pixmap = None;
+    surface.xid = XCreateWindow(dpy_, parent, x, y, static_cast<unsigned>(std::max(state.clientWidth, 1)),
+                                static_cast<unsigned>(std::max(state.clientHeight, 1)), 0, CopyFromParent,
+                                InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixmap,
+                                &attributes);
+    surface.parent = state.parent;
+    const unsigned long value = Value(hwnd);
+    XChangeProperty(dpy_, surface.xid, hwndAtom_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    byX_[surface.xid] = Value(hwnd);
+    Resize(surface, state.clientWidth, state.clientHeight);
+    Map(surface, state.visible);
+    XFlush(dpy_);
+  }
+
+  void WindowChanged(HWND hwnd, const WindowState& state) override {
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(Value(hwnd));
+    if (found == surfaces_.end()) return;
+    Surface& surface = found->second;
+    const Window parent = ParentOf(state.parent);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, root_, parent, state.screenRect.left, state.screenRect.top, &x, &y, &child);
+    if (state.parent != surface.parent) {
+      XReparentWindow(dpy_, surface.xid, parent, x, y);
+      surface.parent = state.parent;
+    }
+    XMoveResizeWindow(dpy_, surface.xid, x, y, static_cast<unsigned>(std::max(state.clientWidth, 1)),
+                      static_cast<unsigned>(std::max(state.clientHeight, 1)));
+    Resize(surface, state.clientWidth, state.clientHeight);
+    Map(surface, state.visible);
+    XFlush(dpy_);
+  }
+
+  void WindowDestroyed(HWND hwnd) override {
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(Value(hwnd));
+    if (found == surfaces_.end()) return;
+    byX_.erase(found->second.xid);
+    Release(found->second);
+    XDestroyWindow(dpy_, found->second.xid);
+    XFlush(dpy_);
+    surfaces_.erase(found);
+  }
+
+  bool Pixels(HWND hwnd, VexPixelBuffer* out) override {
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(Value(hwnd));
+    if (found == surfaces_.end()) return false;
+    Surface& s = found->second;
+    *out = {s.width > 0 && s.height > 0 ? s.Data() : nullptr, s.width, s.height, s.width * 4};
+    return true;
+  }
+
+  void Present(HWND hwnd, const RECT* dirty) override {
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(Value(hwnd));
+    if (found == surfaces_.end() || !found->second.image || !found->second.mapped) return;
+    Surface& s = found->second;
+    RECT rc{0, 0, s.width, s.height};
+    if (dirty) {
+      rc = RECT{std::max<LONG>(0, dirty->left), std::max<LONG>(0, dirty->top), std::min<LONG>(s.width, dirty->right),
+                std::min<LONG>(s.height, dirty->bottom)};
+    }
+    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    GC gc = DefaultGC(dpy_, screen_);
+    const unsigned w = static_cast<unsigned>(rc.right - rc.left), h = static_cast<unsigned>(rc.bottom - rc.top);
+    if (s.shared) {
+      XShmPutImage(dpy_, s.xid, gc, s.image, rc.left, rc.top, rc.left, rc.top, w, h, False);
+      XSync(dpy_, False);  // the buffer may be drawn again only once the server read it
+    } else {
+      XPutImage(dpy_, s.xid, gc, s.image, rc.left, rc.top, rc.left, rc.top, w, h);
+      XFlush(dpy_);
+    }
+  }
+
+  std::vector<MonitorDesc> Monitors() override {
+    std::lock_guard lock(mutex_);
+    std::vector<MonitorDesc> monitors;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(dpy_, root_, True, &count);
+    for (int i = 0; i < count; ++i) {
+      MonitorDesc m;
+      m.area = RECT{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height};
+      m.work = m.area;
+      m.primary = info[i].primary != 0;
+      monitors.push_back(m);
+    }
+    if (info) XRRFreeMonitors(info);
+    if (monitors.empty()) {
+      MonitorDesc m;
+      m.area = m.work = RECT{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
+      m.primary = true;
+      monitors.push_back(m);
+    }
+    std::stable_partition(monitors.begin(), monitors.end(), [](const MonitorDesc& m) { return m.primary; });
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      monitors[i].primary = i == 0;
+      monitors[i].deviceName = L"\\\\.\\DISPLAY" + std::to_wstring(i + 1);
+    }
+    return monitors;
+  }
+
+  int EventDescriptor() override { return ConnectionNumber(dpy_); }
+
+  void DispatchNativeEvents() override {
+    std::vector<Posted> posted;
+    {
+      std::lock_guard lock(mutex_);
+      while (XPending(dpy_) > 0) {
+        XEvent event;
+        XNextEvent(dpy_, &event);
+        Translate(event, &posted);
+      }
+    }
+    namespace hl = vexwin32::headless;
+    for (const Posted& p : posted) {
+      if (p.msg == WM_PAINT) {
+        InvalidateRect(p.hwnd, nullptr, FALSE);
+      } else if (p.msg == WM_KEYDOWN || p.msg == WM_KEYUP) {
+        hl::InjectKey(p.hwnd, static_cast<UINT>(p.wParam), p.msg == WM_KEYDOWN);
+      } else if (p.msg == WM_CHAR) {
+        hl::InjectText(p.hwnd, p.text);
+      } else if (p.msg == WM_MOUSELEAVE) {
+        PostMessageW(p.hwnd, WM_MOUSELEAVE, 0, 0);
+      } else {
+        hl::InjectMouse(p.hwnd, p.msg, p.x, p.y, p.wParam);
+      }
+    }
+  }
+
+  unsigned long XWindowOf(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(Value(hwnd));
+    return found == surfaces_.end() ? 0 : found->second.xid;
+  }
+
+ private:
+  // The X window of a parent handle: ours, or one of another process found
+  // by its handle property; the root for none.
+  Window ParentOf(uint32_t parent) {
+    if (!parent) return root_;
+    auto local = surfaces_.find(parent);
+    if (local != surfaces_.end()) return local->second.xid;
+    const Window foreign = FindByHandle(root_, parent, 0);
+    return foreign ? foreign : root_;
+  }
+
+  Window FindByHandle(Window under, uint32_t handle, int depth) {
+    if (depth > 32) return 0;
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, under, &rootReturn, &parentReturn, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      if (HandleProperty(children[i]) == handle) found = children[i];
+    }
+    for (unsigned i = 0; i < count && !found; ++i) found = FindByHandle(children[i], handle, depth + 1);
+    if (children) XFree(children);
+    return found;
+  }
+
+  uint32_t HandleProperty(Window xid) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    uint32_t value = 0;
+    if (XGetWindowProperty(dpy_, xid, hwndAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && format == 32 && items == 1) {
+      value = static_cast<uint32_t>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return value;
+  }
+
+  void Map(Surface& surface, bool visible) {
+    if (visible == surface.mapped) return;
+    if (visible) {
+      XMapWindow(dpy_, surface.xid);
+    } else {
+      XUnmapWindow(dpy_, surface.xid);
+    }
+    surface.mapped = visible;
+  }
+
+  void Release(Surface& s) {
+    if (!s.image) return;
+    if (s.shared) {
+      XShmDetach(dpy_, &s.shm);
+      XSync(dpy_, False);
+      shmdt(s.shm.shmaddr);
+    }
+    s.image->data = nullptr;  // the pixels are ours
+    XDestroyImage(s.image);
+    s.image = nullptr;
+    s.shared = false;
+    s.pixels.clear();
+  }
+
+  bool AttachShared(Surface& s, int width, int height) {
+    s.image = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &s.shm,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!s.image) return false;
+    if (s.image->bytes_per_line != width * 4 || s.image->bits_per_pixel != 32) {
+      XDestroyImage(s.image);
+      s.image = nullptr;
+      return false;
+    }
+    s.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(width) * static_cast<size_t>(height) * 4, IPC_CREAT | 0600);
+    if (s.shm.shmid < 0) {
+      XDestroyImage(s.image);
+      s.image = nullptr;
+      return false;
+    }
+    s.shm.shmaddr = static_cast<char*>(shmat(s.shm.shmid, nullptr, 0));
+    s.shm.readOnly = False;
+    g_lastError = 0;
+    const bool attached = s.shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(dpy_, &s.shm) &&
+                          (XSync(dpy_, False), g_lastError == 0);
+    shmctl(s.shm.shmid, IPC_RMID, nullptr);  // goes when both sides detach
+    if (!attached) {
+      if (s.shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s.shm.shmaddr);
+      s.image->data = nullptr;
+      XDestroyImage(s.image);
+      s.image = nullptr;
+      shmAvailable_ = false;  // a remote server: plain images from now on
+      return false;
+    }
+    s.image->data = s.shm.shmaddr;
+    s.shared = true;
+    return true;
+  }
+
+  void Resize(Surface& s, int width, int height) {
+    if (s.image && s.width == width && s.height == height) return;
+    Release(s);
+    s.width = std::max(width, 0);
+    s.height = std::max(height, 0);
+    if (s.width == 0 || s.height == 0) return;
+    if (shmAvailable_ && AttachShared(s, s.width, s.height)) {
+      std::fill_n(s.Data(), static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0u);
+      return;
+    }
+    s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0);
+    s.image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                           reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.width),
+                           static_cast<unsigned>(s.height), 32, s.width * 4);
+  }
+
+  void Translate(const XEvent& event, std::vector<Posted>* out) {
+    const auto found = byX_.find(event.xany.window);
+    if (found == byX_.end()) return;
+    const HWND hwnd = Handle(found->second);
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) out->push_back({hwnd, WM_PAINT, 0, 0, 0, {}});
+        break;
+      case MotionNotify:
+        out->push_back({hwnd, WM_MOUSEMOVE, event.xmotion.x, event.xmotion.y, detail::KeyStateOf(event.xmotion.state), {}});
+        break;
+      case ButtonPress:
+      case ButtonRelease:
+        TranslateButton(hwnd, event.xbutton, event.type == ButtonPress, out);
+        break;
+      case KeyPress:
+      case KeyRelease: {
+        XKeyEvent key = event.xkey;
+        char text[16] = {};
+        KeySym symbol = 0;
+        const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
+        const UINT vk = detail::VirtualKeyOf(symbol);
+        const bool down = event.type == KeyPress;
+        if (vk) out->push_back({hwnd, down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), 0, 0, vk, {}});
+        if (down && length > 0) {
+          std::wstring chars;
+          for (int i = 0; i < length; ++i) chars += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+          out->push_back({hwnd, WM_CHAR, 0, 0, 0, chars});
+        }
+        break;
+      }
+      case LeaveNotify:
+        out->push_back({hwnd, WM_MOUSELEAVE, 0, 0, 0, {}});
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TranslateButton(HWND hwnd, const XButtonEvent& b, bool down, std::vector<Posted>* out) {
+    WPARAM keys = detail::KeyStateOf(b.state);
+    if (b.button == Button4 || b.button == Button5) {
+      if (!down) return;
+      const int delta = b.button == Button4 ? 120 : -120;
+      keys |= static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
+      out->push_back({hwnd, WM_MOUSEWHEEL, b.x, b.y, keys, {}});
+      return;
+    }
+    UINT msg = 0;
+    if (b.button == Button1) {
+      keys = down ? (keys | MK_LBUTTON) : (keys & ~static_cast<WPARAM>(MK_LBUTTON));
+      const bool doubled = down && b.time - lastPress_ < kDoubleClickMs && lastPressWindow_ == b.window &&
+                           std::abs(b.x - lastPressAt_.x) <= kDoubleClickSlop &&
+                           std::abs(b.y - lastPressAt_.y) <= kDoubleClickSlop;
+      msg = down ? (doubled ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+      if (down) {
+        lastPress_ = doubled ? 0 : b.time;
+        lastPressWindow_ = b.window;
+        lastPressAt_ = POINT{b.x, b.y};
+      }
+    } else if (b.button == Button3) {
+      keys = down ? (keys | MK_RBUTTON) : (keys & ~static_cast<WPARAM>(MK_RBUTTON));
+      msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    } else {
+      return;
+    }
+    out->push_back({hwnd, msg, b.x, b.y, keys, {}});
+  }
+
+  static constexpr Time kDoubleClickMs = 500;
+  static constexpr int kDoubleClickSlop = 4;
+
+  std::mutex mutex_;
+  ::Display* dpy_;
+  int screen_ = 0;
+  Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 24;
+  Atom hwndAtom_ = 0;
+  bool shmAvailable_ = false;
+  std::map<uint32_t, Surface> surfaces_;
+  std::map<Window, uint32_t> byX_;
+  Time lastPress_ = 0;
+  Window lastPressWindow_ = 0;
+  POINT lastPressAt_{};
+};
+
+}  // namespace
+
+std::unique_ptr<vexwin32::IDisplayBackend> MakeX11Backend(const std::string& display) {
+  static std::once_flag threads;
+  std::call_once(threads, [] {
+    XInitThreads();
+    XSetErrorHandler(RecordError);
+  });
+  ::Display* dpy = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  if (!dpy) {
+    vexbase::OutputDebugText("x11: cannot open the display\n");
+    return nullptr;
+  }
+  const int screen = DefaultScreen(dpy);
+  if (DefaultDepth(dpy, screen) < 24 || DefaultVisual(dpy, screen)->c_class != TrueColor) {
+    vexbase::OutputDebugText("x11: the display has no 24-bit true-colour visual\n");
+    XCloseDisplay(dpy);
+    return nullptr;
+  }
+  return std::make_unique<X11Backend>(dpy);
+}
+
+bool InstallX11Backend(const std::string& display) {
+  std::unique_ptr<vexwin32::IDisplayBackend> backend = MakeX11Backend(display);
+  if (!backend) return false;
+  vexwin32::SetDisplayBackend(std::move(backend));
+  return true;
+}
+
+unsigned long XWindowOf(HWND hwnd) {
+  std::lock_guard lock(g_backendMutex);
+  return g_backend ? g_backend->XWindowOf(hwnd) : 0;
+}
+
+}  // namespace vexwin32x11

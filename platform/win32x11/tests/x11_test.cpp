@@ -1,0 +1,227 @@
+// The X11 back end on a private Xvfb server that each test starts on a
+// display number the server picks itself, and stops at the end.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "ui_driver.h"
+#include "vexor/directui/control_wnd.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/uidriver/ui_driver.h"
+#include "vexor/win32/display_backend.h"
+#include "vexor/win32x11/x11_backend.h"
+
+// Last: the X headers define macros (None, Bool, Status) that other
+// headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace directui_test {
+namespace {
+
+// A private X server; `display` stays empty when Xvfb cannot start.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display = ":" + number;
+  }
+  ~PrivateXServer() {
+    if (!pid_) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  std::string display;
+
+ private:
+  pid_t pid_ = 0;
+};
+
+class VideoPage : public RecordingWindow {
+ public:
+  VideoPage() : RecordingWindow(L"video_page.xml") {}
+  CControlUI* CreateControl(LPCWSTR className) override {
+    return std::wstring(className) == L"VideoCell" ? new CControlWndUI : nullptr;
+  }
+};
+
+class X11Test : public UiTest {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<PrivateXServer>();
+    if (server_->display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    ASSERT_TRUE(vexwin32x11::InstallX11Backend(server_->display));
+    UiTest::SetUp();
+    peer_ = XOpenDisplay(server_->display.c_str());
+    ASSERT_NE(peer_, nullptr);
+  }
+  void TearDown() override {
+    if (!server_->display.empty()) {
+      for (HWND hwnd : windows_) {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+      }
+      UiTest::TearDown();
+      if (peer_) XCloseDisplay(peer_);
+      vexwin32::SetDisplayBackend(nullptr);
+    }
+    server_.reset();
+  }
+  template <typename W>
+  W* Show(W* window, int x, int y, int cx, int cy) {
+    EXPECT_NE(window->Create(nullptr, L"x11", WS_POPUP, 0, x, y, cx, cy), nullptr);
+    window->ShowWindow(true);
+    windows_.push_back(window->GetHWND());
+    Pump();
+    return window;
+  }
+  // Runs what the server sent until the condition holds.
+  template <typename Condition>
+  bool Serve(Condition condition) {
+    return vextest::WaitUntil([&] {
+      vexwin32::Display().DispatchNativeEvents();
+      Pump();
+      return condition();
+    });
+  }
+  void SendButton(Window xid, int x, int y, unsigned button, bool down) {
+    XEvent e{};
+    e.xbutton.type = down ? ButtonPress : ButtonRelease;
+    e.xbutton.window = xid;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.same_screen = True;
+    e.xbutton.state = down ? 0 : Button1Mask;
+    e.xbutton.time = (serverTime_ += 1000);
+    XSendEvent(peer_, xid, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
+    XSync(peer_, False);
+  }
+  void SendKey(Window xid, KeySym symbol) {
+    for (const bool down : {true, false}) {
+      XEvent e{};
+      e.xkey.type = down ? KeyPress : KeyRelease;
+      e.xkey.window = xid;
+      e.xkey.keycode = XKeysymToKeycode(peer_, symbol);
+      e.xkey.same_screen = True;
+      XSendEvent(peer_, xid, False, down ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XSync(peer_, False);
+  }
+
+  std::unique_ptr<PrivateXServer> server_;
+  ::Display* peer_ = nullptr;
+  Time serverTime_ = 0;
+  std::vector<HWND> windows_;
+  vexuidriver::UiDriver driver_{&clock_};
+};
+
+TEST_F(X11Test, TheWindowShownOnTheServerMatchesItsRender) {
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 20, 30, 300, 300);
+  const HWND hwnd = window->GetHWND();
+  ASSERT_EQ(driver_.Pixel(hwnd, 5, 5), 0xFF0000FFu) << "painted and presented";
+  const Window xid = vexwin32x11::XWindowOf(hwnd);
+  ASSERT_NE(xid, 0u);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(peer_, xid, DefaultRootWindow(peer_), 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 30);
+  XImage* shot = XGetImage(peer_, xid, 0, 0, 300, 300, AllPlanes, ZPixmap);
+  ASSERT_NE(shot, nullptr);
+  VexPixelBuffer render{};
+  ASSERT_TRUE(VexGetWindowPixels(hwnd, &render));
+  int differing = 0;
+  for (int row = 0; row < 300; ++row) {
+    for (int col = 0; col < 300; ++col) {
+      const uint32_t drawn = render.pixels[row * (render.strideBytes / 4) + col] & 0xFFFFFF;
+      if ((XGetPixel(shot, col, row) & 0xFFFFFF) != drawn) ++differing;
+    }
+  }
+  XDestroyImage(shot);
+  EXPECT_EQ(differing, 0) << "the server shows exactly the window's pixels";
+  vextest::TempDir dir;
+  EXPECT_TRUE(driver_.SavePng(hwnd, dir.File("/shot.png")));
+}
+
+TEST_F(X11Test, PointerAndKeysOnTheServerBecomeWindowMessages) {
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
+  window->GetPaintManager().UpdateLayout();
+  const Window xid = vexwin32x11::XWindowOf(window->GetHWND());
+  const RECT button = window->FindControl(L"BtnMenu")->GetPos();
+  SendButton(xid, (button.left + button.right) / 2, (button.top + button.bottom) / 2, Button1, true);
+  SendButton(xid, (button.left + button.right) / 2, (button.top + button.bottom) / 2, Button1, false);
+  const auto saw = [&](const char* what) {
+    return std::find(window->seen.begin(), window->seen.end(), what) != window->seen.end();
+  };
+  EXPECT_TRUE(Serve([&] { return saw("click:BtnMenu"); }));
+  const RECT edit = window->FindControl(L"EditName")->GetPos();
+  SendButton(xid, edit.left + 5, edit.top + 5, Button1, true);
+  SendButton(xid, edit.left + 5, edit.top + 5, Button1, false);
+  ASSERT_TRUE(Serve([&] { return saw("setfocus:EditName"); }));
+  SendKey(xid, XK_q);
+  SendKey(xid, XK_7);
+  EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q7"; }));
+  SendKey(xid, XK_BackSpace);
+  EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
+}
+
+TEST_F(X11Test, MonitorsComeFromTheServer) {
+  const std::vector<vexwin32::MonitorDesc> monitors = vexwin32::Display().Monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_TRUE(monitors[0].primary);
+  EXPECT_EQ(monitors[0].area.right - monitors[0].area.left, 1280);
+  EXPECT_EQ(monitors[0].area.bottom - monitors[0].area.top, 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+}
+
+TEST_F(X11Test, ChildWindowsAreXChildrenAndADetachedOneMovesToTheRoot) {
+  auto* page = Show(new VideoPage, 100, 100, 400, 300);
+  page->GetPaintManager().UpdateLayout();
+  auto* cell = static_cast<CControlWndUI*>(page->FindControl(L"VideoWnd0"));
+  ASSERT_NE(cell, nullptr);
+  const auto parentOf = [&](Window xid) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(peer_, xid, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return parent;
+  };
+  const Window cellX = vexwin32x11::XWindowOf(cell->GetHWND());
+  ASSERT_NE(cellX, 0u);
+  EXPECT_EQ(parentOf(cellX), vexwin32x11::XWindowOf(page->GetHWND()));
+  ASSERT_TRUE(cell->DetachToMonitor(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST)));
+  EXPECT_EQ(parentOf(cellX), DefaultRootWindow(peer_));
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(peer_, cellX, &attributes);
+  EXPECT_EQ(attributes.width, 1280);
+  EXPECT_EQ(attributes.height, 1024);
+  ASSERT_TRUE(cell->Reattach());
+  EXPECT_EQ(parentOf(cellX), vexwin32x11::XWindowOf(page->GetHWND()));
+}
+
+}  // namespace
+}  // namespace directui_test
