@@ -75,8 +75,6 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
-    std::lock_guard lock(g_backendMutex);
-    g_backend = this;
   }
 
   ~X11Backend() override {
@@ -467,6 +465,10 @@ std::unique_ptr<vexwin32::IDisplayBackend> MakeX11Backend(const std::string& dis
 bool InstallX11Backend(const std::string& display) {
   std::unique_ptr<vexwin32::IDisplayBackend> backend = MakeX11Backend(display);
   if (!backend) return false;
+  {
+    std::lock_guard lock(g_backendMutex);
+    g_backend = static_cast<X11Backend*>(backend.get());
+  }
   vexwin32::SetDisplayBackend(std::move(backend));
   return true;
 }

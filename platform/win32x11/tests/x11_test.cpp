@@ -223,5 +223,39 @@ TEST_F(X11Test, ChildWindowsAreXChildrenAndADetachedOneMovesToTheRoot) {
   EXPECT_EQ(parentOf(cellX), vexwin32x11::XWindowOf(page->GetHWND()));
 }
 
+TEST_F(X11Test, AWindowOfAnotherConnectionIsFoundByItsHandleAndReparented) {
+  // A second connection stands for the event host: its window names a
+  // parent it does not own, found on the server by the handle property.
+  auto* page = Show(new RecordingWindow(L"driver_main.xml"), 50, 60, 300, 300);
+  std::unique_ptr<vexwin32::IDisplayBackend> other = vexwin32x11::MakeX11Backend(server_->display);
+  ASSERT_NE(other, nullptr);
+  const HWND foreign = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFF0001));
+  vexwin32::WindowState state;
+  state.screenRect = RECT{60, 80, 160, 130};
+  state.clientWidth = 100;
+  state.clientHeight = 50;
+  state.visible = true;
+  other->WindowCreated(foreign, state);
+  state.parent = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page->GetHWND()));
+  state.style = WS_CHILD;
+  other->WindowChanged(foreign, state);
+  const Window pageX = vexwin32x11::XWindowOf(page->GetHWND());
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(peer_, pageX, &root, &parent, &children, &count));
+  ASSERT_EQ(count, 1u) << "the other connection's window is now the page's X child";
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(peer_, children[0], DefaultRootWindow(peer_), 0, 0, &x, &y, &child);
+  XFree(children);
+  EXPECT_EQ(x, 60);
+  EXPECT_EQ(y, 80);
+  other->WindowDestroyed(foreign);
+  other.reset();
+  XQueryTree(peer_, pageX, &root, &parent, &children, &count);
+  if (children) XFree(children);
+  EXPECT_EQ(count, 0u);
+}
+
 }  // namespace
 }  // namespace directui_test
