@@ -10,6 +10,7 @@
 #include "apigate/result_ids.h"
 #include "download_task.h"
 #include "webinterface_account.h"
+#include "webinterface_reports.h"
 #include "webinterface_devices.h"
 #include "webinterface_inspection.h"
 #include "webinterface_stores.h"
@@ -75,8 +76,8 @@ const CWebInterface::Command kCommands[] = {
     {2012, &OnGetDevDotNameListReq, 0},
     {2013, &OnAddDevDotNameReq, 0},
     {2063, &OnPlayerControlReq, SDKMSG_PLAYER_CONTROL},
-    {2066, nullptr, 0},  // OnReportAct
-    {2067, nullptr, 0},  // OnReportAct_VaduZo
+    {2066, &OnReportAct, 0},
+    {2067, &OnReportAct_Quellin, 0},
     {2068, &OnGetCloudStorageListReq, SDKMSG_GET_CLOUD_STORAGE_CONTENT},
     {2069, &OnGetCloudStorageReq, SDKMSG_GET_CLOUD_STORAGE},
     {2070, &OnGetPosCloudDownload, SDKMSG_GET_POS_CLOUD_DOWNLOAD},
@@ -89,7 +90,7 @@ const CWebInterface::Command kCommands[] = {
     {2100, &OnGetServerTimerReq, SDKMSG_GET_SERVER_TIMER_REQUEST},
     {2101, &OnGetUserDeviceAuthReq, SDKMSG_GET_USER_DEVICE_AUTH_REQUEST},
     {2157, &OnGetProjectAngle, SDKMSG_GET_PROJECT_ANGLE},
-    {2158, nullptr, 0},  // OnReportLogOperation
+    {2158, &OnReportLogOperation, 0},
     {2159, &OnGetBusConfigDetail, SDKMSG_GET_BUS_CONFIG_DETAIL},
     {2160, &OnGetControlUserStatus, SDKMSG_GET_CONTROL_USER_STATUS},
     {2161, &OnGetControlUserStatus2, SDKMSG_GET_CONTROL_USER_STATUS},
