@@ -44,6 +44,16 @@ const wchar_t kListMarkup[] =
 const wchar_t kCalendarMarkup[] =
     L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\"><Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
 
+CControlUI* SameControl(CControlUI* control, void* wanted) { return control == wanted ? control : nullptr; }
+
+// Whether the control is still in the tree of a live manager (it may have
+// been removed while its drop-down was open); compares pointers only.
+bool StillInTree(CPaintManagerUI* pm, CControlUI* control) {
+  const std::vector<CPaintManagerUI*> all = CPaintManagerUI::Managers();
+  if (std::find(all.begin(), all.end(), pm) == all.end() || !pm->GetRoot()) return false;
+  return pm->GetRoot()->FindControl(&SameControl, control, UIFIND_ALL) == control;
+}
+
 }  // namespace
 
 CDropDownWnd::CDropDownWnd(const UIString& markup, CControlUI* anchor)
@@ -98,8 +108,14 @@ void OpenComboDropDown(CComboUI& combo) {
   }
   auto* list = static_cast<CContainerUI*>(window->FindControl(L"dropdown_list"));
   for (int i = 0; i < count; ++i) {
-    auto* row = new DropDownRow([window, &combo, i] {
-      combo.SelectItem(i, false, true);
+    CComboUI* target = &combo;
+    CPaintManagerUI* pm = combo.GetManager();
+    auto* row = new DropDownRow([window, target, pm, i] {
+      if (!StillInTree(pm, target)) {
+        window->Close(2);
+        return;
+      }
+      target->SelectItem(i, false, true);
       window->Close(1);
     });
     row->SetName(combo.GetName() + L"_item" + std::to_wstring(i));

@@ -1,5 +1,7 @@
 #include "vexor/directui/dropdown.h"
 
+#include "vexor/directui/container.h"
+
 #include "ui_driver.h"
 #include "vexor/uidriver/ui_driver.h"
 
@@ -62,6 +64,17 @@ TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {
   ASSERT_TRUE(driver_.Click(L"combo"));
   ASSERT_TRUE(driver_.Key(VK_ESCAPE));
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "Escape closes it too";
+}
+
+TEST_F(DirectUIMenuDropDownTest, APickAfterTheComboWentOnlyClosesTheList) {
+  Show(100);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  CComboUI* combo = Combo();
+  ASSERT_TRUE(static_cast<CContainerUI*>(combo->GetParent())->Remove(combo));
+  ASSERT_TRUE(driver_.Click(L"combo_item0"));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_EQ(std::find(main_->seen.begin(), main_->seen.end(), "itemselect:combo"), main_->seen.end());
 }
 
 TEST_F(DirectUIMenuDropDownTest, ListOpensAboveWhenTheMonitorHasNoRoomBelow) {
