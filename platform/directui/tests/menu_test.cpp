@@ -155,6 +155,20 @@ TEST_F(DirectUIMenuTest, FocusBackInTheRootClosesOnlyTheSubMenu) {
   EXPECT_EQ(menu->GetSubMenu(), nullptr);
 }
 
+TEST_F(DirectUIMenuTest, AnItemClickAfterTheOwnerWentOnlyClosesTheMenu) {
+  auto* menu = new CMenuWnd(L"menu.xml", &main_->GetPaintManager());
+  ASSERT_NE(menu->CreateMenu(nullptr), nullptr) << "no parent window: the menu outlives its owner";
+  menu->ShowAt(POINT{400, 300});
+  Pump();
+  const HWND hwnd = menu->GetHWND();
+  DestroyWindow(main_->GetHWND());
+  Pump();
+  ASSERT_TRUE(IsWindow(hwnd));
+  ASSERT_TRUE(driver_.Click(L"menu_first"));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(main_->seen.empty() || main_->seen.back() != "itemclick:menu_first");
+}
+
 TEST_F(DirectUIMenuTest, ANewMenuReplacesTheCurrentOne) {
   CMenuWnd* first = OpenMenu(POINT{400, 300});
   ASSERT_NE(first, nullptr);
