@@ -104,7 +104,7 @@ const CWebInterface::Command kCommands[] = {
     {2169, &OnSetUserConfigReq, SDKMSG_SET_USER_CONFIG},
     {2170, nullptr, 0},  // OnUploadYunFileReq
     {2173, &OnStartDownFileReq, 0},
-    {2177, nullptr, SDKMSG_CHECK_TASK_STATE},  // OnCheckTaskState
+    {2177, &OnCheckTaskState, SDKMSG_CHECK_TASK_STATE},
     {2178, &OnCheckStoresHaveReport, 0},
     {2179, &OnRequestStoreReportDetailReq, 0},
     {2180, &OnRequestStoreDetail, SDKMSG_GET_STORES_DETAIL},
