@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -96,6 +97,22 @@ std::string UploadBitmap(int64_t start, int64_t end) {
   return bitmap;
 }
 
+// The device id as one path piece: anything but letters, digits, '-', '_'
+// and '.' is percent-encoded, so the query cannot add playlist lines.
+std::string PathSafe(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.') {
+      out.push_back(c);
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return out;
+}
+
 Answer History(const Request& request, RouteContext& context) {
   const std::string why = CheckSign(request, context.NowSeconds());
   if (!why.empty()) return Answer::Envelope(kBadSign, why, "");
@@ -123,9 +140,11 @@ Answer Playlist(const Request& request, RouteContext& context) {
   int64_t start = 0;
   int64_t end = 0;
   if (!ReadSpan(request, &start, &end)) return Answer::Text(400, "bad time span");
+  const std::string& folder = context.options().recordedSegmentsUrl;
+  const std::string prefix = (folder.empty() ? "/video/segment" : folder) + "/" + PathSafe(request.Value("device_id"));
   std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:20\n#EXT-X-MEDIA-SEQUENCE:0\n";
   for (int64_t t = start; t < end; t += kSlotSeconds) {
-    playlist += "#EXTINF:20.000,\n/video/segment/" + request.Value("device_id") + "_" + std::to_string(t) + ".ts\n";
+    playlist += "#EXTINF:20.000,\n" + prefix + "_" + std::to_string(t) + ".ts\n";
   }
   playlist += "#EXT-X-ENDLIST\n";
   return Answer::Text(200, playlist, "application/vnd.apple.mpegurl");

@@ -54,6 +54,10 @@ struct Options {
   int lockSeconds = 600;
   // Worker threads per listener.
   int workersPerListener = 4;
+  // The folder address (no trailing '/') whose "<device>_<start>.ts" files
+  // are the recorded segments the cloud playlist lists, e.g. a media
+  // server's; empty lists the simulator's own /video/segment paths.
+  std::string recordedSegmentsUrl;
 };
 
 // One received request, as the handlers and the journal see it.
