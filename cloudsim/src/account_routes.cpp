@@ -25,11 +25,6 @@ std::string SmsCodeFor(std::string_view appKey, std::string_view account) {
 
 namespace {
 
-constexpr int kWebsiteService = 9;
-constexpr int kExamineService = 4;
-constexpr int kStatsService = 8;
-constexpr int kStandardService = 16;
-constexpr int kClientUpdateService = 19;
 constexpr char kLatestVersion[] = "4.9.2";
 
 // What the account routes remember between requests: the codes sent and

@@ -14,10 +14,6 @@
 namespace cloudsim {
 namespace {
 
-constexpr int kStatsService = 8;
-constexpr int kStandardService = 16;
-constexpr int kDeviceUnknown = 300004;
-constexpr int kChannelUnknown = 300005;
 // Rows per page of the positional channel list when the caller sets none.
 constexpr int kDefaultFlashLimit = 12000;
 // How far back cloud recording reaches, in seconds.
@@ -152,7 +148,7 @@ Answer DeviceStatus(const Request& request, RouteContext& context) {
   int64_t autoId = 0;
   if (!ReadId(request.Value("device_id"), &autoId)) return Missing("device_id");
   const Device* device = FindDevice(context.world(), autoId);
-  if (!device) return Answer::Envelope(kDeviceUnknown, "device not exist", "");
+  if (!device) return Answer::Envelope(codes::kDeviceUnknown, "device not exist", "");
   Json::Value channels(Json::arrayValue);
   for (const Channel& channel : device->channels) {
     Json::Value e(Json::objectValue);
@@ -170,7 +166,7 @@ Answer DeviceViewing(const Request& request, RouteContext& context) {
   int64_t autoId = 0;
   if (!ReadId(request.Value("device_auto_id"), &autoId)) return Missing("device_auto_id");
   const Device* device = FindDevice(context.world(), autoId);
-  if (!device) return Answer::Envelope(kDeviceUnknown, "device not exist", "");
+  if (!device) return Answer::Envelope(codes::kDeviceUnknown, "device not exist", "");
   Json::Value channels(Json::arrayValue);
   for (const Channel& channel : device->channels) {
     Json::Value e(Json::objectValue);
@@ -189,8 +185,8 @@ Answer PlayToken(const Request& request, RouteContext& context) {
   if (!ReadId(request.Value("device_auto_id"), &autoId)) return Missing("device_auto_id");
   if (!ReadId(request.Value("channel_id"), &channelId)) return Missing("channel_id");
   const Device* device = FindDevice(context.world(), autoId);
-  if (!device) return Answer::Envelope(kDeviceUnknown, "device not exist", "");
-  if (!FindChannel(*device, channelId)) return Answer::Envelope(kChannelUnknown, "channel not exist", "");
+  if (!device) return Answer::Envelope(codes::kDeviceUnknown, "device not exist", "");
+  if (!FindChannel(*device, channelId)) return Answer::Envelope(codes::kChannelUnknown, "channel not exist", "");
   const std::string streamId = StreamDeviceId(device->serial);
   const int64_t now = context.NowSeconds();
   Json::Value live(Json::objectValue);

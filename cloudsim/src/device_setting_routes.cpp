@@ -17,13 +17,6 @@
 namespace cloudsim {
 namespace {
 
-constexpr int kWebsiteService = 9;
-constexpr int kStandardService = 16;
-constexpr int kDiscoveryService = 17;
-constexpr int kDeviceUnknown = 300004;
-constexpr int kChannelUnknown = 300005;
-constexpr int kPointUnknown = 300006;
-constexpr int kPtzHeld = 300007;
 // The eye distance a face camera starts with.
 constexpr int kDefaultEyeDistance = 40;
 constexpr int64_t kSignedLifetime = 3600;
@@ -106,11 +99,11 @@ bool ReadChannel(const Request& request, const World& world, ChannelKey* key, An
   }
   const Device* device = FindDevice(world, autoId);
   if (device == nullptr) {
-    *refusal = Answer::Envelope(kDeviceUnknown, "device not found", "");
+    *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
     return false;
   }
   if (!HasChannel(*device, channelId)) {
-    *refusal = Answer::Envelope(kChannelUnknown, "channel not found", "");
+    *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
     return false;
   }
   *key = {autoId, channelId};
@@ -140,7 +133,7 @@ const Preset* NamedPreset(const Request& request, const ChannelKey& key, Setting
   const auto& points = state.presets[key];
   const auto found = points.find(*dotId);
   if (found == points.end()) {
-    *refusal = Answer::Envelope(kPointUnknown, "preset not found", "");
+    *refusal = Answer::Envelope(codes::kPointUnknown, "preset not found", "");
     return nullptr;
   }
   return &found->second;
@@ -213,7 +206,7 @@ Answer PtzStart(const Request& request, const ChannelKey& key, SettingState& sta
     data["user_id"] = AsText(holder->second);
     data["user_name"] = other != nullptr ? other->userName : "";
     data["real_name"] = other != nullptr ? other->realName : "";
-    return Answer::Envelope(kPtzHeld, "the camera is controlled by another user", CompactJson(data));
+    return Answer::Envelope(codes::kPtzHeld, "the camera is controlled by another user", CompactJson(data));
   }
   state.ptzHolder[key] = me;
   return Done();
@@ -256,11 +249,11 @@ Handler NameAdd(const std::shared_ptr<SettingState>& state) {
 const Device* FaceCamera(const Request& request, const World& world, int* channelId, Answer* refusal) {
   const Device* device = FindBySerial(world, request.Value("device_id"));
   if (device == nullptr) {
-    *refusal = Answer::Envelope(kDeviceUnknown, "device not found", "");
+    *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
     return nullptr;
   }
   if (!ReadInt(request, "channel_id", channelId) || !HasChannel(*device, *channelId)) {
-    *refusal = Answer::Envelope(kChannelUnknown, "channel not found", "");
+    *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
     return nullptr;
   }
   return device;
@@ -321,7 +314,7 @@ Answer FaceCheckConfig(const Request& request, RouteContext& context) {
   int64_t autoId = 0;
   if (!ReadNumber(request.Value("device_auto_id"), &autoId)) return Missing("device_auto_id");
   const Device* device = FindDevice(context.world(), autoId);
-  if (device == nullptr) return Answer::Envelope(kDeviceUnknown, "device not found", "");
+  if (device == nullptr) return Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
   Json::Value parameters(Json::objectValue);
   parameters["config_install_site"] = "entrance";
   parameters["config_lens_type"] = "4mm";

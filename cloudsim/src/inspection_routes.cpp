@@ -17,7 +17,6 @@
 namespace cloudsim {
 namespace {
 
-constexpr int kExamineService = 4;
 constexpr int kSeededTemplates = 22;
 constexpr int kCursorPageLimit = 50;
 constexpr int kExamineUnknown = 330001;

@@ -12,9 +12,6 @@ namespace cloudsim {
 
 namespace {
 
-constexpr int kStandardService = 16;
-constexpr int kMarkingService = 20;
-
 bool IsArrayOfObjects(const std::string& text) {
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

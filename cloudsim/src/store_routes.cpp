@@ -12,8 +12,6 @@
 namespace cloudsim {
 namespace {
 
-constexpr int kWebsiteService = 9;
-constexpr int kStandardService = 16;
 // The widget-expiry value the service gives a store whose widget ran out.
 constexpr const char* kWidgetExpired = "4";
 constexpr const char* kWidgetActive = "1";

@@ -9,8 +9,15 @@ namespace cloudsim {
 
 inline constexpr int kDomainService = 0;
 inline constexpr int kEventService = 1;
+inline constexpr int kExamineService = 4;
+inline constexpr int kStatsService = 8;
+inline constexpr int kWebsiteService = 9;
 inline constexpr int kAuthService = 13;
 inline constexpr int kBaseService = 14;
+inline constexpr int kStandardService = 16;
+inline constexpr int kDiscoveryService = 17;
+inline constexpr int kClientUpdateService = 19;
+inline constexpr int kMarkingService = 20;
 
 // Every service index that has a short name (index 3 has none), ascending.
 const std::vector<int>& ServiceIndexes();
