@@ -9,7 +9,17 @@
 
 namespace {
 
-class ApigateStoreLists : public StoreFixture {};
+class ApigateStoreLists : public StoreFixture {
+ protected:
+  // The pool's workers may still be leaving the gate's wait when the test
+  // body ends, so the gate lives until the pool has been joined.
+  void TearDown() override {
+    gate_.Open();
+    StoreFixture::TearDown();
+  }
+
+  Gate gate_;
+};
 
 TEST_F(ApigateStoreLists, PlainAndOwnerStoreListsFillTheCacheUnderTheirOwnIds) {
   ASSERT_EQ(Sdk_Get_Store_List(0), 0);
@@ -160,21 +170,13 @@ TEST_F(ApigateStoreLists, ExtendedListOfThePlateModuleWithoutStoresEndsTheChain)
   EXPECT_STREQ(after[1].Result().achReserved, "");
 }
 
-// Opens the gate when the test ends, however it ends.
-struct GateOpener {
-  Gate& gate;
-  ~GateOpener() { gate.Open(); }
-};
-
 TEST_F(ApigateStoreLists, PlateModuleFollowsUpWithTheUsableStoresInAnswerOrder) {
   Script(kStandard, "GET", "/business/group/store/all", 0,
          R"({"items":[{"store_id":"12","is_widget_expired":"1"},{"store_id":"7","is_widget_expired":"4"},)"
          R"(null,{"store_id":"15","is_widget_expired":"0"}]})");
-  Gate gate;
-  GateOpener opener{gate};
   // Busy workers keep the follow-up pending, so it can be looked at.
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate)));
-  ASSERT_TRUE(gate.WaitForWaiters(4));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+  ASSERT_TRUE(gate_.WaitForWaiters(4));
   SdkStoreListExParam param{};
   param.nWithModule = 3;
   CWebInterface task(0);
