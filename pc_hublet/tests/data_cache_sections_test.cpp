@@ -187,4 +187,114 @@ TEST(HubletCacheSections, HeatStoresAreRequestedOnceAndDevicesFoundByBothKeys) {
   EXPECT_EQ(typed.size(), 2u);
 }
 
+// A heat record of one device.
+template <class Record>
+Record OfDevice(const char* key) {
+  Record record{};
+  std::strncpy(record.deviceKey, key, sizeof(record.deviceKey) - 1);
+  return record;
+}
+
+TEST(HubletCacheSections, FaceRecordsTagsAndListObjectsFollowTheirKeys) {
+  CDataCache* cache = CDataCache::GetInstance();
+  FaceList* first = cache->GetFaceList(false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->total, 0);
+  EXPECT_TRUE(first->entries.empty());
+  first->total = 5;
+  EXPECT_EQ(cache->GetFaceList(false), first) << "made once, then kept";
+  EXPECT_NE(cache->GetFaceList(true), first);
+
+  FaceUserRecord r1{"f1", 1}, r1b{"f1", 2}, r2{"f2", 3};
+  for (const FaceUserRecord* r : {&r1, &r2, &r1b}) cache->SetFaceUserRecord(r);
+  FaceUserRecord out{};
+  EXPECT_EQ(cache->GetFaceUserRecord("f1", &out), 0);
+  EXPECT_EQ(out.value, 2);
+  EXPECT_EQ(cache->GetFaceUserRecord(nullptr, &out), -1);
+  cache->RemoveFaceUser("f1");
+  EXPECT_EQ(cache->GetFaceUserRecord("f1", &out), -1) << "removing a user takes its record too";
+  EXPECT_EQ(cache->GetFaceUserRecord("f2", &out), 0);
+
+  FaceUserItem tagA = Item("ignored-a", 7), tagB = Item("ignored-b", 7), tagC = Item("x", 8);
+  for (const FaceUserItem* t : {&tagA, &tagC, &tagB}) cache->UpdateFaceTag(t);
+  ASSERT_EQ(cache->FaceTags().size(), 2u) << "tags are keyed by the tag id alone";
+  EXPECT_STREQ(cache->FaceTags()[0].faceKey, "ignored-b");
+}
+
+TEST(HubletCacheSections, SecondMessagesPicturesCountsAndMultiHeatStores) {
+  CDataCache* cache = CDataCache::GetInstance();
+  const int32_t* values = cache->MessageCentreValues();
+  EXPECT_EQ(std::vector<int32_t>(values, values + 10), (std::vector<int32_t>{30, 30, 30, 30, 30, 30, 30, 30, 90, 90}));
+  EXPECT_EQ(cache->UnreadCounters()[9][1], 0);
+
+  std::vector<MsgItem2> list{{1, 2}, {1, 3}, {1, 2}};
+  MsgItem2 found{};
+  EXPECT_EQ(CDataCache::FindMsg2(list, 1, 3, &found), 1);
+  EXPECT_EQ(CDataCache::FindMsg2(list, 3, 1, &found), -1);
+  std::vector<MsgItem2> same{{9, 9}};
+  CDataCache::GetMsgList2ByKey(&same, list, 1, 2);
+  EXPECT_EQ(same.size(), 2u) << "emptied first, then both matches";
+
+  HotPicture a = OfDevice<HotPicture>("d1"), b = OfDevice<HotPicture>("d1");
+  std::strcpy(a.pictureUrl, "first");
+  std::strcpy(b.pictureUrl, "second");
+  cache->AddHotPic(&a);
+  cache->AddHotPic(&b);
+  HotPicture picture{};
+  cache->GetHotPic("d1", &picture);
+  EXPECT_STREQ(picture.pictureUrl, "first");
+  cache->RemoveHotPic("d1");
+  picture = HotPicture{};
+  cache->GetHotPic("d1", &picture);
+  EXPECT_STREQ(picture.pictureUrl, "") << "every picture of the device went";
+
+  HotPeopleCount count = OfDevice<HotPeopleCount>("d2");
+  count.countKind = 4;
+  count.count = 11;
+  cache->AddHotKeliu(&count);
+  HotPeopleCount got{};
+  cache->GetHotKeliu("d2", 4, &got);
+  EXPECT_EQ(got.count, 11);
+  cache->RemoveHotKeliu("d2");
+  got = HotPeopleCount{};
+  cache->GetHotKeliu("d2", 4, &got);
+  EXPECT_EQ(got.count, 0);
+
+  MuliHotStore s1{5}, s2{6};
+  cache->AddMuliHotStore(&s1);
+  cache->AddMuliHotStore(&s2);
+  EXPECT_EQ(cache->FindMuliHotStore(6), 1);
+  EXPECT_EQ(cache->FindMuliHotStore(7), -1);
+}
+
+TEST(HubletCacheSections, CashRankingSkusTypedListsAndAbnormalPaging) {
+  CDataCache* cache = CDataCache::GetInstance();
+  CashStoreItem s4{4}, s5{5};
+  for (const CashStoreItem* s : {&s4, &s5, &s4}) cache->AddCashStoreRankItem(s);
+  std::vector<CashStoreItem> ranking;
+  cache->GetCashStoreRankList(&ranking);
+  EXPECT_EQ(ranking.size(), 2u);
+  std::vector<CashStoreItem> analysis;
+  cache->GetCashStoreList(&analysis);
+  EXPECT_TRUE(analysis.empty()) << "the ranking and the analysis are separate lists";
+
+  CashSku sku{"s1", "Milk"};
+  cache->AddCashSku(&sku);
+  cache->AddCashSku(&sku);
+  std::vector<CashSku> skus;
+  cache->GetCashSkuList(&skus);
+  EXPECT_EQ(skus.size(), 2u) << "SKUs are appended";
+
+  EXPECT_NE(cache->CashTypedList(0), nullptr);
+  EXPECT_NE(cache->CashTypedList(2), nullptr);
+  EXPECT_EQ(cache->CashTypedList(3), nullptr);
+  EXPECT_EQ(cache->CashTypedList(-1), nullptr);
+
+  cache->AbnormalTypes().push_back(CashTypeEntry{1, "void"});
+  cache->AbnormalCounter() = 3;
+  cache->ResetAbnormalPaging();
+  EXPECT_TRUE(cache->AbnormalTypes().empty());
+  EXPECT_EQ(cache->AbnormalCounter(), 0);
+}
+
 }  // namespace

@@ -2,8 +2,14 @@
 // Records of the face, message and heat-map sections of the data cache;
 // only the key fields the cache matches on are named here.
 #include <cstdint>
+#include <vector>
 
 struct FaceUserDetail {
+  char faceKey[64];
+  int32_t value;
+};
+
+struct FaceUserRecord {
   char faceKey[64];
   int32_t value;
 };
@@ -28,6 +34,11 @@ struct MsgItem {
   int32_t messageType;
 };
 
+struct MsgItem2 {
+  int32_t key0;
+  int32_t key1;
+};
+
 struct HotDevice {
   int32_t value;
   int32_t storeKey;
@@ -40,13 +51,30 @@ struct HotArea {
   int32_t value;
 };
 
+struct HotPicture {
+  char deviceKey[64];
+  char pictureUrl[256];
+};
+
 struct HotPeopleCount {
   char deviceKey[64];
   int32_t countKind;
   int32_t count;
 };
 
+struct MuliHotStore {
+  int32_t storeId;
+};
+
 struct MuliHotMark {
   int32_t storeId;
   int32_t deviceId;
+};
+
+// A face-list page the main module fills in place: its entries live and die
+// with the object.
+struct FaceList {
+  int32_t total = 0;
+  int32_t page = 0;
+  std::vector<FaceUserRecord> entries;
 };
