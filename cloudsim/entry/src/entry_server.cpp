@@ -47,6 +47,10 @@ bool ReadMessage(int fd, std::vector<uint8_t>* message) {
 }
 }  // namespace
 
+std::string StreamToken(const std::string& serial, uint8_t channel) {
+  return "stream-" + serial + "-" + std::to_string(channel);
+}
+
 Directory DirectoryFromWorld(const World& world, WireEndpoint streamServer) {
   return [devices = world.devices, streamServer](const std::string& serial,
                                                  uint8_t channel) -> std::optional<StreamAssignment> {
@@ -55,7 +59,7 @@ Directory DirectoryFromWorld(const World& world, WireEndpoint streamServer) {
       bool known = device.channels.empty();
       for (const Channel& each : device.channels) known = known || each.channelId == channel;
       if (!known) return std::nullopt;
-      const std::string token = "stream-" + serial + "-" + std::to_string(channel);
+      const std::string token = StreamToken(serial, channel);
       return StreamAssignment{streamServer, std::vector<uint8_t>(token.begin(), token.end())};
     }
     return std::nullopt;

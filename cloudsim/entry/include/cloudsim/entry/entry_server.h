@@ -28,8 +28,12 @@ struct StreamAssignment {
 // serial is the device identifier's base64 text.
 using Directory = std::function<std::optional<StreamAssignment>(const std::string& serial, uint8_t channel)>;
 
-// Every channel of every device of the world goes to streamServer; the
-// stream token is "stream-<serial>-<channel>".
+// The stream token the entry servers hand out for a channel, and that the
+// simulator's stream server expects at login: "stream-<serial>-<channel>".
+std::string StreamToken(const std::string& serial, uint8_t channel);
+
+// Every channel of every device of the world goes to streamServer, with its
+// StreamToken.
 Directory DirectoryFromWorld(const World& world, WireEndpoint streamServer);
 
 // Answer for a channel the directory does not know.

@@ -1,0 +1,49 @@
+#pragma once
+// The media a simulated stream server sends: whole video pictures (H.264 or
+// H.265, Annex-B) and G.711 A-law audio blocks, merged in timestamp order.
+// Tests make them with the ffmpeg program at run time (a tiny clip in a
+// temporary folder); nothing of it is kept in the source tree.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cloudsim/stream/stream_wire.h"
+
+namespace cloudsim::stream {
+
+enum class VideoCodec { kH264, kH265 };
+
+struct MediaFrame {
+  bool audio = false;
+  bool key = false;          // a picture that starts a group (IDR / IRAP)
+  uint32_t timestampMs = 0;  // from the start of the clip
+  Bytes bytes;               // Annex-B for video, raw A-law for audio
+};
+
+struct StreamMedia {
+  VideoCodec codec = VideoCodec::kH264;
+  std::vector<MediaFrame> frames;  // timestamp order, video first at a tie
+  uint32_t durationMs = 0;         // one pass of the clip
+  bool empty() const { return frames.empty(); }
+};
+
+constexpr uint32_t kFrameIntervalMs = 40;  // 25 pictures a second
+constexpr size_t kAudioBlockBytes = 320;   // 40 ms of A-law at 8000 Hz
+
+// Runs ffmpeg in `folder`: a 64x64 test picture at 25 fps with a key picture
+// every 25, no B-pictures, and (withAudio) a 440 Hz tone as A-law. Empty
+// media when ffmpeg fails.
+StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t durationMs = 1000,
+                          bool withAudio = true);
+
+// H.265 Annex-B into pictures, one per VCL unit (the encoder writes one
+// slice per picture); parameter sets and SEI ride with the next picture.
+std::vector<MediaFrame> SplitHevcPictures(const Bytes& stream);
+// Pictures and audio blocks on one time line, 40 ms apart each.
+StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const std::vector<Bytes>& audioBlocks);
+
+// Appends a filler unit so a picture reaches at least `size` bytes (large
+// pictures travel in several pieces); decoders skip filler units.
+void PadPicture(VideoCodec codec, Bytes& picture, size_t size);
+
+}  // namespace cloudsim::stream

@@ -1,0 +1,169 @@
+#pragma once
+// The simulator's stream server: a TCP listener on 127.0.0.1 (an ephemeral
+// port) that speaks the server side of the device-stream protocol with its
+// own code. Per connection: the key exchange, then every message scrambled;
+// the login with its option kinds (live, recorded, record list only,
+// control) and refusal codes; live frames of real media cut into pieces;
+// recorded frames from a start-time query; recorder record lists; talk-back
+// pieces reassembled; status answers with device data; and injected faults.
+// With `directDevice` it speaks the device side of the direct link instead
+// (no key exchange, device messages, 8192-byte pieces).
+//
+// Frames leave at their timestamps on vexbase::Clock(), so a test that
+// installs a ManualClock moves the stream by advancing it; `pace = false`
+// sends them as fast as the socket takes them.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloudsim/entry/entry_wire.h"
+#include "cloudsim/stream/stream_media.h"
+#include "cloudsim/stream/stream_messages.h"
+#include "cloudsim/world.h"
+
+namespace cloudsim::stream {
+
+// One device channel the server can serve.
+struct StreamChannel {
+  std::string serial;  // the device identifier's base64 text
+  uint8_t channel = 0;
+  std::string token;   // the stream token a login must carry
+  bool online = true;
+  bool hasTfCard = true;
+  bool privateMode = false;          // reported in the status flags (0x20)
+  std::vector<uint16_t> linkWords;   // accepted link words; empty: any
+  std::vector<TimeSpan> cardRecords;      // seconds; record lists of kind 1, and what playback plays
+  std::vector<TimeSpan> recorderRecords;  // seconds; record lists of kind 2
+};
+
+// Every channel of the world's devices, with the token the entry servers
+// hand out for it (cloudsim::entry::StreamToken) and the device's online flag.
+std::vector<StreamChannel> ChannelsFromWorld(const World& world);
+
+enum class StreamFault {
+  kNone,
+  kOfflineNotice,    // the forced-offline notice
+  kSilence,          // nothing more is sent on that connection
+  kDropConnection,   // the server closes the connection
+  kBadLengthPrefix,  // a message whose length prefix says 7 bytes
+  kOverLongPrefix,   // a message whose length prefix says 20000 bytes
+};
+
+struct StreamServerConfig {
+  std::vector<StreamChannel> channels;
+  StreamMedia media;                // what live and recorded sessions see
+  size_t keyFramePadBytes = 40000;  // key pictures padded to this size: 3 pieces of 16384
+  bool pace = true;
+  bool loop = true;                 // live media starts again at its end
+  size_t maxSessions = 0;           // logged-in connections; 0: no limit (else refusal -6)
+  size_t maxStreamsPerChannel = 0;  // live logins per channel; 0: no limit (else -10)
+  uint16_t keyLength = 32;          // shared-key bytes the scrambler uses
+  bool directDevice = false;
+};
+
+struct StreamSwitches {
+  int32_t loginResult = 0;        // non-zero: refuse every login with it
+  int32_t keyExchangeError = 0;   // non-zero: the exchange answer carries it
+  bool silentKeyExchange = false; // never answer the exchange
+  bool silentLogin = false;       // never answer a login
+  bool inlineSmallFrames = true;  // frames of 16384 bytes or less ride in their description
+  bool piecesWithoutInfo = false; // no descriptions: every piece describes its frame
+  bool piecesInReverse = false;   // a frame's pieces leave last first
+  bool partialWrites = false;     // every message leaves in three writes
+  uint32_t userDataResult = 0;    // 1: another user talks already
+  bool silentHistory = false;     // record-list queries get no answer
+  size_t historyPerAnswer = 128;  // spans per record-list answer
+  // One-shot: applied once, on the first connection that has sent
+  // `faultAtFrame` media frames (0: at once, on the next logged-in one).
+  StreamFault fault = StreamFault::kNone;
+  size_t faultAtFrame = 0;
+};
+
+struct LoginRecord {
+  int connection = 0;
+  LoginRequest request;
+  int32_t result = 0;
+};
+
+struct TalkRecord {
+  int connection = 0;
+  uint32_t sequence = 0;
+  std::string userName;
+  Bytes data;        // the whole piece, reassembled
+  bool end = false;  // the end-of-talk marker (no data)
+};
+
+struct MessageRecord {
+  int connection = 0;
+  uint32_t command = 0;
+  bool scrambled = false;  // arrived scrambled (and was unscrambled)
+  size_t length = 0;
+  uint64_t atMs = 0;       // vexbase::Clock() on arrival
+};
+
+struct ActionRecord {
+  int connection = 0;
+  ActionNotify action;
+};
+
+struct RecordQueryRecord {
+  int connection = 0;
+  RecordQuery query;
+};
+
+struct HistoryQueryRecord {
+  int connection = 0;
+  HistoryQuery query;
+};
+
+class StreamServer {
+ public:
+  explicit StreamServer(StreamServerConfig config);
+  ~StreamServer();
+  StreamServer(const StreamServer&) = delete;
+  StreamServer& operator=(const StreamServer&) = delete;
+
+  bool Start(std::string* error = nullptr);
+  void Stop();  // closes every connection and joins every thread
+  uint16_t Port() const;
+  // The address as the entry servers hand it out (entry::DirectoryFromWorld).
+  entry::WireEndpoint Endpoint() const;
+
+  void SetSwitches(const StreamSwitches& switches);
+  StreamSwitches Switches() const;
+
+  // Sent to every logged-in connection at its next turn.
+  void SendOfflineNotice();
+  void SendOtherUserData(const std::string& sender, const std::string& text);
+  void DropConnections();
+  // Device data for the host: rides in the next status answer (or, on the
+  // direct link, the next device status report).
+  void QueueDeviceData(const Bytes& data);
+
+  // What the server saw, in arrival order.
+  std::vector<MessageRecord> Messages() const;
+  std::vector<LoginRecord> Logins() const;
+  std::vector<ActionRecord> Actions() const;
+  std::vector<Bytes> DeviceDataReceived() const;  // non-empty status report data
+  size_t StatusReports() const;                   // every status report (keep-alives too)
+  std::vector<TalkRecord> Talk() const;
+  std::vector<RecordQueryRecord> RecordQueries() const;
+  std::vector<HistoryQueryRecord> HistoryQueries() const;
+  int Connections() const;      // accepted so far
+  int OpenConnections() const;  // open now
+  int KeyExchanges() const;     // answered successfully
+  size_t FramesSent() const;    // media frames, every connection
+
+  struct State;
+
+ private:
+  void Serve();
+  std::shared_ptr<State> state_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread acceptor_;
+};
+
+}  // namespace cloudsim::stream

@@ -1,0 +1,54 @@
+#include "media_pump.h"
+
+namespace cloudsim::stream {
+
+uint8_t FrameVideoCodec(VideoCodec codec) { return codec == VideoCodec::kH265 ? kFrameVideoH265 : kFrameVideoH264; }
+
+void MediaPump::Start(uint64_t nowMs, uint32_t offsetMs, uint32_t timestampBaseMs, uint64_t limitMs) {
+  active_ = !media_.empty();
+  index_ = 0;
+  for (size_t i = 0; i < media_.frames.size(); ++i) {
+    const MediaFrame& frame = media_.frames[i];
+    if (frame.timestampMs > offsetMs) break;
+    if (!frame.audio && frame.key) index_ = i;
+  }
+  passes_ = 0;
+  startClipMs_ = active_ ? media_.frames[index_].timestampMs : 0;
+  startClockMs_ = nowMs;
+  timestampBase_ = timestampBaseMs;
+  limitMs_ = limitMs;
+}
+
+uint64_t MediaPump::Elapsed() const {
+  return passes_ * media_.durationMs + media_.frames[index_].timestampMs - startClipMs_;
+}
+
+const MediaFrame* MediaPump::Next(uint64_t nowMs, FrameHead* head) {
+  if (!active_) return nullptr;
+  if (index_ >= media_.frames.size()) {
+    if (!loop_) {
+      active_ = false;
+      return nullptr;
+    }
+    index_ = 0;
+    ++passes_;
+  }
+  const uint64_t elapsed = Elapsed();
+  if (limitMs_ != 0 && elapsed >= limitMs_) {
+    active_ = false;
+    return nullptr;
+  }
+  if (pace_ && nowMs < startClockMs_ + elapsed) return nullptr;
+  const MediaFrame& frame = media_.frames[index_++];
+  head->audio = frame.audio;
+  head->key = !frame.audio && frame.key;
+  head->frameSequence = ++frameSequence_;
+  head->avSequence = frame.audio ? ++audioSequence_ : ++videoSequence_;
+  head->timestamp = static_cast<uint32_t>(timestampBase_ + startClipMs_ + elapsed);
+  head->size = static_cast<uint32_t>(frame.bytes.size());
+  head->videoCodec = FrameVideoCodec(media_.codec);
+  head->audioCodec = kFrameAudioG711A;
+  return &frame;
+}
+
+}  // namespace cloudsim::stream

@@ -1,0 +1,184 @@
+// The connection's loop, its byte path and its media.
+#include "stream_connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "vexor/base/clock.h"
+
+namespace cloudsim::stream {
+
+namespace {
+constexpr int kPollMs = 5;
+constexpr size_t kFramesPerTurn = 8;
+constexpr size_t kStreamPieceBytes = 16384;
+constexpr size_t kDirectPieceBytes = 8192;
+constexpr size_t kPartialWriteParts = 3;
+constexpr uint16_t kShortPrefix = 7;
+constexpr uint16_t kLongPrefix = 20000;
+
+uint64_t NowMs() { return vexbase::Clock().MonotonicMs(); }
+}  // namespace
+
+StreamConnection::StreamConnection(StreamServer::State& state, int fd, int id)
+    : state_(state),
+      fd_(fd),
+      id_(id),
+      pump_(state.config.media, state.config.pace, state.config.loop),
+      seenOfflineNotices_(state.offlineNotices.load()),
+      seenDrops_(state.drops.load()),
+      random_(0x9E3779B9u * static_cast<uint32_t>(id + 1)) {
+  state_.open += 1;
+}
+
+StreamConnection::~StreamConnection() {
+  state_.Leave(id_);
+  close(fd_);
+  state_.open -= 1;
+}
+
+void StreamConnection::Run() {
+  while (state_.running) {
+    if (!Receive() || !Broadcasts()) return;
+    if (loggedIn_ && !ApplyFault(state_.TakeFault(framesSent_))) return;
+    if (!PumpMedia()) return;
+  }
+}
+
+bool StreamConnection::Receive() {
+  pollfd entry{fd_, POLLIN, 0};
+  if (poll(&entry, 1, kPollMs) <= 0) return true;
+  uint8_t buffer[65536];
+  const ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+  if (got == 0) return false;
+  if (got < 0) return errno == EAGAIN || errno == EINTR;
+  cutter_.Append(buffer, static_cast<size_t>(got));
+  Bytes message;
+  for (;;) {
+    const MessageCutter::Result result = cutter_.Next(&message);
+    if (result == MessageCutter::Result::kBadLength) return false;
+    if (result == MessageCutter::Result::kNone) return true;
+    if (!Dispatch(std::move(message))) return false;
+  }
+}
+
+bool StreamConnection::Broadcasts() {
+  if (state_.drops.load() != seenDrops_) return false;
+  if (!loggedIn_) return true;
+  if (state_.offlineNotices.load() != seenOfflineNotices_) {
+    seenOfflineNotices_ = state_.offlineNotices.load();
+    if (!Send(BuildOfflineNotify(login_.deviceId, login_.channel, login_.linkWord))) return false;
+  }
+  const auto others = state_.OtherUserDataFrom(seenOtherUserData_);
+  for (const auto& [sender, text] : others) {
+    ++seenOtherUserData_;
+    if (!Send(BuildOtherUserData(sender, text, static_cast<uint32_t>(seenOtherUserData_)))) return false;
+  }
+  if (state_.config.directDevice) {
+    if (std::optional<Bytes> data = state_.TakeDeviceData())
+      return Send(BuildDeviceStatusReport(StatusFlags(), *data));
+  }
+  return true;
+}
+
+bool StreamConnection::ApplyFault(StreamFault fault) {
+  switch (fault) {
+    case StreamFault::kNone:
+      return true;
+    case StreamFault::kOfflineNotice:
+      return Send(BuildOfflineNotify(login_.deviceId, login_.channel, login_.linkWord));
+    case StreamFault::kSilence:
+      silent_ = true;
+      return true;
+    case StreamFault::kDropConnection:
+      return false;
+    case StreamFault::kBadLengthPrefix:
+    case StreamFault::kOverLongPrefix: {
+      Bytes bogus = BuildStatusAnswer({}, 0);
+      const uint16_t prefix = fault == StreamFault::kBadLengthPrefix ? kShortPrefix : kLongPrefix;
+      bogus[0] = static_cast<uint8_t>(prefix);
+      bogus[1] = static_cast<uint8_t>(prefix >> 8);
+      return WriteAll(bogus.data(), bogus.size());
+    }
+  }
+  return true;
+}
+
+bool StreamConnection::PumpMedia() {
+  FrameHead head;
+  for (size_t i = 0; i < kFramesPerTurn && !silent_; ++i) {
+    const MediaFrame* frame = pump_.Next(NowMs(), &head);
+    if (!frame) return true;
+    if (!SendFrame(head, frame->bytes)) return false;
+    ++framesSent_;
+    state_.framesSent += 1;
+    if (!ApplyFault(state_.TakeFault(framesSent_))) return false;
+  }
+  return true;
+}
+
+bool StreamConnection::SendFrame(const FrameHead& head, const Bytes& bytes) {
+  const bool direct = state_.config.directDevice;
+  const StreamSwitches switches = state_.CurrentSwitches();
+  const bool inlined = !direct && switches.inlineSmallFrames && bytes.size() <= kMaxDataBytes;
+  if (!direct && !switches.piecesWithoutInfo) {
+    if (!Send(BuildFrameInfo(head, inlined ? bytes : Bytes{}))) return false;
+    if (inlined) return true;
+  }
+  const size_t pieceBytes = direct ? kDirectPieceBytes : kStreamPieceBytes;
+  std::vector<size_t> offsets;
+  for (size_t offset = 0; offset < bytes.size(); offset += pieceBytes) offsets.push_back(offset);
+  if (switches.piecesInReverse) std::reverse(offsets.begin(), offsets.end());
+  for (size_t offset : offsets) {
+    const size_t length = std::min(pieceBytes, bytes.size() - offset);
+    const uint32_t at = static_cast<uint32_t>(offset);
+    Bytes piece = direct ? BuildDeviceFrameData(head, at, bytes.data() + offset, length)
+                         : BuildFrameData(head, at, bytes.data() + offset, length);
+    if (!Send(std::move(piece))) return false;
+  }
+  return true;
+}
+
+uint8_t StreamConnection::RandomByte() {
+  random_ = random_ * 1103515245u + 12345u;
+  return static_cast<uint8_t>(random_ >> 16);
+}
+
+bool StreamConnection::Send(Bytes message) {
+  if (silent_) return true;
+  if (keyed_) ScrambleStream(message, exchange_.Key().data(), state_.config.keyLength, RandomByte());
+  if (!state_.CurrentSwitches().partialWrites) return WriteAll(message.data(), message.size());
+  const size_t part = std::max<size_t>(1, message.size() / kPartialWriteParts);
+  for (size_t offset = 0; offset < message.size(); offset += part) {
+    if (!WriteAll(message.data() + offset, std::min(part, message.size() - offset))) return false;
+    poll(nullptr, 0, 1);  // lets the first part leave on its own
+  }
+  return true;
+}
+
+bool StreamConnection::WriteAll(const uint8_t* data, size_t count) {
+  while (count > 0) {
+    const ssize_t sent = send(fd_, data, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      data += sent;
+      count -= static_cast<size_t>(sent);
+      continue;
+    }
+    if (sent < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (!state_.running) return false;
+    pollfd entry{fd_, POLLOUT, 0};
+    poll(&entry, 1, kPollMs);
+  }
+  return true;
+}
+
+uint32_t StreamConnection::StatusFlags() const {
+  constexpr uint32_t kPrivateModel = 0x20;
+  return channel_ && channel_->privateMode ? kPrivateModel : 0;
+}
+
+}  // namespace cloudsim::stream

@@ -1,0 +1,74 @@
+#pragma once
+// One client connection of the stream server, run on a thread of its own:
+// reads and cuts messages, unscrambles them once the key exchange is done,
+// answers them, sends due media frames and applies faults and broadcasts.
+#include <cstdint>
+#include <map>
+
+#include "cloudsim/stream/stream_key_exchange.h"
+#include "media_pump.h"
+#include "server_state.h"
+
+namespace cloudsim::stream {
+
+class StreamConnection {
+ public:
+  StreamConnection(StreamServer::State& state, int fd, int id);
+  ~StreamConnection();
+  StreamConnection(const StreamConnection&) = delete;
+  StreamConnection& operator=(const StreamConnection&) = delete;
+
+  // Returns when the peer closes, a fault drops the connection or the
+  // server stops.
+  void Run();
+
+ private:
+  struct TalkAssembly {
+    uint32_t total = 0;
+    size_t filled = 0;
+    Bytes data;
+  };
+
+  bool Receive();
+  bool Dispatch(Bytes message);
+  bool OnKeyExchange(const Bytes& message);
+  bool OnLogin(const Bytes& message);
+  bool OnStatusReport(const Bytes& message);
+  bool OnAction(const Bytes& message);
+  bool OnUserData(const Bytes& message);
+  bool OnRecordQuery(const Bytes& message);
+  bool OnHistoryQuery(const Bytes& message);
+  bool OnDeviceLogin(const Bytes& message);
+  bool OnDeviceStatusAnswer(const Bytes& message);
+  bool OnDeviceAction(const Bytes& message);
+  void CollectTalk(const UserDataPiece& piece);
+
+  bool Broadcasts();
+  bool PumpMedia();
+  bool SendFrame(const FrameHead& head, const Bytes& bytes);
+  bool ApplyFault(StreamFault fault);
+  bool Send(Bytes message);
+  bool WriteAll(const uint8_t* data, size_t count);
+  uint8_t RandomByte();
+  uint32_t StatusFlags() const;
+
+  StreamServer::State& state_;
+  int fd_;
+  int id_;
+  MessageCutter cutter_;
+  ServerKeyExchange exchange_;
+  bool keyed_ = false;
+  bool loggedIn_ = false;
+  bool silent_ = false;
+  LoginRequest login_;
+  const StreamChannel* channel_ = nullptr;
+  MediaPump pump_;
+  size_t framesSent_ = 0;
+  uint64_t seenOfflineNotices_;
+  uint64_t seenDrops_;
+  size_t seenOtherUserData_ = 0;
+  std::map<uint32_t, TalkAssembly> talk_;
+  uint32_t random_;
+};
+
+}  // namespace cloudsim::stream

@@ -1,0 +1,67 @@
+// The stream server against the client's wire layer on loopback: key
+// exchange, login kinds and refusals, live frames of real media.
+#include <gtest/gtest.h>
+
+#include "stream_fixture.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace streamtest {
+namespace {
+
+using cloudsim::stream::StreamMedia;
+using cloudsim::stream::StreamServerConfig;
+using cloudsim::stream::VideoCodec;
+
+std::vector<cloudsim::stream::MediaFrame> VideoOf(const StreamMedia& media) {
+  std::vector<cloudsim::stream::MediaFrame> video;
+  for (const auto& frame : media.frames)
+    if (!frame.audio) video.push_back(frame);
+  return video;
+}
+
+TEST(CloudsimStreamServerTest, KeyExchangeGivesTheClientTheServersKeyLength) {
+  auto server = StartServer(BaseConfig());
+  auto peer = KeyedPeer(*server);
+  EXPECT_TRUE(peer->Exchange().IsReady());
+  EXPECT_EQ(peer->Exchange().KeyLength(), 32);
+  EXPECT_EQ(server->KeyExchanges(), 1);
+}
+
+TEST(CloudsimStreamServerTest, LiveLoginStreamsTheClipWholeAndInOrder) {
+  auto server = StartServer(BaseConfig());
+  auto peer = KeyedPeer(*server);
+  qznet::ClientLoginResponse answer;
+  ASSERT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer));
+  EXPECT_EQ(answer.result.code, 0);
+  EXPECT_EQ(answer.options & 0x04, 0x04u) << "the channel has a memory card";
+  EXPECT_EQ(answer.codecs, 0x01) << "H.264 and G.711 A-law";
+  EXPECT_EQ(answer.audioSampleRate, 8000u);
+
+  const StreamMedia& media = GeneratedMedia(VideoCodec::kH264);
+  ASSERT_FALSE(media.empty());
+  const size_t total = media.frames.size();
+  std::vector<PeerFrame> frames = peer->Frames(total);
+  ASSERT_EQ(frames.size(), total);
+  const auto sent = VideoOf(media);
+  std::vector<PeerFrame> video;
+  for (auto& frame : frames)
+    if (!frame.audio) video.push_back(frame);
+  ASSERT_EQ(video.size(), sent.size());
+  ASSERT_TRUE(video.front().key);
+  for (size_t i = 0; i < video.size(); ++i) {
+    EXPECT_EQ(video[i].avSequence, i + 1);
+    EXPECT_EQ(video[i].key, sent[i].key);
+    EXPECT_EQ(video[i].videoCodec, 1);
+    EXPECT_EQ(video[i].timestamp, 1000 + 40 * i);
+    // Key pictures leave with a filler unit after their own bytes.
+    const Bytes head(video[i].bytes.begin(), video[i].bytes.begin() + static_cast<long>(
+                                                 std::min(video[i].bytes.size(), sent[i].bytes.size())));
+    EXPECT_EQ(head, sent[i].bytes) << "picture " << i;
+  }
+  EXPECT_GE(video.front().bytes.size(), 40000u) << "key pictures are padded";
+  EXPECT_EQ(video.front().pieces, 3u) << "40000 bytes in pieces of 16384";
+  EXPECT_EQ(server->FramesSent(), total);
+}
+
+}  // namespace
+}  // namespace streamtest
