@@ -4,7 +4,9 @@
 // of its group; a command whose handler has not joined its class yet is
 // answered as an unknown command is: nothing runs and nothing is reported.
 #include <cstddef>
+#include <vector>
 
+#include "apigate/widget_records.h"
 #include "sdk_request.h"
 #include "web_runable.h"
 
@@ -68,9 +70,19 @@ class CCarLicenseInterface : public CGroupInterface {
   explicit CCarLicenseInterface(int sequence);
 };
 
+// Permissions, device functions, widget lists and the business account
+// (device_widget_interface.cpp; handlers in device_widget_commands.h).
 class CDeviceWidgetInterface : public CGroupInterface {
  public:
   explicit CDeviceWidgetInterface(int sequence);
+  // Runs the handler of the command and returns 1; a command the group has
+  // no handler for does nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  // The rights the permission chain collects; empty at construction.
+  std::vector<PermissionItem>& PermissionItems() { return permissionItems_; }
+
+ private:
+  std::vector<PermissionItem> permissionItems_;
 };
 
 class CKeliuInterface : public CGroupInterface {

@@ -28,6 +28,9 @@ void AddReportRoutes(Dispatcher& dispatcher);
 // Preset points, PTZ, face-camera settings, record nodes, signed storage
 // addresses and store tags.
 void AddDeviceSettingRoutes(Dispatcher& dispatcher);
+// Rights, widget checks, device models and NVR abilities, widget channel and
+// store lists, widget scenes and the billing account.
+void AddWidgetRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -40,6 +43,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddReportRoutes(dispatcher);
   AddCloudRoutes(dispatcher);
   AddDeviceSettingRoutes(dispatcher);
+  AddWidgetRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

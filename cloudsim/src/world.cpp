@@ -1,54 +1,16 @@
 #include "cloudsim/world.h"
 
 #include "json_util.h"
+#include "widget_world_reader.h"
+#include "world_reading.h"
 
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace cloudsim {
 namespace {
 
-// Reading errors of a world file; caught in ParseWorld.
-struct WorldError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-const Json::Value& Member(const Json::Value& object, const char* key, Json::ValueType type,
-                          const std::string& where) {
-  static const Json::Value kNull;
-  if (!object.isMember(key)) return kNull;
-  const Json::Value& value = object[key];
-  const bool fits = type == Json::intValue ? value.isIntegral() : value.type() == type;
-  if (!fits) throw WorldError(where + "." + key + " has the wrong type");
-  return value;
-}
-
-std::string Text(const Json::Value& object, const char* key, const std::string& where,
-                 std::string fallback = {}) {
-  const Json::Value& value = Member(object, key, Json::stringValue, where);
-  return value.isNull() ? fallback : value.asString();
-}
-
-int64_t Number(const Json::Value& object, const char* key, const std::string& where,
-               int64_t fallback = 0) {
-  const Json::Value& value = Member(object, key, Json::intValue, where);
-  return value.isNull() ? fallback : value.asInt64();
-}
-
-int Small(const Json::Value& object, const char* key, const std::string& where, int fallback = 0) {
-  return static_cast<int>(Number(object, key, where, fallback));
-}
-
-const Json::Value& List(const Json::Value& object, const char* key, const std::string& where) {
-  static const Json::Value kEmpty(Json::arrayValue);
-  const Json::Value& value = Member(object, key, Json::arrayValue, where);
-  return value.isNull() ? kEmpty : value;
-}
-
-std::string At(const std::string& where, Json::ArrayIndex i) {
-  return where + "[" + std::to_string(i) + "]";
-}
+using namespace worldread;
 
 Role ReadRole(const Json::Value& v, const std::string& where) {
   Role role;
@@ -166,6 +128,7 @@ World ReadWorld(const Json::Value& root) {
   for (Json::ArrayIndex i = 0; i < devices.size(); ++i) {
     world.devices.push_back(ReadDevice(devices[i], At("devices", i)));
   }
+  ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
   return world;
 }
 
@@ -185,6 +148,13 @@ Account* World::FindAccount(std::string_view name) {
 const Store* World::FindStore(int64_t storeId) const {
   for (const Store& s : stores) {
     if (s.id == storeId) return &s;
+  }
+  return nullptr;
+}
+
+const Device* World::FindDevice(int64_t deviceAutoId) const {
+  for (const Device& d : devices) {
+    if (d.autoId == deviceAutoId) return &d;
   }
   return nullptr;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cloudsim/widget_world.h"
+
 namespace cloudsim {
 
 struct Role {
@@ -99,11 +101,13 @@ struct World {
   std::vector<Group> groups;
   std::vector<Store> stores;
   std::vector<Device> devices;
+  WidgetWorld widgets;  // rights, widgets, device models, scenes, billing
 
   const Account* FindAccount(std::string_view account) const;
   Account* FindAccount(std::string_view account);
   const Account* FindUser(int64_t userId) const;
   const Store* FindStore(int64_t storeId) const;
+  const Device* FindDevice(int64_t deviceAutoId) const;
 };
 
 // Reads a world file. On failure returns false and says why in *error;
