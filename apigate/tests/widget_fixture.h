@@ -5,6 +5,7 @@
 // line and for the results of one request.
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
