@@ -7,13 +7,16 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <mutex>
+
+#include "vexor/base/clock.h"
 
 namespace vexrtmp {
 namespace {
@@ -27,6 +30,33 @@ void SetTimeout(int fd, int option, int ms) {
   timeval value{ms / 1000, (ms % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, option, &value, sizeof value);
 }
+
+// The library writes with plain send(), so a peer that has closed would
+// raise SIGPIPE and end the whole process. While a guard lives the signal is
+// blocked on this thread; one raised meanwhile is taken before the old mask
+// comes back, and the write just fails.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeGuard() {
+    if (!sigismember(&old_, SIGPIPE)) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+};
 
 bool CreateStreamPending(const RTMP& r) {
   for (int i = 0; i < r.m_numCalls; ++i) {
@@ -54,16 +84,19 @@ struct RtmpClient::Impl {
     SetTimeout(fd, SO_RCVTIMEO, receiveMs);
     SetTimeout(fd, SO_SNDTIMEO, sendMs);
   }
-  // Waits for bytes in slices, so a cleared stop flag is seen quickly.
+  // Waits for bytes in slices, so a cleared stop flag is seen quickly. The
+  // receive time-out between messages runs on the process clock, so a test
+  // can let a silent stream time out without waiting for it.
   bool WaitReadable() {
     if (rtmp->m_sb.sb_size > 0) return true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(receiveMs);
+    vexbase::IClock& clock = vexbase::Clock();
+    const uint64_t start = clock.MonotonicMs();
     while (!Stopped()) {
       pollfd entry{fd, POLLIN, 0};
       int ready = ::poll(&entry, 1, 20);
       if (ready > 0) return true;
       if (ready < 0 && errno != EINTR) return false;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (clock.MonotonicMs() - start >= static_cast<uint64_t>(receiveMs)) return false;
     }
     return false;
   }
@@ -89,6 +122,7 @@ RtmpClient::RtmpClient(const std::string& location) : impl_(std::make_unique<Imp
 }
 
 RtmpClient::~RtmpClient() {
+  SigpipeGuard guard;
   if (impl_->rtmp) {
     RTMP_Close(impl_->rtmp);
     RTMP_Free(impl_->rtmp);
@@ -149,6 +183,7 @@ int RtmpClient::CheckConnect() {
 }
 
 int RtmpClient::DoSimpleHandshake() {
+  SigpipeGuard guard;
   Impl& c = *impl_;
   if (c.step != 2) return kRtmpErrorState;
   if (c.Stopped()) return kRtmpErrorStopped;
@@ -162,6 +197,7 @@ int RtmpClient::DoSimpleHandshake() {
 }
 
 int RtmpClient::ConnectApp() {
+  SigpipeGuard guard;
   Impl& c = *impl_;
   if (c.step != 3) return kRtmpErrorState;
   while (!CreateStreamPending(*c.rtmp)) {
@@ -175,6 +211,7 @@ int RtmpClient::ConnectApp() {
 }
 
 int RtmpClient::PlayStream() {
+  SigpipeGuard guard;
   Impl& c = *impl_;
   if (c.step != 4) return kRtmpErrorState;
   while (!c.rtmp->m_bPlaying) {
@@ -190,6 +227,7 @@ int RtmpClient::PlayStream() {
 }
 
 int RtmpClient::ReadPacket(RtmpMessage& message) {
+  SigpipeGuard guard;
   Impl& c = *impl_;
   if (c.step != 5) return kRtmpErrorState;
   for (;;) {

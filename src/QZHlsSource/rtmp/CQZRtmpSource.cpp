@@ -102,6 +102,8 @@ int32_t CQZRtmpSource::setParam(int32_t id, const void* value) {
   haveFirstKey_ = false;
   videoSeq_ = 0;
   audioSeq_ = 0;
+  videoZeroTaken_ = false;
+  audioZeroTaken_ = false;
   flushTrack(QZ_TRACK_AUDIO);
   flushTrack(QZ_TRACK_VIDEO);
   KeepLocation(from->_url, sizeof from->_url);
@@ -266,10 +268,24 @@ void CQZRtmpSource::HandleAudio(const RtmpMessage& message, uint32_t pts) {
   AddSample(QZ_TRACK_AUDIO, sample);
 }
 
+// The first header of a track goes in as number 0, which the buffer manager
+// takes as a track's first sample. A later one (a changed configuration, or
+// the first after a reconnect) takes the next number of the track: as 0 it
+// would sort before the frames already queued and the manager's gap rule
+// would drop it, leaving the player on the old configuration.
+uint32_t CQZRtmpSource::HeaderSequence(uint32_t& trackSequence, bool& zeroTaken) {
+  if (trackSequence == 0 && !zeroTaken) {
+    zeroTaken = true;
+    return 0;
+  }
+  return ++trackSequence;
+}
+
 void CQZRtmpSource::SendVideoHeader(const uint8_t* config, size_t size) {
   QZMediaSample* header = HeaderSample(QZ_TRACK_VIDEO, config, size);
   if (!header) return;
   header->trackInfo->codecType = QZ_VIDEO_CODEC_H264;
+  header->avSeq = HeaderSequence(videoSeq_, videoZeroTaken_);
   AddSample(QZ_TRACK_VIDEO, header);
 }
 
@@ -282,6 +298,7 @@ void CQZRtmpSource::SendAudioHeader(const uint8_t* config, size_t size, uint8_t 
   info->channels = (tagHeader & 0x01) ? 2 : 1;
   info->sampleRate = kRates[(tagHeader >> 2) & 0x03];
   info->sampleBits = (tagHeader & 0x02) ? 16 : 8;
+  header->avSeq = HeaderSequence(audioSeq_, audioZeroTaken_);
   AddSample(QZ_TRACK_AUDIO, header);
 }
 

@@ -47,6 +47,7 @@ class CQZRtmpSource final : public CQZSourceBase {
   void SendVideoHeader(const uint8_t* config, size_t size);
   void SendAudioHeader(const uint8_t* config, size_t size, uint8_t tagHeader);
   void DrainStallEntries();
+  static uint32_t HeaderSequence(uint32_t& trackSequence, bool& zeroTaken);
 
   std::unique_ptr<vexrtmp::RtmpClient> client_;
   std::atomic<bool> keepReading_{false};
@@ -54,6 +55,8 @@ class CQZRtmpSource final : public CQZSourceBase {
   bool haveFirstKey_ = false;
   uint32_t videoSeq_ = 0;
   uint32_t audioSeq_ = 0;
+  bool videoZeroTaken_ = false;  // a header went in as number 0
+  bool audioZeroTaken_ = false;
   std::vector<uint8_t> videoConfig_;
   std::vector<uint8_t> audioConfig_;
 };

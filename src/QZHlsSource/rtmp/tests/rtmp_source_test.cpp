@@ -1,37 +1,17 @@
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <cstring>
-#include <mutex>
 
 #include "CQZRtmpSource.h"
 #include "VexMSFrom.h"
 #include "nginx_rtmp_server.h"
+#include "rtmp_test_support.h"
 
 namespace {
 
 using VEX_Common_HLS::CQZRtmpSource;
-
-class StatusCallback : public IQZMediaSourceCallback {
- public:
-  void OnReserved1(void*, void*) override {}
-  void OnReserved2(void*, void*) override {}
-  void OnSourceStatus(void*, int32_t kind, const char* text) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    statuses.push_back(std::to_string(kind) + ":" + text);
-  }
-  void OnReportData(void*, void*) override {}
-  void OnRecordRanges(void*, int32_t, const int32_t*) override {}
-  std::vector<std::string> Statuses() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return statuses;
-  }
-  std::mutex mutex;
-  std::vector<std::string> statuses;
-};
+using rtmptest::H264Decoder;
+using rtmptest::StatusCallback;
 
 class RtmpSourceTest : public ::testing::Test {
  protected:
@@ -51,42 +31,6 @@ class RtmpSourceTest : public ::testing::Test {
   rtmptest::NginxRtmpServer server;
   StatusCallback callback;
   std::unique_ptr<CQZRtmpSource> source;
-};
-
-// Decodes AVC samples with libavcodec, configured from the header's record.
-class H264Decoder {
- public:
-  explicit H264Decoder(const QZMediaTrackInfo& info) {
-    context_ = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
-    context_->extradata = static_cast<uint8_t*>(av_mallocz(info.extraSize + AV_INPUT_BUFFER_PADDING_SIZE));
-    std::memcpy(context_->extradata, info.extraData, info.extraSize);
-    context_->extradata_size = static_cast<int>(info.extraSize);
-    opened_ = avcodec_open2(context_, nullptr, nullptr) == 0;
-    packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
-  }
-  ~H264Decoder() {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&context_);
-  }
-  bool opened() const { return opened_; }
-  // Pictures of 160x120 decoded so far.
-  int Decode(const QZMediaSample& sample) {
-    packet_->data = sample.data;
-    packet_->size = static_cast<int>(sample.size);
-    if (avcodec_send_packet(context_, packet_) != 0) return pictures_;
-    while (avcodec_receive_frame(context_, frame_) == 0)
-      if (frame_->width == 160 && frame_->height == 120) ++pictures_;
-    return pictures_;
-  }
-
- private:
-  AVCodecContext* context_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  AVFrame* frame_ = nullptr;
-  bool opened_ = false;
-  int pictures_ = 0;
 };
 
 TEST_F(RtmpSourceTest, PlaysFromNginxIntoSamplesThatDecode) {
