@@ -64,7 +64,9 @@ TEST_F(CloudsimRtmpPeer, PlaysItsScriptToTheClientKitByteForByte) {
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].app, "live");
   EXPECT_EQ(plays[0].stream, "cam");
-  EXPECT_EQ(plays[0].stepsDone, 6u);
+  // The peer counts a step once it has written it, which may be after the
+  // client has read it.
+  EXPECT_TRUE(vextest::WaitUntil([&] { return peer.Plays()[0].stepsDone == 6u; }));
 }
 
 TEST_F(CloudsimRtmpPeer, SilenceLastsUntilEndedAndCloseEndsTheConnection) {
