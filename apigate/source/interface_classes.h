@@ -78,6 +78,7 @@ class CDeviceWidgetInterface : public CGroupInterface {
   // Runs the handler of the command and returns 1; a command the group has
   // no handler for does nothing.
   int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
   // The rights the permission chain collects; empty at construction.
   std::vector<PermissionItem>& PermissionItems() { return permissionItems_; }
 

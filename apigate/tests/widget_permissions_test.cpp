@@ -2,6 +2,9 @@
 // each step as sent, the items with their parents, widgets, names and
 // indexes, the business widget item, the device-view flag, and every way a
 // step can fail.
+#include <filesystem>
+
+#include "corekit/log_file.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -63,6 +66,7 @@ TEST_F(ApigateWidgetPermissions, OwnerChainSendsThreeStepsAndReportsEveryRight) 
   EXPECT_EQ(LastTarget(kBase, kWidgetPath), std::string(kWidgetPath) + "?token=" + token + "&av=1&platform=pc");
   EXPECT_EQ(LastTarget(kBase, kModulePath), std::string(kModulePath) + "?token=" + token + "&av=1&platform=pc");
   EXPECT_EQ(SentCount(kBussWidgetPath), 0u) << "the widget list already granted the device view";
+  EXPECT_EQ(Sent(kBase, kModulePath).back().request.Header("Accept-Encoding"), "") << "no compressed answer asked";
   EXPECT_EQ(manager_->GetWidgetFlag(), 1);
 
   ASSERT_EQ(notices.size(), 9u);
@@ -231,6 +235,36 @@ TEST_F(ApigateWidgetPermissions, BusinessWidgetOpenMustReadAsOne) {
     EXPECT_EQ(notices.front().msgId, c.counts ? SDKMSG_GET_ALL_MODULE_ITEM : SDKMSG_GET_PERMISSION_LIST);
     EXPECT_EQ(manager_->GetWidgetFlag(), c.counts ? 1 : 0);
   }
+}
+
+std::string WebLogText(const std::string& folder) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "log/")) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
+  }
+  return text;
+}
+
+TEST_F(ApigateWidgetPermissions, LogLinesMaskTheTokenAndKeepServiceTextsAsData) {
+  vextest::TempDir folder;
+  std::filesystem::create_directories(folder.path() + "log");
+  LogFile* log = LogFile::GetInstance();
+  log->SetLogPath(folder.path());
+  log->SetLogIsActive(true);
+  Fault(kBase, kWidgetPath, cloudsim::Fault::ServiceCode(300001, "bad %s%n"));
+  RunChain(501);
+  const std::string stepLine = "[OnGetPermissionListReq]" + sim_->BaseUrl(kBase) + kPermissionPath +
+                               "?token=******&av=1&role_id=501&platform=pc";
+  const std::string errorLine = "[ParseGetWidgetListResponse] parse error; nCode=300001, achReserved=bad %s%n, listsize=7";
+  std::string text;
+  EXPECT_TRUE(vextest::WaitUntil([&] {
+    text = WebLogText(folder.path());
+    return text.find(errorLine) != std::string::npos;
+  })) << text;
+  EXPECT_NE(text.find(stepLine), std::string::npos) << text;
+  EXPECT_EQ(text.find(Token()), std::string::npos) << "the token never reaches the log";
+  log->SetLogIsActive(false);
 }
 
 }  // namespace
