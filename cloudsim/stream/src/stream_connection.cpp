@@ -113,9 +113,10 @@ bool StreamConnection::PumpMedia() {
   for (size_t i = 0; i < kFramesPerTurn && !silent_; ++i) {
     const MediaFrame* frame = pump_.Next(NowMs(), &head);
     if (!frame) return true;
-    if (!SendFrame(head, frame->bytes)) return false;
+    // Counted first, so a peer that holds the frame finds it counted.
     ++framesSent_;
     state_.framesSent += 1;
+    if (!SendFrame(head, frame->bytes)) return false;
     if (!ApplyFault(state_.TakeFault(framesSent_))) return false;
   }
   return true;

@@ -130,7 +130,7 @@ void ApplyKeyStream(Bytes& message, const Bytes& stream) {
 }
 
 bool CanScramble(const Bytes& message, const uint8_t* key, size_t keyLength) {
-  return key != nullptr && keyLength > 0 && message.size() > 12;
+  return key != nullptr && keyLength > 0 && message.size() > kRandomByteAt;
 }
 }  // namespace
 
