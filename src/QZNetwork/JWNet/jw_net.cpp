@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <vector>
 
 #include "JWNet/remote_camera.h"
 #include "mediakit/vex_log.h"
@@ -28,11 +29,14 @@ CJWNet::~CJWNet() {
   if (entry_) entry_->Final();
   running_ = false;
   stop();
-  vex_AutoMutex guard(&registryLock_);
-  for (auto& [key, camera] : registry_) delete camera;
-  registry_.clear();
-  for (RemoteCamera* camera : replaced_) delete camera;
-  replaced_.clear();
+  std::vector<RemoteCamera*> cameras;
+  {
+    vex_AutoMutex guard(&registryLock_);
+    for (auto& [key, camera] : registry_) cameras.push_back(camera);
+    cameras.insert(cameras.end(), replaced_.begin(), replaced_.end());
+  }
+  // Each camera forgets itself on deletion.
+  for (RemoteCamera* camera : cameras) delete camera;
 }
 
 bool CJWNet::isReady() { return true; }
@@ -82,16 +86,16 @@ bool CJWNet::createRemoteCamera(const RemoteCameraParam* param, IQZRemoteCamera*
 
 void CJWNet::destroyRemoteCamera(IQZRemoteCamera* camera) {
   if (!camera) return;
-  auto* remote = static_cast<RemoteCamera*>(camera);
-  {
-    vex_AutoMutex guard(&registryLock_);
-    // Only the registry entry that holds this very camera goes: a newer
-    // camera of the same channel stays registered.
-    const auto found = registry_.find(remote->Key());
-    if (found != registry_.end() && found->second == remote) registry_.erase(found);
-    replaced_.erase(remote);
-  }
-  delete remote;
+  delete static_cast<RemoteCamera*>(camera);
+}
+
+void CJWNet::ForgetCamera(RemoteCamera* camera) {
+  vex_AutoMutex guard(&registryLock_);
+  // Only the registry entry that holds this very camera goes: a newer
+  // camera of the same channel stays registered.
+  const auto found = registry_.find(camera->Key());
+  if (found != registry_.end() && found->second == camera) registry_.erase(found);
+  replaced_.erase(camera);
 }
 
 void CJWNet::SetToken(const DcKey* key, std::string userName, TokenBlob token, uint32_t group) {

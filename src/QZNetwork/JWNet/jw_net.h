@@ -48,6 +48,9 @@ class CJWNet : public IQZNetwork, public IEntrySink, public VEX_Common_Player::v
   const std::string& LocalPath() const { return localPath_; }
   std::shared_ptr<EntrySession> Entry() const { return entry_; }
   size_t CameraCount();
+  // Drops a camera that is going away from the registry (a camera deleted
+  // through its media-source view included).
+  void ForgetCamera(RemoteCamera* camera);
 
   // One trailing '\' or '/' removed.
   static std::string NormaliseLocalPath(const char* path);

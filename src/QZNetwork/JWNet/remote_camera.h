@@ -1,15 +1,18 @@
 #pragma once
-// RemoteCamera: the host's handle on one device channel. This part holds the
+// RemoteCamera: the host's handle on one device channel. It holds the
 // channel's key and tokens, asks the entry session for the stream server of
-// every request and takes the answer; the stream sessions that then carry
-// the media attach here (until they exist no session is ever created, and
-// every answer ends with "session create failed" for a host that draws
-// media).
+// every request, and on the answer creates the stream session of the kind
+// the request needs (live, direct live, playback, record list, control),
+// handing it the talk audio or device data the request held back. Its
+// IQZMediaSource view lets the player draw the session's samples.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "IQZMediaSource.h"
 #include "JWNet/dc_key.h"
+#include "JWNet/stream_session_base.h"
 #include "codec/entry_messages.h"
 #include "mediakit/vex_mutex.h"
 #include "qznetwork/qz_network.h"
@@ -18,7 +21,7 @@ namespace qznet {
 
 class CJWNet;
 
-class RemoteCamera : public IQZRemoteCamera {
+class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
  public:
   static constexpr uint32_t kHeldUserDataBytes = 2048;
   static constexpr uint32_t kSessionCreateFailed = 0x80000001u;
@@ -43,7 +46,24 @@ class RemoteCamera : public IQZRemoteCamera {
   bool speak(const void* data, uint32_t length) override;
   bool transferUserData(const void* data, uint32_t length) override;
   bool queryNvrHistory(uint32_t start, uint32_t end) override;
-  uint32_t getStreamStatistic() override;
+  uint64_t getStreamStatistic() override;
+
+  // The media-source view.
+  int32_t open() override;
+  int32_t run() override;
+  int32_t pause() override;
+  int32_t resume() override;
+  int32_t stop() override;
+  int32_t reserved1() override;
+  int32_t reserved2(void* argument) override;
+  int32_t seekTo(const int32_t* positionMs) override;
+  int32_t getSample(int32_t track, QZMediaSample* out) override;
+  int32_t setParam(int32_t id, const void* value) override;
+  int32_t getParam(int32_t id, int32_t* out) override;
+  int32_t getBufferInfo(int32_t* out) override;
+  int32_t getTrackTime(int32_t track, int32_t* out) override;
+  int32_t getTrackInfo(int32_t track, int32_t* out) override;
+  int32_t flushTrack(int32_t track) override;
 
   // For the network instance.
   void OnQueryDevcie(bool found, const MsgClientQueryDeviceResponse& response, uint32_t purpose, uint32_t first,
@@ -56,11 +76,19 @@ class RemoteCamera : public IQZRemoteCamera {
   const TokenBlob& Token() const { return token_; }
   const std::string& UserName() const { return userName_; }
   EntryEndpoint StreamServer();
+  // The kind of the current session; -1 without one.
+  int SessionKind();
 
  private:
   void getDCValue(const DeviceChannel* channel);
   void convertString2BinForToken(const char* text);
-  uint32_t createSession(uint32_t kind);
+  uint32_t createSession(uint32_t kind, bool recordListOnly = false);
+  // Takes the session out under the camera lock; the caller closes it
+  // after releasing the lock, so a worker in its reconnect delay never
+  // keeps the camera locked.
+  std::unique_ptr<CStreamSessionBase> DetachSession();
+  static void CloseSession(std::unique_ptr<CStreamSessionBase> session);
+  void HandOverHeldData(uint32_t purpose);
   void Report(int32_t code, const std::string& text);
 
   CJWNet* net_;
@@ -71,6 +99,7 @@ class RemoteCamera : public IQZRemoteCamera {
   std::string userName_;
   TokenBlob token_;
   EntryEndpoint streamServer_;
+  std::unique_ptr<CStreamSessionBase> session_;
   std::vector<uint8_t> heldTalk_;
   std::vector<uint8_t> heldUserData_;
   VEX_Common_Player::vex_CMutex cameraLock_;

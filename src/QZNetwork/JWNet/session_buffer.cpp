@@ -51,6 +51,12 @@ void SessionBuffer::CopyOut(uint32_t length, uint8_t* out) {
   count_ -= length;
 }
 
+bool SessionBuffer::HoldsWholeMessage() const {
+  if (count_ < kMinMessage) return false;
+  const uint32_t length = ByteAt(0) | (static_cast<uint32_t>(ByteAt(1)) << 8);
+  return count_ >= length;
+}
+
 SessionBuffer::Take SessionBuffer::TakeMessage(uint32_t limit, std::vector<uint8_t>* out) {
   if (count_ < kMinMessage) return Take::kNothing;
   const uint32_t length = ByteAt(0) | (static_cast<uint32_t>(ByteAt(1)) << 8);

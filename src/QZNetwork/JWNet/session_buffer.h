@@ -39,6 +39,8 @@ class SessionBuffer {
   // above `limit` (or above the capacity) empties the ring and is an error,
   // so a corrupt stream is never read past its announced bounds.
   Take TakeMessage(uint32_t limit, std::vector<uint8_t>* out);
+  // True when a take would not need more bytes (a message, or a bad prefix).
+  bool HoldsWholeMessage() const;
 
  private:
   uint8_t ByteAt(uint32_t offset) const;

@@ -35,6 +35,7 @@ class SessionReceiver {
   const std::vector<uint8_t>& Message() const { return message_; }
   const MsgHeader& Header() const { return header_; }
   uint32_t Buffered() const { return ring_.Count(); }
+  bool HoldsWholeMessage() const { return ring_.HoldsWholeMessage(); }
 
  private:
   bool ReadSome(const Source& source, StreamTrafficCounter* counter);

@@ -12,7 +12,14 @@
 namespace qznet::testing {
 namespace {
 
-class SourceCallback : public IQZMediaSourceCallback {};
+class SourceCallback : public IQZMediaSourceCallback {
+ public:
+  void OnReserved1(void*, void*) override {}
+  void OnReserved2(void*, void*) override {}
+  void OnSourceStatus(void*, int32_t, const char*) override {}
+  void OnReportData(void*, void*) override {}
+  void OnRecordRanges(void*, int32_t, const int32_t*) override {}
+};
 
 DeviceChannel Channel(const char* serial, uint8_t channel, uint16_t linkWord) {
   DeviceChannel value;
@@ -69,8 +76,10 @@ TEST_F(QZNetworkInstance, PlayLiveAsksTheEntryServerAndReportsTheStreamServer) {
   ASSERT_TRUE(StepUntil(*clock, [&] { return Answered(); }, 30, 80, 2));
 
   const std::vector<int> codes = notices.Codes();
-  const std::vector<int> expected = {103, 1, 101, 103, 111, 114, 121, 301, 130};
-  EXPECT_EQ(expected, codes);
+  const std::vector<int> expected = {103, 1, 101, 103, 111, 114, 121, 301};
+  ASSERT_GE(codes.size(), expected.size());
+  EXPECT_EQ(expected, std::vector<int>(codes.begin(), codes.begin() + expected.size()));
+  EXPECT_FALSE(notices.Has(130, "session create failed")) << "the answer creates a live session";
   EXPECT_TRUE(notices.Has(1, "Open Video"));
   EXPECT_EQ("AQID", notices.Notices().back().serial);
   const cloudsim::entry::EntryServer::Received request = world.servers[0]->Requests().front();

@@ -4,6 +4,8 @@
 // the network instance and remote-camera interfaces, and the factory pair.
 #include <cstdint>
 
+#include "IQZMediaSource.h"
+
 #define QZNETWORK_API __attribute__((visibility("default")))
 
 // The host's key of a device channel.
@@ -16,11 +18,6 @@ struct DeviceChannel {
 class IQZNetworkCallback {
  public:
   virtual ~IQZNetworkCallback() = default;
-};
-
-class IQZMediaSourceCallback {
- public:
-  virtual ~IQZMediaSourceCallback() = default;
 };
 
 // Stream events of every camera, and the play-state notices of the entry
@@ -52,8 +49,8 @@ struct RemoteCameraParam {
 class IQZRemoteCamera {
  public:
   virtual ~IQZRemoteCamera() = default;
-  // The media-source view arrives with the stream sessions; until then the
-  // out pointer receives null.
+  // Writes the camera's IQZMediaSource view (an IQZMediaSource*); the
+  // player draws the current session's samples through it.
   virtual bool getMediaSource(void** out) = 0;
   virtual bool playLive() = 0;
   virtual bool playFromSpecifiedPosition(int32_t dataSource, int32_t drag, uint32_t time) = 0;
@@ -62,7 +59,7 @@ class IQZRemoteCamera {
   virtual bool speak(const void* data, uint32_t length) = 0;
   virtual bool transferUserData(const void* data, uint32_t length) = 0;
   virtual bool queryNvrHistory(uint32_t start, uint32_t end) = 0;
-  virtual uint32_t getStreamStatistic() = 0;
+  virtual uint64_t getStreamStatistic() = 0;
 };
 
 class IQZNetwork {

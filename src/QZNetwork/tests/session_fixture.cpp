@@ -1,0 +1,128 @@
+#include "session_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "codec/padded_device_id.h"
+
+namespace qznet::testing {
+
+void SessionRecorder::OnNvrHistoryList(DeviceChannel*, int flags, const uint32_t* pairs, int count) {
+  std::lock_guard lock(mutex_);
+  HistoryList list;
+  list.flags = flags;
+  if (pairs && count > 0) list.pairs.assign(pairs, pairs + 2 * count);
+  lists_.push_back(list);
+}
+
+void SessionRecorder::OnOtherUserData(DeviceChannel*, const char*, const char*) {}
+
+void SessionRecorder::OnPlaystateChange(DeviceChannel*, int32_t code, const char* message) {
+  std::lock_guard lock(mutex_);
+  notices_.emplace_back(code, message ? message : "");
+}
+
+void SessionRecorder::OnUserDataNotify(DeviceChannel*, const void* data, uint16_t length) {
+  std::lock_guard lock(mutex_);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  userData_.emplace_back(bytes, bytes + length);
+}
+
+std::vector<int> SessionRecorder::Codes() {
+  std::lock_guard lock(mutex_);
+  std::vector<int> codes;
+  for (const auto& [code, text] : notices_) {
+    if (code != 302) codes.push_back(code);  // the rate reports come and go with real time
+  }
+  return codes;
+}
+
+bool SessionRecorder::Has(int code, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [c, t] : notices_) {
+    if (c == code && (text.empty() || t == text)) return true;
+  }
+  return false;
+}
+
+int SessionRecorder::CountOf(int code) {
+  std::lock_guard lock(mutex_);
+  int count = 0;
+  for (const auto& notice : notices_) count += notice.first == code ? 1 : 0;
+  return count;
+}
+
+std::string SessionRecorder::TextOf(int code) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [c, t] : notices_) {
+    if (c == code) return t;
+  }
+  return {};
+}
+
+std::vector<HistoryList> SessionRecorder::Lists() {
+  std::lock_guard lock(mutex_);
+  return lists_;
+}
+
+std::vector<std::vector<uint8_t>> SessionRecorder::UserData() {
+  std::lock_guard lock(mutex_);
+  return userData_;
+}
+
+DcKey SessionKey() {
+  DcKey key;
+  PaddedDeviceId id;
+  id.FromText("AQID");
+  id.ToDeviceId(&key.deviceId);
+  key.channel = 1;
+  return key;
+}
+
+TokenBlob SessionToken() {
+  TokenBlob token;
+  const std::string text = "stream-token";
+  token.length = static_cast<uint16_t>(text.size());
+  std::copy(text.begin(), text.end(), token.bytes);
+  return token;
+}
+
+EntryEndpoint RefusingEndpoint() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);  // nothing listens there any more
+  EntryEndpoint endpoint;
+  endpoint.address = htonl(INADDR_LOOPBACK);
+  endpoint.port = ntohs(address.sin_port);
+  return endpoint;
+}
+
+uint64_t SessionTest::CloseOnClock(CStreamSessionBase* session) {
+  const uint64_t start = clock_.MonotonicMs();
+  auto done = std::async(std::launch::async, [session] { session->Close(); });
+  while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    if (clock_.Sleepers() > 0) clock_.AdvanceMs(10);
+  }
+  return clock_.MonotonicMs() - start;
+}
+
+bool SessionTest::AdvanceWhenAsleep(uint64_t ms, int sleepers) {
+  if (!clock_.WaitForSleepers(sleepers)) return false;
+  clock_.AdvanceMs(ms);
+  return true;
+}
+
+void SessionTest::TearDown() {
+  for (auto& session : sessions_) CloseOnClock(session.get());
+  sessions_.clear();
+  vexbase::SetClock(nullptr);
+}
+
+}  // namespace qznet::testing
