@@ -288,6 +288,7 @@ int CStreamSessionBase::Reconnect() {
     SetState(refused ? kIdle : kConnecting);
   }
   if (backoff_.Fail() == ReconnectBackoff::Turn::kRetry) {
+    if (!running_) return 0;  // closed during the delay
     Report(138, "Retry to Reconnect with stream_server(" + server_.Text() + ") \n");
     return 0;
   }

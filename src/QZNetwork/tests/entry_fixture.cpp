@@ -41,13 +41,13 @@ std::vector<QueryResult> RecordingEntrySink::Results() {
   return results_;
 }
 
-EntryWorld::EntryWorld(int count) {
+EntryWorld::EntryWorld(int count, uint16_t streamPort) {
   cloudsim::World world;
   cloudsim::Device device;
   device.serial = kSerial;
   world.devices.push_back(device);
   const auto directory =
-      cloudsim::entry::DirectoryFromWorld(world, cloudsim::entry::LoopbackEndpoint(kStreamPort));
+      cloudsim::entry::DirectoryFromWorld(world, cloudsim::entry::LoopbackEndpoint(streamPort));
   for (int i = 0; i < count; ++i) {
     servers.push_back(std::make_unique<cloudsim::entry::EntryServer>(directory));
     servers.back()->Start();

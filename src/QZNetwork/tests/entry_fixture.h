@@ -60,10 +60,10 @@ class RecordingEntrySink : public IEntrySink {
 };
 
 // One list server and `servers` entry servers in one group, answering for
-// the device kSerial with the stream server 127.0.0.1:kStreamPort.
+// the device kSerial with the stream server 127.0.0.1:streamPort.
 class EntryWorld {
  public:
-  explicit EntryWorld(int servers = 1);
+  explicit EntryWorld(int servers = 1, uint16_t streamPort = kStreamPort);
   cloudsim::entry::ListServer list;
   std::vector<std::unique_ptr<cloudsim::entry::EntryServer>> servers;
   // The list naming every server in one group.
