@@ -11,6 +11,9 @@ namespace {
 constexpr uint32_t kLiveTimestampBaseMs = 1000;
 constexpr uint32_t kRecordFound = 0x01;
 constexpr uint32_t kEndOfTalk = 0x01;
+// A client cuts talk audio into pieces of at most this size; a larger total
+// is refused rather than allocated.
+constexpr uint32_t kMaxTalkPiece = 131072;
 constexpr int32_t kKeyRequestRefused = -1;
 constexpr int32_t kUnknownDevice = -1;
 
@@ -109,12 +112,13 @@ void StreamConnection::CollectTalk(const UserDataPiece& piece) {
     state_.Append(state_.talk, TalkRecord{id_, piece.sequence, piece.userName, {}, true});
     return;
   }
-  if (!piece.hasData || piece.total == 0) return;
+  if (!piece.hasData || piece.data.empty() || piece.total == 0 || piece.total > kMaxTalkPiece) return;
   TalkAssembly& assembly = talk_[piece.sequence];
-  if (assembly.data.size() != piece.total) assembly = TalkAssembly{piece.total, 0, Bytes(piece.total)};
+  if (assembly.data.size() != piece.total) assembly = TalkAssembly{0, {}, Bytes(piece.total)};
+  if (!assembly.offsets.insert(piece.offset).second) return;
   std::copy(piece.data.begin(), piece.data.end(), assembly.data.begin() + piece.offset);
   assembly.filled += piece.data.size();
-  if (assembly.filled < assembly.total) return;
+  if (assembly.filled < assembly.data.size()) return;
   state_.Append(state_.talk, TalkRecord{id_, piece.sequence, piece.userName, std::move(assembly.data), false});
   talk_.erase(piece.sequence);
 }

@@ -4,6 +4,7 @@
 // answers them, sends due media frames and applies faults and broadcasts.
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "cloudsim/stream/stream_key_exchange.h"
 #include "media_pump.h"
@@ -24,8 +25,8 @@ class StreamConnection {
 
  private:
   struct TalkAssembly {
-    uint32_t total = 0;
     size_t filled = 0;
+    std::set<uint32_t> offsets;  // pieces already in, so a resent one counts once
     Bytes data;
   };
 

@@ -39,8 +39,8 @@ TEST(CloudsimStreamControlTest, TalkPiecesAreReassembledAndAnswered) {
   auto peer = LoggedIn(*server, kControl);
   Bytes whole(40000);
   for (size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<uint8_t>(i * 7);
-  // Pieces out of order, as a resend would bring them.
-  for (size_t offset : {size_t{16384}, size_t{0}, size_t{32768}}) {
+  // Pieces out of order and one sent twice, as a resend would bring them.
+  for (size_t offset : {size_t{16384}, size_t{0}, size_t{16384}, size_t{32768}}) {
     ASSERT_TRUE(peer->SendRecord(TalkPiece(1, whole, offset, std::min<size_t>(16384, whole.size() - offset))));
   }
   qznet::C2SUserDataNotify end;
@@ -49,7 +49,7 @@ TEST(CloudsimStreamControlTest, TalkPiecesAreReassembledAndAnswered) {
   end.userName = "ann";
   end.sequence = 2;
   ASSERT_TRUE(peer->SendRecord(end));
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     Bytes message;
     ASSERT_TRUE(peer->NextOf(qznet::CID_S2CUserDataNotifyRes, &message));
     qznet::S2CUserDataNotifyRes answer;
@@ -63,6 +63,17 @@ TEST(CloudsimStreamControlTest, TalkPiecesAreReassembledAndAnswered) {
   EXPECT_EQ(talk[0].data, whole);
   EXPECT_TRUE(talk[1].end);
   EXPECT_TRUE(peer->Frames(1, 200).empty()) << "a control login gets no media";
+}
+
+TEST(CloudsimStreamControlTest, AnOversizedTalkPieceIsNotAllocated) {
+  auto server = StartServer(BaseConfig());
+  auto peer = LoggedIn(*server, kControl);
+  qznet::C2SUserDataNotify piece = TalkPiece(1, Bytes(16, 1), 0, 16);
+  piece.total = 0xFFFFFFF0u;
+  ASSERT_TRUE(peer->SendRecord(piece));
+  ASSERT_TRUE(peer->SendRecord(TalkPiece(2, Bytes(16, 2), 0, 16)));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return server->Talk().size() == 1; }));
+  EXPECT_EQ(server->Talk()[0].sequence, 2u);
 }
 
 TEST(CloudsimStreamControlTest, AnotherTalkingUserIsReported) {

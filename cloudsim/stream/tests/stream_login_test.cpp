@@ -168,14 +168,17 @@ TEST(CloudsimStreamKeyExchangeTest, ASilentServerNeverAnswersTheExchange) {
 }
 
 TEST(CloudsimStreamKeyExchangeTest, TheConfiguredKeyLengthReachesTheClient) {
-  StreamServerConfig config = BaseConfig();
-  config.keyLength = 64;
-  auto server = StartServer(config);
-  auto peer = KeyedPeer(*server);
-  EXPECT_EQ(peer->Exchange().KeyLength(), 64);
-  qznet::ClientLoginResponse answer;
-  ASSERT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer));
-  EXPECT_EQ(answer.result.code, 0);
+  // Lengths outside 1 to 64 are held to that range: the key has 64 bytes.
+  for (const auto& [configured, sent] : {std::pair{64, 64}, std::pair{5, 5}, std::pair{0, 1}, std::pair{300, 64}}) {
+    StreamServerConfig config = BaseConfig();
+    config.keyLength = static_cast<uint16_t>(configured);
+    auto server = StartServer(config);
+    auto peer = KeyedPeer(*server);
+    EXPECT_EQ(peer->Exchange().KeyLength(), sent);
+    qznet::ClientLoginResponse answer;
+    ASSERT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer)) << configured;
+    EXPECT_EQ(answer.result.code, 0);
+  }
 }
 
 }  // namespace
