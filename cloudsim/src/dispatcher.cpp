@@ -198,6 +198,8 @@ Answer Dispatcher::AnswerFromRoute(const Request& request, bool* implemented) {
     if (it == routes_.end()) {
       it = routes_.find(RouteId{request.service, std::string{}, request.path});
     }
+    if (it == routes_.end()) it = routes_.find(RouteId{request.service, request.method, "*"});
+    if (it == routes_.end()) it = routes_.find(RouteId{request.service, std::string{}, "*"});
     if (it == routes_.end()) {
       *implemented = false;
       return Answer::Text(501, "not implemented: " + request.method + " " + request.path +

@@ -32,6 +32,7 @@ class Dispatcher {
 
   Outcome Handle(Request request);
   Sessions& sessions() { return sessions_; }
+  const Options& options() const { return options_; }
 
   void AddRoute(int service, std::string method, std::string path, Handler handler,
                 TokenRule rule);

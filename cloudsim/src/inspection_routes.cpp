@@ -383,14 +383,6 @@ Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRo
   return JsonEnvelope(codes::kOk, "ok", RoleGroups(context.world(), withRoleIds));
 }
 
-Answer UploadConfiguration(RouteContext& context) {
-  Json::Value data;
-  data["bucket"] = "vexor-sim";
-  data["domain"] = context.BaseUrl(kBaseService) + "/upload";
-  data["operator"] = "sim-operator";
-  return JsonEnvelope(codes::kOk, "ok", data);
-}
-
 
 Json::Value DetailItem(const TemplateItem& item, int index) {
   Json::Value entry;
@@ -675,9 +667,6 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   dispatcher.AddRoute(
       16, "GET", "/task/state", [](const Request& request, RouteContext&) { return TaskState(request); },
       TokenRule::Required);
-  dispatcher.AddRoute(kBaseService, "GET", "/other/upai_config",
-                      [](const Request&, RouteContext& context) { return UploadConfiguration(context); },
-                      TokenRule::Required);
 }
 
 }  // namespace cloudsim

@@ -31,6 +31,9 @@ void AddDeviceSettingRoutes(Dispatcher& dispatcher);
 // Rights, widget checks, device models and NVR abilities, widget channel and
 // store lists, widget scenes and the billing account.
 void AddWidgetRoutes(Dispatcher& dispatcher);
+// The upload configuration and the cloud file storage (signed uploads,
+// file information, public reads).
+void AddStorageRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -44,6 +47,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddCloudRoutes(dispatcher);
   AddDeviceSettingRoutes(dispatcher);
   AddWidgetRoutes(dispatcher);
+  AddStorageRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

@@ -33,6 +33,8 @@ bool WriteClientSettings(const Simulator& simulator, const std::string& path,
   text += "domain_service=" + simulator.DomainServiceUrl() + "\n";
   text += "ca_file=" + simulator.CaFile() + "\n";
   text += "app_key=" + simulator.AppKey() + "\n";
+  text += "[upyun]\n";
+  text += "api_host=" + simulator.BaseUrl(kStorageService) + "\n";
   return WriteFileAtomically(path, text, error);
 }
 
@@ -58,6 +60,7 @@ bool WriteReadyFile(const Simulator& simulator, const std::string& path,
     services.append(service);
   }
   ready["services"] = services;
+  ready["storage"] = simulator.BaseUrl(kStorageService);
   Json::Value accounts(Json::arrayValue);
   for (const Account& account : simulator.WorldCopy().accounts) {
     Json::Value entry(Json::objectValue);

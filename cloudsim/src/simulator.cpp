@@ -82,6 +82,7 @@ bool Simulator::Impl::Start(std::string* error) {
   World world;
   if (!options.worldFile.empty() && !LoadWorldFile(options.worldFile, &world, error)) return false;
   if (options.appKey.empty()) options.appKey = RandomHex(16);
+  if (options.storagePassword.empty()) options.storagePassword = RandomHex(12);
   if (!MakeRunFolder(error)) return false;
   if (options.tls && !MakeTlsMaterial(runFolder, &tls, error)) return false;
 
@@ -97,6 +98,7 @@ bool Simulator::Impl::Start(std::string* error) {
 
   std::vector<int> indexes{kDomainService};
   indexes.insert(indexes.end(), ServiceIndexes().begin(), ServiceIndexes().end());
+  indexes.push_back(kStorageService);
   const TlsFiles files{tls.certFile, tls.keyFile};
   std::lock_guard lock(listenersMutex);
   for (const int index : indexes) {

@@ -18,6 +18,9 @@ inline constexpr int kStandardService = 16;
 inline constexpr int kDiscoveryService = 17;
 inline constexpr int kClientUpdateService = 19;
 inline constexpr int kMarkingService = 20;
+// The cloud file storage: a host of its own that the domain list does not
+// hand out; the client's settings file names it (section [upyun]).
+inline constexpr int kStorageService = 100;
 
 // Every service index that has a short name (index 3 has none), ascending.
 const std::vector<int>& ServiceIndexes();

@@ -58,6 +58,14 @@ struct Options {
   // are the recorded segments the cloud playlist lists, e.g. a media
   // server's; empty lists the simulator's own /video/segment paths.
   std::string recordedSegmentsUrl;
+  // The cloud file storage: the operator, password and bucket that the
+  // upload configuration hands out and the storage checks signatures
+  // against; an empty password is made at random at start. Stored files
+  // stay in memory up to this many bytes in all (the oldest go first).
+  std::string storageOperator = "sim-operator";
+  std::string storagePassword;
+  std::string storageBucket = "vexor-sim";
+  size_t storageCapacityBytes = size_t{32} << 20;
 };
 
 // One received request, as the handlers and the journal see it.
@@ -224,7 +232,8 @@ class Simulator {
   void ClearScripts();
 
   // Adds or replaces the endpoint (service, method, path); an empty method
-  // serves every method. Routes added before Start take effect at Start;
+  // serves every method, the path "*" every path of the service that has
+  // no route of its own. Routes added before Start take effect at Start;
   // they stay for later runs.
   void AddRoute(int service, std::string method, std::string path,
                 Handler handler, TokenRule rule = TokenRule::Required);
