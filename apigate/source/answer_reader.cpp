@@ -15,6 +15,11 @@ void MarkSendFailed(const char* handlerTag, SdkResult& result) {
 }
 
 bool ReadAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root) {
+  return ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Semicolon);
+}
+
+bool ReadAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root,
+                ServiceErrorLine line) {
   std::memset(&result, 0, sizeof(result));
   root = Json::Value();
   Json::CharReaderBuilder builder;
@@ -39,8 +44,10 @@ bool ReadAnswer(const char* parserTag, const std::string& answer, SdkResult& res
   }
   const int serviceCode = CWebInterface::JsonToInt(root["code"]);
   result.nCode = ServerCodeToSdkCode(serviceCode);
-  if (serviceCode != 0) {
+  if (serviceCode != 0 && line == ServiceErrorLine::Semicolon) {
     WEB_LOG_ERROR("%s parse error; nCode=%d, achReserved=%s", parserTag, serviceCode, result.achReserved);
+  } else if (serviceCode != 0 && line == ServiceErrorLine::Comma) {
+    WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", parserTag, serviceCode, result.achReserved);
   }
   return serviceCode == 0;
 }

@@ -20,3 +20,13 @@ void MarkSendFailed(const char* handlerTag, SdkResult& result);
 // "<parserTag> parse error; nCode=<code>, achReserved=<msg>". True only for a
 // JSON object whose code is 0; the result is zeroed first in every case.
 bool ReadAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root);
+
+// How a parser writes a service code other than 0.
+enum class ServiceErrorLine {
+  Semicolon,  // "<parserTag> parse error; nCode=<code>, achReserved=<msg>"
+  Comma,      // "<parserTag> parse error, code=<code> achReserved=<msg>"
+  None,       // nothing
+};
+// ReadAnswer with the chosen service-code line.
+bool ReadAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root,
+                ServiceErrorLine line);

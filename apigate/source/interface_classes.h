@@ -50,9 +50,24 @@ class CMsgInterface : public CGroupInterface {
   explicit CMsgInterface(int sequence);
 };
 
+// Tour groups, the tour configuration and custom channel groups; its
+// command table lives in device_group_interface.cpp.
 class CDeviceGroupInterface : public CGroupInterface {
  public:
+  using Handler = void (*)(CDeviceGroupInterface& self, void* param1, void* param2);
+  struct Command {
+    int code;
+    Handler handler;
+    int failureResultId;  // id answering a request that could not run; 0: none
+  };
+
   explicit CDeviceGroupInterface(int sequence);
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+  // The table row of a code; null outside the family.
+  static const Command* FindCommand(int code);
 };
 
 class CScanCodeOverlayInterface : public CGroupInterface {

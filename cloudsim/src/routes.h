@@ -34,6 +34,11 @@ void AddWidgetRoutes(Dispatcher& dispatcher);
 // The upload configuration and the cloud file storage (signed uploads,
 // file information, public reads).
 void AddStorageRoutes(Dispatcher& dispatcher);
+// Tour groups (add, change, delete, share, order, list and running states)
+// and the tour layout of each user.
+void AddTourRoutes(Dispatcher& dispatcher);
+// Custom channel groups of each user.
+void AddCustomChannelRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -48,6 +53,8 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDeviceSettingRoutes(dispatcher);
   AddWidgetRoutes(dispatcher);
   AddStorageRoutes(dispatcher);
+  AddTourRoutes(dispatcher);
+  AddCustomChannelRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

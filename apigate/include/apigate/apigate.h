@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apigate/device_group_records.h"
 #include "apigate/export.h"
 #include "apigate/sdk_records.h"
 #include "apigate/sdk_result.h"
@@ -123,6 +124,24 @@ APIGATE_API int Sdk_Get_Register_Code(const void* record28);
 APIGATE_API int Sdk_Send_VerifyCode(const void* record28);
 APIGATE_API int Sdk_Send_ModifyPwd(const void* record160);
 APIGATE_API int Sdk_CheckPollGroupState(int groupId);
+// --- tour groups, the tour configuration and custom channel groups
+// (device_group_records.h); the record exports post nothing and return -1
+// for a null record.
+APIGATE_API int Sdk_Add_PollGroup(const PollGroupInfo* group);
+APIGATE_API int Sdk_Modify_PollGroup(const PollGroupInfo* group);
+APIGATE_API int Sdk_Delete_PollGroup(int groupId);
+APIGATE_API int Sdk_Get_PollGroup();
+APIGATE_API int Sdk_Get_PollGroup_State();
+// Group ids and user ids as decimal numbers joined by ",".
+APIGATE_API int Sdk_Share_PollGroup(const char* groupIds, const char* userIds);
+// "<group id>_<position from 1>" pairs joined by ",".
+APIGATE_API int Sdk_Order_PollGroup(const char* order);
+APIGATE_API int Sdk_Get_PollConfig();
+APIGATE_API int Sdk_Set_PollConfig(const SdkPollConfigInfo* config);
+APIGATE_API int Sdk_Add_CustomChannel(const SdkCustomChannelInfo* group);
+APIGATE_API int Sdk_Modify_CustomChannel(const SdkCustomChannelInfo* group);
+APIGATE_API int Sdk_Delete_CustomChannel(int groupId);
+APIGATE_API int Sdk_Get_CustomChannel();
 APIGATE_API int Sdk_Get_ServerTimer_Request();
 APIGATE_API int Sdk_Get_UserDeviceAuth_Request(int first, int second);
 APIGATE_API int Sdk_Get_Project_Angle(int first, int second);

@@ -1,0 +1,34 @@
+#include "device_group_steps.h"
+
+#include <cstring>
+
+#include "param_block.h"
+#include "web_log.h"
+
+namespace groupsteps {
+
+RequestUrl GroupUrl(const char* path) {
+  RequestUrl url(kServiceBase, path);
+  url.Standard(1);
+  return url;
+}
+
+bool SendGroupRequest(const Send& send, std::string& answer) {
+  LogRequestLine(send.tag, send.url);
+  if (send.post && send.body.size() < send.bodyLineLimit) {
+    WEB_LOG_INFO("%s", MaskCredentials(send.body).c_str());
+  }
+  WebCall call = send.post ? WebCall::Post(send.tag, send.url, send.body) : WebCall::Get(send.tag, send.url);
+  call.logRequest = false;
+  call.failureLine = send.logFailure ? SendFailureLine::Timeout : SendFailureLine::None;
+  return SendRequest(call, answer);
+}
+
+int32_t BlockInt(const void* block, int32_t fallback) {
+  if (block == nullptr || ParamBlockSize(block) < sizeof(int32_t)) return fallback;
+  int32_t value = 0;
+  std::memcpy(&value, block, sizeof(value));
+  return value;
+}
+
+}  // namespace groupsteps

@@ -1,0 +1,41 @@
+#include "group_support.h"
+
+#include <charconv>
+#include <climits>
+
+#include "service_codes.h"
+
+namespace cloudsim::groups {
+
+bool ReadNumber(const std::string& text, int64_t* value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, *value);
+  return !text.empty() && ec == std::errc() && stop == end;
+}
+
+bool ReadSmall(const std::string& text, int* value) {
+  int64_t wide = 0;
+  if (!ReadNumber(text, &wide) || wide < INT32_MIN || wide > INT32_MAX) return false;
+  *value = static_cast<int>(wide);
+  return true;
+}
+
+const Device* FindDevice(const World& world, int64_t autoId) {
+  for (const Device& device : world.devices) {
+    if (device.autoId == autoId) return &device;
+  }
+  return nullptr;
+}
+
+bool HasChannel(const Device& device, int channelId) {
+  for (const Channel& channel : device.channels) {
+    if (channel.channelId == channelId) return true;
+  }
+  return false;
+}
+
+Answer Missing(const std::string& what) { return Answer::Envelope(codes::kMissingParameter, what, ""); }
+
+Answer Done(const std::string& dataJson) { return Answer::Envelope(codes::kOk, "success", dataJson); }
+
+}  // namespace cloudsim::groups
