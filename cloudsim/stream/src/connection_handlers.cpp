@@ -14,6 +14,7 @@ constexpr uint32_t kEndOfTalk = 0x01;
 // A client cuts talk audio into pieces of at most this size; a larger total
 // is refused rather than allocated.
 constexpr uint32_t kMaxTalkPiece = 131072;
+constexpr uint32_t kUnknownCommand = 0x030400FF;
 constexpr int32_t kKeyRequestRefused = -1;
 constexpr int32_t kUnknownDevice = -1;
 
@@ -87,6 +88,12 @@ bool StreamConnection::OnLogin(const Bytes& message) {
   if (result != 0) return true;
   loggedIn_ = true;
   login_ = *request;
+  if (state_.CurrentSwitches().extraMessages) {
+    WireWriter unknown(kUnknownCommand);
+    unknown.U32(0);
+    unknown.U32(0);
+    if (!Send(unknown.Finish())) return false;
+  }
   if ((login_.options & (kLoginRecorded | kLoginListOnly | kLoginControl)) == 0)
     pump_.Start(NowMs(), 0, kLiveTimestampBaseMs);
   return true;
@@ -148,7 +155,10 @@ bool StreamConnection::OnRecordQuery(const Bytes& message) {
   const uint32_t clipOffset = static_cast<uint32_t>(positionMs % duration);
   const uint64_t remainingMs = static_cast<uint64_t>(span->second - query->startTime) * 1000;
   pump_.Start(NowMs(), clipOffset, static_cast<uint32_t>(positionMs - clipOffset), remainingMs);
-  return Send(BuildRecordInfo(kRecordFound, span->first, span->second));
+  if (!Send(BuildRecordInfo(kRecordFound, span->first, span->second))) return false;
+  if (!state_.CurrentSwitches().extraMessages) return true;
+  return Send(BuildRecordData(Bytes(64, 0x11))) &&
+         Send(BuildHistoryBitmap(login_.deviceId, login_.channel, login_.linkWord));
 }
 
 bool StreamConnection::OnHistoryQuery(const Bytes& message) {

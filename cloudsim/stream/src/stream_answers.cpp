@@ -162,6 +162,32 @@ Bytes BuildRecordInfo(uint32_t options, uint32_t recordStart, uint32_t recordEnd
   return writer.Finish();
 }
 
+Bytes BuildRecordData(const Bytes& data) {
+  WireWriter writer = Start(kRecordDataCommand, 0x01 | 0x02, 0);
+  writer.U8(0);
+  writer.U16(0);
+  writer.U32(0);
+  writer.U32(0);
+  writer.U32(static_cast<uint32_t>(data.size()));
+  writer.Raw(data);
+  return writer.Finish();
+}
+
+Bytes BuildHistoryBitmap(const Bytes& deviceId, uint8_t channel, uint16_t linkWord) {
+  constexpr size_t kBitmapBytes = 540;
+  WireWriter writer = Start(kHistoryBitmapCommand, 0x01 | 0x02, 0);
+  writer.DeviceId(deviceId);
+  writer.U8(channel);
+  writer.U16(linkWord);
+  writer.U16(2);
+  writer.U32(1);
+  writer.U8(0);
+  writer.Raw(Bytes(kBitmapBytes, 0xFF));
+  writer.U32(2);
+  writer.U8(1);
+  return writer.Finish();
+}
+
 Bytes BuildHistoryList(const HistoryQuery& query, const std::vector<TimeSpan>& spans, bool more) {
   WireWriter writer = Start(kHistoryListCommand, 0x0F, 0);
   writer.DeviceId(query.deviceId);

@@ -96,6 +96,8 @@ bool StreamConnection::ApplyFault(StreamFault fault) {
       return true;
     case StreamFault::kDropConnection:
       return false;
+    case StreamFault::kBadBody:
+      return Send(BadFrameInfo());
     case StreamFault::kBadLengthPrefix:
     case StreamFault::kOverLongPrefix: {
       Bytes bogus = BuildStatusAnswer({}, 0);
@@ -142,6 +144,17 @@ bool StreamConnection::SendFrame(const FrameHead& head, const Bytes& bytes) {
     if (!Send(std::move(piece))) return false;
   }
   return true;
+}
+
+// A description whose inline data claims one byte more than the limit.
+Bytes StreamConnection::BadFrameInfo() const {
+  FrameHead head;
+  head.size = kMaxDataBytes + 1;
+  Bytes message = BuildFrameInfo(head, Bytes(1));
+  constexpr size_t kInlineLengthAt = kHeaderSize + 4 + 4 + 15;
+  const uint32_t claimed = kMaxDataBytes + 1;
+  for (size_t i = 0; i < 4; ++i) message[kInlineLengthAt + i] = static_cast<uint8_t>(claimed >> (8 * i));
+  return message;
 }
 
 uint8_t StreamConnection::RandomByte() {

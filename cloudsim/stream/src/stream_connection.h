@@ -48,6 +48,7 @@ class StreamConnection {
   bool PumpMedia();
   bool SendFrame(const FrameHead& head, const Bytes& bytes);
   bool ApplyFault(StreamFault fault);
+  Bytes BadFrameInfo() const;
   bool Send(Bytes message);
   bool WriteAll(const uint8_t* data, size_t count);
   uint8_t RandomByte();

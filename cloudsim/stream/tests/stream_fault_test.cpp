@@ -76,6 +76,21 @@ TEST(CloudsimStreamFaultTest, BadLengthPrefixes) {
   }
 }
 
+TEST(CloudsimStreamFaultTest, ABadBodyCostsOnlyThatMessage) {
+  auto server = ServerWithFault(StreamFault::kBadBody, 2);
+  auto peer = LiveLogin(*server);
+  size_t undecodable = 0, described = 0;
+  Bytes message;
+  while (peer->Next(&message, 500)) {
+    if (CommandOf(message) != qznet::CID_S2CFrameInfoNofity) continue;
+    qznet::S2CFrameInfoNofity info;
+    (Decode(message, &info) ? described : undecodable) += 1;
+  }
+  EXPECT_EQ(undecodable, 1u);
+  EXPECT_EQ(described, 50u) << "every frame still has its description";
+  EXPECT_FALSE(peer->ClosedByServer(0));
+}
+
 TEST(CloudsimStreamFaultTest, AFaultAtFrameZeroHitsTheNextLogin) {
   auto server = ServerWithFault(StreamFault::kOfflineNotice, 0);
   auto peer = KeyedPeer(*server);

@@ -81,6 +81,28 @@ TEST(CloudsimStreamRecordedTest, AQueryInsideARecordPlaysFromItsKeyPicture) {
   EXPECT_EQ(server->RecordQueries()[0].query.dataSource, 1);
 }
 
+TEST(CloudsimStreamRecordedTest, ExtraMessagesTheClientReadsAndIgnores) {
+  auto server = StartServer(RecordedConfig());
+  StreamSwitches switches;
+  switches.extraMessages = true;
+  server->SetSwitches(switches);
+  auto peer = LoggedIn(*server, kRecorded);
+  Bytes message;
+  ASSERT_TRUE(peer->NextOf(0x030400FF, &message)) << "an unknown command after the login";
+  ASSERT_TRUE(SendRecordQuery(*peer, kRecordStart + 1, 1));
+  ASSERT_TRUE(peer->NextOf(qznet::CID_S2CTSDataResponse, &message));
+  qznet::S2CTSDataResponse data;
+  ASSERT_TRUE(Decode(message, &data));
+  EXPECT_EQ(data.data.size(), 64u);
+  ASSERT_TRUE(peer->NextOf(qznet::CID_S2CHistoryDataBitmapNofity, &message));
+  qznet::S2CHistoryDataBitmapNofity bitmap;
+  ASSERT_TRUE(Decode(message, &bitmap));
+  ASSERT_EQ(bitmap.entries.size(), 2u);
+  EXPECT_EQ(bitmap.entries[0].bitmap[539], 0xFF);
+  EXPECT_EQ(bitmap.entries[1].kind, 1);
+  EXPECT_EQ(peer->Frames(50).size(), 50u);
+}
+
 TEST(CloudsimStreamRecordedTest, PlayingStopsAtTheEndOfTheRecord) {
   StreamServerConfig config = RecordedConfig();
   config.loop = true;  // the clip would start over; the record's end stops it

@@ -49,6 +49,7 @@ enum class StreamFault {
   kDropConnection,   // the server closes the connection
   kBadLengthPrefix,  // a message whose length prefix says 7 bytes
   kOverLongPrefix,   // a message whose length prefix says 20000 bytes
+  kBadBody,          // a frame description whose data length breaks the limit
 };
 
 struct StreamServerConfig {
@@ -75,6 +76,9 @@ struct StreamSwitches {
   uint32_t userDataResult = 0;    // 1: another user talks already
   bool silentHistory = false;     // record-list queries get no answer
   size_t historyPerAnswer = 128;  // spans per record-list answer
+  // After a login: a message of an unknown command; after a found start-time
+  // query: a recorded-data piece and a bitmap of recorded periods.
+  bool extraMessages = false;
   // One-shot: applied once, on the first connection that has sent
   // `faultAtFrame` media frames (0: at once, on the next logged-in one).
   StreamFault fault = StreamFault::kNone;

@@ -134,6 +134,12 @@ Bytes BuildFrameData(const FrameHead& head, uint32_t offset, const uint8_t* data
 Bytes BuildDeviceFrameData(const FrameHead& head, uint32_t offset, const uint8_t* data, size_t length);
 
 Bytes BuildRecordInfo(uint32_t options, uint32_t recordStart, uint32_t recordEnd);
+// A piece of recorded data and a bitmap of recorded periods: clients read
+// both and act on neither.
+Bytes BuildRecordData(const Bytes& data);
+// One entry of kind 0 (with its 540-byte bitmap, every bit set) and one of
+// kind 1 (no bitmap).
+Bytes BuildHistoryBitmap(const Bytes& deviceId, uint8_t channel, uint16_t linkWord);
 
 using TimeSpan = std::pair<uint32_t, uint32_t>;
 // `more` sets the continuation word's top bit (another answer follows).
