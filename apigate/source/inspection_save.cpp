@@ -14,8 +14,11 @@
 #include "result_codes.h"
 #include "web_interface.h"
 #include "web_log.h"
+#include "upyun_proc.h"
+#include "vexor/base/text.h"
 #include "web_request.h"
 #include "webinterface_inspection.h"
+#include "webinterface_upload.h"
 
 namespace {
 
@@ -125,20 +128,19 @@ void NotifySaveFailure(CWebInterface& self, int32_t code) {
   NotifyResult(self, SDKMSG_CREATE_STORE_EXAM, result);
 }
 
-bool ConfigurationUsable(const std::string& answer) {
-  SdkResult result{};
-  Json::Value root;
-  int serviceCode = 0;
-  return ParseEnvelope(nullptr, answer, result, root, serviceCode, false) && serviceCode == 0 &&
-         Member(root, "data").isObject();
-}
-
-// The cloud-storage step of a save. A picture without a stored address
-// would have to be uploaded here; this build has no upload client, so such a
-// save stops with the upload failure instead of sending an incomplete list.
-bool PicturesStored(const ExamSaveRequest& save) {
-  for (const ExamPicture& picture : save.vecPictures) {
-    if (picture.achUrl[0] == '\0' && picture.nPicId == 0) return false;
+// The cloud-storage step of a save: every picture that the service does not
+// hold yet is uploaded under a name of its own and then listed by its
+// stored address. False at the first picture that could not be stored.
+bool StorePictures(const UPYunConfig& config, ExamSaveRequest& save) {
+  const std::string domain(config.achDomain, strnlen(config.achDomain, sizeof(config.achDomain)));
+  for (ExamPicture& picture : save.vecPictures) {
+    if (picture.nPicId != 0 || picture.achUrl[0] != '\0') continue;
+    MakeUploadFileName(&picture);
+    if (!UploadPictureToUPYun(&config, &picture)) return false;
+    const std::string address = domain + FieldText(picture.achFileName);
+    // A cut address would list another file.
+    if (address.size() >= sizeof(picture.achUrl)) return false;
+    vexbase::CopyToField(address, picture.achUrl, sizeof(picture.achUrl));
   }
   return true;
 }
@@ -249,19 +251,21 @@ void OnCreateStoreExamReq(CWebInterface& self, void* param1, void* param2) {
   static constexpr char kTag[] = "[OnCreateStoreExamReq]";
   SdkStoreExamInfo exam{};
   if (param1 != nullptr) std::memcpy(&exam, param1, sizeof(exam));
-  const ExamSaveRequest empty;
-  const ExamSaveRequest& save = param2 != nullptr ? *static_cast<const ExamSaveRequest*>(param2) : empty;
+  ExamSaveRequest save;
+  if (param2 != nullptr) save = *static_cast<const ExamSaveRequest*>(param2);
 
-  RequestUrl configUrl(kServiceBase, "/other/upai_config");
-  configUrl.Standard(1);
-  WebCall configCall = WebCall::Get(kTag, configUrl.Text());
+  std::string configUrl;
+  BuildUPYunConfigUrl(&configUrl);
+  WebCall configCall = WebCall::Get(kTag, configUrl);
   configCall.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
   if (!SendRequest(configCall, answer)) {
     NotifySaveFailure(self, 1);
     return;
   }
-  if (!ConfigurationUsable(answer)) {
+  UPYunConfig config{};
+  if (!ParseUPYunResponse(answer, &config)) {
+    ForgetUPYunConfig(&config);
     WEB_LOG_ERROR("%s ParseUPYunResponse exception", kTag);
     NotifySaveFailure(self, kUploadFailedCode);
     return;
@@ -271,7 +275,9 @@ void OnCreateStoreExamReq(CWebInterface& self, void* param1, void* param2) {
   saved.nTemplateId = save.stTemplate.nTemplateId;
   std::memcpy(saved.achTitle, save.stTemplate.achTitle, sizeof(saved.achTitle));
   saved.achTitle[sizeof(saved.achTitle) - 1] = '\0';
-  if (!PicturesStored(save)) {
+  const bool stored = StorePictures(config, save);
+  ForgetUPYunConfig(&config);
+  if (!stored) {
     WEB_LOG_ERROR("%s send file to upyun failed.", kTag);
     NotifySaveFailure(self, kUploadFailedCode);
     return;

@@ -19,5 +19,6 @@ ServiceSettings LoadServiceSettings() {
   settings.appKey = file.readString("service", "app_key", kDefaultAppKey);
   settings.cloudAppNumber = file.readString("cloud_storage", "app_number", kDefaultCloudAppNumber);
   settings.cloudSignKey = file.readString("cloud_storage", "sign_key", kDefaultCloudSignKey);
+  settings.storageApiHost = file.readString("upyun", "api_host", "");
   return settings;
 }

@@ -19,6 +19,9 @@ struct ServiceSettings {
   std::string appKey = kDefaultAppKey;
   std::string cloudAppNumber = kDefaultCloudAppNumber;  // [cloud_storage] app_number
   std::string cloudSignKey = kDefaultCloudSignKey;      // [cloud_storage] sign_key
+  // Base address of the cloud file storage's API ([upyun] api_host); no
+  // host is built in, so without the setting nothing can be uploaded.
+  std::string storageApiHost;
 };
 
 // The settings file's path as the rules above give it.

@@ -14,6 +14,7 @@
 #include "webinterface_devices.h"
 #include "webinterface_inspection.h"
 #include "webinterface_stores.h"
+#include "webinterface_upload.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ const CWebInterface::Command kCommands[] = {
     {2167, &OnGetFacePupillaryDistanceReq, SDKMSG_GET_PUPILLARY_DISTANCE},
     {2168, &OnGetUserConfigReq, SDKMSG_GET_USER_CONFIG},
     {2169, &OnSetUserConfigReq, SDKMSG_SET_USER_CONFIG},
-    {2170, nullptr, 0},  // OnUploadYunFileReq
+    // Its answer carries the item, not a result: a refused request has none.
+    {2170, &OnUploadYunFileReq, 0},
     {2173, &OnStartDownFileReq, 0},
     {2177, &OnCheckTaskState, SDKMSG_CHECK_TASK_STATE},
     {2178, &OnCheckStoresHaveReport, 0},
