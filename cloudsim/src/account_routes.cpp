@@ -214,7 +214,7 @@ Answer UpgradeCheck(const Request& request, RouteContext& context) {
     data["create_time"] = "2026-12-12 12:00:00";
     data["strategy"] = 1;
     data["info"] = "Faster store lists.";
-    data["link"] = context.BaseUrl(kClientUpdateService) + "/download/vexor-" + kLatestVersion + ".tar.gz";
+    data["link"] = context.BaseUrl(kClientUpdateService) + kUpdateRepositoryPath + kLatestVersion;
   }
   return JsonEnvelope(codes::kOk, "success", data);
 }

@@ -190,6 +190,18 @@ void Dispatcher::ReleaseHeld(bool closing) {
   heldChanged_.notify_all();
 }
 
+std::map<Dispatcher::RouteId, Dispatcher::Route>::iterator Dispatcher::FindFolderRoute(const Request& request) {
+  auto best = routes_.end();
+  for (auto it = routes_.begin(); it != routes_.end(); ++it) {
+    const auto& [service, method, path] = it->first;
+    if (service != request.service || path.empty() || path.back() != '/') continue;
+    if (!method.empty() && method != request.method) continue;
+    if (request.path.size() <= path.size() || request.path.compare(0, path.size(), path) != 0) continue;
+    if (best == routes_.end() || path.size() > std::get<2>(best->first).size()) best = it;
+  }
+  return best;
+}
+
 Answer Dispatcher::AnswerFromRoute(const Request& request, bool* implemented) {
   Route route;
   {
@@ -198,6 +210,7 @@ Answer Dispatcher::AnswerFromRoute(const Request& request, bool* implemented) {
     if (it == routes_.end()) {
       it = routes_.find(RouteId{request.service, std::string{}, request.path});
     }
+    if (it == routes_.end()) it = FindFolderRoute(request);
     if (it == routes_.end()) it = routes_.find(RouteId{request.service, request.method, "*"});
     if (it == routes_.end()) it = routes_.find(RouteId{request.service, std::string{}, "*"});
     if (it == routes_.end()) {

@@ -79,6 +79,9 @@ class Dispatcher {
   Plan TakePlan(const Request& request);
   void Hold(uint32_t delayMs);
   Answer AnswerFromRoute(const Request& request, bool* implemented);
+  // A route whose path ends in '/' serves every path below it (the longest
+  // such folder wins); called with mutex_ held.
+  std::map<RouteId, Route>::iterator FindFolderRoute(const Request& request);
   Answer RefuseToken(Sessions::Check check) const;
   Answer FaultAnswer(const Fault& fault, const Request& request) const;
   void Transform(const Fault& fault, Answer* answer) const;

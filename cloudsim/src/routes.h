@@ -39,6 +39,10 @@ void AddStorageRoutes(Dispatcher& dispatcher);
 void AddTourRoutes(Dispatcher& dispatcher);
 // Custom channel groups of each user.
 void AddCustomChannelRoutes(Dispatcher& dispatcher);
+// The client update repository below kUpdateRepositoryPath + version + "/"
+// (the folder the upgrade check links to).
+inline constexpr char kUpdateRepositoryPath[] = "/update/";
+void AddUpdateRoutes(Dispatcher& dispatcher);
 
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
@@ -55,6 +59,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddStorageRoutes(dispatcher);
   AddTourRoutes(dispatcher);
   AddCustomChannelRoutes(dispatcher);
+  AddUpdateRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

@@ -101,6 +101,18 @@ Store ReadStore(const Json::Value& v, const std::string& where) {
   return store;
 }
 
+UpdateFile ReadUpdateFile(const Json::Value& v, const std::string& where) {
+  UpdateFile file;
+  file.name = Text(v, "name", where);
+  if (file.name.empty()) throw WorldError(where + " has no name");
+  file.content = Text(v, "content", where);
+  file.isMd5 = Small(v, "is_md5", where, 1);
+  file.md5 = Text(v, "md5", where);
+  file.listed = Small(v, "listed", where, 1) != 0;
+  file.served = Small(v, "served", where, 1) != 0;
+  return file;
+}
+
 World ReadWorld(const Json::Value& root) {
   if (!root.isObject()) throw WorldError("the world is not a JSON object");
   World world;
@@ -129,6 +141,10 @@ World ReadWorld(const Json::Value& root) {
     world.devices.push_back(ReadDevice(devices[i], At("devices", i)));
   }
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
+  const Json::Value& updateFiles = List(root, "update_files", "world");
+  for (Json::ArrayIndex i = 0; i < updateFiles.size(); ++i) {
+    world.updateFiles.push_back(ReadUpdateFile(updateFiles[i], At("update_files", i)));
+  }
   return world;
 }
 

@@ -140,6 +140,19 @@ struct TourConfig {
   std::vector<std::pair<int, int64_t>> winMap;  // window number from 1, group id
 };
 
+// One file of the client update repository (the folder the upgrade check
+// links to). The manifest upgrademd5.ini is made from the listed files.
+struct UpdateFile {
+  std::string name;     // path below the folder
+  std::string content;  // the bytes served
+  int isMd5 = 1;        // the manifest's IsMD5
+  // The manifest's MD5; empty gives the content's own (a test may list a
+  // wrong one).
+  std::string md5;
+  bool listed = true;   // named in the manifest
+  bool served = true;   // downloadable (false: the folder lacks it)
+};
+
 struct World {
   Business business;
   std::vector<Account> accounts;
@@ -151,6 +164,7 @@ struct World {
   std::vector<TourGroup> tourGroups;
   std::vector<ChannelGroup> channelGroups;
   std::vector<TourConfig> tourConfigs;
+  std::vector<UpdateFile> updateFiles;
 
   const Account* FindAccount(std::string_view account) const;
   Account* FindAccount(std::string_view account);

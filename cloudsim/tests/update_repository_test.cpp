@@ -1,0 +1,77 @@
+// The client update repository: the upgrade check's link is a folder that
+// serves the world's update files and a manifest made from them.
+#include "sim_fixture.h"
+
+namespace cloudsim::testing {
+namespace {
+
+class CloudsimUpdateRepository : public SimFixture {
+ protected:
+  void SetUp() override {
+    SimFixture::SetUp();
+    sim_->EditWorld([](World& world) {
+      world.updateFiles = {
+          UpdateFile{"patchrun", "installer bytes", 1, "", true, true},
+          UpdateFile{"pkg/core.zip", "core package", 0, "", true, true},
+          UpdateFile{"bad.zip", "real bytes", 1, std::string(32, 'a'), true, true},
+          UpdateFile{"hidden.bin", "not listed", 1, "", false, true},
+          UpdateFile{"gone.zip", "listed but not served", 1, "", true, false},
+      };
+    });
+  }
+
+  // The upgrade check's link for a client that is behind.
+  std::string Link() {
+    const Json::Value answer =
+        GetJson(kClientUpdateService, "/app/upgrade?av=1&version=4.9.1&platform=pc&package_name=p");
+    return answer["data"]["link"].asString();
+  }
+};
+
+TEST_F(CloudsimUpdateRepository, ManifestListsTheListedFilesWithTheirMd5) {
+  const std::string link = Link();
+  ASSERT_EQ(link.rfind(sim_->BaseUrl(kClientUpdateService) + "/update/", 0), 0u) << link;
+  const HttpResult manifest = HttpGet(link + "/upgrademd5.ini", Http());
+  ASSERT_EQ(manifest.curlCode, 0);
+  EXPECT_EQ(manifest.status, 200);
+  const std::string expected =
+      "[Summary]\r\nCount=4\r\n"
+      "[File0]\r\nFileName=patchrun\r\nIsMD5=1\r\nMD5=" + Md5Hex("installer bytes") + "\r\n"
+      "[File1]\r\nFileName=pkg/core.zip\r\nIsMD5=0\r\nMD5=" + Md5Hex("core package") + "\r\n"
+      "[File2]\r\nFileName=bad.zip\r\nIsMD5=1\r\nMD5=" + std::string(32, 'a') + "\r\n"
+      "[File3]\r\nFileName=gone.zip\r\nIsMD5=1\r\nMD5=" + Md5Hex("listed but not served") + "\r\n";
+  EXPECT_EQ(manifest.body, expected);
+}
+
+TEST_F(CloudsimUpdateRepository, ServesFilesBelowTheFolderAndRefusesOthers) {
+  const std::string link = Link();
+  struct Case {
+    std::string name;
+    long status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"patchrun", 200, "installer bytes"},
+      {"pkg/core.zip", 200, "core package"},
+      {"hidden.bin", 200, "not listed"},
+      {"gone.zip", 404, ""},
+      {"nothing.zip", 404, ""},
+  };
+  for (const Case& c : cases) {
+    const HttpResult got = HttpGet(link + "/" + c.name, Http());
+    ASSERT_EQ(got.curlCode, 0) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    if (c.status == 200) {
+      EXPECT_EQ(got.body, c.body) << c.name;
+    }
+  }
+  const auto journal = sim_->JournalFor(kClientUpdateService, "/update/4.9.2/pkg/core.zip");
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].answeredBy, "route");
+  // Only paths below the folder reach it.
+  EXPECT_EQ(HttpGet(sim_->BaseUrl(kClientUpdateService) + "/updates/patchrun", Http()).status, 501);
+  EXPECT_EQ(HttpGet(sim_->BaseUrl(kBaseService) + "/update/4.9.2/patchrun", Http()).status, 501);
+}
+
+}  // namespace
+}  // namespace cloudsim::testing
