@@ -202,11 +202,10 @@ void OnModifyPwdReq(CWebInterface& self, void* param1, void* param2) {
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  if (ParseEnvelope(kParserTag, answer, result, root, serviceCode, false)) {
-    // The host keeps the new password for its saved sign-in when the
-    // change succeeded.
-    vexbase::CopyToField(newPassword, result.achReserved, kSdkResultMessageMaxChars + 1);
-    if (serviceCode != 0) WEB_LOG_ERROR("%s parse error; nCode=%d", kParserTag, serviceCode);
+  // The result carries the service's message, never the new password: the
+  // host keeps the password it asked for until this answer says it took.
+  if (ParseEnvelope(kParserTag, answer, result, root, serviceCode) && serviceCode != 0) {
+    WEB_LOG_ERROR("%s parse error; nCode=%d", kParserTag, serviceCode);
   }
   NotifyResult(self, SDKMSG_MODIFY_PWD, result);
 }

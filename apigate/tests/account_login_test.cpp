@@ -211,12 +211,15 @@ TEST_F(ApigateAccountSignIn, AnAccountTextCannotAddKeysToTheQuery) {
   EXPECT_EQ(Keys(domains[0].request.query), (std::vector<std::string>{"user_type", "platform", "account", "rt", "s"}));
 }
 
-TEST_F(ApigateAccountSignIn, PasswordChangeSendsDigestsAndReturnsTheNewPassword) {
+TEST_F(ApigateAccountSignIn, PasswordChangeSendsDigestsAndNeverReturnsThePassword) {
   SignIn("13800000001", "small-pass-1");
   ASSERT_EQ(Sdk_ModifyPwd("small-pass-1", "new-pass-9"), 0);
   RecordedNotice changed = WaitFor(SDKMSG_MODIFY_PWD);
   EXPECT_EQ(changed.Result().nCode, 0);
-  EXPECT_STREQ(changed.Result().achReserved, "new-pass-9");
+  const std::string message = changed.Result().achReserved;
+  EXPECT_EQ(message, "success") << "the service's message";
+  EXPECT_EQ(message.find("new-pass-9"), std::string::npos) << message;
+  EXPECT_EQ(message.find(Md5("new-pass-9")), std::string::npos) << message;
   const auto sent = sim_.JournalFor(cloudsim::kBaseService, "/user/change_pwd");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].request.target, "/user/change_pwd?old_pwd=" + Md5("small-pass-1") + "&new_pwd=" +
@@ -226,6 +229,7 @@ TEST_F(ApigateAccountSignIn, PasswordChangeSendsDigestsAndReturnsTheNewPassword)
   ASSERT_EQ(Sdk_ModifyPwd("not-it", "other"), 0);
   changed = WaitFor(SDKMSG_MODIFY_PWD, 2);
   EXPECT_EQ(changed.Result().nCode, 10) << "wrong old password";
+  EXPECT_EQ(std::string(changed.Result().achReserved).find("other"), std::string::npos);
 
   // The delayed change reports only a failed transfer.
   ASSERT_EQ(Sdk_Delay_ChangePwd(), 0);

@@ -286,8 +286,12 @@ enum HubInternalEvent : int {
   EV_PLAYER_2941 = 2941,
   EV_PLAYER_2944 = 2944,
   EV_ORG_DATA_LOADED = 2978,
-  EV_UPDATE_FIRST = 2980,  // update download events 2980-2983
-  EV_UPDATE_LAST = 2983,
+  EV_UPDATE_DOWNLOAD_START = 2980,    // the manifest has been read; value: number of steps
+  EV_UPDATE_DOWNLOAD_FILE = 2981,     // value: UpdateFileProgress*, valid during the event
+  EV_UPDATE_DOWNLOAD_SUCCESS = 2982,  // every file fetched and verified
+  EV_UPDATE_DOWNLOAD_END = 2983,      // stopped; value: the failure step, 1 when cancelled
+  EV_UPDATE_FIRST = EV_UPDATE_DOWNLOAD_START,
+  EV_UPDATE_LAST = EV_UPDATE_DOWNLOAD_END,
 };
 
 // Timers of the modules on the driver window.

@@ -1,0 +1,218 @@
+// The login chain as the client meets it: InitHublet, the relay window,
+// the Login export against the simulator, and the rights that end the
+// chain.
+#include <filesystem>
+
+#include <apigate/widget_api.h>
+#include <corekit/log_file.h>
+#include <vexor/base/folders.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include "folders.h"
+#include "login_fixture.h"
+#include "modules/data_cache.h"
+#include "modules/hublet_user_info.h"
+#include "modules/store_registry.h"
+#include "notify_queue.h"
+
+namespace logintest {
+namespace {
+
+PermissionItem Right(int number, const char* id = "1000") {
+  PermissionItem item{};
+  std::strncpy(item.achPermissionID, id, sizeof(item.achPermissionID) - 1);
+  item.emPermission = number;
+  return item;
+}
+
+// What the web-API client reports for one permission chain, handed to the
+// notify callback exactly as its workers do.
+void ReportRights(int32_t code, const std::vector<int>& rights) {
+  SdkResult result{};
+  result.nCode = code;
+  OnHubNotify(SDKMSG_GET_PERMISSION_LIST, &result, nullptr, sizeof(result), 0);
+  if (code != 0) return;
+  for (int number : rights) {
+    PermissionItem item = Right(number);
+    OnHubNotify(SDKMSG_GET_ALL_MODULE_ITEM, &item, nullptr, sizeof(item), 0);
+  }
+  OnHubNotify(SDKMSG_GET_ALL_MODULE_END, nullptr, nullptr, 0, 0);
+}
+
+class HubletLoginChain : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    SetOsNameProvider([] { return std::string("TestOS 7"); });
+    std::filesystem::create_directories(vexbase::DataFolder() + "log");
+    LogFile::GetInstance()->SetLogPath(vexbase::DataFolder());
+    LogFile::GetInstance()->SetLogIsActive(true);
+  }
+  void TearDown() override {
+    HostFixture::TearDown();
+    SetOsNameProvider(nullptr);
+  }
+
+  // Every log file's text once one holds `expected`.
+  std::string LogHolding(const std::string& expected) {
+    std::string text;
+    vextest::WaitUntil([&] {
+      text.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(vexbase::DataFolder() + "log/")) {
+        text += vextest::ReadFile(entry.path());
+      }
+      return text.find(expected) != std::string::npos;
+    });
+    return text;
+  }
+};
+
+TEST_F(HubletLoginChain, AWrongPasswordReachesTheRelayAsLoginFailed) {
+  EXPECT_FALSE(SignIn(kOwner, "not-the-pass-42"));
+  const Seen failed = WaitFor(WM_HUB_LOGIN_FAILED);
+  ASSERT_TRUE(failed.hasResult);
+  EXPECT_EQ(failed.result.nCode, 12) << "wrong password";
+  EXPECT_EQ(RecordOf<SdkLoginInfo>(failed).nResidue, 4) << "attempts left, handed on with the result";
+  EXPECT_EQ(CountOf(WM_HUB_LOGIN_SUCCESS), 0u);
+  EXPECT_EQ(login().IsLogin(), 0);
+  EXPECT_TRUE(sim_->JournalFor(cloudsim::kAuthService, "/user/userinfor").empty());
+  const std::string log = LogHolding("[OnLoginRsp] login error");
+  EXPECT_NE(log.find("[Login] achUser=13800000001"), std::string::npos);
+  EXPECT_EQ(log.find("not-the-pass-42"), std::string::npos) << "the password never reaches a log";
+}
+
+TEST_F(HubletLoginChain, TheUserInformationAnswerSettlesTheAccount) {
+  vexbase::EnsureFolder(vexbase::DataFolder() + "Users/" + kOwner + "/");
+  vextest::WriteFile(vexbase::DataFolder() + "Users/" + kOwner + "/config.ini", "[AlarmNight]\r\nCount=2\r\n");
+  SignIn(kOwner, kOwnerPassword);
+  ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/user/userinfor", 1)) << "the extended information";
+  EXPECT_EQ(sim_->JournalFor(cloudsim::kBaseService, "/user/userinfor")[0].request.Value("user_id"), "501");
+  EXPECT_EQ(login().GetUserInfo()->dwUserId, 501);
+  EXPECT_STREQ(login().GetUserInfo()->achRealName, "Alice Owner");
+  EXPECT_FALSE(std::string(login().GetLoginResult()).empty()) << "the token";
+  EXPECT_EQ(login().GetUserConfig()->alarmCount, 2) << "the account's config.ini was read";
+  EXPECT_EQ(login().GetReportInfo().osName, "TestOS 7");
+  EXPECT_EQ(login().GetReportInfo().appVersion, "app4.9.1");
+  EXPECT_EQ(login().GetReportInfo().userId, "501");
+  const std::vector<SdkLoginParam> remembered = login().GetUserInfoList();
+  ASSERT_EQ(remembered.size(), 1u);
+  EXPECT_STREQ(remembered[0].achUser, kOwner);
+  EXPECT_STREQ(remembered[0].achPwd, "") << "not asked to be remembered";
+  // The extended information's flags: "pc,web", affiliated, billed.
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().IsWebPlatform() == 1; }));
+  EXPECT_FALSE(login().IsNotAffiliatedCompany());
+}
+
+TEST_F(HubletLoginChain, ATokenLoginReadsTheAccountSettingsButRemembersNobody) {
+  vexbase::EnsureFolder(vexbase::DataFolder() + "Users/" + kOwner + "/");
+  vextest::WriteFile(vexbase::DataFolder() + "Users/" + kOwner + "/config.ini", "[AlarmNight]\r\nCount=1\r\n");
+  const std::string token = sim_->SignIn(kOwner);
+  ASSERT_FALSE(token.empty());
+  KefuLoginParam param{};
+  std::strncpy(param.achToken, token.c_str(), sizeof(param.achToken) - 1);
+  std::strncpy(param.achName, "Test Mart", sizeof(param.achName) - 1);
+  std::strncpy(param.achFrom, kOwner, sizeof(param.achFrom) - 1);
+  param.nStoreId = 7;
+  login().SetKefuMode(1);
+  ASSERT_EQ(login().LoginKefu(&param), 0);
+  EXPECT_STREQ(login().GetLoginParam(), kOwner);
+  EXPECT_EQ(std::string(login().GetLoginResult()), token);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().GetUserInfo()->dwUserId == 501; }));
+  EXPECT_EQ(login().GetUserConfig()->alarmCount, 1);
+  EXPECT_TRUE(login().GetUserInfoList().empty());
+  EXPECT_TRUE(sim_->JournalFor(cloudsim::kAuthService, "/access/login").empty());
+}
+
+// Signs in for real up to the rights, which the test then reports itself.
+class HubletLoginRights : public HostFixture {
+ protected:
+  void SignInUpToRights(const char* account, const char* password) {
+    const size_t asked = sim_->JournalFor(cloudsim::kBaseService, "/user/userinfor").size();
+    const SdkLoginParam param = LoginOf(account, password);
+    Login(&param);
+    ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/user/userinfor", asked + 1));
+  }
+};
+
+TEST_F(HubletLoginRights, RightsCountAsTheyArriveAndTheLastOneSignsIn) {
+  SignInUpToRights(kOwner, kOwnerPassword);
+  EXPECT_EQ(login().HasRight(12), 0);
+  PermissionItem early = Right(21, "1000091");
+  OnHubNotify(SDKMSG_GET_ALL_MODULE_ITEM, &early, nullptr, sizeof(early), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().HasRight(21) == 1; })) << "an item before the list's answer";
+  ReportRights(0, {12, 70});
+  WaitFor(WM_HUB_LOGIN_SUCCESS);
+  EXPECT_EQ(login().IsLogin(), 1);
+  EXPECT_EQ(login().HasRight(12), 1);
+  EXPECT_EQ(login().HasRight(70), 1);
+  EXPECT_EQ(login().HasRight(71), 0);
+  EXPECT_EQ(login().RightCount(), 3u);
+  // Signed in: the server time and the company settings are asked for.
+  EXPECT_TRUE(WaitForRequests(cloudsim::kStatsService, "/act/get_server_time", 1));
+  EXPECT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
+}
+
+TEST_F(HubletLoginRights, FailuresOfTheRightsEndTheLogin) {
+  struct Case {
+    int32_t code;
+    std::vector<int> rights;
+    int32_t expected;
+  };
+  const Case cases[] = {{0, {}, 22}, {1, {}, 1}, {2, {}, 2}};
+  size_t failures = 0;
+  for (const Case& c : cases) {
+    ReportRights(c.code, c.rights);
+    const Seen failed = WaitFor(WM_HUB_LOGIN_FAILED, ++failures);
+    EXPECT_EQ(failed.result.nCode, c.expected);
+  }
+  EXPECT_EQ(CountOf(WM_HUB_LOGIN_SUCCESS), 0u);
+  EXPECT_EQ(login().IsLogin(), 0);
+  EXPECT_EQ(login().LoginActive(), 0) << "no keep-alive without a session";
+}
+
+TEST_F(HubletLoginRights, RightsDoNotCarryOverToTheNextLogin) {
+  SignInUpToRights(kOwner, kOwnerPassword);
+  ReportRights(0, {15, 90});
+  WaitFor(WM_HUB_LOGIN_SUCCESS);
+  ASSERT_EQ(login().HasRight(90), 1);
+  SignInUpToRights(kClerk, kClerkPassword);
+  EXPECT_EQ(login().HasRight(90), 0) << "a new sign-in starts without rights";
+  EXPECT_EQ(login().IsLogin(), 0);
+  EXPECT_EQ(login().GetUserInfo()->dwUserId, 502);
+  ReportRights(0, {15});
+  WaitFor(WM_HUB_LOGIN_SUCCESS, 2);
+  EXPECT_EQ(login().HasRight(15), 1);
+  EXPECT_EQ(login().HasRight(90), 0);
+  Logout();
+  EXPECT_EQ(login().HasRight(15), 0) << "and a logout forgets them";
+}
+
+TEST_F(HubletLoginRights, LogoutForgetsTheAccountsOrganisationAndCaches) {
+  SignInUpToRights(kOwner, kOwnerPassword);
+  ReportRights(0, {21});
+  WaitFor(WM_HUB_LOGIN_SUCCESS);
+  SdkStoreInfo store{};
+  store.nStoreId = 77;
+  CStoreRegistry::GetInstance()->AddStore(store);
+  FaceUserItem face{};
+  std::strncpy(face.faceKey, "face-1", sizeof(face.faceKey) - 1);
+  face.itemId = 3;
+  CDataCache::GetInstance()->AddFaceUserItem(&face);
+  // The sign-out request, then what the export forgets.
+  ASSERT_EQ(login().Logout(), 0);
+  const Seen out = WaitFor(WM_HUB_LOGOUT_SUCCESS);
+  EXPECT_EQ(out.result.nCode, 0);
+  EXPECT_EQ(login().IsLogin(), 0);
+  EXPECT_EQ(sim_->JournalFor(cloudsim::kAuthService, "/access/logout").size(), 1u);
+  Logout();
+  EXPECT_FALSE(CStoreRegistry::GetInstance()->IsStoreKnown(77));
+  std::vector<FaceUserItem> faces;
+  CDataCache::GetInstance()->GetFaceUserItems("face-1", &faces);
+  EXPECT_TRUE(faces.empty());
+  EXPECT_EQ(login().IsLogin(), 0);
+  EXPECT_EQ(login().GetUserInfo()->dwUserId, 0);
+  EXPECT_STREQ(login().GetLoginResult(), "") << "the token is forgotten";
+}
+
+}  // namespace
+}  // namespace logintest
