@@ -1,6 +1,7 @@
 // The login chain as the client meets it: InitHublet, the relay window,
 // the Login export against the simulator, and the rights that end the
 // chain.
+#include <algorithm>
 #include <filesystem>
 
 #include <apigate/widget_api.h>
@@ -67,6 +68,30 @@ class HubletLoginChain : public HostFixture {
   }
 };
 
+TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
+  // The server's clock an hour ahead of ours.
+  const int64_t serverSeconds = vexbase::Clock().WallTimeMs() / 1000 + 3600;
+  sim_->Script(cloudsim::RouteKey{cloudsim::kStatsService, "GET", "/act/get_server_time"},
+               cloudsim::Answer::Envelope(0, "success", R"({"time":")" + std::to_string(serverSeconds) + R"("})"));
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
+  EXPECT_EQ(SeenIds().back(), static_cast<UINT>(WM_HUB_LOGIN_SUCCESS)) << "nothing failed on the way";
+  EXPECT_EQ(CountOf(WM_HUB_LOGIN_FAILED), 0u);
+  EXPECT_EQ(login().IsLogin(), 1);
+  // The world's rights of this user, by number.
+  for (int right : {1, 11, 15, 21, 70, 123, 124}) EXPECT_EQ(login().HasRight(right), 1) << right;
+  for (int right : {12, 30, 71, 90, 125}) EXPECT_EQ(login().HasRight(right), 0) << right;
+  const std::vector<cloudsim::JournalEntry> journal = sim_->Journal();
+  std::vector<std::string> paths;
+  for (const cloudsim::JournalEntry& entry : journal) paths.push_back(entry.request.path);
+  const auto position = [&](const std::string& path) {
+    return std::find(paths.begin(), paths.end(), path) - paths.begin();
+  };
+  EXPECT_LT(position("/access/login"), position("/user/userinfor"));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().ServerClockOffset() != 0; }));
+  EXPECT_NEAR(static_cast<double>(login().ServerClockOffset()), 3600.0, 5.0);
+  EXPECT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
+}
+
 TEST_F(HubletLoginChain, AWrongPasswordReachesTheRelayAsLoginFailed) {
   EXPECT_FALSE(SignIn(kOwner, "not-the-pass-42"));
   const Seen failed = WaitFor(WM_HUB_LOGIN_FAILED);
@@ -123,23 +148,14 @@ TEST_F(HubletLoginChain, ATokenLoginReadsTheAccountSettingsButRemembersNobody) {
   EXPECT_TRUE(sim_->JournalFor(cloudsim::kAuthService, "/access/login").empty());
 }
 
-// Signs in for real up to the rights, which the test then reports itself.
-class HubletLoginRights : public HostFixture {
- protected:
-  void SignInUpToRights(const char* account, const char* password) {
-    const size_t asked = sim_->JournalFor(cloudsim::kBaseService, "/user/userinfor").size();
-    const SdkLoginParam param = LoginOf(account, password);
-    Login(&param);
-    ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/user/userinfor", asked + 1));
-  }
-};
+class HubletLoginRights : public HostFixture {};
 
 TEST_F(HubletLoginRights, RightsCountAsTheyArriveAndTheLastOneSignsIn) {
-  SignInUpToRights(kOwner, kOwnerPassword);
-  EXPECT_EQ(login().HasRight(12), 0);
+  EXPECT_EQ(login().HasRight(21), 0);
   PermissionItem early = Right(21, "1000091");
   OnHubNotify(SDKMSG_GET_ALL_MODULE_ITEM, &early, nullptr, sizeof(early), 0);
   ASSERT_TRUE(hubtest::PumpUntil([&] { return login().HasRight(21) == 1; })) << "an item before the list's answer";
+  EXPECT_EQ(login().IsLogin(), 0);
   ReportRights(0, {12, 70});
   WaitFor(WM_HUB_LOGIN_SUCCESS);
   EXPECT_EQ(login().IsLogin(), 1);
@@ -147,9 +163,6 @@ TEST_F(HubletLoginRights, RightsCountAsTheyArriveAndTheLastOneSignsIn) {
   EXPECT_EQ(login().HasRight(70), 1);
   EXPECT_EQ(login().HasRight(71), 0);
   EXPECT_EQ(login().RightCount(), 3u);
-  // Signed in: the server time and the company settings are asked for.
-  EXPECT_TRUE(WaitForRequests(cloudsim::kStatsService, "/act/get_server_time", 1));
-  EXPECT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
 }
 
 TEST_F(HubletLoginRights, FailuresOfTheRightsEndTheLogin) {
@@ -171,26 +184,23 @@ TEST_F(HubletLoginRights, FailuresOfTheRightsEndTheLogin) {
 }
 
 TEST_F(HubletLoginRights, RightsDoNotCarryOverToTheNextLogin) {
-  SignInUpToRights(kOwner, kOwnerPassword);
-  ReportRights(0, {15, 90});
-  WaitFor(WM_HUB_LOGIN_SUCCESS);
-  ASSERT_EQ(login().HasRight(90), 1);
-  SignInUpToRights(kClerk, kClerkPassword);
-  EXPECT_EQ(login().HasRight(90), 0) << "a new sign-in starts without rights";
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
+  ASSERT_EQ(login().HasRight(15), 1);
+  const SdkLoginParam next = LoginOf(kClerk, kClerkPassword);
+  Login(&next);
+  EXPECT_EQ(login().HasRight(15), 0) << "a new sign-in starts without rights";
   EXPECT_EQ(login().IsLogin(), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return CountOf(WM_HUB_LOGIN_SUCCESS) == 2; }));
   EXPECT_EQ(login().GetUserInfo()->dwUserId, 502);
-  ReportRights(0, {15});
-  WaitFor(WM_HUB_LOGIN_SUCCESS, 2);
-  EXPECT_EQ(login().HasRight(15), 1);
-  EXPECT_EQ(login().HasRight(90), 0);
+  EXPECT_EQ(login().HasRight(71), 1) << "the clerk's own";
+  EXPECT_EQ(login().HasRight(15), 0);
+  EXPECT_EQ(login().HasRight(123), 0);
   Logout();
-  EXPECT_EQ(login().HasRight(15), 0) << "and a logout forgets them";
+  EXPECT_EQ(login().HasRight(71), 0) << "and a logout forgets them";
 }
 
 TEST_F(HubletLoginRights, LogoutForgetsTheAccountsOrganisationAndCaches) {
-  SignInUpToRights(kOwner, kOwnerPassword);
-  ReportRights(0, {21});
-  WaitFor(WM_HUB_LOGIN_SUCCESS);
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
   SdkStoreInfo store{};
   store.nStoreId = 77;
   CStoreRegistry::GetInstance()->AddStore(store);

@@ -3,6 +3,8 @@
 // client noticing, and a session that cannot be renewed kicks the user.
 #include <vexor/win32/headless.h>
 
+#include <apigate/result_ids.h>
+
 #include "login_fixture.h"
 #include "notify_queue.h"
 
@@ -23,6 +25,9 @@ class HubletLoginKeepAlive : public HostFixture {
   }
 
   size_t Requests(int service, const char* path) { return sim_->JournalFor(service, path).size(); }
+
+  // Outlives the pumping of TearDown, which may still dispatch to it.
+  hubtest::ProbeModule loginAnswers_{{SDKMSG_LOGIN}};
 
   // One timer period, then pumping until the simulator has `count`
   // keep-alive requests and their answers have been handled.
@@ -45,6 +50,7 @@ TEST_F(HubletLoginKeepAlive, EachPeriodRenewsTheSession) {
 }
 
 TEST_F(HubletLoginKeepAlive, AnExpiredSessionSignsInAgainSilently) {
+  hubtest::JoinDriver(&loginAnswers_);
   SignInWithTimer();
   const std::string firstToken = login().GetLoginResult();
   sim_->ExpireTokens();
@@ -53,7 +59,8 @@ TEST_F(HubletLoginKeepAlive, AnExpiredSessionSignsInAgainSilently) {
   const auto logins = sim_->JournalFor(cloudsim::kAuthService, "/access/login");
   EXPECT_EQ(logins[1].request.Value("account"), kOwner);
   EXPECT_EQ(logins[1].request.Value("pwd"), logins[0].request.Value("pwd"));
-  hubtest::PumpIdle();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return loginAnswers_.Calls().size() == 2; })) << "the re-login's answer";
+  EXPECT_EQ(loginAnswers_.Calls()[1].firstWord, 0);
   EXPECT_EQ(CountOf(WM_HUB_LOGIN_KICKED), 0u);
   EXPECT_EQ(CountOf(WM_HUB_LOGIN_FAILED), 0u);
   EXPECT_EQ(CountOf(WM_HUB_LOGIN_SUCCESS), 1u) << "the client sees nothing of it";

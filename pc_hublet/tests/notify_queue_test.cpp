@@ -25,7 +25,9 @@ using hubtest::PumpIdle;
 using hubtest::PumpUntil;
 using hubtest::TakeDrainMessages;
 
-constexpr int kResultId = 2242;  // keep-alive answer: an SdkResult as data
+// An id in the results' numbering that no module handles, with an SdkResult
+// as data.
+constexpr int kResultId = 2238;
 
 SdkResult MakeResult(int code, int extra) {
   SdkResult result{};
