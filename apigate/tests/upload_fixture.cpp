@@ -1,6 +1,10 @@
 #include "upload_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+
+#include "corekit/log_file.h"
+#include "vexor/base/folders.h"
 
 #include "http_transport.h"
 #include "upyun_proc.h"
@@ -8,6 +12,23 @@
 void UploadTest::SetUp() {
   InspectionTest::SetUp();
   setenv("VEXOR_SERVICE_INI", sim_.ClientSettingsFile().c_str(), 1);
+  logFolder_ = vexbase::DataFolder();
+  std::filesystem::create_directories(logFolder_ + "log");
+  LogFile::GetInstance()->SetLogPath(logFolder_);
+  LogFile::GetInstance()->SetLogIsActive(true);
+}
+
+std::string UploadTest::WebLogHolding(const std::string& expected) {
+  std::string text;
+  vextest::WaitUntil([&] {
+    text.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder_ + "log/")) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
+    }
+    return text.find(expected) != std::string::npos;
+  });
+  return text;
 }
 
 void UploadTest::TearDown() {

@@ -23,7 +23,11 @@ class UploadTest : public InspectionTest {
   std::string Bucket() const { return "/" + sim_.options().storageBucket + "/"; }
   std::string StorageBase() const { return sim_.BaseUrl(cloudsim::kStorageService); }
 
+  // The web channel's log text once it holds `expected`.
+  std::string WebLogHolding(const std::string& expected);
+
   vextest::TempDir files_;
+  std::string logFolder_;
 };
 
 // Bytes of every value, NULs included.

@@ -133,6 +133,19 @@ TEST_F(ApigateUpload, YunFileIsStoredAndAnsweredWithItsPublicAddress) {
   EXPECT_LT(puts[0].sequence, heads[0].sequence);
 }
 
+TEST_F(ApigateUpload, TheOperatorPasswordReachesNoLogLine) {
+  const std::string bytes = PictureBytes(100, 4);
+  const SdkYunFileItem item = YunItem("a.jpg", PictureFile("a.jpg", bytes), bytes.size());
+  ASSERT_EQ(Sdk_Upload_YunFile(&item), 0);
+  ASSERT_TRUE(WaitFor(SDKMSG_UPLOAD_YUN_FILE_ITEM));
+  ASSERT_STRNE(ItemOf(NoticesOf(SDKMSG_UPLOAD_YUN_FILE_ITEM)[0]).achUrl, "");
+  const std::string log = WebLogHolding("upyun_get_fileinfo ret = 0, status = 200");
+  ASSERT_NE(log.find("[CUPYunProc::upLoad] upyun_upload_file ret = 0, status = 200"), std::string::npos) << log;
+  const std::string password = sim_.options().storagePassword;
+  EXPECT_EQ(log.find(password), std::string::npos);
+  EXPECT_EQ(log.find(vexupyun::Md5Hex(password)), std::string::npos);
+}
+
 TEST_F(ApigateUpload, YunFileWithoutAConfigurationComesBackWithoutAddress) {
   struct Case {
     const char* what;
