@@ -64,9 +64,10 @@ class UpyunClientTest : public ::testing::Test {
     vexbase::SetClock(nullptr);
   }
 
-  bool StartSimulator(bool tls) {
+  bool StartSimulator(bool tls, size_t capacityBytes = 0) {
     cloudsim::Options options;
     options.tls = tls;
+    if (capacityBytes > 0) options.storageCapacityBytes = capacityBytes;
     sim_ = std::make_unique<cloudsim::Simulator>(options);
     std::string error;
     if (!sim_->Start(&error)) {
@@ -234,6 +235,73 @@ TEST_F(UpyunClientTest, TlsPeerIsVerifiedAgainstTheConfiguredCa) {
   HandlePtr unverified = Connect();
   EXPECT_EQ(Upload(unverified.get(), Bucket() + "/tls2.jpg", "over tls", &status), vexupyun::kTransferFailed);
   EXPECT_EQ(status, 0);
+}
+
+// Hand-made requests the storage must refuse although the signature is
+// made with the right password.
+TEST_F(UpyunClientTest, StorageRefusesStaleDatesDamagedBodiesAndForeignPaths) {
+  ASSERT_TRUE(StartSimulator(false));
+  const std::string key = vexupyun::Md5Hex(sim_->options().storagePassword);
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  struct Case {
+    const char* what;
+    const char* method;
+    std::string path;
+    int64_t dateSeconds;
+    std::string contentMd5;
+    long status;
+  };
+  const Case cases[] = {
+      {"well-formed upload", "PUT", Bucket() + "/ok.jpg", now, vexupyun::Md5Hex("body"), 200},
+      {"date too old", "PUT", Bucket() + "/old.jpg", now - 3600, vexupyun::Md5Hex("body"), 401},
+      {"body differs from its digest", "PUT", Bucket() + "/bad.jpg", now, vexupyun::Md5Hex("other"), 400},
+      {"another bucket", "PUT", "/other-bucket/a.jpg", now, vexupyun::Md5Hex("body"), 404},
+      {"bucket without a name", "PUT", Bucket() + "/", now, vexupyun::Md5Hex("body"), 404},
+      {"another method", "POST", Bucket() + "/post.jpg", now, "", 405},
+  };
+  for (const Case& c : cases) {
+    const std::string date = vexupyun::Rfc1123Date(c.dateSeconds);
+    const std::string signature = vexupyun::SignRequest(key, c.method, c.path, date, c.contentMd5);
+    CURL* easy = curl_easy_init();
+    const std::string url = sim_->BaseUrl(cloudsim::kStorageService) + c.path;
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Authorization: UpYun sim-operator:" + signature).c_str());
+    headers = curl_slist_append(headers, ("Date: " + date).c_str());
+    if (!c.contentMd5.empty()) headers = curl_slist_append(headers, ("Content-MD5: " + c.contentMd5).c_str());
+    std::string answer;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, c.method);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "body");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    long status = 0;
+    if (curl_easy_perform(easy) == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    EXPECT_EQ(status, c.status) << c.what << ": " << answer;
+  }
+  std::string stored;
+  EXPECT_EQ(PublicGet(PublicUrl("ok.jpg"), &stored), 200);
+  EXPECT_EQ(stored, "body");
+  EXPECT_EQ(PublicGet(PublicUrl("bad.jpg"), &stored), 404);
+}
+
+TEST_F(UpyunClientTest, StorageStaysWithinItsCapacityDroppingTheOldestFiles) {
+  ASSERT_TRUE(StartSimulator(false, 10));
+  HandlePtr handle = Connect();
+  int status = 0;
+  ASSERT_EQ(Upload(handle.get(), Bucket() + "/one", "aaaa", &status), vexupyun::kOk);
+  ASSERT_EQ(Upload(handle.get(), Bucket() + "/two", "bbbb", &status), vexupyun::kOk);
+  ASSERT_EQ(Upload(handle.get(), Bucket() + "/three", "cccc", &status), vexupyun::kOk);
+  EXPECT_EQ(Upload(handle.get(), Bucket() + "/huge", "0123456789x", &status), vexupyun::kRefused);
+  EXPECT_EQ(status, 413);
+  std::string stored;
+  EXPECT_EQ(PublicGet(PublicUrl("one"), &stored), 404);
+  stored.clear();
+  EXPECT_EQ(PublicGet(PublicUrl("two"), &stored), 200);
+  EXPECT_EQ(stored, "bbbb");
+  EXPECT_EQ(PublicGet(PublicUrl("three"), &stored), 200);
 }
 
 }  // namespace
