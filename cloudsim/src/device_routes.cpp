@@ -118,6 +118,7 @@ Answer FlashChannelList(const Request& request, RouteContext& context) {
   int64_t limit = kDefaultFlashLimit;
   if (request.Find("page") && (!ReadId(request.Value("page"), &page) || page < 1)) return Missing("page");
   if (request.Find("limit") && (!ReadId(request.Value("limit"), &limit) || limit < 1)) return Missing("limit");
+  if (context.options().flashPageRows > 0) limit = std::min<int64_t>(limit, context.options().flashPageRows);
   Json::Value rows(Json::arrayValue);
   int64_t position = 0;
   const int64_t first = (page - 1) * limit;

@@ -66,6 +66,10 @@ struct Options {
   std::string storagePassword;
   std::string storageBucket = "vexor-sim";
   size_t storageCapacityBytes = size_t{32} << 20;
+  // Most rows one page of the positional channel list carries, whatever
+  // limit the caller asks for (the service's own page size); 0 keeps the
+  // caller's limit. A small world then spans several pages.
+  int flashPageRows = 0;
 };
 
 // One received request, as the handlers and the journal see it.

@@ -1,9 +1,120 @@
 #pragma once
-// The device module: the signed-in user's devices and channels.
+// The device module: loads the signed-in user's channels into the store
+// registry with its worker, answers the client's lookups and keeps the
+// per-channel preferences, and hosts the device-settings cache, the POS
+// and event lists, the custom channel lists and the tour groups.
+//
+// The device lock guards the registry's channels (the worker imports while
+// the GUI thread reads) and the device-settings cache.
+#include <corekit/mutex.h>
+
+#include <memory>
+
+#include "device_settings_cache.h"
+#include "device_worker.h"
+#include "event_templates.h"
 #include "hublet/hublet_device.h"
+#include "pos_lists.h"
 
 class CDevice final : public HubletDevice {
  public:
-  CDevice() = default;
-  void Reset() override {}
+  CDevice();
+  ~CDevice() override;
+
+  void Reset() override;
+  int RefreshDeviceStatus() override;
+  int GetWidgetChannelList(const void* request) override;
+  int GetHumTelChannelList(const void* request) override;
+  int GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, bool fromWeb) override;
+  int GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) override;
+  int GetDeviceInfoBySn(const char* key, SdkChannelInfo* out) override;
+  int GetDevicePtzSpeed(const char* key) override;
+  int SetDevicePtzSpeed(const char* key, int level) override;
+  int GetDeviceWndRatio(const char* key) override;
+  int SetDeviceWndRatio(const char* key, int mode) override;
+  int GetDeviceRateType(const char* key) override;
+  int SetDeviceRateType(const char* key, int type) override;
+  void SetChannelRateList(DeviceTokenInfo token) override;
+  int GetDeviceStatus(int deviceAutoId, int storeId) override;
+  int GetDevicesStatus(const std::string& storeId) override;
+  int IsDeviceOnlineBySn(const std::string& key) override;
+  int IsDeviceOnline(int storeId, int deviceAutoId, int channelId) override;
+  int GetDeviceViewing(int deviceAutoId) override;
+  int GetDevicesViewing(const std::string& deviceAutoIds) override;
+  int RefreshDevicesViewing(const std::string& storeId) override;
+  int GetDeviceSetting(DeviceSettingView view, bool refresh) override;
+  int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
+  int ScreenshotDevice(const void* request) override;
+  int GetStoresPosBind(const char* storeIds, int value) override;
+  int GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) override;
+  int RequestPosBind(int storeId) override;
+  int GetPosMachines(int storeId, std::vector<PosBindInfo>* out, int deviceKey, bool distinct) override;
+  int GetPosMachine(int machineId, PosBindInfo* out) override;
+  int GetPosMachineIds(int storeId, std::vector<std::pair<int, int>>* out, int deviceKey) override;
+  bool GetHumanAlarmTelList(std::map<std::string, int32_t>* out) override;
+  bool GetHumanAlarmUserList(int key, std::vector<SdkUserInfo>* out) override;
+  std::string GetOperateLogContent(int key) override;
+  int GetEventTemple(int value) override;
+  int GetReportEventTemple(int value) override;
+  int GetEventDetail(int value) override;
+  int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) override;
+  int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
+  int GetEventLevels(std::vector<EventLevelInfo>* out) override;
+  SdkStoreInfo* GetStoreInfo(int storeId) override;
+
+  // The login module tells the way the signed-in account's channels are
+  // loaded: 3 store by store (a customer-service login), else by pages.
+  void SetKefuMode(int mode) { m_kefuMode = mode; }
+  int KefuMode() const { return m_kefuMode; }
+
+  CDeviceWorker& Worker() { return *m_worker; }
+  CDeviceSettingsCache& SettingsCache() { return *m_settings; }
+
+ private:
+  void RegisterHandlers();
+  void RegisterListHandlers();
+  void FinishChannelLoading();
+  static void Notify(int msg, uintptr_t wParam, uintptr_t lParam);
+  static std::string DeviceIdOf(int storeId, int deviceAutoId, int channelId);
+  // Runs `change` on the registered channel of `key` under the device lock;
+  // 0 when the channel is not registered, else 1.
+  template <class Change>
+  int WithChannel(const char* key, Change change);
+  void ApplyChannelStatus(int storeId, int deviceAutoId, int channelId, int status, bool onlyWhenChanged);
+
+  int OnGetChannelListRsp(void* data, void* extra);
+  int OnGetFastChannelListRsp(void* data, void* extra);
+  int OnGetWidgetChannelListRsp(void* data, void* extra);
+  int OnGetHumTelChannelListRsp(void* data, void* extra);
+  int OnGetDeviceViewingRsp(void* data, void* extra);
+  int OnGetDeviceViewingItem(void* data, void* extra);
+  int OnGetDeviceStatusRsp(void* data, void* extra);
+  int OnGetDevicesStatusRsp(void* data, void* extra);
+  int OnGetDevicesStatusItem(void* data, void* extra);
+  int OnGetDeviceSettingRsp(void* data, void* extra);
+  int OnSetDeviceSettingRsp(void* data, void* extra);
+  int OnScreenshotDeviceRsp(void* data, void* extra);
+  int OnChannelsImported(void* data, void* extra);
+  int OnChannelLoadingFinished(void* data, void* extra);
+
+  int OnGetEventLevel(void* data, void* extra);
+  int OnGetEventLevelFin(void* data, void* extra);
+  int OnGetEventTempleItem(void* data, void* extra);
+  int OnGetEventTempleFin(void* data, void* extra);
+  int OnGetReportEventTempleFin(void* data, void* extra);
+  int OnGetEventDetailRsp(void* data, void* extra);
+  int OnClearStorePosBind(void* data, void* extra);
+  int OnGetPosMachineRsp(void* data, void* extra);
+  int OnIgnoredPosAnswer(void* data, void* extra);
+  int OnGetStoresPosBindRsp(void* data, void* extra);
+  int OnGetStoresPosBindItem(void* data, void* extra);
+  int OnGetStoresPosBindEnd(void* data, void* extra);
+
+  lMutex m_deviceLock;
+  int m_kefuMode = 0;
+  std::unique_ptr<CDeviceSettingsCache> m_settings;
+  CEventTempleCache m_events;
+  CPosLists m_pos;
+  // Last: the worker uses the lock and the registry, and is joined first.
+  std::unique_ptr<CDeviceWorker> m_worker;
 };

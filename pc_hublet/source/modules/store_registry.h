@@ -38,6 +38,7 @@ class CStoreRegistry {
   void SetStoreList(const std::vector<SdkStoreInfo>& stores);
   SdkStoreInfo* GetStore(int storeId) const;
   bool IsStoreKnown(int storeId) const { return GetStore(storeId) != nullptr; }
+  int StoreCount() const { return static_cast<int>(m_stores.size()); }
   void MarkControlledStores(const std::vector<SdkStoreInfo>& stores);
   bool IsControlledStore(int storeId) const;
   void ClearStores() { m_stores.clear(); }
@@ -51,6 +52,13 @@ class CStoreRegistry {
   void AddPendingRequest() { ++m_pending; }
   int RemovePendingRequest() { return --m_pending; }
   bool HasEndedFetch() const;
+  int PendingRequests() const { return m_pending; }
+  // Forgets the bookkeeping of an earlier loading (its entries and its
+  // outstanding count), so a new paged loading starts again at page 1.
+  void ClearFetchEntries() {
+    m_fetch.clear();
+    m_pending = 0;
+  }
 
   void AddChannel(const SdkChannelInfo& channel);
   SdkChannelInfo* FindChannel(int storeId, int deviceAutoId, int channelId) const;

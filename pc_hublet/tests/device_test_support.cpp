@@ -1,0 +1,95 @@
+#include "device_test_support.h"
+
+#include <apigate/apigate.h>
+#include <apigate/result_ids.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "hublet/hublet.h"
+#include "modules/store_registry.h"
+#include "notify_queue.h"
+
+namespace devtest {
+
+namespace {
+
+// Sees the sign-in result on the GUI thread. Lives as long as the process:
+// the driver window keeps its address.
+hubtest::ProbeModule* LoginProbe() {
+  static auto* probe = new hubtest::ProbeModule({SDKMSG_LOGIN});
+  return probe;
+}
+
+}  // namespace
+
+SdkResult ResultOf(int code, int extra, const char* message) {
+  SdkResult result{};
+  result.nCode = code;
+  result.nExtra = extra;
+  std::strncpy(result.achReserved, message, sizeof(result.achReserved) - 1);
+  return result;
+}
+
+void DeviceHub::StartHub() {
+  relay_ = std::make_unique<hubtest::RelayWindow>();
+  hubtest::JoinDriver(LoginProbe());
+  ASSERT_NE(InitHublet(), 0);
+  SetNotifyWnd(0, relay_->hwnd());
+  ASSERT_NE(Device(), nullptr);
+}
+
+void DeviceHub::StartSignedIn(cloudsim::Options options, const std::function<void(cloudsim::World&)>& edit) {
+  options.tls = false;
+  if (options.worldFile.empty()) options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
+  sim_ = std::make_unique<cloudsim::Simulator>(options);
+  std::string error;
+  ASSERT_TRUE(sim_->Start(&error)) << error;
+  if (edit) sim_->EditWorld(edit);
+  setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
+  StartHub();
+  SdkLoginParam param{};
+  std::strncpy(param.achUser, kOwner, sizeof(param.achUser) - 1);
+  std::strncpy(param.achPwd, kOwnerPassword, sizeof(param.achPwd) - 1);
+  ASSERT_EQ(Sdk_Login(&param), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([] { return !LoginProbe()->Calls().empty(); }, 10000)) << "no sign-in answer";
+  ASSERT_EQ(LoginProbe()->Calls().front().firstWord, 0) << "sign-in refused";
+}
+
+void DeviceHub::RegisterStores() {
+  CStoreRegistry* registry = CStoreRegistry::GetInstance();
+  for (const cloudsim::Store& store : sim_->WorldCopy().stores) {
+    SdkStoreInfo info{};
+    info.nStoreId = static_cast<int32_t>(store.id);
+    registry->AddStore(info);
+    registry->AddFetchEntry({static_cast<int32_t>(store.id), 0, 0});
+  }
+}
+
+void DeviceHub::TearDown() {
+  if (CDevice* device = Device()) device->Worker().Stop();
+  if (relay_) FreeHublet();
+  sim_.reset();
+  unsetenv("VEXOR_SERVICE_INI");
+}
+
+CDevice* DeviceHub::Device() { return static_cast<CDevice*>(GetDevicePtr()); }
+
+bool DeviceHub::WaitRelay(UINT msg, size_t count, int timeoutMs) {
+  return hubtest::PumpUntil([&] { return relay_->Count(msg) >= count; }, timeoutMs);
+}
+
+std::vector<hubtest::Received> DeviceHub::RelayOf(UINT msg) {
+  std::vector<hubtest::Received> out;
+  for (const hubtest::Received& r : relay_->All()) {
+    if (r.msg == msg) out.push_back(r);
+  }
+  return out;
+}
+
+void DeviceHub::Deliver(int id, const void* data, int dataSize, const void* extra, int extraSize) {
+  OnHubNotify(id, const_cast<void*>(data), const_cast<void*>(extra), dataSize, extraSize);
+  hubtest::PumpIdle();
+}
+
+}  // namespace devtest
