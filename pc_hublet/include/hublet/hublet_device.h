@@ -8,6 +8,7 @@
 #include <apigate/pos_records.h>
 #include <apigate/sdk_records.h>
 #include <apigate/store_records.h>
+#include <apigate/widget_records.h>
 
 #include <cstdint>
 #include <map>
@@ -27,8 +28,8 @@ class HUBLET_API HubletDevice : public CDispEvent {
   virtual void Reset() = 0;
   // Starts loading the channels; 1.
   virtual int RefreshDeviceStatus() = 0;
-  virtual int GetWidgetChannelList(const void* request) = 0;
-  virtual int GetHumTelChannelList(const void* request) = 0;
+  virtual int GetWidgetChannelList(const SdkWidgetChannelListParam* request) = 0;
+  virtual int GetHumTelChannelList(const SdkWidgetChannelListParam* request) = 0;
   // fromWeb: the records the web-API client holds (their number); else the
   // channels not handed out before (1).
   virtual int GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, bool fromWeb) = 0;

@@ -3,6 +3,7 @@
 #include <apigate/account_records.h>
 #include <apigate/apigate.h>
 #include <apigate/result_ids.h>
+#include <apigate/widget_api.h>
 #include <vexor/base/text.h>
 
 #include <algorithm>
@@ -53,8 +54,8 @@ CDevice::~CDevice() {
 void CDevice::RegisterHandlers() {
   RegisterEvent(SDKMSG_GET_CHANNEL_LIST, &CDevice::OnGetChannelListRsp);
   RegisterEvent(SDKMSG_GET_FAST_CHANNEL_LIST, &CDevice::OnGetFastChannelListRsp);
-  RegisterEvent(kResultWidgetChannelList, &CDevice::OnGetWidgetChannelListRsp);
-  RegisterEvent(kResultHumTelChannelList, &CDevice::OnGetHumTelChannelListRsp);
+  RegisterEvent(SDKMSG_GET_WIDGET_CHANNEL_LIST, &CDevice::OnGetWidgetChannelListRsp);
+  RegisterEvent(SDKMSG_GET_HUM_TEL_CHANNEL_LIST, &CDevice::OnGetHumTelChannelListRsp);
   RegisterEvent(SDKMSG_GET_DEVICE_VIEWING, &CDevice::OnGetDeviceViewingRsp);
   RegisterEvent(SDKMSG_GET_DEVICE_VIEWING_ITEM, &CDevice::OnGetDeviceViewingItem);
   RegisterEvent(SDKMSG_GET_DEVICE_STATUS, &CDevice::OnGetDeviceStatusRsp);
@@ -97,8 +98,12 @@ int CDevice::RefreshDeviceStatus() {
   return 1;
 }
 
-int CDevice::GetWidgetChannelList(const void* request) { return RequestWidgetChannelList(request); }
-int CDevice::GetHumTelChannelList(const void* request) { return RequestHumTelChannelList(request); }
+int CDevice::GetWidgetChannelList(const SdkWidgetChannelListParam* request) {
+  return Sdk_Get_Widget_Channel_List(request);
+}
+int CDevice::GetHumTelChannelList(const SdkWidgetChannelListParam* request) {
+  return Sdk_Get_Hum_Tel_Channel_List(request);
+}
 
 int CDevice::GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, bool fromWeb) {
   if (out == nullptr) return 0;

@@ -23,8 +23,8 @@ class CDevice final : public HubletDevice {
 
   void Reset() override;
   int RefreshDeviceStatus() override;
-  int GetWidgetChannelList(const void* request) override;
-  int GetHumTelChannelList(const void* request) override;
+  int GetWidgetChannelList(const SdkWidgetChannelListParam* request) override;
+  int GetHumTelChannelList(const SdkWidgetChannelListParam* request) override;
   int GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, bool fromWeb) override;
   int GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) override;
   int GetDeviceInfoBySn(const char* key, SdkChannelInfo* out) override;

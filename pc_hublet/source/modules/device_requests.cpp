@@ -18,22 +18,11 @@ Function* FindExport(const char* name) {
   return reinterpret_cast<Function*>(symbol);
 }
 
-using RecordRequest = int(const void*);
 using IntRequest = int(int);
 using TextIntRequest = int(const char*, int);
 using PlainRequest = int();
 
 }  // namespace
-
-int RequestWidgetChannelList(const void* param) {
-  static RecordRequest* request = FindExport<RecordRequest>("Sdk_Get_Widget_Channel_List");
-  return request != nullptr ? request(param) : -1;
-}
-
-int RequestHumTelChannelList(const void* param) {
-  static RecordRequest* request = FindExport<RecordRequest>("Sdk_Get_Hum_Tel_Channel_List");
-  return request != nullptr ? request(param) : -1;
-}
 
 int RequestEventTemple(int value) {
   static IntRequest* request = FindExport<IntRequest>("Sdk_Get_Event_Temple");

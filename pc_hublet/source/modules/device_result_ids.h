@@ -1,8 +1,6 @@
 #pragma once
 // Result ids the device module handles whose request families keep their
 // own numbering beside the general family's result_ids.h.
-inline constexpr int kResultWidgetChannelList = 2279;
-inline constexpr int kResultHumTelChannelList = 2280;
 inline constexpr int kResultEventLevel = 2320;
 inline constexpr int kResultEventLevelEnd = 2321;
 inline constexpr int kResultEventTempleItem = 2322;
