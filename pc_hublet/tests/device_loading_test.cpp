@@ -7,6 +7,7 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "device_test_support.h"
+#include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/store_registry.h"
 
@@ -132,7 +133,7 @@ TEST_F(HubletDeviceLoading, ALargeStoreLoadingSendsTwoBatchesAtOnce) {
   cloudsim::Fault hold = cloudsim::Fault::Delay(30000);
   hold.times = 1;
   Sim().InjectFault({kBaseService, "GET", kStoreChannels}, hold);
-  Device()->SetKefuMode(3);
+  GetLoginPtr()->SetKefuMode(3);
   EXPECT_EQ(Device()->RefreshDeviceStatus(), 1);
 
   // The web-API client runs channel lists one at a time; while the first is
@@ -158,7 +159,7 @@ TEST_F(HubletDeviceLoading, AFailedBatchWithNothingArrivedIsReportedAndTheLoadin
   StartSignedIn();
   RegisterStores();
   Sim().InjectFault({kBaseService, "GET", kStoreChannels}, cloudsim::Fault::ServiceCode(300003, "no such store"));
-  Device()->SetKefuMode(3);
+  GetLoginPtr()->SetKefuMode(3);
   Device()->RefreshDeviceStatus();
   ASSERT_TRUE(WaitRelay(WM_HUB_ORG_LIST_FAILED));
   ASSERT_TRUE(WaitRelay(WM_HUB_FAST_CHANNEL_LIST_READY));

@@ -15,6 +15,7 @@
 #include "device_result_ids.h"
 #include "hublet/wm_hub_ids.h"
 #include "hublet_manager.h"
+#include "module_set.h"
 #include "store_registry.h"
 
 namespace {
@@ -87,14 +88,27 @@ void CDevice::Reset() {
   CStoreRegistry::GetInstance()->ClearChannels();
 }
 
+namespace {
+
+// How the signed-in account's channels are loaded: 3 store by store (a
+// customer-service login), else by pages.
+int LoginKefuMode() {
+  CModuleSet* modules = CModuleSet::Existing();
+  HubletLogin* login = modules != nullptr ? modules->GetLogin() : nullptr;
+  return login != nullptr ? login->GetKefuMode() : 0;
+}
+
+}  // namespace
+
 int CDevice::RefreshDeviceStatus() {
-  if (m_kefuMode != kStoreLoadingMode) {
+  const int mode = LoginKefuMode();
+  if (mode != kStoreLoadingMode) {
     // The fast group list comes first; its answer fills the registry's
     // groups, which belong to the GUI thread.
     CStoreRegistry::GetInstance()->ClearGroups();
     Sdk_Get_FastGroup_List();
   }
-  m_worker->StartLoading(m_kefuMode);
+  m_worker->StartLoading(mode);
   return 1;
 }
 
@@ -279,6 +293,8 @@ int CDevice::OnChannelLoadingFinished(void*, void*) {
 }
 
 void CDevice::FinishChannelLoading() {
+  CModuleSet* modules = CModuleSet::Existing();
+  if (HubletLogin* login = modules != nullptr ? modules->GetLogin() : nullptr) login->GetUserListEx();
   SdkControlUserStatusInfo tour{};
   tour.nWidgetId = kTourControlId;
   tour.nEchoValue1 = 2;

@@ -62,11 +62,6 @@ class CDevice final : public HubletDevice {
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
   SdkStoreInfo* GetStoreInfo(int storeId) override;
 
-  // The login module tells the way the signed-in account's channels are
-  // loaded: 3 store by store (a customer-service login), else by pages.
-  void SetKefuMode(int mode) { m_kefuMode = mode; }
-  int KefuMode() const { return m_kefuMode; }
-
   CDeviceWorker& Worker() { return *m_worker; }
   CDeviceSettingsCache& SettingsCache() { return *m_settings; }
 
@@ -111,7 +106,6 @@ class CDevice final : public HubletDevice {
   int OnGetStoresPosBindEnd(void* data, void* extra);
 
   lMutex m_deviceLock;
-  int m_kefuMode = 0;
   std::unique_ptr<CDeviceSettingsCache> m_settings;
   CEventTempleCache m_events;
   CPosLists m_pos;
