@@ -88,6 +88,11 @@ int RemoteCamera::SessionKind() {
   return session_ ? static_cast<int>(session_->Kind()) : -1;
 }
 
+int RemoteCamera::SessionState() {
+  vex_AutoMutex guard(&cameraLock_);
+  return session_ ? static_cast<int>(session_->CurrentState()) : -1;
+}
+
 bool RemoteCamera::playLive() {
   std::unique_ptr<CStreamSessionBase> replaced;
   {

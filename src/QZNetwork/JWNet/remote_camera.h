@@ -76,8 +76,9 @@ class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
   const TokenBlob& Token() const { return token_; }
   const std::string& UserName() const { return userName_; }
   EntryEndpoint StreamServer();
-  // The kind of the current session; -1 without one.
+  // The kind and the state of the current session; -1 without one.
   int SessionKind();
+  int SessionState();
 
  private:
   void getDCValue(const DeviceChannel* channel);

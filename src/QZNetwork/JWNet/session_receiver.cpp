@@ -13,6 +13,9 @@ bool SessionReceiver::ReadSome(const Source& source, StreamTrafficCounter* count
     VEX_WARNING("data size have exceeded 30%% of buffer (%u/%u) .", used, ring_.Capacity());
   }
   if (ring_.Free() <= kMaxMessage) return true;
+  // What already arrived is handed over first: a peer that closes right
+  // after its last message must not cost that message.
+  if (ring_.HoldsWholeMessage()) return true;
   const int count = source(chunk_.data(), kMaxMessage);
   if (count < 0) {
     VEX_ERROR("recv error %d", count);

@@ -378,10 +378,7 @@ int CStreamSessionBase::BuildFor(uint32_t commandId, ByteStream& writer) {
 }
 
 int CStreamSessionBase::RecvResponse(uint32_t awaitedId) {
-  // While the ring already holds a whole message there is no reason to wait
-  // for the socket.
-  const uint32_t wait = receiver_.HoldsWholeMessage() ? 0 : kRecvWaitMicros;
-  auto source = [this, wait](uint8_t* buffer, size_t size) { return socket_.Recv(buffer, size, wait); };
+  auto source = [this](uint8_t* buffer, size_t size) { return socket_.Recv(buffer, size, kRecvWaitMicros); };
   const uint32_t start = Now();
   const SessionReceiver::Status status = receiver_.Receive(source, &keys_, &counter_);
   if (Now() - start > kSlowPassMs) VEX_INFO("%s receive took %u ms", KindName(kind_), Now() - start);

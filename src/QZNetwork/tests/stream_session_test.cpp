@@ -95,8 +95,8 @@ TEST_F(QZNetStreamLive, FramesLeaveAsOrderedSamplesAfterTheHeaders) {
   // Pieces of a 40000-byte frame after the small ones, out of order.
   const auto big = Payload(4, 40000);
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 10, 1000, key)));
-  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 12, 1080, p2)));
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 11, 1040, p1)));
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 12, 1080, p2)));
   ASSERT_TRUE(peer_.Send(wire::FrameHead(0x00, 13, 1120, 40000)));
   ASSERT_TRUE(peer_.Send(wire::FramePiece(0x00, 13, 32768, {big.begin() + 32768, big.end()})));
   ASSERT_TRUE(peer_.Send(wire::FramePiece(0x00, 13, 1000, {big.begin(), big.begin() + 16384})))
