@@ -129,32 +129,37 @@ size_t CJWNet::CameraCount() {
 
 void CJWNet::ut_thread_function() {
   while (running_) {
-    if (WatchdogPass()) VEX_Common_Player::vex_sleep(kWatchdogPauseMs);
+    WatchdogPass();
+    VEX_Common_Player::vex_sleep(kWatchdogPauseMs);
   }
 }
 
-bool CJWNet::WatchdogPass() {
-  registryLock_.Lock();
-  for (auto& [key, camera] : registry_) {
-    if (camera->IsTimeout()) {
-      const DcKey timedOut = key;
-      VEX_WARNING("DC(%s) is timeout!", timedOut.Text().c_str());
-      registryLock_.Unlock();
-      // The callback is tested before use: the host may have given none.
-      if (cameraCallback_) {
-        DeviceChannel channel = ToDeviceChannel(&timedOut);
-        cameraCallback_->OnPlaystateChange(&channel, 123, "session timeout");
+// One walk of the registry. A camera whose session stays timed out is
+// reported once per walk, and the cameras after it still get their
+// conversion test; the reports go out after the lock is released.
+void CJWNet::WatchdogPass() {
+  std::vector<DcKey> timedOut;
+  {
+    vex_AutoMutex guard(&registryLock_);
+    for (auto& [key, camera] : registry_) {
+      if (camera->IsTimeout()) {
+        VEX_WARNING("DC(%s) is timeout!", key.Text().c_str());
+        timedOut.push_back(key);
+        continue;
       }
-      return false;
-    }
-    if (camera->NeedConvertToLive()) {
-      VEX_INFO("DC(%s) need convert to LIVE mode!", key.Text().c_str());
-      const bool result = camera->Convert2LiveMode();
-      VEX_INFO("convert to LIVE mode return %u", result ? 1u : 0u);
+      if (camera->NeedConvertToLive()) {
+        VEX_INFO("DC(%s) need convert to LIVE mode!", key.Text().c_str());
+        const bool result = camera->Convert2LiveMode();
+        VEX_INFO("convert to LIVE mode return %u", result ? 1u : 0u);
+      }
     }
   }
-  registryLock_.Unlock();
-  return true;
+  // The callback is tested before use: the host may have given none.
+  if (!cameraCallback_) return;
+  for (const DcKey& key : timedOut) {
+    DeviceChannel channel = ToDeviceChannel(&key);
+    cameraCallback_->OnPlaystateChange(&channel, 123, "session timeout");
+  }
 }
 
 }  // namespace qznet

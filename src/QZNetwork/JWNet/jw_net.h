@@ -56,9 +56,9 @@ class CJWNet : public IQZNetwork, public IEntrySink, public VEX_Common_Player::v
   static std::string NormaliseLocalPath(const char* path);
 
  private:
-  // One walk of the registry; false when a camera timed out (the next walk
-  // follows at once).
-  bool WatchdogPass();
+  // One walk of the registry: timed-out cameras reported, cameras that ask
+  // for it moved back to live mode.
+  void WatchdogPass();
 
   IQZRemoteCameraCallback* cameraCallback_ = nullptr;
   IQZMediaSourceCallback* sourceCallback_ = nullptr;

@@ -222,6 +222,24 @@ TEST_F(QZNetStreamCamera, StoppingDuringAReconnectDelayLeavesTheCameraUnlocked) 
   EXPECT_FALSE(recorder_.Has(138)) << "the delay was cut short";
 }
 
+TEST_F(QZNetStreamCamera, ASessionThatStaysTimedOutIsReportedOncePerWatchdogPass) {
+  RemoteCamera* camera = Camera(8);
+  ASSERT_TRUE(camera->playLive());
+  ASSERT_TRUE(AnsweredWith(camera, CStreamSessionBase::kLive));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.LoggedIn(); }));
+  ASSERT_TRUE(peer_.Send(wire::OfflineNotice()));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return camera->IsTimeout(); })) << "the forced-offline session ended";
+  ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(123, "session timeout"); }, 50, 20, 2));
+  const int before = recorder_.CountOf(123);
+  for (int pass = 0; pass < 10; ++pass) {
+    ASSERT_TRUE(clock_->WaitForSleepers(2));
+    ASSERT_TRUE(clock_->Advance(CJWNet::kWatchdogPauseMs));
+  }
+  const int reports = recorder_.CountOf(123) - before;
+  EXPECT_GE(reports, 9);
+  EXPECT_LE(reports, 11) << "the watchdog must pause between walks, not spin on a timed-out camera";
+}
+
 TEST_F(QZNetStreamCamera, DeletingTheMediaSourceViewUnregistersTheCamera) {
   RemoteCamera* camera = Camera(7);
   ASSERT_EQ(net_->CameraCount(), 1u);
