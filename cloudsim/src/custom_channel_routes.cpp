@@ -20,7 +20,7 @@ using groups::ReadNumber;
 constexpr int kRemovedStatus = 1;
 
 ChannelGroup* LiveGroup(World& world, int64_t userId, int64_t groupId) {
-  for (ChannelGroup& group : world.channelGroups) {
+  for (ChannelGroup& group : world.tours.channelGroups) {
     if (group.id == groupId && group.ownerUserId == userId && group.status != kRemovedStatus) return &group;
   }
   return nullptr;
@@ -49,7 +49,7 @@ bool ReadEntries(const Request& request, const World& world, std::vector<Channel
       return false;
     }
     parsed.channelId = static_cast<int>(channel);
-    const Device* found = groups::FindDevice(world, parsed.deviceAutoId);
+    const Device* found = world.FindDevice(parsed.deviceAutoId);
     if (found == nullptr) {
       *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
       return false;
@@ -72,9 +72,9 @@ Answer AddGroup(const Request& request, RouteContext& context) {
   if (!ReadEntries(request, world, &group.channels, &refusal)) return refusal;
   group.ownerUserId = context.account()->userId;
   int64_t last = 8000;
-  for (const ChannelGroup& g : world.channelGroups) last = std::max(last, g.id);
+  for (const ChannelGroup& g : world.tours.channelGroups) last = std::max(last, g.id);
   group.id = last + 1;
-  world.channelGroups.push_back(group);
+  world.tours.channelGroups.push_back(group);
   Json::Value data(Json::objectValue);
   data["id"] = std::to_string(group.id);
   return JsonEnvelope(codes::kOk, "success", data);
@@ -110,7 +110,7 @@ Answer DeleteGroup(const Request& request, RouteContext& context) {
 Answer ListGroups(const Request&, RouteContext& context) {
   const int64_t me = context.account()->userId;
   Json::Value data(Json::arrayValue);
-  for (const ChannelGroup& group : context.world().channelGroups) {
+  for (const ChannelGroup& group : context.world().tours.channelGroups) {
     if (group.ownerUserId != me) continue;
     Json::Value item(Json::objectValue);
     item["id"] = std::to_string(group.id);

@@ -20,13 +20,6 @@ bool ReadSmall(const std::string& text, int* value) {
   return true;
 }
 
-const Device* FindDevice(const World& world, int64_t autoId) {
-  for (const Device& device : world.devices) {
-    if (device.autoId == autoId) return &device;
-  }
-  return nullptr;
-}
-
 bool HasChannel(const Device& device, int channelId) {
   for (const Channel& channel : device.channels) {
     if (channel.channelId == channelId) return true;

@@ -14,8 +14,6 @@ namespace cloudsim::groups {
 bool ReadNumber(const std::string& text, int64_t* value);
 bool ReadSmall(const std::string& text, int* value);
 
-// The device of the world with that id, or null.
-const Device* FindDevice(const World& world, int64_t autoId);
 bool HasChannel(const Device& device, int channelId);
 
 Answer Missing(const std::string& what);

@@ -56,7 +56,7 @@ bool SeenBy(const TourGroup& group, int64_t userId) {
 }
 
 TourGroup* OwnGroup(World& world, int64_t userId, int64_t groupId) {
-  for (TourGroup& group : world.tourGroups) {
+  for (TourGroup& group : world.tours.groups) {
     if (group.id == groupId && group.ownerUserId == userId) return &group;
   }
   return nullptr;
@@ -89,7 +89,7 @@ bool ReadChannels(const Request& request, const World& world, std::vector<TourCh
       return false;
     }
     channel.channelId = static_cast<int>(channelId);
-    const Device* device = groups::FindDevice(world, channel.deviceAutoId);
+    const Device* device = world.FindDevice(channel.deviceAutoId);
     if (device == nullptr) {
       *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
       return false;
@@ -161,7 +161,7 @@ Json::Value GroupJson(const TourGroup& group, bool running) {
 Answer ListGroups(const Request& request, RouteContext& context) {
   const int64_t me = context.account()->userId;
   std::vector<const TourGroup*> seen;
-  for (const TourGroup& group : context.world().tourGroups) {
+  for (const TourGroup& group : context.world().tours.groups) {
     if (SeenBy(group, me)) seen.push_back(&group);
   }
   std::stable_sort(seen.begin(), seen.end(), [](const TourGroup* a, const TourGroup* b) {
@@ -197,9 +197,9 @@ Answer AddGroup(const Request& request, RouteContext& context) {
   if (!ReadSmall(request.Value("order_field"), &group.orderField)) return Missing("order_field is required");
   group.ownerUserId = context.account()->userId;
   int64_t last = 9000;
-  for (const TourGroup& g : world.tourGroups) last = std::max(last, g.id);
+  for (const TourGroup& g : world.tours.groups) last = std::max(last, g.id);
   group.id = last + 1;
-  world.tourGroups.push_back(group);
+  world.tours.groups.push_back(group);
   return TaskIdAnswer(group.id);
 }
 
@@ -221,7 +221,7 @@ Answer DeleteGroup(const Request& request, RouteContext& context) {
   int64_t groupId = 0;
   if (!ReadNumber(request.Value("group_id"), &groupId)) return Missing("group_id is required");
   if (OwnGroup(world, context.account()->userId, groupId) == nullptr) return UnknownGroup();
-  std::erase_if(world.tourGroups, [&](const TourGroup& g) { return g.id == groupId; });
+  std::erase_if(world.tours.groups, [&](const TourGroup& g) { return g.id == groupId; });
   return Done();
 }
 
@@ -285,7 +285,7 @@ Answer SetOrder(const Request& request, RouteContext& context) {
 }
 
 TourConfig* ConfigOf(World& world, int64_t userId) {
-  for (TourConfig& config : world.tourConfigs) {
+  for (TourConfig& config : world.tours.configs) {
     if (config.userId == userId) return &config;
   }
   return nullptr;
@@ -321,7 +321,7 @@ bool ReadWindowMap(const Request& request, const World& world, int64_t userId, T
       *refusal = Missing("win_map maps window numbers to group ids");
       return false;
     }
-    const bool known = groupId == 0 || std::any_of(world.tourGroups.begin(), world.tourGroups.end(),
+    const bool known = groupId == 0 || std::any_of(world.tours.groups.begin(), world.tours.groups.end(),
                                                    [&](const TourGroup& g) { return g.id == groupId && SeenBy(g, userId); });
     if (!known) {
       *refusal = UnknownGroup();
@@ -349,7 +349,7 @@ Answer SetConfig(const Request& request, RouteContext& context) {
   if (kept != nullptr) {
     *kept = config;
   } else {
-    world.tourConfigs.push_back(config);
+    world.tours.configs.push_back(config);
   }
   return Done();
 }

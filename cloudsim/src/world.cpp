@@ -1,6 +1,7 @@
 #include "cloudsim/world.h"
 
 #include "json_util.h"
+#include "tour_world_reader.h"
 #include "widget_world_reader.h"
 #include "world_reading.h"
 
@@ -145,6 +146,7 @@ World ReadWorld(const Json::Value& root) {
   for (Json::ArrayIndex i = 0; i < updateFiles.size(); ++i) {
     world.updateFiles.push_back(ReadUpdateFile(updateFiles[i], At("update_files", i)));
   }
+  ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
   return world;
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "cloudsim/tour_world.h"
 #include "cloudsim/widget_world.h"
 
 namespace cloudsim {
@@ -96,50 +96,6 @@ struct Business {
   std::string domain;
 };
 
-// One channel of a tour group.
-struct TourChannel {
-  int64_t storeId = 0;
-  int64_t deviceAutoId = 0;
-  int channelId = 0;
-};
-
-// A tour (poll) group of a user: channels cycled through the client's grid.
-struct TourGroup {
-  int64_t id = 0;
-  int64_t ownerUserId = 0;
-  std::string name;
-  int timeInterval = 20;  // seconds per step
-  int orderField = 0;     // position in the owner's order
-  bool isAuto = false;    // runs by itself inside [autoStart, autoEnd]
-  int autoStartSeconds = 0;  // seconds after midnight, simulator clock (UTC)
-  int autoEndSeconds = 0;
-  std::vector<int64_t> sharedWith;  // users that see the group too
-  std::vector<TourChannel> channels;
-};
-
-// A custom channel group of a user (the client's "my list").
-struct ChannelGroupEntry {
-  int64_t deviceAutoId = 0;
-  int channelId = 0;
-};
-
-struct ChannelGroup {
-  int64_t id = 0;
-  int64_t ownerUserId = 0;
-  std::string name;
-  int status = 0;  // 1 once deleted: the list still shows it, flagged
-  std::vector<ChannelGroupEntry> channels;
-};
-
-// A user's tour layout: the grid and the tour group of each window.
-struct TourConfig {
-  int64_t userId = 0;
-  int winNums = 0;
-  int winWidth = 0;
-  int winHeight = 0;
-  std::vector<std::pair<int, int64_t>> winMap;  // window number from 1, group id
-};
-
 // One file of the client update repository (the folder the upgrade check
 // links to). The manifest upgrademd5.ini is made from the listed files.
 struct UpdateFile {
@@ -160,10 +116,7 @@ struct World {
   std::vector<Store> stores;
   std::vector<Device> devices;
   WidgetWorld widgets;  // rights, widgets, device models, scenes, billing
-  // Tour groups, custom channel groups and tour layouts made by the users.
-  std::vector<TourGroup> tourGroups;
-  std::vector<ChannelGroup> channelGroups;
-  std::vector<TourConfig> tourConfigs;
+  TourWorld tours;  // tour groups, custom channel groups and tour layouts
   std::vector<UpdateFile> updateFiles;
 
   const Account* FindAccount(std::string_view account) const;
