@@ -211,6 +211,30 @@ TEST_F(ApigateDeviceGroupExports, DamagedBlocksAreRefusedBeforeAnythingIsSent) {
   FreeParamBlock(good);
 }
 
+TEST(ApigateDeviceGroupTable, EveryCodeHasItsHandlerAndFailureResult) {
+  struct Case {
+    int command;
+    int failureResultId;
+  };
+  const Case cases[] = {{2084, SDKMSG_ADD_CUSTOM_CHANNEL}, {2085, SDKMSG_MODIFY_CUSTOM_CHANNEL},
+                        {2086, SDKMSG_DELETE_CUSTOM_CHANNEL}, {2087, SDKMSG_GET_CUSTOM_CHANNEL},
+                        {2088, SDKMSG_ADD_POLL_GROUP}, {2089, SDKMSG_MODIFY_POLL_GROUP},
+                        {2090, SDKMSG_DELETE_POLL_GROUP}, {2091, SDKMSG_GET_POLL_GROUP},
+                        {2092, 0}, {2093, 0}, {2094, SDKMSG_SHARE_POLL_GROUP}, {2095, SDKMSG_ORDER_POLL_GROUP},
+                        {2096, SDKMSG_GET_POLL_CONFIG}, {2097, SDKMSG_SET_POLL_CONFIG}};
+  CDeviceGroupInterface task(1);
+  for (const Case& c : cases) {
+    const CDeviceGroupInterface::Command* row = CDeviceGroupInterface::FindCommand(c.command);
+    ASSERT_NE(row, nullptr) << c.command;
+    EXPECT_NE(row->handler, nullptr) << c.command;
+    EXPECT_EQ(task.FailureResultId(c.command), c.failureResultId) << c.command;
+  }
+  for (const int outside : {2083, 2098, 1914}) {
+    EXPECT_EQ(CDeviceGroupInterface::FindCommand(outside), nullptr) << outside;
+    EXPECT_EQ(task.FailureResultId(outside), 0) << outside;
+  }
+}
+
 TEST_F(ApigateDeviceGroupExports, RequestsThePoolCannotTakeAreAnsweredAsNotSent) {
   FillPool();
   ASSERT_EQ(Sdk_Get_PollGroup(), 0);
