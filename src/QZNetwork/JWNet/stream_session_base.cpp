@@ -335,15 +335,11 @@ void CStreamSessionBase::Report(int32_t code, const std::string& text) {
 
 void CStreamSessionBase::ReportHistory(int flags, const HistoryRanges& ranges) {
   if (!callback_) return;
-  std::vector<uint32_t> pairs;
-  pairs.reserve(ranges.size() * 2);
-  for (const auto& [start, end] : ranges) {
-    pairs.push_back(start);
-    pairs.push_back(end);
-  }
+  IQZRemoteCameraCallback::RecordList list;
+  list.reserve(ranges.size());
+  for (const auto& [start, end] : ranges) list.emplace_back(static_cast<int32_t>(start), static_cast<int32_t>(end));
   DeviceChannel channel = channel_;
-  callback_->OnNvrHistoryList(&channel, flags, pairs.empty() ? nullptr : pairs.data(),
-                              static_cast<int>(ranges.size()));
+  callback_->OnNvrHistoryList(&channel, flags, &list);
 }
 
 int CStreamSessionBase::SendRequest(uint32_t commandId) {

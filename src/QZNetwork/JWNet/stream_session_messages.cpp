@@ -205,7 +205,7 @@ int CStreamSessionBase::OnMsgD2CClientLoginResponse(const D2CClientLoginResponse
 int CStreamSessionBase::OnMsgStatusReportResponse(const C2SStatusReportRes& message) {
   if ((message.mask & 0x02) && callback_) {
     DeviceChannel channel = channel_;
-    callback_->OnUserDataNotify(&channel, message.deviceData.data(), static_cast<uint16_t>(message.deviceData.size()));
+    callback_->OnUserDataNotify(&channel, message.deviceData.data(), static_cast<int32_t>(message.deviceData.size()));
   }
   if (message.mask & 0x10) ReportPrivateModel(message.statusFlags);
   return 1;
@@ -215,7 +215,7 @@ int CStreamSessionBase::OnMsgD2CStatusReport(const D2CStatusReport& message) {
   if (message.mask & 0x01) ReportPrivateModel(message.statusFlags);
   if ((message.mask & 0x20) && callback_) {
     DeviceChannel channel = channel_;
-    callback_->OnUserDataNotify(&channel, message.deviceData.data(), static_cast<uint16_t>(message.deviceData.size()));
+    callback_->OnUserDataNotify(&channel, message.deviceData.data(), static_cast<int32_t>(message.deviceData.size()));
   }
   return 1;
 }

@@ -27,10 +27,10 @@ struct Notice {
 
 class RecordingCameraCallback : public IQZRemoteCameraCallback {
  public:
-  void OnNvrHistoryList(DeviceChannel*, int, const uint32_t*, int) override {}
-  void OnOtherUserData(DeviceChannel*, const char*, const char*) override {}
   void OnPlaystateChange(DeviceChannel* channel, int32_t code, const char* message) override;
-  void OnUserDataNotify(DeviceChannel*, const void*, uint16_t) override {}
+  void OnUserDataNotify(DeviceChannel*, const void*, int32_t) override {}
+  void OnOtherUserData(DeviceChannel*, const char*, const char*) override {}
+  void OnNvrHistoryList(DeviceChannel*, int32_t, const RecordList*) override {}
 
   std::vector<Notice> Notices();
   std::vector<int> Codes();

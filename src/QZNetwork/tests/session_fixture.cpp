@@ -9,25 +9,38 @@
 
 namespace qznet::testing {
 
-void SessionRecorder::OnNvrHistoryList(DeviceChannel*, int flags, const uint32_t* pairs, int count) {
+void SessionRecorder::OnNvrHistoryList(DeviceChannel*, int32_t flags, const RecordList* list) {
   std::lock_guard lock(mutex_);
-  HistoryList list;
-  list.flags = flags;
-  if (pairs && count > 0) list.pairs.assign(pairs, pairs + 2 * count);
-  lists_.push_back(list);
+  HistoryList entry;
+  entry.flags = flags;
+  if (list) {
+    for (const auto& [start, end] : *list) {
+      entry.pairs.push_back(static_cast<uint32_t>(start));
+      entry.pairs.push_back(static_cast<uint32_t>(end));
+    }
+  }
+  lists_.push_back(entry);
 }
 
-void SessionRecorder::OnOtherUserData(DeviceChannel*, const char*, const char*) {}
+void SessionRecorder::OnOtherUserData(DeviceChannel*, const char* sender, const char* text) {
+  std::lock_guard lock(mutex_);
+  otherUserData_.emplace_back(sender ? sender : "", text ? text : "");
+}
+
+std::vector<std::pair<std::string, std::string>> SessionRecorder::OtherUserData() {
+  std::lock_guard lock(mutex_);
+  return otherUserData_;
+}
 
 void SessionRecorder::OnPlaystateChange(DeviceChannel*, int32_t code, const char* message) {
   std::lock_guard lock(mutex_);
   notices_.emplace_back(code, message ? message : "");
 }
 
-void SessionRecorder::OnUserDataNotify(DeviceChannel*, const void* data, uint16_t length) {
+void SessionRecorder::OnUserDataNotify(DeviceChannel*, const void* data, int32_t length) {
   std::lock_guard lock(mutex_);
   const auto* bytes = static_cast<const uint8_t*>(data);
-  userData_.emplace_back(bytes, bytes + length);
+  userData_.emplace_back(bytes, bytes + (length > 0 ? length : 0));
 }
 
 std::vector<int> SessionRecorder::Codes() {

@@ -26,10 +26,10 @@ struct HistoryList {
 
 class SessionRecorder : public IQZRemoteCameraCallback {
  public:
-  void OnNvrHistoryList(DeviceChannel* channel, int flags, const uint32_t* pairs, int count) override;
-  void OnOtherUserData(DeviceChannel* channel, const char* sender, const char* text) override;
   void OnPlaystateChange(DeviceChannel* channel, int32_t code, const char* message) override;
-  void OnUserDataNotify(DeviceChannel* channel, const void* data, uint16_t length) override;
+  void OnUserDataNotify(DeviceChannel* channel, const void* data, int32_t length) override;
+  void OnOtherUserData(DeviceChannel* channel, const char* sender, const char* text) override;
+  void OnNvrHistoryList(DeviceChannel* channel, int32_t flags, const RecordList* list) override;
 
   std::vector<int> Codes();
   bool Has(int code, const std::string& text = {});
@@ -37,12 +37,14 @@ class SessionRecorder : public IQZRemoteCameraCallback {
   std::string TextOf(int code);
   std::vector<HistoryList> Lists();
   std::vector<std::vector<uint8_t>> UserData();
+  std::vector<std::pair<std::string, std::string>> OtherUserData();
 
  private:
   std::mutex mutex_;
   std::vector<std::pair<int, std::string>> notices_;
   std::vector<HistoryList> lists_;
   std::vector<std::vector<uint8_t>> userData_;
+  std::vector<std::pair<std::string, std::string>> otherUserData_;
 };
 
 // "AQID" (01 02 03), channel 1, link word 0.

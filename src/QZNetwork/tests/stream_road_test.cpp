@@ -226,6 +226,25 @@ TEST_F(QZNetStreamRoad, RecordedPlaySeeksAndTheRecorderListsItsRecords) {
   EXPECT_EQ(server_->Logins().back().request.options, 0x05u) << "a record-list-only login";
 }
 
+TEST_F(QZNetStreamRoad, DeviceDataAndOtherUsersDataReachTheHost) {
+  RemoteCamera* camera = Camera(kLiveChannel);
+  ASSERT_TRUE(camera->playLive());
+  ASSERT_TRUE(Answered(camera, CStreamSessionBase::kLive));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(124) && server_->StatusReports() >= 1; }));
+  server_->SendOtherUserData("dave", "hello");
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !recorder_.OtherUserData().empty(); }));
+  EXPECT_EQ(recorder_.OtherUserData()[0], (std::pair<std::string, std::string>{"dave", "hello"}));
+  // Device data rides in the answer to the next keep-alive.
+  server_->QueueDeviceData({'p', 't', 'z'});
+  ASSERT_TRUE(clock_->WaitForSleepers(2));
+  clock_->Advance(CStreamSessionBase::kKeepAliveMs + 1, 200);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !recorder_.UserData().empty(); }));
+  EXPECT_EQ(recorder_.UserData()[0], (std::vector<uint8_t>{'p', 't', 'z'}));
+  ASSERT_TRUE(camera->transferUserData("cfg", 3));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !server_->DeviceDataReceived().empty(); }));
+  EXPECT_EQ(server_->DeviceDataReceived()[0], (cloudsim::stream::Bytes{'c', 'f', 'g'}));
+}
+
 TEST_F(QZNetStreamRoad, ADroppedConnectionComesBackAfterItsDelayWithAKeyPictureFirst) {
   RemoteCamera* camera = Camera(kLiveChannel);
   IQZMediaSource* view = View(camera);

@@ -3,6 +3,9 @@
 // facade, sees it: the records the host fills, the callbacks it implements,
 // the network instance and remote-camera interfaces, and the factory pair.
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "IQZMediaSource.h"
 
@@ -21,15 +24,26 @@ class IQZNetworkCallback {
 };
 
 // Stream events of every camera, and the play-state notices of the entry
-// session and of the network instance's watchdog.
+// session and of the network instance's watchdog. Every call comes on a
+// thread of this library; the arguments are valid during the call only.
 class IQZRemoteCameraCallback {
  public:
+  // A recorder's record list: (start, end) pairs in seconds.
+  using RecordList = std::vector<std::pair<int32_t, int32_t>>;
+
   virtual ~IQZRemoteCameraCallback() = default;
-  // pairs: count (start, end) pairs of 32-bit times, valid during the call.
-  virtual void OnNvrHistoryList(DeviceChannel* channel, int flags, const uint32_t* pairs, int count) = 0;
-  virtual void OnOtherUserData(DeviceChannel* channel, const char* sender, const char* text) = 0;
   virtual void OnPlaystateChange(DeviceChannel* channel, int32_t code, const char* message) = 0;
-  virtual void OnUserDataNotify(DeviceChannel* channel, const void* data, uint16_t length) = 0;
+  // Device data from a status answer or a device's status report.
+  virtual void OnUserDataNotify(DeviceChannel* channel, const void* data, int32_t length) = 0;
+  // Never called by this library.
+  virtual void OnReserved1(DeviceChannel* /*channel*/) {}
+  virtual void OnReserved2(DeviceChannel* /*channel*/) {}
+  virtual void OnOtherUserData(DeviceChannel* channel, const char* sender, const char* text) = 0;
+  // flags: 1 an answer to the first query kind, 2 to the second, 16 the
+  // list holds the answer's entries, 32 no answer is pending any more.
+  virtual void OnNvrHistoryList(DeviceChannel* channel, int32_t flags, const RecordList* list) = 0;
+  // A play-event report line; this library never sends one.
+  virtual void OnReportData(int32_t /*kind*/, const std::string* /*text*/) {}
 };
 
 struct NetworkInitParam {
