@@ -18,7 +18,10 @@ constexpr uint32_t kSendBufferBytes = SessionSender::kCapacity;
 constexpr uint32_t kReceiveRingBytes = SessionReceiver::kRingCapacity;
 constexpr uint32_t kSlowPassMs = 20;
 constexpr uint32_t kPauseSliceMs = 50;
-constexpr auto kIdlePause = std::chrono::milliseconds(2);
+// Real-time pauses between steps that did not wait on the socket: short
+// while a connection is being made, longer for a session that gave up.
+constexpr auto kStepPause = std::chrono::milliseconds(2);
+constexpr auto kIdlePause = std::chrono::milliseconds(50);
 }  // namespace
 
 const char* CStreamSessionBase::KindName(uint32_t kind) {
@@ -41,7 +44,11 @@ CStreamSessionBase::~CStreamSessionBase() {
 }
 
 void CStreamSessionBase::Shutdown() {
-  running_ = false;
+  {
+    // Under the pause's lock, so a worker about to pause sees the change.
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    running_ = false;
+  }
   backoff_.Stop();
   wake_.notify_all();
   stop();
@@ -141,7 +148,7 @@ void CStreamSessionBase::YieldBetweenSteps() {
     return;
   }
   std::unique_lock<std::mutex> lock(wakeMutex_);
-  wake_.wait_for(lock, kIdlePause, [this] { return !running_; });
+  wake_.wait_for(lock, state == kIdle ? kIdlePause : kStepPause, [this] { return !running_; });
 }
 
 int CStreamSessionBase::RunProc() {
