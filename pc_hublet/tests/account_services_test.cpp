@@ -118,6 +118,29 @@ TEST_F(HubletLoginAccount, WithoutBillingTheBusinessAccountIsAnsweredAtOnce) {
   EXPECT_EQ(CountOf(WM_HUB_BUS_ACCOUNT_RSP), 1u);
 }
 
+TEST_F(HubletLoginAccount, ABilledBusinessAccountReachesOnlyAUserWithRole101) {
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
+  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
+  hubtest::PumpUntil([&] { return CountOf(WM_HUB_BUS_ACCOUNT_RSP) > 0; }, 1000);
+  EXPECT_EQ(CountOf(WM_HUB_BUS_ACCOUNT_RSP), 0u) << "billed, but without role 101";
+
+  sim_->EditWorld([](cloudsim::World& world) {
+    cloudsim::Role role;
+    role.roleId = 101;
+    role.roleName = "Finance";
+    world.FindAccount(kOwner)->roles.push_back(role);
+  });
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
+  EXPECT_TRUE(login().HasRole101());
+  const Seen account = WaitFor(WM_HUB_BUS_ACCOUNT_RSP);
+  int32_t words[5] = {};
+  ASSERT_EQ(account.record.size(), sizeof(words));
+  std::memcpy(words, account.record.data(), sizeof(words));
+  EXPECT_EQ(words[2], 1) << "key account";
+  EXPECT_EQ(words[3], 1798761600);
+  EXPECT_EQ(account.wParam, static_cast<WPARAM>(words[4])) << "the account status is the value";
+}
+
 TEST_F(HubletLoginAccount, TheUpgradeInformationStaysUntilAFailedCheck) {
   UpgradeInfo info{};
   EXPECT_EQ(login().GetUpgradeInfo(&info), 0);

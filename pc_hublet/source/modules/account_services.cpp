@@ -7,7 +7,6 @@
 #include <apigate/result_ids.h>
 #include <apigate/widget_api.h>
 #include <corekit/ini_file.h>
-#include <corekit/log_file.h>
 #include <corekit/url_code.h>
 #include <vexor/base/text.h>
 
@@ -17,15 +16,11 @@
 
 #include "hublet/user_config.h"
 #include "hublet/wm_hub_ids.h"
-#include "hublet_manager.h"
 #include "modules/login_module.h"
 #include "modules/update_fetcher.h"
 
-#define ACCOUNT_LOG(level, ...) LogFile::GetInstance()->Write##level##Log("login", __LINE__, kLoginChannel, __VA_ARGS__)
-
 namespace {
 
-constexpr int kLoginChannel = 1;
 constexpr int32_t kCodePasswordKept = 349;
 constexpr int32_t kRoleTypeSorted = 2;
 constexpr char kBuiltInContact[] = "feedback@vexor.invalid";
@@ -36,20 +31,9 @@ constexpr int kBusAccountWords = 5;
 constexpr int kBusAccountFlagWord = 2;
 constexpr int kBusAccountValueWord = 4;
 
-SdkResult* ResultOf(void* data) { return static_cast<SdkResult*>(data); }
-
-int Notify(int id, WPARAM wParam, LPARAM lParam) {
-  CHubletManager* manager = GetMainManager();
-  return manager ? manager->OnMessage(id, wParam, lParam) : 0;
-}
-
-LPARAM AsParam(const void* record) { return reinterpret_cast<LPARAM>(record); }
-
-std::string FieldText(const char* field, size_t size) { return std::string(field, vexbase::FieldLength(field, size)); }
-
 template <size_t N>
 std::string FieldText(const char (&field)[N]) {
-  return FieldText(field, N);
+  return std::string(field, vexbase::FieldLength(field, N));
 }
 
 // The account block of the text-message requests: the account text in a
@@ -152,7 +136,7 @@ int CLogin::OnModifyPwdRsp(void* data, void*) {
     SaveUserInfo(m_loginParam);
   }
   m_pendingPassword.clear();
-  Notify(WM_HUB_MODIFY_PWD_RSP, AsParam(result), 0);
+  NotifyClient(WM_HUB_MODIFY_PWD_RSP, AsParam(result), 0);
   return 0;
 }
 
@@ -165,15 +149,15 @@ int CLogin::GetUserList(int a, int b) {
 }
 
 int CLogin::OnGetUserListRsp(void* data, void*) {
-  ACCOUNT_LOG(Debug, "[OnGetUserListRsp] get user role list respond");
+  LOGIN_LOG(Debug, "[OnGetUserListRsp] get user role list respond");
   SdkResult* result = ResultOf(data);
   if (!result) return 0;
   if (result->nCode == 0) {
-    Notify(WM_HUB_USER_LIST_RSP, AsParam(result), 0);
+    NotifyClient(WM_HUB_USER_LIST_RSP, AsParam(result), 0);
   } else {
-    ACCOUNT_LOG(Error, "[OnGetUserListRsp] get user role list failed; code=%d, msg=%.132s", result->nCode,
+    LOGIN_LOG(Error, "[OnGetUserListRsp] get user role list failed; code=%d, msg=%.132s", result->nCode,
                 result->achReserved);
-    Notify(WM_HUB_USER_LIST_FAILED, AsParam(result), 0);
+    NotifyClient(WM_HUB_USER_LIST_FAILED, AsParam(result), 0);
   }
   return 0;
 }
@@ -191,7 +175,7 @@ int CLogin::OnUserListUser(void* data, void*) {
 int CLogin::OnUserListEnd(void* data, void*) {
   SortRoleUsers(m_roleUsers);
   const int32_t code = data ? ResultOf(data)->nCode : 0;
-  Notify(WM_HUB_USER_LIST_FIN, static_cast<WPARAM>(code), 0);
+  NotifyClient(WM_HUB_USER_LIST_FIN, static_cast<WPARAM>(code), 0);
   return 0;
 }
 
@@ -208,13 +192,13 @@ int CLogin::GetUserListEx() {
   if (m_userListEx.empty()) {
     Sdk_Get_User_List_Ex();
   } else {
-    Notify(WM_HUB_USER_LIST_EX_READY, 0, 0);
+    NotifyClient(WM_HUB_USER_LIST_EX_READY, 0, 0);
   }
   return 0;
 }
 
 int CLogin::OnGetUserListExRsp(void*, void*) {
-  ACCOUNT_LOG(Debug, "[OnGetUserListExRsp] get user list respond");
+  LOGIN_LOG(Debug, "[OnGetUserListExRsp] get user list respond");
   return 0;
 }
 
@@ -240,7 +224,7 @@ int CLogin::OnRecentCreateItem(void* data, void*) {
 }
 
 int CLogin::OnRecentCreateEnd(void*, void*) {
-  Notify(WM_HUB_RECENT_CREATE_FIN, 0, 0);
+  NotifyClient(WM_HUB_RECENT_CREATE_FIN, 0, 0);
   return 0;
 }
 
@@ -257,10 +241,10 @@ bool CLogin::GetRecentCreateData(int storeId, std::vector<SdkRecentCreateItem>* 
 
 int CLogin::GetBusAccount(int a, int b) {
   if (m_billing) return Sdk_Get_Business_Account(a, b);
-  ACCOUNT_LOG(Info, "[GetBusAccount] do not open bill");
+  LOGIN_LOG(Info, "[GetBusAccount] do not open bill");
   if (b == 0) {
     const int32_t none[kBusAccountWords] = {};
-    Notify(WM_HUB_BUS_ACCOUNT_RSP, 1, AsParam(none));
+    NotifyClient(WM_HUB_BUS_ACCOUNT_RSP, 1, AsParam(none));
   }
   return 0;
 }
@@ -271,21 +255,21 @@ int CLogin::OnGetBussAccountRsp(void* data, void* extra) {
   if (!result || !account) return 0;
   int32_t value = 0;
   if (result->nCode != 0) {
-    ACCOUNT_LOG(Error, "[OnGetBussAccountRsp] get buss account failed; code=%d, msg=%.132s", result->nCode,
+    LOGIN_LOG(Error, "[OnGetBussAccountRsp] get buss account failed; code=%d, msg=%.132s", result->nCode,
                 result->achReserved);
   } else {
     value = account[kBusAccountValueWord];
   }
   if (HasRole101() && (IsNotAffiliatedCompany() || account[kBusAccountFlagWord] != 0)) {
-    Notify(WM_HUB_BUS_ACCOUNT_RSP, static_cast<WPARAM>(value), AsParam(extra));
+    NotifyClient(WM_HUB_BUS_ACCOUNT_RSP, static_cast<WPARAM>(value), AsParam(extra));
   }
   return 0;
 }
 
 int CLogin::OnCheckDevicePermissionRsp(void* data, void*) {
-  ACCOUNT_LOG(Debug, "[OnCheckDevicePermissionRsp] check device permission respond");
+  LOGIN_LOG(Debug, "[OnCheckDevicePermissionRsp] check device permission respond");
   const SdkResult* result = ResultOf(data);
-  if (result) Notify(WM_HUB_CHECK_DEVICE_PERMISSION_RSP, static_cast<WPARAM>(result->nCode), result->nExtra);
+  if (result) NotifyClient(WM_HUB_CHECK_DEVICE_PERMISSION_RSP, static_cast<WPARAM>(result->nCode), result->nExtra);
   return 0;
 }
 
@@ -300,30 +284,30 @@ int CLogin::OnFeedBackRsp(void* data, void*) {
   SdkResult* result = ResultOf(data);
   if (!result) return 0;
   if (result->nCode != 0) {
-    ACCOUNT_LOG(Info, "[OnFeedBackRsp] Feedback respond failed; code=%d, msg=%.132s", result->nCode,
+    LOGIN_LOG(Info, "[OnFeedBackRsp] Feedback respond failed; code=%d, msg=%.132s", result->nCode,
                 result->achReserved);
   }
-  Notify(WM_HUB_FEEDBACK_RSP, AsParam(result), 0);
+  NotifyClient(WM_HUB_FEEDBACK_RSP, AsParam(result), 0);
   return 0;
 }
 
 // --- upgrade check and update download
 
 int CLogin::CheckUpgrade(int isAuto) {
-  ACCOUNT_LOG(Info, "[CheckUpgrade] bAuto=%d", isAuto);
+  LOGIN_LOG(Info, "[CheckUpgrade] bAuto=%d", isAuto);
   return Sdk_Check_Upgrade(isAuto);
 }
 
 int CLogin::OnCheckUpgradeRsp(void* data, void* extra) {
   SdkResult* result = ResultOf(data);
   m_upgradeInfo = extra ? *static_cast<const UpgradeInfo*>(extra) : UpgradeInfo{};
-  ACCOUNT_LOG(Debug, "[OnCheckUpgradeRsp] check version respond, bAuto=%d, achVersion=%.128s, nStrategy=%d",
+  LOGIN_LOG(Debug, "[OnCheckUpgradeRsp] check version respond, bAuto=%d, achVersion=%.128s, nStrategy=%d",
               m_upgradeInfo.bAuto, m_upgradeInfo.achVersion, m_upgradeInfo.nStrategy);
   if (result && result->nCode != 0) {
-    ACCOUNT_LOG(Error, "[OnCheckUpgradeRsp] check versionfailed code=%d, msg=%.132s， bAuto=%d", result->nCode,
+    LOGIN_LOG(Error, "[OnCheckUpgradeRsp] check versionfailed code=%d, msg=%.132s， bAuto=%d", result->nCode,
                 result->achReserved, m_upgradeInfo.bAuto);
   }
-  Notify(WM_HUB_CHECK_UPGRADE_RSP, AsParam(result), AsParam(&m_upgradeInfo));
+  NotifyClient(WM_HUB_CHECK_UPGRADE_RSP, AsParam(result), AsParam(&m_upgradeInfo));
   return 0;
 }
 
@@ -334,7 +318,7 @@ int CLogin::GetUpgradeInfo(UpgradeInfo* out) {
 }
 
 int CLogin::LoadUdpateFile() {
-  ACCOUNT_LOG(Info, "[LoadUdpateFile]");
+  LOGIN_LOG(Info, "[LoadUdpateFile]");
   m_updateLoading = 1;
   // The worker gets its own copy: the module's record is the GUI thread's.
   std::optional<UpgradeInfo> info;
@@ -344,7 +328,7 @@ int CLogin::LoadUdpateFile() {
 }
 
 int CLogin::CancelLoadUdpateFile() {
-  ACCOUNT_LOG(Info, "[CancelLoadUdpateFile]");
+  LOGIN_LOG(Info, "[CancelLoadUdpateFile]");
   SetUpdateLoading(0);
   return 0;
 }
@@ -356,22 +340,22 @@ void CLogin::SetUpdateLoading(int loading) {
 }
 
 int CLogin::OnUpdateDownloadStart(void* data, void*) {
-  Notify(WM_HUB_UPDATE_DOWNLOAD_START, reinterpret_cast<WPARAM>(data), 0);
+  NotifyClient(WM_HUB_UPDATE_DOWNLOAD_START, reinterpret_cast<WPARAM>(data), 0);
   return 0;
 }
 
 int CLogin::OnUpdateDownloadFile(void* data, void*) {
-  Notify(WM_HUB_UPDATE_DOWNLOAD_PROGRESS, reinterpret_cast<WPARAM>(data), 0);
+  NotifyClient(WM_HUB_UPDATE_DOWNLOAD_PROGRESS, reinterpret_cast<WPARAM>(data), 0);
   return 0;
 }
 
 int CLogin::OnUpdateDownloadSuccess(void* data, void*) {
-  Notify(WM_HUB_UPDATE_DOWNLOAD_SUCCESS, reinterpret_cast<WPARAM>(data), 0);
+  NotifyClient(WM_HUB_UPDATE_DOWNLOAD_SUCCESS, reinterpret_cast<WPARAM>(data), 0);
   return 0;
 }
 
 int CLogin::OnUpdateDownloadEnd(void* data, void*) {
-  Notify(WM_HUB_UPDATE_DOWNLOAD_END, reinterpret_cast<WPARAM>(data), 0);
+  NotifyClient(WM_HUB_UPDATE_DOWNLOAD_END, reinterpret_cast<WPARAM>(data), 0);
   return 0;
 }
 
@@ -380,21 +364,21 @@ int CLogin::OnUpdateDownloadEnd(void* data, void*) {
 int CLogin::OnCreateReportEventRsp(void* data, void* extra) {
   if (!data) return 0;
   SdkResult copy = *ResultOf(data);
-  Notify(WM_HUB_CREATE_REPORT_EVENT_RSP, AsParam(&copy), AsParam(extra));
+  NotifyClient(WM_HUB_CREATE_REPORT_EVENT_RSP, AsParam(&copy), AsParam(extra));
   return 0;
 }
 
 int CLogin::OnCreateReportEventFin(void* data, void* extra) {
-  Notify(WM_HUB_CREATE_REPORT_EVENT_FIN, AsParam(data), AsParam(extra));
+  NotifyClient(WM_HUB_CREATE_REPORT_EVENT_FIN, AsParam(data), AsParam(extra));
   return 0;
 }
 
 int CLogin::OnSignUpRsp(void* data, void*) {
-  Notify(WM_HUB_REGISTER_RSP, AsParam(data), 0);
+  NotifyClient(WM_HUB_REGISTER_RSP, AsParam(data), 0);
   return 0;
 }
 
 int CLogin::OnUploadYunFileRsp(void* data, void* extra) {
-  Notify(WM_HUB_UPLOAD_YUN_FILE_RSP, AsParam(data), AsParam(extra));
+  NotifyClient(WM_HUB_UPLOAD_YUN_FILE_RSP, AsParam(data), AsParam(extra));
   return 0;
 }

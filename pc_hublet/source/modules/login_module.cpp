@@ -5,7 +5,6 @@
 #include <apigate/apigate.h>
 #include <apigate/result_ids.h>
 #include <apigate/widget_api.h>
-#include <corekit/log_file.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 
@@ -23,11 +22,8 @@
 #include "modules/store_registry.h"
 #include "version.h"
 
-#define LOGIN_LOG(level, ...) LogFile::GetInstance()->Write##level##Log("login", __LINE__, kLoginChannel, __VA_ARGS__)
-
 namespace {
 
-constexpr int kLoginChannel = 1;
 constexpr int kLoginActivePeriodMs = 60000;
 constexpr int32_t kCodeSessionExpired = 15;
 constexpr int32_t kCodeReloginFailed = 16;
@@ -44,18 +40,16 @@ std::string UnameOsName() {
   return std::string(name.sysname) + " " + name.release;
 }
 
-SdkResult* ResultOf(void* data) { return static_cast<SdkResult*>(data); }
+}  // namespace
 
-int Notify(int id, WPARAM wParam, LPARAM lParam) {
+int CLogin::NotifyClient(int id, WPARAM wParam, LPARAM lParam) {
   CHubletManager* manager = GetMainManager();
   return manager ? manager->OnMessage(id, wParam, lParam) : 0;
 }
 
-LPARAM AsParam(const void* record) { return reinterpret_cast<LPARAM>(record); }
-
-std::string FieldText(const char* field, size_t size) { return std::string(field, vexbase::FieldLength(field, size)); }
-
-}  // namespace
+std::string CLogin::FieldText(const char* field, size_t size) {
+  return std::string(field, vexbase::FieldLength(field, size));
+}
 
 void SetOsNameProvider(OsNameProvider provider) {
   std::lock_guard lock(g_osNameMutex);
@@ -157,9 +151,9 @@ int CLogin::OnLoginRsp(void* data, void* extra) {
     if (result->nExtra != 0) {
       result->nCode = kCodeReloginFailed;
       m_isLogin = 0;
-      Notify(WM_HUB_LOGIN_KICKED, AsParam(result), 0);
+      NotifyClient(WM_HUB_LOGIN_KICKED, AsParam(result), 0);
     } else {
-      Notify(WM_HUB_LOGIN_FAILED, AsParam(result), AsParam(extra));
+      NotifyClient(WM_HUB_LOGIN_FAILED, AsParam(result), AsParam(extra));
     }
     return 0;
   }
@@ -178,7 +172,7 @@ int CLogin::OnGetUserInfoRsp(void* data, void* extra) {
   if (result->nCode != 0 || !extra) {
     LOGIN_LOG(Error, "[OnGetUserInfoRsp] get user info failed; code=%d, msg=%.132s", result->nCode,
               result->achReserved);
-    Notify(WM_HUB_LOGIN_FAILED, AsParam(result), 0);
+    NotifyClient(WM_HUB_LOGIN_FAILED, AsParam(result), 0);
     return 0;
   }
   std::memcpy(&m_userInfo, extra, sizeof(m_userInfo));
@@ -213,7 +207,7 @@ int CLogin::OnGetPermissionListRsp(void* data, void*) {
   if (!result || result->nCode == 0) return 0;
   LOGIN_LOG(Error, "[OnGetPermissionListRsp] get user permission list failed; code=%d, msg=%.132s", result->nCode,
             result->achReserved);
-  Notify(WM_HUB_LOGIN_FAILED, AsParam(result), 0);
+  NotifyClient(WM_HUB_LOGIN_FAILED, AsParam(result), 0);
   return 0;
 }
 
@@ -234,7 +228,7 @@ int CLogin::OnGetPermissionListFin(void*, void*) {
   if (m_rights.empty()) {
     SdkResult noRights{};
     noRights.nCode = kCodeNoRights;
-    Notify(WM_HUB_LOGIN_FAILED, AsParam(&noRights), 0);
+    NotifyClient(WM_HUB_LOGIN_FAILED, AsParam(&noRights), 0);
     return 0;
   }
   OnRightsKnown();
@@ -246,7 +240,7 @@ void CLogin::OnRightsKnown() {
   const std::string userFolder = GetUserFolder();
   Sdk_SetUserDirPath(userFolder.c_str());
   if (HubletQzSdk* player = CModuleSet::Existing()->GetQzSdk()) player->Init();
-  Notify(WM_HUB_LOGIN_SUCCESS, 0, 0);
+  NotifyClient(WM_HUB_LOGIN_SUCCESS, 0, 0);
   Sdk_Get_ServerTimer_Request();
   GetBusAccount(0, 0);
   Sdk_Get_Bus_Config_Detail();
@@ -286,7 +280,7 @@ int CLogin::OnLoginActiveRsp(void* data, void*) {
   if (result && result->nCode == 0) {
     LOGIN_LOG(Debug, "[OnLoginActiveRsp] login active flush success");
     m_isLogin = 1;
-    Notify(WM_HUB_LOGIN_ACTIVE_RSP, AsParam(result), 0);
+    NotifyClient(WM_HUB_LOGIN_ACTIVE_RSP, AsParam(result), 0);
   } else if (result) {
     LOGIN_LOG(Error, "[OnLoginActiveRsp] login active flush failed; code=%d, msg=%.132s", result->nCode,
               result->achReserved);
@@ -294,7 +288,7 @@ int CLogin::OnLoginActiveRsp(void* data, void*) {
       m_loginParam.nFlag = 1;
       Sdk_Login(&m_loginParam);
     } else {
-      Notify(WM_HUB_LOGIN_KICKED, AsParam(result), 0);
+      NotifyClient(WM_HUB_LOGIN_KICKED, AsParam(result), 0);
     }
   }
   if (HubletMain* main = CModuleSet::Existing()->GetMain()) main->StartLoginActiveTimer();
@@ -312,11 +306,11 @@ int CLogin::OnLogoutRsp(void* data, void*) {
   if (!result) return 0;
   if (result->nCode != 0) {
     LOGIN_LOG(Error, "[OnLogoutRsp] cancellation error（%d）,code=%.132s", result->nCode, result->achReserved);
-    Notify(WM_HUB_LOGOUT_FAILED, AsParam(result), 0);
+    NotifyClient(WM_HUB_LOGOUT_FAILED, AsParam(result), 0);
     return 0;
   }
   m_isLogin = 0;
-  Notify(WM_HUB_LOGOUT_SUCCESS, AsParam(result), 0);
+  NotifyClient(WM_HUB_LOGOUT_SUCCESS, AsParam(result), 0);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 // account_services.cpp.
 #include <apigate/account_records.h>
 #include <apigate/sdk_result.h>
+#include <corekit/log_file.h>
 
 #include <atomic>
 #include <functional>
@@ -13,8 +14,14 @@
 #include <vector>
 
 #include <vexor/recdb/records.h>
+#include <vexor/win32/win_types.h>
 
 #include "hublet/hublet_login.h"
+
+// Log lines of the login module go to the login channel.
+inline constexpr int kLoginLogChannel = 1;
+#define LOGIN_LOG(level, ...) \
+  LogFile::GetInstance()->Write##level##Log("login", __LINE__, kLoginLogChannel, __VA_ARGS__)
 
 // The operating system's name as the play reports carry it.
 using OsNameProvider = std::function<std::string()>;
@@ -92,6 +99,13 @@ class CLogin final : public HubletLogin {
   size_t RightCount() const { return m_rights.size(); }
 
  private:
+  // Reports to the client through the manager (the relay window of the
+  // lowest key receives it).
+  static int NotifyClient(int id, WPARAM wParam, LPARAM lParam);
+  static LPARAM AsParam(const void* record) { return reinterpret_cast<LPARAM>(record); }
+  static SdkResult* ResultOf(void* data) { return static_cast<SdkResult*>(data); }
+  static std::string FieldText(const char* field, size_t size);
+
   void RegisterEvents();
   void RegisterAccountEvents();
   void ForgetSession();
