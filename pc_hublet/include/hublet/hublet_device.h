@@ -5,6 +5,7 @@
 // viewer counts, device settings, POS data, event templates, custom channel
 // lists and tour groups. Called on the GUI thread; records handed out stay
 // valid until the next change on that thread.
+#include <apigate/device_group_records.h>
 #include <apigate/pos_records.h>
 #include <apigate/sdk_records.h>
 #include <apigate/store_records.h>
@@ -69,6 +70,27 @@ class HUBLET_API HubletDevice : public CDispEvent {
   virtual int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) = 0;
   virtual int GetEventTempleItem(int templateId, int id, EventTempleItem* out) = 0;
   virtual int GetEventLevels(std::vector<EventLevelInfo>* out) = 0;
+  // Custom channel lists and tour groups: the lists are the module's own
+  // (valid until the next change on the GUI thread); deletes by name give
+  // -1 without a request when no saved list of that name is held.
+  virtual std::vector<SdkCustomChannelInfo>* GetCustomChannelList() = 0;
+  virtual int GetCustomChannel() = 0;
+  virtual int AddCustomChannel(const SdkCustomChannelInfo* list) = 0;
+  virtual int DeleteCustomChannel(const char* name) = 0;
+  virtual int ModifyCustomChannel(const SdkCustomChannelInfo* list) = 0;
+  virtual std::vector<PollGroupInfo>* GetPollGroupList() = 0;
+  virtual int OrderPollGroup(const char* order) = 0;
+  // Puts group order[i] at position i of the local list; 0.
+  virtual int ReorderPollGroups(const std::vector<int>* order) = 0;
+  virtual int GetPollGroup() = 0;
+  virtual int GetPollGroupState() = 0;
+  // Gives the group the next position in the user's order before sending.
+  virtual int AddPollGroup(PollGroupInfo* group) = 0;
+  virtual int DeletePollGroup(const char* name) = 0;
+  virtual int ModifyPollGroup(const PollGroupInfo* group) = 0;
+  virtual int SharePollGroup(const char* groupIds, const char* userIds) = 0;
+  virtual int SetPollConfig(const SdkPollConfigInfo* config) = 0;
+  virtual int GetPollConfig() = 0;
   // The registered store, null when not registered.
   virtual SdkStoreInfo* GetStoreInfo(int storeId) = 0;
 };

@@ -43,6 +43,7 @@ CDevice::CDevice()
       m_worker(std::make_unique<CDeviceWorker>(&m_deviceLock)) {
   RegisterHandlers();
   RegisterListHandlers();
+  RegisterGroupHandlers();
 }
 
 CDevice::~CDevice() {
@@ -84,6 +85,7 @@ std::string CDevice::DeviceIdOf(int storeId, int deviceAutoId, int channelId) {
 }
 
 void CDevice::Reset() {
+  m_groups.Clear();
   vex_AutoLock hold(&m_deviceLock);
   CStoreRegistry::GetInstance()->ClearChannels();
 }
@@ -299,7 +301,10 @@ void CDevice::FinishChannelLoading() {
   tour.nWidgetId = kTourControlId;
   tour.nEchoValue1 = 2;
   tour.nEchoValue2 = 6;
+  GetCustomChannel();
   Sdk_Get_Control_User_Status2(&tour);
+  GetPollGroup();
+  GetPollConfig();
   Notify(WM_HUB_FAST_CHANNEL_LIST_READY, 0, 0);
   RequestFilterMsg();
   RequestMsgSaveDays();

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "custom_channels.h"
 #include "device_settings_cache.h"
 #include "device_worker.h"
 #include "event_templates.h"
@@ -60,6 +61,22 @@ class CDevice final : public HubletDevice {
   int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) override;
   int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
+  std::vector<SdkCustomChannelInfo>* GetCustomChannelList() override { return &m_groups.customChannels; }
+  int GetCustomChannel() override;
+  int AddCustomChannel(const SdkCustomChannelInfo* list) override;
+  int DeleteCustomChannel(const char* name) override;
+  int ModifyCustomChannel(const SdkCustomChannelInfo* list) override;
+  std::vector<PollGroupInfo>* GetPollGroupList() override { return &m_groups.pollGroups; }
+  int OrderPollGroup(const char* order) override;
+  int ReorderPollGroups(const std::vector<int>* order) override;
+  int GetPollGroup() override;
+  int GetPollGroupState() override;
+  int AddPollGroup(PollGroupInfo* group) override;
+  int DeletePollGroup(const char* name) override;
+  int ModifyPollGroup(const PollGroupInfo* group) override;
+  int SharePollGroup(const char* groupIds, const char* userIds) override;
+  int SetPollConfig(const SdkPollConfigInfo* config) override;
+  int GetPollConfig() override;
   SdkStoreInfo* GetStoreInfo(int storeId) override;
 
   CDeviceWorker& Worker() { return *m_worker; }
@@ -68,6 +85,7 @@ class CDevice final : public HubletDevice {
  private:
   void RegisterHandlers();
   void RegisterListHandlers();
+  void RegisterGroupHandlers();
   void FinishChannelLoading();
   static void Notify(int msg, uintptr_t wParam, uintptr_t lParam);
   static std::string DeviceIdOf(int storeId, int deviceAutoId, int channelId);
@@ -105,7 +123,25 @@ class CDevice final : public HubletDevice {
   int OnGetStoresPosBindItem(void* data, void* extra);
   int OnGetStoresPosBindEnd(void* data, void* extra);
 
+  int OnGetCustomChannelNtf(void* data, void* extra);
+  int OnGetCustomChannelRsp(void* data, void* extra);
+  int OnAddCustomChannelRsp(void* data, void* extra);
+  int OnDeleteCustomChannelRsp(void* data, void* extra);
+  int OnModifyCustomChannelRsp(void* data, void* extra);
+  int OnGetPollGroupNtf(void* data, void* extra);
+  int OnGetPollGroupItemNtf(void* data, void* extra);
+  int OnPollGroupStateNtf(void* data, void* extra);
+  int OnGetPollGroupRsp(void* data, void* extra);
+  int OnAddPollGroupRsp(void* data, void* extra);
+  int OnDeletePollGroupRsp(void* data, void* extra);
+  int OnModifyPollGroupRsp(void* data, void* extra);
+  int OnSharePollGroupRsp(void* data, void* extra);
+  int OnOrderPollGroupRsp(void* data, void* extra);
+  int OnGetPollConfigRsp(void* data, void* extra);
+  int OnSetPollConfigRsp(void* data, void* extra);
+
   lMutex m_deviceLock;
+  CDeviceGroupLists m_groups;
   std::unique_ptr<CDeviceSettingsCache> m_settings;
   CEventTempleCache m_events;
   CPosLists m_pos;
