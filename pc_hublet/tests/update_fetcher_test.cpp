@@ -164,6 +164,29 @@ TEST_F(HubletUpdateFetch, AListedFileTheServerLacksOrAnUnsafeNameEndsWithStepFiv
   }
 }
 
+TEST_F(HubletUpdateFetch, AFileTheManifestGivesNoMd5IsSkippedOrRefused) {
+  // Compared ("NULL" with the installed list's "NULL"): skipped. Not
+  // compared: fetched, and then nothing vouches for it.
+  Repository({File("patchrun", "installer"), File("nothing.zip", "x", 1, "NULL"), File("blind.zip", "y", 0, "NULL")});
+  CheckAndFetch();
+  EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 5u);
+  EXPECT_EQ(ProgressNames(), (std::vector<std::string>{"patchrun", "blind.zip"}));
+  EXPECT_TRUE(sim_->JournalFor(cloudsim::kClientUpdateService, "/update/4.9.2/nothing.zip").empty());
+  EXPECT_FALSE(Exists(Folder() + "blind.zip"));
+}
+
+TEST_F(HubletUpdateFetch, AnUpdateFolderOutsideVerifiedTlsIsRefused) {
+  Repository({File("patchrun", "installer")});
+  const std::string plain = "http://127.0.0.1:" + std::to_string(sim_->Port(cloudsim::kClientUpdateService)) +
+                            "/update/4.9.2";
+  sim_->Script(cloudsim::RouteKey{cloudsim::kClientUpdateService, "GET", "/app/upgrade"},
+               cloudsim::Answer::Envelope(0, "success", R"({"version":"4.9.2","link":")" + plain + R"("})"));
+  CheckAndFetch();
+  EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 4u);
+  EXPECT_TRUE(sim_->JournalFor(cloudsim::kClientUpdateService, "/update/4.9.2/patchrun").empty());
+  EXPECT_FALSE(Exists(Folder() + "patchrun"));
+}
+
 TEST_F(HubletUpdateFetch, WithoutUpgradeInformationOrAfterACancelNothingIsFetched) {
   Repository({File("patchrun", "installer"), File("a.zip", "a")});
   ASSERT_EQ(login().LoadUdpateFile(), 0);

@@ -205,6 +205,13 @@ void CUpdateFetcher::ThreadProc(std::optional<UpgradeInfo> info) {
     return;
   }
   const std::string link(info->achLink, vexbase::FieldLength(info->achLink, sizeof(info->achLink)));
+  // The manifest vouches for every file only when it comes over verified
+  // TLS.
+  if (link.rfind("https://", 0) != 0) {
+    vexbase::OutputDebugText("err: update link is not https\n");
+    FinishWithStep(kUpdateInstallerOrManifest);
+    return;
+  }
   const std::string folder = GetDataFolder() + kUpdateFolderName + "/";
   if (!IsDirectory(folder.c_str()) && !vexbase::EnsureFolder(folder)) {
     FinishWithStep(kUpdateNoFolder);

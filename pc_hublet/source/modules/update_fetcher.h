@@ -5,10 +5,11 @@
 // thread by sending WM_HUB_UPDATE_EVENT to the driver window (so each event
 // has run before the download goes on).
 //
-// Nothing fetched is trusted blindly: a listed name must be a relative path
-// of safe components, and every fetched file (the installer included) must
-// match the MD5 the manifest gives for it, or it is deleted and the download
-// ends with its failure step.
+// Nothing fetched is trusted blindly: the update folder must be an https
+// address (the transfers verify the server), a listed name must be a
+// relative path of safe components, and every fetched file (the installer
+// included) must match the MD5 the manifest gives for it, or it is deleted
+// and the download ends with its failure step.
 #include <apigate/account_records.h>
 
 #include <cstddef>
