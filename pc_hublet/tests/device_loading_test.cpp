@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include <apigate/result_ids.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "device_test_support.h"
@@ -106,6 +107,35 @@ TEST_F(HubletDeviceLoading, ALaterRefreshLoadsTheChannelsAgain) {
   ASSERT_GT(pages.size(), firstPages) << "the second refresh asked for nothing";
   EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), 2) << "the second loading starts again at page 1";
   EXPECT_EQ(HandedOut().size(), kSmallWorldChannels);
+}
+
+TEST_F(HubletDeviceLoading, AResetStopsALoadingAndTheNextRefreshLoadsEverything) {
+  cloudsim::Options options;
+  options.flashPageRows = 2;
+  StartSignedIn(options);
+  cloudsim::Fault hold = cloudsim::Fault::Delay(30000);
+  hold.times = 1;
+  Sim().InjectFault({kBaseService, "GET", kPages}, hold);
+  Device()->RefreshDeviceStatus();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Sim().JournalFor(kBaseService, kPages).size() == 1; }));
+
+  Device()->Reset();  // what the Logout export does
+  EXPECT_FALSE(Device()->Worker().IsRunning());
+  EXPECT_EQ(Device()->Worker().QueuedJobs(), 0u);
+  Sim().ReleaseHeld();
+
+  // The answers of the stopped loading drain first; the next loading is on
+  // its own and ends.
+  static auto* answers = new hubtest::ProbeModule({SDKMSG_GET_FAST_CHANNEL_LIST});
+  hubtest::JoinDriver(answers);
+  const size_t sent = Sim().JournalFor(kBaseService, kPages).size();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return answers->Calls().size() >= sent; }));
+  EXPECT_FALSE(Device()->Worker().IsRunning()) << "an answer restarted the stopped loading";
+  Device()->RefreshDeviceStatus();
+  ASSERT_TRUE(WaitRelay(WM_HUB_FAST_CHANNEL_LIST_READY));
+  std::set<std::string> keys;
+  for (const SdkChannelInfo& c : HandedOut()) keys.insert(c.achSerial);
+  EXPECT_EQ(keys.size(), kSmallWorldChannels);
 }
 
 // 650 stores: two batches of at most 300 ids go out at once, the rest after

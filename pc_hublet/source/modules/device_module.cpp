@@ -47,10 +47,10 @@ CDevice::CDevice()
 }
 
 CDevice::~CDevice() {
-  // The worker goes first: it must not outlive the registry's channels or
-  // the lock it imports under.
-  m_worker.reset();
+  // Reset stops the worker first: it must not outlive the registry's
+  // channels or the lock it imports under.
   Reset();
+  m_worker.reset();
 }
 
 void CDevice::RegisterHandlers() {
@@ -85,6 +85,9 @@ std::string CDevice::DeviceIdOf(int storeId, int deviceAutoId, int channelId) {
 }
 
 void CDevice::Reset() {
+  // A loading of the account that goes would otherwise go on filing its
+  // channels, and wait for answers that the logout drops.
+  m_worker->Stop();
   m_groups.Clear();
   vex_AutoLock hold(&m_deviceLock);
   CStoreRegistry::GetInstance()->ClearChannels();

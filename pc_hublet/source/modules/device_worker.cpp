@@ -60,6 +60,8 @@ CDeviceWorker::~CDeviceWorker() {
 void CDeviceWorker::Stop() {
   m_run = false;
   if (m_thread.joinable()) m_thread.join();
+  vex_AutoLock hold(&m_queueLock);
+  m_jobs.clear();
 }
 
 size_t CDeviceWorker::QueuedJobs() {
@@ -86,11 +88,20 @@ void CDeviceWorker::StartLoading(int kefuMode) {
   const bool byStore = kefuMode == kStoreLoadingMode;
   if (!running) {
     m_storeLoading = byStore;
-    // A paged loading numbers its pages from the registry's entries; the
-    // entries of an earlier loading would make it start past the end.
-    if (!byStore) {
-      vex_AutoLock fetch(&m_fetchLock);
-      CStoreRegistry::GetInstance()->ClearFetchEntries();
+    {
+      // Jobs queued by answers of a stopped loading are not this one's.
+      vex_AutoLock hold(&m_queueLock);
+      m_jobs.clear();
+    }
+    // A new loading counts only its own requests. A paged loading numbers
+    // its pages from the registry's entries; the entries of an earlier
+    // loading would make it start past the end.
+    vex_AutoLock fetch(&m_fetchLock);
+    CStoreRegistry* registry = CStoreRegistry::GetInstance();
+    if (byStore) {
+      registry->ClearPendingRequests();
+    } else {
+      registry->ClearFetchEntries();
     }
   }
   if (byStore) {

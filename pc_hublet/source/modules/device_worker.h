@@ -44,6 +44,8 @@ class CDeviceWorker {
   // runs. A loading that finished earlier is started afresh.
   void StartLoading(int kefuMode);
   void Push(int32_t job);
+  // Ends a loading: the thread stops after its current job and the queue is
+  // emptied (a logout in the middle of a loading).
   void Stop();
   bool IsRunning() const { return m_run.load(); }
   size_t QueuedJobs();

@@ -55,6 +55,7 @@ class CStoreRegistry {
   int PendingRequests() const { return m_pending; }
   // Forgets the bookkeeping of an earlier loading (its entries and its
   // outstanding count), so a new paged loading starts again at page 1.
+  void ClearPendingRequests() { m_pending = 0; }
   void ClearFetchEntries() {
     m_fetch.clear();
     m_pending = 0;
