@@ -2,21 +2,23 @@
 
 #include <atomic>
 
+#include "act_report.h"
+
 namespace {
 
-class SilentActReportLink final : public IActReportLink {
+class ReporterLink final : public IActReportLink {
  public:
-  void ReportLast(bool) override {}
+  void ReportLast(bool start) override { CActReport::GetInstance()->ReportLast(start); }
 };
 
-SilentActReportLink g_silent;
+ReporterLink g_reporter;
 std::atomic<IActReportLink*> g_link{nullptr};
 
 }  // namespace
 
 IActReportLink& ActReportLink() {
   IActReportLink* link = g_link.load();
-  return link ? *link : g_silent;
+  return link ? *link : g_reporter;
 }
 
 void SetActReportLink(IActReportLink* link) { g_link = link; }

@@ -1,13 +1,13 @@
 #pragma once
-// hublet's calls into its activity reporter, which joins with its own
-// module; until then the link sends nothing. Tests install a recording one.
+// hublet's calls into its activity reporter. By default they go to the
+// process-wide CActReport; tests install a recording link.
 class IActReportLink {
  public:
   virtual ~IActReportLink() = default;
-  // The last report of a session; `final` false at process exit.
-  virtual void ReportLast(bool final) = 0;
+  // true: reporting becomes active; false: the last report of the process.
+  virtual void ReportLast(bool start) = 0;
 };
 
 IActReportLink& ActReportLink();
-// Installs `link` (not owned); nullptr restores the silent link.
+// Installs `link` (not owned); nullptr restores the reporter's own link.
 void SetActReportLink(IActReportLink* link);

@@ -1,0 +1,489 @@
+// The activity reporter on a manual clock, signed in through the real
+// web-API client against the simulator: what it reports is read back from
+// the simulator's journal.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <apigate/apigate.h>
+#include <apigate/result_ids.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "act_report.h"
+#include "cloudsim/simulator.h"
+#include "vexor/base/clock.h"
+#include "vexor/base/debug_output.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace {
+
+constexpr int kStandard = 16;
+constexpr int kMarking = 20;
+constexpr const char* kReportPath = "/act/log/add";
+constexpr const char* kSecondPath = "/dianjian/users/act/add";
+constexpr int32_t kOffset = 100;  // server clock minus local clock
+constexpr int32_t kWindow = 0x10001;
+
+// The process clock of these tests: a manual clock whose wall time can also
+// be set back or forward on its own, as a user may set the computer's clock.
+class TestClock final : public vexbase::IClock {
+ public:
+  TestClock() : manual_(vexbase::SystemClock().MonotonicMs(), vexbase::SystemClock().WallTimeMs()) {}
+  uint64_t MonotonicMs() override { return manual_.MonotonicMs(); }
+  int64_t WallTimeMs() override { return manual_.WallTimeMs() + wallShiftMs_.load(); }
+  void SleepMs(uint32_t ms) override { manual_.SleepMs(ms); }
+  void AdvanceMs(uint64_t ms) { manual_.AdvanceMs(ms); }
+  void ShiftWallSeconds(int64_t seconds) { wallShiftMs_ += seconds * 1000; }
+  int Sleepers() { return manual_.Sleepers(); }
+  int32_t NowSeconds() { return static_cast<int32_t>(WallTimeMs() / 1000); }
+
+ private:
+  vexbase::ManualClock manual_;
+  std::atomic<int64_t> wallShiftMs_{0};
+};
+
+std::atomic<int> g_loginCode{-1};
+
+int RecordLogin(int msgId, void* data, void*, int dataSize, int) {
+  if (msgId == SDKMSG_LOGIN && data && dataSize >= static_cast<int>(sizeof(SdkResult)))
+    g_loginCode = static_cast<const SdkResult*>(data)->nCode;
+  return 0;
+}
+
+std::string TimeText(int32_t seconds) {
+  const time_t value = seconds;
+  std::tm utc{};
+  gmtime_r(&value, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
+// A player module that answers for one window.
+class FakePlayer final : public IActPlayerInfo {
+ public:
+  int GetPlayingTime(int32_t window, int* isLive) override {
+    *isLive = live;
+    return window == kWindow ? played.load() : -1;
+  }
+  int GetStreamStatistic(int32_t window, int* functionOut) override {
+    *functionOut = window == kWindow ? function : -1;
+    return flow;
+  }
+  std::atomic<int> played{0};
+  int live = 1;
+  int function = 0;
+  int flow = 0;
+};
+
+struct GbCall {
+  std::string what;
+  int32_t key;
+  int32_t counter;
+};
+
+class RecordingGbLink final : public IActGbLink {
+ public:
+  void CloseHeart(const GB28181Session& s) override { Add("heart", s); }
+  void LossRate(const GB28181Session& s) override { Add("loss", s); }
+  void CloseVideo(const GB28181Session& s) override { Add("close", s); }
+  std::vector<GbCall> Calls() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return calls_;
+  }
+  size_t Count(const std::string& what, int32_t key) {
+    size_t n = 0;
+    for (const GbCall& call : Calls()) n += call.what == what && call.key == key;
+    return n;
+  }
+
+ private:
+  void Add(const char* what, const GB28181Session& s) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    calls_.push_back({what, s.hPlayWnd, s.iSerialIndex});
+  }
+  std::mutex mutex_;
+  std::vector<GbCall> calls_;
+};
+
+GB28181Session Session(int32_t key, const char* serial, int32_t storeId) {
+  GB28181Session session{};
+  session.hPlayWnd = key;
+  std::strncpy(session.achDeviceSn, serial, sizeof session.achDeviceSn - 1);
+  session.dwStoreId = storeId;
+  return session;
+}
+
+ActivityEntry Entry(int32_t kind, int32_t key, IActPlayerInfo* player = nullptr) {
+  ActivityEntry entry;
+  entry.kind = kind;
+  entry.key = key;
+  entry.channelId = 2;
+  entry.deviceAutoId = 7;
+  entry.tickCount = 1;
+  entry.player = player;
+  return entry;
+}
+
+class HubletActReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    vexbase::SetClock(&clock_);
+    cloudsim::Options options;
+    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
+    sim_ = std::make_unique<cloudsim::Simulator>(options);
+    std::string error;
+    ASSERT_TRUE(sim_->Start(&error)) << error;
+    setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
+    Sdk_SetNotify(&RecordLogin);
+    SdkLoginParam param{};
+    std::strcpy(param.achUser, "13800000001");
+    std::strcpy(param.achPwd, "small-pass-1");
+    ASSERT_EQ(Sdk_Login(&param), 0);
+    ASSERT_TRUE(vextest::WaitUntil([] { return g_loginCode.load() >= 0; }));
+    ASSERT_EQ(g_loginCode.load(), 0);
+    SetActGbLink(&gb_);
+    report_ = std::make_unique<CActReport>();
+  }
+  void TearDown() override {
+    if (report_) {
+      // The worker may sleep on the manual clock: stop it, then let it see
+      // the stop.
+      report_->Stop(false);
+      clock_.AdvanceMs(50);
+      report_.reset();
+    }
+    SetActGbLink(nullptr);
+    Sdk_Free();
+    sim_.reset();
+    vexbase::SetClock(nullptr);
+    // Threads of other libraries that sleep on the manual clock go back to
+    // the system clock once woken.
+    for (int i = 0; i < 100 && clock_.Sleepers() > 0; ++i) clock_.AdvanceMs(1000);
+    unsetenv("VEXOR_SERVICE_INI");
+  }
+
+  // Signs the reporter in with the server clock kOffset seconds ahead; the
+  // wake event gives the first active tick at once.
+  void Activate() {
+    serverLogin_ = clock_.NowSeconds() + kOffset;
+    report_->SetServerTime(serverLogin_);
+    const uint64_t before = report_->CompletedTicks();
+    report_->ReportLast(true);
+    // The worker sees the wake event once its current slice (50 ms) ends.
+    clock_.AdvanceMs(50);
+    ASSERT_TRUE(vextest::WaitUntil([&] { return report_->CompletedTicks() > before; }));
+  }
+  // Runs `count` worker ticks of one second each.
+  void Tick(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      const uint64_t before = report_->CompletedTicks();
+      clock_.AdvanceMs(1000);
+      ASSERT_TRUE(vextest::WaitUntil([&] { return report_->CompletedTicks() > before; })) << "tick " << i;
+    }
+  }
+  // Every record sent to `path` so far, in order, once at least `atLeast`
+  // bodies arrived.
+  std::vector<Json::Value> Sent(int service, const char* path, size_t atLeast = 1) {
+    std::vector<Json::Value> records;
+    const bool arrived = vextest::WaitUntil([&] { return sim_->JournalFor(service, path).size() >= atLeast; });
+    EXPECT_TRUE(arrived) << path;
+    for (const cloudsim::JournalEntry& entry : sim_->JournalFor(service, path)) {
+      Json::Value list;
+      EXPECT_TRUE(Json::Reader().parse(entry.request.Value("data"), list)) << entry.request.Value("data");
+      EXPECT_EQ(entry.answerStatus, 200);
+      for (const Json::Value& record : list) records.push_back(record);
+    }
+    return records;
+  }
+  size_t Bodies(int service = kStandard, const char* path = kReportPath) {
+    return sim_->JournalFor(service, path).size();
+  }
+  static std::vector<std::string> Operations(const std::vector<Json::Value>& records) {
+    std::vector<std::string> names;
+    for (const Json::Value& record : records) names.push_back(record.get("operation", "-").asString());
+    return names;
+  }
+
+  // Never destroyed: threads of other libraries may still sleep on it.
+  TestClock& clock_ = *new TestClock;
+  std::unique_ptr<cloudsim::Simulator> sim_;
+  RecordingGbLink gb_;
+  std::unique_ptr<CActReport> report_;
+  int32_t serverLogin_ = 0;
+};
+
+TEST_F(HubletActReport, NothingIsSentBeforeTheServerTimeAndTheSignInWaitsForThe300thTick) {
+  report_->AddDownloadReport({5, 2, 7, 0, 0, 1000, 2000});
+  Tick(5);
+  EXPECT_EQ(report_->PendingCount(), 1u) << "queued, though idle";
+  Activate();
+  EXPECT_EQ(report_->PendingCount(), 2u) << "the sign-in record is queued at the first active tick";
+  Tick(298);
+  EXPECT_EQ(Bodies(), 0u);
+  Tick();
+  const auto records = Sent(kStandard, kReportPath);
+  ASSERT_EQ(Operations(records), (std::vector<std::string>{"download", "login"}));
+  EXPECT_EQ(records[1]["is_finished"].asInt(), 0);
+  EXPECT_EQ(records[1]["start_time"].asString(), TimeText(serverLogin_));
+  EXPECT_EQ(records[0]["download_start_time"].asString(), TimeText(1000));
+  EXPECT_EQ(records[0]["download_end_time"].asString(), TimeText(2000));
+  EXPECT_FALSE(records[0].isMember("login_time")) << "no sign-in was reported before it";
+  const std::string mac = records[1].get("mac", "").asString();
+  EXPECT_TRUE(mac.empty() || std::regex_match(mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << mac;
+  EXPECT_EQ(report_->PendingCount(), 0u);
+}
+
+TEST_F(HubletActReport, TenPendingRecordsGoAtTheNextTickAndTheFinalReportAtOnce) {
+  Activate();
+  for (int i = 0; i < 9; ++i) report_->AddDownloadReport({5, 2, 7, 0, 0, 1000 + i, 2000 + i});
+  Tick();
+  auto records = Sent(kStandard, kReportPath);
+  ASSERT_EQ(records.size(), 10u);
+  EXPECT_EQ(records[0]["operation"].asString(), "login");
+  ActivityEntry dialog = Entry(kActSnapshot, 33);
+  dialog.channelId = dialog.deviceAutoId = 0;  // the dialog carries no device
+  report_->AddActReport(0, dialog);
+  clock_.ShiftWallSeconds(5);
+  report_->AddActReport(1, dialog);
+  dialog.key = 34;
+  report_->AddActReport(0, dialog);
+  report_->AddActReport(2, dialog);  // ends without a report
+  report_->ReportLast(false);
+  records = Sent(kStandard, kReportPath, 2);
+  ASSERT_EQ(records.size(), 12u);
+  EXPECT_EQ(records[10]["operation"].asString(), "screenshot");
+  EXPECT_EQ(records[10]["is_finished"].asInt(), 1);
+  EXPECT_EQ(records[10]["start_time"].asString(), TimeText(clock_.NowSeconds() - 5 + kOffset));
+  EXPECT_EQ(records[10]["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
+  EXPECT_EQ(records[10]["login_time"].asString(), records[0]["start_time"].asString());
+  EXPECT_EQ(records[11]["operation"].asString(), "login");
+  EXPECT_EQ(records[11]["is_finished"].asInt(), 1);
+  EXPECT_EQ(records[11]["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
+  // The worker ends at its next look at the clock; later events stay queued.
+  clock_.AdvanceMs(50);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return report_->RunState() == -1; }));
+  report_->AddDownloadReport({5, 2, 7, 0, 0, 1, 2});
+  EXPECT_EQ(report_->PendingCount(), 1u);
+  EXPECT_EQ(Bodies(), 2u);
+}
+
+TEST_F(HubletActReport, ViewingIsReportedEvery300TicksAndWhenItStops) {
+  FakePlayer player;
+  player.flow = 64;
+  Activate();
+  const int32_t start = clock_.NowSeconds();
+  report_->AddPlayReport(Entry(kActViewing, kWindow, &player));
+  player.played = 1;
+  Tick(299);
+  EXPECT_EQ(Sent(kStandard, kReportPath).size(), 1u) << "the 300th tick sent the sign-in record alone";
+  EXPECT_EQ(report_->PendingCount(), 0u);
+  player.played = 300;
+  Tick();
+  EXPECT_EQ(report_->PendingCount(), 2u) << "the next sign-in record and the interim viewing record";
+  clock_.ShiftWallSeconds(20);
+  player.played = 320;
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow));
+  report_->ReportLast(false);
+  const auto records = Sent(kStandard, kReportPath, 2);
+  ASSERT_EQ(Operations(records), (std::vector<std::string>{"login", "login", "view", "view", "login"}));
+  const Json::Value& interim = records[2];
+  EXPECT_EQ(interim["is_finished"].asInt(), 0);
+  EXPECT_EQ(interim["start_time"].asString(), TimeText(start + kOffset));
+  EXPECT_EQ(interim["download_start_time"].asString(), TimeText(start + kOffset)) << "live: the clock time";
+  EXPECT_EQ(interim["download_end_time"].asString(), TimeText(start + kOffset + 300));
+  EXPECT_EQ(interim["flow"].asInt(), 64);
+  const Json::Value& last = records[3];
+  EXPECT_EQ(last["is_finished"].asInt(), 1);
+  EXPECT_EQ(last["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
+  EXPECT_EQ(last["download_end_time"].asString(), TimeText(start + kOffset + 320));
+  EXPECT_EQ(last["device_auto_id"].asInt(), 7);
+  EXPECT_EQ(last["channel_id"].asInt(), 2);
+}
+
+TEST_F(HubletActReport, PlaybackRecordingAndAnUnknownWindow) {
+  FakePlayer player;
+  player.live = 0;
+  player.played = 42;
+  Activate();
+  ActivityEntry playback = Entry(kActViewing, kWindow, &player);
+  playback.mediaTime = 1600000000;  // the record's position
+  report_->AddPlayReport(playback);
+  report_->AddPlayReport(Entry(kActViewing, kWindow + 1, &player));  // a window the player does not know
+  report_->AddRecordReport(Entry(kActRecording, kWindow));
+  const int32_t start = clock_.NowSeconds();
+  clock_.ShiftWallSeconds(30);
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow + 1));
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow));
+  report_->AddRecordReport(Entry(kActRecordingStop, kWindow));
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow + 1));  // gone already
+  report_->ReportLast(false);
+  const auto records = Sent(kStandard, kReportPath);
+  ASSERT_EQ(Operations(records), (std::vector<std::string>{"login", "view_record", "record_video", "login"}));
+  EXPECT_EQ(records[1]["download_start_time"].asString(), TimeText(1600000000)) << "no offset for a record";
+  EXPECT_EQ(records[1]["download_end_time"].asString(), TimeText(1600000042));
+  EXPECT_EQ(records[2]["start_time"].asString(), TimeText(start + kOffset));
+  EXPECT_EQ(records[2]["download_start_time"].asString(), TimeText(start + kOffset));
+  EXPECT_EQ(records[2]["download_end_time"].asString(), TimeText(start + kOffset + 30));
+}
+
+TEST_F(HubletActReport, MinimisingReportsEachViewingOnceAndRestoringStartsItAgain) {
+  FakePlayer player;
+  player.played = 10;
+  Activate();
+  report_->AddPlayReport(Entry(kActViewing, kWindow, &player));
+  report_->AddActReportEx(true);
+  report_->AddActReportEx(true);  // no change: nothing more
+  EXPECT_EQ(report_->PendingCount(), 2u);
+  Tick(400);
+  EXPECT_EQ(report_->PendingCount(), 1u) << "flushed at the 300th tick; the sign-in record of the 301st waits";
+  const size_t sentWhileMinimised = Sent(kStandard, kReportPath).size();
+  EXPECT_EQ(sentWhileMinimised, 2u) << "no interim viewing while minimised";
+  const int32_t restored = clock_.NowSeconds();
+  report_->AddActReportEx(false);
+  clock_.ShiftWallSeconds(7);
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow));
+  report_->ReportLast(false);
+  const auto records = Sent(kStandard, kReportPath, 2);
+  ASSERT_EQ(Operations(records), (std::vector<std::string>{"login", "view", "login", "view", "login"}));
+  EXPECT_EQ(records[1]["is_finished"].asInt(), 0);
+  EXPECT_EQ(records[3]["start_time"].asString(), TimeText(restored + kOffset)) << "a new start time";
+}
+
+TEST_F(HubletActReport, TheSecondEndpointGetsEachViewingPeriodOfTheCompany) {
+  FakePlayer player;
+  player.played = 10;
+  Activate();
+  report_->SetQuellinFlag(true);
+  const int32_t start = clock_.NowSeconds();
+  report_->AddPlayReport(Entry(kActViewing, kWindow, &player));
+  report_->AddPlayReport(Entry(kActViewing, kWindow + 2, &player));
+  clock_.ShiftWallSeconds(60);
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow + 2));
+  EXPECT_EQ(Bodies(kMarking, kSecondPath), 0u) << "a viewing is still open";
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow));
+  auto periods = Sent(kMarking, kSecondPath);
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0]["operation"].asString(), "view");
+  EXPECT_EQ(periods[0]["is_finished"].asInt(), 1);
+  EXPECT_EQ(periods[0]["start_time"].asString(), TimeText(start + kOffset));
+  EXPECT_EQ(periods[0]["end_time"].asString(), TimeText(start + 60 + kOffset));
+  // Minimising closes an open period, restoring opens the next one.
+  report_->AddPlayReport(Entry(kActViewing, kWindow, &player));
+  clock_.ShiftWallSeconds(5);
+  report_->AddActReportEx(true);
+  periods = Sent(kMarking, kSecondPath, 2);
+  ASSERT_EQ(periods.size(), 2u);
+  EXPECT_EQ(periods[1]["end_time"].asString(), TimeText(start + 65 + kOffset));
+  report_->AddActReportEx(false);
+  clock_.ShiftWallSeconds(3);
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow));
+  periods = Sent(kMarking, kSecondPath, 3);
+  ASSERT_EQ(periods.size(), 3u);
+  EXPECT_EQ(periods[2]["start_time"].asString(), TimeText(start + 65 + kOffset));
+  EXPECT_EQ(periods[2]["end_time"].asString(), TimeText(start + 68 + kOffset));
+}
+
+struct ClockCase {
+  const char* name;
+  int64_t shiftSeconds;     // the wall clock moves by this after a good reading
+  int64_t thenSeconds;      // and then by this
+  bool acceptedAfterShift;  // a record built right after the shift
+  bool acceptedAtTheEnd;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class HubletActReportClock : public HubletActReport, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(HubletActReportClock, ARecordIsBuiltOnlyWhileTheClockIsTrusted) {
+  const ClockCase& c = GetParam();
+  vexbase::DebugOutputCapture debug;
+  Activate();
+  report_->AddDownloadReport({5, 2, 7, 0, 0, 1, 2});  // a good reading
+  const size_t base = report_->PendingCount();
+  clock_.ShiftWallSeconds(c.shiftSeconds);
+  report_->AddDownloadReport({5, 2, 7, 0, 0, 3, 4});
+  EXPECT_EQ(report_->PendingCount(), base + (c.acceptedAfterShift ? 1 : 0));
+  clock_.ShiftWallSeconds(c.thenSeconds);
+  report_->AddDownloadReport({5, 2, 7, 0, 0, 5, 6});
+  const size_t expected = base + (c.acceptedAfterShift ? 1 : 0) + (c.acceptedAtTheEnd ? 1 : 0);
+  EXPECT_EQ(report_->PendingCount(), expected);
+  size_t errors = 0;
+  for (const std::string& line : debug.Lines()) errors += line == "[CActReport::GetCurrentTime] time err \n";
+  EXPECT_EQ(errors, (c.acceptedAfterShift ? 0u : 1u) + (c.acceptedAtTheEnd ? 0u : 1u));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, HubletActReportClock,
+    ::testing::Values(ClockCase{"steady", 5, 5, true, true},
+                      ClockCase{"set_back_a_minute", -60, 30, false, false},
+                      ClockCase{"set_back_then_past_the_last_reading", -60, 61, false, true},
+                      ClockCase{"ahead_just_under_100_hours", 359999, 0, true, true},
+                      ClockCase{"ahead_100_hours_stays_wrong", 360000, 3600, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HubletActReport, ReportsTheServiceRefusedGoWithTheNextBatch) {
+  Activate();
+  for (int i = 0; i < 9; ++i) report_->AddDownloadReport({5, 2, 7, 0, 0, 1000 + i, 2000 + i});
+  sim_->InjectFault(cloudsim::RouteKey{kStandard, "POST", kReportPath}, cloudsim::Fault::Refuse());
+  Tick();
+  EXPECT_EQ(report_->PendingCount(), 0u) << "handed to the web-API client";
+  sim_->ClearScripts();
+  report_->ReportLast(false);
+  // The final report may go out before the refused attempt has ended; a
+  // later report then carries the refused ones.
+  std::vector<Json::Value> records;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    records.clear();
+    for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kStandard, kReportPath)) {
+      Json::Value list;
+      Json::Reader().parse(entry.request.Value("data"), list);
+      for (const Json::Value& record : list) records.push_back(record);
+    }
+    if (records.size() >= 11) return true;
+    const std::vector<SdkActReportItem> none;
+    Sdk_Report_Act(&none);
+    return false;
+  })) << records.size();
+  EXPECT_EQ(records.size(), 11u) << "the refused batch and the final record, each once";
+  EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const Json::Value& r) { return r["operation"] == "download"; }), 9);
+}
+
+TEST_F(HubletActReport, GbSessionsAreKeptAliveEvery30TicksAndAskedForLossEvery10WithAWarning) {
+  Activate();
+  report_->UpdateGbSession(Session(kWindow, "dev-a", 0));
+  report_->UpdateGbSession(Session(1, "dev-a", 0));  // a download of the same device
+  report_->UpdateGbSession(Session(kWindow, "dev-a", 0));  // replaces, not appended
+  ASSERT_EQ(report_->GbSessions().size(), 2u);
+  report_->SetGbSessionWarning(Session(1, "dev-a", 5));
+  report_->SetGbSessionWarning(Session(1, "dev-b", 9));  // no such session
+  Tick(60);
+  EXPECT_EQ(gb_.Count("heart", kWindow), 2u);
+  EXPECT_EQ(gb_.Count("heart", 1), 2u);
+  EXPECT_EQ(gb_.Count("loss", kWindow), 0u) << "no warning, no loss-rate query";
+  EXPECT_EQ(gb_.Count("loss", 1), 6u);
+  report_->CloseGbSession("dev-a", true);
+  report_->CloseGbSession("dev-a", true);  // none left: nothing sent
+  const auto calls = gb_.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].what, "heart");
+  EXPECT_EQ(calls[calls.size() - 2].key, 0) << "the closing heartbeat lets the stream go";
+  EXPECT_EQ(calls.back().what, "close");
+  ASSERT_EQ(report_->GbSessions().size(), 1u);
+  EXPECT_EQ(report_->GbSessions()[0].hPlayWnd, kWindow) << "the play session stays";
+  report_->CloseGbSessionByHandle(kWindow);
+  EXPECT_TRUE(report_->GbSessions().empty());
+  EXPECT_EQ(gb_.Count("close", 0), 2u);
+}
+
+}  // namespace
