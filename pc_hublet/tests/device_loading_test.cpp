@@ -54,6 +54,18 @@ TEST_F(HubletDeviceLoading, PagesAreLoadedFourAtATimeUntilTheFirstEmptyPage) {
   cloudsim::Options options;
   options.flashPageRows = 2;  // nine channels: pages 1-5 carry rows, page 6 is empty
   StartSignedIn(options);
+  // As the client does: each import notice takes the new channels at once,
+  // from inside the notification (the worker holds no lock meanwhile).
+  std::vector<SdkChannelInfo> taken;
+  relay_->onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_HUB_CHANNEL_LIST_READY) {
+      std::vector<SdkChannelInfo> fresh;
+      bool more = true;
+      Device()->GetChannelList(&fresh, &more, false);
+      taken.insert(taken.end(), fresh.begin(), fresh.end());
+    }
+    return 0;
+  };
   LoadAndWait();
 
   const std::vector<int> pages = PagesAsked(Sim());
@@ -67,7 +79,8 @@ TEST_F(HubletDeviceLoading, PagesAreLoadedFourAtATimeUntilTheFirstEmptyPage) {
   EXPECT_EQ(Device()->Worker().QueuedJobs(), 0u) << "jobs left for a worker that stopped";
   EXPECT_TRUE(CStoreRegistry::GetInstance()->HasEndedFetch());
 
-  const std::vector<SdkChannelInfo> channels = HandedOut();
+  relay_->onMessage = nullptr;
+  const std::vector<SdkChannelInfo> channels = taken;
   ASSERT_EQ(channels.size(), kSmallWorldChannels);
   for (const SdkChannelInfo& c : channels) {
     const std::string key = std::to_string(c.nDeviceAutoId) + "#" + std::to_string(c.nPropertyId) + "@" +

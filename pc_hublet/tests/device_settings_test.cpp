@@ -164,6 +164,9 @@ TEST_F(HubletDeviceSettings, AnAnswerNobodyWaitsForIsIgnored) {
 TEST_F(HubletDeviceSettings, ReadsLeftOverNineSecondsAreDropped) {
   vexbase::ManualClock clock;
   vexbase::SetClock(&clock);
+  struct Restore {
+    ~Restore() { vexbase::SetClock(nullptr); }
+  } restore;
   Device()->GetDeviceSetting(ViewOf(1), false);
   EXPECT_EQ(Device()->SettingsCache().PendingCount(), 5u);
   clock.AdvanceMs(10000);
@@ -174,7 +177,6 @@ TEST_F(HubletDeviceSettings, ReadsLeftOverNineSecondsAreDropped) {
   AnswerRead(RecordOf(37, 1));
   ASSERT_EQ(settings_.size(), 1u);
   EXPECT_TRUE(IsSettingKindComplete(settings_[0].view));
-  vexbase::SetClock(nullptr);
 }
 
 TEST_F(HubletDeviceSettings, StreamProtocolReadsCarryTheChannelsDeviceId) {
