@@ -10,6 +10,7 @@ class NullNetletLink final : public INetletLink {
  public:
   int Net_SetNotify(HubNotifyCallback) override { return 0; }
   void Net_Free() override {}
+  int Net_SetUserDirPath(const char*, int) override { return 0; }
 };
 
 NullNetletLink g_nullLink;

@@ -32,6 +32,10 @@ class RecordingNetlet final : public INetletLink {
     return 0;
   }
   void Net_Free() override { Journal().push_back("Net_Free"); }
+  int Net_SetUserDirPath(const char* folder, int) override {
+    Journal().push_back(std::string("Net_SetUserDirPath(") + folder + ")");
+    return 0;
+  }
 };
 
 class RecordingActReport final : public IActReportLink {

@@ -10,6 +10,7 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "folders.h"
+#include "hublet/netlet_link.h"
 #include "login_fixture.h"
 #include "modules/data_cache.h"
 #include "modules/hublet_user_info.h"
@@ -40,6 +41,18 @@ void ReportRights(int32_t code, const std::vector<int>& rights) {
   OnHubNotify(SDKMSG_GET_ALL_MODULE_END, nullptr, nullptr, 0, 0);
 }
 
+// The record client's side of a login: the user folder it is given.
+class FolderNetlet final : public INetletLink {
+ public:
+  int Net_SetNotify(HubNotifyCallback) override { return 0; }
+  void Net_Free() override {}
+  int Net_SetUserDirPath(const char* folder, int flag) override {
+    folders.push_back(std::string(folder) + "#" + std::to_string(flag));
+    return 0;
+  }
+  std::vector<std::string> folders;
+};
+
 class HubletLoginChain : public HostFixture {
  protected:
   void SetUp() override {
@@ -52,6 +65,7 @@ class HubletLoginChain : public HostFixture {
   void TearDown() override {
     HostFixture::TearDown();
     SetOsNameProvider(nullptr);
+    SetNetletLink(nullptr);
   }
 
   // Every log file's text once one holds `expected`.
@@ -66,9 +80,12 @@ class HubletLoginChain : public HostFixture {
     });
     return text;
   }
+
+  FolderNetlet netlet_;
 };
 
 TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
+  SetNetletLink(&netlet_);
   // The server's clock an hour ahead of ours.
   const int64_t serverSeconds = vexbase::Clock().WallTimeMs() / 1000 + 3600;
   sim_->Script(cloudsim::RouteKey{cloudsim::kStatsService, "GET", "/act/get_server_time"},
@@ -90,6 +107,7 @@ TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
   ASSERT_TRUE(hubtest::PumpUntil([&] { return login().ServerClockOffset() != 0; }));
   EXPECT_NEAR(static_cast<double>(login().ServerClockOffset()), 3600.0, 5.0);
   EXPECT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
+  EXPECT_EQ(netlet_.folders, (std::vector<std::string>{vexbase::DataFolder() + "Users/13800000001/#0"}));
 }
 
 TEST_F(HubletLoginChain, AWrongPasswordReachesTheRelayAsLoginFailed) {

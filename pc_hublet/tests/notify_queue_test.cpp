@@ -99,6 +99,7 @@ class CapturingNetlet final : public INetletLink {
     return 0;
   }
   void Net_Free() override {}
+  int Net_SetUserDirPath(const char*, int) override { return 0; }
   HubNotifyCallback callback = nullptr;
 };
 

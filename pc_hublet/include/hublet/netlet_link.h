@@ -16,6 +16,8 @@ class HUBLET_API INetletLink {
   virtual int Net_SetNotify(HubNotifyCallback callback) = 0;
   // Closes the client's server sessions.
   virtual void Net_Free() = 0;
+  // The signed-in user's folder (download list and its side files); 0.
+  virtual int Net_SetUserDirPath(const char* folder, int flag) = 0;
 };
 
 // The link in force; the null link unless one was installed.

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "folders.h"
+#include "hublet/netlet_link.h"
 #include "hublet/wm_hub_ids.h"
 #include "hublet_manager.h"
 #include "module_set.h"
@@ -239,6 +240,7 @@ void CLogin::OnRightsKnown() {
   m_isLogin = 1;
   const std::string userFolder = GetUserFolder();
   Sdk_SetUserDirPath(userFolder.c_str());
+  NetletLink().Net_SetUserDirPath(userFolder.c_str(), 0);
   if (HubletQzSdk* player = CModuleSet::Existing()->GetQzSdk()) player->Init();
   NotifyClient(WM_HUB_LOGIN_SUCCESS, 0, 0);
   Sdk_Get_ServerTimer_Request();
