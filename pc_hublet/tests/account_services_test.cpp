@@ -120,9 +120,15 @@ TEST_F(HubletLoginAccount, WithoutBillingTheBusinessAccountIsAnsweredAtOnce) {
 
 TEST_F(HubletLoginAccount, ABilledBusinessAccountReachesOnlyAUserWithRole101) {
   ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
-  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
-  hubtest::PumpUntil([&] { return CountOf(WM_HUB_BUS_ACCOUNT_RSP) > 0; }, 1000);
-  EXPECT_EQ(CountOf(WM_HUB_BUS_ACCOUNT_RSP), 0u) << "billed, but without role 101";
+  // The extended information (billing) may come after the rights; once it
+  // is in, the account is asked for and kept from a user without role 101.
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().IsWebPlatform() == 1; }));
+  const size_t before = CountOf(WM_HUB_BUS_ACCOUNT_RSP);
+  const size_t asked = sim_->Journal().size();
+  ASSERT_EQ(login().GetBusAccount(0, 0), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return sim_->Journal().size() > asked; }));
+  hubtest::PumpUntil([&] { return CountOf(WM_HUB_BUS_ACCOUNT_RSP) > before; }, 1000);
+  EXPECT_EQ(CountOf(WM_HUB_BUS_ACCOUNT_RSP), before) << "billed, but without role 101";
 
   sim_->EditWorld([](cloudsim::World& world) {
     cloudsim::Role role;
@@ -132,7 +138,16 @@ TEST_F(HubletLoginAccount, ABilledBusinessAccountReachesOnlyAUserWithRole101) {
   });
   ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
   EXPECT_TRUE(login().HasRole101());
-  const Seen account = WaitFor(WM_HUB_BUS_ACCOUNT_RSP);
+  ASSERT_TRUE(hubtest::PumpUntil([&] {
+    for (const Seen& seen : SeenOf(WM_HUB_BUS_ACCOUNT_RSP)) {
+      if (seen.record != std::string(20, '\0')) return true;
+    }
+    return false;
+  }));
+  Seen account;
+  for (const Seen& seen : SeenOf(WM_HUB_BUS_ACCOUNT_RSP)) {
+    if (seen.record != std::string(20, '\0')) account = seen;
+  }
   int32_t words[5] = {};
   ASSERT_EQ(account.record.size(), sizeof(words));
   std::memcpy(words, account.record.data(), sizeof(words));

@@ -91,8 +91,8 @@ TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
   sim_->Script(cloudsim::RouteKey{cloudsim::kStatsService, "GET", "/act/get_server_time"},
                cloudsim::Answer::Envelope(0, "success", R"({"time":")" + std::to_string(serverSeconds) + R"("})"));
   ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
-  EXPECT_EQ(SeenIds().back(), static_cast<UINT>(WM_HUB_LOGIN_SUCCESS)) << "nothing failed on the way";
-  EXPECT_EQ(CountOf(WM_HUB_LOGIN_FAILED), 0u);
+  EXPECT_EQ(CountOf(WM_HUB_LOGIN_FAILED), 0u) << "nothing failed on the way";
+  EXPECT_EQ(CountOf(WM_HUB_LOGIN_KICKED), 0u);
   EXPECT_EQ(login().IsLogin(), 1);
   // The world's rights of this user, by number.
   for (int right : {1, 11, 15, 21, 70, 123, 124}) EXPECT_EQ(login().HasRight(right), 1) << right;

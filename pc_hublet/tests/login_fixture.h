@@ -100,11 +100,6 @@ class HostFixture : public ::testing::Test {
     return out;
   }
   size_t CountOf(UINT msg) { return SeenOf(msg).size(); }
-  std::vector<UINT> SeenIds() {
-    std::vector<UINT> ids;
-    for (const Seen& seen : seen_) ids.push_back(seen.msg);
-    return ids;
-  }
 
   // Pumps the GUI thread until the `nth` notification `msg` arrived.
   Seen WaitFor(UINT msg, size_t nth = 1, int timeoutMs = 8000) {
