@@ -3,6 +3,7 @@
 #include <apigate/apigate.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -21,7 +22,6 @@ constexpr int32_t kOperationRecording = 6;
 constexpr int32_t kDownloadFinished = 5;
 constexpr int32_t kDownloadSessionKey = 1;
 constexpr uint32_t kTickMs = 1000;
-constexpr uint32_t kWaitSliceMs = 50;
 constexpr int32_t kKeepAliveTicks = 30;
 constexpr int32_t kLossRateTicks = 10;
 
@@ -104,7 +104,7 @@ void CActReport::ReportLast(bool start) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (tickCounter_ == kStopMark) return;
     tickCounter_ = 0;
-    wake_ = true;
+    Signal(true);
     return;
   }
   {
@@ -152,13 +152,16 @@ void CActReport::Flush() {
   pending_.swap(batch);
 }
 
-// Ticks follow a schedule of one a second on the process clock, slept in
-// short slices so that the wake event or a stop request is seen within one.
+// Ticks follow a schedule of one a second on the process clock. The wait
+// itself is in real time (never a sleep on the process clock, which a test
+// may own and end): the wake event, a stop request or Nudge end it at once.
 void CActReport::WaitForTick() {
   vexbase::IClock& clock = vexbase::Clock();
+  std::unique_lock<std::mutex> hold(waitLock_);
   for (;;) {
     const uint64_t now = clock.MonotonicMs();
-    if (wake_.exchange(false) || IsStopping()) {
+    if (wake_ || IsStopping()) {
+      wake_ = false;
       nextTickMs_ = now + kTickMs;
       return;
     }
@@ -168,8 +171,25 @@ void CActReport::WaitForTick() {
       if (nextTickMs_ <= now) nextTickMs_ = now + kTickMs;
       return;
     }
-    clock.SleepMs(static_cast<uint32_t>(std::min<uint64_t>(kWaitSliceMs, nextTickMs_ - now)));
+    const uint64_t remaining = std::min<uint64_t>(nextTickMs_ - now, kTickMs);
+    waitSignal_.wait_for(hold, std::chrono::milliseconds(remaining));
   }
+}
+
+void CActReport::Signal(bool wake) {
+  {
+    std::lock_guard<std::mutex> hold(waitLock_);
+    if (wake) wake_ = true;
+  }
+  waitSignal_.notify_all();
+}
+
+void CActReport::Nudge() { Signal(false); }
+
+void CActReport::Stop(bool wait) {
+  CThread::Stop(false);
+  Signal(false);
+  if (wait) CThread::Stop(true);
 }
 
 bool CActReport::Run() {

@@ -15,6 +15,7 @@
 #include <apigate/sdk_records.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -91,6 +92,11 @@ class CActReport final : public CThread {
   void CloseGbSession(const char* deviceId, bool download);
 
   bool Run() override;
+  // Ends a waiting worker's wait at once as well.
+  void Stop(bool wait) override;
+  // Makes a waiting worker read the process clock again now (for a caller
+  // that moved a manual clock).
+  void Nudge();
 
   // Ticks completed so far (tests step the worker with it).
   uint64_t CompletedTicks() const { return completedTicks_.load(); }
@@ -101,6 +107,7 @@ class CActReport final : public CThread {
   // The local clock in seconds, or 0 when it went back or jumped ahead.
   int32_t GetCurrentTime();
   void WaitForTick();
+  void Signal(bool wake);
   void Queue(const SdkActReportItem& record);
   void Flush();
   SdkActReportItem SignInRecord(bool finished, int32_t now) const;
@@ -118,8 +125,10 @@ class CActReport final : public CThread {
 
   std::recursive_mutex lock_;  // entries, sessions, counters
   std::mutex pendingLock_;     // the pending list only
-  std::atomic<bool> wake_{false};
-  uint64_t nextTickMs_;  // worker only
+  std::mutex waitLock_;
+  std::condition_variable waitSignal_;
+  bool wake_ = false;
+  uint64_t nextTickMs_;
   int32_t offset_ = 0;
   int32_t loginTime_ = 0;
   int32_t tickCounter_ = -1;

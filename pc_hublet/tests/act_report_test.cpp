@@ -158,8 +158,6 @@ class HubletActReport : public ::testing::Test {
     if (report_) {
       // The worker may sleep on the manual clock: stop it, then let it see
       // the stop.
-      report_->Stop(false);
-      clock_.AdvanceMs(50);
       report_.reset();
     }
     SetActGbLink(nullptr);
@@ -179,8 +177,6 @@ class HubletActReport : public ::testing::Test {
     report_->SetServerTime(serverLogin_);
     const uint64_t before = report_->CompletedTicks();
     report_->ReportLast(true);
-    // The worker sees the wake event once its current slice (50 ms) ends.
-    clock_.AdvanceMs(50);
     ASSERT_TRUE(vextest::WaitUntil([&] { return report_->CompletedTicks() > before; }));
   }
   // Runs `count` worker ticks of one second each.
@@ -188,6 +184,7 @@ class HubletActReport : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       const uint64_t before = report_->CompletedTicks();
       clock_.AdvanceMs(1000);
+      report_->Nudge();
       ASSERT_TRUE(vextest::WaitUntil([&] { return report_->CompletedTicks() > before; })) << "tick " << i;
     }
   }
@@ -195,7 +192,11 @@ class HubletActReport : public ::testing::Test {
   // bodies arrived.
   std::vector<Json::Value> Sent(int service, const char* path, size_t atLeast = 1) {
     std::vector<Json::Value> records;
-    const bool arrived = vextest::WaitUntil([&] { return sim_->JournalFor(service, path).size() >= atLeast; });
+    // An entry is journaled before it is answered.
+    const bool arrived = vextest::WaitUntil([&] {
+      const auto entries = sim_->JournalFor(service, path);
+      return entries.size() >= atLeast && entries.back().answerStatus != 0;
+    });
     EXPECT_TRUE(arrived) << path;
     for (const cloudsim::JournalEntry& entry : sim_->JournalFor(service, path)) {
       Json::Value list;
@@ -269,8 +270,7 @@ TEST_F(HubletActReport, TenPendingRecordsGoAtTheNextTickAndTheFinalReportAtOnce)
   EXPECT_EQ(records[11]["operation"].asString(), "login");
   EXPECT_EQ(records[11]["is_finished"].asInt(), 1);
   EXPECT_EQ(records[11]["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
-  // The worker ends at its next look at the clock; later events stay queued.
-  clock_.AdvanceMs(50);
+  // The worker ends; later events stay queued.
   ASSERT_TRUE(vextest::WaitUntil([&] { return report_->RunState() == -1; }));
   report_->AddDownloadReport({5, 2, 7, 0, 0, 1, 2});
   EXPECT_EQ(report_->PendingCount(), 1u);
