@@ -118,6 +118,8 @@ void RtmpPeer::SetScripts(std::vector<RtmpScript> scripts) {
 
 void RtmpPeer::EndSilences() { ++silenceGeneration_; }
 
+void RtmpPeer::RefuseFrom(size_t connection) { refuseFrom_ = connection; }
+
 std::vector<RtmpPlay> RtmpPeer::Plays() {
   std::lock_guard<std::mutex> lock(mutex_);
   return plays_;
@@ -144,7 +146,7 @@ void RtmpPeer::Serve() {
 }
 
 void RtmpPeer::Session(int client, size_t index) {
-  if (Handshake(client) && AnswerCommands(client, index)) PlayScript(client, index);
+  if (index < refuseFrom_.load() && Handshake(client) && AnswerCommands(client, index)) PlayScript(client, index);
   ::shutdown(client, SHUT_RDWR);
   ::close(client);
   Update(index, [](RtmpPlay& play) { play.closed = true; });

@@ -7,6 +7,7 @@
 // makes the faults a real server does not: repeated or changed sequence
 // headers, tags of other codecs, broken tags, silence.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -59,6 +60,9 @@ class RtmpPeer {
   void SetScripts(std::vector<RtmpScript> scripts);
   // Ends every silence that sessions wait in now.
   void EndSilences();
+  // Connection n and every later one is closed at once, before the
+  // handshake, as by a server that is going down.
+  void RefuseFrom(size_t connection);
 
   // Every connection so far, in order.
   std::vector<RtmpPlay> Plays();
@@ -82,6 +86,7 @@ class RtmpPeer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<uint64_t> silenceGeneration_{0};
+  std::atomic<size_t> refuseFrom_{SIZE_MAX};
   std::thread acceptor_;
   std::mutex mutex_;
   std::vector<std::thread> sessions_;

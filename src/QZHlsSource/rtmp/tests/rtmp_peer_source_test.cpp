@@ -283,6 +283,26 @@ TEST_F(RtmpSourcePeer, AServerThatClosesMidStreamIsPlayedAgainAndThePlayerLivesO
   EXPECT_TRUE(callback.Statuses().empty());
 }
 
+TEST_F(RtmpSourcePeer, AfterAReconnectTwoMoreAttemptsAreMadeBeforeTheLocationIsReported) {
+  peer.RefuseFrom(1);
+  Open({{AvcHeader(kRecordA), Key(0), Inter(40), Video(80, {0x22, 0x01, 0, 0, 0})}});
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !callback.Statuses().empty(); }));
+  EXPECT_EQ(callback.Statuses(), (std::vector<std::string>{"2:can't open url\n"}));
+  EXPECT_EQ(peer.Connections(), 3u) << "the played one and two attempts";
+}
+
+TEST_F(RtmpSourcePeer, AMediaSourceFromWithoutARecordLeavesItPlaying) {
+  Open({{AvcHeader(kRecordA), Key(0), Inter(40), RtmpStep::Silence(), Inter(80)}});
+  QZMediaSample sample{};
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(Next(QZ_TRACK_VIDEO, sample));
+  EXPECT_EQ(source->setParam(VMS_PID_MEDIA_SOURCE_FROM, nullptr), static_cast<int32_t>(0x80000004));
+  peer.EndSilences();
+  ASSERT_TRUE(Next(QZ_TRACK_VIDEO, sample));
+  EXPECT_EQ(sample.timestamp, 80u);
+  EXPECT_EQ(sample.avSeq, 3u);
+  EXPECT_EQ(peer.Connections(), 1u);
+}
+
 // Silence on a manual clock: each read waits out its receive time-out only
 // when the test moves the clock.
 class RtmpSourcePeerSilence : public RtmpSourcePeer {
