@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ui_driver.h"
 #include "vexor/directui/control_wnd.h"
@@ -97,6 +98,15 @@ class X11Test : public UiTest {
     windows_.push_back(window->GetHWND());
     Pump();
     return window;
+  }
+  // The X children of a window as the server has them now.
+  std::vector<Window> ChildrenOf(Window xid) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> out;
+    if (XQueryTree(peer_, xid, &root, &parent, &children, &count)) out.assign(children, children + count);
+    if (children) XFree(children);
+    return out;
   }
   // Runs what the server sent until the condition holds.
   template <typename Condition>
@@ -212,15 +222,19 @@ TEST_F(X11Test, ChildWindowsAreXChildrenAndADetachedOneMovesToTheRoot) {
   };
   const Window cellX = vexwin32x11::XWindowOf(cell->GetHWND());
   ASSERT_NE(cellX, 0u);
-  EXPECT_EQ(parentOf(cellX), vexwin32x11::XWindowOf(page->GetHWND()));
+  const Window pageX = vexwin32x11::XWindowOf(page->GetHWND());
+  // The back end's connection only flushes its changes; this one sees them
+  // once the server has served them.
+  EXPECT_TRUE(vextest::WaitUntil([&] { return parentOf(cellX) == pageX; }));
   ASSERT_TRUE(cell->DetachToMonitor(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST)));
-  EXPECT_EQ(parentOf(cellX), DefaultRootWindow(peer_));
   XWindowAttributes attributes{};
-  XGetWindowAttributes(peer_, cellX, &attributes);
-  EXPECT_EQ(attributes.width, 1280);
+  EXPECT_TRUE(vextest::WaitUntil([&] {
+    XGetWindowAttributes(peer_, cellX, &attributes);
+    return parentOf(cellX) == DefaultRootWindow(peer_) && attributes.width == 1280;
+  }));
   EXPECT_EQ(attributes.height, 1024);
   ASSERT_TRUE(cell->Reattach());
-  EXPECT_EQ(parentOf(cellX), vexwin32x11::XWindowOf(page->GetHWND()));
+  EXPECT_TRUE(vextest::WaitUntil([&] { return parentOf(cellX) == pageX; }));
 }
 
 TEST_F(X11Test, AWindowOfAnotherConnectionIsFoundByItsHandleAndReparented) {
@@ -240,21 +254,19 @@ TEST_F(X11Test, AWindowOfAnotherConnectionIsFoundByItsHandleAndReparented) {
   state.style = WS_CHILD;
   other->WindowChanged(foreign, state);
   const Window pageX = vexwin32x11::XWindowOf(page->GetHWND());
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  ASSERT_TRUE(XQueryTree(peer_, pageX, &root, &parent, &children, &count));
-  ASSERT_EQ(count, 1u) << "the other connection's window is now the page's X child";
+  // The other connection's requests were only flushed: the server may serve
+  // this connection first, so wait until it shows them.
+  std::vector<Window> children;
+  ASSERT_TRUE(vextest::WaitUntil([&] { return (children = ChildrenOf(pageX)).size() == 1; }))
+      << "the other connection's window is now the page's X child";
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(peer_, children[0], DefaultRootWindow(peer_), 0, 0, &x, &y, &child);
-  XFree(children);
   EXPECT_EQ(x, 60);
   EXPECT_EQ(y, 80);
   other->WindowDestroyed(foreign);
   other.reset();
-  XQueryTree(peer_, pageX, &root, &parent, &children, &count);
-  if (children) XFree(children);
-  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return ChildrenOf(pageX).empty(); }));
 }
 
 }  // namespace
