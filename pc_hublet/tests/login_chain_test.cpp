@@ -9,6 +9,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 
+#include "act_report_link.h"
 #include "folders.h"
 #include "hublet/netlet_link.h"
 #include "login_fixture.h"
@@ -41,6 +42,13 @@ void ReportRights(int32_t code, const std::vector<int>& rights) {
   OnHubNotify(SDKMSG_GET_ALL_MODULE_END, nullptr, nullptr, 0, 0);
 }
 
+// What the login module tells the activity reporter.
+class ReportLink final : public IActReportLink {
+ public:
+  void ReportLast(bool start) override { calls.push_back(start ? "start" : "last"); }
+  std::vector<std::string> calls;
+};
+
 // The record client's side of a login: the user folder it is given.
 class FolderNetlet final : public INetletLink {
  public:
@@ -66,6 +74,7 @@ class HubletLoginChain : public HostFixture {
     HostFixture::TearDown();
     SetOsNameProvider(nullptr);
     SetNetletLink(nullptr);
+    SetActReportLink(nullptr);
   }
 
   // Every log file's text once one holds `expected`.
@@ -82,14 +91,12 @@ class HubletLoginChain : public HostFixture {
   }
 
   FolderNetlet netlet_;
+  ReportLink reports_;
 };
 
 TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
   SetNetletLink(&netlet_);
-  // The server's clock an hour ahead of ours.
-  const int64_t serverSeconds = vexbase::Clock().WallTimeMs() / 1000 + 3600;
-  sim_->Script(cloudsim::RouteKey{cloudsim::kStatsService, "GET", "/act/get_server_time"},
-               cloudsim::Answer::Envelope(0, "success", R"({"time":")" + std::to_string(serverSeconds) + R"("})"));
+  SetActReportLink(&reports_);
   ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
   EXPECT_EQ(CountOf(WM_HUB_LOGIN_FAILED), 0u) << "nothing failed on the way";
   EXPECT_EQ(CountOf(WM_HUB_LOGIN_KICKED), 0u);
@@ -104,10 +111,15 @@ TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
     return std::find(paths.begin(), paths.end(), path) - paths.begin();
   };
   EXPECT_LT(position("/access/login"), position("/user/userinfor"));
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().ServerClockOffset() != 0; }));
-  EXPECT_NEAR(static_cast<double>(login().ServerClockOffset()), 3600.0, 5.0);
+  // The server time starts the activity reports; the logout ends them.
+  ASSERT_TRUE(WaitForRequests(cloudsim::kStatsService, "/act/get_server_time", 1));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return !reports_.calls.empty(); }));
+  EXPECT_EQ(reports_.calls, std::vector<std::string>{"start"});
   EXPECT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
   EXPECT_EQ(netlet_.folders, (std::vector<std::string>{vexbase::DataFolder() + "Users/13800000001/#0"}));
+  ASSERT_EQ(login().Logout(), 0);
+  WaitFor(WM_HUB_LOGOUT_SUCCESS);
+  EXPECT_EQ(reports_.calls, (std::vector<std::string>{"start", "last"}));
 }
 
 TEST_F(HubletLoginChain, AWrongPasswordReachesTheRelayAsLoginFailed) {

@@ -5,13 +5,14 @@
 #include <apigate/apigate.h>
 #include <apigate/result_ids.h>
 #include <apigate/widget_api.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "act_report.h"
+#include "act_report_link.h"
 #include "folders.h"
 #include "hublet/netlet_link.h"
 #include "hublet/wm_hub_ids.h"
@@ -298,6 +299,7 @@ int CLogin::OnLoginActiveRsp(void* data, void*) {
 }
 
 int CLogin::Logout() {
+  ActReportLink().ReportLast(false);
   LOGIN_LOG(Info, "[Logout]");
   return Sdk_Logout();
 }
@@ -323,9 +325,12 @@ int CLogin::OnGetServerTimerRsp(void* data, void*) {
     LOGIN_LOG(Error, "[OnGetServerTimerRsp] get server time failed; code=%d, msg=%.132s", result->nCode,
               result->achReserved);
   }
-  const int64_t serverSeconds = result->nExtra;
-  const int64_t localSeconds = vexbase::Clock().WallTimeMs() / 1000;
-  if (serverSeconds > 0) m_serverOffset = serverSeconds - localSeconds;
+  // The reporter keeps the offset of the service's clock (an answer
+  // without a time keeps the last one) and starts reporting.
+  CActReport* reporter = CActReport::GetInstance();
+  reporter->SetServerTime(result->nExtra);
+  ActReportLink().ReportLast(true);
+  reporter->SetQuellinFlag(GetCompanyKind() == 1);
   return 0;
 }
 

@@ -93,9 +93,6 @@ class CLogin final : public HubletLogin {
   // What the play reports of this session carry (set by the user
   // information answer).
   const ReportInfo& GetReportInfo() const { return m_reportInfo; }
-  // Seconds to add to the local clock to read the service's (0 until the
-  // server time arrived).
-  int64_t ServerClockOffset() const { return m_serverOffset; }
   size_t RightCount() const { return m_rights.size(); }
 
  private:
@@ -166,6 +163,5 @@ class CLogin final : public HubletLogin {
   // web-API client.
   std::string m_pendingPassword;
   ReportInfo m_reportInfo;
-  int64_t m_serverOffset = 0;
   UserConfig m_userConfig;
 };
