@@ -30,8 +30,10 @@ std::string FirstAdapterAddress() {
 }  // namespace
 
 std::string ActAdapterAddress() {
-  static std::mutex lock;
-  static std::string kept;
+  // Never destroyed: the reporter's worker may still ask while the process
+  // ends.
+  static std::mutex& lock = *new std::mutex;
+  static std::string& kept = *new std::string;
   std::lock_guard<std::mutex> hold(lock);
   if (kept.empty()) kept = FirstAdapterAddress();
   return kept;
