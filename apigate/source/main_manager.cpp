@@ -21,22 +21,17 @@ constexpr unsigned kMaxWaitingTasks = 40;
 // Commands of which several requests may wait at the same time.
 constexpr int kReplacementExempt[] = {1930, 1932, 1937, 1938, 2066};
 
-// The pending messages live beside the manager, process-wide.
+// The pending messages live beside the manager, process-wide. Neither the
+// list nor its lock is ever destroyed: a pool worker may still take a
+// message while the process ends without Sdk_Free, and messages left then
+// stay reachable from the list.
 std::mutex& RequestLock() {
-  static std::mutex lock;
+  static std::mutex& lock = *new std::mutex;
   return lock;
 }
-// Messages still waiting when the library is unloaded release their
-// blocks with the list.
-struct PendingList {
-  std::vector<SdkRequest> requests;
-  ~PendingList() {
-    for (SdkRequest& request : requests) ReleaseRequestBlocks(request);
-  }
-};
 std::vector<SdkRequest>& PendingRequests() {
-  static PendingList pending;
-  return pending.requests;
+  static std::vector<SdkRequest>& pending = *new std::vector<SdkRequest>;
+  return pending;
 }
 
 std::atomic<CMainManager*> g_instance{nullptr};
