@@ -1,7 +1,10 @@
 #include "device_group_steps.h"
 
+#include <json/json.h>
+
 #include <cstring>
 
+#include "answer_reader.h"
 #include "param_block.h"
 #include "web_log.h"
 
@@ -22,6 +25,20 @@ bool SendGroupRequest(const Send& send, std::string& answer) {
   call.logRequest = false;
   call.failureLine = send.logFailure ? SendFailureLine::Timeout : SendFailureLine::None;
   return SendRequest(call, answer);
+}
+
+void RunGroupDelete(CDeviceGroupInterface& self, const Send& send, const char* parserTag, int msgId, int32_t groupId) {
+  std::string answer;
+  SdkResult result{};
+  if (!SendGroupRequest(send, answer)) {
+    MarkTransportFailure(result);
+    result.nExtra = groupId;
+  } else {
+    Json::Value root;
+    ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
+    if (result.nCode != kSdkCodeUnparsableAnswer) result.nExtra = groupId;
+  }
+  NotifyResult(self, msgId, result);
 }
 
 int32_t BlockInt(const void* block, int32_t fallback) {

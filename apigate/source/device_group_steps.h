@@ -36,6 +36,11 @@ inline void NotifyResult(CDeviceGroupInterface& self, int msgId, SdkResult& resu
   self.Notify(msgId, &result, nullptr, sizeof(result), 0);
 }
 
+// Sends the delete of group `groupId` and reports the service's code; nExtra
+// carries the id unless the answer could not be read, so the host removes
+// the group of this id once the service agreed.
+void RunGroupDelete(CDeviceGroupInterface& self, const Send& send, const char* parserTag, int msgId, int32_t groupId);
+
 // Reports code 1 for a request whose block could not be read.
 inline void NotifyNotSent(CDeviceGroupInterface& self, int msgId) {
   SdkResult result{};

@@ -149,19 +149,10 @@ void OnUpdateCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) 
 
 void OnDeleteCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) {
   const int32_t groupId = BlockInt(param1);
-  const groupsteps::Send send = Request(
-      "[OnDeleteCustomChannelReq]", groupsteps::GroupUrl("/device/channel_custom_delete").Key("group_id", groupId));
-  std::string answer;
-  SdkResult result{};
-  if (!groupsteps::SendGroupRequest(send, answer)) {
-    MarkTransportFailure(result);
-    result.nExtra = groupId;
-  } else {
-    Json::Value root;
-    ReadAnswer("[ParseDeleteCustomChannelResponse]", answer, result, root, ServiceErrorLine::Comma);
-    if (result.nCode != kSdkCodeUnparsableAnswer) result.nExtra = groupId;
-  }
-  NotifyResult(self, SDKMSG_DELETE_CUSTOM_CHANNEL, result);
+  groupsteps::RunGroupDelete(
+      self,
+      Request("[OnDeleteCustomChannelReq]", groupsteps::GroupUrl("/device/channel_custom_delete").Key("group_id", groupId)),
+      "[ParseDeleteCustomChannelResponse]", SDKMSG_DELETE_CUSTOM_CHANNEL, groupId);
 }
 
 void OnGetCustomChannelReq(CDeviceGroupInterface& self, void*, void*) {

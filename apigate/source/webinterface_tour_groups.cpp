@@ -143,18 +143,7 @@ void OnDeletePollGroupReq(CDeviceGroupInterface& self, void* param1, void*) {
   groupsteps::Send send;
   send.tag = "[OnDeletePollGroupReq]";
   send.url = groupsteps::GroupUrl("/Round/del_group").Key("group_id", groupId).Text();
-  std::string answer;
-  SdkResult result{};
-  if (!groupsteps::SendGroupRequest(send, answer)) {
-    MarkTransportFailure(result);
-    result.nExtra = groupId;
-  } else {
-    Json::Value root;
-    ReadAnswer("[ParseDeletePollGroupResponse]", answer, result, root, ServiceErrorLine::Comma);
-    // The host removes the group of this id once the service agreed.
-    if (result.nCode != kSdkCodeUnparsableAnswer) result.nExtra = groupId;
-  }
-  NotifyResult(self, SDKMSG_DELETE_POLL_GROUP, result);
+  groupsteps::RunGroupDelete(self, send, "[ParseDeletePollGroupResponse]", SDKMSG_DELETE_POLL_GROUP, groupId);
 }
 
 void OnSharePollGroupReq(CDeviceGroupInterface& self, void* param1, void* param2) {

@@ -51,22 +51,30 @@ void ReadFunctionList(SdkDeviceFunctionInfo& info) {
   }
 }
 
+// True for an answer whose service code is 0; otherwise false with the
+// result's code set: 2 for an answer that is no JSON object, else the
+// service's code as this library reports it.
+bool ReadSuccessAnswer(const char* tag, const std::string& answer, SdkResult& result, Json::Value& root) {
+  if (!ParseWidgetAnswer(tag, answer, root)) {
+    result.nCode = kSdkCodeUnparsableAnswer;
+    return false;
+  }
+  const int32_t serviceCode = AnswerServiceCode(root);
+  if (serviceCode != 0) {
+    WEB_LOG_ERROR("%s code=%d,respond error", tag, serviceCode);
+    result.nCode = ServerCodeToSdkCode(serviceCode);
+    return false;
+  }
+  return true;
+}
+
 void ParseDeviceFunctionResponse(const std::string& answer, int32_t channelId, SdkResult& result,
                                  SdkDeviceFunctionInfo& info) {
   static constexpr char kTag[] = "[ParseDeviceFunctionResponse]";
   std::memset(&info, 0, sizeof(info));
   result.nExtra = channelId;
   Json::Value root;
-  if (!ParseWidgetAnswer(kTag, answer, root)) {
-    result.nCode = kSdkCodeUnparsableAnswer;
-    return;
-  }
-  const int32_t serviceCode = AnswerServiceCode(root);
-  if (serviceCode != 0) {
-    WEB_LOG_ERROR("%s code=%d,respond error", kTag, serviceCode);
-    result.nCode = ServerCodeToSdkCode(serviceCode);
-    return;
-  }
+  if (!ReadSuccessAnswer(kTag, answer, result, root)) return;
   const Json::Value& data = Member(root, "data");
   info.nActiveStatus = TextNumber(Member(data, "active_status"));
   info.nDeviceAutoId = TextNumber(Member(data, "device_auto_id"));
@@ -87,16 +95,7 @@ void ParseQueryDeviceFunctionResponse(const std::string& answer, SdkResult& resu
                                       SdkQueryDeviceFunctionParam& param) {
   static constexpr char kTag[] = "[ParseQueryDeviceFunctionResponse]";
   Json::Value root;
-  if (!ParseWidgetAnswer(kTag, answer, root)) {
-    result.nCode = kSdkCodeUnparsableAnswer;
-    return;
-  }
-  const int32_t serviceCode = AnswerServiceCode(root);
-  if (serviceCode != 0) {
-    WEB_LOG_ERROR("%s code=%d,respond error", kTag, serviceCode);
-    result.nCode = ServerCodeToSdkCode(serviceCode);
-    return;
-  }
+  if (!ReadSuccessAnswer(kTag, answer, result, root)) return;
   param.nAbilityValue = TextNumber(Member(Member(root, "data"), "abl_val"));
   result.nCode = kSdkCodeSuccess;
 }

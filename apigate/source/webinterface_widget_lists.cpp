@@ -84,28 +84,37 @@ SdkChannelInfo ReadWidgetChannel(const Json::Value& element) {
   return channel;
 }
 
-int32_t ParseGetWidgetChannelListResponse(const std::string& answer) {
-  static constexpr char kTag[] = "[ParseGetWidgetChannelListResponse]";
+// Reads the elements of a list answer's "data" into `records`; the service's
+// code, or 2 for an answer that is no JSON object.
+template <typename Record>
+int32_t ReadWidgetList(const char* tag, const std::string& answer, Record (*read)(const Json::Value&),
+                       std::vector<Record>& records) {
   Json::Value root;
-  if (!ParseWidgetAnswer(kTag, answer, root)) return kSdkCodeUnparsableAnswer;
+  if (!ParseWidgetAnswer(tag, answer, root)) return kSdkCodeUnparsableAnswer;
   const int32_t code = AnswerServiceCode(root);
-  std::vector<SdkChannelInfo> channels;
   if (code == 0) {
     const Json::Value& data = Member(root, "data");
     if (!HasElements(data)) {
-      WEB_LOG_INFO("%s count = 0", kTag);
+      WEB_LOG_INFO("%s count = 0", tag);
       return code;
     }
     for (const Json::Value& element : data) {
-      if (!element.isNull()) channels.push_back(ReadWidgetChannel(element));
+      if (!element.isNull()) records.push_back(read(element));
     }
   } else {
     const std::string message = AnswerMessage(root);
-    WEB_LOG_ERROR("%s parse error, nCode=%d, achReserved=%s, listsize=%d", kTag, code, message.c_str(),
-                  static_cast<int>(channels.size()));
+    WEB_LOG_ERROR("%s parse error, nCode=%d, achReserved=%s, listsize=%d", tag, code, message.c_str(),
+                  static_cast<int>(records.size()));
   }
+  return code;
+}
+
+int32_t ParseGetWidgetChannelListResponse(const std::string& answer) {
+  std::vector<SdkChannelInfo> channels;
+  const int32_t code = ReadWidgetList("[ParseGetWidgetChannelListResponse]", answer, ReadWidgetChannel, channels);
+  if (channels.empty()) return code;
   CMainManager* manager = CMainManager::GetInstance();
-  if (!channels.empty() && manager != nullptr) manager->AppendChannelList(&channels);
+  if (manager != nullptr) manager->AppendChannelList(&channels);
   return code;
 }
 
@@ -118,27 +127,11 @@ SdkStoreInfo ReadWidgetStore(const Json::Value& element) {
 }
 
 int32_t ParseGetWidgetStoreListResponse(const std::string& answer) {
-  static constexpr char kTag[] = "[ParseGetWidgetStoreListResponse]";
-  Json::Value root;
-  if (!ParseWidgetAnswer(kTag, answer, root)) return kSdkCodeUnparsableAnswer;
-  const int32_t code = AnswerServiceCode(root);
   std::vector<SdkStoreInfo> stores;
-  if (code == 0) {
-    const Json::Value& data = Member(root, "data");
-    if (!HasElements(data)) {
-      WEB_LOG_INFO("%s count = 0", kTag);
-      return code;
-    }
-    for (const Json::Value& element : data) {
-      if (!element.isNull()) stores.push_back(ReadWidgetStore(element));
-    }
-  } else {
-    const std::string message = AnswerMessage(root);
-    WEB_LOG_ERROR("%s parse error, nCode=%d, achReserved=%s, listsize=%d", kTag, code, message.c_str(),
-                  static_cast<int>(stores.size()));
-  }
+  const int32_t code = ReadWidgetList("[ParseGetWidgetStoreListResponse]", answer, ReadWidgetStore, stores);
+  if (stores.empty()) return code;
   CMainManager* manager = CMainManager::GetInstance();
-  if (!stores.empty() && manager != nullptr) manager->SetStoreList(std::move(stores));
+  if (manager != nullptr) manager->SetStoreList(std::move(stores));
   return code;
 }
 
@@ -211,6 +204,20 @@ bool SendListRequest(const char* tag, const RequestUrl& url, std::string& answer
   return SendRequest(call, answer);
 }
 
+// The result of a list GET: code 1 when it could not be sent, else the code
+// `parse` reads from the answer.
+template <typename Parse>
+SdkResult FetchListResult(const char* tag, const RequestUrl& url, Parse parse, bool logRequest = true) {
+  std::string answer;
+  SdkResult result{};
+  if (!SendListRequest(tag, url, answer, logRequest)) {
+    MarkTransportFailure(result);
+  } else {
+    result.nCode = parse(answer);
+  }
+  return result;
+}
+
 void NotifyListResult(CDeviceWidgetInterface& self, int msgId, SdkResult& result) {
   self.Notify(msgId, &result, nullptr, sizeof(result), 0);
 }
@@ -229,12 +236,8 @@ void OnGetWidgetChannelListReq(CDeviceWidgetInterface& self, void* param1, void*
 
   std::string widgetId = FieldText(param.achWidgetID, sizeof(param.achWidgetID));
   if (widgetId.empty()) widgetId = kHumanAlarmWidgetId;
-  SdkResult result{};
-  if (!SendListRequest(kTag, ChannelListUrl(param.nStoreId, widgetId), answer)) {
-    MarkTransportFailure(result);
-  } else {
-    result.nCode = ParseGetWidgetChannelListResponse(answer);
-  }
+  SdkResult result =
+      FetchListResult(kTag, ChannelListUrl(param.nStoreId, widgetId), ParseGetWidgetChannelListResponse);
   result.nExtra = param.nUserData;
   NotifyListResult(self, SDKMSG_GET_WIDGET_CHANNEL_LIST, result);
 }
@@ -242,13 +245,8 @@ void OnGetWidgetChannelListReq(CDeviceWidgetInterface& self, void* param1, void*
 void OnGetHumTelChannelListReq(CDeviceWidgetInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnGetHumTelChannelListReq]";
   const SdkWidgetChannelListParam param = CopyOrZero<SdkWidgetChannelListParam>(param1);
-  std::string answer;
-  SdkResult result{};
-  if (!SendListRequest(kTag, ChannelListUrl(param.nStoreId, kTelephoneWidgetId), answer, false)) {
-    MarkTransportFailure(result);
-  } else {
-    result.nCode = ParseHumTelChannelListResponse(answer);
-  }
+  SdkResult result =
+      FetchListResult(kTag, ChannelListUrl(param.nStoreId, kTelephoneWidgetId), ParseHumTelChannelListResponse, false);
   result.nExtra = param.nUserData;
   NotifyListResult(self, SDKMSG_GET_HUM_TEL_CHANNEL_LIST, result);
 }
@@ -258,13 +256,7 @@ void OnGetWidgetStoreListReq(CDeviceWidgetInterface& self, void* param1, void*) 
   const std::string widgetId = param1 != nullptr ? static_cast<const char*>(param1) : "";
   RequestUrl url(kServiceStandard, "/widget/filter/store", true);
   url.Key("av", 1).Key("platform", "pc").Token().Key("widget_id", widgetId);
-  std::string answer;
-  SdkResult result{};
-  if (!SendListRequest(kTag, url, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    result.nCode = ParseGetWidgetStoreListResponse(answer);
-  }
+  SdkResult result = FetchListResult(kTag, url, ParseGetWidgetStoreListResponse);
   NotifyListResult(self, SDKMSG_GET_WIDGET_STORE_LIST, result);
 }
 
@@ -276,13 +268,8 @@ void OnGetWidgetSceneReq(CDeviceWidgetInterface& self, void* param1, void*) {
   if (param.nStoreId != 0) {
     url.Key("store_id", param.nStoreId).Key("device_auto_id", param.nDeviceAutoId).Key("channel_id", param.nChannelId);
   }
-  std::string answer;
-  SdkResult result{};
-  if (!SendListRequest(kTag, url, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    result.nCode = ParseGetWidgetSceneResponse(self, answer);
-  }
+  SdkResult result =
+      FetchListResult(kTag, url, [&self](const std::string& answer) { return ParseGetWidgetSceneResponse(self, answer); });
   NotifyListResult(self, SDKMSG_GET_WIDGET_SCENCE, result);
 }
 
@@ -293,12 +280,7 @@ void OnGetBussAccountReq(CDeviceWidgetInterface& self, void* param1, void* param
   record.nCallerValue2 = CopyOrZero<int32_t>(param2);
   RequestUrl url(kServiceStandard, "/billing/account/payment_deadline");
   url.Standard(2);
-  std::string answer;
-  SdkResult result{};
-  if (!SendListRequest(kTag, url, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    result.nCode = ParseGetBussAccountResponse(record, answer);
-  }
+  SdkResult result = FetchListResult(
+      kTag, url, [&record](const std::string& answer) { return ParseGetBussAccountResponse(record, answer); });
   self.Notify(SDKMSG_GET_BUSINESS_ACCOUNT, &result, &record, sizeof(result), sizeof(record));
 }

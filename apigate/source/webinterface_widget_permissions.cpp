@@ -170,18 +170,27 @@ void NotifyChainResult(CDeviceWidgetInterface& self, SdkResult& result) {
   self.Notify(SDKMSG_GET_PERMISSION_LIST, &result, nullptr, sizeof(result), 0);
 }
 
+using StepParser = void (*)(const std::string& answer, Items& items, SdkResult& result);
+
+// Sends a step and reads its answer with `parse`; code 1 when it could not
+// be sent.
+SdkResult RunStepRequest(const char* tag, const RequestUrl& url, Items& items, StepParser parse) {
+  std::string answer;
+  SdkResult result{};
+  if (!SendStep(tag, url, answer)) {
+    MarkTransportFailure(result);
+  } else {
+    parse(answer, items, result);
+  }
+  return result;
+}
+
 // Step 1; false when the chain ended (its result sent).
 bool RunPermissionStep(CDeviceWidgetInterface& self, int32_t userId, Items& items) {
   static constexpr char kTag[] = "[OnGetPermissionListReq]";
   RequestUrl url(kServiceBase, "/role/user_permissions_functional_list");
   url.Token().Key("av", 1).Key("role_id", userId).Key("platform", "pc");
-  std::string answer;
-  SdkResult result{};
-  if (!SendStep(kTag, url, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    ParseGetPermissionListResponse(answer, items, result);
-  }
+  SdkResult result = RunStepRequest(kTag, url, items, ParseGetPermissionListResponse);
   if (result.nCode == kSdkCodeSuccess) return true;
   NotifyChainResult(self, result);
   return false;
@@ -192,13 +201,7 @@ bool RunWidgetStep(CDeviceWidgetInterface& self, Items& items) {
   static constexpr char kTag[] = "[OnGetWidgetListReq]";
   RequestUrl url(kServiceBase, "/role/user_widget_list");
   url.Standard(1);
-  std::string answer;
-  SdkResult result{};
-  if (!SendStep(kTag, url, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    ParseGetWidgetListResponse(answer, items, result);
-  }
+  SdkResult result = RunStepRequest(kTag, url, items, ParseGetWidgetListResponse);
   if (result.nCode == kSdkCodeSuccess) return true;
   NotifyChainResult(self, result);
   return false;
@@ -218,13 +221,7 @@ void RunModuleStep(CDeviceWidgetInterface& self, Items& items) {
   static constexpr char kTag[] = "[OnGetAllModuleReq]";
   RequestUrl url(kServiceBase, "/common/all_module");
   url.Standard(1);
-  std::string answer;
-  SdkResult result{};
-  if (!SendStep(kTag, url, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    ParseGetAllModuleResponse(answer, items, result);
-  }
+  SdkResult result = RunStepRequest(kTag, url, items, ParseGetAllModuleResponse);
   NotifyChainResult(self, result);
   if (result.nCode != kSdkCodeSuccess) return;
   for (PermissionItem item : items) self.Notify(SDKMSG_GET_ALL_MODULE_ITEM, &item, nullptr, sizeof(item), 0);
