@@ -27,16 +27,21 @@ bool SendGroupRequest(const Send& send, std::string& answer) {
   return SendRequest(call, answer);
 }
 
-void RunGroupDelete(CDeviceGroupInterface& self, const Send& send, const char* parserTag, int msgId, int32_t groupId) {
+ChangeOutcome SendChange(const Send& send, const char* parserTag, SdkResult& result, Json::Value& root) {
   std::string answer;
-  SdkResult result{};
   if (!SendGroupRequest(send, answer)) {
     MarkTransportFailure(result);
+    return ChangeOutcome::NotSent;
+  }
+  return ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma) ? ChangeOutcome::Agreed
+                                                                                : ChangeOutcome::Refused;
+}
+
+void RunGroupDelete(CDeviceGroupInterface& self, const Send& send, const char* parserTag, int msgId, int32_t groupId) {
+  SdkResult result{};
+  Json::Value root;
+  if (SendChange(send, parserTag, result, root) == ChangeOutcome::NotSent || result.nCode != kSdkCodeUnparsableAnswer) {
     result.nExtra = groupId;
-  } else {
-    Json::Value root;
-    ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
-    if (result.nCode != kSdkCodeUnparsableAnswer) result.nExtra = groupId;
   }
   NotifyResult(self, msgId, result);
 }

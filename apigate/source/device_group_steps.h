@@ -2,6 +2,8 @@
 // Steps the device-group handlers share on top of web_request.h: every URL
 // is the "base" service + path + token, "av=1" and "platform=pc"; requests
 // log their tag and URL (token masked) and, for some, the posted body.
+#include <json/json.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,13 @@ int32_t BlockInt(const void* block, int32_t fallback = 0);
 inline void NotifyResult(CDeviceGroupInterface& self, int msgId, SdkResult& result) {
   self.Notify(msgId, &result, nullptr, sizeof(result), 0);
 }
+
+// What became of a change sent with SendChange.
+enum class ChangeOutcome { NotSent, Refused, Agreed };
+
+// Sends `send` and reads its answer into `result` and `root`; code 1 in
+// `result` when it could not be sent.
+ChangeOutcome SendChange(const Send& send, const char* parserTag, SdkResult& result, Json::Value& root);
 
 // Sends the delete of group `groupId` and reports the service's code; nExtra
 // carries the id unless the answer could not be read, so the host removes

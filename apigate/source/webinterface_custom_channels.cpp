@@ -58,14 +58,10 @@ groupsteps::Send PostTo(const char* tag, const char* path, std::string body) {
 // nExtra when the request could not be sent.
 void RunChange(CDeviceGroupInterface& self, const groupsteps::Send& send, const char* parserTag, int msgId,
                int32_t idWhenNotSent) {
-  std::string answer;
   SdkResult result{};
-  if (!groupsteps::SendGroupRequest(send, answer)) {
-    MarkTransportFailure(result);
+  Json::Value root;
+  if (groupsteps::SendChange(send, parserTag, result, root) == groupsteps::ChangeOutcome::NotSent) {
     result.nExtra = idWhenNotSent;
-  } else {
-    Json::Value root;
-    ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
   }
   NotifyResult(self, msgId, result);
 }

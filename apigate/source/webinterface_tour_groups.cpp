@@ -88,29 +88,19 @@ int32_t TaskId(const Json::Value& root) {
 // Sends and reports a change whose answer carries the group's id.
 void RunChange(CDeviceGroupInterface& self, const groupsteps::Send& send, const char* parserTag, int msgId,
                int32_t idWhenNotSent) {
-  std::string answer;
   SdkResult result{};
-  if (!groupsteps::SendGroupRequest(send, answer)) {
-    MarkTransportFailure(result);
-    result.nExtra = idWhenNotSent;
-    NotifyResult(self, msgId, result);
-    return;
-  }
   Json::Value root;
-  if (ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma)) result.nExtra = TaskId(root);
+  const groupsteps::ChangeOutcome outcome = groupsteps::SendChange(send, parserTag, result, root);
+  if (outcome == groupsteps::ChangeOutcome::NotSent) result.nExtra = idWhenNotSent;
+  if (outcome == groupsteps::ChangeOutcome::Agreed) result.nExtra = TaskId(root);
   NotifyResult(self, msgId, result);
 }
 
 // Sends and reports a change whose result is the service's code alone.
 void RunSimple(CDeviceGroupInterface& self, const groupsteps::Send& send, const char* parserTag, int msgId) {
-  std::string answer;
   SdkResult result{};
-  if (!groupsteps::SendGroupRequest(send, answer)) {
-    MarkTransportFailure(result);
-  } else {
-    Json::Value root;
-    ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
-  }
+  Json::Value root;
+  groupsteps::SendChange(send, parserTag, result, root);
   NotifyResult(self, msgId, result);
 }
 

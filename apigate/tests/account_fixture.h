@@ -21,6 +21,7 @@
 #include "test_host.h"
 #include "vexor/base/folders.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "web_log_text.h"
 
 class AccountFixture : public ::testing::Test {
  protected:
@@ -114,18 +115,7 @@ class AccountFixture : public ::testing::Test {
   }
 
   // The web channel's log text once it holds `expected`.
-  std::string WebLogHolding(const std::string& expected) {
-    std::string text;
-    vextest::WaitUntil([&] {
-      text.clear();
-      for (const auto& entry : std::filesystem::directory_iterator(logFolder_ + "log/")) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
-      }
-      return text.find(expected) != std::string::npos;
-    });
-    return text;
-  }
+  std::string WebLogHolding(const std::string& expected) { return ::WebLogHolding(logFolder_, expected); }
 
   cloudsim::Simulator sim_{SmallWorld()};
   RecordingHost host_;

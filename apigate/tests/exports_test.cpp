@@ -10,16 +10,7 @@
 
 namespace {
 
-class ApigateExports : public HeldPoolTest {
- protected:
-  void SetUp() override {
-    HeldPoolTest::SetUp();
-    HoldWorkers();
-  }
-  void TearDown() override {
-    ReleaseTaken();
-    HeldPoolTest::TearDown();
-  }
+class ApigateExports : public HeldWorkersTest {
 };
 
 int32_t IntAt(const void* block, size_t offset = 0) {

@@ -56,3 +56,17 @@ class HeldPoolTest : public ::testing::Test {
   CMainManager* manager_ = nullptr;
   std::vector<SdkRequest> taken_;
 };
+
+// The pool's workers are held for the whole test and the requests they
+// took are let go at its end.
+class HeldWorkersTest : public HeldPoolTest {
+ protected:
+  void SetUp() override {
+    HeldPoolTest::SetUp();
+    HoldWorkers();
+  }
+  void TearDown() override {
+    ReleaseTaken();
+    HeldPoolTest::TearDown();
+  }
+};

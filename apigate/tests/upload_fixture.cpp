@@ -8,6 +8,7 @@
 
 #include "http_transport.h"
 #include "upyun_proc.h"
+#include "web_log_text.h"
 
 void UploadTest::SetUp() {
   InspectionTest::SetUp();
@@ -19,16 +20,7 @@ void UploadTest::SetUp() {
 }
 
 std::string UploadTest::WebLogHolding(const std::string& expected) {
-  std::string text;
-  vextest::WaitUntil([&] {
-    text.clear();
-    for (const auto& entry : std::filesystem::directory_iterator(logFolder_ + "log/")) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
-    }
-    return text.find(expected) != std::string::npos;
-  });
-  return text;
+  return ::WebLogHolding(logFolder_, expected);
 }
 
 void UploadTest::TearDown() {

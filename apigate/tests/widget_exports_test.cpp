@@ -11,17 +11,8 @@
 
 namespace {
 
-class ApigateWidgetExports : public HeldPoolTest {
+class ApigateWidgetExports : public HeldWorkersTest {
  protected:
-  void SetUp() override {
-    HeldPoolTest::SetUp();
-    HoldWorkers();
-  }
-  void TearDown() override {
-    ReleaseTaken();
-    HeldPoolTest::TearDown();
-  }
-
   // The message the last export posted.
   SdkRequest Last() { return Take(manager_->NextSequence() - 1); }
 
