@@ -131,11 +131,9 @@ void OnGetDeviceFunctionReq(CDeviceWidgetInterface& self, void* param1, void* pa
   RequestUrl url(kServiceBase, "/device/device_model_list", true);
   url.Key("av", 1).Key("platform", "pc").Token().Key("device_auto_id", deviceAutoId);
   if (channelId != 0) url.Key("channel_id", channelId);
-  WebCall call = WebCall::Get(kTag, url.Text());
-  call.failureLine = SendFailureLine::SendFailed;
   std::string answer;
   SdkResult result{};
-  if (!SendRequest(call, answer)) {
+  if (!SendWidgetRequest(kTag, url.Text(), answer)) {
     MarkTransportFailure(result);
     result.nExtra = channelId;
     self.Notify(SDKMSG_GET_DEVICE_FUNCTION_USER, &result, nullptr, sizeof(result), 0);
@@ -156,11 +154,9 @@ void OnQueryDeviceFunctionReq(CDeviceWidgetInterface& self, void* param1, void*)
       .Key("device_auto_id", param.nDeviceAutoId)
       .Key("channel", NvrChannelIndex(param.nChannelId));
   if (param.nAbilityType == kAbilityTalk) url.Key("abl_name", "talk");
-  WebCall call = WebCall::Get(kTag, url.Text());
-  call.failureLine = SendFailureLine::SendFailed;
   std::string answer;
   SdkResult result{};
-  if (!SendRequest(call, answer)) {
+  if (!SendWidgetRequest(kTag, url.Text(), answer)) {
     MarkTransportFailure(result);
   } else {
     ParseQueryDeviceFunctionResponse(answer, result, param);

@@ -195,22 +195,13 @@ int32_t ParseGetBussAccountResponse(SdkBusinessAccountInfo& record, const std::s
   return code;
 }
 
-// A GET whose failure is written as "<tag> request send failed,please check
-// up network"; false when it could not be sent.
-bool SendListRequest(const char* tag, const RequestUrl& url, std::string& answer, bool logRequest = true) {
-  WebCall call = WebCall::Get(tag, url.Text());
-  call.failureLine = SendFailureLine::SendFailed;
-  call.logRequest = logRequest;
-  return SendRequest(call, answer);
-}
-
 // The result of a list GET: code 1 when it could not be sent, else the code
 // `parse` reads from the answer.
 template <typename Parse>
 SdkResult FetchListResult(const char* tag, const RequestUrl& url, Parse parse, bool logRequest = true) {
   std::string answer;
   SdkResult result{};
-  if (!SendListRequest(tag, url, answer, logRequest)) {
+  if (!SendWidgetRequest(tag, url.Text(), answer, logRequest)) {
     MarkTransportFailure(result);
   } else {
     result.nCode = parse(answer);

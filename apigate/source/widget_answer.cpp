@@ -38,3 +38,10 @@ std::string AnswerMessage(const Json::Value& root) {
 void CopyAnswerMessage(const Json::Value& root, SdkResult& result) {
   vexbase::CopyToField(AnswerMessage(root), result.achReserved, kSdkResultMessageMaxChars + 1);
 }
+
+bool SendWidgetRequest(const char* tag, const std::string& url, std::string& answer, bool logRequest) {
+  WebCall call = WebCall::Get(tag, url);
+  call.failureLine = SendFailureLine::SendFailed;
+  call.logRequest = logRequest;
+  return SendRequest(call, answer);
+}

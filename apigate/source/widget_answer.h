@@ -19,5 +19,9 @@ bool ParseWidgetAnswer(const char* parserTag, const std::string& answer, Json::V
 int32_t AnswerServiceCode(const Json::Value& root);
 // The service's "msg" of a parsed answer; empty when it has none.
 std::string AnswerMessage(const Json::Value& root);
+// A GET whose failure is written as "<tag> request send failed,please check
+// up network"; false when it could not be sent.
+bool SendWidgetRequest(const char* tag, const std::string& url, std::string& answer, bool logRequest = true);
+
 // "msg" into the result's message text (at most 129 characters).
 void CopyAnswerMessage(const Json::Value& root, SdkResult& result);
