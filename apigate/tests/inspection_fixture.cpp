@@ -100,7 +100,7 @@ void InspectionHost::Clear() {
 cloudsim::Options InspectionTest::Options() {
   cloudsim::Options options;
   options.tls = false;
-  options.worldFile = std::string(APIGATE_TEST_WORLDS) + "/small.json";
+  options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
   return options;
 }
 
