@@ -21,22 +21,18 @@ UserRights ReadRights(const Json::Value& v, const std::string& where) {
   UserRights rights;
   rights.userId = Number(v, "user_id", where);
   rights.permissions = Texts(v, "permissions", where);
-  const Json::Value& widgets = List(v, "widgets", where);
-  for (Json::ArrayIndex i = 0; i < widgets.size(); ++i) {
-    const std::string at = At(where + ".widgets", i);
-    rights.widgets.push_back(WidgetGrant{Text(widgets[i], "code", at), Text(widgets[i], "widget_id", at)});
-  }
+  ForEachOf(v, "widgets", where, [&](const Json::Value& grant, const std::string& at) {
+    rights.widgets.push_back(WidgetGrant{Text(grant, "code", at), Text(grant, "widget_id", at)});
+  });
   return rights;
 }
 
 BusinessWidget ReadBusinessWidget(const Json::Value& v, const std::string& where) {
   BusinessWidget widget;
   widget.name = Text(v, "name", where);
-  const Json::Value& detail = List(v, "detail", where);
-  for (Json::ArrayIndex i = 0; i < detail.size(); ++i) {
-    const std::string at = At(where + ".detail", i);
-    widget.detail.push_back(BusinessWidgetEntry{Text(detail[i], "widget_id", at), Text(detail[i], "open", at)});
-  }
+  ForEachOf(v, "detail", where, [&](const Json::Value& entry, const std::string& at) {
+    widget.detail.push_back(BusinessWidgetEntry{Text(entry, "widget_id", at), Text(entry, "open", at)});
+  });
   return widget;
 }
 
@@ -44,8 +40,7 @@ Module ReadModule(const Json::Value& v, const std::string& where) {
   Module module;
   module.code = Text(v, "code", where);
   module.name = Text(v, "name", where);
-  const Json::Value& sub = List(v, "sub", where);
-  for (Json::ArrayIndex i = 0; i < sub.size(); ++i) module.sub.push_back(ReadModule(sub[i], At(where + ".sub", i)));
+  AppendEachOf(v, "sub", where, &ReadModule, &module.sub);
   return module;
 }
 
@@ -78,21 +73,11 @@ WidgetScene ReadScene(const Json::Value& v, const std::string& where) {
   WidgetScene scene;
   scene.sceneType = Small(v, "scene_type", where);
   scene.storeId = Number(v, "store_id", where);
-  const Json::Value& items = List(v, "items", where);
-  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
-    const std::string at = At(where + ".items", i);
-    scene.items.push_back(SceneItem{Text(items[i], "widget_id", at), Text(items[i], "model_id", at),
-                                    Text(items[i], "value", at), Text(items[i], "title", at)});
-  }
+  ForEachOf(v, "items", where, [&](const Json::Value& item, const std::string& at) {
+    scene.items.push_back(SceneItem{Text(item, "widget_id", at), Text(item, "model_id", at), Text(item, "value", at),
+                                    Text(item, "title", at)});
+  });
   return scene;
-}
-
-template <typename Item>
-void ReadList(const Json::Value& object, const char* key, Item (*read)(const Json::Value&, const std::string&),
-              std::vector<Item>* out) {
-  const std::string where = std::string("widgets.") + key;
-  const Json::Value& list = List(object, key, "widgets");
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) out->push_back(read(list[i], At(where, i)));
 }
 
 }  // namespace
@@ -100,12 +85,12 @@ void ReadList(const Json::Value& object, const char* key, Item (*read)(const Jso
 void ReadWidgetWorld(const Json::Value& widgets, WidgetWorld* out) {
   *out = WidgetWorld();
   if (widgets.isNull()) return;
-  ReadList(widgets, "rights", &ReadRights, &out->rights);
-  ReadList(widgets, "business_widgets", &ReadBusinessWidget, &out->businessWidgets);
-  ReadList(widgets, "modules", &ReadModule, &out->modules);
-  ReadList(widgets, "device_channels", &ReadChannel, &out->channels);
-  ReadList(widgets, "device_models", &ReadModel, &out->models);
-  ReadList(widgets, "scenes", &ReadScene, &out->scenes);
+  AppendEachOf(widgets, "rights", "widgets", &ReadRights, &out->rights);
+  AppendEachOf(widgets, "business_widgets", "widgets", &ReadBusinessWidget, &out->businessWidgets);
+  AppendEachOf(widgets, "modules", "widgets", &ReadModule, &out->modules);
+  AppendEachOf(widgets, "device_channels", "widgets", &ReadChannel, &out->channels);
+  AppendEachOf(widgets, "device_models", "widgets", &ReadModel, &out->models);
+  AppendEachOf(widgets, "scenes", "widgets", &ReadScene, &out->scenes);
   const Json::Value& billing = Member(widgets, "billing", Json::objectValue, "widgets");
   if (!billing.isNull()) {
     out->billing.present = true;

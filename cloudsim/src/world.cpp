@@ -45,10 +45,7 @@ Account ReadAccount(const Json::Value& v, const std::string& where) {
   a.isAffiliatedCompany = Small(v, "is_affiliated_company", where);
   a.platform = Text(v, "platform", where, "pc");
   a.groupId = Number(v, "group_id", where);
-  const Json::Value& roles = List(v, "roles", where);
-  for (Json::ArrayIndex i = 0; i < roles.size(); ++i) {
-    a.roles.push_back(ReadRole(roles[i], At(where + ".roles", i)));
-  }
+  AppendEachOf(v, "roles", where, &ReadRole, &a.roles);
   return a;
 }
 
@@ -58,12 +55,10 @@ Device ReadDevice(const Json::Value& v, const std::string& where) {
   d.serial = Text(v, "sn", where);
   d.name = Text(v, "name", where);
   d.storeId = Number(v, "store_id", where);
-  const Json::Value& channels = List(v, "channels", where);
-  for (Json::ArrayIndex i = 0; i < channels.size(); ++i) {
-    const std::string at = At(where + ".channels", i);
-    d.channels.push_back(Channel{Small(channels[i], "channel_id", at), Text(channels[i], "name", at),
-                                 Small(channels[i], "status", at, 1), Small(channels[i], "opened", at)});
-  }
+  ForEachOf(v, "channels", where, [&](const Json::Value& channel, const std::string& at) {
+    d.channels.push_back(Channel{Small(channel, "channel_id", at), Text(channel, "name", at),
+                                 Small(channel, "status", at, 1), Small(channel, "opened", at)});
+  });
   d.typeId = Small(v, "device_type_id", where, 1);
   d.deviceId = Text(v, "device_id", where, d.serial);
   d.online = Small(v, "online", where, 1);
@@ -114,6 +109,14 @@ UpdateFile ReadUpdateFile(const Json::Value& v, const std::string& where) {
   return file;
 }
 
+// The world's own lists place their elements at "key[i]".
+template <typename Item>
+void AppendEachOfWorld(const Json::Value& root, const char* key, Item (*read)(const Json::Value&, const std::string&),
+                       std::vector<Item>* out) {
+  ForEach(List(root, key, "world"), key,
+          [&](const Json::Value& element, const std::string& at) { out->push_back(read(element, at)); });
+}
+
 World ReadWorld(const Json::Value& root) {
   if (!root.isObject()) throw WorldError("the world is not a JSON object");
   World world;
@@ -123,29 +126,14 @@ World ReadWorld(const Json::Value& root) {
     world.business.name = Text(business, "name", "business");
     world.business.domain = Text(business, "domain", "business");
   }
-  const Json::Value& accounts = List(root, "accounts", "world");
-  for (Json::ArrayIndex i = 0; i < accounts.size(); ++i) {
-    world.accounts.push_back(ReadAccount(accounts[i], At("accounts", i)));
-  }
-  const Json::Value& groups = List(root, "groups", "world");
-  for (Json::ArrayIndex i = 0; i < groups.size(); ++i) {
-    const std::string at = At("groups", i);
-    world.groups.push_back(Group{Number(groups[i], "group_id", at),
-                                 Number(groups[i], "parent_id", at), Text(groups[i], "name", at)});
-  }
-  const Json::Value& stores = List(root, "stores", "world");
-  for (Json::ArrayIndex i = 0; i < stores.size(); ++i) {
-    world.stores.push_back(ReadStore(stores[i], At("stores", i)));
-  }
-  const Json::Value& devices = List(root, "devices", "world");
-  for (Json::ArrayIndex i = 0; i < devices.size(); ++i) {
-    world.devices.push_back(ReadDevice(devices[i], At("devices", i)));
-  }
+  AppendEachOfWorld(root, "accounts", &ReadAccount, &world.accounts);
+  ForEach(List(root, "groups", "world"), "groups", [&](const Json::Value& group, const std::string& at) {
+    world.groups.push_back(Group{Number(group, "group_id", at), Number(group, "parent_id", at), Text(group, "name", at)});
+  });
+  AppendEachOfWorld(root, "stores", &ReadStore, &world.stores);
+  AppendEachOfWorld(root, "devices", &ReadDevice, &world.devices);
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
-  const Json::Value& updateFiles = List(root, "update_files", "world");
-  for (Json::ArrayIndex i = 0; i < updateFiles.size(); ++i) {
-    world.updateFiles.push_back(ReadUpdateFile(updateFiles[i], At("update_files", i)));
-  }
+  AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
   return world;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cloudsim::worldread {
 
@@ -24,5 +25,27 @@ int Small(const Json::Value& object, const char* key, const std::string& where, 
 const Json::Value& List(const Json::Value& object, const char* key, const std::string& where);
 // "where[i]", the place of an array element.
 std::string At(const std::string& where, Json::ArrayIndex i);
+
+// Calls read(element, "place[i]") for each element of `list`.
+template <typename Read>
+void ForEach(const Json::Value& list, const std::string& place, Read read) {
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) read(list[i], At(place, i));
+}
+
+// ForEach over the array member `key` of the object at `where`, its
+// elements placed at "where.key[i]".
+template <typename Read>
+void ForEachOf(const Json::Value& object, const char* key, const std::string& where, Read read) {
+  const Json::Value& list = List(object, key, where);
+  ForEach(list, where + "." + key, read);
+}
+
+// Appends read(element, place) for each element of the array member `key`.
+template <typename Item>
+void AppendEachOf(const Json::Value& object, const char* key, const std::string& where,
+                  Item (*read)(const Json::Value&, const std::string&), std::vector<Item>* out) {
+  ForEachOf(object, key, where,
+            [&](const Json::Value& element, const std::string& at) { out->push_back(read(element, at)); });
+}
 
 }  // namespace cloudsim::worldread
