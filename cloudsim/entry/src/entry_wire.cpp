@@ -2,53 +2,11 @@
 
 #include <arpa/inet.h>
 
+#include "cloudsim/field_reader.h"
+
 namespace cloudsim::entry {
 
 namespace {
-
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t length) : data_(data), length_(length) {}
-  bool ok() const { return ok_; }
-  size_t offset() const { return offset_; }
-
-  uint64_t Number(size_t bytes) {
-    if (!ok_ || length_ - offset_ < bytes) {
-      ok_ = false;
-      return 0;
-    }
-    uint64_t value = 0;
-    for (size_t i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(data_[offset_ + i]) << (8 * i);
-    offset_ += bytes;
-    return value;
-  }
-  std::vector<uint8_t> Bytes(size_t count) {
-    if (!ok_ || length_ - offset_ < count) {
-      ok_ = false;
-      return {};
-    }
-    std::vector<uint8_t> bytes(data_ + offset_, data_ + offset_ + count);
-    offset_ += count;
-    return bytes;
-  }
-  std::string Text() {
-    for (size_t i = offset_; ok_ && i < length_; ++i) {
-      if (data_[i] == 0) {
-        std::string text(reinterpret_cast<const char*>(data_ + offset_), i - offset_);
-        offset_ = i + 1;
-        return text;
-      }
-    }
-    ok_ = false;
-    return {};
-  }
-
- private:
-  const uint8_t* data_;
-  size_t length_;
-  size_t offset_ = 0;
-  bool ok_ = true;
-};
 
 void Put(std::vector<uint8_t>& out, uint64_t value, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -68,7 +26,7 @@ void PutEndpoint(std::vector<uint8_t>& out, const WireEndpoint& endpoint) {
 }  // namespace
 
 std::optional<QueryRequest> ParseQueryRequest(const uint8_t* data, size_t length) {
-  Reader reader(data, length);
+  FieldReader reader(data, length);
   const size_t total = reader.Number(2);
   const uint32_t command = static_cast<uint32_t>(reader.Number(4));
   if (!reader.ok() || total != length || command != kQueryRequestCommand) return std::nullopt;

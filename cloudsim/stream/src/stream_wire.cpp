@@ -49,47 +49,15 @@ Bytes WireWriter::Finish() {
   return out_;
 }
 
-uint64_t WireReader::Number(size_t bytes) {
-  if (!ok_ || length_ - offset_ < bytes) {
-    ok_ = false;
-    return 0;
-  }
-  uint64_t value = 0;
-  for (size_t i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(data_[offset_ + i]) << (8 * i);
-  offset_ += bytes;
-  return value;
-}
-
-Bytes WireReader::Raw(size_t count) {
-  if (!ok_ || length_ - offset_ < count) {
-    ok_ = false;
-    return {};
-  }
-  Bytes bytes(data_ + offset_, data_ + offset_ + count);
-  offset_ += count;
-  return bytes;
-}
-
-std::string WireReader::Text() {
-  for (size_t i = offset_; ok_ && i < length_; ++i) {
-    if (data_[i] != 0) continue;
-    std::string text(reinterpret_cast<const char*>(data_ + offset_), i - offset_);
-    offset_ = i + 1;
-    return text;
-  }
-  ok_ = false;
-  return {};
-}
-
 Bytes WireReader::DeviceId() {
   const size_t length = U8();
-  if (length > kMaxDeviceIdBytes) ok_ = false;
+  if (length > kMaxDeviceIdBytes) Fail();
   return Raw(length);
 }
 
 Bytes WireReader::Token() {
   const size_t length = U16();
-  if (length > kMaxTokenBytes) ok_ = false;
+  if (length > kMaxTokenBytes) Fail();
   return Raw(length);
 }
 

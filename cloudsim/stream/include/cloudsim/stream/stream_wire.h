@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cloudsim/field_reader.h"
+
 namespace cloudsim::stream {
 
 using Bytes = std::vector<uint8_t>;
@@ -74,26 +76,22 @@ class WireWriter {
 // Reads fields of one message; a failed read clears ok for good.
 class WireReader {
  public:
-  WireReader(const uint8_t* data, size_t length) : data_(data), length_(length) {}
+  WireReader(const uint8_t* data, size_t length) : fields_(data, length) {}
   explicit WireReader(const Bytes& message) : WireReader(message.data(), message.size()) {}
-  bool ok() const { return ok_; }
-  size_t remaining() const { return ok_ ? length_ - offset_ : 0; }
-  uint8_t U8() { return static_cast<uint8_t>(Number(1)); }
-  uint16_t U16() { return static_cast<uint16_t>(Number(2)); }
-  uint32_t U32() { return static_cast<uint32_t>(Number(4)); }
-  Bytes Raw(size_t count);
-  std::string Text();
+  bool ok() const { return fields_.ok(); }
+  size_t remaining() const { return fields_.remaining(); }
+  uint8_t U8() { return static_cast<uint8_t>(fields_.Number(1)); }
+  uint16_t U16() { return static_cast<uint16_t>(fields_.Number(2)); }
+  uint32_t U32() { return static_cast<uint32_t>(fields_.Number(4)); }
+  Bytes Raw(size_t count) { return fields_.Bytes(count); }
+  std::string Text() { return fields_.Text(); }
   Bytes DeviceId();
   Bytes Token();
   WireEndpoint Endpoint();
-  void Fail() { ok_ = false; }
+  void Fail() { fields_.Fail(); }
 
  private:
-  uint64_t Number(size_t bytes);
-  const uint8_t* data_;
-  size_t length_;
-  size_t offset_ = 0;
-  bool ok_ = true;
+  FieldReader fields_;
 };
 
 struct Header {
