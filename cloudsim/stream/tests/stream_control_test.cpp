@@ -13,14 +13,6 @@ using cloudsim::stream::StreamSwitches;
 
 constexpr uint32_t kControl = 0x08;
 
-std::unique_ptr<StreamPeer> LoggedIn(const cloudsim::stream::StreamServer& server, uint32_t options) {
-  auto peer = KeyedPeer(server);
-  qznet::ClientLoginResponse answer;
-  EXPECT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer, options));
-  EXPECT_EQ(answer.result.code, 0);
-  return peer;
-}
-
 qznet::C2SUserDataNotify TalkPiece(uint32_t sequence, const Bytes& whole, size_t offset, size_t length) {
   qznet::C2SUserDataNotify piece;
   piece.mask = 0x03;

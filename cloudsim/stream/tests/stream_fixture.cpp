@@ -60,4 +60,12 @@ std::unique_ptr<StreamPeer> KeyedPeer(const cloudsim::stream::StreamServer& serv
   return peer;
 }
 
+std::unique_ptr<StreamPeer> LoggedIn(const cloudsim::stream::StreamServer& server, uint32_t options) {
+  auto peer = KeyedPeer(server);
+  qznet::ClientLoginResponse answer;
+  EXPECT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer, options));
+  EXPECT_EQ(answer.result.code, 0);
+  return peer;
+}
+
 }  // namespace streamtest

@@ -23,5 +23,7 @@ cloudsim::stream::StreamServerConfig BaseConfig(cloudsim::stream::VideoCodec cod
 
 // A connected, keyed peer.
 std::unique_ptr<StreamPeer> KeyedPeer(const cloudsim::stream::StreamServer& server);
+// A keyed peer logged in to the test channel with `options`.
+std::unique_ptr<StreamPeer> LoggedIn(const cloudsim::stream::StreamServer& server, uint32_t options);
 
 }  // namespace streamtest

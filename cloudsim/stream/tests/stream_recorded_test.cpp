@@ -20,14 +20,6 @@ StreamServerConfig RecordedConfig() {
   return config;
 }
 
-std::unique_ptr<StreamPeer> LoggedIn(const cloudsim::stream::StreamServer& server, uint32_t options) {
-  auto peer = KeyedPeer(server);
-  qznet::ClientLoginResponse answer;
-  EXPECT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer, options));
-  EXPECT_EQ(answer.result.code, 0);
-  return peer;
-}
-
 bool SendRecordQuery(StreamPeer& peer, uint32_t startTime, uint8_t dataSource) {
   qznet::C2STSDataQuery query;
   query.mask = dataSource ? 0x07 : 0x03;
@@ -50,6 +42,14 @@ bool SendHistoryQuery(StreamPeer& peer, uint32_t start, uint32_t end, uint8_t ki
   return peer.SendRecord(query);
 }
 
+// Sends a start-time query and reads the record information it is answered with.
+void QueryRecordInfo(StreamPeer& peer, uint32_t startTime, uint8_t dataSource, qznet::S2CTSDataInfoNofity* info) {
+  ASSERT_TRUE(SendRecordQuery(peer, startTime, dataSource));
+  Bytes message;
+  ASSERT_TRUE(peer.NextOf(qznet::CID_S2CTSDataInfoNofity, &message));
+  ASSERT_TRUE(Decode(message, info));
+}
+
 TEST(CloudsimStreamRecordedTest, NothingPlaysBeforeTheStartTimeQuery) {
   auto server = StartServer(RecordedConfig());
   auto peer = LoggedIn(*server, kRecorded);
@@ -60,11 +60,8 @@ TEST(CloudsimStreamRecordedTest, NothingPlaysBeforeTheStartTimeQuery) {
 TEST(CloudsimStreamRecordedTest, AQueryInsideARecordPlaysFromItsKeyPicture) {
   auto server = StartServer(RecordedConfig());
   auto peer = LoggedIn(*server, kRecorded);
-  ASSERT_TRUE(SendRecordQuery(*peer, kRecordStart + 42, 1));
-  Bytes message;
-  ASSERT_TRUE(peer->NextOf(qznet::CID_S2CTSDataInfoNofity, &message));
   qznet::S2CTSDataInfoNofity info;
-  ASSERT_TRUE(Decode(message, &info));
+  ASSERT_NO_FATAL_FAILURE(QueryRecordInfo(*peer, kRecordStart + 42, 1, &info));
   EXPECT_EQ(info.options, 0x01u);
   EXPECT_EQ(info.g02Value1, kRecordStart);
   EXPECT_EQ(info.g02Value2, kRecordStart + 600);
@@ -118,11 +115,8 @@ TEST(CloudsimStreamRecordedTest, PlayingStopsAtTheEndOfTheRecord) {
 TEST(CloudsimStreamRecordedTest, AQueryOutsideEveryRecordPlaysNothing) {
   auto server = StartServer(RecordedConfig());
   auto peer = LoggedIn(*server, kRecorded);
-  ASSERT_TRUE(SendRecordQuery(*peer, kRecordStart + 700, 2));
-  Bytes message;
-  ASSERT_TRUE(peer->NextOf(qznet::CID_S2CTSDataInfoNofity, &message));
   qznet::S2CTSDataInfoNofity info;
-  ASSERT_TRUE(Decode(message, &info));
+  ASSERT_NO_FATAL_FAILURE(QueryRecordInfo(*peer, kRecordStart + 700, 2, &info));
   EXPECT_EQ(info.options, 0u);
   EXPECT_TRUE(peer->Frames(1, 300).empty());
 }
