@@ -49,15 +49,7 @@ bool ReadEntries(const Request& request, const World& world, std::vector<Channel
       return false;
     }
     parsed.channelId = static_cast<int>(channel);
-    const Device* found = world.FindDevice(parsed.deviceAutoId);
-    if (found == nullptr) {
-      *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
-      return false;
-    }
-    if (!groups::HasChannel(*found, parsed.channelId)) {
-      *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
-      return false;
-    }
+    if (groups::FindChannelDevice(world, parsed.deviceAutoId, parsed.channelId, refusal) == nullptr) return false;
     out->push_back(parsed);
   }
   return true;

@@ -6,6 +6,16 @@
 #include "service_codes.h"
 
 namespace cloudsim::groups {
+namespace {
+
+bool HasChannel(const Device& device, int channelId) {
+  for (const Channel& channel : device.channels) {
+    if (channel.channelId == channelId) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool ReadNumber(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
@@ -20,11 +30,17 @@ bool ReadSmall(const std::string& text, int* value) {
   return true;
 }
 
-bool HasChannel(const Device& device, int channelId) {
-  for (const Channel& channel : device.channels) {
-    if (channel.channelId == channelId) return true;
+const Device* FindChannelDevice(const World& world, int64_t deviceAutoId, int channelId, Answer* refusal) {
+  const Device* device = world.FindDevice(deviceAutoId);
+  if (device == nullptr) {
+    *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
+    return nullptr;
   }
-  return false;
+  if (!HasChannel(*device, channelId)) {
+    *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
+    return nullptr;
+  }
+  return device;
 }
 
 Answer Missing(const std::string& what) { return Answer::Envelope(codes::kMissingParameter, what, ""); }

@@ -14,7 +14,9 @@ namespace cloudsim::groups {
 bool ReadNumber(const std::string& text, int64_t* value);
 bool ReadSmall(const std::string& text, int* value);
 
-bool HasChannel(const Device& device, int channelId);
+// The world's device holding that channel; null with the refusal (device or
+// channel not found) otherwise.
+const Device* FindChannelDevice(const World& world, int64_t deviceAutoId, int channelId, Answer* refusal);
 
 Answer Missing(const std::string& what);
 Answer Done(const std::string& dataJson = "{}");

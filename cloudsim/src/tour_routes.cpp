@@ -89,15 +89,8 @@ bool ReadChannels(const Request& request, const World& world, std::vector<TourCh
       return false;
     }
     channel.channelId = static_cast<int>(channelId);
-    const Device* device = world.FindDevice(channel.deviceAutoId);
-    if (device == nullptr) {
-      *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
-      return false;
-    }
-    if (!groups::HasChannel(*device, channel.channelId)) {
-      *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
-      return false;
-    }
+    const Device* device = groups::FindChannelDevice(world, channel.deviceAutoId, channel.channelId, refusal);
+    if (device == nullptr) return false;
     if (device->storeId != channel.storeId) {
       *refusal = Answer::Envelope(codes::kStoreUnknown, "the device is not in that store", "");
       return false;

@@ -37,6 +37,15 @@ Bytes ShortData(WireReader& reader, size_t limit) {
   }
   return reader.Raw(length);
 }
+
+// A status report and a device's status answer: optional device data only.
+std::optional<Bytes> ParseDeviceData(const Bytes& message, uint32_t command) {
+  Body body(message, command);
+  Bytes data;
+  if (body.Has(0x01)) data = ShortData(body.reader, kMaxDeviceData);
+  if (!body.Done()) return std::nullopt;
+  return data;
+}
 }  // namespace
 
 std::optional<KeyRequest> ParseKeyRequest(const Bytes& message) {
@@ -73,13 +82,7 @@ std::optional<LoginRequest> ParseLoginRequest(const Bytes& message) {
   return request;
 }
 
-std::optional<Bytes> ParseStatusReport(const Bytes& message) {
-  Body body(message, kStatusReportCommand);
-  Bytes data;
-  if (body.Has(0x01)) data = ShortData(body.reader, kMaxDeviceData);
-  if (!body.Done()) return std::nullopt;
-  return data;
-}
+std::optional<Bytes> ParseStatusReport(const Bytes& message) { return ParseDeviceData(message, kStatusReportCommand); }
 
 std::optional<ActionNotify> ParseActionNotify(const Bytes& message) {
   Body body(message, kActionNotifyCommand);
@@ -175,11 +178,7 @@ std::optional<Bytes> ParseDeviceLoginRequest(const Bytes& message) {
 }
 
 std::optional<Bytes> ParseDeviceStatusAnswer(const Bytes& message) {
-  Body body(message, kDeviceStatusAnswerCommand);
-  Bytes data;
-  if (body.Has(0x01)) data = ShortData(body.reader, kMaxDeviceData);
-  if (!body.Done()) return std::nullopt;
-  return data;
+  return ParseDeviceData(message, kDeviceStatusAnswerCommand);
 }
 
 std::optional<DeviceAction> ParseDeviceAction(const Bytes& message) {
