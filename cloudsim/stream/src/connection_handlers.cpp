@@ -102,8 +102,7 @@ bool StreamConnection::OnLogin(const Bytes& message) {
 bool StreamConnection::OnStatusReport(const Bytes& message) {
   const std::optional<Bytes> data = ParseStatusReport(message);
   if (!data) return true;
-  state_.statusReports += 1;
-  if (!data->empty()) state_.Append(state_.deviceDataReceived, *data);
+  state_.ReceiveStatus(*data);
   if (!loggedIn_) return true;
   return Send(BuildStatusAnswer(state_.TakeDeviceData().value_or(Bytes{}), StatusFlags()));
 }
@@ -212,8 +211,7 @@ bool StreamConnection::OnDeviceLogin(const Bytes& message) {
 bool StreamConnection::OnDeviceStatusAnswer(const Bytes& message) {
   const std::optional<Bytes> data = ParseDeviceStatusAnswer(message);
   if (!data) return true;
-  state_.statusReports += 1;
-  if (!data->empty()) state_.Append(state_.deviceDataReceived, *data);
+  state_.ReceiveStatus(*data);
   return true;
 }
 

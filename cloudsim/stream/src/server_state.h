@@ -34,6 +34,11 @@ struct StreamServer::State {
   std::optional<Bytes> TakeDeviceData();
   void QueueDeviceData(const Bytes& data);
   void AddOtherUserData(const std::string& sender, const std::string& text);
+  // Counts a status report (or a device's status answer) and keeps its device data.
+  void ReceiveStatus(const Bytes& deviceData) {
+    statusReports += 1;
+    if (!deviceData.empty()) Append(deviceDataReceived, deviceData);
+  }
   // Other-user messages from index `from` on.
   std::vector<std::pair<std::string, std::string>> OtherUserDataFrom(size_t from) const;
 
