@@ -153,12 +153,8 @@ int32_t CQZAudioSource::initHLSDemuxContext() {
     vex_AutoMutex lock(&mutex_);
     url = location();
   }
-  format_ = avformat_alloc_context();
+  format_ = NewGuardedFormatContext(&budget_, &tlsHook_);
   if (format_ == nullptr) return VMS_E_OPEN_FAILED;
-  budget_.restart(InterruptBudget::kOpenBudgetMs);
-  format_->interrupt_callback.callback = InterruptBudget::interruptCallback;
-  format_->interrupt_callback.opaque = &budget_;
-  InstallTlsOpenHook(format_, &tlsHook_);
   AVDictionary* options = nullptr;
   int result = avformat_open_input(&format_, url.c_str(), nullptr, &options);
   av_dict_free(&options);
@@ -241,7 +237,6 @@ void CQZAudioSource::DealHlsDemux() {
       continue;
     }
     budget_.restart(InterruptBudget::kReadBudgetMs);
-    format_->interrupt_callback.opaque = &budget_;
     if (!DoPendingSeek()) break;
     int32_t cached = 0;
     if (manager() != nullptr) manager()->query(VMM_PID_AUDIO_CACHE_DURATION, &cached);

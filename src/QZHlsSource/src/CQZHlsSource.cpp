@@ -104,13 +104,9 @@ void CQZHlsSource::ut_thread_function() {
 }
 
 int32_t CQZHlsSource::initHLSDemuxContext(bool fast) {
-  format_ = avformat_alloc_context();
+  format_ = NewGuardedFormatContext(&budget_, &tlsHook_);
   if (format_ == nullptr) return VMS_E_OPEN_FAILED;
   AVDictionary* options = BuildOpenOptions(location(), fast);
-  budget_.restart(InterruptBudget::kOpenBudgetMs);
-  format_->interrupt_callback.callback = InterruptBudget::interruptCallback;
-  format_->interrupt_callback.opaque = &budget_;
-  InstallTlsOpenHook(format_, &tlsHook_);
   if (std::strlen(location()) < 512) VEX_INFO("source %p open url %s\n", static_cast<void*>(this), MaskLocation(location()).c_str());
   int result = avformat_open_input(&format_, location(), nullptr, &options);
   av_dict_free(&options);
@@ -201,7 +197,6 @@ int CQZHlsSource::DealHlsDemux() {
       continue;
     }
     budget_.restart(InterruptBudget::kReadBudgetMs);
-    format_->interrupt_callback.opaque = &budget_;
     int32_t cached = 0;
     if (manager() != nullptr) manager()->query(VMM_PID_VIDEO_CACHE_DURATION, &cached);
     if (cached > kVideoCacheLimitMs) {

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include "InterruptBudget.h"
 #include "corekit/ini_file.h"
 #include "vexor/base/folders.h"
 
@@ -66,6 +67,16 @@ void InstallTlsOpenHook(AVFormatContext* context, TlsOpenHook* hook) {
   hook->defaultOpen = context->io_open;
   context->opaque = hook;
   context->io_open = OpenWithVerification;
+}
+
+AVFormatContext* NewGuardedFormatContext(InterruptBudget* budget, TlsOpenHook* hook) {
+  AVFormatContext* context = avformat_alloc_context();
+  if (context == nullptr) return nullptr;
+  budget->restart(InterruptBudget::kOpenBudgetMs);
+  context->interrupt_callback.callback = InterruptBudget::interruptCallback;
+  context->interrupt_callback.opaque = budget;
+  InstallTlsOpenHook(context, hook);
+  return context;
 }
 
 }  // namespace VEX_Common_HLS

@@ -34,4 +34,12 @@ struct TlsOpenHook {
 };
 void InstallTlsOpenHook(AVFormatContext* context, TlsOpenHook* hook);
 
+class InterruptBudget;
+
+// A new demuxer context ready for avformat_open_input: its blocking calls
+// end when `budget` (restarted with the open budget) runs out or is aborted,
+// and every open it makes verifies TLS through `hook`. Both must outlive the
+// context. Null when FFmpeg cannot allocate one.
+AVFormatContext* NewGuardedFormatContext(InterruptBudget* budget, TlsOpenHook* hook);
+
 }  // namespace VEX_Common_HLS
