@@ -250,35 +250,28 @@ void DownloadList::UpdateProgress(const SdkDownloadUrlRecord& progress) {
 }
 
 void DownloadList::SetFailed(const std::string& key) {
-  Effects effects;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool matched = false;
-    for (SdkDownloadUrlRecord& task : list_) {
-      if (KeyOf(task) != key || task.nState != kDownloadRunning) continue;
-      DeleteTargetFile(task);
-      task.nState = kDownloadFailed;
-      task.nSpeed = 0;
-      Notice(effects, SDKMSG_DOWNFILE_CHANGED, task);
-      matched = true;
-    }
-    if (matched) {
-      if (!stopping_) StartFirstQueuedLocked(effects);
-      SaveLocked();
-    }
-  }
-  Deliver(effects);
+  EndRunning(key, [](SdkDownloadUrlRecord& task) {
+    DeleteTargetFile(task);
+    task.nState = kDownloadFailed;
+    task.nSpeed = 0;
+  });
 }
 
 void DownloadList::SetFinished(const std::string& key) {
+  EndRunning(key, [](SdkDownloadUrlRecord& task) {
+    task.nFinishTime = NowSeconds();
+    task.nState = kDownloadFinished;
+  });
+}
+
+void DownloadList::EndRunning(const std::string& key, const std::function<void(SdkDownloadUrlRecord&)>& mark) {
   Effects effects;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     bool matched = false;
     for (SdkDownloadUrlRecord& task : list_) {
       if (KeyOf(task) != key || task.nState != kDownloadRunning) continue;
-      task.nFinishTime = NowSeconds();
-      task.nState = kDownloadFinished;
+      mark(task);
       Notice(effects, SDKMSG_DOWNFILE_CHANGED, task);
       matched = true;
     }

@@ -72,6 +72,9 @@ class DownloadList {
   bool StartLocked(const std::string& key, Effects& effects);
   bool StartFirstQueuedLocked(Effects& effects);
   void BeginLocked(SdkDownloadUrlRecord& task, Effects& effects);
+  // Ends the running tasks with this key through `mark`, notifies each, then
+  // starts the next queued task (unless stopping) and saves the list.
+  void EndRunning(const std::string& key, const std::function<void(SdkDownloadUrlRecord&)>& mark);
   void SaveLocked();
   void LoadLocked();
   std::string StorePathLocked() const;
