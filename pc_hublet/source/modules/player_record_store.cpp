@@ -116,33 +116,31 @@ void VideoFlipStore::SetAccount(const std::string& account) {
   m_account = account;
 }
 
-int VideoFlipStore::SetVideoFlip(const std::string& deviceKey, int channel, int flip) {
-  std::lock_guard lock(m_mutex);
+Video_Flip VideoFlipStore::RowLocked(const std::string& deviceKey, int channel, int flip) const {
   Video_Flip row;
   row.channel = channel;
   row.flip = flip;
   row.account = m_account;
   row.deviceKey = deviceKey;
+  return row;
+}
+
+int VideoFlipStore::SetVideoFlip(const std::string& deviceKey, int channel, int flip) {
+  std::lock_guard lock(m_mutex);
+  Video_Flip row = RowLocked(deviceKey, channel, flip);
   row.time = Now();
   return m_db->Insert(row);
 }
 
 int VideoFlipStore::DeleteVideoFlip(const std::string& deviceKey, int channel, int flip) {
   std::lock_guard lock(m_mutex);
-  Video_Flip row;
-  row.channel = channel;
-  row.flip = flip;
-  row.account = m_account;
-  row.deviceKey = deviceKey;
+  Video_Flip row = RowLocked(deviceKey, channel, flip);
   return m_db->Delete(row);
 }
 
 int VideoFlipStore::GetVideoFlip(const std::string& deviceKey, int channel) {
   std::lock_guard lock(m_mutex);
-  Video_Flip row;
-  row.channel = channel;
-  row.account = m_account;
-  row.deviceKey = deviceKey;
+  Video_Flip row = RowLocked(deviceKey, channel, 0);
   m_db->SelectVideoFlipValue(row);
   return row.flip;
 }

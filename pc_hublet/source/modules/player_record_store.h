@@ -60,6 +60,8 @@ class VideoFlipStore {
  private:
   VideoFlipStore();
   void Open();
+  // The row of this account's channel; the caller holds the mutex.
+  Video_Flip RowLocked(const std::string& deviceKey, int channel, int flip) const;
 
   std::mutex m_mutex;
   std::string m_account;
