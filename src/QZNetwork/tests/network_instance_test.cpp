@@ -6,20 +6,12 @@
 
 #include "cloudsim/entry/list_cipher.h"
 #include "entry_fixture.h"
+#include "null_source_callback.h"
 #include "qznetwork/qz_network.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace qznet::testing {
 namespace {
-
-class SourceCallback : public IQZMediaSourceCallback {
- public:
-  void OnReserved1(void*, void*) override {}
-  void OnReserved2(void*, void*) override {}
-  void OnSourceStatus(void*, int32_t, const char*) override {}
-  void OnReportData(void*, void*) override {}
-  void OnRecordRanges(void*, int32_t, const int32_t*) override {}
-};
 
 DeviceChannel Channel(const char* serial, uint8_t channel, uint16_t linkWord) {
   DeviceChannel value;
@@ -49,7 +41,7 @@ class QZNetworkInstance : public ::testing::Test {
   ScopedSteppedClock clock;
   vextest::TempDir folder;
   RecordingCameraCallback notices;
-  SourceCallback source;
+  NullSourceCallback source;
   EntryWorld world;
   IQZNetwork* network = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "JWNet/remote_camera.h"
 #include "codec/msg_header.h"
 #include "entry_fixture.h"
+#include "null_source_callback.h"
 #include "session_fixture.h"
 #include "stream_wire.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 constexpr uint32_t kStart = 1700000000;
 constexpr int32_t kNoSession = static_cast<int32_t>(0x8100FFFFu);
-
-class NullSourceCallback : public IQZMediaSourceCallback {
- public:
-  void OnReserved1(void*, void*) override {}
-  void OnReserved2(void*, void*) override {}
-  void OnSourceStatus(void*, int32_t, const char*) override {}
-  void OnReportData(void*, void*) override {}
-  void OnRecordRanges(void*, int32_t, const int32_t*) override {}
-};
 
 DeviceChannel ChannelOf(uint8_t channel) {
   DeviceChannel value;

@@ -16,6 +16,7 @@
 #include "cloudsim/stream_server.h"
 #include "entry_fixture.h"
 #include "h264_decoder.h"
+#include "null_source_callback.h"
 #include "session_fixture.h"
 
 namespace qznet::testing {
@@ -26,15 +27,6 @@ namespace sim = cloudsim::stream;
 constexpr uint32_t kRecordStart = 1700000000;
 constexpr uint8_t kLiveChannel = 1;
 constexpr uint8_t kRecordedChannel = 2;
-
-class NullSourceCallback : public IQZMediaSourceCallback {
- public:
-  void OnReserved1(void*, void*) override {}
-  void OnReserved2(void*, void*) override {}
-  void OnSourceStatus(void*, int32_t, const char*) override {}
-  void OnReportData(void*, void*) override {}
-  void OnRecordRanges(void*, int32_t, const int32_t*) override {}
-};
 
 struct Drawn {
   uint32_t timestamp = 0;
