@@ -153,11 +153,16 @@ void CDialogBuilder::ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* 
   }
 }
 
+// Without a parent container a layout builds one tree: the first control
+// met, directly, inside <Window> or through <Include>, is its root, and the
+// walk ends there. Building on would make controls that nobody owns.
 CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent, IDialogBuilderCallback* callback,
                                   CPaintManagerUI* manager, int depth) {
   CControlUI* first = nullptr;
   auto* container = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
+  const auto rootFound = [&] { return !container && first; };
   for (const pugi::xml_node& child : node.children()) {
+    if (rootFound()) break;
     if (child.type() != pugi::node_element) continue;
     const UIString className = FromUtf8(child.name());
     if (EqualsNoCase(className, L"Window")) {
@@ -184,7 +189,7 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
         continue;
       }
       const int count = std::max(1, child.attribute("count").as_int(1));
-      for (int i = 0; i < count; ++i) {
+      for (int i = 0; i < count && !rootFound(); ++i) {
         UIString error;
         auto included = LoadLayout(Attr(child, "source"), error);
         if (!included) {
@@ -216,7 +221,6 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
       }
     }
     if (!first) first = control;
-    if (!container) break;  // a tree has one root
   }
   return first;
 }

@@ -211,6 +211,60 @@ TEST_F(DirectUIBuilderTest, TileAndTabLayouts) {
   EXPECT_TRUE(pm.FindControl(L"p1")->IsVisible());
 }
 
+// Counts the controls alive, so a test sees whether the builder freed or
+// handed over every control it made.
+class CountedControl : public CControlUI {
+ public:
+  CountedControl() { ++made; ++alive; }
+  ~CountedControl() override { --alive; }
+  static inline int made = 0;
+  static inline int alive = 0;
+};
+
+class CountingCallback : public IDialogBuilderCallback {
+ public:
+  CControlUI* CreateControl(LPCWSTR className) override {
+    return std::wstring(className) == L"Counted" ? new CountedControl : nullptr;
+  }
+};
+
+TEST_F(DirectUIBuilderTest, LayoutsWithSeveralTopLevelElementsLeaveNoControlUnowned) {
+  vextest::TempDir dir;
+  const std::string part = dir.path() + "part.xml";
+  vextest::WriteFile(part, "<Window><Counted/></Window>");
+  const std::wstring include = L"<Include source=\"" + vexbase::Utf8ToWide(part) + L"\"";
+  struct Case {
+    std::wstring layout;
+    int topLevel;  // controls a parent container receives
+  };
+  const Case cases[] = {
+      {L"<Window><Counted/></Window><Window><Counted/></Window>", 2},
+      {L"<Window><Counted/><Counted/></Window>", 2},
+      {include + L"/>" + include + L"/>", 2},
+      {include + L" count=\"3\"/>", 3},
+      {L"<Window>" + include + L"/><Counted/></Window>", 2},
+  };
+  CountingCallback callback;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.layout));
+    CountedControl::made = 0;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(c.layout, &callback);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(CountedControl::made, 1) << "without a parent only the root is built";
+    delete root;
+    EXPECT_EQ(CountedControl::alive, 0);
+
+    auto* parent = new CVerticalLayoutUI;
+    CountedControl::made = 0;
+    ASSERT_NE(builder.Create(&callback, nullptr, parent), nullptr);
+    EXPECT_EQ(CountedControl::made, c.topLevel);
+    EXPECT_EQ(parent->GetCount(), c.topLevel);
+    delete parent;
+    EXPECT_EQ(CountedControl::alive, 0);
+  }
+}
+
 TEST_F(DirectUIBuilderTest, SelfIncludingLayoutEnds) {
   CDialogBuilder builder;
   CControlUI* root = builder.Create(L"layout_self_include.xml");

@@ -35,7 +35,9 @@ class DUI_API CDialogBuilder {
 
   // Reads the layout and builds it; null when the layout cannot be read or
   // holds no control. With a parent container, the built controls are
-  // added to it (and the first is returned).
+  // added to it (and the first is returned). Without one, the first control
+  // is the root and later top-level elements, in <Window> or <Include>
+  // too, are not built.
   CControlUI* Create(const UIString& layout, IDialogBuilderCallback* callback = nullptr,
                      CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
   // Builds another copy of the layout read by the last Create.
