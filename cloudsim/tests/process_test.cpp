@@ -2,8 +2,8 @@
 // ready file, answers the curl command line over HTTPS, obeys its control
 // endpoint and stops cleanly.
 #include "curl_client.h"
-#include "digest.h"
-#include "json_util.h"
+#include "server/digest.h"
+#include "server/json_util.h"
 
 #include <vexor/testsupport/temp_dir.h>
 

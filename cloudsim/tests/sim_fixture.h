@@ -2,8 +2,8 @@
 // A simulator over the small test world, and JSON helpers for its answers.
 #include "cloudsim/simulator.h"
 #include "curl_client.h"
-#include "digest.h"
-#include "json_util.h"
+#include "server/digest.h"
+#include "server/json_util.h"
 
 #include <vexor/base/clock.h>
 

@@ -1,10 +1,10 @@
 // The simulator's small parts: query splitting, JSON type changes, the
 // session store, digests and the program's arguments.
-#include "digest.h"
-#include "json_util.h"
-#include "listener.h"
-#include "program_settings.h"
-#include "sessions.h"
+#include "program/program_settings.h"
+#include "server/digest.h"
+#include "server/json_util.h"
+#include "server/listener.h"
+#include "server/sessions.h"
 
 #include <vexor/testsupport/temp_dir.h>
 

@@ -1,0 +1,182 @@
+#include "program/control_server.h"
+
+#include "cloudsim/simulator.h"
+#include "server/json_util.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace cloudsim {
+
+class ControlServer::Server {
+ public:
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+};
+
+namespace {
+
+Json::Value PairsToJson(const Pairs& pairs) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& [name, value] : pairs) {
+    Json::Value pair(Json::arrayValue);
+    pair.append(name);
+    pair.append(value);
+    list.append(pair);
+  }
+  return list;
+}
+
+Json::Value EntryToJson(const JournalEntry& entry) {
+  Json::Value e(Json::objectValue);
+  e["sequence"] = static_cast<Json::UInt64>(entry.sequence);
+  e["service"] = entry.request.service;
+  e["method"] = entry.request.method;
+  e["target"] = entry.request.target;
+  e["path"] = entry.request.path;
+  e["query"] = PairsToJson(entry.request.query);
+  e["headers"] = PairsToJson(entry.request.headers);
+  e["body"] = entry.request.body;
+  e["implemented"] = entry.implemented;
+  e["answered_by"] = entry.answeredBy;
+  e["status"] = entry.answerStatus;
+  return e;
+}
+
+RouteKey KeyOf(const Json::Value& command) {
+  return RouteKey{command.get("service", kDomainService).asInt(),
+                  command.get("method", "").asString(), command.get("path", "").asString()};
+}
+
+bool FaultOf(const Json::Value& c, Fault* fault) {
+  static const std::pair<const char*, Fault::Kind> kKinds[] = {
+      {"delay", Fault::Kind::Delay},        {"refuse", Fault::Kind::Refuse},
+      {"close", Fault::Kind::Close},        {"html404", Fault::Kind::Html404},
+      {"non-json", Fault::Kind::NonJson},   {"service-code", Fault::Kind::ServiceCode},
+      {"wrong-json-type", Fault::Kind::WrongJsonType}, {"gzip", Fault::Kind::Gzip},
+      {"redirect", Fault::Kind::Redirect},
+  };
+  const std::string kind = c.get("kind", "").asString();
+  for (const auto& [name, value] : kKinds) {
+    if (kind != name) continue;
+    fault->kind = value;
+    fault->delayMs = c.get("delay_ms", 0).asUInt();
+    fault->bytesBeforeClose = c.get("bytes", 0).asUInt();
+    fault->serviceCode = c.get("code", 0).asInt();
+    fault->message = c.get("msg", "").asString();
+    fault->dataJson = c.isMember("data") ? CompactJson(c["data"]) : std::string{};
+    fault->jsonPath = c.get("json_path", "data").asString();
+    fault->location = c.get("location", "").asString();
+    fault->redirectStatus = c.get("status", 302).asInt();
+    fault->times = c.get("times", -1).asInt();
+    return true;
+  }
+  return false;
+}
+
+void Reply(httplib::Response& out, int status, const std::string& text) {
+  out.status = status;
+  out.set_content(text, status == 200 ? "application/json; charset=utf-8" : "text/plain");
+}
+
+}  // namespace
+
+ControlServer::ControlServer(Simulator& simulator) : simulator_(simulator) {}
+
+ControlServer::~ControlServer() { Close(); }
+
+bool ControlServer::Open(std::string* error) {
+  server_ = std::make_unique<Server>();
+  httplib::Server& http = server_->http;
+  http.new_task_queue = [] { return new httplib::ThreadPool(2); };
+  http.set_keep_alive_max_count(1);
+  const auto withCommand = [](auto action) {
+    return [action](const httplib::Request& in, httplib::Response& out) {
+      Json::Value command;
+      if (!ParseJson(in.body.empty() ? "{}" : in.body, &command) || !command.isObject()) {
+        return Reply(out, 400, "the body is not a JSON object\n");
+      }
+      try {
+        action(command, out);
+      } catch (const std::exception& e) {
+        Reply(out, 400, std::string("bad command: ") + e.what() + "\n");
+      }
+    };
+  };
+  http.Get("/journal", [this](const httplib::Request&, httplib::Response& out) {
+    Json::Value list(Json::arrayValue);
+    for (const JournalEntry& entry : simulator_.Journal()) list.append(EntryToJson(entry));
+    Reply(out, 200, CompactJson(list));
+  });
+  http.Post("/journal/clear", withCommand([this](const Json::Value&, httplib::Response& out) {
+    simulator_.ClearJournal();
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/script", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    Answer answer;
+    answer.status = c.get("status", 200).asInt();
+    answer.contentType = c.get("content_type", answer.contentType).asString();
+    answer.body = c.get("body", "").asString();
+    simulator_.Script(KeyOf(c), answer, c.get("times", -1).asInt());
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/fault", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    Fault fault;
+    if (!FaultOf(c, &fault)) return Reply(out, 400, "unknown fault kind\n");
+    simulator_.InjectFault(KeyOf(c), fault);
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/release", withCommand([this](const Json::Value&, httplib::Response& out) {
+    simulator_.ReleaseHeld();
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/clear", withCommand([this](const Json::Value&, httplib::Response& out) {
+    simulator_.ClearScripts();
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/expire_tokens", withCommand([this](const Json::Value&, httplib::Response& out) {
+    simulator_.ExpireTokens();
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/shutdown", withCommand([this](const Json::Value&, httplib::Response& out) {
+    {
+      std::lock_guard lock(mutex_);
+      shutdown_ = true;
+    }
+    shutdownAsked_.notify_all();
+    Reply(out, 200, "{}");
+  }));
+  server_->port = http.bind_to_any_port("127.0.0.1");
+  if (server_->port <= 0) {
+    if (error) *error = "cannot open the control endpoint";
+    server_.reset();
+    return false;
+  }
+  server_->thread = std::thread([this] { server_->http.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !http.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void ControlServer::Close() {
+  if (!server_) return;
+  server_->http.stop();
+  if (server_->thread.joinable()) server_->thread.join();
+  server_.reset();
+}
+
+std::string ControlServer::Url() const {
+  return server_ ? "http://127.0.0.1:" + std::to_string(server_->port) : std::string{};
+}
+
+bool ControlServer::WaitForShutdown(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return shutdownAsked_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [this] { return shutdown_; });
+}
+
+}  // namespace cloudsim

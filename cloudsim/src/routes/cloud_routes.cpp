@@ -1,0 +1,160 @@
+// Cloud recordings of the video service: the upload history of a channel
+// as 20-second slot bitmaps, and an HLS playlist of the span. Both check
+// the signed token of the query with the simulator's own HMAC-SHA1.
+#include "routes/routes.h"
+#include "server/json_util.h"
+#include "server/service_codes.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+namespace cloudsim {
+namespace {
+
+constexpr int kM3u8Service = 2;
+// The cloud-storage application number and signing key the client's
+// settings default to.
+constexpr const char* kAppNumber = "100168";
+constexpr const char* kSignKey = "vx9Kc2m7Q";
+constexpr int kSlotSeconds = 20;
+constexpr int64_t kLongestSpan = 86400;
+constexpr int kBadSign = 40301;
+
+std::string Base64(const unsigned char* data, size_t length) {
+  std::string out(4 * ((length + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(length));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+bool Unbase64(const std::string& text, std::string* out) {
+  if (text.empty() || text.size() % 4 != 0) return false;
+  std::string bytes(text.size() / 4 * 3 + 1, '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (n < 0) return false;
+  size_t length = static_cast<size_t>(n);
+  for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --length;
+  bytes.resize(length);
+  *out = bytes;
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  for (const char c : text) {
+    if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(c);
+    }
+  }
+  return parts;
+}
+
+bool ReadNumber(const std::string& text, int64_t* value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// Empty when the token is sound; else why not.
+std::string CheckSign(const Request& request, int64_t now) {
+  const std::vector<std::string> token = Split(request.Value("sign"), ';');
+  std::string plain;
+  if (token.size() != 2 || !Unbase64(token[1], &plain)) return "malformed sign";
+  const std::vector<std::string> fields = Split(plain, ';');
+  int64_t lifetime = 0;
+  int64_t issued = 0;
+  int64_t nonce = 0;
+  if (fields.size() != 4 || fields[0] != kAppNumber || !ReadNumber(fields[1], &lifetime) ||
+      !ReadNumber(fields[2], &issued) || !ReadNumber(fields[3], &nonce) || nonce < 1000 || nonce > 9999) {
+    return "malformed sign";
+  }
+  if (now > issued + lifetime || issued > now + 300) return "sign expired";
+  const std::string text = request.Value("device_id") + ";" + request.Value("channel_id") + ";" +
+                           request.Value("start_time") + ";" + request.Value("end_time") + ";" + plain;
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int macLength = 0;
+  HMAC(EVP_sha1(), kSignKey, static_cast<int>(std::string(kSignKey).size()),
+       reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &macLength);
+  return Base64(mac, macLength) == token[0] ? "" : "sign mismatch";
+}
+
+bool ReadSpan(const Request& request, int64_t* start, int64_t* end) {
+  return ReadNumber(request.Value("start_time"), start) && ReadNumber(request.Value("end_time"), end) &&
+         *end > *start && *end - *start <= kLongestSpan;
+}
+
+// Every third group of four slots of the simulated camera was not uploaded.
+std::string UploadBitmap(int64_t start, int64_t end) {
+  const int64_t characters = (end - start + 4 * kSlotSeconds - 1) / (4 * kSlotSeconds);
+  std::string bitmap;
+  for (int64_t i = 0; i < characters; ++i) bitmap.push_back(i % 3 == 2 ? '0' : 'f');
+  return bitmap;
+}
+
+// The device id as one path piece: anything but letters, digits, '-', '_'
+// and '.' is percent-encoded, so the query cannot add playlist lines.
+std::string PathSafe(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.') {
+      out.push_back(c);
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return out;
+}
+
+Answer History(const Request& request, RouteContext& context) {
+  const std::string why = CheckSign(request, context.NowSeconds());
+  if (!why.empty()) return Answer::Envelope(kBadSign, why, "");
+  int64_t start = 0;
+  int64_t end = 0;
+  if (!ReadSpan(request, &start, &end)) return Answer::Envelope(codes::kMissingParameter, "bad time span", "");
+  Json::Value stream(Json::objectValue);
+  stream["platformkey"] = "vxcs";
+  stream["channel_index"] = request.Value("channel_id");
+  stream["start_utc"] = std::to_string(start);
+  stream["ts_utc"] = std::to_string(start);
+  stream["serice_ip"] = "127.0.0.1";
+  stream["did"] = request.Value("device_id");
+  stream["upload_rate"] = "512";
+  stream["expires"] = 3600;
+  stream["uploadinfo"] = UploadBitmap(start, end);
+  Json::Value data(Json::arrayValue);
+  data.append(stream);
+  return Answer::Envelope(0, "success", CompactJson(data));
+}
+
+Answer Playlist(const Request& request, RouteContext& context) {
+  const std::string why = CheckSign(request, context.NowSeconds());
+  if (!why.empty()) return Answer::Text(403, why);
+  int64_t start = 0;
+  int64_t end = 0;
+  if (!ReadSpan(request, &start, &end)) return Answer::Text(400, "bad time span");
+  const std::string& folder = context.options().recordedSegmentsUrl;
+  const std::string prefix = (folder.empty() ? "/video/segment" : folder) + "/" + PathSafe(request.Value("device_id"));
+  std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:20\n#EXT-X-MEDIA-SEQUENCE:0\n";
+  for (int64_t t = start; t < end; t += kSlotSeconds) {
+    playlist += "#EXTINF:20.000,\n" + prefix + "_" + std::to_string(t) + ".ts\n";
+  }
+  playlist += "#EXT-X-ENDLIST\n";
+  return Answer::Text(200, playlist, "application/vnd.apple.mpegurl");
+}
+
+}  // namespace
+
+void AddCloudRoutes(Dispatcher& dispatcher) {
+  dispatcher.AddRoute(kM3u8Service, "GET", "/video/history", History, TokenRule::None);
+  dispatcher.AddRoute(kM3u8Service, "GET", "/video/playlist.m3u8", Playlist, TokenRule::None);
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,591 @@
+// Store inspections ("examine"): the template listing by cursor and each
+// template's content, saving inspections and drafts, audit, count and
+// delete, the task ("mission") lists, the people lists, and the upload
+// configuration a save asks for first. The templates, tasks, drafts and
+// finished inspections are a seeded book kept per run.
+#include "routes/routes.h"
+#include "server/json_util.h"
+#include "server/service_codes.h"
+#include "world/inspection_book.h"
+
+#include <charconv>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+namespace {
+
+constexpr int kCursorPageLimit = 50;
+constexpr int kExamineUnknown = 330001;
+constexpr int kTemplateUnknown = 330002;
+constexpr int kBadItems = 330003;
+
+using Book = std::shared_ptr<InspectionBook>;
+
+bool ReadNumber(const std::string& text, int64_t* value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, *value);
+  return !text.empty() && ec == std::errc() && stop == end;
+}
+
+int64_t NumberOr(const Request& request, const char* key, int64_t fallback) {
+  int64_t value = 0;
+  return ReadNumber(request.Value(key), &value) ? value : fallback;
+}
+
+Answer Missing(const char* key) {
+  return Answer::Envelope(codes::kMissingParameter, std::string(key) + " is required", "");
+}
+
+Json::Value Text(int64_t value) { return Json::Value(std::to_string(value)); }
+
+Answer TemplateCursor(const Book& book, const Request& request) {
+  const int64_t count = std::min<int64_t>(std::max<int64_t>(NumberOr(request, "count", 20), 1), kCursorPageLimit);
+  const int64_t after = NumberOr(request, "cursor", 0);
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Json::Value items(Json::arrayValue);
+  int64_t last = 0;
+  size_t index = 0;
+  while (index < book->templates.size() && book->templates[index].id <= after) ++index;
+  for (; index < book->templates.size() && items.size() < static_cast<unsigned>(count); ++index) {
+    const ExamTemplate& t = book->templates[index];
+    Json::Value item;
+    item["template_id"] = Text(t.id);
+    item["title"] = t.title;
+    item["type"] = Text(t.type);
+    item["count"] = Text(static_cast<int64_t>(t.categories.size() * 2));
+    item["create_time"] = "2026-01-05 08:00:00";
+    item["last_update_time"] = "2026-02-01 09:30:00";
+    items.append(item);
+    last = t.id;
+  }
+  Json::Value data;
+  data["items"] = items;
+  data["next_cursor"] = index < book->templates.size() ? std::to_string(last) : std::string();
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Json::Value TemplateContent(const ExamTemplate& t) {
+  Json::Value data;
+  data["template_id"] = Text(t.id);
+  data["title"] = t.title;
+  data["type"] = Text(t.type);
+  data["count"] = Text(static_cast<int64_t>(t.categories.size() * 2));
+  data["b_auto_id"] = "9001";
+  data["user_id"] = "501";
+  data["md5"] = "md5-" + std::to_string(t.id);
+  data["create_time"] = "2026-01-05 08:00:00";
+  data["last_update_time"] = "2026-02-01 09:30:00";
+  Json::Value content(Json::arrayValue);
+  for (const TemplateCategory& c : t.categories) {
+    Json::Value category;
+    category["categories_id"] = Text(c.id);
+    category["title"] = c.title;
+    Json::Value items(Json::arrayValue);
+    for (const TemplateItem& i : c.items) {
+      Json::Value item;
+      item["items_id"] = Text(i.id);
+      item["title"] = i.title;
+      item["score"] = i.score;
+      items.append(item);
+    }
+    category["items"] = items;
+    content.append(category);
+  }
+  data["content"] = content;
+  // The same template under the keys of the details and task requests.
+  data["templates_id"] = Text(t.id);
+  data["value_type"] = Text(t.type);
+  data["items_count"] = data["count"];
+  data["hash"] = data["md5"];
+  data["created_at"] = data["create_time"];
+  data["updated_at"] = data["last_update_time"];
+  data["last_examine_time"] = "2026-02-10 10:00:00";
+  for (Json::Value& category : data["content"]) {
+    category["item_type"] = category["categories_id"].asString().back() == '1' ? "3" : "1";
+    category["red_line"] = "1";
+    category["red_scope"] = "2";
+    for (Json::Value& item : category["items"]) {
+      item["explanation"] = "see the reference";
+      item["value_type"] = "1";
+      item["serious_type"] = "2";
+      item["event_count"] = "4";
+      Json::Value images(Json::arrayValue);
+      for (int i = 0; i < 5; ++i) {
+        Json::Value image;
+        image["image_path"] = "ref/" + item["items_id"].asString() + "-" + std::to_string(i) + ".jpg";
+        images.append(image);
+      }
+      item["criterion_image"] = images;
+    }
+  }
+  return data;
+}
+
+Answer TemplateDetails(const Book& book, const Request& request) {
+  int64_t id = 0;
+  if (!ReadNumber(request.Value("template_id"), &id)) return Missing("template_id");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const ExamTemplate* t = book->FindTemplate(id);
+  if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
+  return JsonEnvelope(codes::kOk, "ok", TemplateContent(*t));
+}
+
+// A save: the store must exist, the template (or the mission's) must be
+// known and "items" must be a JSON array.
+Answer Save(const Book& book, const Request& request, RouteContext& context, int mode) {
+  Json::Value items;
+  if (!ParseJson(request.Value("items"), &items) || !items.isArray()) {
+    return Answer::Envelope(kBadItems, "items must be a list", "");
+  }
+  std::lock_guard<std::mutex> lock(book->mutex);
+  if (mode == 0) {
+    Inspection* existing = book->FindInspection(NumberOr(request, "examine_id", 0), false);
+    if (existing == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+    existing->items = request.Value("items");
+    return JsonEnvelope(codes::kOk, "ok", Text(existing->id));
+  }
+  const int64_t storeId = NumberOr(request, "store_id", 0);
+  bool storeKnown = false;
+  for (const Store& s : context.world().stores) storeKnown = storeKnown || s.id == storeId;
+  if (!storeKnown) return Answer::Envelope(codes::kStoreUnknown, "store not found", "");
+  int64_t templateId = NumberOr(request, "template_id", NumberOr(request, "templates_id", 0));
+  if (const Mission* mission = book->FindMission(NumberOr(request, "mission_id", 0))) templateId = mission->templateId;
+  if (book->FindTemplate(templateId) == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
+  const bool draft = mode == 3;
+  const int64_t draftId = NumberOr(request, "draft_id", 0);
+  if (draft && draftId != 0) {
+    if (Inspection* kept = book->FindInspection(draftId, true)) {
+      kept->items = request.Value("items");
+      return JsonEnvelope(codes::kOk, "ok", Text(kept->id));
+    }
+  }
+  if (!draft && draftId != 0) {
+    auto& list = book->inspections;
+    std::erase_if(list, [&](const Inspection& e) { return e.draft && e.id == draftId; });
+  }
+  const int64_t id = ++book->nextId;
+  book->inspections.push_back(
+      {id, storeId, templateId, 0, draft, request.Value("items"), request.Value("assess_user_ids")});
+  return JsonEnvelope(codes::kOk, "ok", Text(id));
+}
+
+Answer Audit(const Book& book, const Request& request) {
+  int64_t id = 0;
+  int64_t status = 0;
+  if (!ReadNumber(request.Value("examine_id"), &id)) return Missing("examine_id");
+  if (!ReadNumber(request.Value("audit_status"), &status)) return Missing("audit_status");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Inspection* e = book->FindInspection(id, false);
+  if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+  e->auditStatus = static_cast<int>(status);
+  return Answer::Envelope(codes::kOk, "audited", "\"\"");
+}
+
+Answer Count(const Book& book) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  int64_t count = 0;
+  for (const Inspection& e : book->inspections) count += e.draft ? 0 : 1;
+  Json::Value data;
+  data["count"] = Text(count);
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer Destroy(const Book& book, const Request& request, const char* key, bool draft) {
+  int64_t id = 0;
+  if (!ReadNumber(request.Value(key), &id)) return Missing(key);
+  std::lock_guard<std::mutex> lock(book->mutex);
+  if (book->FindInspection(id, draft) == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+  std::erase_if(book->inspections, [&](const Inspection& e) { return e.id == id && e.draft == draft; });
+  return Answer::Envelope(codes::kOk, "deleted", "\"\"");
+}
+
+Json::Value MissionEntry(const Mission& m) {
+  Json::Value item;
+  item["mission_id"] = Text(m.id);
+  item["title"] = m.title;
+  item["start_time"] = "2026-03-01";
+  item["end_time"] = "2026-03-31";
+  item["cycle"] = m.id == 61 ? "1" : "0";
+  item["frequencg"] = Text(2);
+  Json::Value stores(Json::arrayValue);
+  for (int64_t id : m.storeIds) stores.append(Text(id));
+  item["store"] = stores;
+  item["examine_store_count"] = Text(1);
+  item["examine_count"] = Text(3);
+  item["all_count"] = Text(static_cast<int64_t>(m.storeIds.size()) * 2);
+  item["exceed_status"] = Text(m.exceedStatus);
+  return item;
+}
+
+Answer MissionPage(const Book& book, const Request& request) {
+  const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
+  const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
+  const int64_t exceed = NumberOr(request, "exceed_status", 0);
+  std::lock_guard<std::mutex> lock(book->mutex);
+  std::vector<const Mission*> chosen;
+  for (const Mission& m : book->missions) {
+    if (m.exceedStatus == exceed) chosen.push_back(&m);
+  }
+  const int64_t total = static_cast<int64_t>(chosen.size());
+  const int64_t pages = (total + count - 1) / count;
+  Json::Value items(Json::arrayValue);
+  for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) items.append(MissionEntry(*chosen[i]));
+  Json::Value data;
+  data["page_count"] = Text(pages);
+  data["current_count"] = Text(items.size());
+  data["total_count"] = Text(total);
+  data["prev_page"] = page > 1 ? std::to_string(page - 1) : std::string();
+  data["current_page"] = Text(page);
+  data["next_page"] = Text(page < pages ? page + 1 : page);
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer StoreMissions(const Book& book, const Request& request) {
+  int64_t storeId = 0;
+  if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Json::Value items(Json::arrayValue);
+  for (const Mission& m : book->missions) {
+    if (m.exceedStatus != 0) continue;
+    for (int64_t id : m.storeIds) {
+      if (id == storeId) items.append(MissionEntry(m));
+    }
+  }
+  Json::Value data;
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+// Active accounts grouped by their first role, in world order.
+Json::Value RoleGroups(const World& world, bool withRoleIds) {
+  Json::Value groups(Json::arrayValue);
+  std::map<int64_t, Json::ArrayIndex> byRole;
+  for (const Account& a : world.accounts) {
+    if (a.status != 1 || a.roles.empty()) continue;
+    const Role& role = a.roles.front();
+    auto found = byRole.find(role.roleId);
+    if (found == byRole.end()) {
+      Json::Value group;
+      group["role"]["roles_name"] = role.roleName;
+      group["user_list"] = Json::Value(Json::arrayValue);
+      found = byRole.emplace(role.roleId, groups.size()).first;
+      groups.append(group);
+    }
+    Json::Value user;
+    user["user_id"] = Text(a.userId);
+    user["user_name"] = a.realName;
+    if (withRoleIds) user["role_auto_id"] = Text(role.roleAutoId);
+    groups[found->second]["user_list"].append(user);
+  }
+  return groups;
+}
+
+Answer Administrators(const World& world) {
+  Json::Value users(Json::arrayValue);
+  for (const Account& a : world.accounts) {
+    if (a.isSystem == 0 || a.status != 1) continue;
+    Json::Value user;
+    user["user_id"] = Text(a.userId);
+    user["user_name"] = a.realName;
+    users.append(user);
+  }
+  return JsonEnvelope(codes::kOk, "ok", users);
+}
+
+Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRoleIds) {
+  if (request.Value("store_ids").empty()) return Missing("store_ids");
+  return JsonEnvelope(codes::kOk, "ok", RoleGroups(context.world(), withRoleIds));
+}
+
+
+Json::Value DetailItem(const TemplateItem& item, int index) {
+  Json::Value entry;
+  entry["items_id"] = Text(item.id);
+  entry["title"] = item.title;
+  entry["score"] = index == 0 ? std::string() : item.score;
+  entry["total_score"] = "10";
+  entry["ignore"] = "0";
+  entry["remark"] = "checked " + std::to_string(index);
+  entry["event_id"] = index == 0 ? std::string() : "4400" + std::to_string(index);
+  entry["event_status"] = "1";
+  entry["serious_type"] = "2";
+  entry["explanation"] = "look closely";
+  Json::Value pictures(Json::arrayValue);
+  Json::Value picture;
+  picture["examine_pic_id"] = Text(880000 + item.id);
+  picture["channel_id"] = "1";
+  picture["pic_id"] = Text(item.id);
+  picture["device_auto_id"] = "88";
+  picture["url"] = index == 0 ? "https://pics.example/exam/shelf front.jpg"
+                              : "https://pics.example/exam/" + std::string(70, 'p') + ".png";
+  pictures.append(picture);
+  entry["pic_list"] = pictures;
+  Json::Value images(Json::arrayValue);
+  for (int i = 0; i < 4; ++i) {
+    Json::Value image;
+    image["image_path"] = "ref/" + std::to_string(item.id) + "-" + std::to_string(i) + ".jpg";
+    images.append(image);
+  }
+  entry["criterion_image"] = images;
+  return entry;
+}
+
+Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& world) {
+  Json::Value data;
+  data["store_id"] = Text(e.storeId);
+  for (const Store& s : world.stores) {
+    if (s.id == e.storeId) {
+      data["store_name"] = s.name;
+      data["store_code"] = s.code;
+    }
+  }
+  data["value_type"] = Text(t.type);
+  data["score"] = "45";
+  data["total_score"] = "50";
+  data["item_count"] = "4";
+  data["ignore_item_count"] = "0";
+  data["pic_item_count"] = "4";
+  data["start_examine"] = "1767225600";
+  data["end_examine"] = "1767226200";
+  data["create_time"] = "1767226300";
+  data["template_id"] = Text(t.id);
+  data[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
+  data["video_type"] = "1";
+  data["mission_id"] = e.draft ? Json::Value("61") : Json::Value(Json::nullValue);
+  data["mission_title"] = e.draft ? "Morning round" : "";
+  data["hash"] = "md5-" + std::to_string(t.id);
+  data["title"] = t.title;
+  data["real_name"] = "Alice Owner";
+  data["audit_real_name"] = "Bob Clerk";
+  data["platform"] = "pc";
+  data["is_link_event_audit"] = "1";
+  data["audit_level"] = "1";
+  data["audit_type"] = "2";
+  data["last_deny_level"] = "0";
+  Json::Value auditors(Json::arrayValue);
+  for (int i = 0; i < 7; ++i) {
+    Json::Value auditor;
+    auditor["user_name"] = "auditor" + std::to_string(i + 1);
+    auditor["real_name"] = "Auditor " + std::to_string(i + 1);
+    auditor["audit_status"] = std::to_string(i % 3);
+    auditor["roles_name"] = "Clerk";
+    auditors.append(auditor);
+  }
+  data["audit_users"] = auditors;
+  Json::Value content(Json::arrayValue);
+  for (size_t c = 0; c < t.categories.size(); ++c) {
+    Json::Value category;
+    category["title"] = t.categories[c].title;
+    category["categories_id"] = Text(t.categories[c].id);
+    category["item_type"] = c == 1 ? "3" : "1";
+    category["red_line"] = "0";
+    category["red_scope"] = "0";
+    Json::Value items(Json::arrayValue);
+    int index = 0;
+    for (const TemplateItem& item : t.categories[c].items) items.append(DetailItem(item, index++));
+    category["items"] = items;
+    content.append(category);
+  }
+  data["content"] = content;
+  Json::Value videos(Json::arrayValue);
+  Json::Value video;
+  video["examine_pic_id"] = "990001";
+  video["url"] = "https://pics.example/exam/clip.mp4";
+  videos.append(video);
+  data["video_list"] = videos;
+  Json::Value assessors(Json::arrayValue);
+  for (const std::string& id : {std::string("501"), std::string("502")}) {
+    Json::Value user;
+    user["user_id"] = id;
+    user["real_name"] = id == "501" ? "Alice Owner" : "Bob Clerk";
+    assessors.append(user);
+  }
+  data["assess_user_list"] = assessors;
+  return data;
+}
+
+Answer Detail(const Book& book, const Request& request, RouteContext& context, bool draftPath) {
+  const std::string* draftKey = request.Find("draft_id");
+  const bool byDraftId = draftPath && draftKey != nullptr;
+  int64_t id = 0;
+  if (!ReadNumber(request.Value(byDraftId ? "draft_id" : "examine_id"), &id)) return Missing("examine_id");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const Inspection* e = book->FindInspection(id, byDraftId);
+  if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
+  const ExamTemplate* t = book->FindTemplate(e->templateId);
+  if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
+  return JsonEnvelope(codes::kOk, "ok", DetailData(*e, *t, context.world()));
+}
+
+Answer AuditCheck(const Book& book, const Request& request) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const Inspection* e = book->FindInspection(NumberOr(request, "examine_id", 0), false);
+  Json::Value data;
+  data["check"] = e != nullptr && e->auditStatus == 1 ? "1" : "0";
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer ExamineConfig() {
+  Json::Value entry;
+  entry["examine_config"]["is_up_source"] = "1";
+  Json::Value data(Json::arrayValue);
+  data.append(entry);
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer MissionDetail(const Book& book, const Request& request) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  const Mission* m = book->FindMission(NumberOr(request, "mission_id", 0));
+  if (m == nullptr) return Answer::Envelope(kExamineUnknown, "mission not found", "");
+  Json::Value data;
+  data["mission_id"] = Text(m->id);
+  data["is_up_source"] = "2";
+  data["user_id"] = "501";
+  data["is_link_event_audit"] = "1";
+  data["is_default_zero"] = "1";
+  data["exceed_status"] = Text(m->exceedStatus);
+  Json::Value stores(Json::arrayValue);
+  for (int64_t id : m->storeIds) {
+    Json::Value store;
+    store["store_id"] = Text(id);
+    store["store_code"] = Text(id * 10);
+    store["store_name"] = "Store " + std::to_string(id);
+    stores.append(store);
+  }
+  data["stores"] = stores;
+  if (const ExamTemplate* t = book->FindTemplate(m->templateId)) data["template"] = TemplateContent(*t);
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+
+Json::Value PageEntry(const Inspection& e, const ExamTemplate& t) {
+  Json::Value item;
+  item["type"] = Text(t.type);
+  item["store_id"] = Text(e.storeId);
+  item["store_name"] = e.storeId == 301 ? "North One" : "Store " + std::to_string(e.storeId);
+  item["store_code"] = "C" + std::to_string(e.storeId);
+  item["b_auto_id"] = "9001";
+  item[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
+  item["audit_status"] = Text(e.auditStatus);
+  item["user_id"] = "501";
+  item["score"] = "45";
+  item["total_score"] = "60";
+  item["item_count"] = "4";
+  item["ignore_item_count"] = "1";
+  item["pic_item_count"] = "2";
+  item["title"] = t.title;
+  // The first seeded inspection was recorded without its times.
+  item["start_examine"] = e.id == 7001 ? "-1" : "1767225600";
+  item["end_examine"] = e.id == 7001 ? "-1" : "1767226200";
+  item["create_time"] = "1767226300";
+  item["last_update_time"] = "1767226400";
+  item["judge_score"] = "3";
+  item["judge_total_score"] = "5";
+  item["is_link_event_audit"] = "1";
+  item["link_event"] = e.id == 7001 ? Json::Value("2") : Json::Value(Json::arrayValue);
+  item["mission_userids"] = e.id == 7001 ? "15,501" : "5015";
+  item["can_create_event"] = "0";
+  return item;
+}
+
+Answer InspectionPage(const Book& book, const Request& request, bool drafts) {
+  const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
+  const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
+  const std::string* status = request.Find("audit_status");
+  std::lock_guard<std::mutex> lock(book->mutex);
+  std::vector<const Inspection*> chosen;
+  for (const Inspection& e : book->inspections) {
+    if (e.draft != drafts) continue;
+    if (!drafts && status != nullptr && *status != std::to_string(e.auditStatus)) continue;
+    chosen.push_back(&e);
+  }
+  const int64_t total = static_cast<int64_t>(chosen.size());
+  Json::Value items(Json::arrayValue);
+  for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) {
+    const ExamTemplate* t = book->FindTemplate(chosen[i]->templateId);
+    if (t != nullptr) items.append(PageEntry(*chosen[i], *t));
+  }
+  Json::Value data;
+  data["total_count"] = Text(total);
+  data["current_page"] = Text(page);
+  data["page_count"] = Text(count);
+  data["next_page"] = Text(page * count < total ? page + 1 : page);
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+Answer AllTemplates(const Book& book) {
+  std::lock_guard<std::mutex> lock(book->mutex);
+  Json::Value items(Json::arrayValue);
+  for (const ExamTemplate& t : book->templates) {
+    Json::Value item;
+    item["templates_id"] = Text(t.id);
+    item["title"] = t.title;
+    items.append(item);
+  }
+  Json::Value data;
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+// A background task of the service: every id below 100 is done.
+Answer TaskState(const Request& request) {
+  int64_t id = 0;
+  if (!ReadNumber(request.Value("task_id"), &id)) return Missing("task_id");
+  Json::Value data;
+  data["task_id"] = Text(id);
+  data["state"] = id < 100 ? "done" : "running";
+  return JsonEnvelope(codes::kOk, "ok", data);
+}
+
+}  // namespace
+
+void AddInspectionRoutes(Dispatcher& dispatcher) {
+  Book book = std::make_shared<InspectionBook>();
+  auto on = [&](const char* method, const char* path, auto handle) {
+    dispatcher.AddRoute(kExamineService, method, path,
+                        [book, handle](const Request& request, RouteContext& context) {
+                          return handle(book, request, context);
+                        },
+                        TokenRule::Required);
+  };
+  on("GET", "/business/examine/template/cursor",
+     [](const Book& b, const Request& r, RouteContext&) { return TemplateCursor(b, r); });
+  on("GET", "/business/examine/template",
+     [](const Book& b, const Request& r, RouteContext&) { return TemplateDetails(b, r); });
+  on("POST", "/store/examine/add", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 1); });
+  on("POST", "/examine/edit", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 0); });
+  on("POST", "/examine/draft/save", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 3); });
+  on("POST", "/examine/audit", [](const Book& b, const Request& r, RouteContext&) { return Audit(b, r); });
+  on("GET", "/store/examine/count", [](const Book& b, const Request&, RouteContext&) { return Count(b); });
+  on("POST", "/store/examine/destroy",
+     [](const Book& b, const Request& r, RouteContext&) { return Destroy(b, r, "examine_id", false); });
+  on("POST", "/examine/draft/destroy",
+     [](const Book& b, const Request& r, RouteContext&) { return Destroy(b, r, "draft_id", true); });
+  on("GET", "/business/mission/pagePc", [](const Book& b, const Request& r, RouteContext&) { return MissionPage(b, r); });
+  on("GET", "/mission/all", [](const Book& b, const Request& r, RouteContext&) { return StoreMissions(b, r); });
+  on("POST", "/mission/addExecutor",
+     [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, true); });
+  on("GET", "/user/getAuditor", [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, false); });
+  on("GET", "/user/admin", [](const Book&, const Request&, RouteContext& c) { return Administrators(c.world()); });
+  on("GET", "/store/examine", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, false); });
+  on("GET", "/examine/draft", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, true); });
+  on("GET", "/examine/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
+  on("GET", "/examine/audit/page",
+     [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
+  on("GET", "/examine/draft/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, true); });
+  on("GET", "/template/all", [](const Book& b, const Request&, RouteContext&) { return AllTemplates(b); });
+  on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
+  on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });
+  on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext&) { return MissionDetail(b, r); });
+  dispatcher.AddRoute(
+      16, "GET", "/task/state", [](const Request& request, RouteContext&) { return TaskState(request); },
+      TokenRule::Required);
+}
+
+}  // namespace cloudsim

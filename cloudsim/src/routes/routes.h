@@ -1,0 +1,65 @@
+#pragma once
+// The endpoints the simulator serves out of the box, one family per file.
+#include "server/dispatcher.h"
+
+namespace cloudsim {
+
+// "/domain/get_list" of the domain service.
+void AddDomainRoutes(Dispatcher& dispatcher);
+// Sign-in, sign-out, keep-alive and password change.
+void AddAuthRoutes(Dispatcher& dispatcher);
+// The signed-in user's information and the user lists.
+void AddUserRoutes(Dispatcher& dispatcher);
+// Store lists, groups, store details, reports and company settings.
+void AddStoreRoutes(Dispatcher& dispatcher);
+// Channel lists, device status, play tokens and stream limits.
+void AddDeviceRoutes(Dispatcher& dispatcher);
+// Sign-up, password reset, feedback, user configuration, widget status,
+// device authorisation, server time, bulletins and the upgrade check.
+void AddAccountRoutes(Dispatcher& dispatcher);
+// Store inspections: templates, saves, audit, count, delete, tasks and the
+// people lists.
+void AddInspectionRoutes(Dispatcher& dispatcher);
+
+// Cloud recordings: the signed upload history and HLS playlist.
+void AddCloudRoutes(Dispatcher& dispatcher);
+// Activity reports and operation logs.
+void AddReportRoutes(Dispatcher& dispatcher);
+// Preset points, PTZ, face-camera settings, record nodes, signed storage
+// addresses and store tags.
+void AddDeviceSettingRoutes(Dispatcher& dispatcher);
+// Rights, widget checks, device models and NVR abilities, widget channel and
+// store lists, widget scenes and the billing account.
+void AddWidgetRoutes(Dispatcher& dispatcher);
+// The upload configuration and the cloud file storage (signed uploads,
+// file information, public reads).
+void AddStorageRoutes(Dispatcher& dispatcher);
+// Tour groups (add, change, delete, share, order, list and running states)
+// and the tour layout of each user.
+void AddTourRoutes(Dispatcher& dispatcher);
+// Custom channel groups of each user.
+void AddCustomChannelRoutes(Dispatcher& dispatcher);
+// The client update repository below kUpdateRepositoryPath + version + "/"
+// (the folder the upgrade check links to).
+inline constexpr char kUpdateRepositoryPath[] = "/update/";
+void AddUpdateRoutes(Dispatcher& dispatcher);
+
+inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
+  AddDomainRoutes(dispatcher);
+  AddAuthRoutes(dispatcher);
+  AddUserRoutes(dispatcher);
+  AddStoreRoutes(dispatcher);
+  AddDeviceRoutes(dispatcher);
+  AddInspectionRoutes(dispatcher);
+  AddAccountRoutes(dispatcher);
+  AddReportRoutes(dispatcher);
+  AddCloudRoutes(dispatcher);
+  AddDeviceSettingRoutes(dispatcher);
+  AddWidgetRoutes(dispatcher);
+  AddStorageRoutes(dispatcher);
+  AddTourRoutes(dispatcher);
+  AddCustomChannelRoutes(dispatcher);
+  AddUpdateRoutes(dispatcher);
+}
+
+}  // namespace cloudsim

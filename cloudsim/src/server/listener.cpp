@@ -1,0 +1,166 @@
+#include "server/listener.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace cloudsim {
+
+class Listener::Server {
+ public:
+  explicit Server(std::unique_ptr<httplib::Server> server) : http(std::move(server)) {}
+  std::unique_ptr<httplib::Server> http;
+};
+
+namespace {
+
+// Larger bodies are refused (413) rather than held in memory.
+constexpr size_t kMaxBodyBytes = size_t{64} << 20;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Decode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+               HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Request Convert(int service, const httplib::Request& in) {
+  Request request;
+  request.service = service;
+  request.method = in.method;
+  request.target = in.target;
+  request.path = in.path;
+  const size_t question = in.target.find('?');
+  if (question != std::string::npos) request.rawQuery = in.target.substr(question + 1);
+  request.query = ParseQueryText(request.rawQuery);
+  for (const auto& [name, value] : in.headers) request.headers.emplace_back(name, value);
+  request.body = in.body;
+  if (in.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+    request.form = ParseQueryText(in.body);
+  }
+  return request;
+}
+
+void Fill(const Outcome& outcome, httplib::Response& out) {
+  const Answer& answer = outcome.answer;
+  out.status = answer.status;
+  for (const auto& [name, value] : answer.headers) out.set_header(name, value);
+  if (!outcome.dropConnection) {
+    out.set_content(answer.body, answer.contentType);
+    return;
+  }
+  // Promise the whole body, send only its first bytes, then fail the write:
+  // the library drops the connection and the client sees a cut transfer.
+  const std::string body = answer.body.empty() ? std::string("{}") : answer.body;
+  const size_t sent = std::min(outcome.bytesBeforeClose, body.size() - 1);
+  out.set_content_provider(
+      body.size(), answer.contentType,
+      [body, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (offset >= sent) return false;
+        sink.write(body.data() + offset, std::min(length, sent - offset));
+        return true;
+      });
+}
+
+}  // namespace
+
+Pairs ParseQueryText(std::string_view text) {
+  Pairs pairs;
+  while (!text.empty()) {
+    const size_t amp = text.find('&');
+    const std::string_view item = text.substr(0, amp);
+    if (!item.empty()) {
+      const size_t eq = item.find('=');
+      if (eq == std::string_view::npos) {
+        pairs.emplace_back(Decode(item), std::string{});
+      } else {
+        pairs.emplace_back(Decode(item.substr(0, eq)), Decode(item.substr(eq + 1)));
+      }
+    }
+    if (amp == std::string_view::npos) break;
+    text.remove_prefix(amp + 1);
+  }
+  return pairs;
+}
+
+Listener::Listener(int service, const TlsFiles* tls, int workers, DispatchFn dispatch)
+    : service_(service),
+      tls_(tls != nullptr),
+      tlsFiles_(tls ? *tls : TlsFiles{}),
+      workers_(std::max(1, workers)),
+      dispatch_(std::move(dispatch)) {}
+
+Listener::~Listener() { Close(); }
+
+bool Listener::Open(int port, std::string* error) {
+  Close();
+  std::unique_ptr<httplib::Server> http;
+  if (tls_) {
+    http = std::make_unique<httplib::SSLServer>(tlsFiles_.certFile.c_str(),
+                                                tlsFiles_.keyFile.c_str());
+  } else {
+    http = std::make_unique<httplib::Server>();
+  }
+  if (!http->is_valid()) {
+    if (error) *error = "cannot set up the TLS server of service " + std::to_string(service_);
+    return false;
+  }
+  const int workers = workers_;
+  http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  // One request per connection, as the client makes them; it also keeps
+  // Close quick, since no worker waits on an idle connection.
+  http->set_keep_alive_max_count(1);
+  http->set_read_timeout(2, 0);
+  http->set_payload_max_length(kMaxBodyBytes);
+  const auto handler = [this](const httplib::Request& in, httplib::Response& out) {
+    Fill(dispatch_(Convert(service_, in)), out);
+  };
+  http->Get(".*", handler);
+  http->Post(".*", handler);
+  http->Put(".*", handler);
+  http->Patch(".*", handler);
+  http->Delete(".*", handler);
+  http->Options(".*", handler);
+  const int bound = port == 0 ? http->bind_to_any_port("127.0.0.1")
+                              : (http->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) {
+    if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
+    return false;
+  }
+  port_ = bound;
+  server_ = std::make_unique<Server>(std::move(http));
+  httplib::Server* raw = server_->http.get();
+  thread_ = std::thread([raw] { raw->listen_after_bind(); });
+  // stop() is ignored until the accept loop runs, so wait for it here.
+  for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void Listener::Close() {
+  if (!server_) return;
+  server_->http->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+}
+
+}  // namespace cloudsim

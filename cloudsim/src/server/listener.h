@@ -1,0 +1,50 @@
+#pragma once
+// One loopback HTTP(S) listener: every request it receives goes to the
+// dispatch function, tagged with the listener's service index.
+#include "server/dispatcher.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace cloudsim {
+
+struct TlsFiles {
+  std::string certFile;
+  std::string keyFile;
+};
+
+class Listener {
+ public:
+  using DispatchFn = std::function<Outcome(Request)>;
+
+  // `tls` null gives plain http.
+  Listener(int service, const TlsFiles* tls, int workers, DispatchFn dispatch);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  // Binds 127.0.0.1:`port` (0: an ephemeral port) and starts serving.
+  bool Open(int port, std::string* error);
+  // Stops serving and joins the threads; the port is free again.
+  void Close();
+  int port() const { return port_; }
+
+  class Server;
+
+ private:
+  const int service_;
+  const bool tls_;
+  const TlsFiles tlsFiles_;
+  const int workers_;
+  DispatchFn dispatch_;
+  std::unique_ptr<Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+// Splits "a=1&b=x%20y" into decoded pairs in their order ('+' is a blank).
+Pairs ParseQueryText(std::string_view text);
+
+}  // namespace cloudsim

@@ -1,0 +1,72 @@
+#include "server/sessions.h"
+
+#include "server/digest.h"
+
+namespace cloudsim {
+
+Sessions::Sessions(int64_t lifetimeMs, int maxFailures, int64_t lockMs)
+    : lifetimeMs_(lifetimeMs), maxFailures_(maxFailures < 1 ? 1 : maxFailures), lockMs_(lockMs) {}
+
+std::string Sessions::Issue(const std::string& account, int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  std::string token;
+  do {
+    token = RandomHex(16);
+  } while (sessions_.count(token) != 0);
+  sessions_[token] = Session{account, nowMs, false};
+  return token;
+}
+
+Sessions::Check Sessions::Use(const std::string& token, int64_t nowMs, std::string* account) {
+  if (token.empty()) return Check::Missing;
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(token);
+  if (it == sessions_.end()) return Check::Unknown;
+  Session& session = it->second;
+  if (session.expired || nowMs - session.lastUseMs > lifetimeMs_) {
+    session.expired = true;
+    return Check::Expired;
+  }
+  session.lastUseMs = nowMs;
+  if (account) *account = session.account;
+  return Check::Ok;
+}
+
+void Sessions::End(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  sessions_.erase(token);
+}
+
+void Sessions::ExpireAll() {
+  std::lock_guard lock(mutex_);
+  for (auto& [token, session] : sessions_) session.expired = true;
+}
+
+int Sessions::LockSecondsLeft(const std::string& account, int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  auto it = failures_.find(account);
+  if (it == failures_.end() || it->second.lockedUntilMs <= nowMs) return 0;
+  // Round up so a lock with a few milliseconds left still reads as locked.
+  return static_cast<int>((it->second.lockedUntilMs - nowMs + 999) / 1000);
+}
+
+Sessions::Lockout Sessions::RecordFailure(const std::string& account, int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  Failures& failures = failures_[account];
+  if (failures.lockedUntilMs != 0 && failures.lockedUntilMs <= nowMs) failures = Failures{};
+  ++failures.count;
+  Lockout result;
+  result.residue = failures.count >= maxFailures_ ? 0 : maxFailures_ - failures.count;
+  if (result.residue == 0) {
+    failures.lockedUntilMs = nowMs + lockMs_;
+    result.lockSeconds = static_cast<int>(lockMs_ / 1000);
+  }
+  return result;
+}
+
+void Sessions::ClearFailures(const std::string& account) {
+  std::lock_guard lock(mutex_);
+  failures_.erase(account);
+}
+
+}  // namespace cloudsim

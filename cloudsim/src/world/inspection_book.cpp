@@ -1,0 +1,49 @@
+#include "world/inspection_book.h"
+
+namespace cloudsim {
+
+constexpr int kSeededTemplates = 22;
+
+InspectionBook::InspectionBook() {
+  for (int t = 0; t < kSeededTemplates; ++t) {
+    ExamTemplate tpl{1001 + t, "Template " + std::to_string(t + 1), t % 2, {}};
+    for (int c = 0; c < 2; ++c) {
+      TemplateCategory category{tpl.id * 10 + c, tpl.title + " area " + std::to_string(c + 1), {}};
+      for (int i = 0; i < 2; ++i) {
+        category.items.push_back({category.id * 10 + i, category.title + " check " + std::to_string(i + 1),
+                                  std::to_string(5 * (i + 1))});
+      }
+      tpl.categories.push_back(category);
+    }
+    templates.push_back(tpl);
+  }
+  missions = {{61, "Morning round", 1001, {301, 302}, 0},
+              {62, "Weekly audit", 1002, {301}, 0},
+              {63, "Closed round", 1003, {302}, 1}};
+  inspections = {{7001, 301, 1001, 1, false, "[]", ""},
+                 {7002, 302, 1002, 2, false, "[]", ""},
+                 {7003, 301, 1001, 0, true, "[]", ""}};
+}
+
+const ExamTemplate* InspectionBook::FindTemplate(int64_t id) const {
+  for (const ExamTemplate& t : templates) {
+    if (t.id == id) return &t;
+  }
+  return nullptr;
+}
+
+const Mission* InspectionBook::FindMission(int64_t id) const {
+  for (const Mission& m : missions) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+Inspection* InspectionBook::FindInspection(int64_t id, bool draft) {
+  for (Inspection& e : inspections) {
+    if (e.id == id && e.draft == draft) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace cloudsim

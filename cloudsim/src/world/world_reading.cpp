@@ -1,0 +1,37 @@
+#include "world/world_reading.h"
+
+namespace cloudsim::worldread {
+
+const Json::Value& Member(const Json::Value& object, const char* key, Json::ValueType type,
+                          const std::string& where) {
+  static const Json::Value kNull;
+  if (!object.isMember(key)) return kNull;
+  const Json::Value& value = object[key];
+  const bool fits = type == Json::intValue ? value.isIntegral() : value.type() == type;
+  if (!fits) throw WorldError(where + "." + key + " has the wrong type");
+  return value;
+}
+
+std::string Text(const Json::Value& object, const char* key, const std::string& where, std::string fallback) {
+  const Json::Value& value = Member(object, key, Json::stringValue, where);
+  return value.isNull() ? fallback : value.asString();
+}
+
+int64_t Number(const Json::Value& object, const char* key, const std::string& where, int64_t fallback) {
+  const Json::Value& value = Member(object, key, Json::intValue, where);
+  return value.isNull() ? fallback : value.asInt64();
+}
+
+int Small(const Json::Value& object, const char* key, const std::string& where, int fallback) {
+  return static_cast<int>(Number(object, key, where, fallback));
+}
+
+const Json::Value& List(const Json::Value& object, const char* key, const std::string& where) {
+  static const Json::Value kEmpty(Json::arrayValue);
+  const Json::Value& value = Member(object, key, Json::arrayValue, where);
+  return value.isNull() ? kEmpty : value;
+}
+
+std::string At(const std::string& where, Json::ArrayIndex i) { return where + "[" + std::to_string(i) + "]"; }
+
+}  // namespace cloudsim::worldread
