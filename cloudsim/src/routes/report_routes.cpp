@@ -1,11 +1,8 @@
 // Activity reports and operation logs: the service checks that "data" is a
 // JSON array of objects and answers the envelope; what was reported stays
 // in the journal for tests to read.
-#include <json/json.h>
-
-#include <memory>
-
 #include "routes/routes.h"
+#include "server/json_readers.h"
 #include "server/service_codes.h"
 
 namespace cloudsim {
@@ -13,11 +10,8 @@ namespace cloudsim {
 namespace {
 
 bool IsArrayOfObjects(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors) || !value.isArray()) return false;
+  if (!ParseJson(text, &value) || !value.isArray()) return false;
   for (const Json::Value& item : value) {
     if (!item.isObject()) return false;
   }

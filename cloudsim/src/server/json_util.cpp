@@ -4,24 +4,6 @@
 
 namespace cloudsim {
 
-bool ParseJson(std::string_view text, Json::Value* out, std::string* error) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string message;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), out, &message)) {
-      if (error) *error = message;
-      return false;
-    }
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    return false;
-  }
-  return true;
-}
-
 std::string CompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";

@@ -1,6 +1,8 @@
 #pragma once
-// jsoncpp behind small helpers that never throw.
+// jsoncpp behind small helpers that never throw: the writers and the
+// envelope here, the readers in json_readers.h.
 #include "cloudsim/simulator.h"
+#include "server/json_readers.h"
 
 #include <json/json.h>
 
@@ -9,8 +11,6 @@
 
 namespace cloudsim {
 
-// Parses `text`; false when it is not JSON.
-bool ParseJson(std::string_view text, Json::Value* out, std::string* error = nullptr);
 // One-line JSON text of `value`.
 std::string CompactJson(const Json::Value& value);
 // Gives the member at `path` (names joined by '.', "" for the root) a value

@@ -1,6 +1,6 @@
 #include "world/tour_world_reader.h"
 
-#include "world/world_reading.h"
+#include "server/json_readers.h"
 
 namespace cloudsim {
 namespace {

@@ -1,9 +1,8 @@
 #include "cloudsim/world.h"
 
-#include "server/json_util.h"
+#include "server/json_readers.h"
 #include "world/tour_world_reader.h"
 #include "world/widget_world_reader.h"
-#include "world/world_reading.h"
 
 #include <fstream>
 #include <sstream>

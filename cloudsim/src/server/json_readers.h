@@ -1,13 +1,24 @@
 #pragma once
-// The readers of a world file's members, shared by every part of the world:
-// a member of the wrong type throws WorldError with its place in the file
+// The simulator's JSON readers, all in one place: ParseJson for any text the
+// simulator reads (request members, control commands, world files), and the
+// readers of a world file's members, shared by every part of the world: a
+// member of the wrong type throws WorldError with its place in the file
 // ("accounts[2].roles[0].role_id has the wrong type"); ParseWorld catches it.
 #include <json/json.h>
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace cloudsim {
+
+// Parses `text` (comments refused, nothing after the value); false when it
+// is not JSON, with jsoncpp's message in *error. Never throws.
+bool ParseJson(std::string_view text, Json::Value* out, std::string* error = nullptr);
+
+}  // namespace cloudsim
 
 namespace cloudsim::worldread {
 

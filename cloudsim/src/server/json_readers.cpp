@@ -1,4 +1,28 @@
-#include "world/world_reading.h"
+#include "server/json_readers.h"
+
+#include <memory>
+
+namespace cloudsim {
+
+bool ParseJson(std::string_view text, Json::Value* out, std::string* error) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["failIfExtra"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string message;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), out, &message)) {
+      if (error) *error = message;
+      return false;
+    }
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cloudsim
 
 namespace cloudsim::worldread {
 
