@@ -3,7 +3,7 @@
 // expiry and the mapping of the service's refusals.
 #include "account_fixture.h"
 #include "corekit/md5.h"
-#include "web_request.h"
+#include "requests/web_request.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "account_fixture.h"
 #include "cloudsim/sms_codes.h"
 #include "vexor/base/clock.h"
-#include "web_request.h"
-#include "webinterface_account.h"
+#include "requests/web_request.h"
+#include "requests/account/webinterface_account.h"
 
 namespace {
 

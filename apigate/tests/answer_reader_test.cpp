@@ -1,4 +1,4 @@
-#include "answer_reader.h"
+#include "requests/answer_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "device_group_fixture.h"
-#include "result_codes.h"
+#include "core/result_codes.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "apigate/device_group_records.h"
-#include "device_group_blocks.h"
+#include "requests/device_groups/device_group_blocks.h"
 #include "held_pool.h"
-#include "interface_classes.h"
-#include "param_block.h"
+#include "core/interface_classes.h"
+#include "core/param_block.h"
 
 namespace {
 

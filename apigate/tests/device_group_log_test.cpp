@@ -3,7 +3,7 @@
 // the layout write on one line, and service texts written as data.
 #include <filesystem>
 
-#include "corekit_use.h"
+#include "core/corekit_use.h"
 #include "device_group_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <typeinfo>
 
 #include "apigate/result_ids.h"
-#include "interface_classes.h"
-#include "web_interface.h"
+#include "core/interface_classes.h"
+#include "requests/web_interface.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "apigate/apigate.h"
-#include "main_manager.h"
-#include "web_runable.h"
+#include "core/main_manager.h"
+#include "core/web_runable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "apigate/inspection_records.h"
 #include "held_pool.h"
-#include "param_block.h"
+#include "core/param_block.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "apigate/apigate.h"
-#include "main_manager.h"
+#include "core/main_manager.h"
 #include "test_host.h"
-#include "thread_pool.h"
+#include "core/thread_pool.h"
 
 class BlockingTask : public Runnable {
  public:

@@ -1,4 +1,4 @@
-#include "param_block.h"
+#include "core/param_block.h"
 
 #include <gtest/gtest.h>
 

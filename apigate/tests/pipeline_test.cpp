@@ -8,9 +8,9 @@
 
 #include "apigate/result_ids.h"
 #include "held_pool.h"
-#include "param_block.h"
+#include "core/param_block.h"
 #include "vexor/testsupport/temp_dir.h"
-#include "web_interface.h"
+#include "requests/web_interface.h"
 
 namespace {
 

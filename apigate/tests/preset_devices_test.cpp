@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "apigate/device_records.h"
-#include "cloud_storage_option.h"
+#include "requests/devices/cloud_storage_option.h"
 #include "store_fixture.h"
-#include "text_helpers.h"
+#include "core/text_helpers.h"
 #include "vexor/base/clock.h"
 #include <json/json.h>
 

@@ -3,7 +3,7 @@
 #include <json/json.h>
 
 #include "account_fixture.h"
-#include "webinterface_reports.h"
+#include "requests/reports/webinterface_reports.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "alarm_plan_option.h"
+#include "requests/reports/alarm_plan_option.h"
 #include "apigate/apigate.h"
-#include "main_manager.h"
+#include "core/main_manager.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "apigate/apigate.h"
-#include "main_manager.h"
-#include "pos_option.h"
+#include "core/main_manager.h"
+#include "requests/reports/pos_option.h"
 
 namespace {
 

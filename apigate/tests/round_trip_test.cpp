@@ -3,12 +3,12 @@
 // the recording host.
 #include <gtest/gtest.h>
 
-#include "answer_reader.h"
+#include "requests/answer_reader.h"
 #include "cloudsim/simulator.h"
-#include "export_support.h"
+#include "exports/export_support.h"
 #include "held_pool.h"
-#include "http_transport.h"
-#include "web_interface.h"
+#include "transport/http_transport.h"
+#include "requests/web_interface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "store_fixture.h"
-#include "webinterface_stores.h"
+#include "requests/stores/webinterface_stores.h"
 
 namespace {
 

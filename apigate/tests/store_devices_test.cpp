@@ -2,7 +2,7 @@
 // limits end to end, the channel cache read back through Get_ChannelList.
 #include "store_fixture.h"
 
-#include "webinterface_stores.h"
+#include "requests/stores/webinterface_stores.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "apigate/result_ids.h"
 #include "apigate/store_records.h"
 #include "cloudsim/simulator.h"
-#include "main_manager.h"
+#include "core/main_manager.h"
 #include "test_host.h"
 #include "vexor/testsupport/temp_dir.h"
 

@@ -2,10 +2,10 @@
 // Get_StoreList, the parent rule, the positional fast groups and the
 // extended list's follow-up.
 #include "held_pool.h"
-#include "sdk_request.h"
+#include "core/sdk_request.h"
 #include "store_fixture.h"
-#include "web_interface.h"
-#include "webinterface_stores.h"
+#include "requests/web_interface.h"
+#include "requests/stores/webinterface_stores.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The HTTP operations against the service simulator on loopback (and a raw
 // responder where the exact header order matters).
-#include "http_transport.h"
+#include "transport/http_transport.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "apigate/apigate.h"
 #include "cloudsim/simulator.h"
-#include "text_helpers.h"
+#include "core/text_helpers.h"
 #include "test_host.h"
 #include "vexor/testsupport/temp_dir.h"
 

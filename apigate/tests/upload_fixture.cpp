@@ -6,8 +6,8 @@
 #include "corekit/log_file.h"
 #include "vexor/base/folders.h"
 
-#include "http_transport.h"
-#include "upyun_proc.h"
+#include "transport/http_transport.h"
+#include "uploads/upyun_proc.h"
 #include "web_log_text.h"
 
 void UploadTest::SetUp() {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "http_transport.h"
+#include "transport/http_transport.h"
 #include "upload_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The shared request steps: value encoding, credential masking, URL order,
 // and the transfer helper against a loopback simulator.
-#include "web_request.h"
+#include "requests/web_request.h"
 
 #include <gtest/gtest.h>
 
 #include "apigate/apigate.h"
 #include "cloudsim/simulator.h"
-#include "main_manager.h"
+#include "core/main_manager.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "apigate/widget_api.h"
 #include "held_pool.h"
-#include "param_block.h"
-#include "sdk_request.h"
+#include "core/param_block.h"
+#include "core/sdk_request.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apigate/widget_api.h"
-#include "result_codes.h"
+#include "core/result_codes.h"
 #include "store_fixture.h"
 
 class WidgetFixture : public StoreFixture {

@@ -4,8 +4,8 @@
 #include <apigate/result_ids.h>
 
 #include "login_fixture.h"
-#include "modules/account_services.h"
-#include "notify_queue.h"
+#include "modules/login/account_services.h"
+#include "hub/notify_queue.h"
 
 namespace logintest {
 namespace {

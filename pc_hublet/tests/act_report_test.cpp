@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "act_report.h"
+#include "activity/act_report.h"
 #include "cloudsim/simulator.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/debug_output.h"

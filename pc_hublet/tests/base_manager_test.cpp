@@ -5,7 +5,7 @@
 
 #include "hub_test_support.h"
 #include "hublet/wm_hub_ids.h"
-#include "hublet_manager.h"
+#include "hub/hublet_manager.h"
 
 namespace {
 

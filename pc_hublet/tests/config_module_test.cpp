@@ -9,10 +9,10 @@
 
 #include <vexor/testsupport/temp_dir.h>
 
-#include "folders.h"
-#include "hublet_manager.h"
+#include "hub/folders.h"
+#include "hub/hublet_manager.h"
 #include "hublet/hublet.h"
-#include "modules/config_module.h"
+#include "modules/config/config_module.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/data_cache.h"
+#include "modules/main/data_cache.h"
 
 namespace {
 

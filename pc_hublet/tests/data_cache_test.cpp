@@ -6,8 +6,8 @@
 #include <vexor/base/clock.h>
 
 #include "hublet/hublet.h"
-#include "hublet_manager.h"
-#include "modules/data_cache.h"
+#include "hub/hublet_manager.h"
+#include "modules/main/data_cache.h"
 
 namespace {
 

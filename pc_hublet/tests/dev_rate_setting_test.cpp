@@ -8,10 +8,10 @@
 
 #include <vexor/testsupport/temp_dir.h>
 
-#include "folders.h"
+#include "hub/folders.h"
 #include "hublet/hublet.h"
-#include "hublet_manager.h"
-#include "modules/dev_rate_setting.h"
+#include "hub/hublet_manager.h"
+#include "modules/device/dev_rate_setting.h"
 
 namespace {
 

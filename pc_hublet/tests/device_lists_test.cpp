@@ -6,7 +6,7 @@
 
 #include "device_test_support.h"
 #include "hublet/wm_hub_ids.h"
-#include "modules/device_result_ids.h"
+#include "modules/device/device_result_ids.h"
 
 namespace {
 

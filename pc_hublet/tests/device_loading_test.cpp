@@ -10,7 +10,7 @@
 #include "device_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
-#include "modules/store_registry.h"
+#include "modules/login/store_registry.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "device_test_support.h"
 #include "hublet/wm_hub_ids.h"
-#include "modules/device_result_ids.h"
-#include "modules/device_setting_kinds.h"
-#include "modules/store_registry.h"
+#include "modules/device/device_result_ids.h"
+#include "modules/device/device_setting_kinds.h"
+#include "modules/login/store_registry.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "hublet/hublet.h"
-#include "modules/store_registry.h"
-#include "notify_queue.h"
+#include "modules/login/store_registry.h"
+#include "hub/notify_queue.h"
 
 namespace devtest {
 

@@ -14,7 +14,7 @@
 
 #include "cloudsim/simulator.h"
 #include "hub_test_support.h"
-#include "modules/device_module.h"
+#include "modules/device/device_module.h"
 
 namespace devtest {
 

@@ -9,8 +9,8 @@
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
-#include "hublet_manager.h"
-#include "msg_driver_wnd.h"
+#include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
 
 namespace {
 

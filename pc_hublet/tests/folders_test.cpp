@@ -7,7 +7,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 
-#include "folders.h"
+#include "hub/folders.h"
 #include "hublet/hublet.h"
 
 namespace {

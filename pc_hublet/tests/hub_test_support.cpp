@@ -6,8 +6,8 @@
 #include <vexor/win32/headless.h>
 
 #include "hublet/wm_hub_ids.h"
-#include "hublet_manager.h"
-#include "msg_driver_wnd.h"
+#include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
 
 namespace hubtest {
 

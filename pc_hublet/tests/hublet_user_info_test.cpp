@@ -6,10 +6,10 @@
 #include <vexor/recdb/db_user_info.h>
 #include <vexor/testsupport/temp_dir.h>
 
-#include "folders.h"
-#include "hublet_manager.h"
-#include "modules/hublet_user_info.h"
-#include "modules/login_module.h"
+#include "hub/folders.h"
+#include "hub/hublet_manager.h"
+#include "modules/login/hublet_user_info.h"
+#include "modules/login/login_module.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 
-#include "act_report_link.h"
-#include "folders.h"
+#include "activity/act_report_link.h"
+#include "hub/folders.h"
 #include "hublet/netlet_link.h"
 #include "login_fixture.h"
-#include "modules/data_cache.h"
-#include "modules/hublet_user_info.h"
-#include "modules/store_registry.h"
-#include "notify_queue.h"
+#include "modules/main/data_cache.h"
+#include "modules/login/hublet_user_info.h"
+#include "modules/login/store_registry.h"
+#include "hub/notify_queue.h"
 
 namespace logintest {
 namespace {

@@ -20,8 +20,8 @@
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
-#include "modules/login_module.h"
-#include "modules/update_fetcher.h"
+#include "modules/login/login_module.h"
+#include "modules/login/update_fetcher.h"
 
 namespace logintest {
 

@@ -6,7 +6,7 @@
 #include <apigate/result_ids.h>
 
 #include "login_fixture.h"
-#include "notify_queue.h"
+#include "hub/notify_queue.h"
 
 namespace logintest {
 namespace {

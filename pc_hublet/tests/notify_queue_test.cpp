@@ -13,9 +13,9 @@
 #include "hublet/hublet.h"
 #include "hublet/netlet_link.h"
 #include "hublet/wm_hub_ids.h"
-#include "hublet_manager.h"
-#include "msg_driver_wnd.h"
-#include "notify_queue.h"
+#include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
+#include "hub/notify_queue.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/native_sdk.h"
-#include "notify_queue.h"
+#include "hub/notify_queue.h"
 
 namespace {
 

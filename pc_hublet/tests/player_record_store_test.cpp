@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "folders.h"
+#include "hub/folders.h"
 #include "hublet/hublet.h"
-#include "hublet_manager.h"
-#include "modules/login_module.h"
-#include "modules/player_record_store.h"
-#include "modules/store_registry.h"
+#include "hub/hublet_manager.h"
+#include "modules/login/login_module.h"
+#include "modules/login/player_record_store.h"
+#include "modules/login/store_registry.h"
 
 namespace {
 

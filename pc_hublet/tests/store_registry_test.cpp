@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/store_registry.h"
+#include "modules/login/store_registry.h"
 
 namespace {
 

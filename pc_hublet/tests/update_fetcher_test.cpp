@@ -9,7 +9,7 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "login_fixture.h"
-#include "modules/update_fetcher.h"
+#include "modules/login/update_fetcher.h"
 
 namespace logintest {
 namespace {

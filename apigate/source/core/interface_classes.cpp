@@ -1,0 +1,112 @@
+#include "core/interface_classes.h"
+
+#include <iterator>
+
+#include "requests/web_interface.h"
+
+int CGroupInterface::Dispatch(int, void*, void*) { return 1; }
+
+bool CGroupInterface::HandlesCommand(int command) const {
+  for (size_t i = 0; i < rangeCount_; ++i) {
+    if (command >= ranges_[i].first && command <= ranges_[i].last) return true;
+  }
+  return false;
+}
+
+namespace {
+constexpr CommandRange kHumanAlarmInterfaceCommands[] = {{2102, 2119}};
+constexpr CommandRange kDeviceSettingInterfaceCommands[] = {{2014, 2015}, {2030, 2030}};
+constexpr CommandRange kCashOverlayInterfaceCommands[] = {{1946, 1963}, {2015, 2015}, {2030, 2030}};
+constexpr CommandRange kMsgInterfaceCommands[] = {{2045, 2051}};
+constexpr CommandRange kDeviceGroupInterfaceCommands[] = {{2084, 2097}};
+constexpr CommandRange kScanCodeOverlayInterfaceCommands[] = {{1964, 1974}};
+constexpr CommandRange kFaceListInterfaceCommands[] = {{2120, 2143}};
+constexpr CommandRange kCarLicenseInterfaceCommands[] = {{2144, 2156}};
+constexpr CommandRange kDeviceWidgetInterfaceCommands[] = {{1924, 1925}, {1939, 1943}, {2064, 2065}};
+constexpr CommandRange kKeliuInterfaceCommands[] = {{2061, 2062}};
+constexpr CommandRange kEventInterfaceCommands[] = {{1977, 1977}, {1981, 1982}, {1999, 1999}, {2001, 2004}};
+constexpr CommandRange kStoreKeepInterfaceCommands[] = {{2052, 2060}, {2098, 2099}};
+constexpr CommandRange kGB28181InterfaceCommands[] = {{2015, 2015}, {2030, 2030}, {2063, 2063}, {2073, 2079}};
+constexpr CommandRange kTymbrInterfaceCommands[] = {{2171, 2172}};
+}  // namespace
+
+CHumanAlarmInterface::CHumanAlarmInterface(int sequence)
+    : CGroupInterface(sequence, kHumanAlarmInterfaceCommands, std::size(kHumanAlarmInterfaceCommands)) {}
+
+CDeviceSettingInterface::CDeviceSettingInterface(int sequence)
+    : CGroupInterface(sequence, kDeviceSettingInterfaceCommands, std::size(kDeviceSettingInterfaceCommands)) {}
+
+CCashOverlayInterface::CCashOverlayInterface(int sequence)
+    : CGroupInterface(sequence, kCashOverlayInterfaceCommands, std::size(kCashOverlayInterfaceCommands)) {}
+
+CMsgInterface::CMsgInterface(int sequence)
+    : CGroupInterface(sequence, kMsgInterfaceCommands, std::size(kMsgInterfaceCommands)) {}
+
+CDeviceGroupInterface::CDeviceGroupInterface(int sequence)
+    : CGroupInterface(sequence, kDeviceGroupInterfaceCommands, std::size(kDeviceGroupInterfaceCommands)) {}
+
+CScanCodeOverlayInterface::CScanCodeOverlayInterface(int sequence)
+    : CGroupInterface(sequence, kScanCodeOverlayInterfaceCommands, std::size(kScanCodeOverlayInterfaceCommands)) {}
+
+CFaceListInterface::CFaceListInterface(int sequence)
+    : CGroupInterface(sequence, kFaceListInterfaceCommands, std::size(kFaceListInterfaceCommands)) {}
+
+CCarLicenseInterface::CCarLicenseInterface(int sequence)
+    : CGroupInterface(sequence, kCarLicenseInterfaceCommands, std::size(kCarLicenseInterfaceCommands)) {}
+
+CDeviceWidgetInterface::CDeviceWidgetInterface(int sequence)
+    : CGroupInterface(sequence, kDeviceWidgetInterfaceCommands, std::size(kDeviceWidgetInterfaceCommands)) {}
+
+CKeliuInterface::CKeliuInterface(int sequence)
+    : CGroupInterface(sequence, kKeliuInterfaceCommands, std::size(kKeliuInterfaceCommands)) {}
+
+CEventInterface::CEventInterface(int sequence)
+    : CGroupInterface(sequence, kEventInterfaceCommands, std::size(kEventInterfaceCommands)) {}
+
+CStoreKeepInterface::CStoreKeepInterface(int sequence)
+    : CGroupInterface(sequence, kStoreKeepInterfaceCommands, std::size(kStoreKeepInterfaceCommands)) {}
+
+CGB28181Interface::CGB28181Interface(int sequence)
+    : CGroupInterface(sequence, kGB28181InterfaceCommands, std::size(kGB28181InterfaceCommands)) {}
+
+CTymbrInterface::CTymbrInterface(int sequence)
+    : CGroupInterface(sequence, kTymbrInterfaceCommands, std::size(kTymbrInterfaceCommands)) {}
+
+webRunable* CreateInterfaceTask(const SdkRequest* message) {
+  if (message == nullptr) return nullptr;
+  const int sequence = message->nSeq;
+  switch (message->nGroup) {
+    case 0:
+      return new CWebInterface(sequence);
+    case 1:
+      return new CHumanAlarmInterface(sequence);
+    case 2:
+      return new CDeviceSettingInterface(sequence);
+    case 3:
+      return new CCashOverlayInterface(sequence);
+    case 4:
+      return new CMsgInterface(sequence);
+    case 5:
+      return new CDeviceGroupInterface(sequence);
+    case 6:
+      return new CScanCodeOverlayInterface(sequence);
+    case 7:
+      return new CFaceListInterface(sequence);
+    case 8:
+      return new CCarLicenseInterface(sequence);
+    case 9:
+      return new CDeviceWidgetInterface(sequence);
+    case 10:
+      return new CKeliuInterface(sequence);
+    case 11:
+      return new CEventInterface(sequence);
+    case 12:
+      return new CStoreKeepInterface(sequence);
+    case 13:
+      return new CGB28181Interface(sequence);
+    case 14:
+      return new CTymbrInterface(sequence);
+    default:
+      return nullptr;
+  }
+}

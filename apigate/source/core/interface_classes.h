@@ -1,0 +1,131 @@
+#pragma once
+// The interface classes of the request groups 1-14 (group 0 is
+// CWebInterface) and the task factory. Each class knows the command ranges
+// of its group; a command whose handler has not joined its class yet is
+// answered as an unknown command is: nothing runs and nothing is reported.
+#include <cstddef>
+#include <vector>
+
+#include "apigate/widget_records.h"
+#include "core/sdk_request.h"
+#include "core/web_runable.h"
+
+struct CommandRange {
+  int first;
+  int last;
+};
+
+// Base of the group classes.
+class CGroupInterface : public webRunable {
+ public:
+  CGroupInterface(int sequence, const CommandRange* ranges, size_t rangeCount)
+      : webRunable(sequence), ranges_(ranges), rangeCount_(rangeCount) {}
+  // Does nothing for every command and returns 1, as a group class does for
+  // the commands it has no handler for.
+  int Dispatch(int command, void* param1, void* param2) override;
+  bool HandlesCommand(int command) const;
+
+ private:
+  const CommandRange* ranges_;
+  size_t rangeCount_;
+};
+
+class CHumanAlarmInterface : public CGroupInterface {
+ public:
+  explicit CHumanAlarmInterface(int sequence);
+};
+
+class CDeviceSettingInterface : public CGroupInterface {
+ public:
+  explicit CDeviceSettingInterface(int sequence);
+};
+
+class CCashOverlayInterface : public CGroupInterface {
+ public:
+  explicit CCashOverlayInterface(int sequence);
+};
+
+class CMsgInterface : public CGroupInterface {
+ public:
+  explicit CMsgInterface(int sequence);
+};
+
+// Tour groups, the tour configuration and custom channel groups; its
+// command table lives in device_group_interface.cpp.
+class CDeviceGroupInterface : public CGroupInterface {
+ public:
+  using Handler = void (*)(CDeviceGroupInterface& self, void* param1, void* param2);
+  struct Command {
+    int code;
+    Handler handler;
+    int failureResultId;  // id answering a request that could not run; 0: none
+  };
+
+  explicit CDeviceGroupInterface(int sequence);
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+  // The table row of a code; null outside the family.
+  static const Command* FindCommand(int code);
+};
+
+class CScanCodeOverlayInterface : public CGroupInterface {
+ public:
+  explicit CScanCodeOverlayInterface(int sequence);
+};
+
+class CFaceListInterface : public CGroupInterface {
+ public:
+  explicit CFaceListInterface(int sequence);
+};
+
+class CCarLicenseInterface : public CGroupInterface {
+ public:
+  explicit CCarLicenseInterface(int sequence);
+};
+
+// Permissions, device functions, widget lists and the business account
+// (device_widget_interface.cpp; handlers in device_widget_commands.h).
+class CDeviceWidgetInterface : public CGroupInterface {
+ public:
+  explicit CDeviceWidgetInterface(int sequence);
+  // Runs the handler of the command and returns 1; a command the group has
+  // no handler for does nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+  // The rights the permission chain collects; empty at construction.
+  std::vector<PermissionItem>& PermissionItems() { return permissionItems_; }
+
+ private:
+  std::vector<PermissionItem> permissionItems_;
+};
+
+class CKeliuInterface : public CGroupInterface {
+ public:
+  explicit CKeliuInterface(int sequence);
+};
+
+class CEventInterface : public CGroupInterface {
+ public:
+  explicit CEventInterface(int sequence);
+};
+
+class CStoreKeepInterface : public CGroupInterface {
+ public:
+  explicit CStoreKeepInterface(int sequence);
+};
+
+class CGB28181Interface : public CGroupInterface {
+ public:
+  explicit CGB28181Interface(int sequence);
+};
+
+class CTymbrInterface : public CGroupInterface {
+ public:
+  explicit CTymbrInterface(int sequence);
+};
+
+// A new task of the class of the message's group, or null for a group
+// outside 0-14. The caller owns the task.
+webRunable* CreateInterfaceTask(const SdkRequest* message);

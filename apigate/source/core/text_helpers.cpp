@@ -1,0 +1,132 @@
+#include "core/text_helpers.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "transport/http_transport.h"
+#include "vexor/base/debug_output.h"
+#include "vexor/base/text.h"
+
+namespace {
+
+bool IsUnreserved(unsigned char byte) {
+  return std::isalnum(byte) != 0 || byte == '-' || byte == '_' || byte == '.' || byte == '~';
+}
+
+int HexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  return -1;
+}
+
+int FormatV(char* out, size_t size, const char* format, va_list arguments) {
+  const int wanted = std::vsnprintf(out, size, format, arguments);
+  if (wanted < 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  return std::min(wanted, static_cast<int>(size) - 1);
+}
+
+}  // namespace
+
+std::string UrlEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size() * 3);
+  for (unsigned char byte : text) {
+    if (IsUnreserved(byte)) {
+      encoded += static_cast<char>(byte);
+    } else if (byte == ' ') {
+      encoded += '+';
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+std::string UrlDecode(const std::string& text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      decoded += ' ';
+    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      decoded += c;
+    }
+  }
+  return decoded;
+}
+
+void WideToUtf8(char* out, const wchar_t* text, int outSize) {
+  if (out == nullptr || text == nullptr || outSize < 1) return;
+  const std::string utf8 = vexbase::WideToUtf8(text);
+  const size_t copied = std::min(utf8.size(), static_cast<size_t>(outSize) - 1);
+  std::memcpy(out, utf8.data(), copied);
+  out[copied] = '\0';
+}
+
+int Utf8ToWide(const char* utf8, wchar_t* out, size_t outCount) {
+  if (out == nullptr || outCount == 0) return 1;
+  const std::wstring wide = vexbase::Utf8ToWide(utf8 != nullptr ? utf8 : "");
+  const size_t copied = std::min(wide.size(), outCount - 1);
+  std::wmemcpy(out, wide.data(), copied);
+  out[copied] = L'\0';
+  return 1;
+}
+
+bool EndsWithNoCase(std::string text, std::string suffix) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const size_t last = text.rfind(suffix);
+  return last != std::string::npos && last + suffix.size() == text.size();
+}
+
+int FormatToBuffer(char* out, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int written = FormatV(out, kFormatBufferBytes, format, arguments);
+  va_end(arguments);
+  return written;
+}
+
+int DebugPrintf(const char* format, ...) {
+  char message[kFormatBufferBytes];
+  va_list arguments;
+  va_start(arguments, format);
+  FormatV(message, sizeof(message) - 1, format, arguments);
+  va_end(arguments);
+  std::strcat(message, "\n");
+  vexbase::OutputDebugText(message);
+  return 1;
+}
+
+int HttpPostCheckCode(const std::string& url, const std::string& body, const std::string& headerLine) {
+  std::string answer;
+  if (HttpPostWithHeader(url, body, headerLine, answer, false) != 0) return 0;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  try {
+    if (!reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) || !root.isObject()) return 0;
+    const Json::Value& code = root["code"];
+    if (!code.isNumeric() && !code.isString()) return 0;
+    return (code.isString() ? std::atoi(code.asCString()) : code.asInt()) == 0 ? 1 : 0;
+  } catch (const Json::Exception&) {
+    return 0;
+  }
+}

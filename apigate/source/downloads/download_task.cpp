@@ -1,0 +1,122 @@
+#include "downloads/download_task.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "downloads/download_list.h"
+#include "transport/http_transport.h"
+#include "core/main_manager.h"
+#include "core/param_block.h"
+#include "vexor/base/clock.h"
+#include "core/web_log.h"
+
+namespace {
+
+constexpr int kNoHandle = 2;
+constexpr int kFileNotWritable = 1000;
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+int64_t NowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
+
+// The option set of the plain file download: verification on, the trusted
+// CA file, the connect and total limits, and error pages refused.
+void SetDownloadOptions(CURL* handle, const char* url) {
+  const TransportLimits limits = GetTransportLimits();
+  const std::string caFile = GetTransportCaFile();
+  curl_easy_setopt(handle, CURLOPT_URL, url);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
+  curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+}
+
+std::string KeyOf(const SdkDownloadUrlRecord& record) {
+  return std::string(record.achKey, strnlen(record.achKey, sizeof(record.achKey)));
+}
+
+}  // namespace
+
+int DownloadTask::OpenFile() {
+  std::string path;
+  if (!DownloadTargetPath(record_, &path)) {
+    WEB_LOG_ERROR("[DownloadTask] refused unsafe target for task %s", KeyOf(record_).c_str());
+    return -1;
+  }
+  file_ = std::fopen(path.c_str(), "wb");
+  return file_ != nullptr ? 0 : -1;
+}
+
+void DownloadTask::CloseFile() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
+  if (record == nullptr) return kFileNotWritable;
+  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  if (!handle) return kNoHandle;
+  record_ = *record;
+  record_.achUrl[sizeof(record_.achUrl) - 1] = '\0';
+  bytesSinceReport_ = 0;
+  if (OpenFile() != 0) return kFileNotWritable;
+  SetDownloadOptions(handle.get(), record_.achUrl);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &DownloadTask::WriteCallback);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
+  const int result = curl_easy_perform(handle.get());
+  handle.reset();
+  CloseFile();
+  // Bytes of the last, not yet reported second still count: a small file or
+  // a quick transfer is as complete as a slow one.
+  if (result == CURLE_OK && bytesSinceReport_ > 0) ReportProgress(NowSeconds());
+  return result;
+}
+
+size_t DownloadTask::OnData(const char* data, size_t size, size_t count) {
+  if (file_ == nullptr) return 0;
+  if (!list_.IsRunning(KeyOf(record_))) return 0;
+  const size_t written = std::fwrite(data, 1, size * count, file_);
+  bytesSinceReport_ += static_cast<int64_t>(written);
+  const int64_t now = NowSeconds();
+  if (now > record_.nStartTime) ReportProgress(now);
+  return written;
+}
+
+void DownloadTask::ReportProgress(int64_t nowSeconds) {
+  const int64_t elapsed = nowSeconds - record_.nStartTime;
+  record_.llDownloaded += bytesSinceReport_;
+  if (elapsed > 0) record_.nSpeed = static_cast<int32_t>(bytesSinceReport_ / elapsed);
+  list_.UpdateProgress(record_);
+  record_.nStartTime = static_cast<int32_t>(nowSeconds);
+  bytesSinceReport_ = 0;
+}
+
+size_t DownloadTask::WriteCallback(char* data, size_t size, size_t count, void* task) {
+  if (task == nullptr) return 0;
+  return static_cast<DownloadTask*>(task)->OnData(data, size, count);
+}
+
+void OnStartDownFileReq(CWebInterface&, void* param1, void*) {
+  CMainManager* manager = CMainManager::GetInstance();
+  if (manager == nullptr || param1 == nullptr || ParamBlockSize(param1) < sizeof(SdkDownloadUrlRecord)) return;
+  SdkDownloadUrlRecord record{};
+  std::memcpy(&record, param1, sizeof(record));
+  const std::string key = KeyOf(record);
+  DownloadTask task(manager->Downloads());
+  const int result = task.Start(&record);
+  if (result == 0) {
+    manager->Downloads().SetFinished(key);
+  } else {
+    WEB_LOG_ERROR("[OnStartDownFileReq] fail %d", result);
+    manager->Downloads().SetFailed(key);
+  }
+}

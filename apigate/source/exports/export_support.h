@@ -1,0 +1,38 @@
+#pragma once
+// What the exports share: the manager lookup, the building of a message's
+// blocks, and the rule that no exception leaves the library.
+#include <cstdint>
+#include <utility>
+
+#include "core/main_manager.h"
+#include "core/param_block.h"
+
+struct Blocks {
+  void* first = nullptr;
+  void* second = nullptr;
+};
+
+// Posts the message the builder makes; 0 when queued, -1 without manager.
+template <typename BuildBlocks>
+int PostRequestMessage(int group, int command, bool replacePending, BuildBlocks build) {
+  try {
+    CMainManager* manager = CMainManager::GetInstance();
+    if (manager == nullptr) return -1;
+    Blocks blocks = build();
+    return manager->Post(group, command, blocks.first, blocks.second, replacePending);
+  } catch (...) {
+    return -1;
+  }
+}
+
+template <typename BuildBlocks>
+int PostGeneral(int command, bool replacePending, BuildBlocks build) {
+  return PostRequestMessage(0, command, replacePending, build);
+}
+
+inline int PostGeneral(int command, bool replacePending) {
+  return PostRequestMessage(0, command, replacePending, [] { return Blocks{}; });
+}
+
+// The byte result of the byte exports: 0 queued, 1 not.
+inline uint8_t ByteResult(int postResult) { return postResult == 0 ? 0 : 1; }

@@ -1,0 +1,131 @@
+// Exports whose arguments hold text objects or lists: their copies are made
+// member by member, and the lists are staged in the manager before posting.
+#include <cstring>
+
+#include "apigate/apigate.h"
+#include "apigate/inspection_records.h"
+#include "exports/export_support.h"
+#include "vexor/base/text.h"
+
+namespace {
+
+constexpr int kGroupStoreKeep = 12;
+constexpr size_t kPlanBlockBytes = 1052;
+constexpr size_t kPlanIdOffset = 4;
+constexpr size_t kPlanStartOffset = 12;
+constexpr size_t kPlanEndOffset = 76;
+
+// The fields the page request reads; the two unused values stay zero.
+SdkExamPageParam PageQueryCopy(const SdkExamPageParam& query) {
+  SdkExamPageParam copy;
+  copy.nQueryType = query.nQueryType;
+  copy.nExamStatus = query.nExamStatus;
+  copy.strUserId = query.strUserId;
+  copy.strStoreIds = query.strStoreIds;
+  copy.strAuditorId = query.strAuditorId;
+  copy.strAuditStatus = query.strAuditStatus;
+  copy.strTemplateIds = query.strTemplateIds;
+  copy.nPage = query.nPage;
+  copy.nCount = query.nCount;
+  vexbase::CopyToField(
+      std::string_view(query.achStartTime, vexbase::FieldLength(query.achStartTime, sizeof(query.achStartTime))),
+      copy.achStartTime, sizeof(copy.achStartTime));
+  vexbase::CopyToField(
+      std::string_view(query.achEndTime, vexbase::FieldLength(query.achEndTime, sizeof(query.achEndTime))),
+      copy.achEndTime, sizeof(copy.achEndTime));
+  return copy;
+}
+
+int PostPageQuery(int command, const SdkExamPageParam* query) {
+  if (query == nullptr) return -1;
+  return PostGeneral(command, false, [&] { return Blocks{NewObjectBlock(PageQueryCopy(*query)), nullptr}; });
+}
+
+int PostCloudStorage(int command, const SdkCloudStorageParam* param) {
+  if (param == nullptr) return -1;
+  return PostGeneral(command, false, [&] { return Blocks{NewObjectBlock(SdkCloudStorageParam(*param)), nullptr}; });
+}
+
+// Copies a text into the plan block from `offset`, never past its end.
+void PutPlanText(unsigned char* block, size_t offset, const char* text) {
+  if (text == nullptr) return;
+  const size_t room = kPlanBlockBytes - offset;
+  std::memcpy(block + offset, text, std::min(std::strlen(text), room - 1));
+}
+
+int PostPlan(int command, bool modify, int id, const char* startText, const char* endText,
+             const std::vector<SdkUserInfo>* receivers, const std::vector<SdkPlanChannelItem>* channels) {
+  try {
+    CMainManager* manager = CMainManager::GetInstance();
+    if (manager == nullptr) return -1;
+    manager->StagePlanLists(modify, receivers != nullptr ? *receivers : std::vector<SdkUserInfo>(),
+                            channels != nullptr ? *channels : std::vector<SdkPlanChannelItem>());
+  } catch (...) {
+    return -1;
+  }
+  return PostRequestMessage(kGroupStoreKeep, command, false, [&] {
+    auto* block = static_cast<unsigned char*>(NewZeroBlock(kPlanBlockBytes));
+    const int32_t value = id;
+    std::memcpy(block + kPlanIdOffset, &value, sizeof(value));
+    PutPlanText(block, kPlanStartOffset, startText);
+    PutPlanText(block, kPlanEndOffset, endText);
+    return Blocks{block, nullptr};
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+int Sdk_Get_CloudStorageContent(const SdkCloudStorageParam* param) { return PostCloudStorage(2068, param); }
+int Sdk_Get_CloudStorage(const SdkCloudStorageParam* param) { return PostCloudStorage(2069, param); }
+int Sdk_Get_Exam_QueryData(const SdkExamPageParam* query) { return PostPageQuery(1989, query); }
+int Sdk_Get_Exam_Page_Data(const SdkExamPageParam* query) { return PostPageQuery(1990, query); }
+
+int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus) {
+  return PostGeneral(1993, true, [&] {
+    SdkExamPageInfo query;
+    query.nUserId = userId;
+    query.nPage = page;
+    query.nCount = count;
+    query.nExceedStatus = exceedStatus;
+    return Blocks{NewObjectBlock(std::move(query)), nullptr};
+  });
+}
+
+int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
+                          const std::vector<SdkExamItem>* items, const std::vector<ExamPicture>* pictures,
+                          const std::vector<int32_t>* assessorIds) {
+  try {
+    CMainManager* manager = CMainManager::GetInstance();
+    if (manager == nullptr) return -1;
+    manager->StageExamLists(items != nullptr ? *items : std::vector<SdkExamItem>(),
+                            pictures != nullptr ? *pictures : std::vector<ExamPicture>(),
+                            assessorIds != nullptr ? *assessorIds : std::vector<int32_t>());
+  } catch (...) {
+    return -1;
+  }
+  return PostGeneral(1979, false, [&] {
+    // The request carries its own copies of the lists as well, so a later
+    // call cannot change what a queued save sends.
+    ExamSaveRequest save;
+    if (template420 != nullptr) std::memcpy(&save.stTemplate, template420, sizeof(save.stTemplate));
+    if (items != nullptr) save.vecItems = *items;
+    if (pictures != nullptr) save.vecPictures = *pictures;
+    if (assessorIds != nullptr) save.vecAssessorIds = *assessorIds;
+    return Blocks{exam != nullptr ? NewCopyBlock(exam, sizeof(SdkStoreExamInfo)) : nullptr,
+                  NewObjectBlock(std::move(save))};
+  });
+}
+
+int Sdk_Create_Plan(int storeId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
+                    const std::vector<SdkPlanChannelItem>* channels) {
+  return PostPlan(2059, false, storeId, startText, endText, receivers, channels);
+}
+
+int Sdk_Modify_Plan(int planId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
+                    const std::vector<SdkPlanChannelItem>* channels) {
+  return PostPlan(2060, true, planId, startText, endText, receivers, channels);
+}
+
+}  // extern "C"

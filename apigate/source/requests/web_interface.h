@@ -1,0 +1,42 @@
+#pragma once
+// The interface class of request group 0, the general web API, and its
+// command routing table.
+#include <cstdint>
+
+#include "core/corekit_use.h"
+#include "core/web_runable.h"
+
+namespace Json {
+class Value;
+}
+
+class CWebInterface : public webRunable {
+ public:
+  // Handlers are free functions of their request family's own file, so a
+  // family joins by filling its rows here without touching this class.
+  using Handler = void (*)(CWebInterface& self, void* param1, void* param2);
+  struct Command {
+    int code;
+    Handler handler;      // null until the request family of the code lands
+    int failureResultId;  // id answering a request that could not run; 0: none
+  };
+
+  explicit CWebInterface(int sequence) : webRunable(sequence) {}
+
+  // Calls the handler of the command and returns 1; 0 without calling
+  // anything when the code has no handler.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+
+  // The routing row of a code, or null when the code is not one of the
+  // general family's.
+  static const Command* FindCommand(int code);
+
+  // Serialises the channel-list requests; lives as long as the library.
+  static lMutex& ChannelListLock();
+
+  // Number readers of the answer parsers: a numeric text is read from its
+  // first 63 characters, a number by the JSON library.
+  static int32_t JsonToInt(Json::Value value);
+  static int64_t JsonToInt64(Json::Value value);
+};

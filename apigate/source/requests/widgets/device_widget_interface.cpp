@@ -1,0 +1,50 @@
+// Dispatch of request group 9: one handler per command, each on a fresh
+// instance that serves exactly one request.
+#include "apigate/widget_api.h"
+#include "requests/widgets/device_widget_commands.h"
+#include "core/interface_classes.h"
+
+namespace {
+
+using Handler = void (*)(CDeviceWidgetInterface& self, void* param1, void* param2);
+
+struct WidgetCommand {
+  int code;
+  Handler handler;
+  // The result that tells the host a request the pool refused could not be
+  // sent; 0 for the results whose receivers need the request's own record
+  // back (its reply window or caller values), which a refusal cannot carry.
+  int failureResultId;
+};
+
+constexpr WidgetCommand kWidgetCommands[] = {
+    {widgetcmd::kGetPermissionList, &OnGetPermissionListReq, SDKMSG_GET_PERMISSION_LIST},
+    {widgetcmd::kCheckDevicePermission, &OnCheckDevicePermissionReq, 0},
+    {widgetcmd::kGetWidgetChannelList, &OnGetWidgetChannelListReq, SDKMSG_GET_WIDGET_CHANNEL_LIST},
+    {widgetcmd::kGetHumTelChannelList, &OnGetHumTelChannelListReq, SDKMSG_GET_HUM_TEL_CHANNEL_LIST},
+    {widgetcmd::kGetWidgetStoreList, &OnGetWidgetStoreListReq, SDKMSG_GET_WIDGET_STORE_LIST},
+    {widgetcmd::kGetWidgetScene, &OnGetWidgetSceneReq, SDKMSG_GET_WIDGET_SCENCE},
+    {widgetcmd::kGetBussAccount, &OnGetBussAccountReq, 0},
+    {widgetcmd::kGetDeviceFunction, &OnGetDeviceFunctionReq, SDKMSG_GET_DEVICE_FUNCTION_USER},
+    {widgetcmd::kQueryDeviceFunction, &OnQueryDeviceFunctionReq, 0},
+};
+
+const WidgetCommand* FindWidgetCommand(int code) {
+  for (const WidgetCommand& row : kWidgetCommands) {
+    if (row.code == code) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int CDeviceWidgetInterface::Dispatch(int command, void* param1, void* param2) {
+  const WidgetCommand* row = FindWidgetCommand(command);
+  if (row != nullptr) row->handler(*this, param1, param2);
+  return 1;
+}
+
+int CDeviceWidgetInterface::FailureResultId(int command) const {
+  const WidgetCommand* row = FindWidgetCommand(command);
+  return row != nullptr ? row->failureResultId : 0;
+}

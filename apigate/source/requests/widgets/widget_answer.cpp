@@ -1,0 +1,47 @@
+#include "requests/widgets/widget_answer.h"
+
+#include <memory>
+
+#include "vexor/base/text.h"
+#include "requests/web_interface.h"
+#include "core/web_log.h"
+#include "requests/web_request.h"
+
+bool ParseWidgetAnswer(const char* parserTag, const std::string& answer, Json::Value& root) {
+  root = Json::Value();
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  bool parsed = false;
+  try {
+    parsed = reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) && root.isObject();
+    if (parsed) {
+      const Json::Value& code = Member(root, "code");
+      parsed = code.isIntegral() || code.isString();
+    }
+  } catch (const Json::Exception&) {
+    parsed = false;
+  }
+  if (!parsed) {
+    root = Json::Value();
+    WEB_LOG_ERROR("%s Parse Failed!", parserTag);
+  }
+  return parsed;
+}
+
+int32_t AnswerServiceCode(const Json::Value& root) { return CWebInterface::JsonToInt(Member(root, "code")); }
+
+std::string AnswerMessage(const Json::Value& root) {
+  const Json::Value& message = Member(root, "msg");
+  return message.isString() ? message.asString() : std::string();
+}
+
+void CopyAnswerMessage(const Json::Value& root, SdkResult& result) {
+  vexbase::CopyToField(AnswerMessage(root), result.achReserved, kSdkResultMessageMaxChars + 1);
+}
+
+bool SendWidgetRequest(const char* tag, const std::string& url, std::string& answer, bool logRequest) {
+  WebCall call = WebCall::Get(tag, url);
+  call.failureLine = SendFailureLine::SendFailed;
+  call.logRequest = logRequest;
+  return SendRequest(call, answer);
+}

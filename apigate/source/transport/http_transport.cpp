@@ -1,0 +1,258 @@
+#include "transport/http_transport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/service_settings.h"
+#include "vexor/base/folders.h"
+
+namespace {
+
+constexpr int kNoHandle = 2;
+constexpr int kFileNotWritable = 1000;
+
+struct Settings {
+  std::mutex mutex;
+  std::optional<TransportLimits> limits;
+  std::optional<std::string> caFile;
+};
+
+Settings& TransportSettings() {
+  static Settings settings;
+  return settings;
+}
+
+// libcurl's global state is normally set up by the manager; the downloads
+// that run without one still need it once.
+void EnsureCurlReady() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+};
+
+Easy NewEasy() {
+  EnsureCurlReady();
+  return Easy(curl_easy_init());
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+  auto* text = static_cast<std::string*>(target);
+  if (text == nullptr || data == nullptr) return static_cast<size_t>(-1);
+  text->append(data, size * count);
+  return size * count;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+  auto* file = static_cast<FILE*>(target);
+  if (file == nullptr) return 0;
+  return std::fwrite(data, size, count, file) * size;
+}
+
+// Options every operation shares: verification on, the trusted CA file,
+// the connect limit and no signals.
+void SetCommonOptions(CURL* handle, const std::string& url) {
+  const TransportLimits limits = GetTransportLimits();
+  const std::string caFile = GetTransportCaFile();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+}
+
+void SetTotalLimit(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(GetTransportLimits().totalTimeoutMs));
+}
+
+void SetStallLimit(CURL* handle) {
+  const long seconds = std::max<long>(1, GetTransportLimits().stallTimeoutMs / 1000);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+void SetBodyToString(CURL* handle, std::string* body) {
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, body);
+}
+
+void SetAcceptCompressed(CURL* handle, bool acceptCompressed) {
+  if (acceptCompressed) curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip,deflate");
+}
+
+int PostImpl(const std::string& url, const std::string& body, const std::string* headerLine, std::string& response,
+             bool acceptCompressed) {
+  response.clear();
+  Easy handle = NewEasy();
+  if (!handle) return kNoHandle;
+  HeaderList headers;
+  SetCommonOptions(handle.get(), url);
+  SetTotalLimit(handle.get());
+  curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
+  if (headerLine != nullptr) {
+    headers.list = curl_slist_append(nullptr, headerLine->c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.list);
+  }
+  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  // A redirected post stays a post, with its body.
+  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+  SetBodyToString(handle.get(), &response);
+  SetAcceptCompressed(handle.get(), acceptCompressed);
+  return curl_easy_perform(handle.get());
+}
+
+// The download into a file that both file operations share.
+int DownloadToFile(const std::string& url, const std::string& path, bool withTotalLimit, bool keepPartialFile) {
+  Easy handle = NewEasy();
+  if (!handle) return kNoHandle;
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return kFileNotWritable;
+  SetCommonOptions(handle.get(), url);
+  if (withTotalLimit) {
+    SetTotalLimit(handle.get());
+  } else {
+    SetStallLimit(handle.get());
+  }
+  curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, file.get());
+  const int result = curl_easy_perform(handle.get());
+  file.reset();
+  const bool errorPage = result == CURLE_HTTP_RETURNED_ERROR;
+  if (result != CURLE_OK && (errorPage || !keepPartialFile)) std::remove(path.c_str());
+  return result;
+}
+
+// The value of a response header, looked for as the spreadsheet download
+// expects: from `from`, name and value up to the line end.
+int FindHeaderValue(const std::string& headers, const std::string& name, size_t from, std::string* value,
+                    size_t* lineEnd) {
+  const size_t start = headers.find(name, from);
+  if (start == std::string::npos) return 1;
+  const size_t valueStart = start + name.size();
+  const size_t end = headers.find("\r\n", valueStart);
+  if (end == std::string::npos) return 2;
+  *value = headers.substr(valueStart, end - valueStart);
+  *lineEnd = end;
+  return 0;
+}
+
+}  // namespace
+
+void SetTransportLimits(const TransportLimits& limits) {
+  std::lock_guard<std::mutex> lock(TransportSettings().mutex);
+  TransportSettings().limits = limits;
+}
+
+TransportLimits GetTransportLimits() {
+  std::lock_guard<std::mutex> lock(TransportSettings().mutex);
+  return TransportSettings().limits.value_or(TransportLimits{});
+}
+
+void SetTransportCaFile(const std::string& caFile) {
+  std::lock_guard<std::mutex> lock(TransportSettings().mutex);
+  TransportSettings().caFile = caFile;
+}
+
+std::string GetTransportCaFile() {
+  std::lock_guard<std::mutex> lock(TransportSettings().mutex);
+  Settings& settings = TransportSettings();
+  if (!settings.caFile) settings.caFile = LoadServiceSettings().caFile;
+  return *settings.caFile;
+}
+
+void ResetTransportSettings() {
+  std::lock_guard<std::mutex> lock(TransportSettings().mutex);
+  TransportSettings().limits.reset();
+  TransportSettings().caFile.reset();
+}
+
+int HttpGet(const std::string& url, std::string& response, bool acceptCompressed) {
+  response.clear();
+  Easy handle = NewEasy();
+  if (!handle) return kNoHandle;
+  SetCommonOptions(handle.get(), url);
+  SetTotalLimit(handle.get());
+  SetBodyToString(handle.get(), &response);
+  SetAcceptCompressed(handle.get(), acceptCompressed);
+  return curl_easy_perform(handle.get());
+}
+
+int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed) {
+  return PostImpl(url, body, nullptr, response, acceptCompressed);
+}
+
+int HttpPostWithHeader(const std::string& url, const std::string& body, const std::string& headerLine,
+                       std::string& response, bool acceptCompressed) {
+  return PostImpl(url, body, &headerLine, response, acceptCompressed);
+}
+
+int HttpDownloadToFile(const std::string& url, const std::string& path) {
+  return DownloadToFile(url, path, true, false);
+}
+
+int HttpDownloadToFileTimeout(const std::string& url, const std::string& path, int timeoutSeconds) {
+  return DownloadToFile(url, path, timeoutSeconds > 0, true);
+}
+
+int HttpDownloadDynamicFile(const std::string& url, std::string& path) {
+  Easy handle = NewEasy();
+  if (!handle) return kNoHandle;
+  std::string body;
+  std::string headers;
+  SetCommonOptions(handle.get(), url);
+  SetTotalLimit(handle.get());
+  curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
+  SetBodyToString(handle.get(), &body);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, AppendToString);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &headers);
+  const int result = curl_easy_perform(handle.get());
+  handle.reset();
+  if (result != CURLE_OK) return result;
+
+  std::string contentType;
+  size_t afterType = 0;
+  const int typeFound = FindHeaderValue(headers, "Content-Type: ", 0, &contentType, &afterType);
+  if (typeFound != 0) return typeFound == 1 ? 2 : 3;
+  const std::string spreadsheet = "application/vnd.ms-excel";
+  if (spreadsheet.compare(0, contentType.size(), contentType) != 0) return 1;
+
+  const size_t disposition = headers.find("Content-Disposition: ", afterType);
+  if (disposition == std::string::npos) return 4;
+  std::string fileName;
+  size_t nameEnd = 0;
+  const int nameFound = FindHeaderValue(headers, "filename=", disposition, &fileName, &nameEnd);
+  if (nameFound != 0) return nameFound == 1 ? 5 : 6;
+
+  // The name comes from the network: it may only name a file in the folder.
+  const std::string target = path + vexbase::MakeSafeComponent(fileName);
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(target.c_str(), "wb"));
+  if (!file) return 1;
+  if (!body.empty() && std::fwrite(body.data(), 1, body.size(), file.get()) != body.size()) {
+    file.reset();
+    std::remove(target.c_str());
+    return 1;
+  }
+  path = target;
+  return 0;
+}

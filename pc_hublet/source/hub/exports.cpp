@@ -1,0 +1,82 @@
+#include "hublet/hublet.h"
+
+#include <apigate/apigate.h>
+
+#include "activity/act_report_link.h"
+#include "hublet/netlet_link.h"
+#include "hub/hublet_manager.h"
+#include "hub/module_set.h"
+#include "hub/notify_queue.h"
+#include "hub/version.h"
+
+int InitHublet() {
+  CHubletManager* manager = GetMainManager();
+  return manager ? manager->InitService() : 0;
+}
+
+void SetNotifyWnd(int key, HWND window) {
+  if (CHubletManager* manager = GetMainManager()) manager->SetNotifyWindow(key, window);
+}
+
+int FreeHublet() {
+  if (!GetMainManager()) return 0;
+  Sdk_SetNotify(nullptr);
+  ActReportLink().ReportLast(false);
+  if (HubletQzSdk* player = CModuleSet::Existing()->QzSdkIfAny()) player->UnInit();
+  NetletLink().Net_Free();
+  Sdk_Free();
+  // The web-API client's release reports nothing back; it always completes.
+  return 1;
+}
+
+int Login(const SdkLoginParam* param) {
+  if (!ExistingMainManager()) return 0;
+  HubletLogin* login = CModuleSet::Existing()->GetLogin();
+  return login ? login->Login(param) : 0;
+}
+
+void Logout() {
+  if (!ExistingMainManager()) return;
+  CModuleSet* modules = CModuleSet::Existing();
+  if (HubletLogin* login = modules->GetLogin()) login->Logout();
+  Sdk_Reset();
+  DiscardNotifyQueue();
+  if (HubletMain* main = modules->MainIfAny()) main->Reset();
+  if (HubletLogin* login = modules->LoginIfAny()) login->Reset();
+  if (HubletDevice* device = modules->DeviceIfAny()) device->Reset();
+  if (HubletQzSdk* player = modules->QzSdkIfAny()) player->Reset();
+}
+
+namespace {
+
+CModuleSet* ModulesOfExistingManager() { return ExistingMainManager() ? CModuleSet::Existing() : nullptr; }
+
+}  // namespace
+
+HubletCfg* GetConfigPtr() {
+  CModuleSet* modules = ModulesOfExistingManager();
+  return modules ? modules->GetConfig() : nullptr;
+}
+HubletMain* GetMainPtr() {
+  CModuleSet* modules = ModulesOfExistingManager();
+  return modules ? modules->GetMain() : nullptr;
+}
+HubletLogin* GetLoginPtr() {
+  CModuleSet* modules = ModulesOfExistingManager();
+  return modules ? modules->GetLogin() : nullptr;
+}
+HubletDevice* GetDevicePtr() {
+  CModuleSet* modules = ModulesOfExistingManager();
+  return modules ? modules->GetDevice() : nullptr;
+}
+HubletQzSdk* GetQzSdkPtr() {
+  CModuleSet* modules = ModulesOfExistingManager();
+  return modules ? modules->GetQzSdk() : nullptr;
+}
+HubletAVStream* GetStreamPtr() {
+  CModuleSet* modules = ModulesOfExistingManager();
+  return modules ? modules->GetStream() : nullptr;
+}
+
+const char* GetHubletVersion() { return HubletVersionText(); }
+const char* GetHubletBuildId() { return HubletBuildIdText(); }

@@ -1,0 +1,284 @@
+#pragma once
+// The business data the main module fetches for the analytics pages: faces,
+// the message centre, heat maps, cash-protect lists, licence plates, widget
+// scenes and the in-store listening section (bind lists per owner with their
+// query throttle, audio lists per owner and the last audio query). Records
+// are copied in and out by value, except the two face-list objects; only
+// their key fields matter here. The cache belongs to one account: when
+// another account signs in, everything it held is dropped.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/main/data_cache_analytics.h"
+
+struct TymbrBind {
+  char bindText[64];
+  int32_t bindValue;
+  int32_t ownerKey;
+};
+
+struct TymbrAudio {
+  char audioId[64];
+  char ownerKey[64];
+  int32_t startTime;  // seconds
+  int32_t endTime;
+};
+
+struct TymbrQuery {
+  char queryKey[64];
+  int32_t kind;
+  int32_t startTime;
+  int32_t endTime;
+  int32_t queryTime;  // seconds
+};
+
+struct CashExceptItem {
+  char tradeId[64];
+  int32_t filterType;
+};
+
+struct CashHouseItem {
+  char tradeId[64];
+  int32_t filterType;
+};
+
+struct CashStoreItem {
+  int32_t storeId;
+};
+
+struct CashSku {
+  char skuId[64];
+  char skuName[128];
+};
+
+// The cash-overlay setting of the cash-protect pages, kept whole.
+struct CashOverlaySetting {
+  int32_t enabled;
+  int32_t values[7];
+};
+
+// An entry of the typed cash lists and of the abnormal types: an id and its
+// name, filled by the main module.
+struct CashTypeEntry {
+  int32_t typeId;
+  char typeName[64];
+};
+
+struct WidgetScene {
+  char widgetId[32];
+  char modelId[32];
+  char value[32];
+  char title[384];
+};
+
+struct CheliuRecord {
+  char plateKey[64];
+};
+
+struct CheliuTag {
+  char plateKey[64];
+  int32_t tagId;
+  char tagName[64];
+};
+
+struct CheliuDevice {
+  int32_t deviceId;
+  char deviceKey[64];
+};
+
+struct CheliuParking {
+  char deviceKey[64];
+  int32_t parkingNo;
+};
+
+class CDataCache {
+ public:
+  // The cache of the signed-in account, emptied first when the account
+  // changed since the last use.
+  static CDataCache* GetInstance();
+  ~CDataCache();
+  CDataCache(const CDataCache&) = delete;
+  CDataCache& operator=(const CDataCache&) = delete;
+
+  // Faces. The two face-list objects are made on first request (null when
+  // they cannot be).
+  FaceList* GetFaceList(bool second);
+  int32_t* FacePrivacy() { return m_facePrivacy; }
+  // Details and records upserted by face key; items by face key and item id.
+  void SetFaceUserDetail(const FaceUserDetail* detail);
+  int GetFaceUserDetail(const char* key, FaceUserDetail* out) const;
+  void SetFaceUserRecord(const FaceUserRecord* record);
+  int GetFaceUserRecord(const char* key, FaceUserRecord* out) const;
+  void AddFaceUserItem(const FaceUserItem* item);
+  int GetFaceUserItems(const char* key, std::vector<FaceUserItem>* out) const;
+  // With a key: that user's first detail and record and all its items; with
+  // null: all of them.
+  void RemoveFaceUser(const char* key);
+  // Face tags share the item layout; they are upserted by the tag id.
+  void UpdateFaceTag(const FaceUserItem* tag);
+  const std::vector<FaceUserItem>& FaceTags() const { return m_faceTags; }
+  void SetFaceLikeUser(const FaceLikeUser* user);
+  int GetFaceLikeUsers(std::vector<FaceLikeUser>* out, const char* ownerKey) const;
+  void SetFaceGuide(const FaceGuide* guide);
+  int GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const;
+
+  // Messages, found by type and id; the second list by its two keys.
+  static int FindMsg(const std::vector<MsgItem>& list, int type, int id, MsgItem* out);
+  static int FindMsg2(const std::vector<MsgItem2>& list, int key0, int key1, MsgItem2* out);
+  static void GetMsgListByType(std::vector<MsgItem>* out, const std::vector<MsgItem>& list, int type);
+  static void GetMsgList2ByKey(std::vector<MsgItem2>* out, const std::vector<MsgItem2>& list, int key0, int key1);
+  std::vector<MsgItem>& Messages() { return m_messages; }
+  std::vector<MsgItem2>& Messages2() { return m_messages2; }
+  // One pair per message category.
+  int32_t (*UnreadCounters())[2] { return m_unread; }
+  // Save days and other values per message type.
+  int32_t* MessageCentreValues() { return m_messageValues; }
+
+  // Heat maps: false the first time a store is asked for (it is then
+  // recorded), true afterwards.
+  bool IsHotDeviceCached(int storeKey);
+  void AddHotDevice(const HotDevice* device) { if (device) m_hotDevices.push_back(*device); }
+  int FindHotDevice(int keyA, int keyB, HotDevice* out) const;
+  void RemoveHotDevices(int storeKey);
+  void AddHotArea(const HotArea* area) { if (area) m_hotAreas.push_back(*area); }
+  int GetHotAreas(const char* key, std::vector<HotArea>* out) const;
+  void RemoveHotAreas(const char* key);
+  void AddHotPic(const HotPicture* picture) { if (picture) m_hotPictures.push_back(*picture); }
+  int GetHotPic(const char* key, HotPicture* out) const;
+  void RemoveHotPic(const char* key);
+  void AddHotKeliu(const HotPeopleCount* count) { if (count) m_hotCounts.push_back(*count); }
+  int GetHotKeliu(const char* key, int kind, HotPeopleCount* out) const;
+  void RemoveHotKeliu(const char* key);
+
+  // Multi heat maps.
+  std::vector<int32_t>& MuliHotRequestedStores() { return m_muliRequested; }
+  void AddMuliHotStore(const MuliHotStore* store) { if (store) m_muliStores.push_back(*store); }
+  int FindMuliHotStore(int storeId) const;
+  void AddMuliHotMark(const MuliHotMark* mark) { if (mark) m_muliMarks.push_back(*mark); }
+  int FindMuliHotDeviceMark(int deviceId, int storeId) const;
+  bool GetMuliHotDeviceMarks(std::vector<MuliHotMark>* out, int storeId) const;
+
+  // Cash protect. Unusual cashiers are upserted by trade id and filter;
+  // cashiers too, but dropped while a cashier filter is set and the item
+  // carries another non-zero filter.
+  void AddCashExceptItem(const CashExceptItem* item);
+  void AddCashHouseItem(const CashHouseItem* item);
+  void GetCashHouseList(std::vector<CashHouseItem>* out) const;
+  void AddCashStoreItem(const CashStoreItem* item);
+  void GetCashStoreList(std::vector<CashStoreItem>* out) const;
+  void AddCashStoreRankItem(const CashStoreItem* item);
+  void GetCashStoreRankList(std::vector<CashStoreItem>* out) const;
+  void AddCashSku(const CashSku* sku) { if (sku) m_cashSkus.push_back(*sku); }
+  void GetCashSkuList(std::vector<CashSku>* out) const;
+  void ResetAbnormalPaging();
+  void SetCashierFilter(int filter) { m_cashierFilter = filter; }
+  int32_t* CashSummary() { return m_cashSummary; }
+  CashOverlaySetting& CashOverlay() { return m_cashOverlay; }
+  // The lists of types 0, 1 and 2; null for any other type.
+  std::vector<CashTypeEntry>* CashTypedList(int type);
+  std::vector<CashTypeEntry>& AbnormalTypes() { return m_abnormalTypes; }
+  int32_t& AbnormalCounter() { return m_abnormalCounter; }
+  int32_t* CashierPaging() { return m_cashierPaging; }
+  int32_t& CashExceptRequestTag() { return m_cashExceptTag; }
+  int32_t* StoreAnalysisPaging() { return m_analysisPaging; }
+  int32_t* StoreRankingPaging() { return m_rankingPaging; }
+
+  // 0 everything, 2 the tag definitions, 3 the plate records and tags with
+  // counters 1-3, 4 the second records with counters 4-6; else nothing.
+  void ResetCheliuCache(int type);
+  void SetCheliuRecord(const CheliuRecord* record);
+  void SetCheliuRecord2(const CheliuRecord* record);
+  void UpdateCheliuTag(const CheliuTag* tag);
+  // Names the tag from its definition, then keeps it among the plate tags.
+  void ResolveCheliuTag(CheliuTag* item);
+  int GetCheliuTags(const char* plateKey, std::vector<CheliuTag>* out) const;
+  void SetCheliuDevice(const CheliuDevice* device);
+  // The distinct device ids of the plate cameras, "12,15".
+  std::string* BuildCheliuDeviceList(std::string* out) const;
+  void SetCheliuParking(const CheliuParking* parking);
+  int GetCheliuParkings(std::vector<CheliuParking>* out, const char* deviceKey) const;
+  int32_t* CheliuCounters() { return m_cheliuCounters; }
+  size_t CheliuRecordCount() const { return m_cheliuRecords.size(); }
+  size_t CheliuRecord2Count() const { return m_cheliuRecords2.size(); }
+
+  std::vector<WidgetScene>& WidgetScenes() { return m_widgetScenes; }
+
+  // 1 when the audio list must be requested (the query is new, covers more
+  // than the last one, or the last answer is older than five minutes), and
+  // the query is kept; 0 when the cached lists answer it.
+  int CheckTymbrQuery(const TymbrQuery* query);
+  void AddTymbrAudio(const TymbrAudio* audio);
+  // The owner's audios overlapping [start, end] by more than a point, in
+  // start order; their number.
+  int GetTymbrAudios(const char* owner, int start, int end, std::vector<TymbrAudio>* out);
+  void FindTymbrAudio(const char* owner, const char* id, TymbrAudio* out);
+  // An empty text empties every owner's list.
+  void RemoveTymbrAudio(const char* owner);
+  // False while the owner's binds were queried less than 60 s ago; else the
+  // owner's list is emptied for the new answer.
+  bool CanQueryTymbrBind(int key);
+  void AddTymbrBind(const TymbrBind* bind);
+  bool FindTymbrBind(int owner, const char* text, int value);
+  std::map<int32_t, bool>& TymbrFlags() { return m_tymbrFlags; }
+
+ private:
+  CDataCache();
+  void Clear();
+  void ClearFaces();
+  void ClearMessages();
+  void ClearHeatMaps();
+  void ClearCash();
+
+  int32_t m_facePrivacy[4] = {};
+  std::unique_ptr<FaceList> m_faceLists[2];
+  std::vector<FaceUserDetail> m_faceDetails;
+  std::vector<FaceUserRecord> m_faceRecords;
+  std::vector<FaceUserItem> m_faceItems;
+  std::vector<FaceUserItem> m_faceTags;
+  std::vector<FaceLikeUser> m_faceLikes;
+  std::vector<FaceGuide> m_faceGuides;
+  std::vector<MsgItem> m_messages;
+  std::vector<MsgItem2> m_messages2;
+  int32_t m_unread[10][2] = {};
+  int32_t m_messageValues[10] = {};
+  std::vector<int32_t> m_hotStores;
+  std::vector<HotDevice> m_hotDevices;
+  std::vector<HotArea> m_hotAreas;
+  std::vector<HotPicture> m_hotPictures;
+  std::vector<HotPeopleCount> m_hotCounts;
+  std::vector<int32_t> m_muliRequested;
+  std::vector<MuliHotStore> m_muliStores;
+  std::vector<MuliHotMark> m_muliMarks;
+  int32_t m_cashSummary[5] = {};
+  CashOverlaySetting m_cashOverlay{};
+  std::vector<CashTypeEntry> m_cashTyped[3];
+  int32_t m_cashierPaging[4] = {};
+  std::vector<CashExceptItem> m_cashExcept;
+  int32_t m_cashExceptTag = 0;
+  std::vector<CashHouseItem> m_cashHouse;
+  int32_t m_cashierFilter = 0;
+  int32_t m_analysisPaging[4] = {};
+  std::vector<CashStoreItem> m_cashStores;
+  int32_t m_rankingPaging[4] = {};
+  std::vector<CashStoreItem> m_cashRanking;
+  std::vector<CashSku> m_cashSkus;
+  std::vector<CashTypeEntry> m_abnormalTypes;
+  int32_t m_abnormalCounter = 0;
+  int32_t m_cheliuCounters[6] = {};
+  std::vector<CheliuDevice> m_cheliuDevices;
+  std::vector<CheliuParking> m_cheliuParkings;
+  std::vector<CheliuTag> m_cheliuTagDefs;
+  std::vector<CheliuRecord> m_cheliuRecords;
+  std::vector<CheliuRecord> m_cheliuRecords2;
+  std::vector<CheliuTag> m_cheliuTags;
+  std::vector<WidgetScene> m_widgetScenes;
+  std::string m_owner;  // the user folder of the account the data belongs to
+  std::map<int32_t, std::vector<TymbrBind>> m_binds;
+  std::map<int32_t, int32_t> m_bindQueryTimes;
+  std::map<std::string, std::vector<TymbrAudio>> m_audios;
+  std::map<int32_t, bool> m_tymbrFlags;
+  TymbrQuery m_lastQuery{};
+};
