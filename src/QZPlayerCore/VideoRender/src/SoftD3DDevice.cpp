@@ -1,0 +1,159 @@
+#include "SoftD3DDevice.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "Bt601.h"
+#include "WindowPixels.h"
+#include "videorender/D3DFaultInjection.h"
+#include "vexor/win32/windows.h"
+
+namespace VEX_Common_Player {
+namespace {
+
+std::atomic<int> gFailCreations{0};
+std::atomic<int> gFailDraws{0};
+// Devices made before the loss epoch are lost.
+std::atomic<uint64_t> gEpoch{1};
+std::atomic<uint64_t> gLossEpoch{0};
+std::atomic<bool> gResetAllowed{false};
+
+bool TakeOne(std::atomic<int>& counter) {
+  int left = counter.load();
+  while (left > 0) {
+    if (counter.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return false;
+}
+
+// The first and one-past-last pixel whose centre lies in [from, to).
+void CoveredPixels(float from, float to, int limit, int* first, int* last) {
+  *first = std::clamp(static_cast<int>(std::ceil(from - 0.5f)), 0, limit);
+  *last = std::clamp(static_cast<int>(std::ceil(to - 0.5f)), 0, limit);
+}
+
+}  // namespace
+
+namespace d3dfaults {
+void FailDeviceCreations(int count) { gFailCreations = count; }
+void FailDraws(int count) { gFailDraws = count; }
+void LoseDevices() {
+  gResetAllowed = false;
+  gLossEpoch = ++gEpoch;
+}
+void AllowDeviceReset() { gResetAllowed = true; }
+void Clear() {
+  gFailCreations = 0;
+  gFailDraws = 0;
+  gLossEpoch = 0;
+  gResetAllowed = false;
+}
+}  // namespace d3dfaults
+
+SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
+    : window_(window),
+      width_(width),
+      height_(height),
+      epoch_(epoch),
+      backBuffer_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u) {}
+
+std::unique_ptr<SoftD3DDevice> SoftD3DDevice::Create(HWND window, int width, int height, uint32_t* result) {
+  if (TakeOne(gFailCreations) || !IsWindow(window) || width <= 0 || height <= 0) {
+    *result = kD3DErrInvalidCall;
+    return nullptr;
+  }
+  *result = kD3DOk;
+  return std::unique_ptr<SoftD3DDevice>(new SoftD3DDevice(window, width, height, gEpoch.load()));
+}
+
+uint32_t SoftD3DDevice::TestCooperativeLevel() const {
+  if (epoch_ < gLossEpoch.load()) return gResetAllowed ? kD3DErrDeviceNotReset : kD3DErrDeviceLost;
+  if (!IsWindow(window_)) return kD3DErrDeviceLost;
+  return kD3DOk;
+}
+
+bool SoftD3DDevice::CreateTextures(int width, int height) {
+  if (width < 2 || height < 2) return false;
+  const int sizes[3][2] = {{width, height}, {width / 2, height / 2}, {width / 2, height / 2}};
+  for (int i = 0; i < 3; ++i) {
+    textures_[i].width = sizes[i][0];
+    textures_[i].height = sizes[i][1];
+    textures_[i].texels.assign(static_cast<size_t>(sizes[i][0]) * static_cast<size_t>(sizes[i][1]), 0);
+  }
+  return true;
+}
+
+uint32_t SoftD3DDevice::Clear(uint32_t argb) {
+  std::fill(backBuffer_.begin(), backBuffer_.end(), argb);
+  return kD3DOk;
+}
+
+uint32_t SoftD3DDevice::LockTextures() {
+  if (!HasTextures() || TakeOne(gFailDraws)) return kD3DErrInvalidCall;
+  return kD3DOk;
+}
+
+void SoftD3DDevice::UploadPlane(int index, const uint8_t* plane, int lineSize) {
+  Texture8& texture = textures_[index];
+  if (!plane || lineSize <= 0) return;
+  const size_t bytes = static_cast<size_t>(std::min(lineSize, texture.width));
+  for (int row = 0; row < texture.height; ++row) {
+    std::memcpy(texture.texels.data() + static_cast<size_t>(row) * static_cast<size_t>(texture.width),
+                plane + static_cast<size_t>(row) * static_cast<size_t>(lineSize), bytes);
+  }
+}
+
+uint32_t SoftD3DDevice::DrawQuad() {
+  if (!HasTextures()) return kD3DErrInvalidCall;
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  // The quad spans the whole view; scaling is about the view's centre.
+  const float left = w * (0.5f - world_.scaleX / 2 + world_.transX);
+  const float right = w * (0.5f + world_.scaleX / 2 + world_.transX);
+  const float top = h * (0.5f - world_.scaleY / 2 + world_.transY);
+  const float bottom = h * (0.5f + world_.scaleY / 2 + world_.transY);
+  if (right <= left || bottom <= top) return kD3DOk;
+  // Turning the quad about x by half a turn shows its rows in reverse order.
+  const bool upsideDown = std::cos(world_.rotationX) < 0;
+  int x0, x1, y0, y1;
+  CoveredPixels(left, right, width_, &x0, &x1);
+  CoveredPixels(top, bottom, height_, &y0, &y1);
+  const Texture8& ty = textures_[0];
+  const Texture8& tu = textures_[1];
+  const Texture8& tv = textures_[2];
+  std::vector<int> column(static_cast<size_t>(std::max(0, x1 - x0)));
+  for (int x = x0; x < x1; ++x) {
+    const float u = (static_cast<float>(x) + 0.5f - left) / (right - left);
+    column[static_cast<size_t>(x - x0)] = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
+  }
+  for (int y = y0; y < y1; ++y) {
+    float v = (static_cast<float>(y) + 0.5f - top) / (bottom - top);
+    if (upsideDown) v = 1 - v;
+    const int row = std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
+    const int chromaRow = std::min(row / 2, tu.height - 1);
+    const uint8_t* yRow = ty.texels.data() + static_cast<size_t>(row) * static_cast<size_t>(ty.width);
+    const uint8_t* uRow = tu.texels.data() + static_cast<size_t>(chromaRow) * static_cast<size_t>(tu.width);
+    const uint8_t* vRow = tv.texels.data() + static_cast<size_t>(chromaRow) * static_cast<size_t>(tv.width);
+    uint32_t* out = backBuffer_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    for (int x = x0; x < x1; ++x) {
+      const int c = column[static_cast<size_t>(x - x0)];
+      const int cc = std::min(c / 2, tu.width - 1);
+      out[x] = Bt601ToArgb(yRow[c], uRow[cc], vRow[cc]);
+    }
+  }
+  return kD3DOk;
+}
+
+uint32_t SoftD3DDevice::Present() {
+  if (TestCooperativeLevel() != kD3DOk) return kD3DErrDeviceLost;
+  const PixelPicture picture{backBuffer_.data(), width_, height_, width_};
+  // Like a windowed swap chain, the back buffer is stretched over the client
+  // area the window has now.
+  const RECT whole{0, 0, width_, height_};
+  RECT client = ClientRectOf(window_);
+  if (client.right <= client.left || client.bottom <= client.top) client = whole;
+  return StretchToWindow(window_, picture, whole, client) ? kD3DOk : kD3DErrDeviceLost;
+}
+
+}  // namespace VEX_Common_Player

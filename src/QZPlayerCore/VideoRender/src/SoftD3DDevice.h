@@ -1,0 +1,65 @@
+#pragma once
+// The Direct3D renderer's device, in software: a back buffer the size of the
+// window's client area, three 8-bit textures (Y, U, V), a world transform of
+// the quad that exactly fills the view (rotation about x, scale, translation
+// in window fractions), BT.601 conversion while drawing, and presentation
+// into the window's pixel buffer. Device loss and failures come only from
+// the fault injection switch (D3DFaultInjection.h) or a window that is gone.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vexor/win32/win_types.h"
+
+namespace VEX_Common_Player {
+
+constexpr uint32_t kD3DOk = 0;
+constexpr uint32_t kD3DErrDeviceLost = 0x88760868;
+constexpr uint32_t kD3DErrDeviceNotReset = 0x88760869;
+constexpr uint32_t kD3DErrInvalidCall = 0x8876086C;
+
+struct QuadTransform {
+  float rotationX = 0;  // radians
+  float scaleX = 1, scaleY = 1;
+  float transX = 0, transY = 0;  // fractions of the view's width and height
+};
+
+struct Texture8 {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> texels;
+};
+
+class SoftD3DDevice {
+ public:
+  // A device bound to `window` with a back buffer of width x height; null
+  // (and *result set) when creation fails.
+  static std::unique_ptr<SoftD3DDevice> Create(HWND window, int width, int height, uint32_t* result);
+
+  uint32_t TestCooperativeLevel() const;
+  // Y of width x height, U and V of the integer halves; false for an empty size.
+  bool CreateTextures(int width, int height);
+  bool HasTextures() const { return !textures_[0].texels.empty(); }
+  uint32_t Clear(uint32_t argb);
+  // Fails while a draw failure is injected or without textures.
+  uint32_t LockTextures();
+  // Copies a plane into texture `index`, one texture row per plane row,
+  // cut to the texture's width.
+  void UploadPlane(int index, const uint8_t* plane, int lineSize);
+  void SetTransform(const QuadTransform& world) { world_ = world; }
+  uint32_t DrawQuad();
+  uint32_t Present();
+
+ private:
+  SoftD3DDevice(HWND window, int width, int height, uint64_t epoch);
+
+  HWND window_;
+  int width_;
+  int height_;
+  uint64_t epoch_;
+  std::vector<uint32_t> backBuffer_;
+  Texture8 textures_[3];
+  QuadTransform world_;
+};
+
+}  // namespace VEX_Common_Player
