@@ -1,0 +1,81 @@
+# One static library per area: only the sources its parsers need, named by
+# their path from the repository root, with the include folders they use.
+# vexor_fuzz_area(<name> SOURCES <paths...> [INCLUDES <paths...>]
+#                 [LIBS <libraries...>])
+function(vexor_fuzz_area name)
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  list(TRANSFORM A_SOURCES PREPEND ${VEXOR_ROOT}/)
+  list(TRANSFORM A_INCLUDES PREPEND ${VEXOR_ROOT}/)
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FUZZ_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+pkg_check_modules(FUZZ_CURL REQUIRED IMPORTED_TARGET libcurl)
+find_package(OpenSSL REQUIRED)
+
+# Helpers of the harnesses themselves.
+add_library(fuzz_support INTERFACE)
+target_include_directories(fuzz_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+
+vexor_fuzz_area(fuzz_base
+  SOURCES
+    platform/base/src/text.cpp
+    platform/base/src/folders.cpp
+    platform/base/src/clock.cpp
+    platform/base/src/debug_output.cpp
+  INCLUDES platform/base/include
+  LIBS Threads::Threads)
+
+vexor_fuzz_area(fuzz_corekit
+  SOURCES
+    corekit/src/base64.cpp
+    corekit/src/ini_file.cpp
+    corekit/src/text_cut.cpp
+    corekit/src/url_code.cpp
+  INCLUDES corekit/include
+  LIBS fuzz_base)
+
+vexor_fuzz_area(fuzz_mediakit
+  SOURCES
+    src/QZPlayerCore/kit/src/vex_mutex.cpp
+    src/QZPlayerCore/kit/src/vex_time.cpp
+    src/QZPlayerCore/kit/src/vex_log.cpp
+  INCLUDES src/QZPlayerCore/kit/include
+  LIBS fuzz_base)
+
+# The device-stream protocol: message decoders, the receive ring, frame
+# reassembly and the entry server list (with the simulator's list encoder,
+# so a harness can reach the JSON behind the cipher).
+vexor_fuzz_area(fuzz_qznetwork
+  SOURCES
+    src/QZNetwork/codec/byte_stream.cpp
+    src/QZNetwork/codec/base64.cpp
+    src/QZNetwork/codec/des_variant.cpp
+    src/QZNetwork/codec/msg_header.cpp
+    src/QZNetwork/codec/wire_types.cpp
+    src/QZNetwork/codec/padded_device_id.cpp
+    src/QZNetwork/codec/field_codec.cpp
+    src/QZNetwork/codec/entry_messages.cpp
+    src/QZNetwork/codec/login_messages.cpp
+    src/QZNetwork/codec/status_messages.cpp
+    src/QZNetwork/codec/frame_messages.cpp
+    src/QZNetwork/codec/user_data_messages.cpp
+    src/QZNetwork/codec/record_messages.cpp
+    src/QZNetwork/codec/key_exchange_messages.cpp
+    src/QZNetwork/codec/scramble.cpp
+    src/QZNetwork/codec/dh_crypt_lib.cpp
+    src/QZNetwork/codec/dh_party.cpp
+    src/QZNetwork/codec/key_exchange.cpp
+    src/QZNetwork/JWNet/session_buffer.cpp
+    src/QZNetwork/JWNet/session_receiver.cpp
+    src/QZNetwork/JWNet/stream_traffic_counter.cpp
+    src/QZNetwork/JWNet/frame_mgr.cpp
+    src/QZNetwork/JWNet/entry_config_parser.cpp
+    src/QZNetwork/Network/file_download.cpp
+    src/QZNetwork/JWNet/net_settings.cpp
+    cloudsim/entry/src/list_cipher.cpp
+  INCLUDES src/QZNetwork cloudsim/entry/include
+  LIBS fuzz_mediakit fuzz_corekit OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP PkgConfig::FUZZ_CURL)

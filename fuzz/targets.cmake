@@ -1,0 +1,10 @@
+# Every fuzz target, one line each: its name (harness/<name>.cpp, seeds in
+# corpus/<name>/) and the area libraries it links (areas.cmake). The fuzz
+# tree builds each line as fuzz_<name>; the main build runs each briefly
+# as the test fuzz.<name>.
+vexor_fuzz_target(ini_file fuzz_corekit)
+vexor_fuzz_target(base64 fuzz_corekit fuzz_qznetwork)
+vexor_fuzz_target(url_decode fuzz_corekit)
+vexor_fuzz_target(stream_messages fuzz_qznetwork)
+vexor_fuzz_target(frame_reassembly fuzz_qznetwork)
+vexor_fuzz_target(entry_list fuzz_qznetwork)

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Writes the binary seeds of the fuzz targets into fuzz/corpus/<target>/.
+
+The seeds are committed; run this again only to change them. Each seed is a
+small valid input of its parser, laid out as the wire or file format has it
+(little-endian, as the device-stream protocol is).
+"""
+import os
+import struct
+import sys
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+# --- device-stream protocol -------------------------------------------------
+
+CID_EXCHANGE_KEY_RESPONSE = 0x00000001
+CID_QUERY_DEVICE_RESPONSE = 0x02040002
+CID_LOGIN_RESPONSE = 0x03040002
+CID_FRAME_INFO = 0x03040006
+CID_FRAME_DATA = 0x03040008
+CID_TS_DATA_INFO = 0x0304000D
+CID_NVR_HISTORY_LIST = 0x03040012
+CID_DIRECT_FRAME_DATA = 0x01040006
+
+AUDIO, KEY = 0x01, 0x02
+
+
+def message(command, body):
+    return struct.pack("<HI", 6 + len(body), command) + body
+
+
+def u8(v):
+    return struct.pack("<B", v)
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+def frame_info(options, seq, av_seq, size, data=b""):
+    mask = 0x01 | 0x08 | 0x100 | (0x04 if data else 0)
+    body = u32(mask) + u32(options)
+    body += u8(0) + u16(0) + u32(seq) + u32(seq * 40) + u32(size)
+    if data:
+        body += u32(len(data)) + data
+    body += u32(av_seq) + u8(1) + u8(2) + u8(0)
+    return message(CID_FRAME_INFO, body)
+
+
+def frame_piece(command, options, seq, av_seq, size, offset, data):
+    mask = 0x01 | 0x02 | 0x04 | 0x08
+    body = u32(mask) + u32(options)
+    body += u8(0) + u16(0) + u32(seq) + u32(offset) + u32(len(data)) + data
+    body += u32(seq * 40) + u32(size) + u32(av_seq)
+    return message(command, body)
+
+
+def coded_text(code, text):
+    return u32(code) + text + b"\0"
+
+
+def stream_seeds():
+    small = bytes(range(64))
+    write("stream_messages", "frame-info", b"\0" + frame_info(KEY, 1, 1, len(small), small))
+    write("stream_messages", "frame-data", b"\0" + frame_piece(CID_FRAME_DATA, KEY, 2, 2, 300, 0, bytes(300)))
+    write("stream_messages", "direct-frame-data",
+          b"\0" + frame_piece(CID_DIRECT_FRAME_DATA, AUDIO, 3, 3, 40, 0, bytes(40)))
+    write("stream_messages", "login-response",
+          b"\0" + message(CID_LOGIN_RESPONSE, u32(0x01) + u32(0) + coded_text(0, b"ok")))
+    write("stream_messages", "exchange-key-response",
+          b"\0" + message(CID_EXCHANGE_KEY_RESPONSE, u32(0x01) + u32(0) + u16(8) + bytes(range(8))))
+    write("stream_messages", "ts-data-info",
+          b"\0" + message(CID_TS_DATA_INFO, u32(0x01) + u32(0) + u32(1) + u32(2) + u32(3)))
+    write("stream_messages", "nvr-history-list",
+          b"\0" + message(CID_NVR_HISTORY_LIST, u32(0x01) + u32(0) + u32(1) + u32(100) + u32(200)))
+    # Scrambled: eight key bytes, then a message scrambled with them (the
+    # fuzzer reaches the plain form through the unscrambler).
+    write("stream_messages", "scrambled-frame-info",
+          b"\1" + bytes(range(1, 9)) + frame_info(0, 4, 4, 16, bytes(16)))
+    datagram = message(CID_QUERY_DEVICE_RESPONSE, u32(0x01) + u32(0) + b"\0" + coded_text(0, b"") + u16(0))
+    write("stream_messages", "entry-datagram", b"\2" + datagram)
+
+    # Frame reassembly: first byte = read size and clock step (see harness).
+    key = frame_info(KEY, 1, 1, 300)
+    pieces = frame_piece(CID_FRAME_DATA, KEY, 1, 1, 300, 0, bytes(300))
+    pieces += frame_piece(CID_FRAME_DATA, 0, 2, 2, 200, 0, bytes(200))
+    write("frame_reassembly", "key-frame-in-pieces", b"\x13" + key + pieces)
+    inline = frame_info(KEY, 1, 1, 32, bytes(32)) + frame_info(0, 2, 2, 32, bytes(32))
+    inline += frame_info(AUDIO, 1, 1, 16, bytes(16))
+    write("frame_reassembly", "small-frames", b"\x0f" + inline)
+    late = frame_info(KEY, 1, 1, 100) + frame_info(KEY, 2, 2, 8, bytes(8))
+    write("frame_reassembly", "incomplete-then-next-key", b"\xf4" + late)
+    direct = frame_piece(CID_DIRECT_FRAME_DATA, KEY, 1, 1, 9000, 0, bytes(8192))
+    direct += frame_piece(CID_DIRECT_FRAME_DATA, KEY, 1, 1, 9000, 8192, bytes(808))
+    write("frame_reassembly", "direct-key-frame", b"\x21" + direct)
+
+
+def main():
+    stream_seeds()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
