@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cloudsim/device_naming.h"
 #include "cloudsim/entry/list_cipher.h"
 #include "vexor/base/clock.h"
 
@@ -52,15 +53,19 @@ std::string StreamToken(const std::string& serial, uint8_t channel) {
 }
 
 Directory DirectoryFromWorld(const World& world, WireEndpoint streamServer) {
-  return [devices = world.devices, streamServer](const std::string& serial,
-                                                 uint8_t channel) -> std::optional<StreamAssignment> {
+  return DirectoryFromWorld(world, [streamServer](const Device&) { return streamServer; });
+}
+
+Directory DirectoryFromWorld(const World& world, std::function<WireEndpoint(const Device&)> serverOf) {
+  return [devices = world.devices, serverOf = std::move(serverOf)](
+             const std::string& serial, uint8_t channel) -> std::optional<StreamAssignment> {
     for (const Device& device : devices) {
-      if (device.serial != serial) continue;
+      if (StreamDeviceId(device) != serial) continue;
       bool known = device.channels.empty();
       for (const Channel& each : device.channels) known = known || each.channelId == channel;
       if (!known) return std::nullopt;
       const std::string token = StreamToken(serial, channel);
-      return StreamAssignment{streamServer, std::vector<uint8_t>(token.begin(), token.end())};
+      return StreamAssignment{serverOf(device), std::vector<uint8_t>(token.begin(), token.end())};
     }
     return std::nullopt;
   };

@@ -95,7 +95,7 @@ TEST(CloudsimEntryListServer, ServesTheFileAndFailsOnRequest) {
 TEST(CloudsimEntryServer, AnswersAUdpQueryFromTheWorld) {
   World world;
   Device device;
-  device.serial = "AQID";  // bytes 01 02 03
+  device.serial = std::string("\x01\x02\x03", 3);  // identifier AQID
   world.devices.push_back(device);
   EntryServer server(DirectoryFromWorld(world, LoopbackEndpoint(7100)));
   ASSERT_TRUE(server.Start());

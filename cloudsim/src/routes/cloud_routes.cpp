@@ -2,6 +2,7 @@
 // as 20-second slot bitmaps, and an HLS playlist of the span. Both check
 // the signed token of the query with the simulator's own HMAC-SHA1.
 #include "routes/routes.h"
+#include "server/digest.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
 
@@ -23,13 +24,6 @@ constexpr const char* kSignKey = "vx9Kc2m7Q";
 constexpr int kSlotSeconds = 20;
 constexpr int64_t kLongestSpan = 86400;
 constexpr int kBadSign = 40301;
-
-std::string Base64(const unsigned char* data, size_t length) {
-  std::string out(4 * ((length + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(length));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
 
 bool Unbase64(const std::string& text, std::string* out) {
   if (text.empty() || text.size() % 4 != 0) return false;
@@ -81,7 +75,7 @@ std::string CheckSign(const Request& request, int64_t now) {
   unsigned int macLength = 0;
   HMAC(EVP_sha1(), kSignKey, static_cast<int>(std::string(kSignKey).size()),
        reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &macLength);
-  return Base64(mac, macLength) == token[0] ? "" : "sign mismatch";
+  return Base64(std::string_view(reinterpret_cast<const char*>(mac), macLength)) == token[0] ? "" : "sign mismatch";
 }
 
 bool ReadSpan(const Request& request, int64_t* start, int64_t* end) {

@@ -1,11 +1,11 @@
 // Devices and their channels: the channel lists in keyed and positional
 // form, device status, viewer counts, play tokens and the open-stream limits
 // of channels and stores.
+#include "cloudsim/device_naming.h"
 #include "routes/routes.h"
+#include "server/digest.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -30,23 +30,6 @@ bool ReadId(const std::string& text, int64_t* id) {
 
 Answer Missing(const char* key) {
   return Answer::Envelope(codes::kMissingParameter, std::string(key) + " is required", "");
-}
-
-std::string Base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-// The device's identifier as the stream servers know it: the serial's bytes
-// (at most 21) right-aligned to a multiple of three, in base64, so the text
-// never carries padding.
-std::string StreamDeviceId(const std::string& serial) {
-  std::string bytes = serial.substr(0, 21);
-  bytes.insert(0, (3 - bytes.size() % 3) % 3, '\0');
-  return Base64(bytes);
 }
 
 // A device token: 18 bytes (base64 without padding) naming the device, the
@@ -188,7 +171,7 @@ Answer PlayToken(const Request& request, RouteContext& context) {
   const Device* device = FindDevice(context.world(), autoId);
   if (!device) return Answer::Envelope(codes::kDeviceUnknown, "device not exist", "");
   if (!FindChannel(*device, channelId)) return Answer::Envelope(codes::kChannelUnknown, "channel not exist", "");
-  const std::string streamId = StreamDeviceId(device->serial);
+  const std::string streamId = StreamDeviceId(*device);
   const int64_t now = context.NowSeconds();
   Json::Value live(Json::objectValue);
   live["channel_id"] = AsText(channelId);

@@ -95,20 +95,13 @@ Answer StorageError(int status, int code, const std::string& message) {
   return Answer::Text(status, CompactJson(body), "application/json");
 }
 
-std::string Base64(const unsigned char* data, size_t length) {
-  std::string out(4 * ((length + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(length));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
 std::string ExpectedSignature(const Options& options, const std::string& signedText) {
   const std::string key = Md5Hex(options.storagePassword);
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(signedText.data()),
        signedText.size(), mac, &size);
-  return Base64(mac, size);
+  return Base64(std::string_view(reinterpret_cast<const char*>(mac), size));
 }
 
 bool ReadHttpDate(const std::string& text, int64_t* seconds) {

@@ -8,6 +8,8 @@ namespace cloudsim {
 
 // MD5 of `text` as 32 lower-case hexadecimal digits.
 std::string Md5Hex(std::string_view text);
+// Standard base64 (with padding) of `bytes`.
+std::string Base64(std::string_view bytes);
 // `bytes` random bytes as lower-case hexadecimal digits.
 std::string RandomHex(size_t bytes);
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cloudsim/device_naming.h"
 #include "cloudsim/entry/entry_server.h"
 #include "server_state.h"
 #include "stream_connection.h"
@@ -25,9 +26,9 @@ std::vector<StreamChannel> ChannelsFromWorld(const World& world) {
   for (const Device& device : world.devices) {
     for (const Channel& each : device.channels) {
       StreamChannel channel;
-      channel.serial = device.serial;
+      channel.serial = StreamDeviceId(device);
       channel.channel = static_cast<uint8_t>(each.channelId);
-      channel.token = entry::StreamToken(device.serial, channel.channel);
+      channel.token = entry::StreamToken(channel.serial, channel.channel);
       channel.online = device.online != 0 && each.status == 1;
       channels.push_back(std::move(channel));
     }

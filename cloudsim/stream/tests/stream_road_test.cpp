@@ -1,6 +1,6 @@
 // The road a client takes: an entry server names this stream server and a
-// token, and that token logs in; frames keep the pace of the clock; H.265
-// media travels as H.265.
+// token, and that token logs in, whatever characters the device's serial
+// has; frames keep the pace of the clock; H.265 media travels as H.265.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,7 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
+
+#include "cloudsim/device_naming.h"
 #include "cloudsim/entry/entry_server.h"
+#include "codec/padded_device_id.h"
 #include "stream_fixture.h"
 #include "vexor/base/clock.h"
 
@@ -52,7 +56,7 @@ bool QueryEntry(uint16_t port, const Bytes& deviceId, uint8_t channel, qznet::Ms
 TEST(CloudsimStreamRoadTest, TheEntryServersTokenLogsInAtTheStreamServer) {
   cloudsim::World world;
   cloudsim::Device device;
-  device.serial = kSerial;
+  device.serial.assign(kDeviceId.begin(), kDeviceId.end());  // identifier kSerial
   device.channels = {cloudsim::Channel{1, "door", 1, 0}, cloudsim::Channel{2, "till", 0, 0}};
   world.devices = {device};
   StreamServerConfig config = BaseConfig();
@@ -76,6 +80,52 @@ TEST(CloudsimStreamRoadTest, TheEntryServersTokenLogsInAtTheStreamServer) {
   ASSERT_TRUE(peer.Login(kDeviceId, 1, token, &answer));
   EXPECT_EQ(answer.result.code, 0);
   EXPECT_EQ(peer.Frames(1).size(), 1u);
+}
+
+TEST(CloudsimStreamRoadTest, EverySerialIsNamedAlikeByTheEntryAndStreamServers) {
+  const std::string serials[] = {
+      "VX+1/2=3",                     // base64's own characters
+      "==",                           // padding characters only
+      "\u5e97\u94fa\u6444\u50cf\u673a01",    // CJK, 17 bytes
+      "store/gate+side=2/front+back", // longer than an identifier holds
+      "store/gate+side=2/front+door", // the same first 21 bytes
+  };
+  std::set<std::string> identifiers;
+  for (const std::string& serial : serials) {
+    cloudsim::World world;
+    cloudsim::Device device;
+    device.serial = serial;
+    device.channels = {cloudsim::Channel{1, "door", 1, 0}};
+    world.devices = {device};
+    const std::string id = cloudsim::StreamDeviceId(device);
+    identifiers.insert(id);
+    qznet::PaddedDeviceId padded;
+    padded.FromText(id);
+    ASSERT_TRUE(padded.IsValid()) << serial << " -> " << id;
+    const Bytes idBytes(padded.Bytes(), padded.Bytes() + padded.Length());
+    if (serial.size() <= 21) {
+      EXPECT_EQ(std::string(idBytes.end() - static_cast<long>(serial.size()), idBytes.end()), serial)
+          << "a serial that fits is its own identifier";
+    }
+    StreamServerConfig config = BaseConfig();
+    config.channels = cloudsim::stream::ChannelsFromWorld(world);
+    ASSERT_EQ(config.channels.size(), 1u);
+    EXPECT_EQ(config.channels[0].serial, id) << serial;
+    auto server = StartServer(config);
+    cloudsim::entry::EntryServer entry(cloudsim::entry::DirectoryFromWorld(world, server->Endpoint()));
+    ASSERT_TRUE(entry.Start());
+    qznet::MsgClientQueryDeviceResponse assignment;
+    ASSERT_TRUE(QueryEntry(entry.Port(), idBytes, 1, &assignment)) << serial;
+    ASSERT_EQ(assignment.error.code, 0) << serial;
+    const std::string token(assignment.streamToken.bytes,
+                            assignment.streamToken.bytes + assignment.streamToken.length);
+    StreamPeer peer(assignment.streamServer.port);
+    ASSERT_TRUE(peer.ExchangeKeys());
+    qznet::ClientLoginResponse answer;
+    ASSERT_TRUE(peer.Login(idBytes, 1, token, &answer)) << serial;
+    EXPECT_EQ(answer.result.code, 0) << serial;
+  }
+  EXPECT_EQ(identifiers.size(), std::size(serials)) << "no two serials share an identifier";
 }
 
 TEST(CloudsimStreamRoadTest, FramesKeepThePaceOfTheClock) {

@@ -44,7 +44,7 @@ std::vector<QueryResult> RecordingEntrySink::Results() {
 EntryWorld::EntryWorld(int count, uint16_t streamPort) {
   cloudsim::World world;
   cloudsim::Device device;
-  device.serial = kSerial;
+  device.serial = std::string("\x01\x02\x03", 3);  // identifier kSerial
   world.devices.push_back(device);
   const auto directory =
       cloudsim::entry::DirectoryFromWorld(world, cloudsim::entry::LoopbackEndpoint(streamPort));

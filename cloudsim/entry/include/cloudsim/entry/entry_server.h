@@ -33,8 +33,10 @@ using Directory = std::function<std::optional<StreamAssignment>(const std::strin
 std::string StreamToken(const std::string& serial, uint8_t channel);
 
 // Every channel of every device of the world goes to streamServer, with its
-// StreamToken.
+// StreamToken; a device is found by its StreamDeviceId.
 Directory DirectoryFromWorld(const World& world, WireEndpoint streamServer);
+// The same with the stream server chosen per device.
+Directory DirectoryFromWorld(const World& world, std::function<WireEndpoint(const Device&)> serverOf);
 
 // Answer for a channel the directory does not know.
 constexpr int32_t kUnknownChannelCode = 40401;
