@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <numeric>
+
+#include "vexor/audio/audio_output.h"
+#include "vexor/base/clock.h"
+
+namespace {
+
+// 8000 Hz mono 16-bit: 16 bytes a millisecond, a period of 2000 bytes is 125 ms.
+constexpr vexaudio::AudioFormat kFormat{8000, 1, 16};
+constexpr uint32_t kPeriodBytes = 2000;
+
+class NullOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vexbase::SetClock(&clock_); }
+  void TearDown() override {
+    output_.reset();
+    vexbase::SetClock(nullptr);
+  }
+
+  std::vector<uint8_t> Pattern() {
+    std::vector<uint8_t> bytes(2 * kPeriodBytes);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{1});
+    return bytes;
+  }
+
+  int TakeAll() {
+    int taken = 0;
+    while (output_->WaitForPeriod(0)) ++taken;
+    return taken;
+  }
+
+  vexbase::ManualClock clock_;
+  std::shared_ptr<vexaudio::NullSinkTap> tap_ = std::make_shared<vexaudio::NullSinkTap>();
+  std::unique_ptr<vexaudio::AudioOutput> output_ = vexaudio::CreateNullOutput(tap_);
+};
+
+TEST_F(NullOutputTest, ConsumesTheLoopingBufferAtTheFormatsRate) {
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  const std::vector<uint8_t> pattern = Pattern();
+  ASSERT_TRUE(output_->WriteAt(0, pattern.data(), static_cast<uint32_t>(pattern.size())));
+  ASSERT_TRUE(output_->Play());
+
+  clock_.AdvanceMs(100);
+  EXPECT_EQ(output_->PlayedBytes(), 1600u);
+  clock_.AdvanceMs(200);
+  EXPECT_EQ(output_->PlayedBytes(), 4800u);
+
+  std::vector<uint8_t> expected = pattern;
+  expected.insert(expected.end(), pattern.begin(), pattern.begin() + 800);
+  EXPECT_EQ(tap_->Consumed(), expected);
+}
+
+TEST_F(NullOutputTest, WhatPlaysBeforeAWriteIsTheOldContent) {
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output_->Play());
+  clock_.AdvanceMs(125);
+  const std::vector<uint8_t> ones(kPeriodBytes, 1);
+  ASSERT_TRUE(output_->WriteAt(0, ones.data(), kPeriodBytes));
+  clock_.AdvanceMs(250);
+  EXPECT_EQ(output_->PlayedBytes(), 3u * kPeriodBytes);
+
+  std::vector<uint8_t> expected(2 * kPeriodBytes, 0);
+  expected.insert(expected.end(), ones.begin(), ones.end());
+  EXPECT_EQ(tap_->Consumed(), expected);
+}
+
+TEST_F(NullOutputTest, NotificationsFollowThePeriodStarts) {
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output_->Play());
+  struct Step {
+    uint32_t advanceMs;
+    int notifications;
+  };
+  // Starting counts as reaching offset 0; a taker late by many periods finds
+  // one waiting per period, no more.
+  const Step steps[] = {{0, 1}, {124, 0}, {1, 1}, {125, 1}, {1000, 2}, {125, 1}};
+  for (const Step& step : steps) {
+    clock_.AdvanceMs(step.advanceMs);
+    EXPECT_EQ(TakeAll(), step.notifications) << "after " << step.advanceMs << " ms";
+  }
+  EXPECT_EQ(tap_->Notifications(), 6u);
+}
+
+TEST_F(NullOutputTest, DelayFaultMakesNotificationsLate) {
+  tap_->SetNotificationDelayMs(50);
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output_->Play());
+  EXPECT_EQ(TakeAll(), 0);
+  clock_.AdvanceMs(50);
+  EXPECT_EQ(TakeAll(), 1);
+  clock_.AdvanceMs(124);
+  EXPECT_EQ(TakeAll(), 0);
+  clock_.AdvanceMs(1);
+  EXPECT_EQ(TakeAll(), 1);
+  EXPECT_EQ(output_->PlayedBytes(), 175u * 16u);
+}
+
+TEST_F(NullOutputTest, WaitTimesOutOnTheProcessClock) {
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output_->Play());
+  ASSERT_EQ(TakeAll(), 1);
+  auto waiter = std::async(std::launch::async, [this] { return output_->WaitForPeriod(50); });
+  ASSERT_EQ(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+  clock_.AdvanceMs(60);
+  EXPECT_FALSE(waiter.get());
+}
+
+TEST_F(NullOutputTest, StopWakesAWaiterOnAFrozenClock) {
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output_->Play());
+  ASSERT_EQ(TakeAll(), 1);
+  auto waiter = std::async(std::launch::async, [this] { return output_->WaitForPeriod(200); });
+  output_->Stop();
+  ASSERT_EQ(waiter.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_FALSE(waiter.get());
+  EXPECT_FALSE(output_->WaitForPeriod(200));
+}
+
+TEST_F(NullOutputTest, RefusesWhatDoesNotFit) {
+  EXPECT_FALSE(output_->Play());
+  EXPECT_FALSE(output_->Open(vexaudio::AudioFormat{}, kPeriodBytes, 2));
+  EXPECT_FALSE(output_->Open(kFormat, 0, 2));
+  tap_->SetRefuseOpen(true);
+  EXPECT_FALSE(output_->Open(kFormat, kPeriodBytes, 2));
+  tap_->SetRefuseOpen(false);
+  ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
+  const uint8_t byte = 7;
+  EXPECT_TRUE(output_->WriteAt(2 * kPeriodBytes - 1, &byte, 1));
+  EXPECT_FALSE(output_->WriteAt(2 * kPeriodBytes, &byte, 1));
+  EXPECT_FALSE(output_->WriteAt(1, nullptr, 2 * kPeriodBytes));
+  EXPECT_EQ(tap_->Writes(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The feeder against the null sink on the manual clock: each 125 ms step of
+// the clock is one notification, and each notification one half written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render_fixture.h"
+
+namespace {
+
+class AudioRenderFeedTest : public AudioRenderFixture {
+ protected:
+  void StartPlaying() {
+    OpenWithWindow();
+    ASSERT_EQ(render_->Play(), 0);
+    // Starting to play asks for the second half at once.
+    ASSERT_TRUE(HalvesWritten(1));
+  }
+
+  bool HalvesWritten(uint32_t count) {
+    return vextest::WaitUntil([this, count] { return tap_->Writes() >= count; }) && tap_->Writes() == count;
+  }
+
+  // One half of play: the feeder refills the half that has just played.
+  bool PlayHalf() {
+    const uint32_t before = tap_->Writes();
+    clock_.AdvanceMs(125);
+    return HalvesWritten(before + 1);
+  }
+
+  int32_t WriteBytes(uint8_t value, uint32_t length) {
+    const std::vector<uint8_t> pcm(length, value);
+    return render_->Write(pcm.data(), length);
+  }
+
+  // "value x count" runs, readable when a comparison fails.
+  static std::string Runs(const std::vector<uint8_t>& bytes) {
+    std::string runs;
+    for (size_t i = 0; i < bytes.size();) {
+      size_t end = i;
+      while (end < bytes.size() && bytes[end] == bytes[i]) ++end;
+      runs += std::to_string(bytes[i]) + "x" + std::to_string(end - i) + " ";
+      i = end;
+    }
+    return runs;
+  }
+
+  static void Append(std::vector<uint8_t>* to, uint8_t value, uint32_t length) { to->insert(to->end(), length, value); }
+};
+
+TEST_F(AudioRenderFeedTest, EmptyOrShortQueuePlaysSilenceAndKeepsTheShortChunk) {
+  StartPlaying();
+  ASSERT_EQ(WriteBytes(0x11, kHalfBytes), 0);
+  ASSERT_TRUE(PlayHalf());  // half 0 <- 0x11
+  ASSERT_EQ(WriteBytes(0x22, kHalfBytes / 2), 0);
+  ASSERT_TRUE(PlayHalf());  // half 1 <- silence: only half a half waits
+  ASSERT_EQ(WriteBytes(0x33, kHalfBytes / 2), 0);
+  ASSERT_TRUE(PlayHalf());  // half 0 <- 0x22 then 0x33
+  ASSERT_TRUE(PlayHalf());  // half 1 <- silence: nothing waits
+  ASSERT_TRUE(PlayHalf());
+
+  std::vector<uint8_t> expected;
+  Append(&expected, 0, kHalfBytes);  // the first half, silent since opening
+  Append(&expected, 0, kHalfBytes);  // the second, filled at the start
+  Append(&expected, 0x11, kHalfBytes);
+  Append(&expected, 0, kHalfBytes);
+  Append(&expected, 0x22, kHalfBytes / 2);
+  Append(&expected, 0x33, kHalfBytes / 2);
+  EXPECT_EQ(Runs(tap_->Consumed()), Runs(expected));
+}
+
+TEST_F(AudioRenderFeedTest, FullQueueRefusesUntilTheFeederTakesAHalf) {
+  StartPlaying();
+  ASSERT_EQ(WriteBytes(0x44, kHalfBytes), 0);
+  EXPECT_EQ(WriteBytes(0x55, kHalfBytes), 1);
+  EXPECT_EQ(WriteBytes(0x55, kHalfBytes), 1);
+  ASSERT_TRUE(PlayHalf());
+  EXPECT_EQ(WriteBytes(0x55, kHalfBytes), 0);
+  EXPECT_EQ(WriteBytes(0x66, kHalfBytes), 1);
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_TRUE(PlayHalf());
+
+  std::vector<uint8_t> expected;
+  Append(&expected, 0, 2 * kHalfBytes);
+  Append(&expected, 0x44, kHalfBytes);
+  Append(&expected, 0x55, kHalfBytes);
+  EXPECT_EQ(Runs(tap_->Consumed()), Runs(expected));
+}
+
+TEST_F(AudioRenderFeedTest, StopJoinsTheFeederAndPlayStartsAgainAtTheSecondHalf) {
+  StartPlaying();
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_EQ(render_->Stop(), 0);
+  clock_.AdvanceMs(1000);
+  EXPECT_EQ(render_->Stop(), 0);
+  EXPECT_EQ(tap_->Writes(), 2u);
+
+  ASSERT_EQ(WriteBytes(0x77, kHalfBytes), 0);
+  ASSERT_EQ(render_->Play(), 0);
+  ASSERT_TRUE(HalvesWritten(3));  // the second half <- 0x77 while the first plays
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_TRUE(PlayHalf());
+  std::vector<uint8_t> consumed = tap_->Consumed();
+  // 125 ms of the first play, 250 ms of the second.
+  ASSERT_EQ(consumed.size(), 3u * kHalfBytes);
+  EXPECT_EQ(std::vector<uint8_t>(consumed.end() - kHalfBytes, consumed.end()), std::vector<uint8_t>(kHalfBytes, 0x77));
+}
+
+TEST_F(AudioRenderFeedTest, CloseWhilePlayingEndsTheFeederBeforeTheQueueGoes) {
+  StartPlaying();
+  ASSERT_EQ(render_->Close(), 0);
+  clock_.AdvanceMs(1000);
+  EXPECT_EQ(render_->Write("ab", 2), kAudioRenderClosed);
+  EXPECT_EQ(tap_->Writes(), 1u);
+  EXPECT_EQ(tap_->Consumed().size(), 0u);
+}
+
+TEST_F(AudioRenderFeedTest, ALateDeviceNotificationOnlyDelaysTheRefill) {
+  tap_->SetNotificationDelayMs(100);
+  OpenWithWindow();
+  ASSERT_EQ(render_->Play(), 0);
+  ASSERT_EQ(WriteBytes(0x11, kHalfBytes), 0);
+  clock_.AdvanceMs(99);
+  EXPECT_EQ(tap_->Writes(), 0u);
+  clock_.AdvanceMs(1);
+  ASSERT_TRUE(HalvesWritten(1));  // the start's notification, 100 ms late: half 1 <- 0x11
+  clock_.AdvanceMs(125);
+  ASSERT_TRUE(HalvesWritten(2));
+  clock_.AdvanceMs(125);
+  ASSERT_TRUE(HalvesWritten(3));
+  std::vector<uint8_t> expected;
+  Append(&expected, 0, kHalfBytes);
+  Append(&expected, 0x11, kHalfBytes);
+  Append(&expected, 0, 1600);  // the device is 100 ms into the next half
+  EXPECT_EQ(Runs(tap_->Consumed()), Runs(expected));
+}
+
+}  // namespace
