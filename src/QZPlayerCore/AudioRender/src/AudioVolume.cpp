@@ -1,4 +1,4 @@
-#include "AudioVolume.h"
+#include "audiorender/AudioVolume.h"
 
 #include <cmath>
 

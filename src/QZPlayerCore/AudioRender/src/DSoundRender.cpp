@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "AudioVolume.h"
+#include "audiorender/AudioVolume.h"
 #include "mediakit/vex_log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "IAudioRender.h"
+#include "audiorender/IAudioRender.h"
 #include "mediakit/vex_mutex.h"
 #include "mediakit/vex_thread.h"
 #include "vexor/audio/audio_output.h"

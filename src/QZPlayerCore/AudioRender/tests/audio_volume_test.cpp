@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AudioVolume.h"
+#include "audiorender/AudioVolume.h"
 #include "render_fixture.h"
 
 namespace {

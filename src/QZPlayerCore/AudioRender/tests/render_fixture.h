@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "IAudioRender.h"
+#include "audiorender/IAudioRender.h"
 #include "vexor/audio/audio_output.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
