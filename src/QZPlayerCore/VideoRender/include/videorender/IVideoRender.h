@@ -13,9 +13,9 @@
 
 #include "vexor/win32/win_types.h"
 
-namespace VEX_Common_Player {
-
 class CMediaRefClock;
+
+namespace VEX_Common_Player {
 
 // Picture format codes of VideoPicture::formatCode.
 constexpr int32_t kVideoFormatYuv420p = 3;  // three planes, chroma at half width and height
@@ -86,7 +86,7 @@ class IVideoRender {
   virtual int Reserved18(int) { return 0; }
   virtual void Reserved19(int, int) {}
   virtual void Reserved20(int, int) {}
-  virtual void SetRefClock(CMediaRefClock*) {}
+  virtual void SetRefClock(::CMediaRefClock*) {}
   virtual int Reserved22() { return 0; }
   virtual void SetCallback(void* /*callback*/, void* /*user*/) {}
   virtual int Reserved24() { return 0; }
