@@ -1,0 +1,42 @@
+#pragma once
+// Processing of decoded pictures before they are shown, and the one such
+// process: the watermark overlay, which burns an image into the top-left
+// corner of every picture (the image is made for 1920 x 1080 and stretched
+// to other sizes). With more than five windows rendering in the process it
+// withholds every second picture to shed load. Used by one video thread.
+#include <cstdint>
+
+struct AVFrame;
+
+namespace VEX_Common_Player {
+
+class IVideoProcess {
+ public:
+  virtual ~IVideoProcess() = default;
+  // Geometry hint; the real geometry comes from the first picture.
+  virtual int Init(int width, int height, int pixelFormat) = 0;
+  // Frees the filter graph and the output picture.
+  virtual int Uninit() = 0;
+  // `settings` is a WaterMarkSettings record; null answers 1.
+  virtual int SetParam(int kind, const void* settings) = 0;
+  virtual int Reserved4() { return -1; }
+  virtual int Reserved5() { return -1; }
+  // Takes the picture's references (when it is processed) and gives the
+  // processed picture, owned by the process and valid until the next call:
+  // 0 or above with *out set; negative with *out untouched (nothing to show).
+  virtual int Process(AVFrame* in, AVFrame** out) = 0;
+};
+
+struct WaterMarkSettings {
+  char imagePath[512];  // NUL-terminated
+  uint8_t reserved[12];
+};
+static_assert(sizeof(WaterMarkSettings) == 524);
+
+// False when the slot already holds an overlay; else the slot gets a new one
+// (null when memory ran out) and the answer is true.
+bool CreateVideoWaterMark(IVideoProcess** slot);
+void DestroyVideoWaterMark(IVideoProcess** slot);
+bool IsVideoWaterMarkEmpty(IVideoProcess* const* slot);
+
+}  // namespace VEX_Common_Player
