@@ -1,0 +1,13 @@
+#pragma once
+#include "CAudioDecoderBase.h"
+
+class CG711Decoder final : public CAudioDecoderBase {
+ public:
+  CG711Decoder(int law, int sampleRate, int channels) : law_(law), sampleRate_(sampleRate), channels_(channels) {}
+  bool Init() override;
+
+ private:
+  int law_;  // kG711ALaw or kG711MuLaw
+  int sampleRate_;
+  int channels_;
+};
