@@ -51,4 +51,16 @@ const MediaFrame* MediaPump::Next(uint64_t nowMs, FrameHead* head) {
   return &frame;
 }
 
+FrameHead MediaPump::PhantomPicture(uint32_t size) {
+  FrameHead head;
+  head.key = true;
+  head.frameSequence = ++frameSequence_;
+  head.avSequence = ++videoSequence_;
+  head.timestamp = timestampBase_ + startClipMs_;
+  head.size = size;
+  head.videoCodec = FrameVideoCodec(media_.codec);
+  head.audioCodec = kFrameAudioG711A;
+  return head;
+}
+
 }  // namespace cloudsim::stream

@@ -98,6 +98,8 @@ bool StreamConnection::ApplyFault(StreamFault fault) {
       return false;
     case StreamFault::kBadBody:
       return Send(BadFrameInfo());
+    case StreamFault::kNoticeFlood:
+      return SendNoticeFlood();
     case StreamFault::kBadLengthPrefix:
     case StreamFault::kOverLongPrefix: {
       Bytes bogus = BuildStatusAnswer({}, 0);
@@ -155,6 +157,17 @@ Bytes StreamConnection::BadFrameInfo() const {
   const uint32_t claimed = kMaxDataBytes + 1;
   for (size_t i = 0; i < 4; ++i) message[kInlineLengthAt + i] = static_cast<uint8_t>(claimed >> (8 * i));
   return message;
+}
+
+bool StreamConnection::SendNoticeFlood() {
+  const StreamSwitches switches = state_.CurrentSwitches();
+  const uint8_t firstByte = 0;
+  for (size_t i = 0; i < switches.floodNotices; ++i) {
+    const FrameHead head = pump_.PhantomPicture(switches.floodFrameBytes);
+    Bytes notice = state_.config.directDevice ? BuildDeviceFrameData(head, 0, &firstByte, 1) : BuildFrameInfo(head, {});
+    if (!Send(std::move(notice))) return false;
+  }
+  return true;
 }
 
 uint8_t StreamConnection::RandomByte() {

@@ -49,6 +49,7 @@ class StreamConnection {
   bool SendFrame(const FrameHead& head, const Bytes& bytes);
   bool ApplyFault(StreamFault fault);
   Bytes BadFrameInfo() const;
+  bool SendNoticeFlood();
   bool Send(Bytes message);
   bool WriteAll(const uint8_t* data, size_t count);
   uint8_t RandomByte();

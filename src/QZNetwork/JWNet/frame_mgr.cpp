@@ -106,10 +106,78 @@ SFrameData Frame::ToFrameData(bool firstKeyFrame) {
   return out;
 }
 
-void FrameMgr::Store(FrameMap& map, const std::shared_ptr<Frame>& frame) {
+bool FrameMgr::RestartsNumbering(const FrameMap& map, uint32_t key) {
+  return !map.empty() && key < map.begin()->first && map.rbegin()->first - key > kRestartedNumbering;
+}
+
+void FrameMgr::Store(Track& track, const std::shared_ptr<Frame>& frame) {
   const uint32_t key = frame->AvSequence();
-  if (!map.empty() && key < map.begin()->first && map.rbegin()->first - key > kRestartedNumbering) map.clear();
-  map[key] = frame;
+  if (RestartsNumbering(track.frames, key)) ClearFrames(track);
+  auto [it, inserted] = track.frames.try_emplace(key, frame);
+  if (!inserted) {
+    track.heldBytes -= it->second->Size();
+    it->second = frame;
+  }
+  track.heldBytes += frame->Size();
+}
+
+FrameMgr::FrameMap::iterator FrameMgr::Erase(Track& track, FrameMap::iterator it) {
+  track.heldBytes -= it->second->Size();
+  return track.frames.erase(it);
+}
+
+void FrameMgr::ClearFrames(Track& track) {
+  track.frames.clear();
+  track.heldBytes = 0;
+}
+
+void FrameMgr::Lose(Track& track, const FrameDescription& description) {
+  track.lastLost = description.avSequence;
+  ++track.lostFrames;
+  if ((description.options & kFrameAudio) == 0 && !track.awaitingKey) {
+    track.awaitingKey = true;
+    VEX_WARNING("video frames wait for the next key frame after the loss of av seq(%u)", description.avSequence);
+  }
+}
+
+bool FrameMgr::Admit(Track& track, const FrameDescription& description, uint32_t chunkSize) {
+  if (static_cast<int64_t>(description.avSequence) == track.lastLost) return false;
+  const bool key = (description.options & kFrameKey) != 0;
+  if (description.size > Frame::MaxBytes(chunkSize)) {
+    VEX_WARNING("frame av seq(%u) announces %u bytes, above the %u a frame can carry: refused",
+                description.avSequence, description.size, Frame::MaxBytes(chunkSize));
+    Lose(track, description);
+    return false;
+  }
+  if (track.awaitingKey && !key) return false;
+  size_t frames = track.frames.size();
+  size_t bytes = track.heldBytes;
+  if (RestartsNumbering(track.frames, description.avSequence)) {
+    frames = 0;
+    bytes = 0;
+  } else if (auto same = track.frames.find(description.avSequence); same != track.frames.end()) {
+    frames -= 1;
+    bytes -= same->second->Size();
+  }
+  if (frames + 1 > kMaxHeldFramesPerTrack || bytes + description.size > kMaxHeldBytesPerTrack) {
+    VEX_WARNING("frame av seq(%u) of %u bytes dropped: the track holds %zu frames of %zu bytes",
+                description.avSequence, description.size, frames, bytes);
+    Lose(track, description);
+    return false;
+  }
+  if (key) track.awaitingKey = false;
+  return true;
+}
+
+std::shared_ptr<Frame> FrameMgr::CreateFrame(Track& track, const FrameDescription& description, uint32_t chunkSize) {
+  if (!Admit(track, description, chunkSize)) return nullptr;
+  auto frame = Frame::Create(description, chunkSize);
+  if (!frame) {
+    VEX_ERROR("New Frame object failed");
+    return nullptr;
+  }
+  Store(track, frame);
+  return frame;
 }
 
 int FrameMgr::OnFrameInfoNotify(const S2CFrameInfoNofity& info) {
@@ -122,7 +190,7 @@ int FrameMgr::OnFrameInfoNotify(const S2CFrameInfoNofity& info) {
     firstKeyTick_ = track.activityTick;
     VEX_INFO("first video key frame, av seq(%u)", info.avSequence);
   }
-  if (info.frameSize > kLargeFrame) VEX_WARNING("Frame size is too large!");
+  if (info.frameSize > kLargeFrameBytes) VEX_WARNING("Frame size is too large!");
   FrameDescription description;
   description.options = info.options & (kFrameAudio | kFrameKey | kFrameExpired);
   description.frameSequence = info.frameSequence;
@@ -133,15 +201,11 @@ int FrameMgr::OnFrameInfoNotify(const S2CFrameInfoNofity& info) {
   description.g200Value = info.g200Value;
   description.videoCodec = info.videoCodec;
   description.audioCodec = info.audioCodec;
-  auto frame = Frame::Create(description, Frame::kServerChunk);
-  if (!frame) {
-    VEX_ERROR("New Frame object failed");
-    return -2;
-  }
+  auto frame = CreateFrame(track, description, Frame::kServerChunkBytes);
+  if (!frame) return -2;
   if ((info.mask & kGroupDescription) != 0) {
     frame->WritePiece(0, info.data.data(), static_cast<uint32_t>(info.data.size()));
   }
-  Store(track.frames, frame);
   return 0;
 }
 
@@ -156,9 +220,8 @@ bool FrameMgr::OnFrameDataResponse(const C2SFrameDataResponse& response) {
     FrameDescription description = DescribePiece(response);
     description.videoCodec = response.videoCodec;
     description.audioCodec = response.audioCodec;
-    frame = Frame::Create(description, Frame::kServerChunk);
+    frame = CreateFrame(track, description, Frame::kServerChunkBytes);
     if (!frame) return false;
-    Store(track.frames, frame);
   }
   frame->SetCodecs(response.videoCodec, response.audioCodec);
   return frame->WritePiece(response.offset, response.data.data(), static_cast<uint32_t>(response.data.size()));
@@ -178,9 +241,8 @@ bool FrameMgr::OnDataResponse(const D2CStreamFrameDataResponse& response) {
   std::shared_ptr<Frame> frame = found == track.frames.end() ? nullptr : found->second;
   if (!frame) {
     if ((response.mask & (kGroupData | kGroupDescription)) != (kGroupData | kGroupDescription)) return false;
-    frame = Frame::Create(DescribePiece(response), Frame::kDirectChunk);
+    frame = CreateFrame(track, DescribePiece(response), Frame::kDirectChunkBytes);
     if (!frame) return false;
-    Store(track.frames, frame);
   }
   return frame->WritePiece(response.offset, response.data.data(), static_cast<uint32_t>(response.data.size()));
 }
@@ -209,7 +271,7 @@ void FrameMgr::HandOutVideo(std::vector<SFrameData>* out) {
     out->push_back(frame.ToFrameData(first));
     video_.lastHanded = it->first;
     previous = it->first;
-    it = video_.frames.erase(it);
+    it = Erase(video_, it);
   }
 }
 
@@ -218,7 +280,7 @@ void FrameMgr::HandOutAudio(std::vector<SFrameData>* out) {
   while (it != audio_.frames.end() && it->second->IsComplete()) {
     out->push_back(it->second->ToFrameData(false));
     audio_.lastHanded = it->first;
-    it = audio_.frames.erase(it);
+    it = Erase(audio_, it);
   }
 }
 
@@ -255,7 +317,7 @@ void FrameMgr::UpdateVideo() {
       if (life <= kIncompleteKeepMs) break;
       VEX_INFO("remove frame time_out, seq(%u),life(%u)", it->first, life);
     }
-    it = video_.frames.erase(it);
+    it = Erase(video_, it);
   }
 }
 
@@ -272,14 +334,16 @@ void FrameMgr::UpdateAudio() {
     const uint32_t life = now - frame.CreatedTick();
     if (life <= kLateFrameMs) break;
     VEX_INFO("remove audio frame time_out, av seq(%u),life(%u)", it->first, life);
-    it = audio_.frames.erase(it);
+    it = Erase(audio_, it);
   }
 }
 
 void FrameMgr::ResetTrack(Track& track) {
-  track.frames.clear();
+  ClearFrames(track);
   track.lastHanded = -1;
   track.activityTick = 0;
+  track.awaitingKey = false;
+  track.lastLost = -1;
 }
 
 void FrameMgr::ResetVideo() {
@@ -295,6 +359,11 @@ void FrameMgr::ResetAudio() {
 size_t FrameMgr::FrameCount(bool audio) {
   vex_AutoMutex guard(&lock_);
   return TrackOf(audio).frames.size();
+}
+
+FrameHolding FrameMgr::Holding() {
+  vex_AutoMutex guard(&lock_);
+  return {audio_.heldBytes + video_.heldBytes, audio_.lostFrames + video_.lostFrames};
 }
 
 }  // namespace qznet

@@ -4,6 +4,14 @@
 // their audio-video sequence numbers and hands complete frames out in that
 // order, the video track starting with a key frame. Frames that stay
 // incomplete too long are thrown away.
+//
+// Every frame's buffer is allocated when its description arrives, so what a
+// peer announces is what the client holds: each track holds at most
+// kMaxHeldFramesPerTrack frames and kMaxHeldBytesPerTrack bytes of frame
+// data whatever the peer sends. A frame that would pass either bound is
+// dropped and counted as lost; on the video track the delta frames after it
+// are dropped too until the next key frame, as they cannot be decoded.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +55,18 @@ struct SFrameData {
   uint8_t audioCodec = 0;
 };
 
+// What a frame manager holds, by its own accounting.
+struct FrameHolding {
+  size_t heldBytes = 0;     // frame data allocated for frames not handed out yet
+  uint64_t lostFrames = 0;  // frames refused by the bounds (resets keep the count)
+
+  FrameHolding& operator+=(const FrameHolding& other) {
+    heldBytes += other.heldBytes;
+    lostFrames += other.lostFrames;
+    return *this;
+  }
+};
+
 struct FrameDescription {
   uint32_t options = 0;
   uint32_t frameSequence = 0;
@@ -61,9 +81,15 @@ struct FrameDescription {
 
 class Frame {
  public:
-  static constexpr uint32_t kServerChunk = 16384;
-  static constexpr uint32_t kDirectChunk = 8192;
+  static constexpr uint32_t kServerChunkBytes = 16384;
+  static constexpr uint32_t kDirectChunkBytes = 8192;
+  // The largest frames each link can carry: 256 chunks of its size (4 MiB
+  // from a stream server, 2 MiB on the direct link). A larger announced size
+  // is refused before anything is allocated.
+  static constexpr uint32_t kMaxServerFrameBytes = ChunkBitmap::kMaxChunks * kServerChunkBytes;
+  static constexpr uint32_t kMaxDirectFrameBytes = ChunkBitmap::kMaxChunks * kDirectChunkBytes;
 
+  static constexpr uint32_t MaxBytes(uint32_t chunkSize) { return ChunkBitmap::kMaxChunks * chunkSize; }
   // Null when the size needs more than 256 chunks or the memory is short.
   static std::shared_ptr<Frame> Create(const FrameDescription& description, uint32_t chunkSize);
 
@@ -77,13 +103,14 @@ class Frame {
   bool Key() const { return (description_.options & kFrameKey) != 0; }
   uint32_t CreatedTick() const { return createdTick_; }
   uint32_t AvSequence() const { return description_.avSequence; }
+  uint32_t Size() const { return description_.size; }
 
  private:
   Frame() = default;
 
   VEX_Common_Player::vex_CMutex lock_;
   FrameDescription description_;
-  uint32_t chunkSize_ = kServerChunk;
+  uint32_t chunkSize_ = kServerChunkBytes;
   uint32_t createdTick_ = 0;
   ChunkBitmap bitmap_;
   std::shared_ptr<std::vector<uint8_t>> data_;
@@ -91,7 +118,14 @@ class Frame {
 
 class FrameMgr {
  public:
-  static constexpr uint32_t kLargeFrame = 512000;
+  // Frames above this size are logged; they are still rebuilt.
+  static constexpr uint32_t kLargeFrameBytes = 512000;
+  // Frame data one track may hold: room for a 4 MiB key frame (a 4K picture
+  // at a high rate) with the frames that arrive while it completes.
+  static constexpr size_t kMaxHeldBytesPerTrack = 16u * 1024u * 1024u;
+  // Frames one track may hold: eight seconds (the longest an incomplete
+  // frame is kept) of 60 frames a second, twice over.
+  static constexpr size_t kMaxHeldFramesPerTrack = 1024;
 
   int OnFrameInfoNotify(const S2CFrameInfoNofity& info);
   bool OnFrameDataResponse(const C2SFrameDataResponse& response);
@@ -103,17 +137,32 @@ class FrameMgr {
   void ResetAudio();
 
   size_t FrameCount(bool audio);
+  // Both tracks together.
+  FrameHolding Holding();
 
  private:
   using FrameMap = std::map<uint32_t, std::shared_ptr<Frame>>;
   struct Track {
     FrameMap frames;
+    size_t heldBytes = 0;
     int64_t lastHanded = -1;
     uint32_t activityTick = 0;
+    bool awaitingKey = false;  // a video frame was lost: deltas wait for a key frame
+    int64_t lastLost = -1;     // so the further pieces of a lost frame count once
+    uint64_t lostFrames = 0;
   };
 
   Track& TrackOf(bool audio) { return audio ? audio_ : video_; }
-  static void Store(FrameMap& map, const std::shared_ptr<Frame>& frame);
+  // True when the frame may be created: its size is one the link can
+  // carry and the track has room for it. Logs and counts a refusal.
+  bool Admit(Track& track, const FrameDescription& description, uint32_t chunkSize);
+  static void Lose(Track& track, const FrameDescription& description);
+  static bool RestartsNumbering(const FrameMap& map, uint32_t key);
+  static void Store(Track& track, const std::shared_ptr<Frame>& frame);
+  static FrameMap::iterator Erase(Track& track, FrameMap::iterator it);
+  static void ClearFrames(Track& track);
+  // Creates and stores a frame when the track admits it; null otherwise.
+  std::shared_ptr<Frame> CreateFrame(Track& track, const FrameDescription& description, uint32_t chunkSize);
   static FrameMap::iterator FirstCandidate(Track& track);
   void ResetTrack(Track& track);
   void HandOutVideo(std::vector<SFrameData>* out);

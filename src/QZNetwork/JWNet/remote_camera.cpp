@@ -93,6 +93,11 @@ int RemoteCamera::SessionState() {
   return session_ ? static_cast<int>(session_->CurrentState()) : -1;
 }
 
+FrameHolding RemoteCamera::SessionHeldFrames() {
+  vex_AutoMutex guard(&cameraLock_);
+  return session_ ? session_->HeldFrames() : FrameHolding{};
+}
+
 bool RemoteCamera::playLive() {
   std::unique_ptr<CStreamSessionBase> replaced;
   {

@@ -79,6 +79,8 @@ class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
   // The kind and the state of the current session; -1 without one.
   int SessionKind();
   int SessionState();
+  // The current session's frame holding; empty without one.
+  FrameHolding SessionHeldFrames();
 
  private:
   void getDCValue(const DeviceChannel* channel);

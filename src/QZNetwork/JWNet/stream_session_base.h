@@ -97,6 +97,8 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   int32_t GetTrackInfo(int32_t track, int32_t* out);
   int32_t FlushTrack(int32_t track);
   uint64_t GetStreamStatistic();
+  // What the two frame managers hold and have refused, by their accounting.
+  FrameHolding HeldFrames();
 
   // Host requests, queued for the worker.
   int PushOemData(const void* data, uint32_t length);

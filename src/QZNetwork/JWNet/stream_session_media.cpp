@@ -45,6 +45,13 @@ void CStreamSessionBase::ReportRate() {
 
 uint64_t CStreamSessionBase::GetStreamStatistic() { return counter_.TotalReceived(); }
 
+FrameHolding CStreamSessionBase::HeldFrames() {
+  FrameHolding holding;
+  if (audioFrames_) holding += audioFrames_->Holding();
+  if (videoFrames_) holding += videoFrames_->Holding();
+  return holding;
+}
+
 int32_t CStreamSessionBase::GetVideoCacheDuration(int32_t* out) {
   if (!buffer_) return kNoBufferManager;
   return buffer_->query(VMM_PID_VIDEO_CACHE_DURATION, out);

@@ -10,7 +10,7 @@ namespace qznet {
 namespace {
 
 class QZNetStreamFrames : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { vexbase::SetClock(&clock_); }
   void TearDown() override { vexbase::SetClock(nullptr); }
 
@@ -72,11 +72,90 @@ TEST_F(QZNetStreamFrames, FortyThousandBytesInThreeChunks) {
   EXPECT_EQ((*frames[0].data)[39999], 3);
 }
 
-TEST_F(QZNetStreamFrames, TooManyChunksIsRefused) {
+// Announced sizes at and past the largest frame each link can carry.
+struct AnnouncedSize {
+  const char* name;
+  bool direct;
+  uint32_t size;
+  bool stored;
+};
+
+class QZNetStreamFrameSizes : public QZNetStreamFrames, public ::testing::WithParamInterface<AnnouncedSize> {};
+
+TEST_P(QZNetStreamFrameSizes, AboveTheLinksLargestFrameIsRefusedAndCountedLost) {
+  const AnnouncedSize& size = GetParam();
   FrameMgr mgr;
-  EXPECT_EQ(mgr.OnFrameInfoNotify(Info(1, 256u * 16384u + 1, true)), -2);
-  EXPECT_EQ(mgr.OnFrameInfoNotify(Info(2, 256u * 16384u, true)), 0);
-  EXPECT_EQ(mgr.FrameCount(false), 1u);
+  bool stored = false;
+  if (size.direct) {
+    D2CStreamFrameDataResponse piece;
+    piece.mask = 0x01 | 0x02 | 0x04 | 0x08;
+    piece.options = kFrameKey;
+    piece.avSequence = 1;
+    piece.frameSize = size.size;
+    piece.data.assign(8192, 0x55);
+    stored = mgr.OnDataResponse(piece);
+  } else {
+    stored = mgr.OnFrameInfoNotify(Info(1, size.size, true)) == 0;
+  }
+  EXPECT_EQ(stored, size.stored);
+  EXPECT_EQ(mgr.FrameCount(false), size.stored ? 1u : 0u);
+  EXPECT_EQ(mgr.Holding().heldBytes, size.stored ? size.size : 0u) << "nothing is allocated for a refused frame";
+  EXPECT_EQ(mgr.Holding().lostFrames, size.stored ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, QZNetStreamFrameSizes,
+    ::testing::Values(AnnouncedSize{"ServerLargest", false, Frame::kMaxServerFrameBytes, true},
+                      AnnouncedSize{"ServerOneByteMore", false, Frame::kMaxServerFrameBytes + 1, false},
+                      AnnouncedSize{"ServerLargestWord", false, 0xFFFFFFFFu, false},
+                      AnnouncedSize{"DirectLargest", true, Frame::kMaxDirectFrameBytes, true},
+                      AnnouncedSize{"DirectOneByteMore", true, Frame::kMaxDirectFrameBytes + 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After a lost video frame the deltas that follow cannot be decoded: they
+// are refused until a key frame starts the picture chain again.
+void ExpectDeltasWaitForTheNextKeyFrame(QZNetStreamFrames& test, FrameMgr& mgr, uint32_t seq) {
+  const uint64_t lost = mgr.Holding().lostFrames;
+  EXPECT_EQ(mgr.OnFrameInfoNotify(test.WholeInfo(seq, false)), -2);
+  EXPECT_EQ(mgr.FrameCount(false), 0u);
+  EXPECT_EQ(mgr.OnFrameInfoNotify(test.WholeInfo(seq + 1, true)), 0);
+  EXPECT_EQ(mgr.OnFrameInfoNotify(test.WholeInfo(seq + 2, false)), 0);
+  EXPECT_EQ(test.Pass(mgr), (std::vector<uint32_t>{seq + 1, seq + 2}));
+  EXPECT_EQ(mgr.Holding().lostFrames, lost) << "a refused delta is not a further loss";
+}
+
+TEST_F(QZNetStreamFrames, TheHeldBytesBoundDropsTheFrameThatWouldPassIt) {
+  FrameMgr mgr;
+  mgr.OnFrameInfoNotify(WholeInfo(1, true));
+  EXPECT_EQ(Pass(mgr), (std::vector<uint32_t>{1}));
+  const uint32_t large = Frame::kMaxServerFrameBytes;
+  const uint32_t fitting = static_cast<uint32_t>(FrameMgr::kMaxHeldBytesPerTrack / large);
+  for (uint32_t seq = 2; seq < 2 + fitting; ++seq) ASSERT_EQ(mgr.OnFrameInfoNotify(Info(seq, large, false)), 0);
+  EXPECT_EQ(mgr.Holding().heldBytes, FrameMgr::kMaxHeldBytesPerTrack);
+  const uint32_t over = 2 + fitting;
+  EXPECT_EQ(mgr.OnFrameInfoNotify(Info(over, 16, false)), -2) << "sixteen bytes more pass the bound";
+  C2SFrameDataResponse described = Piece(over, 0, 16);
+  described.mask |= 0x04;
+  described.frameSize = 16;
+  EXPECT_FALSE(mgr.OnFrameDataResponse(described));
+  EXPECT_EQ(mgr.Holding().lostFrames, 1u) << "the pieces of a lost frame count once";
+  EXPECT_EQ(mgr.Holding().heldBytes, FrameMgr::kMaxHeldBytesPerTrack);
+
+  clock_.AdvanceMs(8001);
+  Pass(mgr);  // the incomplete frames age out
+  EXPECT_EQ(mgr.Holding().heldBytes, 0u);
+  ExpectDeltasWaitForTheNextKeyFrame(*this, mgr, over + 1);
+}
+
+TEST_F(QZNetStreamFrames, TheHeldFramesBoundDropsTheFrameThatWouldPassIt) {
+  FrameMgr mgr;
+  const uint32_t bound = static_cast<uint32_t>(FrameMgr::kMaxHeldFramesPerTrack);
+  for (uint32_t seq = 1; seq <= bound; ++seq) ASSERT_EQ(mgr.OnFrameInfoNotify(WholeInfo(seq, seq == 1)), 0);
+  EXPECT_EQ(mgr.OnFrameInfoNotify(WholeInfo(bound + 1, true)), -2) << "a key frame too";
+  EXPECT_EQ(mgr.FrameCount(false), FrameMgr::kMaxHeldFramesPerTrack);
+  EXPECT_EQ(mgr.Holding().lostFrames, 1u);
+  EXPECT_EQ(Pass(mgr).size(), FrameMgr::kMaxHeldFramesPerTrack) << "the frames before the loss still play";
+  ExpectDeltasWaitForTheNextKeyFrame(*this, mgr, bound + 2);
 }
 
 TEST_F(QZNetStreamFrames, GapHoldsFramesBackOnlyWithinOnePass) {

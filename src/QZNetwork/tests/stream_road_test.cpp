@@ -5,13 +5,16 @@
 // the clip is sent unpaced, so the clock moves only for the client's own
 // delays and limits;
 // recorded play with seeks, record lists, reconnects with their delay and
-// the 20-second media watchdog, all on the manual clock.
+// the 20-second media watchdog, all on the manual clock; and a hostile
+// server's flood of frame descriptions against the client's frame bounds.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "JWNet/jw_net.h"
 #include "JWNet/remote_camera.h"
+#include "JWNet/stream_direct_live_session.h"
 #include "cloudsim/entry/entry_server.h"
 #include "cloudsim/stream_server.h"
 #include "entry_fixture.h"
@@ -290,6 +293,72 @@ TEST_F(QZNetStreamRoad, TwentySilentSecondsMakeTheLiveSessionReconnect) {
   ASSERT_TRUE(vextest::WaitUntil([&] { return server_->Connections() == 2; }));
   EXPECT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(124) == 2; }));
   EXPECT_FALSE(camera->IsTimeout());
+}
+
+// Three hundred descriptions of 4 MiB frames that never come announce
+// 1.2 GiB; the client allocates only what its video track may hold, drops
+// the rest as lost and stays connected.
+TEST_F(QZNetStreamRoad, ANoticeFloodHoldsTheClientToItsFrameBounds) {
+  RemoteCamera* camera = Camera(kLiveChannel);
+  sim::StreamSwitches switches;
+  switches.fault = sim::StreamFault::kNoticeFlood;
+  switches.faultAtFrame = 0;  // right after the login, before the clip
+  server_->SetSwitches(switches);
+  ASSERT_TRUE(camera->playLive());
+  ASSERT_TRUE(Answered(camera, CStreamSessionBase::kLive));
+  const size_t fitting = FrameMgr::kMaxHeldBytesPerTrack / switches.floodFrameBytes;
+  ASSERT_EQ(fitting, 4u);
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    return camera->SessionHeldFrames().lostFrames >= switches.floodNotices - fitting;
+  })) << camera->SessionHeldFrames().lostFrames << " lost, " << Codes();
+  const FrameHolding holding = camera->SessionHeldFrames();
+  EXPECT_GE(holding.heldBytes, FrameMgr::kMaxHeldBytesPerTrack) << "the video track is full";
+  EXPECT_LE(holding.heldBytes, 2 * FrameMgr::kMaxHeldBytesPerTrack) << "a track's bound each, per connection";
+  EXPECT_EQ(camera->SessionState(), static_cast<int>(CStreamSessionBase::kRunning));
+  EXPECT_EQ(server_->OpenConnections(), 1);
+}
+
+// The same flood on the direct link, where each one-byte first piece
+// announces a 2 MiB frame: a direct-live session against the simulator's
+// device.
+class QZNetDirectRoad : public SessionTest {
+ protected:
+  void TearDown() override {
+    SessionTest::TearDown();
+    if (server_) server_->Stop();
+  }
+  vextest::TempDir media_;
+  std::unique_ptr<sim::StreamServer> server_;
+};
+
+TEST_F(QZNetDirectRoad, ANoticeFloodHoldsTheSessionToItsFrameBounds) {
+  sim::StreamServerConfig config;
+  config.media = sim::MakeTestMedia(sim::VideoCodec::kH264, media_.path(), 1000, false);
+  ASSERT_FALSE(config.media.empty()) << "ffmpeg made no media";
+  sim::StreamChannel device;
+  device.serial = "AQID";
+  device.channel = 1;
+  config.channels = {device};
+  config.directDevice = true;
+  config.pace = false;
+  config.loop = false;
+  server_ = std::make_unique<sim::StreamServer>(config);
+  ASSERT_TRUE(server_->Start());
+  sim::StreamSwitches switches;
+  switches.fault = sim::StreamFault::kNoticeFlood;
+  switches.floodFrameBytes = Frame::kMaxDirectFrameBytes;
+  server_->SetSwitches(switches);
+  EntryEndpoint endpoint;
+  endpoint.address = htonl(INADDR_LOOPBACK);
+  endpoint.port = server_->Port();
+  auto* session = Start(std::make_unique<CStreamDirectLiveSession>(), CStreamSessionBase::kDirectLive, endpoint);
+  const size_t fitting = FrameMgr::kMaxHeldBytesPerTrack / switches.floodFrameBytes;
+  ASSERT_TRUE(vextest::WaitUntil([&] { return session->HeldFrames().lostFrames >= switches.floodNotices - fitting; }))
+      << session->HeldFrames().lostFrames << " lost";
+  const FrameHolding holding = session->HeldFrames();
+  EXPECT_GE(holding.heldBytes, FrameMgr::kMaxHeldBytesPerTrack) << "the video track is full";
+  EXPECT_LE(holding.heldBytes, 2 * FrameMgr::kMaxHeldBytesPerTrack);
+  EXPECT_EQ(session->CurrentState(), static_cast<uint32_t>(CStreamSessionBase::kRunning));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ enum class StreamFault {
   kBadLengthPrefix,  // a message whose length prefix says 7 bytes
   kOverLongPrefix,   // a message whose length prefix says 20000 bytes
   kBadBody,          // a frame description whose data length breaks the limit
+  kNoticeFlood,      // `floodNotices` key-picture descriptions of `floodFrameBytes`, never sent
 };
 
 struct StreamServerConfig {
@@ -83,6 +84,11 @@ struct StreamSwitches {
   // `faultAtFrame` media frames (0: at once, on the next logged-in one).
   StreamFault fault = StreamFault::kNone;
   size_t faultAtFrame = 0;
+  // The notice flood: each description takes the next sequence numbers
+  // (on the direct link a one-byte first piece carries it), so a client
+  // sees ever new frames and never their pieces.
+  size_t floodNotices = 300;
+  uint32_t floodFrameBytes = 4194304;
 };
 
 struct LoginRecord {
