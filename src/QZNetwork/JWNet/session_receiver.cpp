@@ -12,17 +12,17 @@ bool SessionReceiver::ReadSome(const Source& source, StreamTrafficCounter* count
   if (static_cast<uint64_t>(used) * 10 > static_cast<uint64_t>(ring_.Capacity()) * 3) {
     VEX_WARNING("data size have exceeded 30%% of buffer (%u/%u) .", used, ring_.Capacity());
   }
-  if (ring_.Free() <= kMaxMessage) return true;
+  if (ring_.Free() <= kMaxMessageBytes) return true;
   // What already arrived is handed over first: a peer that closes right
   // after its last message must not cost that message.
   if (ring_.HoldsWholeMessage()) return true;
-  const int count = source(chunk_.data(), kMaxMessage);
+  const int count = source(chunk_.data(), kMaxMessageBytes);
   if (count < 0) {
     VEX_ERROR("recv error %d", count);
     return false;
   }
   if (count == 0) return true;
-  const uint32_t taken = std::min<uint32_t>(static_cast<uint32_t>(count), kMaxMessage);
+  const uint32_t taken = std::min<uint32_t>(static_cast<uint32_t>(count), kMaxMessageBytes);
   if (counter) counter->AddReceived(taken);
   if (!ring_.Push(chunk_.data(), taken)) {
     VEX_ERROR("push data into buffer error!");
@@ -34,7 +34,7 @@ bool SessionReceiver::ReadSome(const Source& source, StreamTrafficCounter* count
 SessionReceiver::Status SessionReceiver::Receive(const Source& source, const KeyExchange* keys,
                                                  StreamTrafficCounter* counter) {
   if (!ReadSome(source, counter)) return Status::kError;
-  switch (ring_.TakeMessage(kMaxMessage, &message_)) {
+  switch (ring_.TakeMessage(kMaxMessageBytes, &message_)) {
     case SessionBuffer::Take::kError:
       VEX_ERROR("get msg from buffer error!");
       return Status::kError;

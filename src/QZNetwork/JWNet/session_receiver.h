@@ -18,15 +18,21 @@ class StreamTrafficCounter;
 
 class SessionReceiver {
  public:
-  static constexpr uint32_t kRingCapacity = 204800;
-  static constexpr uint32_t kMaxMessage = 17408;
+  // What a peer can make the session hold: the ring is sized once, and a
+  // read happens only while no whole message waits and a largest message
+  // still fits, so a peer that sends faster than the session handles waits
+  // in its socket instead.
+  static constexpr uint32_t kRingCapacityBytes = 204800;
+  // The largest message the protocol has (a 16384-byte piece with its
+  // head); a length prefix above it empties the ring and is an error.
+  static constexpr uint32_t kMaxMessageBytes = 17408;
 
   enum class Status { kMessage, kNothing, kError };
 
   // Reads up to `size` bytes; 0 when nothing is there, below 0 on an error.
   using Source = std::function<int(uint8_t* buffer, size_t size)>;
 
-  bool Resize() { return ring_.Resize(kRingCapacity); }
+  bool Resize() { return ring_.Resize(kRingCapacityBytes); }
   void Clear() { ring_.Clear(); }
   // Reads once when there is room, then takes one message.
   Status Receive(const Source& source, const KeyExchange* keys, StreamTrafficCounter* counter);
@@ -41,7 +47,7 @@ class SessionReceiver {
   bool ReadSome(const Source& source, StreamTrafficCounter* counter);
 
   SessionBuffer ring_;
-  std::vector<uint8_t> chunk_ = std::vector<uint8_t>(kMaxMessage);
+  std::vector<uint8_t> chunk_ = std::vector<uint8_t>(kMaxMessageBytes);
   std::vector<uint8_t> message_;
   MsgHeader header_;
 };

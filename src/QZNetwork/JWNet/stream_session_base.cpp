@@ -14,8 +14,6 @@ namespace qznet {
 using VEX_Common_Player::vex_AutoMutex;
 
 namespace {
-constexpr uint32_t kSendBufferBytes = SessionSender::kCapacity;
-constexpr uint32_t kReceiveRingBytes = SessionReceiver::kRingCapacity;
 constexpr uint32_t kSlowPassMs = 20;
 constexpr uint32_t kPauseSliceMs = 50;
 // Real-time pauses between steps that did not wait on the socket: short

@@ -1,11 +1,14 @@
 // The receive side of a stream session against a real loopback socket pair:
-// messages cut in pieces, a bad length prefix, a closed peer.
+// messages cut in pieces, a bad length prefix, a peer faster than the
+// session, a closed peer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <cerrno>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "JWNet/session_receiver.h"
@@ -84,6 +87,38 @@ TEST_F(QZNetStreamReceiver, AnOversizedPrefixIsAnErrorAndDiscardsTheBuffer) {
   Write(bad, 0, bad.size());
   EXPECT_EQ(Receive(), SessionReceiver::Status::kError);
   EXPECT_EQ(receiver_.Buffered(), 0u);
+}
+
+// Each call hands over one message and reads only when no whole message is
+// waiting: a flood of 1.2 MB of small messages waits in the socket, the ring
+// stays within its capacity and every message is handed over in order.
+TEST_F(QZNetStreamReceiver, AFloodOfSmallMessagesWaitsInTheSocketOnceTheRingIsFull) {
+  ASSERT_EQ(fcntl(fds_[1], F_SETFL, O_NONBLOCK), 0);
+  std::vector<uint8_t> flood;
+  constexpr uint32_t kMessages = 100000;
+  for (uint32_t i = 0; i < kMessages; ++i) {
+    auto message = Message(CID_C2SStatusReportRes, 12);
+    for (int b = 0; b < 4; ++b) message[8 + b] = static_cast<uint8_t>(i >> (8 * b));
+    flood.insert(flood.end(), message.begin(), message.end());
+  }
+  size_t written = 0;
+  uint32_t handed = 0;
+  uint32_t mostBuffered = 0;
+  while (handed < kMessages) {
+    if (written < flood.size()) {
+      const ssize_t sent = write(fds_[1], flood.data() + written, flood.size() - written);
+      if (sent > 0) written += static_cast<size_t>(sent);
+    }
+    const SessionReceiver::Status status = Receive();
+    ASSERT_NE(status, SessionReceiver::Status::kError);
+    mostBuffered = std::max(mostBuffered, receiver_.Buffered());
+    if (status != SessionReceiver::Status::kMessage) continue;
+    const auto& got = receiver_.Message();
+    const uint32_t number = got[8] | got[9] << 8 | got[10] << 16 | static_cast<uint32_t>(got[11]) << 24;
+    ASSERT_EQ(number, handed) << "in order, none lost";
+    ++handed;
+  }
+  EXPECT_LE(mostBuffered, SessionReceiver::kRingCapacityBytes);
 }
 
 TEST_F(QZNetStreamReceiver, AClosedPeerIsAnError) {
