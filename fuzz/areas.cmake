@@ -79,3 +79,52 @@ vexor_fuzz_area(fuzz_qznetwork
     cloudsim/entry/src/list_cipher.cpp
   INCLUDES src/QZNetwork cloudsim/entry/include
   LIBS fuzz_mediakit fuzz_corekit OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP PkgConfig::FUZZ_CURL)
+
+# The platform layers under the toolkit: pictures, language files, layouts.
+pkg_check_modules(FUZZ_GFX REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(pugixml REQUIRED)
+
+vexor_fuzz_area(fuzz_gfx
+  SOURCES
+    platform/gfx/src/color.cpp
+    platform/gfx/src/surface.cpp
+    platform/gfx/src/region.cpp
+    platform/gfx/src/draw_context.cpp
+    platform/gfx/src/shapes.cpp
+    platform/gfx/src/blit.cpp
+    platform/gfx/src/font_system.cpp
+    platform/gfx/src/text_layout.cpp
+    platform/gfx/src/text.cpp
+    platform/gfx/src/html_parse.cpp
+    platform/gfx/src/html_text.cpp
+    platform/gfx/src/codec_jpeg.cpp
+    platform/gfx/src/codec_png.cpp
+    platform/gfx/src/image_file.cpp
+    platform/gfx/src/picture.cpp
+    platform/gfx/src/image_descriptor.cpp
+    platform/gfx/src/image_cache.cpp
+    platform/gfx/src/image_draw.cpp
+  INCLUDES platform/gfx/include
+  LIBS fuzz_base PkgConfig::FUZZ_GFX JPEG::JPEG m)
+
+vexor_fuzz_area(fuzz_langsel
+  SOURCES
+    platform/langsel/src/language_file.cpp
+    platform/langsel/src/folder_lookup.cpp
+    platform/langsel/src/language_table.cpp
+  INCLUDES platform/langsel/include platform/langsel/src
+  LIBS fuzz_base)
+
+file(GLOB FUZZ_WIN32_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/win32/src/*.cpp)
+vexor_fuzz_area(fuzz_win32
+  SOURCES ${FUZZ_WIN32_SOURCES}
+  INCLUDES platform/win32/include
+  LIBS fuzz_base PNG::PNG ${CMAKE_DL_LIBS})
+
+file(GLOB FUZZ_DIRECTUI_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/directui/src/*.cpp)
+vexor_fuzz_area(fuzz_directui
+  SOURCES ${FUZZ_DIRECTUI_SOURCES}
+  INCLUDES platform/directui/include platform/directui/src
+  LIBS fuzz_win32 fuzz_gfx fuzz_langsel pugixml::pugixml)

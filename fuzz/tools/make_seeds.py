@@ -7,7 +7,10 @@ small valid input of its parser, laid out as the wire or file format has it
 """
 import os
 import struct
+import subprocess
 import sys
+import tempfile
+import zlib
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
 
@@ -107,8 +110,39 @@ def stream_seeds():
     write("frame_reassembly", "direct-key-frame", b"\x21" + direct)
 
 
+# --- pictures ----------------------------------------------------------------
+
+
+def png(width, height, colour_type, rows):
+    def chunk(kind, payload):
+        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    raw = b"".join(b"\0" + row for row in rows)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def jpeg(width, height, pixel_format):
+    """A tiny JPEG made by the ffmpeg program (the encoder is not ours)."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "seed.jpg")
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                        f"testsrc=size={width}x{height}:rate=1", "-frames:v", "1",
+                        "-pix_fmt", pixel_format, "-q:v", "10", out], check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def picture_seeds():
+    write("picture", "rgba-4x3.png", png(4, 3, 6, [bytes(range(i, i + 16)) for i in range(3)]))
+    write("picture", "grey-2x2.png", png(2, 2, 0, [b"\x00\xff", b"\x80\x40"]))
+    write("picture", "rgb-16x8.jpg", jpeg(16, 8, "yuvj420p"))
+    write("picture", "grey-8x8.jpg", jpeg(8, 8, "gray"))
+
+
 def main():
     stream_seeds()
+    picture_seeds()
     return 0
 
 

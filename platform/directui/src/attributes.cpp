@@ -1,5 +1,6 @@
 #include "attributes.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -11,13 +12,15 @@ namespace DirectUICore::detail {
 
 namespace {
 
-long NextNumber(const wchar_t*& p) {
+int Clamped(long v) { return static_cast<int>(std::clamp<long>(v, -kMaxLayoutNumber, kMaxLayoutNumber)); }
+
+int NextNumber(const wchar_t*& p) {
   if (!p) return 0;
   wchar_t* end = nullptr;
   const long v = std::wcstol(p, &end, 10);
   p = end;
   while (*p == L',' || *p == L' ') ++p;
-  return v;
+  return Clamped(v);
 }
 
 }  // namespace
@@ -40,7 +43,7 @@ SIZE ParseSize(const wchar_t* value) {
   return sz;
 }
 
-int ParseInt(const wchar_t* value) { return value ? static_cast<int>(std::wcstol(value, nullptr, 10)) : 0; }
+int ParseInt(const wchar_t* value) { return value ? Clamped(std::wcstol(value, nullptr, 10)) : 0; }
 
 bool ParseBool(const wchar_t* value) { return value && (EqualsNoCase(value, L"true") || EqualsNoCase(value, L"1")); }
 

@@ -9,6 +9,11 @@
 
 namespace DirectUICore::detail {
 
+// Numbers in attributes are held to +-kMaxLayoutNumber (far beyond any
+// screen), so a layout's sizes and positions can be added up and scaled
+// without overflowing whatever a layout file holds.
+constexpr int kMaxLayoutNumber = 1000000;
+
 // "l,t,r,b" (missing parts 0).
 RECT ParseRect(const wchar_t* value);
 // "cx,cy".

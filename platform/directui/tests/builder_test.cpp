@@ -181,6 +181,25 @@ TEST_F(DirectUIBuilderTest, AttributeListsAndGroupsFromMarkup) {
   EXPECT_EQ(label.GetTag(), 0u) << "an unterminated value is not taken";
 }
 
+TEST_F(DirectUIBuilderTest, NumbersInAttributesAreHeldToTheLayoutRange) {
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><HorizontalLayout inset=\"-99999999999,0,0,0\" float=\"true\" pos=\"10,10,-5,-5\">"
+      L"<Label width=\"2147483647\"/>"
+      L"<Label float=\"true\" pos=\"0,0,99999999999,20\"/></HorizontalLayout></Window>");
+  ASSERT_NE(root, nullptr);
+  auto* layout = static_cast<CContainerUI*>(root);
+  CControlUI* wide = layout->GetItemAt(0);
+  CControlUI* far = layout->GetItemAt(1);
+  EXPECT_EQ(wide->GetFixedWidth(), 1000000);
+  EXPECT_EQ(far->GetFloatPos().right, 1000000);
+  EXPECT_EQ(layout->GetInset().left, -1000000);
+  // Laid out, the far edge is where the sum of the held numbers puts it.
+  root->SetPos(RECT{0, 0, 800, 600});
+  EXPECT_EQ(far->GetPos().right - far->GetPos().left, 1000000);
+  delete root;
+}
+
 TEST_F(DirectUIBuilderTest, TileAndTabLayouts) {
   CPaintManagerUI pm;
   CDialogBuilder builder;
