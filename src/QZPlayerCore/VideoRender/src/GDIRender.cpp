@@ -13,8 +13,6 @@ extern "C" {
 namespace VEX_Common_Player {
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-
 AVPixelFormat SourceFormat(int formatCode) {
   return formatCode == kVideoFormatNv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
 }
@@ -110,16 +108,8 @@ int CGDIRender::Convert(VideoPicture* picture) {
 }
 
 int CGDIRender::DrawBitmap() {
-  RECT source{0, 0, measuredWidth_, measuredHeight_};
   RECT dest = client_;
-  const bool inset = KeepAspectInset(dest, videoWidth_, videoHeight_, ratioMode_, ratioChanged_, zoom_, [this] {
-    // The window's background is erased: black around the inset picture.
-    FillWindow(window_, kOpaqueBlack);
-  });
-  if (!inset && (applyTransform_ || !zoom_.IsIdentity())) {
-    source = zoom_.SourceWindow(measuredWidth_, measuredHeight_);
-    applyTransform_ = false;
-  }
+  const RECT source = InsetOrZoom(dest, measuredWidth_, measuredHeight_);
   const PixelPicture bitmap{bitmap_.data(), measuredWidth_, measuredHeight_, measuredWidth_};
   return StretchToWindow(window_, bitmap, source, dest) ? 0 : 1;
 }

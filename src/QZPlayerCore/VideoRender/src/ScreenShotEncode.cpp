@@ -17,7 +17,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AvFrameGuard.h"
 #include "FilterText.h"
+#include "JpegFile.h"
 #include "mediakit/vex_log.h"
 #include "videorender/ScreenShot.h"
 
@@ -62,10 +64,6 @@ struct FilterGraph {
   }
 };
 
-struct FrameGuard {
-  AVFrame* frame = av_frame_alloc();
-  ~FrameGuard() { av_frame_free(&frame); }
-};
 
 }  // namespace
 
@@ -139,7 +137,7 @@ int CScreenShot::AddWordsOnYuv(const ScreenShotTask& task) {
     VEX_WARNING("avfilter_graph_config fail[%d]", result);
     return 250;
   }
-  FrameGuard in, filtered;
+  AvFrameGuard in, filtered;
   if (!in.frame || !filtered.frame) return 249;
   in.frame->format = AV_PIX_FMT_YUV420P;
   in.frame->width = task.width;
@@ -171,97 +169,10 @@ int CScreenShot::AddWordsOnYuv(const ScreenShotTask& task) {
 }
 
 int CScreenShot::FfmpegScreenShot(const ScreenShotTask& task, const uint8_t* picture) {
-  AVFormatContext* format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "mjpeg", nullptr) < 0 || !format) {
-    VEX_WARNING("ffmpegScreenShot av_guess_format fail");
-    return 1;
-  }
-  const std::string url = LocalFileUrl(FieldText(task.filePath));
-  int answer = 0;
-  AVCodecContext* codec = nullptr;
-  FrameGuard video, jpeg;
-  AVPacket* packet = av_packet_alloc();
-  SwsContext* toFullRange = nullptr;
-  bool opened = false;
-  do {
-    if (avio_open(&format->pb, url.c_str(), AVIO_FLAG_READ_WRITE) < 0) {
-      VEX_WARNING("ffmpegScreenShot avio_open fail");
-      answer = 3;
-      break;
-    }
-    opened = true;
-    AVStream* stream = avformat_new_stream(format, nullptr);
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-    if (!stream || !packet || !video.frame || !jpeg.frame) {
-      VEX_WARNING("ffmpegScreenShot avformat_new_stream fail");
-      answer = 4;
-      break;
-    }
-    if (!encoder || !(codec = avcodec_alloc_context3(encoder))) {
-      VEX_WARNING("ffmpegScreenShot avcodec_find_encoder(%d) fail", static_cast<int>(AV_CODEC_ID_MJPEG));
-      answer = 5;
-      break;
-    }
-    codec->codec_type = AVMEDIA_TYPE_VIDEO;
-    codec->pix_fmt = AV_PIX_FMT_YUVJ420P;
-    codec->width = task.width;
-    codec->height = task.height;
-    codec->time_base = AVRational{1, 25};
-    if (avcodec_open2(codec, encoder, nullptr) < 0 || avcodec_parameters_from_context(stream->codecpar, codec) < 0) {
-      VEX_WARNING("ffmpegScreenShot avcodec_open2 fail");
-      answer = 6;
-      break;
-    }
-    stream->time_base = codec->time_base;
-    if (picture) {
-      LayPlanar(picture, task.width, task.height, video.frame->data, video.frame->linesize);
-    } else {
-      for (int i = 0; i < 3; ++i) {
-        video.frame->data[i] = task.planes[i];
-        video.frame->linesize[i] = task.lineSizes[i];
-      }
-    }
-    // Decoded video is limited range and JPEG full range: without this
-    // step black would come out grey.
-    jpeg.frame->format = AV_PIX_FMT_YUVJ420P;
-    jpeg.frame->width = task.width;
-    jpeg.frame->height = task.height;
-    toFullRange = sws_getContext(task.width, task.height, AV_PIX_FMT_YUV420P, task.width, task.height,
-                                 AV_PIX_FMT_YUVJ420P, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!toFullRange || av_frame_get_buffer(jpeg.frame, 0) < 0 ||
-        sws_scale(toFullRange, video.frame->data, video.frame->linesize, 0, task.height, jpeg.frame->data,
-                  jpeg.frame->linesize) <= 0) {
-      VEX_WARNING("ffmpegScreenShot av_image_fill_arrays fail[%d]", -1);
-      answer = 6;
-      break;
-    }
-    if (avformat_write_header(format, nullptr) < 0) {
-      answer = 7;
-      break;
-    }
-    int result = avcodec_send_frame(codec, jpeg.frame);
-    if (result >= 0) result = avcodec_send_frame(codec, nullptr);
-    while (result >= 0) {
-      result = avcodec_receive_packet(codec, packet);
-      if (result < 0) break;
-      packet->stream_index = stream->index;
-      av_write_frame(format, packet);
-      av_packet_unref(packet);
-    }
-    if (result != AVERROR_EOF) {
-      VEX_WARNING("ffmpegScreenShot avcodec_encode_video2 fail(%d)", result);
-      answer = result;
-      break;
-    }
-    av_write_trailer(format);
-  } while (false);
-  sws_freeContext(toFullRange);
-  av_packet_free(&packet);
-  avcodec_free_context(&codec);
-  if (opened) avio_closep(&format->pb);
-  avformat_free_context(format);
-  if (answer != 0 && opened) std::remove(url.c_str() + strlen("file:"));
-  return answer;
+  const uint8_t* planes[4] = {task.planes[0], task.planes[1], task.planes[2], nullptr};
+  int lineSizes[4] = {task.lineSizes[0], task.lineSizes[1], task.lineSizes[2], 0};
+  if (picture) LayPlanar(picture, task.width, task.height, const_cast<uint8_t**>(planes), lineSizes);
+  return WriteJpegFile(FieldText(task.filePath), planes, lineSizes, task.width, task.height);
 }
 
 }  // namespace VEX_Common_Player

@@ -1,5 +1,6 @@
 #include "VideoRenderBase.h"
 
+#include "WindowPixels.h"
 #include "videorender/RenderWindowRegistry.h"
 
 namespace VEX_Common_Player {
@@ -13,6 +14,14 @@ VideoRenderBase::~VideoRenderBase() {
   // A detached renderer's old window names the newer renderer and stays; an
   // entry a detached renderer made for another window goes with it.
   registry->Forget(this);
+}
+
+RECT VideoRenderBase::InsetOrZoom(RECT& dest, int sourceWidth, int sourceHeight) {
+  const bool inset = KeepAspectInset(dest, videoWidth_, videoHeight_, ratioMode_, ratioChanged_, zoom_,
+                                     [this] { FillWindow(window_, 0xFF000000u); });
+  if (inset || (!applyTransform_ && zoom_.IsIdentity())) return RECT{0, 0, sourceWidth, sourceHeight};
+  applyTransform_ = false;
+  return zoom_.SourceWindow(sourceWidth, sourceHeight);
 }
 
 void VideoRenderBase::ResetView() {

@@ -36,6 +36,11 @@ class VideoRenderBase : public IVideoRender {
   // Back to the state of a new renderer's view: no measured size, no
   // rotation, stretch mode, no pending changes, no zoom.
   void ResetView();
+  // Before a presentation that stretches a w x h source over `dest`: in
+  // keep-aspect mode `dest` is inset to the picture's aspect (the window
+  // erased to black when the mode just changed); in stretch mode a zoomed
+  // picture's part of the source is the answer, else the whole source.
+  RECT InsetOrZoom(RECT& dest, int sourceWidth, int sourceHeight);
   // Called under the lock when SetRotation stored a new value.
   virtual void RotationChanged() {}
 

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "D3DTransRender.h"
+#include "DXVARender.h"
 #include "GDIRender.h"
 
 namespace VEX_Common_Player {
@@ -17,6 +18,7 @@ bool CreateInto(IVideoRender** slot) {
 
 bool CreateD3DTransRender(IVideoRender** slot) { return CreateInto<CD3DTransRender>(slot); }
 bool CreateGDIRender(IVideoRender** slot) { return CreateInto<CGDIRender>(slot); }
+bool CreateDXVARender(IVideoRender** slot) { return CreateInto<CDXVARender>(slot); }
 
 bool CreateVideoRenderOfType(uint32_t renderType, IVideoRender** slot) {
   return renderType == kRenderTypeGdi ? CreateGDIRender(slot) : CreateD3DTransRender(slot);

@@ -109,6 +109,7 @@ TEST_F(VideoRenderRegistryTest, RenderTypesChooseTheRendererAndAFullSlotCreatesN
     IVideoRender* kept = render;
     EXPECT_FALSE(CreateVideoRenderOfType(c.type, &render));
     EXPECT_FALSE(CreateGDIRender(&render));
+    EXPECT_FALSE(CreateDXVARender(&render));
     EXPECT_EQ(render, kept);
     DestroyVideoRender(&render);
   }
