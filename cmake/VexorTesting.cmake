@@ -23,3 +23,66 @@ function(vexor_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# vexor_add_sanitized_test(<name> SANITIZE <sanitizers...> SOURCES <files...>
+#                          [BUILD_IN <targets...>] [LIBS <targets...>]
+#                          [TIMEOUT <s>] [ENVIRONMENT <VAR=value...>]
+#                          [LABELS <labels...>])
+#
+# A test program as vexor_add_test builds it, compiled and linked under the
+# given sanitizers (address, undefined, thread, ...). The sources of every
+# BUILD_IN target are compiled into the program itself, with that target's
+# include folders and definitions, so each of their lines is instrumented;
+# the libraries those targets link come along, except the built-in ones.
+# A finding ends the run, so it cannot pass as a success.
+function(vexor_add_sanitized_test name)
+  cmake_parse_arguments(S "" "TIMEOUT" "SANITIZE;SOURCES;BUILD_IN;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  if(NOT S_SANITIZE)
+    message(FATAL_ERROR "vexor_add_sanitized_test(${name}): SANITIZE names no sanitizer")
+  endif()
+  set(sources ${S_SOURCES})
+  set(libs ${S_LIBS})
+  set(includes)
+  set(definitions)
+  foreach(target IN LISTS S_BUILD_IN)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(target_sources ${target} SOURCES)
+    foreach(source IN LISTS target_sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+      list(APPEND sources ${source})
+    endforeach()
+    get_target_property(target_includes ${target} INCLUDE_DIRECTORIES)
+    get_target_property(target_definitions ${target} COMPILE_DEFINITIONS)
+    get_target_property(target_libs ${target} LINK_LIBRARIES)
+    list(APPEND includes ${target_includes})
+    list(APPEND definitions ${target_definitions})
+    list(APPEND libs ${target_libs})
+  endforeach()
+  # A property a target does not set reads as <PROPERTY>-NOTFOUND.
+  list(FILTER includes EXCLUDE REGEX "-NOTFOUND$")
+  list(FILTER definitions EXCLUDE REGEX "-NOTFOUND$")
+  list(FILTER libs EXCLUDE REGEX "-NOTFOUND$")
+  if(S_BUILD_IN AND libs)
+    list(REMOVE_ITEM libs ${S_BUILD_IN})
+  endif()
+  list(REMOVE_DUPLICATES sources)
+  list(REMOVE_DUPLICATES libs)
+
+  set(forwarded)
+  foreach(option TIMEOUT ENVIRONMENT LABELS)
+    if(S_${option})
+      list(APPEND forwarded ${option} ${S_${option}})
+    endif()
+  endforeach()
+  vexor_add_test(${name} SOURCES ${sources} LIBS ${libs} ${forwarded})
+  if(includes)
+    target_include_directories(${name} PRIVATE ${includes})
+  endif()
+  if(definitions)
+    target_compile_definitions(${name} PRIVATE ${definitions})
+  endif()
+  list(JOIN S_SANITIZE "," sanitizers)
+  target_compile_options(${name} PRIVATE
+    -fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(${name} PRIVATE -fsanitize=${sanitizers})
+endfunction()

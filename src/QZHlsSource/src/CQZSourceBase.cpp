@@ -4,9 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "MediaBufferManagerFactory.h"
+
 namespace VEX_Common_HLS {
 
-CQZSourceBase::CQZSourceBase() : manager_(new (std::nothrow) QZMediaBufferManager()) {}
+CQZSourceBase::CQZSourceBase() : manager_(MakeMediaBufferManager()) {}
 
 CQZSourceBase::~CQZSourceBase() = default;
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "IQZMediaSource.h"
-#include "QZMediaBufferManager.h"
+#include "IQZMediaBufferManager.h"
 #include "mediakit/vex_thread.h"
 
 namespace VEX_Common_HLS {

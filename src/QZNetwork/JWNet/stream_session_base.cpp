@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "QZMediaBufferManager.h"
+#include "MediaBufferManagerFactory.h"
 #include "mediakit/vex_log.h"
 #include "vexor/base/clock.h"
 
@@ -87,7 +87,7 @@ int CStreamSessionBase::Init(IQZRemoteCameraCallback* callback, const std::strin
   }
   // The login handlers already push media headers, so the manager exists
   // before the worker starts.
-  buffer_.reset(new (std::nothrow) VEX_Common_HLS::QZMediaBufferManager());
+  buffer_ = VEX_Common_HLS::MakeMediaBufferManager();
   if (!buffer_) return -6;
   SetState(kConnecting);
   running_ = true;

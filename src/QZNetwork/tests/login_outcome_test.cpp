@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "JWNet/login_outcome.h"
-#include "QZMediaBufferManager.h"
+#include "MediaBufferManagerFactory.h"
 #include "QZMediaSample.h"
 
 namespace qznet {
@@ -44,7 +44,8 @@ TEST(QZNetStreamLogin, DescriptionReadsOnlyThePresentGroups) {
 }
 
 TEST(QZNetStreamLogin, HeaderSamplesReachBothTracks) {
-  VEX_Common_HLS::QZMediaBufferManager manager;
+  auto owned = VEX_Common_HLS::MakeMediaBufferManager();
+  IQZMediaBufferManager& manager = *owned;
   MediaDescription media;
   media.videoCodec = 1;
   media.audioCodec = 1;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "JWNet/sample_builder.h"
-#include "QZMediaBufferManager.h"
+#include "MediaBufferManagerFactory.h"
 #include "QZMediaSample.h"
 
 namespace qznet {
@@ -23,7 +23,8 @@ SFrameData Frame(bool audio, uint32_t seq, uint32_t timestamp, bool key, uint8_t
 }
 
 TEST(QZNetStreamSamples, VideoSamplesCarryHeaderKeyAndOrderedTimes) {
-  VEX_Common_HLS::QZMediaBufferManager manager;
+  auto owned = VEX_Common_HLS::MakeMediaBufferManager();
+  IQZMediaBufferManager& manager = *owned;
   SampleBuilder builder;
   ASSERT_EQ(builder.Push(Frame(false, 1, 1000, true, 2), &manager), 0);
   ASSERT_EQ(builder.Push(Frame(false, 2, 1000, false, 2), &manager), 0);
@@ -46,7 +47,8 @@ TEST(QZNetStreamSamples, VideoSamplesCarryHeaderKeyAndOrderedTimes) {
 }
 
 TEST(QZNetStreamSamples, AudioIsRebasedOntoVideoAndItsCodecMapped) {
-  VEX_Common_HLS::QZMediaBufferManager manager;
+  auto owned = VEX_Common_HLS::MakeMediaBufferManager();
+  IQZMediaBufferManager& manager = *owned;
   SampleBuilder builder;
   builder.Push(Frame(false, 1, 1000, true, 1), &manager);
   for (uint32_t i = 0; i < 60; ++i) builder.Push(Frame(true, 10 + i, 5000 + i * 20, false, 2), &manager);

@@ -4,8 +4,9 @@
 #include <new>
 
 #include "CQZAudioSource.h"
-#include "CameraSources.h"
 #include "CQZHlsSource.h"
+#include "CQZIpcSource.h"
+#include "CQZRtmpSource.h"
 #include "mediakit/vex_log.h"
 
 namespace VEX_Common_HLS {
@@ -24,9 +25,9 @@ CQZSourceBase* CreateSource(SourceKind kind) {
     case SourceKind::Audio:
       return new (std::nothrow) CQZAudioSource();
     case SourceKind::DirectCamera:
-      return CreateDirectCameraSource();
+      return new (std::nothrow) CQZIpcSource();
     case SourceKind::Rtmp:
-      return CreateRtmpSource();
+      return new (std::nothrow) CQZRtmpSource();
   }
   VEX_WARNING("source kind %d is not supported\n", static_cast<int>(kind));
   return nullptr;
