@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include "JWNet/net_settings.h"
 #include "Network/file_download.h"
 #include "codec/base64.h"
 #include "codec/des_variant.h"
@@ -131,7 +132,7 @@ bool EntryConfigParser::UpdateConfig(const std::string& url, const std::string& 
 bool EntryConfigParser::TryDownload(const std::string& url, const std::string& cachePath) {
   const std::string partPath = cachePath + ".part";
   std::remove(partPath.c_str());
-  FileDownload download;
+  FileDownload download(NetSettings::Load().caFile);
   const int result = download.Download(url, partPath);
   if (result != 0) {
     lastDownloadFailed_ = true;

@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include "JWNet/net_settings.h"
-
 namespace qznet {
 
 FileDownload::~FileDownload() {
@@ -14,7 +12,6 @@ int FileDownload::Download(const std::string& url, const std::string& path) {
   path_ = path;
   CURL* handle = curl_easy_init();
   if (!handle) return kNoHandle;
-  const std::string caFile = NetSettings::Load().caFile;
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileDownload::OnData);
@@ -25,7 +22,7 @@ int FileDownload::Download(const std::string& url, const std::string& path) {
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+  if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.c_str());
   const CURLcode result = curl_easy_perform(handle);
   curl_easy_cleanup(handle);
   if (file_) {

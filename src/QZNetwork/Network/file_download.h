@@ -1,10 +1,12 @@
 #pragma once
 // Fetches one URL into one local file with libcurl. TLS peer and host
-// verification are always on; extra trust anchors come from the CA-file
-// setting. The file is created only when the first data arrives, so a
-// transfer that received nothing leaves an older file untouched.
+// verification are always on; the trust anchors are the given CA file, or
+// the system's when it is empty. The file is created only when the first
+// data arrives, so a transfer that received nothing leaves an older file
+// untouched.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace qznet {
 
@@ -15,7 +17,7 @@ class FileDownload {
   // The result when no transfer handle could be made.
   static constexpr int kNoHandle = 2;
 
-  FileDownload() = default;
+  explicit FileDownload(std::string caFile = {}) : caFile_(std::move(caFile)) {}
   ~FileDownload();
   FileDownload(const FileDownload&) = delete;
   FileDownload& operator=(const FileDownload&) = delete;
@@ -28,6 +30,7 @@ class FileDownload {
   static size_t OnData(char* data, size_t size, size_t count, void* self);
   size_t Write(const char* data, size_t bytes);
 
+  std::string caFile_;
   std::string path_;
   std::FILE* file_ = nullptr;
 };
