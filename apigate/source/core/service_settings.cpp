@@ -1,18 +1,10 @@
 #include "core/service_settings.h"
 
-#include <cstdlib>
-
 #include "core/corekit_use.h"
-#include "vexor/base/folders.h"
-
-std::string ServiceSettingsPath() {
-  const char* overridden = std::getenv("VEXOR_SERVICE_INI");
-  if (overridden != nullptr && *overridden != '\0') return overridden;
-  return vexbase::ProgramFolder() + "config/service.ini";
-}
+#include "vexor/base/service_settings_path.h"
 
 ServiceSettings LoadServiceSettings() {
-  lIniFile file(ServiceSettingsPath());
+  lIniFile file(vexbase::ServiceSettingsPath());
   ServiceSettings settings;
   settings.caFile = file.readString("service", "ca_file", "");
   settings.domainService = file.readString("service", "domain_service", "");

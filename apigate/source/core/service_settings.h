@@ -1,6 +1,6 @@
 #pragma once
-// Settings the service shares with the client: config/service.ini in the
-// program folder, or the file named by $VEXOR_SERVICE_INI.
+// Settings the service shares with the client, read from the service
+// settings file (vexbase::ServiceSettingsPath).
 #include <string>
 
 // The application key the domain list is signed with when the file names
@@ -24,7 +24,5 @@ struct ServiceSettings {
   std::string storageApiHost;
 };
 
-// The settings file's path as the rules above give it.
-std::string ServiceSettingsPath();
 // Reads the file now; a missing file gives the defaults.
 ServiceSettings LoadServiceSettings();

@@ -1,6 +1,5 @@
 #include "OpenOptions.h"
 
-#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -10,7 +9,7 @@ extern "C" {
 
 #include "InterruptBudget.h"
 #include "corekit/ini_file.h"
-#include "vexor/base/folders.h"
+#include "vexor/base/service_settings_path.h"
 
 namespace VEX_Common_HLS {
 
@@ -51,10 +50,7 @@ AVDictionary* BuildOpenOptions(const char* location, bool fast) {
 }
 
 std::string ServiceCaFile() {
-  const char* overridden = std::getenv("VEXOR_SERVICE_INI");
-  std::string path = overridden != nullptr && *overridden != '\0' ? std::string(overridden)
-                                                                  : vexbase::ProgramFolder() + "config/service.ini";
-  lIniFile file(path);
+  lIniFile file(vexbase::ServiceSettingsPath());
   return file.readString("service", "ca_file", "");
 }
 

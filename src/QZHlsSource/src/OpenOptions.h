@@ -18,8 +18,8 @@ namespace VEX_Common_HLS {
 AVDictionary* BuildOpenOptions(const char* location, bool fast);
 
 // The CA file that TLS verification trusts besides the system's: the
-// "ca_file" value of [service] in the service settings ($VEXOR_SERVICE_INI,
-// else config/service.ini in the program folder); empty when not set.
+// "ca_file" value of [service] in the service settings file
+// (vexbase::ServiceSettingsPath); empty when not set.
 std::string ServiceCaFile();
 
 // Adds certificate verification (with `caFile` when not empty) to `options`.

@@ -1,21 +1,13 @@
 #include "JWNet/net_settings.h"
 
-#include <cstdlib>
-
 #include "corekit/ini_file.h"
-#include "vexor/base/folders.h"
+#include "vexor/base/service_settings_path.h"
 
 namespace qznet {
 
-std::string NetSettings::Path() {
-  const char* overridden = std::getenv("VEXOR_SERVICE_INI");
-  if (overridden != nullptr && *overridden != '\0') return overridden;
-  return vexbase::ProgramFolder() + "config/service.ini";
-}
-
 NetSettings NetSettings::Load() {
   NetSettings settings;
-  lIniFile file(Path());
+  lIniFile file(vexbase::ServiceSettingsPath());
   settings.entryListKey = file.readString("service", "entry_list_key", settings.entryListKey);
   settings.entryListBaseUrl = file.readString("service", "entry_list_base_url", settings.entryListBaseUrl);
   settings.caFile = file.readString("service", "ca_file", settings.caFile);

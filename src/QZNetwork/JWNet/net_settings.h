@@ -1,7 +1,7 @@
 #pragma once
-// Settings the library shares with the service, read from config/service.ini
-// in the program folder, or the file named by $VEXOR_SERVICE_INI. A missing
-// file or key gives the default.
+// Settings the library shares with the service, read from the service
+// settings file (vexbase::ServiceSettingsPath). A missing file or key gives
+// the default.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +17,6 @@ struct NetSettings {
   std::string caFile;
 
   static NetSettings Load();
-  static std::string Path();
 };
 
 }  // namespace qznet
