@@ -12,6 +12,7 @@
 #include "core/param_block.h"
 #include "vexor/base/clock.h"
 #include "core/web_log.h"
+#include "vexor/curltls/tls_policy.h"
 
 namespace {
 
@@ -24,15 +25,11 @@ struct EasyDeleter {
 
 int64_t NowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
-// The option set of the plain file download: verification on, the trusted
-// CA file, the connect and total limits, and error pages refused.
+// The option set of the plain file download besides the transport policy:
+// the address, the connect and total limits, and error pages refused.
 void SetDownloadOptions(CURL* handle, const char* url) {
   const TransportLimits limits = GetTransportLimits();
-  const std::string caFile = GetTransportCaFile();
   curl_easy_setopt(handle, CURLOPT_URL, url);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
@@ -63,8 +60,10 @@ void DownloadTask::CloseFile() {
 
 int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
   if (record == nullptr) return kFileNotWritable;
+  // The address comes from the service: the policy keeps it to http and
+  // https, so it can never read a local file or speak another scheme.
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle) return kNoHandle;
+  if (!handle || !vexcurltls::ApplyTlsPolicy(handle.get(), GetTransportCaFile())) return kNoHandle;
   record_ = *record;
   record_.achUrl[sizeof(record_.achUrl) - 1] = '\0';
   bytesSinceReport_ = 0;

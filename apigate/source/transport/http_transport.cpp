@@ -10,6 +10,7 @@
 
 #include "core/service_settings.h"
 #include "vexor/base/folders.h"
+#include "vexor/curltls/tls_policy.h"
 
 namespace {
 
@@ -48,9 +49,12 @@ struct HeaderList {
   ~HeaderList() { curl_slist_free_all(list); }
 };
 
+// A handle under the transport policy; null when none could be made.
 Easy NewEasy() {
   EnsureCurlReady();
-  return Easy(curl_easy_init());
+  Easy handle(curl_easy_init());
+  if (handle && !vexcurltls::ApplyTlsPolicy(handle.get(), GetTransportCaFile())) handle.reset();
+  return handle;
 }
 
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
@@ -66,15 +70,11 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
   return std::fwrite(data, size, count, file) * size;
 }
 
-// Options every operation shares: verification on, the trusted CA file,
-// the connect limit and no signals.
+// Options every operation shares besides the transport policy: the
+// address, the connect limit and no signals.
 void SetCommonOptions(CURL* handle, const std::string& url) {
   const TransportLimits limits = GetTransportLimits();
-  const std::string caFile = GetTransportCaFile();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
 }

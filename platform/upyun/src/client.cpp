@@ -11,6 +11,7 @@
 
 #include "vexor/base/clock.h"
 #include "vexor/base/text.h"
+#include "vexor/curltls/tls_policy.h"
 #include "vexor/upyun/upyun.h"
 
 namespace vexupyun {
@@ -111,8 +112,8 @@ int Prepare(const Handle& handle, const char* method, const std::string& remoteP
             SignedRequest* request) {
   if (handle.endpoint.apiHost.empty()) return kNoEndpoint;
   request->easy.reset(curl_easy_init());
-  if (!request->easy) return kTransferFailed;
   CURL* easy = request->easy.get();
+  if (!easy || !vexcurltls::ApplyTlsPolicy(easy, handle.endpoint.caFile)) return kTransferFailed;
   const std::string path = EncodeRemotePath(remotePath);
   const std::string url = handle.endpoint.apiHost + path;
   const std::string date = Rfc1123Date(vexbase::Clock().WallTimeMs() / 1000);
@@ -122,10 +123,6 @@ int Prepare(const Handle& handle, const char* method, const std::string& remoteP
   if (!contentMd5.empty()) request->headers.Add("Content-MD5: " + contentMd5);
   request->headers.Add("Expect:");
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!handle.endpoint.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, handle.endpoint.caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(handle.endpoint.connectTimeoutMs));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(handle.endpoint.totalTimeoutMs));

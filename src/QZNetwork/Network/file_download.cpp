@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "vexor/curltls/tls_policy.h"
+
 namespace qznet {
 
 FileDownload::~FileDownload() {
@@ -12,17 +14,17 @@ int FileDownload::Download(const std::string& url, const std::string& path) {
   path_ = path;
   CURL* handle = curl_easy_init();
   if (!handle) return kNoHandle;
+  if (!vexcurltls::ApplyTlsPolicy(handle, caFile_)) {
+    curl_easy_cleanup(handle);
+    return kNoHandle;
+  }
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileDownload::OnData);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.c_str());
   const CURLcode result = curl_easy_perform(handle);
   curl_easy_cleanup(handle);
   if (file_) {

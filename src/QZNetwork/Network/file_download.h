@@ -1,7 +1,8 @@
 #pragma once
-// Fetches one URL into one local file with libcurl. TLS peer and host
-// verification are always on; the trust anchors are the given CA file, or
-// the system's when it is empty. The file is created only when the first
+// Fetches one URL into one local file with libcurl, under the transport
+// policy (vexcurltls::ApplyTlsPolicy): verification always on, http and
+// https only; the trust anchors are the given CA file, or the system's when
+// it is empty. The file is created only when the first
 // data arrives, so a transfer that received nothing leaves an older file
 // untouched.
 #include <cstdio>
@@ -14,7 +15,8 @@ class FileDownload {
  public:
   static constexpr long kConnectTimeoutSeconds = 10;
   static constexpr long kTransferTimeoutSeconds = 10;
-  // The result when no transfer handle could be made.
+  // The result when no transfer handle with the transport policy could be
+  // made.
   static constexpr int kNoHandle = 2;
 
   explicit FileDownload(std::string caFile = {}) : caFile_(std::move(caFile)) {}
