@@ -2,6 +2,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
+#include <sys/random.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -86,9 +87,18 @@ void Append(std::vector<uint8_t>& out, const T& value) {
   out.insert(out.end(), p, p + sizeof value);
 }
 
+// 32 bytes of the kernel's generator, the one figure an observer of the
+// process cannot guess. A short or refused read (early boot, a sandbox that
+// forbids the call) leaves zeros, and the other figures still count.
+void AppendKernelRandom(std::vector<uint8_t>& out) {
+  uint8_t bytes[32] = {};
+  static_cast<void>(getrandom(bytes, sizeof bytes, GRND_NONBLOCK));
+  out.insert(out.end(), bytes, bytes + sizeof bytes);
+}
+
 // The figures hashed into each seed block: process id, thread id, system
-// time as a 64-bit file time, the millisecond tick and 32 bytes of memory
-// status.
+// time as a 64-bit file time, the millisecond tick, 32 bytes of memory
+// status and 32 bytes of the kernel's generator.
 std::vector<uint8_t> SeedFigures() {
   std::vector<uint8_t> figures;
   Append(figures, static_cast<uint32_t>(getpid()));
@@ -105,6 +115,7 @@ std::vector<uint8_t> SeedFigures() {
   uint8_t memory[32] = {};
   std::memcpy(memory, &info, sizeof memory < sizeof info ? sizeof memory : sizeof info);
   figures.insert(figures.end(), memory, memory + sizeof memory);
+  AppendKernelRandom(figures);
   return figures;
 }
 

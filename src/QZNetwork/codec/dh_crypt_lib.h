@@ -4,7 +4,8 @@
 // insists on, not protection: nothing may rely on it for secrecy.
 //
 // The generator is MT19937, seeded on first use from SHA-1 digests of process,
-// thread, time and memory figures. Numbers are unsigned multi-precision
+// thread, time and memory figures and bytes of the kernel's generator
+// (getrandom); the peer sees only the exchanged numbers, as before. Numbers are unsigned multi-precision
 // integers of 32-bit words, least significant word first; every routine works
 // on a given word count and words above it take no part. The arithmetic
 // itself is OpenSSL's BIGNUM.
