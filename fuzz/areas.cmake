@@ -26,6 +26,7 @@ vexor_fuzz_area(fuzz_base
     platform/base/src/folders.cpp
     platform/base/src/clock.cpp
     platform/base/src/debug_output.cpp
+    platform/base/src/service_settings_path.cpp
   INCLUDES platform/base/include
   LIBS Threads::Threads)
 
@@ -76,8 +77,9 @@ vexor_fuzz_area(fuzz_qznetwork
     src/QZNetwork/JWNet/entry_config_parser.cpp
     src/QZNetwork/Network/file_download.cpp
     src/QZNetwork/JWNet/net_settings.cpp
+    platform/curltls/src/tls_policy.cpp
     cloudsim/entry/src/list_cipher.cpp
-  INCLUDES src/QZNetwork cloudsim/entry/include
+  INCLUDES src/QZNetwork platform/curltls/include cloudsim/entry/include
   LIBS fuzz_mediakit fuzz_corekit OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP PkgConfig::FUZZ_CURL)
 
 # The platform layers under the toolkit: pictures, language files, layouts.
