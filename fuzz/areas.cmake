@@ -130,3 +130,23 @@ vexor_fuzz_area(fuzz_directui
   SOURCES ${FUZZ_DIRECTUI_SOURCES}
   INCLUDES platform/directui/include platform/directui/src
   LIBS fuzz_win32 fuzz_gfx fuzz_langsel pugixml::pugixml)
+
+# Media: the per-source buffer and the direct camera's framed protocol.
+vexor_fuzz_area(fuzz_mediabuffer
+  SOURCES
+    src/QZMediaBufferManager/src/QZMediaSample.cpp
+    src/QZMediaBufferManager/src/CMemPool.cpp
+    src/QZMediaBufferManager/src/CNetworkCondition.cpp
+    src/QZMediaBufferManager/src/VideoStallStatistics.cpp
+    src/QZMediaBufferManager/src/QZMediaBufferManager.cpp
+    src/QZMediaBufferManager/src/MediaBufferManagerFactory.cpp
+  INCLUDES src/QZMediaApi/include src/QZMediaBufferManager/include src/QZMediaBufferManager/src
+  LIBS fuzz_mediakit)
+
+vexor_fuzz_area(fuzz_camera
+  SOURCES
+    src/QZHlsSource/camera/ipc_tcp/CIpcClient.cpp
+    src/QZHlsSource/camera/ipc_tcp/ipc_libtcp.cpp
+    src/QZHlsSource/camera/ipc_tcp/ipc_units.cpp
+  INCLUDES src/QZHlsSource/camera/ipc_tcp
+  LIBS fuzz_mediakit)

@@ -140,9 +140,58 @@ def picture_seeds():
     write("picture", "grey-8x8.jpg", jpeg(8, 8, "gray"))
 
 
+# --- direct camera -----------------------------------------------------------
+
+
+def camera_frame(msg_class, kind, payload):
+    return b"Q7" + u32(len(payload) + 10) + u8(msg_class) + u8(kind) + payload + b"\0\x13"
+
+
+def camera_seeds():
+    login = camera_frame(1, 4, bytes([1, 1, 1, 2]))
+    picture = b"\0\0\0\1\x67" + bytes(20) + b"\0\0\0\1\x65" + bytes(200)
+    next_picture = b"\0\0\0\1\x41" + bytes(100)
+    live = camera_frame(2, 4, b"\1" + picture) + camera_frame(2, 4, b"\1" + next_picture)
+    live += camera_frame(2, 4, bytes([2, 0, 0, 0, 0]) + bytes(160))
+    write("camera_frames", "login-then-live", b"\x03" + login + live)
+    write("camera_frames", "live-only", b"\x00" + live)
+    entries = b"".join(u32(start) + u32(0) + u32(start + 60) + u32(0) for start in (100, 200, 300))
+    listing = bytes(8) + u32(3) + u32(0) + u32(3) + bytes(20) + entries
+    write("camera_frames", "record-list", b"\x08" + camera_frame(0x35, 4, listing))
+
+    def playback(media, total, chunk, codec, key):
+        payload = bytearray(88 + len(chunk))
+        payload[16:20] = u32(media)
+        payload[28:32] = u32(total)
+        payload[56:58] = u16(codec)
+        payload[58:60] = u16(key)
+        payload[72:76] = u32(len(chunk))
+        payload[88:] = chunk
+        return camera_frame(0x29, 4, bytes(payload))
+
+    chunk = picture[:120]
+    rest = picture[120:]
+    replay = playback(2, len(picture), chunk, 0, 1) + playback(2, len(picture), rest, 0, 1)
+    write("camera_frames", "playback-in-chunks", b"\x06" + replay)
+    write("camera_frames", "garbage-then-frame", b"\x00" + b"Q7Q\xff\0\0\0xyz" + live)
+
+
+# --- media buffer -------------------------------------------------------------
+
+
+def media_buffer_seeds():
+    """Byte strings the harness reads as call sequences (FuzzedDataProvider)."""
+    import random
+    generator = random.Random(27)
+    for name, length in (("short-run", 64), ("medium-run", 512), ("long-run", 2048)):
+        write("media_buffer", name, bytes(generator.randrange(256) for _ in range(length)))
+
+
 def main():
     stream_seeds()
     picture_seeds()
+    camera_seeds()
+    media_buffer_seeds()
     return 0
 
 
