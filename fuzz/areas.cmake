@@ -150,3 +150,14 @@ vexor_fuzz_area(fuzz_camera
     src/QZHlsSource/camera/ipc_tcp/ipc_units.cpp
   INCLUDES src/QZHlsSource/camera/ipc_tcp
   LIBS fuzz_mediakit)
+
+# The player core's bitstream parsers: SPS search and sizes, the overlay
+# SEI and the bit readers, with the entry its tests' fuzz loop runs.
+vexor_fuzz_area(fuzz_player
+  SOURCES
+    src/QZPlayerCore/core/src/bitstream.cpp
+    src/QZPlayerCore/core/src/spsparser.cpp
+    src/QZPlayerCore/core/src/sei_overlay.cpp
+    src/QZPlayerCore/core/tests/parser_fuzz_entry.cpp
+  INCLUDES src/QZPlayerCore/core/include src/QZPlayerCore/core/tests
+  LIBS fuzz_mediakit)

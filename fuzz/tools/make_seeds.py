@@ -186,12 +186,58 @@ def media_buffer_seeds():
     for name, length in (("short-run", 64), ("medium-run", 512), ("long-run", 2048)):
         write("media_buffer", name, bytes(generator.randrange(256) for _ in range(length)))
 
+# --- H.264 / H.265 units as the player receives them ------------------------
+
+# Parameter sets as the ffmpeg program's encoders wrote them: 4:4:4
+# interlaced and 4:2:2 H.264, H.265 with one and with two sub-layers.
+H264_SPS_444_INTERLACED = "0000000167f40015919b282c25fbc044000003000400000300c87c50a658"
+H264_SPS_422 = "00000001677a001ebcd940a42fe227c044000003000400000300c83c58b658"
+H264_PPS = "0000000168ebe3cb22c0"
+HEVC_VPS = "0000000140010c01ffff0408000003009e0800000300003c959809"
+HEVC_SPS = ("000000014201010408000003009e0800000300003c90014901739ef2cacd24995e02dc08"
+            "0800100000030010000003019080")
+HEVC_SPS_SUB_LAYERS = ("000000014201020408000003009e0800000300003c000090014101e2cb2b3159a4932bc0"
+                       "5b810100020000030002000003003210")
+HEVC_PPS = "000000014401c172860c4624"
+OVERLAY_UUID = bytes.fromhex("9af17e0441d14f7c97c143264f99af5a")
+
+
+def escaped(raw):
+    out, zeros = bytearray(), 0
+    for b in raw:
+        if zeros >= 2 and b <= 3:
+            out.append(3)
+            zeros = 0
+        out.append(b)
+        zeros = zeros + 1 if b == 0 else 0
+    return bytes(out)
+
+
+def overlay_sei(count):
+    boxes = b"".join(struct.pack("<4f", i / 10, i / 20, 0.5, 0.25) + bytes(12) for i in range(29))
+    record = u8(count) + bytes(19) + boxes + bytes(16)
+    payload = OVERLAY_UUID + record
+    size = len(payload)
+    return b"\0\0\0\1\x06\x05" + b"\xff" * (size // 255) + u8(size % 255) + escaped(payload) + b"\x80"
+
+
+def bitstream_seeds():
+    slice_start = bytes.fromhex("0000000165888400")
+    for name, units in (("h264-444-interlaced", [H264_SPS_444_INTERLACED, H264_PPS]),
+                        ("h264-422", [H264_SPS_422, H264_PPS]),
+                        ("hevc", [HEVC_VPS, HEVC_SPS, HEVC_PPS]),
+                        ("hevc-sub-layers", [HEVC_VPS, HEVC_SPS_SUB_LAYERS, HEVC_PPS])):
+        write("video_bitstream", name, b"".join(bytes.fromhex(u) for u in units) + slice_start)
+    write("video_bitstream", "overlay-sei", overlay_sei(3))
+    write("video_bitstream", "overlay-sei-with-slice", overlay_sei(29) + slice_start + bytes(1100))
+
 
 def main():
     stream_seeds()
     picture_seeds()
     camera_seeds()
     media_buffer_seeds()
+    bitstream_seeds()
     return 0
 
 
