@@ -42,6 +42,14 @@ int CD3DTransRender::Uninit() {
   return 0;
 }
 
+int CD3DTransRender::SetVideoFormat(int width, int height, int formatCode) {
+  vex_AutoMutex guard(&mutex_);
+  if (width != videoWidth_ || height != videoHeight_ || formatCode != formatCode_) {
+    measuredWidth_ = measuredHeight_ = 0;
+  }
+  return VideoRenderBase::SetVideoFormat(width, height, formatCode);
+}
+
 int CD3DTransRender::InitD3DTexture() {
   ReleaseDevice();
   ++failures_;

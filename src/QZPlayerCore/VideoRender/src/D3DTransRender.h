@@ -23,6 +23,9 @@ class CD3DTransRender final : public VideoRenderBase {
 
   int Init() override;
   int Uninit() override;
+  // A new geometry makes the next picture create the device and textures
+  // anew, so textures never outgrow the pictures they are filled from.
+  int SetVideoFormat(int width, int height, int formatCode) override;
   int RenderImmediately(VideoPicture* picture) override;
   int Flush() override;
   int GetCurrentVideoData(VideoPicture* out) override;

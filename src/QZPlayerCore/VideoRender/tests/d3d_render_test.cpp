@@ -166,6 +166,18 @@ TEST_F(VideoRenderD3DTest, UninitKeepsTheLockAndTheNextPictureStartsAgain) {
   render_.reset();
 }
 
+TEST_F(VideoRenderD3DTest, ANewPictureSizeGetsTexturesOfItsOwnSize) {
+  const HWND window = MakeWindow(64, 64);
+  Make(window, 64, 64);
+  YuvPicture red = YuvPicture::Solid(64, 64, 81, 90, 240);
+  Show(red);
+  render_->SetVideoFormat(32, 32, kVideoFormatYuv420p);
+  YuvPicture blue = YuvPicture::Solid(32, 32, 41, 240, 110);
+  Show(blue);
+  EXPECT_TRUE(NearColour(PixelAt(window, 5, 5), kBlue));
+  EXPECT_TRUE(NearColour(PixelAt(window, 60, 60), kBlue)) << "the small picture fills the window";
+}
+
 TEST_F(VideoRenderD3DTest, ALargerPictureIsScaledIntoAnOddSizedWindow) {
   const HWND window = MakeWindow(641, 361);
   Make(window, 1280, 720);

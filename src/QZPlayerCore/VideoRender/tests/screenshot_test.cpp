@@ -40,20 +40,29 @@ std::string FontFileOf(const std::string& face) {
 
 void Copy(char (&field)[512], const std::string& text) { snprintf(field, sizeof(field), "%s", text.c_str()); }
 
-// A task over a copy of the picture, in one block as the player makes it.
-ScreenShotTask TaskOf(const YuvPicture& picture, const std::string& path) {
+// A task over a copy of the picture, in one block as the player makes it;
+// each row is followed by `padding` zero bytes.
+ScreenShotTask TaskOf(const YuvPicture& picture, const std::string& path, int padding = 0) {
   ScreenShotTask task;
   Copy(task.filePath, path);
   task.width = picture.width;
   task.height = picture.height;
-  task.planes[0] = AllocScreenShotPlanes(picture.y.size() + picture.u.size() * 2);
-  task.planes[1] = task.planes[0] + picture.y.size();
-  task.planes[2] = task.planes[1] + picture.u.size();
-  memcpy(task.planes[0], picture.y.data(), picture.y.size());
-  memcpy(task.planes[1], picture.u.data(), picture.u.size());
-  memcpy(task.planes[2], picture.v.data(), picture.v.size());
-  task.lineSizes[0] = picture.width;
-  task.lineSizes[1] = task.lineSizes[2] = picture.width / 2;
+  task.lineSizes[0] = picture.width + padding;
+  task.lineSizes[1] = task.lineSizes[2] = picture.width / 2 + padding;
+  const size_t lumaBytes = static_cast<size_t>(task.lineSizes[0] * picture.height);
+  const size_t chromaBytes = static_cast<size_t>(task.lineSizes[1] * (picture.height / 2));
+  task.planes[0] = AllocScreenShotPlanes(lumaBytes + 2 * chromaBytes);
+  memset(task.planes[0], 0, lumaBytes + 2 * chromaBytes);
+  task.planes[1] = task.planes[0] + lumaBytes;
+  task.planes[2] = task.planes[1] + chromaBytes;
+  const std::vector<uint8_t>* planes[3] = {&picture.y, &picture.u, &picture.v};
+  for (int p = 0; p < 3; ++p) {
+    const int width = p == 0 ? picture.width : picture.width / 2;
+    const int rows = p == 0 ? picture.height : picture.height / 2;
+    for (int row = 0; row < rows; ++row) {
+      memcpy(task.planes[p] + row * task.lineSizes[p], planes[p]->data() + row * width, static_cast<size_t>(width));
+    }
+  }
   return task;
 }
 
@@ -80,7 +89,7 @@ TEST_F(VideoRenderScreenShotTest, ACaptionedScreenshotDecodesAtItsSizeWithTheCap
   const std::string font = FontFileOf("微软雅黑");
   ASSERT_FALSE(font.empty());
   YuvPicture grey = YuvPicture::Solid(640, 360, 126, 128, 128);
-  ScreenShotTask task = TaskOf(grey, temp_.File("shot.jpg"));
+  ScreenShotTask task = TaskOf(grey, temp_.File("shot.jpg"), 32);
   Copy(task.fontFile, font);
   Copy(task.text, "门店 2026-12-15");
   shot_.DoTask(task);
@@ -92,6 +101,9 @@ TEST_F(VideoRenderScreenShotTest, ACaptionedScreenshotDecodesAtItsSizeWithTheCap
   EXPECT_GT(CaptionPixels(jpeg, 400, 300, 590, 360), 40) << "caption in the lower right";
   EXPECT_EQ(CaptionPixels(jpeg, 590, 0, 640, 360), 0) << "the right margin stays clear";
   EXPECT_EQ(CaptionPixels(jpeg, 0, 0, 640, 280), 0);
+  for (const auto& [x, y] : {std::pair{5, 5}, {639, 5}, {320, 200}, {5, 359}}) {
+    EXPECT_NEAR(jpeg.Y(x, y), 128, 3) << "rows copied without their padding, at " << x << "," << y;
+  }
 }
 
 TEST_F(VideoRenderScreenShotTest, WithoutAFontFileThePictureIsEncodedWithoutText) {
