@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -68,6 +69,15 @@ RtmpStep RtmpStep::Silence() {
 RtmpStep RtmpStep::Close() {
   RtmpStep step;
   step.kind = Kind::kClose;
+  return step;
+}
+
+RtmpStep RtmpStep::Unfinished(uint8_t type, uint32_t announcedBytes, uint32_t chunkStream) {
+  RtmpStep step;
+  step.kind = Kind::kUnfinished;
+  step.type = type;
+  step.announcedBytes = announcedBytes;
+  step.chunkStream = chunkStream;
   return step;
 }
 
@@ -277,6 +287,8 @@ void RtmpPeer::PlayScript(int client, size_t index) {
     }
     if (step.kind == RtmpStep::Kind::kSilence) {
       if (!WaitSilenceEnd(client, silenceGeneration_.load())) return;
+    } else if (step.kind == RtmpStep::Kind::kUnfinished) {
+      if (!SendFirstChunk(client, step)) return;
     } else if (!SendMessage(client, step.type, kPlayStreamId, step.timestamp, step.payload)) {
       return;
     }
@@ -318,6 +330,21 @@ bool RtmpPeer::SendMessage(int client, uint8_t type, uint32_t streamId, uint32_t
   const size_t chunkSize = control ? chunks::kDefaultChunkSize : kOutChunkSize;
   std::vector<uint8_t> bytes;
   chunks::Write(message, chunkSize, bytes);
+  return SendAll(client, bytes);
+}
+
+// One chunk of the announced body goes out, its header claiming all of it.
+bool RtmpPeer::SendFirstChunk(int client, const RtmpStep& step) {
+  chunks::Message message;
+  message.chunkStream = step.chunkStream;
+  message.type = step.type;
+  message.streamId = kPlayStreamId;
+  message.timestamp = step.timestamp;
+  message.payload.assign(std::min<size_t>(kOutChunkSize, step.announcedBytes), 0x5A);
+  std::vector<uint8_t> bytes;
+  chunks::Write(message, kOutChunkSize, bytes);
+  constexpr size_t kLengthAt = 4;  // after the one-byte basic header and the timestamp
+  for (size_t i = 0; i < 3; ++i) bytes[kLengthAt + i] = static_cast<uint8_t>(step.announcedBytes >> (16 - 8 * i));
   return SendAll(client, bytes);
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "message_bounds.h"
 #include "vexor/base/clock.h"
 
 namespace vexrtmp {
@@ -77,6 +78,8 @@ struct RtmpClient::Impl {
   int receiveMs = 5000;
   int sendMs = 5000;
   int step = 0;  // last step passed
+  MessageBounds bounds;
+  bool outOfBounds = false;  // the server broke a bound: the connection is shut
 
   bool Stopped() const { return keepRunning && !keepRunning->load(); }
   void ApplyTimeouts() {
@@ -100,12 +103,24 @@ struct RtmpClient::Impl {
     }
     return false;
   }
+  // A whole message's body is the packet's; an unfinished one's stays with
+  // the library's state of its chunk stream.
+  bool WithinBounds(const RTMPPacket& packet) {
+    const bool ready = RTMPPacket_IsReady(&packet);
+    const int channel = packet.m_nChannel;
+    const char* body = ready ? packet.m_body : rtmp->m_vecChannelsIn[channel]->m_body;
+    if (bounds.Account(channel, body, packet.m_nBodySize, ready)) return true;
+    outOfBounds = true;
+    ::shutdown(fd, SHUT_RDWR);
+    return false;
+  }
   // One whole message from the library; false on a failure.
   bool ReadWhole(RTMPPacket& packet) {
     std::memset(&packet, 0, sizeof packet);
     while (RTMP_IsConnected(rtmp)) {
       if (Stopped() || !WaitReadable()) break;
       if (!RTMP_ReadPacket(rtmp, &packet)) break;
+      if (!WithinBounds(packet)) break;
       if (RTMPPacket_IsReady(&packet)) return true;
     }
     RTMPPacket_Free(&packet);
@@ -233,7 +248,7 @@ int RtmpClient::ReadPacket(RtmpMessage& message) {
   for (;;) {
     if (c.Stopped()) return kRtmpErrorStopped;
     RTMPPacket packet;
-    if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : kRtmpErrorRead;
+    if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : c.outOfBounds ? kRtmpErrorBounds : kRtmpErrorRead;
     uint8_t type = packet.m_packetType;
     if (type == kRtmpMessageAudio || type == kRtmpMessageVideo || type == kRtmpMessageData) {
       message.type = type;

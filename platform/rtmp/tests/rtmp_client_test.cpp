@@ -1,24 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "connect_steps.h"
 #include "nginx_rtmp_server.h"
 #include "vexor/rtmp/rtmp_client.h"
 
 namespace {
 
 using namespace vexrtmp;
-
-int Connect(RtmpClient& client) {
-  if (int r = client.PrepareHandshake()) return r;
-  int r = kRtmpConnectPending;
-  for (int i = 0; i < 500 && r == kRtmpConnectPending; ++i) {
-    r = client.CheckConnect();
-    if (r == kRtmpConnectPending) usleep(2000);
-  }
-  if (r) return r;
-  if ((r = client.DoSimpleHandshake())) return r;
-  if ((r = client.ConnectApp())) return r;
-  return client.PlayStream();
-}
+using rtmptest::ConnectAndPlay;
 
 class RtmpClientTest : public ::testing::Test {
  protected:
@@ -34,7 +23,7 @@ TEST_F(RtmpClientTest, PlaysAPublishedStreamFromNginx) {
   RtmpClient client(server.Url("cam"));
   client.SetStopFlag(&running);
   client.SetTimeouts(5000, 5000);
-  ASSERT_EQ(Connect(client), 0);
+  ASSERT_EQ(ConnectAndPlay(client), 0);
   client.SetTimeouts(1000, 1000);
   bool avcHeader = false, aacHeader = false;
   int video = 0, audio = 0;
@@ -68,7 +57,7 @@ TEST_F(RtmpClientTest, AClearedStopFlagFailsTheNextReadAtOnce) {
   ASSERT_TRUE(server.Publish("stop")) << server.error();
   RtmpClient client(server.Url("stop"));
   client.SetStopFlag(&running);
-  ASSERT_EQ(Connect(client), 0);
+  ASSERT_EQ(ConnectAndPlay(client), 0);
   RtmpMessage message;
   ASSERT_EQ(client.ReadPacket(message), 0);
   running = false;
@@ -78,7 +67,7 @@ TEST_F(RtmpClientTest, AClearedStopFlagFailsTheNextReadAtOnce) {
 TEST_F(RtmpClientTest, ReadsTimeOutOnAStreamNobodyPublishes) {
   RtmpClient client(server.Url("nobody"));
   client.SetStopFlag(&running);
-  ASSERT_EQ(Connect(client), 0);
+  ASSERT_EQ(ConnectAndPlay(client), 0);
   client.SetTimeouts(300, 300);
   RtmpMessage message;
   int result = 0;

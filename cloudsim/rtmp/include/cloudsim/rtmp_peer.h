@@ -5,7 +5,8 @@
 // script as the play session's media: FLV tags as audio, video and data
 // messages, silences that last until the test ends them, and closes. It
 // makes the faults a real server does not: repeated or changed sequence
-// headers, tags of other codecs, broken tags, silence.
+// headers, tags of other codecs, broken tags, silence, messages that never
+// end.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -18,17 +19,22 @@
 namespace cloudsim {
 
 struct RtmpStep {
-  enum class Kind { kTag, kSilence, kClose };
+  enum class Kind { kTag, kSilence, kClose, kUnfinished };
   Kind kind = Kind::kTag;
   uint8_t type = 0;  // 8 audio, 9 video, 18 data
   uint32_t timestamp = 0;
   std::vector<uint8_t> payload;
+  uint32_t announcedBytes = 0;  // kUnfinished: the body size its header gives
+  uint32_t chunkStream = 0;     // kUnfinished: 8 to 63, clear of the peer's own
 
   static RtmpStep Tag(uint8_t type, uint32_t timestamp, std::vector<uint8_t> payload);
   // Nothing is sent until EndSilences() (the connection stays open).
   static RtmpStep Silence();
   // The peer closes the connection.
   static RtmpStep Close();
+  // The first chunk of a message whose header announces `announcedBytes`;
+  // the rest never comes.
+  static RtmpStep Unfinished(uint8_t type, uint32_t announcedBytes, uint32_t chunkStream);
 };
 
 using RtmpScript = std::vector<RtmpStep>;
@@ -77,6 +83,7 @@ class RtmpPeer {
   bool WaitSilenceEnd(int client, uint64_t generation);
   bool SendMessage(int client, uint8_t type, uint32_t streamId, uint32_t timestamp,
                    const std::vector<uint8_t>& payload);
+  bool SendFirstChunk(int client, const RtmpStep& step);
   bool SendAll(int client, const std::vector<uint8_t>& bytes);
   bool ClientStillThere(int client, int waitMs);
   RtmpScript ScriptFor(size_t index);

@@ -23,6 +23,9 @@ constexpr int kRtmpErrorConnectApp = 1012;
 constexpr int kRtmpErrorPlay = 1013;
 constexpr int kRtmpErrorRead = 1020;       // read failed or timed out
 constexpr int kRtmpErrorStopped = 1021;    // the stop flag is clear
+// The server broke a bound of what it may make the client hold (message
+// size, unfinished messages; src/message_bounds.h): the connection is shut.
+constexpr int kRtmpErrorBounds = 1022;
 constexpr int kRtmpErrorState = 1030;      // a step out of order
 
 constexpr uint8_t kRtmpMessageAudio = 8;
