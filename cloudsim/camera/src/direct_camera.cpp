@@ -210,7 +210,19 @@ bool DirectCamera::SendLivePicture(int client, const CameraPicture& picture, boo
     wire.insert(wire.end(), frame.begin(), frame.end());
     at += count;
   }
+  if (faulty && config_.fault == CameraFault::kEndlessPicture) AppendEndlessTail(media, wire);
   return SendAll(client, wire);
+}
+
+// Continuation chunks of filler that holds no start code.
+void DirectCamera::AppendEndlessTail(uint8_t media, std::vector<uint8_t>& wire) const {
+  constexpr size_t kTailChunkBytes = 60000;
+  for (size_t sent = 0; sent < config_.endlessPictureBytes; sent += kTailChunkBytes) {
+    std::vector<uint8_t> payload(1 + std::min(kTailChunkBytes, config_.endlessPictureBytes - sent), 0x33);
+    payload[0] = media;
+    std::vector<uint8_t> frame = q7::Frame(2, payload);
+    wire.insert(wire.end(), frame.begin(), frame.end());
+  }
 }
 
 bool DirectCamera::SendPlaybackPicture(int client, const CameraPicture& picture) {

@@ -24,6 +24,7 @@ enum class CameraFault {
   kTooShortLength,     // its first frame claims 0 bytes
   kSilence,            // nothing more is sent from that picture on
   kCloseMidStream,     // the connection closes at that picture
+  kEndlessPicture,     // that picture goes on for `endlessPictureBytes` without a start code
 };
 
 struct DirectCameraConfig {
@@ -41,6 +42,7 @@ struct DirectCameraConfig {
   size_t recordsPerFrame = 8;
   CameraFault fault = CameraFault::kNone;
   size_t faultAtPicture = 5;
+  size_t endlessPictureBytes = 1536 * 1024;  // past any unit a client keeps
   bool answerLogin = true;  // false: never answers the login
 };
 
@@ -74,6 +76,7 @@ class DirectCamera {
   bool HandleRequest(int client, const CameraRequest& request, Stream& stream);
   bool SendMedia(int client, Stream& stream);
   bool SendLivePicture(int client, const CameraPicture& picture, bool faulty);
+  void AppendEndlessTail(uint8_t media, std::vector<uint8_t>& wire) const;
   bool SendPlaybackPicture(int client, const CameraPicture& picture);
   bool SendRecordList(int client);
   bool SendAll(int client, const std::vector<uint8_t>& bytes);

@@ -21,6 +21,8 @@ namespace ipc_tcp {
 constexpr uint32_t kFrameHeadBytes = 8;  // mark, length, class, kind
 constexpr uint32_t kFrameTailBytes = 2;  // pad, end mark
 constexpr uint32_t kMinFrameBytes = kFrameHeadBytes + kFrameTailBytes;
+// A frame claiming more is a broken stream: its mark is skipped and the
+// next one searched for.
 constexpr uint32_t kMaxFrameBytes = 65536;
 constexpr uint8_t kEndMark = 0x13;
 constexpr uint8_t kKindRequest = 3;
@@ -32,8 +34,15 @@ constexpr uint8_t kClassPlayback = 0x29;
 constexpr uint8_t kClassRecordList = 0x35;
 constexpr uint8_t kClassPlaybackStart = 0x36;
 
+// What a camera can make a session hold: every buffer is allocated once at
+// its size and never grows. The receive buffer holds one largest frame.
 constexpr uint32_t kReceiveBufferBytes = 65536;
+// A live picture longer than its unit is dropped whole (and the rest of it
+// skipped up to the next start code); a playback unit announcing more is
+// ignored.
 constexpr uint32_t kVideoUnitBytes = 1048576;
+// Audio chunks and record lists past their units are dropped (lists stop
+// filling at kListUnitFill).
 constexpr uint32_t kAudioUnitBytes = 2048;
 constexpr uint32_t kListUnitBytes = 2048;
 constexpr uint32_t kListUnitFill = 2040;

@@ -179,7 +179,8 @@ TEST_F(QZCameraSourceTest, NoCameraListeningIsAConnectFailure) {
 
 TEST_F(QZCameraSourceTest, FaultyFramesCostOnlyTheirPicture) {
   for (auto fault : {cloudsim::CameraFault::kGarbageBeforeMark, cloudsim::CameraFault::kWrongEndMark,
-                     cloudsim::CameraFault::kOverLongLength, cloudsim::CameraFault::kTooShortLength}) {
+                     cloudsim::CameraFault::kOverLongLength, cloudsim::CameraFault::kTooShortLength,
+                     cloudsim::CameraFault::kEndlessPicture}) {
     config.fault = fault;
     config.faultAtPicture = 2;
     StartCamera(GeneratedCameraMedia());
