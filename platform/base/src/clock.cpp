@@ -1,5 +1,6 @@
 #include "vexor/base/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -41,9 +42,12 @@ void ManualClock::SleepMs(uint32_t ms) {
   }
   const uint64_t deadline = monotonicMs_ + ms;
   ++sleepers_;
+  deadlines_.push_back(deadline);
   changed_.notify_all();
   changed_.wait(lock, [&] { return monotonicMs_ >= deadline || autoAdvance_; });
   --sleepers_;
+  deadlines_.erase(std::find(deadlines_.begin(), deadlines_.end(), deadline));
+  changed_.notify_all();
 }
 
 void ManualClock::AdvanceMs(uint64_t ms) {
@@ -67,6 +71,43 @@ int ManualClock::Sleepers() {
 bool ManualClock::WaitForSleepers(int count, uint32_t realTimeoutMs) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return sleepers_ >= count; });
+}
+
+int ManualClock::FutureSleepersLocked() const {
+  return static_cast<int>(
+      std::count_if(deadlines_.begin(), deadlines_.end(), [&](uint64_t deadline) { return deadline > monotonicMs_; }));
+}
+
+void ManualClock::ReleaseSleepers(uint32_t realTimeoutMs) {
+  std::unique_lock lock(mutex_);
+  autoAdvance_ = true;
+  changed_.notify_all();
+  changed_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return sleepers_ == 0; });
+}
+
+bool ManualClock::StaysQuietForImpl(uint64_t ms, uint64_t stepMs, bool (*happened)(void*), void* context) {
+  // Long enough for a woken thread to do one round of work on a loaded
+  // machine; a thread that does not go back to sleep costs this per step.
+  constexpr uint32_t kSettleRealMs = 1000;
+  if (happened(context)) return false;
+  uint64_t left = ms;
+  while (left > 0) {
+    const uint64_t step = std::min(left, std::max<uint64_t>(stepMs, 1));
+    {
+      std::unique_lock lock(mutex_);
+      const int before = sleepers_;
+      monotonicMs_ += step;
+      wallMs_ += static_cast<int64_t>(step);
+      changed_.notify_all();
+      // Every sleeper the step woke has run and sleeps towards a later
+      // deadline again.
+      changed_.wait_for(lock, std::chrono::milliseconds(kSettleRealMs),
+                        [&] { return FutureSleepersLocked() >= before; });
+    }
+    left -= step;
+    if (happened(context)) return false;
+  }
+  return true;
 }
 
 namespace {

@@ -1,9 +1,11 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 using namespace vexbase;
 
@@ -41,4 +43,89 @@ TEST(Clock, AutoAdvanceAndProcessClock) {
   EXPECT_EQ(Clock().MonotonicMs(), 750u);
   SetClock(nullptr);
   EXPECT_NE(&Clock(), static_cast<IClock*>(&clock));
+}
+
+// A worker that checks the process clock every 100 ms of it and fires once
+// 500 ms have passed since it started.
+class FiresAfterHalfASecond {
+ public:
+  FiresAfterHalfASecond() : start_(Clock().MonotonicMs()), worker_([this] { Run(); }) {}
+  ~FiresAfterHalfASecond() {
+    stop_ = true;
+    worker_.join();
+  }
+  bool Fired() const { return fired_.load(); }
+
+ private:
+  void Run() {
+    while (!stop_.load()) {
+      if (Clock().MonotonicMs() - start_ >= 500) fired_ = true;
+      Clock().SleepMs(100);
+    }
+  }
+  const uint64_t start_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> fired_{false};
+  std::thread worker_;
+};
+
+TEST(Clock, StaysQuietForLetsTheWokenThreadsRunBeforeItAsks) {
+  vextest::ScopedManualClock clock;
+  {
+    FiresAfterHalfASecond worker;
+    ASSERT_TRUE(clock->WaitForSleepers(1));
+    EXPECT_TRUE(clock->StaysQuietFor(499, [&] { return worker.Fired(); }, 50));
+    EXPECT_FALSE(clock->StaysQuietFor(200, [&] { return worker.Fired(); }));
+    EXPECT_EQ(clock->MonotonicMs(), 1'000'000u + 499 + 200);
+    // Stopping the worker wakes it from its last sleep.
+    clock->SetAutoAdvance(true);
+  }
+}
+
+TEST(Clock, StaysQuietForStopsAtTheFirstStepThatSeesTheEvent) {
+  vextest::ScopedManualClock clock;
+  FiresAfterHalfASecond worker;
+  ASSERT_TRUE(clock->WaitForSleepers(1));
+  EXPECT_FALSE(clock->StaysQuietFor(10'000, [&] { return worker.Fired(); }, 100));
+  EXPECT_EQ(clock->MonotonicMs(), 1'000'500u);
+  clock->SetAutoAdvance(true);
+}
+
+TEST(ScopedManualClock, InstallsItsClockAndPutsThePreviousOneBack) {
+  IClock* const before = &Clock();
+  {
+    vextest::ScopedManualClock outer(5'000);
+    EXPECT_EQ(Clock().MonotonicMs(), 5'000u);
+    {
+      vextest::ScopedManualClock inner(7'000);
+      EXPECT_EQ(Clock().MonotonicMs(), 7'000u);
+    }
+    EXPECT_EQ(&Clock(), &*outer);
+  }
+  EXPECT_EQ(&Clock(), before);
+}
+
+TEST(ScopedManualClock, LeavingTheScopeWakesTheThreadsThatSleepOnIt) {
+  std::thread sleeper;
+  {
+    vextest::ScopedManualClock clock;
+    sleeper = std::thread([] { Clock().SleepMs(3'600'000); });
+    ASSERT_TRUE(clock->WaitForSleepers(1));
+  }
+  sleeper.join();
+  EXPECT_EQ(dynamic_cast<ManualClock*>(&Clock()), nullptr);
+}
+
+namespace {
+void FailsWithAManualClockInstalled() {
+  vextest::ScopedManualClock clock;
+  FAIL() << "midway";
+}
+}  // namespace
+
+TEST(ScopedManualClock, PutsThePreviousClockBackWhenATestFailsMidway) {
+  static IClock* before;
+  before = &Clock();
+  EXPECT_FATAL_FAILURE(FailsWithAManualClockInstalled(), "midway");
+  EXPECT_EQ(&Clock(), before);
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace vexbase {
 
@@ -47,14 +48,33 @@ class VEXBASE_API ManualClock final : public IClock {
   int Sleepers();
   // Blocks (in real time, bounded) until `count` threads sleep on this clock.
   bool WaitForSleepers(int count, uint32_t realTimeoutMs = 5000);
+  // Wakes every sleeper for good (auto-advance on) and waits, bounded in real
+  // time, until none is left inside SleepMs, so the clock can go.
+  void ReleaseSleepers(uint32_t realTimeoutMs = 5000);
+
+  // Moves the clock `ms` forward in steps of `stepMs` (at most); after each
+  // step the threads it woke may run until as many sleep on it as before
+  // (bounded in real time), then `happened` is asked. True when it never
+  // held: what the test waits for stayed away for `ms` of this clock. Use it
+  // instead of sleeping in real time before asserting that nothing came.
+  template <typename Happened>
+  bool StaysQuietFor(uint64_t ms, Happened happened, uint64_t stepMs = UINT64_MAX) {
+    return StaysQuietForImpl(ms, stepMs, [](void* h) { return static_cast<bool>((*static_cast<Happened*>(h))()); },
+                             &happened);
+  }
 
  private:
+  bool StaysQuietForImpl(uint64_t ms, uint64_t stepMs, bool (*happened)(void*), void* context);
+  int FutureSleepersLocked() const;
+
   std::mutex mutex_;
   std::condition_variable changed_;
   uint64_t monotonicMs_;
   int64_t wallMs_;
   bool autoAdvance_ = false;
   int sleepers_ = 0;
+  // The deadline of every thread inside SleepMs.
+  std::vector<uint64_t> deadlines_;
 };
 
 // The clock in force for the process; SystemClock unless a test set another.
