@@ -14,6 +14,7 @@
 #include "store_fixture.h"
 #include "core/text_helpers.h"
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include <json/json.h>
 
 namespace {
@@ -284,8 +285,7 @@ TEST_F(ApigatePresetCloud, HistoryBecomesSegmentsOfRecordedSlots) {
 // The token checked here with libcrypto directly, not with the client's
 // digest code.
 TEST(ApigatePresetToken, VerifiesWithAnIndependentHmacAndNoncesDiffer) {
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   CloudStorageOption option;
   SdkCloudStorageParam param;
   std::strcpy(param.achDeviceId, "CAM-0001");
@@ -296,7 +296,6 @@ TEST(ApigatePresetToken, VerifiesWithAnIndependentHmacAndNoncesDiffer) {
   const std::string first = UrlDecode(option.param().strSign);
   option.SetParam(&param);
   const std::string second = UrlDecode(option.param().strSign);
-  vexbase::SetClock(nullptr);
   EXPECT_NE(first, second) << "two tokens of one second";
   const size_t cut = first.find(';');
   ASSERT_NE(cut, std::string::npos);
@@ -306,7 +305,7 @@ TEST(ApigatePresetToken, VerifiesWithAnIndependentHmacAndNoncesDiffer) {
                                 static_cast<int>(plainB64.size()));
   ASSERT_GT(n, 0);
   const std::string plainText(reinterpret_cast<char*>(plain));
-  const std::string now = std::to_string(clock.WallTimeMs() / 1000);
+  const std::string now = std::to_string(clock->WallTimeMs() / 1000);
   EXPECT_EQ(plainText.rfind("100168;3600;" + now + ";", 0), 0u) << plainText;
   const std::string text = "CAM-0001;2;1700000000;1700000060;" + plainText;
   unsigned char mac[20];

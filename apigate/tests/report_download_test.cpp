@@ -24,6 +24,7 @@
 #include "test_host.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -239,15 +240,11 @@ TEST(ApigateReportDownloadStore, UnsafeStoredPathsAreNeitherDeletedNorWritten) {
 class ApigateReportDownloadTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    vexbase::SetClock(&clock_);
     ASSERT_NE(CMainManager::GetInstance(), nullptr);
     Sdk_SetNotify(&RecordingHost::Callback);
     ASSERT_EQ(Sdk_SetUserDirPath(Folder(dir_).c_str()), 0);
   }
-  void TearDown() override {
-    Sdk_Free();
-    vexbase::SetClock(nullptr);
-  }
+  void TearDown() override { Sdk_Free(); }
 
   SdkDownloadUrlRecord Stored(const std::string& key) {
     SdkDownloadUrlRecord record = Task(key, "", "");
@@ -270,7 +267,7 @@ class ApigateReportDownloadTransfer : public ::testing::Test {
     return count;
   }
 
-  vexbase::ManualClock clock_;
+  vextest::ScopedManualClock clock_;
   vextest::TempDir dir_;
   RecordingHost host_;
 };
@@ -281,7 +278,7 @@ TEST_F(ApigateReportDownloadTransfer, SlowTransferReportsProgressOncePerSecondAn
   ChunkServer server(body, 10000, [&](size_t chunk) {
     // The previous chunk is reported before the clock moves on.
     if (chunk > 0) vextest::WaitUntil([&] { return ProgressCount("slow") >= chunk; }, 20000);
-    clock_.AdvanceMs(2000);
+    clock_->AdvanceMs(2000);
     if (chunk == 1) {
       SdkDownloadUrlRecord next = Task("next", Folder(dir_), "next.bin", "http://127.0.0.1:9/file");
       Sdk_Update_DownFile(&next, kDownloadActionAdd);
@@ -328,7 +325,7 @@ TEST_F(ApigateReportDownloadTransfer, SmallFastFileIsASuccessWithItsFullSize) {
   ASSERT_TRUE(WaitForState("fast", kDownloadFinished));
   EXPECT_EQ(vextest::ReadFile(In(dir_, "fast.bin")), body);
   EXPECT_EQ(Stored("fast").llDownloaded, 1000);
-  EXPECT_EQ(Stored("fast").nFinishTime, static_cast<int32_t>(clock_.WallTimeMs() / 1000));
+  EXPECT_EQ(Stored("fast").nFinishTime, static_cast<int32_t>(clock_->WallTimeMs() / 1000));
 }
 
 TEST_F(ApigateReportDownloadTransfer, ErrorPageFailsTheTaskAndDeletesTheFile) {

@@ -8,6 +8,7 @@
 #include "test_host.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -143,8 +144,7 @@ TEST(ApigatePool, TaskPostingDuringShutdownIsRefused) {
 // The idle wait is no sleep on the process clock: a test that stops the
 // clock must neither stall the pool's tasks nor its shutdown.
 TEST(ApigatePool, RunsAndStopsWhileTheProcessClockStandsStill) {
-  vexbase::ManualClock stopped;
-  vexbase::SetClock(&stopped);
+  vextest::ScopedManualClock stopped;
   Counters counters;
   {
     CThreadPoolExecutor pool;
@@ -153,7 +153,6 @@ TEST(ApigatePool, RunsAndStopsWhileTheProcessClockStandsStill) {
     EXPECT_TRUE(vextest::WaitUntil([&] { return counters.destroyed.load() == 5; }));
     pool.Shutdown();
   }
-  vexbase::SetClock(nullptr);
   EXPECT_EQ(counters.finished.load(), 5);
 }
 

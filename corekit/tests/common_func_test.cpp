@@ -12,6 +12,7 @@
 #include "corekit/common_func.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ class corekitCommonTime : public testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    vexbase::SetClock(&clock_);
   }
-  void TearDown() override { vexbase::SetClock(nullptr); }
 
-  vexbase::ManualClock clock_{1'000'000, 1'797'330'030'456};
+  vextest::ScopedManualClock clock_{1'000'000, 1'797'330'030'456};
 };
 
 }  // namespace

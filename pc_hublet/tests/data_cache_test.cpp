@@ -8,6 +8,7 @@
 #include "hublet/hublet.h"
 #include "hub/hublet_manager.h"
 #include "modules/main/data_cache.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ void SignIn(const char* account) {
 
 class HubletCache : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override { vexbase::SetClock(nullptr); }
-  vexbase::ManualClock clock_;
+  vextest::ScopedManualClock clock_;
 };
 
 TEST_F(HubletCache, BindQueriesAreThrottledForAMinuteOnTheClock) {
@@ -60,11 +59,11 @@ TEST_F(HubletCache, BindQueriesAreThrottledForAMinuteOnTheClock) {
   TymbrBind bind = Bind("door", 2, 5);
   cache->AddTymbrBind(&bind);
   EXPECT_TRUE(cache->FindTymbrBind(5, "door", 2));
-  clock_.AdvanceMs(59'000);
+  clock_->AdvanceMs(59'000);
   EXPECT_FALSE(cache->CanQueryTymbrBind(5));
   EXPECT_TRUE(cache->CanQueryTymbrBind(6)) << "per key";
   EXPECT_TRUE(cache->FindTymbrBind(5, "door", 2)) << "a refused query keeps the list";
-  clock_.AdvanceMs(1'000);
+  clock_->AdvanceMs(1'000);
   EXPECT_TRUE(cache->CanQueryTymbrBind(5));
   EXPECT_FALSE(cache->FindTymbrBind(5, "door", 2)) << "emptied for the new answer";
   EXPECT_FALSE(cache->FindTymbrBind(0, "door", 2));

@@ -12,6 +12,7 @@
 #include "modules/device/device_result_ids.h"
 #include "modules/device/device_setting_kinds.h"
 #include "modules/login/store_registry.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -162,14 +163,10 @@ TEST_F(HubletDeviceSettings, AnAnswerNobodyWaitsForIsIgnored) {
 }
 
 TEST_F(HubletDeviceSettings, ReadsLeftOverNineSecondsAreDropped) {
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
-  struct Restore {
-    ~Restore() { vexbase::SetClock(nullptr); }
-  } restore;
+  vextest::ScopedManualClock clock;
   Device()->GetDeviceSetting(ViewOf(1), false);
   EXPECT_EQ(Device()->SettingsCache().PendingCount(), 5u);
-  clock.AdvanceMs(10000);
+  clock->AdvanceMs(10000);
   Device()->GetDeviceSetting(ViewOf(9), false);
   EXPECT_EQ(Device()->SettingsCache().PendingCount(), 1u);
   AnswerRead(RecordOf(9, 1));  // dropped with the earlier kind

@@ -11,6 +11,7 @@
 #include "hublet/wm_hub_ids.h"
 #include "hub/hublet_manager.h"
 #include "hub/msg_driver_wnd.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ using hubtest::PumpUntil;
 
 class HubletDriverTimers : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override { vexbase::SetClock(nullptr); }
-  void Advance(uint64_t ms) { vexwin32::headless::AdvanceClock(clock_, ms); }
-  vexbase::ManualClock clock_;
+  void Advance(uint64_t ms) { vexwin32::headless::AdvanceClock(*clock_, ms); }
+  vextest::ScopedManualClock clock_;
 };
 
 TEST(HubletDriverWindow, IsAHiddenStaticWindowOfTheThreadThatCreatedTheManager) {
