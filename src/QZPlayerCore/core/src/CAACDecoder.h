@@ -1,7 +1,8 @@
 #pragma once
-#include "CAudioDecoderBase.h"
+#include "CDecoderOps.h"
+#include "playercore/IAudioDecoder.h"
 
-class CAACDecoder final : public CAudioDecoderBase {
+class CAACDecoder final : public CDecoderOps<IAudioDecoder> {
  public:
   // Opens with the header's codec configuration (AudioSpecificConfig).
   bool InitWithHeader(const QZMediaTrackInfo* header) override;

@@ -1,7 +1,8 @@
 #pragma once
-#include "CAudioDecoderBase.h"
+#include "CDecoderOps.h"
+#include "playercore/IAudioDecoder.h"
 
-class CG711Decoder final : public CAudioDecoderBase {
+class CG711Decoder final : public CDecoderOps<IAudioDecoder> {
  public:
   CG711Decoder(int law, int sampleRate, int channels) : law_(law), sampleRate_(sampleRate), channels_(channels) {}
   bool Init() override;

@@ -1,7 +1,8 @@
 #pragma once
-#include "CAudioDecoderBase.h"
+#include "CDecoderOps.h"
+#include "playercore/IAudioDecoder.h"
 
-class CMP3Decoder final : public CAudioDecoderBase {
+class CMP3Decoder final : public CDecoderOps<IAudioDecoder> {
  public:
   bool Init() override;
 };

@@ -1,6 +1,5 @@
 #include "CVideoDecoder.h"
 
-#include "decoder_common.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
 
@@ -26,28 +25,14 @@ bool CVideoDecoder::OpenFromContext(const AVCodecContext* context) {
   return playercore_detail::OpenFromContext(*this, context);
 }
 
-bool CVideoDecoder::Release() {
-  ReleaseDecoder(*this);
-  return true;
-}
-
-bool CVideoDecoder::ReInit() {
-  Release();
-  return Init();
-}
-
 bool CVideoDecoder::PushEncodedFrame(const uint8_t* data, int32_t size) {
   if (!IsOpen()) return false;
   const uint32_t begin = VEX_Common_Player::vex_time_ms();
-  const bool got = DecodeOnePacket(*this, data, size);
+  const bool got = CDecoderOps::PushEncodedFrame(data, size);
   const uint32_t end = VEX_Common_Player::vex_time_ms();
   VEX_INFO("begin:%u, end:%u, consume time for decoder:%u!", begin, end, end - begin);
   return got;
 }
-
-bool CVideoDecoder::GetDecodedFrame(AVFrame** out) { return HandOutFrame(*this, out); }
-
-bool CVideoDecoder::DrainFrame() { return DrainOneFrame(*this); }
 
 bool CreateVideoDecoder(IVideoDecoder** out, int codecId) {
   return CreateInto(out, [&]() -> IVideoDecoder* { return new (std::nothrow) CVideoDecoder(codecId); });
