@@ -3,23 +3,22 @@
 #include <cstdint>
 
 #include "playercore/CMediaRefClock.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
 class RefClockTest : public ::testing::Test {
  protected:
-  explicit RefClockTest(uint64_t startMs = 1'000'000) : manual_(startMs) { vexbase::SetClock(&manual_); }
-  ~RefClockTest() override { vexbase::SetClock(nullptr); }
+  explicit RefClockTest(uint64_t startMs = 1'000'000) : manual_(startMs) {}
 
-  void Advance(uint64_t ms) { manual_.AdvanceMs(ms); }
+  void Advance(uint64_t ms) { manual_->AdvanceMs(ms); }
   // One rendered frame followed by the query that sees it first.
   uint32_t RenderAndQuery(uint32_t timestamp) {
     clock_.UpdateByVideoRender(timestamp);
     return clock_.GetPlayingTime();
   }
 
-  vexbase::ManualClock manual_;
+  vextest::ScopedManualClock manual_;
   CMediaRefClock clock_;
 };
 
