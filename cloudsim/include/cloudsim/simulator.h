@@ -31,6 +31,13 @@ namespace cloudsim {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
+// One key of the client settings file (INI form).
+struct SettingsLine {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
 struct Options {
   // JSON world file; empty gives an empty world (no accounts).
   std::string worldFile;
@@ -70,6 +77,9 @@ struct Options {
   // limit the caller asks for (the service's own page size); 0 keeps the
   // caller's limit. A small world then spans several pages.
   int flashPageRows = 0;
+  // More keys for the client settings file (a section named twice is
+  // written once), e.g. the addresses of the device chain.
+  std::vector<SettingsLine> clientSettings;
 };
 
 // One received request, as the handlers and the journal see it.

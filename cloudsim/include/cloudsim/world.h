@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloudsim/device_media.h"
 #include "cloudsim/tour_world.h"
 #include "cloudsim/widget_world.h"
 
@@ -88,6 +89,9 @@ struct Device {
   std::string deviceId; // the service's device id text ("Gb..." for GB28181)
   int online = 1;
   std::vector<int> rates;  // stream rates the device offers
+  // The device-stream road (the simulator program).
+  DeviceMedia media;
+  std::vector<RecordPeriod> records;  // on the memory card: record lists and playback
 };
 
 struct Business {
@@ -118,6 +122,9 @@ struct World {
   WidgetWorld widgets;  // rights, widgets, device models, scenes, billing
   TourWorld tours;  // tour groups, custom channel groups and tour layouts
   std::vector<UpdateFile> updateFiles;
+  // Devices each stream server of the program serves (devices of one media
+  // kind share a server); 0 puts every device of a kind on one server.
+  int devicesPerStreamServer = 0;
 
   const Account* FindAccount(std::string_view account) const;
   Account* FindAccount(std::string_view account);

@@ -78,6 +78,7 @@ struct MediaServer::Impl {
   std::thread acceptor;
   std::vector<std::unique_ptr<Connection>> connections;
   std::map<std::string, std::string> playlists;
+  std::map<std::string, std::string> aliases;  // path prefix -> file of the folder
   std::vector<std::string> requests;
   std::atomic<Fault> fault{Fault::None};
   std::atomic<size_t> closeAfter{0};
@@ -159,6 +160,10 @@ struct MediaServer::Impl {
       if (playlist != playlists.end()) {
         *bytes = playlist->second;
         return true;
+      }
+      for (const auto& [prefix, file] : aliases) {
+        if (path.compare(0, prefix.size(), prefix) != 0) continue;
+        return IsSafeRelativePath(file) && ReadFileBytes(folder + file, bytes);
       }
     }
     if (!IsSafeRelativePath(path)) return false;
@@ -277,6 +282,11 @@ void MediaServer::AddPlaylist(const std::string& name, const std::vector<Playlis
   text += "#EXT-X-ENDLIST\n";
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->playlists[name] = text;
+}
+
+void MediaServer::AddAlias(const std::string& prefix, const std::string& file) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->aliases[prefix] = file;
 }
 
 std::vector<std::string> MediaServer::Requests() const {

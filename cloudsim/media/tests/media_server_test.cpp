@@ -75,6 +75,16 @@ TEST_F(CloudsimMediaServer, PlaylistListsItsSegmentsInOrder) {
   EXPECT_NE(answer.find("#EXTINF:1.000,\na.ts\n#EXTINF:2.500,\nb.ts\n#EXT-X-ENDLIST\n"), std::string::npos);
 }
 
+TEST_F(CloudsimMediaServer, AnAliasAnswersEveryPathBelowItsPrefixWithOneFile) {
+  server_.AddAlias("cloud/cam_", "clip.bin");
+  for (const char* path : {"/cloud/cam_1700000000.ts", "/cloud/cam_1700000020.ts"}) {
+    std::string answer = Exchange(server_.Port(), std::string("GET ") + path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << path;
+    EXPECT_EQ(answer.substr(answer.size() - 10), "0123456789") << path;
+  }
+  EXPECT_EQ(Exchange(server_.Port(), "GET /cloud/other_1.ts HTTP/1.1\r\n\r\n", 300).rfind("HTTP/1.1 404", 0), 0u);
+}
+
 TEST_F(CloudsimMediaServer, SilentServerAcceptsButNeverAnswers) {
   server_.SetFault(MediaServer::Fault::Silent);
   EXPECT_EQ(Exchange(server_.Port(), "GET /clip.bin HTTP/1.1\r\n\r\n", 300), "");

@@ -1,6 +1,9 @@
-// cloudsim: the service simulator as a program. It starts every listener,
-// writes the ready and client settings files, prints how to reach it and the
-// demo credentials, and runs until Ctrl-C, SIGTERM or a control /shutdown.
+// cloudsim: the service simulator as a program. From one world it starts the
+// web services and the device chain (entry list, entry and stream servers,
+// HLS media, direct camera, RTMP), writes the ready and client settings
+// files, prints how to reach it and the demo credentials, and runs until
+// Ctrl-C, SIGTERM or a control /shutdown.
+#include "cloudsim/device_chain.h"
 #include "cloudsim/simulator.h"
 #include "program/control_server.h"
 #include "program/program_settings.h"
@@ -8,17 +11,23 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
-void PrintAccess(const cloudsim::Simulator& sim, const std::string& control,
+void PrintAccess(const cloudsim::Simulator& sim, const cloudsim::DeviceChain& chain, const std::string& control,
                  const std::string& readyFile) {
   std::printf("cloudsim is running on 127.0.0.1 (%s)\n", sim.options().tls ? "HTTPS" : "plain http");
   std::printf("  domain service  %s\n", sim.DomainServiceUrl().c_str());
   for (const int index : cloudsim::ServiceIndexes()) {
     std::printf("  %-15s %s\n", std::string(cloudsim::ServiceShortName(index)).c_str(),
                 sim.BaseUrl(index).c_str());
+  }
+  std::printf("Device chain:\n");
+  for (const cloudsim::SettingsLine& line : chain.ClientSettings()) {
+    std::printf("  %-19s %s\n", line.key.c_str(), line.value.c_str());
   }
   std::printf("  control         %s\n", control.c_str());
   if (sim.options().tls) std::printf("  CA file         %s\n", sim.CaFile().c_str());
@@ -30,6 +39,54 @@ void PrintAccess(const cloudsim::Simulator& sim, const std::string& control,
     std::printf("  %-28s password %s\n", account.account.c_str(), account.password.c_str());
   }
   std::fflush(stdout);
+}
+
+// A run folder the program made for itself, removed however it ends.
+struct OwnedFolder {
+  std::string path;
+  ~OwnedFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// The run folder of the options, or a fresh one under $TMPDIR that *owned
+// removes at exit.
+bool PrepareRunFolder(cloudsim::Options* options, OwnedFolder* owned, std::string* error) {
+  if (options->runFolder.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cloudsim-run.XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      *error = "cannot make a run folder";
+      return false;
+    }
+    options->runFolder = pattern;
+    owned->path = pattern;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options->runFolder, ec);
+  if (!std::filesystem::is_directory(options->runFolder)) {
+    *error = "cannot make " + options->runFolder;
+    return false;
+  }
+  return true;
+}
+
+// Starts the device chain of the world file and points the web services'
+// options at it (recorded segments, client settings).
+bool StartDeviceChain(const cloudsim::ProgramSettings& settings, cloudsim::Options* options,
+                      cloudsim::DeviceChain* chain, std::string* error) {
+  cloudsim::World world;
+  if (!options->worldFile.empty() && !cloudsim::LoadWorldFile(options->worldFile, &world, error)) return false;
+  cloudsim::DeviceChainOptions chainOptions;
+  chainOptions.mediaFolder = settings.mediaFolder.empty() ? options->runFolder + "/media" : settings.mediaFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(chainOptions.mediaFolder, ec);
+  if (!chain->Start(world, chainOptions, error)) return false;
+  options->recordedSegmentsUrl = chain->RecordedSegmentsUrl();
+  const std::vector<cloudsim::SettingsLine> lines = chain->ClientSettings();
+  options->clientSettings.insert(options->clientSettings.end(), lines.begin(), lines.end());
+  return true;
 }
 
 }  // namespace
@@ -57,6 +114,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  OwnedFolder ownedRunFolder;
+  cloudsim::DeviceChain chain;
+  if (!PrepareRunFolder(&settings.options, &ownedRunFolder, &error) ||
+      !StartDeviceChain(settings, &settings.options, &chain, &error)) {
+    std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
+    return 1;
+  }
   cloudsim::Simulator sim(settings.options);
   if (!sim.Start(&error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
@@ -69,11 +133,11 @@ int main(int argc, char** argv) {
   }
   const std::string readyFile =
       settings.readyFile.empty() ? sim.RunFolder() + "/ready.json" : settings.readyFile;
-  if (!cloudsim::WriteReadyFile(sim, readyFile, control.Url(), &error)) {
+  if (!cloudsim::WriteReadyFile(sim, readyFile, control.Url(), chain.ReadyJson(), &error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
-  PrintAccess(sim, control.Url(), readyFile);
+  PrintAccess(sim, chain, control.Url(), readyFile);
 
   const timespec tick{0, 200'000'000};
   while (!control.WaitForShutdown(0)) {
@@ -82,6 +146,7 @@ int main(int argc, char** argv) {
   std::printf("cloudsim: stopping\n");
   control.Close();
   sim.Stop();
+  chain.Stop();
   std::remove(readyFile.c_str());
   return 0;
 }

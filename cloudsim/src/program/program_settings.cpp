@@ -8,7 +8,7 @@ namespace cloudsim {
 
 const char kProgramUsage[] =
     "usage: cloudsim [--world FILE] [--run-dir DIR] [--ready-file FILE] [--plain]\n"
-    "                [--app-key KEY] [--settings FILE]\n"
+    "                [--app-key KEY] [--settings FILE] [--media-dir DIR]\n"
     "Starts the service simulator on 127.0.0.1 and runs until Ctrl-C or a\n"
     "POST to its control endpoint's /shutdown.\n";
 
@@ -116,6 +116,8 @@ bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings
       if (!value(&settings.options.runFolder)) return false;
     } else if (arg == "--ready-file") {
       if (!value(&settings.readyFile)) return false;
+    } else if (arg == "--media-dir") {
+      if (!value(&settings.mediaFolder)) return false;
     } else if (arg == "--app-key") {
       if (!value(&appKey)) return false;
     } else if (arg == "--settings") {

@@ -10,6 +10,7 @@ namespace cloudsim {
 struct ProgramSettings {
   Options options;
   std::string readyFile;  // empty: <run folder>/ready.json
+  std::string mediaFolder;  // the device media; empty: <run folder>/media
   bool showHelp = false;
 };
 

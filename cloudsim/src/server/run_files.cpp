@@ -3,6 +3,7 @@
 #include "cloudsim/simulator.h"
 #include "server/json_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -27,20 +28,35 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 
 bool WriteClientSettings(const Simulator& simulator, const std::string& path,
                          std::string* error) {
-  std::string text =
-      "; Settings that the simulated service shares with the client.\n"
-      "[service]\n";
-  text += "domain_service=" + simulator.DomainServiceUrl() + "\n";
-  text += "ca_file=" + simulator.CaFile() + "\n";
-  text += "app_key=" + simulator.AppKey() + "\n";
-  text += "[upyun]\n";
-  text += "api_host=" + simulator.BaseUrl(kStorageService) + "\n";
+  std::vector<SettingsLine> lines = {
+      {"service", "domain_service", simulator.DomainServiceUrl()},
+      {"service", "ca_file", simulator.CaFile()},
+      {"service", "app_key", simulator.AppKey()},
+      {"upyun", "api_host", simulator.BaseUrl(kStorageService)},
+  };
+  const std::vector<SettingsLine>& more = simulator.options().clientSettings;
+  lines.insert(lines.end(), more.begin(), more.end());
+  std::vector<std::string> sections;
+  for (const SettingsLine& line : lines) {
+    if (std::find(sections.begin(), sections.end(), line.section) == sections.end()) sections.push_back(line.section);
+  }
+  std::string text = "; Settings that the simulated service shares with the client.\n";
+  for (const std::string& section : sections) {
+    text += "[" + section + "]\n";
+    for (const SettingsLine& line : lines) {
+      if (line.section == section) text += line.key + "=" + line.value + "\n";
+    }
+  }
   return WriteFileAtomically(path, text, error);
 }
 
 bool WriteReadyFile(const Simulator& simulator, const std::string& path,
-                    const std::string& controlUrl, std::string* error) {
+                    const std::string& controlUrl, const std::string& deviceChainJson, std::string* error) {
   Json::Value ready(Json::objectValue);
+  if (!deviceChainJson.empty() && !ParseJson(deviceChainJson, &ready["device_chain"])) {
+    if (error) *error = "the device chain's ready member is not JSON";
+    return false;
+  }
   ready["tls"] = simulator.options().tls;
   ready["domain_service"] = simulator.DomainServiceUrl();
   ready["ca_file"] = simulator.CaFile();

@@ -1,6 +1,7 @@
 #include "cloudsim/world.h"
 
 #include "server/json_readers.h"
+#include "world/device_media_reader.h"
 #include "world/tour_world_reader.h"
 #include "world/widget_world_reader.h"
 
@@ -66,6 +67,8 @@ Device ReadDevice(const Json::Value& v, const std::string& where) {
     if (!rates[i].isIntegral()) throw WorldError(At(where + ".rates", i) + " is not a rate");
     d.rates.push_back(rates[i].asInt());
   }
+  d.media = ReadDeviceMedia(v, where);
+  d.records = ReadRecordPeriods(v, where);
   return d;
 }
 
@@ -134,6 +137,8 @@ World ReadWorld(const Json::Value& root) {
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
   AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
+  const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
+  if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
   return world;
 }
 

@@ -66,6 +66,8 @@ struct StreamServer::State {
   std::atomic<int> open{0};
   std::atomic<int> keyExchanges{0};
   std::atomic<size_t> framesSent{0};
+  std::atomic<size_t> largestSendQueue{0};
+  std::atomic<int> cutOff{0};
   std::atomic<uint64_t> offlineNotices{0};
   std::atomic<uint64_t> drops{0};
 

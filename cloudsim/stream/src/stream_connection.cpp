@@ -43,15 +43,16 @@ StreamConnection::~StreamConnection() {
 
 void StreamConnection::Run() {
   while (state_.running) {
-    if (!Receive() || !Broadcasts()) return;
+    if (!Flush() || !Receive() || !Broadcasts()) return;
     if (loggedIn_ && !ApplyFault(state_.TakeFault(framesSent_))) return;
     if (!PumpMedia()) return;
   }
 }
 
 bool StreamConnection::Receive() {
-  pollfd entry{fd_, POLLIN, 0};
-  if (poll(&entry, 1, kPollMs) <= 0) return true;
+  // Queued bytes wake the loop as soon as the socket takes more.
+  pollfd entry{fd_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};
+  if (poll(&entry, 1, kPollMs) <= 0 || !(entry.revents & (POLLIN | POLLHUP | POLLERR))) return true;
   uint8_t buffer[65536];
   const ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
   if (got == 0) return false;
@@ -113,6 +114,9 @@ bool StreamConnection::ApplyFault(StreamFault fault) {
 }
 
 bool StreamConnection::PumpMedia() {
+  // Unpaced media goes as fast as the socket takes it; paced media falls due
+  // whether the client reads or not, and waits in the bounded queue.
+  if (!state_.config.pace && !unsent_.empty()) return true;
   FrameHead head;
   for (size_t i = 0; i < kFramesPerTurn && !silent_; ++i) {
     const MediaFrame* frame = pump_.Next(NowMs(), &head);
@@ -188,18 +192,29 @@ bool StreamConnection::Send(Bytes message) {
 }
 
 bool StreamConnection::WriteAll(const uint8_t* data, size_t count) {
-  while (count > 0) {
-    const ssize_t sent = send(fd_, data, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (unsent_.size() + count > state_.config.maxQueuedBytes) {
+    state_.cutOff += 1;
+    return false;
+  }
+  unsent_.insert(unsent_.end(), data, data + count);
+  size_t largest = state_.largestSendQueue.load();
+  while (unsent_.size() > largest && !state_.largestSendQueue.compare_exchange_weak(largest, unsent_.size())) {
+  }
+  return Flush();
+}
+
+bool StreamConnection::Flush() {
+  size_t offset = 0;
+  while (offset < unsent_.size()) {
+    const ssize_t sent = send(fd_, unsent_.data() + offset, unsent_.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
-      data += sent;
-      count -= static_cast<size_t>(sent);
+      offset += static_cast<size_t>(sent);
       continue;
     }
     if (sent < 0 && errno != EAGAIN && errno != EINTR) return false;
-    if (!state_.running) return false;
-    pollfd entry{fd_, POLLOUT, 0};
-    poll(&entry, 1, kPollMs);
+    break;
   }
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<long>(offset));
   return true;
 }
 

@@ -51,7 +51,10 @@ class StreamConnection {
   Bytes BadFrameInfo() const;
   bool SendNoticeFlood();
   bool Send(Bytes message);
+  // Queues the bytes behind what waits already and sends what the socket
+  // takes now; false when the socket failed or the queue outgrew its bound.
   bool WriteAll(const uint8_t* data, size_t count);
+  bool Flush();
   uint8_t RandomByte();
   uint32_t StatusFlags() const;
 
@@ -66,6 +69,7 @@ class StreamConnection {
   LoginRequest login_;
   const StreamChannel* channel_ = nullptr;
   MediaPump pump_;
+  Bytes unsent_;  // queued bytes the socket did not take yet
   size_t framesSent_ = 0;
   uint64_t seenOfflineNotices_;
   uint64_t seenDrops_;

@@ -1,7 +1,12 @@
 #include "cloudsim/stream/stream_media.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -17,7 +22,7 @@ Bytes ReadAll(const std::string& path) {
 
 std::string Seconds(uint32_t ms) { return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100); }
 
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool Exists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
 
 std::vector<size_t> StartCodes(const Bytes& s) {
   std::vector<size_t> found;
@@ -61,12 +66,13 @@ std::vector<MediaFrame> SplitHevcPictures(const Bytes& stream) {
   return pictures;
 }
 
-StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const std::vector<Bytes>& audioBlocks) {
+StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const std::vector<Bytes>& audioBlocks,
+                       uint32_t pictureIntervalMs) {
   StreamMedia media;
   media.codec = codec;
   for (size_t i = 0; i < pictures.size(); ++i) {
     pictures[i].audio = false;
-    pictures[i].timestampMs = static_cast<uint32_t>(i) * kFrameIntervalMs;
+    pictures[i].timestampMs = static_cast<uint32_t>(i) * pictureIntervalMs;
   }
   std::vector<MediaFrame> audio;
   for (size_t i = 0; i < audioBlocks.size(); ++i) {
@@ -76,25 +82,52 @@ StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const
     block.bytes = audioBlocks[i];
     audio.push_back(std::move(block));
   }
-  media.durationMs = static_cast<uint32_t>(std::max(pictures.size(), audioBlocks.size())) * kFrameIntervalMs;
+  media.durationMs = std::max(static_cast<uint32_t>(pictures.size()) * pictureIntervalMs,
+                              static_cast<uint32_t>(audioBlocks.size()) * kFrameIntervalMs);
   media.frames.resize(pictures.size() + audio.size());
   std::merge(pictures.begin(), pictures.end(), audio.begin(), audio.end(), media.frames.begin(),
              [](const MediaFrame& a, const MediaFrame& b) { return a.timestampMs < b.timestampMs; });
   return media;
 }
 
-StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t durationMs, bool withAudio) {
-  const bool hevc = codec == VideoCodec::kH265;
-  const std::string video = folder + (hevc ? "/clip.h265" : "/clip.h264");
-  const std::string audio = folder + "/clip.alaw";
-  const std::string common = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i ";
-  const std::string encoder = hevc ? "-c:v libx265 -x265-params log-level=none:keyint=25:min-keyint=25:bframes=0 -f hevc "
-                                   : "-c:v libx264 -g 25 -bf 0 -f h264 ";
-  const std::string makeVideo = common + "testsrc=size=64x64:rate=25 -t " + Seconds(durationMs) +
-                                " -pix_fmt yuv420p " + encoder + "'" + video + "'";
-  const std::string makeAudio = common + "sine=frequency=440:sample_rate=8000 -t " + Seconds(durationMs) +
-                                " -c:a pcm_alaw -f alaw '" + audio + "'";
-  if (!Run(makeVideo) || (withAudio && !Run(makeAudio))) return StreamMedia{codec, {}, 0};
+bool RunFfmpeg(std::vector<std::string> args, const std::string& output) {
+  const std::string part = output + ".part";
+  args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+  args.push_back(part);
+  std::vector<char*> argv;
+  for (std::string& each : args) argv.push_back(each.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::rename(part.c_str(), output.c_str()) == 0;
+}
+
+StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
+  const bool hevc = recipe.codec == VideoCodec::kH265;
+  const std::string video = folder + "/" + recipe.baseName + (hevc ? ".h265" : ".h264");
+  const std::string audio = folder + "/" + recipe.baseName + ".alaw";
+  const std::string rate = std::to_string(recipe.fps);
+  const std::string size = std::to_string(recipe.width) + "x" + std::to_string(recipe.height);
+  std::vector<std::string> makeVideo = {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=" + rate, "-t", Seconds(recipe.durationMs), "-pix_fmt",
+                         "yuv420p"};
+  if (hevc) {
+    makeVideo.insert(makeVideo.end(), {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                       "log-level=none:keyint=" + rate + ":min-keyint=" + rate + ":bframes=0", "-f",
+                                       "hevc"});
+  } else {
+    makeVideo.insert(makeVideo.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", rate, "-bf", "0", "-f", "h264"});
+  }
+  const std::vector<std::string> makeAudio = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", Seconds(recipe.durationMs), "-c:a",
+                               "pcm_alaw", "-f", "alaw"};
+  const bool haveVideo = recipe.reuseFiles && Exists(video);
+  const bool haveAudio = !recipe.withAudio || (recipe.reuseFiles && Exists(audio));
+  if ((!haveVideo && !RunFfmpeg(makeVideo, video)) || (!haveAudio && !RunFfmpeg(makeAudio, audio))) {
+    return StreamMedia{recipe.codec, {}, 0};
+  }
   std::vector<MediaFrame> pictures;
   if (hevc) {
     pictures = SplitHevcPictures(ReadAll(video));
@@ -107,8 +140,16 @@ StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t 
     }
   }
   std::vector<Bytes> blocks;
-  if (withAudio) blocks = SplitG711Blocks(ReadAll(audio), kAudioBlockBytes);
-  return MergeMedia(codec, std::move(pictures), blocks);
+  if (recipe.withAudio) blocks = SplitG711Blocks(ReadAll(audio), kAudioBlockBytes);
+  return MergeMedia(recipe.codec, std::move(pictures), blocks, static_cast<uint32_t>(1000 / recipe.fps));
+}
+
+StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t durationMs, bool withAudio) {
+  MediaRecipe recipe;
+  recipe.codec = codec;
+  recipe.durationMs = durationMs;
+  recipe.withAudio = withAudio;
+  return MakeMedia(recipe, folder);
 }
 
 void PadPicture(VideoCodec codec, Bytes& picture, size_t size) {

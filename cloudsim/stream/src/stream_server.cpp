@@ -30,6 +30,10 @@ std::vector<StreamChannel> ChannelsFromWorld(const World& world) {
       channel.channel = static_cast<uint8_t>(each.channelId);
       channel.token = entry::StreamToken(channel.serial, channel.channel);
       channel.online = device.online != 0 && each.status == 1;
+      for (const RecordPeriod& period : device.records) {
+        channel.cardRecords.emplace_back(static_cast<uint32_t>(period.start), static_cast<uint32_t>(period.end));
+      }
+      channel.recorderRecords = channel.cardRecords;
       channels.push_back(std::move(channel));
     }
   }
@@ -118,5 +122,7 @@ int StreamServer::Connections() const { return state_->connections.load(); }
 int StreamServer::OpenConnections() const { return state_->open.load(); }
 int StreamServer::KeyExchanges() const { return state_->keyExchanges.load(); }
 size_t StreamServer::FramesSent() const { return state_->framesSent.load(); }
+size_t StreamServer::LargestSendQueue() const { return state_->largestSendQueue.load(); }
+int StreamServer::CutOff() const { return state_->cutOff.load(); }
 
 }  // namespace cloudsim::stream

@@ -55,6 +55,10 @@ class MediaServer {
   // one whose segment files were made that way.
   void AddPlaylist(const std::string& name, const std::vector<PlaylistEntry>& entries);
 
+  // Every path that starts with `prefix` is answered with `file` of the
+  // folder (checked before the folder's own files): one segment standing
+  // for a whole family of names, e.g. every recorded segment of a device.
+  void AddAlias(const std::string& prefix, const std::string& file);
   // "GET /path" for every request received, in order.
   std::vector<std::string> Requests() const;
   // Connections accepted since construction.

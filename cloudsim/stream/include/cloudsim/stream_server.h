@@ -38,8 +38,10 @@ struct StreamChannel {
   std::vector<TimeSpan> recorderRecords;  // seconds; record lists of kind 2
 };
 
-// Every channel of the world's devices, with the token the entry servers
-// hand out for it (cloudsim::entry::StreamToken) and the device's online flag.
+// Every channel of the world's devices, named by StreamDeviceId, with the
+// token the entry servers hand out for it (cloudsim::entry::StreamToken),
+// the device's online flag and its recorded periods (as memory-card and
+// recorder records both).
 std::vector<StreamChannel> ChannelsFromWorld(const World& world);
 
 enum class StreamFault {
@@ -61,6 +63,11 @@ struct StreamServerConfig {
   bool loop = true;                 // live media starts again at its end
   size_t maxSessions = 0;           // logged-in connections; 0: no limit (else refusal -6)
   size_t maxStreamsPerChannel = 0;  // live logins per channel; 0: no limit (else -10)
+  // Bytes a connection may hold that the socket did not take yet: media
+  // that falls due while the client stops reading waits here, and a
+  // connection whose queue would grow beyond it is closed, never buffered
+  // without limit.
+  size_t maxQueuedBytes = size_t{4} << 20;
   uint16_t keyLength = 32;          // shared-key bytes the scrambler uses
   bool directDevice = false;
 };
@@ -165,6 +172,8 @@ class StreamServer {
   int OpenConnections() const;  // open now
   int KeyExchanges() const;     // answered successfully
   size_t FramesSent() const;    // media frames, every connection
+  size_t LargestSendQueue() const;  // most bytes one connection held unsent
+  int CutOff() const;               // connections closed for a full send queue
 
   struct State;
 

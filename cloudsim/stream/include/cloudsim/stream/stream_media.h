@@ -30,17 +30,37 @@ struct StreamMedia {
 constexpr uint32_t kFrameIntervalMs = 40;  // 25 pictures a second
 constexpr size_t kAudioBlockBytes = 320;   // 40 ms of A-law at 8000 Hz
 
-// Runs ffmpeg in `folder`: a 64x64 test picture at 25 fps with a key picture
-// every 25, no B-pictures, and (withAudio) a 440 Hz tone as A-law. Empty
-// media when ffmpeg fails.
+// What MakeMedia asks the ffmpeg program for.
+struct MediaRecipe {
+  VideoCodec codec = VideoCodec::kH264;
+  int width = 64;
+  int height = 64;
+  int fps = 25;
+  uint32_t durationMs = 1000;
+  bool withAudio = true;
+  std::string baseName = "clip";  // the files are <baseName>.h264 / .h265 / .alaw
+  bool reuseFiles = false;        // files of that name made before are read, not made again
+};
+
+// Runs ffmpeg in `folder`: a test picture of the recipe's size and rate
+// with a key picture every second, no B-pictures, and (withAudio) a 440 Hz
+// tone as A-law. Empty media when ffmpeg fails.
+StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder);
+// Runs the ffmpeg program (found on PATH, no shell reads the arguments)
+// with `args` and "<output>.part" as its output file, renamed to output once
+// whole, so an interrupted run never leaves a file that looks made.
+bool RunFfmpeg(std::vector<std::string> args, const std::string& output);
+// MakeMedia of a 64x64 clip at 25 fps.
 StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t durationMs = 1000,
                           bool withAudio = true);
 
 // H.265 Annex-B into pictures, one per VCL unit (the encoder writes one
 // slice per picture); parameter sets and SEI ride with the next picture.
 std::vector<MediaFrame> SplitHevcPictures(const Bytes& stream);
-// Pictures and audio blocks on one time line, 40 ms apart each.
-StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const std::vector<Bytes>& audioBlocks);
+// Pictures (pictureIntervalMs apart) and audio blocks (40 ms apart) on one
+// time line.
+StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const std::vector<Bytes>& audioBlocks,
+                       uint32_t pictureIntervalMs = kFrameIntervalMs);
 
 // Appends a filler unit so a picture reaches at least `size` bytes (large
 // pictures travel in several pieces); decoders skip filler units.

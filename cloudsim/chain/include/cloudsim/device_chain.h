@@ -1,0 +1,77 @@
+#pragma once
+// The device side of the simulated service, started from one world: the
+// entry-list file server, the entry servers (UDP and TCP on one port), the
+// stream servers (live, playback, control), the HLS media server of cloud
+// recordings and listening clips, the direct camera and the RTMP peer. The
+// simulator program starts it beside the web services; every address is on
+// 127.0.0.1 and every port ephemeral (the direct camera keeps the camera
+// protocol's port on a loopback address of its own).
+//
+// The media of each device is made with the ffmpeg program into the media
+// folder at start and kept there by its parameters, so a restart on the same
+// folder makes nothing again.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cloudsim/simulator.h"
+#include "cloudsim/world.h"
+
+namespace cloudsim {
+
+struct DeviceChainOptions {
+  std::string mediaFolder;  // where the clips are made and kept
+  // Live logins one channel may hold, and logins of every kind one stream
+  // server holds per channel it serves; a login beyond either is refused.
+  size_t liveSessionsPerChannel = 8;
+  size_t sessionsPerChannel = 16;
+  // Bytes a stream connection may have waiting to leave; a client that
+  // reads slower than the stream is cut off beyond it.
+  size_t sendQueueBytes = size_t{4} << 20;
+};
+
+struct StreamServerAddress {
+  uint16_t port = 0;
+  std::vector<int64_t> devices;  // device_auto_id of each device it serves
+  std::string media;             // the clip it streams (DeviceMedia::ClipName)
+};
+
+class DeviceChain {
+ public:
+  DeviceChain();
+  ~DeviceChain();
+  DeviceChain(const DeviceChain&) = delete;
+  DeviceChain& operator=(const DeviceChain&) = delete;
+
+  // Makes the media and starts every server; false with the reason (a
+  // missing ffmpeg program names its package) leaves nothing running.
+  bool Start(const World& world, const DeviceChainOptions& options, std::string* error);
+  void Stop();
+
+  std::string EntryListBaseUrl() const;  // "http://127.0.0.1:<port>"
+  const std::string& EntryListKey() const;
+  uint16_t EntryPort() const;  // UDP and TCP
+  std::vector<StreamServerAddress> StreamServers() const;
+  // The HLS media server: "<base>/cloud/<device>_<start>.ts" are recorded
+  // segments, "<base>/listen.aac" the listening clip.
+  std::string MediaBaseUrl() const;
+  std::string RecordedSegmentsUrl() const;  // "<base>/cloud"
+  std::string CameraHost() const;
+  uint16_t CameraPort() const;
+  const std::string& CameraLogin() const;
+  std::string RtmpUrl() const;  // "rtmp://127.0.0.1:<port>/live/<first device>"
+
+  // The chain's lines of the client settings file: [service]
+  // entry_list_base_url and entry_list_key, and the [device_chain] addresses.
+  std::vector<SettingsLine> ClientSettings() const;
+  // The chain's member of the ready file, a JSON object text.
+  std::string ReadyJson() const;
+
+  struct Parts;
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace cloudsim

@@ -1,0 +1,237 @@
+#include "cloudsim/device_chain.h"
+
+#include <json/json.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "clip_library.h"
+#include "cloudsim/device_naming.h"
+#include "cloudsim/direct_camera.h"
+#include "cloudsim/entry/entry_server.h"
+#include "cloudsim/entry/list_server.h"
+#include "cloudsim/flv_tags.h"
+#include "cloudsim/media_server.h"
+#include "cloudsim/rtmp_peer.h"
+#include "cloudsim/stream_server.h"
+#include "stream_plan.h"
+
+namespace cloudsim {
+
+namespace {
+
+constexpr char kRecordedFolder[] = "cloud";
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Letters and digits, so the text fits every settings file unquoted.
+std::string RandomText(size_t length) {
+  static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::random_device seed;
+  std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += kAlphabet[pick(seed)];
+  return text;
+}
+
+// The first H.264 device of the world (the direct camera and the RTMP peer
+// stream its clip), or a default clip when there is none.
+DeviceMedia CameraClip(const World& world) {
+  for (const Device& device : world.devices) {
+    if (device.media.codec == "h264") return device.media;
+  }
+  return DeviceMedia{};
+}
+
+RtmpScript RtmpScriptOf(const std::vector<uint8_t>& annexB, int fps) {
+  RtmpScript script;
+  flv::Bytes sps;
+  flv::Bytes pps;
+  std::vector<flv::AvcPicture> pictures;
+  for (CameraPicture& picture : SplitAnnexBPictures(annexB)) {
+    pictures.push_back(flv::AvcFromAnnexB(picture.bytes, sps, pps));
+  }
+  if (pictures.empty()) return script;
+  script.push_back(RtmpStep::Tag(flv::kMessageVideo, 0,
+                                       flv::AvcSequenceHeader(flv::AvcConfigurationRecord(sps, pps))));
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const uint32_t at = static_cast<uint32_t>(i * 1000 / static_cast<size_t>(fps));
+    script.push_back(RtmpStep::Tag(flv::kMessageVideo, at,
+                                         flv::AvcNalUnits(pictures[i].key, 0, pictures[i].lengthPrefixed)));
+  }
+  script.push_back(RtmpStep::Silence());
+  return script;
+}
+
+}  // namespace
+
+struct DeviceChain::Parts {
+  explicit Parts(const std::string& mediaFolder) : clips(mediaFolder), media(mediaFolder) {}
+
+  ClipLibrary clips;
+  entry::ListServer list;
+  std::string listKey = RandomText(8);
+  std::unique_ptr<entry::EntryServer> entry;
+  std::vector<std::unique_ptr<stream::StreamServer>> streams;
+  std::vector<StreamServerAddress> streamAddresses;
+  MediaServer media;
+  std::string listeningClip;
+  std::unique_ptr<DirectCamera> camera;
+  std::string cameraLogin = "admin-" + RandomText(10);
+  RtmpPeer rtmp;
+  std::string rtmpStream;
+
+  bool StartStreams(const World& world, const DeviceChainOptions& options, std::string* error);
+  bool StartMedia(std::string* error);
+  bool StartCamera(const World& world, std::string* error);
+};
+
+bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptions& options, std::string* error) {
+  std::map<int64_t, entry::WireEndpoint> serverOf;
+  for (const StreamServerPlan& plan : PlanStreamServers(world)) {
+    std::shared_ptr<const stream::StreamMedia> clip = clips.StreamMediaOf(plan.media, error);
+    if (!clip) return false;
+    stream::StreamServerConfig config;
+    config.media = *clip;
+    config.keyFramePadBytes = 0;
+    config.channels = plan.channels;
+    config.maxStreamsPerChannel = options.liveSessionsPerChannel;
+    config.maxSessions = options.sessionsPerChannel * plan.channels.size();
+    config.maxQueuedBytes = options.sendQueueBytes;
+    auto server = std::make_unique<stream::StreamServer>(config);
+    if (!server->Start(error)) return false;
+    for (const int64_t device : plan.devices) serverOf[device] = server->Endpoint();
+    streamAddresses.push_back(StreamServerAddress{server->Port(), plan.devices, plan.media.ClipName()});
+    streams.push_back(std::move(server));
+  }
+  entry = std::make_unique<entry::EntryServer>(
+      entry::DirectoryFromWorld(world, [serverOf](const Device& device) {
+        const auto found = serverOf.find(device.autoId);
+        return found == serverOf.end() ? entry::WireEndpoint{} : found->second;
+      }));
+  if (!entry->Start(error)) return false;
+  if (!list.Start(error)) return false;
+  list.SetList(entry::ListJson({{entry::ListEntry{"127.0.0.1", "", entry->Port()}}}), listKey);
+  return true;
+}
+
+bool DeviceChain::Parts::StartMedia(std::string* error) {
+  const std::string segment = clips.RecordedSegment(error);
+  listeningClip = clips.ListeningClip(error);
+  if (segment.empty() || listeningClip.empty()) return false;
+  media.AddAlias(std::string(kRecordedFolder) + "/", segment);
+  if (!media.Start()) {
+    if (error) *error = "the HLS media server could not listen";
+    return false;
+  }
+  return true;
+}
+
+bool DeviceChain::Parts::StartCamera(const World& world, std::string* error) {
+  const DeviceMedia clip = CameraClip(world);
+  if (!clips.StreamMediaOf(clip, error)) return false;
+  CameraMedia cameraMedia;
+  cameraMedia.pictures = SplitAnnexBPictures(ReadBytes(clips.VideoFile(clip)));
+  if (clip.audio) cameraMedia.audioFrames = SplitG711Blocks(ReadBytes(clips.AudioFile(clip)));
+  DirectCameraConfig config;
+  config.login = cameraLogin;
+  config.frameIntervalMs = 1000 / clip.fps;
+  camera = std::make_unique<DirectCamera>(config, std::move(cameraMedia));
+  if (!camera->Start()) {
+    if (error) *error = "the direct camera could not listen";
+    return false;
+  }
+  rtmpStream = world.devices.empty() ? "camera" : StreamDeviceId(world.devices.front());
+  rtmp.SetScripts({RtmpScriptOf(ReadBytes(clips.VideoFile(clip)), clip.fps)});
+  if (!rtmp.Start()) {
+    if (error) *error = "the RTMP peer could not listen";
+    return false;
+  }
+  return true;
+}
+
+DeviceChain::DeviceChain() = default;
+
+DeviceChain::~DeviceChain() { Stop(); }
+
+bool DeviceChain::Start(const World& world, const DeviceChainOptions& options, std::string* error) {
+  Stop();
+  const std::string missing = FfmpegMissing();
+  if (!missing.empty()) {
+    if (error) *error = missing;
+    return false;
+  }
+  parts_ = std::make_unique<Parts>(options.mediaFolder);
+  if (!parts_->StartStreams(world, options, error) || !parts_->StartMedia(error) ||
+      !parts_->StartCamera(world, error)) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void DeviceChain::Stop() { parts_.reset(); }
+
+std::string DeviceChain::EntryListBaseUrl() const { return parts_->list.BaseUrl(); }
+const std::string& DeviceChain::EntryListKey() const { return parts_->listKey; }
+uint16_t DeviceChain::EntryPort() const { return parts_->entry->Port(); }
+std::vector<StreamServerAddress> DeviceChain::StreamServers() const { return parts_->streamAddresses; }
+std::string DeviceChain::MediaBaseUrl() const { return "http://127.0.0.1:" + std::to_string(parts_->media.Port()); }
+std::string DeviceChain::RecordedSegmentsUrl() const { return MediaBaseUrl() + "/" + kRecordedFolder; }
+std::string DeviceChain::CameraHost() const { return parts_->camera->host(); }
+uint16_t DeviceChain::CameraPort() const { return parts_->camera->port(); }
+const std::string& DeviceChain::CameraLogin() const { return parts_->cameraLogin; }
+std::string DeviceChain::RtmpUrl() const { return parts_->rtmp.Url("live", parts_->rtmpStream); }
+
+std::vector<SettingsLine> DeviceChain::ClientSettings() const {
+  std::string ports;
+  for (const StreamServerAddress& server : parts_->streamAddresses) {
+    ports += (ports.empty() ? "" : ",") + std::to_string(server.port);
+  }
+  return {
+      {"service", "entry_list_base_url", EntryListBaseUrl()},
+      {"service", "entry_list_key", EntryListKey()},
+      {"device_chain", "entry_server", "127.0.0.1:" + std::to_string(EntryPort())},
+      {"device_chain", "stream_servers", ports},
+      {"device_chain", "media_base", MediaBaseUrl()},
+      {"device_chain", "listening_clip", MediaBaseUrl() + "/" + parts_->listeningClip},
+      {"device_chain", "direct_camera", CameraHost() + ":" + std::to_string(CameraPort())},
+      {"device_chain", "direct_camera_login", CameraLogin()},
+      {"device_chain", "rtmp_url", RtmpUrl()},
+  };
+}
+
+std::string DeviceChain::ReadyJson() const {
+  Json::Value chain(Json::objectValue);
+  chain["entry_list_base_url"] = EntryListBaseUrl();
+  chain["entry_list_key"] = EntryListKey();
+  chain["entry_port"] = EntryPort();
+  Json::Value servers(Json::arrayValue);
+  for (const StreamServerAddress& address : parts_->streamAddresses) {
+    Json::Value server(Json::objectValue);
+    server["port"] = address.port;
+    server["media"] = address.media;
+    Json::Value devices(Json::arrayValue);
+    for (const int64_t device : address.devices) devices.append(Json::Int64(device));
+    server["devices"] = devices;
+    servers.append(server);
+  }
+  chain["stream_servers"] = servers;
+  chain["media_base"] = MediaBaseUrl();
+  chain["recorded_segments"] = RecordedSegmentsUrl();
+  chain["listening_clip"] = MediaBaseUrl() + "/" + parts_->listeningClip;
+  chain["direct_camera"] = CameraHost() + ":" + std::to_string(CameraPort());
+  chain["direct_camera_login"] = CameraLogin();
+  chain["rtmp_url"] = RtmpUrl();
+  chain["media_folder"] = parts_->clips.folder();
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, chain);
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,53 @@
+#include "world/device_media_reader.h"
+
+#include "server/json_readers.h"
+
+namespace cloudsim {
+
+using namespace worldread;
+
+namespace {
+
+int InRange(const Json::Value& object, const char* key, const std::string& where, int fallback, int low, int high) {
+  const int value = Small(object, key, where, fallback);
+  if (value < low || value > high) {
+    throw WorldError(where + "." + key + " must be from " + std::to_string(low) + " to " + std::to_string(high));
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string DeviceMedia::ClipName() const {
+  return codec + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" + std::to_string(fps) + "fps-" +
+         std::to_string(seconds) + "s" + (audio ? "-alaw" : "");
+}
+
+DeviceMedia ReadDeviceMedia(const Json::Value& device, const std::string& where) {
+  DeviceMedia media;
+  const Json::Value& object = Member(device, "media", Json::objectValue, where);
+  if (object.isNull()) return media;
+  const std::string at = where + ".media";
+  media.codec = Text(object, "codec", at, media.codec);
+  if (media.codec != "h264" && media.codec != "h265") throw WorldError(at + ".codec must be h264 or h265");
+  media.width = InRange(object, "width", at, media.width, 16, 4096);
+  media.height = InRange(object, "height", at, media.height, 16, 4096);
+  if (media.width % 2 != 0 || media.height % 2 != 0) throw WorldError(at + " needs an even width and height");
+  media.fps = InRange(object, "fps", at, media.fps, 1, 60);
+  media.seconds = InRange(object, "seconds", at, media.seconds, 1, 60);
+  const Json::Value& audio = Member(object, "audio", Json::booleanValue, at);
+  if (!audio.isNull()) media.audio = audio.asBool();
+  return media;
+}
+
+std::vector<RecordPeriod> ReadRecordPeriods(const Json::Value& device, const std::string& where) {
+  std::vector<RecordPeriod> periods;
+  ForEachOf(device, "records", where, [&](const Json::Value& period, const std::string& at) {
+    RecordPeriod read{Number(period, "start", at), Number(period, "end", at)};
+    if (read.end <= read.start) throw WorldError(at + " ends before it starts");
+    periods.push_back(read);
+  });
+  return periods;
+}
+
+}  // namespace cloudsim
