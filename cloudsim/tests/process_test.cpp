@@ -1,22 +1,21 @@
 // The cloudsim program started as a process on ephemeral ports: it writes its
-// ready file, answers the curl command line over HTTPS, obeys its control
-// endpoint and stops cleanly.
+// ready file with the device chain, answers the curl command line over
+// HTTPS, obeys its control endpoint, keeps the clips it made and stops
+// cleanly; without ffmpeg it does not start.
 #include "curl_client.h"
 #include "server/digest.h"
 #include "server/json_util.h"
+#include "sim_start.h"
 
 #include <vexor/testsupport/temp_dir.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace cloudsim {
@@ -25,57 +24,26 @@ namespace {
 class CloudsimProcess : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{CLOUDSIM_PROGRAM, "--world", std::string(CLOUDSIM_WORLDS_DIR) + "/small.json",
-                                  "--run-dir", dir_.File("run"), "--ready-file", ReadyPath()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dir_.File("stdout.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    ASSERT_TRUE(vextest::WaitUntil([this] { return std::ifstream(ReadyPath()).good(); }, 10000))
-        << "no ready file";
-    ASSERT_TRUE(ParseJson(vextest::ReadFile(ReadyPath()), &ready_));
+    std::string error;
+    ASSERT_TRUE(program_.Launch(testing::WorldFile("small"), std::move(extra), &error)) << error;
+    ready_ = program_.Ready();
   }
 
-  int WaitForExit() {
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10'000);
-    }
-    return -2;
-  }
+  std::string ReadyPath() const { return program_.Folder() + "/ready.json"; }
 
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  std::string ReadyPath() const { return dir_.File("ready.json"); }
-
-  // Runs the curl program and gives its output.
-  std::string Curl(const std::string& arguments) {
-    FILE* pipe = popen(("curl -sS " + arguments + " 2>&1").c_str(), "r");
+  // Runs a command line and gives its output and exit status.
+  static std::string Run(const std::string& command, int* status = nullptr) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     std::string output;
     char buffer[4096];
     while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    if (pipe) pclose(pipe);
+    const int ended = pipe ? pclose(pipe) : -1;
+    if (status) *status = WEXITSTATUS(ended);
     return output;
   }
+  static std::string Curl(const std::string& arguments) { return Run("curl -sS " + arguments); }
 
-  vextest::TempDir dir_;
-  pid_t pid_ = -1;
+  testing::ProgramProcess program_;
   Json::Value ready_;
 };
 
@@ -104,7 +72,7 @@ TEST_F(CloudsimProcess, ReadyFileNamesEveryAddressAndAnswersCurl) {
   EXPECT_EQ(root["code"].asInt(), 0);
   EXPECT_EQ(root["data"].size(), 20u);
 
-  const std::string printed = vextest::ReadFile(dir_.File("stdout.txt"));
+  const std::string printed = program_.Output();
   EXPECT_NE(printed.find("small-pass-1"), std::string::npos) << "credentials are printed";
 }
 
@@ -130,26 +98,64 @@ TEST_F(CloudsimProcess, ControlEndpointScriptsJournalsAndShutsDown) {
 
   EXPECT_EQ(testing::HttpPost(control + "/fault", "{\"kind\":\"nonsense\"}").status, 400);
   EXPECT_EQ(testing::HttpPost(control + "/shutdown", "").status, 200);
-  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(program_.WaitForExit(), 0);
   EXPECT_FALSE(std::ifstream(ReadyPath()).good()) << "the ready file goes with the process";
 }
 
 TEST_F(CloudsimProcess, StopsOnSigterm) {
   Launch({"--plain"});
-  kill(pid_, SIGTERM);
-  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(program_.Stop(), 0);
 }
 
-TEST_F(CloudsimProcess, RefusesABadApplicationKey) {
-  const std::string command = std::string(CLOUDSIM_PROGRAM) + " --plain --app-key NOTHEX 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+TEST_F(CloudsimProcess, TheDeviceChainIsInTheReadyAndClientSettingsFiles) {
+  Launch({"--plain"});
+  const Json::Value& chain = ready_["device_chain"];
+  ASSERT_TRUE(chain.isObject()) << CompactJson(ready_);
+  const std::string settings = vextest::ReadFile(program_.ClientSettingsFile());
+  const std::string listBase = chain["entry_list_base_url"].asString();
+  EXPECT_EQ(listBase.rfind("http://127.0.0.1:", 0), 0u) << listBase;
+  EXPECT_NE(settings.find("[service]\n"), std::string::npos);
+  EXPECT_NE(settings.find("entry_list_base_url=" + listBase + "\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("entry_list_key=" + chain["entry_list_key"].asString() + "\n"), std::string::npos);
+  EXPECT_EQ(chain["entry_list_key"].asString().size(), 8u) << "the list key is the client's 8-byte DES key";
+  // The small world has one media kind: one stream server serves its five devices.
+  ASSERT_EQ(chain["stream_servers"].size(), 1u);
+  EXPECT_EQ(chain["stream_servers"][0]["devices"].size(), 5u);
+  EXPECT_EQ(chain["stream_servers"][0]["media"].asString(), "h264-320x240-25fps-2s-alaw");
+  EXPECT_NE(settings.find("stream_servers=" + std::to_string(chain["stream_servers"][0]["port"].asInt())),
+            std::string::npos);
+  for (const char* key : {"direct_camera", "rtmp_url", "media_base", "listening_clip"}) {
+    EXPECT_NE(settings.find(std::string(key) + "=" + chain[key].asString() + "\n"), std::string::npos) << key;
+  }
+  EXPECT_EQ(chain["direct_camera"].asString().rfind("127.", 0), 0u) << "loopback only";
+  // The list file and the recorded segments are served.
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + listBase + "/device_status_info.dat'"), "200");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + chain["recorded_segments"].asString() +
+                 "/VXT0000001_1700000000.ts'"),
+            "200");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + chain["listening_clip"].asString() + "'"), "200");
+}
+
+TEST_F(CloudsimProcess, MadeClipsAreKeptForTheNextStart) {
+  Launch({"--plain"});
+  const std::string folder = ready_["device_chain"]["media_folder"].asString();
+  const std::string clip = folder + "/h264-320x240-25fps-2s-alaw.h264";
+  std::filesystem::file_time_type made = std::filesystem::last_write_time(clip);
+  ASSERT_EQ(program_.Stop(), 0);
+  testing::ProgramProcess again;
+  std::string error;
+  ASSERT_TRUE(again.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  EXPECT_EQ(std::filesystem::last_write_time(clip), made) << "the restart read the clip it had";
+}
+
+TEST_F(CloudsimProcess, RefusesABadApplicationKeyAndAMissingFfmpeg) {
+  int status = 0;
+  std::string output = Run(std::string(CLOUDSIM_PROGRAM) + " --plain --app-key NOTHEX", &status);
+  EXPECT_EQ(status, 2);
   EXPECT_NE(output.find("32 lower-case hexadecimal digits"), std::string::npos) << output;
+  output = Run("env PATH=/nonexistent " + std::string(CLOUDSIM_PROGRAM) + " --plain", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(output.find("install the Debian package ffmpeg"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ std::string DeviceMedia::ClipName() const {
          std::to_string(seconds) + "s" + (audio ? "-alaw" : "");
 }
 
-DeviceMedia ReadDeviceMedia(const Json::Value& device, const std::string& where) {
-  DeviceMedia media;
-  const Json::Value& object = Member(device, "media", Json::objectValue, where);
+DeviceMedia ReadDeviceMedia(const Json::Value& holder, const char* key, const std::string& where,
+                            const DeviceMedia& fallback) {
+  DeviceMedia media = fallback;
+  const Json::Value& object = Member(holder, key, Json::objectValue, where);
   if (object.isNull()) return media;
-  const std::string at = where + ".media";
+  const std::string at = where + "." + key;
   media.codec = Text(object, "codec", at, media.codec);
   if (media.codec != "h264" && media.codec != "h265") throw WorldError(at + ".codec must be h264 or h265");
   media.width = InRange(object, "width", at, media.width, 16, 4096);
@@ -40,10 +41,16 @@ DeviceMedia ReadDeviceMedia(const Json::Value& device, const std::string& where)
   return media;
 }
 
-std::vector<RecordPeriod> ReadRecordPeriods(const Json::Value& device, const std::string& where) {
+std::vector<RecordPeriod> ReadRecordPeriods(const Json::Value& holder, const char* key, const std::string& where,
+                                            const std::vector<RecordPeriod>& fallback, int64_t nowSeconds) {
+  if (Member(holder, key, Json::arrayValue, where).isNull()) return fallback;
   std::vector<RecordPeriod> periods;
-  ForEachOf(device, "records", where, [&](const Json::Value& period, const std::string& at) {
+  ForEachOf(holder, key, where, [&](const Json::Value& period, const std::string& at) {
     RecordPeriod read{Number(period, "start", at), Number(period, "end", at)};
+    if (read.start <= 0 && read.end <= 0) {
+      read.start += nowSeconds;
+      read.end += nowSeconds;
+    }
     if (read.end <= read.start) throw WorldError(at + " ends before it starts");
     periods.push_back(read);
   });

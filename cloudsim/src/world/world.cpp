@@ -5,6 +5,8 @@
 #include "world/tour_world_reader.h"
 #include "world/widget_world_reader.h"
 
+#include <vexor/base/clock.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -67,8 +69,6 @@ Device ReadDevice(const Json::Value& v, const std::string& where) {
     if (!rates[i].isIntegral()) throw WorldError(At(where + ".rates", i) + " is not a rate");
     d.rates.push_back(rates[i].asInt());
   }
-  d.media = ReadDeviceMedia(v, where);
-  d.records = ReadRecordPeriods(v, where);
   return d;
 }
 
@@ -119,6 +119,20 @@ void AppendEachOfWorld(const Json::Value& root, const char* key, Item (*read)(co
           [&](const Json::Value& element, const std::string& at) { out->push_back(read(element, at)); });
 }
 
+// The media and recorded periods of every device, after the world's
+// defaults.
+void ReadDeviceStreams(const Json::Value& root, World* world) {
+  const DeviceMedia media = ReadDeviceMedia(root, "device_media", "world", DeviceMedia{});
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  const std::vector<RecordPeriod> records = ReadRecordPeriods(root, "device_records", "world", {}, now);
+  const Json::Value& devices = List(root, "devices", "world");
+  for (Json::ArrayIndex i = 0; i < devices.size(); ++i) {
+    const std::string where = At("devices", i);
+    world->devices[i].media = ReadDeviceMedia(devices[i], "media", where, media);
+    world->devices[i].records = ReadRecordPeriods(devices[i], "records", where, records, now);
+  }
+}
+
 World ReadWorld(const Json::Value& root) {
   if (!root.isObject()) throw WorldError("the world is not a JSON object");
   World world;
@@ -134,6 +148,7 @@ World ReadWorld(const Json::Value& root) {
   });
   AppendEachOfWorld(root, "stores", &ReadStore, &world.stores);
   AppendEachOfWorld(root, "devices", &ReadDevice, &world.devices);
+  ReadDeviceStreams(root, &world);
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
   AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);

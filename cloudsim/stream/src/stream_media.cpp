@@ -91,7 +91,9 @@ StreamMedia MergeMedia(VideoCodec codec, std::vector<MediaFrame> pictures, const
 }
 
 bool RunFfmpeg(std::vector<std::string> args, const std::string& output) {
-  const std::string part = output + ".part";
+  // A name of this process's own: two processes making one clip never
+  // write into the same file.
+  const std::string part = output + "." + std::to_string(getpid()) + ".part";
   args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
   args.push_back(part);
   std::vector<char*> argv;

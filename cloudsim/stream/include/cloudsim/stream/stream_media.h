@@ -47,8 +47,8 @@ struct MediaRecipe {
 // tone as A-law. Empty media when ffmpeg fails.
 StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder);
 // Runs the ffmpeg program (found on PATH, no shell reads the arguments)
-// with `args` and "<output>.part" as its output file, renamed to output once
-// whole, so an interrupted run never leaves a file that looks made.
+// with `args` and a part file of its own as its output, renamed to output
+// once whole, so an interrupted run never leaves a file that looks made.
 bool RunFfmpeg(std::vector<std::string> args, const std::string& output);
 // MakeMedia of a 64x64 clip at 25 fps.
 StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t durationMs = 1000,

@@ -1,0 +1,150 @@
+#include "sim_start.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+
+namespace cloudsim::testing {
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool ParseReady(const std::string& text, Json::Value* out) {
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::istringstream in(text);
+  return Json::parseFromStream(builder, in, out, &errors) && out->isObject();
+}
+
+// Polls `done` every 10 ms until it holds or waitMs pass.
+bool PollUntil(const std::function<bool()>& done, int waitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WorldFile(const std::string& name) { return std::string(CLOUDSIM_WORLDS_DIR) + "/" + name + ".json"; }
+
+Options WorldOptions(const std::string& name) {
+  Options options;
+  options.worldFile = WorldFile(name);
+  return options;
+}
+
+StartedSimulator::StartedSimulator(Options options) : sim_(std::make_unique<Simulator>(std::move(options))) {}
+
+StartedSimulator::~StartedSimulator() { Stop(); }
+
+bool StartedSimulator::Start(std::string* error) {
+  if (!sim_->Start(error)) return false;
+  setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
+  exported_ = true;
+  return true;
+}
+
+void StartedSimulator::Stop() {
+  sim_->Stop();
+  if (exported_) unsetenv("VEXOR_SERVICE_INI");
+  exported_ = false;
+}
+
+// The temporary folder of one run, removed with it.
+struct ProgramProcess::Files {
+  Files() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cloudsim-program.XXXXXX";
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Files() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+ProgramProcess::ProgramProcess() : files_(std::make_unique<Files>()) {}
+
+ProgramProcess::~ProgramProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string ProgramProcess::Folder() const { return files_->path; }
+
+std::string ProgramProcess::Output() const { return ReadWhole(files_->File("output.txt")); }
+
+bool ProgramProcess::Launch(const std::string& worldFile, std::vector<std::string> extra, std::string* error,
+                            int waitMs, const std::string& program, const std::string& mediaFolder) {
+  const std::string ready = files_->File("ready.json");
+  std::vector<std::string> args{program, "--world", worldFile, "--run-dir", files_->File("run"),
+                                "--ready-file", ready, "--media-dir", mediaFolder};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string output = files_->File("output.txt");
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pid_ = -1;
+    if (error) *error = "cannot start " + args[0];
+    return false;
+  }
+  bool exited = false;
+  const bool written = PollUntil(
+      [&] {
+        exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        return exited || std::ifstream(ready).good();
+      },
+      waitMs);
+  if (exited) pid_ = -1;
+  if (!written || exited || !ParseReady(ReadWhole(ready), &ready_)) {
+    if (error) *error = "the program wrote no ready file; it printed:\n" + Output();
+    return false;
+  }
+  return true;
+}
+
+int ProgramProcess::WaitForExit(int waitMs) {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  if (!PollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, waitMs)) return -2;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ProgramProcess::Stop(int waitMs) {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+  return WaitForExit(waitMs);
+}
+
+}  // namespace cloudsim::testing

@@ -1,0 +1,79 @@
+#pragma once
+// Starting the simulator for a test, written once for every suite: in
+// process (a world, its listeners, the client settings file named by
+// VEXOR_SERVICE_INI, a clean stop) or as the cloudsim program in a process
+// of its own (its ready file read, SIGTERM and a wait at the end).
+#include <sys/types.h>
+
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cloudsim/simulator.h"
+
+namespace cloudsim::testing {
+
+// "<the worlds folder>/<name>.json", e.g. WorldFile("small").
+std::string WorldFile(const std::string& name);
+
+// Options over a world of the worlds folder.
+Options WorldOptions(const std::string& name);
+
+// A started in-process simulator whose client settings file is the
+// process's VEXOR_SERVICE_INI until it stops.
+class StartedSimulator {
+ public:
+  explicit StartedSimulator(Options options);
+  ~StartedSimulator();
+  StartedSimulator(const StartedSimulator&) = delete;
+  StartedSimulator& operator=(const StartedSimulator&) = delete;
+
+  // False with the reason when it did not start.
+  bool Start(std::string* error = nullptr);
+  void Stop();
+  Simulator& sim() { return *sim_; }
+  Simulator* operator->() { return sim_.get(); }
+
+ private:
+  std::unique_ptr<Simulator> sim_;
+  bool exported_ = false;
+};
+
+// The cloudsim program as a separate process.
+class ProgramProcess {
+ public:
+  ProgramProcess();
+  ~ProgramProcess();  // kills a program still running
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  // Starts the program over the world file with `extra` arguments (its run
+  // folder, ready file and output in a temporary folder, its media in
+  // mediaFolder, by default the build's shared one, so clips are made once)
+  // and waits up to waitMs for its ready file. False with the reason (and
+  // its output) when it exits or writes none.
+  bool Launch(const std::string& worldFile, std::vector<std::string> extra = {}, std::string* error = nullptr,
+              int waitMs = 60000, const std::string& program = CLOUDSIM_PROGRAM,
+              const std::string& mediaFolder = CLOUDSIM_MEDIA_CACHE);
+  // SIGTERM and the exit status (-1 killed by a signal, -2 still running
+  // after waitMs).
+  int Stop(int waitMs = 10000);
+  // Waits for the program to end by itself.
+  int WaitForExit(int waitMs = 10000);
+
+  pid_t pid() const { return pid_; }
+  const Json::Value& Ready() const { return ready_; }
+  std::string ClientSettingsFile() const { return ready_["client_settings"].asString(); }
+  std::string Output() const;  // what it printed so far
+  std::string Folder() const;  // the temporary folder of this run
+
+ private:
+  struct Files;
+  std::unique_ptr<Files> files_;
+  pid_t pid_ = -1;
+  Json::Value ready_;
+};
+
+}  // namespace cloudsim::testing
