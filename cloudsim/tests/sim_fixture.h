@@ -6,6 +6,7 @@
 #include "server/json_util.h"
 
 #include <vexor/base/clock.h>
+#include <vexor/testsupport/scoped_clock.h>
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,12 @@ inline std::string SmallWorld() { return std::string(CLOUDSIM_WORLDS_DIR) + "/sm
 class SimFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    vexbase::SetClock(&clock_);
     Options options = MakeOptions();
     sim_ = std::make_unique<Simulator>(options);
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
   }
-  void TearDown() override {
-    sim_.reset();
-    vexbase::SetClock(nullptr);
-  }
+  void TearDown() override { sim_.reset(); }
 
   virtual Options MakeOptions() {
     Options options;
@@ -62,7 +59,10 @@ class SimFixture : public ::testing::Test {
 
   int64_t NowSeconds() { return clock_.WallTimeMs() / 1000; }
 
-  vexbase::ManualClock clock_;
+  // The process clock from construction to the end of the test, however it
+  // ends.
+  vextest::ScopedManualClock scopedClock_;
+  vexbase::ManualClock& clock_ = *scopedClock_;
   std::unique_ptr<Simulator> sim_;
 };
 

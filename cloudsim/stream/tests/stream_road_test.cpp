@@ -14,7 +14,7 @@
 #include "cloudsim/entry/entry_server.h"
 #include "codec/padded_device_id.h"
 #include "stream_fixture.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace streamtest {
 namespace {
@@ -129,8 +129,7 @@ TEST(CloudsimStreamRoadTest, EverySerialIsNamedAlikeByTheEntryAndStreamServers) 
 }
 
 TEST(CloudsimStreamRoadTest, FramesKeepThePaceOfTheClock) {
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   {
     StreamServerConfig config = BaseConfig();
     config.pace = true;
@@ -140,15 +139,14 @@ TEST(CloudsimStreamRoadTest, FramesKeepThePaceOfTheClock) {
     ASSERT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer));
     EXPECT_EQ(peer->Frames(2).size(), 2u) << "the picture and the audio block of time 0";
     EXPECT_TRUE(peer->Frames(1, 200).empty()) << "nothing more until the clock moves";
-    clock.AdvanceMs(40);
+    clock->AdvanceMs(40);
     const std::vector<PeerFrame> next = peer->Frames(2);
     ASSERT_EQ(next.size(), 2u);
     EXPECT_EQ(next[0].timestamp, 1040u);
-    clock.AdvanceMs(400);
+    clock->AdvanceMs(400);
     EXPECT_EQ(peer->Frames(20).size(), 20u);
     EXPECT_EQ(server->FramesSent(), 24u);
   }
-  vexbase::SetClock(nullptr);
 }
 
 TEST(CloudsimStreamRoadTest, HevcMediaTravelsAsHevc) {

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "stream_fixture.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace streamtest {
 namespace {
 
 TEST(CloudsimStreamSendQueue, AClientThatStopsReadingIsCutOffAtTheQueueBound) {
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   {
     cloudsim::stream::StreamServerConfig config = BaseConfig();
     config.pace = true;
@@ -26,17 +25,16 @@ TEST(CloudsimStreamSendQueue, AClientThatStopsReadingIsCutOffAtTheQueueBound) {
     // Twenty seconds of media, a picture and an audio block every 40 ms:
     // one client takes each pair as it falls due, the other reads nothing.
     for (int step = 0; step < 500 && server->CutOff() == 0; ++step) {
-      clock.AdvanceMs(40);
+      clock->AdvanceMs(40);
       ASSERT_EQ(reader->Frames(2).size(), 2u) << "step " << step;
     }
     ASSERT_EQ(server->CutOff(), 1) << "largest queue " << server->LargestSendQueue();
     EXPECT_LE(server->LargestSendQueue(), config.maxQueuedBytes);
     EXPECT_TRUE(stalled->ClosedByServer()) << "the stalled client's connection ends";
     EXPECT_EQ(server->OpenConnections(), 1) << "the reading client stays";
-    clock.AdvanceMs(40);
+    clock->AdvanceMs(40);
     EXPECT_EQ(reader->Frames(2).size(), 2u);
   }
-  vexbase::SetClock(nullptr);
 }
 
 }  // namespace
