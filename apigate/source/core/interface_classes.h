@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apigate/widget_records.h"
+#include "core/command_table.h"
 #include "core/sdk_request.h"
 #include "core/web_runable.h"
 
@@ -54,12 +55,7 @@ class CMsgInterface : public CGroupInterface {
 // command table lives in device_group_interface.cpp.
 class CDeviceGroupInterface : public CGroupInterface {
  public:
-  using Handler = void (*)(CDeviceGroupInterface& self, void* param1, void* param2);
-  struct Command {
-    int code;
-    Handler handler;
-    int failureResultId;  // id answering a request that could not run; 0: none
-  };
+  using Command = CommandRow<CDeviceGroupInterface>;
 
   explicit CDeviceGroupInterface(int sequence);
   // Runs the command's handler; 1 for every code, and nothing happens for a

@@ -18,10 +18,8 @@
 
 namespace {
 
-// Every command of the general family, in code order. A row's handler is
-// filled in when its request family joins the library (the comment names
-// the handler that belongs there); the failure id is the result that tells
-// the host a request of the command could not run.
+// Every command of the general family, in code order; the failure id is the
+// result that tells the host a request of the command could not run.
 const CWebInterface::Command kCommands[] = {
     {1914, &OnLoginReq, SDKMSG_LOGIN},
     {1915, &OnLogoutReq, SDKMSG_LOGOUT},
@@ -119,24 +117,13 @@ std::string LeadingText(const Json::Value& value) { return value.asString().subs
 
 }  // namespace
 
-const CWebInterface::Command* CWebInterface::FindCommand(int code) {
-  for (const Command& command : kCommands) {
-    if (command.code == code) return &command;
-  }
-  return nullptr;
-}
+const CWebInterface::Command* CWebInterface::FindCommand(int code) { return FindCommandRow(kCommands, code); }
 
 int CWebInterface::Dispatch(int command, void* param1, void* param2) {
-  const Command* row = FindCommand(command);
-  if (row == nullptr || row->handler == nullptr) return 0;
-  row->handler(*this, param1, param2);
-  return 1;
+  return RunCommandRow(kCommands, command, *this, param1, param2) ? 1 : 0;
 }
 
-int CWebInterface::FailureResultId(int command) const {
-  const Command* row = FindCommand(command);
-  return row != nullptr ? row->failureResultId : 0;
-}
+int CWebInterface::FailureResultId(int command) const { return FailureResultIdOf(kCommands, command); }
 
 lMutex& CWebInterface::ChannelListLock() {
   static lMutex lock;

@@ -3,6 +3,7 @@
 // command routing table.
 #include <cstdint>
 
+#include "core/command_table.h"
 #include "core/corekit_use.h"
 #include "core/web_runable.h"
 
@@ -13,18 +14,14 @@ class Value;
 class CWebInterface : public webRunable {
  public:
   // Handlers are free functions of their request family's own file, so a
-  // family joins by filling its rows here without touching this class.
-  using Handler = void (*)(CWebInterface& self, void* param1, void* param2);
-  struct Command {
-    int code;
-    Handler handler;      // null until the request family of the code lands
-    int failureResultId;  // id answering a request that could not run; 0: none
-  };
+  // family joins by filling its rows in web_interface.cpp without touching
+  // this class.
+  using Command = CommandRow<CWebInterface>;
 
   explicit CWebInterface(int sequence) : webRunable(sequence) {}
 
   // Calls the handler of the command and returns 1; 0 without calling
-  // anything when the code has no handler.
+  // anything when the code is not one of the general family's.
   int Dispatch(int command, void* param1, void* param2) override;
   int FailureResultId(int command) const override;
 

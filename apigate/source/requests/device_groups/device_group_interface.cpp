@@ -1,6 +1,4 @@
 // The command table of the device-group class.
-#include <iterator>
-
 #include "apigate/device_group_records.h"
 #include "requests/device_groups/device_group_handlers.h"
 #include "core/interface_classes.h"
@@ -27,19 +25,12 @@ const CDeviceGroupInterface::Command kCommands[] = {
 }  // namespace
 
 const CDeviceGroupInterface::Command* CDeviceGroupInterface::FindCommand(int code) {
-  for (const Command& command : kCommands) {
-    if (command.code == code) return &command;
-  }
-  return nullptr;
+  return FindCommandRow(kCommands, code);
 }
 
 int CDeviceGroupInterface::Dispatch(int command, void* param1, void* param2) {
-  const Command* row = FindCommand(command);
-  if (row != nullptr) row->handler(*this, param1, param2);
+  RunCommandRow(kCommands, command, *this, param1, param2);
   return 1;
 }
 
-int CDeviceGroupInterface::FailureResultId(int command) const {
-  const Command* row = FindCommand(command);
-  return row != nullptr ? row->failureResultId : 0;
-}
+int CDeviceGroupInterface::FailureResultId(int command) const { return FailureResultIdOf(kCommands, command); }

@@ -6,18 +6,10 @@
 
 namespace {
 
-using Handler = void (*)(CDeviceWidgetInterface& self, void* param1, void* param2);
-
-struct WidgetCommand {
-  int code;
-  Handler handler;
-  // The result that tells the host a request the pool refused could not be
-  // sent; 0 for the results whose receivers need the request's own record
-  // back (its reply window or caller values), which a refusal cannot carry.
-  int failureResultId;
-};
-
-constexpr WidgetCommand kWidgetCommands[] = {
+// A failure id of 0 marks the results whose receivers need the request's own
+// record back (its reply window or caller values), which a refusal cannot
+// carry.
+constexpr CommandRow<CDeviceWidgetInterface> kWidgetCommands[] = {
     {widgetcmd::kGetPermissionList, &OnGetPermissionListReq, SDKMSG_GET_PERMISSION_LIST},
     {widgetcmd::kCheckDevicePermission, &OnCheckDevicePermissionReq, 0},
     {widgetcmd::kGetWidgetChannelList, &OnGetWidgetChannelListReq, SDKMSG_GET_WIDGET_CHANNEL_LIST},
@@ -29,22 +21,11 @@ constexpr WidgetCommand kWidgetCommands[] = {
     {widgetcmd::kQueryDeviceFunction, &OnQueryDeviceFunctionReq, 0},
 };
 
-const WidgetCommand* FindWidgetCommand(int code) {
-  for (const WidgetCommand& row : kWidgetCommands) {
-    if (row.code == code) return &row;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 int CDeviceWidgetInterface::Dispatch(int command, void* param1, void* param2) {
-  const WidgetCommand* row = FindWidgetCommand(command);
-  if (row != nullptr) row->handler(*this, param1, param2);
+  RunCommandRow(kWidgetCommands, command, *this, param1, param2);
   return 1;
 }
 
-int CDeviceWidgetInterface::FailureResultId(int command) const {
-  const WidgetCommand* row = FindWidgetCommand(command);
-  return row != nullptr ? row->failureResultId : 0;
-}
+int CDeviceWidgetInterface::FailureResultId(int command) const { return FailureResultIdOf(kWidgetCommands, command); }
