@@ -16,10 +16,6 @@ std::string KeyOf(const SdkDownloadUrlRecord& record) {
   return std::string(record.achKey, vexbase::FieldLength(record.achKey, sizeof(record.achKey)));
 }
 
-std::string FieldText(const char* field, size_t capacity) {
-  return std::string(field, vexbase::FieldLength(field, capacity));
-}
-
 int32_t NowSeconds() { return static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000); }
 
 bool HasParentStep(const std::string& folder) {
@@ -45,8 +41,8 @@ void DeleteTargetFile(const SdkDownloadUrlRecord& record) {
 }  // namespace
 
 bool DownloadTargetPath(const SdkDownloadUrlRecord& record, std::string* path) {
-  const std::string folder = FieldText(record.achFolder, sizeof(record.achFolder));
-  const std::string name = FieldText(record.achFileName, sizeof(record.achFileName));
+  const std::string folder = vexbase::FieldText(record.achFolder, sizeof(record.achFolder));
+  const std::string name = vexbase::FieldText(record.achFileName, sizeof(record.achFileName));
   if (folder.empty() || folder.front() != '/' || folder.back() != '/' || HasParentStep(folder)) return false;
   if (!vexbase::IsSafeComponent(name)) return false;
   if (path != nullptr) *path = folder + name;

@@ -13,6 +13,7 @@
 #include "vexor/base/clock.h"
 #include "core/web_log.h"
 #include "vexor/curltls/tls_policy.h"
+#include "vexor/base/text.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void SetDownloadOptions(CURL* handle, const char* url) {
 }
 
 std::string KeyOf(const SdkDownloadUrlRecord& record) {
-  return std::string(record.achKey, strnlen(record.achKey, sizeof(record.achKey)));
+  return vexbase::FieldText(record.achKey);
 }
 
 }  // namespace

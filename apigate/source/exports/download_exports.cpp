@@ -7,6 +7,7 @@
 #include "apigate/download_records.h"
 #include "core/main_manager.h"
 #include "core/param_block.h"
+#include "vexor/base/text.h"
 
 void CMainManager::PostDownloadRequest(const SdkDownloadUrlRecord& task) {
   Post(0, 2173, NewCopyBlock(&task, sizeof(task)), nullptr, false);
@@ -22,7 +23,7 @@ void CMainManager::NotifyDownload(int msgId, const SdkDownloadUrlRecord& task) {
 namespace {
 
 std::string KeyText(const SdkDownloadUrlRecord& record) {
-  return std::string(record.achKey, strnlen(record.achKey, sizeof(record.achKey)));
+  return vexbase::FieldText(record.achKey);
 }
 
 }  // namespace

@@ -17,11 +17,6 @@ namespace {
 constexpr size_t kMaxRemotePathChars = 2047;
 constexpr int kStatusOk = 200;
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, vexbase::FieldLength(field, N));
-}
-
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -79,10 +74,10 @@ CUPYunProc::~CUPYunProc() {
 
 bool CUPYunProc::Init(const UPYunConfig* cfg) {
   if (cfg == nullptr) return false;
-  userName_ = FieldText(cfg->achUserName);
-  password_ = FieldText(cfg->achPassword);
-  bucketName_ = FieldText(cfg->achBucketName);
-  domain_ = FieldText(cfg->achDomain);
+  userName_ = vexbase::FieldText(cfg->achUserName);
+  password_ = vexbase::FieldText(cfg->achPassword);
+  bucketName_ = vexbase::FieldText(cfg->achBucketName);
+  domain_ = vexbase::FieldText(cfg->achDomain);
   config_.user = userName_.c_str();
   config_.password = password_.c_str();
   PointKitAtStorageHost();
@@ -118,7 +113,7 @@ bool CUPYunProc::UploadLocalFile(const std::string& localPath, const std::string
 
 bool CUPYunProc::upLoad(SdkUploadFileInfo* f) {
   if (f == nullptr || handle_ == nullptr) return false;
-  const std::string name = FieldText(f->achFile);
+  const std::string name = vexbase::FieldText(f->achFile);
   const std::string path =
       vexbase::Utf16ToUtf8(std::u16string_view(f->achPath, vexbase::FieldLength(f->achPath, 260)));
   WEB_LOG_INFO("[CUPYunProc::upLoad] achFile = %s, achPath = %s, size = %d, date = %d", name.c_str(), path.c_str(),
@@ -128,7 +123,7 @@ bool CUPYunProc::upLoad(SdkUploadFileInfo* f) {
 
 bool CUPYunProc::upLoad(ExamPicture* p) {
   if (p == nullptr || handle_ == nullptr) return false;
-  return UploadLocalFile(FieldText(p->achLocalPath), FieldText(p->achFileName), p->nFileSize);
+  return UploadLocalFile(vexbase::FieldText(p->achLocalPath), vexbase::FieldText(p->achFileName), p->nFileSize);
 }
 
 bool UploadFileToUPYun(const UPYunConfig* cfg, SdkUploadFileInfo* f) {

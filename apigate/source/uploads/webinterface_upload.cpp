@@ -46,16 +46,11 @@ std::string SafeExtension(const std::string& name) {
   return extension;
 }
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, vexbase::FieldLength(field, N));
-}
-
 }  // namespace
 
 void MakeUploadFileName(ExamPicture* p) {
   if (p == nullptr) return;
-  const std::string extension = SafeExtension(FieldText(p->achFileName));
+  const std::string extension = SafeExtension(vexbase::FieldText(p->achFileName));
   const auto tick = static_cast<int32_t>(vexbase::Clock().TickCount());
   const uint32_t counter = renameCounter.fetch_add(1) % 10000;
   char name[sizeof(p->achFileName)];
@@ -83,11 +78,11 @@ void OnUploadYunFileReq(CWebInterface& self, void* param1, void*) {
   } else {
     ExamPicture picture;
     picture.nFileSize = item.nFileSize;
-    vexbase::CopyToField(FieldText(item.achFileName), picture.achFileName, sizeof(picture.achFileName));
-    vexbase::CopyToField(FieldText(item.achLocalPath), picture.achLocalPath, sizeof(picture.achLocalPath));
+    vexbase::CopyToField(vexbase::FieldText(item.achFileName), picture.achFileName, sizeof(picture.achFileName));
+    vexbase::CopyToField(vexbase::FieldText(item.achLocalPath), picture.achLocalPath, sizeof(picture.achLocalPath));
     MakeUploadFileName(&picture);
     if (UploadPictureToUPYun(&config, &picture)) {
-      const std::string address = FieldText(config.achDomain) + FieldText(picture.achFileName);
+      const std::string address = vexbase::FieldText(config.achDomain) + vexbase::FieldText(picture.achFileName);
       // A cut address would name another file: such an upload is reported
       // as not stored.
       if (address.size() < sizeof(item.achUrl)) {

@@ -178,6 +178,8 @@ size_t FieldLength(const char16_t* field, size_t capacity) {
   return n;
 }
 
+std::string FieldText(const char* field, size_t capacity) { return std::string(field, FieldLength(field, capacity)); }
+
 std::string ToLowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -44,6 +44,14 @@ TEST(Text, FieldCopyIsBoundedAndCutsOnCharacterBoundary) {
   EXPECT_EQ(FieldLength(full, 3), 3u);
 }
 
+TEST(Text, FieldTextStopsAtTheTerminatorOrTheFieldsEnd) {
+  const char terminated[6] = {'a', 'b', '\0', 'c', 'd', 'e'};
+  EXPECT_EQ(FieldText(terminated), "ab");
+  EXPECT_EQ(FieldText(terminated + 3, 3), "cde") << "a field without terminator is read to its end only";
+  char empty[4] = {};
+  EXPECT_EQ(FieldText(empty), "");
+}
+
 TEST(Text, AsciiCaseFolding) {
   EXPECT_TRUE(EqualsIgnoreAsciiCase("Log", "LOG"));
   EXPECT_FALSE(EqualsIgnoreAsciiCase("Log", "Logs"));

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kFamily = "user";
 
-std::string FieldText(const char* field, size_t capacity) {
-  return std::string(field, vexbase::FieldLength(field, capacity));
-}
-
 }  // namespace
 
 struct CDBUserInfo::Impl {
@@ -67,8 +63,8 @@ int CDBUserInfo::Insert(tagDBUserInfo row) {
   auto& db = impl_->db;
   std::lock_guard<std::mutex> lock(db.Mutex());
   const bool open = db.Begin();
-  const std::string name = FieldText(row.name, sizeof row.name);
-  std::string password = FieldText(row.password, sizeof row.password);
+  const std::string name = vexbase::FieldText(row.name, sizeof row.name);
+  std::string password = vexbase::FieldText(row.password, sizeof row.password);
   OPENSSL_cleanse(row.password, sizeof row.password);
   if (!open) return 0;
   vexrecdb::Sealed sealed;
@@ -87,7 +83,7 @@ int CDBUserInfo::Insert(tagDBUserInfo row) {
                           " (table_name, name, password_sealed, key_id, remember, auto_login, version)"
                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   add.Bind(1, impl_->table).Bind(2, name).BindBlob(3, sealed.blob).BindBlob(4, sealed.keyId);
-  add.Bind(5, row.remember).Bind(6, row.autoLogin).Bind(7, FieldText(row.version, sizeof row.version));
+  add.Bind(5, row.remember).Bind(6, row.autoLogin).Bind(7, vexbase::FieldText(row.version, sizeof row.version));
   if (!remove.Run() || !add.Run() || !transaction.Commit()) return db.FailSql("saving a remembered user failed");
   return 1;
 }

@@ -15,6 +15,7 @@
 #include "core/web_log.h"
 #include "requests/web_request.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "vexor/base/text.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ constexpr int kDraftMode = 3;
 SdkExamPageParam QueryOf(const void* block) {
   return block != nullptr ? *static_cast<const SdkExamPageParam*>(block) : SdkExamPageParam{};
 }
-
-std::string FieldText(const char* field, size_t capacity) { return std::string(field, strnlen(field, capacity)); }
 
 void KeyWhenGiven(RequestUrl& url, const char* key, const std::string& value) {
   if (!value.empty()) url.Key(key, value);
@@ -54,8 +53,8 @@ std::string PageUrl(const SdkExamPageParam& query) {
     KeyWhenGiven(url, "template_ids", query.strTemplateIds);
   }
   KeyWhenGiven(url, "store_ids", query.strStoreIds);
-  KeyWhenGiven(url, "start_time", FieldText(query.achStartTime, sizeof(query.achStartTime)));
-  KeyWhenGiven(url, "end_time", FieldText(query.achEndTime, sizeof(query.achEndTime)));
+  KeyWhenGiven(url, "start_time", vexbase::FieldText(query.achStartTime, sizeof(query.achStartTime)));
+  KeyWhenGiven(url, "end_time", vexbase::FieldText(query.achEndTime, sizeof(query.achEndTime)));
   return url.Text();
 }
 

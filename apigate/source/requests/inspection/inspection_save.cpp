@@ -40,12 +40,6 @@ std::string LocalTimeText(int64_t seconds) {
   return text;
 }
 
-std::string FieldText(const char* field, size_t capacity) { return std::string(field, strnlen(field, capacity)); }
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return FieldText(field, N);
-}
-
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
   if (text.size() < tail.size()) return false;
   for (size_t i = 0; i < tail.size(); ++i) {
@@ -57,7 +51,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 }
 
 bool IsVideo(const ExamPicture& picture) {
-  const std::string path = FieldText(picture.achLocalPath);
+  const std::string path = vexbase::FieldText(picture.achLocalPath);
   return EndsWithNoCase(path, ".mp4") || EndsWithNoCase(path, ".mov");
 }
 
@@ -68,7 +62,7 @@ Json::Value PictureEntry(const ExamPicture& picture) {
   if (picture.nPicId != 0) entry["examine_pic_id"] = Json::Int64(picture.nPicId);
   entry["device_auto_id"] = picture.nDeviceAutoId;
   entry["channel_id"] = picture.nChannelId;
-  entry["url"] = FieldText(picture.achUrl);
+  entry["url"] = vexbase::FieldText(picture.achUrl);
   entry["pic_upload_time"] = LocalTimeText(picture.nUploadTime);
   entry["screenshot_time"] = LocalTimeText(picture.nScreenshotTime);
   return entry;
@@ -83,7 +77,7 @@ Json::Value ItemEntry(const SdkExamItem& item, const ExamSaveRequest& save) {
   if (item.nReserved2 == 0) std::snprintf(score, sizeof(score), "%.2f", static_cast<double>(item.fScore));
   entry["score"] = score;
   entry["ignore"] = std::to_string(item.nReserved);
-  const std::string remark = FieldText(item.achReserved);
+  const std::string remark = vexbase::FieldText(item.achReserved);
   if (!remark.empty()) entry["remark"] = remark;
   entry["items_id"] = std::to_string(item.nItemId);
   entry["categories_id"] = std::to_string(item.nCategoryId);
@@ -132,12 +126,12 @@ void NotifySaveFailure(CWebInterface& self, int32_t code) {
 // hold yet is uploaded under a name of its own and then listed by its
 // stored address. False at the first picture that could not be stored.
 bool StorePictures(const UPYunConfig& config, ExamSaveRequest& save) {
-  const std::string domain(config.achDomain, strnlen(config.achDomain, sizeof(config.achDomain)));
+  const std::string domain = vexbase::FieldText(config.achDomain);
   for (ExamPicture& picture : save.vecPictures) {
     if (picture.nPicId != 0 || picture.achUrl[0] != '\0') continue;
     MakeUploadFileName(&picture);
     if (!UploadPictureToUPYun(&config, &picture)) return false;
-    const std::string address = domain + FieldText(picture.achFileName);
+    const std::string address = domain + vexbase::FieldText(picture.achFileName);
     // A cut address would list another file.
     if (address.size() >= sizeof(picture.achUrl)) return false;
     vexbase::CopyToField(address, picture.achUrl, sizeof(picture.achUrl));
@@ -162,7 +156,7 @@ std::string BuildStoreExamSaveUrl(const SdkStoreExamInfo& exam) {
 
 std::string BuildStoreExamSaveBody(const SdkStoreExamInfo& exam, const ExamSaveRequest& save) {
   const ExamTemplateInfo& head = save.stTemplate;
-  const std::string md5 = FieldText(head.achHash);
+  const std::string md5 = vexbase::FieldText(head.achHash);
   // A template that came with a task is saved under its mission; one chosen
   // on its own under its template id.
   const bool ofMission = head.nOwnerId != 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "requests/web_request.h"
+#include "vexor/base/text.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ bool ParseObject(const std::string& answer, Json::Value* root) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
   return reader->parse(answer.data(), answer.data() + answer.size(), root, &errors) && root->isObject();
-}
-
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
 }
 
 SdkAlarmInfoItem ReadItem(const Json::Value& item, int index, int32_t num, const std::string& md5) {
@@ -51,9 +47,9 @@ void AlarmPlanOption::BuildQueryAlarmUrl(std::string* out, const SdkAlarmInfoPar
   RequestUrl url(kServiceBase, "/service/msg_list");
   url.Standard(1).Key("status", query->nStatus).Key("page", query->nPage).Key("limit", query->nLimit);
   // The filters come from the user: each stays one value of the query.
-  if (query->achCreateTime[0] != '\0') url.Key("create_time", FieldText(query->achCreateTime));
-  if (query->achDoTime[0] != '\0') url.Key("do_time", FieldText(query->achDoTime));
-  if (query->achStore[0] != '\0') url.Key("store", FieldText(query->achStore));
+  if (query->achCreateTime[0] != '\0') url.Key("create_time", vexbase::FieldText(query->achCreateTime));
+  if (query->achDoTime[0] != '\0') url.Key("do_time", vexbase::FieldText(query->achDoTime));
+  if (query->achStore[0] != '\0') url.Key("store", vexbase::FieldText(query->achStore));
   if (query->nType != 0) url.Key("type", query->nType);
   *out = url.Text();
 }

@@ -41,7 +41,7 @@ int32_t ParseCheckDevicePermsisionResponse(const std::string& answer) {
 // Sets the slot of each listed function code; a piece is compared exactly.
 void ReadFunctionList(SdkDeviceFunctionInfo& info) {
   std::vector<std::string> pieces;
-  CommonFunc::GetInstance()->SplitString(FieldText(info.achDeviceFunction, sizeof(info.achDeviceFunction)), pieces,
+  CommonFunc::GetInstance()->SplitString(vexbase::FieldText(info.achDeviceFunction, sizeof(info.achDeviceFunction)), pieces,
                                          ",");
   for (const std::string& piece : pieces) {
     for (int slot = 0; slot < kDeviceFunctionSlots; ++slot) {
@@ -110,7 +110,7 @@ void OnCheckDevicePermissionReq(CDeviceWidgetInterface& self, void* param1, void
   SdkCheckDevicePermissionParam param = CopyOrZero<SdkCheckDevicePermissionParam>(param1);
   RequestUrl url(kServiceStandard, "/widget/device/check");
   url.Standard(1)
-      .Key("widget_id", FieldText(param.achWidgetID, sizeof(param.achWidgetID)))
+      .Key("widget_id", vexbase::FieldText(param.achWidgetID, sizeof(param.achWidgetID)))
       .Key("device_auto_id", param.nDeviceAutoId)
       .Key("channel_id", param.nChannelId);
   std::string answer;

@@ -225,7 +225,7 @@ void OnGetWidgetChannelListReq(CDeviceWidgetInterface& self, void* param1, void*
   // A telephone map that cannot be fetched stays as it was.
   if (SendRequest(telephone, answer)) ParseHumTelChannelListResponse(answer);
 
-  std::string widgetId = FieldText(param.achWidgetID, sizeof(param.achWidgetID));
+  std::string widgetId = vexbase::FieldText(param.achWidgetID, sizeof(param.achWidgetID));
   if (widgetId.empty()) widgetId = kHumanAlarmWidgetId;
   SdkResult result =
       FetchListResult(kTag, ChannelListUrl(param.nStoreId, widgetId), ParseGetWidgetChannelListResponse);

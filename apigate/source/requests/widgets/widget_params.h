@@ -15,7 +15,3 @@ Record CopyOrZero(const void* block) {
   return record;
 }
 
-// The text of a fixed field, never read past its width.
-inline std::string FieldText(const char* field, size_t capacity) {
-  return std::string(field, vexbase::FieldLength(field, capacity));
-}

@@ -12,6 +12,7 @@
 #include "modules/device/device_requests.h"
 #include "modules/device/device_result_ids.h"
 #include "hublet/wm_hub_ids.h"
+#include "vexor/base/text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const SdkResult* AsResult(void* data) { return static_cast<const SdkResult*>(dat
 // The store id the service puts in the message text of a store's first
 // POS answer.
 int StoreIdOfMessage(const SdkResult& result) {
-  std::string text(result.achReserved, strnlen(result.achReserved, sizeof(result.achReserved)));
+  std::string text = vexbase::FieldText(result.achReserved);
   return std::atoi(text.c_str());
 }
 

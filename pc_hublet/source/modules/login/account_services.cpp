@@ -31,11 +31,6 @@ constexpr int kBusAccountWords = 5;
 constexpr int kBusAccountFlagWord = 2;
 constexpr int kBusAccountValueWord = 4;
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, vexbase::FieldLength(field, N));
-}
-
 // The account block of the text-message requests: the account text in a
 // zeroed block of the size the request copies.
 struct AccountBlock {
@@ -49,13 +44,13 @@ struct AccountBlock {
 
 std::string BuildFeedbackForm(const SdkUserInfo& user, const SdkLoginInfo& login, const std::string& text,
                               const std::string& defaultContact) {
-  std::string mobile = FieldText(user.achMobile);
+  std::string mobile = vexbase::FieldText(user.achMobile);
   if (mobile.empty()) mobile = kFeedbackNoMobile;
-  std::string email = FieldText(user.achEmail);
+  std::string email = vexbase::FieldText(user.achEmail);
   if (email.empty()) email = defaultContact;
   const auto value = [](const std::string& raw) { return lUrlCode::UrlEncode(raw); };
-  return "&name=" + value(FieldText(user.achUserName)) + "&contact=" + value(mobile) + "&email=" + value(email) +
-         "&company=" + value(FieldText(login.achBusiness)) + "&token=" + value(FieldText(login.achToken)) +
+  return "&name=" + value(vexbase::FieldText(user.achUserName)) + "&contact=" + value(mobile) + "&email=" + value(email) +
+         "&company=" + value(vexbase::FieldText(login.achBusiness)) + "&token=" + value(vexbase::FieldText(login.achToken)) +
          "&content=" + value(text);
 }
 

@@ -12,8 +12,6 @@ namespace {
 constexpr const char* kUserTable = "user_info_table";
 constexpr const char* kRowVersion = "user_info_ver 1.0";
 
-std::string FieldText(const char* field, size_t size) { return std::string(field, vexbase::FieldLength(field, size)); }
-
 }  // namespace
 
 CHubletUserInfo* CHubletUserInfo::GetInstance() {
@@ -33,9 +31,9 @@ int CHubletUserInfo::LoadUsers() {
 }
 
 int CHubletUserInfo::IndexOf(const char* account) const {
-  const std::string wanted = FieldText(account, sizeof(tagDBUserInfo::name));
+  const std::string wanted = vexbase::FieldText(account, sizeof(tagDBUserInfo::name));
   for (size_t i = 0; i < m_users.size(); ++i)
-    if (FieldText(m_users[i].name, sizeof(m_users[i].name)) == wanted) return static_cast<int>(i);
+    if (vexbase::FieldText(m_users[i].name, sizeof(m_users[i].name)) == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -43,15 +41,15 @@ int CHubletUserInfo::SaveUser(const SdkLoginParam& login) {
   std::lock_guard lock(m_mutex);
   const int existing = IndexOf(login.achUser);
   if (existing >= 0) {
-    const std::string name = FieldText(m_users[existing].name, sizeof(m_users[existing].name));
+    const std::string name = vexbase::FieldText(m_users[existing].name, sizeof(m_users[existing].name));
     CDBUserInfo(m_path.c_str(), kUserTable).Delete(name.c_str());
     m_users.erase(m_users.begin() + existing);
   }
   tagDBUserInfo row{};
-  vexbase::CopyToField(FieldText(login.achUser, sizeof(login.achUser)), row.name, sizeof(row.name));
+  vexbase::CopyToField(vexbase::FieldText(login.achUser, sizeof(login.achUser)), row.name, sizeof(row.name));
   // A user who did not ask to be remembered keeps the account name only.
   if (login.bRememberMe)
-    vexbase::CopyToField(FieldText(login.achPwd, sizeof(login.achPwd)), row.password, sizeof(row.password));
+    vexbase::CopyToField(vexbase::FieldText(login.achPwd, sizeof(login.achPwd)), row.password, sizeof(row.password));
   row.remember = login.bRememberMe;
   row.autoLogin = login.bRememberMe ? login.bAutoLogin : 0;
   vexbase::CopyToField(kRowVersion, row.version, sizeof(row.version));
@@ -64,7 +62,7 @@ int CHubletUserInfo::DeleteUser(const char* account) {
   std::lock_guard lock(m_mutex);
   const int existing = IndexOf(account);
   if (existing < 0) return 0;
-  const std::string name = FieldText(m_users[existing].name, sizeof(m_users[existing].name));
+  const std::string name = vexbase::FieldText(m_users[existing].name, sizeof(m_users[existing].name));
   m_users.erase(m_users.begin() + existing);
   return CDBUserInfo(m_path.c_str(), kUserTable).Delete(name.c_str());
 }
@@ -79,8 +77,8 @@ std::vector<SdkLoginParam> CHubletUserInfo::GetUsers() {
   std::vector<SdkLoginParam> users;
   for (const tagDBUserInfo& row : m_users) {
     SdkLoginParam login{};
-    vexbase::CopyToField(FieldText(row.name, sizeof(row.name)), login.achUser, sizeof(login.achUser));
-    vexbase::CopyToField(FieldText(row.password, sizeof(row.password)), login.achPwd, sizeof(login.achPwd));
+    vexbase::CopyToField(vexbase::FieldText(row.name, sizeof(row.name)), login.achUser, sizeof(login.achUser));
+    vexbase::CopyToField(vexbase::FieldText(row.password, sizeof(row.password)), login.achPwd, sizeof(login.achPwd));
     login.bRememberMe = row.remember;
     login.bAutoLogin = row.autoLogin;
     users.push_back(login);

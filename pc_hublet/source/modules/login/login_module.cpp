@@ -49,10 +49,6 @@ int CLogin::NotifyClient(int id, WPARAM wParam, LPARAM lParam) {
   return manager ? manager->OnMessage(id, wParam, lParam) : 0;
 }
 
-std::string CLogin::FieldText(const char* field, size_t size) {
-  return std::string(field, vexbase::FieldLength(field, size));
-}
-
 void SetOsNameProvider(OsNameProvider provider) {
   std::lock_guard lock(g_osNameMutex);
   g_osNameProvider = std::move(provider);
@@ -128,16 +124,16 @@ int CLogin::LoginKefu(const KefuLoginParam* param) {
   if (!param) return -1;
   m_kefuParam = *param;
   m_loginResult = SdkLoginInfo{};
-  vexbase::CopyToField(FieldText(param->achName, sizeof(param->achName)), m_loginResult.achBusiness,
+  vexbase::CopyToField(vexbase::FieldText(param->achName, sizeof(param->achName)), m_loginResult.achBusiness,
                        sizeof(m_loginResult.achBusiness));
-  vexbase::CopyToField(FieldText(param->achToken, sizeof(param->achToken)), m_loginResult.achToken,
+  vexbase::CopyToField(vexbase::FieldText(param->achToken, sizeof(param->achToken)), m_loginResult.achToken,
                        sizeof(m_loginResult.achToken));
-  vexbase::CopyToField(FieldText(param->achFrom, sizeof(param->achFrom)), m_loginResult.achDomain,
+  vexbase::CopyToField(vexbase::FieldText(param->achFrom, sizeof(param->achFrom)), m_loginResult.achDomain,
                        sizeof(m_loginResult.achDomain));
   m_loginResult.nWeakPswFlag = param->nStoreId;
   LOGIN_LOG(Info, "[LoginKefu] sdk login token");
   m_loginParam = SdkLoginParam{};
-  vexbase::CopyToField(FieldText(param->achFrom, sizeof(param->achFrom)), m_loginParam.achUser,
+  vexbase::CopyToField(vexbase::FieldText(param->achFrom, sizeof(param->achFrom)), m_loginParam.achUser,
                        sizeof(m_loginParam.achUser));
   m_rights.clear();
   m_isLogin = 0;
@@ -338,7 +334,7 @@ bool CLogin::LoadUserConfig() { return m_userConfig.Load(GetConfigIniPath()); }
 
 void CLogin::ApplySignedInAccount() {
   CHubletUserInfo::GetInstance()->SaveUser(m_loginParam);
-  const std::string account = FieldText(m_loginParam.achUser, sizeof(m_loginParam.achUser));
+  const std::string account = vexbase::FieldText(m_loginParam.achUser, sizeof(m_loginParam.achUser));
   PlayerRecordStore::GetInstance()->SetAccount(account);
   PlayerRecordStore::GetInstance()->SelectPlayerRecords();
   VideoFlipStore::GetInstance()->SetAccount(account);

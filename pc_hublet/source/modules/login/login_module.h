@@ -101,7 +101,6 @@ class CLogin final : public HubletLogin {
   static int NotifyClient(int id, WPARAM wParam, LPARAM lParam);
   static LPARAM AsParam(const void* record) { return reinterpret_cast<LPARAM>(record); }
   static SdkResult* ResultOf(void* data) { return static_cast<SdkResult*>(data); }
-  static std::string FieldText(const char* field, size_t size);
 
   void RegisterEvents();
   void RegisterAccountEvents();

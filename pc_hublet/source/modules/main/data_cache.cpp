@@ -7,7 +7,6 @@
 #include "hub/folders.h"
 #include "modules/main/data_cache_support.h"
 
-using datacache::Text;
 
 namespace {
 
@@ -49,7 +48,7 @@ void CDataCache::Clear() {
 int CDataCache::CheckTymbrQuery(const TymbrQuery* query) {
   if (!query) return 0;
   const TymbrQuery& last = m_lastQuery;
-  const bool covered = Text(query->queryKey) == Text(last.queryKey) && query->kind == last.kind &&
+  const bool covered = vexbase::FieldText(query->queryKey) == vexbase::FieldText(last.queryKey) && query->kind == last.kind &&
                        query->startTime >= last.startTime && query->endTime <= last.endTime;
   // The cached lists answer only while they are recent; an older answer is
   // fetched again.
@@ -61,9 +60,9 @@ int CDataCache::CheckTymbrQuery(const TymbrQuery* query) {
 
 void CDataCache::AddTymbrAudio(const TymbrAudio* audio) {
   if (!audio) return;
-  std::vector<TymbrAudio>& list = m_audios[Text(audio->ownerKey)];
-  const std::string id = Text(audio->audioId);
-  auto same = std::find_if(list.begin(), list.end(), [&](const TymbrAudio& a) { return Text(a.audioId) == id; });
+  std::vector<TymbrAudio>& list = m_audios[vexbase::FieldText(audio->ownerKey)];
+  const std::string id = vexbase::FieldText(audio->audioId);
+  auto same = std::find_if(list.begin(), list.end(), [&](const TymbrAudio& a) { return vexbase::FieldText(a.audioId) == id; });
   if (same != list.end())
     *same = *audio;
   else
@@ -89,7 +88,7 @@ void CDataCache::FindTymbrAudio(const char* owner, const char* id, TymbrAudio* o
   auto found = owner ? m_audios.find(owner) : m_audios.end();
   if (found == m_audios.end() || !id) return;
   for (const TymbrAudio& audio : found->second) {
-    if (Text(audio.audioId) == id) {
+    if (vexbase::FieldText(audio.audioId) == id) {
       *out = audio;
       return;
     }
@@ -124,5 +123,5 @@ bool CDataCache::FindTymbrBind(int owner, const char* text, int value) {
   auto binds = m_binds.find(owner);
   if (binds == m_binds.end()) return false;
   return std::any_of(binds->second.begin(), binds->second.end(),
-                     [&](const TymbrBind& b) { return b.bindValue == value && Text(b.bindText) == text; });
+                     [&](const TymbrBind& b) { return b.bindValue == value && vexbase::FieldText(b.bindText) == text; });
 }

@@ -5,14 +5,13 @@
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
-using datacache::Text;
 using datacache::Upsert;
 
 namespace {
 
 template <class Record>
 bool SameTrade(const Record& a, const Record& b) {
-  return Text(a.tradeId) == Text(b.tradeId) && a.filterType == b.filterType;
+  return vexbase::FieldText(a.tradeId) == vexbase::FieldText(b.tradeId) && a.filterType == b.filterType;
 }
 
 bool SameStore(const CashStoreItem& a, const CashStoreItem& b) { return a.storeId == b.storeId; }

@@ -6,7 +6,6 @@
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
-using datacache::Text;
 using datacache::Upsert;
 
 FaceList* CDataCache::GetFaceList(bool second) {
@@ -28,29 +27,29 @@ void CDataCache::ClearFaces() {
 void CDataCache::SetFaceUserDetail(const FaceUserDetail* detail) {
   if (detail)
     Upsert(m_faceDetails, *detail,
-           [](const FaceUserDetail& a, const FaceUserDetail& b) { return Text(a.faceKey) == Text(b.faceKey); });
+           [](const FaceUserDetail& a, const FaceUserDetail& b) { return vexbase::FieldText(a.faceKey) == vexbase::FieldText(b.faceKey); });
 }
 
 int CDataCache::GetFaceUserDetail(const char* key, FaceUserDetail* out) const {
   if (!key) return -1;
-  return FindFirst(m_faceDetails, out, [key](const FaceUserDetail& d) { return Text(d.faceKey) == key; });
+  return FindFirst(m_faceDetails, out, [key](const FaceUserDetail& d) { return vexbase::FieldText(d.faceKey) == key; });
 }
 
 void CDataCache::SetFaceUserRecord(const FaceUserRecord* record) {
   if (record)
     Upsert(m_faceRecords, *record,
-           [](const FaceUserRecord& a, const FaceUserRecord& b) { return Text(a.faceKey) == Text(b.faceKey); });
+           [](const FaceUserRecord& a, const FaceUserRecord& b) { return vexbase::FieldText(a.faceKey) == vexbase::FieldText(b.faceKey); });
 }
 
 int CDataCache::GetFaceUserRecord(const char* key, FaceUserRecord* out) const {
   if (!key) return -1;
-  return FindFirst(m_faceRecords, out, [key](const FaceUserRecord& r) { return Text(r.faceKey) == key; });
+  return FindFirst(m_faceRecords, out, [key](const FaceUserRecord& r) { return vexbase::FieldText(r.faceKey) == key; });
 }
 
 void CDataCache::AddFaceUserItem(const FaceUserItem* item) {
   if (item)
     Upsert(m_faceItems, *item, [](const FaceUserItem& a, const FaceUserItem& b) {
-      return Text(a.faceKey) == Text(b.faceKey) && a.itemId == b.itemId;
+      return vexbase::FieldText(a.faceKey) == vexbase::FieldText(b.faceKey) && a.itemId == b.itemId;
     });
 }
 
@@ -58,7 +57,7 @@ int CDataCache::GetFaceUserItems(const char* key, std::vector<FaceUserItem>* out
   if (!key || !out) return -1;
   out->clear();
   for (const FaceUserItem& item : m_faceItems)
-    if (Text(item.faceKey) == key) out->push_back(item);
+    if (vexbase::FieldText(item.faceKey) == key) out->push_back(item);
   return 0;
 }
 
@@ -70,12 +69,12 @@ void CDataCache::RemoveFaceUser(const char* key) {
     return;
   }
   auto detail = std::find_if(m_faceDetails.begin(), m_faceDetails.end(),
-                             [key](const FaceUserDetail& d) { return Text(d.faceKey) == key; });
+                             [key](const FaceUserDetail& d) { return vexbase::FieldText(d.faceKey) == key; });
   if (detail != m_faceDetails.end()) m_faceDetails.erase(detail);
   auto record = std::find_if(m_faceRecords.begin(), m_faceRecords.end(),
-                             [key](const FaceUserRecord& r) { return Text(r.faceKey) == key; });
+                             [key](const FaceUserRecord& r) { return vexbase::FieldText(r.faceKey) == key; });
   if (record != m_faceRecords.end()) m_faceRecords.erase(record);
-  std::erase_if(m_faceItems, [key](const FaceUserItem& item) { return Text(item.faceKey) == key; });
+  std::erase_if(m_faceItems, [key](const FaceUserItem& item) { return vexbase::FieldText(item.faceKey) == key; });
 }
 
 void CDataCache::UpdateFaceTag(const FaceUserItem* tag) {
@@ -85,21 +84,21 @@ void CDataCache::UpdateFaceTag(const FaceUserItem* tag) {
 void CDataCache::SetFaceLikeUser(const FaceLikeUser* user) {
   if (user)
     Upsert(m_faceLikes, *user,
-           [](const FaceLikeUser& a, const FaceLikeUser& b) { return Text(a.likeKey) == Text(b.likeKey); });
+           [](const FaceLikeUser& a, const FaceLikeUser& b) { return vexbase::FieldText(a.likeKey) == vexbase::FieldText(b.likeKey); });
 }
 
 int CDataCache::GetFaceLikeUsers(std::vector<FaceLikeUser>* out, const char* ownerKey) const {
   if (!ownerKey || !out) return -1;
   out->clear();
   for (const FaceLikeUser& user : m_faceLikes)
-    if (Text(user.ownerKey) == ownerKey) out->push_back(user);
+    if (vexbase::FieldText(user.ownerKey) == ownerKey) out->push_back(user);
   return 0;
 }
 
 void CDataCache::SetFaceGuide(const FaceGuide* guide) {
   if (guide)
     Upsert(m_faceGuides, *guide,
-           [](const FaceGuide& a, const FaceGuide& b) { return Text(a.guideKey) == Text(b.guideKey); });
+           [](const FaceGuide& a, const FaceGuide& b) { return vexbase::FieldText(a.guideKey) == vexbase::FieldText(b.guideKey); });
 }
 
 int CDataCache::GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const {

@@ -5,7 +5,6 @@
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
-using datacache::Text;
 using datacache::Upsert;
 
 void CDataCache::ClearHeatMaps() {
@@ -38,32 +37,32 @@ void CDataCache::RemoveHotDevices(int storeKey) {
 int CDataCache::GetHotAreas(const char* key, std::vector<HotArea>* out) const {
   if (!key || !out) return 0;
   for (const HotArea& area : m_hotAreas)
-    if (Text(area.deviceKey) == key) out->push_back(area);
+    if (vexbase::FieldText(area.deviceKey) == key) out->push_back(area);
   return 0;
 }
 
 void CDataCache::RemoveHotAreas(const char* key) {
-  if (key) std::erase_if(m_hotAreas, [key](const HotArea& a) { return Text(a.deviceKey) == key; });
+  if (key) std::erase_if(m_hotAreas, [key](const HotArea& a) { return vexbase::FieldText(a.deviceKey) == key; });
 }
 
 int CDataCache::GetHotPic(const char* key, HotPicture* out) const {
-  if (key && out) FindFirst(m_hotPictures, out, [key](const HotPicture& p) { return Text(p.deviceKey) == key; });
+  if (key && out) FindFirst(m_hotPictures, out, [key](const HotPicture& p) { return vexbase::FieldText(p.deviceKey) == key; });
   return 0;
 }
 
 void CDataCache::RemoveHotPic(const char* key) {
-  if (key) std::erase_if(m_hotPictures, [key](const HotPicture& p) { return Text(p.deviceKey) == key; });
+  if (key) std::erase_if(m_hotPictures, [key](const HotPicture& p) { return vexbase::FieldText(p.deviceKey) == key; });
 }
 
 int CDataCache::GetHotKeliu(const char* key, int kind, HotPeopleCount* out) const {
   if (key && out)
     FindFirst(m_hotCounts, out,
-              [&](const HotPeopleCount& c) { return Text(c.deviceKey) == key && c.countKind == kind; });
+              [&](const HotPeopleCount& c) { return vexbase::FieldText(c.deviceKey) == key && c.countKind == kind; });
   return 0;
 }
 
 void CDataCache::RemoveHotKeliu(const char* key) {
-  if (key) std::erase_if(m_hotCounts, [key](const HotPeopleCount& c) { return Text(c.deviceKey) == key; });
+  if (key) std::erase_if(m_hotCounts, [key](const HotPeopleCount& c) { return vexbase::FieldText(c.deviceKey) == key; });
 }
 
 int CDataCache::FindMuliHotStore(int storeId) const {

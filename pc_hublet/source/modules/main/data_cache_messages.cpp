@@ -5,7 +5,6 @@
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
-using datacache::Text;
 using datacache::Upsert;
 
 namespace {

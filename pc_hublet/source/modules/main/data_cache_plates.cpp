@@ -6,12 +6,11 @@
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
-using datacache::Text;
 using datacache::Upsert;
 
 namespace {
 
-bool SamePlate(const CheliuRecord& a, const CheliuRecord& b) { return Text(a.plateKey) == Text(b.plateKey); }
+bool SamePlate(const CheliuRecord& a, const CheliuRecord& b) { return vexbase::FieldText(a.plateKey) == vexbase::FieldText(b.plateKey); }
 
 }  // namespace
 
@@ -66,7 +65,7 @@ void CDataCache::ResolveCheliuTag(CheliuTag* item) {
     break;
   }
   Upsert(m_cheliuTags, *item, [](const CheliuTag& a, const CheliuTag& b) {
-    return Text(a.plateKey) == Text(b.plateKey) && a.tagId == b.tagId;
+    return vexbase::FieldText(a.plateKey) == vexbase::FieldText(b.plateKey) && a.tagId == b.tagId;
   });
 }
 
@@ -74,14 +73,14 @@ int CDataCache::GetCheliuTags(const char* plateKey, std::vector<CheliuTag>* out)
   if (!plateKey || !out) return -1;
   out->clear();
   for (const CheliuTag& tag : m_cheliuTags)
-    if (Text(tag.plateKey) == plateKey) out->push_back(tag);
+    if (vexbase::FieldText(tag.plateKey) == plateKey) out->push_back(tag);
   return 0;
 }
 
 void CDataCache::SetCheliuDevice(const CheliuDevice* device) {
   if (device)
     Upsert(m_cheliuDevices, *device,
-           [](const CheliuDevice& a, const CheliuDevice& b) { return Text(a.deviceKey) == Text(b.deviceKey); });
+           [](const CheliuDevice& a, const CheliuDevice& b) { return vexbase::FieldText(a.deviceKey) == vexbase::FieldText(b.deviceKey); });
 }
 
 std::string* CDataCache::BuildCheliuDeviceList(std::string* out) const {
@@ -97,7 +96,7 @@ std::string* CDataCache::BuildCheliuDeviceList(std::string* out) const {
 void CDataCache::SetCheliuParking(const CheliuParking* parking) {
   if (parking)
     Upsert(m_cheliuParkings, *parking, [](const CheliuParking& a, const CheliuParking& b) {
-      return Text(a.deviceKey) == Text(b.deviceKey) && a.parkingNo == b.parkingNo;
+      return vexbase::FieldText(a.deviceKey) == vexbase::FieldText(b.deviceKey) && a.parkingNo == b.parkingNo;
     });
 }
 
@@ -105,6 +104,6 @@ int CDataCache::GetCheliuParkings(std::vector<CheliuParking>* out, const char* d
   if (!out) return 0;
   out->clear();
   for (const CheliuParking& parking : m_cheliuParkings)
-    if (!deviceKey || Text(parking.deviceKey) == deviceKey) out->push_back(parking);
+    if (!deviceKey || vexbase::FieldText(parking.deviceKey) == deviceKey) out->push_back(parking);
   return static_cast<int>(out->size());
 }

@@ -9,11 +9,6 @@
 
 namespace datacache {
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, vexbase::FieldLength(field, N));
-}
-
 // The first record that `same` matches is overwritten; otherwise the
 // record is appended.
 template <class Record, class Same>

@@ -25,6 +25,14 @@ VEXBASE_API void CopyToField(std::u16string_view text, char16_t* field, size_t c
 VEXBASE_API size_t FieldLength(const char* field, size_t capacity);
 VEXBASE_API size_t FieldLength(const char16_t* field, size_t capacity);
 
+// The text of a fixed field: up to its terminator, or the whole field when
+// it has none.
+VEXBASE_API std::string FieldText(const char* field, size_t capacity);
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return FieldText(field, N);
+}
+
 // ASCII-only case folding, used wherever names are matched case-insensitively.
 VEXBASE_API bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 VEXBASE_API std::string ToLowerAscii(std::string_view text);
