@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "vexor/audio/audio_output.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -15,12 +15,6 @@ constexpr uint32_t kPeriodBytes = 2000;
 
 class NullOutputTest : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override {
-    output_.reset();
-    vexbase::SetClock(nullptr);
-  }
-
   std::vector<uint8_t> Pattern() {
     std::vector<uint8_t> bytes(2 * kPeriodBytes);
     std::iota(bytes.begin(), bytes.end(), uint8_t{1});
@@ -33,7 +27,7 @@ class NullOutputTest : public ::testing::Test {
     return taken;
   }
 
-  vexbase::ManualClock clock_;
+  vextest::ScopedManualClock clock_;
   std::shared_ptr<vexaudio::NullSinkTap> tap_ = std::make_shared<vexaudio::NullSinkTap>();
   std::unique_ptr<vexaudio::AudioOutput> output_ = vexaudio::CreateNullOutput(tap_);
 };
@@ -44,9 +38,9 @@ TEST_F(NullOutputTest, ConsumesTheLoopingBufferAtTheFormatsRate) {
   ASSERT_TRUE(output_->WriteAt(0, pattern.data(), static_cast<uint32_t>(pattern.size())));
   ASSERT_TRUE(output_->Play());
 
-  clock_.AdvanceMs(100);
+  clock_->AdvanceMs(100);
   EXPECT_EQ(output_->PlayedBytes(), 1600u);
-  clock_.AdvanceMs(200);
+  clock_->AdvanceMs(200);
   EXPECT_EQ(output_->PlayedBytes(), 4800u);
 
   std::vector<uint8_t> expected = pattern;
@@ -57,10 +51,10 @@ TEST_F(NullOutputTest, ConsumesTheLoopingBufferAtTheFormatsRate) {
 TEST_F(NullOutputTest, WhatPlaysBeforeAWriteIsTheOldContent) {
   ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
   ASSERT_TRUE(output_->Play());
-  clock_.AdvanceMs(125);
+  clock_->AdvanceMs(125);
   const std::vector<uint8_t> ones(kPeriodBytes, 1);
   ASSERT_TRUE(output_->WriteAt(0, ones.data(), kPeriodBytes));
-  clock_.AdvanceMs(250);
+  clock_->AdvanceMs(250);
   EXPECT_EQ(output_->PlayedBytes(), 3u * kPeriodBytes);
 
   std::vector<uint8_t> expected(2 * kPeriodBytes, 0);
@@ -79,7 +73,7 @@ TEST_F(NullOutputTest, NotificationsFollowThePeriodStarts) {
   // one waiting per period, no more.
   const Step steps[] = {{0, 1}, {124, 0}, {1, 1}, {125, 1}, {1000, 2}, {125, 1}};
   for (const Step& step : steps) {
-    clock_.AdvanceMs(step.advanceMs);
+    clock_->AdvanceMs(step.advanceMs);
     EXPECT_EQ(TakeAll(), step.notifications) << "after " << step.advanceMs << " ms";
   }
   EXPECT_EQ(tap_->Notifications(), 6u);
@@ -90,11 +84,11 @@ TEST_F(NullOutputTest, DelayFaultMakesNotificationsLate) {
   ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
   ASSERT_TRUE(output_->Play());
   EXPECT_EQ(TakeAll(), 0);
-  clock_.AdvanceMs(50);
+  clock_->AdvanceMs(50);
   EXPECT_EQ(TakeAll(), 1);
-  clock_.AdvanceMs(124);
+  clock_->AdvanceMs(124);
   EXPECT_EQ(TakeAll(), 0);
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   EXPECT_EQ(TakeAll(), 1);
   EXPECT_EQ(output_->PlayedBytes(), 175u * 16u);
 }
@@ -105,7 +99,7 @@ TEST_F(NullOutputTest, WaitTimesOutOnTheProcessClock) {
   ASSERT_EQ(TakeAll(), 1);
   auto waiter = std::async(std::launch::async, [this] { return output_->WaitForPeriod(50); });
   ASSERT_EQ(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
-  clock_.AdvanceMs(60);
+  clock_->AdvanceMs(60);
   EXPECT_FALSE(waiter.get());
 }
 

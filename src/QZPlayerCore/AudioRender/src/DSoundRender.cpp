@@ -96,14 +96,13 @@ int32_t DSoundRender::SetWindow(HWND window) {
 int32_t DSoundRender::Play() {
   if (!IsOpen()) return kAudioRenderClosed;
   if (!Feeding()) {
-    {
-      // A fresh play starts at offset 0: the first fill goes to the second half.
-      VEX_Common_Player::vex_AutoMutex guard(&queueLock_);
-      writeCursor_ = halfBytes_;
-    }
     feeding_ = 1;
     feeder_.start(0, "DSoundAudioRunner");
   }
+  // Playing starts at offset 0, so the first fill goes to the second half;
+  // under the queue lock, no fill step is half done meanwhile.
+  VEX_Common_Player::vex_AutoMutex guard(&queueLock_);
+  writeCursor_ = halfBytes_;
   output_->Play();
   return 0;
 }

@@ -25,7 +25,7 @@ class AudioRenderFeedTest : public AudioRenderFixture {
   // One half of play: the feeder refills the half that has just played.
   bool PlayHalf() {
     const uint32_t before = tap_->Writes();
-    clock_.AdvanceMs(125);
+    clock_->AdvanceMs(125);
     return HalvesWritten(before + 1);
   }
 
@@ -93,7 +93,7 @@ TEST_F(AudioRenderFeedTest, StopJoinsTheFeederAndPlayStartsAgainAtTheSecondHalf)
   StartPlaying();
   ASSERT_TRUE(PlayHalf());
   ASSERT_EQ(render_->Stop(), 0);
-  clock_.AdvanceMs(1000);
+  clock_->AdvanceMs(1000);
   EXPECT_EQ(render_->Stop(), 0);
   EXPECT_EQ(tap_->Writes(), 2u);
 
@@ -111,7 +111,7 @@ TEST_F(AudioRenderFeedTest, StopJoinsTheFeederAndPlayStartsAgainAtTheSecondHalf)
 TEST_F(AudioRenderFeedTest, CloseWhilePlayingEndsTheFeederBeforeTheQueueGoes) {
   StartPlaying();
   ASSERT_EQ(render_->Close(), 0);
-  clock_.AdvanceMs(1000);
+  clock_->AdvanceMs(1000);
   EXPECT_EQ(render_->Write("ab", 2), kAudioRenderClosed);
   EXPECT_EQ(tap_->Writes(), 1u);
   EXPECT_EQ(tap_->Consumed().size(), 0u);
@@ -122,13 +122,13 @@ TEST_F(AudioRenderFeedTest, ALateDeviceNotificationOnlyDelaysTheRefill) {
   OpenWithWindow();
   ASSERT_EQ(render_->Play(), 0);
   ASSERT_EQ(WriteBytes(0x11, kHalfBytes), 0);
-  clock_.AdvanceMs(99);
+  clock_->AdvanceMs(99);
   EXPECT_EQ(tap_->Writes(), 0u);
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   ASSERT_TRUE(HalvesWritten(1));  // the start's notification, 100 ms late: half 1 <- 0x11
-  clock_.AdvanceMs(125);
+  clock_->AdvanceMs(125);
   ASSERT_TRUE(HalvesWritten(2));
-  clock_.AdvanceMs(125);
+  clock_->AdvanceMs(125);
   ASSERT_TRUE(HalvesWritten(3));
   std::vector<uint8_t> expected;
   Append(&expected, 0, kHalfBytes);

@@ -7,7 +7,7 @@
 
 #include "audiorender/IAudioRender.h"
 #include "vexor/audio/audio_output.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 class AudioRenderFixture : public ::testing::Test {
@@ -17,14 +17,12 @@ class AudioRenderFixture : public ::testing::Test {
   static constexpr uint32_t kHalfBytes = 2000;
 
   void SetUp() override {
-    vexbase::SetClock(&clock_);
     vexaudio::SetAudioOutputFactory([tap = tap_] { return vexaudio::CreateNullOutput(tap); });
     ASSERT_TRUE(CreateAudioRender(&render_));
   }
   void TearDown() override {
     DestroyAudioRender(&render_);
     vexaudio::SetAudioOutputFactory(nullptr);
-    vexbase::SetClock(nullptr);
   }
 
   static HWND Window() { return reinterpret_cast<HWND>(uintptr_t{0x10001}); }
@@ -34,7 +32,7 @@ class AudioRenderFixture : public ::testing::Test {
     ASSERT_EQ(render_->SetFormat(&kFormat), 0);
   }
 
-  vexbase::ManualClock clock_;
+  vextest::ScopedManualClock clock_;
   std::shared_ptr<vexaudio::NullSinkTap> tap_ = std::make_shared<vexaudio::NullSinkTap>();
   IAudioRender* render_ = nullptr;
 };

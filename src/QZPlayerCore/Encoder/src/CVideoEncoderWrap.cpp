@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -53,11 +54,13 @@ CVideoEncoderWrap::~CVideoEncoderWrap() {
 bool CVideoEncoderWrap::InitEncoder(AVCodecContext* settings, int32_t) {
   if (encoder_) return opened_;
   if (CreateVideoEncoder(&encoder_, settings, 0)) {
+    // The height first: a thread that finds it 0 with nothing in flight
+    // takes that for the end of the recording.
+    pictureHeight_ = settings->height;
     opened_ = true;
     running_ = true;
     start(0, "CVideoEncoderWrap");
   }
-  if (opened_ && settings) pictureHeight_ = settings->height;
   return opened_;
 }
 
@@ -69,10 +72,18 @@ void CVideoEncoderWrap::addVideoBuffer(const EncoderPicture* picture) {
   for (int i = 0; i < 3; ++i) {
     if (!picture->planes[i] || picture->lineSizes[i] <= 0) return;
   }
-  std::unique_ptr<PictureBuffer> buffer = TakeFree();
-  for (int i = 0; i < 3; ++i) {
+  std::unique_ptr<PictureBuffer> buffer;
+  try {
+    buffer = TakeFree();
     // Recycled planes grow only; steady recording allocates nothing.
-    if (buffer->planes[i].size() < sizes[i]) buffer->planes[i].resize(sizes[i]);
+    for (int i = 0; i < 3; ++i) {
+      if (buffer->planes[i].size() < sizes[i]) buffer->planes[i].resize(sizes[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    VEX_WARNING("no memory for a %d-row picture: dropped", height);
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
     std::memcpy(buffer->planes[i].data(), picture->planes[i], sizes[i]);
     buffer->lineSizes[i] = picture->lineSizes[i];
   }

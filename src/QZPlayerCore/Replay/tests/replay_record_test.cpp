@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "replay_samples.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -49,17 +49,15 @@ TEST(ReplayRecordTest, AudioRecordTheMinuteByMediaTime) {
 }
 
 TEST(ReplayRecordTest, AudioStampedAllZeroLeavesByArrivalTime) {
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   CMediaOneMinPlay buffer;
   // 100 s of 20 ms frames, every one stamped 0.
   for (int i = 0; i < 5000; ++i) {
     AddSample(&buffer, QZ_TRACK_AUDIO, 0);
-    clock.AdvanceMs(20);
+    clock->AdvanceMs(20);
   }
   // The minute before the last arrival (3001 frames), and the last one.
   EXPECT_EQ(Recorded(&buffer, QZ_TRACK_AUDIO).size(), 3002u);
-  vexbase::SetClock(nullptr);
 }
 
 TEST(ReplayRecordTest, KeepsItsOwnCopyOfTimestampFlagsAndPayloadOnly) {
