@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <memory>
 #include <random>
 
 #include "corekit/base64.h"
@@ -14,6 +13,7 @@
 #include "core/text_helpers.h"
 #include "vexor/base/clock.h"
 #include "requests/web_request.h"
+#include "requests/answer_reader.h"
 
 namespace {
 
@@ -149,13 +149,7 @@ std::string CloudStorageOption::BuildUrl() const {
 int CloudStorageOption::ParseListResponse(const std::string& answer) {
   items_.clear();
   Json::Value root;
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) || !root.isObject()) return -1;
-  } catch (const Json::Exception&) {
-    return -1;
-  }
+  if (!ParseJsonObject(answer, root)) return -1;
   const int code = TextNumber(root["code"]);
   if (code != 0) return code;
   const Json::Value& data = root["data"];

@@ -45,20 +45,10 @@ SdkFaceDeviceInfo CopyRequest(const void* block) {
   return info;
 }
 
-bool ParseObject(const std::string& answer, Json::Value& root) {
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) && root.isObject();
-  } catch (const Json::Exception&) {
-    return false;
-  }
-}
-
 // "msg" (or another message key) and the mapped code; false for an answer
 // that is no JSON object (code 2, no line).
 bool ReadQuiet(const std::string& answer, SdkResult& result, Json::Value& root, const char* messageKey = "msg") {
-  if (!ParseObject(answer, root)) {
+  if (!ParseJsonObject(answer, root)) {
     result.nCode = kSdkCodeUnparsableAnswer;
     return false;
   }
@@ -77,7 +67,7 @@ void LookUpGroup(SdkFaceDeviceInfo& info) {
   call.failureLine = SendFailureLine::None;
   std::string answer;
   Json::Value root;
-  if (!SendRequest(call, answer) || !ParseObject(answer, root) || !ServiceCodeIsZero(root)) return;
+  if (!SendRequest(call, answer) || !ParseJsonObject(answer, root) || !ServiceCodeIsZero(root)) return;
   const Json::Value& list = Member(Member(root, "data"), "list");
   if (!list.isArray()) return;
   for (const Json::Value& device : list) {

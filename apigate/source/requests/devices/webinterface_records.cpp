@@ -56,15 +56,7 @@ std::string Token() {
 // The node answer carries its text under "message".
 void ReadNodeAnswer(const char* tag, const std::string& answer, SdkResult& result, SdkRecordNodeInfo& node) {
   Json::Value root;
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) || !root.isObject()) {
-      WEB_LOG_ERROR("%s Parse Failed!", tag);
-      result.nCode = kSdkCodeUnparsableAnswer;
-      return;
-    }
-  } catch (const Json::Exception&) {
+  if (!ParseJsonObject(answer, root)) {
     WEB_LOG_ERROR("%s Parse Failed!", tag);
     result.nCode = kSdkCodeUnparsableAnswer;
     return;
@@ -107,10 +99,7 @@ int ParsePosCloudDownloadResponse(unsigned char* record, const std::string& answ
   char infoText[256] = {};
   CopyJsonText(info, infoText);
   Json::Value details;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  const size_t length = std::strlen(infoText);
-  if (!reader->parse(infoText, infoText + length, &details, nullptr) || !details.isObject()) return 0;
+  if (!ParseJsonObject(infoText, details)) return 0;
   if (!details["filesize"].isNull()) SetInt32(record, kSessionFileSize, TextNumber(details["filesize"]));
   if (!details["prev_timestamp"].isNull()) {
     SetInt32(record, kSessionPrev, static_cast<int32_t>(JsonUnsigned(details["prev_timestamp"])));

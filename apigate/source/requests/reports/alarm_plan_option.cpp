@@ -3,19 +3,12 @@
 #include <json/json.h>
 
 #include <cstring>
-#include <memory>
 
 #include "requests/web_request.h"
 #include "vexor/base/text.h"
+#include "requests/answer_reader.h"
 
 namespace {
-
-bool ParseObject(const std::string& answer, Json::Value* root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(answer.data(), answer.data() + answer.size(), root, &errors) && root->isObject();
-}
 
 SdkAlarmInfoItem ReadItem(const Json::Value& item, int index, int32_t num, const std::string& md5) {
   SdkAlarmInfoItem message{};
@@ -63,7 +56,7 @@ void AlarmPlanOption::BuildModifyAlarmUrl(std::string* out, const std::string& i
 int AlarmPlanOption::ParseQueryAlarmResponse(const std::string& answer) {
   try {
     Json::Value root;
-    if (!ParseObject(answer, &root)) return -1;
+    if (!ParseJsonObject(answer, root)) return -1;
     const int code = TextNumber(Member(root, "code"));
     char md5[33] = {};
     CopyJsonText(Member(root, "data_md5"), md5);
@@ -88,7 +81,7 @@ int AlarmPlanOption::ParseQueryAlarmResponse(const std::string& answer) {
 int AlarmPlanOption::ParseModifyAlarmResponse(const std::string& answer, std::string* msg) {
   try {
     Json::Value root;
-    if (!ParseObject(answer, &root)) return -1;
+    if (!ParseJsonObject(answer, root)) return -1;
     const int code = TextNumber(Member(root, "code"));
     if (code != 0 && msg != nullptr) {
       char text[128] = {};

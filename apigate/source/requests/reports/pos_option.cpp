@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include <cstring>
-#include <memory>
 
 #include "requests/web_request.h"
+#include "requests/answer_reader.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ TradeQuery ReadTradeQuery(const void* query) {
   trade.endTime = TextAt(bytes, 232, 64);
   trade.deviceIds = TextAt(bytes, 296, kTradeListRequestBytes - 296);
   return trade;
-}
-
-bool ParseObject(const std::string& answer, Json::Value* root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(answer.data(), answer.data() + answer.size(), root, &errors) && root->isObject();
 }
 
 }  // namespace
@@ -123,7 +116,7 @@ void PosOption::BuildTradePageUrl(const void* query, std::string* url, std::stri
 int PosOption::ParsePosMachineResponse(const std::string& answer) {
   try {
     Json::Value root;
-    if (!ParseObject(answer, &root)) return -1;
+    if (!ParseJsonObject(answer, root)) return -1;
     const int code = TextNumber(Member(root, "code"));
     if (code != 0) return code;
     const Json::Value& list = Member(Member(root, "data"), "devices");
@@ -150,7 +143,7 @@ int PosOption::ParsePosMachineResponse(const std::string& answer) {
 int PosOption::ParseResultCode(const std::string& answer) {
   try {
     Json::Value root;
-    if (!ParseObject(answer, &root)) return -1;
+    if (!ParseJsonObject(answer, root)) return -1;
     return TextNumber(Member(root, "code"));
   } catch (...) {
     return -1;
@@ -160,7 +153,7 @@ int PosOption::ParseResultCode(const std::string& answer) {
 int PosOption::ParsePosCameraBindResponse(const std::string& answer) {
   try {
     Json::Value root;
-    if (!ParseObject(answer, &root)) return -1;
+    if (!ParseJsonObject(answer, root)) return -1;
     const int code = TextNumber(Member(root, "code"));
     const Json::Value& data = Member(root, "data");
     if (code != 0 || !data.isArray() || data.empty()) return code;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <mutex>
 
 #include "core/main_manager.h"
@@ -13,6 +12,7 @@
 #include "core/web_log.h"
 #include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
+#include "requests/answer_reader.h"
 
 namespace {
 
@@ -89,17 +89,6 @@ std::string ReportObject(const SdkActReportItem& report) {
   return object.Object();
 }
 
-bool ParseObject(const std::string& answer, Json::Value* root) {
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(answer.data(), answer.data() + answer.size(), root, &errors) && root->isObject();
-  } catch (...) {
-    return false;
-  }
-}
-
 std::string MessageText(const Json::Value& root) {
   char message[130] = {};
   CopyJsonText(Member(root, "msg"), message);
@@ -170,7 +159,7 @@ void OnReportAct(CWebInterface&, void*, void*) {
     return;
   }
   Json::Value root;
-  if (!ParseObject(answer, &root)) {
+  if (!ParseJsonObject(answer, root)) {
     WEB_LOG_ERROR("[ParseReportActResponse] Parse Failed!");
     return;
   }
@@ -187,7 +176,7 @@ void OnReportAct_Quellin(CWebInterface&, void* param1, void*) {
   std::string answer;
   if (!PostReport("[OnReportAct_Quellin]", url.Text(), BuildReportActQuellinBody(report), answer)) return;
   Json::Value root;
-  if (!ParseObject(answer, &root)) {
+  if (!ParseJsonObject(answer, root)) {
     WEB_LOG_ERROR("[ParseReportAct_Quellin_Response] Parse Failed!");
     return;
   }

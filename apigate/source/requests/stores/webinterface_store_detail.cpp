@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,15 +67,7 @@ bool LookUpDistrict(const std::string& prov, const std::string& city, const std:
   std::string answer;
   if (!SendRequest(call, answer)) return false;
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  try {
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(answer.data(), answer.data() + answer.size(), &root, &errors) || !root.isObject()) return false;
-    if (!root["code"].isInt() || root["code"].asInt() != 0) return false;
-  } catch (const Json::Exception&) {
-    return false;
-  }
+  if (!ParseJsonObject(answer, root) || !root["code"].isInt() || root["code"].asInt() != 0) return false;
   const Json::Value& data = Member(root, "data");
   const Json::Value& cities = Member(data, "districts");
   if (!cities.isArray()) return false;

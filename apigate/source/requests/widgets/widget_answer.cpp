@@ -1,31 +1,15 @@
 #include "requests/widgets/widget_answer.h"
 
-#include <memory>
-
+#include "requests/answer_reader.h"
 #include "vexor/base/text.h"
 #include "requests/web_interface.h"
 #include "core/web_log.h"
 #include "requests/web_request.h"
 
 bool ParseWidgetAnswer(const char* parserTag, const std::string& answer, Json::Value& root) {
-  root = Json::Value();
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  bool parsed = false;
-  try {
-    parsed = reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) && root.isObject();
-    if (parsed) {
-      const Json::Value& code = Member(root, "code");
-      parsed = code.isIntegral() || code.isString();
-    }
-  } catch (const Json::Exception&) {
-    parsed = false;
-  }
-  if (!parsed) {
-    root = Json::Value();
-    WEB_LOG_ERROR("%s Parse Failed!", parserTag);
-  }
-  return parsed;
+  AnswerRules rules;
+  rules.code = AnswerCode::IntegralOrText;
+  return ReadEnvelope(rules, parserTag, answer, nullptr, root).parsed;
 }
 
 int32_t AnswerServiceCode(const Json::Value& root) { return CWebInterface::JsonToInt(Member(root, "code")); }

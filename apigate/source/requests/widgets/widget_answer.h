@@ -2,7 +2,8 @@
 // How the permission and widget parsers read an answer: the JSON object,
 // its service "code" and its "msg". Unlike ReadAnswer the parsers write
 // their own error lines (with the number of records they collected) and
-// some report the service's code unmapped, so these steps stay separate.
+// some report the service's code unmapped, so they read the envelope
+// without a result and take code and message themselves.
 #include <json/json.h>
 
 #include <cstdint>
