@@ -22,6 +22,7 @@
 #include "downloads/download_list.h"
 #include "core/main_manager.h"
 #include "test_host.h"
+#include "transport/http_transport.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/testsupport/scoped_clock.h"
@@ -244,7 +245,10 @@ class ApigateReportDownloadTransfer : public ::testing::Test {
     Sdk_SetNotify(&RecordingHost::Callback);
     ASSERT_EQ(Sdk_SetUserDirPath(Folder(dir_).c_str()), 0);
   }
-  void TearDown() override { Sdk_Free(); }
+  void TearDown() override {
+    Sdk_Free();
+    ResetTransportSettings();
+  }
 
   SdkDownloadUrlRecord Stored(const std::string& key) {
     SdkDownloadUrlRecord record = Task(key, "", "");
@@ -344,6 +348,18 @@ TEST_F(ApigateReportDownloadTransfer, ErrorPageFailsTheTaskAndDeletesTheFile) {
   SdkDownloadUrlRecord probe = Task("missing", "", "");
   EXPECT_EQ(Sdk_Have_DownFile(&probe), 0);
   EXPECT_EQ(host_.Notices().back().msgId, SDKMSG_DOWNFILE_REMOVED);
+}
+
+TEST_F(ApigateReportDownloadTransfer, ABodyPastTheDownloadBoundFailsTheTaskAndDeletesTheFile) {
+  TransportLimits limits;
+  limits.maxDownloadBytes = 1500;
+  SetTransportLimits(limits);
+  ChunkServer server(std::string(2000, 'l'), 500);
+  SdkDownloadUrlRecord large = Task("large", Folder(dir_), "large.bin", server.Url("/file"));
+  ASSERT_EQ(Sdk_Update_DownFile(&large, kDownloadActionAdd), 0);
+  ASSERT_TRUE(WaitForState("large", kDownloadFailed));
+  EXPECT_FALSE(std::filesystem::exists(In(dir_, "large.bin")));
+  EXPECT_LE(Stored("large").llDownloaded, 1500);
 }
 
 TEST_F(ApigateReportDownloadTransfer, HostMayReadTheListFromInsideANotice) {

@@ -5,8 +5,10 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "apigate/apigate.h"
 #include "cloudsim/simulator.h"
@@ -212,6 +214,70 @@ TEST_F(ApigateTransport, SpreadsheetNameFromTheNetworkStaysInsideTheFolder) {
   EXPECT_EQ(path.rfind(folder_.path(), 0), 0u);
   EXPECT_EQ(path.find('/', folder_.path().size()), std::string::npos) << path;
   EXPECT_EQ(vextest::ReadFile(path), "x");
+}
+
+// Answers one byte past the bound, held in memory or written to a file
+// (answers also when the wire carries them compressed, as the bound counts
+// what the answer unpacks to): every operation fails with the write error
+// and keeps nothing; exactly the bound still passes.
+TEST_F(ApigateTransport, AnswersAndDownloadsEndAtTheirBounds) {
+  constexpr size_t kBound = 4096;
+  TransportLimits limits;
+  limits.maxAnswerBytes = kBound;
+  limits.maxDownloadBytes = kBound;
+  SetTransportLimits(limits);
+  AddText("/fits", std::string(kBound, 'f'));
+  AddText("/past", std::string(kBound + 1, 'p'));
+  AddText("/packed", std::string(64 * kBound, 'z'));
+  sim_.InjectFault(RouteKey{kService, "", "/packed"}, Fault::Gzip());
+  const std::string file = folder_.File("bounded.bin");
+  struct Operation {
+    const char* name;
+    bool unpacks;
+    std::function<int(const std::string& url, size_t* kept)> run;
+  };
+  const Operation operations[] = {
+      {"get", true, [](const std::string& url, size_t* kept) {
+         std::string answer = "stale";
+         const int result = HttpGet(url, answer, true);
+         *kept = answer.size();
+         return result;
+       }},
+      {"post", true, [](const std::string& url, size_t* kept) {
+         std::string answer = "stale";
+         const int result = HttpPost(url, "a=1", answer, true);
+         *kept = answer.size();
+         return result;
+       }},
+      {"download", false, [&](const std::string& url, size_t* kept) {
+         const int result = HttpDownloadToFile(url, file);
+         *kept = Exists(file) ? vextest::ReadFile(file).size() : 0;
+         std::remove(file.c_str());
+         return result;
+       }},
+      {"download without a total limit", false, [&](const std::string& url, size_t* kept) {
+         const int result = HttpDownloadToFileTimeout(url, file, 0);
+         *kept = Exists(file) ? vextest::ReadFile(file).size() : 0;
+         std::remove(file.c_str());
+         return result;
+       }},
+  };
+  for (const Operation& operation : operations) {
+    size_t kept = 0;
+    EXPECT_EQ(operation.run(Url("/fits"), &kept), 0) << operation.name;
+    EXPECT_EQ(kept, kBound) << operation.name;
+    for (const char* path : {"/past", "/packed"}) {
+      if (!operation.unpacks && std::string(path) == "/packed") continue;
+      EXPECT_EQ(operation.run(Url(path), &kept), CURLE_WRITE_ERROR) << operation.name << " " << path;
+      EXPECT_EQ(kept, 0u) << operation.name << " " << path;
+    }
+  }
+  RawResponder responder(SpreadsheetAnswer(
+      "Content-Type: application/vnd.ms-excel\r\nContent-Disposition: attachment; filename=big.xls\r\n",
+      std::string(kBound + 1, 'c')));
+  std::string folder = folder_.path();
+  EXPECT_EQ(HttpDownloadDynamicFile(responder.Url("/export"), folder), CURLE_WRITE_ERROR);
+  EXPECT_FALSE(Exists(folder_.File("big.xls")));
 }
 
 TEST_F(ApigateTransport, SpreadsheetErrorPageIsRefused) {

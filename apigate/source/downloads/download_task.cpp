@@ -68,6 +68,8 @@ int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
   record_ = *record;
   record_.achUrl[sizeof(record_.achUrl) - 1] = '\0';
   bytesSinceReport_ = 0;
+  written_ = 0;
+  downloadLimit_ = GetTransportLimits().maxDownloadBytes;
   if (OpenFile() != 0) return kFileNotWritable;
   SetDownloadOptions(handle.get(), record_.achUrl);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &DownloadTask::WriteCallback);
@@ -84,8 +86,14 @@ int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
 size_t DownloadTask::OnData(const char* data, size_t size, size_t count) {
   if (file_ == nullptr) return 0;
   if (!list_.IsRunning(KeyOf(record_))) return 0;
+  if (static_cast<int64_t>(size * count) > downloadLimit_ - written_) {
+    WEB_LOG_ERROR("[DownloadTask] task %s passed %lld bytes: refused", KeyOf(record_).c_str(),
+                  static_cast<long long>(downloadLimit_));
+    return 0;
+  }
   const size_t written = std::fwrite(data, 1, size * count, file_);
   bytesSinceReport_ += static_cast<int64_t>(written);
+  written_ += static_cast<int64_t>(written);
   const int64_t now = NowSeconds();
   if (now > record_.nStartTime) ReportProgress(now);
   return written;

@@ -24,8 +24,9 @@ class DownloadTask {
   int Start(const SdkDownloadUrlRecord* record);
   int OpenFile();
   void CloseFile();
-  // Takes one chunk; 0 (which stops the transfer) when the file is closed
-  // or the task is no longer the one downloading.
+  // Takes one chunk; 0 (which stops the transfer) when the file is closed,
+  // the task is no longer the one downloading, or the file would pass the
+  // download bound (kMaxDownloadBytes, transport/http_transport.h).
   size_t OnData(const char* data, size_t size, size_t count);
   static size_t WriteCallback(char* data, size_t size, size_t count, void* task);
 
@@ -35,6 +36,8 @@ class DownloadTask {
   DownloadList& list_;
   SdkDownloadUrlRecord record_{};
   int64_t bytesSinceReport_ = 0;
+  int64_t written_ = 0;  // this transfer's bytes in the file
+  int64_t downloadLimit_ = 0;
   FILE* file_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/service_settings.h"
+#include "core/web_log.h"
 #include "vexor/base/folders.h"
 #include "vexor/curltls/tls_policy.h"
 
@@ -57,17 +58,52 @@ Easy NewEasy() {
   return handle;
 }
 
+// An answer held in memory up to the answer bound.
+struct AnswerSink {
+  explicit AnswerSink(std::string* text) : text(text), limit(GetTransportLimits().maxAnswerBytes) {}
+  std::string* text;
+  size_t limit;
+  bool exceeded = false;
+};
+
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-  auto* text = static_cast<std::string*>(target);
-  if (text == nullptr || data == nullptr) return static_cast<size_t>(-1);
-  text->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<AnswerSink*>(target);
+  if (sink == nullptr || data == nullptr) return 0;
+  const size_t bytes = size * count;
+  if (bytes > sink->limit - sink->text->size()) {
+    sink->exceeded = true;
+    return 0;
+  }
+  sink->text->append(data, bytes);
+  return bytes;
 }
 
+// A download written to a file up to the download bound.
+struct FileSink {
+  FILE* file = nullptr;
+  int64_t limit = kMaxDownloadBytes;
+  int64_t written = 0;
+  bool exceeded = false;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-  auto* file = static_cast<FILE*>(target);
-  if (file == nullptr) return 0;
-  return std::fwrite(data, size, count, file) * size;
+  auto* sink = static_cast<FileSink*>(target);
+  if (sink == nullptr || sink->file == nullptr) return 0;
+  const int64_t bytes = static_cast<int64_t>(size * count);
+  if (bytes > sink->limit - sink->written) {
+    sink->exceeded = true;
+    return 0;
+  }
+  const size_t stored = std::fwrite(data, 1, size * count, sink->file);
+  sink->written += static_cast<int64_t>(stored);
+  return stored;
+}
+
+// A refused answer keeps nothing of what arrived.
+void DropIfRefused(const AnswerSink& sink) {
+  if (!sink.exceeded) return;
+  WEB_LOG_ERROR("[HttpTransport] answer above %zu bytes refused", sink.limit);
+  sink.text->clear();
 }
 
 // Options every operation shares besides the transport policy: the
@@ -89,7 +125,7 @@ void SetStallLimit(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
-void SetBodyToString(CURL* handle, std::string* body) {
+void SetBodyToString(CURL* handle, AnswerSink* body) {
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, body);
 }
@@ -116,9 +152,12 @@ int PostImpl(const std::string& url, const std::string& body, const std::string*
   // A redirected post stays a post, with its body.
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
-  SetBodyToString(handle.get(), &response);
+  AnswerSink sink(&response);
+  SetBodyToString(handle.get(), &sink);
   SetAcceptCompressed(handle.get(), acceptCompressed);
-  return curl_easy_perform(handle.get());
+  const int result = curl_easy_perform(handle.get());
+  DropIfRefused(sink);
+  return result;
 }
 
 // The download into a file that both file operations share.
@@ -134,12 +173,15 @@ int DownloadToFile(const std::string& url, const std::string& path, bool withTot
     SetStallLimit(handle.get());
   }
   curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
+  FileSink sink{file.get(), GetTransportLimits().maxDownloadBytes};
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, file.get());
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
   const int result = curl_easy_perform(handle.get());
   file.reset();
-  const bool errorPage = result == CURLE_HTTP_RETURNED_ERROR;
-  if (result != CURLE_OK && (errorPage || !keepPartialFile)) std::remove(path.c_str());
+  if (sink.exceeded) WEB_LOG_ERROR("[HttpTransport] download above %lld bytes refused", static_cast<long long>(sink.limit));
+  // Neither an error page nor a body past the bound is a partial download.
+  const bool notTheFile = result == CURLE_HTTP_RETURNED_ERROR || sink.exceeded;
+  if (result != CURLE_OK && (notTheFile || !keepPartialFile)) std::remove(path.c_str());
   return result;
 }
 
@@ -193,9 +235,12 @@ int HttpGet(const std::string& url, std::string& response, bool acceptCompressed
   if (!handle) return kNoHandle;
   SetCommonOptions(handle.get(), url);
   SetTotalLimit(handle.get());
-  SetBodyToString(handle.get(), &response);
+  AnswerSink sink(&response);
+  SetBodyToString(handle.get(), &sink);
   SetAcceptCompressed(handle.get(), acceptCompressed);
-  return curl_easy_perform(handle.get());
+  const int result = curl_easy_perform(handle.get());
+  DropIfRefused(sink);
+  return result;
 }
 
 int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed) {
@@ -223,10 +268,14 @@ int HttpDownloadDynamicFile(const std::string& url, std::string& path) {
   SetCommonOptions(handle.get(), url);
   SetTotalLimit(handle.get());
   curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
-  SetBodyToString(handle.get(), &body);
+  AnswerSink bodySink(&body);
+  AnswerSink headerSink(&headers);
+  SetBodyToString(handle.get(), &bodySink);
   curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, AppendToString);
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &headers);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &headerSink);
   const int result = curl_easy_perform(handle.get());
+  DropIfRefused(bodySink);
+  DropIfRefused(headerSink);
   handle.reset();
   if (result != CURLE_OK) return result;
 

@@ -9,8 +9,18 @@
 // return error pages like good answers (the handlers judge the JSON); the
 // downloads refuse them (HTTP status 400 and above), so an error page never
 // lands in a file as if it were the download.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// What a server may make a transfer hold or write. An answer held in memory
+// (every JSON answer, the exported spreadsheet with its headers) ends at
+// kMaxAnswerBytes; a download written to a file (also a task of the download
+// list) ends at kMaxDownloadBytes, room for hours of exported recording. A
+// transfer that passes its bound fails with the transport library's write
+// error (23), keeps nothing of the answer and leaves no file.
+inline constexpr size_t kMaxAnswerBytes = size_t{32} << 20;
+inline constexpr int64_t kMaxDownloadBytes = int64_t{8} << 30;
 
 struct TransportLimits {
   int32_t connectTimeoutMs = 10'000;
@@ -18,6 +28,8 @@ struct TransportLimits {
   // A transfer that has no total limit still ends when less than one byte a
   // second arrives for this long.
   int32_t stallTimeoutMs = 30'000;
+  size_t maxAnswerBytes = kMaxAnswerBytes;
+  int64_t maxDownloadBytes = kMaxDownloadBytes;
 };
 
 // Tests shorten the limits and point the trust at their own CA; the
