@@ -49,13 +49,16 @@ struct HeaderList {
   }
 };
 
-// Answers of the storage service are small; anything past this is dropped.
+// Answers of the storage service are a small JSON object at most; an answer
+// body past this is no answer of it, and its transfer ends there
+// (kTransferFailed) instead of running on until the time limit.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
 size_t KeepAnswer(char* data, size_t size, size_t count, void* target) {
   auto* text = static_cast<std::string*>(target);
   const size_t bytes = size * count;
-  if (text->size() < kMaxAnswerBytes) text->append(data, std::min(bytes, kMaxAnswerBytes - text->size()));
+  if (bytes > kMaxAnswerBytes - text->size()) return 0;
+  text->append(data, bytes);
   return bytes;
 }
 

@@ -203,6 +203,29 @@ TEST_F(UpyunClientTest, ShortFileFailsBeforeAnythingIsSent) {
   EXPECT_TRUE(sim_->JournalFor(cloudsim::kStorageService, Bucket() + "/short.jpg").empty());
 }
 
+TEST_F(UpyunClientTest, ContentPastTheUploadBoundIsRefusedBeforeItIsRead) {
+  ASSERT_TRUE(StartSimulator(false));
+  HandlePtr handle = Connect();
+  int status = -1;
+  EXPECT_EQ(Upload(handle.get(), Bucket() + "/huge.jpg", "12345", &status, vexupyun::kMaxUploadBytes + 1),
+            vexupyun::kTooLarge);
+  EXPECT_TRUE(sim_->JournalFor(cloudsim::kStorageService, Bucket() + "/huge.jpg").empty());
+}
+
+// A storage answer is a small JSON object; a megabyte of answer body ends
+// the transfer as failed, whatever its status.
+TEST_F(UpyunClientTest, AnAnswerBodyPastItsBoundFailsTheTransfer) {
+  ASSERT_TRUE(StartSimulator(false));
+  HandlePtr handle = Connect();
+  sim_->Script({cloudsim::kStorageService, "PUT", Bucket() + "/answer.jpg"},
+               cloudsim::Answer::Text(200, std::string(1 << 20, 'a')));
+  int status = -1;
+  EXPECT_EQ(Upload(handle.get(), Bucket() + "/answer.jpg", "picture", &status), vexupyun::kTransferFailed);
+  sim_->Script({cloudsim::kStorageService, "PUT", Bucket() + "/small.jpg"},
+               cloudsim::Answer::Text(200, std::string(1000, 'a')));
+  EXPECT_EQ(Upload(handle.get(), Bucket() + "/small.jpg", "picture", &status), vexupyun::kOk);
+}
+
 TEST_F(UpyunClientTest, HandlesNeedTheGlobalStateCredentialsAndAnEndpoint) {
   EXPECT_EQ(Connect("op", ""), nullptr);
   EXPECT_EQ(Connect("", "secret"), nullptr);

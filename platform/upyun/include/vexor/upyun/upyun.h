@@ -35,11 +35,13 @@ enum Result : int {
   kNoEndpoint = 3,      // no API host is set
   kFileUnreadable = 4,  // the content could not be read in full
   kTooLarge = 5,        // the content is larger than kMaxUploadBytes
-  kTransferFailed = 6,  // no answer: connection, TLS or time-out
+  kTransferFailed = 6,  // no answer: connection, TLS, time-out or an answer body past 64 KiB
   kRefused = 7,         // the service answered with a status other than 2xx
   kBadAnswer = 8,       // a 2xx answer without the expected headers
 };
 
+// The content is read whole into memory before it is signed and sent, so
+// an upload holds at most this much.
 inline constexpr int64_t kMaxUploadBytes = int64_t{64} << 20;
 
 // Where the storage API lives. The host is a setting of the kit's user
