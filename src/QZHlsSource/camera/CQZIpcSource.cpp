@@ -233,7 +233,7 @@ void CQZIpcSource::HandleVideo(const uint8_t* unit, int size) {
   uint32_t now = vex_tick_count();
   lastVideoTime_ = now;
   uint8_t tag = unit[0];
-  bool key = unit[1] == 1;
+  bool key = unit[1] == ipc_tcp::kVideoKeyPicture;
   // A codec change restarts the timeline: its header goes first, so the
   // key picture that carries the change opens the new timeline at 0 and
   // pictures after a non-key change wait for the next key picture.

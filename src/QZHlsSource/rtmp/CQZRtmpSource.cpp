@@ -18,6 +18,13 @@ constexpr uint8_t kFlvCodecAvc = 7;
 constexpr uint8_t kFlvSoundAac = 10;
 constexpr size_t kAvcHead = 5;
 constexpr size_t kAacHead = 2;
+// The frame type in the high nibble of a video tag's first byte.
+constexpr uint8_t kFlvKeyFrame = 1;
+// The packet type in the second byte of an AVC or AAC tag.
+constexpr uint8_t kFlvSequenceHeader = 0;
+constexpr uint8_t kFlvMediaPacket = 1;
+
+bool IsKeyFrameTag(const std::vector<uint8_t>& payload) { return (payload[0] >> 4) == kFlvKeyFrame; }
 
 const char* TypeName(uint8_t type) {
   switch (type) {
@@ -187,7 +194,7 @@ bool CQZRtmpSource::PresentationTime(const RtmpMessage& message, uint32_t& pts) 
   // Every AVC tag, sequence header included, carries the 5-byte head whose
   // end the payload is taken from.
   if (p.size() < kAvcHead || (p[0] & 0x0F) != kFlvCodecAvc) return false;
-  if ((p[0] >> 4) == 1 && p[1] == 0) return true;
+  if (IsKeyFrameTag(p) && p[1] == kFlvSequenceHeader) return true;
   // The composition time is a signed 24-bit offset.
   int32_t offset = (p[2] << 16) | (p[3] << 8) | p[4];
   if (offset & 0x800000) offset -= 0x1000000;
@@ -215,7 +222,7 @@ int CQZRtmpSource::DealRtmp() {
     }
     failures = 0;
     const std::vector<uint8_t>& p = message.payload;
-    bool key = message.type == vexrtmp::kRtmpMessageVideo && (p[0] >> 4) == 1;
+    bool key = message.type == vexrtmp::kRtmpMessageVideo && IsKeyFrameTag(p);
     VEX_INFO("get packet type=%s, iframe=%d dts=%u pts=%u size=%d\n", TypeName(message.type), key ? 1 : 0,
              message.timestamp, pts, static_cast<int>(p.size()));
     if (message.type == vexrtmp::kRtmpMessageVideo)
@@ -230,12 +237,12 @@ void CQZRtmpSource::HandleVideo(const RtmpMessage& message, uint32_t pts) {
   const std::vector<uint8_t>& p = message.payload;
   const uint8_t* body = p.data() + kAvcHead;
   size_t size = p.size() - kAvcHead;
-  if (p[1] == 0) {
+  if (p[1] == kFlvSequenceHeader) {
     if (ConfigChanged(videoConfig_, body, size)) SendVideoHeader(body, size);
     return;
   }
-  if (p[1] != 1) return;
-  bool key = (p[0] >> 4) == 1;
+  if (p[1] != kFlvMediaPacket) return;
+  bool key = IsKeyFrameTag(p);
   if (key && !haveFirstKey_) {
     haveFirstKey_ = true;
     firstKeyTime_ = vex_time_ms();
@@ -255,11 +262,11 @@ void CQZRtmpSource::HandleAudio(const RtmpMessage& message, uint32_t pts) {
   const std::vector<uint8_t>& p = message.payload;
   const uint8_t* body = p.data() + kAacHead;
   size_t size = p.size() - kAacHead;
-  if (p[1] == 0) {
+  if (p[1] == kFlvSequenceHeader) {
     if (ConfigChanged(audioConfig_, body, size)) SendAudioHeader(body, size, p[0]);
     return;
   }
-  if (p[1] != 1 || !haveFirstKey_) return;
+  if (p[1] != kFlvMediaPacket || !haveFirstKey_) return;
   QZMediaSample* sample = createMediaSample(static_cast<uint32_t>(size));
   if (!sample) return;
   if (size > 0) std::memcpy(sample->data, body, size);

@@ -1,5 +1,6 @@
 #include "TimestampAligner.h"
 
+#include "QZMediaSample.h"
 #include "mediakit/vex_log.h"
 
 namespace VEX_Common_HLS {
@@ -10,7 +11,7 @@ constexpr uint32_t kUnset = 0xFFFFFFFF;
 
 uint32_t TimestampAligner::align(uint32_t raw, int32_t track, uint32_t avSeq) {
   VEX_INFO("time =%u, avSeq =%u\n", raw, avSeq);
-  if (track == 2) {
+  if (track == QZ_TRACK_VIDEO) {
     audioReference_ = raw;
     return AlignVideo(raw);
   }

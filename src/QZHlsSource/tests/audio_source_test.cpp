@@ -136,7 +136,7 @@ TEST_F(QZHlsSourceAudio, UnreachableLocationReportsAndTakesTheNext) {
   auto events = callback_.Events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].text, "can't open url\n");
-  EXPECT_EQ(events[0].kind, 2);
+  EXPECT_EQ(events[0].kind, VMS_STATUS_FATAL);
   EXPECT_EQ(events[0].user, &user_);
   Play(server_.Url("ok.mp3"));
   ASSERT_TRUE(PlayToEnd());

@@ -228,7 +228,7 @@ TEST_F(QZHlsSourceStream, SpentOpeningBudgetsEndInCantOpenUrl) {
   ASSERT_TRUE(reported);
   auto events = callback_.Events();
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, 2);
+  EXPECT_EQ(events[0].kind, VMS_STATUS_FATAL);
   EXPECT_EQ(events[0].text, "can't open url\n");
   EXPECT_EQ(events[0].user, &user_);
   // Fast, fast, plain.
@@ -239,7 +239,7 @@ TEST_F(QZHlsSourceStream, NotFoundEndsInCantOpenUrlAfterThreeAttempts) {
   Open(server_.Url("missing.m3u8"));
   ASSERT_TRUE(vextest::WaitUntil([&] { return callback_.Count() >= 1; }));
   auto events = callback_.Events();
-  EXPECT_EQ(events[0].kind, 2);
+  EXPECT_EQ(events[0].kind, VMS_STATUS_FATAL);
   EXPECT_EQ(events[0].text, "can't open url\n");
   EXPECT_EQ(server_.Requests(), (std::vector<std::string>(3, "GET missing.m3u8")));
   // The worker has ended; no samples and no second report.

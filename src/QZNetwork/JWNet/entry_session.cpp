@@ -92,10 +92,10 @@ void EntrySession::SetToken(const DcKey& key, const std::string& userName, const
 bool EntrySession::AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, uint32_t second, uint32_t third) {
   const std::string text = key.Text();
   VEX_INFO("DC(%s) AddQuery", text.c_str());
-  Notice(&key, 101, "Start Get Entry Config.");
+  Notice(&key, play_state::kEntryConfigStart);
   const size_t groupCount = config_.GetGroupCount();
   if (groupCount == 0) {
-    Notice(&key, 102, "Get entry config faild,group num is null.");
+    Notice(&key, play_state::kEntryConfigNoGroup);
     VEX_WARNING("EntrySession::AddQuery-->Get entry config faild!");
     return false;
   }
@@ -103,12 +103,12 @@ bool EntrySession::AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, 
   const int64_t index = EntryGroupIndex(key.deviceId, static_cast<uint32_t>(groupCount));
   if (index >= 0) config_.GetGroup(static_cast<uint32_t>(index), &group);
   if (group.empty()) {
-    Notice(&key, 102, "Get entry config faild,entry num is null.");
+    Notice(&key, play_state::kEntryConfigNoEntry);
     VEX_WARNING("EntrySession::AddQuery-->Get entry servers num faild!");
     return false;
   }
-  Notice(&key, 103, "Get entry config success!");
-  Notice(&key, 111, "Now query device from entry server...");
+  Notice(&key, play_state::kEntryConfigReady);
+  Notice(&key, play_state::kQueryingDevice);
   vex_AutoMutex guard(&lock_);
   const auto token = tokens_.find(key);
   if (token == tokens_.end()) {
@@ -139,7 +139,7 @@ void EntrySession::ut_thread_function() {
 void EntrySession::RunPass() {
   if (config_.UpdateConfig(listUrl_, localFolder_, true) && !firstLoadReported_) {
     firstLoadReported_ = true;
-    Notice(nullptr, 103, "Get entry config success");
+    Notice(nullptr, play_state::kEntryConfigFirstLoad);
   }
   RecvMessage();
   ProcessQueries();
@@ -316,11 +316,11 @@ int EntrySession::OnMsgClientQueryDeviceResponse(const EntryEndpoint& sender,
   const UdpOutcome outcome = ApplyUdpAnswer(sender, key, response, &accepted);
   if (outcome == UdpOutcome::Dropped || outcome == UdpOutcome::Late) return outcome == UdpOutcome::Late ? 0 : -1;
   if (outcome == UdpOutcome::Accepted) {
-    Notice(&key, 114, ChannelNotice(key, " with udp success"));
+    Notice(&key, play_state::kChannelQuerySucceeded, ChannelNotice(key, " with udp success"));
     Deliver(true, key, response, accepted);
     return 0;
   }
-  Notice(&key, 115, ChannelNotice(key, " with udp failed"));
+  Notice(&key, play_state::kChannelQueryFailed, ChannelNotice(key, " with udp failed"));
   Deliver(false, key, response, QueryRecord());
   return -1;
 }
@@ -387,7 +387,7 @@ int EntrySession::OnTcpMsgClientQueryDeviceResponse(const DcKey& asked, const Ms
     VEX_WARNING("status server answered for DC(%s), not for the DC(%s) asked", KeyOfResponse(response).Text().c_str(),
                 text.c_str());
   } else if (response.error.code != 0) {
-    Notice(&key, 2,
+    Notice(&key, play_state::kEntryQueryError,
            "errorcode from entry :  errcode=" + std::to_string(response.error.code) +
                " description=" + response.error.text);
     VEX_WARNING("query stream server for device(%s).but errcode(%d) from status server", text.c_str(),
@@ -395,7 +395,7 @@ int EntrySession::OnTcpMsgClientQueryDeviceResponse(const DcKey& asked, const Ms
   } else {
     VEX_INFO("query stream server for dc(%s).stream_server_ip(%s) !", text.c_str(),
              response.streamServer.Text().c_str());
-    if ((response.mask & 0x08) && response.entryCount > 0) Notice(&key, 3, "recv new entry servers.");
+    if ((response.mask & 0x08) && response.entryCount > 0) Notice(&key, play_state::kNewEntryServers);
     valid = response.streamServer.IsValid();
     if (!valid) {
       VEX_WARNING("query stream server for device(%s).but stream server's ip and port invalid", text.c_str());
@@ -415,11 +415,11 @@ int EntrySession::OnTcpMsgClientQueryDeviceResponse(const DcKey& asked, const Ms
       }
     }
     if (!pending) return 0;
-    Notice(&key, 114, ChannelNotice(key, " success"));
+    Notice(&key, play_state::kChannelQuerySucceeded, ChannelNotice(key, " success"));
     Deliver(true, key, response, copy);
     return 0;
   }
-  Notice(&key, 115, ChannelNotice(key, " with tcp failed"));
+  Notice(&key, play_state::kChannelQueryFailed, ChannelNotice(key, " with tcp failed"));
   Deliver(false, key, response, QueryRecord());
   return -1;
 }

@@ -11,6 +11,7 @@
 
 #include "JWNet/entry_config_parser.h"
 #include "JWNet/entry_types.h"
+#include "JWNet/play_states.h"
 #include "Network/tcp_client_socket.h"
 #include "Network/udp_client_socket.h"
 #include "mediakit/vex_mutex.h"
@@ -65,6 +66,7 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   int OnTcpMsgClientQueryDeviceResponse(const DcKey& asked, const MsgClientQueryDeviceResponse& response);
   void RemoveQuery(const DcKey& key);
   void Notice(const DcKey* key, int32_t code, const std::string& text);
+  void Notice(const DcKey* key, const PlayStateText& state) { Notice(key, state.code, state.text); }
   void Deliver(bool found, const DcKey& key, const MsgClientQueryDeviceResponse& response, const QueryRecord& record);
 
   std::atomic<bool> running_{false};

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "JWNet/play_states.h"
 #include "JWNet/remote_camera.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
@@ -158,7 +159,7 @@ void CJWNet::WatchdogPass() {
   if (!cameraCallback_) return;
   for (const DcKey& key : timedOut) {
     DeviceChannel channel = ToDeviceChannel(&key);
-    cameraCallback_->OnPlaystateChange(&channel, 123, "session timeout");
+    cameraCallback_->OnPlaystateChange(&channel, play_state::kSessionTimeout.code, play_state::kSessionTimeout.text);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "JWNet/login_outcome.h"
 
+#include "JWNet/play_states.h"
 #include "QZMediaSample.h"
 
 namespace qznet {
@@ -38,17 +39,10 @@ QZMediaSample* HeaderSample() {
 }  // namespace
 
 PlayState LoginRefusal(int32_t result) {
-  switch (result) {
-    case -2: return {131, "device is offline."};
-    case -3: return {133, "channel rate invalid."};
-    case -5: return {132, "token invalid."};
-    case -6: return {134, "stream server has exceeded the max session num !"};
-    case -7: return {135, "query nvr history failed,because device is offline !"};
-    case -8: return {136, "ipc has no tfcard"};
-    case -9: return {137, "ipc with other user !"};
-    case -10: return {129, "stream server has exceeded the max stream num !"};
-    default: return {123, "Login stream server faild."};
+  for (const play_state::RefusalState& refusal : play_state::kLoginRefusals) {
+    if (refusal.result == result) return {refusal.state.code, refusal.state.text};
   }
+  return {play_state::kStreamLoginFailed.code, play_state::kStreamLoginFailed.text};
 }
 
 MediaDescription DescribeMedia(const ClientLoginResponse& answer) {

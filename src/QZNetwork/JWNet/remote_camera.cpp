@@ -118,7 +118,7 @@ bool RemoteCamera::playLive() {
       return false;
     }
   }
-  Report(1, "Open Video");
+  Report(play_state::kOpenVideo);
   return net_ && net_->AddQuery(&key_, kPurposeLive, 0, 0, 0);
 }
 
@@ -132,7 +132,7 @@ bool RemoteCamera::playFromSpecifiedPosition(int32_t dataSource, int32_t drag, u
     replaced = std::move(session_);
   }
   CloseSession(std::move(replaced));
-  Report(1, "Open Video");
+  Report(play_state::kOpenVideo);
   return net_ && net_->AddQuery(&key_, kPurposePlayback, time, drag ? 1 : 0, static_cast<uint32_t>(dataSource));
 }
 
@@ -145,8 +145,8 @@ bool RemoteCamera::sendAction(int32_t code, int32_t value) {
   vex_AutoMutex guard(&cameraLock_);
   if (!session_) return false;
   session_->PushActionData(code, value, 0);
-  if (code == 8) session_->SetAudioEnabled(true);
-  if (code == 9) session_->SetAudioEnabled(false);
+  if (code == QZ_ACTION_DEVICE_AUDIO_ON) session_->SetAudioEnabled(true);
+  if (code == QZ_ACTION_DEVICE_AUDIO_OFF) session_->SetAudioEnabled(false);
   return true;
 }
 
@@ -166,7 +166,7 @@ bool RemoteCamera::speak(const void* data, uint32_t length) {
       heldTalk_.assign(bytes, bytes + length);
     }
   }
-  Report(1, "Machine Control");
+  Report(play_state::kMachineControl);
   return net_ && net_->AddQuery(&key_, kPurposeTalk, 0, 0, 0);
 }
 
@@ -191,7 +191,7 @@ bool RemoteCamera::transferUserData(const void* data, uint32_t length) {
       heldUserData_.assign(bytes, bytes + length);
     }
   }
-  Report(1, "Machine Control");
+  Report(play_state::kMachineControl);
   return net_ && net_->AddQuery(&key_, kPurposeDeviceData, 0, 0, 0);
 }
 
@@ -288,8 +288,8 @@ void RemoteCamera::OnQueryDevcie(bool found, const MsgClientQueryDeviceResponse&
         default: break;
       }
     }
-    Report(121, "Get stream server.");
-    Report(301, "Stream Server ip=" + response.streamServer.AddressText() +
+    Report(play_state::kStreamServerFound);
+    Report(play_state::kStreamServerAddress, "Stream Server ip=" + response.streamServer.AddressText() +
                     " port=" + std::to_string(response.streamServer.port));
   } else {
     if (purpose == kPurposeDeviceData) {
@@ -300,10 +300,10 @@ void RemoteCamera::OnQueryDevcie(bool found, const MsgClientQueryDeviceResponse&
       vex_AutoMutex guard(&talkLock_);
       heldTalk_.clear();
     }
-    Report(115, "OnQueryDevcie faild!");
-    Report(8, "Stop Video");
+    Report(play_state::kStreamServerQueryFailed);
+    Report(play_state::kStopVideo);
   }
-  if (sourceCallback_ && !created) Report(130, "session create failed");
+  if (sourceCallback_ && !created) Report(play_state::kSessionCreateFailed);
 }
 
 bool RemoteCamera::IsTimeout() {

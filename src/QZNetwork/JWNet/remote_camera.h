@@ -12,6 +12,7 @@
 
 #include "IQZMediaSource.h"
 #include "JWNet/dc_key.h"
+#include "JWNet/play_states.h"
 #include "JWNet/stream_session_base.h"
 #include "codec/entry_messages.h"
 #include "mediakit/vex_mutex.h"
@@ -93,6 +94,7 @@ class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
   static void CloseSession(std::unique_ptr<CStreamSessionBase> session);
   void HandOverHeldData(uint32_t purpose);
   void Report(int32_t code, const std::string& text);
+  void Report(const PlayStateText& state) { Report(state.code, state.text); }
 
   CJWNet* net_;
   IQZRemoteCameraCallback* callback_;

@@ -229,7 +229,7 @@ void CStreamSessionBase::Proc_Login() {
     SetState(kClosing);
     return;
   }
-  if (audioEnabled_) requests_.PushAction(8, 0, 0);
+  if (audioEnabled_) requests_.PushAction(QZ_ACTION_DEVICE_AUDIO_ON, 0, 0);
   vex_AutoMutex guard(&stateLock_);
   SetState(kRunning);
   retryCount_ = 0;
@@ -294,13 +294,13 @@ int CStreamSessionBase::Reconnect() {
   }
   if (backoff_.Fail() == ReconnectBackoff::Turn::kRetry) {
     if (!running_) return 0;  // closed during the delay
-    Report(138, "Retry to Reconnect with stream_server(" + server_.Text() + ") \n");
+    Report(play_state::kReconnecting, "Retry to Reconnect with stream_server(" + server_.Text() + ") \n");
     return 0;
   }
   vex_AutoMutex guard(&stateLock_);
   reconnectExceeded_ = true;
   SetState(kIdle);
-  Report(125, "Reconnect has exceeded 60 times.");
+  Report(play_state::kReconnectsExhausted);
   return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "JWNet/frame_mgr.h"
 #include "JWNet/login_outcome.h"
 #include "JWNet/nvr_history_book.h"
+#include "JWNet/play_states.h"
 #include "JWNet/reconnect_backoff.h"
 #include "JWNet/sample_builder.h"
 #include "JWNet/session_receiver.h"
@@ -142,6 +143,7 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   // The login request's options word for this kind.
   virtual uint32_t LoginOptions();
   void ReportPrivateModel(uint32_t statusFlags);
+  void ReportCard(uint32_t options);
   // Queues the media headers and marks the login as accepted.
   void AcceptLogin(const MediaDescription& media);
 
@@ -156,6 +158,7 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   void GetFrameData();
   void ReportRate();
   void Report(int32_t code, const std::string& text);
+  void Report(const PlayStateText& state) { Report(state.code, state.text); }
   void DrainStallRecords();
   // The media kinds empty the buffer manager's stall records every pass.
   virtual bool DrainsStallsWhileRunning() const { return kind_ == kLive; }

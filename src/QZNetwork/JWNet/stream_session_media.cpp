@@ -24,7 +24,7 @@ void CStreamSessionBase::GetFrameData() {
     if (frame.keyFrame && frame.firstKeyFrame) {
       char text[64];
       std::snprintf(text, sizeof text, "recv first key frame:%ums.\n", Now() - lastLoginStartTick_);
-      Report(126, text);
+      Report(play_state::kFirstKeyFrame, text);
     }
     samples_.Push(frame, buffer_.get());
   }
@@ -38,7 +38,7 @@ void CStreamSessionBase::ReportRate() {
   if (lastRateReportTick_ != 0) {
     const std::string text =
         FormatRate(counter_.Rate(kRateWindowSeconds)) + "(" + FormatVolume(counter_.TotalReceived()) + ")";
-    Report(302, text);
+    Report(play_state::kReceiveRate, text);
   }
   lastRateReportTick_ = now;
 }

@@ -156,10 +156,14 @@ int CStreamSessionBase::BuildMsgC2DActionNofity(ByteStream& writer) {
 
 void CStreamSessionBase::ReportPrivateModel(uint32_t statusFlags) {
   if (statusFlags & kPrivateModelFlag) {
-    Report(313, "Private Model is Open.");
+    Report(play_state::kPrivateModeOn);
   } else {
-    Report(314, "Private Model is Close.");
+    Report(play_state::kPrivateModeOff);
   }
+}
+
+void CStreamSessionBase::ReportCard(uint32_t options) {
+  Report((options & kHasCardOption) ? play_state::kCardPresent : play_state::kNoCard);
 }
 
 void CStreamSessionBase::AcceptLogin(const MediaDescription& media) {
@@ -181,9 +185,9 @@ int CStreamSessionBase::OnMsgLoginResponse(const ClientLoginResponse& message) {
     Report(refusal.code, refusal.text);
     return 0;
   }
-  Report(124, "Login stream server success.");
+  Report(play_state::kStreamLoginSucceeded);
   const MediaDescription media = DescribeMedia(message);
-  Report((message.options & kHasCardOption) ? 311 : 312, (message.options & kHasCardOption) ? "Has TF Card." : "Not TF Card.");
+  ReportCard(message.options);
   ReportPrivateModel(message.statusFlags);
   AcceptLogin(media);
   return 1;
@@ -191,13 +195,13 @@ int CStreamSessionBase::OnMsgLoginResponse(const ClientLoginResponse& message) {
 
 int CStreamSessionBase::OnMsgD2CClientLoginResponse(const D2CClientLoginResponse& message) {
   if (!(message.mask & 0x01) || message.result.code != 0) {
-    Report(127, "Login device faild.");
+    Report(play_state::kDeviceLoginFailed);
     return 0;
   }
-  Report(128, "Login  device success.");
-  Report((message.options & kHasCardOption) ? 311 : 312, (message.options & kHasCardOption) ? "Has TF Card." : "Not TF Card.");
+  Report(play_state::kDeviceLoginSucceeded);
+  ReportCard(message.options);
   // This answer carries no status flags; a later device report tells.
-  Report(314, "Private Model is Close.");
+  Report(play_state::kPrivateModeOff);
   AcceptLogin(DescribeMedia(message));
   return 1;
 }
@@ -230,13 +234,13 @@ int CStreamSessionBase::OnMsgS2COtherUserDataNotify(const S2COtherUserDataNotify
 
 int CStreamSessionBase::OnMsgS2CUserDataResponse(const S2CUserDataNotifyRes& message) {
   VEX_INFO("DC(%s), user data answer %d", key_.Text().c_str(), message.result);
-  if ((message.mask & 0x01) && message.result == 1) Report(140, "have other user send user data.");
+  if ((message.mask & 0x01) && message.result == 1) Report(play_state::kOtherUserSendsData);
   return 1;
 }
 
 int CStreamSessionBase::OnMsgClientOfflineNotify(const ClientOfflineNotify& /*message*/) {
   forceOffline_ = true;
-  Report(202, "force offline!");
+  Report(play_state::kForcedOffline);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JWNet/entry_types.h"
+#include "JWNet/play_states.h"
 #include "cloudsim/entry/entry_server.h"
 #include "cloudsim/entry/list_server.h"
 #include "qznetwork/qz_network.h"
@@ -35,6 +36,7 @@ class RecordingCameraCallback : public IQZRemoteCameraCallback {
   std::vector<Notice> Notices();
   std::vector<int> Codes();
   bool Has(int code, const std::string& text);
+  bool Has(const PlayStateText& state) { return Has(state.code, state.text); }
 
  private:
   std::mutex mutex_;

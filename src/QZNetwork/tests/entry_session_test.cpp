@@ -22,7 +22,7 @@ class QZNetEntrySession : public ::testing::Test {
   void StartSession(int servers = 1) {
     world = std::make_unique<EntryWorld>(servers);
     ASSERT_EQ(0, session.Init(&notices, &sink, folder.path(), world->list.BaseUrl().c_str()));
-    ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(103, "Get entry config success"); }));
+    ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(play_state::kEntryConfigFirstLoad); }));
   }
   EntryServer& Server(size_t i = 0) { return *world->servers[i]; }
   bool AddLiveQuery() {
@@ -57,7 +57,8 @@ TEST_F(QZNetEntrySession, UdpAnswerGivesTheStreamServerAndToken) {
   const std::string token(reinterpret_cast<const char*>(result.response.streamToken.bytes),
                           result.response.streamToken.length);
   EXPECT_EQ("stream-AQID-2", token);
-  EXPECT_TRUE(notices.Has(114, "query stream server for device(AQID-2-5) with udp success"));
+  EXPECT_TRUE(notices.Has(play_state::kChannelQuerySucceeded,
+                          "query stream server for device(AQID-2-5) with udp success"));
   // What the entry server read: scrambled datagram, login name and token,
   // the channel, and its own address.
   const EntryServer::Received request = Server().Requests().front();
@@ -94,7 +95,7 @@ TEST_F(QZNetEntrySession, UdpLossFallsBackToTcpAfterOneSecond) {
   EXPECT_GT(last.atMs - added, 1000u);
   EXPECT_LE(last.atMs - added, 1060u);
   EXPECT_EQ(1u, Server().TcpRequests());
-  EXPECT_TRUE(notices.Has(114, "query stream server for device(AQID-2-5) success"));
+  EXPECT_TRUE(notices.Has(play_state::kChannelQuerySucceeded, "query stream server for device(AQID-2-5) success"));
   EXPECT_EQ("127.0.0.1:7100", sink.Results().back().response.streamServer.Text());
 }
 
@@ -108,8 +109,10 @@ TEST_F(QZNetEntrySession, AnswersFromAServerThatWasNotAskedAreIgnored) {
   EXPECT_EQ(1u, sink.Results().size());
   EXPECT_TRUE(sink.Results().front().found);
   EXPECT_GE(Server().TcpRequests(), 1u);
-  EXPECT_FALSE(notices.Has(114, "query stream server for device(AQID-2-5) with udp success"));
-  EXPECT_FALSE(notices.Has(115, "query stream server for device(AQID-2-5) with udp failed"));
+  EXPECT_FALSE(notices.Has(play_state::kChannelQuerySucceeded,
+                           "query stream server for device(AQID-2-5) with udp success"));
+  EXPECT_FALSE(notices.Has(play_state::kChannelQueryFailed,
+                           "query stream server for device(AQID-2-5) with udp failed"));
 }
 
 TEST_F(QZNetEntrySession, ErrorCodesReportFailureAndRefreshTheList) {
@@ -125,9 +128,10 @@ TEST_F(QZNetEntrySession, ErrorCodesReportFailureAndRefreshTheList) {
 
   // UDP error: reported, but the query goes on to the TCP fallback; its
   // error too; then the last server gave up and the list is fetched again.
-  EXPECT_TRUE(notices.Has(115, "query stream server for device(AQID-2-5) with udp failed"));
-  EXPECT_TRUE(notices.Has(2, "errorcode from entry :  errcode=7 description=device offline"));
-  EXPECT_TRUE(notices.Has(115, "query stream server for device(AQID-2-5) with tcp failed"));
+  EXPECT_TRUE(notices.Has(play_state::kChannelQueryFailed, "query stream server for device(AQID-2-5) with udp failed"));
+  EXPECT_TRUE(notices.Has(play_state::kEntryQueryError,
+                          "errorcode from entry :  errcode=7 description=device offline"));
+  EXPECT_TRUE(notices.Has(play_state::kChannelQueryFailed, "query stream server for device(AQID-2-5) with tcp failed"));
   EXPECT_EQ(0u, Found());
   EXPECT_GT(world->list.Requests(), listRequests);
   const size_t afterGivingUp = Server().Requests().size();
@@ -143,7 +147,7 @@ TEST_F(QZNetEntrySession, TcpAnswersWithNewServersOrWithoutTheChannel) {
   }));
   ASSERT_TRUE(AddLiveQuery());
   ASSERT_TRUE(StepUntil(*clock, [&] { return Found() == 1; }, 30, 60));
-  EXPECT_TRUE(notices.Has(3, "recv new entry servers."));
+  EXPECT_TRUE(notices.Has(play_state::kNewEntryServers));
 
   Server().SetSwitches(Switch([](auto& s) {
     s.dropUdp = true;
@@ -151,7 +155,7 @@ TEST_F(QZNetEntrySession, TcpAnswersWithNewServersOrWithoutTheChannel) {
   }));
   ASSERT_TRUE(session.AddQuery(key, 0, 0, 0, 0));
   ASSERT_TRUE(StepUntil(*clock, [&] { return sink.Results().size() >= 3; }, 30, 60));
-  EXPECT_TRUE(notices.Has(115, "query stream server for device(AQID-2-5) with tcp failed"));
+  EXPECT_TRUE(notices.Has(play_state::kChannelQueryFailed, "query stream server for device(AQID-2-5) with tcp failed"));
   EXPECT_FALSE(sink.Results().back().found);
 }
 
@@ -162,12 +166,12 @@ TEST_F(QZNetEntrySession, QueriesNeedAListAndAToken) {
   ASSERT_TRUE(StepUntil(*clock, [&] { return world->list.Requests() >= 2; }));
   EXPECT_FALSE(session.AddQuery(key, 0, 0, 0, 0));
   EXPECT_EQ((std::vector<int>{101, 102}), notices.Codes());
-  EXPECT_TRUE(notices.Has(102, "Get entry config faild,group num is null."));
+  EXPECT_TRUE(notices.Has(play_state::kEntryConfigNoGroup));
   EXPECT_EQ("AQID", notices.Notices().front().serial);
 
   // With the list but no token for the channel nothing is queued.
   world->list.SetFailureStatus(0);
-  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(103, "Get entry config success"); }, 1000, 400));
+  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(play_state::kEntryConfigFirstLoad); }, 1000, 400));
   EXPECT_FALSE(session.AddQuery(KeyOf(kSerial, 9, 0), 0, 0, 0, 0));
   for (int i = 0; i < 5; ++i) clock->Advance(30);
   EXPECT_EQ(0u, Server().UdpRequests());
@@ -181,7 +185,7 @@ TEST_F(QZNetEntrySession, TheDeviceGroupIsAsked) {
   for (const auto& server : world->servers) groups.push_back({{"127.0.0.1", "", server->Port()}});
   world->list.SetList(cloudsim::entry::ListJson(groups));
   ASSERT_EQ(0, session.Init(&notices, &sink, folder.path(), world->list.BaseUrl().c_str()));
-  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(103, "Get entry config success"); }));
+  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(play_state::kEntryConfigFirstLoad); }));
   ASSERT_TRUE(AddLiveQuery());
   ASSERT_TRUE(StepOnceThenWait(*clock, [&] { return Server(2).AnswersSent() >= 1; }));
   ASSERT_TRUE(StepUntil(*clock, [&] { return Found() == 1; }, 30, 5));

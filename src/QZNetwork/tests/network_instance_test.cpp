@@ -34,9 +34,9 @@ class QZNetworkInstance : public ::testing::Test {
     NetworkInitParam param{path.c_str(), base.c_str(), nullptr, &notices, &source};
     ASSERT_TRUE(createQZNetworkInstance(&param, &network));
     ASSERT_TRUE(network->isReady());
-    ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(103, "Get entry config success"); }, 30, 600, 2));
+    ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(play_state::kEntryConfigFirstLoad); }, 30, 600, 2));
   }
-  bool Answered() { return notices.Has(301, "Stream Server ip=127.0.0.1 port=7100"); }
+  bool Answered() { return notices.Has(play_state::kStreamServerAddress, "Stream Server ip=127.0.0.1 port=7100"); }
 
   ScopedSteppedClock clock;
   vextest::TempDir folder;
@@ -71,8 +71,8 @@ TEST_F(QZNetworkInstance, PlayLiveAsksTheEntryServerAndReportsTheStreamServer) {
   const std::vector<int> expected = {103, 1, 101, 103, 111, 114, 121, 301};
   ASSERT_GE(codes.size(), expected.size());
   EXPECT_EQ(expected, std::vector<int>(codes.begin(), codes.begin() + expected.size()));
-  EXPECT_FALSE(notices.Has(130, "session create failed")) << "the answer creates a live session";
-  EXPECT_TRUE(notices.Has(1, "Open Video"));
+  EXPECT_FALSE(notices.Has(play_state::kSessionCreateFailed)) << "the answer creates a live session";
+  EXPECT_TRUE(notices.Has(play_state::kOpenVideo));
   EXPECT_EQ("AQID", notices.Notices().back().serial);
   const cloudsim::entry::EntryServer::Received request = world.servers[0]->Requests().front();
   EXPECT_EQ("owner", request.request.userName);
@@ -93,7 +93,7 @@ TEST_F(QZNetworkInstance, ACameraRegisteredAgainKeepsTheNewOneReachable) {
   network->destroyRemoteCamera(older);
   ASSERT_TRUE(newer->playLive());
   ASSERT_TRUE(StepUntil(*clock, [&] { return Answered(); }, 30, 80, 2));
-  EXPECT_TRUE(notices.Has(121, "Get stream server."));
+  EXPECT_TRUE(notices.Has(play_state::kStreamServerFound));
   // The instance deletes the cameras still registered when it goes.
 }
 
@@ -108,9 +108,9 @@ TEST_F(QZNetworkInstance, AFailedQueryTellsTheCamera) {
   EXPECT_FALSE(camera->transferUserData(std::string(2049, 'x').data(), 2049));
   ASSERT_TRUE(camera->speak("pcm", 3));
   EXPECT_FALSE(camera->speak("pcm", 3));  // one held block at a time
-  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(8, "Stop Video"); }, 30, 80, 2));
-  EXPECT_TRUE(notices.Has(115, "OnQueryDevcie faild!"));
-  EXPECT_TRUE(notices.Has(130, "session create failed"));
+  ASSERT_TRUE(StepUntil(*clock, [&] { return notices.Has(play_state::kStopVideo); }, 30, 80, 2));
+  EXPECT_TRUE(notices.Has(play_state::kStreamServerQueryFailed));
+  EXPECT_TRUE(notices.Has(play_state::kSessionCreateFailed));
   // The held talk audio was dropped with the failure, so a new block is taken.
   EXPECT_TRUE(camera->speak("pcm", 3));
 }

@@ -38,7 +38,7 @@ class QZNetStreamCamera : public ::testing::Test {
     const std::string base = world_.list.BaseUrl();
     NetworkInitParam param{path.c_str(), base.c_str(), nullptr, &recorder_, &source_};
     ASSERT_EQ(net_->Init(&param), 0);
-    ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(103); }, 30, 600, 2));
+    ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(play_state::kEntryConfigFirstLoad.code); }, 30, 600, 2));
   }
   void TearDown() override {
     clock_->Release();
@@ -88,9 +88,10 @@ TEST_F(QZNetStreamCamera, PlayLiveLogsInAtTheAnsweredServerAndTheViewGivesOrdere
 
   ASSERT_TRUE(camera->playLive());
   ASSERT_TRUE(AnsweredWith(camera, CStreamSessionBase::kLive));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(124); }));
-  EXPECT_TRUE(recorder_.Has(301, "Stream Server ip=127.0.0.1 port=" + std::to_string(peer_.Port())));
-  EXPECT_FALSE(recorder_.Has(130));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kStreamLoginSucceeded.code); }));
+  EXPECT_TRUE(recorder_.Has(play_state::kStreamServerAddress,
+                            "Stream Server ip=127.0.0.1 port=" + std::to_string(peer_.Port())));
+  EXPECT_FALSE(recorder_.Has(play_state::kSessionCreateFailed.code));
   const auto login = Sent(CID_ClientLoginRequest);
   ASSERT_EQ(login.size(), 1u);
   const std::string text(login[0].bytes.begin(), login[0].bytes.end());
@@ -116,7 +117,7 @@ TEST_F(QZNetStreamCamera, PlayLiveLogsInAtTheAnsweredServerAndTheViewGivesOrdere
   EXPECT_EQ(camera->SessionKind(), -1);
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == 1; }));
   EXPECT_EQ(view->getSample(QZ_TRACK_VIDEO, &sample), 1);
-  EXPECT_FALSE(camera->sendAction(8, 0)) << "no session";
+  EXPECT_FALSE(camera->sendAction(QZ_ACTION_DEVICE_AUDIO_ON, 0)) << "no session";
 }
 
 TEST_F(QZNetStreamCamera, PlaybackSeeksItsSessionAndLiveReplacesIt) {
@@ -130,7 +131,7 @@ TEST_F(QZNetStreamCamera, PlaybackSeeksItsSessionAndLiveReplacesIt) {
   EXPECT_EQ(world_.servers[0]->Requests().size(), queries) << "a seek needs no entry query";
   EXPECT_EQ(wire::U32At(Sent(CID_C2STSDataQuery)[1].bytes, 21), kStart + 60);
 
-  ASSERT_TRUE(camera->sendAction(8, 0));
+  ASSERT_TRUE(camera->sendAction(QZ_ACTION_DEVICE_AUDIO_ON, 0));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_ClientActionNofity) == 1; }));
 
   ASSERT_TRUE(camera->playLive());
@@ -143,7 +144,7 @@ TEST_F(QZNetStreamCamera, PlaybackSeeksItsSessionAndLiveReplacesIt) {
 TEST_F(QZNetStreamCamera, PlaybackWithDataSourceZeroCreatesNoSession) {
   RemoteCamera* camera = Camera(3);
   ASSERT_TRUE(camera->playFromSpecifiedPosition(0, 0, kStart));
-  ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(130, "session create failed"); }, 30, 200, 2));
+  ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(play_state::kSessionCreateFailed); }, 30, 200, 2));
   EXPECT_EQ(camera->SessionKind(), -1);
   EXPECT_EQ(peer_.Accepted(), 0);
 }
@@ -153,7 +154,7 @@ TEST_F(QZNetStreamCamera, TalkAudioAndDeviceDataWaitForAControlSession) {
   const std::vector<uint8_t> pcm(5000, 0x33);
   ASSERT_TRUE(camera->speak(pcm.data(), static_cast<uint32_t>(pcm.size())));
   EXPECT_FALSE(camera->speak(pcm.data(), 10)) << "one held block at a time";
-  EXPECT_TRUE(recorder_.Has(1, "Machine Control"));
+  EXPECT_TRUE(recorder_.Has(play_state::kMachineControl));
   ASSERT_TRUE(AnsweredWith(camera, CStreamSessionBase::kControl));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2SUserDataNotify) == 1; }));
   EXPECT_EQ(wire::OptionsOf(Sent(CID_ClientLoginRequest)[0].bytes), 0x08u);
@@ -211,7 +212,7 @@ TEST_F(QZNetStreamCamera, StoppingDuringAReconnectDelayLeavesTheCameraUnlocked) 
   }
   ASSERT_EQ(stopping.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_LT(clock_->MonotonicMs() - start, 500u) << "the close waited out the delay";
-  EXPECT_FALSE(recorder_.Has(138)) << "the delay was cut short";
+  EXPECT_FALSE(recorder_.Has(play_state::kReconnecting)) << "the delay was cut short";
 }
 
 TEST_F(QZNetStreamCamera, ASessionThatStaysTimedOutIsReportedOncePerWatchdogPass) {
@@ -221,7 +222,7 @@ TEST_F(QZNetStreamCamera, ASessionThatStaysTimedOutIsReportedOncePerWatchdogPass
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.LoggedIn(); }));
   ASSERT_TRUE(peer_.Send(wire::OfflineNotice()));
   ASSERT_TRUE(vextest::WaitUntil([&] { return camera->IsTimeout(); })) << "the forced-offline session ended";
-  ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(123, "session timeout"); }, 50, 20, 2));
+  ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(play_state::kSessionTimeout); }, 50, 20, 2));
   const int before = recorder_.CountOf(123);
   for (int pass = 0; pass < 10; ++pass) {
     ASSERT_TRUE(clock_->WaitForSleepers(2));

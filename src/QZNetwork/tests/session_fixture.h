@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "JWNet/play_states.h"
 #include "JWNet/stream_session_base.h"
 #include "qznetwork/qz_network.h"
 #include "scripted_stream_peer.h"
@@ -33,6 +34,7 @@ class SessionRecorder : public IQZRemoteCameraCallback {
 
   std::vector<int> Codes();
   bool Has(int code, const std::string& text = {});
+  bool Has(const PlayStateText& state) { return Has(state.code, state.text); }
   int CountOf(int code);
   std::string TextOf(int code);
   std::vector<HistoryList> Lists();

@@ -200,12 +200,12 @@ TEST_F(QZNetStreamDirect, LogsInWithoutKeyExchangeAndAnswersEachDeviceReportOnce
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2DActionNotify) == 1; }));
   EXPECT_TRUE(Running(session));
   EXPECT_EQ(peer_.Received().front().command, CID_C2DClientLoginRequest) << "no key exchange on the direct link";
-  EXPECT_TRUE(recorder_.Has(128, "Login  device success."));
+  EXPECT_TRUE(recorder_.Has(play_state::kDeviceLoginSucceeded));
   for (size_t reports = 1; reports <= 3; ++reports) {
     ASSERT_TRUE(peer_.Send(wire::DeviceStatusReport(reports == 2 ? 0x20 : 0)));
     ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2DStatusReportRes) == reports; }));
   }
-  EXPECT_TRUE(recorder_.Has(313, "Private Model is Open."));
+  EXPECT_TRUE(recorder_.Has(play_state::kPrivateModeOn));
   EXPECT_EQ(peer_.Count(CID_C2DActionNotify), 1u);
   EXPECT_FALSE(session->NeedConvertToLive());
 }
@@ -221,7 +221,7 @@ TEST_F(QZNetStreamDirect, FiveFailedConnectionsAskForTheLiveKind) {
   EXPECT_EQ(clock_.MonotonicMs() - start, 4 * CStreamSessionBase::kDirectRetryPauseMs)
       << "four pauses of 100 ms, then the fifth failure gives up";
   EXPECT_TRUE(vextest::WaitUntil([&] { return session->IsTimeout(); })) << "the worker ended";
-  EXPECT_EQ(recorder_.CountOf(138), 0) << "the direct link has no reconnect delays";
+  EXPECT_EQ(recorder_.CountOf(play_state::kReconnecting), 0) << "the direct link has no reconnect delays";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class QZNetStreamRoad : public ::testing::Test {
     const std::string base = world_->list.BaseUrl();
     NetworkInitParam param{path.c_str(), base.c_str(), nullptr, &recorder_, &source_};
     ASSERT_EQ(net_->Init(&param), 0);
-    ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(103); }, 30, 600, 2));
+    ASSERT_TRUE(StepUntil(*clock_, [&] { return recorder_.Has(play_state::kEntryConfigFirstLoad.code); }, 30, 600, 2));
   }
   void TearDown() override {
     clock_->Release();
@@ -144,7 +144,7 @@ TEST_F(QZNetStreamRoad, LiveVideoArrivesInOrderAndDecodes) {
   IQZMediaSource* view = View(camera);
   ASSERT_TRUE(camera->playLive());
   ASSERT_TRUE(Answered(camera, CStreamSessionBase::kLive));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(124, "Login stream server success."); })) << Codes();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kStreamLoginSucceeded); })) << Codes();
   const auto logins = server_->Logins();
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].request.userName, "carol");
@@ -178,7 +178,7 @@ TEST_F(QZNetStreamRoad, LiveVideoArrivesInOrderAndDecodes) {
   ASSERT_FALSE(audio.empty());
   EXPECT_TRUE(audio[0].flags & SAMPLE_FLAG_MEDIA_HEADER);
   EXPECT_EQ(audio[0].codec, QZ_AUDIO_CODEC_G711A);
-  EXPECT_TRUE(recorder_.Has(126)) << "first key frame reported";
+  EXPECT_TRUE(recorder_.Has(play_state::kFirstKeyFrame)) << "first key frame reported";
   EXPECT_GT(camera->getStreamStatistic(), 40000u);
 }
 
@@ -225,7 +225,8 @@ TEST_F(QZNetStreamRoad, DeviceDataAndOtherUsersDataReachTheHost) {
   RemoteCamera* camera = Camera(kLiveChannel);
   ASSERT_TRUE(camera->playLive());
   ASSERT_TRUE(Answered(camera, CStreamSessionBase::kLive));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(124) && server_->StatusReports() >= 1; }));
+  ASSERT_TRUE(vextest::WaitUntil(
+      [&] { return recorder_.Has(play_state::kStreamLoginSucceeded.code) && server_->StatusReports() >= 1; }));
   server_->SendOtherUserData("dave", "hello");
   ASSERT_TRUE(vextest::WaitUntil([&] { return !recorder_.OtherUserData().empty(); }));
   EXPECT_EQ(recorder_.OtherUserData()[0], (std::pair<std::string, std::string>{"dave", "hello"}));
@@ -260,10 +261,11 @@ TEST_F(QZNetStreamRoad, ADroppedConnectionComesBackAfterItsDelayWithAKeyPictureF
   EXPECT_EQ(server_->Connections(), 1) << "reconnected before the delay of 500 ms";
   clock_->Advance(1, 200);
   ASSERT_TRUE(vextest::WaitUntil([&] { return server_->Connections() == 2; }));
-  EXPECT_TRUE(recorder_.Has(138, "Retry to Reconnect with stream_server(127.0.0.1:" +
+  EXPECT_TRUE(recorder_.Has(play_state::kReconnecting, "Retry to Reconnect with stream_server(127.0.0.1:" +
                                      std::to_string(server_->Port()) + ") \n"));
   ASSERT_TRUE(DrawUntil(view, &video, nullptr, [&] {
-    return recorder_.CountOf(124) == 2 && recorder_.CountOf(126) == 2 && Pictures(video).size() >= 15;
+    return recorder_.CountOf(play_state::kStreamLoginSucceeded.code) == 2 &&
+           recorder_.CountOf(play_state::kFirstKeyFrame) == 2 && Pictures(video).size() >= 15;
   })) << Codes();
   int restarts = 0;
   for (const Drawn* picture : Pictures(video)) restarts += (picture->flags & SAMPLE_FLAG_RECONNECT) ? 1 : 0;
@@ -291,7 +293,7 @@ TEST_F(QZNetStreamRoad, TwentySilentSecondsMakeTheLiveSessionReconnect) {
   ASSERT_TRUE(clock_->WaitForSleepers(3)) << "the session waits its first delay";
   clock_->Advance(500, 200);
   ASSERT_TRUE(vextest::WaitUntil([&] { return server_->Connections() == 2; }));
-  EXPECT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(124) == 2; }));
+  EXPECT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(play_state::kStreamLoginSucceeded.code) == 2; }));
   EXPECT_FALSE(camera->IsTimeout());
 }
 

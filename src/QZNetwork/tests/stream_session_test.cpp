@@ -68,9 +68,9 @@ TEST_F(QZNetStreamLive, LogsInWithItsChannelAndReportsTheAnswer) {
       << "the first keep-alive goes out right after the login";
   const std::vector<int> codes = recorder_.Codes();
   EXPECT_EQ(codes, (std::vector<int>{124, 311, 313}));
-  EXPECT_TRUE(recorder_.Has(124, "Login stream server success."));
-  EXPECT_TRUE(recorder_.Has(311, "Has TF Card."));
-  EXPECT_TRUE(recorder_.Has(313, "Private Model is Open."));
+  EXPECT_TRUE(recorder_.Has(play_state::kStreamLoginSucceeded));
+  EXPECT_TRUE(recorder_.Has(play_state::kCardPresent));
+  EXPECT_TRUE(recorder_.Has(play_state::kPrivateModeOn));
 
   const auto received = peer_.Received();
   ASSERT_GE(received.size(), 3u);
@@ -116,7 +116,7 @@ TEST_F(QZNetStreamLive, FramesLeaveAsOrderedSamplesAfterTheHeaders) {
             (std::vector<uint32_t>{10, 11, 12, 13}));
   EXPECT_LT(video[1].timestamp, video[2].timestamp);
   EXPECT_LT(video[3].timestamp, video[4].timestamp);
-  EXPECT_EQ(recorder_.TextOf(126).rfind("recv first key frame:", 0), 0u);
+  EXPECT_EQ(recorder_.TextOf(play_state::kFirstKeyFrame).rfind("recv first key frame:", 0), 0u);
   EXPECT_GT(session->GetStreamStatistic(), 40000u);
 }
 
@@ -136,13 +136,13 @@ TEST_F(QZNetStreamLive, RefusedLoginsReportTheirCodeRetryOnceAndStayIdle) {
     ASSERT_EQ(session.Init(&recorder, "alice", SessionKey(), peer.Endpoint(), SessionToken(), 0), 0);
     ASSERT_TRUE(vextest::WaitUntil([&] { return recorder.Has(c.code, c.text); })) << c.result;
     ASSERT_TRUE(AdvanceWhenAsleep(500));
-    ASSERT_TRUE(vextest::WaitUntil([&] { return recorder.CountOf(138) == 1; })) << c.result;
+    ASSERT_TRUE(vextest::WaitUntil([&] { return recorder.CountOf(play_state::kReconnecting) == 1; })) << c.result;
     ASSERT_TRUE(vextest::WaitUntil([&] { return session.CurrentState() == CStreamSessionBase::kIdle; }));
     clock_.AdvanceMs(60000);
     EXPECT_EQ(clock_.Sleepers(), 0) << "an idle session waits on no delay";
     EXPECT_EQ(session.CurrentState(), CStreamSessionBase::kIdle) << c.result;
     EXPECT_EQ(peer.Accepted(), 1) << "a refused login never reconnects";
-    EXPECT_FALSE(recorder.Has(124));
+    EXPECT_FALSE(recorder.Has(play_state::kStreamLoginSucceeded.code));
     session.Close();
   }
 }
@@ -159,14 +159,15 @@ TEST_F(QZNetStreamLive, AnUnansweredLoginBacksOffDoublingUntilItGivesUp) {
     clock_.AdvanceMs(CStreamSessionBase::kAnswerWaitMs + 1);
     ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == static_cast<int>(attempt) + 1; }));
   }
-  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(125, "Reconnect has exceeded 60 times."); }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kReconnectsExhausted); }));
   const auto accepts = peer_.AcceptTimes();
   ASSERT_EQ(accepts.size(), 7u) << "the seventh close gives up";
   std::vector<uint64_t> delays;
   for (size_t i = 1; i < accepts.size(); ++i) delays.push_back(accepts[i] - accepts[i - 1] - 10001);
   EXPECT_EQ(delays, (std::vector<uint64_t>{500, 1000, 2000, 4000, 8000, 16000}));
-  EXPECT_EQ(recorder_.CountOf(138), 6);
-  EXPECT_EQ(recorder_.TextOf(138), "Retry to Reconnect with stream_server(" + peer_.Endpoint().Text() + ") \n");
+  EXPECT_EQ(recorder_.CountOf(play_state::kReconnecting), 6);
+  EXPECT_EQ(recorder_.TextOf(play_state::kReconnecting),
+            "Retry to Reconnect with stream_server(" + peer_.Endpoint().Text() + ") \n");
   EXPECT_EQ(session->CurrentState(), CStreamSessionBase::kIdle);
   clock_.SetAutoAdvance(false);
 }
@@ -204,7 +205,7 @@ TEST_F(QZNetStreamLive, ClosingInADelayNeitherWaitsItOutNorNeedsTheClockToRunIt)
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(AdvanceWhenAsleep(delays[i]));
     // The retry report follows the delay, so the next sleep is a new one.
-    ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(138) == i + 1; }));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(play_state::kReconnecting) == i + 1; }));
   }
   ASSERT_TRUE(clock_.WaitForSleepers(1));
   ASSERT_EQ(session->ReconnectDelayMs(), 8000u);
@@ -216,7 +217,7 @@ TEST_F(QZNetStreamLive, ClosingInADelayNeitherWaitsItOutNorNeedsTheClockToRunIt)
 TEST_F(QZNetStreamLive, AForcedOfflineNoticeEndsTheWorkerForGood) {
   CStreamLiveSession* session = StartLoggedIn();
   ASSERT_TRUE(peer_.Send(wire::OfflineNotice()));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(202, "force offline!"); }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kForcedOffline); }));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == 1 && session->IsTimeout(); }))
       << "a session whose worker ended is reported as timed out";
   clock_.AdvanceMs(60000);

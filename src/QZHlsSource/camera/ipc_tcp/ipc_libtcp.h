@@ -34,6 +34,9 @@ constexpr uint8_t kClassPlayback = 0x29;
 constexpr uint8_t kClassRecordList = 0x35;
 constexpr uint8_t kClassPlaybackStart = 0x36;
 
+// The key byte of a video unit for a key picture.
+constexpr uint8_t kVideoKeyPicture = 1;
+
 // What a camera can make a session hold: every buffer is allocated once at
 // its size and never grows. The receive buffer holds one largest frame.
 constexpr uint32_t kReceiveBufferBytes = 65536;

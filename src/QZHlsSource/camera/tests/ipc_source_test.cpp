@@ -21,7 +21,7 @@ class RecordingCallback : public IQZMediaSourceCallback {
   void OnSourceStatus(void* user, int32_t kind, const char* text) override {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(user, this);
-    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(kind, VMS_STATUS_FATAL);
     statuses.push_back(text);
   }
   void OnReportData(void*, void*) override { ADD_FAILURE() << "no reports expected"; }

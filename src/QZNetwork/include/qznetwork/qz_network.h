@@ -60,6 +60,12 @@ struct RemoteCameraParam {
   const char* token;     // the channel's login token, base64 text
 };
 
+// Device actions of sendAction that the camera keeps in mind besides
+// sending them: while device audio is on, a session that logs in again asks
+// for it again.
+constexpr int32_t QZ_ACTION_DEVICE_AUDIO_ON = 8;
+constexpr int32_t QZ_ACTION_DEVICE_AUDIO_OFF = 9;
+
 class IQZRemoteCamera {
  public:
   virtual ~IQZRemoteCamera() = default;
