@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <apigate/result_ids.h>
 #include <apigate/sdk_records.h>
 #include <corekit/log_file.h>
 
@@ -51,20 +52,42 @@ struct ExtraRule {
 
 // Extra records that are not plain: they are never copied by bytes.
 constexpr ExtraRule kExtraRules[] = {
-    {2287, nullptr}, {2291, nullptr}, {2295, nullptr}, {2296, nullptr}, {2297, nullptr}, {2298, nullptr},
-    {2304, nullptr}, {2308, nullptr}, {2310, nullptr}, {2311, nullptr}, {2314, nullptr}, {2315, nullptr},
-    {2328, &CopyRecord<SdkDevDotInfo>},  // preset list entry and the closing entry
-    {2329, &CopyRecord<SdkDevDotInfo>},
-    {2330, &CopyRecord<SdkDevDotInfo>},  // set, delete and default-watch answers echo the request
-    {2331, &CopyRecord<SdkDevDotInfo>},
-    {2333, &CopyRecord<SdkDevDotInfo>},
-    {2368, nullptr},
-    {2388, &CopyCloudStorageAnswer},
-    {2390, &CopyCloudStorageAnswer},
-    {2391, &CopyCloudStorageAnswer},
-    {2475, nullptr}, {2476, nullptr}, {2477, nullptr}, {2478, nullptr}, {2479, nullptr}, {2480, nullptr},
-    {2481, nullptr}, {2482, nullptr}, {2483, nullptr}, {2484, nullptr}, {2521, nullptr}, {2522, nullptr},
-    {2523, nullptr}, {2524, nullptr}, {2551, nullptr},
+    {SDKMSG_GET_EXAM_TEMPLATE_ALL, nullptr},
+    {SDKMSG_GET_EXAM_RELATED_EVENT, nullptr},
+    {SDKMSG_CREATE_STORE_EVENT2, nullptr},
+    {SDKMSG_GET_EXAM_CREATOR_LIST, nullptr},
+    {SDKMSG_GET_ADMIN_LIST, nullptr},
+    {SDKMSG_GET_EXAM_ADUITOR_LIST, nullptr},
+    {SDKMSG_GET_EXAM_TEMPLATE_DETAILS, nullptr},
+    {SDKMSG_GET_STORE_EXAM_PAGE2, nullptr},
+    {SDKMSG_GET_EXAM_DETAILS_2, nullptr},
+    {SDKMSG_GET_EXAM_TASK_LIST, nullptr},
+    {SDKMSG_GET_EXAM_TASK2, nullptr},
+    {SDKMSG_GET_EXAM_TASK3, nullptr},
+    {SDKMSG_GET_DEV_DOT_LIST, &CopyRecord<SdkDevDotInfo>},  // preset list entry and the closing entry
+    {SDKMSG_GET_DEV_DOT_LIST2, &CopyRecord<SdkDevDotInfo>},
+    {SDKMSG_SET_DEV_DOT, &CopyRecord<SdkDevDotInfo>},  // set, delete and default-watch answers echo the request
+    {SDKMSG_DEL_DEV_DOT, &CopyRecord<SdkDevDotInfo>},
+    {SDKMSG_SET_DEV_DOT_WATCHER, &CopyRecord<SdkDevDotInfo>},
+    {SDKMSG_GET_MOTION_LIST2, nullptr},
+    {SDKMSG_GET_CLOUD_STORAGE_CONTENT, &CopyCloudStorageAnswer},
+    {SDKMSG_GET_CLOUD_STORAGE_CONTENT2, &CopyCloudStorageAnswer},
+    {SDKMSG_GET_CLOUD_STORAGE, &CopyCloudStorageAnswer},
+    {SDKMSG_SCAN_GET_COMMODITY_DETAIL, nullptr},
+    {SDKMSG_SCAN_GET_COMMODITY_DETAIL2, nullptr},
+    {SDKMSG_SCAN_GET_STATISTICS_HOURLY, nullptr},
+    {SDKMSG_SCAN_GET_STORE_STATISTICS, nullptr},
+    {SDKMSG_SCAN_GET_STATISTICS_DAILY, nullptr},
+    {SDKMSG_SCAN_GET_STATISTICS_EXPORT, nullptr},
+    {SDKMSG_SCAN_CODE_GET_DEVICE_LIST, nullptr},
+    {SDKMSG_SCAN_GET_COMMMODITY_LIST, nullptr},
+    {SDKMSG_SCAN_GET_COMMMODITY_LIST2, nullptr},
+    {SDKMSG_SCAN_CODE_DEVICE_GET, nullptr},
+    {SDKMSG_SET_CHELIU_PARING_NAME, nullptr},
+    {SDKMSG_GET_CHELIU_PARING_NAME, nullptr},
+    {SDKMSG_SET_CHELIU_PARING_NAME2, nullptr},
+    {SDKMSG_GET_CHELIU_INSPECTION_LIST, nullptr},
+    {SDKMSG_GET_FACE_SNAPPIC_LIST, nullptr},
 };
 
 const ExtraRule* FindExtraRule(int id) {
