@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "requests/web_interface.h"
+#include "core/request_codes.h"
 
 int CGroupInterface::Dispatch(int, void*, void*) { return 1; }
 
@@ -76,35 +77,35 @@ webRunable* CreateInterfaceTask(const SdkRequest* message) {
   if (message == nullptr) return nullptr;
   const int sequence = message->nSeq;
   switch (message->nGroup) {
-    case 0:
+    case requestgroup::kGeneral:
       return new CWebInterface(sequence);
-    case 1:
+    case requestgroup::kHumanAlarm:
       return new CHumanAlarmInterface(sequence);
-    case 2:
+    case requestgroup::kDeviceSetting:
       return new CDeviceSettingInterface(sequence);
-    case 3:
+    case requestgroup::kCashOverlay:
       return new CCashOverlayInterface(sequence);
-    case 4:
+    case requestgroup::kMessage:
       return new CMsgInterface(sequence);
-    case 5:
+    case requestgroup::kDeviceGroup:
       return new CDeviceGroupInterface(sequence);
-    case 6:
+    case requestgroup::kScanCodeOverlay:
       return new CScanCodeOverlayInterface(sequence);
-    case 7:
+    case requestgroup::kFaceList:
       return new CFaceListInterface(sequence);
-    case 8:
+    case requestgroup::kCarLicense:
       return new CCarLicenseInterface(sequence);
-    case 9:
+    case requestgroup::kDeviceWidget:
       return new CDeviceWidgetInterface(sequence);
-    case 10:
+    case requestgroup::kKeliu:
       return new CKeliuInterface(sequence);
-    case 11:
+    case requestgroup::kEvent:
       return new CEventInterface(sequence);
-    case 12:
+    case requestgroup::kStoreKeep:
       return new CStoreKeepInterface(sequence);
-    case 13:
+    case requestgroup::kGb28181:
       return new CGB28181Interface(sequence);
-    case 14:
+    case requestgroup::kTymbr:
       return new CTymbrInterface(sequence);
     default:
       return nullptr;

@@ -11,6 +11,7 @@
 #include "core/param_block.h"
 #include "core/thread_pool.h"
 #include "core/web_log.h"
+#include "core/request_codes.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr unsigned kMaxWorkers = 6;
 constexpr unsigned kMaxWaitingTasks = 40;
 
 // Commands of which several requests may wait at the same time.
-constexpr int kReplacementExempt[] = {1930, 1932, 1937, 1938, 2066};
+constexpr int kReplacementExempt[] = {generalcmd::kGetDeviceToken, generalcmd::kCheckStoreLimit, generalcmd::kGetChannelList,
+                                      generalcmd::kGetFastChannelList, generalcmd::kReportAct};
 
 // The pending messages live beside the manager, process-wide. Neither the
 // list nor its lock is ever destroyed: a pool worker may still take a

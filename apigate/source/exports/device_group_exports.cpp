@@ -4,15 +4,15 @@
 #include "apigate/apigate.h"
 #include "requests/device_groups/device_group_blocks.h"
 #include "exports/export_support.h"
+#include "core/request_codes.h"
 
 namespace {
 
-constexpr int kGroupDeviceGroup = 5;
 constexpr bool kKeeps = false;
 
 template <typename BuildBlocks>
 int PostGroupRequest(int command, BuildBlocks build) {
-  return PostRequestMessage(kGroupDeviceGroup, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kDeviceGroup, command, kKeeps, build);
 }
 
 int PostGroupRequest(int command) {
@@ -28,42 +28,42 @@ int PostGroupId(int command, int groupId) {
 // A missing record posts nothing: the request would have nothing to send.
 int Sdk_Add_PollGroup(const PollGroupInfo* group) {
   if (group == nullptr) return -1;
-  return PostGroupRequest(2088, [&] { return Blocks{NewPollGroupAddBlock(*group), nullptr}; });
+  return PostGroupRequest(devicegroupcmd::kAddPollGroup, [&] { return Blocks{NewPollGroupAddBlock(*group), nullptr}; });
 }
 
 int Sdk_Modify_PollGroup(const PollGroupInfo* group) {
   if (group == nullptr) return -1;
-  return PostGroupRequest(2089, [&] { return Blocks{NewPollGroupModifyBlock(*group), nullptr}; });
+  return PostGroupRequest(devicegroupcmd::kUpdatePollGroup, [&] { return Blocks{NewPollGroupModifyBlock(*group), nullptr}; });
 }
 
-int Sdk_Delete_PollGroup(int groupId) { return PostGroupId(2090, groupId); }
-int Sdk_Get_PollGroup() { return PostGroupRequest(2091); }
-int Sdk_Get_PollGroup_State() { return PostGroupRequest(2092); }
+int Sdk_Delete_PollGroup(int groupId) { return PostGroupId(devicegroupcmd::kDeletePollGroup, groupId); }
+int Sdk_Get_PollGroup() { return PostGroupRequest(devicegroupcmd::kGetPollGroup); }
+int Sdk_Get_PollGroup_State() { return PostGroupRequest(devicegroupcmd::kGetPollGroupState); }
 
 int Sdk_Share_PollGroup(const char* groupIds, const char* userIds) {
-  return PostGroupRequest(2094, [&] { return Blocks{NewTextBlock(groupIds), NewTextBlock(userIds)}; });
+  return PostGroupRequest(devicegroupcmd::kSharePollGroup, [&] { return Blocks{NewTextBlock(groupIds), NewTextBlock(userIds)}; });
 }
 
 int Sdk_Order_PollGroup(const char* order) {
-  return PostGroupRequest(2095, [&] { return Blocks{NewTextBlock(order), nullptr}; });
+  return PostGroupRequest(devicegroupcmd::kOrderPollGroup, [&] { return Blocks{NewTextBlock(order), nullptr}; });
 }
 
-int Sdk_Get_PollConfig() { return PostGroupRequest(2096); }
+int Sdk_Get_PollConfig() { return PostGroupRequest(devicegroupcmd::kGetPollConfig); }
 
 int Sdk_Set_PollConfig(const SdkPollConfigInfo* config) {
   if (config == nullptr) return -1;
-  return PostGroupRequest(2097, [&] { return Blocks{NewCopyBlock(config, sizeof(*config)), nullptr}; });
+  return PostGroupRequest(devicegroupcmd::kSetPollConfig, [&] { return Blocks{NewCopyBlock(config, sizeof(*config)), nullptr}; });
 }
 
 int Sdk_Add_CustomChannel(const SdkCustomChannelInfo* group) {
   if (group == nullptr) return -1;
-  return PostGroupRequest(2084, [&] { return Blocks{NewCustomChannelAddBlock(*group), nullptr}; });
+  return PostGroupRequest(devicegroupcmd::kAddCustomChannel, [&] { return Blocks{NewCustomChannelAddBlock(*group), nullptr}; });
 }
 
 int Sdk_Modify_CustomChannel(const SdkCustomChannelInfo* group) {
   if (group == nullptr) return -1;
-  return PostGroupRequest(2085, [&] { return Blocks{NewCustomChannelModifyBlock(*group), nullptr}; });
+  return PostGroupRequest(devicegroupcmd::kUpdateCustomChannel, [&] { return Blocks{NewCustomChannelModifyBlock(*group), nullptr}; });
 }
 
-int Sdk_Delete_CustomChannel(int groupId) { return PostGroupId(2086, groupId); }
-int Sdk_Get_CustomChannel() { return PostGroupRequest(2087); }
+int Sdk_Delete_CustomChannel(int groupId) { return PostGroupId(devicegroupcmd::kDeleteCustomChannel, groupId); }
+int Sdk_Get_CustomChannel() { return PostGroupRequest(devicegroupcmd::kGetCustomChannel); }

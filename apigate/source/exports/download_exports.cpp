@@ -8,9 +8,10 @@
 #include "core/main_manager.h"
 #include "core/param_block.h"
 #include "vexor/base/text.h"
+#include "core/request_codes.h"
 
 void CMainManager::PostDownloadRequest(const SdkDownloadUrlRecord& task) {
-  Post(0, 2173, NewCopyBlock(&task, sizeof(task)), nullptr, false);
+  Post(requestgroup::kGeneral, generalcmd::kStartDownFile, NewCopyBlock(&task, sizeof(task)), nullptr, false);
 }
 
 void CMainManager::NotifyDownload(int msgId, const SdkDownloadUrlRecord& task) {

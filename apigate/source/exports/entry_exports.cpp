@@ -3,6 +3,7 @@
 #include "exports/export_support.h"
 #include "transport/http_transport.h"
 #include "core/text_helpers.h"
+#include "core/request_codes.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int Sdk_Login_Token(const char* token, const char* text) {
       [&](CMainManager* manager) {
         manager->SetToken(token != nullptr ? token : "");
         manager->SetLoggedIn(true);
-        return PostGeneral(1922, true, [&] { return Blocks{NewTextBlock(text), nullptr}; });
+        return PostGeneral(generalcmd::kGetUserInfo, true, [&] { return Blocks{NewTextBlock(text), nullptr}; });
       },
       -1);
 }

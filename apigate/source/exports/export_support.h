@@ -6,6 +6,7 @@
 
 #include "core/main_manager.h"
 #include "core/param_block.h"
+#include "core/request_codes.h"
 
 struct Blocks {
   void* first = nullptr;
@@ -27,11 +28,11 @@ int PostRequestMessage(int group, int command, bool replacePending, BuildBlocks 
 
 template <typename BuildBlocks>
 int PostGeneral(int command, bool replacePending, BuildBlocks build) {
-  return PostRequestMessage(0, command, replacePending, build);
+  return PostRequestMessage(requestgroup::kGeneral, command, replacePending, build);
 }
 
 inline int PostGeneral(int command, bool replacePending) {
-  return PostRequestMessage(0, command, replacePending, [] { return Blocks{}; });
+  return PostRequestMessage(requestgroup::kGeneral, command, replacePending, [] { return Blocks{}; });
 }
 
 // The byte result of the byte exports: 0 queued, 1 not.

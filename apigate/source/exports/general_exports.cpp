@@ -5,14 +5,10 @@
 #include "apigate/apigate.h"
 #include "exports/export_support.h"
 #include "vexor/base/text.h"
+#include "core/request_codes.h"
 
 namespace {
 
-constexpr int kGroupGeneral = 0;
-constexpr int kGroupDeviceSetting = 2;
-constexpr int kGroupCashOverlay = 3;
-constexpr int kGroupDeviceGroup = 5;
-constexpr int kGroupGb28181 = 13;
 constexpr int32_t kGb28181DeviceType = 28181;
 
 constexpr bool kReplaces = true;
@@ -113,115 +109,115 @@ int Sdk_Login(const SdkLoginParam* param) {
   CMainManager* manager = CMainManager::GetInstance();
   if (manager == nullptr) return -1;
   manager->SetLoggedIn(false);
-  return PostRecord(1914, kReplaces, param, sizeof(SdkLoginParam));
+  return PostRecord(generalcmd::kLogin, kReplaces, param, sizeof(SdkLoginParam));
 }
 
-int Sdk_Logout() { return PostGeneral(1915, kReplaces); }
+int Sdk_Logout() { return PostGeneral(generalcmd::kLogout, kReplaces); }
 
 int Sdk_ModifyPwd(const char* oldPassword, const char* newPassword) {
-  return PostGeneral(1916, kReplaces, [&] { return Blocks{NewTextBlock(oldPassword), NewTextBlock(newPassword)}; });
+  return PostGeneral(generalcmd::kModifyPwd, kReplaces, [&] { return Blocks{NewTextBlock(oldPassword), NewTextBlock(newPassword)}; });
 }
 
-int Sdk_Delay_ChangePwd() { return PostGeneral(1917, kReplaces); }
-int Sdk_Login_Active() { return PostGeneral(1918, kReplaces); }
-int Sdk_Get_User_Info() { return PostGeneral(1922, kReplaces); }
-int Sdk_Get_User_InfoEx(int userId) { return PostInt(1923, kReplaces, userId); }
-int Sdk_Get_User_List(int first, int second) { return PostInts(1919, kReplaces, first, second); }
-int Sdk_Get_Recent_Create(int storeId) { return PostInt(1921, kReplaces, storeId); }
-int Sdk_Get_User_List_Ex() { return PostGeneral(1920, kReplaces); }
-int Sdk_Get_Store_List(int isOwner) { return PostInt(1926, kReplaces, isOwner); }
-int Sdk_Get_Store_List_Ex(const void* param) { return PostRecord(1927, kReplaces, param, 56); }
-int Sdk_Get_Group_List() { return PostGeneral(1928, kReplaces); }
-int Sdk_Get_FastGroup_List() { return PostGeneral(1929, kReplaces); }
-int Sdk_Get_Channel_List(const char* storeIds) { return PostText(1937, kReplaces, storeIds); }
-int Sdk_Get_FastChannel_List(int page) { return PostInt(1938, kReplaces, page); }
+int Sdk_Delay_ChangePwd() { return PostGeneral(generalcmd::kDelayChangePwd, kReplaces); }
+int Sdk_Login_Active() { return PostGeneral(generalcmd::kLoginActive, kReplaces); }
+int Sdk_Get_User_Info() { return PostGeneral(generalcmd::kGetUserInfo, kReplaces); }
+int Sdk_Get_User_InfoEx(int userId) { return PostInt(generalcmd::kGetUserInfoEx, kReplaces, userId); }
+int Sdk_Get_User_List(int first, int second) { return PostInts(generalcmd::kGetUserList, kReplaces, first, second); }
+int Sdk_Get_Recent_Create(int storeId) { return PostInt(generalcmd::kGetUserRecentCreate, kReplaces, storeId); }
+int Sdk_Get_User_List_Ex() { return PostGeneral(generalcmd::kGetUserListEx, kReplaces); }
+int Sdk_Get_Store_List(int isOwner) { return PostInt(generalcmd::kGetStoreList, kReplaces, isOwner); }
+int Sdk_Get_Store_List_Ex(const void* param) { return PostRecord(generalcmd::kGetStoreListEx, kReplaces, param, 56); }
+int Sdk_Get_Group_List() { return PostGeneral(generalcmd::kGetAllGroup, kReplaces); }
+int Sdk_Get_FastGroup_List() { return PostGeneral(generalcmd::kGetFastGroup, kReplaces); }
+int Sdk_Get_Channel_List(const char* storeIds) { return PostText(generalcmd::kGetChannelList, kReplaces, storeIds); }
+int Sdk_Get_FastChannel_List(int page) { return PostInt(generalcmd::kGetFastChannelList, kReplaces, page); }
 
 int Sdk_Get_Device_Token(const void* playRequest, int mode) {
   if (playRequest == nullptr) return -1;
   const auto* channel =
       reinterpret_cast<const SdkChannelInfo*>(static_cast<const unsigned char*>(playRequest) + kPlayChannelOffset);
   if (IsGb28181Channel(channel) && mode != 0) {
-    return PostRequestMessage(kGroupGb28181, 2073, kKeeps,
+    return PostRequestMessage(requestgroup::kGb28181, gb28181cmd::kGetPlayLink, kKeeps,
                        [&] { return Blocks{NewGb28181Session(playRequest, mode), NewIntBlock(mode)}; });
   }
-  return PostGeneral(1930, kKeeps,
+  return PostGeneral(generalcmd::kGetDeviceToken, kKeeps,
                      [&] { return Blocks{NewCopyBlock(playRequest, kPlayRequestBytes), NewIntBlock(mode)}; });
 }
 
 int Sdk_Check_Device_Limit(const void* items, int count) {
   if (items == nullptr || count <= 0) return -1;
-  return PostGeneral(1931, kKeeps,
+  return PostGeneral(generalcmd::kCheckDeviceLimit, kKeeps,
                      [&] { return Blocks{NewCopyBlock(items, static_cast<size_t>(count) * 16), NewIntBlock(count)}; });
 }
 
-int Sdk_Check_Store_Limit(const void* param) { return PostRecord(1932, kKeeps, param, 16); }
+int Sdk_Check_Store_Limit(const void* param) { return PostRecord(generalcmd::kCheckStoreLimit, kKeeps, param, 16); }
 int Sdk_Get_Device_Status(const SdkChannelInfo* channel) {
-  return PostRecord(1933, kKeeps, channel, sizeof(SdkChannelInfo));
+  return PostRecord(generalcmd::kGetDeviceStatus, kKeeps, channel, sizeof(SdkChannelInfo));
 }
-int Sdk_Get_Devices_Status(const char* storeId) { return PostText(1934, kKeeps, storeId); }
-int Sdk_Get_Device_Viewing(int deviceAutoId) { return PostInt(1935, kKeeps, deviceAutoId); }
-int Sdk_Get_Devices_Viewing(const char* deviceAutoIds) { return PostText(1936, kReplaces, deviceAutoIds); }
+int Sdk_Get_Devices_Status(const char* storeId) { return PostText(generalcmd::kGetDevicesStatus, kKeeps, storeId); }
+int Sdk_Get_Device_Viewing(int deviceAutoId) { return PostInt(generalcmd::kGetDeviceViewing, kKeeps, deviceAutoId); }
+int Sdk_Get_Devices_Viewing(const char* deviceAutoIds) { return PostText(generalcmd::kGetDevicesViewing, kReplaces, deviceAutoIds); }
 
-int Sdk_Get_Dev_Dot_List(int first, int second) { return PostInts(2005, kReplaces, first, second); }
-int Sdk_SnapShot_Upload(int first, int second, int third) { return PostDot(2006, DotBlock(first, second, third)); }
+int Sdk_Get_Dev_Dot_List(int first, int second) { return PostInts(generalcmd::kGetDevDotList, kReplaces, first, second); }
+int Sdk_SnapShot_Upload(int first, int second, int third) { return PostDot(generalcmd::kSnapShotUpload, DotBlock(first, second, third)); }
 
 int Sdk_Set_Dev_Dot(int first, int second, int third, const char* name, int fifth) {
   SdkDevDotInfo dot = DotBlock(first, second, third);
   vexbase::CopyToField(name != nullptr ? name : "", dot.achName, sizeof(dot.achName));
   dot.nValue = fifth;
-  return PostDot(2007, std::move(dot));
+  return PostDot(generalcmd::kSetDevDot, std::move(dot));
 }
 
 int Sdk_Del_Dev_Dot(int first, int second, int third, int fourth) {
   SdkDevDotInfo dot = DotBlock(first, second, third);
   dot.nValue = fourth;
-  return PostDot(2008, std::move(dot));
+  return PostDot(generalcmd::kDelDevDot, std::move(dot));
 }
 
-int Sdk_Turn_Dev_Dot(int first, int second, int third) { return PostDot(2009, DotBlock(first, second, third)); }
+int Sdk_Turn_Dev_Dot(int first, int second, int third) { return PostDot(generalcmd::kTurnDevDot, DotBlock(first, second, third)); }
 
 int Sdk_Set_Dev_Dot_Watcher(int first, int second, int third, int fourth, int fifth) {
   SdkDevDotInfo dot = DotBlock(first, second, third);
   dot.nTime = fourth;
   dot.nEnable = fifth;
-  return PostDot(2010, std::move(dot));
+  return PostDot(generalcmd::kSetDevDotWatcher, std::move(dot));
 }
 
-int Sdk_Get_Dev_Dot_Watcher(int first, int second) { return PostDot(2011, DotBlock(first, second, 0)); }
-int Sdk_Get_Dev_Dot_NameList() { return PostGeneral(2012, kReplaces); }
-int Sdk_Add_Dev_Dot_Name(const char* name) { return PostRequiredText(2013, kReplaces, name, nullptr, 0); }
-int Sdk_Add_Feed_Back(const char* form) { return PostText(1944, kReplaces, form); }
-int Sdk_Check_Upgrade(int isAuto) { return PostInt(1945, kReplaces, isAuto); }
-int Sdk_Query_Record(const void* param) { return PostRecord(1997, kKeeps, param, 384); }
+int Sdk_Get_Dev_Dot_Watcher(int first, int second) { return PostDot(generalcmd::kGetDevDotWatcher, DotBlock(first, second, 0)); }
+int Sdk_Get_Dev_Dot_NameList() { return PostGeneral(generalcmd::kGetDevDotNameList, kReplaces); }
+int Sdk_Add_Dev_Dot_Name(const char* name) { return PostRequiredText(generalcmd::kAddDevDotName, kReplaces, name, nullptr, 0); }
+int Sdk_Add_Feed_Back(const char* form) { return PostText(generalcmd::kFeedBack, kReplaces, form); }
+int Sdk_Check_Upgrade(int isAuto) { return PostInt(generalcmd::kCheckUpgrade, kReplaces, isAuto); }
+int Sdk_Query_Record(const void* param) { return PostRecord(generalcmd::kQueryRecord, kKeeps, param, 384); }
 
 int Sdk_Download_Record(const void* record, uint8_t flag) {
-  return PostGeneral(1998, kKeeps, [&] {
+  return PostGeneral(generalcmd::kDownloadRecord, kKeeps, [&] {
     return Blocks{record != nullptr ? NewCopyBlock(record, 4392) : nullptr, NewByteBlock(flag)};
   });
 }
 
-int Sdk_Get_Exam_Template() { return PostGeneral(1978, kKeeps); }
-int Sdk_Get_Exam_Template_ALL(int value) { return PostInt(1975, kKeeps, value); }
-int Sdk_Aduit_Store_Exam(int first, int second) { return PostInts(1983, kKeeps, first, second); }
-int Sdk_Get_Store_Exam_Count(const void* param) { return PostRecord(1987, kKeeps, param, 24); }
-int Sdk_Delete_Store_Exam(int first, int second) { return PostInts(1988, kKeeps, first, second); }
+int Sdk_Get_Exam_Template() { return PostGeneral(generalcmd::kGetExamTemplate, kKeeps); }
+int Sdk_Get_Exam_Template_ALL(int value) { return PostInt(generalcmd::kGetExamTemplateAll, kKeeps, value); }
+int Sdk_Aduit_Store_Exam(int first, int second) { return PostInts(generalcmd::kSendExamAudit, kKeeps, first, second); }
+int Sdk_Get_Store_Exam_Count(const void* param) { return PostRecord(generalcmd::kGetStoreExamCount, kKeeps, param, 24); }
+int Sdk_Delete_Store_Exam(int first, int second) { return PostInts(generalcmd::kDeleteStoreExam, kKeeps, first, second); }
 int Sdk_Get_Exam_Creator_List(const char* text, int value) {
-  return PostRequiredText(1984, kKeeps, text, IntBlockOf, value);
+  return PostRequiredText(generalcmd::kGetStoreExamCreatorList, kKeeps, text, IntBlockOf, value);
 }
-int Sdk_Get_Admin_List(int value) { return PostInt(1985, kKeeps, value); }
+int Sdk_Get_Admin_List(int value) { return PostInt(generalcmd::kGetAdminList, kKeeps, value); }
 int Sdk_Get_Exam_Aduitor_List(const char* text, int value) {
-  return PostRequiredText(1986, kKeeps, text, IntBlockOf, value);
+  return PostRequiredText(generalcmd::kGetStoreExamAuditorList, kKeeps, text, IntBlockOf, value);
 }
-int Sdk_Get_Exam_Details(int first, int second) { return PostInts(1991, kKeeps, first, second); }
-int Sdk_Get_Exam_Details_2(int first, int second) { return PostInts(1992, kKeeps, first, second); }
-int Sdk_Get_Exam_Task(int first, int second) { return PostInts(1994, kKeeps, first, second); }
+int Sdk_Get_Exam_Details(int first, int second) { return PostInts(generalcmd::kGetStoreExamDetails, kKeeps, first, second); }
+int Sdk_Get_Exam_Details_2(int first, int second) { return PostInts(generalcmd::kGetStoreExamDetails2, kKeeps, first, second); }
+int Sdk_Get_Exam_Task(int first, int second) { return PostInts(generalcmd::kGetExamTask, kKeeps, first, second); }
 
 int Sdk_Get_Exam_Task_Details(int first, int second, int third) {
-  return PostGeneral(1995, kKeeps, [&] { return Blocks{NewTripleBlock(first, second, third), nullptr}; });
+  return PostGeneral(generalcmd::kGetExamTaskDetails, kKeeps, [&] { return Blocks{NewTripleBlock(first, second, third), nullptr}; });
 }
 
 int Sdk_Get_Exam_Template_Details(int first, int second, int third, int fourth) {
-  return PostGeneral(1976, kKeeps, [&] {
+  return PostGeneral(generalcmd::kGetExamTemplateDetails, kKeeps, [&] {
     return Blocks{NewTripleBlock(first, second, third), fourth != 0 ? NewIntBlock(fourth) : nullptr};
   });
 }
@@ -229,44 +225,44 @@ int Sdk_Get_Exam_Template_Details(int first, int second, int third, int fourth) 
 int Sdk_Get_Device_Setting(const void* param) {
   if (param == nullptr) return -1;
   const int32_t type = ReadInt32(param, kDeviceSettingTypeOffset);
-  int group = kGroupDeviceSetting;
-  if (type == 31 || type == 38) group = kGroupCashOverlay;
-  if (type == 40 || type == 41) group = kGroupGb28181;
-  return PostRequestMessage(group, 2015, kReplaces,
+  int group = requestgroup::kDeviceSetting;
+  if (type == 31 || type == 38) group = requestgroup::kCashOverlay;
+  if (type == 40 || type == 41) group = requestgroup::kGb28181;
+  return PostRequestMessage(group, devicesettingcmd::kGetDeviceSetting, kReplaces,
                      [&] { return Blocks{NewCopyBlock(param, kDeviceSettingBytes), nullptr}; });
 }
 
 int Sdk_Set_Device_Setting(const void* param) {
   if (param == nullptr) return -1;
   const int32_t type = ReadInt32(param, kDeviceSettingTypeOffset);
-  int group = kGroupDeviceSetting;
-  int command = 2030;
+  int group = requestgroup::kDeviceSetting;
+  int command = devicesettingcmd::kSetDeviceSetting;
   if (type == 32 || type == 33) {
-    group = kGroupCashOverlay;
-    command = 2015;
+    group = requestgroup::kCashOverlay;
+    command = devicesettingcmd::kGetDeviceSetting;
   } else if (type == 38 || type == 39) {
-    group = kGroupCashOverlay;
+    group = requestgroup::kCashOverlay;
   } else if (type == 40 || type == 41) {
-    group = kGroupGb28181;
+    group = requestgroup::kGb28181;
   }
   return PostRequestMessage(group, command, kKeeps,
                      [&] { return Blocks{NewCopyBlock(param, kDeviceSettingBytes), nullptr}; });
 }
 
 int Sdk_Screenshot_Device(const void* record) {
-  return PostRequestMessage(kGroupDeviceSetting, 2014, kReplaces,
+  return PostRequestMessage(requestgroup::kDeviceSetting, devicesettingcmd::kScreenshotDevice, kReplaces,
                      [&] { return Blocks{record != nullptr ? NewCopyBlock(record, 352) : nullptr, nullptr}; });
 }
 
 int Sdk_Player_Control(int control, const SdkChannelInfo* channel) {
   if (channel == nullptr) return -1;
-  const int group = IsGb28181Channel(channel) ? kGroupGb28181 : kGroupGeneral;
-  return PostRequestMessage(group, 2063, kKeeps,
+  const int group = IsGb28181Channel(channel) ? requestgroup::kGb28181 : requestgroup::kGeneral;
+  return PostRequestMessage(group, generalcmd::kPlayerControl, kKeeps,
                      [&] { return Blocks{NewIntBlock(control), NewCopyBlock(channel, sizeof(SdkChannelInfo))}; });
 }
 
 int Sdk_Report_Act_Quellin(const SdkActReportItem* report) {
-  return PostRecord(2067, kKeeps, report, sizeof(SdkActReportItem));
+  return PostRecord(generalcmd::kReportActQuellin, kKeeps, report, sizeof(SdkActReportItem));
 }
 
 int Sdk_Report_Act(const std::vector<SdkActReportItem>* reports) {
@@ -277,11 +273,11 @@ int Sdk_Report_Act(const std::vector<SdkActReportItem>* reports) {
   } catch (...) {
     return -1;
   }
-  return PostGeneral(2066, kKeeps);
+  return PostGeneral(generalcmd::kReportAct, kKeeps);
 }
 
-int Sdk_Get_PosCloud_Download(const void* record) { return PostRecord(2070, kKeeps, record, 1124); }
-int Sdk_Get_Marlisk_SignedUrl(const void* record) { return PostRecord(2071, kKeeps, record, 1124); }
+int Sdk_Get_PosCloud_Download(const void* record) { return PostRecord(generalcmd::kGetPosCloudDownload, kKeeps, record, 1124); }
+int Sdk_Get_Marlisk_SignedUrl(const void* record) { return PostRecord(generalcmd::kGetSignedUrlByMarlisk, kKeeps, record, 1124); }
 
 int Sdk_Batch_Marlisk_SignedUrl(const std::vector<std::string>* urls, int value) {
   CMainManager* manager = CMainManager::GetInstance();
@@ -292,35 +288,35 @@ int Sdk_Batch_Marlisk_SignedUrl(const std::vector<std::string>* urls, int value)
   } catch (...) {
     return -1;
   }
-  return PostGeneral(2072, kKeeps, [&] { return Blocks{nullptr, value != 0 ? NewIntBlock(value) : nullptr}; });
+  return PostGeneral(generalcmd::kBatchMarlisSignedUrl, kKeeps, [&] { return Blocks{nullptr, value != 0 ? NewIntBlock(value) : nullptr}; });
 }
 
-int Sdk_Get_Register(const void* record) { return PostRecord(2080, kKeeps, record, 160); }
-int Sdk_Get_Register_Code(const void* record) { return PostRecord(2081, kKeeps, record, 28); }
-int Sdk_Send_VerifyCode(const void* record) { return PostRecord(2082, kKeeps, record, 28); }
-int Sdk_Send_ModifyPwd(const void* record) { return PostRecord(2083, kKeeps, record, 160); }
+int Sdk_Get_Register(const void* record) { return PostRecord(generalcmd::kRegisterUser, kKeeps, record, 160); }
+int Sdk_Get_Register_Code(const void* record) { return PostRecord(generalcmd::kGetRegisterCode, kKeeps, record, 28); }
+int Sdk_Send_VerifyCode(const void* record) { return PostRecord(generalcmd::kRegisterVerifyCode, kKeeps, record, 28); }
+int Sdk_Send_ModifyPwd(const void* record) { return PostRecord(generalcmd::kRegisterModifyPwd, kKeeps, record, 160); }
 
 int Sdk_CheckPollGroupState(int groupId) {
-  return PostRequestMessage(kGroupDeviceGroup, 2093, kKeeps, [&] { return Blocks{NewIntBlock(groupId), nullptr}; });
+  return PostRequestMessage(requestgroup::kDeviceGroup, devicegroupcmd::kGetPollGroupItemState, kKeeps, [&] { return Blocks{NewIntBlock(groupId), nullptr}; });
 }
 
-int Sdk_Get_ServerTimer_Request() { return PostGeneral(2100, kKeeps); }
-int Sdk_Get_UserDeviceAuth_Request(int first, int second) { return PostInts(2101, kKeeps, first, second); }
-int Sdk_Get_Project_Angle(int first, int second) { return PostInts(2157, kKeeps, first, second); }
-int Sdk_Report_Log_Operation(int first, int second) { return PostInts(2158, kKeeps, first, second); }
-int Sdk_Get_Bus_Config_Detail() { return PostGeneral(2159, kKeeps); }
-int Sdk_Get_Control_User_Status(const void* param) { return PostRecord(2160, kKeeps, param, 144); }
-int Sdk_Get_Control_User_Status2(const void* param) { return PostRecord(2161, kKeeps, param, 144); }
-int Sdk_Check_Store_Widget(const void* param) { return PostRecord(2162, kKeeps, param, 28); }
-int Sdk_Get_Face_Check_Config(const void* info) { return PostRecord(2163, kKeeps, info, 816); }
-int Sdk_Get_Face_Ipd(const void* info) { return PostRecord(2164, kReplaces, info, 816); }
-int Sdk_Set_Face_Ipd(const void* info) { return PostRecord(2165, kReplaces, info, 816); }
-int Sdk_Get_Face_Snappic_List(const void* info) { return PostRecord(2166, kReplaces, info, 816); }
-int Sdk_Get_Pupillary_Distance(const void* info) { return PostRecord(2167, kKeeps, info, 816); }
-int Sdk_Get_User_Config() { return PostGeneral(2168, kKeeps); }
-int Sdk_Set_User_Config(int value) { return PostInt(2169, kKeeps, value); }
-int Sdk_Upload_YunFile(const void* item) { return PostRecord(2170, kKeeps, item, 1300); }
-int Sdk_CheckTaskState(int value) { return PostInt(2177, kReplaces, value); }
+int Sdk_Get_ServerTimer_Request() { return PostGeneral(generalcmd::kGetServerTimer, kKeeps); }
+int Sdk_Get_UserDeviceAuth_Request(int first, int second) { return PostInts(generalcmd::kGetUserDeviceAuth, kKeeps, first, second); }
+int Sdk_Get_Project_Angle(int first, int second) { return PostInts(generalcmd::kGetProjectAngle, kKeeps, first, second); }
+int Sdk_Report_Log_Operation(int first, int second) { return PostInts(generalcmd::kReportLogOperation, kKeeps, first, second); }
+int Sdk_Get_Bus_Config_Detail() { return PostGeneral(generalcmd::kGetBusConfigDetail, kKeeps); }
+int Sdk_Get_Control_User_Status(const void* param) { return PostRecord(generalcmd::kGetControlUserStatus, kKeeps, param, 144); }
+int Sdk_Get_Control_User_Status2(const void* param) { return PostRecord(generalcmd::kGetControlUserStatus2, kKeeps, param, 144); }
+int Sdk_Check_Store_Widget(const void* param) { return PostRecord(generalcmd::kCheckStoreWidget, kKeeps, param, 28); }
+int Sdk_Get_Face_Check_Config(const void* info) { return PostRecord(generalcmd::kGetFaceCheckConfig, kKeeps, info, 816); }
+int Sdk_Get_Face_Ipd(const void* info) { return PostRecord(generalcmd::kGetFaceIpd, kReplaces, info, 816); }
+int Sdk_Set_Face_Ipd(const void* info) { return PostRecord(generalcmd::kSetFaceIpd, kReplaces, info, 816); }
+int Sdk_Get_Face_Snappic_List(const void* info) { return PostRecord(generalcmd::kGetFaceSnappicList, kReplaces, info, 816); }
+int Sdk_Get_Pupillary_Distance(const void* info) { return PostRecord(generalcmd::kGetFacePupillaryDistance, kKeeps, info, 816); }
+int Sdk_Get_User_Config() { return PostGeneral(generalcmd::kGetUserConfig, kKeeps); }
+int Sdk_Set_User_Config(int value) { return PostInt(generalcmd::kSetUserConfig, kKeeps, value); }
+int Sdk_Upload_YunFile(const void* item) { return PostRecord(generalcmd::kUploadYunFile, kKeeps, item, 1300); }
+int Sdk_CheckTaskState(int value) { return PostInt(generalcmd::kCheckTaskState, kReplaces, value); }
 
 uint8_t Sdk_Stores_Have_Report(const std::vector<int32_t>* storeIds) {
   CMainManager* manager = CMainManager::GetInstance();
@@ -330,13 +326,13 @@ uint8_t Sdk_Stores_Have_Report(const std::vector<int32_t>* storeIds) {
   } catch (...) {
     return 1;
   }
-  return ByteResult(PostGeneral(2178, kKeeps));
+  return ByteResult(PostGeneral(generalcmd::kCheckStoresHaveReport, kKeeps));
 }
 
-uint8_t Sdk_Request_Stores_Detail(int value) { return ByteResult(PostInt(2179, kReplaces, value)); }
-uint8_t Sdk_Get_Stores_Detail(int value) { return ByteResult(PostInt(2180, kReplaces, value)); }
-uint8_t Sdk_Get_Update_Popup_Info() { return ByteResult(PostGeneral(2181, kReplaces)); }
-uint8_t Sdk_Get_Store_Tag_List() { return ByteResult(PostGeneral(2182, kReplaces)); }
-uint8_t Sdk_Get_StoreList_From_Tag(int value) { return ByteResult(PostInt(2183, kReplaces, value)); }
+uint8_t Sdk_Request_Stores_Detail(int value) { return ByteResult(PostInt(generalcmd::kRequestStoreReportDetail, kReplaces, value)); }
+uint8_t Sdk_Get_Stores_Detail(int value) { return ByteResult(PostInt(generalcmd::kRequestStoreDetail, kReplaces, value)); }
+uint8_t Sdk_Get_Update_Popup_Info() { return ByteResult(PostGeneral(generalcmd::kRequestUpdatePopupList, kReplaces)); }
+uint8_t Sdk_Get_Store_Tag_List() { return ByteResult(PostGeneral(generalcmd::kRequestStoreTagList, kReplaces)); }
+uint8_t Sdk_Get_StoreList_From_Tag(int value) { return ByteResult(PostInt(generalcmd::kRequestStoreListFromTag, kReplaces, value)); }
 
 }  // extern "C"

@@ -6,10 +6,10 @@
 #include "apigate/inspection_records.h"
 #include "exports/export_support.h"
 #include "vexor/base/text.h"
+#include "core/request_codes.h"
 
 namespace {
 
-constexpr int kGroupStoreKeep = 12;
 constexpr size_t kPlanBlockBytes = 1052;
 constexpr size_t kPlanIdOffset = 4;
 constexpr size_t kPlanStartOffset = 12;
@@ -63,7 +63,7 @@ int PostPlan(int command, bool modify, int id, const char* startText, const char
   } catch (...) {
     return -1;
   }
-  return PostRequestMessage(kGroupStoreKeep, command, false, [&] {
+  return PostRequestMessage(requestgroup::kStoreKeep, command, false, [&] {
     auto* block = static_cast<unsigned char*>(NewZeroBlock(kPlanBlockBytes));
     const int32_t value = id;
     std::memcpy(block + kPlanIdOffset, &value, sizeof(value));
@@ -77,13 +77,13 @@ int PostPlan(int command, bool modify, int id, const char* startText, const char
 
 extern "C" {
 
-int Sdk_Get_CloudStorageContent(const SdkCloudStorageParam* param) { return PostCloudStorage(2068, param); }
-int Sdk_Get_CloudStorage(const SdkCloudStorageParam* param) { return PostCloudStorage(2069, param); }
-int Sdk_Get_Exam_QueryData(const SdkExamPageParam* query) { return PostPageQuery(1989, query); }
-int Sdk_Get_Exam_Page_Data(const SdkExamPageParam* query) { return PostPageQuery(1990, query); }
+int Sdk_Get_CloudStorageContent(const SdkCloudStorageParam* param) { return PostCloudStorage(generalcmd::kGetCloudStorageList, param); }
+int Sdk_Get_CloudStorage(const SdkCloudStorageParam* param) { return PostCloudStorage(generalcmd::kGetCloudStorage, param); }
+int Sdk_Get_Exam_QueryData(const SdkExamPageParam* query) { return PostPageQuery(generalcmd::kGetStoreExamPage, query); }
+int Sdk_Get_Exam_Page_Data(const SdkExamPageParam* query) { return PostPageQuery(generalcmd::kGetStoreExamPage2, query); }
 
 int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus) {
-  return PostGeneral(1993, true, [&] {
+  return PostGeneral(generalcmd::kGetExamTaskList, true, [&] {
     SdkExamPageInfo query;
     query.nUserId = userId;
     query.nPage = page;
@@ -105,7 +105,7 @@ int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
   } catch (...) {
     return -1;
   }
-  return PostGeneral(1979, false, [&] {
+  return PostGeneral(generalcmd::kCreateStoreExam, false, [&] {
     // The request carries its own copies of the lists as well, so a later
     // call cannot change what a queued save sends.
     ExamSaveRequest save;
@@ -120,12 +120,12 @@ int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
 
 int Sdk_Create_Plan(int storeId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
                     const std::vector<SdkPlanChannelItem>* channels) {
-  return PostPlan(2059, false, storeId, startText, endText, receivers, channels);
+  return PostPlan(storekeepcmd::kCreatePlan, false, storeId, startText, endText, receivers, channels);
 }
 
 int Sdk_Modify_Plan(int planId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
                     const std::vector<SdkPlanChannelItem>* channels) {
-  return PostPlan(2060, true, planId, startText, endText, receivers, channels);
+  return PostPlan(storekeepcmd::kModifyPlan, true, planId, startText, endText, receivers, channels);
 }
 
 }  // extern "C"

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kGroupDeviceWidget = 9;
 constexpr bool kKeeps = false;
 
 template <typename Record>
@@ -17,7 +16,7 @@ void* RecordBlock(const Record* record) {
 
 template <typename BuildBlocks>
 int PostWidgetBlocks(int command, BuildBlocks build) {
-  return PostRequestMessage(kGroupDeviceWidget, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kDeviceWidget, command, kKeeps, build);
 }
 
 }  // namespace

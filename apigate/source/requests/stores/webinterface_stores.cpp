@@ -17,6 +17,7 @@
 #include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
 #include "requests/stores/webinterface_stores.h"
+#include "core/request_codes.h"
 
 using storesteps::BlockInt;
 using storesteps::NotifyEmpty;
@@ -35,9 +36,6 @@ constexpr int32_t kWidgetExpired = 4;
 constexpr int32_t kDefaultFastStoreStatus = 2;
 constexpr Json::ArrayIndex kFastRowMinCells = 10;
 
-// The licence-plate camera list of a set of stores, posted to its family.
-constexpr int kGroupCarLicense = 8;
-constexpr int kCommandPlateCameras = 2147;
 
 // Depth 1 and the parents 0 and 1 all mean "top level".
 int32_t HostParent(int32_t parentId, int32_t depth) {
@@ -220,7 +218,7 @@ void OnGetStoreListExReq(CWebInterface& self, void* param1, void*) {
     NotifyResult(self, SDKMSG_GET_STORE_LIST_EX2, result);
     return;
   }
-  PostRequestMessage(kGroupCarLicense, kCommandPlateCameras, false,
+  PostRequestMessage(requestgroup::kCarLicense, carlicensecmd::kGetPlateCameras, false,
                      [&] { return Blocks{NewTextBlock(ids.c_str()), nullptr}; });
 }
 

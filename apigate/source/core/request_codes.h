@@ -1,0 +1,168 @@
+#pragma once
+// Every request code by family, one name a code: the exports post them and
+// the command tables of the interface classes dispatch them. A message's
+// group picks the interface class (CreateInterfaceTask); its command picks
+// the row of that class's table.
+
+namespace requestgroup {
+inline constexpr int kGeneral = 0;
+inline constexpr int kHumanAlarm = 1;
+inline constexpr int kDeviceSetting = 2;
+inline constexpr int kCashOverlay = 3;
+inline constexpr int kMessage = 4;
+inline constexpr int kDeviceGroup = 5;
+inline constexpr int kScanCodeOverlay = 6;
+inline constexpr int kFaceList = 7;
+inline constexpr int kCarLicense = 8;
+inline constexpr int kDeviceWidget = 9;
+inline constexpr int kKeliu = 10;
+inline constexpr int kEvent = 11;
+inline constexpr int kStoreKeep = 12;
+inline constexpr int kGb28181 = 13;
+inline constexpr int kTymbr = 14;
+}  // namespace requestgroup
+
+// The general family (group 0, CWebInterface), in code order.
+namespace generalcmd {
+inline constexpr int kLogin = 1914;
+inline constexpr int kLogout = 1915;
+inline constexpr int kModifyPwd = 1916;
+inline constexpr int kDelayChangePwd = 1917;
+inline constexpr int kLoginActive = 1918;
+inline constexpr int kGetUserList = 1919;
+inline constexpr int kGetUserListEx = 1920;
+inline constexpr int kGetUserRecentCreate = 1921;
+inline constexpr int kGetUserInfo = 1922;
+inline constexpr int kGetUserInfoEx = 1923;
+inline constexpr int kGetStoreList = 1926;
+inline constexpr int kGetStoreListEx = 1927;
+inline constexpr int kGetAllGroup = 1928;
+inline constexpr int kGetFastGroup = 1929;
+inline constexpr int kGetDeviceToken = 1930;
+inline constexpr int kCheckDeviceLimit = 1931;
+inline constexpr int kCheckStoreLimit = 1932;
+inline constexpr int kGetDeviceStatus = 1933;
+inline constexpr int kGetDevicesStatus = 1934;
+inline constexpr int kGetDeviceViewing = 1935;
+inline constexpr int kGetDevicesViewing = 1936;
+inline constexpr int kGetChannelList = 1937;
+inline constexpr int kGetFastChannelList = 1938;
+inline constexpr int kFeedBack = 1944;
+inline constexpr int kCheckUpgrade = 1945;
+inline constexpr int kGetExamTemplateAll = 1975;
+inline constexpr int kGetExamTemplateDetails = 1976;
+inline constexpr int kGetExamTemplate = 1978;
+inline constexpr int kCreateStoreExam = 1979;
+inline constexpr int kSendExamAudit = 1983;
+inline constexpr int kGetStoreExamCreatorList = 1984;
+inline constexpr int kGetAdminList = 1985;
+inline constexpr int kGetStoreExamAuditorList = 1986;
+inline constexpr int kGetStoreExamCount = 1987;
+inline constexpr int kDeleteStoreExam = 1988;
+inline constexpr int kGetStoreExamPage = 1989;
+inline constexpr int kGetStoreExamPage2 = 1990;
+inline constexpr int kGetStoreExamDetails = 1991;
+inline constexpr int kGetStoreExamDetails2 = 1992;
+inline constexpr int kGetExamTaskList = 1993;
+inline constexpr int kGetExamTask = 1994;
+inline constexpr int kGetExamTaskDetails = 1995;
+inline constexpr int kQueryRecord = 1997;
+inline constexpr int kDownloadRecord = 1998;
+inline constexpr int kGetDevDotList = 2005;
+inline constexpr int kSnapShotUpload = 2006;
+inline constexpr int kSetDevDot = 2007;
+inline constexpr int kDelDevDot = 2008;
+inline constexpr int kTurnDevDot = 2009;
+inline constexpr int kSetDevDotWatcher = 2010;
+inline constexpr int kGetDevDotWatcher = 2011;
+inline constexpr int kGetDevDotNameList = 2012;
+inline constexpr int kAddDevDotName = 2013;
+inline constexpr int kPlayerControl = 2063;
+inline constexpr int kReportAct = 2066;
+inline constexpr int kReportActQuellin = 2067;
+inline constexpr int kGetCloudStorageList = 2068;
+inline constexpr int kGetCloudStorage = 2069;
+inline constexpr int kGetPosCloudDownload = 2070;
+inline constexpr int kGetSignedUrlByMarlisk = 2071;
+inline constexpr int kBatchMarlisSignedUrl = 2072;
+inline constexpr int kRegisterUser = 2080;
+inline constexpr int kGetRegisterCode = 2081;
+inline constexpr int kRegisterVerifyCode = 2082;
+inline constexpr int kRegisterModifyPwd = 2083;
+inline constexpr int kGetServerTimer = 2100;
+inline constexpr int kGetUserDeviceAuth = 2101;
+inline constexpr int kGetProjectAngle = 2157;
+inline constexpr int kReportLogOperation = 2158;
+inline constexpr int kGetBusConfigDetail = 2159;
+inline constexpr int kGetControlUserStatus = 2160;
+inline constexpr int kGetControlUserStatus2 = 2161;
+inline constexpr int kCheckStoreWidget = 2162;
+inline constexpr int kGetFaceCheckConfig = 2163;
+inline constexpr int kGetFaceIpd = 2164;
+inline constexpr int kSetFaceIpd = 2165;
+inline constexpr int kGetFaceSnappicList = 2166;
+inline constexpr int kGetFacePupillaryDistance = 2167;
+inline constexpr int kGetUserConfig = 2168;
+inline constexpr int kSetUserConfig = 2169;
+inline constexpr int kUploadYunFile = 2170;
+inline constexpr int kStartDownFile = 2173;
+inline constexpr int kCheckTaskState = 2177;
+inline constexpr int kCheckStoresHaveReport = 2178;
+inline constexpr int kRequestStoreReportDetail = 2179;
+inline constexpr int kRequestStoreDetail = 2180;
+inline constexpr int kRequestUpdatePopupList = 2181;
+inline constexpr int kRequestStoreTagList = 2182;
+inline constexpr int kRequestStoreListFromTag = 2183;
+}  // namespace generalcmd
+
+// Tour groups, the tour configuration and custom channel groups (group 5).
+namespace devicegroupcmd {
+inline constexpr int kAddCustomChannel = 2084;
+inline constexpr int kUpdateCustomChannel = 2085;
+inline constexpr int kDeleteCustomChannel = 2086;
+inline constexpr int kGetCustomChannel = 2087;
+inline constexpr int kAddPollGroup = 2088;
+inline constexpr int kUpdatePollGroup = 2089;
+inline constexpr int kDeletePollGroup = 2090;
+inline constexpr int kGetPollGroup = 2091;
+inline constexpr int kGetPollGroupState = 2092;
+inline constexpr int kGetPollGroupItemState = 2093;
+inline constexpr int kSharePollGroup = 2094;
+inline constexpr int kOrderPollGroup = 2095;
+inline constexpr int kGetPollConfig = 2096;
+inline constexpr int kSetPollConfig = 2097;
+}  // namespace devicegroupcmd
+
+// Permissions, device functions and widgets (group 9).
+namespace widgetcmd {
+inline constexpr int kGetPermissionList = 1924;
+inline constexpr int kCheckDevicePermission = 1925;
+inline constexpr int kGetWidgetChannelList = 1939;
+inline constexpr int kGetHumTelChannelList = 1940;
+inline constexpr int kGetWidgetStoreList = 1941;
+inline constexpr int kGetWidgetScene = 1942;
+inline constexpr int kGetBussAccount = 1943;
+inline constexpr int kGetDeviceFunction = 2064;
+inline constexpr int kQueryDeviceFunction = 2065;
+}  // namespace widgetcmd
+
+// Device settings, posted to group 2, 3 or 13 by the setting's type.
+namespace devicesettingcmd {
+inline constexpr int kScreenshotDevice = 2014;  // a device's snapshot (also in the cash-overlay group's range)
+inline constexpr int kGetDeviceSetting = 2015;  // read a device setting; the cash overlay's write of types 32 and 33
+inline constexpr int kSetDeviceSetting = 2030;  // write a device setting
+}  // namespace devicesettingcmd
+
+namespace gb28181cmd {
+inline constexpr int kGetPlayLink = 2073;  // the play link of a GB28181 channel
+}  // namespace gb28181cmd
+
+// Inspection plans (group 12).
+namespace storekeepcmd {
+inline constexpr int kCreatePlan = 2059;
+inline constexpr int kModifyPlan = 2060;
+}  // namespace storekeepcmd
+
+namespace carlicensecmd {
+inline constexpr int kGetPlateCameras = 2147;  // the licence-plate cameras of a set of stores
+}  // namespace carlicensecmd
