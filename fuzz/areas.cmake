@@ -13,7 +13,6 @@ endfunction()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FUZZ_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
-pkg_check_modules(FUZZ_CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(OpenSSL REQUIRED)
 
 # Helpers of the harnesses themselves.
@@ -36,8 +35,21 @@ vexor_fuzz_area(fuzz_corekit
     corekit/src/ini_file.cpp
     corekit/src/text_cut.cpp
     corekit/src/url_code.cpp
+    corekit/src/log_file.cpp
+    corekit/src/common_func.cpp
+    corekit/src/local_time.cpp
+    corekit/src/thread_id.cpp
+    corekit/src/mutex.cpp
+    corekit/src/md5.cpp
+    corekit/src/sha1.cpp
   INCLUDES corekit/include
   LIBS fuzz_base)
+
+pkg_check_modules(FUZZ_CURL REQUIRED IMPORTED_TARGET libcurl)
+vexor_fuzz_area(fuzz_curltls
+  SOURCES platform/curltls/src/tls_policy.cpp
+  INCLUDES platform/curltls/include
+  LIBS fuzz_base PkgConfig::FUZZ_CURL)
 
 vexor_fuzz_area(fuzz_mediakit
   SOURCES
@@ -77,10 +89,9 @@ vexor_fuzz_area(fuzz_qznetwork
     src/QZNetwork/JWNet/entry_config_parser.cpp
     src/QZNetwork/Network/file_download.cpp
     src/QZNetwork/JWNet/net_settings.cpp
-    platform/curltls/src/tls_policy.cpp
     cloudsim/entry/src/list_cipher.cpp
-  INCLUDES src/QZNetwork platform/curltls/include cloudsim/entry/include
-  LIBS fuzz_mediakit fuzz_corekit OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP PkgConfig::FUZZ_CURL)
+  INCLUDES src/QZNetwork cloudsim/entry/include
+  LIBS fuzz_mediakit fuzz_corekit fuzz_curltls OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP)
 
 # The platform layers under the toolkit: pictures, language files, layouts.
 pkg_check_modules(FUZZ_GFX REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)
@@ -161,3 +172,20 @@ vexor_fuzz_area(fuzz_player
     src/QZPlayerCore/core/tests/parser_fuzz_entry.cpp
   INCLUDES src/QZPlayerCore/core/include src/QZPlayerCore/core/tests
   LIBS fuzz_mediakit)
+
+# apigate: the download list's store and the readers of the service's JSON
+# answers. The readers' helpers live beside the request and transfer code
+# they serve, so the area is the whole library (its objects link only when
+# a target reaches them).
+file(GLOB_RECURSE FUZZ_APIGATE_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/apigate/source/*.cpp)
+vexor_fuzz_area(fuzz_apigate
+  SOURCES ${FUZZ_APIGATE_SOURCES} platform/upyun/src/client.cpp platform/upyun/src/signing.cpp
+  INCLUDES apigate/include apigate/source platform/upyun/include
+  LIBS fuzz_corekit fuzz_curltls OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP)
+
+# pc_hublet: its stored files. The hub that names the account's folder
+# stays out: a harness supplies GetUserFolder.
+vexor_fuzz_area(fuzz_hublet
+  SOURCES pc_hublet/source/modules/device/dev_rate_setting.cpp
+  INCLUDES pc_hublet/source pc_hublet/include apigate/include
+  LIBS fuzz_corekit)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -28,19 +29,34 @@ inline std::string ScratchPath(const std::string& name) {
   return ScratchFolder() + "vexfuzz-" + std::to_string(getpid()) + "-" + name;
 }
 
-// The scratch files written so far, removed at exit.
+// The scratch files and folders made so far, removed at exit.
 struct ScratchFiles {
   ~ScratchFiles() {
-    for (const std::string& path : paths) unlink(path.c_str());
+    std::error_code ignored;
+    for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
   }
   std::set<std::string> paths;
 };
 
-// Writes the bytes to the scratch file `name` and returns its path.
-inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size) {
-  static ScratchFiles written;
+inline ScratchFiles& Scratch() {
+  static ScratchFiles made;
+  return made;
+}
+
+// Makes the scratch folder `name` (for parsers that read a file of a fixed
+// name in a folder) and returns its path with a final '/'.
+inline std::string MakeScratchFolder(const std::string& name) {
   const std::string path = ScratchPath(name);
-  written.paths.insert(path);
+  Scratch().paths.insert(path);
+  std::filesystem::create_directories(path);
+  return path + "/";
+}
+
+// Writes the bytes to the scratch file `name` (a name in a scratch folder
+// may say "folder/file") and returns its path.
+inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = ScratchPath(name);
+  Scratch().paths.insert(path);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);

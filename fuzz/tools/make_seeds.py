@@ -186,6 +186,7 @@ def media_buffer_seeds():
     for name, length in (("short-run", 64), ("medium-run", 512), ("long-run", 2048)):
         write("media_buffer", name, bytes(generator.randrange(256) for _ in range(length)))
 
+
 # --- H.264 / H.265 units as the player receives them ------------------------
 
 # Parameter sets as the ffmpeg program's encoders wrote them: 4:4:4
@@ -232,12 +233,50 @@ def bitstream_seeds():
     write("video_bitstream", "overlay-sei-with-slice", overlay_sei(29) + slice_start + bytes(1100))
 
 
+# --- stored files ------------------------------------------------------------
+
+
+def text_field(text, size):
+    return text.encode() + bytes(size - len(text))
+
+
+def download_record(key, state, name, url, folder, downloaded=0):
+    record = text_field(key, 128) + struct.pack("<i", state) + bytes(12)
+    record += struct.pack("<iiiiqqi", 0, 0, 1700000000, 0, 1000, downloaded, 0)
+    record += text_field(name, 256) + text_field(url, 512) + text_field(folder, 1024) + struct.pack("<i", 0)
+    assert len(record) == 1976
+    return record
+
+
+def download_store_seeds():
+    header = text_field("Download Url Version 3.0", 32)
+    finished = download_record("k1", 4, "a.mp4", "http://127.0.0.1/a.mp4", "/tmp/dl/", 1000)
+    queued = download_record("k2", 1, "b.mp4", "http://127.0.0.1/b.mp4", "/tmp/dl/")
+    running = download_record("k3", 2, "../c.mp4", "http://127.0.0.1/c.mp4", "relative/", 10)
+    write("download_list_db", "one-finished", header + finished)
+    write("download_list_db", "queued-and-running", header + queued + running)
+    write("download_list_db", "old-header", text_field("Download Url Version 2.0", 32) + queued)
+
+
+def device_settings_seeds():
+    def record(key, device, channel, rate, ratio, speed):
+        return text_field(key, 128) + struct.pack("<IIiii", device, channel, rate, ratio, speed)
+
+    v4 = text_field("Device Sub Setting Version 4.0", 32)
+    write("device_settings_db", "version-4", v4 + record("7#1@2", 7, 2, 1, 0, 5) + record("8#1@1", 8, 1, 0, 2, 3))
+    v3 = text_field("Device Sub Setting Version 3.0", 32) + struct.pack("<IIiii", 7, 2, 1, 1, 4)
+    write("device_settings_db", "version-3", v3)
+    write("device_settings_db", "repeated-key", v4 + record("7#1@2", 7, 2, 1, 0, 5) + record("7#1@2", 7, 2, 0, 1, 1))
+
+
 def main():
     stream_seeds()
     picture_seeds()
     camera_seeds()
     media_buffer_seeds()
     bitstream_seeds()
+    download_store_seeds()
+    device_settings_seeds()
     return 0
 
 
