@@ -69,6 +69,13 @@ TEST_F(ApigateAccountSignIn, WholeSignInAsTheClientPerformsIt) {
   EXPECT_EQ(log.find(info.achToken), std::string::npos) << log;
   EXPECT_EQ(log.find("small-pass-1"), std::string::npos);
   EXPECT_NE(log.find("account=13800000001"), std::string::npos) << "the account stays readable";
+  // Nor the domain list's signature, nor the personal data of the answers.
+  EXPECT_EQ(log.find(domains[0].request.Value("s")), std::string::npos) << log;
+  EXPECT_NE(log.find("&s=" + std::string(kCredentialMask)), std::string::npos) << log;
+  EXPECT_EQ(log.find("Alice Owner"), std::string::npos) << log;
+  EXPECT_EQ(log.find("alice@testmart.example"), std::string::npos) << log;
+  EXPECT_NE(log.find("achMobile=" + std::string(kCredentialMask)), std::string::npos) << log;
+  EXPECT_NE(log.find("achUserName=13800000001"), std::string::npos) << "the account name stays readable";
 }
 
 TEST_F(ApigateAccountSignIn, AnEmailAccountSendsNoUserTypeAndTheReloginFlagIsEchoed) {

@@ -28,7 +28,7 @@ TEST(ApigateAccountRequestSteps, ValuesCannotAddOrChangeKeys) {
   for (const Case& c : cases) EXPECT_EQ(EncodeFormValue(c.value), c.encoded) << c.value;
 }
 
-TEST(ApigateAccountRequestSteps, CredentialValuesAreMasked) {
+TEST(ApigateAccountRequestSteps, CredentialAndPersonalValuesAreMasked) {
   struct Case {
     std::string text;
     std::string masked;
@@ -44,6 +44,18 @@ TEST(ApigateAccountRequestSteps, CredentialValuesAreMasked) {
       {"mytoken=keep&tokens=keep", "mytoken=keep&tokens=keep"},
       {R"(data={"token":"t\"x","name":"a"})", R"(data={"token":"******","name":"a"})"},
       {"https://h/p?token=", "https://h/p?token=******"},
+      // The domain list's signature.
+      {"https://h/domain/get_list?user_type=1&account=ann&rt=1700000000&s=0123abcd",
+       "https://h/domain/get_list?user_type=1&account=ann&rt=1700000000&s=******"},
+      // Personal data in a logged answer line and in answers and forms; the
+      // account name stays readable.
+      {"[P] &achUserName=13800000001 &achRealName=Ann Lee &achMobile=13911112222 &achEmail=a@b.example &achAvatar=x",
+       "[P] &achUserName=13800000001 &achRealName=******&achMobile=******&achEmail=******&achAvatar=x"},
+      {R"({"user_name":"ann","realname":"Ann Lee","mobile":13911112222,"email":"a@b.example","tel": "021-1"})",
+       R"({"user_name":"ann","realname":"******","mobile":******,"email":"******","tel": "******"})"},
+      {R"({"data":[{"real_name":"A","phone":null},{"nickname":"N"}]})",
+       R"({"data":[{"real_name":"******","phone":******},{"nickname":"******"}]})"},
+      {"&account=13800000001&mobile=13911112222&email=a%40b.example", "&account=13800000001&mobile=******&email=******"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskCredentials(c.text), c.masked) << c.text;
 }

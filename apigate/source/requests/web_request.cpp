@@ -1,5 +1,6 @@
 #include "requests/web_request.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -12,12 +13,17 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kCredentialKeys = {"token",    "pwd",            "old_pwd", "new_pwd",
-                                                              "password", "password_again", "verify",  "vailno"};
+// Keys whose values never reach a log line: the credentials, the domain
+// list's signature ("s"), and the personal data of answers and forms
+// (mobile numbers, e-mail addresses, real names) under the names the
+// service and the log lines give them. The account name stays readable.
+constexpr std::array<std::string_view, 19> kMaskedKeys = {
+    "token", "pwd", "old_pwd", "new_pwd", "password", "password_again", "verify", "vailno", "s",
+    "mobile", "phone", "tel", "email", "realname", "real_name", "nickname", "achMobile", "achEmail", "achRealName"};
 
-bool IsCredentialKey(std::string_view key) {
-  for (std::string_view credential : kCredentialKeys) {
-    if (key == credential) return true;
+bool IsMaskedKey(std::string_view key) {
+  for (std::string_view masked : kMaskedKeys) {
+    if (key == masked) return true;
   }
   return false;
 }
@@ -43,7 +49,7 @@ std::string MaskPairs(std::string_view text) {
       const size_t equals = text.find('=', at);
       const size_t nextPair = text.find_first_of("&?;", at);
       if (equals != std::string_view::npos && (nextPair == std::string_view::npos || equals < nextPair) &&
-          IsCredentialKey(text.substr(at, equals - at))) {
+          IsMaskedKey(text.substr(at, equals - at))) {
         out.append(text.substr(at, equals + 1 - at));
         out.append(kCredentialMask);
         const size_t end = text.find('&', equals + 1);
@@ -57,16 +63,34 @@ std::string MaskPairs(std::string_view text) {
   return out;
 }
 
-// "key":"value" members of a JSON text.
+// The end of the JSON value that starts at `at`: past the closing quote's
+// text for a string (the quotes stay), else at the next ',', '}' or ']'.
+size_t JsonValueEnd(const std::string& text, size_t at, size_t* valueStart) {
+  if (at < text.size() && text[at] == '"') {
+    *valueStart = at + 1;
+    size_t end = at + 1;
+    while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+    return std::min(end, text.size());
+  }
+  *valueStart = at;
+  const size_t end = text.find_first_of(",}]", at);
+  return end == std::string::npos ? text.size() : end;
+}
+
+// "key":value members of a JSON text, string or not ("mobile":13800000001).
 std::string MaskJsonMembers(std::string text) {
-  for (std::string_view key : kCredentialKeys) {
-    const std::string pattern = "\"" + std::string(key) + "\":\"";
+  for (std::string_view key : kMaskedKeys) {
+    const std::string pattern = "\"" + std::string(key) + "\":";
     size_t at = 0;
     while ((at = text.find(pattern, at)) != std::string::npos) {
-      const size_t valueStart = at + pattern.size();
-      size_t valueEnd = valueStart;
-      while (valueEnd < text.size() && text[valueEnd] != '"') valueEnd += text[valueEnd] == '\\' ? 2 : 1;
-      if (valueEnd > text.size()) valueEnd = text.size();
+      size_t value = at + pattern.size();
+      while (value < text.size() && text[value] == ' ') ++value;
+      if (value < text.size() && (text[value] == '{' || text[value] == '[')) {
+        at = value;
+        continue;
+      }
+      size_t valueStart = value;
+      const size_t valueEnd = JsonValueEnd(text, value, &valueStart);
       text.replace(valueStart, valueEnd - valueStart, kCredentialMask);
       at = valueStart + std::strlen(kCredentialMask);
     }

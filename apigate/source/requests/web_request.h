@@ -24,8 +24,12 @@
 // client made itself and that must go out unchanged.
 //
 // The log line masks the values of the credential keys (token, pwd,
-// old_pwd, new_pwd, password, password_again, verify, vailno) in the URL and
-// in a form body; the request itself keeps them.
+// old_pwd, new_pwd, password, password_again, verify, vailno, and the
+// domain list's signature "s") in the URL and in a form body, and personal
+// data the same way wherever a logged text carries it (mobile, phone, tel,
+// email, realname, real_name, nickname; achMobile, achEmail, achRealName of
+// the log lines); the request itself keeps them. The account name stays
+// readable.
 #include <json/json.h>
 
 #include <cstddef>
@@ -45,14 +49,15 @@ inline constexpr int kServiceBase = 14;
 inline constexpr int kServiceStandard = 16;
 inline constexpr int kServiceClientUpdate = 19;
 
-// The mask that replaces a credential value in a log line.
+// The mask that replaces a credential or personal value in a log line.
 inline constexpr char kCredentialMask[] = "******";
 
 // Encodes a value for a query or a form body (see above).
 std::string EncodeFormValue(std::string_view value);
 
-// `text` with the value of every credential key replaced by the mask. A key
-// counts at the start of the text or after '?', '&' or ';'.
+// `text` with the value of every masked key (above) replaced by the mask: in
+// key=value pairs, where a key counts at the start of the text or after
+// '?', '&' or ';', and in JSON members, string or not.
 std::string MaskCredentials(std::string_view text);
 
 class RequestUrl {

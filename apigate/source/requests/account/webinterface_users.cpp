@@ -191,7 +191,7 @@ void ParseGetUserInfoResponse(CWebInterface& self, const std::string& answer) {
   if (ParseEnvelope(kTag, answer, result, root, serviceCode)) {
     std::string line = std::string(kTag) + " achReserved=" + result.achReserved + " &nCode=" + std::to_string(serviceCode);
     if (result.nCode == kSdkCodeSuccess) ReadOwnInformation(Member(root, "data"), user, line);
-    WEB_LOG_INFO("%s", line.c_str());
+    WEB_LOG_INFO("%s", MaskCredentials(line).c_str());
   }
   NotifyResult(self, SDKMSG_GET_USER_INFO, result, &user, sizeof(user));
 }

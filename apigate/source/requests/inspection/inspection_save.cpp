@@ -205,12 +205,13 @@ int ParseAddStoreExamResponse(const std::string& answer, int* newId) {
   SdkResult result{};
   int serviceCode = 0;
   if (!ParseEnvelope(nullptr, answer, result, root, serviceCode, false)) {
-    WEB_LOG_ERROR("[ParseAddStoreExamResponse=%s] Parse Failed!", answer.c_str());
+    WEB_LOG_ERROR("[ParseAddStoreExamResponse=%s] Parse Failed!", MaskCredentials(answer).c_str());
     return 2;
   }
   if (serviceCode != 0) {
     if (answer.size() <= kShortRefusal) {
-      WEB_LOG_ERROR("[ParseAddStoreExamResponse] parse error, code=%d, msg=%s", serviceCode, answer.c_str());
+      WEB_LOG_ERROR("[ParseAddStoreExamResponse] parse error, code=%d, msg=%s", serviceCode,
+                    MaskCredentials(answer).c_str());
     } else {
       WEB_LOG_ERROR("[ParseAddStoreExamResponse] parse error, code=%d, msg=too long", serviceCode);
     }
