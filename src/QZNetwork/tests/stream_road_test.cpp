@@ -18,8 +18,8 @@
 #include "cloudsim/entry/entry_server.h"
 #include "cloudsim/stream_server.h"
 #include "entry_fixture.h"
-#include "h264_decoder.h"
 #include "null_source_callback.h"
+#include "picture_decoder.h"
 #include "session_fixture.h"
 
 namespace qznet::testing {
@@ -162,7 +162,7 @@ TEST_F(QZNetStreamRoad, LiveVideoArrivesInOrderAndDecodes) {
   EXPECT_EQ(pictures[0]->flags & (SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT),
             SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT)
       << "the first picture is the key picture after the login";
-  H264Decoder decoder;
+  cloudsim::e2e::PictureDecoder decoder(false);
   ASSERT_TRUE(decoder.Ready());
   for (size_t i = 0; i < pictures.size(); ++i) {
     ASSERT_TRUE(decoder.Decode(pictures[i]->data)) << "picture " << i;
@@ -192,7 +192,7 @@ TEST_F(QZNetStreamRoad, RecordedPlaySeeksAndTheRecorderListsItsRecords) {
   EXPECT_EQ(server_->Logins()[0].request.options, 0x01u);
   std::vector<Drawn> video;
   ASSERT_TRUE(DrawUntil(view, &video, nullptr, [&] { return Pictures(video).size() >= 5; }));
-  H264Decoder decoder;
+  cloudsim::e2e::PictureDecoder decoder(false);
   for (const Drawn* picture : Pictures(video)) ASSERT_TRUE(decoder.Decode(picture->data));
 
   const size_t entryQueries = world_->servers[0]->Requests().size();
