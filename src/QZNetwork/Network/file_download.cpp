@@ -12,6 +12,7 @@ FileDownload::~FileDownload() {
 
 int FileDownload::Download(const std::string& url, const std::string& path) {
   path_ = path;
+  written_ = 0;
   CURL* handle = curl_easy_init();
   if (!handle) return kNoHandle;
   if (!vexcurltls::ApplyTlsPolicy(handle, caFile_)) {
@@ -39,10 +40,12 @@ size_t FileDownload::OnData(char* data, size_t size, size_t count, void* self) {
 }
 
 size_t FileDownload::Write(const char* data, size_t bytes) {
+  if (bytes > kMaxFileBytes - written_) return 0;
   if (!file_) file_ = std::fopen(path_.c_str(), "wb");
   if (!file_) return 0;
   const size_t written = std::fwrite(data, 1, bytes, file_);
   std::fflush(file_);
+  written_ += written;
   return written;
 }
 

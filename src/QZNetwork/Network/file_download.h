@@ -5,6 +5,7 @@
 // it is empty. The file is created only when the first
 // data arrives, so a transfer that received nothing leaves an older file
 // untouched.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,6 +16,10 @@ class FileDownload {
  public:
   static constexpr long kConnectTimeoutSeconds = 10;
   static constexpr long kTransferTimeoutSeconds = 10;
+  // The one file fetched, the entry-server list, is a few kilobytes, and
+  // its reader takes it into memory whole: a body past this fails the
+  // transfer (its result is the transport library's write error, 23).
+  static constexpr uint64_t kMaxFileBytes = 1u << 20;
   // The result when no transfer handle with the transport policy could be
   // made.
   static constexpr int kNoHandle = 2;
@@ -35,6 +40,7 @@ class FileDownload {
   std::string caFile_;
   std::string path_;
   std::FILE* file_ = nullptr;
+  uint64_t written_ = 0;
 };
 
 }  // namespace qznet

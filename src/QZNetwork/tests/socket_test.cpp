@@ -1,6 +1,7 @@
 // The TCP and UDP client sockets and the file download, against real peers
 // on loopback.
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -140,6 +141,19 @@ TEST(QZNetworkDownload, WritesTheFileAndLeavesItAloneOnFailure) {
   EXPECT_EQ("first body", vextest::ReadFile(path));
   EXPECT_NE(0, FileDownload().Download("file:///etc/hostname", folder.File("local.dat")));
   EXPECT_TRUE(vextest::ReadFile(folder.File("local.dat")).empty());
+}
+
+TEST(QZNetworkDownload, ABodyPastTheFileBoundFailsTheTransfer) {
+  vextest::TempDir folder;
+  cloudsim::entry::ListServer server;
+  ASSERT_TRUE(server.Start());
+  const std::string url = server.BaseUrl() + cloudsim::entry::kListPath;
+  server.SetRawFile(std::string(FileDownload::kMaxFileBytes, 'l'));
+  EXPECT_EQ(0, FileDownload().Download(url, folder.File("fits.dat")));
+  EXPECT_EQ(vextest::ReadFile(folder.File("fits.dat")).size(), FileDownload::kMaxFileBytes);
+  server.SetRawFile(std::string(FileDownload::kMaxFileBytes + 1, 'l'));
+  EXPECT_EQ(CURLE_WRITE_ERROR, FileDownload().Download(url, folder.File("past.dat")));
+  EXPECT_LE(vextest::ReadFile(folder.File("past.dat")).size(), FileDownload::kMaxFileBytes);
 }
 
 }  // namespace
