@@ -91,6 +91,31 @@ TEST(CloudsimStreamFaultTest, ABadBodyCostsOnlyThatMessage) {
   EXPECT_FALSE(peer->ClosedByServer(0));
 }
 
+TEST(CloudsimStreamFaultTest, ANoticeFloodAnnouncesEverNewFramesAndTheClipNumbersOn) {
+  auto server = StartServer(BaseConfig());
+  StreamSwitches switches;
+  switches.fault = StreamFault::kNoticeFlood;
+  switches.floodNotices = 5;
+  server->SetSwitches(switches);
+  auto peer = LiveLogin(*server);
+  std::vector<qznet::S2CFrameInfoNofity> pictures;
+  Bytes message;
+  while (pictures.size() < switches.floodNotices + 1 && peer->NextOf(qznet::CID_S2CFrameInfoNofity, &message)) {
+    qznet::S2CFrameInfoNofity info;
+    ASSERT_TRUE(Decode(message, &info));
+    if ((info.options & qznet::kFrameAudio) == 0) pictures.push_back(info);
+  }
+  ASSERT_EQ(pictures.size(), switches.floodNotices + 1);
+  for (uint32_t i = 0; i < switches.floodNotices; ++i) {
+    EXPECT_EQ(pictures[i].avSequence, i + 1);
+    EXPECT_EQ(pictures[i].frameSize, switches.floodFrameBytes);
+    EXPECT_NE(pictures[i].options & qznet::kFrameKey, 0u);
+    EXPECT_TRUE(pictures[i].data.empty()) << "a description alone";
+  }
+  EXPECT_EQ(pictures.back().avSequence, switches.floodNotices + 1) << "the clip numbers on";
+  EXPECT_LT(pictures.back().frameSize, switches.floodFrameBytes);
+}
+
 TEST(CloudsimStreamFaultTest, AFaultAtFrameZeroHitsTheNextLogin) {
   auto server = ServerWithFault(StreamFault::kOfflineNotice, 0);
   auto peer = KeyedPeer(*server);

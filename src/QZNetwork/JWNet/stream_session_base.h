@@ -99,6 +99,8 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   int32_t FlushTrack(int32_t track);
   uint64_t GetStreamStatistic();
   // What the two frame managers hold and have refused, by their accounting.
+  // Each manager fills one track, so a connection holds at most twice
+  // FrameMgr::kMaxHeldBytesPerTrack of frame data, whatever its peer sends.
   FrameHolding HeldFrames();
 
   // Host requests, queued for the worker.
