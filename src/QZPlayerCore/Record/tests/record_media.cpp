@@ -83,7 +83,8 @@ std::vector<MediaPacket> SourceFile::Packets() {
   while (av_read_frame(format_, packet) >= 0) {
     if (packet->stream_index == video_ || packet->stream_index == audio_) {
       const AVStream* stream = format_->streams[packet->stream_index];
-      const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+      // Priming audio may start before 0; the stream sources stamp it 0.
+      const int64_t time = std::max<int64_t>(0, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
       MediaPacket out;
       out.video = packet->stream_index == video_;
       out.timestamp = static_cast<uint32_t>(av_rescale_q(time, stream->time_base, kMs));
