@@ -163,14 +163,18 @@ TEST_P(RtmpSourcePeerHeaders, AHeaderComesForEachConfigurationThatDiffersFromThe
   std::vector<size_t> framesBefore;
   size_t frames = 0;
   QZMediaSample sample{};
-  while (source->getSample(QZ_TRACK_VIDEO, &sample) == 0) {
+  auto count = [&] {
     if (sample.flags & SAMPLE_FLAG_MEDIA_HEADER) {
       headers.emplace_back(sample.trackInfo->extraData, sample.trackInfo->extraData + sample.trackInfo->extraSize);
       framesBefore.push_back(frames);
     } else {
       ++frames;
     }
-  }
+  };
+  // A tag's debug line comes before its sample is queued: wait for the last
+  // frame's sample, then take whatever else is queued.
+  while (frames < 2 * c.records.size() && Next(QZ_TRACK_VIDEO, sample)) count();
+  while (source->getSample(QZ_TRACK_VIDEO, &sample) == 0) count();
   EXPECT_EQ(frames, 2 * c.records.size());
   ASSERT_EQ(framesBefore.size(), c.headersBefore.size());
   for (size_t i = 0; i < framesBefore.size(); ++i) {
