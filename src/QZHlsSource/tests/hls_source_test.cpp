@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/debug_output.h>
+#include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include <chrono>
@@ -155,8 +155,7 @@ TEST_F(QZHlsSourceStream, LocationWithoutVideoYieldsOnlyItsHeader) {
 
 TEST_F(QZHlsSourceStream, PausedSourceReadsNothingUntilResumed) {
   ASSERT_TRUE(MakeTransportStream(dir_.File("a.ts"), 1.0, 0));
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   MediaSourceOpenParam param{MEDIA_SOURCE_TYPE_STREAM, nullptr, &callback_, &user_};
   std::string url = server_.Url("a.ts");
   param.url = url.c_str();
@@ -166,16 +165,16 @@ TEST_F(QZHlsSourceStream, PausedSourceReadsNothingUntilResumed) {
   // The worker opens, sends its headers and then idles in its pause sleeps.
   int32_t held = -1;
   for (int turn = 0; turn < 5; ++turn) {
-    ASSERT_TRUE(clock.WaitForSleepers(1));
+    ASSERT_TRUE(clock->WaitForSleepers(1));
     ASSERT_EQ(source_->getTrackInfo(QZ_TRACK_VIDEO, &held), 0);
     EXPECT_EQ(held, 1) << "only the video header is queued";
-    clock.AdvanceMs(20);
+    clock->AdvanceMs(20);
   }
   source_->resume();
   std::atomic<bool> done{false};
   std::thread ticker([&] {
     while (!done.load()) {
-      clock.AdvanceMs(10);
+      clock->AdvanceMs(10);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -185,7 +184,6 @@ TEST_F(QZHlsSourceStream, PausedSourceReadsNothingUntilResumed) {
   source_ = nullptr;
   done.store(true);
   ticker.join();
-  vexbase::SetClock(nullptr);
   EXPECT_TRUE(read);
 }
 
@@ -193,14 +191,12 @@ TEST_F(QZHlsSourceStream, StopReturnsAtOnceOnAServerThatNeverAnswers) {
   server_.SetFault(MediaServer::Fault::Silent);
   // A frozen clock: the opening budget can never run out by time, so only
   // stop's abort can end the blocked open.
-  vexbase::ManualClock frozen;
-  vexbase::SetClock(&frozen);
+  vextest::ScopedManualClock frozen;
   Open(server_.Url("a.m3u8"));
   ASSERT_TRUE(vextest::WaitUntil([&] { return server_.Accepted() >= 1; }));
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(source_->stop(), 0);
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  vexbase::SetClock(nullptr);
   EXPECT_LT(took.count(), 1000);
   EXPECT_TRUE(callback_.Events().empty());
   EXPECT_EQ(server_.Accepted(), 1);
@@ -208,14 +204,13 @@ TEST_F(QZHlsSourceStream, StopReturnsAtOnceOnAServerThatNeverAnswers) {
 
 TEST_F(QZHlsSourceStream, SpentOpeningBudgetsEndInCantOpenUrl) {
   server_.SetFault(MediaServer::Fault::Silent);
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   Open(server_.Url("a.m3u8"));
   // Each silent opening gives up once its 6000 ms have passed on the clock.
   std::atomic<bool> done{false};
   std::thread ticker([&] {
     while (!done.load()) {
-      clock.AdvanceMs(250);
+      clock->AdvanceMs(250);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
@@ -224,7 +219,6 @@ TEST_F(QZHlsSourceStream, SpentOpeningBudgetsEndInCantOpenUrl) {
   ticker.join();
   closeMediaSource(source_);
   source_ = nullptr;
-  vexbase::SetClock(nullptr);
   ASSERT_TRUE(reported);
   auto events = callback_.Events();
   ASSERT_EQ(events.size(), 1u);

@@ -1,24 +1,22 @@
 #include "InterruptBudget.h"
 
 #include <gtest/gtest.h>
-#include <vexor/base/clock.h>
+#include <vexor/testsupport/scoped_clock.h>
 
 namespace VEX_Common_HLS {
 namespace {
 
 class QZHlsSourceBudget : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override { vexbase::SetClock(nullptr); }
-  vexbase::ManualClock clock_;
+  vextest::ScopedManualClock clock_;
 };
 
 TEST_F(QZHlsSourceBudget, ExpiresOnlyAfterTheBudgetHasPassed) {
   InterruptBudget budget;
-  clock_.AdvanceMs(InterruptBudget::kOpenBudgetMs);
+  clock_->AdvanceMs(InterruptBudget::kOpenBudgetMs);
   EXPECT_FALSE(budget.expired());
   EXPECT_EQ(InterruptBudget::interruptCallback(&budget), 0);
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   EXPECT_TRUE(budget.expired());
   EXPECT_EQ(InterruptBudget::interruptCallback(&budget), 1);
   budget.restart(InterruptBudget::kReadBudgetMs);
@@ -26,13 +24,12 @@ TEST_F(QZHlsSourceBudget, ExpiresOnlyAfterTheBudgetHasPassed) {
 }
 
 TEST_F(QZHlsSourceBudget, TickWrapIsHarmless) {
-  vexbase::ManualClock nearWrap(0xFFFFFF00ull);
-  vexbase::SetClock(&nearWrap);
+  vextest::ScopedManualClock nearWrap(0xFFFFFF00ull);
   InterruptBudget budget;
   budget.restart(1000);
-  nearWrap.AdvanceMs(0x200);  // the 32-bit tick has wrapped
+  nearWrap->AdvanceMs(0x200);  // the 32-bit tick has wrapped
   EXPECT_FALSE(budget.expired());
-  nearWrap.AdvanceMs(1000);
+  nearWrap->AdvanceMs(1000);
   EXPECT_TRUE(budget.expired());
 }
 

@@ -9,7 +9,7 @@
 
 #include "QZMediaBufferManager.h"
 #include "mediakit/vex_thread.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ class Taker : public VEX_Common_Player::vex_thread {
 };
 
 TEST(MediaBufferThreads, ProducerTakersAndQueriesRunTogether) {
-  vexbase::ManualClock clock(0xFFFFFF00u);
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock(0xFFFFFF00u);
   VEX_Common_HLS::QZMediaBufferManager manager;
   std::atomic<bool> producing{true};
   Taker video(manager, QZ_TRACK_VIDEO, producing);
@@ -84,7 +83,7 @@ TEST(MediaBufferThreads, ProducerTakersAndQueriesRunTogether) {
   for (uint32_t seq = 1; seq <= kSamplesPerTrack; ++seq) {
     manager.addFrame(QZ_TRACK_VIDEO, Sample(seq, seq * 40, seq % 50 == 1 ? SAMPLE_FLAG_KEY_FRAME : 0));
     manager.addFrame(QZ_TRACK_AUDIO, Sample(seq, seq * 20, 0));
-    clock.AdvanceMs(20);
+    clock->AdvanceMs(20);
   }
   // A last pair past the threshold so that even a track still pre-buffering
   // drains completely.
@@ -94,7 +93,6 @@ TEST(MediaBufferThreads, ProducerTakersAndQueriesRunTogether) {
   querier.join();
   video.stop();
   audio.stop();
-  vexbase::SetClock(nullptr);
 
   EXPECT_EQ(kSamplesPerTrack + 1, video.taken());
   EXPECT_EQ(kSamplesPerTrack + 1, audio.taken());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QZMediaBufferManager.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace mediabuf_test {
 
@@ -61,16 +61,13 @@ inline void SetMaxCache(IQZMediaBufferManager& manager, int32_t ms) {
 // at `startTick` (near the 32-bit wrap by default).
 class ManagerTest : public ::testing::Test {
  protected:
-  explicit ManagerTest(uint64_t startTick = 0xFFFFF000u) : clock_(startTick) { vexbase::SetClock(&clock_); }
-  ~ManagerTest() override {
-    manager_.reset();
-    vexbase::SetClock(nullptr);
-  }
+  explicit ManagerTest(uint64_t startTick = 0xFFFFF000u) : clock_(startTick) {}
   VEX_Common_HLS::QZMediaBufferManager& manager() { return *manager_; }
-  vexbase::ManualClock& clock() { return clock_; }
+  vexbase::ManualClock& clock() { return *clock_; }
 
  private:
-  vexbase::ManualClock clock_;
+  // Declared first, so the manager goes before the clock is put back.
+  vextest::ScopedManualClock clock_;
   std::unique_ptr<VEX_Common_HLS::QZMediaBufferManager> manager_ =
       std::make_unique<VEX_Common_HLS::QZMediaBufferManager>();
 };

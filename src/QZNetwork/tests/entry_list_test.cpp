@@ -9,7 +9,7 @@
 #include "cloudsim/entry/list_cipher.h"
 #include "cloudsim/entry/list_server.h"
 #include "codec/des_variant.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace qznet {
@@ -115,17 +115,15 @@ TEST(QZNetEntryList, EndpointTextsParse) {
 class QZNetEntryListDownload : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock.SetAutoAdvance(true);
-    vexbase::SetClock(&clock);
+    clock->SetAutoAdvance(true);
     ASSERT_TRUE(server.Start());
     server.SetList(good);
   }
-  void TearDown() override { vexbase::SetClock(nullptr); }
   std::string Url() const { return server.BaseUrl() + cloudsim::entry::kListPath; }
   std::string Cache() const { return EntryConfigParser::CachePath(folder.path().substr(0, folder.path().size() - 1)); }
   std::string Folder() const { return folder.path().substr(0, folder.path().size() - 1); }
 
-  vexbase::ManualClock clock;
+  vextest::ScopedManualClock clock;
   vextest::TempDir folder;
   cloudsim::entry::ListServer server;
   const std::string good = ListJson({{{"127.0.0.1", "", 9000}}});
@@ -170,22 +168,22 @@ TEST_F(QZNetEntryListDownload, GuardedUpdatesDownloadOncePerMinute) {
   EntryConfigParser parser(kKey);
   ASSERT_TRUE(parser.UpdateConfig(Url(), Folder(), true));
   const int afterFirst = server.Requests();
-  clock.AdvanceMs(59000);
+  clock->AdvanceMs(59000);
   parser.UpdateConfig(Url(), Folder(), true);
   EXPECT_EQ(afterFirst, server.Requests());
-  clock.AdvanceMs(1100);
+  clock->AdvanceMs(1100);
   parser.UpdateConfig(Url(), Folder(), true);
   EXPECT_EQ(afterFirst + 1, server.Requests());
 
   // While a list is loaded and the last download failed: every five minutes.
   server.SetFailureStatus(500);
-  clock.AdvanceMs(61000);
+  clock->AdvanceMs(61000);
   parser.UpdateConfig(Url(), Folder(), true);
   const int afterFailure = server.Requests();
-  clock.AdvanceMs(120000);
+  clock->AdvanceMs(120000);
   parser.UpdateConfig(Url(), Folder(), true);
   EXPECT_EQ(afterFailure, server.Requests());
-  clock.AdvanceMs(181000);
+  clock->AdvanceMs(181000);
   parser.UpdateConfig(Url(), Folder(), true);
   EXPECT_GT(server.Requests(), afterFailure);
   // Unguarded goes at once.

@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "JWNet/frame_mgr.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace qznet {
 namespace {
 
 class QZNetStreamFrames : public ::testing::Test {
  public:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override { vexbase::SetClock(nullptr); }
 
   static S2CFrameInfoNofity Info(uint32_t avSeq, uint32_t size, bool key, bool audio = false) {
     S2CFrameInfoNofity info;
@@ -50,7 +48,7 @@ class QZNetStreamFrames : public ::testing::Test {
     return Sequences(frames);
   }
 
-  vexbase::ManualClock clock_{50'000'000};
+  vextest::ScopedManualClock clock_{50'000'000};
 };
 
 TEST_F(QZNetStreamFrames, FortyThousandBytesInThreeChunks) {
@@ -141,7 +139,7 @@ TEST_F(QZNetStreamFrames, TheHeldBytesBoundDropsTheFrameThatWouldPassIt) {
   EXPECT_EQ(mgr.Holding().lostFrames, 1u) << "the pieces of a lost frame count once";
   EXPECT_EQ(mgr.Holding().heldBytes, FrameMgr::kMaxHeldBytesPerTrack);
 
-  clock_.AdvanceMs(8001);
+  clock_->AdvanceMs(8001);
   Pass(mgr);  // the incomplete frames age out
   EXPECT_EQ(mgr.Holding().heldBytes, 0u);
   ExpectDeltasWaitForTheNextKeyFrame(*this, mgr, over + 1);
@@ -177,7 +175,7 @@ TEST_F(QZNetStreamFrames, VideoBeforeTheFirstKeyFrameIsDroppedAndAResetNeedsOneA
   mgr.OnFrameInfoNotify(WholeInfo(3, false));
   mgr.OnFrameInfoNotify(WholeInfo(4, true));
   EXPECT_TRUE(Pass(mgr).empty()) << "a delta frame cannot start the track and holds it back for a while";
-  clock_.AdvanceMs(3001);
+  clock_->AdvanceMs(3001);
   Pass(mgr);  // the clean-up removes the stale delta frame
   std::vector<SFrameData> frames;
   mgr.GetFrameData(&frames);
@@ -188,13 +186,13 @@ TEST_F(QZNetStreamFrames, VideoBeforeTheFirstKeyFrameIsDroppedAndAResetNeedsOneA
 TEST_F(QZNetStreamFrames, IncompleteAudioHoldsBackUntilItAgesOut) {
   FrameMgr mgr;
   mgr.OnFrameInfoNotify(Info(1, 100, false, true));
-  clock_.AdvanceMs(1000);
+  clock_->AdvanceMs(1000);
   mgr.OnFrameInfoNotify(WholeInfo(2, false, true));
   EXPECT_TRUE(Pass(mgr).empty());
-  clock_.AdvanceMs(2000);
+  clock_->AdvanceMs(2000);
   mgr.OnFrameInfoNotify(WholeInfo(3, false, true));
   EXPECT_TRUE(Pass(mgr).empty()) << "still within 3000 ms";
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   Pass(mgr);  // the clean-up removes the stale frame
   EXPECT_EQ(Pass(mgr), (std::vector<uint32_t>{2, 3}));
 }

@@ -118,24 +118,23 @@ EntryEndpoint RefusingEndpoint() {
 }
 
 uint64_t SessionTest::CloseOnClock(CStreamSessionBase* session) {
-  const uint64_t start = clock_.MonotonicMs();
+  const uint64_t start = clock_->MonotonicMs();
   auto done = std::async(std::launch::async, [session] { session->Close(); });
   while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-    if (clock_.Sleepers() > 0) clock_.AdvanceMs(10);
+    if (clock_->Sleepers() > 0) clock_->AdvanceMs(10);
   }
-  return clock_.MonotonicMs() - start;
+  return clock_->MonotonicMs() - start;
 }
 
 bool SessionTest::AdvanceWhenAsleep(uint64_t ms, int sleepers) {
-  if (!clock_.WaitForSleepers(sleepers)) return false;
-  clock_.AdvanceMs(ms);
+  if (!clock_->WaitForSleepers(sleepers)) return false;
+  clock_->AdvanceMs(ms);
   return true;
 }
 
 void SessionTest::TearDown() {
   for (auto& session : sessions_) CloseOnClock(session.get());
   sessions_.clear();
-  vexbase::SetClock(nullptr);
 }
 
 }  // namespace qznet::testing

@@ -15,7 +15,7 @@
 #include "JWNet/stream_session_base.h"
 #include "qznetwork/qz_network.h"
 #include "scripted_stream_peer.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace qznet::testing {
@@ -58,7 +58,6 @@ EntryEndpoint RefusingEndpoint();
 
 class SessionTest : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
   void TearDown() override;
 
   // Inits `session` of `kind` against `server` and keeps it.
@@ -75,7 +74,7 @@ class SessionTest : public ::testing::Test {
   // Waits until the worker sleeps on the clock, then moves it.
   bool AdvanceWhenAsleep(uint64_t ms, int sleepers = 1);
 
-  vexbase::ManualClock clock_{9'000'000};
+  vextest::ScopedManualClock clock_{9'000'000};
   SessionRecorder recorder_;
   ScriptedStreamPeer peer_;
   std::vector<std::unique_ptr<CStreamSessionBase>> sessions_;

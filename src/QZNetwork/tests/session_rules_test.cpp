@@ -8,27 +8,25 @@
 #include "JWNet/nvr_history_book.h"
 #include "JWNet/reconnect_backoff.h"
 #include "JWNet/session_requests.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace qznet {
 namespace {
 
 class QZNetStreamRules : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override { vexbase::SetClock(nullptr); }
 
   // Runs one Fail with sleeps that move the clock, and returns the
   // milliseconds it waited.
   uint64_t TimedFail(ReconnectBackoff& backoff, ReconnectBackoff::Turn* turn) {
-    clock_.SetAutoAdvance(true);
-    const uint64_t start = clock_.MonotonicMs();
+    clock_->SetAutoAdvance(true);
+    const uint64_t start = clock_->MonotonicMs();
     *turn = backoff.Fail();
-    clock_.SetAutoAdvance(false);
-    return clock_.MonotonicMs() - start;
+    clock_->SetAutoAdvance(false);
+    return clock_->MonotonicMs() - start;
   }
 
-  vexbase::ManualClock clock_{7'000'000};
+  vextest::ScopedManualClock clock_{7'000'000};
 };
 
 TEST_F(QZNetStreamRules, DelaysDoubleUntilTheLimitGivesUp) {
@@ -58,13 +56,13 @@ TEST_F(QZNetStreamRules, StopEndsAWaitWithoutTheClockMoving) {
     ReconnectBackoff::Turn turn;
     TimedFail(backoff, &turn);
   }
-  const uint64_t start = clock_.MonotonicMs();
+  const uint64_t start = clock_->MonotonicMs();
   auto done = std::async(std::launch::async, [&] { return backoff.Fail(); });
-  ASSERT_TRUE(clock_.WaitForSleepers(1));
+  ASSERT_TRUE(clock_->WaitForSleepers(1));
   backoff.Stop();
-  clock_.AdvanceMs(ReconnectBackoff::kSliceMs);  // the slice in progress ends
+  clock_->AdvanceMs(ReconnectBackoff::kSliceMs);  // the slice in progress ends
   EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-  EXPECT_LE(clock_.MonotonicMs() - start, ReconnectBackoff::kSliceMs);
+  EXPECT_LE(clock_->MonotonicMs() - start, ReconnectBackoff::kSliceMs);
 }
 
 TEST_F(QZNetStreamRules, TalkAudioIsCutIntoPiecesAndSlices) {
@@ -113,7 +111,7 @@ TEST_F(QZNetStreamRules, DeviceDataAboveTheLimitIsRefused) {
   EXPECT_FALSE(requests.PushOemData(block.data(), 8193));
   EXPECT_EQ(requests.LastPushTick(), 0u);
   EXPECT_TRUE(requests.PushOemData(block.data(), 8192));
-  EXPECT_EQ(requests.LastPushTick(), clock_.TickCount());
+  EXPECT_EQ(requests.LastPushTick(), clock_->TickCount());
   auto taken = requests.TakeOemData();
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->size(), 8192u);
@@ -148,7 +146,7 @@ TEST_F(QZNetStreamRules, BothAnswersYieldTheirFlagsThenNothingPending) {
   book.OnAnswer(2, 0, {{1, 2}}, report);
   book.OnAnswer(1, 0, {{3, 4}, {5, 6}}, report);
   EXPECT_EQ(reports, (std::vector<Reported>{{18, 1}, {17, 2}, {32, 2}}));
-  clock_.AdvanceMs(5000);
+  clock_->AdvanceMs(5000);
   book.CheckMissing(report);
   EXPECT_EQ(reports.size(), 3u) << "nothing is missing";
 }
@@ -158,10 +156,10 @@ TEST_F(QZNetStreamRules, MissingAnswersAreReportedOnceAfterTheWait) {
   std::vector<Reported> reports;
   auto report = [&](int flags, const HistoryRanges& ranges) { reports.push_back({flags, ranges.size()}); };
   book.OnQuery();
-  clock_.AdvanceMs(3000);
+  clock_->AdvanceMs(3000);
   book.CheckMissing(report);
   EXPECT_TRUE(reports.empty());
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   book.CheckMissing(report);
   book.CheckMissing(report);
   EXPECT_EQ(reports, (std::vector<Reported>{{18, 0}, {49, 0}}));

@@ -56,7 +56,7 @@ TEST_F(QZNetStreamPlayback, ASeekSendsOneQueryPerNewStartTime) {
   ASSERT_EQ(queries.size(), 2u) << "a seek to the same time sends nothing";
   EXPECT_EQ(QueriedStart(queries[1]), kStart + 600);
   EXPECT_EQ(wire::MaskOf(queries[1].bytes), 0x03u) << "data source 0 sends no source group";
-  clock_.AdvanceMs(60001);
+  clock_->AdvanceMs(60001);
   EXPECT_FALSE(session->IsTimeout()) << "the start-time query went out";
 }
 
@@ -67,7 +67,7 @@ TEST_F(QZNetStreamPlayback, AConnectionLostWhilePlayingAsksAgainFromWherePlaybac
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 1, 100, std::vector<uint8_t>(500, 7))));
   int32_t queued = 0;
   ASSERT_TRUE(vextest::WaitUntil([&] { return session->GetTrackInfo(QZ_TRACK_VIDEO, &queued) == 0 && queued == 2; }));
-  clock_.AdvanceMs(42000);
+  clock_->AdvanceMs(42000);
   peer_.DropConnection();
   ASSERT_TRUE(AdvanceWhenAsleep(500));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Accepted() == 2 && Running(session); }));
@@ -88,9 +88,9 @@ TEST_F(QZNetStreamPlayback, AConnectionLostWhilePlayingAsksAgainFromWherePlaybac
 TEST_F(QZNetStreamPlayback, WithoutAQueryWithinAMinuteItTimesOut) {
   CStreamPuPlaybackSession* session = StartPlayback(false);
   ASSERT_TRUE(vextest::WaitUntil([&] { return Running(session); }));
-  clock_.AdvanceMs(60000);
+  clock_->AdvanceMs(60000);
   EXPECT_FALSE(session->IsTimeout());
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   EXPECT_TRUE(session->IsTimeout());
 }
 
@@ -112,7 +112,7 @@ TEST_F(QZNetStreamPlayback, TheRecordListReportsEachAnswerAndThenTheEnd) {
   EXPECT_EQ(lists[1].flags, 17);
   EXPECT_EQ(lists[1].pairs.size(), 4u);
   EXPECT_EQ(lists[2].flags, 32);
-  clock_.AdvanceMs(600001);
+  clock_->AdvanceMs(600001);
   EXPECT_FALSE(session->IsTimeout()) << "a record-list session stays while its connection does";
 }
 
@@ -120,7 +120,7 @@ TEST_F(QZNetStreamPlayback, MissingRecordListAnswersAreReportedOnceAfterThreeSec
   CStreamPuPlaybackSession* session = StartPlayback(true);
   session->PushPuHistoryQuery(kStart, kStart + 3600);
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2SNVRHistoryListQuery) == 2; }));
-  clock_.AdvanceMs(3001);
+  clock_->AdvanceMs(3001);
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Lists().size() == 2; }));
   const auto lists = recorder_.Lists();
   EXPECT_EQ(lists[0].flags, 18);
@@ -175,16 +175,16 @@ TEST_F(QZNetStreamControl, TimesOutAMinuteAfterTheLastPush) {
   auto* session =
       Start(std::make_unique<CStreamControlSession>(), CStreamSessionBase::kControl, peer_.Endpoint());
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2SStatusReport) == 1; }));
-  clock_.AdvanceMs(30000);
+  clock_->AdvanceMs(30000);
   ASSERT_EQ(session->PushOemData("cfg", 3), 1);
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2SStatusReport) >= 2; }))
       << "queued device data goes out at once";
   const auto reports = OfCommand(peer_, CID_C2SStatusReport);
   EXPECT_EQ(std::vector<uint8_t>(reports[1].bytes.end() - 3, reports[1].bytes.end()),
             (std::vector<uint8_t>{'c', 'f', 'g'}));
-  clock_.AdvanceMs(60000);
+  clock_->AdvanceMs(60000);
   EXPECT_FALSE(session->IsTimeout());
-  clock_.AdvanceMs(1);
+  clock_->AdvanceMs(1);
   EXPECT_TRUE(session->IsTimeout());
   EXPECT_EQ(session->PushOemData(std::string(8193, 'x').data(), 8193), 0) << "device data above 8192 bytes";
 }
@@ -212,13 +212,13 @@ TEST_F(QZNetStreamDirect, LogsInWithoutKeyExchangeAndAnswersEachDeviceReportOnce
 
 TEST_F(QZNetStreamDirect, FiveFailedConnectionsAskForTheLiveKind) {
   // Each pause moves the clock by exactly its length.
-  clock_.SetAutoAdvance(true);
-  const uint64_t start = clock_.MonotonicMs();
+  clock_->SetAutoAdvance(true);
+  const uint64_t start = clock_->MonotonicMs();
   auto* session =
       Start(std::make_unique<CStreamDirectLiveSession>(), CStreamSessionBase::kDirectLive, RefusingEndpoint());
   ASSERT_TRUE(vextest::WaitUntil([&] { return session->NeedConvertToLive(); }));
-  clock_.SetAutoAdvance(false);
-  EXPECT_EQ(clock_.MonotonicMs() - start, 4 * CStreamSessionBase::kDirectRetryPauseMs)
+  clock_->SetAutoAdvance(false);
+  EXPECT_EQ(clock_->MonotonicMs() - start, 4 * CStreamSessionBase::kDirectRetryPauseMs)
       << "four pauses of 100 ms, then the fifth failure gives up";
   EXPECT_TRUE(vextest::WaitUntil([&] { return session->IsTimeout(); })) << "the worker ended";
   EXPECT_EQ(recorder_.CountOf(play_state::kReconnecting), 0) << "the direct link has no reconnect delays";

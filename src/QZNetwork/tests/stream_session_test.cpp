@@ -138,8 +138,8 @@ TEST_F(QZNetStreamLive, RefusedLoginsReportTheirCodeRetryOnceAndStayIdle) {
     ASSERT_TRUE(AdvanceWhenAsleep(500));
     ASSERT_TRUE(vextest::WaitUntil([&] { return recorder.CountOf(play_state::kReconnecting) == 1; })) << c.result;
     ASSERT_TRUE(vextest::WaitUntil([&] { return session.CurrentState() == CStreamSessionBase::kIdle; }));
-    clock_.AdvanceMs(60000);
-    EXPECT_EQ(clock_.Sleepers(), 0) << "an idle session waits on no delay";
+    clock_->AdvanceMs(60000);
+    EXPECT_EQ(clock_->Sleepers(), 0) << "an idle session waits on no delay";
     EXPECT_EQ(session.CurrentState(), CStreamSessionBase::kIdle) << c.result;
     EXPECT_EQ(peer.Accepted(), 1) << "a refused login never reconnects";
     EXPECT_FALSE(recorder.Has(play_state::kStreamLoginSucceeded.code));
@@ -152,11 +152,11 @@ TEST_F(QZNetStreamLive, AnUnansweredLoginBacksOffDoublingUntilItGivesUp) {
   script.answerLogin = false;
   peer_.SetScript(script);
   // Each delay moves the clock by exactly its length.
-  clock_.SetAutoAdvance(true);
+  clock_->SetAutoAdvance(true);
   CStreamLiveSession* session = StartLive(peer_.Endpoint());
   for (size_t attempt = 0; attempt < 7; ++attempt) {
     ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_ClientLoginRequest) == attempt + 1; }));
-    clock_.AdvanceMs(CStreamSessionBase::kAnswerWaitMs + 1);
+    clock_->AdvanceMs(CStreamSessionBase::kAnswerWaitMs + 1);
     ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == static_cast<int>(attempt) + 1; }));
   }
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kReconnectsExhausted); }));
@@ -169,14 +169,14 @@ TEST_F(QZNetStreamLive, AnUnansweredLoginBacksOffDoublingUntilItGivesUp) {
   EXPECT_EQ(recorder_.TextOf(play_state::kReconnecting),
             "Retry to Reconnect with stream_server(" + peer_.Endpoint().Text() + ") \n");
   EXPECT_EQ(session->CurrentState(), CStreamSessionBase::kIdle);
-  clock_.SetAutoAdvance(false);
+  clock_->SetAutoAdvance(false);
 }
 
 TEST_F(QZNetStreamLive, TwentySecondsWithoutMediaReconnectAndALoginStartsTheDelaysAgain) {
   CStreamLiveSession* session = StartLoggedIn();
   for (int round = 1; round <= 2; ++round) {
     ASSERT_TRUE(peer_.Send(wire::StatusAnswer(0, {})));
-    clock_.AdvanceMs(CStreamSessionBase::kMediaSilenceMs + 1);
+    clock_->AdvanceMs(CStreamSessionBase::kMediaSilenceMs + 1);
     ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == round; }))
         << "status answers alone do not keep a live session";
     ASSERT_TRUE(AdvanceWhenAsleep(500)) << "round " << round;
@@ -190,7 +190,7 @@ TEST_F(QZNetStreamLive, FramesKeepTheWatchdogQuiet) {
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 1, 100, Payload(9, 300))));
   ASSERT_EQ(Draw(session, QZ_TRACK_VIDEO, 2).size(), 2u);
   for (uint32_t seq = 2; seq <= 4; ++seq) {
-    clock_.AdvanceMs(15000);
+    clock_->AdvanceMs(15000);
     // After ten idle seconds the frame manager starts again at a key frame.
     ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, seq, 100 + seq * 40, Payload(9, 300))));
     ASSERT_EQ(Draw(session, QZ_TRACK_VIDEO, 1).size(), 1u) << seq;
@@ -207,7 +207,7 @@ TEST_F(QZNetStreamLive, ClosingInADelayNeitherWaitsItOutNorNeedsTheClockToRunIt)
     // The retry report follows the delay, so the next sleep is a new one.
     ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(play_state::kReconnecting) == i + 1; }));
   }
-  ASSERT_TRUE(clock_.WaitForSleepers(1));
+  ASSERT_TRUE(clock_->WaitForSleepers(1));
   ASSERT_EQ(session->ReconnectDelayMs(), 8000u);
   const uint64_t took = CloseOnClock(session);
   EXPECT_LE(took, ReconnectBackoff::kSliceMs) << "Close waited out the delay";
@@ -220,8 +220,8 @@ TEST_F(QZNetStreamLive, AForcedOfflineNoticeEndsTheWorkerForGood) {
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kForcedOffline); }));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == 1 && session->IsTimeout(); }))
       << "a session whose worker ended is reported as timed out";
-  clock_.AdvanceMs(60000);
-  EXPECT_EQ(clock_.Sleepers(), 0);
+  clock_->AdvanceMs(60000);
+  EXPECT_EQ(clock_->Sleepers(), 0);
   EXPECT_EQ(peer_.Accepted(), 1);
 }
 
@@ -252,17 +252,17 @@ TEST_F(QZNetStreamLive, OneSessionsWaitForALoginDoesNotDecideAnothers) {
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(133) == 1; }));
   ASSERT_TRUE(AdvanceWhenAsleep(500));
   ASSERT_TRUE(vextest::WaitUntil([&] { return early->CurrentState() == CStreamSessionBase::kIdle; }));
-  clock_.AdvanceMs(300000);
+  clock_->AdvanceMs(300000);
   CStreamLiveSession* late = StartLive(peer_.Endpoint());
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.CountOf(133) == 2; }));
   ASSERT_TRUE(AdvanceWhenAsleep(500));
   ASSERT_TRUE(vextest::WaitUntil([&] { return late->CurrentState() == CStreamSessionBase::kIdle; }));
-  clock_.AdvanceMs(300000);
+  clock_->AdvanceMs(300000);
   // The later session is asked first: its verdict must not change the
   // earlier one's.
   EXPECT_FALSE(late->IsTimeout());
   EXPECT_TRUE(early->IsTimeout()) << "not logged in for more than ten minutes";
-  clock_.AdvanceMs(300001);
+  clock_->AdvanceMs(300001);
   EXPECT_TRUE(late->IsTimeout());
 }
 

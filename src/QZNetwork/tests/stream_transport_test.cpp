@@ -7,7 +7,7 @@
 
 #include "JWNet/session_buffer.h"
 #include "JWNet/stream_traffic_counter.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace qznet {
 namespace {
@@ -101,18 +101,16 @@ TEST(QZNetStreamRing, SmallCapacityKeepsTheInlineStore) {
 
 class QZNetStreamCounter : public ::testing::Test {
  protected:
-  void SetUp() override { vexbase::SetClock(&clock_); }
-  void TearDown() override { vexbase::SetClock(nullptr); }
-  vexbase::ManualClock clock_{10'000'000};
+  vextest::ScopedManualClock clock_{10'000'000};
 };
 
 TEST_F(QZNetStreamCounter, RateIsZeroInTheFirstSecondThenBitsPerSecond) {
   StreamTrafficCounter counter;
   counter.AddReceived(1000);
   EXPECT_EQ(counter.Rate(30), 0u);
-  clock_.AdvanceMs(1000);
+  clock_->AdvanceMs(1000);
   counter.AddReceived(1000);
-  clock_.AdvanceMs(1000);
+  clock_->AdvanceMs(1000);
   // 2000 bytes over the two seconds since the oldest bucket.
   EXPECT_EQ(counter.Rate(30), 2000u * 8 / 2);
   EXPECT_EQ(counter.TotalReceived(), 2000u);
@@ -122,9 +120,9 @@ TEST_F(QZNetStreamCounter, ForgetsBucketsOlderThanAMinuteButKeepsTotals) {
   StreamTrafficCounter counter;
   counter.AddReceived(5000);
   counter.AddSent(70);
-  clock_.AdvanceMs(61000);
+  clock_->AdvanceMs(61000);
   counter.AddReceived(10);
-  clock_.AdvanceMs(1000);
+  clock_->AdvanceMs(1000);
   EXPECT_EQ(counter.Rate(120), 80u);
   EXPECT_EQ(counter.TotalReceived(), 5010u);
   EXPECT_EQ(counter.TotalSent(), 70u);

@@ -7,6 +7,7 @@
 #include "cloudsim/direct_camera.h"
 #include "media_files.h"
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace camtest {
@@ -195,19 +196,17 @@ TEST_F(QZCameraSourceTest, FaultyFramesCostOnlyTheirPicture) {
 }
 
 TEST_F(QZCameraSourceTest, ASilentCameraIsReportedAfterFiveSeconds) {
-  vexbase::ManualClock clock;
-  clock.SetAutoAdvance(true);
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
+  clock->SetAutoAdvance(true);
   config.fault = cloudsim::CameraFault::kSilence;
   config.faultAtPicture = 3;
   StartCamera(GeneratedCameraMedia());
   ASSERT_TRUE(vextest::WaitUntil([&] { return camera->PicturesSent() >= 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(callback.Statuses().empty());
-  clock.AdvanceMs(5001);
+  clock->AdvanceMs(5001);
   EXPECT_EQ(WaitStatus(), "read_packet failed [timeout]\n");
   source.reset();
-  vexbase::SetClock(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "rtmp_test_support.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/debug_output.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -64,7 +65,6 @@ class RtmpSourcePeer : public ::testing::Test {
     if (source) source->stopSource();
     source.reset();
     peer.Stop();
-    vexbase::SetClock(nullptr);
   }
   void Open(std::vector<RtmpScript> scripts) {
     peer.SetScripts(std::move(scripts));
@@ -313,8 +313,7 @@ class RtmpSourcePeerSilence : public RtmpSourcePeer {
  protected:
   void SetUp() override {
     RtmpSourcePeer::SetUp();
-    clock.SetAutoAdvance(true);
-    vexbase::SetClock(&clock);
+    clock->SetAutoAdvance(true);
   }
   size_t ReadFailures() { return Lines("srs_rtmp_read_packet ret="); }
   // Moves the clock in steps until `done` holds.
@@ -322,12 +321,12 @@ class RtmpSourcePeerSilence : public RtmpSourcePeer {
   bool AdvanceUntil(Done done) {
     return vextest::WaitUntil([&] {
       if (done()) return true;
-      clock.AdvanceMs(100);
+      clock->AdvanceMs(100);
       return false;
     }, 20000);
   }
 
-  vexbase::ManualClock clock;
+  vextest::ScopedManualClock clock;
 };
 
 TEST_F(RtmpSourcePeerSilence, TwelveSilentReadsInARowMakeItReconnect) {
@@ -338,10 +337,10 @@ TEST_F(RtmpSourcePeerSilence, TwelveSilentReadsInARowMakeItReconnect) {
     ASSERT_TRUE(Next(QZ_TRACK_VIDEO, sample));
     EXPECT_EQ(sample.avSeq, avSeq);
   }
-  const uint64_t silenceStart = clock.MonotonicMs();
+  const uint64_t silenceStart = clock->MonotonicMs();
   ASSERT_TRUE(AdvanceUntil([&] { return peer.Connections() == 2; }));
   EXPECT_EQ(ReadFailures(), 12u);
-  EXPECT_GE(clock.MonotonicMs() - silenceStart, 12u * 1000u);
+  EXPECT_GE(clock->MonotonicMs() - silenceStart, 12u * 1000u);
   ASSERT_TRUE(Next(QZ_TRACK_VIDEO, sample));
   EXPECT_EQ(sample.flags, SAMPLE_FLAG_MEDIA_HEADER);
   ASSERT_TRUE(Next(QZ_TRACK_VIDEO, sample));

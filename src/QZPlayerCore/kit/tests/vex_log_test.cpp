@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mediakit/vex_time.h"
-#include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/base/debug_output.h"
 
 namespace {
@@ -83,12 +83,10 @@ TEST(MediaKitLog, QualifiedFunctionComesOutOfTheFullSignature) {
 }
 
 TEST(MediaKitLog, MacroWritesOneDebugLineWithTheCurrentTickAndThread) {
-  vexbase::ManualClock clock(0x1'0000'0005ull);  // the tick has wrapped to 5
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock(0x1'0000'0005ull);  // the tick has wrapped to 5
   vexbase::DebugOutputCapture capture;
   const int line = __LINE__ + 1;
   VEX_WARNING("seek to %u failed\n", 42u);
-  vexbase::SetClock(nullptr);
 
   char thread[16];
   std::snprintf(thread, sizeof(thread), "%08X", vex_thread_id());

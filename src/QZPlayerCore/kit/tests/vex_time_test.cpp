@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace {
 
@@ -15,15 +17,11 @@ using namespace VEX_Common_Player;
 // Installs a manual clock for one test and restores the system clock after.
 class MediaKitTime : public ::testing::Test {
  protected:
-  void Install(uint64_t startMs) {
-    clock_ = std::make_unique<vexbase::ManualClock>(startMs);
-    vexbase::SetClock(clock_.get());
-  }
-  void TearDown() override { vexbase::SetClock(nullptr); }
-  vexbase::ManualClock& clock() { return *clock_; }
+  void Install(uint64_t startMs) { clock_.emplace(startMs); }
+  vexbase::ManualClock& clock() { return **clock_; }
 
  private:
-  std::unique_ptr<vexbase::ManualClock> clock_;
+  std::optional<vextest::ScopedManualClock> clock_;
 };
 
 TEST_F(MediaKitTime, TicksFollowTheProcessClockAndWrapAt32Bits) {
