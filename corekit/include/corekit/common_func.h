@@ -19,9 +19,9 @@ class COREKIT_API CommonFunc {
   // The part after the last '\' or '/'; the whole path when there is none or
   // nothing follows it.
   std::string GetBaseFileName(const char* path) const;
-  // Captures the window through the installed pixel-source provider into a
-  // 24-bit bitmap file; false without a provider, for an unknown window, or
-  // when the file cannot be written.
+  // Captures the window's pixels, as the window layer holds them, into a
+  // 24-bit bitmap file; false for a null window or path, a window the layer
+  // cannot read, or when the file cannot be written.
   bool SaveHwndToBmpFile(const void* window, const char* path) const;
 
   std::string Int2string(int value);
