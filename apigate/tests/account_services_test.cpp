@@ -3,9 +3,9 @@
 // check, end to end against the simulator.
 #include "account_fixture.h"
 #include "cloudsim/sms_codes.h"
-#include "vexor/base/clock.h"
-#include "requests/web_request.h"
 #include "requests/account/webinterface_account.h"
+#include "requests/web_request.h"
+#include "vexor/base/clock.h"
 
 namespace {
 

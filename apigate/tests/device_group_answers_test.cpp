@@ -4,8 +4,8 @@
 // report nothing when they fail.
 #include <functional>
 
-#include "device_group_fixture.h"
 #include "core/result_codes.h"
+#include "device_group_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "apigate/device_group_records.h"
-#include "requests/device_groups/device_group_blocks.h"
-#include "held_pool.h"
 #include "core/interface_classes.h"
 #include "core/param_block.h"
+#include "held_pool.h"
+#include "requests/device_groups/device_group_blocks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "apigate/inspection_records.h"
-#include "held_pool.h"
 #include "core/param_block.h"
+#include "held_pool.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "apigate/apigate.h"
 #include "core/main_manager.h"
-#include "test_host.h"
 #include "core/thread_pool.h"
+#include "test_host.h"
 
 class BlockingTask : public Runnable {
  public:

@@ -7,10 +7,10 @@
 #include <future>
 
 #include "apigate/result_ids.h"
-#include "held_pool.h"
 #include "core/param_block.h"
-#include "vexor/testsupport/temp_dir.h"
+#include "held_pool.h"
 #include "requests/web_interface.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "apigate/device_records.h"
+#include "core/text_helpers.h"
 #include "requests/devices/cloud_storage_option.h"
 #include "store_fixture.h"
-#include "core/text_helpers.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/scoped_clock.h"
 #include <json/json.h>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "requests/reports/alarm_plan_option.h"
 #include "apigate/apigate.h"
 #include "core/main_manager.h"
+#include "requests/reports/alarm_plan_option.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "apigate/apigate.h"
 #include "apigate/download_records.h"
 #include "apigate/result_ids.h"
-#include "downloads/download_list.h"
 #include "core/main_manager.h"
+#include "downloads/download_list.h"
 #include "test_host.h"
 #include "transport/http_transport.h"
 #include "vexor/base/clock.h"
-#include "vexor/testsupport/temp_dir.h"
 #include "vexor/testsupport/scoped_clock.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace {
 

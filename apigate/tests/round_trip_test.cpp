@@ -3,12 +3,12 @@
 // the recording host.
 #include <gtest/gtest.h>
 
-#include "requests/answer_reader.h"
 #include "cloudsim/simulator.h"
 #include "exports/export_support.h"
 #include "held_pool.h"
-#include "transport/http_transport.h"
+#include "requests/answer_reader.h"
 #include "requests/web_interface.h"
+#include "transport/http_transport.h"
 
 namespace {
 

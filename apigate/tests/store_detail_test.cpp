@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "store_fixture.h"
 #include "requests/stores/webinterface_stores.h"
+#include "store_fixture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Store and group lists end to end: the store cache read back through
 // Get_StoreList, the parent rule, the positional fast groups and the
 // extended list's follow-up.
-#include "held_pool.h"
 #include "core/sdk_request.h"
-#include "store_fixture.h"
-#include "requests/web_interface.h"
+#include "held_pool.h"
 #include "requests/stores/webinterface_stores.h"
+#include "requests/web_interface.h"
+#include "store_fixture.h"
 
 namespace {
 

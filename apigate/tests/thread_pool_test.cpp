@@ -7,8 +7,8 @@
 
 #include "test_host.h"
 #include "vexor/base/clock.h"
-#include "vexor/testsupport/temp_dir.h"
 #include "vexor/testsupport/scoped_clock.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <set>
 
-#include "transport/http_transport.h"
 #include "core/text_helpers.h"
+#include "transport/http_transport.h"
 #include "upload_fixture.h"
 #include "uploads/upyun_proc.h"
-#include "vexor/base/text.h"
 #include "uploads/webinterface_upload.h"
+#include "vexor/base/text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "apigate/widget_api.h"
-#include "held_pool.h"
 #include "core/param_block.h"
 #include "core/sdk_request.h"
+#include "held_pool.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // the sign-up relays.
 #include <apigate/result_ids.h>
 
+#include "hub/notify_queue.h"
 #include "login_fixture.h"
 #include "modules/login/account_services.h"
-#include "hub/notify_queue.h"
 
 namespace logintest {
 namespace {

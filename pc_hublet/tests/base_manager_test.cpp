@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "hub/hublet_manager.h"
 #include "hub_test_support.h"
 #include "hublet/wm_hub_ids.h"
-#include "hub/hublet_manager.h"
 
 namespace {
 

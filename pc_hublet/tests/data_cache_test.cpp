@@ -5,8 +5,8 @@
 
 #include <vexor/base/clock.h>
 
-#include "hublet/hublet.h"
 #include "hub/hublet_manager.h"
+#include "hublet/hublet.h"
 #include "modules/main/data_cache.h"
 #include "vexor/testsupport/scoped_clock.h"
 

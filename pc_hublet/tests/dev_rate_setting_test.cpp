@@ -9,8 +9,8 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "hub/folders.h"
-#include "hublet/hublet.h"
 #include "hub/hublet_manager.h"
+#include "hublet/hublet.h"
 #include "modules/device/dev_rate_setting.h"
 
 namespace {

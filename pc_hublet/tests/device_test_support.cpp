@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hub/notify_queue.h"
 #include "hublet/hublet.h"
 #include "modules/login/store_registry.h"
-#include "hub/notify_queue.h"
 
 namespace devtest {
 

@@ -6,11 +6,11 @@
 #include <vexor/base/clock.h>
 #include <vexor/win32/headless.h>
 
+#include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
-#include "hub/hublet_manager.h"
-#include "hub/msg_driver_wnd.h"
 #include "vexor/testsupport/scoped_clock.h"
 
 namespace {

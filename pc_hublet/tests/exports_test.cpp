@@ -6,15 +6,15 @@
 
 #include "activity/act_report_link.h"
 #include "hub/addr_change_watcher.h"
+#include "hub/hublet_manager.h"
+#include "hub/module_set.h"
+#include "hub/notify_queue.h"
+#include "hub/version.h"
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/netlet_link.h"
 #include "hublet/org_data_proc.h"
 #include "hublet/wm_hub_ids.h"
-#include "hub/hublet_manager.h"
-#include "hub/module_set.h"
-#include "hub/notify_queue.h"
-#include "hub/version.h"
 
 namespace {
 

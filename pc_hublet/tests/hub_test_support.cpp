@@ -5,9 +5,9 @@
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/headless.h>
 
-#include "hublet/wm_hub_ids.h"
 #include "hub/hublet_manager.h"
 #include "hub/msg_driver_wnd.h"
+#include "hublet/wm_hub_ids.h"
 
 namespace hubtest {
 

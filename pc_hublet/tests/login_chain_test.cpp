@@ -11,12 +11,12 @@
 
 #include "activity/act_report_link.h"
 #include "hub/folders.h"
+#include "hub/notify_queue.h"
 #include "hublet/netlet_link.h"
 #include "login_fixture.h"
-#include "modules/main/data_cache.h"
 #include "modules/login/hublet_user_info.h"
 #include "modules/login/store_registry.h"
-#include "hub/notify_queue.h"
+#include "modules/main/data_cache.h"
 
 namespace logintest {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <apigate/result_ids.h>
 
-#include "login_fixture.h"
 #include "hub/notify_queue.h"
+#include "login_fixture.h"
 
 namespace logintest {
 namespace {

@@ -9,13 +9,13 @@
 #include <apigate/sdk_result.h>
 #include <vexor/testsupport/temp_dir.h>
 
+#include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
+#include "hub/notify_queue.h"
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/netlet_link.h"
 #include "hublet/wm_hub_ids.h"
-#include "hub/hublet_manager.h"
-#include "hub/msg_driver_wnd.h"
-#include "hub/notify_queue.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
 
+#include "hub/notify_queue.h"
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/native_sdk.h"
-#include "hub/notify_queue.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "hub/folders.h"
-#include "hublet/hublet.h"
 #include "hub/hublet_manager.h"
+#include "hublet/hublet.h"
 #include "modules/login/login_module.h"
 #include "modules/login/player_record_store.h"
 #include "modules/login/store_registry.h"

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "requests/web_interface.h"
 #include "core/request_codes.h"
+#include "requests/web_interface.h"
 
 int CGroupInterface::Dispatch(int, void*, void*) { return 1; }
 

@@ -7,11 +7,11 @@
 #include <new>
 
 #include "core/interface_classes.h"
-#include "transport/openssl_lock.h"
 #include "core/param_block.h"
+#include "core/request_codes.h"
 #include "core/thread_pool.h"
 #include "core/web_log.h"
-#include "core/request_codes.h"
+#include "transport/openssl_lock.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "apigate/sdk_records.h"
 #include "apigate/sdk_result.h"
 #include "core/corekit_use.h"
-#include "downloads/download_list.h"
 #include "core/sdk_request.h"
+#include "downloads/download_list.h"
 
 class CThreadPoolExecutor;
 

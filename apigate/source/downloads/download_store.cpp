@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/web_log.h"
 #include "downloads/download_list.h"
 #include "vexor/base/folders.h"
-#include "core/web_log.h"
 
 static_assert(std::endian::native == std::endian::little, "the store keeps the records' little-endian bytes");
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "downloads/download_list.h"
-#include "transport/http_transport.h"
 #include "core/main_manager.h"
 #include "core/param_block.h"
-#include "vexor/base/clock.h"
 #include "core/web_log.h"
-#include "vexor/curltls/tls_policy.h"
+#include "downloads/download_list.h"
+#include "transport/http_transport.h"
+#include "vexor/base/clock.h"
 #include "vexor/base/text.h"
+#include "vexor/curltls/tls_policy.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // requests: each copies what it is given into the blocks of one message of
 // the device-group class and posts it without replacing an older one.
 #include "apigate/apigate.h"
-#include "requests/device_groups/device_group_blocks.h"
-#include "exports/export_support.h"
 #include "core/request_codes.h"
+#include "exports/export_support.h"
+#include "requests/device_groups/device_group_blocks.h"
 
 namespace {
 

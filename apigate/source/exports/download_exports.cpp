@@ -7,8 +7,8 @@
 #include "apigate/download_records.h"
 #include "core/main_manager.h"
 #include "core/param_block.h"
-#include "vexor/base/text.h"
 #include "core/request_codes.h"
+#include "vexor/base/text.h"
 
 void CMainManager::PostDownloadRequest(const SdkDownloadUrlRecord& task) {
   Post(requestgroup::kGeneral, generalcmd::kStartDownFile, NewCopyBlock(&task, sizeof(task)), nullptr, false);

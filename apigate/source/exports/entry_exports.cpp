@@ -1,9 +1,9 @@
 // Set-up, tear-down, session, cache reads and the synchronous transfers.
 #include "apigate/apigate.h"
+#include "core/request_codes.h"
+#include "core/text_helpers.h"
 #include "exports/export_support.h"
 #include "transport/http_transport.h"
-#include "core/text_helpers.h"
-#include "core/request_codes.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "apigate/apigate.h"
+#include "core/request_codes.h"
 #include "exports/export_support.h"
 #include "vexor/base/text.h"
-#include "core/request_codes.h"
 
 namespace {
 

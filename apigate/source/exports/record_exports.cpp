@@ -4,9 +4,9 @@
 
 #include "apigate/apigate.h"
 #include "apigate/inspection_records.h"
+#include "core/request_codes.h"
 #include "exports/export_support.h"
 #include "vexor/base/text.h"
-#include "core/request_codes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // arguments into the blocks of one message of group 9 and posts it without
 // dropping an older request of the same command.
 #include "apigate/widget_api.h"
-#include "requests/widgets/device_widget_commands.h"
 #include "exports/export_support.h"
+#include "requests/widgets/device_widget_commands.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "core/param_block.h"
 #include "core/result_codes.h"
-#include "vexor/base/text.h"
 #include "requests/web_interface.h"
+#include "vexor/base/text.h"
 
 int NotifyResult(CWebInterface& self, int msgId, SdkResult& result, void* extra, size_t extraSize) {
   return self.Notify(msgId, &result, extra, sizeof(result), extra != nullptr ? static_cast<int>(extraSize) : 0);

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "apigate/result_ids.h"
+#include "core/request_codes.h"
 #include "downloads/download_task.h"
 #include "requests/account/webinterface_account.h"
-#include "requests/reports/webinterface_reports.h"
 #include "requests/devices/webinterface_devices.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/reports/webinterface_reports.h"
 #include "requests/stores/webinterface_stores.h"
 #include "uploads/webinterface_upload.h"
-#include "core/request_codes.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <cstring>
 
-#include "transport/http_transport.h"
 #include "core/main_manager.h"
 #include "core/text_helpers.h"
-#include "vexor/base/text.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
+#include "requests/web_interface.h"
+#include "transport/http_transport.h"
+#include "vexor/base/text.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "requests/account_steps.h"
-#include "transport/http_transport.h"
 #include "core/service_settings.h"
-#include "vexor/base/text.h"
 #include "core/web_log.h"
+#include "requests/account_steps.h"
 #include "requests/web_request.h"
+#include "transport/http_transport.h"
+#include "vexor/base/text.h"
 
 namespace {
 

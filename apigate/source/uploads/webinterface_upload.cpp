@@ -10,12 +10,12 @@
 #include "apigate/result_ids.h"
 #include "apigate/upload_records.h"
 #include "core/text_helpers.h"
+#include "core/web_log.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 #include "uploads/upyun_proc.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/text.h"
-#include "requests/web_interface.h"
-#include "core/web_log.h"
-#include "requests/web_request.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <apigate/apigate.h>
 
 #include "activity/act_report_link.h"
-#include "hublet/netlet_link.h"
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hub/notify_queue.h"
 #include "hub/version.h"
+#include "hublet/netlet_link.h"
 
 int InitHublet() {
   CHubletManager* manager = GetMainManager();

@@ -8,12 +8,12 @@
 #include <corekit/log_file.h>
 
 #include "hub/addr_change_watcher.h"
-#include "hublet/netlet_link.h"
-#include "hublet/wm_hub_ids.h"
 #include "hub/module_set.h"
-#include "modules/login/hublet_user_info.h"
 #include "hub/notify_queue.h"
 #include "hub/version.h"
+#include "hublet/netlet_link.h"
+#include "hublet/wm_hub_ids.h"
+#include "modules/login/hublet_user_info.h"
 
 namespace {
 

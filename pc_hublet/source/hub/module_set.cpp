@@ -3,13 +3,13 @@
 #include <atomic>
 #include <new>
 
+#include "hub/msg_driver_wnd.h"
 #include "modules/avstream/avstream_module.h"
 #include "modules/config/config_module.h"
 #include "modules/device/device_module.h"
 #include "modules/login/login_module.h"
 #include "modules/main/main_module.h"
 #include "modules/qzsdk/qzsdk_module.h"
-#include "hub/msg_driver_wnd.h"
 
 namespace {
 

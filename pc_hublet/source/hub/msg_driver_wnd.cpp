@@ -6,9 +6,9 @@
 #include <corekit/log_file.h>
 #include <vexor/win32/win_user.h>
 
-#include "hublet/wm_hub_ids.h"
 #include "hub/module_set.h"
 #include "hub/notify_queue.h"
+#include "hublet/wm_hub_ids.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <corekit/mutex.h>
 #include <vexor/win32/win_user.h>
 
-#include "hublet/wm_hub_ids.h"
 #include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
+#include "hublet/wm_hub_ids.h"
 
 namespace {
 

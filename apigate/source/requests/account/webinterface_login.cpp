@@ -2,18 +2,18 @@
 #include <cstring>
 #include <string>
 
-#include "requests/account_steps.h"
 #include "apigate/account_records.h"
 #include "apigate/result_ids.h"
-#include "corekit/md5.h"
 #include "core/main_manager.h"
 #include "core/service_settings.h"
+#include "core/web_log.h"
+#include "corekit/md5.h"
+#include "requests/account/webinterface_account.h"
+#include "requests/account_steps.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/text.h"
-#include "requests/web_interface.h"
-#include "core/web_log.h"
-#include "requests/web_request.h"
-#include "requests/account/webinterface_account.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "requests/account_steps.h"
 #include "apigate/account_records.h"
 #include "apigate/result_ids.h"
 #include "apigate/sdk_records.h"
 #include "core/main_manager.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
 #include "requests/account/webinterface_account.h"
+#include "requests/account_steps.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The command table of the device-group class.
 #include "apigate/device_group_records.h"
-#include "requests/device_groups/device_group_handlers.h"
 #include "core/interface_classes.h"
 #include "core/request_codes.h"
+#include "requests/device_groups/device_group_handlers.h"
 
 namespace {
 

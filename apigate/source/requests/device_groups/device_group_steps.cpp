@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "requests/answer_reader.h"
 #include "core/param_block.h"
 #include "core/web_log.h"
+#include "requests/answer_reader.h"
 
 namespace groupsteps {
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "requests/answer_reader.h"
 #include "apigate/device_group_records.h"
-#include "requests/device_groups/device_group_handlers.h"
-#include "requests/device_groups/device_group_steps.h"
 #include "core/param_block.h"
 #include "core/web_log.h"
+#include "requests/answer_reader.h"
+#include "requests/device_groups/device_group_handlers.h"
+#include "requests/device_groups/device_group_steps.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "requests/answer_reader.h"
 #include "apigate/device_group_records.h"
+#include "requests/answer_reader.h"
 #include "requests/device_groups/device_group_blocks.h"
 #include "requests/device_groups/device_group_handlers.h"
 #include "requests/device_groups/device_group_steps.h"

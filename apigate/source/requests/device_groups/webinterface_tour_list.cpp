@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "requests/answer_reader.h"
 #include "apigate/device_group_records.h"
+#include "core/web_log.h"
+#include "requests/answer_reader.h"
 #include "requests/device_groups/device_group_handlers.h"
 #include "requests/device_groups/device_group_steps.h"
-#include "core/web_log.h"
 
 using groupsteps::BlockInt;
 using groupsteps::NotifyResult;

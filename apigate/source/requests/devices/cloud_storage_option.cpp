@@ -6,14 +6,14 @@
 #include <cstring>
 #include <random>
 
-#include "corekit/base64.h"
-#include "corekit/sha1.h"
 #include "core/main_manager.h"
 #include "core/service_settings.h"
 #include "core/text_helpers.h"
-#include "vexor/base/clock.h"
-#include "requests/web_request.h"
+#include "corekit/base64.h"
+#include "corekit/sha1.h"
 #include "requests/answer_reader.h"
+#include "requests/web_request.h"
+#include "vexor/base/clock.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include "apigate/result_ids.h"
 #include "apigate/sdk_records.h"
 #include "apigate/url_paths.h"
-#include "requests/answer_reader.h"
-#include "requests/devices/cloud_storage_option.h"
 #include "core/main_manager.h"
 #include "core/result_codes.h"
 #include "core/text_helpers.h"
-#include "vexor/base/text.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/answer_reader.h"
+#include "requests/devices/cloud_storage_option.h"
 #include "requests/devices/webinterface_devices.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
+#include "vexor/base/text.h"
 
 using storesteps::BlockInt;
 using storesteps::NotifyEmpty;

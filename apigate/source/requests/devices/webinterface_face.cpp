@@ -11,14 +11,14 @@
 
 #include "apigate/device_records.h"
 #include "apigate/result_ids.h"
-#include "requests/answer_reader.h"
 #include "core/main_manager.h"
 #include "core/result_codes.h"
 #include "core/text_helpers.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/answer_reader.h"
 #include "requests/devices/webinterface_devices.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 
 namespace {
 

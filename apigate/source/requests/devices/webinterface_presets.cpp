@@ -7,12 +7,12 @@
 #include "apigate/device_records.h"
 #include "apigate/result_ids.h"
 #include "apigate/sdk_records.h"
-#include "requests/answer_reader.h"
 #include "core/main_manager.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/answer_reader.h"
 #include "requests/devices/webinterface_devices.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
 
 using storesteps::BlockInt;

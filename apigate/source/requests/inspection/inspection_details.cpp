@@ -8,16 +8,16 @@
 #include <mutex>
 #include <string>
 
-#include "requests/account_steps.h"
 #include "apigate/apigate.h"
 #include "apigate/inspection_records.h"
 #include "apigate/result_ids.h"
-#include "exports/export_support.h"
 #include "core/main_manager.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "exports/export_support.h"
+#include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "requests/account_steps.h"
 #include "apigate/inspection_records.h"
 #include "apigate/result_ids.h"
-#include "corekit/common_func.h"
 #include "core/main_manager.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "corekit/common_func.h"
+#include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 #include "vexor/base/text.h"
 
 namespace {

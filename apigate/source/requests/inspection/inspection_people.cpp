@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "requests/account_steps.h"
 #include "apigate/inspection_records.h"
 #include "apigate/result_ids.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 
 namespace {
 

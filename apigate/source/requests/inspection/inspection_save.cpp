@@ -7,18 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "requests/account_steps.h"
 #include "apigate/inspection_records.h"
 #include "apigate/result_ids.h"
 #include "core/main_manager.h"
 #include "core/result_codes.h"
-#include "uploads/upyun_proc.h"
-#include "vexor/base/text.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
+#include "uploads/upyun_proc.h"
 #include "uploads/webinterface_upload.h"
+#include "vexor/base/text.h"
 
 namespace {
 

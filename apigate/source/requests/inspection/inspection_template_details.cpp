@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "requests/account_steps.h"
-#include "core/param_block.h"
 #include "apigate/inspection_records.h"
 #include "apigate/result_ids.h"
-#include "requests/web_interface.h"
+#include "core/param_block.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "requests/account_steps.h"
 #include "apigate/inspection_records.h"
 #include "apigate/result_ids.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
-#include "requests/web_request.h"
+#include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
+#include "requests/web_interface.h"
+#include "requests/web_request.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "requests/answer_reader.h"
 #include "requests/web_request.h"
 #include "vexor/base/text.h"
-#include "requests/answer_reader.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "requests/web_request.h"
 #include "requests/answer_reader.h"
+#include "requests/web_request.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "core/main_manager.h"
 #include "core/param_block.h"
-#include "vexor/base/debug_output.h"
 #include "core/web_log.h"
+#include "requests/answer_reader.h"
 #include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
-#include "requests/answer_reader.h"
+#include "vexor/base/debug_output.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "apigate/result_ids.h"
-#include "requests/answer_reader.h"
 #include "core/main_manager.h"
-#include "vexor/base/text.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
+#include "requests/answer_reader.h"
+#include "requests/stores/webinterface_stores.h"
+#include "requests/web_interface.h"
 #include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
-#include "requests/stores/webinterface_stores.h"
+#include "vexor/base/text.h"
 
 using storesteps::BlockInt;
 

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "apigate/result_ids.h"
-#include "requests/answer_reader.h"
-#include "exports/export_support.h"
 #include "core/main_manager.h"
+#include "core/request_codes.h"
 #include "core/text_helpers.h"
-#include "vexor/base/clock.h"
-#include "vexor/base/text.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
+#include "exports/export_support.h"
+#include "requests/answer_reader.h"
+#include "requests/stores/webinterface_stores.h"
+#include "requests/web_interface.h"
 #include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
-#include "requests/stores/webinterface_stores.h"
-#include "core/request_codes.h"
+#include "vexor/base/clock.h"
+#include "vexor/base/text.h"
 
 using storesteps::BlockInt;
 using storesteps::NotifyEmpty;

@@ -1,8 +1,8 @@
 // Dispatch of request group 9: one handler per command, each on a fresh
 // instance that serves exactly one request.
 #include "apigate/widget_api.h"
-#include "requests/widgets/device_widget_commands.h"
 #include "core/interface_classes.h"
+#include "requests/widgets/device_widget_commands.h"
 
 namespace {
 

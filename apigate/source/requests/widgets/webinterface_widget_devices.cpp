@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "apigate/widget_api.h"
-#include "corekit/common_func.h"
-#include "requests/widgets/device_widget_commands.h"
 #include "core/interface_classes.h"
 #include "core/result_codes.h"
 #include "core/web_log.h"
+#include "corekit/common_func.h"
 #include "requests/web_request.h"
+#include "requests/widgets/device_widget_commands.h"
 #include "requests/widgets/widget_answer.h"
 #include "requests/widgets/widget_params.h"
 

@@ -11,11 +11,11 @@
 
 #include "apigate/sdk_records.h"
 #include "apigate/widget_api.h"
-#include "requests/widgets/device_widget_commands.h"
 #include "core/interface_classes.h"
 #include "core/main_manager.h"
 #include "core/web_log.h"
 #include "requests/web_request.h"
+#include "requests/widgets/device_widget_commands.h"
 #include "requests/widgets/widget_answer.h"
 #include "requests/widgets/widget_params.h"
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "apigate/widget_api.h"
-#include "requests/widgets/device_widget_commands.h"
 #include "core/interface_classes.h"
 #include "core/main_manager.h"
 #include "core/result_codes.h"
-#include "vexor/base/text.h"
 #include "core/web_log.h"
 #include "requests/web_request.h"
+#include "requests/widgets/device_widget_commands.h"
 #include "requests/widgets/widget_answer.h"
+#include "vexor/base/text.h"
 
 namespace {
 

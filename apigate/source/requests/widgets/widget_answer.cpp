@@ -1,10 +1,10 @@
 #include "requests/widgets/widget_answer.h"
 
-#include "requests/answer_reader.h"
-#include "vexor/base/text.h"
-#include "requests/web_interface.h"
 #include "core/web_log.h"
+#include "requests/answer_reader.h"
+#include "requests/web_interface.h"
 #include "requests/web_request.h"
+#include "vexor/base/text.h"
 
 bool ParseWidgetAnswer(const char* parserTag, const std::string& answer, Json::Value& root) {
   AnswerRules rules;

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hub/hublet_manager.h"
+#include "hub/module_set.h"
+#include "hublet/wm_hub_ids.h"
 #include "modules/device/dev_rate_setting.h"
 #include "modules/device/device_log.h"
 #include "modules/device/device_requests.h"
 #include "modules/device/device_result_ids.h"
-#include "hublet/wm_hub_ids.h"
-#include "hub/hublet_manager.h"
-#include "hub/module_set.h"
 #include "modules/login/store_registry.h"
 
 namespace {

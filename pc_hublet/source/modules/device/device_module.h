@@ -10,11 +10,11 @@
 
 #include <memory>
 
+#include "hublet/hublet_device.h"
 #include "modules/device/custom_channels.h"
 #include "modules/device/device_settings_cache.h"
 #include "modules/device/device_worker.h"
 #include "modules/device/event_templates.h"
-#include "hublet/hublet_device.h"
 #include "modules/device/pos_lists.h"
 
 class CDevice final : public HubletDevice {

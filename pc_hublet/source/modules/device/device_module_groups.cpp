@@ -4,9 +4,9 @@
 
 #include <exception>
 
+#include "hublet/wm_hub_ids.h"
 #include "modules/device/device_log.h"
 #include "modules/device/device_module.h"
-#include "hublet/wm_hub_ids.h"
 
 namespace {
 

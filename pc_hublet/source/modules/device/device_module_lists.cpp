@@ -7,11 +7,11 @@
 #include <exception>
 #include <string>
 
+#include "hublet/wm_hub_ids.h"
 #include "modules/device/device_log.h"
 #include "modules/device/device_module.h"
 #include "modules/device/device_requests.h"
 #include "modules/device/device_result_ids.h"
-#include "hublet/wm_hub_ids.h"
 #include "vexor/base/text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "modules/device/device_setting_kinds.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/device/device_setting_kinds.h"
 
 namespace {
 

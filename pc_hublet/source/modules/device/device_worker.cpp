@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "modules/device/dev_rate_setting.h"
-#include "hublet/wm_hub_ids.h"
 #include "hub/notify_queue.h"
+#include "hublet/wm_hub_ids.h"
+#include "modules/device/dev_rate_setting.h"
 #include "modules/login/store_registry.h"
 
 namespace {

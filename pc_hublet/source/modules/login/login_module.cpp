@@ -14,15 +14,15 @@
 #include "activity/act_report.h"
 #include "activity/act_report_link.h"
 #include "hub/folders.h"
-#include "hublet/netlet_link.h"
-#include "hublet/wm_hub_ids.h"
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
-#include "modules/main/data_cache.h"
+#include "hub/version.h"
+#include "hublet/netlet_link.h"
+#include "hublet/wm_hub_ids.h"
 #include "modules/login/hublet_user_info.h"
 #include "modules/login/player_record_store.h"
 #include "modules/login/store_registry.h"
-#include "hub/version.h"
+#include "modules/main/data_cache.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "hub/folders.h"
-#include "hublet/wm_hub_ids.h"
 #include "hub/msg_driver_wnd.h"
+#include "hublet/wm_hub_ids.h"
 
 namespace {
 

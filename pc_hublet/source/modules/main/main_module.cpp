@@ -2,10 +2,10 @@
 
 #include <vexor/win32/win_user.h>
 
-#include "hublet/org_data_proc.h"
-#include "hublet/wm_hub_ids.h"
 #include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
+#include "hublet/org_data_proc.h"
+#include "hublet/wm_hub_ids.h"
 
 namespace {
 
