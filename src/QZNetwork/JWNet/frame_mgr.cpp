@@ -17,6 +17,7 @@ constexpr uint32_t kIncompleteKeepMs = 8000;
 constexpr uint32_t kTrackIdleMs = 10000;
 constexpr uint32_t kGroupData = 0x02;
 constexpr uint32_t kGroupDescription = 0x04;
+constexpr uint64_t kLossLogInterval = 256;
 
 uint32_t Now() { return vexbase::Clock().TickCount(); }
 
@@ -131,9 +132,14 @@ void FrameMgr::ClearFrames(Track& track) {
   track.heldBytes = 0;
 }
 
-void FrameMgr::Lose(Track& track, const FrameDescription& description) {
+void FrameMgr::Lose(Track& track, const FrameDescription& description, const char* reason) {
   track.lastLost = description.avSequence;
   ++track.lostFrames;
+  // A flood costs a line per kLossLogInterval frames, not one per frame.
+  if (track.lossRun++ % kLossLogInterval == 0) {
+    VEX_WARNING("frame av seq(%u) of %u bytes dropped: %s (%llu lost in a row)", description.avSequence,
+                description.size, reason, static_cast<unsigned long long>(track.lossRun));
+  }
   if ((description.options & kFrameAudio) == 0 && !track.awaitingKey) {
     track.awaitingKey = true;
     VEX_WARNING("video frames wait for the next key frame after the loss of av seq(%u)", description.avSequence);
@@ -144,9 +150,7 @@ bool FrameMgr::Admit(Track& track, const FrameDescription& description, uint32_t
   if (static_cast<int64_t>(description.avSequence) == track.lastLost) return false;
   const bool key = (description.options & kFrameKey) != 0;
   if (description.size > Frame::MaxBytes(chunkSize)) {
-    VEX_WARNING("frame av seq(%u) announces %u bytes, above the %u a frame can carry: refused",
-                description.avSequence, description.size, Frame::MaxBytes(chunkSize));
-    Lose(track, description);
+    Lose(track, description, "larger than a frame of its link");
     return false;
   }
   if (track.awaitingKey && !key) return false;
@@ -160,12 +164,11 @@ bool FrameMgr::Admit(Track& track, const FrameDescription& description, uint32_t
     bytes -= same->second->Size();
   }
   if (frames + 1 > kMaxHeldFramesPerTrack || bytes + description.size > kMaxHeldBytesPerTrack) {
-    VEX_WARNING("frame av seq(%u) of %u bytes dropped: the track holds %zu frames of %zu bytes",
-                description.avSequence, description.size, frames, bytes);
-    Lose(track, description);
+    Lose(track, description, "the track holds its most frames or bytes");
     return false;
   }
   if (key) track.awaitingKey = false;
+  track.lossRun = 0;
   return true;
 }
 
@@ -344,6 +347,7 @@ void FrameMgr::ResetTrack(Track& track) {
   track.activityTick = 0;
   track.awaitingKey = false;
   track.lastLost = -1;
+  track.lossRun = 0;
 }
 
 void FrameMgr::ResetVideo() {

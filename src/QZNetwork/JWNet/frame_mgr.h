@@ -9,8 +9,9 @@
 // peer announces is what the client holds: each track holds at most
 // kMaxHeldFramesPerTrack frames and kMaxHeldBytesPerTrack bytes of frame
 // data whatever the peer sends. A frame that would pass either bound is
-// dropped and counted as lost; on the video track the delta frames after it
-// are dropped too until the next key frame, as they cannot be decoded.
+// dropped, logged (the first of a run of losses and every 256th after it)
+// and counted as lost; on the video track the delta frames after it are
+// dropped too until the next key frame, as they cannot be decoded.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -150,13 +151,14 @@ class FrameMgr {
     bool awaitingKey = false;  // a video frame was lost: deltas wait for a key frame
     int64_t lastLost = -1;     // so the further pieces of a lost frame count once
     uint64_t lostFrames = 0;
+    uint64_t lossRun = 0;      // losses since the last admitted frame
   };
 
   Track& TrackOf(bool audio) { return audio ? audio_ : video_; }
   // True when the frame may be created: its size is one the link can
   // carry and the track has room for it. Logs and counts a refusal.
   bool Admit(Track& track, const FrameDescription& description, uint32_t chunkSize);
-  static void Lose(Track& track, const FrameDescription& description);
+  static void Lose(Track& track, const FrameDescription& description, const char* reason);
   static bool RestartsNumbering(const FrameMap& map, uint32_t key);
   static void Store(Track& track, const std::shared_ptr<Frame>& frame);
   static FrameMap::iterator Erase(Track& track, FrameMap::iterator it);
