@@ -59,11 +59,13 @@ class IQZMediaSourceCallback {
 // video and audio threads call getSample, the track queries and flushTrack;
 // the buffer manager locks its own queues, so the two sides meet only there.
 //
-// Results are VMS_OK or one of the VMS_E_ codes above: VMS_E_FAIL also when
-// the source has no buffer manager, VMS_E_INVALID_ARG for a null pointer
-// where a value is needed, VMS_E_WRONG_STATE for an operation that does not
-// fit the source's state. The sample and query operations pass the buffer
-// manager's own result codes (VMM_*) through.
+// Results are VMS_OK or one of the VMS_E_ codes above: VMS_E_INVALID_ARG for
+// a null pointer where a value is needed, VMS_E_WRONG_STATE for an operation
+// that does not fit the source's state. The sample and query operations pass
+// the buffer manager's own result codes (VMM_*) through; a source whose
+// manager could not be made answers getSample and getBufferInfo with
+// VMS_E_FAIL and the track queries with 0 (the audio-only source with
+// VMS_E_INVALID_ARG).
 class IQZMediaSource {
  public:
   // Stops the source (joins its worker) and frees all it owns: the buffer
@@ -78,7 +80,7 @@ class IQZMediaSource {
   // sources that cannot pause keep the flag without effect. VMS_OK.
   virtual int32_t pause() = 0;
   virtual int32_t resume() = 0;
-  // Ends the worker thread and waits for it before returning.
+  // Ends the worker thread and waits for it before returning. VMS_OK.
   virtual int32_t stop() = 0;
   // VMS_OK and nothing else; reserved2 may write an int32 0 through a
   // non-null `argument` (the remote camera does), so pass one or null.
