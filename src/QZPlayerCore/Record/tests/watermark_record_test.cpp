@@ -1,0 +1,124 @@
+// A watermarked recording: the pictures the overlay drew on are encoded
+// again and recorded in place of the player's encoded video.
+#include <algorithm>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include "playercore/IAudioDecoder.h"
+#include "playercore/IVideoDecoder.h"
+#include "record/PlayerRecording.h"
+#include "record_fixture.h"
+#include "videorender/VideoWaterMark.h"
+
+namespace recordtest {
+namespace {
+
+using VEX_Common_Player::CreateVideoWaterMark;
+using VEX_Common_Player::DestroyVideoWaterMark;
+using VEX_Common_Player::IVideoProcess;
+using VEX_Common_Player::WaterMarkSettings;
+
+class WatermarkRecordTest : public RecordTest {
+ protected:
+  void SetUp() override {
+    // Made for 1920x1080: opaque white over the top-left quarter, clear elsewhere.
+    const std::string image =
+        Make("-f lavfi -i 'color=c=white:s=960x540,format=rgba[a];color=c=black@0.0:s=960x540,format=rgba[b];"
+             "color=c=black@0.0:s=1920x540,format=rgba[c];[a][b]hstack[top];[top][c]vstack' -frames:v 1",
+             "logo.png");
+    ASSERT_TRUE(CreateVideoWaterMark(&overlay_));
+    WaterMarkSettings settings{};
+    std::snprintf(settings.imagePath, sizeof(settings.imagePath), "%s", image.c_str());
+    ASSERT_EQ(overlay_->SetParam(0, &settings), 0);
+  }
+  void TearDown() override {
+    DestroyVideoWaterMark(&overlay_);
+    delete video_;
+    delete audio_;
+  }
+
+  IVideoProcess* overlay_ = nullptr;
+  IVideoDecoder* video_ = nullptr;
+  IAudioDecoder* audio_ = nullptr;
+};
+
+TEST_F(WatermarkRecordTest, TheFileHoldsTheReencodedWatermarkedPicturesAndTheAudioUnchanged) {
+  SourceFile source(Make("-f lavfi -i color=c=black:s=320x240:r=25 -f lavfi -i sine=sample_rate=44100 -t 2 "
+                         "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p -c:a aac -f flv",
+                         "clip.flv"));
+  ASSERT_TRUE(CreateVideoDecoderFromParameters(&video_, source.video()));
+  ASSERT_TRUE(CreateAudioDecoderFromParameters(&audio_, source.audio()));
+  video_->readyFlag = 1;
+  audio_->readyFlag = 1;
+  std::vector<MediaPacket> packets = source.Packets();
+
+  CMediaCache cache;
+  PlayerRecording recording(&cache);
+  RecordingChoice choice;
+  choice.audioFromStream = true;
+  choice.watermark = true;
+  choice.videoDecoder = video_;
+  recording.Start(Target().c_str(), choice);
+  const std::atomic<bool> playing{true};
+  std::vector<std::vector<uint8_t>> sourceVideo;
+  std::vector<std::vector<uint8_t>> sourceAudio;
+  bool keySeen = false;
+  size_t pictures = 0;
+  for (const MediaPacket& packet : packets) {
+    const QZMediaSample sample = SampleOf(packet);
+    if (!packet.video) {
+      if (keySeen) sourceAudio.push_back(packet.data);
+      recording.FeedAudio(sample, audio_, RecordAudioFormat{44100, 1, 16}, QZ_AUDIO_CODEC_AAC);
+      continue;
+    }
+    keySeen = true;
+    sourceVideo.push_back(packet.data);
+    AVFrame* decoded = nullptr;
+    AVFrame* marked = nullptr;
+    if (!video_->PushEncodedFrame(sample.data, static_cast<int32_t>(sample.size)) ||
+        !video_->GetDecodedFrame(&decoded) || !decoded)
+      continue;
+    decoded->pts = packet.timestamp;
+    ASSERT_GE(overlay_->Process(decoded, &marked), 0);
+    RecordPicture picture{};
+    for (int i = 0; i < 3; ++i) {
+      picture.planes[i] = marked->data[i];
+      picture.lineSizes[i] = marked->linesize[i];
+    }
+    picture.timestamp = packet.timestamp;
+    recording.FeedVideo(sample, video_, &picture, false, playing);
+    ++pictures;
+  }
+  ASSERT_GT(pictures, 40u);
+  recording.Stop();
+
+  const Mp4Report report = ReadMp4(Target());
+  const StreamReport* v = report.video();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->codecId, AV_CODEC_ID_H264);
+  EXPECT_EQ(v->width, 320);
+  EXPECT_GE(v->payloads.size(), 10u);
+  EXPECT_LE(v->payloads.size(), pictures);
+  EXPECT_EQ(v->pts.front(), 0);
+  EXPECT_TRUE(v->keys.front());
+  for (const std::vector<uint8_t>& payload : v->payloads)
+    EXPECT_EQ(std::find(sourceVideo.begin(), sourceVideo.end(), payload), sourceVideo.end())
+        << "the player's encoded frames never reach the file";
+  EXPECT_GT(FirstPictureLuma(Target(), 40, 30), 200) << "the watermark, top left";
+  EXPECT_LT(FirstPictureLuma(Target(), 280, 200), 40) << "the black picture elsewhere";
+  const StreamReport* a = report.audio();
+  ASSERT_NE(a, nullptr);
+  // Audio is recorded from the target's first (re-encoded) key frame on,
+  // each frame as it came.
+  ASSERT_GT(a->payloads.size(), sourceAudio.size() / 2);
+  EXPECT_TRUE(std::search(sourceAudio.begin(), sourceAudio.end(), a->payloads.begin(), a->payloads.end()) !=
+              sourceAudio.end())
+      << "audio reaches the file unchanged and in order";
+}
+
+}  // namespace
+}  // namespace recordtest
