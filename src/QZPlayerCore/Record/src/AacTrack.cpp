@@ -75,6 +75,8 @@ AacFrames AacTranscoder::Transcode(IAudioDecoder& decoder, const uint8_t* payloa
   return Encode(pcm, static_cast<uint32_t>(bytes));
 }
 
+AacFrames AacTranscoder::Drain() { return encoder_ ? Encode(nullptr, 0) : AacFrames{}; }
+
 AacFrames AacTranscoder::Encode(const void* pcm, uint32_t bytes) {
   int32_t frames = 0;
   int32_t produced = 0;

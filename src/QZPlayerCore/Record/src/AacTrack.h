@@ -36,6 +36,9 @@ class AacTranscoder {
   // Decodes one payload with the decoder, converts it to this configuration
   // and encodes it: the AAC frames completed so far (often none).
   AacFrames Transcode(IAudioDecoder& decoder, const uint8_t* payload, size_t size);
+  // Ends the stream: the frames the encoder still holds. Nothing is taken
+  // afterwards.
+  AacFrames Drain();
   // One frame of silence in this configuration, made by an encoder of its
   // own; empty when none could be made.
   std::vector<uint8_t> SilentFrame() const;

@@ -142,6 +142,7 @@ int32_t CAttachRecord::QueueSecondAudioLocked(const QZMediaSample& sample) {
     QueueAudioLocked(FrameOf(std::move(aac), time, RECORD_TRACK_AUDIO2));
     time += step;
   }
+  nextAacTime_ = time;
   return RECORD_QUEUED;
 }
 
@@ -155,6 +156,17 @@ bool CAttachRecord::AddStreams() {
   if (!AddVideoStream()) return false;
   AddStreamFromSideFile(false);
   return true;
+}
+
+// Once silence has taken over, the encoder's last frames would land behind
+// it, out of place; they are left out then.
+void CAttachRecord::FinishInputLocked() {
+  if (silenceMode_) return;
+  const uint32_t step = AacFrameMs(aac_.sampleRate());
+  for (std::vector<uint8_t>& aac : aac_.Drain()) {
+    QueueAudioLocked(FrameOf(std::move(aac), nextAacTime_, RECORD_TRACK_AUDIO2));
+    nextAacTime_ += step;
+  }
 }
 
 void CAttachRecord::ReleaseCoders() {

@@ -26,6 +26,7 @@ class CAttachRecord final : public ComposingRecord {
   bool ReadyLocked(bool waitedLong) const override;
   uint32_t ReadyWaitMs() const override;
   bool AddStreams() override;
+  void FinishInputLocked() override;
   void ReleaseCoders() override;
 
   void SetFormatLocked(const RecordAudioFormat& format);
@@ -47,4 +48,6 @@ class CAttachRecord final : public ComposingRecord {
   bool silenceTickSet_ = false;
   TrackClock videoClock_;
   TrackClock audioClock_;
+  // Where the next re-encoded frame goes on the file's time line.
+  uint32_t nextAacTime_ = 0;
 };

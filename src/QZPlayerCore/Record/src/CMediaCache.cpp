@@ -186,6 +186,13 @@ bool CMediaCache::isEmpty(int32_t trackType) {
   return track->fill == 0;
 }
 
+bool CMediaCache::taken(int32_t trackType) {
+  Track* track = TrackOf(trackType);
+  if (!track) return false;
+  vex_AutoMutex guard(LockOf(trackType));
+  return track->taken;
+}
+
 void CMediaCache::resetTaken() {
   video_.taken = false;
   for (auto [track, lock] : {std::pair{&audio_, &audioLock_}, std::pair{&audio2_, &audio2Lock_}}) {

@@ -124,6 +124,7 @@ int32_t CMediaRecord::QueueTranscodedLocked(const QZMediaSample& sample, uint32_
     QueueAudioLocked(FrameOf(std::move(aac), time, RECORD_TRACK_AUDIO));
     time += step;
   }
+  nextAacTime_ = time;
   return RECORD_QUEUED;
 }
 
@@ -138,6 +139,14 @@ bool CMediaRecord::AddStreams() {
   if (!AddStreamFromSideFile(true)) return false;
   AddStreamFromSideFile(false);
   return true;
+}
+
+void CMediaRecord::FinishInputLocked() {
+  const uint32_t step = AacFrameMs(aac_.sampleRate());
+  for (std::vector<uint8_t>& aac : aac_.Drain()) {
+    QueueAudioLocked(FrameOf(std::move(aac), nextAacTime_, RECORD_TRACK_AUDIO));
+    nextAacTime_ += step;
+  }
 }
 
 void CMediaRecord::ReleaseCoders() {

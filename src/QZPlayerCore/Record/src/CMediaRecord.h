@@ -25,6 +25,7 @@ class CMediaRecord final : public ComposingRecord {
   bool ReadyLocked(bool waitedLong) const override;
   uint32_t ReadyWaitMs() const override;
   bool AddStreams() override;
+  void FinishInputLocked() override;
   void ReleaseCoders() override;
 
   void SetFormatLocked(const RecordAudioFormat& format);
@@ -46,4 +47,6 @@ class CMediaRecord final : public ComposingRecord {
   uint32_t aacShift_ = 0;
   TrackClock videoClock_;
   TrackClock audioClock_;
+  // Where the next re-encoded frame goes on the file's time line.
+  uint32_t nextAacTime_ = 0;
 };

@@ -217,6 +217,7 @@ int32_t ComposingRecord::close() {
   if (closed_) return closeResult_;
   {
     vex_AutoMutex guard(&lock_);
+    if (running_) FinishInputLocked();
     running_ = false;
   }
   Wake();

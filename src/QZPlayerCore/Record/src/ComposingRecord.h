@@ -57,6 +57,9 @@ class ComposingRecord : public CRecord, public VEX_Common_Player::vex_thread {
   virtual bool AddStreams() = 0;
   // Under the lock: an id other than the file and the media kinds.
   virtual void SetParamLocked(int32_t id, const void* value) = 0;
+  // Under the lock at close, before the queues stop taking frames: what a
+  // recorder still holds (an encoder's last frames) goes into them.
+  virtual void FinishInputLocked() {}
   // At close, once the worker has ended.
   virtual void ReleaseCoders() {}
 

@@ -15,9 +15,13 @@ constexpr int32_t kMediaKindsWithAudio = 2;
 constexpr int32_t kDescribedByStream = 1;
 
 // The cached frames of a track, or the live sample when the track was
-// already handed to this recording.
+// already handed to this recording. Audio waits until the video was
+// handed over: the recorders take audio only after their first key frame,
+// and until then the audio stays in the cache, which hands it over with
+// the rest of its group.
 void FeedTrack(CMediaCache* cache, CRecord* recorder, int32_t track, const QZMediaSample& sample,
                const std::atomic<bool>* playing) {
+  if (track != RECORD_TRACK_VIDEO && !cache->taken(RECORD_TRACK_VIDEO)) return;
   std::vector<CachedFrame> cached;
   if (cache->take(track, &cached) != 0) {
     recorder->addSample(track, &sample);

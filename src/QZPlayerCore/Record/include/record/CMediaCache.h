@@ -60,6 +60,8 @@ class CMediaCache {
   // without copying when the track was already taken.
   int32_t take(int32_t trackType, std::vector<CachedFrame>* out);
   bool isEmpty(int32_t trackType);
+  // Whether the track was handed to the current recording.
+  bool taken(int32_t trackType);
   void resetTaken();
   void clear();
 
