@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "pixel_lock.h"
+
 namespace vexwin32 {
 namespace {
 
@@ -49,6 +51,7 @@ void NotifyDisplayChanged(uint32_t handle) {
   }
   const POINT origin = ClientOriginOnScreen(handle);
   state.screenRect = {origin.x, origin.y, origin.x + state.clientWidth, origin.y + state.clientHeight};
+  PixelBufferGuard drawing(handle);
   Display().WindowChanged(ToHwnd(handle), state);
 }
 

@@ -4,6 +4,7 @@
 
 #include "display.h"
 #include "handle_space.h"
+#include "pixel_lock.h"
 #include "remote.h"
 #include "vexor/win32/win_system.h"
 #include "vexor/win32/win_user.h"
@@ -87,6 +88,7 @@ void ForgetWindow(uint32_t handle) {
     auto& posted = window->queue->posted;
     std::erase_if(posted, [&](const MSG& m) { return Value(m.hwnd) == handle; });
   }
+  PixelBufferGuard drawing(handle, true);
   Display().WindowDestroyed(ToHwnd(handle));
 }
 

@@ -1,6 +1,7 @@
 #include "window_table.h"
 
 #include "display.h"
+#include "pixel_lock.h"
 #include "remote.h"
 #include "vexor/win32/win_user.h"
 
@@ -60,7 +61,10 @@ void DropWindowsOfThread(DWORD threadId) {
       }
     }
   }
-  for (uint32_t handle : dropped) Display().WindowDestroyed(ToHwnd(handle));
+  for (uint32_t handle : dropped) {
+    PixelBufferGuard drawing(handle, true);
+    Display().WindowDestroyed(ToHwnd(handle));
+  }
 }
 
 void DeliverNotification(const WindowPtr& window, UINT msg, WPARAM wParam, LPARAM lParam) {

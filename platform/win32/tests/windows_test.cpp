@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "gui_fixture.h"
@@ -230,6 +232,39 @@ TEST(Win32Headless, AWindowHasAPixelBufferOfItsSizeThatFollowsResizes) {
   EXPECT_EQ(buffer.strideBytes, 256);
   DestroyWindow(hwnd);
   EXPECT_FALSE(VexGetWindowPixels(hwnd, &buffer));
+}
+
+// A video thread draws into the buffer while the window's own thread
+// resizes and then destroys the window: each waits for the drawing to end.
+TEST(Win32Headless, ABufferHeldByAnotherThreadOutlastsResizeAndDestruction) {
+  Recorder recorder;
+  HWND hwnd = CreateRecorder(&recorder, WS_POPUP, nullptr, 0, 0, 30, 20);
+  for (bool destroy : {false, true}) {
+    std::atomic<bool> held{false}, ownerMoves{false}, drawn{false};
+    std::thread drawer([&] {
+      VexPixelBuffer buffer{};
+      const bool locked = VexLockWindowPixels(hwnd, &buffer);
+      EXPECT_TRUE(locked);
+      held.store(true);
+      do {
+        if (locked) std::fill_n(buffer.pixels, buffer.width * buffer.height, 0xFF00FF00u);
+      } while (!ownerMoves.load());
+      drawn.store(true);
+      if (locked) VexUnlockWindowPixels(hwnd);
+    });
+    while (!held.load()) std::this_thread::yield();
+    ownerMoves.store(true);
+    if (destroy) {
+      DestroyWindow(hwnd);
+    } else {
+      SetWindowPos(hwnd, nullptr, 0, 0, 64, 48, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    EXPECT_TRUE(drawn.load()) << (destroy ? "destroyed" : "resized") << " while the buffer was held";
+    drawer.join();
+  }
+  VexPixelBuffer buffer{};
+  EXPECT_FALSE(VexLockWindowPixels(hwnd, &buffer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST(Win32Headless, InjectedInputArrivesWithClientCoordinatesAndKeyStates) {

@@ -26,6 +26,25 @@ std::vector<int> SourceIndex(int first, int last, LONG toStart, int toLength, LO
   return index;
 }
 
+// The window's buffer, held against a resize or destruction on the window's
+// own thread while this (video) thread draws into it.
+class HeldPixels {
+ public:
+  explicit HeldPixels(HWND window) : window_(window), held_(VexLockWindowPixels(window, &buffer_) != FALSE) {}
+  ~HeldPixels() {
+    if (held_) VexUnlockWindowPixels(window_);
+  }
+  HeldPixels(const HeldPixels&) = delete;
+  HeldPixels& operator=(const HeldPixels&) = delete;
+  bool usable() const { return held_ && buffer_.pixels != nullptr; }
+  const VexPixelBuffer& buffer() const { return buffer_; }
+
+ private:
+  HWND window_;
+  VexPixelBuffer buffer_{};
+  bool held_;
+};
+
 }  // namespace
 
 RECT ClientRectOf(HWND window) {
@@ -39,8 +58,9 @@ bool HasVisibleStyle(HWND window) {
 }
 
 bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, const RECT& to) {
-  VexPixelBuffer buffer{};
-  if (!VexGetWindowPixels(window, &buffer) || !buffer.pixels) return false;
+  HeldPixels held(window);
+  if (!held.usable()) return false;
+  const VexPixelBuffer& buffer = held.buffer();
   if (!source.pixels || source.width <= 0 || source.height <= 0) return false;
   if (RectWidth(from) <= 0 || RectHeight(from) <= 0 || RectWidth(to) <= 0 || RectHeight(to) <= 0) return false;
   const int left = std::max<int>(0, to.left), right = std::min<int>(buffer.width, to.right);
@@ -63,8 +83,9 @@ bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, 
 }
 
 bool FillWindow(HWND window, uint32_t pixel) {
-  VexPixelBuffer buffer{};
-  if (!VexGetWindowPixels(window, &buffer) || !buffer.pixels) return false;
+  HeldPixels held(window);
+  if (!held.usable()) return false;
+  const VexPixelBuffer& buffer = held.buffer();
   const size_t stride = static_cast<size_t>(buffer.strideBytes / 4);
   for (int y = 0; y < buffer.height; ++y) {
     std::fill_n(buffer.pixels + static_cast<size_t>(y) * stride, buffer.width, pixel);
