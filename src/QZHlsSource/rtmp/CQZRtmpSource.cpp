@@ -275,19 +275,6 @@ void CQZRtmpSource::HandleAudio(const RtmpMessage& message, uint32_t pts) {
   AddSample(QZ_TRACK_AUDIO, sample);
 }
 
-// The first header of a track goes in as number 0, which the buffer manager
-// takes as a track's first sample. A later one (a changed configuration, or
-// the first after a reconnect) takes the next number of the track: as 0 it
-// would sort before the frames already queued and the manager's gap rule
-// would drop it, leaving the player on the old configuration.
-uint32_t CQZRtmpSource::HeaderSequence(uint32_t& trackSequence, bool& zeroTaken) {
-  if (trackSequence == 0 && !zeroTaken) {
-    zeroTaken = true;
-    return 0;
-  }
-  return ++trackSequence;
-}
-
 void CQZRtmpSource::SendVideoHeader(const uint8_t* config, size_t size) {
   QZMediaSample* header = HeaderSample(QZ_TRACK_VIDEO, config, size);
   if (!header) return;

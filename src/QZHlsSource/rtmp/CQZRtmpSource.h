@@ -47,7 +47,6 @@ class CQZRtmpSource final : public CQZSourceBase {
   void SendVideoHeader(const uint8_t* config, size_t size);
   void SendAudioHeader(const uint8_t* config, size_t size, uint8_t tagHeader);
   void DrainStallEntries();
-  static uint32_t HeaderSequence(uint32_t& trackSequence, bool& zeroTaken);
 
   std::unique_ptr<vexrtmp::RtmpClient> client_;
   std::atomic<bool> keepReading_{false};

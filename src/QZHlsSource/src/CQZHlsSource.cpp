@@ -175,6 +175,8 @@ void CQZHlsSource::AddTrackHeader(int32_t track, AVCodecContext* context) {
   info->codecContext = context;
   header->flags = SAMPLE_FLAG_MEDIA_HEADER;
   header->trackInfo = info;
+  header->avSeq = track == QZ_TRACK_VIDEO ? HeaderSequence(videoSeq_, videoZeroTaken_)
+                                          : HeaderSequence(audioSeq_, audioZeroTaken_);
   AddSample(track, header);
 }
 

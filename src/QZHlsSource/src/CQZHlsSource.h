@@ -65,6 +65,8 @@ class CQZHlsSource final : public CQZSourceBase {
   int audioIndex_ = -1;
   uint32_t videoSeq_ = 0;
   uint32_t audioSeq_ = 0;
+  bool videoZeroTaken_ = false;  // a header went in as number 0
+  bool audioZeroTaken_ = false;
   uint32_t firstKeyFrameTime_ = 0;
   TimestampAligner aligner_;
   InterruptBudget budget_;

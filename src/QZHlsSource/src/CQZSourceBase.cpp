@@ -85,5 +85,13 @@ int32_t CQZSourceBase::flushTrack(int32_t track) {
   return manager_->flushTrack(track);
 }
 
+uint32_t CQZSourceBase::HeaderSequence(uint32_t& trackSequence, bool& zeroTaken) {
+  if (trackSequence == 0 && !zeroTaken) {
+    zeroTaken = true;
+    return 0;
+  }
+  return ++trackSequence;
+}
+
 }  // namespace VEX_Common_HLS
 

@@ -62,6 +62,13 @@ class CQZSourceBase : public MediaSourceFace, public VEX_Common_Player::vex_thre
   virtual bool AnswersTrack(int32_t track) const { return track == QZ_TRACK_AUDIO || track == QZ_TRACK_VIDEO; }
   // Adds a sample to the manager; releases it when there is none.
   void AddSample(int32_t track, QZMediaSample* sample);
+  // The sequence number of a track's media header. The first header of a
+  // track goes in as number 0, which the buffer manager takes as a track's
+  // first sample. A later one (a changed configuration, or the first after a
+  // reconnect) takes the next number of the track: as 0 it would sort before
+  // the frames already queued and the manager's gap rule would drop it,
+  // leaving the player on the old configuration.
+  static uint32_t HeaderSequence(uint32_t& trackSequence, bool& zeroTaken);
 
   IQZMediaBufferManager* manager() const { return manager_.get(); }
   bool running() const { return running_.load(); }

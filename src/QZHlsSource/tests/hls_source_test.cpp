@@ -273,10 +273,10 @@ TEST_F(QZHlsSourceStream, ReconnectsAfterTheServerDiesMidStream) {
   Open(server_.Url("long.ts"));
   ASSERT_TRUE(vextest::WaitUntil([&] { return !server_.Requests().empty(); }));
   server_.SetFault(MediaServer::Fault::None);
-  // The audio track passes every header on, so a second audio header marks
-  // the reconnect (the buffer manager's gap rule keeps a repeated video
-  // header from the player).
-  ASSERT_TRUE(CollectUntil([&] { return Headers(audio_) >= 2 && video_.size() > 40; }, 15000))
+  // Each connection sends its headers again, numbered on, so the buffer
+  // manager's gap rule lets the repeated video header through to the player.
+  ASSERT_TRUE(CollectUntil([&] { return Headers(audio_) >= 2 && Headers(video_) >= 2 && video_.size() > 40; },
+                           15000))
       << "video samples " << video_.size();
   EXPECT_GE(server_.Requests().size(), 2u);
 
@@ -289,13 +289,10 @@ TEST_F(QZHlsSourceStream, ReconnectsAfterTheServerDiesMidStream) {
   EXPECT_EQ(parameters->width, 64);
   avcodec_parameters_free(&parameters);
 
-  // Video sequence numbers continue across the reconnect.
-  uint32_t last = 0;
-  for (const Taken& s : video_) {
-    if (s.flags & SAMPLE_FLAG_MEDIA_HEADER) continue;
-    EXPECT_EQ(s.avSeq, last + 1);
-    last = s.avSeq;
-  }
+  // Video sequence numbers, the later header's among them, continue across
+  // the reconnect.
+  EXPECT_EQ(video_[0].avSeq, 0u);
+  for (size_t i = 1; i < video_.size(); ++i) EXPECT_EQ(video_[i].avSeq, video_[i - 1].avSeq + 1) << "sample " << i;
   EXPECT_TRUE(callback_.Events().empty());
 }
 
