@@ -46,7 +46,11 @@ int32_t SampleBuilder::Push(const SFrameData& frame, IQZMediaBufferManager* mana
     sample->trackInfo->sampleRate = 8000;
     sample->trackInfo->sampleBits = 16;
   }
-  if (!frame.audio && frame.videoCodec != lastVideoCodec_) {
+  // The first key frame of every connection describes the video again: the
+  // stream may come back at another picture size, and only a header makes
+  // the player rebuild its decoder. Riding on the frame, the header keeps
+  // the frame's own number, so the buffer manager's gap rule passes it.
+  if (!frame.audio && (frame.videoCodec != lastVideoCodec_ || (frame.keyFrame && frame.firstKeyFrame))) {
     lastVideoCodec_ = frame.videoCodec;
     sample->flags |= SAMPLE_FLAG_MEDIA_HEADER;
     sample->trackInfo->trackType = QZ_TRACK_VIDEO;

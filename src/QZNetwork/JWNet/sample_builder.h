@@ -1,8 +1,8 @@
 #pragma once
 // SampleBuilder: turns a complete frame into a media sample of the buffer
 // manager. It rebases and orders the timestamps (MediaTimeline), marks a
-// change of codec with a media header, and flags key, first-key and expired
-// frames. It lives as long as its session, so a reconnect keeps the codec
+// change of codec, and the first key frame of every connection, with a
+// media header, and flags key, first-key and expired frames. It lives as long as its session, so a reconnect keeps the codec
 // memory and the time lines.
 #include <cstdint>
 

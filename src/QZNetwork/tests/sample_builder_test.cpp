@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "JWNet/sample_builder.h"
 #include "MediaBufferManagerFactory.h"
@@ -62,6 +63,28 @@ TEST(QZNetStreamSamples, AudioIsRebasedOntoVideoAndItsCodecMapped) {
   ASSERT_EQ(manager.getFrame(QZ_TRACK_AUDIO, &out), 0);
   EXPECT_EQ(out.timestamp, 1020u);
   EXPECT_FALSE(out.flags & SAMPLE_FLAG_MEDIA_HEADER) << "the codec did not change";
+}
+
+TEST(QZNetStreamSamples, TheFirstKeyFrameOfAReconnectDescribesTheVideoAgainInSequence) {
+  auto owned = VEX_Common_HLS::MakeMediaBufferManager();
+  IQZMediaBufferManager& manager = *owned;
+  SampleBuilder builder;
+  ASSERT_EQ(builder.Push(Frame(false, 1, 1000, true, 1), &manager), 0);
+  ASSERT_EQ(builder.Push(Frame(false, 2, 1040, false, 1), &manager), 0);
+  // The connection came back: same codec, perhaps another picture size.
+  SFrameData again = Frame(false, 3, 1080, true, 1);
+  again.firstKeyFrame = true;
+  ASSERT_EQ(builder.Push(again, &manager), 0);
+  ASSERT_EQ(builder.Push(Frame(false, 4, 1120, true, 1), &manager), 0);
+  std::vector<QZMediaSample> taken;
+  QZMediaSample out{};
+  while (manager.getFrame(QZ_TRACK_VIDEO, &out) == 0) taken.push_back(out);
+  ASSERT_EQ(taken.size(), 4u) << "the gap rule dropped none";
+  const uint32_t header = SAMPLE_FLAG_MEDIA_HEADER | SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT;
+  EXPECT_EQ(taken[0].flags, header);
+  EXPECT_EQ(taken[2].flags, header);
+  EXPECT_EQ(taken[2].avSeq, 3u);
+  EXPECT_EQ(taken[3].flags, SAMPLE_FLAG_KEY_FRAME) << "a later key frame of the connection is no header";
 }
 
 }  // namespace
