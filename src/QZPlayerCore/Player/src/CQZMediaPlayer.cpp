@@ -1,0 +1,377 @@
+// Control and parameters of the audio-and-video player.
+#include "CQZMediaPlayer.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "CQZMediaPlayerThread.h"
+#include "ParamValue.h"
+#include "PlayerRecording.h"
+#include "mediakit/vex_log.h"
+#include "playercore/CMediaRefClock.h"
+#include "replay/CMediaOneMinPlay.h"
+#include "videorender/IVideoRender.h"
+#include "videorender/VideoWaterMark.h"
+
+namespace VEX_Common_Player {
+
+namespace {
+constexpr float kClockSpeedFloor = 0.0001f;
+constexpr size_t kWatermarkPathBytes = 512;
+}  // namespace
+
+CQZMediaPlayer::CQZMediaPlayer(MediaPlayerConfig* config)
+    : config_(config), clock_(new CMediaRefClock()), recording_(std::make_unique<PlayerRecording>()) {
+  clock_->SetType(CMediaRefClock::kTypeReferVideo);
+}
+
+CQZMediaPlayer::~CQZMediaPlayer() {
+  stop();
+  DestroyAudioObjects();
+  DestroyVideoObjects();
+  delete clock_;
+  clock_ = nullptr;
+  recording_->Stop();
+  DestroyVideoWaterMark(&watermark_);
+  delete replay_;
+  replay_ = nullptr;
+  delete[] displayDevice_;
+}
+
+int32_t CQZMediaPlayer::run() {
+  VEX_INFO("player start run!\n");
+  audioRunning_.store(false);
+  audioThread_.reset();
+  audioRunning_.store(true);
+  audioThread_ = std::make_unique<CQZMediaPlayerThread>([this] { AudioLoop(); });
+  videoRunning_.store(false);
+  videoThread_.reset();
+  videoRunning_.store(true);
+  videoThread_ = std::make_unique<CQZMediaPlayerThread>([this] { VideoLoop(); });
+  return VMP_RESULT_OK;
+}
+
+int32_t CQZMediaPlayer::pause() {
+  VEX_INFO("player pause!\n");
+  paused_.store(true);
+  if (playMode_.load() == kPlayModeLive) outputOn_.store(false);
+  return VMP_RESULT_OK;
+}
+
+int32_t CQZMediaPlayer::resume() {
+  VEX_INFO("player resume!\n");
+  paused_.store(false);
+  outputOn_.store(true);
+  return VMP_RESULT_OK;
+}
+
+int32_t CQZMediaPlayer::stop() {
+  VEX_INFO("player stop!\n");
+  StopThreads();
+  return VMP_RESULT_OK;
+}
+
+// Each worker is joined before anything it uses can go: the objects a loop
+// made are destroyed by the loop itself as it ends.
+void CQZMediaPlayer::StopThreads() {
+  audioRunning_.store(false);
+  audioThread_.reset();
+  videoRunning_.store(false);
+  videoThread_.reset();
+}
+
+int32_t CQZMediaPlayer::seekTo(const int32_t* position) {
+  if (position == nullptr) return VMP_RESULT_OK;
+  vex_AutoMutex guard(&renderLock_);
+  playMode_.store(kPlayModePlayback);
+  pendingSeek_ = *position;
+  return VMP_RESULT_OK;
+}
+
+int32_t CQZMediaPlayer::setParam(uint32_t id, void* value) {
+  switch (id) {
+    case VMP_PID_WINDOW: {
+      window_.store(static_cast<HWND>(value));
+      {
+        vex_AutoMutex guard(&renderLock_);
+        if (videoRender_) videoRender_->SetWindow(window_.load(), static_cast<int>(reinterpret_cast<intptr_t>(renderOption_)));
+      }
+      vex_AutoMutex guard(&audioLock_);
+      audio_.SetWindow(window_.load());
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_RENDER_OPTION: {
+      vex_AutoMutex guard(&renderLock_);
+      renderOption_ = value;
+      if (videoRender_) videoRender_->SetWindow(window_.load(), static_cast<int>(reinterpret_cast<intptr_t>(value)));
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_AUDIO_FORMAT:
+      if (value != nullptr) {
+        auto format = ParamValue<VmpAudioFormat>(value);
+        vex_AutoMutex guard(&audioLock_);
+        audio_.SetFormat(format.sampleRate, format.channels, format.bitsPerSample);
+      }
+      return VMP_RESULT_OK;
+    case VMP_PID_VIDEO_FORMAT:
+      if (value != nullptr) {
+        auto format = ParamValue<VmpVideoFormat>(value);
+        width_.store(format.width);
+        height_.store(format.height);
+      }
+      return VMP_RESULT_OK;
+    case VMP_PID_PLAY_MODE:
+      if (value != nullptr) playMode_.store(ParamValue<int32_t>(value));
+      return VMP_RESULT_OK;
+    case VMP_PID_RENDER_TYPE:
+      if (value != nullptr) renderType_.store(ParamValue<uint32_t>(value));
+      return VMP_RESULT_OK;
+    case VMP_PID_PLAY_DURATION:
+      if (value != nullptr) playDuration_.store(ParamValue<int32_t>(value));
+      return VMP_RESULT_OK;
+    case VMP_PID_REF_CLOCK_ENABLE:
+      if (value != nullptr) refClockEnable_.store(ParamValue<int32_t>(value));
+      return VMP_RESULT_OK;
+    case VMP_PID_TEXT:
+      return SetText(static_cast<const char*>(value));
+    case VMP_PID_AUDIO_VOLUME: {
+      if (value == nullptr) return VMP_RESULT_OK;
+      vex_AutoMutex guard(&audioLock_);
+      volume_ = ParamValue<int32_t>(value);
+      audio_.SetVolume(volume_);
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_AUDIO_ENABLE:
+      if (value != nullptr) soundOn_.store(ParamValue<int32_t>(value) == 1);
+      return VMP_RESULT_OK;
+    case VMP_PID_DECODE_OPTION: {
+      if (value == nullptr) return VMP_RESULT_UNKNOWN_ID;
+      vex_AutoMutex guard(&renderLock_);
+      hardwareDecode_.store(ParamValue<int32_t>(value) > 0);
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_ROTATE_ANGLE: {
+      if (value == nullptr) return VMP_RESULT_OK;
+      vex_AutoMutex guard(&renderLock_);
+      pendingRotation_ = ParamValue<float>(value);
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_WINDOW_RATIO: {
+      if (value == nullptr) return VMP_RESULT_OK;
+      vex_AutoMutex guard(&renderLock_);
+      pendingRatio_ = ParamValue<int32_t>(value);
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_REFRESH_RENDER: {
+      vex_AutoMutex guard(&renderLock_);
+      pendingRefresh_ = true;
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_WINDOW_SCALE:
+      if (value != nullptr && videoRender_) {
+        auto scale = ParamValue<VmpWindowScale>(value);
+        videoRender_->SetScale(scale.x, scale.y, scale.operation);
+      }
+      return VMP_RESULT_OK;
+    case VMP_PID_PLAYER_SPEED: {
+      if (value == nullptr) return VMP_RESULT_OK;
+      const int32_t exponent = ParamValue<int32_t>(value);
+      vex_AutoMutex guard(&audioLock_);
+      speedFactor_.store(exponent < 1 ? 0u : (exponent >= 31 ? 0x80000000u : 1u << exponent));
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_CLOCK_SPEED:
+    case VMP_PID_MIN_PLAY_SPEED: {
+      if (value == nullptr) return VMP_RESULT_OK;
+      vex_AutoMutex guard(&renderLock_);
+      pendingClockSpeed_ = ParamValue<float>(value);
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_RESET_REF_CLOCK: {
+      vex_AutoMutex guard(&renderLock_);
+      pendingReset_ = true;
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_WATERMARK_IMAGE:
+      return SetWatermark(static_cast<const char*>(value));
+    case VMP_PID_MIN_PLAY_BUFFER:
+    case VMP_PID_MIN_PLAY:
+    case VMP_PID_MIN_PLAY_PAUSE:
+    case VMP_PID_MIN_PLAY_SEEK:
+      return SetReplay(id, value);
+    case VMP_PID_RECORD:
+      if (value != nullptr && ParamValue<int32_t>(value) == 0) {
+        vex_AutoMutex guard(&recordLock_);
+        recording_->Stop();
+      }
+      return VMP_RESULT_OK;
+    case VMP_PID_RECORD_FILE: {
+      vex_AutoMutex guard(&recordLock_);
+      return recording_->Start(static_cast<const char*>(value));
+    }
+    case VMP_PID_ATTACH_PLAYER:
+      return Link(static_cast<IQZMediaPlayer*>(value));
+    case VMP_PID_DETACH_PLAYER: {
+      vex_AutoMutex guard(&renderLock_);
+      linked_ = nullptr;
+      return VMP_RESULT_OK;
+    }
+    default:
+      return VMP_RESULT_UNKNOWN_ID;
+  }
+}
+
+int32_t CQZMediaPlayer::getParam(uint32_t id, void* out) {
+  switch (id) {
+    case VMP_PID_SCREENSHOT:
+      return Screenshot(static_cast<const VmpScreenshot*>(out));
+    case VMP_PID_MIN_PLAY_DURATION: {
+      vex_AutoMutex guard(&renderLock_);
+      if (replay_ && out != nullptr) {
+        uint32_t seconds = 0;
+        replay_->getReplayDuration(&seconds);
+        const auto value = static_cast<int32_t>(seconds);
+        std::memcpy(out, &value, sizeof value);
+      }
+      return VMP_RESULT_OK;
+    }
+    case VMP_PID_PLAYING_TIME: {
+      if (out == nullptr || clock_ == nullptr) return 1;
+      const auto value = static_cast<int32_t>(clock_->GetRenderedTime());
+      std::memcpy(out, &value, sizeof value);
+      return VMP_RESULT_OK;
+    }
+    default:
+      return VMP_RESULT_UNKNOWN_ID;
+  }
+}
+
+int32_t CQZMediaPlayer::SetText(const char* text) {
+  if (text == nullptr) return VMP_RESULT_UNKNOWN_ID;
+  vex_AutoMutex guard(&renderLock_);
+  const size_t needed = std::strlen(text) + 1;
+  if (displayDevice_ == nullptr || displayDeviceBytes_ < needed) {
+    delete[] displayDevice_;
+    displayDevice_ = new char[needed];
+    displayDeviceBytes_ = needed;
+  }
+  std::memcpy(displayDevice_, text, needed);
+  if (videoRender_) videoRender_->SetDisplayDevice(displayDevice_);
+  return VMP_RESULT_OK;
+}
+
+int32_t CQZMediaPlayer::SetWatermark(const char* path) {
+  vex_AutoMutex guard(&renderLock_);
+  DestroyVideoWaterMark(&watermark_);
+  if (path == nullptr) return VMP_RESULT_OK;
+  if (!CreateVideoWaterMark(&watermark_) || watermark_ == nullptr) return VMP_RESULT_OK;
+  watermark_->Init(0, 0, 3);
+  WaterMarkSettings settings{};
+  std::snprintf(settings.imagePath, kWatermarkPathBytes, "%s", path);
+  watermark_->SetParam(0, &settings);
+  return VMP_RESULT_OK;
+}
+
+int32_t CQZMediaPlayer::SetReplay(uint32_t id, void* value) {
+  const int32_t number = value != nullptr ? ParamValue<int32_t>(value) : 0;
+  vex_AutoMutex guard(&renderLock_);
+  switch (id) {
+    case VMP_PID_MIN_PLAY_BUFFER:
+      if (number != 0) {
+        delete replay_;
+        replay_ = new CMediaOneMinPlay();
+      }
+      break;
+    case VMP_PID_MIN_PLAY:
+      if (replay_ == nullptr) break;
+      if (number != 0) {
+        replayActive_.store(true);
+        replay_->startVideoReplay();
+        replay_->startAudioReplay();
+      } else {
+        replayActive_.store(false);
+        replayStopping_.store(true);
+      }
+      break;
+    case VMP_PID_MIN_PLAY_PAUSE:
+      if (replay_) replayPaused_.store(number != 0);
+      break;
+    case VMP_PID_MIN_PLAY_SEEK:
+      pendingReplaySeek_.store(number);
+      break;
+    default:
+      break;
+  }
+  return VMP_RESULT_OK;
+}
+
+// The linked player follows this player's clock and feeds its cache. The
+// linked player's setParam runs under the render lock; it takes only its
+// own lock.
+int32_t CQZMediaPlayer::Link(IQZMediaPlayer* linked) {
+  vex_AutoMutex guard(&renderLock_);
+  linked_ = linked;
+  if (linked_ != nullptr) {
+    linked_->setParam(VMP_PID_REF_CLOCK, clock_);
+    linked_->setParam(VMP_PID_MASTER_INFO, recording_->Cache());
+  }
+  return VMP_RESULT_OK;
+}
+
+void CQZMediaPlayer::Notify(int32_t code, const char* text) {
+  if (config_ == nullptr || config_->callback == nullptr || config_->callbackUser == nullptr) return;
+  config_->callback->OnPlayerNotify(config_->callbackUser, code, text);
+}
+
+void CQZMediaPlayer::NotifyNumber(int32_t code, int64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRId64, value);
+  Notify(code, text);
+}
+
+void CQZMediaPlayer::ApplyRenderSettings() {
+  bool refresh = false;
+  IVideoRender* render = nullptr;
+  {
+    vex_AutoMutex guard(&renderLock_);
+    if (videoRender_ == nullptr) return;
+    render = videoRender_;
+    refresh = pendingRefresh_;
+    pendingRefresh_ = false;
+    if (pendingRotation_ != -1.0f) {
+      videoRender_->SetRotation(pendingRotation_);
+      pendingRotation_ = -1.0f;
+    }
+    if (pendingRatio_ != -1) {
+      videoRender_->SetRatio(pendingRatio_);
+      pendingRatio_ = -1;
+    }
+  }
+  if (refresh) {
+    VEX_INFO("setVideoRenderParam \n");
+    // Only this thread replaces the renderer, so it is still the one read.
+    render->Flush();
+  }
+}
+
+bool CQZMediaPlayer::ApplyClockRequests() {
+  if (clock_ == nullptr) return false;
+  vex_AutoMutex guard(&renderLock_);
+  const bool reset = pendingReset_;
+  if (pendingReset_) {
+    clock_->Reset();
+    pendingReset_ = false;
+  }
+  if (pendingClockSpeed_ > kClockSpeedFloor) {
+    clock_->SetPlaySpeed(pendingClockSpeed_);
+    pendingClockSpeed_ = 0.0f;
+  }
+  if (pendingSeek_ != 0) {
+    clock_->SetSeekTime(static_cast<uint32_t>(pendingSeek_));
+    pendingSeek_ = 0;
+  }
+  return reset;
+}
+
+}  // namespace VEX_Common_Player

@@ -1,0 +1,195 @@
+#pragma once
+// The audio-and-video player: a video and an audio worker thread pulling
+// samples through the configuration's source functions, the decoders and
+// renderers those threads create, its own reference clock, a one-minute
+// replay buffer on request, a watermark overlay and a recorder.
+//
+// Locks: the render lock (video renderer and decoder, render settings,
+// clock requests, linking, display device name, hardware flag), the audio
+// lock (audio decoder, renderer, volume, speed factor) and the record lock
+// (the recorder feed). No path holds two of them at once, and no callback
+// is made while one is held.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "AudioPipeline.h"
+#include "QZMediaPlayer.h"
+#include "QZMediaSample.h"
+#include "mediakit/vex_mutex.h"
+#include "vexor/win32/win_types.h"
+
+class CMediaRefClock;
+class CMediaOneMinPlay;
+class IVideoDecoder;
+class CSoundTouchWrapper;
+struct AVFrame;
+struct SeiOverlayInfo;
+
+namespace VEX_Common_Player {
+class IVideoRender;
+class IVideoProcess;
+struct VideoPicture;
+}
+
+namespace VEX_Common_Player {
+
+class CQZMediaPlayerThread;
+class PlayerRecording;
+
+// The video thread's pacing state of one run.
+struct VideoPacing {
+  int frameCounter = 0;
+  uint32_t last504 = 0;
+};
+
+class CQZMediaPlayer final : public IQZMediaPlayer {
+ public:
+  static constexpr int kPlayModeLive = 1;
+  static constexpr int kPlayModePlayback = 2;
+  static constexpr int kThreadVideo = 2;
+  static constexpr int kThreadAudio = 3;
+
+  explicit CQZMediaPlayer(MediaPlayerConfig* config);
+  ~CQZMediaPlayer() override;
+  CQZMediaPlayer(const CQZMediaPlayer&) = delete;
+  CQZMediaPlayer& operator=(const CQZMediaPlayer&) = delete;
+
+  int32_t run() override;
+  int32_t pause() override;
+  int32_t stop() override;
+  int32_t resume() override;
+  int32_t seekTo(const int32_t* position) override;
+  int32_t reserved() override { return 0; }
+  int32_t setParam(uint32_t id, void* value) override;
+  int32_t getParam(uint32_t id, void* out) override;
+
+  // The worker bodies (CQZMediaPlayerThread).
+  void VideoLoop();
+  void AudioLoop();
+
+ private:
+  // Control and parameters (CQZMediaPlayer.cpp).
+  int32_t SetText(const char* text);
+  int32_t SetWatermark(const char* path);
+  int32_t SetReplay(uint32_t id, void* value);
+  int32_t Link(IQZMediaPlayer* linked);
+  void Notify(int32_t code, const char* text);
+  void NotifyNumber(int32_t code, int64_t value);
+  void ApplyRenderSettings();
+  bool ApplyClockRequests();
+  void StopThreads();
+
+  // Media headers, decoding and rendering (PlayerMedia.cpp).
+  int32_t readFlagData(const QZMediaSample* sample);
+  void ReadAudioHeader(const QZMediaTrackInfo& info);
+  void ReadVideoHeader(const QZMediaTrackInfo& info);
+  int32_t HardwareDecode(const QZMediaSample& sample);
+  void FallBackToSoftware();
+  int32_t SoftwareDecode(const QZMediaSample& sample, VideoPicture* picture);
+  int32_t CreateVideoRender();
+  void SizeScreenshotCopy(uint32_t height, const int32_t lineSizes[3]);
+  bool CopyToPrivatePicture(const VideoPicture& picture, VideoPicture* copy);
+  int32_t PresentSoftware(VideoPicture* picture, bool decodeOnly);
+  int32_t PresentHardware(uint32_t timestamp, bool decodeOnly);
+  void DestroyVideoObjects();
+  void DestroyAudioObjects();
+
+  // Video thread (PlayerVideoThread.cpp).
+  bool LiveDelayControl(QZMediaSample* sample);
+  bool SkipToKeyFrame(QZMediaSample* sample);
+  bool ReplayVideoStep(QZMediaSample* sample, bool pulled, bool* replayStarted);
+  void DrawBoxes(const SeiOverlayInfo& boxes, VideoPicture* picture);
+  void PaceVideo(const QZMediaSample& sample, VideoPacing* pacing);
+  void WaitForLinkedAudio();
+  bool PresentDecision(VideoPacing* pacing);
+
+  // Screenshots (PlayerScreenshot.cpp).
+  int32_t Screenshot(const VmpScreenshot* record);
+
+  // Audio thread (PlayerAudioThread.cpp).
+  int32_t WriteAudio(const uint8_t* pcm, uint32_t size, uint32_t timestamp);
+  void MeasureVideoCache(uint32_t sampleTimestamp, bool* done);
+  uint32_t SourceTrackTime(int32_t track);
+
+  MediaPlayerConfig* config_;
+
+  // Control.
+  std::atomic<int> playMode_{kPlayModeLive};
+  std::unique_ptr<CQZMediaPlayerThread> videoThread_;
+  std::unique_ptr<CQZMediaPlayerThread> audioThread_;
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> outputOn_{true};
+  std::atomic<bool> videoRunning_{false};
+  std::atomic<bool> audioRunning_{false};
+
+  // Decoding.
+  std::atomic<bool> hardwareDecode_{false};
+  IVideoDecoder* videoDecoder_ = nullptr;
+  int32_t videoCodecType_ = QZ_AUDIO_CODEC_NONE;
+  int32_t codecParametersFlag_ = 0;
+
+  // Rendering.
+  IVideoRender* videoRender_ = nullptr;
+  std::atomic<uint32_t> renderType_{0};
+  void* renderOption_ = nullptr;
+  std::atomic<HWND> window_{nullptr};
+  char* displayDevice_ = nullptr;
+  size_t displayDeviceBytes_ = 0;
+  std::atomic<uint32_t> width_{0};
+  std::atomic<uint32_t> height_{0};
+  uint32_t renderWidth_ = 0;  // the picture size the software renderer was made for
+  uint32_t renderHeight_ = 0;
+  IVideoProcess* watermark_ = nullptr;
+  bool pendingRefresh_ = false;
+  float pendingRotation_ = -1.0f;
+  int32_t pendingRatio_ = -1;
+
+  // Audio.
+  // Decoder, converter, output and format (under the audio lock).
+  AudioPipeline audio_;
+  std::atomic<bool> soundOn_{true};
+  int32_t volume_ = 0;
+  CSoundTouchWrapper* speedChanger_ = nullptr;
+  std::atomic<int32_t> pendingSilence_{0};
+  std::atomic<uint32_t> videoBufferCacheTime_{0};
+
+  // Clock and pacing.
+  CMediaRefClock* clock_ = nullptr;
+  std::atomic<int32_t> refClockEnable_{1};
+  std::atomic<uint32_t> speedFactor_{0};
+  float pendingClockSpeed_ = 0.0f;
+  bool pendingReset_ = false;
+  int32_t pendingSeek_ = 0;
+  std::atomic<int32_t> playDuration_{0};
+  int32_t startNotice_ = 3000;
+  uint32_t firstTimestampAfterRender_ = 0;
+
+  // Screenshot support: the renderer copies its current picture here.
+  uint8_t* screenshotBlock_ = nullptr;
+  uint8_t* screenshotPlanes_[3] = {nullptr, nullptr, nullptr};
+  int32_t screenshotLineSizes_[3] = {0, 0, 0};
+  int32_t screenshotFormat_ = 3;
+  uint8_t* privateBlock_ = nullptr;
+  size_t privateBlockBytes_ = 0;
+  int32_t privateLargestLine_ = 0;
+
+  // One-minute replay.
+  CMediaOneMinPlay* replay_ = nullptr;
+  std::atomic<bool> replayActive_{false};
+  std::atomic<bool> replayStopping_{false};
+  std::atomic<bool> replayPaused_{false};
+  std::atomic<int32_t> pendingReplaySeek_{0};
+
+  // Recording.
+  std::unique_ptr<PlayerRecording> recording_;
+
+  // Linking.
+  IQZMediaPlayer* linked_ = nullptr;
+
+  vex_CMutex renderLock_;
+  vex_CMutex audioLock_;
+  vex_CMutex recordLock_;
+};
+
+}  // namespace VEX_Common_Player

@@ -1,0 +1,172 @@
+// The player end to end: the FFmpeg stream source reading HLS from the
+// simulator's media server, pictures drawn into a headless window whose
+// pixels are read, sound captured by the null audio sink.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cloudsim/media_server.h"
+#include "player_fixture.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/windows.h"
+
+namespace playertest {
+namespace {
+
+using cloudsim::MediaServer;
+
+constexpr uint32_t kBlue = 0x2060C0;
+constexpr uint32_t kOrange = 0xE08020;
+
+class PlayerHls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    window_ = MakeVideoWindow(320, 240);
+    ASSERT_NE(window_, nullptr);
+    log_.expectedUser = &user_;
+  }
+  void TearDown() override {
+    destroyMediaPlayerInstance(&player_);
+    closeMediaSource(source_);
+    DestroyWindow(window_);
+    destroyMediaPlayerResource();
+    server_.Stop();
+  }
+
+  void OpenSource(const std::string& url, int32_t type = MEDIA_SOURCE_TYPE_STREAM) {
+    MediaSourceOpenParam param{type, url.c_str(), nullptr, nullptr};
+    ASSERT_TRUE(openMediaSource(&param, &source_));
+    ASSERT_EQ(source_->open(), 0);
+    ASSERT_EQ(source_->run(), 0);
+  }
+  void Play() {
+    FillConfig(&config_, source_, &log_, &user_);
+    ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+    ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+    ASSERT_EQ(player_->run(), 0);
+  }
+  bool ShowsColour(uint32_t rgb) {
+    return vextest::WaitUntil([&] { return NearColour(PixelAt(window_, 160, 120), rgb, 24); }, 20000);
+  }
+  // A screenshot of what the player shows, and its size once written.
+  bool ScreenshotSize(const std::string& path, int* width, int* height) {
+    ::unlink(path.c_str());
+    VmpScreenshot record{path.c_str(), nullptr, nullptr};
+    if (player_->getParam(VMP_PID_SCREENSHOT, &record) != 0) return false;
+    return vextest::WaitUntil([&] { return ProbeSize(path, width, height); }, 10000);
+  }
+
+  vextest::TempDir dir_;
+  MediaServer server_{dir_.path()};
+  CapturedAudio audio_;
+  NoticeLog log_;
+  int user_ = 33;
+  HWND window_ = nullptr;
+  IQZMediaSource* source_ = nullptr;
+  MediaPlayerConfig config_{};
+  IQZMediaPlayer* player_ = nullptr;
+};
+
+TEST_F(PlayerHls, PlaysIntoTheWindowWithSoundAndItsStatusNotifications) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("s0.ts"), kBlue, 320, 240, 6.0));
+  server_.AddPlaylist("live.m3u8", {{"s0.ts", 6.0}});
+  OpenSource(server_.Url("live.m3u8"));
+  Play();
+  ASSERT_TRUE(ShowsColour(kBlue)) << "pixel " << std::hex << PixelAt(window_, 160, 120);
+  ASSERT_TRUE(log_.WaitFor(VMP_STATUS_STARTED)) << log_.Describe();
+  EXPECT_GT(audio_.Sounding(), 8000u) << "the tone reached the sink";
+
+  EXPECT_EQ(log_.FirstText(VMP_STATUS_VIDEO_HEADER), "0") << "H.264";
+  EXPECT_EQ(log_.FirstText(VMP_STATUS_FIRST_PICTURE), "320:240");
+  EXPECT_EQ(log_.Count(VMP_STATUS_RECORD_READY), 1u);
+  EXPECT_EQ(log_.FirstText(VMP_STATUS_RECORD_READY), "player open record function");
+  EXPECT_EQ(log_.Count(VMP_STATUS_STARTED), 1u);
+  const std::vector<Notice> notices = log_.Notices();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.front().code, VMP_STATUS_VIDEO_HEADER) << "the header comes before any picture";
+  EXPECT_EQ(log_.wrongUser.load(), 0);
+  int playing = 0;
+  EXPECT_EQ(player_->getParam(VMP_PID_PLAYING_TIME, &playing), 0);
+  EXPECT_GE(playing, 3000);
+}
+
+TEST_F(PlayerHls, ScreenshotsHaveThePictureSizeAndNeedAPicture) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kOrange, 320, 240, 4.0));
+  OpenSource(server_.Url("a.ts"));
+  FillConfig(&config_, source_, &log_, &user_);
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  VmpScreenshot early{dir_.File("early.jpg").c_str(), nullptr, nullptr};
+  EXPECT_EQ(player_->getParam(VMP_PID_SCREENSHOT, &early), VMP_RESULT_FAIL) << "nothing shown yet";
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(ShowsColour(kOrange));
+  int width = 0, height = 0;
+  ASSERT_TRUE(ScreenshotSize(dir_.File("shot.jpg"), &width, &height));
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+}
+
+// The server dies mid-stream and comes back with the stream at another
+// picture size: the repeated header reaches the player, which draws at the
+// new size.
+TEST_F(PlayerHls, AReconnectAtANewPictureSizeIsDrawnAtThatSize) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("live.ts"), kBlue, 320, 240, 6.0));
+  ASSERT_TRUE(MakeColourClip(dir_.File("next.ts"), kOrange, 640, 360, 6.0));
+  const std::string first = vextest::ReadFile(dir_.File("live.ts"));
+  server_.SetFault(MediaServer::Fault::CloseMidStream);
+  server_.SetCloseAfterBytes(first.size() / 2);
+  OpenSource(server_.Url("live.ts"));
+  Play();
+  ASSERT_TRUE(ShowsColour(kBlue));
+  ASSERT_EQ(std::rename(dir_.File("next.ts").c_str(), dir_.File("live.ts").c_str()), 0);
+  server_.SetFault(MediaServer::Fault::None);
+  ASSERT_TRUE(ShowsColour(kOrange)) << "the stream after the reconnect is drawn";
+  int width = 0, height = 0;
+  ASSERT_TRUE(ScreenshotSize(dir_.File("after.jpg"), &width, &height));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 360);
+  EXPECT_GE(log_.Count(VMP_STATUS_VIDEO_HEADER), 2u) << "the second connection's header reached the player";
+}
+
+// Stop joins both workers: afterwards the player pulls nothing more, and a
+// player destroyed while it plays does the same before its objects go.
+TEST_F(PlayerHls, StoppedAndDestroyedPlayersPullNothingMore) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kBlue, 320, 240, 6.0));
+  OpenSource(server_.Url("a.ts"));
+  static std::atomic<int> pulls{0};
+  static std::atomic<bool> gone{false};
+  static std::atomic<int> pullsWhenGone{0};
+  pulls = 0;
+  gone = false;
+  pullsWhenGone = 0;
+  FillConfig(&config_, source_, &log_, &user_);
+  config_.funcsStorage.getSample = [](void* user, int32_t track, QZMediaSample* out) -> int32_t {
+    pulls.fetch_add(1);
+    if (gone.load()) pullsWhenGone.fetch_add(1);
+    return static_cast<IQZMediaSource*>(user)->getSample(track, out);
+  };
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(ShowsColour(kBlue));
+  ASSERT_EQ(player_->stop(), 0);
+  const int afterStop = pulls.load();
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return pulls.load() > afterStop + 10; }));
+  EXPECT_EQ(player_->stop(), 0);
+  EXPECT_EQ(player_->stop(), 0) << "a second stop has nothing to join";
+  const int afterSecondStop = pulls.load();
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return pulls.load() > afterSecondStop + 10; }));
+  destroyMediaPlayerInstance(&player_);
+  gone = true;
+  EXPECT_EQ(player_, nullptr);
+  closeMediaSource(source_);
+  source_ = nullptr;
+  EXPECT_EQ(pullsWhenGone.load(), 0);
+}
+
+}  // namespace
+}  // namespace playertest
