@@ -3,6 +3,7 @@
 #include "store_fixture.h"
 
 #include "requests/stores/webinterface_stores.h"
+#include "vexor/base/clock.h"
 
 namespace {
 
@@ -153,6 +154,21 @@ TEST_F(ApigateStoreDevices, PlayTokenCarriesTheStreamIdentityOfTheDevice) {
   EXPECT_EQ(answer.stToken.llCloudEnd - answer.stToken.llCloudStart, 7 * 24 * 3600);
   EXPECT_EQ(answer.stToken.nPlaybackChannelId, 1);
   EXPECT_EQ(Sent(kStandard, "/device/channel/batch_check").size(), 0u) << "the widget flag is clear";
+}
+
+// The simulator's recordings end a minute before its server time: the span
+// ends at the earlier of the two, never at the server time.
+TEST_F(ApigateStoreDevices, TheCloudSpanEndsAtTheEarlierOfServerTimeAndEndTime) {
+  const int64_t before = vexbase::Clock().WallTimeMs() / 1000;
+  PlayRequest play = Play(7003, 1, 700);
+  ASSERT_EQ(Sdk_Get_Device_Token(&play, 6), 0);
+  const auto notices = WaitNotices(1);
+  ASSERT_EQ(notices[0].msgId, SDKMSG_GET_DEVICE_TOKEN);
+  ASSERT_EQ(notices[0].Result().nCode, 0);
+  const int64_t after = vexbase::Clock().WallTimeMs() / 1000;
+  const auto answer = Record<PlayRequest>(notices[0].extra);
+  EXPECT_GE(answer.stToken.llCloudEnd, before - 60);
+  EXPECT_LE(answer.stToken.llCloudEnd, after - 60) << "the span must not run to the server time";
 }
 
 TEST_F(ApigateStoreDevices, ViewingCheckRefusesAFullStoreAndAFailedCheckGrantsNothing) {
