@@ -36,10 +36,6 @@ class AccountFixture : public ::testing::Test {
     ASSERT_TRUE(sim_.Start(&error)) << error;
     setenv("VEXOR_SERVICE_INI", sim_.ClientSettingsFile().c_str(), 1);
     ResetTransportSettings();
-    logFolder_ = vexbase::DataFolder();
-    std::filesystem::create_directories(logFolder_ + "log");
-    LogFile::GetInstance()->SetLogPath(logFolder_);
-    LogFile::GetInstance()->SetLogIsActive(true);
     manager_ = CMainManager::GetInstance();
     ASSERT_NE(manager_, nullptr);
     Sdk_SetNotify(&RecordingHost::Callback);
@@ -115,10 +111,10 @@ class AccountFixture : public ::testing::Test {
   }
 
   // The web channel's log text once it holds `expected`.
-  std::string WebLogHolding(const std::string& expected) { return ::WebLogHolding(logFolder_, expected); }
+  std::string WebLogHolding(const std::string& expected) { return webLog_.Holding(expected); }
 
   cloudsim::Simulator sim_{SmallWorld()};
   RecordingHost host_;
   CMainManager* manager_ = nullptr;
-  std::string logFolder_;
+  WebLog webLog_;
 };

@@ -7,6 +7,7 @@
 
 #include "corekit/log_file.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "web_log_text.h"
 
 namespace {
 
@@ -75,22 +76,8 @@ TEST(ApigateAnswers, SendFailureHasCodeOneAndNoMessage) {
 
 namespace {
 
-std::string WebLogText(const std::string& folder) {
-  const std::string logFolder = folder + "log/";
-  std::string text;
-  for (const auto& entry : std::filesystem::directory_iterator(logFolder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
-  }
-  return text;
-}
-
 TEST(ApigateAnswers, FailuresAreLoggedOnTheWebChannel) {
-  vextest::TempDir folder;
-  std::filesystem::create_directories(folder.path() + "log");
-  LogFile* log = LogFile::GetInstance();
-  log->SetLogPath(folder.path());
-  log->SetLogIsActive(true);
+  const WebLog webLog;
   SdkResult result{};
   Json::Value root;
   ReadAnswer("[ParseLogoutResponse]", "nope", result, root);
@@ -98,7 +85,7 @@ TEST(ApigateAnswers, FailuresAreLoggedOnTheWebChannel) {
   MarkSendFailed("[OnLogoutReq]", result);
   std::string text;
   ASSERT_TRUE(vextest::WaitUntil([&] {
-    text = WebLogText(folder.path());
+    text = webLog.Text();
     return text.find("[OnLogoutReq]") != std::string::npos;
   })) << text;
   EXPECT_NE(text.find("[ParseLogoutResponse] Parse Failed!"), std::string::npos) << text;

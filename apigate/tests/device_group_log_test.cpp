@@ -5,42 +5,28 @@
 
 #include "core/corekit_use.h"
 #include "device_group_fixture.h"
+#include "web_log_text.h"
 
 namespace {
 
 class ApigateDeviceGroupLog : public DeviceGroupFixture {
  protected:
-  void SetUp() override {
-    DeviceGroupFixture::SetUp();
-    std::filesystem::create_directories(folder_.path() + "log");
-    LogFile::GetInstance()->SetLogPath(folder_.path());
-    LogFile::GetInstance()->SetLogIsActive(true);
-  }
   void TearDown() override {
     LogFile::GetInstance()->SetLogIsActive(false);
     DeviceGroupFixture::TearDown();
   }
 
-  std::string WebLog() const {
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() + "log/")) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
-    }
-    return text;
-  }
-
   // Waits until the log holds `line`; the log is written by its own thread.
   bool Logged(const std::string& line, std::string* text) const {
     return vextest::WaitUntil([&] {
-      *text = WebLog();
+      *text = webLog_.Text();
       return text->find(line) != std::string::npos;
     });
   }
 
   std::string Url(const char* path) const { return sim_->BaseUrl(kBase) + path + "?token=******&av=1&platform=pc"; }
 
-  vextest::TempDir folder_;
+  WebLog webLog_;
 };
 
 TEST_F(ApigateDeviceGroupLog, LinesCarryTagUrlAndBodiesAsTheRequestWants) {

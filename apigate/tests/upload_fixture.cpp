@@ -13,14 +13,10 @@
 void UploadTest::SetUp() {
   InspectionTest::SetUp();
   setenv("VEXOR_SERVICE_INI", sim_.ClientSettingsFile().c_str(), 1);
-  logFolder_ = vexbase::DataFolder();
-  std::filesystem::create_directories(logFolder_ + "log");
-  LogFile::GetInstance()->SetLogPath(logFolder_);
-  LogFile::GetInstance()->SetLogIsActive(true);
 }
 
 std::string UploadTest::WebLogHolding(const std::string& expected) {
-  return ::WebLogHolding(logFolder_, expected);
+  return webLog_.Holding(expected);
 }
 
 void UploadTest::TearDown() {

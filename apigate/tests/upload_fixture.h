@@ -8,6 +8,7 @@
 
 #include "apigate/upload_records.h"
 #include "inspection_fixture.h"
+#include "web_log_text.h"
 
 class UploadTest : public InspectionTest {
  protected:
@@ -27,7 +28,7 @@ class UploadTest : public InspectionTest {
   std::string WebLogHolding(const std::string& expected);
 
   vextest::TempDir files_;
-  std::string logFolder_;
+  WebLog webLog_;
 };
 
 // Bytes of every value, NULs included.

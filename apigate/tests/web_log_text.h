@@ -1,21 +1,53 @@
 #pragma once
-// The web channel's log text of a test's log folder.
+// The web channel of the process log, as a test reads it. A day file's name
+// is fixed the first time it is written and kept for the process, so every
+// test logs into the data folder of its program and reads only what was
+// written after it started: the tests of one program pass as one process as
+// well as one by one.
 #include <filesystem>
 #include <string>
 
+#include "corekit/log_file.h"
+#include "vexor/base/folders.h"
 #include "vexor/testsupport/temp_dir.h"
 
-// The text of every "*_web_log.txt" below `logFolder` + "log/" once it
-// holds `expected` (or when the wait gives up).
-inline std::string WebLogHolding(const std::string& logFolder, const std::string& expected) {
-  std::string text;
-  vextest::WaitUntil([&] {
-    text.clear();
-    for (const auto& entry : std::filesystem::directory_iterator(logFolder + "log/")) {
+class WebLog {
+ public:
+  // Turns the log on in the data folder and marks where the web text ends.
+  WebLog() : folder_(vexbase::DataFolder()) {
+    std::filesystem::create_directories(folder_ + "log");
+    LogFile::GetInstance()->SetLogPath(folder_);
+    LogFile::GetInstance()->SetLogIsActive(true);
+    start_ = All().size();
+  }
+
+  // What the web channel received since the mark.
+  std::string Text() const {
+    const std::string all = All();
+    return all.size() > start_ ? all.substr(start_) : std::string();
+  }
+
+  // Text() once it holds `expected` (or when the wait gives up).
+  std::string Holding(const std::string& expected) const {
+    std::string text;
+    vextest::WaitUntil([&] {
+      text = Text();
+      return text.find(expected) != std::string::npos;
+    });
+    return text;
+  }
+
+ private:
+  // Every "*_web_log.txt" of the log folder.
+  std::string All() const {
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ + "log/")) {
       const std::string name = entry.path().filename().string();
       if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
     }
-    return text.find(expected) != std::string::npos;
-  });
-  return text;
-}
+    return text;
+  }
+
+  std::string folder_;
+  size_t start_ = 0;
+};

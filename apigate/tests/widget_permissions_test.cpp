@@ -6,6 +6,7 @@
 
 #include "corekit/log_file.h"
 #include "widget_fixture.h"
+#include "web_log_text.h"
 
 namespace {
 
@@ -237,21 +238,8 @@ TEST_F(ApigateWidgetPermissions, BusinessWidgetOpenMustReadAsOne) {
   }
 }
 
-std::string WebLogText(const std::string& folder) {
-  std::string text;
-  for (const auto& entry : std::filesystem::directory_iterator(folder + "log/")) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 12 && name.substr(name.size() - 12) == "_web_log.txt") text += vextest::ReadFile(entry.path());
-  }
-  return text;
-}
-
 TEST_F(ApigateWidgetPermissions, LogLinesMaskTheTokenAndKeepServiceTextsAsData) {
-  vextest::TempDir folder;
-  std::filesystem::create_directories(folder.path() + "log");
-  LogFile* log = LogFile::GetInstance();
-  log->SetLogPath(folder.path());
-  log->SetLogIsActive(true);
+  const WebLog webLog;
   Fault(kBase, kWidgetPath, cloudsim::Fault::ServiceCode(300001, "bad %s%n"));
   RunChain(501);
   const std::string stepLine = "[OnGetPermissionListReq]" + sim_->BaseUrl(kBase) + kPermissionPath +
@@ -259,12 +247,12 @@ TEST_F(ApigateWidgetPermissions, LogLinesMaskTheTokenAndKeepServiceTextsAsData) 
   const std::string errorLine = "[ParseGetWidgetListResponse] parse error; nCode=300001, achReserved=bad %s%n, listsize=7";
   std::string text;
   EXPECT_TRUE(vextest::WaitUntil([&] {
-    text = WebLogText(folder.path());
+    text = webLog.Text();
     return text.find(errorLine) != std::string::npos;
   })) << text;
   EXPECT_NE(text.find(stepLine), std::string::npos) << text;
   EXPECT_EQ(text.find(Token()), std::string::npos) << "the token never reaches the log";
-  log->SetLogIsActive(false);
+  LogFile::GetInstance()->SetLogIsActive(false);
 }
 
 }  // namespace
