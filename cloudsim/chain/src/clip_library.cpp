@@ -49,6 +49,7 @@ std::shared_ptr<const stream::StreamMedia> ClipLibrary::StreamMediaOf(const Devi
   recipe.fps = media.fps;
   recipe.durationMs = static_cast<uint32_t>(media.seconds) * 1000;
   recipe.withAudio = media.audio;
+  recipe.bitrateKbps = media.bitrateKbps;
   recipe.baseName = name;
   recipe.reuseFiles = true;
   auto made = std::make_shared<const stream::StreamMedia>(stream::MakeMedia(recipe, folder_));

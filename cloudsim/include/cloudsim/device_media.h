@@ -15,6 +15,10 @@ struct DeviceMedia {
   int fps = 25;
   bool audio = true;  // a G.711 A-law tone beside the pictures
   int seconds = 2;    // length of one pass of the clip
+  // 0: a plain test picture encoded as fast as it goes (small tests).
+  // Above 0: a moving picture with sensor-like noise at this rate, so a
+  // decoder works as hard as on a camera's stream.
+  int bitrateKbps = 0;
   // The clip's name in a folder: every parameter is in it, so a clip made
   // once serves every later start that asks for the same.
   std::string ClipName() const;

@@ -20,7 +20,8 @@ int InRange(const Json::Value& object, const char* key, const std::string& where
 
 std::string DeviceMedia::ClipName() const {
   return codec + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" + std::to_string(fps) + "fps-" +
-         std::to_string(seconds) + "s" + (audio ? "-alaw" : "");
+         std::to_string(seconds) + "s" + (bitrateKbps > 0 ? "-" + std::to_string(bitrateKbps) + "kbps" : "") +
+         (audio ? "-alaw" : "");
 }
 
 DeviceMedia ReadDeviceMedia(const Json::Value& holder, const char* key, const std::string& where,
@@ -36,6 +37,7 @@ DeviceMedia ReadDeviceMedia(const Json::Value& holder, const char* key, const st
   if (media.width % 2 != 0 || media.height % 2 != 0) throw WorldError(at + " needs an even width and height");
   media.fps = InRange(object, "fps", at, media.fps, 1, 60);
   media.seconds = InRange(object, "seconds", at, media.seconds, 1, 60);
+  media.bitrateKbps = InRange(object, "bitrate_kbps", at, media.bitrateKbps, 0, 50000);
   const Json::Value& audio = Member(object, "audio", Json::booleanValue, at);
   if (!audio.isNull()) media.audio = audio.asBool();
   return media;

@@ -23,6 +23,18 @@ uint64_t MediaPump::Elapsed() const {
   return passes_ * media_.durationMs + media_.frames[index_].timestampMs - startClipMs_;
 }
 
+int64_t MediaPump::DueInMs(uint64_t nowMs) const {
+  if (!active_) return -1;
+  if (!pace_) return 0;
+  const bool wraps = index_ >= media_.frames.size();
+  if (wraps && !loop_) return -1;
+  const size_t next = wraps ? 0 : index_;
+  const uint64_t elapsed =
+      (passes_ + (wraps ? 1 : 0)) * media_.durationMs + media_.frames[next].timestampMs - startClipMs_;
+  const uint64_t due = startClockMs_ + elapsed;
+  return due > nowMs ? static_cast<int64_t>(due - nowMs) : 0;
+}
+
 const MediaFrame* MediaPump::Next(uint64_t nowMs, FrameHead* head) {
   if (!active_) return nullptr;
   if (index_ >= media_.frames.size()) {

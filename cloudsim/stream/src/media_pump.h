@@ -23,6 +23,9 @@ class MediaPump {
 
   // The next frame when it is due at nowMs.
   const MediaFrame* Next(uint64_t nowMs, FrameHead* head);
+  // Milliseconds from nowMs until the next frame falls due (0: due now,
+  // unpaced media is always due); -1 when no frame will come.
+  int64_t DueInMs(uint64_t nowMs) const;
   // The head of a key picture of `size` bytes that is never sent: it takes
   // the next sequence numbers, so the clip's frames number on after it.
   FrameHead PhantomPicture(uint32_t size);

@@ -13,7 +13,13 @@
 namespace cloudsim::stream {
 
 namespace {
-constexpr int kPollMs = 5;
+// How long a turn waits for the peer. Unpaced media keeps the short turn it
+// always had (tests on stepped clocks rely on prompt answers). Paced media
+// waits for its next frame, at most the longest wait, so broadcasts,
+// switches and a manual clock's steps are seen at least that often and 25
+// paced streams do not spin.
+constexpr int64_t kUnpacedWaitMs = 5;
+constexpr int64_t kLongestWaitMs = 20;
 constexpr size_t kFramesPerTurn = 8;
 constexpr size_t kStreamPieceBytes = 16384;
 constexpr size_t kDirectPieceBytes = 8192;
@@ -52,7 +58,7 @@ void StreamConnection::Run() {
 bool StreamConnection::Receive() {
   // Queued bytes wake the loop as soon as the socket takes more.
   pollfd entry{fd_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};
-  if (poll(&entry, 1, kPollMs) <= 0 || !(entry.revents & (POLLIN | POLLHUP | POLLERR))) return true;
+  if (poll(&entry, 1, WaitMs()) <= 0 || !(entry.revents & (POLLIN | POLLHUP | POLLERR))) return true;
   uint8_t buffer[65536];
   const ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
   if (got == 0) return false;
@@ -65,6 +71,12 @@ bool StreamConnection::Receive() {
     if (result == MessageCutter::Result::kNone) return true;
     if (!Dispatch(std::move(message))) return false;
   }
+}
+
+int StreamConnection::WaitMs() const {
+  if (!state_.config.pace) return static_cast<int>(kUnpacedWaitMs);
+  const int64_t due = silent_ ? -1 : pump_.DueInMs(NowMs());
+  return static_cast<int>(due < 0 ? kLongestWaitMs : std::min(due, kLongestWaitMs));
 }
 
 bool StreamConnection::Broadcasts() {

@@ -31,6 +31,8 @@ class StreamConnection {
   };
 
   bool Receive();
+  // How long the next turn may wait for the peer.
+  int WaitMs() const;
   bool Dispatch(Bytes message);
   bool OnKeyExchange(const Bytes& message);
   bool OnLogin(const Bytes& message);

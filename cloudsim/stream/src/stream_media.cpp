@@ -114,15 +114,24 @@ StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
   const std::string audio = folder + "/" + recipe.baseName + ".alaw";
   const std::string rate = std::to_string(recipe.fps);
   const std::string size = std::to_string(recipe.width) + "x" + std::to_string(recipe.height);
-  std::vector<std::string> makeVideo = {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=" + rate, "-t", Seconds(recipe.durationMs), "-pix_fmt",
-                         "yuv420p"};
+  const bool cameraLike = recipe.bitrateKbps > 0;
+  const std::string picture = cameraLike ? "testsrc2=size=" + size + ":rate=" + rate + ",noise=alls=12:allf=t"
+                                         : "testsrc=size=" + size + ":rate=" + rate;
+  const std::string preset = cameraLike ? "veryfast" : "ultrafast";
+  std::vector<std::string> makeVideo = {"-f", "lavfi", "-i", picture, "-t", Seconds(recipe.durationMs), "-pix_fmt",
+                                        "yuv420p"};
   if (hevc) {
-    makeVideo.insert(makeVideo.end(), {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
-                                       "log-level=none:keyint=" + rate + ":min-keyint=" + rate + ":bframes=0", "-f",
-                                       "hevc"});
+    makeVideo.insert(makeVideo.end(), {"-c:v", "libx265", "-preset", preset, "-x265-params",
+                                       "log-level=none:keyint=" + rate + ":min-keyint=" + rate + ":bframes=0"});
   } else {
-    makeVideo.insert(makeVideo.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", rate, "-bf", "0", "-f", "h264"});
+    makeVideo.insert(makeVideo.end(), {"-c:v", "libx264", "-preset", preset, "-g", rate, "-bf", "0"});
   }
+  if (cameraLike) {
+    const std::string kbps = std::to_string(recipe.bitrateKbps) + "k";
+    const std::string buffer = std::to_string(2 * recipe.bitrateKbps) + "k";
+    makeVideo.insert(makeVideo.end(), {"-b:v", kbps, "-maxrate", kbps, "-bufsize", buffer});
+  }
+  makeVideo.insert(makeVideo.end(), {"-f", hevc ? "hevc" : "h264"});
   const std::vector<std::string> makeAudio = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", Seconds(recipe.durationMs), "-c:a",
                                "pcm_alaw", "-f", "alaw"};
   const bool haveVideo = recipe.reuseFiles && Exists(video);

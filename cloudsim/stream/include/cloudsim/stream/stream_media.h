@@ -38,6 +38,9 @@ struct MediaRecipe {
   int fps = 25;
   uint32_t durationMs = 1000;
   bool withAudio = true;
+  // 0: the fastest encoding of a plain test picture. Above 0: a moving test
+  // picture with sensor-like noise at this rate, as a camera sends it.
+  int bitrateKbps = 0;
   std::string baseName = "clip";  // the files are <baseName>.h264 / .h265 / .alaw
   bool reuseFiles = false;        // files of that name made before are read, not made again
 };
