@@ -25,12 +25,15 @@ SdkActReportItem Report(int operation, int start, int end) {
 
 class ApigateReportAct : public AccountFixture {
  protected:
-  // The "data" values the service received on this path, in order.
+  // The "data" values the service received and answered on this path, in
+  // order. A request is journalled on arrival and its status set once the
+  // answer is made, so the wait is for answered entries.
   std::vector<std::string> Bodies(int service, const char* path, size_t atLeast) {
     std::vector<std::string> bodies;
     vextest::WaitUntil([&] {
       bodies.clear();
       for (const cloudsim::JournalEntry& entry : sim_.JournalFor(service, path)) {
+        if (entry.answerStatus == 0) return false;
         bodies.push_back(entry.request.Value("data"));
       }
       return bodies.size() >= atLeast;
@@ -129,8 +132,7 @@ TEST_F(ApigateReportAct, SecondReportAndOperationLogReachTheirServices) {
   ASSERT_FALSE(bodies.empty());
   EXPECT_EQ(bodies[0], "[{\"operation\":\"view\",\"is_finished\":1,\"start_time\":\"" + ReportTimeText(1700000000) +
                            "\",\"end_time\":\"" + ReportTimeText(1700000060) + "\"}]");
-  ASSERT_TRUE(vextest::WaitUntil(
-      [&] { return !sim_.JournalFor(kStandard, "/common/log/operation/report").empty(); }));
+  ASSERT_EQ(Bodies(kStandard, "/common/log/operation/report", 1).size(), 1u);
   const auto log = sim_.JournalFor(kStandard, "/common/log/operation/report").front();
   EXPECT_EQ(log.request.Value("module"), "12");
   EXPECT_EQ(log.request.Value("operation"), "34");
