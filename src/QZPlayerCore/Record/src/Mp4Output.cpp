@@ -1,6 +1,7 @@
 #include "Mp4Output.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -26,6 +27,13 @@ bool Mp4Output::Open(const std::string& path) {
 
 int Mp4Output::AddStream(const AVCodecParameters& parameters) {
   if (!context_ || headerWritten_) return -1;
+  // A codec the container cannot hold would fail the header, and with it
+  // the whole recording; such a stream is left out instead.
+  if (avformat_query_codec(context_->oformat, parameters.codec_id, FF_COMPLIANCE_NORMAL) != 1) {
+    VEX_WARNING("%s cannot be stored in %s, the stream is left out\n", avcodec_get_name(parameters.codec_id),
+                context_->oformat->name);
+    return -1;
+  }
   AVStream* stream = avformat_new_stream(context_, nullptr);
   if (!stream) return -1;
   if (avcodec_parameters_copy(stream->codecpar, &parameters) < 0) return -1;

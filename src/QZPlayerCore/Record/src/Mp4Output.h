@@ -23,7 +23,8 @@ class Mp4Output {
   // knows none ("Can't Create Muxer Context!") or when already open.
   bool Open(const std::string& path);
   bool opened() const { return context_ != nullptr; }
-  // The new stream's index, or -1.
+  // The new stream's index, or -1 (also for a codec the container cannot
+  // hold).
   int AddStream(const AVCodecParameters& parameters);
   // Opens the target and writes the header; false on either failure.
   bool WriteHeader();

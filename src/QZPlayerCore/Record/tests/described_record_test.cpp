@@ -130,6 +130,35 @@ INSTANTIATE_TEST_SUITE_P(
                                     "clip.mp4", AV_CODEC_ID_HEVC}),
     [](const ::testing::TestParamInfo<DescribedCase>& info) { return info.param.name; });
 
+// G.711 as an FFmpeg source describes it cannot go into MP4: the file
+// keeps its video instead of failing as a whole.
+TEST_F(RecordTest, AudioTheContainerCannotHoldIsLeftOut) {
+  SourceFile source(Make("-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=8000 -t 2 "
+                         "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p -c:a pcm_alaw -f matroska",
+                         "clip.mkv"));
+  IVideoDecoder* video = nullptr;
+  IAudioDecoder* audio = nullptr;
+  ASSERT_TRUE(CreateVideoDecoderFromParameters(&video, source.video()));
+  ASSERT_TRUE(CreateAudioDecoderFromParameters(&audio, source.audio()));
+  std::unique_ptr<CRecord> recorder = Create(CreateRtmpRecord);
+  SetFile(*recorder, Target());
+  recorder->setParam(VMR_PID_VIDEO_DECODER, video);
+  recorder->setParam(VMR_PID_AUDIO_DECODER, audio);
+  SetInt(*recorder, VMR_PID_MEDIA_KINDS, 2);
+  std::vector<MediaPacket> packets = source.Packets();
+  std::vector<MediaPacket> videoPackets;
+  std::vector<MediaPacket> audioPackets;
+  for (MediaPacket& packet : packets) (packet.video ? videoPackets : audioPackets).push_back(std::move(packet));
+  Feed(*recorder, videoPackets, audioPackets);
+  EXPECT_EQ(recorder->close(), 0);
+  delete video;
+  delete audio;
+  const Mp4Report report = ReadMp4(Target());
+  ASSERT_NE(report.video(), nullptr);
+  EXPECT_EQ(report.video()->pts.size(), videoPackets.size());
+  EXPECT_EQ(report.audio(), nullptr);
+}
+
 // Without a video description the stream is analysed from a side file
 // named after the whole target, removed afterwards.
 TEST_F(RecordTest, WithoutAVideoDescriptionASideFileDescribesTheVideo) {
