@@ -57,6 +57,10 @@ ProbeModule::ProbeModule(std::vector<int> ids) {
   for (int id : ids) RegisterEvent(id, &ProbeModule::Handled);
 }
 
+ProbeModule::~ProbeModule() {
+  if (CMsgDriverWnd::ExistingWindow()) CMsgDriverWnd::GetInstance()->RemoveModule(this);
+}
+
 int ProbeModule::OnEvent(int eventId, void* data, void* extra) {
   if (HasEvent(eventId)) {
     if (inspect) inspect(eventId, data, extra);

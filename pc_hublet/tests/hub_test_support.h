@@ -47,10 +47,13 @@ struct ProbeCall {
 };
 
 // A module that handles the ids it is told to; `inspect` runs during each
-// handled call, while the records are still alive.
+// handled call, while the records are still alive. Going away, it leaves the
+// driver window's modules, so a later test never reaches a probe of an
+// earlier one.
 class ProbeModule : public CDispEvent {
  public:
   explicit ProbeModule(std::vector<int> ids);
+  ~ProbeModule() override;
   int OnEvent(int eventId, void* data, void* extra) override;
   std::vector<ProbeCall> Calls();
   std::vector<int> Ids();

@@ -50,6 +50,8 @@ void CMsgDriverWnd::AddModule(CDispEvent* module) {
   if (module) m_modules.push_back(module);
 }
 
+void CMsgDriverWnd::RemoveModule(CDispEvent* module) { std::erase(m_modules, module); }
+
 void CMsgDriverWnd::DispatchEvent(int eventId, LPARAM value) {
   for (size_t i = 0; i < m_modules.size(); ++i) {
     if (m_modules[i]->HasEvent(eventId)) m_modules[i]->OnEvent(eventId, reinterpret_cast<void*>(value), nullptr);

@@ -18,6 +18,9 @@ class CMsgDriverWnd {
   static HWND ExistingWindow();
 
   void AddModule(CDispEvent* module);
+  // Takes a module that goes away out of the list (the business modules
+  // live as long as the process; a shorter-lived one must leave).
+  void RemoveModule(CDispEvent* module);
   size_t ModuleCount() const { return m_modules.size(); }
   CDispEvent* ModuleAt(size_t index) const { return m_modules[index]; }
   HWND Window() const { return m_window; }
