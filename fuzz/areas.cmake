@@ -173,6 +173,20 @@ vexor_fuzz_area(fuzz_player
   INCLUDES src/QZPlayerCore/core/include src/QZPlayerCore/core/tests
   LIBS fuzz_mediakit)
 
+# RTMP: the client over the system's RTMP library with its message bounds,
+# and the RTMP source's FLV rules.
+pkg_check_modules(FUZZ_LIBRTMP REQUIRED IMPORTED_TARGET librtmp)
+vexor_fuzz_area(fuzz_rtmp
+  SOURCES
+    platform/rtmp/src/rtmp_client.cpp
+    platform/rtmp/src/message_bounds.cpp
+    src/QZHlsSource/rtmp/CQZRtmpSource.cpp
+    src/QZHlsSource/src/CQZSourceBase.cpp
+    src/QZPlayerCore/kit/src/vex_thread.cpp
+    src/QZPlayerCore/kit/src/vex_event.cpp
+  INCLUDES platform/rtmp/include src/QZHlsSource/rtmp src/QZHlsSource/src
+  LIBS fuzz_mediabuffer PkgConfig::FUZZ_LIBRTMP)
+
 # apigate: the download list's store and the readers of the service's JSON
 # answers. The readers' helpers live beside the request and transfer code
 # they serve, so the area is the whole library (its objects link only when

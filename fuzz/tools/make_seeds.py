@@ -269,6 +269,33 @@ def device_settings_seeds():
     write("device_settings_db", "repeated-key", v4 + record("7#1@2", 7, 2, 1, 0, 5) + record("7#1@2", 7, 2, 0, 1, 1))
 
 
+# --- FLV tags over RTMP -------------------------------------------------------
+
+
+def flv_tag(kind, timestamp, payload):
+    size = struct.pack(">I", len(payload))[1:]
+    time = struct.pack(">I", timestamp & 0xFFFFFF)[1:] + u8(timestamp >> 24)
+    return u8(kind) + size + time + payload
+
+
+def rtmp_seeds():
+    record = bytes([1, 0x42, 0xC0, 0x0D, 0xFF, 0xE1, 0, 4, 0x67, 0x42, 0xC0, 0x0D, 1, 0, 2, 0x68, 0xCE])
+    avc_header = flv_tag(9, 0, bytes([0x17, 0, 0, 0, 0]) + record)
+    key = flv_tag(9, 40, bytes([0x17, 1, 0, 0, 0x10]) + u32(2)[::-1] + b"\x65\x88")
+    inter = flv_tag(9, 80, bytes([0x27, 1, 0xFF, 0xFF, 0xF0]) + u32(2)[::-1] + b"\x41\x9a")
+    aac_header = flv_tag(8, 0, bytes([0xAF, 0, 0x12, 0x10]))
+    aac = flv_tag(8, 60, bytes([0xAF, 1, 0x21, 0x10, 0x05]))
+    metadata = flv_tag(18, 0, b"\x02\x00\x0aonMetaData\x05")
+    write("rtmp_tags", "avc-and-aac", b"\0" + metadata + avc_header + aac_header + key + aac + inter)
+    write("rtmp_tags", "late-time", b"\0" + avc_header + flv_tag(9, 0x01000000, bytes([0x17, 1, 0, 0, 0]) + bytes(6)))
+    write("rtmp_tags", "not-avc", b"\0" + flv_tag(9, 0, bytes([0x12, 0, 0, 0, 0, 1])))
+    # Raw chunk stream: one audio message on chunk stream 4, then its chunk
+    # header again for a second message of the same size (header form 2).
+    raw = bytes([4]) + bytes([0, 0, 10]) + bytes([0, 0, 5]) + u8(8) + u32(1) + bytes([0xAF, 1, 1, 2, 3])
+    raw += bytes([0x84]) + bytes([0, 0, 20]) + bytes([0xAF, 1, 4, 5, 6])
+    write("rtmp_tags", "raw-chunks", b"\1" + raw)
+
+
 def main():
     stream_seeds()
     picture_seeds()
@@ -277,6 +304,7 @@ def main():
     bitstream_seeds()
     download_store_seeds()
     device_settings_seeds()
+    rtmp_seeds()
     return 0
 
 

@@ -21,4 +21,9 @@ bool MessageBounds::Account(int chunkStream, const void* body, uint32_t bodyByte
   return true;
 }
 
+const void* MessageBounds::UnfinishedBody(int chunkStream) const {
+  auto found = unfinished_.find(chunkStream);
+  return found == unfinished_.end() ? nullptr : found->second.body;
+}
+
 }  // namespace vexrtmp

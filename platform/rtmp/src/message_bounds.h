@@ -26,6 +26,8 @@ class MessageBounds {
   // message is put together in, `ready` tells whether it is whole now.
   // False when the chunk breaks a bound or restarts an unfinished message.
   bool Account(int chunkStream, const void* body, uint32_t bodyBytes, bool ready);
+  // The body of the message not yet whole on `chunkStream`; null when none.
+  const void* UnfinishedBody(int chunkStream) const;
 
  private:
   struct Unfinished {

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -67,6 +68,32 @@ bool CreateStreamPending(const RTMP& r) {
   return false;
 }
 
+// Messages a server may send while the client connects and starts to play.
+// The library keeps what it decoded of a command that turns out malformed,
+// so an endless run of them must end somewhere.
+constexpr int kMaxSetupMessages = 64;
+
+// The protocol messages the client needs the library to act on, each with
+// the bytes the library's handler reads from it: the handlers do not check
+// the length, so a shorter message would make it read past the body (or
+// through a null one). Every other kind is skipped unread; AMF3 commands
+// among them, which a client that asked for AMF0 has no use for. Commands
+// matter only until the stream plays: afterwards they are skipped too.
+bool LibraryMayHandle(const RTMPPacket& packet, bool playing) {
+  switch (packet.m_packetType) {
+    case 0x01:  // set chunk size
+    case 0x05:  // window acknowledgement size
+    case 0x06:  // set peer bandwidth
+      return packet.m_nBodySize >= 4;
+    case 0x04:  // user control: the library checks the length itself
+      return true;
+    case 0x14:  // AMF0 command
+      return !playing && packet.m_nBodySize >= 1;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 struct RtmpClient::Impl {
@@ -78,6 +105,7 @@ struct RtmpClient::Impl {
   int receiveMs = 5000;
   int sendMs = 5000;
   int step = 0;  // last step passed
+  int setupMessages = 0;  // read before the stream played
   MessageBounds bounds;
   bool outOfBounds = false;  // the server broke a bound: the connection is shut
 
@@ -114,15 +142,60 @@ struct RtmpClient::Impl {
     ::shutdown(fd, SHUT_RDWR);
     return false;
   }
+  // The format and chunk stream of the next chunk's basic header (1 to 3
+  // bytes), looked at in the library's read buffer and then in the socket
+  // without taking anything. False when the bytes do not come.
+  bool PeekChunkHead(int& format, int& chunkStream) {
+    uint8_t head[3] = {};
+    const size_t buffered = std::min<size_t>(rtmp->m_sb.sb_size > 0 ? rtmp->m_sb.sb_size : 0, sizeof head);
+    std::memcpy(head, rtmp->m_sb.sb_start, buffered);
+    size_t have = buffered;
+    const auto needed = [&] { return have == 0 ? 1u : (head[0] & 0x3F) == 0 ? 2u : (head[0] & 0x3F) == 1 ? 3u : 1u; };
+    while (have < needed()) {
+      const size_t fromSocket = needed() - buffered;
+      const ssize_t got = ::recv(fd, head + buffered, fromSocket, MSG_PEEK | MSG_WAITALL);
+      if (got < static_cast<ssize_t>(fromSocket)) return false;
+      have = buffered + fromSocket;
+    }
+    format = head[0] >> 6;
+    const int id = head[0] & 0x3F;
+    chunkStream = id == 0 ? 64 + head[1] : id == 1 ? 64 + head[1] + 256 * head[2] : id;
+    return true;
+  }
+  // A chunk with a message header of its own (formats 0 and 1) on a chunk
+  // stream whose message is not whole starts that message again. The
+  // library would then lose the first body (format 0) or free it and keep
+  // its pointer (format 1, when the read fails), so the chunk is refused
+  // before the library reads it.
+  bool RestartsAMessage() {
+    int format = 0;
+    int chunkStream = 0;
+    if (!PeekChunkHead(format, chunkStream)) return false;
+    if (format > 1 || !bounds.UnfinishedBody(chunkStream)) return false;
+    outOfBounds = true;
+    ::shutdown(fd, SHUT_RDWR);
+    return true;
+  }
+  // Lets the library act on a protocol message it can read safely, and
+  // frees the message.
+  void Handle(RTMPPacket& packet) {
+    if (LibraryMayHandle(packet, step == 5)) RTMP_ClientPacket(rtmp, &packet);
+    RTMPPacket_Free(&packet);
+  }
   // One whole message from the library; false on a failure.
   bool ReadWhole(RTMPPacket& packet) {
     std::memset(&packet, 0, sizeof packet);
     while (RTMP_IsConnected(rtmp)) {
-      if (Stopped() || !WaitReadable()) break;
+      if (Stopped() || !WaitReadable() || RestartsAMessage()) break;
       if (!RTMP_ReadPacket(rtmp, &packet)) break;
       if (!WithinBounds(packet)) break;
       if (RTMPPacket_IsReady(&packet)) return true;
     }
+    // A read that failed inside a message leaves the packet pointing at that
+    // message's body, which the library keeps with its chunk stream and frees
+    // when it closes (it may have closed already); only a body this packet
+    // alone holds is freed here.
+    if (packet.m_body && packet.m_body == bounds.UnfinishedBody(packet.m_nChannel)) packet.m_body = nullptr;
     RTMPPacket_Free(&packet);
     return false;
   }
@@ -217,9 +290,9 @@ int RtmpClient::ConnectApp() {
   if (c.step != 3) return kRtmpErrorState;
   while (!CreateStreamPending(*c.rtmp)) {
     RTMPPacket packet;
+    if (++c.setupMessages > kMaxSetupMessages) return kRtmpErrorConnectApp;
     if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : kRtmpErrorConnectApp;
-    RTMP_ClientPacket(c.rtmp, &packet);
-    RTMPPacket_Free(&packet);
+    c.Handle(packet);
   }
   c.step = 4;
   return kRtmpOk;
@@ -231,11 +304,9 @@ int RtmpClient::PlayStream() {
   if (c.step != 4) return kRtmpErrorState;
   while (!c.rtmp->m_bPlaying) {
     RTMPPacket packet;
+    if (++c.setupMessages > kMaxSetupMessages) return kRtmpErrorPlay;
     if (!c.ReadWhole(packet)) return c.Stopped() ? kRtmpErrorStopped : kRtmpErrorPlay;
-    uint8_t type = packet.m_packetType;
-    if (type != kRtmpMessageAudio && type != kRtmpMessageVideo && type != kRtmpMessageData)
-      RTMP_ClientPacket(c.rtmp, &packet);
-    RTMPPacket_Free(&packet);
+    c.Handle(packet);
   }
   c.step = 5;
   return kRtmpOk;
@@ -257,8 +328,7 @@ int RtmpClient::ReadPacket(RtmpMessage& message) {
       RTMPPacket_Free(&packet);
       return kRtmpOk;
     }
-    RTMP_ClientPacket(c.rtmp, &packet);
-    RTMPPacket_Free(&packet);
+    c.Handle(packet);
   }
 }
 
