@@ -362,6 +362,18 @@ TEST_F(ApigateReportDownloadTransfer, ABodyPastTheDownloadBoundFailsTheTaskAndDe
   EXPECT_LE(Stored("large").llDownloaded, 1500);
 }
 
+// The address comes from the service: only http and https may be fetched,
+// so a file: address can never copy a local file into the download folder.
+TEST_F(ApigateReportDownloadTransfer, AnAddressOfAnotherSchemeFailsTheTaskAndReadsNothing) {
+  const std::string secret = In(dir_, "secret.txt");
+  vextest::WriteFile(secret, "local only");
+  SdkDownloadUrlRecord local = Task("local", Folder(dir_), "copy.bin", "file://" + secret);
+  ASSERT_EQ(Sdk_Update_DownFile(&local, kDownloadActionAdd), 0);
+  ASSERT_TRUE(WaitForState("local", kDownloadFailed));
+  EXPECT_FALSE(std::filesystem::exists(In(dir_, "copy.bin")));
+  EXPECT_EQ(Stored("local").llDownloaded, 0);
+}
+
 TEST_F(ApigateReportDownloadTransfer, HostMayReadTheListFromInsideANotice) {
   std::atomic<size_t> seenInside{0};
   host_.SetReaction([&](const RecordedNotice&) {
