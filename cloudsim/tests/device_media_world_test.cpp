@@ -1,0 +1,60 @@
+// A world's device media and recorded periods: the world's defaults, a
+// device's own values over them, periods counted back from the start, and
+// refusals that name the member.
+#include "cloudsim/world.h"
+
+#include <vexor/testsupport/scoped_clock.h>
+
+#include <gtest/gtest.h>
+
+namespace cloudsim {
+namespace {
+
+TEST(CloudsimDeviceMediaWorld, DefaultsOwnValuesAndRelativePeriods) {
+  vextest::ScopedManualClock clock(1'000'000, 1'700'010'000'000);
+  World world;
+  std::string error;
+  ASSERT_TRUE(ParseWorld(R"({"device_media": {"width": 1920, "height": 1080, "bitrate_kbps": 3000},
+      "device_records": [{"start": -600, "end": -60}],
+      "stream_servers": {"devices_per_server": 3},
+      "devices": [{"device_auto_id": 1, "sn": "a"},
+                  {"device_auto_id": 2, "sn": "b", "media": {"codec": "h265", "fps": 15, "audio": false},
+                   "records": [{"start": 1700000000, "end": 1700000600}]}]})",
+                         &world, &error))
+      << error;
+  ASSERT_EQ(world.devices.size(), 2u);
+  EXPECT_EQ(world.devicesPerStreamServer, 3);
+  const DeviceMedia& first = world.devices[0].media;
+  EXPECT_EQ(first.ClipName(), "h264-1920x1080-25fps-2s-3000kbps-alaw");
+  ASSERT_EQ(world.devices[0].records.size(), 1u);
+  EXPECT_EQ(world.devices[0].records[0].start, 1700009400) << "counted back from the clock at start";
+  EXPECT_EQ(world.devices[0].records[0].end, 1700009940);
+  EXPECT_EQ(world.devices[1].media.ClipName(), "h265-1920x1080-15fps-2s-3000kbps") << "own values over the defaults";
+  ASSERT_EQ(world.devices[1].records.size(), 1u);
+  EXPECT_EQ(world.devices[1].records[0].start, 1700000000);
+}
+
+TEST(CloudsimDeviceMediaWorld, RefusalsNameTheMember) {
+  struct Case {
+    const char* json;
+    const char* named;
+  };
+  for (const Case& c : {
+           Case{R"({"devices": [{"sn": "a", "media": {"codec": "vp9"}}]})", "devices[0].media.codec"},
+           Case{R"({"devices": [{"sn": "a", "media": {"width": 8}}]})", "devices[0].media.width"},
+           Case{R"({"devices": [{"sn": "a", "media": {"width": 321}}]})", "devices[0].media"},
+           Case{R"({"devices": [{"sn": "a", "media": {"fps": 0}}]})", "devices[0].media.fps"},
+           Case{R"({"devices": [{"sn": "a", "media": {"audio": 1}}]})", "devices[0].media.audio"},
+           Case{R"({"device_media": {"seconds": 61}})", "world.device_media.seconds"},
+           Case{R"({"devices": [{"sn": "a", "records": [{"start": 20, "end": 10}]}]})", "devices[0].records[0]"},
+           Case{R"({"device_records": {"start": 1}})", "world.device_records"},
+       }) {
+    World untouched;
+    std::string error;
+    EXPECT_FALSE(ParseWorld(c.json, &untouched, &error)) << c.json;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace cloudsim
