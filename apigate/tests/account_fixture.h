@@ -14,7 +14,7 @@
 #include "apigate/account_records.h"
 #include "apigate/apigate.h"
 #include "apigate/result_ids.h"
-#include "cloudsim/simulator.h"
+#include "sim_start.h"
 #include "core/main_manager.h"
 #include "corekit/log_file.h"
 #include "test_host.h"
@@ -25,16 +25,9 @@
 
 class AccountFixture : public ::testing::Test {
  protected:
-  static cloudsim::Options SmallWorld() {
-    cloudsim::Options options;
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
-    return options;
-  }
-
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;
-    setenv("VEXOR_SERVICE_INI", sim_.ClientSettingsFile().c_str(), 1);
     ResetTransportSettings();
     manager_ = CMainManager::GetInstance();
     ASSERT_NE(manager_, nullptr);
@@ -43,7 +36,7 @@ class AccountFixture : public ::testing::Test {
 
   void TearDown() override {
     Sdk_Free();
-    unsetenv("VEXOR_SERVICE_INI");
+    sim_.Stop();
     ResetTransportSettings();
   }
 
@@ -113,7 +106,7 @@ class AccountFixture : public ::testing::Test {
   // The web channel's log text once it holds `expected`.
   std::string WebLogHolding(const std::string& expected) { return webLog_.Holding(expected); }
 
-  cloudsim::Simulator sim_{SmallWorld()};
+  cloudsim::testing::StartedSimulator sim_{cloudsim::testing::WorldOptions("small")};
   RecordingHost host_;
   CMainManager* manager_ = nullptr;
   WebLog webLog_;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "activity/act_report.h"
-#include "cloudsim/simulator.h"
+#include "sim_start.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/debug_output.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -138,12 +138,9 @@ class HubletActReport : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     vexbase::SetClock(&clock_);
-    cloudsim::Options options;
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
-    sim_ = std::make_unique<cloudsim::Simulator>(options);
+    sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(cloudsim::testing::WorldOptions("small"));
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
-    setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
     Sdk_SetNotify(&RecordLogin);
     SdkLoginParam param{};
     std::strcpy(param.achUser, "13800000001");
@@ -167,7 +164,6 @@ class HubletActReport : public ::testing::Test {
     // Threads of other libraries that sleep on the manual clock go back to
     // the system clock once woken.
     for (int i = 0; i < 100 && clock_.Sleepers() > 0; ++i) clock_.AdvanceMs(1000);
-    unsetenv("VEXOR_SERVICE_INI");
   }
 
   // Signs the reporter in with the server clock kOffset seconds ahead; the
@@ -217,7 +213,7 @@ class HubletActReport : public ::testing::Test {
 
   // Never destroyed: threads of other libraries may still sleep on it.
   TestClock& clock_ = *new TestClock;
-  std::unique_ptr<cloudsim::Simulator> sim_;
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   RecordingGbLink gb_;
   std::unique_ptr<CActReport> report_;
   int32_t serverLogin_ = 0;

@@ -41,12 +41,11 @@ void DeviceHub::StartHub() {
 
 void DeviceHub::StartSignedIn(cloudsim::Options options, const std::function<void(cloudsim::World&)>& edit) {
   options.tls = false;
-  if (options.worldFile.empty()) options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
-  sim_ = std::make_unique<cloudsim::Simulator>(options);
+  if (options.worldFile.empty()) options.worldFile = cloudsim::testing::WorldFile("small");
+  sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(options);
   std::string error;
   ASSERT_TRUE(sim_->Start(&error)) << error;
   if (edit) sim_->EditWorld(edit);
-  setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
   StartHub();
   SdkLoginParam param{};
   std::strncpy(param.achUser, kOwner, sizeof(param.achUser) - 1);
@@ -70,7 +69,6 @@ void DeviceHub::TearDown() {
   if (CDevice* device = Device()) device->Worker().Stop();
   if (relay_) FreeHublet();
   sim_.reset();
-  unsetenv("VEXOR_SERVICE_INI");
 }
 
 CDevice* DeviceHub::Device() { return static_cast<CDevice*>(GetDevicePtr()); }

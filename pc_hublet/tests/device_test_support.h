@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cloudsim/simulator.h"
+#include "sim_start.h"
 #include "hub_test_support.h"
 #include "modules/device/device_module.h"
 
@@ -46,7 +46,7 @@ class DeviceHub : public ::testing::Test {
   void Deliver(int id, const void* data, int dataSize, const void* extra, int extraSize);
 
   std::unique_ptr<hubtest::RelayWindow> relay_;
-  std::unique_ptr<cloudsim::Simulator> sim_;
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 SdkResult ResultOf(int code, int extra = 0, const char* message = "");

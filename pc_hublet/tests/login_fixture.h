@@ -13,7 +13,6 @@
 
 #include <apigate/account_records.h>
 #include <apigate/apigate.h>
-#include <cloudsim/simulator.h>
 #include <vexor/base/clock.h>
 #include <vexor/win32/headless.h>
 
@@ -22,6 +21,7 @@
 #include "hublet/wm_hub_ids.h"
 #include "modules/login/login_module.h"
 #include "modules/login/update_fetcher.h"
+#include "sim_start.h"
 
 namespace logintest {
 
@@ -52,12 +52,9 @@ class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     if (ManualTime()) vexbase::SetClock(&clock());
-    cloudsim::Options options;
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
-    sim_ = std::make_unique<cloudsim::Simulator>(options);
+    sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(cloudsim::testing::WorldOptions("small"));
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
-    setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
     relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) {
       Capture(msg, wParam, lParam);
       return LRESULT{1};
@@ -72,7 +69,6 @@ class HostFixture : public ::testing::Test {
     CUpdateFetcher::JoinAll();
     FreeHublet();
     sim_->Stop();
-    unsetenv("VEXOR_SERVICE_INI");
     if (ManualTime()) {
       // Wake whatever still sleeps on the manual clock (the log writer)
       // before the system clock takes over again.
@@ -123,7 +119,7 @@ class HostFixture : public ::testing::Test {
     return CountOf(WM_HUB_LOGIN_SUCCESS) > successes;
   }
 
-  std::unique_ptr<cloudsim::Simulator> sim_;
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   hubtest::RelayWindow relay_;
   std::vector<Seen> seen_;
 

@@ -53,19 +53,17 @@ Options WorldOptions(const std::string& name) {
   return options;
 }
 
-StartedSimulator::StartedSimulator(Options options) : sim_(std::make_unique<Simulator>(std::move(options))) {}
-
 StartedSimulator::~StartedSimulator() { Stop(); }
 
 bool StartedSimulator::Start(std::string* error) {
-  if (!sim_->Start(error)) return false;
-  setenv("VEXOR_SERVICE_INI", sim_->ClientSettingsFile().c_str(), 1);
+  if (!Simulator::Start(error)) return false;
+  setenv("VEXOR_SERVICE_INI", ClientSettingsFile().c_str(), 1);
   exported_ = true;
   return true;
 }
 
 void StartedSimulator::Stop() {
-  sim_->Stop();
+  Simulator::Stop();
   if (exported_) unsetenv("VEXOR_SERVICE_INI");
   exported_ = false;
 }

@@ -21,23 +21,18 @@ std::string WorldFile(const std::string& name);
 // Options over a world of the worlds folder.
 Options WorldOptions(const std::string& name);
 
-// A started in-process simulator whose client settings file is the
-// process's VEXOR_SERVICE_INI until it stops.
-class StartedSimulator {
+// An in-process simulator whose client settings file is the process's
+// VEXOR_SERVICE_INI from Start until it stops (Stop or destruction).
+class StartedSimulator : public Simulator {
  public:
-  explicit StartedSimulator(Options options);
+  explicit StartedSimulator(Options options) : Simulator(std::move(options)) {}
   ~StartedSimulator();
-  StartedSimulator(const StartedSimulator&) = delete;
-  StartedSimulator& operator=(const StartedSimulator&) = delete;
 
   // False with the reason when it did not start.
   bool Start(std::string* error = nullptr);
   void Stop();
-  Simulator& sim() { return *sim_; }
-  Simulator* operator->() { return sim_.get(); }
 
  private:
-  std::unique_ptr<Simulator> sim_;
   bool exported_ = false;
 };
 
