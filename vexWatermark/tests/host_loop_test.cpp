@@ -1,0 +1,195 @@
+// The host loop end to end on generated H.264 and H.265 streams.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+#include "vexor/testsupport/temp_dir.h"
+#include "watermark_host.h"
+
+namespace watermark_test {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFrames = 20;
+constexpr int kGop = 10;
+constexpr int kImageWidth = 64;
+constexpr int kImageHeight = 48;
+constexpr int kPosX = 32;
+constexpr int kPosY = 48;
+// The queue bounds of the plug-in.
+constexpr size_t kMaxInputFrames = 64;
+constexpr size_t kMaxOutputPackets = 64;
+
+struct StreamCase {
+  const char* name;
+  VideoCodec codec;
+  int32_t codecCode;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
+class WatermarkHostLoopTest : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(WatermarkHostLoopTest, ReencodesEveryFrameWithTheWatermarkAndItsTimeAndKeyFlag) {
+  vextest::TempDir folder;
+  const std::vector<AccessUnit> units = MakeGreyStream(folder.path(), GetParam().codec, kWidth, kHeight, kFrames, kGop);
+  ASSERT_EQ(units.size(), static_cast<size_t>(kFrames));
+  const std::string image = folder.File("red.png");
+  ASSERT_TRUE(MakePng(image, "red", kImageWidth, kImageHeight));
+
+  Host host(GetParam().codecCode);
+  const WaterMarkParam param = ImageParam(image, kImageWidth, kImageHeight, 0, 0, kPosX, kPosY);
+  ASSERT_TRUE(host.PushAll(units, [&](int) { return param; }));
+  ASSERT_TRUE(host.WaitForPackets(units.size()));
+
+  const std::vector<OutputPacket>& packets = host.packets();
+  ASSERT_EQ(packets.size(), units.size());
+  for (int i = 0; i < kFrames; ++i) {
+    EXPECT_EQ(packets[i].pts, PtsOf(i)) << i;
+    EXPECT_EQ((packets[i].flags & AV_PKT_FLAG_KEY) != 0, units[i].key) << i;
+  }
+  const std::vector<Picture> pictures = DecodeH264(packets);
+  ASSERT_EQ(pictures.size(), units.size());
+  for (const Picture& picture : pictures) {
+    ASSERT_EQ(picture.width, kWidth);
+    ASSERT_EQ(picture.height, kHeight);
+    EXPECT_EQ(RegionMismatch(picture, kPosX, kPosY, kImageWidth, kImageHeight, RedYuv()), "");
+    // Grey on every side of the cut-out.
+    EXPECT_EQ(RegionMismatch(picture, 0, 0, kWidth, kPosY, GreyYuv()), "");
+    EXPECT_EQ(RegionMismatch(picture, 0, kPosY + kImageHeight, kWidth, kHeight - kPosY - kImageHeight, GreyYuv()),
+              "");
+    EXPECT_EQ(RegionMismatch(picture, 0, kPosY, kPosX, kImageHeight, GreyYuv()), "");
+    EXPECT_EQ(RegionMismatch(picture, kPosX + kImageWidth, kPosY, kWidth - kPosX - kImageWidth, kImageHeight,
+                             GreyYuv()),
+              "");
+  }
+  // The start event came before the callback was registered.
+  EXPECT_EQ(host.events().Count(kWaterMarkStarted), 0);
+  EXPECT_EQ(host.events().Count(kWaterMarkFrameDropped), 0);
+  host.Finish();
+  // Once from stop, once from destruction.
+  EXPECT_EQ(host.events().Count(kWaterMarkStopped), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, WatermarkHostLoopTest,
+                         ::testing::Values(StreamCase{"H264", VideoCodec::kH264, 1},
+                                           StreamCase{"H265", VideoCodec::kH265, 2}),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+class WatermarkHostLoopEdgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    units_ = MakeGreyStream(folder_.path(), VideoCodec::kH264, 160, 120, 10, 5);
+    ASSERT_EQ(units_.size(), 10u);
+    image_ = folder_.File("red.png");
+    ASSERT_TRUE(MakePng(image_, "red", 16, 16));
+  }
+  WaterMarkParam Param() const { return ImageParam(image_, 16, 16, 0, 0, 8, 8); }
+
+  vextest::TempDir folder_;
+  std::vector<AccessUnit> units_;
+  std::string image_;
+};
+
+TEST_F(WatermarkHostLoopEdgeTest, AnUnknownCodecIsRefusedAndLeavesNoDecoder) {
+  Host host(1);
+  EXPECT_EQ(host.plugin().initDecoder(3), -1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(host.Push(units_[i], PtsOf(i), Param()), 0);
+  // Each frame is dropped with an event; none stalls the queue.
+  ASSERT_TRUE(vextest::WaitUntil([&] { return host.events().Count(kWaterMarkFrameDropped) == 3; }, 30000));
+  host.Collect();
+  EXPECT_TRUE(host.packets().empty());
+  EXPECT_EQ(host.plugin().initDecoder(1), 1);
+  ASSERT_EQ(host.Push(units_[0], PtsOf(0), Param()), 0);
+  ASSERT_TRUE(host.WaitForPackets(1));
+  EXPECT_EQ(host.packets()[0].pts, PtsOf(0));
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, AFrameWithoutBytesIsRefused) {
+  Host host(1);
+  WaterMarkVideoFrame empty{};
+  EXPECT_EQ(host.plugin().pushFrame(WaterMarkFrame{Param(), nullptr}), kWaterMarkPushBadFrame);
+  EXPECT_EQ(host.plugin().pushFrame(WaterMarkFrame{Param(), &empty}), kWaterMarkPushBadFrame);
+  std::vector<uint8_t> bytes = units_[0].bytes;
+  WaterMarkVideoFrame sized{};
+  sized.data = bytes.data();
+  for (int32_t size : {0, -1}) {
+    sized.size = size;
+    EXPECT_EQ(host.plugin().pushFrame(WaterMarkFrame{Param(), &sized}), kWaterMarkPushBadFrame) << size;
+  }
+  // Nothing of them was queued: the first packet is the next good frame's.
+  ASSERT_EQ(host.Push(units_[0], PtsOf(7), Param()), 0);
+  ASSERT_TRUE(host.WaitForPackets(1));
+  EXPECT_EQ(host.packets()[0].pts, PtsOf(7));
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, ClearDropsQueuedFramesAndANewDecoderStartsAfresh) {
+  Host host(1);
+  host.plugin().stop();
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(host.Push(units_[i], PtsOf(100 + i), Param()), 0);
+  EXPECT_EQ(host.plugin().clear(), 1);
+  EXPECT_EQ(host.plugin().getPacket(), nullptr);
+  ASSERT_EQ(host.plugin().initDecoder(1), 1);
+  host.plugin().start();
+  ASSERT_TRUE(host.PushAll(units_, [&](int) { return Param(); }));
+  ASSERT_TRUE(host.WaitForPackets(units_.size()));
+  // Only the frames pushed after clear came out.
+  ASSERT_EQ(host.packets().size(), units_.size());
+  for (size_t i = 0; i < units_.size(); ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i)));
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, AFullInputQueueRefusesFramesInsteadOfGrowing) {
+  Host host(1);
+  host.plugin().stop();
+  for (size_t i = 0; i < kMaxInputFrames; ++i) ASSERT_EQ(host.Push(units_[i % units_.size()], 0, Param()), 0) << i;
+  EXPECT_EQ(host.Push(units_[0], 0, Param()), kWaterMarkPushQueueFull);
+  host.plugin().clear();
+  EXPECT_EQ(host.Push(units_[0], 0, Param()), 0);
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, UncollectedPacketsHoldTheWorkerBackAndNothingIsLost) {
+  const std::vector<AccessUnit> units = MakeGreyStream(folder_.path(), VideoCodec::kH264, 64, 48, 140, 30);
+  ASSERT_EQ(units.size(), 140u);
+  Host host(1);
+  // Push without collecting until the plug-in refuses for good.
+  size_t taken = 0;
+  while (taken < units.size() &&
+         vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
+                            2000))
+    ++taken;
+  // Both queues full, at most one frame in the worker's hands.
+  EXPECT_GE(taken, kMaxInputFrames + kMaxOutputPackets);
+  EXPECT_LE(taken, kMaxInputFrames + kMaxOutputPackets + 1);
+  ASSERT_TRUE(host.WaitForPackets(taken));
+  for (size_t i = 0; i < taken; ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i))) << i;
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, APacketStaysValidUntilTheNextOneAcrossStop) {
+  Host host(1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(host.Push(units_[i], PtsOf(i), Param()), 0);
+  const AVPacket* first = nullptr;
+  ASSERT_TRUE(vextest::WaitUntil([&] { return (first = host.plugin().getPacket()) != nullptr; }, 30000));
+  const std::vector<uint8_t> firstBytes(first->data, first->data + first->size);
+  EXPECT_EQ(host.plugin().stop(), -1);
+  EXPECT_EQ(host.events().Count(kWaterMarkStopped), 1);
+  EXPECT_EQ(first->pts, PtsOf(0));
+  EXPECT_EQ(std::vector<uint8_t>(first->data, first->data + first->size), firstBytes);
+  // What stop drained out is still collected; an empty answer then keeps
+  // the packet handed out last.
+  const AVPacket* last = first;
+  while (const AVPacket* next = host.plugin().getPacket()) last = next;
+  const std::vector<uint8_t> lastBytes(last->data, last->data + last->size);
+  const int64_t lastPts = last->pts;
+  EXPECT_EQ(host.plugin().getPacket(), nullptr);
+  EXPECT_EQ(last->pts, lastPts);
+  EXPECT_EQ(std::vector<uint8_t>(last->data, last->data + last->size), lastBytes);
+}
+
+}  // namespace
+}  // namespace watermark_test
