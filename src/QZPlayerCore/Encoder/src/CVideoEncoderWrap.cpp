@@ -64,6 +64,12 @@ bool CVideoEncoderWrap::InitEncoder(AVCodecContext* settings, int32_t) {
   return opened_;
 }
 
+void CVideoEncoderWrap::FinishQueued() {
+  pictureHeight_ = 0;
+  wake_.notify_all();
+  stop();
+}
+
 void CVideoEncoderWrap::addVideoBuffer(const EncoderPicture* picture) {
   const int32_t height = pictureHeight_.load();
   if (!picture || !Accepting()) return;

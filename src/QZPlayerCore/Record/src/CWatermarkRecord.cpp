@@ -2,7 +2,10 @@
 
 #include "playercore/IVideoDecoder.h"
 
+// The pictures still queued for encoding are encoded and handed to the
+// target before it finishes its file: the tail of a recording is kept.
 CWatermarkRecord::~CWatermarkRecord() {
+  if (encoder_) encoder_->FinishQueued();
   encoder_.reset();
   target_.reset();
 }

@@ -6,8 +6,9 @@
 // else reaches the target unchanged.
 //
 // close() does nothing; destruction finishes the recording: the encoder
-// wrapper first (it flushes its encoder into the target), then the target,
-// whose own destruction finishes the file.
+// wrapper first (it encodes the pictures still queued and flushes its
+// encoder into the target), then the target, whose own destruction
+// finishes the file.
 #include <memory>
 
 #include "encoder/CVideoEncoderWrap.h"

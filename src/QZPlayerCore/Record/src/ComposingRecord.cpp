@@ -172,7 +172,8 @@ void ComposingRecord::WriteFrames() {
       if (!finished) WaitForWork(kWritePollMs);
       continue;
     }
-    if (output_.Write(stream, frame)) ++(stream == videoStream_ ? videoWritten_ : audioWritten_);
+    const bool video = stream == videoStream_;
+    if (output_.Write(stream, std::move(frame))) ++(video ? videoWritten_ : audioWritten_);
   }
   VEX_INFO("total %zu video frame in Mux!\n", videoWritten_);
 }

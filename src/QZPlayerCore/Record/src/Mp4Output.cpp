@@ -60,15 +60,28 @@ bool Mp4Output::WriteHeader() {
   return true;
 }
 
-bool Mp4Output::Write(int stream, const RecordFrame& frame) {
+bool Mp4Output::Write(int stream, RecordFrame&& frame) {
   if (!headerWritten_ || stream < 0 || stream >= static_cast<int>(context_->nb_streams)) return false;
+  if (held_.size() < context_->nb_streams) held_.resize(context_->nb_streams);
+  Held& held = held_[static_cast<size_t>(stream)];
+  bool sent = true;
+  if (held.present) {
+    held.lastDuration = static_cast<int64_t>(frame.timestamp) - held.frame.timestamp;
+    sent = Send(stream, held.frame, held.lastDuration);
+  }
+  held.frame = std::move(frame);
+  held.present = true;
+  return sent;
+}
+
+bool Mp4Output::Send(int stream, const RecordFrame& frame, int64_t durationMs) {
   const AVRational timeBase = context_->streams[stream]->time_base;
+  const auto rounding = static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX);
   packet_->data = const_cast<uint8_t*>(frame.payload.data());
   packet_->size = static_cast<int>(frame.payload.size());
-  packet_->pts = av_rescale_q_rnd(frame.timestamp, kMilliseconds, timeBase,
-                                  static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+  packet_->pts = av_rescale_q_rnd(frame.timestamp, kMilliseconds, timeBase, rounding);
   packet_->dts = packet_->pts;
-  packet_->duration = 0;
+  packet_->duration = av_rescale_q_rnd(durationMs, kMilliseconds, timeBase, rounding);
   packet_->pos = -1;
   packet_->stream_index = stream;
   packet_->flags = frame.key ? AV_PKT_FLAG_KEY : 0;
@@ -84,7 +97,12 @@ bool Mp4Output::Write(int stream, const RecordFrame& frame) {
 
 void Mp4Output::Finish() {
   if (!context_) return;
-  if (headerWritten_) av_write_trailer(context_);
+  if (headerWritten_) {
+    for (size_t stream = 0; stream < held_.size(); ++stream)
+      if (held_[stream].present) Send(static_cast<int>(stream), held_[stream].frame, held_[stream].lastDuration);
+    av_write_trailer(context_);
+  }
+  held_.clear();
   if (!(context_->oformat->flags & AVFMT_NOFILE)) avio_closep(&context_->pb);
   avformat_free_context(context_);
   context_ = nullptr;

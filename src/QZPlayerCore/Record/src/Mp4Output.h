@@ -3,8 +3,14 @@
 // packets stamped in milliseconds, and a trailer written whenever the
 // header was, also after write errors, so a stopped recording is a whole
 // file.
+//
+// Each stream's newest frame is held back until the next one gives its
+// duration (the last one takes its predecessor's): a last sample without
+// a duration would fall outside the track's edit list, and players would
+// not show it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FrameQueue.h"
 
@@ -31,16 +37,25 @@ class Mp4Output {
   bool headerWritten() const { return headerWritten_; }
   // Whether this muxer created the target file (it stays true after Finish).
   bool fileCreated() const { return fileCreated_; }
-  // pts = dts = the frame's timestamp; false when the muxer refused it.
-  bool Write(int stream, const RecordFrame& frame);
-  // The trailer (when the header was written), then the file is closed and
-  // the muxer freed.
+  // pts = dts = the frame's timestamp. Writes the frame held before it;
+  // false when the muxer refused that one, or the stream is unknown.
+  bool Write(int stream, RecordFrame&& frame);
+  // The held frames and the trailer (when the header was written), then the
+  // file is closed and the muxer freed.
   void Finish();
 
  private:
+  struct Held {
+    RecordFrame frame;
+    bool present = false;
+    int64_t lastDuration = 0;  // ms
+  };
+  bool Send(int stream, const RecordFrame& frame, int64_t durationMs);
+
   AVFormatContext* context_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::string path_;
+  std::vector<Held> held_;
   bool headerWritten_ = false;
   bool fileCreated_ = false;
 };

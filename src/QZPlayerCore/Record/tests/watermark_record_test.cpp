@@ -101,8 +101,7 @@ TEST_F(WatermarkRecordTest, TheFileHoldsTheReencodedWatermarkedPicturesAndTheAud
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->codecId, AV_CODEC_ID_H264);
   EXPECT_EQ(v->width, 320);
-  EXPECT_GE(v->payloads.size(), 10u);
-  EXPECT_LE(v->payloads.size(), pictures);
+  EXPECT_EQ(v->payloads.size(), pictures) << "every picture, those still queued at stop included";
   EXPECT_EQ(v->pts.front(), 0);
   EXPECT_TRUE(v->keys.front());
   for (const std::vector<uint8_t>& payload : v->payloads)

@@ -48,6 +48,10 @@ class CVideoEncoderWrap final : public VEX_Common_Player::vex_thread {
   // after the backlog limit.
   void addVideoBuffer(const EncoderPicture* picture);
 
+  // Stops taking pictures; the thread encodes those already queued, hands
+  // out what the encoder still holds, and ends. Returns once it has.
+  void FinishQueued();
+
   // Whether pictures are still accepted.
   bool Accepting() const { return opened_ && pictureHeight_.load() > 0; }
   void ut_thread_function() override;
