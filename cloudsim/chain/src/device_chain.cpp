@@ -23,6 +23,10 @@ namespace cloudsim {
 namespace {
 
 constexpr char kRecordedFolder[] = "cloud";
+// The HLS media server's bounds: open connections, and how long a client
+// that stops reading may hold a send before it is cut off.
+constexpr size_t kMediaConnections = 64;
+constexpr int kMediaSendTimeoutMs = 10000;
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -125,6 +129,7 @@ bool DeviceChain::Parts::StartMedia(std::string* error) {
   listeningClip = clips.ListeningClip(error);
   if (segment.empty() || listeningClip.empty()) return false;
   media.AddAlias(std::string(kRecordedFolder) + "/", segment);
+  media.SetBounds(kMediaConnections, kMediaSendTimeoutMs);
   if (!media.Start()) {
     if (error) *error = "the HLS media server could not listen";
     return false;

@@ -68,6 +68,7 @@ struct MediaServer::Impl {
   struct Connection {
     int fd;
     std::thread thread;
+    std::atomic<bool> done{false};
   };
 
   std::string folder;
@@ -83,6 +84,8 @@ struct MediaServer::Impl {
   std::atomic<Fault> fault{Fault::None};
   std::atomic<size_t> closeAfter{0};
   std::atomic<int> accepted{0};
+  std::atomic<size_t> maxConnections{0};
+  std::atomic<int> sendTimeoutMs{0};
   std::atomic<bool> stopping{false};
 
   bool WaitReadable(int fd) const {
@@ -102,11 +105,45 @@ struct MediaServer::Impl {
       if (fd < 0) continue;
       accepted.fetch_add(1);
       std::lock_guard<std::mutex> lock(mutex);
+      ReapEnded();
+      const size_t most = maxConnections.load();
+      if (most != 0 && connections.size() >= most) {
+        ::close(fd);  // over the bound: refused at once
+        continue;
+      }
+      LimitSendTime(fd);
       auto connection = std::make_unique<Connection>();
       connection->fd = fd;
-      connection->thread = std::thread(&Impl::Serve, this, fd);
+      Connection* served = connection.get();
+      connection->thread = std::thread([this, served] {
+        Serve(served->fd);
+        served->done.store(true);
+      });
       connections.push_back(std::move(connection));
     }
+  }
+
+  // Joins and closes the connections that ended (mutex held), so a
+  // long-running server keeps only the open ones.
+  void ReapEnded() {
+    for (auto it = connections.begin(); it != connections.end();) {
+      if (!(*it)->done.load()) {
+        ++it;
+        continue;
+      }
+      (*it)->thread.join();
+      ::close((*it)->fd);
+      it = connections.erase(it);
+    }
+  }
+
+  // A client that stops reading holds a send at most this long; then the
+  // connection is cut off.
+  void LimitSendTime(int fd) const {
+    const int ms = sendTimeoutMs.load();
+    if (ms <= 0) return;
+    timeval limit{ms / 1000, (ms % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   }
 
   // Serves one connection; its descriptor is closed by Stop, so a number is
@@ -282,6 +319,11 @@ void MediaServer::AddPlaylist(const std::string& name, const std::vector<Playlis
   text += "#EXT-X-ENDLIST\n";
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->playlists[name] = text;
+}
+
+void MediaServer::SetBounds(size_t maxConnections, int sendTimeoutMs) {
+  impl_->maxConnections.store(maxConnections);
+  impl_->sendTimeoutMs.store(sendTimeoutMs);
 }
 
 void MediaServer::AddAlias(const std::string& prefix, const std::string& file) {

@@ -85,6 +85,42 @@ TEST_F(CloudsimMediaServer, AnAliasAnswersEveryPathBelowItsPrefixWithOneFile) {
   EXPECT_EQ(Exchange(server_.Port(), "GET /cloud/other_1.ts HTTP/1.1\r\n\r\n", 300).rfind("HTTP/1.1 404", 0), 0u);
 }
 
+// A connection that is open and idle, and whether the server closed it.
+struct Held {
+  explicit Held(uint16_t port) : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Held() { ::close(fd); }
+  bool ClosedByServer(int waitMs) const {
+    pollfd wait{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&wait, 1, waitMs) == 1 && ::recv(fd, &byte, 1, 0) == 0;
+  }
+  int fd;
+  bool connected = false;
+};
+
+TEST_F(CloudsimMediaServer, ConnectionsOverTheBoundAreClosedAndEndedOnesLetGo) {
+  server_.SetBounds(2, 0);
+  auto first = std::make_unique<Held>(server_.Port());
+  Held second(server_.Port());
+  ASSERT_TRUE(first->connected && second.connected);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return server_.Accepted() == 2; }));
+  Held third(server_.Port());
+  EXPECT_TRUE(third.ClosedByServer(5000)) << "the third open connection is over the bound";
+  EXPECT_FALSE(second.ClosedByServer(100)) << "the two within it stay";
+  // Once one of the two ends, a new connection is served.
+  first.reset();
+  EXPECT_TRUE(vextest::WaitUntil([&] {
+    const std::string answer = Exchange(server_.Port(), "GET /clip.bin HTTP/1.1\r\nConnection: close\r\n\r\n", 500);
+    return answer.rfind("HTTP/1.1 200 OK\r\n", 0) == 0;
+  }));
+}
+
 TEST_F(CloudsimMediaServer, SilentServerAcceptsButNeverAnswers) {
   server_.SetFault(MediaServer::Fault::Silent);
   EXPECT_EQ(Exchange(server_.Port(), "GET /clip.bin HTTP/1.1\r\n\r\n", 300), "");

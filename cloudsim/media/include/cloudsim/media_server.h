@@ -55,6 +55,11 @@ class MediaServer {
   // one whose segment files were made that way.
   void AddPlaylist(const std::string& name, const std::vector<PlaylistEntry>& entries);
 
+  // At most maxConnections open at once (0: no bound), a connection over it
+  // closed at once; a send that a client holds up longer than
+  // sendTimeoutMs (0: no bound) cuts its connection off. Connections that
+  // ended are let go as new ones come.
+  void SetBounds(size_t maxConnections, int sendTimeoutMs);
   // Every path that starts with `prefix` is answered with `file` of the
   // folder (checked before the folder's own files): one segment standing
   // for a whole family of names, e.g. every recorded segment of a device.
