@@ -33,6 +33,6 @@ function(vexor_fuzz_target name)
       ${VEXOR_FUZZ_TEST_SECONDS}
       -seed=1)
   set_tests_properties(fuzz.${name} PROPERTIES
-    TIMEOUT 120 LABELS fuzz ENVIRONMENT VEXOR_FUZZ_RSS_MB=1536)
+    TIMEOUT 120 LABELS fuzz ENVIRONMENT "VEXOR_FUZZ_RSS_MB=1536;VEXOR_FUZZ_FRESH=1")
 endfunction()
 include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)
