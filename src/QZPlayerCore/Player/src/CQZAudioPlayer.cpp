@@ -10,6 +10,7 @@
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
 #include "playercore/CMediaRefClock.h"
+#include "record/PlayerRecording.h"
 
 namespace VEX_Common_Player {
 
@@ -125,12 +126,12 @@ int32_t CQZAudioPlayer::setParam(uint32_t id, void* value) {
     }
     case VMP_PID_MASTER_INFO: {
       vex_AutoMutex guard(&lock_);
-      masterCache_ = value;
+      masterCache_ = static_cast<CMediaCache*>(value);
       return VMP_RESULT_OK;
     }
     case VMP_PID_MASTER_EXTRA: {
       vex_AutoMutex guard(&lock_);
-      masterRecorder_ = value;
+      masterRecorder_ = static_cast<CRecord*>(value);
       return VMP_RESULT_OK;
     }
     case VMP_PID_MEDIA_SOURCE_FROM: {
@@ -296,6 +297,8 @@ void CQZAudioPlayer::Loop() {
     int32_t decoded;
     {
       vex_AutoMutex guard(&lock_);
+      const RecordAudioFormat format{static_cast<int32_t>(audio_.sampleRate()), audio_.channels(), audio_.bits()};
+      FeedSecondAudio(masterCache_, masterRecorder_, sample, audio_.decoder(), format);
       decoded = audio_.Decode(sample, window_.load(), volume_, &pcm);
     }
     if (decoded == VMP_RESULT_OK) {

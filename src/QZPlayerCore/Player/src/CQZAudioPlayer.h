@@ -16,6 +16,8 @@
 #include "mediakit/vex_mutex.h"
 
 class CMediaRefClock;
+class CMediaCache;
+class CRecord;
 
 namespace VEX_Common_Player {
 
@@ -57,8 +59,8 @@ class CQZAudioPlayer final : public IQZMediaPlayer {
   std::atomic<int> ownClock_{1};
   std::atomic<bool> soundOn_{true};
   int32_t volume_ = 0;
-  void* masterRecorder_ = nullptr;
-  void* masterCache_ = nullptr;
+  CRecord* masterRecorder_ = nullptr;
+  CMediaCache* masterCache_ = nullptr;
   std::atomic<uint32_t> seekTarget_{0};
   std::atomic<uint32_t> lastWritten_{0};
   uint32_t lastReported_ = 0;

@@ -7,14 +7,25 @@
 
 #include "CQZMediaPlayerThread.h"
 #include "ParamValue.h"
-#include "PlayerRecording.h"
 #include "mediakit/vex_log.h"
 #include "playercore/CMediaRefClock.h"
+#include "record/PlayerRecording.h"
 #include "replay/CMediaOneMinPlay.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/VideoWaterMark.h"
 
 namespace VEX_Common_Player {
+
+// The linked audio-only player as a recording sees it: it is handed the
+// recorder it feeds with its audio.
+class LinkedRecordTarget final : public IAttachedRecordTarget {
+ public:
+  explicit LinkedRecordTarget(IQZMediaPlayer* linked) : linked_(linked) {}
+  void SetMasterRecorder(CRecord* recorder) override { linked_->setParam(VMP_PID_MASTER_EXTRA, recorder); }
+
+ private:
+  IQZMediaPlayer* linked_;
+};
 
 namespace {
 constexpr float kClockSpeedFloor = 0.0001f;
@@ -22,7 +33,10 @@ constexpr size_t kWatermarkPathBytes = 512;
 }  // namespace
 
 CQZMediaPlayer::CQZMediaPlayer(MediaPlayerConfig* config)
-    : config_(config), clock_(new CMediaRefClock()), recording_(std::make_unique<PlayerRecording>()) {
+    : config_(config),
+      clock_(new CMediaRefClock()),
+      cache_(std::make_unique<CMediaCache>()),
+      recording_(std::make_unique<::PlayerRecording>(cache_.get())) {
   clock_->SetType(CMediaRefClock::kTypeReferVideo);
 }
 
@@ -32,6 +46,7 @@ CQZMediaPlayer::~CQZMediaPlayer() {
   DestroyVideoObjects();
   delete clock_;
   clock_ = nullptr;
+  cache_->clear();
   recording_->Stop();
   DestroyVideoWaterMark(&watermark_);
   delete replay_;
@@ -201,20 +216,17 @@ int32_t CQZMediaPlayer::setParam(uint32_t id, void* value) {
     case VMP_PID_MIN_PLAY_SEEK:
       return SetReplay(id, value);
     case VMP_PID_RECORD:
-      if (value != nullptr && ParamValue<int32_t>(value) == 0) {
-        vex_AutoMutex guard(&recordLock_);
-        recording_->Stop();
-      }
+      if (value != nullptr && ParamValue<int32_t>(value) == 0) recording_->Stop();
       return VMP_RESULT_OK;
-    case VMP_PID_RECORD_FILE: {
-      vex_AutoMutex guard(&recordLock_);
-      return recording_->Start(static_cast<const char*>(value));
-    }
+    case VMP_PID_RECORD_FILE:
+      StartRecording(static_cast<const char*>(value));
+      return VMP_RESULT_OK;
     case VMP_PID_ATTACH_PLAYER:
       return Link(static_cast<IQZMediaPlayer*>(value));
     case VMP_PID_DETACH_PLAYER: {
       vex_AutoMutex guard(&renderLock_);
       linked_ = nullptr;
+      linkedTarget_.reset();
       return VMP_RESULT_OK;
     }
     default:
@@ -312,11 +324,27 @@ int32_t CQZMediaPlayer::SetReplay(uint32_t id, void* value) {
 int32_t CQZMediaPlayer::Link(IQZMediaPlayer* linked) {
   vex_AutoMutex guard(&renderLock_);
   linked_ = linked;
+  linkedTarget_.reset(linked_ != nullptr ? new LinkedRecordTarget(linked_) : nullptr);
   if (linked_ != nullptr) {
     linked_->setParam(VMP_PID_REF_CLOCK, clock_);
-    linked_->setParam(VMP_PID_MASTER_INFO, recording_->Cache());
+    linked_->setParam(VMP_PID_MASTER_INFO, cache_.get());
   }
   return VMP_RESULT_OK;
+}
+
+void CQZMediaPlayer::StartRecording(const char* path) {
+  RecordingChoice choice;
+  {
+    vex_AutoMutex guard(&renderLock_);
+    choice.attached = linkedTarget_.get();
+    choice.watermark = watermark_ != nullptr;
+    choice.videoDecoder = videoDecoder_;
+  }
+  {
+    vex_AutoMutex guard(&audioLock_);
+    choice.audioFromStream = audio_.decoder() != nullptr && audio_.codecParametersFlag() == 1;
+  }
+  recording_->Start(path, choice);
 }
 
 void CQZMediaPlayer::Notify(int32_t code, const char* text) {

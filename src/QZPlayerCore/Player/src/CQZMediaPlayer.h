@@ -6,9 +6,9 @@
 //
 // Locks: the render lock (video renderer and decoder, render settings,
 // clock requests, linking, display device name, hardware flag), the audio
-// lock (audio decoder, renderer, volume, speed factor) and the record lock
-// (the recorder feed). No path holds two of them at once, and no callback
-// is made while one is held.
+// lock (audio decoder, renderer, volume, speed factor) and the recording's
+// own lock (the recorder feed). No path holds two of them at once, and no
+// callback is made while one is held.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,6 +21,8 @@
 
 class CMediaRefClock;
 class CMediaOneMinPlay;
+class CMediaCache;
+class PlayerRecording;
 class IVideoDecoder;
 class CSoundTouchWrapper;
 struct AVFrame;
@@ -35,7 +37,7 @@ struct VideoPicture;
 namespace VEX_Common_Player {
 
 class CQZMediaPlayerThread;
-class PlayerRecording;
+class LinkedRecordTarget;
 
 // The video thread's pacing state of one run.
 struct VideoPacing {
@@ -74,6 +76,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   int32_t SetWatermark(const char* path);
   int32_t SetReplay(uint32_t id, void* value);
   int32_t Link(IQZMediaPlayer* linked);
+  void StartRecording(const char* path);
   void Notify(int32_t code, const char* text);
   void NotifyNumber(int32_t code, int64_t value);
   void ApplyRenderSettings();
@@ -103,6 +106,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   void PaceVideo(const QZMediaSample& sample, VideoPacing* pacing);
   void WaitForLinkedAudio();
   bool PresentDecision(VideoPacing* pacing);
+  void FeedRecording(const QZMediaSample& sample, const VideoPicture* picture);
 
   // Screenshots (PlayerScreenshot.cpp).
   int32_t Screenshot(const VmpScreenshot* record);
@@ -181,15 +185,16 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   std::atomic<bool> replayPaused_{false};
   std::atomic<int32_t> pendingReplaySeek_{0};
 
-  // Recording.
-  std::unique_ptr<PlayerRecording> recording_;
+  // Recording: the pre-record cache and the recorder side.
+  std::unique_ptr<CMediaCache> cache_;
+  std::unique_ptr<::PlayerRecording> recording_;
+  std::unique_ptr<LinkedRecordTarget> linkedTarget_;
 
   // Linking.
   IQZMediaPlayer* linked_ = nullptr;
 
   vex_CMutex renderLock_;
   vex_CMutex audioLock_;
-  vex_CMutex recordLock_;
 };
 
 }  // namespace VEX_Common_Player

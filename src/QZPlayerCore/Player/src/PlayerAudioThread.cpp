@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "CQZMediaPlayer.h"
-#include "PlayerRecording.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
 #include "playercore/CMediaRefClock.h"
 #include "playercore/CSoundTouchWrapper.h"
+#include "record/PlayerRecording.h"
 #include "replay/CMediaOneMinPlay.h"
 
 namespace VEX_Common_Player {
@@ -152,10 +152,8 @@ void CQZMediaPlayer::AudioLoop() {
       }
     }
     VEX_INFO("audio sample timestamp %u seq %u size %u\n", sample.timestamp, sample.avSeq, sample.size);
-    {
-      vex_AutoMutex guard(&recordLock_);
-      recording_->FeedAudio(sample);
-    }
+    const RecordAudioFormat format{static_cast<int32_t>(audio_.sampleRate()), audio_.channels(), audio_.bits()};
+    recording_->FeedAudio(sample, audio_.decoder(), format, audio_.codecType());
     if (!soundOn_.load()) {
       const uint32_t t = clock_->GetPlayingTime();
       if (t != 0 && t < sample.timestamp && sample.timestamp <= t + kSoundOffLeadMs) vex_sleep(sample.timestamp - t);

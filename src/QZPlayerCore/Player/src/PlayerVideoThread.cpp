@@ -2,11 +2,11 @@
 // one-minute replay, decoding, overlay boxes, pacing against the clock,
 // live catch-up and the present decision.
 #include "CQZMediaPlayer.h"
-#include "PlayerRecording.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
 #include "playercore/CMediaRefClock.h"
 #include "playercore/sei_overlay.h"
+#include "record/PlayerRecording.h"
 #include "replay/CMediaOneMinPlay.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/LineDrawing.h"
@@ -198,6 +198,20 @@ void CQZMediaPlayer::WaitForLinkedAudio() {
   }
 }
 
+void CQZMediaPlayer::FeedRecording(const QZMediaSample& sample, const VideoPicture* picture) {
+  RecordPicture shown{};
+  if (picture != nullptr) {
+    for (int i = 0; i < 3; ++i) {
+      shown.planes[i] = picture->planes[i];
+      shown.lineSizes[i] = picture->lineSizes[i];
+    }
+    shown.formatCode = picture->formatCode;
+    shown.timestamp = picture->timestamp;
+  }
+  recording_->FeedVideo(sample, videoDecoder_, picture != nullptr ? &shown : nullptr, replayActive_.load(),
+                        videoRunning_);
+}
+
 bool CQZMediaPlayer::PresentDecision(VideoPacing* pacing) {
   const uint32_t factor = speedFactor_.load();
   if (factor == 0) return true;
@@ -278,10 +292,7 @@ void CQZMediaPlayer::VideoLoop() {
       lastSei = kSeiNotOverlay;
     }
     PaceVideo(sample, &pacing);
-    {
-      vex_AutoMutex guard(&recordLock_);
-      if (!replayActive_.load()) recording_->FeedVideo(sample);
-    }
+    FeedRecording(sample, decoded ? (drewBoxes ? &boxed : &picture) : nullptr);
     if (sample.absTime != 0) clock_->SignTime(sample.absTime);
     if (!PresentDecision(&pacing)) continue;
     if (hardwareDecode_.load()) {

@@ -108,6 +108,30 @@ TEST_F(PlayerHls, ScreenshotsHaveThePictureSizeAndNeedAPicture) {
   EXPECT_EQ(height, 240);
 }
 
+TEST_F(PlayerHls, RecordsWhatItPlaysIntoAnMp4File) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kOrange, 320, 240, 6.0));
+  OpenSource(server_.Url("a.ts"));
+  Play();
+  ASSERT_TRUE(ShowsColour(kOrange));
+  const std::string file = dir_.File("record.mp4");
+  int flag = 1;
+  EXPECT_EQ(player_->setParam(VMP_PID_RECORD, &flag), 0) << "1 does nothing";
+  ASSERT_EQ(player_->setParam(VMP_PID_RECORD_FILE, const_cast<char*>(file.c_str())), 0);
+  int playing = 0;
+  player_->getParam(VMP_PID_PLAYING_TIME, &playing);
+  const int started = playing;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    player_->getParam(VMP_PID_PLAYING_TIME, &playing);
+    return playing > started + 1500;
+  }, 10000));
+  flag = 0;
+  ASSERT_EQ(player_->setParam(VMP_PID_RECORD, &flag), 0);
+  int width = 0, height = 0;
+  ASSERT_TRUE(ProbeSize(file, &width, &height));
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+}
+
 // The server dies mid-stream and comes back with the stream at another
 // picture size: the repeated header reaches the player, which draws at the
 // new size.
