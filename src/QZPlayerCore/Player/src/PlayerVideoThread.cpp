@@ -217,8 +217,11 @@ bool CQZMediaPlayer::PresentDecision(VideoPacing* pacing) {
   if (factor == 0) return true;
   uint32_t queued = 0;
   config_->sourceFuncs->getTrackInfo(config_->sourceUser, QZ_TRACK_VIDEO, &queued);
+  // The counter counts every sample that reaches this decision, so that
+  // samples 0, 4, 8 ... are shown at factor 4 (counting only the shown ones
+  // would stop at the first).
   const bool present = static_cast<uint32_t>(pacing->frameCounter) % factor == 0 || queued < factor;
-  if (present) ++pacing->frameCounter;
+  ++pacing->frameCounter;
   return present;
 }
 

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 
+#include "VexMSFrom.h"
 #include "cloudsim/media_server.h"
 #include "player_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
 
 namespace playertest {
@@ -190,6 +193,171 @@ TEST_F(PlayerHls, StoppedAndDestroyedPlayersPullNothingMore) {
   closeMediaSource(source_);
   source_ = nullptr;
   EXPECT_EQ(pullsWhenGone.load(), 0);
+}
+
+VexMSFrom FromUrl(const std::string& url, int32_t playSecond) {
+  VexMSFrom from{};
+  from._play_s = playSecond;
+  std::snprintf(from._url, sizeof from._url, "%s", url.c_str());
+  return from;
+}
+
+// An audio link alone: the audio-only player on its own clock reports the
+// start, asks for the next file, reports positions and the end.
+TEST_F(PlayerHls, TheAudioOnlyPlayerPlaysAFileOnItsOwnClock) {
+  ASSERT_TRUE(MakeToneClip(dir_.File("tone.mp3"), 3.0));
+  OpenSource("", MEDIA_SOURCE_TYPE_AUDIO);
+  VexMSFrom from = FromUrl(server_.Url("tone.mp3"), 0);
+  ASSERT_EQ(source_->setParam(VMS_PID_MEDIA_SOURCE_FROM, &from), 0);
+  FillConfig(&config_, source_, &log_, &user_, VMP_TYPE_AUDIO_ONLY);
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  VmpScreenshot record{dir_.File("x.jpg").c_str(), nullptr, nullptr};
+  EXPECT_EQ(player_->getParam(VMP_PID_SCREENSHOT, &record), VMP_RESULT_UNKNOWN_ID);
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  EXPECT_EQ(player_->run(), 0) << "running already: nothing happens";
+  ASSERT_TRUE(log_.WaitFor(VMP_STATUS_AUDIO_END)) << log_.Describe();
+  EXPECT_EQ(log_.FirstText(VMP_STATUS_FIRST_PICTURE), "start audio play");
+  EXPECT_EQ(log_.Count(VMP_STATUS_NEED_URL), 1u);
+  EXPECT_EQ(log_.FirstText(VMP_STATUS_NEED_URL), "need append new url");
+  EXPECT_GE(log_.Count(VMP_STATUS_POSITION), 1u);
+  EXPECT_GT(audio_.Sounding(), 16000u);
+  int written = 0;
+  EXPECT_EQ(player_->getParam(VMP_PID_PLAYING_TIME, &written), 0);
+  EXPECT_GT(written, 2000);
+}
+
+// An audio link played in step with a video channel: the audio-only player
+// follows the video player's clock, takes its file through the player, and
+// reports no end and no positions of its own.
+TEST_F(PlayerHls, ALinkedAudioOnlyPlayerFollowsTheVideoPlayer) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("v.ts"), kBlue, 320, 240, 6.0));
+  ASSERT_TRUE(MakeToneClip(dir_.File("tone.mp3"), 3.0));
+  OpenSource(server_.Url("v.ts"));
+  Play();
+  IQZMediaSource* audioSource = nullptr;
+  MediaSourceOpenParam param{MEDIA_SOURCE_TYPE_AUDIO, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(openMediaSource(&param, &audioSource));
+  ASSERT_EQ(audioSource->open(), 0);
+  ASSERT_EQ(audioSource->run(), 0);
+  NoticeLog audioLog;
+  int audioUser = 44;
+  audioLog.expectedUser = &audioUser;
+  MediaPlayerConfig audioConfig{};
+  FillConfig(&audioConfig, audioSource, &audioLog, &audioUser, VMP_TYPE_AUDIO_ONLY);
+  IQZMediaPlayer* audioPlayer = nullptr;
+  ASSERT_TRUE(createMediaPlayerInstance(&audioConfig, &audioPlayer));
+  ASSERT_EQ(audioPlayer->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->setParam(VMP_PID_ATTACH_PLAYER, audioPlayer), 0);
+  ASSERT_EQ(audioPlayer->setParam(VMP_PID_ATTACH_PLAYER, nullptr), 0);
+  VexMSFrom from = FromUrl(server_.Url("tone.mp3"), 0);
+  ASSERT_EQ(audioPlayer->setParam(VMP_PID_MEDIA_SOURCE_FROM, &from), 0);
+  EXPECT_EQ(audioPlayer->setParam(VMP_PID_MEDIA_SOURCE_FROM, &from), VMP_RESULT_PENDING) << "one is pending";
+  ASSERT_EQ(audioPlayer->run(), 0);
+  int written = 0;
+  EXPECT_TRUE(vextest::WaitUntil([&] {
+    audioPlayer->getParam(VMP_PID_PLAYING_TIME, &written);
+    return written > 1000;
+  }, 20000)) << audioLog.Describe();
+  EXPECT_EQ(audioPlayer->setParam(VMP_PID_MEDIA_SOURCE_FROM, &from), 0) << "the first went to the source";
+  EXPECT_EQ(audioLog.FirstText(VMP_STATUS_FIRST_PICTURE), "start audio play");
+  EXPECT_EQ(audioLog.Count(VMP_STATUS_POSITION), 0u) << "positions need the player's own clock";
+  EXPECT_EQ(audioLog.wrongUser.load(), 0);
+  EXPECT_TRUE(ShowsColour(kBlue));
+  EXPECT_EQ(player_->setParam(VMP_PID_DETACH_PLAYER, nullptr), 0);
+  EXPECT_EQ(audioPlayer->setParam(VMP_PID_DETACH_PLAYER, nullptr), 0);
+  destroyMediaPlayerInstance(&audioPlayer);
+  closeMediaSource(audioSource);
+}
+
+// Speed factor 4 with a well-filled source: one picture in four is shown.
+TEST_F(PlayerHls, SpeedFourPresentsOnePictureInFour) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kBlue, 320, 240, 8.0));
+  OpenSource(server_.Url("a.ts"));
+  static std::atomic<int> videoPulls{0};
+  videoPulls = 0;
+  FillConfig(&config_, source_, &log_, &user_);
+  config_.funcsStorage.getSample = [](void* user, int32_t track, QZMediaSample* out) -> int32_t {
+    const int32_t result = static_cast<IQZMediaSource*>(user)->getSample(track, out);
+    if (result == 0 && track == QZ_TRACK_VIDEO && out->size > 0) videoPulls.fetch_add(1);
+    return result;
+  };
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(ShowsColour(kBlue));
+  int exponent = 2;
+  ASSERT_EQ(player_->setParam(VMP_PID_PLAYER_SPEED, &exponent), 0);
+  const int pullsBefore = videoPulls.load();
+  const int presentsBefore = vexwin32::headless::PresentCount(window_);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return videoPulls.load() > pullsBefore + 60; }, 20000));
+  const int pulled = videoPulls.load() - pullsBefore;
+  const int presented = vexwin32::headless::PresentCount(window_) - presentsBefore;
+  EXPECT_GT(presented, pulled / 8) << presented << " of " << pulled;
+  EXPECT_LT(presented, pulled / 2) << presented << " of " << pulled;
+}
+
+// The one-minute buffer replays what was shown, reporting its position,
+// and live pictures come back when the replay stops.
+TEST_F(PlayerHls, TheOneMinuteBufferReplaysAndLiveComesBack) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kBlue, 320, 240, 12.0));
+  OpenSource(server_.Url("a.ts"));
+  FillConfig(&config_, source_, &log_, &user_);
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  int on = 1;
+  EXPECT_EQ(player_->setParam(VMP_PID_MIN_PLAY, &on), 0) << "without a buffer nothing happens";
+  ASSERT_EQ(player_->setParam(VMP_PID_MIN_PLAY_BUFFER, &on), 0);
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(log_.WaitFor(VMP_STATUS_STARTED)) << log_.Describe();
+  ASSERT_EQ(player_->setParam(VMP_PID_MIN_PLAY, &on), 0);
+  ASSERT_TRUE(log_.WaitFor(VMP_STATUS_REPLAY_POSITION, 25)) << log_.Describe();
+  int duration = 0;
+  EXPECT_EQ(player_->getParam(VMP_PID_MIN_PLAY_DURATION, &duration), 0);
+  EXPECT_GE(duration, 2) << "seconds of recorded video under replay";
+  int off = 0;
+  ASSERT_EQ(player_->setParam(VMP_PID_MIN_PLAY, &off), 0);
+  const size_t replayed = log_.Count(VMP_STATUS_REPLAY_POSITION);
+  const int presents = vexwin32::headless::PresentCount(window_);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return vexwin32::headless::PresentCount(window_) > presents + 25; }, 20000));
+  EXPECT_LE(log_.Count(VMP_STATUS_REPLAY_POSITION), replayed + 1) << "live pictures are not replayed ones";
+}
+
+// A host that answers a notice by changing parameters from another thread
+// and waiting for it: no notice comes while the player holds a lock that
+// such a call needs.
+class ParameterSettingHost : public NoticeLog {
+ public:
+  void OnPlayerNotify(void* user, int32_t code, const char* text) override {
+    NoticeLog::OnPlayerNotify(user, code, text);
+    IQZMediaPlayer* target = player.load();
+    if (target == nullptr) return;
+    auto done = std::async(std::launch::async, [target] {
+      int volume = 40;
+      target->setParam(VMP_PID_AUDIO_VOLUME, &volume);
+      target->setParam(VMP_PID_TEXT, const_cast<char*>("DISPLAY1"));
+      int ratio = 1;
+      target->setParam(VMP_PID_WINDOW_RATIO, &ratio);
+    });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) blocked.fetch_add(1);
+  }
+  std::atomic<IQZMediaPlayer*> player{nullptr};
+  std::atomic<int> blocked{0};
+};
+
+TEST_F(PlayerHls, NoNoticeIsMadeUnderALockTheHostNeeds) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kBlue, 320, 240, 6.0));
+  OpenSource(server_.Url("a.ts"));
+  ParameterSettingHost host;
+  host.expectedUser = &user_;
+  FillConfig(&config_, source_, &host, &user_);
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  host.player = player_;
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(host.WaitFor(VMP_STATUS_STARTED, 1, 30000)) << host.Describe();
+  EXPECT_EQ(host.blocked.load(), 0);
+  destroyMediaPlayerInstance(&player_);
 }
 
 }  // namespace
