@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "modules/login/login_module.h"
 #include "modules/login/update_fetcher.h"
 #include "sim_start.h"
+#include "vexor/testsupport/scoped_clock.h"
 
 namespace logintest {
 
@@ -51,7 +54,7 @@ inline SdkLoginParam LoginOf(const std::string& account, const std::string& pass
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (ManualTime()) vexbase::SetClock(&clock());
+    if (ManualTime()) manualClock_.emplace();
     sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(cloudsim::testing::WorldOptions("small"));
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
@@ -69,22 +72,14 @@ class HostFixture : public ::testing::Test {
     CUpdateFetcher::JoinAll();
     FreeHublet();
     sim_->Stop();
-    if (ManualTime()) {
-      // Wake whatever still sleeps on the manual clock (the log writer)
-      // before the system clock takes over again.
-      clock().AdvanceMs(kOneHourMs);
-      vexbase::SetClock(nullptr);
-    }
+    // The system clock takes over again; whatever still sleeps on the
+    // manual one (the log writer) is woken.
+    manualClock_.reset();
   }
 
   // Suites that drive timers set the process on a manual clock.
   virtual bool ManualTime() const { return false; }
-  // Lives as long as the process: threads of the libraries sleep on it.
-  static vexbase::ManualClock& clock() {
-    static auto* manual = new vexbase::ManualClock;
-    return *manual;
-  }
-  static constexpr uint64_t kOneHourMs = 3'600'000;
+  vexbase::ManualClock& clock() { return **manualClock_; }
 
   CLogin& login() { return *static_cast<CLogin*>(GetLoginPtr()); }
 
@@ -119,6 +114,7 @@ class HostFixture : public ::testing::Test {
     return CountOf(WM_HUB_LOGIN_SUCCESS) > successes;
   }
 
+  std::optional<vextest::ScopedManualClock> manualClock_;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   hubtest::RelayWindow relay_;
   std::vector<Seen> seen_;

@@ -44,7 +44,6 @@ HWND RecordingWindow::CreateShown(HWND parent, DWORD style) {
 }
 
 void UiTest::SetUp() {
-  vexbase::SetClock(&clock_);
   const char* font = std::getenv("VEXGFX_TEST_FONT");
   ASSERT_NE(font, nullptr);
   ASSERT_TRUE(vexgfx::UseOnlyFontFile(font));
@@ -57,7 +56,6 @@ void UiTest::TearDown() {
   Pump();
   DpiManager::GetInstance()->Reset();
   CDialogBuilder::ClearCache();
-  vexbase::SetClock(nullptr);
 }
 
 }  // namespace directui_test

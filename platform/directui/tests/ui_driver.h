@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/directui/app_window.h"
 
 namespace directui_test {
@@ -38,7 +39,8 @@ class UiTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  vexbase::ManualClock clock_;
+  vextest::ScopedManualClock scopedClock_;
+  vexbase::ManualClock& clock_ = *scopedClock_;
 };
 
 std::wstring FixturesDir();

@@ -11,6 +11,7 @@
 #include "cloudsim/simulator.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/upyun/upyun.h"
 
 namespace {
@@ -61,7 +62,6 @@ class UpyunClientTest : public ::testing::Test {
   void TearDown() override {
     vexupyun::GlobalCleanup();
     vexupyun::SetEndpoint(vexupyun::Endpoint{});
-    vexbase::SetClock(nullptr);
   }
 
   bool StartSimulator(bool tls, size_t capacityBytes = 0) {
@@ -160,8 +160,7 @@ TEST_F(UpyunClientTest, UploadWithWrongCredentialsIsRefusedAndStoresNothing) {
 }
 
 TEST_F(UpyunClientTest, FileInformationGivesSizeDateAndType) {
-  vexbase::ManualClock clock(5'000'000, 1'767'225'600'000);
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock(5'000'000, 1'767'225'600'000);
   ASSERT_TRUE(StartSimulator(false));
   HandlePtr handle = Connect();
   int status = 0;

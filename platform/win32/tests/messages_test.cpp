@@ -5,6 +5,7 @@
 
 #include "gui_fixture.h"
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/scoped_clock.h"
 #include "vexor/win32/headless.h"
 
 using namespace win32test;
@@ -170,8 +171,7 @@ TEST(Win32Messages, ARecordSentByPointerIsValidDuringTheCall) {
 }
 
 TEST(Win32Messages, SendMessageTimeoutGivesUpOnTheProcessClock) {
-  vexbase::ManualClock clock;
-  vexbase::SetClock(&clock);
+  vextest::ScopedManualClock clock;
   Recorder recorder;
   HWND hwnd = nullptr;
   std::mutex gate;
@@ -194,13 +194,12 @@ TEST(Win32Messages, SendMessageTimeoutGivesUpOnTheProcessClock) {
     finished = true;
   });
   for (int i = 0; i < 2000 && !finished; ++i) {
-    clock.AdvanceMs(10);
+    clock->AdvanceMs(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   sender.join();
   gate.unlock();
   owner.join();
-  vexbase::SetClock(nullptr);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_TRUE(recorder.Only(WM_USER + 1).empty()) << "a message given up on must not run later";
