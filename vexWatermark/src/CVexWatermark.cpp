@@ -1,6 +1,5 @@
 #include "CVexWatermark.h"
 
-#include <algorithm>
 #include <cstring>
 
 extern "C" {

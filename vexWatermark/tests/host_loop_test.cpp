@@ -1,6 +1,7 @@
 // The host loop end to end on generated H.264 and H.265 streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 
@@ -189,6 +190,57 @@ TEST_F(WatermarkHostLoopEdgeTest, APacketStaysValidUntilTheNextOneAcrossStop) {
   EXPECT_EQ(host.plugin().getPacket(), nullptr);
   EXPECT_EQ(last->pts, lastPts);
   EXPECT_EQ(std::vector<uint8_t>(last->data, last->data + last->size), lastBytes);
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, PicturesTheDecoderHoldsBackComeOutAtStopWithTheirOwnTimes) {
+  constexpr int kBFrameFrames = 12;
+  const std::vector<AccessUnit> units = MakeGreyStream(folder_.path(), VideoCodec::kH264, 160, 120, kBFrameFrames, 12, 2);
+  ASSERT_EQ(units.size(), static_cast<size_t>(kBFrameFrames));
+  std::vector<OutputPacket> input;
+  for (const AccessUnit& unit : units) input.push_back({unit.bytes, 0, 0});
+  // As many pictures as libavcodec's decoder keeps back for reordering.
+  const size_t heldBack = units.size() - DecodeH264(input, false).size();
+  ASSERT_GT(heldBack, 0u);
+
+  Host host(1);
+  ASSERT_TRUE(host.PushAll(units, [&](int) { return Param(); }));
+  // Every frame consumed: all but the held-back pictures are out.
+  ASSERT_TRUE(host.WaitForPackets(units.size() - heldBack));
+  host.plugin().stop();
+  host.Collect();
+  ASSERT_EQ(host.packets().size(), units.size());
+  std::vector<int64_t> times;
+  for (const OutputPacket& packet : host.packets()) times.push_back(packet.pts);
+  std::sort(times.begin(), times.end());
+  for (int i = 0; i < kBFrameFrames; ++i) EXPECT_EQ(times[i], PtsOf(i)) << i;
+  EXPECT_EQ(DecodeH264(host.packets()).size(), units.size());
+}
+
+TEST_F(WatermarkHostLoopEdgeTest, AFrameThatFailsToDecodeIsDroppedAndTheFramesBehindItGoOn) {
+  Host host(1);
+  const AccessUnit junk{{1, 2, 3, 4, 5, 6, 7, 8}, false};
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(host.Push(units_[i], PtsOf(i), Param()), 0);
+    if (i == 4) {
+      ASSERT_EQ(host.Push(junk, 99999, Param()), 0);
+    }
+  }
+  ASSERT_TRUE(host.WaitForPackets(units_.size()));
+  EXPECT_EQ(host.events().Count(kWaterMarkFrameDropped), 1);
+  ASSERT_EQ(host.packets().size(), units_.size());
+  for (size_t i = 0; i < units_.size(); ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i))) << i;
+}
+
+TEST(WatermarkInstance, DestroyingAnInstanceNeverStartedNotifiesStop) {
+  EventRecorder events;
+  IVEXWaterMarks* plugin = nullptr;
+  ASSERT_TRUE(CreateVexWaterMarkInstance(&plugin));
+  plugin->setCallback(&events);
+  IVEXWaterMarks* kept = plugin;
+  DestroyVexWaterMarkInstance(&plugin);
+  // The caller's pointer is the caller's to clear.
+  EXPECT_EQ(plugin, kept);
+  EXPECT_EQ(events.Codes(), std::vector<int32_t>{kWaterMarkStopped});
 }
 
 }  // namespace

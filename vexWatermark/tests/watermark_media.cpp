@@ -59,18 +59,18 @@ bool Ffmpeg(const std::vector<std::string>& arguments) {
 }
 
 std::vector<AccessUnit> MakeGreyStream(const std::string& folder, VideoCodec codec, int width, int height,
-                                       int frames, int gop) {
+                                       int frames, int gop, int bFrames) {
   const bool h264 = codec == VideoCodec::kH264;
   const std::string path = folder + (h264 ? "grey.h264" : "grey.h265");
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   std::vector<std::string> arguments{"-f", "lavfi", "-i", "color=c=0x808080:s=" + size + ":r=25",
                                      "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p"};
   if (h264) {
-    arguments.insert(arguments.end(), {"-c:v", "libx264", "-bf", "0", "-g", std::to_string(gop), "-sc_threshold",
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-bf", std::to_string(bFrames), "-b_strategy", "0", "-g", std::to_string(gop), "-sc_threshold",
                                        "0", "-f", "h264", path});
   } else {
     arguments.insert(arguments.end(), {"-c:v", "libx265", "-x265-params",
-                                       "log-level=error:bframes=0:scenecut=0:open-gop=0:min-keyint=" +
+                                       "log-level=error:b-adapt=0:bframes=" + std::to_string(bFrames) + ":scenecut=0:open-gop=0:min-keyint=" +
                                            std::to_string(gop) + ":keyint=" + std::to_string(gop),
                                        "-f", "hevc", path});
   }
@@ -89,7 +89,7 @@ bool MakePng(const std::string& path, const std::string& colour, int width, int 
   return Ffmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb24", path});
 }
 
-std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets) {
+std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets, bool drain) {
   std::vector<Picture> pictures;
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   AVCodecContext* context = avcodec_alloc_context3(codec);
@@ -106,8 +106,10 @@ std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets) {
       av_packet_unref(packet);
       receive();
     }
-    avcodec_send_packet(context, nullptr);
-    receive();
+    if (drain) {
+      avcodec_send_packet(context, nullptr);
+      receive();
+    }
   }
   av_frame_free(&frame);
   av_packet_free(&packet);

@@ -18,10 +18,10 @@ struct AccessUnit {
 
 enum class VideoCodec { kH264, kH265 };
 
-// A mid-grey video of `frames` pictures with a key frame every `gop`,
-// without B-frames, split into access units.
+// A mid-grey video of `frames` pictures with a key frame every `gop` and
+// `bFrames` B-frames between references, split into access units.
 std::vector<AccessUnit> MakeGreyStream(const std::string& folder, VideoCodec codec, int width, int height,
-                                       int frames, int gop);
+                                       int frames, int gop, int bFrames = 0);
 
 // A PNG of one colour ("red", "blue", ...); with `lowerColour` its lower
 // half has that colour instead.
@@ -53,7 +53,8 @@ struct Picture {
 std::string RegionMismatch(const Picture& picture, int x, int y, int width, int height, const Yuv& colour);
 
 // Decodes H.264 packets in order; one picture per packet that completed one.
-std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets);
+// Without `drain`, the pictures the decoder still holds at the end stay in.
+std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets, bool drain = true);
 
 // The colours the tests paint with, as BT.601 video levels.
 Yuv GreyYuv();
