@@ -11,6 +11,7 @@
 #include "core/service_settings.h"
 #include "core/web_log.h"
 #include "vexor/base/folders.h"
+#include "vexor/base/service_settings_path.h"
 #include "vexor/curltls/tls_policy.h"
 
 namespace {
@@ -22,6 +23,8 @@ struct Settings {
   std::mutex mutex;
   std::optional<TransportLimits> limits;
   std::optional<std::string> caFile;
+  bool caFileGiven = false;  // set by SetTransportCaFile, not read from a file
+  std::string caFileFrom;    // the settings file the CA file was read from
 };
 
 Settings& TransportSettings() {
@@ -214,12 +217,19 @@ TransportLimits GetTransportLimits() {
 void SetTransportCaFile(const std::string& caFile) {
   std::lock_guard<std::mutex> lock(TransportSettings().mutex);
   TransportSettings().caFile = caFile;
+  TransportSettings().caFileGiven = true;
 }
 
 std::string GetTransportCaFile() {
   std::lock_guard<std::mutex> lock(TransportSettings().mutex);
   Settings& settings = TransportSettings();
-  if (!settings.caFile) settings.caFile = LoadServiceSettings().caFile;
+  // Read again when the settings file is another one (a new service, as a
+  // test process meets one simulator after the other).
+  const std::string from = vexbase::ServiceSettingsPath();
+  if (!settings.caFileGiven && (!settings.caFile || settings.caFileFrom != from)) {
+    settings.caFile = LoadServiceSettings().caFile;
+    settings.caFileFrom = from;
+  }
   return *settings.caFile;
 }
 
@@ -227,6 +237,8 @@ void ResetTransportSettings() {
   std::lock_guard<std::mutex> lock(TransportSettings().mutex);
   TransportSettings().limits.reset();
   TransportSettings().caFile.reset();
+  TransportSettings().caFileGiven = false;
+  TransportSettings().caFileFrom.clear();
 }
 
 int HttpGet(const std::string& url, std::string& response, bool acceptCompressed) {
