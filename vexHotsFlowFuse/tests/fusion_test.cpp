@@ -107,6 +107,35 @@ TEST_F(FishImageFusionTest, MarkOnTheFloorLandsWithinAPixel) {
   EXPECT_EQ(maps_[0].cadPos[0].x, -1);
 }
 
+// Two cameras claiming the same floor: the one visited first (nearer the
+// origin) paints all of it; no blending with the other.
+TEST_F(FishImageFusionTest, SharedFloorTakesTheColoursOfTheCameraVisitedFirst) {
+  const cv::Vec3b green(30, 220, 30);
+  const std::string greenPath = dir_.File("green.png");
+  WritePlainImage(greenPath, image_, cv::Scalar(green));
+  FishCamera greenCamera = camera_;
+  std::strcpy(greenCamera.imgPath, greenPath.c_str());
+  const std::string out = dir_.File("fused.png");
+  auto count = [&](const cv::Vec3b& colour) {
+    const cv::Mat fused = cv::imread(out, cv::IMREAD_COLOR);
+    int n = 0;
+    for (int y = 0; y < fused.rows; ++y) {
+      for (int x = 0; x < fused.cols; ++x) n += fused.at<cv::Vec3b>(y, x) == colour;
+    }
+    return n;
+  };
+  greenCamera.cntrRealPos = {camera_.cntrRealPos.x + 1, camera_.cntrRealPos.y};
+  const FishCamera sceneFirst[] = {greenCamera, camera_};
+  ASSERT_EQ(Fuse(out, sceneFirst, 2), kFishOk);
+  EXPECT_EQ(count(green), 0);
+  EXPECT_GT(count(kSceneColour), 10000);
+  greenCamera.cntrRealPos = {camera_.cntrRealPos.x - 1, camera_.cntrRealPos.y};
+  const FishCamera greenFirst[] = {camera_, greenCamera};
+  ASSERT_EQ(Fuse(out, greenFirst, 2), kFishOk);
+  EXPECT_EQ(count(kSceneColour), 0);
+  EXPECT_GT(count(green), 10000);
+}
+
 TEST_F(FishImageFusionTest, JpegIsWrittenAtTheFloorPlanSize) {
   const std::string out = dir_.File("fused.jpg");
   ASSERT_EQ(Fuse(out, &camera_, 1), kFishOk);
