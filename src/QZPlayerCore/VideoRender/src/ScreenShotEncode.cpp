@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,19 +20,16 @@ extern "C" {
 #include "FilterText.h"
 #include "JpegFile.h"
 #include "mediakit/vex_log.h"
+#include "vexor/base/text.h"
 #include "videorender/ScreenShot.h"
 
 namespace VEX_Common_Player {
 namespace {
 
+using vexbase::FieldText;
+
 constexpr int kNv12 = 36;
 constexpr int kMaxDimension = 16384;
-
-// A text field of a task, which need not end in a NUL.
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
 
 size_t PlanarSize(int width, int height) {
   const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, 1);
