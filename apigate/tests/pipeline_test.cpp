@@ -178,6 +178,9 @@ TEST_F(ApigatePipeline, CallbackRunsWithoutApigateLocksHeld) {
 }
 
 TEST_F(ApigatePipeline, NotifyHoldsResultsBackAfterAResetOfALogin) {
+  // The logins post requests; run by a worker, their answers would join the
+  // notices counted here.
+  HoldWorkers();
   CWebInterface task(1);
   SdkResult result{};
   EXPECT_EQ(task.Notify(SDKMSG_LOGOUT, &result, nullptr, sizeof(result), 0), 0)
