@@ -66,29 +66,33 @@ SdkLoginParam LoginOf(const char* account) {
 }
 
 TEST_F(HubletExports, BeforeTheManagerExistsGettersLoginAndLogoutDoNothing) {
-  EXPECT_EQ(GetConfigPtr(), nullptr);
-  EXPECT_EQ(GetMainPtr(), nullptr);
-  EXPECT_EQ(GetLoginPtr(), nullptr);
-  EXPECT_EQ(GetDevicePtr(), nullptr);
-  EXPECT_EQ(GetQzSdkPtr(), nullptr);
-  EXPECT_EQ(GetStreamPtr(), nullptr);
-  SdkLoginParam param = LoginOf("alice");
-  EXPECT_EQ(Login(&param), 0);
-  Logout();
-  EXPECT_EQ(ExistingMainManager(), nullptr);
-  EXPECT_EQ(CModuleSet::Existing(), nullptr);
+  hubtest::InFreshProcess([&] {
+    EXPECT_EQ(GetConfigPtr(), nullptr);
+    EXPECT_EQ(GetMainPtr(), nullptr);
+    EXPECT_EQ(GetLoginPtr(), nullptr);
+    EXPECT_EQ(GetDevicePtr(), nullptr);
+    EXPECT_EQ(GetQzSdkPtr(), nullptr);
+    EXPECT_EQ(GetStreamPtr(), nullptr);
+    SdkLoginParam param = LoginOf("alice");
+    EXPECT_EQ(Login(&param), 0);
+    Logout();
+    EXPECT_EQ(ExistingMainManager(), nullptr);
+    EXPECT_EQ(CModuleSet::Existing(), nullptr);
+  });
 }
 
 TEST_F(HubletExports, SetNotifyWndCreatesEverythingButStartsNoService) {
-  hubtest::RelayWindow relay;
-  SetNotifyWnd(0, relay.hwnd());
-  EXPECT_NE(ExistingMainManager(), nullptr);
-  EXPECT_NE(GetLoginPtr(), nullptr);
-  EXPECT_NE(FindWindowW(L"Static", L"MsgDriver"), nullptr);
-  EXPECT_EQ(RunningAddrChangeWatchers(), 0);
-  EXPECT_TRUE(Journal().empty());
-  GetMainManager()->OnMessage(WM_HUB_ORG_CHANGED, 1, 2);
-  EXPECT_EQ(relay.Count(WM_HUB_ORG_CHANGED), 1u);
+  hubtest::InFreshProcess([&] {
+    hubtest::RelayWindow relay;
+    SetNotifyWnd(0, relay.hwnd());
+    EXPECT_NE(ExistingMainManager(), nullptr);
+    EXPECT_NE(GetLoginPtr(), nullptr);
+    EXPECT_NE(FindWindowW(L"Static", L"MsgDriver"), nullptr);
+    EXPECT_EQ(RunningAddrChangeWatchers(), 0);
+    EXPECT_TRUE(Journal().empty());
+    GetMainManager()->OnMessage(WM_HUB_ORG_CHANGED, 1, 2);
+    EXPECT_EQ(relay.Count(WM_HUB_ORG_CHANGED), 1u);
+  });
 }
 
 TEST_F(HubletExports, EachInitHubletRegistersAgainAndStartsANewWatcher) {

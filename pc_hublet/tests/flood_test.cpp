@@ -70,51 +70,55 @@ class RelayingModule : public hubtest::ProbeModule {
 };
 
 TEST(HubletFlood, WorkersFloodingTheQueueReachTheRelayWindowInOrderOnTheGuiThread) {
-  constexpr int kWorkers = 6;
-  constexpr int kPerWorker = 300;
-  RelayingModule module;
-  std::unique_ptr<hubtest::RelayWindow> relay;
-  std::mutex seenLock;
-  std::vector<std::pair<int, int>> seen;  // (code, nExtra read during the send)
-  DWORD relayThread = 0;
-  GuiLoop gui([&] {
-    hubtest::JoinDriver(&module);
-    relay = std::make_unique<hubtest::RelayWindow>();
-    relay->onMessage = [&](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      if (msg != WM_HUB_USER_LIST_RSP) return 0;
+  // The manager, and with it the driver window, must be born on the GUI
+  // loop's thread.
+  hubtest::InFreshProcess([&] {
+    constexpr int kWorkers = 6;
+    constexpr int kPerWorker = 300;
+    RelayingModule module;
+    std::unique_ptr<hubtest::RelayWindow> relay;
+    std::mutex seenLock;
+    std::vector<std::pair<int, int>> seen;  // (code, nExtra read during the send)
+    DWORD relayThread = 0;
+    GuiLoop gui([&] {
+      hubtest::JoinDriver(&module);
+      relay = std::make_unique<hubtest::RelayWindow>();
+      relay->onMessage = [&](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg != WM_HUB_USER_LIST_RSP) return 0;
+        std::lock_guard hold(seenLock);
+        seen.emplace_back(static_cast<int>(wParam), reinterpret_cast<SdkResult*>(lParam)->nExtra);
+        relayThread = GetCurrentThreadId();
+        return 1;
+      };
+      SetNotifyWnd(0, relay->hwnd());
+    }, [&] { relay.reset(); });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t) {
+      workers.emplace_back([t] {
+        for (int i = 0; i < kPerWorker; ++i) {
+          SdkResult result{};
+          result.nCode = t * 10000 + i;
+          result.nExtra = i * 3;
+          OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+        }
+      });
+    }
+    for (auto& worker : workers) worker.join();
+    ASSERT_TRUE(vextest::WaitUntil([&] {
       std::lock_guard hold(seenLock);
-      seen.emplace_back(static_cast<int>(wParam), reinterpret_cast<SdkResult*>(lParam)->nExtra);
-      relayThread = GetCurrentThreadId();
-      return 1;
-    };
-    SetNotifyWnd(0, relay->hwnd());
-  }, [&] { relay.reset(); });
-  std::vector<std::thread> workers;
-  for (int t = 0; t < kWorkers; ++t) {
-    workers.emplace_back([t] {
-      for (int i = 0; i < kPerWorker; ++i) {
-        SdkResult result{};
-        result.nCode = t * 10000 + i;
-        result.nExtra = i * 3;
-        OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
-      }
-    });
-  }
-  for (auto& worker : workers) worker.join();
-  ASSERT_TRUE(vextest::WaitUntil([&] {
+      return seen.size() == kWorkers * kPerWorker;
+    }));
     std::lock_guard hold(seenLock);
-    return seen.size() == kWorkers * kPerWorker;
-  }));
-  std::lock_guard hold(seenLock);
-  EXPECT_EQ(relayThread, gui.ThreadId());
-  std::map<int, int> nextOfWorker;
-  for (auto [code, extra] : seen) {
-    int worker = code / 10000;
-    int index = code % 10000;
-    ASSERT_EQ(index, nextOfWorker[worker]) << "each worker's results keep their order";
-    ASSERT_EQ(extra, index * 3) << "the record was intact during the send";
-    ++nextOfWorker[worker];
-  }
+    EXPECT_EQ(relayThread, gui.ThreadId());
+    std::map<int, int> nextOfWorker;
+    for (auto [code, extra] : seen) {
+      int worker = code / 10000;
+      int index = code % 10000;
+      ASSERT_EQ(index, nextOfWorker[worker]) << "each worker's results keep their order";
+      ASSERT_EQ(extra, index * 3) << "the record was intact during the send";
+      ++nextOfWorker[worker];
+    }
+  });
 }
 
 }  // namespace

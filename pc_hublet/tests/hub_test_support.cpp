@@ -1,6 +1,10 @@
 #include "hub_test_support.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/headless.h>
@@ -104,6 +108,19 @@ int TakeDrainMessages() {
   MSG msg;
   while (PeekMessageW(&msg, DriverWindow(), WM_HUB_DRAIN_QUEUE, WM_HUB_DRAIN_QUEUE, PM_REMOVE)) ++count;
   return count;
+}
+
+void InFreshProcess(const std::function<void()>& body) {
+  // A re-executed program, not a forked copy: a fork would inherit what
+  // the earlier tests of this process created.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        body();
+        std::fflush(nullptr);
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace hubtest

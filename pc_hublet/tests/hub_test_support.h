@@ -77,4 +77,10 @@ int PumpIdle();
 // Removes and counts the drain messages waiting for the driver window.
 int TakeDrainMessages();
 
+// Runs `body` in a new copy of this program that runs the current test
+// only, for behaviour of a process in which nothing was created yet (the
+// manager, the user table read once); the test fails with any failure
+// inside `body`.
+void InFreshProcess(const std::function<void()>& body);
+
 }  // namespace hubtest

@@ -219,15 +219,17 @@ TEST(HubletNotifyQueue, AReportWhileHoldingALockTheGuiHandlerTakesDoesNotDeadloc
 }
 
 TEST(HubletNotifyQueue, ResultsBeforeTheManagerExistsWaitAndRunOnceItDoes) {
-  SdkResult early = MakeResult(4, 0);
-  std::thread worker([&] { OnHubNotify(kResultId, &early, nullptr, sizeof(early), 0); });
-  worker.join();
-  EXPECT_EQ(CMsgDriverWnd::ExistingWindow(), nullptr) << "no worker creates the window";
-  ProbeModule probe({kResultId});
-  JoinDriver(&probe);
-  PumpIdle();
-  ASSERT_EQ(probe.Calls().size(), 1u);
-  EXPECT_EQ(probe.Calls()[0].firstWord, 4);
+  hubtest::InFreshProcess([&] {
+    SdkResult early = MakeResult(4, 0);
+    std::thread worker([&] { OnHubNotify(kResultId, &early, nullptr, sizeof(early), 0); });
+    worker.join();
+    EXPECT_EQ(CMsgDriverWnd::ExistingWindow(), nullptr) << "no worker creates the window";
+    ProbeModule probe({kResultId});
+    JoinDriver(&probe);
+    PumpIdle();
+    ASSERT_EQ(probe.Calls().size(), 1u);
+    EXPECT_EQ(probe.Calls()[0].firstWord, 4);
+  });
 }
 
 TEST(HubletNotifyQueue, ResultsBeforeAWindowIsRegisteredReachTheModulesOnly) {

@@ -6,6 +6,7 @@
 
 #include "hub/folders.h"
 #include "hub/hublet_manager.h"
+#include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "modules/login/login_module.h"
 #include "modules/login/player_record_store.h"
@@ -105,11 +106,13 @@ TEST_F(HubletUsersPlayerRecords, AnotherAccountHasItsOwnFileAndRows) {
 }
 
 TEST_F(HubletUsersPlayerRecords, ASignedInUserWhoDidNotAskIsListedWithoutPassword) {
-  SignIn("ned");
-  std::vector<SdkLoginParam> users = login().GetUserInfoList();
-  ASSERT_EQ(users.size(), 1u);
-  EXPECT_STREQ(users[0].achUser, "ned");
-  EXPECT_STREQ(users[0].achPwd, "");
+  hubtest::InFreshProcess([&] {
+    SignIn("ned");
+    std::vector<SdkLoginParam> users = login().GetUserInfoList();
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_STREQ(users[0].achUser, "ned");
+    EXPECT_STREQ(users[0].achPwd, "");
+  });
 }
 
 }  // namespace
