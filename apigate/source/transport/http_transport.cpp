@@ -27,9 +27,11 @@ struct Settings {
   std::string caFileFrom;    // the settings file the CA file was read from
 };
 
+// Never destroyed: a pool worker may still send a last report while the
+// process ends, after static objects have gone.
 Settings& TransportSettings() {
-  static Settings settings;
-  return settings;
+  static Settings* const settings = new Settings;
+  return *settings;
 }
 
 // libcurl's global state is normally set up by the manager; the downloads
