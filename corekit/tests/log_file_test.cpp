@@ -50,9 +50,12 @@ class corekitLog : public testing::Test {
     vexbase::SetClock(clock_);
     log_->SetLogPath(dir_.path());
   }
+  // A writer that took the manual clock just before it was removed may enter
+  // its sleep after any single advance; releasing every sleeper leaves it on
+  // the process clock.
   void TearDown() override {
     vexbase::SetClock(nullptr);
-    clock_->AdvanceMs(1000);
+    clock_->ReleaseSleepers();
   }
 
   std::string LogPath(const std::string& name) const { return dir_.path() + "log/" + name; }
