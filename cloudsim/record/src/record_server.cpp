@@ -1,0 +1,254 @@
+#include "cloudsim/record_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "record_frames.h"
+
+namespace cloudsim {
+namespace {
+
+constexpr int kPollMs = 20;
+// Longer than the client's 64 KiB receive buffer, without a terminator.
+constexpr size_t kOversizedFrameBytes = 70000;
+
+struct Connection {
+  int fd = -1;
+  RecordFaults faults;
+  RecordConnectionInfo info;
+  std::mutex writeLock;
+  std::thread thread;
+};
+
+bool WriteAll(int fd, const std::string& bytes, bool split) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t chunk = split ? 1 : bytes.size() - at;
+    const ssize_t sent = send(fd, bytes.data() + at, chunk, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    at += static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+}  // namespace
+
+class RecordServer::Impl {
+ public:
+  explicit Impl(std::function<bool(const std::string&)> accept) : accept_(std::move(accept)) {}
+
+  bool Listen(int port) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) return false;
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+      close(listener_);
+      listener_ = -1;
+      return false;
+    }
+    socklen_t size = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    return true;
+  }
+
+  bool Start() {
+    if (!Listen(0)) return false;
+    stop_ = false;
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+    return true;
+  }
+
+  void Stop() {
+    stop_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    std::list<std::unique_ptr<Connection>> connections;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      connections.swap(connections_);
+    }
+    for (auto& connection : connections) {
+      if (connection->thread.joinable()) connection->thread.join();
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (listener_ >= 0) close(listener_);
+    listener_ = -1;
+  }
+
+  void Refuse(bool refuse) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (refuse && listener_ >= 0) {
+      close(listener_);
+      listener_ = -1;
+    } else if (!refuse && listener_ < 0) {
+      Listen(port_);
+    }
+  }
+
+  void AcceptLoop() {
+    while (!stop_) {
+      int listener = -1;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        listener = listener_;
+      }
+      if (listener < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        continue;
+      }
+      pollfd wait{listener, POLLIN, 0};
+      if (poll(&wait, 1, kPollMs) <= 0) continue;
+      const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      std::lock_guard<std::mutex> guard(lock_);
+      auto connection = std::make_unique<Connection>();
+      connection->fd = fd;
+      if (!faults_.empty()) connection->faults = faults_[std::min(accepted_, faults_.size() - 1)];
+      ++accepted_;
+      Connection* raw = connection.get();
+      connections_.push_back(std::move(connection));
+      raw->thread = std::thread([this, raw] { Serve(raw); });
+    }
+  }
+
+  void Serve(Connection* c) {
+    std::string pending;
+    char chunk[4096];
+    while (!stop_) {
+      pollfd wait{c->fd, POLLIN, 0};
+      if (poll(&wait, 1, kPollMs) <= 0) continue;
+      const ssize_t got = recv(c->fd, chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      pending.append(chunk, static_cast<size_t>(got));
+      std::string frame;
+      bool open = true;
+      while (open && record::TakeFrame(&pending, &frame)) open = Answer(c, frame);
+      if (!open) break;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    c->info.closed = true;
+    close(c->fd);
+    c->fd = -1;
+  }
+
+  bool Send(Connection* c, const std::string& bytes) {
+    std::lock_guard<std::mutex> guard(c->writeLock);
+    return c->fd >= 0 && WriteAll(c->fd, bytes, c->faults.splitWrites);
+  }
+
+  // False when the connection is to end.
+  bool Answer(Connection* c, const std::string& text) {
+    Json::Value root;
+    if (!record::ParseFrame(text, &root)) return true;
+    const std::string cmd = root.get("cmd", "").asString();
+    const std::string serial = root.get("serial", "").asString();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      c->info.commands.push_back(cmd);
+    }
+    if (c->faults.silence) return true;
+    if (cmd == "client_login_download_req" || cmd == "client_login_pushmessage_req") return Login(c, root, cmd, serial);
+    if (cmd == "client_keepalive_download_req" || cmd == "client_keepalive_pushmessage_req") {
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++c->info.keepAlives;
+      }
+      const std::string ack = cmd == "client_keepalive_download_req" ? "client_keepalive_download_ack"
+                                                                      : "client_keepalive_pushmessage_ack";
+      return Send(c, record::AnswerFrame(ack, 0, "", serial));
+    }
+    return true;
+  }
+
+  bool Login(Connection* c, const Json::Value& root, const std::string& cmd, const std::string& serial) {
+    const std::string token = root["data"].get("token", "").asString();
+    const bool accepted = accept_ && accept_(token);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      c->info.loginCommand = cmd;
+      c->info.token = token;
+      c->info.loggedIn = accepted;
+    }
+    if (c->faults.garbageFirst && !Send(c, std::string("\x01\x02 not a frame ", 15))) return false;
+    if (c->faults.badJsonFirst && !Send(c, "{this is not json}\r\n\r\n")) return false;
+    const bool push = cmd == "client_login_pushmessage_req";
+    const std::string ack = push ? "client_login_pushmessage_ack" : "client_login_download_ack";
+    Json::Value data(Json::objectValue);
+    if (accepted && push) data["user"] = token.substr(0, 8);
+    if (!Send(c, record::AnswerFrame(ack, accepted ? 0 : 401, accepted ? "" : "token invalid", serial, data))) {
+      return false;
+    }
+    if (c->faults.oversizedFrame) Send(c, "{\"cmd\":\"" + std::string(kOversizedFrameBytes, 'x'));
+    return !c->faults.closeAfterLogin;
+  }
+
+  int Push(const std::string& messageJson) {
+    Json::Value message;
+    if (!record::ParseFrame(messageJson, &message)) return 0;
+    Json::Value data(Json::objectValue);
+    data["message"] = message;
+    const std::string frame = record::AnswerFrame("push_message_req", 0, "", "0", data);
+    std::vector<Connection*> targets;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (auto& c : connections_) {
+        if (c->info.loggedIn && !c->info.closed && c->info.loginCommand == "client_login_pushmessage_req") {
+          targets.push_back(c.get());
+        }
+      }
+    }
+    int reached = 0;
+    for (Connection* c : targets) reached += Send(c, frame) ? 1 : 0;
+    return reached;
+  }
+
+  std::vector<RecordConnectionInfo> Connections() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<RecordConnectionInfo> all;
+    for (const auto& c : connections_) all.push_back(c->info);
+    return all;
+  }
+
+  void SetFaults(std::vector<RecordFaults> faults) {
+    std::lock_guard<std::mutex> guard(lock_);
+    faults_ = std::move(faults);
+  }
+
+  int port_ = 0;
+
+ private:
+  std::function<bool(const std::string&)> accept_;
+  mutable std::mutex lock_;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::list<std::unique_ptr<Connection>> connections_;
+  std::vector<RecordFaults> faults_;
+  size_t accepted_ = 0;
+};
+
+RecordServer::RecordServer(std::function<bool(const std::string&)> accept)
+    : impl_(std::make_unique<Impl>(std::move(accept))) {}
+RecordServer::~RecordServer() { Stop(); }
+bool RecordServer::Start() { return impl_->Start(); }
+void RecordServer::Stop() { impl_->Stop(); }
+int RecordServer::Port() const { return impl_->port_; }
+void RecordServer::SetFaults(std::vector<RecordFaults> faults) { impl_->SetFaults(std::move(faults)); }
+void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }
+int RecordServer::Push(const std::string& messageJson) { return impl_->Push(messageJson); }
+std::vector<RecordConnectionInfo> RecordServer::Connections() const { return impl_->Connections(); }
+
+}  // namespace cloudsim

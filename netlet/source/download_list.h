@@ -1,0 +1,53 @@
+#pragma once
+// The download list of the server manager: the records in list order, the
+// user folder whose DownloadRecord.db holds them, and every operation that
+// reads or changes them. Each operation holds the list lock for its whole
+// run, file work and notifications included.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net_lock.h"
+#include "netlet/netlet.h"
+
+namespace netlet {
+
+class DownloadList {
+ public:
+  // (notification id, record) for the notifications that carry one record.
+  using Notify = std::function<void(int id, const DownloadRecord* record)>;
+  explicit DownloadList(Notify notify) : notify_(std::move(notify)) {}
+
+  // Takes the folder and reads its list, unless the list of this very
+  // folder could not be used (then the folder and the list in memory stay).
+  // A different folder is always taken: the list follows the signed-in
+  // user. True when the folder was taken.
+  bool UseFolder(const std::string& folder);
+  std::string Folder();
+
+  bool FindById(const std::string& id, DownloadRecord* out);           // Net_GetDownloadRecord
+  int StateOf(const std::string& id, DownloadRecord* out);              // Net_RecordDownloadState
+  std::vector<DownloadRecord> Copy();
+
+  void SetWaiting(const DownloadRecord& record);
+  void SetWaiting(const std::string& id);
+  void SetStart(const DownloadRecord& record, bool restart);
+  void SetFailed(const std::string& id, bool restart);
+  void SetParam(const DownloadRecord& record, bool audio);
+  void SetDustbin(const std::string& text);
+  int Restore(const std::string& text);
+  void Remove(const std::string& text);
+
+ private:
+  DownloadRecord* FindLocked(const std::string& id);
+  void SaveLocked();
+  void DeleteRecordFiles(const DownloadRecord& record);
+
+  Notify notify_;
+  CNetCritSec lock_;
+  std::string folder_;
+  bool unusable_ = false;
+  std::vector<DownloadRecord> records_;
+};
+
+}  // namespace netlet

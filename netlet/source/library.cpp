@@ -1,0 +1,1 @@
+// libnetlet.so: the exports come from netlet_core, linked whole.

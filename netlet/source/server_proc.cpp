@@ -1,0 +1,431 @@
+#include "server_proc.h"
+
+#include <cjson/cJSON.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include <corekit/log_file.h>
+#include <vexor/base/clock.h>
+
+#include "frame_reader.h"
+#include "net_text.h"
+#include "push_message_parser.h"
+#include "server_manager.h"
+
+namespace netlet {
+namespace {
+
+constexpr int kNetChannel = 8;
+constexpr int kRealWaitMs = 20;
+constexpr char kPushLoginCommand[] = "client_login_pushmessage_req";
+constexpr char kRecordLoginCommand[] = "client_login_download_req";
+
+// Serialises the timer window procedure against a session that unlinks its
+// window while another thread dispatches a tick to it.
+std::mutex g_windowLinks;
+
+NetResult Result(uint32_t code, uint32_t queryKind, const char* text) {
+  NetResult result{};
+  result.dwErrID = code;
+  result.dwQueryKind = queryKind;
+  CopyText(result.achReserved, text);
+  return result;
+}
+
+template <class Record>
+std::string Block(const Record& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+template <class Record>
+Record FromBlock(const std::string& block) {
+  Record record{};
+  std::memcpy(&record, block.data(), std::min(block.size(), sizeof record));
+  return record;
+}
+
+}  // namespace
+
+CServerProc::CServerProc(uint32_t address, uint16_t port) {
+  window_ = CreateWindowExW(0, L"Static", L"CServerProc", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (window_) {
+    std::lock_guard<std::mutex> guard(g_windowLinks);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    previousProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CServerProc::TimerWindowProc)));
+  }
+  session_.SetServer(address, port);
+  if (port != 0) Start();
+}
+
+CServerProc::~CServerProc() {
+  if (window_) {
+    {
+      std::lock_guard<std::mutex> guard(g_windowLinks);
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    }
+    if (!DestroyWindow(window_)) PostMessageW(window_, WM_CLOSE, 0, 0);
+  }
+  StopAndJoin();
+}
+
+LRESULT CALLBACK CServerProc::TimerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WNDPROC previous = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_windowLinks);
+    auto* session = reinterpret_cast<CServerProc*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (session && msg == WM_TIMER) {
+      session->PostRequest(static_cast<int>(wParam));
+      return 0;
+    }
+    previous = session ? session->previousProc_ : nullptr;
+  }
+  return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void CServerProc::SetParam(const ServerKey& key, const std::string& token) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  key_ = key;
+  token_ = token;
+  session_.SetKey(key);
+}
+
+void CServerProc::LoginMsgServer() { PostRequest(kReqLoginPush); }
+
+void CServerProc::QueryRecord(const RecordQueryParam& query) { PostRequest(kReqQueryRecord, Block(query)); }
+
+int CServerProc::StartDownload(const DownloadRecord& record) {
+  PostRequest(kReqDownload, Block(record));
+  return 0;
+}
+
+void CServerProc::StopServer() {
+  PostRequest(kReqStop);
+  // The thread ends once the stop request has been handled.
+  Stop(true);
+}
+
+void CServerProc::PostRequest(int id, std::string block) {
+  Message message;
+  message.request = id;
+  message.block = std::move(block);
+  std::lock_guard<std::mutex> guard(queueLock_);
+  queues_[0].push_back(std::move(message));
+  queued_.notify_one();
+}
+
+void CServerProc::PostSocketEvent(const SocketEvent& event, const void* data) {
+  Message message;
+  message.isEvent = true;
+  message.event = event;
+  if (data && event.length) message.data.assign(static_cast<const char*>(data), event.length);
+  std::lock_guard<std::mutex> guard(queueLock_);
+  queues_[event.kind == kSocketMedia ? 2 : 1].push_back(std::move(message));
+  queued_.notify_one();
+}
+
+bool CServerProc::TakeNext(Message* message) {
+  std::unique_lock<std::mutex> guard(queueLock_);
+  auto pending = [this] { return !queues_[0].empty() || !queues_[1].empty() || !queues_[2].empty(); };
+  if (!pending()) queued_.wait_for(guard, std::chrono::milliseconds(kRealWaitMs), pending);
+  for (auto& queue : queues_) {
+    if (queue.empty()) continue;
+    *message = std::move(queue.front());
+    queue.pop_front();
+    return true;
+  }
+  return false;
+}
+
+bool CServerProc::Run() {
+  Message message;
+  if (!TakeNext(&message)) return true;
+  if (message.isEvent) {
+    HandleEvent(message);
+    return true;
+  }
+  HandleRequest(message);
+  return message.request != kReqStop;
+}
+
+void CServerProc::HandleEvent(const Message& message) {
+  switch (message.event.kind) {
+    case kSocketText:
+    case kSocketMedia:
+      RouteText(message.event, message.data);
+      break;
+    case kSocketConnected:
+      if (!session_.SendLoginFrame()) {
+        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel, "[SendLoginFrame] send failed");
+      }
+      break;
+    case kSocketConnectFailed:
+      OnConnectFailed();
+      break;
+    case kSocketLost:
+      OnConnectionLost();
+      break;
+    default:
+      break;
+  }
+}
+
+void CServerProc::HandleRequest(const Message& message) {
+  switch (message.request) {
+    case kReqLoginPush: OnLoginPush(); break;
+    case kReqQueryRecord: OnQueryRecord(FromBlock<RecordQueryParam>(message.block)); break;
+    case kReqDownload: OnDownload(FromBlock<DownloadRecord>(message.block)); break;
+    case kReqStop:
+      session_.SessionClose();
+      for (auto& queue : queues_) {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        queue.clear();
+      }
+      break;
+    case kTimerPushLogin: OnPushLoginTimeout(); break;
+    case kTimerKeepAliveAnswer: OnKeepAliveAnswerTimer(); break;
+    case kTimerKeepAlive: OnKeepAliveTimer(); break;
+    case kTimerQueryRecord: OnQueryTimeout(); break;
+    default: break;
+  }
+}
+
+void CServerProc::RouteText(const SocketEvent& event, const std::string& text) {
+  switch (event.msgId) {
+    case NET_EVT_LOGIN_DOWNLOAD_ACK: OnLoginAnswer(event); break;
+    case NET_EVT_KEEPALIVE_ACK:
+      KillTimer(kTimerKeepAliveAnswer);
+      SetTimer(kTimerKeepAlive, kKeepAliveMs);
+      break;
+    case NET_EVT_PUSH_MESSAGE: OnPushMessage(text); break;
+    case NET_EVT_LOGIN_PUSH_ACK: OnPushLoginAnswer(event, text); break;
+    case NET_EVT_H264_FRAME:
+    case NET_EVT_H265_FRAME:
+    case NET_EVT_AUDIO_FRAME:
+    case NET_EVT_IFRAME_INFO: dataReceived_ = true; break;
+    default: break;
+  }
+}
+
+void CServerProc::Notify(int id, const void* data, int dataSize, const void* extra, int extraSize) {
+  CServerManager::Instance().Notify(id, data, extra, dataSize, extraSize);
+}
+
+void CServerProc::SetTimer(int id, uint32_t ms) {
+  if (window_) ::SetTimer(window_, static_cast<UINT_PTR>(id), ms, nullptr);
+}
+
+void CServerProc::KillTimer(int id) {
+  if (window_) ::KillTimer(window_, static_cast<UINT_PTR>(id));
+}
+
+void CServerProc::LoginRecordServer() {
+  LoginParam login;
+  login.serial = CServerManager::Instance().NextSerial();
+  login.command = kRecordLoginCommand;
+  login.token = token_.substr(0, 255);
+  if (!session_.SessionLogin(login)) {
+    ReportLoginFailure(kNetConnectNotStarted, "SessionLogin Failed!");
+    return;
+  }
+  awaitingLogin_ = session_.State() == kConnecting;
+}
+
+void CServerProc::OnLoginAnswer(const SocketEvent& event) {
+  awaitingLogin_ = false;
+  session_.SetState(event.error == 0 ? kLoggedIn : kNotConnected);
+  NetLoginResponse response{};
+  response.nErrno = event.error;
+  CopyText(response.achIP, FormatIPv4(event.localIp));
+  response.wPort = event.localPort;
+  OnLogin(response);
+}
+
+void CServerProc::OnLogin(NetLoginResponse& response) {
+  response.key = key_;
+  Notify(NET_NTF_LOGIN_DOWNLOAD_RSP, &response, sizeof response);
+  if (response.nErrno != 0) {
+    session_.SessionClose();
+    ReportLoginFailure(kNetLoginFailed, "Login Server Failed!");
+    return;
+  }
+  if (key_.emType == 1 && query_.key.achDeviceSn[0] != '\0') SendQuery();
+  SetTimer(kTimerKeepAlive, kKeepAliveMs);
+}
+
+// The failure of a login or connect, reported as the server kind expects.
+void CServerProc::ReportLoginFailure(uint32_t code, const char* text) {
+  awaitingLogin_ = false;
+  if (key_.emType == 1) {
+    const NetResult result = Result(code, query_.key.dwQueryKind, text);
+    Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
+    query_ = RecordQueryParam{};
+  } else if (key_.emType == 2) {
+    if (currentRecordId_.empty()) return;
+    const NetResult result = Result(code, 0, text);
+    Notify(NET_NTF_DOWNLOAD_START_RSP, &result, sizeof result);
+    CServerManager::Instance().List().SetFailed(currentRecordId_, false);
+    currentRecordId_.clear();
+  } else if (key_.emType == 3) {
+    KillTimer(kTimerPushLogin);
+    const NetResult result = Result(code, 0, text);
+    Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
+  }
+}
+
+void CServerProc::OnConnectFailed() {
+  session_.SetState(kNotConnected);
+  NetLoginResponse response{};
+  response.nErrno = 1;
+  CopyText(response.achIP, "0.0.0.0");
+  response.key = key_;
+  Notify(NET_NTF_LOGIN_DOWNLOAD_RSP, &response, sizeof response);
+  session_.SessionClose();
+  ReportLoginFailure(kNetLoginFailed, "Login Server Failed!");
+}
+
+// The peer closed the connection or sent what can never be a frame: the
+// session ends it at once, as a lost keepalive would a minute later.
+void CServerProc::OnConnectionLost() {
+  if (awaitingLogin_) {
+    session_.SetState(kNotConnected);
+    session_.SessionClose();
+    ReportLoginFailure(kNetLoginFailed, "Login Server Failed!");
+    return;
+  }
+  KillTimer(kTimerKeepAlive);
+  KillTimer(kTimerKeepAliveAnswer);
+  KeepAliveLoss();
+}
+
+void CServerProc::OnLoginPush() {
+  if (session_.State() == kConnecting || session_.State() == kLoggedIn) return;
+  LoginParam login;
+  login.serial = CServerManager::Instance().NextSerial();
+  login.command = kPushLoginCommand;
+  login.token = token_.substr(0, 255);
+  if (!session_.SessionLogin(login)) {
+    const NetResult result = Result(kNetConnectNotStarted, 0, "SessionLogin Failed!");
+    Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
+    return;
+  }
+  awaitingLogin_ = true;
+  SetTimer(kTimerPushLogin, kPushLoginTimeoutMs);
+}
+
+void CServerProc::OnPushLoginAnswer(const SocketEvent& event, const std::string& text) {
+  awaitingLogin_ = false;
+  KillTimer(kTimerPushLogin);
+  NetResult result{};
+  if (text.empty()) {
+    result = Result(kNetNoText, 0, "has no data");
+  } else {
+    TextMessage message;
+    ReadTextMessage(text.data(), text.size(), &message);
+    result = Result(event.error != 0 ? kNetServerError : kNetOk, 0, message.reason.c_str());
+  }
+  if (result.dwErrID == kNetOk) SetTimer(kTimerKeepAlive, kKeepAliveMs);
+  Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
+  if (result.dwErrID == kNetServerError) session_.SessionClose();
+}
+
+// The connection is closed as well, so that a later login request can
+// connect again instead of being ignored while the session looks busy.
+void CServerProc::OnPushLoginTimeout() {
+  awaitingLogin_ = false;
+  KillTimer(kTimerPushLogin);
+  session_.SessionClose();
+  const NetResult result = Result(kNetTimeout, 0, "PushMsg Req Timeout!");
+  Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
+}
+
+void CServerProc::OnQueryRecord(const RecordQueryParam& query) {
+  query_ = query;
+  if (session_.State() == kLoggedIn) {
+    SendQuery();
+    return;
+  }
+  LoginRecordServer();
+}
+
+void CServerProc::SendQuery() {
+  char data[512];
+  std::snprintf(data, sizeof data, "{\"sn\":%s,\"device_id\":%d,\"channel\":%d,\"s_tm\":%lld,\"e_tm\":%lld}",
+                JsonString(FieldText(query_.key.achSn)).c_str(), static_cast<int32_t>(query_.key.dwAutoID),
+                static_cast<int32_t>(query_.key.dwChannel), static_cast<long long>(query_.s_tm),
+                static_cast<long long>(query_.e_tm));
+  const std::string frame = BuildRequest(CServerManager::Instance().NextSerial(), "query_record_req", data);
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+                                       "[OnQueryRecordReq] query record; request=query_record_req, data=%s", data);
+  if (!session_.SessionSend(kTagQueryRecord, frame)) {
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+                                          "[OnQueryRecordReq] send query record failed; request=query_record_req, "
+                                          "data=%s",
+                                          data);
+  }
+  SetTimer(kTimerQueryRecord, kQueryTimeoutMs);
+}
+
+void CServerProc::OnQueryTimeout() {
+  KillTimer(kTimerQueryRecord);
+  const NetResult result = Result(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
+  Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
+  query_ = RecordQueryParam{};
+}
+
+void CServerProc::OnDownload(const DownloadRecord& record) {
+  currentRecordId_ = FieldText(record.achRecordID);
+  if (session_.State() != kLoggedIn) LoginRecordServer();
+}
+
+void CServerProc::OnPushMessage(const std::string& text) {
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  const uint32_t id = static_cast<uint32_t>(now) > lastPushId_ ? static_cast<uint32_t>(now) : lastPushId_ + 1;
+  const time_t seconds = static_cast<time_t>(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  PushMessage message{};
+  if (!ParsePushMessage(text.data(), text.size(), id, local, &message)) return;
+  lastPushId_ = id;
+  const NetResult result = Result(kNetOk, 0, "");
+  Notify(NET_NTF_PUSH_MESSAGE, &result, sizeof result, &message, sizeof message);
+}
+
+void CServerProc::SendKeepAlive() {
+  const char* command =
+      key_.emType == 3 ? "client_keepalive_pushmessage_req" : "client_keepalive_download_req";
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SendKeepAlive] Send hert bag; request=%s",
+                                       command);
+  if (!session_.SessionSend(kTagKeepAlive, BuildRequest(CServerManager::Instance().NextSerial(), command, ""))) {
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+                                          "[SendKeepAlive] Send hert bag failed; request=%s", command);
+  }
+}
+
+void CServerProc::OnKeepAliveTimer() {
+  KillTimer(kTimerKeepAlive);
+  SendKeepAlive();
+  SetTimer(kTimerKeepAliveAnswer, kKeepAliveMs);
+}
+
+void CServerProc::OnKeepAliveAnswerTimer() {
+  if (dataReceived_) {
+    KillTimer(kTimerKeepAlive);
+    SendKeepAlive();
+    SetTimer(kTimerKeepAliveAnswer, kKeepAliveMs);
+  } else {
+    KillTimer(kTimerKeepAliveAnswer);
+    KeepAliveLoss();
+  }
+  dataReceived_ = false;
+}
+
+void CServerProc::KeepAliveLoss() {
+  KillTimer(kTimerQueryRecord);
+  session_.SessionClose();
+  Notify(NET_NTF_KEEPALIVE_FAILED, &key_, sizeof key_);
+}
+
+}  // namespace netlet

@@ -1,0 +1,108 @@
+#pragma once
+// One server session: a worker thread that handles requests (priority 0),
+// text answers (1) and media (2) in that order, timers on a hidden window of
+// the thread that created the session (their expiries become priority-0
+// requests), the login to record and push-message servers, the keepalive
+// cycle and pushed messages.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <vexor/win32/windows.h>
+
+#include "cthread.h"
+#include "session.h"
+#include "socket_event.h"
+
+namespace netlet {
+
+enum SessionRequest : int {
+  kReqLoginPush = 2187,
+  kReqQueryRecord = 2190,
+  kReqDownload = 2191,
+  kReqStop = 2195,
+  kTimerPushLogin = 2199,
+  kTimerKeepAliveAnswer = 2200,
+  kTimerKeepAlive = 2201,
+  kTimerQueryRecord = 2202,
+};
+
+constexpr uint32_t kPushLoginTimeoutMs = 10000;
+constexpr uint32_t kKeepAliveMs = 30000;
+constexpr uint32_t kQueryTimeoutMs = 10000;
+
+class CServerProc final : public CThread {
+ public:
+  CServerProc(uint32_t address, uint16_t port);
+  ~CServerProc() override;
+
+  void SetParam(const ServerKey& key, const std::string& token);
+  void LoginMsgServer();
+  void QueryRecord(const RecordQueryParam& query);
+  int StartDownload(const DownloadRecord& record);
+  // Closes the connection and ends the thread (waiting for it).
+  void StopServer();
+  // From the socket engine: a copy of the event and its data is queued.
+  void PostSocketEvent(const SocketEvent& event, const void* data);
+  void PostRequest(int id, std::string block = {});
+
+  bool Run() override;
+
+ private:
+  struct Message {
+    bool isEvent = false;
+    int request = 0;
+    std::string block;
+    SocketEvent event;
+    std::string data;
+  };
+  bool TakeNext(Message* message);
+  void HandleEvent(const Message& message);
+  void HandleRequest(const Message& message);
+  void RouteText(const SocketEvent& event, const std::string& text);
+
+  void OnLoginAnswer(const SocketEvent& event);
+  void OnLogin(NetLoginResponse& response);
+  void ReportLoginFailure(uint32_t code, const char* text);
+  void OnConnectFailed();
+  void OnConnectionLost();
+  void OnLoginPush();
+  void OnPushLoginAnswer(const SocketEvent& event, const std::string& text);
+  void OnPushLoginTimeout();
+  void OnQueryRecord(const RecordQueryParam& query);
+  void SendQuery();
+  void OnQueryTimeout();
+  void OnDownload(const DownloadRecord& record);
+  void OnPushMessage(const std::string& text);
+  void SendKeepAlive();
+  void OnKeepAliveTimer();
+  void OnKeepAliveAnswerTimer();
+  void KeepAliveLoss();
+  void LoginRecordServer();
+
+  void SetTimer(int id, uint32_t ms);
+  void KillTimer(int id);
+  void Notify(int id, const void* data, int dataSize, const void* extra = nullptr, int extraSize = 0);
+  static LRESULT CALLBACK TimerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  HWND window_ = nullptr;
+  WNDPROC previousProc_ = nullptr;
+  ServerKey key_{};
+  std::string token_;
+  CSession session_;
+  RecordQueryParam query_{};
+  std::string currentRecordId_;
+  bool dataReceived_ = false;
+  // A connect or login is under way: a lost connection is its failure.
+  bool awaitingLogin_ = false;
+  uint32_t lastPushId_ = 0;
+
+  std::mutex queueLock_;
+  std::condition_variable queued_;
+  std::deque<Message> queues_[3];
+};
+
+}  // namespace netlet

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <vexor/testsupport/temp_dir.h>
+
+#include "download_list.h"
+#include "download_list_file.h"
+#include "download_record_codec.h"
+#include "net_text.h"
+
+namespace netlet {
+namespace {
+
+DownloadRecord Named(const char* id, int32_t state = kRecordWaiting) {
+  DownloadRecord record = FreshDownloadRecord();
+  CopyText(record.achRecordID, id);
+  record.emRecordState = state;
+  record.dwFileSize = 0x1'0000'0005ull;
+  return record;
+}
+
+struct Notified {
+  std::vector<std::pair<int, std::string>> seen;
+  DownloadList::Notify Sink() {
+    return [this](int id, const DownloadRecord* r) { seen.emplace_back(id, FieldText(r->achRecordID)); };
+  }
+};
+
+TEST(NetletDownloadList, FreshRecordAndTwoRecordFileSize) {
+  const DownloadRecord fresh = FreshDownloadRecord();
+  EXPECT_EQ(fresh.nSampleRate, 8000);
+  EXPECT_EQ(fresh.lastAudioEntry.frameIndex, -1);
+  EXPECT_EQ(fresh.lastVideoEntry.frameIndex, -1);
+  vextest::TempDir dir;
+  ASSERT_TRUE(SaveListFile(dir.path(), {Named("a"), Named("b")}));
+  const std::string bytes = vextest::ReadFile(dir.File(kListFileName));
+  ASSERT_EQ(bytes.size(), 8816u);
+  EXPECT_EQ(bytes.substr(0, 27), "Download Record Version 3.1");
+  EXPECT_EQ(bytes.substr(27, 5), std::string(5, '\0'));
+  EXPECT_EQ(std::string(bytes.data() + 32 + 360), "a");
+  EXPECT_FALSE(std::filesystem::exists(dir.File(std::string(kListFileName) + ".tmp")));
+}
+
+TEST(NetletDownloadList, RoundTripTurnsDownloadingIntoWaiting) {
+  vextest::TempDir dir;
+  DownloadRecord record = Named("r1", kRecordDownloading);
+  record.nTickBytes = 77;
+  record.lastVideoEntry.offset = 0x1234'5678'9ull;
+  ASSERT_TRUE(SaveListFile(dir.path(), {record}));
+  std::vector<DownloadRecord> list;
+  ASSERT_EQ(LoadListFile(dir.path(), &list), ListLoad::kLoaded);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].emRecordState, kRecordWaiting);
+  EXPECT_EQ(list[0].nTickBytes, 0);
+  EXPECT_EQ(list[0].dwFileSize, record.dwFileSize);
+  EXPECT_EQ(list[0].lastVideoEntry.offset, record.lastVideoEntry.offset);
+}
+
+// A 3.0 record: the 3.1 bytes up to 4212, then the narrower tail.
+std::string Version30File(const DownloadRecord& record) {
+  std::string header("Download Record Version 3.0");
+  header.resize(32, '\0');
+  std::string body = EncodeRecord31(record).substr(0, 4212);
+  std::string tail(148, '\0');
+  const uint32_t size = 4000;
+  std::memcpy(&tail[0], &size, 4);            // dwFileSize
+  const int32_t rate = 16000;
+  std::memcpy(&tail[4240 - 4212], &rate, 4);  // nSampleRate
+  const uint32_t offset = 0xABCDEF01u;
+  std::memcpy(&tail[4324 - 4212 + 12], &offset, 4);  // lastVideoEntry offset
+  const int32_t bitrate = 512;
+  std::memcpy(&tail[4356 - 4212], &bitrate, 4);
+  return header + body + tail;
+}
+
+TEST(NetletDownloadList, Version30IsConvertedAndLiveFileIsThen31) {
+  vextest::TempDir dir;
+  vextest::WriteFile(dir.File(kListFileName), Version30File(Named("old")));
+  Notified notified;
+  DownloadList list(notified.Sink());
+  ASSERT_TRUE(list.UseFolder(dir.path()));
+  const std::vector<DownloadRecord> records = list.Copy();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].dwFileSize, 4000u);
+  EXPECT_EQ(records[0].nSampleRate, 16000);
+  EXPECT_EQ(records[0].lastVideoEntry.offset, 0xABCDEF01u);
+  EXPECT_EQ(records[0].bitrate, 512);
+  list.SetWaiting(Named("new", kRecordNew));
+  EXPECT_EQ(vextest::ReadFile(dir.File(kListFileName)).size(), 32u + 2 * 4392u);
+}
+
+TEST(NetletDownloadList, DamagedFileIsSetAsideNotDeleted) {
+  const std::string damaged[] = {"short", std::string("Something else") + std::string(40, 'x'),
+                                 std::string("Download Record Version 3.0") + std::string(5, '\0') +
+                                     std::string(1000, 'y')};
+  for (const std::string& bytes : damaged) {
+    vextest::TempDir dir;
+    vextest::WriteFile(dir.File(kListFileName), bytes);
+    std::vector<DownloadRecord> list;
+    EXPECT_EQ(LoadListFile(dir.path(), &list), ListLoad::kSetAside);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File(kListFileName)));
+    EXPECT_EQ(vextest::ReadFile(dir.File(std::string(kListFileName) + kDamagedSuffix)), bytes);
+  }
+}
+
+TEST(NetletDownloadList, EmptyListReloadsAsEmptyNotDamaged) {
+  vextest::TempDir dir;
+  ASSERT_TRUE(SaveListFile(dir.path(), {}));
+  std::vector<DownloadRecord> list;
+  EXPECT_EQ(LoadListFile(dir.path(), &list), ListLoad::kLoaded);
+  EXPECT_TRUE(std::filesystem::exists(dir.File(kListFileName)));
+}
+
+TEST(NetletDownloadList, AnotherUserFolderTakesEffect) {
+  vextest::TempDir first, second;
+  ASSERT_TRUE(SaveListFile(second.path(), {Named("theirs")}));
+  Notified notified;
+  DownloadList list(notified.Sink());
+  EXPECT_TRUE(list.UseFolder(first.path()));  // no file yet: unusable for now
+  EXPECT_FALSE(list.UseFolder(first.path()));
+  EXPECT_TRUE(list.UseFolder(second.path()));
+  ASSERT_EQ(list.Copy().size(), 1u);
+  EXPECT_EQ(FieldText(list.Copy()[0].achRecordID), "theirs");
+  list.SetWaiting(Named("mine"));
+  EXPECT_EQ(vextest::ReadFile(second.File(kListFileName)).size(), 32u + 2 * 4392u);
+  EXPECT_FALSE(std::filesystem::exists(first.File(kListFileName)));
+}
+
+TEST(NetletDownloadList, StatesAndNotifications) {
+  vextest::TempDir dir;
+  Notified notified;
+  DownloadList list(notified.Sink());
+  list.UseFolder(dir.path());
+  list.SetWaiting(Named("a", kRecordWaiting));
+  list.SetWaiting(Named("a", kRecordWaiting));  // listed and waiting: nothing
+  list.SetFailed("a", true);
+  list.SetDustbin("a");
+  EXPECT_EQ(list.Restore("a"), 0);
+  EXPECT_EQ(list.Restore("a"), -1);  // no longer in the dustbin
+  list.Remove("a");                 // not in the dustbin: stays
+  list.SetDustbin("a");
+  list.Remove("a");
+  const std::vector<std::pair<int, std::string>> expected = {
+      {NET_NTF_ADD_DOWN_RECORD, "a"},         {NET_NTF_UPDATE_DOWNING_RECORD, "a"},
+      {NET_NTF_REDOWNLOAD_RECORD, "a"},       {NET_NTF_DUSTBIN_DOWNLOAD_RECORD, "a"},
+      {NET_NTF_REDUCTION_DOWN_RECORD, "a"},   {NET_NTF_DUSTBIN_DOWNLOAD_RECORD, "a"},
+      {NET_NTF_REMOVE_DOWN_RECORD, "a"}};
+  EXPECT_EQ(notified.seen, expected);
+  EXPECT_TRUE(list.Copy().empty());
+}
+
+TEST(NetletDownloadList, DustbinDeletesOnlyFilesOfSafeNames) {
+  vextest::TempDir dir;
+  Notified notified;
+  DownloadList list(notified.Sink());
+  list.UseFolder(dir.path());
+  DownloadRecord record = Named("clip");
+  CopyText(record.achSavePath, dir.path());
+  CopyText(record.achFileName, "clip");
+  CopyText(record.achShowName, "clip.mp4");
+  vextest::WriteFile(dir.File("clip.h264"), "v");
+  vextest::WriteFile(dir.File("clip.mp4"), "m");
+  list.SetWaiting(record);
+  DownloadRecord unsafe = Named("evil");
+  CopyText(unsafe.achSavePath, dir.path() + "sub/");
+  CopyText(unsafe.achFileName, "../keep");
+  CopyText(unsafe.achShowName, "x.mp4");
+  vextest::WriteFile(dir.File("keep.h264"), "k");
+  list.SetWaiting(unsafe);
+  list.SetDustbin("clip");
+  list.SetDustbin("evil");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("clip.h264")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("clip.mp4")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("keep.h264")));
+}
+
+}  // namespace
+}  // namespace netlet
