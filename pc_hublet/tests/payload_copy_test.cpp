@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <apigate/car_license_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
 
@@ -74,6 +75,42 @@ TEST(HubletPayloadCopy, PresetRecordsAreCopiedMemberByMember) {
     EXPECT_STREQ(seen.achName, "door");
     EXPECT_EQ(seen.nDotId, 9);
     EXPECT_EQ(seen.nStatus, 1);
+  }
+}
+
+TEST(HubletPayloadCopy, CarParkNameRecordsAreCopiedMemberByMember) {
+  SdkCheliuParkingNameInfo entry;
+  entry.parking_alias = LongText('a');
+  entry.parking_id = "42";
+  SdkCheliuParkingNameList list;
+  list.device_id = LongText('d');
+  list.items = {entry, entry};
+  static ProbeModule probe({2521, 2522, 2523, 2524});
+  JoinDriver(&probe);
+  for (int id : {2522, 2524}) {
+    SdkCheliuParkingNameList seen;
+    probe.inspect = [&](int, void*, void* extra) {
+      ASSERT_NE(extra, nullptr);
+      seen = *static_cast<SdkCheliuParkingNameList*>(extra);
+    };
+    SendAndForget(id, list, false, static_cast<int>(sizeof(list)));
+    PumpIdle();
+    ASSERT_EQ(probe.Ids().back(), id);
+    EXPECT_EQ(seen.device_id, LongText('d')) << id;
+    ASSERT_EQ(seen.items.size(), 2u) << id;
+    EXPECT_EQ(seen.items[1].parking_alias, LongText('a'));
+  }
+  for (int id : {2521, 2523}) {
+    SdkCheliuParkingNameInfo seen;
+    probe.inspect = [&](int, void*, void* extra) {
+      ASSERT_NE(extra, nullptr);
+      seen = *static_cast<SdkCheliuParkingNameInfo*>(extra);
+    };
+    SendAndForget(id, entry, false, static_cast<int>(sizeof(entry)));
+    PumpIdle();
+    ASSERT_EQ(probe.Ids().back(), id);
+    EXPECT_EQ(seen.parking_alias, LongText('a')) << id;
+    EXPECT_EQ(seen.parking_id, "42");
   }
 }
 
@@ -159,7 +196,7 @@ TEST(HubletPayloadCopy, PlainRecordsAreCopiedBySize) {
 
 TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {
   const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2368,
-                     2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484, 2521, 2522, 2523, 2524, 2551};
+                     2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484, 2551};
   static ProbeModule probe(std::vector<int>(std::begin(ids), std::end(ids)));
   JoinDriver(&probe);
   for (int id : ids) {

@@ -79,6 +79,9 @@ class CFaceListInterface : public CGroupInterface {
 class CCarLicenseInterface : public CGroupInterface {
  public:
   explicit CCarLicenseInterface(int sequence);
+  // Runs the handler of the command and returns 1; other codes do nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 // Permissions, device functions, widget lists and the business account
@@ -100,6 +103,9 @@ class CDeviceWidgetInterface : public CGroupInterface {
 class CKeliuInterface : public CGroupInterface {
  public:
   explicit CKeliuInterface(int sequence);
+  // Runs the handler of the command and returns 1; other codes do nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 class CEventInterface : public CGroupInterface {

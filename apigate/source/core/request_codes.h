@@ -163,6 +163,25 @@ inline constexpr int kCreatePlan = 2059;
 inline constexpr int kModifyPlan = 2060;
 }  // namespace storekeepcmd
 
+// Licence plates (group 8).
 namespace carlicensecmd {
+inline constexpr int kGetParkingName = 2144;
+inline constexpr int kSetParkingName = 2145;
+inline constexpr int kGetInspectionList = 2146;
 inline constexpr int kGetPlateCameras = 2147;  // the licence-plate cameras of a set of stores
+inline constexpr int kGetParkingList = 2148;
+inline constexpr int kGetTagList = 2149;
+inline constexpr int kDelTag = 2150;
+inline constexpr int kAddTag = 2151;
+inline constexpr int kBindTag = 2152;
+inline constexpr int kGetFilter = 2153;
+inline constexpr int kSetFilter = 2154;
+inline constexpr int kGetRecordList = 2155;
+inline constexpr int kGetPlay = 2156;
 }  // namespace carlicensecmd
+
+// Customer flow (group 10).
+namespace keliucmd {
+inline constexpr int kKeepLiving = 2061;
+inline constexpr int kGetDailyMsg = 2062;
+}  // namespace keliucmd

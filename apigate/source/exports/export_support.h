@@ -35,5 +35,11 @@ inline int PostGeneral(int command, bool replacePending) {
   return PostRequestMessage(requestgroup::kGeneral, command, replacePending, [] { return Blocks{}; });
 }
 
+// A copy of the caller's whole record; none for a null record.
+template <typename Record>
+void* RecordBlock(const Record* record) {
+  return record != nullptr ? NewCopyBlock(record, sizeof(Record)) : nullptr;
+}
+
 // The byte result of the byte exports: 0 queued, 1 not.
 inline uint8_t ByteResult(int postResult) { return postResult == 0 ? 0 : 1; }

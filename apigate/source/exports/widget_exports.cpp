@@ -9,11 +9,6 @@ namespace {
 
 constexpr bool kKeeps = false;
 
-template <typename Record>
-void* RecordBlock(const Record* record) {
-  return record != nullptr ? NewCopyBlock(record, sizeof(Record)) : nullptr;
-}
-
 template <typename BuildBlocks>
 int PostWidgetBlocks(int command, BuildBlocks build) {
   return PostRequestMessage(requestgroup::kDeviceWidget, command, kKeeps, build);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cloudsim/device_media.h"
+#include "cloudsim/plate_world.h"
 #include "cloudsim/tour_world.h"
 #include "cloudsim/widget_world.h"
 
@@ -121,6 +122,7 @@ struct World {
   std::vector<Device> devices;
   WidgetWorld widgets;  // rights, widgets, device models, scenes, billing
   TourWorld tours;  // tour groups, custom channel groups and tour layouts
+  PlateWorld plates;  // plate cameras, car parks, tags, records, daily flow
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

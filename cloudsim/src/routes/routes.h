@@ -39,6 +39,9 @@ void AddStorageRoutes(Dispatcher& dispatcher);
 void AddTourRoutes(Dispatcher& dispatcher);
 // Custom channel groups of each user.
 void AddCustomChannelRoutes(Dispatcher& dispatcher);
+// Licence plates (cheliu service; the record list and video binding on
+// standard) and customer flow (keliu service).
+void AddPlateRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -59,6 +62,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddStorageRoutes(dispatcher);
   AddTourRoutes(dispatcher);
   AddCustomChannelRoutes(dispatcher);
+  AddPlateRoutes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

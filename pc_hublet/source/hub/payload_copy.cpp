@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <apigate/car_license_api.h>
 #include <apigate/result_ids.h>
 #include <apigate/sdk_records.h>
 #include <corekit/log_file.h>
@@ -83,10 +84,10 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_SCAN_GET_COMMMODITY_LIST, nullptr},
     {SDKMSG_SCAN_GET_COMMMODITY_LIST2, nullptr},
     {SDKMSG_SCAN_CODE_DEVICE_GET, nullptr},
-    {SDKMSG_SET_CHELIU_PARING_NAME, nullptr},
-    {SDKMSG_GET_CHELIU_PARING_NAME, nullptr},
-    {SDKMSG_SET_CHELIU_PARING_NAME2, nullptr},
-    {SDKMSG_GET_CHELIU_INSPECTION_LIST, nullptr},
+    {SDKMSG_SET_CHELIU_PARING_NAME, &CopyRecord<SdkCheliuParkingNameInfo>},  // rename answers echo the entry
+    {SDKMSG_GET_CHELIU_PARING_NAME, &CopyRecord<SdkCheliuParkingNameList>},
+    {SDKMSG_SET_CHELIU_PARING_NAME2, &CopyRecord<SdkCheliuParkingNameInfo>},
+    {SDKMSG_GET_CHELIU_INSPECTION_LIST, &CopyRecord<SdkCheliuParkingNameList>},
     {SDKMSG_GET_FACE_SNAPPIC_LIST, nullptr},
 };
 

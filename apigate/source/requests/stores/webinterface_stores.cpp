@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "apigate/car_license_api.h"
 #include "apigate/result_ids.h"
 #include "core/main_manager.h"
 #include "core/request_codes.h"
 #include "core/text_helpers.h"
 #include "core/web_log.h"
-#include "exports/export_support.h"
 #include "requests/answer_reader.h"
 #include "requests/stores/webinterface_stores.h"
 #include "requests/web_interface.h"
@@ -218,8 +218,7 @@ void OnGetStoreListExReq(CWebInterface& self, void* param1, void*) {
     NotifyResult(self, SDKMSG_GET_STORE_LIST_EX2, result);
     return;
   }
-  PostRequestMessage(requestgroup::kCarLicense, carlicensecmd::kGetPlateCameras, false,
-                     [&] { return Blocks{NewTextBlock(ids.c_str()), nullptr}; });
+  Sdk_Get_Cheliu_Devlist(ids.c_str());
 }
 
 void OnGetAllGroupReq(CWebInterface& self, void*, void*) {

@@ -1,0 +1,36 @@
+#include "requests/car_license/car_license_steps.h"
+
+#include "requests/answer_reader.h"
+
+WebCall CheliuGet(const char* tag, const RequestUrl& url, bool logRequest) {
+  WebCall call = WebCall::Get(tag, url.Text());
+  call.logRequest = logRequest;
+  return call;
+}
+
+WebCall CheliuPost(const char* tag, const RequestUrl& url, std::string body) {
+  WebCall call = WebCall::Post(tag, url.Text(), std::move(body));
+  call.logLimit = kCheliuLogLimit;
+  return call;
+}
+
+bool SendCheliu(const WebCall& call, std::string& answer, SdkResult& result) {
+  if (SendRequest(call, answer)) return true;
+  MarkTransportFailure(result);
+  return false;
+}
+
+bool ReadCheliuAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root) {
+  return ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
+}
+
+const Json::Value* CheliuDataArray(const Json::Value& root, SdkResult& result) {
+  const Json::Value& data = Member(root, "data");
+  if (data.isArray()) return &data;
+  result.nCode = 3;
+  return nullptr;
+}
+
+void NotifyCheliu(CCarLicenseInterface& self, int msgId, SdkResult& result, void* extra, int extraSize) {
+  self.Notify(msgId, &result, extra, sizeof(result), extraSize);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What the licence-plate handlers share: the send step that turns a failed
+// transfer into the request's own result, the reading of the answer's
+// envelope, and the "data" array that a list answer must carry.
+#include <json/json.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "apigate/sdk_result.h"
+#include "core/interface_classes.h"
+#include "requests/web_request.h"
+
+inline constexpr int kServiceCheliu = 11;
+// The log line of a request is written only below this length.
+inline constexpr size_t kCheliuLogLimit = 2000;
+
+// A GET of the family; `logRequest` false writes no information line.
+WebCall CheliuGet(const char* tag, const RequestUrl& url, bool logRequest = true);
+// A POST of the family, logged only below kCheliuLogLimit.
+WebCall CheliuPost(const char* tag, const RequestUrl& url, std::string body);
+
+// Sends the call; false with `result` a transport failure (code 1) when no
+// answer arrived.
+bool SendCheliu(const WebCall& call, std::string& answer, SdkResult& result);
+// Reads the envelope into `result` (zeroed first); true for code 0.
+bool ReadCheliuAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root);
+// The "data" array of a successful answer. A missing or null "data" (or one
+// that is no array) is not a success: the result becomes 3 and null is
+// returned.
+const Json::Value* CheliuDataArray(const Json::Value& root, SdkResult& result);
+
+// The int of a block; 0 without one.
+inline int IntOf(const void* block) { return block != nullptr ? *static_cast<const int32_t*>(block) : 0; }
+// A record's text field, ending within the field even when it fills it.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+void NotifyCheliu(CCarLicenseInterface& self, int msgId, SdkResult& result, void* extra = nullptr,
+                  int extraSize = 0);
+template <typename Record>
+void NotifyCheliuItem(CCarLicenseInterface& self, int msgId, Record& record) {
+  self.Notify(msgId, &record, nullptr, sizeof(Record), 0);
+}
