@@ -1,5 +1,6 @@
 // Plate cameras, car parks and their aliases, inspection lists and the
 // chain from the extended store list, against the simulator's small world.
+#include <cstring>
 #include <string>
 
 #include "plate_fixture.h"
@@ -102,6 +103,27 @@ TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndEmptyListsAreNoSuccess)
   notices = Until(SDKMSG_GET_STORE_LIST_EX2, before);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].Result().nCode, 3);
+}
+
+TEST_F(ApigatePlateParks, VideoOfARecordIsTheBoundDeviceAndChannel) {
+  SdkCheliuRecordInfo record{};
+  std::strcpy(record.sDeviceID, "VXT0000001");
+  ASSERT_EQ(Sdk_Get_Cheliu_Play(&record), 0);
+  auto notices = Until(SDKMSG_GET_CHELIU_PLAY);
+  ASSERT_EQ(notices.back().extra.size(), 64u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(notices.back().extra.data()), "7001,1");
+  EXPECT_EQ(notices.back().Result().nCode, 0);
+
+  // Without a device the address ends with the common keys; the refusal
+  // carries no binding.
+  const size_t before = host_.Notices().size();
+  const SdkCheliuRecordInfo empty{};
+  ASSERT_EQ(Sdk_Get_Cheliu_Play(&empty), 0);
+  notices = Until(SDKMSG_GET_CHELIU_PLAY, before);
+  EXPECT_NE(notices.back().Result().nCode, 0);
+  EXPECT_TRUE(notices.back().extra.empty());
+  const std::string query = Sent(kStandard, "/device/getbinding").back().request.rawQuery;
+  EXPECT_EQ(query.substr(query.size() - 12), "&platform=pc");
 }
 
 TEST_F(ApigatePlateParks, PlateModuleStoreListLeadsToTheCamerasThroughTheExport) {

@@ -227,6 +227,21 @@ Answer RecordPage(const Request& request, RouteContext& context) {
   return Ok(data);
 }
 
+// The channel that plays a plate camera's video: the camera itself, by its
+// serial, as channel 1 of its own device.
+Answer Binding(const Request& request, RouteContext& context) {
+  const std::string serial = request.Value("ipc_device_id");
+  if (serial.empty()) return Missing("ipc_device_id");
+  for (const Device& device : context.world().devices) {
+    if (device.serial != serial) continue;
+    Json::Value data;
+    data["is_bind_channel"] = "0";
+    data["ipc_device_auto_id"] = AsText(device.autoId);
+    return Ok(data);
+  }
+  return Refuse(codes::kDeviceUnknown, "unknown device");
+}
+
 Answer KeepLiving(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
@@ -271,6 +286,7 @@ void AddPlateRoutes(Dispatcher& dispatcher) {
   add(kCheliuService, "GET", "/filter/find", GetFilter);
   add(kCheliuService, "GET", "/filter/filter", SetFilter);
   add(kStandardService, "POST", "/cheliu/get", RecordPage);
+  add(kStandardService, "GET", "/device/getbinding", Binding);
   add(kKeliuService, "GET", "/keep/living", KeepLiving);
   add(kKeliuService, "GET", "/detail/daily", DailyMessages);
 }
