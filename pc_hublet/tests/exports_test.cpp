@@ -114,6 +114,21 @@ TEST_F(HubletExports, FreeHubletWithoutInitReleasesTheLowerLibrariesInOrder) {
   EXPECT_NE(GetQzSdkPtr(), nullptr) << "hublet's own objects stay";
 }
 
+TEST_F(HubletExports, FreeHubletLeavesNoSessionOfTheAccountToTheNextInit) {
+  ASSERT_NE(GetMainManager(), nullptr);
+  SdkLoginParam param = LoginOf("alice");
+  Login(&param);
+  tagGroup group{};
+  group.nType = 1;
+  group.dwId = 11;
+  group.dwParentId = 1;
+  ASSERT_EQ(OrgDataProc::Instance()->InsertGroup(&group), 1);
+  EXPECT_NE(FreeHublet(), 0);
+  EXPECT_STREQ(GetLoginPtr()->GetLoginParam(), "") << "the web-API client's session went with it";
+  EXPECT_EQ(OrgDataProc::Instance()->QueryGroupInfo(11, 1), nullptr);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"ReportLast(false)", "Net_Free"})) << "nothing more is released";
+}
+
 TEST_F(HubletExports, GettersHandOutTheSameModuleEveryTime) {
   ASSERT_NE(GetMainManager(), nullptr);
   EXPECT_EQ(GetConfigPtr(), GetConfigPtr());

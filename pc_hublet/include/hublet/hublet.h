@@ -25,7 +25,9 @@ HUBLET_API int InitHublet();
 // Key 0 is the client's relay window, key 1 its settings dialog.
 HUBLET_API void SetNotifyWnd(int key, HWND window);
 // Detaches from the web-API client and releases the lower libraries;
-// hublet's own objects stay. 0 when the manager cannot be created.
+// hublet's own objects stay, emptied of the session as by Logout (queued
+// events, the main, login, device and player modules). 0 when the manager
+// cannot be created.
 HUBLET_API int FreeHublet();
 HUBLET_API int Login(const SdkLoginParam* param);
 // Signs out, drops every queued event and resets the main, login, device

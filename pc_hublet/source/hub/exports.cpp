@@ -18,13 +18,31 @@ void SetNotifyWnd(int key, HWND window) {
   if (CHubletManager* manager = GetMainManager()) manager->SetNotifyWindow(key, window);
 }
 
+namespace {
+
+// Drops every queued event and what the session modules hold of the
+// signed-in account, so none of it reaches the next account.
+void ForgetSession(CModuleSet* modules) {
+  DiscardNotifyQueue();
+  if (HubletMain* main = modules->MainIfAny()) main->Reset();
+  if (HubletLogin* login = modules->LoginIfAny()) login->Reset();
+  if (HubletDevice* device = modules->DeviceIfAny()) device->Reset();
+  if (HubletQzSdk* player = modules->QzSdkIfAny()) player->Reset();
+}
+
+}  // namespace
+
 int FreeHublet() {
   if (!GetMainManager()) return 0;
   Sdk_SetNotify(nullptr);
   ActReportLink().ReportLast(false);
-  if (HubletQzSdk* player = CModuleSet::Existing()->QzSdkIfAny()) player->UnInit();
+  CModuleSet* modules = CModuleSet::Existing();
+  if (HubletQzSdk* player = modules->QzSdkIfAny()) player->UnInit();
   NetletLink().Net_Free();
   Sdk_Free();
+  // The session ended with the web-API client's: a later InitHublet starts
+  // signed out, as the lower libraries do.
+  ForgetSession(modules);
   // The web-API client's release reports nothing back; it always completes.
   return 1;
 }
@@ -40,11 +58,7 @@ void Logout() {
   CModuleSet* modules = CModuleSet::Existing();
   if (HubletLogin* login = modules->GetLogin()) login->Logout();
   Sdk_Reset();
-  DiscardNotifyQueue();
-  if (HubletMain* main = modules->MainIfAny()) main->Reset();
-  if (HubletLogin* login = modules->LoginIfAny()) login->Reset();
-  if (HubletDevice* device = modules->DeviceIfAny()) device->Reset();
-  if (HubletQzSdk* player = modules->QzSdkIfAny()) player->Reset();
+  ForgetSession(modules);
 }
 
 namespace {
