@@ -21,6 +21,7 @@
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/login/hublet_user_info.h"
 #include "modules/login/login_module.h"
 #include "modules/login/update_fetcher.h"
 #include "sim_start.h"
@@ -54,6 +55,10 @@ inline SdkLoginParam LoginOf(const std::string& account, const std::string& pass
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The remembered accounts are read once per process: those an earlier
+    // test signed in are forgotten, as the user would in the login dialog.
+    for (const SdkLoginParam& user : CHubletUserInfo::GetInstance()->GetUsers())
+      CHubletUserInfo::GetInstance()->DeleteUser(user.achUser);
     if (ManualTime()) manualClock_.emplace();
     sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(cloudsim::testing::WorldOptions("small"));
     std::string error;

@@ -5,6 +5,8 @@
 // vouch for stays there.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 
@@ -33,6 +35,8 @@ cloudsim::UpdateFile File(std::string name, std::string content, int isMd5 = 1, 
 class HubletUpdateFetch : public HostFixture {
  protected:
   void SetUp() override {
+    // Nothing an earlier test fetched is there.
+    std::filesystem::remove_all(Folder());
     HostFixture::SetUp();
     // What the installer left: one package as it is now, one older.
     vextest::WriteFile(installed_.File("setupmd5.ini"), "[same.zip]\r\nMD5=" + Md5Of("same bytes") +
