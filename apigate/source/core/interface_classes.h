@@ -46,9 +46,15 @@ class CCashOverlayInterface : public CGroupInterface {
   explicit CCashOverlayInterface(int sequence);
 };
 
+// The message centre (message_interface.cpp; handlers in
+// requests/messages/message_commands.h).
 class CMsgInterface : public CGroupInterface {
  public:
   explicit CMsgInterface(int sequence);
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 // Tour groups, the tour configuration and custom channel groups; its

@@ -99,6 +99,9 @@ class CMainManager {
   int GetOperateLogContent(std::map<int32_t, std::string>* out);
   void SetPulledMsgCount(int32_t count);
   int32_t GetPulledMsgCount();
+  // Raises the running count by `count` in one step and returns the count
+  // before, so concurrent pulls never share a local id.
+  int32_t ReservePulledMsgIds(int32_t count);
   int SetDevDotNameList(const std::vector<SdkDevDotNameInfo>* names);
   int TakeDevDotNameList(std::vector<SdkDevDotNameInfo>* out);
   void SetStoreTagList(const std::vector<SdkStoreTagInfo>* tags);

@@ -183,6 +183,13 @@ int32_t CMainManager::GetPulledMsgCount() {
   return pulledMsgCount_;
 }
 
+int32_t CMainManager::ReservePulledMsgIds(int32_t count) {
+  vex_AutoLock guard(&lock_);
+  const int32_t before = pulledMsgCount_;
+  pulledMsgCount_ += count;
+  return before;
+}
+
 int CMainManager::SetDevDotNameList(const std::vector<SdkDevDotNameInfo>* names) {
   vex_AutoLock guard(&lock_);
   if (names != &devDotNames_) devDotNames_ = *names;

@@ -146,6 +146,17 @@ inline constexpr int kGetDeviceFunction = 2064;
 inline constexpr int kQueryDeviceFunction = 2065;
 }  // namespace widgetcmd
 
+// The message centre (group 4).
+namespace messagecmd {
+inline constexpr int kGetMsgServer = 2045;
+inline constexpr int kGetPullMsg = 2046;
+inline constexpr int kGetMsgSaveDays = 2047;
+inline constexpr int kGetFilterMsg = 2048;
+inline constexpr int kSetFilterMsg = 2049;
+inline constexpr int kGetMsgUnread = 2050;
+inline constexpr int kUpdateMsgState = 2051;
+}  // namespace messagecmd
+
 // Device settings, posted to group 2, 3 or 13 by the setting's type.
 namespace devicesettingcmd {
 inline constexpr int kScreenshotDevice = 2014;  // a device's snapshot (also in the cash-overlay group's range)

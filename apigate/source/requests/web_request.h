@@ -42,11 +42,13 @@
 // Service indexes of the domain table.
 inline constexpr int kServiceEvent = 1;
 inline constexpr int kServiceExamine = 4;
+inline constexpr int kServiceMessage = 6;
 inline constexpr int kServiceStats = 8;
 inline constexpr int kServiceWebsite = 9;
 inline constexpr int kServiceAuth = 13;
 inline constexpr int kServiceBase = 14;
 inline constexpr int kServiceStandard = 16;
+inline constexpr int kServiceDiscovery = 17;
 inline constexpr int kServiceClientUpdate = 19;
 
 // The mask that replaces a credential or personal value in a log line.

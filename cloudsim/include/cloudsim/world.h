@@ -9,6 +9,7 @@
 
 #include "cloudsim/device_media.h"
 #include "cloudsim/plate_world.h"
+#include "cloudsim/message_world.h"
 #include "cloudsim/tour_world.h"
 #include "cloudsim/widget_world.h"
 
@@ -122,6 +123,7 @@ struct World {
   std::vector<Device> devices;
   WidgetWorld widgets;  // rights, widgets, device models, scenes, billing
   TourWorld tours;  // tour groups, custom channel groups and tour layouts
+  MessageWorld messages;  // the message centre's messages
   PlateWorld plates;  // plate cameras, car parks, tags, records, daily flow
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media

@@ -42,6 +42,9 @@ void AddCustomChannelRoutes(Dispatcher& dispatcher);
 // Licence plates (cheliu service; the record list and video binding on
 // standard) and customer flow (keliu service).
 void AddPlateRoutes(Dispatcher& dispatcher);
+// The message centre: pages of a category by cursor, unread counts and
+// the state update.
+void AddMessageRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -63,6 +66,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddTourRoutes(dispatcher);
   AddCustomChannelRoutes(dispatcher);
   AddPlateRoutes(dispatcher);
+  AddMessageRoutes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

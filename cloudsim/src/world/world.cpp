@@ -3,6 +3,7 @@
 #include "server/json_readers.h"
 #include "world/device_media_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/message_world_reader.h"
 #include "world/tour_world_reader.h"
 #include "world/widget_world_reader.h"
 
@@ -153,6 +154,7 @@ World ReadWorld(const Json::Value& root) {
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
   AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
+  ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");

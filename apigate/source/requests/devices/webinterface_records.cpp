@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kServiceDiscovery = 17;
 constexpr char kRecordNodeType[] = "10001";
 constexpr size_t kQueryGbFlag = 204;
 constexpr size_t kDownloadSerial = 152;

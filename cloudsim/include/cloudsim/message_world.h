@@ -1,0 +1,22 @@
+#pragma once
+// The part of the world that the message-centre endpoints keep: the
+// messages of every category, newest first, as the service lists them.
+// Seeded from the world file's optional "messages" object (see README.md);
+// the state update changes a message's state while the simulator runs.
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+struct SeedMessage {
+  std::string category;   // the category as the service names it ("system", "face", ...)
+  std::string messageId;  // "message_id"
+  int stat = 0;           // 0 unread, 1 read
+  std::string itemJson;   // the listed item, compact JSON; "stat" is added when listed
+};
+
+struct MessageWorld {
+  std::vector<SeedMessage> messages;
+};
+
+}  // namespace cloudsim

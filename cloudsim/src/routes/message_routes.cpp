@@ -1,0 +1,110 @@
+// The message centre over the world's "messages" part: a category's page
+// by cursor (the cursor is the position after the last item sent, and the
+// answer names the next one only while items remain), the unread count of
+// every category that has messages, and the state update that marks one
+// message read.
+#include <json/json.h>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "routes/routes.h"
+#include "server/json_readers.h"
+#include "server/json_util.h"
+#include "server/service_codes.h"
+
+namespace cloudsim {
+namespace {
+
+constexpr int kMaxPage = 100;
+
+bool ReadNumber(const std::string& text, int64_t* value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, *value);
+  return !text.empty() && ec == std::errc() && stop == end;
+}
+
+Answer Refuse(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
+
+Handler WithVersion(const char* av, Handler handler) {
+  return [av, handler](const Request& request, RouteContext& context) {
+    if (request.Value("av") != av) return Refuse(codes::kMissingParameter, std::string("av must be ") + av);
+    return handler(request, context);
+  };
+}
+
+Json::Value Listed(const SeedMessage& message) {
+  Json::Value item;
+  ParseJson(message.itemJson, &item);
+  item["stat"] = std::to_string(message.stat);
+  return item;
+}
+
+Answer MessagePage(const Request& request, RouteContext& context) {
+  const std::string title = request.Value("title");
+  int64_t count = 0;
+  if (title.empty() || !ReadNumber(request.Value("count"), &count) || count < 1) {
+    return Refuse(codes::kMissingParameter, "title and count are required");
+  }
+  int64_t cursor = 0;
+  if (request.Find("cursor") != nullptr && (!ReadNumber(request.Value("cursor"), &cursor) || cursor < 0)) {
+    return Refuse(codes::kMissingParameter, "cursor is not a number");
+  }
+  std::vector<const SeedMessage*> ofTitle;
+  for (const SeedMessage& message : context.world().messages.messages) {
+    if (message.category == title) ofTitle.push_back(&message);
+  }
+  const int64_t size = static_cast<int64_t>(ofTitle.size());
+  const int64_t first = std::min(cursor, size);
+  const int64_t end = std::min(first + std::min<int64_t>(count, kMaxPage), size);
+  Json::Value data(Json::objectValue);
+  Json::Value items(Json::arrayValue);
+  for (int64_t i = first; i < end; ++i) items.append(Listed(*ofTitle[static_cast<size_t>(i)]));
+  data["items"] = items;
+  if (end < size) data["next_cursor"] = std::to_string(end);
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
+Answer UnreadCounts(const Request&, RouteContext& context) {
+  std::map<std::string, int> unread;
+  std::vector<std::string> order;
+  for (const SeedMessage& message : context.world().messages.messages) {
+    if (!unread.contains(message.category)) order.push_back(message.category);
+    unread[message.category] += message.stat == 0 ? 1 : 0;
+  }
+  Json::Value items(Json::arrayValue);
+  for (const std::string& title : order) {
+    Json::Value item(Json::objectValue);
+    item["title"] = title;
+    item["unread_count"] = std::to_string(unread[title]);
+    items.append(item);
+  }
+  Json::Value data(Json::objectValue);
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
+Answer UpdateState(const Request& request, RouteContext& context) {
+  const std::string id = request.Value("message_id");
+  if (id.empty()) return Refuse(codes::kMissingParameter, "message_id is required");
+  for (SeedMessage& message : context.world().messages.messages) {
+    if (message.messageId != id) continue;
+    message.stat = 1;
+    return Answer::Envelope(codes::kOk, "success", "");
+  }
+  return Refuse(codes::kMissingParameter, "unknown message");
+}
+
+}  // namespace
+
+void AddMessageRoutes(Dispatcher& dispatcher) {
+  dispatcher.AddRoute(kMessageService, "GET", "/user/message/cursor", WithVersion("4", MessagePage),
+                      TokenRule::Required);
+  dispatcher.AddRoute(kMessageService, "GET", "/user/message/unread_count", WithVersion("4", UnreadCounts),
+                      TokenRule::Required);
+  dispatcher.AddRoute(kMessageService, "POST", "/user/message/updateState", WithVersion("2", UpdateState),
+                      TokenRule::Required);
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,14 @@
+#pragma once
+// Reads the world file's "messages" object (null: no messages). Each entry
+// of "items" is an item as the message list sends it, with "category" (the
+// service's name of its category) and "message_id"; a member of the wrong
+// type throws worldread::WorldError.
+#include <json/json.h>
+
+#include "cloudsim/message_world.h"
+
+namespace cloudsim {
+
+void ReadMessageWorld(const Json::Value& messages, MessageWorld* out);
+
+}  // namespace cloudsim
