@@ -127,9 +127,12 @@ TEST_F(ApigateReportAct, SecondReportAndOperationLogReachTheirServices) {
   report.bFinished = 1;
   ASSERT_EQ(Sdk_Report_Act_Quellin(&report), 0);
   ASSERT_EQ(Sdk_Report_Log_Operation(12, 34), 0);
+  // Both names of the export post the one request.
+  ASSERT_EQ(Sdk_Report_Act_VaduZo(&report), 0);
 
-  const auto bodies = Bodies(kMarking, "/dianjian/users/act/add", 1);
-  ASSERT_FALSE(bodies.empty());
+  const auto bodies = Bodies(kMarking, "/dianjian/users/act/add", 2);
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1], bodies[0]);
   EXPECT_EQ(bodies[0], "[{\"operation\":\"view\",\"is_finished\":1,\"start_time\":\"" + ReportTimeText(1700000000) +
                            "\",\"end_time\":\"" + ReportTimeText(1700000060) + "\"}]");
   ASSERT_EQ(Bodies(kStandard, "/common/log/operation/report", 1).size(), 1u);

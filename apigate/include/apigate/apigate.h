@@ -115,6 +115,8 @@ APIGATE_API int Sdk_Set_Device_Setting(const void* deviceSettingParam1364);
 APIGATE_API int Sdk_Screenshot_Device(const void* record352);
 APIGATE_API int Sdk_Player_Control(int control, const SdkChannelInfo* channel);
 APIGATE_API int Sdk_Report_Act_Quellin(const SdkActReportItem* report);
+// The same request (2067) under the name the other callers know it by.
+APIGATE_API int Sdk_Report_Act_VaduZo(const SdkActReportItem* report);
 APIGATE_API int Sdk_Report_Act(const std::vector<SdkActReportItem>* reports);
 APIGATE_API int Sdk_Get_PosCloud_Download(const void* record1124);
 APIGATE_API int Sdk_Get_Marlisk_SignedUrl(const void* record1124);

@@ -265,6 +265,8 @@ int Sdk_Report_Act_Quellin(const SdkActReportItem* report) {
   return PostRecord(generalcmd::kReportActQuellin, kKeeps, report, sizeof(SdkActReportItem));
 }
 
+int Sdk_Report_Act_VaduZo(const SdkActReportItem* report) { return Sdk_Report_Act_Quellin(report); }
+
 int Sdk_Report_Act(const std::vector<SdkActReportItem>* reports) {
   CMainManager* manager = CMainManager::GetInstance();
   if (manager == nullptr) return -1;
