@@ -145,6 +145,7 @@ class HubletActReport : public ::testing::Test {
     SdkLoginParam param{};
     std::strcpy(param.achUser, "13800000001");
     std::strcpy(param.achPwd, "small-pass-1");
+    g_loginCode = -1;  // this test's login answers, not an earlier test's
     ASSERT_EQ(Sdk_Login(&param), 0);
     ASSERT_TRUE(vextest::WaitUntil([] { return g_loginCode.load() >= 0; }));
     ASSERT_EQ(g_loginCode.load(), 0);
