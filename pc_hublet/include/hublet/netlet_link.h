@@ -1,7 +1,6 @@
 #pragma once
-// hublet's calls into the record-download and message-server client. Until
-// that library is built the link is a null one (registration accepted,
-// nothing ever reported); a host or a test installs its own.
+// hublet's calls into the record-download and message-server client. The
+// link in force calls libnetlet's exports; a test installs its own.
 #include "hublet/export.h"
 
 extern "C" {
@@ -20,7 +19,7 @@ class HUBLET_API INetletLink {
   virtual int Net_SetUserDirPath(const char* folder, int flag) = 0;
 };
 
-// The link in force; the null link unless one was installed.
+// The link in force; the one over libnetlet's exports unless one was installed.
 HUBLET_API INetletLink& NetletLink();
 // Installs `link` (not owned); nullptr restores the null link.
 HUBLET_API void SetNetletLink(INetletLink* link);
