@@ -203,3 +203,13 @@ vexor_fuzz_area(fuzz_hublet
   SOURCES pc_hublet/source/modules/device/dev_rate_setting.cpp
   INCLUDES pc_hublet/source pc_hublet/include apigate/include
   LIBS fuzz_corekit)
+
+pkg_check_modules(FUZZ_CJSON REQUIRED IMPORTED_TARGET libcjson)
+vexor_fuzz_area(fuzz_netlet
+  SOURCES
+    netlet/source/frame_reader.cpp
+    netlet/source/net_text.cpp
+    netlet/source/push_message_parser.cpp
+    netlet/source/rtp_depacketizer.cpp
+  INCLUDES netlet/include netlet/source
+  LIBS fuzz_corekit PkgConfig::FUZZ_CJSON)
