@@ -163,9 +163,14 @@ TEST_F(NetletSession, RefusedTokenIsAFailureAndTheNextLoginConnectsAgain) {
 TEST_F(NetletSession, RefusedConnectIsReportedAsAFailure) {
   server_.RefuseConnections(true);
   ASSERT_TRUE(LoginPush());
-  EXPECT_EQ(LastPushAnswer().code, kNetLoginFailed);
-  ASSERT_EQ(SeenOf(NET_NTF_LOGIN_DOWNLOAD_RSP).size(), 1u);
-  EXPECT_EQ(SeenOf(NET_NTF_LOGIN_DOWNLOAD_RSP)[0].kind, 1);
+  // A loopback connect may be refused at once (not started) or on the poll
+  // after it (failed, with the login response of a failed connect).
+  const uint32_t code = LastPushAnswer().code;
+  EXPECT_TRUE(code == kNetLoginFailed || code == kNetConnectNotStarted) << code;
+  if (code == kNetLoginFailed) {
+    ASSERT_EQ(SeenOf(NET_NTF_LOGIN_DOWNLOAD_RSP).size(), 1u);
+    EXPECT_EQ(SeenOf(NET_NTF_LOGIN_DOWNLOAD_RSP)[0].kind, 1);
+  }
   server_.RefuseConnections(false);
   ASSERT_TRUE(LoginPush());
   EXPECT_EQ(LastPushAnswer().code, kNetOk);

@@ -45,7 +45,9 @@ class RecordServer::Impl {
  public:
   explicit Impl(std::function<bool(const std::string&)> accept) : accept_(std::move(accept)) {}
 
-  bool Listen(int port) {
+  // Binds the port; with `listening` false the port stays held, so connects
+  // to it are refused and no other program can take it meanwhile.
+  bool Listen(int port, bool listening = true) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) return false;
     const int on = 1;
@@ -54,7 +56,8 @@ class RecordServer::Impl {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (listening && listen(listener_, 16) != 0)) {
       close(listener_);
       listener_ = -1;
       return false;
@@ -90,12 +93,11 @@ class RecordServer::Impl {
 
   void Refuse(bool refuse) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (refuse && listener_ >= 0) {
-      close(listener_);
-      listener_ = -1;
-    } else if (!refuse && listener_ < 0) {
-      Listen(port_);
-    }
+    if (refuse == refusing_) return;
+    refusing_ = refuse;
+    if (listener_ >= 0) close(listener_);
+    listener_ = -1;
+    Listen(port_, !refuse);
   }
 
   void AcceptLoop() {
@@ -103,7 +105,7 @@ class RecordServer::Impl {
       int listener = -1;
       {
         std::lock_guard<std::mutex> guard(lock_);
-        listener = listener_;
+        listener = refusing_ ? -1 : listener_;
       }
       if (listener < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -233,6 +235,7 @@ class RecordServer::Impl {
   std::function<bool(const std::string&)> accept_;
   mutable std::mutex lock_;
   int listener_ = -1;
+  bool refusing_ = false;
   std::atomic<bool> stop_{false};
   std::thread acceptor_;
   std::list<std::unique_ptr<Connection>> connections_;
