@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -46,6 +49,26 @@ std::vector<Bytes> Seeds() {
   return {h264Sps, hevcSps, sei, unit};
 }
 
+// Standard output goes nowhere while it lives: the SEI parser traces every
+// payload there, and the loop would flood the test log.
+class QuietStdout {
+ public:
+  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
 Bytes Mutate(Bytes input, std::mt19937& random) {
   const int edits = 1 + static_cast<int>(random() % 8);
   for (int e = 0; e < edits; ++e) {
@@ -76,6 +99,7 @@ TEST(ParserFuzzTest, DamagedUnitsNeverReadOutsideTheirBuffers) {
   const std::vector<Bytes> seeds = Seeds();
   constexpr int kRounds = 100000;
   int acceptedRounds = 0;
+  const QuietStdout quiet;
   for (int round = 0; round < kRounds; ++round) {
     const Bytes& seed = seeds[static_cast<size_t>(round) % seeds.size()];
     // Each input in an allocation of exactly its size, so the sanitizer
