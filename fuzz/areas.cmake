@@ -194,7 +194,7 @@ vexor_fuzz_area(fuzz_rtmp
 file(GLOB_RECURSE FUZZ_APIGATE_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/apigate/source/*.cpp)
 vexor_fuzz_area(fuzz_apigate
   SOURCES ${FUZZ_APIGATE_SOURCES} platform/upyun/src/client.cpp platform/upyun/src/signing.cpp
-  INCLUDES apigate/include apigate/source platform/upyun/include
+  INCLUDES apigate/include apigate/source platform/upyun/include netlet/include
   LIBS fuzz_corekit fuzz_curltls OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP)
 
 # pc_hublet: its stored files. The hub that names the account's folder

@@ -27,6 +27,7 @@ class StoreFixture : public ::testing::Test {
     cloudsim::Options options;
     options.tls = false;
     options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
+    AdjustOptions(options);
     sim_ = std::make_unique<cloudsim::Simulator>(options);
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
@@ -35,6 +36,9 @@ class StoreFixture : public ::testing::Test {
     Sdk_SetNotify(&RecordingHost::Callback);
     SignIn(kOwner);
   }
+
+  // A fixture's changes to the simulator's options before it starts.
+  virtual void AdjustOptions(cloudsim::Options&) {}
 
   void TearDown() override {
     Sdk_Free();

@@ -84,13 +84,40 @@ struct SdkMsgUnreadInfo {
   SdkMsgUnreadItem items[kMsgUnreadItems];
 };
 static_assert(sizeof(SdkMsgUnreadInfo) == 136);
+
+// One message group of the push filter.
+struct MsgFilterGroup {
+  int32_t group_id;  // the service's id of the group
+  int32_t push_on;   // 1 pushed, 0 filtered out
+};
+
+// The push filter, one entry per message group in this fixed order.
+struct MsgFilterSetting {
+  MsgFilterGroup event;
+  MsgFilterGroup alarm;
+  MsgFilterGroup system;
+  MsgFilterGroup human_alarm;
+  MsgFilterGroup examine;
+  MsgFilterGroup black_list;
+  MsgFilterGroup face;
+  MsgFilterGroup detachment;
+  uint8_t reserved[8];
+};
+static_assert(sizeof(MsgFilterSetting) == 72);
+
+// Days the service keeps the messages of each category, indexed by
+// MsgCategory; element 0 is always 30.
+struct SdkMsgSaveDaysInfo {
+  int32_t days[16];
+};
+static_assert(sizeof(SdkMsgSaveDaysInfo) == 64);
 #pragma pack(pop)
 
 enum MessageResultId : int {
-  SDKMSG_GET_MSG_SAVE_DAYS = 2354,
-  SDKMSG_GET_FILTER_MSG = 2355,
-  SDKMSG_SET_FILTER_MSG = 2356,
-  SDKMSG_GET_MSG_SERVER = 2357,
+  SDKMSG_GET_MSG_SAVE_DAYS = 2354,   // extra SdkMsgSaveDaysInfo (none after a failed transfer)
+  SDKMSG_GET_FILTER_MSG = 2355,      // extra MsgFilterSetting (none after a failed transfer)
+  SDKMSG_SET_FILTER_MSG = 2356,      // extra the request's MsgFilterSetting (none after a failed transfer)
+  SDKMSG_GET_MSG_SERVER = 2357,      // extra netlet's NetServerParam, 952 bytes (none after a failed transfer)
   SDKMSG_GET_MSG_UNREAD = 2358,
   SDKMSG_UPDATE_MSG_STATE = 2359,
   SDKMSG_GET_PULL_MSG = 2360,        // failed pull: nCode, nExtra the category
@@ -105,4 +132,11 @@ extern "C" {
 APIGATE_API int Sdk_Get_Pull_Msg(int32_t category, int32_t cursorLow, int32_t cursorHigh);
 APIGATE_API int Sdk_Get_Msg_Unread();
 APIGATE_API int Sdk_Update_Msg_State(const SdkMsgInfo* message);
+// The push-message server for netlet's push login: the first node of the
+// service's list, with the session kind and the login token filled in; the
+// caller adds the user name.
+APIGATE_API int Sdk_Get_Msg_Server();
+APIGATE_API int Sdk_Get_Filter_Msg();
+APIGATE_API int Sdk_Set_Filter_Msg(const MsgFilterSetting* setting);
+APIGATE_API int Sdk_Get_Msg_SaveDays();
 }

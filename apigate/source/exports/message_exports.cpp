@@ -37,4 +37,22 @@ int Sdk_Update_Msg_State(const SdkMsgInfo* message) {
   return PostMessageBlocks(messagecmd::kUpdateMsgState,
                            [&] { return Blocks{NewCopyBlock(message, sizeof(SdkMsgInfo)), nullptr}; });
 }
+
+int Sdk_Get_Msg_Server() {
+  return PostMessageBlocks(messagecmd::kGetMsgServer, [] { return Blocks{}; });
+}
+
+int Sdk_Get_Filter_Msg() {
+  return PostMessageBlocks(messagecmd::kGetFilterMsg, [] { return Blocks{}; });
+}
+
+int Sdk_Set_Filter_Msg(const MsgFilterSetting* setting) {
+  if (setting == nullptr) return -1;
+  return PostMessageBlocks(messagecmd::kSetFilterMsg,
+                           [&] { return Blocks{NewCopyBlock(setting, sizeof(MsgFilterSetting)), nullptr}; });
+}
+
+int Sdk_Get_Msg_SaveDays() {
+  return PostMessageBlocks(messagecmd::kGetMsgSaveDays, [] { return Blocks{}; });
+}
 }

@@ -2,7 +2,8 @@
 // The part of the world that the message-centre endpoints keep: the
 // messages of every category, newest first, as the service lists them.
 // Seeded from the world file's optional "messages" object (see README.md);
-// the state update changes a message's state while the simulator runs.
+// the state update changes a message's state and the filter change the
+// groups' states while the simulator runs.
 #include <string>
 #include <vector>
 
@@ -15,8 +16,18 @@ struct SeedMessage {
   std::string itemJson;   // the listed item, compact JSON; "stat" is added when listed
 };
 
+// A message group: its push filter state and how long its messages are
+// kept.
+struct SeedMessageGroup {
+  std::string id;     // "id", a decimal text
+  std::string title;  // "system", "event", ...
+  int status = 0;     // 0 pushed, 1 filtered out
+  int saveDays = 0;   // "save_days"
+};
+
 struct MessageWorld {
   std::vector<SeedMessage> messages;
+  std::vector<SeedMessageGroup> groups;
 };
 
 }  // namespace cloudsim

@@ -331,16 +331,18 @@ Answer FaceCheckConfig(const Request& request, RouteContext& context) {
 
 // The record server of a device: this simulator's own address. The node
 // service carries its text under "message".
-Answer RecordNode(const Request& request, RouteContext&) {
+// The push-message type gets the simulator's push server, when one runs.
+Answer RecordNode(const Request& request, RouteContext& context) {
   if (request.Value("type_id").empty()) return Missing("type_id");
+  const bool push = request.Value("type_id") == "10007";
   Json::Value node(Json::objectValue);
   node["ip"] = "127.0.0.1";
-  node["port"] = 9100;
+  node["port"] = push ? context.options().pushServerPort : 9100;
   Json::Value root(Json::objectValue);
   root["code"] = 0;
   root["message"] = "success";
   root["data"] = Json::Value(Json::arrayValue);
-  root["data"].append(node);
+  if (!push || context.options().pushServerPort != 0) root["data"].append(node);
   return Answer::Text(200, CompactJson(root), "application/json; charset=utf-8");
 }
 

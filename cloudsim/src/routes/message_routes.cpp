@@ -2,7 +2,8 @@
 // by cursor (the cursor is the position after the last item sent, and the
 // answer names the next one only while items remain), the unread count of
 // every category that has messages, and the state update that marks one
-// message read.
+// message read; the message groups' push filter (list and change) and the
+// days each group's messages are kept.
 #include <json/json.h>
 
 #include <algorithm>
@@ -96,6 +97,59 @@ Answer UpdateState(const Request& request, RouteContext& context) {
   return Refuse(codes::kMissingParameter, "unknown message");
 }
 
+Json::Value GroupList(const MessageWorld& world) {
+  Json::Value data(Json::arrayValue);
+  for (const SeedMessageGroup& group : world.groups) {
+    Json::Value item(Json::objectValue);
+    item["id"] = group.id;
+    item["title"] = group.title;
+    item["status"] = group.status;
+    data.append(item);
+  }
+  return data;
+}
+
+Answer UnpushList(const Request&, RouteContext& context) {
+  return JsonEnvelope(codes::kOk, "success", GroupList(context.world().messages));
+}
+
+// The listed groups become filtered out and every other one pushed; an
+// empty list pushes them all. An id the world does not know changes
+// nothing.
+Answer Unpush(const Request& request, RouteContext& context) {
+  const std::string* list = request.Find("message_group_ids");
+  if (list == nullptr) return Refuse(codes::kMissingParameter, "message_group_ids is required");
+  std::vector<std::string> ids;
+  for (size_t start = 0; start < list->size();) {
+    const size_t comma = std::min(list->find(',', start), list->size());
+    ids.push_back(list->substr(start, comma - start));
+    start = comma + 1;
+  }
+  std::vector<SeedMessageGroup>& groups = context.world().messages.groups;
+  for (const std::string& id : ids) {
+    const bool known =
+        std::any_of(groups.begin(), groups.end(), [&](const SeedMessageGroup& group) { return group.id == id; });
+    if (!known) return Refuse(codes::kMissingParameter, "unknown message group " + id);
+  }
+  for (SeedMessageGroup& group : groups) {
+    group.status = std::find(ids.begin(), ids.end(), group.id) != ids.end() ? 1 : 0;
+  }
+  return Answer::Envelope(codes::kOk, "success", "");
+}
+
+Answer SaveDays(const Request&, RouteContext& context) {
+  Json::Value items(Json::arrayValue);
+  for (const SeedMessageGroup& group : context.world().messages.groups) {
+    Json::Value item(Json::objectValue);
+    item["title"] = group.title;
+    item["save_days"] = std::to_string(group.saveDays);
+    items.append(item);
+  }
+  Json::Value data(Json::objectValue);
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
 }  // namespace
 
 void AddMessageRoutes(Dispatcher& dispatcher) {
@@ -104,6 +158,10 @@ void AddMessageRoutes(Dispatcher& dispatcher) {
   dispatcher.AddRoute(kMessageService, "GET", "/user/message/unread_count", WithVersion("4", UnreadCounts),
                       TokenRule::Required);
   dispatcher.AddRoute(kMessageService, "POST", "/user/message/updateState", WithVersion("2", UpdateState),
+                      TokenRule::Required);
+  dispatcher.AddRoute(kBaseService, "GET", "/user/unpush_list", WithVersion("1", UnpushList), TokenRule::Required);
+  dispatcher.AddRoute(kBaseService, "GET", "/user/unpush", WithVersion("1", Unpush), TokenRule::Required);
+  dispatcher.AddRoute(kStandardService, "GET", "/common/config/message/group", WithVersion("1", SaveDays),
                       TokenRule::Required);
 }
 

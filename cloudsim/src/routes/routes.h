@@ -42,8 +42,9 @@ void AddCustomChannelRoutes(Dispatcher& dispatcher);
 // Licence plates (cheliu service; the record list and video binding on
 // standard) and customer flow (keliu service).
 void AddPlateRoutes(Dispatcher& dispatcher);
-// The message centre: pages of a category by cursor, unread counts and
-// the state update.
+// The message centre: pages of a category by cursor, unread counts, the
+// state update, the push filter of the message groups and their retention
+// days.
 void AddMessageRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).

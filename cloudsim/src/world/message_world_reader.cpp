@@ -21,6 +21,14 @@ void ReadMessageWorld(const Json::Value& messages, MessageWorld* out) {
     message.itemJson = Json::writeString(compact, listed);
     out->messages.push_back(std::move(message));
   });
+  ForEachOf(messages, "groups", "messages", [&](const Json::Value& item, const std::string& at) {
+    SeedMessageGroup group;
+    group.id = Text(item, "id", at);
+    group.title = Text(item, "title", at);
+    group.status = Small(item, "status", at);
+    group.saveDays = Small(item, "save_days", at);
+    out->groups.push_back(std::move(group));
+  });
 }
 
 }  // namespace cloudsim

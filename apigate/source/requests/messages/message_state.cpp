@@ -57,12 +57,8 @@ void OnGetFirstMsg(CMsgInterface& self, void*, void*) {
   RequestUrl url(kServiceMessage, "/user/message/unread_count");
   url.Standard(4);
   std::string answer;
+  if (!SendOrAnswerFailure(self, SDKMSG_GET_MSG_UNREAD, WebCall::Get(kTag, url.Text()), answer)) return;
   SdkResult result{};
-  if (!SendRequest(WebCall::Get(kTag, url.Text()), answer)) {
-    MarkTransportFailure(result);
-    self.Notify(SDKMSG_GET_MSG_UNREAD, &result, nullptr, sizeof(result), 0);
-    return;
-  }
   SdkMsgUnreadInfo info{};
   Json::Value root;
   if (ReadAnswer("[ParseGetFirstMsgResponse]", answer, result, root, ServiceErrorLine::Comma)) {
@@ -83,12 +79,10 @@ void OnUpdateMsgStateReq(CMsgInterface& self, void* param1, void*) {
       .Key("sub_type", int64_t{msg.sub_type})
       .Key("widget_id", int64_t{msg.widget_id});
   std::string answer;
-  SdkResult result{};
-  if (!SendRequest(WebCall::Post(kTag, url.Text(), body.Text()), answer)) {
-    MarkTransportFailure(result);
-    self.Notify(SDKMSG_UPDATE_MSG_STATE, &result, nullptr, sizeof(result), 0);
+  if (!SendOrAnswerFailure(self, SDKMSG_UPDATE_MSG_STATE, WebCall::Post(kTag, url.Text(), body.Text()), answer)) {
     return;
   }
+  SdkResult result{};
   Json::Value root;
   ReadAnswer("[ParseUpdateMsgStateResponse]", answer, result, root, ServiceErrorLine::None);
   if (!root.isNull()) {
