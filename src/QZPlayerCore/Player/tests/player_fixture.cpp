@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vexor/audio/audio_output.h"
+#include "vexor/base/clock.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/pixel_buffer.h"
 #include "vexor/win32/windows.h"
@@ -35,6 +36,37 @@ int32_t SetParam(void* user, int32_t id, const void* value) {
 int32_t GetParam(void* user, int32_t id, int32_t* out) {
   return user ? SourceOf(user)->getParam(id, out) : VMS_E_INVALID_ARG;
 }
+constexpr uint64_t kNotStarted = UINT64_MAX;
+
+// A sink that notes when it is started: its tap learns of a start only from
+// the feeder's later calls, which run in real time.
+class StartNotingOutput final : public vexaudio::AudioOutput {
+ public:
+  StartNotingOutput(std::unique_ptr<vexaudio::AudioOutput> sink, std::shared_ptr<std::atomic<uint64_t>> lastStartMs)
+      : sink_(std::move(sink)), lastStartMs_(std::move(lastStartMs)) {}
+  bool Open(const vexaudio::AudioFormat& format, uint32_t periodBytes, uint32_t periods) override {
+    return sink_->Open(format, periodBytes, periods);
+  }
+  void Close() override { sink_->Close(); }
+  bool Play() override {
+    const uint64_t now = vexbase::Clock().MonotonicMs();
+    const bool playing = sink_->Play();
+    if (playing) lastStartMs_->store(now);
+    return playing;
+  }
+  void Stop() override { sink_->Stop(); }
+  bool WaitForPeriod(uint32_t timeoutMs) override { return sink_->WaitForPeriod(timeoutMs); }
+  bool WriteAt(uint32_t offset, const void* data, uint32_t length) override {
+    return sink_->WriteAt(offset, data, length);
+  }
+  void SetAttenuation(int32_t hundredthsDb) override { sink_->SetAttenuation(hundredthsDb); }
+  int32_t Attenuation() override { return sink_->Attenuation(); }
+  uint64_t PlayedBytes() override { return sink_->PlayedBytes(); }
+
+ private:
+  std::unique_ptr<vexaudio::AudioOutput> sink_;
+  std::shared_ptr<std::atomic<uint64_t>> lastStartMs_;
+};
 }  // namespace
 
 void NoticeLog::OnPlayerNotify(void* user, int32_t code, const char* text) {
@@ -109,22 +141,33 @@ bool NearColour(uint32_t pixel, uint32_t rgb, int tolerance) {
   return true;
 }
 
-CapturedAudio::CapturedAudio() : tap_(std::make_shared<vexaudio::NullSinkTap>()) {
+int PcmLevel(const std::vector<uint8_t>& pcm, size_t offset) {
+  return std::abs(static_cast<int16_t>(pcm[offset] | (pcm[offset + 1] << 8)));
+}
+
+CapturedAudio::CapturedAudio()
+    : tap_(std::make_shared<vexaudio::NullSinkTap>()), lastStartMs_(std::make_shared<std::atomic<uint64_t>>(kNotStarted)) {
   auto tap = tap_;
-  vexaudio::SetAudioOutputFactory([tap] { return vexaudio::CreateNullOutput(tap); });
+  auto lastStart = lastStartMs_;
+  vexaudio::SetAudioOutputFactory(
+      [tap, lastStart] { return std::make_unique<StartNotingOutput>(vexaudio::CreateNullOutput(tap), lastStart); });
 }
 
 CapturedAudio::~CapturedAudio() { vexaudio::SetAudioOutputFactory({}); }
 
 std::vector<uint8_t> CapturedAudio::Consumed() { return tap_->Consumed(); }
 
+uint32_t CapturedAudio::Writes() { return tap_->Writes(); }
+
+bool CapturedAudio::LastStartMs(uint64_t* atMs) {
+  *atMs = lastStartMs_->load();
+  return *atMs != kNotStarted;
+}
+
 size_t CapturedAudio::Sounding() {
   const std::vector<uint8_t> bytes = tap_->Consumed();
   size_t sounding = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
-    if (sample > 64 || sample < -64) sounding += 2;
-  }
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) sounding += PcmLevel(bytes, i) > 64 ? 2 : 0;
   return sounding;
 }
 

@@ -55,6 +55,9 @@ HWND MakeVideoWindow(int width, int height);
 uint32_t PixelAt(HWND window, int x, int y);
 bool NearColour(uint32_t pixel, uint32_t rgb, int tolerance);
 
+// The magnitude of the 16-bit little-endian sample at `offset`.
+int PcmLevel(const std::vector<uint8_t>& pcm, size_t offset);
+
 // Audio outputs of the process become null sinks reporting to the tap,
 // until the object goes.
 class CapturedAudio {
@@ -64,9 +67,15 @@ class CapturedAudio {
   std::vector<uint8_t> Consumed();
   // Consumed bytes that are not silence.
   size_t Sounding();
+  // Buffer writes the sinks took: a feeder writes once per period played.
+  uint32_t Writes();
+  // The process clock's time of the last start of a sink; false before
+  // any.
+  bool LastStartMs(uint64_t* atMs);
 
  private:
   std::shared_ptr<vexaudio::NullSinkTap> tap_;
+  std::shared_ptr<std::atomic<uint64_t>> lastStartMs_;
 };
 
 // Runs ffmpeg with `arguments` writing `output`; true when it exists.

@@ -1,9 +1,18 @@
-// The video thread's pacing against the reference clock on the manual
-// clock: a scripted source fills a real buffer manager with ffmpeg-made
-// H.264 whose key frames are red and other frames blue, and the headless
-// window tells which pictures were presented and when.
+// The player's pacing on the manual clock: a scripted source fills a real
+// buffer manager with ffmpeg-made H.264 whose key frames are red and other
+// frames blue, and with G.711 sound that bursts at the start of every
+// second. The headless window tells which pictures were presented and when,
+// the player's playing time how far the video has come, and the null sink's
+// capture when each second was heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "player_fixture.h"
@@ -17,23 +26,50 @@ namespace playertest {
 namespace {
 
 constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kFrameMs = 40;
 constexpr int kGop = 25;
+constexpr double kStreamSeconds = 16.0;
+constexpr int32_t kPlayLive = 1;
+constexpr uint64_t kStepMs = 10;
+// 80 ms of 8 kHz mono mu-law per audio sample; the sink plays 16-bit PCM.
+constexpr uint32_t kAudioBlockMs = 80;
+constexpr size_t kAudioBlockBytes = 640;
+constexpr uint64_t kSinkBytesPerMs = 16;
+// The audio renderer's play buffer is two halves of 125 ms each.
+constexpr uint64_t kSinkPeriodMs = 125;
+// The sound written stays this close to the clock plus the output latency.
+constexpr uint32_t kSyncWindowMs = 200;
 
 struct Presented {
   uint64_t clockMs;
   bool key;
 };
 
+struct Progress {
+  uint64_t clockMs;
+  uint32_t renderedMs;
+  uint32_t newestVideoMs;
+};
+
+// A burst of the sound heard while the video stood at `renderedMs`: the
+// second of media it belongs to, and how far the video was from it.
+struct HeardBurst {
+  uint32_t second;
+  int32_t offsetMs;
+};
+
 class PlayerPacing : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string stream = dir_.File("marked.h264");
-    ASSERT_TRUE(MakeMarkedKeyFrameStream(stream, 64, 48, 16.0, kGop));
+    ASSERT_TRUE(MakeMarkedKeyFrameStream(stream, 64, 48, kStreamSeconds, kGop));
     units_ = ReadAccessUnits(stream);
     ASSERT_EQ(units_.size(), 400u);
     ASSERT_TRUE(units_[0].key && units_[kGop].key && !units_[1].key);
+    const std::string tone = dir_.File("marked.ulaw");
+    ASSERT_TRUE(MakeSecondMarkedTone(tone, kStreamSeconds));
+    blocks_ = ReadBlocks(tone, kAudioBlockBytes);
+    ASSERT_EQ(blocks_.size(), 200u);
     log_.expectedUser = &user_;
     window_ = MakeVideoWindow(64, 48);
     ASSERT_NE(window_, nullptr);
@@ -46,34 +82,77 @@ class PlayerPacing : public ::testing::Test {
     destroyMediaPlayerResource();
   }
 
-  void Queue(size_t first, size_t count) {
-    for (size_t i = first; i < first + count && i < units_.size(); ++i) {
-      source_.AddVideo(units_[i], static_cast<uint32_t>(i * kFrameMs));
+  uint64_t Now() { return clock_->MonotonicMs() - startMs_; }
+
+  // Media that reaches the source `atMs` after the test began.
+  void ArriveVideo(size_t index, uint64_t atMs) {
+    arrivals_.emplace(atMs, [this, index] {
+      const auto timestamp = static_cast<uint32_t>(index * kFrameMs);
+      source_.AddVideo(units_[index], timestamp);
+      newestVideo_ = timestamp;
+    });
+  }
+  void ArriveAudio(size_t block, uint64_t atMs) {
+    arrivals_.emplace(atMs, [this, block] {
+      source_.AddAudio(blocks_[block], static_cast<uint32_t>(block * kAudioBlockMs));
+    });
+  }
+  void Deliver() {
+    while (!arrivals_.empty() && arrivals_.begin()->first <= Now()) {
+      arrivals_.begin()->second();
+      arrivals_.erase(arrivals_.begin());
     }
   }
+
   void Play() {
+    Deliver();
     FillConfig(&config_, &source_, &log_, &user_);
     ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
     ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+    int32_t mode = kPlayLive;
+    ASSERT_EQ(player_->setParam(VMP_PID_PLAY_MODE, &mode), 0);
     ASSERT_EQ(player_->run(), 0);
     // Both threads wait on the clock before it moves.
     ASSERT_TRUE(clock_->WaitForSleepers(2));
   }
-  // Runs the player for `ms` of the manual clock in 10 ms steps, noting
-  // each presented picture (red: a key frame) with the clock time it came.
+  // Runs the player for `ms` of the manual clock in 10 ms steps, delivering
+  // the media due and noting each presented picture (red: a key frame) and
+  // the playing time.
   void RunFor(uint64_t ms) {
     clock_->StaysQuietFor(
         ms,
         [&] {
-          const int count = vexwin32::headless::PresentCount(window_);
-          if (count > presents_) {
-            presents_ = count;
-            shown_.push_back({clock_->MonotonicMs() - startMs_, NearColour(PixelAt(window_, 32, 24), kRed, 60)});
-          }
+          KeepSinkFed();
+          NotePresented();
+          progress_.push_back({Now(), RenderedMs(), newestVideo_});
+          Deliver();
           return false;
         },
-        10);
+        kStepMs);
   }
+
+  uint32_t RenderedMs() {
+    int32_t rendered = 0;
+    player_->getParam(VMP_PID_PLAYING_TIME, &rendered);
+    return static_cast<uint32_t>(rendered);
+  }
+  void NotePresented() {
+    const int count = vexwin32::headless::PresentCount(window_);
+    if (count <= presents_) return;
+    presents_ = count;
+    shown_.push_back({Now(), NearColour(PixelAt(window_, 32, 24), kRed, 60)});
+  }
+  // The sink's feeder runs in real time beside the manual clock: before the
+  // clock moves on it has to have refilled every half the sink reached, or
+  // the capture would replay stale sound.
+  void KeepSinkFed() {
+    uint64_t startedAt = 0;
+    if (!audio_.LastStartMs(&startedAt)) return;
+    sinkStartMs_ = startedAt - startMs_;
+    const auto periods = static_cast<uint32_t>((Now() - sinkStartMs_) / kSinkPeriodMs + 1);
+    ASSERT_TRUE(vextest::WaitUntil([&] { return audio_.Writes() >= periods; }));
+  }
+
   size_t CountShown(bool key, uint64_t fromMs, uint64_t toMs) const {
     size_t count = 0;
     for (const Presented& picture : shown_) {
@@ -81,11 +160,45 @@ class PlayerPacing : public ::testing::Test {
     }
     return count;
   }
+  const Progress& ProgressAt(uint64_t clockMs) const {
+    auto after = std::upper_bound(progress_.begin(), progress_.end(), clockMs,
+                                  [](uint64_t ms, const Progress& p) { return ms < p.clockMs; });
+    return after == progress_.begin() ? *after : *(after - 1);
+  }
+  // Media milliseconds the video advanced per clock millisecond.
+  double RateBetween(uint64_t fromMs, uint64_t toMs) const {
+    return (static_cast<double>(ProgressAt(toMs).renderedMs) - ProgressAt(fromMs).renderedMs) /
+           static_cast<double>(toMs - fromMs);
+  }
+  uint32_t DelayAt(uint64_t clockMs) const {
+    const Progress& at = ProgressAt(clockMs);
+    return at.newestVideoMs - at.renderedMs;
+  }
+
+  // The video's playing time at each burst the sink played, in the order
+  // heard.
+  std::vector<uint32_t> RenderedAtBursts() {
+    constexpr int kLoud = 1000;
+    constexpr int kQuiet = 64;
+    constexpr size_t kQuietSamplesBefore = 320;  // 40 ms
+    const std::vector<uint8_t> bytes = audio_.Consumed();
+    std::vector<uint32_t> rendered;
+    size_t quiet = kQuietSamplesBefore;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const int level = PcmLevel(bytes, i);
+      if (level > kLoud && quiet >= kQuietSamplesBefore) {
+        rendered.push_back(ProgressAt(sinkStartMs_ + i / kSinkBytesPerMs).renderedMs);
+      }
+      quiet = level < kQuiet ? quiet + 1 : 0;
+    }
+    return rendered;
+  }
 
   vextest::ScopedManualClock clock_;
   uint64_t startMs_ = clock_->MonotonicMs();
   vextest::TempDir dir_;
   std::vector<AccessUnit> units_;
+  std::vector<std::vector<uint8_t>> blocks_;
   CapturedAudio audio_;
   ScriptedSource source_;
   NoticeLog log_;
@@ -93,8 +206,12 @@ class PlayerPacing : public ::testing::Test {
   HWND window_ = nullptr;
   MediaPlayerConfig config_{};
   IQZMediaPlayer* player_ = nullptr;
+  std::multimap<uint64_t, std::function<void()>> arrivals_;
+  uint32_t newestVideo_ = 0;
   int presents_ = 0;
   std::vector<Presented> shown_;
+  std::vector<Progress> progress_;
+  uint64_t sinkStartMs_ = 0;
 };
 
 // 16 s arrive at once: live play catches up at 1.2 and, while more than
@@ -102,7 +219,7 @@ class PlayerPacing : public ::testing::Test {
 // the frames between; below 8 s every frame is presented again.
 TEST_F(PlayerPacing, LivePlaySkipsToKeyFramesWhileMoreThanEightSecondsAreQueued) {
   source_.AddVideoHeader();
-  Queue(0, units_.size());
+  for (size_t i = 0; i < units_.size(); ++i) ArriveVideo(i, 0);
   Play();
   RunFor(8000);
   ASSERT_GE(shown_.size(), 3u);
@@ -113,6 +230,122 @@ TEST_F(PlayerPacing, LivePlaySkipsToKeyFramesWhileMoreThanEightSecondsAreQueued)
   EXPECT_GE(CountShown(true, 100, 6600), 7u);
   EXPECT_GE(CountShown(false, 6800, 8000), 20u);
 }
+
+struct CatchUpCase {
+  const char* name;
+  uint32_t backlogMs;
+  bool catchesUp;
+};
+
+void PrintTo(const CatchUpCase& param, std::ostream* out) { *out << param.name; }
+
+class PlayerCatchUp : public PlayerPacing, public ::testing::WithParamInterface<CatchUpCase> {};
+
+// The source's second frame comes 640 ms after its first, 600 ms later than
+// its media time: the delay estimate is 600 ms, which live play takes
+// 1.8-fold (1080). Then a backlog arrives at once and live frames follow,
+// 25 a second. Play speeds up to 1.2 when 0.8 x the queued time exceeds
+// 1080 + 500 (more than 1975 ms queued), and returns to 1.0 once less than
+// max(500, 1080) + 100 = 1180 ms are queued.
+TEST_P(PlayerCatchUp, PlaysAtOnePointTwoUntilTheQueueFallsBelowTheLowMark) {
+  constexpr uint64_t kLateMs = 640;
+  constexpr uint32_t kLowMarkMs = 1180;
+  const CatchUpCase& param = GetParam();
+  source_.AddVideoHeader();
+  ArriveVideo(0, 0);
+  Deliver();
+  clock_->AdvanceMs(kLateMs);
+  const size_t backlog = param.backlogMs / kFrameMs;
+  for (size_t i = 1; i < units_.size(); ++i) ArriveVideo(i, kLateMs + (i > backlog ? (i - backlog) * kFrameMs : 0));
+  Play();
+  RunFor(7500);
+  const uint64_t first = kLateMs + 100;
+  const uint64_t last = Now();
+  if (param.catchesUp) {
+    EXPECT_NEAR(RateBetween(first, first + 2000), 1.2, 0.05);
+    EXPECT_NEAR(RateBetween(last - 1500, last), 1.0, 0.05);
+    // The delay seen here may exceed the player's by a frame the source
+    // had not yet handed out and by the time the shown frame trails the
+    // clock, which restarts from the shown frame when the speed changes.
+    EXPECT_GE(DelayAt(last), kLowMarkMs - kFrameMs);
+    EXPECT_LE(DelayAt(last), kLowMarkMs + 3 * kFrameMs);
+  } else {
+    EXPECT_NEAR(RateBetween(first, last), 1.0, 0.05);
+    EXPECT_GE(DelayAt(last), param.backlogMs - kFrameMs);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backlogs, PlayerCatchUp,
+                         ::testing::Values(CatchUpCase{"BelowTheThreshold", 1700, false},
+                                           CatchUpCase{"BeyondTheThreshold", 2200, true}),
+                         [](const ::testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
+
+struct SyncCase {
+  const char* name;
+  // Audio from `firstAudioMs` on comes `audioLeadMs` before its media time
+  // (negative: after it), but none before `audioJoinsMs` after the test
+  // began; video always comes 400 ms before its time.
+  uint32_t firstAudioMs;
+  int32_t audioLeadMs;
+  uint32_t audioJoinsMs;
+  // Audio of [missingFrom, missingTo) never comes; audio of [heldFrom,
+  // heldTo) comes only with the audio of heldTo.
+  uint32_t missingFrom, missingTo;
+  uint32_t heldFrom, heldTo;
+  // The seconds whose burst is heard, in order.
+  std::vector<uint32_t> heardSeconds;
+};
+
+void PrintTo(const SyncCase& param, std::ostream* out) { *out << param.name; }
+
+class PlayerSync : public PlayerPacing, public ::testing::WithParamInterface<SyncCase> {};
+
+// When media of `timestamp` reaches the source: `lead` before it, not
+// before `earliestMs`.
+uint64_t ArrivalMs(uint32_t timestamp, int64_t lead, int64_t earliestMs) {
+  return static_cast<uint64_t>(std::max<int64_t>(earliestMs, static_cast<int64_t>(timestamp) - lead));
+}
+
+// Sound and picture from a live source; each burst is checked against the
+// video's playing time when the sink played it, which is the time of the
+// last frame shown, up to a frame behind the clock.
+// - AudioJoinsLate: the sound starts 480 ms in, just after its time; the
+//   clock falls back to it once (the picture waits), then the sound plays
+//   as it comes.
+// - AudioAheadSkipsHalfASecond: the sound comes 1.5 s ahead and its time
+//   line skips 2000-2480: silence goes in before the sound after the skip,
+//   which would otherwise be heard 480 ms early.
+// - AudioStallsThenComesAtOnce: after joining late, the sound comes 700 ms
+//   ahead, but 2200-3600 comes only with 3600: what is already late then is
+//   dropped, where it would otherwise be heard some 800 ms late.
+TEST_P(PlayerSync, SoundStaysWithinTheSyncWindowOfThePicture) {
+  constexpr int64_t kVideoLeadMs = 400;
+  const SyncCase& param = GetParam();
+  source_.AddVideoHeader();
+  source_.AddG711Header(8000, 1);
+  for (size_t i = 0; i < units_.size(); ++i) ArriveVideo(i, ArrivalMs(static_cast<uint32_t>(i * kFrameMs), kVideoLeadMs, 0));
+  for (size_t k = param.firstAudioMs / kAudioBlockMs; k < blocks_.size(); ++k) {
+    const auto timestamp = static_cast<uint32_t>(k * kAudioBlockMs);
+    if (timestamp >= param.missingFrom && timestamp < param.missingTo) continue;
+    const uint32_t comes = timestamp >= param.heldFrom && timestamp < param.heldTo ? param.heldTo : timestamp;
+    ArriveAudio(k, ArrivalMs(comes, param.audioLeadMs, param.audioJoinsMs));
+  }
+  Play();
+  RunFor(6500);
+  const std::vector<uint32_t> rendered = RenderedAtBursts();
+  ASSERT_EQ(rendered.size(), param.heardSeconds.size());
+  for (size_t n = 0; n < rendered.size(); ++n) {
+    EXPECT_NEAR(static_cast<double>(rendered[n]), param.heardSeconds[n] * 1000.0, kSyncWindowMs + kFrameMs)
+        << "burst of second " << param.heardSeconds[n];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PlayerSync,
+    ::testing::Values(SyncCase{"AudioJoinsLate", 480, -20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}},
+                      SyncCase{"AudioAheadSkipsHalfASecond", 0, 1500, 0, 2000, 2480, 0, 0, {0, 1, 3, 4, 5, 6}},
+                      SyncCase{"AudioStallsThenComesAtOnce", 480, 700, 500, 0, 0, 2200, 3600, {1, 2, 3, 4, 5, 6}}),
+    [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace playertest

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "MediaBufferManagerFactory.h"
 #include "player_fixture.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace playertest {
 
@@ -25,6 +24,21 @@ std::vector<size_t> StartCodesOf(const std::vector<uint8_t>& data, uint8_t type)
   return offsets;
 }
 
+std::vector<uint8_t> ScriptedFileBytes(const std::string& path) {
+  const std::string bytes = vextest::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+QZMediaSample* NewScriptedHeader(uint32_t trackType, uint32_t codecType, uint32_t seq) {
+  QZMediaSample* header = createMediaSample(0);
+  header->flags = SAMPLE_FLAG_MEDIA_HEADER;
+  header->avSeq = seq;
+  header->trackInfo = createMediaTrackInfo(0);
+  header->trackInfo->trackType = trackType;
+  header->trackInfo->codecType = codecType;
+  return header;
+}
+
 bool HoldsIdrSlice(const std::vector<uint8_t>& unit) {
   for (size_t i = 0; i + 3 < unit.size(); ++i) {
     if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == kNalIdrSlice) return true;
@@ -34,8 +48,7 @@ bool HoldsIdrSlice(const std::vector<uint8_t>& unit) {
 }  // namespace
 
 std::vector<AccessUnit> ReadAccessUnits(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> data = ScriptedFileBytes(path);
   const std::vector<size_t> starts = StartCodesOf(data, kNalAccessUnitDelimiter);
   std::vector<AccessUnit> units;
   for (size_t i = 0; i < starts.size(); ++i) {
@@ -58,17 +71,31 @@ bool MakeMarkedKeyFrameStream(const std::string& path, int width, int height, do
   return Ffmpeg(arguments, path);
 }
 
+bool MakeSecondMarkedTone(const std::string& path, double seconds) {
+  char arguments[256];
+  std::snprintf(arguments, sizeof arguments,
+                "-f lavfi -i aevalsrc='if(lt(mod(t\\,1)\\,0.08)\\,0.25*sin(2*PI*440*t)\\,0)':s=8000:d=%.3f "
+                "-c:a pcm_mulaw -f mulaw",
+                seconds);
+  return Ffmpeg(arguments, path);
+}
+
+std::vector<std::vector<uint8_t>> ReadBlocks(const std::string& path, size_t bytes) {
+  const std::vector<uint8_t> data = ScriptedFileBytes(path);
+  std::vector<std::vector<uint8_t>> blocks;
+  for (size_t offset = 0; bytes > 0 && offset < data.size(); offset += bytes) {
+    const size_t end = offset + bytes < data.size() ? offset + bytes : data.size();
+    blocks.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(offset), data.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return blocks;
+}
+
 ScriptedSource::ScriptedSource() : manager_(VEX_Common_HLS::MakeMediaBufferManager()) {}
 
 ScriptedSource::~ScriptedSource() = default;
 
 void ScriptedSource::AddVideoHeader() {
-  QZMediaSample* header = createMediaSample(0);
-  header->flags = SAMPLE_FLAG_MEDIA_HEADER;
-  header->avSeq = nextVideoSeq_++;
-  header->trackInfo = createMediaTrackInfo(0);
-  header->trackInfo->trackType = QZ_TRACK_VIDEO;
-  header->trackInfo->codecType = QZ_VIDEO_CODEC_H264;
+  QZMediaSample* header = NewScriptedHeader(QZ_TRACK_VIDEO, QZ_VIDEO_CODEC_H264, nextVideoSeq_++);
   manager_->addFrame(QZ_TRACK_VIDEO, header);
 }
 
@@ -79,6 +106,22 @@ void ScriptedSource::AddVideo(const AccessUnit& unit, uint32_t timestamp) {
   sample->flags = unit.key ? SAMPLE_FLAG_KEY_FRAME : 0;
   sample->avSeq = nextVideoSeq_++;
   manager_->addFrame(QZ_TRACK_VIDEO, sample);
+}
+
+void ScriptedSource::AddG711Header(uint32_t sampleRate, uint16_t channels) {
+  QZMediaSample* header = NewScriptedHeader(QZ_TRACK_AUDIO, QZ_AUDIO_CODEC_G711U, nextAudioSeq_++);
+  header->trackInfo->sampleRate = sampleRate;
+  header->trackInfo->channels = channels;
+  header->trackInfo->sampleBits = 16;
+  manager_->addFrame(QZ_TRACK_AUDIO, header);
+}
+
+void ScriptedSource::AddAudio(const std::vector<uint8_t>& bytes, uint32_t timestamp) {
+  QZMediaSample* sample = createMediaSample(static_cast<uint32_t>(bytes.size()));
+  std::memcpy(sample->data, bytes.data(), bytes.size());
+  sample->timestamp = timestamp;
+  sample->avSeq = nextAudioSeq_++;
+  manager_->addFrame(QZ_TRACK_AUDIO, sample);
 }
 
 int32_t ScriptedSource::getSample(int32_t track, QZMediaSample* out) { return manager_->getFrame(track, out); }
