@@ -85,7 +85,10 @@ void CQZMediaPlayer::MeasureVideoCache(uint32_t sampleTimestamp, bool* done) {
   const uint32_t newest = SourceTrackTime(QZ_TRACK_VIDEO);
   videoBufferCacheTime_.store(newest > playing ? newest - playing + gap : gap);
   VEX_INFO("video buffer cach time = %d  \n", static_cast<int>(videoBufferCacheTime_.load()));
-  clock_->ForceUpdateByVideo(playing - gap);
+  // A sample younger than the output latency would put the clock before 0,
+  // which wraps around to 49 days ahead: the picture then runs unpaced
+  // instead of waiting for the sound.
+  clock_->ForceUpdateByVideo(playing > gap ? playing - gap : 0);
   *done = true;
 }
 

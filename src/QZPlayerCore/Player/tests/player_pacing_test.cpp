@@ -170,6 +170,17 @@ class PlayerPacing : public ::testing::Test {
     return (static_cast<double>(ProgressAt(toMs).renderedMs) - ProgressAt(fromMs).renderedMs) /
            static_cast<double>(toMs - fromMs);
   }
+  // The longest stretch of clock before `untilMs` over which no picture
+  // came.
+  uint64_t LongestStillMs(uint64_t untilMs) const {
+    uint64_t longest = 0;
+    uint64_t since = 0;
+    for (size_t i = 1; i < progress_.size() && progress_[i].clockMs < untilMs; ++i) {
+      if (progress_[i].renderedMs != progress_[i - 1].renderedMs) since = progress_[i].clockMs;
+      longest = std::max(longest, progress_[i].clockMs - since);
+    }
+    return longest;
+  }
   uint32_t DelayAt(uint64_t clockMs) const {
     const Progress& at = ProgressAt(clockMs);
     return at.newestVideoMs - at.renderedMs;
@@ -294,6 +305,9 @@ struct SyncCase {
   uint32_t heldFrom, heldTo;
   // The seconds whose burst is heard, in order.
   std::vector<uint32_t> heardSeconds;
+  // The picture holds still at least this long once in the first second,
+  // while the clock falls back to the sound.
+  uint64_t pictureWaitsMs;
 };
 
 void PrintTo(const SyncCase& param, std::ostream* out) { *out << param.name; }
@@ -309,6 +323,10 @@ uint64_t ArrivalMs(uint32_t timestamp, int64_t lead, int64_t earliestMs) {
 // Sound and picture from a live source; each burst is checked against the
 // video's playing time when the sink played it, which is the time of the
 // last frame shown, up to a frame behind the clock.
+// - AudioFromTheStartJustBehind: the sound comes just after its time from
+//   0 on, so its second sample is already behind the clock, by less than
+//   the output latency: the clock falls back to 0 and the picture waits
+//   (below 0 the clock would wrap around to 49 days ahead).
 // - AudioJoinsLate: the sound starts 480 ms in, just after its time; the
 //   clock falls back to it once (the picture waits), then the sound plays
 //   as it comes.
@@ -338,13 +356,15 @@ TEST_P(PlayerSync, SoundStaysWithinTheSyncWindowOfThePicture) {
     EXPECT_NEAR(static_cast<double>(rendered[n]), param.heardSeconds[n] * 1000.0, kSyncWindowMs + kFrameMs)
         << "burst of second " << param.heardSeconds[n];
   }
+  EXPECT_GE(LongestStillMs(1000), param.pictureWaitsMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, PlayerSync,
-    ::testing::Values(SyncCase{"AudioJoinsLate", 480, -20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}},
-                      SyncCase{"AudioAheadSkipsHalfASecond", 0, 1500, 0, 2000, 2480, 0, 0, {0, 1, 3, 4, 5, 6}},
-                      SyncCase{"AudioStallsThenComesAtOnce", 480, 700, 500, 0, 0, 2200, 3600, {1, 2, 3, 4, 5, 6}}),
+    ::testing::Values(SyncCase{"AudioFromTheStartJustBehind", 0, -20, 0, 0, 0, 0, 0, {0, 1, 2, 3, 4, 5, 6}, 150},
+                      SyncCase{"AudioJoinsLate", 480, -20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}, 0},
+                      SyncCase{"AudioAheadSkipsHalfASecond", 0, 1500, 0, 2000, 2480, 0, 0, {0, 1, 3, 4, 5, 6}, 0},
+                      SyncCase{"AudioStallsThenComesAtOnce", 480, 700, 500, 0, 0, 2200, 3600, {1, 2, 3, 4, 5, 6}, 0}),
     [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
