@@ -11,7 +11,7 @@
 #include "hub/notify_queue.h"
 #include "hub_test_support.h"
 #include "hublet/hublet.h"
-#include "hublet/native_sdk.h"
+#include "QZNativeSDK.h"
 
 namespace {
 

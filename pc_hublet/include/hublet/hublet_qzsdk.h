@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "hublet/disp_event.h"
-#include "hublet/native_sdk.h"
+#include "QZNativeSDK.h"
 
 class HUBLET_API HubletQzSdk : public CDispEvent {
  public:

@@ -2,7 +2,7 @@
 // hublet's side of the native media SDK's callbacks: each is handed, with
 // its arguments unchanged, to the player module (created first when it is
 // missing), which queues it for the GUI thread.
-#include "hublet/native_sdk.h"
+#include "QZNativeSDK.h"
 
 class INativeSDKEventHandler final : public IQZNativeSDKCallback {
  public:

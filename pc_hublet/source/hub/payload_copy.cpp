@@ -8,7 +8,7 @@
 #include <apigate/sdk_records.h>
 #include <corekit/log_file.h>
 
-#include "hublet/native_sdk.h"
+#include "QZNativeSDK.h"
 #include "hublet/wm_hub_ids.h"
 
 namespace {

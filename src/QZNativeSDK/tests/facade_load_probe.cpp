@@ -1,0 +1,28 @@
+// QZNativeSDK_load_probe: loads libQZNativeSDK from its own folder, as the
+// business layer does, and asks it twice for the facade; prints
+// "create 1" or "create 0" for each. The load-chain test runs it in copies
+// of the program folder that lack one media library.
+#include <cstdio>
+
+#include "QZNativeSDK.h"
+#include "vexor/win32/windows.h"
+
+int main() {
+  HMODULE facade = LoadLibraryW(L"QZNativeSDK.dll");
+  if (!facade) {
+    std::printf("no facade: %s\n", VexLastLoadError());
+    return 2;
+  }
+  auto create = reinterpret_cast<bool (*)(IQZNativeSDK**)>(GetProcAddress(facade, "CreateQZNativeSDKInstance"));
+  auto destroy = reinterpret_cast<void (*)(IQZNativeSDK**)>(GetProcAddress(facade, "DestroyQZNativeSDKInstance"));
+  if (!create || !destroy) return 3;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    IQZNativeSDK* sdk = nullptr;
+    const bool created = create(&sdk);
+    std::printf("create %d\n", created ? 1 : 0);
+    std::fflush(stdout);
+    if (created) destroy(&sdk);
+  }
+  FreeLibrary(facade);
+  return 0;
+}
