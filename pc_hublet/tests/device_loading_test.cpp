@@ -139,10 +139,10 @@ TEST_F(HubletDeviceLoading, AResetStopsALoadingAndTheNextRefreshLoadsEverything)
 
   // The answers of the stopped loading drain first; the next loading is on
   // its own and ends.
-  static auto* answers = new hubtest::ProbeModule({SDKMSG_GET_FAST_CHANNEL_LIST});
-  hubtest::JoinDriver(answers);
+  hubtest::ProbeModule answers({SDKMSG_GET_FAST_CHANNEL_LIST});
+  hubtest::JoinDriver(&answers);
   const size_t sent = Sim().JournalFor(kBaseService, kPages).size();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return answers->Calls().size() >= sent; }));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return answers.Calls().size() >= sent; }));
   EXPECT_FALSE(Device()->Worker().IsRunning()) << "an answer restarted the stopped loading";
   Device()->RefreshDeviceStatus();
   ASSERT_TRUE(WaitRelay(WM_HUB_FAST_CHANNEL_LIST_READY));

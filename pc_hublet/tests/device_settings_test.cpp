@@ -156,6 +156,22 @@ TEST_F(HubletDeviceSettings, AFailedReadIsNotCachedAndAnEmptyKindIsReportedAsUnk
   EXPECT_FALSE(IsSettingKindComplete(settings_.back().view));
 }
 
+TEST_F(HubletDeviceSettings, TheEndOfASessionForgetsTheAnswersAndTheQueuedReads) {
+  Device()->GetDeviceSetting(ViewOf(1), false);
+  AnswerRead(RecordOf(9, 25));
+  ASSERT_EQ(Device()->SettingsCache().CachedCount(), 1u);
+  ASSERT_GT(Device()->SettingsCache().PendingCount(), 0u);
+
+  Device()->Reset();  // what the Logout export does
+  EXPECT_EQ(Device()->SettingsCache().CachedCount(), 0u) << "the next account would read the last one's settings";
+  EXPECT_EQ(Device()->SettingsCache().PendingCount(), 0u);
+  EXPECT_EQ(Device()->SettingsCache().InFlightType(kStore, kDevice, kChannel), -1);
+  const size_t sent = read_.size();
+  Device()->GetDeviceSetting(ViewOf(1), false);
+  ASSERT_EQ(read_.size(), sent + 1);
+  EXPECT_EQ(read_.back().emType, 9) << "the kind is read again from its first type";
+}
+
 TEST_F(HubletDeviceSettings, AnAnswerNobodyWaitsForIsIgnored) {
   AnswerRead(RecordOf(9, 1));
   EXPECT_TRUE(settings_.empty());

@@ -8,20 +8,10 @@
 
 #include "hub/notify_queue.h"
 #include "hublet/hublet.h"
+#include "modules/device/dev_rate_setting.h"
 #include "modules/login/store_registry.h"
 
 namespace devtest {
-
-namespace {
-
-// Sees the sign-in result on the GUI thread. Lives as long as the process:
-// the driver window keeps its address.
-hubtest::ProbeModule* LoginProbe() {
-  static auto* probe = new hubtest::ProbeModule({SDKMSG_LOGIN});
-  return probe;
-}
-
-}  // namespace
 
 SdkResult ResultOf(int code, int extra, const char* message) {
   SdkResult result{};
@@ -33,7 +23,10 @@ SdkResult ResultOf(int code, int extra, const char* message) {
 
 void DeviceHub::StartHub() {
   relay_ = std::make_unique<hubtest::RelayWindow>();
-  hubtest::JoinDriver(LoginProbe());
+  // A probe of this test's own: one kept from an earlier test would still
+  // hold that test's sign-in answer, and the wait below would not wait.
+  loginProbe_ = std::make_unique<hubtest::ProbeModule>(std::vector<int>{SDKMSG_LOGIN});
+  hubtest::JoinDriver(loginProbe_.get());
   ASSERT_NE(InitHublet(), 0);
   SetNotifyWnd(0, relay_->hwnd());
   ASSERT_NE(Device(), nullptr);
@@ -51,8 +44,11 @@ void DeviceHub::StartSignedIn(cloudsim::Options options, const std::function<voi
   std::strncpy(param.achUser, kOwner, sizeof(param.achUser) - 1);
   std::strncpy(param.achPwd, kOwnerPassword, sizeof(param.achPwd) - 1);
   ASSERT_EQ(Sdk_Login(&param), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([] { return !LoginProbe()->Calls().empty(); }, 10000)) << "no sign-in answer";
-  ASSERT_EQ(LoginProbe()->Calls().front().firstWord, 0) << "sign-in refused";
+  ASSERT_TRUE(hubtest::PumpUntil([this] { return !loginProbe_->Calls().empty(); }, 10000)) << "no sign-in answer";
+  ASSERT_EQ(loginProbe_->Calls().front().firstWord, 0) << "sign-in refused";
+  // As the main module's organisation refresh does: the account's channel
+  // choices come from its user folder, this test's own.
+  CDevRateSetting::GetInstance()->Load();
 }
 
 void DeviceHub::RegisterStores() {
@@ -68,6 +64,7 @@ void DeviceHub::RegisterStores() {
 void DeviceHub::TearDown() {
   if (CDevice* device = Device()) device->Worker().Stop();
   if (relay_) FreeHublet();
+  loginProbe_.reset();
   sim_.reset();
 }
 

@@ -46,6 +46,7 @@ class DeviceHub : public ::testing::Test {
   void Deliver(int id, const void* data, int dataSize, const void* extra, int extraSize);
 
   std::unique_ptr<hubtest::RelayWindow> relay_;
+  std::unique_ptr<hubtest::ProbeModule> loginProbe_;  // sees the sign-in result on the GUI thread
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 

@@ -15,6 +15,7 @@
 #include "hublet/netlet_link.h"
 #include "hublet/org_data_proc.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/login/store_registry.h"
 
 namespace {
 
@@ -123,9 +124,18 @@ TEST_F(HubletExports, FreeHubletLeavesNoSessionOfTheAccountToTheNextInit) {
   group.dwId = 11;
   group.dwParentId = 1;
   ASSERT_EQ(OrgDataProc::Instance()->InsertGroup(&group), 1);
+  // A store loading cut short: its stores are still waiting to be asked for.
+  CStoreRegistry* registry = CStoreRegistry::GetInstance();
+  SdkStoreInfo store{};
+  store.nStoreId = 301;
+  registry->AddStore(store);
+  registry->AddFetchEntry({301, 0, 0});
   EXPECT_NE(FreeHublet(), 0);
   EXPECT_STREQ(GetLoginPtr()->GetLoginParam(), "") << "the web-API client's session went with it";
   EXPECT_EQ(OrgDataProc::Instance()->QueryGroupInfo(11, 1), nullptr);
+  EXPECT_EQ(registry->StoreCount(), 0);
+  EXPECT_EQ(registry->FetchEntryCount(), 0) << "the next account's loading would ask for this store";
+  EXPECT_TRUE(registry->BuildStoreIdBatch(false).empty());
   EXPECT_EQ(Journal(), (std::vector<std::string>{"ReportLast(false)", "Net_Free"})) << "nothing more is released";
 }
 

@@ -89,6 +89,8 @@ void CDevice::Reset() {
   // channels, and wait for answers that the logout drops.
   m_worker->Stop();
   m_groups.Clear();
+  // Settings of the last account's devices must not answer the next one.
+  m_settings->Clear();
   vex_AutoLock hold(&m_deviceLock);
   CStoreRegistry::GetInstance()->ClearChannels();
 }

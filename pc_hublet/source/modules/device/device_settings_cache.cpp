@@ -284,3 +284,12 @@ size_t CDeviceSettingsCache::CachedCount() {
   vex_AutoLock hold(m_lock);
   return m_answers.size();
 }
+
+void CDeviceSettingsCache::Clear() {
+  vex_AutoLock hold(m_lock);
+  m_answers.clear();
+  m_pending.clear();
+  m_writes.clear();
+  m_lastRead = 0;
+  m_lastWrite = 0;
+}

@@ -49,6 +49,8 @@ class CDeviceSettingsCache {
   int InFlightType(int storeId, int deviceAutoId, int channelId);
   size_t PendingCount();
   size_t CachedCount();
+  // Forgets every answer, queued read and write of the account that goes.
+  void Clear();
 
  private:
   struct Merge {

@@ -105,6 +105,9 @@ void CLogin::Reset() {
   registry->ClearChannels();
   registry->ClearStores();
   registry->ClearGroups();
+  // An unfinished store loading would otherwise send the last account's
+  // store ids in the next account's batches.
+  registry->ClearFetchEntries();
   CDataCache::GetInstance();  // the account text is gone, so the cache empties itself
 }
 
