@@ -15,6 +15,7 @@
 #include "apigate/result_ids.h"
 #include "apigate/store_records.h"
 #include "cloudsim/simulator.h"
+#include "cloudsim/world_record_server.h"
 #include "core/main_manager.h"
 #include "test_host.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -28,8 +29,10 @@ class StoreFixture : public ::testing::Test {
     options.tls = false;
     options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
     AdjustOptions(options);
-    sim_ = std::make_unique<cloudsim::Simulator>(options);
     std::string error;
+    ASSERT_TRUE(record_.Start(&error)) << error;
+    sim_ = std::make_unique<cloudsim::Simulator>(record_.NamedIn(options));
+    record_.Attach(sim_.get());
     ASSERT_TRUE(sim_->Start(&error)) << error;
     manager_ = CMainManager::GetInstance();
     ASSERT_NE(manager_, nullptr);
@@ -42,6 +45,7 @@ class StoreFixture : public ::testing::Test {
 
   void TearDown() override {
     Sdk_Free();
+    record_.Stop();
     sim_.reset();
   }
 
@@ -94,6 +98,7 @@ class StoreFixture : public ::testing::Test {
   }
 
   RecordingHost host_;
+  cloudsim::WorldRecordServer record_;  // the record node the discovery service names
   std::unique_ptr<cloudsim::Simulator> sim_;
   CMainManager* manager_ = nullptr;
 };

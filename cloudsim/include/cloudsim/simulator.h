@@ -84,6 +84,9 @@ struct Options {
   // More keys for the client settings file (a section named twice is
   // written once), e.g. the addresses of the device chain.
   std::vector<SettingsLine> clientSettings;
+  // The loopback port of the record and push-message server that the
+  // discovery service names as the record node; 0: it names none.
+  int recordServerPort = 0;
 };
 
 // One received request, as the handlers and the journal see it.
@@ -265,6 +268,9 @@ class Simulator {
   std::string SignIn(std::string_view account);
   // Makes every issued token expired (the next use is refused as expired).
   void ExpireTokens();
+  // Whether `token` names a live session; a live one counts as used (the
+  // servers beside the web services check their logins with it).
+  bool TokenLive(const std::string& token);
 
   class Impl;
 

@@ -1,10 +1,12 @@
 // cloudsim: the service simulator as a program. From one world it starts the
-// web services and the device chain (entry list, entry and stream servers,
-// HLS media, direct camera, RTMP), writes the ready and client settings
+// web services, the device chain (entry list, entry and stream servers,
+// HLS media, direct camera, RTMP) and the record and push-message server
+// that the discovery service names, writes the ready and client settings
 // files, prints how to reach it and the demo credentials, and runs until
 // Ctrl-C, SIGTERM or a control /shutdown.
 #include "cloudsim/device_chain.h"
 #include "cloudsim/simulator.h"
+#include "cloudsim/world_record_server.h"
 #include "program/control_server.h"
 #include "program/program_settings.h"
 #include "server/run_files.h"
@@ -17,8 +19,8 @@
 
 namespace {
 
-void PrintAccess(const cloudsim::Simulator& sim, const cloudsim::DeviceChain& chain, const std::string& control,
-                 const std::string& readyFile) {
+void PrintAccess(const cloudsim::Simulator& sim, const cloudsim::DeviceChain& chain, int recordPort,
+                 const std::string& control, const std::string& readyFile) {
   std::printf("cloudsim is running on 127.0.0.1 (%s)\n", sim.options().tls ? "HTTPS" : "plain http");
   std::printf("  domain service  %s\n", sim.DomainServiceUrl().c_str());
   for (const int index : cloudsim::ServiceIndexes()) {
@@ -29,6 +31,7 @@ void PrintAccess(const cloudsim::Simulator& sim, const cloudsim::DeviceChain& ch
   for (const cloudsim::SettingsLine& line : chain.ClientSettings()) {
     std::printf("  %-19s %s\n", line.key.c_str(), line.value.c_str());
   }
+  std::printf("  record server   127.0.0.1:%d (record downloads and push messages)\n", recordPort);
   std::printf("  control         %s\n", control.c_str());
   if (sim.options().tls) std::printf("  CA file         %s\n", sim.CaFile().c_str());
   std::printf("  client settings %s  (point VEXOR_SERVICE_INI at it)\n",
@@ -89,6 +92,13 @@ bool StartDeviceChain(const cloudsim::ProgramSettings& settings, cloudsim::Optio
   return true;
 }
 
+// Stops the record server before the simulator that checks its logins goes,
+// however main returns.
+struct RecordServerStop {
+  cloudsim::WorldRecordServer& record;
+  ~RecordServerStop() { record.Stop(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +131,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
-  cloudsim::Simulator sim(settings.options);
+  cloudsim::WorldRecordServer record;
+  if (!record.Start(&error)) {
+    std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
+    return 1;
+  }
+  cloudsim::Simulator sim(record.NamedIn(settings.options));
+  record.Attach(&sim);
+  const RecordServerStop stopRecordFirst{record};
   if (!sim.Start(&error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
@@ -137,7 +154,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
-  PrintAccess(sim, chain, control.Url(), readyFile);
+  PrintAccess(sim, chain, record.Port(), control.Url(), readyFile);
 
   const timespec tick{0, 200'000'000};
   while (!control.WaitForShutdown(0)) {
@@ -145,6 +162,7 @@ int main(int argc, char** argv) {
   }
   std::printf("cloudsim: stopping\n");
   control.Close();
+  record.Stop();
   sim.Stop();
   chain.Stop();
   std::remove(readyFile.c_str());

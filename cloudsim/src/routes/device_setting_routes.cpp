@@ -329,20 +329,25 @@ Answer FaceCheckConfig(const Request& request, RouteContext& context) {
   return Answer::Envelope(0, "success", CompactJson(data));
 }
 
-// The record server of a device: this simulator's own address. The node
-// service carries its text under "message".
-// The push-message type gets the simulator's push server, when one runs.
+// The record node of a device and the push-message server: the
+// simulator's record and push-message server on loopback (for the push type
+// "10007" the one of pushServerPort when set); no node while none runs. The
+// node service carries its text under "message".
 Answer RecordNode(const Request& request, RouteContext& context) {
   if (request.Value("type_id").empty()) return Missing("type_id");
+  const Options& options = context.options();
   const bool push = request.Value("type_id") == "10007";
-  Json::Value node(Json::objectValue);
-  node["ip"] = "127.0.0.1";
-  node["port"] = push ? context.options().pushServerPort : 9100;
+  const int port = push && options.pushServerPort != 0 ? options.pushServerPort : options.recordServerPort;
   Json::Value root(Json::objectValue);
   root["code"] = 0;
   root["message"] = "success";
   root["data"] = Json::Value(Json::arrayValue);
-  if (!push || context.options().pushServerPort != 0) root["data"].append(node);
+  if (port > 0) {
+    Json::Value node(Json::objectValue);
+    node["ip"] = "127.0.0.1";
+    node["port"] = port;
+    root["data"].append(node);
+  }
   return Answer::Text(200, CompactJson(root), "application/json; charset=utf-8");
 }
 

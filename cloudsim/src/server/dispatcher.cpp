@@ -346,4 +346,9 @@ std::string Dispatcher::SignIn(std::string_view account) {
 
 void Dispatcher::ExpireTokens() { sessions_.ExpireAll(); }
 
+bool Dispatcher::TokenLive(const std::string& token) {
+  std::string account;
+  return sessions_.Use(token, NowMs(), &account) == Sessions::Check::Ok;
+}
+
 }  // namespace cloudsim

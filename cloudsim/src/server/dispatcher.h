@@ -49,6 +49,7 @@ class Dispatcher {
   void EditWorld(const std::function<void(World&)>& edit);
   std::string SignIn(std::string_view account);
   void ExpireTokens();
+  bool TokenLive(const std::string& token);
 
  private:
   struct Route {

@@ -271,4 +271,8 @@ void Simulator::ExpireTokens() {
   if (impl_->dispatcher) impl_->dispatcher->ExpireTokens();
 }
 
+bool Simulator::TokenLive(const std::string& token) {
+  return impl_->dispatcher && impl_->dispatcher->TokenLive(token);
+}
+
 }  // namespace cloudsim

@@ -53,9 +53,34 @@ Options WorldOptions(const std::string& name) {
   return options;
 }
 
-StartedSimulator::~StartedSimulator() { Stop(); }
+namespace {
+
+// The record server listens before the simulator is made, so the options
+// can name its port.
+Options WithRecordNode(WorldRecordServer& record, Options options) {
+  record.Start();
+  return record.NamedIn(std::move(options));
+}
+
+}  // namespace
+
+StartedSimulator::StartedSimulator(Options options)
+    : StartedSimulator(std::make_unique<WorldRecordServer>(), std::move(options)) {}
+
+StartedSimulator::StartedSimulator(std::unique_ptr<WorldRecordServer> record, Options options)
+    : Simulator(WithRecordNode(*record, std::move(options))), record_(std::move(record)) {}
+
+StartedSimulator::~StartedSimulator() {
+  record_->Stop();
+  Stop();
+}
 
 bool StartedSimulator::Start(std::string* error) {
+  if (record_->Port() == 0) {
+    if (error) *error = "the record server did not start";
+    return false;
+  }
+  record_->Attach(this);
   if (!Simulator::Start(error)) return false;
   setenv("VEXOR_SERVICE_INI", ClientSettingsFile().c_str(), 1);
   exported_ = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cloudsim/simulator.h"
+#include "cloudsim/world_record_server.h"
 
 namespace cloudsim::testing {
 
@@ -22,17 +23,23 @@ std::string WorldFile(const std::string& name);
 Options WorldOptions(const std::string& name);
 
 // An in-process simulator whose client settings file is the process's
-// VEXOR_SERVICE_INI from Start until it stops (Stop or destruction).
+// VEXOR_SERVICE_INI from Start until it stops (Stop or destruction), with
+// its record and push-message server, which the discovery service names as
+// the record node and which logs in the simulator's live tokens.
 class StartedSimulator : public Simulator {
  public:
-  explicit StartedSimulator(Options options) : Simulator(std::move(options)) {}
+  explicit StartedSimulator(Options options);
   ~StartedSimulator();
 
   // False with the reason when it did not start.
   bool Start(std::string* error = nullptr);
   void Stop();
+  WorldRecordServer& record() { return *record_; }
 
  private:
+  StartedSimulator(std::unique_ptr<WorldRecordServer> record, Options options);
+
+  std::unique_ptr<WorldRecordServer> record_;
   bool exported_ = false;
 };
 
