@@ -13,6 +13,8 @@ constexpr int kPtH264 = 96;
 constexpr int kPtH265 = 97;
 constexpr int kPtIFrame = 100;
 
+bool IsHevcSei(int type) { return type == 39 || type == 40; }
+
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 uint32_t Be32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -88,11 +90,11 @@ bool RtpDepacketizer::H265(const uint8_t* payload, size_t length) {
   if (type == 49) {
     if (length < 3) return false;
     const uint8_t fu = payload[2];
+    // A fragmented SEI is dropped as a whole one is: it is no picture and
+    // must not take the parameter sets from the picture behind it.
+    if (IsHevcSei(fu & 0x3F)) return false;
     if (fu & 0x80) {
-      if (paramSetLength_ > 0) {
-        ReplaceWith(paramSets_, paramSetLength_);
-        paramSetLength_ = 0;
-      }
+      StartWithParamSets();
       const uint8_t header[2] = {static_cast<uint8_t>((payload[0] & 0x81) | ((fu << 1) & 0x7E)), payload[1]};
       AppendStartCode();
       Append(header, 2);
@@ -112,10 +114,19 @@ bool RtpDepacketizer::H265(const uint8_t* payload, size_t length) {
     paramSetLength_ += sizeof kStartCode + length;
     return false;
   }
-  if (type == 39 || type == 40) return false;
+  if (IsHevcSei(type)) return false;
+  // A picture small enough for one packet needs the parameter sets in
+  // front of it as much as a fragmented one.
+  StartWithParamSets();
   AppendStartCode();
   Append(payload, length);
   return true;
+}
+
+void RtpDepacketizer::StartWithParamSets() {
+  if (paramSetLength_ == 0) return;
+  ReplaceWith(paramSets_, paramSetLength_);
+  paramSetLength_ = 0;
 }
 
 void RtpDepacketizer::Packet(const uint8_t* packet, size_t length) {

@@ -1,8 +1,8 @@
 #pragma once
 // RTP packets of a download connection into whole frames: H.264 (payload
 // type 96: single NAL units and FU-A), H.265 (97: single NAL units, FU,
-// parameter sets kept for the next picture), I-frame information (100) and
-// audio (any other type). Every length is checked before it is used: a
+// parameter sets kept for the next picture, whole or fragmented), I-frame
+// information (100) and audio (any other type). Every length is checked before it is used: a
 // packet shorter than its header, its extension or its fragment header is
 // dropped, and no frame grows past kFrameBufferBytes nor the parameter sets
 // past kParamSetBytes (the frame being built is dropped instead).
@@ -45,6 +45,8 @@ class RtpDepacketizer {
   bool Append(const uint8_t* bytes, size_t length);
   bool AppendStartCode();
   void ReplaceWith(const uint8_t* bytes, size_t length);
+  // A new H.265 picture: the frame starts with the parameter sets held.
+  void StartWithParamSets();
   bool H264(const uint8_t* payload, size_t length, bool marker);
   bool H265(const uint8_t* payload, size_t length);
   void CheckSequence(uint16_t seq, uint16_t* last, int payloadType, uint32_t ts, size_t length);

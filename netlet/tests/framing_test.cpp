@@ -92,6 +92,18 @@ TEST(NetletRtp, H265ParameterSetsLeadTheNextPicture) {
   EXPECT_EQ(c.frames[0].second, kStart + std::string("\x40\x01VPS", 5) + kStart + std::string("\x26\x01", 2) + "picend");
 }
 
+TEST(NetletRtp, H265ParameterSetsLeadAPictureOfOnePacketToo) {
+  Collector c;
+  c.Feed(Rtp(97, false, 1, 90, std::string("\x42\x01SPS", 5)));
+  c.Feed(Rtp(97, false, 2, 90, std::string("\x62\x01\xA7sei", 6)));  // a fragmented SEI: dropped
+  c.Feed(Rtp(97, false, 3, 90, std::string("\x62\x01\x67sei", 6)));
+  c.Feed(Rtp(97, true, 4, 90, std::string("\x26\x01idr", 5)));
+  c.Feed(Rtp(97, true, 5, 130, std::string("\x02\x01trail", 7)));
+  ASSERT_EQ(c.frames.size(), 2u);
+  EXPECT_EQ(c.frames[0].second, kStart + std::string("\x42\x01SPS", 5) + kStart + std::string("\x26\x01idr", 5));
+  EXPECT_EQ(c.frames[1].second, kStart + std::string("\x02\x01trail", 7)) << "the sets lead one picture only";
+}
+
 TEST(NetletRtp, ShortPacketsAreDroppedBeforeAnyFieldIsRead) {
   Collector c;
   c.Feed(Rtp(96, true, 1, 90, ""));                                   // header only

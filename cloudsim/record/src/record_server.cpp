@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "record_download.h"
 #include "record_frames.h"
 
 namespace cloudsim {
@@ -19,6 +20,10 @@ namespace {
 constexpr int kPollMs = 20;
 // Longer than the client's 64 KiB receive buffer, without a terminator.
 constexpr size_t kOversizedFrameBytes = 70000;
+// Frames a download sends between two looks at what the client sent.
+constexpr int kFramesPerPass = 8;
+// The bit rate a download announces, in bit/s.
+constexpr int kVideoBitRate = 256000;
 
 struct Connection {
   int fd = -1;
@@ -26,7 +31,25 @@ struct Connection {
   RecordConnectionInfo info;
   std::mutex writeLock;
   std::thread thread;
+  std::unique_ptr<record::DownloadStream> download;  // touched by the connection's thread only
 };
+
+RecordDownloadAsk ReadDownloadAsk(const Json::Value& data) {
+  RecordDownloadAsk ask;
+  ask.sn = data.get("sn", "").asString();
+  ask.deviceId = data.get("device_id", 0).asInt64();
+  ask.channel = data.get("channel", 0).asInt();
+  ask.recordName = data.get("record_name", "").asString();
+  ask.size = data.get("size", 0).asInt64();
+  ask.audioFrameIndex = data.get("audio_frame_index", 0).asInt();
+  ask.videoFrameIndex = data.get("video_frame_index", 0).asInt();
+  ask.start = data.get("s_tm", 0).asInt64();
+  ask.end = data.get("e_tm", 0).asInt64();
+  ask.startVideoTimestamp = data.get("start_rtp_video_timestamp", 0).asUInt();
+  ask.startAudioTimestamp = data.get("start_rtp_audio_timestamp", 0).asUInt();
+  ask.startKeyTimestamp = data.get("start_i_timestamp", 0).asUInt();
+  return ask;
+}
 
 bool WriteAll(int fd, const std::string& bytes, bool split) {
   size_t at = 0;
@@ -131,14 +154,17 @@ class RecordServer::Impl {
     char chunk[4096];
     while (!stop_) {
       pollfd wait{c->fd, POLLIN, 0};
-      if (poll(&wait, 1, kPollMs) <= 0) continue;
-      const ssize_t got = recv(c->fd, chunk, sizeof chunk, 0);
-      if (got <= 0) break;
-      pending.append(chunk, static_cast<size_t>(got));
-      std::string frame;
-      bool open = true;
-      while (open && record::TakeFrame(&pending, &frame)) open = Answer(c, frame);
-      if (!open) break;
+      const int ready = poll(&wait, 1, c->download ? 0 : kPollMs);
+      if (ready > 0) {
+        const ssize_t got = recv(c->fd, chunk, sizeof chunk, 0);
+        if (got <= 0) break;
+        pending.append(chunk, static_cast<size_t>(got));
+        std::string frame;
+        bool open = true;
+        while (open && record::TakeFrame(&pending, &frame)) open = Answer(c, frame);
+        if (!open) break;
+      }
+      if (c->download && !StreamSome(c)) break;
     }
     std::lock_guard<std::mutex> guard(lock_);
     c->info.closed = true;
@@ -163,6 +189,7 @@ class RecordServer::Impl {
     }
     if (c->faults.silence) return true;
     if (cmd == "client_login_download_req" || cmd == "client_login_pushmessage_req") return Login(c, root, cmd, serial);
+    if (c->faults.silentAfterLogin) return true;
     if (cmd == "client_keepalive_download_req" || cmd == "client_keepalive_pushmessage_req") {
       {
         std::lock_guard<std::mutex> guard(lock_);
@@ -171,6 +198,54 @@ class RecordServer::Impl {
       const std::string ack = cmd == "client_keepalive_download_req" ? "client_keepalive_download_ack"
                                                                       : "client_keepalive_pushmessage_ack";
       return Send(c, record::AnswerFrame(ack, 0, "", serial));
+    }
+    if (cmd == "start_download_req") return StartDownload(c, root, serial);
+    if (cmd == "stop_download_req") {
+      c->download.reset();
+      return Send(c, record::AnswerFrame("stop_download_ack", 0, "", serial));
+    }
+    return true;
+  }
+
+  bool StartDownload(Connection* c, const Json::Value& root, const std::string& serial) {
+    const RecordDownloadAsk ask = ReadDownloadAsk(root["data"]);
+    RecordMediaSource source;
+    bool loggedIn = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      c->info.downloads.push_back(ask);
+      source = source_;
+      loggedIn = c->info.loggedIn;
+    }
+    if (!loggedIn) return Send(c, record::AnswerFrame("start_download_ack", 401, "not logged in", serial));
+    std::shared_ptr<const stream::StreamMedia> media = source ? source(ask) : nullptr;
+    if (!media || media->empty()) {
+      return Send(c, record::AnswerFrame("start_download_ack", 404, "record not found", serial));
+    }
+    Json::Value accepted(Json::objectValue);
+    accepted["a"] = "record/" + std::to_string(kVideoBitRate);
+    if (!Send(c, record::AnswerFrame("start_download_ack", 0, "", serial, accepted))) return false;
+    Json::Value audio(Json::objectValue);
+    audio["bit_depth"] = 16;
+    audio["sample_rate"] = 8000;
+    audio["channel_number"] = 1;
+    Json::Value notify(Json::objectValue);
+    notify["audio"] = audio;
+    if (!Send(c, record::AnswerFrame("download_start_notify", 0, "", "0", notify))) return false;
+    c->download = std::make_unique<record::DownloadStream>(std::move(media), ask, c->faults.shortExtensions);
+    return true;
+  }
+
+  // Sends the next few frames of the download, and the finish notice
+  // after the last; false when the connection is to end.
+  bool StreamSome(Connection* c) {
+    std::string bytes;
+    for (int frames = 0; frames < kFramesPerPass; ++frames) {
+      if (!c->download->Next(&bytes)) {
+        c->download.reset();
+        return Send(c, record::AnswerFrame("download_finish_notify", 0, "", "0"));
+      }
+      if (!Send(c, bytes)) return false;
     }
     return true;
   }
@@ -224,6 +299,11 @@ class RecordServer::Impl {
     return all;
   }
 
+  void SetMediaSource(RecordMediaSource source) {
+    std::lock_guard<std::mutex> guard(lock_);
+    source_ = std::move(source);
+  }
+
   void SetFaults(std::vector<RecordFaults> faults) {
     std::lock_guard<std::mutex> guard(lock_);
     faults_ = std::move(faults);
@@ -240,6 +320,7 @@ class RecordServer::Impl {
   std::thread acceptor_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::vector<RecordFaults> faults_;
+  RecordMediaSource source_;
   size_t accepted_ = 0;
 };
 
@@ -250,6 +331,7 @@ bool RecordServer::Start() { return impl_->Start(); }
 void RecordServer::Stop() { impl_->Stop(); }
 int RecordServer::Port() const { return impl_->port_; }
 void RecordServer::SetFaults(std::vector<RecordFaults> faults) { impl_->SetFaults(std::move(faults)); }
+void RecordServer::SetMediaSource(RecordMediaSource source) { impl_->SetMediaSource(std::move(source)); }
 void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }
 int RecordServer::Push(const std::string& messageJson) { return impl_->Push(messageJson); }
 std::vector<RecordConnectionInfo> RecordServer::Connections() const { return impl_->Connections(); }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cloudsim/stream/stream_media.h"
+
 namespace cloudsim {
 
 // How one connection misbehaves.
@@ -21,13 +23,38 @@ struct RecordFaults {
   bool oversizedFrame = false;  // after the login answer, a text frame longer than any receive buffer
   bool silence = false;         // reads everything, answers nothing
   bool closeAfterLogin = false; // the server ends the connection after the login answer
+  bool silentAfterLogin = false; // answers the login, then nothing more
+  // Every video packet of a download is preceded by one whose header
+  // extension runs past its end.
+  bool shortExtensions = false;
 };
+
+// What a client asks for in start_download_req.
+struct RecordDownloadAsk {
+  std::string sn;
+  int64_t deviceId = 0;
+  int channel = 0;
+  std::string recordName;
+  int64_t size = 0;
+  int audioFrameIndex = 0;  // audio frames the client has already
+  int videoFrameIndex = 0;  // video frames the client has already
+  int64_t start = 0;
+  int64_t end = 0;
+  uint32_t startVideoTimestamp = 0;
+  uint32_t startAudioTimestamp = 0;
+  uint32_t startKeyTimestamp = 0;
+};
+
+// The media of the record a download asks for; null when there is none
+// (the download is refused).
+using RecordMediaSource = std::function<std::shared_ptr<const stream::StreamMedia>(const RecordDownloadAsk&)>;
 
 struct RecordConnectionInfo {
   std::string loginCommand;  // empty until a login came
   std::string token;
   bool loggedIn = false;
   int keepAlives = 0;
+  std::vector<RecordDownloadAsk> downloads;  // every start_download_req, in order
   std::vector<std::string> commands;  // every command received, in order
   bool closed = false;
 };
@@ -44,6 +71,7 @@ class RecordServer {
   void Stop();
   int Port() const;
 
+  void SetMediaSource(RecordMediaSource source);
   // Connection n (0-based) gets faults[n]; the last entry serves every later one.
   void SetFaults(std::vector<RecordFaults> faults);
   // Stops listening (connects are refused) until called with false, which
