@@ -54,26 +54,10 @@ class PlateFixture : public StoreFixture {
     Names().clear();
   }
 
-  // Waits for the next notice of `msgId` after the first `before` notices,
-  // and returns every notice since `before`.
-  std::vector<RecordedNotice> Until(int msgId, size_t before = 0) {
-    EXPECT_TRUE(vextest::WaitUntil([&] { return !OfId(Since(before), msgId).empty(); })) << "no result " << msgId;
-    return Since(before);
-  }
-  std::vector<RecordedNotice> Since(size_t before) {
-    auto all = host_.Notices();
-    if (before >= all.size()) return {};
-    return std::vector<RecordedNotice>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  }
   // The raw query of the last request to a path of the cheliu service.
   std::string LastQuery(const char* path) {
     const auto sent = Sent(kCheliu, path);
     return sent.empty() ? std::string() : sent.back().request.rawQuery;
-  }
-  static std::vector<int> Ids(const std::vector<RecordedNotice>& notices) {
-    std::vector<int> ids;
-    for (const RecordedNotice& n : notices) ids.push_back(n.msgId);
-    return ids;
   }
 
  private:

@@ -71,6 +71,23 @@ class StoreFixture : public ::testing::Test {
     return out;
   }
 
+  // Waits for the next notice of `msgId` after the first `before` notices,
+  // and returns every notice since `before`.
+  std::vector<RecordedNotice> Until(int msgId, size_t before = 0) {
+    EXPECT_TRUE(vextest::WaitUntil([&] { return !OfId(Since(before), msgId).empty(); })) << "no result " << msgId;
+    return Since(before);
+  }
+  std::vector<RecordedNotice> Since(size_t before) {
+    auto all = host_.Notices();
+    if (before >= all.size()) return {};
+    return std::vector<RecordedNotice>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+  static std::vector<int> Ids(const std::vector<RecordedNotice>& notices) {
+    std::vector<int> ids;
+    for (const RecordedNotice& n : notices) ids.push_back(n.msgId);
+    return ids;
+  }
+
   template <typename T>
   static T Record(const std::vector<uint8_t>& bytes) {
     T value{};

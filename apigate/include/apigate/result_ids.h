@@ -82,6 +82,10 @@ enum SdkMessageId : int {
   SDKMSG_GET_DEV_DOT_WATCHER = 2334,
   SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM = 2335,
   SDKMSG_SNAP_SHOT_UPLOAD = 2336,
+  // The closing results of a device-setting read and write (every family
+  // that serves setting types answers with them).
+  SDKMSG_GET_DEVICE_SETTING = 2337,
+  SDKMSG_SET_DEVICE_SETTING = 2352,
   SDKMSG_GET_MOTION_LIST2 = 2368,
   SDKMSG_PLAYER_CONTROL = 2384,
   SDKMSG_GET_CLOUD_STORAGE_CONTENT = 2388,

@@ -17,7 +17,6 @@ bool CGroupInterface::HandlesCommand(int command) const {
 namespace {
 constexpr CommandRange kHumanAlarmInterfaceCommands[] = {{2102, 2119}};
 constexpr CommandRange kDeviceSettingInterfaceCommands[] = {{2014, 2015}, {2030, 2030}};
-constexpr CommandRange kCashOverlayInterfaceCommands[] = {{1946, 1963}, {2015, 2015}, {2030, 2030}};
 constexpr CommandRange kMsgInterfaceCommands[] = {{2045, 2051}};
 constexpr CommandRange kDeviceGroupInterfaceCommands[] = {{2084, 2097}};
 constexpr CommandRange kScanCodeOverlayInterfaceCommands[] = {{1964, 1974}};
@@ -36,9 +35,6 @@ CHumanAlarmInterface::CHumanAlarmInterface(int sequence)
 
 CDeviceSettingInterface::CDeviceSettingInterface(int sequence)
     : CGroupInterface(sequence, kDeviceSettingInterfaceCommands, std::size(kDeviceSettingInterfaceCommands)) {}
-
-CCashOverlayInterface::CCashOverlayInterface(int sequence)
-    : CGroupInterface(sequence, kCashOverlayInterfaceCommands, std::size(kCashOverlayInterfaceCommands)) {}
 
 CMsgInterface::CMsgInterface(int sequence)
     : CGroupInterface(sequence, kMsgInterfaceCommands, std::size(kMsgInterfaceCommands)) {}

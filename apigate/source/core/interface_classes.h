@@ -4,6 +4,7 @@
 // of its group; a command whose handler has not joined its class yet is
 // answered as an unknown command is: nothing runs and nothing is reported.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "apigate/widget_records.h"
@@ -41,9 +42,23 @@ class CDeviceSettingInterface : public CGroupInterface {
   explicit CDeviceSettingInterface(int sequence);
 };
 
+class PosOption;
+
+// The cash overlay family (requests/cash_overlay/cash_interface.cpp;
+// handlers in requests/cash_overlay/cash_commands.h). Each object owns the
+// PosOption its POS requests build with.
 class CCashOverlayInterface : public CGroupInterface {
  public:
   explicit CCashOverlayInterface(int sequence);
+  ~CCashOverlayInterface() override;
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+  PosOption& Pos() { return *pos_; }
+
+ private:
+  std::unique_ptr<PosOption> pos_;
 };
 
 // The message centre (message_interface.cpp; handlers in

@@ -157,6 +157,29 @@ inline constexpr int kGetMsgUnread = 2050;
 inline constexpr int kUpdateMsgState = 2051;
 }  // namespace messagecmd
 
+// The cash overlay family (group 3), in code order; it also serves the
+// device settings of the POS and human-detection types (2015, 2030).
+namespace cashcmd {
+inline constexpr int kGetStoresPosBind = 1946;
+inline constexpr int kGetTradeList = 1947;
+inline constexpr int kStatisticsCashStores = 1948;
+inline constexpr int kStatisticsCashOverlay = 1949;
+inline constexpr int kAnalysisCashOverlay = 1950;
+inline constexpr int kGetCashOverlaySetting = 1951;
+inline constexpr int kGetCashExceptList = 1952;
+inline constexpr int kGetCashHouseList = 1953;
+inline constexpr int kGetTradeInfo = 1954;
+inline constexpr int kMarkCashCorrect = 1955;  // handled, posted by no export
+inline constexpr int kMarkCashCorrectAll = 1956;
+inline constexpr int kViewTradeList = 1957;
+inline constexpr int kGetCashSku = 1958;
+inline constexpr int kFindCashUnusual = 1959;
+inline constexpr int kOverviewCash = 1960;
+inline constexpr int kAnalyseCashStoreRank = 1961;
+inline constexpr int kAnalyseCashStore = 1962;
+inline constexpr int kGetAbnormalList = 1963;
+}  // namespace cashcmd
+
 // Device settings, posted to group 2, 3 or 13 by the setting's type.
 namespace devicesettingcmd {
 inline constexpr int kScreenshotDevice = 2014;  // a device's snapshot (also in the cash-overlay group's range)

@@ -220,7 +220,7 @@ int SendRequestResult(const WebCall& call, std::string& answer) {
   if (call.logRequest) {
     std::string line = MaskCredentials(call.url);
     if (call.logDecoded) line = UrlDecode(line);
-    if (call.post) line += MaskCredentials(call.body);
+    if (call.post) line.append(call.bodySeparator).append(MaskCredentials(call.body));
     if (call.logLimit == 0 || std::strlen(call.tag) + line.size() < call.logLimit) {
       WEB_LOG_INFO("%s%s", call.tag, line.c_str());
     }

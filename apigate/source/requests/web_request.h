@@ -127,6 +127,8 @@ struct WebCall {
   size_t logLimit = 0;
   // The URL is logged in decoded form (the sign-up family).
   bool logDecoded = false;
+  // Written between the URL and the body in the logged line (" [post]=").
+  const char* bodySeparator = "";
   SendFailureLine failureLine = SendFailureLine::Timeout;
 
   static WebCall Get(const char* tag, std::string url);

@@ -11,6 +11,7 @@ inline constexpr int kDomainService = 0;
 inline constexpr int kEventService = 1;
 inline constexpr int kExamineService = 4;
 inline constexpr int kMessageService = 6;
+inline constexpr int kPosService = 7;
 inline constexpr int kStatsService = 8;
 inline constexpr int kWebsiteService = 9;
 inline constexpr int kAuthService = 13;

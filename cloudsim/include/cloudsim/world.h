@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cloudsim/device_media.h"
+#include "cloudsim/cash_world.h"
 #include "cloudsim/plate_world.h"
 #include "cloudsim/message_world.h"
 #include "cloudsim/tour_world.h"
@@ -125,6 +126,7 @@ struct World {
   TourWorld tours;  // tour groups, custom channel groups and tour layouts
   MessageWorld messages;  // the message centre's messages
   PlateWorld plates;  // plate cameras, car parks, tags, records, daily flow
+  CashWorld cash;  // POS devices, bindings, trades, loss-prevention cases, areas
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

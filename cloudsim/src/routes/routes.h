@@ -46,6 +46,10 @@ void AddPlateRoutes(Dispatcher& dispatcher);
 // state update, the push filter of the message groups and their retention
 // days.
 void AddMessageRoutes(Dispatcher& dispatcher);
+// Point of sale (pos service: POS devices, bindings, trade statistics) and
+// the trade lists, overlay settings, loss prevention and human-detection
+// areas of the standard service, over the world's "cash" part.
+void AddCashRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -68,6 +72,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddCustomChannelRoutes(dispatcher);
   AddPlateRoutes(dispatcher);
   AddMessageRoutes(dispatcher);
+  AddCashRoutes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/json_readers.h"
 #include "world/device_media_reader.h"
+#include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
 #include "world/message_world_reader.h"
 #include "world/tour_world_reader.h"
@@ -156,6 +157,7 @@ World ReadWorld(const Json::Value& root) {
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
+  ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
   return world;

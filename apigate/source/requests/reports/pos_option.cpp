@@ -36,7 +36,7 @@ TradeQuery ReadTradeQuery(const void* query) {
   trade.mode = IntAt(bytes, 12);
   trade.page = IntAt(bytes, 16);
   trade.count = IntAt(bytes, 20);
-  trade.tradeNo = TextAt(bytes, 40, 128);
+  trade.tradeNo = TextAt(bytes, 40, 64);
   trade.startTime = TextAt(bytes, 168, 64);
   trade.endTime = TextAt(bytes, 232, 64);
   trade.deviceIds = TextAt(bytes, 296, kTradeListRequestBytes - 296);
@@ -140,6 +140,20 @@ int PosOption::ParsePosMachineResponse(const std::string& answer) {
   }
 }
 
+PosBindInfo ReadPosBinding(const Json::Value& item) {
+  PosBindInfo binding{};
+  binding.nStoreId = TextNumber(Member(item, "store_id"));
+  binding.nId = TextNumber(Member(item, "id"));
+  binding.nBAutoId = TextNumber(Member(item, "b_auto_id"));
+  binding.nUserId = TextNumber(Member(item, "user_id"));
+  binding.nCameraDeviceId = TextNumber(Member(item, "camera_device_id"));
+  binding.nChannelId = TextNumber(Member(item, "channel_id"));
+  binding.nPosDeviceId = TextNumber(Member(item, "pos_device_id"));
+  CopyJsonText(Member(item, "create_time"), binding.achCreateTime);
+  CopyJsonText(Member(item, "last_update_time"), binding.achLastUpdateTime);
+  return binding;
+}
+
 int PosOption::ParseResultCode(const std::string& answer) {
   try {
     Json::Value root;
@@ -160,19 +174,7 @@ int PosOption::ParsePosCameraBindResponse(const std::string& answer) {
     const Json::Value& list = Member(data[0], "bindings");
     if (!list.isArray()) return code;
     std::vector<PosBindInfo> found;
-    for (const Json::Value& item : list) {
-      PosBindInfo binding{};
-      binding.nStoreId = TextNumber(Member(item, "store_id"));
-      binding.nId = TextNumber(Member(item, "id"));
-      binding.nBAutoId = TextNumber(Member(item, "b_auto_id"));
-      binding.nUserId = TextNumber(Member(item, "user_id"));
-      binding.nCameraDeviceId = TextNumber(Member(item, "camera_device_id"));
-      binding.nChannelId = TextNumber(Member(item, "channel_id"));
-      binding.nPosDeviceId = TextNumber(Member(item, "pos_device_id"));
-      CopyJsonText(Member(item, "create_time"), binding.achCreateTime);
-      CopyJsonText(Member(item, "last_update_time"), binding.achLastUpdateTime);
-      found.push_back(binding);
-    }
+    for (const Json::Value& item : list) found.push_back(ReadPosBinding(item));
     bindings.insert(bindings.end(), found.begin(), found.end());
     return code;
   } catch (...) {

@@ -13,6 +13,13 @@ inline constexpr size_t kDeviceSettingBytes = 1364;
 inline constexpr size_t kTradeListRequestBytes = 552;
 inline constexpr int kServicePos = 7;
 
+namespace Json {
+class Value;
+}
+
+// One element of a binding list's "bindings" (every member a decimal text).
+PosBindInfo ReadPosBinding(const Json::Value& item);
+
 class PosOption {
  public:
   PosOption();

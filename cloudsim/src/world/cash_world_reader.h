@@ -1,0 +1,12 @@
+#pragma once
+// Reads the world file's "cash" object (null: an empty cash world). A
+// member of the wrong type throws worldread::WorldError.
+#include <json/json.h>
+
+#include "cloudsim/cash_world.h"
+
+namespace cloudsim {
+
+void ReadCashWorld(const Json::Value& cash, CashWorld* out);
+
+}  // namespace cloudsim
