@@ -81,6 +81,8 @@ bool SoftD3DDevice::CreateTextures(int width, int height) {
     textures_[i].width = sizes[i][0];
     textures_[i].height = sizes[i][1];
     textures_[i].texels.assign(static_cast<size_t>(sizes[i][0]) * static_cast<size_t>(sizes[i][1]), 0);
+    textures_[i].rows = textures_[i].texels.data();
+    textures_[i].stride = static_cast<size_t>(sizes[i][0]);
   }
   return true;
 }
@@ -98,11 +100,19 @@ uint32_t SoftD3DDevice::LockTextures() {
 void SoftD3DDevice::UploadPlane(int index, const uint8_t* plane, int lineSize) {
   Texture8& texture = textures_[index];
   if (!plane || lineSize <= 0) return;
-  const size_t bytes = static_cast<size_t>(std::min(lineSize, texture.width));
+  if (lineSize >= texture.width) {
+    // Reading the plane where it is saves copying a whole picture per frame.
+    texture.rows = plane;
+    texture.stride = static_cast<size_t>(lineSize);
+    return;
+  }
+  const size_t bytes = static_cast<size_t>(lineSize);
   for (int row = 0; row < texture.height; ++row) {
     std::memcpy(texture.texels.data() + static_cast<size_t>(row) * static_cast<size_t>(texture.width),
-                plane + static_cast<size_t>(row) * static_cast<size_t>(lineSize), bytes);
+                plane + static_cast<size_t>(row) * bytes, bytes);
   }
+  texture.rows = texture.texels.data();
+  texture.stride = static_cast<size_t>(texture.width);
 }
 
 uint32_t SoftD3DDevice::DrawQuad() {
@@ -123,23 +133,27 @@ uint32_t SoftD3DDevice::DrawQuad() {
   const Texture8& tu = textures_[1];
   const Texture8& tv = textures_[2];
   std::vector<int> column(static_cast<size_t>(std::max(0, x1 - x0)));
+  std::vector<int> chromaColumn(column.size());
   for (int x = x0; x < x1; ++x) {
     const float u = (static_cast<float>(x) + 0.5f - left) / (right - left);
-    column[static_cast<size_t>(x - x0)] = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
+    const int c = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
+    column[static_cast<size_t>(x - x0)] = c;
+    chromaColumn[static_cast<size_t>(x - x0)] = std::min(c / 2, tu.width - 1);
   }
+  const Bt601Terms& terms = Bt601TermTable();
   for (int y = y0; y < y1; ++y) {
     float v = (static_cast<float>(y) + 0.5f - top) / (bottom - top);
     if (upsideDown) v = 1 - v;
     const int row = std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
     const int chromaRow = std::min(row / 2, tu.height - 1);
-    const uint8_t* yRow = ty.texels.data() + static_cast<size_t>(row) * static_cast<size_t>(ty.width);
-    const uint8_t* uRow = tu.texels.data() + static_cast<size_t>(chromaRow) * static_cast<size_t>(tu.width);
-    const uint8_t* vRow = tv.texels.data() + static_cast<size_t>(chromaRow) * static_cast<size_t>(tv.width);
+    const uint8_t* yRow = ty.rows + static_cast<size_t>(row) * ty.stride;
+    const uint8_t* uRow = tu.rows + static_cast<size_t>(chromaRow) * tu.stride;
+    const uint8_t* vRow = tv.rows + static_cast<size_t>(chromaRow) * tv.stride;
     uint32_t* out = backBuffer_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     for (int x = x0; x < x1; ++x) {
       const int c = column[static_cast<size_t>(x - x0)];
-      const int cc = std::min(c / 2, tu.width - 1);
-      out[x] = Bt601ToArgb(yRow[c], uRow[cc], vRow[cc]);
+      const int cc = chromaColumn[static_cast<size_t>(x - x0)];
+      out[x] = Bt601ToArgb(terms, yRow[c], uRow[cc], vRow[cc]);
     }
   }
   return kD3DOk;

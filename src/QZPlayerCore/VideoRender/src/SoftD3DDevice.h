@@ -24,10 +24,15 @@ struct QuadTransform {
   float transX = 0, transY = 0;  // fractions of the view's width and height
 };
 
+// An 8-bit texture. Drawing reads `rows`, `stride` bytes apart: the
+// uploaded plane itself when its rows are wide enough, else the texture's
+// own texels.
 struct Texture8 {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> texels;
+  const uint8_t* rows = nullptr;
+  size_t stride = 0;
 };
 
 class SoftD3DDevice {
@@ -43,8 +48,10 @@ class SoftD3DDevice {
   uint32_t Clear(uint32_t argb);
   // Fails while a draw failure is injected or without textures.
   uint32_t LockTextures();
-  // Copies a plane into texture `index`, one texture row per plane row,
-  // cut to the texture's width.
+  // Texture `index` takes a plane, one texture row per plane row, cut to
+  // the texture's width. A plane with rows at least that wide is read in
+  // place, so it has to stay as it is until the quad is drawn; a narrower
+  // one is copied.
   void UploadPlane(int index, const uint8_t* plane, int lineSize);
   void SetTransform(const QuadTransform& world) { world_ = world; }
   uint32_t DrawQuad();

@@ -1,6 +1,7 @@
 #include "WindowPixels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "vexor/win32/pixel_buffer.h"
@@ -71,10 +72,16 @@ bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, 
   const std::vector<int> rows =
       SourceIndex(top, bottom, to.top, RectHeight(to), from.top, RectHeight(from), source.height);
   const size_t stride = static_cast<size_t>(buffer.strideBytes / 4);
+  // Same sizes map each column to itself: whole rows are copied.
+  const bool unscaled = RectWidth(from) == RectWidth(to) && from.left == to.left;
   for (int y = top; y < bottom; ++y) {
     const uint32_t* in = source.pixels + static_cast<size_t>(rows[static_cast<size_t>(y - top)]) *
                                              static_cast<size_t>(source.stridePixels);
     uint32_t* out = buffer.pixels + static_cast<size_t>(y) * stride;
+    if (unscaled && right <= source.width) {
+      std::memcpy(out + left, in + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
+      continue;
+    }
     for (int x = left; x < right; ++x) out[x] = in[columns[static_cast<size_t>(x - left)]];
   }
   const RECT dirty{left, top, right, bottom};
