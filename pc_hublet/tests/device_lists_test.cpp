@@ -18,6 +18,11 @@ class HubletDeviceLists : public devtest::DeviceHub {
       if (!write) reads_.push_back(sent);
     });
   }
+  // The cache outlives the test: its observer must not keep this fixture.
+  void TearDown() override {
+    if (CDevice* device = Device()) device->SettingsCache().SetSendObserver(nullptr);
+    DeviceHub::TearDown();
+  }
 
   void DeliverExtra(int id, const SdkResult& result, const void* extra, int extraSize) {
     Deliver(id, &result, sizeof(result), extra, extraSize);

@@ -1,6 +1,7 @@
 // The device module's POS data, event templates and the synchronous reads
 // of the web-API client's alarm lists.
 #include <apigate/apigate.h>
+#include <apigate/cash_overlay_api.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,7 @@ void CDevice::RegisterListHandlers() {
 
 // --- POS
 
-int CDevice::GetStoresPosBind(const char* storeIds, int value) { return RequestStoresPosBind(storeIds, value); }
+int CDevice::GetStoresPosBind(const char* storeIds, int value) { return Sdk_Get_Stores_PosBind(storeIds, value); }
 
 int CDevice::GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) {
   if (out == nullptr) return 0;
@@ -58,7 +59,7 @@ int CDevice::GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) {
 int CDevice::RequestPosBind(int storeId) {
   if (m_pos.HasBindingsOf(storeId)) {
     const std::string ids = std::to_string(storeId);
-    return RequestStoresPosBind(ids.c_str(), 0);
+    return Sdk_Get_Stores_PosBind(ids.c_str(), 0);
   }
   SdkDeviceSettingParam request{};
   request.dwStoreId = storeId;

@@ -19,7 +19,6 @@ Function* FindExport(const char* name) {
 }
 
 using IntRequest = int(int);
-using TextIntRequest = int(const char*, int);
 using PlainRequest = int();
 
 }  // namespace
@@ -37,11 +36,6 @@ int RequestReportEventTemple(int value) {
 int RequestEventDetail(int value) {
   static IntRequest* request = FindExport<IntRequest>("Sdk_Get_Event_Detail");
   return request != nullptr ? request(value) : -1;
-}
-
-int RequestStoresPosBind(const char* storeIds, int value) {
-  static TextIntRequest* request = FindExport<TextIntRequest>("Sdk_Get_Stores_PosBind");
-  return request != nullptr ? request(storeIds, value) : -1;
 }
 
 int RequestFilterMsg() {

@@ -6,6 +6,5 @@
 int RequestEventTemple(int value);
 int RequestReportEventTemple(int value);
 int RequestEventDetail(int value);
-int RequestStoresPosBind(const char* storeIds, int value);
 int RequestFilterMsg();
 int RequestMsgSaveDays();

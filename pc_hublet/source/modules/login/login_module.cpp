@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <apigate/apigate.h>
+#include <apigate/cash_overlay_api.h>
 #include <apigate/result_ids.h>
 #include <apigate/widget_api.h>
 #include <vexor/base/text.h>
@@ -32,6 +33,8 @@ constexpr int32_t kCodeReloginFailed = 16;
 constexpr int32_t kCodeNoRights = 22;
 constexpr int kMaxRoles = 16;
 constexpr int32_t kRole101 = 101;
+constexpr int kRightCashOverlay = 70;
+constexpr int kRightCashProtect = 71;
 
 std::mutex g_osNameMutex;
 OsNameProvider g_osNameProvider;
@@ -246,6 +249,8 @@ void CLogin::OnRightsKnown() {
   Sdk_Get_ServerTimer_Request();
   GetBusAccount(0, 0);
   Sdk_Get_Bus_Config_Detail();
+  if (HasRight(kRightCashOverlay)) Sdk_Get_Cash_Overlay_Setting();
+  if (HasRight(kRightCashProtect)) Sdk_Get_AbnormalList();
 }
 
 int CLogin::HasRight(int right) {
