@@ -12,7 +12,7 @@ namespace {
 
 using ApigateCashLoss = CashFixture;
 
-SdkLossPreventParam Query(int page, int pageSize, int tag) {
+SdkLossPreventParam LossQuery(int page, int pageSize, int tag) {
   SdkLossPreventParam query{};
   query.nPage = page;
   query.nPageSize = pageSize;
@@ -21,7 +21,7 @@ SdkLossPreventParam Query(int page, int pageSize, int tag) {
 }
 
 TEST_F(ApigateCashLoss, UnusualCashiersOfARangeWithTheirCasesAndPaging) {
-  SdkLossPreventParam query = Query(1, 2, 55);
+  SdkLossPreventParam query = LossQuery(1, 2, 55);
   query.nStartTime = LocalMidnight(2024, 5, 31);
   query.nDayCount = 1;
   query.bOrder = 1;
@@ -98,7 +98,7 @@ TEST_F(ApigateCashLoss, TheSubTradeRulesOverATableOfFixtures) {
     sim_->ClearScripts();
     Script(kStandard, "POST", "/pos/loss_prevent/get_unusual_cashier_list", 0,
            R"({"total":"1","list":[{"id":"E0",)" + f.entry + "}]}");
-    const SdkLossPreventParam query = Query(1, 10, 1);
+    const SdkLossPreventParam query = LossQuery(1, 10, 1);
     const auto items =
         ExceptItems(Run([&] { return Sdk_Get_Cash_ExceptList(&query, nullptr); }, SDKMSG_GET_CASH_EXCEPT_LIST));
     ASSERT_EQ(items.size(), 1u) << f.name;
@@ -118,7 +118,7 @@ TEST_F(ApigateCashLoss, TheSubTradeRulesOverATableOfFixtures) {
 }
 
 TEST_F(ApigateCashLoss, AnEmptyListARefusalAndAnUnreachableService) {
-  const SdkLossPreventParam query = Query(2, 10, 8);
+  const SdkLossPreventParam query = LossQuery(2, 10, 8);
   Script(kStandard, "POST", "/pos/loss_prevent/get_unusual_cashier_list", 0, R"({"total":"0","list":[]})");
   auto notices = Run([&] { return Sdk_Get_Cash_ExceptList(&query, ""); }, SDKMSG_GET_CASH_EXCEPT_LIST);
   EXPECT_EQ(Ids(notices), std::vector<int>{SDKMSG_GET_CASH_EXCEPT_LIST});
@@ -145,7 +145,7 @@ TEST_F(ApigateCashLoss, AnEmptyListARefusalAndAnUnreachableService) {
 }
 
 TEST_F(ApigateCashLoss, CashierListsAndTheViewedListNumberedFromOne) {
-  SdkLossPreventParam query = Query(1, 10, 0);
+  SdkLossPreventParam query = LossQuery(1, 10, 0);
   query.bCoupon = 1;
   std::strcpy(query.achTradeType, "1");
   auto notices = Run([&] { return Sdk_Get_Cash_HouseList(&query, "301"); }, SDKMSG_GET_CASH_HOUSE_LIST);
@@ -161,7 +161,7 @@ TEST_F(ApigateCashLoss, CashierListsAndTheViewedListNumberedFromOne) {
   EXPECT_EQ(first.nGoodsCount, 2);
   EXPECT_EQ(first.stHead.nStatus, 0);
 
-  SdkLossPreventParam view = Query(1, 10, 12);
+  SdkLossPreventParam view = LossQuery(1, 10, 12);
   std::strcpy(view.achType, "refunds");
   std::strcpy(view.achTradeId, "T-302-1");
   notices = Run([&] { return Sdk_View_Trade_List(&view); }, SDKMSG_VIEW_TRADE_LIST);
@@ -210,7 +210,7 @@ TEST_F(ApigateCashLoss, MarkingACaseCorrectTakesItOffTheList) {
   auto notices = Run([] { return Sdk_Mark_Trade_CorrectAll("U1_3,U3_1"); }, SDKMSG_MARK_CASH_CORRECT);
   EXPECT_EQ(notices.back().Result().nCode, 0);
   EXPECT_EQ(LastSent(kStandard, "/pos/loss_prevent/correct_all").body, "ids=U1_3,U3_1");
-  const SdkLossPreventParam query = Query(1, 10, 1);
+  const SdkLossPreventParam query = LossQuery(1, 10, 1);
   const auto items =
       ExceptItems(Run([&] { return Sdk_Get_Cash_ExceptList(&query, nullptr); }, SDKMSG_GET_CASH_EXCEPT_LIST));
   ASSERT_EQ(items.size(), 1u);

@@ -12,7 +12,7 @@ namespace {
 
 using ApigateCashTrades = CashFixture;
 
-SdkTradeListParam Query(int mode, int key) {
+SdkTradeListParam TradeQuery(int mode, int key) {
   SdkTradeListParam query{};
   query.nMode = mode;
   query.nKey = key;
@@ -21,7 +21,7 @@ SdkTradeListParam Query(int mode, int key) {
 }
 
 TEST_F(ApigateCashTrades, ATimeRangeListsTheStoresTradesOfItsDevicesWithTheirReceipts) {
-  SdkTradeListParam query = Query(0, 41);
+  SdkTradeListParam query = TradeQuery(0, 41);
   std::strcpy(query.achStartTime, "2024-05-31 00:00:00");
   std::strcpy(query.achEndTime, "2024-05-31 23:59:59");
   std::strcpy(query.achDeviceIds, "8101");
@@ -72,7 +72,7 @@ TEST_F(ApigateCashTrades, ACursorWalksTheStoresTradesPageByPage) {
   // The store's four trades, two a page: each trade of a page carries the
   // page's cursor and the next one, and the last page has no next cursor.
   const auto page = [&](const char* cursor) {
-    SdkTradeListParam query = Query(0, 7);
+    SdkTradeListParam query = TradeQuery(0, 7);
     std::strcpy(query.achStartTime, "only one time");
     std::strcpy(query.achCursor, cursor);
     return Trades(Run([&] { return Sdk_Get_Trade_List(&query, nullptr); }, SDKMSG_GET_TRADE_LIST3));
@@ -94,7 +94,7 @@ TEST_F(ApigateCashTrades, ACursorWalksTheStoresTradesPageByPage) {
 }
 
 TEST_F(ApigateCashTrades, ATradeNumberAsksForTheBindingsOfItsStoresFirst) {
-  SdkTradeListParam query = Query(1, 3);
+  SdkTradeListParam query = TradeQuery(1, 3);
   std::strcpy(query.achTradeNo, "RET-7");
   query.nCount = 10;
   query.nPage = 1;
@@ -115,7 +115,7 @@ TEST_F(ApigateCashTrades, ATradeNumberAsksForTheBindingsOfItsStoresFirst) {
 }
 
 TEST_F(ApigateCashTrades, StorePagesCarryThePaging) {
-  SdkTradeListParam query = Query(3, 9);
+  SdkTradeListParam query = TradeQuery(3, 9);
   std::strcpy(query.achStartTime, "2024-05-31 00:00:00");
   std::strcpy(query.achEndTime, "2024-06-01 23:59:59");
   query.nCount = 2;
@@ -148,7 +148,7 @@ TEST_F(ApigateCashTrades, RowsBeyondTheTablesAreDroppedAndNullRowsStayEmpty) {
          R"({"current_cursor":"c1","next_cursor":"c2","items":[{"trade_id":"X","trade_no":")" + std::string(300, 'n') +
              R"(","commodities":[)" + goods + R"(],"settlements":[)" + settlements + R"(],"promotions":[)" +
              promotions + R"(],"total_account":"abc","change":""}]})");
-  SdkTradeListParam query = Query(0, 1);
+  SdkTradeListParam query = TradeQuery(0, 1);
   const auto trades = Trades(Run([&] { return Sdk_Get_Trade_List(&query, nullptr); }, SDKMSG_GET_TRADE_LIST3));
   ASSERT_EQ(trades.size(), 1u);
   const TradeInfo& trade = trades[0];
@@ -181,7 +181,7 @@ TEST_F(ApigateCashTrades, AnswersOfUnexpectedTypesEndTheListWithoutKillingTheWor
   for (const Case& c : cases) {
     sim_->ClearScripts();
     Script(kStandard, "GET", "/pos/trade/store/cursor", 0, c.data);
-    SdkTradeListParam query = Query(0, 2);
+    SdkTradeListParam query = TradeQuery(0, 2);
     const int closing = c.code == 0 ? SDKMSG_GET_TRADE_LIST3 : SDKMSG_GET_TRADE_LIST;
     const auto notices = Run([&] { return Sdk_Get_Trade_List(&query, nullptr); }, closing);
     EXPECT_EQ(OfId(notices, SDKMSG_GET_TRADE_LIST).at(0).Result().nCode, c.code) << c.data;
@@ -191,7 +191,7 @@ TEST_F(ApigateCashTrades, AnswersOfUnexpectedTypesEndTheListWithoutKillingTheWor
 
 TEST_F(ApigateCashTrades, ALostSessionIsReportedWithItsOwnCode) {
   manager_->SetToken("no-such-session");
-  SdkTradeListParam query = Query(0, 2);
+  SdkTradeListParam query = TradeQuery(0, 2);
   const auto notices = Run([&] { return Sdk_Get_Trade_List(&query, nullptr); }, SDKMSG_GET_TRADE_LIST);
   const int32_t code = notices.back().Result().nCode;
   EXPECT_NE(code, 0);
@@ -201,7 +201,7 @@ TEST_F(ApigateCashTrades, ALostSessionIsReportedWithItsOwnCode) {
 }
 
 TEST_F(ApigateCashTrades, TheTradeNumberStaysOneValueAndAMissingQueryPostsNothing) {
-  SdkTradeListParam query = Query(1, 3);
+  SdkTradeListParam query = TradeQuery(1, 3);
   std::strcpy(query.achTradeNo, "RET-7&page=9");
   query.nCount = 10;
   query.nPage = 1;
