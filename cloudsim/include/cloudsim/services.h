@@ -16,10 +16,12 @@ inline constexpr int kStatsService = 8;
 inline constexpr int kWebsiteService = 9;
 inline constexpr int kAuthService = 13;
 inline constexpr int kBaseService = 14;
+inline constexpr int kMiddlewareService = 15;
 inline constexpr int kStandardService = 16;
 inline constexpr int kDiscoveryService = 17;
 inline constexpr int kClientUpdateService = 19;
 inline constexpr int kMarkingService = 20;
+inline constexpr int kStatginService = 21;
 // The cloud file storage: a host of its own that the domain list does not
 // hand out; the client's settings file names it (section [upyun]).
 inline constexpr int kStorageService = 100;

@@ -95,6 +95,10 @@ struct Device {
   // The device-stream road (the simulator program).
   DeviceMedia media;
   std::vector<RecordPeriod> records;  // on the memory card: record lists and playback
+  // The camera's parameters as its device commands and setting endpoints
+  // start out: the world file's optional "camera" object (compact JSON,
+  // see README.md), laid over the simulator's defaults.
+  std::string cameraJson;
 };
 
 struct Business {

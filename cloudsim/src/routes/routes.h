@@ -28,6 +28,11 @@ void AddReportRoutes(Dispatcher& dispatcher);
 // Preset points, PTZ, face-camera settings, record nodes, signed storage
 // addresses and store tags.
 void AddDeviceSettingRoutes(Dispatcher& dispatcher);
+// Camera parameters: the middleware's device-command relay, the face rule
+// and counting areas, sensitivity range and version (base), the car-park
+// rectangle and customer-flow parameters (standard) and screenshots
+// (statgin), kept per device from the world's devices.
+void AddDeviceCommandRoutes(Dispatcher& dispatcher);
 // Rights, widget checks, device models and NVR abilities, widget channel and
 // store lists, widget scenes and the billing account.
 void AddWidgetRoutes(Dispatcher& dispatcher);
@@ -66,6 +71,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddReportRoutes(dispatcher);
   AddCloudRoutes(dispatcher);
   AddDeviceSettingRoutes(dispatcher);
+  AddDeviceCommandRoutes(dispatcher);
   AddWidgetRoutes(dispatcher);
   AddStorageRoutes(dispatcher);
   AddTourRoutes(dispatcher);

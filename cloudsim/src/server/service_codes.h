@@ -18,6 +18,12 @@ inline constexpr int kPointUnknown = 300006;
 inline constexpr int kPtzHeld = 300007;
 inline constexpr int kTourGroupUnknown = 300008;
 inline constexpr int kChannelGroupUnknown = 300009;
+// The device-setting endpoints: a command word the relay does not know, a
+// member of another JSON type than the camera keeps, and a camera value
+// that changed since the caller read it.
+inline constexpr int kUnknownCommand = 300020;
+inline constexpr int kWrongValueType = 300021;
+inline constexpr int kStaleValue = 300022;
 inline constexpr int kAccountExists = 301000;
 inline constexpr int kWrongSmsCode = 301001;
 inline constexpr int kNoDeviceAuthority = 301002;

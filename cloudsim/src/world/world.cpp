@@ -1,6 +1,7 @@
 #include "cloudsim/world.h"
 
 #include "server/json_readers.h"
+#include "server/json_util.h"
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
@@ -72,6 +73,8 @@ Device ReadDevice(const Json::Value& v, const std::string& where) {
     if (!rates[i].isIntegral()) throw WorldError(At(where + ".rates", i) + " is not a rate");
     d.rates.push_back(rates[i].asInt());
   }
+  const Json::Value& camera = worldread::Member(v, "camera", Json::objectValue, where);
+  if (!camera.isNull()) d.cameraJson = CompactJson(camera);
   return d;
 }
 
