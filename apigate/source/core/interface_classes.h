@@ -37,9 +37,14 @@ class CHumanAlarmInterface : public CGroupInterface {
   explicit CHumanAlarmInterface(int sequence);
 };
 
+// Device settings and screenshots (device_setting_interface.cpp; handlers
+// in requests/device_settings/device_setting_handlers.h).
 class CDeviceSettingInterface : public CGroupInterface {
  public:
   explicit CDeviceSettingInterface(int sequence);
+  // Runs the handler of the command and returns 1; other codes do nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 class PosOption;

@@ -228,7 +228,10 @@ int Sdk_Get_Device_Setting(const void* param) {
   int group = requestgroup::kDeviceSetting;
   if (type == 31 || type == 38) group = requestgroup::kCashOverlay;
   if (type == 40 || type == 41) group = requestgroup::kGb28181;
-  return PostRequestMessage(group, devicesettingcmd::kGetDeviceSetting, kReplaces,
+  // Every read shares one command code, so replacing a waiting read would
+  // drop the read of another setting or channel unanswered and leave its
+  // caller waiting: reads of device settings wait side by side.
+  return PostRequestMessage(group, devicesettingcmd::kGetDeviceSetting, kKeeps,
                      [&] { return Blocks{NewCopyBlock(param, kDeviceSettingBytes), nullptr}; });
 }
 

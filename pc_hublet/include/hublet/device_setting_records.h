@@ -1,31 +1,11 @@
 #pragma once
-// The device-setting records: one camera parameter of one channel as the
-// web-API client reads and writes it, and the client's view of one kind of
-// parameters (a page of the device configuration dialog).
+// The client's view of one kind of device settings (a page of the device
+// configuration dialog), built from the web-API client's single-setting
+// records (SdkDeviceSettingParam, apigate/device_setting_records.h).
+#include <apigate/device_setting_records.h>
+
 #include <cstddef>
 #include <cstdint>
-
-inline constexpr size_t kDeviceSettingValueBytes = 1212;
-
-// One parameter (emType) of one channel: the request of a read or a write
-// and the answer of a read. The value area's layout depends on the type.
-struct SdkDeviceSettingParam {
-  int32_t dwStoreId;
-  int32_t dwDeviceAutoId;
-  int32_t dwChannelId;  // counted from 1
-  int32_t dwBAutoId;
-  char achDeviceSn[128];  // the channel's device id text for types 40, 41 and 48
-  int32_t emType;
-  uint8_t byReserved;    // option byte A of the view, carried along
-  uint8_t bSetFmixRule;  // option byte B of the view
-  int16_t wAlgType;      // the view's option word
-  uint8_t abValues[kDeviceSettingValueBytes];
-};
-static_assert(sizeof(SdkDeviceSettingParam) == 1364);
-static_assert(offsetof(SdkDeviceSettingParam, achDeviceSn) == 16);
-static_assert(offsetof(SdkDeviceSettingParam, emType) == 144);
-static_assert(offsetof(SdkDeviceSettingParam, wAlgType) == 150);
-static_assert(offsetof(SdkDeviceSettingParam, abValues) == 152);
 
 // Where the value area holds the request's own words: the sub-parameter
 // (1 live, 2 playback for the stream-protocol types; the POS device id of
