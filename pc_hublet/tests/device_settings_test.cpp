@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <apigate/apigate.h>
 #include <vexor/base/clock.h>
 
 #include "device_test_support.h"
@@ -34,6 +35,9 @@ class HubletDeviceSettings : public devtest::DeviceHub {
  protected:
   void SetUp() override {
     StartHub();
+    // The answers are the test's own: the web-API client's (transport
+    // failures, there is no service here) never reach the module.
+    Sdk_SetNotify(nullptr);
     relay_->onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
       if (msg == WM_HUB_DEVICE_SETTING_RSP) {
         settings_.push_back({*reinterpret_cast<const DeviceSettingView*>(wParam), static_cast<intptr_t>(lParam)});

@@ -282,8 +282,13 @@ std::vector<QueuedSetting> MissingSettings(const DeviceSettingView& view) {
   return out;
 }
 
+// The single values (frame rate, interval, picture values) and the car-park
+// rectangle are written with the same fields their reads fill, so a
+// successful write refreshes them too: a kind opened again shows what the
+// camera now holds, not the value before the write.
 bool WriteUpdatesCached(int written, int cached, int modeWord) {
   switch (cached) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 11: case 12: case 13: case 14: case 15: case 16: case 37:
     case 0: case 10: case 7: case 17: case 9: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
     case 28: case 29: case 34: case 35: case 38: case 40: case 41: case 45: case 46: case 47: case 48: case 49:
     case 26:
