@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "apigate/result_ids.h"
+
 inline constexpr size_t kDeviceSettingValueBytes = 1212;
 
 // Setting types (emType). Types 31-33, 38 and 39 belong to the cash
@@ -255,11 +257,10 @@ static_assert(offsetof(SdkScreenshotDeviceParam, achPicturePath) == 32);
 static_assert(offsetof(SdkScreenshotDeviceParam, device_sn) == 288);
 static_assert(sizeof(SdkScreenshotDeviceParam) == 352);
 
+// The read and the write report SDKMSG_GET_DEVICE_SETTING and
+// SDKMSG_SET_DEVICE_SETTING (result_ids.h): an SdkResult with the read's
+// copy of the record, or the written record, as the 1364-byte extra.
 enum DeviceSettingResultId : int {
-  // SdkResult; extra the read's copy of the record (1364 bytes).
-  SDKMSG_GET_DEVICE_SETTING = 2337,
-  // SdkResult; extra the written record (1364 bytes).
-  SDKMSG_SET_DEVICE_SETTING = 2352,
   // SdkResult, no extra: 0 stored, 4 not sent, 2 unusable answer, 3 the
   // picture could not be downloaded or stored.
   SDKMSG_SCREENSHOT_DEVICE = 2353,
