@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "sim_start.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -97,12 +98,7 @@ void InspectionHost::Clear() {
   storeTasks.clear();
 }
 
-cloudsim::Options InspectionTest::Options() {
-  cloudsim::Options options;
-  options.tls = false;
-  options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
-  return options;
-}
+cloudsim::Options InspectionTest::Options() { return cloudsim::testing::PlainSmallWorld(); }
 
 void InspectionTest::SetUp() {
   HeldPoolTest::SetUp();

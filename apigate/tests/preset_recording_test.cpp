@@ -46,13 +46,11 @@ class ApigatePresetRecording : public StoreFixture {
     }
     media_ = std::make_unique<cloudsim::MediaServer>(media_folder_.path());
     ASSERT_TRUE(media_->Start());
-    cloudsim::Options options;
-    options.tls = false;
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
+    cloudsim::Options options = cloudsim::testing::PlainSmallWorld();
     options.recordedSegmentsUrl = "http://127.0.0.1:" + std::to_string(media_->Port());
-    sim_ = std::make_unique<cloudsim::Simulator>(options);
     std::string error;
-    ASSERT_TRUE(sim_->Start(&error)) << error;
+    sim_ = cloudsim::testing::StartSmallWorld<cloudsim::Simulator>(options, &error);
+    ASSERT_TRUE(sim_) << error;
     manager_ = CMainManager::GetInstance();
     ASSERT_NE(manager_, nullptr);
     Sdk_SetNotify(&RecordingHost::Callback);

@@ -15,6 +15,7 @@
 #include "apigate/result_ids.h"
 #include "apigate/store_records.h"
 #include "cloudsim/simulator.h"
+#include "sim_start.h"
 #include "cloudsim/world_record_server.h"
 #include "core/main_manager.h"
 #include "test_host.h"
@@ -25,9 +26,7 @@ class StoreFixture : public ::testing::Test {
   static constexpr char kOwner[] = "13800000001";  // user 501, owner of store 301
 
   void SetUp() override {
-    cloudsim::Options options;
-    options.tls = false;
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/small.json";
+    cloudsim::Options options = cloudsim::testing::PlainSmallWorld();
     AdjustOptions(options);
     std::string error;
     ASSERT_TRUE(record_.Start(&error)) << error;

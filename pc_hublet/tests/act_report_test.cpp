@@ -138,9 +138,9 @@ class HubletActReport : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     vexbase::SetClock(&clock_);
-    sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(cloudsim::testing::WorldOptions("small"));
     std::string error;
-    ASSERT_TRUE(sim_->Start(&error)) << error;
+    sim_ = cloudsim::testing::StartSmallWorld({}, &error);
+    ASSERT_TRUE(sim_) << error;
     Sdk_SetNotify(&RecordLogin);
     SdkLoginParam param{};
     std::strcpy(param.achUser, "13800000001");

@@ -34,10 +34,9 @@ void DeviceHub::StartHub() {
 
 void DeviceHub::StartSignedIn(cloudsim::Options options, const std::function<void(cloudsim::World&)>& edit) {
   options.tls = false;
-  if (options.worldFile.empty()) options.worldFile = cloudsim::testing::WorldFile("small");
-  sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(options);
   std::string error;
-  ASSERT_TRUE(sim_->Start(&error)) << error;
+  sim_ = cloudsim::testing::StartSmallWorld(options, &error);
+  ASSERT_TRUE(sim_) << error;
   if (edit) sim_->EditWorld(edit);
   StartHub();
   SdkLoginParam param{};

@@ -60,9 +60,9 @@ class HostFixture : public ::testing::Test {
     for (const SdkLoginParam& user : CHubletUserInfo::GetInstance()->GetUsers())
       CHubletUserInfo::GetInstance()->DeleteUser(user.achUser);
     if (ManualTime()) manualClock_.emplace();
-    sim_ = std::make_unique<cloudsim::testing::StartedSimulator>(cloudsim::testing::WorldOptions("small"));
     std::string error;
-    ASSERT_TRUE(sim_->Start(&error)) << error;
+    sim_ = cloudsim::testing::StartSmallWorld({}, &error);
+    ASSERT_TRUE(sim_) << error;
     relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) {
       Capture(msg, wParam, lParam);
       return LRESULT{1};

@@ -53,6 +53,12 @@ Options WorldOptions(const std::string& name) {
   return options;
 }
 
+Options PlainSmallWorld() {
+  Options options = WorldOptions("small");
+  options.tls = false;
+  return options;
+}
+
 namespace {
 
 // The record server listens before the simulator is made, so the options

@@ -21,6 +21,8 @@ std::string WorldFile(const std::string& name);
 
 // Options over a world of the worlds folder.
 Options WorldOptions(const std::string& name);
+// Options of the small world over plain http on loopback (no TLS material).
+Options PlainSmallWorld();
 
 // An in-process simulator whose client settings file is the process's
 // VEXOR_SERVICE_INI from Start until it stops (Stop or destruction), with
@@ -42,6 +44,18 @@ class StartedSimulator : public Simulator {
   std::unique_ptr<WorldRecordServer> record_;
   bool exported_ = false;
 };
+
+// The start the small-world suites share: a simulator of type Sim
+// (Simulator, or StartedSimulator for the settings file and the record
+// server) over `options`, the small world unless they name another, started.
+// Null, with the reason in *error, when it did not start.
+template <class Sim = StartedSimulator>
+std::unique_ptr<Sim> StartSmallWorld(Options options, std::string* error) {
+  if (options.worldFile.empty()) options.worldFile = WorldFile("small");
+  auto sim = std::make_unique<Sim>(std::move(options));
+  if (!sim->Start(error)) sim.reset();
+  return sim;
+}
 
 // The cloudsim program as a separate process.
 class ProgramProcess {
