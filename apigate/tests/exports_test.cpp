@@ -385,7 +385,8 @@ TEST_F(ApigateExports, PlansStageTheirListsAndPostAPlanBlock) {
   const auto* block = static_cast<const unsigned char*>(create.pParam1);
   EXPECT_EQ(IntAt(block, 4), 44);
   EXPECT_STREQ(reinterpret_cast<const char*>(block + 12), "08:00");
-  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(block + 76)), 1052u - 76 - 1) << "the text stops at the block's end";
+  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(block + 76)), 63u) << "the text stops at its field's end";
+  EXPECT_EQ(IntAt(block, 140), 0);
   EXPECT_EQ(manager_->GetCreatePlanReceivers().at(1).dwUserId, 12);
   EXPECT_EQ(manager_->GetCreatePlanChannels().at(0).nDeviceAutoId, 5);
   EXPECT_TRUE(manager_->GetModifyPlanReceivers().empty());
@@ -393,7 +394,8 @@ TEST_F(ApigateExports, PlansStageTheirListsAndPostAPlanBlock) {
   ASSERT_EQ(Sdk_Modify_Plan(9, nullptr, nullptr, nullptr, &channels), 0);
   const SdkRequest modify = Take(2);
   EXPECT_EQ(modify.nCmd, 2060);
-  EXPECT_EQ(IntAt(modify.pParam1, 4), 9);
+  EXPECT_EQ(IntAt(modify.pParam1, 0), 9) << "a change names the plan, not a store";
+  EXPECT_EQ(IntAt(modify.pParam1, 4), 0);
   EXPECT_TRUE(manager_->GetModifyPlanReceivers().empty());
   EXPECT_EQ(manager_->GetModifyPlanChannels().size(), 1u);
 }

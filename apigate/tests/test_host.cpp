@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "apigate/store_keep_api.h"
+
 namespace {
 RecordingHost* g_host = nullptr;
 }
@@ -31,7 +33,15 @@ int RecordingHost::Callback(int msgId, void* data, void* extra, int dataSize, in
     const auto* bytes = static_cast<const uint8_t*>(data);
     notice.data.assign(bytes, bytes + dataSize);
   }
-  if (extra != nullptr && extraSize > 0) {
+  if (msgId == SDKMSG_GET_MOTION_LIST2 && extra != nullptr) {
+    // A page holds a list: its four numbers, then its records, flattened.
+    const auto* page = static_cast<const SdkMotionPage*>(extra);
+    const int32_t head[] = {page->nPlanId, page->nPageIndex, page->nCursor, page->nNextCursor};
+    const auto* headBytes = reinterpret_cast<const uint8_t*>(head);
+    notice.extra.assign(headBytes, headBytes + sizeof(head));
+    const auto* items = reinterpret_cast<const uint8_t*>(page->items.data());
+    notice.extra.insert(notice.extra.end(), items, items + page->items.size() * sizeof(SdkMotionInfo));
+  } else if (extra != nullptr && extraSize > 0) {
     const auto* bytes = static_cast<const uint8_t*>(extra);
     notice.extra.assign(bytes, bytes + extraSize);
   }

@@ -7,6 +7,7 @@
 #include <apigate/car_license_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
+#include <apigate/store_keep_api.h>
 
 #include "hub/notify_queue.h"
 #include "hub_test_support.h"
@@ -114,6 +115,34 @@ TEST(HubletPayloadCopy, CarParkNameRecordsAreCopiedMemberByMember) {
   }
 }
 
+TEST(HubletPayloadCopy, PlanAlarmPagesAreCopiedWithTheirList) {
+  SdkMotionPage page;
+  page.nPlanId = 41;
+  page.nPageIndex = 2;
+  page.nCursor = 18;
+  page.nNextCursor = -1;
+  page.items.resize(3);
+  std::strcpy(page.items[2].achPicUrl, "https://pictures.example/duty/41/0.jpg");
+  page.items[2].nId = 9;
+  static ProbeModule probe({2368});
+  JoinDriver(&probe);
+  SdkMotionPage seen;
+  probe.inspect = [&](int, void*, void* extra) {
+    ASSERT_NE(extra, nullptr);
+    seen = *static_cast<SdkMotionPage*>(extra);
+  };
+  SendAndForget(2368, page, false, static_cast<int>(sizeof(SdkMotionInfo)));
+  PumpIdle();
+  ASSERT_EQ(probe.Ids().back(), 2368);
+  EXPECT_EQ(seen.nPlanId, 41);
+  EXPECT_EQ(seen.nPageIndex, 2);
+  EXPECT_EQ(seen.nCursor, 18);
+  EXPECT_EQ(seen.nNextCursor, -1);
+  ASSERT_EQ(seen.items.size(), 3u);
+  EXPECT_EQ(seen.items[2].nId, 9);
+  EXPECT_STREQ(seen.items[2].achPicUrl, "https://pictures.example/duty/41/0.jpg");
+}
+
 TEST(HubletPayloadCopy, CloudStorageAnswersCopyTheQueryOrThePlainAddress) {
   static ProbeModule queries({2388, 2390, 2391});
   JoinDriver(&queries);
@@ -195,7 +224,7 @@ TEST(HubletPayloadCopy, PlainRecordsAreCopiedBySize) {
 }
 
 TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {
-  const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2368,
+  const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315,
                      2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484, 2551};
   static ProbeModule probe(std::vector<int>(std::begin(ids), std::end(ids)));
   JoinDriver(&probe);

@@ -25,7 +25,6 @@ constexpr CommandRange kCarLicenseInterfaceCommands[] = {{2144, 2156}};
 constexpr CommandRange kDeviceWidgetInterfaceCommands[] = {{1924, 1925}, {1939, 1943}, {2064, 2065}};
 constexpr CommandRange kKeliuInterfaceCommands[] = {{2061, 2062}};
 constexpr CommandRange kEventInterfaceCommands[] = {{1977, 1977}, {1981, 1982}, {1999, 1999}, {2001, 2004}};
-constexpr CommandRange kStoreKeepInterfaceCommands[] = {{2052, 2060}, {2098, 2099}};
 constexpr CommandRange kGB28181InterfaceCommands[] = {{2015, 2015}, {2030, 2030}, {2063, 2063}, {2073, 2079}};
 constexpr CommandRange kTymbrInterfaceCommands[] = {{2171, 2172}};
 }  // namespace
@@ -59,9 +58,6 @@ CKeliuInterface::CKeliuInterface(int sequence)
 
 CEventInterface::CEventInterface(int sequence)
     : CGroupInterface(sequence, kEventInterfaceCommands, std::size(kEventInterfaceCommands)) {}
-
-CStoreKeepInterface::CStoreKeepInterface(int sequence)
-    : CGroupInterface(sequence, kStoreKeepInterfaceCommands, std::size(kStoreKeepInterfaceCommands)) {}
 
 CGB28181Interface::CGB28181Interface(int sequence)
     : CGroupInterface(sequence, kGB28181InterfaceCommands, std::size(kGB28181InterfaceCommands)) {}

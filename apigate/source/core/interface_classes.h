@@ -139,9 +139,23 @@ class CEventInterface : public CGroupInterface {
   explicit CEventInterface(int sequence);
 };
 
+class AlarmPlanOption;
+
+// Store duty (store_keep_interface.cpp; handlers in
+// requests/store_keep/store_keep_commands.h).
 class CStoreKeepInterface : public CGroupInterface {
  public:
   explicit CStoreKeepInterface(int sequence);
+  ~CStoreKeepInterface() override;
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+  // The alarm-info helper of this request.
+  AlarmPlanOption& AlarmOption() { return *alarmOption_; }
+
+ private:
+  std::unique_ptr<AlarmPlanOption> alarmOption_;
 };
 
 class CGB28181Interface : public CGroupInterface {

@@ -5,6 +5,7 @@
 // message for good calls FreeParamBlock once per block.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -44,3 +45,13 @@ T* NewObjectBlock(T value) {
 size_t ParamBlockSize(const void* block);
 // Releases a block made by one of the functions above; null is ignored.
 void FreeParamBlock(void* block);
+
+// Copies the record a block holds into *out; false, leaving *out as it is,
+// when the block is absent or smaller than the record, so a request posted
+// without its whole record is refused instead of read past its end.
+template <typename Record>
+bool ReadParamRecord(const void* block, Record* out) {
+  if (block == nullptr || ParamBlockSize(block) < sizeof(Record)) return false;
+  std::memcpy(static_cast<void*>(out), block, sizeof(Record));
+  return true;
+}

@@ -191,11 +191,42 @@ namespace gb28181cmd {
 inline constexpr int kGetPlayLink = 2073;  // the play link of a GB28181 channel
 }  // namespace gb28181cmd
 
-// Inspection plans (group 12).
+// Store duty (group 12).
 namespace storekeepcmd {
+inline constexpr int kGetPlanList = 2052;
+inline constexpr int kGetMotionList = 2053;
+inline constexpr int kGetRecvUserList = 2054;
+inline constexpr int kGetPlanChannelList = 2055;
+inline constexpr int kOpenPlan = 2056;
+inline constexpr int kClosePlan = 2057;
+inline constexpr int kDeletePlan = 2058;
 inline constexpr int kCreatePlan = 2059;
 inline constexpr int kModifyPlan = 2060;
+inline constexpr int kSendAlarmInfo = 2098;
+inline constexpr int kModifyAlarmInfo = 2099;
 }  // namespace storekeepcmd
+
+// Human alarms (group 1).
+namespace humanalarmcmd {
+inline constexpr int kGetCount = 2102;
+inline constexpr int kQueryList = 2103;
+inline constexpr int kDealAlarm = 2104;
+inline constexpr int kLookDealAlarm = 2105;
+inline constexpr int kQuerySetList = 2106;
+inline constexpr int kAddAlarmSet = 2107;
+inline constexpr int kUpdateAlarmSet = 2108;
+inline constexpr int kDeleteAlarmSet = 2109;
+inline constexpr int kUpdateAlarmSetState = 2110;
+inline constexpr int kUpdateAlarmSetTime = 2111;
+inline constexpr int kUpdateAlarmSetUser = 2112;
+inline constexpr int kGetAlarmInfo = 2113;
+inline constexpr int kGetAlarmStore = 2114;
+inline constexpr int kGetStateStore = 2115;
+inline constexpr int kQueryOpList = 2116;
+inline constexpr int kGetStoreManager = 2117;
+inline constexpr int kGetStoreManager2 = 2118;
+inline constexpr int kUpdateStoreManager = 2119;
+}  // namespace humanalarmcmd
 
 // Licence plates (group 8).
 namespace carlicensecmd {

@@ -12,5 +12,9 @@ ServiceSettings LoadServiceSettings() {
   settings.cloudAppNumber = file.readString("cloud_storage", "app_number", kDefaultCloudAppNumber);
   settings.cloudSignKey = file.readString("cloud_storage", "sign_key", kDefaultCloudSignKey);
   settings.storageApiHost = file.readString("upyun", "api_host", "");
+  settings.planServiceBaseUrl = file.readString("service", "plan_service_base_url", "");
+  while (!settings.planServiceBaseUrl.empty() && settings.planServiceBaseUrl.back() == '/') {
+    settings.planServiceBaseUrl.pop_back();
+  }
   return settings;
 }

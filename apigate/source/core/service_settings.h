@@ -22,6 +22,10 @@ struct ServiceSettings {
   // Base address of the cloud file storage's API ([upyun] api_host); no
   // host is built in, so without the setting nothing can be uploaded.
   std::string storageApiHost;
+  // Base address of the store-duty plan service ([service]
+  // plan_service_base_url), which the domain table does not hold; no host is
+  // built in. A trailing '/' is dropped.
+  std::string planServiceBaseUrl;
 };
 
 // Reads the file now; a missing file gives the defaults.

@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr size_t kPlanBlockBytes = 1052;
-constexpr size_t kPlanIdOffset = 4;
-constexpr size_t kPlanStartOffset = 12;
-constexpr size_t kPlanEndOffset = 76;
-
 // The fields the page request reads; the two unused values stay zero.
 SdkExamPageParam PageQueryCopy(const SdkExamPageParam& query) {
   SdkExamPageParam copy;
@@ -44,33 +39,6 @@ int PostPageQuery(int command, const SdkExamPageParam* query) {
 int PostCloudStorage(int command, const SdkCloudStorageParam* param) {
   if (param == nullptr) return -1;
   return PostGeneral(command, false, [&] { return Blocks{NewObjectBlock(SdkCloudStorageParam(*param)), nullptr}; });
-}
-
-// Copies a text into the plan block from `offset`, never past its end.
-void PutPlanText(unsigned char* block, size_t offset, const char* text) {
-  if (text == nullptr) return;
-  const size_t room = kPlanBlockBytes - offset;
-  std::memcpy(block + offset, text, std::min(std::strlen(text), room - 1));
-}
-
-int PostPlan(int command, bool modify, int id, const char* startText, const char* endText,
-             const std::vector<SdkUserInfo>* receivers, const std::vector<SdkPlanChannelItem>* channels) {
-  try {
-    CMainManager* manager = CMainManager::GetInstance();
-    if (manager == nullptr) return -1;
-    manager->StagePlanLists(modify, receivers != nullptr ? *receivers : std::vector<SdkUserInfo>(),
-                            channels != nullptr ? *channels : std::vector<SdkPlanChannelItem>());
-  } catch (...) {
-    return -1;
-  }
-  return PostRequestMessage(requestgroup::kStoreKeep, command, false, [&] {
-    auto* block = static_cast<unsigned char*>(NewZeroBlock(kPlanBlockBytes));
-    const int32_t value = id;
-    std::memcpy(block + kPlanIdOffset, &value, sizeof(value));
-    PutPlanText(block, kPlanStartOffset, startText);
-    PutPlanText(block, kPlanEndOffset, endText);
-    return Blocks{block, nullptr};
-  });
 }
 
 }  // namespace
@@ -116,16 +84,6 @@ int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
     return Blocks{exam != nullptr ? NewCopyBlock(exam, sizeof(SdkStoreExamInfo)) : nullptr,
                   NewObjectBlock(std::move(save))};
   });
-}
-
-int Sdk_Create_Plan(int storeId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
-                    const std::vector<SdkPlanChannelItem>* channels) {
-  return PostPlan(storekeepcmd::kCreatePlan, false, storeId, startText, endText, receivers, channels);
-}
-
-int Sdk_Modify_Plan(int planId, const char* startText, const char* endText, const std::vector<SdkUserInfo>* receivers,
-                    const std::vector<SdkPlanChannelItem>* channels) {
-  return PostPlan(storekeepcmd::kModifyPlan, true, planId, startText, endText, receivers, channels);
 }
 
 }  // extern "C"

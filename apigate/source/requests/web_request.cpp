@@ -262,3 +262,8 @@ const Json::Value& Member(const Json::Value& object, const char* key) {
   const Json::Value* found = object.find(key, key + std::strlen(key));
   return found != nullptr ? *found : Json::Value::nullSingleton();
 }
+
+const Json::Value& Element(const Json::Value& array, Json::ArrayIndex index) {
+  if (!array.isArray() || index >= array.size()) return Json::Value::nullSingleton();
+  return array[index];
+}

@@ -163,3 +163,6 @@ uint32_t JsonUnsigned(const Json::Value& value);
 
 // The member `key` of an object; null for anything that is not an object.
 const Json::Value& Member(const Json::Value& object, const char* key);
+// Element `index` of an array; null for anything that is not an array or
+// an index past its end.
+const Json::Value& Element(const Json::Value& array, Json::ArrayIndex index);

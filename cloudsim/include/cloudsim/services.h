@@ -25,6 +25,9 @@ inline constexpr int kStatginService = 21;
 // The cloud file storage: a host of its own that the domain list does not
 // hand out; the client's settings file names it (section [upyun]).
 inline constexpr int kStorageService = 100;
+// The store-duty plan service: a host of its own outside the domain list;
+// the client's settings file names it ([service] plan_service_base_url).
+inline constexpr int kPlanService = 101;
 
 // Every service index that has a short name (index 3 has none), ascending.
 const std::vector<int>& ServiceIndexes();

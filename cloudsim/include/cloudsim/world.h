@@ -10,6 +10,8 @@
 #include "cloudsim/device_media.h"
 #include "cloudsim/cash_world.h"
 #include "cloudsim/plate_world.h"
+#include "cloudsim/store_duty_world.h"
+#include "cloudsim/human_alarm_world.h"
 #include "cloudsim/message_world.h"
 #include "cloudsim/tour_world.h"
 #include "cloudsim/widget_world.h"
@@ -131,6 +133,8 @@ struct World {
   MessageWorld messages;  // the message centre's messages
   PlateWorld plates;  // plate cameras, car parks, tags, records, daily flow
   CashWorld cash;  // POS devices, bindings, trades, loss-prevention cases, areas
+  StoreDutyWorld storeDuty;  // plans of the plan service and the alarm infos
+  HumanAlarmWorld humanAlarms;  // alarms, guard plans, store managers, operation log
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

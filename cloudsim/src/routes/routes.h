@@ -55,6 +55,14 @@ void AddMessageRoutes(Dispatcher& dispatcher);
 // the trade lists, overlay settings, loss prevention and human-detection
 // areas of the standard service, over the world's "cash" part.
 void AddCashRoutes(Dispatcher& dispatcher);
+// Store duty: the plan service's plans and alarm pictures, and the alarm
+// infos of the base service (store_duty_routes.cpp).
+void AddStoreDutyRoutes(Dispatcher& dispatcher);
+// Human alarms: the overview, list and handling, guard plans, lookups, the
+// operation log and store managers (human_alarm_routes.cpp,
+// human_guard_routes.cpp).
+void AddHumanAlarmRoutes(Dispatcher& dispatcher);
+void AddHumanGuardRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -79,6 +87,9 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddPlateRoutes(dispatcher);
   AddMessageRoutes(dispatcher);
   AddCashRoutes(dispatcher);
+  AddStoreDutyRoutes(dispatcher);
+  AddHumanAlarmRoutes(dispatcher);
+  AddHumanGuardRoutes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

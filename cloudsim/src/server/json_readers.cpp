@@ -56,6 +56,16 @@ const Json::Value& List(const Json::Value& object, const char* key, const std::s
   return value.isNull() ? kEmpty : value;
 }
 
+std::vector<int64_t> IdList(const Json::Value& object, const char* key, const std::string& where) {
+  std::vector<int64_t> ids;
+  const Json::Value& list = List(object, key, where);
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    if (!list[i].isIntegral()) throw WorldError(At(where + "." + key, i) + " has the wrong type");
+    ids.push_back(list[i].asInt64());
+  }
+  return ids;
+}
+
 std::string At(const std::string& where, Json::ArrayIndex i) { return where + "[" + std::to_string(i) + "]"; }
 
 }  // namespace cloudsim::worldread

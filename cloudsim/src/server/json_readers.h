@@ -34,6 +34,8 @@ int64_t Number(const Json::Value& object, const char* key, const std::string& wh
 int Small(const Json::Value& object, const char* key, const std::string& where, int fallback = 0);
 // An array member; an empty array when absent.
 const Json::Value& List(const Json::Value& object, const char* key, const std::string& where);
+// An array member of integers (user ids and the like); empty when absent.
+std::vector<int64_t> IdList(const Json::Value& object, const char* key, const std::string& where);
 // "where[i]", the place of an array element.
 std::string At(const std::string& where, Json::ArrayIndex i);
 

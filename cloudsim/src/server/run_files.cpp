@@ -32,6 +32,7 @@ bool WriteClientSettings(const Simulator& simulator, const std::string& path,
       {"service", "domain_service", simulator.DomainServiceUrl()},
       {"service", "ca_file", simulator.CaFile()},
       {"service", "app_key", simulator.AppKey()},
+      {"service", "plan_service_base_url", simulator.BaseUrl(kPlanService)},
       {"upyun", "api_host", simulator.BaseUrl(kStorageService)},
   };
   const std::vector<SettingsLine>& more = simulator.options().clientSettings;
@@ -77,6 +78,7 @@ bool WriteReadyFile(const Simulator& simulator, const std::string& path,
   }
   ready["services"] = services;
   ready["storage"] = simulator.BaseUrl(kStorageService);
+  ready["plan_service"] = simulator.BaseUrl(kPlanService);
   Json::Value accounts(Json::arrayValue);
   for (const Account& account : simulator.WorldCopy().accounts) {
     Json::Value entry(Json::objectValue);

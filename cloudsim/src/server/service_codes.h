@@ -18,6 +18,9 @@ inline constexpr int kPointUnknown = 300006;
 inline constexpr int kPtzHeld = 300007;
 inline constexpr int kTourGroupUnknown = 300008;
 inline constexpr int kChannelGroupUnknown = 300009;
+inline constexpr int kDutyPlanUnknown = 300010;
+inline constexpr int kAlarmUnknown = 300011;
+inline constexpr int kGuardPlanUnknown = 300012;
 // The device-setting endpoints: a command word the relay does not know, a
 // member of another JSON type than the camera keeps, and a camera value
 // that changed since the caller read it.

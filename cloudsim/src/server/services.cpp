@@ -28,6 +28,7 @@ const std::vector<int>& ServiceIndexes() {
 std::string_view ServiceShortName(int index) {
   if (index == kDomainService) return "domain";
   if (index == kStorageService) return "storage";
+  if (index == kPlanService) return "plan";
   for (const auto& [i, name] : kServices) {
     if (i == index) return name;
   }

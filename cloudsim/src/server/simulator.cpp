@@ -99,6 +99,7 @@ bool Simulator::Impl::Start(std::string* error) {
   std::vector<int> indexes{kDomainService};
   indexes.insert(indexes.end(), ServiceIndexes().begin(), ServiceIndexes().end());
   indexes.push_back(kStorageService);
+  indexes.push_back(kPlanService);
   const TlsFiles files{tls.certFile, tls.keyFile};
   std::lock_guard lock(listenersMutex);
   for (const int index : indexes) {

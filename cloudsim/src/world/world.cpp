@@ -5,6 +5,8 @@
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/store_duty_world_reader.h"
+#include "world/human_alarm_world_reader.h"
 #include "world/message_world_reader.h"
 #include "world/tour_world_reader.h"
 #include "world/widget_world_reader.h"
@@ -161,6 +163,8 @@ World ReadWorld(const Json::Value& root) {
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
+  ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);
+  ReadHumanAlarmWorld(Member(root, "human_alarms", Json::objectValue, "world"), &world.humanAlarms);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
   return world;

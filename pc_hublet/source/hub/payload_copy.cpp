@@ -6,6 +6,7 @@
 #include <apigate/car_license_api.h>
 #include <apigate/result_ids.h>
 #include <apigate/sdk_records.h>
+#include <apigate/store_keep_api.h>
 #include <corekit/log_file.h>
 
 #include "QZNativeSDK.h"
@@ -70,7 +71,7 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_SET_DEV_DOT, &CopyRecord<SdkDevDotInfo>},  // set, delete and default-watch answers echo the request
     {SDKMSG_DEL_DEV_DOT, &CopyRecord<SdkDevDotInfo>},
     {SDKMSG_SET_DEV_DOT_WATCHER, &CopyRecord<SdkDevDotInfo>},
-    {SDKMSG_GET_MOTION_LIST2, nullptr},
+    {SDKMSG_GET_MOTION_LIST2, &CopyRecord<SdkMotionPage>},  // a page of a plan's alarms (its list)
     {SDKMSG_GET_CLOUD_STORAGE_CONTENT, &CopyCloudStorageAnswer},
     {SDKMSG_GET_CLOUD_STORAGE_CONTENT2, &CopyCloudStorageAnswer},
     {SDKMSG_GET_CLOUD_STORAGE, &CopyCloudStorageAnswer},
