@@ -5,6 +5,7 @@
 #include <string>
 
 #include <apigate/car_license_api.h>
+#include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
 #include <apigate/store_keep_api.h>
@@ -143,6 +144,92 @@ TEST(HubletPayloadCopy, PlanAlarmPagesAreCopiedWithTheirList) {
   EXPECT_STREQ(seen.items[2].achPicUrl, "https://pictures.example/duty/41/0.jpg");
 }
 
+ScanCodeRecord MakeScanRecord() {
+  ScanCodeRecord record;
+  record.store_less = 1;
+  record.commodity_name = LongText('n');
+  record.second_image = LongText('i');
+  return record;
+}
+
+OptionItem MakeChannel() {
+  OptionItem channel;
+  channel.device_auto_id = "41";
+  channel.device_name = LongText('c');
+  return channel;
+}
+
+// What a member-by-member copy must keep of each scan record.
+bool Same(const std::string& a, const std::string& b) { return a == b; }
+bool Same(const SdkScanStoreItem& a, const SdkScanStoreItem& b) {
+  return a.store_id == b.store_id && a.store_name == b.store_name && a.count == b.count;
+}
+bool Same(const SdkScanHourlyInfo& a, const SdkScanHourlyInfo& b) {
+  return a.current_cycle_count == b.current_cycle_count && a.hours.size() == b.hours.size() &&
+         (a.hours.empty() || a.hours.back().count == b.hours.back().count);
+}
+bool Same(const SdkScanDailyInfo& a, const SdkScanDailyInfo& b) {
+  return a.previous_end_date == b.previous_end_date && a.days.size() == b.days.size() &&
+         (a.days.empty() || a.days.back().date == b.days.back().date);
+}
+bool Same(const ScanCodeRecord& a, const ScanCodeRecord& b) {
+  return a.store_less == b.store_less && a.commodity_name == b.commodity_name && a.second_image == b.second_image;
+}
+bool Same(const OptionItem& a, const OptionItem& b) {
+  return a.device_auto_id == b.device_auto_id && a.device_name == b.device_name;
+}
+template <class Item>
+bool Same(const std::vector<Item>& a, const std::vector<Item>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!Same(a[i], b[i])) return false;
+  }
+  return true;
+}
+bool Same(const SdkScanCommodityListInfo& a, const SdkScanCommodityListInfo& b) {
+  return a.page == b.page && a.next_cursor == b.next_cursor && Same(a.items, b.items);
+}
+
+// Sends the record of `id` from a sender that dies right after the call and
+// compares the queue's copy with the model.
+template <class Record>
+void ExpectScanCopy(ProbeModule& probe, int id, const Record& model) {
+  Record seen{};
+  probe.inspect = [&](int, void*, void* extra) {
+    ASSERT_NE(extra, nullptr);
+    seen = *static_cast<Record*>(extra);
+  };
+  SendAndForget(id, model, false, static_cast<int>(sizeof(model)));
+  PumpIdle();
+  ASSERT_EQ(probe.Ids().back(), id);
+  EXPECT_TRUE(Same(seen, model)) << id;
+}
+
+TEST(HubletPayloadCopy, ScanCodeRecordsAreCopiedMemberByMember) {
+  static ProbeModule probe({2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484});
+  JoinDriver(&probe);
+  ExpectScanCopy(probe, 2475, MakeScanRecord());
+  ExpectScanCopy(probe, 2476, MakeScanRecord());
+  SdkScanHourlyInfo hourly;
+  hourly.current_cycle_count = LongText('h');
+  hourly.hours = {{7, 12}, {8, 3}};
+  ExpectScanCopy(probe, 2477, hourly);
+  ExpectScanCopy(probe, 2478, std::vector<SdkScanStoreItem>{{"301", LongText('s'), "17"}, {"302", "", "5"}});
+  SdkScanDailyInfo daily;
+  daily.previous_end_date = LongText('d');
+  daily.days = {{"2026-12-01", "3"}, {LongText('x'), "4"}};
+  ExpectScanCopy(probe, 2479, daily);
+  ExpectScanCopy(probe, 2480, std::string("PK\0\0", 4) + LongText('b'));
+  ExpectScanCopy(probe, 2481, std::vector<OptionItem>{MakeChannel(), MakeChannel()});
+  SdkScanCommodityListInfo list;
+  list.page = 3;
+  list.next_cursor = 42;
+  list.items = {MakeScanRecord(), MakeScanRecord()};
+  ExpectScanCopy(probe, 2482, list);
+  ExpectScanCopy(probe, 2483, list);
+  ExpectScanCopy(probe, 2484, MakeChannel());
+}
+
 TEST(HubletPayloadCopy, CloudStorageAnswersCopyTheQueryOrThePlainAddress) {
   static ProbeModule queries({2388, 2390, 2391});
   JoinDriver(&queries);
@@ -224,8 +311,7 @@ TEST(HubletPayloadCopy, PlainRecordsAreCopiedBySize) {
 }
 
 TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {
-  const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315,
-                     2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484, 2551};
+  const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2551};
   static ProbeModule probe(std::vector<int>(std::begin(ids), std::end(ids)));
   JoinDriver(&probe);
   for (int id : ids) {

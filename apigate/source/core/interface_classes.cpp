@@ -19,7 +19,6 @@ constexpr CommandRange kHumanAlarmInterfaceCommands[] = {{2102, 2119}};
 constexpr CommandRange kDeviceSettingInterfaceCommands[] = {{2014, 2015}, {2030, 2030}};
 constexpr CommandRange kMsgInterfaceCommands[] = {{2045, 2051}};
 constexpr CommandRange kDeviceGroupInterfaceCommands[] = {{2084, 2097}};
-constexpr CommandRange kScanCodeOverlayInterfaceCommands[] = {{1964, 1974}};
 constexpr CommandRange kFaceListInterfaceCommands[] = {{2120, 2143}};
 constexpr CommandRange kCarLicenseInterfaceCommands[] = {{2144, 2156}};
 constexpr CommandRange kDeviceWidgetInterfaceCommands[] = {{1924, 1925}, {1939, 1943}, {2064, 2065}};
@@ -40,9 +39,6 @@ CMsgInterface::CMsgInterface(int sequence)
 
 CDeviceGroupInterface::CDeviceGroupInterface(int sequence)
     : CGroupInterface(sequence, kDeviceGroupInterfaceCommands, std::size(kDeviceGroupInterfaceCommands)) {}
-
-CScanCodeOverlayInterface::CScanCodeOverlayInterface(int sequence)
-    : CGroupInterface(sequence, kScanCodeOverlayInterfaceCommands, std::size(kScanCodeOverlayInterfaceCommands)) {}
 
 CFaceListInterface::CFaceListInterface(int sequence)
     : CGroupInterface(sequence, kFaceListInterfaceCommands, std::size(kFaceListInterfaceCommands)) {}

@@ -92,9 +92,20 @@ class CDeviceGroupInterface : public CGroupInterface {
   static const Command* FindCommand(int code);
 };
 
+// Scan-code statistics, commodities and channel settings
+// (scan_code_interface.cpp; handlers in requests/scan_code/scan_commands.h).
+// Each object owns a PosOption, which none of its requests uses.
 class CScanCodeOverlayInterface : public CGroupInterface {
  public:
   explicit CScanCodeOverlayInterface(int sequence);
+  ~CScanCodeOverlayInterface() override;
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
+
+ private:
+  std::unique_ptr<PosOption> pos_;
 };
 
 class CFaceListInterface : public CGroupInterface {

@@ -228,6 +228,21 @@ inline constexpr int kGetStoreManager2 = 2118;
 inline constexpr int kUpdateStoreManager = 2119;
 }  // namespace humanalarmcmd
 
+// Scan code (group 6), in code order.
+namespace scancodecmd {
+inline constexpr int kStoreStatistics = 1964;
+inline constexpr int kCommodityDetail = 1965;
+inline constexpr int kStatisticsHourly = 1966;
+inline constexpr int kStatisticsDaily = 1967;
+inline constexpr int kStatisticsExport = 1968;
+inline constexpr int kSetDevice = 1969;
+inline constexpr int kGetDevice = 1970;
+inline constexpr int kDeviceList = 1971;
+inline constexpr int kCommodityCursorList = 1972;
+inline constexpr int kCommodityPageList = 1973;
+inline constexpr int kDestroyCommodity = 1974;
+}  // namespace scancodecmd
+
 // Licence plates (group 8).
 namespace carlicensecmd {
 inline constexpr int kGetParkingName = 2144;

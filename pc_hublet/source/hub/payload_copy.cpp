@@ -5,6 +5,7 @@
 
 #include <apigate/car_license_api.h>
 #include <apigate/result_ids.h>
+#include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/store_keep_api.h>
 #include <corekit/log_file.h>
@@ -75,16 +76,16 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_GET_CLOUD_STORAGE_CONTENT, &CopyCloudStorageAnswer},
     {SDKMSG_GET_CLOUD_STORAGE_CONTENT2, &CopyCloudStorageAnswer},
     {SDKMSG_GET_CLOUD_STORAGE, &CopyCloudStorageAnswer},
-    {SDKMSG_SCAN_GET_COMMODITY_DETAIL, nullptr},
-    {SDKMSG_SCAN_GET_COMMODITY_DETAIL2, nullptr},
-    {SDKMSG_SCAN_GET_STATISTICS_HOURLY, nullptr},
-    {SDKMSG_SCAN_GET_STORE_STATISTICS, nullptr},
-    {SDKMSG_SCAN_GET_STATISTICS_DAILY, nullptr},
-    {SDKMSG_SCAN_GET_STATISTICS_EXPORT, nullptr},
-    {SDKMSG_SCAN_CODE_GET_DEVICE_LIST, nullptr},
-    {SDKMSG_SCAN_GET_COMMMODITY_LIST, nullptr},
-    {SDKMSG_SCAN_GET_COMMMODITY_LIST2, nullptr},
-    {SDKMSG_SCAN_CODE_DEVICE_GET, nullptr},
+    {SDKMSG_SCAN_GET_COMMODITY_DETAIL, &CopyRecord<ScanCodeRecord>},
+    {SDKMSG_SCAN_GET_COMMODITY_DETAIL2, &CopyRecord<ScanCodeRecord>},
+    {SDKMSG_SCAN_GET_STATISTICS_HOURLY, &CopyRecord<SdkScanHourlyInfo>},
+    {SDKMSG_SCAN_GET_STORE_STATISTICS, &CopyRecord<std::vector<SdkScanStoreItem>>},
+    {SDKMSG_SCAN_GET_STATISTICS_DAILY, &CopyRecord<SdkScanDailyInfo>},
+    {SDKMSG_SCAN_GET_STATISTICS_EXPORT, &CopyRecord<std::string>},
+    {SDKMSG_SCAN_CODE_GET_DEVICE_LIST, &CopyRecord<std::vector<OptionItem>>},
+    {SDKMSG_SCAN_GET_COMMMODITY_LIST, &CopyRecord<SdkScanCommodityListInfo>},
+    {SDKMSG_SCAN_GET_COMMMODITY_LIST2, &CopyRecord<SdkScanCommodityListInfo>},
+    {SDKMSG_SCAN_CODE_DEVICE_GET, &CopyRecord<OptionItem>},
     {SDKMSG_SET_CHELIU_PARING_NAME, &CopyRecord<SdkCheliuParkingNameInfo>},  // rename answers echo the entry
     {SDKMSG_GET_CHELIU_PARING_NAME, &CopyRecord<SdkCheliuParkingNameList>},
     {SDKMSG_SET_CHELIU_PARING_NAME2, &CopyRecord<SdkCheliuParkingNameInfo>},
