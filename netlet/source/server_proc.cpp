@@ -12,6 +12,7 @@
 #include "frame_reader.h"
 #include "net_text.h"
 #include "push_message_parser.h"
+#include "record_query.h"
 #include "server_manager.h"
 
 namespace netlet {
@@ -199,6 +200,7 @@ void CServerProc::RouteText(const SocketEvent& event, const std::string& text) {
       KillTimer(kTimerKeepAliveAnswer);
       SetTimer(kTimerKeepAlive, kKeepAliveMs);
       break;
+    case NET_EVT_QUERY_RECORD_ACK: OnQueryAnswer(text); break;
     case NET_EVT_PUSH_MESSAGE: OnPushMessage(text); break;
     case NET_EVT_LOGIN_PUSH_ACK: OnPushLoginAnswer(event, text); break;
     case NET_EVT_H264_FRAME:
@@ -373,6 +375,28 @@ void CServerProc::OnQueryTimeout() {
   const NetResult result = Result(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
   Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
   query_ = RecordQueryParam{};
+}
+
+void CServerProc::OnQueryAnswer(const std::string& text) {
+  KillTimer(kTimerQueryRecord);
+  const QueryAnswer answer = ReadQueryAnswer(text, query_, key_);
+  if (answer.code != kNetOk) {
+    DropMedia();
+    session_.SessionClose();
+    const NetResult result = Result(answer.code, query_.key.dwQueryKind, answer.text.c_str());
+    Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
+    return;
+  }
+  if (query_.key.dwQueryKind == 0) {
+    for (const RecordSegment& segment : answer.segments) Notify(NET_NTF_QUERY_RECORD_NTF, &segment, sizeof segment);
+  }
+  const RecordSegment& last = answer.segments.back();
+  Notify(NET_NTF_QUERY_RECORD_FIN, &last, sizeof last);
+}
+
+void CServerProc::DropMedia() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  queues_[2].clear();
 }
 
 void CServerProc::OnDownload(const DownloadRecord& record) {

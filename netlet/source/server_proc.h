@@ -75,6 +75,9 @@ class CServerProc final : public CThread {
   void OnQueryRecord(const RecordQueryParam& query);
   void SendQuery();
   void OnQueryTimeout();
+  void OnQueryAnswer(const std::string& text);
+  // Drops the media still waiting (priority 2).
+  void DropMedia();
   void OnDownload(const DownloadRecord& record);
   void OnPushMessage(const std::string& text);
   void SendKeepAlive();

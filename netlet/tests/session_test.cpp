@@ -218,7 +218,10 @@ TEST_F(NetletSession, OversizedFrameOrPeerCloseEndsTheConnection) {
   }
 }
 
-TEST_F(NetletSession, RecordServerLoginThenQuery) {
+TEST_F(NetletSession, AnUnansweredQueryTimesOut) {
+  cloudsim::RecordFaults silentAfterLogin;
+  silentAfterLogin.silentAfterLogin = true;
+  server_.SetFaults({silentAfterLogin});
   NetServerParam server = Server(1);
   RecordQueryParam query{};
   query.key = server.key;

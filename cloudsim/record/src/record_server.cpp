@@ -199,12 +199,45 @@ class RecordServer::Impl {
                                                                       : "client_keepalive_pushmessage_ack";
       return Send(c, record::AnswerFrame(ack, 0, "", serial));
     }
+    if (cmd == "query_record_req") return AnswerQuery(c, root["data"], serial);
     if (cmd == "start_download_req") return StartDownload(c, root, serial);
     if (cmd == "stop_download_req") {
       c->download.reset();
       return Send(c, record::AnswerFrame("stop_download_ack", 0, "", serial));
     }
     return true;
+  }
+
+  bool AnswerQuery(Connection* c, const Json::Value& data, const std::string& serial) {
+    RecordQuery query;
+    query.sn = data.get("sn", "").asString();
+    query.deviceId = data.get("device_id", 0).asInt64();
+    query.channel = data.get("channel", 0).asInt();
+    query.start = data.get("s_tm", 0).asInt64();
+    query.end = data.get("e_tm", 0).asInt64();
+    RecordCatalogue catalogue;
+    bool loggedIn = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      catalogue = catalogue_;
+      loggedIn = c->info.loggedIn;
+    }
+    if (!loggedIn) return Send(c, record::AnswerFrame("query_record_ack", 401, "not logged in", serial));
+    const RecordListing listing = catalogue ? catalogue(query) : RecordListing::NotFound();
+    if (!listing.found) return Send(c, record::AnswerFrame("query_record_ack", 404, "device not found", serial));
+    Json::Value files(Json::arrayValue);
+    for (const RecordFile& file : listing.files) {
+      Json::Value entry(Json::objectValue);
+      entry["record_name"] = file.name;
+      entry["size"] = Json::Int64(file.size);
+      entry["s_tm"] = Json::Int64(file.start);
+      entry["e_tm"] = Json::Int64(file.end);
+      files.append(entry);
+    }
+    Json::Value answer(Json::objectValue);
+    answer["unit"] = listing.unit;
+    answer["record_list"] = files;
+    return Send(c, record::AnswerFrame("query_record_ack", 0, "", serial, answer));
   }
 
   bool StartDownload(Connection* c, const Json::Value& root, const std::string& serial) {
@@ -304,6 +337,11 @@ class RecordServer::Impl {
     source_ = std::move(source);
   }
 
+  void SetCatalogue(RecordCatalogue catalogue) {
+    std::lock_guard<std::mutex> guard(lock_);
+    catalogue_ = std::move(catalogue);
+  }
+
   void SetFaults(std::vector<RecordFaults> faults) {
     std::lock_guard<std::mutex> guard(lock_);
     faults_ = std::move(faults);
@@ -321,6 +359,7 @@ class RecordServer::Impl {
   std::list<std::unique_ptr<Connection>> connections_;
   std::vector<RecordFaults> faults_;
   RecordMediaSource source_;
+  RecordCatalogue catalogue_;
   size_t accepted_ = 0;
 };
 
@@ -332,6 +371,7 @@ void RecordServer::Stop() { impl_->Stop(); }
 int RecordServer::Port() const { return impl_->port_; }
 void RecordServer::SetFaults(std::vector<RecordFaults> faults) { impl_->SetFaults(std::move(faults)); }
 void RecordServer::SetMediaSource(RecordMediaSource source) { impl_->SetMediaSource(std::move(source)); }
+void RecordServer::SetCatalogue(RecordCatalogue catalogue) { impl_->SetCatalogue(std::move(catalogue)); }
 void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }
 int RecordServer::Push(const std::string& messageJson) { return impl_->Push(messageJson); }
 std::vector<RecordConnectionInfo> RecordServer::Connections() const { return impl_->Connections(); }

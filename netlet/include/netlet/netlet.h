@@ -60,6 +60,21 @@ struct RecordQueryParam {
 };
 static_assert(sizeof(RecordQueryParam) == 384 && offsetof(RecordQueryParam, s_tm) == 336);
 
+// One recorded file of a query answer (notifications 2221 and 2222).
+struct RecordSegment {
+  ServerKey key;
+  uint32_t reserved1;
+  char achRecordID[772];
+  char achLabel[260];
+  char achRecordName[260];
+  uint32_t dwFileSize;
+  uint32_t reserved2;
+  int64_t tStart;
+  int64_t tEnd;
+};
+static_assert(sizeof(RecordSegment) == 1656 && offsetof(RecordSegment, achRecordID) == 340);
+static_assert(offsetof(RecordSegment, dwFileSize) == 1632 && offsetof(RecordSegment, tStart) == 1640);
+
 struct MediaIndexEntry {
   uint32_t kind;  // 0 audio, 1 video
   uint8_t keyFrame;

@@ -29,6 +29,32 @@ struct RecordFaults {
   bool shortExtensions = false;
 };
 
+// What a client asks for in query_record_req, and the files it is told of.
+struct RecordQuery {
+  std::string sn;
+  int64_t deviceId = 0;
+  int channel = 0;
+  int64_t start = 0;  // seconds since 1970
+  int64_t end = 0;
+};
+struct RecordFile {
+  std::string name;
+  int64_t size = 0;  // in the listing's unit
+  int64_t start = 0;
+  int64_t end = 0;
+};
+struct RecordListing {
+  bool found = true;  // false: no such device or channel (the query is refused)
+  std::string unit = "KB";
+  std::vector<RecordFile> files;  // in the order they are sent
+  static RecordListing NotFound() {
+    RecordListing listing;
+    listing.found = false;
+    return listing;
+  }
+};
+using RecordCatalogue = std::function<RecordListing(const RecordQuery&)>;
+
 // What a client asks for in start_download_req.
 struct RecordDownloadAsk {
   std::string sn;
@@ -72,6 +98,7 @@ class RecordServer {
   int Port() const;
 
   void SetMediaSource(RecordMediaSource source);
+  void SetCatalogue(RecordCatalogue catalogue);
   // Connection n (0-based) gets faults[n]; the last entry serves every later one.
   void SetFaults(std::vector<RecordFaults> faults);
   // Stops listening (connects are refused) until called with false, which

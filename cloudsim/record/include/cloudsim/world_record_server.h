@@ -1,6 +1,8 @@
 #pragma once
 // The record and push-message server of a simulator run: it logs in the
-// tokens that the simulator's sessions hold live. It starts before the
+// tokens that the simulator's sessions hold live and lists the records of
+// the world's device channels (a device's record periods, on each of its
+// channels). It starts before the
 // simulator (whose options then name its port as the discovery service's
 // record node) and is attached to the simulator once that exists.
 #include <atomic>
