@@ -30,27 +30,28 @@ endfunction()
 #                          [LABELS <labels...>])
 #
 # A test program as vexor_add_test builds it, compiled and linked under the
-# given sanitizers (address, undefined, thread, ...). The sources of every
-# BUILD_IN target are compiled into the program itself, with that target's
-# include folders and definitions, so each of their lines is instrumented;
-# the libraries those targets link come along, except the built-in ones.
-# A finding ends the run, so it cannot pass as a success.
+# given sanitizers (address, undefined, thread, ...). The objects of every
+# BUILD_IN target are linked into the program itself, compiled under the
+# same sanitizers with that target's include folders and definitions, so
+# each of their lines is instrumented; the libraries those targets link come
+# along, except the built-in ones. The test's own sources also see the
+# built-in targets' include folders and definitions. A finding ends the run,
+# so it cannot pass as a success. Reports name files and lines (-g1), though
+# the build type carries no debug information.
 function(vexor_add_sanitized_test name)
   cmake_parse_arguments(S "" "TIMEOUT" "SANITIZE;SOURCES;BUILD_IN;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT S_SANITIZE)
     message(FATAL_ERROR "vexor_add_sanitized_test(${name}): SANITIZE names no sanitizer")
   endif()
-  set(sources ${S_SOURCES})
+  list(JOIN S_SANITIZE "," sanitizers)
+  set(sanitize_options -fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all -g1)
   set(libs ${S_LIBS})
   set(includes)
   set(definitions)
+  set(objects)
   foreach(target IN LISTS S_BUILD_IN)
-    get_target_property(dir ${target} SOURCE_DIR)
-    get_target_property(target_sources ${target} SOURCES)
-    foreach(source IN LISTS target_sources)
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
-      list(APPEND sources ${source})
-    endforeach()
+    vexor_sanitized_objects(copy ${target} "${S_SANITIZE}" "${sanitize_options}")
+    list(APPEND objects $<TARGET_OBJECTS:${copy}>)
     get_target_property(target_includes ${target} INCLUDE_DIRECTORIES)
     get_target_property(target_definitions ${target} COMPILE_DEFINITIONS)
     get_target_property(target_libs ${target} LINK_LIBRARIES)
@@ -65,7 +66,6 @@ function(vexor_add_sanitized_test name)
   if(S_BUILD_IN AND libs)
     list(REMOVE_ITEM libs ${S_BUILD_IN})
   endif()
-  list(REMOVE_DUPLICATES sources)
   list(REMOVE_DUPLICATES libs)
 
   set(forwarded)
@@ -74,15 +74,49 @@ function(vexor_add_sanitized_test name)
       list(APPEND forwarded ${option} ${S_${option}})
     endif()
   endforeach()
-  vexor_add_test(${name} SOURCES ${sources} LIBS ${libs} ${forwarded})
+  vexor_add_test(${name} SOURCES ${S_SOURCES} ${objects} LIBS ${libs} ${forwarded})
   if(includes)
     target_include_directories(${name} PRIVATE ${includes})
   endif()
   if(definitions)
     target_compile_definitions(${name} PRIVATE ${definitions})
   endif()
-  list(JOIN S_SANITIZE "," sanitizers)
-  target_compile_options(${name} PRIVATE
-    -fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_compile_options(${name} PRIVATE ${sanitize_options})
   target_link_options(${name} PRIVATE -fsanitize=${sanitizers})
+endfunction()
+
+# vexor_sanitized_objects(<variable> <target> <sanitizers> <options>): sets
+# <variable> to an object library of <target>'s sources compiled with the
+# sanitizer options, with <target>'s include folders, definitions and
+# options, and the usage requirements of what it links. One copy per target
+# and sanitizer set serves every sanitized test that builds the target in,
+# so the media kit, say, is compiled once under ThreadSanitizer rather than
+# once for each of its tests. Tests take the copy's objects alone, so its
+# links never reach their link lines: a test links what it always did.
+function(vexor_sanitized_objects variable target sanitizers options)
+  list(JOIN sanitizers "_" suffix)
+  set(copy ${target}.${suffix})
+  if(NOT TARGET ${copy})
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(target_sources ${target} SOURCES)
+    set(sources)
+    foreach(source IN LISTS target_sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+      list(APPEND sources ${source})
+    endforeach()
+    add_library(${copy} OBJECT ${sources})
+    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+      get_target_property(value_${property} ${target} ${property})
+      if(NOT value_${property})
+        set(value_${property})
+      endif()
+    endforeach()
+    # A whole-archive link of a library is only a link for the copy.
+    list(TRANSFORM value_LINK_LIBRARIES REPLACE "^\\$<LINK_LIBRARY:[A-Z_]+,(.*)>$" "\\1")
+    target_include_directories(${copy} PRIVATE ${value_INCLUDE_DIRECTORIES})
+    target_compile_definitions(${copy} PRIVATE ${value_COMPILE_DEFINITIONS})
+    target_compile_options(${copy} PRIVATE ${value_COMPILE_OPTIONS} ${options})
+    target_link_libraries(${copy} PRIVATE ${value_LINK_LIBRARIES})
+  endif()
+  set(${variable} ${copy} PARENT_SCOPE)
 endfunction()
