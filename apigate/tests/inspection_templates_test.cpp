@@ -8,7 +8,7 @@
 namespace {
 
 template <typename T>
-T RecordOf(const RecordedNotice& notice) {
+T TemplateRecordOf(const RecordedNotice& notice) {
   T record{};
   EXPECT_EQ(notice.data.size(), sizeof(T));
   std::memcpy(&record, notice.data.data(), std::min(sizeof(T), notice.data.size()));
@@ -38,23 +38,23 @@ TEST_F(ApigateInspectionTemplates, ListingFollowsTheCursorAndReportsEachTemplate
   // The first template in order: head, content head, categories, items.
   ASSERT_GE(all.size(), 9u);
   EXPECT_EQ(all[0].msgId, SDKMSG_GET_EXAM_TEMPLATE);
-  const auto listed = RecordOf<ExamTemplateInfo>(all[1]);
+  const auto listed = TemplateRecordOf<ExamTemplateInfo>(all[1]);
   EXPECT_EQ(listed.nTemplateId, 1001);
   EXPECT_STREQ(listed.achTitle, "Template 1");
   EXPECT_EQ(listed.nItemCount, 4);
-  const auto content = RecordOf<ExamTemplateInfo>(all[2]);
+  const auto content = TemplateRecordOf<ExamTemplateInfo>(all[2]);
   EXPECT_EQ(content.nTemplateId, 1001);
   EXPECT_STREQ(content.achHash, "md5-1001");
   EXPECT_EQ(content.nAutoId, 9001);
   EXPECT_EQ(content.nUserId, 501);
   EXPECT_EQ(all[3].msgId, SDKMSG_GET_EXAM_TASK_DETAILS_ITEM);
-  EXPECT_STREQ(RecordOf<SdkExamItem>(all[3]).achCategoryTitle, "Template 1 area 1");
+  EXPECT_STREQ(TemplateRecordOf<SdkExamItem>(all[3]).achCategoryTitle, "Template 1 area 1");
   EXPECT_EQ(all[5].msgId, SDKMSG_GET_EXAM_TASK_DETAILS_ITEM2);
-  const auto item = RecordOf<SdkExamItem>(all[6]);
+  const auto item = TemplateRecordOf<SdkExamItem>(all[6]);
   EXPECT_STREQ(item.achTitle, "Template 1 area 1 check 2");
   EXPECT_FLOAT_EQ(item.fScore, 10.0f);
   EXPECT_EQ(all[9].msgId, SDKMSG_GET_EXAM_TEMPLATE_ITEM);
-  EXPECT_EQ(RecordOf<ExamTemplateInfo>(all[9]).nTemplateId, 1002);
+  EXPECT_EQ(TemplateRecordOf<ExamTemplateInfo>(all[9]).nTemplateId, 1002);
 
   const auto pages = Sent("/business/examine/template/cursor");
   ASSERT_EQ(pages.size(), 2u);
@@ -99,9 +99,9 @@ TEST_F(ApigateInspectionTemplates, RefusedContentOfOneTemplateLeavesTheOthersLis
   // Both list heads, but content only for the template the service knows.
   const auto heads = NoticesOf(SDKMSG_GET_EXAM_TEMPLATE_ITEM);
   ASSERT_EQ(heads.size(), 3u);
-  EXPECT_EQ(RecordOf<ExamTemplateInfo>(heads[0]).nTemplateId, 4242);
-  EXPECT_EQ(RecordOf<ExamTemplateInfo>(heads[1]).nTemplateId, 1002);
-  EXPECT_EQ(RecordOf<ExamTemplateInfo>(heads[2]).nTemplateId, 1002);
+  EXPECT_EQ(TemplateRecordOf<ExamTemplateInfo>(heads[0]).nTemplateId, 4242);
+  EXPECT_EQ(TemplateRecordOf<ExamTemplateInfo>(heads[1]).nTemplateId, 1002);
+  EXPECT_EQ(TemplateRecordOf<ExamTemplateInfo>(heads[2]).nTemplateId, 1002);
   EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TASK_DETAILS_ITEM2).size(), 4u);
 }
 

@@ -28,7 +28,7 @@ using cloudsim::Answer;
 using cloudsim::Fault;
 using cloudsim::RouteKey;
 
-constexpr int kService = cloudsim::kBaseService;
+constexpr int kTransportService = cloudsim::kBaseService;
 
 class ApigateTransport : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class ApigateTransport : public ::testing::Test {
     AddText("/file", "0123456789abcdef");
     AddText("/answer", "{\"code\":0,\"msg\":\"ok\"}");
     sim_.AddRoute(
-        kService, "POST", "/echo",
+        kTransportService, "POST", "/echo",
         [](const cloudsim::Request& request, cloudsim::RouteContext&) {
           Answer answer = Answer::Text(200, request.method + ":" + request.body + ":" + request.Header("X-Tag"));
           return answer;
@@ -49,10 +49,10 @@ class ApigateTransport : public ::testing::Test {
 
   void AddText(const std::string& path, const std::string& body) {
     sim_.AddRoute(
-        kService, "", path, [body](const cloudsim::Request&, cloudsim::RouteContext&) { return Answer::Text(200, body); },
+        kTransportService, "", path, [body](const cloudsim::Request&, cloudsim::RouteContext&) { return Answer::Text(200, body); },
         cloudsim::TokenRule::None);
   }
-  std::string Url(const std::string& path) { return sim_.BaseUrl(kService) + path; }
+  std::string Url(const std::string& path) { return sim_.BaseUrl(kTransportService) + path; }
   void Limit(int32_t totalMs, int32_t stallMs) {
     TransportLimits limits;
     limits.totalTimeoutMs = totalMs;
@@ -67,7 +67,7 @@ class ApigateTransport : public ::testing::Test {
 };
 
 TEST_F(ApigateTransport, ErrorPageIsAnAnswerForGetsButNeverAGoodDownload) {
-  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Html404());
+  sim_.InjectFault(RouteKey{kTransportService, "", "/file"}, Fault::Html404());
   std::string page = "stale";
   EXPECT_EQ(HttpGet(Url("/file"), page, false), 0);
   EXPECT_NE(page.find("<html"), std::string::npos) << page;
@@ -85,11 +85,11 @@ TEST_F(ApigateTransport, DownloadWritesTheBodyAndReportsAnUnwritableTarget) {
   EXPECT_EQ(HttpDownloadToFile(Url("/file"), path), 0);
   EXPECT_EQ(vextest::ReadFile(path), "0123456789abcdef");
   EXPECT_EQ(HttpDownloadToFile(Url("/file"), folder_.File("missing/x.bin")), 1000);
-  EXPECT_EQ(sim_.JournalFor(kService, "/file").size(), 1u) << "nothing is fetched for an unwritable target";
+  EXPECT_EQ(sim_.JournalFor(kTransportService, "/file").size(), 1u) << "nothing is fetched for an unwritable target";
 }
 
 TEST_F(ApigateTransport, HalfWayFailureRemovesTheFileExceptForTheTimeoutVariant) {
-  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Close(6));
+  sim_.InjectFault(RouteKey{kTransportService, "", "/file"}, Fault::Close(6));
   const std::string path = folder_.File("part.bin");
   EXPECT_NE(HttpDownloadToFile(Url("/file"), path), 0);
   EXPECT_FALSE(Exists(path));
@@ -100,11 +100,11 @@ TEST_F(ApigateTransport, HalfWayFailureRemovesTheFileExceptForTheTimeoutVariant)
 
 TEST_F(ApigateTransport, SlowAnswersEndAtTheTotalLimit) {
   Limit(300, 60'000);
-  sim_.InjectFault(RouteKey{kService, "", "/answer"}, Fault::Delay(3000));
+  sim_.InjectFault(RouteKey{kTransportService, "", "/answer"}, Fault::Delay(3000));
   std::string answer;
   EXPECT_EQ(HttpGet(Url("/answer"), answer, false), CURLE_OPERATION_TIMEDOUT);
   EXPECT_EQ(HttpPost(Url("/answer"), "a=1", answer, false), CURLE_OPERATION_TIMEDOUT);
-  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Delay(3000));
+  sim_.InjectFault(RouteKey{kTransportService, "", "/file"}, Fault::Delay(3000));
   // Any positive time-out means the total limit, not the given seconds.
   EXPECT_EQ(HttpDownloadToFileTimeout(Url("/file"), folder_.File("t.bin"), 3600), CURLE_OPERATION_TIMEDOUT);
   sim_.ReleaseHeld();
@@ -112,37 +112,37 @@ TEST_F(ApigateTransport, SlowAnswersEndAtTheTotalLimit) {
 
 TEST_F(ApigateTransport, NoTimeoutStillEndsAStalledTransfer) {
   Limit(60'000, 1000);
-  sim_.InjectFault(RouteKey{kService, "", "/file"}, Fault::Delay(10'000));
+  sim_.InjectFault(RouteKey{kTransportService, "", "/file"}, Fault::Delay(10'000));
   EXPECT_EQ(HttpDownloadToFileTimeout(Url("/file"), folder_.File("s.bin"), 0), CURLE_OPERATION_TIMEDOUT);
   sim_.ReleaseHeld();
 }
 
 TEST_F(ApigateTransport, CompressedAnswersAreDecoded) {
-  sim_.InjectFault(RouteKey{kService, "", "/answer"}, Fault::Gzip());
+  sim_.InjectFault(RouteKey{kTransportService, "", "/answer"}, Fault::Gzip());
   std::string answer;
   EXPECT_EQ(HttpGet(Url("/answer"), answer, true), 0);
   EXPECT_EQ(answer, "{\"code\":0,\"msg\":\"ok\"}");
   EXPECT_EQ(HttpPost(Url("/answer"), "", answer, true), 0);
   EXPECT_EQ(answer, "{\"code\":0,\"msg\":\"ok\"}");
-  const auto requests = sim_.JournalFor(kService, "/answer");
+  const auto requests = sim_.JournalFor(kTransportService, "/answer");
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.back().request.Header("Accept-Encoding").find("gzip"), std::string::npos);
 }
 
 TEST_F(ApigateTransport, PostsFollowRedirectsWithTheirBodyGetsDoNot) {
-  sim_.InjectFault(RouteKey{kService, "POST", "/moved"}, Fault::Redirect("/echo", 302));
-  sim_.InjectFault(RouteKey{kService, "GET", "/moved"}, Fault::Redirect("/answer", 302));
+  sim_.InjectFault(RouteKey{kTransportService, "POST", "/moved"}, Fault::Redirect("/echo", 302));
+  sim_.InjectFault(RouteKey{kTransportService, "GET", "/moved"}, Fault::Redirect("/answer", 302));
   std::string answer;
   EXPECT_EQ(HttpPostWithHeader(Url("/moved"), "k=v", "X-Tag: seven", answer, false), 0);
   EXPECT_EQ(answer, "POST:k=v:seven");
   EXPECT_EQ(HttpGet(Url("/moved"), answer, false), 0);
   EXPECT_EQ(answer.find("\"code\":0"), std::string::npos) << "the redirect's own body: " << answer;
-  EXPECT_TRUE(sim_.JournalFor(kService, "/answer").empty());
+  EXPECT_TRUE(sim_.JournalFor(kTransportService, "/answer").empty());
 }
 
 TEST_F(ApigateTransport, UnreachableServiceIsATransportFailure) {
   std::string answer = "stale";
-  sim_.InjectFault(RouteKey{kService, "", "/answer"}, Fault::Refuse());
+  sim_.InjectFault(RouteKey{kTransportService, "", "/answer"}, Fault::Refuse());
   EXPECT_EQ(HttpGet(Url("/answer"), answer, false), CURLE_COULDNT_CONNECT);
   EXPECT_TRUE(answer.empty());
 }
@@ -162,11 +162,11 @@ TEST_F(ApigateTransport, StatisticsUploadAcceptsOnlyCodeZeroObjects) {
     AddText(path, c.body);
     EXPECT_EQ(HttpPostCheckCode(Url(path), "k=v", "Content-Type: application/json"), c.accepted) << c.body;
   }
-  const auto posted = sim_.JournalFor(kService, "/stats0");
+  const auto posted = sim_.JournalFor(kTransportService, "/stats0");
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].request.body, "k=v");
   EXPECT_EQ(posted[0].request.Header("Content-Type"), "application/json");
-  sim_.InjectFault(RouteKey{kService, "", "/stats0"}, Fault::Refuse());
+  sim_.InjectFault(RouteKey{kTransportService, "", "/stats0"}, Fault::Refuse());
   EXPECT_EQ(HttpPostCheckCode(Url("/stats0"), "", "X-A: b"), 0);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ApigateTransport, AnswersAndDownloadsEndAtTheirBounds) {
   AddText("/fits", std::string(kBound, 'f'));
   AddText("/past", std::string(kBound + 1, 'p'));
   AddText("/packed", std::string(64 * kBound, 'z'));
-  sim_.InjectFault(RouteKey{kService, "", "/packed"}, Fault::Gzip());
+  sim_.InjectFault(RouteKey{kTransportService, "", "/packed"}, Fault::Gzip());
   const std::string file = folder_.File("bounded.bin");
   struct Operation {
     const char* name;
@@ -311,7 +311,7 @@ class ApigateTransportTls : public ::testing::Test {
     ASSERT_TRUE(sim_.Start(&error_)) << error_;
     ResetTransportSettings();
     sim_.AddRoute(
-        kService, "", "/answer",
+        kTransportService, "", "/answer",
         [](const cloudsim::Request&, cloudsim::RouteContext&) { return Answer::Envelope(0, "ok"); },
         cloudsim::TokenRule::None);
   }
@@ -324,7 +324,7 @@ class ApigateTransportTls : public ::testing::Test {
 };
 
 TEST_F(ApigateTransportTls, PeerIsVerifiedAgainstTheCaOfTheServiceSettings) {
-  const std::string url = sim_.BaseUrl(kService) + "/answer";
+  const std::string url = sim_.BaseUrl(kTransportService) + "/answer";
   ASSERT_EQ(url.rfind("https://", 0), 0u);
   setenv("VEXOR_SERVICE_INI", "/nonexistent/service.ini", 1);
   std::string answer;
@@ -340,7 +340,7 @@ TEST_F(ApigateTransportTls, PeerIsVerifiedAgainstTheCaOfTheServiceSettings) {
 
 TEST_F(ApigateTransportTls, HostNameIsVerified) {
   SetTransportCaFile(sim_.CaFile());
-  const std::string port = std::to_string(sim_.Port(kService));
+  const std::string port = std::to_string(sim_.Port(kTransportService));
   std::string answer;
   ASSERT_EQ(HttpGet("https://127.0.0.1:" + port + "/answer", answer, false), 0);
   // The same listener reached under a name the certificate does not carry.

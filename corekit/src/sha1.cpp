@@ -10,9 +10,9 @@
 namespace {
 
 constexpr size_t kFileChunkBytes = 8000;
-constexpr size_t kMaxPathUnits = 511;
+constexpr size_t kMaxDigestPathUnits = 511;
 
-uint32_t Rotate(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
+uint32_t Sha1Rotate(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
 
 uint32_t ReadBigEndian(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -38,7 +38,7 @@ void lShaBase::Reset() {
 void lShaBase::Transform(const unsigned char block[64]) {
   uint32_t w[80];
   for (int i = 0; i < 16; ++i) w[i] = ReadBigEndian(block + 4 * i);
-  for (int i = 16; i < 80; ++i) w[i] = Rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+  for (int i = 16; i < 80; ++i) w[i] = Sha1Rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
   uint32_t a = m_anState[0], b = m_anState[1], c = m_anState[2], d = m_anState[3], e = m_anState[4];
   for (int i = 0; i < 80; ++i) {
     uint32_t f, k;
@@ -51,8 +51,8 @@ void lShaBase::Transform(const unsigned char block[64]) {
     } else {
       f = b ^ c ^ d, k = 0xCA62C1D6;
     }
-    const uint32_t t = Rotate(a, 5) + f + e + k + w[i];
-    e = d, d = c, c = Rotate(b, 30), b = a, a = t;
+    const uint32_t t = Sha1Rotate(a, 5) + f + e + k + w[i];
+    e = d, d = c, c = Sha1Rotate(b, 30), b = a, a = t;
   }
   m_anState[0] += a;
   m_anState[1] += b;
@@ -116,7 +116,7 @@ void lShaBase::ReportHash(char* out, unsigned char type) const {
 }
 
 bool lShaBase::HashFile(const char* path) {
-  if (!path || vexbase::Utf8ToUtf16(path).size() > kMaxPathUnits) return false;
+  if (!path || vexbase::Utf8ToUtf16(path).size() > kMaxDigestPathUnits) return false;
   FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   unsigned char chunk[kFileChunkBytes];

@@ -15,7 +15,7 @@
 namespace netlet {
 namespace {
 
-constexpr int kNetChannel = 8;
+constexpr int kListFileChannel = 8;
 
 bool EnsureFolder(const std::string& folder) {
   if (IsFolder(folder)) return true;
@@ -27,12 +27,12 @@ bool EnsureFolder(const std::string& folder) {
 void SetAside(const std::string& path) {
   const std::string aside = path + kDamagedSuffix;
   if (std::rename(path.c_str(), aside.c_str()) != 0) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kListFileChannel,
                                           "[LoadDownloadRecords] cannot set the list aside; file=%s, error=%d",
                                           path.c_str(), errno);
     return;
   }
-  LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+  LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kListFileChannel,
                                         "[LoadDownloadRecords] not a download list, set aside; file=%s",
                                         aside.c_str());
 }
@@ -114,7 +114,7 @@ bool SaveListFile(const std::string& folder, const std::vector<DownloadRecord>& 
   written = std::fclose(file) == 0 && written;
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kListFileChannel,
                                           "[SaveDownloadRecords] the list was not saved; file=%s", path.c_str());
     return false;
   }

@@ -7,7 +7,7 @@
 namespace netlet {
 namespace {
 
-constexpr int kNetChannel = 8;
+constexpr int kRtpChannel = 8;
 constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 constexpr int kPtH264 = 96;
 constexpr int kPtH265 = 97;
@@ -36,7 +36,7 @@ void RtpDepacketizer::Reset() {
 bool RtpDepacketizer::Append(const uint8_t* bytes, size_t length) {
   if (frameOverflow_) return false;
   if (length > kFrameBufferBytes - frameLength_) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel, "[ParseRtpMsg] frameBuf.has = %zu",
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kRtpChannel, "[ParseRtpMsg] frameBuf.has = %zu",
                                           frameLength_ + length);
     frameOverflow_ = true;
     return false;
@@ -56,7 +56,7 @@ void RtpDepacketizer::ReplaceWith(const uint8_t* bytes, size_t length) {
 
 void RtpDepacketizer::CheckSequence(uint16_t seq, uint16_t* last, int payloadType, uint32_t ts, size_t length) {
   if (seq != static_cast<uint16_t>(*last + 1)) {
-    LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kRtpChannel,
                                          "[ParseRtpMsg] rtp info; seq = %d, frame_type = %d, ts = %u, len = %zu, "
                                          "last seq = %d",
                                          seq, payloadType, ts, length, *last);
@@ -104,7 +104,7 @@ bool RtpDepacketizer::H265(const uint8_t* payload, size_t length) {
   }
   if (type >= 32 && type <= 34) {
     if (paramSetLength_ + sizeof kStartCode + length > kParamSetBytes) {
-      LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+      LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kRtpChannel,
                                             "[ParseRtpMsg] parameter sets past %zu bytes dropped", kParamSetBytes);
       paramSetLength_ = 0;
       return false;
@@ -180,7 +180,7 @@ void RtpDepacketizer::Complete(int id, uint32_t timestamp, uint16_t seq) {
   frame.timestamp = timestamp;
   if (id == kEvtH264Frame || id == kEvtH265Frame) {
     if (lastVideoTs_ >= timestamp) {
-      LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+      LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kRtpChannel,
                                            "[ParseRtpMsg] video timestamp not growing; seq = %d, ts = %u, len = %zu, "
                                            "m_tsVideo = %u",
                                            seq, timestamp, frameLength_, lastVideoTs_);
@@ -188,7 +188,7 @@ void RtpDepacketizer::Complete(int id, uint32_t timestamp, uint16_t seq) {
     lastVideoTs_ = timestamp;
   } else if (id == kEvtAudioFrame) {
     if (lastAudioTs_ >= timestamp) {
-      LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+      LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kRtpChannel,
                                            "[ParseRtpMsg] error audio; seq = %d, ts = %u, len = %zu, m_tsAudio= %u",
                                            seq, timestamp, frameLength_, lastAudioTs_);
     }

@@ -18,7 +18,7 @@
 namespace netlet {
 namespace {
 
-constexpr int kNetChannel = 8;
+constexpr int kServerChannel = 8;
 constexpr int kRealWaitMs = 20;
 constexpr char kPushLoginCommand[] = "client_login_pushmessage_req";
 constexpr char kRecordLoginCommand[] = "client_login_download_req";
@@ -159,7 +159,7 @@ void CServerProc::HandleEvent(const Message& message) {
       break;
     case kSocketConnected:
       if (!session_.SendLoginFrame()) {
-        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel, "[SendLoginFrame] send failed");
+        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kServerChannel, "[SendLoginFrame] send failed");
       }
       break;
     case kSocketConnectFailed:
@@ -359,10 +359,10 @@ void CServerProc::SendQuery() {
                 static_cast<int32_t>(query_.key.dwChannel), static_cast<long long>(query_.s_tm),
                 static_cast<long long>(query_.e_tm));
   const std::string frame = BuildRequest(CServerManager::Instance().NextSerial(), "query_record_req", data);
-  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kServerChannel,
                                        "[OnQueryRecordReq] query record; request=query_record_req, data=%s", data);
   if (!session_.SessionSend(kTagQueryRecord, frame)) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kServerChannel,
                                           "[OnQueryRecordReq] send query record failed; request=query_record_req, "
                                           "data=%s",
                                           data);
@@ -420,10 +420,10 @@ void CServerProc::OnPushMessage(const std::string& text) {
 void CServerProc::SendKeepAlive() {
   const char* command =
       key_.emType == 3 ? "client_keepalive_pushmessage_req" : "client_keepalive_download_req";
-  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SendKeepAlive] Send hert bag; request=%s",
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kServerChannel, "[SendKeepAlive] Send hert bag; request=%s",
                                        command);
   if (!session_.SessionSend(kTagKeepAlive, BuildRequest(CServerManager::Instance().NextSerial(), command, ""))) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kServerChannel,
                                           "[SendKeepAlive] Send hert bag failed; request=%s", command);
   }
 }

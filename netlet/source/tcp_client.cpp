@@ -19,7 +19,7 @@
 namespace netlet {
 namespace {
 
-constexpr int kNetChannel = 8;
+constexpr int kClientChannel = 8;
 
 struct CommandId {
   const char* cmd;
@@ -69,13 +69,13 @@ void CTCPClientSocket::SetKey(const ServerKey& key) {
 
 bool CTCPClientSocket::Connect(uint32_t address, uint16_t port) {
   const std::string ip = FormatIPv4(address);
-  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[Connect] socket connect; ip=%s, port=%d",
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kClientChannel, "[Connect] socket connect; ip=%s, port=%d",
                                        ip.c_str(), port);
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!idle_) return false;
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel,
                                           "[Connect] socket connect failed; ip=%s, port=%d", ip.c_str(), port);
     return false;
   }
@@ -84,7 +84,7 @@ bool CTCPClientSocket::Connect(uint32_t address, uint16_t port) {
   peer.sin_addr.s_addr = address;
   peer.sin_port = htons(port);
   if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 && errno != EINPROGRESS) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel,
                                           "[Connect] connect failed; ip=%s, port=%d, code=%d", ip.c_str(), port, errno);
     close(fd);
     return false;
@@ -95,7 +95,7 @@ bool CTCPClientSocket::Connect(uint32_t address, uint16_t port) {
   connecting_ = true;
   connected_ = false;
   connectDeadlineMs_ = vexbase::Clock().MonotonicMs() + kConnectTimeoutMs;
-  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[Connect] connect started; ip=%s, port=%d",
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kClientChannel, "[Connect] connect started; ip=%s, port=%d",
                                        ip.c_str(), port);
   return true;
 }
@@ -105,7 +105,7 @@ bool CTCPClientSocket::Send(int tag, const void* bytes, size_t length) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (idle_ || !connected_) return false;
   if (queuedBytes_ + length > kSendQueueBytes) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel,
                                           "[Send] send queue full (%zu bytes the peer has not taken); tag=%d",
                                           queuedBytes_, tag);
     return false;
@@ -166,7 +166,7 @@ void CTCPClientSocket::ConnectDoneLocked(bool timedOut) {
   connecting_ = false;
   if (timedOut || error != 0) {
     // The socket stays not idle until the session closes it.
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel,
                                           "[DoWriteEvent] connect failed; timed out=%d, error=%d", timedOut ? 1 : 0,
                                           timedOut ? 0 : error);
     SocketEvent event;
@@ -180,7 +180,7 @@ void CTCPClientSocket::ConnectDoneLocked(bool timedOut) {
   getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &localSize);
   localIp_ = local.sin_addr.s_addr;
   localPort_ = ntohs(local.sin_port);
-  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kClientChannel,
                                        "[DoWriteEvent] socket write data; localIP=%s,localPort=%u",
                                        FormatIPv4(localIp_).c_str(), localPort_);
   SocketEvent event;
@@ -237,11 +237,11 @@ void CTCPClientSocket::TakeFramesLocked() {
         rtp_.Packet(receive_.get() + 4, step.packetLength);
         break;
       case FrameStep::kBadText:
-        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel,
                                               "[DoReadEvent] cJSON_Parse error; %zu bytes skipped", step.consumed);
         break;
       case FrameStep::kGarbage: {
-        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
+        LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel,
                                               "[DoReadEvent] unknown data; %zu bytes skipped", step.consumed);
         SocketEvent event;
         event.kind = kSocketText;
@@ -261,12 +261,12 @@ void CTCPClientSocket::TakeFramesLocked() {
 void CTCPClientSocket::HandTextLocked(const FrameStep& step) {
   const TextMessage& message = step.message;
   if (message.error != 0) {
-    LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+    LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kClientChannel,
                                          "[DoReadEvent] socket read data; strMsg=%s, nCode=%d, reason=%s",
                                          message.cmd.c_str(), message.error,
                                          message.hasReason ? message.reason.c_str() : "null");
   } else {
-    LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[DoReadEvent] socket read data; strMsg=%s",
+    LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kClientChannel, "[DoReadEvent] socket read data; strMsg=%s",
                                          message.cmd.c_str());
   }
   const int id = MessageIdOf(message.cmd);
@@ -298,7 +298,7 @@ void CTCPClientSocket::OnFrame(const RtpFrame& frame) {
 }
 
 void CTCPClientSocket::LoseLocked(const char* why) {
-  LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel, "[DoReadEvent] connection ended; %s", why);
+  LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kClientChannel, "[DoReadEvent] connection ended; %s", why);
   CloseLocked();
   SocketEvent event;
   event.kind = kSocketLost;

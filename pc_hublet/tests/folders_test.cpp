@@ -12,7 +12,7 @@
 
 namespace {
 
-SdkLoginParam LoginOf(const char* account) {
+SdkLoginParam FolderLoginOf(const char* account) {
   SdkLoginParam param{};
   std::strncpy(param.achUser, account, sizeof(param.achUser) - 1);
   return param;
@@ -51,11 +51,11 @@ TEST(HubletFolders, ADataFolderThatWouldNotFitIsRefusedNotCut) {
 TEST(HubletFolders, TheUserFolderFollowsTheSignedInAccount) {
   std::string users = vexbase::DataFolder() + "Users/";
   EXPECT_EQ(GetUserFolder(), users) << "before a login";
-  SdkLoginParam bob = LoginOf("bob");
+  SdkLoginParam bob = FolderLoginOf("bob");
   Login(&bob);
   EXPECT_EQ(GetUserFolder(), users + "bob/");
   EXPECT_EQ(GetConfigIniPath(), users + "bob/config.ini");
-  SdkLoginParam sneaky = LoginOf("../../etc");
+  SdkLoginParam sneaky = FolderLoginOf("../../etc");
   Login(&sneaky);
   std::string folder = GetUserFolder();
   EXPECT_EQ(folder.rfind(users, 0), 0u);

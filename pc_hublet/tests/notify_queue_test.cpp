@@ -27,7 +27,7 @@ using hubtest::TakeDrainMessages;
 
 // An id in the results' numbering that no module handles, with an SdkResult
 // as data.
-constexpr int kResultId = 2238;
+constexpr int kQueuedResultId = 2238;
 
 SdkResult MakeResult(int code, int extra) {
   SdkResult result{};
@@ -39,14 +39,14 @@ SdkResult MakeResult(int code, int extra) {
 int CodeOf(void* data) { return data ? static_cast<SdkResult*>(data)->nCode : -1; }
 
 TEST(HubletNotifyQueue, ABurstBetweenTwoDrainsCostsOneDrainMessage) {
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t) {
     workers.emplace_back([t] {
       for (int i = 0; i < 25; ++i) {
         SdkResult result = MakeResult(t * 100 + i, 0);
-        OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+        OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
       }
     });
   }
@@ -57,17 +57,17 @@ TEST(HubletNotifyQueue, ABurstBetweenTwoDrainsCostsOneDrainMessage) {
 }
 
 TEST(HubletNotifyQueue, AResultArrivingDuringTheDrainGetsItsOwnDrain) {
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   probe.inspect = [](int, void* data, void*) {
     if (CodeOf(data) != 1) return;
     SdkResult next = MakeResult(2, 0);
-    OnHubNotify(kResultId, &next, nullptr, sizeof(next), 0);
+    OnHubNotify(kQueuedResultId, &next, nullptr, sizeof(next), 0);
   };
   SdkResult first = MakeResult(1, 0);
-  OnHubNotify(kResultId, &first, nullptr, sizeof(first), 0);
+  OnHubNotify(kQueuedResultId, &first, nullptr, sizeof(first), 0);
   SdkResult second = MakeResult(3, 0);
-  OnHubNotify(kResultId, &second, nullptr, sizeof(second), 0);
+  OnHubNotify(kQueuedResultId, &second, nullptr, sizeof(second), 0);
   EXPECT_EQ(TakeDrainMessages(), 1);
   DrainNotifyQueue();
   ASSERT_EQ(probe.Calls().size(), 2u) << "the late result waits for the next drain";
@@ -78,13 +78,13 @@ TEST(HubletNotifyQueue, AResultArrivingDuringTheDrainGetsItsOwnDrain) {
 }
 
 TEST(HubletNotifyQueue, FiveHundredQueuedResultsRunInOneDrainInArrivalOrder) {
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   std::vector<int> codes;
   probe.inspect = [&](int, void* data, void*) { codes.push_back(CodeOf(data)); };
   for (int i = 0; i < 500; ++i) {
     SdkResult result = MakeResult(i, 0);
-    OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+    OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
   }
   EXPECT_EQ(PumpIdle(), 1) << "one drain message ran them all";
   ASSERT_EQ(codes.size(), 500u);
@@ -106,7 +106,7 @@ class CapturingNetlet final : public INetletLink {
 TEST(HubletNotifyQueue, ResultsOfBothClientsAreDispatchedInTheOrderTheyEntered) {
   CapturingNetlet netlet;
   SetNetletLink(&netlet);
-  ProbeModule probe({kResultId, 2210});
+  ProbeModule probe({kQueuedResultId, 2210});
   JoinDriver(&probe);
   ASSERT_NE(InitHublet(), 0);
   ASSERT_NE(netlet.callback, nullptr);
@@ -116,7 +116,7 @@ TEST(HubletNotifyQueue, ResultsOfBothClientsAreDispatchedInTheOrderTheyEntered) 
   for (int t = 0; t < 6; ++t) {
     workers.emplace_back([&, t] {
       HubNotifyCallback callback = t % 2 ? netlet.callback : &OnHubNotify;
-      int id = t % 2 ? 2210 : kResultId;
+      int id = t % 2 ? 2210 : kQueuedResultId;
       for (int i = 0; i < 50; ++i) {
         SdkResult result = MakeResult(t * 1000 + i, 0);
         std::lock_guard hold(order);  // the entry order is the order under this lock
@@ -134,13 +134,13 @@ TEST(HubletNotifyQueue, ResultsOfBothClientsAreDispatchedInTheOrderTheyEntered) 
 }
 
 TEST(HubletNotifyQueue, ASizeOfZeroQueuesNoCopyEvenWithARecord) {
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   SdkResult result = MakeResult(5, 0);
   SdkResult extra = MakeResult(6, 0);
-  OnHubNotify(kResultId, &result, &extra, 0, sizeof(extra));
-  OnHubNotify(kResultId, &result, &extra, sizeof(result), 0);
-  OnHubNotify(kResultId, nullptr, nullptr, sizeof(result), sizeof(extra));
+  OnHubNotify(kQueuedResultId, &result, &extra, 0, sizeof(extra));
+  OnHubNotify(kQueuedResultId, &result, &extra, sizeof(result), 0);
+  OnHubNotify(kQueuedResultId, nullptr, nullptr, sizeof(result), sizeof(extra));
   PumpIdle();
   auto calls = probe.Calls();
   ASSERT_EQ(calls.size(), 3u);
@@ -155,15 +155,15 @@ TEST(HubletNotifyQueue, ASizeOfZeroQueuesNoCopyEvenWithARecord) {
 
 TEST(HubletNotifyQueue, EveryModuleSeesEveryEventInRegistrationOrderOnTheGuiThread) {
   std::vector<int> order;
-  ProbeModule first({kResultId});
-  ProbeModule second({kResultId});
+  ProbeModule first({kQueuedResultId});
+  ProbeModule second({kQueuedResultId});
   first.inspect = [&](int, void*, void*) { order.push_back(1); };
   second.inspect = [&](int, void*, void*) { order.push_back(2); };
   JoinDriver(&first);
   JoinDriver(&second);
   std::thread worker([] {
     SdkResult result = MakeResult(0, 0);
-    OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+    OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
   });
   worker.join();
   PumpIdle();
@@ -173,17 +173,17 @@ TEST(HubletNotifyQueue, EveryModuleSeesEveryEventInRegistrationOrderOnTheGuiThre
 }
 
 TEST(HubletNotifyQueue, LogoutDropsTheQueuedResultsButNotLaterOnes) {
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   for (int i = 0; i < 3; ++i) {
     SdkResult result = MakeResult(i, 0);
-    OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+    OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
   }
   Logout();
   PumpIdle();
   EXPECT_TRUE(probe.Calls().empty());
   SdkResult later = MakeResult(9, 0);
-  OnHubNotify(kResultId, &later, nullptr, sizeof(later), 0);
+  OnHubNotify(kQueuedResultId, &later, nullptr, sizeof(later), 0);
   PumpIdle();
   ASSERT_EQ(probe.Calls().size(), 1u);
   EXPECT_EQ(probe.Calls()[0].firstWord, 9);
@@ -191,7 +191,7 @@ TEST(HubletNotifyQueue, LogoutDropsTheQueuedResultsButNotLaterOnes) {
 
 TEST(HubletNotifyQueue, AReportWhileHoldingALockTheGuiHandlerTakesDoesNotDeadlock) {
   std::mutex shared;  // e.g. a cache lock that a worker and a module handler both take
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   std::atomic<bool> handlerWaiting{false};
   probe.inspect = [&](int, void* data, void*) {
@@ -203,11 +203,11 @@ TEST(HubletNotifyQueue, AReportWhileHoldingALockTheGuiHandlerTakesDoesNotDeadloc
   std::thread worker([&] {
     std::unique_lock held(shared);
     SdkResult first = MakeResult(1, 0);
-    OnHubNotify(kResultId, &first, nullptr, sizeof(first), 0);
+    OnHubNotify(kQueuedResultId, &first, nullptr, sizeof(first), 0);
     vextest::WaitUntil([&] { return handlerWaiting.load(); });
     // The handler now waits for this lock; the queue must still take a report.
     SdkResult second = MakeResult(2, 0);
-    OnHubNotify(kResultId, &second, nullptr, sizeof(second), 0);
+    OnHubNotify(kQueuedResultId, &second, nullptr, sizeof(second), 0);
     held.unlock();
     workerDone = true;
   });
@@ -221,10 +221,10 @@ TEST(HubletNotifyQueue, AReportWhileHoldingALockTheGuiHandlerTakesDoesNotDeadloc
 TEST(HubletNotifyQueue, ResultsBeforeTheManagerExistsWaitAndRunOnceItDoes) {
   hubtest::InFreshProcess([&] {
     SdkResult early = MakeResult(4, 0);
-    std::thread worker([&] { OnHubNotify(kResultId, &early, nullptr, sizeof(early), 0); });
+    std::thread worker([&] { OnHubNotify(kQueuedResultId, &early, nullptr, sizeof(early), 0); });
     worker.join();
     EXPECT_EQ(CMsgDriverWnd::ExistingWindow(), nullptr) << "no worker creates the window";
-    ProbeModule probe({kResultId});
+    ProbeModule probe({kQueuedResultId});
     JoinDriver(&probe);
     PumpIdle();
     ASSERT_EQ(probe.Calls().size(), 1u);
@@ -233,18 +233,18 @@ TEST(HubletNotifyQueue, ResultsBeforeTheManagerExistsWaitAndRunOnceItDoes) {
 }
 
 TEST(HubletNotifyQueue, ResultsBeforeAWindowIsRegisteredReachTheModulesOnly) {
-  ProbeModule probe({kResultId});
+  ProbeModule probe({kQueuedResultId});
   JoinDriver(&probe);
   hubtest::RelayWindow relay;
   probe.inspect = [](int, void*, void*) { GetMainManager()->OnMessage(WM_HUB_LOGIN_ACTIVE_RSP, 0, 0); };
   SdkResult result = MakeResult(0, 0);
-  OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+  OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
   PumpIdle();
   SetNotifyWnd(0, relay.hwnd());
   PumpIdle();
   EXPECT_EQ(probe.Calls().size(), 1u);
   EXPECT_EQ(relay.Count(WM_HUB_LOGIN_ACTIVE_RSP), 0u) << "not repeated later";
-  OnHubNotify(kResultId, &result, nullptr, sizeof(result), 0);
+  OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
   PumpIdle();
   EXPECT_EQ(relay.Count(WM_HUB_LOGIN_ACTIVE_RSP), 1u);
 }

@@ -13,21 +13,21 @@
 namespace watermark_test {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr int kFrames = 12;
+constexpr int kOverlayWidth = 320;
+constexpr int kOverlayHeight = 240;
+constexpr int kOverlayFrames = 12;
 constexpr int kBand = 48;
 
 class WatermarkOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    units_ = MakeGreyStream(folder_.path(), VideoCodec::kH264, kWidth, kHeight, kFrames, 6);
-    ASSERT_EQ(units_.size(), static_cast<size_t>(kFrames));
+    units_ = MakeGreyStream(folder_.path(), VideoCodec::kH264, kOverlayWidth, kOverlayHeight, kOverlayFrames, 6);
+    ASSERT_EQ(units_.size(), static_cast<size_t>(kOverlayFrames));
   }
 
   // Runs every frame through a fresh host; the decoded output.
   std::vector<Picture> Run(const std::function<WaterMarkParam(int)>& param, const WaterMarkParam* base = nullptr,
-                           size_t expectedPackets = kFrames) {
+                           size_t expectedPackets = kOverlayFrames) {
     Host host(1);
     if (base) host.plugin().setParam(*base);
     EXPECT_TRUE(host.PushAll(units_, param));
@@ -58,8 +58,8 @@ TEST_F(WatermarkOverlayTest, ACropChangeRebuildsTheGraphAndTheFrameNumberDoesNot
     param.reserved2 = index;
     return param;
   });
-  ASSERT_EQ(pictures.size(), static_cast<size_t>(kFrames));
-  for (int i = 0; i < kFrames; ++i)
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(kOverlayFrames));
+  for (int i = 0; i < kOverlayFrames; ++i)
     EXPECT_EQ(RegionMismatch(pictures[i], 40, 60, 64, kBand, i < 4 ? RedYuv() : LimeYuv()), "") << i;
   EXPECT_EQ(Count(capture.Lines(), "need init filter\n"), 1);
 }
@@ -85,8 +85,8 @@ TEST_P(WatermarkBaseImageTest, TheBaseImageIsScaledUnlessItHasTheVideosSize) {
   // Frames 0-5 carry only the base image, the rest a cut-out on top of it.
   const std::vector<Picture> pictures = Run(
       [&](int index) { return index < 6 ? WaterMarkParam{} : ImageParam(cutOut, 32, 32, 0, 0, 200, 16); }, &base);
-  ASSERT_EQ(pictures.size(), static_cast<size_t>(kFrames));
-  for (int i = 0; i < kFrames; ++i) {
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(kOverlayFrames));
+  for (int i = 0; i < kOverlayFrames; ++i) {
     const Picture& picture = pictures[i];
     EXPECT_EQ(RegionMismatch(picture, 0, 120, 160, 120, BlueYuv()), "") << i;
     EXPECT_EQ(RegionMismatch(picture, 200, 120, 120, 120, c.coversWholePicture ? BlueYuv() : GreyYuv()), "") << i;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, WatermarkBaseImageTest,
     ::testing::Values(BaseCase{"SmallerPictureScaledUp", 160, 240, 1920, 1080, true},
                       BaseCase{"SizeUnknownScaled", 160, 240, 0, 0, true},
-                      BaseCase{"VideoSizeLaidOnAsItIs", 160, 240, kWidth, kHeight, false}),
+                      BaseCase{"VideoSizeLaidOnAsItIs", 160, 240, kOverlayWidth, kOverlayHeight, false}),
     [](const ::testing::TestParamInfo<BaseCase>& info) { return info.param.name; });
 
 TEST_F(WatermarkOverlayTest, AFileNameWithFilterSyntaxStaysOneFileName) {
@@ -108,7 +108,7 @@ TEST_F(WatermarkOverlayTest, AFileNameWithFilterSyntaxStaysOneFileName) {
   ASSERT_TRUE(MakePng(folder_.File("plain.png"), "red", 32, 32));
   ASSERT_EQ(std::rename(folder_.File("plain.png").c_str(), awkward.c_str()), 0);
   const std::vector<Picture> pictures = Run([&](int) { return ImageParam(awkward, 32, 32, 0, 0, 100, 100); });
-  ASSERT_EQ(pictures.size(), static_cast<size_t>(kFrames));
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(kOverlayFrames));
   for (const Picture& picture : pictures) EXPECT_EQ(RegionMismatch(picture, 100, 100, 32, 32, RedYuv()), "");
 }
 
@@ -134,14 +134,14 @@ TEST_F(WatermarkOverlayTest, AFrameThatFailsIsDroppedAndTheFramesBehindItGoOn) {
   // The frame still decodes (later frames refer to it); only its overlay fails.
   const std::vector<Picture> pictures = Run(
       [&](int index) { return ImageParam(index == kFailing ? missing : image, 32, 32, 0, 0, 64, 64); }, nullptr,
-      kFrames - 1);
+      kOverlayFrames - 1);
   EXPECT_EQ(dropped_, 1);
-  ASSERT_EQ(packets_.size(), static_cast<size_t>(kFrames - 1));
-  for (int i = 0, packet = 0; i < kFrames; ++i) {
+  ASSERT_EQ(packets_.size(), static_cast<size_t>(kOverlayFrames - 1));
+  for (int i = 0, packet = 0; i < kOverlayFrames; ++i) {
     if (i == kFailing) continue;
     EXPECT_EQ(packets_[packet++].pts, PtsOf(i));
   }
-  ASSERT_EQ(pictures.size(), static_cast<size_t>(kFrames - 1));
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(kOverlayFrames - 1));
   for (const Picture& picture : pictures) EXPECT_EQ(RegionMismatch(picture, 64, 64, 32, 32, RedYuv()), "");
 }
 

@@ -16,10 +16,10 @@ static_assert(std::endian::native == std::endian::little, "the store keeps the r
 
 namespace {
 
-struct FileCloser {
+struct StoreFileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = std::unique_ptr<FILE, StoreFileCloser>;
 
 bool FolderReady(const std::string& folder) {
   if (folder.empty()) return false;

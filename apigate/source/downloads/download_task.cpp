@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr int kNoHandle = 2;
-constexpr int kFileNotWritable = 1000;
+constexpr int kTaskNoHandle = 2;
+constexpr int kTaskFileNotWritable = 1000;
 
-struct EasyDeleter {
+struct TaskEasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
-int64_t NowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
+int64_t WallSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
 // The option set of the plain file download besides the transport policy:
 // the address, the connect and total limits, and error pages refused.
@@ -37,7 +37,7 @@ void SetDownloadOptions(CURL* handle, const char* url) {
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
 }
 
-std::string KeyOf(const SdkDownloadUrlRecord& record) {
+std::string TaskKeyOf(const SdkDownloadUrlRecord& record) {
   return vexbase::FieldText(record.achKey);
 }
 
@@ -46,7 +46,7 @@ std::string KeyOf(const SdkDownloadUrlRecord& record) {
 int DownloadTask::OpenFile() {
   std::string path;
   if (!DownloadTargetPath(record_, &path)) {
-    WEB_LOG_ERROR("[DownloadTask] refused unsafe target for task %s", KeyOf(record_).c_str());
+    WEB_LOG_ERROR("[DownloadTask] refused unsafe target for task %s", TaskKeyOf(record_).c_str());
     return -1;
   }
   file_ = std::fopen(path.c_str(), "wb");
@@ -60,17 +60,17 @@ void DownloadTask::CloseFile() {
 }
 
 int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
-  if (record == nullptr) return kFileNotWritable;
+  if (record == nullptr) return kTaskFileNotWritable;
   // The address comes from the service: the policy keeps it to http and
   // https, so it can never read a local file or speak another scheme.
-  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle || !vexcurltls::ApplyTlsPolicy(handle.get(), GetTransportCaFile())) return kNoHandle;
+  std::unique_ptr<CURL, TaskEasyDeleter> handle(curl_easy_init());
+  if (!handle || !vexcurltls::ApplyTlsPolicy(handle.get(), GetTransportCaFile())) return kTaskNoHandle;
   record_ = *record;
   record_.achUrl[sizeof(record_.achUrl) - 1] = '\0';
   bytesSinceReport_ = 0;
   written_ = 0;
   downloadLimit_ = GetTransportLimits().maxDownloadBytes;
-  if (OpenFile() != 0) return kFileNotWritable;
+  if (OpenFile() != 0) return kTaskFileNotWritable;
   SetDownloadOptions(handle.get(), record_.achUrl);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &DownloadTask::WriteCallback);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
@@ -79,22 +79,22 @@ int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
   CloseFile();
   // Bytes of the last, not yet reported second still count: a small file or
   // a quick transfer is as complete as a slow one.
-  if (result == CURLE_OK && bytesSinceReport_ > 0) ReportProgress(NowSeconds());
+  if (result == CURLE_OK && bytesSinceReport_ > 0) ReportProgress(WallSeconds());
   return result;
 }
 
 size_t DownloadTask::OnData(const char* data, size_t size, size_t count) {
   if (file_ == nullptr) return 0;
-  if (!list_.IsRunning(KeyOf(record_))) return 0;
+  if (!list_.IsRunning(TaskKeyOf(record_))) return 0;
   if (static_cast<int64_t>(size * count) > downloadLimit_ - written_) {
-    WEB_LOG_ERROR("[DownloadTask] task %s passed %lld bytes: refused", KeyOf(record_).c_str(),
+    WEB_LOG_ERROR("[DownloadTask] task %s passed %lld bytes: refused", TaskKeyOf(record_).c_str(),
                   static_cast<long long>(downloadLimit_));
     return 0;
   }
   const size_t written = std::fwrite(data, 1, size * count, file_);
   bytesSinceReport_ += static_cast<int64_t>(written);
   written_ += static_cast<int64_t>(written);
-  const int64_t now = NowSeconds();
+  const int64_t now = WallSeconds();
   if (now > record_.nStartTime) ReportProgress(now);
   return written;
 }
@@ -118,7 +118,7 @@ void OnStartDownFileReq(CWebInterface&, void* param1, void*) {
   if (manager == nullptr || param1 == nullptr || ParamBlockSize(param1) < sizeof(SdkDownloadUrlRecord)) return;
   SdkDownloadUrlRecord record{};
   std::memcpy(&record, param1, sizeof(record));
-  const std::string key = KeyOf(record);
+  const std::string key = TaskKeyOf(record);
   DownloadTask task(manager->Downloads());
   const int result = task.Start(&record);
   if (result == 0) {

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr bool kKeeps = false;
+constexpr bool kCarLicenseKeeps = false;
 
 void* OptionalText(const char* text) { return text != nullptr ? NewTextBlock(text) : nullptr; }
 
 template <typename BuildBlocks>
 int PostPlate(int command, BuildBlocks build) {
-  return PostRequestMessage(requestgroup::kCarLicense, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kCarLicense, command, kCarLicenseKeeps, build);
 }
 
 int PostPlate(int command) {
@@ -86,13 +86,13 @@ int Sdk_Get_Cheliu_Play(const SdkCheliuRecordInfo* record) {
 }
 
 int Sdk_Keliu_Living(int storeId) {
-  return PostRequestMessage(requestgroup::kKeliu, keliucmd::kKeepLiving, kKeeps,
+  return PostRequestMessage(requestgroup::kKeliu, keliucmd::kKeepLiving, kCarLicenseKeeps,
                             [&] { return Blocks{NewIntBlock(storeId), nullptr}; });
 }
 
 int Sdk_Get_Keliu_Msg(const char* storeIds) {
   if (storeIds == nullptr) return kRefused;
-  return PostRequestMessage(requestgroup::kKeliu, keliucmd::kGetDailyMsg, kKeeps,
+  return PostRequestMessage(requestgroup::kKeliu, keliucmd::kGetDailyMsg, kCarLicenseKeeps,
                             [&] { return Blocks{NewTextBlock(storeIds), nullptr}; });
 }
 

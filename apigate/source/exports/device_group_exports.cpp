@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr bool kKeeps = false;
+constexpr bool kDeviceGroupKeeps = false;
 
 template <typename BuildBlocks>
 int PostGroupRequest(int command, BuildBlocks build) {
-  return PostRequestMessage(requestgroup::kDeviceGroup, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kDeviceGroup, command, kDeviceGroupKeeps, build);
 }
 
 int PostGroupRequest(int command) {

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr bool kKeeps = false;
+constexpr bool kMessageKeeps = false;
 
 template <typename BuildBlocks>
 int PostMessageBlocks(int command, BuildBlocks build) {
-  return PostRequestMessage(requestgroup::kMessage, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kMessage, command, kMessageKeeps, build);
 }
 
 }  // namespace

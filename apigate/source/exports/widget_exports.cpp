@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr bool kKeeps = false;
+constexpr bool kWidgetKeeps = false;
 
 template <typename BuildBlocks>
 int PostWidgetBlocks(int command, BuildBlocks build) {
-  return PostRequestMessage(requestgroup::kDeviceWidget, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kDeviceWidget, command, kWidgetKeeps, build);
 }
 
 }  // namespace

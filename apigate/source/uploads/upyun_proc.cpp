@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kMaxRemotePathChars = 2047;
 constexpr int kStatusOk = 200;
 
-struct FileCloser {
+struct UploadFileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
 
@@ -96,7 +96,7 @@ bool CUPYunProc::UploadLocalFile(const std::string& localPath, const std::string
   int status = 0;
   int uploaded = vexupyun::kFileUnreadable;
   {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(localPath.c_str(), "rb"));
+    std::unique_ptr<FILE, UploadFileCloser> file(std::fopen(localPath.c_str(), "rb"));
     vexupyun::Content content;
     content.file = file.get();
     content.lengthBytes = sizeBytes;

@@ -37,8 +37,6 @@ struct AccountState {
 };
 using State = std::shared_ptr<AccountState>;
 
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
-
 bool IsMobile(const std::string& text) {
   if (text.size() < 5 || text.size() > 15) return false;
   for (const char c : text) {
@@ -47,11 +45,11 @@ bool IsMobile(const std::string& text) {
   return true;
 }
 
-Answer Missing(const char* what) { return Answer::Envelope(codes::kMissingParameter, what, ""); }
+Answer AccountMissing(const char* what) { return Answer::Envelope(codes::kMissingParameter, what, ""); }
 
 Answer SendCode(const State& state, bool reset, const Request& request, RouteContext& context) {
   const std::string account = request.Value("account");
-  if (!IsMobile(account)) return Missing("account must be a mobile number");
+  if (!IsMobile(account)) return AccountMissing("account must be a mobile number");
   const bool known = context.world().FindAccount(account) != nullptr;
   if (!reset && known) return Answer::Envelope(codes::kAccountExists, "account is already registered", "");
   if (reset && !known) return Answer::Envelope(codes::kUserUnknown, "account does not exist", "");
@@ -71,7 +69,7 @@ bool TakeCode(std::map<std::string, std::string>& codesSent, const std::string& 
 Answer Register(const State& state, const Request& request, RouteContext& context) {
   const std::string account = request.Value("account");
   const std::string password = request.Value("password");
-  if (!IsMobile(account) || password.empty()) return Missing("account, vailno and password are required");
+  if (!IsMobile(account) || password.empty()) return AccountMissing("account, vailno and password are required");
   World& world = context.world();
   if (world.FindAccount(account) != nullptr) {
     return Answer::Envelope(codes::kAccountExists, "account is already registered", "");
@@ -97,8 +95,8 @@ Answer Register(const State& state, const Request& request, RouteContext& contex
 Answer ResetPassword(const State& state, Sessions& sessions, const Request& request, RouteContext& context) {
   const std::string account = request.Value("account");
   const std::string password = request.Value("password");
-  if (!IsMobile(account) || password.empty()) return Missing("account, verify and password are required");
-  if (password != request.Value("password_again")) return Missing("the two passwords differ");
+  if (!IsMobile(account) || password.empty()) return AccountMissing("account, verify and password are required");
+  if (password != request.Value("password_again")) return AccountMissing("the two passwords differ");
   Account* found = context.world().FindAccount(account);
   if (found == nullptr) return Answer::Envelope(codes::kUserUnknown, "account does not exist", "");
   {
@@ -114,7 +112,7 @@ Answer ResetPassword(const State& state, Sessions& sessions, const Request& requ
 }
 
 Answer Feedback(const Request& request, RouteContext&) {
-  if (request.body.empty()) return Missing("feedback form is empty");
+  if (request.body.empty()) return AccountMissing("feedback form is empty");
   return Answer::Envelope(codes::kOk, "thank you");
 }
 
@@ -128,7 +126,7 @@ Answer UserConfig(const State& state, const Request&, RouteContext& context) {
 
 Answer SetUserConfig(const State& state, const Request& request, RouteContext& context) {
   const std::string value = request.Value("is_show_overdue");
-  if (value != "0" && value != "1") return Missing("is_show_overdue must be 0 or 1");
+  if (value != "0" && value != "1") return AccountMissing("is_show_overdue must be 0 or 1");
   std::lock_guard<std::mutex> lock(state->mutex);
   state->showOverdue[context.account()->userId] = value;
   return Answer::Envelope(codes::kOk, "success");
@@ -137,7 +135,7 @@ Answer SetUserConfig(const State& state, const Request& request, RouteContext& c
 Answer WidgetStatus(const Request& request, RouteContext&) {
   const std::string widget = request.Value("widget_id");
   if (widget.empty() || widget.find_first_not_of("0123456789") != std::string::npos) {
-    return Missing("widget_id is required");
+    return AccountMissing("widget_id is required");
   }
   Json::Value data(Json::objectValue);
   data["widget_id"] = widget;
@@ -156,7 +154,7 @@ Answer ServerTime(const Request&, RouteContext& context) {
 Answer DeviceAuthorisation(const Request& request, RouteContext& context) {
   const std::string device = request.Value("deviceid");
   const std::string channel = request.Value("channelid");
-  if (device.empty() || channel.empty()) return Missing("deviceid and channelid are required");
+  if (device.empty() || channel.empty()) return AccountMissing("deviceid and channelid are required");
   for (const Device& candidate : context.world().devices) {
     if (std::to_string(candidate.autoId) != device) continue;
     for (const Channel& c : candidate.channels) {
@@ -206,7 +204,7 @@ bool IsOlder(const std::string& version, const std::string& than) {
 
 Answer UpgradeCheck(const Request& request, RouteContext& context) {
   const std::string version = request.Value("version");
-  if (version.empty() || request.Value("package_name").empty()) return Missing("version and package_name are required");
+  if (version.empty() || request.Value("package_name").empty()) return AccountMissing("version and package_name are required");
   Json::Value data(Json::objectValue);
   if (IsOlder(version, kLatestVersion)) {
     data["version"] = kLatestVersion;

@@ -50,7 +50,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-bool ReadNumber(const std::string& text, int64_t* value) {
+bool ReadCloudNumber(const std::string& text, int64_t* value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
   return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
@@ -64,8 +64,8 @@ std::string CheckSign(const Request& request, int64_t now) {
   int64_t lifetime = 0;
   int64_t issued = 0;
   int64_t nonce = 0;
-  if (fields.size() != 4 || fields[0] != kAppNumber || !ReadNumber(fields[1], &lifetime) ||
-      !ReadNumber(fields[2], &issued) || !ReadNumber(fields[3], &nonce) || nonce < 1000 || nonce > 9999) {
+  if (fields.size() != 4 || fields[0] != kAppNumber || !ReadCloudNumber(fields[1], &lifetime) ||
+      !ReadCloudNumber(fields[2], &issued) || !ReadCloudNumber(fields[3], &nonce) || nonce < 1000 || nonce > 9999) {
     return "malformed sign";
   }
   if (now > issued + lifetime || issued > now + 300) return "sign expired";
@@ -79,7 +79,7 @@ std::string CheckSign(const Request& request, int64_t now) {
 }
 
 bool ReadSpan(const Request& request, int64_t* start, int64_t* end) {
-  return ReadNumber(request.Value("start_time"), start) && ReadNumber(request.Value("end_time"), end) &&
+  return ReadCloudNumber(request.Value("start_time"), start) && ReadCloudNumber(request.Value("end_time"), end) &&
          *end > *start && *end - *start <= kLongestSpan;
 }
 

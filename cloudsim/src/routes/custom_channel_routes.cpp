@@ -13,9 +13,6 @@
 namespace cloudsim {
 namespace {
 
-using groups::Done;
-using groups::Missing;
-using groups::ReadNumber;
 
 constexpr int kRemovedStatus = 1;
 
@@ -33,19 +30,19 @@ Answer UnknownGroup() { return Answer::Envelope(codes::kChannelGroupUnknown, "ch
 bool ReadEntries(const Request& request, const World& world, std::vector<ChannelGroupEntry>* out, Answer* refusal) {
   Json::Value list;
   if (!ParseJson(request.Value("device_str"), &list) || !list.isArray()) {
-    *refusal = Missing("device_str must be a JSON list");
+    *refusal = groups::Missing("device_str must be a JSON list");
     return false;
   }
   for (const Json::Value& entry : list) {
     if (!entry.isObject() || entry.size() != 1 || !entry[entry.getMemberNames()[0]].isString()) {
-      *refusal = Missing("device_str entries map one device to one channel");
+      *refusal = groups::Missing("device_str entries map one device to one channel");
       return false;
     }
     const std::string device = entry.getMemberNames()[0];
     ChannelGroupEntry parsed;
     int64_t channel = 0;
-    if (!ReadNumber(device, &parsed.deviceAutoId) || !ReadNumber(entry[device].asString(), &channel)) {
-      *refusal = Missing("device_str entries map one device to one channel");
+    if (!groups::ReadNumber(device, &parsed.deviceAutoId) || !groups::ReadNumber(entry[device].asString(), &channel)) {
+      *refusal = groups::Missing("device_str entries map one device to one channel");
       return false;
     }
     parsed.channelId = static_cast<int>(channel);
@@ -55,11 +52,11 @@ bool ReadEntries(const Request& request, const World& world, std::vector<Channel
   return true;
 }
 
-Answer AddGroup(const Request& request, RouteContext& context) {
+Answer AddChannelGroup(const Request& request, RouteContext& context) {
   World& world = context.world();
   ChannelGroup group;
   group.name = request.Value("group_name");
-  if (group.name.empty()) return Missing("group_name is required");
+  if (group.name.empty()) return groups::Missing("group_name is required");
   Answer refusal;
   if (!ReadEntries(request, world, &group.channels, &refusal)) return refusal;
   group.ownerUserId = context.account()->userId;
@@ -72,34 +69,34 @@ Answer AddGroup(const Request& request, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
-Answer UpdateGroup(const Request& request, RouteContext& context) {
+Answer UpdateChannelGroup(const Request& request, RouteContext& context) {
   World& world = context.world();
   int64_t groupId = 0;
-  if (!ReadNumber(request.Value("group_id"), &groupId)) return Missing("group_id is required");
+  if (!groups::ReadNumber(request.Value("group_id"), &groupId)) return groups::Missing("group_id is required");
   ChannelGroup* group = LiveGroup(world, context.account()->userId, groupId);
   if (group == nullptr) return UnknownGroup();
   ChannelGroup changed = *group;
   if (const std::string* name = request.Find("group_name")) {
-    if (name->empty()) return Missing("group_name must not be empty");
+    if (name->empty()) return groups::Missing("group_name must not be empty");
     changed.name = *name;
   }
   changed.channels.clear();
   Answer refusal;
   if (!ReadEntries(request, world, &changed.channels, &refusal)) return refusal;
   *group = changed;
-  return Done();
+  return groups::Done();
 }
 
-Answer DeleteGroup(const Request& request, RouteContext& context) {
+Answer DeleteChannelGroup(const Request& request, RouteContext& context) {
   int64_t groupId = 0;
-  if (!ReadNumber(request.Value("group_id"), &groupId)) return Missing("group_id is required");
+  if (!groups::ReadNumber(request.Value("group_id"), &groupId)) return groups::Missing("group_id is required");
   ChannelGroup* group = LiveGroup(context.world(), context.account()->userId, groupId);
   if (group == nullptr) return UnknownGroup();
   group->status = kRemovedStatus;
-  return Done();
+  return groups::Done();
 }
 
-Answer ListGroups(const Request&, RouteContext& context) {
+Answer ListChannelGroups(const Request&, RouteContext& context) {
   const int64_t me = context.account()->userId;
   Json::Value data(Json::arrayValue);
   for (const ChannelGroup& group : context.world().tours.channelGroups) {
@@ -127,10 +124,10 @@ void AddCustomChannelRoutes(Dispatcher& dispatcher) {
   const auto add = [&](const char* method, const char* path, Handler handler) {
     dispatcher.AddRoute(kBaseService, method, path, std::move(handler), TokenRule::Required);
   };
-  add("POST", "/device/channel_custom_add", AddGroup);
-  add("POST", "/device/channel_custom_update", UpdateGroup);
-  add("GET", "/device/channel_custom_delete", DeleteGroup);
-  add("GET", "/device/channel_custom", ListGroups);
+  add("POST", "/device/channel_custom_add", AddChannelGroup);
+  add("POST", "/device/channel_custom_update", UpdateChannelGroup);
+  add("GET", "/device/channel_custom_delete", DeleteChannelGroup);
+  add("GET", "/device/channel_custom", ListChannelGroups);
 }
 
 }  // namespace cloudsim

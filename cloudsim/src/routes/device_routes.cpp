@@ -20,8 +20,6 @@ constexpr int kDefaultFlashLimit = 12000;
 constexpr int64_t kCloudCycleSeconds = 7 * 24 * 3600;
 constexpr int kDefaultUploadRate = 1000;
 
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
-
 bool ReadId(const std::string& text, int64_t* id) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *id);

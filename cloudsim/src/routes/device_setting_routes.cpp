@@ -43,9 +43,7 @@ struct SettingState {
   std::vector<std::string> pointNames;
 };
 
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
-
-bool ReadNumber(const std::string& text, int64_t* value) {
+bool ReadSettingNumber(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *value);
   return !text.empty() && ec == std::errc() && stop == end;
@@ -53,18 +51,18 @@ bool ReadNumber(const std::string& text, int64_t* value) {
 
 bool ReadInt(const Request& request, const char* key, int* value) {
   int64_t wide = 0;
-  if (!ReadNumber(request.Value(key), &wide) || wide < INT32_MIN || wide > INT32_MAX) return false;
+  if (!ReadSettingNumber(request.Value(key), &wide) || wide < INT32_MIN || wide > INT32_MAX) return false;
   *value = static_cast<int>(wide);
   return true;
 }
 
-Answer Missing(const char* key) {
+Answer SettingMissing(const char* key) {
   return Answer::Envelope(codes::kMissingParameter, std::string(key) + " is required", "");
 }
 
-Answer Done() { return Answer::Envelope(0, "success", "{}"); }
+Answer SettingDone() { return Answer::Envelope(0, "success", "{}"); }
 
-const Device* FindDevice(const World& world, int64_t autoId) {
+const Device* FindSettingDevice(const World& world, int64_t autoId) {
   for (const Device& d : world.devices) {
     if (d.autoId == autoId) return &d;
   }
@@ -89,15 +87,15 @@ bool HasChannel(const Device& device, int channelId) {
 bool ReadChannel(const Request& request, const World& world, ChannelKey* key, Answer* refusal) {
   int64_t autoId = 0;
   int channelId = 0;
-  if (!ReadNumber(request.Value("device_auto_id"), &autoId)) {
-    *refusal = Missing("device_auto_id");
+  if (!ReadSettingNumber(request.Value("device_auto_id"), &autoId)) {
+    *refusal = SettingMissing("device_auto_id");
     return false;
   }
   if (!ReadInt(request, "channel_id", &channelId)) {
-    *refusal = Missing("channel_id");
+    *refusal = SettingMissing("channel_id");
     return false;
   }
-  const Device* device = FindDevice(world, autoId);
+  const Device* device = FindSettingDevice(world, autoId);
   if (device == nullptr) {
     *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
     return false;
@@ -127,7 +125,7 @@ Handler OnChannel(const std::shared_ptr<SettingState>& state, ChannelHandler han
 const Preset* NamedPreset(const Request& request, const ChannelKey& key, SettingState& state, int* dotId,
                           Answer* refusal) {
   if (!ReadInt(request, "dot_id", dotId)) {
-    *refusal = Missing("dot_id");
+    *refusal = SettingMissing("dot_id");
     return nullptr;
   }
   const auto& points = state.presets[key];
@@ -153,10 +151,10 @@ Answer ListPoints(const Request&, const ChannelKey& key, SettingState& state, Ro
 
 Answer SetPoint(const Request& request, const ChannelKey& key, SettingState& state, RouteContext&) {
   int dotId = 0;
-  if (!ReadInt(request, "dot_id", &dotId) || dotId <= 0) return Missing("dot_id");
-  if (request.Value("dot_name").empty()) return Missing("dot_name");
+  if (!ReadInt(request, "dot_id", &dotId) || dotId <= 0) return SettingMissing("dot_id");
+  if (request.Value("dot_name").empty()) return SettingMissing("dot_name");
   state.presets[key][dotId] = Preset{request.Value("dot_name"), 1};
-  return Done();
+  return SettingDone();
 }
 
 Answer DeletePoint(const Request& request, const ChannelKey& key, SettingState& state, RouteContext&) {
@@ -165,14 +163,14 @@ Answer DeletePoint(const Request& request, const ChannelKey& key, SettingState& 
   if (NamedPreset(request, key, state, &dotId, &refusal) == nullptr) return refusal;
   state.presets[key].erase(dotId);
   if (state.watchPoints[key].dotId == dotId) state.watchPoints[key] = WatchPoint{};
-  return Done();
+  return SettingDone();
 }
 
 // Turning to a preset, with or without a snapshot, needs only that it exists.
 Answer TurnToPoint(const Request& request, const ChannelKey& key, SettingState& state, RouteContext&) {
   int dotId = 0;
   Answer refusal;
-  return NamedPreset(request, key, state, &dotId, &refusal) == nullptr ? refusal : Done();
+  return NamedPreset(request, key, state, &dotId, &refusal) == nullptr ? refusal : SettingDone();
 }
 
 Answer SetWatchPoint(const Request& request, const ChannelKey& key, SettingState& state, RouteContext&) {
@@ -181,10 +179,10 @@ Answer SetWatchPoint(const Request& request, const ChannelKey& key, SettingState
   int enable = 0;
   Answer refusal;
   if (NamedPreset(request, key, state, &dotId, &refusal) == nullptr) return refusal;
-  if (!ReadInt(request, "time", &time) || time < 0) return Missing("time");
-  if (!ReadInt(request, "enable", &enable)) return Missing("enable");
+  if (!ReadInt(request, "time", &time) || time < 0) return SettingMissing("time");
+  if (!ReadInt(request, "enable", &enable)) return SettingMissing("enable");
   state.watchPoints[key] = enable != 0 ? WatchPoint{dotId, time} : WatchPoint{0, time};
-  return Done();
+  return SettingDone();
 }
 
 Answer GetWatchPoint(const Request&, const ChannelKey& key, SettingState& state, RouteContext&) {
@@ -197,7 +195,7 @@ Answer GetWatchPoint(const Request&, const ChannelKey& key, SettingState& state,
 
 Answer PtzStart(const Request& request, const ChannelKey& key, SettingState& state, RouteContext& context) {
   int type = 0;
-  if (!ReadInt(request, "type", &type) || type < 1 || type > 6) return Missing("type");
+  if (!ReadInt(request, "type", &type) || type < 1 || type > 6) return SettingMissing("type");
   const int64_t me = context.account()->userId;
   const auto holder = state.ptzHolder.find(key);
   if (holder != state.ptzHolder.end() && holder->second != me) {
@@ -209,13 +207,13 @@ Answer PtzStart(const Request& request, const ChannelKey& key, SettingState& sta
     return Answer::Envelope(codes::kPtzHeld, "the camera is controlled by another user", CompactJson(data));
   }
   state.ptzHolder[key] = me;
-  return Done();
+  return SettingDone();
 }
 
 Answer PtzStop(const Request&, const ChannelKey& key, SettingState& state, RouteContext& context) {
   const auto holder = state.ptzHolder.find(key);
   if (holder != state.ptzHolder.end() && holder->second == context.account()->userId) state.ptzHolder.erase(holder);
-  return Done();
+  return SettingDone();
 }
 
 Handler NameList(const std::shared_ptr<SettingState>& state) {
@@ -238,10 +236,10 @@ Handler NameList(const std::shared_ptr<SettingState>& state) {
 Handler NameAdd(const std::shared_ptr<SettingState>& state) {
   return [state](const Request& request, RouteContext&) {
     const std::string name = request.Value("name");
-    if (name.empty()) return Missing("name");
+    if (name.empty()) return SettingMissing("name");
     std::lock_guard<std::mutex> lock(state->mutex);
     state->pointNames.push_back(name);
-    return Done();
+    return SettingDone();
   };
 }
 
@@ -281,10 +279,10 @@ Handler SetEyeDistance(const std::shared_ptr<SettingState>& state) {
     const Device* device = FaceCamera(request, context.world(), &channelId, &refusal);
     if (device == nullptr) return refusal;
     int ipd = 0;
-    if (!ReadInt(request, "ipd", &ipd) || ipd <= 0) return Missing("ipd");
+    if (!ReadInt(request, "ipd", &ipd) || ipd <= 0) return SettingMissing("ipd");
     std::lock_guard<std::mutex> lock(state->mutex);
     state->eyeDistances[{device->serial, channelId}] = ipd;
-    return Done();
+    return SettingDone();
   };
 }
 
@@ -296,7 +294,7 @@ int64_t FaceGroup(const World& world, const Device& device) {
 
 Answer FaceDeviceList(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
+  if (!ReadSettingNumber(request.Value("store_id"), &storeId)) return SettingMissing("store_id");
   Json::Value list(Json::arrayValue);
   for (const Device& d : context.world().devices) {
     if (d.storeId != storeId) continue;
@@ -312,8 +310,8 @@ Answer FaceDeviceList(const Request& request, RouteContext& context) {
 
 Answer FaceCheckConfig(const Request& request, RouteContext& context) {
   int64_t autoId = 0;
-  if (!ReadNumber(request.Value("device_auto_id"), &autoId)) return Missing("device_auto_id");
-  const Device* device = FindDevice(context.world(), autoId);
+  if (!ReadSettingNumber(request.Value("device_auto_id"), &autoId)) return SettingMissing("device_auto_id");
+  const Device* device = FindSettingDevice(context.world(), autoId);
   if (device == nullptr) return Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
   Json::Value parameters(Json::objectValue);
   parameters["config_install_site"] = "entrance";
@@ -334,7 +332,7 @@ Answer FaceCheckConfig(const Request& request, RouteContext& context) {
 // "10007" the one of pushServerPort when set); no node while none runs. The
 // node service carries its text under "message".
 Answer RecordNode(const Request& request, RouteContext& context) {
-  if (request.Value("type_id").empty()) return Missing("type_id");
+  if (request.Value("type_id").empty()) return SettingMissing("type_id");
   const Options& options = context.options();
   const bool push = request.Value("type_id") == "10007";
   const int port = push && options.pushServerPort != 0 ? options.pushServerPort : options.recordServerPort;
@@ -358,7 +356,7 @@ std::string Signed(const std::string& address, int64_t now) {
 
 Answer SignedUrl(const Request& request, RouteContext& context) {
   const std::string video = request.Value("video_url");
-  if (video.empty()) return Missing("video_url");
+  if (video.empty()) return SettingMissing("video_url");
   Json::Value data(Json::objectValue);
   data["video_url"] = Signed(video, context.NowSeconds());
   return Answer::Envelope(0, "success", CompactJson(data));
@@ -366,7 +364,7 @@ Answer SignedUrl(const Request& request, RouteContext& context) {
 
 Answer BatchSignedUrl(const Request& request, RouteContext& context) {
   const std::string joined = request.Value("files_url");
-  if (joined.empty()) return Missing("files_url");
+  if (joined.empty()) return SettingMissing("files_url");
   Json::Value files(Json::arrayValue);
   std::stringstream in(joined);
   std::string piece;

@@ -25,7 +25,7 @@ constexpr int kBadItems = 330003;
 
 using Book = std::shared_ptr<InspectionBook>;
 
-bool ReadNumber(const std::string& text, int64_t* value) {
+bool ReadInspectionNumber(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *value);
   return !text.empty() && ec == std::errc() && stop == end;
@@ -33,10 +33,10 @@ bool ReadNumber(const std::string& text, int64_t* value) {
 
 int64_t NumberOr(const Request& request, const char* key, int64_t fallback) {
   int64_t value = 0;
-  return ReadNumber(request.Value(key), &value) ? value : fallback;
+  return ReadInspectionNumber(request.Value(key), &value) ? value : fallback;
 }
 
-Answer Missing(const char* key) {
+Answer InspectionMissing(const char* key) {
   return Answer::Envelope(codes::kMissingParameter, std::string(key) + " is required", "");
 }
 
@@ -127,7 +127,7 @@ Json::Value TemplateContent(const ExamTemplate& t) {
 
 Answer TemplateDetails(const Book& book, const Request& request) {
   int64_t id = 0;
-  if (!ReadNumber(request.Value("template_id"), &id)) return Missing("template_id");
+  if (!ReadInspectionNumber(request.Value("template_id"), &id)) return InspectionMissing("template_id");
   std::lock_guard<std::mutex> lock(book->mutex);
   const ExamTemplate* t = book->FindTemplate(id);
   if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
@@ -176,8 +176,8 @@ Answer Save(const Book& book, const Request& request, RouteContext& context, int
 Answer Audit(const Book& book, const Request& request) {
   int64_t id = 0;
   int64_t status = 0;
-  if (!ReadNumber(request.Value("examine_id"), &id)) return Missing("examine_id");
-  if (!ReadNumber(request.Value("audit_status"), &status)) return Missing("audit_status");
+  if (!ReadInspectionNumber(request.Value("examine_id"), &id)) return InspectionMissing("examine_id");
+  if (!ReadInspectionNumber(request.Value("audit_status"), &status)) return InspectionMissing("audit_status");
   std::lock_guard<std::mutex> lock(book->mutex);
   Inspection* e = book->FindInspection(id, false);
   if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
@@ -196,7 +196,7 @@ Answer Count(const Book& book) {
 
 Answer Destroy(const Book& book, const Request& request, const char* key, bool draft) {
   int64_t id = 0;
-  if (!ReadNumber(request.Value(key), &id)) return Missing(key);
+  if (!ReadInspectionNumber(request.Value(key), &id)) return InspectionMissing(key);
   std::lock_guard<std::mutex> lock(book->mutex);
   if (book->FindInspection(id, draft) == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
   std::erase_if(book->inspections, [&](const Inspection& e) { return e.id == id && e.draft == draft; });
@@ -247,7 +247,7 @@ Answer MissionPage(const Book& book, const Request& request) {
 
 Answer StoreMissions(const Book& book, const Request& request) {
   int64_t storeId = 0;
-  if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
+  if (!ReadInspectionNumber(request.Value("store_id"), &storeId)) return InspectionMissing("store_id");
   std::lock_guard<std::mutex> lock(book->mutex);
   Json::Value items(Json::arrayValue);
   for (const Mission& m : book->missions) {
@@ -298,7 +298,7 @@ Answer Administrators(const World& world) {
 }
 
 Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRoleIds) {
-  if (request.Value("store_ids").empty()) return Missing("store_ids");
+  if (request.Value("store_ids").empty()) return InspectionMissing("store_ids");
   return JsonEnvelope(codes::kOk, "ok", RoleGroups(context.world(), withRoleIds));
 }
 
@@ -413,7 +413,7 @@ Answer Detail(const Book& book, const Request& request, RouteContext& context, b
   const std::string* draftKey = request.Find("draft_id");
   const bool byDraftId = draftPath && draftKey != nullptr;
   int64_t id = 0;
-  if (!ReadNumber(request.Value(byDraftId ? "draft_id" : "examine_id"), &id)) return Missing("examine_id");
+  if (!ReadInspectionNumber(request.Value(byDraftId ? "draft_id" : "examine_id"), &id)) return InspectionMissing("examine_id");
   std::lock_guard<std::mutex> lock(book->mutex);
   const Inspection* e = book->FindInspection(id, byDraftId);
   if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
@@ -536,7 +536,7 @@ Answer AllTemplates(const Book& book) {
 // A background task of the service: every id below 100 is done.
 Answer TaskState(const Request& request) {
   int64_t id = 0;
-  if (!ReadNumber(request.Value("task_id"), &id)) return Missing("task_id");
+  if (!ReadInspectionNumber(request.Value("task_id"), &id)) return InspectionMissing("task_id");
   Json::Value data;
   data["task_id"] = Text(id);
   data["state"] = id < 100 ? "done" : "running";

@@ -20,17 +20,17 @@ namespace {
 
 constexpr int kMaxPage = 100;
 
-bool ReadNumber(const std::string& text, int64_t* value) {
+bool ReadMessageNumber(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *value);
   return !text.empty() && ec == std::errc() && stop == end;
 }
 
-Answer Refuse(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
+Answer RefuseMessage(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
 
 Handler WithVersion(const char* av, Handler handler) {
   return [av, handler](const Request& request, RouteContext& context) {
-    if (request.Value("av") != av) return Refuse(codes::kMissingParameter, std::string("av must be ") + av);
+    if (request.Value("av") != av) return RefuseMessage(codes::kMissingParameter, std::string("av must be ") + av);
     return handler(request, context);
   };
 }
@@ -45,12 +45,12 @@ Json::Value Listed(const SeedMessage& message) {
 Answer MessagePage(const Request& request, RouteContext& context) {
   const std::string title = request.Value("title");
   int64_t count = 0;
-  if (title.empty() || !ReadNumber(request.Value("count"), &count) || count < 1) {
-    return Refuse(codes::kMissingParameter, "title and count are required");
+  if (title.empty() || !ReadMessageNumber(request.Value("count"), &count) || count < 1) {
+    return RefuseMessage(codes::kMissingParameter, "title and count are required");
   }
   int64_t cursor = 0;
-  if (request.Find("cursor") != nullptr && (!ReadNumber(request.Value("cursor"), &cursor) || cursor < 0)) {
-    return Refuse(codes::kMissingParameter, "cursor is not a number");
+  if (request.Find("cursor") != nullptr && (!ReadMessageNumber(request.Value("cursor"), &cursor) || cursor < 0)) {
+    return RefuseMessage(codes::kMissingParameter, "cursor is not a number");
   }
   std::vector<const SeedMessage*> ofTitle;
   for (const SeedMessage& message : context.world().messages.messages) {
@@ -88,13 +88,13 @@ Answer UnreadCounts(const Request&, RouteContext& context) {
 
 Answer UpdateState(const Request& request, RouteContext& context) {
   const std::string id = request.Value("message_id");
-  if (id.empty()) return Refuse(codes::kMissingParameter, "message_id is required");
+  if (id.empty()) return RefuseMessage(codes::kMissingParameter, "message_id is required");
   for (SeedMessage& message : context.world().messages.messages) {
     if (message.messageId != id) continue;
     message.stat = 1;
     return Answer::Envelope(codes::kOk, "success", "");
   }
-  return Refuse(codes::kMissingParameter, "unknown message");
+  return RefuseMessage(codes::kMissingParameter, "unknown message");
 }
 
 Json::Value GroupList(const MessageWorld& world) {

@@ -19,14 +19,10 @@ namespace {
 constexpr int kKeliuService = 5;
 constexpr int kCheliuService = 11;
 
-using groups::Missing;
-using groups::ReadNumber;
 
 Answer Refuse(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
 Answer Ok(const Json::Value& data) { return JsonEnvelope(codes::kOk, "success", data); }
-Answer Done() { return groups::Done("[]"); }
-
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
+Answer PlateDone() { return groups::Done("[]"); }
 
 // The store ids of a comma-separated list; false when a piece is no number.
 bool StoreIds(const std::string& text, std::set<int64_t>* ids) {
@@ -34,7 +30,7 @@ bool StoreIds(const std::string& text, std::set<int64_t>* ids) {
   std::string piece;
   while (std::getline(pieces, piece, ',')) {
     int64_t id = 0;
-    if (!ReadNumber(piece, &id)) return false;
+    if (!groups::ReadNumber(piece, &id)) return false;
     ids->insert(id);
   }
   return true;
@@ -51,7 +47,7 @@ std::string GroupName(const World& world, int64_t storeId) {
 
 Answer ParkingNames(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
+  if (!groups::ReadNumber(request.Value("store_id"), &storeId)) return groups::Missing("store_id");
   const std::string camera = request.Value("cardevice_id");
   Json::Value data(Json::arrayValue);
   for (const CarPark& park : context.world().plates.parks) {
@@ -67,11 +63,11 @@ Answer ParkingNames(const Request& request, RouteContext& context) {
 
 Answer SetParkingName(const Request& request, RouteContext& context) {
   int64_t parkId = 0;
-  if (!ReadNumber(request.Value("parking_id"), &parkId)) return Missing("parking_id");
+  if (!groups::ReadNumber(request.Value("parking_id"), &parkId)) return groups::Missing("parking_id");
   for (CarPark& park : context.world().plates.parks) {
     if (park.id != parkId) continue;
     park.alias = request.Value("parking_alias");
-    return Done();
+    return PlateDone();
   }
   return Refuse(codes::kDeviceUnknown, "unknown car park");
 }
@@ -80,7 +76,7 @@ Answer SetParkingName(const Request& request, RouteContext& context) {
 // cameras of a set of stores.
 Answer InspectionList(const Request& request, RouteContext& context) {
   std::set<int64_t> stores;
-  if (!StoreIds(request.Value("store_ids"), &stores)) return Missing("store_ids");
+  if (!StoreIds(request.Value("store_ids"), &stores)) return groups::Missing("store_ids");
   const bool cameraList = request.Value("av") == "2";
   const std::string device = request.Value("device_id");
   Json::Value data(Json::arrayValue);
@@ -102,7 +98,7 @@ Answer InspectionList(const Request& request, RouteContext& context) {
 
 Answer ParkingList(const Request& request, RouteContext& context) {
   std::set<int64_t> stores;
-  if (!StoreIds(request.Value("store_ids"), &stores)) return Missing("store_ids");
+  if (!StoreIds(request.Value("store_ids"), &stores)) return groups::Missing("store_ids");
   Json::Value data(Json::arrayValue);
   for (const CarPark& park : context.world().plates.parks) {
     if (!stores.empty() && !stores.count(park.storeId)) continue;
@@ -130,21 +126,21 @@ Answer TagList(const Request&, RouteContext& context) {
 
 Answer AddTag(const Request& request, RouteContext& context) {
   const std::string name = request.Value("tag_name");
-  if (name.empty()) return Missing("tag_name");
+  if (name.empty()) return groups::Missing("tag_name");
   PlateWorld& plates = context.world().plates;
   int64_t next = 1;
   for (const PlateTag& tag : plates.tags) next = std::max(next, tag.id + 1);
   plates.tags.push_back(PlateTag{next, name, 0});
-  return Done();
+  return PlateDone();
 }
 
 Answer DeleteTag(const Request& request, RouteContext& context) {
   int64_t id = 0;
-  if (!ReadNumber(request.Value("tag_id"), &id)) return Missing("tag_id");
+  if (!groups::ReadNumber(request.Value("tag_id"), &id)) return groups::Missing("tag_id");
   for (PlateTag& tag : context.world().plates.tags) {
     if (tag.id == id && tag.status == 0) {
       tag.status = 1;
-      return Done();
+      return PlateDone();
     }
   }
   return Refuse(codes::kMissingParameter, "unknown tag");
@@ -155,7 +151,7 @@ Answer BindTags(const Request& request, RouteContext& context) {
   for (PlateRecord& record : context.world().plates.records) {
     if (record.plate != plate || record.passTime != request.Value("szPassTime")) continue;
     record.tagIds = request.Value("tag_ids");
-    return Done();
+    return PlateDone();
   }
   return Refuse(codes::kMissingParameter, "unknown plate record");
 }
@@ -170,9 +166,9 @@ Answer GetFilter(const Request&, RouteContext& context) {
 
 Answer SetFilter(const Request& request, RouteContext& context) {
   int64_t time = 0;
-  if (!ReadNumber(request.Value("filter_time"), &time)) return Missing("filter_time");
+  if (!groups::ReadNumber(request.Value("filter_time"), &time)) return groups::Missing("filter_time");
   context.world().plates.filterTime = static_cast<int>(time);
-  return Done();
+  return PlateDone();
 }
 
 bool HasTag(const PlateRecord& record, const std::string& tagId) {
@@ -190,12 +186,12 @@ Answer RecordPage(const Request& request, RouteContext& context) {
   const PlateWorld& plates = context.world().plates;
   int64_t page = 1;
   int64_t limit = plates.recordPageRows;
-  if (!request.Value("page").empty() && (!ReadNumber(request.Value("page"), &page) || page < 1)) return Missing("page");
-  if (!request.Value("limit").empty() && ReadNumber(request.Value("limit"), &limit)) {
+  if (!request.Value("page").empty() && (!groups::ReadNumber(request.Value("page"), &page) || page < 1)) return groups::Missing("page");
+  if (!request.Value("limit").empty() && groups::ReadNumber(request.Value("limit"), &limit)) {
     limit = std::clamp<int64_t>(limit, 1, plates.recordPageRows);
   }
   int64_t storeId = 0;
-  const bool byStore = ReadNumber(request.Value("store_id"), &storeId);
+  const bool byStore = groups::ReadNumber(request.Value("store_id"), &storeId);
   const std::string plate = request.Value("szCarPlate");
   const std::string tagId = request.Value("tag_id");
   std::vector<const PlateRecord*> matches;
@@ -231,7 +227,7 @@ Answer RecordPage(const Request& request, RouteContext& context) {
 // serial, as channel 1 of its own device.
 Answer Binding(const Request& request, RouteContext& context) {
   const std::string serial = request.Value("ipc_device_id");
-  if (serial.empty()) return Missing("ipc_device_id");
+  if (serial.empty()) return groups::Missing("ipc_device_id");
   for (const Device& device : context.world().devices) {
     if (device.serial != serial) continue;
     Json::Value data;
@@ -244,14 +240,14 @@ Answer Binding(const Request& request, RouteContext& context) {
 
 Answer KeepLiving(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
+  if (!groups::ReadNumber(request.Value("store_id"), &storeId)) return groups::Missing("store_id");
   if (context.world().FindStore(storeId) == nullptr) return Refuse(codes::kStoreUnknown, "unknown store");
-  return Done();
+  return PlateDone();
 }
 
 Answer DailyMessages(const Request& request, RouteContext& context) {
   std::set<int64_t> stores;
-  if (!StoreIds(request.Value("store_ids"), &stores)) return Missing("store_ids");
+  if (!StoreIds(request.Value("store_ids"), &stores)) return groups::Missing("store_ids");
   const std::string date = request.Value("start_time");
   Json::Value data(Json::arrayValue);
   for (const DailyFlow& flow : context.world().plates.daily) {

@@ -156,7 +156,7 @@ void AddInfoHeaders(const StoredFile& file, Answer* answer) {
   answer->headers.emplace_back("x-upyun-file-date", std::to_string(file.dateSeconds));
 }
 
-Answer Store(const Request& request, RouteContext& context, FileStore& store) {
+Answer StoreFile(const Request& request, RouteContext& context, FileStore& store) {
   const std::string contentMd5 = request.Header("Content-MD5");
   if (!contentMd5.empty() && !SameText(vexbase::ToLowerAscii(contentMd5), Md5Hex(request.body))) {
     return StorageError(400, kStorageBadContentMd5, "Content-MD5 not match");
@@ -176,7 +176,7 @@ Answer Storage(const Request& request, RouteContext& context, FileStore& store) 
     if (std::unique_ptr<Answer> refusal = RefuseUnsigned(request, context)) return *refusal;
   }
   if (!FileInBucket(request, options)) return StorageError(404, kStorageNotFound, "bucket or file not found");
-  if (request.method == "PUT") return Store(request, context, store);
+  if (request.method == "PUT") return StoreFile(request, context, store);
   StoredFile file;
   if (!store.Find(request.path, &file)) return StorageError(404, kStorageNotFound, "file not found");
   Answer answer = Answer::Text(200, request.method == "GET" ? file.bytes : std::string(), "application/octet-stream");

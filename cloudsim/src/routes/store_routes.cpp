@@ -16,9 +16,7 @@ namespace {
 constexpr const char* kWidgetExpired = "4";
 constexpr const char* kWidgetActive = "1";
 
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
-
-bool ReadId(const std::string& text, int64_t* id) {
+bool ReadStoreId(const std::string& text, int64_t* id) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *id);
   return !text.empty() && ec == std::errc() && stop == end;
@@ -30,13 +28,13 @@ bool ReadIdList(const std::string& text, std::vector<int64_t>* ids) {
   std::string piece;
   while (std::getline(in, piece, ',')) {
     int64_t id = 0;
-    if (!ReadId(piece, &id)) return false;
+    if (!ReadStoreId(piece, &id)) return false;
     ids->push_back(id);
   }
   return !ids->empty();
 }
 
-Answer Missing(const char* key) {
+Answer StoreMissing(const char* key) {
   return Answer::Envelope(codes::kMissingParameter, std::string(key) + " is required", "");
 }
 
@@ -89,7 +87,7 @@ bool WidgetExpired(const Store& store, int64_t widgetId) {
 Answer StoresOfWidget(const Request& request, RouteContext& context) {
   int64_t widgetId = 0;
   const std::string widgetText = request.Value("widget_id");
-  if (!widgetText.empty() && !ReadId(widgetText, &widgetId)) return Missing("widget_id");
+  if (!widgetText.empty() && !ReadStoreId(widgetText, &widgetId)) return StoreMissing("widget_id");
   const bool withExpired = request.Value("with_expired_widget") == "1";
   Json::Value items(Json::arrayValue);
   for (const Store& store : context.world().stores) {
@@ -167,7 +165,7 @@ Answer FlashUserGroups(const Request&, RouteContext& context) {
 
 Answer StoreDetail(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!ReadId(request.Value("store_id"), &storeId)) return Missing("store_id");
+  if (!ReadStoreId(request.Value("store_id"), &storeId)) return StoreMissing("store_id");
   const World& world = context.world();
   const Store* store = world.FindStore(storeId);
   if (!store) return Answer::Envelope(codes::kStoreUnknown, "store not exist", "");
@@ -226,7 +224,7 @@ Json::Value DistrictNode(const DistrictRow& row) {
 
 Answer District(const Request& request, RouteContext&) {
   const std::string code = request.Value("adcode");
-  if (code.empty()) return Missing("adcode");
+  if (code.empty()) return StoreMissing("adcode");
   for (const DistrictRow& row : kDistricts) {
     if (code == row.code) return JsonEnvelope(codes::kOk, "success", DistrictNode(row));
   }
@@ -235,9 +233,9 @@ Answer District(const Request& request, RouteContext&) {
 
 Answer StoreReports(const Request& request, RouteContext& context) {
   std::vector<int64_t> ids;
-  if (!ReadIdList(request.Value("store_ids"), &ids)) return Missing("store_ids");
+  if (!ReadIdList(request.Value("store_ids"), &ids)) return StoreMissing("store_ids");
   if (request.Value("start_date").size() != 10 || request.Value("end_date").size() != 10) {
-    return Missing("start_date and end_date");
+    return StoreMissing("start_date and end_date");
   }
   const World& world = context.world();
   Json::Value items(Json::arrayValue);
@@ -274,8 +272,8 @@ Answer StoreReports(const Request& request, RouteContext& context) {
 Answer CheckStoreWidget(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   int64_t widgetId = 0;
-  if (!ReadId(request.Value("store_ids"), &storeId)) return Missing("store_ids");
-  if (!ReadId(request.Value("widget_id"), &widgetId)) return Missing("widget_id");
+  if (!ReadStoreId(request.Value("store_ids"), &storeId)) return StoreMissing("store_ids");
+  if (!ReadStoreId(request.Value("widget_id"), &widgetId)) return StoreMissing("widget_id");
   const Store* store = context.world().FindStore(storeId);
   if (!store) return Answer::Envelope(codes::kStoreUnknown, "store not exist", "");
   Json::Value e(Json::objectValue);
@@ -291,8 +289,8 @@ Answer CheckStoreWidget(const Request& request, RouteContext& context) {
 Answer ProjectAngle(const Request& request, RouteContext& context) {
   int64_t businessId = 0;
   int64_t userId = 0;
-  if (!ReadId(request.Value("b_auto_id"), &businessId)) return Missing("b_auto_id");
-  if (!ReadId(request.Value("user_id"), &userId)) return Missing("user_id");
+  if (!ReadStoreId(request.Value("b_auto_id"), &businessId)) return StoreMissing("b_auto_id");
+  if (!ReadStoreId(request.Value("user_id"), &userId)) return StoreMissing("user_id");
   if (businessId != context.world().business.id) return Answer::Envelope(codes::kMissingParameter, "b_auto_id is wrong", "");
   if (!context.world().FindUser(userId)) return Answer::Envelope(codes::kUserUnknown, "user not exist", "");
   Json::Value data(Json::objectValue);

@@ -16,15 +16,9 @@
 namespace cloudsim {
 namespace {
 
-using groups::Done;
-using groups::Missing;
-using groups::ReadNumber;
-using groups::ReadSmall;
 
 constexpr int kSecondsPerDay = 86400;
 constexpr int kDefaultInterval = 20;
-
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
 
 std::string ClockText(int seconds) {
   char text[32];
@@ -62,7 +56,7 @@ TourGroup* OwnGroup(World& world, int64_t userId, int64_t groupId) {
   return nullptr;
 }
 
-Answer UnknownGroup() { return Answer::Envelope(codes::kTourGroupUnknown, "tour group not found", ""); }
+Answer UnknownTourGroup() { return Answer::Envelope(codes::kTourGroupUnknown, "tour group not found", ""); }
 
 // A number given as JSON number or decimal text.
 bool JsonNumber(const Json::Value& value, int64_t* out) {
@@ -70,14 +64,14 @@ bool JsonNumber(const Json::Value& value, int64_t* out) {
     *out = value.asInt64();
     return true;
   }
-  return value.isString() && ReadNumber(value.asString(), out);
+  return value.isString() && groups::ReadNumber(value.asString(), out);
 }
 
 // "device_str": the channels, each a channel of the world in its store.
 bool ReadChannels(const Request& request, const World& world, std::vector<TourChannel>* out, Answer* refusal) {
   Json::Value list;
   if (!ParseJson(request.Value("device_str"), &list) || !list.isArray()) {
-    *refusal = Missing("device_str must be a JSON list");
+    *refusal = groups::Missing("device_str must be a JSON list");
     return false;
   }
   for (const Json::Value& entry : list) {
@@ -85,7 +79,7 @@ bool ReadChannels(const Request& request, const World& world, std::vector<TourCh
     int64_t channelId = 0;
     if (!entry.isObject() || !JsonNumber(entry["store_id"], &channel.storeId) ||
         !JsonNumber(entry["device_auto_id"], &channel.deviceAutoId) || !JsonNumber(entry["channel_id"], &channelId)) {
-      *refusal = Missing("device_str entries need store_id, device_auto_id and channel_id");
+      *refusal = groups::Missing("device_str entries need store_id, device_auto_id and channel_id");
       return false;
     }
     channel.channelId = static_cast<int>(channelId);
@@ -104,17 +98,17 @@ bool ReadChannels(const Request& request, const World& world, std::vector<TourCh
 bool ReadGroupFields(const Request& request, const World& world, TourGroup* group, Answer* refusal) {
   group->name = request.Value("group_name");
   if (group->name.empty()) {
-    *refusal = Missing("group_name is required");
+    *refusal = groups::Missing("group_name is required");
     return false;
   }
-  if (!ReadSmall(request.Value("time_interval"), &group->timeInterval) || group->timeInterval < 0) {
-    *refusal = Missing("time_interval is required");
+  if (!groups::ReadSmall(request.Value("time_interval"), &group->timeInterval) || group->timeInterval < 0) {
+    *refusal = groups::Missing("time_interval is required");
     return false;
   }
   if (group->timeInterval == 0) group->timeInterval = kDefaultInterval;
   const std::string isAuto = request.Value("is_auto");
   if (isAuto != "0" && isAuto != "1") {
-    *refusal = Missing("is_auto must be 0 or 1");
+    *refusal = groups::Missing("is_auto must be 0 or 1");
     return false;
   }
   group->isAuto = isAuto == "1";
@@ -122,7 +116,7 @@ bool ReadGroupFields(const Request& request, const World& world, TourGroup* grou
   group->autoEndSeconds = 0;
   if (group->isAuto && (!ReadClock(request.Value("auto_start_time"), &group->autoStartSeconds) ||
                         !ReadClock(request.Value("auto_end_time"), &group->autoEndSeconds))) {
-    *refusal = Missing("auto_start_time and auto_end_time must be hh:mm:ss");
+    *refusal = groups::Missing("auto_start_time and auto_end_time must be hh:mm:ss");
     return false;
   }
   group->channels.clear();
@@ -187,7 +181,7 @@ Answer AddGroup(const Request& request, RouteContext& context) {
   TourGroup group;
   Answer refusal;
   if (!ReadGroupFields(request, world, &group, &refusal)) return refusal;
-  if (!ReadSmall(request.Value("order_field"), &group.orderField)) return Missing("order_field is required");
+  if (!groups::ReadSmall(request.Value("order_field"), &group.orderField)) return groups::Missing("order_field is required");
   group.ownerUserId = context.account()->userId;
   int64_t last = 9000;
   for (const TourGroup& g : world.tours.groups) last = std::max(last, g.id);
@@ -199,9 +193,9 @@ Answer AddGroup(const Request& request, RouteContext& context) {
 Answer UpdateGroup(const Request& request, RouteContext& context) {
   World& world = context.world();
   int64_t groupId = 0;
-  if (!ReadNumber(request.Value("group_id"), &groupId)) return Missing("group_id is required");
+  if (!groups::ReadNumber(request.Value("group_id"), &groupId)) return groups::Missing("group_id is required");
   TourGroup* group = OwnGroup(world, context.account()->userId, groupId);
-  if (group == nullptr) return UnknownGroup();
+  if (group == nullptr) return UnknownTourGroup();
   TourGroup changed = *group;
   Answer refusal;
   if (!ReadGroupFields(request, world, &changed, &refusal)) return refusal;
@@ -212,19 +206,19 @@ Answer UpdateGroup(const Request& request, RouteContext& context) {
 Answer DeleteGroup(const Request& request, RouteContext& context) {
   World& world = context.world();
   int64_t groupId = 0;
-  if (!ReadNumber(request.Value("group_id"), &groupId)) return Missing("group_id is required");
-  if (OwnGroup(world, context.account()->userId, groupId) == nullptr) return UnknownGroup();
+  if (!groups::ReadNumber(request.Value("group_id"), &groupId)) return groups::Missing("group_id is required");
+  if (OwnGroup(world, context.account()->userId, groupId) == nullptr) return UnknownTourGroup();
   std::erase_if(world.tours.groups, [&](const TourGroup& g) { return g.id == groupId; });
-  return Done();
+  return groups::Done();
 }
 
 // Decimal numbers joined by ","; false for an empty or malformed list.
-bool ReadIdList(const std::string& text, std::vector<int64_t>* ids) {
+bool ReadTourIdList(const std::string& text, std::vector<int64_t>* ids) {
   std::stringstream in(text);
   std::string piece;
   while (std::getline(in, piece, ',')) {
     int64_t id = 0;
-    if (!ReadNumber(piece, &id)) return false;
+    if (!groups::ReadNumber(piece, &id)) return false;
     ids->push_back(id);
   }
   return !ids->empty();
@@ -234,11 +228,11 @@ Answer ShareGroups(const Request& request, RouteContext& context) {
   World& world = context.world();
   std::vector<int64_t> groupIds;
   std::vector<int64_t> userIds;
-  if (!ReadIdList(request.Value("group_ids"), &groupIds)) return Missing("group_ids is required");
-  if (!ReadIdList(request.Value("user_ids"), &userIds)) return Missing("user_ids is required");
+  if (!ReadTourIdList(request.Value("group_ids"), &groupIds)) return groups::Missing("group_ids is required");
+  if (!ReadTourIdList(request.Value("user_ids"), &userIds)) return groups::Missing("user_ids is required");
   const int64_t me = context.account()->userId;
   for (const int64_t id : groupIds) {
-    if (OwnGroup(world, me, id) == nullptr) return UnknownGroup();
+    if (OwnGroup(world, me, id) == nullptr) return UnknownTourGroup();
   }
   for (const int64_t id : userIds) {
     if (world.FindUser(id) == nullptr) return Answer::Envelope(codes::kUserUnknown, "user not found", "");
@@ -249,7 +243,7 @@ Answer ShareGroups(const Request& request, RouteContext& context) {
       if (userId != me && !SeenBy(*group, userId)) group->sharedWith.push_back(userId);
     }
   }
-  return Done();
+  return groups::Done();
 }
 
 // "<group id>_<position>" pairs joined by ",".
@@ -262,19 +256,19 @@ Answer SetOrder(const Request& request, RouteContext& context) {
     const size_t bar = pair.find('_');
     int64_t groupId = 0;
     int position = 0;
-    if (bar == std::string::npos || !ReadNumber(pair.substr(0, bar), &groupId) ||
-        !ReadSmall(pair.substr(bar + 1), &position)) {
-      return Missing("str_order_field must be id_position pairs");
+    if (bar == std::string::npos || !groups::ReadNumber(pair.substr(0, bar), &groupId) ||
+        !groups::ReadSmall(pair.substr(bar + 1), &position)) {
+      return groups::Missing("str_order_field must be id_position pairs");
     }
     order.emplace_back(groupId, position);
   }
-  if (order.empty()) return Missing("str_order_field is required");
+  if (order.empty()) return groups::Missing("str_order_field is required");
   const int64_t me = context.account()->userId;
   for (const auto& [groupId, position] : order) {
-    if (OwnGroup(world, me, groupId) == nullptr) return UnknownGroup();
+    if (OwnGroup(world, me, groupId) == nullptr) return UnknownTourGroup();
   }
   for (const auto& [groupId, position] : order) OwnGroup(world, me, groupId)->orderField = position;
-  return Done();
+  return groups::Done();
 }
 
 TourConfig* ConfigOf(World& world, int64_t userId) {
@@ -304,20 +298,20 @@ bool ReadWindowMap(const Request& request, const World& world, int64_t userId, T
                    Answer* refusal) {
   Json::Value map;
   if (!ParseJson(request.Value("win_map"), &map) || !map.isObject()) {
-    *refusal = Missing("win_map must be a JSON object");
+    *refusal = groups::Missing("win_map must be a JSON object");
     return false;
   }
   for (const std::string& name : map.getMemberNames()) {
     int window = 0;
     int64_t groupId = 0;
-    if (!ReadSmall(name, &window) || window < 1 || !JsonNumber(map[name], &groupId)) {
-      *refusal = Missing("win_map maps window numbers to group ids");
+    if (!groups::ReadSmall(name, &window) || window < 1 || !JsonNumber(map[name], &groupId)) {
+      *refusal = groups::Missing("win_map maps window numbers to group ids");
       return false;
     }
     const bool known = groupId == 0 || std::any_of(world.tours.groups.begin(), world.tours.groups.end(),
                                                    [&](const TourGroup& g) { return g.id == groupId && SeenBy(g, userId); });
     if (!known) {
-      *refusal = UnknownGroup();
+      *refusal = UnknownTourGroup();
       return false;
     }
     config->winMap.emplace_back(window, groupId);
@@ -331,10 +325,10 @@ Answer SetConfig(const Request& request, RouteContext& context) {
   const int64_t me = context.account()->userId;
   TourConfig config;
   config.userId = me;
-  if (!ReadSmall(request.Value("win_nums"), &config.winNums) ||
-      !ReadSmall(request.Value("win_width"), &config.winWidth) ||
-      !ReadSmall(request.Value("win_height"), &config.winHeight)) {
-    return Missing("win_nums, win_width and win_height are required");
+  if (!groups::ReadSmall(request.Value("win_nums"), &config.winNums) ||
+      !groups::ReadSmall(request.Value("win_width"), &config.winWidth) ||
+      !groups::ReadSmall(request.Value("win_height"), &config.winHeight)) {
+    return groups::Missing("win_nums, win_width and win_height are required");
   }
   Answer refusal;
   if (!ReadWindowMap(request, world, me, &config, &refusal)) return refusal;
@@ -344,7 +338,7 @@ Answer SetConfig(const Request& request, RouteContext& context) {
   } else {
     world.tours.configs.push_back(config);
   }
-  return Done();
+  return groups::Done();
 }
 
 }  // namespace

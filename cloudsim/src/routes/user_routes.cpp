@@ -8,9 +8,6 @@
 namespace cloudsim {
 namespace {
 
-// The service sends most identifiers as JSON text holding digits.
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
-
 Answer OwnInformation(const Request&, RouteContext& context) {
   const Account& a = *context.account();
   Json::Value data(Json::objectValue);
@@ -36,7 +33,7 @@ Answer OwnInformation(const Request&, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
-bool ReadId(const std::string& text, int64_t* id) {
+bool ReadUserId(const std::string& text, int64_t* id) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *id);
   return !text.empty() && ec == std::errc() && stop == end;
@@ -44,7 +41,7 @@ bool ReadId(const std::string& text, int64_t* id) {
 
 Answer UserFlags(const Request& request, RouteContext& context) {
   int64_t userId = 0;
-  if (!ReadId(request.Value("user_id"), &userId)) {
+  if (!ReadUserId(request.Value("user_id"), &userId)) {
     return Answer::Envelope(codes::kMissingParameter, "user_id is required", "");
   }
   const Account* user = context.world().FindUser(userId);
@@ -58,7 +55,7 @@ Answer UserFlags(const Request& request, RouteContext& context) {
 
 Answer UsersOfGroup(const Request& request, RouteContext& context) {
   int64_t groupId = 0;
-  if (!ReadId(request.Value("group_id"), &groupId)) {
+  if (!ReadUserId(request.Value("group_id"), &groupId)) {
     return Answer::Envelope(codes::kMissingParameter, "group_id is required", "");
   }
   Json::Value list(Json::arrayValue);
@@ -101,7 +98,7 @@ Answer ActiveUsers(const Request&, RouteContext& context) {
 
 Answer RecentCreators(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!ReadId(request.Value("store_id"), &storeId)) {
+  if (!ReadUserId(request.Value("store_id"), &storeId)) {
     return Answer::Envelope(codes::kMissingParameter, "store_id is required", "");
   }
   const Store* store = context.world().FindStore(storeId);

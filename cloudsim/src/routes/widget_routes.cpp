@@ -18,24 +18,22 @@ namespace {
 
 constexpr char kTalkAbility[] = "talk";
 
-Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
-
-bool ReadNumber(const std::string& text, int64_t* value) {
+bool ReadWidgetNumber(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *value);
   return !text.empty() && ec == std::errc() && stop == end;
 }
 
-Answer Refuse(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
+Answer RefuseWidget(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
 
-Answer Missing(const char* key) { return Refuse(codes::kMissingParameter, std::string(key) + " is required"); }
+Answer WidgetMissing(const char* key) { return RefuseWidget(codes::kMissingParameter, std::string(key) + " is required"); }
 
-Answer Ok(const Json::Value& data) { return JsonEnvelope(codes::kOk, "success", data); }
+Answer WidgetOk(const Json::Value& data) { return JsonEnvelope(codes::kOk, "success", data); }
 
 // A route that answers only requests of API version `av`.
-Handler WithVersion(const char* av, Handler handler) {
+Handler WidgetWithVersion(const char* av, Handler handler) {
   return [av, handler](const Request& request, RouteContext& context) {
-    if (request.Value("av") != av) return Refuse(codes::kMissingParameter, std::string("av must be ") + av);
+    if (request.Value("av") != av) return RefuseWidget(codes::kMissingParameter, std::string("av must be ") + av);
     return handler(request, context);
   };
 }
@@ -47,12 +45,12 @@ std::optional<Answer> FindChannel(const Request& request, const World& world, co
                                   const char* channelKey, int channelOffset, const Device** device,
                                   const Channel** channel) {
   int64_t autoId = 0;
-  if (!ReadNumber(request.Value(deviceKey), &autoId)) return Missing(deviceKey);
+  if (!ReadWidgetNumber(request.Value(deviceKey), &autoId)) return WidgetMissing(deviceKey);
   *device = world.FindDevice(autoId);
-  if (*device == nullptr) return Refuse(codes::kDeviceUnknown, "unknown device");
+  if (*device == nullptr) return RefuseWidget(codes::kDeviceUnknown, "unknown device");
   if (channel == nullptr) return std::nullopt;
   int64_t channelId = 0;
-  if (!ReadNumber(request.Value(channelKey), &channelId)) return Missing(channelKey);
+  if (!ReadWidgetNumber(request.Value(channelKey), &channelId)) return WidgetMissing(channelKey);
   channelId += channelOffset;
   for (const Channel& c : (*device)->channels) {
     if (c.channelId == channelId) {
@@ -60,18 +58,18 @@ std::optional<Answer> FindChannel(const Request& request, const World& world, co
       return std::nullopt;
     }
   }
-  return Refuse(codes::kChannelUnknown, "unknown channel");
+  return RefuseWidget(codes::kChannelUnknown, "unknown channel");
 }
 
 Answer PermissionList(const Request& request, RouteContext& context) {
   int64_t userId = 0;
-  if (!ReadNumber(request.Value("role_id"), &userId)) return Missing("role_id");
-  if (userId != context.account()->userId) return Refuse(codes::kUserUnknown, "not the signed-in user");
+  if (!ReadWidgetNumber(request.Value("role_id"), &userId)) return WidgetMissing("role_id");
+  if (userId != context.account()->userId) return RefuseWidget(codes::kUserUnknown, "not the signed-in user");
   Json::Value data(Json::arrayValue);
   if (const UserRights* rights = context.world().widgets.FindRights(userId)) {
     for (const std::string& id : rights->permissions) data.append(id);
   }
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Answer UserWidgetList(const Request&, RouteContext& context) {
@@ -84,7 +82,7 @@ Answer UserWidgetList(const Request&, RouteContext& context) {
       data.append(element);
     }
   }
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Answer BusinessWidgetList(const Request&, RouteContext& context) {
@@ -101,7 +99,7 @@ Answer BusinessWidgetList(const Request&, RouteContext& context) {
     }
     data.append(element);
   }
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Json::Value ModuleJson(const Module& module) {
@@ -118,7 +116,7 @@ Json::Value ModuleJson(const Module& module) {
 Answer AllModules(const Request&, RouteContext& context) {
   Json::Value data(Json::arrayValue);
   for (const Module& module : context.world().widgets.modules) data.append(ModuleJson(module));
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 bool WidgetOnChannel(const WidgetWorld& widgets, const std::string& widgetId, int64_t deviceAutoId, int channelId) {
@@ -130,7 +128,7 @@ bool WidgetOnChannel(const WidgetWorld& widgets, const std::string& widgetId, in
 
 Answer DeviceWidgetCheck(const Request& request, RouteContext& context) {
   const std::string widgetId = request.Value("widget_id");
-  if (widgetId.empty()) return Missing("widget_id");
+  if (widgetId.empty()) return WidgetMissing("widget_id");
   const Device* device = nullptr;
   const Channel* channel = nullptr;
   if (auto refusal = FindChannel(request, context.world(), "device_auto_id", "channel_id", 0, &device, &channel)) {
@@ -138,7 +136,7 @@ Answer DeviceWidgetCheck(const Request& request, RouteContext& context) {
   }
   Json::Value data(Json::objectValue);
   data["has_widget"] = WidgetOnChannel(context.world().widgets, widgetId, device->autoId, channel->channelId) ? "1" : "0";
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Answer DeviceModelList(const Request& request, RouteContext& context) {
@@ -158,7 +156,7 @@ Answer DeviceModelList(const Request& request, RouteContext& context) {
   data["device_func_type"] = AsText(model != nullptr ? model->deviceFuncType : 0);
   data["modelinfo"] = Json::Value(Json::objectValue);
   if (model != nullptr) data["modelinfo"]["device_function"] = model->deviceFunction;
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Answer NvrChannelAbility(const Request& request, RouteContext& context) {
@@ -168,7 +166,7 @@ Answer NvrChannelAbility(const Request& request, RouteContext& context) {
     return *refusal;
   }
   const std::string* ability = request.Find("abl_name");
-  if (ability != nullptr && *ability != kTalkAbility) return Refuse(codes::kMissingParameter, "unknown abl_name");
+  if (ability != nullptr && *ability != kTalkAbility) return RefuseWidget(codes::kMissingParameter, "unknown abl_name");
   bool able = false;
   if (ability != nullptr) {
     if (const DeviceModel* model = context.world().widgets.FindModel(device->autoId)) {
@@ -177,7 +175,7 @@ Answer NvrChannelAbility(const Request& request, RouteContext& context) {
   }
   Json::Value data(Json::objectValue);
   data["abl_val"] = able ? "1" : "0";
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 // The stores of "store_ids" (comma-separated); all stores when absent.
@@ -191,11 +189,11 @@ std::optional<Answer> StoreFilter(const Request& request, const World& world, st
   std::string id;
   while (std::getline(list, id, ',')) {
     int64_t storeId = 0;
-    if (!ReadNumber(id, &storeId)) return Missing("store_ids");
-    if (world.FindStore(storeId) == nullptr) return Refuse(codes::kStoreUnknown, "unknown store");
+    if (!ReadWidgetNumber(id, &storeId)) return WidgetMissing("store_ids");
+    if (world.FindStore(storeId) == nullptr) return RefuseWidget(codes::kStoreUnknown, "unknown store");
     stores->insert(storeId);
   }
-  if (stores->empty()) return Missing("store_ids");
+  if (stores->empty()) return WidgetMissing("store_ids");
   return std::nullopt;
 }
 
@@ -214,7 +212,7 @@ Json::Value WidgetChannelJson(const WidgetChannel& entry, const Device& device) 
 
 Answer WidgetChannels(const Request& request, RouteContext& context) {
   const std::string widgetId = request.Value("widget_id");
-  if (widgetId.empty()) return Missing("widget_id");
+  if (widgetId.empty()) return WidgetMissing("widget_id");
   const World& world = context.world();
   std::set<int64_t> stores;
   if (auto refusal = StoreFilter(request, world, &stores)) return *refusal;
@@ -224,13 +222,13 @@ Answer WidgetChannels(const Request& request, RouteContext& context) {
     if (entry.widgetId != widgetId || device == nullptr || stores.count(device->storeId) == 0) continue;
     data.append(WidgetChannelJson(entry, *device));
   }
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 // The groups above the stores, then the stores, of a widget's channels.
 Answer WidgetStores(const Request& request, RouteContext& context) {
   const std::string widgetId = request.Value("widget_id");
-  if (widgetId.empty()) return Missing("widget_id");
+  if (widgetId.empty()) return WidgetMissing("widget_id");
   const World& world = context.world();
   std::set<int64_t> storeIds;
   std::set<int64_t> groupIds;
@@ -259,23 +257,23 @@ Answer WidgetStores(const Request& request, RouteContext& context) {
   for (const Store& store : world.stores) {
     if (storeIds.count(store.id) != 0) add(store.id, store.name, true);
   }
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Answer WidgetSceneSettings(const Request& request, RouteContext& context) {
   int64_t sceneType = 0;
-  if (!ReadNumber(request.Value("scene_type"), &sceneType)) return Missing("scene_type");
+  if (!ReadWidgetNumber(request.Value("scene_type"), &sceneType)) return WidgetMissing("scene_type");
   const World& world = context.world();
   int64_t storeId = 0;
   if (request.Find("store_id") != nullptr) {
-    if (!ReadNumber(request.Value("store_id"), &storeId)) return Missing("store_id");
-    if (world.FindStore(storeId) == nullptr) return Refuse(codes::kStoreUnknown, "unknown store");
+    if (!ReadWidgetNumber(request.Value("store_id"), &storeId)) return WidgetMissing("store_id");
+    if (world.FindStore(storeId) == nullptr) return RefuseWidget(codes::kStoreUnknown, "unknown store");
     const Device* device = nullptr;
     const Channel* channel = nullptr;
     if (auto refusal = FindChannel(request, world, "device_auto_id", "channel_id", 0, &device, &channel)) {
       return *refusal;
     }
-    if (device->storeId != storeId) return Refuse(codes::kDeviceUnknown, "device is not in the store");
+    if (device->storeId != storeId) return RefuseWidget(codes::kDeviceUnknown, "device is not in the store");
   }
   const WidgetScene* chosen = nullptr;
   for (const WidgetScene& scene : world.widgets.scenes) {
@@ -295,7 +293,7 @@ Answer WidgetSceneSettings(const Request& request, RouteContext& context) {
       data["items"].append(element);
     }
   }
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 Answer PaymentDeadline(const Request&, RouteContext& context) {
@@ -305,14 +303,14 @@ Answer PaymentDeadline(const Request&, RouteContext& context) {
   data["is_ka"] = billing.isKa;
   data["payment_due_time"] = billing.paymentDueTime;
   data["status"] = billing.status;
-  return Ok(data);
+  return WidgetOk(data);
 }
 
 }  // namespace
 
 void AddWidgetRoutes(Dispatcher& dispatcher) {
   const auto add = [&](int service, const char* path, const char* av, Handler handler) {
-    dispatcher.AddRoute(service, "GET", path, WithVersion(av, std::move(handler)), TokenRule::Required);
+    dispatcher.AddRoute(service, "GET", path, WidgetWithVersion(av, std::move(handler)), TokenRule::Required);
   };
   add(kBaseService, "/role/user_permissions_functional_list", "1", PermissionList);
   add(kBaseService, "/role/user_widget_list", "1", UserWidgetList);

@@ -49,6 +49,8 @@ bool ChangeTypeAt(Json::Value* root, std::string_view path) {
   return true;
 }
 
+Json::Value AsText(int64_t value) { return Json::Value(std::to_string(value)); }
+
 Answer JsonEnvelope(int code, std::string_view msg, const Json::Value& data) {
   return Answer::Envelope(code, msg, CompactJson(data));
 }

@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ std::string CompactJson(const Json::Value& value);
 // text a number, a number or boolean a text, null an object. False when
 // the path does not lead to a member.
 bool ChangeTypeAt(Json::Value* root, std::string_view path);
+
+// The service sends most identifiers as JSON text holding digits.
+Json::Value AsText(int64_t value);
 
 // The service's envelope with `data` as its "data" member.
 Answer JsonEnvelope(int code, std::string_view msg, const Json::Value& data);

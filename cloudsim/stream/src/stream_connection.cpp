@@ -27,7 +27,7 @@ constexpr size_t kPartialWriteParts = 3;
 constexpr uint16_t kShortPrefix = 7;
 constexpr uint16_t kLongPrefix = 20000;
 
-uint64_t NowMs() { return vexbase::Clock().MonotonicMs(); }
+uint64_t ConnectionNowMs() { return vexbase::Clock().MonotonicMs(); }
 }  // namespace
 
 StreamConnection::StreamConnection(StreamServer::State& state, int fd, int id)
@@ -75,7 +75,7 @@ bool StreamConnection::Receive() {
 
 int StreamConnection::WaitMs() const {
   if (!state_.config.pace) return static_cast<int>(kUnpacedWaitMs);
-  const int64_t due = silent_ ? -1 : pump_.DueInMs(NowMs());
+  const int64_t due = silent_ ? -1 : pump_.DueInMs(ConnectionNowMs());
   return static_cast<int>(due < 0 ? kLongestWaitMs : std::min(due, kLongestWaitMs));
 }
 
@@ -131,7 +131,7 @@ bool StreamConnection::PumpMedia() {
   if (!state_.config.pace && !unsent_.empty()) return true;
   FrameHead head;
   for (size_t i = 0; i < kFramesPerTurn && !silent_; ++i) {
-    const MediaFrame* frame = pump_.Next(NowMs(), &head);
+    const MediaFrame* frame = pump_.Next(ConnectionNowMs(), &head);
     if (!frame) return true;
     // Counted first, so a peer that holds the frame finds it counted.
     ++framesSent_;

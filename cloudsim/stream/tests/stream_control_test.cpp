@@ -11,7 +11,7 @@ namespace {
 
 using cloudsim::stream::StreamSwitches;
 
-constexpr uint32_t kControl = 0x08;
+constexpr uint32_t kControlKind = 0x08;
 
 qznet::C2SUserDataNotify TalkPiece(uint32_t sequence, const Bytes& whole, size_t offset, size_t length) {
   qznet::C2SUserDataNotify piece;
@@ -28,7 +28,7 @@ qznet::C2SUserDataNotify TalkPiece(uint32_t sequence, const Bytes& whole, size_t
 
 TEST(CloudsimStreamControlTest, TalkPiecesAreReassembledAndAnswered) {
   auto server = StartServer(BaseConfig());
-  auto peer = LoggedIn(*server, kControl);
+  auto peer = LoggedIn(*server, kControlKind);
   Bytes whole(40000);
   for (size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<uint8_t>(i * 7);
   // Pieces out of order and one sent twice, as a resend would bring them.
@@ -59,7 +59,7 @@ TEST(CloudsimStreamControlTest, TalkPiecesAreReassembledAndAnswered) {
 
 TEST(CloudsimStreamControlTest, AnOversizedTalkPieceIsNotAllocated) {
   auto server = StartServer(BaseConfig());
-  auto peer = LoggedIn(*server, kControl);
+  auto peer = LoggedIn(*server, kControlKind);
   qznet::C2SUserDataNotify piece = TalkPiece(1, Bytes(16, 1), 0, 16);
   piece.total = 0xFFFFFFF0u;
   ASSERT_TRUE(peer->SendRecord(piece));
@@ -73,7 +73,7 @@ TEST(CloudsimStreamControlTest, AnotherTalkingUserIsReported) {
   StreamSwitches switches;
   switches.userDataResult = 1;
   server->SetSwitches(switches);
-  auto peer = LoggedIn(*server, kControl);
+  auto peer = LoggedIn(*server, kControlKind);
   ASSERT_TRUE(peer->SendRecord(TalkPiece(5, Bytes(10, 1), 0, 10)));
   Bytes message;
   ASSERT_TRUE(peer->NextOf(qznet::CID_S2CUserDataNotifyRes, &message));
@@ -86,7 +86,7 @@ TEST(CloudsimStreamControlTest, StatusReportsCarryDeviceDataBothWays) {
   cloudsim::stream::StreamServerConfig config = BaseConfig();
   config.channels[0].privateMode = true;
   auto server = StartServer(config);
-  auto peer = LoggedIn(*server, kControl);
+  auto peer = LoggedIn(*server, kControlKind);
   qznet::C2SStatusReport keepAlive;
   ASSERT_TRUE(peer->SendRecord(keepAlive));
   Bytes message;
@@ -128,7 +128,7 @@ TEST(CloudsimStreamControlTest, ActionsAreRecorded) {
 
 TEST(CloudsimStreamControlTest, BroadcastsReachLoggedInConnections) {
   auto server = StartServer(BaseConfig());
-  auto peer = LoggedIn(*server, kControl);
+  auto peer = LoggedIn(*server, kControlKind);
   server->SendOtherUserData("bob", "on the line");
   Bytes message;
   ASSERT_TRUE(peer->NextOf(qznet::CID_S2COtherUserDataNotify, &message));

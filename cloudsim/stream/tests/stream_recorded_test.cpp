@@ -9,8 +9,8 @@ namespace {
 using cloudsim::stream::StreamServerConfig;
 using cloudsim::stream::StreamSwitches;
 
-constexpr uint32_t kRecorded = 0x01;
-constexpr uint32_t kListOnly = 0x05;
+constexpr uint32_t kRecordedKind = 0x01;
+constexpr uint32_t kListOnlyKind = 0x05;
 constexpr uint32_t kRecordStart = 1'700'000'000;
 
 StreamServerConfig RecordedConfig() {
@@ -52,14 +52,14 @@ void QueryRecordInfo(StreamPeer& peer, uint32_t startTime, uint8_t dataSource, q
 
 TEST(CloudsimStreamRecordedTest, NothingPlaysBeforeTheStartTimeQuery) {
   auto server = StartServer(RecordedConfig());
-  auto peer = LoggedIn(*server, kRecorded);
+  auto peer = LoggedIn(*server, kRecordedKind);
   EXPECT_TRUE(peer->Frames(1, 300).empty());
   EXPECT_EQ(server->FramesSent(), 0u);
 }
 
 TEST(CloudsimStreamRecordedTest, AQueryInsideARecordPlaysFromItsKeyPicture) {
   auto server = StartServer(RecordedConfig());
-  auto peer = LoggedIn(*server, kRecorded);
+  auto peer = LoggedIn(*server, kRecordedKind);
   qznet::S2CTSDataInfoNofity info;
   ASSERT_NO_FATAL_FAILURE(QueryRecordInfo(*peer, kRecordStart + 42, 1, &info));
   EXPECT_EQ(info.options, 0x01u);
@@ -83,7 +83,7 @@ TEST(CloudsimStreamRecordedTest, ExtraMessagesTheClientReadsAndIgnores) {
   StreamSwitches switches;
   switches.extraMessages = true;
   server->SetSwitches(switches);
-  auto peer = LoggedIn(*server, kRecorded);
+  auto peer = LoggedIn(*server, kRecordedKind);
   Bytes message;
   ASSERT_TRUE(peer->NextOf(0x030400FF, &message)) << "an unknown command after the login";
   ASSERT_TRUE(SendRecordQuery(*peer, kRecordStart + 1, 1));
@@ -104,7 +104,7 @@ TEST(CloudsimStreamRecordedTest, PlayingStopsAtTheEndOfTheRecord) {
   StreamServerConfig config = RecordedConfig();
   config.loop = true;  // the clip would start over; the record's end stops it
   auto server = StartServer(config);
-  auto peer = LoggedIn(*server, kRecorded);
+  auto peer = LoggedIn(*server, kRecordedKind);
   ASSERT_TRUE(SendRecordQuery(*peer, kRecordStart + 1009, 0));
   const std::vector<PeerFrame> frames = peer->Frames(1000, 1500);
   EXPECT_EQ(frames.size(), GeneratedMedia(cloudsim::stream::VideoCodec::kH264).frames.size())
@@ -114,7 +114,7 @@ TEST(CloudsimStreamRecordedTest, PlayingStopsAtTheEndOfTheRecord) {
 
 TEST(CloudsimStreamRecordedTest, AQueryOutsideEveryRecordPlaysNothing) {
   auto server = StartServer(RecordedConfig());
-  auto peer = LoggedIn(*server, kRecorded);
+  auto peer = LoggedIn(*server, kRecordedKind);
   qznet::S2CTSDataInfoNofity info;
   ASSERT_NO_FATAL_FAILURE(QueryRecordInfo(*peer, kRecordStart + 700, 2, &info));
   EXPECT_EQ(info.options, 0u);
@@ -131,7 +131,7 @@ TEST(CloudsimStreamRecordedTest, ALiveLoginIgnoresStartTimeQueries) {
 
 TEST(CloudsimStreamHistoryTest, ListsOverlappingSpansOfEachKind) {
   auto server = StartServer(RecordedConfig());
-  auto peer = LoggedIn(*server, kListOnly);
+  auto peer = LoggedIn(*server, kListOnlyKind);
   ASSERT_TRUE(SendHistoryQuery(*peer, kRecordStart + 500, kRecordStart + 2000, 1));
   ASSERT_TRUE(SendHistoryQuery(*peer, kRecordStart, kRecordStart + 2000, 2));
   Bytes message;
@@ -160,7 +160,7 @@ TEST(CloudsimStreamHistoryTest, LongListsTravelInSeveralAnswers) {
   StreamSwitches switches;
   switches.historyPerAnswer = 2;
   server->SetSwitches(switches);
-  auto peer = LoggedIn(*server, kListOnly);
+  auto peer = LoggedIn(*server, kListOnlyKind);
   ASSERT_TRUE(SendHistoryQuery(*peer, 0, 0xFFFFFFFFu, 1));
   std::vector<size_t> counts;
   std::vector<bool> more;
@@ -177,7 +177,7 @@ TEST(CloudsimStreamHistoryTest, LongListsTravelInSeveralAnswers) {
 
 TEST(CloudsimStreamHistoryTest, EmptyAndSilentAnswers) {
   auto server = StartServer(RecordedConfig());
-  auto peer = LoggedIn(*server, kListOnly);
+  auto peer = LoggedIn(*server, kListOnlyKind);
   ASSERT_TRUE(SendHistoryQuery(*peer, 1, 2, 2));
   Bytes message;
   qznet::S2CNVRHistoryListNotify list;

@@ -12,13 +12,13 @@ class SilentGbLink final : public IActGbLink {
 };
 
 SilentGbLink g_silent;
-std::atomic<IActGbLink*> g_link{nullptr};
+std::atomic<IActGbLink*> g_gbLink{nullptr};
 
 }  // namespace
 
 IActGbLink& ActGbLink() {
-  IActGbLink* link = g_link.load();
+  IActGbLink* link = g_gbLink.load();
   return link ? *link : g_silent;
 }
 
-void SetActGbLink(IActGbLink* link) { g_link = link; }
+void SetActGbLink(IActGbLink* link) { g_gbLink = link; }

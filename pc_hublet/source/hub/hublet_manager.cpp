@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kMainChannel = 0;
+constexpr int kManagerChannel = 0;
 
 std::atomic<CHubletManager*> g_manager{nullptr};
 
@@ -50,7 +50,7 @@ int CHubletManager::InitService() {
   Sdk_Initalize();
   Sdk_SetNotify(&OnHubNotify);
   CHubletUserInfo::GetInstance()->LoadUsers();
-  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kMainChannel,
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kManagerChannel,
                                        "[CMainManager::InitService] version:%s, build:%s ", HubletVersionText(),
                                        HubletBuildIdText());
   return StartAddrChangeWatcher();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMainChannel = 0;
+constexpr int kDriverChannel = 0;
 
 std::atomic<CMsgDriverWnd*> g_driver{nullptr};
 std::atomic<HWND> g_window{nullptr};
@@ -35,7 +35,7 @@ void CMsgDriverWnd::Create() {
   m_window = CreateWindowExW(0, L"Static", L"MsgDriver", WS_DISABLED, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   if (!m_window) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kMainChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kDriverChannel,
                                           "[CMsgDriverWnd::Create] creating the driver window failed");
     return;
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMainChannel = 0;
+constexpr int kOrgChannel = 0;
 constexpr uint32_t kBaseGroupId = 1;
 constexpr char kBaseGroupName[] = "org_base_1.0";
 
@@ -135,7 +135,7 @@ void OrgDataProc::CreateGroupTree(_UGROUP* group, int level) {
       }
       AddTail(&child->siblingLink, &group->children);
       if (child->group.nType != 0) {
-        LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kMainChannel,
+        LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kOrgChannel,
                                              "[CreateGroupTree] Create group tree success; level=%d", level);
       }
       CreateGroupTree(child, level + 1);

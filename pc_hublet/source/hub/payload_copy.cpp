@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMainChannel = 0;
+constexpr int kCopyChannel = 0;
 
 void ReleaseBytes(void* payload) { std::free(payload); }
 
@@ -118,7 +118,7 @@ PayloadCopy CopyExtraRecord(int id, const void* extra, int extraSize) {
   if (extraSize == 0 || !extra) return {};
   if (const ExtraRule* rule = FindExtraRule(id)) {
     if (rule->copier) return rule->copier(extra, extraSize);
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kMainChannel,
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kCopyChannel,
                                           "[OnHubNotify] no copier for the extra record of %d; dropped", id);
     return {};
   }

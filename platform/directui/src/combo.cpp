@@ -22,7 +22,7 @@ CComboUI::DropDownHandler& Handler() {
   return handler;
 }
 
-IListItemUI* AsItem(CControlUI* control) {
+IListItemUI* AsComboItem(CControlUI* control) {
   return control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
 }
 
@@ -64,7 +64,7 @@ bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
-  if (IListItemUI* item = AsItem(control)) item->SetOwner(this);
+  if (IListItemUI* item = AsComboItem(control)) item->SetOwner(this);
   if (curSel_ >= index) ++curSel_;
   Renumber();
   return true;
@@ -90,7 +90,7 @@ void CComboUI::RemoveAll() {
 
 void CComboUI::Renumber() {
   for (int i = 0; i < GetCount(); ++i) {
-    if (IListItemUI* item = AsItem(GetItemAt(i))) item->SetIndex(i);
+    if (IListItemUI* item = AsComboItem(GetItemAt(i))) item->SetIndex(i);
   }
 }
 
@@ -98,9 +98,9 @@ bool CComboUI::SelectItem(int index, bool, bool sendNotify) {
   if (index < -1 || index >= GetCount()) return false;
   if (index == curSel_) return true;
   const int old = curSel_;
-  if (IListItemUI* previous = AsItem(GetItemAt(old))) previous->Select(false);
+  if (IListItemUI* previous = AsComboItem(GetItemAt(old))) previous->Select(false);
   curSel_ = index;
-  if (IListItemUI* now = AsItem(GetItemAt(index))) now->Select(true);
+  if (IListItemUI* now = AsComboItem(GetItemAt(index))) now->Select(true);
   if (editable_ && index >= 0) typed_ = GetItemAt(index)->GetText();
   Invalidate();
   if (sendNotify) SendNotify(L"itemselect", static_cast<WPARAM>(curSel_), old);

@@ -10,7 +10,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimColorText(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
@@ -19,7 +19,7 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 std::optional<Argb> ParseColor(std::string_view text) {
-  text = Trim(text);
+  text = TrimColorText(text);
   if (text.starts_with('#')) {
     text.remove_prefix(1);
   } else if (text.starts_with("0x") || text.starts_with("0X")) {

@@ -8,14 +8,14 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimDescriptor(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
 std::optional<int32_t> ParseInt(std::string_view s) {
-  s = Trim(s);
+  s = TrimDescriptor(s);
   int32_t value = 0;
   auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (error != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<Rect> ParseRect(std::string_view s) {
 }
 
 std::optional<bool> ParseBool(std::string_view s) {
-  s = Trim(s);
+  s = TrimDescriptor(s);
   if (vexbase::EqualsIgnoreAsciiCase(s, "true")) return true;
   if (vexbase::EqualsIgnoreAsciiCase(s, "false")) return false;
   return std::nullopt;
@@ -77,7 +77,7 @@ bool Apply(ImageDescriptor& d, std::string_view name, std::string_view value) {
 }  // namespace
 
 std::optional<ImageDescriptor> ParseImageDescriptor(std::string_view text) {
-  text = Trim(text);
+  text = TrimDescriptor(text);
   if (text.empty()) return std::nullopt;
   ImageDescriptor d;
   if (text.find('=') == std::string_view::npos) {

@@ -7,7 +7,7 @@
 namespace vexgfx {
 namespace {
 
-constexpr Argb kWhite = 0xFFFFFFFF;
+constexpr Argb kHtmlWhite = 0xFFFFFFFF;
 
 class GfxHtmlText : public ::testing::Test {
  protected:
@@ -59,7 +59,7 @@ TEST_F(GfxHtmlText, FontsSpacesAndLineBreaksChangeTheExtent) {
 
 TEST_F(GfxHtmlText, ColoursApplyToTheirSpanAndLinksGetTheirColour) {
   Surface s(300, 40);
-  s.Clear(kWhite);
+  s.Clear(kHtmlWhite);
   DrawContext dc(s);
   dc.SetTextAntialias(false);  // whole glyph pixels in the exact colours
   style_.linkColor = 0xFF0000FF;
@@ -86,7 +86,7 @@ TEST_F(GfxHtmlText, ColoursApplyToTheirSpanAndLinksGetTheirColour) {
 
 TEST_F(GfxHtmlText, HoveredLinkAndWrappedLinkRects) {
   Surface s(120, 200);
-  s.Clear(kWhite);
+  s.Clear(kHtmlWhite);
   DrawContext dc(s);
   dc.SetTextAntialias(false);
   style_.linkHoverColor = 0xFF00FF00;
@@ -109,7 +109,7 @@ TEST_F(GfxHtmlText, InlinePictureShowsTheChosenFrame) {
   ImageCache cache(dir.path());
   style_.images = &cache;
   Surface s(200, 40);
-  s.Clear(kWhite);
+  s.Clear(kHtmlWhite);
   DrawContext dc(s);
   Rect r = s.Bounds();
   DrawHtmlText(dc, "ab<i icons.png 2 1>cd", r, DT_SINGLELINE, style_);

@@ -8,7 +8,7 @@
 namespace vexgfx {
 namespace {
 
-constexpr Argb kWhite = 0xFFFFFFFF;
+constexpr Argb kCacheWhite = 0xFFFFFFFF;
 constexpr Argb kCorner = 0xFFFF0000, kEdge = 0xFF00FF00, kCentre = 0xFF0000FF, kKey = 0xFFFF00FF;
 
 // A 9 x 9 nine-patch picture: 3-pixel red corners, green edges, blue centre,
@@ -87,7 +87,7 @@ TEST_F(GfxImageCache, AbsolutePathsBackslashesAndResources) {
 
 TEST_F(GfxImageCache, NinePatchKeepsCornersAndStretchesEdges) {
   Surface target(40, 30);
-  target.Clear(kWhite);
+  target.Clear(kCacheWhite);
   DrawContext dc(target);
   ASSERT_TRUE(DrawImage(dc, cache_, {5, 5, 35, 25}, "file='patch.png' corner='3,3,3,3'"));
   // Corners: exactly 3 x 3 at each end.
@@ -105,34 +105,34 @@ TEST_F(GfxImageCache, NinePatchKeepsCornersAndStretchesEdges) {
   EXPECT_EQ(target.GetPixel(5, 15), kEdge);
   EXPECT_EQ(target.GetPixel(9, 9), kCentre);
   // Nothing outside the control.
-  EXPECT_EQ(target.GetPixel(4, 4), kWhite);
-  EXPECT_EQ(target.GetPixel(35, 25), kWhite);
+  EXPECT_EQ(target.GetPixel(4, 4), kCacheWhite);
+  EXPECT_EQ(target.GetPixel(35, 25), kCacheWhite);
 }
 
 TEST_F(GfxImageCache, HoleDestSourceFadeAndMask) {
   Surface target(40, 30);
-  target.Clear(kWhite);
+  target.Clear(kCacheWhite);
   DrawContext dc(target);
   ASSERT_TRUE(DrawImage(dc, cache_, {0, 0, 30, 30}, "file='patch.png' corner='3,3,3,3' hole='true'"));
-  EXPECT_EQ(target.GetPixel(15, 15), kWhite);
+  EXPECT_EQ(target.GetPixel(15, 15), kCacheWhite);
   EXPECT_EQ(target.GetPixel(1, 15), kEdge);
 
-  target.Clear(kWhite);
+  target.Clear(kCacheWhite);
   // Source: the top-left corner only; dest: 10 x 10 at (20, 10) in the control.
   ASSERT_TRUE(DrawImage(dc, cache_, {0, 0, 40, 30}, "file='patch.png' source='0,0,3,3' dest='20,10,30,20'"));
   EXPECT_EQ(target.GetPixel(25, 15), kCorner);
-  EXPECT_EQ(target.GetPixel(19, 15), kWhite);
-  EXPECT_EQ(target.GetPixel(30, 15), kWhite);
+  EXPECT_EQ(target.GetPixel(19, 15), kCacheWhite);
+  EXPECT_EQ(target.GetPixel(30, 15), kCacheWhite);
 
-  target.Clear(kWhite);
+  target.Clear(kCacheWhite);
   ASSERT_TRUE(DrawImage(dc, cache_, {0, 0, 9, 9}, "file='patch.png' fade='128'"));
   Argb faded = target.GetPixel(1, 1);
   EXPECT_NEAR(GreenOf(faded), 127, 3);
   EXPECT_EQ(RedOf(faded), 255);
 
-  target.Clear(kWhite);
+  target.Clear(kCacheWhite);
   ASSERT_TRUE(DrawImage(dc, cache_, {0, 0, 9, 9}, "file='patch.png' mask='#FFFF00FF'"));
-  EXPECT_EQ(target.GetPixel(4, 4), kWhite);
+  EXPECT_EQ(target.GetPixel(4, 4), kCacheWhite);
   EXPECT_EQ(target.GetPixel(3, 3), kCentre);
   EXPECT_FALSE(DrawImage(dc, cache_, {0, 0, 9, 9}, "file='absent.png'"));
   EXPECT_FALSE(DrawImage(dc, cache_, {0, 0, 9, 9}, "file='patch.png' fade='x'"));

@@ -5,8 +5,8 @@
 namespace vexgfx {
 namespace {
 
-constexpr Argb kWhite = 0xFFFFFFFF;
-constexpr Argb kBlack = 0xFF000000;
+constexpr Argb kTextWhite = 0xFFFFFFFF;
+constexpr Argb kTextBlack = 0xFF000000;
 
 // Columns and rows that hold any pixel differing from the background.
 struct InkBox {
@@ -81,11 +81,11 @@ TEST_F(GfxText, EndEllipsisCutsTheLineToTheRectangle) {
 
   // Drawn without clipping, only the ellipsised text stays inside.
   Surface s(300, 40);
-  s.Clear(kWhite);
+  s.Clear(kTextWhite);
   DrawContext dc(s);
   Rect box{0, 0, 80, 30};
-  dc.DrawText(text, box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP, font_, kBlack);
-  InkBox ink = FindInk(s, kWhite);
+  dc.DrawText(text, box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP, font_, kTextBlack);
+  InkBox ink = FindInk(s, kTextWhite);
   ASSERT_FALSE(ink.empty());
   EXPECT_LE(ink.right, 81);
   EXPECT_GT(ink.right, 60);  // the ellipsis itself sits at the end
@@ -104,11 +104,11 @@ TEST_F(GfxText, WrappedTextWithEllipsisKeepsToTheLinesThatFit) {
 
 TEST_F(GfxText, WrappedLinesAlignWithinTheWidth) {
   Surface s(200, 100);
-  s.Clear(kWhite);
+  s.Clear(kTextWhite);
   DrawContext dc(s);
   Rect box{0, 0, 200, 100};
-  dc.DrawText("Hello Hello Hello Hello", box, DT_WORDBREAK | DT_RIGHT, font_, kBlack);
-  InkBox ink = FindInk(s, kWhite);
+  dc.DrawText("Hello Hello Hello Hello", box, DT_WORDBREAK | DT_RIGHT, font_, kTextBlack);
+  InkBox ink = FindInk(s, kTextWhite);
   ASSERT_FALSE(ink.empty());
   EXPECT_GE(ink.right, 196);
   EXPECT_GT(ink.left, 20);  // the short last line sits at the right as well
@@ -127,12 +127,12 @@ TEST_F(GfxText, AlignmentPlacesTheInk) {
   };
   for (const Case& c : cases) {
     Surface s(200, 100);
-    s.Clear(kWhite);
+    s.Clear(kTextWhite);
     DrawContext dc(s);
     Rect box = s.Bounds();
-    int32_t height = dc.DrawText("Hello", box, c.flags, font_, kBlack);
+    int32_t height = dc.DrawText("Hello", box, c.flags, font_, kTextBlack);
     EXPECT_NEAR(height, kLineHeight20, 1.5);
-    InkBox ink = FindInk(s, kWhite);
+    InkBox ink = FindInk(s, kTextWhite);
     ASSERT_FALSE(ink.empty());
     EXPECT_NEAR((ink.left + ink.right) / 2, c.expectedCentreX, 4) << c.flags;
     EXPECT_NEAR((ink.top + ink.bottom) / 2, c.expectedCentreY, 5) << c.flags;
@@ -141,13 +141,13 @@ TEST_F(GfxText, AlignmentPlacesTheInk) {
 
 TEST_F(GfxText, ClipsToTheRectangleUnlessNoClip) {
   Surface s(200, 40);
-  s.Clear(kWhite);
+  s.Clear(kTextWhite);
   DrawContext dc(s);
   Rect box{0, 0, 30, 40};
-  dc.DrawText("Hello Hello", box, DT_SINGLELINE, font_, kBlack);
-  EXPECT_LE(FindInk(s, kWhite).right, 30);
-  dc.DrawText("Hello Hello", box, DT_SINGLELINE | DT_NOCLIP, font_, kBlack);
-  EXPECT_GT(FindInk(s, kWhite).right, 90);
+  dc.DrawText("Hello Hello", box, DT_SINGLELINE, font_, kTextBlack);
+  EXPECT_LE(FindInk(s, kTextWhite).right, 30);
+  dc.DrawText("Hello Hello", box, DT_SINGLELINE | DT_NOCLIP, font_, kTextBlack);
+  EXPECT_GT(FindInk(s, kTextWhite).right, 90);
 }
 
 TEST_F(GfxText, PrefixAmpersandIsTakenOutUnlessNoPrefix) {
@@ -163,11 +163,11 @@ TEST_F(GfxText, PrefixAmpersandIsTakenOutUnlessNoPrefix) {
 
 TEST_F(GfxText, CalcRectDrawsNothing) {
   Surface s(200, 50);
-  s.Clear(kWhite);
+  s.Clear(kTextWhite);
   DrawContext dc(s);
   Rect box{10, 5, 200, 50};
-  dc.DrawText("Hello", box, DT_SINGLELINE | DT_CALCRECT, font_, kBlack);
-  EXPECT_TRUE(FindInk(s, kWhite).empty());
+  dc.DrawText("Hello", box, DT_SINGLELINE | DT_CALCRECT, font_, kTextBlack);
+  EXPECT_TRUE(FindInk(s, kTextWhite).empty());
   EXPECT_EQ(box.left, 10);
   EXPECT_NEAR(box.Width(), kHelloWidth20, 1.5);
 }
@@ -215,11 +215,11 @@ TEST(GfxCjkText, ChineseTextRendersRealGlyphs) {
   Font yahei{"微软雅黑", 20};
   EXPECT_TRUE(HasGlyphsFor(yahei, "消费力 叠加数 店外区域"));
   Surface s(200, 40);
-  s.Clear(kWhite);
+  s.Clear(kTextWhite);
   DrawContext dc(s);
   Rect box = s.Bounds();
-  dc.DrawText("消费力", box, DT_SINGLELINE | DT_VCENTER, yahei, kBlack);
-  InkBox ink = FindInk(s, kWhite);
+  dc.DrawText("消费力", box, DT_SINGLELINE | DT_VCENTER, yahei, kTextBlack);
+  InkBox ink = FindInk(s, kTextWhite);
   EXPECT_GT(ink.count, 60);
   // Three full-width ideographs of a 20-pixel face.
   EXPECT_NEAR(ink.right - ink.left, 60, 8);

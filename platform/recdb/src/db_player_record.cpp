@@ -5,16 +5,16 @@
 
 namespace {
 
-constexpr std::string_view kFamily = "player";
+constexpr std::string_view kPlayerFamily = "player";
 
 // Binds the fields that tell one saved channel from another: ?1 table,
 // ?2 account, ?3 kind, ?4 channel key, ?5 store id, ?6 device id, ?7 channel.
-void BindChannel(vexrecdb::Statement& statement, const std::string& table, const Player_Record& row) {
+void BindPlayerChannel(vexrecdb::Statement& statement, const std::string& table, const Player_Record& row) {
   statement.Bind(1, table).Bind(2, row.account).Bind(3, row.kind).Bind(4, row.channelKey);
   statement.Bind(5, row.storeId).Bind(6, row.deviceId).Bind(7, row.channel);
 }
 
-constexpr const char* kSameChannel =
+constexpr const char* kSamePlayerChannel =
     " table_name = ?1 AND account = ?2 AND kind = ?3 AND channel_key = ?4"
     " AND store_id = ?5 AND device_id = ?6 AND channel = ?7";
 
@@ -41,7 +41,7 @@ int DbPlayerRecord::SelectPlayerRecord(const std::string& account, std::vector<P
                            " channel, kind, window_index FROM player_records"
                            " WHERE table_name = ?1 AND account = ?2 ORDER BY id");
   read.Bind(1, impl_->table).Bind(2, account);
-  const std::string context = vexrecdb::SealContext(kFamily, impl_->table, account);
+  const std::string context = vexrecdb::SealContext(kPlayerFamily, impl_->table, account);
   while (read.NextRow()) {
     Player_Record row;
     row.account = account;
@@ -73,7 +73,7 @@ int DbPlayerRecord::Insert(const Player_Record& row) {
   vexrecdb::Sealed sealed;
   std::string why;
   const RecdbError error =
-      db.Vault().Seal(row.password, vexrecdb::SealContext(kFamily, impl_->table, row.account), sealed, why);
+      db.Vault().Seal(row.password, vexrecdb::SealContext(kPlayerFamily, impl_->table, row.account), sealed, why);
   if (error != RecdbError::kNone) return db.Fail(error, why);
 
   vexrecdb::Transaction transaction(db.Handle());
@@ -86,7 +86,7 @@ int DbPlayerRecord::Insert(const Player_Record& row) {
                           "INSERT INTO player_records (table_name, account, kind, channel_key, store_id,"
                           " device_id, channel, password_sealed, key_id, spare, time, window_index)"
                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-  BindChannel(add, impl_->table, row);
+  BindPlayerChannel(add, impl_->table, row);
   add.BindBlob(8, sealed.blob).BindBlob(9, sealed.keyId).Bind(10, row.spare).Bind(11, row.time).Bind(12, row.window);
   if (!remove.Run() || !add.Run() || !transaction.Commit()) return db.FailSql("saving a player record failed");
   return 1;
@@ -96,9 +96,9 @@ int DbPlayerRecord::Delete(const Player_Record& row) {
   auto& db = impl_->db;
   std::lock_guard<std::mutex> lock(db.Mutex());
   if (!db.Begin()) return 0;
-  const std::string sql = std::string("DELETE FROM player_records WHERE") + kSameChannel;
+  const std::string sql = std::string("DELETE FROM player_records WHERE") + kSamePlayerChannel;
   vexrecdb::Statement remove(db.Handle(), sql.c_str());
-  BindChannel(remove, impl_->table, row);
+  BindPlayerChannel(remove, impl_->table, row);
   return remove.Run() ? 1 : db.FailSql("deleting a player record failed");
 }
 
@@ -107,9 +107,9 @@ int DbPlayerRecord::Update(const Player_Record& row) {
   std::lock_guard<std::mutex> lock(db.Mutex());
   if (!db.Begin()) return 0;
   const std::string sql =
-      std::string("UPDATE player_records SET window_index = ?8 WHERE") + kSameChannel + " AND time = ?9";
+      std::string("UPDATE player_records SET window_index = ?8 WHERE") + kSamePlayerChannel + " AND time = ?9";
   vexrecdb::Statement update(db.Handle(), sql.c_str());
-  BindChannel(update, impl_->table, row);
+  BindPlayerChannel(update, impl_->table, row);
   update.Bind(8, row.window).Bind(9, row.time);
   return update.Run() ? 1 : db.FailSql("updating a player record failed");
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::string_view kFamily = "user";
+constexpr std::string_view kUserFamily = "user";
 
 }  // namespace
 
@@ -40,7 +40,7 @@ int CDBUserInfo::Lookup(std::vector<tagDBUserInfo>& rows) {
     vexbase::CopyToField(name, row.name, sizeof row.name);
     std::string password;
     std::string why;
-    const auto context = vexrecdb::SealContext(kFamily, impl_->table, name);
+    const auto context = vexrecdb::SealContext(kUserFamily, impl_->table, name);
     const RecdbError error = db.Vault().Unseal({read.Blob(1), read.Blob(2)}, context, password, why);
     // An unreadable password leaves the row usable: the user types it again.
     if (error != RecdbError::kNone) db.Note(error, "password of \"" + name + "\": " + why);
@@ -70,7 +70,7 @@ int CDBUserInfo::Insert(tagDBUserInfo row) {
   vexrecdb::Sealed sealed;
   std::string why;
   const RecdbError error =
-      db.Vault().Seal(password, vexrecdb::SealContext(kFamily, impl_->table, name), sealed, why);
+      db.Vault().Seal(password, vexrecdb::SealContext(kUserFamily, impl_->table, name), sealed, why);
   OPENSSL_cleanse(password.data(), password.size());
   if (error != RecdbError::kNone) return db.Fail(error, why);
 

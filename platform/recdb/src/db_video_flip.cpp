@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr std::string_view kFamily = "flip";
+constexpr std::string_view kFlipFamily = "flip";
 
 // ?1 table, ?2 account, ?3 device key, ?4 channel: the one row of a channel.
-void BindChannel(vexrecdb::Statement& statement, const std::string& table, const Video_Flip& row) {
+void BindFlipChannel(vexrecdb::Statement& statement, const std::string& table, const Video_Flip& row) {
   statement.Bind(1, table).Bind(2, row.account).Bind(3, row.deviceKey).Bind(4, row.channel);
 }
 
-constexpr const char* kSameChannel = " table_name = ?1 AND account = ?2 AND device_key = ?3 AND channel = ?4";
+constexpr const char* kSameFlipChannel = " table_name = ?1 AND account = ?2 AND device_key = ?3 AND channel = ?4";
 
 }  // namespace
 
@@ -34,7 +34,7 @@ int DbVideoFlip::Insert(const Video_Flip& row) {
   vexrecdb::Sealed sealed;
   std::string why;
   const RecdbError error =
-      db.Vault().Seal(row.password, vexrecdb::SealContext(kFamily, impl_->table, row.account), sealed, why);
+      db.Vault().Seal(row.password, vexrecdb::SealContext(kFlipFamily, impl_->table, row.account), sealed, why);
   if (error != RecdbError::kNone) return db.Fail(error, why);
   vexrecdb::Statement upsert(db.Handle(),
                              "INSERT INTO video_flips"
@@ -43,7 +43,7 @@ int DbVideoFlip::Insert(const Video_Flip& row) {
                              " ON CONFLICT (table_name, account, device_key, channel) DO UPDATE SET"
                              " flip = excluded.flip, password_sealed = excluded.password_sealed,"
                              " key_id = excluded.key_id, time = excluded.time");
-  BindChannel(upsert, impl_->table, row);
+  BindFlipChannel(upsert, impl_->table, row);
   upsert.Bind(5, row.flip).BindBlob(6, sealed.blob).BindBlob(7, sealed.keyId).Bind(8, row.time);
   return upsert.Run() ? 1 : db.FailSql("saving a video flip failed");
 }
@@ -52,9 +52,9 @@ int DbVideoFlip::Delete(const Video_Flip& row) {
   auto& db = impl_->db;
   std::lock_guard<std::mutex> lock(db.Mutex());
   if (!db.Begin()) return 0;
-  const std::string sql = std::string("DELETE FROM video_flips WHERE") + kSameChannel;
+  const std::string sql = std::string("DELETE FROM video_flips WHERE") + kSameFlipChannel;
   vexrecdb::Statement remove(db.Handle(), sql.c_str());
-  BindChannel(remove, impl_->table, row);
+  BindFlipChannel(remove, impl_->table, row);
   return remove.Run() ? 1 : db.FailSql("deleting a video flip failed");
 }
 
@@ -63,9 +63,9 @@ int DbVideoFlip::SelectVideoFlipValue(Video_Flip& row) {
   std::lock_guard<std::mutex> lock(db.Mutex());
   row.flip = 0;
   if (!db.Begin()) return -1;
-  const std::string sql = std::string("SELECT flip FROM video_flips WHERE") + kSameChannel;
+  const std::string sql = std::string("SELECT flip FROM video_flips WHERE") + kSameFlipChannel;
   vexrecdb::Statement read(db.Handle(), sql.c_str());
-  BindChannel(read, impl_->table, row);
+  BindFlipChannel(read, impl_->table, row);
   if (read.NextRow()) {
     row.flip = read.Int(0);
     return 1;

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr const char* kTable = "user_info_table";
+constexpr const char* kPasswordTable = "user_info_table";
 
-tagDBUserInfo User(const std::string& name, const std::string& password) {
+tagDBUserInfo SealedUser(const std::string& name, const std::string& password) {
   tagDBUserInfo row{};
   vexbase::CopyToField(name, row.name, sizeof row.name);
   vexbase::CopyToField(password, row.password, sizeof row.password);
@@ -47,9 +47,9 @@ TEST(RecdbPassword, NeverStoredInTheClearAndReadBackIntact) {
   const std::string secret = "Unique-Pw-7c1e9";
   const std::string cjkSecret = "口令-中文-9f2";
   {
-    CDBUserInfo users(path.c_str(), kTable);
-    ASSERT_NE(users.Insert(User("alice", secret)), 0);
-    ASSERT_NE(users.Insert(User("bob", cjkSecret)), 0);
+    CDBUserInfo users(path.c_str(), kPasswordTable);
+    ASSERT_NE(users.Insert(SealedUser("alice", secret)), 0);
+    ASSERT_NE(users.Insert(SealedUser("bob", cjkSecret)), 0);
     DbPlayerRecord records(path, "PlayerRecordIndexTable");
     Player_Record row;
     row.account = "alice";
@@ -69,7 +69,7 @@ TEST(RecdbPassword, NeverStoredInTheClearAndReadBackIntact) {
   EXPECT_FALSE(Contains(bytes, cjkSecret));
   EXPECT_FALSE(Contains(bytes, Hex(secret)));
 
-  CDBUserInfo users(path.c_str(), kTable);
+  CDBUserInfo users(path.c_str(), kPasswordTable);
   std::vector<tagDBUserInfo> rows;
   ASSERT_NE(users.Lookup(rows), 0);
   ASSERT_EQ(rows.size(), 2u);
@@ -86,25 +86,25 @@ TEST(RecdbPassword, KeyFileIsPrivateAndSharedByLaterObjects) {
   vextest::TempDir dir;
   const std::string path = dir.File("user_info.db");
   {
-    CDBUserInfo users(path.c_str(), kTable);
-    ASSERT_NE(users.Insert(User("nopw", "")), 0);
+    CDBUserInfo users(path.c_str(), kPasswordTable);
+    ASSERT_NE(users.Insert(SealedUser("nopw", "")), 0);
   }
   struct stat info {};
   EXPECT_NE(stat((path + ".key").c_str(), &info), 0) << "an empty password needs no key";
   {
-    CDBUserInfo users(path.c_str(), kTable);
-    ASSERT_NE(users.Insert(User("a", "one")), 0);
+    CDBUserInfo users(path.c_str(), kPasswordTable);
+    ASSERT_NE(users.Insert(SealedUser("a", "one")), 0);
   }
   ASSERT_EQ(stat((path + ".key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(info.st_size, 32);
   const std::string key = vextest::ReadFile(path + ".key");
   {
-    CDBUserInfo users(path.c_str(), kTable);
-    ASSERT_NE(users.Insert(User("b", "two")), 0);
+    CDBUserInfo users(path.c_str(), kPasswordTable);
+    ASSERT_NE(users.Insert(SealedUser("b", "two")), 0);
   }
   EXPECT_EQ(vextest::ReadFile(path + ".key"), key) << "an existing key is never replaced";
-  CDBUserInfo users(path.c_str(), kTable);
+  CDBUserInfo users(path.c_str(), kPasswordTable);
   std::vector<tagDBUserInfo> rows;
   ASSERT_NE(users.Lookup(rows), 0);
   ASSERT_EQ(rows.size(), 3u);
@@ -150,12 +150,12 @@ TEST(RecdbPassword, UnreadablePasswordsComeBackEmptyWithTheReason) {
     vextest::TempDir dir;
     const std::string path = dir.File("user_info.db");
     {
-      CDBUserInfo users(path.c_str(), kTable);
-      ASSERT_NE(users.Insert(User("alice", "alice-pw")), 0);
-      ASSERT_NE(users.Insert(User("bob", "bob-pw")), 0);
+      CDBUserInfo users(path.c_str(), kPasswordTable);
+      ASSERT_NE(users.Insert(SealedUser("alice", "alice-pw")), 0);
+      ASSERT_NE(users.Insert(SealedUser("bob", "bob-pw")), 0);
     }
     c.spoil(path);
-    CDBUserInfo users(path.c_str(), kTable);
+    CDBUserInfo users(path.c_str(), kPasswordTable);
     std::vector<tagDBUserInfo> rows;
     EXPECT_NE(users.Lookup(rows), 0) << "the rows themselves are readable";
     ASSERT_EQ(rows.size(), 2u);
@@ -173,8 +173,8 @@ TEST(RecdbPassword, SealingWithABrokenKeyFileFailsAndKeepsTheFile) {
   const std::string path = dir.File("user_info.db");
   const std::string broken(20, 'x');
   vextest::WriteFile(path + ".key", broken);
-  CDBUserInfo users(path.c_str(), kTable);
-  EXPECT_EQ(users.Insert(User("alice", "pw")), 0);
+  CDBUserInfo users(path.c_str(), kPasswordTable);
+  EXPECT_EQ(users.Insert(SealedUser("alice", "pw")), 0);
   EXPECT_EQ(users.LastError(), RecdbError::kKeyFileInvalid);
   EXPECT_EQ(vextest::ReadFile(path + ".key"), broken);
   std::vector<tagDBUserInfo> rows;
@@ -186,12 +186,12 @@ TEST(RecdbPassword, AfterTheKeyIsLostNewPasswordsUseANewKey) {
   vextest::TempDir dir;
   const std::string path = dir.File("user_info.db");
   {
-    CDBUserInfo users(path.c_str(), kTable);
-    ASSERT_NE(users.Insert(User("old", "old-pw")), 0);
+    CDBUserInfo users(path.c_str(), kPasswordTable);
+    ASSERT_NE(users.Insert(SealedUser("old", "old-pw")), 0);
   }
   std::remove((path + ".key").c_str());
-  CDBUserInfo users(path.c_str(), kTable);
-  ASSERT_NE(users.Insert(User("new", "new-pw")), 0);
+  CDBUserInfo users(path.c_str(), kPasswordTable);
+  ASSERT_NE(users.Insert(SealedUser("new", "new-pw")), 0);
   std::vector<tagDBUserInfo> rows;
   ASSERT_NE(users.Lookup(rows), 0);
   ASSERT_EQ(rows.size(), 2u);

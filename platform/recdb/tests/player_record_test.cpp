@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kTable = "PlayerRecordIndexTable";
+constexpr const char* kPlayerTable = "PlayerRecordIndexTable";
 
 Player_Record Row(const std::string& account, const std::string& key, int kind, int window,
                   const std::string& time = "2026-12-15 10:00:00") {
@@ -43,11 +43,11 @@ TEST(RecdbPlayerRecord, RowsSurviveReopenWithEveryField) {
   row.deviceId = 123456;
   row.channel = 15;
   {
-    DbPlayerRecord db(path, kTable);
+    DbPlayerRecord db(path, kPlayerTable);
     ASSERT_TRUE(db.IsOpen()) << db.LastErrorText();
     EXPECT_EQ(db.Insert(row), 1);
   }
-  DbPlayerRecord db(path, kTable);
+  DbPlayerRecord db(path, kPlayerTable);
   std::vector<Player_Record> rows;
   ASSERT_EQ(db.SelectPlayerRecord("acct", rows), 1);
   const Player_Record& got = rows[0];
@@ -65,7 +65,7 @@ TEST(RecdbPlayerRecord, RowsSurviveReopenWithEveryField) {
 
 TEST(RecdbPlayerRecord, SelectGivesOnlyTheAccountsRowsInInsertOrder) {
   vextest::TempDir dir;
-  DbPlayerRecord db(dir.File("user_info.db"), kTable);
+  DbPlayerRecord db(dir.File("user_info.db"), kPlayerTable);
   db.Insert(Row("a", "k1", 1, 0));
   db.Insert(Row("b", "k2", 1, 0));
   db.Insert(Row("a", "k3", 2, 4));
@@ -79,7 +79,7 @@ TEST(RecdbPlayerRecord, SelectGivesOnlyTheAccountsRowsInInsertOrder) {
 
 TEST(RecdbPlayerRecord, SavingAWindowAgainReplacesWhatItShowed) {
   vextest::TempDir dir;
-  DbPlayerRecord db(dir.File("user_info.db"), kTable);
+  DbPlayerRecord db(dir.File("user_info.db"), kPlayerTable);
   db.Insert(Row("a", "k1", 1, 2));
   db.Insert(Row("a", "k2", 2, 2));  // same window index on the other page
   db.Insert(Row("a", "k3", 1, 2));
@@ -88,7 +88,7 @@ TEST(RecdbPlayerRecord, SavingAWindowAgainReplacesWhatItShowed) {
 
 TEST(RecdbPlayerRecord, DeleteMatchesTheChannelAndKindNotTheWindow) {
   vextest::TempDir dir;
-  DbPlayerRecord db(dir.File("user_info.db"), kTable);
+  DbPlayerRecord db(dir.File("user_info.db"), kPlayerTable);
   db.Insert(Row("a", "k1", 1, 4));
   db.Insert(Row("a", "k1", 2, 4));
   Player_Record otherStore = Row("a", "k1", 1, 5);
@@ -105,7 +105,7 @@ TEST(RecdbPlayerRecord, DeleteMatchesTheChannelAndKindNotTheWindow) {
 
 TEST(RecdbPlayerRecord, UpdateSwapsTwoWindowsRowByRow) {
   vextest::TempDir dir;
-  DbPlayerRecord db(dir.File("user_info.db"), kTable);
+  DbPlayerRecord db(dir.File("user_info.db"), kPlayerTable);
   db.Insert(Row("a", "k1", 1, 2));
   db.Insert(Row("a", "k2", 1, 5));
   db.Insert(Row("a", "k3", 1, 7));
@@ -126,7 +126,7 @@ TEST(RecdbPlayerRecord, UpdateSwapsTwoWindowsRowByRow) {
 
 TEST(RecdbPlayerRecord, UpdateTellsApartOneChannelSavedAtDifferentTimes) {
   vextest::TempDir dir;
-  DbPlayerRecord db(dir.File("user_info.db"), kTable);
+  DbPlayerRecord db(dir.File("user_info.db"), kPlayerTable);
   db.Insert(Row("a", "k1", 1, 0, "2026-12-15 10:00:00"));
   db.Insert(Row("a", "k1", 1, 1, "2026-12-15 10:00:01"));
   Player_Record moved = Row("a", "k1", 1, 9, "2026-12-15 10:00:01");
@@ -138,13 +138,13 @@ TEST(RecdbPlayerRecord, DeleteAllEmptiesOneAccountOnly) {
   vextest::TempDir dir;
   const std::string path = dir.File("user_info.db");
   {
-    DbPlayerRecord db(path, kTable);
+    DbPlayerRecord db(path, kPlayerTable);
     db.Insert(Row("a", "k1", 1, 0));
     db.Insert(Row("a", "k2", 2, 1));
     db.Insert(Row("b", "k3", 1, 0));
     EXPECT_EQ(db.DeleteAll("a"), 1);
   }
-  DbPlayerRecord db(path, kTable);
+  DbPlayerRecord db(path, kPlayerTable);
   EXPECT_TRUE(Windows(db, "a").empty());
   EXPECT_EQ(Windows(db, "b"), (std::vector<std::string>{"k3@1:0"}));
 }
@@ -154,8 +154,8 @@ TEST(RecdbPlayerRecord, DeleteAllEmptiesOneAccountOnly) {
 TEST(RecdbPlayerRecord, WritersOnOneFileFromSeveralThreadsAllSucceed) {
   vextest::TempDir dir;
   const std::string path = dir.File("user_info.db");
-  DbPlayerRecord shared(path, kTable);
-  DbPlayerRecord other(path, kTable);
+  DbPlayerRecord shared(path, kPlayerTable);
+  DbPlayerRecord other(path, kPlayerTable);
   constexpr int kRows = 20;
   auto writer = [&](DbPlayerRecord* db, int kind, int* failures) {
     for (int i = 0; i < kRows; ++i) {

@@ -26,7 +26,7 @@ constexpr const char* kVersion1Layout =
     " device_key TEXT NOT NULL, time TEXT NOT NULL, UNIQUE (table_name, account, device_key, channel));"
     "PRAGMA user_version = 1;";
 
-tagDBUserInfo User(const std::string& name, const std::string& password) {
+tagDBUserInfo SchemaUser(const std::string& name, const std::string& password) {
   tagDBUserInfo row{};
   vexbase::CopyToField(name, row.name, sizeof row.name);
   vexbase::CopyToField(password, row.password, sizeof row.password);
@@ -72,7 +72,7 @@ TEST(RecdbSchema, VersionOneFileIsUpgradedWithItsRows) {
     ASSERT_NE(users.Lookup(rows), 0);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_STREQ(rows[0].name, "old-user");
-    ASSERT_NE(users.Insert(User("new-user", "pw")), 0);
+    ASSERT_NE(users.Insert(SchemaUser("new-user", "pw")), 0);
   }
   EXPECT_EQ(Version(path), std::to_string(kRecdbSchemaVersion));
   EXPECT_EQ(recdbtest::RawDb(path).Query("SELECT count(key_id) FROM remembered_users"), "1");
@@ -95,7 +95,7 @@ TEST(RecdbSchema, PasswordsSealedBeforeKeyIdsStayReadable) {
   const std::string path = dir.File("user_info.db");
   {
     CDBUserInfo users(path.c_str(), "t");
-    ASSERT_NE(users.Insert(User("alice", "kept-pw")), 0);
+    ASSERT_NE(users.Insert(SchemaUser("alice", "kept-pw")), 0);
   }
   {
     // Take the file back to the first layout, as the earlier version wrote it.
@@ -125,7 +125,7 @@ TEST(RecdbSchema, NewerFileIsRefusedUntouched) {
   CDBUserInfo users(path.c_str(), "t");
   EXPECT_FALSE(users.IsOpen());
   EXPECT_EQ(users.LastError(), RecdbError::kNewerSchema);
-  EXPECT_EQ(users.Insert(User("a", "b")), 0);
+  EXPECT_EQ(users.Insert(SchemaUser("a", "b")), 0);
   std::vector<tagDBUserInfo> rows;
   EXPECT_EQ(users.Lookup(rows), 0);
   EXPECT_EQ(users.LastError(), RecdbError::kNewerSchema) << "each failed call keeps saying why";
@@ -170,9 +170,9 @@ TEST(RecdbSchema, SqlMetacharactersAreStoredLiterally) {
                                           "' OR '1'='1"};
   {
     CDBUserInfo users(path.c_str(), table.c_str());
-    for (const auto& name : names) ASSERT_NE(users.Insert(User(name, name)), 0) << users.LastErrorText();
+    for (const auto& name : names) ASSERT_NE(users.Insert(SchemaUser(name, name)), 0) << users.LastErrorText();
     CDBUserInfo plain(path.c_str(), "t");
-    ASSERT_NE(plain.Insert(User("bystander", "pw")), 0);
+    ASSERT_NE(plain.Insert(SchemaUser("bystander", "pw")), 0);
     EXPECT_NE(users.Delete("' OR '1'='1"), 0);
   }
   CDBUserInfo users(path.c_str(), table.c_str());

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kTable = "PlayerRecordIndexTable";
+constexpr const char* kFlipTable = "PlayerRecordIndexTable";
 
 Video_Flip Flip(const std::string& account, const std::string& key, int channel, int flip) {
   Video_Flip row;
@@ -32,19 +32,19 @@ TEST(RecdbVideoFlip, FlipsSurviveReopenPerChannel) {
   vextest::TempDir dir;
   const std::string path = dir.File("user_info.db");
   {
-    DbVideoFlip db(path, kTable);
+    DbVideoFlip db(path, kFlipTable);
     ASSERT_TRUE(db.IsOpen()) << db.LastErrorText();
     EXPECT_EQ(db.Insert(Flip("a", "SN1", 0, 1)), 1);
     EXPECT_EQ(db.Insert(Flip("a", "SN1", 1, 3)), 1);
   }
-  DbVideoFlip db(path, kTable);
+  DbVideoFlip db(path, kFlipTable);
   EXPECT_EQ(FlipOf(db, "a", "SN1", 0), 1);
   EXPECT_EQ(FlipOf(db, "a", "SN1", 1), 3);
 }
 
 TEST(RecdbVideoFlip, SelectWithoutARowGivesZero) {
   vextest::TempDir dir;
-  DbVideoFlip db(dir.File("user_info.db"), kTable);
+  DbVideoFlip db(dir.File("user_info.db"), kFlipTable);
   db.Insert(Flip("a", "SN1", 0, 1));
   struct Case {
     const char* account;
@@ -63,7 +63,7 @@ TEST(RecdbVideoFlip, SelectWithoutARowGivesZero) {
 
 TEST(RecdbVideoFlip, InsertReplacesAndDeleteIgnoresTheFlipWord) {
   vextest::TempDir dir;
-  DbVideoFlip db(dir.File("user_info.db"), kTable);
+  DbVideoFlip db(dir.File("user_info.db"), kFlipTable);
   db.Insert(Flip("a", "SN1", 0, 1));
   db.Insert(Flip("a", "SN1", 0, 2));
   EXPECT_EQ(FlipOf(db, "a", "SN1", 0), 2);
@@ -75,7 +75,7 @@ TEST(RecdbVideoFlip, InsertReplacesAndDeleteIgnoresTheFlipWord) {
 
 TEST(RecdbVideoFlip, DeleteAllEmptiesOneAccountOnly) {
   vextest::TempDir dir;
-  DbVideoFlip db(dir.File("user_info.db"), kTable);
+  DbVideoFlip db(dir.File("user_info.db"), kFlipTable);
   db.Insert(Flip("a", "SN1", 0, 1));
   db.Insert(Flip("a", "SN2", 1, 1));
   db.Insert(Flip("b", "SN1", 0, 1));
@@ -89,8 +89,8 @@ TEST(RecdbVideoFlip, DeleteAllEmptiesOneAccountOnly) {
 TEST(RecdbVideoFlip, SharesItsFileAndTableNameWithThePlayerRecords) {
   vextest::TempDir dir;
   const std::string path = dir.File("user_info.db");
-  DbPlayerRecord records(path, kTable);
-  DbVideoFlip flips(path, kTable);
+  DbPlayerRecord records(path, kFlipTable);
+  DbVideoFlip flips(path, kFlipTable);
   Player_Record row;
   row.account = "a";
   row.channelKey = "SN1";

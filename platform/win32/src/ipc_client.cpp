@@ -21,7 +21,7 @@ namespace vexwin32 {
 namespace {
 
 constexpr uint32_t kQueryTimeoutMs = 5000;
-constexpr int kManualClockPollMs = 5;
+constexpr int kIpcManualClockPollMs = 5;
 
 int Connect(const std::string& path) {
   sockaddr_un address{};
@@ -74,7 +74,7 @@ bool Call(const std::string& endpoint, const IpcRequest& request, IpcAnswer* ans
     const uint64_t now = vexbase::Clock().MonotonicMs();
     if (now >= deadline) break;
     int waitMs = -1;
-    if (deadline != UINT64_MAX) waitMs = realClock ? static_cast<int>(std::min<uint64_t>(deadline - now, 60000)) : kManualClockPollMs;
+    if (deadline != UINT64_MAX) waitMs = realClock ? static_cast<int>(std::min<uint64_t>(deadline - now, 60000)) : kIpcManualClockPollMs;
     if (!self->Wait(waitMs, fd)) continue;
     char chunk[65536];
     const ssize_t got = recv(fd, chunk, sizeof(chunk), 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kManualClockPollMs = 2;
+constexpr int kTimerManualClockPollMs = 2;
 
 struct MmTimer {
   UINT periodMs;
@@ -73,7 +73,7 @@ class MmTimers {
         if (nextDue == UINT64_MAX) {
           changed_.wait(lock);
         } else {
-          const uint64_t waitMs = realClock ? nextDue - now : kManualClockPollMs;
+          const uint64_t waitMs = realClock ? nextDue - now : kTimerManualClockPollMs;
           changed_.wait_for(lock, std::chrono::milliseconds(waitMs));
         }
         continue;

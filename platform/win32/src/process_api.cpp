@@ -28,7 +28,7 @@ extern char** environ;
 namespace vexwin32 {
 namespace {
 
-constexpr int kManualClockPollMs = 5;
+constexpr int kProcessManualClockPollMs = 5;
 
 class ProcessObject final : public KernelObject {
  public:
@@ -85,7 +85,7 @@ class ProcessObject final : public KernelObject {
       if (Ended()) return WAIT_OBJECT_0;
       const uint64_t now = vexbase::Clock().MonotonicMs();
       if (now >= deadline) return WAIT_TIMEOUT;
-      int waitMs = realClock ? static_cast<int>(std::min<uint64_t>(deadline - now, 1000)) : kManualClockPollMs;
+      int waitMs = realClock ? static_cast<int>(std::min<uint64_t>(deadline - now, 1000)) : kProcessManualClockPollMs;
       if (pidfd_ < 0) waitMs = std::min(waitMs, 20);
       pollfd fd{pidfd_, POLLIN, 0};
       if (pidfd_ >= 0) {

@@ -141,7 +141,7 @@ std::string ReadAll(const std::string& path) {
   return text;
 }
 
-bool WriteAll(const std::string& path, const std::string& text) {
+bool WriteRegistryFile(const std::string& path, const std::string& text) {
   const std::string temp = path + ".new";
   FILE* file = fopen(temp.c_str(), "wb");
   if (!file) return false;
@@ -222,7 +222,7 @@ bool ChangeRegistry(const std::function<bool(RegTree&)>& change) {
   if (lock < 0) return false;
   RegTree tree = Load(FilePath());
   bool ok = true;
-  if (change(tree)) ok = WriteAll(FilePath(), EncodeRegistry(tree));
+  if (change(tree)) ok = WriteRegistryFile(FilePath(), EncodeRegistry(tree));
   close(lock);
   return ok;
 }

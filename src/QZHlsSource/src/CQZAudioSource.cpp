@@ -18,7 +18,7 @@ using VEX_Common_Player::vex_AutoMutex;
 using VEX_Common_Player::vex_sleep;
 
 namespace {
-constexpr uint32_t kStopBudgetMs = 2;
+constexpr uint32_t kAudioStopBudgetMs = 2;
 constexpr size_t kFromUrlBytes = sizeof(VexMSFrom::_url);
 }  // namespace
 
@@ -54,7 +54,7 @@ int32_t CQZAudioSource::run() {
 
 int32_t CQZAudioSource::stopSource() {
   VEX_INFO("audio source stop!\n");
-  budget_.restart(kStopBudgetMs);
+  budget_.restart(kAudioStopBudgetMs);
   budget_.abort();
   setRunning(false);
   vex_thread::stop();

@@ -12,7 +12,7 @@ namespace {
 
 // A media clock below this that falls this far behind the newest pair has
 // restarted.
-constexpr uint32_t kRestartMs = 5000;
+constexpr uint32_t kConditionRestartMs = 5000;
 constexpr int64_t kLateStepMs = 100;
 
 // Arrival interval minus media interval. Ticks only move forward, so their
@@ -35,7 +35,7 @@ void CNetworkCondition::addSample(uint32_t tick, uint32_t timestamp) {
   VEX_INFO("system =%u,timestamp =%u", tick, timestamp);
   if (!window_.empty()) {
     const uint32_t last = window_.back()->timestamp;
-    if (timestamp < kRestartMs && timestamp + kRestartMs < last) {
+    if (timestamp < kConditionRestartMs && timestamp + kConditionRestartMs < last) {
       VEX_INFO("timestamp rollback, we need flush %u %u!", timestamp, last);
       flush();
     } else {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace mediabuf_test;
 
-constexpr uint32_t K = SAMPLE_FLAG_KEY_FRAME;
+constexpr uint32_t kKeyFlag = SAMPLE_FLAG_KEY_FRAME;
 
 using MediaBufferResults = ManagerTest;
 
@@ -40,7 +40,7 @@ TEST_F(MediaBufferResults, SampleOnAnUnqueuedTrackStaysTheCallers) {
   };
   for (const Case& c : {Case{QZ_TRACK_UNQUEUED, VMM_E_NOT_SUPPORTED}, Case{9, VMM_E_UNKNOWN_ID},
                         Case{0, VMM_E_UNKNOWN_ID}}) {
-    QZMediaSample* sample = MakeSample(1, 0, K);
+    QZMediaSample* sample = MakeSample(1, 0, kKeyFlag);
     EXPECT_EQ(c.result, manager().addFrame(c.track, sample));
     EXPECT_TRUE(PayloadIs(*sample, 1));  // still intact, still ours to release
     releaseMediaSample(sample);
@@ -56,7 +56,7 @@ TEST_F(MediaBufferResults, TimeQueriesLookOnlyAtReadySamples) {
   EXPECT_EQ(0, value);
 
   SetMaxCache(manager(), 1000);
-  for (uint32_t seq = 1; seq <= 5; ++seq) Add(manager(), QZ_TRACK_VIDEO, MakeSample(seq, 100 * seq, seq == 1 ? K : 0));
+  for (uint32_t seq = 1; seq <= 5; ++seq) Add(manager(), QZ_TRACK_VIDEO, MakeSample(seq, 100 * seq, seq == 1 ? kKeyFlag : 0));
   for (uint32_t seq = 1; seq <= 3; ++seq) Add(manager(), QZ_TRACK_AUDIO, MakeSample(seq, 100 + 20 * seq));
   // Nothing taken yet: all queued, none ready.
   EXPECT_EQ(VMM_E_NO_SAMPLE, manager().query(VMM_PID_VIDEO_LAST_TIME, &value));
@@ -82,7 +82,7 @@ TEST_F(MediaBufferResults, TimeQueriesLookOnlyAtReadySamples) {
 }
 
 TEST_F(MediaBufferResults, HeldSampleStaysReadableUntilTheNextTakeOfItsTrack) {
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, kKeyFlag));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 40, 0));
   QZMediaSample first{};
   ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_VIDEO, &first));
@@ -97,7 +97,7 @@ TEST_F(MediaBufferResults, HeldSampleStaysReadableUntilTheNextTakeOfItsTrack) {
   QZMediaSample next{};
   EXPECT_EQ(VMM_NOTHING_READY, manager().getFrame(QZ_TRACK_VIDEO, &next));
   EXPECT_TRUE(PayloadIs(first, 1));
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(4, 120, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(4, 120, kKeyFlag));
   ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_VIDEO, &next));
   EXPECT_EQ(4u, next.avSeq);
   EXPECT_TRUE(PayloadIs(next, 4));
@@ -107,7 +107,7 @@ TEST_F(MediaBufferResults, HeaderTravelsWithItsTrackInfo) {
   QZMediaSample* header = MakeHeader(2, QZ_VIDEO_CODEC_H265);
   header->trackInfo->extraData[0] = 0x67;
   Add(manager(), QZ_TRACK_VIDEO, header);
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 40, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 40, kKeyFlag));
   QZMediaSample out{};
   ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_VIDEO, &out));
   ASSERT_NE(nullptr, out.trackInfo);
@@ -140,14 +140,14 @@ TEST_F(MediaBufferResults, TracksAreBoundedInBytesAndALossWaitsForAKeyFrame) {
     QZMediaSample* sample = createMediaSample(frameBytes);
     sample->avSeq = seq;
     sample->timestamp = seq * 40;
-    sample->flags = seq == 1 ? K : 0;
+    sample->flags = seq == 1 ? kKeyFlag : 0;
     ASSERT_EQ(VMM_OK, manager().addFrame(QZ_TRACK_VIDEO, sample)) << seq;
   }
   EXPECT_EQ(VMM_E_FAIL, manager().addFrame(QZ_TRACK_VIDEO, MakeSample(fit + 1, (fit + 1) * 40, 0)));
   EXPECT_EQ(fit, TakeAll(manager(), QZ_TRACK_VIDEO).size());
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(fit + 2, (fit + 2) * 40, 0));
   EXPECT_EQ(std::vector<uint32_t>{}, TakeAll(manager(), QZ_TRACK_VIDEO));
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(fit + 3, (fit + 3) * 40, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(fit + 3, (fit + 3) * 40, kKeyFlag));
   EXPECT_EQ(std::vector<uint32_t>{fit + 3}, TakeAll(manager(), QZ_TRACK_VIDEO));
 }
 
@@ -155,7 +155,7 @@ TEST_F(MediaBufferResults, BufferInfoIsTheNetworkEstimateOfOrdinaryVideo) {
   int32_t lag = -1;
   EXPECT_EQ(VMM_E_FAIL, manager().query(VMM_PID_BUFFER_INFO, &lag));
   Add(manager(), QZ_TRACK_VIDEO, MakeHeader(2, QZ_VIDEO_CODEC_H264));       // not measured
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, kKeyFlag));
   EXPECT_EQ(VMM_E_FAIL, manager().query(VMM_PID_BUFFER_INFO, &lag));
   clock().AdvanceMs(5000);
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 40, SAMPLE_FLAG_NO_RENDER));  // not measured
@@ -171,7 +171,7 @@ TEST_F(MediaBufferResults, BufferInfoIsTheNetworkEstimateOfOrdinaryVideo) {
 
 TEST_F(MediaBufferResults, AddFrameWritesItsTraceLines) {
   vexbase::DebugOutputCapture capture;
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(3, 40, K, 16));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(3, 40, kKeyFlag, 16));
   const std::vector<std::string> lines = capture.Lines();
   ASSERT_GE(lines.size(), 2u);
   const std::string method = "  VEX_Common_HLS::QZMediaBufferManager::addFrame  ";

@@ -9,7 +9,7 @@ namespace {
 
 using namespace mediabuf_test;
 
-constexpr uint32_t K = SAMPLE_FLAG_KEY_FRAME;
+constexpr uint32_t kKey = SAMPLE_FLAG_KEY_FRAME;
 
 struct Offer {
   uint32_t avSeq;
@@ -41,18 +41,18 @@ class MediaBufferVideo : public ManagerTest {
 
 TEST_F(MediaBufferVideo, GapWalkAndReorderTable) {
   const WalkCase cases[] = {
-      {"lost frames wait for the next key frame", {{{{1, K}, {2, 0}, {4, 0}, {5, 0}, {6, K}}, {1, 2, 6}}}},
-      {"re-ordered by sequence", {{{{3, 0}, {2, 0}, {1, K}}, {1, 2, 3}}}},
-      {"the first sample must be a key frame", {{{{2, 0}, {3, 0}}, {}}, {{{4, K}, {5, 0}}, {4, 5}}}},
+      {"lost frames wait for the next key frame", {{{{1, kKey}, {2, 0}, {4, 0}, {5, 0}, {6, kKey}}, {1, 2, 6}}}},
+      {"re-ordered by sequence", {{{{3, 0}, {2, 0}, {1, kKey}}, {1, 2, 3}}}},
+      {"the first sample must be a key frame", {{{{2, 0}, {3, 0}}, {}}, {{{4, kKey}, {5, 0}}, {4, 5}}}},
       {"a header numbered 0 starts the track",
        {{{{0, SAMPLE_FLAG_MEDIA_HEADER}, {1, 0}, {2, 0}}, {0, 1, 2}}}},
-      {"a later header numbered 0 is stale", {{{{1, K}, {2, 0}}, {1, 2}}, {{{0, SAMPLE_FLAG_MEDIA_HEADER}}, {}}}},
+      {"a later header numbered 0 is stale", {{{{1, kKey}, {2, 0}}, {1, 2}}, {{{0, SAMPLE_FLAG_MEDIA_HEADER}}, {}}}},
       {"the loss carries over to later walks",
-       {{{{1, K}, {2, 0}}, {1, 2}}, {{{4, 0}}, {}}, {{{5, 0}}, {}}, {{{6, K}, {7, 0}}, {6, 7}}}},
+       {{{{1, kKey}, {2, 0}}, {1, 2}}, {{{4, 0}}, {}}, {{{5, 0}}, {}}, {{{6, kKey}, {7, 0}}, {6, 7}}}},
       {"a stale sample also costs the in-order one after it",
-       {{{{8, K}, {9, 0}}, {8, 9}}, {{{7, 0}, {10, 0}}, {}}, {{{11, 0}}, {}}, {{{12, K}}, {12}}}},
-      {"a key frame after a gap resumes at once", {{{{5, K}, {6, 0}, {8, K}, {9, 0}}, {5, 6, 8, 9}}}},
-      {"a repeated number keeps only the later sample", {{{{1, K}, {2, 0}, {2, 0}, {3, 0}}, {1, 2, 3}}}},
+       {{{{8, kKey}, {9, 0}}, {8, 9}}, {{{7, 0}, {10, 0}}, {}}, {{{11, 0}}, {}}, {{{12, kKey}}, {12}}}},
+      {"a key frame after a gap resumes at once", {{{{5, kKey}, {6, 0}, {8, kKey}, {9, 0}}, {5, 6, 8, 9}}}},
+      {"a repeated number keeps only the later sample", {{{{1, kKey}, {2, 0}, {2, 0}, {3, 0}}, {1, 2, 3}}}},
   };
   for (const WalkCase& c : cases) {
     manager().reset();
@@ -61,7 +61,7 @@ TEST_F(MediaBufferVideo, GapWalkAndReorderTable) {
 }
 
 TEST_F(MediaBufferVideo, RepeatedNumberHandsOutTheLaterSample) {
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, kKey));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 40, 0, 16));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 40, 0, 48));
   QZMediaSample out{};
@@ -74,7 +74,7 @@ TEST_F(MediaBufferVideo, RepeatedNumberHandsOutTheLaterSample) {
 
 TEST_F(MediaBufferVideo, LoneFirstSampleWaitsForALaterOne) {
   QZMediaSample out{};
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 1000, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 1000, kKey));
   EXPECT_EQ(VMM_NOTHING_READY, manager().getFrame(QZ_TRACK_VIDEO, &out));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 1040, 0));
   EXPECT_EQ((std::vector<uint32_t>{1, 2}), TakeAll(manager(), QZ_TRACK_VIDEO));
@@ -94,7 +94,7 @@ TEST_F(MediaBufferVideo, PreBufferThresholdTable) {
     VEX_Common_HLS::QZMediaBufferManager fresh;
     SetMaxCache(fresh, c.maxCacheMs);
     for (uint32_t seq = 1; seq <= c.timestamps.size(); ++seq) {
-      Add(fresh, QZ_TRACK_VIDEO, MakeSample(seq, c.timestamps[seq - 1], seq == 1 ? K : 0));
+      Add(fresh, QZ_TRACK_VIDEO, MakeSample(seq, c.timestamps[seq - 1], seq == 1 ? kKey : 0));
     }
     QZMediaSample out{};
     EXPECT_EQ(c.starts ? VMM_OK : VMM_NOTHING_READY, fresh.getFrame(QZ_TRACK_VIDEO, &out))
@@ -105,7 +105,7 @@ TEST_F(MediaBufferVideo, PreBufferThresholdTable) {
 TEST_F(MediaBufferVideo, NoRenderVideoIsLeftOutOfTheBufferedSpan) {
   SetMaxCache(manager(), 1000);
   const uint32_t hidden = SAMPLE_FLAG_NO_RENDER;
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, K | hidden));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, kKey | hidden));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 500, hidden));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(3, 1000, 0));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(4, 1400, 0));
@@ -131,10 +131,10 @@ TEST_F(MediaBufferVideo, ClockRestartTable) {
   for (const Case& c : cases) {
     VEX_Common_HLS::QZMediaBufferManager fresh;
     SetMaxCache(fresh, 2000);
-    Add(fresh, QZ_TRACK_VIDEO, MakeSample(1, c.lastHandedOut - 2001, K));
+    Add(fresh, QZ_TRACK_VIDEO, MakeSample(1, c.lastHandedOut - 2001, kKey));
     Add(fresh, QZ_TRACK_VIDEO, MakeSample(2, c.lastHandedOut, 0));
     ASSERT_EQ((std::vector<uint32_t>{1, 2}), TakeAll(fresh, QZ_TRACK_VIDEO));
-    Add(fresh, QZ_TRACK_VIDEO, MakeSample(3, c.nextFront, K));
+    Add(fresh, QZ_TRACK_VIDEO, MakeSample(3, c.nextFront, kKey));
     Add(fresh, QZ_TRACK_VIDEO, MakeSample(4, c.nextFront + 40, 0));
     QZMediaSample out{};
     EXPECT_EQ(c.restarts ? VMM_NOTHING_READY : VMM_OK, fresh.getFrame(QZ_TRACK_VIDEO, &out))
@@ -148,7 +148,7 @@ TEST_F(MediaBufferVideo, ClockRestartTable) {
 }
 
 TEST_F(MediaBufferVideo, ResetStartsTheWalkOverButKeepsPreBufferState) {
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(10, 400, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(10, 400, kKey));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(11, 440, 0));
   ASSERT_EQ((std::vector<uint32_t>{10, 11}), TakeAll(manager(), QZ_TRACK_VIDEO));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(12, 480, 0));
@@ -164,14 +164,14 @@ TEST_F(MediaBufferVideo, ResetStartsTheWalkOverButKeepsPreBufferState) {
 }
 
 TEST_F(MediaBufferVideo, FlushDropsQueuedVideoButKeepsTheWalkPosition) {
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, kKey));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 40, 0));
   ASSERT_EQ((std::vector<uint32_t>{1, 2}), TakeAll(manager(), QZ_TRACK_VIDEO));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(3, 80, 0));
   ASSERT_EQ(VMM_OK, manager().flushTrack(QZ_TRACK_VIDEO));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(4, 120, 0));  // 3 was lost in the flush
   EXPECT_EQ(std::vector<uint32_t>{}, TakeAll(manager(), QZ_TRACK_VIDEO));
-  Add(manager(), QZ_TRACK_VIDEO, MakeSample(5, 160, K));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(5, 160, kKey));
   EXPECT_EQ(std::vector<uint32_t>{5}, TakeAll(manager(), QZ_TRACK_VIDEO));
 }
 

@@ -34,7 +34,9 @@ CJWNet::~CJWNet() {
   {
     vex_AutoMutex guard(&registryLock_);
     for (auto& [key, camera] : registry_) cameras.push_back(camera);
-    cameras.insert(cameras.end(), replaced_.begin(), replaced_.end());
+    // One by one: g++ 12 takes a range insert from the set for a loop
+    // without end (-Waggressive-loop-optimizations) once this is inlined.
+    for (RemoteCamera* camera : replaced_) cameras.push_back(camera);
   }
   // Each camera forgets itself on deletion.
   for (RemoteCamera* camera : cameras) delete camera;

@@ -12,7 +12,7 @@
 namespace qznet::testing {
 namespace {
 
-constexpr uint32_t kStart = 1700000000;
+constexpr uint32_t kKindsStart = 1700000000;
 
 bool Running(CStreamSessionBase* session) { return session->CurrentState() == CStreamSessionBase::kRunning; }
 
@@ -39,22 +39,22 @@ class QZNetStreamPlayback : public SessionTest {
 TEST_F(QZNetStreamPlayback, ASeekSendsOneQueryPerNewStartTime) {
   CStreamPuPlaybackSession* session = StartPlayback(false);
   EXPECT_FALSE(session->Seek(0, false, 1));
-  ASSERT_TRUE(session->Seek(kStart, false, 1));
+  ASSERT_TRUE(session->Seek(kKindsStart, false, 1));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2STSDataQuery) == 1; }));
   const auto login = OfCommand(peer_, CID_ClientLoginRequest);
   ASSERT_EQ(login.size(), 1u);
   EXPECT_EQ(wire::OptionsOf(login[0].bytes), 0x01u) << "recorded video";
   auto queries = OfCommand(peer_, CID_C2STSDataQuery);
-  EXPECT_EQ(QueriedStart(queries[0]), kStart);
+  EXPECT_EQ(QueriedStart(queries[0]), kKindsStart);
   EXPECT_EQ(wire::MaskOf(queries[0].bytes), 0x07u);
   EXPECT_EQ(queries[0].bytes.back(), 1) << "data source 1";
 
-  EXPECT_TRUE(session->Seek(kStart, true, 1)) << "the same time again";
-  ASSERT_TRUE(session->Seek(kStart + 600, false, 0));
+  EXPECT_TRUE(session->Seek(kKindsStart, true, 1)) << "the same time again";
+  ASSERT_TRUE(session->Seek(kKindsStart + 600, false, 0));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2STSDataQuery) >= 2; }));
   queries = OfCommand(peer_, CID_C2STSDataQuery);
   ASSERT_EQ(queries.size(), 2u) << "a seek to the same time sends nothing";
-  EXPECT_EQ(QueriedStart(queries[1]), kStart + 600);
+  EXPECT_EQ(QueriedStart(queries[1]), kKindsStart + 600);
   EXPECT_EQ(wire::MaskOf(queries[1].bytes), 0x03u) << "data source 0 sends no source group";
   clock_->AdvanceMs(60001);
   EXPECT_FALSE(session->IsTimeout()) << "the start-time query went out";
@@ -62,7 +62,7 @@ TEST_F(QZNetStreamPlayback, ASeekSendsOneQueryPerNewStartTime) {
 
 TEST_F(QZNetStreamPlayback, AConnectionLostWhilePlayingAsksAgainFromWherePlaybackGotTo) {
   CStreamPuPlaybackSession* session = StartPlayback(false);
-  ASSERT_TRUE(session->Seek(kStart, false, 2));
+  ASSERT_TRUE(session->Seek(kKindsStart, false, 2));
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2STSDataQuery) == 1; }));
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 1, 100, std::vector<uint8_t>(500, 7))));
   int32_t queued = 0;
@@ -82,7 +82,7 @@ TEST_F(QZNetStreamPlayback, AConnectionLostWhilePlayingAsksAgainFromWherePlaybac
   session->FlushTrack(QZ_TRACK_VIDEO);
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2STSDataQuery) == 2; }));
   const auto queries = OfCommand(peer_, CID_C2STSDataQuery);
-  EXPECT_EQ(QueriedStart(queries[1]), kStart + 42) << "42.5 seconds after the query, in whole seconds";
+  EXPECT_EQ(QueriedStart(queries[1]), kKindsStart + 42) << "42.5 seconds after the query, in whole seconds";
 }
 
 TEST_F(QZNetStreamPlayback, WithoutAQueryWithinAMinuteItTimesOut) {
@@ -96,19 +96,19 @@ TEST_F(QZNetStreamPlayback, WithoutAQueryWithinAMinuteItTimesOut) {
 
 TEST_F(QZNetStreamPlayback, TheRecordListReportsEachAnswerAndThenTheEnd) {
   CStreamPuPlaybackSession* session = StartPlayback(true);
-  ASSERT_EQ(session->PushPuHistoryQuery(kStart, kStart + 3600), 1);
+  ASSERT_EQ(session->PushPuHistoryQuery(kKindsStart, kKindsStart + 3600), 1);
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2SNVRHistoryListQuery) == 2; }));
   EXPECT_EQ(wire::OptionsOf(OfCommand(peer_, CID_ClientLoginRequest)[0].bytes), 0x05u)
       << "recorded video, record list only";
   const auto queries = OfCommand(peer_, CID_C2SNVRHistoryListQuery);
   EXPECT_EQ(queries[0].bytes.back(), 1);
   EXPECT_EQ(queries[1].bytes.back(), 2);
-  ASSERT_TRUE(peer_.Send(wire::HistoryAnswer(2, 0, {{kStart, kStart + 60}})));
-  ASSERT_TRUE(peer_.Send(wire::HistoryAnswer(1, 0, {{kStart + 100, kStart + 200}, {kStart + 300, kStart + 400}})));
+  ASSERT_TRUE(peer_.Send(wire::HistoryAnswer(2, 0, {{kKindsStart, kKindsStart + 60}})));
+  ASSERT_TRUE(peer_.Send(wire::HistoryAnswer(1, 0, {{kKindsStart + 100, kKindsStart + 200}, {kKindsStart + 300, kKindsStart + 400}})));
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Lists().size() == 3; }));
   const auto lists = recorder_.Lists();
   EXPECT_EQ(lists[0].flags, 18);
-  EXPECT_EQ(lists[0].pairs, (std::vector<uint32_t>{kStart, kStart + 60}));
+  EXPECT_EQ(lists[0].pairs, (std::vector<uint32_t>{kKindsStart, kKindsStart + 60}));
   EXPECT_EQ(lists[1].flags, 17);
   EXPECT_EQ(lists[1].pairs.size(), 4u);
   EXPECT_EQ(lists[2].flags, 32);
@@ -118,7 +118,7 @@ TEST_F(QZNetStreamPlayback, TheRecordListReportsEachAnswerAndThenTheEnd) {
 
 TEST_F(QZNetStreamPlayback, MissingRecordListAnswersAreReportedOnceAfterThreeSeconds) {
   CStreamPuPlaybackSession* session = StartPlayback(true);
-  session->PushPuHistoryQuery(kStart, kStart + 3600);
+  session->PushPuHistoryQuery(kKindsStart, kKindsStart + 3600);
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2SNVRHistoryListQuery) == 2; }));
   clock_->AdvanceMs(3001);
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Lists().size() == 2; }));
@@ -126,7 +126,7 @@ TEST_F(QZNetStreamPlayback, MissingRecordListAnswersAreReportedOnceAfterThreeSec
   EXPECT_EQ(lists[0].flags, 18);
   EXPECT_EQ(lists[1].flags, 49);
   EXPECT_TRUE(lists[0].pairs.empty() && lists[1].pairs.empty());
-  ASSERT_TRUE(peer_.Send(wire::HistoryAnswer(1, 0, {{kStart, kStart + 5}})));
+  ASSERT_TRUE(peer_.Send(wire::HistoryAnswer(1, 0, {{kKindsStart, kKindsStart + 5}})));
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Lists().size() == 3; }))
       << "a late answer still reports its own list";
   EXPECT_EQ(recorder_.Lists()[2].flags, 17);

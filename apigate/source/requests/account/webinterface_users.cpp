@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kActive = 1;
 constexpr int kMaxRoles = 16;
 
-bool GetOrReport(CWebInterface& self, const WebCall& call, int msgId, int32_t echo, std::string& answer) {
+bool GetUsersOrReport(CWebInterface& self, const WebCall& call, int msgId, int32_t echo, std::string& answer) {
   if (SendRequest(call, answer)) return true;
   NotifyTransportFailure(self, msgId, echo);
   return false;
@@ -219,7 +219,7 @@ void OnGetUserListReq(CWebInterface& self, void* param1, void* param2) {
   RequestUrl url(kServiceBase, "/user/user_list_by_group");
   url.Standard(1).Key("group_id", groupId).RawKey("normal", "1");
   std::string answer;
-  if (!GetOrReport(self, WebCall::Get("[OnGetUserListReq]", url.Text()), SDKMSG_GET_USER_LIST, echo, answer)) return;
+  if (!GetUsersOrReport(self, WebCall::Get("[OnGetUserListReq]", url.Text()), SDKMSG_GET_USER_LIST, echo, answer)) return;
   ParseGetUserListResponse(self, echo, answer);
 }
 
@@ -229,7 +229,7 @@ void OnGetUserListExReq(CWebInterface& self, void*, void*) {
   WebCall call = WebCall::Get("[OnGetUserListExReq]", url.Text());
   call.acceptCompressed = true;
   std::string answer;
-  if (!GetOrReport(self, call, SDKMSG_GET_USER_LIST_EX, 0, answer)) return;
+  if (!GetUsersOrReport(self, call, SDKMSG_GET_USER_LIST_EX, 0, answer)) return;
   ParseGetUserListExResponse(self, answer);
 }
 
@@ -254,7 +254,7 @@ void OnGetUserInfoReq(CWebInterface& self, void* param1, void*) {
   RequestUrl url(kServiceAuth, "/user/userinfor");
   url.Standard(1);
   std::string answer;
-  if (!GetOrReport(self, WebCall::Get("[OnGetUserInfoReq]", url.Text()), SDKMSG_GET_USER_INFO, 0, answer)) return;
+  if (!GetUsersOrReport(self, WebCall::Get("[OnGetUserInfoReq]", url.Text()), SDKMSG_GET_USER_INFO, 0, answer)) return;
   ParseGetUserInfoResponse(self, answer);
 }
 
@@ -262,7 +262,7 @@ void OnGetUserInfoExReq(CWebInterface& self, void* param1, void*) {
   RequestUrl url(kServiceBase, "/user/userinfor");
   url.Token().Key("user_id", IntParam(param1));
   std::string answer;
-  if (!GetOrReport(self, WebCall::Get("[OnGetUserInfoExReq]", url.Text()), SDKMSG_GET_USER_INFO_EX, 0, answer)) {
+  if (!GetUsersOrReport(self, WebCall::Get("[OnGetUserInfoExReq]", url.Text()), SDKMSG_GET_USER_INFO_EX, 0, answer)) {
     return;
   }
   ParseGetUserInfoExResponse(self, answer);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const CDeviceGroupInterface::Command kCommands[] = {
+const CDeviceGroupInterface::Command kGroupCommands[] = {
     {devicegroupcmd::kAddCustomChannel, &OnAddCustomChannelReq, SDKMSG_ADD_CUSTOM_CHANNEL},
     {devicegroupcmd::kUpdateCustomChannel, &OnUpdateCustomChannelReq, SDKMSG_MODIFY_CUSTOM_CHANNEL},
     {devicegroupcmd::kDeleteCustomChannel, &OnDeleteCustomChannelReq, SDKMSG_DELETE_CUSTOM_CHANNEL},
@@ -26,12 +26,12 @@ const CDeviceGroupInterface::Command kCommands[] = {
 }  // namespace
 
 const CDeviceGroupInterface::Command* CDeviceGroupInterface::FindCommand(int code) {
-  return FindCommandRow(kCommands, code);
+  return FindCommandRow(kGroupCommands, code);
 }
 
 int CDeviceGroupInterface::Dispatch(int command, void* param1, void* param2) {
-  RunCommandRow(kCommands, command, *this, param1, param2);
+  RunCommandRow(kGroupCommands, command, *this, param1, param2);
   return 1;
 }
 
-int CDeviceGroupInterface::FailureResultId(int command) const { return FailureResultIdOf(kCommands, command); }
+int CDeviceGroupInterface::FailureResultId(int command) const { return FailureResultIdOf(kGroupCommands, command); }

@@ -15,10 +15,6 @@
 #include "requests/device_groups/device_group_handlers.h"
 #include "requests/device_groups/device_group_steps.h"
 
-using groupsteps::BlockInt;
-using groupsteps::NotifyNotSent;
-using groupsteps::NotifyResult;
-
 namespace {
 
 constexpr char kListParser[] = "[ParseGetCustomChannelResponse]";
@@ -63,7 +59,7 @@ void RunChange(CDeviceGroupInterface& self, const groupsteps::Send& send, const 
   if (groupsteps::SendChange(send, parserTag, result, root) == groupsteps::ChangeOutcome::NotSent) {
     result.nExtra = idWhenNotSent;
   }
-  NotifyResult(self, msgId, result);
+  groupsteps::NotifyResult(self, msgId, result);
 }
 
 // False for an element the list leaves out (removed, or without channels).
@@ -125,7 +121,7 @@ void NotifyItems(CDeviceGroupInterface& self, const std::vector<ChannelGroup>& g
 
 void OnAddCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) {
   SdkCustomChannelInfo group;
-  if (!ReadCustomChannelAddBlock(param1, &group)) return NotifyNotSent(self, SDKMSG_ADD_CUSTOM_CHANNEL);
+  if (!ReadCustomChannelAddBlock(param1, &group)) return groupsteps::NotifyNotSent(self, SDKMSG_ADD_CUSTOM_CHANNEL);
   FormBody body;
   body.Key("group_name", group.group_name).RawKey("device_str", ChannelList(group));
   RunChange(self, PostTo("[OnAddCustomChannelReq]", "/device/channel_custom_add", body.Text()),
@@ -134,7 +130,7 @@ void OnAddCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) {
 
 void OnUpdateCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) {
   SdkCustomChannelInfo group;
-  if (!ReadCustomChannelModifyBlock(param1, &group)) return NotifyNotSent(self, SDKMSG_MODIFY_CUSTOM_CHANNEL);
+  if (!ReadCustomChannelModifyBlock(param1, &group)) return groupsteps::NotifyNotSent(self, SDKMSG_MODIFY_CUSTOM_CHANNEL);
   FormBody body;
   body.Key("group_id", group.group_id);
   if (group.name_flag == 0) body.Key("group_name", group.group_name);
@@ -144,7 +140,7 @@ void OnUpdateCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) 
 }
 
 void OnDeleteCustomChannelReq(CDeviceGroupInterface& self, void* param1, void*) {
-  const int32_t groupId = BlockInt(param1);
+  const int32_t groupId = groupsteps::BlockInt(param1);
   groupsteps::RunGroupDelete(
       self,
       Request("[OnDeleteCustomChannelReq]", groupsteps::GroupUrl("/device/channel_custom_delete").Key("group_id", groupId)),
@@ -157,10 +153,10 @@ void OnGetCustomChannelReq(CDeviceGroupInterface& self, void*, void*) {
   if (!groupsteps::SendGroupRequest(Request("[OnGetCustomChannelReq]", groupsteps::GroupUrl("/device/channel_custom")),
                                     answer)) {
     MarkTransportFailure(result);
-    NotifyResult(self, SDKMSG_GET_CUSTOM_CHANNEL, result);
+    groupsteps::NotifyResult(self, SDKMSG_GET_CUSTOM_CHANNEL, result);
     return;
   }
   Json::Value root;
   if (ReadAnswer(kListParser, answer, result, root, ServiceErrorLine::Comma)) NotifyItems(self, ReadChannelGroups(root));
-  NotifyResult(self, SDKMSG_GET_CUSTOM_CHANNEL, result);
+  groupsteps::NotifyResult(self, SDKMSG_GET_CUSTOM_CHANNEL, result);
 }

@@ -14,10 +14,6 @@
 #include "requests/device_groups/device_group_steps.h"
 #include "requests/web_interface.h"
 
-using groupsteps::BlockInt;
-using groupsteps::NotifyNotSent;
-using groupsteps::NotifyResult;
-
 namespace {
 
 // Bodies shorter than this are logged on a line of their own.
@@ -70,7 +66,7 @@ std::string ModifyBody(const PollGroupInfo& group) {
   return body.Text();
 }
 
-groupsteps::Send PostTo(const char* tag, const char* path, std::string body) {
+groupsteps::Send PostTourChange(const char* tag, const char* path, std::string body) {
   groupsteps::Send send;
   send.tag = tag;
   send.url = groupsteps::GroupUrl(path).Text();
@@ -86,14 +82,14 @@ int32_t TaskId(const Json::Value& root) {
 }
 
 // Sends and reports a change whose answer carries the group's id.
-void RunChange(CDeviceGroupInterface& self, const groupsteps::Send& send, const char* parserTag, int msgId,
+void RunTourChange(CDeviceGroupInterface& self, const groupsteps::Send& send, const char* parserTag, int msgId,
                int32_t idWhenNotSent) {
   SdkResult result{};
   Json::Value root;
   const groupsteps::ChangeOutcome outcome = groupsteps::SendChange(send, parserTag, result, root);
   if (outcome == groupsteps::ChangeOutcome::NotSent) result.nExtra = idWhenNotSent;
   if (outcome == groupsteps::ChangeOutcome::Agreed) result.nExtra = TaskId(root);
-  NotifyResult(self, msgId, result);
+  groupsteps::NotifyResult(self, msgId, result);
 }
 
 // Sends and reports a change whose result is the service's code alone.
@@ -101,7 +97,7 @@ void RunSimple(CDeviceGroupInterface& self, const groupsteps::Send& send, const 
   SdkResult result{};
   Json::Value root;
   groupsteps::SendChange(send, parserTag, result, root);
-  NotifyResult(self, msgId, result);
+  groupsteps::NotifyResult(self, msgId, result);
 }
 
 const char* Text(const void* block) { return static_cast<const char*>(block); }
@@ -111,25 +107,25 @@ const char* Text(const void* block) { return static_cast<const char*>(block); }
 void OnAddPollGroupReq(CDeviceGroupInterface& self, void* param1, void*) {
   PollGroupInfo group;
   if (!ReadPollGroupAddBlock(param1, &group)) {
-    NotifyNotSent(self, SDKMSG_ADD_POLL_GROUP);
+    groupsteps::NotifyNotSent(self, SDKMSG_ADD_POLL_GROUP);
     return;
   }
-  RunChange(self, PostTo("[OnAddPollGroupReq]", "/Round/add_group", AddBody(group)), "[ParseAddPollGroupResponse]",
+  RunTourChange(self, PostTourChange("[OnAddPollGroupReq]", "/Round/add_group", AddBody(group)), "[ParseAddPollGroupResponse]",
             SDKMSG_ADD_POLL_GROUP, 0);
 }
 
 void OnUpdatePollGroupReq(CDeviceGroupInterface& self, void* param1, void*) {
   PollGroupInfo group;
   if (!ReadPollGroupModifyBlock(param1, &group)) {
-    NotifyNotSent(self, SDKMSG_MODIFY_POLL_GROUP);
+    groupsteps::NotifyNotSent(self, SDKMSG_MODIFY_POLL_GROUP);
     return;
   }
-  RunChange(self, PostTo("[OnUpdatePollGroupReq]", "/Round/update_group", ModifyBody(group)),
+  RunTourChange(self, PostTourChange("[OnUpdatePollGroupReq]", "/Round/update_group", ModifyBody(group)),
             "[ParseUpdatePollGroupResponse]", SDKMSG_MODIFY_POLL_GROUP, group.group_id);
 }
 
 void OnDeletePollGroupReq(CDeviceGroupInterface& self, void* param1, void*) {
-  const int32_t groupId = BlockInt(param1);
+  const int32_t groupId = groupsteps::BlockInt(param1);
   groupsteps::Send send;
   send.tag = "[OnDeletePollGroupReq]";
   send.url = groupsteps::GroupUrl("/Round/del_group").Key("group_id", groupId).Text();
@@ -139,13 +135,13 @@ void OnDeletePollGroupReq(CDeviceGroupInterface& self, void* param1, void*) {
 void OnSharePollGroupReq(CDeviceGroupInterface& self, void* param1, void* param2) {
   FormBody body;
   if (param1 != nullptr && param2 != nullptr) body.Key("group_ids", Text(param1)).Key("user_ids", Text(param2));
-  RunSimple(self, PostTo("[OnSharePollGroupReq]", "/Round/share_groups", body.Text()),
+  RunSimple(self, PostTourChange("[OnSharePollGroupReq]", "/Round/share_groups", body.Text()),
             "[ParseSharePollGroupResponse]", SDKMSG_SHARE_POLL_GROUP);
 }
 
 void OnOrderPollGroupReq(CDeviceGroupInterface& self, void* param1, void*) {
   FormBody body;
   if (param1 != nullptr) body.Key("str_order_field", Text(param1));
-  RunSimple(self, PostTo("[OnOrderPollGroupReq]", "/Round/set_order_group", body.Text()),
+  RunSimple(self, PostTourChange("[OnOrderPollGroupReq]", "/Round/set_order_group", body.Text()),
             "[ParseOrderPollGroupResponse]", SDKMSG_ORDER_POLL_GROUP);
 }

@@ -15,14 +15,11 @@
 #include "requests/device_groups/device_group_handlers.h"
 #include "requests/device_groups/device_group_steps.h"
 
-using groupsteps::BlockInt;
-using groupsteps::NotifyResult;
-
 namespace {
 
-constexpr int32_t kDefaultInterval = 20;
+constexpr int32_t kTourListDefaultInterval = 20;
 constexpr char kListPath[] = "/Round/groups";
-constexpr char kListParser[] = "[ParseGetPollGroupResponse]";
+constexpr char kTourListParser[] = "[ParseGetPollGroupResponse]";
 
 struct TourGroup {
   SdkPollGroupItem head{};
@@ -47,7 +44,7 @@ TourGroup ReadTourGroup(const Json::Value& element) {
   head.group_id = TextNumber(Member(element, "group_id"));
   head.order_field = TextNumber(Member(element, "order_field"));
   head.time_interval = TextNumber(Member(element, "time_interval"));
-  if (head.time_interval == 0) head.time_interval = kDefaultInterval;
+  if (head.time_interval == 0) head.time_interval = kTourListDefaultInterval;
   const Json::Value& isAuto = Member(element, "is_auto");
   if (!isAuto.isNull() && TextNumber(isAuto) != 0) {
     head.auto_start_time = ClockSeconds(Member(element, "auto_start_time"));
@@ -79,7 +76,7 @@ std::vector<const Json::Value*> Elements(const Json::Value& root) {
 }
 
 // The flat item of a group; empty when it cannot be allocated.
-std::vector<unsigned char> ItemOf(const TourGroup& group) {
+std::vector<unsigned char> TourItemOf(const TourGroup& group) {
   std::vector<unsigned char> item;
   try {
     item.resize(PollGroupItemSize(group.head.channel_count));
@@ -94,12 +91,12 @@ std::vector<unsigned char> ItemOf(const TourGroup& group) {
   return item;
 }
 
-void NotifyItems(CDeviceGroupInterface& self, const std::vector<TourGroup>& groups) {
+void NotifyTourItems(CDeviceGroupInterface& self, const std::vector<TourGroup>& groups) {
   bool first = true;
   for (const TourGroup& group : groups) {
-    std::vector<unsigned char> item = ItemOf(group);
+    std::vector<unsigned char> item = TourItemOf(group);
     if (item.empty()) {
-      WEB_LOG_ERROR("%s parse error(new failed)", kListParser);
+      WEB_LOG_ERROR("%s parse error(new failed)", kTourListParser);
       return;
     }
     // The first item of a list carries itself as extra, which tells the host
@@ -131,19 +128,19 @@ void OnGetPollGroupReq(CDeviceGroupInterface& self, void*, void*) {
   SdkResult result{};
   if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupReq]", false, true), answer)) {
     MarkTransportFailure(result);
-    NotifyResult(self, SDKMSG_GET_POLL_GROUP, result);
+    groupsteps::NotifyResult(self, SDKMSG_GET_POLL_GROUP, result);
     return;
   }
   Json::Value root;
-  if (ReadAnswer(kListParser, answer, result, root, ServiceErrorLine::Comma)) {
+  if (ReadAnswer(kTourListParser, answer, result, root, ServiceErrorLine::Comma)) {
     std::vector<TourGroup> groups;
     for (const Json::Value* element : Elements(root)) groups.push_back(ReadTourGroup(*element));
-    NotifyItems(self, groups);
+    NotifyTourItems(self, groups);
     for (const TourGroup& group : groups) {
       if (group.running) NotifyState(self, group.head.group_id, kPollGroupRunningState);
     }
   }
-  NotifyResult(self, SDKMSG_GET_POLL_GROUP, result);
+  groupsteps::NotifyResult(self, SDKMSG_GET_POLL_GROUP, result);
 }
 
 void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
@@ -151,7 +148,7 @@ void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
   if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupReq]", true, false), answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer(kListParser, answer, result, root, ServiceErrorLine::None)) return;
+  if (!ReadAnswer(kTourListParser, answer, result, root, ServiceErrorLine::None)) return;
   for (const Json::Value* element : Elements(root)) {
     const Json::Value& state = Member(*element, "state");
     if (state.isNull()) continue;
@@ -161,7 +158,7 @@ void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
 
 void OnGetPollGroupItemStateReq(CDeviceGroupInterface& self, void* param1, void*) {
   if (param1 == nullptr) return;
-  int32_t groupId = BlockInt(param1);
+  int32_t groupId = groupsteps::BlockInt(param1);
   std::string answer;
   if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupItemStateReq]", false, false), answer)) return;
   SdkResult result{};
@@ -169,9 +166,9 @@ void OnGetPollGroupItemStateReq(CDeviceGroupInterface& self, void* param1, void*
   if (!ReadAnswer("[ParseGetPollGroupItemStateResponse]", answer, result, root, ServiceErrorLine::None)) return;
   for (const Json::Value* element : Elements(root)) {
     if (TextNumber(Member(*element, "group_id")) != groupId) continue;
-    std::vector<unsigned char> item = ItemOf(ReadTourGroup(*element));
+    std::vector<unsigned char> item = TourItemOf(ReadTourGroup(*element));
     if (item.empty()) {
-      WEB_LOG_ERROR("%s parse error(new failed)", kListParser);
+      WEB_LOG_ERROR("%s parse error(new failed)", kTourListParser);
       return;
     }
     self.Notify(SDKMSG_CHECK_POLL_GROUP_STATE_ITEM, item.data(), &groupId, static_cast<int>(item.size()),

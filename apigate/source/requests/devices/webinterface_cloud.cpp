@@ -22,10 +22,6 @@
 #include "requests/webinterface_store_steps.h"
 #include "vexor/base/text.h"
 
-using storesteps::BlockInt;
-using storesteps::NotifyEmpty;
-using storesteps::NotifyResult;
-
 namespace {
 
 constexpr size_t kSessionBytes = 1124;
@@ -116,7 +112,7 @@ SdkStoreTagInfo ReadStoreTag(const Json::Value& item) {
 
 void OnPlayerControlReq(CWebInterface& self, void* param1, void* param2) {
   if (param2 == nullptr) return;
-  int32_t control = BlockInt(param1);
+  int32_t control = storesteps::BlockInt(param1);
   SdkChannelInfo channel;
   std::memcpy(&channel, param2, sizeof(channel));
   std::string answer;
@@ -216,7 +212,7 @@ void OnGetSignedUrlByMarlisk(CWebInterface& self, void* param1, void*) {
 void OnBatchMarlisSignedUrl(CWebInterface& self, void*, void* param2) {
   static constexpr char kTag[] = "[OnBatchMarlisSignedUrl]";
   SdkResult result{};
-  result.nExtra = BlockInt(param2);
+  result.nExtra = storesteps::BlockInt(param2);
   try {
     std::vector<std::string> urls;
     if (CMainManager* manager = CMainManager::GetInstance()) manager->TakeSignedUrlList(&urls);
@@ -237,7 +233,7 @@ void OnBatchMarlisSignedUrl(CWebInterface& self, void*, void* param2) {
   } catch (const std::exception& e) {
     WEB_LOG_ERROR("%s exception code=%s", kTag, e.what());
   }
-  NotifyResult(self, SDKMSG_BATCH_MARLISK_SIGNED_URL, result);
+  storesteps::NotifyResult(self, SDKMSG_BATCH_MARLISK_SIGNED_URL, result);
 }
 
 void OnRequestStoreTagList(CWebInterface& self, void*, void*) {
@@ -256,5 +252,5 @@ void OnRequestStoreTagList(CWebInterface& self, void*, void*) {
     for (const Json::Value& item : data) tags.push_back(ReadStoreTag(item));
   }
   if (CMainManager* manager = CMainManager::GetInstance()) manager->SetStoreTagList(&tags);
-  NotifyEmpty(self, SDKMSG_GET_STORE_TAG_LIST_ITEM);
+  storesteps::NotifyEmpty(self, SDKMSG_GET_STORE_TAG_LIST_ITEM);
 }

@@ -15,10 +15,6 @@
 #include "requests/web_request.h"
 #include "requests/webinterface_store_steps.h"
 
-using storesteps::BlockInt;
-using storesteps::NotifyEmpty;
-using storesteps::NotifyResult;
-
 namespace {
 
 RequestUrl ChannelUrl(const char* path, int deviceAutoId, int channelId) {
@@ -48,7 +44,7 @@ void RunDotRequest(CWebInterface& self, const char* handlerTag, const char* pars
   SdkResult result{};
   if (!SendRequest(WebCall::Get(handlerTag, url), answer)) {
     MarkTransportFailure(result);
-    NotifyResult(self, msgId, result);
+    storesteps::NotifyResult(self, msgId, result);
     return;
   }
   Json::Value root;
@@ -56,7 +52,7 @@ void RunDotRequest(CWebInterface& self, const char* handlerTag, const char* pars
   if (withBlock != nullptr) {
     self.Notify(msgId, &result, withBlock, sizeof(result), sizeof(SdkDevDotInfo));
   } else {
-    NotifyResult(self, msgId, result);
+    storesteps::NotifyResult(self, msgId, result);
   }
 }
 
@@ -84,14 +80,14 @@ SdkDevDotNameInfo ReadName(const Json::Value& item) {
 }  // namespace
 
 void OnGetDevDotListReq(CWebInterface& self, void* param1, void* param2) {
-  const int deviceAutoId = BlockInt(param1);
-  const int channelId = BlockInt(param2);
+  const int deviceAutoId = storesteps::BlockInt(param1);
+  const int channelId = storesteps::BlockInt(param2);
   std::string answer;
   SdkResult result{};
   const RequestUrl url = ChannelUrl("/point/listpoint", deviceAutoId, channelId);
   if (!SendRequest(WebCall::Get("[OnGetDevDotListReq]", url.Text()), answer)) {
     MarkTransportFailure(result);
-    NotifyResult(self, SDKMSG_GET_DEV_DOT_LIST, result);
+    storesteps::NotifyResult(self, SDKMSG_GET_DEV_DOT_LIST, result);
     return;
   }
   Json::Value root;
@@ -195,7 +191,7 @@ void OnGetDevDotNameListReq(CWebInterface& self, void*, void*) {
     }
   }
   if (CMainManager* manager = CMainManager::GetInstance()) manager->SetDevDotNameList(&names);
-  NotifyEmpty(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM);
+  storesteps::NotifyEmpty(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM);
 }
 
 void OnAddDevDotNameReq(CWebInterface&, void* param1, void*) {

@@ -22,17 +22,17 @@ constexpr char kRecordNodeType[] = "10001";
 constexpr size_t kQueryGbFlag = 204;
 constexpr size_t kDownloadSerial = 152;
 constexpr size_t kDownloadSerialBytes = 64;
-constexpr size_t kSessionBytes = 1124;
+constexpr size_t kRecordSessionBytes = 1124;
 constexpr size_t kSessionPrev = 4;
 constexpr size_t kSessionNext = 200;
 constexpr size_t kSessionDevice = 204;
-constexpr size_t kSessionUrl = 224;
-constexpr size_t kSessionUrlBytes = 512;
+constexpr size_t kRecordSessionUrl = 224;
+constexpr size_t kRecordSessionUrlBytes = 512;
 constexpr size_t kSessionFileSize = 992;
 constexpr size_t kSessionTrade = 996;
 constexpr size_t kSessionTradeBytes = 128;
 
-int32_t Int32At(const unsigned char* record, size_t offset) {
+int32_t RecordInt32At(const unsigned char* record, size_t offset) {
   int32_t value = 0;
   std::memcpy(&value, record + offset, sizeof(value));
   return value;
@@ -42,7 +42,7 @@ void SetInt32(unsigned char* record, size_t offset, int32_t value) {
   std::memcpy(record + offset, &value, sizeof(value));
 }
 
-std::string TextAt(const unsigned char* record, size_t offset, size_t width) {
+std::string RecordTextAt(const unsigned char* record, size_t offset, size_t width) {
   const char* text = reinterpret_cast<const char*>(record + offset);
   return std::string(text, vexbase::FieldLength(text, width));
 }
@@ -86,9 +86,9 @@ int ParsePosCloudDownloadResponse(unsigned char* record, const std::string& answ
   if (result.nCode != 0) return result.nCode;
   const Json::Value& data = Member(root, "data");
   if (!data.isArray() || data.empty()) return kSdkCodeUnknownServiceCode;
-  char* url = reinterpret_cast<char*>(record + kSessionUrl);
-  std::memset(url, 0, kSessionUrlBytes);
-  CopyJsonText(Member(data[0], "url"), url, kSessionUrlBytes);
+  char* url = reinterpret_cast<char*>(record + kRecordSessionUrl);
+  std::memset(url, 0, kRecordSessionUrlBytes);
+  CopyJsonText(Member(data[0], "url"), url, kRecordSessionUrlBytes);
   if (url[0] == '\0') return kSdkCodeUnknownServiceCode;
   SetInt32(record, kSessionPrev, 480);
   SetInt32(record, kSessionNext, 120);
@@ -114,7 +114,7 @@ void OnQueryRecordReq(CWebInterface& self, void* param1, void*) {
   SdkResult result{};
   SdkRecordNodeInfo node{};
   std::memcpy(node.stQuery, param1, sizeof(node.stQuery));
-  result.nExtra = Int32At(node.stQuery, kQueryGbFlag);
+  result.nExtra = RecordInt32At(node.stQuery, kQueryGbFlag);
   std::string url;
   webRunable::BuildTwsNodeUrl(kRecordNodeType, url);
   std::string answer;
@@ -140,7 +140,7 @@ void OnDownloadRecordReq(CWebInterface& self, void* param1, void* param2) {
   // The serial is the device's text: encoded so it stays one value.
   RequestUrl url(kServiceDiscovery, "/middleware/tws/node_sorted_get");
   url.Token().Key("v", 2).Key("platform", "pc").Key("type_id", kRecordNodeType)
-      .Key("sn", TextAt(node.stDownload, kDownloadSerial, kDownloadSerialBytes));
+      .Key("sn", RecordTextAt(node.stDownload, kDownloadSerial, kDownloadSerialBytes));
   std::string answer;
   if (!SendRequest(WebCall::Get("[OnDownloadRecordReq]", url.Text()), answer)) {
     result.nCode = kSdkCodeTransportFailed;
@@ -153,15 +153,15 @@ void OnDownloadRecordReq(CWebInterface& self, void* param1, void* param2) {
 void OnGetPosCloudDownload(CWebInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnGetPosCloudDownload]";
   if (param1 == nullptr) return;
-  unsigned char record[kSessionBytes];
+  unsigned char record[kRecordSessionBytes];
   std::memcpy(record, param1, sizeof(record));
   SdkResult result{};
-  result.nExtra = Int32At(record, 0);
+  result.nExtra = RecordInt32At(record, 0);
   try {
     RequestUrl url(kServiceStandard, "/pos/download/get");
     url.Standard(1)
-        .Key("trade_id", TextAt(record, kSessionTrade, kSessionTradeBytes))
-        .Key("device_auto_id", Int32At(record, kSessionDevice));
+        .Key("trade_id", RecordTextAt(record, kSessionTrade, kSessionTradeBytes))
+        .Key("device_auto_id", RecordInt32At(record, kSessionDevice));
     WebCall call = WebCall::Get(kTag, url.Text());
     call.logDecoded = true;
     call.failureLine = SendFailureLine::SendFailed;

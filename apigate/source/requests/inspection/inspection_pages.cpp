@@ -58,7 +58,7 @@ std::string PageUrl(const SdkExamPageParam& query) {
   return url.Text();
 }
 
-float Fraction(const Json::Value& value) {
+float PageFraction(const Json::Value& value) {
   return value.isString() || value.isNumeric() ? static_cast<float>(std::atof(value.asString().c_str())) : 0.0f;
 }
 
@@ -80,8 +80,8 @@ SdkStoreExamInfo ReadInspection(const Json::Value& item, int kind) {
     exam.nExamineId = TextNumber(Member(item, "examine_id"));
   }
   exam.nUserId = TextNumber(Member(item, "user_id"));
-  exam.fScore = Fraction(Member(item, "score"));
-  exam.fTotalScore = Fraction(Member(item, "total_score"));
+  exam.fScore = PageFraction(Member(item, "score"));
+  exam.fTotalScore = PageFraction(Member(item, "total_score"));
   exam.nItemCount = TextNumber(Member(item, "item_count"));
   exam.nIgnoreItemCount = TextNumber(Member(item, "ignore_item_count"));
   exam.nPicItemCount = TextNumber(Member(item, "pic_item_count"));

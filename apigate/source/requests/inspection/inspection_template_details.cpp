@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr int kRedLineScoring = 3;
-constexpr int kDeductionItem = 3;
+constexpr int kTemplateRedLineScoring = 3;
+constexpr int kTemplateDeductionItem = 3;
 
 // Whether inspection pictures go to the service's own storage: refreshed by
 // every configuration request, read by the template details.
 std::atomic<int32_t> upSourceFlag{0};
 
-std::string AsText(const Json::Value& value) {
+std::string TemplateText(const Json::Value& value) {
   return value.isString() || value.isNumeric() ? value.asString() : std::string();
 }
 
@@ -43,7 +43,7 @@ void RefreshExamConfig() {
   const Json::Value& data = Member(root, "data");
   if (!data.isArray() || data.empty()) return;
   const Json::Value& flag = Member(Member(data[0], "examine_config"), "is_up_source");
-  if (!flag.isNull()) upSourceFlag.store(std::atoi(AsText(flag).substr(0, 15).c_str()));
+  if (!flag.isNull()) upSourceFlag.store(std::atoi(TemplateText(flag).substr(0, 15).c_str()));
 }
 
 struct ContentRules {
@@ -51,9 +51,9 @@ struct ContentRules {
   int32_t isDefaultZero = 0;  // carried by every entry of a task's template
 };
 
-int32_t Number(const Json::Value& value, bool wide) { return wide ? TextNumber(value) : std::atoi(AsText(value).c_str()); }
+int32_t Number(const Json::Value& value, bool wide) { return wide ? TextNumber(value) : std::atoi(TemplateText(value).c_str()); }
 
-void ReadContent(const Json::Value& content, const ExamTemplateInfo& head, const ContentRules& rules,
+void ReadTemplateContent(const Json::Value& content, const ExamTemplateInfo& head, const ContentRules& rules,
                  std::vector<SdkExamItem>& categories, std::vector<SdkExamItem>& items) {
   if (!content.isArray()) return;
   for (Json::ArrayIndex i = 0; i < content.size(); ++i) {
@@ -84,17 +84,17 @@ void ReadContent(const Json::Value& content, const ExamTemplateInfo& head, const
       item.nValueType = Number(Member(entry, "value_type"), false);
       item.nSeriousType = Number(Member(entry, "serious_type"), false);
       item.nEventCount = Number(Member(entry, "event_count"), rules.wideNumbers);
-      const float score = static_cast<float>(std::atof(AsText(Member(entry, "score")).substr(0, 63).c_str()));
-      if (head.nValueType == kRedLineScoring) {
+      const float score = static_cast<float>(std::atof(TemplateText(Member(entry, "score")).substr(0, 63).c_str()));
+      if (head.nValueType == kTemplateRedLineScoring) {
         item.nItemType = Number(Member(entry, "item_type"), false);
         item.nRedScope = Number(Member(entry, "red_scope"), false);
-        item.fRedLimit = static_cast<float>(std::atof(AsText(Member(entry, "red_limit")).c_str()));
+        item.fRedLimit = static_cast<float>(std::atof(TemplateText(Member(entry, "red_limit")).c_str()));
       } else {
         item.nItemType = category.nItemType;
         item.nRedScope = category.nRedScope;
       }
       item.nRedLine = category.nRedLine;
-      item.fScore = item.nItemType == kDeductionItem && score > 0 ? -score : score;
+      item.fScore = item.nItemType == kTemplateDeductionItem && score > 0 ? -score : score;
       const Json::Value& images = Member(entry, "criterion_image");
       if (images.isArray()) {
         for (const Json::Value& image : images) {
@@ -154,7 +154,7 @@ void ParseExamTemplateDetailsJsonStr(CWebInterface& self, const std::string& ans
       const Json::Value& data = Member(root, "data");
       ReadHead(data, detail.stHead);
       detail.stHead.nIsUpSource = upSourceFlag.load();
-      ReadContent(Member(data, "content"), detail.stHead, ContentRules{}, detail.vecCategories, detail.vecItems);
+      ReadTemplateContent(Member(data, "content"), detail.stHead, ContentRules{}, detail.vecCategories, detail.vecItems);
     }
     if (serviceCode != 0) WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
   }
@@ -186,14 +186,14 @@ void ParseGetExamTaskDetailsResponse(CWebInterface& self, const std::string& ans
     ReadHead(tpl, head);
     head.nOwnerId = missionId;
     head.nUserId = TextNumber(Member(data, "user_id"));
-    head.nIsDefaultZero = std::atoi(AsText(Member(data, "is_default_zero")).c_str());
+    head.nIsDefaultZero = std::atoi(TemplateText(Member(data, "is_default_zero")).c_str());
     head.nIsLinkEventAudit = TextNumber(Member(data, "is_link_event_audit"));
     if (!Member(data, "is_up_source").isNull()) {
-      head.nIsUpSource = TextNumber(Json::Value(AsText(Member(data, "is_up_source")).substr(0, 15)));
+      head.nIsUpSource = TextNumber(Json::Value(TemplateText(Member(data, "is_up_source")).substr(0, 15)));
     }
     std::vector<SdkExamItem> categories;
     std::vector<SdkExamItem> items;
-    ReadContent(Member(tpl, "content"), head, ContentRules{true, head.nIsDefaultZero}, categories, items);
+    ReadTemplateContent(Member(tpl, "content"), head, ContentRules{true, head.nIsDefaultZero}, categories, items);
     self.Notify(SDKMSG_GET_EXAM_TEMPLATE_ITEM, &head, nullptr, sizeof(head), 0);
     for (SdkExamTaskStore& store : stores) self.Notify(SDKMSG_GET_EXAM_TASK_DETAILS, &store, nullptr, sizeof(store), 0);
     for (SdkExamItem& c : categories) self.Notify(SDKMSG_GET_EXAM_TASK_DETAILS_ITEM, &c, nullptr, sizeof(c), 0);

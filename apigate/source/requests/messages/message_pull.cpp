@@ -185,7 +185,7 @@ void ReadPictures(const CategoryRow& row, const Json::Value& images, SdkMsgInfo&
   if (count > 0 && row.titleFromLastPicture) CopyJsonText(images[count - 1], msg.title);
 }
 
-void ReadItem(const CategoryRow& row, const Json::Value& item, int32_t localId, Page& page) {
+void ReadMessageItem(const CategoryRow& row, const Json::Value& item, int32_t localId, Page& page) {
   const int32_t category = row.category;
   SdkMsgInfo msg{};
   msg.local_id = localId;
@@ -213,7 +213,7 @@ int64_t ReadPage(const CategoryRow& row, const Json::Value& data, Page& page) {
   const Json::ArrayIndex count = std::min(items.size(), kMaxPageItems);
   const int32_t before = CMainManager::GetInstance()->ReservePulledMsgIds(static_cast<int32_t>(count));
   for (Json::ArrayIndex i = 0; i < count; ++i) {
-    ReadItem(row, items[i], before + static_cast<int32_t>(i) + 1, page);
+    ReadMessageItem(row, items[i], before + static_cast<int32_t>(i) + 1, page);
   }
   const Json::Value& next = Member(data, "next_cursor");
   return next.isString() || next.isNumeric() ? CWebInterface::JsonToInt64(next) : 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-SdkAlarmInfoItem ReadItem(const Json::Value& item, int index, int32_t num, const std::string& md5) {
+SdkAlarmInfoItem ReadAlarmItem(const Json::Value& item, int index, int32_t num, const std::string& md5) {
   SdkAlarmInfoItem message{};
   message.nIndex = index;
   message.nId = TextNumber(Member(item, "id"));
@@ -68,7 +68,7 @@ int AlarmPlanOption::ParseQueryAlarmResponse(const std::string& answer) {
       const Json::Value& list = Member(group, "list");
       if (!list.isArray()) continue;
       for (Json::ArrayIndex j = 0; j < list.size(); ++j) {
-        found.push_back(ReadItem(list[j], static_cast<int>(j), num, md5));
+        found.push_back(ReadAlarmItem(list[j], static_cast<int>(j), num, md5));
       }
     }
     items.insert(items.end(), found.begin(), found.end());

@@ -89,7 +89,7 @@ std::string ReportObject(const SdkActReportItem& report) {
   return object.Object();
 }
 
-std::string MessageText(const Json::Value& root) {
+std::string ReportMessageText(const Json::Value& root) {
   char message[130] = {};
   CopyJsonText(Member(root, "msg"), message);
   return message;
@@ -163,7 +163,7 @@ void OnReportAct(CWebInterface&, void*, void*) {
     WEB_LOG_ERROR("[ParseReportActResponse] Parse Failed!");
     return;
   }
-  WEB_LOG_INFO("[ParseReportActResponse] achReserved=%s &nCode=%d", MessageText(root).c_str(),
+  WEB_LOG_INFO("[ParseReportActResponse] achReserved=%s &nCode=%d", ReportMessageText(root).c_str(),
                TextNumber(Member(root, "code")));
 }
 
@@ -180,7 +180,7 @@ void OnReportAct_Quellin(CWebInterface&, void* param1, void*) {
     WEB_LOG_ERROR("[ParseReportAct_Quellin_Response] Parse Failed!");
     return;
   }
-  WEB_LOG_INFO("[ParseReportAct_Quellin_Response] achReserved=%s", MessageText(root).c_str());
+  WEB_LOG_INFO("[ParseReportAct_Quellin_Response] achReserved=%s", ReportMessageText(root).c_str());
 }
 
 void OnReportLogOperation(CWebInterface&, void* param1, void* param2) {

@@ -20,10 +20,6 @@
 #include "requests/webinterface_store_steps.h"
 #include "vexor/base/clock.h"
 
-using storesteps::BlockInt;
-using storesteps::NotifyResult;
-using storesteps::ThreadId;
-
 namespace {
 
 constexpr int kFlashListLimit = 12000;
@@ -36,7 +32,7 @@ bool IsGbDeviceId(const char* deviceId) { return deviceId[0] == 'G' && deviceId[
 // An integer the service sends as a JSON number or as decimal text.
 int32_t IntOrText(const Json::Value& value) { return TextNumber(value); }
 
-bool Present(const Json::Value& element, const char* key) { return !Member(element, key).isNull(); }
+bool ChannelPresent(const Json::Value& element, const char* key) { return !Member(element, key).isNull(); }
 
 // Every element starts from a cleared record: a key one element lacks must
 // not take the value of the element before it.
@@ -51,10 +47,10 @@ SdkChannelInfo ReadChannel(const Json::Value& element, int32_t listPos) {
   if (Member(element, "device_id").isString()) CopyJsonText(Member(element, "device_id"), channel.achDeviceId);
   channel.nDeviceTypeId = IntOrText(Member(element, "device_type_id"));
   if (IsGbDeviceId(channel.achDeviceId)) channel.nDeviceTypeId = kGb28181DeviceTypeId;
-  if (Present(element, "index")) channel.nIndex = IntOrText(Member(element, "index"));
+  if (ChannelPresent(element, "index")) channel.nIndex = IntOrText(Member(element, "index"));
   channel.nListPos = listPos;
   channel.nShareDeviceFlag = IntOrText(Member(element, "sharedevice_flag"));
-  if (Present(element, "channel_status")) channel.nChannelStatus = IntOrText(Member(element, "channel_status"));
+  if (ChannelPresent(element, "channel_status")) channel.nChannelStatus = IntOrText(Member(element, "channel_status"));
   channel.bListed = 1;
   return channel;
 }
@@ -167,12 +163,12 @@ void ParseGetDevicesStatusResponse(CWebInterface& self, const std::string& answe
         channel.nChannelId = TextNumber(Member(element, "channel_id"));
         channel.nStoreId = TextNumber(Member(element, "store_id"));
         if (Member(element, "device_id").isString()) CopyJsonText(Member(element, "device_id"), channel.achDeviceId);
-        if (Present(element, "channel_status")) channel.nChannelStatus = IntOrText(Member(element, "channel_status"));
+        if (ChannelPresent(element, "channel_status")) channel.nChannelStatus = IntOrText(Member(element, "channel_status"));
         channels.push_back(channel);
       }
     }
   }
-  NotifyResult(self, SDKMSG_GET_DEVICES_STATUS, result);
+  storesteps::NotifyResult(self, SDKMSG_GET_DEVICES_STATUS, result);
   if (result.nCode != 0) return;
   for (SdkChannelInfo& channel : channels) {
     self.Notify(SDKMSG_GET_DEVICES_STATUS_ITEM, &channel, nullptr, sizeof(channel), 0);
@@ -193,7 +189,7 @@ void ParseGetDeviceViewingResponse(CWebInterface& self, int32_t deviceAutoId, co
     }
   }
   result.nExtra = deviceAutoId;
-  NotifyResult(self, SDKMSG_GET_DEVICE_VIEWING, result);
+  storesteps::NotifyResult(self, SDKMSG_GET_DEVICE_VIEWING, result);
   if (result.nCode != 0) return;
   for (SdkDeviceViewingItem& item : items) self.Notify(SDKMSG_GET_DEVICE_VIEWING_ITEM, &item, nullptr, sizeof(item), 0);
 }
@@ -206,7 +202,7 @@ void RequestDeviceViewing(CWebInterface& self, const char* tag, int32_t deviceAu
     SdkResult result{};
     MarkTransportFailure(result);
     result.nExtra = deviceAutoId;
-    NotifyResult(self, SDKMSG_GET_DEVICE_VIEWING, result);
+    storesteps::NotifyResult(self, SDKMSG_GET_DEVICE_VIEWING, result);
     return;
   }
   ParseGetDeviceViewingResponse(self, deviceAutoId, answer);
@@ -226,7 +222,7 @@ void OnGetChannelListReq(CWebInterface& self, void* param1, void*) {
       MarkTransportFailure(result);
     } else {
       const uint32_t now = vexbase::Clock().TickCount();
-      DebugPrintf("[DEVICE_LIST_TEST] channel_list threadid:%d stores:%s begin:%u end:%u cost:%u\n", ThreadId(),
+      DebugPrintf("[DEVICE_LIST_TEST] channel_list threadid:%d stores:%s begin:%u end:%u cost:%u\n", storesteps::ThreadId(),
                   storeIds.substr(0, 11).c_str(), begin, now, now - begin);
       std::vector<SdkChannelInfo> channels;
       result.nCode = ParseGetChannelListResponse(answer, &channels);
@@ -240,16 +236,16 @@ void OnGetChannelListReq(CWebInterface& self, void* param1, void*) {
       }
     }
   }
-  NotifyResult(self, SDKMSG_GET_CHANNEL_LIST, result);
+  storesteps::NotifyResult(self, SDKMSG_GET_CHANNEL_LIST, result);
   const uint32_t end = vexbase::Clock().TickCount();
-  DebugPrintf("[DEVICE_LIST_TEST] all threadid[%d] stores:%s begin:%u end:%u cost:%u\n", ThreadId(),
+  DebugPrintf("[DEVICE_LIST_TEST] all threadid[%d] stores:%s begin:%u end:%u cost:%u\n", storesteps::ThreadId(),
               storeIds.substr(0, 11).c_str(), begin, end, end - begin);
 }
 
 void OnGetFastChannelListReq(CWebInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnGetFastChannelListReq]";
   const uint32_t begin = vexbase::Clock().TickCount();
-  const int32_t page = BlockInt(param1) & 0xff;
+  const int32_t page = storesteps::BlockInt(param1) & 0xff;
   RequestUrl url(kServiceBase, "/FastDevice/flash_channel_list");
   url.Standard(1);
   if (page != 0) url.Key("page", page);
@@ -260,7 +256,7 @@ void OnGetFastChannelListReq(CWebInterface& self, void* param1, void*) {
     MarkTransportFailure(result);
   } else {
     const uint32_t now = vexbase::Clock().TickCount();
-    DebugPrintf("[DEVICE_LIST_TEST] channel_list threadid:%d page:%d begin:%u end:%u cost:%u\n", ThreadId(), page,
+    DebugPrintf("[DEVICE_LIST_TEST] channel_list threadid:%d page:%d begin:%u end:%u cost:%u\n", storesteps::ThreadId(), page,
                 begin, now, now - begin);
     std::vector<SdkChannelInfo> channels;
     result.nCode = ParseGetFastChannelListResponse(answer, &channels);
@@ -272,9 +268,9 @@ void OnGetFastChannelListReq(CWebInterface& self, void* param1, void*) {
     }
   }
   result.nExtra = page;
-  NotifyResult(self, SDKMSG_GET_FAST_CHANNEL_LIST, result);
+  storesteps::NotifyResult(self, SDKMSG_GET_FAST_CHANNEL_LIST, result);
   const uint32_t end = vexbase::Clock().TickCount();
-  DebugPrintf("[DEVICE_LIST_TEST] all threadid[%d] page:%d begin:%u end:%u cost:%u\n", ThreadId(), page, begin, end,
+  DebugPrintf("[DEVICE_LIST_TEST] all threadid[%d] page:%d begin:%u end:%u cost:%u\n", storesteps::ThreadId(), page, begin, end,
               end - begin);
 }
 
@@ -298,14 +294,14 @@ void OnGetDevicesStatusReq(CWebInterface& self, void* param1, void*) {
   if (!SendRequest(WebCall::Get("[OnGetDevicesStatusReq]", ChannelListUrl(TextBlock(param1))), answer)) {
     SdkResult result{};
     MarkTransportFailure(result);
-    NotifyResult(self, SDKMSG_GET_DEVICES_STATUS, result);
+    storesteps::NotifyResult(self, SDKMSG_GET_DEVICES_STATUS, result);
     return;
   }
   ParseGetDevicesStatusResponse(self, answer);
 }
 
 void OnGetDeviceViewingReq(CWebInterface& self, void* param1, void*) {
-  const int32_t deviceAutoId = BlockInt(param1);
+  const int32_t deviceAutoId = storesteps::BlockInt(param1);
   if (deviceAutoId == 0) return;
   RequestDeviceViewing(self, "[OnGetDeviceViewingReq]", deviceAutoId);
 }

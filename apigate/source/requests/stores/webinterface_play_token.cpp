@@ -17,8 +17,6 @@
 #include "requests/webinterface_store_steps.h"
 #include "vexor/base/text.h"
 
-using storesteps::BlockInt;
-
 namespace {
 
 constexpr int kModeTokenOnly = 0;
@@ -186,7 +184,7 @@ void OnGetDeviceTokenReq(CWebInterface& self, void* param1, void* param2) {
   PlayRequest request{};
   if (param1 != nullptr) std::memcpy(&request, param1, sizeof(request));
   request.nSeq = self.Sequence();
-  const int mode = BlockInt(param2);
+  const int mode = storesteps::BlockInt(param2);
   SdkResult result{};
   RequestUrl url(kServiceBase, "/play/play_token");
   url.Token()
@@ -223,7 +221,7 @@ void OnGetDeviceTokenReq(CWebInterface& self, void* param1, void* param2) {
 }
 
 void OnCheckDeviceLimitReq(CWebInterface& self, void* param1, void* param2) {
-  const int count = BlockInt(param2);
+  const int count = storesteps::BlockInt(param2);
   if (param1 == nullptr || count <= 0) return;
   auto* items = static_cast<SdkDeviceLimitItem*>(param1);
   SdkResult result{};

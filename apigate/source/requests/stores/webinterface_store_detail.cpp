@@ -20,17 +20,14 @@
 #include "vexor/base/clock.h"
 #include "vexor/base/text.h"
 
-using storesteps::BlockInt;
-using storesteps::NotifyResult;
-
 namespace {
 
-constexpr size_t kShortLogLine = 500;
+constexpr size_t kDetailShortLogLine = 500;
 constexpr char kNoPhone[] = "--";
 
 WebCall ShortLoggedGet(const char* tag, std::string url) {
   WebCall call = WebCall::Get(tag, std::move(url));
-  call.logLimit = kShortLogLine;
+  call.logLimit = kDetailShortLogLine;
   return call;
 }
 
@@ -146,7 +143,7 @@ bool RequestStoreReports(const char* tag, const std::vector<int32_t>& ids, const
   std::string body;
   BuildStoreReportRequest(ids, &url, &body);
   WebCall call = WebCall::Post(tag, url, body);
-  call.logLimit = kShortLogLine;
+  call.logLimit = kDetailShortLogLine;
   std::string answer;
   if (!SendRequest(call, answer)) return false;
   ReadAnswer(parserTag, answer, result, root);
@@ -187,7 +184,7 @@ void ReportDateRange(int64_t wallTimeMs, std::string* start, std::string* end) {
 
 void OnRequestStoreDetail(CWebInterface& self, void* param1, void*) {
   RequestUrl url(kServiceBase, "/store/store_detail");
-  url.Standard(1).Key("store_id", BlockInt(param1));
+  url.Standard(1).Key("store_id", storesteps::BlockInt(param1));
   std::string answer;
   // A failed transfer reports nothing.
   if (!SendRequest(ShortLoggedGet("[OnRequestStoreDetail]", url.Text()), answer)) return;
@@ -227,7 +224,7 @@ void OnCheckStoresHaveReport(CWebInterface& self, void*, void*) {
 }
 
 void OnRequestStoreReportDetailReq(CWebInterface& self, void* param1, void*) {
-  int32_t storeId = BlockInt(param1);
+  int32_t storeId = storesteps::BlockInt(param1);
   SdkResult result{};
   Json::Value root;
   if (!RequestStoreReports("[OnRequestStoreReportDetailReq]", {storeId}, "[ParseStoreReportDetailResponse]", result,
@@ -272,7 +269,7 @@ void OnCheckStoreWidget(CWebInterface& self, void* param1, void*) {
 
 void OnGetProjectAngle(CWebInterface& self, void* param1, void* param2) {
   RequestUrl url(kServiceWebsite, "/group/get_project_angle");
-  url.Standard(1).Key("b_auto_id", BlockInt(param1)).Key("user_id", BlockInt(param2));
+  url.Standard(1).Key("b_auto_id", storesteps::BlockInt(param1)).Key("user_id", storesteps::BlockInt(param2));
   WebCall call = WebCall::Get("[OnGetProjectAngle]", url.Text());
   call.logRequest = false;
   std::string answer;

@@ -19,11 +19,6 @@
 #include "vexor/base/clock.h"
 #include "vexor/base/text.h"
 
-using storesteps::BlockInt;
-using storesteps::NotifyEmpty;
-using storesteps::NotifyResult;
-using storesteps::ThreadId;
-
 namespace {
 
 // The host puts a root group of its own, with this id, above the service's
@@ -35,7 +30,6 @@ constexpr int32_t kPlateModule = 3;
 constexpr int32_t kWidgetExpired = 4;
 constexpr int32_t kDefaultFastStoreStatus = 2;
 constexpr Json::ArrayIndex kFastRowMinCells = 10;
-
 
 // Depth 1 and the parents 0 and 1 all mean "top level".
 int32_t HostParent(int32_t parentId, int32_t depth) {
@@ -65,11 +59,11 @@ void ParseGetStoreListResponse(CWebInterface& self, const std::string& answer, b
       }
     }
   }
-  NotifyResult(self, ownerForm ? SDKMSG_GET_STORE_LIST2 : SDKMSG_GET_STORE_LIST, result);
+  storesteps::NotifyResult(self, ownerForm ? SDKMSG_GET_STORE_LIST2 : SDKMSG_GET_STORE_LIST, result);
   if (result.nCode != 0) return;
   CMainManager* manager = CMainManager::GetInstance();
   if (manager != nullptr) manager->SetStoreList(std::move(stores));
-  NotifyEmpty(self, ownerForm ? SDKMSG_GET_STORE_LIST_END2 : SDKMSG_GET_STORE_LIST_END);
+  storesteps::NotifyEmpty(self, ownerForm ? SDKMSG_GET_STORE_LIST_END2 : SDKMSG_GET_STORE_LIST_END);
 }
 
 // The result of the extended list; the stores to follow up in `ids`.
@@ -113,10 +107,10 @@ void ParseGetAllGroupResponse(CWebInterface& self, const std::string& answer) {
       }
     }
   }
-  NotifyResult(self, SDKMSG_GET_GROUP_LIST, result);
+  storesteps::NotifyResult(self, SDKMSG_GET_GROUP_LIST, result);
   if (result.nCode != 0) return;
   for (GroupInfo& group : groups) self.Notify(SDKMSG_GET_GROUP_LIST_ITEM, &group, nullptr, sizeof(group), 0);
-  NotifyEmpty(self, SDKMSG_GET_GROUP_LIST_END);
+  storesteps::NotifyEmpty(self, SDKMSG_GET_GROUP_LIST_END);
 }
 
 const Json::Value& Cell(const Json::Value& row, Json::ArrayIndex i) {
@@ -161,18 +155,18 @@ void ParseGetFastGroupResponse(CWebInterface& self, const std::string& answer) {
       }
     }
   }
-  NotifyResult(self, SDKMSG_GET_FAST_GROUP_LIST, result);
+  storesteps::NotifyResult(self, SDKMSG_GET_FAST_GROUP_LIST, result);
   if (result.nCode != 0) return;
   for (GroupInfo& group : groups) self.Notify(SDKMSG_GET_GROUP_LIST_ITEM, &group, nullptr, sizeof(group), 0);
   CMainManager* manager = CMainManager::GetInstance();
   if (manager != nullptr) manager->SetStoreList(std::move(stores));
-  NotifyEmpty(self, SDKMSG_GET_FAST_GROUP_LIST_ITEM);
+  storesteps::NotifyEmpty(self, SDKMSG_GET_FAST_GROUP_LIST_ITEM);
 }
 
 }  // namespace
 
 void OnGetStoreListReq(CWebInterface& self, void* param1, void*) {
-  const bool ownerForm = BlockInt(param1) == 1;
+  const bool ownerForm = storesteps::BlockInt(param1) == 1;
   RequestUrl url(kServiceBase, "/store/visible_stores");
   url.Standard(1);
   if (ownerForm) url.Key("is_owner", 1);
@@ -182,7 +176,7 @@ void OnGetStoreListReq(CWebInterface& self, void* param1, void*) {
   if (!SendRequest(call, answer)) {
     SdkResult result{};
     MarkTransportFailure(result);
-    NotifyResult(self, ownerForm ? SDKMSG_GET_STORE_LIST2 : SDKMSG_GET_STORE_LIST, result);
+    storesteps::NotifyResult(self, ownerForm ? SDKMSG_GET_STORE_LIST2 : SDKMSG_GET_STORE_LIST, result);
     return;
   }
   ParseGetStoreListResponse(self, answer, ownerForm);
@@ -210,12 +204,12 @@ void OnGetStoreListExReq(CWebInterface& self, void* param1, void*) {
     // The failure carries the code alone.
     SdkResult failure{};
     failure.nCode = result.nCode;
-    NotifyResult(self, SDKMSG_GET_STORE_LIST_EX, failure);
+    storesteps::NotifyResult(self, SDKMSG_GET_STORE_LIST_EX, failure);
     return;
   }
   if (param.nWithModule != kPlateModule) return;
   if (ids.empty()) {
-    NotifyResult(self, SDKMSG_GET_STORE_LIST_EX2, result);
+    storesteps::NotifyResult(self, SDKMSG_GET_STORE_LIST_EX2, result);
     return;
   }
   Sdk_Get_Cheliu_Devlist(ids.c_str());
@@ -230,7 +224,7 @@ void OnGetAllGroupReq(CWebInterface& self, void*, void*) {
   if (!SendRequest(call, answer)) {
     SdkResult result{};
     MarkTransportFailure(result);
-    NotifyResult(self, SDKMSG_GET_GROUP_LIST, result);
+    storesteps::NotifyResult(self, SDKMSG_GET_GROUP_LIST, result);
     return;
   }
   ParseGetAllGroupResponse(self, answer);
@@ -245,16 +239,16 @@ void OnGetFastGroupReq(CWebInterface& self, void*, void*) {
   std::string answer;
   const bool sent = SendRequest(call, answer);
   uint32_t end = vexbase::Clock().TickCount();
-  DebugPrintf("[DEVICE_LIST_TEST] group_list threadid:%d begin:%u end:%u cost:%u\n", ThreadId(), begin, end,
+  DebugPrintf("[DEVICE_LIST_TEST] group_list threadid:%d begin:%u end:%u cost:%u\n", storesteps::ThreadId(), begin, end,
               end - begin);
   if (!sent) {
     SdkResult result{};
     MarkTransportFailure(result);
-    NotifyResult(self, SDKMSG_GET_FAST_GROUP_LIST, result);
+    storesteps::NotifyResult(self, SDKMSG_GET_FAST_GROUP_LIST, result);
   } else {
     ParseGetFastGroupResponse(self, answer);
   }
   end = vexbase::Clock().TickCount();
-  DebugPrintf("[DEVICE_LIST_TEST] group_list all threadid[%d]  begin:%u end:%u cost:%u\n", ThreadId(), begin, end,
+  DebugPrintf("[DEVICE_LIST_TEST] group_list all threadid[%d]  begin:%u end:%u cost:%u\n", storesteps::ThreadId(), begin, end,
               end - begin);
 }

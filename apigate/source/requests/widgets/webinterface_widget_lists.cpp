@@ -41,7 +41,7 @@ std::string KeyPart(const Json::Value& value) {
   return field;
 }
 
-RequestUrl ChannelListUrl(int32_t storeId, const std::string& widgetId) {
+RequestUrl WidgetChannelListUrl(int32_t storeId, const std::string& widgetId) {
   RequestUrl url(kServiceBase, kChannelListPath, true);
   url.Key("av", 1).Key("platform", "pc").Token();
   if (storeId > 0) url.Key("store_ids", storeId);
@@ -219,7 +219,7 @@ void OnGetWidgetChannelListReq(CDeviceWidgetInterface& self, void* param1, void*
   static constexpr char kTag[] = "[OnGetWidgetChannelListReq]";
   const SdkWidgetChannelListParam param = CopyOrZero<SdkWidgetChannelListParam>(param1);
   std::string answer;
-  WebCall telephone = WebCall::Get(kTag, ChannelListUrl(param.nStoreId, kTelephoneWidgetId).Text());
+  WebCall telephone = WebCall::Get(kTag, WidgetChannelListUrl(param.nStoreId, kTelephoneWidgetId).Text());
   telephone.logRequest = false;
   telephone.failureLine = SendFailureLine::None;
   // A telephone map that cannot be fetched stays as it was.
@@ -228,7 +228,7 @@ void OnGetWidgetChannelListReq(CDeviceWidgetInterface& self, void* param1, void*
   std::string widgetId = vexbase::FieldText(param.achWidgetID, sizeof(param.achWidgetID));
   if (widgetId.empty()) widgetId = kHumanAlarmWidgetId;
   SdkResult result =
-      FetchListResult(kTag, ChannelListUrl(param.nStoreId, widgetId), ParseGetWidgetChannelListResponse);
+      FetchListResult(kTag, WidgetChannelListUrl(param.nStoreId, widgetId), ParseGetWidgetChannelListResponse);
   result.nExtra = param.nUserData;
   NotifyListResult(self, SDKMSG_GET_WIDGET_CHANNEL_LIST, result);
 }
@@ -237,7 +237,7 @@ void OnGetHumTelChannelListReq(CDeviceWidgetInterface& self, void* param1, void*
   static constexpr char kTag[] = "[OnGetHumTelChannelListReq]";
   const SdkWidgetChannelListParam param = CopyOrZero<SdkWidgetChannelListParam>(param1);
   SdkResult result =
-      FetchListResult(kTag, ChannelListUrl(param.nStoreId, kTelephoneWidgetId), ParseHumTelChannelListResponse, false);
+      FetchListResult(kTag, WidgetChannelListUrl(param.nStoreId, kTelephoneWidgetId), ParseHumTelChannelListResponse, false);
   result.nExtra = param.nUserData;
   NotifyListResult(self, SDKMSG_GET_HUM_TEL_CHANNEL_LIST, result);
 }

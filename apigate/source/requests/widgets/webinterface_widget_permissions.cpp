@@ -78,7 +78,7 @@ PermissionItem NewItem(const std::string& permissionId) {
 
 // A text member as the parsers read it: texts and numbers as their text,
 // anything else empty.
-std::string TextOf(const Json::Value& value) {
+std::string PermissionTextOf(const Json::Value& value) {
   char field[128] = {};
   CopyJsonText(value, field);
   return field;
@@ -90,7 +90,7 @@ void ParseGetPermissionListResponse(const std::string& answer, Items& items, Sdk
   if (!ReadStepAnswer(kTag, answer, items, result, root)) return;
   const Json::Value& data = Member(root, "data");
   if (!data.isArray()) return;
-  for (const Json::Value& element : data) items.push_back(NewItem(TextOf(element)));
+  for (const Json::Value& element : data) items.push_back(NewItem(PermissionTextOf(element)));
 }
 
 void ParseGetWidgetListResponse(const std::string& answer, Items& items, SdkResult& result) {
@@ -101,8 +101,8 @@ void ParseGetWidgetListResponse(const std::string& answer, Items& items, SdkResu
   if (!data.isArray()) return;
   for (const Json::Value& element : data) {
     if (element.isNull()) continue;
-    const std::string code = TextOf(Member(element, "code"));
-    const std::string widgetId = TextOf(Member(element, "widget_id"));
+    const std::string code = PermissionTextOf(Member(element, "code"));
+    const std::string widgetId = PermissionTextOf(Member(element, "widget_id"));
     for (PermissionItem& item : items) {
       if (code != item.achPermissionID) continue;
       if (!widgetId.empty()) {
@@ -146,7 +146,7 @@ void FillSubModuleNames(const Json::Value& modules, Items& items, bool topLevel)
   if (!modules.isArray()) return;
   for (const Json::Value& module : modules) {
     if (module.isNull()) continue;
-    const std::string code = TextOf(Member(module, "code"));
+    const std::string code = PermissionTextOf(Member(module, "code"));
     if (topLevel || !code.empty()) {
       for (PermissionItem& item : items) {
         if (code == item.achPermissionID) {

@@ -15,7 +15,7 @@ constexpr int32_t kCheckedGroupCode = 33;
 constexpr int32_t kRunningState = 11;
 constexpr int32_t kStoppedAfterRunning = 22;
 
-SdkResult* AsResult(void* data) { return static_cast<SdkResult*>(data); }
+SdkResult* AsGroupResult(void* data) { return static_cast<SdkResult*>(data); }
 
 // Runs a handler's work; an exception inside is logged behind the
 // handler's tag and nothing more is sent.
@@ -87,7 +87,7 @@ int CDevice::OnGetCustomChannelNtf(void* data, void* extra) {
 }
 
 int CDevice::OnGetCustomChannelRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnGetCustomChannelRsp]", [&] {
     if (result->nCode != 0) DEVICE_LOG_ERROR("[OnGetCustomChannelRsp] failed dwErrID=%d", result->nCode);
@@ -102,7 +102,7 @@ int CDevice::OnGetCustomChannelRsp(void* data, void*) {
 }
 
 int CDevice::OnAddCustomChannelRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnAddCustomChannelRsp]", [&] {
     if (result->nCode == 0) {
@@ -118,7 +118,7 @@ int CDevice::OnAddCustomChannelRsp(void* data, void*) {
 }
 
 int CDevice::OnDeleteCustomChannelRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnDeleteCustomChannelRsp]", [&] {
     if (result->nCode == 0) {
@@ -132,7 +132,7 @@ int CDevice::OnDeleteCustomChannelRsp(void* data, void*) {
 }
 
 int CDevice::OnModifyCustomChannelRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnModifyCustomChannelRsp]", [&] {
     if (result->nCode == 0) {
@@ -244,7 +244,7 @@ int CDevice::OnPollGroupStateNtf(void* data, void* extra) {
 }
 
 int CDevice::OnGetPollGroupRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnGetPollGroupRsp]", [&] {
     if (result->nCode != 0) DEVICE_LOG_ERROR("[OnGetPollGroupRsp] failed dwErrID=%d", result->nCode);
@@ -260,7 +260,7 @@ int CDevice::OnGetPollGroupRsp(void* data, void*) {
 }
 
 int CDevice::OnAddPollGroupRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnAddPollGroupRsp]", [&] {
     if (result->nCode == 0) {
@@ -276,7 +276,7 @@ int CDevice::OnAddPollGroupRsp(void* data, void*) {
 }
 
 int CDevice::OnDeletePollGroupRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnDeletePollGroupRsp]", [&] {
     if (result->nCode == 0) {
@@ -290,7 +290,7 @@ int CDevice::OnDeletePollGroupRsp(void* data, void*) {
 }
 
 int CDevice::OnModifyPollGroupRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnModifyPollGroupRsp]", [&] {
     if (result->nCode == 0) {
@@ -304,7 +304,7 @@ int CDevice::OnModifyPollGroupRsp(void* data, void*) {
 }
 
 int CDevice::OnSharePollGroupRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnSharePollGroupRsp]", [&] {
     if (result->nCode != 0) DEVICE_LOG_ERROR("[OnSharePollGroupRsp] failed dwErrID=%d", result->nCode);
@@ -314,7 +314,7 @@ int CDevice::OnSharePollGroupRsp(void* data, void*) {
 }
 
 int CDevice::OnOrderPollGroupRsp(void* data, void*) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   Guarded("[OnOrderPollGroupRsp]", [&] {
     if (result->nCode != 0) DEVICE_LOG_ERROR("[OnOrderPollGroupRsp] failed dwErrID=%d", result->nCode);
@@ -324,7 +324,7 @@ int CDevice::OnOrderPollGroupRsp(void* data, void*) {
 }
 
 int CDevice::OnGetPollConfigRsp(void* data, void* extra) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   if (result == nullptr) return 0;
   if (result->nCode != 0) DEVICE_LOG_ERROR("[OnGetPollConfigRsp] failed dwErrID=%d", result->nCode);
   Notify(WM_HUB_POLL_CONFIG_RSP, static_cast<uintptr_t>(result->nCode), reinterpret_cast<uintptr_t>(extra));
@@ -332,7 +332,7 @@ int CDevice::OnGetPollConfigRsp(void* data, void* extra) {
 }
 
 int CDevice::OnSetPollConfigRsp(void* data, void* extra) {
-  SdkResult* result = AsResult(data);
+  SdkResult* result = AsGroupResult(data);
   const int code = result != nullptr ? result->nCode : 0;
   if (code != 0) DEVICE_LOG_ERROR("[OnSetPollConfigRsp] failed dwErrID=%d", code);
   Notify(WM_HUB_SET_POLL_CONFIG_RSP, static_cast<uintptr_t>(code), reinterpret_cast<uintptr_t>(extra));

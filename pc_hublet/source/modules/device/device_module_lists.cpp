@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPosBindingReadType = 31;
 
-const SdkResult* AsResult(void* data) { return static_cast<const SdkResult*>(data); }
+const SdkResult* AsListResult(void* data) { return static_cast<const SdkResult*>(data); }
 
 // The store id the service puts in the message text of a store's first
 // POS answer.
@@ -86,13 +86,13 @@ int CDevice::GetPosMachineIds(int storeId, std::vector<std::pair<int, int>>* out
 }
 
 int CDevice::OnClearStorePosBind(void* data, void*) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result != nullptr && result->nCode == 0) m_pos.ClearBindingsOf(StoreIdOfMessage(*result));
   return 0;
 }
 
 int CDevice::OnGetPosMachineRsp(void* data, void* extra) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result == nullptr) return 0;
   try {
     if (result->nCode != 0) {
@@ -109,7 +109,7 @@ int CDevice::OnGetPosMachineRsp(void* data, void* extra) {
 int CDevice::OnIgnoredPosAnswer(void*, void*) { return 0; }
 
 int CDevice::OnGetStoresPosBindRsp(void* data, void*) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result == nullptr) return 0;
   if (result->nCode == 0) {
     m_pos.ClearMachinesOf(StoreIdOfMessage(*result));
@@ -189,7 +189,7 @@ int CDevice::OnGetEventLevel(void*, void* extra) {
 }
 
 int CDevice::OnGetEventLevelFin(void* data, void*) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result == nullptr) return 0;
   if (result->nCode == 0) {
     Notify(WM_HUB_EVENT_LEVEL_FIN, 0, 0);
@@ -206,7 +206,7 @@ int CDevice::OnGetEventTempleItem(void*, void* extra) {
 }
 
 int CDevice::OnGetEventTempleFin(void* data, void*) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result == nullptr) return 0;
   if (result->nCode != 0) {
     DEVICE_LOG_ERROR("[OnGetEventTempleFin] get event temple failed; msg=%.132s, code=%d", result->achReserved,
@@ -217,7 +217,7 @@ int CDevice::OnGetEventTempleFin(void* data, void*) {
 }
 
 int CDevice::OnGetReportEventTempleFin(void* data, void*) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result == nullptr) return 0;
   if (result->nCode != 0) {
     DEVICE_LOG_ERROR("[OnGetReportEventTempleFin] get report event temple failed; msg=%.132s, code=%d",
@@ -228,7 +228,7 @@ int CDevice::OnGetReportEventTempleFin(void* data, void*) {
 }
 
 int CDevice::OnGetEventDetailRsp(void* data, void*) {
-  const SdkResult* result = AsResult(data);
+  const SdkResult* result = AsListResult(data);
   if (result == nullptr) return 0;
   if (result->nCode != 0) {
     DEVICE_LOG_ERROR("[OnGetEventDetailRsp] get event detail failed; msg=%.132s, code=%d", result->achReserved,

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kDeviceChannel = 3;
+constexpr int kSettingsChannel = 3;
 constexpr int64_t kStaleSeconds = 9;
 
 bool SameChannel(const SdkDeviceSettingParam& a, const SdkDeviceSettingParam& b) {
@@ -237,7 +237,7 @@ void CDeviceSettingsCache::OnSetDeviceSettingRsp(const SdkResult* result, const 
       break;
     }
     LogFile::GetInstance()->WriteInfoLog(
-        __FILE__, __LINE__, kDeviceChannel,
+        __FILE__, __LINE__, kSettingsChannel,
         "[OnSetDeviceSettingRsp] dwErrID = %d, achReserved = %.132s, dwStoreId = %d, dwDeviceAutoId = %d, "
         "dwChannelId = %d",
         result->nCode, result->achReserved, record.dwStoreId, record.dwDeviceAutoId, record.dwChannelId);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT kLoginActivePeriodMs = 60000;
+constexpr UINT kMainLoginActivePeriodMs = 60000;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ CMain::CMain() { RegisterEvent(TIMER_LOGIN_ACTIVE, &CMain::OnLoginActiveTimer); 
 void CMain::Reset() { OrgDataProc::Instance()->ResetOrganlStructure(1); }
 
 void CMain::StartLoginActiveTimer() {
-  SetTimer(CMsgDriverWnd::GetInstance()->Window(), TIMER_LOGIN_ACTIVE, kLoginActivePeriodMs, nullptr);
+  SetTimer(CMsgDriverWnd::GetInstance()->Window(), TIMER_LOGIN_ACTIVE, kMainLoginActivePeriodMs, nullptr);
 }
 
 int CMain::OnLoginActiveTimer(void*, void*) {

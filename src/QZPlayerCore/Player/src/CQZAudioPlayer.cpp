@@ -15,11 +15,11 @@
 namespace VEX_Common_Player {
 
 namespace {
-constexpr uint32_t kIdleMs = 10;
+constexpr uint32_t kAudioPlayerIdleMs = 10;
 constexpr uint32_t kTurnRestMs = 5;
 constexpr int32_t kStartLeadSeconds = 5;
-constexpr uint32_t kSoundOffLeadMs = 5000;
-constexpr int32_t kPositionReportMs = 1000;
+constexpr uint32_t kAudioSoundOffLeadMs = 5000;
+constexpr int32_t kAudioPositionReportMs = 1000;
 }  // namespace
 
 CQZAudioPlayer::CQZAudioPlayer(MediaPlayerConfig* config) : config_(config) {}
@@ -233,7 +233,7 @@ void CQZAudioPlayer::WriteChunk(const uint8_t* pcm, uint32_t size, uint32_t t) {
       answer = audio_.Write(pcm, size);
     }
     if (answer != 1) break;
-    vex_sleep(kIdleMs);
+    vex_sleep(kAudioPlayerIdleMs);
   }
   uint32_t latency;
   {
@@ -242,7 +242,7 @@ void CQZAudioPlayer::WriteChunk(const uint8_t* pcm, uint32_t size, uint32_t t) {
     if (clock_ != nullptr) clock_->UpdateByAudioPlayer(t > latency ? t - latency : 0);
     lastWritten_.store(t);
   }
-  if (!Linked() && static_cast<int32_t>(t - latency - lastReported_) > kPositionReportMs) {
+  if (!Linked() && static_cast<int32_t>(t - latency - lastReported_) > kAudioPositionReportMs) {
     lastReported_ = t;
     char text[32];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(lastReported_ - latency));
@@ -254,18 +254,18 @@ void CQZAudioPlayer::Loop() {
   QZMediaSample sample{};
   while (running_.load()) {
     if (config_ == nullptr || config_->sourceFuncs == nullptr || paused_.load()) {
-      vex_sleep(kIdleMs);
+      vex_sleep(kAudioPlayerIdleMs);
       continue;
     }
     if (Linked()) {
       if (LinkedStartWait()) {
-        vex_sleep(kIdleMs);
+        vex_sleep(kAudioPlayerIdleMs);
         continue;
       }
       HandOnPendingFile();
     }
     if (config_->sourceFuncs->getSample(config_->sourceUser, QZ_TRACK_AUDIO, &sample) != 0) {
-      vex_sleep(kIdleMs);
+      vex_sleep(kAudioPlayerIdleMs);
       continue;
     }
     if (ReadFlagData(&sample) != 0) {
@@ -284,7 +284,7 @@ void CQZAudioPlayer::Loop() {
     const uint32_t target = seekTarget_.load();
     if (!Linked() && target != 0) {
       if (sample.timestamp != target) {
-        vex_sleep(kIdleMs);
+        vex_sleep(kAudioPlayerIdleMs);
         continue;
       }
       Notify(VMP_STATUS_FIRST_PICTURE, "seek audio play");
@@ -308,7 +308,7 @@ void CQZAudioPlayer::Loop() {
           vex_AutoMutex guard(&lock_);
           if (clock_ != nullptr) {
             const uint32_t d = clock_->GetAudioPlayerTime();
-            if (d != 0 && d < sample.timestamp && sample.timestamp <= d + kSoundOffLeadMs) wait = sample.timestamp - d;
+            if (d != 0 && d < sample.timestamp && sample.timestamp <= d + kAudioSoundOffLeadMs) wait = sample.timestamp - d;
           }
         }
         if (wait > 0) vex_sleep(wait);

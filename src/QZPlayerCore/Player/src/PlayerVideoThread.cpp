@@ -14,7 +14,7 @@
 namespace VEX_Common_Player {
 
 namespace {
-constexpr uint32_t kIdleMs = 10;
+constexpr uint32_t kVideoIdleMs = 10;
 constexpr uint32_t kFirstPictureWaitMs = 2;
 constexpr uint32_t kMinimumTargetMs = 800;
 constexpr uint32_t kLowMarkFloorMs = 500;
@@ -71,7 +71,7 @@ bool CQZMediaPlayer::SkipToKeyFrame(QZMediaSample* sample) {
   const MediaSourceFuncs& funcs = *config_->sourceFuncs;
   while (videoRunning_.load()) {
     if (funcs.getSample(config_->sourceUser, QZ_TRACK_VIDEO, sample) != 0) {
-      vex_sleep(kIdleMs);
+      vex_sleep(kVideoIdleMs);
       continue;
     }
     if ((sample->flags & SAMPLE_FLAG_KEY_FRAME) != 0) return true;
@@ -101,7 +101,7 @@ bool CQZMediaPlayer::ReplayVideoStep(QZMediaSample* sample, bool pulled, bool* r
     *replayStarted = true;
   }
   if (replayPaused_.load()) {
-    vex_sleep(kIdleMs);
+    vex_sleep(kVideoIdleMs);
     return false;
   }
   const int32_t seek = pendingReplaySeek_.exchange(0);
@@ -110,7 +110,7 @@ bool CQZMediaPlayer::ReplayVideoStep(QZMediaSample* sample, bool pulled, bool* r
     clock_->Reset();
   }
   if (replay_->getFrame(QZ_TRACK_VIDEO, sample) != 0) {
-    vex_sleep(kIdleMs);
+    vex_sleep(kVideoIdleMs);
     return false;
   }
   uint32_t position = 0;
@@ -175,7 +175,7 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
   VEX_INFO("playing %u timestamp %u diff %d\n", playing, timestamp, static_cast<int>(timestamp - playing));
   while (refClockEnable_.load() != 0 && playing < timestamp && videoRunning_.load() &&
          timestamp - playing <= kMaxLeadMs) {
-    vex_sleep(kIdleMs);
+    vex_sleep(kVideoIdleMs);
     playing = clock_->GetPlayingTime();
     ApplyRenderSettings();
   }
@@ -194,7 +194,7 @@ void CQZMediaPlayer::WaitForLinkedAudio() {
   if (!linked || !clock_->IsAudioPlayerAttached()) return;
   for (int wait = 0; wait < kLinkedAudioWaits && !clock_->HasAudioUpdate() && videoRunning_.load(); ++wait) {
     ApplyRenderSettings();
-    vex_sleep(kIdleMs);
+    vex_sleep(kVideoIdleMs);
   }
 }
 
@@ -233,12 +233,12 @@ void CQZMediaPlayer::VideoLoop() {
   int lastSei = kSeiNotOverlay;
   while (videoRunning_.load()) {
     if (config_ == nullptr || config_->sourceFuncs == nullptr) {
-      vex_sleep(kIdleMs);
+      vex_sleep(kVideoIdleMs);
       continue;
     }
     ApplyRenderSettings();
     if ((paused_.load() && playMode_.load() == kPlayModePlayback) || clock_ == nullptr) {
-      vex_sleep(kIdleMs);
+      vex_sleep(kVideoIdleMs);
       continue;
     }
     if (ApplyClockRequests()) pacing = VideoPacing{};
@@ -251,13 +251,13 @@ void CQZMediaPlayer::VideoLoop() {
     if (!supplied && config_->sourceFuncs->getSample(config_->sourceUser, QZ_TRACK_VIDEO, &sample) != 0) {
       pulled = false;
       if (!replayActive_.load()) {
-        vex_sleep(kIdleMs);
+        vex_sleep(kVideoIdleMs);
         continue;
       }
       sample.flags = 0;
     }
     if (readFlagData(&sample) != 0 && !replayActive_.load()) {
-      vex_sleep(kIdleMs);
+      vex_sleep(kVideoIdleMs);
       continue;
     }
     if (replay_ != nullptr && !ReplayVideoStep(&sample, pulled, &replayStarted)) continue;

@@ -14,11 +14,11 @@ using VEX_Common_Player::vex_tick_count;
 
 namespace {
 constexpr size_t kReadyFrames = 10;
-constexpr uint32_t kReadyWaitMs = 1000;
+constexpr uint32_t kAttachReadyWaitMs = 1000;
 constexpr uint32_t kSilenceAfterMs = 400;
 constexpr uint32_t kMaxSilentFramesPerVideo = 52;
 constexpr uint32_t kMaxPayload = 4096;
-constexpr uint32_t kSamplesPerFrame = 1024;
+constexpr uint32_t kAttachSamplesPerFrame = 1024;
 }  // namespace
 
 CAttachRecord::CAttachRecord() : ComposingRecord(SideStem::WithoutExtension, "_tmp1.h264", "_tmp2.aac") {
@@ -122,7 +122,7 @@ void CAttachRecord::PushSilenceLocked() {
   uint32_t k = base != 0 ? 1 : 0;
   for (uint32_t made = 0; made < kMaxSilentFramesPerVideo && runningLocked(); ++made, ++k) {
     if (static_cast<int32_t>(videoClock_.value() - audioClock_.value()) < static_cast<int32_t>(step)) break;
-    const uint32_t stamp = base + k * kSamplesPerFrame * 1000 / rate;
+    const uint32_t stamp = base + k * kAttachSamplesPerFrame * 1000 / rate;
     if (!QueueAudioLocked(FrameOf(silence_.data(), silence_.size(), stamp, RECORD_TRACK_AUDIO2))) break;
     audioClock_.Set(stamp);
   }
@@ -150,7 +150,7 @@ bool CAttachRecord::ReadyLocked(bool waitedLong) const {
   return waitedLong || (video_.queuedEver() > kReadyFrames && audio_.queuedEver() > kReadyFrames);
 }
 
-uint32_t CAttachRecord::ReadyWaitMs() const { return kReadyWaitMs; }
+uint32_t CAttachRecord::ReadyWaitMs() const { return kAttachReadyWaitMs; }
 
 bool CAttachRecord::AddStreams() {
   if (!AddVideoStream()) return false;

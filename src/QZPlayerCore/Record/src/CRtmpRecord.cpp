@@ -11,12 +11,12 @@ extern "C" {
 using VEX_Common_Player::vex_AutoMutex;
 
 namespace {
-constexpr size_t kReadyVideoFrames = 5;
-constexpr size_t kReadyAudioFrames = 10;
-constexpr int32_t kMediaKindsWithAudio = 2;
+constexpr size_t kRtmpReadyVideoFrames = 5;
+constexpr size_t kRtmpReadyAudioFrames = 10;
+constexpr int32_t kRtmpKindsWithAudio = 2;
 // Without audio or a media kinds value the worker goes on after this long,
 // so frames do not pile up until the recording stops.
-constexpr uint32_t kReadyWaitMs = 2000;
+constexpr uint32_t kRtmpReadyWaitMs = 2000;
 }  // namespace
 
 CRtmpRecord::CRtmpRecord() : ComposingRecord(SideStem::WholePath, "_tmp.h264", nullptr) {
@@ -74,12 +74,12 @@ int32_t CRtmpRecord::addSample(int32_t trackType, const QZMediaSample* sample) {
 }
 
 bool CRtmpRecord::ReadyLocked(bool waitedLong) const {
-  if (video_.queuedEver() < kReadyVideoFrames) return false;
+  if (video_.queuedEver() < kRtmpReadyVideoFrames) return false;
   if (waitedLong) return true;
-  return mediaKindsLocked() != 0 && (mediaKindsLocked() != kMediaKindsWithAudio || audio_.queuedEver() >= kReadyAudioFrames);
+  return mediaKindsLocked() != 0 && (mediaKindsLocked() != kRtmpKindsWithAudio || audio_.queuedEver() >= kRtmpReadyAudioFrames);
 }
 
-uint32_t CRtmpRecord::ReadyWaitMs() const { return kReadyWaitMs; }
+uint32_t CRtmpRecord::ReadyWaitMs() const { return kRtmpReadyWaitMs; }
 
 // The audio description stays stored, so a later audio decoder is still
 // compared with the one the file was made for.

@@ -18,7 +18,7 @@ extern "C" {
 namespace VEX_Common_Player {
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kDxvaOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kBoxPixel = 0xFFEEE322u;
 constexpr uint32_t kPresentFailed = 0x88760868;
 
@@ -168,7 +168,7 @@ int CDXVARender::Flush() {
 int CDXVARender::RetrieveData(const RECT& dest, const RECT& source) {
   backWidth_ = std::max(2, videoWidth_);
   backHeight_ = std::max(2, videoHeight_);
-  backBuffer_.assign(static_cast<size_t>(backWidth_) * static_cast<size_t>(backHeight_), kOpaqueBlack);
+  backBuffer_.assign(static_cast<size_t>(backWidth_) * static_cast<size_t>(backHeight_), kDxvaOpaqueBlack);
   holdsBackBuffer_ = true;
   const AVFrame* picture = HoldsPicture(frame_) ? backend_->InMemory(frame_, scratch_) : nullptr;
   if (picture) {

@@ -26,8 +26,8 @@ class CScreenShotThread final : public vex_thread {
 
 namespace {
 
-std::mutex gInstanceMutex;
-CScreenShot* gInstance = nullptr;
+std::mutex gScreenShotMutex;
+CScreenShot* gScreenShot = nullptr;
 
 // The worker's last act: a pause before it lets go of its buffers.
 constexpr uint32_t kClosingSleepMs = 2000;
@@ -42,15 +42,15 @@ void FreeScreenShotPlanes(ScreenShotTask& task) {
 }
 
 CScreenShot* CScreenShot::GetInstance() {
-  std::lock_guard<std::mutex> guard(gInstanceMutex);
-  if (!gInstance) gInstance = new CScreenShot;
-  return gInstance;
+  std::lock_guard<std::mutex> guard(gScreenShotMutex);
+  if (!gScreenShot) gScreenShot = new CScreenShot;
+  return gScreenShot;
 }
 
 void CScreenShot::DestroyInstance() {
-  std::lock_guard<std::mutex> guard(gInstanceMutex);
-  delete gInstance;
-  gInstance = nullptr;
+  std::lock_guard<std::mutex> guard(gScreenShotMutex);
+  delete gScreenShot;
+  gScreenShot = nullptr;
 }
 
 CScreenShot::CScreenShot() = default;

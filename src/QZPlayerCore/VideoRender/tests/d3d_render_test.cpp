@@ -10,8 +10,6 @@ namespace {
 
 using namespace VEX_Common_Player;
 
-constexpr uint32_t kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000;
-
 class VideoRenderD3DTest : public RenderTest {
  protected:
   CD3DTransRender& Make(HWND window, int width, int height, int format = kVideoFormatYuv420p) {

@@ -20,7 +20,7 @@ namespace {
 
 using namespace VEX_Common_Player;
 
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kBox = 0xEEE322;
+constexpr uint32_t kBox = 0xEEE322;
 
 // Access units of an H.264 stream the ffmpeg program encodes from a lavfi
 // graph (one per frame, each starting with its delimiter).

@@ -9,8 +9,6 @@ namespace {
 
 using namespace VEX_Common_Player;
 
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kLime = 0x00FF00, kBlack = 0x000000;
-
 class VideoRenderGdiTest : public RenderTest {
  protected:
   CGDIRender& Make(HWND window, int width, int height) {

@@ -11,8 +11,6 @@ namespace {
 
 using namespace VEX_Common_Player;
 
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
-
 class VideoRenderRegistryTest : public RenderTest {
  protected:
   static size_t Count() { return RenderWindowRegistry::GetInstance()->Count(); }

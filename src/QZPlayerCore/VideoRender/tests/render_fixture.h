@@ -31,6 +31,9 @@ struct YuvPicture {
   bool empty() const { return y.empty(); }
 };
 
+// The 0x00RRGGBB colours the tests paint and read back.
+constexpr uint32_t kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000;
+
 // Runs a program (no shell, standard input on /dev/null); its exit status.
 int RunProgram(const std::vector<std::string>& argv);
 

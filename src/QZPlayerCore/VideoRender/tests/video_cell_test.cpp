@@ -22,8 +22,6 @@ namespace {
 using namespace VEX_Common_Player;
 using namespace DirectUICore;
 
-constexpr uint32_t kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
-
 // A video cell: an exposed window asks its renderer to draw the last
 // picture again, as the player's refresh does.
 class VideoCell : public CControlWndUI {

@@ -34,13 +34,13 @@ int32_t ProcessChunk(CSoundTouchWrapper& wrapper, std::vector<int16_t> chunk, fl
   return bytes;
 }
 
-struct SpeedCase {
+struct StretchCase {
   float rate;
   float pitch;
   int chunkFrames;
 };
 
-class SpeedChangeTest : public ::testing::TestWithParam<SpeedCase> {};
+class SpeedChangeTest : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P(SpeedChangeTest, OutputLengthIsTheInputOverTheSpeed) {
   CSoundTouchWrapper wrapper;
@@ -57,10 +57,10 @@ TEST_P(SpeedChangeTest, OutputLengthIsTheInputOverTheSpeed) {
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedChangeTest,
                          ::testing::Values(
                              // MP3-sized chunks, larger than an AAC frame
-                             SpeedCase{2.0f, 0.5f, 1152}, SpeedCase{4.0f, 0.25f, 1152},
-                             SpeedCase{2.0f, 0.5f, 1024}, SpeedCase{4.0f, 0.25f, 4096},
+                             StretchCase{2.0f, 0.5f, 1152}, StretchCase{4.0f, 0.25f, 1152},
+                             StretchCase{2.0f, 0.5f, 1024}, StretchCase{4.0f, 0.25f, 4096},
                              // the player's setting
-                             SpeedCase{1.5f, 0.8f, 1024}));
+                             StretchCase{1.5f, 0.8f, 1024}));
 
 TEST(SpeedChangeTest, FirstChunksFillTheWindowThenAudioFlows) {
   CSoundTouchWrapper wrapper;

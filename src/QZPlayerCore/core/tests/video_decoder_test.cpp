@@ -16,13 +16,13 @@ namespace {
 
 constexpr int kFrames = 12;
 
-using Opener = std::function<IVideoDecoder*(const AVCodecParameters*)>;
+using VideoOpener = std::function<IVideoDecoder*(const AVCodecParameters*)>;
 
 struct DecodeCase {
   const char* name;
   const char* file;
   const char* encoding;
-  Opener open;
+  VideoOpener open;
 };
 
 IVideoDecoder* OpenByCodecId(const AVCodecParameters* parameters) {
@@ -37,13 +37,13 @@ IVideoDecoder* OpenWithExtradata(const AVCodecParameters* parameters) {
   return decoder && decoder->InitWithExtradata(parameters->extradata, parameters->extradata_size) ? decoder : nullptr;
 }
 
-IVideoDecoder* OpenFromParameters(const AVCodecParameters* parameters) {
+IVideoDecoder* OpenVideoFromParameters(const AVCodecParameters* parameters) {
   IVideoDecoder* decoder = nullptr;
   CreateVideoDecoderFromParameters(&decoder, parameters);
   return decoder;
 }
 
-IVideoDecoder* OpenFromContext(const AVCodecParameters* parameters) {
+IVideoDecoder* OpenVideoFromContext(const AVCodecParameters* parameters) {
   AVCodecContext* context = avcodec_alloc_context3(nullptr);
   avcodec_parameters_to_context(context, parameters);
   IVideoDecoder* decoder = nullptr;
@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  OpenByCodecId},
                       DecodeCase{"h264_mp4_extradata", "a.mp4", "-c:v libx264 -bf 3", OpenWithExtradata},
                       DecodeCase{"hevc_mp4_parameters", "b.mp4", "-c:v libx265 -x265-params log-level=error",
-                                 OpenFromParameters},
-                      DecodeCase{"h264_mp4_context", "c.mp4", "-c:v libx264", OpenFromContext}),
+                                 OpenVideoFromParameters},
+                      DecodeCase{"h264_mp4_context", "c.mp4", "-c:v libx264", OpenVideoFromContext}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(VideoDecoderTest, CreationIntoASetPointerFails) {
