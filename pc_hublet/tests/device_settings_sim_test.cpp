@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kStore = 301;
-constexpr int kDevice = 7003;
-constexpr int kChannel = 2;
+constexpr int kSimStore = 301;
+constexpr int kSimDevice = 7003;
+constexpr int kSimChannel = 2;
 constexpr int kMiddleware = 15;
 
 class HubletDeviceSettingsLive : public devtest::DeviceHub {
@@ -31,9 +31,9 @@ class HubletDeviceSettingsLive : public devtest::DeviceHub {
 
   static DeviceSettingView ViewOf(int kind) {
     DeviceSettingView view{};
-    view.dwStoreId = kStore;
-    view.dwDeviceAutoId = kDevice;
-    view.dwChannelId = kChannel;
+    view.dwStoreId = kSimStore;
+    view.dwDeviceAutoId = kSimDevice;
+    view.dwChannelId = kSimChannel;
     view.nKind = kind;
     return view;
   }
@@ -68,9 +68,9 @@ TEST_F(HubletDeviceSettingsLive, AChannelsStreamKindIsReadFromTheCameraAndAWrite
   EXPECT_EQ(RelayRequests(), 5u) << "quality, resolution, bitrate, frame rate and interval";
 
   SdkDeviceSettingParam rate{};
-  rate.dwStoreId = kStore;
-  rate.dwDeviceAutoId = kDevice;
-  rate.dwChannelId = kChannel;
+  rate.dwStoreId = kSimStore;
+  rate.dwDeviceAutoId = kSimDevice;
+  rate.dwChannelId = kSimChannel;
   rate.emType = emSettingFramerate;
   rate.value.nValue = 12;
   ASSERT_EQ(Device()->SetDeviceSetting(&rate), 0);

@@ -118,7 +118,7 @@ Answer UnpushList(const Request&, RouteContext& context) {
 // nothing.
 Answer Unpush(const Request& request, RouteContext& context) {
   const std::string* list = request.Find("message_group_ids");
-  if (list == nullptr) return Refuse(codes::kMissingParameter, "message_group_ids is required");
+  if (list == nullptr) return RefuseMessage(codes::kMissingParameter, "message_group_ids is required");
   std::vector<std::string> ids;
   for (size_t start = 0; start < list->size();) {
     const size_t comma = std::min(list->find(',', start), list->size());
@@ -129,7 +129,7 @@ Answer Unpush(const Request& request, RouteContext& context) {
   for (const std::string& id : ids) {
     const bool known =
         std::any_of(groups.begin(), groups.end(), [&](const SeedMessageGroup& group) { return group.id == id; });
-    if (!known) return Refuse(codes::kMissingParameter, "unknown message group " + id);
+    if (!known) return RefuseMessage(codes::kMissingParameter, "unknown message group " + id);
   }
   for (SeedMessageGroup& group : groups) {
     group.status = std::find(ids.begin(), ids.end(), group.id) != ids.end() ? 1 : 0;

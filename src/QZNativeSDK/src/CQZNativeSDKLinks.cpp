@@ -7,7 +7,7 @@
 namespace qznative {
 
 namespace {
-constexpr int32_t kPlayModePlayback = 2;
+constexpr int32_t kLinkPlayModePlayback = 2;
 constexpr uint32_t kShortestAudioDurationMs = 500;
 
 uint16_t KindOf(const DeviceChannel* dc) { return dc ? dc->upload_rate : 0; }
@@ -86,7 +86,7 @@ bool CQZNativeSDK::seekLink(LinkSeek seek) {
     sum = sourceRun + player->run();
   } else {
     if (seek.duration_ms == 0) return true;
-    int32_t mode = kPlayModePlayback;
+    int32_t mode = kLinkPlayModePlayback;
     auto duration = static_cast<int32_t>(seek.duration_ms);
     sum = player->setParam(VMP_PID_PLAY_MODE, &mode) + player->setParam(VMP_PID_PLAY_DURATION, &duration);
   }

@@ -12,8 +12,6 @@
 
 namespace cashreceipts {
 
-using cashsteps::Send;
-using vexbase::FieldText;
 
 constexpr char kReceiptParser[] = "[ParseCashInfoResponse]";
 
@@ -22,7 +20,7 @@ void ReadReceipt(const Json::Value& data, const SdkTradeInfoParam& query, TradeI
   if (query.achOriginalTradeNo[0] != '\0') {
     CopyJsonText(Member(data, "trade_id"), trade.achTradeId);
   } else {
-    vexbase::CopyToField(FieldText(query.achTradeId), trade.achTradeId, sizeof(trade.achTradeId));
+    vexbase::CopyToField(vexbase::FieldText(query.achTradeId), trade.achTradeId, sizeof(trade.achTradeId));
   }
   trade.nGoodsTotal = TextNumber(Member(data, "total_count"));
   tradereader::ReadTradeRows(data, tradereader::kReceiptRows, trade);
@@ -39,7 +37,7 @@ void Mark(CCashOverlayInterface& self, const WebCall& call, const char* parserTa
     Json::Value root;
     cashsteps::ReadCashAnswer(parserTag, answer, result, root);
   }
-  Send(self, SDKMSG_MARK_CASH_CORRECT, result);
+  cashsteps::Send(self, SDKMSG_MARK_CASH_CORRECT, result);
 }
 
 }  // namespace cashreceipts
@@ -48,8 +46,8 @@ void OnGetCashInfoReq(CCashOverlayInterface& self, void* param1, void*) {
   using namespace cashreceipts;
   SdkTradeInfoParam query{};
   if (param1 != nullptr) std::memcpy(&query, param1, sizeof(query));
-  const std::string tradeId = FieldText(query.achTradeId);
-  const std::string original = FieldText(query.achOriginalTradeNo);
+  const std::string tradeId = vexbase::FieldText(query.achTradeId);
+  const std::string original = vexbase::FieldText(query.achOriginalTradeNo);
   RequestUrl url(kServiceStandard, "/pos/loss_prevent/get_receipt_detail");
   url.Standard(1);
   if (!tradeId.empty()) url.Key("trade_id", tradeId);
@@ -61,7 +59,7 @@ void OnGetCashInfoReq(CCashOverlayInterface& self, void* param1, void*) {
   if (!SendRequest(call, answer)) {
     MarkTransportFailure(result);
     result.nExtra = query.nRequestTag;
-    Send(self, SDKMSG_GET_TRADE_INFO, result);
+    cashsteps::Send(self, SDKMSG_GET_TRADE_INFO, result);
     return;
   }
   TradeInfo trade{};
@@ -86,7 +84,7 @@ void OnGetCashInfoReq(CCashOverlayInterface& self, void* param1, void*) {
     result.nCode = kSdkCodeUnparsableAnswer;
   }
   result.nExtra = query.nRequestTag;
-  Send(self, SDKMSG_GET_TRADE_INFO, result, &trade, sizeof(trade));
+  cashsteps::Send(self, SDKMSG_GET_TRADE_INFO, result, &trade, sizeof(trade));
 }
 
 void OnMarkCashCorrectReq(CCashOverlayInterface& self, void* param1, void*) {

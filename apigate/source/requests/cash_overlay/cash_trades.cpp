@@ -17,10 +17,6 @@
 
 namespace cashtrades {
 
-using cashsteps::ArrayOrEmpty;
-using cashsteps::IsEmptyData;
-using cashsteps::Send;
-using vexbase::FieldText;
 
 constexpr int kFollowUpTag = 4;
 constexpr int kModeTradeNo = 1;
@@ -34,9 +30,9 @@ struct StoreBindings {
 };
 
 void ReadStoreBindings(const Json::Value& data, StoreBindings& out) {
-  for (const Json::Value& store : ArrayOrEmpty(data)) {
+  for (const Json::Value& store : cashsteps::ArrayOrEmpty(data)) {
     out.stores.push_back(TextNumber(Member(store, "store_id")));
-    for (const Json::Value& item : ArrayOrEmpty(Member(store, "bindings"))) out.bindings.push_back(ReadPosBinding(item));
+    for (const Json::Value& item : cashsteps::ArrayOrEmpty(Member(store, "bindings"))) out.bindings.push_back(ReadPosBinding(item));
   }
 }
 
@@ -53,17 +49,17 @@ WebCall TradeListCall(CCashOverlayInterface& self, const SdkTradeListParam& quer
     FormBody form(true);
     if (storeIds != nullptr) form.Key("store_ids", static_cast<const char*>(storeIds));
     form.Key("count", query.nCount).Key("page", query.nPage);
-    form.Key("start_time", FieldText(query.achStartTime)).Key("end_time", FieldText(query.achEndTime));
+    form.Key("start_time", vexbase::FieldText(query.achStartTime)).Key("end_time", vexbase::FieldText(query.achEndTime));
     call = WebCall::Post(kTag, url, form.Text());
   } else if (query.achStartTime[0] != '\0' && query.achEndTime[0] != '\0') {
     RequestUrl scope(kServiceStandard, "/pos/trade/store/timescope");
-    scope.Standard(1).Key("store_id", query.nStoreId).Key("start_time", FieldText(query.achStartTime));
-    scope.Key("end_time", FieldText(query.achEndTime)).Key("device_ids", FieldText(query.achDeviceIds));
+    scope.Standard(1).Key("store_id", query.nStoreId).Key("start_time", vexbase::FieldText(query.achStartTime));
+    scope.Key("end_time", vexbase::FieldText(query.achEndTime)).Key("device_ids", vexbase::FieldText(query.achDeviceIds));
     call = WebCall::Get(kTag, scope.Text());
   } else {
     RequestUrl cursor(kServiceStandard, "/pos/trade/store/cursor");
-    cursor.Standard(1).Key("store_id", query.nStoreId).Key("cursor", FieldText(query.achCursor));
-    cursor.Key("device_ids", FieldText(query.achDeviceIds));
+    cursor.Standard(1).Key("store_id", query.nStoreId).Key("cursor", vexbase::FieldText(query.achCursor));
+    cursor.Key("device_ids", vexbase::FieldText(query.achDeviceIds));
     call = WebCall::Get(kTag, cursor.Text());
   }
   call.logLimit = 2000;
@@ -94,7 +90,7 @@ void ReadTrades(const Json::Value& data, const SdkTradeListParam& query, TradeAn
     out.page.nTotalCount = TextNumber(Member(data, "total_count"));
     out.page.nPages = cashsteps::PageCount(out.page.nTotalCount, out.page.nPageSize);
   }
-  for (const Json::Value& item : ArrayOrEmpty(Member(data, "items"))) {
+  for (const Json::Value& item : cashsteps::ArrayOrEmpty(Member(data, "items"))) {
     out.trades.push_back(base);
     TradeInfo& trade = out.trades.back();
     CopyJsonText(Member(item, "trade_id"), trade.achTradeId);
@@ -128,7 +124,7 @@ void RequestStoresPosBind(CCashOverlayInterface& self, const std::string& storeI
   if (!SendRequest(call, answer)) {
     MarkTransportFailure(result);
     result.nExtra = tag;
-    if (tag != kFollowUpTag) Send(self, SDKMSG_GET_STORES_POS_BIND, result);
+    if (tag != kFollowUpTag) cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND, result);
     return;
   }
   StoreBindings found;
@@ -136,7 +132,7 @@ void RequestStoresPosBind(CCashOverlayInterface& self, const std::string& storeI
     Json::Value root;
     if (cashsteps::ReadCashAnswer("[ParseAnalysisCashResponse]", answer, result, root).ok()) {
       const Json::Value& data = Member(root, "data");
-      if (IsEmptyData(data)) {
+      if (cashsteps::IsEmptyData(data)) {
         result.nCode = kSdkCodeUnknownServiceCode;
       } else {
         ReadStoreBindings(data, found);
@@ -149,13 +145,13 @@ void RequestStoresPosBind(CCashOverlayInterface& self, const std::string& storeI
       std::memset(result.achReserved, 0, sizeof(result.achReserved));
       const std::string id = std::to_string(store);
       std::memcpy(result.achReserved, id.data(), id.size());
-      Send(self, SDKMSG_GET_STORES_POS_BIND, result);
+      cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND, result);
     }
   } else {
     found.bindings.clear();
-    if (tag != kFollowUpTag) Send(self, SDKMSG_GET_STORES_POS_BIND, result);
+    if (tag != kFollowUpTag) cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND, result);
   }
-  for (PosBindInfo& binding : found.bindings) Send(self, SDKMSG_GET_STORES_POS_BIND2, result, &binding, sizeof(binding));
+  for (PosBindInfo& binding : found.bindings) cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND2, result, &binding, sizeof(binding));
   if (!found.bindings.empty() && tag != kFollowUpTag) {
     int32_t closing = tag;
     self.Notify(SDKMSG_GET_STORES_POS_BIND_ITEM, &closing, nullptr, sizeof(closing), 0);
@@ -176,7 +172,7 @@ void OnGetTradeListReq(CCashOverlayInterface& self, void* param1, void* param2) 
   if (!SendRequest(TradeListCall(self, query, param2), answer)) {
     MarkTransportFailure(result);
     result.nExtra = query.nMode;
-    Send(self, SDKMSG_GET_TRADE_LIST, result, &query, sizeof(query));
+    cashsteps::Send(self, SDKMSG_GET_TRADE_LIST, result, &query, sizeof(query));
     return;
   }
   TradeAnswer read;
@@ -185,7 +181,7 @@ void OnGetTradeListReq(CCashOverlayInterface& self, void* param1, void* param2) 
     const cashsteps::Envelope envelope = cashsteps::ReadCashAnswer(kTradeListParser, answer, result, root);
     if (!envelope.parsed) return;
     const Json::Value& data = Member(root, "data");
-    if (envelope.serviceCode == 0 && !IsEmptyData(data)) ReadTrades(data, query, read);
+    if (envelope.serviceCode == 0 && !cashsteps::IsEmptyData(data)) ReadTrades(data, query, read);
     // A refusal keeps its mapped code (a lost session must be told apart
     // from an empty list); an accepted answer without trades is code 3.
     if (envelope.serviceCode == 0 && read.trades.empty()) {
@@ -199,17 +195,17 @@ void OnGetTradeListReq(CCashOverlayInterface& self, void* param1, void* param2) 
   }
   result.nExtra = query.nMode;
   if (!read.stores.empty()) RequestStoresPosBind(self, JoinStores(read.stores), kFollowUpTag);
-  Send(self, SDKMSG_GET_TRADE_LIST, result, &query, sizeof(query));
+  cashsteps::Send(self, SDKMSG_GET_TRADE_LIST, result, &query, sizeof(query));
   if (result.nCode != 0) return;
-  for (TradeInfo& trade : read.trades) Send(self, SDKMSG_GET_TRADE_LIST2, result, &trade, sizeof(trade));
+  for (TradeInfo& trade : read.trades) cashsteps::Send(self, SDKMSG_GET_TRADE_LIST2, result, &trade, sizeof(trade));
   SdkResult closing{};
   closing.nCode = query.nMode;
   closing.nExtra = query.nKey;
   const std::string mode = std::to_string(query.nMode);
   std::memcpy(closing.achReserved, mode.data(), std::min(mode.size(), sizeof(closing.achReserved) - 1));
   if (query.nMode == kModeStorePages) {
-    Send(self, SDKMSG_GET_TRADE_LIST3, closing, &read.page, sizeof(read.page));
+    cashsteps::Send(self, SDKMSG_GET_TRADE_LIST3, closing, &read.page, sizeof(read.page));
   } else {
-    Send(self, SDKMSG_GET_TRADE_LIST3, closing);
+    cashsteps::Send(self, SDKMSG_GET_TRADE_LIST3, closing);
   }
 }

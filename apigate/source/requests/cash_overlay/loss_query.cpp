@@ -9,11 +9,10 @@ namespace lossquery {
 
 namespace {
 
-using vexbase::FieldText;
 
 template <size_t N>
 void AddText(FormBody& body, const char* key, const char (&field)[N]) {
-  const std::string text = FieldText(field);
+  const std::string text = vexbase::FieldText(field);
   if (!text.empty()) body.Key(key, text);
 }
 

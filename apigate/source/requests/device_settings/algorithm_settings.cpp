@@ -18,14 +18,13 @@ constexpr int kAlgJJ = 8;
 // The AI switches live in the first four entries of anWidthList.
 enum AiSwitch { kUploadInStore = 0, kUploadPass = 1, kUploadOutStore = 2, kShowRegion = 3 };
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
 const char* JsonBool(int32_t value) { return value != 0 ? "true" : "false"; }
 
-bool Has(const Json::Value& object, const char* key) { return !Member(object, key).isNull(); }
+bool HasAlgorithmMember(const Json::Value& object, const char* key) { return !Member(object, key).isNull(); }
 
 bool ReadAIParam(DataReader& data, SdkDeviceSettingParam& record) {
   int32_t* switches = record.value.anWidthList;
-  if (data.Data().empty() || !Has(data.Data(), "show_detect_region")) return true;
+  if (data.Data().empty() || !HasAlgorithmMember(data.Data(), "show_detect_region")) return true;
   const auto show = [&] { switches[kShowRegion] = data.Bool(data.Member("show_detect_region")) ? 1 : 0; };
   switch (record.wAlgType) {
     case kAlgJZ:
@@ -34,7 +33,7 @@ bool ReadAIParam(DataReader& data, SdkDeviceSettingParam& record) {
       break;
     case kAlgPT: {
       const Json::Value& kind = data.Object(data.Member("PT"));
-      if (Has(kind, "upload_in_store") && Has(kind, "upload_pass")) {
+      if (HasAlgorithmMember(kind, "upload_in_store") && HasAlgorithmMember(kind, "upload_pass")) {
         switches[kUploadInStore] = data.Bool(Member(kind, "upload_in_store")) ? 1 : 0;
         switches[kUploadPass] = data.Bool(Member(kind, "upload_pass")) ? 1 : 0;
         show();
@@ -43,7 +42,7 @@ bool ReadAIParam(DataReader& data, SdkDeviceSettingParam& record) {
     }
     case kAlgJJ: {
       const Json::Value& kind = data.Object(data.Member("JJ"));
-      if (Has(kind, "upload_in_store") && Has(kind, "upload_pass") && Has(kind, "upload_out_store")) {
+      if (HasAlgorithmMember(kind, "upload_in_store") && HasAlgorithmMember(kind, "upload_pass") && HasAlgorithmMember(kind, "upload_out_store")) {
         switches[kUploadInStore] = data.Bool(Member(kind, "upload_in_store")) ? 1 : 0;
         switches[kUploadPass] = data.Bool(Member(kind, "upload_pass")) ? 1 : 0;
         switches[kUploadOutStore] = data.Bool(Member(kind, "upload_out_store")) ? 1 : 0;
@@ -139,7 +138,7 @@ bool OnGetDeviceKeliuIpcParamReq(CDeviceSettingInterface&, SdkDeviceSettingParam
   current.hm = static_cast<int16_t>(data.NumberOrText(data.Member("hm")));
   current.pic_num = static_cast<int16_t>(data.NumberOrText(data.Member("pic_num")));
   current.ass = static_cast<int16_t>(data.NumberOrText(data.Member("ass")));
-  if (Has(payload, "overlap")) current.overlap = static_cast<float>(data.Double("overlap"));
+  if (HasAlgorithmMember(payload, "overlap")) current.overlap = static_cast<float>(data.Double("overlap"));
   return data.Ok();
 }
 
@@ -153,16 +152,16 @@ int OnSetDeviceKeliuIpcParamReq(CDeviceSettingInterface&, SdkDeviceSettingParam&
   };
   if (wanted.pic_num != was.pic_num) {
     path = "/device_param_setting/jj/save_pic";
-    pair("pic_num", Decimal(was.pic_num), Decimal(wanted.pic_num));
+    pair("pic_num", DecimalText(was.pic_num), DecimalText(wanted.pic_num));
   } else if (wanted.ass != was.ass) {
     path = "/device_param_setting/jj/save_ass";
-    pair("ass", Decimal(was.ass), Decimal(wanted.ass));
+    pair("ass", DecimalText(was.ass), DecimalText(wanted.ass));
   } else {
-    pair("dis", Decimal(was.dis), Decimal(wanted.dis));
-    pair("dur", Decimal(was.dur), Decimal(wanted.dur));
-    pair("fr", Decimal(was.fr), Decimal(wanted.fr));
-    pair("rs", Decimal(was.rs), Decimal(wanted.rs));
-    pair("hm", Decimal(was.hm), Decimal(wanted.hm));
+    pair("dis", DecimalText(was.dis), DecimalText(wanted.dis));
+    pair("dur", DecimalText(was.dur), DecimalText(wanted.dur));
+    pair("fr", DecimalText(was.fr), DecimalText(wanted.fr));
+    pair("rs", DecimalText(was.rs), DecimalText(wanted.rs));
+    pair("hm", DecimalText(was.hm), DecimalText(wanted.hm));
     pair("overlap", Overlap(was.overlap), Overlap(wanted.overlap));
   }
   return PostStandardWrite("[OnSetDeviceKeliuIpcParamReq] ", StandardUrl(path, &record), body, "SetKeliuIpcParam",
@@ -188,8 +187,8 @@ int OnSetDeviceKeliuCloudParamReq(CDeviceSettingInterface&, SdkDeviceSettingPara
   FormBody body;
   body.Key("b_auto_id", int64_t{record.dwBAutoId})
       .Key("filter", int64_t{record.value.nValue})
-      .RawKey("store_devices", "[{\"store_id\":\"" + Decimal(record.dwStoreId) + "\",\"device_auto_id\":\"" +
-                                   Decimal(record.dwDeviceAutoId) + "\"}]");
+      .RawKey("store_devices", "[{\"store_id\":\"" + DecimalText(record.dwStoreId) + "\",\"device_auto_id\":\"" +
+                                   DecimalText(record.dwDeviceAutoId) + "\"}]");
   return PostStandardWrite("[OnSetDeviceKeliuCloudParamReq] ",
                            StandardUrl("/service_setting/jj_setting/save_human_filter", nullptr), body.Text(),
                            "SetKeliuCloudParam", kSettingCodeWriteKeliuCloud);

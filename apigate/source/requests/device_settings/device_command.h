@@ -37,6 +37,8 @@ std::string BuildDeviceAlgGetCmd(int serial, std::string_view word, bool subChan
 std::string CommandText(std::string_view text);
 // The JSON escaping alone.
 std::string JsonStringContents(std::string_view text);
+// A whole number as the decimal text the command bodies carry.
+inline std::string DecimalText(int64_t value) { return std::to_string(value); }
 // A fixed text field up to its NUL (or its whole width).
 std::string FieldString(const char* field, size_t capacity);
 template <size_t N>

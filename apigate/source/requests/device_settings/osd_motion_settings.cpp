@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
-
 bool ReadChannelName(DataReader& data, SdkDeviceSettingParam& record) {
   data.Text("name", record.value.achText, sizeof(record.value.achText));
   const Json::Value& position = data.Object(data.Member("position"));
@@ -59,8 +57,8 @@ std::string RegionList(const SdkSettingMotionLayout& motion) {
   const auto top = static_cast<uint32_t>(motion.nRegionTop);
   const auto bottom = static_cast<uint32_t>(motion.nRegionBottom);
   if (!(left < right && top < bottom)) return "[]";
-  return "[{\"left\":" + Decimal(motion.nRegionLeft) + ",\"top\":" + Decimal(motion.nRegionTop) +
-         ",\"right\":" + Decimal(motion.nRegionRight) + ",\"bottom\":" + Decimal(motion.nRegionBottom) + "}]";
+  return "[{\"left\":" + DecimalText(motion.nRegionLeft) + ",\"top\":" + DecimalText(motion.nRegionTop) +
+         ",\"right\":" + DecimalText(motion.nRegionRight) + ",\"bottom\":" + DecimalText(motion.nRegionBottom) + "}]";
 }
 
 std::string PeriodList(const SdkSettingMotionLayout& motion) {
@@ -70,7 +68,7 @@ std::string PeriodList(const SdkSettingMotionLayout& motion) {
     const SdkMotionPeriod& period = motion.stPeriod[i];
     if (i > 0) list += ",";
     list += "{\"start\":\"" + CommandText(FieldString(period.achStart)) + "\",\"end\":\"" +
-            CommandText(FieldString(period.achEnd)) + "\",\"week\":" + Decimal(period.nWeek) + "}";
+            CommandText(FieldString(period.achEnd)) + "\",\"week\":" + DecimalText(period.nWeek) + "}";
   }
   return list + "]";
 }
@@ -107,14 +105,14 @@ bool OnGetMoveSenSitivityRange(CDeviceSettingInterface&, SdkDeviceSettingParam& 
 
 std::string ChannelNameData(const SdkDeviceSettingParam& record) {
   const std::string data = ",\"name\":\"" + JsonStringContents(FieldString(record.value.achText)) +
-                           "\",\"position\":{\"left\":" + Decimal(record.value.nStrength) +
-                           ",\"top\":" + Decimal(record.value.nLevel) + "}";
+                           "\",\"position\":{\"left\":" + DecimalText(record.value.nStrength) +
+                           ",\"top\":" + DecimalText(record.value.nLevel) + "}";
   return UrlEncode(data);
 }
 
 std::string MotionDetectData(const SdkDeviceSettingParam& record) {
   const SdkSettingMotionLayout& motion = record.motion;
   return ",\"period_list\":" + PeriodList(motion) + ",\"region_list\":" + RegionList(motion) +
-         ",\"sensitivity\":" + Decimal(motion.nSensitivity) + ",\"switch\":" + Decimal(motion.nMotionSwitch) +
-         ",\"snapshot_switch\":" + Decimal(motion.nSnapshotSwitch);
+         ",\"sensitivity\":" + DecimalText(motion.nSensitivity) + ",\"switch\":" + DecimalText(motion.nMotionSwitch) +
+         ",\"snapshot_switch\":" + DecimalText(motion.nSnapshotSwitch);
 }

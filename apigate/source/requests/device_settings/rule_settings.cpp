@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
-
 int ClampPoints(int32_t count) { return count < 0 || count > kRulePoints ? kRulePoints : count; }
 
 // "{"pos_x":x,"pos_y":y}" for each point, separated by ",".
@@ -20,7 +18,7 @@ std::string PointList(const SdkSettingPoint* points, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
     if (i > 0) out += ",";
-    out += "{\"pos_x\":" + Decimal(points[i].pos_x) + ",\"pos_y\":" + Decimal(points[i].pos_y) + "}";
+    out += "{\"pos_x\":" + DecimalText(points[i].pos_x) + ",\"pos_y\":" + DecimalText(points[i].pos_y) + "}";
   }
   return out;
 }
@@ -154,8 +152,8 @@ int OnSetDeviceFaceRuleReq(CDeviceSettingInterface&, SdkDeviceSettingParam& reco
       .RawKey("sub_channel", "0")
       .Key("face_rule_switch", int64_t{rule.face_rule_switch})
       .RawKey("point_list", "[" + PointList(rule.point_list, rule.nPointCount) + "]")
-      .RawKey("inter_pupil_rect", "{\"x\":" + Decimal(rect.x) + ",\"y\":" + Decimal(rect.y) + ",\"width\":" +
-                                      Decimal(rect.width) + ",\"height\":" + Decimal(rect.height) + "}");
+      .RawKey("inter_pupil_rect", "{\"x\":" + DecimalText(rect.x) + ",\"y\":" + DecimalText(rect.y) + ",\"width\":" +
+                                      DecimalText(rect.width) + ",\"height\":" + DecimalText(rect.height) + "}");
   return PostWrite("[OnSetDeviceFaceRuleReq]", FaceRuleWriteUrl(), body.Text(), "set_face_rule_req",
                    kSettingCodeWriteFaceRule);
 }
@@ -178,7 +176,7 @@ int OnSetDeviceKeliuAreaReq(CDeviceSettingInterface&, SdkDeviceSettingParam& rec
   for (int k = 0; k < kKeliuRegions; ++k) {
     const int count = ClampPoints(area.anRegionCount[k]);
     if (area.anRegionCount[k] < 3) continue;
-    regions += (regions.empty() ? "{\"id\":" : ",{\"id\":") + Decimal(k + 1) + ",\"point\":[" +
+    regions += (regions.empty() ? "{\"id\":" : ",{\"id\":") + DecimalText(k + 1) + ",\"point\":[" +
                PointList(area.non_check_point[k], count) + "]}";
   }
   FormBody body;
@@ -201,9 +199,9 @@ bool OnGetDeviceFimxRuleReq(CDeviceSettingInterface& self, SdkDeviceSettingParam
 int OnSetDeviceFimxRuleReq(CDeviceSettingInterface& self, SdkDeviceSettingParam& record) {
   static constexpr char kTag[] = "[OnSetDeviceFimxRuleReq]";
   const SdkSettingFaceRuleLayout& rule = record.faceRule;
-  const std::string data = ",\"pass_store_switch\":" + Decimal(rule.pass_store_switch) +
-                           ",\"pass_store_osd_switch\":" + Decimal(rule.pass_store_osd_switch) +
-                           ",\"pass_store_width_ratio_level\":" + Decimal(rule.pass_store_width_ratio_level) +
+  const std::string data = ",\"pass_store_switch\":" + DecimalText(rule.pass_store_switch) +
+                           ",\"pass_store_osd_switch\":" + DecimalText(rule.pass_store_osd_switch) +
+                           ",\"pass_store_width_ratio_level\":" + DecimalText(rule.pass_store_width_ratio_level) +
                            ",\"in_store_lines\":[" + PointList(rule.in_store_lines, 2) + "],\"pass_store_lines\":[" +
                            PointList(rule.pass_store_lines, 2) + "]";
   const std::string body = BuildDeviceSetCmd(CommandSerial(self), "set_fmix_rule_req", data, false, record);
@@ -242,9 +240,9 @@ bool OnGetDeviceCarportRuleReq(CDeviceSettingInterface&, SdkDeviceSettingParam& 
 int OnSetDeviceCarportRuleReq(CDeviceSettingInterface&, SdkDeviceSettingParam& record) {
   FormBody body(true);
   body.Key("sn", FieldString(record.achDeviceSn))
-      .RawKey("coordinate", "[{\"x1\":" + Decimal(record.value.nWidth) + ",\"y1\":" + Decimal(record.value.nHeight) +
-                                ",\"x2\":" + Decimal(record.value.nStrength) + ",\"y2\":" +
-                                Decimal(record.value.nLevel) + "}]");
+      .RawKey("coordinate", "[{\"x1\":" + DecimalText(record.value.nWidth) + ",\"y1\":" + DecimalText(record.value.nHeight) +
+                                ",\"x2\":" + DecimalText(record.value.nStrength) + ",\"y2\":" +
+                                DecimalText(record.value.nLevel) + "}]");
   return PostWrite("[OnSetDeviceCarportRuleReq]", CarUrl("/cheliu/cardevice/setpointarea"), body.Text(),
                    "setcarport", kSettingCodeWriteCarport);
 }

@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kModeNames[] = {"normal", "motion_detect_event", "plan"};
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
-
 bool ReadCardInfo(DataReader& data, SdkDeviceSettingParam& record) {
   if (data.Data().empty()) return true;
   SdkSettingStorageLayout& card = record.storage;
@@ -118,7 +116,7 @@ std::string RecordModeData(const SdkSettingStorageLayout& card) {
     if (!supported.empty()) supported += ",";
     supported += ModeName(card.support[i]);
   }
-  return ",\"sub_channel\":" + Decimal(card.sub_channel) + ",\"mode\":\"" + ModeName(card.mode) +
+  return ",\"sub_channel\":" + DecimalText(card.sub_channel) + ",\"mode\":\"" + ModeName(card.mode) +
          "\",\"support_list\":\"" + supported + "\"";
 }
 
@@ -135,7 +133,7 @@ std::string PlanData(const SdkSettingStorageLayout& card) {
       const SdkPlanPeriod& period = card.week[day][slot];
       if (std::memcmp(period.start, period.end, sizeof(period.start)) == 0) break;
       if (!periods.empty()) periods += ",";
-      periods += "{\"week\":" + Decimal(day + 1) + ",\"start\":\"" + PlanTime(period.start) + "\",\"end\":\"" +
+      periods += "{\"week\":" + DecimalText(day + 1) + ",\"start\":\"" + PlanTime(period.start) + "\",\"end\":\"" +
                  PlanTime(period.end) + "\"}";
     }
   }

@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t kKeepValue = 65535;
 constexpr int kResolutions = 8;
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
-
 bool ReadRate(DataReader& data, SdkDeviceSettingParam& record) {
   record.value.nValue = data.Int("rate");
   return true;
@@ -156,10 +154,10 @@ const char* PictureWord(uint32_t type) {
 
 std::string SizedBitrate(const SdkDeviceSettingParam& record) {
   const std::string kind = CommandText(FieldString(record.value.achRateType));
-  return ",\"type\":\"" + kind + "\",\"" + kind + "\":{\"size\":" + Decimal(record.value.nValue) + "}";
+  return ",\"type\":\"" + kind + "\",\"" + kind + "\":{\"size\":" + DecimalText(record.value.nValue) + "}";
 }
 
-std::string Quoted(int32_t value) { return "\"" + Decimal(value) + "\""; }
+std::string Quoted(int32_t value) { return "\"" + DecimalText(value) + "\""; }
 
 }  // namespace
 
@@ -211,14 +209,14 @@ std::string BitrateData(const SdkDeviceSettingParam& record) {
 
 std::string RateTypeData(const SdkDeviceSettingParam& record) { return SizedBitrate(record); }
 
-std::string FramerateData(const SdkDeviceSettingParam& record) { return ",\"rate\":" + Decimal(record.value.nValue); }
+std::string FramerateData(const SdkDeviceSettingParam& record) { return ",\"rate\":" + DecimalText(record.value.nValue); }
 
 std::string IFrameIntervalData(const SdkDeviceSettingParam& record) {
-  return ",\"interval\":" + Decimal(record.value.nValue);
+  return ",\"interval\":" + DecimalText(record.value.nValue);
 }
 
 std::string PictureValueData(const SdkDeviceSettingParam& record) {
-  return ",\"value\":" + Decimal(record.value.nValue);
+  return ",\"value\":" + DecimalText(record.value.nValue);
 }
 
 std::string ImageQualityData(const SdkDeviceSettingParam& record) {
@@ -226,27 +224,27 @@ std::string ImageQualityData(const SdkDeviceSettingParam& record) {
 }
 
 std::string ResolutionData(const SdkDeviceSettingParam& record) {
-  return ",\"resolution\":{\"width\":" + Decimal(record.value.nWidth) + ",\"height\":" +
-         Decimal(record.value.nHeight) + "}";
+  return ",\"resolution\":{\"width\":" + DecimalText(record.value.nWidth) + ",\"height\":" +
+         DecimalText(record.value.nHeight) + "}";
 }
 
 std::string WideDynamicData(const SdkDeviceSettingParam& record) {
   const int64_t value = record.value.nValue;
-  if (value < 0) return ",\"switch\":0,\"level\":" + Decimal(-1 - value);
-  return ",\"switch\":1,\"level\":" + Decimal(value);
+  if (value < 0) return ",\"switch\":0,\"level\":" + DecimalText(-1 - value);
+  return ",\"switch\":1,\"level\":" + DecimalText(value);
 }
 
 std::string BacklightData(const SdkDeviceSettingParam& record) {
   if (record.value.nValue == 0) return ",\"onoff\":0";
   std::string data = ",\"onoff\":1";
-  if (record.value.nLevel != kKeepValue) data += ",\"level\":" + Decimal(record.value.nLevel);
+  if (record.value.nLevel != kKeepValue) data += ",\"level\":" + DecimalText(record.value.nLevel);
   return data;
 }
 
 std::string LightInhibitionData(const SdkDeviceSettingParam& record) {
   std::string data = BacklightData(record);
   if (record.value.nValue != 0 && record.value.nStrength != kKeepValue) {
-    data += ",\"strength\":" + Decimal(record.value.nStrength);
+    data += ",\"strength\":" + DecimalText(record.value.nStrength);
   }
   return data;
 }

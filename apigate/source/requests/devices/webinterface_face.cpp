@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kServiceMiddleware = 15;
+constexpr int kFaceServiceMiddleware = 15;
 constexpr char kSnapshotPageSize[] = "30";
 
 SdkFaceDeviceInfo NewFaceRecord() {
@@ -208,7 +208,7 @@ void OnGetFacePupillaryDistanceReq(CWebInterface& self, void* param1, void*) {
   if (param1 == nullptr) return;
   SdkFaceDeviceInfo info = CopyRequest(param1);
   CMainManager* manager = CMainManager::GetInstance();
-  const std::string url = (manager != nullptr ? manager->GetDomain(kServiceMiddleware) : std::string()) +
+  const std::string url = (manager != nullptr ? manager->GetDomain(kFaceServiceMiddleware) : std::string()) +
                           "/middleware/device/set?v=1";
   // The members keep their order; texts are quoted as JSON, so the camera's
   // serial cannot change the command's shape.
