@@ -103,33 +103,33 @@ TEST(NetletQueryAnswer, AnswersWithoutFilesAreFailures) {
   }
 }
 
-struct Seen {
+struct QuerySeen {
   int id;
   NetResult result;
   RecordSegment segment;
 };
-std::mutex g_lock;
-std::vector<Seen> g_seen;
+std::mutex g_queryLock;
+std::vector<QuerySeen> g_querySeen;
 
-void Collect(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
-  Seen seen{id, {}, {}};
+void CollectQuery(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
+  QuerySeen seen{id, {}, {}};
   if (dataSize == sizeof(NetResult)) std::memcpy(&seen.result, data, sizeof seen.result);
   if (dataSize == sizeof(RecordSegment)) std::memcpy(&seen.segment, data, sizeof seen.segment);
-  std::lock_guard<std::mutex> guard(g_lock);
-  g_seen.push_back(seen);
+  std::lock_guard<std::mutex> guard(g_queryLock);
+  g_querySeen.push_back(seen);
 }
 
 class NetletQuery : public ::testing::Test {
  protected:
   void SetUp() override {
     {
-      std::lock_guard<std::mutex> guard(g_lock);
-      g_seen.clear();
+      std::lock_guard<std::mutex> guard(g_queryLock);
+      g_querySeen.clear();
     }
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;
     token_ = sim_.SignIn("13800000001");
-    Net_SetNotify(&Collect);
+    Net_SetNotify(&CollectQuery);
   }
   void TearDown() override {
     Net_Free();
@@ -137,18 +137,18 @@ class NetletQuery : public ::testing::Test {
   }
 
   // Queries and waits for the end of the answer (2222) or a failure (2220).
-  std::vector<Seen> Ask(RecordQueryParam query) {
+  std::vector<QuerySeen> Ask(RecordQueryParam query) {
     NetServerParam server{};
     server.key = query.key;
     CopyText(server.achIP, "127.0.0.1");
     server.wPort = static_cast<uint16_t>(sim_.record().Port());
     CopyText(server.achToken, token_);
     EXPECT_EQ(Net_Query_Record(&server, &query), 0);
-    std::vector<Seen> seen;
+    std::vector<QuerySeen> seen;
     EXPECT_TRUE(vextest::WaitUntil([&] {
-      std::lock_guard<std::mutex> guard(g_lock);
-      seen = g_seen;
-      for (const Seen& each : seen) {
+      std::lock_guard<std::mutex> guard(g_queryLock);
+      seen = g_querySeen;
+      for (const QuerySeen& each : seen) {
         if (each.id == NET_NTF_QUERY_RECORD_FIN || each.id == NET_NTF_QUERY_RECORD_RSP) return true;
       }
       return false;
@@ -162,9 +162,9 @@ class NetletQuery : public ::testing::Test {
 };
 
 TEST_F(NetletQuery, TheWorldsRecordsOfAChannelArriveOneByOneThenTheEnd) {
-  const std::vector<Seen> seen = Ask(Query(0, 1700000000, 1700002000));
+  const std::vector<QuerySeen> seen = Ask(Query(0, 1700000000, 1700002000));
   std::vector<int> ids;
-  for (const Seen& each : seen) ids.push_back(each.id);
+  for (const QuerySeen& each : seen) ids.push_back(each.id);
   EXPECT_EQ(ids, (std::vector<int>{NET_NTF_LOGIN_DOWNLOAD_RSP, NET_NTF_QUERY_RECORD_NTF, NET_NTF_QUERY_RECORD_NTF,
                                    NET_NTF_QUERY_RECORD_FIN}));
   ASSERT_EQ(seen.size(), 4u);
@@ -176,9 +176,9 @@ TEST_F(NetletQuery, TheWorldsRecordsOfAChannelArriveOneByOneThenTheEnd) {
 }
 
 TEST_F(NetletQuery, AMergedQueryOfTheWorldIsClippedAndScaled) {
-  const std::vector<Seen> seen = Ask(Query(2, 1700000100, 1700000400));
+  const std::vector<QuerySeen> seen = Ask(Query(2, 1700000100, 1700000400));
   ASSERT_FALSE(seen.empty());
-  const Seen& end = seen.back();
+  const QuerySeen& end = seen.back();
   ASSERT_EQ(end.id, NET_NTF_QUERY_RECORD_FIN);
   EXPECT_EQ(end.segment.tStart, 1700000100);
   EXPECT_EQ(end.segment.tEnd, 1700000400);
@@ -188,7 +188,7 @@ TEST_F(NetletQuery, AMergedQueryOfTheWorldIsClippedAndScaled) {
 TEST_F(NetletQuery, AnUnknownChannelIsRefusedAndReportedWithItsQuery) {
   RecordQueryParam query = Query(0, 1700000000, 1700002000);
   query.key.dwChannel = 9;
-  const std::vector<Seen> seen = Ask(query);
+  const std::vector<QuerySeen> seen = Ask(query);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().id, NET_NTF_QUERY_RECORD_RSP);
   EXPECT_EQ(seen.back().result.dwErrID, static_cast<uint32_t>(kNetServerError));
