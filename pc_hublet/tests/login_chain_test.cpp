@@ -11,7 +11,9 @@
 
 #include "activity/act_report_link.h"
 #include "hub/folders.h"
+#include "hub/module_set.h"
 #include "hub/notify_queue.h"
+#include "hublet/hublet_device.h"
 #include "hublet/netlet_link.h"
 #include "login_fixture.h"
 #include "modules/login/hublet_user_info.h"
@@ -120,6 +122,23 @@ TEST_F(HubletLoginChain, APasswordLoginEndsWithTheUsersRights) {
   ASSERT_EQ(login().Logout(), 0);
   WaitFor(WM_HUB_LOGOUT_SUCCESS);
   EXPECT_EQ(reports_.calls, (std::vector<std::string>{"start", "last"}));
+}
+
+// With the events right the chain ends by reading the event levels, which
+// reach the device module's list of levels.
+TEST_F(HubletLoginChain, ALoginWithTheEventsRightReadsTheEventLevels) {
+  sim_->EditWorld([](cloudsim::World& world) {
+    for (cloudsim::UserRights& rights : world.widgets.rights) {
+      if (rights.userId == 501) rights.permissions.push_back("1000067");
+    }
+  });
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return login().HasRight(30) == 1; }));
+  ASSERT_TRUE(WaitForRequests(cloudsim::kEventService, "/priority/config", 1));
+  EXPECT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/config/detail", 1));
+  std::vector<EventLevelInfo> levels;
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return CModuleSet::Existing()->GetDevice()->GetEventLevels(&levels) == 3; }));
+  EXPECT_STREQ(levels[0].achTitle, "Urgent");
 }
 
 TEST_F(HubletLoginChain, AWrongPasswordReachesTheRelayAsLoginFailed) {

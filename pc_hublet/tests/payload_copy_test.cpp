@@ -5,6 +5,7 @@
 #include <string>
 
 #include <apigate/car_license_api.h>
+#include <apigate/event_records.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
@@ -230,6 +231,42 @@ TEST(HubletPayloadCopy, ScanCodeRecordsAreCopiedMemberByMember) {
   ExpectScanCopy(probe, 2484, MakeChannel());
 }
 
+TEST(HubletPayloadCopy, StoreEventRecordsAreCopiedMemberByMember) {
+  static ProbeModule probe({SDKMSG_GET_EXAM_RELATED_EVENT, SDKMSG_CREATE_STORE_EVENT2});
+  JoinDriver(&probe);
+  SdkEventListInfo list;
+  list.property_id = 77;
+  list.items.resize(3);
+  list.items[2].event_id = 903;
+  SdkEventListInfo seenList;
+  probe.inspect = [&](int, void*, void* extra) {
+    ASSERT_NE(extra, nullptr);
+    seenList = *static_cast<SdkEventListInfo*>(extra);
+  };
+  SendAndForget(SDKMSG_GET_EXAM_RELATED_EVENT, list, false, static_cast<int>(sizeof(list)));
+  PumpIdle();
+  EXPECT_EQ(seenList.property_id, 77);
+  ASSERT_EQ(seenList.items.size(), 3u);
+  EXPECT_EQ(seenList.items[2].event_id, 903);
+
+  SdkStoreEventInfo event;
+  event.user_ids = LongText('u');
+  event.pictures.resize(2);
+  event.pictures[1].strKey = LongText('k');
+  event.caller_value = 5;
+  SdkStoreEventInfo seenEvent;
+  probe.inspect = [&](int, void*, void* extra) {
+    ASSERT_NE(extra, nullptr);
+    seenEvent = *static_cast<SdkStoreEventInfo*>(extra);
+  };
+  SendAndForget(SDKMSG_CREATE_STORE_EVENT2, event, false, static_cast<int>(sizeof(event)));
+  PumpIdle();
+  EXPECT_EQ(seenEvent.user_ids, LongText('u'));
+  ASSERT_EQ(seenEvent.pictures.size(), 2u);
+  EXPECT_EQ(seenEvent.pictures[1].strKey, LongText('k'));
+  EXPECT_EQ(seenEvent.caller_value, 5);
+}
+
 TEST(HubletPayloadCopy, CloudStorageAnswersCopyTheQueryOrThePlainAddress) {
   static ProbeModule queries({2388, 2390, 2391});
   JoinDriver(&queries);
@@ -311,7 +348,7 @@ TEST(HubletPayloadCopy, PlainRecordsAreCopiedBySize) {
 }
 
 TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {
-  const int ids[] = {2287, 2291, 2295, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2551};
+  const int ids[] = {2287, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2551};
   static ProbeModule probe(std::vector<int>(std::begin(ids), std::end(ids)));
   JoinDriver(&probe);
   for (int id : ids) {

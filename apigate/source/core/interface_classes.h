@@ -145,9 +145,15 @@ class CKeliuInterface : public CGroupInterface {
   int FailureResultId(int command) const override;
 };
 
+// Store events (event_interface.cpp; handlers in
+// requests/events/event_commands.h).
 class CEventInterface : public CGroupInterface {
  public:
   explicit CEventInterface(int sequence);
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 class AlarmPlanOption;

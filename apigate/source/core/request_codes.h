@@ -180,6 +180,18 @@ inline constexpr int kAnalyseCashStore = 1962;
 inline constexpr int kGetAbnormalList = 1963;
 }  // namespace cashcmd
 
+// Store events (group 11).
+namespace eventcmd {
+inline constexpr int kGetExamRelatedEvent = 1977;
+inline constexpr int kCreateStoreEvent = 1981;
+inline constexpr int kCreateReportEvent = 1982;
+inline constexpr int kCreateEvent = 1999;
+inline constexpr int kGetEventLevel = 2001;
+inline constexpr int kGetEventTemple = 2002;
+inline constexpr int kGetEventDetail = 2003;
+inline constexpr int kGetReportEventTemple = 2004;
+}  // namespace eventcmd
+
 // Device settings, posted to group 2, 3 or 13 by the setting's type.
 namespace devicesettingcmd {
 inline constexpr int kScreenshotDevice = 2014;  // a device's snapshot (also in the cash-overlay group's range)

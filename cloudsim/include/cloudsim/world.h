@@ -10,6 +10,7 @@
 #include "cloudsim/device_media.h"
 #include "cloudsim/cash_world.h"
 #include "cloudsim/plate_world.h"
+#include "cloudsim/event_world.h"
 #include "cloudsim/store_duty_world.h"
 #include "cloudsim/human_alarm_world.h"
 #include "cloudsim/message_world.h"
@@ -131,6 +132,7 @@ struct World {
   WidgetWorld widgets;  // rights, widgets, device models, scenes, billing
   TourWorld tours;  // tour groups, custom channel groups and tour layouts
   MessageWorld messages;  // the message centre's messages
+  EventWorld events;  // store events, their levels and templates
   PlateWorld plates;  // plate cameras, car parks, tags, records, daily flow
   CashWorld cash;  // POS devices, bindings, trades, loss-prevention cases, areas
   StoreDutyWorld storeDuty;  // plans of the plan service and the alarm infos

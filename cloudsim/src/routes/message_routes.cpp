@@ -11,6 +11,7 @@
 #include <map>
 
 #include "routes/routes.h"
+#include "routes/version_rule.h"
 #include "server/json_readers.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
@@ -27,13 +28,6 @@ bool ReadMessageNumber(const std::string& text, int64_t* value) {
 }
 
 Answer RefuseMessage(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
-
-Handler WithVersion(const char* av, Handler handler) {
-  return [av, handler](const Request& request, RouteContext& context) {
-    if (request.Value("av") != av) return RefuseMessage(codes::kMissingParameter, std::string("av must be ") + av);
-    return handler(request, context);
-  };
-}
 
 Json::Value Listed(const SeedMessage& message) {
   Json::Value item;

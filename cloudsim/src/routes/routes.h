@@ -63,6 +63,10 @@ void AddStoreDutyRoutes(Dispatcher& dispatcher);
 // human_guard_routes.cpp).
 void AddHumanAlarmRoutes(Dispatcher& dispatcher);
 void AddHumanGuardRoutes(Dispatcher& dispatcher);
+// Store events: priority levels, event and report templates, one event's
+// status, the events of a store by page, event creation (event and
+// marking services) and the link of an event to its inspection.
+void AddEventRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -90,6 +94,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddStoreDutyRoutes(dispatcher);
   AddHumanAlarmRoutes(dispatcher);
   AddHumanGuardRoutes(dispatcher);
+  AddEventRoutes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

@@ -5,6 +5,7 @@
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/event_world_reader.h"
 #include "world/store_duty_world_reader.h"
 #include "world/human_alarm_world_reader.h"
 #include "world/message_world_reader.h"
@@ -161,6 +162,7 @@ World ReadWorld(const Json::Value& root) {
   AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
+  ReadEventWorld(Member(root, "events", Json::objectValue, "world"), &world.events);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
   ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <apigate/car_license_api.h>
+#include <apigate/event_records.h>
 #include <apigate/result_ids.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
@@ -56,8 +57,8 @@ struct ExtraRule {
 // Extra records that are not plain: they are never copied by bytes.
 constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_GET_EXAM_TEMPLATE_ALL, nullptr},
-    {SDKMSG_GET_EXAM_RELATED_EVENT, nullptr},
-    {SDKMSG_CREATE_STORE_EVENT2, nullptr},
+    {SDKMSG_GET_EXAM_RELATED_EVENT, &CopyRecord<SdkEventListInfo>},  // the events of an inspection
+    {SDKMSG_CREATE_STORE_EVENT2, &CopyRecord<SdkStoreEventInfo>},     // the created store event
     {SDKMSG_GET_EXAM_CREATOR_LIST, nullptr},
     {SDKMSG_GET_ADMIN_LIST, nullptr},
     {SDKMSG_GET_EXAM_ADUITOR_LIST, nullptr},

@@ -4,6 +4,7 @@
 
 #include <apigate/apigate.h>
 #include <apigate/cash_overlay_api.h>
+#include <apigate/event_records.h>
 #include <apigate/result_ids.h>
 #include <apigate/widget_api.h>
 #include <vexor/base/text.h>
@@ -33,6 +34,7 @@ constexpr int32_t kCodeReloginFailed = 16;
 constexpr int32_t kCodeNoRights = 22;
 constexpr int kMaxRoles = 16;
 constexpr int32_t kRole101 = 101;
+constexpr int kRightEvents = 30;  // store events: their levels are read at sign-in
 constexpr int kRightCashOverlay = 70;
 constexpr int kRightCashProtect = 71;
 
@@ -249,6 +251,7 @@ void CLogin::OnRightsKnown() {
   Sdk_Get_ServerTimer_Request();
   GetBusAccount(0, 0);
   Sdk_Get_Bus_Config_Detail();
+  if (HasRight(kRightEvents)) Sdk_Get_Event_Level();
   if (HasRight(kRightCashOverlay)) Sdk_Get_Cash_Overlay_Setting();
   if (HasRight(kRightCashProtect)) Sdk_Get_AbnormalList();
 }

@@ -1,0 +1,184 @@
+// Store events over the world's "events" part: the priority levels, the
+// event templates (numbers as texts) and report templates (numbers as
+// numbers), one event's status, a store's events by page, the creation of
+// events (event service) and report events (marking service), and the link
+// of an event to its inspection. A new event's form values must be what
+// the service can read: its store known, "pic_info" a JSON array (or null)
+// and "score" a JSON object.
+#include <json/json.h>
+
+#include <algorithm>
+
+#include "routes/group_support.h"
+#include "routes/routes.h"
+#include "routes/version_rule.h"
+#include "server/json_readers.h"
+#include "server/json_util.h"
+#include "server/service_codes.h"
+
+namespace cloudsim {
+namespace {
+
+using groups::Missing;
+using groups::ReadNumber;
+
+constexpr int kDefaultPageSize = 10;
+
+Json::Value Parsed(const std::string& json) {
+  Json::Value value;
+  ParseJson(json, &value);
+  return value;
+}
+
+bool NumberParam(const Request& request, const char* key, int64_t* value) {
+  return ReadNumber(request.Value(key), value);
+}
+
+Answer Levels(const Request&, RouteContext& context) {
+  const Json::Value items = Parsed(context.world().events.levelsJson);
+  Json::Value data(Json::objectValue);
+  data["current_count"] = std::to_string(items.size());
+  data["items"] = items;
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
+Answer EventTemplates(const Request&, RouteContext& context) {
+  return JsonEnvelope(codes::kOk, "success", Parsed(context.world().events.templatesJson));
+}
+
+Answer ReportTemplates(const Request&, RouteContext& context) {
+  return JsonEnvelope(codes::kOk, "success", Parsed(context.world().events.reportTemplatesJson));
+}
+
+SeedEvent* FindEvent(World& world, int64_t id) {
+  for (SeedEvent& event : world.events.events) {
+    if (event.eventId == id) return &event;
+  }
+  return nullptr;
+}
+
+Answer Detail(const Request& request, RouteContext& context) {
+  int64_t id = 0;
+  if (!NumberParam(request, "event_id", &id)) return Missing("event_id");
+  const SeedEvent* event = FindEvent(context.world(), id);
+  if (event == nullptr) return Missing("unknown event");
+  Json::Value data(Json::objectValue);
+  data["event_id"] = std::to_string(event->eventId);
+  data["event_status"] = std::to_string(event->status);
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
+// The events of the store (every store for 0), newest first, by page.
+Answer Page(const Request& request, RouteContext& context) {
+  int64_t store = 0;
+  int64_t count = kDefaultPageSize;
+  int64_t page = 1;
+  if (!NumberParam(request, "store_ids", &store)) return Missing("store_ids");
+  if (!NumberParam(request, "count", &count) || count < 1) return Missing("count");
+  if (!NumberParam(request, "page", &page) || page < 1) return Missing("page");
+  std::vector<const SeedEvent*> found;
+  const std::vector<SeedEvent>& events = context.world().events.events;
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    if (store == 0 || it->storeId == store) found.push_back(&*it);
+  }
+  Json::Value items(Json::arrayValue);
+  const size_t first = static_cast<size_t>(std::min<int64_t>((page - 1) * count, static_cast<int64_t>(found.size())));
+  const size_t end = std::min(found.size(), first + static_cast<size_t>(count));
+  for (size_t i = first; i < end; ++i) items.append(Parsed(found[i]->itemJson));
+  Json::Value data(Json::objectValue);
+  data["items"] = items;
+  data["total"] = static_cast<Json::UInt64>(found.size());
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
+// A JSON value of the form: true for JSON of the wanted type or null.
+bool FormJson(const Request& request, const char* key, Json::ValueType type, Json::Value* out) {
+  return ParseJson(request.Value(key), out) && (out->isNull() || out->type() == type);
+}
+
+Json::Value ListedPictures(const Json::Value& pictures) {
+  Json::Value listed(Json::arrayValue);
+  for (const Json::Value& picture : pictures) {
+    Json::Value entry(Json::objectValue);
+    entry["pic_id"] = picture.get("pic_id", "0");
+    entry["pic_url"] = picture.isMember("video_url") ? picture["video_url"] : picture.get("url", "");
+    listed.append(entry);
+  }
+  return listed;
+}
+
+Answer AddEvent(const Request& request, RouteContext& context) {
+  int64_t storeId = 0;
+  if (!NumberParam(request, "store_id", &storeId)) return Missing("store_id");
+  World& world = context.world();
+  const Store* store = world.FindStore(storeId);
+  if (store == nullptr) return Answer::Envelope(codes::kStoreUnknown, "unknown store", "");
+  if (request.Find("pic_info") == nullptr || request.Find("event_description") == nullptr) {
+    return Missing("pic_info and event_description are required");
+  }
+  Json::Value pictures;
+  Json::Value score;
+  if (!FormJson(request, "pic_info", Json::arrayValue, &pictures) ||
+      !FormJson(request, "score", Json::objectValue, &score) || !score.isObject()) {
+    return Missing("pic_info must be a JSON array and score a JSON object");
+  }
+  SeedEvent event;
+  event.eventId = world.events.nextEventId++;
+  event.storeId = storeId;
+  Json::Value item(Json::objectValue);
+  item["event_id"] = std::to_string(event.eventId);
+  item["store_name"] = store->name;
+  item["event_status"] = "0";
+  item["create_time"] = "2024-06-01 08:00:00";
+  item["event_type_name"] = "Event type " + request.Value("event_type");
+  item["event_description"] = request.Value("event_description");
+  item["pic_info"] = ListedPictures(pictures);
+  item["score"] = score;
+  event.itemJson = CompactJson(item);
+  world.events.events.push_back(std::move(event));
+  Json::Value data(Json::objectValue);
+  data["event_id"] = item["event_id"];
+  return JsonEnvelope(codes::kOk, "success", data);
+}
+
+Answer AddReportEvent(const Request& request, RouteContext& context) {
+  int64_t storeId = 0;
+  if (!NumberParam(request, "store_id", &storeId)) return Missing("store_id");
+  if (context.world().FindStore(storeId) == nullptr) return Answer::Envelope(codes::kStoreUnknown, "unknown store", "");
+  Json::Value content;
+  if (!FormJson(request, "event_content", Json::objectValue, &content) || !content.isMember("template_id")) {
+    return Missing("event_content");
+  }
+  ++context.world().events.reportEvents;
+  return Answer::Envelope(codes::kOk, "success", "{}");
+}
+
+Answer Link(const Request& request, RouteContext& context) {
+  int64_t examineId = 0;
+  int64_t eventId = 0;
+  if (!NumberParam(request, "examine_id", &examineId) || !NumberParam(request, "event_id", &eventId)) {
+    return Missing("examine_id and event_id");
+  }
+  SeedEvent* event = FindEvent(context.world(), eventId);
+  if (event == nullptr) return Missing("unknown event");
+  event->examineId = examineId;
+  return Answer::Envelope(codes::kOk, "success", "{}");
+}
+
+}  // namespace
+
+void AddEventRoutes(Dispatcher& dispatcher) {
+  const auto add = [&](int service, const char* method, const char* path, const char* av, Handler handler) {
+    dispatcher.AddRoute(service, method, path, WithVersion(av, std::move(handler)), TokenRule::Required);
+  };
+  add(kEventService, "GET", "/priority/config", "1", Levels);
+  add(kEventService, "GET", "/event/template", "2", EventTemplates);
+  add(kBaseService, "GET", "/template/list_all", "2", ReportTemplates);
+  add(kEventService, "GET", "/event/detail", "1", Detail);
+  add(kEventService, "GET", "/event/page", "2", Page);
+  add(kEventService, "POST", "/event/add", "2", AddEvent);
+  add(kMarkingService, "POST", "/report/event/add", "1", AddReportEvent);
+  add(kExamineService, "GET", "/examine/event/link", "2", Link);
+}
+
+}  // namespace cloudsim
