@@ -77,9 +77,9 @@ struct Options {
   // limit the caller asks for (the service's own page size); 0 keeps the
   // caller's limit. A small world then spans several pages.
   int flashPageRows = 0;
-  // The loopback port of the push-message server (the record server of
-  // cloudsim/record) that the node list hands out for the push type
-  // "10007"; 0: the list of push servers is empty.
+  // The loopback port of a push-message server of its own (a record server
+  // of cloudsim/record) that the node list hands out for the push type
+  // "10007"; 0: the record server below serves the push type too.
   int pushServerPort = 0;
   // More keys for the client settings file (a section named twice is
   // written once), e.g. the addresses of the device chain.
