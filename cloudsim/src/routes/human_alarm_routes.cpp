@@ -182,7 +182,7 @@ Answer StoresWithAlarms(const Request&, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
-Answer OperationLog(const Request& request, RouteContext& context) {
+Answer HumanAlarmOperationLog(const Request& request, RouteContext& context) {
   int64_t pageSize = 0;
   int64_t pageNum = 0;
   int64_t first = 0;
@@ -325,7 +325,7 @@ void AddHumanAlarmRoutes(Dispatcher& dispatcher) {
   base("GET", "/Human/alarm_info", WithApiVersion("1", AlarmInfo));
   base("GET", "/Human/visible_plan_stores", PlanStores);
   base("GET", "/Human/getHadAlarm", StoresWithAlarms);
-  base("POST", "/Human/operate_log", WithApiVersion("1", OperationLog));
+  base("POST", "/Human/operate_log", WithApiVersion("1", HumanAlarmOperationLog));
   base("POST", "/Human/get_store_manager", WithApiVersion("1", StoreManagers));
   base("GET", "/user/visible_users", WithApiVersion("1", VisibleUsers));
   base("GET", "/Human/batch_edit_store_manager", WithApiVersion("1", BatchEditManagers));

@@ -11,12 +11,12 @@
 #include "requests/answer_reader.h"
 #include "requests/events/event_commands.h"
 #include "requests/web_request.h"
+#include "requests/reports/webinterface_reports.h"
 #include "requests/widgets/widget_params.h"
 #include "vexor/base/text.h"
 
 namespace {
 
-constexpr int kServiceMarking = 20;
 
 std::string PictureAddresses(const SdkReportEventInfo& event, const EventUploadConfig& upload) {
   std::string list;
