@@ -122,6 +122,9 @@ TEST_F(HubletDeviceLists, MachinesOfAStoreAreRefreshedByAClearAndShareTheirIdPai
   DeliverExtra(kResultStoresPosBind, clear, nullptr, 0);
   EXPECT_EQ(Device()->GetPosMachines(301, &out, 0, false), 0);
   EXPECT_EQ(Device()->GetPosMachines(302, &out, 0, false), 1);
+
+  Device()->Reset();  // what the Logout export does
+  EXPECT_EQ(Device()->GetPosMachines(302, &out, 0, false), 0) << "the next account would see this store's machines";
 }
 
 TEST_F(HubletDeviceLists, APosRequestAsksForTheBindingsFirst) {

@@ -89,8 +89,11 @@ void CDevice::Reset() {
   // channels, and wait for answers that the logout drops.
   m_worker->Stop();
   m_groups.Clear();
-  // Settings of the last account's devices must not answer the next one.
+  // Settings, POS data and event lists of the last account's stores must
+  // not answer the next one.
   m_settings->Clear();
+  m_pos.Clear();
+  m_events.Clear();
   vex_AutoLock hold(&m_deviceLock);
   CStoreRegistry::GetInstance()->ClearChannels();
 }

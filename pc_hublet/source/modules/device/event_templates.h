@@ -18,6 +18,11 @@ class CEventTempleCache {
   // The first item with that template id and own id, zeroed when none.
   EventTempleItem ItemOf(int templateId, int id) const;
   void ClearItems() { m_items.clear(); }
+  // Forgets the levels and the items.
+  void Clear() {
+    m_levels.clear();
+    m_items.clear();
+  }
   size_t ItemCount() const { return m_items.size(); }
 
  private:

@@ -30,6 +30,11 @@ class CPosLists {
   const PosBindInfo* MachineById(int machineId) const;
   // The distinct id pairs of the matching machines, in order.
   std::vector<std::pair<int, int>> MachineIdPairs(int storeId, int deviceKey) const;
+  // Forgets every store's bindings and machines.
+  void Clear() {
+    m_bindings.clear();
+    m_machines.clear();
+  }
 
  private:
   std::vector<PosMachineInfo> m_bindings;
