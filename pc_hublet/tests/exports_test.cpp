@@ -97,6 +97,8 @@ TEST_F(HubletExports, SetNotifyWndCreatesEverythingButStartsNoService) {
 }
 
 TEST_F(HubletExports, EachInitHubletRegistersAgainAndStartsANewWatcher) {
+  // Earlier tests of this process may have left watchers running.
+  const int runningBefore = RunningAddrChangeWatchers();
   int first = InitHublet();
   int second = InitHublet();
   EXPECT_NE(first, 0);
@@ -104,7 +106,7 @@ TEST_F(HubletExports, EachInitHubletRegistersAgainAndStartsANewWatcher) {
   EXPECT_NE(first, second);
   EXPECT_EQ(LatestAddrChangeWatcher().handle, second) << "the new handle replaces the first in the record";
   EXPECT_NE(LatestAddrChangeWatcher().threadId, 0u);
-  EXPECT_EQ(RunningAddrChangeWatchers(), 2);
+  EXPECT_EQ(RunningAddrChangeWatchers(), runningBefore + 2);
   EXPECT_EQ(Journal(), (std::vector<std::string>{"Net_SetNotify(OnHubNotify)", "Net_SetNotify(OnHubNotify)"}));
 }
 
