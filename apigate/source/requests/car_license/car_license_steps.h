@@ -5,7 +5,6 @@
 #include <json/json.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "apigate/sdk_result.h"
@@ -33,11 +32,6 @@ const Json::Value* CheliuDataArray(const Json::Value& root, SdkResult& result);
 
 // The int of a block; 0 without one.
 inline int IntOf(const void* block) { return block != nullptr ? *static_cast<const int32_t*>(block) : 0; }
-// A record's text field, ending within the field even when it fills it.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
 
 void NotifyCheliu(CCarLicenseInterface& self, int msgId, SdkResult& result, void* extra = nullptr,
                   int extraSize = 0);

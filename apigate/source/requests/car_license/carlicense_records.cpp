@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <vexor/base/text.h>
+
 #include "apigate/car_license_api.h"
 #include "requests/car_license/car_license_commands.h"
 #include "requests/car_license/car_license_steps.h"
@@ -36,10 +38,10 @@ std::string RecordQuery(const SdkCheliuListParam& query, const void* deviceLaneI
     body.RawKey("end_pass_time", LocalDate(last, "23:59:59"));
   }
   if (query.arrive_num_type != 0) body.Key("arrive_num", 1).Key("arrive_num_type", query.arrive_num_type);
-  if (query.szCarPlate[0] != '\0') body.Key("szCarPlate", FieldText(query.szCarPlate));
-  if (query.id[0] != '\0') body.Key("id", FieldText(query.id));
+  if (query.szCarPlate[0] != '\0') body.Key("szCarPlate", vexbase::FieldText(query.szCarPlate));
+  if (query.id[0] != '\0') body.Key("id", vexbase::FieldText(query.id));
   if (query.store_id != 0) body.Key("store_id", query.store_id);
-  if (query.tag_id[0] != '\0') body.Key("tag_id", FieldText(query.tag_id));
+  if (query.tag_id[0] != '\0') body.Key("tag_id", vexbase::FieldText(query.tag_id));
   if (deviceLaneIds != nullptr) body.Key("deviceIdLaneId", static_cast<const char*>(deviceLaneIds));
   if (query.data_type != 0) body.Key("data_type", query.data_type);
   return body.Text();

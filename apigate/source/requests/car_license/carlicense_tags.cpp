@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <vexor/base/text.h>
+
 #include "apigate/car_license_api.h"
 #include "requests/car_license/car_license_commands.h"
 #include "requests/car_license/car_license_steps.h"
@@ -82,9 +84,9 @@ void OnBindCheliuTag(CCarLicenseInterface& self, void* param1, void* param2) {
   RequestUrl url(kServiceCheliu, "/relation/bind");
   url.Standard(1);
   FormBody body(true);
-  if (record.es_id[0] != '\0') body.Key("es_id", FieldText(record.es_id));
-  if (record.szPassTime[0] != '\0') body.Key("szPassTime", FieldText(record.szPassTime));
-  if (record.szCarPlate[0] != '\0') body.Key("szCarPlate", FieldText(record.szCarPlate));
+  if (record.es_id[0] != '\0') body.Key("es_id", vexbase::FieldText(record.es_id));
+  if (record.szPassTime[0] != '\0') body.Key("szPassTime", vexbase::FieldText(record.szPassTime));
+  if (record.szCarPlate[0] != '\0') body.Key("szCarPlate", vexbase::FieldText(record.szCarPlate));
   if (param2 != nullptr) body.Key("tag_ids", static_cast<const char*>(param2));
   RunPlain(self, CheliuPost("[OnBindCheliuTag]", url, body.Text()), "[ParseBindCheliuTagResponse]",
            SDKMSG_BIND_CHELIU_TAG);
