@@ -7,6 +7,7 @@
 #include "core/main_manager.h"
 #include "core/text_helpers.h"
 #include "core/web_log.h"
+#include "core/web_runable.h"
 #include "requests/web_interface.h"
 #include "transport/http_transport.h"
 #include "vexor/base/text.h"
@@ -234,6 +235,20 @@ int SendRequestResult(const WebCall& call, std::string& answer) {
 void MarkTransportFailure(SdkResult& result) {
   std::memset(&result, 0, sizeof(result));
   result.nCode = kSdkCodeTransportFailed;
+}
+
+bool SendOrMarkFailure(const WebCall& call, std::string& answer, SdkResult& result) {
+  if (SendRequest(call, answer)) return true;
+  MarkTransportFailure(result);
+  return false;
+}
+
+bool SendOrReportFailure(webRunable& self, int resultId, const WebCall& call, std::string& answer, int32_t echo) {
+  SdkResult result{};
+  if (SendOrMarkFailure(call, answer, result)) return true;
+  result.nExtra = echo;
+  self.Notify(resultId, &result, nullptr, sizeof(result), 0);
+  return false;
 }
 
 void CopyJsonText(const Json::Value& value, char* field, size_t capacity) {

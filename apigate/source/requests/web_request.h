@@ -8,12 +8,8 @@
 //   RequestUrl url(kServiceBase, "/user/change_pwd");
 //   url.Key("old_pwd", oldDigest).Key("new_pwd", newDigest).Token().Key("platform", "pc").Key("av", 2);
 //   std::string answer;
+//   if (!SendOrReportFailure(self, SDKMSG_MODIFY_PWD, WebCall::Get("[OnModifyPwdReq]", url.Text()), answer)) return;
 //   SdkResult result{};
-//   if (!SendRequest(WebCall::Get("[OnModifyPwdReq]", url.Text()), answer)) {
-//     MarkTransportFailure(result);
-//     self.Notify(SDKMSG_MODIFY_PWD, &result, nullptr, sizeof(result), 0);
-//     return;
-//   }
 //   Json::Value root;
 //   if (ReadAnswer("[ParseModifyPwdResponse]", answer, result, root)) { ... read root["data"] ... }
 //
@@ -38,6 +34,8 @@
 #include <string_view>
 
 #include "apigate/sdk_result.h"
+
+class webRunable;
 
 // Service indexes of the domain table.
 inline constexpr int kServiceEvent = 1;
@@ -144,6 +142,15 @@ inline bool SendRequest(const WebCall& call, std::string& answer) { return SendR
 
 // The result of a request that could not be sent: zeroed, code 1.
 void MarkTransportFailure(SdkResult& result);
+
+// Sends the call; when no answer arrived, `result` becomes a transport
+// failure (MarkTransportFailure) for the caller to report, and false is
+// returned.
+bool SendOrMarkFailure(const WebCall& call, std::string& answer, SdkResult& result);
+// Sends the call; when no answer arrived, `self` is notified of `resultId`
+// with a transport failure carrying `echo` as its extra integer and no
+// extra record, and false is returned.
+bool SendOrReportFailure(webRunable& self, int resultId, const WebCall& call, std::string& answer, int32_t echo = 0);
 
 // Writes the masked information line tag + text (+ body).
 void LogRequestLine(const char* tag, std::string_view text, std::string_view body = {});

@@ -14,12 +14,6 @@ WebCall CheliuPost(const char* tag, const RequestUrl& url, std::string body) {
   return call;
 }
 
-bool SendCheliu(const WebCall& call, std::string& answer, SdkResult& result) {
-  if (SendRequest(call, answer)) return true;
-  MarkTransportFailure(result);
-  return false;
-}
-
 bool ReadCheliuAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root) {
   return ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
 }

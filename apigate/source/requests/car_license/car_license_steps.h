@@ -1,7 +1,7 @@
 #pragma once
-// What the licence-plate handlers share: the send step that turns a failed
-// transfer into the request's own result, the reading of the answer's
-// envelope, and the "data" array that a list answer must carry.
+// What the licence-plate handlers share beyond the request steps of
+// web_request.h: the family's calls, the reading of the answer's envelope,
+// and the "data" array that a list answer must carry.
 #include <json/json.h>
 
 #include <cstdint>
@@ -20,9 +20,6 @@ WebCall CheliuGet(const char* tag, const RequestUrl& url, bool logRequest = true
 // A POST of the family, logged only below kCheliuLogLimit.
 WebCall CheliuPost(const char* tag, const RequestUrl& url, std::string body);
 
-// Sends the call; false with `result` a transport failure (code 1) when no
-// answer arrived.
-bool SendCheliu(const WebCall& call, std::string& answer, SdkResult& result);
 // Reads the envelope into `result` (zeroed first); true for code 0.
 bool ReadCheliuAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root);
 // The "data" array of a successful answer. A missing or null "data" (or one

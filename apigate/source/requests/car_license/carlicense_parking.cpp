@@ -47,7 +47,8 @@ void RunNameList(CCarLicenseInterface& self, const char* tag, const char* parser
   SdkResult result{};
   SdkCheliuParkingNameList list;
   Json::Value root;
-  if (SendCheliu(CheliuGet(tag, url, false), answer, result) && ReadCheliuAnswer(parserTag, answer, result, root)) {
+  if (SendOrMarkFailure(CheliuGet(tag, url, false), answer, result) &&
+      ReadCheliuAnswer(parserTag, answer, result, root)) {
     if (const Json::Value* data = CheliuDataArray(root, result)) ReadNameList(*data, keys, list);
   }
   NotifyCheliu(self, msgId, result, &list, sizeof(list));
@@ -71,7 +72,7 @@ void RunStoreList(CCarLicenseInterface& self, const char* tag, const char* parse
   SdkResult result{};
   std::vector<Record> records;
   Json::Value root;
-  if (SendCheliu(CheliuPost(tag, url, StoreIdsBody(storeIds)), answer, result) &&
+  if (SendOrMarkFailure(CheliuPost(tag, url, StoreIdsBody(storeIds)), answer, result) &&
       ReadCheliuAnswer(parserTag, answer, result, root)) {
     if (const Json::Value* data = CheliuDataArray(root, result)) {
       for (const Json::Value& element : *data) {
@@ -112,7 +113,7 @@ void OnSetCheliuParkingName(CCarLicenseInterface& self, void* param1, void* para
   entry.parking_alias = alias;
   entry.parking_id = std::to_string(parkingId);
   Json::Value root;
-  const bool done = SendCheliu(CheliuGet("[OnSetCheliuParkingName]", url, false), answer, result) &&
+  const bool done = SendOrMarkFailure(CheliuGet("[OnSetCheliuParkingName]", url, false), answer, result) &&
                     ReadCheliuAnswer("[ParseSetCheliuParkingNameJsonStr]", answer, result, root);
   NotifyCheliu(self, done ? SDKMSG_SET_CHELIU_PARING_NAME2 : SDKMSG_SET_CHELIU_PARING_NAME, result, &entry,
                sizeof(entry));
@@ -154,7 +155,7 @@ void OnGetCheliuPlay(CCarLicenseInterface& self, void* param1, void*) {
   std::string answer;
   SdkResult result{};
   Json::Value root;
-  if (!SendCheliu(CheliuGet("[OnGetCheliuPlay]", url), answer, result) ||
+  if (!SendOrMarkFailure(CheliuGet("[OnGetCheliuPlay]", url), answer, result) ||
       !ReadCheliuAnswer("[ParseCheliuPlayResponse]", answer, result, root)) {
     NotifyCheliu(self, SDKMSG_GET_CHELIU_PLAY, result);
     return;

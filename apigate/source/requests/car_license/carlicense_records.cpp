@@ -104,7 +104,7 @@ void OnGetCheliuList(CCarLicenseInterface& self, void* param1, void* param2) {
   std::vector<SdkCheliuRecordInfo> records;
   std::vector<SdkCheliuTagInfo> tags;
   Json::Value root;
-  if (SendCheliu(CheliuPost("[OnGetCheliuList]", url, RecordQuery(query, param2)), answer, result) &&
+  if (SendOrMarkFailure(CheliuPost("[OnGetCheliuList]", url, RecordQuery(query, param2)), answer, result) &&
       ReadCheliuAnswer("[ParseCheliuListResponse]", answer, result, root)) {
     const Json::Value& data = Member(root, "data");
     const Json::Value& list = Member(data, "data");

@@ -20,7 +20,7 @@ int RunTagList(CCarLicenseInterface& self, bool closing) {
   SdkResult result{};
   std::vector<SdkCheliuTagInfo> tags;
   Json::Value root;
-  if (SendCheliu(CheliuGet("[OnGetCheliuTaglist]", url), answer, result) &&
+  if (SendOrMarkFailure(CheliuGet("[OnGetCheliuTaglist]", url), answer, result) &&
       ReadCheliuAnswer("[ParseCheliuTaglistResponse]", answer, result, root)) {
     if (const Json::Value* data = CheliuDataArray(root, result)) {
       for (const Json::Value& element : *data) {
@@ -44,7 +44,7 @@ void RunTagChange(CCarLicenseInterface& self, const char* tag, const char* parse
   std::string answer;
   SdkResult result{};
   Json::Value root;
-  if (SendCheliu(CheliuGet(tag, url), answer, result) && ReadCheliuAnswer(parserTag, answer, result, root)) {
+  if (SendOrMarkFailure(CheliuGet(tag, url), answer, result) && ReadCheliuAnswer(parserTag, answer, result, root)) {
     self.Notify(SDKMSG_DEL_CHELIU_TAG_ITEM, nullptr, nullptr, 0, 0);
     result.nCode = RunTagList(self, false);
   }
@@ -57,7 +57,7 @@ void RunPlain(CCarLicenseInterface& self, const WebCall& call, const char* parse
   std::string answer;
   SdkResult result{};
   Json::Value root;
-  if (SendCheliu(call, answer, result)) ReadCheliuAnswer(parserTag, answer, result, root);
+  if (SendOrMarkFailure(call, answer, result)) ReadCheliuAnswer(parserTag, answer, result, root);
   NotifyCheliu(self, msgId, result);
 }
 
@@ -98,7 +98,7 @@ void OnGetCheliuFilter(CCarLicenseInterface& self, void*, void*) {
   std::string answer;
   SdkResult result{};
   Json::Value root;
-  if (SendCheliu(CheliuGet("[OnGetCheliuFilter]", url), answer, result) &&
+  if (SendOrMarkFailure(CheliuGet("[OnGetCheliuFilter]", url), answer, result) &&
       ReadCheliuAnswer("[ParseGetCheliuFilterResponse]", answer, result, root)) {
     const Json::Value* data = CheliuDataArray(root, result);
     if (data != nullptr && !data->empty()) result.nExtra = TextNumber(Member((*data)[0], "filter_time"));

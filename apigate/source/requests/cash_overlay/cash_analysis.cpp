@@ -34,10 +34,7 @@ WebCall AnalysisGet(const char* tag, const char* path, const void* tradeId) {
 bool Exchange(const WebCall& call, const char* parserTag, bool copyMessage, SdkResult& result,
               const std::function<void(const Json::Value& data)>& read) {
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-    return false;
-  }
+  if (!SendOrMarkFailure(call, answer, result)) return false;
   const bool readable = cashsteps::Guarded(parserTag, "parse exception", [&] {
     Json::Value root;
     if (cashsteps::ReadCashAnswer(parserTag, answer, result, root, copyMessage).ok()) read(Member(root, "data"));

@@ -31,9 +31,7 @@ void ReadReceipt(const Json::Value& data, const SdkTradeInfoParam& query, TradeI
 void Mark(CCashOverlayInterface& self, const WebCall& call, const char* parserTag) {
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-  } else {
+  if (SendOrMarkFailure(call, answer, result)) {
     Json::Value root;
     cashsteps::ReadCashAnswer(parserTag, answer, result, root);
   }
@@ -56,12 +54,7 @@ void OnGetCashInfoReq(CCashOverlayInterface& self, void* param1, void*) {
   call.failureLine = SendFailureLine::SendFailed;
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-    result.nExtra = query.nRequestTag;
-    cashsteps::Send(self, SDKMSG_GET_TRADE_INFO, result);
-    return;
-  }
+  if (!SendOrReportFailure(self, SDKMSG_GET_TRADE_INFO, call, answer, query.nRequestTag)) return;
   TradeInfo trade{};
   const auto startTrade = [&] {
     trade = TradeInfo{};

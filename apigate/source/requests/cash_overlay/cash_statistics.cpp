@@ -146,11 +146,7 @@ void OnGetCashStoresStaticis(CCashOverlayInterface& self, void*, void*) {
   WebCall call = PosPost("[OnGetCashStoresStaticis]", "/store/trade/tradeNum", body);
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-    Send(self, SDKMSG_STATICTIS_CASH_STORES, result);
-    return;
-  }
+  if (!SendOrReportFailure(self, SDKMSG_STATICTIS_CASH_STORES, call, answer)) return;
   SdkCashStatisticsInfo info{};
   cashsteps::Guarded("[ParseStaCashStoreResponse]", "parse exception", [&] {
     Json::Value root;
@@ -175,12 +171,7 @@ void OnGetCashOverlayStaticsis(CCashOverlayInterface& self, void* param1, void* 
                          RangeBody(cashsteps::BlockText(param1), range));
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-    result.nExtra = range.nKind;
-    Send(self, SDKMSG_STATICTIS_CASH_OVERLAY, result);
-    return;
-  }
+  if (!SendOrReportFailure(self, SDKMSG_STATICTIS_CASH_OVERLAY, call, answer, range.nKind)) return;
   SdkCashStatisticsInfo info{};
   cashsteps::Guarded("[ParseStaticsisCashResponse]", "parse exception", [&] {
     Json::Value root;
@@ -200,11 +191,7 @@ void OnGetCashOverlayAnalysis(CCashOverlayInterface& self, void* param1, void* p
                          RangeBody(cashsteps::BlockText(param1), range));
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-    Send(self, SDKMSG_ANALYSIS_CASH_OVERLAY, result);
-    return;
-  }
+  if (!SendOrReportFailure(self, SDKMSG_ANALYSIS_CASH_OVERLAY, call, answer)) return;
   std::vector<uint8_t> block;
   cashsteps::Guarded("[ParseAnalysisCashResponse]", "parse exception", [&] {
     Json::Value root;
@@ -228,9 +215,7 @@ void OnGetCashOverlaySettingReq(CCashOverlayInterface& self, void*, void*) {
   call.failureLine = SendFailureLine::SendFailed;
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
-  } else {
+  if (SendOrMarkFailure(call, answer, result)) {
     const bool read = cashsteps::Guarded("[ParseGetCashOverlaySettingResponse]", "parse exception", [&] {
       Json::Value root;
       if (!cashsteps::ReadCashAnswer("[ParseGetCashOverlaySettingResponse]", answer, result, root).ok()) return;

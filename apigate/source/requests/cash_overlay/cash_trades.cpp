@@ -121,8 +121,7 @@ void RequestStoresPosBind(CCashOverlayInterface& self, const std::string& storeI
   call.failureLine = SendFailureLine::SendFailed;
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(result);
+  if (!SendOrMarkFailure(call, answer, result)) {
     result.nExtra = tag;
     if (tag != kFollowUpTag) cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND, result);
     return;
@@ -169,8 +168,7 @@ void OnGetTradeListReq(CCashOverlayInterface& self, void* param1, void* param2) 
   if (param1 != nullptr) std::memcpy(&query, param1, sizeof(query));
   SdkResult result{};
   std::string answer;
-  if (!SendRequest(TradeListCall(self, query, param2), answer)) {
-    MarkTransportFailure(result);
+  if (!SendOrMarkFailure(TradeListCall(self, query, param2), answer, result)) {
     result.nExtra = query.nMode;
     cashsteps::Send(self, SDKMSG_GET_TRADE_LIST, result, &query, sizeof(query));
     return;

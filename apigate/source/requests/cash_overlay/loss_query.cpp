@@ -93,10 +93,7 @@ ListAnswer RunList(const WebCall& call, const char* parserTag, const SdkLossPrev
   read.page.nPage = query.nPage;
   read.page.nPageSize = query.nPageSize;
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    MarkTransportFailure(read.result);
-    return read;
-  }
+  if (!SendOrMarkFailure(call, answer, read.result)) return read;
   read.sent = true;
   const bool readable = cashsteps::Guarded(parserTag, "parse exception", [&] {
     Json::Value root;

@@ -129,9 +129,9 @@ void OnGetScanStatisticsExportReq(CScanCodeOverlayInterface& self, void* param1,
   const ScanCodeQuery query = scansteps::QueryOf(param1);
   SdkResult result{};
   std::string answer;
-  if (!scansteps::SendScan(StatisticsCall("[OnGetScanStatisticsExportReq]", "/scan/statistic/export",
-                                          StatisticsBody(query, "start_date", true)),
-                           answer, result)) {
+  if (!SendOrMarkFailure(StatisticsCall("[OnGetScanStatisticsExportReq]", "/scan/statistic/export",
+                                        StatisticsBody(query, "start_date", true)),
+                         answer, result)) {
     answer.clear();
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_EXPORT, result, &answer, sizeof(answer));

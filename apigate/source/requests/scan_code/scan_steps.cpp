@@ -12,15 +12,10 @@ RequestUrl ScanUrl(int service, const char* path) {
   return url;
 }
 
-bool SendScan(const WebCall& call, std::string& answer, SdkResult& result) {
-  if (SendRequest(call, answer)) return true;
-  MarkTransportFailure(result);
-  return false;
-}
-
 bool Exchange(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root) {
   std::string answer;
-  return SendScan(call, answer, result) && ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
+  return SendOrMarkFailure(call, answer, result) &&
+         ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
 }
 
 const Json::Value* Typed(const Json::Value& value, Json::ValueType type, SdkResult& result) {

@@ -1,7 +1,6 @@
 #pragma once
 // What the scan-code handlers share beyond the request steps of
-// web_request.h: the two services, the send step that turns a failed
-// transfer into the request's own result, the answer's envelope, the typed
+// web_request.h: the two services, the answer's envelope, the typed
 // members of "data" and the bounds of the lists an answer may carry.
 #include <json/json.h>
 
@@ -28,9 +27,6 @@ inline constexpr Json::ArrayIndex kMaxChannels = 5000;
 // The address of a path of the service with the leading keys (version 1).
 RequestUrl ScanUrl(int service, const char* path);
 
-// Sends the call; false with `result` a transport failure (code 1) when no
-// answer arrived.
-bool SendScan(const WebCall& call, std::string& answer, SdkResult& result);
 // Sends the call and reads the envelope into `result` and `root`: true
 // only when the service answered code 0 (the code is examined before
 // anything of "data" is read).

@@ -33,11 +33,8 @@ void OnSendQueryAlarmReq(CStoreKeepInterface& self, void* param1, void*) {
   option.BuildQueryAlarmUrl(&url, &query);
   std::string answer;
   SdkResult result{};
-  if (!SendRequest(AlarmInfoCall(kTag, std::move(url)), answer)) {
-    MarkTransportFailure(result);
-    result.nExtra = query.nStatus;
-    return NotifyPlanResult(self, SDKMSG_SEND_ALARM_INFO, result);
-  }
+  if (!SendOrReportFailure(self, SDKMSG_SEND_ALARM_INFO, AlarmInfoCall(kTag, std::move(url)), answer, query.nStatus))
+    return;
   result.nCode = option.ParseQueryAlarmResponse(answer);
   result.nExtra = query.nStatus;
   if (result.nCode != 0) {
@@ -63,10 +60,7 @@ void OnSendModifyAlarmReq(CStoreKeepInterface& self, void* param1, void* param2)
   self.AlarmOption().BuildModifyAlarmUrl(&url, ids, status);
   std::string answer;
   SdkResult result{};
-  if (!SendRequest(AlarmInfoCall(kTag, std::move(url)), answer)) {
-    MarkTransportFailure(result);
-    return NotifyPlanResult(self, SDKMSG_MODIFY_ALARM_INFO, result);
-  }
+  if (!SendOrReportFailure(self, SDKMSG_MODIFY_ALARM_INFO, AlarmInfoCall(kTag, std::move(url)), answer)) return;
   result.nCode = AlarmPlanOption::ParseModifyAlarmResponse(answer, nullptr);
   if (result.nCode != 0) WEB_LOG_ERROR("%s request failed, code=%d", kTag, result.nCode);
   vexbase::CopyToField(ids, result.achReserved, sizeof(result.achReserved));

@@ -62,8 +62,7 @@ class MotionPager {
     url.Key("plan_id", planId_).Key("count", kMotionPageCount);
     if (!cursor_.empty() && cursor_[0] != '0') url.Key("cursor", cursor_);
     std::string answer;
-    if (!SendRequest(WebCall::Get(kPagerTag, url.Text()), answer)) {
-      MarkTransportFailure(result_);
+    if (!SendOrMarkFailure(WebCall::Get(kPagerTag, url.Text()), answer, result_)) {
       result_.nExtra = planId_;
       return Report(SDKMSG_GET_MOTION_LIST);
     }

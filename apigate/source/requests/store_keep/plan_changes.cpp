@@ -29,10 +29,7 @@ struct PlanChange {
 // not be sent (the result is then the transport failure).
 bool SendPlanForm(const PlanChange& change, const std::string& body, SdkResult& result) {
   std::string answer;
-  if (!SendRequest(WebCall::Post(change.tag, PlanUrl(change.path).Text(), body), answer)) {
-    MarkTransportFailure(result);
-    return false;
-  }
+  if (!SendOrMarkFailure(WebCall::Post(change.tag, PlanUrl(change.path).Text(), body), answer, result)) return false;
   Json::Value root;
   const AnswerEnvelope envelope = ReadPlanAnswer(change.parser, answer, result, root);
   if (envelope.parsed) {

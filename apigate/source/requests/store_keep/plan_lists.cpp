@@ -88,11 +88,7 @@ bool SendListRequest(CStoreKeepInterface& self, const char* tag, const std::stri
                      std::string& answer) {
   WebCall call = WebCall::Get(tag, url);
   call.failureLine = SendFailureLine::SendFailed;
-  if (SendRequest(call, answer)) return true;
-  SdkResult result{};
-  MarkTransportFailure(result);
-  NotifyPlanResult(self, resultId, result);
-  return false;
+  return SendOrReportFailure(self, resultId, call, answer);
 }
 
 void LogListSize(const char* parserTag, const AnswerEnvelope& envelope, const SdkResult& result, size_t size) {
