@@ -15,11 +15,11 @@
 namespace {
 
 PlayWndInfo Window(const char* key, int store, int device, int channel) {
-  PlayWndInfo window;
-  window.channelKey = key;
-  window.storeId = store;
-  window.deviceAutoId = device;
-  window.channelIndex = channel;
+  PlayWndInfo window{};
+  std::strncpy(window.achDeviceSn, key, sizeof(window.achDeviceSn) - 1);
+  window.nStoreId = store;
+  window.nDeviceAutoId = device;
+  window.nChannelIndex = channel;
   return window;
 }
 

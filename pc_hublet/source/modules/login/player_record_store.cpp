@@ -2,6 +2,7 @@
 
 #include <corekit/common_func.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/text.h>
 
 #include "hub/folders.h"
 
@@ -54,11 +55,11 @@ int PlayerRecordStore::InsertPlayerRecord(const PlayWndInfo* window, int kind, i
   std::lock_guard lock(m_mutex);
   Player_Record row;
   row.account = m_account;
-  row.channelKey = window->channelKey;
+  row.channelKey = vexbase::FieldText(window->achDeviceSn);
   row.time = Now();
-  row.storeId = window->storeId;
-  row.deviceId = window->deviceAutoId;
-  row.channel = window->channelIndex;
+  row.storeId = window->nStoreId;
+  row.deviceId = window->nDeviceAutoId;
+  row.channel = window->nChannelIndex;
   row.kind = kind;
   row.window = windowIndex;
   return m_db->Insert(row);
@@ -69,10 +70,10 @@ int PlayerRecordStore::DeletePlayerRecord(const PlayWndInfo* window) {
   std::lock_guard lock(m_mutex);
   Player_Record row;
   row.account = m_account;
-  row.channelKey = window->channelKey;
-  row.storeId = window->storeId;
-  row.deviceId = window->deviceAutoId;
-  row.channel = window->channelIndex;
+  row.channelKey = vexbase::FieldText(window->achDeviceSn);
+  row.storeId = window->nStoreId;
+  row.deviceId = window->nDeviceAutoId;
+  row.channel = window->nChannelIndex;
   row.kind = kLiveKind;
   return m_db->Delete(row);
 }

@@ -12,13 +12,7 @@
 #include <string>
 #include <vector>
 
-// The fields of a play window the store reads.
-struct PlayWndInfo {
-  std::string channelKey;
-  int32_t storeId = 0;
-  int32_t deviceAutoId = 0;
-  int32_t channelIndex = 0;
-};
+#include "hublet/play_wnd_info.h"
 
 class PlayerRecordStore {
  public:
