@@ -178,11 +178,14 @@ TEST(HubletCacheSections, HeatStoresAreRequestedOnceAndDevicesFoundByBothKeys) {
   EXPECT_TRUE(cache->GetMuliHotDeviceMarks(&marks, 3));
   EXPECT_FALSE(cache->GetMuliHotDeviceMarks(&marks, 8));
 
-  std::vector<MsgItem> list{{1, 2}, {1, 3}, {2, 3}};
-  MsgItem msg{};
+  std::vector<SdkMsgInfo> list(3);
+  list[0].local_id = 1, list[0].category = 2;
+  list[1].local_id = 1, list[1].category = 3;
+  list[2].local_id = 2, list[2].category = 3;
+  SdkMsgInfo msg{};
   EXPECT_EQ(CDataCache::FindMsg(list, 3, 1, &msg), 1);
   EXPECT_EQ(CDataCache::FindMsg(list, 4, 1, &msg), -1);
-  std::vector<MsgItem> typed;
+  std::vector<SdkMsgInfo> typed;
   CDataCache::GetMsgListByType(&typed, list, 3);
   EXPECT_EQ(typed.size(), 2u);
 }
@@ -224,14 +227,29 @@ TEST(HubletCacheSections, FaceRecordsTagsAndListObjectsFollowTheirKeys) {
 TEST(HubletCacheSections, SecondMessagesPicturesCountsAndMultiHeatStores) {
   CDataCache* cache = CDataCache::GetInstance();
   const int32_t* values = cache->MessageCentreValues();
-  EXPECT_EQ(std::vector<int32_t>(values, values + 10), (std::vector<int32_t>{30, 30, 30, 30, 30, 30, 30, 30, 90, 90}));
-  EXPECT_EQ(cache->UnreadCounters()[9][1], 0);
+  EXPECT_EQ(std::vector<int32_t>(values, values + 10), std::vector<int32_t>(10, 0)) << "no days before the answer";
+  SdkMsgUnreadInfo unread{};
+  unread.count = 3;
+  unread.items[0] = {13, 4};
+  unread.items[1] = {9, 5};  // no slot of its own
+  unread.items[2] = {2, 6};
+  cache->SetUnreadCounts(unread);
+  EXPECT_EQ(cache->UnreadCounters()[9][0], 13);
+  EXPECT_EQ(cache->UnreadCounters()[9][1], 4);
+  EXPECT_EQ(cache->UnreadCounters()[1][1], 6);
+  EXPECT_EQ(cache->UnreadCounters()[0][1], 0);
+  unread.count = 100;  // more than the record holds
+  cache->SetUnreadCounts(unread);
+  EXPECT_EQ(cache->UnreadCounters()[1][1], 6);
 
-  std::vector<MsgItem2> list{{1, 2}, {1, 3}, {1, 2}};
-  MsgItem2 found{};
+  std::vector<SdkMsgImageInfo> list(3);
+  list[0].category = 1, list[0].local_id = 2;
+  list[1].category = 1, list[1].local_id = 3;
+  list[2].category = 1, list[2].local_id = 2;
+  SdkMsgImageInfo found{};
   EXPECT_EQ(CDataCache::FindMsg2(list, 1, 3, &found), 1);
   EXPECT_EQ(CDataCache::FindMsg2(list, 3, 1, &found), -1);
-  std::vector<MsgItem2> same{{9, 9}};
+  std::vector<SdkMsgImageInfo> same(1);
   CDataCache::GetMsgList2ByKey(&same, list, 1, 2);
   EXPECT_EQ(same.size(), 2u) << "emptied first, then both matches";
 

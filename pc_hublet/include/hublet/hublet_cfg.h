@@ -2,18 +2,15 @@
 // The configuration module as the client sees it: the signed-in user's
 // settings (each setter saves the account's whole config.ini), the
 // installation's update mode and language (login.ini), the picture and
-// recording folders, and a few values kept in memory only.
+// recording folders, and a few values kept in memory only (among them the
+// message filter of the last filter answer, which gates the message centre).
+#include <apigate/message_records.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
 
 #include "hublet/disp_event.h"
-
-// The last message-filter answer, kept whole for the client; the layer does
-// not read its fields.
-struct MsgFilterSetting {
-  int32_t words[32];
-};
 
 struct RotatePollState {
   int32_t prevGroupId;

@@ -3,6 +3,8 @@
 // link in force calls libnetlet's exports; a test installs its own.
 #include "hublet/export.h"
 
+struct NetServerParam;
+
 extern "C" {
 typedef int (*HubNotifyCallback)(int msgId, void* data, void* extra, int dataSize, int extraSize);
 }
@@ -17,6 +19,10 @@ class HUBLET_API INetletLink {
   virtual void Net_Free() = 0;
   // The signed-in user's folder (download list and its side files); 0.
   virtual int Net_SetUserDirPath(const char* folder, int flag) = 0;
+  // Logs in to the push-message server the record describes; the outcome
+  // comes as event 2236, pushed messages as 2234. 0 when started; a link
+  // without a push client refuses (-1).
+  virtual int Net_Login_Msg_Server(NetServerParam* /*server*/) { return -1; }
 };
 
 // The link in force; the one over libnetlet's exports unless one was installed.

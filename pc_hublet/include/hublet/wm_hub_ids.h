@@ -285,6 +285,7 @@ enum HubInternalEvent : int {
   EV_PLAYER_2940 = 2940,
   EV_PLAYER_2941 = 2941,
   EV_PLAYER_2944 = 2944,
+  EV_MAIN_STORE_LIST_JOB = 2975,  // the main module's worker asks for the store list again
   EV_ORG_DATA_LOADED = 2978,
   EV_UPDATE_DOWNLOAD_START = 2980,    // the manifest has been read; value: number of steps
   EV_UPDATE_DOWNLOAD_FILE = 2981,     // value: UpdateFileProgress*, valid during the event

@@ -26,6 +26,7 @@ class LibraryNetletLink final : public INetletLink {
     ::Net_SetUserDirPath(folder, flag != 0);
     return 0;
   }
+  int Net_Login_Msg_Server(NetServerParam* server) override { return ::Net_Login_Msg_Server(server); }
 };
 
 LibraryNetletLink g_libraryLink;

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <apigate/message_records.h>
+#include <apigate/widget_records.h>
+
 #include "modules/main/data_cache_analytics.h"
+#include "modules/main/msg_categories.h"
 
 struct TymbrBind {
   char bindText[64];
@@ -67,13 +71,6 @@ struct CashTypeEntry {
   char typeName[64];
 };
 
-struct WidgetScene {
-  char widgetId[32];
-  char modelId[32];
-  char value[32];
-  char title[384];
-};
-
 struct CheliuRecord {
   char plateKey[64];
 };
@@ -125,17 +122,24 @@ class CDataCache {
   void SetFaceGuide(const FaceGuide* guide);
   int GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const;
 
-  // Messages, found by type and id; the second list by its two keys.
-  static int FindMsg(const std::vector<MsgItem>& list, int type, int id, MsgItem* out);
-  static int FindMsg2(const std::vector<MsgItem2>& list, int key0, int key1, MsgItem2* out);
-  static void GetMsgListByType(std::vector<MsgItem>* out, const std::vector<MsgItem>& list, int type);
-  static void GetMsgList2ByKey(std::vector<MsgItem2>* out, const std::vector<MsgItem2>& list, int key0, int key1);
-  std::vector<MsgItem>& Messages() { return m_messages; }
-  std::vector<MsgItem2>& Messages2() { return m_messages2; }
-  // One pair per message category.
+  // Messages, found by category and local id; their pictures by the
+  // category and local id of their message. The index of the first match
+  // (copied to out), -1 when none.
+  static int FindMsg(const std::vector<SdkMsgInfo>& list, int category, int localId, SdkMsgInfo* out);
+  static int FindMsg2(const std::vector<SdkMsgImageInfo>& list, int category, int localId, SdkMsgImageInfo* out);
+  static void GetMsgListByType(std::vector<SdkMsgInfo>* out, const std::vector<SdkMsgInfo>& list, int category);
+  static void GetMsgList2ByKey(std::vector<SdkMsgImageInfo>* out, const std::vector<SdkMsgImageInfo>& list,
+                               int category, int localId);
+  std::vector<SdkMsgInfo>& Messages() { return m_messages; }
+  std::vector<SdkMsgImageInfo>& Messages2() { return m_messages2; }
+  // One pair {category, unread} per category slot (MsgCategorySlot), from
+  // the last unread-count answer; a category it did not name stays {0, 0}.
   int32_t (*UnreadCounters())[2] { return m_unread; }
-  // Save days and other values per message type.
+  void SetUnreadCounts(const SdkMsgUnreadInfo& counts);
+  // The retention days per category slot, 0 until the service named them.
   int32_t* MessageCentreValues() { return m_messageValues; }
+  // The cursor of the last pull per category slot, 0 before any.
+  int64_t* MessageCursors() { return m_messageCursors; }
 
   // Heat maps: false the first time a store is asked for (it is then
   // recorded), true afterwards.
@@ -204,7 +208,7 @@ class CDataCache {
   size_t CheliuRecordCount() const { return m_cheliuRecords.size(); }
   size_t CheliuRecord2Count() const { return m_cheliuRecords2.size(); }
 
-  std::vector<WidgetScene>& WidgetScenes() { return m_widgetScenes; }
+  std::vector<SdkWidgetSceneItem>& WidgetScenes() { return m_widgetScenes; }
 
   // 1 when the audio list must be requested (the query is new, covers more
   // than the last one, or the last answer is older than five minutes), and
@@ -240,10 +244,11 @@ class CDataCache {
   std::vector<FaceUserItem> m_faceTags;
   std::vector<FaceLikeUser> m_faceLikes;
   std::vector<FaceGuide> m_faceGuides;
-  std::vector<MsgItem> m_messages;
-  std::vector<MsgItem2> m_messages2;
-  int32_t m_unread[10][2] = {};
-  int32_t m_messageValues[10] = {};
+  std::vector<SdkMsgInfo> m_messages;
+  std::vector<SdkMsgImageInfo> m_messages2;
+  int32_t m_unread[kMsgCategorySlots][2] = {};
+  int32_t m_messageValues[kMsgCategorySlots] = {};
+  int64_t m_messageCursors[kMsgCategorySlots] = {};
   std::vector<int32_t> m_hotStores;
   std::vector<HotDevice> m_hotDevices;
   std::vector<HotArea> m_hotAreas;
@@ -274,7 +279,7 @@ class CDataCache {
   std::vector<CheliuRecord> m_cheliuRecords;
   std::vector<CheliuRecord> m_cheliuRecords2;
   std::vector<CheliuTag> m_cheliuTags;
-  std::vector<WidgetScene> m_widgetScenes;
+  std::vector<SdkWidgetSceneItem> m_widgetScenes;
   std::string m_owner;  // the user folder of the account the data belongs to
   std::map<int32_t, std::vector<TymbrBind>> m_binds;
   std::map<int32_t, int32_t> m_bindQueryTimes;

@@ -1,6 +1,7 @@
 #pragma once
-// Records of the face, message and heat-map sections of the data cache;
-// only the key fields the cache matches on are named here.
+// Records of the face and heat-map sections of the data cache; only the
+// key fields the cache matches on are named here. The message section keeps
+// the message family's own records.
 #include <cstdint>
 #include <vector>
 
@@ -29,15 +30,6 @@ struct FaceGuide {
   char guideKey[64];
 };
 
-struct MsgItem {
-  int32_t messageId;
-  int32_t messageType;
-};
-
-struct MsgItem2 {
-  int32_t key0;
-  int32_t key1;
-};
 
 struct HotDevice {
   int32_t value;

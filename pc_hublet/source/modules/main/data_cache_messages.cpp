@@ -5,40 +5,47 @@
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
-using datacache::Upsert;
-
-namespace {
-
-// Eight message types keep their messages 30 days, the last two 90.
-constexpr int32_t kMessageCentreStart[10] = {30, 30, 30, 30, 30, 30, 30, 30, 90, 90};
-
-}  // namespace
 
 void CDataCache::ClearMessages() {
   m_messages.clear();
   m_messages2.clear();
   for (auto& pair : m_unread) pair[0] = pair[1] = 0;
-  std::copy(std::begin(kMessageCentreStart), std::end(kMessageCentreStart), m_messageValues);
+  std::fill(std::begin(m_messageValues), std::end(m_messageValues), 0);
+  std::fill(std::begin(m_messageCursors), std::end(m_messageCursors), 0);
 }
 
-int CDataCache::FindMsg(const std::vector<MsgItem>& list, int type, int id, MsgItem* out) {
-  return FindFirst(list, out, [&](const MsgItem& m) { return m.messageType == type && m.messageId == id; });
+void CDataCache::SetUnreadCounts(const SdkMsgUnreadInfo& counts) {
+  for (auto& pair : m_unread) pair[0] = pair[1] = 0;
+  const int listed = std::clamp(counts.count, 0, kMsgUnreadItems);
+  for (int i = 0; i < listed; ++i) {
+    const SdkMsgUnreadItem& item = counts.items[i];
+    const int slot = MsgCategorySlot(item.category);
+    if (slot < 0) continue;
+    m_unread[slot][0] = item.category;
+    m_unread[slot][1] = item.unread;
+  }
 }
 
-int CDataCache::FindMsg2(const std::vector<MsgItem2>& list, int key0, int key1, MsgItem2* out) {
-  return FindFirst(list, out, [&](const MsgItem2& m) { return m.key0 == key0 && m.key1 == key1; });
+int CDataCache::FindMsg(const std::vector<SdkMsgInfo>& list, int category, int localId, SdkMsgInfo* out) {
+  return FindFirst(list, out, [&](const SdkMsgInfo& m) { return m.category == category && m.local_id == localId; });
 }
 
-void CDataCache::GetMsgListByType(std::vector<MsgItem>* out, const std::vector<MsgItem>& list, int type) {
+int CDataCache::FindMsg2(const std::vector<SdkMsgImageInfo>& list, int category, int localId, SdkMsgImageInfo* out) {
+  return FindFirst(list, out,
+                   [&](const SdkMsgImageInfo& m) { return m.category == category && m.local_id == localId; });
+}
+
+void CDataCache::GetMsgListByType(std::vector<SdkMsgInfo>* out, const std::vector<SdkMsgInfo>& list, int category) {
   if (!out) return;
   out->clear();
-  for (const MsgItem& item : list)
-    if (item.messageType == type) out->push_back(item);
+  for (const SdkMsgInfo& item : list)
+    if (item.category == category) out->push_back(item);
 }
 
-void CDataCache::GetMsgList2ByKey(std::vector<MsgItem2>* out, const std::vector<MsgItem2>& list, int key0, int key1) {
+void CDataCache::GetMsgList2ByKey(std::vector<SdkMsgImageInfo>* out, const std::vector<SdkMsgImageInfo>& list,
+                                  int category, int localId) {
   if (!out) return;
   out->clear();
-  for (const MsgItem2& item : list)
-    if (item.key0 == key0 && item.key1 == key1) out->push_back(item);
+  for (const SdkMsgImageInfo& item : list)
+    if (item.category == category && item.local_id == localId) out->push_back(item);
 }
