@@ -1,0 +1,260 @@
+// The main module's own parts: its slot order, its event table, its worker
+// and the texts of pushed messages.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <vexor/testsupport/temp_dir.h>
+
+#include "modules/login/store_registry.h"
+#include "modules/main/main_event_table.h"
+#include "modules/main/main_module.h"
+#include "modules/main/main_push_text.h"
+#include "modules/main/main_worker.h"
+
+namespace {
+
+// The vtable index of a virtual member function (the Itanium ABI keeps
+// 1 + its byte offset in the pointer).
+template <class Pointer>
+ptrdiff_t VtableIndexOf(Pointer member) {
+  struct {
+    uintptr_t ptr;
+    ptrdiff_t adjust;
+  } raw;
+  static_assert(sizeof(member) == sizeof(raw));
+  std::memcpy(&raw, &member, sizeof(raw));
+  return static_cast<ptrdiff_t>((raw.ptr - 1) / sizeof(void*));
+}
+
+// The module's slot numbers count one destructor slot; the ABI has two.
+#define VEXOR_MAIN_SLOT(slot, name) {slot, VtableIndexOf(&HubletMain::name) - 1, #name}
+
+struct SlotRow {
+  int slot;
+  ptrdiff_t actual;
+  const char* name;
+};
+
+TEST(MainModuleSlots, TheOperationsSitInTheModulesSlotOrder) {
+  const SlotRow rows[] = {
+      VEXOR_MAIN_SLOT(1, OnEvent),           VEXOR_MAIN_SLOT(2, Reset),
+      VEXOR_MAIN_SLOT(3, GetAllStoreList),   VEXOR_MAIN_SLOT(4, GetAllGroupList),
+      VEXOR_MAIN_SLOT(5, GetStoreInfo),      VEXOR_MAIN_SLOT(6, StartLoginActiveTimer),
+      VEXOR_MAIN_SLOT(7, GetGroupList),      VEXOR_MAIN_SLOT(8, GetStoreIdLists),
+      VEXOR_MAIN_SLOT(9, GetWidgetStoreList), VEXOR_MAIN_SLOT(10, GetWidgetSceneData),
+      VEXOR_MAIN_SLOT(11, GetWidgetScene),   VEXOR_MAIN_SLOT(12, IsControlledStore),
+      VEXOR_MAIN_SLOT(13, RefreshOrg),       VEXOR_MAIN_SLOT(14, SetFilterMsg),
+      VEXOR_MAIN_SLOT(15, GetMsgSetting),    VEXOR_MAIN_SLOT(16, UpdateMsgState),
+      VEXOR_MAIN_SLOT(17, IsMsgPullFinished), VEXOR_MAIN_SLOT(18, GetNewMsgFlags),
+      VEXOR_MAIN_SLOT(19, PullMsg),          VEXOR_MAIN_SLOT(20, GetMsgCache),
+      VEXOR_MAIN_SLOT(21, GetMsgCache2),     VEXOR_MAIN_SLOT(22, FindMsg),
+      VEXOR_MAIN_SLOT(23, FindMsg2),         VEXOR_MAIN_SLOT(24, GetMsgListByType),
+      VEXOR_MAIN_SLOT(25, GetMsgList2ByKey), VEXOR_MAIN_SLOT(26, DownloadPic),
+  };
+  for (const SlotRow& row : rows) EXPECT_EQ(row.actual, row.slot) << row.name;
+}
+
+struct TableRow {
+  int id;
+  const char* handler;
+};
+
+#define VEXOR_MAIN_TABLE_ROW(id, handler) {id, #handler},
+const TableRow kMainTable[] = {VEXOR_MAIN_EVENT_TABLE(VEXOR_MAIN_TABLE_ROW)};
+
+TEST(MainModuleEvents, EveryIdOfTheTableIsHandledAndNoOther) {
+  CMain main;
+  std::set<int> ids;
+  for (const TableRow& row : kMainTable) {
+    EXPECT_TRUE(main.HasEvent(row.id)) << row.id << " " << row.handler;
+    EXPECT_TRUE(ids.insert(row.id).second) << "registered twice: " << row.id;
+  }
+  for (int id = 2000; id < 3100; ++id) {
+    if (ids.count(id)) continue;
+    EXPECT_FALSE(main.HasEvent(id)) << id;
+  }
+  EXPECT_EQ(main.OnEvent(2999, nullptr, nullptr), 0) << "an id outside the table is not handled";
+  EXPECT_EQ(main.OnEvent(SDKMSG_UPDATE_MSG_STATE, nullptr, nullptr), 1) << "handled, and ignored";
+}
+
+TEST(MainModuleEvents, ResetTwiceLeavesTheOrganisationEmpty) {
+  CMain main;
+  CStoreRegistry* registry = CStoreRegistry::GetInstance();
+  SdkStoreInfo store{};
+  store.nStoreId = 41;
+  registry->AddStore(store);
+  registry->AddGroup(GroupInfo{});
+  main.Reset();
+  main.Reset();
+  EXPECT_EQ(registry->StoreCount(), 0);
+  EXPECT_EQ(registry->GroupCount(), 0);
+  EXPECT_EQ(main.OrgRefreshing(), 0);
+}
+
+// A runner that records its jobs and can be held inside one.
+class HeldRunner {
+ public:
+  void Run(int32_t job) {
+    std::unique_lock<std::mutex> hold(lock_);
+    jobs_.push_back(job);
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return !holding_ || job != heldJob_; });
+  }
+  void HoldAt(int32_t job) {
+    std::lock_guard<std::mutex> hold(lock_);
+    holding_ = true;
+    heldJob_ = job;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    holding_ = false;
+    changed_.notify_all();
+  }
+  // Waits (bounded) until `count` jobs started.
+  bool WaitForJobs(size_t count) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return jobs_.size() >= count; });
+  }
+  std::vector<int32_t> Jobs() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return jobs_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<int32_t> jobs_;
+  bool holding_ = false;
+  int32_t heldJob_ = 0;
+};
+
+TEST(MainModuleWorker, JobsQueuedBeforeTheStartRunInOrderOnTheWorker) {
+  auto runner = std::make_shared<HeldRunner>();
+  CMainWorker worker([runner](int32_t job) { runner->Run(job); });
+  worker.Push(JOB_FETCH_STORE_LIST);
+  worker.Push(99);
+  worker.Push(JOB_FETCH_CONTROLLED_STORES);
+  EXPECT_EQ(worker.QueuedJobs(), 3u) << "nothing runs before the start";
+  worker.Start();
+  ASSERT_TRUE(runner->WaitForJobs(3));
+  EXPECT_EQ(runner->Jobs(), (std::vector<int32_t>{21, 99, 23}));
+  EXPECT_TRUE(worker.Stop(kMainWorkerStopBoundMs));
+}
+
+TEST(MainModuleWorker, AStopWhileAJobHangsReturnsAndTheWorkerRunsNothingMore) {
+  auto runner = std::make_shared<HeldRunner>();
+  runner->HoldAt(JOB_FETCH_STORE_LIST);
+  {
+    CMainWorker worker([runner](int32_t job) { runner->Run(job); });
+    worker.Start();
+    worker.Push(JOB_FETCH_STORE_LIST);
+    ASSERT_TRUE(runner->WaitForJobs(1));
+    worker.Push(JOB_FETCH_CONTROLLED_STORES);
+    EXPECT_FALSE(worker.Stop(kMainWorkerStopBoundMs)) << "the busy worker is not waited for without bound";
+  }
+  // The job that hung ends after its owner went; the queued one is dropped.
+  runner->Release();
+  // The worker's state (and its copy of the runner) goes when its thread ends.
+  ASSERT_TRUE(vextest::WaitUntil([&] { return runner.use_count() == 1; }, 10000));
+  EXPECT_EQ(runner->Jobs(), (std::vector<int32_t>{JOB_FETCH_STORE_LIST}));
+}
+
+// A pushed message of kind 2 with the given sub-type and its pictures.
+SdkMsgInfo Pushed(int subType) {
+  SdkMsgInfo message{};
+  message.push_kind = 2;
+  message.sub_type = subType;
+  message.store_id = 301;
+  std::strcpy(message.title, "http://pics/first.jpg");
+  std::strcpy(reinterpret_cast<char*>(message.category_area), "http://pics/second.jpg");
+  std::strcpy(message.group_name, "Pushed Store");
+  std::strcpy(message.alias, "Door");
+  std::strcpy(message.time, "2024-01-02 03:04:05");
+  std::strcpy(message.text, "as pushed");
+  return message;
+}
+
+MsgFilterSetting AllPushed() {
+  MsgFilterSetting filter{};
+  for (MsgFilterGroup* group : {&filter.event, &filter.alarm, &filter.system, &filter.human_alarm, &filter.examine,
+                                &filter.black_list, &filter.face, &filter.detachment})
+    group->push_on = 1;
+  return filter;
+}
+
+bool FindNorthOne(int storeId, SdkStoreInfo* out) {
+  if (storeId != 301) return false;
+  std::strcpy(out->achStoreName, "North One");
+  return true;
+}
+
+TEST(MainPushTexts, EachSubTypeGetsItsTextAndPicture) {
+  struct Row {
+    int subType;
+    bool keep;
+    int kind;
+    const char* url;
+    const char* text;
+    const char* storeName;
+  };
+  const Row rows[] = {
+      {0, true, 2, "http://pics/second.jpg", "as pushed", "North One"},
+      {47, true, 2, "http://pics/second.jpg", "as pushed", "Pushed Store"},
+      {21, true, 3, "http://pics/second.jpg", "North One( Door ),于2024年01月02日03时04分05秒侦测报警。", "North One"},
+      {20, true, 4, "http://pics/second.jpg", "已成功完成对门店( North One )的考评，请查看门店考评详情。", "Pushed Store"},
+      {22, true, 4, "http://pics/second.jpg", "as pushed", "Pushed Store"},
+      {23, true, 5, "http://pics/first.jpg", "有一个黑名单顾客，来自门店 Pushed Store （Door）。", "Pushed Store"},
+      {18, true, 6, "http://pics/first.jpg", "as pushed", "Pushed Store"},
+      {8, true, 7, "http://pics/first.jpg", "as pushed", "Pushed Store"},
+      {36, true, 9, "http://pics/first.jpg", "STRING_NEAR_EVENT_TIP", "Pushed Store"},
+      {37, true, 10, "http://pics/second.jpg", "as pushed", "Pushed Store"},
+      {17, true, 11, "http://pics/second.jpg", "as pushed", "Pushed Store"},
+      {50, true, 13, "http://pics/second.jpg", "as pushed", "Pushed Store"},
+      {7, false, 0, "", "as pushed", "Pushed Store"},
+      {42, true, 0, "", "as pushed", "Pushed Store"},
+      {99, true, 0, "", "as pushed", "Pushed Store"},
+  };
+  for (const Row& row : rows) {
+    SdkMsgInfo message = Pushed(row.subType);
+    const PushVerdict verdict = JudgePushedMessage(AllPushed(), &message, &FindNorthOne);
+    EXPECT_EQ(verdict.keep, row.keep) << row.subType;
+    EXPECT_EQ(verdict.pictureKind, row.kind) << row.subType;
+    EXPECT_EQ(verdict.pictureUrl, row.url) << row.subType;
+    EXPECT_STREQ(message.text, row.text) << row.subType;
+    EXPECT_STREQ(message.group_name, row.storeName) << row.subType;
+  }
+  SdkMsgInfo evaluated = Pushed(43);
+  JudgePushedMessage(AllPushed(), &evaluated, &FindNorthOne);
+  EXPECT_EQ(evaluated.reserved[0], 1) << "an evaluated inspection is flagged, its text kept";
+}
+
+TEST(MainPushTexts, AShieldedCategoryFallsToTheAlarmRule) {
+  MsgFilterSetting filter = AllPushed();
+  filter.event.push_on = 0;
+  SdkMsgInfo message = Pushed(0);
+  PushVerdict verdict = JudgePushedMessage(filter, &message, &FindNorthOne);
+  EXPECT_TRUE(verdict.keep);
+  EXPECT_EQ(verdict.pictureKind, 0) << "kept as an alarm, without its picture";
+  filter.alarm.push_on = 0;
+  message = Pushed(0);
+  EXPECT_FALSE(JudgePushedMessage(filter, &message, &FindNorthOne).keep);
+  message = Pushed(42);
+  EXPECT_TRUE(JudgePushedMessage(filter, &message, &FindNorthOne).keep) << "42 is kept whatever the filter";
+  message = Pushed(50);
+  EXPECT_EQ(JudgePushedMessage(filter, &message, &FindNorthOne).pictureKind, 13);
+}
+
+TEST(MainPushTexts, AnAlarmTimeIsWrittenWithItsUnitsAndATimeThatDoesNotReadGivesNothing) {
+  EXPECT_EQ(AlarmTimeText("2024-01-02 03:04:05"), "2024年01月02日03时04分05秒");
+  EXPECT_EQ(AlarmTimeText("yesterday"), "");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Stores, groups and the organisation refresh end to end: a login, the
+// refresh through the device module's fast group list or (token login) the
+// module's own group and store lists, the retry rule, the narrowing to the
+// token's store and a logout in the middle of a store load.
+#include <apigate/apigate.h>
+
+#include <string>
+#include <vector>
+
+#include "hublet/hublet.h"
+#include "hublet/hublet_login.h"
+#include "hublet/wm_hub_ids.h"
+#include "main_test_support.h"
+#include "hub/notify_queue.h"
+#include "modules/login/store_registry.h"
+
+namespace {
+
+using maintest::Seen;
+
+constexpr char kStoreListPath[] = "/store/visible_stores";
+constexpr char kGroupListPath[] = "/store/user_groups";
+
+std::vector<int> GroupIds(const std::vector<GroupInfo>& groups) {
+  std::vector<int> ids;
+  for (const GroupInfo& group : groups) ids.push_back(group.nGroupId);
+  return ids;
+}
+
+class MainStores : public maintest::MainHub {};
+
+TEST_F(MainStores, ALoginThenTheRefreshLoadsStoresAndGroupsAndSaysTheOrganisationIsReady) {
+  ASSERT_TRUE(SignIn());
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY);
+  EXPECT_EQ(Main().StoreListFinished(), 1);
+  EXPECT_EQ(Main().GroupListFinished(), 1);
+
+  SdkStoreInfo store{};
+  ASSERT_EQ(Main().GetStoreInfo(301, &store), 1);
+  EXPECT_STREQ(store.achStoreName, "North One");
+  EXPECT_EQ(Main().GetStoreInfo(999, &store), 0);
+  EXPECT_EQ(Main().IsControlledStore(301), 1) << "the fast list marks the owner's stores";
+  EXPECT_EQ(Main().IsControlledStore(302), 0);
+
+  std::vector<GroupInfo> groups;
+  Main().GetGroupList(&groups);
+  // The company root first, then by (parent, sort): 10 under the root, the
+  // two regions under 10, the stores under their regions.
+  EXPECT_EQ(GroupIds(groups), (std::vector<int>{2, 10, 11, 12, 301, 302}));
+  EXPECT_EQ(groups[0].nParentId, 1);
+  EXPECT_EQ(CountOf(WM_HUB_ORG_LIST_FAILED), 0u);
+}
+
+TEST_F(MainStores, ATokenLoginNarrowsStoresAndGroupsToItsStoreAndItsAncestors) {
+  ASSERT_TRUE(TokenSignIn(301));
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY);
+  CStoreRegistry* registry = CStoreRegistry::GetInstance();
+  EXPECT_EQ(registry->StoreCount(), 1);
+  EXPECT_TRUE(registry->IsStoreKnown(301));
+  std::vector<GroupInfo> chain;
+  registry->GetGroups(&chain);
+  EXPECT_EQ(GroupIds(chain), (std::vector<int>{301, 11, 10})) << "the store's node, then its ancestors";
+  ASSERT_EQ(registry->FetchEntryCount(), 1) << "the store-node list holds the one store";
+
+  // The worker then asks for the controlled stores and the answer marks them.
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return registry->IsControlledStore(301); }, 10000));
+  EXPECT_FALSE(Main().Worker().Running()) << "the controlled list ends the worker's loop";
+  const std::vector<cloudsim::JournalEntry> lists = sim_->JournalFor(cloudsim::kBaseService, kStoreListPath);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1].request.Value("is_owner"), "1");
+}
+
+TEST_F(MainStores, ATokenStoreMissingFromTheListLeavesTheRegistryEmptyAndStillCompletes) {
+  ASSERT_TRUE(TokenSignIn(777));
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY);
+  EXPECT_EQ(CStoreRegistry::GetInstance()->StoreCount(), 0);
+  EXPECT_EQ(CStoreRegistry::GetInstance()->GroupCount(), 0);
+}
+
+TEST_F(MainStores, ALogoutDuringAStoreLoadDropsItsLateAnswersAndRepeatsNothing) {
+  ASSERT_TRUE(TokenSignIn(301));
+  sim_->InjectFault({cloudsim::kBaseService, "GET", kStoreListPath}, cloudsim::Fault::Delay(20000));
+  Main().RefreshOrg();
+  ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, kStoreListPath, 1));
+  Logout();
+  // What the web-API client reports of the load that was under way: a
+  // failure (the session's token is gone) and a complete list.
+  SdkResult refused{};
+  refused.nCode = 3;
+  SdkResult ok{};
+  OnHubNotify(SDKMSG_GET_STORE_LIST, &refused, nullptr, sizeof(refused), 0);
+  OnHubNotify(SDKMSG_GET_STORE_LIST, &ok, nullptr, sizeof(ok), 0);
+  OnHubNotify(SDKMSG_GET_STORE_LIST_END, &ok, nullptr, sizeof(ok), 0);
+  OnHubNotify(SDKMSG_GET_GROUP_LIST_END, &ok, nullptr, sizeof(ok), 0);
+  hubtest::PumpIdle();
+  EXPECT_EQ(CountOf(WM_HUB_GROUP_LIST_READY), 0u);
+  EXPECT_EQ(CountOf(WM_HUB_ORG_LIST_FAILED), 0u);
+  EXPECT_EQ(CStoreRegistry::GetInstance()->StoreCount(), 0);
+  EXPECT_EQ(Main().StoreListFinished(), 0);
+  EXPECT_EQ(Main().GroupListFinished(), 0);
+  EXPECT_EQ(Main().Worker().QueuedJobs(), 0u) << "no repeat for the account that left";
+  EXPECT_EQ(Main().OrgRefreshing(), 0);
+  sim_->ReleaseHeld();
+}
+
+// The retry rule on the manual clock: every repeat is asked at once, none
+// waits for time to pass.
+class MainStoreRetries : public maintest::MainHub {
+ protected:
+  bool ManualTime() const override { return true; }
+};
+
+TEST_F(MainStoreRetries, AStoreListIsAskedAtMostFourTimesInARowAndEachRefreshGetsItsOwnSeries) {
+  struct Case {
+    int failures;
+    bool ready;
+  };
+  const Case cases[] = {{4, false}, {3, true}};
+  ASSERT_TRUE(TokenSignIn(301));
+  size_t asked = 0;
+  for (const Case& c : cases) {
+    cloudsim::Fault refused = cloudsim::Fault::ServiceCode(500, "busy");
+    refused.times = c.failures;
+    sim_->InjectFault({cloudsim::kBaseService, "GET", kStoreListPath}, refused);
+    const size_t failed = CountOf(WM_HUB_ORG_LIST_FAILED);
+    const size_t ready = CountOf(WM_HUB_GROUP_LIST_READY);
+    Main().RefreshOrg();
+    if (c.ready) {
+      WaitFor(WM_HUB_GROUP_LIST_READY, ready + 1);
+      EXPECT_EQ(CountOf(WM_HUB_ORG_LIST_FAILED), failed) << c.failures;
+    } else {
+      const Seen given = WaitFor(WM_HUB_ORG_LIST_FAILED, failed + 1);
+      EXPECT_NE(given.result.nCode, 0);
+      EXPECT_EQ(CountOf(WM_HUB_GROUP_LIST_READY), ready);
+    }
+    asked += 4;
+    EXPECT_TRUE(WaitForRequests(cloudsim::kBaseService, kStoreListPath, asked));
+    sim_->ClearScripts();
+  }
+}
+
+}  // namespace

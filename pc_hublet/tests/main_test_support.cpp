@@ -1,0 +1,121 @@
+#include "main_test_support.h"
+
+#include <apigate/account_records.h>
+#include <apigate/apigate.h>
+
+#include "hublet/hublet.h"
+#include "hublet/hublet_login.h"
+#include "hublet/wm_hub_ids.h"
+#include "modules/login/hublet_user_info.h"
+#include "modules/login/update_fetcher.h"
+
+namespace maintest {
+
+void MainHub::SetUp() {
+  // The remembered accounts are read once per process: those an earlier
+  // test signed in are forgotten.
+  for (const SdkLoginParam& user : CHubletUserInfo::GetInstance()->GetUsers())
+    CHubletUserInfo::GetInstance()->DeleteUser(user.achUser);
+  if (ManualTime()) {
+    manualClock_.emplace();
+    (*manualClock_)->SetAutoAdvance(true);
+  }
+  std::string error;
+  sim_ = cloudsim::testing::StartSmallWorld({}, &error);
+  ASSERT_TRUE(sim_) << error;
+  sim_->EditWorld([this](cloudsim::World& world) { EditWorld(world); });
+  relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) {
+    Capture(msg, wParam, lParam);
+    return LRESULT{1};
+  };
+  ASSERT_NE(InitHublet(), 0);
+  SetNotifyWnd(0, relay_.hwnd());
+}
+
+void MainHub::TearDown() {
+  // Whatever sleeps on the manual clock is woken before the workers are
+  // stopped.
+  manualClock_.reset();
+  hubtest::PumpUntil([] { return !CUpdateFetcher::IsRunning(); }, 10000);
+  CUpdateFetcher::JoinAll();
+  FreeHublet();
+  if (sim_) sim_->Stop();
+}
+
+bool MainHub::SignIn() {
+  SdkLoginParam param{};
+  std::strncpy(param.achUser, kOwner, sizeof(param.achUser) - 1);
+  std::strncpy(param.achPwd, kOwnerPassword, sizeof(param.achPwd) - 1);
+  const size_t before = CountOf(WM_HUB_LOGIN_SUCCESS);
+  Login(&param);
+  hubtest::PumpUntil(
+      [&] { return CountOf(WM_HUB_LOGIN_SUCCESS) > before || CountOf(WM_HUB_LOGIN_FAILED) > 0; }, 10000);
+  return CountOf(WM_HUB_LOGIN_SUCCESS) > before;
+}
+
+bool MainHub::TokenSignIn(int storeId) {
+  const std::string token = sim_->SignIn(kOwner);
+  if (token.empty()) return false;
+  KefuLoginParam param{};
+  std::strncpy(param.achToken, token.c_str(), sizeof(param.achToken) - 1);
+  std::strncpy(param.achName, "Test Mart", sizeof(param.achName) - 1);
+  std::strncpy(param.achFrom, kOwner, sizeof(param.achFrom) - 1);
+  param.nStoreId = storeId;
+  HubletLogin* login = GetLoginPtr();
+  login->SetKefuMode(3);
+  const size_t before = CountOf(WM_HUB_LOGIN_SUCCESS);
+  if (login->LoginKefu(&param) != 0) return false;
+  hubtest::PumpUntil(
+      [&] { return CountOf(WM_HUB_LOGIN_SUCCESS) > before || CountOf(WM_HUB_LOGIN_FAILED) > 0; }, 10000);
+  return CountOf(WM_HUB_LOGIN_SUCCESS) > before;
+}
+
+CMain& MainHub::Main() { return *static_cast<CMain*>(GetMainPtr()); }
+
+std::vector<Seen> MainHub::SeenOf(UINT msg) const {
+  std::vector<Seen> out;
+  for (const Seen& seen : seen_)
+    if (seen.msg == msg) out.push_back(seen);
+  return out;
+}
+
+Seen MainHub::WaitFor(UINT msg, size_t nth, int timeoutMs) {
+  const bool arrived = hubtest::PumpUntil([&] { return CountOf(msg) >= nth; }, timeoutMs);
+  EXPECT_TRUE(arrived) << "no notification " << msg << " #" << nth;
+  return arrived ? SeenOf(msg)[nth - 1] : Seen{};
+}
+
+bool MainHub::WaitForRequests(int service, const std::string& path, size_t count) {
+  return hubtest::PumpUntil([&] { return RequestsOf(service, path) >= count; }, 10000);
+}
+
+void MainHub::Fault(int service, const std::string& path, cloudsim::Fault fault) {
+  sim_->InjectFault({service, "GET", path}, std::move(fault));
+}
+
+void MainHub::Capture(UINT msg, WPARAM wParam, LPARAM lParam) {
+  Seen seen;
+  seen.msg = msg;
+  seen.wParam = wParam;
+  seen.lParam = lParam;
+  const auto keep = [&](uintptr_t record, size_t size) {
+    if (record) seen.record.assign(reinterpret_cast<const char*>(record), size);
+  };
+  switch (msg) {
+    case WM_HUB_ORG_LIST_FAILED:
+      if (wParam) seen.result = *reinterpret_cast<const SdkResult*>(wParam);
+      break;
+    case WM_HUB_MSG_UNREAD_RSP:
+      if (wParam) seen.result = *reinterpret_cast<const SdkResult*>(wParam);
+      keep(static_cast<uintptr_t>(lParam), sizeof(SdkMsgUnreadInfo));
+      break;
+    case WM_HUB_SERVER_MSG_PUSH:
+      keep(static_cast<uintptr_t>(wParam), sizeof(SdkMsgInfo));
+      break;
+    default:
+      break;
+  }
+  seen_.push_back(seen);
+}
+
+}  // namespace maintest
