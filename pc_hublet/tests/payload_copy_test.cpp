@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <apigate/car_license_api.h>
 #include <apigate/event_records.h>
+#include <apigate/human_alarm_records.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
@@ -345,6 +347,52 @@ TEST(HubletPayloadCopy, PlainRecordsAreCopiedBySize) {
   EXPECT_STREQ(seenResult.achReserved, "ok");
   EXPECT_EQ(seenInfo.dwUserId, 5);
   EXPECT_STREQ(seenInfo.achRealName, "Zhang");
+}
+
+// The human-alarm results are flat blocks of any length (a page header with
+// its records, a text of store ids): copied whole by their size.
+TEST(HubletPayloadCopy, HumanAlarmBlocksAreCopiedWholeBySize) {
+  SdkPageHeader header{};
+  header.total = 9;
+  header.count = 2;
+  std::vector<SdkHumanAlarmInfo> alarms(2);
+  std::memset(alarms.data(), 0, alarms.size() * sizeof(SdkHumanAlarmInfo));
+  alarms[1].id = 802;
+  std::strcpy(alarms[1].alias, "Front \"door\" & 北");
+  alarms[1].rects[9].h = 80;
+  auto page = std::make_unique<std::vector<uint8_t>>(sizeof(header) + alarms.size() * sizeof(SdkHumanAlarmInfo));
+  std::memcpy(page->data(), &header, sizeof(header));
+  std::memcpy(page->data() + sizeof(header), alarms.data(), alarms.size() * sizeof(SdkHumanAlarmInfo));
+  auto stores = std::make_unique<std::string>("301,302,");
+
+  ProbeModule probe({SDKMSG_QUERY_HUMAN_ALARM, SDKMSG_GET_HUMAN_ALARM_STORE});
+  JoinDriver(&probe);
+  std::vector<uint8_t> seenPage;
+  std::string seenStores;
+  probe.inspect = [&](int id, void*, void* extra) {
+    ASSERT_NE(extra, nullptr);
+    if (id == SDKMSG_QUERY_HUMAN_ALARM) {
+      const auto* bytes = static_cast<const uint8_t*>(extra);
+      seenPage.assign(bytes, bytes + sizeof(header) + 2 * sizeof(SdkHumanAlarmInfo));
+    } else {
+      seenStores = static_cast<const char*>(extra);
+    }
+  };
+  SdkResult result{};
+  OnHubNotify(SDKMSG_QUERY_HUMAN_ALARM, &result, page->data(), sizeof(result), static_cast<int>(page->size()));
+  OnHubNotify(SDKMSG_GET_HUMAN_ALARM_STORE, &result, stores->data(), sizeof(result),
+              static_cast<int>(stores->size() + 1));
+  const std::vector<uint8_t> sent = *page;
+  page.reset();
+  stores.reset();
+  PumpIdle();
+  EXPECT_EQ(seenPage, sent);
+  SdkHumanAlarmInfo last{};
+  std::memcpy(&last, seenPage.data() + sizeof(header) + sizeof(SdkHumanAlarmInfo), sizeof(last));
+  EXPECT_EQ(last.id, 802);
+  EXPECT_STREQ(last.alias, "Front \"door\" & 北");
+  EXPECT_EQ(last.rects[9].h, 80);
+  EXPECT_EQ(seenStores, "301,302,");
 }
 
 TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {

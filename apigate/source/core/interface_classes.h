@@ -32,9 +32,15 @@ class CGroupInterface : public webRunable {
   size_t rangeCount_;
 };
 
+// Human alarms (human_alarm_interface.cpp; handlers in
+// requests/human_alarm/human_alarm_commands.h).
 class CHumanAlarmInterface : public CGroupInterface {
  public:
   explicit CHumanAlarmInterface(int sequence);
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 // Device settings and screenshots (device_setting_interface.cpp; handlers

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apigate/human_alarm_records.h"
 #include "apigate/sdk_records.h"
 #include "apigate/sdk_result.h"
 #include "core/corekit_use.h"
@@ -97,6 +98,9 @@ class CMainManager {
   int GetHumanAlarmUserList(std::map<int32_t, std::vector<SdkUserInfo>>* out);
   int SetOperateLogContent(const std::map<int32_t, std::string>* contents);
   int GetOperateLogContent(std::map<int32_t, std::string>* out);
+  // The store managers the human-alarm batch edit sends.
+  void SetHumanStoreManagers(std::vector<SdkHumanStoreManager> managers);
+  std::vector<SdkHumanStoreManager> GetHumanStoreManagers();
   void SetPulledMsgCount(int32_t count);
   int32_t GetPulledMsgCount();
   // Raises the running count by `count` in one step and returns the count
@@ -163,6 +167,7 @@ class CMainManager {
   std::map<std::string, int32_t> humanAlarmTelList_;
   std::map<int32_t, std::vector<SdkUserInfo>> humanAlarmUserList_;
   std::map<int32_t, std::string> operateLogContent_;
+  std::vector<SdkHumanStoreManager> humanStoreManagers_;
   std::vector<SdkDevDotNameInfo> devDotNames_;
   std::vector<SdkStoreTagInfo> storeTags_;
   std::vector<SdkStoreReportInfo> storeReports_;

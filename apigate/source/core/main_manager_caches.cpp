@@ -3,6 +3,8 @@
 // manager lock and copies in and out by value.
 #include "core/main_manager.h"
 
+#include <utility>
+
 namespace {
 
 template <typename Map>
@@ -171,6 +173,16 @@ int CMainManager::GetOperateLogContent(std::map<int32_t, std::string>* out) {
   vex_AutoLock guard(&lock_);
   CopyMapOut(operateLogContent_, out);
   return 1;
+}
+
+void CMainManager::SetHumanStoreManagers(std::vector<SdkHumanStoreManager> managers) {
+  vex_AutoLock guard(&lock_);
+  humanStoreManagers_ = std::move(managers);
+}
+
+std::vector<SdkHumanStoreManager> CMainManager::GetHumanStoreManagers() {
+  vex_AutoLock guard(&lock_);
+  return humanStoreManagers_;
 }
 
 void CMainManager::SetPulledMsgCount(int32_t count) {
