@@ -9,6 +9,7 @@
 
 #include "apigate/apigate.h"
 #include "human_alarm_fixture.h"
+#include "web_log_text.h"
 
 namespace {
 
@@ -125,6 +126,21 @@ TEST_F(HumanStoreManagers, TheManagersListHasOneFormAndTheCallersManagersStay) {
             R"({"store_id":"302", "manager_id":"501", "manager_account":"alice", "manager_mobile": "2"}])");
   Edit({}, 2);
   EXPECT_EQ(SentValue(kBase, "/Human/batch_edit_store_manager", "managers_json"), "[]");
+}
+
+TEST_F(HumanStoreManagers, TheBatchEditLineHidesMobilesAndALongEditIsNotLogged) {
+  const WebLog log;
+  Edit({Manager(301, 501, "alice", "13912345678")}, 1);
+  const std::string text = log.Holding("[OnUpdateHumanStoreManager]");
+  EXPECT_NE(text.find("[OnUpdateHumanStoreManager]"), std::string::npos);
+  EXPECT_EQ(text.find("13912345678"), std::string::npos) << text;
+  EXPECT_EQ(text.find(Token()), std::string::npos);
+
+  const WebLog longLog;
+  const std::vector<SdkHumanStoreManager> many(12, Manager(301, 501, "alice", "1"));
+  EXPECT_EQ(Edit(many, 2).Result().nCode, 0);
+  EXPECT_GE(LastTarget(kBase, "/Human/batch_edit_store_manager").size(), 800u);
+  EXPECT_EQ(longLog.Text().find("[OnUpdateHumanStoreManager]"), std::string::npos) << "sent, not logged";
 }
 
 TEST_F(HumanStoreManagers, EveryResultCarriesTheTag) {

@@ -18,9 +18,10 @@ namespace {
 // list's signature ("s"), and the personal data of answers and forms
 // (mobile numbers, e-mail addresses, real names) under the names the
 // service and the log lines give them. The account name stays readable.
-constexpr std::array<std::string_view, 19> kMaskedKeys = {
+constexpr std::array<std::string_view, 20> kMaskedKeys = {
     "token", "pwd", "old_pwd", "new_pwd", "password", "password_again", "verify", "vailno", "s",
-    "mobile", "phone", "tel", "email", "realname", "real_name", "nickname", "achMobile", "achEmail", "achRealName"};
+    "mobile", "phone", "tel", "email", "realname", "real_name", "nickname", "achMobile", "achEmail", "achRealName",
+    "manager_mobile"};
 
 bool IsMaskedKey(std::string_view key) {
   for (std::string_view masked : kMaskedKeys) {

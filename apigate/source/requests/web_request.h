@@ -23,8 +23,8 @@
 // old_pwd, new_pwd, password, password_again, verify, vailno, and the
 // domain list's signature "s") in the URL and in a form body, and personal
 // data the same way wherever a logged text carries it (mobile, phone, tel,
-// email, realname, real_name, nickname; achMobile, achEmail, achRealName of
-// the log lines); the request itself keeps them. The account name stays
+// email, realname, real_name, nickname, manager_mobile; achMobile, achEmail,
+// achRealName of the log lines); the request itself keeps them. The account name stays
 // readable.
 #include <json/json.h>
 
