@@ -171,9 +171,9 @@ TEST_F(HumanAlarmRequests, NullRecordsAndShortBlocksAreRefusedUnsent) {
       {humanalarmcmd::kQueryOpList, SDKMSG_QUERY_HUMAN_ALARM_OP, "/Human/operate_log"},
   };
   for (const ShortPost& post : posts) {
-    const RecordedNotice notice = RunOne(
-        [&] { return manager_->Post(requestgroup::kHumanAlarm, post.command, NewZeroBlock(8), nullptr, false); },
-        post.resultId);
+    const RecordedNotice notice =
+        RunOne([&] { return manager_->Post(requestgroup::kHumanAlarm, post.command, NewZeroBlock(8), nullptr, false); },
+               post.resultId);
     EXPECT_EQ(notice.Result().nCode, 1) << post.command;
     EXPECT_TRUE(notice.extra.empty()) << post.command;
     EXPECT_TRUE(Sent(kBase, post.path).empty()) << post.command << " read past its block";

@@ -160,10 +160,12 @@ TEST_F(HumanGuardPlans, APlanAddedChangedSwitchedRetimedGivenReceiversAndDeleted
   EXPECT_EQ(Plans(1).size(), 0u);
 
   const char* evening = R"([{"s_tm":"20:00","e_tm":"22:00"},{"s_tm":"23:00","e_tm":"23:30"}])";
-  notice = Change(SDKMSG_UPDATE_HUMAN_ALARM_SET_TIME, [&] { return Sdk_Update_HumanAlarmSet_Time(both.c_str(), evening); });
+  notice =
+      Change(SDKMSG_UPDATE_HUMAN_ALARM_SET_TIME, [&] { return Sdk_Update_HumanAlarmSet_Time(both.c_str(), evening); });
   EXPECT_EQ(notice.Result().nCode, 0);
   EXPECT_EQ(SentValue(kBase, "/Human/batchAlarmTime", "execute_time"), evening);
-  notice = Change(SDKMSG_UPDATE_HUMAN_ALARM_SET_USER, [&] { return Sdk_Update_HumanAlarmSet_User(both.c_str(), "502"); });
+  notice =
+      Change(SDKMSG_UPDATE_HUMAN_ALARM_SET_USER, [&] { return Sdk_Update_HumanAlarmSet_User(both.c_str(), "502"); });
   EXPECT_EQ(notice.Result().nCode, 0);
   plans = Plans();
   ASSERT_EQ(plans.size(), 3u);

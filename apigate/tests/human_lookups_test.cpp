@@ -47,8 +47,7 @@ TEST_F(HumanLookups, AnAlarmsInformationKeepsTenRectanglesAndNoNames) {
   EXPECT_EQ(info.rects[9].y, 45);
   EXPECT_STREQ(info.store_name, "") << "the information names no store, device or camera";
   EXPECT_EQ(info.b_auto_id, 0);
-  EXPECT_EQ(LastTarget(kBase, "/Human/alarm_info"),
-            "/Human/alarm_info?token=" + Token() + "&av=1&platform=pc&id=802");
+  EXPECT_EQ(LastTarget(kBase, "/Human/alarm_info"), "/Human/alarm_info?token=" + Token() + "&av=1&platform=pc&id=802");
 
   notice = RunOne([] { return Sdk_Get_HumanAlarm_Info(999); }, SDKMSG_GET_HUMAN_ALARM_INFO);
   EXPECT_EQ(notice.Result().nCode, ServerCodeToSdkCode(300011));
@@ -96,8 +95,7 @@ TEST_F(HumanLookups, TheLogKeepsLongTextsWholeForTheLastAnswer) {
   query.start_time = LocalSeconds(2020, 6, 1, 10);
   query.span = 86400;
   Script(kBase, "POST", "/Human/operate_log", 0,
-         R"({"page_num":2,"page_size":10,"total":13,"list":[)" + LogEntry(5, 600) + "," + LogEntry(6, 500) +
-             ",null]}");
+         R"({"page_num":2,"page_size":10,"total":13,"list":[)" + LogEntry(5, 600) + "," + LogEntry(6, 500) + ",null]}");
   RecordedNotice notice = Log(query);
   EXPECT_EQ(Sent(kBase, "/Human/operate_log").back().request.body,
             "&page_num=2&page_size=10&start_time=2020-6-1&end_time=2020-6-2");

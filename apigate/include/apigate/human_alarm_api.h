@@ -44,8 +44,7 @@ APIGATE_API int Sdk_Update_HumanAlarmSet_User(const char* planIds, const char* u
 // Hands over the aliases, devices and receivers of the last plan list (or
 // those staged since); a list with nothing in it leaves its container as
 // it is, and every list handed over is emptied. 1, or -1 without manager.
-APIGATE_API int Sdk_GetHumanSetExInfo(std::vector<std::string>* aliases,
-                                      std::vector<SdkHumanAlarmSetDevice>* devices,
+APIGATE_API int Sdk_GetHumanSetExInfo(std::vector<std::string>* aliases, std::vector<SdkHumanAlarmSetDevice>* devices,
                                       std::vector<SdkUserInfo>* users);
 
 APIGATE_API int Sdk_Get_HumanAlarm_Info(int alarmId);

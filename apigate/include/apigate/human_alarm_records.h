@@ -203,22 +203,22 @@ static_assert(offsetof(SdkHumanStoreManager, manager_mobile) == 648);
 static_assert(offsetof(SdkHumanStoreManager, store_detailed_addr) == 664);
 
 enum HumanAlarmResultId : int {
-  SDKMSG_GET_HUMAN_ALARM_COUNT = 2433,         // extra SdkHumanAlarmCount once an answer arrived
-  SDKMSG_QUERY_HUMAN_ALARM = 2434,             // code 0: SdkPageHeader + SdkHumanAlarmInfo records
-  SDKMSG_DEAL_HUMAN_ALARM = 2435,              // extra the request's SdkHumanAlarmDeal, always
-  SDKMSG_LOOK_HUMAN_ALARM_DEAL = 2436,         // extra SdkHumanAlarmDeal once an answer arrived
-  SDKMSG_QUERY_HUMAN_ALARM_SET = 2437,         // code 0: SdkPageHeader + SdkHumanAlarmSet records
-  SDKMSG_ADD_HUMAN_ALARM_SET = 2438,           // nExtra the request plan's id
+  SDKMSG_GET_HUMAN_ALARM_COUNT = 2433,  // extra SdkHumanAlarmCount once an answer arrived
+  SDKMSG_QUERY_HUMAN_ALARM = 2434,      // code 0: SdkPageHeader + SdkHumanAlarmInfo records
+  SDKMSG_DEAL_HUMAN_ALARM = 2435,       // extra the request's SdkHumanAlarmDeal, always
+  SDKMSG_LOOK_HUMAN_ALARM_DEAL = 2436,  // extra SdkHumanAlarmDeal once an answer arrived
+  SDKMSG_QUERY_HUMAN_ALARM_SET = 2437,  // code 0: SdkPageHeader + SdkHumanAlarmSet records
+  SDKMSG_ADD_HUMAN_ALARM_SET = 2438,    // nExtra the request plan's id
   SDKMSG_UPDATE_HUMAN_ALARM_SET = 2439,
   SDKMSG_DELETE_HUMAN_ALARM_SET = 2440,
   SDKMSG_UPDATE_HUMAN_ALARM_SET_STATE = 2441,
   SDKMSG_UPDATE_HUMAN_ALARM_SET_TIME = 2442,
   SDKMSG_UPDATE_HUMAN_ALARM_SET_USER = 2443,
-  SDKMSG_GET_HUMAN_ALARM_INFO = 2444,          // extra SdkHumanAlarmInfo once an answer arrived
-  SDKMSG_GET_HUMAN_ALARM_STORE = 2445,         // extra the store ids, each followed by ","
-  SDKMSG_GET_HUMAN_STATE_STORE = 2446,         // the same
-  SDKMSG_QUERY_HUMAN_ALARM_OP = 2447,          // code 0: SdkPageHeader + SdkHumanAlarmOp records
-  SDKMSG_GET_HUMAN_STORE_MANAGER = 2448,       // nExtra the tag; code 0: count + SdkHumanStoreManager records
-  SDKMSG_GET_HUMAN_STORE_MANAGER2 = 2449,      // the same, and the per-store users for Get_HumanAlarmUserList
-  SDKMSG_UPDATE_HUMAN_STORE_MANAGER = 2450,    // nExtra the tag
+  SDKMSG_GET_HUMAN_ALARM_INFO = 2444,        // extra SdkHumanAlarmInfo once an answer arrived
+  SDKMSG_GET_HUMAN_ALARM_STORE = 2445,       // extra the store ids, each followed by ","
+  SDKMSG_GET_HUMAN_STATE_STORE = 2446,       // the same
+  SDKMSG_QUERY_HUMAN_ALARM_OP = 2447,        // code 0: SdkPageHeader + SdkHumanAlarmOp records
+  SDKMSG_GET_HUMAN_STORE_MANAGER = 2448,     // nExtra the tag; code 0: count + SdkHumanStoreManager records
+  SDKMSG_GET_HUMAN_STORE_MANAGER2 = 2449,    // the same, and the per-store users for Get_HumanAlarmUserList
+  SDKMSG_UPDATE_HUMAN_STORE_MANAGER = 2450,  // nExtra the tag
 };

@@ -70,13 +70,16 @@ int Sdk_Get_HumanAlarmCount() {
 
 int Sdk_Query_HumanAlarm(const SdkHumanAlarmQueryParam* query, const char* storeIds) {
   if (query == nullptr) return -1;
-  return PostHumanAlarm(humanalarmcmd::kQueryList, [&] { return Blocks{RecordBlock(query), HumanTextBlock(storeIds)}; });
+  return PostHumanAlarm(humanalarmcmd::kQueryList, [&] {
+    return Blocks{RecordBlock(query), HumanTextBlock(storeIds)};
+  });
 }
 
 int Sdk_Deal_HumanAlarm(const std::string& alarmIds, const SdkHumanAlarmDeal* deal) {
   if (deal == nullptr) return -1;
-  return PostHumanAlarm(humanalarmcmd::kDealAlarm,
-                        [&] { return Blocks{RecordBlock(deal), HumanTextBlock(alarmIds.c_str())}; });
+  return PostHumanAlarm(humanalarmcmd::kDealAlarm, [&] {
+    return Blocks{RecordBlock(deal), HumanTextBlock(alarmIds.c_str())};
+  });
 }
 
 int Sdk_Look_HumanAlarm_Deal(int alarmId) {
@@ -103,18 +106,21 @@ int Sdk_Delete_HumanAlarmSet(const char* planIds) {
 }
 
 int Sdk_Update_HumanAlarmSet_State(const char* planIds, int state) {
-  return PostHumanAlarm(humanalarmcmd::kUpdateAlarmSetState,
-                        [&] { return Blocks{HumanTextBlock(planIds), NewIntBlock(state)}; });
+  return PostHumanAlarm(humanalarmcmd::kUpdateAlarmSetState, [&] {
+    return Blocks{HumanTextBlock(planIds), NewIntBlock(state)};
+  });
 }
 
 int Sdk_Update_HumanAlarmSet_Time(const char* planIds, const char* executeTime) {
-  return PostHumanAlarm(humanalarmcmd::kUpdateAlarmSetTime,
-                        [&] { return Blocks{HumanTextBlock(planIds), HumanTextBlock(executeTime)}; });
+  return PostHumanAlarm(humanalarmcmd::kUpdateAlarmSetTime, [&] {
+    return Blocks{HumanTextBlock(planIds), HumanTextBlock(executeTime)};
+  });
 }
 
 int Sdk_Update_HumanAlarmSet_User(const char* planIds, const char* userIds) {
-  return PostHumanAlarm(humanalarmcmd::kUpdateAlarmSetUser,
-                        [&] { return Blocks{HumanTextBlock(planIds), HumanTextBlock(userIds)}; });
+  return PostHumanAlarm(humanalarmcmd::kUpdateAlarmSetUser, [&] {
+    return Blocks{HumanTextBlock(planIds), HumanTextBlock(userIds)};
+  });
 }
 
 int Sdk_GetHumanSetExInfo(std::vector<std::string>* aliases, std::vector<SdkHumanAlarmSetDevice>* devices,

@@ -65,7 +65,8 @@ void OnGetCount(CHumanAlarmInterface& self, void*, void*) {
   RequestUrl url(kServiceBase, "/Human/alarm_count");
   url.Token().RawKey("platform", "pc");
   std::string answer;
-  if (!SendHumanCall(self, WebCall::Get("[OnGetCount]", url.Text()), SDKMSG_GET_HUMAN_ALARM_COUNT, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_HUMAN_ALARM_COUNT, WebCall::Get("[OnGetCount]", url.Text()), answer))
+    return;
   SdkResult result{};
   Json::Value root;
   ReadHumanAnswer("[ParseHumanAlarmCountResponse]", answer, result, root, ServiceErrorLine::Semicolon);
@@ -82,7 +83,7 @@ void OnQueryList(CHumanAlarmInterface& self, void* param1, void* param2) {
   url.Standard(1);
   const WebCall call = WebCall::Post(kTag, url.Text(), HumanAlarmListBody(query, HumanTextParam(param2)));
   std::string answer;
-  if (!SendHumanCall(self, call, SDKMSG_QUERY_HUMAN_ALARM, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_QUERY_HUMAN_ALARM, call, answer)) return;
   SdkResult result{};
   Json::Value root;
   const AnswerEnvelope envelope = ReadHumanAnswer("[ParseQueryListResponse]", answer, result, root);
@@ -107,9 +108,7 @@ void OnDealAlarm(CHumanAlarmInterface& self, void* param1, void* param2) {
   body.Key("deal_way", deal.deal_way).RawKey("platform", "pc");
   std::string answer;
   SdkResult result{};
-  if (!SendRequest(WebCall::Post(kTag, HumanServiceAddress("/Human/alarm_deal"), body.Text()), answer)) {
-    MarkTransportFailure(result);
-  } else {
+  if (SendOrMarkFailure(WebCall::Post(kTag, HumanServiceAddress("/Human/alarm_deal"), body.Text()), answer, result)) {
     Json::Value root;
     ReadHumanAnswer("[ParseDealAlarmResponse]", answer, result, root, ServiceErrorLine::Semicolon);
   }
@@ -120,7 +119,7 @@ void OnLookDealAlarm(CHumanAlarmInterface& self, void* param1, void*) {
   RequestUrl url(kServiceBase, "/Human/alarm_deal_content");
   url.Token().Key("id", IntParam(param1)).RawKey("platform", "pc");
   std::string answer;
-  if (!SendHumanCall(self, WebCall::Get("[OnLookDealAlarm]", url.Text()), SDKMSG_LOOK_HUMAN_ALARM_DEAL, answer)) {
+  if (!SendOrReportFailure(self, SDKMSG_LOOK_HUMAN_ALARM_DEAL, WebCall::Get("[OnLookDealAlarm]", url.Text()), answer)) {
     return;
   }
   SdkResult result{};

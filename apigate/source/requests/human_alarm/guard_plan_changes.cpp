@@ -35,8 +35,8 @@ constexpr GuardChange kDeleteGuard{"[OnDeleteAlarmSet]", "[ParseDeleteAlarmSetRe
                                    SDKMSG_DELETE_HUMAN_ALARM_SET, true};
 constexpr GuardChange kGuardState{"[OnUpdateAlarmSetState]", "[ParseUpdateAlarmSetStateResponse]",
                                   "/Human/status_store_alarm", SDKMSG_UPDATE_HUMAN_ALARM_SET_STATE, true};
-constexpr GuardChange kGuardTime{"[OnUpdateAlarmSetTime]", "[ParseUpdateAlarmSetTimeResponse]",
-                                 "/Human/batchAlarmTime", SDKMSG_UPDATE_HUMAN_ALARM_SET_TIME, false};
+constexpr GuardChange kGuardTime{"[OnUpdateAlarmSetTime]", "[ParseUpdateAlarmSetTimeResponse]", "/Human/batchAlarmTime",
+                                 SDKMSG_UPDATE_HUMAN_ALARM_SET_TIME, false};
 constexpr GuardChange kGuardUser{"[OnUpdateAlarmSetUser]", "[ParseUpdateAlarmSetUserResponse]",
                                  "/Human/batchAlarmAccept", SDKMSG_UPDATE_HUMAN_ALARM_SET_USER, false};
 
@@ -45,12 +45,10 @@ void PostGuardForm(CHumanAlarmInterface& self, const GuardChange& change, const 
                    const std::string& body, int32_t echo = 0) {
   std::string answer;
   SdkResult result{};
-  if (SendRequest(WebCall::Post(change.tag, url, body), answer)) {
+  if (SendOrMarkFailure(WebCall::Post(change.tag, url, body), answer, result)) {
     Json::Value root;
     const AnswerEnvelope envelope = ReadHumanAnswer(change.parser, answer, result, root);
     if (change.alreadySoIsDone && envelope.parsed && envelope.serviceCode == kGuardAlreadySo) result.nCode = 0;
-  } else {
-    MarkTransportFailure(result);
   }
   result.nExtra = echo;
   NotifyHuman(self, change.resultId, result);

@@ -91,9 +91,9 @@ class GuardPlanReader {
   Json::ArrayIndex AddDevices(const Json::Value& devices) {
     if (!devices.isArray()) return 0;
     for (const Json::Value& device : devices) {
-      manager_.AddAlarmSetDevice(
-          SdkHumanAlarmSetDevice{TextNumber(Member(device, "device_auto_id")), TextNumber(Member(device, "channel_id"))},
-          false);
+      manager_.AddAlarmSetDevice(SdkHumanAlarmSetDevice{TextNumber(Member(device, "device_auto_id")),
+                                                        TextNumber(Member(device, "channel_id"))},
+                                 false);
     }
     return devices.size();
   }
@@ -129,7 +129,7 @@ void OnQuerySetList(CHumanAlarmInterface& self, void* param1, void*) {
   if (!storeName.empty()) url.Key("store_name", storeName);
   url.Key("av", 1).RawKey("platform", "pc");
   std::string answer;
-  if (!SendHumanCall(self, WebCall::Get(kTag, url.Text()), SDKMSG_QUERY_HUMAN_ALARM_SET, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_QUERY_HUMAN_ALARM_SET, WebCall::Get(kTag, url.Text()), answer)) return;
   SdkResult result{};
   Json::Value root;
   const AnswerEnvelope envelope = ReadHumanAnswer("[ParseQuerySetListResponse]", answer, result, root);

@@ -36,6 +36,4 @@ int CHumanAlarmInterface::Dispatch(int command, void* param1, void* param2) {
   return 1;
 }
 
-int CHumanAlarmInterface::FailureResultId(int command) const {
-  return FailureResultIdOf(kHumanAlarmCommands, command);
-}
+int CHumanAlarmInterface::FailureResultId(int command) const { return FailureResultIdOf(kHumanAlarmCommands, command); }

@@ -22,15 +22,6 @@ std::string HumanToken() {
 
 std::string HumanTextParam(const void* block) { return TextParam(block, ParamBlockSize(block)); }
 
-bool SendHumanCall(CHumanAlarmInterface& self, const WebCall& call, int resultId, std::string& answer, int32_t echo) {
-  if (SendRequest(call, answer)) return true;
-  SdkResult result{};
-  MarkTransportFailure(result);
-  result.nExtra = echo;
-  NotifyHuman(self, resultId, result);
-  return false;
-}
-
 AnswerEnvelope ReadHumanAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root,
                                ServiceErrorLine line) {
   AnswerRules rules;

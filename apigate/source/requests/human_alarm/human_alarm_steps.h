@@ -24,11 +24,6 @@ std::string HumanToken();
 // The whole text of a text block; empty for none.
 std::string HumanTextParam(const void* block);
 
-// Sends the call; when it cannot be sent, reports `resultId` with code 1
-// and `echo` in nExtra (no extra block) and returns false.
-bool SendHumanCall(CHumanAlarmInterface& self, const WebCall& call, int resultId, std::string& answer,
-                   int32_t echo = 0);
-
 // The family's reading of an answer: the result zeroed, "msg" copied, the
 // mapped code; the service's own code other than 0 written with `line`.
 AnswerEnvelope ReadHumanAnswer(const char* parserTag, const std::string& answer, SdkResult& result, Json::Value& root,

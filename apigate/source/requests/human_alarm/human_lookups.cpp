@@ -27,10 +27,10 @@ struct HumanStoreLookup {
   bool idInMember;  // the element's "store_id" (else the element itself)
 };
 
-constexpr HumanStoreLookup kHumanPlanStores{"[OnGetHumanAlarmStore]", "[ParseHumanAlarmStore]", "/Human/visible_plan_stores",
-                                  SDKMSG_GET_HUMAN_ALARM_STORE, true};
-constexpr HumanStoreLookup kHumanStoresWithAlarms{"[OnGetHumanStateStore]", "[ParseHumanStateStore]", "/Human/getHadAlarm",
-                                        SDKMSG_GET_HUMAN_STATE_STORE, false};
+constexpr HumanStoreLookup kHumanPlanStores{"[OnGetHumanAlarmStore]", "[ParseHumanAlarmStore]",
+                                            "/Human/visible_plan_stores", SDKMSG_GET_HUMAN_ALARM_STORE, true};
+constexpr HumanStoreLookup kHumanStoresWithAlarms{"[OnGetHumanStateStore]", "[ParseHumanStateStore]",
+                                                  "/Human/getHadAlarm", SDKMSG_GET_HUMAN_STATE_STORE, false};
 
 std::string HumanStoreIdText(const Json::Value& stores, bool idInMember) {
   std::string text;
@@ -45,7 +45,7 @@ void LookUpHumanStores(CHumanAlarmInterface& self, const HumanStoreLookup& looku
   RequestUrl url(kServiceBase, lookup.path);
   url.Token().RawKey("platform", "pc");
   std::string answer;
-  if (!SendHumanCall(self, WebCall::Get(lookup.tag, url.Text()), lookup.resultId, answer)) return;
+  if (!SendOrReportFailure(self, lookup.resultId, WebCall::Get(lookup.tag, url.Text()), answer)) return;
   SdkResult result{};
   Json::Value root;
   ReadHumanAnswer(lookup.parser, answer, result, root);
@@ -94,7 +94,8 @@ void OnGetHumanAlarmInfo(CHumanAlarmInterface& self, void* param1, void*) {
   RequestUrl url(kServiceBase, "/Human/alarm_info");
   url.Standard(1).Key("id", IntParam(param1));
   std::string answer;
-  if (!SendHumanCall(self, WebCall::Get("[OnGetHumanAlarmInfo]", url.Text()), SDKMSG_GET_HUMAN_ALARM_INFO, answer)) {
+  if (!SendOrReportFailure(self, SDKMSG_GET_HUMAN_ALARM_INFO, WebCall::Get("[OnGetHumanAlarmInfo]", url.Text()),
+                           answer)) {
     return;
   }
   SdkResult result{};
@@ -124,7 +125,7 @@ void OnQueryOpList(CHumanAlarmInterface& self, void* param1, void*) {
   url.Standard(1);
   std::string answer;
   const WebCall call = WebCall::Post(kTag, url.Text(), HumanOperationLogBody(query));
-  if (!SendHumanCall(self, call, SDKMSG_QUERY_HUMAN_ALARM_OP, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_QUERY_HUMAN_ALARM_OP, call, answer)) return;
   SdkResult result{};
   Json::Value root;
   const AnswerEnvelope envelope = ReadHumanAnswer("[ParseQueryOpListResponse]", answer, result, root);

@@ -63,7 +63,10 @@ SdkUserInfo ReadVisibleUser(const Json::Value& item) {
 // any way (the store is then left out).
 bool FetchVisibleUsers(int32_t storeId, std::vector<SdkUserInfo>& users) {
   RequestUrl url(kServiceBase, "/user/visible_users");
-  url.Standard(1).RawKey("page", "1").RawKey("page_count", "999999").Key("store_id", int64_t{static_cast<uint32_t>(storeId)});
+  url.Standard(1)
+      .RawKey("page", "1")
+      .RawKey("page_count", "999999")
+      .Key("store_id", int64_t{static_cast<uint32_t>(storeId)});
   WebCall call = WebCall::Get("[OnGetHumanStoreManager2]", url.Text());
   call.logRequest = false;
   std::string answer;
@@ -99,7 +102,8 @@ void QueryStoreManagers(CHumanAlarmInterface& self, const ManagerQuery& query, v
   FormBody body;
   body.Key("store_ids", HumanTextParam(param1));
   std::string answer;
-  if (!SendHumanCall(self, WebCall::Post(query.tag, url.Text(), body.Text()), query.resultId, answer, tag)) return;
+  if (!SendOrReportFailure(self, query.resultId, WebCall::Post(query.tag, url.Text(), body.Text()), answer, tag))
+    return;
   SdkResult result{};
   Json::Value root;
   const AnswerEnvelope envelope = ReadHumanAnswer(query.parser, answer, result, root);
@@ -122,11 +126,11 @@ std::string ManagersJson(const std::vector<SdkHumanStoreManager>& managers) {
   std::string json = "[";
   for (const SdkHumanStoreManager& manager : managers) {
     if (json.size() > 1) json.push_back(',');
-    json += "{\"store_id\":\"" + std::to_string(manager.store_id) + "\", \"manager_id\":\"" +
-            std::to_string(manager.manager_id) + "\", \"manager_account\":" +
-            Json::valueToQuotedString(vexbase::FieldText(manager.manager_account).c_str()) +
-            ", \"manager_mobile\": " + Json::valueToQuotedString(vexbase::FieldText(manager.manager_mobile).c_str()) +
-            "}";
+    json +=
+        "{\"store_id\":\"" + std::to_string(manager.store_id) + "\", \"manager_id\":\"" +
+        std::to_string(manager.manager_id) +
+        "\", \"manager_account\":" + Json::valueToQuotedString(vexbase::FieldText(manager.manager_account).c_str()) +
+        ", \"manager_mobile\": " + Json::valueToQuotedString(vexbase::FieldText(manager.manager_mobile).c_str()) + "}";
   }
   return json + "]";
 }
@@ -159,7 +163,7 @@ void OnUpdateHumanStoreManager(CHumanAlarmInterface& self, void* param1, void* p
   WebCall call = WebCall::Get(kTag, url.Text());
   call.logRequest = call.url.size() < kManagerEditLogLimit;
   std::string answer;
-  if (!SendHumanCall(self, call, SDKMSG_UPDATE_HUMAN_STORE_MANAGER, answer, tag)) return;
+  if (!SendOrReportFailure(self, SDKMSG_UPDATE_HUMAN_STORE_MANAGER, call, answer, tag)) return;
   SdkResult result{};
   Json::Value root;
   ReadHumanAnswer("[ParseUpdateHumanStoreManage]", answer, result, root);
