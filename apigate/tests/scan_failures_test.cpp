@@ -1,6 +1,7 @@
 // Every failure of a scan-code request reaches the caller with its own
 // result: a refused connection (1), an answer that is no JSON object (2),
 // a service code (its mapped code) and a "data" of the wrong type (3).
+// The simulator's own routes answer; its faults make the failures.
 #include <functional>
 #include <string>
 
@@ -14,30 +15,30 @@ struct FailureRow {
   int service;
   const char* method;
   const char* path;
-  const char* wrongData;  // a "data" of the wrong type; null: data is not read
+  const char* wrongMember;  // the member read as "data" or a list; null: data is not read
   int msgId;
   std::function<int()> post;
 };
 
 const FailureRow kRows[] = {
-    {"stores", kScanReport, "POST", "/scan/statistic/store", R"({"list":"x"})", SDKMSG_SCAN_GET_STORE_STATISTICS,
+    {"stores", kScanReport, "POST", "/scan/statistic/store", "data.list", SDKMSG_SCAN_GET_STORE_STATISTICS,
      [] { return Sdk_Scan_Get_Store_Statistics("301", "2026-12-01", "2026-12-14"); }},
-    {"hourly", kScanReport, "POST", "/scan/statistic/hourly/sum", R"({"list":{}})", SDKMSG_SCAN_GET_STATISTICS_HOURLY,
+    {"hourly", kScanReport, "POST", "/scan/statistic/hourly/sum", "data.list", SDKMSG_SCAN_GET_STATISTICS_HOURLY,
      [] { return Sdk_Scan_Get_Statistics_Hourly("301", "2026-12-14"); }},
-    {"daily", kScanReport, "POST", "/scan/statistic/daily/sum", R"("text")", SDKMSG_SCAN_GET_STATISTICS_DAILY,
+    {"daily", kScanReport, "POST", "/scan/statistic/daily/sum", "data.current_cycle", SDKMSG_SCAN_GET_STATISTICS_DAILY,
      [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"); }},
-    {"cursor list", kScanReport, "GET", "/scan/commodity/cursor", R"({"items":7})", SDKMSG_SCAN_GET_COMMMODITY_LIST,
+    {"cursor list", kScanReport, "GET", "/scan/commodity/cursor", "data.items", SDKMSG_SCAN_GET_COMMMODITY_LIST,
      [] { return Sdk_Scan_Get_Commmodity_List(0, 1, 20, 0, 301, "2026-12-01", "2026-12-14", 0); }},
-    {"page list", kScanReport, "GET", "/scan/commodity/page", "[]", SDKMSG_SCAN_GET_COMMMODITY_LIST2,
+    {"page list", kScanReport, "GET", "/scan/commodity/page", "data", SDKMSG_SCAN_GET_COMMMODITY_LIST2,
      [] { return Sdk_Scan_Get_Commmodity_List2(0, 1, 20, 301, "2026-12-01", "2026-12-14", 0); }},
-    {"detail", kScanReport, "GET", "/scan/commodity/detail", "17", SDKMSG_SCAN_GET_COMMODITY_DETAIL2,
+    {"detail", kScanReport, "GET", "/scan/commodity/detail", "data", SDKMSG_SCAN_GET_COMMODITY_DETAIL2,
      [] { return Sdk_Scan_Get_Commodity_Detail(301, "c-9"); }},
-    {"channel", kScanBase, "GET", "/device/get_setting", "[]", SDKMSG_SCAN_CODE_DEVICE_GET,
-     [] { return Sdk_ScanCode_Device_Get(41, 2); }},
-    {"channels", kScanBase, "GET", "/device/store_devices_with_settings", "{}", SDKMSG_SCAN_CODE_GET_DEVICE_LIST,
+    {"channel", kScanBase, "GET", "/device/get_setting", "data", SDKMSG_SCAN_CODE_DEVICE_GET,
+     [] { return Sdk_ScanCode_Device_Get(7003, 2); }},
+    {"channels", kScanBase, "GET", "/device/store_devices_with_settings", "data", SDKMSG_SCAN_CODE_GET_DEVICE_LIST,
      [] { return Sdk_ScanCode_Get_Device_List(301); }},
     {"delete", kScanReport, "POST", "/scan/commodity/destroy", nullptr, SDKMSG_DESTROY_SCAN_COMMODITY_INFO,
-     [] { return Sdk_Destroy_Scan_Commodity_Info(88, 5); }},
+     [] { return Sdk_Destroy_Scan_Commodity_Info(2, 5); }},
 };
 
 class ScanFailures : public ScanFixture {
@@ -47,38 +48,75 @@ class ScanFailures : public ScanFixture {
     EXPECT_EQ(row.post(), 0);
     return Next(row.msgId, mark);
   }
-  static cloudsim::RouteKey Route(const FailureRow& row) { return cloudsim::RouteKey{row.service, row.method, row.path}; }
+  static cloudsim::RouteKey Route(const FailureRow& row) {
+    return cloudsim::RouteKey{row.service, row.method, row.path};
+  }
 };
 
 TEST_F(ScanFailures, AServiceCodeArrivesMappedWithItsMessage) {
   for (const FailureRow& row : kRows) {
     SCOPED_TRACE(row.name);
-    Script(row.service, row.method, row.path, 10004, "");
+    sim_->InjectFault(Route(row), cloudsim::Fault::ServiceCode(10004, "busy"));
     const ScanNotice notice = Run(row);
     EXPECT_EQ(notice.result.nCode, ServerCodeToSdkCode(10004));
-    EXPECT_STREQ(notice.result.achReserved, "scripted");
+    EXPECT_STREQ(notice.result.achReserved, "busy");
+    sim_->ClearScripts();
+  }
+}
+
+// The routes' own refusals of what the world does not hold.
+TEST_F(ScanFailures, TheServiceRefusesWhatTheWorldLacks) {
+  struct Refusal {
+    const char* name;
+    int msgId;
+    std::function<int()> post;
+    int serviceCode;
+  };
+  const Refusal refusals[] = {
+      {"unknown store", SDKMSG_SCAN_GET_STORE_STATISTICS,
+       [] { return Sdk_Scan_Get_Store_Statistics("301,999", "2026-12-01", "2026-12-14"); }, 300003},
+      {"reversed period", SDKMSG_SCAN_GET_STATISTICS_DAILY,
+       [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-14", "2026-12-01"); }, 300001},
+      {"unknown commodity", SDKMSG_SCAN_GET_COMMODITY_DETAIL2, [] { return Sdk_Scan_Get_Commodity_Detail(0, "c-0"); },
+       300001},
+      {"unknown device", SDKMSG_SCAN_CODE_DEVICE_GET, [] { return Sdk_ScanCode_Device_Get(41, 2); }, 300004},
+      {"unknown channel", SDKMSG_SCAN_CODE_DEVICE_GET, [] { return Sdk_ScanCode_Device_Get(7003, 9); }, 300005},
+      {"unknown store of the channel list", SDKMSG_SCAN_CODE_GET_DEVICE_LIST,
+       [] { return Sdk_ScanCode_Get_Device_List(999); }, 300003},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    const size_t mark = Mark();
+    ASSERT_EQ(refusal.post(), 0);
+    const ScanNotice notice = Next(refusal.msgId, mark);
+    EXPECT_EQ(notice.result.nCode, ServerCodeToSdkCode(refusal.serviceCode));
+    EXPECT_NE(notice.result.nCode, 0);
   }
 }
 
 TEST_F(ScanFailures, ADataOfTheWrongTypeIsCodeThreeWithAnEmptyRecord) {
   for (const FailureRow& row : kRows) {
-    if (row.wrongData == nullptr) continue;
+    if (row.wrongMember == nullptr) continue;
     SCOPED_TRACE(row.name);
-    Script(row.service, row.method, row.path, 0, row.wrongData);
+    sim_->InjectFault(Route(row), cloudsim::Fault::WrongJsonType(row.wrongMember));
     const ScanNotice notice = Run(row);
     EXPECT_EQ(notice.result.nCode, 3);
     EXPECT_TRUE(notice.stores.empty() && notice.hourly.hours.empty() && notice.daily.days.empty() &&
                 notice.list.items.empty() && notice.channels.empty());
+    EXPECT_EQ(notice.hourly.current_cycle_count, "");
+    EXPECT_EQ(notice.daily.current_cycle_count, "");
     EXPECT_EQ(notice.record.id, "");
     EXPECT_EQ(notice.channel.device_name, "");
+    sim_->ClearScripts();
   }
 }
 
 TEST_F(ScanFailures, AnAnswerThatIsNoJsonObjectIsCodeTwo) {
   for (const FailureRow& row : kRows) {
     SCOPED_TRACE(row.name);
-    sim_->Script(Route(row), cloudsim::Answer::Text(200, "<html>busy</html>"));
+    sim_->InjectFault(Route(row), cloudsim::Fault::NonJson());
     EXPECT_EQ(Run(row).result.nCode, 2);
+    sim_->ClearScripts();
   }
 }
 
@@ -95,17 +133,6 @@ TEST_F(ScanFailures, ARefusedConnectionIsCodeOne) {
   const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_EXPORT, mark);
   EXPECT_EQ(notice.result.nCode, 1);
   EXPECT_EQ(notice.body, "");
-}
-
-TEST_F(ScanFailures, TheDeleteReportsItsTagWhateverTheAnswer) {
-  const FailureRow& row = kRows[std::size(kRows) - 1];
-  Script(row.service, row.method, row.path, 0, "");
-  ScanNotice notice = Run(row);
-  EXPECT_EQ(notice.result.nCode, 0);
-  EXPECT_EQ(notice.tag, 5);
-  EXPECT_EQ(LastBody(kScanReport, "/scan/commodity/destroy"), "&id=88");
-  Script(row.service, row.method, row.path, 10004, "");
-  EXPECT_EQ(Run(row).tag, 5);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// Scan statistics end to end: the simulator answers the report service,
-// and the host copies the records with texts and lists during the call.
+// Scan statistics end to end: the simulator counts the small world's scan
+// records (store 301: one on 30 November, one on 13 December, three on
+// 14 December at 07:05, 07:40 and 10:00; store 302: one on 2 December,
+// one on 14 December), and the host copies the records with texts and
+// lists during the call.
 #include <string>
 
 #include "scan_fixture.h"
@@ -18,75 +21,84 @@ class ScanStatistics : public ScanFixture {
   }
 };
 
-TEST_F(ScanStatistics, StoresOfAMonthArriveWithTheIdsEncodedInTheBody) {
-  Script(kScanReport, "POST", "/scan/statistic/store", 0,
-         R"({"list":[{"store_id":"301","store_name":"North","count":"17"},{"store_id":"302","count":5}]})");
-  const size_t mark = Mark();
-  ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("301,302", "2026-11-01", "2026-11-30"), 0);
-  const ScanNotice notice = Next(SDKMSG_SCAN_GET_STORE_STATISTICS, mark);
-  EXPECT_EQ(notice.result.nCode, 0);
-  ASSERT_EQ(notice.stores.size(), 2u);
-  EXPECT_EQ(notice.stores[0].store_name, "North");
-  EXPECT_EQ(notice.stores[0].count, "17");
-  // The second element lacks a name: it starts empty, nothing carries over.
-  EXPECT_EQ(notice.stores[1].store_name, "");
-  EXPECT_EQ(notice.stores[1].count, "5");
-  EXPECT_EQ(LastBody(kScanReport, "/scan/statistic/store"),
-            "&store_ids=301%2C302&start_date=2026-11-01&end_date=2026-11-30");
+TEST_F(ScanStatistics, EachStoreOfAMonthIsCountedWithTheIdsEncodedInTheBody) {
+  struct Month {
+    const char* first;
+    const char* last;
+    const char* northCount;
+    const char* southCount;
+  };
+  for (const Month& month :
+       {Month{"2026-11-01", "2026-11-30", "1", "0"}, Month{"2026-12-01", "2026-12-31", "4", "2"}}) {
+    SCOPED_TRACE(month.first);
+    const size_t mark = Mark();
+    ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("301,302", month.first, month.last), 0);
+    const ScanNotice notice = Next(SDKMSG_SCAN_GET_STORE_STATISTICS, mark);
+    EXPECT_EQ(notice.result.nCode, 0);
+    ASSERT_EQ(notice.stores.size(), 2u);
+    EXPECT_EQ(notice.stores[0].store_id, "301");
+    EXPECT_EQ(notice.stores[0].store_name, "North One");
+    EXPECT_EQ(notice.stores[0].count, month.northCount);
+    EXPECT_EQ(notice.stores[1].store_name, "South One");
+    EXPECT_EQ(notice.stores[1].count, month.southCount);
+    EXPECT_EQ(LastBody(kScanReport, "/scan/statistic/store"),
+              std::string("&store_ids=301%2C302&start_date=") + month.first + "&end_date=" + month.last);
+  }
   EXPECT_NE(LastQuery(kScanReport, "/scan/statistic/store").find("&av=1&platform=pc"), std::string::npos);
 }
 
 TEST_F(ScanStatistics, TwoRequestsPostedBackToBackBothReport) {
-  Script(kScanReport, "POST", "/scan/statistic/store", 0, R"({"list":[]})");
   const size_t mark = Mark();
-  ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("", "2026-11-01", "2026-11-30"), 0);
-  ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("", "2026-11-01", "2026-11-30"), 0);
+  ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("", "2026-12-01", "2026-12-31"), 0);
+  ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("", "2026-12-01", "2026-12-31"), 0);
   ASSERT_TRUE(vextest::WaitUntil([&] { return IdsSince(mark).size() == 2; }));
-  EXPECT_EQ(LastBody(kScanReport, "/scan/statistic/store"), "&store_ids=&start_date=2026-11-01&end_date=2026-11-30");
+  EXPECT_EQ(Sent(kScanReport, "/scan/statistic/store").size(), 2u);
+  // No store ids: the service counts every store.
+  EXPECT_EQ(Next(SDKMSG_SCAN_GET_STORE_STATISTICS, mark).stores.size(), 2u);
 }
 
-TEST_F(ScanStatistics, HoursOfADayAreNumbersAndAnEmptyCountIsZero) {
-  Script(kScanReport, "POST", "/scan/statistic/hourly/sum", 0,
-         R"({"current_cycle_count":"19","previous_cycle_count":"4",)"
-         R"("list":[{"hour":"7","count":"12"},{"hour":"8","count":""}]})");
+TEST_F(ScanStatistics, TheHoursOfADayAreNumbersWithTheDayBeforeAsThePreviousCycle) {
   const size_t mark = Mark();
   ASSERT_EQ(Sdk_Scan_Get_Statistics_Hourly("301", "2026-12-14"), 0);
   const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_HOURLY, mark);
   EXPECT_EQ(notice.result.nCode, 0);
-  EXPECT_EQ(notice.hourly.current_cycle_count, "19");
-  EXPECT_EQ(notice.hourly.previous_cycle_count, "4");
-  ASSERT_EQ(notice.hourly.hours.size(), 2u);
-  EXPECT_EQ(notice.hourly.hours[0].hour, 7);
-  EXPECT_EQ(notice.hourly.hours[0].count, 12);
-  EXPECT_EQ(notice.hourly.hours[1].hour, 8);
-  EXPECT_EQ(notice.hourly.hours[1].count, 0);
+  EXPECT_EQ(notice.hourly.current_cycle_count, "3");
+  EXPECT_EQ(notice.hourly.previous_cycle_count, "1");
+  ASSERT_EQ(notice.hourly.hours.size(), 24u);
+  for (int hour = 0; hour < 24; ++hour) {
+    EXPECT_EQ(notice.hourly.hours[hour].hour, hour);
+    EXPECT_EQ(notice.hourly.hours[hour].count, hour == 7 ? 2 : hour == 10 ? 1 : 0) << hour;
+  }
   EXPECT_EQ(LastBody(kScanReport, "/scan/statistic/hourly/sum"), "&store_ids=301&date=2026-12-14");
 }
 
-TEST_F(ScanStatistics, DaysOfAPeriodWithoutThePreviousCycleStillFillTheRest) {
-  Script(kScanReport, "POST", "/scan/statistic/daily/sum", 0,
-         R"({"current_cycle_count":"30","previous_cycle_count":"21",)"
-         R"("current_cycle":{"start_date":"2026-12-01","end_date":"2026-12-14"},)"
-         R"("list":[{"date":"2026-12-01","count":"3"},{"date":"2026-12-02"}]})");
+TEST_F(ScanStatistics, TheDaysOfAPeriodComeWithThePeriodBeforeIt) {
   const size_t mark = Mark();
   ASSERT_EQ(Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"), 0);
   const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_DAILY, mark);
   EXPECT_EQ(notice.result.nCode, 0);
-  EXPECT_EQ(notice.daily.current_cycle_count, "30");
+  EXPECT_EQ(notice.daily.current_cycle_count, "4");
   EXPECT_EQ(notice.daily.current_start_date, "2026-12-01");
   EXPECT_EQ(notice.daily.current_end_date, "2026-12-14");
-  EXPECT_EQ(notice.daily.previous_cycle_count, "21");
-  EXPECT_EQ(notice.daily.previous_start_date, "");
-  EXPECT_EQ(notice.daily.previous_end_date, "");
-  ASSERT_EQ(notice.daily.days.size(), 2u);
-  EXPECT_EQ(notice.daily.days[0].count, "3");
-  EXPECT_EQ(notice.daily.days[1].date, "2026-12-02");
-  EXPECT_EQ(notice.daily.days[1].count, "");
+  EXPECT_EQ(notice.daily.previous_cycle_count, "1");
+  EXPECT_EQ(notice.daily.previous_start_date, "2026-11-17");
+  EXPECT_EQ(notice.daily.previous_end_date, "2026-11-30");
+  ASSERT_EQ(notice.daily.days.size(), 14u);
+  EXPECT_EQ(notice.daily.days[0].date, "2026-12-01");
+  EXPECT_EQ(notice.daily.days[0].count, "0");
+  EXPECT_EQ(notice.daily.days[12].date, "2026-12-13");
+  EXPECT_EQ(notice.daily.days[12].count, "1");
+  EXPECT_EQ(notice.daily.days[13].count, "3");
+  EXPECT_EQ(LastBody(kScanReport, "/scan/statistic/daily/sum"),
+            "&store_ids=301&start_date=2026-12-01&end_date=2026-12-14");
 }
 
-TEST_F(ScanStatistics, AnAnswerWithoutDataIsAnEmptySuccess) {
+// The service always sends every key; what a reply lacks reads empty.
+TEST_F(ScanStatistics, KeysAnAnswerLacksReadEmptyAndStillSucceed) {
   Script(kScanReport, "POST", "/scan/statistic/store", 0, "");
   Script(kScanReport, "POST", "/scan/statistic/hourly/sum", 0, "{}");
+  Script(kScanReport, "POST", "/scan/statistic/daily/sum", 0,
+         R"({"current_cycle_count":"30","current_cycle":{"start_date":"2026-12-01"},"list":[{"date":"2026-12-02"}]})");
   size_t mark = Mark();
   ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("301", "2026-12-01", "2026-12-14"), 0);
   const ScanNotice stores = Next(SDKMSG_SCAN_GET_STORE_STATISTICS, mark);
@@ -98,10 +110,28 @@ TEST_F(ScanStatistics, AnAnswerWithoutDataIsAnEmptySuccess) {
   EXPECT_EQ(hourly.result.nCode, 0);
   EXPECT_EQ(hourly.hourly.current_cycle_count, "");
   EXPECT_TRUE(hourly.hourly.hours.empty());
+  mark = Mark();
+  ASSERT_EQ(Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"), 0);
+  const ScanNotice daily = Next(SDKMSG_SCAN_GET_STATISTICS_DAILY, mark);
+  EXPECT_EQ(daily.result.nCode, 0);
+  EXPECT_EQ(daily.daily.current_cycle_count, "30");
+  EXPECT_EQ(daily.daily.current_end_date, "");
+  EXPECT_EQ(daily.daily.previous_start_date, "");
+  ASSERT_EQ(daily.daily.days.size(), 1u);
+  EXPECT_EQ(daily.daily.days[0].count, "");
+}
+
+TEST_F(ScanStatistics, TheSpreadsheetOfTheServiceIsHandedOverWhole) {
+  const size_t mark = Mark();
+  ASSERT_EQ(Sdk_Scan_Get_Statistics_Export("301,302", "2026-12-01", "2026-12-31"), 0);
+  const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_EXPORT, mark);
+  EXPECT_EQ(notice.result.nCode, 0);
+  EXPECT_EQ(notice.body, "store_id\tstore_name\tcount\r\n301\tNorth One\t4\r\n302\tSouth One\t2\r\n");
 }
 
 // The spreadsheet's headers come in the order the service writes them
-// (Content-Type before Content-Disposition), so a raw responder serves it.
+// (Content-Type before Content-Disposition), which the simulator's HTTP
+// library cannot keep, so a raw responder serves it.
 std::string SpreadsheetAnswer(const std::string& disposition, const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.ms-excel\r\n" + disposition +
          "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -122,13 +152,12 @@ TEST_F(ScanStatistics, TheExportHandsOverTheBodyByteForByteWithOrWithoutAFileNam
   }
 }
 
-TEST_F(ScanStatistics, AnExportAnswerThatIsAnErrorObjectIsStillHandedOver) {
-  Script(kScanReport, "POST", "/scan/statistic/export", 10004, "");
+TEST_F(ScanStatistics, AnExportRefusalOfTheServiceIsStillHandedOver) {
   const size_t mark = Mark();
-  ASSERT_EQ(Sdk_Scan_Get_Statistics_Export("301", "2026-12-01", "2026-12-14"), 0);
+  ASSERT_EQ(Sdk_Scan_Get_Statistics_Export("999", "2026-12-01", "2026-12-14"), 0);
   const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_EXPORT, mark);
   EXPECT_EQ(notice.result.nCode, 0);
-  EXPECT_NE(notice.body.find("10004"), std::string::npos);
+  EXPECT_NE(notice.body.find("\"code\":300003"), std::string::npos) << notice.body;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cloudsim/device_media.h"
 #include "cloudsim/cash_world.h"
 #include "cloudsim/plate_world.h"
+#include "cloudsim/scan_world.h"
 #include "cloudsim/event_world.h"
 #include "cloudsim/store_duty_world.h"
 #include "cloudsim/human_alarm_world.h"
@@ -137,6 +138,7 @@ struct World {
   CashWorld cash;  // POS devices, bindings, trades, loss-prevention cases, areas
   StoreDutyWorld storeDuty;  // plans of the plan service and the alarm infos
   HumanAlarmWorld humanAlarms;  // alarms, guard plans, store managers, operation log
+  ScanWorld scan;  // scanned commodities, scan records, channel scan-code settings
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

@@ -67,6 +67,9 @@ void AddHumanGuardRoutes(Dispatcher& dispatcher);
 // status, the events of a store by page, event creation (event and
 // marking services) and the link of an event to its inspection.
 void AddEventRoutes(Dispatcher& dispatcher);
+// Scan codes over the world's "scan" part: statistics, commodity records
+// and their lists (report service), channel scan-code settings (base).
+void AddScanRoutes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -95,6 +98,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddHumanAlarmRoutes(dispatcher);
   AddHumanGuardRoutes(dispatcher);
   AddEventRoutes(dispatcher);
+  AddScanRoutes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

@@ -8,6 +8,7 @@
 #include "world/event_world_reader.h"
 #include "world/store_duty_world_reader.h"
 #include "world/human_alarm_world_reader.h"
+#include "world/scan_world_reader.h"
 #include "world/message_world_reader.h"
 #include "world/tour_world_reader.h"
 #include "world/widget_world_reader.h"
@@ -167,6 +168,7 @@ World ReadWorld(const Json::Value& root) {
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
   ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);
   ReadHumanAlarmWorld(Member(root, "human_alarms", Json::objectValue, "world"), &world.humanAlarms);
+  ReadScanWorld(Member(root, "scan", Json::objectValue, "world"), &world.scan);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
   return world;
