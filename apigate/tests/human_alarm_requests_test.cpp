@@ -2,6 +2,7 @@
 // overview, lists by handling state, dates and stores, an alarm handled
 // with a remark full of user text, its handling record and the operation
 // log that shows it, and the requests refused or failed.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,21 @@ TEST_F(HumanAlarmRequests, ListsPageByStateDatesAndStores) {
 
   EXPECT_EQ(AlarmIds(List(Query(1))), (std::vector<int32_t>{805}));
   EXPECT_EQ(Sent(kBase, "/Human/alarm_list").back().request.body, "&is_deal=1");
+}
+
+TEST_F(HumanAlarmRequests, TwoListsPostedBackToBackBothRun) {
+  const SdkHumanAlarmQueryParam open = Query(0);
+  const SdkHumanAlarmQueryParam handled = Query(1);
+  const size_t before = host_.Notices().size();
+  ASSERT_EQ(Sdk_Query_HumanAlarm(&open, ""), 0);
+  ASSERT_EQ(Sdk_Query_HumanAlarm(&handled, ""), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return OfId(Since(before), SDKMSG_QUERY_HUMAN_ALARM).size() == 2; }));
+  std::vector<size_t> counts;
+  for (const RecordedNotice& notice : OfId(Since(before), SDKMSG_QUERY_HUMAN_ALARM)) {
+    counts.push_back(Page<SdkHumanAlarmInfo>(notice).size());
+  }
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<size_t>{1, 4})) << "the second did not replace the first";
 }
 
 TEST_F(HumanAlarmRequests, AnAlarmHandledShowsItsRecordAndTheOperationLog) {
