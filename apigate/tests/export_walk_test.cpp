@@ -1,0 +1,675 @@
+// The walk of the library's export table: every export named in the
+// dynamic symbol table of libapigate.so is either answered on the caller's
+// thread or queues a request, and every queued request is answered, with
+// its result or a failure code, when the network refuses every
+// connection. A new export without a row here, or a handler that ends
+// without a word, fails the walk.
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apigate/apigate.h"
+#include "apigate/car_license_api.h"
+#include "apigate/cash_overlay_api.h"
+#include "apigate/download_records.h"
+#include "apigate/event_records.h"
+#include "apigate/human_alarm_api.h"
+#include "apigate/keliu_api.h"
+#include "apigate/message_records.h"
+#include "apigate/scan_code_api.h"
+#include "apigate/store_keep_api.h"
+#include "apigate/widget_api.h"
+#include "core/interface_classes.h"
+#include "core/main_manager.h"
+#include "held_pool.h"
+
+namespace {
+
+// The exports that answer on the caller's thread and queue nothing: the
+// library's life cycle, the session token, the lists the results left
+// behind, and the transfers that run in the call.
+const std::set<std::string> kWalkCallerThreadExports = {
+    "Sdk_Initalize",
+    "Sdk_SetNotify",
+    "Sdk_SetUserDirPath",
+    "Sdk_Reset",
+    "Sdk_Free",
+    "Sdk_Login_Token",
+    "Sdk_GetDomain",
+    "Get_StoreList",
+    "Get_ChannelList",
+    "Get_SignedUrl_List",
+    "Get_HumanAlarmTelList",
+    "Get_HumanAlarmUserList",
+    "Get_OperateLogContent",
+    "Get_Dev_Dot_NameList",
+    "Sdk_Get_Store_Tag_List2",
+    "Sdk_Get_Store_Report_Detail",
+    "Sdk_Get_Update_Popup_List",
+    "Sdk_Get_Query_ExamData_List",
+    "Sdk_Get_Query_ExamDetails",
+    "Sdk_Download_UrlFile",
+    "Sdk_Download_DynamicFile",
+    "Sdk_Download_UrlFile_Timeout",
+    "Sdk_Upload_Statistics",
+    "Sdk_Get_Cash_Stores",
+    "Sdk_Get_DownFile_List",
+    "Sdk_Have_DownFile",
+    "Sdk_Update_DownFile",
+    "Sdk_GetHumanSetExInfo",
+};
+
+// Exports whose requests still end without a word when the transfer
+// fails: general-family commands whose handlers stop there, and the
+// scan-code setting write, which has no result at all. Each is a gap to
+// close; the walk fails once one of them answers, so its row goes with the
+// mend.
+const std::set<std::string> kWalkSilentOnFailure = {
+    "Sdk_Add_Dev_Dot_Name",       "Sdk_CheckPollGroupState",
+    "Sdk_Check_Device_Limit",     "Sdk_Get_Admin_List",
+    "Sdk_Get_Bus_Config_Detail",  "Sdk_Get_Dev_Dot_NameList",
+    "Sdk_Get_Dev_Dot_Watcher",    "Sdk_Get_Exam_Aduitor_List",
+    "Sdk_Get_Exam_Creator_List",  "Sdk_Get_Exam_Task_List",
+    "Sdk_Get_Exam_Template_ALL",  "Sdk_Get_Exam_Template_Details",
+    "Sdk_Get_Face_Snappic_List",  "Sdk_Get_PollGroup_State",
+    "Sdk_Get_Project_Angle",      "Sdk_Get_Recent_Create",
+    "Sdk_Get_StoreList_From_Tag", "Sdk_Get_Store_Tag_List",
+    "Sdk_Get_Stores_Detail",      "Sdk_Get_Update_Popup_Info",
+    "Sdk_Get_User_Config",        "Sdk_Report_Act",
+    "Sdk_Report_Act_Quellin",     "Sdk_Report_Act_VaduZo",
+    "Sdk_Report_Log_Operation",   "Sdk_Request_Stores_Detail",
+    "Sdk_ScanCode_Device_Set",    "Sdk_Stores_Have_Report",
+};
+
+// The multi-widget status closes with code 0 although every widget's
+// request failed (a failed widget is skipped); a gap like the ones above.
+const std::set<std::string> kWalkClosesAsSuccess = {"Sdk_Get_Control_User_Status2"};
+
+// Room for the largest record an export copies from a raw pointer.
+alignas(8) const unsigned char kWalkZeros[8192] = {};
+
+struct QueuedExport {
+  const char* name;
+  std::function<int()> post;  // calls the export with arguments it accepts
+};
+
+const QueuedExport kWalkQueuedExports[] = {
+    {"Sdk_Login",
+     [] {
+       const SdkLoginParam record0{};
+       return Sdk_Login(&record0);
+     }},
+    {"Sdk_Logout", [] { return Sdk_Logout(); }},
+    {"Sdk_ModifyPwd", [] { return Sdk_ModifyPwd("1", "1"); }},
+    {"Sdk_Delay_ChangePwd", [] { return Sdk_Delay_ChangePwd(); }},
+    {"Sdk_Login_Active", [] { return Sdk_Login_Active(); }},
+    {"Sdk_Get_User_Info", [] { return Sdk_Get_User_Info(); }},
+    {"Sdk_Get_User_InfoEx", [] { return Sdk_Get_User_InfoEx(1); }},
+    {"Sdk_Get_User_List", [] { return Sdk_Get_User_List(1, 1); }},
+    {"Sdk_Get_Recent_Create", [] { return Sdk_Get_Recent_Create(1); }},
+    {"Sdk_Get_User_List_Ex", [] { return Sdk_Get_User_List_Ex(); }},
+    {"Sdk_Get_Store_List", [] { return Sdk_Get_Store_List(1); }},
+    {"Sdk_Get_Store_List_Ex", [] { return Sdk_Get_Store_List_Ex(kWalkZeros); }},
+    {"Sdk_Get_Group_List", [] { return Sdk_Get_Group_List(); }},
+    {"Sdk_Get_FastGroup_List", [] { return Sdk_Get_FastGroup_List(); }},
+    {"Sdk_Get_Channel_List", [] { return Sdk_Get_Channel_List("1"); }},
+    {"Sdk_Get_FastChannel_List", [] { return Sdk_Get_FastChannel_List(1); }},
+    {"Sdk_Get_Device_Token", [] { return Sdk_Get_Device_Token(kWalkZeros, 1); }},
+    {"Sdk_Check_Device_Limit", [] { return Sdk_Check_Device_Limit(kWalkZeros, 1); }},
+    {"Sdk_Check_Store_Limit", [] { return Sdk_Check_Store_Limit(kWalkZeros); }},
+    {"Sdk_Get_Device_Status",
+     [] {
+       const SdkChannelInfo record0{};
+       return Sdk_Get_Device_Status(&record0);
+     }},
+    {"Sdk_Get_Devices_Status", [] { return Sdk_Get_Devices_Status("1"); }},
+    {"Sdk_Get_Device_Viewing", [] { return Sdk_Get_Device_Viewing(1); }},
+    {"Sdk_Get_Devices_Viewing", [] { return Sdk_Get_Devices_Viewing("1"); }},
+    {"Sdk_Get_Dev_Dot_List", [] { return Sdk_Get_Dev_Dot_List(1, 1); }},
+    {"Sdk_SnapShot_Upload", [] { return Sdk_SnapShot_Upload(1, 1, 1); }},
+    {"Sdk_Set_Dev_Dot", [] { return Sdk_Set_Dev_Dot(1, 1, 1, "1", 1); }},
+    {"Sdk_Del_Dev_Dot", [] { return Sdk_Del_Dev_Dot(1, 1, 1, 1); }},
+    {"Sdk_Turn_Dev_Dot", [] { return Sdk_Turn_Dev_Dot(1, 1, 1); }},
+    {"Sdk_Set_Dev_Dot_Watcher", [] { return Sdk_Set_Dev_Dot_Watcher(1, 1, 1, 1, 1); }},
+    {"Sdk_Get_Dev_Dot_Watcher", [] { return Sdk_Get_Dev_Dot_Watcher(1, 1); }},
+    {"Sdk_Get_Dev_Dot_NameList", [] { return Sdk_Get_Dev_Dot_NameList(); }},
+    {"Sdk_Add_Dev_Dot_Name", [] { return Sdk_Add_Dev_Dot_Name("1"); }},
+    {"Sdk_Add_Feed_Back", [] { return Sdk_Add_Feed_Back("1"); }},
+    {"Sdk_Check_Upgrade", [] { return Sdk_Check_Upgrade(1); }},
+    {"Sdk_Query_Record", [] { return Sdk_Query_Record(kWalkZeros); }},
+    {"Sdk_Download_Record", [] { return Sdk_Download_Record(kWalkZeros, 1); }},
+    {"Sdk_Get_Exam_Template", [] { return Sdk_Get_Exam_Template(); }},
+    {"Sdk_Get_Exam_Template_ALL", [] { return Sdk_Get_Exam_Template_ALL(1); }},
+    {"Sdk_Aduit_Store_Exam", [] { return Sdk_Aduit_Store_Exam(1, 1); }},
+    {"Sdk_Get_Store_Exam_Count", [] { return Sdk_Get_Store_Exam_Count(kWalkZeros); }},
+    {"Sdk_Delete_Store_Exam", [] { return Sdk_Delete_Store_Exam(1, 1); }},
+    {"Sdk_Get_Exam_Creator_List", [] { return Sdk_Get_Exam_Creator_List("1", 1); }},
+    {"Sdk_Get_Admin_List", [] { return Sdk_Get_Admin_List(1); }},
+    {"Sdk_Get_Exam_Aduitor_List", [] { return Sdk_Get_Exam_Aduitor_List("1", 1); }},
+    {"Sdk_Get_Exam_Details", [] { return Sdk_Get_Exam_Details(1, 1); }},
+    {"Sdk_Get_Exam_Details_2", [] { return Sdk_Get_Exam_Details_2(1, 1); }},
+    {"Sdk_Get_Exam_Task", [] { return Sdk_Get_Exam_Task(1, 1); }},
+    {"Sdk_Get_Exam_Task_List", [] { return Sdk_Get_Exam_Task_List(1, 1, 1, 1); }},
+    {"Sdk_Create_Store_Exam",
+     [] {
+       const SdkStoreExamInfo record0{};
+       std::vector<SdkExamItem> list2(1);
+       std::vector<ExamPicture> list3(1);
+       std::vector<int32_t> list4(1);
+       return Sdk_Create_Store_Exam(&record0, kWalkZeros, &list2, &list3, &list4);
+     }},
+    {"Sdk_Get_Exam_Task_Details", [] { return Sdk_Get_Exam_Task_Details(1, 1, 1); }},
+    {"Sdk_Get_Exam_Template_Details", [] { return Sdk_Get_Exam_Template_Details(1, 1, 1, 1); }},
+    {"Sdk_Get_Device_Setting", [] { return Sdk_Get_Device_Setting(kWalkZeros); }},
+    {"Sdk_Set_Device_Setting", [] { return Sdk_Set_Device_Setting(kWalkZeros); }},
+    {"Sdk_Screenshot_Device", [] { return Sdk_Screenshot_Device(kWalkZeros); }},
+    {"Sdk_Player_Control",
+     [] {
+       const SdkChannelInfo record1{};
+       return Sdk_Player_Control(1, &record1);
+     }},
+    {"Sdk_Report_Act_Quellin",
+     [] {
+       const SdkActReportItem record0{};
+       return Sdk_Report_Act_Quellin(&record0);
+     }},
+    {"Sdk_Report_Act_VaduZo",
+     [] {
+       const SdkActReportItem record0{};
+       return Sdk_Report_Act_VaduZo(&record0);
+     }},
+    {"Sdk_Report_Act",
+     [] {
+       std::vector<SdkActReportItem> list0(1);
+       return Sdk_Report_Act(&list0);
+     }},
+    {"Sdk_Get_PosCloud_Download", [] { return Sdk_Get_PosCloud_Download(kWalkZeros); }},
+    {"Sdk_Get_Marlisk_SignedUrl", [] { return Sdk_Get_Marlisk_SignedUrl(kWalkZeros); }},
+    {"Sdk_Batch_Marlisk_SignedUrl",
+     [] {
+       std::vector<std::string> list0(1);
+       return Sdk_Batch_Marlisk_SignedUrl(&list0, 1);
+     }},
+    {"Sdk_Get_Register", [] { return Sdk_Get_Register(kWalkZeros); }},
+    {"Sdk_Get_Register_Code", [] { return Sdk_Get_Register_Code(kWalkZeros); }},
+    {"Sdk_Send_VerifyCode", [] { return Sdk_Send_VerifyCode(kWalkZeros); }},
+    {"Sdk_Send_ModifyPwd", [] { return Sdk_Send_ModifyPwd(kWalkZeros); }},
+    {"Sdk_CheckPollGroupState", [] { return Sdk_CheckPollGroupState(1); }},
+    {"Sdk_Add_PollGroup",
+     [] {
+       const PollGroupInfo record0{};
+       return Sdk_Add_PollGroup(&record0);
+     }},
+    {"Sdk_Modify_PollGroup",
+     [] {
+       const PollGroupInfo record0{};
+       return Sdk_Modify_PollGroup(&record0);
+     }},
+    {"Sdk_Delete_PollGroup", [] { return Sdk_Delete_PollGroup(1); }},
+    {"Sdk_Get_PollGroup", [] { return Sdk_Get_PollGroup(); }},
+    {"Sdk_Get_PollGroup_State", [] { return Sdk_Get_PollGroup_State(); }},
+    {"Sdk_Share_PollGroup", [] { return Sdk_Share_PollGroup("1", "1"); }},
+    {"Sdk_Order_PollGroup", [] { return Sdk_Order_PollGroup("1"); }},
+    {"Sdk_Get_PollConfig", [] { return Sdk_Get_PollConfig(); }},
+    {"Sdk_Set_PollConfig",
+     [] {
+       const SdkPollConfigInfo record0{};
+       return Sdk_Set_PollConfig(&record0);
+     }},
+    {"Sdk_Add_CustomChannel",
+     [] {
+       const SdkCustomChannelInfo record0{};
+       return Sdk_Add_CustomChannel(&record0);
+     }},
+    {"Sdk_Modify_CustomChannel",
+     [] {
+       const SdkCustomChannelInfo record0{};
+       return Sdk_Modify_CustomChannel(&record0);
+     }},
+    {"Sdk_Delete_CustomChannel", [] { return Sdk_Delete_CustomChannel(1); }},
+    {"Sdk_Get_CustomChannel", [] { return Sdk_Get_CustomChannel(); }},
+    {"Sdk_Get_ServerTimer_Request", [] { return Sdk_Get_ServerTimer_Request(); }},
+    {"Sdk_Get_UserDeviceAuth_Request", [] { return Sdk_Get_UserDeviceAuth_Request(1, 1); }},
+    {"Sdk_Get_Project_Angle", [] { return Sdk_Get_Project_Angle(1, 1); }},
+    {"Sdk_Report_Log_Operation", [] { return Sdk_Report_Log_Operation(1, 1); }},
+    {"Sdk_Get_Bus_Config_Detail", [] { return Sdk_Get_Bus_Config_Detail(); }},
+    {"Sdk_Get_Control_User_Status", [] { return Sdk_Get_Control_User_Status(kWalkZeros); }},
+    {"Sdk_Get_Control_User_Status2", [] { return Sdk_Get_Control_User_Status2(kWalkZeros); }},
+    {"Sdk_Check_Store_Widget", [] { return Sdk_Check_Store_Widget(kWalkZeros); }},
+    {"Sdk_Get_Face_Check_Config", [] { return Sdk_Get_Face_Check_Config(kWalkZeros); }},
+    {"Sdk_Get_Face_Ipd", [] { return Sdk_Get_Face_Ipd(kWalkZeros); }},
+    {"Sdk_Set_Face_Ipd", [] { return Sdk_Set_Face_Ipd(kWalkZeros); }},
+    {"Sdk_Get_Face_Snappic_List", [] { return Sdk_Get_Face_Snappic_List(kWalkZeros); }},
+    {"Sdk_Get_Pupillary_Distance", [] { return Sdk_Get_Pupillary_Distance(kWalkZeros); }},
+    {"Sdk_Get_User_Config", [] { return Sdk_Get_User_Config(); }},
+    {"Sdk_Set_User_Config", [] { return Sdk_Set_User_Config(1); }},
+    {"Sdk_Upload_YunFile", [] { return Sdk_Upload_YunFile(kWalkZeros); }},
+    {"Sdk_CheckTaskState", [] { return Sdk_CheckTaskState(1); }},
+    {"Sdk_Get_CloudStorageContent",
+     [] {
+       const SdkCloudStorageParam record0{};
+       return Sdk_Get_CloudStorageContent(&record0);
+     }},
+    {"Sdk_Get_CloudStorage",
+     [] {
+       const SdkCloudStorageParam record0{};
+       return Sdk_Get_CloudStorage(&record0);
+     }},
+    {"Sdk_Get_Exam_QueryData",
+     [] {
+       const SdkExamPageParam record0{};
+       return Sdk_Get_Exam_QueryData(&record0);
+     }},
+    {"Sdk_Get_Exam_Page_Data",
+     [] {
+       const SdkExamPageParam record0{};
+       return Sdk_Get_Exam_Page_Data(&record0);
+     }},
+    {"Sdk_Create_Plan",
+     [] {
+       std::vector<SdkUserInfo> list3(1);
+       std::vector<SdkPlanChannelItem> list4(1);
+       return Sdk_Create_Plan(1, "1", "1", &list3, &list4);
+     }},
+    {"Sdk_Modify_Plan",
+     [] {
+       std::vector<SdkUserInfo> list3(1);
+       std::vector<SdkPlanChannelItem> list4(1);
+       return Sdk_Modify_Plan(1, "1", "1", &list3, &list4);
+     }},
+    {"Sdk_Stores_Have_Report",
+     [] {
+       std::vector<int32_t> list0(1);
+       return static_cast<int>(Sdk_Stores_Have_Report(&list0));
+     }},
+    {"Sdk_Request_Stores_Detail", [] { return static_cast<int>(Sdk_Request_Stores_Detail(1)); }},
+    {"Sdk_Get_Stores_Detail", [] { return static_cast<int>(Sdk_Get_Stores_Detail(1)); }},
+    {"Sdk_Get_Update_Popup_Info", [] { return static_cast<int>(Sdk_Get_Update_Popup_Info()); }},
+    {"Sdk_Get_Store_Tag_List", [] { return static_cast<int>(Sdk_Get_Store_Tag_List()); }},
+    {"Sdk_Get_StoreList_From_Tag", [] { return static_cast<int>(Sdk_Get_StoreList_From_Tag(1)); }},
+    {"Sdk_Get_Cheliu_ParingName", [] { return Sdk_Get_Cheliu_ParingName(1, "1"); }},
+    {"Sdk_Set_Cheliu_ParingName", [] { return Sdk_Set_Cheliu_ParingName(1, "1"); }},
+    {"Sdk_Get_Cheliu_Inspection_List", [] { return Sdk_Get_Cheliu_Inspection_List(1, "1"); }},
+    {"Sdk_Get_Cheliu_Devlist", [] { return Sdk_Get_Cheliu_Devlist("1"); }},
+    {"Sdk_Get_Cheliu_Packlist", [] { return Sdk_Get_Cheliu_Packlist("1"); }},
+    {"Sdk_Get_Cheliu_Taglist", [] { return Sdk_Get_Cheliu_Taglist(); }},
+    {"Sdk_Del_Cheliu_Tag", [] { return Sdk_Del_Cheliu_Tag(1); }},
+    {"Sdk_Add_Cheliu_Tag", [] { return Sdk_Add_Cheliu_Tag("1"); }},
+    {"Sdk_Bind_Cheliu_Tag",
+     [] {
+       const SdkCheliuRecordInfo record0{};
+       return Sdk_Bind_Cheliu_Tag(&record0, "1");
+     }},
+    {"Sdk_Get_Cheliu_Filter", [] { return Sdk_Get_Cheliu_Filter(); }},
+    {"Sdk_Filter_Cheliu", [] { return Sdk_Filter_Cheliu(1); }},
+    {"Sdk_Get_Cheliu_List",
+     [] {
+       const SdkCheliuListParam record0{};
+       return Sdk_Get_Cheliu_List(&record0, "1");
+     }},
+    {"Sdk_Get_Cheliu_Play",
+     [] {
+       const SdkCheliuRecordInfo record0{};
+       return Sdk_Get_Cheliu_Play(&record0);
+     }},
+    {"Sdk_Get_Stores_PosBind", [] { return Sdk_Get_Stores_PosBind("1", 1); }},
+    {"Sdk_Get_Trade_List",
+     [] {
+       const SdkTradeListParam record0{};
+       return Sdk_Get_Trade_List(&record0, "1");
+     }},
+    {"Sdk_Statictis_Cash_Stores", [] { return Sdk_Statictis_Cash_Stores(); }},
+    {"Sdk_Statictis_Cash_Overlay", [] { return Sdk_Statictis_Cash_Overlay("1", 1, 1, 1); }},
+    {"Sdk_Analysis_Cash_Overlay", [] { return Sdk_Analysis_Cash_Overlay("1", 1, 1, 1); }},
+    {"Sdk_Get_Cash_Overlay_Setting", [] { return Sdk_Get_Cash_Overlay_Setting(); }},
+    {"Sdk_Get_Cash_ExceptList",
+     [] {
+       const SdkLossPreventParam record0{};
+       return Sdk_Get_Cash_ExceptList(&record0, "1");
+     }},
+    {"Sdk_Get_Cash_HouseList",
+     [] {
+       const SdkLossPreventParam record0{};
+       return Sdk_Get_Cash_HouseList(&record0, "1");
+     }},
+    {"Sdk_Get_Trade_Info",
+     [] {
+       const SdkTradeInfoParam record0{};
+       return Sdk_Get_Trade_Info(&record0);
+     }},
+    {"Sdk_Mark_Trade_CorrectAll", [] { return Sdk_Mark_Trade_CorrectAll("1"); }},
+    {"Sdk_View_Trade_List",
+     [] {
+       const SdkLossPreventParam record0{};
+       return Sdk_View_Trade_List(&record0);
+     }},
+    {"Sdk_Get_Cash_Sku", [] { return Sdk_Get_Cash_Sku("1", 1); }},
+    {"Sdk_Find_Cash_Unusual", [] { return Sdk_Find_Cash_Unusual("1"); }},
+    {"Sdk_OverviewCash",
+     [] {
+       const SdkLossPreventParam record0{};
+       return Sdk_OverviewCash(&record0, "1");
+     }},
+    {"Sdk_AnalyCash_StoreRank",
+     [] {
+       const SdkLossPreventParam record0{};
+       return Sdk_AnalyCash_StoreRank(&record0, "1");
+     }},
+    {"Sdk_AnalyCash_Store",
+     [] {
+       const SdkLossPreventParam record0{};
+       return Sdk_AnalyCash_Store(&record0, "1");
+     }},
+    {"Sdk_Get_AbnormalList", [] { return Sdk_Get_AbnormalList(); }},
+    {"Sdk_Get_Event_Level", [] { return Sdk_Get_Event_Level(); }},
+    {"Sdk_Get_Event_Temple", [] { return Sdk_Get_Event_Temple(1); }},
+    {"Sdk_Get_Report_Event_Temple", [] { return Sdk_Get_Report_Event_Temple(1); }},
+    {"Sdk_Get_Event_Detail", [] { return Sdk_Get_Event_Detail(1); }},
+    {"Sdk_Get_Event_List", [] { return Sdk_Get_Event_List("1", 1, 1, "1", "1", 1, 1); }},
+    {"Sdk_Upload_UPYUN",
+     [] {
+       const SdkHumanAlarmDeal deal{};
+       const SdkEventInfo event{};
+       return Sdk_Upload_UPYUN(&deal, &event);
+     }},
+    {"Sdk_Create_Report_Event",
+     [] {
+       const SdkReportEventInfo record0{};
+       return Sdk_Create_Report_Event(&record0);
+     }},
+    {"Sdk_Create_Store_Event",
+     [] {
+       const SdkStoreEventInfo record0{};
+       return Sdk_Create_Store_Event(&record0);
+     }},
+    {"Sdk_Keliu_Living", [] { return Sdk_Keliu_Living(1); }},
+    {"Sdk_Get_Keliu_Msg", [] { return Sdk_Get_Keliu_Msg("1"); }},
+    {"Sdk_Get_Pull_Msg", [] { return Sdk_Get_Pull_Msg(1, 1, 1); }},
+    {"Sdk_Get_Msg_Unread", [] { return Sdk_Get_Msg_Unread(); }},
+    {"Sdk_Update_Msg_State",
+     [] {
+       const SdkMsgInfo record0{};
+       return Sdk_Update_Msg_State(&record0);
+     }},
+    {"Sdk_Get_Msg_Server", [] { return Sdk_Get_Msg_Server(); }},
+    {"Sdk_Get_Filter_Msg", [] { return Sdk_Get_Filter_Msg(); }},
+    {"Sdk_Set_Filter_Msg",
+     [] {
+       const MsgFilterSetting record0{};
+       return Sdk_Set_Filter_Msg(&record0);
+     }},
+    {"Sdk_Get_Msg_SaveDays", [] { return Sdk_Get_Msg_SaveDays(); }},
+    {"Sdk_Scan_Get_Store_Statistics", [] { return Sdk_Scan_Get_Store_Statistics("1", "1", "1"); }},
+    {"Sdk_Scan_Get_Statistics_Hourly", [] { return Sdk_Scan_Get_Statistics_Hourly("1", "1"); }},
+    {"Sdk_Scan_Get_Statistics_Daily", [] { return Sdk_Scan_Get_Statistics_Daily("1", "1", "1"); }},
+    {"Sdk_Scan_Get_Statistics_Export", [] { return Sdk_Scan_Get_Statistics_Export("1", "1", "1"); }},
+    {"Sdk_Scan_Get_Commodity_Detail", [] { return Sdk_Scan_Get_Commodity_Detail(1, "1"); }},
+    {"Sdk_ScanCode_Device_Set", [] { return Sdk_ScanCode_Device_Set(1, 1, 1); }},
+    {"Sdk_ScanCode_Device_Get", [] { return Sdk_ScanCode_Device_Get(1, 1); }},
+    {"Sdk_ScanCode_Get_Device_List", [] { return Sdk_ScanCode_Get_Device_List(1); }},
+    {"Sdk_Scan_Get_Commmodity_List", [] { return Sdk_Scan_Get_Commmodity_List(1, 1, 1, 1, 1, "1", "1", 1); }},
+    {"Sdk_Scan_Get_Commmodity_List2", [] { return Sdk_Scan_Get_Commmodity_List2(1, 1, 1, 1, "1", "1", 1); }},
+    {"Sdk_Destroy_Scan_Commodity_Info", [] { return Sdk_Destroy_Scan_Commodity_Info(1, 1); }},
+    {"Sdk_Get_Plan_List", [] { return Sdk_Get_Plan_List(); }},
+    {"Sdk_Get_Motion_List2", [] { return Sdk_Get_Motion_List2(1, 1, 1, 1); }},
+    {"Sdk_Get_Motion_List", [] { return Sdk_Get_Motion_List(1); }},
+    {"Sdk_Get_Recv_User_List", [] { return Sdk_Get_Recv_User_List(1); }},
+    {"Sdk_Get_Plan_Channel_List", [] { return Sdk_Get_Plan_Channel_List(1); }},
+    {"Sdk_Get_Open_Plan", [] { return Sdk_Get_Open_Plan(1); }},
+    {"Sdk_Get_Close_Plan", [] { return Sdk_Get_Close_Plan(1); }},
+    {"Sdk_Get_Delete_Plan", [] { return Sdk_Get_Delete_Plan(1); }},
+    {"Sdk_Send_AlarmInfo",
+     [] {
+       const SdkAlarmInfoParam record0{};
+       return Sdk_Send_AlarmInfo(&record0);
+     }},
+    {"Sdk_Modify_AlarmInfo", [] { return Sdk_Modify_AlarmInfo("1", 1); }},
+    {"Sdk_Get_Permission_List", [] { return Sdk_Get_Permission_List(1); }},
+    {"Sdk_Check_Device_Permission",
+     [] {
+       const SdkCheckDevicePermissionParam record0{};
+       return Sdk_Check_Device_Permission(&record0);
+     }},
+    {"Sdk_Get_DeviceFunction_User", [] { return Sdk_Get_DeviceFunction_User("1", 1); }},
+    {"Sdk_Query_DeviceFunction",
+     [] {
+       const SdkQueryDeviceFunctionParam record0{};
+       return Sdk_Query_DeviceFunction(&record0);
+     }},
+    {"Sdk_Get_Widget_Channel_List",
+     [] {
+       const SdkWidgetChannelListParam record0{};
+       return Sdk_Get_Widget_Channel_List(&record0);
+     }},
+    {"Sdk_Get_Hum_Tel_Channel_List",
+     [] {
+       const SdkWidgetChannelListParam record0{};
+       return Sdk_Get_Hum_Tel_Channel_List(&record0);
+     }},
+    {"Sdk_Get_Widget_Store_List", [] { return Sdk_Get_Widget_Store_List("1"); }},
+    {"Sdk_Get_Widget_Scence",
+     [] {
+       const SdkWidgetSceneParam record0{};
+       return Sdk_Get_Widget_Scence(&record0);
+     }},
+    {"Sdk_Get_Business_Account", [] { return Sdk_Get_Business_Account(1, 1); }},
+    {"Sdk_Get_HumanAlarmCount", [] { return Sdk_Get_HumanAlarmCount(); }},
+    {"Sdk_Query_HumanAlarm",
+     [] {
+       const SdkHumanAlarmQueryParam query{};
+       return Sdk_Query_HumanAlarm(&query, "1");
+     }},
+    {"Sdk_Deal_HumanAlarm",
+     [] {
+       const SdkHumanAlarmDeal deal{};
+       return Sdk_Deal_HumanAlarm("1", &deal);
+     }},
+    {"Sdk_Look_HumanAlarm_Deal", [] { return Sdk_Look_HumanAlarm_Deal(1); }},
+    {"Sdk_Query_HumanAlarmSet",
+     [] {
+       const SdkHumanAlarmSetQueryParam query{};
+       return Sdk_Query_HumanAlarmSet(&query);
+     }},
+    {"Sdk_Add_HumanAlarmSet",
+     [] {
+       const SdkHumanAlarmSet plan{};
+       std::vector<SdkHumanAlarmSetDevice> devices(1);
+       std::vector<SdkUserInfo> users(1);
+       return Sdk_Add_HumanAlarmSet(&plan, &devices, &users);
+     }},
+    {"Sdk_Update_HumanAlarmSet",
+     [] {
+       const SdkHumanAlarmSet plan{};
+       std::vector<SdkHumanAlarmSetDevice> devices(1);
+       std::vector<SdkUserInfo> users(1);
+       return Sdk_Update_HumanAlarmSet(&plan, &devices, &users);
+     }},
+    {"Sdk_Delete_HumanAlarmSet", [] { return Sdk_Delete_HumanAlarmSet("1"); }},
+    {"Sdk_Update_HumanAlarmSet_State", [] { return Sdk_Update_HumanAlarmSet_State("1", 1); }},
+    {"Sdk_Update_HumanAlarmSet_Time", [] { return Sdk_Update_HumanAlarmSet_Time("1", "08:00-20:00"); }},
+    {"Sdk_Update_HumanAlarmSet_User", [] { return Sdk_Update_HumanAlarmSet_User("1", "1"); }},
+    {"Sdk_Get_HumanAlarm_Info", [] { return Sdk_Get_HumanAlarm_Info(1); }},
+    {"Sdk_Get_HumanAlarm_Store", [] { return Sdk_Get_HumanAlarm_Store(); }},
+    {"Sdk_Get_HumanState_Store", [] { return Sdk_Get_HumanState_Store(); }},
+    {"Sdk_Query_HumanAlarmOp",
+     [] {
+       const SdkHumanAlarmOpQueryParam query{};
+       return Sdk_Query_HumanAlarmOp(&query);
+     }},
+    {"Sdk_Get_Human_Store_Manager", [] { return Sdk_Get_Human_Store_Manager("1", 1); }},
+    {"Sdk_Get_Human_Store_Manager2", [] { return Sdk_Get_Human_Store_Manager2("1", 1); }},
+    {"Sdk_Update_Human_Store_Manager",
+     [] {
+       std::vector<SdkHumanStoreManager> managers(1);
+       return Sdk_Update_Human_Store_Manager(&managers, 1);
+     }},
+};
+
+// The names of the functions the shared library exports (global, defined,
+// default visibility), from its dynamic symbol table; C++ names (library
+// template code) are left out.
+std::vector<std::string> WalkExportTable(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  Elf64_Ehdr header{};
+  if (file.size() < sizeof(header)) return names;
+  std::memcpy(&header, file.data(), sizeof(header));
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return names;
+  const auto section = [&](size_t index, Elf64_Shdr* out) {
+    const size_t at = header.e_shoff + index * header.e_shentsize;
+    if (index >= header.e_shnum || at + sizeof(*out) > file.size()) return false;
+    std::memcpy(out, file.data() + at, sizeof(*out));
+    return true;
+  };
+  Elf64_Shdr symbols{};
+  Elf64_Shdr strings{};
+  for (size_t i = 0; section(i, &symbols); ++i) {
+    if (symbols.sh_type != SHT_DYNSYM || !section(symbols.sh_link, &strings)) continue;
+    for (size_t at = symbols.sh_offset;
+         at + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size && at + sizeof(Elf64_Sym) <= file.size();
+         at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol{};
+      std::memcpy(&symbol, file.data() + at, sizeof(symbol));
+      const bool exported = ELF64_ST_TYPE(symbol.st_info) == STT_FUNC && ELF64_ST_BIND(symbol.st_info) == STB_GLOBAL &&
+                            symbol.st_shndx != SHN_UNDEF && ELF64_ST_VISIBILITY(symbol.st_other) == STV_DEFAULT;
+      const size_t nameAt = strings.sh_offset + symbol.st_name;
+      if (!exported || nameAt >= file.size()) continue;
+      const std::string name(file.c_str() + nameAt);
+      if (name.rfind("_Z", 0) != 0) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// A loopback port bound but not listening: every connection to it is
+// refused at once.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~RefusingPort() {
+    if (socket_ >= 0) ::close(socket_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// The notices one export's requests gave, run one by one on this thread.
+struct WalkAnswers {
+  int posted = -1;
+  size_t requests = 0;
+  std::vector<RecordedNotice> notices;
+};
+
+class ApigateExportWalk : public ::testing::Test {
+ protected:
+  static constexpr int kWalkServiceIndexes = 32;
+
+  void TearDown() override { Sdk_Free(); }
+
+  // A fresh pipeline signed in to a service that refuses every
+  // connection; its workers are held, so the export's requests stay
+  // pending, and each is then run here, so its notices are its own.
+  WalkAnswers Walk(const QueuedExport& entry) {
+    WalkAnswers answers;
+    RecordingHost host;
+    CMainManager* manager = CMainManager::GetInstance();
+    if (manager == nullptr) return answers;
+    Sdk_SetNotify(&RecordingHost::Callback);
+    manager->SetToken("walk-token");
+    const std::string refusing = "http://127.0.0.1:" + std::to_string(refusing_.port());
+    for (int index = 0; index < kWalkServiceIndexes; ++index) manager->AddDomain(index, refusing);
+    Gate gate;
+    for (int i = 0; i < 4; ++i) manager->Pool()->Execute(new BlockingTask(gate));
+    gate.WaitForWaiters(4);
+    answers.posted = entry.post();
+    SdkRequest request{};
+    for (int sequence = 1; manager->TakePendingRequest(sequence, &request) == 1; ++sequence) {
+      ++answers.requests;
+      const size_t before = host.Notices().size();
+      RunHere(request);
+      const std::vector<RecordedNotice> all = host.Notices();
+      answers.notices.insert(answers.notices.end(), all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+    gate.Open();
+    Sdk_Free();
+    return answers;
+  }
+
+ private:
+  static void RunHere(SdkRequest& request) {
+    const std::unique_ptr<webRunable> task(CreateInterfaceTask(&request));
+    try {
+      if (task != nullptr) task->Dispatch(request.nCmd, request.pParam1, request.pParam2);
+    } catch (...) {
+      ADD_FAILURE() << "command " << request.nCmd << " threw";
+    }
+    ReleaseRequestBlocks(request);
+  }
+
+  RefusingPort refusing_;
+};
+
+TEST_F(ApigateExportWalk, EveryExportOfTheLibraryHasARowOfTheWalk) {
+  const std::vector<std::string> exported = WalkExportTable(APIGATE_LIBRARY_DIR "/libapigate.so");
+  ASSERT_GT(exported.size(), 100u) << "the export table was not read";
+  std::set<std::string> rows = kWalkCallerThreadExports;
+  std::set<std::string> queued;
+  for (const QueuedExport& entry : kWalkQueuedExports) {
+    queued.insert(entry.name);
+    EXPECT_TRUE(rows.insert(entry.name).second) << entry.name << " has two rows";
+  }
+  for (const std::string& name : exported) EXPECT_EQ(rows.erase(name), 1u) << name << " is exported without a row";
+  for (const std::string& name : rows) ADD_FAILURE() << name << " has a row but is not exported";
+  for (const std::set<std::string>* gaps : {&kWalkSilentOnFailure, &kWalkClosesAsSuccess}) {
+    for (const std::string& name : *gaps) EXPECT_EQ(queued.count(name), 1u) << name << " is no queued export";
+  }
+}
+
+TEST_F(ApigateExportWalk, EveryQueuedRequestIsAnsweredWhenTheNetworkRefuses) {
+  for (const QueuedExport& entry : kWalkQueuedExports) {
+    SCOPED_TRACE(entry.name);
+    const WalkAnswers answers = Walk(entry);
+    EXPECT_EQ(answers.posted, 0) << "not queued";
+    EXPECT_GE(answers.requests, 1u) << "queued nothing";
+    const bool knownSilent = kWalkSilentOnFailure.count(entry.name) != 0;
+    EXPECT_EQ(answers.notices.empty(), knownSilent)
+        << (knownSilent ? "answers now: its row in kWalkSilentOnFailure goes" : "silent");
+    // A result header reports the refused network, never a success.
+    bool success = false;
+    for (const RecordedNotice& notice : answers.notices) {
+      success = success || (notice.data.size() == sizeof(SdkResult) && notice.Result().nCode == 0);
+    }
+    const bool knownSuccess = kWalkClosesAsSuccess.count(entry.name) != 0;
+    EXPECT_EQ(success, knownSuccess) << (knownSuccess ? "reports the failure now: its row in kWalkClosesAsSuccess goes"
+                                                      : "a refused request reported success");
+  }
+}
+
+}  // namespace
