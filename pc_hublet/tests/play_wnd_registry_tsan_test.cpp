@@ -1,14 +1,19 @@
 // The registry under ThreadSanitizer: a worker copies the window list and
 // the request map while the test's thread, the GUI thread, adds, replaces,
 // updates and removes records. A data race ends the run; a copy that shows
-// a window twice would mean a replacement was seen half done.
+// a window twice would mean a replacement was seen half done. The tour
+// lists likewise, with the host called back from both threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 
+#include <vexor/base/clock.h>
+
 #include "modules/qzsdk/play_wnd_registry.h"
+#include "modules/qzsdk/tour_play_lists.h"
 #include "player_test_records.h"
 
 namespace {
@@ -58,6 +63,48 @@ TEST(PlayWndRegistryThreads, AWorkerCopiesTheWindowListWhileTheGuiThreadChangesI
   EXPECT_FALSE(duplicateSeen);
   EXPECT_TRUE(WindowsAreUnique(registry.GetPlayWnds()));
   EXPECT_LE(registry.CountPlayWnds(), kTsanWindows);
+}
+
+// Counts what it is told; called from both threads.
+class CountingTourHost : public ITourPlayHost {
+ public:
+  void StopTourPlayer(const PlayWndInfo&) override { ++stops; }
+  void NotifyTourRecord(uint32_t, const PlayWndInfo&) override { ++notices; }
+  PlayWndInfo CurrentTourRecord(uint32_t window) override { return playertest::Window(window, "current"); }
+  std::atomic<int> stops{0};
+  std::atomic<int> notices{0};
+};
+
+TEST(PlayWndRegistryThreads, TourListsExpireOnOneThreadWhileStepsTouchThemOnAnother) {
+  vexbase::ManualClock clock(0xFFFFFFFFull - 1000);
+  vexbase::SetClock(&clock);
+  CountingTourHost host;
+  CTourPlayLists lists(host);
+  std::atomic<bool> done{false};
+  std::atomic<int> sweeps{0};
+  std::thread worker([&] {
+    while (!done.load()) {
+      for (uint32_t window : lists.RecentPlayWindows()) lists.ExpireRecentPlays(window);
+      lists.PollPlays(kTsanFirstWnd);
+      ++sweeps;
+    }
+  });
+  for (int round = 0; round < kTsanRounds; ++round) {
+    const uint32_t window = kTsanFirstWnd + static_cast<uint32_t>(round % kTsanWindows);
+    const std::string serial = "s" + std::to_string(round % 5);
+    lists.TouchRecentPlay(window, playertest::Window(window, serial.c_str()));
+    lists.AddPollPlay(playertest::Window(window, serial.c_str()));
+    clock.AdvanceMs(700);
+  }
+  const int seen = sweeps.load();
+  while (sweeps.load() < seen + 1) std::this_thread::yield();
+  done = true;
+  worker.join();
+  vexbase::SetClock(nullptr);
+  EXPECT_GT(host.notices.load(), 0);
+  for (int i = 0; i < kTsanWindows; ++i) {
+    EXPECT_LE(lists.RecentPlays(kTsanFirstWnd + static_cast<uint32_t>(i)).size(), 5u);
+  }
 }
 
 }  // namespace
