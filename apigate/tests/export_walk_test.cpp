@@ -607,7 +607,7 @@ class ApigateExportWalk : public ::testing::Test {
     for (int index = 0; index < kWalkServiceIndexes; ++index) manager->AddDomain(index, refusing);
     Gate gate;
     for (int i = 0; i < 4; ++i) manager->Pool()->Execute(new BlockingTask(gate));
-    gate.WaitForWaiters(4);
+    EXPECT_TRUE(gate.WaitForWaiters(4)) << "the workers were not held";
     answers.posted = entry.post();
     SdkRequest request{};
     for (int sequence = 1; manager->TakePendingRequest(sequence, &request) == 1; ++sequence) {
