@@ -12,6 +12,7 @@
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
 #include "main_test_support.h"
+#include "hub/notify_queue.h"
 #include "modules/main/data_cache.h"
 
 namespace {
@@ -146,6 +147,46 @@ TEST_F(MainMessages, ThePushLoginIsRetriedAfterARefusedConnectAndPushedMessagesR
               std::to_string(kinds[i]) + "#" + std::to_string(records[i].local_id) + "#0.jpg");
     EXPECT_NE(std::string(picture.local_path).find("/image/"), std::string::npos);
   }
+}
+
+TEST_F(MainMessages, AfterALogoutNothingPushedIsKeptAndTheNextLoginPullsAndLogsInAnew) {
+  SignInAndLoad();
+  WaitFor(WM_HUB_MSG_UNREAD_RSP);
+  const size_t firstPull = Main().GetMsgCache()->size();
+  ASSERT_GT(firstPull, 0u);
+  Logout();
+  EXPECT_TRUE(Main().GetMsgCache()->empty()) << "the messages were the session's";
+  // A push that was under way when the session ended.
+  NetResult ok{};
+  SdkMsgInfo late{};
+  late.push_kind = 2;
+  late.sub_type = 42;
+  OnHubNotify(NET_NTF_PUSH_MESSAGE, &ok, &late, sizeof(ok), sizeof(late));
+  hubtest::PumpIdle();
+  EXPECT_EQ(CountOf(WM_HUB_SERVER_MSG_PUSH), 0u);
+  EXPECT_TRUE(Main().GetMsgCache()->empty());
+
+  SignInAndLoad();
+  WaitFor(WM_HUB_MSG_UNREAD_RSP, 2);
+  EXPECT_EQ(Main().GetMsgCache()->size(), firstPull) << "pulled again, once";
+  EXPECT_TRUE(WaitForRequests(cloudsim::kDiscoveryService, "/middleware/tws/node_sorted_get", 2));
+}
+
+class MainMessagesAllShielded : public MainMessages {
+ protected:
+  void EditWorld(cloudsim::World& world) override {
+    for (cloudsim::SeedMessageGroup& group : world.messages.groups) group.status = 1;
+  }
+};
+
+TEST_F(MainMessagesAllShielded, TheStartUpPullEndsAtOnceAndStillAsksForThePushServer) {
+  SignInAndLoad();
+  WaitFor(WM_HUB_MSG_UNREAD_RSP);
+  EXPECT_EQ(Main().IsMsgPullFinished(), 1);
+  EXPECT_EQ(CountOf(WM_HUB_PULL_MSG_FIN), 0u) << "nothing was pulled";
+  EXPECT_TRUE(Main().GetMsgCache()->empty());
+  EXPECT_EQ(RequestsOf(cloudsim::kMessageService, "/user/message/cursor"), 0u);
+  EXPECT_TRUE(WaitForRequests(cloudsim::kDiscoveryService, "/middleware/tws/node_sorted_get", 1));
 }
 
 }  // namespace

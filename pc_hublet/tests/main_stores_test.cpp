@@ -72,6 +72,18 @@ TEST_F(MainStores, ATokenLoginNarrowsStoresAndGroupsToItsStoreAndItsAncestors) {
   EXPECT_EQ(lists[1].request.Value("is_owner"), "1");
 }
 
+TEST_F(MainStores, ALaterTokenRefreshStartsTheEndedWorkerAgainAndLoadsTheStoreAgain) {
+  ASSERT_TRUE(TokenSignIn(301));
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return CStoreRegistry::GetInstance()->IsControlledStore(301); }, 10000));
+  ASSERT_FALSE(Main().Worker().Running());
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY, 2);
+  EXPECT_TRUE(CStoreRegistry::GetInstance()->IsStoreKnown(301));
+  EXPECT_TRUE(WaitForRequests(cloudsim::kBaseService, kStoreListPath, 4)) << "two plain and two controlled lists";
+}
+
 TEST_F(MainStores, ATokenStoreMissingFromTheListLeavesTheRegistryEmptyAndStillCompletes) {
   ASSERT_TRUE(TokenSignIn(777));
   Main().RefreshOrg();

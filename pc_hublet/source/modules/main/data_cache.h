@@ -140,6 +140,8 @@ class CDataCache {
   int32_t* MessageCentreValues() { return m_messageValues; }
   // The cursor of the last pull per category slot, 0 before any.
   int64_t* MessageCursors() { return m_messageCursors; }
+  // Empties the message section (a session ended; the next one pulls anew).
+  void ForgetMessages() { ClearMessages(); }
 
   // Heat maps: false the first time a store is asked for (it is then
   // recorded), true afterwards.

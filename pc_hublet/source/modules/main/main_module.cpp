@@ -8,6 +8,7 @@
 #include "hublet/org_data_proc.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/login/store_registry.h"
+#include "modules/main/data_cache.h"
 #include "modules/main/main_event_table.h"
 #include "modules/main/main_log.h"
 #include "modules/main/main_support.h"
@@ -62,10 +63,11 @@ void CMain::Reset() {
   // Answers still on their way belong to the account that just left.
   m_storeListAsked = m_groupListAsked = m_controlledListAsked = m_msgServerAsked = false;
   m_worker->ClearJobs();
-  // The next account pulls its own messages and logs in to the push server
-  // with its own token.
+  // The next session pulls its own messages afresh and logs in to the push
+  // server with its own token.
   m_msgPullFinished = 0;
   m_msgServerQueries = m_msgServerLogins = 0;
+  CDataCache::GetInstance()->ForgetMessages();
   CStoreRegistry* registry = CStoreRegistry::GetInstance();
   if (registry->GroupCount() > 0) registry->ClearGroups();
   registry->ClearStores();
