@@ -50,6 +50,32 @@ TEST_F(MainStores, ALoginThenTheRefreshLoadsStoresAndGroupsAndSaysTheOrganisatio
   EXPECT_EQ(GroupIds(groups), (std::vector<int>{2, 10, 11, 12, 301, 302}));
   EXPECT_EQ(groups[0].nParentId, 1);
   EXPECT_EQ(CountOf(WM_HUB_ORG_LIST_FAILED), 0u);
+
+  std::vector<int> plain{99}, flagged{99};
+  EXPECT_EQ(Main().GetStoreIdLists(&plain, &flagged), 2);
+  EXPECT_EQ(plain, (std::vector<int>{301, 302}));
+  EXPECT_TRUE(flagged.empty()) << "no store of the list is flagged";
+}
+
+TEST_F(MainStores, AWidgetSceneRequestRefillsTheCachedScenesAndIsAnswered) {
+  ASSERT_TRUE(SignIn());
+  const SdkWidgetSceneParam storeScene{1, 301, 7001, 1};
+  const SdkWidgetSceneParam general{1, 0, 0, 0};
+  const struct {
+    const SdkWidgetSceneParam* param;
+    std::vector<std::string> titles;
+  } rows[] = {{&storeScene, {"Dwell time", "Crowd size"}}, {&general, {"Dwell time"}}};
+  size_t answers = 0;
+  for (const auto& row : rows) {
+    ASSERT_EQ(Main().GetWidgetScene(row.param), 0);
+    const Seen answer = WaitFor(WM_HUB_WIDGET_SCENE_RSP, ++answers);
+    EXPECT_EQ(answer.wParam, 0u);
+    std::vector<SdkWidgetSceneItem> scenes;
+    EXPECT_EQ(Main().GetWidgetSceneData(&scenes), 0);
+    std::vector<std::string> titles;
+    for (const SdkWidgetSceneItem& scene : scenes) titles.push_back(scene.achTitle);
+    EXPECT_EQ(titles, row.titles) << "emptied before each request";
+  }
 }
 
 TEST_F(MainStores, ATokenLoginNarrowsStoresAndGroupsToItsStoreAndItsAncestors) {

@@ -31,7 +31,7 @@ class HUBLET_API HubletMain : public CDispEvent {
   virtual int StartLoginActiveTimer() = 0;
   // Appends the company root, then every group in display order.
   virtual void GetGroupList(std::vector<GroupInfo>* out) = 0;
-  // The web-API client's stores: plain stores' ids into a, those flagged as
+  // The held stores by id: plain stores' ids into a, those flagged as
   // stores (bIsStore 1) into b; the number of stores.
   virtual int GetStoreIdLists(std::vector<int>* a, std::vector<int>* b) = 0;
   virtual int GetWidgetStoreList(const char* widgetId) = 0;

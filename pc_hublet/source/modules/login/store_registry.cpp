@@ -54,6 +54,13 @@ void CStoreRegistry::SetStoreList(const std::vector<SdkStoreInfo>& stores) {
   for (const SdkStoreInfo& store : stores) AddStore(store);
 }
 
+std::vector<SdkStoreInfo> CStoreRegistry::Stores() const {
+  std::vector<SdkStoreInfo> stores;
+  stores.reserve(m_stores.size());
+  for (const auto& entry : m_stores) stores.push_back(*entry.second);
+  return stores;
+}
+
 SdkStoreInfo* CStoreRegistry::GetStore(int storeId) const {
   auto found = m_stores.find(storeId);
   return found != m_stores.end() ? found->second.get() : nullptr;

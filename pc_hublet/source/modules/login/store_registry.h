@@ -39,6 +39,8 @@ class CStoreRegistry {
   SdkStoreInfo* GetStore(int storeId) const;
   bool IsStoreKnown(int storeId) const { return GetStore(storeId) != nullptr; }
   int StoreCount() const { return static_cast<int>(m_stores.size()); }
+  // Copies of every held store, by id.
+  std::vector<SdkStoreInfo> Stores() const;
   void MarkControlledStores(const std::vector<SdkStoreInfo>& stores);
   bool IsControlledStore(int storeId) const;
   void ClearStores() { m_stores.clear(); }

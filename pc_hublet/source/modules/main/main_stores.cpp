@@ -123,7 +123,9 @@ int CMain::GetStoreIdLists(std::vector<int>* a, std::vector<int>* b) {
   if (!a || !b) return 0;
   a->clear();
   b->clear();
-  const std::vector<SdkStoreInfo> stores = CachedStores();
+  // The registry's copies: the web-API client hands its list out once, to
+  // the handler that filled the registry.
+  const std::vector<SdkStoreInfo> stores = CStoreRegistry::GetInstance()->Stores();
   for (const SdkStoreInfo& store : stores) (store.bIsStore == 1 ? b : a)->push_back(store.nStoreId);
   return static_cast<int>(stores.size());
 }
