@@ -155,6 +155,9 @@ void CMain::RefreshOrg() {
   }
   GetAllGroupList();
   m_worker->Start();
+  // The store list is fetched again: an earlier refresh's list must not make
+  // the organisation look complete before it is in.
+  m_bStoreListGetFin = 0;
   m_storeListAsked = true;
   QueueJob(JOB_FETCH_STORE_LIST);
 }
