@@ -11,6 +11,7 @@
 
 #include "download_list_file.h"
 #include "net_text.h"
+#include "side_files.h"
 
 namespace netlet {
 namespace {
@@ -31,13 +32,6 @@ void FullReset(DownloadRecord* r) {
   r->bitrate = 1;
   r->lastAudioEntry = MediaIndexEntry{};
   r->lastVideoEntry = MediaIndexEntry{};
-}
-
-// Names from the list file become path components only when they are one:
-// no separator, no "..", not empty, bounded.
-bool SafeComponent(const std::string& name) {
-  return !name.empty() && name.size() < 256 && name.find('/') == std::string::npos && name != "." &&
-         name.find("..") == std::string::npos;
 }
 
 bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
@@ -177,18 +171,10 @@ void DownloadList::SetParam(const DownloadRecord& record, bool audio) {
 }
 
 void DownloadList::DeleteRecordFiles(const DownloadRecord& r) {
-  const std::string folder = FieldText(r.achSavePath);
-  if (folder.empty() || !SafeComponent(FieldText(r.achFileName)) || !SafeComponent(FieldText(r.achShowName)) ||
-      !SafeComponent(FieldText(r.achRecordID))) {
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kNetChannel,
-                                          "[SetDownloadRecordDustbin] names that are not file names; files kept");
-    return;
-  }
-  const std::string stem = folder + FieldText(r.achFileName);
-  const std::string paths[] = {stem + ".h264",       stem + "_video.dat", stem + ".filter.h264",
-                               stem + ".filter.dat", stem + ".g711a",     stem + "_g711a.dat",
-                               stem + ".aac",        stem + "_audio.dat", folder + FieldText(r.achShowName),
-                               folder + FieldText(r.achRecordID) + ".png"};
+  if (FieldText(r.achSavePath).empty()) return;
+  const SidePaths side = SidePathsOf(r);
+  const std::string paths[] = {side.video, side.videoIndex, side.filterVideo, side.filterIndex, side.g711,
+                               side.g711Index, side.aac, side.aacIndex, side.mp4, side.overlay};
   for (const std::string& path : paths) {
     if (access(path.c_str(), F_OK) != 0) continue;
     const int deleted = std::remove(path.c_str()) == 0 ? 1 : 0;
@@ -258,10 +244,162 @@ void DownloadList::Remove(const std::string& text) {
     ++it;
   }
   if (erased) {
-    const std::string mp4 = FieldText(last.achSavePath) + FieldText(last.achShowName);
-    if (SafeComponent(FieldText(last.achShowName)) && access(mp4.c_str(), F_OK) == 0) std::remove(mp4.c_str());
+    if (!FieldText(last.achSavePath).empty()) RemoveIfPresent(SidePathsOf(last).mp4);
   }
   SaveLocked();
+}
+
+}  // namespace netlet
+
+namespace netlet {
+
+bool DownloadList::FindRecord(const std::string& id, DownloadRecord* out) {
+  CNetAutoLock guard(lock_);
+  const DownloadRecord* found = FindLocked(id);
+  if (found) *out = *found;
+  return found != nullptr;
+}
+
+bool DownloadList::FindPreviousPart(const std::string& group, uint32_t n, DownloadRecord* out) {
+  CNetAutoLock guard(lock_);
+  for (const DownloadRecord& r : records_) {
+    if (FieldText(r.achGroupName) == group && r.fileIndex + 1 == n) {
+      *out = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+void DownloadList::SetData(const DownloadRecord& record) {
+  CNetAutoLock guard(lock_);
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+                                       "[SetDownloadRecordData] set download file vedio bitrate param; bitrate=%d",
+                                       record.bitrate);
+  if (DownloadRecord* listed = FindLocked(FieldText(record.achRecordID))) {
+    listed->bitrate = record.bitrate == 0 ? 1 : record.bitrate;
+  }
+  SaveLocked();
+}
+
+void DownloadList::SetDoneLocked(const std::string& id, int32_t state, int notification) {
+  const bool finish = state == kRecordFinished;
+  std::string group;
+  uint32_t part = 0;
+  for (DownloadRecord& r : records_) {
+    if (r.nRecordKind > 1 || FieldText(r.achRecordID) != id) continue;
+    r.emRecordState = state;
+    r.tDoneTime = NowSeconds();
+    if (!finish) r.nTickBytes = 0;
+    if (r.nRecordKind == 1 && r.fileIndex == r.fileCount) {
+      const auto first = std::find_if(records_.begin(), records_.end(), [&](const DownloadRecord& other) {
+        return SameText(other.achGroupName, r.achGroupName) && other.fileIndex == 1;
+      });
+      if (first == records_.end()) break;
+      r.s_tm = first->dwGroupStart;
+      r.dwDownSize = r.dwFileSize;
+    } else if (r.nRecordKind == 0) {
+      r.dwDownSize = r.dwFileSize;
+    }
+    notify_(notification, &r);
+    if (finish && r.nRecordKind == 1) {
+      group = FieldText(r.achGroupName);
+      part = r.fileIndex;
+    }
+    break;
+  }
+  if (part > 0) {
+    std::erase_if(records_, [&](const DownloadRecord& r) {
+      return FieldText(r.achGroupName) == group && r.fileIndex + 1 == part;
+    });
+  }
+  SaveLocked();
+}
+
+void DownloadList::SetCompose(const std::string& id) {
+  CNetAutoLock guard(lock_);
+  SetDoneLocked(id, kRecordComposing, NET_NTF_DOWNLOAD_RECORD_COMPOSE);
+}
+
+void DownloadList::SetFinish(const std::string& id) {
+  CNetAutoLock guard(lock_);
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+                                       "[SetDownloadRecordFinish] download file finish; recordID=%s", id.c_str());
+  SetDoneLocked(id, kRecordFinished, NET_NTF_DOWNLOAD_RECORD_FIN);
+}
+
+void DownloadList::SetComposeFailed(const std::string& id) {
+  CNetAutoLock guard(lock_);
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SetDownloadComploseFaild] dust download recordID=%s",
+                                       id.c_str());
+  if (DownloadRecord* listed = FindLocked(id)) {
+    listed->emRecordState = kRecordComposeFailed;
+    listed->nTickBytes = 0;
+    notify_(NET_NTF_DOWNLOAD_RECORD_COMPOSE, listed);
+  }
+  SaveLocked();
+}
+
+void DownloadList::UpdateStartStamps(const DownloadRecord& update) {
+  CNetAutoLock guard(lock_);
+  DownloadRecord* listed = FindLocked(FieldText(update.achRecordID));
+  if (!listed || listed->emRecordState != kRecordDownloading) return;
+  listed->start_i_timestamp = update.start_i_timestamp;
+  listed->start_rtp_video_timestamp = update.start_rtp_video_timestamp;
+  listed->start_rtp_audio_timestamp = update.start_rtp_audio_timestamp;
+}
+
+void DownloadList::AddBytesLocked(const DownloadRecord& update, bool video) {
+  const std::string id = FieldText(update.achRecordID);
+  const uint64_t bytes = update.dwDownSize;
+  auto add = [&](DownloadRecord& r) {
+    r.dwDownSize += bytes;
+    r.nTickBytes += static_cast<int32_t>(bytes);
+    if (r.emRecordState != kRecordDownloading) return;
+    if (video) {
+      r.lastVideoEntry = update.lastVideoEntry;
+    } else {
+      r.lastAudioEntry = update.lastAudioEntry;
+    }
+    if (r.dwDownSize >= r.dwFileSize) {
+      r.dwDownSize = r.dwFileSize;
+      // The server sends more than it announced: progress stays alive
+      // with a plausible figure instead of stopping at zero.
+      tickNoise_ = tickNoise_ * 1103515245u + 12345u;
+      const uint32_t noise = (tickNoise_ >> 16) & 0x7FFF;
+      r.nTickBytes = static_cast<int32_t>(video ? 100 + noise % 1000 : 160 + noise % 160);
+    }
+  };
+  for (DownloadRecord& r : records_) {
+    if (r.nRecordKind == 1 && (FieldText(r.achGroupName) == id || FieldText(r.achRecordID) == id)) {
+      add(r);
+    } else if (r.nRecordKind == 0 && FieldText(r.achRecordID) == id) {
+      if (r.emRecordState == kRecordDownloading) add(r);
+      return;
+    }
+  }
+}
+
+void DownloadList::AddVideoBytes(const DownloadRecord& update) {
+  CNetAutoLock guard(lock_);
+  AddBytesLocked(update, true);
+}
+
+void DownloadList::AddAudioBytes(const DownloadRecord& update) {
+  CNetAutoLock guard(lock_);
+  AddBytesLocked(update, false);
+}
+
+void DownloadList::Tick(const std::string& id) {
+  CNetAutoLock guard(lock_);
+  DownloadRecord* listed = FindLocked(id);
+  if (!listed || listed->emRecordState != kRecordDownloading) return;
+  notify_(NET_NTF_DOWNLOAD_PROGRESS, listed);
+  listed->nTickBytes = 0;
+  if (++listed->nTickCount > 15) {
+    listed->nTickCount = 0;
+    SaveLocked();
+  }
 }
 
 }  // namespace netlet

@@ -38,16 +38,35 @@ class DownloadList {
   int Restore(const std::string& text);
   void Remove(const std::string& text);
 
+  // The record with exactly this id (a part of a group by its own id).
+  bool FindRecord(const std::string& id, DownloadRecord* out);
+  // The part before part n of a group (fileIndex n - 1).
+  bool FindPreviousPart(const std::string& group, uint32_t n, DownloadRecord* out);
+  void SetData(const DownloadRecord& record);
+  void SetCompose(const std::string& id);
+  void SetFinish(const std::string& id);
+  // Compose failed: the state says so and the side files stay, so that a
+  // later compose request can try again from them.
+  void SetComposeFailed(const std::string& id);
+  void UpdateStartStamps(const DownloadRecord& update);
+  void AddVideoBytes(const DownloadRecord& update);
+  void AddAudioBytes(const DownloadRecord& update);
+  void Tick(const std::string& id);
+
  private:
   DownloadRecord* FindLocked(const std::string& id);
   void SaveLocked();
   void DeleteRecordFiles(const DownloadRecord& record);
+  // Compose (state 6, 2213) and finish (state 4, 2212) share their steps.
+  void SetDoneLocked(const std::string& id, int32_t state, int notification);
+  void AddBytesLocked(const DownloadRecord& update, bool video);
 
   Notify notify_;
   CNetCritSec lock_;
   std::string folder_;
   bool unusable_ = false;
   std::vector<DownloadRecord> records_;
+  uint32_t tickNoise_ = 1;
 };
 
 }  // namespace netlet

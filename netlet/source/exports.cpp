@@ -54,13 +54,13 @@ int Net_RecordDownloadState(const char* id, DownloadRecord* out) {
   return state;
 }
 
-int Net_Start_Download_Record(DownloadRecord* record, bool /*force*/, NetServerParam* server) {
+int Net_Start_Download_Record(DownloadRecord* record, bool force, NetServerParam* server) {
   if (!record || !server) return -1;
   CServerManager& manager = CServerManager::Instance();
   manager.List().SetWaiting(*record);
   auto session = manager.AddServer(*server);
   if (!session) return -1;
-  return session->StartDownload(*record);
+  return session->StartDownload(*record, force);
 }
 
 int Net_Add_Download_Record(DownloadRecord* record) {
@@ -81,12 +81,15 @@ int Net_Pause_Download_Record(const char* id, bool force) {
   DownloadRecord record = FreshDownloadRecord();
   const int state = CServerManager::Instance().List().StateOf(Text(id), &record);
   if (state != kRecordDownloading && !force) return -1;
-  return CServerManager::Instance().Registry().FindServer(record.key) ? 0 : -1;
+  auto session = CServerManager::Instance().Registry().FindServer(record.key);
+  if (!session) return -1;
+  session->SetWaiting(record, force);
+  return 0;
 }
 
 int Net_Start_Compose_Record(DownloadRecord* record) {
   if (!record) return -1;
-  return CServerManager::Instance().StartComposeRecord();
+  return CServerManager::Instance().StartComposeRecord(*record);
 }
 
 int Net_Remove_Download_Record(const char* id) {
@@ -96,8 +99,13 @@ int Net_Remove_Download_Record(const char* id) {
 
 int Net_Dustbin_Download_Record(const char* id) {
   DownloadRecord record = FreshDownloadRecord();
-  if (CServerManager::Instance().List().StateOf(Text(id), &record) == kRecordDustbin) return -1;
-  CServerManager::Instance().List().SetDustbin(Text(id));
+  CServerManager& manager = CServerManager::Instance();
+  if (manager.List().StateOf(Text(id), &record) == kRecordDustbin) return -1;
+  if (auto session = manager.Registry().FindServer(record.key)) {
+    session->SetDustbin(record);
+  } else {
+    manager.List().SetDustbin(Text(id));
+  }
   return 0;
 }
 

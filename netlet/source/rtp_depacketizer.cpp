@@ -200,3 +200,16 @@ void RtpDepacketizer::Complete(int id, uint32_t timestamp, uint16_t seq) {
 }
 
 }  // namespace netlet
+
+namespace netlet {
+
+bool IsKeyFrame(bool hevc, const uint8_t* frame, size_t length) {
+  for (size_t i = 0; i + 4 < length; ++i) {
+    if (frame[i] != 0 || frame[i + 1] != 0 || frame[i + 2] != 1) continue;
+    const uint8_t header = frame[i + 3];
+    if (hevc ? (((header >> 1) & 0x3F) >= 16 && ((header >> 1) & 0x3F) <= 21) : (header & 0x1F) == 5) return true;
+  }
+  return false;
+}
+
+}  // namespace netlet

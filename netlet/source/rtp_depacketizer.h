@@ -66,3 +66,11 @@ class RtpDepacketizer {
 };
 
 }  // namespace netlet
+
+namespace netlet {
+
+// Whether a whole Annex-B frame holds a key picture: an H.264 IDR slice,
+// or an H.265 BLA, IDR or CRA picture.
+bool IsKeyFrame(bool hevc, const uint8_t* frame, size_t length);
+
+}  // namespace netlet

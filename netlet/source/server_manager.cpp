@@ -46,11 +46,14 @@ void CServerManager::FreeServer() {
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, 8, "[FreeServer]");
 }
 
-int CServerManager::StartComposeRecord() {
+int CServerManager::StartComposeRecord(const DownloadRecord& record) {
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, 8, "[StartComposeRecord]");
   NetServerParam worker{};
   worker.key.dwChannel = composeCounter_++;
-  return registry_.AddServer(worker.key, 0, 0, "") ? 0 : -1;
+  std::shared_ptr<CServerProc> session = registry_.AddServer(worker.key, 0, 0, "");
+  if (!session) return -1;
+  session->StartCompose(record);
+  return 0;
 }
 
 void CServerManager::OnSocketEvent(const ServerKey& key, const SocketEvent& event, const void* data) {

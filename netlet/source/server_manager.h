@@ -28,7 +28,7 @@ class CServerManager final : public ISocketEventReceiver {
 
   std::shared_ptr<CServerProc> AddServer(const NetServerParam& server);
   void FreeServer();
-  int StartComposeRecord();
+  int StartComposeRecord(const DownloadRecord& record);
 
   void OnSocketEvent(const ServerKey& key, const SocketEvent& event, const void* data) override;
 

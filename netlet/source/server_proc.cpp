@@ -14,11 +14,12 @@
 #include "push_message_parser.h"
 #include "record_query.h"
 #include "server_manager.h"
+#include "session_blocks.h"
 
 namespace netlet {
 namespace {
 
-constexpr int kServerChannel = 8;
+constexpr int kServerChannel = kSessionLogChannel;
 constexpr int kRealWaitMs = 20;
 constexpr char kPushLoginCommand[] = "client_login_pushmessage_req";
 constexpr char kRecordLoginCommand[] = "client_login_download_req";
@@ -26,26 +27,6 @@ constexpr char kRecordLoginCommand[] = "client_login_download_req";
 // Serialises the timer window procedure against a session that unlinks its
 // window while another thread dispatches a tick to it.
 std::mutex g_windowLinks;
-
-NetResult Result(uint32_t code, uint32_t queryKind, const char* text) {
-  NetResult result{};
-  result.dwErrID = code;
-  result.dwQueryKind = queryKind;
-  CopyText(result.achReserved, text);
-  return result;
-}
-
-template <class Record>
-std::string Block(const Record& record) {
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-template <class Record>
-Record FromBlock(const std::string& block) {
-  Record record{};
-  std::memcpy(&record, block.data(), std::min(block.size(), sizeof record));
-  return record;
-}
 
 }  // namespace
 
@@ -97,9 +78,32 @@ void CServerProc::LoginMsgServer() { PostRequest(kReqLoginPush); }
 
 void CServerProc::QueryRecord(const RecordQueryParam& query) { PostRequest(kReqQueryRecord, Block(query)); }
 
-int CServerProc::StartDownload(const DownloadRecord& record) {
-  PostRequest(kReqDownload, Block(record));
+int CServerProc::StartDownload(const ::DownloadRecord& record, bool force) {
+  PostRequest(kReqDownload, Block(record) + std::string(1, force ? '\1' : '\0'));
+  work_ = true;
   return 0;
+}
+
+void CServerProc::SetWaiting(const ::DownloadRecord& record, bool force) {
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (force || FieldText(record.achRecordID) == sharedRecordId_) work_ = false;
+  }
+  PostRequest(kReqPause, Block(record));
+}
+
+void CServerProc::SetDustbin(const ::DownloadRecord& record) {
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (FieldText(record.achRecordID) == sharedRecordId_) work_ = false;
+  }
+  PostRequest(kReqDustbin, Block(record));
+}
+
+void CServerProc::StartCompose(const ::DownloadRecord& record) {
+  work_ = true;
+  PostRequest(kReqCompose, Block(record));
+  Start();
 }
 
 void CServerProc::StopServer() {
@@ -123,7 +127,8 @@ void CServerProc::PostSocketEvent(const SocketEvent& event, const void* data) {
   message.event = event;
   if (data && event.length) message.data.assign(static_cast<const char*>(data), event.length);
   std::lock_guard<std::mutex> guard(queueLock_);
-  queues_[event.kind == kSocketMedia ? 2 : 1].push_back(std::move(message));
+  // A lost connection is handled after the frames that came before it.
+  queues_[event.kind == kSocketMedia || event.kind == kSocketLost ? 2 : 1].push_back(std::move(message));
   queued_.notify_one();
 }
 
@@ -177,8 +182,15 @@ void CServerProc::HandleRequest(const Message& message) {
   switch (message.request) {
     case kReqLoginPush: OnLoginPush(); break;
     case kReqQueryRecord: OnQueryRecord(FromBlock<RecordQueryParam>(message.block)); break;
-    case kReqDownload: OnDownload(FromBlock<DownloadRecord>(message.block)); break;
+    case kReqDownload: OnDownloadRequest(message); break;
+    case kReqPause: OnPause(FromBlock<::DownloadRecord>(message.block)); break;
+    case kReqDustbin: OnDustbin(FromBlock<::DownloadRecord>(message.block)); break;
+    case kReqCompose: OnComposeRequest(FromBlock<::DownloadRecord>(message.block)); break;
     case kReqStop:
+      if (downloading_) {
+        downloading_ = false;
+        StopDownloadRecord(kStopWaiting, false, true);
+      }
       session_.SessionClose();
       for (auto& queue : queues_) {
         std::lock_guard<std::mutex> guard(queueLock_);
@@ -189,6 +201,8 @@ void CServerProc::HandleRequest(const Message& message) {
     case kTimerKeepAliveAnswer: OnKeepAliveAnswerTimer(); break;
     case kTimerKeepAlive: OnKeepAliveTimer(); break;
     case kTimerQueryRecord: OnQueryTimeout(); break;
+    case kTimerDownloadStart: OnDownloadStartTimeout(); break;
+    case kTimerDownloadTick: OnDownloadTick(); break;
     default: break;
   }
 }
@@ -203,10 +217,14 @@ void CServerProc::RouteText(const SocketEvent& event, const std::string& text) {
     case NET_EVT_QUERY_RECORD_ACK: OnQueryAnswer(text); break;
     case NET_EVT_PUSH_MESSAGE: OnPushMessage(text); break;
     case NET_EVT_LOGIN_PUSH_ACK: OnPushLoginAnswer(event, text); break;
-    case NET_EVT_H264_FRAME:
-    case NET_EVT_H265_FRAME:
-    case NET_EVT_AUDIO_FRAME:
-    case NET_EVT_IFRAME_INFO: dataReceived_ = true; break;
+    case NET_EVT_START_DOWNLOAD_ACK: OnStartAnswer(event, text); break;
+    case NET_EVT_DOWNLOAD_START: OnDownloadStartNtf(text); break;
+    case NET_EVT_DOWNLOAD_FAIL: OnDownloadFail(); break;
+    case NET_EVT_DOWNLOAD_FINISH: OnDownloadFinish(); break;
+    case NET_EVT_H264_FRAME: OnDownloadVideoData(false, event, text); break;
+    case NET_EVT_H265_FRAME: OnDownloadVideoData(true, event, text); break;
+    case NET_EVT_AUDIO_FRAME: OnDownloadAudioData(event, text); break;
+    case NET_EVT_IFRAME_INFO: OnIFrameInfoNtf(event, text); break;
     default: break;
   }
 }
@@ -254,6 +272,7 @@ void CServerProc::OnLogin(NetLoginResponse& response) {
     return;
   }
   if (key_.emType == 1 && query_.key.achDeviceSn[0] != '\0') SendQuery();
+  if (key_.emType == 2 && !currentRecordId_.empty()) DownloadRecord(currentRecordId_);
   SetTimer(kTimerKeepAlive, kKeepAliveMs);
 }
 
@@ -261,18 +280,19 @@ void CServerProc::OnLogin(NetLoginResponse& response) {
 void CServerProc::ReportLoginFailure(uint32_t code, const char* text) {
   awaitingLogin_ = false;
   if (key_.emType == 1) {
-    const NetResult result = Result(code, query_.key.dwQueryKind, text);
+    const NetResult result = MakeResult(code, query_.key.dwQueryKind, text);
     Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
     query_ = RecordQueryParam{};
   } else if (key_.emType == 2) {
     if (currentRecordId_.empty()) return;
-    const NetResult result = Result(code, 0, text);
+    const NetResult result = MakeResult(code, 0, text);
     Notify(NET_NTF_DOWNLOAD_START_RSP, &result, sizeof result);
+    downloading_ = false;
     CServerManager::Instance().List().SetFailed(currentRecordId_, false);
-    currentRecordId_.clear();
+    SetCurrent("");
   } else if (key_.emType == 3) {
     KillTimer(kTimerPushLogin);
-    const NetResult result = Result(code, 0, text);
+    const NetResult result = MakeResult(code, 0, text);
     Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
   }
 }
@@ -309,7 +329,7 @@ void CServerProc::OnLoginPush() {
   login.command = kPushLoginCommand;
   login.token = token_.substr(0, 255);
   if (!session_.SessionLogin(login)) {
-    const NetResult result = Result(kNetConnectNotStarted, 0, "SessionLogin Failed!");
+    const NetResult result = MakeResult(kNetConnectNotStarted, 0, "SessionLogin Failed!");
     Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
     return;
   }
@@ -322,11 +342,11 @@ void CServerProc::OnPushLoginAnswer(const SocketEvent& event, const std::string&
   KillTimer(kTimerPushLogin);
   NetResult result{};
   if (text.empty()) {
-    result = Result(kNetNoText, 0, "has no data");
+    result = MakeResult(kNetNoText, 0, "has no data");
   } else {
     TextMessage message;
     ReadTextMessage(text.data(), text.size(), &message);
-    result = Result(event.error != 0 ? kNetServerError : kNetOk, 0, message.reason.c_str());
+    result = MakeResult(event.error != 0 ? kNetServerError : kNetOk, 0, message.reason.c_str());
   }
   if (result.dwErrID == kNetOk) SetTimer(kTimerKeepAlive, kKeepAliveMs);
   Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
@@ -339,7 +359,7 @@ void CServerProc::OnPushLoginTimeout() {
   awaitingLogin_ = false;
   KillTimer(kTimerPushLogin);
   session_.SessionClose();
-  const NetResult result = Result(kNetTimeout, 0, "PushMsg Req Timeout!");
+  const NetResult result = MakeResult(kNetTimeout, 0, "PushMsg Req Timeout!");
   Notify(NET_NTF_LOGIN_MSG_SERVER_RSP, &result, sizeof result);
 }
 
@@ -372,7 +392,7 @@ void CServerProc::SendQuery() {
 
 void CServerProc::OnQueryTimeout() {
   KillTimer(kTimerQueryRecord);
-  const NetResult result = Result(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
+  const NetResult result = MakeResult(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
   Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
   query_ = RecordQueryParam{};
 }
@@ -383,7 +403,7 @@ void CServerProc::OnQueryAnswer(const std::string& text) {
   if (answer.code != kNetOk) {
     DropMedia();
     session_.SessionClose();
-    const NetResult result = Result(answer.code, query_.key.dwQueryKind, answer.text.c_str());
+    const NetResult result = MakeResult(answer.code, query_.key.dwQueryKind, answer.text.c_str());
     Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
     return;
   }
@@ -399,11 +419,6 @@ void CServerProc::DropMedia() {
   queues_[2].clear();
 }
 
-void CServerProc::OnDownload(const DownloadRecord& record) {
-  currentRecordId_ = FieldText(record.achRecordID);
-  if (session_.State() != kLoggedIn) LoginRecordServer();
-}
-
 void CServerProc::OnPushMessage(const std::string& text) {
   const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
   const uint32_t id = static_cast<uint32_t>(now) > lastPushId_ ? static_cast<uint32_t>(now) : lastPushId_ + 1;
@@ -413,7 +428,7 @@ void CServerProc::OnPushMessage(const std::string& text) {
   PushMessage message{};
   if (!ParsePushMessage(text.data(), text.size(), id, local, &message)) return;
   lastPushId_ = id;
-  const NetResult result = Result(kNetOk, 0, "");
+  const NetResult result = MakeResult(kNetOk, 0, "");
   Notify(NET_NTF_PUSH_MESSAGE, &result, sizeof result, &message, sizeof message);
 }
 
@@ -447,8 +462,14 @@ void CServerProc::OnKeepAliveAnswerTimer() {
 }
 
 void CServerProc::KeepAliveLoss() {
-  KillTimer(kTimerQueryRecord);
-  session_.SessionClose();
+  if (downloading_) {
+    KillTimer(kTimerDownloadStart);
+    downloading_ = false;
+    StopDownloadRecord(kStopFailed, true, true);
+  } else {
+    KillTimer(kTimerQueryRecord);
+    session_.SessionClose();
+  }
   Notify(NET_NTF_KEEPALIVE_FAILED, &key_, sizeof key_);
 }
 

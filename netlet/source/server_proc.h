@@ -4,6 +4,7 @@
 // the thread that created the session (their expiries become priority-0
 // requests), the login to record and push-message servers, the keepalive
 // cycle and pushed messages.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 
 #include "cthread.h"
 #include "session.h"
+#include "side_files.h"
 #include "socket_event.h"
 
 namespace netlet {
@@ -23,16 +25,27 @@ enum SessionRequest : int {
   kReqLoginPush = 2187,
   kReqQueryRecord = 2190,
   kReqDownload = 2191,
+  kReqPause = 2192,
+  kReqDustbin = 2193,
   kReqStop = 2195,
+  kReqCompose = 2196,
   kTimerPushLogin = 2199,
   kTimerKeepAliveAnswer = 2200,
   kTimerKeepAlive = 2201,
   kTimerQueryRecord = 2202,
+  kTimerDownloadStart = 2203,
+  kTimerDownloadTick = 2204,
 };
+
+// How StopDownloadRecord leaves the record.
+enum StopResult : int { kStopWaiting = 1, kStopFailed = 3, kStopFinished = 4, kStopDustbin = 5 };
 
 constexpr uint32_t kPushLoginTimeoutMs = 10000;
 constexpr uint32_t kKeepAliveMs = 30000;
 constexpr uint32_t kQueryTimeoutMs = 10000;
+constexpr uint32_t kDownloadStartTimeoutMs = 10000;
+constexpr uint32_t kDownloadTickMs = 1000;
+constexpr uint32_t kComposeWaitMs = 2000;
 
 class CServerProc final : public CThread {
  public:
@@ -42,7 +55,13 @@ class CServerProc final : public CThread {
   void SetParam(const ServerKey& key, const std::string& token);
   void LoginMsgServer();
   void QueryRecord(const RecordQueryParam& query);
-  int StartDownload(const DownloadRecord& record);
+  int StartDownload(const ::DownloadRecord& record, bool force);
+  // Pause and dustbin: a running download or composition of that record
+  // is cancelled at once (the work flag), then stopped on the session.
+  void SetWaiting(const ::DownloadRecord& record, bool force);
+  void SetDustbin(const ::DownloadRecord& record);
+  // Composes a downloaded record from its side files on this session.
+  void StartCompose(const ::DownloadRecord& record);
   // Closes the connection and ends the thread (waiting for it).
   void StopServer();
   // From the socket engine: a copy of the event and its data is queued.
@@ -78,7 +97,26 @@ class CServerProc final : public CThread {
   void OnQueryAnswer(const std::string& text);
   // Drops the media still waiting (priority 2).
   void DropMedia();
-  void OnDownload(const DownloadRecord& record);
+  // Download control and the frame writers (server_proc_download.cpp).
+  void OnDownloadRequest(const Message& message);
+  void DownloadRecord(const std::string& id);
+  void OnStartAnswer(const SocketEvent& event, const std::string& text);
+  void OnDownloadStartNtf(const std::string& text);
+  void OnIFrameInfoNtf(const SocketEvent& event, const std::string& data);
+  void OnDownloadFail();
+  void OnDownloadStartTimeout();
+  void OnDownloadTick();
+  int StopDownloadRecord(int result, bool restart, bool close);
+  void SendStopDownload();
+  void OnDownloadVideoData(bool hevc, const SocketEvent& event, const std::string& frame);
+  void OnDownloadAudioData(const SocketEvent& event, const std::string& frame);
+  void OnPause(const ::DownloadRecord& record);
+  void OnDustbin(const ::DownloadRecord& record);
+  void SetCurrent(const std::string& id);
+  void CloseSideFiles();
+  // The compose drivers (server_proc_compose.cpp).
+  void OnDownloadFinish();
+  void OnComposeRequest(const ::DownloadRecord& record);
   void OnPushMessage(const std::string& text);
   void SendKeepAlive();
   void OnKeepAliveTimer();
@@ -98,6 +136,11 @@ class CServerProc final : public CThread {
   CSession session_;
   RecordQueryParam query_{};
   std::string currentRecordId_;
+  bool downloading_ = false;
+  // Cleared from other threads to cancel a composition between frames.
+  std::atomic<bool> work_{false};
+  SideStream video_;
+  SideStream audio_;
   bool dataReceived_ = false;
   // A connect or login is under way: a lost connection is its failure.
   bool awaitingLogin_ = false;
@@ -106,6 +149,7 @@ class CServerProc final : public CThread {
   std::mutex queueLock_;
   std::condition_variable queued_;
   std::deque<Message> queues_[3];
+  std::string sharedRecordId_;  // the current record id, for other threads (under queueLock_)
 };
 
 }  // namespace netlet

@@ -276,7 +276,8 @@ void CTCPClientSocket::HandTextLocked(const FrameStep& step) {
     rtp_.Reset();
   }
   SocketEvent event;
-  event.kind = id == NET_EVT_DOWNLOAD_FINISH ? kSocketMedia : kSocketText;
+  // The end of a download, finished or failed, queues behind its frames.
+  event.kind = id == NET_EVT_DOWNLOAD_FINISH || id == NET_EVT_DOWNLOAD_FAIL ? kSocketMedia : kSocketText;
   event.msgId = id;
   event.error = message.error;
   event.localIp = localIp_;

@@ -93,8 +93,8 @@ class NetletRtpDownload : public ::testing::TestWithParam<Case> {
     }
     const std::string start = BuildRequest(
         2, "start_download_req",
-        R"({"sn":"SN-1","device_id":11,"channel":1,"record_name":"r1","size":1000,"audio_frame_index":0,)"
-        R"("video_frame_index":0,"s_tm":1700000000,"e_tm":1700000001,"transport_protocol": "tcp",)"
+        R"({"sn":"SN-1","device_id":11,"channel":1,"record_name":"r1","size":1000,"audio_frame_index":-1,)"
+        R"("video_frame_index":-1,"s_tm":1700000000,"e_tm":1700000001,"transport_protocol": "tcp",)"
         R"("start_rtp_video_timestamp":0,"start_rtp_audio_timestamp":0,"start_i_timestamp":0})");
     return driver_.socket().Send(2191, start.data(), start.size()) &&
            driver_.PollUntil([&] { return !driver_.Events(2227).empty(); });

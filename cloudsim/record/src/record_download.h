@@ -12,13 +12,20 @@
 
 namespace cloudsim::record {
 
+enum class StreamStep {
+  kFrame,  // the bytes of the next frame's packets
+  kCut,    // half the packets of a picture, where the cut was asked for
+  kEnd,    // the media is over
+};
+
 class DownloadStream {
  public:
+  // `cutAfterPictures` >= 0: the picture after that many is cut (or the
+  // first later one that travels in more than one packet).
   DownloadStream(std::shared_ptr<const stream::StreamMedia> media, const RecordDownloadAsk& ask,
-                 bool shortExtensions);
+                 bool shortExtensions, int cutAfterPictures = -1);
 
-  // The bytes of the next frame's packets; false when the media is over.
-  bool Next(std::string* bytes);
+  StreamStep Next(std::string* bytes);
   // Packets handed out so far.
   size_t Packets() const { return packets_; }
 
@@ -29,6 +36,8 @@ class DownloadStream {
   std::vector<bool> skipped_;  // frames the client has already
   size_t next_ = 0;
   size_t packets_ = 0;
+  int cutAfterPictures_;
+  int pictures_ = 0;
 };
 
 }  // namespace cloudsim::record

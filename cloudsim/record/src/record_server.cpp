@@ -41,8 +41,8 @@ RecordDownloadAsk ReadDownloadAsk(const Json::Value& data) {
   ask.channel = data.get("channel", 0).asInt();
   ask.recordName = data.get("record_name", "").asString();
   ask.size = data.get("size", 0).asInt64();
-  ask.audioFrameIndex = data.get("audio_frame_index", 0).asInt();
-  ask.videoFrameIndex = data.get("video_frame_index", 0).asInt();
+  ask.audioFrameIndex = data.get("audio_frame_index", -1).asInt();
+  ask.videoFrameIndex = data.get("video_frame_index", -1).asInt();
   ask.start = data.get("s_tm", 0).asInt64();
   ask.end = data.get("e_tm", 0).asInt64();
   ask.startVideoTimestamp = data.get("start_rtp_video_timestamp", 0).asUInt();
@@ -265,7 +265,8 @@ class RecordServer::Impl {
     Json::Value notify(Json::objectValue);
     notify["audio"] = audio;
     if (!Send(c, record::AnswerFrame("download_start_notify", 0, "", "0", notify))) return false;
-    c->download = std::make_unique<record::DownloadStream>(std::move(media), ask, c->faults.shortExtensions);
+    const int cut = c->faults.failMidPictureAfter >= 0 ? c->faults.failMidPictureAfter : c->faults.goneMidPictureAfter;
+    c->download = std::make_unique<record::DownloadStream>(std::move(media), ask, c->faults.shortExtensions, cut);
     return true;
   }
 
@@ -274,11 +275,18 @@ class RecordServer::Impl {
   bool StreamSome(Connection* c) {
     std::string bytes;
     for (int frames = 0; frames < kFramesPerPass; ++frames) {
-      if (!c->download->Next(&bytes)) {
+      const record::StreamStep step = c->download->Next(&bytes);
+      if (step == record::StreamStep::kEnd) {
         c->download.reset();
         return Send(c, record::AnswerFrame("download_finish_notify", 0, "", "0"));
       }
       if (!Send(c, bytes)) return false;
+      if (step == record::StreamStep::kCut) {
+        c->download.reset();
+        // Gone: the connection ends with the picture half sent.
+        if (c->faults.failMidPictureAfter < 0) return false;
+        return Send(c, record::AnswerFrame("download_fail_notify", 1, "record read failed", "0"));
+      }
     }
     return true;
   }

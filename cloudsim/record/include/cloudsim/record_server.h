@@ -27,6 +27,12 @@ struct RecordFaults {
   // Every video packet of a download is preceded by one whose header
   // extension runs past its end.
   bool shortExtensions = false;
+  // After this many pictures of a download, half the packets of the next
+  // picture that travels in several, then download_fail_notify (the
+  // server gives up on the record) or the end of the connection (the
+  // server is gone). -1: never.
+  int failMidPictureAfter = -1;
+  int goneMidPictureAfter = -1;
 };
 
 // What a client asks for in query_record_req, and the files it is told of.
@@ -62,8 +68,10 @@ struct RecordDownloadAsk {
   int channel = 0;
   std::string recordName;
   int64_t size = 0;
-  int audioFrameIndex = 0;  // audio frames the client has already
-  int videoFrameIndex = 0;  // video frames the client has already
+  // The index of the last audio and video frame the client holds (-1:
+  // none); a download resumes behind them.
+  int audioFrameIndex = -1;
+  int videoFrameIndex = -1;
   int64_t start = 0;
   int64_t end = 0;
   uint32_t startVideoTimestamp = 0;

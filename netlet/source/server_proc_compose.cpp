@@ -1,0 +1,107 @@
+// The compose drivers of a server session: a finished download, and the
+// client's request to compose a downloaded record, become the record's MP4
+// file (the G.711 audio converted to AAC first). A run that the work flag
+// cancelled deletes nothing and sets no state; a failed run keeps every
+// side file so that a later request can compose the record again.
+#include <corekit/log_file.h>
+#include <vexor/base/clock.h>
+
+#include "g711_to_aac.h"
+#include "mp4_composer.h"
+#include "server_manager.h"
+#include "server_proc.h"
+#include "session_blocks.h"
+
+namespace netlet {
+namespace {
+
+constexpr int64_t kLeastAacIndexBytes = 10;
+
+int ComposeRecord(const ::DownloadRecord& record, const SidePaths& paths, bool hasAac, const std::atomic<bool>& work) {
+  ComposeInputs inputs;
+  inputs.output = paths.mp4;
+  inputs.video = paths.video;
+  inputs.videoIndex = paths.videoIndex;
+  inputs.audio = paths.aac;
+  inputs.audioIndex = paths.aacIndex;
+  inputs.videoOnly = !hasAac;
+  const int r = SwitchToShow(record, inputs, work);
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kSessionLogChannel,
+                                       "[SwitchToShow] merge mp4 file; mp4 file=%s, res code=%d", paths.mp4.c_str(), r);
+  return r;
+}
+
+void DeleteSideFiles(const SidePaths& paths) {
+  for (const std::string* path : {&paths.video, &paths.videoIndex, &paths.g711, &paths.g711Index, &paths.aac,
+                                  &paths.aacIndex, &paths.filterVideo, &paths.filterIndex}) {
+    RemoveIfPresent(*path);
+  }
+}
+
+// The end of a run that was not cancelled: the side files go only with a
+// composed MP4 file.
+void ReportComposed(const std::string& id, const SidePaths* paths, int r) {
+  DownloadList& list = CServerManager::Instance().List();
+  if (r != 0) {
+    list.SetComposeFailed(id);
+    return;
+  }
+  if (paths) DeleteSideFiles(*paths);
+  list.SetFinish(id);
+}
+
+}  // namespace
+
+void CServerProc::OnDownloadFinish() {
+  downloading_ = false;
+  KillTimer(kTimerDownloadTick);
+  ::DownloadRecord record{};
+  const bool found = CServerManager::Instance().List().FindRecord(currentRecordId_, &record);
+  // Every part of a custom download writes into the same side files; the
+  // last part composes them all.
+  if (found && record.nRecordKind == 1 && record.fileIndex != record.fileCount) {
+    if (work_) {
+      CServerManager::Instance().List().SetFinish(currentRecordId_);
+      SetCurrent("");
+    }
+    return;
+  }
+  CloseSideFiles();
+  int r = 0;
+  SidePaths paths;
+  if (found) {
+    paths = SidePathsOf(record);
+    for (const std::string* path : {&paths.mp4, &paths.aac, &paths.aacIndex}) RemoveIfPresent(*path);
+    const bool hasAac = ConvertG711ToAac(record, paths.g711, paths.g711Index, paths.aac, paths.aacIndex);
+    r = ComposeRecord(record, paths, hasAac, work_);
+  }
+  if (!work_) return;
+  ReportComposed(currentRecordId_, found ? &paths : nullptr, r);
+  SetCurrent("");
+}
+
+void CServerProc::OnComposeRequest(const ::DownloadRecord& request) {
+  SetCurrent(FieldText(request.achRecordID));
+  // The session that downloaded the record may still be closing its files.
+  vexbase::Clock().SleepMs(kComposeWaitMs);
+  ::DownloadRecord record{};
+  if (!CServerManager::Instance().List().FindRecord(currentRecordId_, &record)) {
+    SetCurrent("");
+    return;
+  }
+  const SidePaths paths = SidePathsOf(record);
+  RemoveIfPresent(paths.mp4);
+  // G.711 side files are converted again whatever the record's kind (the
+  // AAC files are written afresh); AAC written by an earlier run is used
+  // only when there is no G.711 to convert.
+  bool hasAac = FileBytes(paths.aacIndex) > kLeastAacIndexBytes;
+  if (FileBytes(paths.g711Index) >= static_cast<int64_t>(kIndexEntryBytes)) {
+    hasAac = ConvertG711ToAac(record, paths.g711, paths.g711Index, paths.aac, paths.aacIndex);
+  }
+  const int r = ComposeRecord(record, paths, hasAac, work_);
+  if (!work_) return;
+  ReportComposed(currentRecordId_, &paths, r);
+  SetCurrent("");
+}
+
+}  // namespace netlet

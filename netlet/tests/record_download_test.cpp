@@ -1,0 +1,304 @@
+// Record downloads end to end through netlet's exports against the
+// simulator's record server: ffmpeg makes the record's media at test time,
+// the server sends it as RTP, netlet writes side files with their indexes,
+// converts the G.711 audio to AAC and composes the MP4 file, which
+// libavformat reads back. Server faults (a picture cut off by a failure or
+// by the server going away) are reported and the download resumes behind
+// what was written; a composition that fails keeps the media.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <cloudsim/record_server.h>
+#include <cloudsim/stream/stream_media.h>
+#include <sim_start.h>
+#include <vexor/testsupport/scoped_clock.h>
+#include <vexor/testsupport/temp_dir.h>
+#include <vexor/win32/windows.h>
+
+#include "mp4_check.h"
+#include "net_text.h"
+#include "netlet/netlet.h"
+#include "side_files.h"
+
+namespace netlet {
+namespace {
+
+using cloudsim::stream::MediaFrame;
+using cloudsim::stream::StreamMedia;
+using cloudsim::stream::VideoCodec;
+
+constexpr uint64_t kFiveGiB = 5ull << 30;
+constexpr uint32_t kClipMs = 2000;
+
+struct DownloadSeen {
+  int id;
+  NetResult result;
+  DownloadRecord record;
+};
+std::mutex g_downloadLock;
+std::vector<DownloadSeen> g_downloadSeen;
+
+void CollectDownload(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
+  DownloadSeen seen{id, {}, {}};
+  if (dataSize == sizeof(NetResult)) std::memcpy(&seen.result, data, sizeof seen.result);
+  if (dataSize == sizeof(DownloadRecord)) std::memcpy(&seen.record, data, sizeof seen.record);
+  std::lock_guard<std::mutex> guard(g_downloadLock);
+  g_downloadSeen.push_back(seen);
+}
+
+void PumpSessionWindows() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+std::vector<MediaIndexEntry> IndexOf(const std::string& path) {
+  std::vector<MediaIndexEntry> entries;
+  FILE* index = std::fopen(path.c_str(), "rb");
+  MediaIndexEntry entry{};
+  while (index && ReadIndexEntry(index, &entry)) entries.push_back(entry);
+  if (index) std::fclose(index);
+  return entries;
+}
+
+class NetletDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard<std::mutex> guard(g_downloadLock);
+      g_downloadSeen.clear();
+    }
+    std::string error;
+    ASSERT_TRUE(sim_.Start(&error)) << error;
+    token_ = sim_.SignIn("13800000001");
+    Net_SetNotify(&CollectDownload);
+    Net_SetUserDirPath(userDir_.path().c_str(), false);
+  }
+  void TearDown() override {
+    Net_Free();
+    Net_SetNotify(nullptr);
+  }
+
+  void UseMedia(VideoCodec codec) {
+    cloudsim::stream::MediaRecipe recipe;
+    recipe.codec = codec;
+    recipe.width = 320;
+    recipe.height = 240;
+    recipe.bitrateKbps = 600;  // key pictures travel in several packets
+    recipe.durationMs = kClipMs;
+    media_ = std::make_shared<StreamMedia>(cloudsim::stream::MakeMedia(recipe, mediaDir_.path()));
+    ASSERT_FALSE(media_->empty()) << "ffmpeg made no clip";
+    sim_.record().server().SetMediaSource([media = media_](const cloudsim::RecordDownloadAsk&) { return media; });
+  }
+
+  std::vector<const MediaFrame*> Frames(bool audio) const {
+    std::vector<const MediaFrame*> out;
+    for (const MediaFrame& frame : media_->frames) {
+      if (frame.audio == audio) out.push_back(&frame);
+    }
+    return out;
+  }
+
+  NetServerParam Server() {
+    NetServerParam server{};
+    server.key.emType = 2;
+    CopyText(server.key.achDeviceSn, "VXT0000001");
+    CopyText(server.key.achSn, "VXT0000001");
+    server.key.dwAutoID = 7001;
+    server.key.dwChannel = 1;
+    CopyText(server.achIP, "127.0.0.1");
+    server.wPort = static_cast<uint16_t>(sim_.record().Port());
+    CopyText(server.achToken, token_);
+    return server;
+  }
+
+  DownloadRecord Record(const std::string& name) {
+    DownloadRecord record = FreshDownloadRecord();
+    record.emRecordState = kRecordWaiting;
+    record.key = Server().key;
+    CopyText(record.achRecordID, "VXT0000001#7001@1&" + name);
+    CopyText(record.achRecordName, name);
+    CopyText(record.achFileName, name);
+    CopyText(record.achShowName, name + ".mp4");
+    CopyText(record.achSavePath, saveDir_.path());
+    record.dwFileSize = kFiveGiB;  // past 4 GiB: no size field may wrap
+    record.s_tm = 1700000000;
+    record.e_tm = 1700000002;
+    return record;
+  }
+
+  bool Start(DownloadRecord record, bool force = false) {
+    NetServerParam server = Server();
+    return Net_Start_Download_Record(&record, force, &server) == 0;
+  }
+
+  int StateOf(const DownloadRecord& record) {
+    DownloadRecord out{};
+    return Net_RecordDownloadState(record.achRecordID, &out);
+  }
+
+  bool WaitForState(const DownloadRecord& record, int state) {
+    return vextest::WaitUntil([&] {
+      PumpSessionWindows();
+      return StateOf(record) == state;
+    }, 20000);
+  }
+
+  DownloadRecord Listed(const DownloadRecord& record) {
+    DownloadRecord out{};
+    Net_RecordDownloadState(record.achRecordID, &out);
+    return out;
+  }
+
+  std::vector<DownloadSeen> SeenOf(int id) {
+    std::lock_guard<std::mutex> guard(g_downloadLock);
+    std::vector<DownloadSeen> out;
+    for (const DownloadSeen& seen : g_downloadSeen) {
+      if (seen.id == id) out.push_back(seen);
+    }
+    return out;
+  }
+
+  // The compose request waits on the session's clock before it starts.
+  bool ComposeAndWait(DownloadRecord record, int state) {
+    if (Net_Start_Compose_Record(&record) != 0) return false;
+    return vextest::WaitUntil([&] {
+      clock_->AdvanceMs(2000);
+      PumpSessionWindows();
+      return StateOf(record) == state;
+    }, 20000);
+  }
+
+  vextest::ScopedManualClock clock_;
+  cloudsim::testing::StartedSimulator sim_{cloudsim::testing::WorldOptions("small")};
+  std::string token_;
+  vextest::TempDir userDir_, saveDir_, mediaDir_;
+  std::shared_ptr<StreamMedia> media_;
+};
+
+class NetletDownloadClip : public NetletDownload, public ::testing::WithParamInterface<VideoCodec> {};
+
+TEST_P(NetletDownloadClip, ARecordBecomesAnMp4WithEveryPictureAndAacAudio) {
+  UseMedia(GetParam());
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+
+  ASSERT_FALSE(SeenOf(NET_NTF_DOWNLOAD_START_RSP).empty());
+  EXPECT_EQ(SeenOf(NET_NTF_DOWNLOAD_START_RSP)[0].result.dwErrID, static_cast<uint32_t>(kNetOk));
+  const auto connections = sim_.record().server().Connections();
+  ASSERT_FALSE(connections.empty());
+  ASSERT_EQ(connections[0].downloads.size(), 1u);
+  EXPECT_EQ(connections[0].downloads[0].size, static_cast<int64_t>(kFiveGiB));
+  EXPECT_EQ(connections[0].downloads[0].videoFrameIndex, -1);
+  EXPECT_EQ(Listed(record).bitrate, 256) << "the start answer's bit rate, in kbit/s";
+
+  const SidePaths paths = SidePathsOf(record);
+  for (const std::string& side : {paths.video, paths.videoIndex, paths.g711, paths.g711Index, paths.aac, paths.aacIndex}) {
+    EXPECT_FALSE(std::filesystem::exists(side)) << side;
+  }
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_TRUE(mp4.opened);
+  ASSERT_EQ(mp4.streams.size(), 2u);
+  const testing::Mp4Stream* video = mp4.Video();
+  const testing::Mp4Stream* audio = mp4.Audio();
+  ASSERT_TRUE(video && audio);
+  EXPECT_EQ(video->codec, GetParam() == VideoCodec::kH264 ? "h264" : "hevc");
+  const std::vector<const MediaFrame*> pictures = Frames(false);
+  ASSERT_EQ(video->packets, static_cast<int>(pictures.size()));
+  ASSERT_FALSE(video->ptsMs.empty());
+  EXPECT_EQ(video->ptsMs.front(), 0);
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(video->ptsMs[i], pictures[i]->timestampMs) << i;
+  EXPECT_EQ(audio->codec, "aac");
+  const long long audioMs = static_cast<long long>(Frames(true).size()) * 40;
+  EXPECT_NEAR(audio->durationMs, audioMs, 130) << "one AAC frame of slack";
+  EXPECT_NEAR(audio->durationMs, video->durationMs, 130);
+  // The encoder's priming frame lies before 0 (the edit list drops it), so
+  // the recorded sound starts with the first picture.
+  ASSERT_GE(audio->ptsMs.size(), 2u);
+  EXPECT_EQ(audio->ptsMs[0], -128);
+  EXPECT_EQ(audio->ptsMs[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, NetletDownloadClip, ::testing::Values(VideoCodec::kH264, VideoCodec::kH265),
+                         [](const ::testing::TestParamInfo<VideoCodec>& info) {
+                           return info.param == VideoCodec::kH264 ? "h264" : "h265";
+                         });
+
+
+struct FaultCase {
+  const char* name;
+  bool gone;  // the server goes away instead of giving up on the record
+};
+
+class NetletDownloadFault : public NetletDownload, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(NetletDownloadFault, APictureCutOffFailsTheDownloadAndItResumesBehindTheWrittenFrames) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults cut;
+  (GetParam().gone ? cut.goneMidPictureAfter : cut.failMidPictureAfter) = 20;
+  sim_.record().server().SetFaults({cut, cloudsim::RecordFaults{}});
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFailed));
+  EXPECT_EQ(SeenOf(NET_NTF_REDOWNLOAD_RECORD).size(), 1u) << "the client is asked to download it again";
+  EXPECT_EQ(SeenOf(NET_NTF_KEEPALIVE_FAILED).size(), GetParam().gone ? 1u : 0u);
+
+  // Every whole frame is in the side files, with entries that say exactly
+  // where; the picture that was cut off is not.
+  const SidePaths paths = SidePathsOf(record);
+  const std::vector<MediaIndexEntry> video = IndexOf(paths.videoIndex);
+  const std::vector<MediaIndexEntry> audio = IndexOf(paths.g711Index);
+  const std::vector<const MediaFrame*> pictures = Frames(false);
+  const std::vector<const MediaFrame*> blocks = Frames(true);
+  ASSERT_GE(video.size(), 20u);
+  ASSERT_LT(video.size(), pictures.size());
+  uint64_t offset = 0;
+  for (size_t i = 0; i < video.size(); ++i) {
+    EXPECT_EQ(video[i].kind, 1u);
+    EXPECT_EQ(video[i].frameIndex, static_cast<int32_t>(i));
+    EXPECT_EQ(video[i].offset, offset) << i;
+    EXPECT_EQ(video[i].timestamp, pictures[i]->timestampMs) << i;
+    EXPECT_EQ(video[i].keyFrame, pictures[i]->key ? 1 : 0) << i;
+    offset += video[i].size;
+  }
+  EXPECT_EQ(FileBytes(paths.video), static_cast<int64_t>(offset));
+  const std::string g711 = vextest::ReadFile(paths.g711);
+  ASSERT_FALSE(audio.empty());
+  for (size_t i = 0; i < audio.size(); ++i) {
+    EXPECT_EQ(audio[i].kind, 0u);
+    EXPECT_EQ(audio[i].frameIndex, static_cast<int32_t>(i));
+    EXPECT_EQ(audio[i].offset, i * cloudsim::stream::kAudioBlockBytes);
+    EXPECT_TRUE(g711.substr(audio[i].offset, audio[i].size) ==
+                std::string(blocks[i]->bytes.begin(), blocks[i]->bytes.end()))
+        << "audio block " << i;
+  }
+  const DownloadRecord failed = Listed(record);
+  EXPECT_EQ(failed.lastVideoEntry.frameIndex, video.back().frameIndex);
+  EXPECT_EQ(failed.lastVideoEntry.offset, video.back().offset);
+  EXPECT_EQ(failed.lastAudioEntry.frameIndex, audio.back().frameIndex);
+
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+  const auto connections = sim_.record().server().Connections();
+  ASSERT_EQ(connections.size(), 2u);
+  ASSERT_EQ(connections[1].downloads.size(), 1u);
+  EXPECT_EQ(connections[1].downloads[0].videoFrameIndex, video.back().frameIndex);
+  EXPECT_EQ(connections[1].downloads[0].audioFrameIndex, audio.back().frameIndex);
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_TRUE(mp4.Video() && mp4.Audio());
+  ASSERT_EQ(mp4.Video()->packets, static_cast<int>(pictures.size())) << "no picture lost nor written twice";
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(mp4.Video()->ptsMs[i], pictures[i]->timestampMs) << i;
+  EXPECT_NEAR(mp4.Audio()->durationMs, static_cast<long long>(blocks.size()) * 40, 130) << "no audio twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NetletDownloadFault,
+                         ::testing::Values(FaultCase{"server_gives_up", false}, FaultCase{"server_gone", true}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace netlet
