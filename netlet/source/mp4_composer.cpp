@@ -47,6 +47,11 @@ struct IndexedStream {
   UniqueFile index;
   int64_t dataBytes = 0;
   int64_t clock = kClockUnset;
+  // The last clock step, and the frame length taken while there is none:
+  // each packet lasts as long as the step before it, so the last frame of
+  // the file keeps a length and stays inside the track.
+  int64_t step = 0;
+  int64_t frameMs = 40;
   MediaIndexEntry last{};
   std::vector<uint8_t> buffer;
   uint32_t largest = kLargestVideoFrame;
@@ -107,6 +112,12 @@ class Composer {
       }
       out->codecpar->codec_tag = 0;
       out->time_base = AVRational{1, 1000};
+      const AVCodecParameters* par = in->streams[i]->codecpar;
+      if (type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0) {
+        stream->frameMs = (par->frame_size > 0 ? par->frame_size : 1024) * 1000LL / par->sample_rate;
+      } else if (in->streams[i]->avg_frame_rate.num > 0 && in->streams[i]->avg_frame_rate.den > 0) {
+        stream->frameMs = av_rescale(1000, in->streams[i]->avg_frame_rate.den, in->streams[i]->avg_frame_rate.num);
+      }
       stream->outIndex = out->index;
       return true;
     }
@@ -214,7 +225,8 @@ class Composer {
       if (isVideo) videoBase_ = entry->timestamp;
       s->clock = isVideo ? 0 : static_cast<int32_t>(entry->timestamp - videoBase_);
     } else {
-      s->clock += restart ? 1 : static_cast<uint32_t>(entry->timestamp - s->last.timestamp);
+      s->step = restart ? 1 : static_cast<uint32_t>(entry->timestamp - s->last.timestamp);
+      s->clock += s->step;
     }
     s->last = *entry;
     return Take::kFrame;
@@ -234,7 +246,7 @@ class Composer {
       packet->size = static_cast<int>(entry.size);
       packet->pts = packet->dts = av_rescale_q_rnd(s->clock, AVRational{1, 1000}, base,
                                                    static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-      packet->duration = 0;
+      packet->duration = av_rescale_q(s->step > 0 ? s->step : s->frameMs, AVRational{1, 1000}, base);
       packet->pos = -1;
       packet->stream_index = s->outIndex;
       packet->flags = entry.keyFrame ? AV_PKT_FLAG_KEY : 0;

@@ -9,6 +9,7 @@
 #include "download_list_file.h"
 #include "download_record_codec.h"
 #include "net_text.h"
+#include "side_files.h"
 
 namespace netlet {
 namespace {
@@ -175,6 +176,100 @@ TEST(NetletDownloadList, DustbinDeletesOnlyFilesOfSafeNames) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("clip.h264")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("clip.mp4")));
   EXPECT_TRUE(std::filesystem::exists(dir.File("keep.h264")));
+}
+
+
+TEST(NetletDownloadList, FrameBytesCountIn64BitsPastFourGiB) {
+  Notified notified;
+  DownloadList list(notified.Sink());
+  struct Row {
+    uint64_t fileSize, downSize, frame, expected;
+  };
+  const Row rows[] = {
+      {5ull << 30, (4ull << 30) - 10, 100, (4ull << 30) + 90},  // no wrap at 2^32
+      {5ull << 30, (5ull << 30) - 10, 100, 5ull << 30},          // clamped to the announced size
+      {0, 0, 100, 0},                                            // no size announced: stays 0
+  };
+  for (const Row& row : rows) {
+    const std::string id = "big" + std::to_string(&row - rows);
+    DownloadRecord record = Named(id.c_str(), kRecordDownloading);
+    record.dwFileSize = row.fileSize;
+    record.dwDownSize = row.downSize;
+    list.SetWaiting(record);
+    list.SetStart(record, false);
+    DownloadRecord update{};
+    CopyText(update.achRecordID, id);
+    update.dwDownSize = row.frame;
+    update.lastVideoEntry.frameIndex = 7;
+    update.lastVideoEntry.offset = (4ull << 30) + 1;
+    list.AddVideoBytes(update);
+    DownloadRecord out{};
+    ASSERT_TRUE(list.FindRecord(id, &out));
+    EXPECT_EQ(out.dwDownSize, row.expected) << row.downSize;
+    EXPECT_EQ(out.lastVideoEntry.offset, (4ull << 30) + 1);
+    if (row.expected == row.fileSize) {
+      EXPECT_TRUE(out.nTickBytes >= 100 && out.nTickBytes < 1100) << out.nTickBytes;
+    }
+  }
+}
+
+TEST(NetletDownloadList, AFailedCompositionKeepsTheMediaAndItsEntries) {
+  vextest::TempDir dir;
+  Notified notified;
+  DownloadList list(notified.Sink());
+  list.UseFolder(dir.path());
+  DownloadRecord record = Named("clip", kRecordDownloading);
+  CopyText(record.achSavePath, dir.path());
+  CopyText(record.achFileName, "clip");
+  record.lastVideoEntry.frameIndex = 41;
+  list.SetWaiting(record);
+  vextest::WriteFile(dir.File("clip.h264"), "v");
+  vextest::WriteFile(dir.File("clip_g711a.dat"), "a");
+  list.SetComposeFailed("clip");
+  DownloadRecord out{};
+  ASSERT_TRUE(list.FindRecord("clip", &out));
+  EXPECT_EQ(out.emRecordState, kRecordComposeFailed);
+  EXPECT_EQ(out.lastVideoEntry.frameIndex, 41) << "a retry composes up to the same frame";
+  EXPECT_TRUE(std::filesystem::exists(dir.File("clip.h264")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("clip_g711a.dat")));
+  ASSERT_FALSE(notified.seen.empty());
+  EXPECT_EQ(notified.seen.back().first, NET_NTF_DOWNLOAD_RECORD_COMPOSE);
+}
+
+TEST(NetletDownloadList, TheLastPartOfAGroupFinishesItAndTheRecordNamesMakeSafeFiles) {
+  vextest::TempDir dir;
+  Notified notified;
+  DownloadList list(notified.Sink());
+  list.UseFolder(dir.path());
+  for (uint32_t part = 1; part <= 2; ++part) {
+    DownloadRecord record = Named(part == 1 ? "p1" : "p2", kRecordDownloading);
+    record.nRecordKind = 1;
+    record.fileIndex = part;
+    record.fileCount = 2;
+    record.dwGroupStart = 1700000000;
+    CopyText(record.achGroupName, "group");
+    list.SetWaiting(record);
+  }
+  DownloadRecord previous{};
+  ASSERT_TRUE(list.FindPreviousPart("group", 2, &previous));
+  EXPECT_EQ(FieldText(previous.achRecordID), "p1");
+  list.SetFinish("p2");
+  DownloadRecord out{};
+  EXPECT_FALSE(list.FindRecord("p1", &out)) << "the part before the finished one is erased";
+  ASSERT_TRUE(list.FindRecord("p2", &out));
+  EXPECT_EQ(out.emRecordState, kRecordFinished);
+  EXPECT_EQ(out.s_tm, 1700000000);
+  EXPECT_EQ(out.dwDownSize, out.dwFileSize);
+
+  DownloadRecord hostile = Named("../../etc/x");
+  CopyText(hostile.achSavePath, dir.path());
+  CopyText(hostile.achFileName, "../../escape");
+  CopyText(hostile.achShowName, "/tmp/evil.mp4");
+  const SidePaths paths = SidePathsOf(hostile);
+  for (const std::string& path : {paths.video, paths.g711Index, paths.aac, paths.mp4, paths.overlay}) {
+    EXPECT_EQ(path.rfind(dir.path(), 0), 0u) << path;
+    EXPECT_EQ(path.find('/', dir.path().size()), std::string::npos) << path;
+  }
 }
 
 }  // namespace

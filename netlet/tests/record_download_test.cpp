@@ -230,6 +230,116 @@ INSTANTIATE_TEST_SUITE_P(Codecs, NetletDownloadClip, ::testing::Values(VideoCode
                          });
 
 
+TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
+  struct Row {
+    const char* name;
+    bool silent;  // the server answers the login and nothing more
+    uint32_t code;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"no_media_for_the_record", false, kNetServerError, "record not found"},
+      {"no_start_answer", true, kNetTimeout, "Download Req Timeout!"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cloudsim::RecordFaults faults;
+    faults.silentAfterLogin = row.silent;
+    sim_.record().server().SetFaults({faults});
+    const DownloadRecord record = Record(row.name);
+    const size_t answers = SeenOf(NET_NTF_DOWNLOAD_START_RSP).size();
+    ASSERT_TRUE(Start(record));
+    ASSERT_TRUE(vextest::WaitUntil([&] {
+      const auto connections = sim_.record().server().Connections();
+      return !connections.empty() && !connections.back().downloads.empty();
+    }));
+    // The time-out is set once the request is out: the clock goes on (a
+    // few times at most) until it has run out.
+    bool failed = false;
+    for (int tries = 0; tries < 4 && !failed; ++tries) {
+      if (row.silent) clock_->AdvanceMs(10001);
+      failed = vextest::WaitUntil([&] {
+        PumpSessionWindows();
+        return StateOf(record) == kRecordFailed;
+      }, 1000);
+    }
+    ASSERT_TRUE(failed);
+    const std::vector<DownloadSeen> seen = SeenOf(NET_NTF_DOWNLOAD_START_RSP);
+    ASSERT_EQ(seen.size(), answers + 1);
+    EXPECT_EQ(seen.back().result.dwErrID, row.code);
+    EXPECT_STREQ(seen.back().result.achReserved, row.text);
+    Net_Free();
+  }
+}
+
+TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults cut;
+  cut.failMidPictureAfter = 30;
+  sim_.record().server().SetFaults({cut});
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFailed));
+  const SidePaths paths = SidePathsOf(record);
+  const std::string video = vextest::ReadFile(paths.video);
+  const size_t written = IndexOf(paths.videoIndex).size();
+  ASSERT_GE(written, 30u);
+
+  // A damaged video side file: nothing FFmpeg can take for a picture.
+  vextest::WriteFile(paths.video, std::string(video.size(), '\x5A'));
+  ASSERT_TRUE(ComposeAndWait(record, kRecordComposeFailed));
+  for (const std::string& side : {paths.video, paths.videoIndex, paths.g711, paths.g711Index}) {
+    EXPECT_TRUE(std::filesystem::exists(side)) << side;
+  }
+
+  vextest::WriteFile(paths.video, video);
+  ASSERT_TRUE(ComposeAndWait(record, kRecordFinished));
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_TRUE(mp4.Video() && mp4.Audio());
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(written));
+  EXPECT_FALSE(std::filesystem::exists(paths.video)) << "a composed record's side files go";
+}
+
+TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults first, second;
+  first.stallAfterPictures = 20;
+  second.stallAfterPictures = 15;
+  sim_.record().server().SetFaults({first, second, cloudsim::RecordFaults{}});
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  const SidePaths paths = SidePathsOf(record);
+  auto downloadUntilPaused = [&](int lastIndex) {
+    ASSERT_TRUE(Start(record));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == lastIndex; }));
+    ASSERT_EQ(Net_Pause_Download_Record(record.achRecordID, false), 0);
+    ASSERT_TRUE(WaitForState(record, kRecordWaiting));
+  };
+  downloadUntilPaused(19);
+  const int64_t firstBytes = FileBytes(paths.video);
+  const size_t firstAudio = IndexOf(paths.g711Index).size();
+  downloadUntilPaused(34);
+
+  const std::vector<MediaIndexEntry> video = IndexOf(paths.videoIndex);
+  ASSERT_EQ(video.size(), 35u);
+  EXPECT_EQ(video[20].frameIndex, 20) << "the numbering goes on";
+  EXPECT_EQ(video[20].offset, static_cast<uint64_t>(firstBytes)) << "behind the bytes of the first attempt";
+  for (size_t i = 1; i < video.size(); ++i) EXPECT_EQ(video[i].offset, video[i - 1].offset + video[i - 1].size) << i;
+  const std::vector<MediaIndexEntry> audio = IndexOf(paths.g711Index);
+  ASSERT_GT(audio.size(), firstAudio);
+  EXPECT_EQ(audio[firstAudio].frameIndex, static_cast<int32_t>(firstAudio));
+  EXPECT_TRUE(vextest::WaitUntil([&] {
+    const auto connections = sim_.record().server().Connections();
+    return connections.size() == 2 && connections[0].closed && connections[1].closed;
+  })) << "a pause ends the connection";
+
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_TRUE(mp4.Video() && mp4.Audio());
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
+  EXPECT_NEAR(mp4.Audio()->durationMs, static_cast<long long>(Frames(true).size()) * 40, 130);
+}
+
 struct FaultCase {
   const char* name;
   bool gone;  // the server goes away instead of giving up on the record
@@ -246,7 +356,11 @@ TEST_P(NetletDownloadFault, APictureCutOffFailsTheDownloadAndItResumesBehindTheW
   ASSERT_TRUE(Start(record));
   ASSERT_TRUE(WaitForState(record, kRecordFailed));
   EXPECT_EQ(SeenOf(NET_NTF_REDOWNLOAD_RECORD).size(), 1u) << "the client is asked to download it again";
-  EXPECT_EQ(SeenOf(NET_NTF_KEEPALIVE_FAILED).size(), GetParam().gone ? 1u : 0u);
+  if (GetParam().gone) {
+    EXPECT_TRUE(vextest::WaitUntil([&] { return SeenOf(NET_NTF_KEEPALIVE_FAILED).size() == 1; }));
+  } else {
+    EXPECT_TRUE(SeenOf(NET_NTF_KEEPALIVE_FAILED).empty());
+  }
 
   // Every whole frame is in the side files, with entries that say exactly
   // where; the picture that was cut off is not.

@@ -26,8 +26,9 @@ class DownloadStream {
                  bool shortExtensions, int cutAfterPictures = -1);
 
   StreamStep Next(std::string* bytes);
-  // Packets handed out so far.
+  // Packets and pictures handed out so far.
   size_t Packets() const { return packets_; }
+  int Pictures() const { return pictures_; }
 
  private:
   std::shared_ptr<const stream::StreamMedia> media_;

@@ -154,7 +154,9 @@ class RecordServer::Impl {
     char chunk[4096];
     while (!stop_) {
       pollfd wait{c->fd, POLLIN, 0};
-      const int ready = poll(&wait, 1, c->download ? 0 : kPollMs);
+      const bool stalled = c->download && c->faults.stallAfterPictures >= 0 &&
+                           c->download->Pictures() >= c->faults.stallAfterPictures;
+      const int ready = poll(&wait, 1, c->download && !stalled ? 0 : kPollMs);
       if (ready > 0) {
         const ssize_t got = recv(c->fd, chunk, sizeof chunk, 0);
         if (got <= 0) break;
@@ -275,6 +277,7 @@ class RecordServer::Impl {
   bool StreamSome(Connection* c) {
     std::string bytes;
     for (int frames = 0; frames < kFramesPerPass; ++frames) {
+      if (c->faults.stallAfterPictures >= 0 && c->download->Pictures() >= c->faults.stallAfterPictures) return true;
       const record::StreamStep step = c->download->Next(&bytes);
       if (step == record::StreamStep::kEnd) {
         c->download.reset();

@@ -33,6 +33,9 @@ struct RecordFaults {
   // server is gone). -1: never.
   int failMidPictureAfter = -1;
   int goneMidPictureAfter = -1;
+  // After this many pictures the download holds (nothing more is sent,
+  // the connection stays) until the client stops it. -1: never.
+  int stallAfterPictures = -1;
 };
 
 // What a client asks for in query_record_req, and the files it is told of.
