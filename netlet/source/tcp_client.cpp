@@ -115,8 +115,11 @@ bool CTCPClientSocket::Send(int tag, const void* bytes, size_t length) {
   return true;
 }
 
+// What the session sent last (a stop request before it closes) goes out
+// as far as the kernel takes it without waiting.
 void CTCPClientSocket::Close() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (connected_ && fd_ >= 0) SendQueuedLocked();
   CloseLocked();
 }
 
@@ -192,19 +195,21 @@ void CTCPClientSocket::ConnectDoneLocked(bool timedOut) {
 }
 
 void CTCPClientSocket::WriteLocked() {
+  if (!SendQueuedLocked()) LoseLocked("send failed");
+}
+
+bool CTCPClientSocket::SendQueuedLocked() {
   while (!queue_.empty()) {
     const std::string& bytes = queue_.front().bytes;
     const ssize_t sent = send(fd_, bytes.data() + sentOfFront_, bytes.size() - sentOfFront_, MSG_NOSIGNAL);
-    if (sent <= 0) {
-      if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) LoseLocked("send failed");
-      return;
-    }
+    if (sent <= 0) return !(sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
     sentOfFront_ += static_cast<size_t>(sent);
     queuedBytes_ -= static_cast<size_t>(sent);
-    if (sentOfFront_ < bytes.size()) return;
+    if (sentOfFront_ < bytes.size()) return true;
     queue_.pop_front();
     sentOfFront_ = 0;
   }
+  return true;
 }
 
 void CTCPClientSocket::ReadLocked() {

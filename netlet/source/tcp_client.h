@@ -50,6 +50,8 @@ class CTCPClientSocket {
   };
   void ConnectDoneLocked(bool timedOut);
   void WriteLocked();
+  // Sends what the kernel takes now; false when the connection failed.
+  bool SendQueuedLocked();
   void ReadLocked();
   void TakeFramesLocked();
   void HandTextLocked(const struct FrameStep& step);

@@ -331,6 +331,9 @@ TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
     const auto connections = sim_.record().server().Connections();
     return connections.size() == 2 && connections[0].closed && connections[1].closed;
   })) << "a pause ends the connection";
+  for (const auto& connection : sim_.record().server().Connections()) {
+    EXPECT_EQ(connection.commands.back(), "stop_download_req") << "the stop goes out before the close";
+  }
 
   ASSERT_TRUE(Start(record));
   ASSERT_TRUE(WaitForState(record, kRecordFinished));
