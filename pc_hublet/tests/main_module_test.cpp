@@ -1,5 +1,5 @@
-// The main module's own parts: its slot order, its event table, its worker
-// and the texts of pushed messages.
+// The main module's own parts: its slot order, its event table, its
+// teardown and the texts of pushed messages.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -18,6 +18,7 @@
 #include "modules/main/main_module.h"
 #include "modules/main/main_push_text.h"
 #include "modules/main/main_worker.h"
+#include "main_held_runner.h"
 
 namespace {
 
@@ -99,72 +100,20 @@ TEST(MainModuleEvents, ResetTwiceLeavesTheOrganisationEmpty) {
   EXPECT_EQ(main.OrgRefreshing(), 0);
 }
 
-// A runner that records its jobs and can be held inside one.
-class HeldRunner {
- public:
-  void Run(int32_t job) {
-    std::unique_lock<std::mutex> hold(lock_);
-    jobs_.push_back(job);
-    changed_.notify_all();
-    changed_.wait(hold, [&] { return !holding_ || job != heldJob_; });
-  }
-  void HoldAt(int32_t job) {
-    std::lock_guard<std::mutex> hold(lock_);
-    holding_ = true;
-    heldJob_ = job;
-  }
-  void Release() {
-    std::lock_guard<std::mutex> hold(lock_);
-    holding_ = false;
-    changed_.notify_all();
-  }
-  // Waits (bounded) until `count` jobs started.
-  bool WaitForJobs(size_t count) {
-    std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return jobs_.size() >= count; });
-  }
-  std::vector<int32_t> Jobs() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return jobs_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<int32_t> jobs_;
-  bool holding_ = false;
-  int32_t heldJob_ = 0;
-};
-
-TEST(MainModuleWorker, JobsQueuedBeforeTheStartRunInOrderOnTheWorker) {
-  auto runner = std::make_shared<HeldRunner>();
-  CMainWorker worker([runner](int32_t job) { runner->Run(job); });
-  worker.Push(JOB_FETCH_STORE_LIST);
-  worker.Push(99);
-  worker.Push(JOB_FETCH_CONTROLLED_STORES);
-  EXPECT_EQ(worker.QueuedJobs(), 3u) << "nothing runs before the start";
-  worker.Start();
-  ASSERT_TRUE(runner->WaitForJobs(3));
-  EXPECT_EQ(runner->Jobs(), (std::vector<int32_t>{21, 99, 23}));
-  EXPECT_TRUE(worker.Stop(kMainWorkerStopBoundMs));
-}
-
-TEST(MainModuleWorker, AStopWhileAJobHangsReturnsAndTheWorkerRunsNothingMore) {
-  auto runner = std::make_shared<HeldRunner>();
-  runner->HoldAt(JOB_FETCH_STORE_LIST);
+TEST(MainModuleTeardown, ATeardownWithTheWorkerBusyReturnsAndDropsTheWorkersLateJobs) {
+  auto runner = std::make_shared<maintest::HeldRunner>();
+  runner->HoldAt(JOB_FETCH_CONTROLLED_STORES);
   {
-    CMainWorker worker([runner](int32_t job) { runner->Run(job); });
-    worker.Start();
-    worker.Push(JOB_FETCH_STORE_LIST);
+    CMain main([runner](int32_t job) { runner->Run(job); });
+    main.Worker().Start();
+    main.Worker().Push(JOB_FETCH_CONTROLLED_STORES);
     ASSERT_TRUE(runner->WaitForJobs(1));
-    worker.Push(JOB_FETCH_CONTROLLED_STORES);
-    EXPECT_FALSE(worker.Stop(kMainWorkerStopBoundMs)) << "the busy worker is not waited for without bound";
+    main.Worker().Push(JOB_FETCH_STORE_LIST);
   }
-  // The job that hung ends after its owner went; the queued one is dropped.
+  // The module is gone; its worker's job ends late and nothing follows it.
   runner->Release();
-  // The worker's state (and its copy of the runner) goes when its thread ends.
   ASSERT_TRUE(vextest::WaitUntil([&] { return runner.use_count() == 1; }, 10000));
-  EXPECT_EQ(runner->Jobs(), (std::vector<int32_t>{JOB_FETCH_STORE_LIST}));
+  EXPECT_EQ(runner->Jobs(), (std::vector<int32_t>{JOB_FETCH_CONTROLLED_STORES}));
 }
 
 // A pushed message of kind 2 with the given sub-type and its pictures.

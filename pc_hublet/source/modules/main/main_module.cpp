@@ -1,10 +1,14 @@
 #include "modules/main/main_module.h"
 
+#include <apigate/apigate.h>
 #include <vexor/win32/win_user.h>
+
+#include <utility>
 
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
+#include "hub/notify_queue.h"
 #include "hublet/org_data_proc.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/login/store_registry.h"
@@ -43,7 +47,9 @@ constexpr UINT kMainLoginActivePeriodMs = 60000;
 
 }  // namespace
 
-CMain::CMain() : m_worker(std::make_unique<CMainWorker>(&CMainWorker::RunMainJob)) {
+CMain::CMain() : CMain(&CMain::RunJob) {}
+
+CMain::CMain(CMainWorker::JobRunner jobRunner) : m_worker(std::make_unique<CMainWorker>(std::move(jobRunner))) {
 #define VEXOR_MAIN_REGISTER(id, handler) RegisterEvent(id, &CMain::handler);
   VEXOR_MAIN_EVENT_TABLE(VEXOR_MAIN_REGISTER)
 #undef VEXOR_MAIN_REGISTER
@@ -72,6 +78,20 @@ void CMain::Reset() {
   if (registry->GroupCount() > 0) registry->ClearGroups();
   registry->ClearStores();
   OrgDataProc::Instance()->ResetOrganlStructure(1);
+}
+
+void CMain::RunJob(int32_t job) {
+  switch (job) {
+    case JOB_FETCH_STORE_LIST:
+      OnHubNotify(EV_MAIN_STORE_LIST_JOB, nullptr, nullptr, 0, 0);
+      break;
+    case JOB_FETCH_CONTROLLED_STORES:
+      MAIN_LOG(Info, "[GetControlStoreList] modul get control store list");
+      Sdk_Get_Store_List(1);
+      break;
+    default:
+      break;
+  }
 }
 
 int CMain::StartLoginActiveTimer() {

@@ -21,6 +21,8 @@ struct SdkResult;
 class CMain final : public HubletMain {
  public:
   CMain();
+  // With the worker's job runner given (the module's own by default).
+  explicit CMain(CMainWorker::JobRunner jobRunner);
   // Stops the worker with a bound (its late work is dropped), then resets.
   ~CMain() override;
 
@@ -52,6 +54,11 @@ class CMain final : public HubletMain {
   int DownloadPic(const char* url, const char* localPath) override;
 
   CMainWorker& Worker() { return *m_worker; }
+  // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
+  // GUI thread (the store-list repeat empties the registry, which belongs
+  // to that thread), job 23 asks for the controlled stores; any other job
+  // is dropped.
+  static void RunJob(int32_t job);
   int StoreListFinished() const { return m_bStoreListGetFin; }
   int GroupListFinished() const { return m_bGroupListGetFin; }
   int OrgRefreshing() const { return m_bOrgRefreshing; }

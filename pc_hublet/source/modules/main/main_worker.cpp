@@ -1,15 +1,11 @@
 #include "modules/main/main_worker.h"
 
-#include <apigate/apigate.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <utility>
 
-#include "hub/notify_queue.h"
-#include "hublet/wm_hub_ids.h"
 #include "modules/main/main_log.h"
 
 struct CMainWorker::Shared {
@@ -113,18 +109,4 @@ void CMainWorker::Loop(std::shared_ptr<Shared> shared) {
   std::lock_guard<std::mutex> hold(shared->lock);
   shared->exited = true;
   shared->ended.notify_all();
-}
-
-void CMainWorker::RunMainJob(int32_t job) {
-  switch (job) {
-    case JOB_FETCH_STORE_LIST:
-      OnHubNotify(EV_MAIN_STORE_LIST_JOB, nullptr, nullptr, 0, 0);
-      break;
-    case JOB_FETCH_CONTROLLED_STORES:
-      MAIN_LOG(Info, "[GetControlStoreList] modul get control store list");
-      Sdk_Get_Store_List(1);
-      break;
-    default:
-      break;
-  }
 }

@@ -1,9 +1,7 @@
 #pragma once
 // The main module's worker: a FIFO of job ids run one after another on its
-// own thread. A job only asks: the controlled-store list request goes to
-// the web-API client, and the store-list repeat is queued as an event for
-// the GUI thread (it empties the store registry, which belongs to that
-// thread). The worker holds no lock while it runs a job.
+// own thread by the owner's job runner; the worker holds no lock while a
+// job runs.
 //
 // Stopping is bounded: the thread is told to stop and waited for at most
 // the given time; a thread still inside a job then finishes alone, touches
@@ -44,10 +42,6 @@ class CMainWorker {
   bool Stop(int boundMs);
   void ClearJobs();
   size_t QueuedJobs() const;
-
-  // The job runner of the main module: job 21 queues EV_MAIN_STORE_LIST_JOB,
-  // job 23 asks for the controlled stores; others are dropped.
-  static void RunMainJob(int32_t job);
 
  private:
   struct Shared;
