@@ -116,6 +116,32 @@ TEST(MainModuleTeardown, ATeardownWithTheWorkerBusyReturnsAndDropsTheWorkersLate
   EXPECT_EQ(runner->Jobs(), (std::vector<int32_t>{JOB_FETCH_CONTROLLED_STORES}));
 }
 
+GroupInfo Node(int id, int parent, int sort) {
+  GroupInfo group{};
+  group.nGroupId = id;
+  group.nParentId = parent;
+  group.nSort = sort;
+  return group;
+}
+
+TEST(MainModuleGroups, TheRootComesFirstThenGroupsByParentAndSortKeepingTiesInOrder) {
+  CMain main;
+  CStoreRegistry* registry = CStoreRegistry::GetInstance();
+  registry->ClearGroups();
+  // Parent -1 compares as the largest parent; sort -1 before sort 0.
+  for (const GroupInfo& group : {Node(40, -1, 0), Node(30, 10, 5), Node(31, 10, 5), Node(32, 10, -1), Node(10, 2, 0)})
+    registry->AddGroup(group);
+  std::vector<GroupInfo> groups{Node(99, 0, 0)};
+  main.GetGroupList(&groups);
+  std::vector<int> ids;
+  for (const GroupInfo& group : groups) ids.push_back(group.nGroupId);
+  EXPECT_EQ(ids, (std::vector<int>{99, 2, 10, 32, 30, 31, 40})) << "appended, not cleared";
+  EXPECT_STREQ(groups[1].achGroupName, "企业") << "no company name without a login answer";
+  EXPECT_EQ(groups[1].nParentId, 1);
+  EXPECT_EQ(groups[1].nDepth, 1);
+  registry->ClearGroups();
+}
+
 // A pushed message of kind 2 with the given sub-type and its pictures.
 SdkMsgInfo Pushed(int subType) {
   SdkMsgInfo message{};

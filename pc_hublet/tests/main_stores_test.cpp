@@ -110,6 +110,26 @@ TEST_F(MainStores, ALaterTokenRefreshStartsTheEndedWorkerAgainAndLoadsTheStoreAg
   EXPECT_TRUE(WaitForRequests(cloudsim::kBaseService, kStoreListPath, 4)) << "two plain and two controlled lists";
 }
 
+class MainStoresWithStoreThree : public maintest::MainHub {
+ protected:
+  void EditWorld(cloudsim::World& world) override {
+    cloudsim::Store three;
+    three.id = 3;
+    three.groupId = 11;
+    three.name = "Unfiled";
+    three.ownerUserId = 501;
+    world.stores.push_back(three);
+  }
+};
+
+TEST_F(MainStoresWithStoreThree, TheStoreNodeListNeverTakesStoreThree) {
+  ASSERT_TRUE(TokenSignIn(3));
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY);
+  EXPECT_TRUE(CStoreRegistry::GetInstance()->IsStoreKnown(3));
+  EXPECT_EQ(CStoreRegistry::GetInstance()->FetchEntryCount(), 0);
+}
+
 TEST_F(MainStores, ATokenStoreMissingFromTheListLeavesTheRegistryEmptyAndStillCompletes) {
   ASSERT_TRUE(TokenSignIn(777));
   Main().RefreshOrg();
