@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hublet/hublet.h"
+#include "hublet/hublet_cfg.h"
 #include "hublet/wm_hub_ids.h"
 #include "main_test_support.h"
 #include "hub/notify_queue.h"
@@ -45,6 +46,17 @@ class MainMessages : public maintest::MainHub {
     ASSERT_TRUE(SignIn());
     Main().RefreshOrg();
     WaitFor(WM_HUB_GROUP_LIST_READY);
+  }
+
+  // Pumps until a push connection has logged in to the push server.
+  bool WaitForPushLogin() {
+    return hubtest::PumpUntil(
+        [&] {
+          for (const cloudsim::RecordConnectionInfo& c : PushServer().Connections())
+            if (c.loggedIn) return true;
+          return false;
+        },
+        20000);
   }
 
   int Cached(int category) {
@@ -106,13 +118,7 @@ TEST_F(MainMessages, ThePushLoginIsRetriedAfterARefusedConnectAndPushedMessagesR
   };
   hubtest::JoinDriver(&logins);
   SignInAndLoad();
-  ASSERT_TRUE(hubtest::PumpUntil(
-      [&] {
-        for (const cloudsim::RecordConnectionInfo& c : PushServer().Connections())
-          if (c.loggedIn) return true;
-        return false;
-      },
-      20000));
+  ASSERT_TRUE(WaitForPushLogin());
   EXPECT_EQ(failures.load(), 1);
   EXPECT_GE(RequestsOf(cloudsim::kDiscoveryService, "/middleware/tws/node_sorted_get"), 2u)
       << "the failed login asked for the server again";
@@ -170,6 +176,40 @@ TEST_F(MainMessages, AfterALogoutNothingPushedIsKeptAndTheNextLoginPullsAndLogsI
   WaitFor(WM_HUB_MSG_UNREAD_RSP, 2);
   EXPECT_EQ(Main().GetMsgCache()->size(), firstPull) << "pulled again, once";
   EXPECT_TRUE(WaitForRequests(cloudsim::kDiscoveryService, "/middleware/tws/node_sorted_get", 2));
+}
+
+TEST_F(MainMessages, AChangedFilterGatesThePushedMessagesThatFollow) {
+  SignInAndLoad();
+  ASSERT_TRUE(WaitForPushLogin());
+  HubletCfg* config = GetConfigPtr();
+  MsgFilterSetting filter{};
+  config->GetMsgFilter(&filter);
+  ASSERT_EQ(filter.face.push_on, 1);
+  const struct {
+    int alarmPushed;
+    size_t notified;  // pushes that reached the relay so far
+  } rows[] = {{1, 2}, {0, 3}};
+  for (const auto& row : rows) {
+    filter.face.push_on = 0;
+    filter.alarm.push_on = row.alarmPushed;
+    ASSERT_EQ(Main().SetFilterMsg(&filter), 0);
+    ASSERT_TRUE(hubtest::PumpUntil([&] {
+      MsgFilterSetting held{};
+      config->GetMsgFilter(&held);
+      return held.face.push_on == 0 && held.alarm.push_on == row.alarmPushed;
+    })) << "the answer's filter is kept";
+    const size_t pictures = Main().GetMsgCache2()->size();
+    PushServer().Push(R"({"type":2,"sub_type":18,"widget_id":6,"images":["http://pics/f.jpg"],)"
+                      R"("relation":{"store_id":301,"user_id":"u-1","arrive_time":"2024-01-02 03:04:05"}})");
+    // A message the filter keeps out is known only by the one that follows.
+    PushServer().Push(R"({"type":2,"sub_type":42,"widget_id":8,"text":"marker"})");
+    WaitFor(WM_HUB_SERVER_MSG_PUSH, row.notified, 20000);
+    EXPECT_EQ(Main().GetMsgCache2()->size(), pictures) << "a shielded face brings no picture";
+  }
+  const std::vector<Seen> pushed = SeenOf(WM_HUB_SERVER_MSG_PUSH);
+  std::vector<int> subTypes;
+  for (const Seen& seen : pushed) subTypes.push_back(maintest::RecordOf<SdkMsgInfo>(seen).sub_type);
+  EXPECT_EQ(subTypes, (std::vector<int>{18, 42, 42})) << "kept as an alarm while alarms are pushed, then dropped";
 }
 
 class MainMessagesAllShielded : public MainMessages {

@@ -76,6 +76,9 @@ TEST_F(MainStores, AWidgetSceneRequestRefillsTheCachedScenesAndIsAnswered) {
     for (const SdkWidgetSceneItem& scene : scenes) titles.push_back(scene.achTitle);
     EXPECT_EQ(titles, row.titles) << "emptied before each request";
   }
+  ASSERT_EQ(Main().GetWidgetStoreList("1000094"), 0);
+  const Seen stores = WaitFor(WM_HUB_WIDGET_STORE_LIST_RSP);
+  EXPECT_EQ(stores.wParam, 0u) << "the result code";
 }
 
 TEST_F(MainStores, ATokenLoginNarrowsStoresAndGroupsToItsStoreAndItsAncestors) {
