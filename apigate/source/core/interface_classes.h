@@ -114,9 +114,15 @@ class CScanCodeOverlayInterface : public CGroupInterface {
   std::unique_ptr<PosOption> pos_;
 };
 
+// Faces and heat maps (requests/face_list/face_list_interface.cpp;
+// handlers in requests/face_list/face_list_commands.h).
 class CFaceListInterface : public CGroupInterface {
  public:
   explicit CFaceListInterface(int sequence);
+  // Runs the command's handler; 1 for every code, and nothing happens for a
+  // code the table does not list.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 class CCarLicenseInterface : public CGroupInterface {

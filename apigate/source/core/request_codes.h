@@ -277,3 +277,31 @@ namespace keliucmd {
 inline constexpr int kKeepLiving = 2061;
 inline constexpr int kGetDailyMsg = 2062;
 }  // namespace keliucmd
+
+// Faces and heat maps (group 7), in code order.
+namespace facecmd {
+inline constexpr int kGetFacePrivacy = 2120;
+inline constexpr int kGetFaceList = 2121;
+inline constexpr int kHaveFaceUser = 2122;
+inline constexpr int kGetFaceStore = 2123;
+inline constexpr int kGetFacePlay = 2124;
+inline constexpr int kGetFaceUserDetail = 2125;
+inline constexpr int kGetFaceUserLike = 2126;
+inline constexpr int kMergeFaceUser = 2127;
+inline constexpr int kGetFaceUserGuide = 2128;
+inline constexpr int kSetFaceUserGuide = 2129;
+inline constexpr int kSetFaceUserVip = 2130;
+inline constexpr int kGetFaceUserTag = 2131;
+inline constexpr int kSetFaceUserTag = 2132;
+inline constexpr int kGetHotDevice = 2133;
+inline constexpr int kGetHotArea = 2134;
+inline constexpr int kGetHotBk = 2135;
+inline constexpr int kSetHotBk = 2136;
+inline constexpr int kGetHotKeliu = 2137;
+inline constexpr int kGetHotPic = 2138;
+inline constexpr int kGetMuliHotStore = 2139;
+inline constexpr int kGetMuliHotCad = 2140;
+inline constexpr int kGetMuliHotDeviceMark = 2141;
+inline constexpr int kSetMuliHotCad = 2142;
+inline constexpr int kSetMuliHotDeviceMark = 2143;
+}  // namespace facecmd

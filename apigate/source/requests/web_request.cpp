@@ -262,6 +262,14 @@ void CopyJsonText(const Json::Value& value, char* field, size_t capacity) {
   }
 }
 
+std::string JsonText(const Json::Value& value) {
+  if (value.isString()) return value.asString();
+  if (value.isInt64()) return std::to_string(value.asInt64());
+  if (value.isUInt64()) return std::to_string(value.asUInt64());
+  if (value.isNumeric()) return value.asString();
+  return std::string();
+}
+
 int32_t TextNumber(const Json::Value& value) {
   if (!value.isString() && !value.isNumeric()) return 0;
   return static_cast<int32_t>(static_cast<uint32_t>(CWebInterface::JsonToInt64(value)));

@@ -162,6 +162,9 @@ template <size_t N>
 void CopyJsonText(const Json::Value& value, char (&field)[N]) {
   CopyJsonText(value, field, N);
 }
+// A value read as text: a number gives its decimal text, anything else
+// that is no text an empty one.
+std::string JsonText(const Json::Value& value);
 // A number the service sends as decimal text (also accepted as a JSON
 // number): converted as 64 bits, the low 32 bits kept.
 int32_t TextNumber(const Json::Value& value);

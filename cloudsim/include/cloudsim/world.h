@@ -11,6 +11,7 @@
 #include "cloudsim/cash_world.h"
 #include "cloudsim/plate_world.h"
 #include "cloudsim/scan_world.h"
+#include "cloudsim/face_world.h"
 #include "cloudsim/event_world.h"
 #include "cloudsim/store_duty_world.h"
 #include "cloudsim/human_alarm_world.h"
@@ -135,6 +136,7 @@ struct World {
   MessageWorld messages;  // the message centre's messages
   EventWorld events;  // store events, their levels and templates
   PlateWorld plates;  // plate cameras, car parks, tags, records, daily flow
+  FaceWorld faces;  // face users, arrivals, tags, guides, heat areas, floor plans, marks
   CashWorld cash;  // POS devices, bindings, trades, loss-prevention cases, areas
   StoreDutyWorld storeDuty;  // plans of the plan service and the alarm infos
   HumanAlarmWorld humanAlarms;  // alarms, guard plans, store managers, operation log

@@ -47,6 +47,11 @@ void AddCustomChannelRoutes(Dispatcher& dispatcher);
 // Licence plates (cheliu service; the record list and video binding on
 // standard) and customer flow (keliu service).
 void AddPlateRoutes(Dispatcher& dispatcher);
+// Faces and heat maps over the world's "faces" part: the privacy setting
+// (standard) and role modules (base), face lists, users, tags, guides,
+// look-alikes and merges and single-camera heat areas (website), and the
+// multi-camera floor plans and marks (standard) (face_routes.cpp).
+void AddFaceRoutes(Dispatcher& dispatcher);
 // The message centre: pages of a category by cursor, unread counts, the
 // state update, the push filter of the message groups and their retention
 // days.
@@ -92,6 +97,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddTourRoutes(dispatcher);
   AddCustomChannelRoutes(dispatcher);
   AddPlateRoutes(dispatcher);
+  AddFaceRoutes(dispatcher);
   AddMessageRoutes(dispatcher);
   AddCashRoutes(dispatcher);
   AddStoreDutyRoutes(dispatcher);

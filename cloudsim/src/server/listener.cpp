@@ -133,8 +133,21 @@ bool Listener::Open(int port, std::string* error) {
   const auto handler = [this](const httplib::Request& in, httplib::Response& out) {
     Fill(dispatch_(Convert(service_, in)), out);
   };
+  // A POST reads its body through a content reader: the library's own
+  // reading refuses form bodies past 8 KiB, and the client posts forms of
+  // about a megabyte (the projection table of a heat-map camera). The
+  // payload limit above still holds.
+  const auto postHandler = [this](const httplib::Request& in, httplib::Response& out,
+                                  const httplib::ContentReader& read) {
+    httplib::Request whole = in;
+    read([&whole](const char* data, size_t length) {
+      whole.body.append(data, length);
+      return true;
+    });
+    Fill(dispatch_(Convert(service_, whole)), out);
+  };
   http->Get(".*", handler);
-  http->Post(".*", handler);
+  http->Post(".*", postHandler);
   http->Put(".*", handler);
   http->Patch(".*", handler);
   http->Delete(".*", handler);

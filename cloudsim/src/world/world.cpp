@@ -5,6 +5,7 @@
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/face_world_reader.h"
 #include "world/event_world_reader.h"
 #include "world/store_duty_world_reader.h"
 #include "world/human_alarm_world_reader.h"
@@ -165,6 +166,7 @@ World ReadWorld(const Json::Value& root) {
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadEventWorld(Member(root, "events", Json::objectValue, "world"), &world.events);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
+  ReadFaceWorld(Member(root, "faces", Json::objectValue, "world"), &world.faces);
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
   ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);
   ReadHumanAlarmWorld(Member(root, "human_alarms", Json::objectValue, "world"), &world.humanAlarms);

@@ -29,14 +29,7 @@ Json::ArrayIndex Bounded(const Json::Value& array, Json::ArrayIndex limit) {
   return array.size() < limit ? array.size() : limit;
 }
 
-std::string Text(const Json::Value& object, const char* key) {
-  const Json::Value& value = Member(object, key);
-  if (value.isString()) return value.asString();
-  if (value.isInt64()) return std::to_string(value.asInt64());
-  if (value.isUInt64()) return std::to_string(value.asUInt64());
-  if (value.isNumeric()) return value.asString();
-  return std::string();
-}
+std::string Text(const Json::Value& object, const char* key) { return JsonText(Member(object, key)); }
 
 int32_t Number(const Json::Value& object, const char* key) { return TextNumber(Member(object, key)); }
 
