@@ -24,6 +24,7 @@
 #include "apigate/cash_overlay_api.h"
 #include "apigate/download_records.h"
 #include "apigate/event_records.h"
+#include "apigate/face_list_api.h"
 #include "apigate/human_alarm_api.h"
 #include "apigate/keliu_api.h"
 #include "apigate/message_records.h"
@@ -513,6 +514,71 @@ const QueuedExport kWalkQueuedExports[] = {
      [] {
        std::vector<SdkHumanStoreManager> managers(1);
        return Sdk_Update_Human_Store_Manager(&managers, 1);
+     }},
+    {"Sdk_Get_FacePrivacy_Setting", [] { return Sdk_Get_FacePrivacy_Setting(1); }},
+    {"Sdk_Get_FaceList",
+     [] {
+       const SdkFaceListParam query{};
+       return Sdk_Get_FaceList(&query, "1");
+     }},
+    {"Sdk_Have_FaceUser",
+     [] {
+       const SdkFaceUserParam user{};
+       return Sdk_Have_FaceUser(&user);
+     }},
+    {"Sdk_Get_FaceStore", [] { return Sdk_Get_FaceStore(); }},
+    {"Sdk_Get_FacePlay", [] { return Sdk_Get_FacePlay("1", 1, 1); }},
+    {"Sdk_Get_FaceUserDetai",
+     [] {
+       const SdkFaceUserParam user{};
+       return Sdk_Get_FaceUserDetai(&user);
+     }},
+    {"Sdk_Get_FaceUserLike",
+     [] {
+       const SdkFaceUserLikeParam like{};
+       return Sdk_Get_FaceUserLike(&like);
+     }},
+    {"Sdk_Merge_FaceUser", [] { return Sdk_Merge_FaceUser("1", "2"); }},
+    {"Sdk_Get_FaceUserGuide", [] { return Sdk_Get_FaceUserGuide(1); }},
+    {"Sdk_Set_FaceUserGuide",
+     [] {
+       const SdkFaceUserGuideInfo guide{};
+       return Sdk_Set_FaceUserGuide(&guide);
+     }},
+    {"Sdk_Set_FaceUserVip",
+     [] {
+       const SdkFaceUserVipParam vip{};
+       return Sdk_Set_FaceUserVip(&vip);
+     }},
+    {"Sdk_Get_FaceUserTag", [] { return Sdk_Get_FaceUserTag(); }},
+    {"Sdk_Set_FaceUserTag", [] { return Sdk_Set_FaceUserTag(1, new SdkFaceTagItem[1]{}); }},
+    {"Sdk_Get_HotDevice", [] { return Sdk_Get_HotDevice(1); }},
+    {"Sdk_Get_HotArea", [] { return Sdk_Get_HotArea("1"); }},
+    {"Sdk_Get_HotBk", [] { return Sdk_Get_HotBk("1"); }},
+    {"Sdk_Set_HotBk", [] { return Sdk_Set_HotBk("1", 1); }},
+    {"Sdk_Get_Hot_Keliu",
+     [] {
+       const SdkHotKeliuParam count{};
+       return Sdk_Get_Hot_Keliu(&count);
+     }},
+    {"Sdk_Get_HotPic",
+     [] {
+       const SdkHotPicParam map{};
+       return Sdk_Get_HotPic(&map);
+     }},
+    {"Sdk_Get_MuliHotStore", [] { return Sdk_Get_MuliHotStore(); }},
+    {"Sdk_GetMuliHotCad", [] { return Sdk_GetMuliHotCad(1); }},
+    {"Sdk_Get_MuliHotDeviceMark", [] { return Sdk_Get_MuliHotDeviceMark(1); }},
+    {"Sdk_Set_MuliHotCad",
+     [] {
+       const SdkMuliHotCadInfo plan{};
+       return Sdk_Set_MuliHotCad(&plan);
+     }},
+    {"Sdk_Set_MuliHotDeviceMark",
+     [] {
+       const SdkHotDeviceMarkInfo mark{};
+       const auto table = std::make_unique<SdkHotTransformTable>();
+       return Sdk_Set_MuliHotDeviceMark(&mark, table.get());
      }},
 };
 
