@@ -102,6 +102,17 @@ TEST_F(ApigateFacePeople, ArrivalPageOfStoresAndDaysAndOneUsersArrivals) {
   EXPECT_EQ(LastValue(kFaceWebsite, "/face/get", "user_id"), kAwkwardUser);
   EXPECT_FALSE(LastHas(kFaceWebsite, "/face/get", "start_arrive_time"));
 
+  SdkFaceListParam vips{};
+  vips.isvip = 1;
+  notices = Run(SDKMSG_GET_FACE_LIST, [&] { return Sdk_Get_FaceList(&vips, "301,302"); });
+  ASSERT_EQ(notices.back().extra.size(), sizeof(SdkFaceListInfo) + 2 * sizeof(SdkFaceListItem));
+  for (size_t i = 0; i < 2; ++i) {
+    SdkFaceListItem item{};
+    std::memcpy(&item, notices.back().extra.data() + sizeof(SdkFaceListInfo) + i * sizeof(item), sizeof(item));
+    EXPECT_EQ(item.isvip, 1) << item.id;
+  }
+  EXPECT_EQ(LastValue(kFaceWebsite, "/face/get", "store_ids"), "301,302");
+
   SdkFaceUserParam check{};
   std::strcpy(check.user_id, "FU1001");
   notices = Run(SDKMSG_HAVE_FACE_USER, [&] { return Sdk_Have_FaceUser(&check); });

@@ -138,6 +138,16 @@ TEST_F(ApigateFloorPlans, PlanIsUploadedStoredAndReadBack) {
   EXPECT_EQ(stores[1], 302);
 }
 
+TEST_F(ApigateFloorPlans, APlanWithAnAddressIsStoredWithoutAnUpload) {
+  SdkMuliHotCadInfo plan = Plan(files_.File("unused.png"), 0);
+  std::strcpy(plan.cad_img, "https://pictures.example/plans/store 301.png");
+  const auto notices = Run(SDKMSG_SET_MULI_HOT_CAD, [&] { return Sdk_Set_MuliHotCad(&plan); });
+  EXPECT_EQ(Ids(notices), (std::vector<int>{SDKMSG_SET_MULI_HOT_CAD}));
+  EXPECT_EQ(notices.back().Result().nCode, 0);
+  EXPECT_TRUE(Sent(kFaceBase, "/other/upai_config").empty());
+  EXPECT_EQ(LastValue(kFaceStandard, "/hotarea/up/cad", "cad_img"), plan.cad_img);
+}
+
 TEST_F(ApigateFloorPlans, AFailedUploadStoresNothingAndIsReported) {
   const SdkMuliHotCadInfo plan = Plan(files_.File("missing.png"), 1000);
   const auto notices = Run(SDKMSG_SET_MULI_HOT_CAD, [&] { return Sdk_Set_MuliHotCad(&plan); });
