@@ -106,7 +106,7 @@ TEST_F(FacadeLinks, ALinkWhoseAddressFailsReportsState400) {
 // video player's clock and hands the recording it was given to its source.
 TEST_F(FacadeLinks, AnAudioLinkAttachedToAVideoLinkPlaysTheRecordingItIsHanded) {
   ASSERT_TRUE(playertest::MakeColourClip(dir_.File("v.ts"), kBlue, 320, 240, 8.0));
-  ASSERT_TRUE(playertest::MakeToneClip(dir_.File("tone.mp3"), 3.0));
+  ASSERT_TRUE(playertest::MakeToneClip(dir_.File("tone.mp3"), 6.0));
   OpenGbLink("v.ts");
   ASSERT_TRUE(ShowsBlue());
   const std::string none;
@@ -117,14 +117,35 @@ TEST_F(FacadeLinks, AnAudioLinkAttachedToAVideoLinkPlaysTheRecordingItIsHanded) 
   std::snprintf(from._url, sizeof from._url, "%s", server_.Url("tone.mp3").c_str());
   ASSERT_TRUE(sdk_->appendLink(&audioLink_, &from));
   ASSERT_TRUE(sdk_->seekLink({&audioLink_, 0, 0}));
-  // A link starts silent; the video link's sound stays off, so what is heard
-  // is the audio link's tone.
+  // A link starts silent, and its playing time moves all the same.
+  EXPECT_TRUE(vextest::WaitUntil([&] { return sdk_->getPlayingTime(&audioLink_) > 1000; }, 20000))
+      << events_.Describe();
+  EXPECT_EQ(audio_.Sounding(), 0u);
+  // The video link's sound stays off, so what is heard is the audio link's
+  // tone.
   ASSERT_TRUE(sdk_->enableAudio(&audioLink_));
   EXPECT_TRUE(vextest::WaitUntil([&] { return audio_.Sounding() > 8000; }, 20000)) << events_.Describe();
   EXPECT_TRUE(events_.WaitFor(EventKind::Player, VMP_STATUS_FIRST_PICTURE, audioLink_.serial, 0));
   EXPECT_TRUE(sdk_->deattachSource(&gb_, &audioLink_));
   EXPECT_TRUE(sdk_->stopLink(&audioLink_));
   EXPECT_TRUE(sdk_->stopLink(&gb_));
+}
+
+// An audio link alone plays on its own clock the recording it is handed,
+// to its end.
+TEST_F(FacadeLinks, AnAudioLinkAlonePlaysTheRecordingItIsHanded) {
+  ASSERT_TRUE(playertest::MakeToneClip(dir_.File("tone.mp3"), 3.0));
+  const std::string none;
+  ASSERT_TRUE(sdk_->openLink(&audioLink_, &none, window_, nullptr));
+  VexMSFrom from{};
+  std::snprintf(from._url, sizeof from._url, "%s", server_.Url("tone.mp3").c_str());
+  ASSERT_TRUE(sdk_->appendLink(&audioLink_, &from));
+  ASSERT_TRUE(sdk_->seekLink({&audioLink_, 0, 0}));
+  ASSERT_TRUE(sdk_->enableAudio(&audioLink_));
+  EXPECT_TRUE(events_.WaitFor(EventKind::Player, VMP_STATUS_AUDIO_END, audioLink_.serial)) << events_.Describe();
+  EXPECT_GT(audio_.Sounding(), 16000u);
+  EXPECT_GT(sdk_->getPlayingTime(&audioLink_), 2000);
+  EXPECT_TRUE(sdk_->stopLink(&audioLink_));
 }
 
 // Each link operation that names kinds refuses the others before it

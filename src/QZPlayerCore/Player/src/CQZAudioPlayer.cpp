@@ -257,13 +257,13 @@ void CQZAudioPlayer::Loop() {
       vex_sleep(kAudioPlayerIdleMs);
       continue;
     }
-    if (Linked()) {
-      if (LinkedStartWait()) {
-        vex_sleep(kAudioPlayerIdleMs);
-        continue;
-      }
-      HandOnPendingFile();
+    if (Linked() && LinkedStartWait()) {
+      vex_sleep(kAudioPlayerIdleMs);
+      continue;
     }
+    // Alone or linked, the file the host appended goes to the source once
+    // it is ready for one; without this an audio link alone stays silent.
+    HandOnPendingFile();
     if (config_->sourceFuncs->getSample(config_->sourceUser, QZ_TRACK_AUDIO, &sample) != 0) {
       vex_sleep(kAudioPlayerIdleMs);
       continue;
@@ -313,7 +313,12 @@ void CQZAudioPlayer::Loop() {
         }
         if (wait > 0) vex_sleep(wait);
         vex_AutoMutex guard(&lock_);
-        if (clock_ != nullptr) clock_->UpdateByAudioPlayer(sample.timestamp);
+        // A muted player has still come this far: its playing time follows,
+        // as it does for written sound, while it has a clock.
+        if (clock_ != nullptr) {
+          clock_->UpdateByAudioPlayer(sample.timestamp);
+          lastWritten_.store(sample.timestamp);
+        }
         continue;
       }
       if (pcm.data != nullptr) {

@@ -44,6 +44,16 @@ class PlayerHls : public ::testing::Test {
     ASSERT_EQ(source_->open(), 0);
     ASSERT_EQ(source_->run(), 0);
   }
+  // An audio-only source without a file yet, open and running; null when
+  // it could not be made.
+  static IQZMediaSource* OpenAudioSource() {
+    IQZMediaSource* source = nullptr;
+    MediaSourceOpenParam param{MEDIA_SOURCE_TYPE_AUDIO, nullptr, nullptr, nullptr};
+    if (!openMediaSource(&param, &source)) return nullptr;
+    if (source->open() == 0 && source->run() == 0) return source;
+    closeMediaSource(source);
+    return nullptr;
+  }
   void Play() {
     FillConfig(&config_, source_, &log_, &user_);
     ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
@@ -235,11 +245,8 @@ TEST_F(PlayerHls, ALinkedAudioOnlyPlayerFollowsTheVideoPlayer) {
   ASSERT_TRUE(MakeToneClip(dir_.File("tone.mp3"), 3.0));
   OpenSource(server_.Url("v.ts"));
   Play();
-  IQZMediaSource* audioSource = nullptr;
-  MediaSourceOpenParam param{MEDIA_SOURCE_TYPE_AUDIO, nullptr, nullptr, nullptr};
-  ASSERT_TRUE(openMediaSource(&param, &audioSource));
-  ASSERT_EQ(audioSource->open(), 0);
-  ASSERT_EQ(audioSource->run(), 0);
+  IQZMediaSource* audioSource = OpenAudioSource();
+  ASSERT_NE(audioSource, nullptr);
   NoticeLog audioLog;
   int audioUser = 44;
   audioLog.expectedUser = &audioUser;
@@ -268,6 +275,66 @@ TEST_F(PlayerHls, ALinkedAudioOnlyPlayerFollowsTheVideoPlayer) {
   EXPECT_EQ(audioPlayer->setParam(VMP_PID_DETACH_PLAYER, nullptr), 0);
   destroyMediaPlayerInstance(&audioPlayer);
   closeMediaSource(audioSource);
+}
+
+// The host appends a file to an audio-only player that plays alone: the
+// player hands it to its idle source, so the file is heard to its end.
+TEST_F(PlayerHls, AnAudioOnlyPlayerAloneHandsTheFileItIsAppendedToItsSource) {
+  ASSERT_TRUE(MakeToneClip(dir_.File("tone.mp3"), 3.0));
+  OpenSource("", MEDIA_SOURCE_TYPE_AUDIO);
+  FillConfig(&config_, source_, &log_, &user_, VMP_TYPE_AUDIO_ONLY);
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  VexMSFrom from = FromUrl(server_.Url("tone.mp3"), 0);
+  ASSERT_EQ(player_->setParam(VMP_PID_MEDIA_SOURCE_FROM, &from), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(log_.WaitFor(VMP_STATUS_AUDIO_END)) << log_.Describe();
+  EXPECT_GT(audio_.Sounding(), 16000u);
+  EXPECT_EQ(player_->setParam(VMP_PID_MEDIA_SOURCE_FROM, &from), 0) << "the first went to the source";
+}
+
+// With its sound off an audio-only player plays on in silence, and its
+// playing time tells how far it came, alone as linked to a video player.
+TEST_F(PlayerHls, AMutedAudioOnlyPlayerStillReportsHowFarItPlayed) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("v.ts"), kBlue, 320, 240, 8.0));
+  ASSERT_TRUE(MakeToneClip(dir_.File("tone.mp3"), 3.0));
+  OpenSource(server_.Url("v.ts"));
+  Play();
+  int32_t off = 0;
+  ASSERT_EQ(player_->setParam(VMP_PID_AUDIO_ENABLE, &off), 0);
+  ASSERT_TRUE(ShowsColour(kBlue));
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "alone");
+    IQZMediaSource* audioSource = OpenAudioSource();
+    ASSERT_NE(audioSource, nullptr);
+    NoticeLog audioLog;
+    MediaPlayerConfig audioConfig{};
+    FillConfig(&audioConfig, audioSource, &audioLog, &user_, VMP_TYPE_AUDIO_ONLY);
+    IQZMediaPlayer* audioPlayer = nullptr;
+    ASSERT_TRUE(createMediaPlayerInstance(&audioConfig, &audioPlayer));
+    ASSERT_EQ(audioPlayer->setParam(VMP_PID_WINDOW, window_), 0);
+    ASSERT_EQ(audioPlayer->setParam(VMP_PID_AUDIO_ENABLE, &off), 0);
+    if (linked) {
+      ASSERT_EQ(player_->setParam(VMP_PID_ATTACH_PLAYER, audioPlayer), 0);
+      ASSERT_EQ(audioPlayer->setParam(VMP_PID_ATTACH_PLAYER, nullptr), 0);
+    }
+    VexMSFrom from = FromUrl(server_.Url("tone.mp3"), 0);
+    ASSERT_EQ(audioPlayer->setParam(VMP_PID_MEDIA_SOURCE_FROM, &from), 0);
+    const size_t soundingBefore = audio_.Sounding();
+    ASSERT_EQ(audioPlayer->run(), 0);
+    int written = 0;
+    EXPECT_TRUE(vextest::WaitUntil([&] {
+      audioPlayer->getParam(VMP_PID_PLAYING_TIME, &written);
+      return written > 2000;
+    }, 20000)) << written << " ms; " << audioLog.Describe();
+    EXPECT_EQ(audio_.Sounding(), soundingBefore) << "nothing was heard";
+    if (linked) {
+      EXPECT_EQ(player_->setParam(VMP_PID_DETACH_PLAYER, nullptr), 0);
+      EXPECT_EQ(audioPlayer->setParam(VMP_PID_DETACH_PLAYER, nullptr), 0);
+    }
+    destroyMediaPlayerInstance(&audioPlayer);
+    closeMediaSource(audioSource);
+  }
 }
 
 // Speed factor 4 with a well-filled source: one picture in four is shown.
