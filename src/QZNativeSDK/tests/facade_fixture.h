@@ -23,6 +23,13 @@ class ProgramProcess;
 
 namespace facadetest {
 
+// Play states of the network library that the tests wait for.
+constexpr int32_t kStateOpenVideo = 1;
+constexpr int32_t kEntryConfigLoaded = 103;
+constexpr int32_t kStreamLoginDone = 124;
+// Where seekTo reads a device recording: the memory card.
+constexpr int32_t kDataSourceCard = 1;
+
 enum class EventKind { NetState, UserData, RecordList, Player };
 
 struct Event {

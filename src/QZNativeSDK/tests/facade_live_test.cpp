@@ -16,9 +16,6 @@
 namespace facadetest {
 namespace {
 
-constexpr int32_t kStateOpenVideo = 1;
-constexpr int32_t kEntryConfigLoaded = 103;
-constexpr int32_t kStreamLoginDone = 124;
 
 class FacadeLive : public ::testing::Test {
  protected:

@@ -1,0 +1,140 @@
+// Device channels through the facade against the simulator's list, entry
+// and stream servers in this process, so the test sees what reached the
+// stream server: recorded play from the asked second and a seek within it,
+// talk audio reassembled by the server, and a refreshed play token that
+// replaces the one the channel's camera logged in with.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numeric>
+
+#include "QZMediaPlayer.h"
+#include "facade_fixture.h"
+#include "player_fixture.h"
+#include "road_servers.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/windows.h"
+
+namespace facadetest {
+namespace {
+
+constexpr int32_t kTokenInvalid = 132;
+// "login" and "other" as the token texts the service hands out.
+constexpr const char* kToken = "bG9naW4=";
+constexpr const char* kOtherToken = "b3RoZXI=";
+
+cloudsim::stream::Bytes BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+class FacadeRoad : public RoadFacadeTest {
+ protected:
+  void StartRoad(uint32_t clipMs) {
+    OpenFacade(clipMs);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(events_.WaitFor(EventKind::NetState, kEntryConfigLoaded)) << events_.Describe();
+  }
+  bool Play(const DeviceChannel& dc, const char* token) {
+    const PlayOption option{nullptr, 0, 1};
+    return sdk_->startPlay(&dc, token, window_, &option);
+  }
+  // The player's position notices (seconds of the caller's time base) since
+  // the first `skip` of them.
+  std::vector<int64_t> Positions(size_t skip = 0) {
+    std::vector<int64_t> positions;
+    for (const Event& event : events_.Events()) {
+      if (event.kind == EventKind::Player && event.code == VMP_STATUS_POSITION) {
+        positions.push_back(std::strtoll(event.text.c_str(), nullptr, 10));
+      }
+    }
+    positions.erase(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(std::min(skip, positions.size())));
+    return positions;
+  }
+};
+
+TEST_F(FacadeRoad, RecordedPlayStartsAtTheAskedSecondAndASeekMovesItThere) {
+  StartRoad(8000);
+  const DeviceChannel dc = RoadServers::Channel(RoadServers::kRecordedChannel);
+  ASSERT_TRUE(Play(dc, kToken));
+  const int32_t first = static_cast<int32_t>(RoadServers::kRecordStart + 10);
+  ASSERT_TRUE(sdk_->seekTo({&dc, first, 60, 1, kDataSourceCard}));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return servers_.Stream().RecordQueries().size() == 1; }, 30000))
+      << events_.Describe();
+  EXPECT_EQ(servers_.Stream().RecordQueries()[0].query.startTime, static_cast<uint32_t>(first));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return playertest::PixelAt(window_, 80, 60) != 0; }, 30000))
+      << events_.Describe();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !Positions().empty(); }, 30000)) << events_.Describe();
+  for (const int64_t position : Positions()) {
+    EXPECT_GE(position, first);
+    EXPECT_LT(position, first + 8);
+  }
+
+  const size_t entryQueries = servers_.Entry().Requests().size();
+  const size_t before = Positions().size();
+  const int32_t second = static_cast<int32_t>(RoadServers::kRecordStart + 1250);
+  ASSERT_TRUE(sdk_->seekTo({&dc, second, 60, 1, kDataSourceCard}));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return servers_.Stream().RecordQueries().size() == 2; }, 30000));
+  EXPECT_EQ(servers_.Stream().RecordQueries()[1].query.startTime, static_cast<uint32_t>(second));
+  EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries) << "the seek goes to the running session";
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !Positions(before).empty(); }, 30000)) << events_.Describe();
+  for (const int64_t position : Positions(before)) {
+    EXPECT_GE(position, second);
+    EXPECT_LT(position, second + 8);
+  }
+  EXPECT_TRUE(sdk_->stopPlay(&dc));
+}
+
+// Talk audio spoken before the channel has a session waits for a control
+// session, which sends it in pieces the stream server puts together again.
+TEST_F(FacadeRoad, TalkAudioReachesTheStreamServerWhole) {
+  StartRoad(1000);
+  const DeviceChannel dc = RoadServers::Channel(RoadServers::kLiveChannel);
+  ASSERT_TRUE(Play(dc, kToken));
+  std::string spoken(20000, '\0');
+  for (size_t i = 0; i < spoken.size(); ++i) spoken[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  ASSERT_TRUE(sdk_->speak(&dc, spoken.data(), static_cast<int32_t>(spoken.size())));
+  const auto heard = [&] {
+    cloudsim::stream::Bytes whole;
+    for (const cloudsim::stream::TalkRecord& piece : servers_.Stream().Talk()) {
+      whole.insert(whole.end(), piece.data.begin(), piece.data.end());
+    }
+    return whole;
+  };
+  ASSERT_TRUE(vextest::WaitUntil([&] { return heard().size() >= spoken.size(); }, 30000)) << events_.Describe();
+  EXPECT_EQ(heard(), BytesOf(spoken));
+  EXPECT_EQ(servers_.Stream().Talk()[0].userName, "carol");
+  EXPECT_TRUE(sdk_->stopPlay(&dc));
+}
+
+// The token a channel's camera logged in with goes once the caller starts
+// the channel with another: the channel's camera is made again and asks the
+// entry server with the new one. The same token again keeps the camera and
+// its running session.
+TEST_F(FacadeRoad, ARefreshedTokenReplacesTheOldOne) {
+  StartRoad(1000);
+  const DeviceChannel dc = RoadServers::Channel(RoadServers::kLiveChannel);
+  const auto lastEntryToken = [&] {
+    const auto requests = servers_.Entry().Requests();
+    return requests.empty() ? cloudsim::stream::Bytes{} : requests.back().request.token;
+  };
+  ASSERT_TRUE(Play(dc, kToken));
+  ASSERT_TRUE(sdk_->playLive(&dc));
+  ASSERT_TRUE(events_.WaitFor(EventKind::NetState, kStreamLoginDone, dc.serial)) << events_.Describe();
+  EXPECT_EQ(lastEntryToken(), BytesOf("login"));
+
+  const size_t entryQueries = servers_.Entry().Requests().size();
+  ASSERT_TRUE(Play(dc, kToken));
+  ASSERT_TRUE(sdk_->playLive(&dc));
+  EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries) << "the same token: the live session runs on";
+
+  const size_t logins = servers_.Stream().Logins().size();
+  ASSERT_TRUE(Play(dc, kOtherToken));
+  ASSERT_TRUE(sdk_->playLive(&dc));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return servers_.Stream().Logins().size() > logins; }, 30000))
+      << events_.Describe();
+  EXPECT_EQ(lastEntryToken(), BytesOf("other")) << "the new camera asks with the new token";
+  EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries + 1);
+  EXPECT_EQ(events_.Count(EventKind::NetState, kTokenInvalid), 0u);
+  EXPECT_TRUE(sdk_->stopPlay(&dc));
+}
+
+}  // namespace
+}  // namespace facadetest
