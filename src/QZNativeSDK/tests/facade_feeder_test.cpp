@@ -151,10 +151,11 @@ class FacadeFeederMeasure : public FacadeFeeder {
   }
 };
 
-// Eight seconds of media a query: the channel stays short of 20 seconds,
-// so the 60th pass refills again, and each refill seeks the running session.
+// Four seconds of media a query: even the three queries of the play, the
+// drag and the first refill keep the channel short of 20 seconds, so the
+// 60th pass refills again, and each refill seeks the running session.
 TEST_F(FacadeFeederMeasure, ShortMediaIsRefilledOnTheSixtiethPass) {
-  const std::vector<Refill> refills = RefillsAfterTheDrag(8000);
+  const std::vector<Refill> refills = RefillsAfterTheDrag(4000);
   ASSERT_GE(refills.size(), 2u);
   EXPECT_EQ(refills[1].seekCount, 60);
   const auto queries = servers_.Stream().RecordQueries();
