@@ -7,6 +7,7 @@
 // what was written; a composition that fails keeps the media.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -230,6 +231,17 @@ INSTANTIATE_TEST_SUITE_P(Codecs, NetletDownloadClip, ::testing::Values(VideoCode
                          });
 
 
+TEST_F(NetletDownload, ARecordOfTheWorldDownloadsWithItsDevicesClip) {
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(record).mp4);
+  ASSERT_TRUE(mp4.Video() && mp4.Audio());
+  EXPECT_GT(mp4.Video()->packets, 0);
+  EXPECT_EQ(mp4.Video()->ptsMs.front(), 0);
+  EXPECT_NEAR(mp4.Audio()->durationMs, mp4.Video()->durationMs, 130);
+}
+
 TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
   struct Row {
     const char* name;
@@ -249,21 +261,25 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
     const DownloadRecord record = Record(row.name);
     const size_t answers = SeenOf(NET_NTF_DOWNLOAD_START_RSP).size();
     ASSERT_TRUE(Start(record));
+    const size_t connection = static_cast<size_t>(&row - rows);
     ASSERT_TRUE(vextest::WaitUntil([&] {
       const auto connections = sim_.record().server().Connections();
-      return !connections.empty() && !connections.back().downloads.empty();
+      if (connections.size() <= connection) return false;
+      const std::vector<std::string>& commands = connections[connection].commands;
+      return std::find(commands.begin(), commands.end(), "start_download_req") != commands.end();
     }));
     // The time-out is set once the request is out: the clock goes on (a
     // few times at most) until it has run out.
-    bool failed = false;
-    for (int tries = 0; tries < 4 && !failed; ++tries) {
+    bool answered = false;
+    for (int tries = 0; tries < 4 && !answered; ++tries) {
       if (row.silent) clock_->AdvanceMs(10001);
-      failed = vextest::WaitUntil([&] {
+      answered = vextest::WaitUntil([&] {
         PumpSessionWindows();
-        return StateOf(record) == kRecordFailed;
+        return SeenOf(NET_NTF_DOWNLOAD_START_RSP).size() > answers;
       }, 1000);
     }
-    ASSERT_TRUE(failed);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(StateOf(record), kRecordFailed);
     const std::vector<DownloadSeen> seen = SeenOf(NET_NTF_DOWNLOAD_START_RSP);
     ASSERT_EQ(seen.size(), answers + 1);
     EXPECT_EQ(seen.back().result.dwErrID, row.code);
@@ -341,6 +357,73 @@ TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
   ASSERT_TRUE(mp4.Video() && mp4.Audio());
   EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
   EXPECT_NEAR(mp4.Audio()->durationMs, static_cast<long long>(Frames(true).size()) * 40, 130);
+}
+
+TEST_F(NetletDownload, AForcedDownloadSetsTheRunningOneWaitingAndStarts) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 10;
+  sim_.record().server().SetFaults({holding, cloudsim::RecordFaults{}});
+  const DownloadRecord running = Record("VXT0000001_1_1700000000");
+  const DownloadRecord forced = Record("VXT0000001_1_1700000600");
+  ASSERT_TRUE(Start(running));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(running).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_TRUE(Start(forced, false));
+  ASSERT_TRUE(Start(forced, true));
+  ASSERT_TRUE(WaitForState(forced, kRecordFinished));
+  EXPECT_EQ(StateOf(running), kRecordWaiting);
+  EXPECT_EQ(IndexOf(SidePathsOf(running).videoIndex).size(), 10u) << "the paused record keeps what it has";
+  const auto connections = sim_.record().server().Connections();
+  ASSERT_EQ(connections.size(), 2u) << "the unforced request changed nothing";
+  EXPECT_EQ(connections[1].downloads.at(0).recordName, "VXT0000001_1_1700000600");
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(forced).mp4);
+  ASSERT_TRUE(mp4.Video());
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
+}
+
+// The parts of a custom download write into one set of side files, each
+// part going on from the entries of the part before it; the last part
+// composes them all into one MP4 file.
+TEST_F(NetletDownload, TheLastPartOfACustomDownloadComposesEveryPart) {
+  UseMedia(VideoCodec::kH264);
+  constexpr int kParts = 3;
+  std::vector<std::shared_ptr<StreamMedia>> parts;
+  for (int part = 0; part < kParts; ++part) {
+    auto media = std::make_shared<StreamMedia>(*media_);
+    for (MediaFrame& frame : media->frames) frame.timestampMs += part * kClipMs;
+    parts.push_back(media);
+  }
+  sim_.record().server().SetMediaSource([parts](const cloudsim::RecordDownloadAsk& ask) {
+    return parts[static_cast<size_t>(ask.recordName.back() - '1')];
+  });
+  std::vector<DownloadRecord> records;
+  for (int part = 1; part <= kParts; ++part) {
+    DownloadRecord record = Record("part-" + std::to_string(part));
+    record.nRecordKind = 1;
+    record.fileIndex = static_cast<uint32_t>(part);
+    record.fileCount = kParts;
+    CopyText(record.achGroupName, "group-1");
+    CopyText(record.achFileName, "group-1");
+    CopyText(record.achShowName, "group-1.mp4");
+    records.push_back(record);
+  }
+  const SidePaths paths = SidePathsOf(records[0]);
+  for (int part = 0; part < kParts; ++part) {
+    SCOPED_TRACE(part + 1);
+    ASSERT_TRUE(Start(records[static_cast<size_t>(part)]));
+    ASSERT_TRUE(WaitForState(records[static_cast<size_t>(part)], kRecordFinished));
+    if (part + 1 < kParts) {
+      EXPECT_FALSE(std::filesystem::exists(paths.mp4)) << "an earlier part composes nothing";
+      EXPECT_EQ(IndexOf(paths.videoIndex).size(), (part + 1) * Frames(false).size());
+    }
+  }
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_TRUE(mp4.Video() && mp4.Audio());
+  ASSERT_EQ(mp4.Video()->packets, static_cast<int>(kParts * Frames(false).size()));
+  for (size_t i = 1; i < mp4.Video()->ptsMs.size(); ++i) {
+    EXPECT_EQ(mp4.Video()->ptsMs[i] - mp4.Video()->ptsMs[i - 1], 40) << i;
+  }
+  EXPECT_NEAR(mp4.Audio()->durationMs, kParts * static_cast<long long>(Frames(true).size()) * 40, 130);
 }
 
 struct FaultCase {

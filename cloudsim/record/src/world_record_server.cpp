@@ -2,7 +2,10 @@
 
 #include "cloudsim/simulator.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace cloudsim {
 
@@ -11,18 +14,28 @@ namespace {
 // A record file of the simulator's devices carries this many kilobytes a second.
 constexpr int64_t kRecordKilobytesPerSecond = 32;
 
+std::string RecordNameOf(const Device& device, int channel, const RecordPeriod& period) {
+  return device.serial + "_" + std::to_string(channel) + "_" + std::to_string(period.start);
+}
+
+// The device of a device id when it has that channel; null otherwise.
+const Device* ChannelDevice(const World& world, int64_t deviceId, int channel) {
+  const Device* device = world.FindDevice(deviceId);
+  const bool found = device && std::any_of(device->channels.begin(), device->channels.end(),
+                                           [&](const Channel& c) { return c.channelId == channel; });
+  return found ? device : nullptr;
+}
+
 // The records of the device's channel that overlap the asked range, in
 // the world's order; none for an unknown device or channel.
 RecordListing WorldRecords(const World& world, const RecordQuery& query) {
   RecordListing listing;
-  const Device* device = world.FindDevice(query.deviceId);
-  const bool channel = device && std::any_of(device->channels.begin(), device->channels.end(),
-                                             [&](const Channel& c) { return c.channelId == query.channel; });
-  if (!channel) return RecordListing::NotFound();
+  const Device* device = ChannelDevice(world, query.deviceId, query.channel);
+  if (!device) return RecordListing::NotFound();
   for (const RecordPeriod& period : device->records) {
     if (period.end <= query.start || period.start >= query.end) continue;
     RecordFile file;
-    file.name = device->serial + "_" + std::to_string(query.channel) + "_" + std::to_string(period.start);
+    file.name = RecordNameOf(*device, query.channel, period);
     file.size = (period.end - period.start) * kRecordKilobytesPerSecond;
     file.start = period.start;
     file.end = period.end;
@@ -42,9 +55,48 @@ WorldRecordServer::WorldRecordServer()
     Simulator* simulator = simulator_.load();
     return simulator ? WorldRecords(simulator->WorldCopy(), query) : RecordListing::NotFound();
   });
+  server_.SetMediaSource([this](const RecordDownloadAsk& ask) -> std::shared_ptr<const stream::StreamMedia> {
+    Simulator* simulator = simulator_.load();
+    if (!simulator) return nullptr;
+    const World world = simulator->WorldCopy();
+    const Device* device = ChannelDevice(world, ask.deviceId, ask.channel);
+    if (!device) return nullptr;
+    for (const RecordPeriod& period : device->records) {
+      if (RecordNameOf(*device, ask.channel, period) == ask.recordName) return ClipOf(device->media);
+    }
+    return nullptr;
+  });
 }
 
-WorldRecordServer::~WorldRecordServer() { Stop(); }
+WorldRecordServer::~WorldRecordServer() {
+  Stop();
+  std::error_code ignored;
+  if (!clipFolder_.empty()) std::filesystem::remove_all(clipFolder_, ignored);
+}
+
+std::shared_ptr<const stream::StreamMedia> WorldRecordServer::ClipOf(const DeviceMedia& media) {
+  std::lock_guard<std::mutex> guard(clipsLock_);
+  const std::string name = media.ClipName();
+  if (auto found = clips_.find(name); found != clips_.end()) return found->second;
+  if (clipFolder_.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cloudsim-records.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return nullptr;
+    clipFolder_ = pattern;
+  }
+  stream::MediaRecipe recipe;
+  recipe.codec = media.codec == "h265" ? stream::VideoCodec::kH265 : stream::VideoCodec::kH264;
+  recipe.width = media.width;
+  recipe.height = media.height;
+  recipe.fps = media.fps;
+  recipe.durationMs = static_cast<uint32_t>(media.seconds) * 1000;
+  recipe.withAudio = media.audio;
+  recipe.bitrateKbps = media.bitrateKbps;
+  recipe.baseName = name;
+  auto clip = std::make_shared<const stream::StreamMedia>(stream::MakeMedia(recipe, clipFolder_));
+  if (clip->empty()) return nullptr;
+  clips_.emplace(name, clip);
+  return clip;
+}
 
 bool WorldRecordServer::Start(std::string* error) {
   if (running_) return true;

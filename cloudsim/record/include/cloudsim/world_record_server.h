@@ -2,10 +2,15 @@
 // The record and push-message server of a simulator run: it logs in the
 // tokens that the simulator's sessions hold live and lists the records of
 // the world's device channels (a device's record periods, on each of its
-// channels). It starts before the
+// channels), and serves their downloads with the device's clip (made with
+// the ffmpeg program on the first download, in a folder of its own that
+// goes with the server). It starts before the
 // simulator (whose options then name its port as the discovery service's
 // record node) and is attached to the simulator once that exists.
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "cloudsim/record_server.h"
@@ -13,6 +18,7 @@
 namespace cloudsim {
 
 class Simulator;
+struct DeviceMedia;
 struct Options;
 
 class WorldRecordServer {
@@ -34,7 +40,13 @@ class WorldRecordServer {
   RecordServer& server() { return server_; }
 
  private:
+  // The clip of a device's media, made once; null when ffmpeg made none.
+  std::shared_ptr<const stream::StreamMedia> ClipOf(const DeviceMedia& media);
+
   std::atomic<Simulator*> simulator_{nullptr};
+  std::mutex clipsLock_;
+  std::string clipFolder_;
+  std::map<std::string, std::shared_ptr<const stream::StreamMedia>> clips_;
   RecordServer server_;
   bool running_ = false;
 };
