@@ -426,6 +426,24 @@ TEST_F(NetletDownload, TheLastPartOfACustomDownloadComposesEveryPart) {
   EXPECT_NEAR(mp4.Audio()->durationMs, kParts * static_cast<long long>(Frames(true).size()) * 40, 130);
 }
 
+TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 10;
+  sim_.record().server().SetFaults({holding});
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_EQ(Net_Dustbin_Download_Record(record.achRecordID), 0);
+  ASSERT_TRUE(WaitForState(record, kRecordDustbin));
+  EXPECT_EQ(SeenOf(NET_NTF_DUSTBIN_DOWNLOAD_RECORD).size(), 1u);
+  const SidePaths paths = SidePathsOf(record);
+  for (const std::string& side : {paths.video, paths.videoIndex, paths.g711, paths.g711Index}) {
+    EXPECT_FALSE(std::filesystem::exists(side)) << side;
+  }
+  EXPECT_TRUE(vextest::WaitUntil([&] { return sim_.record().server().Connections().at(0).closed; }));
+}
+
 struct FaultCase {
   const char* name;
   bool gone;  // the server goes away instead of giving up on the record
