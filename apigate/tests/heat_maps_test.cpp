@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -195,6 +196,56 @@ TEST_F(ApigateFloorPlans, MarksGoWithTheirWholeProjectionTableAndReadBack) {
   notices = Run(SDKMSG_SET_MULI_HOT_DEVICE_MARK, [&] { return Sdk_Set_MuliHotDeviceMark(&mark, nullptr); });
   EXPECT_EQ(notices.back().Result().nCode, 1);
   EXPECT_EQ(Sent(kFaceStandard, "/hotarea/set/info").size(), 1u) << "without a table nothing is sent";
+}
+
+// Every command ends with exactly one result of its main id, without item
+// results, when its answer cannot be read: code 2, or 3 where the marks
+// need two cameras.
+TEST_F(ApigateHeatMaps, AnUnreadableAnswerEndsEachCommandWithOneResult) {
+  struct Case {
+    int service;
+    const char* method;
+    const char* path;
+    int msgId;
+    int code;
+    std::function<int()> post;
+  };
+  static const SdkFaceUserParam user{301, "FU1001", 0};
+  static const SdkFaceUserLikeParam like{"FU1001", "https://pictures.example/a.jpg", 301};
+  static const SdkHotKeliuParam count{"HEAT-301-B", 5, 1583409600, 1583409600};
+  const Case cases[] = {
+      {kFaceWebsite, "POST", "/face/get", SDKMSG_GET_FACE_LIST, 2,
+       [] {
+         const SdkFaceListParam query{};
+         return Sdk_Get_FaceList(&query, nullptr);
+       }},
+      {kFaceWebsite, "GET", "/face/managestore", SDKMSG_GET_FACE_STORE, 2, [] { return Sdk_Get_FaceStore(); }},
+      {kFaceWebsite, "GET", "/member/user/detail", SDKMSG_GET_FACE_USER_DETAI, 2,
+       [] { return Sdk_Get_FaceUserDetai(&user); }},
+      {kFaceWebsite, "POST", "/face/get_like_user", SDKMSG_GET_FACE_USER_LIKE, 2,
+       [] { return Sdk_Get_FaceUserLike(&like); }},
+      {kFaceWebsite, "GET", "/face/mergeuser", SDKMSG_MERGE_FACE_USER, 2, [] { return Sdk_Merge_FaceUser("a", "b"); }},
+      {kFaceWebsite, "GET", "/recognition/face/shopping_guide/guider_list", SDKMSG_GET_FACE_USER_GUIDE, 2,
+       [] { return Sdk_Get_FaceUserGuide(301); }},
+      {kFaceWebsite, "GET", "/face/gettag", SDKMSG_GET_FACE_USER_TAG, 2, [] { return Sdk_Get_FaceUserTag(); }},
+      {kFaceWebsite, "GET", "/hotarea/device/getall", SDKMSG_GET_HOT_DEVICE, 2, [] { return Sdk_Get_HotDevice(301); }},
+      {kFaceWebsite, "GET", "/hotarea/setting/getpointarea", SDKMSG_GET_HOT_AREA, 2,
+       [] { return Sdk_Get_HotArea("HEAT-301-B"); }},
+      {kFaceWebsite, "GET", "/hotarea/analyze/getpeoplecount", SDKMSG_GET_HOT_KELIU, 2,
+       [] { return Sdk_Get_Hot_Keliu(&count); }},
+      {kFaceStandard, "GET", "/hotarea/device/store", SDKMSG_GET_MULI_HOT_STORE, 2,
+       [] { return Sdk_Get_MuliHotStore(); }},
+      {kFaceStandard, "GET", "/hotarea/info", SDKMSG_GET_MULI_HOT_DEVICE_MARK, 3,
+       [] { return Sdk_Get_MuliHotDeviceMark(301); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    sim_->InjectFault({c.service, c.method, c.path}, cloudsim::Fault::NonJson());
+    const auto notices = Run(c.msgId, c.post);
+    ASSERT_EQ(Ids(notices), (std::vector<int>{c.msgId}));
+    EXPECT_EQ(notices.back().Result().nCode, c.code);
+    sim_->ClearScripts();
+  }
 }
 
 }  // namespace
