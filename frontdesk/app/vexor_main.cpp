@@ -1,0 +1,37 @@
+// The client program: on the X display named by DISPLAY when there is one,
+// else on the headless window layer.
+#include <fcntl.h>
+#include <unistd.h>
+#include <vexor/base/text.h>
+#include <vexor/win32x11/x11_backend.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/frontdesk_app.h"
+
+namespace {
+
+// Several libraries treat descriptor 0 as "none": 0-2 stay taken.
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KeepStandardDescriptors();
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) vexwin32x11::InstallX11Backend();
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i) line += ' ';
+    line += argv[i];
+  }
+  CFrontdeskApp app(vexbase::Utf8ToWide(line));
+  if (!app.Init()) return 0;
+  app.Run();
+  return 0;
+}

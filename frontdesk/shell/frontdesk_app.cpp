@@ -1,0 +1,204 @@
+#include "shell/frontdesk_app.h"
+
+#include <hublet/hublet.h>
+
+#include <cstring>
+#include <vexor/base/debug_output.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/dpi_manager.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/directui/skin_shadow.h>
+#include <vexor/langsel/language_table.h>
+#include <vexor/win32/windows.h>
+
+#include "shell/app_context.h"
+#include "shell/login_dlg.h"
+#include "shell/main_module_calls.h"
+#include "shell/msg_recver.h"
+#include "shell/start_state.h"
+#include "standins/later_windows.h"
+#include "ui/app_paths.h"
+#include "ui/client_ini.h"
+#include "ui/file_ops.h"
+#include "ui/process_launch.h"
+#include "ui/text_convert.h"
+
+namespace {
+
+constexpr int kWideWorkAreaPixels = 2560;
+
+std::wstring TrimmedLine(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L" \t\r\n");
+  if (first == std::wstring::npos) return std::wstring();
+  return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+CFrontdeskApp::CFrontdeskApp(std::wstring commandLine, PasswordSource password)
+    : commandLine_(std::move(commandLine)), password_(std::move(password)) {}
+
+bool CFrontdeskApp::Init() {
+  using DirectUICore::CPaintManagerUI;
+  const std::wstring programFolder = GetModulePath();
+  CPaintManagerUI::SetResourcePath(programFolder + L"ResCfg/");
+  RECT workArea{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  if (workArea.right - workArea.left >= kWideWorkAreaPixels && DirectUICore::DpiManager::GetInstance()->SetAdaptDPI()) {
+    DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
+    dpi->SetScale(dpi->GetMainMonitorDPI());
+    CPaintManagerUI::SetPaintGdiplus(true);
+  }
+  DirectUICore::CSkinShadow::Initialize(CPaintManagerUI::GetInstance());
+  DirectUICore::CSkinShadow::SetImage(programFolder + L"ResCfg/SHADOW_COM_BK.png");
+
+  InitHublet();
+  HubletCfg* config = GetConfigPtr();
+  const bool english = config && config->GetLanguageType() == 2;
+  langsel::CurrentLanguage().Load(vexbase::ProgramFolder() + "i18n", english ? "English" : "chinese");
+
+  ParseStartFlags();
+  CreateDataFolders();
+  CMsgRecver::CreateAndRegister();
+  if (!CreateHideWnd()) return false;
+  if (standins::SystemCapabilityLevel() == 2 && config) config->SetVideoDecode(0, 1);
+  if (!GetAppContext()) ResetAppContext();
+  standins::CreateStartupSingletons();
+
+  if (!GoUrlLoginCmd() && !GoNormalLoginCmd()) {
+    ShowStartDlg();
+    ShowLoginDlg();
+  }
+  DeleteLogByDaemon();
+  return true;
+}
+
+int CFrontdeskApp::Run() {
+  const int code = DirectUICore::CPaintManagerUI::MessageLoop();
+  DirectUICore::CPaintManagerUI::Term();
+  return code;
+}
+
+void CFrontdeskApp::ParseStartFlags() {
+  StartState& state = GetStartState();
+  const std::wstring rest = commandLine_.size() > 1 ? commandLine_.substr(1) : std::wstring();
+  if (rest.find(L"-Restart") != std::wstring::npos) state.restart = true;
+  if (rest.find(L"-RepeatLog") != std::wstring::npos) state.restart = state.repeatLogin = true;
+  if (rest.find(L"-ModifyLog") != std::wstring::npos) state.restart = state.modifiedPassword = true;
+}
+
+void CFrontdeskApp::CreateDataFolders() {
+  vexbase::EnsureFolder(vexbase::DataFolder());
+  vexbase::EnsureFolder(vexbase::DataFolder() + "log/");
+}
+
+bool CFrontdeskApp::CreateHideWnd() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"HideWnd";
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (FindWindowW(L"HideWnd", nullptr)) return true;
+  return CreateWindowExW(0, L"HideWnd", L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         nullptr, nullptr, nullptr, nullptr) != nullptr;
+}
+
+bool CFrontdeskApp::GoUrlLoginCmd() {
+  vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd entry");
+  const std::wstring line = TrimmedLine(commandLine_);
+  const size_t at = line.find(L"vexor_kefu:");
+  if (at == std::wstring::npos) {
+    vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
+    return false;
+  }
+  const std::optional<KefuCommand> command = ParseKefuCommand(line.substr(at + 11));
+  if (!command) {
+    // The command holds a token: only that it was incomplete is written.
+    vexbase::OutputDebugText("CFrontdeskApp::DoKefuCmd incomplete command");
+  } else if (HubletLogin* login = GetLoginPtr()) {
+    login->SetKefuMode(command->kefuMode);
+    login->LoginKefu(&command->login);
+    if (command->page) SetKefuRequest(*command->page);
+  }
+  vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
+  return true;
+}
+
+bool CFrontdeskApp::GoNormalLoginCmd() {
+  vexbase::OutputDebugText("CFrontdeskApp::GoNormalLoginCmd entry");
+  const std::wstring line = TrimmedLine(commandLine_);
+  size_t at = line.find(L"normalLoginFull:");
+  int mode = 5;
+  size_t length = 16;
+  if (at == std::wstring::npos) {
+    at = line.find(L"groupPoll:");
+    mode = 4;
+    length = 10;
+  }
+  if (at == std::wstring::npos) {
+    vexbase::OutputDebugText("CFrontdeskApp::GoNormalLoginCmd leave");
+    return false;
+  }
+  std::wstring argument = line.substr(at + length);
+  const size_t blank = argument.find(L' ');
+  if (blank != std::wstring::npos) argument.resize(blank);
+  SdkLoginParam param{};
+  std::string monitor;
+  const bool usable = ParseHandOverLogin(argument, password_, &param, &monitor);
+  if (usable) {
+    if (!monitor.empty()) playermodule::SetStartParam(GetQzSdkPtr(), monitor.c_str());
+    Login(&param);
+  }
+  std::memset(param.achPwd, 0, sizeof(param.achPwd));
+  if (HubletLogin* login = GetLoginPtr()) login->SetKefuMode(mode);
+  vexbase::OutputDebugText("CFrontdeskApp::GoNormalLoginCmd leave");
+  if (!usable) {
+    // A hand-over that signs nobody in would leave the user without a
+    // window: the login dialog comes up instead.
+    if (HubletLogin* login = GetLoginPtr()) login->SetKefuMode(0);
+    ShowLoginDlg();
+  }
+  return true;
+}
+
+void CFrontdeskApp::ShowStartDlg() {
+  if (ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1) == 0) return;
+  DeleteFolderTree(GetDataFolderPath() + L"upd", false);
+  ForceDeleteFile(vexbase::ProgramFolder() + "patchrun", true);
+  standins::ShowStartSlides();
+  WriteIniInt(GetLoginIniPath(), "Start", "FirstStart", 0);
+}
+
+CLoginDlg* CFrontdeskApp::ShowLoginDlg() {
+  auto* dialog = new CLoginDlg();
+  dialog->SetRestart(GetStartState().restart);
+  if (!dialog->Create(nullptr, L"Vexor", WS_POPUP, WS_EX_LAYERED)) {
+    delete dialog;
+    return nullptr;
+  }
+  dialog->CenterWindow();
+  dialog->ShowWindow(true);
+  SetWindowPos(dialog->GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (AppContext* context = GetAppContext()) context->hLoginDlg = dialog->GetHWND();
+  SetForegroundWindow(dialog->GetHWND());
+  dialog->StartAutoLogin();
+  if (HubletLogin* login = GetLoginPtr()) login->CheckUpgrade(1);
+  return dialog;
+}
+
+void CFrontdeskApp::DeleteLogByDaemon() {
+  const std::string log = vexbase::DataFolder() + "log";
+  if (!IsDirectory(vexbase::Utf8ToWide(vexbase::DataFolder())) || !IsDirectory(vexbase::Utf8ToWide(log))) return;
+  RunDaemonCmd({"-deletelogfile#\"" + log + "\""});
+}
+
+void CFrontdeskApp::SetKefuRequest(const KefuPageRequest& request) {
+  AppContext* context = GetAppContext();
+  if (!context) return;
+  context->nKefuPage = request.page;
+  context->nKefuSubPage = request.subpage;
+  context->nKefuItem = request.item;
+  context->nKefuParam = request.param;
+}

@@ -1,0 +1,152 @@
+#include "shell/notify_boxes.h"
+
+#include <vexor/shell/shell.h>
+#include <vexor/win32/windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "shell/app_context.h"
+#include "standins/standin_log.h"
+#include "ui/lang_text.h"
+#include "ui/message_box_dlg.h"
+
+namespace {
+
+std::mutex& WebAddressLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string& WebAddress() {
+  static std::string address;
+  return address;
+}
+
+std::atomic<int>& WebOpenerBusy() {
+  static std::atomic<int> busy{0};
+  return busy;
+}
+
+HWND MainOr(HWND window) {
+  if (window) return window;
+  AppContext* context = GetAppContext();
+  return context ? context->hMainWnd : nullptr;
+}
+
+void CloseSlot(HWND AppContext::*slot) {
+  AppContext* context = GetAppContext();
+  if (!context || !(context->*slot)) return;
+  SendMessageW(context->*slot, WM_CLOSE, 0, 0);
+  context->*slot = nullptr;
+}
+
+void ShowBox(CMessageBoxDlg* box, HWND parent, bool showContent) {
+  if (!box->Create(parent, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                   WS_EX_TOOLWINDOW)) {
+    delete box;
+    return;
+  }
+  if (auto* content = box->FindControl(L"Content")) content->SetVisible(showContent);
+  box->CenterWindow();
+  box->ShowWindow(true);
+  if (AppContext* context = GetAppContext()) context->hNotifyMsg = box->GetHWND();
+}
+
+CMessageBoxDlg* NewNotifyBox(const std::wstring& text, HWND parent, int type) {
+  auto* box = new CMessageBoxDlg(L"MSG_NOTIFY_DLG.xml", true);
+  box->SetMsgInfo(MsgBoxParam{text, LangText("STRING_TIP"), parent, type});
+  return box;
+}
+
+}  // namespace
+
+void ShowNotifyMsg(const std::wstring& text, HWND parent, int type, int seconds) {
+  parent = MainOr(parent);
+  CloseSlot(&AppContext::hNotifyMsg);
+  CMessageBoxDlg* box = NewNotifyBox(text, parent, type);
+  if (seconds > 0) {
+    if (type != 0 && type != 99) {
+      box->countdownButton = 0;
+      box->SetButtonCountdown(seconds);
+    } else {
+      box->SetLabelCountdown(seconds);
+    }
+  }
+  ShowBox(box, parent, false);
+}
+
+void ShowNotifyMsgWithDetail(const NotifyWithDetail& detail) {
+  HWND parent = MainOr(detail.parent);
+  CloseSlot(&AppContext::hNotifyMsg);
+  CMessageBoxDlg* box = NewNotifyBox(detail.text, parent, 0);
+  box->centerText = detail.buttonText;
+  ShowBox(box, parent, false);
+}
+
+void ShowNotifyMsgEx(const std::wstring& text, HWND parent) {
+  parent = MainOr(parent);
+  CloseSlot(&AppContext::hNotifyMsg);
+  ShowBox(NewNotifyBox(text, parent, 0), parent, true);
+}
+
+int ShowModalNotifyMsg(HWND owner, const std::wstring& title, const std::wstring& text, int type) {
+  owner = MainOr(owner);
+  CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+  box.SetMsgInfo(MsgBoxParam{text, title, owner, type});
+  if (!box.Create(owner, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW)) return 2;
+  box.CenterWindow();
+  return static_cast<int>(box.ShowModal());
+}
+
+void ShowPushMsgTip(const PushMessage& message) {
+  if (message.state != 2) return;
+  switch (message.type) {
+    case 36: case 37: case 42: case 43:
+      return;
+    case 0: case 1: case 8: case 17: case 20: case 21: case 22: case 47: case 50: case 58:
+      standins::Record("HumanAlarmTip.Show " + std::to_string(message.type));
+      return;
+    case 23:
+      standins::Record("BlackMsgTip.Show");
+      return;
+    case 18:
+      standins::Record("FaceUserDetail.Request");
+      return;
+    default:
+      break;
+  }
+  auto* prompt = new CMsgPromptDlg();
+  if (!prompt->Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                      WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) {
+    delete prompt;
+    return;
+  }
+  prompt->ShowMessage(message.text);
+}
+
+void SetSharedWebAddress(const std::string& hostAndPath) {
+  std::lock_guard<std::mutex> guard(WebAddressLock());
+  WebAddress() = hostAndPath;
+}
+
+void OpenWebPageThread() {
+  int expected = 0;
+  if (!WebOpenerBusy().compare_exchange_strong(expected, 1)) return;
+  std::string address;
+  {
+    std::lock_guard<std::mutex> guard(WebAddressLock());
+    address = WebAddress();
+  }
+  // Pages of the portal and the vendor's site are opened over TLS only; the
+  // opener refuses anything that is not a plain web address.
+  const std::string url = "https://" + address;
+  if (!vexshell::OpenUrl(url)) vexshell::OpenUrl(url);
+  WebOpenerBusy() = 0;
+}
+
+void OpenWebPage(const std::string& hostAndPath) {
+  SetSharedWebAddress(hostAndPath);
+  std::thread(OpenWebPageThread).detach();
+}

@@ -1,0 +1,134 @@
+// The relay's handlers of the notifications that decide a client run: the
+// end of a login, a failed login, a changed password, a login the service
+// ended, and the upgrade check.
+#include <apigate/account_records.h>
+#include <hublet/hublet.h>
+#include <vexor/win32/windows.h>
+
+#include <cstring>
+
+#include "shell/app_context.h"
+#include "shell/main_module_calls.h"
+#include "shell/msg_recver.h"
+#include "shell/notify_boxes.h"
+#include "shell/session.h"
+#include "shell/wm_ui_ids.h"
+#include "standins/later_windows.h"
+#include "ui/error_texts.h"
+#include "ui/lang_text.h"
+#include "ui/message_box_dlg.h"
+#include "ui/text_convert.h"
+#include "ui/tip_dialogs.h"
+
+namespace {
+
+bool InTokenLoginMode() {
+  HubletLogin* login = GetLoginPtr();
+  return login && login->GetKefuMode() != 0;
+}
+
+int ResultCode(WPARAM wParam) {
+  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
+  return result ? result->nCode : -1;
+}
+
+void ShowWeakPasswordReminder(HWND owner) {
+  auto* tip = new CModifyTipDlg();
+  if (!tip->Create(owner, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                   WS_EX_TOOLWINDOW)) {
+    delete tip;
+    return;
+  }
+  tip->CenterWindow();
+  tip->ShowWindow(true);
+}
+
+}  // namespace
+
+LRESULT CMsgRecver::OnLoginSuccess(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  AppContext* context = GetAppContext();
+  const bool tokenLogin = InTokenLoginMode();
+  CreateUserFolders();
+  if (!tokenLogin && context && context->hLoginDlg) ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_SUCCESS, wParam, lParam);
+  CreateMainWnd();
+  HubletLogin* login = GetLoginPtr();
+  if (!tokenLogin && login && context) {
+    const auto* result = reinterpret_cast<const SdkLoginInfo*>(login->GetLoginResult());
+    if (result && result->nWeakPswFlag != 0) ShowWeakPasswordReminder(context->hMainWnd);
+  }
+  HubletMain* main = GetMainPtr();
+  mainmodule::RefreshOrg(main);
+  if (login && login->GetUserInfo()) {
+    SdkUserInfo user{};
+    std::memcpy(&user, login->GetUserInfo(), sizeof(user));
+    // The fifth and the third 32-bit fields of the user record.
+    mainmodule::GetProjectAngle(main, user.dwBAutoId, user.dwUserId);
+  }
+  mainmodule::GetUserConfig(main);
+  return 1;
+}
+
+LRESULT CMsgRecver::OnLoginFailed(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  AppContext* context = GetAppContext();
+  if (!InTokenLoginMode()) {
+    if (context && context->hLoginDlg) ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_FAILED, wParam, lParam);
+    return 1;
+  }
+  // A token login has no dialog to tell: the reason goes into a box, and
+  // the run ends when it is closed.
+  CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+  box.SetMsgInfo(MsgBoxParam{GetErrorCodeText(ResultCode(wParam)), LangText("STRING_TIP"), nullptr, 1});
+  if (box.Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                 WS_EX_TOOLWINDOW)) {
+    SetWindowPos(box.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    box.CenterWindow();
+    box.ShowModal();
+  }
+  PostQuitMessage(0);
+  return 1;
+}
+
+LRESULT CMsgRecver::OnModifyPwd(UINT, WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  const int code = ResultCode(wParam);
+  if (code != 0) {
+    ShowNotifyMsg(GetErrorCodeText(code));
+    return 1;
+  }
+  ShowNotifyMsg(LangText("STRING_MD_PWD_SUC_MRP"));
+  AppContext* context = GetAppContext();
+  if (context && context->hMainWnd) ::SendMessageW(context->hMainWnd, WM_UI_PASSWORD_CHANGED, 0, 0);
+  return 1;
+}
+
+LRESULT CMsgRecver::OnLoginKicked(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  AppContext* context = GetAppContext();
+  if (!context || !context->hMainWnd) return 1;
+  const int code = ResultCode(wParam);
+  if (code == 14) ::SendMessageW(context->hMainWnd, WM_UI_RELOGIN_ELSEWHERE, wParam, lParam);
+  if (code == 16) ::SendMessageW(context->hMainWnd, WM_UI_RELOGIN_ELSEWHERE2, wParam, lParam);
+  return 1;
+}
+
+LRESULT CMsgRecver::OnCheckUpgrade(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  AppContext* context = GetAppContext();
+  if (context && context->hUpdateDlg) ::PostMessageW(context->hUpdateDlg, WM_CLOSE, 0, 0);
+  const auto* info = reinterpret_cast<const UpgradeInfo*>(lParam);
+  if (ResultCode(wParam) == 0 && info && (info->nStrategy == 1 || info->nStrategy == 2)) {
+    HubletCfg* config = GetConfigPtr();
+    const bool forced = info->nStrategy == 2 || (config && config->GetUpdateMode() == 0);
+    HWND dialog = standins::OpenUpdateDialog(hwnd_, forced);
+    if (context) context->hUpdateDlg = dialog;
+    if (dialog) SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return 1;
+  }
+  if (info && info->bAuto == 0) {
+    ShowNotifyMsg(LangText("STRING_LAST_VERSION_NO_UPDATE") + LangText("STRING_CUR_VERSION_MRP") +
+                  Utf8ToCString(GetClientVersion()) + L"\uFF09");
+  }
+  return 1;
+}

@@ -1,0 +1,55 @@
+#include "standins/later_windows.h"
+
+#include <vexor/base/text.h>
+#include <vexor/win32/windows.h>
+
+#include <map>
+
+#include "standins/standin_log.h"
+
+namespace standins {
+namespace {
+
+std::map<std::string, HWND>& Dialogs() {
+  static std::map<std::string, HWND> windows;
+  return windows;
+}
+
+}  // namespace
+
+void ReportStatisticsEvent(int eventId) { Record("Statistics.Event " + std::to_string(eventId)); }
+
+void CreateStartupSingletons() { Record("Startup.Singletons"); }
+
+int SystemCapabilityLevel() { return 0; }
+
+HWND OpenUpdateDialog(HWND owner, bool forced) {
+  Record(std::string("UpdateDialog.Open ") + (forced ? "forced" : "offered"));
+  HWND window = CreateWindowExW(0, L"Static", L"CCheckUpdateDlg", WS_POPUP, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
+  return window;
+}
+
+void RelayLater(unsigned hubId, WPARAM, LPARAM) { Record("Relay.Later " + std::to_string(hubId)); }
+
+HWND DialogWindow(const char* name, bool create) {
+  auto found = Dialogs().find(name);
+  if (found != Dialogs().end() && IsWindow(found->second)) return found->second;
+  if (create) Record(std::string("Dialog.Create ") + name);
+  return nullptr;
+}
+
+void SetDialogWindow(const char* name, HWND window) {
+  if (window) {
+    Dialogs()[name] = window;
+  } else {
+    Dialogs().erase(name);
+  }
+}
+
+void ShowRecordSaved(int kind, const std::wstring& path) {
+  Record("RecordSaved " + std::to_string(kind) + " " + vexbase::WideToUtf8(path));
+}
+
+void ShowStartSlides() { Record("StartSlides.Show"); }
+
+}  // namespace standins

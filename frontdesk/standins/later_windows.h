@@ -1,0 +1,36 @@
+#pragma once
+// Stand-ins for what later work builds and start-up or the relay already
+// calls: the update dialog, usage statistics, the device-state refresher,
+// the system capability probe, the relay's handlers of play-window
+// notifications and of the notifications handled in place, and the
+// single-instance dialogs of other areas the relay addresses. Each records
+// its use (standin_log.h).
+#include <vexor/win32/win_types.h>
+
+#include <string>
+
+namespace standins {
+
+// Usage statistics: one event report.
+void ReportStatisticsEvent(int eventId);
+// Creates the process-wide objects start-up keeps (statistics uploader,
+// device-state refresher).
+void CreateStartupSingletons();
+// The machine level of the capability probe: 2 marks a low-end machine.
+int SystemCapabilityLevel();
+// The update dialog over `owner`; its window handle (a hidden window that
+// records what it is told).
+HWND OpenUpdateDialog(HWND owner, bool forced);
+// A notification whose relay behaviour belongs to later work.
+void RelayLater(unsigned hubId, WPARAM wParam, LPARAM lParam);
+// The window of a single-instance dialog of another area; 0 while it is not
+// open. `create` opens it first where the route says so.
+HWND DialogWindow(const char* name, bool create = false);
+// Tests stand a window in for such a dialog (0 removes it).
+void SetDialogWindow(const char* name, HWND window);
+// The saved-file box after exports and recordings.
+void ShowRecordSaved(int kind, const std::wstring& path);
+// The first-start slides.
+void ShowStartSlides();
+
+}  // namespace standins

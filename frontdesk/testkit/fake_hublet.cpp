@@ -1,0 +1,204 @@
+#include "testkit/fake_hublet.h"
+
+#include <gtest/gtest.h>
+#include <hublet/wm_hub_ids.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/win32/windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace fakehub {
+
+void RecordCall(const std::string& name) { FakeHublet::Get().Record(name); }
+long long ScriptedValue(const std::string& name) { return FakeHublet::Get().Scripted(name); }
+
+}  // namespace fakehub
+
+namespace {
+
+bool IsPostedNotification(UINT id) {
+  return id == WM_HUB_PLAY_STARTED || id == WM_HUB_PLAYER_LOADING || id == WM_HUB_PLAYER_LOADING2;
+}
+
+// A copy of a record that lives for one send.
+class SendLifetimeRecord {
+ public:
+  SendLifetimeRecord(const void* record, size_t bytes) {
+    if (record && bytes) bytes_.assign(static_cast<const unsigned char*>(record), static_cast<const unsigned char*>(record) + bytes);
+  }
+  ~SendLifetimeRecord() { std::fill(bytes_.begin(), bytes_.end(), 0xDD); }
+  uintptr_t Pointer() const { return bytes_.empty() ? 0 : reinterpret_cast<uintptr_t>(bytes_.data()); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+}  // namespace
+
+void FakeLogin::SetKefuMode(int mode) {
+  fakehub::RecordCall("HubletLogin.SetKefuMode " + std::to_string(mode));
+  kefuMode = mode;
+}
+
+int FakeLogin::GetKefuMode() {
+  fakehub::RecordCall("HubletLogin.GetKefuMode");
+  return kefuMode;
+}
+
+int FakeLogin::LoginKefu(const KefuLoginParam* param) {
+  fakehub::RecordCall("HubletLogin.LoginKefu");
+  if (param) lastKefu = *param;
+  return 0;
+}
+
+const char* FakeLogin::GetLoginParam() {
+  fakehub::RecordCall("HubletLogin.GetLoginParam");
+  return lastLogin.achUser;
+}
+
+const char* FakeLogin::GetLoginResult() {
+  fakehub::RecordCall("HubletLogin.GetLoginResult");
+  return reinterpret_cast<const char*>(&loginResult);
+}
+
+SdkUserInfo* FakeLogin::GetUserInfo() {
+  fakehub::RecordCall("HubletLogin.GetUserInfo");
+  return &userInfo;
+}
+
+void FakeLogin::GetUserInfoList(std::vector<SdkLoginParam>* out) {
+  fakehub::RecordCall("HubletLogin.GetUserInfoList");
+  if (out) *out = remembered;
+}
+
+int FakeLogin::DelUserInfo(const char* account) {
+  fakehub::RecordCall(std::string("HubletLogin.DelUserInfo ") + (account ? account : ""));
+  const auto before = remembered.size();
+  remembered.erase(std::remove_if(remembered.begin(), remembered.end(),
+                                  [&](const SdkLoginParam& user) { return account && std::strcmp(user.achUser, account) == 0; }),
+                   remembered.end());
+  return remembered.size() < before ? 0 : -1;
+}
+
+int FakeLogin::CheckUpgrade(int isAuto) {
+  fakehub::RecordCall("HubletLogin.CheckUpgrade " + std::to_string(isAuto));
+  upgradeChecks.push_back(isAuto);
+  return 0;
+}
+
+std::string FakeConfig::UserSub(const char* folder) {
+  return vexbase::UserFolder(vexbase::FieldText(FakeHublet::Get().login().lastLogin.achUser)) + folder;
+}
+
+FakeHublet::FakeHublet() { Reset(); }
+
+FakeHublet& FakeHublet::Get() {
+  static FakeHublet fake;
+  return fake;
+}
+
+void FakeHublet::Reset() {
+  main_ = std::make_unique<FakeMain>();
+  login_ = std::make_unique<FakeLogin>();
+  config_ = std::make_unique<FakeConfig>();
+  device_ = std::make_unique<FakeDevice>();
+  qzsdk_ = std::make_unique<FakeQzSdk>();
+  stream_ = std::make_unique<FakeStream>();
+  scripts_.clear();
+  calls_.clear();
+  windows_.clear();
+  exportLogins_.clear();
+  guiThread_ = std::this_thread::get_id();
+  offThreadCalls_ = 0;
+}
+
+long long FakeHublet::Scripted(const std::string& operation) const {
+  auto found = scripts_.find(operation);
+  return found == scripts_.end() ? 0 : found->second;
+}
+
+void FakeHublet::Record(const std::string& call) {
+  if (std::this_thread::get_id() != guiThread_) {
+    ++offThreadCalls_;
+    ADD_FAILURE() << "business-layer call off the GUI thread: " << call;
+    return;
+  }
+  calls_.push_back(call);
+}
+
+int FakeHublet::CallCount(const std::string& call) const {
+  return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
+}
+
+void FakeHublet::SetNotifyWindow(int key, HWND window) { windows_[key] = window; }
+
+HWND FakeHublet::NotifyWindow() const {
+  for (const auto& [key, window] : windows_) {
+    if (window) return window;
+  }
+  return nullptr;
+}
+
+HWND FakeHublet::NotifyWindow(int key) const {
+  auto found = windows_.find(key);
+  return found == windows_.end() ? nullptr : found->second;
+}
+
+void FakeHublet::RecordExportLogin(const SdkLoginParam& param) {
+  exportLogins_.push_back(param);
+  login_->lastLogin = param;
+}
+
+LRESULT FakeHublet::Emit(UINT id, WPARAM wParam, LPARAM lParam) {
+  HWND window = NotifyWindow();
+  if (!window) return 0;
+  if (IsPostedNotification(id)) return PostMessageW(window, id, wParam, lParam);
+  return SendMessageW(window, id, wParam, lParam);
+}
+
+LRESULT FakeHublet::EmitRecords(UINT id, const void* wRecord, size_t wBytes, const void* lRecord, size_t lBytes) {
+  if (IsPostedNotification(id)) return Emit(id, 0, 0);
+  SendLifetimeRecord w(wRecord, wBytes);
+  SendLifetimeRecord l(lRecord, lBytes);
+  const WPARAM wParam = wBytes ? w.Pointer() : reinterpret_cast<WPARAM>(wRecord);
+  const LPARAM lParam = lBytes ? static_cast<LPARAM>(l.Pointer()) : reinterpret_cast<LPARAM>(lRecord);
+  return Emit(id, wParam, lParam);
+}
+
+extern "C" {
+
+HUBLET_API int InitHublet() {
+  FakeHublet::Get().Record("InitHublet");
+  return 1;
+}
+
+HUBLET_API void SetNotifyWnd(int key, HWND window) {
+  FakeHublet::Get().Record("SetNotifyWnd " + std::to_string(key));
+  FakeHublet::Get().SetNotifyWindow(key, window);
+}
+
+HUBLET_API int FreeHublet() {
+  FakeHublet::Get().Record("FreeHublet");
+  return 1;
+}
+
+HUBLET_API int Login(const SdkLoginParam* param) {
+  FakeHublet::Get().Record("Login");
+  if (param) FakeHublet::Get().RecordExportLogin(*param);
+  return 0;
+}
+
+HUBLET_API void Logout() { FakeHublet::Get().Record("Logout"); }
+
+HUBLET_API HubletCfg* GetConfigPtr() { return &FakeHublet::Get().config(); }
+HUBLET_API HubletMain* GetMainPtr() { return &FakeHublet::Get().main(); }
+HUBLET_API HubletLogin* GetLoginPtr() { return &FakeHublet::Get().login(); }
+HUBLET_API HubletDevice* GetDevicePtr() { return &FakeHublet::Get().device(); }
+HUBLET_API HubletQzSdk* GetQzSdkPtr() { return &FakeHublet::Get().qzsdk(); }
+HUBLET_API HubletAVStream* GetStreamPtr() { return &FakeHublet::Get().stream(); }
+HUBLET_API const char* GetHubletVersion() { return "fake"; }
+HUBLET_API const char* GetHubletBuildId() { return "fake"; }
+
+}  // extern "C"

@@ -1,0 +1,118 @@
+#pragma once
+// FakeHublet: hublet's exports and module interfaces for the client's page
+// tests. Calls are recorded and answered by script; notifications are
+// delivered as hublet delivers them: sent to the window of the lowest key,
+// except 2901, 2906 and 2909, which are posted. A record passed with a
+// notification lives only while it is being sent: afterwards its bytes are
+// overwritten and freed, so a window that keeps the pointer reads garbage.
+#include <apigate/account_records.h>
+#include <hublet/hublet.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/fake_module_bases.h"
+
+class FakeMain : public FakeHubletMainBase {};
+
+class FakeLogin : public FakeHubletLoginBase {
+ public:
+  void SetKefuMode(int mode) override;
+  int GetKefuMode() override;
+  int LoginKefu(const KefuLoginParam* param) override;
+  const char* GetLoginParam() override;
+  const char* GetLoginResult() override;
+  SdkUserInfo* GetUserInfo() override;
+  void GetUserInfoList(std::vector<SdkLoginParam>* out) override;
+  int DelUserInfo(const char* account) override;
+  int CheckUpgrade(int isAuto) override;
+
+  int kefuMode = 0;
+  KefuLoginParam lastKefu{};
+  SdkLoginParam lastLogin{};
+  SdkLoginInfo loginResult{};
+  SdkUserInfo userInfo{};
+  std::vector<SdkLoginParam> remembered;
+  std::vector<int> upgradeChecks;
+};
+
+class FakeConfig : public FakeHubletCfgBase {
+ public:
+  std::string GetKeepPicPath() override { return UserSub("KeepPic/"); }
+  std::string GetHumanPicPath() override { return UserSub("HumanPic/"); }
+  std::string GetPlayPicPath() override { return UserSub("PlayPic/"); }
+  std::string GetBlackPicPath() override { return UserSub("BlackPic/"); }
+  std::string GetFacePicPath() override { return UserSub("FacePic/"); }
+  std::string GetDetachmentPicPath() override { return UserSub("DetachmentPic/"); }
+  std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }
+  std::string GetCashPicPath() override { return UserSub("CashPic/"); }
+
+ private:
+  std::string UserSub(const char* folder);
+};
+
+class FakeDevice : public FakeHubletDeviceBase {};
+class FakeQzSdk : public FakeHubletQzSdkBase {};
+class FakeStream : public FakeHubletAVStreamBase {};
+
+class FakeHublet {
+ public:
+  static FakeHublet& Get();
+  // Forgets calls, scripts, windows and module state; the calling thread
+  // becomes the GUI thread.
+  void Reset();
+
+  void Script(const std::string& operation, long long value) { scripts_[operation] = value; }
+  long long Scripted(const std::string& operation) const;
+  void Record(const std::string& call);
+  const std::vector<std::string>& Calls() const { return calls_; }
+  int CallCount(const std::string& call) const;
+  bool Called(const std::string& call) const { return CallCount(call) > 0; }
+  int OffThreadCalls() const { return offThreadCalls_; }
+
+  // Delivers a notification with plain values.
+  LRESULT Emit(UINT id, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Delivers a notification whose parameters point at copies of the given
+  // records, alive only during the send (a posted id gets no records).
+  LRESULT EmitRecords(UINT id, const void* wRecord, size_t wBytes, const void* lRecord, size_t lBytes);
+  template <class W, class L>
+  LRESULT EmitRecords(UINT id, const W& wRecord, const L& lRecord) {
+    return EmitRecords(id, &wRecord, sizeof(W), &lRecord, sizeof(L));
+  }
+  template <class W>
+  LRESULT EmitResult(UINT id, const W& wRecord, LPARAM lParam = 0) {
+    return EmitRecords(id, &wRecord, sizeof(W), reinterpret_cast<const void*>(lParam), 0);
+  }
+
+  void SetNotifyWindow(int key, HWND window);
+  HWND NotifyWindow() const;
+  HWND NotifyWindow(int key) const;
+  const SdkLoginParam* LastExportLogin() const { return exportLogins_.empty() ? nullptr : &exportLogins_.back(); }
+  int ExportLoginCount() const { return static_cast<int>(exportLogins_.size()); }
+  void RecordExportLogin(const SdkLoginParam& param);
+
+  FakeMain& main() { return *main_; }
+  FakeLogin& login() { return *login_; }
+  FakeConfig& config() { return *config_; }
+  FakeDevice& device() { return *device_; }
+  FakeQzSdk& qzsdk() { return *qzsdk_; }
+  FakeStream& stream() { return *stream_; }
+
+ private:
+  FakeHublet();
+  std::unique_ptr<FakeMain> main_;
+  std::unique_ptr<FakeLogin> login_;
+  std::unique_ptr<FakeConfig> config_;
+  std::unique_ptr<FakeDevice> device_;
+  std::unique_ptr<FakeQzSdk> qzsdk_;
+  std::unique_ptr<FakeStream> stream_;
+  std::map<std::string, long long> scripts_;
+  std::vector<std::string> calls_;
+  std::map<int, HWND> windows_;
+  std::vector<SdkLoginParam> exportLogins_;
+  std::thread::id guiThread_;
+  int offThreadCalls_ = 0;
+};

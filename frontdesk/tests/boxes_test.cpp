@@ -1,0 +1,141 @@
+// Message boxes, their countdowns, the notification box helpers and the
+// pushed-message prompt.
+#include <vexor/directui/control.h>
+#include <vexor/win32/headless.h>
+#include <vexor/win32/windows.h>
+
+#include "shell/app_context.h"
+#include "shell/notify_boxes.h"
+#include "standins/standin_log.h"
+#include "testkit/ui_fixture.h"
+#include "ui/message_box_dlg.h"
+#include "ui/tip_dialogs.h"
+
+namespace {
+
+using FrontdeskBoxesTest = FrontdeskUiTest;
+
+struct CountdownCase {
+  int type;
+  int16_t countdownButton;
+  const wchar_t* button;
+  std::wstring firstText;
+  std::wstring laterText;
+  UINT result;
+};
+
+TEST_F(FrontdeskBoxesTest, AButtonCountdownCountsOnItsButtonAndDecides) {
+  const CountdownCase cases[] = {
+      {1, 0, L"OK", L"OK(10 S)", L"OK(9s)", 1},
+      {1, 1, L"Cancel", L"Cancel(10 S)", L"Cancel(9s)", 2},
+      {2, 1, L"Cancel", L"No(10 S)", L"No(9s)", 2},
+  };
+  for (const CountdownCase& c : cases) {
+    SCOPED_TRACE(c.type * 10 + c.countdownButton);
+    CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+    box.SetMsgInfo(MsgBoxParam{L"text", L"title", nullptr, c.type});
+    box.countdownButton = c.countdownButton;
+    box.SetButtonCountdown(10);
+    ASSERT_TRUE(box.Create(nullptr, L"box", WS_POPUP, 0));
+    std::wstring first;
+    std::wstring later;
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+      first = ui().Text(c.button);
+      ui().Advance(1000);
+      later = ui().Text(c.button);
+      for (int tick = 1; tick < 10; ++tick) ui().Advance(1000);
+    });
+    EXPECT_EQ(box.ShowModal(), c.result);
+    EXPECT_EQ(first, c.firstText);
+    EXPECT_EQ(later, c.laterText);
+  }
+}
+
+TEST_F(FrontdeskBoxesTest, ALabelCountdownKeepsTheCentredButtonAndConfirms) {
+  CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+  box.SetMsgInfo(MsgBoxParam{L"text", L"title", nullptr, 0});
+  box.SetLabelCountdown(5);
+  ASSERT_TRUE(box.Create(nullptr, L"box", WS_POPUP, 0));
+  std::vector<std::wstring> seen;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    EXPECT_TRUE(ui().Visible(L"OK_Center"));
+    EXPECT_FALSE(ui().Visible(L"OK"));
+    for (int tick = 0; tick < 5; ++tick) {
+      seen.push_back(ui().Text(L"timer"));
+      ui().Advance(1000);
+    }
+  });
+  EXPECT_EQ(box.ShowModal(), 1u);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], L"The window will automatically close in 5 seconds");
+  EXPECT_EQ(seen[4], L"The window will automatically close in 1 seconds");
+}
+
+TEST_F(FrontdeskBoxesTest, ALongTextGetsATooltipAndTypeNinetyNineNoButton) {
+  for (size_t length : {100u, 101u}) {
+    CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+    box.SetMsgInfo(MsgBoxParam{std::wstring(length, L'x'), L"t", nullptr, 99});
+    ASSERT_TRUE(box.Create(nullptr, L"box", WS_POPUP, 0));
+    EXPECT_EQ(box.FindControl(L"note")->GetToolTip().empty(), length == 100) << length;
+    for (const wchar_t* button : {L"OK", L"Cancel", L"OK_Center"}) EXPECT_FALSE(box.FindControl(button)->IsVisible());
+    DestroyWindow(box.GetHWND());
+  }
+}
+
+TEST_F(FrontdeskBoxesTest, OneNotificationBoxAtATime) {
+  ShowNotifyMsg(L"first");
+  HWND first = GetAppContext()->hNotifyMsg;
+  ASSERT_NE(first, nullptr);
+  ShowNotifyMsg(L"second", nullptr, 1, 5);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(ui().Text(L"note"), L"second");
+  EXPECT_EQ(ui().Text(L"OK"), L"OK(5 S)");
+  for (int tick = 0; tick < 5; ++tick) ui().Advance(1000);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(GetAppContext()->hNotifyMsg)) << "confirmed by its countdown";
+}
+
+TEST_F(FrontdeskBoxesTest, APushedMessageIsOneLinkAndItsMarkupIsText) {
+  auto* prompt = new CMsgPromptDlg();
+  ASSERT_TRUE(prompt->Create(nullptr, L"tip", WS_POPUP, 0));
+  prompt->ShowMessage(PushMessageText{"2026-12-15 10:00:00", "Alarm", "<c #FF0000>red</c> <a y>x</a>"});
+  EXPECT_EQ(ui().Text(L"TextMsgContent"), L"<a x><r><c #FF0000>red</c> <a y>x</a></r></a>");
+  EXPECT_EQ(prompt->StaySeconds(), 1800);
+  EXPECT_TRUE(IsWindowVisible(prompt->GetHWND()));
+
+  auto* untitled = new CMsgPromptDlg();
+  ASSERT_TRUE(untitled->Create(nullptr, L"tip", WS_POPUP, 0));
+  untitled->ShowMessage(PushMessageText{"2026-12-15 10:00:00", "", "content"});
+  EXPECT_FALSE(IsWindowVisible(untitled->GetHWND()));
+}
+
+TEST_F(FrontdeskBoxesTest, PushedMessagesGoToTheirTipByType) {
+  ShowPushMsgTip(PushMessage{1, 99, {"t", "title", "c"}});
+  EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "only state 2 is shown";
+  for (int type : {36, 37, 42, 43}) ShowPushMsgTip(PushMessage{2, type, {"t", "title", "c"}});
+  EXPECT_TRUE(standins::Lines().empty());
+  ShowPushMsgTip(PushMessage{2, 23, {"t", "title", "c"}});
+  EXPECT_TRUE(standins::Saw("BlackMsgTip.Show"));
+  ShowPushMsgTip(PushMessage{2, 99, {"t", "title", "c"}});
+  EXPECT_EQ(ui().Text(L"LblMsgTitle"), L"title");
+}
+
+TEST_F(FrontdeskBoxesTest, ATipHidesAfterTenSecondsAndWhenItLosesTheFocus) {
+  CTipDlg tip;
+  ASSERT_TRUE(tip.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW));
+  tip.ShowTimedTip(L"hint");
+  EXPECT_TRUE(IsWindowVisible(tip.GetHWND()));
+  ui().Advance(9999);
+  EXPECT_TRUE(IsWindowVisible(tip.GetHWND()));
+  ui().Advance(1);
+  EXPECT_FALSE(IsWindowVisible(tip.GetHWND()));
+  tip.ShowTimedTip(L"again");
+  SendMessageW(tip.GetHWND(), WM_ACTIVATE, 0, 0);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindowVisible(tip.GetHWND()));
+  EXPECT_TRUE(IsWindow(tip.GetHWND())) << "closing only hides it";
+  DestroyWindow(tip.GetHWND());
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Start-up on the fake business layer: the ways in and the start flags.
+#include <vexor/base/debug_output.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/testsupport/temp_dir.h>
+#include <vexor/win32/headless.h>
+#include <vexor/win32/windows.h>
+
+#include <cstring>
+
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "shell/start_state.h"
+#include "standins/standin_log.h"
+#include "testkit/ui_fixture.h"
+#include "ui/app_paths.h"
+#include "ui/client_ini.h"
+
+namespace {
+
+using FrontdeskStartTest = FrontdeskUiTest;
+
+TEST_F(FrontdeskStartTest, AUrlProtocolLoginSignsInWithTheTokenAndKeepsThePageRequest) {
+  CFrontdeskApp app(L"/opt/vexor/vexor vexor_kefu:token:abc&name:Ann&store_id:42&from:web&page:appcenter"
+                    L"&subpage:report_exam&param:7/");
+  EXPECT_TRUE(app.GoUrlLoginCmd());
+  EXPECT_TRUE(hub().Called("HubletLogin.SetKefuMode 3"));
+  EXPECT_TRUE(hub().Called("HubletLogin.LoginKefu"));
+  EXPECT_STREQ(hub().login().lastKefu.achToken, "abc");
+  EXPECT_EQ(hub().login().lastKefu.nStoreId, 42);
+  EXPECT_EQ(GetAppContext()->nKefuPage, 4);
+  EXPECT_EQ(GetAppContext()->nKefuSubPage, 402);
+  EXPECT_EQ(GetAppContext()->nKefuItem, 4022);
+  EXPECT_EQ(GetAppContext()->nKefuParam, 7);
+}
+
+TEST_F(FrontdeskStartTest, AnIncompleteUrlCommandSignsNobodyIn) {
+  vexbase::DebugOutputCapture capture;
+  CFrontdeskApp app(L"vexor vexor_kefu:token:secret-token&from:web");
+  EXPECT_TRUE(app.GoUrlLoginCmd());
+  EXPECT_FALSE(hub().Called("HubletLogin.LoginKefu"));
+  for (const std::string& line : capture.Lines()) EXPECT_EQ(line.find("secret-token"), std::string::npos) << line;
+}
+
+TEST_F(FrontdeskStartTest, AHandOverSignsInWithThePasswordFromStandardInput) {
+  CFrontdeskApp app(L"vexor normalLoginFull:demo,-", [] { return std::string("from-stdin"); });
+  EXPECT_FALSE(app.GoUrlLoginCmd());
+  EXPECT_TRUE(app.GoNormalLoginCmd());
+  ASSERT_EQ(hub().ExportLoginCount(), 1);
+  EXPECT_STREQ(hub().LastExportLogin()->achUser, "demo");
+  EXPECT_STREQ(hub().LastExportLogin()->achPwd, "from-stdin");
+  EXPECT_TRUE(hub().Called("HubletLogin.SetKefuMode 5"));
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+}
+
+TEST_F(FrontdeskStartTest, AHandOverWithALiteralPasswordOpensTheLoginDialogInstead) {
+  CFrontdeskApp app(L"vexor groupPoll:demo,demo-pass", [] { return std::string("unused"); });
+  EXPECT_TRUE(app.GoNormalLoginCmd());
+  EXPECT_EQ(hub().ExportLoginCount(), 0);
+  EXPECT_NE(GetAppContext()->hLoginDlg, nullptr);
+  EXPECT_EQ(hub().login().kefuMode, 0);
+}
+
+TEST_F(FrontdeskStartTest, StartFlagsAreFoundAfterTheFirstCharacter) {
+  CFrontdeskApp app(L"vexor -RepeatLog");
+  app.ParseStartFlags();
+  EXPECT_TRUE(GetStartState().restart);
+  EXPECT_TRUE(GetStartState().repeatLogin);
+  EXPECT_FALSE(GetStartState().modifiedPassword);
+  GetStartState() = StartState{};
+  CFrontdeskApp flagOnly(L"-Restart");
+  flagOnly.ParseStartFlags();
+  EXPECT_FALSE(GetStartState().restart);
+}
+
+TEST_F(FrontdeskStartTest, TheFirstStartCleansTheUpdateFolderOnce) {
+  const std::string upd = DataFolder() + "upd/";
+  ASSERT_TRUE(vexbase::EnsureFolder(upd + "pkg/"));
+  vextest::WriteFile(upd + "pkg/a.bin", "x");
+  CFrontdeskApp app(L"vexor");
+  app.ShowStartDlg();
+  EXPECT_TRUE(standins::Saw("StartSlides.Show"));
+  EXPECT_TRUE(vextest::ReadFile(upd + "pkg/a.bin").empty());
+  EXPECT_EQ(ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1), 0);
+  standins::Clear();
+  app.ShowStartDlg();
+  EXPECT_FALSE(standins::Saw("StartSlides.Show"));
+}
+
+TEST_F(FrontdeskStartTest, InitRegistersTheRelayAndOpensTheLoginDialog) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  EXPECT_TRUE(hub().Called("InitHublet"));
+  EXPECT_EQ(hub().NotifyWindow(0), Relay());
+  EXPECT_NE(FindWindowW(L"HideWnd", nullptr), nullptr);
+  EXPECT_NE(GetAppContext()->hLoginDlg, nullptr);
+  EXPECT_TRUE(ui().Visible(L"BtnLogin"));
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "ui/lang_text.h"
+
+#include <vexor/langsel/language_table.h>
+
+#include <cwchar>
+#include <vector>
+
+std::wstring LangText(const char* key) { return langsel::CurrentLanguage().WideText(key); }
+
+std::wstring LangFormat(const char* key, int value) {
+  const std::wstring format = LangText(key);
+  // Only %d is meaningful in these texts; anything else is shown as written.
+  std::wstring out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L'd') {
+      out += std::to_wstring(value);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}

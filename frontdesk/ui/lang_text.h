@@ -1,0 +1,8 @@
+#pragma once
+// The current language's text of a `STRING_` key (the key itself when the
+// language lacks it), and the same text with printf-style values filled in.
+#include <string>
+
+std::wstring LangText(const char* key);
+// `key`'s text used as a wide format with one integer.
+std::wstring LangFormat(const char* key, int value);

@@ -1,0 +1,61 @@
+#include "ui/process_launch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vexor/base/debug_output.h>
+#include <vexor/base/folders.h>
+#include <vexor/win32/windows.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kMaxDaemonArgBytes = 4096;
+constexpr int kArgTooLong = 7;
+
+BOOL HideIfOwn(HWND hwnd, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == GetCurrentProcessId()) ShowWindow(hwnd, SW_HIDE);
+  return TRUE;
+}
+
+}  // namespace
+
+void HideOwnWindows() { EnumWindows(HideIfOwn, 0); }
+
+int RunDaemonCmd(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg.size() > kMaxDaemonArgBytes) return kArgTooLong;
+  }
+  const std::string program = vexbase::ProgramFolder() + "vexord";
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    vexbase::OutputDebugText("RunDaemonCmd: vexord did not start (" + std::to_string(error) + ")");
+    return error;
+  }
+  // Not waited for; its exit status is collected so it leaves no zombie.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return 0;
+}
+
+std::vector<std::string> TerminateSelfArgs(const std::string& restart) {
+  std::string arg = "-terminate#" + std::to_string(getpid());
+  if (!restart.empty()) arg += "#" + restart;
+  return {arg};
+}

@@ -1,0 +1,99 @@
+#include "ui/tip_dialogs.h"
+
+#include <vexor/base/text.h>
+
+#include "shell/app_context.h"
+#include "standins/standin_log.h"
+#include "ui/html_escape.h"
+#include "ui/text_convert.h"
+
+using DirectUICore::TNotifyUI;
+
+UI_BEGIN_EVENT_TABLE(CTipDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"timer", L"tiptext", OnTipTimer)
+UI_END_EVENT_TABLE()
+
+void CTipDlg::Init() { label_ = FindControl(L"tiptext"); }
+
+void CTipDlg::ShowTimedTip(const std::wstring& text) {
+  if (!label_) return;
+  label_->SetText(text);
+  pm_.SetTimer(label_, kHideTimer, 10000);
+  ShowWindow(true, false);
+}
+
+std::wstring CTipDlg::TipText() const { return label_ ? label_->GetText() : std::wstring(); }
+
+void CTipDlg::OnTipTimer(TNotifyUI& msg) {
+  if (msg.wParam != kHideTimer) return;
+  pm_.KillTimer(label_, kHideTimer);
+  ShowWindow(false);
+}
+
+LRESULT CTipDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ACTIVATE) {
+    if (LOWORD(wParam) == 0 && IsWindowVisible(hwnd_)) PostMessage(WM_CLOSE);
+    return 0;
+  }
+  return CAppWindow::HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT CTipDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+  // One tip object serves many tips: closing only hides it.
+  handled = true;
+  ShowWindow(false);
+  return 0;
+}
+
+void CTransTipDlg::Init() { label_ = FindControl(L"LBTip"); }
+
+void CTransTipDlg::SetTipText(const std::wstring& text) {
+  if (label_) label_->SetText(text);
+}
+
+UI_BEGIN_EVENT_TABLE(CModifyTipDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
+UI_ON_NOTIFY(L"click", L"BtnModify", OnModify)
+UI_END_EVENT_TABLE()
+
+void CModifyTipDlg::OnModify(TNotifyUI&) {
+  // The settings dialog with its password page belongs to the settings
+  // work; until it exists the request is recorded.
+  standins::Record("SettingsDialog.Open BtnModifyPwd");
+  Close(1);
+}
+
+UI_BEGIN_EVENT_TABLE(CMsgPromptDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
+UI_ON_NOTIFY(L"link", L"TextMsgContent", OnLink)
+UI_END_EVENT_TABLE()
+
+void CMsgPromptDlg::Init() {
+  for (const wchar_t* name : {L"LayoutImagePage", L"LblImageMsgTitle", L"LblImageMsgTime", L"TextImageMsgContent"}) {
+    if (auto* control = Find(name)) control->SetVisible(false);
+  }
+}
+
+int CMsgPromptDlg::ShowMessage(const PushMessageText& message) {
+  if (auto* page = Find(L"LayoutPage")) page->SetVisible(true);
+  const std::wstring title = Utf8ToCString(message.title.c_str());
+  const std::wstring content = Utf8ToCString(message.content.c_str());
+  const std::wstring time = Utf8ToCString(message.time.c_str());
+  if (auto* label = Find(L"LblMsgTitle")) label->SetText(title);
+  // The pushed text is the service's: it becomes the link's text, never markup.
+  if (auto* text = Find(L"TextMsgContent")) text->SetText(L"<a x>" + EscapeHtmlText(content) + L"</a>");
+  if (auto* label = Find(L"LblMsgTime")) label->SetText(time);
+  if (!title.empty() && !content.empty() && !time.empty()) {
+    staySeconds_ = 1800;
+    // The slide-in animation belongs to the pop-up slider; shown at once here.
+    ShowWindow(true, false);
+  }
+  return 0;
+}
+
+void CMsgPromptDlg::OnClose(TNotifyUI&) { Close(2); }
+
+void CMsgPromptDlg::OnLink(TNotifyUI& msg) {
+  if (AppContext* context = GetAppContext(); context && context->hMainWnd) ::ShowWindow(context->hMainWnd, SW_SHOW);
+  OnClose(msg);
+}
