@@ -8,6 +8,10 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +23,26 @@
 
 namespace {
 
+// Empties the data folder but for the window layer's runtime folder, which
+// this process's windows live in.
+void EmptyDataFolderButRuntime(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || name == "run") continue;
+    const std::string path = folder + name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      DeleteFolderTree(vexbase::Utf8ToWide(path), true);
+    } else {
+      unlink(path.c_str());
+    }
+  }
+  closedir(dir);
+}
+
 BOOL CollectOwnWindow(HWND hwnd, LPARAM list) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
@@ -28,23 +52,22 @@ BOOL CollectOwnWindow(HWND hwnd, LPARAM list) {
 
 }  // namespace
 
-void FrontdeskUiTest::SetUp() {
+void FrontdeskUiBase::SetUp() {
   setenv("TZ", "UTC", 1);
   tzset();
   const char* font = std::getenv("VEXGFX_TEST_FONT");
   if (font) vexgfx::UseOnlyFontFile(font);
   DirectUICore::CPaintManagerUI::SetResourcePath(vexbase::Utf8ToWide(std::string(FRONTDESK_PROGRAM_DIR) + "ResCfg/"));
   ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", "English"));
-  DeleteFolderTree(vexbase::Utf8ToWide(DataFolder()), false);
-  FakeHublet::Get().Reset();
+  EmptyDataFolderButRuntime(DataFolder());
   ResetAppContext();
   GetStartState() = StartState{};
   standins::Clear();
-  driver_ = std::make_unique<vexuidriver::UiDriver>(&*clock_);
+  driver_ = std::make_unique<vexuidriver::UiDriver>(ManualClock());
   ASSERT_NE(CMsgRecver::CreateAndRegister(), nullptr);
 }
 
-void FrontdeskUiTest::TearDown() {
+void FrontdeskUiBase::TearDown() {
   std::vector<HWND> windows;
   EnumWindows(CollectOwnWindow, reinterpret_cast<LPARAM>(&windows));
   for (HWND hwnd : windows) {
@@ -54,9 +77,9 @@ void FrontdeskUiTest::TearDown() {
   driver_.reset();
 }
 
-std::string FrontdeskUiTest::DataFolder() const { return vexbase::DataFolder(); }
+std::string FrontdeskUiBase::DataFolder() const { return vexbase::DataFolder(); }
 
-HWND FrontdeskUiTest::Relay() const { return CMsgRecver::GetInstance()->GetHWND(); }
+HWND FrontdeskUiBase::Relay() const { return CMsgRecver::GetInstance()->GetHWND(); }
 
 RecordingTarget::RecordingTarget() {
   static const bool registered = [] {

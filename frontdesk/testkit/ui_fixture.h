@@ -1,31 +1,30 @@
 #pragma once
-// The fixture of the client's page tests: the fake business layer reset,
-// a manual clock, TZ fixed, the fixed test font, the program's layouts and
-// the English texts, an empty data folder (VEXOR_DATA_DIR of the test
-// process), a fresh AppContext and the relay window registered with the
-// fake. Windows a test leaves are destroyed after it.
+// The base of the client's window tests: TZ fixed, the fixed test font,
+// the program's layouts and the English texts, an empty data folder
+// (VEXOR_DATA_DIR of the test process), a fresh AppContext and start
+// state, the UI driver and the relay window registered with the business
+// layer the test links (the fake, or hublet itself end to end). Windows a
+// test leaves are destroyed after it. Page tests use FrontdeskUiTest
+// (fake_fixture.h), which adds the fake and a manual clock.
 #include <gtest/gtest.h>
-#include <vexor/testsupport/scoped_clock.h>
 #include <vexor/uidriver/ui_driver.h>
 
 #include <memory>
 #include <string>
 
-#include "testkit/fake_hublet.h"
 
-class FrontdeskUiTest : public ::testing::Test {
+class FrontdeskUiBase : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The clock the driver advances (null: real time).
+  virtual vexbase::ManualClock* ManualClock() { return nullptr; }
 
-  FakeHublet& hub() { return FakeHublet::Get(); }
   vexuidriver::UiDriver& ui() { return *driver_; }
-  vexbase::ManualClock& clock() { return *clock_; }
   // The data folder of the test process, with its '/'.
   std::string DataFolder() const;
   HWND Relay() const;
 
-  vextest::ScopedManualClock clock_;
   std::unique_ptr<vexuidriver::UiDriver> driver_;
 };
 

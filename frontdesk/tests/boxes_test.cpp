@@ -7,7 +7,7 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "standins/standin_log.h"
-#include "testkit/ui_fixture.h"
+#include "testkit/fake_fixture.h"
 #include "ui/message_box_dlg.h"
 #include "ui/tip_dialogs.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "testkit/layout_check.h"
-#include "testkit/ui_fixture.h"
+#include "testkit/fake_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "shell/start_state.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
-#include "testkit/ui_fixture.h"
+#include "testkit/fake_fixture.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/tip_dialogs.h"

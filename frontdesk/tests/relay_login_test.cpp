@@ -14,7 +14,7 @@
 #include "shell/msg_recver.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
-#include "testkit/ui_fixture.h"
+#include "testkit/fake_fixture.h"
 
 namespace {
 
@@ -65,10 +65,14 @@ TEST_F(FrontdeskRelayLoginTest, ALoginTellsTheDialogMakesTheFoldersAndOpensTheMa
   ASSERT_NE(GetAppContext()->hMainWnd, nullptr);
   EXPECT_NE(FindWindowW(L"CMainWnd", nullptr), nullptr);
   EXPECT_NE(FindWindowW(L"CModifyTipDlg", nullptr), nullptr) << "weak password reminder";
-  // The main module's refresh requests, as far as its interface offers them.
-  EXPECT_TRUE(standins::Saw("HubletMain.RefreshOrg missing"));
-  EXPECT_TRUE(standins::Saw("HubletMain.GetProjectAngle missing 9 7"));
-  EXPECT_TRUE(standins::Saw("HubletMain.GetUserConfig missing"));
+  // The main module's refresh requests: made on the module where its
+  // interface has the operation, else recorded as missing.
+  const auto asked = [&](const std::string& operation, const std::string& values) {
+    return hub().Called("HubletMain." + operation) || standins::Saw("HubletMain." + operation + " missing" + values);
+  };
+  EXPECT_TRUE(asked("RefreshOrg", ""));
+  EXPECT_TRUE(asked("GetProjectAngle", " 9 7"));
+  EXPECT_TRUE(asked("GetUserConfig", ""));
 }
 
 TEST_F(FrontdeskRelayLoginTest, ATokenLoginOpensTheMainWindowWithoutDialogOrReminder) {

@@ -14,7 +14,7 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
 #include "standins/standin_log.h"
-#include "testkit/ui_fixture.h"
+#include "testkit/fake_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "shell/frontdesk_app.h"
 #include "shell/start_state.h"
 #include "standins/standin_log.h"
-#include "testkit/ui_fixture.h"
+#include "testkit/fake_fixture.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
 

@@ -1,0 +1,214 @@
+// End to end: the client's start-up and login dialog over hublet, apigate
+// and the simulator's demonstration world in process; and the program
+// itself on a private X server, signed in by hand-over.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <hublet/hublet.h>
+#include <vexor/base/folders.h>
+#include <vexor/directui/control.h>
+#include <vexor/base/text.h>
+#include <vexor/testsupport/temp_dir.h>
+#include <vexor/win32/windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "shell/start_state.h"
+#include "sim_start.h"
+#include "testkit/ui_fixture.h"
+#include "ui/error_texts.h"
+#include "ui/lang_text.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs the GUI thread's messages until the condition holds (real time:
+// the simulator and the web-API workers run on their own).
+template <class Condition>
+bool PumpUntilE2e(Condition condition, int timeoutMs = 15000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return condition();
+      }
+      DispatchMessageW(&msg);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class FrontdeskE2eTest : public FrontdeskUiBase {
+ protected:
+  void SetUp() override {
+    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
+    options.maxLoginFailures = 2;
+    options.lockSeconds = 90;
+    std::string error;
+    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
+    ASSERT_TRUE(sim_) << error;
+    const cloudsim::World world = sim_->WorldCopy();
+    ASSERT_FALSE(world.accounts.empty());
+    account_ = world.accounts.front();
+    FrontdeskUiBase::SetUp();
+  }
+
+  void TearDown() override {
+    FreeHublet();
+    FrontdeskUiBase::TearDown();
+    if (sim_) sim_->Stop();
+  }
+
+  void TypeLogin(const std::string& account, const std::string& password) {
+    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account)));
+    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(password)));
+    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+  }
+
+  std::wstring FailedLoginTip() {
+    EXPECT_TRUE(PumpUntilE2e([] { return !GetStartState().loggingIn; }));
+    return ui().Text(L"TipText");
+  }
+
+  void ClearFields() {
+    ui().Find(L"CbAccount")->SetText(L"");
+    ui().Find(L"EditPwd")->SetText(L"");
+  }
+
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+  cloudsim::Account account_;
+};
+
+TEST_F(FrontdeskE2eTest, TheFirstAccountSignsInThroughTheDialog) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  ASSERT_NE(GetAppContext()->hLoginDlg, nullptr);
+  TypeLogin(account_.account, account_.password);
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr) << "the dialog closed";
+  const std::string user = DataFolder() + "Users/" + account_.account + "/";
+  for (const char* folder : {"snapshot", "recordsave", "KeepPic", "BlackPic", "FacePic", "Examsave"})
+    EXPECT_TRUE(IsFolder(user + folder)) << folder;
+  EXPECT_NE(FindWindowW(L"CMainWnd", nullptr), nullptr);
+  EXPECT_FALSE(ui().Text(L"LblUserName").empty());
+}
+
+TEST_F(FrontdeskE2eTest, WrongPasswordLockAndDisabledAccountShowTheirTexts) {
+  sim_->EditWorld([](cloudsim::World& world) { world.accounts[1].status = 0; });
+  const cloudsim::Account disabled = sim_->WorldCopy().accounts[1];
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  TypeLogin(account_.account, "not-the-password");
+  EXPECT_EQ(FailedLoginTip(), LangFormat("STRING_WRONG_PASSWORD", 1));
+  ClearFields();
+  TypeLogin(account_.account, "still-not-it");
+  EXPECT_EQ(FailedLoginTip(), LangFormat("STRING_LOCK_ACCOUNT", 2)) << "90 seconds are 2 minutes";
+  ClearFields();
+  TypeLogin(disabled.account, disabled.password);
+  EXPECT_EQ(FailedLoginTip(), GetErrorCodeText(9));
+  EXPECT_EQ(GetAppContext()->hMainWnd, nullptr);
+}
+
+TEST_F(FrontdeskE2eTest, ASimulatorTokenSignsInWithoutTheDialog) {
+  const std::string token = sim_->SignIn(account_.account);
+  ASSERT_FALSE(token.empty());
+  CFrontdeskApp app(vexbase::Utf8ToWide("vexor vexor_kefu:token:" + token + "&name:" + account_.account + "&from:demo/"));
+  ASSERT_TRUE(app.Init());
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  EXPECT_EQ(ui().ModalCount(), 0);
+}
+
+TEST_F(FrontdeskE2eTest, ABadTokenGetsTheModalBoxAndEndsTheRunWithZero) {
+  std::wstring reason;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& box) {
+    reason = ui().Text(L"note");
+    box.Close(1);
+  });
+  CFrontdeskApp app(L"vexor vexor_kefu:token:no-such-token&name:x&from:demo/");
+  ASSERT_TRUE(app.Init());
+  ASSERT_TRUE(PumpUntilE2e([&] { return ui().ModalCount() == 1; }));
+  EXPECT_FALSE(reason.empty());
+  MSG msg{};
+  ASSERT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_EQ(GetAppContext()->hMainWnd, nullptr);
+}
+
+// The program on its own X server (xvfb-run), handed the first account
+// with the password on its standard input.
+class ProgramOnXvfb {
+ public:
+  ProgramOnXvfb(const std::string& account, const std::string& password, const std::string& dataFolder,
+                const std::string& runtimeFolder) {
+    int input[2];
+    if (pipe(input) != 0) return;
+    const std::string program = std::string(FRONTDESK_PROGRAM_DIR) + "vexor";
+    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -nolisten tcp", program,
+                                  "normalLoginFull:" + account + ",-"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env{"VEXOR_DATA_DIR=" + dataFolder, "VEXOR_RUNTIME_DIR=" + runtimeFolder};
+    for (const char* name : {"PATH", "HOME", "VEXOR_SERVICE_INI", "TMPDIR"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (posix_spawnp(&pid_, "xvfb-run", &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(input[0]);
+    const std::string line = password + "\n";
+    // A short write leaves the program without its password: it signs in
+    // nobody and the test sees no main window.
+    [[maybe_unused]] const ssize_t written = write(input[1], line.data(), line.size());
+    close(input[1]);
+  }
+  ~ProgramOnXvfb() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+TEST_F(FrontdeskE2eTest, TheProgramOnAPrivateXServerSignsInByHandOver) {
+  vextest::TempDir programData;
+  ProgramOnXvfb program(account_.account, account_.password, programData.path(), DataFolder() + "run/");
+  ASSERT_TRUE(program.started());
+  EXPECT_TRUE(PumpUntilE2e([] { return FindWindowW(L"CMainWnd", nullptr) != nullptr; }, 60000));
+  EXPECT_EQ(FindWindowW(L"CLoginDlg", nullptr), nullptr) << "no dialog after a hand-over";
+  EXPECT_TRUE(IsFolder(programData.path() + "Users/" + account_.account + "/snapshot"));
+}
+
+}  // namespace
