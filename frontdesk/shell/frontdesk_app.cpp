@@ -16,6 +16,7 @@
 #include "shell/login_dlg.h"
 #include "shell/main_module_calls.h"
 #include "shell/msg_recver.h"
+#include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "standins/later_windows.h"
 #include "ui/app_paths.h"
@@ -167,7 +168,11 @@ void CFrontdeskApp::ShowStartDlg() {
   if (ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1) == 0) return;
   DeleteFolderTree(GetDataFolderPath() + L"upd", false);
   ForceDeleteFile(vexbase::ProgramFolder() + "patchrun", true);
-  standins::ShowStartSlides();
+  CStartDlg slides;
+  if (slides.Create(nullptr, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) {
+    slides.CenterWindow();
+    slides.ShowModal();
+  }
   WriteIniInt(GetLoginIniPath(), "Start", "FirstStart", 0);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/main_wnd.h"
 
+#include <vexor/directui/control.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 

@@ -1,5 +1,8 @@
 #include "shell/notify_boxes.h"
 
+#include <vexor/directui/control.h>
+#include <sys/stat.h>
+#include <vexor/base/text.h>
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
@@ -8,9 +11,11 @@
 #include <thread>
 
 #include "shell/app_context.h"
+#include "standins/later_windows.h"
 #include "standins/standin_log.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
+#include "ui/video_idle_box.h"
 
 namespace {
 
@@ -27,6 +32,11 @@ std::string& WebAddress() {
 std::atomic<int>& WebOpenerBusy() {
   static std::atomic<int> busy{0};
   return busy;
+}
+
+bool FileExists(const std::wstring& path) {
+  struct stat info {};
+  return stat(vexbase::WideToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 HWND MainOr(HWND window) {
@@ -98,6 +108,30 @@ int ShowModalNotifyMsg(HWND owner, const std::wstring& title, const std::wstring
   if (!box.Create(owner, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW)) return 2;
   box.CenterWindow();
   return static_cast<int>(box.ShowModal());
+}
+
+void ShowMsgBox(const std::wstring& text, int type, HWND parent, int flag) {
+  parent = MainOr(parent);
+  CloseSlot(&AppContext::hMsgBox);
+  auto* box = new CMSGBoxDlg(L"MSG_BOX_DLG.xml");
+  box->SetMsgInfo(text, LangText("STRING_TIP"), type, parent);
+  box->SetAutoClose(flag != 0);
+  if (!box->Create(parent, LangText("STRING_TIP").c_str(), WS_POPUP, WS_EX_LAYERED)) {
+    delete box;
+    return;
+  }
+  box->CenterWindow();
+  box->ShowWindow(true);
+  if (AppContext* context = GetAppContext()) context->hMsgBox = box->GetHWND();
+}
+
+void ShowRecordSusDlg(int kind, const std::wstring& path) {
+  CloseSlot(&AppContext::hRecordSusDlg);
+  if (kind == 0 && !FileExists(path)) {
+    ShowNotifyMsg(LangText("STRING_RECORD_FAIL_TIME_MCP"));
+    return;
+  }
+  standins::ShowRecordSaved(kind, path);
 }
 
 void ShowPushMsgTip(const PushMessage& message) {

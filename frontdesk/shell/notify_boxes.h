@@ -22,6 +22,13 @@ void ShowNotifyMsgEx(const std::wstring& text, HWND parent = nullptr);
 // A modal box over `owner` (0: the main window); the button pressed.
 int ShowModalNotifyMsg(HWND owner, const std::wstring& title, const std::wstring& text, int type);
 
+// The video-idle box (CMSGBoxDlg) over `parent` (0: the main window); one
+// at a time. A non-zero flag closes it by itself after 90 s.
+void ShowMsgBox(const std::wstring& text, int type, HWND parent, int flag);
+// The saved-file box after an export, snapshot or recording (kind 0); a
+// recording whose file is missing gets the recording-failed notice instead.
+void ShowRecordSusDlg(int kind, const std::wstring& path);
+
 // A message pushed by the service, as the tip needs it.
 struct PushMessage {
   int32_t state = 0;

@@ -50,6 +50,21 @@ void ShowRecordSaved(int kind, const std::wstring& path) {
   Record("RecordSaved " + std::to_string(kind) + " " + vexbase::WideToUtf8(path));
 }
 
-void ShowStartSlides() { Record("StartSlides.Show"); }
+}  // namespace standins
+
+namespace standins {
+namespace {
+
+bool& VideoOpenFlag() {
+  static bool open = false;
+  return open;
+}
+
+}  // namespace
+
+void CloseLiveVideos() { Record("VideoPlayController.PushCommand 2"); }
+void SavePlayWindows() { Record("HubletQzSdk.SavePlayWndList"); }
+bool AnyVideoStillOpen() { return VideoOpenFlag(); }
+void SetVideoStillOpen(bool open) { VideoOpenFlag() = open; }
 
 }  // namespace standins

@@ -30,7 +30,18 @@ HWND DialogWindow(const char* name, bool create = false);
 void SetDialogWindow(const char* name, HWND window);
 // The saved-file box after exports and recordings.
 void ShowRecordSaved(int kind, const std::wstring& path);
-// The first-start slides.
-void ShowStartSlides();
+
+}  // namespace standins
+
+namespace standins {
+
+// The live and playback video the idle box acts on (the video pages' play
+// controller and playback list, the player module's window list).
+void CloseLiveVideos();
+void SavePlayWindows();
+// Whether a play window is still playing live or listed for playback;
+// tests set it.
+bool AnyVideoStillOpen();
+void SetVideoStillOpen(bool open);
 
 }  // namespace standins

@@ -100,6 +100,6 @@ RecordingTarget::~RecordingTarget() {
 
 LRESULT RecordingTarget::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<RecordingTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self && msg >= 3000 && msg <= 5300) self->received_.push_back({msg, wParam, lParam});
+  if (self && msg >= 2671 && msg <= 5300) self->received_.push_back({msg, wParam, lParam});
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

@@ -28,8 +28,9 @@ class FrontdeskUiBase : public ::testing::Test {
   std::unique_ptr<vexuidriver::UiDriver> driver_;
 };
 
-// A hidden window that records every message it receives (a stand-in
-// target for pages and dialogs).
+// A hidden window that records the business layer's notifications and the
+// client's UI messages it receives (2671-5300): a stand-in target for
+// pages and dialogs.
 class RecordingTarget {
  public:
   struct Received {

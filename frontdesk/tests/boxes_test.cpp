@@ -6,9 +6,11 @@
 
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
+#include "standins/later_windows.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/message_box_dlg.h"
+#include "shell/wm_ui_ids.h"
 #include "ui/tip_dialogs.h"
 
 namespace {
@@ -136,6 +138,71 @@ TEST_F(FrontdeskBoxesTest, ATipHidesAfterTenSecondsAndWhenItLosesTheFocus) {
   EXPECT_FALSE(IsWindowVisible(tip.GetHWND()));
   EXPECT_TRUE(IsWindow(tip.GetHWND())) << "closing only hides it";
   DestroyWindow(tip.GetHWND());
+}
+
+}  // namespace
+
+namespace {
+
+class FrontdeskIdleBoxTest : public FrontdeskUiTest {
+ protected:
+  void TearDown() override {
+    standins::SetVideoStillOpen(false);
+    FrontdeskUiTest::TearDown();
+  }
+};
+
+TEST_F(FrontdeskIdleBoxTest, LeftAloneTheAutoClosingBoxClosesTheVideosAndTellsItsOwner) {
+  RecordingTarget owner;
+  RecordingTarget main;
+  GetAppContext()->hMainWnd = main.hwnd();
+  ShowMsgBox(L"idle", 1, owner.hwnd(), 1);
+  HWND box = GetAppContext()->hMsgBox;
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(ui().Visible(L"Area1"));
+  EXPECT_FALSE(ui().Visible(L"ButtonArea"));
+  ui().Advance(90000);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_TRUE(standins::Saw("HubletQzSdk.SavePlayWndList"));
+  EXPECT_TRUE(standins::Saw("VideoPlayController.PushCommand 2"));
+  ASSERT_EQ(owner.received().size(), 2u);
+  EXPECT_EQ(owner.received()[0].msg, WM_UI_MSGBOX_REPLAY);
+  EXPECT_EQ(owner.received()[1].msg, WM_UI_IDLE_TIP);
+  EXPECT_EQ(owner.received()[1].wParam, 2u);
+}
+
+TEST_F(FrontdeskIdleBoxTest, WithoutAutoCloseTheBoxStays) {
+  ShowMsgBox(L"idle", 1, nullptr, 0);
+  HWND box = GetAppContext()->hMsgBox;
+  ui().Advance(90000);
+  EXPECT_TRUE(IsWindow(box));
+}
+
+TEST_F(FrontdeskIdleBoxTest, RestoringWhileAVideoIsStillOpenKeepsTheBox) {
+  RecordingTarget main;
+  GetAppContext()->hMainWnd = main.hwnd();
+  ShowMsgBox(L"idle", 2, nullptr, 0);
+  HWND box = GetAppContext()->hMsgBox;
+  standins::SetVideoStillOpen(true);
+  ui().Click(L"RestoreVideo");
+  EXPECT_TRUE(IsWindow(box));
+  EXPECT_EQ(ui().Text(L"note"), L"The videos are still being closed, please wait a moment");
+  DestroyWindow(GetAppContext()->hNotifyMsg);
+  standins::SetVideoStillOpen(false);
+  ui().Click(L"RestoreVideo");
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(box));
+  std::vector<UINT> told;
+  for (const auto& received : main.received()) told.push_back(received.msg);
+  EXPECT_EQ(told, (std::vector<UINT>{WM_UI_MSGBOX_LIVE, WM_UI_MSGBOX_REPLAY2, WM_UI_MSGBOX_CLOSED}));
+}
+
+TEST_F(FrontdeskIdleBoxTest, AMissingRecordingGetsTheFailureNotice) {
+  ShowRecordSusDlg(0, L"/no/such/recording.mp4");
+  EXPECT_EQ(ui().Text(L"note"), L"Video recording time is shorter, video recording failed, please record again.");
+  ShowRecordSusDlg(1, L"/no/such/export.xlsx");
+  EXPECT_TRUE(standins::Saw("RecordSaved 1 /no/such/export.xlsx"));
 }
 
 }  // namespace

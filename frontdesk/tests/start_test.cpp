@@ -10,6 +10,7 @@
 
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
@@ -78,13 +79,30 @@ TEST_F(FrontdeskStartTest, TheFirstStartCleansTheUpdateFolderOnce) {
   ASSERT_TRUE(vexbase::EnsureFolder(upd + "pkg/"));
   vextest::WriteFile(upd + "pkg/a.bin", "x");
   CFrontdeskApp app(L"vexor");
+  std::vector<int> slides;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto& dialog = static_cast<CStartDlg&>(window);
+    // The first slide moves on by itself after 4.5 s, in three 100 ms steps.
+    slides.push_back(dialog.CurrentSlide());
+    ui().Advance(4500);
+    EXPECT_TRUE(dialog.Sliding());
+    for (int step = 0; step < 3; ++step) ui().Advance(100);
+    EXPECT_FALSE(dialog.Sliding());
+    slides.push_back(dialog.CurrentSlide());
+    EXPECT_FALSE(ui().Visible(L"StartPhoto0"));
+    ui().Click(L"BtnNext1");
+    for (int step = 0; step < 3; ++step) ui().Advance(100);
+    slides.push_back(dialog.CurrentSlide());
+    EXPECT_TRUE(ui().Visible(L"StartPhoto2"));
+    ui().Click(L"BtnExperience");
+  });
   app.ShowStartDlg();
-  EXPECT_TRUE(standins::Saw("StartSlides.Show"));
+  EXPECT_EQ(ui().ModalCount(), 1);
+  EXPECT_EQ(slides, (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(vextest::ReadFile(upd + "pkg/a.bin").empty());
   EXPECT_EQ(ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1), 0);
-  standins::Clear();
   app.ShowStartDlg();
-  EXPECT_FALSE(standins::Saw("StartSlides.Show"));
+  EXPECT_EQ(ui().ModalCount(), 1) << "shown at the first start only";
 }
 
 TEST_F(FrontdeskStartTest, InitRegistersTheRelayAndOpensTheLoginDialog) {

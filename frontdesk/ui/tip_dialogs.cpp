@@ -1,5 +1,6 @@
 #include "ui/tip_dialogs.h"
 
+#include <vexor/directui/control.h>
 #include <vexor/base/text.h>
 
 #include "shell/app_context.h"
