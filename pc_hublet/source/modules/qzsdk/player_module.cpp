@@ -101,12 +101,17 @@ bool PlayerModule::Run() {
     taken.swap(queue_);
   }
   for (const Entry& entry : taken) {
-    if (IsStopping()) return false;
+    if (StopAsked()) return false;
     DispEvent(entry.command, entry.key, entry.task);
     Pause(kPlayerCommandGapMs, false);
   }
   Pause(kPlayerIdleWakeMs, true);
   return true;
+}
+
+bool PlayerModule::StopAsked() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return stopAsked_;
 }
 
 void PlayerModule::Pause(uint32_t ms, bool wakeOnPost) {

@@ -82,6 +82,7 @@ class PlayerModule final : public CThread {
   // Waits up to `ms` in real time; ends early on Stop or, when asked, on a
   // newly posted command.
   void Pause(uint32_t ms, bool wakeOnPost);
+  bool StopAsked();
 
   static Keys KeysOf(int32_t command, const DeviceChannel& key, const PlayerTask& task);
   void StartPlayer(Keys& keys, const PlayerTask& task);
