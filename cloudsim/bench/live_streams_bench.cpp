@@ -7,22 +7,15 @@
 //    stream (target: under a tenth).
 // The streams come from the demonstration world; the program runs as a
 // process of its own, its CPU read from /proc.
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "QZMediaSample.h"
-#include "cloudsim/world.h"
-#include "picture_decoder.h"
+#include "bench_support.h"
 #include "service_client.h"
 #include "sim_start.h"
 #include "stream_client.h"
@@ -30,16 +23,10 @@
 namespace {
 
 constexpr size_t kStreams = 25;
-constexpr int kFullRate = 25;
 constexpr double kShareTarget = 0.1;
 constexpr double kRateTarget = 1.0;
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(10);
-
-struct Channel {
-  const cloudsim::Device* device;
-  int channel;
-};
 
 // Draws one camera's pictures for as long as the bench runs: counts those
 // inside the window and keeps them when asked (the stream decoded after).
@@ -68,34 +55,6 @@ struct Drain {
   }
 };
 
-// CPU seconds (user and system) the process has used so far.
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field && index <= 15; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::vector<Channel> LiveChannels(const cloudsim::World& world) {
-  std::vector<Channel> channels;
-  for (const cloudsim::Device& device : world.devices) {
-    const bool full = device.media.codec == "h264" && device.media.width == 1920 && device.media.height == 1080 &&
-                      device.media.fps == kFullRate;
-    if (!full || device.online == 0) continue;
-    for (const cloudsim::Channel& channel : device.channels) {
-      if (channel.status == 1 && channels.size() < kStreams) channels.push_back({&device, channel.channelId});
-    }
-  }
-  return channels;
-}
-
 int Fail(const std::string& why) {
   std::fprintf(stderr, "cloudsim_bench: %s\n", why.c_str());
   return 1;
@@ -104,21 +63,12 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main() {
-  const std::string worldFile = cloudsim::testing::WorldFile("demo");
-  cloudsim::World world;
+  benchsupport::DemoWorldRun run;
   std::string error;
-  if (!cloudsim::LoadWorldFile(worldFile, &world, &error)) return Fail(error);
-  const std::vector<Channel> channels = LiveChannels(world);
-  if (channels.size() < kStreams) return Fail("the demonstration world has too few 1080p25 H.264 channels");
-
-  cloudsim::testing::ProgramProcess program;
-  if (!program.Launch(worldFile, {"--plain"}, &error)) return Fail(error);
-  setenv("VEXOR_SERVICE_INI", program.ClientSettingsFile().c_str(), 1);
-  cloudsim::e2e::ServiceClient service;
-  const Json::Value& account = program.Ready()["accounts"][0];
-  if (service.SignIn(account["account"].asString(), account["password"].asString()) != 0) {
-    return Fail("the sign-in failed");
-  }
+  if (!run.Start(kStreams, &error)) return Fail(error);
+  const std::vector<benchsupport::LiveChannel>& channels = run.Channels();
+  cloudsim::testing::ProgramProcess& program = run.Program();
+  cloudsim::e2e::ServiceClient& service = run.Service();
   cloudsim::e2e::StreamClient client(program.Folder());
   if (!client.Started() || !client.WaitReady()) return Fail("the entry list did not load");
 
@@ -138,23 +88,21 @@ int main() {
   for (Drain& drain : drains) threads.emplace_back([&drain] { drain.Run(); });
 
   std::this_thread::sleep_for(kWarmUp);
-  const double cpuBefore = ProcessCpuSeconds(program.pid());
+  const double cpuBefore = benchsupport::ProcessCpuSeconds(program.pid());
   const auto start = std::chrono::steady_clock::now();
   counting = true;
   std::this_thread::sleep_for(kWindow);
   counting = false;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double simulatorCpu = ProcessCpuSeconds(program.pid()) - cpuBefore;
+  const double simulatorCpu = benchsupport::ProcessCpuSeconds(program.pid()) - cpuBefore;
   running = false;
   for (std::thread& thread : threads) thread.join();
 
   // The cost of decoding one stream: the first stream's pictures, decoded
   // on one thread after the window (so it does not share the CPU with it).
-  cloudsim::e2e::PictureDecoder decoder(false);
-  for (const std::vector<uint8_t>& picture : drains[0].kept) decoder.Decode(picture);
-  decoder.Flush();
-  if (decoder.Pictures() == 0) return Fail("no picture of the first stream decoded");
-  const double decodePerStreamSecond = decoder.CpuSeconds() / (decoder.Pictures() / static_cast<double>(kFullRate));
+  const benchsupport::DecodeCost decoded = benchsupport::DecodeCostOf(drains[0].kept);
+  if (decoded.pictures == 0) return Fail("no picture of the first stream decoded");
+  const double decodePerStreamSecond = decoded.cpuPerStreamSecond;
 
   size_t slowest = drains[0].counted;
   for (const Drain& drain : drains) slowest = std::min(slowest, drain.counted);
@@ -164,11 +112,11 @@ int main() {
 
   std::printf("cloudsim_bench: %zu live streams, 1080p25 H.264, %.1f s on loopback\n", drains.size(), seconds);
   std::printf("  frame rate of the slowest stream  %6.2f /s = %.2f of the full rate (target %.2f)\n", slowestRate,
-              slowestRate / kFullRate, kRateTarget);
+              slowestRate / benchsupport::kFullRate, kRateTarget);
   std::printf("  simulator CPU per stream          %8.5f s/s (%.3f s for all streams)\n", simulatorPerStreamSecond,
               simulatorCpu);
   std::printf("  decoding one stream               %8.5f s/s (%d pictures, %dx%d)\n", decodePerStreamSecond,
-              decoder.Pictures(), decoder.Width(), decoder.Height());
+              decoded.pictures, decoded.width, decoded.height);
   std::printf("  simulator share of decode cost    %8.4f = %.2f of the target (under %.2f: %s)\n", share,
               share / kShareTarget, kShareTarget, share < kShareTarget ? "met" : "missed");
   return 0;

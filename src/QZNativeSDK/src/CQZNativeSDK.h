@@ -98,6 +98,9 @@ class CQZNativeSDK final : public IQZNativeSDK, private ElementEvents {
 
   // For tests and diagnostics.
   PlaybackFeeder& Feeder() { return feeder_; }
+  // The media buffered ahead of the channel's player in ms, the refill's
+  // measure (for a live play, its lag); 0 without an element.
+  int32_t BufferedAheadMs(const DeviceChannel* dc);
   size_t QueuedReports() { return reports_.Size(); }
 
  private:

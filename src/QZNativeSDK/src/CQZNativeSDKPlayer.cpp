@@ -1,5 +1,6 @@
 // The facade's pass-throughs to a channel's player and source.
 #include "CQZNativeSDK.h"
+#include "PlaybackFeeder.h"
 #include "mediakit/vex_log.h"
 
 namespace qznative {
@@ -109,6 +110,11 @@ bool CQZNativeSDK::rotateScreen(const DeviceChannel* dc, uint32_t mode) {
 
 bool CQZNativeSDK::setWindowRatio(const DeviceChannel* dc, int32_t mode) {
   return SetPlayerInt(dc, VMP_PID_WINDOW_RATIO, mode, "setWindowRatio media player is NULL");
+}
+
+int32_t CQZNativeSDK::BufferedAheadMs(const DeviceChannel* dc) {
+  ElementRegistry::Ref element = Element(dc, "BufferedAheadMs");
+  return element ? BufferedMediaMs(*element) : 0;
 }
 
 int32_t CQZNativeSDK::getPlayingTime(const DeviceChannel* dc) {

@@ -11,28 +11,21 @@
 //    under 300 ms;
 //  - memory per stream (resident growth over the players' start): 40 MB.
 // Never a test.
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "QZMediaSample.h"
-#include "cloudsim/world.h"
-#include "picture_decoder.h"
+#include "bench_support.h"
 #include "player_fixture.h"
 #include "service_client.h"
-#include "sim_start.h"
 #include "stream_client.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
@@ -41,19 +34,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFullRate = 25;
-constexpr double kCpuTarget = 1.3;
-constexpr double kFirstPictureTargetMs = 1000;
-constexpr double kLagTargetMs = 300;
-constexpr double kMemoryTargetMb = 40;
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(6);
-const size_t kCounts[] = {1, 4, 16, 25};
-
-struct Channel {
-  const cloudsim::Device* device;
-  int channel;
-};
 
 // What one stream's pulls tell: lag samples, and the first stream's
 // pictures for the decode reference.
@@ -113,55 +95,19 @@ struct PlayedStream {
   Clock::time_point playCall;
 };
 
-double CpuSecondsOfProcess() {
-  std::ifstream in("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field && index <= 15; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ResidentMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
-std::vector<Channel> LiveChannels(const cloudsim::World& world, size_t most) {
-  std::vector<Channel> channels;
-  for (const cloudsim::Device& device : world.devices) {
-    const bool full = device.media.codec == "h264" && device.media.width == 1920 && device.media.height == 1080 &&
-                      device.media.fps == kFullRate;
-    if (!full || device.online == 0) continue;
-    for (const cloudsim::Channel& channel : device.channels) {
-      if (channel.status == 1 && channels.size() < most) channels.push_back({&device, channel.channelId});
-    }
-  }
-  return channels;
-}
-
 int Fail(const std::string& why) {
   std::fprintf(stderr, "QZMediaPlayer_bench: %s\n", why.c_str());
   return 1;
 }
 
 // One run at `count` streams; false when a stream could not be opened.
-bool RunStreams(size_t count, const std::vector<Channel>& channels, cloudsim::e2e::ServiceClient& service,
+bool RunStreams(size_t count, const std::vector<benchsupport::LiveChannel>& channels, cloudsim::e2e::ServiceClient& service,
                 const std::string& folder) {
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return false;
   std::atomic<bool> counting{false};
   std::vector<std::unique_ptr<PlayedStream>> streams;
-  const double memoryBefore = ResidentMb();
+  const double memoryBefore = benchsupport::ResidentMb();
   for (size_t i = 0; i < count; ++i) {
     auto stream = std::make_unique<PlayedStream>();
     const cloudsim::e2e::PlayToken token = service.TokenOf(*channels[i].device, channels[i].channel);
@@ -187,53 +133,38 @@ bool RunStreams(size_t count, const std::vector<Channel>& channels, cloudsim::e2
     streams.push_back(std::move(stream));
   }
   std::this_thread::sleep_for(kWarmUp);
-  const double memoryAfter = ResidentMb();
-  const double cpuBefore = CpuSecondsOfProcess();
+  const double memoryAfter = benchsupport::ResidentMb();
+  const double cpuBefore = benchsupport::ProcessCpuSeconds();
   const auto start = Clock::now();
   counting = true;
   std::this_thread::sleep_for(kWindow);
   counting = false;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = CpuSecondsOfProcess() - cpuBefore;
+  const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore;
 
-  double firstWorstMs = 0;
+  benchsupport::LiveFigures figures;
+  figures.streams = count;
+  figures.windowSeconds = seconds;
   double lagSum = 0;
   size_t lagCount = 0;
-  size_t withoutPicture = 0;
   for (auto& stream : streams) {
     stream->player->stop();
     if (stream->first.seen.load()) {
-      firstWorstMs = std::max(
-          firstWorstMs, std::chrono::duration<double, std::milli>(stream->first.at - stream->playCall).count());
+      figures.firstPictureMs = std::max(
+          figures.firstPictureMs, std::chrono::duration<double, std::milli>(stream->first.at - stream->playCall).count());
     } else {
-      ++withoutPicture;
+      ++figures.withoutPicture;
     }
     std::lock_guard<std::mutex> lock(stream->record.mutex);
     lagSum += stream->record.lagSumMs;
     lagCount += stream->record.lagCount;
   }
-  cloudsim::e2e::PictureDecoder decoder(false);
-  for (const std::vector<uint8_t>& picture : streams[0]->record.kept) decoder.Decode(picture);
-  decoder.Flush();
-  const double decodePerStreamSecond =
-      decoder.Pictures() > 0 ? decoder.CpuSeconds() / (decoder.Pictures() / static_cast<double>(kFullRate)) : 0;
-  const double rawCpu = decodePerStreamSecond * seconds * static_cast<double>(count);
-  const double cpuRatio = rawCpu > 0 ? cpu / rawCpu : 0;
-  const double lagMs = lagCount > 0 ? lagSum / static_cast<double>(lagCount) : 0;
-  const double memoryPerStream = (memoryAfter - memoryBefore) / static_cast<double>(count);
-
-  std::printf("%2zu streams (%.1f s window, %d reference pictures %dx%d)%s\n", count, seconds, decoder.Pictures(),
-              decoder.Width(), decoder.Height(),
-              withoutPicture ? (" - " + std::to_string(withoutPicture) + " without a picture").c_str() : "");
-  std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f\n", cpuRatio, cpuRatio / kCpuTarget,
-              kCpuTarget);
-  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms\n", firstWorstMs,
-              firstWorstMs / kFirstPictureTargetMs, kFirstPictureTargetMs);
-  std::printf("   live lag (mean)             %6.0f ms = %.2f of the target %.0f ms\n", lagMs, lagMs / kLagTargetMs,
-              kLagTargetMs);
-  std::printf("   memory per stream           %6.1f MB = %.2f of the target %.0f MB\n", memoryPerStream,
-              memoryPerStream / kMemoryTargetMb, kMemoryTargetMb);
-  std::fflush(stdout);
+  figures.reference = benchsupport::DecodeCostOf(streams[0]->record.kept);
+  const double rawCpu = figures.reference.cpuPerStreamSecond * seconds * static_cast<double>(count);
+  figures.cpuRatio = rawCpu > 0 ? cpu / rawCpu : 0;
+  figures.lagMs = lagCount > 0 ? lagSum / static_cast<double>(lagCount) : 0;
+  figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
+  benchsupport::PrintLiveFigures(figures);
   for (auto& stream : streams) {
     destroyMediaPlayerInstance(&stream->player);
     DestroyWindow(stream->window);
@@ -246,25 +177,13 @@ bool RunStreams(size_t count, const std::vector<Channel>& channels, cloudsim::e2
 }  // namespace
 
 int main() {
-  const std::string worldFile = cloudsim::testing::WorldFile("demo");
-  cloudsim::World world;
+  benchsupport::DemoWorldRun run;
   std::string error;
-  if (!cloudsim::LoadWorldFile(worldFile, &world, &error)) return Fail(error);
-  const size_t most = *std::max_element(std::begin(kCounts), std::end(kCounts));
-  const std::vector<Channel> channels = LiveChannels(world, most);
-  if (channels.size() < most) return Fail("the demonstration world has too few 1080p25 H.264 channels");
-  cloudsim::testing::ProgramProcess program;
-  if (!program.Launch(worldFile, {"--plain"}, &error)) return Fail(error);
-  setenv("VEXOR_SERVICE_INI", program.ClientSettingsFile().c_str(), 1);
-  cloudsim::e2e::ServiceClient service;
-  const Json::Value& account = program.Ready()["accounts"][0];
-  if (service.SignIn(account["account"].asString(), account["password"].asString()) != 0) {
-    return Fail("the sign-in failed");
-  }
+  if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
   std::printf("QZMediaPlayer_bench: live 1080p25 H.264 through camera, player and headless window\n");
   vextest::TempDir folder;
-  for (size_t count : kCounts) {
-    if (!RunStreams(count, channels, service, folder.path())) return Fail("a stream did not open");
+  for (size_t count : benchsupport::kLiveCounts) {
+    if (!RunStreams(count, run.Channels(), run.Service(), folder.path())) return Fail("a stream did not open");
   }
   destroyMediaPlayerResource();
   return 0;

@@ -1,0 +1,130 @@
+#include "bench_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "picture_decoder.h"
+#include "service_client.h"
+#include "sim_start.h"
+#include "stream_client.h"
+
+namespace benchsupport {
+
+namespace {
+constexpr double kCpuTarget = 1.3;
+constexpr double kFirstPictureTargetMs = 1000;
+constexpr double kLagTargetMs = 300;
+constexpr double kMemoryTargetMb = 40;
+constexpr int kDrawWaitMs = 30000;
+}  // namespace
+
+std::vector<LiveChannel> FullHdLiveChannels(const cloudsim::World& world, size_t most) {
+  std::vector<LiveChannel> channels;
+  for (const cloudsim::Device& device : world.devices) {
+    const bool full = device.media.codec == "h264" && device.media.width == 1920 && device.media.height == 1080 &&
+                      device.media.fps == kFullRate;
+    if (!full || device.online == 0) continue;
+    for (const cloudsim::Channel& channel : device.channels) {
+      if (channel.status == 1 && channels.size() < most) channels.push_back({&device, channel.channelId});
+    }
+  }
+  return channels;
+}
+
+DemoWorldRun::DemoWorldRun() = default;
+DemoWorldRun::~DemoWorldRun() = default;
+
+bool DemoWorldRun::Start(size_t streams, std::string* error) {
+  const std::string worldFile = cloudsim::testing::WorldFile("demo");
+  if (!cloudsim::LoadWorldFile(worldFile, &world_, error)) return false;
+  channels_ = FullHdLiveChannels(world_, streams);
+  if (channels_.size() < streams) {
+    *error = "the demonstration world has too few 1080p25 H.264 channels";
+    return false;
+  }
+  program_ = std::make_unique<cloudsim::testing::ProgramProcess>();
+  if (!program_->Launch(worldFile, {"--plain"}, error)) return false;
+  setenv("VEXOR_SERVICE_INI", program_->ClientSettingsFile().c_str(), 1);
+  service_ = std::make_unique<cloudsim::e2e::ServiceClient>();
+  const Json::Value& account = program_->Ready()["accounts"][0];
+  if (service_->SignIn(account["account"].asString(), account["password"].asString()) != 0) {
+    *error = "the sign-in failed";
+    return false;
+  }
+  return true;
+}
+
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in(pid == 0 ? std::string("/proc/self/stat") : "/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which may hold blanks: utime and stime
+  // are the 14th and 15th of the line.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int index = 3; fields >> field && index <= 15; ++index) {
+    if (index == 14 || index == 15) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ResidentMb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
+  cloudsim::e2e::PictureDecoder decoder(false);
+  for (const std::vector<uint8_t>& picture : pictures) decoder.Decode(picture);
+  decoder.Flush();
+  DecodeCost cost;
+  cost.pictures = decoder.Pictures();
+  cost.width = decoder.Width();
+  cost.height = decoder.Height();
+  if (cost.pictures > 0) cost.cpuPerStreamSecond = decoder.CpuSeconds() / (cost.pictures / static_cast<double>(kFullRate));
+  return cost;
+}
+
+DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
+                          const LiveChannel& channel, size_t count) {
+  const cloudsim::e2e::PlayToken token = service.TokenOf(*channel.device, channel.channel);
+  if (token.code != 0) return {};
+  cloudsim::e2e::StreamClient client(folder);
+  if (!client.Started() || !client.WaitReady()) return {};
+  IQZRemoteCamera* camera = client.Open(token.liveDeviceId, static_cast<uint8_t>(channel.channel), token.liveToken);
+  if (camera == nullptr || !camera->playLive()) return {};
+  std::vector<std::vector<uint8_t>> pictures;
+  for (cloudsim::e2e::Picture& picture : client.DrawPictures(camera, count, kDrawWaitMs)) {
+    if (!pictures.empty() || picture.key) pictures.push_back(std::move(picture.bytes));
+  }
+  return DecodeCostOf(pictures);
+}
+
+void PrintLiveFigures(const LiveFigures& figures) {
+  std::printf("%2zu streams (%.1f s window, %d reference pictures %dx%d)", figures.streams, figures.windowSeconds,
+              figures.reference.pictures, figures.reference.width, figures.reference.height);
+  if (figures.withoutPicture > 0) std::printf(" - %zu without a picture", figures.withoutPicture);
+  std::printf("\n");
+  std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f\n", figures.cpuRatio,
+              figures.cpuRatio / kCpuTarget, kCpuTarget);
+  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms\n", figures.firstPictureMs,
+              figures.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs);
+  std::printf("   live lag (mean)             %6.0f ms = %.2f of the target %.0f ms\n", figures.lagMs,
+              figures.lagMs / kLagTargetMs, kLagTargetMs);
+  std::printf("   memory per stream           %6.1f MB = %.2f of the target %.0f MB\n", figures.memoryPerStreamMb,
+              figures.memoryPerStreamMb / kMemoryTargetMb, kMemoryTargetMb);
+  std::fflush(stdout);
+}
+
+}  // namespace benchsupport

@@ -1,0 +1,102 @@
+#pragma once
+// What the live-stream benchmarks share: the demonstration world's 1080p25
+// H.264 channels, the CPU and memory figures of a process read from /proc,
+// the cost of decoding a stream with libavcodec (the reference the players
+// are held to), and the printing of the live-play figures as ratios to
+// their targets. Free of the device-stream library's header, so a program
+// over the facade's header can use it too.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cloudsim/world.h"
+
+namespace cloudsim::e2e {
+class ServiceClient;
+}
+namespace cloudsim::testing {
+class ProgramProcess;
+}
+
+namespace benchsupport {
+
+constexpr int kFullRate = 25;
+// The simultaneous live plays a player benchmark runs, one count after the
+// other.
+constexpr size_t kLiveCounts[] = {1, 4, 16, 25};
+constexpr size_t kMostLiveStreams = 25;
+
+struct LiveChannel {
+  const cloudsim::Device* device;
+  int channel;
+};
+
+// Up to `most` live channels of the world's online 1080p25 H.264 devices.
+std::vector<LiveChannel> FullHdLiveChannels(const cloudsim::World& world, size_t most);
+
+// The simulator program over the demonstration world (plain, on loopback)
+// with a service client signed in to its first account; the device-stream
+// library finds the program through VEXOR_SERVICE_INI.
+class DemoWorldRun {
+ public:
+  DemoWorldRun();
+  ~DemoWorldRun();
+  DemoWorldRun(const DemoWorldRun&) = delete;
+  DemoWorldRun& operator=(const DemoWorldRun&) = delete;
+
+  // False with the reason, also when the world has fewer than `streams`
+  // live 1080p25 channels.
+  bool Start(size_t streams, std::string* error);
+  const std::vector<LiveChannel>& Channels() const { return channels_; }
+  cloudsim::e2e::ServiceClient& Service() { return *service_; }
+  cloudsim::testing::ProgramProcess& Program() { return *program_; }
+
+ private:
+  cloudsim::World world_;
+  std::vector<LiveChannel> channels_;
+  std::unique_ptr<cloudsim::testing::ProgramProcess> program_;
+  std::unique_ptr<cloudsim::e2e::ServiceClient> service_;
+};
+
+// CPU seconds (user and system) the process has used so far; pid 0 is this
+// process.
+double ProcessCpuSeconds(pid_t pid = 0);
+// Resident memory of this process in MB.
+double ResidentMb();
+
+// libavcodec's cost of one stream, decoded on one thread.
+struct DecodeCost {
+  double cpuPerStreamSecond = 0;  // CPU seconds per second of stream (0 when nothing decoded)
+  int pictures = 0;
+  int width = 0;
+  int height = 0;
+};
+// Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream.
+DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures);
+// Draws `count` pictures of the channel's live stream through the
+// device-stream library (its local files in `folder`) and decodes them; the
+// reference for a player's CPU. Fails (pictures 0) when the stream does not
+// open.
+DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
+                          const LiveChannel& channel, size_t count);
+
+// One stream count's figures of a live-play benchmark.
+struct LiveFigures {
+  size_t streams = 0;
+  double windowSeconds = 0;
+  DecodeCost reference;
+  size_t withoutPicture = 0;
+  double cpuRatio = 0;         // process CPU against raw decode of the same streams
+  double firstPictureMs = 0;   // the slowest stream's
+  double lagMs = 0;            // mean live lag
+  double memoryPerStreamMb = 0;
+};
+// Prints the figures and each one's ratio to its target (CPU 1.3x raw
+// decode, first picture 1 s, live lag 300 ms, memory 40 MB a stream).
+void PrintLiveFigures(const LiveFigures& figures);
+
+}  // namespace benchsupport

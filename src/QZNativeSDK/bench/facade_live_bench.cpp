@@ -1,0 +1,177 @@
+// QZNativeSDK_bench: 1, 4, 16 and 25 simultaneous live 1080p25 H.264 plays
+// of the simulator program's devices through the facade: libQZNetwork
+// (found through the program's entry servers), the facade's elements and
+// libQZMediaPlayer drawing into headless windows. One run reports, per
+// stream count and as ratios to the targets:
+//  - the process's CPU against raw libavcodec decoding of the same streams
+//    (one thread; pictures of the first channel drawn before the plays):
+//    target within 1.3;
+//  - the first picture after the play call (the player's 502 notice
+//    through the facade's callback): 1 s;
+//  - the live lag, the media buffered ahead of each player (the newest
+//    video its source holds minus its playing time), sampled every 100 ms
+//    in the window: under 300 ms;
+//  - memory per stream (resident growth over the plays' start): 40 MB.
+// The facade object is the library's own (libQZNativeSDK.so adds only its
+// two exports), so the bench can read the buffered media. Never a test.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "CQZNativeSDK.h"
+#include "QZMediaPlayer.h"
+#include "bench_support.h"
+#include "player_fixture.h"
+#include "service_client.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kEntryConfigLoaded = 103;
+constexpr size_t kReferencePictures = 100;
+constexpr auto kEntryWait = std::chrono::seconds(30);
+constexpr auto kWarmUp = std::chrono::seconds(3);
+constexpr auto kWindow = std::chrono::seconds(6);
+constexpr auto kLagSampling = std::chrono::milliseconds(100);
+
+// The facade's callbacks the bench needs: the entry list loaded, and the
+// first picture of each channel.
+class PlayNotices : public IQZNativeSDKCallback {
+ public:
+  int OnNet_PlaystateChange(const DeviceChannel*, int32_t state, const char*) override {
+    if (state == kEntryConfigLoaded) entryLoaded = true;
+    return 0;
+  }
+  int OnNet_UserDataNotify(const DeviceChannel*, const void*, int32_t) override { return 0; }
+  int OnNet_NvrHistoryList(const DeviceChannel*, int32_t, const QZRecordList*) override { return 0; }
+  int OnNet_SpareNotify(int32_t, int32_t) override { return 0; }
+  int OnPlayer_PlaystateChange(const DeviceChannel* dc, int32_t code, const char*) override {
+    if (code != VMP_STATUS_FIRST_PICTURE || dc == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    firstPictures_.emplace(std::make_pair(dc->serial, dc->channel), Clock::now());
+    return 0;
+  }
+  // The time of the channel's first picture; false before it came.
+  bool FirstPictureOf(const DeviceChannel& dc, Clock::time_point* at) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = firstPictures_.find({dc.serial, dc.channel});
+    if (found == firstPictures_.end()) return false;
+    *at = found->second;
+    return true;
+  }
+
+  std::atomic<bool> entryLoaded{false};
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::string, uint8_t>, Clock::time_point> firstPictures_;
+};
+
+struct FacadePlay {
+  DeviceChannel dc;
+  HWND window = nullptr;
+  Clock::time_point playCall;
+};
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "QZNativeSDK_bench: %s\n", why.c_str());
+  return 1;
+}
+
+// One run at `count` streams through a facade of its own; false when the
+// facade or a play could not start.
+bool RunPlays(size_t count, const std::vector<benchsupport::LiveChannel>& channels,
+              cloudsim::e2e::ServiceClient& service, const std::string& folder,
+              const benchsupport::DecodeCost& reference) {
+  qznative::CQZNativeSDK sdk;
+  if (!sdk.Loaded()) return false;
+  PlayNotices notices;
+  sdk.setCallback(&notices);
+  sdk.setLocalPath(folder.c_str(), nullptr);
+  const auto entryDeadline = Clock::now() + kEntryWait;
+  while (!notices.entryLoaded.load() && Clock::now() < entryDeadline) std::this_thread::sleep_for(kLagSampling);
+  if (!notices.entryLoaded.load()) return false;
+
+  std::vector<FacadePlay> plays(count);
+  const double memoryBefore = benchsupport::ResidentMb();
+  const PlayOption option{nullptr, 0, 1};
+  for (size_t i = 0; i < count; ++i) {
+    const cloudsim::e2e::PlayToken token = service.TokenOf(*channels[i].device, channels[i].channel);
+    if (token.code != 0) return false;
+    plays[i].dc = DeviceChannel{token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), 0};
+    plays[i].window = playertest::MakeVideoWindow(480, 270);
+    if (!sdk.startPlay(&plays[i].dc, token.liveToken.c_str(), plays[i].window, &option)) return false;
+    plays[i].playCall = Clock::now();
+    if (!sdk.playLive(&plays[i].dc)) return false;
+  }
+  std::this_thread::sleep_for(kWarmUp);
+  const double memoryAfter = benchsupport::ResidentMb();
+  const double cpuBefore = benchsupport::ProcessCpuSeconds();
+  const auto start = Clock::now();
+  double lagSum = 0;
+  size_t lagCount = 0;
+  while (Clock::now() - start < kWindow) {
+    for (const FacadePlay& play : plays) {
+      lagSum += std::max(0, sdk.BufferedAheadMs(&play.dc));
+      ++lagCount;
+    }
+    std::this_thread::sleep_for(kLagSampling);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore;
+
+  benchsupport::LiveFigures figures;
+  figures.streams = count;
+  figures.windowSeconds = seconds;
+  figures.reference = reference;
+  for (const FacadePlay& play : plays) {
+    Clock::time_point at;
+    if (notices.FirstPictureOf(play.dc, &at)) {
+      figures.firstPictureMs =
+          std::max(figures.firstPictureMs, std::chrono::duration<double, std::milli>(at - play.playCall).count());
+    } else {
+      ++figures.withoutPicture;
+    }
+  }
+  const double rawCpu = reference.cpuPerStreamSecond * seconds * static_cast<double>(count);
+  figures.cpuRatio = rawCpu > 0 ? cpu / rawCpu : 0;
+  figures.lagMs = lagCount > 0 ? lagSum / static_cast<double>(lagCount) : 0;
+  figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
+  benchsupport::PrintLiveFigures(figures);
+
+  for (FacadePlay& play : plays) {
+    sdk.stopPlay(&play.dc);
+    DestroyWindow(play.window);
+  }
+  sdk.setCallback(nullptr);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  benchsupport::DemoWorldRun run;
+  std::string error;
+  if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
+  vextest::TempDir folder;
+  const benchsupport::DecodeCost reference =
+      benchsupport::LiveDecodeCost(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
+  if (reference.pictures == 0) return Fail("no reference picture decoded");
+  std::printf("QZNativeSDK_bench: live 1080p25 H.264 through libQZNetwork, the facade and the player into headless"
+              " windows\n");
+  for (size_t count : benchsupport::kLiveCounts) {
+    if (!RunPlays(count, run.Channels(), run.Service(), folder.path(), reference)) return Fail("a play did not start");
+  }
+  return 0;
+}
