@@ -5,6 +5,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/font.h>
 #include <vexor/langsel/language_table.h>
+#include <vexor/shell/shell_backend.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
@@ -43,12 +44,6 @@ void EmptyDataFolderButRuntime(const std::string& folder) {
   closedir(dir);
 }
 
-BOOL CollectOwnWindow(HWND hwnd, LPARAM list) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == GetCurrentProcessId()) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-  return TRUE;
-}
 
 }  // namespace
 
@@ -63,15 +58,23 @@ void FrontdeskUiBase::SetUp() {
   ResetAppContext();
   GetStartState() = StartState{};
   standins::Clear();
+  auto shell = std::make_unique<vexshell::RecordingShell>();
+  shell_ = shell.get();
+  vexshell::SetShellBackend(std::move(shell));
   driver_ = std::make_unique<vexuidriver::UiDriver>(ManualClock());
   ASSERT_NE(CMsgRecver::CreateAndRegister(), nullptr);
 }
 
 void FrontdeskUiBase::TearDown() {
+  // The client's toolkit windows go; the relay stays for the next test, and
+  // windows of the business layer (its driver window) are its own.
   std::vector<HWND> windows;
-  EnumWindows(CollectOwnWindow, reinterpret_cast<LPARAM>(&windows));
+  for (DirectUICore::CPaintManagerUI* manager : DirectUICore::CPaintManagerUI::Managers()) {
+    HWND hwnd = manager->GetPaintWindow();
+    if (hwnd && hwnd != Relay() && !GetParent(hwnd)) windows.push_back(hwnd);
+  }
   for (HWND hwnd : windows) {
-    if (hwnd != Relay() && IsWindow(hwnd)) DestroyWindow(hwnd);
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
   }
   vexwin32::headless::PumpUntilIdle();
   driver_.reset();

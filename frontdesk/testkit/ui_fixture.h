@@ -7,6 +7,7 @@
 // test leaves are destroyed after it. Page tests use FrontdeskUiTest
 // (fake_fixture.h), which adds the fake and a manual clock.
 #include <gtest/gtest.h>
+#include <vexor/shell/recording_shell.h>
 #include <vexor/uidriver/ui_driver.h>
 
 #include <memory>
@@ -21,11 +22,15 @@ class FrontdeskUiBase : public ::testing::Test {
   virtual vexbase::ManualClock* ManualClock() { return nullptr; }
 
   vexuidriver::UiDriver& ui() { return *driver_; }
+  // The recording shell back end installed for the test (pages never reach
+  // the desktop).
+  vexshell::RecordingShell& shell() { return *shell_; }
   // The data folder of the test process, with its '/'.
   std::string DataFolder() const;
   HWND Relay() const;
 
   std::unique_ptr<vexuidriver::UiDriver> driver_;
+  vexshell::RecordingShell* shell_ = nullptr;
 };
 
 // A hidden window that records the business layer's notifications and the

@@ -76,7 +76,9 @@ class FrontdeskE2eTest : public FrontdeskUiBase {
     if (sim_) sim_->Stop();
   }
 
+  // Types into emptied fields (a remembered account may have filled them).
   void TypeLogin(const std::string& account, const std::string& password) {
+    ClearFields();
     ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account)));
     ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(password)));
     ASSERT_TRUE(ui().Click(L"BtnLogin"));
@@ -88,8 +90,9 @@ class FrontdeskE2eTest : public FrontdeskUiBase {
   }
 
   void ClearFields() {
-    ui().Find(L"CbAccount")->SetText(L"");
-    ui().Find(L"EditPwd")->SetText(L"");
+    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
+      if (auto* control = ui().Find(field)) control->SetText(L"");
+    }
   }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
@@ -117,10 +120,8 @@ TEST_F(FrontdeskE2eTest, WrongPasswordLockAndDisabledAccountShowTheirTexts) {
   ASSERT_TRUE(app.Init());
   TypeLogin(account_.account, "not-the-password");
   EXPECT_EQ(FailedLoginTip(), LangFormat("STRING_WRONG_PASSWORD", 1));
-  ClearFields();
   TypeLogin(account_.account, "still-not-it");
   EXPECT_EQ(FailedLoginTip(), LangFormat("STRING_LOCK_ACCOUNT", 2)) << "90 seconds are 2 minutes";
-  ClearFields();
   TypeLogin(disabled.account, disabled.password);
   EXPECT_EQ(FailedLoginTip(), GetErrorCodeText(9));
   EXPECT_EQ(GetAppContext()->hMainWnd, nullptr);

@@ -70,6 +70,13 @@ TEST_F(FrontdeskLoginDlgTest, TheDialogOffersNeitherDemonstrationNorSignUp) {
   EXPECT_TRUE(hub().Called("HubletLogin.CheckUpgrade 1"));
 }
 
+TEST_F(FrontdeskLoginDlgTest, TheHelpLinksOpenTheirPagesOverHttps) {
+  ASSERT_NE(Open(), nullptr);
+  ui().Click(L"BtnForgetPwd");
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !shell().Calls().empty(); }));
+  EXPECT_EQ(shell().Calls().front(), "launch xdg-open https://www.vexor.example/password");
+}
+
 TEST_F(FrontdeskLoginDlgTest, EnterLogsInOnceWhileTheRequestIsPending) {
   ASSERT_NE(Open(), nullptr);
   ASSERT_TRUE(ui().Type(L"CbAccount", L"  carol "));

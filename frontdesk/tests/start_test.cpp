@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include <vexor/directui/dpi_manager.h>
+
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/start_dlg.h"
@@ -103,6 +105,23 @@ TEST_F(FrontdeskStartTest, TheFirstStartCleansTheUpdateFolderOnce) {
   EXPECT_EQ(ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1), 0);
   app.ShowStartDlg();
   EXPECT_EQ(ui().ModalCount(), 1) << "shown at the first start only";
+}
+
+TEST_F(FrontdeskStartTest, ScalingStartsAtAWorkArea2560PixelsWide) {
+  for (int width : {2559, 2560}) {
+    vexwin32::MonitorDesc monitor;
+    monitor.area = RECT{0, 0, width, 1440};
+    monitor.work = monitor.area;
+    monitor.primary = true;
+    vexwin32::headless::SetMonitors({monitor});
+    DirectUICore::DpiManager::GetInstance()->Reset();
+    CFrontdeskApp app(L"vexor -Restart");
+    ASSERT_TRUE(app.Init());
+    EXPECT_EQ(DirectUICore::DpiManager::GetInstance()->IsAdaptDPI(), width == 2560) << width;
+  }
+  DirectUICore::DpiManager::GetInstance()->Reset();
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0"));
+  DirectUICore::DpiManager::GetInstance()->SetScale(96);
 }
 
 TEST_F(FrontdeskStartTest, InitRegistersTheRelayAndOpensTheLoginDialog) {
