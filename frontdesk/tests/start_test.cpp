@@ -124,6 +124,18 @@ TEST_F(FrontdeskStartTest, ScalingStartsAtAWorkArea2560PixelsWide) {
   DirectUICore::DpiManager::GetInstance()->SetScale(96);
 }
 
+TEST_F(FrontdeskStartTest, StartUpHandsTheLogFolderToTheHelperForCleanUp) {
+  ASSERT_TRUE(vexbase::EnsureFolder(DataFolder() + "log/"));
+  const std::string expired = DataFolder() + "log/20200101_hublet.log";
+  vextest::WriteFile(expired, "old");
+  vextest::WriteFile(DataFolder() + "log/keep.txt", "kept");
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  // vexord runs as a process of its own.
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::ReadFile(expired).empty(); }, 10000));
+  EXPECT_EQ(vextest::ReadFile(DataFolder() + "log/keep.txt"), "kept");
+}
+
 TEST_F(FrontdeskStartTest, InitRegistersTheRelayAndOpensTheLoginDialog) {
   CFrontdeskApp app(L"vexor");
   ASSERT_TRUE(app.Init());

@@ -89,6 +89,13 @@ pid_t StartSleeper(const std::string& program) {
   return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
+// A copy of sleep under the name vexor: a client that does not end by itself.
+pid_t StartSleepingVexor(const std::string& path) {
+  vextest::WriteFile(path, vextest::ReadFile("/bin/sleep"));
+  if (chmod(path.c_str(), 0700) != 0) return -1;
+  return StartSleeper(path);
+}
+
 TEST(VexordTest, OnlyAVexorOfThisUserIsEnded) {
   vextest::TempDir folder;
   const pid_t other = StartSleeper("/bin/sleep");
@@ -100,10 +107,7 @@ TEST(VexordTest, OnlyAVexorOfThisUserIsEnded) {
   waitpid(other, nullptr, 0);
 
   // A program named vexor that does not end by itself is stopped.
-  const std::string vexor = folder.File("vexor");
-  vextest::WriteFile(vexor, vextest::ReadFile("/bin/sleep"));
-  ASSERT_EQ(chmod(vexor.c_str(), 0700), 0);
-  const pid_t client = StartSleeper(vexor);
+  const pid_t client = StartSleepingVexor(folder.File("vexor"));
   ASSERT_GT(client, 0);
   ASSERT_TRUE(vextest::WaitUntil([&] { return vexord::IsOwnVexor(client); }, 5000));
   bool ended = false;
@@ -115,6 +119,23 @@ TEST(VexordTest, OnlyAVexorOfThisUserIsEnded) {
   EXPECT_TRUE(vexord::EndClient(client, 100));
   reaper.join();
   EXPECT_TRUE(ended);
+}
+
+TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
+  vextest::TempDir folder;
+  // The client beside the helper only records how it was started.
+  const std::string client = folder.File("vexor");
+  vextest::WriteFile(client, "#!/bin/sh\necho \"$@\" > \"$0.started\"\n");
+  ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+  // The running client: a program named vexor that does not end by itself.
+  ASSERT_EQ(mkdir(folder.File("running").c_str(), 0700), 0);
+  const pid_t target = StartSleepingVexor(folder.File("running/vexor"));
+  ASSERT_GT(target, 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return vexord::IsOwnVexor(target); }, 5000));
+  std::thread reaper([target] { waitpid(target, nullptr, 0); });
+  EXPECT_EQ(vexord::RunCommand("-terminate#" + std::to_string(target) + "#rml", folder.path(), 100), 0);
+  reaper.join();
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::ReadFile(client + ".started") == "-ModifyLog\n"; }, 5000));
 }
 
 }  // namespace

@@ -157,13 +157,13 @@ pid_t StartClient(const std::string& program, const std::string& flag) {
   return error == 0 ? pid : -1;
 }
 
-int RunCommand(const std::string& arg, const std::string& programFolder) {
+int RunCommand(const std::string& arg, const std::string& programFolder, int clientWaitMs) {
   if (std::optional<std::string> folder = ParseDeleteLogs(arg)) {
     DeleteExpiredLogs(*folder, static_cast<int64_t>(std::time(nullptr)));
     return 0;
   }
   if (std::optional<TerminateCommand> command = ParseTerminate(arg)) {
-    if (!EndClient(command->pid, 5000)) return 1;
+    if (!EndClient(command->pid, clientWaitMs)) return 1;
     if (!command->restartFlag.empty() && StartClient(programFolder + "vexor", command->restartFlag) < 0) return 1;
     return 0;
   }

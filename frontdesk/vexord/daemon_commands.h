@@ -41,7 +41,10 @@ bool EndClient(pid_t pid, int waitMs);
 // Starts `program` with the flag in a session of its own; its pid or -1.
 pid_t StartClient(const std::string& program, const std::string& flag);
 
+// How long a client is given to end by itself before it is made to.
+inline constexpr int kClientEndWaitMs = 5000;
+
 // Runs one command; the exit status.
-int RunCommand(const std::string& arg, const std::string& programFolder);
+int RunCommand(const std::string& arg, const std::string& programFolder, int clientWaitMs = kClientEndWaitMs);
 
 }  // namespace vexord
