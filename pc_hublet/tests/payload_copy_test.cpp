@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <apigate/car_license_api.h>
+#include <apigate/device_records.h>
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
+#include <apigate/inspection_records.h>
+#include <apigate/result_ids.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
@@ -65,7 +69,7 @@ void SendAndForget(int id, const Record& model, bool asData, int size) {
 }
 
 TEST(HubletPayloadCopy, PresetRecordsAreCopiedMemberByMember) {
-  static ProbeModule probe({2328, 2329, 2330, 2331, 2333});
+  ProbeModule probe({2328, 2329, 2330, 2331, 2333});
   JoinDriver(&probe);
   for (int id : {2328, 2329, 2330, 2331, 2333}) {
     SdkDevDotInfo seen;
@@ -90,7 +94,7 @@ TEST(HubletPayloadCopy, CarParkNameRecordsAreCopiedMemberByMember) {
   SdkCheliuParkingNameList list;
   list.device_id = LongText('d');
   list.items = {entry, entry};
-  static ProbeModule probe({2521, 2522, 2523, 2524});
+  ProbeModule probe({2521, 2522, 2523, 2524});
   JoinDriver(&probe);
   for (int id : {2522, 2524}) {
     SdkCheliuParkingNameList seen;
@@ -128,7 +132,7 @@ TEST(HubletPayloadCopy, PlanAlarmPagesAreCopiedWithTheirList) {
   page.items.resize(3);
   std::strcpy(page.items[2].achPicUrl, "https://pictures.example/duty/41/0.jpg");
   page.items[2].nId = 9;
-  static ProbeModule probe({2368});
+  ProbeModule probe({2368});
   JoinDriver(&probe);
   SdkMotionPage seen;
   probe.inspect = [&](int, void*, void* extra) {
@@ -209,7 +213,7 @@ void ExpectScanCopy(ProbeModule& probe, int id, const Record& model) {
 }
 
 TEST(HubletPayloadCopy, ScanCodeRecordsAreCopiedMemberByMember) {
-  static ProbeModule probe({2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484});
+  ProbeModule probe({2475, 2476, 2477, 2478, 2479, 2480, 2481, 2482, 2483, 2484});
   JoinDriver(&probe);
   ExpectScanCopy(probe, 2475, MakeScanRecord());
   ExpectScanCopy(probe, 2476, MakeScanRecord());
@@ -234,7 +238,7 @@ TEST(HubletPayloadCopy, ScanCodeRecordsAreCopiedMemberByMember) {
 }
 
 TEST(HubletPayloadCopy, StoreEventRecordsAreCopiedMemberByMember) {
-  static ProbeModule probe({SDKMSG_GET_EXAM_RELATED_EVENT, SDKMSG_CREATE_STORE_EVENT2});
+  ProbeModule probe({SDKMSG_GET_EXAM_RELATED_EVENT, SDKMSG_CREATE_STORE_EVENT2});
   JoinDriver(&probe);
   SdkEventListInfo list;
   list.property_id = 77;
@@ -305,7 +309,7 @@ TEST(HubletPayloadCopy, PlayerEventsKeepTheWholeSerialOfTheirChannel) {
   std::vector<int> ids;
   for (int id = 2916; id <= 2929; ++id) ids.push_back(id);
   ids.push_back(2944);
-  static ProbeModule probe(ids);
+  ProbeModule probe(ids);
   JoinDriver(&probe);
   for (int id : ids) {
     DeviceChannel seen;
@@ -395,23 +399,171 @@ TEST(HubletPayloadCopy, HumanAlarmBlocksAreCopiedWholeBySize) {
   EXPECT_EQ(seenStores, "301,302,");
 }
 
-TEST(HubletPayloadCopy, RecordsWithObjectsOfAnUnknownLayoutAreNeverCopiedAsBytes) {
-  const int ids[] = {2287, 2296, 2297, 2298, 2304, 2308, 2310, 2311, 2314, 2315, 2551};
-  static ProbeModule probe(std::vector<int>(std::begin(ids), std::end(ids)));
+// Sends `model` as the extra record of `id` from a sender that is gone
+// before the drain, and hands the queue's copy to `check`; `size` is what
+// apigate passes, not the record's size.
+template <class Record>
+void ExpectDeepCopy(int id, const Record& model, int size, const std::function<void(const Record&)>& check) {
+  ProbeModule probe({id});
   JoinDriver(&probe);
-  for (int id : ids) {
-    SdkDevDotInfo stranger = MakeDevDot();  // any record holding objects
-    SdkResult result{};
-    OnHubNotify(id, &result, &stranger, sizeof(result), 4);
-    PumpIdle();
-    ASSERT_EQ(probe.Ids().back(), id);
-    EXPECT_NE(probe.Calls().back().data, nullptr) << id;
-    EXPECT_EQ(probe.Calls().back().extra, nullptr) << id << ": refused rather than copied shallowly";
+  bool seen = false;
+  probe.inspect = [&](int, void*, void* extra) {
+    ASSERT_NE(extra, nullptr) << id;
+    seen = true;
+    check(*static_cast<const Record*>(extra));
+  };
+  SendAndForget(id, model, false, size);
+  PumpIdle();
+  EXPECT_TRUE(seen) << id;
+}
+
+SdkExamPageInfo MakeExamPage() {
+  SdkExamPageInfo page;
+  page.nTag = 3;
+  page.vecTasks.push_back(SdkExamNameItem{11, "opening check"});
+  page.vecTemplates.push_back(SdkExamNameItem{21, "safety"});
+  return page;
+}
+
+TEST(HubletPayloadCopy, InspectionListsAreCopiedWithTheirLists) {
+  for (int id : {SDKMSG_GET_EXAM_TEMPLATE_ALL, SDKMSG_GET_EXAM_TASK2, SDKMSG_GET_EXAM_TASK3}) {
+    ExpectDeepCopy<SdkExamPageInfo>(id, MakeExamPage(), 20, [&](const SdkExamPageInfo& copy) {
+      EXPECT_EQ(copy.nTag, 3) << id;
+      ASSERT_EQ(copy.vecTasks.size(), 1u) << id;
+      EXPECT_STREQ(copy.vecTasks[0].achTitle, "opening check");
+      ASSERT_EQ(copy.vecTemplates.size(), 1u) << id;
+      EXPECT_EQ(copy.vecTemplates[0].nId, 21);
+    });
+  }
+
+  SdkExamUserListInfo people;
+  people.nTag = 8;
+  people.lstGroups.emplace_back();
+  people.lstGroups.back().lstUsers.push_back(SdkUserInfo{});
+  std::strcpy(people.lstGroups.back().lstUsers.back().achRealName, "Li");
+  for (int id : {SDKMSG_GET_EXAM_CREATOR_LIST, SDKMSG_GET_ADMIN_LIST, SDKMSG_GET_EXAM_ADUITOR_LIST}) {
+    ExpectDeepCopy<SdkExamUserListInfo>(id, people, 4, [&](const SdkExamUserListInfo& copy) {
+      EXPECT_EQ(copy.nTag, 8) << id;
+      ASSERT_EQ(copy.lstGroups.size(), 1u) << id;
+      ASSERT_EQ(copy.lstGroups.front().lstUsers.size(), 1u) << id;
+      EXPECT_STREQ(copy.lstGroups.front().lstUsers.front().achRealName, "Li");
+    });
+  }
+
+  SdkExamTemplateDetail detail;
+  detail.vecCategories.resize(2);
+  detail.vecItems.resize(3);
+  detail.vecItems[2].nCategoryId = 120;
+  ExpectDeepCopy<SdkExamTemplateDetail>(SDKMSG_GET_EXAM_TEMPLATE_DETAILS, detail, 16,
+                                        [](const SdkExamTemplateDetail& copy) {
+                                          EXPECT_EQ(copy.vecCategories.size(), 2u);
+                                          ASSERT_EQ(copy.vecItems.size(), 3u);
+                                          EXPECT_EQ(copy.vecItems[2].nCategoryId, 120);
+                                        });
+
+  SdkStoreExamPage records;
+  records.nTotalCount = 9;
+  records.vecItems.resize(2);
+  records.vecItems[1].nExamineId = 77;
+  ExpectDeepCopy<SdkStoreExamPage>(SDKMSG_GET_STORE_EXAM_PAGE2, records, 20, [](const SdkStoreExamPage& copy) {
+    EXPECT_EQ(copy.nTotalCount, 9);
+    ASSERT_EQ(copy.vecItems.size(), 2u);
+    EXPECT_EQ(copy.vecItems[1].nExamineId, 77);
+  });
+
+  SdkExamTaskPage tasks;
+  tasks.nNextPage = 2;
+  tasks.vecTasks.emplace_back();
+  tasks.vecTasks.back().strTitle = LongText('t');
+  ExpectDeepCopy<SdkExamTaskPage>(SDKMSG_GET_EXAM_TASK_LIST, tasks, 24, [](const SdkExamTaskPage& copy) {
+    EXPECT_EQ(copy.nNextPage, 2);
+    ASSERT_EQ(copy.vecTasks.size(), 1u);
+    EXPECT_EQ(copy.vecTasks[0].strTitle, LongText('t'));
+  });
+}
+
+// The audit permission is the parser's answer (0 for an audit of type 2
+// the user may not take); the copy keeps it rather than granting it.
+TEST(HubletPayloadCopy, AnInspectionDetailIsCopiedWholeWithItsAuditPermission) {
+  for (int32_t mayAudit : {0, 1}) {
+    SdkStoreExamDetail detail;
+    detail.nStoreId = 301;
+    detail.nAuditType = 2;
+    detail.nMayAudit = mayAudit;
+    std::strcpy(detail.achTitle, "Shop floor");
+    detail.lstCategories.emplace_back();
+    std::strcpy(detail.lstCategories.back().achTitle, "Shelves");
+    detail.lstAssessors.push_back(SdkUserInfo{});
+    detail.lstAssessors.back().dwUserId = 502;
+    ExpectDeepCopy<SdkStoreExamDetail>(SDKMSG_GET_EXAM_DETAILS_2, detail, static_cast<int>(sizeof(detail)),
+                                       [&](const SdkStoreExamDetail& copy) {
+                                         EXPECT_EQ(copy.nMayAudit, mayAudit);
+                                         EXPECT_EQ(copy.nStoreId, 301);
+                                         EXPECT_STREQ(copy.achTitle, "Shop floor");
+                                         ASSERT_EQ(copy.lstCategories.size(), 1u);
+                                         EXPECT_STREQ(copy.lstCategories.front().achTitle, "Shelves");
+                                         ASSERT_EQ(copy.lstAssessors.size(), 1u);
+                                         EXPECT_EQ(copy.lstAssessors.front().dwUserId, 502);
+                                       });
   }
 }
 
+TEST(HubletPayloadCopy, FaceSnapshotsAreCopiedWithTheirList) {
+  std::vector<SdkFaceDeviceInfo> snapshots(2);
+  std::memset(snapshots.data(), 0, snapshots.size() * sizeof(SdkFaceDeviceInfo));
+  snapshots[1].llPicId = 4400000001;
+  std::strcpy(snapshots[1].achPicUrl, "https://pictures.example/snap/1.jpg");
+  ExpectDeepCopy<std::vector<SdkFaceDeviceInfo>>(
+      SDKMSG_GET_FACE_SNAPPIC_LIST, snapshots, static_cast<int>(sizeof(snapshots)),
+      [](const std::vector<SdkFaceDeviceInfo>& copy) {
+        ASSERT_EQ(copy.size(), 2u);
+        EXPECT_EQ(copy[1].llPicId, 4400000001);
+        EXPECT_STREQ(copy[1].achPicUrl, "https://pictures.example/snap/1.jpg");
+      });
+}
+
+// A page whose header names more records than came with it is copied with
+// the count cut down to those that came (a negative count to none), so the
+// reader of the copy stays inside it.
+TEST(HubletPayloadCopy, HumanAlarmPagesNameNoMoreRecordsThanCameWithThem) {
+  struct Row {
+    int32_t named;
+    size_t sent;
+    int32_t kept;
+  };
+  for (const Row& row : {Row{2, 2, 2}, Row{5, 2, 2}, Row{-3, 1, 0}, Row{0, 0, 0}}) {
+    SdkPageHeader header{10, 1, 40, row.named};
+    std::vector<uint8_t> block(sizeof(header) + row.sent * sizeof(SdkHumanAlarmOp));
+    std::memcpy(block.data(), &header, sizeof(header));
+    ProbeModule probe({SDKMSG_QUERY_HUMAN_ALARM_OP});
+    JoinDriver(&probe);
+    int32_t seenCount = -99;
+    probe.inspect = [&](int, void*, void* extra) {
+      ASSERT_NE(extra, nullptr);
+      seenCount = static_cast<const SdkPageHeader*>(extra)->count;
+    };
+    SdkResult result{};
+    OnHubNotify(SDKMSG_QUERY_HUMAN_ALARM_OP, &result, block.data(), sizeof(result), static_cast<int>(block.size()));
+    PumpIdle();
+    EXPECT_EQ(seenCount, row.kept) << "named " << row.named << ", sent " << row.sent;
+  }
+
+  std::vector<uint8_t> managers(sizeof(int32_t) + sizeof(SdkHumanStoreManager));
+  const int32_t named = 3;
+  std::memcpy(managers.data(), &named, sizeof(named));
+  ProbeModule probe({SDKMSG_GET_HUMAN_STORE_MANAGER});
+  JoinDriver(&probe);
+  int32_t seenManagers = -99;
+  probe.inspect = [&](int, void*, void* extra) { seenManagers = *static_cast<const int32_t*>(extra); };
+  SdkResult result{};
+  OnHubNotify(SDKMSG_GET_HUMAN_STORE_MANAGER, &result, managers.data(), sizeof(result),
+              static_cast<int>(managers.size()));
+  PumpIdle();
+  EXPECT_EQ(seenManagers, 1);
+}
+
 TEST(HubletPayloadCopy, LogoutReleasesTheCopiesItDiscards) {
-  static ProbeModule probe({2328, 2916});
+  ProbeModule probe({2328, 2916});
   JoinDriver(&probe);
   for (int i = 0; i < 3; ++i) {
     SendAndForget(2328, MakeDevDot(), false, 160);

@@ -2,21 +2,22 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <apigate/car_license_api.h>
+#include <apigate/device_records.h>
 #include <apigate/event_records.h>
+#include <apigate/human_alarm_records.h>
+#include <apigate/inspection_records.h>
 #include <apigate/result_ids.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/sdk_records.h>
 #include <apigate/store_keep_api.h>
-#include <corekit/log_file.h>
 
 #include "QZNativeSDK.h"
 #include "hublet/wm_hub_ids.h"
 
 namespace {
-
-constexpr int kCopyChannel = 0;
 
 void ReleaseBytes(void* payload) { std::free(payload); }
 
@@ -47,27 +48,59 @@ PayloadCopy CopyCloudStorageAnswer(const void* record, int size) {
   return CopyRecord<SdkCloudStorageParam>(record, size);
 }
 
+// A paged human-alarm answer (a header, then `count` records of Record)
+// is copied with as many records as its size holds: a header that names
+// more than came with it is cut down to what came, so a reader never
+// walks past the copy.
+template <class Record>
+PayloadCopy CopyHumanPage(const void* block, int size) {
+  if (size < static_cast<int>(sizeof(SdkPageHeader))) return {};
+  PayloadCopy copy = CopyBytes(block, size);
+  auto* header = static_cast<SdkPageHeader*>(copy.payload);
+  if (!header) return copy;
+  const int32_t held = static_cast<int32_t>((static_cast<size_t>(size) - sizeof(SdkPageHeader)) / sizeof(Record));
+  if (header->count < 0) header->count = 0;
+  if (header->count > held) header->count = held;
+  return copy;
+}
+
+// The store-manager answers: a 32-bit count, then that many managers; the
+// count is bounded the same way.
+PayloadCopy CopyHumanManagers(const void* block, int size) {
+  if (size < static_cast<int>(sizeof(int32_t))) return {};
+  PayloadCopy copy = CopyBytes(block, size);
+  auto* count = static_cast<int32_t*>(copy.payload);
+  if (!count) return copy;
+  const int32_t held =
+      static_cast<int32_t>((static_cast<size_t>(size) - sizeof(int32_t)) / sizeof(SdkHumanStoreManager));
+  if (*count < 0) *count = 0;
+  if (*count > held) *count = held;
+  return copy;
+}
+
 typedef PayloadCopy (*Copier)(const void* record, int size);
 
 struct ExtraRule {
   int id;
-  Copier copier;  // null: the record holds objects but its type is not available here yet
+  Copier copier;
 };
 
-// Extra records that are not plain: they are never copied by bytes.
+// Extra records that are not plain: they are never copied by bytes, or
+// only with their counts bounded by the bytes that came.
 constexpr ExtraRule kExtraRules[] = {
-    {SDKMSG_GET_EXAM_TEMPLATE_ALL, nullptr},
+    {SDKMSG_GET_EXAM_TEMPLATE_ALL, &CopyRecord<SdkExamPageInfo>},  // the task and template lists
     {SDKMSG_GET_EXAM_RELATED_EVENT, &CopyRecord<SdkEventListInfo>},  // the events of an inspection
     {SDKMSG_CREATE_STORE_EVENT2, &CopyRecord<SdkStoreEventInfo>},     // the created store event
-    {SDKMSG_GET_EXAM_CREATOR_LIST, nullptr},
-    {SDKMSG_GET_ADMIN_LIST, nullptr},
-    {SDKMSG_GET_EXAM_ADUITOR_LIST, nullptr},
-    {SDKMSG_GET_EXAM_TEMPLATE_DETAILS, nullptr},
-    {SDKMSG_GET_STORE_EXAM_PAGE2, nullptr},
-    {SDKMSG_GET_EXAM_DETAILS_2, nullptr},
-    {SDKMSG_GET_EXAM_TASK_LIST, nullptr},
-    {SDKMSG_GET_EXAM_TASK2, nullptr},
-    {SDKMSG_GET_EXAM_TASK3, nullptr},
+    {SDKMSG_GET_EXAM_CREATOR_LIST, &CopyRecord<SdkExamUserListInfo>},  // the people lists by group
+    {SDKMSG_GET_ADMIN_LIST, &CopyRecord<SdkExamUserListInfo>},
+    {SDKMSG_GET_EXAM_ADUITOR_LIST, &CopyRecord<SdkExamUserListInfo>},
+    {SDKMSG_GET_EXAM_TEMPLATE_DETAILS, &CopyRecord<SdkExamTemplateDetail>},
+    {SDKMSG_GET_STORE_EXAM_PAGE2, &CopyRecord<SdkStoreExamPage>},
+    // The whole detail, its audit permission as the parser found it.
+    {SDKMSG_GET_EXAM_DETAILS_2, &CopyRecord<SdkStoreExamDetail>},
+    {SDKMSG_GET_EXAM_TASK_LIST, &CopyRecord<SdkExamTaskPage>},
+    {SDKMSG_GET_EXAM_TASK2, &CopyRecord<SdkExamPageInfo>},
+    {SDKMSG_GET_EXAM_TASK3, &CopyRecord<SdkExamPageInfo>},
     {SDKMSG_GET_DEV_DOT_LIST, &CopyRecord<SdkDevDotInfo>},  // preset list entry and the closing entry
     {SDKMSG_GET_DEV_DOT_LIST2, &CopyRecord<SdkDevDotInfo>},
     {SDKMSG_SET_DEV_DOT, &CopyRecord<SdkDevDotInfo>},  // set, delete and default-watch answers echo the request
@@ -91,7 +124,12 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_GET_CHELIU_PARING_NAME, &CopyRecord<SdkCheliuParkingNameList>},
     {SDKMSG_SET_CHELIU_PARING_NAME2, &CopyRecord<SdkCheliuParkingNameInfo>},
     {SDKMSG_GET_CHELIU_INSPECTION_LIST, &CopyRecord<SdkCheliuParkingNameList>},
-    {SDKMSG_GET_FACE_SNAPPIC_LIST, nullptr},
+    {SDKMSG_GET_FACE_SNAPPIC_LIST, &CopyRecord<std::vector<SdkFaceDeviceInfo>>},  // the snapshots
+    {SDKMSG_QUERY_HUMAN_ALARM, &CopyHumanPage<SdkHumanAlarmInfo>},
+    {SDKMSG_QUERY_HUMAN_ALARM_SET, &CopyHumanPage<SdkHumanAlarmSet>},
+    {SDKMSG_QUERY_HUMAN_ALARM_OP, &CopyHumanPage<SdkHumanAlarmOp>},
+    {SDKMSG_GET_HUMAN_STORE_MANAGER, &CopyHumanManagers},
+    {SDKMSG_GET_HUMAN_STORE_MANAGER2, &CopyHumanManagers},
 };
 
 const ExtraRule* FindExtraRule(int id) {
@@ -117,12 +155,7 @@ PayloadCopy CopyDataRecord(int id, const void* data, int dataSize) {
 
 PayloadCopy CopyExtraRecord(int id, const void* extra, int extraSize) {
   if (extraSize == 0 || !extra) return {};
-  if (const ExtraRule* rule = FindExtraRule(id)) {
-    if (rule->copier) return rule->copier(extra, extraSize);
-    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, kCopyChannel,
-                                          "[OnHubNotify] no copier for the extra record of %d; dropped", id);
-    return {};
-  }
+  if (const ExtraRule* rule = FindExtraRule(id)) return rule->copier(extra, extraSize);
   if (extraSize < 0) return {};
   return CopyBytes(extra, extraSize);
 }
