@@ -2,6 +2,7 @@
 // teardown and the texts of pushed messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -14,9 +15,11 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "modules/login/store_registry.h"
+#include "modules/main/human_alarm_pages.h"
 #include "modules/main/main_event_table.h"
 #include "modules/main/main_module.h"
 #include "modules/main/main_push_text.h"
+#include "modules/main/main_slot_table.h"
 #include "modules/main/main_worker.h"
 #include "main_held_runner.h"
 
@@ -45,22 +48,14 @@ struct SlotRow {
 };
 
 TEST(MainModuleSlots, TheOperationsSitInTheModulesSlotOrder) {
-  const SlotRow rows[] = {
-      VEXOR_MAIN_SLOT(1, OnEvent),           VEXOR_MAIN_SLOT(2, Reset),
-      VEXOR_MAIN_SLOT(3, GetAllStoreList),   VEXOR_MAIN_SLOT(4, GetAllGroupList),
-      VEXOR_MAIN_SLOT(5, GetStoreInfo),      VEXOR_MAIN_SLOT(6, StartLoginActiveTimer),
-      VEXOR_MAIN_SLOT(7, GetGroupList),      VEXOR_MAIN_SLOT(8, GetStoreIdLists),
-      VEXOR_MAIN_SLOT(9, GetWidgetStoreList), VEXOR_MAIN_SLOT(10, GetWidgetSceneData),
-      VEXOR_MAIN_SLOT(11, GetWidgetScene),   VEXOR_MAIN_SLOT(12, IsControlledStore),
-      VEXOR_MAIN_SLOT(13, RefreshOrg),       VEXOR_MAIN_SLOT(14, SetFilterMsg),
-      VEXOR_MAIN_SLOT(15, GetMsgSetting),    VEXOR_MAIN_SLOT(16, UpdateMsgState),
-      VEXOR_MAIN_SLOT(17, IsMsgPullFinished), VEXOR_MAIN_SLOT(18, GetNewMsgFlags),
-      VEXOR_MAIN_SLOT(19, PullMsg),          VEXOR_MAIN_SLOT(20, GetMsgCache),
-      VEXOR_MAIN_SLOT(21, GetMsgCache2),     VEXOR_MAIN_SLOT(22, FindMsg),
-      VEXOR_MAIN_SLOT(23, FindMsg2),         VEXOR_MAIN_SLOT(24, GetMsgListByType),
-      VEXOR_MAIN_SLOT(25, GetMsgList2ByKey), VEXOR_MAIN_SLOT(26, DownloadPic),
-  };
-  for (const SlotRow& row : rows) EXPECT_EQ(row.actual, row.slot) << row.name;
+#define VEXOR_MAIN_SLOT_ROW(slot, name) VEXOR_MAIN_SLOT(slot, name),
+  const SlotRow rows[] = {VEXOR_MAIN_SLOT_TABLE(VEXOR_MAIN_SLOT_ROW)};
+#undef VEXOR_MAIN_SLOT_ROW
+  int expected = 1;
+  for (const SlotRow& row : rows) {
+    EXPECT_EQ(row.slot, expected++) << "the list skips or repeats a slot at " << row.name;
+    EXPECT_EQ(row.actual, row.slot) << row.name;
+  }
 }
 
 struct TableRow {
@@ -230,6 +225,50 @@ TEST(MainPushTexts, AShieldedCategoryFallsToTheAlarmRule) {
 TEST(MainPushTexts, AnAlarmTimeIsWrittenWithItsUnitsAndATimeThatDoesNotReadGivesNothing) {
   EXPECT_EQ(AlarmTimeText("2024-01-02 03:04:05"), "2024年01月02日03时04分05秒");
   EXPECT_EQ(AlarmTimeText("yesterday"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A page block as the copy table hands it over: the header, then the records.
+std::vector<unsigned char> HumanPageBlock(int32_t count, size_t sent) {
+  SdkPageHeader header{20, 3, 61, count};
+  std::vector<unsigned char> block(sizeof(header) + sent * sizeof(SdkHumanAlarmOp));
+  std::memcpy(block.data(), &header, sizeof(header));
+  for (size_t i = 0; i < sent; ++i) {
+    SdkHumanAlarmOp op{};
+    op.id = static_cast<int32_t>(100 + i);
+    std::memcpy(block.data() + sizeof(header) + i * sizeof(op), &op, sizeof(op));
+  }
+  return block;
+}
+
+TEST(MainHumanAlarmPages, APageKeepsItsOwnRecordsAndACountOutOfRangeAddsNone) {
+  struct Row {
+    int32_t count;
+    size_t sent;
+    int index;
+  };
+  for (const Row& row : {Row{2, 2, 0}, Row{0, 0, 0}, Row{-1, 0, -1}, Row{kHumanAlarmMaxRecords + 1, 0, -1}}) {
+    HumanAlarmPages pages;
+    std::vector<unsigned char> block = HumanPageBlock(row.count, row.sent);
+    EXPECT_EQ(pages.Add(reinterpret_cast<const SdkPageHeader*>(block.data()), sizeof(SdkHumanAlarmOp)), row.index)
+        << row.count;
+    if (row.index < 0) continue;
+    std::fill(block.begin(), block.end(), 0);  // the answer's block goes after the drain
+    HumanAlarmPage page{};
+    pages.Get(row.index, &page);
+    EXPECT_EQ(page.nPageNo, 3) << "the page number first, though the answer gives the size first";
+    EXPECT_EQ(page.nPageSize, 20);
+    EXPECT_EQ(page.nTotal, 61);
+    ASSERT_EQ(page.nCount, row.count);
+    if (row.count > 0) {
+      EXPECT_EQ(static_cast<const SdkHumanAlarmOp*>(page.pRecords)[1].id, 101);
+    }
+  }
+  HumanAlarmPages pages;
+  EXPECT_EQ(pages.Add(nullptr, sizeof(SdkHumanAlarmOp)), -1);
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 // built against it): new families append after the last one.
 #include <apigate/message_records.h>
 #include <apigate/sdk_records.h>
+#include <apigate/human_alarm_api.h>
+#include <apigate/keliu_api.h>
+#include <apigate/store_keep_api.h>
 #include <apigate/store_records.h>
 #include <apigate/widget_records.h>
 
+#include <string>
 #include <vector>
 
 #include "hublet/disp_event.h"
+#include "hublet/human_alarm_page.h"
 
 class HUBLET_API HubletMain : public CDispEvent {
  public:
@@ -60,4 +65,61 @@ class HUBLET_API HubletMain : public CDispEvent {
   virtual int GetMsgList2ByKey(int category, int localId, std::vector<SdkMsgImageInfo>* out) = 0;
   // Saves the picture at `url` as `localPath`; 1 done, 0 failed.
   virtual int DownloadPic(const char* url, const char* localPath) = 0;
+
+  // Store-keep plans (only those of controlled stores), their alarms,
+  // receivers and cameras, and the customer-flow requests. The lists are
+  // read after their end notification.
+  virtual int GetPlanList() = 0;
+  virtual std::vector<SdkPlanInfo>* GetPlanListData() = 0;
+  virtual void GetMotionListData(int planId, std::vector<SdkMotionInfo>* out) = 0;
+  virtual int GetMotionList2(int planId, int pageIndex, int maxPages, int startCursor) = 0;
+  virtual int GetMotionList(int planId) = 0;
+  virtual void GetRecvUserListData(int planId, std::vector<SdkUserInfo>* out) = 0;
+  virtual int GetRecvUserList(int planId) = 0;
+  virtual void GetPlanDeviceListData(int planId, std::vector<SdkPlanChannelItem>* out) = 0;
+  virtual int GetPlanDeviceList(int planId) = 0;
+  virtual int OpenPlan(int planId) = 0;
+  virtual int ClosePlan(int planId) = 0;
+  virtual int DeletePlan(int planId) = 0;
+  // A new plan of a store, or new times of a plan, with its receivers and
+  // cameras; times of day are "hh:mm:ss".
+  virtual int CreatePlan(int storeId, const char* startTime, const char* endTime,
+                         std::vector<SdkUserInfo> receivers, std::vector<SdkPlanChannelItem> channels) = 0;
+  virtual int ModifyPlan(int planId, const char* startTime, const char* endTime,
+                         std::vector<SdkUserInfo> receivers, std::vector<SdkPlanChannelItem> channels) = 0;
+  virtual int KeliuLiving(int storeId) = 0;
+  virtual int GetKeliuMsg(const std::vector<int>& storeIds) = 0;
+
+  // Human alarms: the alarm list, the guard-plan settings and the operation
+  // log are kept as pages (the notification names the new page's index, -1
+  // when none was added); the store managers as two lists.
+  virtual int GetHumanAlarmCount() = 0;
+  virtual int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) = 0;
+  virtual int LookHumanAlarmDeal(int alarmId) = 0;
+  virtual int QueryHumanAlarm(const SdkHumanAlarmQueryParam* query, const char* storeIds) = 0;
+  // Copies page `index` to out when it exists; out is untouched otherwise.
+  virtual int GetHumanAlarmPage(int index, HumanAlarmPage* out) = 0;
+  virtual int QueryHumanAlarmSet(const SdkHumanAlarmSetQueryParam* query) = 0;
+  virtual int GetHumanAlarmSetPage(int index, HumanAlarmPage* out) = 0;
+  virtual int GetHumanSetAliases(std::vector<std::string>* out) = 0;
+  virtual int GetHumanSetDevices(std::vector<SdkHumanAlarmSetDevice>* out) = 0;
+  virtual int GetHumanSetUsers(std::vector<SdkUserInfo>* out) = 0;
+  virtual int DeleteHumanAlarmSet(const char* planIds) = 0;
+  virtual int UpdateHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
+                                  const std::vector<SdkUserInfo>* users) = 0;
+  virtual int UpdateHumanAlarmSetState(const char* planIds, int state) = 0;
+  virtual int UpdateHumanAlarmSetTime(const char* planIds, const char* executeTime) = 0;
+  virtual int UpdateHumanAlarmSetUser(const char* planIds, const char* userIds) = 0;
+  virtual int AddHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
+                               const std::vector<SdkUserInfo>* users) = 0;
+  virtual int GetHumanAlarmInfo(int alarmId) = 0;
+  virtual int GetHumanAlarmStore() = 0;
+  virtual int GetHumanStateStore() = 0;
+  virtual int QueryHumanAlarmOp(const SdkHumanAlarmOpQueryParam* query) = 0;
+  virtual int GetHumanAlarmOpPage(int index, HumanAlarmPage* out) = 0;
+  virtual int GetHumanStoreManagerData(std::vector<SdkHumanStoreManager>* out) = 0;
+  virtual int GetHumanStoreManager(const char* storeIds, int tag) = 0;
+  virtual int GetHumanStoreManagerData2(std::vector<SdkHumanStoreManager>* out) = 0;
+  virtual int GetHumanStoreManager2(const char* storeIds, int tag) = 0;
+  virtual int UpdateHumanStoreManager(const std::vector<SdkHumanStoreManager>* managers, int tag) = 0;
 };

@@ -3,7 +3,10 @@
 // the constructor registers from it and the tests check against it, so the
 // two cannot differ. X(id, handler) for every entry.
 #include <apigate/message_records.h>
+#include <apigate/human_alarm_records.h>
+#include <apigate/keliu_api.h>
 #include <apigate/result_ids.h>
+#include <apigate/store_keep_api.h>
 #include <apigate/widget_api.h>
 #include <netlet/netlet.h>
 
@@ -39,4 +42,42 @@ inline constexpr int kMainStoreTagListItem = 2565;
   X(SDKMSG_UPDATE_MSG_STATE, OnUpdateMsgStateRsp)              \
   X(NET_NTF_LOGIN_MSG_SERVER_RSP, OnLoginMsgServerRsp)         \
   X(NET_NTF_PUSH_MESSAGE, OnServerMsgPushNtf)                  \
-  X(kMainStoreTagListItem, OnGetStoreTagListItem)
+  X(kMainStoreTagListItem, OnGetStoreTagListItem)              \
+  X(SDKMSG_GET_PLAN_LIST, OnGetPlanListRsp)                    \
+  X(SDKMSG_GET_PLAN_LIST_ITEM, OnGetPlanListItem)              \
+  X(SDKMSG_GET_PLAN_LIST_END, OnGetPlanListFin)                \
+  X(SDKMSG_GET_MOTION_LIST, OnGetMotionListRsp)                \
+  X(SDKMSG_GET_MOTION_LIST2, OnGetMotionList2Rsp)              \
+  X(SDKMSG_GET_MOTION_LIST3, OnGetMotionListFin)               \
+  X(SDKMSG_GET_RECV_USER_LIST, OnGetRecverListRsp)             \
+  X(SDKMSG_GET_RECV_USER_LIST_ITEM, OnGetRecvUserListItem)     \
+  X(SDKMSG_GET_RECV_USER_LIST_END, OnGetRecvUserListFin)       \
+  X(SDKMSG_GET_PLAN_CHANNEL_LIST, OnGetPlanChannelListRsp)     \
+  X(SDKMSG_GET_PLAN_CHANNEL_LIST_ITEM, OnGetPlanChannelListItem) \
+  X(SDKMSG_GET_PLAN_CHANNEL_LIST2, OnGetPlanChannelList2Rsp)   \
+  X(SDKMSG_GET_OPEN_PLAN, OnOpenPlanRsp)                       \
+  X(SDKMSG_GET_CLOSE_PLAN, OnClosePlanRsp)                     \
+  X(SDKMSG_GET_DELETE_PLAN, OnDeletePlanRsp)                   \
+  X(SDKMSG_CREATE_PLAN, OnCreatePlanRsp)                       \
+  X(SDKMSG_MODIFY_PLAN, OnModifyPlanRsp)                       \
+  X(SDKMSG_KELIU_LIVING, OnKeliuLivingRsp)                     \
+  X(SDKMSG_GET_KELIU_MSG, OnGetKeliuMsgRsp)                    \
+  X(SDKMSG_GET_KELIU_MSG_ITEM, OnGetKeliuMsgItem) \
+  X(SDKMSG_GET_HUMAN_ALARM_COUNT, OnGetHumanAlarmCountRsp) \
+  X(SDKMSG_QUERY_HUMAN_ALARM, OnQueryHumanAlarmRsp) \
+  X(SDKMSG_DEAL_HUMAN_ALARM, OnDealHumanAlarmRsp) \
+  X(SDKMSG_LOOK_HUMAN_ALARM_DEAL, OnLookHumanAlarmDealRsp) \
+  X(SDKMSG_QUERY_HUMAN_ALARM_SET, OnQueryHumanSetRsp) \
+  X(SDKMSG_DELETE_HUMAN_ALARM_SET, OnDeleteHumanSetRsp) \
+  X(SDKMSG_UPDATE_HUMAN_ALARM_SET, OnUpdateHumanSetRsp) \
+  X(SDKMSG_UPDATE_HUMAN_ALARM_SET_STATE, OnUpdateHumanSetStateRsp) \
+  X(SDKMSG_UPDATE_HUMAN_ALARM_SET_TIME, OnUpdateHumanSetTimeRsp) \
+  X(SDKMSG_UPDATE_HUMAN_ALARM_SET_USER, OnUpdateHumanSetUserRsp) \
+  X(SDKMSG_ADD_HUMAN_ALARM_SET, OnAddHumanSetRsp) \
+  X(SDKMSG_GET_HUMAN_ALARM_INFO, OnGetHumanAlarmInfoRsp) \
+  X(SDKMSG_GET_HUMAN_ALARM_STORE, OnGetHumanAlarmStoreRsp) \
+  X(SDKMSG_GET_HUMAN_STATE_STORE, OnGetHumanStateStoreRsp) \
+  X(SDKMSG_QUERY_HUMAN_ALARM_OP, OnQueryHumanOpRsp) \
+  X(SDKMSG_GET_HUMAN_STORE_MANAGER, OnGetHumanStoreManagerRsp) \
+  X(SDKMSG_GET_HUMAN_STORE_MANAGER2, OnGetHumanStoreManagerRsp2) \
+  X(SDKMSG_UPDATE_HUMAN_STORE_MANAGER, OnUpdateHumanStoreManageRsp)

@@ -74,6 +74,8 @@ void CMain::Reset() {
   m_msgPullFinished = 0;
   m_msgServerQueries = m_msgServerLogins = 0;
   CDataCache::GetInstance()->ForgetMessages();
+  ForgetPlans();
+  ForgetHumanAlarms();
   CStoreRegistry* registry = CStoreRegistry::GetInstance();
   if (registry->GroupCount() > 0) registry->ClearGroups();
   registry->ClearStores();

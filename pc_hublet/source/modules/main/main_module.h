@@ -11,9 +11,11 @@
 // queued events. An answer that arrives when no request of its kind is
 // outstanding in the current session (a logout came between) is dropped.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "hublet/hublet_main.h"
+#include "modules/main/human_alarm_pages.h"
 #include "modules/main/main_worker.h"
 
 struct SdkResult;
@@ -53,6 +55,54 @@ class CMain final : public HubletMain {
   int GetMsgList2ByKey(int category, int localId, std::vector<SdkMsgImageInfo>* out) override;
   int DownloadPic(const char* url, const char* localPath) override;
 
+  int GetPlanList() override;
+  std::vector<SdkPlanInfo>* GetPlanListData() override { return &m_plans; }
+  void GetMotionListData(int planId, std::vector<SdkMotionInfo>* out) override;
+  int GetMotionList2(int planId, int pageIndex, int maxPages, int startCursor) override;
+  int GetMotionList(int planId) override;
+  void GetRecvUserListData(int planId, std::vector<SdkUserInfo>* out) override;
+  int GetRecvUserList(int planId) override;
+  void GetPlanDeviceListData(int planId, std::vector<SdkPlanChannelItem>* out) override;
+  int GetPlanDeviceList(int planId) override;
+  int OpenPlan(int planId) override;
+  int ClosePlan(int planId) override;
+  int DeletePlan(int planId) override;
+  int CreatePlan(int storeId, const char* startTime, const char* endTime, std::vector<SdkUserInfo> receivers,
+                 std::vector<SdkPlanChannelItem> channels) override;
+  int ModifyPlan(int planId, const char* startTime, const char* endTime, std::vector<SdkUserInfo> receivers,
+                 std::vector<SdkPlanChannelItem> channels) override;
+  int KeliuLiving(int storeId) override;
+  int GetKeliuMsg(const std::vector<int>& storeIds) override;
+
+  int GetHumanAlarmCount() override;
+  int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
+  int LookHumanAlarmDeal(int alarmId) override;
+  int QueryHumanAlarm(const SdkHumanAlarmQueryParam* query, const char* storeIds) override;
+  int GetHumanAlarmPage(int index, HumanAlarmPage* out) override;
+  int QueryHumanAlarmSet(const SdkHumanAlarmSetQueryParam* query) override;
+  int GetHumanAlarmSetPage(int index, HumanAlarmPage* out) override;
+  int GetHumanSetAliases(std::vector<std::string>* out) override;
+  int GetHumanSetDevices(std::vector<SdkHumanAlarmSetDevice>* out) override;
+  int GetHumanSetUsers(std::vector<SdkUserInfo>* out) override;
+  int DeleteHumanAlarmSet(const char* planIds) override;
+  int UpdateHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
+                          const std::vector<SdkUserInfo>* users) override;
+  int UpdateHumanAlarmSetState(const char* planIds, int state) override;
+  int UpdateHumanAlarmSetTime(const char* planIds, const char* executeTime) override;
+  int UpdateHumanAlarmSetUser(const char* planIds, const char* userIds) override;
+  int AddHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
+                       const std::vector<SdkUserInfo>* users) override;
+  int GetHumanAlarmInfo(int alarmId) override;
+  int GetHumanAlarmStore() override;
+  int GetHumanStateStore() override;
+  int QueryHumanAlarmOp(const SdkHumanAlarmOpQueryParam* query) override;
+  int GetHumanAlarmOpPage(int index, HumanAlarmPage* out) override;
+  int GetHumanStoreManagerData(std::vector<SdkHumanStoreManager>* out) override;
+  int GetHumanStoreManager(const char* storeIds, int tag) override;
+  int GetHumanStoreManagerData2(std::vector<SdkHumanStoreManager>* out) override;
+  int GetHumanStoreManager2(const char* storeIds, int tag) override;
+  int UpdateHumanStoreManager(const std::vector<SdkHumanStoreManager>* managers, int tag) override;
+
   CMainWorker& Worker() { return *m_worker; }
   // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
   // GUI thread (the store-list repeat empties the registry, which belongs
@@ -91,6 +141,44 @@ class CMain final : public HubletMain {
   int OnUpdateMsgStateRsp(void* data, void* extra);
   int OnLoginMsgServerRsp(void* data, void* extra);
   int OnServerMsgPushNtf(void* data, void* extra);
+  int OnGetPlanListRsp(void* data, void* extra);
+  int OnGetPlanListItem(void* data, void* extra);
+  int OnGetPlanListFin(void* data, void* extra);
+  int OnGetMotionListRsp(void* data, void* extra);
+  int OnGetMotionList2Rsp(void* data, void* extra);
+  int OnGetMotionListFin(void* data, void* extra);
+  int OnGetRecverListRsp(void* data, void* extra);
+  int OnGetRecvUserListItem(void* data, void* extra);
+  int OnGetRecvUserListFin(void* data, void* extra);
+  int OnGetPlanChannelListRsp(void* data, void* extra);
+  int OnGetPlanChannelListItem(void* data, void* extra);
+  int OnGetPlanChannelList2Rsp(void* data, void* extra);
+  int OnOpenPlanRsp(void* data, void* extra);
+  int OnClosePlanRsp(void* data, void* extra);
+  int OnDeletePlanRsp(void* data, void* extra);
+  int OnCreatePlanRsp(void* data, void* extra);
+  int OnModifyPlanRsp(void* data, void* extra);
+  int OnKeliuLivingRsp(void* data, void* extra);
+  int OnGetKeliuMsgRsp(void* data, void* extra);
+  int OnGetKeliuMsgItem(void* data, void* extra);
+  int OnGetHumanAlarmCountRsp(void* data, void* extra);
+  int OnQueryHumanAlarmRsp(void* data, void* extra);
+  int OnDealHumanAlarmRsp(void* data, void* extra);
+  int OnLookHumanAlarmDealRsp(void* data, void* extra);
+  int OnQueryHumanSetRsp(void* data, void* extra);
+  int OnDeleteHumanSetRsp(void* data, void* extra);
+  int OnUpdateHumanSetRsp(void* data, void* extra);
+  int OnUpdateHumanSetStateRsp(void* data, void* extra);
+  int OnUpdateHumanSetTimeRsp(void* data, void* extra);
+  int OnUpdateHumanSetUserRsp(void* data, void* extra);
+  int OnAddHumanSetRsp(void* data, void* extra);
+  int OnGetHumanAlarmInfoRsp(void* data, void* extra);
+  int OnGetHumanAlarmStoreRsp(void* data, void* extra);
+  int OnGetHumanStateStoreRsp(void* data, void* extra);
+  int OnQueryHumanOpRsp(void* data, void* extra);
+  int OnGetHumanStoreManagerRsp(void* data, void* extra);
+  int OnGetHumanStoreManagerRsp2(void* data, void* extra);
+  int OnUpdateHumanStoreManageRsp(void* data, void* extra);
 
  private:
   // The retry rule of the three list requests: true when the request is to
@@ -107,6 +195,10 @@ class CMain final : public HubletMain {
   void FinishStartupPull();
   void RequestMsgServer();
   bool SignedIn() const;
+  void ForgetPlans();
+  void RemovePlanEntries(int planId);
+  void ForgetHumanAlarms();
+  void ClearHumanSettings();
 
   std::unique_ptr<CMainWorker> m_worker;
   int m_bStoreListGetFin = 0;
@@ -124,4 +216,25 @@ class CMain final : public HubletMain {
   int m_controlledListRetries = 0;
   int m_msgServerQueries = 0;
   int m_msgServerLogins = 0;
+
+  // The store-keep lists; the lock guards every read, removal and append.
+  // It is never held while the client is notified.
+  std::mutex m_planLock;
+  std::vector<SdkPlanInfo> m_plans;
+  std::vector<SdkMotionInfo> m_planAlarms;
+  std::vector<SdkUserInfo> m_planReceivers;  // keyed by their first field, the plan id
+  std::vector<SdkPlanChannelItem> m_planChannels;
+  bool m_motionAnswerLogged = false;
+  bool m_motionEndLogged = false;
+
+  // The pages of the three human-alarm queries, the lists of the settings
+  // answer and the two store-manager lists.
+  HumanAlarmPages m_alarmPages;
+  HumanAlarmPages m_settingPages;
+  HumanAlarmPages m_opLogPages;
+  std::vector<std::string> m_planAliases;
+  std::vector<SdkHumanAlarmSetDevice> m_planDevices;
+  std::vector<SdkUserInfo> m_planUsers;
+  std::vector<SdkHumanStoreManager> m_managers;
+  std::vector<SdkHumanStoreManager> m_managers2;
 };

@@ -1,0 +1,24 @@
+#pragma once
+// The main module's slot order as one list: X(slot, operation) for every
+// operation of HubletMain, slot 0 being the destructor. The client is built
+// against this order; the tests check every operation's place from it.
+#define VEXOR_MAIN_SLOT_TABLE(X)                                                                    \
+  X(1, OnEvent) X(2, Reset) X(3, GetAllStoreList) X(4, GetAllGroupList) X(5, GetStoreInfo)         \
+  X(6, StartLoginActiveTimer) X(7, GetGroupList) X(8, GetStoreIdLists) X(9, GetWidgetStoreList)    \
+  X(10, GetWidgetSceneData) X(11, GetWidgetScene) X(12, IsControlledStore) X(13, RefreshOrg)       \
+  X(14, SetFilterMsg) X(15, GetMsgSetting) X(16, UpdateMsgState) X(17, IsMsgPullFinished)          \
+  X(18, GetNewMsgFlags) X(19, PullMsg) X(20, GetMsgCache) X(21, GetMsgCache2) X(22, FindMsg)        \
+  X(23, FindMsg2) X(24, GetMsgListByType) X(25, GetMsgList2ByKey) X(26, DownloadPic)               \
+  X(27, GetPlanList) X(28, GetPlanListData) X(29, GetMotionListData) X(30, GetMotionList2)         \
+  X(31, GetMotionList) X(32, GetRecvUserListData) X(33, GetRecvUserList)                           \
+  X(34, GetPlanDeviceListData) X(35, GetPlanDeviceList) X(36, OpenPlan) X(37, ClosePlan)          \
+  X(38, DeletePlan) X(39, CreatePlan) X(40, ModifyPlan) X(41, KeliuLiving) X(42, GetKeliuMsg)  \
+  X(43, GetHumanAlarmCount) X(44, DealHumanAlarm) X(45, LookHumanAlarmDeal) \
+  X(46, QueryHumanAlarm) X(47, GetHumanAlarmPage) X(48, QueryHumanAlarmSet) \
+  X(49, GetHumanAlarmSetPage) X(50, GetHumanSetAliases) X(51, GetHumanSetDevices) \
+  X(52, GetHumanSetUsers) X(53, DeleteHumanAlarmSet) X(54, UpdateHumanAlarmSet) \
+  X(55, UpdateHumanAlarmSetState) X(56, UpdateHumanAlarmSetTime) X(57, UpdateHumanAlarmSetUser) \
+  X(58, AddHumanAlarmSet) X(59, GetHumanAlarmInfo) X(60, GetHumanAlarmStore) \
+  X(61, GetHumanStateStore) X(62, QueryHumanAlarmOp) X(63, GetHumanAlarmOpPage) \
+  X(64, GetHumanStoreManagerData) X(65, GetHumanStoreManager) X(66, GetHumanStoreManagerData2) \
+  X(67, GetHumanStoreManager2) X(68, UpdateHumanStoreManager)
