@@ -149,8 +149,6 @@ void CLoginDlg::StartAutoLogin() {
 }
 
 void CLoginDlg::Resize(int height) {
-  RECT rc{};
-  GetWindowRect(hwnd_, &rc);
   SetWindowPos(hwnd_, nullptr, 0, 0, kLoginDlgWidth, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 

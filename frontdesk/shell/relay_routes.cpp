@@ -129,10 +129,7 @@ LRESULT CMsgRecver::OnValueWindowRecord(UINT msg, WPARAM wParam, LPARAM lParam, 
     if (msg == WM_HUB_CASH_INFO_RSP) SendTo(MainWindow(), ui, 0, lParam);
     return 1;
   }
-  if (msg == WM_HUB_FACE_USER_RSP || msg == WM_HUB_CASH_INFO_RSP || msg == WM_HUB_HUMAN_STORE_MANAGER_RSP ||
-      msg == WM_HUB_HUMAN_STORE_MANAGER2_RSP)
-    return SendTo(WindowOrMain(record->window), ui, static_cast<WPARAM>(record->value), lParam);
-  return 1;
+  return SendTo(WindowOrMain(record->window), ui, static_cast<WPARAM>(record->value), lParam);
 }
 
 LRESULT CMsgRecver::OnCashViewList(UINT, WPARAM wParam, LPARAM, bool& handled) {
