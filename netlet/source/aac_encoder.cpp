@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kAacFrameSamples = 1024;
 constexpr int kAacBitsPerChannel = 32000;
-constexpr int kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                22050, 16000, 12000, 11025, 8000,  7350};
-
-int SampleRateIndex(int rate) {
-  for (int i = 0; i < static_cast<int>(std::size(kSampleRates)); ++i) {
-    if (kSampleRates[i] == rate) return i;
-  }
-  return -1;
-}
 
 struct CodecFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -122,7 +113,10 @@ struct G711AacEncoder::Impl {
       frame.firstSample = packet->pts;
       frame.bytes.resize(kAdtsHeaderBytes + static_cast<size_t>(packet->size));
       uint8_t header[kAdtsHeaderBytes];
-      WriteAdtsHeader(encoder->sample_rate, channels, static_cast<size_t>(packet->size), header);
+      AdtsConfig config;
+      config.sampleRateIndex = AdtsSampleRateIndex(encoder->sample_rate);
+      config.channelConfig = channels;
+      WriteAdtsHeader(config, static_cast<size_t>(packet->size), header);
       std::memcpy(frame.bytes.data(), header, kAdtsHeaderBytes);
       std::memcpy(frame.bytes.data() + kAdtsHeaderBytes, packet->data, static_cast<size_t>(packet->size));
       ready.push_back(std::move(frame));
@@ -132,22 +126,9 @@ struct G711AacEncoder::Impl {
   }
 };
 
-void WriteAdtsHeader(int sampleRate, int channels, size_t payloadBytes, uint8_t (&header)[kAdtsHeaderBytes]) {
-  const size_t length = payloadBytes + kAdtsHeaderBytes;
-  const int rateIndex = SampleRateIndex(sampleRate);
-  constexpr int kProfileLowMinusOne = 1;
-  header[0] = 0xFF;
-  header[1] = 0xF1;  // MPEG-4, layer 0, no CRC
-  header[2] = static_cast<uint8_t>((kProfileLowMinusOne << 6) | ((rateIndex & 0x0F) << 2) | ((channels >> 2) & 1));
-  header[3] = static_cast<uint8_t>(((channels & 3) << 6) | ((length >> 11) & 3));
-  header[4] = static_cast<uint8_t>((length >> 3) & 0xFF);
-  header[5] = static_cast<uint8_t>(((length & 7) << 5) | 0x1F);  // buffer fullness 0x7FF: variable rate
-  header[6] = 0xFC;
-}
-
 std::unique_ptr<G711AacEncoder> G711AacEncoder::Create(const AacEncoderParams& params) {
   const int rate = params.sampleRate == 0 ? 8000 : static_cast<int>(params.sampleRate);
-  if (params.audioCodec != 1 || params.channels < 1 || params.channels > 2 || SampleRateIndex(rate) < 0) {
+  if (params.audioCodec != 1 || params.channels < 1 || params.channels > 2 || AdtsSampleRateIndex(rate) < 0) {
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "adts_header.h"
+
 namespace netlet {
 
 // The encoder parameters, in the 16-byte layout callers fill in.
@@ -23,8 +25,6 @@ struct AacEncoderParams {
   uint8_t padding2[3];
 };
 static_assert(sizeof(AacEncoderParams) == 16);
-
-constexpr size_t kAdtsHeaderBytes = 7;
 
 struct AacFrame {
   uint32_t length = 0;       // bytes placed in the output buffer
@@ -54,8 +54,5 @@ class G711AacEncoder {
   int Hand(uint8_t* out, size_t capacity, AacFrame* frame);
   std::unique_ptr<Impl> impl_;
 };
-
-// The ADTS header of one AAC-LC frame of `payloadBytes` bytes.
-void WriteAdtsHeader(int sampleRate, int channels, size_t payloadBytes, uint8_t (&header)[kAdtsHeaderBytes]);
 
 }  // namespace netlet

@@ -15,6 +15,7 @@ class CThread {
   virtual bool Run() = 0;
 
   bool StopRequested() const { return stop_; }
+  bool Running() const { return runState_ == 1; }
   bool OnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  protected:

@@ -19,7 +19,15 @@ namespace {
 constexpr int kNetChannel = 8;
 
 int64_t NowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
+// A download by URL saves the list every this many record updates.
+constexpr int32_t kUrlUpdatesPerSave = 20;
 
+bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
+  return (r.nRecordKind == 1 && FieldText(r.achGroupName) == text) ||
+         (r.nRecordKind == 0 && FieldText(r.achRecordID) == text);
+}
+
+}  // namespace
 
 void FullReset(DownloadRecord* r) {
   r->dwDownSize = 0;
@@ -33,13 +41,6 @@ void FullReset(DownloadRecord* r) {
   r->lastAudioEntry = MediaIndexEntry{};
   r->lastVideoEntry = MediaIndexEntry{};
 }
-
-bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
-  return (r.nRecordKind == 1 && FieldText(r.achGroupName) == text) ||
-         (r.nRecordKind == 0 && FieldText(r.achRecordID) == text);
-}
-
-}  // namespace
 
 bool DownloadList::UseFolder(const std::string& folder) {
   CNetAutoLock guard(lock_);
@@ -400,6 +401,24 @@ void DownloadList::Tick(const std::string& id) {
     listed->nTickCount = 0;
     SaveLocked();
   }
+}
+
+// The list record takes the worker's copy whole, but the overlay size,
+// which only the client sets. Saving every update would write the list
+// file for every frame: it is saved every 20th (or when asked).
+void DownloadList::UpdateUrl(const DownloadRecord& record, bool save) {
+  CNetAutoLock guard(lock_);
+  if (DownloadRecord* listed = FindLocked(FieldText(record.achRecordID))) {
+    const int32_t overlayWidth = listed->nOverlayWidth;
+    const int32_t overlayHeight = listed->nOverlayHeight;
+    const int32_t updates = listed->nTickCount + 1;
+    *listed = record;
+    listed->nOverlayWidth = overlayWidth;
+    listed->nOverlayHeight = overlayHeight;
+    listed->nTickCount = updates >= kUrlUpdatesPerSave ? 0 : updates;
+    if (updates >= kUrlUpdatesPerSave) save = true;
+  }
+  if (save) SaveLocked();
 }
 
 }  // namespace netlet

@@ -12,6 +12,10 @@
 
 namespace netlet {
 
+// Progress, start stamps and both last entries back to nothing, the audio
+// parameters to their defaults (dustbin, failed composition).
+void FullReset(DownloadRecord* record);
+
 class DownloadList {
  public:
   // (notification id, record) for the notifications that carry one record.
@@ -52,6 +56,8 @@ class DownloadList {
   void AddVideoBytes(const DownloadRecord& update);
   void AddAudioBytes(const DownloadRecord& update);
   void Tick(const std::string& id);
+  // A download by URL: the list record becomes the worker's copy.
+  void UpdateUrl(const DownloadRecord& record, bool save);
 
  private:
   DownloadRecord* FindLocked(const std::string& id);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include <InterruptBudget.h>
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
 
@@ -30,7 +31,8 @@ std::mutex g_windowLinks;
 
 }  // namespace
 
-CServerProc::CServerProc(uint32_t address, uint16_t port) {
+CServerProc::CServerProc(uint32_t address, uint16_t port)
+    : urlBudget_(std::make_unique<VEX_Common_HLS::InterruptBudget>()) {
   window_ = CreateWindowExW(0, L"Static", L"CServerProc", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (window_) {
     std::lock_guard<std::mutex> guard(g_windowLinks);
@@ -39,10 +41,13 @@ CServerProc::CServerProc(uint32_t address, uint16_t port) {
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CServerProc::TimerWindowProc)));
   }
   session_.SetServer(address, port);
+  worker_ = port == 0;
   if (port != 0) Start();
 }
 
 CServerProc::~CServerProc() {
+  work_ = false;
+  urlBudget_->abort();
   if (window_) {
     {
       std::lock_guard<std::mutex> guard(g_windowLinks);
@@ -79,12 +84,23 @@ void CServerProc::LoginMsgServer() { PostRequest(kReqLoginPush); }
 void CServerProc::QueryRecord(const RecordQueryParam& query) { PostRequest(kReqQueryRecord, Block(query)); }
 
 int CServerProc::StartDownload(const ::DownloadRecord& record, bool force) {
+  if (worker_) return StartUrlDownload(record, force);
   PostRequest(kReqDownload, Block(record) + std::string(1, force ? '\1' : '\0'));
   work_ = true;
   return 0;
 }
 
 void CServerProc::SetWaiting(const ::DownloadRecord& record, bool force) {
+  if (worker_) {
+    const std::string id = FieldText(record.achRecordID);
+    if (force || (!id.empty() && id == SharedCurrent())) {
+      const std::string current = SharedCurrent();
+      if (StopUrlRun() && !current.empty()) CServerManager::Instance().List().SetWaiting(current);
+    } else {
+      CServerManager::Instance().List().SetWaiting(id);
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> guard(queueLock_);
     if (force || FieldText(record.achRecordID) == sharedRecordId_) work_ = false;
@@ -93,6 +109,12 @@ void CServerProc::SetWaiting(const ::DownloadRecord& record, bool force) {
 }
 
 void CServerProc::SetDustbin(const ::DownloadRecord& record) {
+  if (worker_) {
+    const std::string id = FieldText(record.achRecordID);
+    if (!id.empty() && id == SharedCurrent()) StopUrlRun();
+    CServerManager::Instance().List().SetDustbin(id);
+    return;
+  }
   {
     std::lock_guard<std::mutex> guard(queueLock_);
     if (FieldText(record.achRecordID) == sharedRecordId_) work_ = false;
@@ -101,12 +123,18 @@ void CServerProc::SetDustbin(const ::DownloadRecord& record) {
 }
 
 void CServerProc::StartCompose(const ::DownloadRecord& record) {
+  worker_ = false;
   work_ = true;
   PostRequest(kReqCompose, Block(record));
   Start();
 }
 
 void CServerProc::StopServer() {
+  if (worker_) {
+    const std::string current = SharedCurrent();
+    if (StopUrlRun() && !current.empty()) CServerManager::Instance().List().SetWaiting(current);
+    return;
+  }
   PostRequest(kReqStop);
   // The thread ends once the stop request has been handled.
   Stop(true);
@@ -146,6 +174,7 @@ bool CServerProc::TakeNext(Message* message) {
 }
 
 bool CServerProc::Run() {
+  if (worker_) return doUrlDownload();
   Message message;
   if (!TakeNext(&message)) return true;
   if (message.isEvent) {

@@ -19,6 +19,10 @@
 #include "side_files.h"
 #include "socket_event.h"
 
+namespace VEX_Common_HLS {
+class InterruptBudget;
+}
+
 namespace netlet {
 
 enum SessionRequest : int {
@@ -47,6 +51,9 @@ constexpr uint32_t kDownloadStartTimeoutMs = 10000;
 constexpr uint32_t kDownloadTickMs = 1000;
 constexpr uint32_t kComposeWaitMs = 2000;
 
+struct UrlFrame;
+class CUrlReader;
+
 class CServerProc final : public CThread {
  public:
   CServerProc(uint32_t address, uint16_t port);
@@ -56,8 +63,13 @@ class CServerProc final : public CThread {
   void LoginMsgServer();
   void QueryRecord(const RecordQueryParam& query);
   int StartDownload(const ::DownloadRecord& record, bool force);
+  // A session without a port is a worker that reads the record from the
+  // URL in its token (a cloud file or a GB28181 stream) on a thread of its
+  // own: 0 started, 1 already running, 2 no thread.
+  //
   // Pause and dustbin: a running download or composition of that record
-  // is cancelled at once (the work flag), then stopped on the session.
+  // is cancelled at once (the work flag), then stopped on the session; a
+  // worker's blocking read is aborted and its thread joined first.
   void SetWaiting(const ::DownloadRecord& record, bool force);
   void SetDustbin(const ::DownloadRecord& record);
   // Composes a downloaded record from its side files on this session.
@@ -69,6 +81,8 @@ class CServerProc final : public CThread {
   void PostRequest(int id, std::string block = {});
 
   bool Run() override;
+  // One download by URL, start to end; always false (the thread ends).
+  bool doUrlDownload();
 
  private:
   struct Message {
@@ -117,6 +131,17 @@ class CServerProc final : public CThread {
   // The compose drivers (server_proc_compose.cpp).
   void OnDownloadFinish();
   void OnComposeRequest(const ::DownloadRecord& record);
+  // Download by URL (server_proc_url.cpp).
+  int StartUrlDownload(const ::DownloadRecord& record, bool force);
+  // Cancels the run, aborts its blocking call and joins the thread; true
+  // when the run had not reported an outcome of its own.
+  bool StopUrlRun();
+  std::string SharedCurrent();
+  bool OpenUrl(CUrlReader* reader, const ::DownloadRecord& copy);
+  void WriteVideoFile(::DownloadRecord* record, const UrlFrame& frame);
+  void WriteAudioFile(::DownloadRecord* record, const UrlFrame& frame);
+  int ComposeUrlRecord(::DownloadRecord* record, bool hasAudio);
+  void EndUrlRun(int result, bool restart);
   void OnPushMessage(const std::string& text);
   void SendKeepAlive();
   void OnKeepAliveTimer();
@@ -139,6 +164,12 @@ class CServerProc final : public CThread {
   bool downloading_ = false;
   // Cleared from other threads to cancel a composition between frames.
   std::atomic<bool> work_{false};
+  // A session without a port: its thread reads a URL.
+  std::atomic<bool> worker_{false};
+  // The run reported its own outcome (failed, finished, compose failed).
+  std::atomic<bool> urlConcluded_{false};
+  // Bounds the worker's blocking opens and reads; aborted to stop it.
+  std::unique_ptr<VEX_Common_HLS::InterruptBudget> urlBudget_;
   SideStream video_;
   SideStream audio_;
   bool dataReceived_ = false;

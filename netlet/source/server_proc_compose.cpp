@@ -6,6 +6,7 @@
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
 
+#include "compose_steps.h"
 #include "g711_to_aac.h"
 #include "mp4_composer.h"
 #include "server_manager.h"
@@ -17,36 +18,44 @@ namespace {
 
 constexpr int64_t kLeastAacIndexBytes = 10;
 
-int ComposeRecord(const ::DownloadRecord& record, const SidePaths& paths, bool hasAac, const std::atomic<bool>& work) {
+}  // namespace
+
+int ComposeVideoAndAudio(::DownloadRecord* record, const SidePaths& paths, const std::string& audio,
+                         const std::string& audioIndex, const std::atomic<bool>& work) {
   ComposeInputs inputs;
   inputs.output = paths.mp4;
   inputs.video = paths.video;
   inputs.videoIndex = paths.videoIndex;
-  inputs.audio = paths.aac;
-  inputs.audioIndex = paths.aacIndex;
-  inputs.videoOnly = !hasAac;
-  const int r = SwitchToShow(record, inputs, work);
+  inputs.audio = audio;
+  inputs.audioIndex = audioIndex;
+  inputs.videoOnly = audio.empty();
+  const int r = SwitchToShow(*record, inputs, work);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kSessionLogChannel,
                                        "[SwitchToShow] merge mp4 file; mp4 file=%s, res code=%d", paths.mp4.c_str(), r);
   return r;
 }
 
-void DeleteSideFiles(const SidePaths& paths) {
+void DeleteComposedSideFiles(const ::DownloadRecord& record, const SidePaths& paths) {
   for (const std::string* path : {&paths.video, &paths.videoIndex, &paths.g711, &paths.g711Index, &paths.aac,
                                   &paths.aacIndex, &paths.filterVideo, &paths.filterIndex}) {
     RemoveIfPresent(*path);
   }
+  // The overlay picture served this record's composition only.
+  if (record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5) RemoveIfPresent(paths.overlay);
 }
+
+namespace {
 
 // The end of a run that was not cancelled: the side files go only with a
 // composed MP4 file.
-void ReportComposed(const std::string& id, const SidePaths* paths, int r) {
+void ReportComposed(const ::DownloadRecord& record, const SidePaths* paths, int r) {
+  const std::string id = FieldText(record.achRecordID);
   DownloadList& list = CServerManager::Instance().List();
   if (r != 0) {
     list.SetComposeFailed(id);
     return;
   }
-  if (paths) DeleteSideFiles(*paths);
+  if (paths) DeleteComposedSideFiles(record, *paths);
   list.SetFinish(id);
 }
 
@@ -73,10 +82,11 @@ void CServerProc::OnDownloadFinish() {
     paths = SidePathsOf(record);
     for (const std::string* path : {&paths.mp4, &paths.aac, &paths.aacIndex}) RemoveIfPresent(*path);
     const bool hasAac = ConvertG711ToAac(record, paths.g711, paths.g711Index, paths.aac, paths.aacIndex);
-    r = ComposeRecord(record, paths, hasAac, work_);
+    r = ComposeVideoAndAudio(&record, paths, hasAac ? paths.aac : "", paths.aacIndex, work_);
   }
   if (!work_) return;
-  ReportComposed(currentRecordId_, found ? &paths : nullptr, r);
+  if (!found) CopyText(record.achRecordID, currentRecordId_);
+  ReportComposed(record, found ? &paths : nullptr, r);
   SetCurrent("");
 }
 
@@ -98,9 +108,9 @@ void CServerProc::OnComposeRequest(const ::DownloadRecord& request) {
   if (FileBytes(paths.g711Index) >= static_cast<int64_t>(kIndexEntryBytes)) {
     hasAac = ConvertG711ToAac(record, paths.g711, paths.g711Index, paths.aac, paths.aacIndex);
   }
-  const int r = ComposeRecord(record, paths, hasAac, work_);
+  const int r = ComposeVideoAndAudio(&record, paths, hasAac ? paths.aac : "", paths.aacIndex, work_);
   if (!work_) return;
-  ReportComposed(currentRecordId_, &paths, r);
+  ReportComposed(record, &paths, r);
   SetCurrent("");
 }
 

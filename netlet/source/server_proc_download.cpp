@@ -54,17 +54,6 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
   return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
 }
 
-void LogShortWrite(const char* method, const char* codec, const MediaIndexEntry& last, uint32_t ts, const SideStream& stream,
-                   size_t length) {
-  LogFile::GetInstance()->WriteErrorLog(
-      __FILE__, __LINE__, kSessionLogChannel,
-      "[%s] error %s; dwLastIndex = %d, tsLast = %u, dwLastSeek = %llu, nLastSize = %u, ts = %u dwLastSeek = %llu, "
-      "dwDataLen = %zu, nBeforPos = %lld, nAfterPos = %lld",
-      method, codec, last.frameIndex, last.timestamp, static_cast<unsigned long long>(last.offset), last.size, ts,
-      static_cast<unsigned long long>(last.offset + last.size), length,
-      static_cast<long long>(stream.FailedBefore()), static_cast<long long>(stream.FailedAfter()));
-}
-
 // The record update of one written frame: its bytes and its entry.
 ::DownloadRecord FrameUpdate(const std::string& id, const MediaIndexEntry& entry, bool video) {
   ::DownloadRecord update{};
@@ -288,8 +277,11 @@ void CServerProc::OnDownloadTick() {
 
 int CServerProc::StopDownloadRecord(int result, bool restart, bool close) {
   KillTimer(kTimerDownloadTick);
-  SendStopDownload();
-  if (close) session_.SessionClose();
+  // A worker has no server to tell.
+  if (!worker_) {
+    SendStopDownload();
+    if (close) session_.SessionClose();
+  }
   CloseSideFiles();
   switch (result) {
     case kStopWaiting: TheList().SetWaiting(currentRecordId_); return 0;
@@ -309,7 +301,7 @@ void CServerProc::OnDownloadVideoData(bool hevc, const SocketEvent& event, const
   const bool key = IsKeyFrame(hevc, bytes, frame.size());
   const MediaIndexEntry last = video_.Last();
   if (!video_.Append(1, key, bytes, frame.size(), event.timestamp)) {
-    LogShortWrite("OnDownloadVideoData", hevc ? "h265" : "h264", last,
+    LogShortWrite(kSessionLogChannel, "OnDownloadVideoData", hevc ? "h265" : "h264", last,
                   event.timestamp, video_, frame.size());
     return;
   }
@@ -336,7 +328,7 @@ void CServerProc::OnDownloadAudioData(const SocketEvent& event, const std::strin
   dataReceived_ = true;
   const MediaIndexEntry last = audio_.Last();
   if (!audio_.Append(0, false, reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), event.timestamp)) {
-    LogShortWrite("OnDownloadAudioData", "g711a", last, event.timestamp, audio_, frame.size());
+    LogShortWrite(kSessionLogChannel, "OnDownloadAudioData", "g711a", last, event.timestamp, audio_, frame.size());
     return;
   }
   const MediaIndexEntry& entry = audio_.Last();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <corekit/log_file.h>
 #include <vexor/base/folders.h>
 
 #include "net_text.h"
@@ -132,6 +133,17 @@ bool SideStream::Append(uint32_t kind, bool key, const uint8_t* bytes, size_t le
   }
   last_ = entry;
   return true;
+}
+
+void LogShortWrite(int channel, const char* method, const char* codec, const MediaIndexEntry& last, uint32_t timestamp,
+                   const SideStream& stream, size_t length) {
+  LogFile::GetInstance()->WriteErrorLog(
+      __FILE__, __LINE__, channel,
+      "[%s] error %s; dwLastIndex = %d, tsLast = %u, dwLastSeek = %llu, nLastSize = %u, ts = %u dwLastSeek = %llu, "
+      "dwDataLen = %zu, nBeforPos = %lld, nAfterPos = %lld",
+      method, codec, last.frameIndex, last.timestamp, static_cast<unsigned long long>(last.offset), last.size, timestamp,
+      static_cast<unsigned long long>(last.offset + last.size), length, static_cast<long long>(stream.FailedBefore()),
+      static_cast<long long>(stream.FailedAfter()));
 }
 
 }  // namespace netlet

@@ -73,4 +73,9 @@ class SideStream {
   int64_t failedAfter_ = 0;
 };
 
+// The error line of a frame that did not go in whole: the stream's last
+// entry, the frame, and where the data file stood before and after.
+void LogShortWrite(int channel, const char* method, const char* codec, const MediaIndexEntry& last, uint32_t timestamp,
+                   const SideStream& stream, size_t length);
+
 }  // namespace netlet

@@ -232,9 +232,10 @@ struct MediaServer::Impl {
     head += "Content-Length: " + std::to_string(length) + "\r\n";
     head += request.closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     if (!SendAll(fd, head.data(), head.size())) return false;
-    if (fault.load() == Fault::CloseMidStream) {
+    if (fault.load() == Fault::CloseMidStream || fault.load() == Fault::StallMidStream) {
       size_t cut = std::min(closeAfter.load(), length);
       SendAll(fd, bytes.data() + range.first, cut);
+      if (fault.load() == Fault::StallMidStream) WaitUntilStopping();
       return false;
     }
     return SendAll(fd, bytes.data() + range.first, length);

@@ -27,6 +27,7 @@ class MediaServer {
     NotFound,        // answer every request with 404
     Silent,          // accept connections, read nothing, never answer
     CloseMidStream,  // send the header and part of the body, then close
+    StallMidStream,  // send the header and part of the body, then hold the connection silent
   };
 
   explicit MediaServer(std::string folder);
@@ -47,7 +48,8 @@ class MediaServer {
   std::string Url(const std::string& path) const;
 
   void SetFault(Fault fault);
-  // Body bytes sent under CloseMidStream before the connection is cut.
+  // Body bytes sent under CloseMidStream (StallMidStream) before the
+  // connection is cut (falls silent until the server stops).
   void SetCloseAfterBytes(size_t bytes);
 
   // Serves a VOD playlist (with #EXT-X-ENDLIST) at `name` listing the

@@ -1,0 +1,18 @@
+#pragma once
+// The steps every compose driver shares: the MP4 file, and the side files
+// that go once the file is made.
+#include <atomic>
+#include <string>
+
+#include "netlet/netlet.h"
+#include "side_files.h"
+
+namespace netlet {
+
+// r of the run: 1 when the inputs are missing or the file could not be
+// made. An empty `audio` makes the file video-only.
+int ComposeVideoAndAudio(DownloadRecord* record, const SidePaths& paths, const std::string& audio,
+                         const std::string& audioIndex, const std::atomic<bool>& work);
+void DeleteComposedSideFiles(const DownloadRecord& record, const SidePaths& paths);
+
+}  // namespace netlet

@@ -1,0 +1,308 @@
+// Downloads by URL end to end: ffmpeg makes a cloud file or a stream at
+// test time, the simulator's media server serves it over loopback HTTP
+// (byte ranges, or the faults of a peer in the field), netlet's worker
+// session reads it, writes the side files and composes the MP4 file, which
+// libavformat reads back. The worker's sleeps run on the manual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <InterruptBudget.h>
+#include <cloudsim/media_server.h>
+#include <vexor/testsupport/scoped_clock.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include "adts_header.h"
+#include "mp4_check.h"
+#include "net_text.h"
+#include "netlet/netlet.h"
+#include "side_files.h"
+#include "url_media.h"
+#include "url_reader.h"
+#include "url_timeline.h"
+
+namespace netlet {
+namespace {
+
+using cloudsim::MediaServer;
+
+std::mutex g_urlSeenLock;
+std::vector<int> g_urlSeen;
+
+void CollectUrlNotifications(int32_t id, void*, void*, int32_t, int32_t) {
+  std::lock_guard<std::mutex> guard(g_urlSeenLock);
+  g_urlSeen.push_back(id);
+}
+
+int UrlSeenCount(int id) {
+  std::lock_guard<std::mutex> guard(g_urlSeenLock);
+  return static_cast<int>(std::count(g_urlSeen.begin(), g_urlSeen.end(), id));
+}
+
+class NetletUrlDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard<std::mutex> guard(g_urlSeenLock);
+      g_urlSeen.clear();
+    }
+    clock_->SetAutoAdvance(true);
+    ASSERT_TRUE(server_.Start());
+    Net_SetNotify(&CollectUrlNotifications);
+    Net_SetUserDirPath(userDir_.path().c_str(), false);
+  }
+  void TearDown() override {
+    Net_Free();
+    Net_SetNotify(nullptr);
+    server_.Stop();
+  }
+
+  // query kind 3: a cloud file; 0: a stream (GB28181) download.
+  DownloadRecord Record(const std::string& name, uint32_t queryKind, int seconds) {
+    DownloadRecord record = FreshDownloadRecord();
+    record.emRecordState = kRecordWaiting;
+    record.key.emType = 2;
+    CopyText(record.key.achDeviceSn, "VXT0000009");
+    record.key.dwAutoID = 7009;
+    record.key.dwChannel = 1;
+    record.key.dwQueryKind = queryKind;
+    CopyText(record.achRecordID, "VXT0000009#7009@1&" + name);
+    CopyText(record.achFileName, name);
+    CopyText(record.achShowName, name + ".mp4");
+    CopyText(record.achSavePath, saveDir_.path());
+    record.s_tm = 1700000000;
+    record.e_tm = record.s_tm + seconds;
+    return record;
+  }
+
+  bool Start(DownloadRecord record, const std::string& url) {
+    NetServerParam server{};
+    server.key = record.key;
+    CopyText(server.achUserName, "pc");
+    CopyText(server.achToken, url);
+    return Net_Start_Download_Record(&record, false, &server) == 0;
+  }
+
+  DownloadRecord Listed(const DownloadRecord& record) {
+    DownloadRecord out{};
+    Net_RecordDownloadState(record.achRecordID, &out);
+    return out;
+  }
+
+  bool WaitForState(const DownloadRecord& record, int state) {
+    return vextest::WaitUntil([&] { return Listed(record).emRecordState == state; }, 60000);
+  }
+
+  std::string MakeServedClip(const std::string& name, const testing::ClipRecipe& recipe) {
+    const std::string path = mediaDir_.File(name);
+    return testing::MakeClip(path, recipe) ? path : std::string();
+  }
+
+  vextest::ScopedManualClock clock_;
+  vextest::TempDir userDir_, saveDir_, mediaDir_;
+  MediaServer server_{mediaDir_.path()};
+};
+
+class NetletUrlDownloadClip : public NetletUrlDownload, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NetletUrlDownloadClip, ACloudFileBecomesAnMp4WithEveryPictureAndItsAudio) {
+  testing::ClipRecipe recipe;
+  recipe.videoEncoder = GetParam();
+  const std::string clip = MakeServedClip("cloud.mp4", recipe);
+  ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+  const testing::ClipPackets source = testing::CountPackets(clip);
+  const DownloadRecord record = Record("VXT0000009_1_cloud", 3, recipe.seconds);
+
+  ASSERT_TRUE(Start(record, server_.Url("cloud.mp4")));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+
+  const SidePaths paths = SidePathsOf(record);
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_TRUE(mp4.opened);
+  ASSERT_EQ(mp4.streams.size(), 2u);
+  ASSERT_NE(mp4.Video(), nullptr);
+  ASSERT_NE(mp4.Audio(), nullptr);
+  EXPECT_EQ(mp4.Video()->codec, source.videoCodec) << "the codec comes from the stream's parameters";
+  EXPECT_EQ(mp4.Audio()->codec, "aac");
+  EXPECT_EQ(mp4.Video()->packets, source.video) << "every picture once";
+  EXPECT_EQ(mp4.Video()->keyPackets, recipe.seconds);
+  ASSERT_FALSE(mp4.Video()->ptsMs.empty());
+  EXPECT_EQ(mp4.Video()->ptsMs.front(), 0);
+  for (size_t i = 1; i < mp4.Video()->ptsMs.size(); ++i) {
+    ASSERT_EQ(mp4.Video()->ptsMs[i] - mp4.Video()->ptsMs[i - 1], 40) << "picture " << i;
+  }
+  // Only audio ahead of the first key picture is left out.
+  EXPECT_LE(mp4.Audio()->packets, source.audio);
+  EXPECT_GE(mp4.Audio()->packets, source.audio - 2);
+  for (const std::string* side : {&paths.video, &paths.videoIndex, &paths.g711, &paths.g711Index}) {
+    EXPECT_LT(FileBytes(*side), 0) << *side;
+  }
+  const DownloadRecord done = Listed(record);
+  EXPECT_GT(done.dwFileSize, 0u) << "the bytes read";
+  EXPECT_GE(done.dwDownSize, static_cast<uint64_t>(recipe.seconds) * 1000 - 100);
+  EXPECT_GT(UrlSeenCount(NET_NTF_DOWNLOAD_PROGRESS), 0);
+  EXPECT_EQ(UrlSeenCount(NET_NTF_DOWNLOAD_RECORD_FIN), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, NetletUrlDownloadClip, ::testing::Values("libx264", "libx265"));
+
+// The reader's ADTS frames are byte for byte what FFmpeg's own ADTS muxer
+// makes of the same AAC packets (all but those ahead of the first key
+// picture, which the reader does not deliver).
+TEST_F(NetletUrlDownload, AdtsHeadersOfTheReaderAreThoseOfFfmpegsMuxer) {
+  const std::string clip = MakeServedClip("adts.mp4", {});
+  ASSERT_FALSE(clip.empty());
+  const std::vector<std::string> muxed = testing::MuxerAdtsFrames(clip);
+  ASSERT_GT(muxed.size(), 100u);
+
+  VEX_Common_HLS::InterruptBudget budget;
+  CUrlReader reader(&budget);
+  ASSERT_EQ(reader.Open(server_.Url("adts.mp4").c_str(), 0, true), CUrlReader::kOpened);
+  std::vector<std::string> read;
+  UrlFrame frame;
+  while (reader.ReadFrame(&frame) == CUrlReader::kRead) {
+    if (frame.length && frame.kind == UrlFrame::kAudio) {
+      read.emplace_back(reinterpret_cast<const char*>(frame.buffer.data()), frame.length);
+    }
+  }
+  ASSERT_GE(read.size(), muxed.size() - 2);
+  ASSERT_LE(read.size(), muxed.size());
+  const size_t skipped = muxed.size() - read.size();
+  for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], muxed[skipped + i]) << "frame " << i;
+}
+
+// A stream download that the server holds up mid-body: the pause returns
+// at once (the blocked read is aborted, not waited out), the record waits
+// with what it has, and the next run continues behind it in the same side
+// files, timed from the recorded offset on, up to the record's duration.
+TEST_F(NetletUrlDownload, AStalledStreamStopsAtOnceAndResumesBehindTheRecordedOffset) {
+  testing::ClipRecipe recipe;
+  recipe.seconds = 8;
+  const std::string clip = MakeServedClip("stream.mp4", recipe);
+  ASSERT_FALSE(clip.empty());
+  server_.SetFault(MediaServer::Fault::StallMidStream);
+  server_.SetCloseAfterBytes(static_cast<size_t>(std::filesystem::file_size(clip) / 4));
+  const DownloadRecord record = Record("VXT0000009_1_stream", 0, 4);
+
+  const uint64_t startMs = clock_->MonotonicMs();
+  ASSERT_TRUE(Start(record, server_.Url("stream.mp4")));
+  // The quarter of the file the server sends holds about a second of media;
+  // then the read blocks.
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).dwDownSize > 500; }, 30000));
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    const uint64_t before = Listed(record).dwDownSize;
+    return clock_->StaysQuietFor(100, [&] { return Listed(record).dwDownSize != before; }, 10);
+  }, 30000));
+  ASSERT_EQ(Net_Pause_Download_Record(record.achRecordID, false), 0);
+  EXPECT_LT(clock_->MonotonicMs() - startMs, VEX_Common_HLS::InterruptBudget::kReadBudgetMs)
+      << "the pause did not wait for the read's time limit";
+  const DownloadRecord paused = Listed(record);
+  EXPECT_EQ(paused.emRecordState, kRecordWaiting);
+  const SidePaths paths = SidePathsOf(record);
+  EXPECT_EQ(FileBytes(paths.videoIndex) / 32, paused.lastVideoEntry.frameIndex + 1) << "side files kept";
+  ASSERT_GT(paused.dwDownSize, 500u);
+  ASSERT_LT(paused.dwDownSize, 4000u);
+
+  server_.SetFault(MediaServer::Fault::None);
+  ASSERT_TRUE(Start(record, server_.Url("stream.mp4")));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+  const testing::Mp4Facts mp4 = testing::ReadMp4(paths.mp4);
+  ASSERT_NE(mp4.Video(), nullptr);
+  const std::vector<long long>& pts = mp4.Video()->ptsMs;
+  EXPECT_NE(std::find(pts.begin(), pts.end(), static_cast<long long>(paused.dwDownSize) + 1), pts.end())
+      << "the resumed run starts 1 ms behind the recorded offset";
+  for (size_t i = 1; i < pts.size(); ++i) ASSERT_GT(pts[i], pts[i - 1]) << "picture " << i;
+  EXPECT_GE(pts.back(), 3900);
+  EXPECT_LE(pts.back(), 4040);
+  EXPECT_NE(mp4.Audio(), nullptr);
+}
+
+struct UrlFailureRow {
+  const char* name;
+  uint32_t queryKind;
+  bool transportStream;
+  MediaServer::Fault fault;
+  bool truncateFile;
+  int seconds;  // a cloud file that ends within the record's last 5 s is complete
+};
+
+class NetletUrlFailure : public NetletUrlDownload, public ::testing::WithParamInterface<UrlFailureRow> {};
+
+// Each ends failed with the restart notice, once: a URL that does not open
+// (two attempts), a stream cut off mid-body (five failed reads in a row),
+// and a cloud file shorter than its record, which is not read again for
+// ever.
+TEST_P(NetletUrlFailure, EndsFailedWithARestart) {
+  const UrlFailureRow& row = GetParam();
+  testing::ClipRecipe recipe;
+  recipe.transportStream = row.transportStream;
+  recipe.seconds = row.seconds;
+  const std::string clip = MakeServedClip("clip", recipe);
+  ASSERT_FALSE(clip.empty());
+  const auto size = std::filesystem::file_size(clip);
+  if (row.truncateFile) std::filesystem::resize_file(clip, size / 2);
+  server_.SetFault(row.fault);
+  server_.SetCloseAfterBytes(static_cast<size_t>(size / 2));
+  const DownloadRecord record = Record(std::string("VXT0000009_1_") + row.name, row.queryKind, recipe.seconds);
+
+  ASSERT_TRUE(Start(record, server_.Url("clip")));
+  ASSERT_TRUE(WaitForState(record, kRecordFailed));
+  EXPECT_EQ(UrlSeenCount(NET_NTF_REDOWNLOAD_RECORD), 1);
+  EXPECT_LT(FileBytes(SidePathsOf(record).mp4), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NetletUrlFailure,
+    ::testing::Values(UrlFailureRow{"not_found", 3, false, MediaServer::Fault::NotFound, false, 4},
+                      UrlFailureRow{"cut_stream", 0, true, MediaServer::Fault::CloseMidStream, false, 4},
+                      UrlFailureRow{"truncated_cloud_file", 3, false, MediaServer::Fault::None, true, 12}),
+    [](const ::testing::TestParamInfo<UrlFailureRow>& info) { return std::string(info.param.name); });
+
+TEST(NetletUrlTimeline, KeepsTimeContinuousAcrossRepeatsJumpsAndKinds) {
+  UrlTimeline timeline;
+  EXPECT_EQ(timeline.Video(90000), 0u) << "the first picture is 0";
+  EXPECT_EQ(timeline.Audio(89980), 0u) << "audio ahead of it clamps to 0";
+  EXPECT_EQ(timeline.Video(90040), 40u);
+  EXPECT_EQ(timeline.Video(90040), 41u) << "a repeated timestamp moves 1 ms";
+  EXPECT_EQ(timeline.Video(96040), 42u) << "a 6 s jump moves 1 ms";
+  EXPECT_EQ(timeline.Video(96080), 82u);
+  EXPECT_EQ(timeline.Video(1000), 83u) << "a jump back to the start moves 1 ms";
+  EXPECT_EQ(timeline.Audio(90003), 23u);
+
+  UrlTimeline late;
+  late.Video(5000);
+  late.Video(5040);
+  EXPECT_EQ(late.Audio(5060), 60u) << "first audio: the video's output plus its distance to the last picture";
+}
+
+TEST(NetletAdtsConfig, ReadsWhatAnAdtsHeaderCanCarry) {
+  struct Row {
+    std::vector<uint8_t> config;
+    bool readable;
+    int objectType, rateIndex, channels;
+  } rows[] = {
+      {{0x12, 0x10}, true, 2, 4, 2},                     // AAC-LC, 44.1 kHz, stereo
+      {{0x15, 0x88}, true, 2, 11, 1},                    // AAC-LC, 8 kHz, mono
+      {{0x17, 0x80, 0x5D, 0xC0, 0x10}, true, 2, 3, 2},   // explicit 48000 Hz
+      {{0x17, 0x80, 0x15, 0x89, 0x10}, false, 0, 0, 0},  // explicit 11026 Hz: no index
+      {{0x2B, 0x10}, false, 0, 0, 0},                    // HE-AAC (5): no ADTS profile
+      {{0xF8, 0x00, 0x80}, false, 0, 0, 0},              // escaped object type 32
+      {{0x12}, false, 0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    AdtsConfig config;
+    ASSERT_EQ(ReadAudioSpecificConfig(row.config.data(), row.config.size(), &config), row.readable)
+        << static_cast<int>(row.config[0]);
+    if (!row.readable) continue;
+    EXPECT_EQ(config.objectType, row.objectType);
+    EXPECT_EQ(config.sampleRateIndex, row.rateIndex);
+    EXPECT_EQ(config.channelConfig, row.channels);
+  }
+}
+
+}  // namespace
+}  // namespace netlet
