@@ -1,8 +1,11 @@
 // Sign-up, password reset, feedback, the user's configuration, widget
 // status, device authorisation, server time, bulletins and the upgrade
 // check, end to end against the simulator.
+#include <functional>
+
 #include "account_fixture.h"
 #include "cloudsim/sms_codes.h"
+#include "core/result_codes.h"
 #include "requests/account/webinterface_account.h"
 #include "requests/web_request.h"
 #include "vexor/base/clock.h"
@@ -169,24 +172,34 @@ TEST_F(ApigateAccountServices, UserConfigurationRoundTrip) {
   EXPECT_EQ(WaitFor(SDKMSG_SET_USER_CONFIG, 3).Result().nCode, 1);
 }
 
-TEST_F(ApigateAccountServices, UserConfigurationFailuresAreSilent) {
+TEST_F(ApigateAccountServices, UserConfigurationFailuresArriveWithTheirCodeAndTheDefaults) {
   const RouteKey config{4, "GET", "/user/config"};
   sim_.Script(config, Answer::Envelope(0, "ok", "{}"), 1);
   ASSERT_EQ(Sdk_Get_User_Config(), 0);
   EXPECT_EQ(Extra<SdkUserConfigInfo>(WaitFor(SDKMSG_GET_USER_CONFIG)).nIsShowOverdue, 0)
       << "an absent switch reads 0, not -1";
-  sim_.Script(config, Answer::Envelope(701008, "gone", "{}"), 1);
-  ASSERT_EQ(Sdk_Get_User_Config(), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(4, "/user/config").size() == 2; }));
   Fault nonJson = Fault::NonJson();
   nonJson.times = 1;
-  sim_.InjectFault(config, nonJson);
-  ASSERT_EQ(Sdk_Get_User_Config(), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(4, "/user/config").size() == 3; }));
-  // A later request's result arrives; the two failures sent nothing.
-  ASSERT_EQ(Sdk_Set_User_Config(0), 0);
-  WaitFor(SDKMSG_SET_USER_CONFIG);
-  EXPECT_EQ(CountOf(SDKMSG_GET_USER_CONFIG), 1u);
+  struct Failure {
+    const char* name;
+    std::function<void()> arrange;
+    int code;
+  };
+  const Failure failures[] = {
+      {"service code", [&] { sim_.Script(config, Answer::Envelope(701008, "gone", "{}"), 1); },
+       ServerCodeToSdkCode(701008)},
+      {"no JSON", [&] { sim_.InjectFault(config, nonJson); }, 2},
+      {"refused", [&] { sim_.InjectFault(config, Fault::Refuse()); }, 1},
+  };
+  size_t nth = 1;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    failure.arrange();
+    ASSERT_EQ(Sdk_Get_User_Config(), 0);
+    const RecordedNotice notice = WaitFor(SDKMSG_GET_USER_CONFIG, ++nth);
+    EXPECT_EQ(notice.Result().nCode, failure.code);
+    EXPECT_EQ(Extra<SdkUserConfigInfo>(notice).nIsShowOverdue, -1) << "the default, never a switch read as off";
+  }
 }
 
 TEST_F(ApigateAccountServices, WidgetStatusEchoesTheCallersValues) {
@@ -257,14 +270,21 @@ TEST_F(ApigateAccountServices, BulletinsLandInTheManagersList) {
   EXPECT_EQ(popups[0].nBulletinId, 101);
   EXPECT_STREQ(popups[1].achTitle, "New reports");
 
-  // A refused answer keeps the list; "items" that is no array empties it.
-  sim_.Script(RouteKey{16, "GET", "/common/log/bulletin/popup"}, Answer::Envelope(701008, "gone", "{}"), 1);
+  // A refusal and a refused connection keep the list and arrive with their
+  // code; "items" that is no array empties it, announced without data.
+  const RouteKey popup{16, "GET", "/common/log/bulletin/popup"};
+  sim_.Script(popup, Answer::Envelope(701008, "gone", "{}"), 1);
   ASSERT_EQ(Sdk_Get_Update_Popup_Info(), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(16, "/common/log/bulletin/popup").size() == 2; }));
-  sim_.Script(RouteKey{16, "GET", "/common/log/bulletin/popup"}, Answer::Envelope(0, "ok", R"({"items":{}})"), 1);
+  EXPECT_EQ(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 2).Result().nCode, ServerCodeToSdkCode(701008));
+  sim_.InjectFault(popup, Fault::Refuse());
   ASSERT_EQ(Sdk_Get_Update_Popup_Info(), 0);
-  WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 2);
-  EXPECT_EQ(CountOf(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM), 2u);
+  EXPECT_EQ(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 3).Result().nCode, 1);
+  sim_.ClearScripts();
+  EXPECT_EQ(Sdk_Get_Update_Popup_List(&popups), 1);
+  EXPECT_EQ(popups.size(), 2u);
+  sim_.Script(popup, Answer::Envelope(0, "ok", R"({"items":{}})"), 1);
+  ASSERT_EQ(Sdk_Get_Update_Popup_Info(), 0);
+  EXPECT_TRUE(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 4).data.empty());
   EXPECT_EQ(Sdk_Get_Update_Popup_List(&popups), 1);
   EXPECT_TRUE(popups.empty());
 }

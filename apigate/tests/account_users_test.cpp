@@ -149,12 +149,26 @@ TEST_F(ApigateAccountUsers, RecentCreatorsOfAStore) {
     EXPECT_EQ(creator.nStoreId, 301);
     EXPECT_TRUE(creator.nUserId == 501 || creator.nUserId == 502) << creator.nUserId;
   }
-  EXPECT_TRUE(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM).data.empty());
+  EXPECT_EQ(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM).Result().nCode, 0) << "the list opens with its result";
 
-  sim_.InjectFault(RouteKey{cloudsim::kEventService, "GET", "/event/user/recent/create"}, cloudsim::Fault::NonJson());
-  ASSERT_EQ(Sdk_Get_Recent_Create(301), 0);
-  WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM3, 2);
-  EXPECT_EQ(CountOf(SDKMSG_GET_RECENT_CREATE_ITEM2), 2u) << "an unreadable answer is an empty list";
+  // A failure opens an empty list with its code and closes it.
+  const RouteKey recent{cloudsim::kEventService, "GET", "/event/user/recent/create"};
+  cloudsim::Fault nonJson = cloudsim::Fault::NonJson();
+  nonJson.times = 1;
+  const struct {
+    cloudsim::Fault fault;
+    int code;
+  } failures[] = {{nonJson, 2}, {cloudsim::Fault::Refuse(), 1}};
+  size_t nth = 1;
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.code);
+    sim_.InjectFault(recent, failure.fault);
+    ASSERT_EQ(Sdk_Get_Recent_Create(301), 0);
+    ++nth;
+    WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM3, nth);
+    EXPECT_EQ(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM, nth).Result().nCode, failure.code);
+    EXPECT_EQ(CountOf(SDKMSG_GET_RECENT_CREATE_ITEM2), 2u) << "a failure is an empty list";
+  }
 }
 
 }  // namespace

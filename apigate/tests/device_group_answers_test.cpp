@@ -165,32 +165,58 @@ TEST_F(ApigateDeviceGroupAnswers, TourListReadsTheServiceMembers) {
   EXPECT_EQ(Record<int32_t>(states[1].extra), 0);
 }
 
-TEST_F(ApigateDeviceGroupAnswers, StateAndCheckReportNothingWhenTheyFail) {
+// A state request or a check that could not be read is one notice without
+// its record: no state is known, and the check names its group. A group
+// the list no longer holds is not reported.
+TEST_F(ApigateDeviceGroupAnswers, StateAndCheckFailuresArriveWithoutTheirRecord) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
     std::function<int()> post;
+    int msgId;  // 0: nothing is reported
   };
   const RouteKey route{kBase, "GET", "/Round/groups"};
   const Case cases[] = {
-      {"state, not JSON", [&] { sim_->InjectFault(route, Fault::NonJson()); }, [] { return Sdk_Get_PollGroup_State(); }},
+      {"state, not JSON", [&] { sim_->InjectFault(route, Fault::NonJson()); }, [] { return Sdk_Get_PollGroup_State(); },
+       SDKMSG_POLL_GROUP_STATE},
       {"state, refused", [&] { sim_->InjectFault(route, Fault::ServiceCode(300001, "no")); },
-       [] { return Sdk_Get_PollGroup_State(); }},
-      {"state, cut off", [&] { sim_->InjectFault(route, Fault::Close(0)); }, [] { return Sdk_Get_PollGroup_State(); }},
+       [] { return Sdk_Get_PollGroup_State(); }, SDKMSG_POLL_GROUP_STATE},
+      {"state, cut off", [&] { sim_->InjectFault(route, Fault::Close(0)); }, [] { return Sdk_Get_PollGroup_State(); },
+       SDKMSG_POLL_GROUP_STATE},
+      {"state, connection refused", [&] { sim_->InjectFault(route, Fault::Refuse()); },
+       [] { return Sdk_Get_PollGroup_State(); }, SDKMSG_POLL_GROUP_STATE},
       {"check, not JSON", [&] { sim_->InjectFault(route, Fault::NonJson()); },
-       [] { return Sdk_CheckPollGroupState(1); }},
-      {"check, cut off", [&] { sim_->InjectFault(route, Fault::Close(0)); }, [] { return Sdk_CheckPollGroupState(1); }},
-      {"check, unknown group", [] {}, [] { return Sdk_CheckPollGroupState(999); }},
+       [] { return Sdk_CheckPollGroupState(1); }, SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
+      {"check, refused", [&] { sim_->InjectFault(route, Fault::ServiceCode(300001, "no")); },
+       [] { return Sdk_CheckPollGroupState(1); }, SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
+      {"check, cut off", [&] { sim_->InjectFault(route, Fault::Close(0)); }, [] { return Sdk_CheckPollGroupState(1); },
+       SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
+      {"check, connection refused", [&] { sim_->InjectFault(route, Fault::Refuse()); },
+       [] { return Sdk_CheckPollGroupState(1); }, SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
+      {"check, unknown group", [] {}, [] { return Sdk_CheckPollGroupState(999); }, 0},
   };
-  size_t sent = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     sim_->ClearScripts();
     c.arrange();
-    ASSERT_EQ(c.post(), 0) << c.name;
-    ASSERT_TRUE(WaitSent(kBase, "/Round/groups", ++sent)) << c.name;
+    const size_t before = host_.Notices().size();
+    const size_t sent = Sent(kBase, "/Round/groups").size();
+    ASSERT_EQ(c.post(), 0);
+    if (c.msgId == 0) {
+      ASSERT_TRUE(WaitSent(kBase, "/Round/groups", sent + 1));
+      Sdk_Free();  // joins the workers: whatever they reported is in
+      EXPECT_TRUE(Since(before).empty());
+      continue;
+    }
+    const std::vector<RecordedNotice> notices = Until(c.msgId, before);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].data.empty());
+    if (c.msgId == SDKMSG_CHECK_POLL_GROUP_STATE_ITEM) {
+      EXPECT_EQ(Record<int32_t>(notices[0].extra), 1);
+    } else {
+      EXPECT_TRUE(notices[0].extra.empty());
+    }
   }
-  Sdk_Free();  // joins the workers: whatever they reported is in
-  EXPECT_TRUE(host_.Notices().empty()) << host_.Notices().front().msgId;
 }
 
 TEST_F(ApigateDeviceGroupAnswers, AWrongTypeInTheListReadsAsEmptyWithoutACrash) {

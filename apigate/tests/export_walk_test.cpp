@@ -72,30 +72,11 @@ const std::set<std::string> kWalkCallerThreadExports = {
 };
 
 // Exports whose requests still end without a word when the transfer
-// fails: general-family commands whose handlers stop there, and the
-// scan-code setting write, which has no result at all. Each is a gap to
-// close; the walk fails once one of them answers, so its row goes with the
-// mend.
-const std::set<std::string> kWalkSilentOnFailure = {
-    "Sdk_Add_Dev_Dot_Name",       "Sdk_CheckPollGroupState",
-    "Sdk_Check_Device_Limit",     "Sdk_Get_Admin_List",
-    "Sdk_Get_Bus_Config_Detail",  "Sdk_Get_Dev_Dot_NameList",
-    "Sdk_Get_Dev_Dot_Watcher",    "Sdk_Get_Exam_Aduitor_List",
-    "Sdk_Get_Exam_Creator_List",  "Sdk_Get_Exam_Task_List",
-    "Sdk_Get_Exam_Template_ALL",  "Sdk_Get_Exam_Template_Details",
-    "Sdk_Get_Face_Snappic_List",  "Sdk_Get_PollGroup_State",
-    "Sdk_Get_Project_Angle",      "Sdk_Get_Recent_Create",
-    "Sdk_Get_StoreList_From_Tag", "Sdk_Get_Store_Tag_List",
-    "Sdk_Get_Stores_Detail",      "Sdk_Get_Update_Popup_Info",
-    "Sdk_Get_User_Config",        "Sdk_Report_Act",
-    "Sdk_Report_Act_Quellin",     "Sdk_Report_Act_VaduZo",
-    "Sdk_Report_Log_Operation",   "Sdk_Request_Stores_Detail",
-    "Sdk_ScanCode_Device_Set",    "Sdk_Stores_Have_Report",
-};
-
-// The multi-widget status closes with code 0 although every widget's
-// request failed (a failed widget is skipped); a gap like the ones above.
-const std::set<std::string> kWalkClosesAsSuccess = {"Sdk_Get_Control_User_Status2"};
+// fails, and exports that close with success although every request
+// failed. Each would be a gap to close; the walk fails once one of them
+// answers, so a row goes with its mend. None is left.
+const std::set<std::string> kWalkSilentOnFailure = {};
+const std::set<std::string> kWalkClosesAsSuccess = {};
 
 // Room for the largest record an export copies from a raw pointer.
 alignas(8) const unsigned char kWalkZeros[8192] = {};

@@ -1,6 +1,7 @@
 // The people lists and the task lists against the simulator's small world.
 #include <cstring>
 
+#include "core/result_codes.h"
 #include "inspection_fixture.h"
 
 namespace {
@@ -72,21 +73,26 @@ TEST_F(ApigateInspectionPeople, UsersWithoutIdOrNameNeverRepeatTheUserBefore) {
   EXPECT_STREQ(user->achRealName, "NoId");
 }
 
-TEST_F(ApigateInspectionPeople, RefusedOrFailedListsReportNothing) {
+// A refused or failed list arrives with its code and the caller's tag, and
+// without a list.
+TEST_F(ApigateInspectionPeople, RefusedOrFailedListsArriveWithTheirCodeAndTag) {
   sim_.Script({4, "GET", "/user/admin"}, cloudsim::Answer::Envelope(300001, "no", ""));
   cloudsim::Fault fault;
   fault.kind = cloudsim::Fault::Kind::Close;
   sim_.InjectFault({4, "GET", "/user/getAuditor"}, fault);
-  ASSERT_EQ(Sdk_Get_Admin_List(0), 0);
-  ASSERT_EQ(Sdk_Get_Exam_Aduitor_List("301", 0), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return Sent("/user/admin").size() == 1 && Sent("/user/getAuditor").size() == 1; }));
-  // Then a list that does answer, so the two above have had their turn.
-  ASSERT_EQ(Sdk_Get_Exam_Creator_List("301", 0), 0);
-  ASSERT_TRUE(WaitForPeople(1));
-  ASSERT_TRUE(WaitFor(SDKMSG_GET_EXAM_CREATOR_LIST));
-  EXPECT_EQ(InspectionHost::People().size(), 1u);
-  EXPECT_TRUE(NoticesOf(SDKMSG_GET_ADMIN_LIST).empty());
-  EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_ADUITOR_LIST).empty());
+  ASSERT_EQ(Sdk_Get_Admin_List(5), 0);
+  ASSERT_EQ(Sdk_Get_Exam_Aduitor_List("301", 6), 0);
+  ASSERT_TRUE(WaitFor(SDKMSG_GET_ADMIN_LIST));
+  ASSERT_TRUE(WaitFor(SDKMSG_GET_EXAM_ADUITOR_LIST));
+  const RecordedNotice admins = NoticesOf(SDKMSG_GET_ADMIN_LIST).front();
+  EXPECT_EQ(admins.Result().nCode, ServerCodeToSdkCode(300001));
+  EXPECT_EQ(admins.Result().nExtra, 5);
+  EXPECT_TRUE(admins.extra.empty());
+  const RecordedNotice auditors = NoticesOf(SDKMSG_GET_EXAM_ADUITOR_LIST).front();
+  EXPECT_EQ(auditors.Result().nCode, kSdkCodeTransportFailed);
+  EXPECT_EQ(auditors.Result().nExtra, 6);
+  EXPECT_TRUE(auditors.extra.empty());
+  EXPECT_TRUE(InspectionHost::People().empty());
 }
 
 using ApigateInspectionTasks = InspectionTest;

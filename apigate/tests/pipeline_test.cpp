@@ -143,7 +143,7 @@ TEST_F(ApigatePipeline, RequestRefusedByAFullPoolIsAnsweredAsNotSent) {
 
 TEST_F(ApigatePipeline, RefusedRequestWithoutResultIsDroppedSilently) {
   FillPool();
-  ASSERT_EQ(manager_->Post(0, 2013, NewObjectBlock(Tracked()), nullptr, false), 0);
+  ASSERT_EQ(manager_->Post(0, 2178, NewObjectBlock(Tracked()), nullptr, false), 0);
   EXPECT_EQ(manager_->PendingCount(), 0u);
   EXPECT_EQ(Tracked::live.load(), 0);
   EXPECT_TRUE(host_.Notices().empty());

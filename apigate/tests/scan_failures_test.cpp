@@ -37,6 +37,8 @@ const FailureRow kRows[] = {
      [] { return Sdk_ScanCode_Device_Get(7003, 2); }},
     {"channels", kScanBase, "GET", "/device/store_devices_with_settings", "data", SDKMSG_SCAN_CODE_GET_DEVICE_LIST,
      [] { return Sdk_ScanCode_Get_Device_List(301); }},
+    {"setting write", kScanBase, "GET", "/device/set_setting", nullptr, SDKMSG_SCAN_CODE_DEVICE_GET,
+     [] { return Sdk_ScanCode_Device_Set(7003, 2, 1); }},
     {"delete", kScanReport, "POST", "/scan/commodity/destroy", nullptr, SDKMSG_DESTROY_SCAN_COMMODITY_INFO,
      [] { return Sdk_Destroy_Scan_Commodity_Info(2, 5); }},
 };
@@ -118,6 +120,26 @@ TEST_F(ScanFailures, AnAnswerThatIsNoJsonObjectIsCodeTwo) {
     EXPECT_EQ(Run(row).result.nCode, 2);
     sim_->ClearScripts();
   }
+}
+
+// A setting write the service took reports nothing; one that failed gives
+// back the channel and the setting it did not write.
+TEST_F(ScanFailures, AFailedSettingWriteNamesTheChannelAndTheSetting) {
+  const cloudsim::RouteKey write{kScanBase, "GET", "/device/set_setting"};
+  size_t mark = Mark();
+  ASSERT_EQ(Sdk_ScanCode_Device_Set(7003, 2, 1), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_->JournalFor(kScanBase, "/device/set_setting").size() == 1; }));
+  ASSERT_EQ(Sdk_ScanCode_Device_Get(7003, 2), 0);
+  EXPECT_EQ(Next(SDKMSG_SCAN_CODE_DEVICE_GET, mark).channel.scan_code_setting, "1") << "the read, not the write";
+  EXPECT_EQ(IdsSince(mark).size(), 1u);
+  sim_->InjectFault(write, cloudsim::Fault::ServiceCode(10004, "busy"));
+  mark = Mark();
+  ASSERT_EQ(Sdk_ScanCode_Device_Set(7003, 2, 0), 0);
+  const ScanNotice notice = Next(SDKMSG_SCAN_CODE_DEVICE_GET, mark);
+  EXPECT_EQ(notice.result.nCode, ServerCodeToSdkCode(10004));
+  EXPECT_EQ(notice.channel.device_auto_id, "7003");
+  EXPECT_EQ(notice.channel.channel_id, "2");
+  EXPECT_EQ(notice.channel.scan_code_setting, "0");
 }
 
 TEST_F(ScanFailures, ARefusedConnectionIsCodeOne) {

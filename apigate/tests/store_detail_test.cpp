@@ -60,10 +60,10 @@ TEST_F(ApigateStoreDetail, RefusedDetailIsReportedWithItsCode) {
 
   sim_->InjectFault(cloudsim::RouteKey{kBase, "GET", "/store/store_detail"}, cloudsim::Fault::NonJson());
   ASSERT_EQ(Sdk_Get_Stores_Detail(301), 0);
-  ASSERT_TRUE(WaitSent(kBase, "/store/store_detail", 2));
-  ASSERT_EQ(Sdk_Get_Bus_Config_Detail(), 0);  // its result closes the wait
   notices = WaitNotices(2);
-  EXPECT_EQ(notices[1].msgId, SDKMSG_GET_BUS_CONFIG_DETAIL) << "an unreadable detail reports nothing";
+  ASSERT_EQ(notices[1].msgId, SDKMSG_GET_STORES_DETAIL);
+  EXPECT_EQ(notices[1].Result().nCode, 2) << "an unreadable detail is no empty success";
+  EXPECT_EQ(Record<SdkStoreDetailInfo>(notices[1].extra).nStoreId, 0);
 }
 
 TEST_F(ApigateStoreDetail, StoresHaveReportFlagsEveryStoreInIdOrder) {

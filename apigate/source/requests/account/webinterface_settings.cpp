@@ -108,9 +108,15 @@ void ParseUpdatePopupListResponse(const std::string& answer, CWebInterface& self
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  if (!ParseEnvelope(kTag, answer, result, root, serviceCode)) return;
+  // An answer that does not parse or a refusal leaves the kept list as it
+  // was; its notice carries the result header.
+  if (!ParseEnvelope(kTag, answer, result, root, serviceCode)) {
+    NotifyResult(self, SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, result, nullptr, 0);
+    return;
+  }
   if (result.nCode != kSdkCodeSuccess) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
+    NotifyResult(self, SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, result, nullptr, 0);
     return;
   }
   std::vector<SdkUpdatePopupInfo> popups;
@@ -166,13 +172,14 @@ void OnGetUserConfigReq(CWebInterface& self, void*, void*) {
   config.nReserved3 = -1;
   config.nIsShowOverdue = -1;
   std::string answer;
-  // Every failure is silent towards the host.
-  if (!SendRequest(WebCall::Get(kTag, url.Text()), answer)) return;
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  if (!ParseEnvelope(nullptr, answer, result, root, serviceCode) || result.nCode != kSdkCodeSuccess) return;
-  config.nIsShowOverdue = TextNumber(Member(Member(root, "data"), "is_show_overdue"));
+  // A failure is reported with its code and the configuration's defaults.
+  if (SendOrMarkFailure(WebCall::Get(kTag, url.Text()), answer, result) &&
+      ParseEnvelope(nullptr, answer, result, root, serviceCode) && result.nCode == kSdkCodeSuccess) {
+    config.nIsShowOverdue = TextNumber(Member(Member(root, "data"), "is_show_overdue"));
+  }
   NotifyResult(self, SDKMSG_GET_USER_CONFIG, result, &config, sizeof(config));
 }
 
@@ -217,18 +224,23 @@ void OnGetControlUserStatus2(CWebInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnGetControlUserStatus2]";
   SdkControlUserStatusInfo request = StatusParam(param1);
   self.Notify(SDKMSG_GET_CONTROL_USER_STATUS2_ITEM, nullptr, nullptr, 0, 0);
+  // A widget whose status could not be read gives no item; the closing
+  // result carries the first such failure, so a status list with gaps never
+  // closes as a success.
+  SdkResult result{};
   for (const WidgetKey& widget : kStatusWidgets) {
     WebCall call = WebCall::Get(kTag, StatusUrl(widget.widgetId));
     call.failureLine = SendFailureLine::TimeoutSpaced;
     std::string answer;
-    if (!SendRequest(call, answer)) continue;
     SdkResult itemResult{};
     SdkControlUserStatusInfo status{};
-    if (!ReadControlUserStatus(answer, request, itemResult, status)) continue;
+    if (!SendOrMarkFailure(call, answer, itemResult) || !ReadControlUserStatus(answer, request, itemResult, status)) {
+      if (result.nCode == kSdkCodeSuccess) result = itemResult;
+      continue;
+    }
     int32_t key = widget.key;
     self.Notify(SDKMSG_GET_CONTROL_USER_STATUS2_ITEM, &key, &status, sizeof(key), sizeof(status));
   }
-  SdkResult result{};
   NotifyResult(self, SDKMSG_GET_CONTROL_USER_STATUS, result, &request, sizeof(request));
 }
 
@@ -262,8 +274,7 @@ void OnRequestUpdatePopupList(CWebInterface& self, void*, void*) {
   WebCall call = WebCall::Get(kTag, url.Text());
   call.logLimit = kShortLogLine;
   std::string answer;
-  // A failed transfer reports nothing.
-  if (!SendRequest(call, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, call, answer)) return;
   ParseUpdatePopupListResponse(answer, self);
 }
 

@@ -143,12 +143,18 @@ void OnGetPollGroupReq(CDeviceGroupInterface& self, void*, void*) {
   groupsteps::NotifyResult(self, SDKMSG_GET_POLL_GROUP, result);
 }
 
+// States that could not be read (a failed transfer, an answer that does not
+// parse, a refusal) are reported as one state notice without group and
+// state, which tells the host that no state is known.
 void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
   std::string answer;
-  if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupReq]", true, false), answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer(kTourListParser, answer, result, root, ServiceErrorLine::None)) return;
+  if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupReq]", true, false), answer) ||
+      !ReadAnswer(kTourListParser, answer, result, root, ServiceErrorLine::None)) {
+    self.Notify(SDKMSG_POLL_GROUP_STATE, nullptr, nullptr, 0, 0);
+    return;
+  }
   for (const Json::Value* element : Elements(root)) {
     const Json::Value& state = Member(*element, "state");
     if (state.isNull()) continue;
@@ -156,14 +162,21 @@ void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
   }
 }
 
+// A group that could not be checked (a failed transfer, an answer that does
+// not parse, a refusal) is reported as the check's notice without a group
+// record, with the group id as extra; a group the list no longer holds is
+// not reported.
 void OnGetPollGroupItemStateReq(CDeviceGroupInterface& self, void* param1, void*) {
   if (param1 == nullptr) return;
   int32_t groupId = groupsteps::BlockInt(param1);
   std::string answer;
-  if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupItemStateReq]", false, false), answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer("[ParseGetPollGroupItemStateResponse]", answer, result, root, ServiceErrorLine::None)) return;
+  if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupItemStateReq]", false, false), answer) ||
+      !ReadAnswer("[ParseGetPollGroupItemStateResponse]", answer, result, root, ServiceErrorLine::None)) {
+    self.Notify(SDKMSG_CHECK_POLL_GROUP_STATE_ITEM, nullptr, &groupId, 0, sizeof(groupId));
+    return;
+  }
   for (const Json::Value* element : Elements(root)) {
     if (TextNumber(Member(*element, "group_id")) != groupId) continue;
     std::vector<unsigned char> item = TourItemOf(ReadTourGroup(*element));

@@ -27,6 +27,7 @@ void OnGetCloudStorageReq(CWebInterface& self, void* param1, void* param2);
 void OnGetSignedUrlByMarlisk(CWebInterface& self, void* param1, void* param2);
 void OnBatchMarlisSignedUrl(CWebInterface& self, void* param1, void* param2);
 void OnRequestStoreTagList(CWebInterface& self, void* param1, void* param2);
+void OnRequestStoreListFromTag(CWebInterface& self, void* param1, void* param2);
 
 // Record server nodes and the cloud clip of a trade.
 void OnQueryRecordReq(CWebInterface& self, void* param1, void* param2);

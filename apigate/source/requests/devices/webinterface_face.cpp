@@ -180,8 +180,16 @@ void OnGetFaceSnappicListReq(CWebInterface& self, void* param1, void*) {
   std::string answer;
   SdkResult result{};
   Json::Value root;
-  if (!SendRequest(WebCall::Get("[OnGetFaceSnappicListReq]", url.Text()), answer)) return;
-  if (!ReadQuiet(answer, result, root) || !ServiceCodeIsZero(root) || result.nCode != 0) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_FACE_SNAPPIC_LIST, WebCall::Get("[OnGetFaceSnappicListReq]", url.Text()),
+                           answer)) {
+    return;
+  }
+  // An answer that does not parse or a refusal is reported with its code
+  // and no list.
+  if (!ReadQuiet(answer, result, root) || !ServiceCodeIsZero(root) || result.nCode != 0) {
+    self.Notify(SDKMSG_GET_FACE_SNAPPIC_LIST, &result, nullptr, sizeof(result), 0);
+    return;
+  }
   std::vector<SdkFaceDeviceInfo> snapshots;
   const Json::Value& list = Member(Member(root, "data"), "list");
   if (list.isArray()) {

@@ -154,11 +154,13 @@ void OnGetDevDotWatcherReq(CWebInterface& self, void* param1, void*) {
   if (!CopyDot(param1, &dot)) return;
   std::string answer;
   const RequestUrl url = ChannelUrl("/point/getdefault", dot.nDeviceAutoId, dot.nChannelId);
-  if (!SendRequest(WebCall::Get("[OnGetDevDotWatcherReq]", url.Text()), answer)) return;
   SdkResult result{};
+  // A failed transfer is reported like a refusal: the channel with watch
+  // point -1.
   SdkDevDotWatcherInfo watcher{dot.nDeviceAutoId, dot.nChannelId, -1, 0, 0};
   Json::Value root;
-  if (ReadAnswer(kParser, answer, result, root)) {
+  if (SendOrMarkFailure(WebCall::Get("[OnGetDevDotWatcherReq]", url.Text()), answer, result) &&
+      ReadAnswer(kParser, answer, result, root)) {
     const Json::Value& data = Member(root, "data");
     const Json::Value& point = Member(data, "default");
     const std::string pointText = point.isString() ? point.asString() : (point.isIntegral() ? point.asString() : "");
@@ -180,21 +182,34 @@ void OnGetDevDotNameListReq(CWebInterface& self, void*, void*) {
   std::string answer;
   RequestUrl url(kServiceBase, "/point/namelist");
   url.Standard(1);
-  if (!SendRequest(WebCall::Get("[OnGetDevDotNameListReq]", url.Text()), answer)) return;
+  // Without an answer the kept list stays and the notice carries the
+  // failure.
+  if (!SendOrReportFailure(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM,
+                           WebCall::Get("[OnGetDevDotNameListReq]", url.Text()), answer)) {
+    return;
+  }
   std::vector<SdkDevDotNameInfo> names;
   SdkResult result{};
   Json::Value root;
-  if (ReadAnswer("[ParseGetDevDotNameListRespond]", answer, result, root)) {
+  const bool accepted = ReadAnswer("[ParseGetDevDotNameListRespond]", answer, result, root);
+  if (accepted) {
     const Json::Value& data = Member(root, "data");
     if (data.isArray()) {
       for (const Json::Value& item : data) names.push_back(ReadName(item));
     }
   }
+  // Any answer replaces the kept list; one that does not parse or refuses is
+  // announced with its result header, so it never reads as a list of none.
   if (CMainManager* manager = CMainManager::GetInstance()) manager->SetDevDotNameList(&names);
-  storesteps::NotifyEmpty(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM);
+  if (accepted) {
+    storesteps::NotifyEmpty(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM);
+  } else {
+    storesteps::NotifyResult(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM, result);
+  }
 }
 
-void OnAddDevDotNameReq(CWebInterface&, void* param1, void*) {
+// Only a failure is reported: a name that was not added.
+void OnAddDevDotNameReq(CWebInterface& self, void* param1, void*) {
   CMainManager* manager = CMainManager::GetInstance();
   if (param1 == nullptr || manager == nullptr) return;
   FormBody body;
@@ -203,5 +218,13 @@ void OnAddDevDotNameReq(CWebInterface&, void* param1, void*) {
   std::string target = url.Text();
   target.pop_back();  // the token and the name travel in the body only
   std::string answer;
-  SendRequest(WebCall::Post("[OnAddDevDotNameReq]", target, body.Text()), answer);
+  if (!SendOrReportFailure(self, SDKMSG_ADD_DEV_DOT_NAME, WebCall::Post("[OnAddDevDotNameReq]", target, body.Text()),
+                           answer)) {
+    return;
+  }
+  SdkResult result{};
+  Json::Value root;
+  if (!ReadAnswer("[ParseAddDevDotNameRespond]", answer, result, root)) {
+    storesteps::NotifyResult(self, SDKMSG_ADD_DEV_DOT_NAME, result);
+  }
 }

@@ -69,9 +69,15 @@ void ParsePeopleList(CWebInterface& self, const char* tag, int msgId, PeopleKind
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  if (!ParseEnvelope(tag, answer, result, root, serviceCode)) return;
-  if (serviceCode != 0) {
+  // An answer that does not parse or a refusal is reported with its code,
+  // the caller's tag and no list.
+  const bool parsed = ParseEnvelope(tag, answer, result, root, serviceCode);
+  if (parsed && serviceCode != 0) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", tag, serviceCode, result.achReserved);
+  }
+  if (!parsed || serviceCode != 0) {
+    result.nExtra = listTag;
+    NotifyResult(self, msgId, result);
     return;
   }
   SdkExamUserListInfo list;
@@ -90,7 +96,8 @@ void SendPeopleRequest(CWebInterface& self, WebCall call, const char* parserTag,
   call.logLimit = kPeopleLogLimit;
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  if (!SendRequest(call, answer)) return;
+  // A failure carries the caller's tag as its extra integer.
+  if (!SendOrReportFailure(self, msgId, call, answer, listTag)) return;
   ParsePeopleList(self, parserTag, msgId, kind, listTag, answer);
 }
 
@@ -127,9 +134,14 @@ void ParseExamTaskListJsonStr(CWebInterface& self, const std::string& answer) {
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  if (!ParseEnvelope(kTag, answer, result, root, serviceCode)) return;
-  if (serviceCode != 0) {
+  // An answer that does not parse or a refusal is reported with its code
+  // and no page.
+  const bool parsed = ParseEnvelope(kTag, answer, result, root, serviceCode);
+  if (parsed && serviceCode != 0) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
+  }
+  if (!parsed || serviceCode != 0) {
+    NotifyResult(self, SDKMSG_GET_EXAM_TASK_LIST, result);
     return;
   }
   const Json::Value& data = Member(root, "data");
@@ -194,7 +206,7 @@ void OnGetExamTaskListReq(CWebInterface& self, void* param1, void*) {
   WebCall call = WebCall::Get("[OnGetExamTaskListReq]", url.Text());
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  if (!SendRequest(call, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_EXAM_TASK_LIST, call, answer)) return;
   ParseExamTaskListJsonStr(self, answer);
 }
 

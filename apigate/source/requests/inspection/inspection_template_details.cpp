@@ -125,9 +125,13 @@ void ParseExamTemplateAllJsonStr(CWebInterface& self, const std::string& answer,
   all.nTag = tag;
   Json::Value root;
   int serviceCode = 0;
-  if (!ParseEnvelope(kTag, answer, result, root, serviceCode)) return;
-  if (serviceCode != 0) {
+  const bool parsed = ParseEnvelope(kTag, answer, result, root, serviceCode);
+  if (parsed && serviceCode != 0) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
+  }
+  if (!parsed || serviceCode != 0) {
+    result.nExtra = tag;
+    NotifyResult(self, SDKMSG_GET_EXAM_TEMPLATE_ALL, result);
     return;
   }
   const Json::Value& items = Member(Member(root, "data"), "items");
@@ -226,7 +230,8 @@ void OnGetExamTemplateAllReq(CWebInterface& self, void* param1, void*) {
   WebCall call = WebCall::Get("[OnGetExamTemplateAllReq]", url.Text());
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  if (!SendRequest(call, answer)) return;
+  // A failure carries the caller's tag as its extra integer.
+  if (!SendOrReportFailure(self, SDKMSG_GET_EXAM_TEMPLATE_ALL, call, answer, IntParam(param1))) return;
   ParseExamTemplateAllJsonStr(self, answer, IntParam(param1));
 }
 
@@ -238,7 +243,8 @@ void OnGetExamTemplateDetailsReq(CWebInterface& self, void* param1, void* param2
   WebCall call = WebCall::Get("[OnGetExamTemplateDetailsReq]", url.Text());
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  if (!SendRequest(call, answer)) return;
+  // Like an answer, the failure carries the caller's extra value.
+  if (!SendOrReportFailure(self, SDKMSG_GET_EXAM_TEMPLATE_DETAILS, call, answer, IntParam(param2))) return;
   ParseExamTemplateDetailsJsonStr(self, answer, IntParam(param2));
 }
 

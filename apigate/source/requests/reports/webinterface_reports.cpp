@@ -6,6 +6,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "apigate/result_ids.h"
 #include "core/main_manager.h"
 #include "core/param_block.h"
 #include "core/web_log.h"
@@ -95,12 +96,14 @@ std::string ReportMessageText(const Json::Value& root) {
   return message;
 }
 
-// Logs the request (when the line is short enough) and posts it.
-bool PostReport(const char* tag, const std::string& url, const std::string& body, std::string& answer) {
+// Logs the request (when the line is short enough) and posts it; a failed
+// transfer is reported as SDKMSG_REPORT_ACT with `echo` as its extra integer.
+bool PostReport(CWebInterface& self, const char* tag, const std::string& url, const std::string& body,
+                std::string& answer, int32_t echo) {
   WebCall call = WebCall::Post(tag, url, body);
   call.logLimit = kLogLineLimit;
   vexbase::OutputDebugText(MaskCredentials(std::string(tag) + url + " [post]" + body));
-  return SendRequest(call, answer);
+  return SendOrReportFailure(self, SDKMSG_REPORT_ACT, call, answer, echo);
 }
 
 // Reports that could not be sent go back before any queued since.
@@ -146,7 +149,9 @@ std::string BuildReportActQuellinBody(const SdkActReportItem& report) {
   return "data=[" + object.Object() + "]";
 }
 
-void OnReportAct(CWebInterface&, void*, void*) {
+// A failed transfer keeps the reports for the next attempt and tells the
+// host how many wait (the failure's extra integer).
+void OnReportAct(CWebInterface& self, void*, void*) {
   CMainManager* manager = CMainManager::GetInstance();
   if (manager == nullptr) return;
   std::vector<SdkActReportItem> reports;
@@ -154,7 +159,8 @@ void OnReportAct(CWebInterface&, void*, void*) {
   RequestUrl url(kServiceStandard, "/act/log/add");
   url.Standard(2);
   std::string answer;
-  if (!PostReport("[OnReportAct]", url.Text(), BuildReportActBody(reports), answer)) {
+  if (!PostReport(self, "[OnReportAct]", url.Text(), BuildReportActBody(reports), answer,
+                  static_cast<int32_t>(reports.size()))) {
     KeepForNextAttempt(std::move(reports));
     return;
   }
@@ -167,14 +173,14 @@ void OnReportAct(CWebInterface&, void*, void*) {
                TextNumber(Member(root, "code")));
 }
 
-void OnReportAct_Quellin(CWebInterface&, void* param1, void*) {
+void OnReportAct_Quellin(CWebInterface& self, void* param1, void*) {
   if (param1 == nullptr || ParamBlockSize(param1) < sizeof(SdkActReportItem)) return;
   SdkActReportItem report{};
   std::memcpy(&report, param1, sizeof(report));
   RequestUrl url(kServiceMarking, "/dianjian/users/act/add");
   url.Standard(1);
   std::string answer;
-  if (!PostReport("[OnReportAct_Quellin]", url.Text(), BuildReportActQuellinBody(report), answer)) return;
+  if (!PostReport(self, "[OnReportAct_Quellin]", url.Text(), BuildReportActQuellinBody(report), answer, 1)) return;
   Json::Value root;
   if (!ParseJsonObject(answer, root)) {
     WEB_LOG_ERROR("[ParseReportAct_Quellin_Response] Parse Failed!");
@@ -183,12 +189,13 @@ void OnReportAct_Quellin(CWebInterface&, void* param1, void*) {
   WEB_LOG_INFO("[ParseReportAct_Quellin_Response] achReserved=%s", ReportMessageText(root).c_str());
 }
 
-void OnReportLogOperation(CWebInterface&, void* param1, void* param2) {
+// Only a failed transfer is reported.
+void OnReportLogOperation(CWebInterface& self, void* param1, void* param2) {
   RequestUrl url(kServiceStandard, "/common/log/operation/report");
   url.Standard(1).Key("module", storesteps::BlockInt(param1)).Key("operation", storesteps::BlockInt(param2));
   WebCall call = WebCall::Get("[OnReportLogOperation]", url.Text());
   call.logRequest = false;
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  SendRequest(call, answer);
+  SendOrReportFailure(self, SDKMSG_REPORT_LOG_OPERATION, call, answer);
 }

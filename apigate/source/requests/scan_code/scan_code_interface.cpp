@@ -12,14 +12,14 @@ namespace scaninterface {
 constexpr CommandRange kScanCodeRanges[] = {{1964, 1974}};
 
 // A refused request is answered with the result that closes its command;
-// the setting write reports nothing.
+// the setting write's failures are answered as the channel's setting.
 constexpr CommandRow<CScanCodeOverlayInterface> kScanCodeCommands[] = {
     {scancodecmd::kStoreStatistics, &OnGetScanStoreStatisticsReq, SDKMSG_SCAN_GET_STORE_STATISTICS},
     {scancodecmd::kCommodityDetail, &OnGetScanCommodityDetailReq, SDKMSG_SCAN_GET_COMMODITY_DETAIL2},
     {scancodecmd::kStatisticsHourly, &OnGetScanStatisticsHourlyReq, SDKMSG_SCAN_GET_STATISTICS_HOURLY},
     {scancodecmd::kStatisticsDaily, &OnGetScanStatisticsDailyReq, SDKMSG_SCAN_GET_STATISTICS_DAILY},
     {scancodecmd::kStatisticsExport, &OnGetScanStatisticsExportReq, SDKMSG_SCAN_GET_STATISTICS_EXPORT},
-    {scancodecmd::kSetDevice, &OnSetScanCodeDeviceReq, 0},
+    {scancodecmd::kSetDevice, &OnSetScanCodeDeviceReq, SDKMSG_SCAN_CODE_DEVICE_GET},
     {scancodecmd::kGetDevice, &OnGetScanCodeDeviceParamReq, SDKMSG_SCAN_CODE_DEVICE_GET},
     {scancodecmd::kDeviceList, &OnSetScanCodeGetDeviceListReq, SDKMSG_SCAN_CODE_GET_DEVICE_LIST},
     {scancodecmd::kCommodityCursorList, &OnGetScanCommmodityListReq, SDKMSG_SCAN_GET_COMMMODITY_LIST},

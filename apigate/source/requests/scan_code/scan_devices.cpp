@@ -14,15 +14,24 @@ int64_t Decimal(const std::string& text) { return std::strtoll(text.c_str(), nul
 
 }  // namespace scandevices
 
-// The answer is not read: the write reports nothing, whatever happens.
-void OnSetScanCodeDeviceReq(CScanCodeOverlayInterface&, void* param1, void*) {
+// A write the service took reports nothing; one that failed (a failed
+// transfer, an answer that is no JSON object, a refusal) is reported as the
+// channel's setting notice with the failure and the setting that was not
+// written, so the host can show the channel's setting as it was.
+void OnSetScanCodeDeviceReq(CScanCodeOverlayInterface& self, void* param1, void*) {
   const OptionItem item = param1 != nullptr ? *static_cast<const OptionItem*>(param1) : OptionItem{};
   RequestUrl url = scansteps::ScanUrl(kServiceBase, "/device/set_setting");
   url.Key("device_auto_id", scandevices::Decimal(item.device_auto_id))
       .Key("channel_id", scandevices::Decimal(item.channel_id))
       .Key("scan_code_setting", scandevices::Decimal(item.scan_code_setting));
-  std::string answer;
-  SendRequest(WebCall::Get("[OnSetScanCodeDeviceReq]", url.Text()), answer);
+  SdkResult result{};
+  Json::Value root;
+  if (scansteps::Exchange(WebCall::Get("[OnSetScanCodeDeviceReq]", url.Text()), "[ParseSetScanCodeDeviceJsonStr]",
+                          result, root)) {
+    return;
+  }
+  OptionItem unwritten = item;
+  scansteps::Send(self, SDKMSG_SCAN_CODE_DEVICE_GET, result, &unwritten, sizeof(unwritten));
 }
 
 void OnGetScanCodeDeviceParamReq(CScanCodeOverlayInterface& self, void* param1, void* param2) {

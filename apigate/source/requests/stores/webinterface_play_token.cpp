@@ -227,7 +227,9 @@ void OnCheckDeviceLimitReq(CWebInterface& self, void* param1, void* param2) {
   SdkResult result{};
   result.nCode = RunDeviceLimitCheck(items, count);
   result.nExtra = count;
-  if (count > 1) {
+  // A check of one channel that passes is not reported; a check that could
+  // not be made always is.
+  if (count > 1 || result.nCode != kSdkCodeSuccess) {
     self.Notify(SDKMSG_GET_DEVICE_TOKEN2, &result, items, sizeof(result),
                 static_cast<int>(sizeof(SdkDeviceLimitItem)) * count);
   }

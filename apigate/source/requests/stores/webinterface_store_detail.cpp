@@ -107,9 +107,8 @@ void ParseGetStoreDetailResponse(CWebInterface& self, const std::string& answer)
   Json::Value root;
   SdkStoreDetailInfo detail{};
   const bool accepted = ReadAnswer("[ParseGetStoreDetailResponse]", answer, result, root);
-  // An answer that is no JSON object reports nothing; a refusal is reported
-  // with its code, never as an empty success.
-  if (!root.isObject()) return;
+  // An answer that is no JSON object (code 2) and a refusal are reported
+  // with their code, never as an empty success.
   if (accepted) {
     const Json::Value& data = Member(root, "data");
     if (data.isArray() && data.size() == 1 && data[0].isObject()) FillStoreDetail(data[0], detail);
@@ -136,7 +135,9 @@ void BuildStoreReportRequest(const std::vector<int32_t>& ids, std::string* url, 
   *body = form.Text();
 }
 
-// Sends the report page request of `ids`; false when no JSON object came back.
+// Sends the report page request of `ids`; false when no JSON object came
+// back, with `result` telling why (a failed transfer or an answer that does
+// not parse).
 bool RequestStoreReports(const char* tag, const std::vector<int32_t>& ids, const char* parserTag, SdkResult& result,
                          Json::Value& root) {
   std::string url;
@@ -145,9 +146,45 @@ bool RequestStoreReports(const char* tag, const std::vector<int32_t>& ids, const
   WebCall call = WebCall::Post(tag, url, body);
   call.logLimit = kDetailShortLogLine;
   std::string answer;
-  if (!SendRequest(call, answer)) return false;
+  if (!SendOrMarkFailure(call, answer, result)) return false;
   ReadAnswer(parserTag, answer, result, root);
   return root.isObject();
+}
+
+void ReadProjectAngle(const Json::Value& data, SdkProjectAngleInfo& info) {
+  const Json::Value& examine = Member(data, "examineCount");
+  const Json::Value& events = Member(data, "eventCount");
+  if (examine.isString() || examine.isIntegral()) info.nExamineCount = TextNumber(examine);
+  if (events.isString() || events.isIntegral()) info.nEventCount = TextNumber(events);
+}
+
+void ReadBusConfig(const Json::Value& data, SdkBusConfigInfo& config) {
+  auto textValue = [&data](const char* key, int32_t* field) {
+    const Json::Value& value = Member(data, key);
+    if (value.isString()) *field = TextNumber(value);
+  };
+  textValue("password_level", &config.nPasswordLevel);
+  textValue("auto_close_status", &config.nAutoCloseStatus);
+  textValue("auto_close_time", &config.nAutoCloseTime);
+  textValue("is_ka", &config.nIsKa);
+  textValue("is_watermark", &config.nIsWatermark);
+  if (config.nIsWatermark != 0) {
+    const Json::Value& colour = Member(data, "typeface_color");
+    if (colour.isString()) {
+      std::string digits = colour.asString();
+      if (!digits.empty() && digits[0] == '#') digits.erase(0, 1);
+      config.nTypefaceColor = static_cast<int32_t>(std::strtoul(digits.substr(0, 8).c_str(), nullptr, 16));
+    }
+    textValue("typeface_size", &config.nTypefaceSize);
+  }
+}
+
+// The last notice of a report check: store id 0, with the result header as
+// extra when the check failed, so a failure never reads as a check that
+// found no report.
+void NotifyReportCheckEnd(CWebInterface& self, SdkResult* failure) {
+  int32_t end = 0;
+  self.Notify(SDKMSG_STORES_HAVE_REPORT_ITEM, &end, failure, sizeof(end), failure != nullptr ? sizeof(*failure) : 0);
 }
 
 void ParseStoreReport(const Json::Value& item, SdkStoreReportInfo& report) {
@@ -186,16 +223,11 @@ void OnRequestStoreDetail(CWebInterface& self, void* param1, void*) {
   RequestUrl url(kServiceBase, "/store/store_detail");
   url.Standard(1).Key("store_id", storesteps::BlockInt(param1));
   std::string answer;
-  // A failed transfer reports nothing.
-  if (!SendRequest(ShortLoggedGet("[OnRequestStoreDetail]", url.Text()), answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_STORES_DETAIL, ShortLoggedGet("[OnRequestStoreDetail]", url.Text()),
+                           answer)) {
+    return;
+  }
   ParseGetStoreDetailResponse(self, answer);
-}
-
-void OnRequestStoreListFromTag(CWebInterface&, void*, void*) {
-  // No service request lists the stores of one tag (the tag list carries
-  // them): the request is taken and answered by nothing.
-  WEB_LOG_INFO("[OnRequestStoreListFromTag]");
-  WEB_LOG_ERROR("[OnRequestStoreListFromTag]Request to send timeout, please check whether the network is normal.");
 }
 
 void OnCheckStoresHaveReport(CWebInterface& self, void*, void*) {
@@ -204,36 +236,39 @@ void OnCheckStoresHaveReport(CWebInterface& self, void*, void*) {
   if (manager != nullptr) manager->GetReportStoreIds(&ids);
   SdkResult result{};
   Json::Value root;
-  if (!RequestStoreReports("[OnCheckStoresHaveReport]", ids, "[ParseStoresHaveReportResponse]", result, root)) return;
+  if (!RequestStoreReports("[OnCheckStoresHaveReport]", ids, "[ParseStoresHaveReportResponse]", result, root)) {
+    NotifyReportCheckEnd(self, &result);
+    return;
+  }
   std::map<int32_t, uint8_t> flags;
   for (const int32_t id : ids) flags[id] = 0;
-  if (result.nCode == 0) {
-    const Json::Value& items = Member(Member(root, "data"), "items");
-    if (items.isArray()) {
-      for (const Json::Value& item : items) {
-        if (!item.isNull()) flags[TextNumber(Member(item, "store_id"))] = 1;
-      }
+  const Json::Value& items = Member(Member(root, "data"), "items");
+  if (result.nCode == kSdkCodeSuccess && items.isArray()) {
+    for (const Json::Value& item : items) {
+      if (!item.isNull()) flags[TextNumber(Member(item, "store_id"))] = 1;
     }
   }
   for (auto& [id, flag] : flags) {
     int32_t storeId = id;
     self.Notify(SDKMSG_STORES_HAVE_REPORT_ITEM, &storeId, &flag, sizeof(storeId), sizeof(flag));
   }
-  int32_t end = 0;
-  self.Notify(SDKMSG_STORES_HAVE_REPORT_ITEM, &end, nullptr, sizeof(end), 0);
+  // A refusal still lists every store unflagged; its end names the refusal.
+  NotifyReportCheckEnd(self, result.nCode == kSdkCodeSuccess ? nullptr : &result);
 }
 
 void OnRequestStoreReportDetailReq(CWebInterface& self, void* param1, void*) {
   int32_t storeId = storesteps::BlockInt(param1);
   SdkResult result{};
   Json::Value root;
-  if (!RequestStoreReports("[OnRequestStoreReportDetailReq]", {storeId}, "[ParseStoreReportDetailResponse]", result,
-                           root)) {
-    return;
-  }
+  // Without the store's reports (a failed transfer, an answer that does not
+  // parse, a refusal) the kept list is emptied and the notice carries the
+  // failure as extra, so another store's reports are never read as these.
+  const bool answered = RequestStoreReports("[OnRequestStoreReportDetailReq]", {storeId},
+                                            "[ParseStoreReportDetailResponse]", result, root) &&
+                        result.nCode == kSdkCodeSuccess;
   std::vector<SdkStoreReportInfo> reports;
   const Json::Value& items = Member(Member(root, "data"), "items");
-  if (result.nCode == 0 && items.isArray()) {
+  if (answered && items.isArray()) {
     for (const Json::Value& item : items) {
       if (item.isNull()) continue;
       reports.emplace_back();
@@ -243,7 +278,8 @@ void OnRequestStoreReportDetailReq(CWebInterface& self, void* param1, void*) {
   }
   CMainManager* manager = CMainManager::GetInstance();
   if (manager != nullptr) manager->SetStoreReportDetail(&reports);
-  self.Notify(SDKMSG_REQUEST_STORES_DETAIL_ITEM, &storeId, nullptr, sizeof(storeId), 0);
+  self.Notify(SDKMSG_REQUEST_STORES_DETAIL_ITEM, &storeId, answered ? nullptr : &result, sizeof(storeId),
+              answered ? 0 : sizeof(result));
 }
 
 void OnCheckStoreWidget(CWebInterface& self, void* param1, void*) {
@@ -273,16 +309,13 @@ void OnGetProjectAngle(CWebInterface& self, void* param1, void* param2) {
   WebCall call = WebCall::Get("[OnGetProjectAngle]", url.Text());
   call.logRequest = false;
   std::string answer;
-  if (!SendRequest(call, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_PROJECT_ANGLE, call, answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer("[ParseProjectAngleJsonStr]", answer, result, root)) return;
   SdkProjectAngleInfo info{};
-  const Json::Value& data = Member(root, "data");
-  const Json::Value& examine = Member(data, "examineCount");
-  const Json::Value& events = Member(data, "eventCount");
-  if (examine.isString() || examine.isIntegral()) info.nExamineCount = TextNumber(examine);
-  if (events.isString() || events.isIntegral()) info.nEventCount = TextNumber(events);
+  // A refusal or an answer that does not parse is reported with its code
+  // and empty counts.
+  if (ReadAnswer("[ParseProjectAngleJsonStr]", answer, result, root)) ReadProjectAngle(Member(root, "data"), info);
   self.Notify(SDKMSG_GET_PROJECT_ANGLE, &result, &info, sizeof(result), sizeof(info));
 }
 
@@ -292,31 +325,14 @@ void OnGetBusConfigDetail(CWebInterface& self, void*, void*) {
   WebCall call = WebCall::Get("[OnGetBusConfigDetail]", url.Text());
   call.logRequest = false;
   std::string answer;
-  if (!SendRequest(call, answer)) return;
+  if (!SendOrReportFailure(self, SDKMSG_GET_BUS_CONFIG_DETAIL, call, answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer("[ParseBusConfigDetailJsonStr]", answer, result, root)) return;
   SdkBusConfigInfo config{};
   config.nIsKa = -1;
   config.nReserved = -1;
-  const Json::Value& data = Member(root, "data");
-  auto textValue = [&data](const char* key, int32_t* field) {
-    const Json::Value& value = Member(data, key);
-    if (value.isString()) *field = TextNumber(value);
-  };
-  textValue("password_level", &config.nPasswordLevel);
-  textValue("auto_close_status", &config.nAutoCloseStatus);
-  textValue("auto_close_time", &config.nAutoCloseTime);
-  textValue("is_ka", &config.nIsKa);
-  textValue("is_watermark", &config.nIsWatermark);
-  if (config.nIsWatermark != 0) {
-    const Json::Value& colour = Member(data, "typeface_color");
-    if (colour.isString()) {
-      std::string digits = colour.asString();
-      if (!digits.empty() && digits[0] == '#') digits.erase(0, 1);
-      config.nTypefaceColor = static_cast<int32_t>(std::strtoul(digits.substr(0, 8).c_str(), nullptr, 16));
-    }
-    textValue("typeface_size", &config.nTypefaceSize);
-  }
+  // A refusal or an answer that does not parse is reported with its code
+  // and the configuration's defaults.
+  if (ReadAnswer("[ParseBusConfigDetailJsonStr]", answer, result, root)) ReadBusConfig(Member(root, "data"), config);
   self.Notify(SDKMSG_GET_BUS_CONFIG_DETAIL, &result, &config, sizeof(result), sizeof(config));
 }

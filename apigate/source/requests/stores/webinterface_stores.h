@@ -20,7 +20,6 @@ void OnGetFastGroupReq(CWebInterface& self, void* param1, void* param2);
 
 // Store details, reports and company settings.
 void OnRequestStoreDetail(CWebInterface& self, void* param1, void* param2);
-void OnRequestStoreListFromTag(CWebInterface& self, void* param1, void* param2);
 void OnCheckStoresHaveReport(CWebInterface& self, void* param1, void* param2);
 void OnRequestStoreReportDetailReq(CWebInterface& self, void* param1, void* param2);
 void OnCheckStoreWidget(CWebInterface& self, void* param1, void* param2);
