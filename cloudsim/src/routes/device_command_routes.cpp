@@ -250,7 +250,7 @@ Handler Relay(const std::shared_ptr<CameraState>& state) {
   };
 }
 
-bool ReadNumber(const std::string& text, int64_t* value) {
+bool ReadCommandNumber(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *value);
   return !text.empty() && ec == std::errc() && stop == end;
@@ -261,7 +261,8 @@ bool ReadChannelQuery(const Request& request, const World& world, const char* ch
                       int* channelId, Answer* refusal) {
   int64_t autoId = 0;
   int64_t channel = 0;
-  if (!ReadNumber(request.Value("device_auto_id"), &autoId) || !ReadNumber(request.Value(channelKey), &channel)) {
+  if (!ReadCommandNumber(request.Value("device_auto_id"), &autoId) ||
+      !ReadCommandNumber(request.Value(channelKey), &channel)) {
     *refusal = MsgAnswer(codes::kMissingParameter, std::string("device_auto_id and ") + channelKey + " are required");
     return false;
   }
@@ -406,7 +407,9 @@ StateHandler SaveKeliuIpc(std::vector<std::string> keys) {
 
 Answer KeliuCloudSetting(const Request& request, RouteContext& context, CameraState& state) {
   int64_t autoId = 0;
-  if (!ReadNumber(request.Value("device_auto_id"), &autoId)) return MsgAnswer(codes::kMissingParameter, "device_auto_id is required");
+  if (!ReadCommandNumber(request.Value("device_auto_id"), &autoId)) {
+    return MsgAnswer(codes::kMissingParameter, "device_auto_id is required");
+  }
   const Device* device = context.world().FindDevice(autoId);
   if (device == nullptr) return MsgAnswer(codes::kDeviceUnknown, "device not found");
   Json::Value entry(Json::objectValue);
@@ -420,15 +423,16 @@ Answer KeliuCloudSetting(const Request& request, RouteContext& context, CameraSt
 Answer SaveHumanFilter(const Request& request, RouteContext& context, CameraState& state) {
   int64_t filter = 0;
   Json::Value devices;
-  if (!ReadNumber(request.Value("filter"), &filter) || !ParseJson(request.Value("store_devices"), &devices) ||
+  if (!ReadCommandNumber(request.Value("filter"), &filter) || !ParseJson(request.Value("store_devices"), &devices) ||
       !devices.isArray() || devices.empty()) {
     return CodeAnswer(codes::kMissingParameter, "filter and store_devices are required");
   }
   for (const Json::Value& entry : devices) {
     int64_t autoId = 0;
-    const Device* device = entry["device_auto_id"].isString() && ReadNumber(entry["device_auto_id"].asString(), &autoId)
-                               ? context.world().FindDevice(autoId)
-                               : nullptr;
+    const Device* device =
+        entry["device_auto_id"].isString() && ReadCommandNumber(entry["device_auto_id"].asString(), &autoId)
+            ? context.world().FindDevice(autoId)
+            : nullptr;
     if (device == nullptr) return CodeAnswer(codes::kDeviceUnknown, "device not found");
     state.OfDevice(*device, "keliu_cloud")["filter"] = static_cast<Json::Int64>(filter);
   }
@@ -496,8 +500,8 @@ Answer ScreenshotFile(const Request& request, RouteContext&) {
   const size_t underscore = name.find('_');
   const size_t dot = name.rfind(".bmp");
   if (underscore == std::string::npos || dot == std::string::npos ||
-      !ReadNumber(name.substr(0, underscore), &autoId) ||
-      !ReadNumber(name.substr(underscore + 1, dot - underscore - 1), &channel)) {
+      !ReadCommandNumber(name.substr(0, underscore), &autoId) ||
+      !ReadCommandNumber(name.substr(underscore + 1, dot - underscore - 1), &channel)) {
     return Answer::Text(404, "no such picture");
   }
   return Answer::Text(200, ScreenshotPicture(autoId, static_cast<int>(channel)), "image/bmp");

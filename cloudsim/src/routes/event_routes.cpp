@@ -19,9 +19,6 @@
 namespace cloudsim {
 namespace {
 
-using groups::Missing;
-using groups::ReadNumber;
-
 constexpr int kDefaultPageSize = 10;
 
 Json::Value Parsed(const std::string& json) {
@@ -31,7 +28,7 @@ Json::Value Parsed(const std::string& json) {
 }
 
 bool NumberParam(const Request& request, const char* key, int64_t* value) {
-  return ReadNumber(request.Value(key), value);
+  return groups::ReadNumber(request.Value(key), value);
 }
 
 Answer Levels(const Request&, RouteContext& context) {
@@ -59,9 +56,9 @@ SeedEvent* FindEvent(World& world, int64_t id) {
 
 Answer Detail(const Request& request, RouteContext& context) {
   int64_t id = 0;
-  if (!NumberParam(request, "event_id", &id)) return Missing("event_id");
+  if (!NumberParam(request, "event_id", &id)) return groups::Missing("event_id");
   const SeedEvent* event = FindEvent(context.world(), id);
-  if (event == nullptr) return Missing("unknown event");
+  if (event == nullptr) return groups::Missing("unknown event");
   Json::Value data(Json::objectValue);
   data["event_id"] = std::to_string(event->eventId);
   data["event_status"] = std::to_string(event->status);
@@ -73,9 +70,9 @@ Answer Page(const Request& request, RouteContext& context) {
   int64_t store = 0;
   int64_t count = kDefaultPageSize;
   int64_t page = 1;
-  if (!NumberParam(request, "store_ids", &store)) return Missing("store_ids");
-  if (!NumberParam(request, "count", &count) || count < 1) return Missing("count");
-  if (!NumberParam(request, "page", &page) || page < 1) return Missing("page");
+  if (!NumberParam(request, "store_ids", &store)) return groups::Missing("store_ids");
+  if (!NumberParam(request, "count", &count) || count < 1) return groups::Missing("count");
+  if (!NumberParam(request, "page", &page) || page < 1) return groups::Missing("page");
   std::vector<const SeedEvent*> found;
   const std::vector<SeedEvent>& events = context.world().events.events;
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
@@ -109,18 +106,18 @@ Json::Value ListedPictures(const Json::Value& pictures) {
 
 Answer AddEvent(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!NumberParam(request, "store_id", &storeId)) return Missing("store_id");
+  if (!NumberParam(request, "store_id", &storeId)) return groups::Missing("store_id");
   World& world = context.world();
   const Store* store = world.FindStore(storeId);
   if (store == nullptr) return Answer::Envelope(codes::kStoreUnknown, "unknown store", "");
   if (request.Find("pic_info") == nullptr || request.Find("event_description") == nullptr) {
-    return Missing("pic_info and event_description are required");
+    return groups::Missing("pic_info and event_description are required");
   }
   Json::Value pictures;
   Json::Value score;
   if (!FormJson(request, "pic_info", Json::arrayValue, &pictures) ||
       !FormJson(request, "score", Json::objectValue, &score) || !score.isObject()) {
-    return Missing("pic_info must be a JSON array and score a JSON object");
+    return groups::Missing("pic_info must be a JSON array and score a JSON object");
   }
   SeedEvent event;
   event.eventId = world.events.nextEventId++;
@@ -143,11 +140,11 @@ Answer AddEvent(const Request& request, RouteContext& context) {
 
 Answer AddReportEvent(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
-  if (!NumberParam(request, "store_id", &storeId)) return Missing("store_id");
+  if (!NumberParam(request, "store_id", &storeId)) return groups::Missing("store_id");
   if (context.world().FindStore(storeId) == nullptr) return Answer::Envelope(codes::kStoreUnknown, "unknown store", "");
   Json::Value content;
   if (!FormJson(request, "event_content", Json::objectValue, &content) || !content.isMember("template_id")) {
-    return Missing("event_content");
+    return groups::Missing("event_content");
   }
   ++context.world().events.reportEvents;
   return Answer::Envelope(codes::kOk, "success", "{}");
@@ -157,10 +154,10 @@ Answer Link(const Request& request, RouteContext& context) {
   int64_t examineId = 0;
   int64_t eventId = 0;
   if (!NumberParam(request, "examine_id", &examineId) || !NumberParam(request, "event_id", &eventId)) {
-    return Missing("examine_id and event_id");
+    return groups::Missing("examine_id and event_id");
   }
   SeedEvent* event = FindEvent(context.world(), eventId);
-  if (event == nullptr) return Missing("unknown event");
+  if (event == nullptr) return groups::Missing("unknown event");
   event->examineId = examineId;
   return Answer::Envelope(codes::kOk, "success", "{}");
 }
