@@ -133,8 +133,9 @@ TEST_F(FacadeFeeder, ADraggedPlayWithoutMediaIsRefilledEverySixtiethPass) {
 // the 60th pass does so again only if it still does.
 class FacadeFeederMeasure : public FacadeFeeder {
  protected:
-  // The refills logged within 80 passes of the drag, with `clipMs` of
-  // media served per record query.
+  // The refills logged within 200 steps of the clock after the drag (a
+  // step may pass while the feeder waits for a player thread, so that is
+  // 60 passes and more), with `clipMs` of media served per record query.
   std::vector<Refill> RefillsAfterTheDrag(uint32_t clipMs) {
     StartFacade(clipMs);
     if (HasFatalFailure()) return {};
@@ -145,7 +146,7 @@ class FacadeFeederMeasure : public FacadeFeeder {
     EXPECT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceCard}); }));
     EXPECT_TRUE(StepUntil([&] { return playertest::PixelAt(window_, 80, 60) != 0; }, 20000)) << events_.Describe();
     EXPECT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceTs}); }));
-    StepUntil([] { return false; }, 80 * kPassMs);
+    StepUntil([] { return false; }, 200 * kPassMs);
     for (const int64_t size : RefillCacheSizes()) EXPECT_LT(size, 20000) << "refilled at " << size << " ms buffered";
     return Refills();
   }
@@ -163,10 +164,11 @@ TEST_F(FacadeFeederMeasure, ShortMediaIsRefilledOnTheSixtiethPass) {
   EXPECT_EQ(queries.back().query.startTime, static_cast<uint32_t>(refills.back().target));
 }
 
-// Thirty seconds a query: once they arrived, 20 seconds or more wait for
-// the player and the 60th pass asks for nothing.
+// A minute a query: once it arrived, far more than 20 seconds wait for the
+// player however far it played in the steps, and the 60th pass asks for
+// nothing.
 TEST_F(FacadeFeederMeasure, NothingIsAskedWhileTwentySecondsWait) {
-  const std::vector<Refill> refills = RefillsAfterTheDrag(30000);
+  const std::vector<Refill> refills = RefillsAfterTheDrag(60000);
   EXPECT_LE(refills.size(), 1u);
 }
 
