@@ -24,6 +24,7 @@
 #include "modules/login/hublet_user_info.h"
 #include "modules/login/login_module.h"
 #include "modules/login/update_fetcher.h"
+#include "modules/qzsdk/qzsdk_native_provider.h"
 #include "sim_start.h"
 #include "vexor/testsupport/scoped_clock.h"
 
@@ -60,6 +61,8 @@ class HostFixture : public ::testing::Test {
     for (const SdkLoginParam& user : CHubletUserInfo::GetInstance()->GetUsers())
       CHubletUserInfo::GetInstance()->DeleteUser(user.achUser);
     if (ManualTime()) manualClock_.emplace();
+    // The login starts the player module; these suites play no media.
+    SetNativeSdkProvider(&noFacade_);
     std::string error;
     sim_ = cloudsim::testing::StartSmallWorld({}, &error);
     ASSERT_TRUE(sim_) << error;
@@ -76,6 +79,7 @@ class HostFixture : public ::testing::Test {
     hubtest::PumpUntil([] { return !CUpdateFetcher::IsRunning(); }, 10000);
     CUpdateFetcher::JoinAll();
     FreeHublet();
+    SetNativeSdkProvider(nullptr);
     sim_->Stop();
     // The system clock takes over again; whatever still sleeps on the
     // manual one (the log writer) is woken.
@@ -120,6 +124,7 @@ class HostFixture : public ::testing::Test {
   }
 
   std::optional<vextest::ScopedManualClock> manualClock_;
+  NoNativeSdk noFacade_;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   hubtest::RelayWindow relay_;
   std::vector<Seen> seen_;

@@ -22,24 +22,12 @@
 #include "modules/main/main_slot_table.h"
 #include "modules/main/main_worker.h"
 #include "main_held_runner.h"
+#include "vtable_index.h"
 
 namespace {
 
-// The vtable index of a virtual member function (the Itanium ABI keeps
-// 1 + its byte offset in the pointer).
-template <class Pointer>
-ptrdiff_t VtableIndexOf(Pointer member) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adjust;
-  } raw;
-  static_assert(sizeof(member) == sizeof(raw));
-  std::memcpy(&raw, &member, sizeof(raw));
-  return static_cast<ptrdiff_t>((raw.ptr - 1) / sizeof(void*));
-}
-
 // The module's slot numbers count one destructor slot; the ABI has two.
-#define VEXOR_MAIN_SLOT(slot, name) {slot, VtableIndexOf(&HubletMain::name) - 1, #name}
+#define VEXOR_MAIN_SLOT(slot, name) {slot, hubtest::VtableIndexOf(&HubletMain::name) - 1, #name}
 
 struct SlotRow {
   int slot;

@@ -73,7 +73,7 @@ TEST_F(HubletUsersPlayerRecords, RowsAreSavedSwappedAndFilteredByTheRegistry) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].channelKey, "2#0@1");
 
-  EXPECT_NE(store_->DeletePlayerRecord(&b), 0);
+  EXPECT_NE(store_->DeletePlayerRecord(&b, 1), 0);
   EXPECT_EQ(store_->SelectPlayerRecords(), 2);
   EXPECT_NE(login().ClearPlayerRecords(), 0);
   EXPECT_EQ(store_->SelectPlayerRecords(), 0);

@@ -190,6 +190,7 @@ int CLogin::OnGetUserInfoRsp(void* data, void* extra) {
     }
   }
   m_reportInfo = ReportInfo{GetOsName(), std::string("app") + HubletVersionText(), std::to_string(m_userInfo.dwUserId)};
+  if (HubletQzSdk* player = CModuleSet::Existing()->GetQzSdk()) player->SetReportInfo(&m_reportInfo);
   LOGIN_LOG(Info, "[OnGetUserInfoRsp] get permission request,userID=%d", m_userInfo.dwUserId);
   Sdk_Get_User_InfoEx(m_userInfo.dwUserId);
   Sdk_Get_Permission_List(m_userInfo.dwUserId);
@@ -349,6 +350,7 @@ void CLogin::ApplySignedInAccount() {
   PlayerRecordStore::GetInstance()->SetAccount(account);
   PlayerRecordStore::GetInstance()->SelectPlayerRecords();
   VideoFlipStore::GetInstance()->SetAccount(account);
+  if (HubletQzSdk* player = CModuleSet::Existing()->GetQzSdk()) player->SetLoginUser(account.c_str());
   LoadUserConfig();
 }
 

@@ -65,7 +65,7 @@ int PlayerRecordStore::InsertPlayerRecord(const PlayWndInfo* window, int kind, i
   return m_db->Insert(row);
 }
 
-int PlayerRecordStore::DeletePlayerRecord(const PlayWndInfo* window) {
+int PlayerRecordStore::DeletePlayerRecord(const PlayWndInfo* window, int kind) {
   if (!window) return 0;
   std::lock_guard lock(m_mutex);
   Player_Record row;
@@ -74,7 +74,7 @@ int PlayerRecordStore::DeletePlayerRecord(const PlayWndInfo* window) {
   row.storeId = window->nStoreId;
   row.deviceId = window->nDeviceAutoId;
   row.channel = window->nChannelIndex;
-  row.kind = kLiveKind;
+  row.kind = kind;
   return m_db->Delete(row);
 }
 

@@ -24,7 +24,8 @@ class PlayerRecordStore {
   int SelectPlayerRecords();
   // kind 1 live, 2 playback; -1 for a kind below 1, else recdb's result.
   int InsertPlayerRecord(const PlayWndInfo* window, int kind, int windowIndex);
-  int DeletePlayerRecord(const PlayWndInfo* window);
+  // The window's row of that kind (1 live, 2 playback).
+  int DeletePlayerRecord(const PlayWndInfo* window, int kind);
   // Two live windows exchanged: the rows of a and b swap windows.
   int UpdatePlayerRecord(int a, int b);
   int DeleteAll();

@@ -1,11 +1,14 @@
 #include "modules/qzsdk/play_request_access.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "modules/qzsdk/registry_lists.h"
+
+static_assert(offsetof(PlayRequest, abHost2) == 24);
 
 namespace play_request {
 
@@ -34,6 +37,29 @@ uint32_t Window(const PlayRequest& request) {
 }
 
 void SetWindow(PlayRequest& request, uint32_t window) { std::memcpy(request.abHost1, &window, sizeof(window)); }
+
+namespace {
+
+// Byte offsets of the carried words inside abHost2 (record bytes 24, 28, 32).
+constexpr size_t kVolumeAt = 0;
+constexpr size_t kRestartFlagAt = 4;
+constexpr size_t kUserValueAt = 8;
+
+int32_t CarriedWord(const PlayRequest& request, size_t at) {
+  int32_t value = 0;
+  std::memcpy(&value, request.abHost2 + at, sizeof(value));
+  return value;
+}
+
+}  // namespace
+
+int32_t Volume(const PlayRequest& request) { return CarriedWord(request, kVolumeAt); }
+
+int32_t RestartFlag(const PlayRequest& request) { return CarriedWord(request, kRestartFlagAt); }
+
+void SetUserValue(PlayRequest& request, int32_t value) {
+  std::memcpy(request.abHost2 + kUserValueAt, &value, sizeof(value));
+}
 
 bool IsGb28181(const PlayRequest& request) { return request.stChannel.nDeviceTypeId == kGb28181DeviceTypeId; }
 

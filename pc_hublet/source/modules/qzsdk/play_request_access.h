@@ -13,6 +13,12 @@ namespace play_request {
 uint32_t Window(const PlayRequest& request);
 void SetWindow(PlayRequest& request, uint32_t window);
 
+// The words behind the record source that the web-API client carries
+// unread: the volume (below 1 starts muted), the restart flag and the
+// caller's value (token-only requests: returned with the token).
+int32_t Volume(const PlayRequest& request);
+int32_t RestartFlag(const PlayRequest& request);
+void SetUserValue(PlayRequest& request, int32_t value);
 bool IsGb28181(const PlayRequest& request);
 // A request with a non-zero play time.
 bool IsPlayback(const PlayRequest& request);

@@ -30,6 +30,11 @@ void CPlayWndRegistry::SetWindowRequests(uint32_t window, const std::vector<Play
   requestsByWindow_[window] = requests;
 }
 
+void CPlayWndRegistry::RemoveWindowRequests(uint32_t window) {
+  vex_AutoLock hold(&lock_);
+  requestsByWindow_.erase(window);
+}
+
 bool CPlayWndRegistry::HasWindowRequests(uint32_t window) const {
   vex_AutoLock hold(&lock_);
   return requestsByWindow_.count(window) != 0;
@@ -385,6 +390,11 @@ std::optional<AudioPlayInfo> CPlayWndRegistry::GetAudioPlay(uint32_t window) con
 void CPlayWndRegistry::RemoveAudioPlay(uint32_t window) {
   vex_AutoLock hold(&lock_);
   audioPlays_.erase(window);
+}
+
+void CPlayWndRegistry::ClearAudioPlays() {
+  vex_AutoLock hold(&lock_);
+  audioPlays_.clear();
 }
 
 // --- Stopped windows ---

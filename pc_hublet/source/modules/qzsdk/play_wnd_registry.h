@@ -58,6 +58,7 @@ class CPlayWndRegistry {
   // Requests per window. The map is walked in ascending window order.
   void SetWindowRequests(uint32_t window, const std::vector<PlayRequest>& requests);
   bool HasWindowRequests(uint32_t window) const;
+  void RemoveWindowRequests(uint32_t window);
   std::vector<PlayRequest> GetWindowRequests(uint32_t window) const;
   std::optional<WindowRequest> FindRequestBySerial(const char* serial) const;
   // By the channel record's device auto id and the request's chosen channel.
@@ -127,6 +128,7 @@ class CPlayWndRegistry {
   void SetAudioPlay(uint32_t window, const AudioPlayInfo& clip);
   std::optional<AudioPlayInfo> GetAudioPlay(uint32_t window) const;
   void RemoveAudioPlay(uint32_t window);
+  void ClearAudioPlays();
 
   // Windows stopped while their token request was outstanding. A null
   // window counts as stopped; removing it empties the list.

@@ -1,14 +1,149 @@
 #include "modules/qzsdk/qzsdk_module.h"
 
+#include <apigate/apigate.h>
+#include <vexor/base/text.h>
+#include <vexor/win32/windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "activity/act_report.h"
+#include "hub/folders.h"
 #include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
+#include "hublet/user_config.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/qzsdk/qzsdk_native_provider.h"
+#include "modules/qzsdk/qzsdk_log.h"
+
+namespace {
+
+constexpr const char* kQzSdkLogVersion = "4.9.1";
+constexpr int kConfigServiceIndex = 18;
+constexpr size_t kLogFolderCapacity = 520;
+
+void ConfigureProcessLog() {
+  CIniSettings settings;
+  settings.LoadLogSettings();
+  LogFile* log = LogFile::GetInstance();
+  log->SetLogPath(GetDataFolder());
+  log->SetLogIsActive(settings.logActive != 0);
+  log->SetLogLevel(settings.logLevel);
+  log->SetUserInfo("ver", kQzSdkLogVersion);
+  log->DeleteExpiredLog(settings.retainDays);
+}
+
+// The facade's log folder, cut to fit its 520-byte buffer.
+std::string NativeLogFolder() {
+  std::string folder = GetDataFolder() + "\\log";
+  if (folder.size() >= kLogFolderCapacity) folder.resize(kLogFolderCapacity - 1);
+  return folder;
+}
+
+}  // namespace
+
+uint32_t WindowKey(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+
+HWND WindowHandle(uint32_t window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
+
+DeviceChannel NativeKeyOf(const PlayWndInfo& record) {
+  DeviceChannel key;
+  key.serial = vexbase::FieldText(record.achDeviceId);
+  key.channel = static_cast<uint8_t>(record.nChannelIndex);
+  key.upload_rate =
+      record.nDeviceType == kGb28181DeviceTypeId ? QZ_LINK_GB28181 : static_cast<uint16_t>(record.nRate);
+  return key;
+}
 
 CQzSdk::CQzSdk() : registry_(std::make_unique<CPlayWndRegistry>()), tourLists_(*this) {
+  ConfigureProcessLog();
   RegisterEvent(TIMER_GROUP_POLL, &CQzSdk::OnRecentPlayTimer);
+  RegisterEvent(TIMER_REF_CLOCK, &CQzSdk::OnRefClockTimer);
+}
+
+// The worker is joined before the lists it reads go; the reporter goes
+// with the module that its viewing entries point at.
+CQzSdk::~CQzSdk() {
+  if (HWND driver = CMsgDriverWnd::ExistingWindow()) {
+    KillTimer(driver, TIMER_ALARM_NIGHT);
+    KillTimer(driver, TIMER_REF_CLOCK);
+  }
+  CActReport::DestroyInstance();
+  StopWorker();
+}
+
+int CQzSdk::Init() {
+  UnInit();
+  if (!native_ && NativeSdkProvider().Create(&native_)) native_->setCallback(&nativeHandler_);
+  if (!native_) return 1;
+  native_->setLocalPath(NativeLogFolder().c_str(), Sdk_GetDomain(kConfigServiceIndex).c_str());
+  if (hasReportInfo_) native_->setReportInfo(&reportInfo_);
+  return 1;
+}
+
+int CQzSdk::UnInit() {
+  ExistAppReport();
+  if (peers_ && peers_->IsTalkCapturing()) {
+    QZSDK_LOG(Info, "[StopRecord] bSend = %d, hWnd = %d", 0, 0);
+    peers_->StopTalkCapture(0);
+  }
+  if (mp4Window_ != 0) StopRecordMp4(nullptr);
+  const int stopped = StopAllPlayer(1);
+  if (!native_) return stopped;
+  native_->setCallback(nullptr);
+  NativeSdkProvider().Destroy(&native_);
+  native_ = nullptr;
+  return 0;
+}
+
+const char* CQzSdk::GetNativeVersion() {
+  const char* version = native_ ? native_->getVersion() : nullptr;
+  return version ? version : "";
+}
+
+// The login hands the settings over before the facade exists (Init runs
+// once the rights are known), so they are kept for the facade Init makes.
+void CQzSdk::SetReportInfo(const ReportInfo* info) {
+  if (!info) return;
+  reportInfo_ = QZReportInfo{info->osName, info->appVersion, info->userId};
+  hasReportInfo_ = true;
+  if (native_) native_->setReportInfo(&reportInfo_);
+}
+
+void CQzSdk::SetLoginUser(const char* user) {
+  const char* text = user ? user : "";
+  QZSDK_LOG(Info, "[SetLoginUser] m_pQzNet=%d &achUser=%s", native_ ? 1 : 0, text);
+  LogFile::GetInstance()->SetUserInfo("user", text);
+}
+
+int CQzSdk::SetControlAppId(int id) {
+  controlAppId_ = id;
+  return 0;
+}
+
+int CQzSdk::SetPollMode(int mode) {
+  pollMode_ = mode;
+  return 0;
+}
+
+char* CQzSdk::SetStartParam(char* text) {
+  if (!text) return nullptr;
+  const size_t length = std::min(std::strlen(text), sizeof(adapter_) - 1);
+  std::memcpy(adapter_, text, length);
+  adapter_[length] = '\0';
+  return text + std::strlen(text) + 1;
 }
 
 PlayWndInfo CQzSdk::PlayRecordOf(uint32_t window) const {
   return registry_->FindPlayWnd(window).value_or(PlayWndInfo{});
+}
+
+// The client reads the record during the send; the copy lives that long.
+void CQzSdk::Notify(uint32_t message, const PlayWndInfo& record, LPARAM lParam) {
+  PlayWndInfo copy = record;
+  if (CHubletManager* manager = GetMainManager()) {
+    manager->OnMessage(static_cast<int>(message), reinterpret_cast<WPARAM>(&copy), lParam);
+  }
 }
 
 int CQzSdk::OnRecentPlayTimer(void*, void*) {
@@ -16,13 +151,6 @@ int CQzSdk::OnRecentPlayTimer(void*, void*) {
   return 1;
 }
 
-// Without a native instance there is no player to stop.
-void CQzSdk::StopTourPlayer(const PlayWndInfo&) {}
+void CQzSdk::StopTourPlayer(const PlayWndInfo& record) { StopNativePlayer(record, 0); }
 
-// The client reads the record during the send; the copy lives that long.
-void CQzSdk::NotifyTourRecord(uint32_t message, const PlayWndInfo& record) {
-  PlayWndInfo copy = record;
-  if (CHubletManager* manager = GetMainManager()) {
-    manager->OnMessage(static_cast<int>(message), reinterpret_cast<WPARAM>(&copy), 0);
-  }
-}
+void CQzSdk::NotifyTourRecord(uint32_t message, const PlayWndInfo& record) { Notify(message, record, 0); }

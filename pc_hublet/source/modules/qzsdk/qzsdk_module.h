@@ -1,44 +1,237 @@
 #pragma once
 // The player module: play windows, tours and talk-back over the native
-// media SDK. Until the facade is built it owns no native instance: the
-// native callbacks have nothing to report, unclaimed timers nothing to step
-// and a stream to stop has no native player. Its bookkeeping is in place:
-// the play-window registry (created here, before any handler can run) and
-// the tour play lists of its windows.
+// media SDK facade. Its operations and event handlers run on the GUI
+// thread; the facade's callbacks (on the facade's threads) only queue
+// events; the worker thread writes the player-record rows; the activity
+// reporter's worker asks for playing times through ActPlayerInfo().
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "activity/act_report_peers.h"
+#include "hub/native_event_handler.h"
 #include "hublet/hublet_qzsdk.h"
 #include "modules/qzsdk/play_wnd_registry.h"
+#include "modules/qzsdk/qzsdk_peers.h"
 #include "modules/qzsdk/tour_play_lists.h"
+
+struct ActivityEntry;
+
+// Worker commands (the alarm sounds 1-5 come with the alarm family).
+inline constexpr int kWorkerSaveRecords = 100;
+inline constexpr int kWorkerDeleteRecords = 101;
+inline constexpr int kWorkerExchangeCells = 102;
+
+// A window whose reference clock is switched on again once it is due.
+struct RefClockEntry {
+  uint32_t window = 0;
+  int32_t queuedAt = 0;  // seconds since 1970
+};
 
 class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
  public:
+  static constexpr int32_t kTourControlAppId = 1000079;
+  // A store-limit check queued this long ago is dropped unsent.
+  static constexpr int32_t kStoreLimitExpirySeconds = 30;
+  // A camera move leaves the clock off for more than this.
+  static constexpr int32_t kRefClockDelaySeconds = 4;
+  static constexpr UINT kRefClockTickMs = 1000;
+
   CQzSdk();
-  int Init() override { return 1; }
-  void UnInit() override {}
+  ~CQzSdk() override;
+
+  // Frame.
   void Reset() override {}
-  void OnTimer(int, int) override {}
-  int OnPlaystateChange(const DeviceChannel*, int32_t, const char*) override { return 0; }
+  int Init() override;
+  const char* GetNativeVersion() override;
+  void SetReportInfo(const ReportInfo* info) override;
+  int UnInit() override;
+  void SetLoginUser(const char* user) override;
+  int GetDeviceTokenInfo(int deviceAutoId, int channelId, DeviceTokenInfo* out) override;
+  int GetDeviceToken(const char* deviceSn, void* wParam, bool useCache, void* lParam) override;
+  int GetPlayWndCount() override;
+  int GetHwndPlayState(HWND window, PlayWndInfo* out) override;
+  int GetGroupPlayState(const char* groupName, PlayWndInfo* out) override;
+  bool IsRotatePollPaused() override;
+  void GetLiveDeviceIds(std::vector<int32_t>* out) override;
+  void SavePlayWndList() override;
+  void GetSavedPlayWndList(std::vector<PlayWndInfo>* out) override;
+  void AddResumeWnd(const PlayWndInfo* record) override;
+  void GetResumeWndList(std::vector<PlayWndInfo>* out) override;
+  void RemoveResumeWnd(const HWND* window) override;
+  std::vector<PlayWndInfo>* GetPlayWndList(std::vector<PlayWndInfo>* out) override;
+  int GetChannelPlayState(int storeId, int deviceAutoId, int channelId, PlayWndInfo* out) override;
+  int HasPlayWndInState(int state) override;
+  void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) override;
+
+  // Stops and switches.
+  int StopPlayerWindowBySn(const std::string& deviceSn) override;
+  int StopPlayerWindowById(int storeId, int deviceAutoId, int channelId) override;
+  int StopPlayerWindow(HWND window, int bTimeout) override;
+  int StopPlayerWindow2(HWND window, int bTimeOut) override;
+  int ReStartPlay(HWND window, int ignored) override;
+  int StopAllPlayer(int mode) override;
+
+  int SetControlAppId(int id) override;
+  int SetPollMode(int mode) override;
+  int GetPollMode() override { return pollMode_; }
+
+  // Native callbacks (their events come with the play-event family).
   int OnNetPlayInfo(const DeviceChannel*, const void*, int32_t) override { return 0; }
+  int OnPlayerNotify(const DeviceChannel*, int32_t, const char*) override { return 0; }
+  int OnPlaystateChange(const DeviceChannel*, int32_t, const char*) override { return 0; }
+  int OnNativeIdle(int, int, int, int, int, int) override { return 0; }
   int OnNvrHistoryList(const DeviceChannel*, int32_t, const std::vector<std::pair<int32_t, int32_t>>*) override {
     return 0;
   }
-  int OnPlayerNotify(const DeviceChannel*, int32_t, const char*) override { return 0; }
+  // Ids below the first group-tour step timer are not the module's.
+  void OnTimer(int, int) override {}
 
+  int64_t GetStreamStatistic(HWND window, int* out) override;
+  char* SetStartParam(char* text) override;
+  void SetLiveWndMap(const PlayWndCellMap& cells) override;
+  void SetReplayWndMap(const PlayWndCellMap& cells) override;
+  void ExchangePlayWnd(int a, int b) override;
+
+  // The module's own slots.
+  virtual int StopOtherWndPlayers(HWND window, bool notify);
+  virtual HWND FindPlayWndByChannel(int storeId, int deviceAutoId, int channelId);
+  virtual HWND FindPlayWndBySn(const std::string& deviceSn);
+  virtual int StopPlayerWindow3(HWND window, int bTimeout);
+
+  // Final reports and stop of every window, without worker commands.
+  void ExistAppReport();
+  // Play start; its family builds it, until then nothing starts.
+  void StartPlay(const PlayRequest&, const std::string&) {}
+  // An occupied window gives way to the new request's stream.
+  void SwitchPlayer(HWND window, int bTimeout, PlayRequest request, std::string url);
+  // Stops the record's native player; the facade's result, false on the
+  // player-command path or without a facade.
+  bool StopNativePlayer(const PlayWndInfo& record, int reason);
+
+  // Worker.
+  void StartWorker();
+  void PostWorkerCommand(int command);
+  void PostWorkerRecord(int command, const PlayWndInfo& record);
+  int TakeWorkerCommand();
+  void StopWorker();
+  // Commands the worker has run so far (tests wait on it).
+  uint64_t WorkerTurns();
+
+  // Store playback-limit checks, sent one at a time.
+  bool QueueStoreLimitCheck(int storeId, HWND window);
+  int NextStoreLimitCheck(StoreLimitCheck* inout);
+  size_t PendingStoreLimitChecks() const { return storeLimitChecks_.size(); }
+
+  // Reference clock after a camera move.
+  int QueueRefClockWindow(HWND window);
+  HWND TakeRefClockWindow();
+
+  // Activity-report builders.
+  void ReportPlayStart(const PlayWndInfo& record);
+  void ReportPlayEnd(const PlayWndInfo& record);
+  void ReportSnapshot(const PlayWndInfo& record);
+  void ReportRecordStart(const PlayWndInfo& record);
+  void ReportRecordEnd(const PlayWndInfo& record);
+  // Seconds played, -1 when the window has no record; isLive 0 for a
+  // playback window. Safe on any thread.
+  int GetPlayingTime(HWND window, int* isLive);
+  // What the activity reporter asks about a viewed window.
+  IActPlayerInfo& ActPlayerInfo() { return actPlayerInfo_; }
+
+  // Installs the command thread and talk-back capture (not owned); null
+  // removes them.
+  void SetPeers(IQzSdkPeers* peers) { peers_ = peers; }
+  IQZNativeSDK* Native() const { return native_; }
   CPlayWndRegistry& Registry() { return *registry_; }
   CTourPlayLists& TourLists() { return tourLists_; }
+  const char* AdapterText() const { return adapter_; }
 
   // The window's record; a zeroed one when the window plays nothing.
   PlayWndInfo PlayRecordOf(uint32_t window) const;
 
  private:
-  // The periodic expiry of the streams tour steps left behind.
+  class PlayerInfoForReports final : public IActPlayerInfo {
+   public:
+    explicit PlayerInfoForReports(CQzSdk& module) : module_(module) {}
+    int GetPlayingTime(int32_t window, int* isLive) override;
+    int GetStreamStatistic(int32_t window, int* function) override;
+
+   private:
+    CQzSdk& module_;
+  };
+
+  // How a stop variant differs from the others.
+  struct StopVariant {
+    const char* tag;
+    bool stopTourPlayers;
+    int nativeReason;
+    bool removePending;
+    bool lockPlayback;
+  };
+  int StopWindow(HWND window, int bTimeout, const StopVariant& variant);
+  // Kills the tour timer of a record in a tour state.
+  static void KillTourTimer(const PlayWndInfo& record);
+  // The shared end of StopAllPlayer and ExistAppReport: reports, native
+  // stop, requests dropped, 2910; the records of the visited windows.
+  void StopEveryRecord(bool keepPlayback, bool postDeletes);
+  void Notify(uint32_t message, const PlayWndInfo& record, LPARAM lParam);
+
+  void WorkerProc();
+  void RunWorkerCommand(int command);
+  void SavePlayerRecords();
+  void DeletePlayerRecords();
+  void ExchangeQueuedWnds();
+  // (tag, cell) of the window's page; tag 0 when no page shows it. Called
+  // with the worker lock held.
+  std::pair<int, int> CellOfLocked(uint32_t window) const;
+
+  int OnRefClockTimer(void* data, void* extra);
   int OnRecentPlayTimer(void* data, void* extra);
+  int NativePlayingMs(const PlayWndInfo& record);
+  ActivityEntry EntryOf(int32_t kind, const PlayWndInfo& record, int32_t position, bool withModule);
 
   void StopTourPlayer(const PlayWndInfo& record) override;
   void NotifyTourRecord(uint32_t message, const PlayWndInfo& record) override;
   PlayWndInfo CurrentTourRecord(uint32_t window) override { return PlayRecordOf(window); }
 
+  IQzSdkPeers* peers_ = nullptr;
+  IQZNativeSDK* native_ = nullptr;
+  INativeSDKEventHandler nativeHandler_;
+  uint32_t mp4Window_ = 0;
+  char adapter_[256] = {};
+  QZReportInfo reportInfo_;
+  bool hasReportInfo_ = false;
   std::unique_ptr<CPlayWndRegistry> registry_;
   CTourPlayLists tourLists_;
+  PlayerInfoForReports actPlayerInfo_{*this};
+
+  std::mutex workerLock_;  // commands, the three record lists, the page maps
+  std::condition_variable workerWake_;
+  std::thread worker_;
+  bool workerRunning_ = false;
+  uint64_t workerTurns_ = 0;
+  std::deque<int> workerCommands_;
+  std::vector<PlayWndInfo> recordsToAdd_;
+  std::vector<PlayWndInfo> recordsToRemove_;
+  std::vector<std::pair<int, int>> cellSwaps_;
+  PlayWndCellMap liveCells_;
+  PlayWndCellMap replayCells_;
+
+  std::deque<StoreLimitCheck> storeLimitChecks_;
+  std::vector<RefClockEntry> refClockQueue_;
+  int32_t controlAppId_ = kTourControlAppId;
+  int32_t pollMode_ = 0;
 };
+
+// A window handle as the records keep it, and back.
+uint32_t WindowKey(HWND window);
+HWND WindowHandle(uint32_t window);
+// The native key of a record: its stream serial, the channel index's low
+// byte and its upload rate (a GB28181 link for a GB28181 camera).
+DeviceChannel NativeKeyOf(const PlayWndInfo& record);

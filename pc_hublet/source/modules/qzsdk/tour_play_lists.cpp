@@ -107,6 +107,29 @@ int CTourPlayLists::AddPollPlay(PlayWndInfo record) {
 
 bool CTourPlayLists::StopOtherPollPlays(const PlayWndInfo& record) { return StopOthers(pollPlayLists_, record); }
 
+bool CTourPlayLists::StopConfirmedOtherPollPlays(const PlayWndInfo& record) {
+  Effects effects;
+  {
+    vex_AutoLock hold(&lock_);
+    const auto list = pollPlayLists_.find(record.hWnd);
+    if (list == pollPlayLists_.end()) return false;
+    std::erase_if(list->second, [&](const PlayWndInfo& entry) {
+      if (TourSameStream(entry, record) || entry.nPaused != 0) return false;
+      NoteNotify(effects, WM_HUB_PLAY_STOPPED, entry);
+      NoteStop(effects, entry);
+      return true;
+    });
+  }
+  Run(effects);
+  return !effects.empty();
+}
+
+void CTourPlayLists::ForgetWindow(uint32_t window) {
+  vex_AutoLock hold(&lock_);
+  pollPlayLists_.erase(window);
+  recentPlayLists_.erase(window);
+}
+
 bool CTourPlayLists::IsPollPlayIdle(const PlayWndInfo& record) {
   vex_AutoLock hold(&lock_);
   const auto list = pollPlayLists_.find(record.hWnd);

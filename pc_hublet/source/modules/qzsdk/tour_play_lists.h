@@ -53,6 +53,11 @@ class CTourPlayLists {
   // Confirms the record's stream and stops every other stream of the
   // window; whether one was stopped.
   bool StopOtherPollPlays(const PlayWndInfo& record);
+  // Stops every stream of the record's poll play list that is neither the
+  // record's nor still unconfirmed; whether one was stopped.
+  bool StopConfirmedOtherPollPlays(const PlayWndInfo& record);
+  // Drops both lists of a window that stops, without stopping anything.
+  void ForgetWindow(uint32_t window);
   // Whether the record's stream is listed and confirmed.
   bool IsPollPlayIdle(const PlayWndInfo& record);
   // Stamps the record's stream with the current tick, or lists it.

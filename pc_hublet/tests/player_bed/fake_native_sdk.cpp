@@ -1,0 +1,155 @@
+#include "player_bed/fake_native_sdk.h"
+
+#include <memory>
+#include <thread>
+
+namespace playerbed {
+
+std::string FakeNativeSdk::KeyText(const DeviceChannel& key) {
+  return key.serial + "/" + std::to_string(key.channel) + "/" + std::to_string(key.upload_rate);
+}
+
+bool FakeNativeSdk::Log(const std::string& op, const DeviceChannel* dc) {
+  std::lock_guard hold(mutex_);
+  calls_.push_back(dc ? op + " " + KeyText(*dc) : op);
+  const auto scripted = scripted_.find(op);
+  return scripted == scripted_.end() || scripted->second;
+}
+
+std::vector<std::string> FakeNativeSdk::Calls() {
+  std::lock_guard hold(mutex_);
+  return calls_;
+}
+
+void FakeNativeSdk::ClearCalls() {
+  std::lock_guard hold(mutex_);
+  calls_.clear();
+}
+
+std::vector<std::string> FakeNativeSdk::CallsOf(const std::string& op) {
+  std::vector<std::string> matching;
+  for (const std::string& call : Calls()) {
+    if (call == op || call.rfind(op + " ", 0) == 0) matching.push_back(call);
+  }
+  return matching;
+}
+
+void FakeNativeSdk::Script(const std::string& op, bool result) {
+  std::lock_guard hold(mutex_);
+  scripted_[op] = result;
+}
+
+void FakeNativeSdk::PutElement(const DeviceChannel& key, const FakeElement& element) {
+  std::lock_guard hold(mutex_);
+  elements_[key] = element;
+}
+
+bool FakeNativeSdk::HasElement(const DeviceChannel& key) {
+  std::lock_guard hold(mutex_);
+  return elements_.count(key) != 0;
+}
+
+FakeElement FakeNativeSdk::Element(const DeviceChannel& key) {
+  std::lock_guard hold(mutex_);
+  const auto found = elements_.find(key);
+  return found == elements_.end() ? FakeElement{} : found->second;
+}
+
+IQZNativeSDKCallback* FakeNativeSdk::Callback() {
+  std::lock_guard hold(mutex_);
+  return callback_;
+}
+
+void FakeNativeSdk::FireFromForeignThread(const std::function<void(IQZNativeSDKCallback&)>& fire) {
+  IQZNativeSDKCallback* callback = Callback();
+  if (!callback) return;
+  std::thread foreign([&] { fire(*callback); });
+  foreign.join();
+}
+
+const char* FakeNativeSdk::getVersion() {
+  Log("getVersion", nullptr);
+  return "fake-native 1.0";
+}
+
+void FakeNativeSdk::setReportInfo(const QZReportInfo* info) {
+  Log("setReportInfo", nullptr);
+  std::lock_guard hold(mutex_);
+  if (info) reportInfo_ = *info;
+}
+
+void FakeNativeSdk::setCallback(IQZNativeSDKCallback* callback) {
+  Log(callback ? "setCallback" : "setCallback null", nullptr);
+  std::lock_guard hold(mutex_);
+  callback_ = callback;
+}
+
+void FakeNativeSdk::setLocalPath(const char* localPath, const char* reportDomain) {
+  Log(std::string("setLocalPath ") + (localPath ? localPath : "") + " " + (reportDomain ? reportDomain : ""),
+      nullptr);
+}
+
+bool FakeNativeSdk::startPlay(const DeviceChannel* dc, const char* token, HWND window, const PlayOption*) {
+  if (!Log("startPlay", dc) || !dc) return false;
+  std::lock_guard hold(mutex_);
+  FakeElement& element = elements_[*dc];
+  element.token = token ? token : "";
+  element.window = window;
+  return true;
+}
+
+bool FakeNativeSdk::stopPlay(const DeviceChannel* dc) {
+  const bool result = Log("stopPlay", dc);
+  std::lock_guard hold(mutex_);
+  return dc && elements_.erase(*dc) != 0 && result;
+}
+
+IQZMediaPlayer* FakeNativeSdk::getMediaPlayer(const DeviceChannel* dc) {
+  Log("getMediaPlayer", dc);
+  return nullptr;
+}
+
+int32_t FakeNativeSdk::getPlayingTime(const DeviceChannel* dc) {
+  Log("getPlayingTime", dc);
+  std::lock_guard hold(mutex_);
+  const auto found = dc ? elements_.find(*dc) : elements_.end();
+  return found == elements_.end() ? 0 : found->second.playingMs;
+}
+
+int64_t FakeNativeSdk::getStreamStatistic(const DeviceChannel* dc) {
+  Log("getStreamStatistic", dc);
+  std::lock_guard hold(mutex_);
+  const auto found = dc ? elements_.find(*dc) : elements_.end();
+  return found == elements_.end() ? 0 : found->second.statistic;
+}
+
+void FakeNativeSdk::enableRefClock(const DeviceChannel* dc) {
+  Log("enableRefClock", dc);
+  std::lock_guard hold(mutex_);
+  if (const auto found = dc ? elements_.find(*dc) : elements_.end(); found != elements_.end())
+    found->second.refClockOn = true;
+}
+
+void FakeNativeSdk::disableRefClock(const DeviceChannel* dc) {
+  Log("disableRefClock", dc);
+  std::lock_guard hold(mutex_);
+  if (const auto found = dc ? elements_.find(*dc) : elements_.end(); found != elements_.end())
+    found->second.refClockOn = false;
+}
+
+FakeNativeProvider::FakeNativeProvider() { SetNativeSdkProvider(this); }
+
+FakeNativeProvider::~FakeNativeProvider() { SetNativeSdkProvider(nullptr); }
+
+bool FakeNativeProvider::Create(IQZNativeSDK** out) {
+  made_.push_back(std::make_unique<FakeNativeSdk>());
+  *out = made_.back().get();
+  return true;
+}
+
+void FakeNativeProvider::Destroy(IQZNativeSDK** inout) {
+  ++destroyed_;
+  *inout = nullptr;
+}
+
+}  // namespace playerbed

@@ -1,0 +1,69 @@
+#include "player_bed/player_bed.h"
+
+#include <vexor/win32/headless.h>
+
+#include "hub/hublet_manager.h"
+#include "hub/msg_driver_wnd.h"
+#include "hublet/wm_hub_ids.h"
+#include "player_test_records.h"
+
+namespace playerbed {
+
+RecordingRelay::RecordingRelay() {
+  GetMainManager()->SetNotifyWindow(0, relay_.hwnd());
+  // The record is valid only during the send: copy it there.
+  relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    Told told{msg, PlayWndInfo{}, lParam};
+    if ((msg == WM_HUB_PLAY_STOPPED || msg == WM_HUB_PLAY_WINDOW_INFO) && wParam)
+      told.record = *reinterpret_cast<const PlayWndInfo*>(wParam);
+    told_.push_back(told);
+    return 0;
+  };
+}
+
+RecordingRelay::~RecordingRelay() { GetMainManager()->SetNotifyWindow(0, nullptr); }
+
+std::vector<Told> RecordingRelay::Of(UINT msg) const {
+  std::vector<Told> matching;
+  for (const Told& told : told_) {
+    if (told.msg == msg) matching.push_back(told);
+  }
+  return matching;
+}
+
+GuiLoop::GuiLoop() {
+  vexbase::SetClock(&clock_);
+  hubtest::DriverWindow();
+}
+
+GuiLoop::~GuiLoop() {
+  Pump();
+  vexbase::SetClock(nullptr);
+}
+
+void GuiLoop::Advance(uint64_t ms) { vexwin32::headless::AdvanceClock(clock_, ms); }
+
+int GuiLoop::Pump() { return vexwin32::headless::PumpUntilIdle(); }
+
+// The module joins the driver window's modules, so its timers reach it.
+PlayerBed::PlayerBed() : module_(std::make_unique<CQzSdk>()) {
+  CMsgDriverWnd::GetInstance()->AddModule(module_.get());
+  module_->Init();
+}
+
+PlayerBed::~PlayerBed() {
+  CMsgDriverWnd::GetInstance()->RemoveModule(module_.get());
+  module_.reset();
+}
+
+PlayWndInfo PlayerBed::AddPlaying(PlayWndInfo record) {
+  module_->Registry().AddPlayWnd(record);
+  PlayRequest request = playertest::Request(record.hWnd, record.achDeviceSn, record.nDeviceAutoId, record.nChannelIndex);
+  request.stChannel.nStoreId = record.nStoreId;
+  request.llPlayTime = record.llPlayTime;
+  module_->Registry().SetWindowRequests(record.hWnd, {request});
+  native().PutElement(NativeKeyOf(record), FakeElement{});
+  return record;
+}
+
+}  // namespace playerbed
