@@ -8,10 +8,16 @@
 
 namespace {
 
-CashHouseItem House(const char* trade, int filter) {
-  CashHouseItem item{};
-  std::strncpy(item.tradeId, trade, sizeof(item.tradeId) - 1);
-  item.filterType = filter;
+SdkCashHouseItem House(const char* trade, int tradeType) {
+  SdkCashHouseItem item{};
+  std::strncpy(item.stHead.achTradeId, trade, sizeof(item.stHead.achTradeId) - 1);
+  item.nTradeType = tradeType;
+  return item;
+}
+
+SdkCashStoreAnalysisItem AnalysedStore(int storeId) {
+  SdkCashStoreAnalysisItem item{};
+  item.nStoreId = storeId;
   return item;
 }
 
@@ -33,17 +39,17 @@ CheliuTag Tag(const char* plate, int id, const char* name) {
 TEST(HubletCacheSections, TheCashierFilterDropsItemsOfAnotherFilter) {
   CDataCache* cache = CDataCache::GetInstance();
   cache->SetCashierFilter(7);
-  for (const CashHouseItem& item : {House("t1", 9), House("t2", 7), House("t3", 0), House("t2", 7)})
+  for (const SdkCashHouseItem& item : {House("t1", 9), House("t2", 7), House("t3", 0), House("t2", 7)})
     cache->AddCashHouseItem(&item);
-  std::vector<CashHouseItem> list;
+  std::vector<SdkCashHouseItem> list;
   cache->GetCashHouseList(&list);
   ASSERT_EQ(list.size(), 2u) << "9 dropped; the second t2 replaced the first";
-  EXPECT_STREQ(list[0].tradeId, "t2");
-  EXPECT_STREQ(list[1].tradeId, "t3");
-  CashStoreItem store{4};
+  EXPECT_STREQ(list[0].stHead.achTradeId, "t2");
+  EXPECT_STREQ(list[1].stHead.achTradeId, "t3");
+  const SdkCashStoreAnalysisItem store = AnalysedStore(4);
   cache->AddCashStoreItem(&store);
   cache->AddCashStoreItem(&store);
-  std::vector<CashStoreItem> stores;
+  std::vector<SdkCashStoreAnalysisItem> stores;
   cache->GetCashStoreList(&stores);
   EXPECT_EQ(stores.size(), 1u);
 }
@@ -285,34 +291,34 @@ TEST(HubletCacheSections, SecondMessagesPicturesCountsAndMultiHeatStores) {
   EXPECT_EQ(cache->FindMuliHotStore(7), -1);
 }
 
-TEST(HubletCacheSections, CashRankingSkusTypedListsAndAbnormalPaging) {
+TEST(HubletCacheSections, CashRankingSkusStoreListsAndAbnormalTypes) {
   CDataCache* cache = CDataCache::GetInstance();
-  CashStoreItem s4{4}, s5{5};
-  for (const CashStoreItem* s : {&s4, &s5, &s4}) cache->AddCashStoreRankItem(s);
-  std::vector<CashStoreItem> ranking;
+  const SdkCashStoreAnalysisItem s4 = AnalysedStore(4), s5 = AnalysedStore(5);
+  for (const SdkCashStoreAnalysisItem* s : {&s4, &s5, &s4}) cache->AddCashStoreRankItem(s);
+  std::vector<SdkCashStoreAnalysisItem> ranking;
   cache->GetCashStoreRankList(&ranking);
   EXPECT_EQ(ranking.size(), 2u);
-  std::vector<CashStoreItem> analysis;
+  std::vector<SdkCashStoreAnalysisItem> analysis;
   cache->GetCashStoreList(&analysis);
   EXPECT_TRUE(analysis.empty()) << "the ranking and the analysis are separate lists";
 
-  CashSku sku{"s1", "Milk"};
+  const SdkCashSkuItem sku{"s1", "Milk"};
   cache->AddCashSku(&sku);
   cache->AddCashSku(&sku);
-  std::vector<CashSku> skus;
+  std::vector<SdkCashSkuItem> skus;
   cache->GetCashSkuList(&skus);
   EXPECT_EQ(skus.size(), 2u) << "SKUs are appended";
 
-  EXPECT_NE(cache->CashTypedList(0), nullptr);
-  EXPECT_NE(cache->CashTypedList(2), nullptr);
-  EXPECT_EQ(cache->CashTypedList(3), nullptr);
-  EXPECT_EQ(cache->CashTypedList(-1), nullptr);
+  EXPECT_NE(cache->CashStoreIds(0), nullptr);
+  EXPECT_NE(cache->CashStoreIds(2), nullptr);
+  EXPECT_EQ(cache->CashStoreIds(3), nullptr);
+  EXPECT_EQ(cache->CashStoreIds(-1), nullptr);
 
-  cache->AbnormalTypes().push_back(CashTypeEntry{1, "void"});
-  cache->AbnormalCounter() = 3;
-  cache->ResetAbnormalPaging();
+  cache->AbnormalTypes().push_back(SdkCashAbnormalItem{1, "void"});
+  cache->AbnormalRequestAllowed() = false;
+  cache->ResetAbnormalTypes();
   EXPECT_TRUE(cache->AbnormalTypes().empty());
-  EXPECT_EQ(cache->AbnormalCounter(), 0);
+  EXPECT_TRUE(cache->AbnormalRequestAllowed());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // built against it): new families append after the last one.
 #include <apigate/message_records.h>
 #include <apigate/sdk_records.h>
+#include <apigate/cash_records.h>
 #include <apigate/human_alarm_api.h>
 #include <apigate/keliu_api.h>
 #include <apigate/store_keep_api.h>
@@ -122,4 +123,48 @@ class HUBLET_API HubletMain : public CDispEvent {
   virtual int GetHumanStoreManagerData2(std::vector<SdkHumanStoreManager>* out) = 0;
   virtual int GetHumanStoreManager2(const char* storeIds, int tag) = 0;
   virtual int UpdateHumanStoreManager(const std::vector<SdkHumanStoreManager>* managers, int tag) = 0;
+
+  // Cash overlay, cashier loss prevention and scan-code analytics. The
+  // paged lists are read with their paging after their notification; store
+  // ids are decimal ids joined by ",".
+  virtual int StatisticsCashStores() = 0;
+  virtual int GetCashStatistics(SdkCashStatisticsInfo* out) = 0;
+  // Type 0 stores with bound devices, 1 bound stores without trades, 2
+  // stores without binding; another type leaves out untouched.
+  virtual int GetCashStoreList(int type, std::vector<int32_t>* out) = 0;
+  virtual int StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) = 0;
+  virtual int AnalysisCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) = 0;
+  virtual int GetCashOverlaySetting(SdkCashOverlaySetting* out) = 0;
+  virtual int GetCashExceptList(const SdkLossPreventParam* query, const char* storeIds) = 0;
+  virtual int GetCashHouseList(const SdkLossPreventParam* query, const char* storeIds) = 0;
+  virtual int GetTradeInfo(const SdkTradeInfoParam* query) = 0;
+  // The paging and the entries; the number of entries.
+  virtual int GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) = 0;
+  virtual int GetCashHouseListData(SdkCashPageInfo* paging, std::vector<SdkCashHouseItem>* out) = 0;
+  virtual int MarkTradeCorrectAll(const char* exceptionIds) = 0;
+  virtual int ViewTradeList(const SdkLossPreventParam* query) = 0;
+  virtual int GetCashSku(const char* tradeId, int tag) = 0;
+  virtual int GetCashSkuData(std::vector<SdkCashSkuItem>* out) = 0;
+  virtual int FindCashUnusual(const char* tradeId) = 0;
+  virtual int OverviewCash(const SdkLossPreventParam* query, const char* storeIds) = 0;
+  virtual int AnalyCashStoreRank(const SdkLossPreventParam* query, const char* storeIds) = 0;
+  virtual int AnalyCashStore(const SdkLossPreventParam* query, const char* storeIds) = 0;
+  virtual int GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) = 0;
+  virtual int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) = 0;
+  // The abnormal trade types; asks for them while none are held (the count
+  // of that call is 0).
+  virtual int GetAbnormalList(std::vector<SdkCashAbnormalItem>* out) = 0;
+  virtual int ScanGetStoreStatistics(const char* storeIds, const char* startDate, const char* endDate) = 0;
+  virtual int ScanGetCommodityDetail(int storeId, const char* commodityId) = 0;
+  virtual int ScanGetStatisticsHourly(const char* storeIds, const char* date) = 0;
+  virtual int ScanGetStatisticsDaily(const char* storeIds, const char* startDate, const char* endDate) = 0;
+  virtual int ScanGetStatisticsExport(const char* storeIds, const char* startDate, const char* endDate) = 0;
+  virtual int ScanCodeDeviceSet(int deviceAutoId, int channelId, int setting) = 0;
+  virtual int ScanCodeDeviceGet(int deviceAutoId, int channelId) = 0;
+  virtual int ScanGetCommodityList(int mode, int page, int count, int cursor, int storeId, const char* startTime,
+                                   const char* endTime, int sort) = 0;
+  virtual int ScanGetCommodityList2(int mode, int page, int count, int storeId, const char* startTime,
+                                    const char* endTime, int sort) = 0;
+  virtual int ScanCodeGetDeviceList(int storeId) = 0;
+  virtual int DestroyScanCommodityInfo(int recordId, int tag) = 0;
 };

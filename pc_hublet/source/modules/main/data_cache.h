@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <apigate/cash_records.h>
 #include <apigate/message_records.h>
 #include <apigate/widget_records.h>
 
@@ -37,38 +38,6 @@ struct TymbrQuery {
   int32_t startTime;
   int32_t endTime;
   int32_t queryTime;  // seconds
-};
-
-struct CashExceptItem {
-  char tradeId[64];
-  int32_t filterType;
-};
-
-struct CashHouseItem {
-  char tradeId[64];
-  int32_t filterType;
-};
-
-struct CashStoreItem {
-  int32_t storeId;
-};
-
-struct CashSku {
-  char skuId[64];
-  char skuName[128];
-};
-
-// The cash-overlay setting of the cash-protect pages, kept whole.
-struct CashOverlaySetting {
-  int32_t enabled;
-  int32_t values[7];
-};
-
-// An entry of the typed cash lists and of the abnormal types: an id and its
-// name, filled by the main module.
-struct CashTypeEntry {
-  int32_t typeId;
-  char typeName[64];
 };
 
 struct CheliuRecord {
@@ -142,6 +111,8 @@ class CDataCache {
   int64_t* MessageCursors() { return m_messageCursors; }
   // Empties the message section (a session ended; the next one pulls anew).
   void ForgetMessages() { ClearMessages(); }
+  // Empties every section (a logout: nothing of the account stays).
+  void ForgetAccount() { Clear(); }
 
   // Heat maps: false the first time a store is asked for (it is then
   // recorded), true afterwards.
@@ -167,30 +138,40 @@ class CDataCache {
   int FindMuliHotDeviceMark(int deviceId, int storeId) const;
   bool GetMuliHotDeviceMarks(std::vector<MuliHotMark>* out, int storeId) const;
 
-  // Cash protect. Unusual cashiers are upserted by trade id and filter;
-  // cashiers too, but dropped while a cashier filter is set and the item
-  // carries another non-zero filter.
-  void AddCashExceptItem(const CashExceptItem* item);
-  void AddCashHouseItem(const CashHouseItem* item);
-  void GetCashHouseList(std::vector<CashHouseItem>* out) const;
-  void AddCashStoreItem(const CashStoreItem* item);
-  void GetCashStoreList(std::vector<CashStoreItem>* out) const;
-  void AddCashStoreRankItem(const CashStoreItem* item);
-  void GetCashStoreRankList(std::vector<CashStoreItem>* out) const;
-  void AddCashSku(const CashSku* sku) { if (sku) m_cashSkus.push_back(*sku); }
-  void GetCashSkuList(std::vector<CashSku>* out) const;
-  void ResetAbnormalPaging();
+  // Cash protect. Unusual cashiers are upserted by trade id and type;
+  // cashiers and trades by trade id and trade type, but dropped while a
+  // cashier filter is set and the item carries another non-zero trade type.
+  // The store analysis and the ranking are upserted by store id.
+  void AddCashExceptItem(const SdkCashExceptItem* item);
+  std::vector<SdkCashExceptItem>& CashExceptItems() { return m_cashExcept; }
+  void AddCashHouseItem(const SdkCashHouseItem* item);
+  void GetCashHouseList(std::vector<SdkCashHouseItem>* out) const;
+  std::vector<SdkCashHouseItem>& CashHouseItems() { return m_cashHouse; }
+  void AddCashStoreItem(const SdkCashStoreAnalysisItem* item);
+  void GetCashStoreList(std::vector<SdkCashStoreAnalysisItem>* out) const;
+  std::vector<SdkCashStoreAnalysisItem>& CashStoreItems() { return m_cashStores; }
+  void AddCashStoreRankItem(const SdkCashStoreAnalysisItem* item);
+  void GetCashStoreRankList(std::vector<SdkCashStoreAnalysisItem>* out) const;
+  std::vector<SdkCashStoreAnalysisItem>& CashRankItems() { return m_cashRanking; }
+  void AddCashSku(const SdkCashSkuItem* sku) { if (sku) m_cashSkus.push_back(*sku); }
+  void GetCashSkuList(std::vector<SdkCashSkuItem>* out) const;
+  std::vector<SdkCashSkuItem>& CashSkus() { return m_cashSkus; }
+  // Empties the abnormal trade types and allows their request again.
+  void ResetAbnormalTypes();
   void SetCashierFilter(int filter) { m_cashierFilter = filter; }
-  int32_t* CashSummary() { return m_cashSummary; }
-  CashOverlaySetting& CashOverlay() { return m_cashOverlay; }
-  // The lists of types 0, 1 and 2; null for any other type.
-  std::vector<CashTypeEntry>* CashTypedList(int type);
-  std::vector<CashTypeEntry>& AbnormalTypes() { return m_abnormalTypes; }
-  int32_t& AbnormalCounter() { return m_abnormalCounter; }
-  int32_t* CashierPaging() { return m_cashierPaging; }
+  SdkCashStatisticsInfo& CashSummary() { return m_cashSummary; }
+  SdkCashOverlaySetting& CashOverlay() { return m_cashOverlay; }
+  // The store-id lists of types 0, 1 and 2 (stores with bound devices,
+  // bound stores without trades, stores without binding); null for any
+  // other type.
+  std::vector<int32_t>* CashStoreIds(int type);
+  std::vector<SdkCashAbnormalItem>& AbnormalTypes() { return m_abnormalTypes; }
+  // Whether the abnormal types may be requested; a failed answer clears it.
+  bool& AbnormalRequestAllowed() { return m_abnormalRequestAllowed; }
+  SdkCashPageInfo& CashierPaging() { return m_cashierPaging; }
   int32_t& CashExceptRequestTag() { return m_cashExceptTag; }
-  int32_t* StoreAnalysisPaging() { return m_analysisPaging; }
-  int32_t* StoreRankingPaging() { return m_rankingPaging; }
+  SdkCashPageInfo& StoreAnalysisPaging() { return m_analysisPaging; }
+  SdkCashPageInfo& StoreRankingPaging() { return m_rankingPaging; }
 
   // 0 everything, 2 the tag definitions, 3 the plate records and tags with
   // counters 1-3, 4 the second records with counters 4-6; else nothing.
@@ -259,21 +240,21 @@ class CDataCache {
   std::vector<int32_t> m_muliRequested;
   std::vector<MuliHotStore> m_muliStores;
   std::vector<MuliHotMark> m_muliMarks;
-  int32_t m_cashSummary[5] = {};
-  CashOverlaySetting m_cashOverlay{};
-  std::vector<CashTypeEntry> m_cashTyped[3];
-  int32_t m_cashierPaging[4] = {};
-  std::vector<CashExceptItem> m_cashExcept;
+  SdkCashStatisticsInfo m_cashSummary{};
+  SdkCashOverlaySetting m_cashOverlay{};
+  std::vector<int32_t> m_cashStoreIds[3];
+  SdkCashPageInfo m_cashierPaging{};
+  std::vector<SdkCashExceptItem> m_cashExcept;
   int32_t m_cashExceptTag = 0;
-  std::vector<CashHouseItem> m_cashHouse;
+  std::vector<SdkCashHouseItem> m_cashHouse;
   int32_t m_cashierFilter = 0;
-  int32_t m_analysisPaging[4] = {};
-  std::vector<CashStoreItem> m_cashStores;
-  int32_t m_rankingPaging[4] = {};
-  std::vector<CashStoreItem> m_cashRanking;
-  std::vector<CashSku> m_cashSkus;
-  std::vector<CashTypeEntry> m_abnormalTypes;
-  int32_t m_abnormalCounter = 0;
+  SdkCashPageInfo m_analysisPaging{};
+  std::vector<SdkCashStoreAnalysisItem> m_cashStores;
+  SdkCashPageInfo m_rankingPaging{};
+  std::vector<SdkCashStoreAnalysisItem> m_cashRanking;
+  std::vector<SdkCashSkuItem> m_cashSkus;
+  std::vector<SdkCashAbnormalItem> m_abnormalTypes;
+  bool m_abnormalRequestAllowed = true;
   int32_t m_cheliuCounters[6] = {};
   std::vector<CheliuDevice> m_cheliuDevices;
   std::vector<CheliuParking> m_cheliuParkings;

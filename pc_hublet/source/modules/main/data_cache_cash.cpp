@@ -1,79 +1,86 @@
-#include "modules/main/data_cache.h"
+#include <vexor/base/text.h>
 
 #include <algorithm>
 
+#include "modules/main/data_cache.h"
 #include "modules/main/data_cache_support.h"
 
-using datacache::FindFirst;
 using datacache::Upsert;
 
 namespace {
 
-template <class Record>
-bool SameTrade(const Record& a, const Record& b) {
-  return vexbase::FieldText(a.tradeId) == vexbase::FieldText(b.tradeId) && a.filterType == b.filterType;
+bool SameUnusualCashier(const SdkCashExceptItem& a, const SdkCashExceptItem& b) {
+  return vexbase::FieldText(a.stHead.achTradeId) == vexbase::FieldText(b.stHead.achTradeId) &&
+         a.stHead.nType == b.stHead.nType;
 }
 
-bool SameStore(const CashStoreItem& a, const CashStoreItem& b) { return a.storeId == b.storeId; }
+bool SameCashierTrade(const SdkCashHouseItem& a, const SdkCashHouseItem& b) {
+  return vexbase::FieldText(a.stHead.achTradeId) == vexbase::FieldText(b.stHead.achTradeId) &&
+         a.nTradeType == b.nTradeType;
+}
+
+bool SameAnalysedStore(const SdkCashStoreAnalysisItem& a, const SdkCashStoreAnalysisItem& b) {
+  return a.nStoreId == b.nStoreId;
+}
 
 }  // namespace
 
 void CDataCache::ClearCash() {
-  std::fill(std::begin(m_cashSummary), std::end(m_cashSummary), 0);
-  m_cashOverlay = CashOverlaySetting{};
-  for (auto& list : m_cashTyped) list.clear();
-  std::fill(std::begin(m_cashierPaging), std::end(m_cashierPaging), 0);
+  m_cashSummary = {};
+  m_cashOverlay = {};
+  for (auto& list : m_cashStoreIds) list.clear();
+  m_cashierPaging = {};
   m_cashExcept.clear();
   m_cashExceptTag = 0;
   m_cashHouse.clear();
   m_cashierFilter = 0;
-  std::fill(std::begin(m_analysisPaging), std::end(m_analysisPaging), 0);
+  m_analysisPaging = {};
   m_cashStores.clear();
-  std::fill(std::begin(m_rankingPaging), std::end(m_rankingPaging), 0);
+  m_rankingPaging = {};
   m_cashRanking.clear();
   m_cashSkus.clear();
-  ResetAbnormalPaging();
+  ResetAbnormalTypes();
 }
 
-std::vector<CashTypeEntry>* CDataCache::CashTypedList(int type) {
-  return type >= 0 && type < 3 ? &m_cashTyped[type] : nullptr;
+std::vector<int32_t>* CDataCache::CashStoreIds(int type) {
+  return type >= 0 && type < 3 ? &m_cashStoreIds[type] : nullptr;
 }
 
-void CDataCache::ResetAbnormalPaging() {
+void CDataCache::ResetAbnormalTypes() {
   m_abnormalTypes.clear();
-  m_abnormalCounter = 0;
+  m_abnormalRequestAllowed = true;
 }
 
-void CDataCache::AddCashExceptItem(const CashExceptItem* item) {
-  if (item) Upsert(m_cashExcept, *item, SameTrade<CashExceptItem>);
+void CDataCache::AddCashExceptItem(const SdkCashExceptItem* item) {
+  if (item) Upsert(m_cashExcept, *item, SameUnusualCashier);
 }
 
-void CDataCache::AddCashHouseItem(const CashHouseItem* item) {
+void CDataCache::AddCashHouseItem(const SdkCashHouseItem* item) {
   if (!item) return;
-  if (m_cashierFilter != 0 && item->filterType != 0 && item->filterType != m_cashierFilter) return;
-  Upsert(m_cashHouse, *item, SameTrade<CashHouseItem>);
+  if (m_cashierFilter != 0 && item->nTradeType != 0 && item->nTradeType != m_cashierFilter) return;
+  Upsert(m_cashHouse, *item, SameCashierTrade);
 }
 
-void CDataCache::GetCashHouseList(std::vector<CashHouseItem>* out) const {
+void CDataCache::GetCashHouseList(std::vector<SdkCashHouseItem>* out) const {
   if (out) *out = m_cashHouse;
 }
 
-void CDataCache::AddCashStoreItem(const CashStoreItem* item) {
-  if (item) Upsert(m_cashStores, *item, SameStore);
+void CDataCache::AddCashStoreItem(const SdkCashStoreAnalysisItem* item) {
+  if (item) Upsert(m_cashStores, *item, SameAnalysedStore);
 }
 
-void CDataCache::GetCashStoreList(std::vector<CashStoreItem>* out) const {
+void CDataCache::GetCashStoreList(std::vector<SdkCashStoreAnalysisItem>* out) const {
   if (out) *out = m_cashStores;
 }
 
-void CDataCache::AddCashStoreRankItem(const CashStoreItem* item) {
-  if (item) Upsert(m_cashRanking, *item, SameStore);
+void CDataCache::AddCashStoreRankItem(const SdkCashStoreAnalysisItem* item) {
+  if (item) Upsert(m_cashRanking, *item, SameAnalysedStore);
 }
 
-void CDataCache::GetCashStoreRankList(std::vector<CashStoreItem>* out) const {
+void CDataCache::GetCashStoreRankList(std::vector<SdkCashStoreAnalysisItem>* out) const {
   if (out) *out = m_cashRanking;
 }
 
-void CDataCache::GetCashSkuList(std::vector<CashSku>* out) const {
+void CDataCache::GetCashSkuList(std::vector<SdkCashSkuItem>* out) const {
   if (out) *out = m_cashSkus;
 }

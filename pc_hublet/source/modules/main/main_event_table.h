@@ -3,9 +3,11 @@
 // the constructor registers from it and the tests check against it, so the
 // two cannot differ. X(id, handler) for every entry.
 #include <apigate/message_records.h>
+#include <apigate/cash_overlay_api.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/keliu_api.h>
 #include <apigate/result_ids.h>
+#include <apigate/scan_code_api.h>
 #include <apigate/store_keep_api.h>
 #include <apigate/widget_api.h>
 #include <netlet/netlet.h>
@@ -80,4 +82,36 @@ inline constexpr int kMainStoreTagListItem = 2565;
   X(SDKMSG_QUERY_HUMAN_ALARM_OP, OnQueryHumanOpRsp) \
   X(SDKMSG_GET_HUMAN_STORE_MANAGER, OnGetHumanStoreManagerRsp) \
   X(SDKMSG_GET_HUMAN_STORE_MANAGER2, OnGetHumanStoreManagerRsp2) \
-  X(SDKMSG_UPDATE_HUMAN_STORE_MANAGER, OnUpdateHumanStoreManageRsp)
+  X(SDKMSG_UPDATE_HUMAN_STORE_MANAGER, OnUpdateHumanStoreManageRsp) \
+  X(SDKMSG_STATICTIS_CASH_OVERLAY, OnStaticsisCashRsp) \
+  X(SDKMSG_STATICTIS_CASH_STORES, OnStaticsisCashStoreRsp) \
+  X(SDKMSG_ANALYSIS_CASH_OVERLAY, OnAnalysisCashRsp) \
+  X(SDKMSG_GET_CASH_OVERLAY_SETTING, OnGetCashOverlaySettingRsp) \
+  X(SDKMSG_GET_CASH_EXCEPT_LIST, OnCashExceptListRsp) \
+  X(SDKMSG_GET_CASH_EXCEPT_LIST_ITEM, OnGetCashExceptListItem) \
+  X(SDKMSG_GET_CASH_HOUSE_LIST, OnCashHouseListRsp) \
+  X(SDKMSG_GET_CASH_HOUSE_LIST_ITEM, OnGetCashHouseListItem) \
+  X(SDKMSG_GET_TRADE_INFO, OnCashInfoRsp) \
+  X(SDKMSG_MARK_CASH_CORRECT, OnMarkCashCorrectRsp) \
+  X(SDKMSG_VIEW_TRADE_LIST, OnViewCashListRsp) \
+  X(SDKMSG_GET_CASH_SKU, OnGetCashSkuRsp) \
+  X(SDKMSG_GET_CASH_SKU_ITEM, OnGetCashSkuItem) \
+  X(SDKMSG_FIND_CASH_UNUSUAL, OnFindCashUnusualRsp) \
+  X(SDKMSG_OVERVIEW_CASH, OnOverviewCashRsp) \
+  X(SDKMSG_ANALY_CASH_STORE_RANK, OnAnalyseCashRankStoreRsp) \
+  X(SDKMSG_ANALY_CASH_STORE_RANK_ITEM, OnAnalyCashStoreRankItem) \
+  X(SDKMSG_ANALY_CASH_STORE, OnAnalyseCashStoreRsp) \
+  X(SDKMSG_ANALY_CASH_STORE_ITEM, OnAnalyCashStoreItem) \
+  X(SDKMSG_GET_ABNORMAL_LIST, OnGetAbnormalListRsp) \
+  X(SDKMSG_GET_ABNORMAL_LIST_ITEM, OnGetAbnormalListItem) \
+  X(SDKMSG_SCAN_GET_COMMODITY_DETAIL, ForwardTo<WM_HUB_SCAN_COMMODITY_DETAIL_RSP>) \
+  X(SDKMSG_SCAN_GET_COMMODITY_DETAIL2, ForwardTo<WM_HUB_SCAN_COMMODITY_DETAIL_NTF>) \
+  X(SDKMSG_SCAN_GET_STATISTICS_HOURLY, ForwardTo<WM_HUB_SCAN_STATISTICS_HOURLY_RSP>) \
+  X(SDKMSG_SCAN_GET_STORE_STATISTICS, ForwardTo<WM_HUB_SCAN_STORE_STATISTICS_RSP>) \
+  X(SDKMSG_SCAN_GET_STATISTICS_DAILY, ForwardTo<WM_HUB_SCAN_STATISTICS_DAILY_RSP>) \
+  X(SDKMSG_SCAN_GET_STATISTICS_EXPORT, ForwardTo<WM_HUB_SCAN_STATISTICS_EXPORT_RSP>) \
+  X(SDKMSG_SCAN_CODE_GET_DEVICE_LIST, ForwardTo<WM_HUB_SCAN_DEVICE_LIST_RSP>) \
+  X(SDKMSG_SCAN_GET_COMMMODITY_LIST, ForwardTo<WM_HUB_SCAN_COMMODITY_LIST_RSP>) \
+  X(SDKMSG_SCAN_GET_COMMMODITY_LIST2, ForwardTo<WM_HUB_SCAN_COMMODITY_LIST2_RSP>) \
+  X(SDKMSG_SCAN_CODE_DEVICE_GET, ForwardTo<WM_HUB_SCAN_DEVICE_GET_RSP>) \
+  X(SDKMSG_DESTROY_SCAN_COMMODITY_INFO, ForwardTo<WM_HUB_SCAN_COMMODITY_DESTROY_RSP>)

@@ -73,7 +73,7 @@ void CMain::Reset() {
   // server with its own token.
   m_msgPullFinished = 0;
   m_msgServerQueries = m_msgServerLogins = 0;
-  CDataCache::GetInstance()->ForgetMessages();
+  CDataCache::GetInstance()->ForgetAccount();
   ForgetPlans();
   ForgetHumanAlarms();
   CStoreRegistry* registry = CStoreRegistry::GetInstance();

@@ -103,6 +103,42 @@ class CMain final : public HubletMain {
   int GetHumanStoreManager2(const char* storeIds, int tag) override;
   int UpdateHumanStoreManager(const std::vector<SdkHumanStoreManager>* managers, int tag) override;
 
+  int StatisticsCashStores() override;
+  int GetCashStatistics(SdkCashStatisticsInfo* out) override;
+  int GetCashStoreList(int type, std::vector<int32_t>* out) override;
+  int StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
+  int AnalysisCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
+  int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;
+  int GetCashExceptList(const SdkLossPreventParam* query, const char* storeIds) override;
+  int GetCashHouseList(const SdkLossPreventParam* query, const char* storeIds) override;
+  int GetTradeInfo(const SdkTradeInfoParam* query) override;
+  int GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) override;
+  int GetCashHouseListData(SdkCashPageInfo* paging, std::vector<SdkCashHouseItem>* out) override;
+  int MarkTradeCorrectAll(const char* exceptionIds) override;
+  int ViewTradeList(const SdkLossPreventParam* query) override;
+  int GetCashSku(const char* tradeId, int tag) override;
+  int GetCashSkuData(std::vector<SdkCashSkuItem>* out) override;
+  int FindCashUnusual(const char* tradeId) override;
+  int OverviewCash(const SdkLossPreventParam* query, const char* storeIds) override;
+  int AnalyCashStoreRank(const SdkLossPreventParam* query, const char* storeIds) override;
+  int AnalyCashStore(const SdkLossPreventParam* query, const char* storeIds) override;
+  int GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  int GetAbnormalList(std::vector<SdkCashAbnormalItem>* out) override;
+  int ScanGetStoreStatistics(const char* storeIds, const char* startDate, const char* endDate) override;
+  int ScanGetCommodityDetail(int storeId, const char* commodityId) override;
+  int ScanGetStatisticsHourly(const char* storeIds, const char* date) override;
+  int ScanGetStatisticsDaily(const char* storeIds, const char* startDate, const char* endDate) override;
+  int ScanGetStatisticsExport(const char* storeIds, const char* startDate, const char* endDate) override;
+  int ScanCodeDeviceSet(int deviceAutoId, int channelId, int setting) override;
+  int ScanCodeDeviceGet(int deviceAutoId, int channelId) override;
+  int ScanGetCommodityList(int mode, int page, int count, int cursor, int storeId, const char* startTime,
+                           const char* endTime, int sort) override;
+  int ScanGetCommodityList2(int mode, int page, int count, int storeId, const char* startTime, const char* endTime,
+                            int sort) override;
+  int ScanCodeGetDeviceList(int storeId) override;
+  int DestroyScanCommodityInfo(int recordId, int tag) override;
+
   CMainWorker& Worker() { return *m_worker; }
   // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
   // GUI thread (the store-list repeat empties the registry, which belongs
@@ -179,6 +215,34 @@ class CMain final : public HubletMain {
   int OnGetHumanStoreManagerRsp(void* data, void* extra);
   int OnGetHumanStoreManagerRsp2(void* data, void* extra);
   int OnUpdateHumanStoreManageRsp(void* data, void* extra);
+  int OnStaticsisCashRsp(void* data, void* extra);
+  int OnStaticsisCashStoreRsp(void* data, void* extra);
+  int OnAnalysisCashRsp(void* data, void* extra);
+  int OnGetCashOverlaySettingRsp(void* data, void* extra);
+  int OnCashExceptListRsp(void* data, void* extra);
+  int OnGetCashExceptListItem(void* data, void* extra);
+  int OnCashHouseListRsp(void* data, void* extra);
+  int OnGetCashHouseListItem(void* data, void* extra);
+  int OnCashInfoRsp(void* data, void* extra);
+  int OnMarkCashCorrectRsp(void* data, void* extra);
+  int OnViewCashListRsp(void* data, void* extra);
+  int OnGetCashSkuRsp(void* data, void* extra);
+  int OnGetCashSkuItem(void* data, void* extra);
+  int OnFindCashUnusualRsp(void* data, void* extra);
+  int OnOverviewCashRsp(void* data, void* extra);
+  int OnAnalyseCashRankStoreRsp(void* data, void* extra);
+  int OnAnalyCashStoreRankItem(void* data, void* extra);
+  int OnAnalyseCashStoreRsp(void* data, void* extra);
+  int OnAnalyCashStoreItem(void* data, void* extra);
+  int OnGetAbnormalListRsp(void* data, void* extra);
+  int OnGetAbnormalListItem(void* data, void* extra);
+  // A handler that passes the answer on unchanged as notification `Msg`
+  // (data, extra).
+  template <int Msg>
+  int ForwardTo(void* data, void* extra) {
+    Forward(Msg, data, extra);
+    return 0;
+  }
 
  private:
   // The retry rule of the three list requests: true when the request is to
@@ -198,6 +262,7 @@ class CMain final : public HubletMain {
   void ForgetPlans();
   void RemovePlanEntries(int planId);
   void ForgetHumanAlarms();
+  static void Forward(int msg, void* data, void* extra);
   void ClearHumanSettings();
 
   std::unique_ptr<CMainWorker> m_worker;

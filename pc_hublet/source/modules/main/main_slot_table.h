@@ -21,4 +21,37 @@
   X(58, AddHumanAlarmSet) X(59, GetHumanAlarmInfo) X(60, GetHumanAlarmStore) \
   X(61, GetHumanStateStore) X(62, QueryHumanAlarmOp) X(63, GetHumanAlarmOpPage) \
   X(64, GetHumanStoreManagerData) X(65, GetHumanStoreManager) X(66, GetHumanStoreManagerData2) \
-  X(67, GetHumanStoreManager2) X(68, UpdateHumanStoreManager)
+  X(67, GetHumanStoreManager2) X(68, UpdateHumanStoreManager) \
+  X(69, StatisticsCashStores) \
+  X(70, GetCashStatistics) \
+  X(71, GetCashStoreList) \
+  X(72, StatisticsCashOverlay) \
+  X(73, AnalysisCashOverlay) \
+  X(74, GetCashOverlaySetting) \
+  X(75, GetCashExceptList) \
+  X(76, GetCashHouseList) \
+  X(77, GetTradeInfo) \
+  X(78, GetCashExceptListData) \
+  X(79, GetCashHouseListData) \
+  X(80, MarkTradeCorrectAll) \
+  X(81, ViewTradeList) \
+  X(82, GetCashSku) \
+  X(83, GetCashSkuData) \
+  X(84, FindCashUnusual) \
+  X(85, OverviewCash) \
+  X(86, AnalyCashStoreRank) \
+  X(87, AnalyCashStore) \
+  X(88, GetCashStoreRankData) \
+  X(89, GetCashStoreData) \
+  X(90, GetAbnormalList) \
+  X(91, ScanGetStoreStatistics) \
+  X(92, ScanGetCommodityDetail) \
+  X(93, ScanGetStatisticsHourly) \
+  X(94, ScanGetStatisticsDaily) \
+  X(95, ScanGetStatisticsExport) \
+  X(96, ScanCodeDeviceSet) \
+  X(97, ScanCodeDeviceGet) \
+  X(98, ScanGetCommodityList) \
+  X(99, ScanGetCommodityList2) \
+  X(100, ScanCodeGetDeviceList) \
+  X(101, DestroyScanCommodityInfo)

@@ -34,3 +34,9 @@ inline const char* MsgOf(const SdkResult* result) { return result ? result->achR
     if (mainmodule::CodeOf(result) != 0)                                                               \
       MAIN_LOG(Error, text "; code=%d, msg=%.132s", mainmodule::CodeOf(result), mainmodule::MsgOf(result)); \
   } while (0)
+
+// The same for the handlers whose line names only the code.
+#define MAIN_LOG_FAILURE_CODE(result, text)                                         \
+  do {                                                                              \
+    if (mainmodule::CodeOf(result) != 0) MAIN_LOG(Error, text "; code=%d", mainmodule::CodeOf(result)); \
+  } while (0)
