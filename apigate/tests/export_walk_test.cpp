@@ -25,11 +25,13 @@
 #include "apigate/download_records.h"
 #include "apigate/event_records.h"
 #include "apigate/face_list_api.h"
+#include "apigate/gb28181_api.h"
 #include "apigate/human_alarm_api.h"
 #include "apigate/keliu_api.h"
 #include "apigate/message_records.h"
 #include "apigate/scan_code_api.h"
 #include "apigate/store_keep_api.h"
+#include "apigate/tymbr_api.h"
 #include "apigate/widget_api.h"
 #include "core/interface_classes.h"
 #include "core/main_manager.h"
@@ -77,6 +79,10 @@ const std::set<std::string> kWalkCallerThreadExports = {
 // answers, so a row goes with its mend. None is left.
 const std::set<std::string> kWalkSilentOnFailure = {};
 const std::set<std::string> kWalkClosesAsSuccess = {};
+
+// Requests that report nothing by design, whatever the outcome: the close
+// and the heartbeat of a GB28181 stream.
+const std::set<std::string> kWalkSilentByDesign = {"Sdk_GB28181_CloseHeart", "Sdk_GB28181_CloseVideo"};
 
 // Room for the largest record an export copies from a raw pointer.
 alignas(8) const unsigned char kWalkZeros[8192] = {};
@@ -377,6 +383,22 @@ const QueuedExport kWalkQueuedExports[] = {
      }},
     {"Sdk_Keliu_Living", [] { return Sdk_Keliu_Living(1); }},
     {"Sdk_Get_Keliu_Msg", [] { return Sdk_Get_Keliu_Msg("1"); }},
+    {"Sdk_GB28181_CloseVideo", [] { return Sdk_GB28181_CloseVideo(reinterpret_cast<const GB28181Session*>(kWalkZeros)); }},
+    {"Sdk_GB28181_CloseHeart", [] { return Sdk_GB28181_CloseHeart(reinterpret_cast<const GB28181Session*>(kWalkZeros)); }},
+    {"Sdk_GB28181_Speed", [] { return Sdk_GB28181_Speed(reinterpret_cast<const GB28181Session*>(kWalkZeros)); }},
+    {"Sdk_GB28181_QueryRecord",
+     [] { return Sdk_GB28181_QueryRecord(reinterpret_cast<const RecordQueryParam*>(kWalkZeros)); }},
+    {"Sdk_GB28181_DownloadRecord",
+     [] { return Sdk_GB28181_DownloadRecord(reinterpret_cast<const DownloadRecord*>(kWalkZeros), true); }},
+    {"Sdk_GB28181_LossRate",
+     [] {
+       GB28181Session record0{};
+       record0.iSerialIndex = 1;  // a repeated query: no protocol check first
+       return Sdk_GB28181_LossRate(&record0);
+     }},
+    {"Sdk_Tymbr_AudioList",
+     [] { return Sdk_Tymbr_AudioList(reinterpret_cast<const SdkTymbrAudioListParam*>(kWalkZeros)); }},
+    {"Sdk_Tymbr_BindList", [] { return Sdk_Tymbr_BindList("1", 1); }},
     {"Sdk_Get_Pull_Msg", [] { return Sdk_Get_Pull_Msg(1, 1, 1); }},
     {"Sdk_Get_Msg_Unread", [] { return Sdk_Get_Msg_Unread(); }},
     {"Sdk_Update_Msg_State",
@@ -694,7 +716,7 @@ TEST_F(ApigateExportWalk, EveryExportOfTheLibraryHasARowOfTheWalk) {
   }
   for (const std::string& name : exported) EXPECT_EQ(rows.erase(name), 1u) << name << " is exported without a row";
   for (const std::string& name : rows) ADD_FAILURE() << name << " has a row but is not exported";
-  for (const std::set<std::string>* gaps : {&kWalkSilentOnFailure, &kWalkClosesAsSuccess}) {
+  for (const std::set<std::string>* gaps : {&kWalkSilentOnFailure, &kWalkSilentByDesign, &kWalkClosesAsSuccess}) {
     for (const std::string& name : *gaps) EXPECT_EQ(queued.count(name), 1u) << name << " is no queued export";
   }
 }
@@ -705,7 +727,8 @@ TEST_F(ApigateExportWalk, EveryQueuedRequestIsAnsweredWhenTheNetworkRefuses) {
     const WalkAnswers answers = Walk(entry);
     EXPECT_EQ(answers.posted, 0) << "not queued";
     EXPECT_GE(answers.requests, 1u) << "queued nothing";
-    const bool knownSilent = kWalkSilentOnFailure.count(entry.name) != 0;
+    const bool knownSilent =
+        kWalkSilentOnFailure.count(entry.name) != 0 || kWalkSilentByDesign.count(entry.name) != 0;
     EXPECT_EQ(answers.notices.empty(), knownSilent)
         << (knownSilent ? "answers now: its row in kWalkSilentOnFailure goes" : "silent");
     // A result header reports the refused network, never a success.

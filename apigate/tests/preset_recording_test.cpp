@@ -24,19 +24,6 @@ bool MakeClip(const std::string& path, int offsetSeconds) {
   return std::system(command.c_str()) == 0;
 }
 
-// What ffprobe reads of the streams behind `url`: one codec type a line.
-std::string ProbeStreams(const std::string& url) {
-  const std::string command =
-      "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + url + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 class ApigatePresetRecording : public StoreFixture {
  protected:
   void SetUp() override {

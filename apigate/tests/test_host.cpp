@@ -1,5 +1,7 @@
 #include "test_host.h"
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -128,4 +130,15 @@ void Gate::Wait() {
 bool Gate::WaitForWaiters(int count, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiters_ >= count; });
+}
+
+std::string ProbeStreams(const std::string& url) {
+  const std::string command = "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + url + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
 }

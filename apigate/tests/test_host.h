@@ -64,3 +64,7 @@ class Gate {
   bool open_ = false;
   int waiters_ = 0;
 };
+
+// What ffprobe reads of the streams behind `url` (a file or an address):
+// one codec type a line; empty when it reads nothing.
+std::string ProbeStreams(const std::string& url);

@@ -8,6 +8,7 @@
 #include <apigate/result_ids.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <algorithm>
@@ -83,41 +84,24 @@ class FakePlayer final : public IActPlayerInfo {
   int flow = 0;
 };
 
-struct GbCall {
-  std::string what;
-  int32_t key;
-  int32_t counter;
-};
+constexpr int kGbHost = 0;  // the GB28181 service is served on the domain service's host
+constexpr char kGbDevice[] = "Gb34020000001320000005";
 
-class RecordingGbLink final : public IActGbLink {
- public:
-  void CloseHeart(const GB28181Session& s) override { Add("heart", s); }
-  void LossRate(const GB28181Session& s) override { Add("loss", s); }
-  void CloseVideo(const GB28181Session& s) override { Add("close", s); }
-  std::vector<GbCall> Calls() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return calls_;
-  }
-  size_t Count(const std::string& what, int32_t key) {
-    size_t n = 0;
-    for (const GbCall& call : Calls()) n += call.what == what && call.key == key;
-    return n;
-  }
-
- private:
-  void Add(const char* what, const GB28181Session& s) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    calls_.push_back({what, s.hPlayWnd, s.iSerialIndex});
-  }
-  std::mutex mutex_;
-  std::vector<GbCall> calls_;
-};
-
-GB28181Session Session(int32_t key, const char* serial, int32_t storeId) {
+// A kept stream of the small world's GB28181 device: a live play, or (key
+// 1) a download, with the keep-alive address its answer gave.
+GB28181Session Session(int32_t key, const char* serial, int32_t storeId, int domainPort = 0) {
   GB28181Session session{};
   session.hPlayWnd = key;
   std::strncpy(session.achDeviceSn, serial, sizeof session.achDeviceSn - 1);
+  std::strncpy(session.achSn, kGbDevice, sizeof session.achSn - 1);
+  session.dwChannelId = 1;
   session.dwStoreId = storeId;
+  if (key == 1) {
+    session.nRate = 1;
+    session.tStart = 1700000000;
+  }
+  std::snprintf(session.achKeepAliveUrl, sizeof session.achKeepAliveUrl, "127.0.0.1:%d/media_keep_alive?sn=%s",
+                domainPort, kGbDevice);
   return session;
 }
 
@@ -139,7 +123,8 @@ class HubletActReport : public ::testing::Test {
     tzset();
     vexbase::SetClock(&clock_);
     std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld({}, &error);
+    // Plain http: the media servers' keep-alive is plain http.
+    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::PlainSmallWorld(), &error);
     ASSERT_TRUE(sim_) << error;
     Sdk_SetNotify(&RecordLogin);
     SdkLoginParam param{};
@@ -149,7 +134,6 @@ class HubletActReport : public ::testing::Test {
     ASSERT_EQ(Sdk_Login(&param), 0);
     ASSERT_TRUE(vextest::WaitUntil([] { return g_loginCode.load() >= 0; }));
     ASSERT_EQ(g_loginCode.load(), 0);
-    SetActGbLink(&gb_);
     report_ = std::make_unique<CActReport>();
   }
   void TearDown() override {
@@ -158,7 +142,6 @@ class HubletActReport : public ::testing::Test {
       // the stop.
       report_.reset();
     }
-    SetActGbLink(nullptr);
     Sdk_Free();
     sim_.reset();
     vexbase::SetClock(nullptr);
@@ -215,7 +198,6 @@ class HubletActReport : public ::testing::Test {
   // Never destroyed: threads of other libraries may still sleep on it.
   TestClock& clock_ = *new TestClock;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
-  RecordingGbLink gb_;
   std::unique_ptr<CActReport> report_;
   int32_t serverLogin_ = 0;
 };
@@ -457,30 +439,56 @@ TEST_F(HubletActReport, ReportsTheServiceRefusedGoWithTheNextBatch) {
 }
 
 TEST_F(HubletActReport, GbSessionsAreKeptAliveEvery30TicksAndAskedForLossEvery10WithAWarning) {
+  const int port = sim_->Port(kGbHost);
   Activate();
-  report_->UpdateGbSession(Session(kWindow, "dev-a", 0));
-  report_->UpdateGbSession(Session(1, "dev-a", 0));  // a download of the same device
-  report_->UpdateGbSession(Session(kWindow, "dev-a", 0));  // replaces, not appended
+  report_->UpdateGbSession(Session(kWindow, "dev-a", 0, port));
+  report_->UpdateGbSession(Session(1, "dev-a", 0, port));  // a download of the same device
+  report_->UpdateGbSession(Session(kWindow, "dev-a", 0, port));  // replaces, not appended
   ASSERT_EQ(report_->GbSessions().size(), 2u);
-  report_->SetGbSessionWarning(Session(1, "dev-a", 5));
+  report_->SetGbSessionWarning(Session(1, "dev-a", 302));
   report_->SetGbSessionWarning(Session(1, "dev-b", 9));  // no such session
   Tick(60);
-  EXPECT_EQ(gb_.Count("heart", kWindow), 2u);
-  EXPECT_EQ(gb_.Count("heart", 1), 2u);
-  EXPECT_EQ(gb_.Count("loss", kWindow), 0u) << "no warning, no loss-rate query";
-  EXPECT_EQ(gb_.Count("loss", 1), 6u);
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    return sim_->JournalFor(kGbHost, "/media_keep_alive").size() >= 4 &&
+           sim_->JournalFor(kGbHost, "/gb28181/device/loss_rate_get").size() >= 6;
+  }));
+  std::vector<std::string> beats;
+  for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kGbHost, "/media_keep_alive")) {
+    EXPECT_EQ(entry.request.Value("sn"), kGbDevice);
+    EXPECT_EQ(entry.answerStatus, 200);
+    beats.push_back(entry.request.Value("type") + "/" + entry.request.Value("keep_live"));
+  }
+  std::sort(beats.begin(), beats.end());
+  EXPECT_EQ(beats, (std::vector<std::string>{"download/true", "download/true", "live/true", "live/true"}));
+  const auto losses = sim_->JournalFor(kGbHost, "/gb28181/device/loss_rate_get");
+  EXPECT_EQ(losses.size(), 6u) << "only the download has a store: no warning, no loss-rate query";
+  for (const cloudsim::JournalEntry& entry : losses) EXPECT_EQ(entry.request.Value("store_id"), "302");
+  EXPECT_TRUE(sim_->JournalFor(kGbHost, "/gb28181/device/protocol/get").empty())
+      << "the reporter's repeated queries skip the protocol check";
+
+  sim_->ClearJournal();
   report_->CloseGbSession("dev-a", true);
   report_->CloseGbSession("dev-a", true);  // none left: nothing sent
-  const auto calls = gb_.Calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2].what, "heart");
-  EXPECT_EQ(calls[calls.size() - 2].key, 0) << "the closing heartbeat lets the stream go";
-  EXPECT_EQ(calls.back().what, "close");
   ASSERT_EQ(report_->GbSessions().size(), 1u);
   EXPECT_EQ(report_->GbSessions()[0].hPlayWnd, kWindow) << "the play session stays";
   report_->CloseGbSessionByHandle(kWindow);
   EXPECT_TRUE(report_->GbSessions().empty());
-  EXPECT_EQ(gb_.Count("close", 0), 2u);
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    return sim_->JournalFor(kGbHost, "/media_keep_alive").size() >= 2 &&
+           sim_->JournalFor(kGbHost, "/gb28181/device/close_video").size() >= 2;
+  }));
+  beats.clear();
+  for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kGbHost, "/media_keep_alive")) {
+    beats.push_back(entry.request.Value("type") + "/" + entry.request.Value("keep_live"));
+  }
+  std::sort(beats.begin(), beats.end());
+  EXPECT_EQ(beats, (std::vector<std::string>{"download/false", "live/false"})) << "each closing heartbeat lets go";
+  std::vector<std::string> closes;
+  for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kGbHost, "/gb28181/device/close_video")) {
+    closes.push_back(entry.request.Value("live"));
+  }
+  std::sort(closes.begin(), closes.end());
+  EXPECT_EQ(closes, (std::vector<std::string>{"1", "3"})) << "the play and the download are closed";
 }
 
 }  // namespace

@@ -213,6 +213,13 @@ struct SdkSettingKeliuIpcLayout {
 };
 static_assert(sizeof(SdkSettingKeliuIpcLayout) == 40);
 
+// The GB28181 transport protocol (types 40 and 41).
+struct SdkSettingGbProtocolLayout {
+  int32_t nStreamKind;  // 1 live, 2 playback; the configuration page's, not sent
+  int32_t nProtocol;    // 0 or 1, the two choices; -1 after a read that failed
+};
+static_assert(sizeof(SdkSettingGbProtocolLayout) == 8);
+
 // One parameter (emType) of one channel: the request of a read or a write,
 // and the record a result carries back.
 struct SdkDeviceSettingParam {
@@ -233,6 +240,7 @@ struct SdkDeviceSettingParam {
     SdkSettingKeliuAreaLayout keliuArea;
     SdkSettingStorageLayout storage;
     SdkSettingKeliuIpcLayout keliuIpc;
+    SdkSettingGbProtocolLayout gbProtocol;
   };
 };
 static_assert(sizeof(SdkDeviceSettingParam) == 1364);

@@ -187,14 +187,24 @@ class CStoreKeepInterface : public CGroupInterface {
   std::unique_ptr<AlarmPlanOption> alarmOption_;
 };
 
+// GB28181 streams, records, transport protocol and loss rate
+// (requests/gb28181/gb28181_interface.cpp; handlers in
+// requests/gb28181/gb28181_commands.h).
 class CGB28181Interface : public CGroupInterface {
  public:
   explicit CGB28181Interface(int sequence);
+  // Runs the handler of the command and returns 1; other codes do nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
+// The in-store listening audio lists (requests/tymbr/tymbr_interface.cpp).
 class CTymbrInterface : public CGroupInterface {
  public:
   explicit CTymbrInterface(int sequence);
+  // Runs the handler of the command and returns 1; other codes do nothing.
+  int Dispatch(int command, void* param1, void* param2) override;
+  int FailureResultId(int command) const override;
 };
 
 // A new task of the class of the message's group, or null for a group

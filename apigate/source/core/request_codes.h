@@ -199,9 +199,23 @@ inline constexpr int kGetDeviceSetting = 2015;  // read a device setting; the ca
 inline constexpr int kSetDeviceSetting = 2030;  // write a device setting
 }  // namespace devicesettingcmd
 
+// GB28181 streams and records (group 13); the protocol read and write come
+// as devicesettingcmd codes, PTZ as generalcmd::kPlayerControl.
 namespace gb28181cmd {
 inline constexpr int kGetPlayLink = 2073;  // the play link of a GB28181 channel
+inline constexpr int kCloseVideo = 2074;
+inline constexpr int kCloseHeart = 2075;
+inline constexpr int kQueryRecord = 2076;
+inline constexpr int kDownloadRecord = 2077;
+inline constexpr int kLossRate = 2078;
+inline constexpr int kSpeed = 2079;
 }  // namespace gb28181cmd
+
+// In-store listening audio lists (group 14).
+namespace tymbrcmd {
+inline constexpr int kAudioList = 2171;
+inline constexpr int kBindList = 2172;
+}  // namespace tymbrcmd
 
 // Store duty (group 12).
 namespace storekeepcmd {

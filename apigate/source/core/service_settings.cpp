@@ -13,8 +13,9 @@ ServiceSettings LoadServiceSettings() {
   settings.cloudSignKey = file.readString("cloud_storage", "sign_key", kDefaultCloudSignKey);
   settings.storageApiHost = file.readString("upyun", "api_host", "");
   settings.planServiceBaseUrl = file.readString("service", "plan_service_base_url", "");
-  while (!settings.planServiceBaseUrl.empty() && settings.planServiceBaseUrl.back() == '/') {
-    settings.planServiceBaseUrl.pop_back();
+  settings.gb28181BaseUrl = file.readString("service", "gb28181_base_url", settings.domainService);
+  for (std::string* base : {&settings.planServiceBaseUrl, &settings.gb28181BaseUrl}) {
+    while (!base->empty() && base->back() == '/') base->pop_back();
   }
   return settings;
 }

@@ -26,6 +26,11 @@ struct ServiceSettings {
   // plan_service_base_url), which the domain table does not hold; no host is
   // built in. A trailing '/' is dropped.
   std::string planServiceBaseUrl;
+  // Base address of the GB28181 service ([service] gb28181_base_url), which
+  // the domain table does not hold either; without the setting it is the
+  // domain service's host, which serves the GB28181 paths too. A trailing
+  // '/' is dropped.
+  std::string gb28181BaseUrl;
 };
 
 // Reads the file now; a missing file gives the defaults.

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "transport/http_transport.h"
@@ -129,4 +130,23 @@ int HttpPostCheckCode(const std::string& url, const std::string& body, const std
   } catch (const Json::Exception&) {
     return 0;
   }
+}
+
+int64_t LocalTimeFromText(const std::string& text, const char* pattern) {
+  int fields[6] = {1970, 1, 1, 0, 0, 0};
+  const std::string head = text.substr(0, 63);
+  // The pattern is the caller's constant; the text is only data.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::sscanf(head.c_str(), pattern, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5]);
+#pragma GCC diagnostic pop
+  struct tm local {};
+  local.tm_year = fields[0] - 1900;
+  local.tm_mon = fields[1] - 1;
+  local.tm_mday = fields[2];
+  local.tm_hour = fields[3];
+  local.tm_min = fields[4];
+  local.tm_sec = fields[5];
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&local));
 }

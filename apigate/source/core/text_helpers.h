@@ -1,6 +1,7 @@
 #pragma once
 // Small text functions the request builders and parsers share.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Query-value coding: letters, digits and "-_.~" stay, a space becomes '+',
@@ -30,3 +31,9 @@ int DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Posts the usage statistics: 1 when the service answers a JSON object
 // whose "code" is 0, else 0.
 int HttpPostCheckCode(const std::string& url, const std::string& body, const std::string& headerLine);
+
+// A local time written as year, month, day, hour, minute and second in the
+// scanf pattern `pattern` (six %d), as seconds since 1970; fields the text
+// lacks count as 0 (day 1, month 1, year 1970). Only the first 63 bytes are
+// read.
+int64_t LocalTimeFromText(const std::string& text, const char* pattern);

@@ -17,6 +17,8 @@
 #include "cloudsim/human_alarm_world.h"
 #include "cloudsim/message_world.h"
 #include "cloudsim/tour_world.h"
+#include "cloudsim/gb28181_world.h"
+#include "cloudsim/listening_world.h"
 #include "cloudsim/widget_world.h"
 
 namespace cloudsim {
@@ -141,6 +143,8 @@ struct World {
   StoreDutyWorld storeDuty;  // plans of the plan service and the alarm infos
   HumanAlarmWorld humanAlarms;  // alarms, guard plans, store managers, operation log
   ScanWorld scan;  // scanned commodities, scan records, channel scan-code settings
+  Gb28181World gb28181;  // GB28181 recordings, protocols, losses and open streams
+  ListeningWorld listening;  // in-store listening audio and camera bindings
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

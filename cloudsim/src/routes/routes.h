@@ -75,6 +75,10 @@ void AddEventRoutes(Dispatcher& dispatcher);
 // Scan codes over the world's "scan" part: statistics, commodity records
 // and their lists (report service), channel scan-code settings (base).
 void AddScanRoutes(Dispatcher& dispatcher);
+// The GB28181 service on the domain service's host (streams, keep-alive,
+// PTZ, recordings, protocol, loss rate) and the in-store listening lists of
+// the standard service (gb28181_routes.cpp).
+void AddGb28181Routes(Dispatcher& dispatcher);
 // The client update repository below kUpdateRepositoryPath + version + "/"
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
@@ -105,6 +109,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddHumanGuardRoutes(dispatcher);
   AddEventRoutes(dispatcher);
   AddScanRoutes(dispatcher);
+  AddGb28181Routes(dispatcher);
   AddUpdateRoutes(dispatcher);
 }
 

@@ -12,6 +12,7 @@
 #include "world/scan_world_reader.h"
 #include "world/message_world_reader.h"
 #include "world/tour_world_reader.h"
+#include "world/gb28181_world_reader.h"
 #include "world/widget_world_reader.h"
 
 #include <vexor/base/clock.h>
@@ -171,6 +172,8 @@ World ReadWorld(const Json::Value& root) {
   ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);
   ReadHumanAlarmWorld(Member(root, "human_alarms", Json::objectValue, "world"), &world.humanAlarms);
   ReadScanWorld(Member(root, "scan", Json::objectValue, "world"), &world.scan);
+  ReadGb28181World(Member(root, "gb28181", Json::objectValue, "world"), &world.gb28181);
+  ReadListeningWorld(Member(root, "listening", Json::objectValue, "world"), &world.listening);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
   return world;

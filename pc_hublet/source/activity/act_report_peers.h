@@ -27,8 +27,8 @@ class IActGbLink {
   virtual void CloseVideo(const GB28181Session& session) = 0;
 };
 
-// The link in force; silent until the web-API client has its GB28181
-// requests.
+// The link in force: by default the web-API client's GB28181 requests
+// (Sdk_GB28181_CloseHeart, Sdk_GB28181_LossRate, Sdk_GB28181_CloseVideo).
 IActGbLink& ActGbLink();
-// Installs `link` (not owned); nullptr restores the silent link.
+// Installs `link` (not owned); nullptr restores the web-API link.
 void SetActGbLink(IActGbLink* link);

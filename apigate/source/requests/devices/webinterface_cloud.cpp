@@ -46,24 +46,6 @@ std::string PtzUrl(int control, const SdkChannelInfo& channel) {
   return url.Text();
 }
 
-void ParsePlayerControlResponse(CWebInterface& self, int control, const std::string& answer) {
-  static constexpr char kTag[] = "[ParsePlayerControlResponse]";
-  SdkResult result{};
-  SdkPlayerControlInfo info{};
-  Json::Value root;
-  ReadAnswer(kTag, answer, result, root);
-  if (root.isObject()) {
-    const Json::Value& data = Member(root, "data");
-    if (data.isObject() && !data.empty()) {
-      info.nUserId = TextNumber(Member(data, "user_id"));
-      CopyJsonText(Member(data, "user_name"), info.achUserName);
-      CopyJsonText(Member(data, "real_name"), info.achRealName);
-    }
-    info.nControl = control;
-    WEB_LOG_INFO("%s achReserved=%s &nCode=%d", kTag, result.achReserved, CWebInterface::JsonToInt(root["code"]));
-  }
-  self.Notify(SDKMSG_PLAYER_CONTROL, &result, &info, sizeof(result), sizeof(info));
-}
 
 // The request line of the cloud requests shows the URL decoded.
 WebCall DecodedGet(const char* tag, const std::string& url, SendFailureLine failure) {
@@ -109,6 +91,25 @@ SdkStoreTagInfo ReadStoreTag(const Json::Value& item) {
 }
 
 }  // namespace
+
+void ParsePlayerControlResponse(webRunable& self, int control, const std::string& answer) {
+  static constexpr char kTag[] = "[ParsePlayerControlResponse]";
+  SdkResult result{};
+  SdkPlayerControlInfo info{};
+  Json::Value root;
+  ReadAnswer(kTag, answer, result, root);
+  if (root.isObject()) {
+    const Json::Value& data = Member(root, "data");
+    if (data.isObject() && !data.empty()) {
+      info.nUserId = TextNumber(Member(data, "user_id"));
+      CopyJsonText(Member(data, "user_name"), info.achUserName);
+      CopyJsonText(Member(data, "real_name"), info.achRealName);
+    }
+    info.nControl = control;
+    WEB_LOG_INFO("%s achReserved=%s &nCode=%d", kTag, result.achReserved, CWebInterface::JsonToInt(root["code"]));
+  }
+  self.Notify(SDKMSG_PLAYER_CONTROL, &result, &info, sizeof(result), sizeof(info));
+}
 
 void OnPlayerControlReq(CWebInterface& self, void* param1, void* param2) {
   if (param2 == nullptr) return;

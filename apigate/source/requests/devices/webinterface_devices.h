@@ -6,6 +6,7 @@
 #include <string>
 
 class CWebInterface;
+class webRunable;
 
 // Preset points of a channel and the account's preset names.
 void OnGetDevDotListReq(CWebInterface& self, void* param1, void* param2);
@@ -20,6 +21,9 @@ void OnAddDevDotNameReq(CWebInterface& self, void* param1, void* param2);
 
 // Pan, tilt and zoom.
 void OnPlayerControlReq(CWebInterface& self, void* param1, void* param2);
+// Reads a PTZ answer and reports SDKMSG_PLAYER_CONTROL with the user who
+// holds the control (the general and the GB28181 family share it).
+void ParsePlayerControlResponse(webRunable& self, int control, const std::string& answer);
 
 // Cloud recordings, signed object addresses and store tags.
 void OnGetCloudStorageListReq(CWebInterface& self, void* param1, void* param2);

@@ -90,10 +90,6 @@ int32_t CheckedChannel(const PlayRequest& request) {
   return token.nLiveChannelId;
 }
 
-// Runs the batch check; the items' nIsOpened hold the answer. Returns the
-// result code (1 when nothing came back).
-int RunDeviceLimitCheck(SdkDeviceLimitItem* items, int count);
-
 int ParseCheckDeviceLimitResponse(SdkDeviceLimitItem* items, int count, const std::string& answer) {
   SdkResult result{};
   Json::Value root;
@@ -113,17 +109,6 @@ int ParseCheckDeviceLimitResponse(SdkDeviceLimitItem* items, int count, const st
   return result.nCode;
 }
 
-int RunDeviceLimitCheck(SdkDeviceLimitItem* items, int count) {
-  static constexpr char kTag[] = "[OnCheckDeviceLimitReq]";
-  std::string url;
-  std::string body;
-  BuildChannelBatchCheckUrl(items, count, &url, &body);
-  WebCall call = WebCall::Post(kTag, url, body);
-  call.logLimit = kLongLogLine;
-  std::string answer;
-  if (!SendRequest(call, answer)) return kSdkCodeTransportFailed;
-  return ParseCheckDeviceLimitResponse(items, count, answer);
-}
 
 // 0 when the store has more streams open than allowed (exceed set), 2 when
 // it is within its limit or the answer gives no figures.
@@ -146,6 +131,18 @@ int ParseCheckStoreLimitResponse(const std::string& answer, int32_t* exceed) {
 }
 
 }  // namespace
+
+int RunDeviceLimitCheck(SdkDeviceLimitItem* items, int count) {
+  static constexpr char kTag[] = "[OnCheckDeviceLimitReq]";
+  std::string url;
+  std::string body;
+  BuildChannelBatchCheckUrl(items, count, &url, &body);
+  WebCall call = WebCall::Post(kTag, url, body);
+  call.logLimit = kLongLogLine;
+  std::string answer;
+  if (!SendRequest(call, answer)) return kSdkCodeTransportFailed;
+  return ParseCheckDeviceLimitResponse(items, count, answer);
+}
 
 int32_t NearestPlayRate(const PlayRequest* request) {
   const int32_t requested = request->stChannel.nUploadRate;

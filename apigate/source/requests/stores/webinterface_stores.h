@@ -44,6 +44,10 @@ void OnCheckStoreLimitReq(CWebInterface& self, void* param1, void* param2);
 // it is to 0, and always for a GB28181 channel.
 int32_t NearestPlayRate(const PlayRequest* request);
 
+// Runs the batch check; the items' nIsOpened hold the answer. Returns the
+// result code (1 when nothing came back).
+int RunDeviceLimitCheck(SdkDeviceLimitItem* items, int count);
+
 // URL and form body of the batch check; nothing for null items.
 void BuildChannelBatchCheckUrl(const SdkDeviceLimitItem* items, int count, std::string* url, std::string* body);
 
