@@ -1,6 +1,7 @@
 #pragma once
-// The steps every compose driver shares: the MP4 file, and the side files
-// that go once the file is made.
+// The steps every compose driver shares: the watermark pass when the
+// record needs it, the MP4 file, and the side files that go once the file
+// is made.
 #include <atomic>
 #include <string>
 
@@ -9,8 +10,9 @@
 
 namespace netlet {
 
-// r of the run: 1 when the inputs are missing or the file could not be
-// made. An empty `audio` makes the file video-only.
+// r of the run: the OR of the watermark pass and the multiplexer (1 when
+// their inputs are missing, or the file could not be made). An empty
+// `audio` makes the file video-only.
 int ComposeVideoAndAudio(DownloadRecord* record, const SidePaths& paths, const std::string& audio,
                          const std::string& audioIndex, const std::atomic<bool>& work);
 void DeleteComposedSideFiles(const DownloadRecord& record, const SidePaths& paths);

@@ -188,8 +188,10 @@ class Composer {
   // less than half the 32-bit range is forward.
   Take Order(IndexedStream* s, const MediaIndexEntry& entry, bool* restart) {
     *restart = false;
-    if (s->clock == kClockUnset || static_cast<int32_t>(entry.timestamp - s->last.timestamp) > 0) return Take::kFrame;
-    if (entry.timestamp < kRestartBelowMs && static_cast<uint64_t>(entry.timestamp) + kRestartBelowMs < s->last.timestamp) {
+    if (s->clock == kClockUnset) return Take::kFrame;
+    const IndexOrder order = OrderOfTimestamp(s->last.timestamp, entry.timestamp);
+    if (order == IndexOrder::kAhead) return Take::kFrame;
+    if (order == IndexOrder::kRestart) {
       NETLET_COMPOSE_LOG(WriteInfoLog, "[SwitchToShow] read [%s] timestamp rollback, index :%d ts :%u size : %u", s->name,
                          entry.frameIndex, entry.timestamp, entry.size);
       *restart = true;
@@ -280,6 +282,12 @@ class Composer {
 #undef NETLET_COMPOSE_LOG
 
 }  // namespace
+
+IndexOrder OrderOfTimestamp(uint32_t last, uint32_t timestamp) {
+  if (static_cast<int32_t>(timestamp - last) > 0) return IndexOrder::kAhead;
+  if (timestamp < kRestartBelowMs && static_cast<uint64_t>(timestamp) + kRestartBelowMs < last) return IndexOrder::kRestart;
+  return IndexOrder::kBehind;
+}
 
 int SwitchToShow(const DownloadRecord& record, const ComposeInputs& inputs, const std::atomic<bool>& work) {
   return Composer(record, inputs, work).Run();

@@ -6,11 +6,18 @@
 // against it). The codec parameters come from FFmpeg's probe of each
 // elementary file.
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "netlet/netlet.h"
 
 namespace netlet {
+
+// Where an index entry's timestamp stands against the last one taken:
+// ahead (with 32-bit wrap-around), a restart of the source's clock (below
+// 5 s while the last lay more than 5 s beyond it), or behind (skipped).
+enum class IndexOrder { kAhead, kRestart, kBehind };
+IndexOrder OrderOfTimestamp(uint32_t last, uint32_t timestamp);
 
 struct ComposeInputs {
   std::string output;

@@ -7,6 +7,7 @@
 #include <vexor/base/clock.h>
 
 #include "compose_steps.h"
+#include "filter_video.h"
 #include "g711_to_aac.h"
 #include "mp4_composer.h"
 #include "server_manager.h"
@@ -20,16 +21,30 @@ constexpr int64_t kLeastAacIndexBytes = 10;
 
 }  // namespace
 
+// The video goes through the watermark pass first when the record needs
+// it, and the MP4 file is then made of the filtered video.
 int ComposeVideoAndAudio(::DownloadRecord* record, const SidePaths& paths, const std::string& audio,
                          const std::string& audioIndex, const std::atomic<bool>& work) {
+  CServerManager& manager = CServerManager::Instance();
+  const std::string watermark = manager.GetWaterMarkPath();
   ComposeInputs inputs;
   inputs.output = paths.mp4;
   inputs.video = paths.video;
   inputs.videoIndex = paths.videoIndex;
+  int r = 0;
+  if (NeedsWatermark(*record, watermark)) {
+    if (!watermark.empty()) {
+      manager.List().SetCompose(FieldText(record->achRecordID));
+      record->emRecordState = kRecordComposing;
+    }
+    r = FilterVideo(record, paths, watermark, work);
+    inputs.video = paths.filterVideo;
+    inputs.videoIndex = paths.filterIndex;
+  }
   inputs.audio = audio;
   inputs.audioIndex = audioIndex;
   inputs.videoOnly = audio.empty();
-  const int r = SwitchToShow(*record, inputs, work);
+  r |= SwitchToShow(*record, inputs, work);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kSessionLogChannel,
                                        "[SwitchToShow] merge mp4 file; mp4 file=%s, res code=%d", paths.mp4.c_str(), r);
   return r;

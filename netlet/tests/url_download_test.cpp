@@ -7,21 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <InterruptBudget.h>
-#include <cloudsim/media_server.h>
-#include <vexor/testsupport/scoped_clock.h>
-#include <vexor/testsupport/temp_dir.h>
 
 #include "adts_header.h"
 #include "mp4_check.h"
-#include "net_text.h"
-#include "netlet/netlet.h"
 #include "side_files.h"
-#include "url_media.h"
+#include "url_fixture.h"
 #include "url_reader.h"
 #include "url_timeline.h"
 
@@ -30,81 +24,9 @@ namespace {
 
 using cloudsim::MediaServer;
 
-std::mutex g_urlSeenLock;
-std::vector<int> g_urlSeen;
-
-void CollectUrlNotifications(int32_t id, void*, void*, int32_t, int32_t) {
-  std::lock_guard<std::mutex> guard(g_urlSeenLock);
-  g_urlSeen.push_back(id);
-}
-
-int UrlSeenCount(int id) {
-  std::lock_guard<std::mutex> guard(g_urlSeenLock);
-  return static_cast<int>(std::count(g_urlSeen.begin(), g_urlSeen.end(), id));
-}
-
-class NetletUrlDownload : public ::testing::Test {
+class NetletUrlDownload : public testing::UrlDownloadFixture {
  protected:
-  void SetUp() override {
-    {
-      std::lock_guard<std::mutex> guard(g_urlSeenLock);
-      g_urlSeen.clear();
-    }
-    clock_->SetAutoAdvance(true);
-    ASSERT_TRUE(server_.Start());
-    Net_SetNotify(&CollectUrlNotifications);
-    Net_SetUserDirPath(userDir_.path().c_str(), false);
-  }
-  void TearDown() override {
-    Net_Free();
-    Net_SetNotify(nullptr);
-    server_.Stop();
-  }
-
-  // query kind 3: a cloud file; 0: a stream (GB28181) download.
-  DownloadRecord Record(const std::string& name, uint32_t queryKind, int seconds) {
-    DownloadRecord record = FreshDownloadRecord();
-    record.emRecordState = kRecordWaiting;
-    record.key.emType = 2;
-    CopyText(record.key.achDeviceSn, "VXT0000009");
-    record.key.dwAutoID = 7009;
-    record.key.dwChannel = 1;
-    record.key.dwQueryKind = queryKind;
-    CopyText(record.achRecordID, "VXT0000009#7009@1&" + name);
-    CopyText(record.achFileName, name);
-    CopyText(record.achShowName, name + ".mp4");
-    CopyText(record.achSavePath, saveDir_.path());
-    record.s_tm = 1700000000;
-    record.e_tm = record.s_tm + seconds;
-    return record;
-  }
-
-  bool Start(DownloadRecord record, const std::string& url) {
-    NetServerParam server{};
-    server.key = record.key;
-    CopyText(server.achUserName, "pc");
-    CopyText(server.achToken, url);
-    return Net_Start_Download_Record(&record, false, &server) == 0;
-  }
-
-  DownloadRecord Listed(const DownloadRecord& record) {
-    DownloadRecord out{};
-    Net_RecordDownloadState(record.achRecordID, &out);
-    return out;
-  }
-
-  bool WaitForState(const DownloadRecord& record, int state) {
-    return vextest::WaitUntil([&] { return Listed(record).emRecordState == state; }, 60000);
-  }
-
-  std::string MakeServedClip(const std::string& name, const testing::ClipRecipe& recipe) {
-    const std::string path = mediaDir_.File(name);
-    return testing::MakeClip(path, recipe) ? path : std::string();
-  }
-
-  vextest::ScopedManualClock clock_;
-  vextest::TempDir userDir_, saveDir_, mediaDir_;
-  MediaServer server_{mediaDir_.path()};
+  int UrlSeenCount(int id) { return static_cast<int>(Seen(id).size()); }
 };
 
 class NetletUrlDownloadClip : public NetletUrlDownload, public ::testing::WithParamInterface<const char*> {};

@@ -1,10 +1,12 @@
 #include "url_media.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace netlet::testing {
 
@@ -82,6 +84,67 @@ std::vector<std::string> MuxerAdtsFrames(const std::string& path) {
   if (out) avformat_free_context(out);
   avformat_close_input(&in);
   return frames;
+}
+
+namespace {
+
+void SampleDecoded(AVCodecContext* decoder, AVFrame* picture, const std::vector<PixelPoint>& points,
+                   std::vector<std::vector<Yuv>>* out) {
+  while (avcodec_receive_frame(decoder, picture) == 0) {
+    std::vector<Yuv> samples;
+    for (const PixelPoint& p : points) {
+      const int luma = picture->data[0][p.y * picture->linesize[0] + p.x];
+      const int cb = picture->data[1][(p.y / 2) * picture->linesize[1] + p.x / 2];
+      const int cr = picture->data[2][(p.y / 2) * picture->linesize[2] + p.x / 2];
+      samples.push_back(Yuv{luma, cb, cr});
+    }
+    out->push_back(samples);
+    av_frame_unref(picture);
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<Yuv>> SamplePictures(const std::string& path, const std::vector<PixelPoint>& points) {
+  std::vector<std::vector<Yuv>> pictures;
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return pictures;
+  const int video = avformat_find_stream_info(in, nullptr) >= 0
+                        ? av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                        : -1;
+  const AVCodec* codec = video >= 0 ? avcodec_find_decoder(in->streams[video]->codecpar->codec_id) : nullptr;
+  AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (decoder && avcodec_parameters_to_context(decoder, in->streams[video]->codecpar) >= 0 &&
+      avcodec_open2(decoder, codec, nullptr) >= 0) {
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    while (av_read_frame(in, packet) >= 0) {
+      if (packet->stream_index == video && avcodec_send_packet(decoder, packet) >= 0) {
+        SampleDecoded(decoder, picture, points, &pictures);
+      }
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    SampleDecoded(decoder, picture, points, &pictures);
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+  }
+  avcodec_free_context(&decoder);
+  avformat_close_input(&in);
+  return pictures;
+}
+
+bool MakePicture(const std::string& path, int width, int height, int boxWidth, int boxHeight, const std::string& colour) {
+  // Made under a plain name and renamed, so the shell never sees the name.
+  const std::string made = std::filesystem::path(path).parent_path().string() + "/made_picture.png";
+  const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i color=c=" + colour +
+                              ":size=" + std::to_string(boxWidth) + "x" + std::to_string(boxHeight) +
+                              " -vf format=rgba,pad=" + std::to_string(width) + ":" + std::to_string(height) +
+                              ":0:0:color=black@0.0 -frames:v 1 '" + made + "'";
+  std::error_code error;
+  if (std::system(command.c_str()) != 0) return false;
+  std::filesystem::rename(made, path, error);
+  return !error;
 }
 
 }  // namespace netlet::testing

@@ -29,3 +29,21 @@ ClipPackets CountPackets(const std::string& path);
 std::vector<std::string> MuxerAdtsFrames(const std::string& path);
 
 }  // namespace netlet::testing
+
+namespace netlet::testing {
+
+struct PixelPoint {
+  int x, y;
+};
+struct Yuv {
+  int y, u, v;
+};
+
+// Every picture of the file's video stream, decoded, sampled at `points`.
+std::vector<std::vector<Yuv>> SamplePictures(const std::string& path, const std::vector<PixelPoint>& points);
+
+// A still picture made by ffmpeg: `width` x `height`, transparent but for a
+// `colour` box over its top-left `boxWidth` x `boxHeight`.
+bool MakePicture(const std::string& path, int width, int height, int boxWidth, int boxHeight, const std::string& colour);
+
+}  // namespace netlet::testing

@@ -1,0 +1,368 @@
+#include "filter_video.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <corekit/log_file.h>
+
+#include "mp4_composer.h"
+#include "server_manager.h"
+#include "water_mark.h"
+
+namespace netlet {
+namespace {
+
+constexpr int kFilterLogChannel = 2;
+constexpr int64_t kLeastFilterInputBytes = 10;
+constexpr size_t kFilterBufferBytes = 4194304;
+constexpr uint32_t kLargestFilterFrame = 16u << 20;
+constexpr int kGlobalPictureWidth = 1920;
+constexpr int kGlobalPictureHeight = 1080;
+constexpr int kOverlayX = 5;
+constexpr int kOverlayY = 100;
+constexpr int kScrollEveryFrames = 20;
+constexpr int kScrollRows = 30;
+constexpr int kProgressStep = 10;
+constexpr int kProgressDone = 1000;
+// Waits for the plug-in's thread, in real time: it works in real time.
+constexpr int kPluginWaitMs = 20;
+constexpr int kFewPendingFrames = 3;
+constexpr int kTriesFewPending = 3;
+constexpr int kTriesManyPending = 50;
+constexpr int kTriesAfterPacket = 2;
+// At the end of the pass: this many waits without a packet before the
+// plug-in is stopped (and so drains its decoder and encoder).
+constexpr int kFinalQuietTries = 50;
+
+#define NETLET_FILTER_LOG(level, ...) \
+  LogFile::GetInstance()->level(__FILE__, __LINE__, kFilterLogChannel, __VA_ARGS__)
+
+void WaitForPlugin() { std::this_thread::sleep_for(std::chrono::milliseconds(kPluginWaitMs)); }
+
+bool FileExists(const std::string& path) { return FileBytes(path) >= 0; }
+
+void SetQuotedPath(WaterMarkParam* param, const std::string& path) {
+  const std::string quoted = FilterQuotedPath(path);
+  const size_t length = std::min(quoted.size(), sizeof param->path - 1);
+  std::copy_n(quoted.data(), length, param->path);
+  param->path[length] = '\0';
+}
+
+// The codec of a video side file, from FFmpeg's probe of its stream
+// parameters: 1 H.264, 2 H.265, 0 neither or unreadable.
+int ProbedVideoCodec(const std::string& path) {
+  AVFormatContext* in = nullptr;
+  int codec = 0;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return 0;
+  if (avformat_find_stream_info(in, nullptr) >= 0) {
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+      const AVCodecID id = in->streams[i]->codecpar->codec_id;
+      if (id == AV_CODEC_ID_H264) codec = 1;
+      if (id == AV_CODEC_ID_HEVC) codec = 2;
+    }
+  }
+  avformat_close_input(&in);
+  return codec;
+}
+
+void NotifyProgress(const DownloadRecord& record) {
+  CServerManager::Instance().Notify(NET_NTF_DOWNLOAD_RECORD_COMPOSE, &record, nullptr, sizeof record, 0);
+}
+
+class WatermarkPass {
+ public:
+  WatermarkPass(DownloadRecord* record, const SidePaths& paths, const std::string& watermarkPath,
+                const std::atomic<bool>& work)
+      : record_(*record), paths_(paths), watermarkPath_(watermarkPath), work_(work), frame_(kFilterBufferBytes) {}
+
+  void Run() {
+    video_ = UniqueFile(std::fopen(paths_.video.c_str(), "rb"));
+    index_ = UniqueFile(std::fopen(paths_.videoIndex.c_str(), "rb"));
+    RemoveIfPresent(paths_.filterVideo);
+    RemoveIfPresent(paths_.filterIndex);
+    const bool opened = filtered_.Open(paths_.filterVideo, paths_.filterIndex);
+    if (!video_ || !index_ || !opened) return;
+    videoBytes_ = FileBytes(paths_.video);
+    indexBytes_ = FileBytes(paths_.videoIndex);
+    progressOn_ = !watermarkPath_.empty();
+    record_.emRecordState = kRecordComposing;
+    while (work_ && NextFrame()) {
+    }
+    FinalDrain();
+    filtered_.Close();
+    if (progressOn_) {
+      record_.emRecordState = kRecordComposing;
+      record_.nTickBytes = kProgressDone;
+      NotifyProgress(record_);
+    }
+  }
+
+ private:
+  // One entry of the video index; false when the pass ends.
+  bool NextFrame() {
+    MediaIndexEntry entry{};
+    if (!ReadIndexEntry(index_.get(), &entry)) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] read [video] iret=%d ", 0);
+      return false;
+    }
+    if (entry.keyFrame) keyGate_ = true;
+    if (!keyGate_) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] read [video] pass iframe, index :%d ts :%u size : %u ",
+                        entry.frameIndex, entry.timestamp, entry.size);
+      return true;
+    }
+    Progress();
+    if (static_cast<uint32_t>(entry.frameIndex) > static_cast<uint32_t>(record_.lastVideoEntry.frameIndex)) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] read [video] invaild, index :%d ts :%u size : %u ",
+                        entry.frameIndex, entry.timestamp, entry.size);
+      return false;
+    }
+    bool restart = false;
+    if (clock_ >= 0) {
+      const IndexOrder order = OrderOfTimestamp(last_.timestamp, entry.timestamp);
+      if (order == IndexOrder::kBehind) {
+        NETLET_FILTER_LOG(WriteErrorLog, "[SwitchToShow] read [video] ignore; dwIndex = %d, ts :%u size : %u",
+                          entry.frameIndex, entry.timestamp, entry.size);
+        return true;
+      }
+      restart = order == IndexOrder::kRestart;
+      if (restart) {
+        NETLET_FILTER_LOG(WriteInfoLog, "[FilterVideo] read [video] timestamp rollback, index :%d ts :%u size : %u",
+                          entry.frameIndex, entry.timestamp, entry.size);
+      }
+    }
+    if (!ReadFrame(entry)) return skippedFrame_;
+    if (!setUp_ && entry.keyFrame && !SetUp(entry)) return false;
+    if (!setUp_) return true;
+    clock_ = clock_ < 0 ? entry.timestamp : clock_ + (restart ? 1 : static_cast<uint32_t>(entry.timestamp - last_.timestamp));
+    last_ = entry;
+    Push(entry);
+    Drain(entry);
+    return true;
+  }
+
+  void Progress() {
+    if (!progressOn_ || indexBytes_ <= 0) return;
+    bytesRead_ += static_cast<int64_t>(kIndexEntryBytes);
+    const int progress = static_cast<int>(bytesRead_ * kProgressDone / indexBytes_);
+    record_.nTickBytes = progress;
+    if (progress > lastProgress_ + kProgressStep) {
+      NotifyProgress(record_);
+      lastProgress_ = progress;
+    }
+  }
+
+  // The frame's bytes into the buffer; false with skippedFrame_ telling
+  // whether the pass goes on.
+  bool ReadFrame(const MediaIndexEntry& entry) {
+    skippedFrame_ = true;
+    if (entry.size == 0 || entry.size > kLargestFilterFrame || entry.offset > static_cast<uint64_t>(videoBytes_) ||
+        entry.size > static_cast<uint64_t>(videoBytes_) - entry.offset) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] read [video] seek error, index :%d ts :%u size : %u ",
+                        entry.frameIndex, entry.timestamp, entry.size);
+      return false;
+    }
+    if (entry.size > frame_.size()) frame_.resize(std::max<size_t>(kFilterBufferBytes, entry.size));
+    if (ftello(video_.get()) != static_cast<int64_t>(entry.offset) &&
+        fseeko(video_.get(), static_cast<off_t>(entry.offset), SEEK_SET) != 0) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] read [video] seek error, index :%d ts :%u size : %u ",
+                        entry.frameIndex, entry.timestamp, entry.size);
+      return false;
+    }
+    if (std::fread(frame_.data(), 1, entry.size, video_.get()) != entry.size) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] read [video] err frame, index :%d ts :%u size : %u",
+                        entry.frameIndex, entry.timestamp, entry.size);
+      skippedFrame_ = false;
+      return false;
+    }
+    return true;
+  }
+
+  bool SetUp(const MediaIndexEntry& entry) {
+    const int codec = ProbedVideoCodec(paths_.video);
+    if (codec == 0 || InitWaterFilter(&binding_, record_, watermarkPath_, &overlay_, codec) != 0) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] InitWaterFilter err ");
+      return false;
+    }
+    MediaIndexEntry before{};
+    before.frameIndex = entry.frameIndex - 1;
+    filtered_.SetLast(before);
+    setUp_ = true;
+    return true;
+  }
+
+  void Push(const MediaIndexEntry& entry) {
+    ++frameNumber_;
+    WaterMarkVideoFrame frame{};
+    frame.pts = static_cast<uint32_t>(clock_);
+    frame.size = static_cast<int32_t>(entry.size);
+    frame.index = frameNumber_;
+    frame.data = frame_.data();
+    overlay_.reserved2 = frameNumber_;
+    ScrollOverlay(&overlay_, frameNumber_, record_.nOverlayHeight);
+    int pushed = binding_.PushFrame(overlay_, &frame);
+    // A full input queue empties as the packets are collected.
+    for (int tries = 0; pushed == kWaterMarkPushQueueFull && tries < kTriesManyPending && work_; ++tries) {
+      Collect(kTriesFewPending);
+      pushed = binding_.PushFrame(overlay_, &frame);
+    }
+    if (pushed == 0) ++pushed_;
+  }
+
+  int Pending() const { return pushed_ - written_ - binding_.DroppedFrames(); }
+
+  // Writes packets the plug-in has ready, waiting at most `tries` times
+  // for one; false when none will come.
+  bool Collect(int tries) {
+    while (work_) {
+      WaterMarkVideoFrame packet{};
+      const int got = binding_.GetPacket(&packet, &packetBuffer_);
+      if (got == CWaterMark::kNoMore) return false;
+      if (got == CWaterMark::kNotYet) {
+        if (--tries <= 0) return true;
+        WaitForPlugin();
+        continue;
+      }
+      Write(packet);
+      if (Pending() <= 0) return true;
+      tries = kTriesAfterPacket;
+    }
+    return true;
+  }
+
+  void Drain(const MediaIndexEntry& entry) {
+    if (!Collect(Pending() <= kFewPendingFrames ? kTriesFewPending : kTriesManyPending)) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] watermark [video] err frame, index :%d ts :%u size : %u",
+                        entry.frameIndex, entry.timestamp, entry.size);
+    }
+  }
+
+  // Frames still inside the plug-in: collected until they stop coming,
+  // then the plug-in is stopped, which turns what its decoder and encoder
+  // hold into packets, and those are collected too.
+  void FinalDrain() {
+    if (!setUp_ || !work_) return;
+    int quiet = 0;
+    while (work_ && Pending() > 0 && quiet < kFinalQuietTries) {
+      WaterMarkVideoFrame packet{};
+      const int got = binding_.GetPacket(&packet, &packetBuffer_);
+      if (got == CWaterMark::kNoMore) return;
+      if (got == CWaterMark::kPacket) {
+        Write(packet);
+        quiet = 0;
+        continue;
+      }
+      ++quiet;
+      WaitForPlugin();
+    }
+    binding_.StopInput();
+    WaterMarkVideoFrame packet{};
+    while (work_ && binding_.GetPacket(&packet, &packetBuffer_) == CWaterMark::kPacket) Write(packet);
+  }
+
+  void Write(const WaterMarkVideoFrame& packet) {
+    if (packet.size <= 0) return;
+    const bool key = (packet.flags & 1u) != 0;
+    const MediaIndexEntry last = filtered_.Last();
+    if (!filtered_.Append(1, key, packet.data, static_cast<size_t>(packet.size), packet.pts)) {
+      NETLET_FILTER_LOG(WriteErrorLog,
+                        "[FilterVideo] error write; dwIndex=%d, frame ts:%u, bKeyFrame=%d, nBeforPos=%lld, "
+                        "nAfterPos=%lld, len=%d",
+                        last.frameIndex + 1, packet.pts, key ? 1 : 0, static_cast<long long>(filtered_.FailedBefore()),
+                        static_cast<long long>(filtered_.FailedAfter()), packet.size);
+      return;
+    }
+    ++written_;
+    const MediaIndexEntry& entry = filtered_.Last();
+    if (key) {
+      NETLET_FILTER_LOG(WriteInfoLog,
+                        "[FilterVideo] wrtie I frame; dwIndex=%d, frame ts:%u, bKeyFrame=%d, dwSeek=%llu, len=%u",
+                        entry.frameIndex, entry.timestamp, 1, static_cast<unsigned long long>(entry.offset), entry.size);
+    }
+  }
+
+  DownloadRecord& record_;
+  const SidePaths& paths_;
+  const std::string& watermarkPath_;
+  const std::atomic<bool>& work_;
+  CWaterMark binding_;
+  WaterMarkParam overlay_{};
+  UniqueFile video_, index_;
+  SideStream filtered_;
+  int64_t videoBytes_ = 0, indexBytes_ = 0;
+  bool keyGate_ = false;
+  bool setUp_ = false;
+  bool skippedFrame_ = true;
+  int64_t clock_ = -1;
+  MediaIndexEntry last_{};
+  std::vector<uint8_t> frame_;
+  std::vector<uint8_t> packetBuffer_;
+  int pushed_ = 0, written_ = 0, frameNumber_ = 0;
+  bool progressOn_ = false;
+  int64_t bytesRead_ = 0;
+  int lastProgress_ = 0;
+};
+
+#undef NETLET_FILTER_LOG
+
+}  // namespace
+
+bool NeedsWatermark(const DownloadRecord& record, const std::string& watermarkPath) {
+  return !watermarkPath.empty() || record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5;
+}
+
+std::string FilterQuotedPath(const std::string& path) {
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  return "\\'" + slashed + "\\'";
+}
+
+void ScrollOverlay(WaterMarkParam* overlay, int frameNumber, int overlayHeight) {
+  if (overlayHeight <= kOverlayWindowHeight || overlay->path[0] == '\0' || frameNumber % kScrollEveryFrames != 0) return;
+  overlay->cropY = std::min(overlay->cropY + frameNumber / kScrollEveryFrames * kScrollRows,
+                            overlayHeight - kOverlayWindowHeight);
+}
+
+int InitWaterFilter(CWaterMark* binding, const DownloadRecord& record, const std::string& watermarkPath,
+                    WaterMarkParam* overlay, int codec) {
+  int result = 1;
+  if (record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5) {
+    const std::string picture = SidePathsOf(record).overlay;
+    if (FileExists(picture)) {
+      result = 0;
+      SetQuotedPath(overlay, picture);
+      overlay->width = record.nOverlayWidth;
+      overlay->height = kOverlayWindowHeight;
+      overlay->posX = kOverlayX;
+      overlay->posY = kOverlayY;
+    }
+  }
+  WaterMarkParam global{};
+  if (!watermarkPath.empty() && FileExists(watermarkPath)) {
+    result = 0;
+    SetQuotedPath(&global, watermarkPath);
+    global.width = kGlobalPictureWidth;
+    global.height = kGlobalPictureHeight;
+  }
+  if (result == 0) {
+    binding->Init(codec);
+    if (global.path[0] != '\0') binding->SetGlobalParam(global);
+  }
+  return result;
+}
+
+int FilterVideo(DownloadRecord* record, const SidePaths& paths, const std::string& watermarkPath,
+                const std::atomic<bool>& work) {
+  if (FileBytes(paths.video) < kLeastFilterInputBytes || FileBytes(paths.videoIndex) < kLeastFilterInputBytes) return 1;
+  WatermarkPass(record, paths, watermarkPath, work).Run();
+  return 0;
+}
+
+}  // namespace netlet
