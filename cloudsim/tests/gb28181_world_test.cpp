@@ -1,0 +1,76 @@
+// The gb28181 and listening parts of a world file: the seeded recordings
+// belong to GB28181 devices the world has, audio entries to its cameras,
+// and a member of the wrong type is named.
+#include "cloudsim/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cloudsim {
+namespace {
+
+bool GbWorldIsGbDevice(const World& world, const std::string& deviceId) {
+  for (const Device& device : world.devices) {
+    if (device.deviceId == deviceId) return device.deviceId.rfind("Gb", 0) == 0;
+  }
+  return false;
+}
+
+bool GbWorldHasSerial(const World& world, const std::string& serial) {
+  for (const Device& device : world.devices) {
+    if (device.serial == serial) return true;
+  }
+  return false;
+}
+
+TEST(CloudsimGb28181World, SeededPartsNameDevicesAndStoresOfTheirWorld) {
+  for (const char* name : {"small", "demo"}) {
+    SCOPED_TRACE(name);
+    World world;
+    std::string error;
+    ASSERT_TRUE(LoadWorldFile(std::string(CLOUDSIM_WORLDS_DIR) + "/" + name + ".json", &world, &error)) << error;
+    ASSERT_FALSE(world.gb28181.recordings.empty());
+    for (const GbRecording& r : world.gb28181.recordings) {
+      EXPECT_TRUE(GbWorldIsGbDevice(world, r.deviceId)) << r.deviceId;
+      EXPECT_LT(r.start, r.end);
+    }
+    for (const GbLoss& loss : world.gb28181.losses) EXPECT_NE(world.FindStore(loss.storeId), nullptr);
+    ASSERT_FALSE(world.listening.audio.empty());
+    for (const ListeningAudio& a : world.listening.audio) EXPECT_TRUE(GbWorldHasSerial(world, a.bindSn)) << a.bindSn;
+    for (const ListeningBinding& b : world.listening.bindings) {
+      EXPECT_TRUE(GbWorldHasSerial(world, b.deviceId));
+      EXPECT_NE(world.FindStore(b.storeId), nullptr);
+    }
+    EXPECT_TRUE(world.gb28181.open.empty()) << "no stream is open before a request";
+  }
+  World small;
+  std::string error;
+  ASSERT_TRUE(LoadWorldFile(std::string(CLOUDSIM_WORLDS_DIR) + "/small.json", &small, &error)) << error;
+  EXPECT_EQ(small.listening.audio[1].fileSize, -1) << "an entry without a seeded size sends none";
+  EXPECT_EQ(small.gb28181.recordings[2].unit, "mb");
+}
+
+TEST(CloudsimGb28181World, WrongTypesAreNamed) {
+  struct Case {
+    const char* json;
+    const char* named;
+  };
+  for (const Case& c : {Case{R"({"gb28181":{"recordings":[{"start":"1"}]}})", "gb28181.recordings[0].start"},
+                        Case{R"({"gb28181":{"protocols":[{"live":"0"}]}})", "gb28181.protocols[0].live"},
+                        Case{R"({"gb28181":{"losses":{}}})", "gb28181.losses"},
+                        Case{R"({"listening":{"audio":[{"duration":"8"}]}})", "listening.audio[0].duration"},
+                        Case{R"({"listening":{"bindings":[{"sn":1}]}})", "listening.bindings[0].sn"},
+                        Case{R"({"listening":[]})", "world.listening"}}) {
+    SCOPED_TRACE(c.json);
+    World untouched;
+    untouched.business.name = "kept";
+    std::string error;
+    EXPECT_FALSE(ParseWorld(c.json, &untouched, &error));
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    EXPECT_EQ(untouched.business.name, "kept");
+  }
+}
+
+}  // namespace
+}  // namespace cloudsim
