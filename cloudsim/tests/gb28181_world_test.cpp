@@ -2,6 +2,7 @@
 // belong to GB28181 devices the world has, audio entries to its cameras,
 // and a member of the wrong type is named.
 #include "cloudsim/world.h"
+#include "world_refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,7 @@ TEST(CloudsimGb28181World, WrongTypesAreNamed) {
                         Case{R"({"listening":{"audio":[{"duration":"8"}]}})", "listening.audio[0].duration"},
                         Case{R"({"listening":{"bindings":[{"sn":1}]}})", "listening.bindings[0].sn"},
                         Case{R"({"listening":[]})", "world.listening"}}) {
-    SCOPED_TRACE(c.json);
-    World untouched;
-    untouched.business.name = "kept";
-    std::string error;
-    EXPECT_FALSE(ParseWorld(c.json, &untouched, &error));
-    EXPECT_NE(error.find(c.named), std::string::npos) << error;
-    EXPECT_EQ(untouched.business.name, "kept");
+    testing::ExpectRefusalNames(c.json, c.named);
   }
 }
 

@@ -1,6 +1,7 @@
 // The tours part of a world file: the demonstration world's groups name
 // channels and users it has, and a member of the wrong type is named.
 #include "cloudsim/world.h"
+#include "world_refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,7 @@ TEST(CloudsimTourWorld, WrongTypesAreNamed) {
                         Case{R"({"tours":{"configs":[{"win_map":[{"window":true}]}]}})",
                              "tours.configs[0].win_map[0].window"},
                         Case{R"({"tours":[]})", "world.tours"}}) {
-    SCOPED_TRACE(c.json);
-    World untouched;
-    untouched.business.name = "kept";
-    std::string error;
-    EXPECT_FALSE(ParseWorld(c.json, &untouched, &error));
-    EXPECT_NE(error.find(c.named), std::string::npos) << error;
-    EXPECT_EQ(untouched.business.name, "kept");
+    testing::ExpectRefusalNames(c.json, c.named);
   }
 }
 

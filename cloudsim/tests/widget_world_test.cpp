@@ -1,6 +1,7 @@
 // The widgets part of a world file: read from both shipped worlds, and a
 // member of the wrong type named in the error.
 #include "cloudsim/world.h"
+#include "world_refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,7 @@ TEST(CloudsimWidgetWorld, NestedModulesAndWrongTypes) {
                         Case{R"({"widgets":{"device_models":[{"talk_channels":["1"]}]}})",
                              "widgets.device_models[0].talk_channels[0]"},
                         Case{R"({"widgets":[]})", "world.widgets"}}) {
-    SCOPED_TRACE(c.json);
-    World untouched;
-    untouched.business.name = "kept";
-    error.clear();
-    EXPECT_FALSE(ParseWorld(c.json, &untouched, &error));
-    EXPECT_NE(error.find(c.named), std::string::npos) << error;
-    EXPECT_EQ(untouched.business.name, "kept");
+    testing::ExpectRefusalNames(c.json, c.named);
   }
 }
 
