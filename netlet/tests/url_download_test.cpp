@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <InterruptBudget.h>
+#include <corekit/base64.h>
+#include <corekit/sha1.h>
+#include <sim_start.h>
 
 #include "adts_header.h"
 #include "mp4_check.h"
@@ -141,6 +146,72 @@ TEST_F(NetletUrlDownload, AStalledStreamStopsAtOnceAndResumesBehindTheRecordedOf
   EXPECT_GE(pts.back(), 3900);
   EXPECT_LE(pts.back(), 4040);
   EXPECT_NE(mp4.Audio(), nullptr);
+}
+
+// The cloud-storage playlist the service signs: the device's recorded
+// segments, one after another, read through the HLS demultiplexer (every
+// segment a nested open of its own) into one MP4 file.
+std::string SignedPlaylistQuery(const std::string& device, int64_t start, int64_t end, int64_t now) {
+  const std::string plain = "100168;3600;" + std::to_string(now) + ";4321";
+  const std::string text = device + ";1;" + std::to_string(start) + ";" + std::to_string(end) + ";" + plain;
+  const std::string key = "vx9Kc2m7Q";
+  unsigned char mac[20] = {};
+  lHMacSha().GetHMacSha(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+                        reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()), mac);
+  lBase64 base64;
+  const std::string token = std::string(base64.Base64Encode(reinterpret_cast<const char*>(mac), sizeof mac)) + ";" +
+                            base64.Base64Encode(plain.data(), static_cast<int>(plain.size()));
+  std::string encoded;
+  for (const char c : token) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      encoded.push_back(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      encoded += hex;
+    }
+  }
+  return "/video/playlist.m3u8?device_id=" + device + "&channel_id=1&start_time=" + std::to_string(start) +
+         "&end_time=" + std::to_string(end) + "&sign=" + encoded;
+}
+
+TEST_F(NetletUrlDownload, ACloudRecordIsFetchedThroughTheSignedPlaylistOfItsSegments) {
+  constexpr int64_t kStart = 1700000000;
+  constexpr int kSlotSeconds = 20;
+  for (int i = 0; i < 2; ++i) {
+    testing::ClipRecipe segment;
+    segment.seconds = 2;
+    segment.transportStream = true;
+    segment.offsetSeconds = 2 * i;
+    ASSERT_FALSE(MakeServedClip("VXT0000009_" + std::to_string(kStart + i * kSlotSeconds) + ".ts", segment).empty());
+  }
+  cloudsim::Options options = cloudsim::testing::PlainSmallWorld();
+  options.recordedSegmentsUrl = "http://127.0.0.1:" + std::to_string(server_.Port());
+  std::string error;
+  auto sim = cloudsim::testing::StartSmallWorld<cloudsim::Simulator>(options, &error);
+  ASSERT_TRUE(sim) << error;
+  DownloadRecord record = Record("VXT0000009_1_playlist", 3, 4);
+  const int64_t now = clock_->WallTimeMs() / 1000;
+  const std::string url = sim->BaseUrl(2) + SignedPlaylistQuery("VXT0000009", kStart, kStart + 2 * kSlotSeconds, now);
+
+  ASSERT_TRUE(Start(record, url));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(record).mp4);
+  ASSERT_NE(mp4.Video(), nullptr);
+  EXPECT_EQ(mp4.Video()->packets, 100) << "both segments, every picture";
+  const std::vector<long long>& pts = mp4.Video()->ptsMs;
+  for (size_t i = 1; i < pts.size(); ++i) ASSERT_GT(pts[i], pts[i - 1]) << "picture " << i;
+  EXPECT_NEAR(pts.back(), 99 * 40, 40) << "the second segment follows the first";
+  EXPECT_NE(mp4.Audio(), nullptr);
+  const std::vector<std::string> requests = server_.Requests();
+  for (int i = 0; i < 2; ++i) {
+    const std::string segment = "VXT0000009_" + std::to_string(kStart + i * kSlotSeconds) + ".ts";
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [&](const std::string& r) { return r.find(segment) != std::string::npos; }),
+              1)
+        << segment;
+  }
+  sim->Stop();
 }
 
 struct UrlFailureRow {

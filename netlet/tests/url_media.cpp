@@ -19,6 +19,7 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe) {
                         recipe.videoEncoder + " -pix_fmt yuv420p -g 25 -bf 0";
   if (recipe.videoEncoder == "libx265") command += " -x265-params log-level=none:bframes=0";
   command += " -c:a aac -b:a 64k";
+  if (recipe.offsetSeconds > 0) command += " -output_ts_offset " + std::to_string(recipe.offsetSeconds);
   command += recipe.transportStream ? " -f mpegts " : " -movflags +faststart -f mp4 ";
   command += "'" + path + "'";
   return std::system(command.c_str()) == 0;

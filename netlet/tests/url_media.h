@@ -11,6 +11,7 @@ struct ClipRecipe {
   std::string videoEncoder = "libx264";  // or "libx265"
   int seconds = 4;
   bool transportStream = false;  // MPEG-TS instead of MP4 (moov first)
+  int offsetSeconds = 0;         // where its timestamps start (segments that follow each other)
   std::string drawBox;           // a drawbox filter's colour over the whole picture (plain pictures)
 };
 
