@@ -2,6 +2,7 @@
 // else on the headless window layer.
 #include <fcntl.h>
 #include <unistd.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/win32x11/x11_backend.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "shell/frontdesk_app.h"
+#include "ui/crash_dumper.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ void KeepStandardDescriptors() {
 
 int main(int argc, char** argv) {
   KeepStandardDescriptors();
+  const std::string logFolder = vexbase::DataFolder() + "log/";
+  vexbase::EnsureFolder(logFolder);
+  MiniDumper::Install(logFolder, "vexor");
   const char* display = std::getenv("DISPLAY");
   if (display && *display) vexwin32x11::InstallX11Backend();
   std::string line;

@@ -19,6 +19,7 @@
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "standins/later_windows.h"
+#include "ui/system_capability.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/file_ops.h"
@@ -63,7 +64,8 @@ bool CFrontdeskApp::Init() {
   CreateDataFolders();
   CMsgRecver::CreateAndRegister();
   if (!CreateHideWnd()) return false;
-  if (standins::SystemCapabilityLevel() == 2 && config) config->SetVideoDecode(0, 1);
+  if (!GetSystemCapability()) SetSystemCapability(new SystemCapability(CapabilityProbe()));
+  if (GetSystemCapability()->GetLevel() == 2 && config) config->SetVideoDecode(0, 1);
   if (!GetAppContext()) ResetAppContext();
   standins::CreateStartupSingletons();
 

@@ -21,8 +21,6 @@ void ReportStatisticsEvent(int eventId) { Record("Statistics.Event " + std::to_s
 
 void CreateStartupSingletons() { Record("Startup.Singletons"); }
 
-int SystemCapabilityLevel() { return 0; }
-
 HWND OpenUpdateDialog(HWND owner, bool forced) {
   Record(std::string("UpdateDialog.Open ") + (forced ? "forced" : "offered"));
   HWND window = CreateWindowExW(0, L"Static", L"CCheckUpdateDlg", WS_POPUP, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);

@@ -1,8 +1,7 @@
 #pragma once
 // Stand-ins for what later work builds and start-up or the relay already
 // calls: the update dialog, usage statistics, the device-state refresher,
-// the system capability probe, the relay's handlers of play-window
-// notifications and of the notifications handled in place, and the
+// the relay's handlers of play-window notifications and of the notifications handled in place, and the
 // single-instance dialogs of other areas the relay addresses. Each records
 // its use (standin_log.h).
 #include <vexor/win32/win_types.h>
@@ -16,8 +15,6 @@ void ReportStatisticsEvent(int eventId);
 // Creates the process-wide objects start-up keeps (statistics uploader,
 // device-state refresher).
 void CreateStartupSingletons();
-// The machine level of the capability probe: 2 marks a low-end machine.
-int SystemCapabilityLevel();
 // The update dialog over `owner`; its window handle (a hidden window that
 // records what it is told).
 HWND OpenUpdateDialog(HWND owner, bool forced);

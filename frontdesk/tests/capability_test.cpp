@@ -1,0 +1,156 @@
+// The capability levels from a table of readings, the machine probe over a
+// made-up /proc and /sys tree, the processor load over stat files, and the
+// crash report of a child process that dies by its signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ui/crash_dumper.h"
+#include "ui/system_capability.h"
+
+namespace {
+
+class FixedProbe : public ICapabilityProbe {
+ public:
+  explicit FixedProbe(CapabilityReadings readings) : readings_(readings) {}
+  CapabilityReadings Read() override { return readings_; }
+
+ private:
+  CapabilityReadings readings_;
+};
+
+struct LevelCase {
+  CapabilityReadings readings;
+  int cpu, memory, gpu, level;
+};
+
+TEST(FrontdeskCapabilityTest, LevelsFollowTheReadings) {
+  const LevelCase cases[] = {
+      {{4, 3000, kGpuIntel, 128}, 1, 1, 1, 1},
+      {{2, 3000, kGpuIntel, 128}, 2, 1, 1, 2},
+      {{4, 2000, kGpuIntel, 128}, 1, 2, 1, 2},
+      {{4, 2000, kGpuAmd, 2048}, 1, 1, 1, 1},
+      {{4, 1500, kGpuOther, 2048}, 1, 2, 1, 2},
+      {{4, 3000, kGpuAmd, 1536}, 1, 1, 1, 1},
+      {{4, 3000, kGpuAmd, 1535}, 1, 1, 2, 2},
+      {{4, 3000, kGpuAmd, 0}, 1, 1, 0, 1},
+      {{4, 1000, kGpuUnknown, 0}, 1, 0, 0, 1},
+      {{2, 1000, kGpuUnknown, 0}, 2, 0, 0, 2},
+      {{0, 0, kGpuUnknown, 0}, 0, 0, 0, 1},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.readings.processorCount << " cpus " << c.readings.availableMemoryMb
+                                    << " MB vendor " << c.readings.gpuVendor << " " << c.readings.videoMemoryMb);
+    FixedProbe probe(c.readings);
+    SystemCapability capability(probe);
+    EXPECT_EQ(capability.CpuLevel(), c.cpu);
+    EXPECT_EQ(capability.MemoryLevel(), c.memory);
+    EXPECT_EQ(capability.GpuLevel(), c.gpu);
+    EXPECT_EQ(capability.GetLevel(), c.level);
+  }
+}
+
+TEST(FrontdeskCapabilityTest, TheMonitorListHoldsThePrimaryMonitorFirstFound) {
+  FixedProbe probe({});
+  SystemCapability capability(probe);
+  ASSERT_FALSE(MonitorList().empty());
+  EXPECT_EQ(MonitorList().front().number, 1);
+  EXPECT_TRUE(IsMainMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  EXPECT_FALSE(IsMainMonitor(nullptr));
+}
+
+void WriteProbeFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(FrontdeskCapabilityTest, TheMachineProbeReadsProcessorsMemoryAndTheFirstAdapter) {
+  vextest::TempDir root;
+  WriteProbeFile(root.path() + "sys/devices/system/cpu/online", "0-3,6,8-9\n");
+  WriteProbeFile(root.path() + "proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 2097152 kB\n");
+  WriteProbeFile(root.path() + "sys/class/drm/card0/device/vendor", "0x1002\n");
+  WriteProbeFile(root.path() + "sys/class/drm/card0/device/mem_info_vram_total", "2147483648\n");
+  WriteProbeFile(root.path() + "sys/class/drm/card0-HDMI-A-1/status", "connected\n");
+  WriteProbeFile(root.path() + "sys/class/drm/card1/device/vendor", "0x8086\n");
+  const CapabilityReadings readings = MachineCapabilityProbe(root.path()).Read();
+  EXPECT_EQ(readings.processorCount, 7);
+  EXPECT_EQ(readings.availableMemoryMb, 2048u);
+  EXPECT_EQ(readings.gpuVendor, kGpuAmd);
+  EXPECT_EQ(readings.videoMemoryMb, 2048u);
+
+  vextest::TempDir bare;
+  const CapabilityReadings none = MachineCapabilityProbe(bare.path()).Read();
+  EXPECT_EQ(none.processorCount, 0);
+  EXPECT_EQ(none.gpuVendor, kGpuUnknown);
+}
+
+TEST(FrontdeskCapabilityTest, TheProcessorLoadIsTheBusyShareSinceThePreviousReading) {
+  vextest::TempDir dir;
+  const std::string stat = dir.path() + "stat";
+  // user nice system idle iowait irq softirq steal
+  WriteProbeFile(stat, "cpu 100 0 100 800 0 0 0 0\ncpu0 1 2 3 4\n");
+  CpuRateFromStatFile(stat);
+  WriteProbeFile(stat, "cpu 160 0 120 820 0 0 0 0\n");
+  EXPECT_EQ(CpuRateFromStatFile(stat), 80) << "80 busy of 100";
+  EXPECT_EQ(CpuRateFromStatFile(stat), 0) << "no time passed";
+  WriteProbeFile(stat, "garbage\n");
+  EXPECT_EQ(CpuRateFromStatFile(stat), 0);
+  EXPECT_GE(getCpuRate(), 0);
+}
+
+struct CrashCase {
+  const char* name;
+  int signalNumber;
+  void (*crash)();
+};
+
+void CrashByNullWrite() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+void CrashByAbort() { std::abort(); }
+void CrashByFpe() { raise(SIGFPE); }
+
+TEST(FrontdeskCrashTest, ACrashingChildLeavesAReportAndDiesByItsSignal) {
+  const CrashCase cases[] = {
+      {"null write", SIGSEGV, &CrashByNullWrite},
+      {"abort", SIGABRT, &CrashByAbort},
+      {"floating point", SIGFPE, &CrashByFpe},
+  };
+  for (const CrashCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    vextest::TempDir folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!MiniDumper::Install(folder.path(), "vexor")) _exit(3);
+      c.crash();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "never an exit, above all not 0";
+    EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+    int reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.rfind("vexor.", 0), 0u) << name;
+      EXPECT_NE(name.find(".crash.txt"), std::string::npos) << name;
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(text.rfind("signal " + std::to_string(c.signalNumber) + " (", 0), 0u) << text;
+      EXPECT_NE(text.find("\nstack:\n"), std::string::npos);
+      ++reports;
+    }
+    EXPECT_EQ(reports, 1);
+  }
+}
+
+}  // namespace
