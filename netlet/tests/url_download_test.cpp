@@ -148,6 +148,47 @@ TEST_F(NetletUrlDownload, AStalledStreamStopsAtOnceAndResumesBehindTheRecordedOf
   EXPECT_NE(mp4.Audio(), nullptr);
 }
 
+enum class UrlStop { kDustbin, kFree };
+
+class NetletUrlStop : public NetletUrlDownload, public ::testing::WithParamInterface<UrlStop> {};
+
+// A cloud download whose server falls silent mid-body, stopped from the
+// caller's thread: the call returns at once (the blocked read is aborted),
+// and the record goes to the dustbin with its side files, or, when netlet
+// ends, back to waiting with them.
+TEST_P(NetletUrlStop, AStalledDownloadStopsAtOnce) {
+  const std::string clip = MakeServedClip("stall.mp4", {});
+  ASSERT_FALSE(clip.empty());
+  server_.SetFault(MediaServer::Fault::StallMidStream);
+  server_.SetCloseAfterBytes(static_cast<size_t>(std::filesystem::file_size(clip) / 3));
+  const DownloadRecord record = Record("VXT0000009_1_stall", 3, 4);
+  const SidePaths paths = SidePathsOf(record);
+  ASSERT_TRUE(Start(record, server_.Url("stall.mp4")));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).dwDownSize > 500; }, 30000));
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    const uint64_t before = Listed(record).dwDownSize;
+    return clock_->StaysQuietFor(100, [&] { return Listed(record).dwDownSize != before; }, 10);
+  }, 30000));
+  const uint64_t stoppedAt = clock_->MonotonicMs();
+
+  if (GetParam() == UrlStop::kDustbin) {
+    ASSERT_EQ(Net_Dustbin_Download_Record(record.achRecordID), 0);
+    EXPECT_EQ(Listed(record).emRecordState, kRecordDustbin);
+    EXPECT_LT(FileBytes(paths.video), 0);
+    EXPECT_LT(FileBytes(paths.videoIndex), 0);
+  } else {
+    ASSERT_EQ(Net_Free(), 0);
+    EXPECT_EQ(Listed(record).emRecordState, kRecordWaiting);
+    EXPECT_GT(FileBytes(paths.videoIndex), 0);
+  }
+  EXPECT_LT(clock_->MonotonicMs() - stoppedAt, VEX_Common_HLS::InterruptBudget::kReadBudgetMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, NetletUrlStop, ::testing::Values(UrlStop::kDustbin, UrlStop::kFree),
+                         [](const ::testing::TestParamInfo<UrlStop>& info) {
+                           return std::string(info.param == UrlStop::kDustbin ? "dustbin" : "free");
+                         });
+
 // The cloud-storage playlist the service signs: the device's recorded
 // segments, one after another, read through the HLS demultiplexer (every
 // segment a nested open of its own) into one MP4 file.
