@@ -19,6 +19,7 @@
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "standins/later_windows.h"
+#include "shell/upload_statistics.h"
 #include "ui/system_capability.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
@@ -67,6 +68,7 @@ bool CFrontdeskApp::Init() {
   if (!GetSystemCapability()) SetSystemCapability(new SystemCapability(CapabilityProbe()));
   if (GetSystemCapability()->GetLevel() == 2 && config) config->SetVideoDecode(0, 1);
   if (!GetAppContext()) ResetAppContext();
+  if (!GetUploadStatistics()) SetUploadStatistics(new CUploadStatistics(PlayerModuleStatisticsSender()));
   standins::CreateStartupSingletons();
 
   if (!GoUrlLoginCmd() && !GoNormalLoginCmd()) {
@@ -79,6 +81,9 @@ bool CFrontdeskApp::Init() {
 
 int CFrontdeskApp::Run() {
   const int code = DirectUICore::CPaintManagerUI::MessageLoop();
+  // What was recorded after the last upload stays unsent.
+  delete GetUploadStatistics();
+  SetUploadStatistics(nullptr);
   DirectUICore::CPaintManagerUI::Term();
   return code;
 }

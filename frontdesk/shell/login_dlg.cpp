@@ -24,8 +24,8 @@
 #include "shell/notify_boxes.h"
 #include "shell/start_state.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/app_paths.h"
+#include "shell/upload_statistics.h"
 #include "ui/client_ini.h"
 #include "ui/error_texts.h"
 #include "ui/file_ops.h"
@@ -203,7 +203,7 @@ void CLoginDlg::SetPending(bool pending) {
 }
 
 void CLoginDlg::LogIn() {
-  standins::ReportStatisticsEvent(kLoginEventId);
+  ReportStatisticsEvent(kLoginEventId);
   if (GetStartState().loggingIn) return;
   ShowTip(std::wstring(), false);
   if (auto* button = FindControl(L"BtnLogin")) button->SetFocus();

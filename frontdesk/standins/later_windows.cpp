@@ -17,8 +17,6 @@ std::map<std::string, HWND>& Dialogs() {
 
 }  // namespace
 
-void ReportStatisticsEvent(int eventId) { Record("Statistics.Event " + std::to_string(eventId)); }
-
 void CreateStartupSingletons() { Record("Startup.Singletons"); }
 
 HWND OpenUpdateDialog(HWND owner, bool forced) {

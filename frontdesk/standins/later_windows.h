@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what later work builds and start-up or the relay already
-// calls: the update dialog, usage statistics, the device-state refresher,
+// calls: the update dialog, the device-state refresher,
 // the relay's handlers of play-window notifications and of the notifications handled in place, and the
 // single-instance dialogs of other areas the relay addresses. Each records
 // its use (standin_log.h).
@@ -10,9 +10,7 @@
 
 namespace standins {
 
-// Usage statistics: one event report.
-void ReportStatisticsEvent(int eventId);
-// Creates the process-wide objects start-up keeps (statistics uploader,
+// Creates the process-wide object start-up keeps for the device lists (the
 // device-state refresher).
 void CreateStartupSingletons();
 // The update dialog over `owner`; its window handle (a hidden window that

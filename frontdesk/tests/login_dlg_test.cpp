@@ -12,6 +12,7 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/login_dlg.h"
+#include "shell/upload_statistics.h"
 #include "shell/start_state.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
@@ -78,6 +79,11 @@ TEST_F(FrontdeskLoginDlgTest, TheHelpLinksOpenTheirPagesOverHttps) {
 }
 
 TEST_F(FrontdeskLoginDlgTest, EnterLogsInOnceWhileTheRequestIsPending) {
+  struct RefusingSender : IStatisticsSender {
+    int Send(const std::string&, const std::string&, const std::string&) override { return 0; }
+  } sender;
+  CUploadStatistics statistics(sender, false);
+  SetUploadStatistics(&statistics);
   ASSERT_NE(Open(), nullptr);
   ASSERT_TRUE(ui().Type(L"CbAccount", L"  carol "));
   ASSERT_TRUE(ui().Type(L"EditPwd", L"pa ss"));
@@ -89,7 +95,8 @@ TEST_F(FrontdeskLoginDlgTest, EnterLogsInOnceWhileTheRequestIsPending) {
   EXPECT_STREQ(hub().LastExportLogin()->achPwd, "pa ss");
   EXPECT_EQ(hub().LastExportLogin()->bExpMode, 0);
   EXPECT_TRUE(ui().Visible(L"LoginingPage"));
-  EXPECT_EQ(standins::Lines().size(), 2u) << "each attempt is reported";
+  EXPECT_EQ(statistics.QueuedCount(), 2u) << "each attempt is reported";
+  SetUploadStatistics(nullptr);
 }
 
 TEST_F(FrontdeskLoginDlgTest, AnEmptyFieldGetsTheHintAndNoRequest) {

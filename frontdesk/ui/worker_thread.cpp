@@ -17,6 +17,7 @@ apThread::~apThread() { Stop(); }
 bool apThread::Start() {
   if (thread_.joinable()) return false;
   ended_ = false;
+  waitDeadlineMs_ = vexbase::Clock().MonotonicMs() + kWaitPeriodMs;
   thread_ = std::thread([this] { Entry(); });
   return true;
 }
@@ -41,10 +42,13 @@ bool apThread::Stop() {
 
 bool apThread::WaitForStop() {
   vexbase::IClock& clock = vexbase::Clock();
-  const uint64_t deadline = clock.MonotonicMs() + kWaitPeriodMs;
   std::unique_lock<std::mutex> lock(eventMutex_);
   while (!stopEvent_) {
-    if (clock.MonotonicMs() >= deadline) return false;
+    const uint64_t now = clock.MonotonicMs();
+    if (now >= waitDeadlineMs_) {
+      waitDeadlineMs_ = now + kWaitPeriodMs;
+      return false;
+    }
     eventChanged_.wait_for(lock, kWorkerWaitSlice);
   }
   return true;

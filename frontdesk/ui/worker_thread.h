@@ -35,7 +35,8 @@ class apThread {
  protected:
   virtual void Run() = 0;
   // Blocks the worker until the stop event is set (true) or kWaitPeriodMs of
-  // the process clock have passed (false).
+  // the process clock have passed (false) since Start or the previous
+  // time-out, so the period does not depend on when the thread got going.
   bool WaitForStop();
 
  private:
@@ -45,6 +46,7 @@ class apThread {
   std::mutex eventMutex_;
   std::condition_variable eventChanged_;
   bool stopEvent_ = false;
+  uint64_t waitDeadlineMs_ = 0;
   std::atomic<bool> ended_{false};
 };
 
