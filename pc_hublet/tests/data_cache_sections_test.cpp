@@ -121,31 +121,38 @@ TEST(HubletCacheSections, PlateTagsTakeTheirNamesFromTheDefinitions) {
 
 namespace {
 
-FaceUserDetail Detail(const char* key, int value) {
-  FaceUserDetail detail{};
-  std::strncpy(detail.faceKey, key, sizeof(detail.faceKey) - 1);
-  detail.value = value;
+SdkFaceUserDetailInfo Detail(const char* key, int age) {
+  SdkFaceUserDetailInfo detail{};
+  std::strncpy(detail.id, key, sizeof(detail.id) - 1);
+  detail.age = age;
   return detail;
 }
 
-FaceUserItem Item(const char* key, int id) {
-  FaceUserItem item{};
-  std::strncpy(item.faceKey, key, sizeof(item.faceKey) - 1);
-  item.itemId = id;
+SdkFaceTagItem Item(const char* key, int id) {
+  SdkFaceTagItem item{};
+  std::strncpy(item.id, key, sizeof(item.id) - 1);
+  item.tag_id = id;
   return item;
+}
+
+SdkFaceConsumptionInfo Consumption(const char* key, const char* count) {
+  SdkFaceConsumptionInfo record{};
+  std::strncpy(record.user_id, key, sizeof(record.user_id) - 1);
+  std::strncpy(record.order_count, count, sizeof(record.order_count) - 1);
+  return record;
 }
 
 TEST(HubletCacheSections, FaceUsersAreUpsertedAndRemovedByKey) {
   CDataCache* cache = CDataCache::GetInstance();
-  FaceUserDetail first = Detail("f1", 1), second = Detail("f1", 2), other = Detail("f2", 3);
-  for (const FaceUserDetail* d : {&first, &other, &second}) cache->SetFaceUserDetail(d);
-  FaceUserDetail out{};
+  SdkFaceUserDetailInfo first = Detail("f1", 1), second = Detail("f1", 2), other = Detail("f2", 3);
+  for (const SdkFaceUserDetailInfo* d : {&first, &other, &second}) cache->SetFaceUserDetail(d);
+  SdkFaceUserDetailInfo out{};
   EXPECT_EQ(cache->GetFaceUserDetail("f1", &out), 0);
-  EXPECT_EQ(out.value, 2) << "one entry with the second content";
+  EXPECT_EQ(out.age, 2) << "one entry with the second content";
   EXPECT_EQ(cache->GetFaceUserDetail(nullptr, &out), -1);
-  FaceUserItem a = Item("f1", 1), b = Item("f1", 2), c = Item("f2", 1);
-  for (const FaceUserItem* i : {&a, &b, &c, &a}) cache->AddFaceUserItem(i);
-  std::vector<FaceUserItem> items(4);
+  SdkFaceTagItem a = Item("f1", 1), b = Item("f1", 2), c = Item("f2", 1);
+  for (const SdkFaceTagItem* i : {&a, &b, &c, &a}) cache->AddFaceUserItem(i);
+  std::vector<SdkFaceTagItem> items(4);
   EXPECT_EQ(cache->GetFaceUserItems(nullptr, &items), -1);
   EXPECT_EQ(items.size(), 4u) << "untouched for a null key";
   EXPECT_EQ(cache->GetFaceUserItems("f9", &items), 0);
@@ -206,28 +213,28 @@ Record OfDevice(const char* key) {
 
 TEST(HubletCacheSections, FaceRecordsTagsAndListObjectsFollowTheirKeys) {
   CDataCache* cache = CDataCache::GetInstance();
-  FaceList* first = cache->GetFaceList(false);
+  FaceListPage* first = cache->GetFaceList(false);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->total, 0);
+  EXPECT_EQ(first->nTotal, 0);
   EXPECT_TRUE(first->entries.empty());
-  first->total = 5;
+  first->nTotal = 5;
   EXPECT_EQ(cache->GetFaceList(false), first) << "made once, then kept";
   EXPECT_NE(cache->GetFaceList(true), first);
 
-  FaceUserRecord r1{"f1", 1}, r1b{"f1", 2}, r2{"f2", 3};
-  for (const FaceUserRecord* r : {&r1, &r2, &r1b}) cache->SetFaceUserRecord(r);
-  FaceUserRecord out{};
+  SdkFaceConsumptionInfo r1 = Consumption("f1", "1"), r1b = Consumption("f1", "2"), r2 = Consumption("f2", "3");
+  for (const SdkFaceConsumptionInfo* r : {&r1, &r2, &r1b}) cache->SetFaceUserRecord(r);
+  SdkFaceConsumptionInfo out{};
   EXPECT_EQ(cache->GetFaceUserRecord("f1", &out), 0);
-  EXPECT_EQ(out.value, 2);
+  EXPECT_STREQ(out.order_count, "2");
   EXPECT_EQ(cache->GetFaceUserRecord(nullptr, &out), -1);
   cache->RemoveFaceUser("f1");
   EXPECT_EQ(cache->GetFaceUserRecord("f1", &out), -1) << "removing a user takes its record too";
   EXPECT_EQ(cache->GetFaceUserRecord("f2", &out), 0);
 
-  FaceUserItem tagA = Item("ignored-a", 7), tagB = Item("ignored-b", 7), tagC = Item("x", 8);
-  for (const FaceUserItem* t : {&tagA, &tagC, &tagB}) cache->UpdateFaceTag(t);
+  SdkFaceTagItem tagA = Item("ignored-a", 7), tagB = Item("ignored-b", 7), tagC = Item("x", 8);
+  for (const SdkFaceTagItem* t : {&tagA, &tagC, &tagB}) cache->UpdateFaceTag(t);
   ASSERT_EQ(cache->FaceTags().size(), 2u) << "tags are keyed by the tag id alone";
-  EXPECT_STREQ(cache->FaceTags()[0].faceKey, "ignored-b");
+  EXPECT_STREQ(cache->FaceTags()[0].id, "ignored-b");
 }
 
 TEST(HubletCacheSections, SecondMessagesPicturesCountsAndMultiHeatStores) {

@@ -9,6 +9,7 @@
 #include <apigate/car_license_api.h>
 #include <apigate/device_records.h>
 #include <apigate/event_records.h>
+#include <apigate/face_list_api.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/inspection_records.h>
 #include <apigate/result_ids.h>
@@ -525,7 +526,7 @@ TEST(HubletPayloadCopy, FaceSnapshotsAreCopiedWithTheirList) {
 // A page whose header names more records than came with it is copied with
 // the count cut down to those that came (a negative count to none), so the
 // reader of the copy stays inside it.
-TEST(HubletPayloadCopy, HumanAlarmPagesNameNoMoreRecordsThanCameWithThem) {
+TEST(HubletPayloadCopy, PagedAnswersNameNoMoreRecordsThanCameWithThem) {
   struct Row {
     int32_t named;
     size_t sent;
@@ -560,6 +561,19 @@ TEST(HubletPayloadCopy, HumanAlarmPagesNameNoMoreRecordsThanCameWithThem) {
               static_cast<int>(managers.size()));
   PumpIdle();
   EXPECT_EQ(seenManagers, 1);
+
+  std::vector<uint8_t> faces(sizeof(SdkFaceListInfo) + sizeof(SdkFaceListItem));
+  const SdkFaceListInfo head{2, 1, 30, 4};
+  std::memcpy(faces.data(), &head, sizeof(head));
+  ProbeModule faceProbe({SDKMSG_GET_FACE_LIST});
+  JoinDriver(&faceProbe);
+  int32_t seenFaces = -99;
+  faceProbe.inspect = [&](int, void*, void* extra) {
+    seenFaces = static_cast<const SdkFaceListInfo*>(extra)->item_count;
+  };
+  OnHubNotify(SDKMSG_GET_FACE_LIST, &result, faces.data(), sizeof(result), static_cast<int>(faces.size()));
+  PumpIdle();
+  EXPECT_EQ(seenFaces, 1) << "a face list page the same way";
 }
 
 TEST(HubletPayloadCopy, LogoutReleasesTheCopiesItDiscards) {

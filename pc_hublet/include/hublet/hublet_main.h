@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hublet/disp_event.h"
+#include "hublet/face_list_page.h"
 #include "hublet/human_alarm_page.h"
 
 class HUBLET_API HubletMain : public CDispEvent {
@@ -167,4 +168,29 @@ class HUBLET_API HubletMain : public CDispEvent {
                                     const char* endTime, int sort) = 0;
   virtual int ScanCodeGetDeviceList(int storeId) = 0;
   virtual int DestroyScanCommodityInfo(int recordId, int tag) = 0;
+
+  // Faces: arrival lists, member details, look-alikes, shopping guides and
+  // tags. The privacy values 1-3 (0 for any other number).
+  virtual int GetFacePrivacySetting(int which) = 0;
+  virtual int GetFaceList(const SdkFaceListParam* query, const char* storeIds) = 0;
+  // List 0 (all arrivals) or 1 (one user's); null when it cannot be had.
+  virtual FaceListPage* GetFaceListItem(int list) = 0;
+  virtual int HaveFaceUser(const SdkFaceUserParam* request) = 0;
+  virtual int GetFaceStore() = 0;
+  virtual int GetFacePlay(const char* deviceId, int channelId, int deviceAutoId) = 0;
+  virtual int GetFaceUserDetailData(const char* userId, SdkFaceUserDetailInfo* detail, SdkFaceConsumptionInfo* record,
+                                    std::vector<SdkFaceTagItem>* tags) = 0;
+  // Without `force`, a user whose details are held is answered from inside
+  // this call (2734 with wParam 0 and the query as lParam) and 0 returned.
+  virtual int GetFaceUserDetail(const SdkFaceUserParam* query, int force) = 0;
+  virtual void GetFaceUserLikeData(const char* userId, std::vector<SdkFaceUserLikeItem>* out) = 0;
+  virtual int GetFaceUserLike(const SdkFaceUserLikeParam* request) = 0;
+  virtual int MergeFaceUser(const char* firstUser, const char* secondUser) = 0;
+  virtual void GetFaceUserGuideData(int storeId, std::vector<SdkFaceUserGuideInfo>* out) = 0;
+  virtual int GetFaceUserGuide(int storeId) = 0;
+  virtual int SetFaceUserGuide(const SdkFaceUserGuideInfo* guide) = 0;
+  virtual int SetFaceUserVip(const SdkFaceUserVipParam* vip) = 0;
+  virtual void GetFaceUserTagData(std::vector<SdkFaceTagItem>* out) = 0;
+  virtual int GetFaceUserTag() = 0;
+  virtual int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) = 0;
 };

@@ -1,5 +1,6 @@
 #include "hub/payload_copy.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <apigate/car_license_api.h>
 #include <apigate/device_records.h>
 #include <apigate/event_records.h>
+#include <apigate/face_list_api.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/inspection_records.h>
 #include <apigate/result_ids.h>
@@ -48,34 +50,32 @@ PayloadCopy CopyCloudStorageAnswer(const void* record, int size) {
   return CopyRecord<SdkCloudStorageParam>(record, size);
 }
 
-// A paged human-alarm answer (a header, then `count` records of Record)
-// is copied with as many records as its size holds: a header that names
-// more than came with it is cut down to what came, so a reader never
-// walks past the copy.
-template <class Record>
-PayloadCopy CopyHumanPage(const void* block, int size) {
-  if (size < static_cast<int>(sizeof(SdkPageHeader))) return {};
+// A paged answer (a header, then as many records as the header's count
+// names) is copied with as many records as its size holds: a count that
+// names more than came with it is cut down to what came, a negative one to
+// none, so a reader never walks past the copy.
+template <class Header, class Record, int32_t Header::*Count>
+PayloadCopy CopyPagedBlock(const void* block, int size) {
+  if (size < static_cast<int>(sizeof(Header))) return {};
   PayloadCopy copy = CopyBytes(block, size);
-  auto* header = static_cast<SdkPageHeader*>(copy.payload);
+  auto* header = static_cast<Header*>(copy.payload);
   if (!header) return copy;
-  const int32_t held = static_cast<int32_t>((static_cast<size_t>(size) - sizeof(SdkPageHeader)) / sizeof(Record));
-  if (header->count < 0) header->count = 0;
-  if (header->count > held) header->count = held;
+  const int32_t held = static_cast<int32_t>((static_cast<size_t>(size) - sizeof(Header)) / sizeof(Record));
+  header->*Count = std::clamp(header->*Count, 0, held);
   return copy;
 }
 
-// The store-manager answers: a 32-bit count, then that many managers; the
-// count is bounded the same way.
+template <class Record>
+PayloadCopy CopyHumanPage(const void* block, int size) {
+  return CopyPagedBlock<SdkPageHeader, Record, &SdkPageHeader::count>(block, size);
+}
+
+// The store-manager answers: a 32-bit count, then that many managers.
+struct HumanManagerCount {
+  int32_t count;
+};
 PayloadCopy CopyHumanManagers(const void* block, int size) {
-  if (size < static_cast<int>(sizeof(int32_t))) return {};
-  PayloadCopy copy = CopyBytes(block, size);
-  auto* count = static_cast<int32_t*>(copy.payload);
-  if (!count) return copy;
-  const int32_t held =
-      static_cast<int32_t>((static_cast<size_t>(size) - sizeof(int32_t)) / sizeof(SdkHumanStoreManager));
-  if (*count < 0) *count = 0;
-  if (*count > held) *count = held;
-  return copy;
+  return CopyPagedBlock<HumanManagerCount, SdkHumanStoreManager, &HumanManagerCount::count>(block, size);
 }
 
 typedef PayloadCopy (*Copier)(const void* record, int size);
@@ -130,6 +130,7 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_QUERY_HUMAN_ALARM_OP, &CopyHumanPage<SdkHumanAlarmOp>},
     {SDKMSG_GET_HUMAN_STORE_MANAGER, &CopyHumanManagers},
     {SDKMSG_GET_HUMAN_STORE_MANAGER2, &CopyHumanManagers},
+    {SDKMSG_GET_FACE_LIST, &CopyPagedBlock<SdkFaceListInfo, SdkFaceListItem, &SdkFaceListInfo::item_count>},
 };
 
 const ExtraRule* FindExtraRule(int id) {

@@ -71,25 +71,27 @@ class CDataCache {
 
   // Faces. The two face-list objects are made on first request (null when
   // they cannot be).
-  FaceList* GetFaceList(bool second);
-  int32_t* FacePrivacy() { return m_facePrivacy; }
+  FaceListPage* GetFaceList(bool second);
+  SdkFacePrivacyInfo& FacePrivacy() { return m_facePrivacy; }
   // Details and records upserted by face key; items by face key and item id.
-  void SetFaceUserDetail(const FaceUserDetail* detail);
-  int GetFaceUserDetail(const char* key, FaceUserDetail* out) const;
-  void SetFaceUserRecord(const FaceUserRecord* record);
-  int GetFaceUserRecord(const char* key, FaceUserRecord* out) const;
-  void AddFaceUserItem(const FaceUserItem* item);
-  int GetFaceUserItems(const char* key, std::vector<FaceUserItem>* out) const;
+  void SetFaceUserDetail(const SdkFaceUserDetailInfo* detail);
+  int GetFaceUserDetail(const char* key, SdkFaceUserDetailInfo* out) const;
+  void SetFaceUserRecord(const SdkFaceConsumptionInfo* record);
+  int GetFaceUserRecord(const char* key, SdkFaceConsumptionInfo* out) const;
+  void AddFaceUserItem(const SdkFaceTagItem* item);
+  int GetFaceUserItems(const char* key, std::vector<SdkFaceTagItem>* out) const;
   // With a key: that user's first detail and record and all its items; with
   // null: all of them.
   void RemoveFaceUser(const char* key);
   // Face tags share the item layout; they are upserted by the tag id.
-  void UpdateFaceTag(const FaceUserItem* tag);
-  const std::vector<FaceUserItem>& FaceTags() const { return m_faceTags; }
-  void SetFaceLikeUser(const FaceLikeUser* user);
-  int GetFaceLikeUsers(std::vector<FaceLikeUser>* out, const char* ownerKey) const;
-  void SetFaceGuide(const FaceGuide* guide);
-  int GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const;
+  void UpdateFaceTag(const SdkFaceTagItem* tag);
+  std::vector<SdkFaceTagItem>& FaceTags() { return m_faceTags; }
+  void SetFaceLikeUser(const SdkFaceUserLikeItem* user);
+  int GetFaceLikeUsers(std::vector<SdkFaceUserLikeItem>* out, const char* ownerKey) const;
+  std::vector<SdkFaceUserLikeItem>& FaceLikes() { return m_faceLikes; }
+  void SetFaceGuide(const SdkFaceUserGuideInfo* guide);
+  int GetFaceGuides(std::vector<SdkFaceUserGuideInfo>* out, int ownerId) const;
+  std::vector<SdkFaceUserGuideInfo>& FaceGuides() { return m_faceGuides; }
 
   // Messages, found by category and local id; their pictures by the
   // category and local id of their message. The index of the first match
@@ -219,14 +221,14 @@ class CDataCache {
   void ClearHeatMaps();
   void ClearCash();
 
-  int32_t m_facePrivacy[4] = {};
-  std::unique_ptr<FaceList> m_faceLists[2];
-  std::vector<FaceUserDetail> m_faceDetails;
-  std::vector<FaceUserRecord> m_faceRecords;
-  std::vector<FaceUserItem> m_faceItems;
-  std::vector<FaceUserItem> m_faceTags;
-  std::vector<FaceLikeUser> m_faceLikes;
-  std::vector<FaceGuide> m_faceGuides;
+  SdkFacePrivacyInfo m_facePrivacy{};
+  std::unique_ptr<FaceListPage> m_faceLists[2];
+  std::vector<SdkFaceUserDetailInfo> m_faceDetails;
+  std::vector<SdkFaceConsumptionInfo> m_faceRecords;
+  std::vector<SdkFaceTagItem> m_faceItems;
+  std::vector<SdkFaceTagItem> m_faceTags;
+  std::vector<SdkFaceUserLikeItem> m_faceLikes;
+  std::vector<SdkFaceUserGuideInfo> m_faceGuides;
   std::vector<SdkMsgInfo> m_messages;
   std::vector<SdkMsgImageInfo> m_messages2;
   int32_t m_unread[kMsgCategorySlots][2] = {};

@@ -1,35 +1,13 @@
 #pragma once
-// Records of the face and heat-map sections of the data cache; only the
-// key fields the cache matches on are named here. The message section keeps
-// the message family's own records.
+// Records of the heat-map sections of the data cache; only the key fields
+// the cache matches on are named here. The face and message sections keep
+// their families' own records.
 #include <cstdint>
 #include <vector>
 
-struct FaceUserDetail {
-  char faceKey[64];
-  int32_t value;
-};
+#include <apigate/face_list_api.h>
 
-struct FaceUserRecord {
-  char faceKey[64];
-  int32_t value;
-};
-
-struct FaceUserItem {
-  char faceKey[64];
-  int32_t itemId;
-};
-
-struct FaceLikeUser {
-  char ownerKey[64];
-  char likeKey[64];
-};
-
-struct FaceGuide {
-  int32_t ownerId;
-  char guideKey[64];
-};
-
+#include "hublet/face_list_page.h"
 
 struct HotDevice {
   int32_t value;
@@ -61,12 +39,4 @@ struct MuliHotStore {
 struct MuliHotMark {
   int32_t storeId;
   int32_t deviceId;
-};
-
-// A face-list page the main module fills in place: its entries live and die
-// with the object.
-struct FaceList {
-  int32_t total = 0;
-  int32_t page = 0;
-  std::vector<FaceUserRecord> entries;
 };

@@ -1,21 +1,34 @@
-#include "modules/main/data_cache.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "modules/main/data_cache.h"
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
 using datacache::Upsert;
 
-FaceList* CDataCache::GetFaceList(bool second) {
-  std::unique_ptr<FaceList>& list = m_faceLists[second ? 1 : 0];
-  if (!list) list.reset(new (std::nothrow) FaceList);
+namespace {
+
+template <size_t N>
+bool FaceKeyIs(const char (&field)[N], const char* key) {
+  return vexbase::FieldText(field) == key;
+}
+
+template <size_t N>
+bool SameFaceKey(const char (&a)[N], const char (&b)[N]) {
+  return vexbase::FieldText(a) == vexbase::FieldText(b);
+}
+
+}  // namespace
+
+FaceListPage* CDataCache::GetFaceList(bool second) {
+  std::unique_ptr<FaceListPage>& list = m_faceLists[second ? 1 : 0];
+  if (!list) list.reset(new (std::nothrow) FaceListPage);
   return list.get();
 }
 
 void CDataCache::ClearFaces() {
-  std::fill(std::begin(m_facePrivacy), std::end(m_facePrivacy), 0);
+  m_facePrivacy = {};
   m_faceLists[0].reset();
   m_faceLists[1].reset();
   RemoveFaceUser(nullptr);
@@ -24,40 +37,41 @@ void CDataCache::ClearFaces() {
   m_faceGuides.clear();
 }
 
-void CDataCache::SetFaceUserDetail(const FaceUserDetail* detail) {
+void CDataCache::SetFaceUserDetail(const SdkFaceUserDetailInfo* detail) {
   if (detail)
     Upsert(m_faceDetails, *detail,
-           [](const FaceUserDetail& a, const FaceUserDetail& b) { return vexbase::FieldText(a.faceKey) == vexbase::FieldText(b.faceKey); });
+           [](const SdkFaceUserDetailInfo& a, const SdkFaceUserDetailInfo& b) { return SameFaceKey(a.id, b.id); });
 }
 
-int CDataCache::GetFaceUserDetail(const char* key, FaceUserDetail* out) const {
+int CDataCache::GetFaceUserDetail(const char* key, SdkFaceUserDetailInfo* out) const {
   if (!key) return -1;
-  return FindFirst(m_faceDetails, out, [key](const FaceUserDetail& d) { return vexbase::FieldText(d.faceKey) == key; });
+  return FindFirst(m_faceDetails, out, [key](const SdkFaceUserDetailInfo& d) { return FaceKeyIs(d.id, key); });
 }
 
-void CDataCache::SetFaceUserRecord(const FaceUserRecord* record) {
+void CDataCache::SetFaceUserRecord(const SdkFaceConsumptionInfo* record) {
   if (record)
-    Upsert(m_faceRecords, *record,
-           [](const FaceUserRecord& a, const FaceUserRecord& b) { return vexbase::FieldText(a.faceKey) == vexbase::FieldText(b.faceKey); });
-}
-
-int CDataCache::GetFaceUserRecord(const char* key, FaceUserRecord* out) const {
-  if (!key) return -1;
-  return FindFirst(m_faceRecords, out, [key](const FaceUserRecord& r) { return vexbase::FieldText(r.faceKey) == key; });
-}
-
-void CDataCache::AddFaceUserItem(const FaceUserItem* item) {
-  if (item)
-    Upsert(m_faceItems, *item, [](const FaceUserItem& a, const FaceUserItem& b) {
-      return vexbase::FieldText(a.faceKey) == vexbase::FieldText(b.faceKey) && a.itemId == b.itemId;
+    Upsert(m_faceRecords, *record, [](const SdkFaceConsumptionInfo& a, const SdkFaceConsumptionInfo& b) {
+      return SameFaceKey(a.user_id, b.user_id);
     });
 }
 
-int CDataCache::GetFaceUserItems(const char* key, std::vector<FaceUserItem>* out) const {
+int CDataCache::GetFaceUserRecord(const char* key, SdkFaceConsumptionInfo* out) const {
+  if (!key) return -1;
+  return FindFirst(m_faceRecords, out, [key](const SdkFaceConsumptionInfo& r) { return FaceKeyIs(r.user_id, key); });
+}
+
+void CDataCache::AddFaceUserItem(const SdkFaceTagItem* item) {
+  if (item)
+    Upsert(m_faceItems, *item, [](const SdkFaceTagItem& a, const SdkFaceTagItem& b) {
+      return SameFaceKey(a.id, b.id) && a.tag_id == b.tag_id;
+    });
+}
+
+int CDataCache::GetFaceUserItems(const char* key, std::vector<SdkFaceTagItem>* out) const {
   if (!key || !out) return -1;
   out->clear();
-  for (const FaceUserItem& item : m_faceItems)
-    if (vexbase::FieldText(item.faceKey) == key) out->push_back(item);
+  for (const SdkFaceTagItem& item : m_faceItems)
+    if (FaceKeyIs(item.id, key)) out->push_back(item);
   return 0;
 }
 
@@ -69,42 +83,43 @@ void CDataCache::RemoveFaceUser(const char* key) {
     return;
   }
   auto detail = std::find_if(m_faceDetails.begin(), m_faceDetails.end(),
-                             [key](const FaceUserDetail& d) { return vexbase::FieldText(d.faceKey) == key; });
+                             [key](const SdkFaceUserDetailInfo& d) { return FaceKeyIs(d.id, key); });
   if (detail != m_faceDetails.end()) m_faceDetails.erase(detail);
   auto record = std::find_if(m_faceRecords.begin(), m_faceRecords.end(),
-                             [key](const FaceUserRecord& r) { return vexbase::FieldText(r.faceKey) == key; });
+                             [key](const SdkFaceConsumptionInfo& r) { return FaceKeyIs(r.user_id, key); });
   if (record != m_faceRecords.end()) m_faceRecords.erase(record);
-  std::erase_if(m_faceItems, [key](const FaceUserItem& item) { return vexbase::FieldText(item.faceKey) == key; });
+  std::erase_if(m_faceItems, [key](const SdkFaceTagItem& item) { return FaceKeyIs(item.id, key); });
 }
 
-void CDataCache::UpdateFaceTag(const FaceUserItem* tag) {
-  if (tag) Upsert(m_faceTags, *tag, [](const FaceUserItem& a, const FaceUserItem& b) { return a.itemId == b.itemId; });
+void CDataCache::UpdateFaceTag(const SdkFaceTagItem* tag) {
+  if (tag) Upsert(m_faceTags, *tag, [](const SdkFaceTagItem& a, const SdkFaceTagItem& b) { return a.tag_id == b.tag_id; });
 }
 
-void CDataCache::SetFaceLikeUser(const FaceLikeUser* user) {
+void CDataCache::SetFaceLikeUser(const SdkFaceUserLikeItem* user) {
   if (user)
     Upsert(m_faceLikes, *user,
-           [](const FaceLikeUser& a, const FaceLikeUser& b) { return vexbase::FieldText(a.likeKey) == vexbase::FieldText(b.likeKey); });
+           [](const SdkFaceUserLikeItem& a, const SdkFaceUserLikeItem& b) { return SameFaceKey(a.uid, b.uid); });
 }
 
-int CDataCache::GetFaceLikeUsers(std::vector<FaceLikeUser>* out, const char* ownerKey) const {
+int CDataCache::GetFaceLikeUsers(std::vector<SdkFaceUserLikeItem>* out, const char* ownerKey) const {
   if (!ownerKey || !out) return -1;
   out->clear();
-  for (const FaceLikeUser& user : m_faceLikes)
-    if (vexbase::FieldText(user.ownerKey) == ownerKey) out->push_back(user);
+  for (const SdkFaceUserLikeItem& user : m_faceLikes)
+    if (FaceKeyIs(user.user_id, ownerKey)) out->push_back(user);
   return 0;
 }
 
-void CDataCache::SetFaceGuide(const FaceGuide* guide) {
+void CDataCache::SetFaceGuide(const SdkFaceUserGuideInfo* guide) {
   if (guide)
-    Upsert(m_faceGuides, *guide,
-           [](const FaceGuide& a, const FaceGuide& b) { return vexbase::FieldText(a.guideKey) == vexbase::FieldText(b.guideKey); });
+    Upsert(m_faceGuides, *guide, [](const SdkFaceUserGuideInfo& a, const SdkFaceUserGuideInfo& b) {
+      return a.store_id == b.store_id && SameFaceKey(a.user_id, b.user_id);
+    });
 }
 
-int CDataCache::GetFaceGuides(std::vector<FaceGuide>* out, int ownerId) const {
+int CDataCache::GetFaceGuides(std::vector<SdkFaceUserGuideInfo>* out, int ownerId) const {
   if (!out) return 0;
   out->clear();
-  for (const FaceGuide& guide : m_faceGuides)
-    if (guide.ownerId == ownerId) out->push_back(guide);
+  for (const SdkFaceUserGuideInfo& guide : m_faceGuides)
+    if (guide.store_id == ownerId) out->push_back(guide);
   return static_cast<int>(out->size());
 }

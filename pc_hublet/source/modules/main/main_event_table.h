@@ -4,6 +4,7 @@
 // two cannot differ. X(id, handler) for every entry.
 #include <apigate/message_records.h>
 #include <apigate/cash_overlay_api.h>
+#include <apigate/face_list_api.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/keliu_api.h>
 #include <apigate/result_ids.h>
@@ -114,4 +115,23 @@ inline constexpr int kMainStoreTagListItem = 2565;
   X(SDKMSG_SCAN_GET_COMMMODITY_LIST, ForwardTo<WM_HUB_SCAN_COMMODITY_LIST_RSP>) \
   X(SDKMSG_SCAN_GET_COMMMODITY_LIST2, ForwardTo<WM_HUB_SCAN_COMMODITY_LIST2_RSP>) \
   X(SDKMSG_SCAN_CODE_DEVICE_GET, ForwardTo<WM_HUB_SCAN_DEVICE_GET_RSP>) \
-  X(SDKMSG_DESTROY_SCAN_COMMODITY_INFO, ForwardTo<WM_HUB_SCAN_COMMODITY_DESTROY_RSP>)
+  X(SDKMSG_DESTROY_SCAN_COMMODITY_INFO, ForwardTo<WM_HUB_SCAN_COMMODITY_DESTROY_RSP>) \
+  X(SDKMSG_GET_FACE_PRIVACY_SETTING, OnGetFacePrivacyRsp) \
+  X(SDKMSG_GET_FACE_LIST, OnGetFaceListRsp) \
+  X(SDKMSG_HAVE_FACE_USER, OnGetFaceUserRsp) \
+  X(SDKMSG_GET_FACE_STORE, OnGetFaceStoreRsp) \
+  X(SDKMSG_GET_FACE_PLAY, OnGetFacePlayRsp) \
+  X(SDKMSG_GET_FACE_USER_DETAI_ITEM, OnGetFaceUserDetaiItem) \
+  X(SDKMSG_GET_FACE_USER_DETAI_ITEM2, OnGetFaceUserDetaiItem2) \
+  X(SDKMSG_GET_FACE_USER_DETAI_ITEM3, OnGetFaceUserDetaiItem3) \
+  X(SDKMSG_GET_FACE_USER_DETAI, OnGetFaceUserDetailRsp) \
+  X(SDKMSG_GET_FACE_USER_LIKE_ITEM, OnGetFaceUserLikeItem) \
+  X(SDKMSG_GET_FACE_USER_LIKE, OnGetFaceUserLikeRsp) \
+  X(SDKMSG_MERGE_FACE_USER, OnMergeFaceUserRsp) \
+  X(SDKMSG_GET_FACE_USER_GUIDE_ITEM, OnGetFaceUserGuideItem) \
+  X(SDKMSG_GET_FACE_USER_GUIDE, OnGetFaceUserGuideRsp) \
+  X(SDKMSG_SET_FACE_USER_GUIDE, OnSetFaceUserGuideRsp) \
+  X(SDKMSG_SET_FACE_USER_VIP, OnSetFaceUserVipRsp) \
+  X(SDKMSG_GET_FACE_USER_TAG_ITEM, OnGetFaceUserTagItem) \
+  X(SDKMSG_GET_FACE_USER_TAG, OnGetFaceUserTagRsp) \
+  X(SDKMSG_SET_FACE_USER_TAG, OnSetFaceUserTagRsp)

@@ -139,6 +139,26 @@ class CMain final : public HubletMain {
   int ScanCodeGetDeviceList(int storeId) override;
   int DestroyScanCommodityInfo(int recordId, int tag) override;
 
+  int GetFacePrivacySetting(int which) override;
+  int GetFaceList(const SdkFaceListParam* query, const char* storeIds) override;
+  FaceListPage* GetFaceListItem(int list) override;
+  int HaveFaceUser(const SdkFaceUserParam* request) override;
+  int GetFaceStore() override;
+  int GetFacePlay(const char* deviceId, int channelId, int deviceAutoId) override;
+  int GetFaceUserDetailData(const char* userId, SdkFaceUserDetailInfo* detail, SdkFaceConsumptionInfo* record,
+                            std::vector<SdkFaceTagItem>* tags) override;
+  int GetFaceUserDetail(const SdkFaceUserParam* query, int force) override;
+  void GetFaceUserLikeData(const char* userId, std::vector<SdkFaceUserLikeItem>* out) override;
+  int GetFaceUserLike(const SdkFaceUserLikeParam* request) override;
+  int MergeFaceUser(const char* firstUser, const char* secondUser) override;
+  void GetFaceUserGuideData(int storeId, std::vector<SdkFaceUserGuideInfo>* out) override;
+  int GetFaceUserGuide(int storeId) override;
+  int SetFaceUserGuide(const SdkFaceUserGuideInfo* guide) override;
+  int SetFaceUserVip(const SdkFaceUserVipParam* vip) override;
+  void GetFaceUserTagData(std::vector<SdkFaceTagItem>* out) override;
+  int GetFaceUserTag() override;
+  int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) override;
+
   CMainWorker& Worker() { return *m_worker; }
   // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
   // GUI thread (the store-list repeat empties the registry, which belongs
@@ -236,6 +256,25 @@ class CMain final : public HubletMain {
   int OnAnalyCashStoreItem(void* data, void* extra);
   int OnGetAbnormalListRsp(void* data, void* extra);
   int OnGetAbnormalListItem(void* data, void* extra);
+  int OnGetFacePrivacyRsp(void* data, void* extra);
+  int OnGetFaceListRsp(void* data, void* extra);
+  int OnGetFaceUserRsp(void* data, void* extra);
+  int OnGetFaceStoreRsp(void* data, void* extra);
+  int OnGetFacePlayRsp(void* data, void* extra);
+  int OnGetFaceUserDetaiItem(void* data, void* extra);
+  int OnGetFaceUserDetaiItem2(void* data, void* extra);
+  int OnGetFaceUserDetaiItem3(void* data, void* extra);
+  int OnGetFaceUserDetailRsp(void* data, void* extra);
+  int OnGetFaceUserLikeItem(void* data, void* extra);
+  int OnGetFaceUserLikeRsp(void* data, void* extra);
+  int OnMergeFaceUserRsp(void* data, void* extra);
+  int OnGetFaceUserGuideItem(void* data, void* extra);
+  int OnGetFaceUserGuideRsp(void* data, void* extra);
+  int OnSetFaceUserGuideRsp(void* data, void* extra);
+  int OnSetFaceUserVipRsp(void* data, void* extra);
+  int OnGetFaceUserTagItem(void* data, void* extra);
+  int OnGetFaceUserTagRsp(void* data, void* extra);
+  int OnSetFaceUserTagRsp(void* data, void* extra);
   // A handler that passes the answer on unchanged as notification `Msg`
   // (data, extra).
   template <int Msg>

@@ -54,4 +54,22 @@
   X(98, ScanGetCommodityList) \
   X(99, ScanGetCommodityList2) \
   X(100, ScanCodeGetDeviceList) \
-  X(101, DestroyScanCommodityInfo)
+  X(101, DestroyScanCommodityInfo) \
+  X(102, GetFacePrivacySetting) \
+  X(103, GetFaceList) \
+  X(104, GetFaceListItem) \
+  X(105, HaveFaceUser) \
+  X(106, GetFaceStore) \
+  X(107, GetFacePlay) \
+  X(108, GetFaceUserDetailData) \
+  X(109, GetFaceUserDetail) \
+  X(110, GetFaceUserLikeData) \
+  X(111, GetFaceUserLike) \
+  X(112, MergeFaceUser) \
+  X(113, GetFaceUserGuideData) \
+  X(114, GetFaceUserGuide) \
+  X(115, SetFaceUserGuide) \
+  X(116, SetFaceUserVip) \
+  X(117, GetFaceUserTagData) \
+  X(118, GetFaceUserTag) \
+  X(119, SetFaceUserTag)
