@@ -7,7 +7,6 @@
 #include <cloudsim/services.h>
 
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,21 +20,12 @@ using maintest::Seen;
 
 constexpr char kAbnormalPath[] = "/pos/abnormal/list";
 
-int32_t CashLocalMidnight(int year, int month, int day) {
-  struct tm local {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_isdst = -1;
-  return static_cast<int32_t>(mktime(&local));
-}
-
 SdkLossPreventParam CashQuery(int page, int size, int tag) {
   SdkLossPreventParam query{};
   query.nPage = page;
   query.nPageSize = size;
   query.nRequestTag = tag;
-  query.nStartTime = CashLocalMidnight(2024, 5, 31);
+  query.nStartTime = maintest::LocalMidnight(2024, 5, 31);
   query.nDayCount = 1;
   return query;
 }

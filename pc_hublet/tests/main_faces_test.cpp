@@ -6,7 +6,6 @@
 #include <cloudsim/services.h>
 
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,15 +18,6 @@ namespace {
 using maintest::Seen;
 
 constexpr char kDetailPath[] = "/member/user/detail";
-
-int32_t FaceLocalMidnight(int year, int month, int day) {
-  struct tm local {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_isdst = -1;
-  return static_cast<int32_t>(mktime(&local));
-}
 
 SdkFaceUserParam Member(const char* userId) {
   SdkFaceUserParam query{};
@@ -46,7 +36,7 @@ TEST_F(MainFaces, ArrivalsFillListZeroAndOneUsersArrivalsListOne) {
   SdkFaceListParam query{};
   query.limit = 2;
   query.page = 1;
-  query.start_time = FaceLocalMidnight(2024, 5, 20);
+  query.start_time = maintest::LocalMidnight(2024, 5, 20);
   query.days = 1;
   ASSERT_EQ(Main().GetFaceList(&query, "301"), 0);
   const Seen all = WaitFor(WM_HUB_FACE_LIST_RSP);

@@ -9,7 +9,9 @@
 #include <apigate/message_records.h>
 #include <apigate/sdk_result.h>
 
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +29,16 @@ namespace maintest {
 
 inline constexpr char kOwner[] = "13800000001";
 inline constexpr char kOwnerPassword[] = "small-pass-1";
+
+// The start of a local day, in seconds since 1970.
+inline int32_t LocalMidnight(int year, int month, int day) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_isdst = -1;
+  return static_cast<int32_t>(mktime(&local));
+}
 
 // The notification records the login tests keep, kept the same way here.
 using logintest::RecordOf;
