@@ -253,9 +253,9 @@ TEST_F(HubletLoginRights, LogoutForgetsTheAccountsOrganisationAndCaches) {
   SdkStoreInfo store{};
   store.nStoreId = 77;
   CStoreRegistry::GetInstance()->AddStore(store);
-  FaceUserItem face{};
-  std::strncpy(face.faceKey, "face-1", sizeof(face.faceKey) - 1);
-  face.itemId = 3;
+  SdkFaceTagItem face{};
+  std::strncpy(face.id, "face-1", sizeof(face.id) - 1);
+  face.tag_id = 3;
   CDataCache::GetInstance()->AddFaceUserItem(&face);
   // The sign-out request, then what the export forgets.
   ASSERT_EQ(login().Logout(), 0);
@@ -265,7 +265,7 @@ TEST_F(HubletLoginRights, LogoutForgetsTheAccountsOrganisationAndCaches) {
   EXPECT_EQ(sim_->JournalFor(cloudsim::kAuthService, "/access/logout").size(), 1u);
   Logout();
   EXPECT_FALSE(CStoreRegistry::GetInstance()->IsStoreKnown(77));
-  std::vector<FaceUserItem> faces;
+  std::vector<SdkFaceTagItem> faces;
   CDataCache::GetInstance()->GetFaceUserItems("face-1", &faces);
   EXPECT_TRUE(faces.empty());
   EXPECT_EQ(login().IsLogin(), 0);
