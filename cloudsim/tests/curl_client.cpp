@@ -32,9 +32,10 @@ HttpResult Perform(const std::string& url, const std::string* body, const HttpOp
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
     if (!options.contentType.empty()) {
       headers = curl_slist_append(headers, ("Content-Type: " + options.contentType).c_str());
-      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
   }
+  for (const std::string& line : options.headerLines) headers = curl_slist_append(headers, line.c_str());
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   result.curlCode = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
   curl_easy_cleanup(curl);

@@ -2,6 +2,7 @@
 // A small libcurl client for the simulator's tests: one transfer per call,
 // TLS verification on, trusting the simulator's CA file when given.
 #include <string>
+#include <vector>
 
 namespace cloudsim::testing {
 
@@ -11,6 +12,7 @@ struct HttpOptions {
   bool followRedirects = false;
   long timeoutSeconds = 10;
   std::string contentType;      // for posts; empty gives libcurl's default
+  std::vector<std::string> headerLines;  // further request headers ("Name: value")
 };
 
 struct HttpResult {

@@ -84,6 +84,9 @@ void AddGb28181Routes(Dispatcher& dispatcher);
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
 void AddUpdateRoutes(Dispatcher& dispatcher);
 
+// The usage-tracking upload of the client (track_routes.cpp).
+void AddTrackRoutes(Dispatcher& dispatcher);
+
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
   AddAuthRoutes(dispatcher);
@@ -111,6 +114,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddScanRoutes(dispatcher);
   AddGb28181Routes(dispatcher);
   AddUpdateRoutes(dispatcher);
+  AddTrackRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

@@ -33,6 +33,7 @@ bool WriteClientSettings(const Simulator& simulator, const std::string& path,
       {"service", "ca_file", simulator.CaFile()},
       {"service", "app_key", simulator.AppKey()},
       {"service", "plan_service_base_url", simulator.BaseUrl(kPlanService)},
+      {"service", "track_base_url", simulator.BaseUrl(kStatsService)},
       {"upyun", "api_host", simulator.BaseUrl(kStorageService)},
   };
   const std::vector<SettingsLine>& more = simulator.options().clientSettings;
