@@ -72,3 +72,18 @@ TEST(ApigateText, FormattingIsBoundedAndDebugLinesEndWithALineFeed) {
 }
 
 }  // namespace
+
+TEST(ApigateText, LocalDaysAreWrittenWithoutLeadingZeros) {
+  const char* const pattern = "%d-%d-%d %d:%d:%d";
+  const struct {
+    const char* local;
+    const char* day;
+  } cases[] = {
+      {"2020-03-05 00:00:00", "2020-3-5"},
+      {"2020-12-31 23:59:59", "2020-12-31"},
+      {"2024-02-29 12:00:00", "2024-2-29"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocalDayText(LocalTimeFromText(c.local, pattern)), c.day) << c.local;
+  }
+}

@@ -150,3 +150,12 @@ int64_t LocalTimeFromText(const std::string& text, const char* pattern) {
   local.tm_isdst = -1;
   return static_cast<int64_t>(mktime(&local));
 }
+
+std::string LocalDayText(int64_t seconds) {
+  const auto moment = static_cast<time_t>(seconds);
+  struct tm local {};
+  localtime_r(&moment, &local);
+  char text[32] = {};
+  std::snprintf(text, sizeof(text), "%d-%d-%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return text;
+}

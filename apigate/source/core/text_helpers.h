@@ -37,3 +37,7 @@ int HttpPostCheckCode(const std::string& url, const std::string& body, const std
 // lacks count as 0 (day 1, month 1, year 1970). Only the first 63 bytes are
 // read.
 int64_t LocalTimeFromText(const std::string& text, const char* pattern);
+
+// The local calendar date of `seconds` since 1970 as "Y-M-D" without
+// leading zeros (2020-3-5), the form the analytics services take for days.
+std::string LocalDayText(int64_t seconds);

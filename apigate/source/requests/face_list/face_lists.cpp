@@ -5,6 +5,7 @@
 
 #include "apigate/face_list_api.h"
 #include "core/param_block.h"
+#include "core/text_helpers.h"
 #include "core/web_log.h"
 #include "requests/face_list/face_list_commands.h"
 #include "requests/face_list/face_steps.h"
@@ -63,8 +64,8 @@ std::string FaceArrivalQuery(const SdkFaceListParam& query, const std::string& u
   if (query.limit != 0) body.Key("limit", query.limit);
   if (query.start_time != 0) {
     const int64_t start = query.start_time;
-    body.Key("start_arrive_time", facesteps::LocalDay(start));
-    body.Key("end_arrive_time", facesteps::LocalDay(start + static_cast<int64_t>(query.days) * kFaceDaySeconds));
+    body.Key("start_arrive_time", LocalDayText(start));
+    body.Key("end_arrive_time", LocalDayText(start + static_cast<int64_t>(query.days) * kFaceDaySeconds));
   }
   body.Key("isvip", query.isvip);
   if (!storeIds.empty()) body.Key("store_ids", storeIds);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/text_helpers.h"
 #include "core/web_log.h"
 #include "requests/answer_reader.h"
 
@@ -38,18 +39,9 @@ bool Has(const Json::Value& object, const char* key) { return !Member(object, ke
 
 Json::ArrayIndex Count(const Json::Value& array) { return array.isArray() ? array.size() : 0; }
 
-std::string LocalDay(int64_t seconds) {
-  const auto moment = static_cast<time_t>(seconds);
-  struct tm local {};
-  localtime_r(&moment, &local);
-  char text[32] = {};
-  std::snprintf(text, sizeof(text), "%d-%d-%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return text;
-}
+std::string DayStart(int64_t seconds) { return LocalDayText(seconds) + " 00:00:00"; }
 
-std::string DayStart(int64_t seconds) { return LocalDay(seconds) + " 00:00:00"; }
-
-std::string DayEnd(int64_t seconds) { return LocalDay(seconds) + " 23:59:59"; }
+std::string DayEnd(int64_t seconds) { return LocalDayText(seconds) + " 23:59:59"; }
 
 std::string BlockText(const void* block) { return block != nullptr ? static_cast<const char*>(block) : ""; }
 

@@ -42,7 +42,6 @@ Json::ArrayIndex Count(const Json::Value& array);
 
 // The local calendar date of a moment written "%d-%d-%d" (2021-3-5), and
 // the same followed by " 00:00:00" or " 23:59:59".
-std::string LocalDay(int64_t seconds);
 std::string DayStart(int64_t seconds);
 std::string DayEnd(int64_t seconds);
 

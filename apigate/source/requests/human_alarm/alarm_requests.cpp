@@ -5,6 +5,7 @@
 
 #include "core/interface_classes.h"
 #include "core/param_block.h"
+#include "core/text_helpers.h"
 #include "requests/account_steps.h"
 #include "requests/human_alarm/human_alarm_commands.h"
 #include "requests/human_alarm/human_alarm_steps.h"
@@ -31,8 +32,8 @@ std::string HumanAlarmListBody(const SdkHumanAlarmQueryParam& query, const std::
   if (query.page_size != 0) body.Key("page_size", query.page_size);
   if (query.page_num != 0) body.Key("page_num", query.page_num);
   if (query.start_time != 0) {
-    body.Key("start_time", HumanLocalDate(query.start_time));
-    body.Key("end_time", HumanLocalDate(int64_t{query.start_time} + int64_t{query.days} * kHumanSecondsPerDay));
+    body.Key("start_time", LocalDayText(query.start_time));
+    body.Key("end_time", LocalDayText(int64_t{query.start_time} + int64_t{query.days} * kHumanSecondsPerDay));
   }
   body.Key("is_deal", query.is_deal);
   if (!storeIds.empty()) body.Key("store_id", storeIds);

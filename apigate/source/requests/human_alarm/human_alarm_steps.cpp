@@ -42,14 +42,6 @@ void RefuseHumanRequest(CHumanAlarmInterface& self, const char* tag, int msgId, 
   NotifyHuman(self, msgId, result);
 }
 
-std::string HumanLocalDate(int64_t seconds) {
-  const auto when = static_cast<time_t>(seconds);
-  struct tm local {};
-  localtime_r(&when, &local);
-  char text[32] = {};
-  std::snprintf(text, sizeof(text), "%d-%d-%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return text;
-}
 
 SdkHumanAlarmInfo ReadHumanAlarmInfo(const Json::Value& alarm, bool withNames) {
   SdkHumanAlarmInfo info{};

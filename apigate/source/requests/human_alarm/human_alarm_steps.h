@@ -36,7 +36,6 @@ void NotifyHuman(CHumanAlarmInterface& self, int msgId, SdkResult& result, const
 void RefuseHumanRequest(CHumanAlarmInterface& self, const char* tag, int msgId, int32_t echo = 0);
 
 // The local date of seconds since 1970, "Y-M-D" without leading zeros.
-std::string HumanLocalDate(int64_t seconds);
 
 // An alarm object; `withNames` also reads b_auto_id, device_id, store_name
 // and alias (the list has them, the alarm information does not). Anything

@@ -8,6 +8,7 @@
 #include "core/interface_classes.h"
 #include "core/main_manager.h"
 #include "core/param_block.h"
+#include "core/text_helpers.h"
 #include "requests/account_steps.h"
 #include "requests/human_alarm/human_alarm_commands.h"
 #include "requests/human_alarm/human_alarm_steps.h"
@@ -81,8 +82,8 @@ SdkHumanAlarmOp ReadHumanOperation(const Json::Value& entry, std::map<int32_t, s
 std::string HumanOperationLogBody(const SdkHumanAlarmOpQueryParam& query) {
   FormBody body(true);
   body.Key("page_num", query.page_num).Key("page_size", query.page_size);
-  body.Key("start_time", HumanLocalDate(query.start_time));
-  body.Key("end_time", HumanLocalDate(int64_t{query.start_time} + query.span));
+  body.Key("start_time", LocalDayText(query.start_time));
+  body.Key("end_time", LocalDayText(int64_t{query.start_time} + query.span));
   const std::string userName = vexbase::FieldText(query.user_name);
   if (!userName.empty()) body.Key("user_name", userName);
   return body.Text();
