@@ -34,8 +34,14 @@ int RunDaemonCmd(const std::vector<std::string>& args) {
     if (arg.size() > kMaxDaemonArgBytes) return kArgTooLong;
   }
   const std::string program = vexbase::ProgramFolder() + "vexord";
+  const int error = SpawnDetached(program, args);
+  if (error != 0) vexbase::OutputDebugText("RunDaemonCmd: vexord did not start (" + std::to_string(error) + ")");
+  return error;
+}
+
+int SpawnDetached(const std::string& program, const std::vector<std::string>& args, const std::string& argv0) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(const_cast<char*>(argv0.empty() ? program.c_str() : argv0.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
@@ -45,10 +51,7 @@ int RunDaemonCmd(const std::vector<std::string>& args) {
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    vexbase::OutputDebugText("RunDaemonCmd: vexord did not start (" + std::to_string(error) + ")");
-    return error;
-  }
+  if (error != 0) return error;
   // Not waited for; its exit status is collected so it leaves no zombie.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return 0;

@@ -5,6 +5,11 @@
 
 // Hides every top-level window of this process (their children with them).
 void HideOwnWindows();
+// Starts `program` with `args` (argv, no shell; standard input and output
+// on /dev/null; its exit collected in the background) and does not wait
+// for it. 0 when it started, else the error number. `argv0` names the
+// program to itself (empty: `program`).
+int SpawnDetached(const std::string& program, const std::vector<std::string>& args, const std::string& argv0 = "");
 // Starts the helper program vexord beside the client with these arguments
 // (an argument list, never a shell command line; standard input and output
 // on /dev/null) and does not wait for it. 0 when it started, else the

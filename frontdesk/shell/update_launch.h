@@ -1,0 +1,22 @@
+#pragma once
+// The start of the update program once its files are downloaded. The
+// program "updated" is started only when it is a regular file (no link) in
+// the update folder, listed by the download's manifest (upgrademd5.ini:
+// [Summary] Count, [File<n>] FileName and MD5), and its MD5 still matches
+// the manifest's at launch; it is then made executable for its owner and
+// started with the argument "-startupgrade#<program folder>" as an
+// argument list, no shell, no elevation. Anything else fails the launch.
+#include <vexor/win32/win_types.h>
+
+#include <string>
+
+// The data folder's "upd/".
+std::string UpdateFolder();
+// 0 when the program started; else why not (ENOENT not listed or missing,
+// ELOOP a link, EINVAL not a regular file, EBADMSG the MD5 differs, or the
+// start's own error number).
+int StartUpdateProgram(const std::string& updateFolder, const std::string& programFolder);
+// Starts it from UpdateFolder() for the program folder; on success posts
+// WM_UI_EXIT_FOR_UPDATE to `notify`, else sends WM_UI_UPDATE_FAILED with
+// step 6 to the update dialog.
+bool LaunchUpdateProgram(HWND notify);
