@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hublet/wm_hub_ids.h"
+#include "modules/qzsdk/qzsdk_module_peers.h"
 #include "player_bed/player_bed.h"
 #include "player_test_records.h"
 
@@ -167,6 +168,15 @@ TEST_F(QzSdkStopTest, LinkWindowsStopOnTheCommandThreadAndTalkBackEndsFirst) {
                                                    "wait du/0/2"}));
   EXPECT_TRUE(bed_.native().CallsOf("stopPlay").empty());
   module().SetPeers(nullptr);
+}
+
+TEST_F(QzSdkStopTest, AGb28181WindowStopsThroughTheModulesOwnCommandThread) {
+  PlayWndInfo gb = playertest::Window(kStopWnd, "gb", "dg");
+  gb.nDeviceType = kGb28181DeviceTypeId;
+  bed_.AddPlaying(gb);
+  EXPECT_EQ(module().StopPlayerWindow3(WindowHandle(kStopWnd), 0), 0) << "the wait ends: no link of the key runs";
+  EXPECT_TRUE(bed_.native().CallsOf("stopPlay").empty());
+  EXPECT_EQ(module().Threads().Commands().StateOf(NativeKeyOf(gb)), PlayerModule::kNoWindow);
 }
 
 }  // namespace

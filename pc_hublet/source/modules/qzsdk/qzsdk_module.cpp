@@ -15,6 +15,7 @@
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/qzsdk_native_provider.h"
 #include "modules/qzsdk/qzsdk_log.h"
+#include "modules/qzsdk/qzsdk_module_peers.h"
 
 namespace {
 
@@ -55,7 +56,11 @@ DeviceChannel NativeKeyOf(const PlayWndInfo& record) {
   return key;
 }
 
-CQzSdk::CQzSdk() : registry_(std::make_unique<CPlayWndRegistry>()), tourLists_(*this) {
+CQzSdk::CQzSdk()
+    : threads_(std::make_unique<QzSdkThreads>(*this)),
+      peers_(threads_.get()),
+      registry_(std::make_unique<CPlayWndRegistry>()),
+      tourLists_(*this) {
   ConfigureProcessLog();
   RegisterEvent(TIMER_GROUP_POLL, &CQzSdk::OnRecentPlayTimer);
   RegisterEvent(TIMER_REF_CLOCK, &CQzSdk::OnRefClockTimer);
@@ -70,7 +75,10 @@ CQzSdk::~CQzSdk() {
   }
   CActReport::DestroyInstance();
   StopWorker();
+  threads_.reset();
 }
+
+void CQzSdk::SetPeers(IQzSdkPeers* peers) { peers_ = peers ? peers : threads_.get(); }
 
 int CQzSdk::Init() {
   UnInit();
@@ -83,10 +91,7 @@ int CQzSdk::Init() {
 
 int CQzSdk::UnInit() {
   ExistAppReport();
-  if (peers_ && peers_->IsTalkCapturing()) {
-    QZSDK_LOG(Info, "[StopRecord] bSend = %d, hWnd = %d", 0, 0);
-    peers_->StopTalkCapture(0);
-  }
+  if (peers_->IsTalkCapturing()) peers_->StopTalkCapture(0);
   if (mp4Window_ != 0) StopRecordMp4(nullptr);
   const int stopped = StopAllPlayer(1);
   if (!native_) return stopped;

@@ -21,6 +21,7 @@
 #include "modules/qzsdk/tour_play_lists.h"
 
 struct ActivityEntry;
+class QzSdkThreads;
 
 // Worker commands (the alarm sounds 1-5 come with the alarm family).
 inline constexpr int kWorkerSaveRecords = 100;
@@ -144,9 +145,11 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // What the activity reporter asks about a viewed window.
   IActPlayerInfo& ActPlayerInfo() { return actPlayerInfo_; }
 
-  // Installs the command thread and talk-back capture (not owned); null
-  // removes them.
-  void SetPeers(IQzSdkPeers* peers) { peers_ = peers; }
+  // Replaces the module's own command thread and talk-back capture (not
+  // owned); null restores them.
+  void SetPeers(IQzSdkPeers* peers);
+  // The module's own command thread and talk-back capture.
+  QzSdkThreads& Threads() { return *threads_; }
   IQZNativeSDK* Native() const { return native_; }
   CPlayWndRegistry& Registry() { return *registry_; }
   CTourPlayLists& TourLists() { return tourLists_; }
@@ -200,6 +203,7 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   void NotifyTourRecord(uint32_t message, const PlayWndInfo& record) override;
   PlayWndInfo CurrentTourRecord(uint32_t window) override { return PlayRecordOf(window); }
 
+  std::unique_ptr<QzSdkThreads> threads_;
   IQzSdkPeers* peers_ = nullptr;
   IQZNativeSDK* native_ = nullptr;
   INativeSDKEventHandler nativeHandler_;

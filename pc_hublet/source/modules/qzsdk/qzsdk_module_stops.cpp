@@ -45,7 +45,7 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
   }
   const PlayWndInfo record = *found;
   if (mp4Window_ != 0 && mp4Window_ == key) StopRecordMp4(nullptr);
-  if (peers_ && peers_->IsTalkCapturing()) peers_->StopTalkCapture(key);
+  if (peers_->IsTalkCapturing()) peers_->StopTalkCapture(key);
   KillTourTimer(record);
   if (IsTourState(record.emState) && variant.stopTourPlayers) {
     tourLists_.StopOtherPollPlays(record);
@@ -145,9 +145,7 @@ bool CQzSdk::StopNativePlayer(const PlayWndInfo& record, int reason) {
   if (!gb28181 && record.nRate != QZ_LINK_GB28181 && record.emState == em_Playback) key.upload_rate = 0;
   const bool commandPath = gb28181 || record.nRate == QZ_LINK_GB28181 || record.nAudioState > 0;
   if (!commandPath) return native_->stopPlay(&key);
-  if (peers_) {
-    peers_->PostStop(key, record.hWnd, native_, record.nAudioState > 0);
-    if (!IsTourState(record.emState)) peers_->WaitStopped(key);
-  }
+  peers_->PostStop(key, record.hWnd, native_, record.nAudioState > 0);
+  if (!IsTourState(record.emState)) peers_->WaitStopped(key);
   return false;
 }
