@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shell/app_context.h"
+#include "shell/check_update_dlg.h"
 #include "shell/main_module_calls.h"
 #include "shell/msg_recver.h"
 #include "shell/notify_boxes.h"
@@ -121,7 +122,7 @@ LRESULT CMsgRecver::OnCheckUpgrade(UINT, WPARAM wParam, LPARAM lParam, bool& han
   if (ResultCode(wParam) == 0 && info && (info->nStrategy == 1 || info->nStrategy == 2)) {
     HubletCfg* config = GetConfigPtr();
     const bool forced = info->nStrategy == 2 || (config && config->GetUpdateMode() == 0);
-    HWND dialog = standins::OpenUpdateDialog(hwnd_, forced);
+    HWND dialog = CCheckUpdateDlg::Open(hwnd_, forced);
     if (context) context->hUpdateDlg = dialog;
     if (dialog) SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     return 1;

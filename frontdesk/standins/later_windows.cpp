@@ -19,12 +19,6 @@ std::map<std::string, HWND>& Dialogs() {
 
 void CreateStartupSingletons() { Record("Startup.Singletons"); }
 
-HWND OpenUpdateDialog(HWND owner, bool forced) {
-  Record(std::string("UpdateDialog.Open ") + (forced ? "forced" : "offered"));
-  HWND window = CreateWindowExW(0, L"Static", L"CCheckUpdateDlg", WS_POPUP, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
-  return window;
-}
-
 void RelayLater(unsigned hubId, WPARAM, LPARAM) { Record("Relay.Later " + std::to_string(hubId)); }
 
 HWND DialogWindow(const char* name, bool create) {

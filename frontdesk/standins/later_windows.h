@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what later work builds and start-up or the relay already
-// calls: the update dialog, the device-state refresher,
+// calls: the device-state refresher,
 // the relay's handlers of play-window notifications and of the notifications handled in place, and the
 // single-instance dialogs of other areas the relay addresses. Each records
 // its use (standin_log.h).
@@ -13,9 +13,6 @@ namespace standins {
 // Creates the process-wide object start-up keeps for the device lists (the
 // device-state refresher).
 void CreateStartupSingletons();
-// The update dialog over `owner`; its window handle (a hidden window that
-// records what it is told).
-HWND OpenUpdateDialog(HWND owner, bool forced);
 // A notification whose relay behaviour belongs to later work.
 void RelayLater(unsigned hubId, WPARAM wParam, LPARAM lParam);
 // The window of a single-instance dialog of another area; 0 while it is not

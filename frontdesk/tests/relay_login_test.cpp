@@ -139,27 +139,29 @@ struct UpgradeCase {
   int strategy;
   int updateMode;
   int isAuto;
-  const char* opened;  // the stand-in's record, or null for none
+  bool opens;
+  bool forced;  // the download starts without a click
 };
 
 TEST_F(FrontdeskRelayLoginTest, AnUpgradeIsOfferedOrForcedByStrategyAndUpdateMode) {
   const UpgradeCase cases[] = {
-      {1, 1, 1, "UpdateDialog.Open offered"},
-      {1, 0, 1, "UpdateDialog.Open forced"},
-      {2, 1, 1, "UpdateDialog.Open forced"},
-      {0, 1, 1, nullptr},
+      {1, 1, 1, true, false},
+      {1, 0, 1, true, true},
+      {2, 1, 1, true, true},
+      {0, 1, 1, false, false},
   };
   std::vector<HWND> dialogs;
   for (const UpgradeCase& c : cases) {
     SCOPED_TRACE(c.strategy * 10 + c.updateMode);
     standins::Clear();
+    const int downloadsBefore = hub().CallCount("HubletLogin.LoadUdpateFile");
     hub().Script("HubletCfg.GetUpdateMode", c.updateMode);
     UpgradeInfo info{};
     info.bAuto = c.isAuto;
     info.nStrategy = c.strategy;
     hub().EmitRecords(WM_HUB_CHECK_UPGRADE_RSP, SdkResult{0, 0, {}}, info);
-    if (c.opened) {
-      EXPECT_TRUE(standins::Saw(c.opened));
+    EXPECT_EQ(hub().CallCount("HubletLogin.LoadUdpateFile") - downloadsBefore, c.forced ? 1 : 0);
+    if (c.opens) {
       EXPECT_NE(GetAppContext()->hUpdateDlg, nullptr);
       dialogs.push_back(GetAppContext()->hUpdateDlg);
     } else {
