@@ -168,27 +168,30 @@ TEST(HubletCacheSections, FaceUsersAreUpsertedAndRemovedByKey) {
   EXPECT_EQ(cache->GetFaceUserDetail("f2", &out), -1);
 }
 
-TEST(HubletCacheSections, HeatStoresAreRequestedOnceAndDevicesFoundByBothKeys) {
+TEST(HubletCacheSections, HeatCamerasAreHeldByStoreAndFoundByDeviceAndChannel) {
   CDataCache* cache = CDataCache::GetInstance();
-  EXPECT_FALSE(cache->IsHotDeviceCached(4));
-  EXPECT_TRUE(cache->IsHotDeviceCached(4));
-  EXPECT_TRUE(cache->IsHotDeviceCached(4));
-  HotDevice out{};
+  EXPECT_FALSE(cache->HasHotDevices(4));
+  SdkHotDeviceItem out{};
   EXPECT_EQ(cache->FindHotDevice(1, 2, &out), -1);
-  HotDevice device{9, 4, 1, 2};
+  SdkHotDeviceItem device{"sn-9", 1, 4, 0, 2};
   cache->AddHotDevice(&device);
+  EXPECT_TRUE(cache->HasHotDevices(4));
   EXPECT_EQ(cache->FindHotDevice(1, 2, &out), 0);
-  EXPECT_EQ(out.value, 9);
+  EXPECT_STREQ(out.sn, "sn-9");
   EXPECT_EQ(cache->FindHotDevice(2, 1, &out), -1);
   cache->RemoveHotDevices(4);
   EXPECT_EQ(cache->FindHotDevice(1, 2, &out), -1);
 
-  MuliHotMark mark{3, 8};
-  cache->AddMuliHotMark(&mark);
+  SdkHotDeviceMarkInfo mark{};
+  mark.store_id = 3;
+  mark.id = 8;
+  cache->UpsertMuliHotMark(&mark);
+  cache->UpsertMuliHotMark(&mark);
   EXPECT_EQ(cache->FindMuliHotDeviceMark(8, 3), 0);
   EXPECT_EQ(cache->FindMuliHotDeviceMark(3, 8), -1);
-  std::vector<MuliHotMark> marks;
+  std::vector<SdkHotDeviceMarkInfo> marks;
   EXPECT_TRUE(cache->GetMuliHotDeviceMarks(&marks, 3));
+  EXPECT_EQ(marks.size(), 1u) << "a mark is kept once by store and mark id";
   EXPECT_FALSE(cache->GetMuliHotDeviceMarks(&marks, 8));
 
   std::vector<SdkMsgInfo> list(3);
@@ -203,11 +206,11 @@ TEST(HubletCacheSections, HeatStoresAreRequestedOnceAndDevicesFoundByBothKeys) {
   EXPECT_EQ(typed.size(), 2u);
 }
 
-// A heat record of one device.
+// A heat record of one camera.
 template <class Record>
-Record OfDevice(const char* key) {
+Record OfDevice(const char* sn) {
   Record record{};
-  std::strncpy(record.deviceKey, key, sizeof(record.deviceKey) - 1);
+  std::strncpy(record.sn, sn, sizeof(record.sn) - 1);
   return record;
 }
 
@@ -266,35 +269,41 @@ TEST(HubletCacheSections, SecondMessagesPicturesCountsAndMultiHeatStores) {
   CDataCache::GetMsgList2ByKey(&same, list, 1, 2);
   EXPECT_EQ(same.size(), 2u) << "emptied first, then both matches";
 
-  HotPicture a = OfDevice<HotPicture>("d1"), b = OfDevice<HotPicture>("d1");
-  std::strcpy(a.pictureUrl, "first");
-  std::strcpy(b.pictureUrl, "second");
+  SdkHotBkInfo a = OfDevice<SdkHotBkInfo>("d1"), b = OfDevice<SdkHotBkInfo>("d1");
+  a.back_img_width = 640;
+  b.back_img_width = 1280;
   cache->AddHotPic(&a);
   cache->AddHotPic(&b);
-  HotPicture picture{};
+  SdkHotBkInfo picture{};
   cache->GetHotPic("d1", &picture);
-  EXPECT_STREQ(picture.pictureUrl, "first");
+  EXPECT_EQ(picture.back_img_width, 640);
   cache->RemoveHotPic("d1");
-  picture = HotPicture{};
+  picture = SdkHotBkInfo{};
   cache->GetHotPic("d1", &picture);
-  EXPECT_STREQ(picture.pictureUrl, "") << "every picture of the device went";
+  EXPECT_EQ(picture.back_img_width, 0) << "every picture of the device went";
 
-  HotPeopleCount count = OfDevice<HotPeopleCount>("d2");
-  count.countKind = 4;
-  count.count = 11;
+  SdkHotKeliuItem count = OfDevice<SdkHotKeliuItem>("d2");
+  count.area_id = 4;
+  count.keliu_count = 11;
   cache->AddHotKeliu(&count);
-  HotPeopleCount got{};
+  SdkHotKeliuItem got{};
   cache->GetHotKeliu("d2", 4, &got);
-  EXPECT_EQ(got.count, 11);
+  EXPECT_EQ(got.keliu_count, 11);
   cache->RemoveHotKeliu("d2");
-  got = HotPeopleCount{};
+  got = SdkHotKeliuItem{};
   cache->GetHotKeliu("d2", 4, &got);
-  EXPECT_EQ(got.count, 0);
+  EXPECT_EQ(got.keliu_count, 0);
 
-  MuliHotStore s1{5}, s2{6};
-  cache->AddMuliHotStore(&s1);
-  cache->AddMuliHotStore(&s2);
-  EXPECT_EQ(cache->FindMuliHotStore(6), 1);
+  SdkMuliHotCadInfo s1{}, s2{};
+  s1.store_id = 5;
+  s2.store_id = 6;
+  cache->UpsertMuliHotStore(&s1);
+  cache->UpsertMuliHotStore(&s2);
+  s2.cad_x = 9;
+  cache->UpsertMuliHotStore(&s2);
+  SdkMuliHotCadInfo plan{};
+  EXPECT_EQ(cache->FindMuliHotStore(6, &plan), 1);
+  EXPECT_EQ(plan.cad_x, 9) << "replaced by store id";
   EXPECT_EQ(cache->FindMuliHotStore(7), -1);
 }
 

@@ -574,6 +574,18 @@ TEST(HubletPayloadCopy, PagedAnswersNameNoMoreRecordsThanCameWithThem) {
   OnHubNotify(SDKMSG_GET_FACE_LIST, &result, faces.data(), sizeof(result), static_cast<int>(faces.size()));
   PumpIdle();
   EXPECT_EQ(seenFaces, 1) << "a face list page the same way";
+
+  // The multi-store heat-map stores: the ids that came, as a list.
+  auto ids = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{301, 302, 41});
+  ProbeModule storeProbe({SDKMSG_GET_MULI_HOT_STORE});
+  JoinDriver(&storeProbe);
+  std::vector<int32_t> seenStores;
+  storeProbe.inspect = [&](int, void*, void* extra) { seenStores = *static_cast<const std::vector<int32_t>*>(extra); };
+  OnHubNotify(SDKMSG_GET_MULI_HOT_STORE, &result, ids->data(), sizeof(result),
+              static_cast<int>(ids->size() * sizeof(int32_t)));
+  ids.reset();
+  PumpIdle();
+  EXPECT_EQ(seenStores, (std::vector<int32_t>{301, 302, 41}));
 }
 
 TEST(HubletPayloadCopy, LogoutReleasesTheCopiesItDiscards) {

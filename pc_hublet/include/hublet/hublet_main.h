@@ -193,4 +193,27 @@ class HUBLET_API HubletMain : public CDispEvent {
   virtual void GetFaceUserTagData(std::vector<SdkFaceTagItem>* out) = 0;
   virtual int GetFaceUserTag() = 0;
   virtual int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) = 0;
+
+  // Heat maps: a store's heat cameras (with `useCache` and cameras held,
+  // answered from inside the call), a camera's areas with its background
+  // picture, people counts and heat pictures; multi-store heat maps with
+  // their floor plans and camera marks. Cameras are named by serial.
+  virtual int GetHotDevice(int storeId, int useCache) = 0;
+  virtual int GetHotArea(const char* sn) = 0;
+  virtual int GetHotKeliu(const SdkHotKeliuParam* request) = 0;
+  virtual int GetHotPic(const SdkHotPicParam* request) = 0;
+  virtual int GetHotDeviceData(int deviceAutoId, int channelId, SdkHotDeviceItem* out) = 0;
+  virtual void GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) = 0;
+  virtual void GetHotPicData(const char* sn, SdkHotBkInfo* out) = 0;
+  virtual void GetHotKeliuData(const char* sn, int areaId, SdkHotKeliuItem* out) = 0;
+  virtual int SetHotBk(const char* sn, int id) = 0;
+  virtual int SetMuliHotStoreList(const std::vector<int32_t>& storeIds) = 0;
+  // With stores held, answered from inside the call.
+  virtual int GetMuliHotStore() = 0;
+  virtual int GetMuliHotStoreInfo(int storeId, SdkMuliHotCadInfo* out) = 0;
+  virtual int GetMuliHotCad(int storeId) = 0;
+  virtual int GetMuliHotCadData(int storeId, std::vector<SdkHotDeviceMarkInfo>* out) = 0;
+  virtual int GetMuliHotDeviceMark(int storeId) = 0;
+  virtual int SetMuliHotCad(const SdkMuliHotCadInfo* plan, int send) = 0;
+  virtual int SetMuliHotDeviceMark(const SdkHotDeviceMarkInfo* mark, const SdkHotTransformTable* table, int send) = 0;
 };

@@ -78,6 +78,14 @@ PayloadCopy CopyHumanManagers(const void* block, int size) {
   return CopyPagedBlock<HumanManagerCount, SdkHumanStoreManager, &HumanManagerCount::count>(block, size);
 }
 
+// The multi-store heat-map stores: a block of 32-bit ids, handed on as the
+// list of the ids that came, so its reader needs no count of its own.
+PayloadCopy CopyStoreIdBlock(const void* block, int size) {
+  const auto* first = static_cast<const int32_t*>(block);
+  const size_t count = size > 0 ? static_cast<size_t>(size) / sizeof(int32_t) : 0;
+  return {new std::vector<int32_t>(first, first + count), &ReleaseRecord<std::vector<int32_t>>};
+}
+
 typedef PayloadCopy (*Copier)(const void* record, int size);
 
 struct ExtraRule {
@@ -130,6 +138,7 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_QUERY_HUMAN_ALARM_OP, &CopyHumanPage<SdkHumanAlarmOp>},
     {SDKMSG_GET_HUMAN_STORE_MANAGER, &CopyHumanManagers},
     {SDKMSG_GET_HUMAN_STORE_MANAGER2, &CopyHumanManagers},
+    {SDKMSG_GET_MULI_HOT_STORE, &CopyStoreIdBlock},
     {SDKMSG_GET_FACE_LIST, &CopyPagedBlock<SdkFaceListInfo, SdkFaceListItem, &SdkFaceListInfo::item_count>},
 };
 

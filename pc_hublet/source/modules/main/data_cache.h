@@ -116,29 +116,32 @@ class CDataCache {
   // Empties every section (a logout: nothing of the account stays).
   void ForgetAccount() { Clear(); }
 
-  // Heat maps: false the first time a store is asked for (it is then
-  // recorded), true afterwards.
-  bool IsHotDeviceCached(int storeKey);
-  void AddHotDevice(const HotDevice* device) { if (device) m_hotDevices.push_back(*device); }
-  int FindHotDevice(int keyA, int keyB, HotDevice* out) const;
-  void RemoveHotDevices(int storeKey);
-  void AddHotArea(const HotArea* area) { if (area) m_hotAreas.push_back(*area); }
-  int GetHotAreas(const char* key, std::vector<HotArea>* out) const;
-  void RemoveHotAreas(const char* key);
-  void AddHotPic(const HotPicture* picture) { if (picture) m_hotPictures.push_back(*picture); }
-  int GetHotPic(const char* key, HotPicture* out) const;
-  void RemoveHotPic(const char* key);
-  void AddHotKeliu(const HotPeopleCount* count) { if (count) m_hotCounts.push_back(*count); }
-  int GetHotKeliu(const char* key, int kind, HotPeopleCount* out) const;
-  void RemoveHotKeliu(const char* key);
+  // Heat maps: cameras by store, areas, background sizes and people counts
+  // by camera serial; multi-store floor plans by store and the camera marks
+  // by store and mark id.
+  bool HasHotDevices(int storeId) const;
+  void AddHotDevice(const SdkHotDeviceItem* device) { if (device) m_hotDevices.push_back(*device); }
+  // 0 and a copy of the camera with that device and channel, else -1.
+  int FindHotDevice(int deviceAutoId, int channelId, SdkHotDeviceItem* out) const;
+  void RemoveHotDevices(int storeId);
+  void AddHotArea(const SdkHotAreaItem* area) { if (area) m_hotAreas.push_back(*area); }
+  int GetHotAreas(const char* sn, std::vector<SdkHotAreaItem>* out) const;
+  void RemoveHotAreas(const char* sn);
+  void AddHotPic(const SdkHotBkInfo* picture) { if (picture) m_hotPictures.push_back(*picture); }
+  int GetHotPic(const char* sn, SdkHotBkInfo* out) const;
+  void RemoveHotPic(const char* sn);
+  void AddHotKeliu(const SdkHotKeliuItem* count) { if (count) m_hotCounts.push_back(*count); }
+  int GetHotKeliu(const char* sn, int areaId, SdkHotKeliuItem* out) const;
+  void RemoveHotKeliu(const char* sn);
 
   // Multi heat maps.
   std::vector<int32_t>& MuliHotRequestedStores() { return m_muliRequested; }
-  void AddMuliHotStore(const MuliHotStore* store) { if (store) m_muliStores.push_back(*store); }
-  int FindMuliHotStore(int storeId) const;
-  void AddMuliHotMark(const MuliHotMark* mark) { if (mark) m_muliMarks.push_back(*mark); }
-  int FindMuliHotDeviceMark(int deviceId, int storeId) const;
-  bool GetMuliHotDeviceMarks(std::vector<MuliHotMark>* out, int storeId) const;
+  void UpsertMuliHotStore(const SdkMuliHotCadInfo* store);
+  // The index of the store's floor plan (copied to out), -1 when none.
+  int FindMuliHotStore(int storeId, SdkMuliHotCadInfo* out = nullptr) const;
+  void UpsertMuliHotMark(const SdkHotDeviceMarkInfo* mark);
+  int FindMuliHotDeviceMark(int markId, int storeId) const;
+  bool GetMuliHotDeviceMarks(std::vector<SdkHotDeviceMarkInfo>* out, int storeId) const;
 
   // Cash protect. Unusual cashiers are upserted by trade id and type;
   // cashiers and trades by trade id and trade type, but dropped while a
@@ -234,14 +237,13 @@ class CDataCache {
   int32_t m_unread[kMsgCategorySlots][2] = {};
   int32_t m_messageValues[kMsgCategorySlots] = {};
   int64_t m_messageCursors[kMsgCategorySlots] = {};
-  std::vector<int32_t> m_hotStores;
-  std::vector<HotDevice> m_hotDevices;
-  std::vector<HotArea> m_hotAreas;
-  std::vector<HotPicture> m_hotPictures;
-  std::vector<HotPeopleCount> m_hotCounts;
+  std::vector<SdkHotDeviceItem> m_hotDevices;
+  std::vector<SdkHotAreaItem> m_hotAreas;
+  std::vector<SdkHotBkInfo> m_hotPictures;
+  std::vector<SdkHotKeliuItem> m_hotCounts;
   std::vector<int32_t> m_muliRequested;
-  std::vector<MuliHotStore> m_muliStores;
-  std::vector<MuliHotMark> m_muliMarks;
+  std::vector<SdkMuliHotCadInfo> m_muliStores;
+  std::vector<SdkHotDeviceMarkInfo> m_muliMarks;
   SdkCashStatisticsInfo m_cashSummary{};
   SdkCashOverlaySetting m_cashOverlay{};
   std::vector<int32_t> m_cashStoreIds[3];

@@ -1,14 +1,21 @@
-#include "modules/main/data_cache.h"
-
 #include <algorithm>
 
+#include "modules/main/data_cache.h"
 #include "modules/main/data_cache_support.h"
 
 using datacache::FindFirst;
 using datacache::Upsert;
 
+namespace {
+
+template <size_t N>
+bool HeatSerialIs(const char (&field)[N], const char* sn) {
+  return vexbase::FieldText(field) == sn;
+}
+
+}  // namespace
+
 void CDataCache::ClearHeatMaps() {
-  m_hotStores.clear();
   m_hotDevices.clear();
   m_hotAreas.clear();
   m_hotPictures.clear();
@@ -18,67 +25,79 @@ void CDataCache::ClearHeatMaps() {
   m_muliMarks.clear();
 }
 
-bool CDataCache::IsHotDeviceCached(int storeKey) {
-  if (std::find(m_hotStores.begin(), m_hotStores.end(), storeKey) != m_hotStores.end()) return true;
-  m_hotStores.push_back(storeKey);
-  return false;
+bool CDataCache::HasHotDevices(int storeId) const {
+  return std::any_of(m_hotDevices.begin(), m_hotDevices.end(),
+                     [storeId](const SdkHotDeviceItem& d) { return d.store_id == storeId; });
 }
 
-int CDataCache::FindHotDevice(int keyA, int keyB, HotDevice* out) const {
-  const int found =
-      FindFirst(m_hotDevices, out, [&](const HotDevice& d) { return d.deviceKeyA == keyA && d.deviceKeyB == keyB; });
+int CDataCache::FindHotDevice(int deviceAutoId, int channelId, SdkHotDeviceItem* out) const {
+  const int found = FindFirst(m_hotDevices, out, [&](const SdkHotDeviceItem& d) {
+    return d.device_auto_id == deviceAutoId && d.nvr_channel_id == channelId;
+  });
   return found < 0 ? -1 : 0;
 }
 
-void CDataCache::RemoveHotDevices(int storeKey) {
-  std::erase_if(m_hotDevices, [storeKey](const HotDevice& d) { return d.storeKey == storeKey; });
+void CDataCache::RemoveHotDevices(int storeId) {
+  std::erase_if(m_hotDevices, [storeId](const SdkHotDeviceItem& d) { return d.store_id == storeId; });
 }
 
-int CDataCache::GetHotAreas(const char* key, std::vector<HotArea>* out) const {
-  if (!key || !out) return 0;
-  for (const HotArea& area : m_hotAreas)
-    if (vexbase::FieldText(area.deviceKey) == key) out->push_back(area);
+int CDataCache::GetHotAreas(const char* sn, std::vector<SdkHotAreaItem>* out) const {
+  if (!sn || !out) return 0;
+  for (const SdkHotAreaItem& area : m_hotAreas)
+    if (HeatSerialIs(area.sn, sn)) out->push_back(area);
   return 0;
 }
 
-void CDataCache::RemoveHotAreas(const char* key) {
-  if (key) std::erase_if(m_hotAreas, [key](const HotArea& a) { return vexbase::FieldText(a.deviceKey) == key; });
+void CDataCache::RemoveHotAreas(const char* sn) {
+  if (sn) std::erase_if(m_hotAreas, [sn](const SdkHotAreaItem& a) { return HeatSerialIs(a.sn, sn); });
 }
 
-int CDataCache::GetHotPic(const char* key, HotPicture* out) const {
-  if (key && out) FindFirst(m_hotPictures, out, [key](const HotPicture& p) { return vexbase::FieldText(p.deviceKey) == key; });
+int CDataCache::GetHotPic(const char* sn, SdkHotBkInfo* out) const {
+  if (sn && out) FindFirst(m_hotPictures, out, [sn](const SdkHotBkInfo& p) { return HeatSerialIs(p.sn, sn); });
   return 0;
 }
 
-void CDataCache::RemoveHotPic(const char* key) {
-  if (key) std::erase_if(m_hotPictures, [key](const HotPicture& p) { return vexbase::FieldText(p.deviceKey) == key; });
+void CDataCache::RemoveHotPic(const char* sn) {
+  if (sn) std::erase_if(m_hotPictures, [sn](const SdkHotBkInfo& p) { return HeatSerialIs(p.sn, sn); });
 }
 
-int CDataCache::GetHotKeliu(const char* key, int kind, HotPeopleCount* out) const {
-  if (key && out)
+int CDataCache::GetHotKeliu(const char* sn, int areaId, SdkHotKeliuItem* out) const {
+  if (sn && out)
     FindFirst(m_hotCounts, out,
-              [&](const HotPeopleCount& c) { return vexbase::FieldText(c.deviceKey) == key && c.countKind == kind; });
+              [&](const SdkHotKeliuItem& c) { return HeatSerialIs(c.sn, sn) && c.area_id == areaId; });
   return 0;
 }
 
-void CDataCache::RemoveHotKeliu(const char* key) {
-  if (key) std::erase_if(m_hotCounts, [key](const HotPeopleCount& c) { return vexbase::FieldText(c.deviceKey) == key; });
+void CDataCache::RemoveHotKeliu(const char* sn) {
+  if (sn) std::erase_if(m_hotCounts, [sn](const SdkHotKeliuItem& c) { return HeatSerialIs(c.sn, sn); });
 }
 
-int CDataCache::FindMuliHotStore(int storeId) const {
-  return FindFirst(m_muliStores, static_cast<MuliHotStore*>(nullptr),
-                   [storeId](const MuliHotStore& s) { return s.storeId == storeId; });
+void CDataCache::UpsertMuliHotStore(const SdkMuliHotCadInfo* store) {
+  if (store)
+    Upsert(m_muliStores, *store,
+           [](const SdkMuliHotCadInfo& a, const SdkMuliHotCadInfo& b) { return a.store_id == b.store_id; });
 }
 
-int CDataCache::FindMuliHotDeviceMark(int deviceId, int storeId) const {
-  return FindFirst(m_muliMarks, static_cast<MuliHotMark*>(nullptr),
-                   [&](const MuliHotMark& m) { return m.storeId == storeId && m.deviceId == deviceId; });
+int CDataCache::FindMuliHotStore(int storeId, SdkMuliHotCadInfo* out) const {
+  return FindFirst(m_muliStores, out, [storeId](const SdkMuliHotCadInfo& s) { return s.store_id == storeId; });
 }
 
-bool CDataCache::GetMuliHotDeviceMarks(std::vector<MuliHotMark>* out, int storeId) const {
+void CDataCache::UpsertMuliHotMark(const SdkHotDeviceMarkInfo* mark) {
+  if (mark)
+    Upsert(m_muliMarks, *mark, [](const SdkHotDeviceMarkInfo& a, const SdkHotDeviceMarkInfo& b) {
+      return a.store_id == b.store_id && a.id == b.id;
+    });
+}
+
+int CDataCache::FindMuliHotDeviceMark(int markId, int storeId) const {
+  return FindFirst(m_muliMarks, static_cast<SdkHotDeviceMarkInfo*>(nullptr),
+                   [&](const SdkHotDeviceMarkInfo& m) { return m.store_id == storeId && m.id == markId; });
+}
+
+bool CDataCache::GetMuliHotDeviceMarks(std::vector<SdkHotDeviceMarkInfo>* out, int storeId) const {
   if (!out) return false;
   out->clear();
-  for (const MuliHotMark& mark : m_muliMarks)
-    if (mark.storeId == storeId) out->push_back(mark);
+  for (const SdkHotDeviceMarkInfo& mark : m_muliMarks)
+    if (mark.store_id == storeId) out->push_back(mark);
   return !out->empty();
 }

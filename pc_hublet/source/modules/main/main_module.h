@@ -159,6 +159,24 @@ class CMain final : public HubletMain {
   int GetFaceUserTag() override;
   int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) override;
 
+  int GetHotDevice(int storeId, int useCache) override;
+  int GetHotArea(const char* sn) override;
+  int GetHotKeliu(const SdkHotKeliuParam* request) override;
+  int GetHotPic(const SdkHotPicParam* request) override;
+  int GetHotDeviceData(int deviceAutoId, int channelId, SdkHotDeviceItem* out) override;
+  void GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) override;
+  void GetHotPicData(const char* sn, SdkHotBkInfo* out) override;
+  void GetHotKeliuData(const char* sn, int areaId, SdkHotKeliuItem* out) override;
+  int SetHotBk(const char* sn, int id) override;
+  int SetMuliHotStoreList(const std::vector<int32_t>& storeIds) override;
+  int GetMuliHotStore() override;
+  int GetMuliHotStoreInfo(int storeId, SdkMuliHotCadInfo* out) override;
+  int GetMuliHotCad(int storeId) override;
+  int GetMuliHotCadData(int storeId, std::vector<SdkHotDeviceMarkInfo>* out) override;
+  int GetMuliHotDeviceMark(int storeId) override;
+  int SetMuliHotCad(const SdkMuliHotCadInfo* plan, int send) override;
+  int SetMuliHotDeviceMark(const SdkHotDeviceMarkInfo* mark, const SdkHotTransformTable* table, int send) override;
+
   CMainWorker& Worker() { return *m_worker; }
   // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
   // GUI thread (the store-list repeat empties the registry, which belongs
@@ -275,6 +293,22 @@ class CMain final : public HubletMain {
   int OnGetFaceUserTagItem(void* data, void* extra);
   int OnGetFaceUserTagRsp(void* data, void* extra);
   int OnSetFaceUserTagRsp(void* data, void* extra);
+  int OnGetHotDeviceItem(void* data, void* extra);
+  int OnGetHotDeviceRsp(void* data, void* extra);
+  int OnGetHotAreaItem(void* data, void* extra);
+  int OnGetHotAreaRsp(void* data, void* extra);
+  int OnGetHotBkRsp(void* data, void* extra);
+  int OnSetHotBkRsp(void* data, void* extra);
+  int OnGetHotKeliuItem(void* data, void* extra);
+  int OnGetHotKeliuRsp(void* data, void* extra);
+  int OnGetHotPicRsp(void* data, void* extra);
+  int OnGetMuliHotStoreRsp(void* data, void* extra);
+  int OnGetMuliHotCadRsp(void* data, void* extra);
+  int OnGetMuliHotDeviceMarkRsp(void* data, void* extra);
+  int OnGetMuliHotDeviceMarkItem(void* data, void* extra);
+  int OnSetMuliHotCadRsp(void* data, void* extra);
+  int OnSetMuliHotCadItem(void* data, void* extra);
+  int OnSetMuliHotDeviceMarkRsp(void* data, void* extra);
   // A handler that passes the answer on unchanged as notification `Msg`
   // (data, extra).
   template <int Msg>

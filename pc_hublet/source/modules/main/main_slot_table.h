@@ -72,4 +72,21 @@
   X(116, SetFaceUserVip) \
   X(117, GetFaceUserTagData) \
   X(118, GetFaceUserTag) \
-  X(119, SetFaceUserTag)
+  X(119, SetFaceUserTag) \
+  X(120, GetHotDevice) \
+  X(121, GetHotArea) \
+  X(122, GetHotKeliu) \
+  X(123, GetHotPic) \
+  X(124, GetHotDeviceData) \
+  X(125, GetHotAreaData) \
+  X(126, GetHotPicData) \
+  X(127, GetHotKeliuData) \
+  X(128, SetHotBk) \
+  X(129, SetMuliHotStoreList) \
+  X(130, GetMuliHotStore) \
+  X(131, GetMuliHotStoreInfo) \
+  X(132, GetMuliHotCad) \
+  X(133, GetMuliHotCadData) \
+  X(134, GetMuliHotDeviceMark) \
+  X(135, SetMuliHotCad) \
+  X(136, SetMuliHotDeviceMark)
