@@ -31,7 +31,7 @@ class Gb28181Fixture : public DutyFixture {
     tzset();
     clip_ = media_folder_.File("clip.ts");
     const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=64x64:rate=10 -t 1 "
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=64x64:rate=10 -t 3 "
         "-c:v libx264 -g 5 -bf 0 -pix_fmt yuv420p -f mpegts '" + clip_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg could not make the clip";
     media_ = std::make_unique<cloudsim::MediaServer>(media_folder_.path());

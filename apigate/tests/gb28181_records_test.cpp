@@ -2,9 +2,12 @@
 // (times as local-time texts, sizes with their units), the download
 // address of a recording, which serves media a reader can open, the
 // transport protocol and the loss-rate watch.
+#include <filesystem>
+
 #include "apigate/device_setting_records.h"
 #include "gb28181_fixture.h"
 #include "vexor/base/text.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace {
 
@@ -190,3 +193,65 @@ TEST_F(ApigateGbRecords, AFailedProtocolCheckOrLossAnswerIsReportedNotTakenAsSuc
 }
 
 }  // namespace
+
+namespace {
+
+void IgnoreNetletNotice(int32_t, void*, void*, int32_t, int32_t) {}
+
+// The record the record-stream module hands netlet for a GB28181 download:
+// the address apigate returned as its token, the stream query kind, the
+// save folder, and the span of the served clip.
+DownloadRecord GbStreamDownload(const char* address, const std::string& saveFolder, int seconds) {
+  DownloadRecord record = FreshDownloadRecord();
+  record.emRecordState = kRecordWaiting;
+  record.key.emType = 2;
+  vexbase::CopyToField(kGbDevice, record.key.achDeviceSn, sizeof(record.key.achDeviceSn));
+  record.key.dwAutoID = kGbDeviceAutoId;
+  record.key.dwChannel = 1;
+  record.key.dwQueryKind = 0;
+  vexbase::CopyToField("Gb34020000001320000005#7005@1&gb", record.achRecordID, sizeof(record.achRecordID));
+  vexbase::CopyToField("gb_download", record.achFileName, sizeof(record.achFileName));
+  vexbase::CopyToField("gb_download.mp4", record.achShowName, sizeof(record.achShowName));
+  vexbase::CopyToField(saveFolder.c_str(), record.achSavePath, sizeof(record.achSavePath));
+  vexbase::CopyToField(address, record.achGroupName, sizeof(record.achGroupName));
+  record.s_tm = 1700001200;
+  record.e_tm = record.s_tm + seconds;
+  return record;
+}
+
+}  // namespace
+
+TEST_F(ApigateGbRecords, TheDownloadAddressIsFetchedByNetletIntoAnMp4) {
+  DownloadRecord asked{};
+  vexbase::CopyToField(kGbDevice, asked.key.achSn, sizeof(asked.key.achSn));
+  asked.key.dwChannel = 1;
+  asked.s_tm = 1700001200;
+  asked.e_tm = 1700001201;
+  const auto notices = Run([&] { return Sdk_GB28181_DownloadRecord(&asked, true); }, SDKMSG_GB28181_DOWNLOAD_RECORD);
+  const auto answer = OfId(notices, SDKMSG_GB28181_DOWNLOAD_RECORD).back();
+  ASSERT_EQ(answer.Result().nCode, 0);
+  const auto address = Record<DownloadRecord>(answer.extra);
+
+  vextest::TempDir userFolder, saveFolder;
+  Net_SetNotify(&IgnoreNetletNotice);
+  Net_SetUserDirPath(userFolder.path().c_str(), false);
+  // The served clip lasts 3 s; a stream download ends at its record's span.
+  DownloadRecord record = GbStreamDownload(address.achGroupName, saveFolder.path(), 2);
+  NetServerParam server{};
+  server.key = record.key;
+  vexbase::CopyToField("pc", server.achUserName, sizeof(server.achUserName));
+  vexbase::CopyToField(address.achGroupName, server.achToken, sizeof(server.achToken));
+  ASSERT_EQ(Net_Start_Download_Record(&record, false, &server), 0);
+  DownloadRecord state{};
+  const bool finished = vextest::WaitUntil(
+      [&] { return Net_RecordDownloadState(record.achRecordID, &state) == kRecordFinished; }, 30000);
+  Net_Free();
+  Net_SetNotify(nullptr);
+  ASSERT_TRUE(finished) << "state " << state.emRecordState;
+  std::string mp4;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(saveFolder.path())) {
+    if (entry.path().extension() == ".mp4") mp4 = entry.path().string();
+  }
+  ASSERT_FALSE(mp4.empty()) << "no MP4 in the save folder";
+  EXPECT_NE(ProbeStreams(mp4).find("video"), std::string::npos) << mp4;
+}
