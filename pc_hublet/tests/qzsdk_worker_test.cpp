@@ -108,11 +108,8 @@ TEST_F(QzSdkQueueTest, OneStoreLimitCheckIsInFlightAndStaleOnesAreDropped) {
 }
 
 TEST_F(QzSdkQueueTest, TheReferenceClockComesBackOnceTheMoveHasSettled) {
-  // One tick of timer 2989 after the clock moved.
-  const auto RefClockTick = [this](uint64_t ms) {
-    bed_.loop().clock().AdvanceMs(ms);
-    module().OnEvent(TIMER_REF_CLOCK, nullptr, nullptr);
-  };
+  // The clock moves and timer 2989 ticks on the driver window.
+  const auto RefClockTick = [this](uint64_t ms) { bed_.loop().Advance(ms); };
   PlayWndInfo a = bed_.AddPlaying(playertest::Window(kWorkWnd, "a", "da"));
   PlayWndInfo b = bed_.AddPlaying(playertest::Window(kWorkWnd + 1, "b", "db"));
   PlayWndInfo gone = playertest::Window(kWorkWnd + 2, "c", "dc", em_Playback);
@@ -135,7 +132,7 @@ TEST_F(QzSdkQueueTest, TheReferenceClockComesBackOnceTheMoveHasSettled) {
   EXPECT_EQ(bed_.module().TakeRefClockWindow(), nullptr);
   bed_.native().ClearCalls();
   RefClockTick(10'000);
-  EXPECT_TRUE(bed_.native().Calls().empty()) << "an empty queue re-enables nothing";
+  EXPECT_TRUE(bed_.native().Calls().empty()) << "the timer stopped with the queue empty";
   (void)a;
   (void)b;
 }

@@ -3,6 +3,7 @@
 #include <vexor/win32/headless.h>
 
 #include "hub/hublet_manager.h"
+#include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
 #include "hublet/wm_hub_ids.h"
 #include "player_test_records.h"
@@ -45,8 +46,13 @@ void GuiLoop::Advance(uint64_t ms) { vexwin32::headless::AdvanceClock(clock_, ms
 
 int GuiLoop::Pump() { return vexwin32::headless::PumpUntilIdle(); }
 
-// The module joins the driver window's modules, so its timers reach it.
+// The module takes the place of the process's player module in the driver
+// window's modules, so the timers it sets reach it and no other (the other
+// would kill a timer it finds no work for).
 PlayerBed::PlayerBed() : module_(std::make_unique<CQzSdk>()) {
+  CModuleSet* modules = CModuleSet::Existing();
+  processPlayer_ = modules ? modules->QzSdkIfAny() : nullptr;
+  if (processPlayer_) CMsgDriverWnd::GetInstance()->RemoveModule(processPlayer_);
   CMsgDriverWnd::GetInstance()->AddModule(module_.get());
   module_->Init();
 }
@@ -54,6 +60,7 @@ PlayerBed::PlayerBed() : module_(std::make_unique<CQzSdk>()) {
 PlayerBed::~PlayerBed() {
   CMsgDriverWnd::GetInstance()->RemoveModule(module_.get());
   module_.reset();
+  if (processPlayer_) CMsgDriverWnd::GetInstance()->AddModule(processPlayer_);
 }
 
 PlayWndInfo PlayerBed::AddPlaying(PlayWndInfo record) {

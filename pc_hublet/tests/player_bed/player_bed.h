@@ -73,6 +73,7 @@ class PlayerBed {
   FakeNativeProvider provider_;
   RecordingRelay relay_;
   std::unique_ptr<CQzSdk> module_;
+  HubletQzSdk* processPlayer_ = nullptr;
 };
 
 }  // namespace playerbed
