@@ -15,6 +15,8 @@
 #include <vexor/win32/windows.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -68,6 +70,10 @@ class FrontdeskE2eTest : public FrontdeskUiBase {
     ASSERT_FALSE(world.accounts.empty());
     account_ = world.accounts.front();
     FrontdeskUiBase::SetUp();
+    // A run that ended in an earlier test may have left its quit request.
+    MSG stale{};
+    while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
 
   void TearDown() override {
@@ -155,6 +161,62 @@ TEST_F(FrontdeskE2eTest, ABadTokenGetsTheModalBoxAndEndsTheRunWithZero) {
 
 // The program on its own X server (xvfb-run), handed the first account
 // with the password on its standard input.
+// The update repository lists the installer, a recording update program
+// that writes its arguments to the returned file, and one more file.
+std::string ListRecordingUpdate(cloudsim::testing::StartedSimulator& sim, const std::string& dataFolder) {
+  const std::string output = dataFolder + "updated-args.txt";
+  const std::string program = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + output + "'\n";
+  sim.EditWorld([&](cloudsim::World& world) {
+    world.updateFiles = {cloudsim::UpdateFile{"patchrun", "#!/bin/sh\n", 1, "", true, true},
+                         cloudsim::UpdateFile{"updated", program, 1, "", true, true},
+                         cloudsim::UpdateFile{"notes.txt", "new version\n", 1, "", true, true}};
+  });
+  return output;
+}
+
+std::string ReadE2eFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(FrontdeskE2eTest, AForcedUpdateDownloadsAndStartsTheUpdateProgramWithoutAClick) {
+  const std::string output = ListRecordingUpdate(*sim_, DataFolder());
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  // Update mode 0 forces the offered version.
+  ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(0));
+  ASSERT_TRUE(PumpUntilE2e([&] { return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0; }));
+  EXPECT_EQ(ReadE2eFile(output), "-startupgrade#" + vexbase::ProgramFolder() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
+  // The client leaves for the update: its loop is told to end.
+  MSG msg{};
+  EXPECT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+}
+
+TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdateProgramAfterOk) {
+  const std::string output = ListRecordingUpdate(*sim_, DataFolder());
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  // Update mode 1 with the service's strategy 1: offered, not forced.
+  ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(1));
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hUpdateDlg != nullptr; })) << "the sign-in check offers it";
+  EXPECT_EQ(ui().Text(L"LbCheckTip"),
+            LangText("STRING_CHECK_LAST_VERSION_IF_LOAD") + LangText("STRING_CUR_VERSION_CGP") + L"4.9.1\uFF09");
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() + "upd/updated")) << "an offer waits for OK";
+  ASSERT_TRUE(ui().Click(L"BtnOK"));
+  ASSERT_TRUE(PumpUntilE2e([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FILE_DOWN_IF_UPDATE"); }))
+      << vexbase::WideToUtf8(ui().Text(L"LbCheckTip"));
+  EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
+  ASSERT_TRUE(ui().Click(L"BtnOK"));
+  ASSERT_TRUE(PumpUntilE2e([&] { return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0; }));
+  EXPECT_EQ(ReadE2eFile(output), "-startupgrade#" + vexbase::ProgramFolder() + "\n");
+  // The client leaves for the update: its loop is told to end.
+  MSG msg{};
+  EXPECT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+}
+
 class ProgramOnXvfb {
  public:
   ProgramOnXvfb(const std::string& account, const std::string& password, const std::string& dataFolder,
