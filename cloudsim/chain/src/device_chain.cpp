@@ -91,7 +91,7 @@ struct DeviceChain::Parts {
   std::string rtmpStream;
 
   bool StartStreams(const World& world, const DeviceChainOptions& options, std::string* error);
-  bool StartMedia(std::string* error);
+  bool StartMedia(const World& world, std::string* error);
   bool StartCamera(const World& world, std::string* error);
 };
 
@@ -124,11 +124,15 @@ bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptio
   return true;
 }
 
-bool DeviceChain::Parts::StartMedia(std::string* error) {
+bool DeviceChain::Parts::StartMedia(const World& world, std::string* error) {
   const std::string segment = clips.RecordedSegment(error);
   listeningClip = clips.ListeningClip(error);
   if (segment.empty() || listeningClip.empty()) return false;
   media.AddAlias(std::string(kRecordedFolder) + "/", segment);
+  // The listening recordings lie below the recorded folder too, but are sound.
+  for (const ListeningAudio& audio : world.listening.audio) {
+    if (!audio.clip.empty()) media.AddAlias(std::string(kRecordedFolder) + "/" + audio.clip, listeningClip);
+  }
   media.SetBounds(kMediaConnections, kMediaSendTimeoutMs);
   if (!media.Start()) {
     if (error) *error = "the HLS media server could not listen";
@@ -172,7 +176,7 @@ bool DeviceChain::Start(const World& world, const DeviceChainOptions& options, s
     return false;
   }
   parts_ = std::make_unique<Parts>(options.mediaFolder);
-  if (!parts_->StartStreams(world, options, error) || !parts_->StartMedia(error) ||
+  if (!parts_->StartStreams(world, options, error) || !parts_->StartMedia(world, error) ||
       !parts_->StartCamera(world, error)) {
     Stop();
     return false;

@@ -198,10 +198,16 @@ struct MediaServer::Impl {
         *bytes = playlist->second;
         return true;
       }
+      // The longest prefix wins, so one file below an aliased folder can
+      // have an alias of its own.
+      const std::string* aliased = nullptr;
+      size_t longest = 0;
       for (const auto& [prefix, file] : aliases) {
-        if (path.compare(0, prefix.size(), prefix) != 0) continue;
-        return IsSafeRelativePath(file) && ReadFileBytes(folder + file, bytes);
+        if (prefix.size() < longest || path.compare(0, prefix.size(), prefix) != 0) continue;
+        aliased = &file;
+        longest = prefix.size();
       }
+      if (aliased) return IsSafeRelativePath(*aliased) && ReadFileBytes(folder + *aliased, bytes);
     }
     if (!IsSafeRelativePath(path)) return false;
     return ReadFileBytes(folder + path, bytes);

@@ -85,6 +85,22 @@ TEST_F(CloudsimMediaServer, AnAliasAnswersEveryPathBelowItsPrefixWithOneFile) {
   EXPECT_EQ(Exchange(server_.Port(), "GET /cloud/other_1.ts HTTP/1.1\r\n\r\n", 300).rfind("HTTP/1.1 404", 0), 0u);
 }
 
+TEST_F(CloudsimMediaServer, TheLongestMatchingAliasWins) {
+  vextest::WriteFile(dir_.File("sound.bin"), "abcdefghij");
+  // Added longest first, so the order of adding does not decide it.
+  server_.AddAlias("cloud/listen.aac", "sound.bin");
+  server_.AddAlias("cloud/", "clip.bin");
+  const struct {
+    const char* path;
+    const char* tail;
+  } cases[] = {{"/cloud/listen.aac", "abcdefghij"}, {"/cloud/cam_1.ts", "0123456789"}};
+  for (const auto& c : cases) {
+    std::string answer = Exchange(server_.Port(), std::string("GET ") + c.path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    ASSERT_GE(answer.size(), 10u) << c.path;
+    EXPECT_EQ(answer.substr(answer.size() - 10), c.tail) << c.path;
+  }
+}
+
 // A connection that is open and idle, and whether the server closed it.
 struct Held {
   explicit Held(uint16_t port) : fd(::socket(AF_INET, SOCK_STREAM, 0)) {

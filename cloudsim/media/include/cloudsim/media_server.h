@@ -64,7 +64,8 @@ class MediaServer {
   void SetBounds(size_t maxConnections, int sendTimeoutMs);
   // Every path that starts with `prefix` is answered with `file` of the
   // folder (checked before the folder's own files): one segment standing
-  // for a whole family of names, e.g. every recorded segment of a device.
+  // for a whole family of names, e.g. every recorded segment of a device;
+  // where prefixes overlap, the longest one that matches wins.
   void AddAlias(const std::string& prefix, const std::string& file);
   // "GET /path" for every request received, in order.
   std::vector<std::string> Requests() const;
