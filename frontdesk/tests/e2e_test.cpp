@@ -179,19 +179,25 @@ std::string ReadE2eFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// The client leaves for the update (its loop is told to end, the login
+// dialog is gone) and the update program, running on its own, wrote the
+// argument it was given.
+void ExpectLeftForUpdate(const std::string& output) {
+  MSG msg{};
+  EXPECT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }));
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0; }));
+  EXPECT_EQ(ReadE2eFile(output), "-startupgrade#" + vexbase::ProgramFolder() + "\n");
+}
+
 TEST_F(FrontdeskE2eTest, AForcedUpdateDownloadsAndStartsTheUpdateProgramWithoutAClick) {
   const std::string output = ListRecordingUpdate(*sim_, DataFolder());
   CFrontdeskApp app(L"vexor");
   ASSERT_TRUE(app.Init());
   // Update mode 0 forces the offered version.
   ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(0));
-  ASSERT_TRUE(PumpUntilE2e([&] { return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0; }));
-  EXPECT_EQ(ReadE2eFile(output), "-startupgrade#" + vexbase::ProgramFolder() + "\n");
+  ExpectLeftForUpdate(output);
   EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
-  // The client leaves for the update: its loop is told to end.
-  MSG msg{};
-  EXPECT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
-  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
 }
 
 TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdateProgramAfterOk) {
@@ -209,12 +215,7 @@ TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdat
       << vexbase::WideToUtf8(ui().Text(L"LbCheckTip"));
   EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
   ASSERT_TRUE(ui().Click(L"BtnOK"));
-  ASSERT_TRUE(PumpUntilE2e([&] { return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0; }));
-  EXPECT_EQ(ReadE2eFile(output), "-startupgrade#" + vexbase::ProgramFolder() + "\n");
-  // The client leaves for the update: its loop is told to end.
-  MSG msg{};
-  EXPECT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
-  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+  ExpectLeftForUpdate(output);
 }
 
 class ProgramOnXvfb {
