@@ -104,7 +104,9 @@ class AccountFixture : public ::testing::Test {
   }
 
   // The web channel's log text once it holds `expected`.
-  std::string WebLogHolding(const std::string& expected) { return webLog_.Holding(expected); }
+  std::string WebLogHolding(const std::string& expected, size_t times = 1) {
+    return webLog_.Holding(expected, times);
+  }
 
   cloudsim::testing::StartedSimulator sim_{cloudsim::testing::WorldOptions("small")};
   RecordingHost host_;

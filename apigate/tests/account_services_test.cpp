@@ -74,7 +74,9 @@ TEST_F(ApigateAccountSignUp, RegisterWithTheTextMessageCodeThenSignIn) {
   ASSERT_EQ(Sdk_Get_Register_Code(account.data()), 0);
   EXPECT_EQ(WaitFor(SDKMSG_GET_REGISTER_CODE, 2).Result().nCode, 7) << "already registered";
 
-  const std::string log = WebLogHolding("[OnGetRegisterCodeReq]");
+  // The second code request is the last line logged: every line before it
+  // is in the file too.
+  const std::string log = WebLogHolding("[OnGetRegisterCodeReq]", 2);
   EXPECT_EQ(log.find(code), std::string::npos) << log;
   EXPECT_EQ(log.find("fresh pass"), std::string::npos);
   EXPECT_EQ(log.find("fresh%20pass"), std::string::npos);
@@ -97,7 +99,7 @@ TEST_F(ApigateAccountSignUp, ResetThePasswordWithAVerificationCode) {
 
   ASSERT_EQ(Sdk_Send_ModifyPwd(&param), 0);
   EXPECT_EQ(WaitFor(SDKMSG_SEND_MODIFY_PWD, 2).Result().nCode, 8) << "a used code is gone";
-  const std::string log = WebLogHolding("[OnRegisterModifyPwdReq]");
+  const std::string log = WebLogHolding("[OnRegisterModifyPwdReq]", 2);
   EXPECT_EQ(log.find("reset-pass-7"), std::string::npos) << log;
   EXPECT_EQ(log.find("verify=" + code), std::string::npos);
 }

@@ -27,17 +27,25 @@ class WebLog {
     return all.size() > start_ ? all.substr(start_) : std::string();
   }
 
-  // Text() once it holds `expected` (or when the wait gives up).
-  std::string Holding(const std::string& expected) const {
+  // Text() once it holds `expected` `times` times (or when the wait gives
+  // up). The writer thread appends lines in the order they were logged, so
+  // waiting for the last line a test logged brings every earlier one.
+  std::string Holding(const std::string& expected, size_t times = 1) const {
     std::string text;
     vextest::WaitUntil([&] {
       text = Text();
-      return text.find(expected) != std::string::npos;
+      return Occurrences(text, expected) >= times;
     });
     return text;
   }
 
  private:
+  static size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
+
   // Every "*_web_log.txt" of the log folder.
   std::string All() const {
     std::string text;
