@@ -19,6 +19,8 @@ using devtest::kBaseService;
 constexpr char kPages[] = "/FastDevice/flash_channel_list";
 constexpr char kStoreChannels[] = "/fastDevice/channel_list";
 constexpr size_t kSmallWorldChannels = 9;
+// A paged loading asks for this many pages at once.
+constexpr size_t kFirstPagesInFlight = 4;
 
 std::vector<int> PagesAsked(cloudsim::Simulator& sim) {
   std::vector<int> pages;
@@ -126,11 +128,15 @@ TEST_F(HubletDeviceLoading, AResetStopsALoadingAndTheNextRefreshLoadsEverything)
   cloudsim::Options options;
   options.flashPageRows = 2;
   StartSignedIn(options);
+  // The loading's first pages leave together and reach the simulator in no
+  // set order: every one of them is held, so none is answered and the
+  // loading asks for nothing more before the reset.
   cloudsim::Fault hold = cloudsim::Fault::Delay(30000);
-  hold.times = 1;
+  hold.times = static_cast<int>(kFirstPagesInFlight);
   Sim().InjectFault({kBaseService, "GET", kPages}, hold);
   Device()->RefreshDeviceStatus();
-  ASSERT_TRUE(vextest::WaitUntil([&] { return Sim().JournalFor(kBaseService, kPages).size() == 1; }));
+  ASSERT_TRUE(vextest::WaitUntil(
+      [&] { return Sim().JournalFor(kBaseService, kPages).size() == kFirstPagesInFlight; }));
 
   Device()->Reset();  // what the Logout export does
   EXPECT_FALSE(Device()->Worker().IsRunning());
