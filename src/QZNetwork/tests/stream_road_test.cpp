@@ -230,15 +230,16 @@ TEST_F(QZNetStreamRoad, DeviceDataAndOtherUsersDataReachTheHost) {
   server_->SendOtherUserData("dave", "hello");
   ASSERT_TRUE(vextest::WaitUntil([&] { return !recorder_.OtherUserData().empty(); }));
   EXPECT_EQ(recorder_.OtherUserData()[0], (std::pair<std::string, std::string>{"dave", "hello"}));
-  // Device data rides in the answer to the next keep-alive.
+  // Device data rides in the answer to the next status report. Data for
+  // the device makes that report go at once: the clip is over, so waiting a
+  // keep-alive interval on the clock would be media silence long enough
+  // for the live session's watchdog to reconnect first.
   server_->QueueDeviceData({'p', 't', 'z'});
-  ASSERT_TRUE(clock_->WaitForSleepers(2));
-  clock_->Advance(CStreamSessionBase::kKeepAliveMs + 1, 200);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return !recorder_.UserData().empty(); }));
-  EXPECT_EQ(recorder_.UserData()[0], (std::vector<uint8_t>{'p', 't', 'z'}));
   ASSERT_TRUE(camera->transferUserData("cfg", 3));
   ASSERT_TRUE(vextest::WaitUntil([&] { return !server_->DeviceDataReceived().empty(); }));
   EXPECT_EQ(server_->DeviceDataReceived()[0], (cloudsim::stream::Bytes{'c', 'f', 'g'}));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !recorder_.UserData().empty(); }));
+  EXPECT_EQ(recorder_.UserData()[0], (std::vector<uint8_t>{'p', 't', 'z'}));
 }
 
 TEST_F(QZNetStreamRoad, ADroppedConnectionComesBackAfterItsDelayWithAKeyPictureFirst) {
