@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -94,12 +95,17 @@ class RecordServer::Impl {
   bool Start() {
     if (!Listen(0)) return false;
     stop_ = false;
+    listening_ = true;
     acceptor_ = std::thread([this] { AcceptLoop(); });
     return true;
   }
 
   void Stop() {
-    stop_ = true;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+      refusalApplied_.notify_all();
+    }
     if (acceptor_.joinable()) acceptor_.join();
     std::list<std::unique_ptr<Connection>> connections;
     {
@@ -114,13 +120,28 @@ class RecordServer::Impl {
     listener_ = -1;
   }
 
+  // Returns once the port is in the asked state. The accept thread makes
+  // the change: a listening socket closed while another thread polls it
+  // lives on until that poll ends, and the kernel completes connects to it
+  // meanwhile (then resets them), so a refused connect would look like a
+  // connection the server dropped.
   void Refuse(bool refuse) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (refuse == refusing_) return;
+    std::unique_lock<std::mutex> guard(lock_);
     refusing_ = refuse;
+    if (!acceptor_.joinable()) {
+      ApplyRefusalLocked();
+      return;
+    }
+    refusalApplied_.wait(guard, [&] { return stop_ || listening_ != refusing_; });
+  }
+
+  void ApplyRefusalLocked() {
+    if (listening_ != refusing_) return;
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
-    Listen(port_, !refuse);
+    Listen(port_, !refusing_);
+    listening_ = !refusing_;
+    refusalApplied_.notify_all();
   }
 
   void AcceptLoop() {
@@ -128,7 +149,8 @@ class RecordServer::Impl {
       int listener = -1;
       {
         std::lock_guard<std::mutex> guard(lock_);
-        listener = refusing_ ? -1 : listener_;
+        ApplyRefusalLocked();
+        listener = listening_ ? listener_ : -1;
       }
       if (listener < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -365,6 +387,8 @@ class RecordServer::Impl {
   mutable std::mutex lock_;
   int listener_ = -1;
   bool refusing_ = false;
+  bool listening_ = true;  // the listener's state, changed by the accept thread
+  std::condition_variable refusalApplied_;
   std::atomic<bool> stop_{false};
   std::thread acceptor_;
   std::list<std::unique_ptr<Connection>> connections_;
