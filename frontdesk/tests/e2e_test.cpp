@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <apigate/account_records.h>
 #include <hublet/hublet.h>
 #include <vexor/base/folders.h>
 #include <vexor/directui/control.h>
@@ -198,6 +199,30 @@ TEST_F(FrontdeskE2eTest, AForcedUpdateDownloadsAndStartsTheUpdateProgramWithoutA
   ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(0));
   ExpectLeftForUpdate(output);
   EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
+}
+
+TEST_F(FrontdeskE2eTest, CancellingDuringTheDownloadStopsItAndStartsNothing) {
+  const std::string output = ListRecordingUpdate(*sim_, DataFolder());
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(1));
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hUpdateDlg != nullptr; }));
+  UpgradeInfo info{};
+  ASSERT_EQ(GetLoginPtr()->GetUpgradeInfo(&info), 1);
+  // The last listed file's answer is held, so the download is under way.
+  cloudsim::Fault hold = cloudsim::Fault::Delay(60000);
+  sim_->InjectFault(cloudsim::RouteKey{cloudsim::kClientUpdateService, "GET",
+                                       std::string("/update/") + info.achVersion + "/notes.txt"},
+                    hold);
+  ASSERT_TRUE(ui().Click(L"BtnOK"));
+  ASSERT_TRUE(PumpUntilE2e([] { return std::filesystem::exists(vexbase::DataFolder() + "upd/updated"); }));
+  HWND dialog = GetAppContext()->hUpdateDlg;
+  ASSERT_TRUE(ui().Click(L"BtnCancel"));
+  sim_->ReleaseHeld();
+  EXPECT_TRUE(PumpUntilE2e([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntilE2e([] { return GetLoginPtr()->GetUpdateLoading() == 0; }));
+  EXPECT_NE(GetAppContext()->hLoginDlg, nullptr) << "the client stays";
+  EXPECT_FALSE(std::filesystem::exists(output)) << "nothing was started";
 }
 
 TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdateProgramAfterOk) {
