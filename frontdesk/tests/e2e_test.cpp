@@ -225,6 +225,22 @@ TEST_F(FrontdeskE2eTest, CancellingDuringTheDownloadStopsItAndStartsNothing) {
   EXPECT_FALSE(std::filesystem::exists(output)) << "nothing was started";
 }
 
+TEST_F(FrontdeskE2eTest, AProgramChangedAfterTheDownloadIsRefusedWithStep6) {
+  const std::string output = ListRecordingUpdate(*sim_, DataFolder());
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(1));
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hUpdateDlg != nullptr; }));
+  ASSERT_TRUE(ui().Click(L"BtnOK"));
+  ASSERT_TRUE(PumpUntilE2e([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FILE_DOWN_IF_UPDATE"); }));
+  std::ofstream(DataFolder() + "upd/updated", std::ios::app) << "echo changed\n";
+  ASSERT_TRUE(ui().Click(L"BtnOK"));
+  EXPECT_TRUE(PumpUntilE2e([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FAIL_PRO_CGP"); }));
+  EXPECT_NE(GetAppContext()->hUpdateDlg, nullptr) << "the dialog stays with its close button";
+  EXPECT_NE(GetAppContext()->hLoginDlg, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdateProgramAfterOk) {
   const std::string output = ListRecordingUpdate(*sim_, DataFolder());
   CFrontdeskApp app(L"vexor");
