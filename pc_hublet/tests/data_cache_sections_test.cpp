@@ -21,18 +21,18 @@ SdkCashStoreAnalysisItem AnalysedStore(int storeId) {
   return item;
 }
 
-CheliuDevice Camera(int id, const char* key) {
-  CheliuDevice device{};
-  device.deviceId = id;
-  std::strncpy(device.deviceKey, key, sizeof(device.deviceKey) - 1);
+SdkCheliuDeviceInfo Camera(int storeId, const char* key) {
+  SdkCheliuDeviceInfo device{};
+  device.store_id = storeId;
+  std::strncpy(device.cardevice_id, key, sizeof(device.cardevice_id) - 1);
   return device;
 }
 
-CheliuTag Tag(const char* plate, int id, const char* name) {
-  CheliuTag tag{};
-  std::strncpy(tag.plateKey, plate, sizeof(tag.plateKey) - 1);
-  tag.tagId = id;
-  std::strncpy(tag.tagName, name, sizeof(tag.tagName) - 1);
+SdkCheliuTagInfo Tag(const char* record, int id, const char* name) {
+  SdkCheliuTagInfo tag{};
+  std::strncpy(tag.id, record, sizeof(tag.id) - 1);
+  tag.tag_id = id;
+  std::strncpy(tag.tag_name, name, sizeof(tag.tag_name) - 1);
   return tag;
 }
 
@@ -58,16 +58,16 @@ TEST(HubletCacheSections, PlateCameraListsAndResets) {
   CDataCache* cache = CDataCache::GetInstance();
   std::string text = "old";
   EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "");
-  CheliuDevice a = Camera(12, "k1"), b = Camera(12, "k2");
+  SdkCheliuDeviceInfo a = Camera(12, "k1"), b = Camera(12, "k2");
   cache->SetCheliuDevice(&a);
   cache->SetCheliuDevice(&b);
   EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "12");
-  CheliuDevice c = Camera(15, "k3");
+  SdkCheliuDeviceInfo c = Camera(15, "k3");
   cache->SetCheliuDevice(&c);
   EXPECT_EQ(*cache->BuildCheliuDeviceList(&text), "12,15");
 
-  CheliuRecord record{};
-  std::strcpy(record.plateKey, "P1");
+  SdkCheliuRecordInfo record{};
+  std::strcpy(record.id, "P1");
   cache->SetCheliuRecord(&record);
   cache->SetCheliuRecord(&record);
   cache->SetCheliuRecord2(&record);
@@ -90,29 +90,29 @@ TEST(HubletCacheSections, PlateCameraListsAndResets) {
 
 TEST(HubletCacheSections, PlateTagsTakeTheirNamesFromTheDefinitions) {
   CDataCache* cache = CDataCache::GetInstance();
-  CheliuTag definition = Tag("", 3, "regular");
+  SdkCheliuTagInfo definition = Tag("", 3, "regular");
   cache->UpdateCheliuTag(&definition);
-  CheliuTag item = Tag("P9", 3, "");
+  SdkCheliuTagInfo item = Tag("P9", 3, "");
   cache->ResolveCheliuTag(&item);
-  EXPECT_STREQ(item.tagName, "regular");
-  CheliuTag unknown = Tag("P9", 8, "kept");
+  EXPECT_STREQ(item.tag_name, "regular");
+  SdkCheliuTagInfo unknown = Tag("P9", 8, "kept");
   cache->ResolveCheliuTag(&unknown);
   cache->ResolveCheliuTag(&item);
-  std::vector<CheliuTag> tags;
+  std::vector<SdkCheliuTagInfo> tags;
   EXPECT_EQ(cache->GetCheliuTags(nullptr, &tags), -1);
   EXPECT_EQ(cache->GetCheliuTags("P9", &tags), 0);
   ASSERT_EQ(tags.size(), 2u);
-  EXPECT_STREQ(tags[1].tagName, "kept");
+  EXPECT_STREQ(tags[1].tag_name, "kept");
 
-  CheliuParking p1{}, p2{};
-  std::strcpy(p1.deviceKey, "k1");
-  p1.parkingNo = 1;
-  std::strcpy(p2.deviceKey, "k2");
-  p2.parkingNo = 1;
+  SdkCheliuParkingInfo p1{}, p2{};
+  std::strcpy(p1.cardevice_id, "k1");
+  p1.sort = 1;
+  std::strcpy(p2.cardevice_id, "k2");
+  p2.sort = 1;
   cache->SetCheliuParking(&p1);
   cache->SetCheliuParking(&p2);
   cache->SetCheliuParking(&p1);
-  std::vector<CheliuParking> parkings;
+  std::vector<SdkCheliuParkingInfo> parkings;
   EXPECT_EQ(cache->GetCheliuParkings(&parkings, nullptr), 2);
   EXPECT_EQ(cache->GetCheliuParkings(&parkings, "k2"), 1);
 }

@@ -9,6 +9,7 @@
 // built against it): new families append after the last one.
 #include <apigate/message_records.h>
 #include <apigate/sdk_records.h>
+#include <apigate/car_license_api.h>
 #include <apigate/cash_records.h>
 #include <apigate/human_alarm_api.h>
 #include <apigate/keliu_api.h>
@@ -216,4 +217,26 @@ class HUBLET_API HubletMain : public CDispEvent {
   virtual int GetMuliHotDeviceMark(int storeId) = 0;
   virtual int SetMuliHotCad(const SdkMuliHotCadInfo* plan, int send) = 0;
   virtual int SetMuliHotDeviceMark(const SdkHotDeviceMarkInfo* mark, const SdkHotTransformTable* table, int send) = 0;
+
+  // Licence plates: plate cameras, car parks, tags, the filter time and the
+  // plate records in two lists (list 1, or list 2 for a query whose
+  // list_index is set) with their paging.
+  virtual int GetCheliuParkingName(int storeId, const char* plateCameraId) = 0;
+  virtual int SetCheliuParkingName(int parkingId, const char* alias) = 0;
+  virtual int GetCheliuInspectionList(int storeId, const char* deviceId) = 0;
+  virtual int GetCheliuDevlistData(std::vector<SdkCheliuDeviceInfo>* out) = 0;
+  virtual int GetCheliuPacklistData(const char* plateCameraId, std::vector<SdkCheliuParkingInfo>* out) = 0;
+  // Empties the plate data and asks for the stores of the plate widget.
+  virtual int GetStoreListEx() = 0;
+  virtual int GetCheliuTagListData(std::vector<SdkCheliuTagInfo>* out) = 0;
+  virtual int DelCheliuTag(int tagId) = 0;
+  virtual int AddCheliuTag(const char* tagName) = 0;
+  virtual int BindCheliuTag(const SdkCheliuRecordInfo* record, const char* tagIds) = 0;
+  virtual int GetCheliuFilter() = 0;
+  virtual int FilterCheliu(int filterTime) = 0;
+  virtual int GetCheliuListData(SdkCheliuListPage* paging, std::vector<SdkCheliuRecordInfo>* out, int second) = 0;
+  virtual int GetCheliuList(const SdkCheliuListParam* query, const char* deviceLaneIds) = 0;
+  // The tags of one plate record.
+  virtual void GetCheliuListItem(const char* recordId, std::vector<SdkCheliuTagInfo>* out) = 0;
+  virtual int GetCheliuPlay(const SdkCheliuRecordInfo* record) = 0;
 };

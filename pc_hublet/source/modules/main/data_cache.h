@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <apigate/car_license_api.h>
 #include <apigate/cash_records.h>
 #include <apigate/message_records.h>
 #include <apigate/widget_records.h>
@@ -38,26 +39,6 @@ struct TymbrQuery {
   int32_t startTime;
   int32_t endTime;
   int32_t queryTime;  // seconds
-};
-
-struct CheliuRecord {
-  char plateKey[64];
-};
-
-struct CheliuTag {
-  char plateKey[64];
-  int32_t tagId;
-  char tagName[64];
-};
-
-struct CheliuDevice {
-  int32_t deviceId;
-  char deviceKey[64];
-};
-
-struct CheliuParking {
-  char deviceKey[64];
-  int32_t parkingNo;
 };
 
 class CDataCache {
@@ -181,17 +162,24 @@ class CDataCache {
   // 0 everything, 2 the tag definitions, 3 the plate records and tags with
   // counters 1-3, 4 the second records with counters 4-6; else nothing.
   void ResetCheliuCache(int type);
-  void SetCheliuRecord(const CheliuRecord* record);
-  void SetCheliuRecord2(const CheliuRecord* record);
-  void UpdateCheliuTag(const CheliuTag* tag);
+  void SetCheliuRecord(const SdkCheliuRecordInfo* record);
+  void SetCheliuRecord2(const SdkCheliuRecordInfo* record);
+  // The records of list 1, or of list 2 with `second`.
+  const std::vector<SdkCheliuRecordInfo>& CheliuRecords(bool second) const {
+    return second ? m_cheliuRecords2 : m_cheliuRecords;
+  }
+  const std::vector<SdkCheliuTagInfo>& CheliuTagDefinitions() const { return m_cheliuTagDefs; }
+  void UpdateCheliuTag(const SdkCheliuTagInfo* tag);
   // Names the tag from its definition, then keeps it among the plate tags.
-  void ResolveCheliuTag(CheliuTag* item);
-  int GetCheliuTags(const char* plateKey, std::vector<CheliuTag>* out) const;
-  void SetCheliuDevice(const CheliuDevice* device);
-  // The distinct device ids of the plate cameras, "12,15".
+  void ResolveCheliuTag(SdkCheliuTagInfo* item);
+  int GetCheliuTags(const char* recordId, std::vector<SdkCheliuTagInfo>* out) const;
+  void SetCheliuDevice(const SdkCheliuDeviceInfo* device);
+  const std::vector<SdkCheliuDeviceInfo>& CheliuDevices() const { return m_cheliuDevices; }
+  // The distinct stores of the plate cameras, "12,15": what the car-park
+  // request asks for.
   std::string* BuildCheliuDeviceList(std::string* out) const;
-  void SetCheliuParking(const CheliuParking* parking);
-  int GetCheliuParkings(std::vector<CheliuParking>* out, const char* deviceKey) const;
+  void SetCheliuParking(const SdkCheliuParkingInfo* parking);
+  int GetCheliuParkings(std::vector<SdkCheliuParkingInfo>* out, const char* plateCameraId) const;
   int32_t* CheliuCounters() { return m_cheliuCounters; }
   size_t CheliuRecordCount() const { return m_cheliuRecords.size(); }
   size_t CheliuRecord2Count() const { return m_cheliuRecords2.size(); }
@@ -260,12 +248,12 @@ class CDataCache {
   std::vector<SdkCashAbnormalItem> m_abnormalTypes;
   bool m_abnormalRequestAllowed = true;
   int32_t m_cheliuCounters[6] = {};
-  std::vector<CheliuDevice> m_cheliuDevices;
-  std::vector<CheliuParking> m_cheliuParkings;
-  std::vector<CheliuTag> m_cheliuTagDefs;
-  std::vector<CheliuRecord> m_cheliuRecords;
-  std::vector<CheliuRecord> m_cheliuRecords2;
-  std::vector<CheliuTag> m_cheliuTags;
+  std::vector<SdkCheliuDeviceInfo> m_cheliuDevices;
+  std::vector<SdkCheliuParkingInfo> m_cheliuParkings;
+  std::vector<SdkCheliuTagInfo> m_cheliuTagDefs;
+  std::vector<SdkCheliuRecordInfo> m_cheliuRecords;
+  std::vector<SdkCheliuRecordInfo> m_cheliuRecords2;
+  std::vector<SdkCheliuTagInfo> m_cheliuTags;
   std::vector<SdkWidgetSceneItem> m_widgetScenes;
   std::string m_owner;  // the user folder of the account the data belongs to
   std::map<int32_t, std::vector<TymbrBind>> m_binds;

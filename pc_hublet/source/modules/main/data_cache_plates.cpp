@@ -10,7 +10,9 @@ using datacache::Upsert;
 
 namespace {
 
-bool SamePlate(const CheliuRecord& a, const CheliuRecord& b) { return vexbase::FieldText(a.plateKey) == vexbase::FieldText(b.plateKey); }
+bool SamePlate(const SdkCheliuRecordInfo& a, const SdkCheliuRecordInfo& b) {
+  return vexbase::FieldText(a.id) == vexbase::FieldText(b.id);
+}
 
 }  // namespace
 
@@ -45,65 +47,67 @@ void CDataCache::ResetCheliuCache(int type) {
   }
 }
 
-void CDataCache::SetCheliuRecord(const CheliuRecord* record) {
+void CDataCache::SetCheliuRecord(const SdkCheliuRecordInfo* record) {
   if (record) Upsert(m_cheliuRecords, *record, SamePlate);
 }
 
-void CDataCache::SetCheliuRecord2(const CheliuRecord* record) {
+void CDataCache::SetCheliuRecord2(const SdkCheliuRecordInfo* record) {
   if (record) Upsert(m_cheliuRecords2, *record, SamePlate);
 }
 
-void CDataCache::UpdateCheliuTag(const CheliuTag* tag) {
-  if (tag) Upsert(m_cheliuTagDefs, *tag, [](const CheliuTag& a, const CheliuTag& b) { return a.tagId == b.tagId; });
+void CDataCache::UpdateCheliuTag(const SdkCheliuTagInfo* tag) {
+  if (tag) Upsert(m_cheliuTagDefs, *tag, [](const SdkCheliuTagInfo& a, const SdkCheliuTagInfo& b) { return a.tag_id == b.tag_id; });
 }
 
-void CDataCache::ResolveCheliuTag(CheliuTag* item) {
+void CDataCache::ResolveCheliuTag(SdkCheliuTagInfo* item) {
   if (!item) return;
-  for (const CheliuTag& definition : m_cheliuTagDefs) {
-    if (definition.tagId != item->tagId) continue;
-    std::memcpy(item->tagName, definition.tagName, sizeof(item->tagName));
+  for (const SdkCheliuTagInfo& definition : m_cheliuTagDefs) {
+    if (definition.tag_id != item->tag_id) continue;
+    std::memcpy(item->tag_name, definition.tag_name, sizeof(item->tag_name));
     break;
   }
-  Upsert(m_cheliuTags, *item, [](const CheliuTag& a, const CheliuTag& b) {
-    return vexbase::FieldText(a.plateKey) == vexbase::FieldText(b.plateKey) && a.tagId == b.tagId;
+  Upsert(m_cheliuTags, *item, [](const SdkCheliuTagInfo& a, const SdkCheliuTagInfo& b) {
+    return vexbase::FieldText(a.id) == vexbase::FieldText(b.id) && a.tag_id == b.tag_id;
   });
 }
 
-int CDataCache::GetCheliuTags(const char* plateKey, std::vector<CheliuTag>* out) const {
-  if (!plateKey || !out) return -1;
+int CDataCache::GetCheliuTags(const char* recordId, std::vector<SdkCheliuTagInfo>* out) const {
+  if (!recordId || !out) return -1;
   out->clear();
-  for (const CheliuTag& tag : m_cheliuTags)
-    if (vexbase::FieldText(tag.plateKey) == plateKey) out->push_back(tag);
+  for (const SdkCheliuTagInfo& tag : m_cheliuTags)
+    if (vexbase::FieldText(tag.id) == recordId) out->push_back(tag);
   return 0;
 }
 
-void CDataCache::SetCheliuDevice(const CheliuDevice* device) {
+void CDataCache::SetCheliuDevice(const SdkCheliuDeviceInfo* device) {
   if (device)
     Upsert(m_cheliuDevices, *device,
-           [](const CheliuDevice& a, const CheliuDevice& b) { return vexbase::FieldText(a.deviceKey) == vexbase::FieldText(b.deviceKey); });
+           [](const SdkCheliuDeviceInfo& a, const SdkCheliuDeviceInfo& b) {
+             return vexbase::FieldText(a.cardevice_id) == vexbase::FieldText(b.cardevice_id);
+           });
 }
 
 std::string* CDataCache::BuildCheliuDeviceList(std::string* out) const {
   if (!out) return out;
   std::vector<int32_t> ids;
-  for (const CheliuDevice& device : m_cheliuDevices)
-    if (std::find(ids.begin(), ids.end(), device.deviceId) == ids.end()) ids.push_back(device.deviceId);
+  for (const SdkCheliuDeviceInfo& device : m_cheliuDevices)
+    if (std::find(ids.begin(), ids.end(), device.store_id) == ids.end()) ids.push_back(device.store_id);
   out->clear();
   for (size_t i = 0; i < ids.size(); ++i) *out += (i ? "," : "") + std::to_string(ids[i]);
   return out;
 }
 
-void CDataCache::SetCheliuParking(const CheliuParking* parking) {
+void CDataCache::SetCheliuParking(const SdkCheliuParkingInfo* parking) {
   if (parking)
-    Upsert(m_cheliuParkings, *parking, [](const CheliuParking& a, const CheliuParking& b) {
-      return vexbase::FieldText(a.deviceKey) == vexbase::FieldText(b.deviceKey) && a.parkingNo == b.parkingNo;
+    Upsert(m_cheliuParkings, *parking, [](const SdkCheliuParkingInfo& a, const SdkCheliuParkingInfo& b) {
+      return vexbase::FieldText(a.cardevice_id) == vexbase::FieldText(b.cardevice_id) && a.sort == b.sort;
     });
 }
 
-int CDataCache::GetCheliuParkings(std::vector<CheliuParking>* out, const char* deviceKey) const {
+int CDataCache::GetCheliuParkings(std::vector<SdkCheliuParkingInfo>* out, const char* plateCameraId) const {
   if (!out) return 0;
   out->clear();
-  for (const CheliuParking& parking : m_cheliuParkings)
-    if (!deviceKey || vexbase::FieldText(parking.deviceKey) == deviceKey) out->push_back(parking);
+  for (const SdkCheliuParkingInfo& parking : m_cheliuParkings)
+    if (!plateCameraId || vexbase::FieldText(parking.cardevice_id) == plateCameraId) out->push_back(parking);
   return static_cast<int>(out->size());
 }

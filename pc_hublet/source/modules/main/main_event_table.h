@@ -3,6 +3,7 @@
 // the constructor registers from it and the tests check against it, so the
 // two cannot differ. X(id, handler) for every entry.
 #include <apigate/message_records.h>
+#include <apigate/car_license_api.h>
 #include <apigate/cash_overlay_api.h>
 #include <apigate/face_list_api.h>
 #include <apigate/human_alarm_records.h>
@@ -156,4 +157,26 @@ inline constexpr int kMainStoreTagListItem = 2565;
   X(SDKMSG_GET_FACE_IPD, ForwardTo<WM_HUB_FACE_IPD_RSP>) \
   X(SDKMSG_SET_FACE_IPD, ForwardTo<WM_HUB_SET_FACE_IPD_RSP>) \
   X(SDKMSG_GET_FACE_SNAPPIC_LIST, ForwardTo<WM_HUB_FACE_SNAPPIC_LIST_RSP>) \
-  X(SDKMSG_GET_PUPILLARY_DISTANCE, ForwardTo<WM_HUB_PUPILLARY_DISTANCE_RSP>)
+  X(SDKMSG_GET_PUPILLARY_DISTANCE, ForwardTo<WM_HUB_PUPILLARY_DISTANCE_RSP>) \
+  X(SDKMSG_GET_STORE_LIST_EX, OnGetStoreListExRsp) \
+  X(SDKMSG_GET_CHELIU_PARING_NAME, ForwardTo<WM_HUB_CHELIU_PARKING_NAME_RSP>) \
+  X(SDKMSG_SET_CHELIU_PARING_NAME2, ForwardTo<WM_HUB_SET_CHELIU_PARKING_NAME_RSP2>) \
+  X(SDKMSG_SET_CHELIU_PARING_NAME, ForwardTo<WM_HUB_SET_CHELIU_PARKING_NAME_RSP>) \
+  X(SDKMSG_GET_CHELIU_INSPECTION_LIST, ForwardTo<WM_HUB_CHELIU_INSPECTION_LIST_RSP>) \
+  X(SDKMSG_GET_CHELIU_DEVLIST, OnGetCheliuDevlistRsp) \
+  X(SDKMSG_GET_CHELIU_DEVLIST_ITEM, OnGetCheliuDevlistItem) \
+  X(SDKMSG_GET_STORE_LIST_EX2, OnGetCheliuPacklistRsp) \
+  X(SDKMSG_GET_CHELIU_PACKLIST_ITEM, OnGetCheliuPacklistItem) \
+  X(SDKMSG_GET_CHELIU_TAGLIST, OnGetCheliuTaglistRsp) \
+  X(SDKMSG_GET_CHELIU_TAGLIST_ITEM, OnGetCheliuTaglistItem) \
+  X(SDKMSG_DEL_CHELIU_TAG_ITEM, OnDelCheliuTagItem) \
+  X(SDKMSG_DEL_CHELIU_TAG, OnDelCheliuTagRsp) \
+  X(SDKMSG_ADD_CHELIU_TAG, OnAddCheliuTagRsp) \
+  X(SDKMSG_BIND_CHELIU_TAG, OnBindCheliuTagRsp) \
+  X(SDKMSG_GET_CHELIU_FILTER, OnGetCheliuFilterRsp) \
+  X(SDKMSG_FILTER_CHELIU, OnCheliuFilterRsp) \
+  X(SDKMSG_GET_CHELIU_LIST_ITEM, OnGetCheliuListItem) \
+  X(SDKMSG_GET_CHELIU_LIST_ITEM3, OnGetCheliuListItem3) \
+  X(SDKMSG_GET_CHELIU_LIST_ITEM2, OnGetCheliuListItem2) \
+  X(SDKMSG_GET_CHELIU_LIST, OnCheliuListRsp) \
+  X(SDKMSG_GET_CHELIU_PLAY, OnCheliuPlayRsp)

@@ -177,6 +177,23 @@ class CMain final : public HubletMain {
   int SetMuliHotCad(const SdkMuliHotCadInfo* plan, int send) override;
   int SetMuliHotDeviceMark(const SdkHotDeviceMarkInfo* mark, const SdkHotTransformTable* table, int send) override;
 
+  int GetCheliuParkingName(int storeId, const char* plateCameraId) override;
+  int SetCheliuParkingName(int parkingId, const char* alias) override;
+  int GetCheliuInspectionList(int storeId, const char* deviceId) override;
+  int GetCheliuDevlistData(std::vector<SdkCheliuDeviceInfo>* out) override;
+  int GetCheliuPacklistData(const char* plateCameraId, std::vector<SdkCheliuParkingInfo>* out) override;
+  int GetStoreListEx() override;
+  int GetCheliuTagListData(std::vector<SdkCheliuTagInfo>* out) override;
+  int DelCheliuTag(int tagId) override;
+  int AddCheliuTag(const char* tagName) override;
+  int BindCheliuTag(const SdkCheliuRecordInfo* record, const char* tagIds) override;
+  int GetCheliuFilter() override;
+  int FilterCheliu(int filterTime) override;
+  int GetCheliuListData(SdkCheliuListPage* paging, std::vector<SdkCheliuRecordInfo>* out, int second) override;
+  int GetCheliuList(const SdkCheliuListParam* query, const char* deviceLaneIds) override;
+  void GetCheliuListItem(const char* recordId, std::vector<SdkCheliuTagInfo>* out) override;
+  int GetCheliuPlay(const SdkCheliuRecordInfo* record) override;
+
   CMainWorker& Worker() { return *m_worker; }
   // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
   // GUI thread (the store-list repeat empties the registry, which belongs
@@ -309,6 +326,24 @@ class CMain final : public HubletMain {
   int OnSetMuliHotCadRsp(void* data, void* extra);
   int OnSetMuliHotCadItem(void* data, void* extra);
   int OnSetMuliHotDeviceMarkRsp(void* data, void* extra);
+  int OnGetStoreListExRsp(void* data, void* extra);
+  int OnGetCheliuDevlistRsp(void* data, void* extra);
+  int OnGetCheliuDevlistItem(void* data, void* extra);
+  int OnGetCheliuPacklistRsp(void* data, void* extra);
+  int OnGetCheliuPacklistItem(void* data, void* extra);
+  int OnGetCheliuTaglistRsp(void* data, void* extra);
+  int OnGetCheliuTaglistItem(void* data, void* extra);
+  int OnDelCheliuTagItem(void* data, void* extra);
+  int OnDelCheliuTagRsp(void* data, void* extra);
+  int OnAddCheliuTagRsp(void* data, void* extra);
+  int OnBindCheliuTagRsp(void* data, void* extra);
+  int OnGetCheliuFilterRsp(void* data, void* extra);
+  int OnCheliuFilterRsp(void* data, void* extra);
+  int OnGetCheliuListItem(void* data, void* extra);
+  int OnGetCheliuListItem3(void* data, void* extra);
+  int OnGetCheliuListItem2(void* data, void* extra);
+  int OnCheliuListRsp(void* data, void* extra);
+  int OnCheliuPlayRsp(void* data, void* extra);
   // A handler that passes the answer on unchanged as notification `Msg`
   // (data, extra).
   template <int Msg>

@@ -89,4 +89,20 @@
   X(133, GetMuliHotCadData) \
   X(134, GetMuliHotDeviceMark) \
   X(135, SetMuliHotCad) \
-  X(136, SetMuliHotDeviceMark)
+  X(136, SetMuliHotDeviceMark) \
+  X(137, GetCheliuParkingName) \
+  X(138, SetCheliuParkingName) \
+  X(139, GetCheliuInspectionList) \
+  X(140, GetCheliuDevlistData) \
+  X(141, GetCheliuPacklistData) \
+  X(142, GetStoreListEx) \
+  X(143, GetCheliuTagListData) \
+  X(144, DelCheliuTag) \
+  X(145, AddCheliuTag) \
+  X(146, BindCheliuTag) \
+  X(147, GetCheliuFilter) \
+  X(148, FilterCheliu) \
+  X(149, GetCheliuListData) \
+  X(150, GetCheliuList) \
+  X(151, GetCheliuListItem) \
+  X(152, GetCheliuPlay)
