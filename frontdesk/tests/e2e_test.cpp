@@ -23,6 +23,8 @@
 
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "shell/settings_models.h"
+#include "shell/wm_ui_ids.h"
 #include "shell/start_state.h"
 #include "sim_start.h"
 #include "testkit/ui_fixture.h"
@@ -257,6 +259,30 @@ TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdat
   EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
   ASSERT_TRUE(ui().Click(L"BtnOK"));
   ExpectLeftForUpdate(output);
+}
+
+TEST_F(FrontdeskE2eTest, APasswordChangeThroughItsModelEndsInTheSuccessTipAndTellsTheMainWindow) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  TypeLogin(account_.account, account_.password);
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  RecordingTarget main;
+  GetAppContext()->hMainWnd = main.hwnd();
+  CCfgModifyPwd& model = CCfgModifyPwd::Get();
+  model.Load();
+  EXPECT_EQ(model.currentPassword, vexbase::Utf8ToWide(account_.password));
+  model.newPassword = L"changed-pass1";
+  model.changed = 1;
+  EXPECT_TRUE(model.Apply());
+  EXPECT_EQ(model.changed, 0);
+  ASSERT_TRUE(PumpUntilE2e([&] {
+    for (const auto& r : main.received()) {
+      if (r.msg == WM_UI_PASSWORD_CHANGED) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MD_PWD_SUC_MRP"));
+  GetAppContext()->hMainWnd = nullptr;
 }
 
 class ProgramOnXvfb {
