@@ -10,6 +10,8 @@ extern "C" {
 #include <deque>
 #include <vector>
 
+#include "mediakit/adts_header.h"
+
 namespace netlet {
 namespace {
 
@@ -111,14 +113,15 @@ struct G711AacEncoder::Impl {
     while ((got = avcodec_receive_packet(encoder.get(), packet)) == 0) {
       EncodedFrame frame;
       frame.firstSample = packet->pts;
-      frame.bytes.resize(kAdtsHeaderBytes + static_cast<size_t>(packet->size));
-      uint8_t header[kAdtsHeaderBytes];
-      AdtsConfig config;
-      config.sampleRateIndex = AdtsSampleRateIndex(encoder->sample_rate);
+      constexpr size_t headerBytes = VEX_Common_Player::kAdtsHeaderBytes;
+      frame.bytes.resize(headerBytes + static_cast<size_t>(packet->size));
+      uint8_t header[headerBytes];
+      VEX_Common_Player::AdtsConfig config;
+      config.sampleRateIndex = VEX_Common_Player::AdtsSampleRateIndex(encoder->sample_rate);
       config.channelConfig = channels;
-      WriteAdtsHeader(config, static_cast<size_t>(packet->size), header);
-      std::memcpy(frame.bytes.data(), header, kAdtsHeaderBytes);
-      std::memcpy(frame.bytes.data() + kAdtsHeaderBytes, packet->data, static_cast<size_t>(packet->size));
+      VEX_Common_Player::WriteAdtsHeader(config, static_cast<size_t>(packet->size), header);
+      std::memcpy(frame.bytes.data(), header, headerBytes);
+      std::memcpy(frame.bytes.data() + headerBytes, packet->data, static_cast<size_t>(packet->size));
       ready.push_back(std::move(frame));
       av_packet_unref(packet);
     }
@@ -128,7 +131,8 @@ struct G711AacEncoder::Impl {
 
 std::unique_ptr<G711AacEncoder> G711AacEncoder::Create(const AacEncoderParams& params) {
   const int rate = params.sampleRate == 0 ? 8000 : static_cast<int>(params.sampleRate);
-  if (params.audioCodec != 1 || params.channels < 1 || params.channels > 2 || AdtsSampleRateIndex(rate) < 0) {
+  if (params.audioCodec != 1 || params.channels < 1 || params.channels > 2 ||
+      VEX_Common_Player::AdtsSampleRateIndex(rate) < 0) {
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();

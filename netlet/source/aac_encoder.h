@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "adts_header.h"
-
 namespace netlet {
 
 // The encoder parameters, in the 16-byte layout callers fill in.

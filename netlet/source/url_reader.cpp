@@ -12,7 +12,7 @@ extern "C" {
 #include <InterruptBudget.h>
 #include <OpenOptions.h>
 
-#include "adts_header.h"
+#include "mediakit/adts_header.h"
 #include "url_timeline.h"
 
 namespace netlet {
@@ -49,7 +49,7 @@ struct CUrlReader::Impl {
   bool started = false;
   bool audioIsAac = false;
   bool adtsKnown = false;
-  AdtsConfig adts;
+  VEX_Common_Player::AdtsConfig adts;
   UrlTimeline timeline;
   uint32_t baseMs = 0;
 
@@ -94,9 +94,11 @@ struct CUrlReader::Impl {
   // with this packet's own length.
   int TakeAudio(UrlFrame* frame) {
     size_t header = 0;
-    uint8_t adtsBytes[kAdtsHeaderBytes];
+    uint8_t adtsBytes[VEX_Common_Player::kAdtsHeaderBytes];
     const bool raw = audioIsAac && adtsKnown && !(packet->size > 0 && packet->data[0] == 0xFF);
-    if (raw && WriteAdtsHeader(adts, static_cast<size_t>(packet->size), adtsBytes)) header = kAdtsHeaderBytes;
+    if (raw && VEX_Common_Player::WriteAdtsHeader(adts, static_cast<size_t>(packet->size), adtsBytes)) {
+      header = sizeof adtsBytes;
+    }
     const size_t length = header + static_cast<size_t>(packet->size);
     if (length > frame->buffer.size()) return kTooLarge;
     if (length == 0) return 0;
@@ -144,8 +146,8 @@ int CUrlReader::Open(const char* url, int32_t resumeMs, bool annexB) {
   if (r.audioIndex >= 0) {
     const AVCodecParameters* audio = r.input->streams[r.audioIndex]->codecpar;
     r.audioIsAac = audio->codec_id == AV_CODEC_ID_AAC;
-    r.adtsKnown = r.audioIsAac &&
-                  ReadAudioSpecificConfig(audio->extradata, static_cast<size_t>(audio->extradata_size), &r.adts);
+    r.adtsKnown = r.audioIsAac && VEX_Common_Player::ReadAudioSpecificConfig(
+                                      audio->extradata, static_cast<size_t>(audio->extradata_size), &r.adts);
   }
   r.baseMs = resumeMs > 0 ? static_cast<uint32_t>(resumeMs) + 1 : 0;
   r.packet = av_packet_alloc();

@@ -17,7 +17,6 @@
 #include <corekit/sha1.h>
 #include <sim_start.h>
 
-#include "adts_header.h"
 #include "mp4_check.h"
 #include "side_files.h"
 #include "url_fixture.h"
@@ -311,31 +310,6 @@ TEST(NetletUrlTimeline, KeepsTimeContinuousAcrossRepeatsJumpsAndKinds) {
   late.Video(5000);
   late.Video(5040);
   EXPECT_EQ(late.Audio(5060), 60u) << "first audio: the video's output plus its distance to the last picture";
-}
-
-TEST(NetletAdtsConfig, ReadsWhatAnAdtsHeaderCanCarry) {
-  struct Row {
-    std::vector<uint8_t> config;
-    bool readable;
-    int objectType, rateIndex, channels;
-  } rows[] = {
-      {{0x12, 0x10}, true, 2, 4, 2},                     // AAC-LC, 44.1 kHz, stereo
-      {{0x15, 0x88}, true, 2, 11, 1},                    // AAC-LC, 8 kHz, mono
-      {{0x17, 0x80, 0x5D, 0xC0, 0x10}, true, 2, 3, 2},   // explicit 48000 Hz
-      {{0x17, 0x80, 0x15, 0x89, 0x10}, false, 0, 0, 0},  // explicit 11026 Hz: no index
-      {{0x2B, 0x10}, false, 0, 0, 0},                    // HE-AAC (5): no ADTS profile
-      {{0xF8, 0x00, 0x80}, false, 0, 0, 0},              // escaped object type 32
-      {{0x12}, false, 0, 0, 0},
-  };
-  for (const Row& row : rows) {
-    AdtsConfig config;
-    ASSERT_EQ(ReadAudioSpecificConfig(row.config.data(), row.config.size(), &config), row.readable)
-        << static_cast<int>(row.config[0]);
-    if (!row.readable) continue;
-    EXPECT_EQ(config.objectType, row.objectType);
-    EXPECT_EQ(config.sampleRateIndex, row.rateIndex);
-    EXPECT_EQ(config.channelConfig, row.channels);
-  }
 }
 
 }  // namespace

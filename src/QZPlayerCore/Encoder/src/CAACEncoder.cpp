@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "AdtsHeader.h"
+#include "mediakit/adts_header.h"
 #include "mediakit/vex_log.h"
 
 namespace {
@@ -19,6 +19,21 @@ constexpr uint32_t kBytesPerSample = 2;
 // frames (the last ones of a stream above all) still go beyond it.
 constexpr uint32_t kNominalRawBytesPerChannel = 768;
 constexpr int64_t kBitRatePerChannel = 64000;
+// ADTS's channel configurations 1 to 6 name as many channels.
+constexpr int32_t kAacLargestAdtsChannels = 6;
+
+// The AAC-LC header of a raw frame of `payload` bytes at `out`, for the rate
+// and channels Open took; false, with nothing written, when the frame does
+// not fit its length field.
+bool WriteAacLowAdtsHeader(uint32_t sampleRate, uint32_t channels, uint32_t payload, uint8_t* out) {
+  VEX_Common_Player::AdtsConfig config;
+  config.sampleRateIndex = VEX_Common_Player::AdtsSampleRateIndex(static_cast<int>(sampleRate));
+  config.channelConfig = static_cast<int>(channels);
+  uint8_t header[VEX_Common_Player::kAdtsHeaderBytes];
+  if (!VEX_Common_Player::WriteAdtsHeader(config, payload, header)) return false;
+  std::memcpy(out, header, sizeof header);
+  return true;
+}
 
 }  // namespace
 
@@ -48,7 +63,7 @@ bool CAACEncoder::Close() {
 
 bool CAACEncoder::Open(int32_t sampleRate, int32_t, int32_t channels, int32_t) {
   if (IsOpen()) return false;
-  if (AdtsFrequencyIndex(static_cast<uint32_t>(sampleRate)) < 0 || channels < 1 || channels > 6) {
+  if (VEX_Common_Player::AdtsSampleRateIndex(sampleRate) < 0 || channels < 1 || channels > kAacLargestAdtsChannels) {
     VEX_WARNING("no AAC for %d Hz, %d channels", sampleRate, channels);
     return false;
   }
@@ -74,7 +89,7 @@ bool CAACEncoder::Open(int32_t sampleRate, int32_t, int32_t channels, int32_t) {
   sampleRate_ = static_cast<uint32_t>(sampleRate);
   channels_ = static_cast<uint32_t>(channels);
   inputSamples_ = static_cast<uint32_t>(context_->frame_size) * channels_;
-  maxOutputBytes_ = kAdtsMaxFrameBytes;
+  maxOutputBytes_ = VEX_Common_Player::kAdtsMaxFrameBytes;
   primingSamples_ = static_cast<uint32_t>(context_->initial_padding);
   // Less than a frame waits between calls, so a frame less one byte plus
   // the longest input is all the buffer ever holds.
@@ -176,10 +191,10 @@ bool CAACEncoder::CollectPackets(Output* output) {
     }
     const uint32_t payload = static_cast<uint32_t>(packet_->size);
     uint8_t* at = output->out + output->bytes;
-    const bool fits = WriteAdtsHeader(at, sampleRate_, channels_, payload);
+    const bool fits = WriteAacLowAdtsHeader(sampleRate_, channels_, payload, at);
     if (fits) {
-      std::memcpy(at + kAdtsHeaderBytes, packet_->data, payload);
-      output->bytes += static_cast<int32_t>(payload + kAdtsHeaderBytes);
+      std::memcpy(at + VEX_Common_Player::kAdtsHeaderBytes, packet_->data, payload);
+      output->bytes += static_cast<int32_t>(payload + VEX_Common_Player::kAdtsHeaderBytes);
       ++output->frames;
     }
     av_packet_unref(packet_);

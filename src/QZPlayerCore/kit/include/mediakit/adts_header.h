@@ -1,12 +1,13 @@
 #pragma once
 // The 7-byte ADTS header (MPEG-4, no CRC, one raw data block) that makes a
 // raw AAC frame a self-describing one, and the AudioSpecificConfig that a
-// demuxed AAC stream carries it from. netlet's one ADTS writer: the G.711
-// encoder and the URL reader both put it in front of their frames.
+// demuxed AAC stream carries it from. The one ADTS writer of the media
+// libraries: the recorders' AAC encoder, the download's G.711 conversion
+// and the URL reader all put it in front of their frames.
 #include <cstddef>
 #include <cstdint>
 
-namespace netlet {
+namespace VEX_Common_Player {
 
 constexpr size_t kAdtsHeaderBytes = 7;
 // The largest frame the header's 13-bit length can describe.
@@ -31,4 +32,4 @@ bool ReadAudioSpecificConfig(const uint8_t* config, size_t size, AdtsConfig* out
 // written, when the frame would not fit the length field.
 bool WriteAdtsHeader(const AdtsConfig& config, size_t payloadBytes, uint8_t (&header)[kAdtsHeaderBytes]);
 
-}  // namespace netlet
+}  // namespace VEX_Common_Player

@@ -1,8 +1,8 @@
-#include "adts_header.h"
+#include "mediakit/adts_header.h"
 
 #include <iterator>
 
-namespace netlet {
+namespace VEX_Common_Player {
 namespace {
 
 constexpr int kAdtsSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
@@ -71,7 +71,8 @@ bool WriteAdtsHeader(const AdtsConfig& config, size_t payloadBytes, uint8_t (&he
   const int channels = config.channelConfig;
   header[0] = 0xFF;
   header[1] = 0xF1;  // MPEG-4, layer 0, no CRC
-  header[2] = static_cast<uint8_t>(((profile & 3) << 6) | ((config.sampleRateIndex & 0x0F) << 2) | ((channels >> 2) & 1));
+  header[2] =
+      static_cast<uint8_t>(((profile & 3) << 6) | ((config.sampleRateIndex & 0x0F) << 2) | ((channels >> 2) & 1));
   header[3] = static_cast<uint8_t>(((channels & 3) << 6) | ((length >> 11) & 3));
   header[4] = static_cast<uint8_t>((length >> 3) & 0xFF);
   header[5] = static_cast<uint8_t>(((length & 7) << 5) | 0x1F);  // buffer fullness 0x7FF: variable rate
@@ -79,4 +80,4 @@ bool WriteAdtsHeader(const AdtsConfig& config, size_t payloadBytes, uint8_t (&he
   return true;
 }
 
-}  // namespace netlet
+}  // namespace VEX_Common_Player
