@@ -70,7 +70,7 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) = 0;
 
   // Play start, audio clips (24-26).
-  virtual int StartPlayWindow(const char*, HWND, int, int, int) { return 0; }
+  virtual int StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) = 0;
   virtual int StartAudioWindow(const char*, HWND, int64_t, int, const SdkAudioListItem*) { return 0; }
   virtual int AppendAudioPlay(HWND, const SdkAudioListItem*) { return 0; }
 
@@ -82,9 +82,10 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual int ReStartPlay(HWND window, int ignored) = 0;
 
   // Seeks (32-34).
-  virtual int SeekAndPlayInSource(const std::string&, HWND, int64_t, int, int) { return 0; }
-  virtual int SeekAndPlay(const std::string&, HWND, int, int) { return 0; }
-  virtual int SeekAndPlayInWindow(HWND, int, int) { return 0; }
+  virtual int SeekAndPlayInSource(const std::string& deviceSn, HWND window, int64_t time, int recordSource,
+                                  int duration) = 0;
+  virtual int SeekAndPlay(const std::string& deviceSn, HWND window, int timeLow, int timeHigh) = 0;
+  virtual int SeekAndPlayInWindow(HWND window, int timeLow, int timeHigh) = 0;
 
   virtual int StopAllPlayer(int mode) = 0;
 

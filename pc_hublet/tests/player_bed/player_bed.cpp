@@ -14,8 +14,10 @@ RecordingRelay::RecordingRelay() {
   GetMainManager()->SetNotifyWindow(0, relay_.hwnd());
   // The record is valid only during the send: copy it there.
   relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    Told told{msg, PlayWndInfo{}, lParam};
-    if ((msg == WM_HUB_PLAY_STOPPED || msg == WM_HUB_PLAY_WINDOW_INFO) && wParam)
+    Told told{msg, PlayWndInfo{}, lParam, wParam};
+    const bool carriesRecord = msg == WM_HUB_PLAY_STOPPED || msg == WM_HUB_PLAY_WINDOW_INFO ||
+                               msg == WM_HUB_PLAY_OPENED || msg == WM_HUB_POLL_PLAY_STARTED;
+    if (carriesRecord && wParam)
       told.record = *reinterpret_cast<const PlayWndInfo*>(wParam);
     told_.push_back(told);
     return 0;

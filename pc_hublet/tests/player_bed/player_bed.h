@@ -23,6 +23,7 @@ struct Told {
   UINT msg;
   PlayWndInfo record;  // copied during the send, for the record-carrying ids
   LPARAM lParam;
+  WPARAM wParam;  // as sent; for the record-carrying ids a pointer gone since
 };
 
 class RecordingRelay {

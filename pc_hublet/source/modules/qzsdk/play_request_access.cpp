@@ -44,11 +44,18 @@ namespace {
 constexpr size_t kVolumeAt = 0;
 constexpr size_t kRestartFlagAt = 4;
 constexpr size_t kUserValueAt = 8;
+constexpr size_t kTourTextAt = 12;
+constexpr size_t kTourTextBytes = 512;
+constexpr size_t kTourIndexAt = kTourTextAt + kTourTextBytes;
 
 int32_t CarriedWord(const PlayRequest& request, size_t at) {
   int32_t value = 0;
   std::memcpy(&value, request.abHost2 + at, sizeof(value));
   return value;
+}
+
+void SetCarriedWord(PlayRequest& request, size_t at, int32_t value) {
+  std::memcpy(request.abHost2 + at, &value, sizeof(value));
 }
 
 }  // namespace
@@ -57,9 +64,20 @@ int32_t Volume(const PlayRequest& request) { return CarriedWord(request, kVolume
 
 int32_t RestartFlag(const PlayRequest& request) { return CarriedWord(request, kRestartFlagAt); }
 
-void SetUserValue(PlayRequest& request, int32_t value) {
-  std::memcpy(request.abHost2 + kUserValueAt, &value, sizeof(value));
+void SetVolume(PlayRequest& request, int32_t volume) { SetCarriedWord(request, kVolumeAt, volume); }
+
+int32_t UserValue(const PlayRequest& request) { return CarriedWord(request, kUserValueAt); }
+
+void SetUserValue(PlayRequest& request, int32_t value) { SetCarriedWord(request, kUserValueAt, value); }
+
+std::string TourText(const PlayRequest& request) {
+  const char* text = reinterpret_cast<const char*>(request.abHost2 + kTourTextAt);
+  return std::string(text, strnlen(text, kTourTextBytes));
 }
+
+int32_t TourIndex(const PlayRequest& request) { return CarriedWord(request, kTourIndexAt); }
+
+void SetTourIndex(PlayRequest& request, int32_t index) { SetCarriedWord(request, kTourIndexAt, index); }
 
 bool IsGb28181(const PlayRequest& request) { return request.stChannel.nDeviceTypeId == kGb28181DeviceTypeId; }
 

@@ -18,7 +18,14 @@ void SetWindow(PlayRequest& request, uint32_t window);
 // caller's value (token-only requests: returned with the token).
 int32_t Volume(const PlayRequest& request);
 int32_t RestartFlag(const PlayRequest& request);
+void SetVolume(PlayRequest& request, int32_t volume);
+int32_t UserValue(const PlayRequest& request);
 void SetUserValue(PlayRequest& request, int32_t value);
+// Tours: the group name and the request's place in the tour; a stream
+// replacement carries its GB28181 speed step as the index.
+std::string TourText(const PlayRequest& request);
+int32_t TourIndex(const PlayRequest& request);
+void SetTourIndex(PlayRequest& request, int32_t index);
 bool IsGb28181(const PlayRequest& request);
 // A request with a non-zero play time.
 bool IsPlayback(const PlayRequest& request);

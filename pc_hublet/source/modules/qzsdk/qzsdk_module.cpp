@@ -1,6 +1,7 @@
 #include "modules/qzsdk/qzsdk_module.h"
 
 #include <apigate/apigate.h>
+#include <apigate/result_ids.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
@@ -64,6 +65,7 @@ CQzSdk::CQzSdk()
   ConfigureProcessLog();
   RegisterEvent(TIMER_GROUP_POLL, &CQzSdk::OnRecentPlayTimer);
   RegisterEvent(TIMER_REF_CLOCK, &CQzSdk::OnRefClockTimer);
+  RegisterEvent(SDKMSG_GET_DEVICE_TOKEN, &CQzSdk::OnGetDeviceTokenRsp);
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

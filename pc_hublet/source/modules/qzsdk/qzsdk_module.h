@@ -17,10 +17,12 @@
 #include "hub/native_event_handler.h"
 #include "hublet/hublet_qzsdk.h"
 #include "modules/qzsdk/play_wnd_registry.h"
+#include "modules/qzsdk/player_task.h"
 #include "modules/qzsdk/qzsdk_peers.h"
 #include "modules/qzsdk/tour_play_lists.h"
 
 struct ActivityEntry;
+struct SdkResult;
 class QzSdkThreads;
 
 // Worker commands (the alarm sounds 1-5 come with the alarm family).
@@ -70,6 +72,14 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int HasPlayWndInState(int state) override;
   void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) override;
 
+  // Play requests: the channel's play token is asked for; its answer
+  // (OnGetDeviceTokenRsp) starts the window.
+  int StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) override;
+  int SeekAndPlayInSource(const std::string& deviceSn, HWND window, int64_t time, int recordSource,
+                          int duration) override;
+  int SeekAndPlay(const std::string& deviceSn, HWND window, int timeLow, int timeHigh) override;
+  int SeekAndPlayInWindow(HWND window, int timeLow, int timeHigh) override;
+
   // Stops and switches.
   int StopPlayerWindowBySn(const std::string& deviceSn) override;
   int StopPlayerWindowById(int storeId, int deviceAutoId, int channelId) override;
@@ -107,8 +117,18 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
 
   // Final reports and stop of every window, without worker commands.
   void ExistAppReport();
-  // Play start; its family builds it, until then nothing starts.
-  void StartPlay(const PlayRequest&, const std::string&) {}
+  // Starts a token-answered request in its window: the device stream when
+  // `url` is empty, else that media URL. 0 started or handed on, 1 no
+  // facade or no window, 2 no stream serial or token, 3 a tour holds the
+  // window or the device, 4 the native start failed.
+  int StartPlay(PlayRequest request, std::string url);
+  // Swaps the stream of the device's playback window (GB28181 speed
+  // change); codes as StartPlay, 3 also when the device is not in playback.
+  int ReplacePlay(PlayRequest request, std::string url);
+  // Fills a tour window with its step's stream: 0 started, handed on or
+  // failed with an error code; 1 the step is not the window's any more or
+  // the start failed.
+  int StartPollPlay(PlayRequest* request, int errorCode, std::string url);
   // An occupied window gives way to the new request's stream.
   void SwitchPlayer(HWND window, int bTimeout, PlayRequest request, std::string url);
   // Stops the record's native player; the facade's result, false on the
@@ -178,6 +198,33 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
     bool lockPlayback;
   };
   int StopWindow(HWND window, int bTimeout, const StopVariant& variant);
+
+  // How ReplacePlay differs from StartPlay.
+  struct StartVariant {
+    const char* tag;
+    bool replace;
+  };
+  int StartWindow(const PlayRequest& request, const std::string& url, const StartVariant& variant);
+  int StartWindowRecord(const PlayRequest& request, const std::string& url, const StartVariant& variant);
+  bool StartDeviceStream(const PlayRequest& request, const DeviceChannel& key, const StartVariant& variant);
+  void PostPlayerCommand(int command, const DeviceChannel& key, const PlayerTask& task);
+  PlayOption RenderOption(const char* tag) const;
+  // The shared road of the play requests; `mode` as the token request's.
+  struct PlayAsk {
+    const char* tag;
+    int mode;
+    bool inSource;  // a seek in a record source (slot 32)
+  };
+  int AskPlayToken(PlayRequest request, const PlayAsk& ask);
+  // The request the window's record says it plays.
+  std::optional<PlayRequest> CurrentRequestOf(const PlayWndInfo& record) const;
+  void FreeWindowsFor(const PlayRequest& request, int32_t state, const PlayWndInfo& record, bool inSource);
+  int OnGetDeviceTokenRsp(void* result, void* request);
+  void AnswerToken(const SdkResult& result, PlayRequest request);
+  bool IsAnswerDropped(const PlayRequest& request) const;
+  void RefuseFailedLive(const SdkResult& result, uint32_t window);
+  void PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, const SdkChannelInfo& channel);
+  void AskCloudRecording(PlayRequest request, const SdkChannelInfo& channel);
   // Kills the tour timer of a record in a tour state.
   static void KillTourTimer(const PlayWndInfo& record);
   // The shared end of StopAllPlayer and ExistAppReport: reports, native
