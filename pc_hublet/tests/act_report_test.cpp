@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "act_journal_support.h"
 #include "activity/act_report.h"
 #include "sim_start.h"
 #include "vexor/base/clock.h"
@@ -49,23 +50,6 @@ class TestClock final : public vexbase::IClock {
   vexbase::ManualClock manual_;
   std::atomic<int64_t> wallShiftMs_{0};
 };
-
-std::atomic<int> g_loginCode{-1};
-
-int RecordLogin(int msgId, void* data, void*, int dataSize, int) {
-  if (msgId == SDKMSG_LOGIN && data && dataSize >= static_cast<int>(sizeof(SdkResult)))
-    g_loginCode = static_cast<const SdkResult*>(data)->nCode;
-  return 0;
-}
-
-std::string TimeText(int32_t seconds) {
-  const time_t value = seconds;
-  std::tm utc{};
-  gmtime_r(&value, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-  return text;
-}
 
 // A player module that answers for one window.
 class FakePlayer final : public IActPlayerInfo {
@@ -126,14 +110,7 @@ class HubletActReport : public ::testing::Test {
     // Plain http: the media servers' keep-alive is plain http.
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::PlainSmallWorld(), &error);
     ASSERT_TRUE(sim_) << error;
-    Sdk_SetNotify(&RecordLogin);
-    SdkLoginParam param{};
-    std::strcpy(param.achUser, "13800000001");
-    std::strcpy(param.achPwd, "small-pass-1");
-    g_loginCode = -1;  // this test's login answers, not an earlier test's
-    ASSERT_EQ(Sdk_Login(&param), 0);
-    ASSERT_TRUE(vextest::WaitUntil([] { return g_loginCode.load() >= 0; }));
-    ASSERT_EQ(g_loginCode.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(actjournal::SignInSmallWorld());
     report_ = std::make_unique<CActReport>();
   }
   void TearDown() override {
@@ -214,9 +191,9 @@ TEST_F(HubletActReport, NothingIsSentBeforeTheServerTimeAndTheSignInWaitsForThe3
   const auto records = Sent(kStandard, kReportPath);
   ASSERT_EQ(Operations(records), (std::vector<std::string>{"download", "login"}));
   EXPECT_EQ(records[1]["is_finished"].asInt(), 0);
-  EXPECT_EQ(records[1]["start_time"].asString(), TimeText(serverLogin_));
-  EXPECT_EQ(records[0]["download_start_time"].asString(), TimeText(1000));
-  EXPECT_EQ(records[0]["download_end_time"].asString(), TimeText(2000));
+  EXPECT_EQ(records[1]["start_time"].asString(), actjournal::TimeText(serverLogin_));
+  EXPECT_EQ(records[0]["download_start_time"].asString(), actjournal::TimeText(1000));
+  EXPECT_EQ(records[0]["download_end_time"].asString(), actjournal::TimeText(2000));
   EXPECT_FALSE(records[0].isMember("login_time")) << "no sign-in was reported before it";
   const std::string mac = records[1].get("mac", "").asString();
   EXPECT_TRUE(mac.empty() || std::regex_match(mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << mac;
@@ -243,12 +220,12 @@ TEST_F(HubletActReport, TenPendingRecordsGoAtTheNextTickAndTheFinalReportAtOnce)
   ASSERT_EQ(records.size(), 12u);
   EXPECT_EQ(records[10]["operation"].asString(), "screenshot");
   EXPECT_EQ(records[10]["is_finished"].asInt(), 1);
-  EXPECT_EQ(records[10]["start_time"].asString(), TimeText(clock_.NowSeconds() - 5 + kOffset));
-  EXPECT_EQ(records[10]["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
+  EXPECT_EQ(records[10]["start_time"].asString(), actjournal::TimeText(clock_.NowSeconds() - 5 + kOffset));
+  EXPECT_EQ(records[10]["end_time"].asString(), actjournal::TimeText(clock_.NowSeconds() + kOffset));
   EXPECT_EQ(records[10]["login_time"].asString(), records[0]["start_time"].asString());
   EXPECT_EQ(records[11]["operation"].asString(), "login");
   EXPECT_EQ(records[11]["is_finished"].asInt(), 1);
-  EXPECT_EQ(records[11]["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
+  EXPECT_EQ(records[11]["end_time"].asString(), actjournal::TimeText(clock_.NowSeconds() + kOffset));
   // The worker ends; later events stay queued.
   ASSERT_TRUE(vextest::WaitUntil([&] { return report_->RunState() == -1; }));
   report_->AddDownloadReport({5, 2, 7, 0, 0, 1, 2});
@@ -277,14 +254,14 @@ TEST_F(HubletActReport, ViewingIsReportedEvery300TicksAndWhenItStops) {
   ASSERT_EQ(Operations(records), (std::vector<std::string>{"login", "login", "view", "view", "login"}));
   const Json::Value& interim = records[2];
   EXPECT_EQ(interim["is_finished"].asInt(), 0);
-  EXPECT_EQ(interim["start_time"].asString(), TimeText(start + kOffset));
-  EXPECT_EQ(interim["download_start_time"].asString(), TimeText(start + kOffset)) << "live: the clock time";
-  EXPECT_EQ(interim["download_end_time"].asString(), TimeText(start + kOffset + 300));
+  EXPECT_EQ(interim["start_time"].asString(), actjournal::TimeText(start + kOffset));
+  EXPECT_EQ(interim["download_start_time"].asString(), actjournal::TimeText(start + kOffset)) << "live: the clock time";
+  EXPECT_EQ(interim["download_end_time"].asString(), actjournal::TimeText(start + kOffset + 300));
   EXPECT_EQ(interim["flow"].asInt(), 64);
   const Json::Value& last = records[3];
   EXPECT_EQ(last["is_finished"].asInt(), 1);
-  EXPECT_EQ(last["end_time"].asString(), TimeText(clock_.NowSeconds() + kOffset));
-  EXPECT_EQ(last["download_end_time"].asString(), TimeText(start + kOffset + 320));
+  EXPECT_EQ(last["end_time"].asString(), actjournal::TimeText(clock_.NowSeconds() + kOffset));
+  EXPECT_EQ(last["download_end_time"].asString(), actjournal::TimeText(start + kOffset + 320));
   EXPECT_EQ(last["device_auto_id"].asInt(), 7);
   EXPECT_EQ(last["channel_id"].asInt(), 2);
 }
@@ -308,11 +285,11 @@ TEST_F(HubletActReport, PlaybackRecordingAndAnUnknownWindow) {
   report_->ReportLast(false);
   const auto records = Sent(kStandard, kReportPath);
   ASSERT_EQ(Operations(records), (std::vector<std::string>{"login", "view_record", "record_video", "login"}));
-  EXPECT_EQ(records[1]["download_start_time"].asString(), TimeText(1600000000)) << "no offset for a record";
-  EXPECT_EQ(records[1]["download_end_time"].asString(), TimeText(1600000042));
-  EXPECT_EQ(records[2]["start_time"].asString(), TimeText(start + kOffset));
-  EXPECT_EQ(records[2]["download_start_time"].asString(), TimeText(start + kOffset));
-  EXPECT_EQ(records[2]["download_end_time"].asString(), TimeText(start + kOffset + 30));
+  EXPECT_EQ(records[1]["download_start_time"].asString(), actjournal::TimeText(1600000000)) << "no offset for a record";
+  EXPECT_EQ(records[1]["download_end_time"].asString(), actjournal::TimeText(1600000042));
+  EXPECT_EQ(records[2]["start_time"].asString(), actjournal::TimeText(start + kOffset));
+  EXPECT_EQ(records[2]["download_start_time"].asString(), actjournal::TimeText(start + kOffset));
+  EXPECT_EQ(records[2]["download_end_time"].asString(), actjournal::TimeText(start + kOffset + 30));
 }
 
 TEST_F(HubletActReport, MinimisingReportsEachViewingOnceAndRestoringStartsItAgain) {
@@ -335,7 +312,7 @@ TEST_F(HubletActReport, MinimisingReportsEachViewingOnceAndRestoringStartsItAgai
   const auto records = Sent(kStandard, kReportPath, 2);
   ASSERT_EQ(Operations(records), (std::vector<std::string>{"login", "view", "login", "view", "login"}));
   EXPECT_EQ(records[1]["is_finished"].asInt(), 0);
-  EXPECT_EQ(records[3]["start_time"].asString(), TimeText(restored + kOffset)) << "a new start time";
+  EXPECT_EQ(records[3]["start_time"].asString(), actjournal::TimeText(restored + kOffset)) << "a new start time";
 }
 
 TEST_F(HubletActReport, TheSecondEndpointGetsEachViewingPeriodOfTheCompany) {
@@ -354,22 +331,22 @@ TEST_F(HubletActReport, TheSecondEndpointGetsEachViewingPeriodOfTheCompany) {
   ASSERT_EQ(periods.size(), 1u);
   EXPECT_EQ(periods[0]["operation"].asString(), "view");
   EXPECT_EQ(periods[0]["is_finished"].asInt(), 1);
-  EXPECT_EQ(periods[0]["start_time"].asString(), TimeText(start + kOffset));
-  EXPECT_EQ(periods[0]["end_time"].asString(), TimeText(start + 60 + kOffset));
+  EXPECT_EQ(periods[0]["start_time"].asString(), actjournal::TimeText(start + kOffset));
+  EXPECT_EQ(periods[0]["end_time"].asString(), actjournal::TimeText(start + 60 + kOffset));
   // Minimising closes an open period, restoring opens the next one.
   report_->AddPlayReport(Entry(kActViewing, kWindow, &player));
   clock_.ShiftWallSeconds(5);
   report_->AddActReportEx(true);
   periods = Sent(kMarking, kSecondPath, 2);
   ASSERT_EQ(periods.size(), 2u);
-  EXPECT_EQ(periods[1]["end_time"].asString(), TimeText(start + 65 + kOffset));
+  EXPECT_EQ(periods[1]["end_time"].asString(), actjournal::TimeText(start + 65 + kOffset));
   report_->AddActReportEx(false);
   clock_.ShiftWallSeconds(3);
   report_->AddPlayReport(Entry(kActViewingStop, kWindow));
   periods = Sent(kMarking, kSecondPath, 3);
   ASSERT_EQ(periods.size(), 3u);
-  EXPECT_EQ(periods[2]["start_time"].asString(), TimeText(start + 65 + kOffset));
-  EXPECT_EQ(periods[2]["end_time"].asString(), TimeText(start + 68 + kOffset));
+  EXPECT_EQ(periods[2]["start_time"].asString(), actjournal::TimeText(start + 65 + kOffset));
+  EXPECT_EQ(periods[2]["end_time"].asString(), actjournal::TimeText(start + 68 + kOffset));
 }
 
 struct ClockCase {

@@ -173,7 +173,7 @@ TEST_F(QzSdkQueueTest, TheStreamStatisticAnswersForTourWindowsOfTheTourApplicati
   EXPECT_EQ(module().ActPlayerInfo().GetStreamStatistic(static_cast<int32_t>(kWorkWnd), &function), 4096);
   EXPECT_EQ(function, CQzSdk::kTourControlAppId);
   EXPECT_EQ(module().ActPlayerInfo().GetStreamStatistic(static_cast<int32_t>(kWorkWnd + 1), &function), 0);
-  EXPECT_EQ(function, -1) << "a live window cannot be reported";
+  EXPECT_EQ(function, 0) << "a live window is reported with no function";
   module().SetControlAppId(5);
   EXPECT_EQ(module().ActPlayerInfo().GetStreamStatistic(static_cast<int32_t>(kWorkWnd), &function), 0);
   EXPECT_EQ(function, 5);

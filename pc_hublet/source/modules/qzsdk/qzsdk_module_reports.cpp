@@ -72,6 +72,7 @@ int CQzSdk::GetPlayingTime(HWND window, int* isLive) {
 }
 
 int64_t CQzSdk::GetStreamStatistic(HWND window, int* out) {
+  if (out) *out = 0;
   const std::optional<PlayWndInfo> record = registry_->FindPlayWnd(WindowKey(window));
   if (!record || (record->emState != em_GroupTour && record->emState != em_RotateTour)) return 0;
   if (out) *out = controlAppId_;
@@ -84,8 +85,9 @@ int CQzSdk::PlayerInfoForReports::GetPlayingTime(int32_t window, int* isLive) {
   return module_.GetPlayingTime(WindowHandle(static_cast<uint32_t>(window)), isLive);
 }
 
+// A function of -1 would keep the reporter from reporting the viewing:
+// every window but a tour window answers function 0 and flow 0.
 int CQzSdk::PlayerInfoForReports::GetStreamStatistic(int32_t window, int* function) {
-  if (function) *function = -1;
   const int64_t statistic = module_.GetStreamStatistic(WindowHandle(static_cast<uint32_t>(window)), function);
   return static_cast<int>(std::min<int64_t>(statistic, std::numeric_limits<int>::max()));
 }
