@@ -2,6 +2,7 @@
 
 #include <apigate/apigate.h>
 #include <apigate/result_ids.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
@@ -35,10 +36,13 @@ void ConfigureProcessLog() {
   log->DeleteExpiredLog(settings.retainDays);
 }
 
-// The facade's log folder, cut to fit its 520-byte buffer.
+// The facade's log folder: the data folder's "log" folder, cut to fit the
+// facade's 520-byte buffer and made when missing (the facade's network
+// instance writes the entry configuration it downloads there).
 std::string NativeLogFolder() {
-  std::string folder = GetDataFolder() + "\\log";
+  std::string folder = GetDataFolder() + "log";
   if (folder.size() >= kLogFolderCapacity) folder.resize(kLogFolderCapacity - 1);
+  if (!vexbase::EnsureFolder(folder)) QZSDK_LOG(Error, "[Init] the log folder %s cannot be made", folder.c_str());
   return folder;
 }
 
