@@ -115,8 +115,8 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual int RefreshPlayWnd(HWND) { return 0; }
 
   // Device capabilities, camera control, device records (55-62).
-  virtual int GetDeviceFunctionUser(int, int, int) { return 0; }
-  virtual int CheckDeviceFunction(int, HWND) { return 0; }
+  virtual int GetDeviceFunctionUser(int type, int deviceAutoId, int requester) = 0;
+  virtual int CheckDeviceFunction(int function, HWND window) = 0;
   virtual int QueryDeviceFunction(const SdkQueryDeviceFunctionParam*) { return 0; }
   virtual int PlayerControl(HWND, int) { return 0; }
   virtual int PlaybackControl(HWND, int, bool) { return 0; }

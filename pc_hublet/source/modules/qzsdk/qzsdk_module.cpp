@@ -2,6 +2,7 @@
 
 #include <apigate/apigate.h>
 #include <apigate/result_ids.h>
+#include <apigate/widget_api.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
@@ -70,6 +71,8 @@ CQzSdk::CQzSdk()
   RegisterEvent(TIMER_GROUP_POLL, &CQzSdk::OnRecentPlayTimer);
   RegisterEvent(TIMER_REF_CLOCK, &CQzSdk::OnRefClockTimer);
   RegisterEvent(SDKMSG_GET_DEVICE_TOKEN, &CQzSdk::OnGetDeviceTokenRsp);
+  RegisterEvent(SDKMSG_GET_DEVICE_FUNCTION_USER, &CQzSdk::OnGetDeviceFunctionRsp);
+  RegisterEvent(SDKMSG_QUERY_DEVICE_FUNCTION, &CQzSdk::OnQueryDeviceFunctionRsp);
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

@@ -80,6 +80,13 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int SeekAndPlay(const std::string& deviceSn, HWND window, int timeLow, int timeHigh) override;
   int SeekAndPlayInWindow(HWND window, int timeLow, int timeHigh) override;
 
+  // Device capabilities, from the registry's cache.
+  int GetDeviceFunctionUser(int type, int deviceAutoId, int requester) override;
+  int CheckDeviceFunction(int function, HWND window) override;
+  // Asks for the capabilities of the request's device and of its playback
+  // device that the player has not asked for yet.
+  void RequestDeviceFunctions(const PlayRequest& request);
+
   // Stops and switches.
   int StopPlayerWindowBySn(const std::string& deviceSn) override;
   int StopPlayerWindowById(int storeId, int deviceAutoId, int channelId) override;
@@ -220,6 +227,8 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   std::optional<PlayRequest> CurrentRequestOf(const PlayWndInfo& record) const;
   void FreeWindowsFor(const PlayRequest& request, int32_t state, const PlayWndInfo& record, bool inSource);
   int OnGetDeviceTokenRsp(void* result, void* request);
+  int OnGetDeviceFunctionRsp(void* result, void* record);
+  int OnQueryDeviceFunctionRsp(void* result, void* param);
   void AnswerToken(const SdkResult& result, PlayRequest request);
   bool IsAnswerDropped(const PlayRequest& request) const;
   void RefuseFailedLive(const SdkResult& result, uint32_t window);

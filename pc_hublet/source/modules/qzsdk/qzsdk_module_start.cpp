@@ -196,6 +196,7 @@ int CQzSdk::StartWindowRecord(const PlayRequest& request, const std::string& url
   }
   if (task.sourceUrl[0] != '\0')
     PostPlayerCommand(variant.replace ? PlayerModule::kReplacePlay : PlayerModule::kStartPlayer, key, task);
+  RequestDeviceFunctions(request);
   return kStartedOrHandedOn;
 }
 
@@ -252,6 +253,7 @@ int CQzSdk::StartPollPlay(PlayRequest* request, int errorCode, std::string url) 
         result = kStartedOrHandedOn;
     }
     native_->setAudioVolume(&key, 0);
+    RequestDeviceFunctions(*request);
   }
   if (rec.emState == em_GroupTour) {
     HubletDevice* devices = CModuleSet::Existing() ? CModuleSet::Existing()->GetDevice() : nullptr;
