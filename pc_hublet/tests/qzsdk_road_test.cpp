@@ -3,9 +3,12 @@
 // in this process: one live channel plays into a headless window, the
 // module reads its playing time from the facade, and its stop ends the
 // player. On the process clock: the facade's threads pace on it.
+#include <apigate/result_ids.h>
+#include <apigate/sdk_result.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "hub/folders.h"
@@ -48,6 +51,13 @@ class QzSdkRoadTest : public ::testing::Test {
     unsetenv("VEXOR_SERVICE_INI");
   }
 
+  // Waits until the window shows a picture and the facade counts the play.
+  bool PicturesPlay(int* isLive) {
+    return vextest::WaitUntil(
+        [&] { return playertest::PixelAt(window_, 80, 60) != 0 && module_.GetPlayingTime(window_, isLive) > 1; },
+        30000);
+  }
+
   facadetest::RoadServers servers_;
   playertest::CapturedAudio audio_;
   vextest::TempDir folder_;
@@ -73,10 +83,7 @@ TEST_F(QzSdkRoadTest, ALiveChannelPlaysIntoTheWindowAndTheModulesStopEndsIt) {
   ASSERT_TRUE(native->playLive(&key));
 
   int isLive = -1;
-  ASSERT_TRUE(vextest::WaitUntil(
-      [&] { return playertest::PixelAt(window_, 80, 60) != 0 && module_.GetPlayingTime(window_, &isLive) > 1; },
-      30000))
-      << "the first picture is drawn and the facade counts the play";
+  ASSERT_TRUE(PicturesPlay(&isLive)) << "the first picture is drawn and the facade counts the play";
   EXPECT_EQ(isLive, 1);
   EXPECT_FALSE(servers_.Stream().Logins().empty()) << "the live session logged in to the stream server";
   EXPECT_NE(native->getMediaPlayer(&key), nullptr);
@@ -86,6 +93,30 @@ TEST_F(QzSdkRoadTest, ALiveChannelPlaysIntoTheWindowAndTheModulesStopEndsIt) {
   EXPECT_EQ(module_.GetPlayingTime(window_, &isLive), -1) << "the window plays nothing";
   EXPECT_EQ(module_.UnInit(), 0);
   EXPECT_EQ(module_.Native(), nullptr);
+}
+
+// The product's road from the token answer: the answer of a live request
+// starts the window on the facade, whose pictures reach the window.
+TEST_F(QzSdkRoadTest, ALiveTokenAnswerStartsTheChannelInItsWindow) {
+  ASSERT_EQ(module_.Init(), 1);
+  ASSERT_NE(module_.Native(), nullptr) << "libQZNativeSDK.so beside the program";
+  ASSERT_TRUE(vextest::WaitUntil([&] { return IsRegularFile(GetDataFolder() + "log/" + kEntryListCache); }, 30000));
+  PlayRequest request = playertest::Request(WindowKey(window_), "road");
+  request.nSeq = 1;
+  std::strcpy(request.stToken.achLiveDeviceId, facadetest::RoadServers::kSerial);
+  std::strcpy(request.stToken.achLiveToken, kRoadToken);
+  request.stToken.nLiveChannelId = facadetest::RoadServers::kLiveChannel;
+  SdkResult answer{};
+  answer.nExtra = 1;  // live
+  module_.OnEvent(SDKMSG_GET_DEVICE_TOKEN, &answer, &request);
+
+  PlayWndInfo record{};
+  ASSERT_EQ(module_.GetHwndPlayState(window_, &record), em_RVC);
+  int isLive = -1;
+  ASSERT_TRUE(PicturesPlay(&isLive)) << "the first picture is drawn and the facade counts the play";
+  EXPECT_EQ(isLive, 1);
+  ASSERT_EQ(module_.StopPlayerWindow(window_, 0), 0);
+  EXPECT_EQ(module_.GetPlayingTime(window_, &isLive), -1);
 }
 
 }  // namespace
