@@ -286,3 +286,67 @@ TEST_F(PlayStart, RequestsThatCannotBeMadeTellOrAnswerAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kTourWnd = 0x40010;
+constexpr int32_t kTourStep = 2;
+
+class TourStart : public PlayStart {
+ protected:
+  TourStart() {
+    PlayWndInfo record = playertest::Window(kTourWnd, "", "", em_GroupTour);
+    std::strcpy(record.achGroupName, "front");
+    record.dwIndex = kTourStep;
+    record.nTimerID = 2993;
+    record.nKeepTime = 5;
+    record.nMute = 1;
+    module().Registry().AddPlayWnd(record);
+  }
+  static PlayRequest Step(const char* group, int32_t step) {
+    PlayRequest request = Answered(kTourWnd, 0, 60);
+    play_request::SetTourText(request, group);
+    play_request::SetTourIndex(request, step);
+    return request;
+  }
+};
+
+TEST_F(TourStart, AStepTheTourHasMovedPastChangesNothing) {
+  for (PlayRequest request : {Step("front", kTourStep - 1), Step("back", kTourStep)}) {
+    EXPECT_EQ(module().StartPollPlay(&request, 0, ""), 1);
+  }
+  EXPECT_STREQ(module().PlayRecordOf(kTourWnd).achDeviceId, "");
+  EXPECT_TRUE(native().Calls().empty());
+  EXPECT_TRUE(Told().empty());
+}
+
+TEST_F(TourStart, TheCurrentStepFillsTheRecordAndStartsTheStreamWhenItsAnswerSucceeded) {
+  PlayRequest request = Step("front", kTourStep);
+  EXPECT_EQ(module().StartPollPlay(&request, 0, ""), 0);
+  bed_.loop().Pump();
+
+  const PlayWndInfo record = module().PlayRecordOf(kTourWnd);
+  EXPECT_STREQ(record.achDeviceId, "cam-7");
+  EXPECT_STREQ(record.achDeviceSn, "sn-7");
+  EXPECT_EQ(record.nRate, 3);
+  EXPECT_EQ(record.emState, em_GroupTour);
+  EXPECT_EQ(record.nMute, 1);
+  EXPECT_EQ(native().Calls(), (std::vector<std::string>{"setUserName", "startPlay cam-7/1/3", "playLive cam-7/1/3",
+                                                         "setAudioVolume cam-7/1/3"}));
+  EXPECT_EQ(Told(), (std::vector<UINT>{WM_HUB_PLAY_WINDOW_INFO, WM_HUB_POLL_STATE}));
+}
+
+TEST_F(TourStart, AFailedStepStillUpdatesTheRecordAndArmsTheStepTimerButStartsNothing) {
+  PlayRequest request = Step("front", kTourStep);
+  EXPECT_EQ(module().StartPollPlay(&request, 5, ""), 0);
+  bed_.loop().Pump();
+
+  EXPECT_STREQ(module().PlayRecordOf(kTourWnd).achDeviceId, "cam-7");
+  EXPECT_TRUE(native().Calls().empty());
+  const std::vector<playerbed::Told> state = bed_.relay().Of(WM_HUB_POLL_STATE);
+  ASSERT_EQ(state.size(), 1u);
+  EXPECT_EQ(state[0].wParam, 1u);
+  EXPECT_EQ(state[0].lParam, 1);
+}
+
+}  // namespace

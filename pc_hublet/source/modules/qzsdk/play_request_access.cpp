@@ -75,6 +75,13 @@ std::string TourText(const PlayRequest& request) {
   return std::string(text, strnlen(text, kTourTextBytes));
 }
 
+void SetTourText(PlayRequest& request, const std::string& text) {
+  char* field = reinterpret_cast<char*>(request.abHost2 + kTourTextAt);
+  const size_t length = std::min(text.size(), kTourTextBytes - 1);
+  std::memcpy(field, text.data(), length);
+  std::memset(field + length, 0, kTourTextBytes - length);
+}
+
 int32_t TourIndex(const PlayRequest& request) { return CarriedWord(request, kTourIndexAt); }
 
 void SetTourIndex(PlayRequest& request, int32_t index) { SetCarriedWord(request, kTourIndexAt, index); }

@@ -24,6 +24,7 @@ void SetUserValue(PlayRequest& request, int32_t value);
 // Tours: the group name and the request's place in the tour; a stream
 // replacement carries its GB28181 speed step as the index.
 std::string TourText(const PlayRequest& request);
+void SetTourText(PlayRequest& request, const std::string& text);
 int32_t TourIndex(const PlayRequest& request);
 void SetTourIndex(PlayRequest& request, int32_t index);
 bool IsGb28181(const PlayRequest& request);
