@@ -12,30 +12,29 @@
 
 namespace {
 
-TymbrAudio Audio(const char* id, const char* owner, int start, int end) {
-  TymbrAudio audio{};
-  std::strncpy(audio.audioId, id, sizeof(audio.audioId) - 1);
-  std::strncpy(audio.ownerKey, owner, sizeof(audio.ownerKey) - 1);
-  audio.startTime = start;
-  audio.endTime = end;
+SdkTymbrAudioItem Audio(const char* id, const char* queryKey, int start, int end) {
+  SdkTymbrAudioItem audio{};
+  std::strncpy(audio.id, id, sizeof(audio.id) - 1);
+  std::strncpy(audio.achQueryKey, queryKey, sizeof(audio.achQueryKey) - 1);
+  audio.start_time = start;
+  audio.end_time = end;
   return audio;
 }
 
-TymbrQuery Query(const char* key, int kind, int start, int end, int time) {
-  TymbrQuery query{};
-  std::strncpy(query.queryKey, key, sizeof(query.queryKey) - 1);
-  query.kind = kind;
-  query.startTime = start;
-  query.endTime = end;
-  query.queryTime = time;
+SdkTymbrAudioListParam Query(const char* key, int channel, int start, int end) {
+  SdkTymbrAudioListParam query{};
+  std::strncpy(query.achQueryKey, key, sizeof(query.achQueryKey) - 1);
+  query.channel_id = channel;
+  query.start_time = start;
+  query.end_time = end;
   return query;
 }
 
-TymbrBind Bind(const char* text, int value, int owner) {
-  TymbrBind bind{};
-  std::strncpy(bind.bindText, text, sizeof(bind.bindText) - 1);
-  bind.bindValue = value;
-  bind.ownerKey = owner;
+SdkTymbrBindItem Bind(const char* sn, int channel, int storeId) {
+  SdkTymbrBindItem bind{};
+  std::strncpy(bind.sn, sn, sizeof(bind.sn) - 1);
+  bind.channel_id = channel;
+  bind.store_id = storeId;
   return bind;
 }
 
@@ -56,63 +55,67 @@ TEST_F(HubletCache, BindQueriesAreThrottledForAMinuteOnTheClock) {
   EXPECT_TRUE(cache->CanQueryTymbrBind(0));
   EXPECT_TRUE(cache->CanQueryTymbrBind(0)) << "key 0 is never recorded";
   EXPECT_TRUE(cache->CanQueryTymbrBind(5));
-  TymbrBind bind = Bind("door", 2, 5);
+  SdkTymbrBindItem bind = Bind("door", 2, 301);
   cache->AddTymbrBind(&bind);
-  EXPECT_TRUE(cache->FindTymbrBind(5, "door", 2));
-  clock_->AdvanceMs(59'000);
-  EXPECT_FALSE(cache->CanQueryTymbrBind(5));
+  EXPECT_TRUE(cache->FindTymbrBind(301, "door", 2));
+  clock_->AdvanceMs(59'999);
+  EXPECT_FALSE(cache->CanQueryTymbrBind(5)) << "just inside the minute";
   EXPECT_TRUE(cache->CanQueryTymbrBind(6)) << "per key";
-  EXPECT_TRUE(cache->FindTymbrBind(5, "door", 2)) << "a refused query keeps the list";
-  clock_->AdvanceMs(1'000);
-  EXPECT_TRUE(cache->CanQueryTymbrBind(5));
-  EXPECT_FALSE(cache->FindTymbrBind(5, "door", 2)) << "emptied for the new answer";
+  clock_->AdvanceMs(1);
+  EXPECT_TRUE(cache->CanQueryTymbrBind(5)) << "a minute on";
+  cache->ForgetTymbrBinds(301);
+  EXPECT_FALSE(cache->FindTymbrBind(301, "door", 2)) << "emptied for the new answer";
   EXPECT_FALSE(cache->FindTymbrBind(0, "door", 2));
 }
 
 TEST_F(HubletCache, AudioQueriesUseTheCacheOnlyWhileItIsRecent) {
   CDataCache* cache = CDataCache::GetInstance();
-  TymbrQuery first = Query("store-1", 1, 1000, 5000, 100000);
+  SdkTymbrAudioListParam first = Query("store-1", 1, 1000, 5000);
   EXPECT_EQ(cache->CheckTymbrQuery(&first), 1);
   struct Case {
-    TymbrQuery query;
+    SdkTymbrAudioListParam query;
     int expected;
     const char* why;
   };
   const Case cases[] = {
-      {Query("store-1", 1, 2000, 4000, 100000 + 10), 0, "inside the range, answered ten seconds ago"},
-      {Query("store-1", 1, 1000, 5000, 100000 + 300), 0, "five minutes is still recent"},
-      {Query("store-1", 2, 2000, 4000, 100000 + 10), 1, "another kind"},
+      {Query("store-1", 1, 2000, 4000), 0, "inside the range"},
+      {Query("store-1", 2, 2000, 4000), 1, "another channel"},
+      {Query("store-1", 1, 500, 5000), 1, "a range the cache does not cover"},
+      {Query("store-2", 1, 1000, 5000), 1, "another key"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cache->CheckTymbrQuery(&c.query), c.expected) << c.why;
-    if (c.expected == 1) cache->CheckTymbrQuery(&first);
+    // Every accepted query becomes the kept one; put the first one back.
+    if (c.expected == 1) {
+      clock_->AdvanceMs(300'000);
+      ASSERT_EQ(cache->CheckTymbrQuery(&first), 1);
+    }
   }
-  TymbrQuery wider = Query("store-1", 1, 500, 5000, 100000 + 20);
-  EXPECT_EQ(cache->CheckTymbrQuery(&wider), 1) << "a range the cache does not cover";
-  TymbrQuery stale = Query("store-1", 1, 1000, 5000, 100000 + 20 + 301);
-  EXPECT_EQ(cache->CheckTymbrQuery(&stale), 1) << "an answer older than five minutes is fetched again";
-  TymbrQuery other = Query("store-2", 1, 1000, 5000, 100000 + 330);
-  EXPECT_EQ(cache->CheckTymbrQuery(&other), 1);
+  clock_->AdvanceMs(299'999);
+  EXPECT_EQ(cache->CheckTymbrQuery(&first), 0) << "just inside five minutes";
+  clock_->AdvanceMs(1);
+  EXPECT_EQ(cache->CheckTymbrQuery(&first), 1) << "five minutes on, fetched again";
+  EXPECT_EQ(cache->CheckTymbrQuery(&first), 0) << "and that answer is the recent one";
 }
 
 TEST_F(HubletCache, AudiosAreUpsertedSortedAndCutByOverlap) {
   CDataCache* cache = CDataCache::GetInstance();
-  TymbrAudio late = Audio("a2", "own", 150, 300);
-  TymbrAudio touching = Audio("a3", "own", 200, 250);
-  TymbrAudio early = Audio("a1", "own", 50, 120);
-  TymbrAudio replaced = Audio("a1", "own", 90, 110);
-  for (const TymbrAudio* a : {&late, &touching, &early, &replaced}) cache->AddTymbrAudio(a);
-  std::vector<TymbrAudio> out(3);
+  SdkTymbrAudioItem late = Audio("a2", "own", 150, 300);
+  SdkTymbrAudioItem touching = Audio("a3", "own", 200, 250);
+  SdkTymbrAudioItem early = Audio("a1", "own", 50, 120);
+  SdkTymbrAudioItem replaced = Audio("a1", "own", 90, 110);
+  for (const SdkTymbrAudioItem* a : {&late, &touching, &early, &replaced}) cache->AddTymbrAudio(a);
+  std::vector<SdkTymbrAudioItem> out(3);
   EXPECT_EQ(cache->GetTymbrAudios("own", 100, 200, &out), 2);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_STREQ(out[0].audioId, "a1");
-  EXPECT_EQ(out[0].startTime, 90) << "upserted by id";
-  EXPECT_STREQ(out[1].audioId, "a2");
-  TymbrAudio found{};
-  cache->FindTymbrAudio("own", "a3", &found);
-  EXPECT_EQ(found.startTime, 200);
-  cache->FindTymbrAudio("own", "zz", &found);
-  EXPECT_STREQ(found.audioId, "") << "zeroed when absent";
+  EXPECT_STREQ(out[0].id, "a1");
+  EXPECT_EQ(out[0].start_time, 90) << "upserted by id";
+  EXPECT_STREQ(out[1].id, "a2");
+  SdkTymbrAudioItem found{};
+  EXPECT_EQ(cache->FindTymbrAudio("own", "a3", &found), 1);
+  EXPECT_EQ(found.start_time, 200);
+  EXPECT_EQ(cache->FindTymbrAudio("own", "zz", &found), 0);
+  EXPECT_STREQ(found.id, "") << "zeroed when absent";
   cache->RemoveTymbrAudio("own");
   EXPECT_EQ(cache->GetTymbrAudios("own", 0, 1000, &out), 0);
   EXPECT_TRUE(out.empty());
@@ -121,16 +124,19 @@ TEST_F(HubletCache, AudiosAreUpsertedSortedAndCutByOverlap) {
 TEST_F(HubletCache, AnotherAccountStartsWithAnEmptyCache) {
   SignIn("hal");
   CDataCache* cache = CDataCache::GetInstance();
-  TymbrAudio audio = Audio("a1", "own", 0, 100);
+  SdkTymbrAudioItem audio = Audio("a1", "own", 0, 100);
   cache->AddTymbrAudio(&audio);
-  TymbrBind bind = Bind("door", 1, 9);
+  SdkTymbrBindItem bind = Bind("door", 1, 9);
   cache->AddTymbrBind(&bind);
-  TymbrQuery query = Query("k", 1, 0, 100, 5000);
+  SdkTymbrAudioListParam query = Query("k", 1, 0, 100);
   cache->CheckTymbrQuery(&query);
+  cache->CanQueryTymbrBind(9);
+  cache->StoreReportFlags()[301] = true;
   SignIn("ivy");
   cache = CDataCache::GetInstance();
-  std::vector<TymbrAudio> out;
+  std::vector<SdkTymbrAudioItem> out;
   EXPECT_EQ(cache->GetTymbrAudios("own", 0, 100, &out), 0);
+  EXPECT_TRUE(cache->StoreReportFlags().empty());
   EXPECT_FALSE(cache->FindTymbrBind(9, "door", 1));
   EXPECT_EQ(cache->CheckTymbrQuery(&query), 1) << "the former account's query does not answer";
   EXPECT_TRUE(cache->CanQueryTymbrBind(9));

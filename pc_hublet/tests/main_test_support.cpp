@@ -45,10 +45,12 @@ void MainHub::TearDown() {
   if (sim_) sim_->Stop();
 }
 
-bool MainHub::SignIn() {
+bool MainHub::SignIn() { return SignInAs(kOwner, kOwnerPassword); }
+
+bool MainHub::SignInAs(const char* account, const char* password) {
   SdkLoginParam param{};
-  std::strncpy(param.achUser, kOwner, sizeof(param.achUser) - 1);
-  std::strncpy(param.achPwd, kOwnerPassword, sizeof(param.achPwd) - 1);
+  std::strncpy(param.achUser, account, sizeof(param.achUser) - 1);
+  std::strncpy(param.achPwd, password, sizeof(param.achPwd) - 1);
   const size_t before = CountOf(WM_HUB_LOGIN_SUCCESS);
   Login(&param);
   hubtest::PumpUntil(
@@ -107,6 +109,13 @@ void MainHub::Capture(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_HUB_ORG_LIST_FAILED:
       if (wParam) seen.result = *reinterpret_cast<const SdkResult*>(wParam);
+      break;
+    case WM_HUB_STORES_HAVE_REPORT_RSP:  // a failure's result header, or 0
+    case WM_HUB_STORE_TAG_LIST_RSP:
+      if (wParam) {
+        seen.result = *reinterpret_cast<const SdkResult*>(wParam);
+        seen.hasResult = true;
+      }
       break;
     case WM_HUB_MSG_UNREAD_RSP:
       if (wParam) seen.result = *reinterpret_cast<const SdkResult*>(wParam);

@@ -55,6 +55,8 @@ class MainHub : public ::testing::Test {
 
   // A password login of the owner through the export, up to its outcome.
   bool SignIn();
+  // The same for another account of the world.
+  bool SignInAs(const char* account, const char* password);
   // A token login (kefu mode 3) of the owner for one store.
   bool TokenSignIn(int storeId);
 

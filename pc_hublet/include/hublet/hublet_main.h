@@ -10,6 +10,8 @@
 #include <apigate/message_records.h>
 #include <apigate/sdk_records.h>
 #include <apigate/car_license_api.h>
+#include <apigate/download_records.h>
+#include <apigate/tymbr_api.h>
 #include <apigate/cash_records.h>
 #include <apigate/human_alarm_api.h>
 #include <apigate/keliu_api.h>
@@ -239,4 +241,54 @@ class HUBLET_API HubletMain : public CDispEvent {
   // The tags of one plate record.
   virtual void GetCheliuListItem(const char* recordId, std::vector<SdkCheliuTagInfo>* out) = 0;
   virtual int GetCheliuPlay(const SdkCheliuRecordInfo* record) = 0;
+
+  // Requests passed on to the web-API client: the project angle, the
+  // operation log, the control users' status, the face-camera settings (a
+  // face-camera record each) and the user configuration.
+  virtual int GetProjectAngle(int first, int second) = 0;
+  virtual int ReportLogOperation(int first, int second) = 0;
+  virtual int GetControlUserStatus(const void* controlUserStatus) = 0;
+  virtual int GetControlUserStatus2(const void* controlUserStatus) = 0;
+  virtual int GetFaceCheckConfig(const void* faceDevice) = 0;
+  virtual int GetFaceIpd(const void* faceDevice) = 0;
+  virtual int SetFaceIpd(const void* faceDevice) = 0;
+  virtual int GetFaceSnappicList(const void* faceDevice) = 0;
+  virtual int GetPupillaryDistance(const void* faceDevice) = 0;
+  virtual int SetUserConfig(int value) = 0;
+  virtual int GetUserConfig() = 0;
+
+  // In-store listening: the audio recordings of a query key and the
+  // bindings of a store's cameras to audio devices. An audio query equal
+  // to one answered less than five minutes ago is answered from the cache
+  // inside the call; a bind query of a key above 2 is asked at most once a
+  // minute.
+  // 1 with the recording copied to *out when held, else 0.
+  virtual int FindTymbrAudio(const char* queryKey, const char* audioId, SdkTymbrAudioItem* out) = 0;
+  virtual void GetTymbrBindData(int storeId, std::vector<SdkTymbrBindItem>* out) = 0;
+  virtual int TymbrAudioList(const SdkTymbrAudioListParam* query) = 0;
+  // An empty key drops every recording.
+  virtual void RemoveTymbrAudio(const char* queryKey) = 0;
+  virtual int TymbrBindList(const char* storeId, int key) = 0;
+  virtual int FindTymbrBind(int storeId, const char* sn, int channelId) = 0;
+
+  // The stores with a store report, as the last check answered and the
+  // client marked them.
+  virtual int GetStoreReportFlag(int storeId) = 0;
+  virtual int SetStoreReportFlag(int storeId, int on) = 0;
+
+  // Downloadable files, store reports and update pop-ups, passed on.
+  virtual int GetDownFileList(std::vector<SdkDownloadUrlRecord>* out) = 0;
+  virtual int UpdateDownFile(SdkDownloadUrlRecord* record, int action) = 0;
+  virtual int HaveDownFile(SdkDownloadUrlRecord* record) = 0;
+  virtual int StoresHaveReport(const std::vector<int32_t>* storeIds) = 0;
+  virtual int RequestStoresDetail(int storeId) = 0;
+  virtual int GetStoreReportDetail(std::vector<SdkStoreReportInfo>* out) = 0;
+  virtual int GetUpdatePopupInfo() = 0;
+  virtual int GetUpdatePopupList(std::vector<SdkUpdatePopupInfo>* out) = 0;
+
+  // Store tags: the copy the web-API client holds, a fresh tag list, and
+  // the stores of one tag (answered as a fresh tag list).
+  virtual int GetStoreTagList2(std::vector<SdkStoreTagInfo>* out) = 0;
+  virtual int GetStoreTagList() = 0;
+  virtual int GetStoreListFromTag(int tagId) = 0;
 };

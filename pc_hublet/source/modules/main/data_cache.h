@@ -1,8 +1,9 @@
 #pragma once
 // The business data the main module fetches for the analytics pages: faces,
 // the message centre, heat maps, cash-protect lists, licence plates, widget
-// scenes and the in-store listening section (bind lists per owner with their
-// query throttle, audio lists per owner and the last audio query). Records
+// scenes, the in-store listening section (bind lists per store with the
+// query throttle per key, audio lists per query key and the last audio
+// query with its time) and the store-report flags. Records
 // are copied in and out by value, except the two face-list objects; only
 // their key fields matter here. The cache belongs to one account: when
 // another account signs in, everything it held is dropped.
@@ -15,31 +16,11 @@
 #include <apigate/car_license_api.h>
 #include <apigate/cash_records.h>
 #include <apigate/message_records.h>
+#include <apigate/tymbr_api.h>
 #include <apigate/widget_records.h>
 
 #include "modules/main/data_cache_analytics.h"
 #include "modules/main/msg_categories.h"
-
-struct TymbrBind {
-  char bindText[64];
-  int32_t bindValue;
-  int32_t ownerKey;
-};
-
-struct TymbrAudio {
-  char audioId[64];
-  char ownerKey[64];
-  int32_t startTime;  // seconds
-  int32_t endTime;
-};
-
-struct TymbrQuery {
-  char queryKey[64];
-  int32_t kind;
-  int32_t startTime;
-  int32_t endTime;
-  int32_t queryTime;  // seconds
-};
 
 class CDataCache {
  public:
@@ -187,22 +168,29 @@ class CDataCache {
   std::vector<SdkWidgetSceneItem>& WidgetScenes() { return m_widgetScenes; }
 
   // 1 when the audio list must be requested (the query is new, covers more
-  // than the last one, or the last answer is older than five minutes), and
-  // the query is kept; 0 when the cached lists answer it.
-  int CheckTymbrQuery(const TymbrQuery* query);
-  void AddTymbrAudio(const TymbrAudio* audio);
-  // The owner's audios overlapping [start, end] by more than a point, in
+  // than the last one, or the last one was answered five minutes ago or
+  // more, on the clock), and the query is kept with the time; 0 when the
+  // cached lists answer it.
+  int CheckTymbrQuery(const SdkTymbrAudioListParam* query);
+  // Upserted by id among the recordings of its query key.
+  void AddTymbrAudio(const SdkTymbrAudioItem* audio);
+  // The key's recordings overlapping [start, end] by more than a point, in
   // start order; their number.
-  int GetTymbrAudios(const char* owner, int start, int end, std::vector<TymbrAudio>* out);
-  void FindTymbrAudio(const char* owner, const char* id, TymbrAudio* out);
-  // An empty text empties every owner's list.
-  void RemoveTymbrAudio(const char* owner);
-  // False while the owner's binds were queried less than 60 s ago; else the
-  // owner's list is emptied for the new answer.
+  int GetTymbrAudios(const char* queryKey, int start, int end, std::vector<SdkTymbrAudioItem>* out);
+  // 1 with the recording copied (else zeroed) to *out.
+  int FindTymbrAudio(const char* queryKey, const char* id, SdkTymbrAudioItem* out);
+  // An empty key empties every key's list.
+  void RemoveTymbrAudio(const char* queryKey);
+  // False while the key was asked less than 60 s ago on the clock; key 0
+  // is never recorded.
   bool CanQueryTymbrBind(int key);
-  void AddTymbrBind(const TymbrBind* bind);
-  bool FindTymbrBind(int owner, const char* text, int value);
-  std::map<int32_t, bool>& TymbrFlags() { return m_tymbrFlags; }
+  void ForgetTymbrBinds(int storeId);
+  // Upserted by (sn, device id, channel) among the store's bindings.
+  void AddTymbrBind(const SdkTymbrBindItem* bind);
+  void GetTymbrBinds(int storeId, std::vector<SdkTymbrBindItem>* out) const;
+  bool FindTymbrBind(int storeId, const char* sn, int channelId) const;
+  // Store id -> a store report exists.
+  std::map<int32_t, bool>& StoreReportFlags() { return m_storeReportFlags; }
 
  private:
   CDataCache();
@@ -256,9 +244,10 @@ class CDataCache {
   std::vector<SdkCheliuTagInfo> m_cheliuTags;
   std::vector<SdkWidgetSceneItem> m_widgetScenes;
   std::string m_owner;  // the user folder of the account the data belongs to
-  std::map<int32_t, std::vector<TymbrBind>> m_binds;
-  std::map<int32_t, int32_t> m_bindQueryTimes;
-  std::map<std::string, std::vector<TymbrAudio>> m_audios;
-  std::map<int32_t, bool> m_tymbrFlags;
-  TymbrQuery m_lastQuery{};
+  std::map<int32_t, std::vector<SdkTymbrBindItem>> m_binds;  // by store id
+  std::map<int32_t, int32_t> m_bindQueryTimes;               // by key
+  std::map<std::string, std::vector<SdkTymbrAudioItem>> m_audios;
+  std::map<int32_t, bool> m_storeReportFlags;
+  SdkTymbrAudioListParam m_lastQuery{};
+  int32_t m_lastQueryTime = 0;
 };

@@ -11,6 +11,7 @@
 #include <apigate/result_ids.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/store_keep_api.h>
+#include <apigate/tymbr_api.h>
 #include <apigate/widget_api.h>
 #include <netlet/netlet.h>
 
@@ -179,4 +180,17 @@ inline constexpr int kMainStoreTagListItem = 2565;
   X(SDKMSG_GET_CHELIU_LIST_ITEM3, OnGetCheliuListItem3) \
   X(SDKMSG_GET_CHELIU_LIST_ITEM2, OnGetCheliuListItem2) \
   X(SDKMSG_GET_CHELIU_LIST, OnCheliuListRsp) \
-  X(SDKMSG_GET_CHELIU_PLAY, OnCheliuPlayRsp)
+  X(SDKMSG_GET_CHELIU_PLAY, OnCheliuPlayRsp) \
+  X(SDKMSG_GET_CONTROL_USER_STATUS, ForwardTo<WM_HUB_CONTROL_USER_STATUS_RSP>) \
+  X(SDKMSG_CHECK_STORE_WIDGET, ForwardTo<WM_HUB_CHECK_STORE_WIDGET_RSP>) \
+  X(SDKMSG_GET_CONTROL_USER_STATUS2_ITEM, ForwardTo<WM_HUB_CONTROL_USER_STATUS2_RSP>) \
+  X(SDKMSG_GET_USER_CONFIG, ForwardTo<WM_HUB_USER_CONFIG_RSP>) \
+  X(SDKMSG_SET_USER_CONFIG, ForwardTo<WM_HUB_SET_USER_CONFIG_RSP>) \
+  X(SDKMSG_TYMBR_AUDIO_LIST, OnTymbrAudiolistRsp) \
+  X(SDKMSG_TYMBR_AUDIO_ITEM, OnPlayVideoItem) \
+  X(SDKMSG_BIND_LIST_ITEM, OnBindListItem) \
+  X(SDKMSG_TYMBR_BIND_LIST, OnTymbrBindListRsp) \
+  X(SDKMSG_STORES_HAVE_REPORT_ITEM, OnStoresHaveReportItem) \
+  X(SDKMSG_REQUEST_STORES_DETAIL_ITEM, ForwardTo<WM_HUB_REQUEST_STORES_DETAIL_RSP>) \
+  X(SDKMSG_GET_STORES_DETAIL, ForwardTo<WM_HUB_STORES_DETAIL_RSP>) \
+  X(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, ForwardTo<WM_HUB_UPDATE_POPUP_INFO_RSP>)

@@ -193,6 +193,36 @@ class CMain final : public HubletMain {
   int GetCheliuList(const SdkCheliuListParam* query, const char* deviceLaneIds) override;
   void GetCheliuListItem(const char* recordId, std::vector<SdkCheliuTagInfo>* out) override;
   int GetCheliuPlay(const SdkCheliuRecordInfo* record) override;
+  int GetProjectAngle(int first, int second) override;
+  int ReportLogOperation(int first, int second) override;
+  int GetControlUserStatus(const void* controlUserStatus) override;
+  int GetControlUserStatus2(const void* controlUserStatus) override;
+  int GetFaceCheckConfig(const void* faceDevice) override;
+  int GetFaceIpd(const void* faceDevice) override;
+  int SetFaceIpd(const void* faceDevice) override;
+  int GetFaceSnappicList(const void* faceDevice) override;
+  int GetPupillaryDistance(const void* faceDevice) override;
+  int SetUserConfig(int value) override;
+  int GetUserConfig() override;
+  int FindTymbrAudio(const char* queryKey, const char* audioId, SdkTymbrAudioItem* out) override;
+  void GetTymbrBindData(int storeId, std::vector<SdkTymbrBindItem>* out) override;
+  int TymbrAudioList(const SdkTymbrAudioListParam* query) override;
+  void RemoveTymbrAudio(const char* queryKey) override;
+  int TymbrBindList(const char* storeId, int key) override;
+  int FindTymbrBind(int storeId, const char* sn, int channelId) override;
+  int GetStoreReportFlag(int storeId) override;
+  int SetStoreReportFlag(int storeId, int on) override;
+  int GetDownFileList(std::vector<SdkDownloadUrlRecord>* out) override;
+  int UpdateDownFile(SdkDownloadUrlRecord* record, int action) override;
+  int HaveDownFile(SdkDownloadUrlRecord* record) override;
+  int StoresHaveReport(const std::vector<int32_t>* storeIds) override;
+  int RequestStoresDetail(int storeId) override;
+  int GetStoreReportDetail(std::vector<SdkStoreReportInfo>* out) override;
+  int GetUpdatePopupInfo() override;
+  int GetUpdatePopupList(std::vector<SdkUpdatePopupInfo>* out) override;
+  int GetStoreTagList2(std::vector<SdkStoreTagInfo>* out) override;
+  int GetStoreTagList() override;
+  int GetStoreListFromTag(int tagId) override;
 
   CMainWorker& Worker() { return *m_worker; }
   // The module's job runner: job 21 queues EV_MAIN_STORE_LIST_JOB for the
@@ -344,6 +374,11 @@ class CMain final : public HubletMain {
   int OnGetCheliuListItem2(void* data, void* extra);
   int OnCheliuListRsp(void* data, void* extra);
   int OnCheliuPlayRsp(void* data, void* extra);
+  int OnTymbrAudiolistRsp(void* data, void* extra);
+  int OnPlayVideoItem(void* data, void* extra);
+  int OnBindListItem(void* data, void* extra);
+  int OnTymbrBindListRsp(void* data, void* extra);
+  int OnStoresHaveReportItem(void* data, void* extra);
   // A handler that passes the answer on unchanged as notification `Msg`
   // (data, extra).
   template <int Msg>
@@ -399,6 +434,10 @@ class CMain final : public HubletMain {
   std::vector<SdkPlanChannelItem> m_planChannels;
   bool m_motionAnswerLogged = false;
   bool m_motionEndLogged = false;
+
+  // Guards the listening entries and the store-report map of the data
+  // cache; held only for the cache step, never while asking or notifying.
+  std::mutex m_listenLock;
 
   // The pages of the three human-alarm queries, the lists of the settings
   // answer and the two store-manager lists.

@@ -105,4 +105,34 @@
   X(149, GetCheliuListData) \
   X(150, GetCheliuList) \
   X(151, GetCheliuListItem) \
-  X(152, GetCheliuPlay)
+  X(152, GetCheliuPlay) \
+  X(153, GetProjectAngle) \
+  X(154, ReportLogOperation) \
+  X(155, GetControlUserStatus) \
+  X(156, GetControlUserStatus2) \
+  X(157, GetFaceCheckConfig) \
+  X(158, GetFaceIpd) \
+  X(159, SetFaceIpd) \
+  X(160, GetFaceSnappicList) \
+  X(161, GetPupillaryDistance) \
+  X(162, SetUserConfig) \
+  X(163, GetUserConfig) \
+  X(164, FindTymbrAudio) \
+  X(165, GetTymbrBindData) \
+  X(166, TymbrAudioList) \
+  X(167, RemoveTymbrAudio) \
+  X(168, TymbrBindList) \
+  X(169, FindTymbrBind) \
+  X(170, GetStoreReportFlag) \
+  X(171, SetStoreReportFlag) \
+  X(172, GetDownFileList) \
+  X(173, UpdateDownFile) \
+  X(174, HaveDownFile) \
+  X(175, StoresHaveReport) \
+  X(176, RequestStoresDetail) \
+  X(177, GetStoreReportDetail) \
+  X(178, GetUpdatePopupInfo) \
+  X(179, GetUpdatePopupList) \
+  X(180, GetStoreTagList2) \
+  X(181, GetStoreTagList) \
+  X(182, GetStoreListFromTag)

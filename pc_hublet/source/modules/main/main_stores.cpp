@@ -341,6 +341,14 @@ int CMain::OnGetWidgetScenceItem(void* data, void*) {
   return 0;
 }
 
+int CMain::GetStoreTagList2(std::vector<SdkStoreTagInfo>* out) { return Sdk_Get_Store_Tag_List2(out); }
+
+int CMain::GetStoreTagList() { return Sdk_Get_Store_Tag_List() & 0xff; }
+
+int CMain::GetStoreListFromTag(int tagId) { return Sdk_Get_StoreList_From_Tag(tagId); }
+
+// A tag item comes as (tag, stores); a failed list comes as its result
+// header with no extra, which the client reads as the failure.
 int CMain::OnGetStoreTagListItem(void* data, void* extra) {
   mainmodule::Notify(WM_HUB_STORE_TAG_LIST_RSP, AsParam(data), AsParam(extra));
   return 0;

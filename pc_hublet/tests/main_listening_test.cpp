@@ -1,0 +1,154 @@
+// In-store listening, the store-report flags, the passed-on requests and
+// the store tags, end to end: the slot call, the request in the
+// simulator's journal, the cached answer and the notification.
+#include <apigate/sdk_result.h>
+#include <apigate/tymbr_api.h>
+#include <cloudsim/services.h>
+
+#include <cstring>
+#include <vector>
+
+#include "hublet/hublet.h"
+#include "hublet/wm_hub_ids.h"
+#include "main_test_support.h"
+
+namespace {
+
+using maintest::Seen;
+
+constexpr char kAudioPath[] = "/intel_listen/audio/audio_video_list";
+constexpr char kBindPath[] = "/intel_listen/device/video_bluetooth_list";
+
+SdkTymbrAudioListParam ListenQuery(const char* key) {
+  SdkTymbrAudioListParam query{};
+  std::strncpy(query.achQueryKey, key, sizeof(query.achQueryKey) - 1);
+  std::strncpy(query.bind_sn, "VXT0000001", sizeof(query.bind_sn) - 1);
+  query.channel_id = 1;
+  query.start_time = 1700000000 - 60;
+  query.end_time = 1700000000 + 3600;
+  return query;
+}
+
+// On the manual clock; the edges of both windows are pinned by the cache's
+// own tests, the flows here stay well inside or past them.
+class MainListening : public maintest::MainHub {
+ protected:
+  bool ManualTime() const override { return true; }
+  vexbase::ManualClock& Clock() { return **manualClock_; }
+};
+
+TEST_F(MainListening, ARepeatedAudioQueryIsAnsweredFromTheCacheInsideTheCall) {
+  ASSERT_TRUE(SignIn());
+  const SdkTymbrAudioListParam query = ListenQuery("till-1");
+  ASSERT_EQ(Main().TymbrAudioList(&query), 0);
+  ASSERT_EQ(Main().TymbrAudioList(&query), 0);
+  ASSERT_EQ(CountOf(WM_HUB_TYMBR_AUDIO_LIST_RSP), 1u) << "the repeat is told from inside its call";
+  EXPECT_EQ(SeenOf(WM_HUB_TYMBR_AUDIO_LIST_RSP)[0].wParam, 0u);
+  const Seen answered = WaitFor(WM_HUB_TYMBR_AUDIO_LIST_RSP, 2);
+  EXPECT_EQ(answered.wParam, 0u);
+  EXPECT_EQ(RequestsOf(cloudsim::kStandardService, kAudioPath), 1u) << "one request for both calls";
+  SdkTymbrAudioItem audio{};
+  ASSERT_EQ(Main().FindTymbrAudio("till-1", "au-1", &audio), 1);
+  EXPECT_STREQ(audio.alias, "Till talk");
+  EXPECT_EQ(audio.end_time - audio.start_time, 120);
+
+  Clock().AdvanceMs(300'000);
+  ASSERT_EQ(Main().TymbrAudioList(&query), 0);
+  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, kAudioPath, 2)) << "five minutes on, asked again";
+  WaitFor(WM_HUB_TYMBR_AUDIO_LIST_RSP, 3);
+
+  Main().RemoveTymbrAudio("till-1");
+  EXPECT_EQ(Main().FindTymbrAudio("till-1", "au-1", &audio), 0);
+}
+
+TEST_F(MainListening, ABindQueryAboveKeyTwoIsAskedOnceAMinuteAndAFailureIsOnlyLogged) {
+  ASSERT_TRUE(SignIn());
+  ASSERT_EQ(Main().TymbrBindList("301", 5), 0);
+  ASSERT_EQ(Main().TymbrBindList("301", 5), 0);
+  EXPECT_EQ(Main().TymbrBindList("301", 0), 0);
+  EXPECT_EQ(Main().TymbrBindList(nullptr, 7), 0);
+  const Seen bound = WaitFor(WM_HUB_TYMBR_BIND_LIST_RSP);
+  EXPECT_EQ(bound.wParam, 5u) << "the caller's key";
+  EXPECT_EQ(RequestsOf(cloudsim::kStandardService, kBindPath), 1u) << "the repeat, key 0 and no store ask nothing";
+  EXPECT_EQ(Main().FindTymbrBind(301, "BT-0001", 1), 1);
+  std::vector<SdkTymbrBindItem> binds;
+  Main().GetTymbrBindData(301, &binds);
+  ASSERT_EQ(binds.size(), 1u);
+  EXPECT_STREQ(binds[0].device_id, "VXT0000001");
+
+  cloudsim::Fault busy = cloudsim::Fault::ServiceCode(500, "busy");
+  busy.times = 1;
+  sim_->InjectFault({cloudsim::kStandardService, "POST", kBindPath}, busy);
+  ASSERT_EQ(Main().TymbrBindList("301", 2), 0);
+  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, kBindPath, 2));
+  ASSERT_EQ(Main().TymbrBindList("301", 1), 0);
+  const Seen next = WaitFor(WM_HUB_TYMBR_BIND_LIST_RSP, 2);
+  EXPECT_EQ(RequestsOf(cloudsim::kStandardService, kBindPath), 3u) << "keys up to 2 are never held back";
+  EXPECT_EQ(next.wParam, 1u) << "the failed answer of key 2 told the client nothing";
+  Main().GetTymbrBindData(301, &binds);
+  EXPECT_EQ(binds.size(), 1u) << "a binding is held once, whichever answers overlap";
+}
+
+class MainStoreReports : public maintest::MainHub {};
+
+TEST_F(MainStoreReports, TheFlagsBelongToOneLogin) {
+  ASSERT_TRUE(SignIn());
+  const std::vector<int32_t> stores{301, 302};
+  ASSERT_EQ(Main().StoresHaveReport(&stores), 0);
+  const Seen end = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP);
+  EXPECT_EQ(end.wParam, 0u) << "a check that succeeded";
+  EXPECT_EQ(Main().GetStoreReportFlag(301), 1) << "North One has reports";
+  EXPECT_EQ(Main().GetStoreReportFlag(302), 0);
+  EXPECT_EQ(Main().SetStoreReportFlag(302, 1), 1);
+  EXPECT_EQ(Main().GetStoreReportFlag(302), 1);
+
+  Logout();
+  ASSERT_TRUE(SignInAs("bob@testmart.example", "small-pass-2"));
+  EXPECT_EQ(Main().GetStoreReportFlag(301), 0) << "nothing of the first account";
+  EXPECT_EQ(Main().GetStoreReportFlag(302), 0);
+
+  const std::vector<int32_t> own{302};
+  ASSERT_EQ(Main().StoresHaveReport(&own), 0);
+  WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 2);
+  EXPECT_EQ(Main().GetStoreReportFlag(301), 0) << "the second check flags only what it asked";
+
+  sim_->InjectFault({cloudsim::kStandardService, "POST", "/business/assistant/recordation/page"},
+                    cloudsim::Fault::NonJson());
+  ASSERT_EQ(Main().StoresHaveReport(&own), 0);
+  const Seen failed = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 3);
+  ASSERT_TRUE(failed.hasResult) << "a failed check is told as failed, not as a check that found nothing";
+  EXPECT_NE(failed.result.nCode, 0);
+}
+
+class MainForwards : public maintest::MainHub {};
+
+TEST_F(MainForwards, PassedOnRequestsReachTheServiceAndTheirAnswersTheClient) {
+  ASSERT_TRUE(SignIn());
+  ASSERT_EQ(Main().GetProjectAngle(301, 0), 0);
+  WaitFor(WM_HUB_PROJECT_ANGLE_RSP);
+  EXPECT_EQ(RequestsOf(cloudsim::kWebsiteService, "/group/get_project_angle"), 1u);
+  ASSERT_EQ(Main().GetUserConfig(), 0);
+  WaitFor(WM_HUB_USER_CONFIG_RSP);
+  EXPECT_EQ(RequestsOf(cloudsim::kExamineService, "/user/config"), 1u);
+}
+
+TEST_F(MainForwards, StoreTagsComeFreshAndAFailedListCarriesItsResult) {
+  ASSERT_TRUE(SignIn());
+  ASSERT_EQ(Main().GetStoreTagList(), 0);
+  const Seen tag = WaitFor(WM_HUB_STORE_TAG_LIST_RSP);
+  EXPECT_EQ(RequestsOf(cloudsim::kBaseService, "/store/list_tag"), 1u);
+  EXPECT_EQ(tag.wParam, 0u) << "a fresh list is told without a result";
+  std::vector<SdkStoreTagInfo> tags;
+  Main().GetStoreTagList2(&tags);
+  EXPECT_FALSE(tags.empty()) << "the web-API client keeps the tags it told";
+
+  const size_t before = CountOf(WM_HUB_STORE_TAG_LIST_RSP);
+  Fault(cloudsim::kBaseService, "/store/list_tag", cloudsim::Fault::ServiceCode(500, "busy"));
+  ASSERT_EQ(Main().GetStoreListFromTag(tags.empty() ? 1 : tags[0].nTagId), 0);
+  const Seen failed = WaitFor(WM_HUB_STORE_TAG_LIST_RSP, before + 1);
+  ASSERT_TRUE(failed.hasResult);
+  EXPECT_EQ(failed.lParam, 0) << "a failure has no stores";
+  EXPECT_NE(failed.result.nCode, 0);
+}
+
+}  // namespace
