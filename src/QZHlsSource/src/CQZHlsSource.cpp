@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "LocationText.h"
+#include "VexMSFrom.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
 
@@ -71,7 +72,21 @@ int32_t CQZHlsSource::stopSource() {
 
 int32_t CQZHlsSource::seekTo(const int32_t*) { return VMS_OK; }
 
-int32_t CQZHlsSource::setParam(int32_t, const void*) { return VMS_OK; }
+// A new location (a link's replacement) restarts the worker on it, as a
+// reconnect does: the key-frame gate starts afresh and the numbers run on,
+// so the buffer manager takes the new location's headers as the next
+// samples of their track (a header numbered 0 would be stale there).
+// Other identifiers are accepted and change nothing.
+int32_t CQZHlsSource::setParam(int32_t id, const void* value) {
+  if (id != VMS_PID_MEDIA_SOURCE_FROM) return VMS_OK;
+  if (value == nullptr) return VMS_E_INVALID_ARG;
+  const auto* from = static_cast<const VexMSFrom*>(value);
+  stopSource();
+  firstKeyFrameTime_ = 0;
+  KeepLocation(from->_url, sizeof from->_url);
+  VEX_INFO("hls source replaced by %s\n", MaskLocation(location()).c_str());
+  return run();
+}
 
 int32_t CQZHlsSource::getParam(int32_t, int32_t*) { return VMS_OK; }
 

@@ -4,6 +4,7 @@
 // sends a media header per track, reads packets into the buffer manager
 // with continuous timestamps, reconnects when reading keeps failing, and
 // reports "can't open url\n" once opening keeps failing.
+// A new location (VMS_PID_MEDIA_SOURCE_FROM) restarts the worker on it.
 //
 // The worker owns the demuxer; the controlling thread only aborts the
 // interrupt budget (so a blocking FFmpeg call returns at once) and joins.

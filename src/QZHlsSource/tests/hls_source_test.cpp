@@ -3,11 +3,13 @@
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "cloudsim/media_server.h"
+#include "VexMSFrom.h"
 #include "media_fixture.h"
 
 extern "C" {
@@ -262,6 +264,30 @@ TEST_F(QZHlsSourceStream, StopThenRunPlaysAgainWithNumbersRunningOn) {
   ASSERT_EQ(source_->run(), 0);
   ASSERT_TRUE(CollectUntil([&] { return server_.Requests().size() > requests && Headers(audio_) >= 2; }));
   ASSERT_TRUE(CollectUntil([&] { return video_.back().avSeq > lastSeq; }));
+  EXPECT_TRUE(callback_.Events().empty());
+}
+
+TEST_F(QZHlsSourceStream, ANewLocationRestartsTheWorkerOnIt) {
+  ASSERT_TRUE(MakeTransportStream(dir_.File("a.ts"), 3.0, 0));
+  ASSERT_TRUE(MakeTransportStream(dir_.File("b.ts"), 1.0, 0));
+  Open(server_.Url("a.ts"));
+  ASSERT_TRUE(CollectUntil([&] { return video_.size() >= 4; }));
+  EXPECT_EQ(source_->setParam(VMS_PID_MEDIA_SOURCE_FROM, nullptr), VMS_E_INVALID_ARG);
+
+  VexMSFrom from{};
+  std::snprintf(from._url, sizeof from._url, "%s", server_.Url("b.ts").c_str());
+  ASSERT_EQ(source_->setParam(VMS_PID_MEDIA_SOURCE_FROM, &from), 0);
+  const size_t before = video_.size();
+  ASSERT_TRUE(CollectUntil([&] { return Headers(video_) >= 2 && Headers(audio_) >= 2 && video_.size() > before + 3; }));
+  ASSERT_FALSE(server_.Requests().empty());
+  EXPECT_NE(server_.Requests().back().find("b.ts"), std::string::npos);
+  // The new location's headers reach the taker, numbered on like every
+  // sample across the switch, and a key frame follows the header.
+  for (size_t i = 1; i < video_.size(); ++i) EXPECT_EQ(video_[i].avSeq, video_[i - 1].avSeq + 1) << "sample " << i;
+  size_t header = 1;
+  while (header < video_.size() && !video_[header].hasInfo) ++header;
+  ASSERT_LT(header + 1, video_.size());
+  EXPECT_TRUE(video_[header + 1].flags & SAMPLE_FLAG_KEY_FRAME);
   EXPECT_TRUE(callback_.Events().empty());
 }
 

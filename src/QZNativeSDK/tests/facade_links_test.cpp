@@ -20,6 +20,7 @@ namespace facadetest {
 namespace {
 
 constexpr uint32_t kBlue = 0x2060C0;
+constexpr uint32_t kRed = 0xC03020;
 constexpr int32_t kSourceError = 400;
 
 bool Logged(vexbase::DebugOutputCapture& capture, const std::string& text) {
@@ -43,10 +44,11 @@ class FacadeLinks : public ::testing::Test {
     DestroyWindow(window_);
     server_.Stop();
   }
-  bool ShowsBlue() {
-    return vextest::WaitUntil([&] { return playertest::NearColour(playertest::PixelAt(window_, 160, 120), kBlue, 24); },
+  bool Shows(uint32_t colour) {
+    return vextest::WaitUntil([&] { return playertest::NearColour(playertest::PixelAt(window_, 160, 120), colour, 24); },
                               20000);
   }
+  bool ShowsBlue() { return Shows(kBlue); }
   void OpenGbLink(const std::string& path) {
     const std::string url = server_.Url(path);
     const PlayOption option{nullptr, 0, 1};
@@ -93,6 +95,21 @@ TEST_F(FacadeLinks, AGbLinkPlaysItsAddressIntoTheWindowAndIsSnapshotAndRecorded)
   EXPECT_NE(sdk_->getMediaPlayer(&gb_), nullptr);
   EXPECT_TRUE(sdk_->stopLink(&gb_));
   EXPECT_EQ(sdk_->getMediaPlayer(&gb_), nullptr);
+}
+
+// A replaced GB28181 link (another record's address from the same session)
+// plays the new address in the same window.
+TEST_F(FacadeLinks, AReplacedGbLinkPlaysItsNewAddress) {
+  ASSERT_TRUE(playertest::MakeColourClip(dir_.File("s0.ts"), kBlue, 320, 240, 8.0));
+  ASSERT_TRUE(playertest::MakeColourClip(dir_.File("s1.ts"), kRed, 320, 240, 8.0));
+  OpenGbLink("s0.ts");
+  ASSERT_TRUE(ShowsBlue()) << events_.Describe();
+
+  VexMSFrom from{};
+  std::snprintf(from._url, sizeof from._url, "%s", server_.Url("s1.ts").c_str());
+  ASSERT_TRUE(sdk_->replaceLink(&gb_, &from));
+  EXPECT_TRUE(Shows(kRed)) << events_.Describe();
+  EXPECT_TRUE(sdk_->stopLink(&gb_));
 }
 
 TEST_F(FacadeLinks, ALinkWhoseAddressFailsReportsState400) {
