@@ -11,6 +11,7 @@ extern "C" {
 
 #include <corekit/log_file.h>
 
+#include "bounded_input.h"
 #include "side_files.h"
 
 namespace netlet {
@@ -83,8 +84,8 @@ class Composer {
   }
 
  private:
-  bool OpenInput(const std::string& path, const char* what, AVFormatContext** in) {
-    int code = avformat_open_input(in, path.c_str(), nullptr, nullptr);
+  bool OpenInput(const std::string& path, const char* what, BoundedInput* file, AVFormatContext** in) {
+    int code = file->Open(path, in);
     if (code < 0) {
       NETLET_COMPOSE_LOG(WriteErrorLog, "[SwitchToShow] Could not open input %s file; error=%s", what, AvError(code).c_str());
       return false;
@@ -137,8 +138,8 @@ class Composer {
     const int64_t indexBytes = FileBytes(inputs_.videoIndex);
     if (videoBytes < kLeastVideoBytes || indexBytes < kLeastVideoBytes) return false;
     bool videoOnly = inputs_.videoOnly || FileBytes(inputs_.audio) < 0 || FileBytes(inputs_.audioIndex) < 0;
-    if (!OpenInput(inputs_.video, "video", &videoIn_)) return false;
-    if (!videoOnly && !OpenInput(inputs_.audio, "audio", &audioIn_)) return false;
+    if (!OpenInput(inputs_.video, "video", &videoFile_, &videoIn_)) return false;
+    if (!videoOnly && !OpenInput(inputs_.audio, "audio", &audioFile_, &audioIn_)) return false;
     const int code = avformat_alloc_output_context2(&out_, nullptr, "mp4", inputs_.output.c_str());
     if (code < 0 || !out_) {
       NETLET_COMPOSE_LOG(WriteErrorLog, "[SwitchToShow] Could not create output context; error=%s", AvError(code).c_str());
@@ -268,6 +269,9 @@ class Composer {
   const DownloadRecord& record_;
   const ComposeInputs& inputs_;
   const std::atomic<bool>& work_;
+  // What the two contexts read the streams' parameters from.
+  BoundedInput videoFile_;
+  BoundedInput audioFile_;
   AVFormatContext* videoIn_ = nullptr;
   AVFormatContext* audioIn_ = nullptr;
   AVFormatContext* out_ = nullptr;
