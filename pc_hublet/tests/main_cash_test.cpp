@@ -116,6 +116,8 @@ TEST_F(MainCash, TheStatisticsBringTheirSummaryAndTheThreeStoreLists) {
 }
 
 TEST_F(MainCash, TheAbnormalTypesComeFromTheServiceOnce) {
+  // A slow service: the page keeps asking while the answer is on its way.
+  Fault(cloudsim::kStandardService, kAbnormalPath, cloudsim::Fault::Delay(1500));
   ASSERT_TRUE(SignIn());
   std::vector<SdkCashAbnormalItem> types;
   ASSERT_TRUE(hubtest::PumpUntil([&] { return Main().GetAbnormalList(&types) > 0; }, 10000));
@@ -123,6 +125,7 @@ TEST_F(MainCash, TheAbnormalTypesComeFromTheServiceOnce) {
   EXPECT_EQ(types[1].nAbnormalType, 3);
   EXPECT_STREQ(types[1].achTypeName, "Void item");
   const size_t asked = RequestsOf(cloudsim::kStandardService, kAbnormalPath);
+  EXPECT_LE(asked, 2u) << "the sign-in's request and one asked while none was answered, however often it was asked";
   EXPECT_EQ(Main().GetAbnormalList(&types), 3);
   EXPECT_EQ(RequestsOf(cloudsim::kStandardService, kAbnormalPath), asked) << "held types are not asked again";
 }

@@ -135,6 +135,9 @@ class CDataCache {
   std::vector<SdkCashAbnormalItem>& AbnormalTypes() { return m_abnormalTypes; }
   // Whether the abnormal types may be requested; a failed answer clears it.
   bool& AbnormalRequestAllowed() { return m_abnormalRequestAllowed; }
+  // Whether a request for them is on its way; a page that asks again while
+  // it is does not post another (the web-API queue would fill and refuse).
+  bool& AbnormalRequestInFlight() { return m_abnormalRequestInFlight; }
   SdkCashPageInfo& CashierPaging() { return m_cashierPaging; }
   int32_t& CashExceptRequestTag() { return m_cashExceptTag; }
   SdkCashPageInfo& StoreAnalysisPaging() { return m_analysisPaging; }
@@ -235,6 +238,7 @@ class CDataCache {
   std::vector<SdkCashSkuItem> m_cashSkus;
   std::vector<SdkCashAbnormalItem> m_abnormalTypes;
   bool m_abnormalRequestAllowed = true;
+  bool m_abnormalRequestInFlight = false;
   int32_t m_cheliuCounters[6] = {};
   std::vector<SdkCheliuDeviceInfo> m_cheliuDevices;
   std::vector<SdkCheliuParkingInfo> m_cheliuParkings;

@@ -49,6 +49,7 @@ std::vector<int32_t>* CDataCache::CashStoreIds(int type) {
 void CDataCache::ResetAbnormalTypes() {
   m_abnormalTypes.clear();
   m_abnormalRequestAllowed = true;
+  m_abnormalRequestInFlight = false;
 }
 
 void CDataCache::AddCashExceptItem(const SdkCashExceptItem* item) {

@@ -171,7 +171,9 @@ int CMain::GetAbnormalList(std::vector<SdkCashAbnormalItem>* out) {
   if (out) out->clear();
   CDataCache* cache = Cache();
   if (cache->AbnormalTypes().empty()) {
-    if (cache->AbnormalRequestAllowed()) Sdk_Get_AbnormalList();
+    if (cache->AbnormalRequestAllowed() && !cache->AbnormalRequestInFlight()) {
+      cache->AbnormalRequestInFlight() = Sdk_Get_AbnormalList() == 0;
+    }
     return 0;
   }
   return CopyCashList(cache->AbnormalTypes(), out);
@@ -344,8 +346,9 @@ int CMain::OnAnalyCashStoreItem(void* data, void*) {
 // A failed answer gives the built-in types and stops further requests for
 // this account.
 int CMain::OnGetAbnormalListRsp(void* data, void*) {
-  if (CodeOf(ResultOf(data)) == 0 && data) return 0;
   CDataCache* cache = Cache();
+  cache->AbnormalRequestInFlight() = false;
+  if (CodeOf(ResultOf(data)) == 0 && data) return 0;
   cache->AbnormalTypes().clear();
   cache->AbnormalRequestAllowed() = false;
   for (const CashBuiltInType& builtIn : kCashBuiltInTypes) {
