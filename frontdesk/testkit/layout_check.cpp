@@ -28,6 +28,20 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& s
   return files;
 }
 
+// The layouts of the resource folder and of its sub-folders ("Config_mgr/").
+std::vector<std::string> LayoutFilesIn(const std::string& folder) {
+  std::vector<std::string> files = FilesIn(folder, ".xml");
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return files;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (entry->d_type != DT_DIR || name == "." || name == "..") continue;
+    for (const std::string& file : FilesIn(folder + name + "/", ".xml")) files.push_back(file);
+  }
+  closedir(dir);
+  return files;
+}
+
 std::set<std::string> Matches(const std::string& text, const std::regex& pattern, int group = 1) {
   std::set<std::string> found;
   for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[group]);
@@ -71,7 +85,7 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   std::set<std::string> keys;
   const std::regex keyPattern("(STRING_[A-Za-z0-9_]+)");
 
-  for (const std::string& file : FilesIn(input.resourceFolder, ".xml")) {
+  for (const std::string& file : LayoutFilesIn(input.resourceFolder)) {
     const std::string name = file.substr(input.resourceFolder.size());
     DirectUICore::CDialogBuilder builder;
     std::unique_ptr<DirectUICore::CControlUI> root(builder.Create(vexbase::Utf8ToWide(name)));

@@ -4,7 +4,7 @@
 #include <vexor/base/text.h>
 
 #include "shell/app_context.h"
-#include "standins/standin_log.h"
+#include "shell/settings_dlg.h"
 #include "ui/html_escape.h"
 #include "ui/text_convert.h"
 
@@ -58,9 +58,7 @@ UI_ON_NOTIFY(L"click", L"BtnModify", OnModify)
 UI_END_EVENT_TABLE()
 
 void CModifyTipDlg::OnModify(TNotifyUI&) {
-  // The settings dialog with its password page belongs to the settings
-  // work; until it exists the request is recorded.
-  standins::Record("SettingsDialog.Open BtnModifyPwd");
+  ShowPasswordSetting();
   Close(1);
 }
 
