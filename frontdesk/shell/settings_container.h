@@ -7,6 +7,8 @@
 // control notifications. GUI thread only.
 #include <vexor/directui/notify_impl.h>
 
+#include <initializer_list>
+
 namespace DirectUICore {
 class CControlUI;
 class CPaintManagerUI;
@@ -19,6 +21,7 @@ class CBaseContainer : public DirectUICore::CNotifyUIImpl {
   virtual bool SaveTab(DirectUICore::TNotifyUI& msg, int reserved) = 0;
 
  protected:
+  void Attach(DirectUICore::CPaintManagerUI* paintManager, HWND owner);
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   template <class Control>
   static Control* As(DirectUICore::CControlUI* control) {
@@ -27,6 +30,11 @@ class CBaseContainer : public DirectUICore::CNotifyUIImpl {
   // The selected state of an option or check box; false when it is missing.
   bool IsSelected(const wchar_t* name) const;
   void Select(const wchar_t* name, bool selected) const;
+  // Fills a combo with the texts of `keys` and selects `selected` (the
+  // first item when out of range), without a notification.
+  void FillCombo(const wchar_t* name, std::initializer_list<const char*> keys, int selected) const;
+  // The selected item of a combo; 0 when none or missing.
+  int ComboIndex(const wchar_t* name) const;
 
   DirectUICore::CPaintManagerUI* paintManager_ = nullptr;
   HWND owner_ = nullptr;

@@ -164,10 +164,11 @@ bool CCfgLogin::Apply() {
   if (IsAutoRunEnabled() != autorun) SetAutoRun(*this);
   if (HubletCfg* config = GetConfigPtr()) config->SetQuitMode(quitMode);
   if (HubletLogin* login = GetLoginPtr()) login->SaveUserInfo(loginParam);
-  // The copy held the password in clear: it does not outlive the save.
-  explicit_bzero(loginParam.achPwd, sizeof loginParam.achPwd);
+  WipePassword();
   return true;
 }
+
+void CCfgLogin::WipePassword() { explicit_bzero(loginParam.achPwd, sizeof loginParam.achPwd); }
 
 CCfgParam& CCfgParam::Get() {
   static CCfgParam model;
@@ -235,7 +236,10 @@ bool CMsgRcv::Apply() {
   config->GetMsgFilter(&filter);
   int32_t words[kFilterWords];
   FilterToWords(filter, words);
-  for (int i = 0; i < kReceiveFlags; ++i) words[2 * i + 1] = receive[i];
+  // An entry the service did not list (group id 0) names no group: it is
+  // sent as pushed, so the change never asks to filter out a group "0",
+  // which the service refuses together with the whole change.
+  for (int i = 0; i < kReceiveFlags; ++i) words[2 * i + 1] = words[2 * i] != 0 ? receive[i] : 1;
   WordsToFilter(words, filter);
   if (HubletMain* main = GetMainPtr()) main->SetFilterMsg(&filter);
   for (int i = 0; i < kSoundFlags; ++i) config->SetMsgAudio(i + 1, sound[i]);

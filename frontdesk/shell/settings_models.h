@@ -77,6 +77,8 @@ class CCfgLogin final : public CCfgBase {
   void Load() override;
   // Saves the record back; the copy's password is wiped afterwards.
   bool Apply() override;
+  // The copy held the password in clear: it goes once the tab is done.
+  void WipePassword();
 
   bool autorun = false;
   SdkLoginParam loginParam{};

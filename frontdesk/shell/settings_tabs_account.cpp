@@ -18,9 +18,10 @@ int CurrentPasswordLevel() {
 
 }  // namespace
 
+CLoginSetContainer::~CLoginSetContainer() { CCfgLogin::Get().WipePassword(); }
+
 void CLoginSetContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CCfgLogin& model = CCfgLogin::Get();
   model.Load();
   Select(L"BtnAutoRun", model.autorun);
@@ -38,8 +39,7 @@ bool CLoginSetContainer::SaveTab(DirectUICore::TNotifyUI&, int) {
 }
 
 void CModifyPwdContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CCfgModifyPwd::Get().Load();
   const int level = CurrentPasswordLevel();
   for (const wchar_t* name : {L"EditOldPwd", L"EditNewPwd", L"EditConfirmPwd"}) {
@@ -85,8 +85,7 @@ bool CModifyPwdContainer::SaveTab(DirectUICore::TNotifyUI&, int) {
 }
 
 void CUpdateSetContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CCfgUpdate& model = CCfgUpdate::Get();
   model.Load();
   Select(model.updateMode == 0 ? L"BtnAutoInstall" : L"BtnRemInstall", true);

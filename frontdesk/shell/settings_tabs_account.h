@@ -6,6 +6,8 @@
 // Start at login, auto-login of the last account, what closing does.
 class CLoginSetContainer : public CBaseContainer {
  public:
+  // A dialog closed without saving leaves no password in the model.
+  ~CLoginSetContainer() override;
   void InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) override;
   bool SaveTab(DirectUICore::TNotifyUI& msg, int reserved) override;
 };

@@ -2,7 +2,7 @@
 
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/combo.h>
+#include <vexor/directui/control.h>
 #include <vexor/shell/shell.h>
 
 #include <sys/stat.h>
@@ -37,19 +37,6 @@ bool AlarmPathExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
-void FillAlarmCombo(DirectUICore::CComboUI* combo, std::initializer_list<const char*> keys, int selected) {
-  if (!combo) return;
-  combo->RemoveAll();
-  for (const char* key : keys) combo->AddItem(LangText(key));
-  const int count = static_cast<int>(keys.size());
-  combo->SelectItem(selected >= 0 && selected < count ? selected : 0, false, false);
-}
-
-int AlarmComboIndex(DirectUICore::CControlUI* control) {
-  auto* combo = dynamic_cast<DirectUICore::CComboUI*>(control);
-  return combo && combo->GetCurSel() > 0 ? combo->GetCurSel() : 0;
-}
-
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CMsgRcvContainer, CBaseContainer)
@@ -60,8 +47,7 @@ UI_ON_NOTIFY(L"click", L"BtnRcvDetachment", OnReceiveClick)
 UI_END_EVENT_TABLE()
 
 void CMsgRcvContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CMsgRcv& model = CMsgRcv::Get();
   model.Load();
   HubletLogin* login = GetLoginPtr();
@@ -110,27 +96,24 @@ UI_ON_NOTIFY(L"itemselect", L"CombAlarmType", OnAlarmType)
 UI_END_EVENT_TABLE()
 
 void CAlarmSetContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CAlarmParam::Get().Load();
   FillControls();
 }
 
 void CAlarmSetContainer::FillControls() {
   const CAlarmParam& model = CAlarmParam::Get();
-  FillAlarmCombo(As<DirectUICore::CComboUI>(Find(L"CombAlarmType")),
-                 {"STRING_MOTION_ALARM_ARP", "STRING_DEV_ALARM_ARP", "STRING_KEEP_ALARM_ARP"}, model.alarmType - 1);
-  FillAlarmCombo(As<DirectUICore::CComboUI>(Find(L"CombOpenVideo")), {"STRING_AUTO_ARP", "STRING_MANUAL_ARP"},
-                 model.openVideoWay);
-  FillAlarmCombo(As<DirectUICore::CComboUI>(Find(L"CombStartVolume")), {"STRING_SOME_ARP", "STRING_NONE_ARP"},
-                 model.startVolume);
+  FillCombo(L"CombAlarmType", {"STRING_MOTION_ALARM_ARP", "STRING_DEV_ALARM_ARP", "STRING_KEEP_ALARM_ARP"},
+            model.alarmType - 1);
+  FillCombo(L"CombOpenVideo", {"STRING_AUTO_ARP", "STRING_MANUAL_ARP"}, model.openVideoWay);
+  FillCombo(L"CombStartVolume", {"STRING_SOME_ARP", "STRING_NONE_ARP"}, model.startVolume);
   Select(L"CheckAlarmSelect", model.playContinue == 1);
   if (auto* edit = Find(L"EditAlarmFile")) edit->SetText(Utf8ToCString(model.volumeFile.c_str()));
 }
 
 void CAlarmSetContainer::OnAlarmType(DirectUICore::TNotifyUI&) {
   CAlarmParam& model = CAlarmParam::Get();
-  const int type = AlarmComboIndex(Find(L"CombAlarmType")) + 1;
+  const int type = ComboIndex(L"CombAlarmType") + 1;
   if (type == model.alarmType) return;
   model.alarmType = type;
   model.Load();
@@ -147,9 +130,9 @@ void CAlarmSetContainer::OnOpenDir(DirectUICore::TNotifyUI&) {
 
 bool CAlarmSetContainer::SaveTab(DirectUICore::TNotifyUI&, int) {
   CAlarmParam& model = CAlarmParam::Get();
-  model.alarmType = AlarmComboIndex(Find(L"CombAlarmType")) + 1;
-  model.openVideoWay = AlarmComboIndex(Find(L"CombOpenVideo"));
-  model.startVolume = AlarmComboIndex(Find(L"CombStartVolume"));
+  model.alarmType = ComboIndex(L"CombAlarmType") + 1;
+  model.openVideoWay = ComboIndex(L"CombOpenVideo");
+  model.startVolume = ComboIndex(L"CombStartVolume");
   model.playContinue = IsSelected(L"CheckAlarmSelect") ? 1 : 0;
   if (auto* edit = Find(L"EditAlarmFile")) {
     char path[kAlarmPathBytes] = {};

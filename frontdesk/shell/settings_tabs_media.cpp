@@ -1,7 +1,7 @@
 #include "shell/settings_tabs_media.h"
 
 #include <vexor/base/text.h>
-#include <vexor/directui/combo.h>
+#include <vexor/directui/control.h>
 #include <vexor/shell/shell.h>
 
 #include "shell/notify_boxes.h"
@@ -14,17 +14,6 @@ namespace {
 
 constexpr int kSettingsEnglish = 2;
 constexpr int kSettingsChinese = 1;
-
-// A combo of the two streams of the stream list (0 the first, 1 the second).
-void FillStreamCombo(DirectUICore::CComboUI* combo, int selected) {
-  if (!combo) return;
-  combo->RemoveAll();
-  combo->AddItem(LangText("STRING_BASE_HD"));
-  combo->AddItem(LangText("STRING_BASE_SD"));
-  combo->SelectItem(selected == 1 ? 1 : 0, false, false);
-}
-
-int ComboIndex(DirectUICore::CComboUI* combo) { return combo && combo->GetCurSel() > 0 ? combo->GetCurSel() : 0; }
 
 // Stores `value` in `field`, raising the model's flag, when it differs.
 void StoreChanged(CCfgBase& model, int32_t& field, int32_t value) {
@@ -43,8 +32,7 @@ UI_ON_NOTIFY(L"click", L"BtnRecordOpenDir", OnRecordOpenDir)
 UI_END_EVENT_TABLE()
 
 void CFileSetContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CCfgFile& model = CCfgFile::Get();
   model.Load();
   if (auto* edit = Find(L"EditSnapShotPath")) edit->SetText(model.snapshotFolder);
@@ -87,36 +75,31 @@ void CFileSetContainer::OpenDir(const wchar_t* editName, const char* missingTipK
 }
 
 void CParamSetContainer::InitTab(DirectUICore::CPaintManagerUI* paintManager, HWND owner) {
-  paintManager_ = paintManager;
-  owner_ = owner;
+  Attach(paintManager, owner);
   CCfgParam& model = CCfgParam::Get();
   model.Load();
-  FillStreamCombo(As<DirectUICore::CComboUI>(Find(L"PlayStream")), model.defaultStream);
-  FillStreamCombo(As<DirectUICore::CComboUI>(Find(L"CbRate")), model.batchStream);
+  // The two streams of the stream list (0 the first, 1 the second).
+  FillCombo(L"PlayStream", {"STRING_BASE_HD", "STRING_BASE_SD"}, model.defaultStream);
+  FillCombo(L"CbRate", {"STRING_BASE_HD", "STRING_BASE_SD"}, model.batchStream);
   Select(L"BtnShowName", model.showCameraNames != 0);
   Select(L"CbxVedioTrade", model.reopenLastVideos != 0);
   Select(L"CbxVideoDecode", model.hardwareDecoding != 0);
   if (auto* decode = Find(L"CbxVideoDecode")) decode->SetVisible(false);
   Select(L"CbxVideoRender", model.softwareRendering != 0);
   Select(L"ChkRate", model.rememberDeviceStream != 0);
-  if (auto* languages = As<DirectUICore::CComboUI>(Find(L"CbLang"))) {
-    languages->RemoveAll();
-    languages->AddItem(LangText("STRING_CHN_SIMPLE"));
-    languages->AddItem(LangText("STRING_ENGLISH"));
-    languages->SelectItem(model.languageType == kSettingsEnglish ? 1 : 0, false, false);
-  }
+  FillCombo(L"CbLang", {"STRING_CHN_SIMPLE", "STRING_ENGLISH"}, model.languageType == kSettingsEnglish ? 1 : 0);
 }
 
 bool CParamSetContainer::SaveTab(DirectUICore::TNotifyUI&, int) {
   CCfgParam& model = CCfgParam::Get();
-  StoreChanged(model, model.defaultStream, ComboIndex(As<DirectUICore::CComboUI>(Find(L"PlayStream"))));
+  StoreChanged(model, model.defaultStream, ComboIndex(L"PlayStream"));
   StoreChanged(model, model.showCameraNames, IsSelected(L"BtnShowName") ? 1 : 0);
   StoreChanged(model, model.reopenLastVideos, IsSelected(L"CbxVedioTrade") ? 1 : 0);
   StoreChanged(model, model.hardwareDecoding, IsSelected(L"CbxVideoDecode") ? 1 : 0);
   StoreChanged(model, model.softwareRendering, IsSelected(L"CbxVideoRender") ? 1 : 0);
-  StoreChanged(model, model.batchStream, ComboIndex(As<DirectUICore::CComboUI>(Find(L"CbRate"))));
+  StoreChanged(model, model.batchStream, ComboIndex(L"CbRate"));
   StoreChanged(model, model.rememberDeviceStream, IsSelected(L"ChkRate") ? 1 : 0);
-  const bool english = ComboIndex(As<DirectUICore::CComboUI>(Find(L"CbLang"))) == 1;
+  const bool english = ComboIndex(L"CbLang") == 1;
   // A stored type other than 1 and 2 shows as Chinese and is saved as 1.
   const bool unchanged = (model.languageType == kSettingsEnglish && english) ||
                          (model.languageType == kSettingsChinese && !english);

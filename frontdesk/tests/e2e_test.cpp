@@ -15,6 +15,7 @@
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "shell/settings_dlg.h"
 #include "shell/settings_models.h"
 #include "shell/wm_ui_ids.h"
 #include "shell/start_state.h"
@@ -340,6 +342,72 @@ TEST_F(FrontdeskE2eTest, TheProgramOnAPrivateXServerSignsInByHandOver) {
   EXPECT_TRUE(PumpUntilE2e([] { return FindWindowW(L"CMainWnd", nullptr) != nullptr; }, 60000));
   EXPECT_EQ(FindWindowW(L"CLoginDlg", nullptr), nullptr) << "no dialog after a hand-over";
   EXPECT_TRUE(IsFolder(programData.path() + "Users/" + account_.account + "/snapshot"));
+}
+
+}  // namespace
+
+namespace {
+
+// The push-filter entry of the system messages as the configuration module
+// holds it (the sign-in fetches it from the service).
+MsgFilterGroup SystemFilterEntry() {
+  MsgFilterSetting filter{};
+  if (HubletCfg* config = GetConfigPtr()) config->GetMsgFilter(&filter);
+  return filter.system;
+}
+
+TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThroughHublet) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_TRUE(app.Init());
+  TypeLogin(account_.account, account_.password);
+  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  ASSERT_TRUE(PumpUntilE2e([] { return SystemFilterEntry().group_id != 0; }));
+  ASSERT_EQ(SystemFilterEntry().push_on, 1);
+  RecordingTarget main;
+  GetAppContext()->hMainWnd = main.hwnd();
+  const int updateMode = GetConfigPtr()->GetUpdateMode();
+  const std::string snapshots = DataFolder() + "chosen-snapshots/";
+
+  ASSERT_NE(ShowSettingDlg(), nullptr);
+  ASSERT_TRUE(ui().Click(L"BtnMsgSetting"));
+  ASSERT_TRUE(ui().Selected(L"BtnRcvSys"));
+  ASSERT_TRUE(ui().Click(L"BtnRcvSys"));
+  ASSERT_TRUE(ui().Click(L"BtnUpdateSet"));
+  ASSERT_TRUE(ui().Click(updateMode == 0 ? L"BtnRemInstall" : L"BtnAutoInstall"));
+  ASSERT_TRUE(ui().Click(L"BtnFileSet"));
+  ui().Find(L"EditSnapShotPath")->SetText(vexbase::Utf8ToWide(snapshots));
+  ASSERT_TRUE(ui().Click(L"BtnModifyPwd"));
+  const std::wstring changed = L"Changed#pass1";
+  ASSERT_TRUE(ui().Type(L"EditOldPwd", vexbase::Utf8ToWide(account_.password)));
+  ASSERT_TRUE(ui().Type(L"EditNewPwd", changed));
+  ASSERT_TRUE(ui().Type(L"EditConfirmPwd", changed));
+  ASSERT_TRUE(ui().Click(L"BtnApply"));
+
+  ASSERT_TRUE(PumpUntilE2e([&] {
+    for (const auto& r : main.received()) {
+      if (r.msg == WM_UI_PASSWORD_CHANGED) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(FindWindowW(L"CCfgContainerDlg", nullptr), nullptr);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MD_PWD_SUC_MRP"));
+  ASSERT_TRUE(PumpUntilE2e([] { return SystemFilterEntry().push_on == 0; })) << "the service took the filter";
+  const cloudsim::World world = sim_->WorldCopy();
+  const auto group = std::find_if(world.messages.groups.begin(), world.messages.groups.end(),
+                                  [](const cloudsim::SeedMessageGroup& g) { return g.title == "system"; });
+  ASSERT_NE(group, world.messages.groups.end());
+  EXPECT_EQ(group->status, 1) << "system messages are no longer pushed";
+  EXPECT_EQ(GetConfigPtr()->GetUpdateMode(), updateMode == 0 ? 1 : 0);
+  EXPECT_EQ(GetConfigPtr()->GetSnapshotPath(), snapshots);
+
+  ShowSettingDlg();
+  ASSERT_TRUE(ui().Click(L"BtnMsgSetting"));
+  EXPECT_FALSE(ui().Selected(L"BtnRcvSys")) << "a new dialog reads the stored values";
+  EXPECT_EQ(ui().Text(L"EditSnapShotPath"), vexbase::Utf8ToWide(snapshots));
+  EXPECT_TRUE(ui().Selected(updateMode == 0 ? L"BtnRemInstall" : L"BtnAutoInstall"));
+  ASSERT_TRUE(ui().Click(L"BtnCancel"));
+  ui().Pump();
+  GetAppContext()->hMainWnd = nullptr;
 }
 
 }  // namespace

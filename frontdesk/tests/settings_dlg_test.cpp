@@ -138,6 +138,31 @@ TEST_F(FrontdeskSettingsDlgTest, EachTabButtonShowsItsPageAndIsDisabledWhileShow
   }
 }
 
+TEST_F(FrontdeskSettingsDlgTest, TheCombosListTheirChoicesInTheCurrentLanguage) {
+  struct {
+    const wchar_t* combo;
+    const char* first;
+    const char* last;
+    int count;
+  } const combos[] = {{L"PlayStream", "STRING_BASE_HD", "STRING_BASE_SD", 2},
+                      {L"CbRate", "STRING_BASE_HD", "STRING_BASE_SD", 2},
+                      {L"CbLang", "STRING_CHN_SIMPLE", "STRING_ENGLISH", 2},
+                      {L"CombAlarmType", "STRING_MOTION_ALARM_ARP", "STRING_KEEP_ALARM_ARP", 3},
+                      {L"CombOpenVideo", "STRING_AUTO_ARP", "STRING_MANUAL_ARP", 2},
+                      {L"CombStartVolume", "STRING_SOME_ARP", "STRING_NONE_ARP", 2}};
+  Open();
+  for (const auto& c : combos) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.combo));
+    auto* combo = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(c.combo));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), c.count);
+    EXPECT_EQ(combo->GetItemAt(0)->GetText(), LangText(c.first));
+    EXPECT_EQ(combo->GetItemAt(c.count - 1)->GetText(), LangText(c.last));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+  }
+  EXPECT_FALSE(ui().Visible(L"CbxVideoDecode")) << "hardware decoding stays hidden";
+}
+
 TEST_F(FrontdeskSettingsDlgTest, CancelCloseAndTheSystemCloseDropEditsAndReopeningShowsTheStoredValues) {
   hub().Script("HubletCfg.GetQuitMode", 1);
   for (const wchar_t* closer : {L"BtnCancel", L"BtnClose", L""}) {
@@ -159,6 +184,19 @@ TEST_F(FrontdeskSettingsDlgTest, CancelCloseAndTheSystemCloseDropEditsAndReopeni
   Open();
   EXPECT_TRUE(ui().Selected(L"BtnQuitMin"));
   EXPECT_FALSE(ui().Selected(L"BtnExit"));
+}
+
+TEST_F(FrontdeskSettingsDlgTest, TheLoginRecordsPasswordDoesNotStayInTheModel) {
+  SetStoredPassword("abc123");
+  Open();
+  EXPECT_STREQ(CCfgLogin::Get().loginParam.achUser, "clerk");
+  ASSERT_TRUE(ui().Click(L"BtnCancel"));
+  ui().Pump();
+  EXPECT_STREQ(CCfgLogin::Get().loginParam.achPwd, "") << "closed without saving";
+  Open();
+  Apply();
+  EXPECT_EQ(hub().CallCount("HubletLogin.SaveUserInfo"), 1);
+  EXPECT_STREQ(CCfgLogin::Get().loginParam.achPwd, "") << "saved";
 }
 
 TEST_F(FrontdeskSettingsDlgTest, SavingWithEmptyPasswordsStoresEveryTabAndSendsNoChange) {
