@@ -290,32 +290,37 @@ TEST_F(FrontdeskSettingsDlgTest, ChoosingAnotherLanguageReloadsTheTextsOfOpenWin
   ASSERT_TRUE(other.Create(nullptr, L"other", WS_POPUP, 0));
   auto* title = other.FindControl(L"title");
   ASSERT_NE(title, nullptr);
-  const std::wstring english = title->GetText();
-
-  hub().Script("HubletCfg.GetLanguageType", 2);
-  Open();
-  ASSERT_TRUE(ui().Click(L"BtnParamSet"));
-  auto* languages = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(L"CbLang"));
-  ASSERT_NE(languages, nullptr);
-  EXPECT_EQ(languages->GetCurSel(), 1) << "English shown for type 2";
-  languages->SelectItem(0);
-  Apply();
-  EXPECT_FALSE(DialogOpen());
-  EXPECT_EQ(hub().CallCount("HubletCfg.SetLanguageType"), 1);
-  EXPECT_EQ(langsel::CurrentLanguage().Name(), "chinese");
-  EXPECT_NE(title->GetText(), english);
-  EXPECT_EQ(title->GetText(), LangText("STRING_VERSION_UPDATE")) << "the open window shows the new language";
   const auto settingsNotices = [&] {
     return std::count_if(main.received().begin(), main.received().end(),
                          [](const RecordingTarget::Received& r) { return r.msg == WM_UI_FILE_SETTINGS_CHANGED; });
   };
-  EXPECT_EQ(settingsNotices(), 1);
-
-  hub().Script("HubletCfg.GetLanguageType", 1);
-  Open();
-  Apply();
-  EXPECT_EQ(hub().CallCount("HubletCfg.SetLanguageType"), 1) << "no change, no reload";
-  EXPECT_EQ(settingsNotices(), 1);
+  struct {
+    int stored;         // the language type the module holds
+    int chosen;         // the item chosen in "CbLang"
+    const char* loaded; // the language in force afterwards
+    int requests;       // SetLanguageType calls so far
+  } const steps[] = {{2, 0, "chinese", 1}, {1, 1, "English", 2}, {2, 1, "English", 2}};
+  int notices = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.loaded + std::string(" from ") + std::to_string(step.stored));
+    const std::wstring before = title->GetText();
+    hub().Script("HubletCfg.GetLanguageType", step.stored);
+    Open();
+    ASSERT_TRUE(ui().Click(L"BtnParamSet"));
+    auto* languages = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(L"CbLang"));
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(languages->GetCurSel(), step.stored == 2 ? 1 : 0);
+    languages->SelectItem(step.chosen);
+    Apply();
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(hub().CallCount("HubletCfg.SetLanguageType"), step.requests);
+    EXPECT_EQ(langsel::CurrentLanguage().Name(), step.loaded);
+    EXPECT_EQ(title->GetText(), LangText("STRING_VERSION_UPDATE")) << "the open window shows the language in force";
+    const bool switched = (step.stored == 2) != (step.chosen == 1);
+    EXPECT_EQ(title->GetText() != before, switched);
+    notices += switched ? 1 : 0;
+    EXPECT_EQ(settingsNotices(), notices) << "the main window hears of a change only";
+  }
   GetAppContext()->hMainWnd = nullptr;
 }
 
