@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <apigate/account_records.h>
+#include <apigate/apigate.h>
+#include <corekit/base64.h>
 #include <hublet/hublet.h>
 #include <vexor/base/folders.h>
 #include <vexor/directui/control.h>
@@ -28,6 +30,7 @@
 #include "shell/settings_models.h"
 #include "shell/wm_ui_ids.h"
 #include "shell/start_state.h"
+#include "shell/upload_statistics.h"
 #include "sim_start.h"
 #include "testkit/ui_fixture.h"
 #include "ui/error_texts.h"
@@ -408,6 +411,60 @@ TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThro
   ASSERT_TRUE(ui().Click(L"BtnCancel"));
   ui().Pump();
   GetAppContext()->hMainWnd = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Uploads straight through the web-API client's statistics post, the call
+// the player module's upload is to make, so the client's list, body and
+// header meet the simulator's tracking endpoint.
+class WebApiStatisticsSender : public IStatisticsSender {
+ public:
+  int Send(const std::string& address, const std::string& body, const std::string& header) override {
+    return Sdk_Upload_Statistics(address, body, header);
+  }
+};
+
+std::string TrackedList(const cloudsim::JournalEntry& entry) {
+  const std::string data = entry.request.Value("data");
+  lBase64 codec;
+  const char* text = codec.Base64Decode(data.data(), static_cast<int>(data.size()));
+  return text ? text : "";
+}
+
+TEST_F(FrontdeskE2eTest, UsageEventsReachTheTrackingEndpointGroupedAndARefusedUploadKeepsThem) {
+  InitHublet();
+  ASSERT_FALSE(StatisticsAddress().empty()) << "the simulator names its tracking address";
+  WebApiStatisticsSender sender;
+  CUploadStatistics statistics(sender, false);
+  statistics.SetAgentHeader(StatisticsAgentHeader("4.9.1", 77, 9001));
+  int64_t time = 1765000000;
+  for (int32_t event : {501, 502, 501}) {
+    StatisticsEvent record;
+    record.event = event;
+    record.time = ++time;
+    statistics.PushEvent(record);
+  }
+  const cloudsim::RouteKey track{cloudsim::kStatsService, "POST", CUploadStatistics::kTrackPath};
+  cloudsim::Fault busy = cloudsim::Fault::ServiceCode(1, "busy");
+  busy.times = 1;
+  sim_->InjectFault(track, busy);
+  EXPECT_FALSE(statistics.Upload());
+  EXPECT_EQ(statistics.QueuedCount(), 3u) << "a refused upload keeps everything";
+  EXPECT_TRUE(statistics.Upload());
+  EXPECT_EQ(statistics.QueuedCount(), 0u);
+
+  const std::vector<cloudsim::JournalEntry> posts = sim_->JournalFor(cloudsim::kStatsService, CUploadStatistics::kTrackPath);
+  ASSERT_EQ(posts.size(), 2u);
+  for (const cloudsim::JournalEntry& post : posts) {
+    EXPECT_EQ(post.request.Header("U-Agent"), "hd|pc|4.9.1|77|9001");
+    EXPECT_EQ(TrackedList(post),
+              "[{\"event\":501,\"properties\":{\"time\":1765000001}},"
+              "{\"event\":501,\"properties\":{\"time\":1765000003}},"
+              "{\"event\":502,\"properties\":{\"time\":1765000002}}]");
+  }
 }
 
 }  // namespace
