@@ -12,6 +12,7 @@
 #include "hub/module_set.h"
 #include "hub/notify_queue.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/qzsdk/qzsdk_play_events.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ const char* PlayerCommandText(int32_t command) {
 
 HWND PlayerWindowHandle(uint32_t window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
 
-void PostPlayerEvent(int id, uint32_t window) {
-  OnHubNotify(id, &window, nullptr, static_cast<int>(sizeof window), 0);
+void PostPlayerEvent(int id, const PlayerTask& task) {
+  PlayerEventTag tag{task.window, task.recordSerial};
+  OnHubNotify(id, &tag, nullptr, static_cast<int>(sizeof tag), 0);
 }
 
 // A text field of the task up to its first zero, never beyond the field.
@@ -147,20 +149,22 @@ PlayerModule::Keys PlayerModule::KeysOf(int32_t command, const DeviceChannel& ke
 
 void PlayerModule::StartPlayer(Keys& keys, const PlayerTask& task) {
   if (!task.sdk) {
-    PostPlayerEvent(EV_PLAYER_2941, task.window);
+    PostPlayerEvent(EV_PLAYER_2941, task);
     return;
   }
   if (ResumeIfPaused(keys, task.sdk)) return;
-  PostPlayerEvent(EV_PLAYER_2940, task.window);
   vexbase::OutputDebugText("player_open in\n");
   const PlayOption option{nullptr, 0, PlayerRenderFlag()};
   const HWND window = PlayerWindowHandle(task.window);
   const bool opened = keys.audio ? OpenWithAudio(keys, task, window, option) : OpenLinkOnly(keys, task, window, option);
   if (!opened) {
-    PostPlayerEvent(EV_PLAYER_2941, task.window);
+    PostPlayerEvent(EV_PLAYER_2941, task);
     return;
   }
   vexbase::OutputDebugText("player_open out\n");
+  // Told only once the open has succeeded, so the client never hears of a
+  // start that then fails.
+  PostPlayerEvent(EV_PLAYER_2940, task);
   Remember(keys.main, task);
 }
 

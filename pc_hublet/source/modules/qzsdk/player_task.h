@@ -15,7 +15,9 @@ struct PlayerTask {
   IQZNativeSDK* sdk = nullptr;
   char sourceUrl[kPlayerUrlBytes] = {};
   int32_t playMode = 0;  // kPlayModeGbLink: a GB28181 link
-  int32_t unused1 = 0;
+  // The serial index of the window's record the command was made for;
+  // the command thread's events carry it back.
+  uint32_t recordSerial = 0;
   int32_t unused2 = 0;
   int32_t startSeconds = 0;
   int32_t speedLevel = 0;  // 0-4: 1x, 2x, 4x, 8x, 16x

@@ -73,6 +73,7 @@ CQzSdk::CQzSdk()
   RegisterEvent(SDKMSG_GET_DEVICE_TOKEN, &CQzSdk::OnGetDeviceTokenRsp);
   RegisterEvent(SDKMSG_GET_DEVICE_FUNCTION_USER, &CQzSdk::OnGetDeviceFunctionRsp);
   RegisterEvent(SDKMSG_QUERY_DEVICE_FUNCTION, &CQzSdk::OnQueryDeviceFunctionRsp);
+  RegisterPlayEvents();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

@@ -44,6 +44,8 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // A camera move leaves the clock off for more than this.
   static constexpr int32_t kRefClockDelaySeconds = 4;
   static constexpr UINT kRefClockTickMs = 1000;
+  // A lost stream is played again this many times in a row at most.
+  static constexpr int32_t kMaxReplays = 4;
 
   CQzSdk();
   ~CQzSdk() override;
@@ -99,14 +101,14 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int SetPollMode(int mode) override;
   int GetPollMode() override { return pollMode_; }
 
-  // Native callbacks (their events come with the play-event family).
-  int OnNetPlayInfo(const DeviceChannel*, const void*, int32_t) override { return 0; }
-  int OnPlayerNotify(const DeviceChannel*, int32_t, const char*) override { return 0; }
-  int OnPlaystateChange(const DeviceChannel*, int32_t, const char*) override { return 0; }
+  // Native callbacks, on the facade's threads: they only log and queue
+  // the play events.
+  int OnNetPlayInfo(const DeviceChannel* key, const void* data, int32_t length) override;
+  int OnPlayerNotify(const DeviceChannel* key, int32_t code, const char* text) override;
+  int OnPlaystateChange(const DeviceChannel* key, int32_t code, const char* text) override;
   int OnNativeIdle(int, int, int, int, int, int) override { return 0; }
-  int OnNvrHistoryList(const DeviceChannel*, int32_t, const std::vector<std::pair<int32_t, int32_t>>*) override {
-    return 0;
-  }
+  int OnNvrHistoryList(const DeviceChannel* key, int32_t flags,
+                       const std::vector<std::pair<int32_t, int32_t>>* ranges) override;
   // Ids below the first group-tour step timer are not the module's.
   void OnTimer(int, int) override {}
 
@@ -258,6 +260,25 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   void StopTourPlayer(const PlayWndInfo& record) override;
   void NotifyTourRecord(uint32_t message, const PlayWndInfo& record) override;
   PlayWndInfo CurrentTourRecord(uint32_t window) override { return PlayRecordOf(window); }
+
+  // Play events (2916-2926, 2940, 2941) on the GUI thread.
+  void RegisterPlayEvents();
+  std::optional<PlayWndInfo> RecordOfKey(const void* data) const;
+  std::optional<PlayWndInfo> RecordOfPlayerEvent(const void* data, const char* tag) const;
+  int OnLoadPlayerLoading(void* data, void* extra);
+  int OnPlayerReady(void* data, void* extra);
+  int OnPlayLimitCheck(void* data, void* extra);
+  int OnLoadNetworkDataFailed(void* data, void* extra);
+  int OnMinPlayProgress(void* data, void* extra);
+  int OnPlaybackOccupied(void* data, void* extra);
+  int OnExceedMaxStreemNum(void* data, void* extra);
+  int OnDeviceReplay(void* data, void* extra);
+  int OnPlaybackControl(void* data, void* extra);
+  int OnPlayerLoading2(void* data, void* extra);
+  int OnHlsNoframe(void* data, void* extra);
+  int OnFfplayerPlaySuccess(void* data, void* extra);
+  int OnFfplayerPlayError(void* data, void* extra);
+  void ReapplyVideoFlip(const std::string& deviceSn);
 
   std::unique_ptr<QzSdkThreads> threads_;
   IQzSdkPeers* peers_ = nullptr;

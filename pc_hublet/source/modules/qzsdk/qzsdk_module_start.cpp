@@ -153,6 +153,7 @@ int CQzSdk::StartWindowRecord(const PlayRequest& request, const std::string& url
   PlayerTask task;
   task.window = window;
   task.sdk = native_;
+  task.recordSerial = record.dwSerialIndex;
   if (const std::optional<AudioPlayInfo> clip = registry_->GetAudioPlay(window)) {
     record.nMute = 1;
     record.nVolume = 0;
@@ -240,6 +241,7 @@ int CQzSdk::StartPollPlay(PlayRequest* request, int errorCode, std::string url) 
       PlayerTask task;
       task.window = window;
       task.sdk = native_;
+      task.recordSerial = rec.dwSerialIndex;
       CopyStartUrl(url, task.sourceUrl);
       if (!tourLists_.IsPollPlayIdle(rec)) {
         PostPlayerCommand(PlayerModule::kStartPlayer, key, task);
