@@ -60,6 +60,19 @@ IQZNativeSDKCallback* FakeNativeSdk::Callback() {
   return callback_;
 }
 
+bool FakeNativeSdk::queryNvrHistory(const DeviceChannel* dc, uint32_t from, uint32_t to) {
+  {
+    std::lock_guard hold(mutex_);
+    historySpan_ = {from, to};
+  }
+  return Log("queryNvrHistory", dc);
+}
+
+std::pair<uint32_t, uint32_t> FakeNativeSdk::LastHistorySpan() {
+  std::lock_guard hold(mutex_);
+  return historySpan_;
+}
+
 void FakeNativeSdk::FireFromForeignThread(const std::function<void(IQZNativeSDKCallback&)>& fire) {
   IQZNativeSDKCallback* callback = Callback();
   if (!callback) return;

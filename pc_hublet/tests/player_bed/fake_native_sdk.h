@@ -42,6 +42,8 @@ class FakeNativeSdk final : public IQZNativeSDK {
   // Runs `fire` with the installed callback on a new thread, and joins it.
   void FireFromForeignThread(const std::function<void(IQZNativeSDKCallback&)>& fire);
   static std::string KeyText(const DeviceChannel& key);
+  // The span of the last record-history query, {0, 0} before one.
+  std::pair<uint32_t, uint32_t> LastHistorySpan();
 
   const char* getVersion() override;
   void setReportInfo(const QZReportInfo* info) override;
@@ -64,7 +66,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   bool transferUserData(const DeviceChannel* dc, const void*, int32_t) override {
     return Log("transferUserData", dc);
   }
-  bool queryNvrHistory(const DeviceChannel* dc, uint32_t, uint32_t) override { return Log("queryNvrHistory", dc); }
+  bool queryNvrHistory(const DeviceChannel* dc, uint32_t from, uint32_t to) override;
   bool isNetworkReady() override { return Log("isNetworkReady", nullptr); }
   void networkReserved1() override {}
   void networkReserved2() override {}
@@ -113,6 +115,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   std::map<DeviceChannel, FakeElement> elements_;
   IQZNativeSDKCallback* callback_ = nullptr;
   QZReportInfo reportInfo_;
+  std::pair<uint32_t, uint32_t> historySpan_{0, 0};
 };
 
 // Hands the player module one fake facade per Create; counts the

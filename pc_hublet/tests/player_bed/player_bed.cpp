@@ -14,11 +14,14 @@ RecordingRelay::RecordingRelay() {
   GetMainManager()->SetNotifyWindow(0, relay_.hwnd());
   // The record is valid only during the send: copy it there.
   relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    Told told{msg, PlayWndInfo{}, lParam, wParam};
+    Told told{msg, PlayWndInfo{}, lParam, wParam, {}};
     const bool carriesRecord = msg == WM_HUB_PLAY_STOPPED || msg == WM_HUB_PLAY_WINDOW_INFO ||
                                msg == WM_HUB_PLAY_OPENED || msg == WM_HUB_POLL_PLAY_STARTED;
     if (carriesRecord && wParam)
       told.record = *reinterpret_cast<const PlayWndInfo*>(wParam);
+    const bool carriesText = msg == WM_HUB_GB28181_QUERY_RECORD_RSP || msg == WM_HUB_NVR_HISTORY_LIST ||
+                             msg == WM_HUB_CLOUD_STORAGE_LIST_RSP;
+    if (carriesText && lParam) told.text = reinterpret_cast<const char*>(lParam);
     told_.push_back(told);
     return 0;
   };

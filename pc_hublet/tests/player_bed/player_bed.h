@@ -24,6 +24,7 @@ struct Told {
   PlayWndInfo record;  // copied during the send, for the record-carrying ids
   LPARAM lParam;
   WPARAM wParam;  // as sent; for the record-carrying ids a pointer gone since
+  std::string text;  // copied during the send, for the ids that carry a text in lParam
 };
 
 class RecordingRelay {

@@ -74,6 +74,7 @@ CQzSdk::CQzSdk()
   RegisterEvent(SDKMSG_GET_DEVICE_FUNCTION_USER, &CQzSdk::OnGetDeviceFunctionRsp);
   RegisterEvent(SDKMSG_QUERY_DEVICE_FUNCTION, &CQzSdk::OnQueryDeviceFunctionRsp);
   RegisterPlayEvents();
+  RegisterRecordEvents();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

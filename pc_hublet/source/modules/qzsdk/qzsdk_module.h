@@ -85,9 +85,17 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // Device capabilities, from the registry's cache.
   int GetDeviceFunctionUser(int type, int deviceAutoId, int requester) override;
   int CheckDeviceFunction(int function, HWND window) override;
+  // -1 when a recorder's channel is asked at the service, else whether the
+  // cached capabilities of the channel's device list function 6.
+  int QueryDeviceFunction(const SdkQueryDeviceFunctionParam* request) override;
   // Asks for the capabilities of the request's device and of its playback
   // device that the player has not asked for yet.
   void RequestDeviceFunctions(const PlayRequest& request);
+
+  // Device-side record lists into the segment cache.
+  int QueryLocalHistory(const std::string& deviceSn, int startTime, int endTime) override;
+  bool GetRecordSegments(std::string deviceSn, RecordSegmentInfo* out) override;
+  int ClearRecordSegments(std::string deviceSn) override;
 
   // Stops and switches.
   int StopPlayerWindowBySn(const std::string& deviceSn) override;
@@ -279,6 +287,12 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int OnFfplayerPlaySuccess(void* data, void* extra);
   int OnFfplayerPlayError(void* data, void* extra);
   void ReapplyVideoFlip(const std::string& deviceSn);
+  // Record-list answers (2944, 2396, 2397, 2399).
+  void RegisterRecordEvents();
+  int OnNvrHistoryListEvent(void* data, void* extra);
+  int OnGB28181QueryRecordRsp(void* data, void* extra);
+  int OnGB28181QueryRecordItem(void* data, void* extra);
+  int OnGB28181LossRateRsp(void* data, void* extra);
 
   std::unique_ptr<QzSdkThreads> threads_;
   IQzSdkPeers* peers_ = nullptr;

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include <vexor/base/text.h>
+
 #include "hub/hublet_manager.h"
+#include "hub/module_set.h"
+#include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/play_request_access.h"
 #include "modules/qzsdk/qzsdk_log.h"
@@ -19,6 +23,8 @@ constexpr int kCapabilityZoom = 9;
 constexpr int kCapabilityFocus = 10;
 constexpr int kCapabilityPlaybackWindow = 5;
 constexpr int kCapabilityRecorder = 18;
+constexpr int kCapabilityChannelAbility = 6;
+constexpr int32_t kCapabilityRecorderDevice = 2;
 constexpr int kCapabilityTypeOfDevice = 9999;
 
 bool IsLevelFunction(int type) { return type == 11 || type == 12 || type == 20; }
@@ -92,4 +98,20 @@ int CQzSdk::OnQueryDeviceFunctionRsp(void* result, void* param) {
   if (CHubletManager* manager = GetMainManager())
     manager->OnMessage(WM_HUB_QUERY_DEVICE_FUNCTION_RSP, 0, reinterpret_cast<LPARAM>(param));
   return 0;
+}
+
+// A recorder's channel has abilities of its own, which only the service
+// knows; any other channel answers from its device's cached record.
+int CQzSdk::QueryDeviceFunction(const SdkQueryDeviceFunctionParam* request) {
+  HubletDevice* devices = CModuleSet::Existing() ? CModuleSet::Existing()->GetDevice() : nullptr;
+  SdkChannelInfo channel{};
+  if (!request || !devices ||
+      !devices->GetDeviceInfo(request->nStoreId, request->nDeviceAutoId, request->nChannelId, &channel))
+    return 0;
+  if (channel.nDeviceTypeId == kCapabilityRecorderDevice) {
+    Sdk_Query_DeviceFunction(request);
+    return -1;
+  }
+  const std::string deviceId = vexbase::FieldText(channel.achDeviceId);
+  return registry_->Capabilities().HasFunction(deviceId.c_str(), kCapabilityChannelAbility) ? 1 : 0;
 }
