@@ -1,5 +1,6 @@
 #include "player_bed/fake_native_sdk.h"
 
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -66,6 +67,21 @@ bool FakeNativeSdk::queryNvrHistory(const DeviceChannel* dc, uint32_t from, uint
     historySpan_ = {from, to};
   }
   return Log("queryNvrHistory", dc);
+}
+
+bool FakeNativeSdk::transferUserData(const DeviceChannel* dc, const void* data, int32_t length) {
+  {
+    std::lock_guard hold(mutex_);
+    const char* text = static_cast<const char*>(data);
+    userData_ = {text && length > 0 ? std::string(text, strnlen(text, static_cast<size_t>(length))) : std::string(),
+                 length};
+  }
+  return Log("transferUserData", dc);
+}
+
+std::pair<std::string, int32_t> FakeNativeSdk::LastUserData() {
+  std::lock_guard hold(mutex_);
+  return userData_;
 }
 
 std::pair<uint32_t, uint32_t> FakeNativeSdk::LastHistorySpan() {

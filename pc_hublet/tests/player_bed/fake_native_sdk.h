@@ -5,6 +5,7 @@
 // results, and fires the module's callbacks from a thread of its own, as
 // the real facade does.
 #include <functional>
+#include <utility>
 #include <map>
 #include <mutex>
 #include <string>
@@ -44,6 +45,9 @@ class FakeNativeSdk final : public IQZNativeSDK {
   static std::string KeyText(const DeviceChannel& key);
   // The span of the last record-history query, {0, 0} before one.
   std::pair<uint32_t, uint32_t> LastHistorySpan();
+  // The last user data sent to a device, as text up to its first zero,
+  // and its length.
+  std::pair<std::string, int32_t> LastUserData();
 
   const char* getVersion() override;
   void setReportInfo(const QZReportInfo* info) override;
@@ -63,9 +67,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   void setWaterMarkPath(const char*) override { Log("setWaterMarkPath", nullptr); }
   bool sendAction(const DeviceChannel* dc, int32_t, int32_t) override { return Log("sendAction", dc); }
   bool speak(const DeviceChannel* dc, const void*, int32_t) override { return Log("speak", dc); }
-  bool transferUserData(const DeviceChannel* dc, const void*, int32_t) override {
-    return Log("transferUserData", dc);
-  }
+  bool transferUserData(const DeviceChannel* dc, const void* data, int32_t length) override;
   bool queryNvrHistory(const DeviceChannel* dc, uint32_t from, uint32_t to) override;
   bool isNetworkReady() override { return Log("isNetworkReady", nullptr); }
   void networkReserved1() override {}
@@ -116,6 +118,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   IQZNativeSDKCallback* callback_ = nullptr;
   QZReportInfo reportInfo_;
   std::pair<uint32_t, uint32_t> historySpan_{0, 0};
+  std::pair<std::string, int32_t> userData_;
 };
 
 // Hands the player module one fake facade per Create; counts the

@@ -75,6 +75,8 @@ CQzSdk::CQzSdk()
   RegisterEvent(SDKMSG_QUERY_DEVICE_FUNCTION, &CQzSdk::OnQueryDeviceFunctionRsp);
   RegisterPlayEvents();
   RegisterRecordEvents();
+  RegisterCloudEvents();
+  RegisterGb28181Events();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

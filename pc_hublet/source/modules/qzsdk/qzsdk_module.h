@@ -92,6 +92,13 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // device that the player has not asked for yet.
   void RequestDeviceFunctions(const PlayRequest& request);
 
+  // Cloud records around a time into the segment cache; 0 without a
+  // request when the window would start beyond now.
+  int GetCloudStorageContent(const std::string& deviceSn, int userValue, int time, int span) override;
+  // The speed of a playback window: a command to the device inside its
+  // stream, or a new GB28181 session; -1 when the window plays no record.
+  int PlaybackControl(HWND window, int nSpeed, bool fullframe) override;
+
   // Device-side record lists into the segment cache.
   int QueryLocalHistory(const std::string& deviceSn, int startTime, int endTime) override;
   bool GetRecordSegments(std::string deviceSn, RecordSegmentInfo* out) override;
@@ -287,6 +294,25 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int OnFfplayerPlaySuccess(void* data, void* extra);
   int OnFfplayerPlayError(void* data, void* extra);
   void ReapplyVideoFlip(const std::string& deviceSn);
+  // Cloud-storage answers (2388-2391).
+  void RegisterCloudEvents();
+  int OnGetCloudStorageListRsp(void* result, void* param);
+  int OnGetCloudStorageItem(void* data, void* extra);
+  int OnGetCloudStorageListFin(void* result, void* param);
+  int OnGetCloudStorageRsp(void* result, void* data);
+  // GB28181 play and speed answers (2395, 2400) and the player's position,
+  // forced stop and missing pictures (2927-2929).
+  void RegisterGb28181Events();
+  int OnGB28181VideoPlayRsp(void* result, void* data);
+  int OnGB28181SpeedRsp(void* result, void* data);
+  int OnPlayerProgress(void* data, void* extra);
+  int OnPlayerStopNtf(void* data, void* extra);
+  int OnPlayerNoFrameNtf(void* data, void* extra);
+  void TellGbFailure(int32_t code, uint32_t window, bool channelLimitStops);
+  bool IsGbAnswerStale(const GB28181Session& session, const char* tag) const;
+  PlayRequest RequestOfGbSession(const GB28181Session& session) const;
+  // The signed-in user's id; 0 before a sign-in.
+  static int32_t SignedInUserId();
   // Record-list answers (2944, 2396, 2397, 2399).
   void RegisterRecordEvents();
   int OnNvrHistoryListEvent(void* data, void* extra);

@@ -52,12 +52,6 @@ bool EventUserHasStoreLimit() {
   return login && login->HasRight(kEventRightStoreLimit) == 1;
 }
 
-int32_t EventSignedInUserId() {
-  HubletLogin* login = EventLogin();
-  const SdkUserInfo* user = login ? login->GetUserInfo() : nullptr;
-  return user ? user->dwUserId : 0;
-}
-
 bool EventIsTour(int32_t state) { return state == em_GroupTour || state == em_RotateTour; }
 
 bool EventIsGb28181(const PlayWndInfo& record) { return record.nDeviceType == kGb28181DeviceTypeId; }
@@ -89,6 +83,12 @@ std::optional<Json::Value> EventJsonObject(const char* text) {
 }
 
 }  // namespace
+
+int32_t CQzSdk::SignedInUserId() {
+  HubletLogin* login = EventLogin();
+  const SdkUserInfo* user = login ? login->GetUserInfo() : nullptr;
+  return user ? user->dwUserId : 0;
+}
 
 void CQzSdk::RegisterPlayEvents() {
   RegisterEvent(EV_PLAYER_LOADING, &CQzSdk::OnLoadPlayerLoading);
@@ -272,7 +272,7 @@ int CQzSdk::OnPlaybackControl(void* data, void* extra) {
     }
     record->nSpeedLevel = EventJsonNumber((*root)["value"]);
     const int32_t user = EventJsonNumber((*root)["userid"]);
-    if (state == 0 && user > 0 && user == EventSignedInUserId() && native_)
+    if (state == 0 && user > 0 && user == SignedInUserId() && native_)
       native_->setPlayerSpeed(&key, record->nSpeedLevel);
     if (state == 0 && user <= 0 && native_) native_->setPlayerSpeed(&key, 0);
   }
