@@ -87,6 +87,10 @@ struct Options {
   // The loopback port of the record and push-message server that the
   // discovery service names as the record node; 0: it names none.
   int recordServerPort = 0;
+  // The base address the domain list gives the config service (index 18),
+  // where the media facade loads the entry list of the device road, e.g.
+  // the device chain's entry-list server; empty: the simulator's listener.
+  std::string configServiceBaseUrl;
 };
 
 // One received request, as the handlers and the journal see it.

@@ -11,6 +11,8 @@
 namespace cloudsim {
 namespace {
 
+constexpr int kConfigService = 18;
+
 bool ReadSeconds(const std::string& text, int64_t* seconds) {
   const char* end = text.data() + text.size();
   const auto [stop, ec] = std::from_chars(text.data(), end, *seconds);
@@ -41,7 +43,8 @@ Answer DomainList(const Request& request, RouteContext& context) {
   for (const int index : ServiceIndexes()) {
     Json::Value entry(Json::objectValue);
     entry["short_name"] = std::string(ServiceShortName(index));
-    entry["domain"] = context.BaseUrl(index);
+    const std::string& config = context.options().configServiceBaseUrl;
+    entry["domain"] = index == kConfigService && !config.empty() ? config : context.BaseUrl(index);
     list.append(entry);
   }
   return JsonEnvelope(codes::kOk, "success", list);
