@@ -2,7 +2,10 @@
 // callbacks fired from a thread of the fake facade, the events drained on
 // the test's GUI loop, the effects checked in the registry, at the fake
 // facade and at the client's relay window.
+#include <apigate/result_ids.h>
 #include <apigate/sdk_records.h>
+#include <apigate/widget_api.h>
+#include <apigate/widget_records.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -181,7 +184,23 @@ TEST_F(PlayEvents, TooManyStreamsCarriesTheKeysWord) {
   EXPECT_EQ(told[0].lParam, 3);
 }
 
+// The signed-in user holds the store-limit right (21) while it lives; the
+// login module forgets the session afterwards.
+class StoreLimitRight {
+ public:
+  StoreLimitRight() {
+    PermissionItem item{};
+    item.emPermission = 21;
+    login_->OnEvent(SDKMSG_GET_ALL_MODULE_ITEM, &item, nullptr);
+  }
+  ~StoreLimitRight() { login_->Reset(); }
+
+ private:
+  HubletLogin* login_ = CModuleSet::Existing()->GetLogin();
+};
+
 TEST_F(PlayEvents, AStoreLimitCheckIsQueuedForADeviceStreamButNotForALinkOrAGb28181Camera) {
+  const StoreLimitRight right;
   Playing();
   DeviceChannel link = kCamKey;
   link.upload_rate = QZ_LINK_GB28181;

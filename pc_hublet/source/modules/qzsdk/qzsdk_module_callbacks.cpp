@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "hub/module_set.h"
 #include "hub/notify_queue.h"
-#include "hublet/hublet_login.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
 #include "modules/qzsdk/qzsdk_play_events.h"
 
 namespace {
 
-constexpr int kCallbackRightStoreLimit = 21;
 constexpr int32_t kCallbackStateQuiet = 302;
 
 const char* CallbackText(const char* text) { return text ? text : ""; }
@@ -29,12 +26,6 @@ void QueueKeyEvent(int id, const DeviceChannel* key, const void* extra = nullptr
 // The text with its terminating zero; no payload for a null text.
 void QueueKeyText(int id, const DeviceChannel* key, const char* text) {
   QueueKeyEvent(id, key, text, text ? static_cast<int>(std::strlen(text) + 1) : 0);
-}
-
-bool CallbackUserHasStoreLimit() {
-  CModuleSet* modules = CModuleSet::Existing();
-  HubletLogin* login = modules ? modules->GetLogin() : nullptr;
-  return login && login->HasRight(kCallbackRightStoreLimit) == 1;
 }
 
 }  // namespace
@@ -57,9 +48,9 @@ int CQzSdk::OnPlayerNotify(const DeviceChannel* key, int32_t code, const char* t
     case 502: QueueKeyText(EV_PLAYER_LOADING, key, text); break;
     case 503: QueueKeyEvent(EV_PLAYER_READY, key); break;
     case 504: QueueKeyText(EV_PLAYER_STATE, key, text); break;
-    case 506:
-      if (CallbackUserHasStoreLimit()) QueueKeyEvent(EV_PLAYER_NOTIFY_506, key);
-      break;
+    // The user's right is read on the GUI thread, where the login module
+    // changes its rights, not here.
+    case 506: QueueKeyEvent(EV_PLAYER_NOTIFY_506, key); break;
     case 507: QueueKeyText(EV_PLAYER_NOTIFY_507, key, text); break;
     case 508: QueueKeyText(EV_PLAYER_NOTIFY_508, key, text); break;
     case 601: QueueKeyText(EV_PLAYER_PROGRESS, key, text); break;

@@ -171,6 +171,7 @@ int CQzSdk::OnPlayerReady(void* data, void*) {
 }
 
 int CQzSdk::OnPlayLimitCheck(void* data, void*) {
+  if (!EventUserHasStoreLimit()) return 0;
   std::optional<PlayWndInfo> record = RecordOfKey(data);
   if (!record || static_cast<const DeviceChannel*>(data)->upload_rate == QZ_LINK_GB28181 || EventIsGb28181(*record))
     return 0;
