@@ -201,6 +201,8 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
 
   // The window's record; a zeroed one when the window plays nothing.
   PlayWndInfo PlayRecordOf(uint32_t window) const;
+  // Tells the client through hublet's manager.
+  static void Tell(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   class PlayerInfoForReports final : public IActPlayerInfo {

@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 
-#include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
@@ -29,10 +28,6 @@ constexpr int32_t kCloudDefaultHalfSpan = 43200;
 // The item's device id runs over its last 52 bytes.
 constexpr size_t kCloudItemDeviceIdBytes = 52;
 constexpr size_t kCloudAddressBytes = 1024;
-
-void CloudTell(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(static_cast<int>(message), wParam, lParam);
-}
 
 std::string CloudItemDeviceId(const SdkCloudStorageItem& item) {
   const char* field = reinterpret_cast<const char*>(&item) + offsetof(SdkCloudStorageItem, achDid);
@@ -80,7 +75,7 @@ int CQzSdk::OnGetCloudStorageListRsp(void* result, void* param) {
             deviceId.c_str());
   if (std::optional<DeviceTokenInfo> token = registry_->FindTokenByLiveId(deviceId.c_str(), ask->nChannelId)) {
     const std::string serial = vexbase::FieldText(token->achSerial);
-    CloudTell(WM_HUB_CLOUD_STORAGE_LIST_RSP, static_cast<WPARAM>(ask->nTag),
+    Tell(WM_HUB_CLOUD_STORAGE_LIST_RSP, static_cast<WPARAM>(ask->nTag),
               reinterpret_cast<LPARAM>(serial.c_str()));
   }
   return 0;
@@ -108,7 +103,7 @@ int CQzSdk::OnGetCloudStorageListFin(void* result, void* param) {
   if (!token) return 0;
   const std::string serial = vexbase::FieldText(token->achSerial);
   registry_->Segments().MergeSegments(kRecordSourceCloud, serial.c_str());
-  CloudTell(WM_HUB_CLOUD_STORAGE_LIST_RSP, static_cast<WPARAM>(ask->nTag),
+  Tell(WM_HUB_CLOUD_STORAGE_LIST_RSP, static_cast<WPARAM>(ask->nTag),
             reinterpret_cast<LPARAM>(serial.c_str()));
   return 0;
 }

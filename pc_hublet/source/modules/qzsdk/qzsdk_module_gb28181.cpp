@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "activity/act_report.h"
-#include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
@@ -44,10 +43,6 @@ constexpr int kGbCommandBytes = 256;
 constexpr int32_t kGbFullFramePixels = 1920 * 1080;
 constexpr int32_t kGbMaxLevel = 3;
 constexpr int32_t kGbCloudSource = 2;
-
-void GbTell(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(static_cast<int>(message), wParam, lParam);
-}
 
 // The failure kinds of 2904 for the service's codes; 0 for the codes told
 // otherwise.
@@ -84,13 +79,13 @@ void CQzSdk::RegisterGb28181Events() {
 
 void CQzSdk::TellGbFailure(int32_t code, uint32_t window, bool channelLimitStops) {
   if (code == kGbCodeOccupied) {
-    GbTell(WM_HUB_PLAYBACK_OCCUPIED, 0, 0);
+    Tell(WM_HUB_PLAYBACK_OCCUPIED, 0, 0);
   } else if (code == kGbCodeChannelLimit && channelLimitStops) {
     PlayWndInfo only{};
     only.hWnd = window;
     Notify(WM_HUB_PLAY_STOPPED, only, kGbStopChannelLimit);
   } else {
-    GbTell(WM_HUB_PLAY_FAILED, GbFailureKind(code), 0);
+    Tell(WM_HUB_PLAY_FAILED, GbFailureKind(code), 0);
   }
 }
 
@@ -251,7 +246,7 @@ int CQzSdk::OnPlayerProgress(void* data, void* extra) {
   record->nPosition = extra ? std::atoi(static_cast<const char*>(extra)) : 0;
   registry_->UpdatePlayWnd(*record);
   vexbase::OutputDebugText("OnPlaybackControlReq OnPlayerProgress=" + std::to_string(record->nPosition) + " \n");
-  GbTell(WM_HUB_PLAY_STATE, static_cast<WPARAM>(record->hWnd), record->nPosition);
+  Tell(WM_HUB_PLAY_STATE, static_cast<WPARAM>(record->hWnd), record->nPosition);
   return 0;
 }
 
@@ -268,6 +263,6 @@ int CQzSdk::OnPlayerStopNtf(void* data, void*) {
 
 int CQzSdk::OnPlayerNoFrameNtf(void* data, void*) {
   std::optional<PlayWndInfo> record = RecordOfKey(data);
-  if (record) GbTell(WM_HUB_HLS_NO_FRAME, static_cast<WPARAM>(record->hWnd), 0);
+  if (record) Tell(WM_HUB_HLS_NO_FRAME, static_cast<WPARAM>(record->hWnd), 0);
   return 0;
 }

@@ -34,12 +34,8 @@ constexpr int kEventStopReasonForced = 2;
 constexpr WPARAM kEventFfplayerFailed = static_cast<WPARAM>(-1);
 constexpr int kEventFlipSettleMs = 100;
 
-void EventTell(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(static_cast<int>(message), wParam, lParam);
-}
-
 void EventTellWindow(UINT message, uint32_t window, LPARAM lParam = 0) {
-  EventTell(message, static_cast<WPARAM>(window), lParam);
+  CQzSdk::Tell(message, static_cast<WPARAM>(window), lParam);
 }
 
 HubletLogin* EventLogin() {
@@ -83,6 +79,10 @@ std::optional<Json::Value> EventJsonObject(const char* text) {
 }
 
 }  // namespace
+
+void CQzSdk::Tell(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(static_cast<int>(message), wParam, lParam);
+}
 
 int32_t CQzSdk::SignedInUserId() {
   HubletLogin* login = EventLogin();
@@ -334,7 +334,7 @@ int CQzSdk::OnFfplayerPlayError(void* data, void*) {
   QZSDK_LOG(Error, "[StartPlay] ffplayer play error");
   std::optional<PlayWndInfo> record = RecordOfPlayerEvent(data, "OnFfplayerPlayError");
   if (!record) return 0;
-  EventTell(WM_HUB_PLAY_FAILED, kEventFfplayerFailed, 0);
+  Tell(WM_HUB_PLAY_FAILED, kEventFfplayerFailed, 0);
   StopNativePlayer(*record, kEventStopReasonForced);
   registry_->RemoveWindowRequests(record->hWnd);
   registry_->RemovePlayWnd(record->hWnd);

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
@@ -29,10 +28,6 @@ constexpr int32_t kHistoryFlagLast = 16;
 constexpr int32_t kHistoryFlagClose = 32;
 constexpr size_t kHistoryDeviceIdChars = 63;
 constexpr uint32_t kTimelinePurpose = 0;
-
-void HistoryTell(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(static_cast<int>(message), wParam, lParam);
-}
 
 int32_t HistoryNowSeconds() { return static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000); }
 
@@ -133,7 +128,7 @@ int CQzSdk::OnNvrHistoryListEvent(void* data, void* extra) {
     registry_->Segments().AddSegment(serial.c_str(), source, HistorySpan(pairs[2 * i], pairs[2 * i + 1]));
   if (count > 0) registry_->Segments().MergeSegments(source, serial.c_str());
   if ((flags & kHistoryFlagLast) != 0)
-    HistoryTell(message, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(serial.c_str()));
+    Tell(message, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(serial.c_str()));
   return 0;
 }
 
@@ -153,7 +148,7 @@ int CQzSdk::OnGB28181QueryRecordRsp(void* data, void* extra) {
     const std::string serial = vexbase::FieldText(query->key.achDeviceSn);
     registry_->Segments().MergeSegments(kRecordSourceDevice, serial.c_str());
   }
-  HistoryTell(WM_HUB_GB28181_QUERY_RECORD_RSP, result->nCode == 0 ? 1 : 0,
+  Tell(WM_HUB_GB28181_QUERY_RECORD_RSP, result->nCode == 0 ? 1 : 0,
               reinterpret_cast<LPARAM>(result->achReserved));
   return 0;
 }
@@ -166,6 +161,6 @@ int CQzSdk::OnGB28181LossRateRsp(void* data, void* extra) {
   if (!result || !session) return 0;
   const std::optional<PlayWndInfo> record = registry_->FindPlayWnd(static_cast<uint32_t>(session->hPlayWnd));
   if (!record || vexbase::FieldText(record->achDeviceSn) != vexbase::FieldText(session->achDeviceSn)) return 0;
-  if (result->nExtra != 0) HistoryTell(WM_HUB_GB28181_LOSS_RATE_RSP, 0, reinterpret_cast<LPARAM>(session));
+  if (result->nExtra != 0) Tell(WM_HUB_GB28181_LOSS_RATE_RSP, 0, reinterpret_cast<LPARAM>(session));
   return 0;
 }

@@ -10,7 +10,6 @@
 
 #include <exception>
 
-#include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
@@ -34,10 +33,6 @@ constexpr int32_t kTokenSourceNvr = 4;
 constexpr int kTokenStopChannelLimit = 3;
 constexpr WPARAM kTokenFailedLive = 2;
 constexpr WPARAM kTokenFailedPlayback = 3;
-
-void TokenTell(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(static_cast<int>(message), wParam, lParam);
-}
 
 bool TokenHasText(const char* field, size_t size) { return !vexbase::FieldText(field, size).empty(); }
 
@@ -92,7 +87,7 @@ bool CQzSdk::IsAnswerDropped(const PlayRequest& request) const {
 // told it stopped (reason 3).
 void CQzSdk::RefuseFailedLive(const SdkResult& result, uint32_t window) {
   if (result.nCode != kTokenCodeChannelLimit) {
-    TokenTell(WM_HUB_PLAY_FAILED, kTokenFailedLive, 0);
+    Tell(WM_HUB_PLAY_FAILED, kTokenFailedLive, 0);
     return;
   }
   if (window == 0) return;
@@ -111,7 +106,7 @@ void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
     QZSDK_LOG(Error, "[OnGetDeviceTokenRsp] get palyer token; code=%d, info=%.131s", result.nCode,
               result.achReserved);
     if (result.nCode == kTokenCodeSessionLost)
-      TokenTell(WM_HUB_LOGIN_KICKED, reinterpret_cast<WPARAM>(&result), 0);
+      Tell(WM_HUB_LOGIN_KICKED, reinterpret_cast<WPARAM>(&result), 0);
     if (result.nExtra == kTokenModeLive) {
       RefuseFailedLive(result, play_request::Window(request));
       return;
@@ -131,7 +126,7 @@ void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
   if (devices) devices->GetDeviceInfoBySn(play_request::DeviceSerial(request).c_str(), &channel);
   switch (result.nExtra) {
     case kTokenModeOnly:
-      TokenTell(WM_HUB_DEVICE_TOKEN_RSP, static_cast<WPARAM>(play_request::Window(request)),
+      Tell(WM_HUB_DEVICE_TOKEN_RSP, static_cast<WPARAM>(play_request::Window(request)),
                   static_cast<LPARAM>(play_request::UserValue(request)));
       break;
     case kTokenModeLive: StartPlay(request, std::string()); break;
@@ -151,7 +146,7 @@ void CQzSdk::PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, 
     const DeviceTokenInfo& token = request.stToken;
     QZSDK_LOG(Error, "[OnGetDeviceTokenRsp] palyer NVR id and token; achNVRId= %.63s achNVRToken= %zu",
               token.achPlaybackDeviceId, vexbase::FieldText(token.achPlaybackToken).size());
-    TokenTell(WM_HUB_PLAY_FAILED, kTokenFailedPlayback, static_cast<LPARAM>(play_request::Window(request)));
+    Tell(WM_HUB_PLAY_FAILED, kTokenFailedPlayback, static_cast<LPARAM>(play_request::Window(request)));
     return;
   }
   if (result.nCode == kTokenCodeChannelLimit) {
