@@ -85,8 +85,9 @@ class PlayerSimRoad : public devtest::DeviceHub {
     return channel.achSerial;
   }
   bool Told(UINT msg, size_t count = 1) { return WaitRelay(msg, count, kRoadWaitMs); }
-  bool Draws() {
-    return hubtest::PumpUntil([&] { return playertest::PixelAt(window_, 80, 60) != 0; }, kRoadWaitMs);
+  bool Draws(HWND window = nullptr) {
+    HWND drawn = window ? window : window_;
+    return hubtest::PumpUntil([&] { return playertest::PixelAt(drawn, 80, 60) != 0; }, kRoadWaitMs);
   }
   size_t Asked(int service, const char* path) { return Sim().JournalFor(service, path).size(); }
   int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
@@ -130,17 +131,21 @@ TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordi
       << segments.deviceSpans.size() << " card and " << segments.recorderSpans.size() << " recorder spans";
   EXPECT_TRUE(segments.cloudSpans.empty());
 
-  // The cloud's recording an hour ago: the address completes the window's
-  // pending request and the HLS link plays.
+  // The cloud's recording an hour ago, in a window of its own that nothing
+  // drew into yet: the address completes the window's pending request and
+  // the HLS link plays.
   ASSERT_EQ(player_->StopPlayerWindow(window_, 0), 0);
+  HWND cloudWindow = playertest::MakeVideoWindow(160, 120);
   const int64_t hourAgo = Now() - 3600;
-  ASSERT_EQ(player_->StartPlayWindow(door.c_str(), window_, 2, static_cast<int>(hourAgo), 0), 0);
-  ASSERT_TRUE(Told(WM_HUB_PLAY_OPENED)) << "the cloud link opened";
+  ASSERT_EQ(player_->StartPlayWindow(door.c_str(), cloudWindow, 2, static_cast<int>(hourAgo), 0), 0);
+  EXPECT_TRUE(Told(WM_HUB_PLAY_OPENED)) << "the cloud link opened";
   EXPECT_GE(Asked(2, "/video/playlist.m3u8"), 1u);
-  ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_Playback);
+  EXPECT_EQ(player_->GetHwndPlayState(cloudWindow, &record), em_Playback);
   EXPECT_EQ(record.nRate, QZ_LINK_GB28181) << "a media link";
   EXPECT_EQ(record.llPlayTime, hourAgo);
-  EXPECT_TRUE(Draws());
+  EXPECT_TRUE(Draws(cloudWindow));
+  player_->StopPlayerWindow(cloudWindow, 0);
+  DestroyWindow(cloudWindow);
 }
 
 TEST_F(PlayerSimRoad, AGb28181CameraPlaysBackAndChangesSpeedOnANewStreamThatReplacesTheOld) {
