@@ -27,6 +27,16 @@
 #include "hublet/record_segment_info.h"
 
 struct SdkAudioListItem;
+struct DevDotList;
+struct DevDotWatcher;
+class PresetCache;
+struct ExamTemplateInfo;
+struct SdkExamItem;
+struct SdkExamNameItem;
+struct SdkStoreExamInfo;
+struct SdkStoreExamDetail;
+struct SdkStoreEventInfo;
+struct SdkReportEventInfo;
 struct PollPlayItem;
 // The items of a tour start, per window (the tour family defines it).
 struct PollPlayMap;
@@ -163,17 +173,21 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual int StartAlartPlayer(HWND) { return 0; }
   virtual int StopAlartPlayer(HWND) { return 0; }
 
-  // Presets (96-105); their arguments come with the preset family.
-  virtual int GetDevDotList() { return 0; }
-  virtual int SnapShotUpload() { return 0; }
-  virtual int SetDevDot() { return 0; }
-  virtual int DelDevDot() { return 0; }
-  virtual int TurnDevDotById() { return 0; }
-  virtual int TurnDevDot() { return 0; }
-  virtual int SetDevDotWatcher() { return 0; }
-  virtual int GetDevDotWatcher() { return 0; }
-  virtual int GetDevDotNameList() { return 0; }
-  virtual int AddDevDotName() { return 0; }
+  // Presets (96-105): answered from the preset cache when it knows the
+  // channel, else asked of the service; an index is a position in the
+  // channel's cached list.
+  virtual int GetDevDotList(const char* deviceSn, HWND window, int deviceAutoId, int channelIndex, int timeLow,
+                            int timeHigh) = 0;
+  virtual int SnapShotUpload(int deviceAutoId, int channelIndex, int index) = 0;
+  virtual int SetDevDot(int deviceAutoId, int channelIndex, const char* name, int index) = 0;
+  virtual int DelDevDot(int deviceAutoId, int channelIndex, int index) = 0;
+  virtual int TurnDevDotById(int storeId, int deviceAutoId, int channelIndex) = 0;
+  virtual int TurnDevDot(int storeId, int deviceAutoId, int channelIndex, int index) = 0;
+  virtual int SetDevDotWatcher(int deviceAutoId, int channelIndex, int indexOrId, int time, int enable) = 0;
+  virtual int GetDevDotWatcher(const char* deviceSn, HWND window, int deviceAutoId, int channelIndex, int timeLow,
+                               int timeHigh) = 0;
+  virtual int GetDevDotNameList() = 0;
+  virtual int AddDevDotName(const char* name) = 0;
 
   // Snapshots, local recording, talk-back (106-115).
   virtual int GetScreenShot(HWND, const char*, bool) { return 0; }
@@ -204,63 +218,79 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
 
   // Presets, inspections, store events and widgets (124-177); the
   // arguments come with their families.
-  virtual int FindDevDot() { return 0; }
-  virtual int GetDevDot() { return 0; }
-  virtual int FindDevDotTurn() { return 0; }
-  virtual int ClearDevDotTurn() { return 0; }
-  virtual int GetDevDotCache() { return 0; }
-  virtual int IsExamChanged() { return 0; }
-  virtual int GetExamTemplates() { return 0; }
-  virtual int FindExamTemplate() { return 0; }
-  virtual int GetExamTemplateItems() { return 0; }
-  virtual int GetExamTemplateItems2() { return 0; }
-  virtual int GetExamTemplateValue() { return 0; }
-  virtual int CreateStoreExam() { return 0; }
-  virtual int CreateStoreEvent() { return 0; }
-  virtual int CreateReportEvent() { return 0; }
-  virtual int AduitStoreExam() { return 0; }
-  virtual int GetExamTemplateType() { return 0; }
-  virtual int GetExamTemplateFlag() { return 0; }
-  virtual int SendQueryExamData() { return 0; }
-  virtual int GetExamPageData() { return 0; }
-  virtual int GetExamCreatorList() { return 0; }
-  virtual int GetAdminList() { return 0; }
-  virtual int GetExamAduitorList() { return 0; }
-  virtual int FindExamRecord() { return 0; }
-  virtual int GetExamRecords() { return 0; }
-  virtual int DeleteStoreExam() { return 0; }
-  virtual int DeleteStoreExams() { return 0; }
-  virtual int SendQueryExamDetails() { return 0; }
-  virtual int GetExamDetails2() { return 0; }
-  virtual int GetExamDetail() { return 0; }
-  virtual int ExamStub() { return 0; }
-  virtual int GetExamResultItems() { return 0; }
-  virtual int GetExamTaskList() { return 0; }
-  virtual int GetExamTask() { return 0; }
-  virtual int GetExamTemplateAll() { return 0; }
-  virtual int GetExamTaskDetails() { return 0; }
-  virtual int GetExamTemplate() { return 0; }
-  virtual int GetExamTemplateDetails() { return 0; }
-  virtual int GetEventList() { return 0; }
-  virtual int UploadStatistics() { return 0; }
-  virtual int IsExamTemplateKnown() { return 0; }
+  // The preset cache's lists: pointers into the cache, valid on the GUI
+  // thread until the next preset answer.
+  virtual const DevDotList* FindDevDot(int deviceAutoId, int channelIndex) = 0;
+  virtual bool GetDevDot(int deviceAutoId, int channelIndex, DevDotList* out) = 0;
+  virtual const DevDotWatcher* FindDevDotTurn(int deviceAutoId, int channelIndex) = 0;
+  virtual bool ClearDevDotTurn(int deviceAutoId, int channelIndex, int presetId) = 0;
+  // Null until the preset names came.
+  virtual const PresetCache* GetDevDotCache() = 0;
+  // Store inspections (129-169): reads of the inspection cache, which the
+  // answers fill, and the requests that the answers come back to.
+  virtual int IsExamChanged() = 0;
+  virtual bool GetExamTemplates(std::vector<ExamTemplateInfo>* out) = 0;
+  virtual const ExamTemplateInfo* FindExamTemplate(int templateId) = 0;
+  virtual void GetExamTemplateItems(int templateId, std::vector<SdkExamItem>* out) = 0;
+  virtual void GetExamTemplateItems2(int templateId, std::vector<SdkExamItem>* out) = 0;
+  virtual int GetExamTemplateValue(int templateId) = 0;
+  // 2 (and WM_HUB_EXAM_CREATE_FAILED) when no template is known.
+  virtual int CreateStoreExam(const SdkStoreExamInfo* exam, const SdkStoreExamDetail* detail,
+                              ExamTemplateInfo examTemplate) = 0;
+  virtual int CreateStoreEvent(const SdkStoreEventInfo* event) = 0;
+  virtual int CreateReportEvent(const SdkReportEventInfo* event) = 0;
+  virtual int AduitStoreExam(int examId, int status) = 0;
+  virtual int GetExamTemplateType(int taskId) = 0;
+  virtual int GetExamTemplateFlag(int taskId) = 0;
+  virtual int SendQueryExamData(int queryType, int examStatus, const char* storeName, const char* startTime,
+                                const char* endTime, int page, int pageSize, const char* userId,
+                                const char* storeIds, const char* auditorId, const char* auditStatus,
+                                const char* templateIds) = 0;
+  virtual int GetExamPageData(int queryType, int examStatus, const char* startTime, const char* endTime, int page,
+                              int pageSize, const char* userId, const char* storeIds, const char* auditorId,
+                              const char* auditStatus) = 0;
+  virtual int GetExamCreatorList(const char* text, int value) = 0;
+  virtual int GetAdminList(int value) = 0;
+  virtual int GetExamAduitorList(const char* text, int value) = 0;
+  virtual const SdkStoreExamInfo* FindExamRecord(int examId) = 0;
+  virtual int GetExamRecords(std::vector<SdkStoreExamInfo>* out, int queryType) = 0;
+  virtual bool DeleteStoreExam(int examId) = 0;
+  virtual bool DeleteStoreExams(int id) = 0;
+  virtual int SendQueryExamDetails(int examId, int second) = 0;
+  virtual int GetExamDetails2(int first, int second) = 0;
+  virtual int GetExamDetail(SdkStoreExamDetail* out, int examId) = 0;
+  virtual int ExamStub() = 0;
+  virtual bool GetExamResultItems(std::vector<SdkExamNameItem>* out) = 0;
+  virtual int GetExamTaskList(int page, int count, int userId, int exceedStatus) = 0;
+  virtual bool GetExamTask(int first, int second) = 0;
+  virtual bool GetExamTemplateAll(int value) = 0;
+  virtual int GetExamTaskDetails(int taskId, int second, int third) = 0;
+  virtual bool GetExamTemplate(int taskId, ExamTemplateInfo* out) = 0;
+  virtual int GetExamTemplateDetails(int first, int second, int third, int fourth) = 0;
+  // Store events, statistics, widgets and signed URLs (161-177).
+  virtual int GetEventList(const char* type, int count, int page, const char* startTime, const char* endTime,
+                           int propertyId, int storeId) = 0;
+  virtual int UploadStatistics(const std::string& url, const std::string& body, const std::string& header) = 0;
+  virtual bool IsExamTemplateKnown(const SdkStoreExamInfo* exam) = 0;
   // Tour windows only: the control application id into out, and the
   // channel's stream statistic while that id is the tour application's.
   virtual int64_t GetStreamStatistic(HWND window, int* out) = 0;
-  virtual int CheckStoreWidget() { return 0; }
-  virtual int BatchSignedUrl() { return 0; }
-  virtual int SetExamDraft() { return 0; }
-  virtual int GetExamDraft() { return 0; }
-  virtual int CheckTaskState() { return 0; }
-  virtual int GetPollGroupState() { return 0; }
-  virtual int CheckPollGroupState() { return 0; }
+  virtual int CheckStoreWidget(const SdkStoreWidgetParam* param) = 0;
+  // Asks the service to sign the URLs (request set), or moves the list the
+  // last answer signed into `urls`; 0.
+  virtual int BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, int value) = 0;
+  virtual void SetExamDraft(const SdkStoreExamInfo* exam) = 0;
+  virtual const SdkStoreExamInfo* GetExamDraft(int examId) = 0;
+  virtual int CheckTaskState(int value) = 0;
+  virtual int GetPollGroupState(int value) = 0;
+  virtual int CheckPollGroupState(int groupId) = 0;
   // Keeps at most 255 characters of the render-adapter text; the address
   // behind the text's terminating zero, null for null.
   virtual char* SetStartParam(char* text) = 0;
-  virtual int ReportActEx() { return 0; }
+  virtual void ReportActEx(bool minimised) = 0;
   virtual void SetLiveWndMap(const PlayWndCellMap& cells) = 0;
   virtual void SetReplayWndMap(const PlayWndCellMap& cells) = 0;
   // The live cells a and b exchange their saved rows (on the worker).
   virtual void ExchangePlayWnd(int a, int b) = 0;
-  virtual int GetStoresDetail() { return 0; }
+  virtual uint8_t GetStoresDetail(int value) = 0;
 };

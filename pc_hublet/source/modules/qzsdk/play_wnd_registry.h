@@ -23,7 +23,9 @@
 #include "hublet/play_wnd_info.h"
 #include "modules/qzsdk/alarm_store.h"
 #include "modules/qzsdk/capability_cache.h"
+#include "modules/qzsdk/exam_cache.h"
 #include "modules/qzsdk/minute_plays.h"
+#include "modules/qzsdk/preset_cache.h"
 #include "modules/qzsdk/record_segment_cache.h"
 #include "modules/qzsdk/trade_lists.h"
 
@@ -141,6 +143,9 @@ class CPlayWndRegistry {
   CapabilityCache& Capabilities() { return capabilities_; }
   AlarmStore& Alarms() { return alarms_; }
   RecordSegmentCache& Segments() { return segments_; }
+  // GUI thread only, without a lock: the presets and the store inspections.
+  PresetCache& Presets() { return presets_; }
+  ExamCache& Exams() { return exams_; }
 
  private:
   template <class Match>
@@ -166,4 +171,6 @@ class CPlayWndRegistry {
   CapabilityCache capabilities_;
   AlarmStore alarms_;
   RecordSegmentCache segments_;
+  PresetCache presets_;
+  ExamCache exams_;
 };

@@ -77,6 +77,7 @@ CQzSdk::CQzSdk()
   RegisterRecordEvents();
   RegisterCloudEvents();
   RegisterGb28181Events();
+  RegisterRequestHandlers();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes
@@ -132,6 +133,7 @@ void CQzSdk::SetLoginUser(const char* user) {
   const char* text = user ? user : "";
   QZSDK_LOG(Info, "[SetLoginUser] m_pQzNet=%d &achUser=%s", native_ ? 1 : 0, text);
   LogFile::GetInstance()->SetUserInfo("user", text);
+  BindCachesToAccount(text);
 }
 
 int CQzSdk::SetControlAppId(int id) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "activity/act_report_peers.h"
 #include "hub/native_event_handler.h"
 #include "hublet/hublet_qzsdk.h"
+#include "hublet/exam_records.h"
+#include "hublet/preset_records.h"
 #include "modules/qzsdk/play_wnd_registry.h"
 #include "modules/qzsdk/player_task.h"
 #include "modules/qzsdk/qzsdk_peers.h"
@@ -132,6 +135,84 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   void SetLiveWndMap(const PlayWndCellMap& cells) override;
   void SetReplayWndMap(const PlayWndCellMap& cells) override;
   void ExchangePlayWnd(int a, int b) override;
+
+  // Camera presets (qzsdk_module_presets.cpp).
+  int GetDevDotList(const char* deviceSn, HWND window, int deviceAutoId, int channelIndex, int timeLow,
+                    int timeHigh) override;
+  int SnapShotUpload(int deviceAutoId, int channelIndex, int index) override;
+  int SetDevDot(int deviceAutoId, int channelIndex, const char* name, int index) override;
+  int DelDevDot(int deviceAutoId, int channelIndex, int index) override;
+  int TurnDevDotById(int storeId, int deviceAutoId, int channelIndex) override;
+  int TurnDevDot(int storeId, int deviceAutoId, int channelIndex, int index) override;
+  int SetDevDotWatcher(int deviceAutoId, int channelIndex, int indexOrId, int time, int enable) override;
+  int GetDevDotWatcher(const char* deviceSn, HWND window, int deviceAutoId, int channelIndex, int timeLow,
+                       int timeHigh) override;
+  int GetDevDotNameList() override;
+  int AddDevDotName(const char* name) override;
+  const DevDotList* FindDevDot(int deviceAutoId, int channelIndex) override;
+  bool GetDevDot(int deviceAutoId, int channelIndex, DevDotList* out) override;
+  const DevDotWatcher* FindDevDotTurn(int deviceAutoId, int channelIndex) override;
+  bool ClearDevDotTurn(int deviceAutoId, int channelIndex, int presetId) override;
+  const PresetCache* GetDevDotCache() override;
+
+  // Store inspections (qzsdk_module_inspection.cpp).
+  int IsExamChanged() override;
+  bool GetExamTemplates(std::vector<ExamTemplateInfo>* out) override;
+  const ExamTemplateInfo* FindExamTemplate(int templateId) override;
+  void GetExamTemplateItems(int templateId, std::vector<SdkExamItem>* out) override;
+  void GetExamTemplateItems2(int templateId, std::vector<SdkExamItem>* out) override;
+  int GetExamTemplateValue(int templateId) override;
+  int CreateStoreExam(const SdkStoreExamInfo* exam, const SdkStoreExamDetail* detail,
+                      ExamTemplateInfo examTemplate) override;
+  int AduitStoreExam(int examId, int status) override;
+  int GetExamTemplateType(int taskId) override;
+  int GetExamTemplateFlag(int taskId) override;
+  int SendQueryExamData(int queryType, int examStatus, const char* storeName, const char* startTime,
+                        const char* endTime, int page, int pageSize, const char* userId, const char* storeIds,
+                        const char* auditorId, const char* auditStatus, const char* templateIds) override;
+  int GetExamPageData(int queryType, int examStatus, const char* startTime, const char* endTime, int page,
+                      int pageSize, const char* userId, const char* storeIds, const char* auditorId,
+                      const char* auditStatus) override;
+  int GetExamCreatorList(const char* text, int value) override;
+  int GetAdminList(int value) override;
+  int GetExamAduitorList(const char* text, int value) override;
+  const SdkStoreExamInfo* FindExamRecord(int examId) override;
+  int GetExamRecords(std::vector<SdkStoreExamInfo>* out, int queryType) override;
+  bool DeleteStoreExam(int examId) override;
+  bool DeleteStoreExams(int id) override;
+  int SendQueryExamDetails(int examId, int second) override;
+  int GetExamDetails2(int first, int second) override;
+  int GetExamDetail(SdkStoreExamDetail* out, int examId) override;
+  int ExamStub() override { return 1; }
+  bool GetExamResultItems(std::vector<SdkExamNameItem>* out) override;
+  int GetExamTaskList(int page, int count, int userId, int exceedStatus) override;
+  bool GetExamTask(int first, int second) override;
+  bool GetExamTemplateAll(int value) override;
+  int GetExamTaskDetails(int taskId, int second, int third) override;
+  bool GetExamTemplate(int taskId, ExamTemplateInfo* out) override;
+  int GetExamTemplateDetails(int first, int second, int third, int fourth) override;
+  bool IsExamTemplateKnown(const SdkStoreExamInfo* exam) override;
+  void SetExamDraft(const SdkStoreExamInfo* exam) override;
+  const SdkStoreExamInfo* GetExamDraft(int examId) override;
+  int CheckTaskState(int value) override;
+
+  // Store events, statistics, widgets, signed URLs (qzsdk_module_events.cpp).
+  int CreateStoreEvent(const SdkStoreEventInfo* event) override;
+  int CreateReportEvent(const SdkReportEventInfo* event) override;
+  int GetEventList(const char* type, int count, int page, const char* startTime, const char* endTime, int propertyId,
+                   int storeId) override;
+  int UploadStatistics(const std::string& url, const std::string& body, const std::string& header) override;
+  int CheckStoreWidget(const SdkStoreWidgetParam* param) override;
+  int BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, int value) override;
+  int GetPollGroupState(int value) override;
+  int CheckPollGroupState(int groupId) override;
+  void ReportActEx(bool minimised) override;
+  uint8_t GetStoresDetail(int value) override;
+  // The worker command of a pushed message's sound, 0 for none.
+  static int PushSoundCommand(int32_t subType);
+
+  // The caches of the presets and inspections belong to one account.
+  void BindCachesToAccount(const std::string& account);
 
   // The module's own slots.
   virtual int StopOtherWndPlayers(HWND window, bool notify);
@@ -269,6 +350,53 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // with the worker lock held.
   std::pair<int, int> CellOfLocked(uint32_t window) const;
 
+  // Handlers of the preset, inspection and store-event answers.
+  void RegisterRequestHandlers();
+  void RegisterPresetHandlers();
+  bool IsPresetAskBlocked(const char* deviceSn, HWND window, int timeLow, int timeHigh);
+  void PauseRefClockForTurn(int storeId, int deviceAutoId, int channelIndex);
+  int OnDevDotItem(void* data, void* extra);
+  int OnDevDotListEnd(void* data, void* extra);
+  int OnSetDevDotRsp(void* data, void* extra);
+  int OnDelDevDotRsp(void* data, void* extra);
+  int OnTurnDevDotRsp(void* data, void* extra);
+  int OnSetDevDotWatcherRsp(void* data, void* extra);
+  int OnGetDevDotWatcherRsp(void* data, void* extra);
+  int OnDevDotNamesRsp(void* data, void* extra);
+  int OnSnapShotUploadRsp(void* data, void* extra);
+  void RegisterExamHandlers();
+  int OnExamTemplateItem(void* data, void* extra);
+  int OnExamTemplatesEnd(void* data, void* extra);
+  int OnGetExamTemplateRsp(void* data, void* extra);
+  int OnExamTaskTemplateItem(void* data, void* extra);
+  int OnExamTaskTemplateItem2(void* data, void* extra);
+  int OnExamTaskDetailLine(void* data, void* extra);
+  int OnGetExamTaskDetailsRsp(void* data, void* extra);
+  int OnExamTaskDetailsEnd(void* data, void* extra);
+  int ForwardCreatedExam(void* data, void* extra);
+  int OnExamCountRsp(void* data, void* extra);
+  int OnDeleteStoreExamRsp(void* data, void* extra);
+  int OnGetStoreExamPageRsp(void* data, void* extra);
+  int OnGetStoreExamDetailsRsp(void* data, void* extra);
+  int OnGetExamTaskListRsp(void* data, void* extra);
+  int OnGetExamTaskRsp(void* data, void* extra);
+  int OnExamResultItem(void* data, void* extra);
+  int OnExamTaskAnswer(void* data, void* extra);
+  int OnExamTaskItem(void* data, void* extra);
+  int OnAddStoreExamRsp(void* data, void* extra);
+  int OnAddAutoSaveDraft(void* data, void* extra);
+  void RegisterEventHandlers();
+  int OnServerMsgPushNtf(void* data, void* extra);
+  int OnBusConfigDetailRsp(void* data, void* extra);
+  // An answer the player passes on as it came: (R, D) to the client.
+  template <UINT Message>
+  int ForwardTo(void* data, void* extra) {
+    ForwardAnswer(Message, data, extra);
+    return 0;
+  }
+  // Logs a failed result, then tells the client.
+  static void ForwardAnswer(UINT message, void* data, void* extra);
+  static void TellClient(UINT message, const void* wParam, const void* lParam);
   int OnRefClockTimer(void* data, void* extra);
   int OnRecentPlayTimer(void* data, void* extra);
   int NativePlayingMs(const PlayWndInfo& record);
@@ -346,6 +474,8 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   PlayWndCellMap liveCells_;
   PlayWndCellMap replayCells_;
 
+  // The query type whose page is asked for; its records go when it comes.
+  std::optional<int32_t> pendingExamQuery_;
   std::deque<StoreLimitCheck> storeLimitChecks_;
   std::vector<RefClockEntry> refClockQueue_;
   int32_t controlAppId_ = kTourControlAppId;
