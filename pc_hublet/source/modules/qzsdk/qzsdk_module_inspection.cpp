@@ -6,6 +6,7 @@
 #include <apigate/sdk_result.h>
 #include <vexor/base/text.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ constexpr LPARAM kExamTaskDetailsTag = 1995;
 // The delete of an inspection by its plain id.
 constexpr int kExamDeleteByIdType = 7;
 constexpr size_t kExamQueryTextBytes = 32;
+// The web-API client's exports answer 0 once the request is queued.
+constexpr int kExamQueued = 0;
 
 const SdkResult* ExamResultOf(void* data) { return static_cast<const SdkResult*>(data); }
 
@@ -226,12 +229,12 @@ int CQzSdk::GetExamAduitorList(const char* text, int value) { return Sdk_Get_Exa
 bool CQzSdk::DeleteStoreExam(int examId) {
   const ExamRecord* record = registry_->Exams().FindExamRecord(examId);
   if (!record) return false;
-  return Sdk_Delete_Store_Exam(examId, record->nAuditStatus) != 0;
+  return Sdk_Delete_Store_Exam(examId, record->nAuditStatus) == kExamQueued;
 }
 
 bool CQzSdk::DeleteStoreExams(int id) {
   if (id == 0) return false;
-  return Sdk_Delete_Store_Exam(id, kExamDeleteByIdType) != 0;
+  return Sdk_Delete_Store_Exam(id, kExamDeleteByIdType) == kExamQueued;
 }
 
 int CQzSdk::SendQueryExamDetails(int examId, int second) {
@@ -246,9 +249,9 @@ int CQzSdk::GetExamTaskList(int page, int count, int userId, int exceedStatus) {
   return Sdk_Get_Exam_Task_List(page, count, userId, exceedStatus);
 }
 
-bool CQzSdk::GetExamTask(int first, int second) { return Sdk_Get_Exam_Task(first, second) != 0; }
+bool CQzSdk::GetExamTask(int first, int second) { return Sdk_Get_Exam_Task(first, second) == kExamQueued; }
 
-bool CQzSdk::GetExamTemplateAll(int value) { return Sdk_Get_Exam_Template_ALL(value) != 0; }
+bool CQzSdk::GetExamTemplateAll(int value) { return Sdk_Get_Exam_Template_ALL(value) == kExamQueued; }
 
 // The task's template, its stores and its item lists go: the answer brings
 // them again.
@@ -343,9 +346,14 @@ int CQzSdk::OnGetStoreExamPageRsp(void* data, void*) {
   Sdk_Get_Query_ExamData_List(&records);
   QZSDK_LOG(Info, "[OnGetStoreExamPageRsp] query store exam respond,count=%d", static_cast<int>(records.size()));
   ExamCache& exams = registry_->Exams();
-  if (pendingExamQuery_) exams.RemoveExamRecordsOfQuery(*pendingExamQuery_);
+  // The web-API client keeps its last list when a page comes back empty:
+  // only records of the query asked for are taken.
+  const std::optional<int32_t> asked = pendingExamQuery_;
   pendingExamQuery_.reset();
-  for (const SdkStoreExamInfo& record : records) exams.PutExamRecord(record);
+  if (asked) exams.RemoveExamRecordsOfQuery(*asked);
+  for (const SdkStoreExamInfo& record : records) {
+    if (!asked || record.nQueryType == *asked) exams.PutExamRecord(record);
+  }
   TellClient(WM_HUB_EXAM_QUERY_RESULT, data, AsExamTag(kExamPageTag));
   return 0;
 }
