@@ -1,0 +1,95 @@
+// The player module's store events, task state, signed URLs, business
+// configuration and pushed alarm sounds, end to end through hublet's queue.
+#include <gtest/gtest.h>
+
+#include <apigate/apigate.h>
+#include <apigate/event_records.h>
+#include <cloudsim/services.h>
+#include <netlet/netlet.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hub/notify_queue.h"
+#include "hublet/wm_hub_ids.h"
+#include "qzsdk_request_hub.h"
+
+namespace {
+
+using requesthub::kStoreId;
+
+using StoreEvents = requesthub::RequestHub;
+
+TEST_F(StoreEvents, ACreatedStoreEventReachesTheClientWithTheEventTheServiceMade) {
+  SdkStoreEventInfo event;
+  event.store_id = kStoreId;
+  event.event_type = 1;
+  event.score_mode = 1;
+  std::strcpy(event.description, "blocked exit");
+  ASSERT_EQ(Module().CreateStoreEvent(&event), 0);
+  const requesthub::Heard done = WaitFor(WM_HUB_CREATE_STORE_EVENT_FIN);
+  EXPECT_EQ(done.result.nCode, 0);
+  EXPECT_NE(done.lParam, 0) << "the created event";
+  EXPECT_EQ(CountOf(WM_HUB_CREATE_STORE_EVENT_RSP), 0u);
+}
+
+TEST_F(StoreEvents, TheTaskStateAnswerIsPassedOn) {
+  ASSERT_EQ(Module().CheckTaskState(42), 0);
+  EXPECT_EQ(WaitFor(WM_HUB_CHECK_TASK_STATE_RSP).result.nCode, 0);
+}
+
+TEST_F(StoreEvents, ABatchOfURLsIsSignedByTheServiceAndMovedToTheCallerOnce) {
+  std::vector<std::string> urls = {"https://files.example/a.jpg", "https://files.example/b.jpg"};
+  ASSERT_EQ(Module().BatchSignedUrl(&urls, 1, 0), 0);
+  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/marlisk/cos/get_batch_signed_url", 1));
+  std::vector<std::string> signedUrls;
+  ASSERT_TRUE(PumpUntil([&] {
+    Module().BatchSignedUrl(&signedUrls, 0, 0);
+    return !signedUrls.empty();
+  }));
+  ASSERT_EQ(signedUrls.size(), 2u);
+  EXPECT_EQ(signedUrls[0].rfind(urls[0], 0), 0u) << signedUrls[0];
+  EXPECT_NE(signedUrls[0], urls[0]) << "signed";
+  EXPECT_EQ(signedUrls[1].rfind(urls[1], 0), 0u) << signedUrls[1];
+  std::vector<std::string> again;
+  Module().BatchSignedUrl(&again, 0, 0);
+  EXPECT_TRUE(again.empty()) << "the kept list was moved out";
+}
+
+TEST_F(StoreEvents, ABusinessConfigurationWithTheWatermarkGivesThePlayersTheWatermarkPicture) {
+  Facade().ClearCalls();
+  const size_t before = CountOf(WM_HUB_BUS_CONFIG_DETAIL_RSP);
+  ASSERT_EQ(Sdk_Get_Bus_Config_Detail(), 0);
+  EXPECT_EQ(WaitFor(WM_HUB_BUS_CONFIG_DETAIL_RSP, before + 1).result.nCode, 0);
+  EXPECT_EQ(Facade().CallsOf("setWaterMarkPath").size(), 1u);
+}
+
+struct PushCase {
+  int32_t kind;
+  int32_t subType;
+  int sound;  // the worker command, 0 for none
+};
+
+TEST_F(StoreEvents, APushedMessageOfKindTwoQueuesTheSoundOfItsSubType) {
+  const PushCase cases[] = {{2, 21, 2}, {2, 23, 3}, {2, 18, 4}, {2, 8, 5}, {1, 21, 0}, {2, 36, 0}};
+  for (const PushCase& c : cases) {
+    if (c.kind == 2) {
+      EXPECT_EQ(CQzSdk::PushSoundCommand(c.subType), c.sound) << c.subType;
+    }
+    const uint64_t turns = Module().WorkerTurns();
+    NetResult result{};
+    PushMessage message{};
+    message.nKind = c.kind;
+    message.nSubType = c.subType;
+    OnHubNotify(NET_NTF_PUSH_MESSAGE, &result, &message, sizeof(result), sizeof(message));
+    Bed().loop().Pump();
+    if (c.sound != 0) {
+      EXPECT_TRUE(PumpUntil([&] { return Module().WorkerTurns() == turns + 1; })) << c.subType;
+    } else {
+      EXPECT_EQ(Module().WorkerTurns(), turns) << c.kind << "/" << c.subType;
+    }
+  }
+}
+
+}  // namespace
