@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hub/notify_queue.h"
+#include "hublet/hublet.h"
+#include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
 #include "qzsdk_request_hub.h"
 
@@ -90,6 +92,48 @@ TEST_F(StoreEvents, APushedMessageOfKindTwoQueuesTheSoundOfItsSubType) {
       EXPECT_EQ(Module().WorkerTurns(), turns) << c.kind << "/" << c.subType;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An account with the event right: its login asks for the event levels.
+class EventLists : public requesthub::RequestHub {
+ protected:
+  void EditWorld(cloudsim::World& world) override {
+    for (cloudsim::UserRights& rights : world.widgets.rights) {
+      if (rights.userId == 501) rights.permissions.push_back("1000067");
+    }
+  }
+};
+
+TEST_F(EventLists, TheDeviceModuleReadsTheLevelsAndTemplateItemsAfterTheLogin) {
+  HubletDevice* devices = GetDevicePtr();
+  std::vector<EventLevelInfo> levels;
+  ASSERT_TRUE(PumpUntil([&] { return devices->GetEventLevels(&levels) == 3; }));
+  EXPECT_STREQ(levels[0].achTitle, "Urgent");
+
+  ASSERT_EQ(devices->GetEventTemple(0), 0);
+  WaitFor(WM_HUB_EVENT_TEMPLATE_FIN);
+  std::vector<EventTempleItem> items;
+  devices->GetEventTempleItems(11, 0, &items);
+  ASSERT_EQ(items.size(), 9u);
+  EventTempleItem one;
+  std::memset(&one, 0x5a, sizeof(one));
+  devices->GetEventTempleItem(11, items[2].nId, &one);
+  EXPECT_STREQ(one.achTitle, items[2].achTitle);
+  devices->GetEventTempleItem(11, -7, &one);
+  const std::vector<char> zero(sizeof(one), 0);
+  EXPECT_EQ(std::memcmp(&one, zero.data(), zero.size()), 0) << "an absent item reads as zero bytes";
+
+  // Asking again starts the item list afresh.
+  ASSERT_EQ(devices->GetEventTemple(0), 0);
+  devices->GetEventTempleItems(11, 0, &items);
+  EXPECT_TRUE(items.empty());
+  WaitFor(WM_HUB_EVENT_TEMPLATE_FIN, 2);
+  devices->GetEventTempleItems(11, 0, &items);
+  EXPECT_EQ(items.size(), 9u);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "modules/device/custom_channels.h"
 #include "modules/device/device_settings_cache.h"
 #include "modules/device/device_worker.h"
-#include "modules/device/event_templates.h"
 #include "modules/device/pos_lists.h"
+#include "modules/qzsdk/event_temple_cache.h"
 
 class CDevice final : public HubletDevice {
  public:
@@ -143,7 +143,7 @@ class CDevice final : public HubletDevice {
   lMutex m_deviceLock;
   CDeviceGroupLists m_groups;
   std::unique_ptr<CDeviceSettingsCache> m_settings;
-  CEventTempleCache m_events;
+  EventTempleCache m_events;
   CPosLists m_pos;
   // Last: the worker uses the lock and the registry, and is joined first.
   std::unique_ptr<CDeviceWorker> m_worker;

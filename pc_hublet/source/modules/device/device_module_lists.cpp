@@ -168,18 +168,18 @@ int CDevice::GetReportEventTemple(int value) {
 int CDevice::GetEventDetail(int value) { return RequestEventDetail(value); }
 
 int CDevice::GetEventTempleItems(int templateId, int, std::vector<EventTempleItem>* out) {
-  if (out != nullptr) *out = m_events.ItemsOf(templateId);
+  if (out != nullptr) *out = m_events.GetItems(templateId);
   return 0;
 }
 
 int CDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out) {
-  if (out != nullptr) *out = m_events.ItemOf(templateId, id);
+  if (out != nullptr) *out = m_events.GetItem(templateId, id);
   return 0;
 }
 
 int CDevice::GetEventLevels(std::vector<EventLevelInfo>* out) {
-  const int count = static_cast<int>(m_events.Levels().size());
-  if (count > 0 && out != nullptr) *out = m_events.Levels();
+  const int count = static_cast<int>(m_events.CountLevels());
+  if (count > 0 && out != nullptr) *out = m_events.GetAll();
   return count;
 }
 
