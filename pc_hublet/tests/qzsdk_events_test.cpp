@@ -4,6 +4,7 @@
 
 #include <apigate/apigate.h>
 #include <apigate/event_records.h>
+#include <apigate/result_ids.h>
 #include <cloudsim/services.h>
 #include <netlet/netlet.h>
 
@@ -42,14 +43,19 @@ TEST_F(StoreEvents, TheTaskStateAnswerIsPassedOn) {
 }
 
 TEST_F(StoreEvents, ABatchOfURLsIsSignedByTheServiceAndMovedToTheCallerOnce) {
+  // The answer is no player notification: a probe module hears it.
+  hubtest::ProbeModule probe({SDKMSG_BATCH_MARLISK_SIGNED_URL});
+  int answerCode = -1;
+  probe.inspect = [&](int, void* data, void*) {
+    if (data) answerCode = static_cast<const SdkResult*>(data)->nCode;
+  };
+  hubtest::JoinDriver(&probe);
   std::vector<std::string> urls = {"https://files.example/a.jpg", "https://files.example/b.jpg"};
   ASSERT_EQ(Module().BatchSignedUrl(&urls, 1, 0), 0);
-  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/marlisk/cos/get_batch_signed_url", 1));
+  ASSERT_TRUE(PumpUntil([&] { return !probe.Calls().empty(); }));
+  ASSERT_EQ(answerCode, 0);
   std::vector<std::string> signedUrls;
-  ASSERT_TRUE(PumpUntil([&] {
-    Module().BatchSignedUrl(&signedUrls, 0, 0);
-    return !signedUrls.empty();
-  }));
+  Module().BatchSignedUrl(&signedUrls, 0, 0);
   ASSERT_EQ(signedUrls.size(), 2u);
   EXPECT_EQ(signedUrls[0].rfind(urls[0], 0), 0u) << signedUrls[0];
   EXPECT_NE(signedUrls[0], urls[0]) << "signed";
