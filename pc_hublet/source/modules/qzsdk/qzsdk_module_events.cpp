@@ -17,6 +17,7 @@
 #include "hub/folders.h"
 #include "hublet/netlet_link.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/qzsdk/qzsdk_answer_result.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
 
@@ -54,10 +55,8 @@ void CQzSdk::RegisterEventHandlers() {
 }
 
 void CQzSdk::ForwardAnswer(UINT message, void* data, void* extra) {
-  const auto* result = static_cast<const SdkResult*>(data);
-  if (result && result->nCode != 0)
-    QZSDK_LOG(Error, "[ForwardTo %u] code=%d, msg=%s", message, result->nCode,
-              vexbase::FieldText(result->achReserved).c_str());
+  const std::string tag = "[ForwardTo " + std::to_string(message) + "]";
+  LogAnswerFailure(tag.c_str(), data);
   TellClient(message, data, extra);
 }
 

@@ -12,6 +12,7 @@
 
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/exam_flattening.h"
+#include "modules/qzsdk/qzsdk_answer_result.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
 
@@ -31,18 +32,6 @@ constexpr size_t kExamQueryTextBytes = 32;
 // The web-API client's exports answer 0 once the request is queued.
 constexpr int kExamQueued = 0;
 
-const SdkResult* ExamResultOf(void* data) { return static_cast<const SdkResult*>(data); }
-
-bool ExamAnswerOk(void* data) {
-  const SdkResult* result = ExamResultOf(data);
-  return result && result->nCode == 0;
-}
-
-void LogExamFailure(const char* tag, void* data) {
-  const SdkResult* result = ExamResultOf(data);
-  if (result && result->nCode != 0)
-    QZSDK_LOG(Error, "%s failed; code=%d, msg=%s", tag, result->nCode, vexbase::FieldText(result->achReserved).c_str());
-}
 
 const void* AsExamTag(LPARAM tag) { return reinterpret_cast<const void*>(tag); }
 
@@ -275,10 +264,7 @@ int CQzSdk::CheckTaskState(int value) { return Sdk_CheckTaskState(value); }
 
 int CQzSdk::OnGetExamTemplateRsp(void* data, void*) {
   QZSDK_LOG(Info, "[OnGetExamTemplateRsp] get evaluation template respond");
-  const SdkResult* result = ExamResultOf(data);
-  if (result && result->nCode != 0)
-    QZSDK_LOG(Error, "[OnGetExamTemplateRsp] get evaluation template failed; code=%d, msg=%s", result->nCode,
-              vexbase::FieldText(result->achReserved).c_str());
+  LogAnswerFailure("[OnGetExamTemplateRsp] get evaluation template", data);
   return 0;
 }
 
@@ -310,7 +296,7 @@ int CQzSdk::OnExamTaskDetailLine(void* data, void*) {
 
 int CQzSdk::OnGetExamTaskDetailsRsp(void* data, void*) {
   QZSDK_LOG(Info, "[OnGetExamTaskDetailsRsp] get exam task details respond");
-  LogExamFailure("[OnGetExamTaskDetailsRsp]", data);
+  LogAnswerFailure("[OnGetExamTaskDetailsRsp]", data);
   return 0;
 }
 
@@ -320,7 +306,7 @@ int CQzSdk::OnExamTaskDetailsEnd(void* data, void*) {
 }
 
 int CQzSdk::OnExamCountRsp(void* data, void* extra) {
-  if (!ExamAnswerOk(data) || !extra) return 0;
+  if (!IsAnswerOk(data) || !extra) return 0;
   const auto& count = *static_cast<const SdkExamCountInfo*>(extra);
   if (const ExamPageCounter* counter = registry_->Exams().SetExamTotal(count.nQueryType, count.nTotalCount)) {
     const ExamPageCounter told = *counter;
@@ -330,15 +316,15 @@ int CQzSdk::OnExamCountRsp(void* data, void* extra) {
 }
 
 int CQzSdk::OnDeleteStoreExamRsp(void* data, void* extra) {
-  LogExamFailure("[OnDeleteStoreExamRsp]", data);
-  if (ExamAnswerOk(data) && extra) registry_->Exams().RemoveExamRecord(*static_cast<const int32_t*>(extra));
+  LogAnswerFailure("[OnDeleteStoreExamRsp]", data);
+  if (IsAnswerOk(data) && extra) registry_->Exams().RemoveExamRecord(*static_cast<const int32_t*>(extra));
   TellClient(WM_HUB_EXAM_RESULT, data, AsExamTag(kExamDeletedTag));
   return 0;
 }
 
 int CQzSdk::OnGetStoreExamPageRsp(void* data, void*) {
-  LogExamFailure("[OnGetStoreExamPageRsp]", data);
-  if (!ExamAnswerOk(data)) {
+  LogAnswerFailure("[OnGetStoreExamPageRsp]", data);
+  if (!IsAnswerOk(data)) {
     TellClient(WM_HUB_EXAM_RESULT, data, AsExamTag(kExamPageTag));
     return 0;
   }
@@ -359,8 +345,8 @@ int CQzSdk::OnGetStoreExamPageRsp(void* data, void*) {
 }
 
 int CQzSdk::OnGetStoreExamDetailsRsp(void* data, void*) {
-  LogExamFailure("[OnGetStoreExamDetailsRsp]", data);
-  if (!ExamAnswerOk(data)) {
+  LogAnswerFailure("[OnGetStoreExamDetailsRsp]", data);
+  if (!IsAnswerOk(data)) {
     TellClient(WM_HUB_EXAM_RESULT, data, AsExamTag(kExamDetailsTag));
     return 0;
   }
@@ -374,17 +360,14 @@ int CQzSdk::OnGetStoreExamDetailsRsp(void* data, void*) {
 }
 
 int CQzSdk::OnGetExamTaskListRsp(void* data, void* extra) {
-  const SdkResult* result = ExamResultOf(data);
-  if (result && result->nCode != 0)
-    QZSDK_LOG(Error, "[GetExamTaskList] get store exam task list failed; code=%d, msg=%s", result->nCode,
-              vexbase::FieldText(result->achReserved).c_str());
+  LogAnswerFailure("[GetExamTaskList] get store exam task list", data);
   TellClient(WM_HUB_EXAM_TASK_LIST_RSP, data, extra);
   return 0;
 }
 
 int CQzSdk::OnGetExamTaskRsp(void* data, void*) {
   QZSDK_LOG(Info, "[OnGetExamTaskRsp] get exam task respond");
-  LogExamFailure("[OnGetExamTaskRsp]", data);
+  LogAnswerFailure("[OnGetExamTaskRsp]", data);
   return 0;
 }
 
@@ -406,13 +389,13 @@ int CQzSdk::OnExamTaskItem(void* data, void* extra) {
 }
 
 int CQzSdk::OnAddStoreExamRsp(void* data, void*) {
-  LogExamFailure("[OnAddStoreExamRsp]", data);
+  LogAnswerFailure("[OnAddStoreExamRsp]", data);
   TellClient(WM_HUB_EXAM_RESULT, data, AsExamTag(kExamCreatedTag));
   return 0;
 }
 
 int CQzSdk::OnAddAutoSaveDraft(void* data, void*) {
-  LogExamFailure("[OnAddAutoSaveDraft]", data);
+  LogAnswerFailure("[OnAddAutoSaveDraft]", data);
   TellClient(WM_HUB_EXAM_RESULT, data, AsExamTag(kExamDraftSavedTag));
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "hublet/hublet_device.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/play_request_access.h"
+#include "modules/qzsdk/qzsdk_answer_result.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
 
@@ -27,19 +28,6 @@ constexpr LPARAM kSnapshotUploadTag = 2006;
 constexpr size_t kDeletedDotNameBytes = 100;
 
 bool IsPresetTourState(int32_t state) { return state == em_GroupTour || state == em_RotateTour; }
-
-const SdkResult* PresetResultOf(void* data) { return static_cast<const SdkResult*>(data); }
-
-bool PresetAnswerOk(void* data) {
-  const SdkResult* result = PresetResultOf(data);
-  return result && result->nCode == 0;
-}
-
-void LogPresetFailure(const char* tag, void* data) {
-  const SdkResult* result = PresetResultOf(data);
-  if (result && result->nCode != 0)
-    QZSDK_LOG(Error, "%s code=%d, msg=%s", tag, result->nCode, vexbase::FieldText(result->achReserved).c_str());
-}
 
 bool IsSamePresetStream(const PlayRequest& built, const PlayRequest& kept) {
   return play_request::Window(kept) == play_request::Window(built) &&
@@ -210,13 +198,13 @@ const PresetCache* CQzSdk::GetDevDotCache() {
 // --- answers
 
 int CQzSdk::OnDevDotItem(void* data, void* extra) {
-  if (PresetAnswerOk(data) && extra) registry_->Presets().MergeDotItem(*static_cast<const SdkDevDotInfo*>(extra));
+  if (IsAnswerOk(data) && extra) registry_->Presets().MergeDotItem(*static_cast<const SdkDevDotInfo*>(extra));
   return 0;
 }
 
 // The client reads the channel's cached list, which the items built.
 int CQzSdk::OnDevDotListEnd(void* data, void* extra) {
-  LogPresetFailure("[OnGetDevDotListRsp]", data);
+  LogAnswerFailure("[OnGetDevDotListRsp]", data);
   const auto* last = static_cast<const SdkDevDotInfo*>(extra);
   const DevDotList* list = last ? registry_->Presets().FindDotList(last->nDeviceAutoId, last->nChannelId) : nullptr;
   TellClient(WM_HUB_DEV_DOT_LIST_RSP, data, list);
@@ -224,8 +212,8 @@ int CQzSdk::OnDevDotListEnd(void* data, void* extra) {
 }
 
 int CQzSdk::OnSetDevDotRsp(void* data, void* extra) {
-  LogPresetFailure("[OnSetDevDotRsp]", data);
-  if (PresetAnswerOk(data) && extra) {
+  LogAnswerFailure("[OnSetDevDotRsp]", data);
+  if (IsAnswerOk(data) && extra) {
     const auto& dot = *static_cast<const SdkDevDotInfo*>(extra);
     registry_->Presets().SetDotFlag(dot.nDeviceAutoId, dot.nChannelId, dot.nValue, 1);
     registry_->Presets().RenameDotItem(dot.nDeviceAutoId, dot.nChannelId, dot.nValue,
@@ -237,8 +225,8 @@ int CQzSdk::OnSetDevDotRsp(void* data, void* extra) {
 
 // A deleted preset keeps its place under its default name.
 int CQzSdk::OnDelDevDotRsp(void* data, void* extra) {
-  LogPresetFailure("[OnDelDevDotRsp]", data);
-  if (PresetAnswerOk(data) && extra) {
+  LogAnswerFailure("[OnDelDevDotRsp]", data);
+  if (IsAnswerOk(data) && extra) {
     auto& dot = *static_cast<SdkDevDotInfo*>(extra);
     const std::string name = DeletedDotName(dot.nDotId);
     vexbase::CopyToField(name.c_str(), dot.achName, sizeof(dot.achName));
@@ -250,14 +238,14 @@ int CQzSdk::OnDelDevDotRsp(void* data, void* extra) {
 }
 
 int CQzSdk::OnTurnDevDotRsp(void* data, void* extra) {
-  LogPresetFailure("[OnTurnDevDotRsp]", data);
+  LogAnswerFailure("[OnTurnDevDotRsp]", data);
   TellClient(WM_HUB_TURN_DEV_DOT_RSP, data, extra);
   return 0;
 }
 
 int CQzSdk::OnSetDevDotWatcherRsp(void* data, void* extra) {
-  LogPresetFailure("[OnSetDevDotWatcherRsp]", data);
-  if (PresetAnswerOk(data) && extra) {
+  LogAnswerFailure("[OnSetDevDotWatcherRsp]", data);
+  if (IsAnswerOk(data) && extra) {
     const auto& dot = *static_cast<const SdkDevDotInfo*>(extra);
     registry_->Presets().SetWatcher({dot.nDeviceAutoId, dot.nChannelId, dot.nDotId, dot.nTime, dot.nEnable});
   }
@@ -266,8 +254,8 @@ int CQzSdk::OnSetDevDotWatcherRsp(void* data, void* extra) {
 }
 
 int CQzSdk::OnGetDevDotWatcherRsp(void* data, void* extra) {
-  LogPresetFailure("[OnGetDevDotWatcherRsp]", data);
-  if (PresetAnswerOk(data) && extra) {
+  LogAnswerFailure("[OnGetDevDotWatcherRsp]", data);
+  if (IsAnswerOk(data) && extra) {
     const auto& watcher = *static_cast<const SdkDevDotWatcherInfo*>(extra);
     registry_->Presets().AddWatcherIfAbsent(
         {watcher.nDeviceAutoId, watcher.nChannelId, watcher.nDefaultDotId, watcher.nTime, watcher.bEnable});
@@ -277,7 +265,7 @@ int CQzSdk::OnGetDevDotWatcherRsp(void* data, void* extra) {
 }
 
 int CQzSdk::OnDevDotNamesRsp(void* data, void*) {
-  LogPresetFailure("[OnGetDevDotNameListRsp]", data);
+  LogAnswerFailure("[OnGetDevDotNameListRsp]", data);
   std::vector<SdkDevDotNameInfo> names;
   Get_Dev_Dot_NameList(&names);
   for (const SdkDevDotNameInfo& name : names) registry_->Presets().AddDotName(name);
@@ -285,7 +273,7 @@ int CQzSdk::OnDevDotNamesRsp(void* data, void*) {
 }
 
 int CQzSdk::OnSnapShotUploadRsp(void* data, void*) {
-  LogPresetFailure("[OnSnapShotUploadRsp]", data);
+  LogAnswerFailure("[OnSnapShotUploadRsp]", data);
   TellClient(WM_HUB_SNAPSHOT_UPLOAD_RSP, data, reinterpret_cast<const void*>(kSnapshotUploadTag));
   return 0;
 }
