@@ -223,17 +223,21 @@ int CQzSdk::OnSetDevDotRsp(void* data, void* extra) {
   return 0;
 }
 
-// A deleted preset keeps its place under its default name.
+// A deleted preset keeps its place under its default name. The client is
+// told with a renamed copy: the answer's record is shared with the other
+// modules the event reaches.
 int CQzSdk::OnDelDevDotRsp(void* data, void* extra) {
   LogAnswerFailure("[OnDelDevDotRsp]", data);
-  if (IsAnswerOk(data) && extra) {
-    auto& dot = *static_cast<SdkDevDotInfo*>(extra);
-    const std::string name = DeletedDotName(dot.nDotId);
-    vexbase::CopyToField(name.c_str(), dot.achName, sizeof(dot.achName));
-    registry_->Presets().SetDotFlag(dot.nDeviceAutoId, dot.nChannelId, dot.nValue, 0);
-    registry_->Presets().RenameDotItem(dot.nDeviceAutoId, dot.nChannelId, dot.nValue, name);
+  if (!IsAnswerOk(data) || !extra) {
+    TellClient(WM_HUB_DEL_DEV_DOT_RSP, data, extra);
+    return 0;
   }
-  TellClient(WM_HUB_DEL_DEV_DOT_RSP, data, extra);
+  SdkDevDotInfo dot = *static_cast<const SdkDevDotInfo*>(extra);
+  const std::string name = DeletedDotName(dot.nDotId);
+  vexbase::CopyToField(name.c_str(), dot.achName, sizeof(dot.achName));
+  registry_->Presets().SetDotFlag(dot.nDeviceAutoId, dot.nChannelId, dot.nValue, 0);
+  registry_->Presets().RenameDotItem(dot.nDeviceAutoId, dot.nChannelId, dot.nValue, name);
+  TellClient(WM_HUB_DEL_DEV_DOT_RSP, data, &dot);
   return 0;
 }
 
