@@ -10,6 +10,7 @@
 #include <apigate/alarm_records.h>
 #include <apigate/cash_records.h>
 #include <apigate/gb28181_session.h>
+#include <apigate/inspection_records.h>
 #include <apigate/store_records.h>
 #include <apigate/widget_records.h>
 
@@ -30,7 +31,6 @@ struct SdkAudioListItem;
 struct DevDotList;
 struct DevDotWatcher;
 class PresetCache;
-struct ExamTemplateInfo;
 struct SdkExamItem;
 struct SdkExamNameItem;
 struct SdkStoreExamInfo;
