@@ -111,6 +111,8 @@ CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::SetNetworkProbe(bool (*probe)()) { g_networkProbe = probe ? probe : SystemHasNetwork; }
 
+bool CLoginDlg::NetworkIsUp() { return g_networkProbe(); }
+
 void CLoginDlg::Init() {
   account_ = dynamic_cast<DirectUICore::CComboUI*>(FindControl(L"CbAccount"));
   password_ = dynamic_cast<DirectUICore::CEditUI*>(FindControl(L"EditPwd"));

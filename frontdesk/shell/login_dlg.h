@@ -34,6 +34,8 @@ class CLoginDlg : public DirectUICore::CAppWindow {
 
   // Whether the machine has a network connection; tests replace it.
   static void SetNetworkProbe(bool (*probe)());
+  // What the probe says now (the main window's network check asks too).
+  static bool NetworkIsUp();
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CLoginDlg"; }

@@ -1,26 +1,221 @@
 #pragma once
-// The main window's frame: title bar, the four tabs and the signed-in
-// user's name. Its pages, menus, tray icon, timers and leaving paths are
-// built on this frame by later work; closing it ends the program.
+// The client's main window, shown while a user is signed in: the title bar
+// with the four tabs and the account menu, the three lists of the left
+// panel, the live and playback areas with their side panels, full screen
+// over the monitor list, the notification-area icon, the ways out of the
+// signed-in state, the window's timers and the idle monitor, and the
+// UI messages the relay window and the pages send it. It owns the seven
+// pages that fill it; they see every notification and window message of
+// the window (notifiers and message filters). Closing it ends the
+// program's message loop.
 #include <vexor/directui/app_window.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/idle_monitor.h"
+#include "ui/picture_helpers.h"
+
+namespace DirectUICore {
+class CSplitterUI;
+}
+class CTransTipDlg;
+class CStartDlg;
+class CMonitorPage;
+class CPollPage;
+class CDevMyListPage;
+class CVideoPage;
+class CVideoReplayPage;
+class CDownLoadPage;
+class CAppCenterPage;
+
+// The account settings the service sends after login (eight words).
+struct AccountSettings {
+  int32_t passwordLevel = 0;
+  int32_t idleCheck = 0;
+  int32_t idleMinutes = 0;
+  int32_t logoKind = -1;
+  int32_t unused = -1;
+  int32_t watermark = 0;
+  int32_t watermarkParam = 0;
+  int32_t watermarkSize = 0;
+};
 
 class CMainWnd : public DirectUICore::CAppWindow {
  public:
-  static constexpr UINT kNetworkTimer = 5318;
+  // Timers of the window (toolkit timers on VideoReplayPage, except the
+  // native timers other components set on the window).
+  static constexpr UINT kSnapshotTimer = 5301;
+  static constexpr UINT kReportSnapshotTimer = 5302;
+  static constexpr UINT kTipTimer = 5304;
   static constexpr UINT kStatusTimer = 5305;
-  CMainWnd() : CAppWindow(L"MAIN_WND.xml", 255, true) {}
+  static constexpr UINT kKeliuCacheTimer = 5315;
+  static constexpr UINT kCashCacheTimer = 5316;
+  static constexpr UINT kNetworkTimer = 5318;
+  static constexpr UINT kWidgetStatusTimer = 5345;
+  static constexpr UINT kReplayStopTimer = 5346;
+  static constexpr UINT kScreenShowMode = 10000;
+
+  CMainWnd();
+  ~CMainWnd() override;
+  // The process's main window while it exists (there is one at most).
+  static CMainWnd* Current();
+
+  // Tab and list operations (also reached by the window's messages).
+  void ShowLiveTab(bool skipWhenRestored);
+  void ShowReplayTab();
+  void ShowDownloadTab();
+  void ShowAppCenterTab(bool refresh);
+  void ShowDefaultList();
+  void ShowMyList();
+  void ShowPollList();
+  // Full screen of the live page (replay false) or the playback page.
+  void SetFullScreen(bool on, bool replay);
+  bool IsFullScreen() const { return fullScreen_; }
+  // The transparent tip: position 0 below the middle, 1 near the top.
+  void ShowTip(const std::wstring& text, int position);
+  // Starts a timer of the window on VideoReplayPage.
+  void StartTimer(UINT id, UINT elapseMs);
+  void StopTimer(UINT id);
+  bool TimerRuns(UINT id) const;
+  const AccountSettings& accountSettings() const { return settings_; }
+  IdleMonitor& idleMonitor() { return idle_; }
+  // The quit way (tray exit and the close choice).
+  void Quit();
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CMainWnd"; }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Init() override;
+  void OnClose(DirectUICore::TNotifyUI& msg) override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnFinalMessage(HWND hwnd) override;
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+
+  // Frame (main_wnd.cpp).
+  void OnRealVideo(DirectUICore::TNotifyUI& msg);
+  void OnRecordReplay(DirectUICore::TNotifyUI& msg);
+  void OnDownload(DirectUICore::TNotifyUI& msg);
+  void OnAppCenter(DirectUICore::TNotifyUI& msg);
+  void OnDefaultList(DirectUICore::TNotifyUI& msg);
+  void OnMyList(DirectUICore::TNotifyUI& msg);
+  void OnPollList(DirectUICore::TNotifyUI& msg);
+  void OnHideLeft(DirectUICore::TNotifyUI& msg);
+  void OnShowLeft(DirectUICore::TNotifyUI& msg);
+  void OnHideRight(DirectUICore::TNotifyUI& msg);
+  void OnShowRight(DirectUICore::TNotifyUI& msg);
+  void OnReplayHideRight(DirectUICore::TNotifyUI& msg);
+  void OnReplayShowRight(DirectUICore::TNotifyUI& msg);
+  void OnFull(DirectUICore::TNotifyUI& msg);
+  void OnReplayFull(DirectUICore::TNotifyUI& msg);
+  void OnSplitter(DirectUICore::TNotifyUI& msg);
+
+  // Title bar, menus, tray and leaving (main_wnd_title.cpp).
   void OnMinimise(DirectUICore::TNotifyUI& msg);
-  void OnCloseClick(DirectUICore::TNotifyUI& msg);
-  void OnTab(DirectUICore::TNotifyUI& msg);
-  LRESULT OnFrameTimer(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnMaximise(DirectUICore::TNotifyUI& msg);
+  void OnRestore(DirectUICore::TNotifyUI& msg);
+  void OnMenuButton(DirectUICore::TNotifyUI& msg);
+  void OnMessageButton(DirectUICore::TNotifyUI& msg);
+  void OnMenuItem(DirectUICore::TNotifyUI& msg);
+  LRESULT OnTrayIcon(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnSignedInElsewhere(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPasswordChanged(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExitForUpdate(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  // Timers and UI messages (main_wnd_timers.cpp).
+  void OnTimer(DirectUICore::TNotifyUI& msg);
+  LRESULT OnShowDownloadTab(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnShowTipMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnShowPage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOpenApp(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPtzResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCellDoubleClick(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCheckFinished(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamOpen(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnNothing(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnAppCenterShown(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPushMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnScreenShowMode(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnUnreadCount(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPasswordLevel(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOpenHumanAlarm(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMsgBoxClosed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreReportReset(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreReportTimeout(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreReportData(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceListReady(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceConfigClosed(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Snapshots (main_wnd_snapshot.cpp).
+  LRESULT OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CMainWnd)
 
  private:
-  bool quitWhenGone_ = false;  // closed by the user: the program ends with it
+  DirectUICore::CControlUI* Control(const wchar_t* name) const { return FindControl(name); }
+  void FindControls();
+  void CreatePages();
+  void HostOnePage(class CBasePage& page, const wchar_t* root);
+  void SizeFromMonitor();
+  void SelectTab(DirectUICore::CControlUI* button);
+  void SelectList(DirectUICore::CControlUI* button, DirectUICore::CControlUI* page);
+  void SwapMainArea(DirectUICore::CControlUI* area);
+  void LeaveFullScreenOnCurrentTab();
+  void ShowFullScreenChrome(bool on, bool replay);
+  void PlaceOverMonitor(bool on, bool replay);
+  void OnNativeTimer(UINT id);
+  void OnSize(WPARAM kind);
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void OpenTitleMenu();
+  void OpenTrayMenu();
+  void CloseChoice();
+  void Logout();
+  void Minimise();
+  void NetworkCheck();
+  void WidgetStatusQuery();
+  void ResetStartCheckButtons();
+  void SetStartCheckButton(bool replay, uint64_t tag, const wchar_t* image, const char* textKey);
+  void ApplyAccountSettings(const AccountSettings& settings);
+  void StartIdleMonitor();
+  void PictureWait(UINT timer);
+
+  DirectUICore::CControlUI* btnMax_ = nullptr;
+  DirectUICore::CControlUI* btnRestore_ = nullptr;
+  DirectUICore::CControlUI* btnMenu_ = nullptr;
+  DirectUICore::CControlUI* btnMsg_ = nullptr;
+  DirectUICore::CControlUI* btnHideLeft_ = nullptr;
+  DirectUICore::CControlUI* btnShowLeft_ = nullptr;
+  DirectUICore::CControlUI* currentTab_ = nullptr;
+  DirectUICore::CControlUI* currentListButton_ = nullptr;
+  DirectUICore::CControlUI* currentListPage_ = nullptr;
+  DirectUICore::CControlUI* currentMainArea_ = nullptr;
+  DirectUICore::CControlUI* timerHost_ = nullptr;
+  DirectUICore::CSplitterUI* splitter_ = nullptr;
+
+  std::unique_ptr<CMonitorPage> monitorPage_;
+  std::unique_ptr<CPollPage> pollPage_;
+  std::unique_ptr<CDevMyListPage> myListPage_;
+  std::unique_ptr<CVideoPage> videoPage_;
+  std::unique_ptr<CVideoReplayPage> replayPage_;
+  std::unique_ptr<CDownLoadPage> downloadPage_;
+  std::unique_ptr<CAppCenterPage> appCenterPage_;
+
+  bool fullScreen_ = false;
+  bool leftCollapsed_ = false;
+  bool controlPanelCollapsed_ = true;
+  bool minimiseAllowed_ = true;
+  bool trayShown_ = false;
+  bool leaving_ = false;
+  bool replayPanelCollapsed_ = false;
+  CTransTipDlg* tip_ = nullptr;
+  std::unique_ptr<CStartDlg> slides_;
+  AccountSettings settings_;
+  IdleMonitor idle_;
+  AddNameForPic stamper_;
+  int snapshotTarget_ = 0;  // 0 the snapshot dialog
+  int snapshotWaits_ = 0;
+  std::wstring snapshotPath_;
 };

@@ -1,0 +1,84 @@
+// Snapshots of a video window for the snapshot dialog: the player writes
+// the picture in pieces, so the window's timer waits for a complete JPEG
+// before the store and camera name are stamped on it and the dialog shows
+// it.
+#include <hublet/hublet.h>
+#include <vexor/base/text.h>
+
+#include "shell/main_wnd.h"
+#include "shell/notify_boxes.h"
+#include "standins/main_services.h"
+#include "ui/lang_text.h"
+#include "ui/picture_helpers.h"
+#include "ui/text_convert.h"
+
+namespace {
+
+constexpr int kRightSnapshot = 17;
+constexpr UINT kSnapshotWaitMs = 50;
+constexpr int kSnapshotWaitExpiries = 14;
+constexpr size_t kSnapshotPathBytes = 520;
+
+bool StampsNames() {
+  HubletLogin* login = GetLoginPtr();
+  return login && login->GetCompanyKind() == 1;
+}
+
+}  // namespace
+
+LRESULT CMainWnd::OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = false;
+  snapshotTarget_ = 0;
+  HWND window = reinterpret_cast<HWND>(wParam);
+  HubletQzSdk* player = GetQzSdkPtr();
+  HubletLogin* login = GetLoginPtr();
+  PlayWndInfo info{};
+  if (player) player->GetHwndPlayState(window, &info);
+  if (!player || info.hWnd == 0) {
+    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
+    return 0;
+  }
+  if (!login || !login->HasRight(kRightSnapshot)) {
+    ShowNotifyMsg(LangText("STRING_SNAP_RIGHT_TIP_MDP"), GetHWND());
+    return 0;
+  }
+  StopTimer(kSnapshotTimer);
+  HubletCfg* config = GetConfigPtr();
+  const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
+  if (folder.empty() || !IsDirectory(folder)) {
+    ShowNotifyMsg(LangText("STRING_SNAPSHOT_TIP"), GetHWND());
+    return 0;
+  }
+  login->GetUserList(info.nStoreId, 0);
+  snapshotPath_ = standins::SnapshotDialogPrepare(info, lParam != 0, folder);
+  const bool stamp = StampsNames();
+  if (stamp) stamper_.SetName(snapshotPath_, reinterpret_cast<intptr_t>(window));
+  const std::string path = vexbase::WideToUtf8(snapshotPath_);
+  if (path.size() >= kSnapshotPathBytes) return 0;
+  player->GetScreenShot(window, path.c_str(), !stamp);
+  snapshotWaits_ = 0;
+  StartTimer(kSnapshotTimer, kSnapshotWaitMs);
+  return 0;
+}
+
+void CMainWnd::PictureWait(UINT timer) {
+  if (timer != kSnapshotTimer) return;
+  if (snapshotWaits_++ >= kSnapshotWaitExpiries) {
+    StopTimer(timer);
+    ShowNotifyMsg(LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"), GetHWND());
+    return;
+  }
+  if (!IsCompleteJpeg(snapshotPath_)) return;
+  StopTimer(timer);
+  if (const intptr_t window = stamper_.FindName(snapshotPath_); window != 0 && StampsNames()) {
+    stamper_.StampName(snapshotPath_, GetWindowDeviceTitle(reinterpret_cast<HWND>(window)));
+    stamper_.RemoveName(snapshotPath_);
+  }
+  standins::SnapshotDialogRefresh(snapshotPath_);
+}
+
+LRESULT CMainWnd::OnUserList(WPARAM, LPARAM, bool& handled) {
+  handled = true;
+  standins::SnapshotDialogsReloadUsers();
+  return 0;
+}

@@ -1,0 +1,97 @@
+#include "standins/main_pages.h"
+
+#include <vexor/base/text.h>
+#include <vexor/directui/container.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "shell/start_commands.h"
+#include "standins/standin_log.h"
+
+namespace {
+
+struct MainPageAnswers {
+  bool liveRestored = false;
+  std::vector<HWND> liveCells;
+  std::vector<HWND> replayCells;
+};
+
+MainPageAnswers& PageAnswers() {
+  static MainPageAnswers answers;
+  return answers;
+}
+
+// A custom control of a later area: an empty container that reports the
+// class the real control will have.
+class StandInMainControl : public DirectUICore::CVerticalLayoutUI {
+ public:
+  explicit StandInMainControl(std::wstring className) : className_(std::move(className)) {}
+  LPCWSTR GetClass() const override { return className_.c_str(); }
+
+ private:
+  std::wstring className_;
+};
+
+std::wstring LowerClassName(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  return text;
+}
+
+}  // namespace
+
+void CStandInPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                            DirectUICore::CPaintManagerUI* paintManager) {
+  m_pRoot = root;
+  m_pOwner = owner;
+  m_pPaintManager = paintManager;
+  Note(std::string("InitPage ") + (root ? vexbase::WideToUtf8(root->GetName()) : std::string("-")));
+}
+
+void CStandInPage::Note(const std::string& operation) const { standins::Record(name_ + "." + operation); }
+
+std::wstring CMonitorPage::StoreName(int storeId) const {
+  Note("StoreName " + std::to_string(storeId));
+  return std::wstring();
+}
+
+void CVideoReplayPage::GetCellWindows(std::vector<HWND>* out) const {
+  if (out) *out = PageAnswers().replayCells;
+}
+
+bool CVideoPage::IsRestored() const { return PageAnswers().liveRestored; }
+
+void CVideoPage::GetCellWindows(std::vector<HWND>* out) const {
+  if (out) *out = PageAnswers().liveCells;
+}
+
+void CAppCenterPage::OnOpenApp(const KefuPageRequest& request) {
+  Note("OnOpenApp " + std::to_string(request.page) + " " + std::to_string(request.subpage) + " " +
+       std::to_string(request.item) + " " + std::to_string(request.param));
+}
+
+namespace standins {
+
+DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
+  static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
+      {L"monitorlist", L"MonitorListUI"}, {L"groupdevicelist", L"GroupDeviceTreeUI"},
+      {L"polllist", L"PollListUI"},       {L"videownd", L"VideoWndUI"},
+      {L"replaywnd", L"ReplayWndUI"},     {L"eventdlg", L"EventDlgUI"},
+      {L"replayscale", L"ReplayScaleUI"}};
+  const std::wstring wanted = LowerClassName(className);
+  for (const auto& [name, uiClass] : kClasses) {
+    if (wanted == name) {
+      Record("CreateControl " + vexbase::WideToUtf8(className));
+      return new StandInMainControl(uiClass);
+    }
+  }
+  return nullptr;
+}
+
+void SetLiveRestored(bool restored) { PageAnswers().liveRestored = restored; }
+
+void SetCellWindows(bool replay, std::vector<HWND> windows) {
+  (replay ? PageAnswers().replayCells : PageAnswers().liveCells) = std::move(windows);
+}
+
+}  // namespace standins

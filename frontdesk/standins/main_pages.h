@@ -1,0 +1,121 @@
+#pragma once
+// Stand-ins for the seven pages of the main window and the custom controls
+// its layout names (device lists, tours, live view, playback, downloads,
+// app centre). Each page is hosted as the real one will be (notifier and
+// message filter of the main window) and records every operation the main
+// window calls on it (standin_log.h), so routes, tabs and openers work
+// until the pages themselves are built.
+#include <vexor/win32/win_types.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/base_page.h"
+
+namespace DirectUICore {
+class CControlUI;
+}
+struct KefuPageRequest;
+
+// Records "<page>.InitPage" and keeps its place.
+class CStandInPage : public CBasePage {
+ public:
+  explicit CStandInPage(const char* name) : name_(name) {}
+  void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                DirectUICore::CPaintManagerUI* paintManager) override;
+  DirectUICore::CContainerUI* root() const { return m_pRoot; }
+
+ protected:
+  void Note(const std::string& operation) const;
+
+ private:
+  std::string name_;
+};
+
+class CMonitorPage : public CStandInPage {
+ public:
+  CMonitorPage() : CStandInPage("CMonitorPage") {}
+  // The device tree of the page (GroupDeviceTree) exists.
+  bool HasDeviceTree() const { return true; }
+  void ReloadTree() { Note("GroupDeviceTree.Reload"); }
+  void RefreshTree() { Note("CVirtualListUI.Refresh 0"); }
+  // The loader thread's run flag, cleared when the client quits.
+  void StopLoader() { Note("StopLoader"); }
+  // The store's name in the tree's store table; empty when unknown.
+  std::wstring StoreName(int storeId) const;
+};
+
+class CDevMyListPage : public CStandInPage {
+ public:
+  CDevMyListPage() : CStandInPage("CDevMyListPage") {}
+};
+
+class CPollPage : public CStandInPage {
+ public:
+  CPollPage() : CStandInPage("CPollPage") {}
+  void UpdateEmptyTip() { Note("UpdateEmptyTip"); }
+  void LoadGroups() { Note("LoadGroups"); }
+  void RefreshTourState() { Note("RefreshTourState"); }
+  void StopRefreshTimer() { Note("KillTimer 5335"); }
+};
+
+class CVideoReplayPage : public CStandInPage {
+ public:
+  CVideoReplayPage() : CStandInPage("CVideoReplayPage") {}
+  void GetCellWindows(std::vector<HWND>* out) const;
+  void OnPlaybackResult(int value) { Note("OnPlaybackResult " + std::to_string(value)); }
+  void SetFullScreenMark(bool on) { Note(std::string("ReplayWndList.FullScreen ") + (on ? "1" : "0")); }
+};
+
+class CVideoPage : public CStandInPage {
+ public:
+  CVideoPage() : CStandInPage("CVideoPage") {}
+  void SetReplayPage(CVideoReplayPage* page) { replay_ = page; }
+  CVideoReplayPage* replayPage() const { return replay_; }
+  // Set once the user accepted reopening the windows of the last logout.
+  bool IsRestored() const;
+  void GetCellWindows(std::vector<HWND>* out) const;
+  void SetFullScreenMark(bool on) { Note(std::string("VideoPlayController.FullScreen ") + (on ? "1" : "0")); }
+
+ private:
+  CVideoReplayPage* replay_ = nullptr;
+};
+
+class CDownLoadPage : public CStandInPage {
+ public:
+  CDownLoadPage() : CStandInPage("CDownLoadPage") {}
+  void OnBtnDownLoading() { Note("OnBtnDownLoading"); }
+  void OnBtnDownLoadFin() { Note("OnBtnDownLoadFin"); }
+  void OnBtnDustbin() { Note("OnBtnDustbin"); }
+};
+
+class CAppCenterPage : public CStandInPage {
+ public:
+  CAppCenterPage() : CStandInPage("CAppCenterPage") {}
+  // The refresh operation of its inspection interface.
+  void RefreshChecks() { Note("Refresh"); }
+  void RefreshAppButtons() { Note("RefreshAppButtons"); }
+  void UpdateUnreadCount() { Note("UpdateUnreadCount"); }
+  void OnOpenApp(const KefuPageRequest& request);
+  void ShowCheckDetails(int examId) { Note("ShowCheckDetails " + std::to_string(examId)); }
+  void OnBtnEventCenter() { Note("OnBtnEventCenter"); }
+  void OnBtnStoreKeep() { Note("OnBtnStoreKeep"); }
+  void OnBtnCashOverlay() { Note("OnBtnCashOverlay"); }
+  void OnBtnOnLineCheck() { Note("OnBtnOnLineCheck"); }
+  void OnBtnExamComplete() { Note("OnBtnExamComplete"); }
+  void OnBtnExamTask() { Note("OnBtnExamTask"); }
+};
+
+namespace standins {
+
+// The custom control classes of the main window's layout ("MonitorList",
+// "GroupDeviceList", "PollList", "VideoWnd", "ReplayWnd", "EventDlg",
+// "ReplayScale", case-insensitive); null for any other class.
+DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
+
+// What the pages answer in tests: the restored mark of the live page and
+// the cell windows of both video pages.
+void SetLiveRestored(bool restored);
+void SetCellWindows(bool replay, std::vector<HWND> windows);
+
+}  // namespace standins

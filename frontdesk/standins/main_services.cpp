@@ -1,0 +1,136 @@
+#include "standins/main_services.h"
+
+#include <hublet/play_wnd_info.h>
+#include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "standins/standin_log.h"
+
+namespace {
+
+struct MainServiceState {
+  bool msgCenter = false;
+  bool orgTreeLoaded = true;
+  bool storeReportAccepted = true;
+  std::atomic<bool> tourRunning{false};
+  std::mutex playingLock;
+  std::set<HWND> live;
+  std::set<HWND> replay;
+};
+
+MainServiceState& ServiceState() {
+  static MainServiceState state;
+  return state;
+}
+
+}  // namespace
+
+namespace standins {
+
+bool MsgCenterExists() { return ServiceState().msgCenter; }
+
+void MsgCenterShow() {
+  if (ServiceState().msgCenter) return;
+  ServiceState().msgCenter = true;
+  Record("CMsgCenterDlg.Show");
+}
+
+void MsgCenterLoadMoreIfEmpty() { Record("CMsgCenterDlg.LoadMoreIfEmpty"); }
+
+void HideMsgCenterAndDeviceConfig() {
+  if (ServiceState().msgCenter) Record("CMsgCenterDlg.Hide");
+  HideDeviceConfig();
+}
+
+void HideDeviceConfig() { Record("CDeviceConfigDlg.Hide"); }
+void ShowSettingDlg() { Record("ShowSettingDlg"); }
+void ShowPasswordSetting() { Record("ShowPasswordSetting"); }
+void LaunchEventHost() { Record("LaunchEventHost"); }
+bool OrgTreeLoaded() { return ServiceState().orgTreeLoaded; }
+void SetOrgTreeLoaded(bool loaded) { ServiceState().orgTreeLoaded = loaded; }
+bool TourRunning() { return ServiceState().tourRunning.load(); }
+void SetTourRunning(bool running) { ServiceState().tourRunning = running; }
+
+bool IsWndPlaying(HWND window) {
+  std::lock_guard<std::mutex> lock(ServiceState().playingLock);
+  return ServiceState().live.count(window) > 0;
+}
+
+bool IsReplayListed(HWND window) {
+  std::lock_guard<std::mutex> lock(ServiceState().playingLock);
+  return ServiceState().replay.count(window) > 0;
+}
+
+void SetPlayingWindow(HWND window, bool replay) {
+  std::lock_guard<std::mutex> lock(ServiceState().playingLock);
+  (replay ? ServiceState().replay : ServiceState().live).insert(window);
+}
+
+void ClearPlayingWindows() {
+  std::lock_guard<std::mutex> lock(ServiceState().playingLock);
+  ServiceState().live.clear();
+  ServiceState().replay.clear();
+}
+
+void QueueRefreshIfIdle() { Record("VideoPlayController.QueueRefreshIfIdle"); }
+
+void CashRangeQuery(int kind, int64_t startSeconds) {
+  Record("CashInfoCache.Query " + std::to_string(kind) + " " + std::to_string(startSeconds));
+}
+
+void CashRebuild() { Record("CashInfoCache.Rebuild"); }
+void KeliuSaveCache() { Record("CKeliuLogic.SaveCache"); }
+
+bool StoreReportShow(int storeId, HWND) {
+  Record("CStoreReportDlg.Show " + std::to_string(storeId));
+  return ServiceState().storeReportAccepted;
+}
+
+void SetStoreReportAccepted(bool accepted) { ServiceState().storeReportAccepted = accepted; }
+
+void StoreDetailShow(int storeId, const std::wstring& storeName, HWND) {
+  Record("CStoreDetailDlg.Show " + std::to_string(storeId) + " " + vexbase::WideToUtf8(storeName));
+}
+
+void UpdatePopupShow(size_t bulletins, HWND) {
+  if (bulletins > 0) Record("UpdatePopupDlg.Show " + std::to_string(bulletins));
+}
+
+void OnlineCheckSetTemplateList(int headerFirst) {
+  Record("CDlgOnlineCheck.SetTemplateList " + std::to_string(headerFirst));
+}
+
+void FaceShopShow() { Record("CFaceShopDlg.Show"); }
+void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
+void StopExamExport() { Record("ExamExportWorker.Stop"); }
+void SnapshotDialogsReloadUsers() { Record("CSnapShotDlg.LoadPictures"); }
+
+void DrawTradeInfo(int32_t colour, const std::wstring& path, const std::wstring& text, int size) {
+  Record("CPictureMark.DrawTradeInfo " + std::to_string(colour) + " " + vexbase::WideToUtf8(path) + " " +
+         vexbase::WideToUtf8(text) + " " + std::to_string(size));
+}
+
+}  // namespace standins
+
+
+namespace standins {
+
+std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder) {
+  Record(std::string("CSnapShotDlg.Prepare ") + (forEvent ? "1" : "0"));
+  // A camera name from the service never leaves the snapshot folder.
+  const std::string camera = vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias));
+  const std::string name = std::to_string(info.nStoreId) + "_" + camera + "_" +
+                           std::to_string(vexbase::Clock().WallTimeMs()) + ".jpg";
+  return folder + vexbase::Utf8ToWide(name);
+}
+
+void SnapshotDialogRefresh(const std::wstring& path) {
+  Record("CSnapShotDlg.RefreshPicture " + vexbase::WideToUtf8(path));
+}
+
+}  // namespace standins

@@ -1,0 +1,74 @@
+#pragma once
+// Stand-ins for the dialogs and services of other areas that the main
+// window opens or asks (message centre, device configuration, settings,
+// event host, tour store, video play controller, playback list, cash and
+// customer-flow caches, store reports, bulletins, online check, face
+// detail, inspection export, watermark). Each records its use
+// (standin_log.h); the few answers they give are set by tests.
+#include <vexor/win32/win_types.h>
+
+#include <cstdint>
+#include <string>
+
+struct PlayWndInfo;
+
+namespace standins {
+
+// Message centre (created once, then opened) and device configuration.
+bool MsgCenterExists();
+void MsgCenterShow();
+void MsgCenterLoadMoreIfEmpty();
+void HideMsgCenterAndDeviceConfig();
+void HideDeviceConfig();
+// The settings dialog, and the same on its change-password tab.
+void ShowSettingDlg();
+void ShowPasswordSetting();
+// The event host program, started once per main window.
+void LaunchEventHost();
+// The organisation tree's ready flag (OrgTreeCache).
+bool OrgTreeLoaded();
+void SetOrgTreeLoaded(bool loaded);
+// The tour-group store's running flag (read by the idle monitor's thread).
+bool TourRunning();
+void SetTourRunning(bool running);
+// Whether a window plays in a live cell or is listed for playback (read by
+// the idle monitor's thread).
+bool IsWndPlaying(HWND window);
+bool IsReplayListed(HWND window);
+void SetPlayingWindow(HWND window, bool replay);
+void ClearPlayingWindows();
+// Live play controller: refresh when idle.
+void QueueRefreshIfIdle();
+// The cash cache's range query (kind 1 from `startSeconds`) and rebuild;
+// the customer-flow cache's save.
+void CashRangeQuery(int kind, int64_t startSeconds);
+void CashRebuild();
+void KeliuSaveCache();
+// Store report dialog (false: the report is no longer current), store
+// detail dialog, update bulletin.
+bool StoreReportShow(int storeId, HWND parent);
+void SetStoreReportAccepted(bool accepted);
+void StoreDetailShow(int storeId, const std::wstring& storeName, HWND parent);
+void UpdatePopupShow(size_t bulletins, HWND parent);
+// Online check dialog's templates.
+void OnlineCheckSetTemplateList(int headerFirst);
+// Face detail dialog (created once) and its end with the main window.
+void FaceShopShow();
+void DestroyFaceShop();
+// The inspection export worker's end with the main window.
+void StopExamExport();
+// Snapshot dialog and online-check details dialog on a new user list.
+void SnapshotDialogsReloadUsers();
+// The watermark picture of the account (size in pixels).
+void DrawTradeInfo(int32_t colour, const std::wstring& path, const std::wstring& text, int size);
+
+
+// The snapshot dialog (created once): prepared for a snapshot of the
+// window described by `info` (`forEvent`: for a new event), it names the
+// picture file in `folder` from the store id, the camera name made one
+// safe path component and the clock; the path it returns.
+std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder);
+// The picture arrived: the dialog reloads it and its lists and shows.
+void SnapshotDialogRefresh(const std::wstring& path);
+
+}  // namespace standins

@@ -1,0 +1,369 @@
+// The main window on the fake business layer: its size from the monitor,
+// the account's name, the pages, tabs and lists, full screen over the
+// monitor list, the timers on the manual clock, the badges and the page
+// requests of other windows.
+#include <vexor/directui/paint_manager.h>
+#include <vexor/win32/headless.h>
+#include <vexor/win32/windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/app_context.h"
+#include "shell/login_dlg.h"
+#include "shell/main_wnd.h"
+#include "shell/session.h"
+#include "shell/start_commands.h"
+#include "shell/wm_ui_ids.h"
+#include "standins/main_pages.h"
+#include "standins/main_services.h"
+#include "standins/standin_log.h"
+#include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
+#include "ui/system_capability.h"
+
+namespace {
+
+class NoReadingsProbe : public ICapabilityProbe {
+ public:
+  CapabilityReadings Read() override { return {}; }
+};
+
+class FrontdeskMainWndTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    CLoginDlg::SetNetworkProbe(+[] { return true; });
+    standins::SetOrgTreeLoaded(true);
+    standins::SetLiveRestored(false);
+  }
+  void TearDown() override {
+    FrontdeskUiTest::TearDown();
+    CLoginDlg::SetNetworkProbe(nullptr);
+    UseMonitors("1920x1080+0+0");
+    MSG stale{};
+    while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  static void UseMonitors(const char* spec) {
+    vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors(spec));
+    NoReadingsProbe probe;
+    SystemCapability rebuilt(probe);
+  }
+  CMainWnd& Open() {
+    CreateMainWnd();
+    ui().Pump();
+    EXPECT_NE(CMainWnd::Current(), nullptr);
+    return *CMainWnd::Current();
+  }
+  HWND Main() const { return GetAppContext()->hMainWnd; }
+  RECT MainRect() const {
+    RECT rect{};
+    GetWindowRect(Main(), &rect);
+    return rect;
+  }
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    const LRESULT result = SendMessageW(Main(), msg, wParam, lParam);
+    ui().Pump();
+    return result;
+  }
+  int Posted(UINT msg) {
+    int count = 0;
+    for (const auto& message : ui().Messages()) count += message.msg == msg ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(FrontdeskMainWndTest, TheWindowIsSizedFromItsMonitor) {
+  const struct {
+    const char* monitor;
+    int width, height;
+  } cases[] = {{"1280x1024+0+0", 1024, 850}, {"1920x1080+0+0", 1440, 900}, {"800x600+0+0", 1024, 675}};
+  for (const auto& c : cases) {
+    UseMonitors(c.monitor);
+    Open();
+    const RECT rect = MainRect();
+    EXPECT_EQ(rect.right - rect.left, c.width) << c.monitor;
+    EXPECT_EQ(rect.bottom - rect.top, c.height) << c.monitor;
+    DestroyWindow(Main());
+    ui().Pump();
+  }
+}
+
+TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePagesAreHosted) {
+  std::strcpy(hub().login().userInfo.achUserName, "dana");
+  std::strcpy(hub().login().userInfo.achRealName, "Dana Demo");
+  Open();
+  EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
+  EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
+  for (const char* line : {"CMonitorPage.InitPage DevDefaultPage", "CDevMyListPage.InitPage DevMyPage",
+                           "CVideoReplayPage.InitPage VideoReplayPage", "CVideoPage.InitPage VideoPage",
+                           "CPollPage.InitPage PollPage", "CDownLoadPage.InitPage DownLoadPage",
+                           "CAppCenterPage.InitPage AppCenterPage"})
+    EXPECT_TRUE(standins::Saw(line)) << line;
+  for (const char* control : {"CreateControl GroupDeviceList", "CreateControl PollList", "CreateControl VideoWnd",
+                              "CreateControl ReplayWnd", "CreateControl ReplayScale"})
+    EXPECT_TRUE(standins::Saw(control)) << control;
+  EXPECT_TRUE(CMainWnd::Current()->TimerRuns(CMainWnd::kWidgetStatusTimer));
+  DestroyWindow(Main());
+  ui().Pump();
+  hub().login().userInfo.achRealName[0] = '\0';
+  Open();
+  EXPECT_EQ(ui().Text(L"BtnMenu"), L"dana");
+}
+
+TEST_F(FrontdeskMainWndTest, TabsSetTheCurrentTabAndListsTheListModeWithTheSelectedButtonDisabled) {
+  Open();
+  EXPECT_EQ(GetAppContext()->nCurTab, 1);
+  EXPECT_EQ(GetAppContext()->nLeftListMode, 1001);
+  EXPECT_FALSE(ui().Enabled(L"BtnRealVideo"));
+  const struct {
+    const wchar_t* button;
+    int tab;
+    const wchar_t* shown;
+  } tabs[] = {{L"BtnRecordReplay", 2, L"VideoReplayPage"}, {L"BtnDownload", 3, L"DownLoadPage"},
+              {L"BtnAppCenter", 4, L"AppCenterPage"}, {L"BtnRealVideo", 1, L"VideoPage"}};
+  for (const auto& t : tabs) {
+    ASSERT_TRUE(ui().Click(t.button));
+    EXPECT_EQ(GetAppContext()->nCurTab, t.tab);
+    EXPECT_FALSE(ui().Enabled(t.button)) << "a disabled tab button marks the selected tab";
+    EXPECT_TRUE(ui().Visible(t.shown));
+  }
+  EXPECT_TRUE(ui().Enabled(L"BtnAppCenter"));
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.RefreshAppButtons"));
+
+  const struct {
+    const wchar_t* button;
+    int mode;
+    const wchar_t* page;
+  } lists[] = {{L"BtnMyList", 1002, L"DevMyPage"}, {L"BtnPollList", 1003, L"PollPage"},
+               {L"BtnDefaultList", 1001, L"DevDefaultPage"}};
+  for (const auto& l : lists) {
+    ASSERT_TRUE(ui().Click(l.button));
+    EXPECT_EQ(GetAppContext()->nLeftListMode, l.mode);
+    EXPECT_TRUE(ui().Visible(l.page));
+    EXPECT_FALSE(ui().Enabled(l.button));
+  }
+  EXPECT_TRUE(standins::Saw("CPollPage.UpdateEmptyTip"));
+  EXPECT_FALSE(ui().Visible(L"ScreenContainer")) << "the tour list hides the split chooser";
+}
+
+TEST_F(FrontdeskMainWndTest, TheTourListSetsTheLiveTabAndListsWaitForTheOrganisationTree) {
+  Open();
+  ASSERT_TRUE(ui().Click(L"BtnDownload"));
+  standins::SetOrgTreeLoaded(false);
+  for (const wchar_t* button : {L"BtnMyList", L"BtnPollList", L"BtnAppCenter"}) ASSERT_TRUE(ui().Click(button));
+  EXPECT_EQ(GetAppContext()->nCurTab, 3) << "nothing before the tree has loaded";
+  EXPECT_EQ(GetAppContext()->nLeftListMode, 1001);
+  standins::SetOrgTreeLoaded(true);
+  Send(WM_UI_SHOW_PAGE, 2);
+  EXPECT_EQ(GetAppContext()->nCurTab, 1);
+  EXPECT_EQ(GetAppContext()->nLeftListMode, 1003);
+}
+
+TEST_F(FrontdeskMainWndTest, TimersRunOnTheManualClock) {
+  CMainWnd& window = Open();
+  ui().Watch(window.GetPaintManager());
+  // 5305 starts the event host once; 5318 keeps checking the network.
+  ui().Advance(4000);
+  EXPECT_TRUE(standins::Saw("LaunchEventHost"));
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kNetworkTimer));
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kStatusTimer));
+  standins::Clear();
+  ui().Advance(8000);
+  EXPECT_FALSE(standins::Saw("LaunchEventHost")) << "once per main window";
+
+  // Leaving the playback tab: 5346 fires after 20 s, once; coming back in
+  // time cancels it.
+  ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
+  ASSERT_TRUE(ui().Click(L"BtnRealVideo"));
+  ui().Advance(19000);
+  ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
+  ui().Advance(5000);
+  EXPECT_EQ(Posted(WM_UI_MSGBOX_REPLAY), 0);
+  ASSERT_TRUE(ui().Click(L"BtnDownload"));
+  ui().Advance(20000);
+  EXPECT_EQ(Posted(WM_UI_MSGBOX_REPLAY), 1);
+  ui().Advance(40000);
+  EXPECT_EQ(Posted(WM_UI_MSGBOX_REPLAY), 1);
+
+  // 5345 asks for the widget status every two hours.
+  const int before = hub().CallCount("HubletMain.GetControlUserStatus2");
+  ui().Advance(7200000);
+  EXPECT_EQ(hub().CallCount("HubletMain.GetControlUserStatus2"), before + 1);
+
+  // Tip 5304 hides after five seconds.
+  window.ShowTip(L"hello", 1);
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kTipTimer));
+  ui().Advance(5000);
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kTipTimer));
+}
+
+TEST_F(FrontdeskMainWndTest, ALostNetworkShowsOneModalBoxAndRetriesAfterTwentySeconds) {
+  CMainWnd& window = Open();
+  CLoginDlg::SetNetworkProbe(+[] { return false; });
+  std::wstring text;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& box) {
+    text = ui().Text(L"note");
+    EXPECT_FALSE(CMainWnd::Current()->TimerRuns(CMainWnd::kNetworkTimer)) << "stopped while the box is open";
+    box.Close(1);
+  });
+  ui().Advance(4000);
+  EXPECT_EQ(ui().ModalCount(), 1);
+  EXPECT_EQ(text, LangText("STRING_NET_INVAIL_TIP_MDP"));
+  CLoginDlg::SetNetworkProbe(+[] { return true; });
+  ui().Advance(19000);
+  EXPECT_EQ(ui().ModalCount(), 1);
+  ui().Advance(1000);
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kNetworkTimer));
+  EXPECT_EQ(ui().ModalCount(), 1);
+}
+
+TEST_F(FrontdeskMainWndTest, FullScreenCoversTheMonitorUnderTheCursorAndEscapeGivesTheRectangleBack) {
+  UseMonitors("1920x1080+0+0,1280x1024+1920+0");
+  CMainWnd& window = Open();
+  const RECT before = MainRect();
+  // The button's click leaves the cursor over the window, on the first monitor.
+  ASSERT_TRUE(ui().Click(L"BtnFull"));
+  EXPECT_TRUE(window.IsFullScreen());
+  RECT full = MainRect();
+  EXPECT_EQ(full.right - full.left, 1920);
+  EXPECT_EQ(full.bottom - full.top, 1080);
+  EXPECT_EQ(MonitorList()[0].state, 2);
+  vexwin32::headless::InjectKey(Main(), VK_ESCAPE, true);
+  ui().Pump();
+  EXPECT_EQ(MonitorList()[0].state, 0);
+
+  SetCursorPos(2500, 400);
+  window.SetFullScreen(true, false);
+  ui().Pump();
+  full = MainRect();
+  EXPECT_EQ(full.left, 1920);
+  EXPECT_EQ(full.top, 0);
+  EXPECT_EQ(full.right, 3200);
+  EXPECT_EQ(full.bottom, 1024);
+  EXPECT_TRUE(window.IsFullScreen());
+  EXPECT_FALSE(ui().Visible(L"MainTitle"));
+  EXPECT_FALSE(ui().Visible(L"VideoBottom"));
+  EXPECT_TRUE(ui().Selected(L"BtnFull"));
+  EXPECT_EQ(MonitorList()[1].state, 2);
+  EXPECT_EQ(MonitorList()[1].window, Main());
+  EXPECT_EQ(MonitorList()[0].state, 0);
+  EXPECT_TRUE(standins::Saw("CVideoPage.VideoPlayController.FullScreen 1"));
+
+  vexwin32::headless::InjectKey(Main(), VK_ESCAPE, true);
+  ui().Pump();
+  EXPECT_FALSE(window.IsFullScreen());
+  const RECT after = MainRect();
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_TRUE(ui().Visible(L"MainTitle"));
+  EXPECT_FALSE(ui().Selected(L"BtnFull"));
+  EXPECT_EQ(MonitorList()[1].state, 0);
+  EXPECT_EQ(MonitorList()[1].window, nullptr);
+}
+
+TEST_F(FrontdeskMainWndTest, FullScreenOutsideEveryMonitorKeepsThePlaceButStillChangesTheChrome) {
+  CMainWnd& window = Open();
+  const RECT before = MainRect();
+  SetCursorPos(5000, 5000);
+  window.SetFullScreen(true, true);
+  ui().Pump();
+  const RECT after = MainRect();
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_FALSE(ui().Visible(L"MainTitle"));
+  EXPECT_TRUE(ui().Selected(L"BtnReplayFull"));
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kTipTimer)) << "the Esc tip shows";
+  EXPECT_EQ(MonitorList()[0].state, 0);
+}
+
+TEST_F(FrontdeskMainWndTest, TheLauncherSwitchesFullScreenWithMessage10000AndEscapeWaitsOnOtherTabs) {
+  CMainWnd& window = Open();
+  SetCursorPos(100, 100);
+  Send(CMainWnd::kScreenShowMode, 1);
+  EXPECT_TRUE(window.IsFullScreen());
+  EXPECT_EQ(MonitorList()[0].state, 2);
+  Send(CMainWnd::kScreenShowMode, 0);
+  EXPECT_FALSE(window.IsFullScreen());
+  EXPECT_EQ(MonitorList()[0].state, 0);
+  Send(CMainWnd::kScreenShowMode, 1);
+  GetAppContext()->nCurTab = 3;
+  vexwin32::headless::InjectKey(Main(), VK_ESCAPE, true);
+  ui().Pump();
+  EXPECT_TRUE(window.IsFullScreen()) << "Escape on the download tab leaves it on";
+  GetAppContext()->nCurTab = 1;
+  Send(WM_UI_CELL_DBLCLICK);
+  EXPECT_FALSE(window.IsFullScreen());
+}
+
+TEST_F(FrontdeskMainWndTest, TheUnreadBadgeCountsTheRightsAndCutsAtNinetyNine) {
+  Open();
+  hub().Script("HubletLogin.HasRight", 1);
+  const struct {
+    int audit, events;
+    bool small, wide;
+    const wchar_t* text;
+  } cases[] = {{0, 0, false, false, L""}, {60, 39, true, false, L"99"}, {60, 40, false, true, L"99+"}, {3, 4, true, false, L"7"}};
+  for (const auto& c : cases) {
+    GetAppContext()->nAuditUnreadCount = c.audit;
+    GetAppContext()->nEventUnreadCount = c.events;
+    Send(WM_UI_UNREAD_COUNT);
+    EXPECT_EQ(ui().Visible(L"BtnAppUnRead"), c.small) << c.audit + c.events;
+    EXPECT_EQ(ui().Visible(L"BtnAppUnReadEx"), c.wide) << c.audit + c.events;
+    if (c.small) {
+      EXPECT_EQ(ui().Text(L"BtnAppUnRead"), c.text);
+    }
+    if (c.wide) {
+      EXPECT_EQ(ui().Text(L"BtnAppUnReadEx"), c.text);
+    }
+  }
+  hub().Script("HubletLogin.HasRight", 0);
+  Send(WM_UI_UNREAD_COUNT);
+  EXPECT_FALSE(ui().Visible(L"BtnAppUnRead")) << "without the rights nothing counts";
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.UpdateUnreadCount"));
+}
+
+TEST_F(FrontdeskMainWndTest, PushedMessagesEnableTheMessageButtonAndShowItsPoint) {
+  Open();
+  Send(WM_UI_PUSH_MESSAGE, 1);
+  EXPECT_TRUE(ui().Enabled(L"BtnMsg"));
+  EXPECT_TRUE(ui().Visible(L"BtnMsgPoint"));
+  Send(WM_UI_PUSH_MESSAGE, 0);
+  EXPECT_FALSE(ui().Visible(L"BtnMsgPoint"));
+  ASSERT_TRUE(ui().Click(L"BtnMsg"));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MSG_RIGHT_TIP_VEP")) << "without right 2";
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(ui().Click(L"BtnMsg"));
+  EXPECT_TRUE(standins::Saw("CMsgCenterDlg.LoadMoreIfEmpty"));
+}
+
+TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverTheirPage) {
+  Open();
+  for (int page : {4, 2}) {
+    auto* request = static_cast<KefuPageRequest*>(std::malloc(sizeof(KefuPageRequest)));
+    *request = KefuPageRequest{page, 403, 4034, 0};
+    Send(WM_UI_DEVICE_CONFIG_CLOSED, reinterpret_cast<WPARAM>(request));
+  }
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.OnOpenApp 4 403 4034 0"));
+  EXPECT_FALSE(standins::Saw("CAppCenterPage.OnOpenApp 2 403 4034 0"));
+  EXPECT_EQ(GetAppContext()->nCurTab, 4);
+
+  Send(WM_UI_SHOW_DOWNLOAD_TAB, 2);
+  EXPECT_EQ(GetAppContext()->nCurTab, 3);
+  EXPECT_TRUE(standins::Saw("CDownLoadPage.OnBtnDownLoadFin"));
+  Send(WM_UI_OPEN_APP, 13);
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.OnBtnExamTask"));
+  Send(WM_UI_OPEN_HUMAN_ALARM, 7);
+  EXPECT_EQ(GetAppContext()->nCurTab, 2);
+  EXPECT_TRUE(standins::Saw("CVideoReplayPage.OnPlaybackResult 7"));
+  int32_t navigation[2] = {0, 1002};
+  Send(WM_UI_BUSINESS_ACCOUNT, 1, reinterpret_cast<LPARAM>(navigation));
+  EXPECT_EQ(GetAppContext()->nLeftListMode, 1002);
+  navigation[1] = 3;
+  Send(WM_UI_BUSINESS_ACCOUNT, 9, reinterpret_cast<LPARAM>(navigation));
+  EXPECT_NE(GetAppContext()->nCurTab, 3) << "other result kinds do nothing";
+}
+
+}  // namespace
