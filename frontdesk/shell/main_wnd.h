@@ -113,6 +113,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
 
   // Title bar, menus, tray and leaving (main_wnd_title.cpp).
   void OnMinimise(DirectUICore::TNotifyUI& msg);
+  void OnCloseButton(DirectUICore::TNotifyUI&) { CloseChoice(); }
   void OnMaximise(DirectUICore::TNotifyUI& msg);
   void OnRestore(DirectUICore::TNotifyUI& msg);
   void OnMenuButton(DirectUICore::TNotifyUI& msg);

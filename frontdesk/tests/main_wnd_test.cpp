@@ -18,61 +18,13 @@
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "standins/standin_log.h"
-#include "testkit/fake_fixture.h"
+#include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 
 namespace {
 
-class NoReadingsProbe : public ICapabilityProbe {
- public:
-  CapabilityReadings Read() override { return {}; }
-};
-
-class FrontdeskMainWndTest : public FrontdeskUiTest {
- protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    CLoginDlg::SetNetworkProbe(+[] { return true; });
-    standins::SetOrgTreeLoaded(true);
-    standins::SetLiveRestored(false);
-  }
-  void TearDown() override {
-    FrontdeskUiTest::TearDown();
-    CLoginDlg::SetNetworkProbe(nullptr);
-    UseMonitors("1920x1080+0+0");
-    MSG stale{};
-    while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
-  static void UseMonitors(const char* spec) {
-    vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors(spec));
-    NoReadingsProbe probe;
-    SystemCapability rebuilt(probe);
-  }
-  CMainWnd& Open() {
-    CreateMainWnd();
-    ui().Pump();
-    EXPECT_NE(CMainWnd::Current(), nullptr);
-    return *CMainWnd::Current();
-  }
-  HWND Main() const { return GetAppContext()->hMainWnd; }
-  RECT MainRect() const {
-    RECT rect{};
-    GetWindowRect(Main(), &rect);
-    return rect;
-  }
-  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
-    const LRESULT result = SendMessageW(Main(), msg, wParam, lParam);
-    ui().Pump();
-    return result;
-  }
-  int Posted(UINT msg) {
-    int count = 0;
-    for (const auto& message : ui().Messages()) count += message.msg == msg ? 1 : 0;
-    return count;
-  }
-};
+using FrontdeskMainWndTest = MainWndFixture;
 
 TEST_F(FrontdeskMainWndTest, TheWindowIsSizedFromItsMonitor) {
   const struct {

@@ -1,0 +1,123 @@
+// The idle monitor on the manual clock: the cursor and buttons are read
+// from the window layer, moves are injected; the tip is posted once the
+// limit passed without activity while a window plays.
+#include <vexor/testsupport/temp_dir.h>
+#include <vexor/win32/headless.h>
+#include <vexor/win32/windows.h>
+
+#include <atomic>
+
+#include "shell/idle_monitor.h"
+#include "shell/wm_ui_ids.h"
+#include "tests/main_wnd_fixture.h"
+
+namespace {
+
+class FrontdeskIdleMonitorTest : public MainWndFixture {
+ protected:
+  void SetUp() override {
+    MainWndFixture::SetUp();
+    SetCursorPos(50, 50);
+    monitor_.SetProbes(IdleMonitor::Probes{[this] { return playing_.load(); }, [this] { return touring_.load(); }});
+  }
+  void TearDown() override {
+    monitor_.Stop();
+    MainWndFixture::TearDown();
+  }
+  // Moves the clock and waits until the monitor made its next pass.
+  void AdvanceOnePass(uint64_t ms) {
+    const int before = monitor_.Passes();
+    clock().AdvanceMs(ms);
+    ASSERT_TRUE(vextest::WaitUntil([&] { return monitor_.Passes() > before || !monitor_.Running(); }));
+    ui().Pump();
+  }
+  int Tips() const {
+    int count = 0;
+    for (const auto& r : target_.received()) {
+      if (r.msg == WM_UI_IDLE_TIP && r.wParam == 1 && r.lParam == 1) ++count;
+    }
+    return count;
+  }
+  void StartWatching(int64_t limitSeconds) {
+    ASSERT_TRUE(monitor_.Start(target_.hwnd(), limitSeconds));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return monitor_.Passes() >= 1; }));
+  }
+
+  RecordingTarget target_;
+  IdleMonitor monitor_;
+  std::atomic<bool> playing_{true};
+  std::atomic<bool> touring_{false};
+};
+
+TEST_F(FrontdeskIdleMonitorTest, AStillUserGetsTheTipAfterTheLimitWithinOnePeriod) {
+  StartWatching(300);
+  EXPECT_FALSE(monitor_.Start(target_.hwnd(), 300)) << "nothing while it runs";
+  AdvanceOnePass(299700);
+  EXPECT_EQ(Tips(), 0);
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  EXPECT_EQ(Tips(), 1);
+  EXPECT_FALSE(monitor_.Running()) << "it ends after the tip";
+}
+
+TEST_F(FrontdeskIdleMonitorTest, CursorMovesButtonsAndToursCountAsActivity) {
+  StartWatching(300);
+  AdvanceOnePass(200000);
+  SetCursorPos(60, 70);
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  AdvanceOnePass(150000);
+  EXPECT_EQ(Tips(), 0) << "300 s since the start, but only 150 s since the move";
+  touring_ = true;
+  AdvanceOnePass(200000);
+  touring_ = false;
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  EXPECT_EQ(Tips(), 0) << "the tour was running";
+  HWND window = Main();
+  if (!window) {
+    CreateMainWnd();
+    window = Main();
+  }
+  ASSERT_NE(window, nullptr);
+  vexwin32::headless::InjectMouse(window, WM_LBUTTONDOWN, 60, 70, MK_LBUTTON);
+  AdvanceOnePass(299000);
+  vexwin32::headless::InjectMouse(window, WM_LBUTTONUP, 60, 70);
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  EXPECT_EQ(Tips(), 0) << "a held button is activity";
+  AdvanceOnePass(300000);
+  EXPECT_EQ(Tips(), 1);
+}
+
+TEST_F(FrontdeskIdleMonitorTest, WithoutVideoItKeepsWaitingAndStopEndsItAtOnce) {
+  playing_ = false;
+  StartWatching(60);
+  AdvanceOnePass(600000);
+  AdvanceOnePass(600000);
+  EXPECT_EQ(Tips(), 0);
+  EXPECT_TRUE(monitor_.Running());
+  monitor_.Stop();
+  EXPECT_FALSE(monitor_.Running());
+}
+
+TEST_F(FrontdeskIdleMonitorTest, TheAccountSettingsStartItAndAClosedBoxStartsItAgain) {
+  CMainWnd& window = Open();
+  window.idleMonitor().SetProbes(IdleMonitor::Probes{[] { return false; }, [] { return false; }});
+  AccountSettings settings;
+  settings.idleCheck = 1;
+  settings.idleMinutes = 5;
+  settings.logoKind = 0;
+  settings.watermark = 1;
+  settings.watermarkParam = 7;
+  settings.watermarkSize = 2;
+  Send(WM_UI_PASSWORD_LEVEL, 0, reinterpret_cast<LPARAM>(&settings));
+  EXPECT_TRUE(window.idleMonitor().Running());
+  EXPECT_FALSE(ui().Visible(L"LogoContainer"));
+  EXPECT_TRUE(ui().Visible(L"UnionLogoContainer"));
+  bool drawn = false;
+  for (const std::string& line : standins::Lines()) drawn = drawn || (line.find("CPictureMark.DrawTradeInfo 7 ") == 0 && line.find("watermark.png") != std::string::npos && line.size() > 3 && line.compare(line.size() - 3, 3, " 35") == 0);
+  EXPECT_TRUE(drawn) << "size code 2 draws at 35";
+  window.idleMonitor().Stop();
+  Send(WM_UI_MSGBOX_CLOSED);
+  EXPECT_TRUE(window.idleMonitor().Running());
+  window.idleMonitor().Stop();
+}
+
+}  // namespace
