@@ -124,7 +124,7 @@ TEST_F(FrontdeskE2eTest, TheFirstAccountSignsInThroughTheDialog) {
   for (const char* folder : {"snapshot", "recordsave", "KeepPic", "BlackPic", "FacePic", "Examsave"})
     EXPECT_TRUE(IsFolder(user + folder)) << folder;
   EXPECT_NE(FindWindowW(L"CMainWnd", nullptr), nullptr);
-  EXPECT_FALSE(ui().Text(L"LblUserName").empty());
+  EXPECT_FALSE(ui().Text(L"BtnMenu").empty());
 }
 
 TEST_F(FrontdeskE2eTest, WrongPasswordLockAndDisabledAccountShowTheirTexts) {
