@@ -121,12 +121,13 @@ void DrawTradeInfo(int32_t colour, const std::wstring& path, const std::wstring&
 namespace standins {
 
 std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder) {
-  Record(std::string("CSnapShotDlg.Prepare ") + (forEvent ? "1" : "0"));
   // A camera name from the service never leaves the snapshot folder.
   const std::string camera = vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias));
   const std::string name = std::to_string(info.nStoreId) + "_" + camera + "_" +
                            std::to_string(vexbase::Clock().WallTimeMs()) + ".jpg";
-  return folder + vexbase::Utf8ToWide(name);
+  const std::wstring path = folder + vexbase::Utf8ToWide(name);
+  Record(std::string("CSnapShotDlg.Prepare ") + (forEvent ? "1 " : "0 ") + vexbase::WideToUtf8(path));
+  return path;
 }
 
 void SnapshotDialogRefresh(const std::wstring& path) {

@@ -88,6 +88,20 @@ int FakeLogin::CheckUpgrade(int isAuto) {
   return 0;
 }
 
+int FakeQzSdk::GetHwndPlayState(HWND window, PlayWndInfo* out) {
+  fakehub::RecordCall("HubletQzSdk.GetHwndPlayState");
+  auto found = playStates.find(window);
+  if (found == playStates.end()) return -1;
+  if (out) *out = found->second;
+  return 0;
+}
+
+void FakeQzSdk::GetPlayRequests(std::vector<PlayRequest>* out, HWND window) {
+  fakehub::RecordCall("HubletQzSdk.GetPlayRequests");
+  auto found = playRequests.find(window);
+  if (out) *out = found == playRequests.end() ? std::vector<PlayRequest>() : found->second;
+}
+
 std::string FakeConfig::UserSub(const char* folder) {
   return vexbase::UserFolder(vexbase::FieldText(FakeHublet::Get().login().lastLogin.achUser)) + folder;
 }

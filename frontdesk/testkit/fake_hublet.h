@@ -49,13 +49,23 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetDetachmentPicPath() override { return UserSub("DetachmentPic/"); }
   std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }
   std::string GetCashPicPath() override { return UserSub("CashPic/"); }
+  std::string GetSnapshotPath() override { return UserSub("snapshot/"); }
 
  private:
   std::string UserSub(const char* folder);
 };
 
 class FakeDevice : public FakeHubletDeviceBase {};
-class FakeQzSdk : public FakeHubletQzSdkBase {};
+class FakeQzSdk : public FakeHubletQzSdkBase {
+ public:
+  int GetHwndPlayState(HWND window, PlayWndInfo* out) override;
+  void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) override;
+
+  // The play record and requests of each window (a window without one
+  // plays nothing).
+  std::map<HWND, PlayWndInfo> playStates;
+  std::map<HWND, std::vector<PlayRequest>> playRequests;
+};
 class FakeStream : public FakeHubletAVStreamBase {};
 
 class FakeHublet {

@@ -1,0 +1,100 @@
+// Snapshots of a video window for the snapshot dialog on the fake: the
+// checks before a snapshot, the wait for a complete picture on the
+// window's 50 ms timer, and the store and camera name stamped on it.
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/gfx/picture.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "shell/wm_ui_ids.h"
+#include "standins/standin_log.h"
+#include "tests/main_wnd_fixture.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+class FrontdeskMainSnapshotTest : public MainWndFixture {
+ protected:
+  void SetUp() override {
+    MainWndFixture::SetUp();
+    std::strcpy(hub().login().lastLogin.achUser, "dana");
+    cell_ = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242));
+    PlayWndInfo info{};
+    info.hWnd = 0x4242;
+    info.nStoreId = 12;
+    std::strcpy(info.achAlias, "../Gate/1");
+    hub().qzsdk().playStates[cell_] = info;
+    PlayRequest request{};
+    request.stChannel.nStoreId = 12;
+    hub().qzsdk().playRequests[cell_] = {request};
+  }
+  // The picture path the snapshot dialog named, from its record.
+  std::string PreparedPath() const {
+    for (const std::string& line : standins::Lines()) {
+      if (line.rfind("CSnapShotDlg.Prepare ", 0) == 0) return line.substr(std::strlen("CSnapShotDlg.Prepare 0 "));
+    }
+    return std::string();
+  }
+  std::string SnapshotFolder() { return vexbase::UserFolder("dana") + "snapshot/"; }
+  std::string GreyJpegBytes() {
+    vexgfx::Picture picture(320, 240, 0xFF808080);
+    const std::string scratch = DataFolder() + "scratch.jpg";
+    EXPECT_TRUE(picture.SaveJpeg(scratch));
+    std::ifstream in(scratch, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  HWND cell_ = nullptr;
+};
+
+TEST_F(FrontdeskMainSnapshotTest, EachCheckStopsTheSnapshotWithItsBox) {
+  Open();
+  Send(WM_UI_SNAPSHOT, 0x999, 0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP"));
+  Send(WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(cell_), 0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAP_RIGHT_TIP_MDP"));
+  hub().Script("HubletLogin.HasRight", 1);
+  Send(WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(cell_), 0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP")) << "no snapshot folder";
+  EXPECT_TRUE(PreparedPath().empty()) << "no dialog before the folder check passed";
+}
+
+TEST_F(FrontdeskMainSnapshotTest, APictureCountsOnlyOnceItsJpegIsCompleteThenItIsStamped) {
+  hub().Script("HubletLogin.HasRight", 1);
+  hub().Script("HubletLogin.GetCompanyKind", 1);
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  CMainWnd& window = Open();
+  Send(WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(cell_), 1);
+  const std::string path = PreparedPath();
+  ASSERT_EQ(path.rfind(SnapshotFolder(), 0), 0u) << path;
+  EXPECT_EQ(path.find('/', SnapshotFolder().size()), std::string::npos) << "the camera name is one safe component";
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  const std::string bytes = GreyJpegBytes();
+  ASSERT_GT(bytes.size(), 700u);
+  std::ofstream(path, std::ios::binary) << bytes.substr(0, 600);
+  ui().Advance(200);
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kSnapshotTimer)) << "600 bytes without the end marker are not a picture";
+  EXPECT_FALSE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
+  std::ofstream(path, std::ios::binary) << bytes;
+  ui().Advance(50);
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  EXPECT_TRUE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
+  std::ifstream in(path, std::ios::binary);
+  const std::string stamped((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(stamped, bytes) << "the store and camera name were stamped on it";
+}
+
+TEST_F(FrontdeskMainSnapshotTest, APictureThatNeverArrivesEndsAfterFifteenExpiries) {
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  CMainWnd& window = Open();
+  Send(WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(cell_), 0);
+  for (int expiry = 0; expiry < 14; ++expiry) ui().Advance(50);
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  ui().Advance(50);
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
+}
+
+}  // namespace
