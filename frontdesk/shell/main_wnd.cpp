@@ -108,6 +108,7 @@ UI_ON_MESSAGE(WM_UI_STORE_REPORT_DATA, OnStoreReportData)
 UI_ON_MESSAGE(WM_UI_DEVICE_LIST_READY, OnDeviceListReady)
 UI_ON_MESSAGE(WM_UI_DEVICE_CONFIG_CLOSED, OnDeviceConfigClosed)
 UI_ON_MESSAGE(WM_UI_SNAPSHOT, OnSnapshot)
+UI_ON_MESSAGE(WM_UI_FACE_USER_DETAIL, OnFaceUserDetail)
 UI_ON_MESSAGE(WM_UI_USER_LIST, OnUserList)
 UI_END_EVENT_TABLE()
 
@@ -188,12 +189,6 @@ void CMainWnd::Init() {
     }
     for (const wchar_t* name : {L"ly_video_report_event", L"ly_replay_report_event"}) {
       if (CControlUI* control = Control(name)) control->SetVisible(true);
-    }
-  }
-  for (const wchar_t* name : {L"BtnRealVideo", L"BtnRecordReplay", L"BtnDownload", L"BtnAppCenter"}) {
-    if (CControlUI* tab = Control(name)) {
-      tab->SetBorderSize(1);
-      tab->SetBorderColor(0xFFEBECF1);
     }
   }
 }

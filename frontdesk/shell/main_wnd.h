@@ -149,6 +149,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnStoreReportData(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceListReady(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceConfigClosed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled);
   // Snapshots (main_wnd_snapshot.cpp).
   LRESULT OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);

@@ -477,3 +477,15 @@ LRESULT CMainWnd::OnStoreReportData(WPARAM, LPARAM, bool& handled) {
   }
   return 0;
 }
+
+LRESULT CMainWnd::OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  if (wParam != 0) {
+    ShowNotifyMsg(LangText("STRING_FACE_GUIDE_DETAIL_FAIL"), GetHWND());
+    return 0;
+  }
+  if (lParam == 0) return 0;
+  standins::HideMsgCenterAndDeviceConfig();
+  standins::FaceShopShow();
+  return 0;
+}

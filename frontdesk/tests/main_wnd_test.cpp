@@ -318,4 +318,14 @@ TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverThei
   EXPECT_NE(GetAppContext()->nCurTab, 3) << "other result kinds do nothing";
 }
 
+TEST_F(FrontdeskMainWndTest, AFaceDetailOpensTheFaceDialogAndAFailureItsBox) {
+  Open();
+  int32_t face[4] = {1, 2, 3, 4};
+  Send(WM_UI_FACE_USER_DETAIL, 2, reinterpret_cast<LPARAM>(face));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FACE_GUIDE_DETAIL_FAIL"));
+  EXPECT_FALSE(standins::Saw("CFaceShopDlg.Show"));
+  Send(WM_UI_FACE_USER_DETAIL, 0, reinterpret_cast<LPARAM>(face));
+  EXPECT_TRUE(standins::Saw("CFaceShopDlg.Show"));
+}
+
 }  // namespace
