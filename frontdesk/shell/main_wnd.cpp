@@ -409,33 +409,33 @@ void CMainWnd::OnPollList(TNotifyUI&) {
 
 // --- side panels and splitter
 
+void CMainWnd::SwapPanels(const wchar_t* hidden, const wchar_t* shown) {
+  if (CControlUI* panel = Control(hidden)) panel->SetVisible(false);
+  if (CControlUI* panel = Control(shown)) panel->SetVisible(true);
+}
+
 void CMainWnd::OnHideLeft(TNotifyUI&) {
-  if (CControlUI* panel = Control(L"MonitorPage")) panel->SetVisible(false);
-  if (CControlUI* strip = Control(L"LeftSide")) strip->SetVisible(true);
+  SwapPanels(L"MonitorPage", L"LeftSide");
   leftCollapsed_ = true;
 }
 
 void CMainWnd::OnShowLeft(TNotifyUI&) {
-  if (CControlUI* panel = Control(L"MonitorPage")) panel->SetVisible(true);
-  if (CControlUI* strip = Control(L"LeftSide")) strip->SetVisible(false);
+  SwapPanels(L"LeftSide", L"MonitorPage");
   leftCollapsed_ = false;
 }
 
 void CMainWnd::OnHideRight(TNotifyUI&) {
-  if (CControlUI* panel = Control(L"VideoCtrlPage")) panel->SetVisible(false);
-  if (CControlUI* strip = Control(L"RightSide")) strip->SetVisible(true);
+  SwapPanels(L"VideoCtrlPage", L"RightSide");
   controlPanelCollapsed_ = true;
 }
 
 void CMainWnd::OnShowRight(TNotifyUI&) {
-  if (CControlUI* panel = Control(L"VideoCtrlPage")) panel->SetVisible(true);
-  if (CControlUI* strip = Control(L"RightSide")) strip->SetVisible(false);
+  SwapPanels(L"RightSide", L"VideoCtrlPage");
   controlPanelCollapsed_ = false;
 }
 
 void CMainWnd::OnReplayHideRight(TNotifyUI&) {
-  if (CControlUI* panel = Control(L"HLayoutReplayAppPage")) panel->SetVisible(false);
-  if (CControlUI* strip = Control(L"VLayoutReplayRightSide")) strip->SetVisible(true);
+  SwapPanels(L"HLayoutReplayAppPage", L"VLayoutReplayRightSide");
   replayPanelCollapsed_ = true;
 }
 

@@ -175,6 +175,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void OpenTrayMenu();
   void CloseChoice();
   void Logout();
+  void LeaveThroughDaemon(const std::string& restart);
+  void SwapPanels(const wchar_t* hidden, const wchar_t* shown);
   void Minimise();
   void NetworkCheck();
   void WidgetStatusQuery();

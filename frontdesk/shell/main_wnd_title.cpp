@@ -252,11 +252,17 @@ void CMainWnd::Quit() {
   StopTimer(kNetworkTimer);
   StopTimer(kWidgetStatusTimer);
   KillTimer(GetHWND(), kNetworkTimer);
-  FreeHublet();
-  HideOwnWindows();
   if (monitorPage_) monitorPage_->StopLoader();
   RemoveTrayIcon();
-  RunLeaveDaemon("");
+  LeaveThroughDaemon("");
+}
+
+void CMainWnd::LeaveThroughDaemon(const std::string& restart) {
+  // The business layer is freed before the daemon is asked, and the daemon
+  // waits for this process to end: its last activity report goes out.
+  FreeHublet();
+  HideOwnWindows();
+  RunLeaveDaemon(restart);
   leaving_ = true;
   Close(1);
 }
@@ -264,45 +270,30 @@ void CMainWnd::Quit() {
 void CMainWnd::Logout() {
   if (leaving_) return;
   ReportStatisticsEvent(6000034);
-  // The business layer is freed before the daemon is asked, and the daemon
-  // waits for this process to end: its last activity report goes out.
-  FreeHublet();
-  HideOwnWindows();
-  RunLeaveDaemon("r");
-  leaving_ = true;
-  Close(1);
+  LeaveThroughDaemon("r");
 }
 
 LRESULT CMainWnd::OnSignedInElsewhere(WPARAM, LPARAM, bool& handled) {
   static bool asked = false;
+  handled = true;
   if (!asked) {
     asked = true;
-    FreeHublet();
-    HideOwnWindows();
-    RunLeaveDaemon("rl");
+    LeaveThroughDaemon("rl");
+    return 0;
   }
-  handled = true;
   leaving_ = true;
   Close(1);
   return 0;
 }
 
 LRESULT CMainWnd::OnPasswordChanged(WPARAM, LPARAM, bool& handled) {
-  FreeHublet();
-  HideOwnWindows();
-  RunLeaveDaemon("rml");
   handled = true;
-  leaving_ = true;
-  Close(1);
+  LeaveThroughDaemon("rml");
   return 0;
 }
 
 LRESULT CMainWnd::OnExitForUpdate(WPARAM, LPARAM, bool& handled) {
-  FreeHublet();
-  HideOwnWindows();
-  RunLeaveDaemon("");
-  leaving_ = true;
-  Close(1);
   handled = true;
+  LeaveThroughDaemon("");
   return 0;
 }

@@ -2,6 +2,7 @@
 // the account's name, the pages, tabs and lists, full screen over the
 // monitor list, the timers on the manual clock, the badges and the page
 // requests of other windows.
+#include <vexor/base/clock.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
@@ -326,6 +327,35 @@ TEST_F(FrontdeskMainWndTest, AFaceDetailOpensTheFaceDialogAndAFailureItsBox) {
   EXPECT_FALSE(standins::Saw("CFaceShopDlg.Show"));
   Send(WM_UI_FACE_USER_DETAIL, 0, reinterpret_cast<LPARAM>(face));
   EXPECT_TRUE(standins::Saw("CFaceShopDlg.Show"));
+}
+
+TEST_F(FrontdeskMainWndTest, SidePanelsCollapseAndFullScreenGivesThemBackAsTheyWere) {
+  CMainWnd& window = Open();
+  ASSERT_TRUE(ui().Click(L"BtnHideLeft"));
+  EXPECT_FALSE(ui().Visible(L"MonitorPage"));
+  EXPECT_TRUE(ui().Visible(L"LeftSide"));
+  EXPECT_TRUE(ui().Visible(L"RightSide")) << "the control panel starts collapsed";
+  ASSERT_TRUE(ui().Click(L"BtnShowRight"));
+  EXPECT_TRUE(ui().Visible(L"VideoCtrlPage"));
+  EXPECT_FALSE(ui().Visible(L"RightSide"));
+  window.SetFullScreen(true, false);
+  EXPECT_FALSE(ui().Visible(L"LeftSide"));
+  EXPECT_FALSE(ui().Visible(L"VideoCtrlPage"));
+  window.SetFullScreen(false, false);
+  EXPECT_TRUE(ui().Visible(L"LeftSide"));
+  EXPECT_FALSE(ui().Visible(L"MonitorPage"));
+  EXPECT_TRUE(ui().Visible(L"VideoCtrlPage"));
+  ASSERT_TRUE(ui().Click(L"BtnShowLeft"));
+  EXPECT_TRUE(ui().Visible(L"MonitorPage"));
+
+  ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
+  ASSERT_TRUE(ui().Click(L"BtnReplayHideRight"));
+  EXPECT_FALSE(ui().Visible(L"HLayoutReplayAppPage"));
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(ui().Click(L"BtnReplayShowRight"));
+  EXPECT_TRUE(ui().Visible(L"HLayoutReplayAppPage"));
+  const int64_t dayAgo = vexbase::Clock().WallTimeMs() / 1000 - 86400;
+  EXPECT_TRUE(standins::Saw("CashInfoCache.Query 1 " + std::to_string(dayAgo))) << "the last 24 hours of cash data";
 }
 
 }  // namespace
