@@ -20,6 +20,7 @@
 namespace DirectUICore {
 class CSplitterUI;
 }
+struct PlayWndInfo;
 class CTransTipDlg;
 class CStartDlg;
 class CMonitorPage;
@@ -153,6 +154,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   // Snapshots (main_wnd_snapshot.cpp).
   LRESULT OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCreateEvent(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnVideoPageShown(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CMainWnd)
 
  private:
@@ -185,6 +188,11 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void ApplyAccountSettings(const AccountSettings& settings);
   void StartIdleMonitor();
   void PictureWait(UINT timer);
+  // The window's play record when it plays and the user may take
+  // snapshots; false after the box that says why not.
+  bool PlayingWindowWithRight(HWND window, PlayWndInfo* info);
+  // The configured snapshot folder; empty after the box when it is missing.
+  std::wstring SnapshotFolder();
 
   DirectUICore::CControlUI* btnMax_ = nullptr;
   DirectUICore::CControlUI* btnRestore_ = nullptr;

@@ -5,8 +5,10 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 
+#include "shell/app_context.h"
 #include "shell/main_wnd.h"
 #include "shell/notify_boxes.h"
+#include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "ui/lang_text.h"
 #include "ui/picture_helpers.h"
@@ -26,30 +28,40 @@ bool StampsNames() {
 
 }  // namespace
 
+bool CMainWnd::PlayingWindowWithRight(HWND window, PlayWndInfo* info) {
+  HubletQzSdk* player = GetQzSdkPtr();
+  HubletLogin* login = GetLoginPtr();
+  if (player) player->GetHwndPlayState(window, info);
+  if (!player || info->hWnd == 0) {
+    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
+    return false;
+  }
+  if (!login || !login->HasRight(kRightSnapshot)) {
+    ShowNotifyMsg(LangText("STRING_SNAP_RIGHT_TIP_MDP"), GetHWND());
+    return false;
+  }
+  return true;
+}
+
+std::wstring CMainWnd::SnapshotFolder() {
+  HubletCfg* config = GetConfigPtr();
+  const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
+  if (!folder.empty() && IsDirectory(folder)) return folder;
+  ShowNotifyMsg(LangText("STRING_SNAPSHOT_TIP"), GetHWND());
+  return std::wstring();
+}
+
 LRESULT CMainWnd::OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = false;
   snapshotTarget_ = 0;
   HWND window = reinterpret_cast<HWND>(wParam);
-  HubletQzSdk* player = GetQzSdkPtr();
-  HubletLogin* login = GetLoginPtr();
   PlayWndInfo info{};
-  if (player) player->GetHwndPlayState(window, &info);
-  if (!player || info.hWnd == 0) {
-    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
-    return 0;
-  }
-  if (!login || !login->HasRight(kRightSnapshot)) {
-    ShowNotifyMsg(LangText("STRING_SNAP_RIGHT_TIP_MDP"), GetHWND());
-    return 0;
-  }
+  if (!PlayingWindowWithRight(window, &info)) return 0;
   StopTimer(kSnapshotTimer);
-  HubletCfg* config = GetConfigPtr();
-  const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
-  if (folder.empty() || !IsDirectory(folder)) {
-    ShowNotifyMsg(LangText("STRING_SNAPSHOT_TIP"), GetHWND());
-    return 0;
-  }
-  login->GetUserList(info.nStoreId, 0);
+  const std::wstring folder = SnapshotFolder();
+  if (folder.empty()) return 0;
+  HubletQzSdk* player = GetQzSdkPtr();
+  GetLoginPtr()->GetUserList(info.nStoreId, 0);
   snapshotPath_ = standins::SnapshotDialogPrepare(info, lParam != 0, folder);
   const bool stamp = StampsNames();
   if (stamp) stamper_.SetName(snapshotPath_, reinterpret_cast<intptr_t>(window));
@@ -70,6 +82,10 @@ void CMainWnd::PictureWait(UINT timer) {
   }
   if (!IsCompleteJpeg(snapshotPath_)) return;
   StopTimer(timer);
+  if (snapshotTarget_ == 1) {
+    standins::CollectionDialogRefresh(snapshotPath_);
+    return;
+  }
   if (const intptr_t window = stamper_.FindName(snapshotPath_); window != 0 && StampsNames()) {
     stamper_.StampName(snapshotPath_, GetWindowDeviceTitle(reinterpret_cast<HWND>(window)));
     stamper_.RemoveName(snapshotPath_);
@@ -80,5 +96,49 @@ void CMainWnd::PictureWait(UINT timer) {
 LRESULT CMainWnd::OnUserList(WPARAM, LPARAM, bool& handled) {
   handled = true;
   standins::SnapshotDialogsReloadUsers();
+  return 0;
+}
+
+LRESULT CMainWnd::OnCreateEvent(WPARAM wParam, LPARAM, bool& handled) {
+  handled = false;
+  snapshotTarget_ = 1;
+  HWND window = reinterpret_cast<HWND>(wParam);
+  PlayWndInfo info{};
+  if (!PlayingWindowWithRight(window, &info)) return 0;
+  StopTimer(kSnapshotTimer);
+  HubletCfg* config = GetConfigPtr();
+  const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
+  snapshotPath_ = standins::CollectionDialogPrepare(folder);
+  const std::string path = vexbase::WideToUtf8(snapshotPath_);
+  if (path.size() >= kSnapshotPathBytes) return 0;
+  GetQzSdkPtr()->GetScreenShot(window, path.c_str(), true);
+  snapshotWaits_ = 0;
+  StartTimer(kSnapshotTimer, kSnapshotWaitMs);
+  return 0;
+}
+
+LRESULT CMainWnd::OnVideoPageShown(WPARAM, LPARAM, bool& handled) {
+  handled = false;
+  std::vector<HWND> cells;
+  const AppContext* context = GetAppContext();
+  if (context && context->nCurTab == 1) {
+    if (videoPage_) videoPage_->GetCellWindows(&cells);
+  } else if (replayPage_) {
+    replayPage_->GetCellWindows(&cells);
+  }
+  if (SnapshotFolder().empty()) return 0;
+  standins::MultiSnapshotReset();
+  HubletQzSdk* player = GetQzSdkPtr();
+  for (HWND cell : cells) {
+    // A window without a player keeps the zeroed record.
+    PlayWndInfo info{};
+    if (player) player->GetHwndPlayState(cell, &info);
+    standins::MultiSnapshotFileName(info);
+  }
+  if (cells.empty()) {
+    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
+    return 0;
+  }
+  standins::MultiSnapshotShow(cells.size());
   return 0;
 }

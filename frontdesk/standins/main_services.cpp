@@ -130,6 +130,25 @@ std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const
   return path;
 }
 
+std::wstring CollectionDialogPrepare(const std::wstring& folder) {
+  const std::wstring path = folder + L"collection_" + std::to_wstring(vexbase::Clock().WallTimeMs()) + L".jpg";
+  Record("CCollectionDlg.FillList " + vexbase::WideToUtf8(path));
+  return path;
+}
+
+void CollectionDialogRefresh(const std::wstring& path) {
+  Record("CCollectionDlg.RefreshPicture " + vexbase::WideToUtf8(path));
+}
+
+void MultiSnapshotReset() { Record("CMultiSnapShotDlg.Reset"); }
+
+std::wstring MultiSnapshotFileName(const PlayWndInfo& info) {
+  return vexbase::Utf8ToWide(std::to_string(info.nStoreId) + "_" +
+                             vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias)) + ".jpg");
+}
+
+void MultiSnapshotShow(size_t windows) { Record("CMultiSnapShotDlg.ShowCentered " + std::to_string(windows)); }
+
 void SnapshotDialogRefresh(const std::wstring& path) {
   Record("CSnapShotDlg.RefreshPicture " + vexbase::WideToUtf8(path));
 }

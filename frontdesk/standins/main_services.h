@@ -70,5 +70,14 @@ void DrawTradeInfo(int32_t colour, const std::wstring& path, const std::wstring&
 std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder);
 // The picture arrived: the dialog reloads it and its lists and shows.
 void SnapshotDialogRefresh(const std::wstring& path);
+// The evaluation-content dialog: rebuilds its list and names its picture
+// in `folder`; reloads the picture once it arrived.
+std::wstring CollectionDialogPrepare(const std::wstring& folder);
+void CollectionDialogRefresh(const std::wstring& path);
+// The multi-window snapshot dialog: cleared, then handed the windows with
+// the file names built from their records, and shown centred.
+void MultiSnapshotReset();
+std::wstring MultiSnapshotFileName(const PlayWndInfo& info);
+void MultiSnapshotShow(size_t windows);
 
 }  // namespace standins

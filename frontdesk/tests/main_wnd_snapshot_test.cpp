@@ -97,4 +97,35 @@ TEST_F(FrontdeskMainSnapshotTest, APictureThatNeverArrivesEndsAfterFifteenExpiri
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
 }
 
+TEST_F(FrontdeskMainSnapshotTest, TheEvaluationContentDialogGetsItsPictureOnceComplete) {
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  CMainWnd& window = Open();
+  Send(WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(cell_));
+  std::string path;
+  for (const std::string& line : standins::Lines()) {
+    if (line.rfind("CCollectionDlg.FillList ", 0) == 0) path = line.substr(std::strlen("CCollectionDlg.FillList "));
+  }
+  ASSERT_FALSE(path.empty());
+  std::ofstream(path, std::ios::binary) << GreyJpegBytes();
+  ui().Advance(50);
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  EXPECT_TRUE(standins::Saw("CCollectionDlg.RefreshPicture " + path));
+  EXPECT_FALSE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
+}
+
+TEST_F(FrontdeskMainSnapshotTest, TheMultiWindowSnapshotTakesTheCellsOfTheCurrentPage) {
+  Open();
+  standins::SetCellWindows(false, {});
+  Send(WM_UI_VIDEO_PAGE_SHOWN);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP")) << "the folder comes first";
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  Send(WM_UI_VIDEO_PAGE_SHOWN);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP"));
+  standins::SetCellWindows(false, {cell_, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x77))});
+  Send(WM_UI_VIDEO_PAGE_SHOWN);
+  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.ShowCentered 2"));
+  standins::SetCellWindows(false, {});
+}
+
 }  // namespace
