@@ -8,6 +8,7 @@
 // pages that fill it; they see every notification and window message of
 // the window (notifiers and message filters). Closing it ends the
 // program's message loop.
+#include <apigate/store_records.h>
 #include <vexor/directui/app_window.h>
 
 #include <cstdint>
@@ -31,17 +32,10 @@ class CVideoReplayPage;
 class CDownLoadPage;
 class CAppCenterPage;
 
-// The account settings the service sends after login (eight words).
-struct AccountSettings {
-  int32_t passwordLevel = 0;
-  int32_t idleCheck = 0;
-  int32_t idleMinutes = 0;
-  int32_t logoKind = -1;
-  int32_t unused = -1;
-  int32_t watermark = 0;
-  int32_t watermarkParam = 0;
-  int32_t watermarkSize = 0;
-};
+// The account settings the service sends after login (the business
+// configuration: password level, idle check and minutes, logo kind, a word
+// not read here, watermark switch, colour and size code).
+using AccountSettings = SdkBusConfigInfo;
 
 class CMainWnd : public DirectUICore::CAppWindow {
  public:
@@ -224,7 +218,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   bool replayPanelCollapsed_ = false;
   CTransTipDlg* tip_ = nullptr;
   std::unique_ptr<CStartDlg> slides_;
-  AccountSettings settings_;
+  AccountSettings settings_{0, 0, 0, -1, -1, 0, 0, 0};
   IdleMonitor idle_;
   AddNameForPic stamper_;
   int snapshotTarget_ = 0;  // 0 the snapshot dialog

@@ -304,14 +304,14 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
   settings_ = settings;
   HubletLogin* login = GetLoginPtr();
   const std::string account = login && login->GetLoginParam() ? login->GetLoginParam() : "";
-  if (settings.watermark != 0) {
+  if (settings.nIsWatermark != 0) {
     const std::wstring picture = GetUserDataPath() + L"watermark.png";
     std::remove(vexbase::WideToUtf8(picture).c_str());
-    standins::DrawTradeInfo(settings.watermarkParam, picture, Utf8ToCString(account.substr(0, account.find('@')).c_str()),
-                            WatermarkSizeFor(settings.watermarkSize));
+    standins::DrawTradeInfo(settings.nTypefaceColor, picture, Utf8ToCString(account.substr(0, account.find('@')).c_str()),
+                            WatermarkSizeFor(settings.nTypefaceSize));
   }
-  if (DirectUICore::CControlUI* logo = Control(L"LogoContainer")) logo->SetVisible(settings.logoKind != 0);
-  if (DirectUICore::CControlUI* logo = Control(L"UnionLogoContainer")) logo->SetVisible(settings.logoKind == 0);
+  if (DirectUICore::CControlUI* logo = Control(L"LogoContainer")) logo->SetVisible(settings.nIsKa != 0);
+  if (DirectUICore::CControlUI* logo = Control(L"UnionLogoContainer")) logo->SetVisible(settings.nIsKa == 0);
   if (DirectUICore::CControlUI* logo = Control(L"MarliskLogoContainer")) logo->SetVisible(false);
 
   int tipKind = 0;
@@ -320,7 +320,7 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
   if (HubletCfg* config = GetConfigPtr()) config->GetPasswordLevel(&configuredLevel);
   if (user && user->dwIsChangePwd) {
     tipKind = 1;
-  } else if (configuredLevel == 0 && settings.passwordLevel == 2 && login) {
+  } else if (configuredLevel == 0 && settings.nPasswordLevel == 2 && login) {
     const auto* param = reinterpret_cast<const SdkLoginParam*>(login->GetLoginParam());
     const std::wstring password = param ? Utf8ToCString(vexbase::FieldText(param->achPwd).c_str()) : std::wstring();
     if (!IsStrongPassword(password)) tipKind = 2;
@@ -337,12 +337,12 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
       }
     }
   }
-  if (settings.idleCheck == 1 && settings.idleMinutes > 0) StartIdleMonitor();
+  if (settings.nAutoCloseStatus == 1 && settings.nAutoCloseTime > 0) StartIdleMonitor();
 }
 
 void CMainWnd::StartIdleMonitor() {
-  if (settings_.idleMinutes <= 0) return;
-  idle_.Start(GetHWND(), static_cast<int64_t>(settings_.idleMinutes) * 60);
+  if (settings_.nAutoCloseTime <= 0) return;
+  idle_.Start(GetHWND(), static_cast<int64_t>(settings_.nAutoCloseTime) * 60);
 }
 
 LRESULT CMainWnd::OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled) {

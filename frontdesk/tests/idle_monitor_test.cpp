@@ -100,13 +100,13 @@ TEST_F(FrontdeskIdleMonitorTest, WithoutVideoItKeepsWaitingAndStopEndsItAtOnce) 
 TEST_F(FrontdeskIdleMonitorTest, TheAccountSettingsStartItAndAClosedBoxStartsItAgain) {
   CMainWnd& window = Open();
   window.idleMonitor().SetProbes(IdleMonitor::Probes{[] { return false; }, [] { return false; }});
-  AccountSettings settings;
-  settings.idleCheck = 1;
-  settings.idleMinutes = 5;
-  settings.logoKind = 0;
-  settings.watermark = 1;
-  settings.watermarkParam = 7;
-  settings.watermarkSize = 2;
+  AccountSettings settings{};
+  settings.nAutoCloseStatus = 1;
+  settings.nAutoCloseTime = 5;
+  settings.nIsKa = 0;
+  settings.nIsWatermark = 1;
+  settings.nTypefaceColor = 7;
+  settings.nTypefaceSize = 2;
   Send(WM_UI_PASSWORD_LEVEL, 0, reinterpret_cast<LPARAM>(&settings));
   EXPECT_TRUE(window.idleMonitor().Running());
   EXPECT_FALSE(ui().Visible(L"LogoContainer"));
