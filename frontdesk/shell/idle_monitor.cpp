@@ -56,9 +56,8 @@ bool IdleMonitor::SawActivity() {
   return active;
 }
 
-bool IdleMonitor::WaitPeriod() {
+bool IdleMonitor::WaitUntil(uint64_t deadline) {
   vexbase::IClock& clock = vexbase::Clock();
-  const uint64_t deadline = clock.MonotonicMs() + kPeriodMs;
   std::unique_lock<std::mutex> lock(mutex_);
   while (running_.load()) {
     if (clock.MonotonicMs() >= deadline) return true;
@@ -71,12 +70,16 @@ void IdleMonitor::Run(HWND target, int64_t limitSeconds) {
   while (running_.load()) {
     if (SawActivity()) lastActivitySeconds_ = IdleNowSeconds();
     const bool playing = probes_.anyWindowPlaying && probes_.anyWindowPlaying();
-    ++passes_;
     if (playing && IdleNowSeconds() - lastActivitySeconds_ >= limitSeconds) {
       running_ = false;
       PostMessageW(target, WM_UI_IDLE_TIP, 1, 1);
+      ++passes_;
       return;
     }
-    if (!WaitPeriod()) return;
+    // The next look is due one period after this one; a pass counts once
+    // its outcome is out and that time is taken.
+    const uint64_t next = vexbase::Clock().MonotonicMs() + kPeriodMs;
+    ++passes_;
+    if (!WaitUntil(next)) return;
   }
 }

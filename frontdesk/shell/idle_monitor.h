@@ -36,7 +36,8 @@ class IdleMonitor {
   // Clears the run flag and waits for the thread.
   void Stop();
   bool Running() const { return running_.load(); }
-  // Passes the thread has made since it was created (tests wait on it).
+  // Passes the thread has finished since it was created: a pass counts
+  // once its tip is posted or its next look is scheduled (tests wait on it).
   int Passes() const { return passes_.load(); }
 
  private:
@@ -44,8 +45,9 @@ class IdleMonitor {
   // One look at the cursor, the buttons and the tour; true when the user
   // was active.
   bool SawActivity();
-  // Waits one period of the process clock; false when stopped meanwhile.
-  bool WaitPeriod();
+  // Waits until `deadline` of the process clock; false when stopped
+  // meanwhile.
+  bool WaitUntil(uint64_t deadline);
 
   Probes probes_;
   std::thread thread_;

@@ -27,6 +27,7 @@ class MainWndFixture : public FrontdeskUiTest {
     CLoginDlg::SetNetworkProbe(+[] { return true; });
     standins::SetOrgTreeLoaded(true);
     standins::SetLiveRestored(false);
+    UseMonitors("1920x1080+0+0");
   }
   void TearDown() override {
     FrontdeskUiTest::TearDown();
