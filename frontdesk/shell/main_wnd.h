@@ -149,6 +149,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnCreateEvent(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReportEvent(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnVideoPageShown(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CMainWnd)
 
@@ -224,4 +225,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   int snapshotTarget_ = 0;  // 0 the snapshot dialog
   int snapshotWaits_ = 0;
   std::wstring snapshotPath_;
+  AddNameForPic reportNames_;  // the event-report dialog's own name table
+  int reportWaits_ = 0;
+  std::wstring reportPath_;
 };

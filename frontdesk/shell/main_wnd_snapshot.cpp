@@ -74,23 +74,30 @@ LRESULT CMainWnd::OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
 }
 
 void CMainWnd::PictureWait(UINT timer) {
-  if (timer != kSnapshotTimer) return;
-  if (snapshotWaits_++ >= kSnapshotWaitExpiries) {
+  const bool report = timer == kReportSnapshotTimer;
+  std::wstring& path = report ? reportPath_ : snapshotPath_;
+  int& waits = report ? reportWaits_ : snapshotWaits_;
+  if (waits++ >= kSnapshotWaitExpiries) {
     StopTimer(timer);
     ShowNotifyMsg(LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"), GetHWND());
     return;
   }
-  if (!IsCompleteJpeg(snapshotPath_)) return;
+  if (!IsCompleteJpeg(path)) return;
   StopTimer(timer);
-  if (snapshotTarget_ == 1) {
-    standins::CollectionDialogRefresh(snapshotPath_);
+  if (!report && snapshotTarget_ == 1) {
+    standins::CollectionDialogRefresh(path);
     return;
   }
-  if (const intptr_t window = stamper_.FindName(snapshotPath_); window != 0 && StampsNames()) {
-    stamper_.StampName(snapshotPath_, GetWindowDeviceTitle(reinterpret_cast<HWND>(window)));
-    stamper_.RemoveName(snapshotPath_);
+  AddNameForPic& names = report ? reportNames_ : stamper_;
+  if (const intptr_t window = names.FindName(path); window != 0 && StampsNames()) {
+    names.StampName(path, GetWindowDeviceTitle(reinterpret_cast<HWND>(window)));
+    names.RemoveName(path);
   }
-  standins::SnapshotDialogRefresh(snapshotPath_);
+  if (report) {
+    standins::ReportEventDialogRefresh(path);
+  } else {
+    standins::SnapshotDialogRefresh(path);
+  }
 }
 
 LRESULT CMainWnd::OnUserList(WPARAM, LPARAM, bool& handled) {
@@ -140,5 +147,28 @@ LRESULT CMainWnd::OnVideoPageShown(WPARAM, LPARAM, bool& handled) {
     return 0;
   }
   standins::MultiSnapshotShow(cells.size());
+  return 0;
+}
+
+LRESULT CMainWnd::OnReportEvent(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  HWND window = reinterpret_cast<HWND>(wParam);
+  HubletQzSdk* player = GetQzSdkPtr();
+  PlayWndInfo info{};
+  if (player) player->GetHwndPlayState(window, &info);
+  if (!player || info.hWnd == 0) {
+    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
+    return 0;
+  }
+  StopTimer(kReportSnapshotTimer);
+  const std::wstring folder = SnapshotFolder();
+  if (folder.empty()) return 0;
+  reportPath_ = standins::ReportEventDialogPrepare(info, folder);
+  reportNames_.SetName(reportPath_, reinterpret_cast<intptr_t>(window));
+  const std::string path = vexbase::WideToUtf8(reportPath_);
+  if (path.size() >= kSnapshotPathBytes) return 0;
+  player->GetScreenShot(window, path.c_str(), false);
+  reportWaits_ = 0;
+  StartTimer(kReportSnapshotTimer, kSnapshotWaitMs);
   return 0;
 }

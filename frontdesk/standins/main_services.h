@@ -74,6 +74,11 @@ void SnapshotDialogRefresh(const std::wstring& path);
 // in `folder`; reloads the picture once it arrived.
 std::wstring CollectionDialogPrepare(const std::wstring& folder);
 void CollectionDialogRefresh(const std::wstring& path);
+// The event-report dialog (created once): given the record, it names and
+// saves its pictures in `folder`; reloads the picture and clears its fields
+// once it arrived.
+std::wstring ReportEventDialogPrepare(const PlayWndInfo& info, const std::wstring& folder);
+void ReportEventDialogRefresh(const std::wstring& path);
 // The multi-window snapshot dialog: cleared, then handed the windows with
 // the file names built from their records, and shown centred.
 void MultiSnapshotReset();

@@ -114,6 +114,27 @@ TEST_F(FrontdeskMainSnapshotTest, TheEvaluationContentDialogGetsItsPictureOnceCo
   EXPECT_FALSE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
 }
 
+TEST_F(FrontdeskMainSnapshotTest, TheEventReportDialogWaitsOnItsOwnTimerAndGetsTheStampedPicture) {
+  hub().Script("HubletLogin.GetCompanyKind", 1);
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  CMainWnd& window = Open();
+  Send(WM_UI_REPORT_EVENT, reinterpret_cast<WPARAM>(cell_));
+  std::string path;
+  for (const std::string& line : standins::Lines()) {
+    if (line.rfind("ReportEventDlg.SetEventInfo ", 0) == 0) path = line.substr(std::strlen("ReportEventDlg.SetEventInfo "));
+  }
+  ASSERT_FALSE(path.empty()) << "no right is asked for";
+  EXPECT_TRUE(window.TimerRuns(CMainWnd::kReportSnapshotTimer));
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  const std::string bytes = GreyJpegBytes();
+  std::ofstream(path, std::ios::binary) << bytes;
+  ui().Advance(50);
+  EXPECT_FALSE(window.TimerRuns(CMainWnd::kReportSnapshotTimer));
+  EXPECT_TRUE(standins::Saw("ReportEventDlg.RefreshPicture " + path));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_NE(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << "stamped";
+}
+
 TEST_F(FrontdeskMainSnapshotTest, TheMultiWindowSnapshotTakesTheCellsOfTheCurrentPage) {
   Open();
   standins::SetCellWindows(false, {});
