@@ -142,6 +142,11 @@ TEST_F(FrontdeskMainLeaveTest, ANonWebAccountsMenuLacksThePortalItemsAndRepairSh
   ASSERT_TRUE(ui().Click(L"menu_online_repair"));
   EXPECT_EQ(repair, LangText("STRING_REPAIR_WITHOUT_WEB_TIP"));
 
+  ChooseFromTitleMenu(L"menu_config");
+  EXPECT_TRUE(standins::Saw("ShowSettingDlg"));
+  ChooseFromTitleMenu(L"menu_update");
+  EXPECT_TRUE(hub().Called("HubletLogin.CheckUpgrade 0")) << "an update check by hand";
+
   // A snapshot folder that was deleted opens nothing.
   ChooseFromTitleMenu(L"menu_pic");
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP"));
