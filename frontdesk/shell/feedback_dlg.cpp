@@ -1,6 +1,7 @@
 #include "shell/feedback_dlg.h"
 
 #include <hublet/hublet.h>
+#include <vexor/directui/control.h>
 #include <vexor/win32/windows.h>
 
 #include <cwctype>

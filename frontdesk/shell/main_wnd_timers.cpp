@@ -15,6 +15,7 @@
 #include "shell/main_wnd.h"
 #include "shell/notify_boxes.h"
 #include "shell/password_rules.h"
+#include "shell/settings_dlg.h"
 #include "shell/start_commands.h"
 #include "shell/upload_statistics.h"
 #include "standins/main_pages.h"
@@ -333,7 +334,7 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
       tip.CenterWindow();
       if (tip.ShowModal() == 1) {
         standins::HideMsgCenterAndDeviceConfig();
-        standins::ShowPasswordSetting();
+        ShowPasswordSetting();
       }
     }
   }
@@ -398,7 +399,7 @@ LRESULT CMainWnd::OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled)
       standins::MsgCenterLoadMoreIfEmpty();
       break;
     case 6:
-      standins::ShowSettingDlg();
+      ShowSettingDlg();
       break;
     case 1001:
       ShowDefaultList();

@@ -15,6 +15,7 @@
 #include "shell/notify_boxes.h"
 #include "shell/portal_links.h"
 #include "shell/quit_dlg.h"
+#include "shell/settings_dlg.h"
 #include "shell/start_dlg.h"
 #include "shell/upload_statistics.h"
 #include "standins/main_pages.h"
@@ -132,7 +133,7 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
   } else if (item == L"menu_config") {
     ReportStatisticsEvent(6000028);
     standins::HideMsgCenterAndDeviceConfig();
-    standins::ShowSettingDlg();
+    ShowSettingDlg();
   } else if (item == L"menu_pic") {
     ReportStatisticsEvent(6000029);
     HubletCfg* config = GetConfigPtr();

@@ -48,8 +48,6 @@ void HideMsgCenterAndDeviceConfig() {
 }
 
 void HideDeviceConfig() { Record("CDeviceConfigDlg.Hide"); }
-void ShowSettingDlg() { Record("ShowSettingDlg"); }
-void ShowPasswordSetting() { Record("ShowPasswordSetting"); }
 void LaunchEventHost() { Record("LaunchEventHost"); }
 bool OrgTreeLoaded() { return ServiceState().orgTreeLoaded; }
 void SetOrgTreeLoaded(bool loaded) { ServiceState().orgTreeLoaded = loaded; }

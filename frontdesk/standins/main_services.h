@@ -20,9 +20,6 @@ void MsgCenterShow();
 void MsgCenterLoadMoreIfEmpty();
 void HideMsgCenterAndDeviceConfig();
 void HideDeviceConfig();
-// The settings dialog, and the same on its change-password tab.
-void ShowSettingDlg();
-void ShowPasswordSetting();
 // The event host program, started once per main window.
 void LaunchEventHost();
 // The organisation tree's ready flag (OrgTreeCache).

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "shell/leave_daemon.h"
+#include "shell/settings_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
@@ -143,7 +144,8 @@ TEST_F(FrontdeskMainLeaveTest, ANonWebAccountsMenuLacksThePortalItemsAndRepairSh
   EXPECT_EQ(repair, LangText("STRING_REPAIR_WITHOUT_WEB_TIP"));
 
   ChooseFromTitleMenu(L"menu_config");
-  EXPECT_TRUE(standins::Saw("ShowSettingDlg"));
+  ASSERT_NE(CCfgContainerDlg::Current(), nullptr) << "the settings dialog opens";
+  CCfgContainerDlg::Current()->CloseDialog();
   ChooseFromTitleMenu(L"menu_update");
   EXPECT_TRUE(hub().Called("HubletLogin.CheckUpgrade 0")) << "an update check by hand";
 
