@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "shell/leave_daemon.h"
-#include "shell/settings_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
@@ -144,8 +143,9 @@ TEST_F(FrontdeskMainLeaveTest, ANonWebAccountsMenuLacksThePortalItemsAndRepairSh
   EXPECT_EQ(repair, LangText("STRING_REPAIR_WITHOUT_WEB_TIP"));
 
   ChooseFromTitleMenu(L"menu_config");
-  ASSERT_NE(CCfgContainerDlg::Current(), nullptr) << "the settings dialog opens";
-  CCfgContainerDlg::Current()->CloseDialog();
+  const HWND settings = FindWindowW(L"CCfgContainerDlg", nullptr);
+  ASSERT_NE(settings, nullptr) << "the settings dialog opens";
+  SendMessageW(settings, WM_CLOSE, 0, 0);
   ChooseFromTitleMenu(L"menu_update");
   EXPECT_TRUE(hub().Called("HubletLogin.CheckUpgrade 0")) << "an update check by hand";
 
