@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "devices/device_view.h"
+#include "shell/inplace_notices.h"
 #include "standins/standin_log.h"
 
 namespace standins {
@@ -17,9 +19,18 @@ std::map<std::string, HWND>& Dialogs() {
 
 }  // namespace
 
-void CreateStartupSingletons() { Record("Startup.Singletons"); }
+void CreateStartupSingletons() {
+  // One refresher for the process, from the first start-up on; it lives
+  // until the process ends.
+  static CDeviceView* refresher = new CDeviceView();
+  (void)refresher;
+  Record("Startup.Singletons");
+}
 
-void RelayLater(unsigned hubId, WPARAM, LPARAM) { Record("Relay.Later " + std::to_string(hubId)); }
+void RelayLater(unsigned hubId, WPARAM wParam, LPARAM lParam) {
+  if (HandleInPlaceNotice(hubId, wParam, lParam)) return;
+  Record("Relay.Later " + std::to_string(hubId));
+}
 
 HWND DialogWindow(const char* name, bool create) {
   auto found = Dialogs().find(name);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "shell/app_context.h"
+#include "shell/inplace_notices.h"
 #include "shell/msg_recver.h"
 #include "shell/relay_records.h"
 #include "shell/wm_ui_ids.h"
@@ -74,6 +75,8 @@ TEST_F(FrontdeskRelayTest, LaterAndIgnoredRoutesAreAcceptedWithoutReachingTheMai
   GetAppContext()->hMainWnd = main.hwnd();
   for (size_t i = 0; i < count; ++i) {
     if (routes[i].kind != 'L' && routes[i].kind != 'I') continue;
+    // The relay's in-place rows have their own table (inplace_notices_test.cpp).
+    if (IsInPlaceNotice(routes[i].id)) continue;
     EXPECT_EQ(SendMessageW(Relay(), routes[i].id, 0, 0), 1) << routes[i].id;
     if (routes[i].kind == 'L') {
       EXPECT_TRUE(standins::Saw("Relay.Later " + std::to_string(routes[i].id)));

@@ -12,12 +12,14 @@ constexpr auto kWorkerWaitSlice = std::chrono::milliseconds(20);
 
 apThread::apThread() = default;
 
+apThread::apThread(uint32_t waitPeriodMs) : waitPeriodMs_(waitPeriodMs) {}
+
 apThread::~apThread() { Stop(); }
 
 bool apThread::Start() {
   if (thread_.joinable()) return false;
   ended_ = false;
-  waitDeadlineMs_ = vexbase::Clock().MonotonicMs() + kWaitPeriodMs;
+  waitDeadlineMs_ = vexbase::Clock().MonotonicMs() + waitPeriodMs_;
   thread_ = std::thread([this] { Entry(); });
   return true;
 }
@@ -41,12 +43,13 @@ bool apThread::Stop() {
 }
 
 bool apThread::WaitForStop() {
-  vexbase::IClock& clock = vexbase::Clock();
   std::unique_lock<std::mutex> lock(eventMutex_);
   while (!stopEvent_) {
-    const uint64_t now = clock.MonotonicMs();
+    // The clock in force is read on every slice: a worker that outlives a
+    // test's manual clock must not keep reading the clock that went.
+    const uint64_t now = vexbase::Clock().MonotonicMs();
     if (now >= waitDeadlineMs_) {
-      waitDeadlineMs_ = now + kWaitPeriodMs;
+      waitDeadlineMs_ = now + waitPeriodMs_;
       return false;
     }
     eventChanged_.wait_for(lock, kWorkerWaitSlice);

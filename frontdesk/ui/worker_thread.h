@@ -18,6 +18,8 @@
 class apThread {
  public:
   apThread();
+  // A worker whose WaitForStop period is `waitPeriodMs`.
+  explicit apThread(uint32_t waitPeriodMs);
   virtual ~apThread();
   apThread(const apThread&) = delete;
   apThread& operator=(const apThread&) = delete;
@@ -47,6 +49,7 @@ class apThread {
   std::condition_variable eventChanged_;
   bool stopEvent_ = false;
   uint64_t waitDeadlineMs_ = 0;
+  uint32_t waitPeriodMs_ = kWaitPeriodMs;
   std::atomic<bool> ended_{false};
 };
 
