@@ -3,7 +3,9 @@
 #include <hublet/wm_hub_ids.h>
 #include <vexor/win32/windows.h>
 
+#include "devices/mylist_store.h"
 #include "devices/org_tree_cache.h"
+#include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
@@ -63,6 +65,8 @@ void OnDeviceStatus(WPARAM wParam) {
   if (!channel) return;
   if (CGroup* store = channel->nStoreId ? OrgTreeCache::GetInstance()->FindStore(channel->nStoreId) : nullptr)
     store->SetDeviceOnline(channel->nDeviceAutoId, channel->nChannelId, channel->nChannelStatus != 0);
+  PollGroupStore::GetInstance()->UpdateDevice(*channel);
+  MyListGroupStore::GetInstance()->UpdateDevice(*channel);
 }
 
 void OnFastChannelListReady() {
