@@ -3,13 +3,19 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
+#include <vexor/testsupport/scoped_clock.h>
 #include <vexor/win32/windows.h>
 
 #include <chrono>
+#include <atomic>
 #include <map>
 #include <thread>
 
+#include "devices/device_file.h"
 #include "devices/device_interface.h"
+#include "devices/device_view.h"
+#include "devices/mylist_store.h"
+#include "devices/poll_store.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
@@ -164,6 +170,126 @@ TEST_F(FrontdeskDevicesE2eTest, AChannelsStatusNoticeReachesTheListenerOfItsStor
   const CGroup* store = OrgTreeCache::GetInstance()->FindStore(static_cast<int32_t>(online->storeId));
   EXPECT_EQ(listener.labels[std::to_wstring(online->storeId)], store->label);
   EXPECT_NE(store->label.find(L"   "), std::wstring::npos) << "the counts follow three blanks";
+}
+
+// The viewing requests the simulator has seen, as device auto ids in
+// arrival order.
+std::vector<std::string> ViewingRequests(cloudsim::testing::StartedSimulator& sim) {
+  std::vector<std::string> ids;
+  for (const cloudsim::JournalEntry& entry : sim.JournalFor(cloudsim::kStatsService, "/device/viewing"))
+    ids.push_back(entry.request.Value("device_auto_id"));
+  return ids;
+}
+
+class ViewerCountListener : public IDeviceInterface {
+ public:
+  void OnViewerCountChanged(CDeviceItem* item) override { counts[item->deviceId] = item->viewers; }
+  std::map<int, int> counts;
+};
+
+TEST_F(FrontdeskDevicesE2eTest, TheRefresherSendsTheSortedUniqueLiveIdsEveryPeriodAndTheCountsReachTheCache) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ViewerCountListener listener;
+  OrgTreeCache::GetInstance()->SetObserver(&listener);
+  sim_->ClearJournal();
+  vextest::ScopedManualClock clock;
+  CDeviceView::Sources sources;
+  sources.liveDeviceIds = [] { return std::vector<int32_t>{50004, 50001, 50004}; };
+  CDeviceView view(sources);
+  clock->AdvanceMs(CDeviceView::kPeriodMs - 1);
+  clock->AdvanceMs(1);
+  ASSERT_TRUE(PumpDevicesUntil([&] { return ViewingRequests(*sim_).size() == 2; }));
+  EXPECT_EQ(ViewingRequests(*sim_), (std::vector<std::string>{"50001", "50004"}));
+  clock->AdvanceMs(CDeviceView::kPeriodMs);
+  ASSERT_TRUE(PumpDevicesUntil([&] { return ViewingRequests(*sim_).size() == 4; }));
+  ASSERT_TRUE(PumpDevicesUntil([&] { return listener.counts.count(50001) && listener.counts.count(50004); }));
+  const CDeviceItem* door = OrgTreeCache::GetInstance()->FindStoreDevice(2001, 50001, 1);
+  ASSERT_NE(door, nullptr);
+  int opened = -1;
+  for (const cloudsim::Device& device : world_.devices) {
+    if (device.autoId == 50001) opened = device.channels.front().opened;
+  }
+  EXPECT_EQ(door->viewers, opened) << "the simulator's count of the channel";
+}
+
+TEST_F(FrontdeskDevicesE2eTest, WithoutTheDeviceViewRightTheRefresherSendsNothing) {
+  sim_->EditWorld([](cloudsim::World& world) {
+    // The device-view widget is neither granted to the user nor open for the
+    // business.
+    for (cloudsim::UserRights& rights : world.widgets.rights) rights.widgets.clear();
+    world.widgets.businessWidgets.clear();
+  });
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_EQ(GetLoginPtr()->HasRight(CDeviceView::kDeviceViewRight), 0);
+  sim_->ClearJournal();
+  vextest::ScopedManualClock clock;
+  std::atomic<int> passes{0};
+  CDeviceView::Sources sources;
+  sources.mayView = [&] {
+    ++passes;
+    return GetLoginPtr()->HasRight(CDeviceView::kDeviceViewRight) != 0;
+  };
+  sources.liveDeviceIds = [] { return std::vector<int32_t>{50001}; };
+  CDeviceView view(sources);
+  for (int pass = 1; pass <= 3; ++pass) {
+    clock->AdvanceMs(CDeviceView::kPeriodMs);
+    ASSERT_TRUE(PumpDevicesUntil([&] { return passes.load() == pass; }));
+  }
+  EXPECT_TRUE(ViewingRequests(*sim_).empty());
+}
+
+TEST_F(FrontdeskDevicesE2eTest, TheAccountsTourGroupsAndCustomChannelGroupsReachTheTwoStores) {
+  MyListGroupStore::GetInstance()->Reset();
+  PollGroupStore::GetInstance()->Reset();
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  const int64_t user = world_.accounts.front().userId;
+  size_t tours = 0, lists = 0;
+  for (const cloudsim::TourGroup& group : world_.tours.groups) tours += group.ownerUserId == user ? 1 : 0;
+  for (const cloudsim::ChannelGroup& group : world_.tours.channelGroups) lists += group.ownerUserId == user ? 1 : 0;
+  ASSERT_GT(tours, 0u);
+  ASSERT_GT(lists, 0u);
+  HubletDevice* device = GetDevicePtr();
+  ASSERT_TRUE(PumpDevicesUntil([&] {
+    return device->GetPollGroupList()->size() >= tours && device->GetCustomChannelList()->size() >= lists;
+  }));
+  PollGroupStore::GetInstance()->ReplaceFromService(*device->GetPollGroupList());
+  MyListGroupStore::GetInstance()->ReplaceFromService(*device->GetCustomChannelList());
+
+  const cloudsim::TourGroup* opening = nullptr;
+  for (const cloudsim::TourGroup& group : world_.tours.groups) {
+    if (group.ownerUserId == user && !opening) opening = &group;
+  }
+  ASSERT_NE(opening, nullptr);
+  const PollGroupStore* tourStore = PollGroupStore::GetInstance();
+  ASSERT_TRUE(tourStore->HasGroup(vexbase::Utf8ToWide(opening->name)));
+  for (const PollGroup& group : tourStore->groups) {
+    if (GroupNameOf(group) != vexbase::Utf8ToWide(opening->name)) continue;
+    EXPECT_EQ(group.interval, opening->timeInterval);
+    ASSERT_EQ(group.channels.size(), opening->channels.size());
+    for (size_t i = 0; i < group.channels.size(); ++i) {
+      EXPECT_EQ(group.channels[i].storeId, opening->channels[i].storeId);
+      const CDeviceItem* item = OrgTreeCache::GetInstance()->FindStoreDevice(
+          static_cast<int>(opening->channels[i].storeId), static_cast<int>(opening->channels[i].deviceAutoId),
+          opening->channels[i].channelId);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(FieldToWide(group.channels[i].serial), item->serial);
+    }
+  }
+  std::vector<PollGroup> saved;
+  ASSERT_TRUE(tourStore->ReadGroupsFile(&saved)) << "pollgroup.data follows the list";
+  EXPECT_EQ(saved.size(), tourStore->groups.size());
+
+  const MyListGroupStore* myList = MyListGroupStore::GetInstance();
+  for (const cloudsim::ChannelGroup& group : world_.tours.channelGroups) {
+    if (group.ownerUserId != user) continue;
+    EXPECT_EQ(myList->HasGroupName(vexbase::Utf8ToWide(group.name)), 1) << group.name;
+  }
+  MyListGroupStore::GetInstance()->Reset();
+  MyListGroupStore::GetInstance()->Load();
+  EXPECT_EQ(MyListGroupStore::GetInstance()->groups.size(), lists) << "mylistgroup.data in the user folder";
 }
 
 }  // namespace
