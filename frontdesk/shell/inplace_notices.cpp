@@ -7,6 +7,7 @@
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
+#include "shell/inplace_tips.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
 #include "standins/standin_log.h"
@@ -89,15 +90,16 @@ constexpr unsigned kInPlaceIds[] = {
 }  // namespace
 
 bool IsInPlaceNotice(unsigned id) {
+  if (IsInPlaceTip(id)) return true;
   for (unsigned known : kInPlaceIds) {
     if (known == id) return true;
   }
   return false;
 }
 
-bool HandleInPlaceNotice(unsigned id, WPARAM wParam, LPARAM) {
+bool HandleInPlaceNotice(unsigned id, WPARAM wParam, LPARAM lParam) {
   if (!IsInPlaceNotice(id)) return false;
-  if (HandleOrgNotice(id, wParam)) return true;
+  if (HandleOrgNotice(id, wParam) || HandleInPlaceTip(id, wParam, lParam)) return true;
   switch (id) {
     case WM_HUB_DEVICE_STATUS_RSP:
       OnDeviceStatus(wParam);

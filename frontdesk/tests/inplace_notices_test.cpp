@@ -1,0 +1,166 @@
+// The relay's in-place rows as a table, driven through the fake business
+// layer: what each notification shows, sends on and records.
+#include <apigate/sdk_result.h>
+#include <hublet/wm_hub_ids.h>
+#include <vexor/base/text.h>
+#include <vexor/win32/windows.h>
+
+#include <cstring>
+
+#include "shell/app_context.h"
+#include "shell/inplace_notices.h"
+#include "shell/msg_recver.h"
+#include "shell/wm_ui_ids.h"
+#include "standins/standin_log.h"
+#include "testkit/fake_fixture.h"
+#include "ui/error_texts.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+SdkResult InPlaceResult(int code, const char* message = "", int extra = 0) {
+  SdkResult result{};
+  result.nCode = code;
+  result.nExtra = extra;
+  vexbase::CopyToField(message, result.achReserved, sizeof(result.achReserved));
+  return result;
+}
+
+struct InPlaceRow {
+  const char* what;
+  unsigned id;
+  int code;            // the result record in wParam; -1: wParam is `value`
+  WPARAM value;
+  std::vector<int32_t> lRecord;  // the lParam record; empty: lParam is `lValue`
+  LPARAM lValue;
+  std::wstring tip;    // L"-" when no tip may show
+  UINT mainMessage;    // sent to the main window; 0 none
+  WPARAM mainWParam;
+};
+
+class FrontdeskInPlaceTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    GetAppContext()->hMainWnd = main_.hwnd();
+  }
+
+  void Drive(const InPlaceRow& row) {
+    standins::Clear();
+    main_.Clear();
+    if (HWND box = GetAppContext()->hNotifyMsg; box && IsWindow(box)) DestroyWindow(box);
+    GetAppContext()->hNotifyMsg = nullptr;
+    const SdkResult result = InPlaceResult(row.code);
+    const void* lRecord = row.lRecord.empty() ? reinterpret_cast<const void*>(row.lValue) : row.lRecord.data();
+    const size_t lBytes = row.lRecord.size() * sizeof(int32_t);
+    if (row.code >= 0) {
+      hub().EmitRecords(row.id, &result, sizeof(result), lRecord, lBytes);
+    } else {
+      hub().EmitRecords(row.id, reinterpret_cast<const void*>(row.value), 0, lRecord, lBytes);
+    }
+  }
+
+  std::wstring ShownTip() {
+    HWND box = GetAppContext()->hNotifyMsg;
+    return box && IsWindow(box) ? ui().Text(L"note") : L"-";
+  }
+
+  RecordingTarget main_;
+};
+
+TEST_F(FrontdeskInPlaceTest, EachRowShowsItsTipAndTellsTheMainWindow) {
+  hub().Script("HubletLogin.HasRight", 1);
+  const std::vector<InPlaceRow> rows = {
+      {"org list failed", WM_HUB_ORG_LIST_FAILED, 3, 0, {}, 0,
+       L"Organization structure loading failure, " + GetErrorCodeText(3), 0, 0},
+      {"widget stores fetched", WM_HUB_STORE_LIST_EX_RSP, 0, 0, {}, 0, L"-", 0, 0},
+      {"widget stores failed", WM_HUB_STORE_LIST_EX_RSP, 5, 0, {}, 0, L"插件权限门店获取失败", 0, 0},
+      {"feedback", WM_HUB_FEEDBACK_RSP, 0, 0, {}, 0, LangText("STRING_FEEDBACK_IDEAR"), 0, 0},
+      {"no PTZ right", WM_HUB_PTZ_NO_RIGHT, -1, 12, {}, 0, LangText("STRING_NO_RIGHT_PTZ_MRP"), 0, 0},
+      {"no org right", WM_HUB_PTZ_NO_RIGHT, -1, 20, {}, 0, LangText("STRING_NO_RIGHT_ORG_MRP"), 0, 0},
+      {"other PTZ value", WM_HUB_PTZ_NO_RIGHT, -1, 13, {}, 0, L"-", 0, 0},
+      {"store event", WM_HUB_CREATE_STORE_EVENT_RSP, 0, 0, {}, 0, GetErrorCodeText(0), 0, 0},
+      {"preset set", WM_HUB_SET_DEV_DOT_RSP, 0, 0, {}, 0, LangText("STRING_SETDOT_SUCC"), WM_UI_DOT_SET, 0},
+      {"preset set failed", WM_HUB_SET_DEV_DOT_RSP, 7, 0, {}, 0, GetErrorCodeText(7), WM_UI_DOT_SET, 0},
+      {"preset deleted", WM_HUB_DEL_DEV_DOT_RSP, 0, 0, {}, 0, LangText("STRING_DELDOT_SUCC"), WM_UI_DOT_DELETED, 0},
+      {"preset turned", WM_HUB_TURN_DEV_DOT_RSP, 0, 0, {}, 0, L"-", 0, 0},
+      {"preset turn failed", WM_HUB_TURN_DEV_DOT_RSP, 7, 0, {}, 0, GetErrorCodeText(7), 0, 0},
+      {"watcher set", WM_HUB_SET_DEV_DOT_WATCHER_RSP, 0, 0, {1, 2, 3, 1}, 0, LangText("STRING_SET_WATCH_SUCC"),
+       WM_UI_WATCH_SET, 0},
+      {"watcher removed", WM_HUB_SET_DEV_DOT_WATCHER_RSP, 0, 0, {1, 2, 3, 0}, 0, LangText("STRING_DEL_WATCH_SUCC"),
+       WM_UI_WATCH_SET, 0},
+      {"standard picture", WM_HUB_SNAPSHOT_UPLOAD_RSP, 0, 0, {}, 2006, LangText("STRING_SET_STANDARD_IMAGE_SUCC"), 0, 0},
+      {"picture kind 2009", WM_HUB_SNAPSHOT_UPLOAD_RSP, 0, 0, {}, 2009, L"-", 0, 0},
+      {"download failed", WM_HUB_RECORD_DOWNLOAD_FAILED, 7, 0, {}, 0,
+       GetNetErrorText(7).empty() ? LangFormat("STRING_DOWNLOAD_FAIL_OFFLINE_MRP", 7)
+                                  : L"Video download failure, " + GetNetErrorText(7),
+       0, 0},
+      {"unread 7", WM_HUB_MSG_UNREAD_RSP, 0, 0, std::vector<int32_t>(34, 7), 0, L"-", WM_UI_PUSH_MESSAGE, 1},
+      {"unread failed", WM_HUB_MSG_UNREAD_RSP, 4, 0, std::vector<int32_t>(34, 7), 0, L"-", WM_UI_PUSH_MESSAGE, 0},
+      {"widget kind 30 target 4", WM_HUB_CHECK_STORE_WIDGET_RSP, 9, 0, {0, 0, 30, 4, 5, 0, 0}, 0, L"-", 0, 0},
+      {"widget out of date", WM_HUB_CHECK_STORE_WIDGET_RSP, 0, 0, {0, 0, 30, 0, 5, 1, 0}, 0,
+       LangText("STRING_WIDGET_OUTDATE"), 0, 0},
+      {"widget failed", WM_HUB_CHECK_STORE_WIDGET_RSP, 9, 0, {0, 0, 30, 0, 5, 0, 0}, 0,
+       LangText("STRING_GET_STORE_WIDGET_ERROR"), 0, 0},
+      {"widget opens the snapshot", WM_HUB_CHECK_STORE_WIDGET_RSP, 0, 0, {0, 0, 30, 0, 5, 0, 0}, 0, L"-",
+       WM_UI_SNAPSHOT, 5},
+      {"inspection widget live", WM_HUB_CHECK_STORE_WIDGET_RSP, 0, 0, {0, 0, 90, 0, 0, 0, 0}, 0, L"-",
+       WM_UI_WIDGET_STATE_LIVE, 0},
+      {"user list for the main window", WM_HUB_USER_LIST_FIN, -1, 0, {}, 0, L"-", WM_UI_USER_LIST, 0},
+  };
+  for (const InPlaceRow& row : rows) {
+    Drive(row);
+    EXPECT_EQ(ShownTip(), row.tip) << row.what;
+    if (row.mainMessage == 0) {
+      EXPECT_TRUE(main_.received().empty()) << row.what;
+      continue;
+    }
+    ASSERT_FALSE(main_.received().empty()) << row.what;
+    EXPECT_EQ(main_.received().front().msg, row.mainMessage) << row.what;
+    if (row.mainMessage == WM_UI_PUSH_MESSAGE || row.mainMessage == WM_UI_SNAPSHOT) {
+      EXPECT_EQ(main_.received().front().wParam, row.mainWParam) << row.what;
+    }
+  }
+}
+
+TEST_F(FrontdeskInPlaceTest, AWidgetCheckOfTarget4IsKeptAndNothingIsShown) {
+  const int32_t check[7] = {1, 2, 30, 4, 6, 0, 7};
+  const SdkResult failed = InPlaceResult(9);
+  hub().EmitRecords(WM_HUB_CHECK_STORE_WIDGET_RSP, &failed, sizeof(failed), check, sizeof(check));
+  EXPECT_EQ(std::memcmp(GetAppContext()->lastWidgetCheck, check, sizeof(check)), 0);
+  EXPECT_EQ(GetAppContext()->hNotifyMsg, nullptr);
+}
+
+TEST_F(FrontdeskInPlaceTest, APushedMessageReachesTheMainWindowOnlyBelowMode4) {
+  const int32_t message[4] = {1, 2, 3, 4};
+  for (int mode : {0, 4, 5}) {
+    hub().Script("HubletLogin.GetKefuMode", mode);
+    GetLoginPtr()->SetKefuMode(mode);
+    main_.Clear();
+    standins::Clear();
+    hub().EmitRecords(WM_HUB_SERVER_MSG_PUSH, message, sizeof(message), nullptr, 0);
+    EXPECT_EQ(main_.received().size(), mode < 4 ? 1u : 0u) << mode;
+    EXPECT_EQ(standins::Saw("CMsgCenterDlg.AddMsg"), mode < 4) << mode;
+  }
+}
+
+TEST_F(FrontdeskInPlaceTest, WithoutTheCreateEventRightTheWidgetCheckOnlyRefuses) {
+  hub().Script("HubletLogin.HasRight", 0);
+  const int32_t check[7] = {0, 0, 30, 0, 5, 0, 0};
+  const SdkResult ok = InPlaceResult(0);
+  hub().EmitRecords(WM_HUB_CHECK_STORE_WIDGET_RSP, &ok, sizeof(ok), check, sizeof(check));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_EVENT_RIGHT_TIP_VEP"));
+  EXPECT_TRUE(main_.received().empty());
+}
+
+TEST_F(FrontdeskInPlaceTest, TheFastChannelListReloadsTheDeviceListAndLoadsTheAreaCaches) {
+  hub().Emit(WM_HUB_FAST_CHANNEL_LIST_READY, 0, 0);
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  ASSERT_FALSE(main_.received().empty());
+  EXPECT_EQ(main_.received().front().msg, WM_UI_DEVICE_LIST_RELOAD);
+  EXPECT_TRUE(standins::Saw("CKeliuLogic.LoadCache"));
+  EXPECT_TRUE(standins::Saw("CashInfoCache.Load"));
+}
+
+}  // namespace
