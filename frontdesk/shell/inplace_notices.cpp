@@ -7,6 +7,7 @@
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
+#include "shell/inplace_dialogs.h"
 #include "shell/inplace_tips.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
@@ -90,7 +91,7 @@ constexpr unsigned kInPlaceIds[] = {
 }  // namespace
 
 bool IsInPlaceNotice(unsigned id) {
-  if (IsInPlaceTip(id)) return true;
+  if (IsInPlaceTip(id) || IsInPlaceDialogRow(id)) return true;
   for (unsigned known : kInPlaceIds) {
     if (known == id) return true;
   }
@@ -99,7 +100,8 @@ bool IsInPlaceNotice(unsigned id) {
 
 bool HandleInPlaceNotice(unsigned id, WPARAM wParam, LPARAM lParam) {
   if (!IsInPlaceNotice(id)) return false;
-  if (HandleOrgNotice(id, wParam) || HandleInPlaceTip(id, wParam, lParam)) return true;
+  if (HandleOrgNotice(id, wParam) || HandleInPlaceTip(id, wParam, lParam) || HandleInPlaceDialogRow(id, wParam, lParam))
+    return true;
   switch (id) {
     case WM_HUB_DEVICE_STATUS_RSP:
       OnDeviceStatus(wParam);

@@ -1,5 +1,6 @@
 // The relay's in-place rows as a table, driven through the fake business
 // layer: what each notification shows, sends on and records.
+#include <apigate/device_setting_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
@@ -10,6 +11,7 @@
 #include "shell/app_context.h"
 #include "shell/inplace_notices.h"
 #include "shell/msg_recver.h"
+#include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
@@ -161,6 +163,53 @@ TEST_F(FrontdeskInPlaceTest, TheFastChannelListReloadsTheDeviceListAndLoadsTheAr
   EXPECT_EQ(main_.received().front().msg, WM_UI_DEVICE_LIST_RELOAD);
   EXPECT_TRUE(standins::Saw("CKeliuLogic.LoadCache"));
   EXPECT_TRUE(standins::Saw("CashInfoCache.Load"));
+}
+
+TEST_F(FrontdeskInPlaceTest, InspectionEventPlanAndScanRowsShowTheirTips) {
+  const std::vector<InPlaceRow> rows = {
+      {"assessment submitted", WM_HUB_EXAM_RESULT, 0, 0, {}, 1979, LangText("STRING_ELAV_SUC_MRP"), 0, 0},
+      {"assessment failed", WM_HUB_EXAM_RESULT, 5, 0, {}, 1979,
+       L"Submit for assessment unsuccessfully, " + GetErrorCodeText(5), 0, 0},
+      {"draft auto-saved", WM_HUB_EXAM_RESULT, 0, 0, {}, 1980, L"-", 0, 0},
+      {"report deleted from drafts", WM_HUB_EXAM_RESULT, 264, 0, {}, 1991,
+       L"草稿箱内原报告被删除无法重新提交，请从考评界面发起新的报告!", WM_UI_EXAM_ADDED_MAIN, 0},
+      {"other sub-kind", WM_HUB_EXAM_RESULT, 6, 0, {}, 1, GetErrorCodeText(6), 0, 0},
+      {"event created", WM_HUB_CREATE_REPORT_EVENT_RSP, 0, 0, {0, 1}, 0, LangText("STRING_EVENT_SUC_MRP"),
+       WM_UI_EVENT_CREATED_MAIN, 0},
+      {"event failed", WM_HUB_CREATE_REPORT_EVENT_RSP, 5, 0, {0, 1}, 0,
+       L"Event creation fail: " + GetErrorCodeText(5), 0, 0},
+      {"plan not created", WM_HUB_CREATE_PLAN_RSP, 3, 0, {}, 0, GetErrorCodeText(3), 0, 0},
+      {"plan created", WM_HUB_CREATE_PLAN_RSP, 0, 0, {}, 0, L"-", 0, 0},
+      {"no scan content", WM_HUB_SCAN_COMMODITY_DETAIL_NTF, -1, 0, {1}, 0, LangText("STRING_SCAN_SEARCH_FALIED"), 0, 0},
+      {"scan statistics", WM_HUB_SCAN_COMMODITY_DETAIL_RSP, -1, 0, {0}, 0, L"-", WM_UI_SCAN_STATISTICS, 0},
+  };
+  for (const InPlaceRow& row : rows) {
+    Drive(row);
+    EXPECT_EQ(ShownTip(), row.tip) << row.what;
+    if (row.mainMessage == 0) {
+      EXPECT_TRUE(main_.received().empty()) << row.what;
+    } else {
+      ASSERT_FALSE(main_.received().empty()) << row.what;
+      EXPECT_EQ(main_.received().front().msg, row.mainMessage) << row.what;
+    }
+  }
+  EXPECT_EQ(hub().CallCount("HubletMain.GetPlanList"), 1) << "a created plan fetches the list again";
+}
+
+TEST_F(FrontdeskInPlaceTest, AQuietSettingKindClosesTheOpenBoxInsteadOfATip) {
+  for (uint32_t kind : {35u, 7u}) {
+    ShowNotifyMsg(L"saving");
+    ASSERT_NE(GetAppContext()->hNotifyMsg, nullptr);
+    SdkDeviceSettingParam param{};
+    param.emType = kind;
+    const SdkResult result = InPlaceResult(0);
+    hub().EmitRecords(WM_HUB_SET_DEVICE_SETTING_RSP, &result, sizeof(result), &param, sizeof(param));
+    if (kind == 35) {
+      EXPECT_EQ(GetAppContext()->hNotifyMsg, nullptr);
+    } else {
+      EXPECT_EQ(ui().Text(L"note"), L"Set the parameter " + GetErrorCodeText(0));
+    }
+  }
 }
 
 }  // namespace

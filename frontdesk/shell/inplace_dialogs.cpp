@@ -1,0 +1,240 @@
+#include "shell/inplace_dialogs.h"
+
+#include <apigate/device_setting_records.h>
+#include <apigate/sdk_result.h>
+#include <hublet/hublet.h>
+#include <hublet/wm_hub_ids.h>
+#include <vexor/win32/windows.h>
+
+#include <string>
+
+#include "shell/app_context.h"
+#include "shell/notify_boxes.h"
+#include "shell/wm_ui_ids.h"
+#include "standins/later_windows.h"
+#include "standins/standin_log.h"
+#include "ui/error_texts.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+HWND DialogRowMain() {
+  AppContext* context = GetAppContext();
+  return context ? context->hMainWnd : nullptr;
+}
+
+int DialogRowCode(WPARAM wParam) {
+  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
+  return result ? result->nCode : 1;
+}
+
+int DialogRowExtra(WPARAM wParam) {
+  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
+  return result ? result->nExtra : 0;
+}
+
+std::wstring DialogRowText(const char* key, const std::wstring& value) {
+  std::wstring text = LangText(key);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, value);
+  return text;
+}
+
+void SendToDialog(HWND target, UINT ui, WPARAM wParam, LPARAM lParam) {
+  if (target) ::SendMessageW(target, ui, wParam, lParam);
+}
+
+// The device configuration dialog: `create` opens it first when it is not.
+HWND DeviceConfig(bool create) { return standins::DialogWindow("DeviceConfig", create); }
+
+// Parameter kinds whose writes end a notification box instead of a tip.
+bool IsQuietSettingKind(uint32_t kind) { return kind == 26 || kind == 35 || kind == 38 || kind == 39; }
+
+void OnSettingWritten(WPARAM wParam, LPARAM lParam) {
+  const auto* param = reinterpret_cast<const SdkDeviceSettingParam*>(lParam);
+  AppContext* context = GetAppContext();
+  if (param && !IsQuietSettingKind(param->emType)) {
+    ShowNotifyMsg(DialogRowText("STRING_DEV_PARAM_MRP", GetErrorCodeText(DialogRowCode(wParam))));
+  } else if (context && context->hNotifyMsg) {
+    ::SendMessageW(context->hNotifyMsg, WM_CLOSE, 0, 0);
+    context->hNotifyMsg = nullptr;
+  }
+  if (DeviceConfig(false)) standins::Record("CDeviceConfigDlg.OnParamRsp");
+}
+
+void OnPosBind(WPARAM wParam) {
+  const auto* value = reinterpret_cast<const int32_t*>(wParam);
+  if (!value) {
+    if (DeviceConfig(false)) standins::Record("CDeviceConfigDlg.InitDeviceCheckList");
+    return;
+  }
+  const int32_t v = *value;
+  const bool toMain = v == 1 || v == 2 || v == 3 || v == 5 || v == 6;
+  HWND target = toMain ? DialogRowMain() : VexHandleFromValue(static_cast<uint32_t>(v));
+  if (target) ::PostMessageW(target, WM_UI_NO_BOUND_DEVICE, static_cast<WPARAM>(v), 0);
+}
+
+void OnExamResult(WPARAM wParam, LPARAM subKind) {
+  const int code = DialogRowCode(wParam);
+  const int extra = DialogRowExtra(wParam);
+  HWND check = standins::DialogWindow("OnlineCheck", true);
+  switch (subKind) {
+    case 1979:
+      SendToDialog(check, WM_UI_CHECK_SUBMITTED, wParam, 1979);
+      if (code == 0 && extra == 3) return ShowNotifyMsgEx(LangText("STRING_SAVE_DRAFT_SUCC"), DialogRowMain());
+      if (code == 0) {
+        SendToDialog(check, WM_UI_CHECK_DRAFT, wParam, 1979);
+        return ShowNotifyMsg(LangText("STRING_ELAV_SUC_MRP"));
+      }
+      SendToDialog(check, WM_UI_CHECK_SAVED, wParam, 1979);
+      return ShowNotifyMsg(code == 391 ? GetErrorCodeText(code) : DialogRowText("STRING_ELAV_FAIL_MRP", GetErrorCodeText(code)),
+                           check);
+    case 1980:
+      if (code == 0) return SendToDialog(check, WM_UI_CHECK_COMMITTED, 0, static_cast<LPARAM>(extra));
+      return ShowNotifyMsg(GetErrorCodeText(code));
+    case 1988:
+      SendToDialog(DialogRowMain(), WM_UI_EXAM_ADDED, wParam, 1988);
+      return ShowNotifyMsg(GetErrorCodeText(code));
+    case 1991:
+      SendToDialog(DialogRowMain(), WM_UI_EXAM_ADDED_MAIN, wParam, 1991);
+      if (code == 264) return ShowNotifyMsg(L"草稿箱内原报告被删除无法重新提交，请从考评界面发起新的报告!");
+      return ShowNotifyMsg(GetErrorCodeText(code));
+    default:
+      return ShowNotifyMsg(GetErrorCodeText(code));
+  }
+}
+
+// The event answer's record: the asking window and a flag.
+struct ReportEventOrigin {
+  uint32_t window;
+  int32_t flag;
+};
+
+void OnReportEventCreated(WPARAM wParam, LPARAM lParam) {
+  const int code = DialogRowCode(wParam);
+  const auto* origin = reinterpret_cast<const ReportEventOrigin*>(lParam);
+  if (DialogRowExtra(wParam) == 12) {
+    if (code != 0) return SendToDialog(standins::DialogWindow("Snapshot"), WM_UI_EVENT_CREATED, code, lParam);
+    if (origin && origin->window) SendToDialog(VexHandleFromValue(origin->window), WM_UI_EVENT_CREATED, wParam, lParam);
+    if (HWND main = DialogRowMain()) ::PostMessageW(main, WM_UI_EVENT_CREATED, wParam, lParam);
+    return;
+  }
+  if (code != 0) return ShowNotifyMsg(DialogRowText("STRING_EVENT_FAIL_MRP", GetErrorCodeText(code)));
+  ShowNotifyMsg(LangText("STRING_EVENT_SUC_MRP"));
+  if (origin && origin->flag) SendToDialog(DialogRowMain(), WM_UI_EVENT_CREATED_MAIN, wParam, lParam);
+}
+
+void OnPlanRow(unsigned id, WPARAM wParam, LPARAM lParam) {
+  HubletMain* main = GetMainPtr();
+  const int code = DialogRowCode(wParam);
+  HWND planDialog = standins::DialogWindow("StoreKeepSet");
+  switch (id) {
+    case WM_HUB_PLAN_LIST_FIN: return standins::Record("StoreKeepData.SetPlans");
+    case WM_HUB_MOTION_LIST_NTF: return standins::Record("StoreKeepData.UpdatePlan");
+    case WM_HUB_MOTION_LIST_RSP: return standins::Record("StoreKeepData.LoadPlanPictures");
+    case WM_HUB_RECV_USER_LIST_RSP: return standins::Record("CStoreKeepSetDlg.InitRoleList");
+    case WM_HUB_PLAN_DEVICE_LIST_RSP:
+      if (wParam) standins::Record("StoreKeepData.RemovePlan");
+      return;
+    case WM_HUB_OPEN_PLAN_RSP:
+    case WM_HUB_CLOSE_PLAN_RSP:
+      if (code == 0) standins::Record("StoreKeepData.SetPlanState");
+      return;
+    case WM_HUB_MODIFY_PLAN_RSP:
+      if (code != 0) return;
+      if (const auto* plan = reinterpret_cast<const int32_t*>(lParam); plan && main) main->GetPlanDeviceList(plan[0]);
+      return standins::Record("StoreKeepData.SetPlanTime");
+    case WM_HUB_CREATE_PLAN_RSP:
+      if (code != 0) return ShowNotifyMsg(GetErrorCodeText(code), planDialog);
+      if (main) main->GetPlanList();
+      return;
+    case WM_HUB_DELETE_PLAN_RSP:
+      if (code != 0) return ShowNotifyMsg(GetErrorCodeText(code), planDialog);
+      return standins::Record("StoreKeepData.ApplyPlanChange");
+    default:
+      return;
+  }
+}
+
+void OnScanDetail(unsigned id, WPARAM wParam, LPARAM lParam) {
+  const auto* flag = reinterpret_cast<const uint8_t*>(lParam);
+  AppContext* context = GetAppContext();
+  if (!context) return;
+  const bool replay = flag && *flag == 1;
+  if (id == WM_HUB_SCAN_COMMODITY_DETAIL_RSP) {
+    if (replay) return SendToDialog(context->hScanCodePlayDlg, WM_UI_SCAN_REPLAY_TIME, wParam, lParam);
+    return SendToDialog(context->hMainWnd, WM_UI_SCAN_STATISTICS, wParam, lParam);
+  }
+  if (replay) ShowNotifyMsg(LangText("STRING_SCAN_SEARCH_FALIED"), context->hScanCodePlayDlg);
+}
+
+constexpr unsigned kDialogRowIds[] = {
+    WM_HUB_PLAN_LIST_FIN,           WM_HUB_MOTION_LIST_NTF,        WM_HUB_MOTION_LIST_RSP,
+    WM_HUB_RECV_USER_LIST_RSP,      WM_HUB_PLAN_DEVICE_LIST_RSP,   WM_HUB_OPEN_PLAN_RSP,
+    WM_HUB_CLOSE_PLAN_RSP,          WM_HUB_MODIFY_PLAN_RSP,        WM_HUB_CREATE_PLAN_RSP,
+    WM_HUB_DELETE_PLAN_RSP,         WM_HUB_KELIU_MSG_RSP,          WM_HUB_KELIU_MSG_RSP2,
+    WM_HUB_DEVICE_SETTING_RSP,      WM_HUB_SET_DEVICE_SETTING_RSP, WM_HUB_SCREENSHOT_DEVICE_RSP,
+    WM_HUB_POS_BIND_RSP,            WM_HUB_SCAN_DEVICE_GET_RSP,    WM_HUB_CHELIU_PARKING_NAME_RSP,
+    WM_HUB_EXAM_RESULT,             WM_HUB_EXAM_DETAILS2_RSP,      WM_HUB_CREATE_STORE_EVENT_FIN,
+    WM_HUB_CREATE_REPORT_EVENT_RSP, WM_HUB_SCAN_COMMODITY_DETAIL_RSP, WM_HUB_SCAN_COMMODITY_DETAIL_NTF,
+};
+
+}  // namespace
+
+bool IsInPlaceDialogRow(unsigned id) {
+  for (unsigned known : kDialogRowIds) {
+    if (known == id) return true;
+  }
+  return false;
+}
+
+bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
+  switch (id) {
+    case WM_HUB_KELIU_MSG_RSP:
+    case WM_HUB_KELIU_MSG_RSP2:
+      standins::Record("CKeliuLogic.UpdateAreas");
+      return true;
+    case WM_HUB_DEVICE_SETTING_RSP:
+      DeviceConfig(true);
+      standins::Record("CDeviceConfigDlg.OnCapabilityRsp");
+      return true;
+    case WM_HUB_SCAN_DEVICE_GET_RSP:
+      DeviceConfig(true);
+      standins::Record("CDeviceConfigDlg.OnOptionRsp");
+      return true;
+    case WM_HUB_CHELIU_PARKING_NAME_RSP:
+      DeviceConfig(true);
+      standins::Record("CDeviceConfigDlg.OnOptionListRsp");
+      return true;
+    case WM_HUB_SET_DEVICE_SETTING_RSP:
+      OnSettingWritten(wParam, lParam);
+      return true;
+    case WM_HUB_SCREENSHOT_DEVICE_RSP:
+      if (HWND dialog = DeviceConfig(false)) ::PostMessageW(dialog, WM_UI_KELIU_PICTURE, DialogRowCode(wParam), 0);
+      return true;
+    case WM_HUB_POS_BIND_RSP:
+      OnPosBind(wParam);
+      return true;
+    case WM_HUB_EXAM_RESULT:
+      OnExamResult(wParam, lParam);
+      return true;
+    case WM_HUB_EXAM_DETAILS2_RSP:
+      standins::Record("ExamExportWorker.AddTask");
+      return true;
+    case WM_HUB_CREATE_STORE_EVENT_FIN:
+      if (DialogRowExtra(wParam) == 1) SendToDialog(DialogRowMain(), WM_UI_STORE_EVENT_CREATED, 0, 0);
+      standins::Record("CDlgCheckExamResult.SetResult");
+      return true;
+    case WM_HUB_CREATE_REPORT_EVENT_RSP:
+      OnReportEventCreated(wParam, lParam);
+      return true;
+    case WM_HUB_SCAN_COMMODITY_DETAIL_RSP:
+    case WM_HUB_SCAN_COMMODITY_DETAIL_NTF:
+      OnScanDetail(id, wParam, lParam);
+      return true;
+    default:
+      if (!IsInPlaceDialogRow(id)) return false;
+      OnPlanRow(id, wParam, lParam);
+      return true;
+  }
+}
