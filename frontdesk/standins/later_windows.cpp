@@ -29,6 +29,7 @@ void CreateStartupSingletons() {
 
 void RelayLater(unsigned hubId, WPARAM wParam, LPARAM lParam) {
   if (HandleInPlaceNotice(hubId, wParam, lParam)) return;
+  RefreshOrgCacheForPlayNotice(hubId, wParam);
   Record("Relay.Later " + std::to_string(hubId));
 }
 

@@ -1,6 +1,7 @@
 // The organisation cache and its nodes on the fake business layer: labels,
 // counts, sorting, refreshes, lookups, clearing and the relay's rows that
 // fill it.
+#include <hublet/play_wnd_info.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
@@ -12,6 +13,7 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
+#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 
 namespace {
@@ -258,6 +260,25 @@ TEST_F(FrontdeskOrgTreeTest, TheRelaysRowsFillAndUpdateTheCache) {
   SendMessageW(Relay(), WM_UI_ORG_NODE_ADD, reinterpret_cast<WPARAM>(&store), 0);
   SendMessageW(Relay(), WM_UI_ORG_TREE_LINK, 0, 0);
   EXPECT_EQ(cache()->FindNode(2)->children.size(), 1u);
+}
+
+TEST_F(FrontdeskOrgTreeTest, PlayWindowNoticesMoveTheDevicesPlayStateInTheCache) {
+  BuildSmallTree();
+  CDeviceItem* item = cache()->FindStoreDevice(101, 1, 1);
+  PlayWndInfo window{};
+  window.nStoreId = 101;
+  vexbase::CopyToField("1#0@1", window.achDeviceSn, sizeof(window.achDeviceSn));
+  hub().EmitRecords(WM_HUB_PLAY_WINDOW_INFO, &window, sizeof(window), nullptr, 0);
+  EXPECT_EQ(item->state, CDeviceItem::kSelectedCell);
+  EXPECT_EQ(item->previousState, CDeviceItem::kShown);
+  EXPECT_EQ(listener_.updated.size(), 2u);
+  hub().EmitRecords(WM_HUB_PLAY_STOPPED, &window, sizeof(window), nullptr, 0);
+  EXPECT_EQ(item->state, CDeviceItem::kOnlineIdle);
+  EXPECT_TRUE(standins::Saw("Relay.Later " + std::to_string(WM_HUB_PLAY_STOPPED))) << "the play windows' part";
+  PlayWndInfo unnamed = window;
+  unnamed.achDeviceSn[0] = '\0';
+  hub().EmitRecords(WM_HUB_PLAY_WINDOW_INFO, &unnamed, sizeof(unnamed), nullptr, 0);
+  EXPECT_EQ(listener_.updated.size(), 3u) << "a record without a serial changes nothing";
 }
 
 }  // namespace
