@@ -4,6 +4,7 @@
 // group tour settings (pollgroupcfg.data), the one-key configuration, the
 // running tour type, an index from device serial to its first group and
 // one observer (the tour page). GUI thread only.
+#include <apigate/account_records.h>
 #include <apigate/device_group_records.h>
 #include <apigate/sdk_records.h>
 
@@ -101,8 +102,8 @@ class PollGroupStore {
   IPolllnterface* observer = nullptr;
   std::vector<PollGroup> groups;
   SdkPollConfigInfo oneKeyConfig{};
-  // Controlled-user status records by key (notification 2770).
-  std::map<int32_t, std::vector<uint8_t>> statusMap;
+  // Controlled-user status records by widget key (notification 2770).
+  std::map<int32_t, SdkControlUserStatusInfo> statusMap;
 
  private:
   PollGroupStore() = default;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -177,6 +178,7 @@ constexpr unsigned kDialogRowIds[] = {
     WM_HUB_POS_BIND_RSP,            WM_HUB_SCAN_DEVICE_GET_RSP,    WM_HUB_CHELIU_PARKING_NAME_RSP,
     WM_HUB_EXAM_RESULT,             WM_HUB_EXAM_DETAILS2_RSP,      WM_HUB_CREATE_STORE_EVENT_FIN,
     WM_HUB_CREATE_REPORT_EVENT_RSP, WM_HUB_SCAN_COMMODITY_DETAIL_RSP, WM_HUB_SCAN_COMMODITY_DETAIL_NTF,
+    WM_HUB_CONTROL_USER_STATUS2_RSP,
 };
 
 }  // namespace
@@ -231,6 +233,10 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
     case WM_HUB_SCAN_COMMODITY_DETAIL_RSP:
     case WM_HUB_SCAN_COMMODITY_DETAIL_NTF:
       OnScanDetail(id, wParam, lParam);
+      return true;
+    case WM_HUB_CONTROL_USER_STATUS2_RSP:
+      if (const auto* key = reinterpret_cast<const int32_t*>(wParam); key && lParam)
+        PollGroupStore::GetInstance()->statusMap[*key] = *reinterpret_cast<const SdkControlUserStatusInfo*>(lParam);
       return true;
     default:
       if (!IsInPlaceDialogRow(id)) return false;

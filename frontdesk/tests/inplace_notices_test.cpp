@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/inplace_notices.h"
 #include "shell/msg_recver.h"
@@ -210,6 +211,17 @@ TEST_F(FrontdeskInPlaceTest, AQuietSettingKindClosesTheOpenBoxInsteadOfATip) {
       EXPECT_EQ(ui().Text(L"note"), L"Set the parameter " + GetErrorCodeText(0));
     }
   }
+}
+
+TEST_F(FrontdeskInPlaceTest, AControlledUserStatusIsKeptUnderItsWidgetKey) {
+  PollGroupStore::GetInstance()->statusMap.clear();
+  const int32_t key = 3;
+  SdkControlUserStatusInfo status{};
+  std::memset(&status, 0x5a, sizeof(status));
+  hub().EmitRecords(WM_HUB_CONTROL_USER_STATUS2_RSP, &key, sizeof(key), &status, sizeof(status));
+  hub().EmitRecords(WM_HUB_CONTROL_USER_STATUS2_RSP, &key, sizeof(key), nullptr, 0);
+  ASSERT_EQ(PollGroupStore::GetInstance()->statusMap.count(3), 1u);
+  EXPECT_EQ(std::memcmp(&PollGroupStore::GetInstance()->statusMap[3], &status, sizeof(status)), 0);
 }
 
 }  // namespace
