@@ -1,11 +1,13 @@
 #include "shell/inplace_dialogs.h"
 
+#include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/win32/windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "devices/poll_store.h"
@@ -169,6 +171,24 @@ void OnScanDetail(unsigned id, WPARAM wParam, LPARAM lParam) {
   if (replay) ShowNotifyMsg(LangText("STRING_SCAN_SEARCH_FALIED"), context->hScanCodePlayDlg);
 }
 
+// Sends `ui` to the distance dialog when it is shown; otherwise, when
+// `toDeviceConfig`, to the device configuration dialog (opened first).
+void OnEyeDistance(UINT ui, const char* dialog, bool toDeviceConfig, WPARAM wParam, LPARAM lParam) {
+  HWND shown = standins::DialogWindow(dialog);
+  if (shown && ::IsWindowVisible(shown)) return SendToDialog(shown, ui, wParam, lParam);
+  if (toDeviceConfig) SendToDialog(DeviceConfig(true), ui, wParam, lParam);
+}
+
+// The answer's face-device record: its 203rd word set to 1 marks an
+// answer for the factory-distance dialog.
+void OnPupillaryDistance(WPARAM wParam, LPARAM lParam) {
+  static_assert(sizeof(SdkFaceDeviceInfo) >= 203 * sizeof(int32_t));
+  int32_t factory = 0;
+  if (lParam) std::memcpy(&factory, reinterpret_cast<const uint8_t*>(lParam) + 202 * sizeof(int32_t), sizeof(factory));
+  if (factory == 1) return OnEyeDistance(WM_UI_EYE_DISTANCE_AUTO, "FactoryDistanceSet", false, wParam, lParam);
+  SendToDialog(DeviceConfig(true), WM_UI_EYE_DISTANCE_AUTO, wParam, lParam);
+}
+
 constexpr unsigned kDialogRowIds[] = {
     WM_HUB_PLAN_LIST_FIN,           WM_HUB_MOTION_LIST_NTF,        WM_HUB_MOTION_LIST_RSP,
     WM_HUB_RECV_USER_LIST_RSP,      WM_HUB_PLAN_DEVICE_LIST_RSP,   WM_HUB_OPEN_PLAN_RSP,
@@ -178,7 +198,7 @@ constexpr unsigned kDialogRowIds[] = {
     WM_HUB_POS_BIND_RSP,            WM_HUB_SCAN_DEVICE_GET_RSP,    WM_HUB_CHELIU_PARKING_NAME_RSP,
     WM_HUB_EXAM_RESULT,             WM_HUB_EXAM_DETAILS2_RSP,      WM_HUB_CREATE_STORE_EVENT_FIN,
     WM_HUB_CREATE_REPORT_EVENT_RSP, WM_HUB_SCAN_COMMODITY_DETAIL_RSP, WM_HUB_SCAN_COMMODITY_DETAIL_NTF,
-    WM_HUB_CONTROL_USER_STATUS2_RSP,
+    WM_HUB_CONTROL_USER_STATUS2_RSP, WM_HUB_SET_FACE_IPD_RSP,      WM_HUB_PUPILLARY_DISTANCE_RSP,
 };
 
 }  // namespace
@@ -233,6 +253,12 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
     case WM_HUB_SCAN_COMMODITY_DETAIL_RSP:
     case WM_HUB_SCAN_COMMODITY_DETAIL_NTF:
       OnScanDetail(id, wParam, lParam);
+      return true;
+    case WM_HUB_SET_FACE_IPD_RSP:
+      OnEyeDistance(WM_UI_EYE_DISTANCE_SAVED, "EyeDistanceSet", true, wParam, lParam);
+      return true;
+    case WM_HUB_PUPILLARY_DISTANCE_RSP:
+      OnPupillaryDistance(wParam, lParam);
       return true;
     case WM_HUB_CONTROL_USER_STATUS2_RSP:
       if (const auto* key = reinterpret_cast<const int32_t*>(wParam); key && lParam)

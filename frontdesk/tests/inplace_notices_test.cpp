@@ -1,5 +1,6 @@
 // The relay's in-place rows as a table, driven through the fake business
 // layer: what each notification shows, sends on and records.
+#include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/wm_hub_ids.h>
@@ -14,6 +15,7 @@
 #include "shell/msg_recver.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
+#include "standins/later_windows.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/error_texts.h"
@@ -222,6 +224,33 @@ TEST_F(FrontdeskInPlaceTest, AControlledUserStatusIsKeptUnderItsWidgetKey) {
   hub().EmitRecords(WM_HUB_CONTROL_USER_STATUS2_RSP, &key, sizeof(key), nullptr, 0);
   ASSERT_EQ(PollGroupStore::GetInstance()->statusMap.count(3), 1u);
   EXPECT_EQ(std::memcmp(&PollGroupStore::GetInstance()->statusMap[3], &status, sizeof(status)), 0);
+}
+
+TEST_F(FrontdeskInPlaceTest, EyeDistanceAnswersGoToTheShownDistanceDialogElseTheDeviceConfiguration) {
+  RecordingTarget eye, factory, config;
+  ShowWindow(eye.hwnd(), SW_SHOW);
+  standins::SetDialogWindow("EyeDistanceSet", eye.hwnd());
+  standins::SetDialogWindow("FactoryDistanceSet", factory.hwnd());  // not shown
+  standins::SetDialogWindow("DeviceConfig", config.hwnd());
+  hub().Emit(WM_HUB_SET_FACE_IPD_RSP, 1, 2);
+  ASSERT_EQ(eye.received().size(), 1u);
+  EXPECT_EQ(eye.received()[0].msg, WM_UI_EYE_DISTANCE_SAVED);
+  ShowWindow(eye.hwnd(), SW_HIDE);
+  hub().Emit(WM_HUB_SET_FACE_IPD_RSP, 1, 2);
+  ASSERT_EQ(config.received().size(), 1u);
+
+  SdkFaceDeviceInfo answer{};
+  int32_t one = 1;
+  std::memcpy(reinterpret_cast<uint8_t*>(&answer) + 202 * sizeof(int32_t), &one, sizeof(one));
+  const SdkResult ok = InPlaceResult(0);
+  hub().EmitRecords(WM_HUB_PUPILLARY_DISTANCE_RSP, &ok, sizeof(ok), &answer, sizeof(answer));
+  EXPECT_TRUE(factory.received().empty()) << "the factory dialog is not shown";
+  EXPECT_EQ(config.received().size(), 1u);
+  SdkFaceDeviceInfo plain{};
+  hub().EmitRecords(WM_HUB_PUPILLARY_DISTANCE_RSP, &ok, sizeof(ok), &plain, sizeof(plain));
+  ASSERT_EQ(config.received().size(), 2u);
+  EXPECT_EQ(config.received()[1].msg, WM_UI_EYE_DISTANCE_AUTO);
+  for (const char* name : {"EyeDistanceSet", "FactoryDistanceSet", "DeviceConfig"}) standins::SetDialogWindow(name, nullptr);
 }
 
 }  // namespace
