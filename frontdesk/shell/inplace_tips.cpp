@@ -1,5 +1,6 @@
 #include "shell/inplace_tips.h"
 
+#include <apigate/message_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
@@ -163,11 +164,20 @@ void OnUnreadCounts(WPARAM wParam, LPARAM lParam) {
   SendIfSet(TipMainWindow(), WM_UI_PUSH_MESSAGE, value, lParam);
 }
 
-void OnServerPush(WPARAM, LPARAM lParam) {
+// A pushed message as the business layer caches it: its push kind and
+// sub-type choose the tip.
+void OnServerPush(WPARAM wParam, LPARAM lParam) {
   HubletLogin* login = GetLoginPtr();
   if (!login || login->GetKefuMode() >= 4) return;
   SendIfSet(TipMainWindow(), WM_UI_PUSH_MESSAGE, 1, lParam);
   standins::Record("CMsgCenterDlg.AddMsg");
+  const auto* pushed = reinterpret_cast<const SdkMsgInfo*>(wParam);
+  if (!pushed) return;
+  PushMessage tip;
+  tip.state = pushed->push_kind;
+  tip.type = pushed->sub_type;
+  tip.text = {vexbase::FieldText(pushed->time), vexbase::FieldText(pushed->title), vexbase::FieldText(pushed->text)};
+  ShowPushMsgTip(tip);
 }
 
 void OnUserListFin(WPARAM kind, LPARAM lParam) {

@@ -2,6 +2,7 @@
 // layer: what each notification shows, sends on and records.
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
+#include <apigate/message_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
@@ -137,15 +138,18 @@ TEST_F(FrontdeskInPlaceTest, AWidgetCheckOfTarget4IsKeptAndNothingIsShown) {
 }
 
 TEST_F(FrontdeskInPlaceTest, APushedMessageReachesTheMainWindowOnlyBelowMode4) {
-  const int32_t message[4] = {1, 2, 3, 4};
+  SdkMsgInfo message{};
+  message.push_kind = 2;
+  message.sub_type = 8;  // a human-alarm message: its own tip
   for (int mode : {0, 4, 5}) {
     hub().Script("HubletLogin.GetKefuMode", mode);
     GetLoginPtr()->SetKefuMode(mode);
     main_.Clear();
     standins::Clear();
-    hub().EmitRecords(WM_HUB_SERVER_MSG_PUSH, message, sizeof(message), nullptr, 0);
+    hub().EmitRecords(WM_HUB_SERVER_MSG_PUSH, &message, sizeof(message), nullptr, 0);
     EXPECT_EQ(main_.received().size(), mode < 4 ? 1u : 0u) << mode;
     EXPECT_EQ(standins::Saw("CMsgCenterDlg.AddMsg"), mode < 4) << mode;
+    EXPECT_EQ(standins::Saw("HumanAlarmTip.Show 8"), mode < 4) << mode;
   }
 }
 
