@@ -78,6 +78,7 @@ CQzSdk::CQzSdk()
   RegisterCloudEvents();
   RegisterGb28181Events();
   RegisterRequestHandlers();
+  RegisterTourTimers();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes
@@ -87,6 +88,7 @@ CQzSdk::~CQzSdk() {
     KillTimer(driver, TIMER_ALARM_NIGHT);
     KillTimer(driver, TIMER_REF_CLOCK);
   }
+  KillTourTimers();
   CActReport::DestroyInstance();
   StopWorker();
   threads_.reset();

@@ -27,6 +27,7 @@
 struct ActivityEntry;
 struct SdkResult;
 class QzSdkThreads;
+class ITourPeers;
 
 // Worker commands (the alarm sounds 1-5 come with the alarm family).
 inline constexpr int kWorkerSaveRecords = 100;
@@ -127,8 +128,6 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int OnNativeIdle(int, int, int, int, int, int) override { return 0; }
   int OnNvrHistoryList(const DeviceChannel* key, int32_t flags,
                        const std::vector<std::pair<int32_t, int32_t>>* ranges) override;
-  // Ids below the first group-tour step timer are not the module's.
-  void OnTimer(int, int) override {}
 
   int64_t GetStreamStatistic(HWND window, int* out) override;
   char* SetStartParam(char* text) override;
@@ -480,6 +479,55 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   std::vector<RefClockEntry> refClockQueue_;
   int32_t controlAppId_ = kTourControlAppId;
   int32_t pollMode_ = 0;
+
+  // Tours: the rotate and in-group tours over the layout's windows, group
+  // tours of one window each with a step timer of their own, and their
+  // controls (qzsdk_module_tours.cpp, qzsdk_module_tour_control.cpp).
+ public:
+  static constexpr int kFirstGroupTourTimerId = 2993;
+  int StartPlayWindows(const PollPlayMap* entries) override;
+  int StartGroupPoll(HWND window, const std::vector<PollPlayItem>* items) override;
+  int StartRotatePoll(RotatePollState* state) override;
+  int StartPollInGroup(RotatePollState* state) override;
+  int PausePoll(int pollType, bool pause, HWND window) override;
+  int StopPoll(int pollType, HWND window) override;
+  int NextPoll(int pollType, HWND window) override;
+  int StopAllPoll() override;
+  // The group-tour step; ids below 2992 are not the module's.
+  void OnTimer(int timerId, int value) override;
+  // Group-tour step timers are registered as they are taken, so the driver
+  // window hands them to this module; they run OnTimer.
+  int OnEvent(int eventId, void* data, void* extra) override;
+  int AddTourWindowRecord(PlayWndInfo record);
+  void StopTourWindowPlayers(PlayWndInfo record);
+  void ParkPlayer(HWND window, PlayWndInfo record);
+  bool PruneParkedPlayers(HWND window);
+  // Stops the tour players of every window that show another channel than
+  // the window's record; `notify` sends 2902 for each window that lost one.
+  void CleanupTourPlayers(bool notify);
+  // Replaces the module-set peers of the tours (not owned); null restores.
+  void SetTourPeers(ITourPeers* peers) { tourPeers_ = peers; }
+
+ private:
+  struct LayoutTour;
+  struct TourTake;
+  ITourPeers& TourPeers();
+  void RegisterTourTimers();
+  int UpdateRemotePoll(void* data, void* extra);
+  int UpdatePollInGroup(void* data, void* extra);
+  int OnTourCleanupTimer(void* data, void* extra);
+  int OnGroupTourTimerEvent(void* data, void* extra);
+  int RunLayoutStep(RotatePollState& st, const LayoutTour& tour);
+  void EmptyLayoutWindow(HWND window, const LayoutTour& tour);
+  void TakeTourWindow(const TourTake& take);
+  void HandOverTourRecord(PlayWndInfo record);
+  void LeaveTour(const PlayWndInfo& record);
+  void StepGroupTour(int timerId);
+  // The stop of every window also stops what its tours left running.
+  void StopEveryTourPlayer();
+  // A module that goes leaves no tour timer to reach the next one.
+  void KillTourTimers();
+  ITourPeers* tourPeers_ = nullptr;
 };
 
 // A window handle as the records keep it, and back.

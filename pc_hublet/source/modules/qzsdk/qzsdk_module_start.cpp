@@ -229,6 +229,8 @@ int CQzSdk::StartPollPlay(PlayRequest* request, int errorCode, std::string url) 
   rec.nTourPaused = 0;
   rec.nPosition = 0;
   registry_->UpdatePlayWnd(rec);
+  // A step back to the channel the window's player still shows keeps it.
+  const bool running = tourLists_.HasPollPlay(rec);
   const int listed = tourLists_.AddPollPlay(rec);
   Notify(listed == 1 ? WM_HUB_PLAY_WINDOW_INFO : WM_HUB_POLL_PLAY_STARTED, rec, 0);
   QZSDK_LOG(Info, "[StartPollPlay] hPlayWnd=%u, sn=%.128s, device_id=%.64s, channel_index=%d, rate=%d, ErrID=%d",
@@ -247,6 +249,8 @@ int CQzSdk::StartPollPlay(PlayRequest* request, int errorCode, std::string url) 
         PostPlayerCommand(PlayerModule::kStartPlayer, key, task);
         result = kStartedOrHandedOn;
       }
+    } else if (running) {
+      result = kStartedOrHandedOn;
     } else {
       const PlayOption option = RenderOption(nullptr);
       native_->setUserName(vexbase::FieldText(request->stToken.achCustomer).c_str());

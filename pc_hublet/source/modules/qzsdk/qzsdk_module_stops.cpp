@@ -48,8 +48,7 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
   if (peers_->IsTalkCapturing()) peers_->StopTalkCapture(key);
   KillTourTimer(record);
   if (IsTourState(record.emState) && variant.stopTourPlayers) {
-    tourLists_.StopOtherPollPlays(record);
-    tourLists_.ForgetWindow(key);
+    tourLists_.StopWindowStreams(key, record);
   }
   QZSDK_LOG(Info, "[%s] stop player! deviceID=%.64s, channelID=%d, rate=%d, emState=%d, hwnd=%u, btimeout=%d",
             variant.tag, record.achDeviceId, record.nChannelIndex, record.nRate, record.emState, key, bTimeout);
@@ -101,6 +100,7 @@ void CQzSdk::SwitchPlayer(HWND window, int bTimeout, PlayRequest request, std::s
 }
 
 void CQzSdk::StopEveryRecord(bool keepPlayback, bool postDeletes) {
+  StopEveryTourPlayer();
   for (PlayWndInfo record : registry_->GetPlayWnds()) {
     if (record.hWnd == 0 || GetHwndPlayState(WindowHandle(record.hWnd), &record) == em_NoPlay) continue;
     if (keepPlayback && record.llPlayTime != 0) continue;

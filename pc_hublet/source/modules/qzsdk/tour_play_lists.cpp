@@ -2,6 +2,8 @@
 
 #include <vexor/base/clock.h>
 
+#include <algorithm>
+
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/registry_lists.h"
 
@@ -56,9 +58,21 @@ bool CTourPlayLists::StopOthers(std::map<uint32_t, std::vector<Entry>>& lists, c
       NoteStop(effects, TourRecordOf(entry));
       return true;
     });
+    DropStoppedLocked(effects);
   }
   Run(effects);
   return !effects.empty();
+}
+
+void CTourPlayLists::DropStoppedLocked(const Effects& effects) {
+  for (const Effect& effect : effects) {
+    if (!effect.stop) continue;
+    const auto same = [&](const auto& entry) { return TourSameStream(TourRecordOf(entry), effect.record); };
+    if (const auto polls = pollPlayLists_.find(effect.record.hWnd); polls != pollPlayLists_.end())
+      std::erase_if(polls->second, same);
+    if (const auto recents = recentPlayLists_.find(effect.record.hWnd); recents != recentPlayLists_.end())
+      std::erase_if(recents->second, same);
+  }
 }
 
 void CTourPlayLists::Run(const Effects& effects) {
@@ -100,6 +114,7 @@ int CTourPlayLists::AddPollPlay(PlayWndInfo record) {
       streams.push_back(record);
       result = static_cast<int>(streams.size());
     }
+    DropStoppedLocked(effects);
   }
   Run(effects);
   return result;
@@ -119,6 +134,7 @@ bool CTourPlayLists::StopConfirmedOtherPollPlays(const PlayWndInfo& record) {
       NoteStop(effects, entry);
       return true;
     });
+    DropStoppedLocked(effects);
   }
   Run(effects);
   return !effects.empty();
@@ -128,6 +144,48 @@ void CTourPlayLists::ForgetWindow(uint32_t window) {
   vex_AutoLock hold(&lock_);
   pollPlayLists_.erase(window);
   recentPlayLists_.erase(window);
+}
+
+void CTourPlayLists::ForgetPollPlay(const PlayWndInfo& record) {
+  vex_AutoLock hold(&lock_);
+  const auto list = pollPlayLists_.find(record.hWnd);
+  if (list == pollPlayLists_.end()) return;
+  std::erase_if(list->second, [&](const PlayWndInfo& entry) { return TourSameStream(entry, record); });
+}
+
+void CTourPlayLists::StopWindowStreams(uint32_t window, const PlayWndInfo& current) {
+  Effects effects;
+  {
+    vex_AutoLock hold(&lock_);
+    std::vector<PlayWndInfo> streams;
+    const auto note = [&](const PlayWndInfo& entry) {
+      if (TourSameStream(entry, current)) return;
+      for (const PlayWndInfo& noted : streams) {
+        if (TourSameStream(noted, entry)) return;
+      }
+      streams.push_back(entry);
+      NoteNotify(effects, WM_HUB_PLAY_STOPPED, entry);
+      NoteStop(effects, entry);
+    };
+    if (const auto polls = pollPlayLists_.find(window); polls != pollPlayLists_.end()) {
+      for (const PlayWndInfo& entry : polls->second) note(entry);
+    }
+    if (const auto recents = recentPlayLists_.find(window); recents != recentPlayLists_.end()) {
+      for (const RecentPlay& entry : recents->second) note(entry.record);
+    }
+    pollPlayLists_.erase(window);
+    recentPlayLists_.erase(window);
+    DropStoppedLocked(effects);
+  }
+  Run(effects);
+}
+
+bool CTourPlayLists::HasPollPlay(const PlayWndInfo& record) {
+  vex_AutoLock hold(&lock_);
+  const auto list = pollPlayLists_.find(record.hWnd);
+  if (list == pollPlayLists_.end()) return false;
+  return std::any_of(list->second.begin(), list->second.end(),
+                     [&](const PlayWndInfo& entry) { return TourSameStream(entry, record); });
 }
 
 bool CTourPlayLists::IsPollPlayIdle(const PlayWndInfo& record) {
@@ -141,6 +199,8 @@ bool CTourPlayLists::IsPollPlayIdle(const PlayWndInfo& record) {
 }
 
 void CTourPlayLists::TouchRecentPlay(uint32_t window, const PlayWndInfo& record) {
+  // A record without a device has no player to stop later.
+  if (!TourHasSerial(record)) return;
   const uint32_t now = vexbase::Clock().TickCount();
   Effects effects;
   {
@@ -156,6 +216,7 @@ void CTourPlayLists::TouchRecentPlay(uint32_t window, const PlayWndInfo& record)
     MakeRoom(streams, effects);
     streams.push_back(RecentPlay{record, now});
     NoteNotify(effects, WM_HUB_PLAY_STOPPED, record);
+    DropStoppedLocked(effects);
   }
   Run(effects);
 }
@@ -181,6 +242,7 @@ bool CTourPlayLists::ExpireRecentPlays(uint32_t window) {
       NoteStop(effects, entry.record);
       return true;
     });
+    DropStoppedLocked(effects);
   }
   if (!effects.empty()) NoteNotify(effects, WM_HUB_PLAY_WINDOW_INFO, current);
   Run(effects);
@@ -193,6 +255,13 @@ std::vector<uint32_t> CTourPlayLists::RecentPlayWindows() const {
   vex_AutoLock hold(&lock_);
   std::vector<uint32_t> windows;
   for (const auto& entry : recentPlayLists_) windows.push_back(entry.first);
+  return windows;
+}
+
+std::vector<uint32_t> CTourPlayLists::PollPlayWindows() const {
+  vex_AutoLock hold(&lock_);
+  std::vector<uint32_t> windows;
+  for (const auto& entry : pollPlayLists_) windows.push_back(entry.first);
   return windows;
 }
 

@@ -58,6 +58,14 @@ class CTourPlayLists {
   bool StopConfirmedOtherPollPlays(const PlayWndInfo& record);
   // Drops both lists of a window that stops, without stopping anything.
   void ForgetWindow(uint32_t window);
+  // Drops the record's stream from its window's poll play list without
+  // stopping it (its player was stopped already).
+  void ForgetPollPlay(const PlayWndInfo& record);
+  // Stops each stream of both lists of the window, once, unless it is the
+  // stream of `current` (stopped by its owner), and drops both lists.
+  void StopWindowStreams(uint32_t window, const PlayWndInfo& current);
+  // Whether the record's stream is listed in its window's poll play list.
+  bool HasPollPlay(const PlayWndInfo& record);
   // Whether the record's stream is listed and confirmed.
   bool IsPollPlayIdle(const PlayWndInfo& record);
   // Stamps the record's stream with the current tick, or lists it.
@@ -68,6 +76,8 @@ class CTourPlayLists {
   bool StopOtherRecentPlays(const PlayWndInfo& record);
   // The windows with a recent play list, for the periodic expiry.
   std::vector<uint32_t> RecentPlayWindows() const;
+  // The windows with a poll play list, for the tour-player cleanup.
+  std::vector<uint32_t> PollPlayWindows() const;
 
   std::vector<PlayWndInfo> PollPlays(uint32_t window) const;
   std::vector<RecentPlay> RecentPlays(uint32_t window) const;
@@ -82,6 +92,9 @@ class CTourPlayLists {
   using Effects = std::vector<Effect>;
 
   void Run(const Effects& effects);
+  // A stream stopped through one list leaves the other list too, so no
+  // player is stopped twice.
+  void DropStoppedLocked(const Effects& effects);
   static void NoteNotify(Effects& effects, uint32_t message, const PlayWndInfo& record);
   static void NoteStop(Effects& effects, const PlayWndInfo& record);
   // Makes room for one more stream: a full list stops and drops its oldest,
