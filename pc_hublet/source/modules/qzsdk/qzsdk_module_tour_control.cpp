@@ -7,14 +7,13 @@
 
 #include <string>
 
-#include "hub/hublet_manager.h"
-#include "hub/msg_driver_wnd.h"
 #include "hublet/poll_play_item.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/play_request_access.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
 #include "modules/qzsdk/tour_peers.h"
+#include "modules/qzsdk/tour_timers.h"
 
 namespace {
 
@@ -31,18 +30,6 @@ constexpr int32_t kResumeDefaultKeepSeconds = 20;
 // One counter for the process: a stopped window's id is never handed out
 // again, so its late timer message finds no record.
 int g_nextGroupTourTimerId = CQzSdk::kFirstGroupTourTimerId;
-
-void SetControlTimer(UINT id, UINT ms) {
-  if (HWND driver = CMsgDriverWnd::ExistingWindow()) SetTimer(driver, id, ms, nullptr);
-}
-
-void KillControlTimer(UINT id) {
-  if (HWND driver = CMsgDriverWnd::ExistingWindow()) KillTimer(driver, id);
-}
-
-void TellTourState(WPARAM kind, LPARAM value) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(WM_HUB_POLL_STATE, kind, value);
-}
 
 UINT KeepMs(int32_t keepSeconds) {
   return static_cast<UINT>(keepSeconds > 0 ? keepSeconds : kResumeDefaultKeepSeconds) * 1000;
@@ -67,9 +54,9 @@ void CQzSdk::StopEveryTourPlayer() {
 }
 
 void CQzSdk::KillTourTimers() {
-  for (UINT id : {TIMER_UPDATE_REMOTE_POLL, TIMER_UPDATE_POLL_IN_GROUP, TIMER_ROTATE_POLL}) KillControlTimer(id);
+  for (UINT id : {TIMER_UPDATE_REMOTE_POLL, TIMER_UPDATE_POLL_IN_GROUP, TIMER_ROTATE_POLL}) tour_timer::Kill(id);
   for (const PlayWndInfo& record : registry_->GetPlayWnds()) {
-    if (record.nTimerID >= kFirstGroupTourTimerId) KillControlTimer(static_cast<UINT>(record.nTimerID));
+    if (record.nTimerID >= kFirstGroupTourTimerId) tour_timer::Kill(static_cast<UINT>(record.nTimerID));
   }
 }
 
@@ -119,11 +106,11 @@ int CQzSdk::StartGroupPoll(HWND window, const std::vector<PollPlayItem>* items) 
   record.nVolume = -1;
   registry_->AddPlayWnd(record);
   RegisterEvent(record.nTimerID, &CQzSdk::OnGroupTourTimerEvent);
-  TellTourState(1, 0);
+  tour_timer::TellPollState(1, 0);
   TourPeers().AskToken(request, kGroupTourTokenMode);
-  SetControlTimer(static_cast<UINT>(record.nTimerID), kGroupTourTokenWaitMs);
+  tour_timer::Set(static_cast<UINT>(record.nTimerID), kGroupTourTokenWaitMs);
   ParkPlayer(window, record);
-  SetControlTimer(TIMER_GROUP_POLL, kParkedPruneMs);
+  tour_timer::Set(TIMER_GROUP_POLL, kParkedPruneMs);
   return 0;
 }
 
@@ -147,7 +134,7 @@ void CQzSdk::OnTimer(int timerId, int) {
 // list: when every device is offline the window waits for its next step.
 void CQzSdk::StepGroupTour(int timerId) {
   for (size_t tried = 0;; ++tried) {
-    KillControlTimer(static_cast<UINT>(timerId));
+    tour_timer::Kill(static_cast<UINT>(timerId));
     QZSDK_LOG(Info, "[CQzSdk::OnTimer] uTimerID=%d", timerId);
     std::optional<PlayWndInfo> found;
     for (const PlayWndInfo& kept : registry_->GetPlayWnds()) {
@@ -177,12 +164,12 @@ void CQzSdk::StepGroupTour(int timerId) {
     registry_->UpdatePlayWnd(record);
     if (!TourPeers().IsOnlineBySerial(play_request::DeviceSerial(request))) {
       if (tried + 1 < requests.size()) continue;
-      SetControlTimer(static_cast<UINT>(timerId), kGroupTourTokenWaitMs);
+      tour_timer::Set(static_cast<UINT>(timerId), kGroupTourTokenWaitMs);
       return;
     }
     TourPeers().AskToken(request, record.emState);
     ParkPlayer(WindowHandle(record.hWnd), record);
-    SetControlTimer(static_cast<UINT>(timerId), kGroupTourTokenWaitMs);
+    tour_timer::Set(static_cast<UINT>(timerId), kGroupTourTokenWaitMs);
     return;
   }
 }
@@ -193,9 +180,9 @@ int CQzSdk::PausePoll(int pollType, bool pause, HWND window) {
     const int32_t keep = registry_->GetRotateKeepTime();
     registry_->SetRotatePaused(paused);
     if (pause) {
-      KillControlTimer(TIMER_UPDATE_REMOTE_POLL);
+      tour_timer::Kill(TIMER_UPDATE_REMOTE_POLL);
     } else {
-      SetControlTimer(TIMER_UPDATE_REMOTE_POLL, KeepMs(keep));
+      tour_timer::Set(TIMER_UPDATE_REMOTE_POLL, KeepMs(keep));
     }
   } else if (pollMode_ == kGroupTourPollMode) {
     registry_->SetGroupPaused(paused);
@@ -203,9 +190,9 @@ int CQzSdk::PausePoll(int pollType, bool pause, HWND window) {
       const std::optional<PlayWndInfo> record = registry_->FindPlayWnd(tourWindow);
       if (!record || record->nTimerID == 0) continue;
       if (pause) {
-        KillControlTimer(static_cast<UINT>(record->nTimerID));
+        tour_timer::Kill(static_cast<UINT>(record->nTimerID));
       } else {
-        SetControlTimer(static_cast<UINT>(record->nTimerID), KeepMs(record->nKeepTime));
+        tour_timer::Set(static_cast<UINT>(record->nTimerID), KeepMs(record->nKeepTime));
       }
     }
   } else {
@@ -213,13 +200,13 @@ int CQzSdk::PausePoll(int pollType, bool pause, HWND window) {
     if (record && record->emState == em_GroupTour && record->nTimerID != 0) {
       registry_->SetGroupPaused(paused);
       if (pause) {
-        KillControlTimer(static_cast<UINT>(record->nTimerID));
+        tour_timer::Kill(static_cast<UINT>(record->nTimerID));
       } else {
-        SetControlTimer(static_cast<UINT>(record->nTimerID), KeepMs(record->nKeepTime));
+        tour_timer::Set(static_cast<UINT>(record->nTimerID), KeepMs(record->nKeepTime));
       }
     }
   }
-  TellTourState(3, paused);
+  tour_timer::TellPollState(3, paused);
   return 0;
 }
 
@@ -245,7 +232,7 @@ int CQzSdk::StopPoll(int pollType, HWND window) {
     for (const auto& entry : registry_->CopyWindowRequests()) {
       if (IsTourWindowState(registry_->GetPlayWndState(entry.first))) StopPlayerWindow(WindowHandle(entry.first), 0);
     }
-    KillControlTimer(TIMER_UPDATE_REMOTE_POLL);
+    tour_timer::Kill(TIMER_UPDATE_REMOTE_POLL);
     return 0;
   }
   if (!window || !IsTourWindowState(registry_->GetPlayWndState(WindowKey(window)))) return -1;

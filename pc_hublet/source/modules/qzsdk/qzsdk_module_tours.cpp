@@ -9,13 +9,12 @@
 
 #include <string>
 
-#include "hub/hublet_manager.h"
-#include "hub/msg_driver_wnd.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/play_request_access.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
 #include "modules/qzsdk/tour_peers.h"
+#include "modules/qzsdk/tour_timers.h"
 
 namespace {
 
@@ -26,18 +25,6 @@ constexpr UINT kTourCleanupDelayMs = 5000;
 constexpr int kMaxLayoutWindows = 25;
 constexpr LPARAM kLayoutCountChanged = 255;
 constexpr int kReuseReason = 2;
-
-void SetLayoutTimer(UINT id, UINT ms) {
-  if (HWND driver = CMsgDriverWnd::ExistingWindow()) SetTimer(driver, id, ms, nullptr);
-}
-
-void KillLayoutTimer(UINT id) {
-  if (HWND driver = CMsgDriverWnd::ExistingWindow()) KillTimer(driver, id);
-}
-
-void TellPollState(WPARAM kind, LPARAM value) {
-  if (CHubletManager* manager = GetMainManager()) manager->OnMessage(WM_HUB_POLL_STATE, kind, value);
-}
 
 int32_t ChannelCountOf(const PollGroupInfo& group) { return static_cast<int32_t>(group.channels.size()); }
 
@@ -71,7 +58,7 @@ void CQzSdk::RegisterTourTimers() {
 
 int CQzSdk::UpdateRemotePoll(void*, void*) {
   QZSDK_LOG(Info, "[CQzSdk::UpdateRemotePoll]");
-  KillLayoutTimer(TIMER_UPDATE_REMOTE_POLL);
+  tour_timer::Kill(TIMER_UPDATE_REMOTE_POLL);
   RotatePollState state = TourPeers().RotateState();
   StartRotatePoll(&state);
   return 1;
@@ -79,7 +66,7 @@ int CQzSdk::UpdateRemotePoll(void*, void*) {
 
 int CQzSdk::UpdatePollInGroup(void*, void*) {
   QZSDK_LOG(Info, "[CQzSdk::UpdatePollInGroup]");
-  KillLayoutTimer(TIMER_UPDATE_POLL_IN_GROUP);
+  tour_timer::Kill(TIMER_UPDATE_POLL_IN_GROUP);
   CleanupTourPlayers(false);
   RotatePollState runtime = TourPeers().InGroupRuntime();
   StartPollInGroup(&runtime);
@@ -92,7 +79,7 @@ int CQzSdk::OnTourCleanupTimer(void*, void*) {
 }
 
 void CQzSdk::CleanupTourPlayers(bool notify) {
-  KillLayoutTimer(TIMER_ROTATE_POLL);
+  tour_timer::Kill(TIMER_ROTATE_POLL);
   for (uint32_t window : tourLists_.PollPlayWindows()) StopOtherWndPlayers(WindowHandle(window), notify);
 }
 
@@ -215,17 +202,17 @@ int CQzSdk::RunLayoutStep(RotatePollState& st, const LayoutTour& tour) {
     }
   }
   if (visited > 0) {
-    SetLayoutTimer(tour.timerId, static_cast<UINT>(keep) * 1000);
+    tour_timer::Set(tour.timerId, static_cast<UINT>(keep) * 1000);
     if (tour.rotate) {
-      TellPollState(2, st.prevId != st.curId ? kLayoutCountChanged : visited);
+      tour_timer::TellPollState(2, st.prevId != st.curId ? kLayoutCountChanged : visited);
     } else {
-      TellPollState(1, kLayoutCountChanged);
+      tour_timer::TellPollState(1, kLayoutCountChanged);
     }
   } else {
-    SetLayoutTimer(tour.timerId, kLayoutEmptyRetryMs);
+    tour_timer::Set(tour.timerId, kLayoutEmptyRetryMs);
   }
   CleanupTourPlayers(false);
-  SetLayoutTimer(TIMER_ROTATE_POLL, kTourCleanupDelayMs);
+  tour_timer::Set(TIMER_ROTATE_POLL, kTourCleanupDelayMs);
   st.prevId = st.curId;
   if (st.index >= m) {
     if (tour.rotate) ++g;
