@@ -28,6 +28,8 @@ struct ActivityEntry;
 struct SdkResult;
 class QzSdkThreads;
 class ITourPeers;
+struct PollGroupInfo;
+struct SdkPollChannel;
 
 // Worker commands (the alarm sounds 1-5 come with the alarm family).
 inline constexpr int kWorkerSaveRecords = 100;
@@ -517,7 +519,12 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int UpdatePollInGroup(void* data, void* extra);
   int OnTourCleanupTimer(void* data, void* extra);
   int OnGroupTourTimerEvent(void* data, void* extra);
+  bool IsTourChannelOnline(const SdkPollChannel& channel, SdkChannelInfo* out);
+  int32_t FirstOnlineChannel(const PollGroupInfo& group, int32_t from);
+  size_t FindLayoutGroup(RotatePollState& st, const std::vector<PollGroupInfo>& groups, const LayoutTour& tour);
   int RunLayoutStep(RotatePollState& st, const LayoutTour& tour);
+  int VisitLayoutWindows(RotatePollState& st, const PollGroupInfo& cur, int32_t keep, const LayoutTour& tour);
+  void DropLayoutWindows(const RotatePollState& st, const LayoutTour& tour);
   void EmptyLayoutWindow(HWND window, const LayoutTour& tour);
   void TakeTourWindow(const TourTake& take);
   void HandOverTourRecord(PlayWndInfo record);

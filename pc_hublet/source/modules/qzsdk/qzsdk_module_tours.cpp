@@ -93,13 +93,24 @@ int CQzSdk::StartPollInGroup(RotatePollState* state) {
   return RunLayoutStep(*state, {"StartPollInGroup", em_GroupTour, TIMER_UPDATE_POLL_IN_GROUP, false});
 }
 
-int CQzSdk::RunLayoutStep(RotatePollState& st, const LayoutTour& tour) {
-  const std::vector<PollGroupInfo> groups = TourPeers().PollGroups();
-  const size_t n = groups.size();
-  if (n == 0) {
-    QZSDK_LOG(Info, "[CQzSdk::%s] poll list is empty", tour.tag);
-    return -1;
+bool CQzSdk::IsTourChannelOnline(const SdkPollChannel& channel, SdkChannelInfo* out) {
+  SdkChannelInfo found{};
+  if (!TourPeers().ChannelOf(channel, &found) || found.nChannelStatus == 0) return false;
+  if (out) *out = found;
+  return true;
+}
+
+int32_t CQzSdk::FirstOnlineChannel(const PollGroupInfo& group, int32_t from) {
+  for (int32_t i = from < 0 ? 0 : from; i < ChannelCountOf(group); ++i) {
+    if (IsTourChannelOnline(group.channels[static_cast<size_t>(i)], nullptr)) return i;
   }
+  return -1;
+}
+
+// Where the step starts: the index (not yet taken modulo the list's
+// length) of the group to show, with st's channel index set in it.
+size_t CQzSdk::FindLayoutGroup(RotatePollState& st, const std::vector<PollGroupInfo>& groups, const LayoutTour& tour) {
+  const size_t n = groups.size();
   size_t g = n;
   for (size_t i = 0; i < n; ++i) {
     if (groups[i].group_id == st.groupId) {
@@ -107,100 +118,36 @@ int CQzSdk::RunLayoutStep(RotatePollState& st, const LayoutTour& tour) {
       break;
     }
   }
-  const auto groupAt = [&](size_t index) -> const PollGroupInfo& { return groups[index % n]; };
-  const auto isOnline = [&](const SdkPollChannel& channel, SdkChannelInfo* out) {
-    SdkChannelInfo found{};
-    if (!TourPeers().ChannelOf(channel, &found) || found.nChannelStatus == 0) return false;
-    if (out) *out = found;
-    return true;
-  };
-  const auto firstOnline = [&](const PollGroupInfo& group, int32_t from) {
-    for (int32_t i = from < 0 ? 0 : from; i < ChannelCountOf(group); ++i) {
-      if (isOnline(group.channels[static_cast<size_t>(i)], nullptr)) return i;
-    }
-    return -1;
-  };
-  const PollGroupInfo* cur = &groupAt(g);
-  int32_t m = ChannelCountOf(*cur);
+  const int32_t m = ChannelCountOf(groups[g % n]);
   if (m == 0 || st.index >= m) {
-    if (tour.rotate) {
-      ++g;
-      cur = &groupAt(g);
-      m = ChannelCountOf(*cur);
-    }
+    if (tour.rotate) ++g;
     st.index = 0;
   }
-  const int32_t start = tour.rotate && !TourPeers().IsPollChannel(cur->group_id) ? -1 : firstOnline(*cur, st.index);
-  if (start >= 0) {
-    st.index = start;
-  } else if (tour.rotate) {
-    st.index = 0;
-    for (size_t k = 1; k <= n; ++k) {
-      const PollGroupInfo& next = groupAt(g + k);
-      if (!TourPeers().IsPollChannel(next.group_id) || firstOnline(next, 0) < 0) continue;
-      g += k;
-      cur = &next;
-      m = ChannelCountOf(next);
-      break;
-    }
-  } else {
-    st.index = 0;
+  const PollGroupInfo& cur = groups[g % n];
+  const bool chosen = !tour.rotate || TourPeers().IsPollChannel(cur.group_id);
+  const int32_t start = chosen ? FirstOnlineChannel(cur, st.index) : -1;
+  st.index = start >= 0 ? start : 0;
+  if (start >= 0 || !tour.rotate) return g;
+  for (size_t k = 1; k <= n; ++k) {
+    const PollGroupInfo& next = groups[(g + k) % n];
+    if (TourPeers().IsPollChannel(next.group_id) && FirstOnlineChannel(next, 0) >= 0) return g + k;
   }
-  st.prevGroupId = st.groupId = cur->group_id;
-  const int32_t keep = cur->time_interval != 0 ? cur->time_interval : kLayoutDefaultKeepSeconds;
+  return g;
+}
 
-  int p = 0;
-  for (; p < st.curId && p < kMaxLayoutWindows && st.ids[p] != 0; ++p) {
-    const HWND window = WindowHandle(static_cast<uint32_t>(st.ids[p]));
-    if (st.index >= m) {
-      EmptyLayoutWindow(window, tour);
-      continue;
-    }
-    PlayWndInfo record{};
-    if (GetHwndPlayState(window, &record) == tour.state) {
-      HandOverTourRecord(record);
-      if (!tour.rotate) ReportPlayEnd(record);
-    }
-    // A window handed over that gets no channel shows nothing any more: the
-    // players the tour left in it stop.
-    const auto giveNoChannel = [&] {
-      st.index = m;
-      tourLists_.StopWindowStreams(WindowKey(window), PlayRecordOf(WindowKey(window)));
-    };
-    if (tour.rotate && !TourPeers().IsPollChannel(cur->group_id)) {
-      giveNoChannel();
-      continue;
-    }
-    int32_t taken = -1;
-    SdkChannelInfo channel{};
-    for (int32_t i = st.index; i < m && taken < 0; ++i) {
-      const SdkPollChannel& entry = cur->channels[static_cast<size_t>(i)];
-      if (isOnline(entry, &channel)) {
-        taken = i;
-        break;
-      }
-      SdkChannelInfo looked{};
-      TourPeers().ChannelOf(entry, &looked);
-      QZSDK_LOG(Info, "[CQzSdk::%s] device data error store_id(%d) deviceautoid(%d) channelid(%d) status(%d)",
-                tour.tag, entry.store_id, entry.device_auto_id, entry.channel_id, looked.nChannelStatus);
-    }
-    if (taken < 0) {
-      giveNoChannel();
-      continue;
-    }
-    st.index = taken + 1;
-    TakeTourWindow({WindowKey(window), taken, cur, channel, tour.state, tour.timerId, keep});
+int CQzSdk::RunLayoutStep(RotatePollState& st, const LayoutTour& tour) {
+  const std::vector<PollGroupInfo> groups = TourPeers().PollGroups();
+  const size_t n = groups.size();
+  if (n == 0) {
+    QZSDK_LOG(Info, "[CQzSdk::%s] poll list is empty", tour.tag);
+    return -1;
   }
-  const int visited = p;
-  for (p = st.curId; p < st.prevId && p < kMaxLayoutWindows && st.ids[p] != 0; ++p) {
-    const HWND window = WindowHandle(static_cast<uint32_t>(st.ids[p]));
-    const int32_t state = GetHwndPlayState(window, nullptr);
-    if (state == tour.state) {
-      LeaveTour(PlayRecordOf(WindowKey(window)));
-    } else if (state != em_NoPlay) {
-      StopPlayerWindow(window, 0);
-    }
-  }
+  size_t g = FindLayoutGroup(st, groups, tour);
+  const PollGroupInfo& cur = groups[g % n];
+  st.prevGroupId = st.groupId = cur.group_id;
+  const int32_t keep = cur.time_interval != 0 ? cur.time_interval : kLayoutDefaultKeepSeconds;
+  const int visited = VisitLayoutWindows(st, cur, keep, tour);
+  DropLayoutWindows(st, tour);
   if (visited > 0) {
     tour_timer::Set(tour.timerId, static_cast<UINT>(keep) * 1000);
     if (tour.rotate) {
@@ -214,9 +161,9 @@ int CQzSdk::RunLayoutStep(RotatePollState& st, const LayoutTour& tour) {
   CleanupTourPlayers(false);
   tour_timer::Set(TIMER_ROTATE_POLL, kTourCleanupDelayMs);
   st.prevId = st.curId;
-  if (st.index >= m) {
+  if (st.index >= ChannelCountOf(cur)) {
     if (tour.rotate) ++g;
-    st.groupId = groupAt(g).group_id;
+    st.groupId = groups[g % n].group_id;
     st.index = 0;
   }
   if (tour.rotate) {
@@ -225,6 +172,62 @@ int CQzSdk::RunLayoutStep(RotatePollState& st, const LayoutTour& tour) {
     TourPeers().SetInGroupRuntime(st);
   }
   return 0;
+}
+
+// Consecutive channels of the group to consecutive windows of the layout;
+// the number of windows visited.
+int CQzSdk::VisitLayoutWindows(RotatePollState& st, const PollGroupInfo& cur, int32_t keep, const LayoutTour& tour) {
+  const int32_t m = ChannelCountOf(cur);
+  int p = 0;
+  for (; p < st.curId && p < kMaxLayoutWindows && st.ids[p] != 0; ++p) {
+    const HWND window = WindowHandle(static_cast<uint32_t>(st.ids[p]));
+    if (st.index >= m) {
+      EmptyLayoutWindow(window, tour);
+      continue;
+    }
+    PlayWndInfo record{};
+    if (GetHwndPlayState(window, &record) == tour.state) {
+      HandOverTourRecord(record);
+      if (!tour.rotate) ReportPlayEnd(record);
+    }
+    int32_t taken = -1;
+    SdkChannelInfo channel{};
+    const bool chosen = !tour.rotate || TourPeers().IsPollChannel(cur.group_id);
+    for (int32_t i = st.index; chosen && i < m; ++i) {
+      const SdkPollChannel& entry = cur.channels[static_cast<size_t>(i)];
+      if (IsTourChannelOnline(entry, &channel)) {
+        taken = i;
+        break;
+      }
+      SdkChannelInfo looked{};
+      TourPeers().ChannelOf(entry, &looked);
+      QZSDK_LOG(Info, "[CQzSdk::%s] device data error store_id(%d) deviceautoid(%d) channelid(%d) status(%d)",
+                tour.tag, entry.store_id, entry.device_auto_id, entry.channel_id, looked.nChannelStatus);
+    }
+    if (taken < 0) {
+      // A window handed over that gets no channel shows nothing any more:
+      // the players the tour left in it stop.
+      st.index = m;
+      tourLists_.StopWindowStreams(WindowKey(window), PlayRecordOf(WindowKey(window)));
+      continue;
+    }
+    st.index = taken + 1;
+    TakeTourWindow({WindowKey(window), taken, &cur, channel, tour.state, tour.timerId, keep});
+  }
+  return p;
+}
+
+// Windows the page dropped from the layout since the previous step.
+void CQzSdk::DropLayoutWindows(const RotatePollState& st, const LayoutTour& tour) {
+  for (int p = st.curId; p < st.prevId && p < kMaxLayoutWindows && st.ids[p] != 0; ++p) {
+    const HWND window = WindowHandle(static_cast<uint32_t>(st.ids[p]));
+    const int32_t state = GetHwndPlayState(window, nullptr);
+    if (state == tour.state) {
+      LeaveTour(PlayRecordOf(WindowKey(window)));
+    } else if (state != em_NoPlay) {
+      StopPlayerWindow(window, 0);
+    }
+  }
 }
 
 // A window the step has no channel for: a tour window leaves the tour,
