@@ -331,4 +331,23 @@ TEST_F(ParkedPlayers, AreStoppedAtLogout) {
   EXPECT_EQ(StopsOf("cam-9"), 1);
 }
 
+
+// The bed's device module knows no device: slot 24 tells the client so,
+// window by window, which shows each entry took the plain live road.
+TEST_F(GroupTour, StartPlayWindowsAsksForEachWindowInAscendingOrder) {
+  PollPlayMap entries;
+  entries.entries[WindowHandle(kSecondTourWnd)] = Item(2);
+  entries.entries[WindowHandle(kTourWnd)] = Item(1);
+  bed_.relay().Clear();
+
+  EXPECT_EQ(module().StartPlayWindows(&entries), 0);
+
+  bed_.loop().Pump();
+  std::vector<LPARAM> windows;
+  for (const playerbed::Told& told : bed_.relay().Of(WM_HUB_PLAY_FAILED)) windows.push_back(told.lParam);
+  EXPECT_EQ(windows, (std::vector<LPARAM>{static_cast<LPARAM>(kTourWnd), static_cast<LPARAM>(kSecondTourWnd)}));
+  EXPECT_TRUE(peers_.asked.empty()) << "a plain live play, not a tour step";
+  EXPECT_EQ(module().StartPlayWindows(nullptr), 0);
+}
+
 }  // namespace
