@@ -115,7 +115,8 @@ int CQzSdk::StartGroupPoll(HWND window, const std::vector<PollPlayItem>* items) 
 }
 
 int CQzSdk::OnEvent(int eventId, void* data, void* extra) {
-  if (eventId >= kFirstGroupTourTimerId && HasEvent(eventId)) {
+  const bool groupTourTimer = eventId >= kFirstGroupTourTimerId && eventId < g_nextGroupTourTimerId;
+  if (groupTourTimer && HasEvent(eventId)) {
     OnTimer(eventId, 0);
     return 1;
   }
