@@ -23,9 +23,9 @@ std::string EntryPath(const std::string& name) {
   return folder + "/" + safe + ".desktop";
 }
 
-// One argument of an Exec line: always quoted, with the characters the
-// entry format reserves escaped; false for text no entry can carry.
-bool QuoteArgument(const std::string& arg, std::string* out) {
+}  // namespace
+
+bool QuoteExecArgument(const std::string& arg, std::string* out) {
   *out += '"';
   for (const char c : arg) {
     if (c == '\n' || c == '\r' || c == '\0') return false;
@@ -37,8 +37,6 @@ bool QuoteArgument(const std::string& arg, std::string* out) {
   return true;
 }
 
-}  // namespace
-
 bool SetStartAtLogin(const std::string& name, const std::vector<std::string>& command, bool on) {
   const std::string path = EntryPath(name);
   if (path.empty()) return false;
@@ -47,7 +45,7 @@ bool SetStartAtLogin(const std::string& name, const std::vector<std::string>& co
   std::string exec;
   for (const std::string& arg : command) {
     if (!exec.empty()) exec += ' ';
-    if (!QuoteArgument(arg, &exec)) return false;
+    if (!QuoteExecArgument(arg, &exec)) return false;
   }
   for (const char c : name) {
     if (c == '\n' || c == '\r') return false;

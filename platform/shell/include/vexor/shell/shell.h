@@ -37,6 +37,10 @@ VEXSHELL_API bool RemoveTrayIcon(uint32_t window, uint32_t id);
 // its arguments.
 VEXSHELL_API bool SetStartAtLogin(const std::string& name, const std::vector<std::string>& command, bool on);
 VEXSHELL_API bool IsStartAtLogin(const std::string& name);
+// Appends one argument of a .desktop entry's Exec line: always quoted, with
+// the characters the entry format reserves escaped; false for text no entry
+// can carry (line breaks, NUL).
+VEXSHELL_API bool QuoteExecArgument(const std::string& arg, std::string* out);
 
 }  // namespace vexshell
 

@@ -1,0 +1,25 @@
+#pragma once
+// The product's XDG .desktop entries: the client's launcher in the
+// applications menu (and on the desktop when the user has a desktop
+// folder) and vexord's entry, the handler of the "vexord" URL scheme.
+// Removal takes exactly these file names, nothing that merely resembles
+// them.
+#include <string>
+#include <vector>
+
+inline constexpr char kClientEntryName[] = "vexor.desktop";
+inline constexpr char kUrlEntryName[] = "vexord.desktop";
+
+// $XDG_DATA_HOME/applications/, else ~/.local/share/applications/.
+std::string ApplicationsFolder();
+// $XDG_DESKTOP_DIR/, else ~/Desktop/; empty when that folder does not exist.
+std::string DesktopFolder();
+
+// The client's launcher: `name` shown, the program and its working folder.
+std::string ClientEntryText(const std::string& name, const std::string& program, const std::string& folder);
+// vexord as the scheme handler: the address reaches it as one argument.
+std::string UrlHandlerEntryText(const std::string& program);
+// Writes `text` to folder + name by a temporary file and a rename.
+bool WriteDesktopEntry(const std::string& folder, const std::string& name, const std::string& text, bool executable);
+// Removes the product's entries (the exact names above) from `folder`.
+void RemoveProductEntries(const std::string& folder);

@@ -1,0 +1,19 @@
+#include "installer_lang.h"
+
+#include <cstdarg>
+#include <cwchar>
+
+int g_nInstallerLang = 0;
+
+std::wstring ProductDisplayName(const std::wstring& productName) {
+  return productName == L"Quillmart" ? std::wstring(L"枫市通") : productName;
+}
+
+std::wstring FormatInstallerText(const wchar_t* format, ...) {
+  wchar_t text[1024];
+  va_list args;
+  va_start(args, format);
+  const int written = std::vswprintf(text, 1024, format, args);
+  va_end(args);
+  return written < 0 ? std::wstring() : std::wstring(text);
+}

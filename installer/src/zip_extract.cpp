@@ -1,0 +1,118 @@
+#include "zip_extract.h"
+
+#include <fcntl.h>
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kMadeByUnix = 3;
+
+std::vector<std::string> SplitEntryName(const std::string& name) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : name) {
+    if (c == '/') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+// Makes each folder of `parts` (all but the last when `lastIsFile`) below
+// `destination`, refusing a component that exists as anything but a folder.
+bool MakeEntryFolders(const std::string& destination, const std::vector<std::string>& parts, size_t count) {
+  std::string path = destination;
+  for (size_t i = 0; i < count; ++i) {
+    if (parts[i].empty()) continue;
+    path += "/" + parts[i];
+    if (::mkdir(path.c_str(), 0755) == 0) continue;
+    struct stat info{};
+    if (errno != EEXIST || ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  }
+  return true;
+}
+
+bool WriteCurrentEntry(unzFile zip, const std::string& path, mode_t mode) {
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  bool ok = fd >= 0;
+  char buffer[65536];
+  while (ok) {
+    const int read = unzReadCurrentFile(zip, buffer, sizeof(buffer));
+    if (read < 0) ok = false;
+    if (read <= 0) break;
+    for (int done = 0; ok && done < read;) {
+      const ssize_t written = ::write(fd, buffer + done, static_cast<size_t>(read - done));
+      if (written <= 0) ok = false;
+      else done += static_cast<int>(written);
+    }
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  // The CRC check happens when the entry is closed.
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+bool ExtractCurrentEntry(unzFile zip, const std::string& destination, std::string* name) {
+  unz_file_info64 info{};
+  char stored[4096];
+  if (unzGetCurrentFileInfo64(zip, &info, stored, sizeof(stored), nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  *name = std::string(stored, info.size_filename < sizeof(stored) ? info.size_filename : sizeof(stored) - 1);
+  if (!IsSafeEntryName(*name)) return false;
+  const bool unix = (info.version >> 8) == kMadeByUnix;
+  const mode_t unixMode = static_cast<mode_t>(info.external_fa >> 16);
+  const bool folder = name->back() == '/';
+  if (unix && (unixMode & S_IFMT) != 0 && (unixMode & S_IFMT) != (folder ? S_IFDIR : S_IFREG)) return false;
+  const std::vector<std::string> parts = SplitEntryName(*name);
+  if (folder) return MakeEntryFolders(destination, parts, parts.size());
+  if (!MakeEntryFolders(destination, parts, parts.size() - 1)) return false;
+  const mode_t mode = unix && (unixMode & 0777) ? (unixMode & 0755) | 0600 : 0644;
+  return WriteCurrentEntry(zip, destination + "/" + *name, mode);
+}
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+  if (name.empty() || name.front() == '/') return false;
+  const std::vector<std::string> parts = SplitEntryName(name);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const bool last = i + 1 == parts.size();
+    if (part.empty() && !last) return false;
+    if (part == "." || part == "..") return false;
+    for (const char c : part) {
+      if (c == '\\' || c == '\0' || c == ':') return false;
+    }
+  }
+  return true;
+}
+
+bool ExtractZipArchive(const std::string& destination, const std::string& archive,
+                       const std::function<void(const std::string&)>& failed) {
+  unzFile zip = unzOpen64(archive.c_str());
+  if (!zip) return false;
+  unz_global_info64 global{};
+  bool allExtracted = true;
+  bool ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK;
+  for (ZPOS64_T index = 0; ok && index < global.number_entry; ++index) {
+    if (index > 0 && unzGoToNextFile(zip) != UNZ_OK) return unzClose(zip), false;
+    std::string name;
+    if (!ExtractCurrentEntry(zip, destination, &name)) {
+      failed(name);
+      allExtracted = false;
+    }
+  }
+  unzClose(zip);
+  return ok && allExtracted;
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/testsupport/scoped_clock.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "installer_lang.h"
+#include "installer_test_support.h"
+#include "process_logic.h"
+
+extern char** environ;
+
+namespace {
+
+using installertest::NotifyRecorder;
+using installertest::PayloadEntry;
+
+class InstallWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+    setenv("XDG_DATA_HOME", temp_.File("xdgdata").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", temp_.File("config").c_str(), 1);
+    setenv("XDG_DESKTOP_DIR", temp_.File("Desktop").c_str(), 1);
+    ::mkdir(temp_.File("Desktop").c_str(), 0755);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+    clock_->SetAutoAdvance(true);
+    logic_ = CProcessLogic::GetInstance();
+    logic_->Reset();
+    g_nInstallerLang = 0;
+    install_ = temp_.File("opt/vexor/");
+    vexbase::EnsureFolder(install_);
+    logic_->SetInstallPath(vexbase::Utf8ToWide(install_));
+    logic_->m_hNotifyWnd = recorder_.hwnd();
+  }
+  void TearDown() override {
+    logic_->m_hNotifyWnd = nullptr;
+    logic_->resources = {};
+  }
+
+  void UsePayload(const std::vector<PayloadEntry>& program, const std::vector<PayloadEntry>& system = {{"systemdir/"}}) {
+    vexorZip_ = installertest::MakeZip(temp_.File("vexor.zip"), program);
+    systemZip_ = installertest::MakeZip(temp_.File("system.zip"), system);
+    logic_->resources = {installertest::kTestSetupIni, vexorZip_, systemZip_};
+    ASSERT_TRUE(logic_->ExportSetting());
+  }
+
+  std::string LoginIni() const { return vexbase::DataFolder() + "login.ini"; }
+  std::wstring Registered(const wchar_t* name) const {
+    return installertest::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, name);
+  }
+
+  vextest::TempDir temp_;
+  vextest::ScopedManualClock clock_;
+  NotifyRecorder recorder_;
+  CProcessLogic* logic_ = nullptr;
+  std::string install_;
+  std::string vexorZip_;
+  std::string systemZip_;
+};
+
+const std::vector<PayloadEntry> kSmallProgram = {{"targetdir/"},
+                                                 {"targetdir/vexor", "client program", 0755},
+                                                 {"targetdir/vexord", "daemon program", 0755},
+                                                 {"targetdir/ResCfg/"},
+                                                 {"targetdir/ResCfg/MAIN_WND.xml", "<Window/>"}};
+
+TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeconds) {
+  UsePayload(kSmallProgram);
+  vextest::WriteFile(LoginIni(), "[Language]\r\nInstallType=2\r\n[Start]\r\nFirstStart=0\r\n[Other]\r\nx=1\r\n");
+  const uint64_t start = clock_->MonotonicMs();
+  logic_->OperateFun();
+
+  EXPECT_EQ(vextest::ReadFile(install_ + "vexor"), "client program");
+  EXPECT_EQ(vextest::ReadFile(install_ + "ResCfg/MAIN_WND.xml"), "<Window/>");
+  struct stat info{};
+  ASSERT_EQ(::stat((install_ + "vexord").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_EQ(::stat((install_ + "localStorage").c_str(), &info), 0);
+
+  ASSERT_EQ(recorder_.Count(WM_INSTALL_PROGRESS), 3u);
+  EXPECT_EQ(logic_->m_nTotalFiles.load(), 3u);
+  EXPECT_EQ(recorder_.received[2].lParam, 3);
+  EXPECT_EQ(recorder_.received[2].text.rfind(vexbase::Utf8ToWide(install_), 0), 0u);
+  ASSERT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 1u);
+  EXPECT_EQ(recorder_.received.back().msg, WM_INSTALL_COMPLETE);
+  EXPECT_EQ(recorder_.received.back().atMs - start, 15000u);
+
+  // 1'700'000'000 s is 2023-11-15 06:13 in Shanghai.
+  EXPECT_EQ(Registered(L"InstallDate"), L"20231115");
+  EXPECT_EQ(Registered(L"InstallLocation"), vexbase::Utf8ToWide(install_));
+  EXPECT_EQ(Registered(L"DisplayIcon"), vexbase::Utf8ToWide(install_ + "vexor"));
+  EXPECT_EQ(Registered(L"DisplayVersion"), L"4.9.1");
+  EXPECT_EQ(Registered(L"Publisher"), L"栎岚");
+  EXPECT_EQ(Registered(L"ProductGuid"), kProductGuid);
+  DWORD number = 99;
+  ASSERT_TRUE(installertest::RegistryNumber(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoModify", &number));
+  EXPECT_EQ(number, 1u);
+  ASSERT_TRUE(installertest::RegistryNumber(HKEY_LOCAL_MACHINE, kUninstallKey, L"UnInstalled", &number));
+  EXPECT_EQ(number, 0u);
+  ASSERT_TRUE(installertest::RegistryNumber(HKEY_CURRENT_USER, kFirstStartKey, L"FirstStart", &number));
+  EXPECT_EQ(number, 1u);
+
+  const std::string login = vextest::ReadFile(LoginIni());
+  EXPECT_EQ(login.find("[Start]"), std::string::npos);
+  EXPECT_EQ(login.find("FirstStart"), std::string::npos);
+  EXPECT_NE(login.find("InstallType=2"), std::string::npos);
+  EXPECT_NE(login.find("[Other]"), std::string::npos);
+
+  bool bom = false;
+  const std::string log = installertest::ReadLog(logic_->m_strLogFile, &bom);
+  EXPECT_TRUE(bom);
+  EXPECT_NE(log.find("   [CProcessLogic::OperateFun]CopyFile to brightrunedir Success!\r\n"), std::string::npos);
+  EXPECT_NE(log.find("[CProcessLogic::OperateFun]Sleep( 14 * 1000 );"), std::string::npos);
+  EXPECT_NE(log.find("2023-11-15 06:13:"), std::string::npos);
+  EXPECT_NE(log.find("移动文件:"), std::string::npos);
+
+  const std::string menuEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexor.desktop"));
+  EXPECT_NE(menuEntry.find("Name=霁川\n"), std::string::npos);
+  EXPECT_NE(menuEntry.find("Exec=\"" + install_ + "vexor\"\n"), std::string::npos);
+  EXPECT_EQ(vextest::ReadFile(temp_.File("Desktop/vexor.desktop")), menuEntry);
+  const std::string urlEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexord.desktop"));
+  EXPECT_NE(urlEntry.find("MimeType=x-scheme-handler/vexord;\n"), std::string::npos);
+  EXPECT_NE(urlEntry.find("Exec=\"" + install_ + "vexord\" %u\n"), std::string::npos);
+
+  std::wstring previous;
+  ASSERT_TRUE(FindPreviousInstall(&previous));
+  EXPECT_EQ(previous, vexbase::Utf8ToWide(install_));
+}
+
+TEST_F(InstallWorkerTest, TheEntriesPassTheDesktopFileValidator) {
+  if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) GTEST_SKIP() << "no desktop-file-validate";
+  UsePayload(kSmallProgram);
+  logic_->OperateFun();
+  for (const char* entry : {"xdgdata/applications/vexor.desktop", "xdgdata/applications/vexord.desktop"}) {
+    const std::string command = "desktop-file-validate '" + temp_.File(entry) + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << entry;
+  }
+}
+
+TEST_F(InstallWorkerTest, ALongRunIsNotLengthened) {
+  std::vector<PayloadEntry> many = {{"targetdir/"}};
+  for (int i = 0; i < 400; ++i) many.push_back({"targetdir/f" + std::to_string(i), "x"});
+  UsePayload(many);
+  const uint64_t start = clock_->MonotonicMs();
+  logic_->OperateFun();
+  ASSERT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 1u);
+  EXPECT_EQ(recorder_.received.back().atMs - start, 400u * kPauseAfterFileMs);
+  bool bom = false;
+  EXPECT_EQ(installertest::ReadLog(logic_->m_strLogFile, &bom).find("Sleep( 14"), std::string::npos);
+}
+
+TEST_F(InstallWorkerTest, AFailedStepStopsTheRunBeforeAnythingIsRegistered) {
+  struct Case {
+    const char* what;
+    std::vector<PayloadEntry> program;
+    std::vector<PayloadEntry> system;
+    bool removeInstallFolder;
+    bool blockMove;
+  } cases[] = {
+      {"unsafe entry", {{"targetdir/"}, {"targetdir/../../escape", "x"}, {"targetdir/vexor", "c"}}, {{"systemdir/"}}, false, false},
+      {"system files", kSmallProgram, {{"systemdir/"}, {"systemdir/libfoo.so", "x"}}, false, false},
+      {"missing install folder", kSmallProgram, {{"systemdir/"}}, true, false},
+      {"failed move", kSmallProgram, {{"systemdir/"}}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    UsePayload(c.program, c.system);
+    if (c.removeInstallFolder) logic_->DeleteDir(vexbase::Utf8ToWide(install_.substr(0, install_.size() - 1)));
+    if (c.blockMove) {
+      // A non-empty folder where a program goes: the rename cannot replace it.
+      vexbase::EnsureFolder(install_ + "vexord/keep");
+      vextest::WriteFile(install_ + "vexord/keep/file", "x");
+    }
+    recorder_.received.clear();
+    logic_->OperateFun();
+    EXPECT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 0u);
+    ASSERT_EQ(recorder_.Count(WM_INSTALL_FAILED), 1u);
+    EXPECT_FALSE(recorder_.received.back().text.empty());
+    EXPECT_EQ(Registered(L"InstallLocation"), L"<no key>");
+    struct stat info{};
+    EXPECT_NE(::lstat(temp_.File("xdgdata/applications/vexor.desktop").c_str(), &info), 0);
+    EXPECT_NE(::lstat(temp_.File("escape").c_str(), &info), 0);
+  }
+}
+
+TEST_F(InstallWorkerTest, AnUninstalledOrMissingEntryIsNoEarlierInstallation) {
+  std::wstring found = L"unchanged";
+  EXPECT_FALSE(FindPreviousInstall(&found));
+  UsePayload(kSmallProgram);
+  logic_->OperateFun();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  logic_->RegKey(key, L"UnInstalled", static_cast<DWORD>(1));
+  RegCloseKey(key);
+  EXPECT_FALSE(FindPreviousInstall(&found));
+  EXPECT_EQ(found, L"");
+  // Installing again resets the mark.
+  logic_->RegComponent();
+  EXPECT_TRUE(FindPreviousInstall(&found));
+}
+
+TEST_F(InstallWorkerTest, OldShortcutsAreRemovedByTheirExactNamesOnly) {
+  vexbase::EnsureFolder(temp_.File("xdgdata/applications"));
+  for (const char* name : {"vexor.desktop", "vexord.desktop", "vexor-notes.desktop", "myvexor.desktop"}) {
+    vextest::WriteFile(temp_.File(std::string("xdgdata/applications/") + name), "[Desktop Entry]\n");
+  }
+  vextest::WriteFile(temp_.File("Desktop/vexor.desktop"), "[Desktop Entry]\n");
+  logic_->RemoveOldShortcuts();
+  struct stat info{};
+  EXPECT_NE(::stat(temp_.File("xdgdata/applications/vexor.desktop").c_str(), &info), 0);
+  EXPECT_NE(::stat(temp_.File("xdgdata/applications/vexord.desktop").c_str(), &info), 0);
+  EXPECT_NE(::stat(temp_.File("Desktop/vexor.desktop").c_str(), &info), 0);
+  EXPECT_EQ(::stat(temp_.File("xdgdata/applications/vexor-notes.desktop").c_str(), &info), 0);
+  EXPECT_EQ(::stat(temp_.File("xdgdata/applications/myvexor.desktop").c_str(), &info), 0);
+}
+
+TEST_F(InstallWorkerTest, EachRunStartsANewLogWithItsByteOrderMark) {
+  logic_->WriteLog(L"first run");
+  logic_->Reset();
+  logic_->WriteLog(L"[_tWinMain]Before CreateMutex");
+  logic_->WriteLog(nullptr);
+  bool bom = false;
+  const std::string log = installertest::ReadLog(logic_->m_strLogFile, &bom);
+  EXPECT_TRUE(bom);
+  EXPECT_EQ(log.find("first run"), std::string::npos);
+  EXPECT_EQ(log.substr(19), "   [_tWinMain]Before CreateMutex\r\n");
+}
+
+pid_t StartProgramCopy(const std::string& path) {
+  vextest::WriteFile(path, vextest::ReadFile("/bin/sleep"));
+  ::chmod(path.c_str(), 0755);
+  const std::string program = path;
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  return pid;
+}
+
+bool EndedBySignal(pid_t pid, int* status) {
+  return vextest::WaitUntil([&] { return ::waitpid(pid, status, WNOHANG) == pid; });
+}
+
+TEST_F(InstallWorkerTest, OnlyTheClientOfTheInstallFolderIsEnded) {
+  vexbase::EnsureFolder(temp_.File("other"));
+  const pid_t client = StartProgramCopy(install_ + "vexor");
+  const pid_t sameName = StartProgramCopy(temp_.File("other/vexor"));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return IsClientProcessRunning(vexbase::Utf8ToWide(install_)); }));
+  EXPECT_TRUE(logic_->KillProcessByName(vexbase::Utf8ToWide(install_), L"vexor"));
+  int status = 0;
+  ASSERT_TRUE(EndedBySignal(client, &status));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(::waitpid(sameName, &status, WNOHANG), 0);
+  EXPECT_FALSE(IsClientProcessRunning(vexbase::Utf8ToWide(install_)));
+  ::kill(sameName, SIGKILL);
+  ::waitpid(sameName, &status, 0);
+}
+
+}  // namespace

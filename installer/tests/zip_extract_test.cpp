@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include "installer_test_support.h"
+#include "zip_extract.h"
+#include "zip_write.h"
+
+namespace {
+
+using installertest::MakeZip;
+
+TEST(InstallerZipTest, EntryNamesThatLeaveTheFolderAreRefused) {
+  struct Case {
+    const char* name;
+    bool safe;
+  } cases[] = {{"targetdir/", true},         {"targetdir/vexor", true},     {"targetdir/ResCfg/a.xml", true},
+               {"../escape", false},         {"targetdir/../../x", false},  {"/etc/passwd", false},
+               {"targetdir//x", false},      {"targetdir/./x", false},      {"targetdir\\..\\x", false},
+               {"", false},                  {"targetdir/a:b", false},      {"..", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(InstallerZipTest, UnsafeEntriesAreRefusedAndNamedWhileTheRestIsExtracted) {
+  vextest::TempDir temp;
+  const std::string archive = temp.File("payload.zip");
+  {
+    ZipArchiveWriter writer(archive);
+    writer.AddFolder("targetdir/");
+    writer.Add("targetdir/vexor", "program", 0755);
+    writer.Add("../outside.txt", "escaped");
+    writer.Add("/tmp/absolute-from-zip.txt", "escaped");
+    writer.Add("targetdir/link", temp.File("outside-target"), 0777, S_IFLNK);
+    writer.Add("targetdir/ResCfg/a.xml", "<Window/>");
+    ASSERT_TRUE(writer.Close());
+  }
+  ::mkdir(temp.File("out").c_str(), 0755);
+  std::vector<std::string> failed;
+  EXPECT_FALSE(ExtractZipArchive(temp.File("out"), archive, [&](const std::string& name) { failed.push_back(name); }));
+  EXPECT_EQ(failed, (std::vector<std::string>{"../outside.txt", "/tmp/absolute-from-zip.txt", "targetdir/link"}));
+  EXPECT_EQ(vextest::ReadFile(temp.File("out/targetdir/vexor")), "program");
+  EXPECT_EQ(vextest::ReadFile(temp.File("out/targetdir/ResCfg/a.xml")), "<Window/>");
+  struct stat info{};
+  EXPECT_NE(::lstat(temp.File("outside.txt").c_str(), &info), 0);
+  EXPECT_NE(::lstat("/tmp/absolute-from-zip.txt", &info), 0);
+  EXPECT_NE(::lstat(temp.File("out/targetdir/link").c_str(), &info), 0);
+  ASSERT_EQ(::stat(temp.File("out/targetdir/vexor").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
+TEST(InstallerZipTest, AFolderReplacedByALinkIsNotWrittenThrough) {
+  vextest::TempDir temp;
+  ::mkdir(temp.File("out").c_str(), 0755);
+  ::mkdir(temp.File("elsewhere").c_str(), 0755);
+  ASSERT_EQ(::symlink(temp.File("elsewhere").c_str(), temp.File("out/targetdir").c_str()), 0);
+  MakeZip(temp.File("p.zip"), {{"targetdir/", ""}, {"targetdir/vexor", "program"}});
+  std::vector<std::string> failed;
+  EXPECT_FALSE(ExtractZipArchive(temp.File("out"), temp.File("p.zip"), [&](const std::string& n) { failed.push_back(n); }));
+  EXPECT_EQ(failed.size(), 2u);
+  EXPECT_EQ(vextest::ReadFile(temp.File("elsewhere/vexor")), "");
+}
+
+TEST(InstallerZipTest, AMissingOrDamagedArchiveFails) {
+  vextest::TempDir temp;
+  const auto ignore = [](const std::string&) {};
+  EXPECT_FALSE(ExtractZipArchive(temp.path(), temp.File("none.zip"), ignore));
+  vextest::WriteFile(temp.File("bad.zip"), "PK\x03\x04 not an archive");
+  EXPECT_FALSE(ExtractZipArchive(temp.path(), temp.File("bad.zip"), ignore));
+}
+
+}  // namespace
