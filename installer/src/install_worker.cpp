@@ -21,6 +21,7 @@
 
 #include "desktop_entries.h"
 #include "installer_lang.h"
+#include "message_box_dlg.h"
 #include "process_logic.h"
 #include "zip_extract.h"
 
@@ -128,17 +129,25 @@ void CProcessLogic::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (m_hNotifyWnd) SendMessageW(m_hNotifyWnd, msg, wParam, lParam);
 }
 
-void CProcessLogic::StartOperate(HWND notifyWnd) {
+bool CProcessLogic::StartOperate(HWND notifyWnd) {
   m_hNotifyWnd = notifyWnd;
   WaitOperate();
-  try {
-    worker_ = std::thread([this] { OperateFun(); });
-  } catch (const std::system_error&) {
-    if (showBox) {
-      showBox(InstallerText(L"线程开启失败，请稍候再试！", L"Failed to open thread.please retry later!"),
-              InstallerText(L"提醒", L"Reminder"), 0);
+  bool started = false;
+  const std::function<void()> run = [this] { OperateFun(); };
+  if (startThread) {
+    started = startThread(&worker_, run);
+  } else {
+    try {
+      worker_ = std::thread(run);
+      started = true;
+    } catch (const std::system_error&) {
     }
   }
+  if (!started) {
+    RunInstallerBox(nullptr, InstallerText(L"线程开启失败，请稍候再试！", L"Failed to open thread.please retry later!"),
+                    InstallerText(L"提醒", L"Reminder"), 0);
+  }
+  return started;
 }
 
 bool CProcessLogic::WaitOperate() {
@@ -410,10 +419,8 @@ void CProcessLogic::OpenWebSite() {
 
 void CProcessLogic::WriteRunKey() {
   if (vexshell::SetStartAtLogin("vexor", {WorkerUtf8(m_strInstallPath) + kClientProgram}, true)) return;
-  if (showBox) {
-    showBox(InstallerText(L"创建注册表失败！", L"Failed to create the registered table!"),
-            InstallerText(L"提醒", L"Reminder"), 0);
-  }
+  RunInstallerBox(nullptr, InstallerText(L"创建注册表失败！", L"Failed to create the registered table!"),
+                  InstallerText(L"提醒", L"Reminder"), 0);
 }
 
 void CProcessLogic::DeleteRunKey() { vexshell::SetStartAtLogin("vexor", {}, false); }

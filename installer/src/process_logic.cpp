@@ -88,10 +88,7 @@ void CProcessLogic::Reset() {
   m_nTotalFiles = 0;
   m_strInstallPath.clear();
   m_vecShortcutGroups.clear();
-  if (!m_strImageResDir.empty()) {
-    const std::wstring oldWork = m_strImageResDir.substr(0, m_strImageResDir.size() - std::wcslen(L"/ImageResDir/"));
-    DeleteDir(oldWork);
-  }
+  RemoveWorkFolder();
   const std::wstring work = MakePrivateWorkFolder();
   if (work.empty()) {
     m_strZipStoreDir.clear();
@@ -107,6 +104,12 @@ void CProcessLogic::Reset() {
   vexbase::EnsureFolder(LogicUtf8(data) + "log");
   m_strLogFile = data + L"log/setup_uilog.txt";
   std::remove(LogicUtf8(m_strLogFile).c_str());
+}
+
+void CProcessLogic::RemoveWorkFolder() {
+  if (m_strImageResDir.empty()) return;
+  DeleteDir(m_strImageResDir.substr(0, m_strImageResDir.size() - std::wcslen(L"/ImageResDir/")));
+  m_strImageResDir.clear();
 }
 
 void CProcessLogic::WriteLog(const wchar_t* text) {

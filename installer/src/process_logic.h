@@ -61,16 +61,18 @@ class CProcessLogic {
   // Files the run moves in all (counted before the move), for the progress bar.
   std::atomic<uint32_t> m_nTotalFiles{0};
 
-  // Hooks: the resources, the program starter of the finish page (argv;
-  // false when it could not start) and the question boxes of start-up
-  // (text, title, box type; returns the box's result).
-  InstallerResources resources;  // the program sets its built-in ones
+  // Hooks: the resources (the program sets its built-in ones), the program
+  // starter of the finish page (argv; false when it could not start) and
+  // the starter of the run's thread (false: no thread could be made).
+  InstallerResources resources;
   std::function<bool(const std::vector<std::string>&)> runProgram;
-  std::function<int(const std::wstring&, const std::wstring&, int)> showBox;
+  std::function<bool(std::thread*, std::function<void()>)> startThread;
 
   // Makes a fresh work folder and forgets every field (tests; start-up does
   // it once).
   void Reset();
+  // Removes the private work folder (at exit: nothing in it is needed later).
+  void RemoveWorkFolder();
 
   void WriteLog(const wchar_t* text);
   bool ExportSetting();
@@ -84,7 +86,8 @@ class CProcessLogic {
   bool KillProcessByName(const std::wstring& folder, const std::wstring& name);
 
   // The install run and what the wizard calls around it.
-  void StartOperate(HWND notifyWnd);
+  // False (after the *thread failed* box) when the run could not start.
+  bool StartOperate(HWND notifyWnd);
   bool WaitOperate();  // joins the worker (tests and exit); true when one ran
   unsigned OperateFun();
   void ExportZipFile(const std::wstring& folder);

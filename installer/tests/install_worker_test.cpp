@@ -45,6 +45,7 @@ class InstallWorkerTest : public ::testing::Test {
   void TearDown() override {
     logic_->m_hNotifyWnd = nullptr;
     logic_->resources = {};
+    logic_->RemoveWorkFolder();
   }
 
   void UsePayload(const std::vector<PayloadEntry>& program, const std::vector<PayloadEntry>& system = {{"systemdir/"}}) {
