@@ -50,6 +50,18 @@ std::string ReadAll(const std::string& path) {
   return bytes;
 }
 
+// A file that starts with the UTF-16LE byte-order mark (the installed
+// programs' checksum list) is read as UTF-8 text without the mark.
+std::string AsUtf8Text(const std::string& bytes) {
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
+    return bytes;
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return vexbase::Utf16ToUtf8(units);
+}
+
 // The parts of a key line: name before the first '=', value up to the
 // comment (from the first ';'), comment to the end; none of them trimmed.
 struct KeyParts {
@@ -122,7 +134,7 @@ IniLines::List::iterator IniLines::FindKey(List::iterator header, const std::str
 
 lIniFile::lIniFile(const std::string& path) : m_pLines(std::make_unique<IniLines>()), m_strPath(path) {
   try {
-    m_pLines->Load(ReadAll(path));
+    m_pLines->Load(AsUtf8Text(ReadAll(path)));
   } catch (const std::bad_alloc&) {
     m_pLines->lines.clear();
   }

@@ -123,3 +123,18 @@ TEST_F(corekitIni, WrittenTextsCannotAddLinesAndAreBounded) {
   again.writeString("Login", "fresh", wide);  // an existing key takes at most 128 bytes
   EXPECT_EQ(again.readString("Login", "fresh", ""), std::string(128, 'w'));
 }
+
+TEST_F(corekitIni, ReadsAUtf16LeFileWithItsByteOrderMark) {
+  const std::u16string text = u"\r\n[Vexor.exe]\r\nMD5=0123456789abcdef0123456789abcdef\r\n[库.dll]\r\nMD5=ff\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  lIniFile ini(Write(bytes));
+  EXPECT_EQ(ini.readString("Vexor.exe", "MD5", ""), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(ini.readString("库.dll", "MD5", ""), "ff");
+  // Without the mark the same bytes are not read as UTF-16.
+  lIniFile plain(Write(bytes.substr(2)));
+  EXPECT_EQ(plain.readString("Vexor.exe", "MD5", "none"), "none");
+}

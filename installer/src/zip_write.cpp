@@ -17,7 +17,7 @@ bool ZipArchiveWriter::Add(const std::string& name, const std::string& bytes, mo
   info.external_fa = static_cast<uLong>((type | (mode & 07777)) & 0xFFFF) << 16;
   if (type == S_IFDIR) info.external_fa |= 0x10;
   const int opened = zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                             Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                             bytes.empty() ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
                                              Z_DEFAULT_STRATEGY, nullptr, 0, kZipMadeByUnix, 0, 0);
   bool ok = opened == ZIP_OK;
   if (ok && !bytes.empty()) ok = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;

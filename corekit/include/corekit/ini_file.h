@@ -14,7 +14,8 @@ struct IniLines;
 class COREKIT_API lIniFile {
  public:
   // Loads the file (UTF-8 path); a missing or unreadable file gives an empty
-  // store. CR LF and LF both end a line.
+  // store. CR LF and LF both end a line. A file that begins with the UTF-16LE
+  // byte-order mark is read as UTF-16LE (and written back as UTF-8).
   explicit lIniFile(const std::string& path);
   // Discards the lines without saving.
   ~lIniFile();

@@ -1,0 +1,168 @@
+// The build's payload step: from the programs it is given (and every
+// library of ours they load, found beside them through their DT_NEEDED
+// entries) and the data folders, it writes
+//   setupmd5.ini  UTF-16LE with its byte-order mark, CR LF line ends, an
+//                 empty first line, one [name] MD5=<32 hex> section per
+//                 top-level program and library;
+//   vexor.zip     "targetdir/" with the programs, libraries, folders and
+//                 setupmd5.ini;
+//   system.zip    the folder entry "systemdir/" only;
+//   stage/        the same tree, for the .deb.
+//
+//   make_payload <out folder> <program>... [--folder <folder>]...
+#include <corekit/md5.h>
+#include <dirent.h>
+#include <elf.h>
+#include <sys/stat.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zip_write.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The DT_NEEDED names of a 64-bit ELF file; empty for anything else.
+std::vector<std::string> NeededLibraries(const std::string& bytes) {
+  std::vector<std::string> needed;
+  if (bytes.size() < sizeof(Elf64_Ehdr) || bytes.compare(0, 4, ELFMAG) != 0 || bytes[EI_CLASS] != ELFCLASS64)
+    return needed;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+  if (header->e_shoff == 0 || header->e_shoff + header->e_shnum * sizeof(Elf64_Shdr) > bytes.size()) return needed;
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNAMIC || sections[i].sh_link >= header->e_shnum) continue;
+    const Elf64_Shdr& strings = sections[sections[i].sh_link];
+    if (sections[i].sh_offset + sections[i].sh_size > bytes.size() || strings.sh_offset + strings.sh_size > bytes.size())
+      continue;
+    const auto* entries = reinterpret_cast<const Elf64_Dyn*>(bytes.data() + sections[i].sh_offset);
+    for (size_t e = 0; e < sections[i].sh_size / sizeof(Elf64_Dyn); ++e) {
+      if (entries[e].d_tag == DT_NEEDED && entries[e].d_un.d_val < strings.sh_size) {
+        needed.emplace_back(bytes.c_str() + strings.sh_offset + entries[e].d_un.d_val);
+      }
+    }
+  }
+  return needed;
+}
+
+std::string Md5Hex(const std::string& bytes) {
+  MD5 md5(bytes.data(), bytes.size());
+  return md5.toString();
+}
+
+void Utf16LeAppend(std::string* out, const std::string& utf8) {
+  for (const char16_t unit : vexbase::Utf8ToUtf16(utf8)) {
+    *out += static_cast<char>(unit & 0xFF);
+    *out += static_cast<char>(unit >> 8);
+  }
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
+}
+
+struct PayloadTree {
+  std::vector<std::string> topFiles;  // full paths of programs and libraries
+  std::vector<std::string> folders;   // full paths of data folders
+};
+
+// Adds `path` and, recursively, the libraries it needs that lie beside it.
+void AddWithLibraries(const std::string& path, std::set<std::string>* seen, PayloadTree* tree) {
+  if (!seen->insert(path).second) return;
+  tree->topFiles.push_back(path);
+  for (const std::string& name : NeededLibraries(ReadBytes(path))) {
+    const std::string beside = FolderOf(path) + "/" + name;
+    struct stat info{};
+    if (::stat(beside.c_str(), &info) == 0 && S_ISREG(info.st_mode)) AddWithLibraries(beside, seen, tree);
+  }
+}
+
+bool AddFolderEntries(ZipArchiveWriter* zip, const std::string& folder, const std::string& prefix,
+                      const std::string& stage) {
+  if (!zip->AddFolder(prefix) || !vexbase::EnsureFolder(stage)) return false;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  bool ok = true;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    if (S_ISDIR(info.st_mode)) {
+      ok = AddFolderEntries(zip, path, prefix + name + "/", stage + name + "/") && ok;
+    } else if (S_ISREG(info.st_mode)) {
+      const std::string bytes = ReadBytes(path);
+      ok = zip->Add(prefix + name, bytes, info.st_mode & 0755) && WriteBytes(stage + name, bytes) && ok;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: make_payload <out folder> <program>... [--folder <folder>]...\n";
+    return 2;
+  }
+  const std::string out = std::string(argv[1]) + "/";
+  PayloadTree tree;
+  std::set<std::string> seen;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--folder" && i + 1 < argc) tree.folders.push_back(argv[++i]);
+    else AddWithLibraries(arg, &seen, &tree);
+  }
+  const std::string stage = out + "stage/";
+  if (!vexbase::EnsureFolder(stage)) return 1;
+  std::string manifest = "\xFF\xFE";
+  Utf16LeAppend(&manifest, "\r\n");
+  ZipArchiveWriter program(out + "vexor.zip");
+  bool ok = program.IsOpen() && program.AddFolder("targetdir/");
+  for (const std::string& path : tree.topFiles) {
+    const std::string name(vexbase::BaseName(path));
+    const std::string bytes = ReadBytes(path);
+    struct stat info{};
+    ::stat(path.c_str(), &info);
+    Utf16LeAppend(&manifest, "[" + name + "]\r\nMD5=" + Md5Hex(bytes) + "\r\n");
+    ok = program.Add("targetdir/" + name, bytes, info.st_mode & 0755) && WriteBytes(stage + name, bytes) && ok;
+    ::chmod((stage + name).c_str(), info.st_mode & 0755);
+  }
+  for (const std::string& folder : tree.folders) {
+    const std::string name(vexbase::BaseName(folder));
+    ok = AddFolderEntries(&program, folder, "targetdir/" + name + "/", stage + name + "/") && ok;
+  }
+  ok = program.Add("targetdir/setupmd5.ini", manifest) && WriteBytes(stage + "setupmd5.ini", manifest) &&
+       WriteBytes(out + "setupmd5.ini", manifest) && ok;
+  ok = program.Close() && ok;
+  ZipArchiveWriter system(out + "system.zip");
+  ok = system.AddFolder("systemdir/") && system.Close() && ok;
+  if (!ok) std::cerr << "make_payload: could not write the payload in " << out << "\n";
+  return ok ? 0 : 1;
+}
