@@ -41,8 +41,8 @@ const wchar_t kLangSelLayout[] = LR"(<Window size="400,250" caption="0,0,0,50">
     <Control/>
     <HorizontalLayout height="49" inset="0,0,29,0" childpadding="10">
       <Control/>
-      <Button name="BtnNext" width="88" height="30" bkcolor="#FF2D8CF0" textcolor="#FFFFFFFF" shortcut="N"/>
-      <Button name="BtnCancel" width="88" height="30" bkcolor="#FFB4B4B4" textcolor="#FFFFFFFF" shortcut="C"/>
+      <Button name="BtnNext" width="88" height="30" bkcolor="#FF2D8CF0" textcolor="#FFFFFFFF" shortcut="N" showhtml="true"/>
+      <Button name="BtnCancel" width="88" height="30" bkcolor="#FFB4B4B4" textcolor="#FFFFFFFF" shortcut="C" showhtml="true"/>
     </HorizontalLayout>
   </VerticalLayout>
 </Window>)";
@@ -82,15 +82,15 @@ const wchar_t kInstallerLayout[] = LR"(<Window size="600,400" caption="0,0,0,45"
         <Control name="FinishPic" width="46" bkcolor="#FF52C41A"/>
         <Label name="InstallComplete" font="4" textcolor="#FFF5912F"/>
       </HorizontalLayout>
-      <CheckBox name="BtnExperience" width="180" height="24" selected="true" textcolor="#FF525252"/>
-      <CheckBox name="BtnWebsite" width="180" height="24" selected="true" textcolor="#FF525252"/>
-      <CheckBox name="BtnNewFeatures" width="180" height="24" selected="true" textcolor="#FF525252"/>
+      <CheckBox name="BtnExperience" width="180" height="24" selected="true" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
+      <CheckBox name="BtnWebsite" width="180" height="24" selected="true" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
+      <CheckBox name="BtnNewFeatures" width="180" height="24" selected="true" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
     </VerticalLayout>
     <HorizontalLayout height="60" inset="0,15,20,15" childpadding="10">
       <Control/>
-      <Button name="BtnPrevious" width="88" height="30" bkcolor="#FF2D8CF0" textcolor="#FFFFFFFF" shortcut="P"/>
-      <Button name="BtnNext" width="88" height="30" bkcolor="#FF2D8CF0" textcolor="#FFFFFFFF" shortcut="N"/>
-      <Button name="BtnCancelOrFinish" width="88" height="30" bkcolor="#FFB4B4B4" textcolor="#FFFFFFFF" shortcut="C"/>
+      <Button name="BtnPrevious" width="88" height="30" bkcolor="#FF2D8CF0" textcolor="#FFFFFFFF" shortcut="P" showhtml="true"/>
+      <Button name="BtnNext" width="88" height="30" bkcolor="#FF2D8CF0" textcolor="#FFFFFFFF" shortcut="N" showhtml="true"/>
+      <Button name="BtnCancelOrFinish" width="88" height="30" bkcolor="#FFB4B4B4" textcolor="#FFFFFFFF" shortcut="C" showhtml="true"/>
     </HorizontalLayout>
   </VerticalLayout>
 </Window>)";
