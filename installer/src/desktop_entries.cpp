@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -63,4 +65,43 @@ bool WriteDesktopEntry(const std::string& folder, const std::string& name, const
 void RemoveProductEntries(const std::string& folder) {
   if (folder.empty()) return;
   for (const char* name : {kClientEntryName, kUrlEntryName}) ::unlink((folder + name).c_str());
+}
+
+bool SetDefaultSchemeHandler(const std::string& scheme, const std::string& entryName) {
+  const std::string folder = EntryHomeFolder("XDG_CONFIG_HOME", "/.config/");
+  if (folder.empty() || !EntryTextClean(scheme + entryName) || !vexbase::EnsureFolder(folder)) return false;
+  const std::string path = folder + "mimeapps.list";
+  const std::string key = "x-scheme-handler/" + scheme;
+  const std::string wanted = key + "=" + entryName + ";";
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  bool inDefaults = false;
+  bool written = false;
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (!line.empty() && line.front() == '[') {
+      if (inDefaults && !written) out.push_back(wanted), written = true;
+      inDefaults = line == "[Default Applications]";
+    } else if (inDefaults && line.compare(0, key.size() + 1, key + "=") == 0) {
+      if (!written) out.push_back(wanted), written = true;
+      continue;
+    }
+    out.push_back(line);
+  }
+  if (!written) {
+    if (!inDefaults) out.push_back("[Default Applications]");
+    out.push_back(wanted);
+  }
+  std::ostringstream text;
+  for (const std::string& line : out) text << line << '\n';
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::trunc | std::ios::binary);
+    file << text.str();
+    if (!file.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }

@@ -21,5 +21,9 @@ std::string ClientEntryText(const std::string& name, const std::string& program,
 std::string UrlHandlerEntryText(const std::string& program);
 // Writes `text` to folder + name by a temporary file and a rename.
 bool WriteDesktopEntry(const std::string& folder, const std::string& name, const std::string& text, bool executable);
+// Makes `entryName` the default handler of "x-scheme-handler/<scheme>" in
+// $XDG_CONFIG_HOME/mimeapps.list (else ~/.config/mimeapps.list), keeping
+// every other line of that file.
+bool SetDefaultSchemeHandler(const std::string& scheme, const std::string& entryName);
 // Removes the product's entries (the exact names above) from `folder`.
 void RemoveProductEntries(const std::string& folder);

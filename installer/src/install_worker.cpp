@@ -374,9 +374,12 @@ int CProcessLogic::RegUrlComonent() {
     RegKey(key, entry.name ? entry.name : L"", entry.value);
     RegCloseKey(key);
   }
-  // What the desktop actually asks: the scheme handler's .desktop entry.
-  return WriteDesktopEntry(ApplicationsFolder(), kUrlEntryName, UrlHandlerEntryText(WorkerUtf8(daemon)), false) ? 0
-                                                                                                              : -1;
+  // What the desktop actually asks: the scheme handler's .desktop entry,
+  // made the default handler of the scheme.
+  const bool registered =
+      WriteDesktopEntry(ApplicationsFolder(), kUrlEntryName, UrlHandlerEntryText(WorkerUtf8(daemon)), false) &&
+      SetDefaultSchemeHandler("vexord", kUrlEntryName);
+  return registered ? 0 : -1;
 }
 
 namespace {

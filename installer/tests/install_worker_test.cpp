@@ -77,6 +77,10 @@ const std::vector<PayloadEntry> kSmallProgram = {{"targetdir/"},
 
 TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeconds) {
   UsePayload(kSmallProgram);
+  vexbase::EnsureFolder(temp_.File("config"));
+  vextest::WriteFile(temp_.File("config/mimeapps.list"),
+                     "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/vexord=old.desktop\n"
+                     "[Added Associations]\nimage/png=viewer.desktop;\n");
   vextest::WriteFile(LoginIni(), "[Language]\r\nInstallType=2\r\n[Start]\r\nFirstStart=0\r\n[Other]\r\nx=1\r\n");
   const uint64_t start = clock_->MonotonicMs();
   logic_->OperateFun();
@@ -132,6 +136,9 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
   const std::string urlEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexord.desktop"));
   EXPECT_NE(urlEntry.find("MimeType=x-scheme-handler/vexord;\n"), std::string::npos);
   EXPECT_NE(urlEntry.find("Exec=\"" + install_ + "vexord\" %u\n"), std::string::npos);
+  EXPECT_EQ(vextest::ReadFile(temp_.File("config/mimeapps.list")),
+            "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/vexord=vexord.desktop;\n"
+            "[Added Associations]\nimage/png=viewer.desktop;\n");
 
   std::wstring previous;
   ASSERT_TRUE(FindPreviousInstall(&previous));

@@ -156,6 +156,8 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
   EXPECT_NE(manifest.readString("vexord", "MD5", "missing"), "missing");
   EXPECT_EQ(installertest::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"),
             vexbase::Utf8ToWide(folder));
+  EXPECT_EQ(vextest::ReadFile(temp_.File("config/mimeapps.list")),
+            "[Default Applications]\nx-scheme-handler/vexord=vexord.desktop;\n");
   if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
     for (const char* entry : {"xdgdata/applications/vexor.desktop", "xdgdata/applications/vexord.desktop"}) {
       EXPECT_EQ(std::system(("desktop-file-validate '" + temp_.File(entry) + "'").c_str()), 0) << entry;
