@@ -64,7 +64,10 @@ void CLangSelDlg::OnClose(DirectUICore::TNotifyUI&) {
   const std::wstring text = FormatInstallerText(
       InstallerText(L"是否退出%ls的安装？", L"Whether you exit the installation of %ls?"),
       ProductDisplayName(productName_).c_str());
-  if (RunInstallerBox(GetHWND(), text, InstallerText(L"提示", L"Note"), 1, WS_EX_TOOLWINDOW) != 1) return;
+  if (RunInstallerBox(GetHWND(), text, InstallerText(L"提示", L"Note"), 1, WS_EX_TOOLWINDOW,
+                      BoxPlacement::kBesideOwner) != 1) {
+    return;
+  }
   Close(2);
   PostQuitMessage(0);
 }

@@ -72,11 +72,37 @@ void CMessageBoxDlg::OnFinalMessage(HWND hwnd) {
   CAppWindow::OnFinalMessage(hwnd);
 }
 
-int RunInstallerBox(HWND owner, const std::wstring& text, const std::wstring& title, int type, DWORD exStyle) {
+namespace {
+
+void PlaceBoxBesideOwner(HWND box, HWND owner) {
+  RECT own{};
+  GetWindowRect(box, &own);
+  const int width = own.right - own.left;
+  const int height = own.bottom - own.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(owner ? owner : box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT work = monitor.rcWork;
+  RECT centre = work;
+  if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &centre);
+  int x = centre.left + (centre.right - centre.left - width) / 2;
+  int y = centre.top + (centre.bottom - centre.top - height) / 2;
+  if (x < work.left) x = work.left;
+  if (y < work.top) y = work.top;
+  if (x + width > work.right) x = work.right - width;
+  if (y + height > work.bottom) y = work.bottom - height;
+  SetWindowPos(box, nullptr, x + 25, y + 45, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+int RunInstallerBox(HWND owner, const std::wstring& text, const std::wstring& title, int type, DWORD exStyle,
+                    BoxPlacement placement) {
   CMessageBoxDlg box;
   box.SetMsgInfo(text, title, owner, type);
   if (!box.Create(owner, title.c_str(), WS_POPUPWINDOW | WS_DLGFRAME | WS_THICKFRAME, exStyle)) return 2;
-  box.CenterWindow();
+  if (placement == BoxPlacement::kBesideOwner) PlaceBoxBesideOwner(box.GetHWND(), owner);
+  else box.CenterWindow();
   if (exStyle & WS_EX_TOOLWINDOW) {
     SetWindowPos(box.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }

@@ -29,6 +29,16 @@ class CMessageBoxDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CMessageBoxDlg)
 };
 
-// The standard use: build, centre, run modally with `owner`; returns the result.
+// How a box is placed before it runs.
+enum class BoxPlacement {
+  kCentred,
+  // Centred on the owner (on the work area when the owner is missing,
+  // minimised or hidden), kept inside the work area, then moved 25 pixels
+  // right and 45 down.
+  kBesideOwner,
+};
+
+// The standard use: build, place, run modally with `owner`; returns the
+// result. A tool window is made top-most.
 int RunInstallerBox(HWND owner, const std::wstring& text, const std::wstring& title, int type,
-                    DWORD exStyle = WS_EX_WINDOWEDGE);
+                    DWORD exStyle = WS_EX_WINDOWEDGE, BoxPlacement placement = BoxPlacement::kCentred);

@@ -327,10 +327,21 @@ TEST_F(WizardTest, TheLanguageDialogFollowsLoginIniAndSwitchesEveryText) {
   SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   driver_.Pump();
   EXPECT_TRUE(IsWindow(hwnd));
-  driver_.AnswerModal(2);
+  RECT boxRect{};
+  driver_.AnswerModal([&](DirectUICore::CWindowWnd& box) {
+    GetWindowRect(box.GetHWND(), &boxRect);
+    box.Close(2);
+  });
   ASSERT_TRUE(driver_.Click(L"BtnCancel"));
   EXPECT_EQ(driver_.ModalCount(), 1);
   EXPECT_TRUE(IsWindow(hwnd));
+  // The question sits centred on the dialog, moved 25 right and 45 down.
+  RECT dialogRect{};
+  GetWindowRect(hwnd, &dialogRect);
+  const int boxWidth = boxRect.right - boxRect.left;
+  const int boxHeight = boxRect.bottom - boxRect.top;
+  EXPECT_EQ(boxRect.left, dialogRect.left + (dialogRect.right - dialogRect.left - boxWidth) / 2 + 25);
+  EXPECT_EQ(boxRect.top, dialogRect.top + (dialogRect.bottom - dialogRect.top - boxHeight) / 2 + 45);
   ASSERT_TRUE(driver_.Click(L"BtnNext"));
   driver_.Pump();
   EXPECT_FALSE(IsWindow(hwnd));
