@@ -275,3 +275,20 @@ TEST_F(InstallWorkerTest, OnlyTheClientOfTheInstallFolderIsEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallWorkerTest, MissingRegInfoKeysAreWrittenAsMinusOneOrEmpty) {
+  vexorZip_ = installertest::MakeZip(temp_.File("vexor.zip"), kSmallProgram);
+  systemZip_ = installertest::MakeZip(temp_.File("system.zip"), {{"systemdir/"}});
+  logic_->resources = {"[SetupInfo]\nProductENName=Vexor\n\n[RegInfo]\nDisplayVersion=4.9.1\n", vexorZip_, systemZip_};
+  ASSERT_TRUE(logic_->ExportSetting());
+  ASSERT_EQ(logic_->RegComponent(), 0);
+  DWORD number = 0;
+  ASSERT_TRUE(installertest::RegistryNumber(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoModify", &number));
+  EXPECT_EQ(number, 0xFFFFFFFFu);
+  EXPECT_EQ(Registered(L"Publisher"), L"");
+  EXPECT_EQ(Registered(L"DisplayVersion"), L"4.9.1");
+}
+
+}  // namespace

@@ -292,6 +292,24 @@ TEST_F(WizardTest, AFailedRunIsSaidAndClosesTheWizard) {
   EXPECT_EQ(installertest::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"), L"<no key>");
 }
 
+TEST_F(WizardTest, TheProgressBarCountsMovedFilesAgainstTheTotalAndStopsFull) {
+  CInstallerDlg* wizard = OpenWizard();
+  logic_->m_nTotalFiles = 400;
+  auto* bar = dynamic_cast<DirectUICore::CProgressUI*>(driver_.Find(L"InstallingProgress"));
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    LPARAM moved;
+    int shown;
+  } steps[] = {{1, 0}, {100, 25}, {200, 50}, {400, 100}, {450, 100}};
+  for (const auto& step : steps) {
+    const std::wstring path = L"/x";
+    SendMessageW(hwnd_, WM_INSTALL_PROGRESS, reinterpret_cast<WPARAM>(path.c_str()), step.moved);
+    EXPECT_EQ(bar->GetValue(), step.shown) << step.moved;
+  }
+  EXPECT_EQ(wizard->InstallingPage()->LastProgress(), 100);
+  DestroyWindow(hwnd_);
+}
+
 TEST_F(WizardTest, AnEarlierInstallationsFolderIsProposedOnce) {
   logic_->m_bInstalled = 1;
   logic_->SetInstallPath(vexbase::Utf8ToWide(temp_.File("earlier/vexor")));
