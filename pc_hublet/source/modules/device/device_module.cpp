@@ -11,6 +11,7 @@
 
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
+#include "hublet/hublet_qzsdk.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/device/dev_rate_setting.h"
 #include "modules/device/device_log.h"
@@ -24,6 +25,7 @@ constexpr int kDefaultPtzSpeed = 3;
 constexpr int kFastRate = 1000;
 constexpr int kSlowRate = 700;
 constexpr int32_t kTourControlId = 1000079;
+constexpr int kFirstAlarmPageLimit = 20;
 
 const SdkResult* AsResult(void* data) { return static_cast<const SdkResult*>(data); }
 
@@ -316,6 +318,9 @@ void CDevice::FinishChannelLoading() {
   Notify(WM_HUB_FAST_CHANNEL_LIST_READY, 0, 0);
   RequestFilterMsg();
   RequestMsgSaveDays();
+  // The first page of store-duty alarms, unfiltered.
+  if (HubletQzSdk* player = modules != nullptr ? modules->GetQzSdk() : nullptr)
+    player->SendQueryAlarmNights(0, 0, "", "", "", 1, kFirstAlarmPageLimit);
 }
 
 int CDevice::OnGetWidgetChannelListRsp(void* data, void*) {

@@ -79,6 +79,8 @@ CQzSdk::CQzSdk()
   RegisterGb28181Events();
   RegisterRequestHandlers();
   RegisterTourTimers();
+  RegisterTradeEvents();
+  RegisterDutyAlarmEvents();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

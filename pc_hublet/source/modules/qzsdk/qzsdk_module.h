@@ -19,7 +19,10 @@
 #include "hublet/hublet_qzsdk.h"
 #include "hublet/exam_records.h"
 #include "hublet/preset_records.h"
+#include "hublet/user_config.h"
+#include "modules/qzsdk/alarm_sound_output.h"
 #include "modules/qzsdk/play_wnd_registry.h"
+#include "modules/qzsdk/pos_windows.h"
 #include "modules/qzsdk/player_task.h"
 #include "modules/qzsdk/qzsdk_peers.h"
 #include "modules/qzsdk/tour_play_lists.h"
@@ -286,6 +289,43 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // Tells the client through hublet's manager.
   static void Tell(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // Point-of-sale trades, scan-code playback and store-duty alarms.
+  int GetTradeList(const SdkTradeListParam* query, int) override;
+  int SendTradeInfo(HWND window) override;
+  int SendQueryTradeList(std::string tradeNum) override;
+  int GetTradeInfo(const char* tradeNo, TradeInfo* out) override;
+  int GetTradeInfoByKey(HWND window, TradeInfo* out) override;
+  int GetUnboundTrades(std::vector<TradeInfo>* out) override;
+  int SendPosTradePlay(int storeId, int deviceAutoId, int channelId, HWND window, int timestamp,
+                       const char* tradeNo) override;
+  int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
+  int SendPosTradePlayLimit(const char* sn, HWND window, int timestamp, int limit) override;
+  int ClearTrades(HWND window) override;
+  int StartPlayBack_ScanCode(int storeId, int deviceAutoId, int channelId, HWND window, int64_t timestamp) override;
+  int SendQueryAlarmNights(int alarmType, int status, const char* storeName, const char* alarmTime,
+                           const char* treatedTime, int page, int limit) override;
+  int SendStatusAlarmNights(int alarmStatus, int alarmId) override;
+  int SetSelectAlarmNights(int alarmId, int selectState) override;
+  int GetAuthoritySwitch(int kind) override;
+  int GetAlartData(std::vector<SdkAlarmInfoItem>* out, int status) override;
+  int GetAlartDataCount(int status) override;
+  int GetAlarmPlayCount() override;
+  int AddAlartPlayerData(int status, const char* alarmId) override;
+  int ClearAlarmPlayList() override;
+  int StartAlartPlayer(HWND window) override;
+  int StopAlartPlayer(HWND window) override;
+  void StartAlarmTimer();
+  void StopAlarmTimer();
+  // Queues the notification sound of a pushed message of that type (21
+  // human alarm, 23 blacklist, 18 face shop, 8 detachment); other types ring
+  // nothing.
+  void PostMessageSound(int pushedType);
+  // The [Authority] switches; read from the program's system.ini until a
+  // record is given here.
+  void SetSystemSettings(const CIniSettings& settings);
+  // Replaces the sound output (not owned); null restores the platform's.
+  void SetSoundOutput(IAlarmSoundOutput* output);
+
  private:
   class PlayerInfoForReports final : public IActPlayerInfo {
    public:
@@ -477,6 +517,42 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
 
   // The query type whose page is asked for; its records go when it comes.
   std::optional<int32_t> pendingExamQuery_;
+  // Trades and store-duty alarms.
+  void RegisterTradeEvents();
+  void RegisterDutyAlarmEvents();
+  int OnGetTradeListRsp(void* data, void* extra);
+  int OnGetTradeListItem(void* data, void* extra);
+  int OnGetTradeListFin(void* data, void* extra);
+  int OnGetAlarmInfoRsp(void* data, void* extra);
+  int OnGetAlarmInfoItem(void* data, void* extra);
+  int OnGetAlarmInfoEnd(void* data, void* extra);
+  int OnGetAlarmTreatedRsp(void* data, void* extra);
+  int OnAlarmNightTimer(void* data, void* extra);
+  void AddAlarmPlayList(const SdkAlarmInfoItem& alarm);
+  // Runs a sound command (1-5) on the worker; true when command 1 is to
+  // ring again.
+  bool RunSoundCommand(int command);
+  void RequeueAlarmSound();
+  bool StartAlarmSound();
+  bool StartMessageSound(int command);
+  bool PlaySoundFile(const std::string& path);
+  CIniSettings SystemSwitches();
+  // The user's alarm and message entries as the GUI thread saw them when it
+  // queued a sound; the worker reads only this copy.
+  void TakeSoundSettings();
+  PosWindowTable posWindows_;
+  struct AlarmQuery {
+    int32_t type = 0;
+    int32_t page = 0;
+    int32_t limit = 0;
+  } lastAlarmQuery_;
+  std::mutex soundLock_;  // the settings copy, the output, the reported files
+  UserConfig soundSettings_;
+  std::unique_ptr<IAlarmSoundOutput> ownSoundOutput_;
+  IAlarmSoundOutput* soundOutput_ = nullptr;
+  std::vector<std::string> reportedSoundFiles_;
+  std::optional<CIniSettings> systemSettings_;
+
   std::deque<StoreLimitCheck> storeLimitChecks_;
   std::vector<RefClockEntry> refClockQueue_;
   int32_t controlAppId_ = kTourControlAppId;

@@ -100,6 +100,7 @@ void CQzSdk::RunWorkerCommand(int command) {
       ExchangeQueuedWnds();
       break;
     default:
+      if (RunSoundCommand(command)) RequeueAlarmSound();
       break;
   }
 }
