@@ -7,6 +7,8 @@
 #include <corekit/common_func.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -251,6 +253,38 @@ TEST_F(QzSdkDutyAlarms, ARepeatingSoundRingsUntilNoAlarmIsUntreated) {
   ASSERT_TRUE(WaitWorkerTurns(4));
   EXPECT_EQ(module().WorkerTurns(), 4u);
   EXPECT_EQ(sound_.Played().size(), 2u);
+}
+
+TEST_F(QzSdkDutyAlarms, TheClientUsesTheAlarmsWhileTheSoundPlays) {
+  ASSERT_NO_FATAL_FAILURE(QueryUntreated());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  // The sound lasts until the GUI thread has selected and read an alarm.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool playing = false, guiDone = false, released = false;
+  sound_.onPlayed = [&](size_t) {
+    std::unique_lock hold(lock);
+    playing = true;
+    changed.notify_all();
+    released = changed.wait_for(hold, std::chrono::seconds(10), [&] { return guiDone; });
+  };
+  AddDoorAlarm(1110, "2024-05-11 05:00:00");
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  ASSERT_TRUE(hubtest::PumpUntil([&] {
+    std::lock_guard hold(lock);
+    return playing;
+  }));
+  EXPECT_EQ(module().SetSelectAlarmNights(1101, 1), 1);
+  std::vector<SdkAlarmInfoItem> untreated;
+  module().GetAlartData(&untreated, 0);
+  EXPECT_EQ(untreated.size(), 6u);
+  {
+    std::lock_guard hold(lock);
+    guiDone = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(WaitWorkerTurns(1));
+  EXPECT_TRUE(released) << "the sound ended only once the GUI thread was done";
 }
 
 TEST_F(QzSdkDutyAlarms, AMissingSoundFileIsSkippedNotRetried) {

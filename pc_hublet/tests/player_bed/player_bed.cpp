@@ -42,9 +42,12 @@ GuiLoop::GuiLoop() {
   hubtest::DriverWindow();
 }
 
+// A thread still sleeping on the manual clock (a facade's report thread)
+// is woken once the process clock is back, so the clock can go.
 GuiLoop::~GuiLoop() {
   Pump();
   vexbase::SetClock(nullptr);
+  clock_.ReleaseSleepers();
 }
 
 void GuiLoop::Advance(uint64_t ms) { vexwin32::headless::AdvanceClock(clock_, ms); }
