@@ -20,6 +20,7 @@
 #include "modules/login/store_registry.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
+#include "modules/qzsdk/sound_settings.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ UserConfig* AlarmUserConfig() {
   CModuleSet* modules = CModuleSet::Existing();
   HubletLogin* login = modules ? modules->GetLogin() : nullptr;
   return login ? login->GetUserConfig() : nullptr;
-}
-
-const AlarmSoundEntry* FirstAlarmEntry(const UserConfig& config, int32_t alarmType) {
-  for (int i = 0; i < config.alarmCount && i < kAlarmEntryCount; ++i) {
-    if (config.alarmEntries[i].alarmType == alarmType) return &config.alarmEntries[i];
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -124,7 +118,7 @@ int CQzSdk::OnGetAlarmInfoItem(void*, void* extra) {
   const std::string stored = alarms.GetAlarmText(alarm->nStatus);
   const std::string fresh = vexbase::FieldText(alarm->achDataMd5);
   const UserConfig* config = AlarmUserConfig();
-  const AlarmSoundEntry* entry = config ? FirstAlarmEntry(*config, alarm->nType) : nullptr;
+  const AlarmSoundEntry* entry = config ? qzsdk::FirstAlarmEntry(*config, alarm->nType) : nullptr;
   if (entry && entry->openVideoWay == 0 && alarm->nStatus == 0 && !stored.empty() && stored != fresh)
     AddAlarmPlayList(*alarm);
   return 0;

@@ -13,6 +13,7 @@
 #include "hub/module_set.h"
 #include "modules/qzsdk/qzsdk_log.h"
 #include "modules/qzsdk/qzsdk_module.h"
+#include "modules/qzsdk/sound_settings.h"
 
 namespace {
 
@@ -38,20 +39,6 @@ constexpr MessageSoundKind kMessageSounds[] = {
 const MessageSoundKind* MessageSoundOf(int command) {
   for (const MessageSoundKind& kind : kMessageSounds) {
     if (kind.command == command) return &kind;
-  }
-  return nullptr;
-}
-
-const MsgSoundEntry* FirstMessageEntry(const UserConfig& config, int msgType) {
-  for (int i = 0; i < config.msgCount && i < kMsgEntryCount; ++i) {
-    if (config.msgEntries[i].msgType == msgType) return &config.msgEntries[i];
-  }
-  return nullptr;
-}
-
-const AlarmSoundEntry* FirstSoundAlarmEntry(const UserConfig& config, int32_t alarmType) {
-  for (int i = 0; i < config.alarmCount && i < kAlarmEntryCount; ++i) {
-    if (config.alarmEntries[i].alarmType == alarmType) return &config.alarmEntries[i];
   }
   return nullptr;
 }
@@ -130,7 +117,7 @@ bool CQzSdk::StartAlarmSound() {
   std::string file;
   {
     std::lock_guard hold(soundLock_);
-    const AlarmSoundEntry* first = FirstSoundAlarmEntry(soundSettings_, type);
+    const AlarmSoundEntry* first = qzsdk::FirstAlarmEntry(soundSettings_, type);
     if (!first || first->startVolume != 0) return false;
     entry = *first;
     file = FindAlarmSoundEntry(soundSettings_, type);
@@ -147,7 +134,7 @@ bool CQzSdk::StartMessageSound(int command) {
   if (!kind) return false;
   {
     std::lock_guard hold(soundLock_);
-    const MsgSoundEntry* entry = FirstMessageEntry(soundSettings_, kind->msgType);
+    const MsgSoundEntry* entry = qzsdk::FirstMessageEntry(soundSettings_, kind->msgType);
     if (!entry || entry->msgAudio != 1) return false;
   }
   const std::string file = GetAlarmSoundPath();
