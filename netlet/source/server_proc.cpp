@@ -419,8 +419,18 @@ void CServerProc::SendQuery() {
   SetTimer(kTimerQueryRecord, kQueryTimeoutMs);
 }
 
+// A query connection lives for one answer: it is closed when the answer
+// ends or does not come, so no idle record-server connection stays behind
+// (the next query logs in again).
+void CServerProc::CloseQueryConnection() {
+  KillTimer(kTimerKeepAlive);
+  KillTimer(kTimerKeepAliveAnswer);
+  session_.SessionClose();
+}
+
 void CServerProc::OnQueryTimeout() {
   KillTimer(kTimerQueryRecord);
+  CloseQueryConnection();
   const NetResult result = MakeResult(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
   Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
   query_ = RecordQueryParam{};
@@ -439,7 +449,8 @@ void CServerProc::OnQueryAnswer(const std::string& text) {
   if (query_.key.dwQueryKind == 0) {
     for (const RecordSegment& segment : answer.segments) Notify(NET_NTF_QUERY_RECORD_NTF, &segment, sizeof segment);
   }
-  const RecordSegment& last = answer.segments.back();
+  const RecordSegment last = answer.segments.back();
+  CloseQueryConnection();
   Notify(NET_NTF_QUERY_RECORD_FIN, &last, sizeof last);
 }
 

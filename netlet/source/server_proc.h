@@ -108,6 +108,7 @@ class CServerProc final : public CThread {
   void OnQueryRecord(const RecordQueryParam& query);
   void SendQuery();
   void OnQueryTimeout();
+  void CloseQueryConnection();
   void OnQueryAnswer(const std::string& text);
   // Drops the media still waiting (priority 2).
   void DropMedia();

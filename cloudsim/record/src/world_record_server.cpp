@@ -28,12 +28,13 @@ const Device* ChannelDevice(const World& world, int64_t deviceId, int channel) {
 
 // The records of the device's channel that overlap the asked range, in
 // the world's order; none for an unknown device or channel.
-RecordListing WorldRecords(const World& world, const RecordQuery& query) {
+RecordListing WorldRecords(const World& world, const RecordQuery& query, size_t cap) {
   RecordListing listing;
   const Device* device = ChannelDevice(world, query.deviceId, query.channel);
   if (!device) return RecordListing::NotFound();
   for (const RecordPeriod& period : device->records) {
     if (period.end <= query.start || period.start >= query.end) continue;
+    if (cap != 0 && listing.files.size() == cap) break;
     RecordFile file;
     file.name = RecordNameOf(*device, query.channel, period);
     file.size = (period.end - period.start) * kRecordKilobytesPerSecond;
@@ -52,8 +53,12 @@ WorldRecordServer::WorldRecordServer()
         return simulator != nullptr && simulator->TokenLive(token);
       }) {
   server_.SetCatalogue([this](const RecordQuery& query) {
+    {
+      std::lock_guard<std::mutex> guard(queriesLock_);
+      queries_.push_back(query);
+    }
     Simulator* simulator = simulator_.load();
-    return simulator ? WorldRecords(simulator->WorldCopy(), query) : RecordListing::NotFound();
+    return simulator ? WorldRecords(simulator->WorldCopy(), query, listingCap_.load()) : RecordListing::NotFound();
   });
   server_.SetMediaSource([this](const RecordDownloadAsk& ask) -> std::shared_ptr<const stream::StreamMedia> {
     Simulator* simulator = simulator_.load();
@@ -108,6 +113,11 @@ bool WorldRecordServer::Start(std::string* error) {
 void WorldRecordServer::Stop() {
   server_.Stop();
   running_ = false;
+}
+
+std::vector<RecordQuery> WorldRecordServer::Queries() const {
+  std::lock_guard<std::mutex> guard(queriesLock_);
+  return queries_;
 }
 
 Options WorldRecordServer::NamedIn(Options options) const {

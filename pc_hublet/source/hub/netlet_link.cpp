@@ -27,6 +27,26 @@ class LibraryNetletLink final : public INetletLink {
     return 0;
   }
   int Net_Login_Msg_Server(NetServerParam* server) override { return ::Net_Login_Msg_Server(server); }
+
+  int Net_Query_Record(NetServerParam* server, RecordQueryParam* query) override {
+    return ::Net_Query_Record(server, query);
+  }
+  int Net_GetDownloadRecord(const char* id, DownloadRecord* out) override { return ::Net_GetDownloadRecord(id, out); }
+  int Net_GetDownloadFileList(std::vector<DownloadRecord>* list) override { return ::Net_GetDownloadFileList(list); }
+  int Net_RecordDownloadState(const char* id, DownloadRecord* out) override {
+    return ::Net_RecordDownloadState(id, out);
+  }
+  int Net_Start_Download_Record(DownloadRecord* record, bool force, NetServerParam* server) override {
+    return ::Net_Start_Download_Record(record, force, server);
+  }
+  int Net_Add_Download_Record(DownloadRecord* record) override { return ::Net_Add_Download_Record(record); }
+  int Init_Custom_Download_Record(DownloadRecord* record) override { return ::Init_Custom_Download_Record(record); }
+  int Net_Set_Download_Record(DownloadRecord* record) override { return ::Net_Set_Download_Record(record); }
+  int Net_Pause_Download_Record(const char* id, bool force) override { return ::Net_Pause_Download_Record(id, force); }
+  int Net_Start_Compose_Record(DownloadRecord* record) override { return ::Net_Start_Compose_Record(record); }
+  int Net_Remove_Download_Record(const char* id) override { return ::Net_Remove_Download_Record(id); }
+  int Net_Dustbin_Download_Record(const char* id) override { return ::Net_Dustbin_Download_Record(id); }
+  int Net_Reduction_Download_Record(const char* id) override { return ::Net_Reduction_Download_Record(id); }
 };
 
 LibraryNetletLink g_libraryLink;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "cloudsim/record_server.h"
 
@@ -38,6 +39,11 @@ class WorldRecordServer {
   // login. It must stay alive until it is detached or the server stops.
   void Attach(Simulator* simulator) { simulator_ = simulator; }
   RecordServer& server() { return server_; }
+  // Each list answer holds at most `files` files (0: all), as a record
+  // server that lists a limited number per answer.
+  void SetListingCap(size_t files) { listingCap_ = files; }
+  // Every list query asked of the world's catalogue, in order.
+  std::vector<RecordQuery> Queries() const;
 
  private:
   // The clip of a device's media, made once; null when ffmpeg made none.
@@ -47,6 +53,9 @@ class WorldRecordServer {
   std::mutex clipsLock_;
   std::string clipFolder_;
   std::map<std::string, std::shared_ptr<const stream::StreamMedia>> clips_;
+  std::atomic<size_t> listingCap_{0};
+  mutable std::mutex queriesLock_;
+  std::vector<RecordQuery> queries_;
   RecordServer server_;
   bool running_ = false;
 };

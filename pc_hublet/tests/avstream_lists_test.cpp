@@ -1,0 +1,183 @@
+// Record lists through the record-stream module end to end: the web API's
+// record node, netlet's list query against the simulator's record server,
+// the day completed by continuation queries, GB28181 recordings cut into
+// hours, and the lists of one account not reaching the next.
+#include <gtest/gtest.h>
+
+#include <apigate/result_ids.h>
+#include <apigate/sdk_result.h>
+
+#include <algorithm>
+
+#include "avstream_test_support.h"
+#include "hublet/hublet.h"
+#include "hublet/wm_hub_ids.h"
+#include "vexor/base/text.h"
+
+namespace avtest {
+namespace {
+
+constexpr int kDoorDevice = 7001;
+constexpr int kGateDevice = 7005;
+constexpr int kDiscoveryService = 17;
+constexpr char kNodePath[] = "/middleware/tws/node_sorted_get";
+
+class AvStreamLists : public AvStreamHub {
+ protected:
+  void EditWorld(cloudsim::World& world) override {
+    for (cloudsim::Device& device : world.devices) {
+      if (device.autoId == kDoorDevice) device.records = records_;
+      if (device.autoId == kGateDevice) device.typeId = 28181;
+    }
+    world.gb28181.recordings.push_back(
+        {"Gb34020000001320000005", 1, LocalTime(2026, 3, 10, 10, 0), LocalTime(2026, 3, 10, 12, 30), "9000", "B"});
+  }
+  void SetUp() override {
+    AvStreamHub::SetUp();
+    if (!HasFatalFailure()) SignInAndLoad();
+  }
+
+  std::vector<int64_t> Starts() {
+    std::vector<int64_t> starts;
+    for (const RecordSegment& segment : Segments()) starts.push_back(segment.tStart);
+    return starts;
+  }
+
+  std::vector<cloudsim::RecordPeriod> records_ = {
+      {LocalTime(2026, 3, 10, 10, 0), LocalTime(2026, 3, 10, 11, 0)},
+      {LocalTime(2026, 3, 10, 8, 0), LocalTime(2026, 3, 10, 9, 0)},
+      {LocalTime(2026, 3, 10, 8, 0), LocalTime(2026, 3, 10, 8, 30)},  // the same start: dropped
+      {LocalTime(2026, 3, 10, 12, 0), LocalTime(2026, 3, 10, 12, 0)},  // no bytes: dropped
+      {LocalTime(2026, 3, 11, 9, 0), LocalTime(2026, 3, 11, 10, 0)},
+      {LocalTime(2026, 3, 11, 15, 0), LocalTime(2026, 3, 11, 16, 0)},
+  };
+};
+
+TEST_F(AvStreamLists, ADeviceListOverTwoDaysIsSortedNamedAndEndsOnce) {
+  const UINT end = ListAndWait(QueryOf(kDoorDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 11, 23, 59, 59)));
+  ASSERT_EQ(end, static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+  EXPECT_EQ(SeenOf(WM_HUB_RECORD_QUERY_FIN).back().lParam, 0);
+  EXPECT_EQ(Starts(), (std::vector<int64_t>{LocalTime(2026, 3, 10, 8, 0), LocalTime(2026, 3, 10, 10, 0),
+                                            LocalTime(2026, 3, 11, 9, 0), LocalTime(2026, 3, 11, 15, 0)}));
+  const std::vector<RecordSegment> segments = Segments();
+  // netlet hands the records over sorted by their ends: of the two that
+  // start at 08:00 the shorter comes first and stays.
+  EXPECT_EQ(segments[0].tEnd, LocalTime(2026, 3, 10, 8, 30));
+  // Store "North One", device channel "Door" of "North One entrance": no spaces.
+  const std::string alias = vexbase::FieldText(ChannelOf(kDoorDevice, 1).achAlias);
+  std::string expected = "NorthOne" + alias + "-20260310080000.mp4";
+  expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+  EXPECT_EQ(ShowName(segments[0]), expected);
+  EXPECT_EQ(vexbase::FieldText(segments[0].achLabel), expected) << "the second name is the show name";
+  EXPECT_EQ(RecordId(segments[0]), vexbase::FieldText(ChannelOf(kDoorDevice, 1).achSerial) + "#7001@1&VXT0000001_1_" +
+                                       std::to_string(LocalTime(2026, 3, 10, 8, 0)));
+  EXPECT_EQ(segments[0].reserved1, 0u) << "no download task of the record";
+  EXPECT_EQ(RecordServer().Queries().size(), 1u) << "the listed days need no continuation";
+  EXPECT_TRUE(hubtest::PumpUntil([&] {
+    const auto connections = RecordServer().server().Connections();
+    const auto queried = [](const cloudsim::RecordConnectionInfo& c) {
+      return std::find(c.commands.begin(), c.commands.end(), "query_record_req") != c.commands.end();
+    };
+    return std::count_if(connections.begin(), connections.end(), queried) == 1 &&
+           std::all_of(connections.begin(), connections.end(),
+                       [&](const auto& c) { return !queried(c) || c.closed; });
+  })) << "the query connection is closed when its answer ends";
+}
+
+TEST_F(AvStreamLists, ALimitedListIsContinuedToTheEndOfItsDay) {
+  struct Row {
+    const char* name;
+    int64_t lastEnd;          // the end of the day's last record
+    size_t queries;           // list queries the record server sees
+    bool endCarriesResult;    // the last continuation found nothing
+  };
+  const Row rows[] = {
+      {"ends_300_s_before_midnight", LocalTime(2026, 3, 10, 23, 54, 59), 2, false},
+      {"ends_301_s_before_midnight", LocalTime(2026, 3, 10, 23, 54, 58), 3, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t queriesBefore = RecordServer().Queries().size();
+    const size_t finsBefore = CountOf(WM_HUB_RECORD_QUERY_FIN);
+    sim_->EditWorld([&](cloudsim::World& world) {
+      for (cloudsim::Device& device : world.devices) {
+        if (device.autoId != kDoorDevice) continue;
+        device.records = {{LocalTime(2026, 3, 10, 8, 0), LocalTime(2026, 3, 10, 9, 0)},
+                          {LocalTime(2026, 3, 10, 10, 0), LocalTime(2026, 3, 10, 11, 0)},
+                          {LocalTime(2026, 3, 10, 13, 0), LocalTime(2026, 3, 10, 14, 0)},
+                          {LocalTime(2026, 3, 10, 20, 0), row.lastEnd}};
+      }
+    });
+    RecordServer().SetListingCap(2);
+    ASSERT_EQ(ListAndWait(QueryOf(kDoorDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 10, 23, 59, 59))),
+              static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+    EXPECT_EQ(CountOf(WM_HUB_RECORD_QUERY_FIN), finsBefore + 1) << "one end for the whole day";
+    EXPECT_EQ(SeenOf(WM_HUB_RECORD_QUERY_FIN).back().lParam != 0, row.endCarriesResult);
+    const std::vector<cloudsim::RecordQuery> queries = RecordServer().Queries();
+    ASSERT_EQ(queries.size(), queriesBefore + row.queries);
+    const cloudsim::RecordQuery& second = queries[queriesBefore + 1];
+    EXPECT_EQ(second.start, LocalTime(2026, 3, 10, 11, 0, 1)) << "a second after the last listed record";
+    EXPECT_EQ(second.end, LocalTime(2026, 3, 10, 23, 59, 59));
+    EXPECT_EQ(Segments().size(), 4u);
+  }
+}
+
+TEST_F(AvStreamLists, AGb28181RecordingBecomesSegmentsOfAnHour) {
+  const SdkChannelInfo gate = ChannelOf(kGateDevice, 1);
+  RecordQueryParam query = QueryOf(kGateDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 10, 23, 59, 59));
+  ASSERT_EQ(ListAndWait(query), static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+  const std::vector<RecordSegment> segments = Segments();
+  ASSERT_EQ(segments.size(), 3u);
+  const int64_t ten = LocalTime(2026, 3, 10, 10, 0);
+  const int64_t starts[] = {ten, ten + 3600, ten + 7200};
+  const int64_t ends[] = {ten + 3599, ten + 7199, ten + 9000};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(segments[i].tStart, starts[i]);
+    EXPECT_EQ(segments[i].tEnd, ends[i]);
+    EXPECT_EQ(segments[i].key.dwQueryKind, 0u);
+  }
+  ASSERT_GT(segments[0].dwFileSize, 0u);
+  EXPECT_EQ(segments[0].dwFileSize, segments[1].dwFileSize);
+  EXPECT_NEAR(segments[2].dwFileSize * 2.0, segments[0].dwFileSize, 2.0) << "3600 : 3600 : 1800";
+  std::string base = "SouthOne" + vexbase::FieldText(gate.achAlias);
+  base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+  EXPECT_EQ(ShowName(segments[1]), base + "-20260310110000.mp4");
+  EXPECT_EQ(vexbase::FieldText(segments[1].achRecordName), "20260310110000");
+  EXPECT_EQ(RecordId(segments[1]),
+            vexbase::FieldText(gate.achSerial) + "#7005@1&20260310110000");
+}
+
+TEST_F(AvStreamLists, ADeviceOutsideTheRegistryIsNotQueried) {
+  RecordQueryParam query = QueryOf(kDoorDevice, 1, 0, 100);
+  vexbase::CopyToField("no-such-device", query.key.achDeviceSn, sizeof(query.key.achDeviceSn));
+  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  EXPECT_EQ(Stream().QueryRecordList(&query), 0);
+  EXPECT_EQ(RequestsOf(kDiscoveryService, kNodePath), nodeRequests);
+}
+
+TEST_F(AvStreamLists, AnAnswerToThePreviousAccountsQueryIsNotShownAfterANewLogin) {
+  ASSERT_EQ(ListAndWait(QueryOf(kDoorDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 11, 23, 59, 59))),
+            static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+  ASSERT_FALSE(Segments().empty());
+  hubtest::ProbeModule nodeAnswers({SDKMSG_QUERY_RECORD});
+  hubtest::JoinDriver(&nodeAnswers);
+  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  Fault(kDiscoveryService, kNodePath, cloudsim::Fault::Delay(60000));
+  RecordQueryParam query = QueryOf(kDoorDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 11, 23, 59, 59));
+  ASSERT_EQ(Stream().QueryRecordList(&query), 0);
+  ASSERT_TRUE(WaitForRequests(kDiscoveryService, kNodePath, nodeRequests + 1));
+  const size_t fins = CountOf(WM_HUB_RECORD_QUERY_FIN);
+  const size_t serverQueries = RecordServer().Queries().size();
+  ASSERT_TRUE(SignInAs("bob@testmart.example", "small-pass-2"));
+  EXPECT_TRUE(Segments().empty()) << "the last account's segments are gone";
+  sim_->ReleaseHeld();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return !nodeAnswers.Calls().empty(); }, 10000));
+  hubtest::PumpIdle();
+  EXPECT_EQ(CountOf(WM_HUB_RECORD_QUERY_FIN), fins);
+  EXPECT_TRUE(Segments().empty());
+  EXPECT_EQ(RecordServer().Queries().size(), serverQueries) << "the stale answer starts no list";
+}
+
+}  // namespace
+}  // namespace avtest
