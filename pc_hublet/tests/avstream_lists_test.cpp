@@ -17,10 +17,7 @@
 namespace avtest {
 namespace {
 
-constexpr int kDoorDevice = 7001;
 constexpr int kGateDevice = 7005;
-constexpr int kDiscoveryService = 17;
-constexpr char kNodePath[] = "/middleware/tws/node_sorted_get";
 
 class AvStreamLists : public AvStreamHub {
  protected:

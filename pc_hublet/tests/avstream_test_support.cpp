@@ -29,7 +29,10 @@ void AvStreamHub::TearDown() {
          Net_GetDownloadFileList(&list);
          return list;
        }())
+  {
+    Net_Dustbin_Download_Record(task.achRecordID);
     Net_Remove_Download_Record(task.achRecordID);
+  }
   MainHub::TearDown();
 }
 

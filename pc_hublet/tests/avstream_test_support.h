@@ -13,6 +13,12 @@
 
 namespace avtest {
 
+// The world's device with records on its channel 1, and the web API's
+// record node request.
+inline constexpr int kDoorDevice = 7001;
+inline constexpr int kDiscoveryService = 17;
+inline constexpr char kNodePath[] = "/middleware/tws/node_sorted_get";
+
 // A local time of a day, in seconds since 1970.
 int64_t LocalTime(int year, int month, int day, int hour, int minute, int second = 0);
 

@@ -75,7 +75,12 @@ void FillSaveFolder(DownloadRecord& task) {
   if (task.achSavePath[0] != '\0') return;
   CModuleSet* modules = CModuleSet::Existing();
   HubletCfg* config = modules ? modules->GetConfig() : nullptr;
-  if (config) CopyText(config->GetRecordSavePath(), task.achSavePath, sizeof(task.achSavePath));
+  if (!config) return;
+  // The record client joins folder and file name as they are.
+  std::string folder = config->GetRecordSavePath();
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  vexbase::EnsureFolder(folder);
+  CopyText(folder, task.achSavePath, sizeof(task.achSavePath));
 }
 
 NetServerParam ServerOf(const RecordSessionKey& key, const char* ip, uint16_t port, const char* token) {

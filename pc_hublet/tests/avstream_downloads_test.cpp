@@ -1,0 +1,205 @@
+// Record downloads through the record-stream module end to end: a segment
+// of a device list becomes a task, the web API names the record node,
+// netlet fetches the record from the simulator's record server and
+// composes the MP4 file, which libavformat reads back; pause and resume,
+// recycle and restore, a failed composition and its retry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "avstream_test_support.h"
+#include "hublet/hublet.h"
+#include "hublet/wm_hub_ids.h"
+#include "mp4_check.h"
+#include "vexor/base/text.h"
+
+namespace avtest {
+namespace {
+
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class AvStreamDownloads : public AvStreamHub {
+ protected:
+  void SetUp() override {
+    AvStreamHub::SetUp();
+    if (HasFatalFailure()) return;
+    SignInAndLoad();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ListAndWait(QueryOf(kDoorDevice, 1, 1699990000, 1700010000)),
+              static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+    ASSERT_FALSE(Segments().empty());
+    segment_ = Segments().front();
+  }
+
+  std::string SegmentId() const { return RecordId(segment_); }
+
+  // Adds the first segment of the list as a download.
+  void AddFirstSegment() {
+    std::vector<DownloadRecord> tasks(1, FreshDownloadRecord());
+    vexbase::CopyToField(SegmentId(), tasks[0].achRecordID, sizeof(tasks[0].achRecordID));
+    EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
+  }
+
+  // The download connections after the ones that exist get these faults.
+  void FaultNextDownloads(std::vector<cloudsim::RecordFaults> next) {
+    std::vector<cloudsim::RecordFaults> faults(RecordServer().server().Connections().size());
+    faults.insert(faults.end(), next.begin(), next.end());
+    faults.emplace_back();
+    RecordServer().server().SetFaults(faults);
+  }
+
+  DownloadRecord Task() {
+    DownloadRecord task = FreshDownloadRecord();
+    Stream().GetDownloadRecord(SegmentId().c_str(), &task);
+    return task;
+  }
+  int State() { return Stream().GetRecordDownloadState(SegmentId().c_str()); }
+  bool WaitForState(int state) {
+    return hubtest::PumpUntil([&] { return State() == state; }, 30000);
+  }
+  std::string Mp4Path() {
+    const DownloadRecord task = Task();
+    return vexbase::FieldText(task.achSavePath) + vexbase::FieldText(task.achShowName);
+  }
+  std::string VideoSidePath() {
+    const DownloadRecord task = Task();
+    return vexbase::FieldText(task.achSavePath) + vexbase::FieldText(task.achFileName) + ".h264";
+  }
+  std::vector<cloudsim::RecordDownloadAsk> DownloadAsks() {
+    std::vector<cloudsim::RecordDownloadAsk> asks;
+    for (const auto& connection : RecordServer().server().Connections())
+      asks.insert(asks.end(), connection.downloads.begin(), connection.downloads.end());
+    return asks;
+  }
+
+  RecordSegment segment_{};
+};
+
+TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
+  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  AddFirstSegment();
+  const maintest::Seen added = WaitFor(WM_HUB_ADD_DOWN_RECORD_NTF);
+  const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  ASSERT_NE(finished.wParam, 0);
+  const DownloadRecord task = Task();
+  EXPECT_EQ(task.emRecordState, kRecordFinished);
+  EXPECT_EQ(task.key.emType, 2);
+  EXPECT_EQ(vexbase::FieldText(task.achShowName), ShowName(segment_));
+  EXPECT_EQ(vexbase::FieldText(task.achSavePath), downloadDir_ + (downloadDir_.back() == '/' ? "" : "/"));
+  EXPECT_EQ(task.s_tm, segment_.tStart);
+  EXPECT_EQ(task.dwFileSize, segment_.dwFileSize);
+  const netlet::testing::Mp4Facts mp4 = netlet::testing::ReadMp4(Mp4Path());
+  ASSERT_TRUE(mp4.opened) << Mp4Path();
+  ASSERT_TRUE(mp4.Video() && mp4.Audio());
+  EXPECT_GT(mp4.Video()->packets, 0);
+  EXPECT_EQ(mp4.Audio()->codec, "aac");
+  EXPECT_EQ(RequestsOf(kDiscoveryService, kNodePath), nodeRequests + 1) << "one node for the download";
+  std::vector<DownloadRecord> view;
+  Stream().GetDownloadFileList(&view);
+  ASSERT_EQ(view.size(), 1u);
+  EXPECT_EQ(vexbase::FieldText(view[0].achRecordID), SegmentId());
+}
+
+TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) {
+  cloudsim::RecordFaults stall;
+  stall.stallAfterPictures = 10;
+  FaultNextDownloads({stall});
+  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  AddFirstSegment();
+  AddFirstSegment();  // before the node's answer
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 9; }, 30000));
+  AddFirstSegment();  // while it runs
+  EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
+  hubtest::PumpIdle();
+  EXPECT_EQ(DownloadAsks().size(), 1u);
+  EXPECT_EQ(RequestsOf(kDiscoveryService, kNodePath), nodeRequests + 1) << "one node asked for";
+  std::vector<DownloadRecord> view;
+  Stream().GetDownloadFileList(&view);
+  EXPECT_EQ(view.size(), 1u);
+}
+
+TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
+  cloudsim::RecordFaults stall;
+  stall.stallAfterPictures = 20;
+  FaultNextDownloads({stall});
+  AddFirstSegment();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, 30000));
+  EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, 30000));
+  EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), -1) << "a task that is not downloading";
+  EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  const std::vector<cloudsim::RecordDownloadAsk> asks = DownloadAsks();
+  ASSERT_EQ(asks.size(), 2u);
+  EXPECT_EQ(asks[0].videoFrameIndex, -1);
+  EXPECT_EQ(asks[1].videoFrameIndex, 19) << "the resumed download goes on behind the last picture held";
+  const netlet::testing::Mp4Facts mp4 = netlet::testing::ReadMp4(Mp4Path());
+  ASSERT_TRUE(mp4.Video());
+  EXPECT_GT(mp4.Video()->packets, 20);
+}
+
+TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
+  AddFirstSegment();
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  EXPECT_EQ(Stream().DustbinDownloadRecord(SegmentId().c_str()), 0);
+  WaitFor(WM_HUB_DUSTBIN_DOWN_RECORD_NTF);
+  EXPECT_EQ(State(), kRecordDustbin);
+  EXPECT_EQ(Stream().ReductionDownloadRecord(SegmentId().c_str()), 0);
+  WaitFor(WM_HUB_REDUCTION_DOWN_RECORD_NTF);
+  EXPECT_EQ(State(), kRecordWaiting);
+  EXPECT_EQ(Stream().ReductionDownloadRecord(SegmentId().c_str()), -1) << "only a recycled task is restored";
+  EXPECT_EQ(Stream().DustbinDownloadRecord(SegmentId().c_str()), 0);
+  WaitFor(WM_HUB_DUSTBIN_DOWN_RECORD_NTF, 2);
+  EXPECT_EQ(Stream().RemoveDownloadRecord(SegmentId().c_str()), 0);
+  WaitFor(WM_HUB_REMOVE_DOWN_RECORD_NTF);
+  EXPECT_EQ(State(), 0);
+}
+
+TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
+  cloudsim::RecordFaults stall;
+  stall.stallAfterPictures = 30;
+  FaultNextDownloads({stall});
+  AddFirstSegment();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 29; }, 30000));
+  ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, 30000));
+  const std::string sidePath = VideoSidePath();
+  const std::string video = ReadBytes(sidePath);
+  ASSERT_FALSE(video.empty());
+  // The compose request waits on the session's clock: it is moved by hand.
+  manualClock_.emplace();
+  // The client hears of a failed composition as a compose notification
+  // (state 7), of a composed file as the end of the download (state 4).
+  const auto composeUntil = [&](int state, UINT told) {
+    const size_t before = CountOf(told);
+    EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), true), 0);
+    return hubtest::PumpUntil([&] {
+      (*manualClock_)->AdvanceMs(2000);
+      return CountOf(told) > before && State() == state;
+    }, 30000);
+  };
+  WriteBytes(sidePath, std::string(video.size(), '\x5A'));
+  ASSERT_TRUE(composeUntil(kRecordComposeFailed, WM_HUB_DOWNLOAD_RECORD_COMPOSE_NTF));
+  EXPECT_TRUE(std::filesystem::exists(sidePath)) << "a failed composition keeps the downloaded media";
+  WriteBytes(sidePath, video);
+  ASSERT_TRUE(composeUntil(kRecordFinished, WM_HUB_DOWNLOAD_RECORD_FIN_NTF));
+  const netlet::testing::Mp4Facts mp4 = netlet::testing::ReadMp4(Mp4Path());
+  ASSERT_TRUE(mp4.Video());
+  EXPECT_GE(mp4.Video()->packets, 30);
+  EXPECT_FALSE(std::filesystem::exists(sidePath));
+  manualClock_.reset();
+}
+
+}  // namespace
+}  // namespace avtest
