@@ -31,6 +31,11 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 class AvStreamDownloads : public AvStreamHub {
  protected:
+  // A store name that would climb out of the record folder as a path.
+  void EditWorld(cloudsim::World& world) override {
+    for (cloudsim::Store& store : world.stores)
+      if (store.id == 301) store.name = "../North One";
+  }
   void SetUp() override {
     AvStreamHub::SetUp();
     if (HasFatalFailure()) return;
@@ -96,11 +101,15 @@ TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
   EXPECT_EQ(task.emRecordState, kRecordFinished);
   EXPECT_EQ(task.key.emType, 2);
   EXPECT_EQ(vexbase::FieldText(task.achShowName), ShowName(segment_));
+  EXPECT_EQ(ShowName(segment_).find('/'), std::string::npos);
+  EXPECT_EQ(ShowName(segment_).rfind(".._NorthOne", 0), 0u) << ShowName(segment_);
   EXPECT_EQ(vexbase::FieldText(task.achSavePath), downloadDir_ + (downloadDir_.back() == '/' ? "" : "/"));
   EXPECT_EQ(task.s_tm, segment_.tStart);
   EXPECT_EQ(task.dwFileSize, segment_.dwFileSize);
   const netlet::testing::Mp4Facts mp4 = netlet::testing::ReadMp4(Mp4Path());
   ASSERT_TRUE(mp4.opened) << Mp4Path();
+  EXPECT_EQ(std::filesystem::path(Mp4Path()).parent_path(), std::filesystem::path(task.achSavePath).parent_path())
+      << "the file lies in the record folder itself";
   ASSERT_TRUE(mp4.Video() && mp4.Audio());
   EXPECT_GT(mp4.Video()->packets, 0);
   EXPECT_EQ(mp4.Audio()->codec, "aac");
@@ -199,6 +208,19 @@ TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
   EXPECT_GE(mp4.Video()->packets, 30);
   EXPECT_FALSE(std::filesystem::exists(sidePath));
   manualClock_.reset();
+}
+
+TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
+  const std::vector<RecordSegment> segments = Segments();
+  ASSERT_EQ(segments.size(), 2u);
+  std::vector<DownloadRecord> tasks(2, FreshDownloadRecord());
+  for (size_t i = 0; i < 2; ++i)
+    vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
+  EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 2, 60000);
+  for (const RecordSegment& segment : segments)
+    EXPECT_EQ(Stream().GetRecordDownloadState(RecordId(segment).c_str()), kRecordFinished);
+  EXPECT_EQ(DownloadAsks().size(), 2u);
 }
 
 }  // namespace

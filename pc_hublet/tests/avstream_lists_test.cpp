@@ -176,5 +176,77 @@ TEST_F(AvStreamLists, AnAnswerToThePreviousAccountsQueryIsNotShownAfterANewLogin
   EXPECT_EQ(RecordServer().Queries().size(), serverQueries) << "the stale answer starts no list";
 }
 
+// Records from 08:00 to 08:20 and from 08:20 to 09:00, and 10:00 to 10:30.
+class AvStreamCustom : public AvStreamLists {
+ protected:
+  void SetUp() override {
+    records_ = {{LocalTime(2026, 3, 10, 8, 0), LocalTime(2026, 3, 10, 8, 20)},
+                {LocalTime(2026, 3, 10, 8, 20), LocalTime(2026, 3, 10, 9, 0)},
+                {LocalTime(2026, 3, 10, 10, 0), LocalTime(2026, 3, 10, 10, 30)}};
+    AvStreamLists::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ListAndWait(QueryOf(kDoorDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 10, 23, 59, 59))),
+              static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+    ASSERT_EQ(Segments().size(), 3u);
+  }
+  std::vector<DownloadRecord> Pieces() {
+    std::vector<DownloadRecord> list;
+    Net_GetDownloadFileList(&list);
+    std::vector<DownloadRecord> pieces;
+    for (const DownloadRecord& task : list)
+      if (task.nRecordKind == 1) pieces.push_back(task);
+    return pieces;
+  }
+};
+
+TEST_F(AvStreamCustom, ARangeOverTwoRecordsBecomesTwoPiecesOfOneFile) {
+  const std::string folder = "/tmp/avstream-custom/";
+  const int64_t from = LocalTime(2026, 3, 10, 8, 10);
+  const int64_t to = LocalTime(2026, 3, 10, 8, 40);
+  ASSERT_EQ(Stream().InitCustomDownloadRecord(0, folder, static_cast<int32_t>(from), static_cast<int32_t>(to)), 0);
+  const std::vector<DownloadRecord> pieces = Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  const std::vector<RecordSegment> segments = Segments();
+  const std::string head = ShowName(segments[0]).substr(0, ShowName(segments[0]).find('-'));
+  const std::string name = head + "20260310081000-084000";
+  const int64_t total = segments[0].dwFileSize / 2 + segments[1].dwFileSize / 2;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pieces[i].fileIndex, i + 1);
+    EXPECT_EQ(pieces[i].fileCount, 2u);
+    EXPECT_EQ(vexbase::FieldText(pieces[i].achShowName), name + ".mp4");
+    EXPECT_EQ(vexbase::FieldText(pieces[i].achFileName), name);
+    EXPECT_EQ(vexbase::FieldText(pieces[i].achGroupName), RecordId(segments[0])) << "the group is the first piece";
+    EXPECT_EQ(vexbase::FieldText(pieces[i].achSavePath), folder);
+    EXPECT_EQ(static_cast<int64_t>(pieces[i].dwFileSize), total);
+    EXPECT_EQ(pieces[i].emRecordState, kRecordWaiting);
+  }
+  EXPECT_EQ(pieces[0].start_i_timestamp, static_cast<uint32_t>(from)) << "the file starts inside the first record";
+  EXPECT_EQ(pieces[0].dwGroupStart, static_cast<int32_t>(from));
+  EXPECT_EQ(pieces[0].dwReserved, static_cast<uint32_t>(to));
+  EXPECT_EQ(pieces[1].e_tm, to) << "and ends inside the second";
+  std::vector<DownloadRecord> view;
+  Stream().GetDownloadFileList(&view);
+  EXPECT_EQ(view.size(), 1u) << "the download list shows the custom download once";
+
+  EXPECT_EQ(Stream().InitCustomDownloadRecord(0, folder, static_cast<int32_t>(from), static_cast<int32_t>(to)), 2)
+      << "a custom download of that name exists";
+  EXPECT_EQ(Stream().InitCustomDownloadRecord(0, folder, static_cast<int32_t>(LocalTime(2026, 3, 10, 9, 30)),
+                                              static_cast<int32_t>(LocalTime(2026, 3, 10, 9, 40))),
+            1)
+      << "no record holds the start";
+  EXPECT_EQ(Pieces().size(), 2u);
+}
+
+TEST_F(AvStreamCustom, AStartNearARecordsEndMovesTwoMinutesLater) {
+  const int64_t from = LocalTime(2026, 3, 10, 8, 58);
+  const int64_t to = LocalTime(2026, 3, 10, 10, 10);
+  ASSERT_EQ(Stream().InitCustomDownloadRecord(0, "/tmp/avstream-custom/", static_cast<int32_t>(from),
+                                              static_cast<int32_t>(to)),
+            1)
+      << "08:58 lies within 120 s of the end of 08:20-09:00: the start moves to 09:00, which no record holds";
+  EXPECT_TRUE(Pieces().empty());
+}
+
 }  // namespace
 }  // namespace avtest
