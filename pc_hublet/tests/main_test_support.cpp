@@ -21,7 +21,9 @@ void MainHub::SetUp() {
     (*manualClock_)->SetAutoAdvance(true);
   }
   std::string error;
-  sim_ = cloudsim::testing::StartSmallWorld({}, &error);
+  cloudsim::Options options;
+  EditOptions(options);
+  sim_ = cloudsim::testing::StartSmallWorld(options, &error);
   ASSERT_TRUE(sim_) << error;
   sim_->EditWorld([this](cloudsim::World& world) { EditWorld(world); });
   relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) {

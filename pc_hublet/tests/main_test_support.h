@@ -52,6 +52,7 @@ class MainHub : public ::testing::Test {
   // What a suite changes before the start.
   virtual bool ManualTime() const { return false; }
   virtual void EditWorld(cloudsim::World& /*world*/) {}
+  virtual void EditOptions(cloudsim::Options& /*options*/) {}
 
   // A password login of the owner through the export, up to its outcome.
   bool SignIn();

@@ -87,6 +87,9 @@ void AddUpdateRoutes(Dispatcher& dispatcher);
 // The usage-tracking upload of the client (track_routes.cpp).
 void AddTrackRoutes(Dispatcher& dispatcher);
 
+// The cloud clip of a point-of-sale trade (pos_clip_routes.cpp).
+void AddPosClipRoutes(Dispatcher& dispatcher);
+
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
   AddAuthRoutes(dispatcher);
@@ -115,6 +118,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddGb28181Routes(dispatcher);
   AddUpdateRoutes(dispatcher);
   AddTrackRoutes(dispatcher);
+  AddPosClipRoutes(dispatcher);
 }
 
 }  // namespace cloudsim
