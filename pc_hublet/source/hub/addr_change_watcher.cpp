@@ -54,9 +54,12 @@ bool ReadAddressChanges(int fd) {
   }
 }
 
+// Only a login module that exists is asked: creating one here would build
+// and register a module on this thread instead of the GUI thread. Without
+// one nobody is signed in, so there is no session to refresh.
 void RefreshSession() {
   CModuleSet* modules = CModuleSet::Existing();
-  HubletLogin* login = modules ? modules->GetLogin() : nullptr;
+  HubletLogin* login = modules ? modules->LoginIfAny() : nullptr;
   if (login) login->LoginActive();
 }
 
@@ -155,6 +158,23 @@ int StartAddrChangeWatcher() {
   registry.latest = {watcher->Handle(), watcher->ThreadId()};
   registry.watchers.push_back(std::move(watcher));
   return registry.latest.handle;
+}
+
+bool StopAddrChangeWatcher(int handle) {
+  WatcherRegistry& registry = Registry();
+  std::unique_ptr<Watcher> stopping;
+  {
+    std::lock_guard hold(registry.lock);
+    for (auto it = registry.watchers.begin(); it != registry.watchers.end(); ++it) {
+      if ((*it)->Handle() != handle) continue;
+      stopping = std::move(*it);
+      registry.watchers.erase(it);
+      break;
+    }
+    if (stopping && registry.latest.handle == handle) registry.latest = {};
+  }
+  // Joined outside the registry's lock: the thread may be inside a refresh.
+  return stopping != nullptr;
 }
 
 AddrChangeRecord LatestAddrChangeWatcher() {

@@ -9,6 +9,11 @@
 // Starts a watcher; its handle (non-zero), or 0 when no thread could start.
 int StartAddrChangeWatcher();
 
+// Cancels the watcher's wait and joins its thread; false when no watcher
+// has that handle. The record of the latest watcher is cleared when it was
+// that one.
+bool StopAddrChangeWatcher(int handle);
+
 struct AddrChangeRecord {
   int handle = 0;
   uint32_t threadId = 0;
