@@ -145,6 +145,31 @@ TEST_F(AvStreamLists, AGb28181RecordingBecomesSegmentsOfAnHour) {
             vexbase::FieldText(gate.achSerial) + "#7005@1&20260310110000");
 }
 
+TEST_F(AvStreamLists, ThreeGb28181DownloadsWaitInTheListAndOnlyTheFirstAsksForItsUrl) {
+  ASSERT_EQ(ListAndWait(QueryOf(kGateDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 10, 23, 59, 59))),
+            static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+  const std::vector<RecordSegment> segments = Segments();
+  ASSERT_EQ(segments.size(), 3u);
+  // The play-back address is held back, so nothing starts meanwhile.
+  sim_->InjectFault({0, "GET", "/gb28181/device/download"}, cloudsim::Fault::Delay(60000));
+  std::vector<DownloadRecord> tasks(3, FreshDownloadRecord());
+  for (size_t i = 0; i < 3; ++i)
+    vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
+  EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
+  ASSERT_TRUE(WaitForRequests(0, "/gb28181/device/download", 1));
+  std::vector<DownloadRecord> list;
+  Net_GetDownloadFileList(&list);
+  ASSERT_EQ(list.size(), 3u);
+  for (const DownloadRecord& task : list) {
+    EXPECT_EQ(task.nDeviceType, 28181);
+    EXPECT_EQ(task.emRecordState, kRecordWaiting);
+    EXPECT_EQ(task.key.emType, 2);
+  }
+  hubtest::PumpIdle();
+  EXPECT_EQ(RequestsOf(0, "/gb28181/device/download"), 1u) << "the others are started by the finish chain";
+  sim_->ReleaseHeld();
+}
+
 TEST_F(AvStreamLists, ADeviceOutsideTheRegistryIsNotQueried) {
   RecordQueryParam query = QueryOf(kDoorDevice, 1, 0, 100);
   vexbase::CopyToField("no-such-device", query.key.achDeviceSn, sizeof(query.key.achDeviceSn));
