@@ -51,7 +51,7 @@ void CAVStream::StartDeviceClip(const RecordSegment& segment) {
   task.lastAudioEntry.frameIndex = 0;
   task.lastVideoEntry.frameIndex = 0;
   task.emRecordState = kRecordWaiting;
-  task.tListTime = static_cast<int64_t>(time(nullptr));
+  task.tListTime = avstream::NowSeconds();
   avstream::CopyText(avstream::TextOf(segment.achLabel), task.achGroupName, sizeof(task.achGroupName));
   if (TransferHeld(avstream::TextOf(task.achRecordID))) return;
   AskNode(task, false);
@@ -136,7 +136,7 @@ int CAVStream::OnGetSignedUrlRsp(void* data, void* extra) {
   task.lastAudioEntry.frameIndex = 0;
   task.lastVideoEntry.frameIndex = 0;
   task.emRecordState = kRecordWaiting;
-  task.tListTime = static_cast<int64_t>(time(nullptr));
+  task.tListTime = avstream::NowSeconds();
   DownloadRecord scratch = FreshDownloadRecord();
   if (NetletLink().Net_RecordDownloadState(recordId, &scratch) == kRecordDownloading) return 0;
   NetServerParam server = avstream::ServerOf(task.key, nullptr, 0, session->achUrl);

@@ -62,7 +62,7 @@ int CAVStream::InitCustomDownloadRecord(int, const std::string& saveDir, int32_t
   bool haveFirst = false;
   DownloadRecord first{};
   m_customPieces.clear();
-  const int64_t now = static_cast<int64_t>(time(nullptr));
+  const int64_t now = avstream::NowSeconds();
   for (const RecordSegment& segment : m_segments) {
     const int64_t ts = segment.tStart;
     const int64_t te = segment.tEnd;

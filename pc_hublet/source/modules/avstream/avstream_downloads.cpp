@@ -113,7 +113,7 @@ int CAVStream::AddDownloadRecord(std::vector<DownloadRecord>* tasks, int resumeM
       task.lastVideoEntry.frameIndex = 0;
     }
     task.emRecordState = kRecordWaiting;
-    task.tListTime = static_cast<int64_t>(time(nullptr));
+    task.tListTime = avstream::NowSeconds();
     if (gb) {
       task.nDeviceType = avstream::kGbDeviceType;
       NetletLink().Net_Add_Download_Record(&task);

@@ -8,6 +8,7 @@
 #include "activity/act_report.h"
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
+#include "vexor/base/clock.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 
@@ -48,6 +49,8 @@ std::string DeviceNameOf(const SdkChannelInfo& device) {
   if (name.size() > 128) name.resize(120);
   return name;
 }
+
+int64_t NowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
 bool LocalTimeOf(int64_t seconds, std::tm* out) {
   const time_t when = static_cast<time_t>(seconds);

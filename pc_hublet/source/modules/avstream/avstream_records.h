@@ -57,6 +57,8 @@ std::string StoreNameOf(int32_t storeId);
 // The device record's name, cut to its first 120 bytes beyond 128.
 std::string DeviceNameOf(const SdkChannelInfo& device);
 
+// Wall time on the process clock (tests move it by hand).
+int64_t NowSeconds();
 bool LocalTimeOf(int64_t seconds, std::tm* out);
 // "YYYYMMDDhhmmss".
 std::string TimeDigits(const std::tm& local);
