@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "avstream_test_support.h"
+#include "hub/notify_queue.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
 #include "mp4_check.h"
@@ -92,7 +93,7 @@ class AvStreamDownloads : public AvStreamHub {
 };
 
 TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
-  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  const size_t nodeRequests = RecordNodeRequests();
   AddFirstSegment();
   const maintest::Seen added = WaitFor(WM_HUB_ADD_DOWN_RECORD_NTF);
   const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
@@ -113,7 +114,7 @@ TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
   ASSERT_TRUE(mp4.Video() && mp4.Audio());
   EXPECT_GT(mp4.Video()->packets, 0);
   EXPECT_EQ(mp4.Audio()->codec, "aac");
-  EXPECT_EQ(RequestsOf(kDiscoveryService, kNodePath), nodeRequests + 1) << "one node for the download";
+  EXPECT_EQ(RecordNodeRequests(), nodeRequests + 1) << "one node for the download";
   std::vector<DownloadRecord> view;
   Stream().GetDownloadFileList(&view);
   ASSERT_EQ(view.size(), 1u);
@@ -124,7 +125,7 @@ TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) 
   cloudsim::RecordFaults stall;
   stall.stallAfterPictures = 10;
   FaultNextDownloads({stall});
-  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  const size_t nodeRequests = RecordNodeRequests();
   AddFirstSegment();
   AddFirstSegment();  // before the node's answer
   ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 9; }, 30000));
@@ -132,7 +133,7 @@ TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) 
   EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
   hubtest::PumpIdle();
   EXPECT_EQ(DownloadAsks().size(), 1u);
-  EXPECT_EQ(RequestsOf(kDiscoveryService, kNodePath), nodeRequests + 1) << "one node asked for";
+  EXPECT_EQ(RecordNodeRequests(), nodeRequests + 1) << "one node asked for";
   std::vector<DownloadRecord> view;
   Stream().GetDownloadFileList(&view);
   EXPECT_EQ(view.size(), 1u);
@@ -208,6 +209,35 @@ TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
   EXPECT_GE(mp4.Video()->packets, 30);
   EXPECT_FALSE(std::filesystem::exists(sidePath));
   manualClock_.reset();
+}
+
+TEST_F(AvStreamDownloads, APreviousAccountsDownloadIsNotShownAfterANewLogin) {
+  AddFirstSegment();
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  DownloadRecord owners = Task();
+  const auto deliver = [&](int id) {
+    OnHubNotify(id, &owners, nullptr, sizeof(owners), 0);
+    hubtest::PumpIdle();
+  };
+  // While the owner is signed in, their task's notifications are shown.
+  const size_t updates = CountOf(WM_HUB_UPDATE_DOWNING_RECORD_NTF);
+  deliver(NET_NTF_UPDATE_DOWNING_RECORD);
+  EXPECT_EQ(CountOf(WM_HUB_UPDATE_DOWNING_RECORD_NTF), updates + 1);
+
+  ASSERT_TRUE(SignInAs("bob@testmart.example", "small-pass-2"));
+  std::vector<DownloadRecord> view;
+  Stream().GetDownloadFileList(&view);
+  EXPECT_TRUE(view.empty()) << "the download list is the new account's";
+  const size_t finished = CountOf(WM_HUB_DOWNLOAD_RECORD_FIN_NTF);
+  const size_t added = CountOf(WM_HUB_ADD_DOWN_RECORD_NTF);
+  for (int id : {NET_NTF_UPDATE_DOWNING_RECORD, NET_NTF_DOWNLOAD_RECORD_FIN, NET_NTF_DOWNLOAD_RECORD_COMPOSE,
+                 NET_NTF_ADD_DOWN_RECORD})
+    deliver(id);
+  EXPECT_EQ(CountOf(WM_HUB_UPDATE_DOWNING_RECORD_NTF), updates + 1);
+  EXPECT_EQ(CountOf(WM_HUB_DOWNLOAD_RECORD_FIN_NTF), finished);
+  EXPECT_EQ(CountOf(WM_HUB_DOWNLOAD_RECORD_COMPOSE_NTF), 0u);
+  EXPECT_EQ(CountOf(WM_HUB_ADD_DOWN_RECORD_NTF), added);
+  EXPECT_TRUE(Segments().empty()) << "nor are the last account's segments";
 }
 
 TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {

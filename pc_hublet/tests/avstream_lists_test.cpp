@@ -173,9 +173,9 @@ TEST_F(AvStreamLists, ThreeGb28181DownloadsWaitInTheListAndOnlyTheFirstAsksForIt
 TEST_F(AvStreamLists, ADeviceOutsideTheRegistryIsNotQueried) {
   RecordQueryParam query = QueryOf(kDoorDevice, 1, 0, 100);
   vexbase::CopyToField("no-such-device", query.key.achDeviceSn, sizeof(query.key.achDeviceSn));
-  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  const size_t nodeRequests = RecordNodeRequests();
   EXPECT_EQ(Stream().QueryRecordList(&query), 0);
-  EXPECT_EQ(RequestsOf(kDiscoveryService, kNodePath), nodeRequests);
+  EXPECT_EQ(RecordNodeRequests(), nodeRequests);
 }
 
 TEST_F(AvStreamLists, AnAnswerToThePreviousAccountsQueryIsNotShownAfterANewLogin) {
@@ -184,11 +184,11 @@ TEST_F(AvStreamLists, AnAnswerToThePreviousAccountsQueryIsNotShownAfterANewLogin
   ASSERT_FALSE(Segments().empty());
   hubtest::ProbeModule nodeAnswers({SDKMSG_QUERY_RECORD});
   hubtest::JoinDriver(&nodeAnswers);
-  const size_t nodeRequests = RequestsOf(kDiscoveryService, kNodePath);
+  const size_t nodeRequests = RecordNodeRequests();
   Fault(kDiscoveryService, kNodePath, cloudsim::Fault::Delay(60000));
   RecordQueryParam query = QueryOf(kDoorDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 11, 23, 59, 59));
   ASSERT_EQ(Stream().QueryRecordList(&query), 0);
-  ASSERT_TRUE(WaitForRequests(kDiscoveryService, kNodePath, nodeRequests + 1));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return RecordNodeRequests() > nodeRequests; }, 10000));
   const size_t fins = CountOf(WM_HUB_RECORD_QUERY_FIN);
   const size_t serverQueries = RecordServer().Queries().size();
   ASSERT_TRUE(SignInAs("bob@testmart.example", "small-pass-2"));

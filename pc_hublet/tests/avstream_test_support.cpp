@@ -86,6 +86,13 @@ UINT AvStreamHub::ListAndWait(RecordQueryParam query) {
   return CountOf(WM_HUB_RECORD_QUERY_FIN) > fins ? WM_HUB_RECORD_QUERY_FIN : WM_HUB_RECORD_QUERY_FAILED;
 }
 
+size_t AvStreamHub::RecordNodeRequests() const {
+  size_t count = 0;
+  for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kDiscoveryService, kNodePath))
+    if (entry.request.Value("type_id") == "10001") ++count;
+  return count;
+}
+
 std::string ShowName(const RecordSegment& segment) {
   return vexbase::FieldText(avstream::ShowNameOf(segment), avstream::kTextBytes);
 }

@@ -38,6 +38,8 @@ class AvStreamHub : public maintest::MainHub {
   std::vector<RecordSegment> Segments() { return *Stream().GetRecordSegmentList(); }
 
   cloudsim::WorldRecordServer& RecordServer() { return sim_->record(); }
+  // The web API's requests for a record node (not the push server's).
+  size_t RecordNodeRequests() const;
 
   std::string downloadDir_;
 };
