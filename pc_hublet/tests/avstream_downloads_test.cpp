@@ -240,6 +240,38 @@ TEST_F(AvStreamDownloads, APreviousAccountsDownloadIsNotShownAfterANewLogin) {
   EXPECT_TRUE(Segments().empty()) << "nor are the last account's segments";
 }
 
+TEST_F(AvStreamDownloads, ADownloadThatCannotStartIsReportedAsFailed) {
+  struct Row {
+    const char* name;
+    bool nodeRefused;  // the web API names no record node
+    int32_t code;      // of the 2960 result
+  };
+  const Row rows[] = {
+      {"no_record_node", true, 1},
+      {"record_server_has_no_media", false, static_cast<int32_t>(kNetServerError)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t failures = CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED);
+    if (row.nodeRefused) {
+      cloudsim::Fault refused;
+      refused.kind = cloudsim::Fault::Kind::ServiceCode;
+      refused.serviceCode = 300004;
+      refused.message = "no node";
+      refused.times = 1;
+      Fault(kDiscoveryService, kNodePath, refused);
+    } else {
+      RecordServer().server().SetMediaSource([](const cloudsim::RecordDownloadAsk&) { return nullptr; });
+    }
+    AddFirstSegment();
+    const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, failures + 1, 20000);
+    ASSERT_NE(failed.wParam, 0);
+    EXPECT_EQ(failed.result.nCode, row.code);
+    Net_Dustbin_Download_Record(SegmentId().c_str());
+    Net_Remove_Download_Record(SegmentId().c_str());
+  }
+}
+
 TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
   const std::vector<RecordSegment> segments = Segments();
   ASSERT_EQ(segments.size(), 2u);

@@ -52,6 +52,16 @@ void AvStreamHub::SignInAndLoad() {
   const size_t before = CountOf(WM_HUB_FAST_CHANNEL_LIST_READY);
   GetDevicePtr()->RefreshDeviceStatus();
   WaitFor(WM_HUB_FAST_CHANNEL_LIST_READY, before + 1);
+  // The session's push connection comes first, so the record server's
+  // connections that follow are the tests' own (faults go by connection).
+  ASSERT_TRUE(hubtest::PumpUntil(
+      [&] {
+        for (const cloudsim::RecordConnectionInfo& c : sim_->record().server().Connections())
+          if (c.loggedIn && c.loginCommand == "client_login_pushmessage_req") return true;
+        return false;
+      },
+      20000))
+      << "no push login";
   HubletCfg* config = GetConfigPtr();
   downloadDir_ = config->GetRecordSavePath();
 }

@@ -110,6 +110,8 @@ void MainHub::Capture(UINT msg, WPARAM wParam, LPARAM lParam) {
   };
   switch (msg) {
     case WM_HUB_ORG_LIST_FAILED:
+    case WM_HUB_RECORD_QUERY_FAILED:
+    case WM_HUB_RECORD_DOWNLOAD_FAILED:
       if (wParam) seen.result = *reinterpret_cast<const SdkResult*>(wParam);
       break;
     case WM_HUB_STORES_HAVE_REPORT_RSP:  // a failure's result header, or 0
