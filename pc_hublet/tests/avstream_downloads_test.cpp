@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,36 @@ TEST_F(AvStreamDownloads, ADownloadThatCannotStartIsReportedAsFailed) {
     Net_Dustbin_Download_Record(SegmentId().c_str());
     Net_Remove_Download_Record(SegmentId().c_str());
   }
+}
+
+TEST_F(AvStreamDownloads, AnEventClipTheDeviceHoldsIsDownloadedFromIt) {
+  const int64_t from = segment_.tStart + 100;
+  RecordQueryParam query = QueryOf(kDoorDevice, 1, from, from + 120, 2);
+  vexbase::CopyToField("Door open", query.key.achSecondText, sizeof(query.key.achSecondText));
+  ASSERT_EQ(Stream().QueryRecordList(&query), 0);
+  std::vector<DownloadRecord> list;
+  ASSERT_TRUE(hubtest::PumpUntil([&] {
+    list.clear();
+    Net_GetDownloadFileList(&list);
+    return list.size() == 1 && list[0].emRecordState == kRecordFinished;
+  }, 30000));
+  const DownloadRecord& clip = list[0];
+  EXPECT_EQ(clip.key.dwQueryKind, 2u);
+  EXPECT_EQ(clip.key.emType, 2);
+  EXPECT_EQ(clip.s_tm, from) << "the record cut to the asked range";
+  EXPECT_EQ(clip.e_tm, from + 120);
+  std::tm local{};
+  const time_t shown = static_cast<time_t>(from + 60);
+  localtime_r(&shown, &local);
+  char digits[16];
+  std::strftime(digits, sizeof digits, "%Y%m%d%H%M%S", &local);
+  const std::string name = vexbase::FieldText(clip.achShowName);
+  EXPECT_NE(name.find(std::string("-Dooropen-") + digits + ".mp4"), std::string::npos) << name;
+  const netlet::testing::Mp4Facts mp4 =
+      netlet::testing::ReadMp4(vexbase::FieldText(clip.achSavePath) + vexbase::FieldText(clip.achShowName));
+  ASSERT_TRUE(mp4.Video());
+  EXPECT_GT(mp4.Video()->packets, 0);
+  EXPECT_EQ(RequestsOf(cloudsim::kStandardService, "/pos/download/get"), 0u) << "no cloud fall-back";
 }
 
 TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
