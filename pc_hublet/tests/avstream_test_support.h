@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <netlet/netlet.h>
+
 #include "hublet/hublet_avstream.h"
 #include "main_test_support.h"
 

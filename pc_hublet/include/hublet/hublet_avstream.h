@@ -2,14 +2,19 @@
 // The record-stream module as the client sees it: the records a device
 // holds for a time range (the segment list of the timeline) and their
 // download into local MP4 files through the record client. The records are
-// the record client's own (netlet/netlet.h), shared by the GB28181 family.
-// Every operation runs on the GUI thread.
-#include <netlet/netlet.h>
-
+// the record client's own (netlet/netlet.h, which callers that fill them
+// include), shared by the GB28181 family. Every operation runs on the GUI
+// thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "hublet/disp_event.h"
+
+struct ServerKey;
+struct RecordQueryParam;
+struct RecordSegment;
+struct DownloadRecord;
 
 // The head that a record query, a record segment, a download task (at byte
 // 20) and a server record (at byte 4) share; the record client keys its

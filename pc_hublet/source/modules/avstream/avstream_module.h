@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <netlet/netlet.h>
+
 #include "hublet/hublet_avstream.h"
 
 class CAVStream final : public HubletAVStream {

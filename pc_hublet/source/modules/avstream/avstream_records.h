@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include <netlet/netlet.h>
+
 #include "hublet/hublet_avstream.h"
 
 inline constexpr int kAvLogChannel = 5;
