@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "avstream_test_support.h"
+#include "hub/notify_queue.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
 #include "vexor/base/text.h"
@@ -168,6 +169,27 @@ TEST_F(AvStreamLists, ThreeGb28181DownloadsWaitInTheListAndOnlyTheFirstAsksForIt
   hubtest::PumpIdle();
   EXPECT_EQ(RequestsOf(0, "/gb28181/device/download"), 1u) << "the others are started by the finish chain";
   sim_->ReleaseHeld();
+}
+
+TEST_F(AvStreamLists, ALostMessageServerConnectionFetchesItsAddressAgain) {
+  const auto pushNodeRequests = [&] {
+    size_t count = 0;
+    for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kDiscoveryService, kNodePath))
+      if (entry.request.Value("type_id") != "10001") ++count;
+    return count;
+  };
+  const size_t before = pushNodeRequests();
+  RecordSessionKey download{};
+  download.emType = 2;
+  RecordSessionKey push{};
+  push.emType = 3;
+  // A download connection's loss asks for nothing; the message server's
+  // loss asks for its address once.
+  OnHubNotify(NET_NTF_KEEPALIVE_FAILED, &download, nullptr, sizeof(download), 0);
+  OnHubNotify(NET_NTF_KEEPALIVE_FAILED, &push, nullptr, sizeof(push), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return pushNodeRequests() > before; }, 10000));
+  hubtest::PumpIdle();
+  EXPECT_EQ(pushNodeRequests(), before + 1);
 }
 
 TEST_F(AvStreamLists, ADeviceOutsideTheRegistryIsNotQueried) {
