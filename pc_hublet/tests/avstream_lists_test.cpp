@@ -171,6 +171,23 @@ TEST_F(AvStreamLists, ThreeGb28181DownloadsWaitInTheListAndOnlyTheFirstAsksForIt
   sim_->ReleaseHeld();
 }
 
+TEST_F(AvStreamLists, AGb28181DownloadTheServiceRefusesReachesTheClientAsFailed) {
+  ASSERT_EQ(ListAndWait(QueryOf(kGateDevice, 1, LocalTime(2026, 3, 10, 0, 0), LocalTime(2026, 3, 10, 23, 59, 59))),
+            static_cast<UINT>(WM_HUB_RECORD_QUERY_FIN));
+  cloudsim::Fault refused;
+  refused.kind = cloudsim::Fault::Kind::ServiceCode;
+  refused.serviceCode = 300004;
+  refused.message = "device not found";
+  sim_->InjectFault({0, "GET", "/gb28181/device/download"}, refused);
+  std::vector<DownloadRecord> tasks(1, FreshDownloadRecord());
+  vexbase::CopyToField(RecordId(Segments()[0]), tasks[0].achRecordID, sizeof(tasks[0].achRecordID));
+  EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
+  const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED);
+  ASSERT_NE(failed.wParam, 0);
+  EXPECT_EQ(failed.result.nCode, 1) << "a code other than -984 and -986 reaches the client as 1";
+  EXPECT_EQ(failed.result.achReserved[0], '\0');
+}
+
 TEST_F(AvStreamLists, ALostMessageServerConnectionFetchesItsAddressAgain) {
   const auto pushNodeRequests = [&] {
     size_t count = 0;
