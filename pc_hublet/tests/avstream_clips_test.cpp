@@ -25,6 +25,7 @@ constexpr char kLabel[] = "Door 3";
 class AvStreamClips : public AvStreamHub {
  protected:
   void EditOptions(cloudsim::Options& options) override {
+    AvStreamHub::EditOptions(options);
     if (mediaReady_) options.recordedSegmentsUrl = media_.Url("").substr(0, media_.Url("").size() - 1);
   }
   void SetUp() override {

@@ -26,6 +26,9 @@ int64_t LocalTime(int year, int month, int day, int hour, int minute, int second
 
 class AvStreamHub : public maintest::MainHub {
  protected:
+  // No client draws the watermark picture here, so the service asks for no
+  // watermark and downloads compose without the watermark pass.
+  void EditOptions(cloudsim::Options& options) override { options.businessWatermark = false; }
   void TearDown() override;
 
   HubletAVStream& Stream() { return *GetStreamPtr(); }

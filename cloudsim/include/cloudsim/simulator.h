@@ -91,6 +91,10 @@ struct Options {
   // where the media facade loads the entry list of the device road, e.g.
   // the device chain's entry-list server; empty: the simulator's listener.
   std::string configServiceBaseUrl;
+  // Whether the business configuration asks for the watermark on videos and
+  // downloads ("is_watermark"); with it, a download is composed only once
+  // the client has drawn the account's watermark picture.
+  bool businessWatermark = true;
 };
 
 // One received request, as the handlers and the journal see it.

@@ -300,13 +300,13 @@ Answer ProjectAngle(const Request& request, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
-Answer BusinessConfig(const Request&, RouteContext&) {
+Answer BusinessConfig(const Request&, RouteContext& context) {
   Json::Value data(Json::objectValue);
   data["password_level"] = "2";
   data["auto_close_status"] = "1";
   data["auto_close_time"] = "30";
   data["is_ka"] = "1";
-  data["is_watermark"] = "1";
+  data["is_watermark"] = context.options().businessWatermark ? "1" : "0";
   data["typeface_color"] = "#FF8800";
   data["typeface_size"] = "24";
   return JsonEnvelope(codes::kOk, "success", data);
