@@ -12,28 +12,17 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "standins/standin_log.h"
 #include "ui/text_convert.h"
 
 namespace {
 
 constexpr int kStatisticsLogChannel = 0;
 
-template <class Module = HubletQzSdk>
-int StatisticsUploadThroughModule(Module* player, const std::string& address, const std::string& body,
-                                  const std::string& header) {
-  if constexpr (requires { player->UploadStatistics(address.c_str(), body.c_str(), header.c_str()); }) {
-    return player ? player->UploadStatistics(address.c_str(), body.c_str(), header.c_str()) : 0;
-  } else {
-    standins::Record("HubletQzSdk.UploadStatistics missing " + std::to_string(body.size()));
-    return 0;
-  }
-}
-
 class PlayerModuleSender final : public IStatisticsSender {
  public:
   int Send(const std::string& address, const std::string& body, const std::string& header) override {
-    return StatisticsUploadThroughModule(GetQzSdkPtr(), address, body, header);
+    HubletQzSdk* player = GetQzSdkPtr();
+    return player ? player->UploadStatistics(address, body, header) : 0;
   }
 };
 

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <apigate/account_records.h>
-#include <apigate/apigate.h>
 #include <corekit/base64.h>
 #include <hublet/hublet.h>
 #include <vexor/base/folders.h>
@@ -417,16 +416,6 @@ TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThro
 
 namespace {
 
-// Uploads straight through the web-API client's statistics post, the call
-// the player module's upload is to make, so the client's list, body and
-// header meet the simulator's tracking endpoint.
-class WebApiStatisticsSender : public IStatisticsSender {
- public:
-  int Send(const std::string& address, const std::string& body, const std::string& header) override {
-    return Sdk_Upload_Statistics(address, body, header);
-  }
-};
-
 std::string TrackedList(const cloudsim::JournalEntry& entry) {
   const std::string data = entry.request.Value("data");
   lBase64 codec;
@@ -437,8 +426,7 @@ std::string TrackedList(const cloudsim::JournalEntry& entry) {
 TEST_F(FrontdeskE2eTest, UsageEventsReachTheTrackingEndpointGroupedAndARefusedUploadKeepsThem) {
   InitHublet();
   ASSERT_FALSE(StatisticsAddress().empty()) << "the simulator names its tracking address";
-  WebApiStatisticsSender sender;
-  CUploadStatistics statistics(sender, false);
+  CUploadStatistics statistics(PlayerModuleStatisticsSender(), false);
   statistics.SetAgentHeader(StatisticsAgentHeader("4.9.1", 77, 9001));
   int64_t time = 1765000000;
   for (int32_t event : {501, 502, 501}) {
