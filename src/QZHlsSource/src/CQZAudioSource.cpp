@@ -44,6 +44,7 @@ int32_t CQZAudioSource::open() {
 
 int32_t CQZAudioSource::run() {
   VEX_INFO("audio source start!\n");
+  std::lock_guard<std::mutex> once(runLock_);
   if (isAttached() && !finished_.load()) return VMS_OK;
   budget_.clearAbort();
   setRunning(true);

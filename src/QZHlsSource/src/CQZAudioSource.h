@@ -7,6 +7,7 @@
 // The mutex guards the state, the location and the time line; the worker
 // never holds it while it calls FFmpeg.
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 
 #include "AudioTimeline.h"
@@ -73,6 +74,10 @@ class CQZAudioSource final : public CQZSourceBase {
   int32_t state_ = kStateIdle;
   AudioTimeline timeline_;
   std::atomic<bool> finished_{false};
+  // The controlling thread (a seek) and the audio-only player's thread (a
+  // new location) may both start the worker: one at a time, so the second
+  // sees the first worker running instead of starting over it.
+  std::mutex runLock_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVRational timeBase_{0, 1};
