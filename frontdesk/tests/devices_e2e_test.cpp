@@ -20,23 +20,13 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
+#include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 
 namespace {
 
-// Runs the GUI thread's messages until the condition holds (real time: the
-// simulator and the web-API workers run on their own).
-template <class Condition>
-bool PumpDevicesUntil(Condition condition, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+// The device lists take longer to arrive than a sign-in.
+constexpr int kDevicesWaitMs = 20000;
 
 // The device module keys a channel "auto id#property id@channel id".
 bool IsChannelKeyOf(const std::wstring& key, const cloudsim::Device& device, int channelId) {
@@ -88,8 +78,8 @@ class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
     ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
     ASSERT_TRUE(ui().Click(L"BtnLogin"));
-    ASSERT_TRUE(PumpDevicesUntil([] { return GetAppContext()->hMainWnd != nullptr; })) << "signed in";
-    ASSERT_TRUE(PumpDevicesUntil([] { return OrgTreeCache::GetInstance()->ready; })) << "the channel list arrived";
+    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kDevicesWaitMs)) << "signed in";
+    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevicesWaitMs)) << "the channel list arrived";
   }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
@@ -163,7 +153,7 @@ TEST_F(FrontdeskDevicesE2eTest, AChannelsStatusNoticeReachesTheListenerOfItsStor
                                                  online->channels.front().channelId)
                                ->serial;
   GetDevicePtr()->GetDeviceStatus(static_cast<int>(online->autoId), static_cast<int>(online->storeId));
-  ASSERT_TRUE(PumpDevicesUntil([&] { return listener.changes.count(key) != 0; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return listener.changes.count(key) != 0; }, kDevicesWaitMs));
   EXPECT_FALSE(listener.changes[key]);
   EXPECT_EQ(listener.lastNode, std::to_wstring(online->storeId));
   EXPECT_FALSE(OrgTreeCache::GetInstance()->FindDeviceBySn(0, key)->online);
@@ -199,11 +189,11 @@ TEST_F(FrontdeskDevicesE2eTest, TheRefresherSendsTheSortedUniqueLiveIdsEveryPeri
   CDeviceView view(sources);
   clock->AdvanceMs(CDeviceView::kPeriodMs - 1);
   clock->AdvanceMs(1);
-  ASSERT_TRUE(PumpDevicesUntil([&] { return ViewingRequests(*sim_).size() == 2; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ViewingRequests(*sim_).size() == 2; }, kDevicesWaitMs));
   EXPECT_EQ(ViewingRequests(*sim_), (std::vector<std::string>{"50001", "50004"}));
   clock->AdvanceMs(CDeviceView::kPeriodMs);
-  ASSERT_TRUE(PumpDevicesUntil([&] { return ViewingRequests(*sim_).size() == 4; }));
-  ASSERT_TRUE(PumpDevicesUntil([&] { return listener.counts.count(50001) && listener.counts.count(50004); }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ViewingRequests(*sim_).size() == 4; }, kDevicesWaitMs));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return listener.counts.count(50001) && listener.counts.count(50004); }, kDevicesWaitMs));
   const CDeviceItem* door = OrgTreeCache::GetInstance()->FindStoreDevice(2001, 50001, 1);
   ASSERT_NE(door, nullptr);
   int opened = -1;
@@ -235,7 +225,7 @@ TEST_F(FrontdeskDevicesE2eTest, WithoutTheDeviceViewRightTheRefresherSendsNothin
   CDeviceView view(sources);
   for (int pass = 1; pass <= 3; ++pass) {
     clock->AdvanceMs(CDeviceView::kPeriodMs);
-    ASSERT_TRUE(PumpDevicesUntil([&] { return passes.load() == pass; }));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return passes.load() == pass; }, kDevicesWaitMs));
   }
   EXPECT_TRUE(ViewingRequests(*sim_).empty());
 }
@@ -252,9 +242,9 @@ TEST_F(FrontdeskDevicesE2eTest, TheAccountsTourGroupsAndCustomChannelGroupsReach
   ASSERT_GT(tours, 0u);
   ASSERT_GT(lists, 0u);
   HubletDevice* device = GetDevicePtr();
-  ASSERT_TRUE(PumpDevicesUntil([&] {
-    return device->GetPollGroupList()->size() >= tours && device->GetCustomChannelList()->size() >= lists;
-  }));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] { return device->GetPollGroupList()->size() >= tours && device->GetCustomChannelList()->size() >= lists; },
+      kDevicesWaitMs));
   PollGroupStore::GetInstance()->ReplaceFromService(*device->GetPollGroupList());
   MyListGroupStore::GetInstance()->ReplaceFromService(*device->GetCustomChannelList());
 

@@ -31,6 +31,7 @@
 #include "shell/start_state.h"
 #include "shell/upload_statistics.h"
 #include "sim_start.h"
+#include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
@@ -38,26 +39,6 @@
 extern char** environ;
 
 namespace {
-
-// Runs the GUI thread's messages until the condition holds (real time:
-// the simulator and the web-API workers run on their own).
-template <class Condition>
-bool PumpUntilE2e(Condition condition, int timeoutMs = 15000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        return condition();
-      }
-      DispatchMessageW(&msg);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 bool IsFolder(const std::string& path) {
   struct stat info {};
@@ -98,7 +79,7 @@ class FrontdeskE2eTest : public FrontdeskUiBase {
   }
 
   std::wstring FailedLoginTip() {
-    EXPECT_TRUE(PumpUntilE2e([] { return !GetStartState().loggingIn; }));
+    EXPECT_TRUE(PumpUntilRealTime([] { return !GetStartState().loggingIn; }));
     return ui().Text(L"TipText");
   }
 
@@ -117,7 +98,7 @@ TEST_F(FrontdeskE2eTest, TheFirstAccountSignsInThroughTheDialog) {
   ASSERT_TRUE(app.Init());
   ASSERT_NE(GetAppContext()->hLoginDlg, nullptr);
   TypeLogin(account_.account, account_.password);
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }));
   EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr) << "the dialog closed";
   const std::string user = DataFolder() + "Users/" + account_.account + "/";
   for (const char* folder : {"snapshot", "recordsave", "KeepPic", "BlackPic", "FacePic", "Examsave"})
@@ -146,7 +127,7 @@ TEST_F(FrontdeskE2eTest, ASimulatorTokenSignsInWithoutTheDialog) {
   CFrontdeskApp app(vexbase::Utf8ToWide("vexor vexor_kefu:token:" + token + "&name:" + account_.account + "&from:demo/"));
   ASSERT_TRUE(app.Init());
   EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }));
   EXPECT_EQ(ui().ModalCount(), 0);
 }
 
@@ -158,10 +139,10 @@ TEST_F(FrontdeskE2eTest, ABadTokenGetsTheModalBoxAndEndsTheRunWithZero) {
   });
   CFrontdeskApp app(L"vexor vexor_kefu:token:no-such-token&name:x&from:demo/");
   ASSERT_TRUE(app.Init());
-  ASSERT_TRUE(PumpUntilE2e([&] { return ui().ModalCount() == 1; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().ModalCount() == 1; }));
   EXPECT_FALSE(reason.empty());
   MSG msg{};
-  ASSERT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }, 5000));
   EXPECT_EQ(msg.wParam, 0u);
   EXPECT_EQ(GetAppContext()->hMainWnd, nullptr);
 }
@@ -191,7 +172,7 @@ std::string ReadE2eFile(const std::string& path) {
 // argument it was given.
 void ExpectLeftForUpdate(const std::string& output) {
   MSG msg{};
-  EXPECT_TRUE(PumpUntilE2e([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; }));
   EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
   ASSERT_TRUE(vextest::WaitUntil([&] { return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0; }));
   EXPECT_EQ(ReadE2eFile(output), "-startupgrade#" + vexbase::ProgramFolder() + "\n");
@@ -212,7 +193,7 @@ TEST_F(FrontdeskE2eTest, CancellingDuringTheDownloadStopsItAndStartsNothing) {
   CFrontdeskApp app(L"vexor");
   ASSERT_TRUE(app.Init());
   ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(1));
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hUpdateDlg != nullptr; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hUpdateDlg != nullptr; }));
   UpgradeInfo info{};
   ASSERT_EQ(GetLoginPtr()->GetUpgradeInfo(&info), 1);
   // The last listed file's answer is held, so the download is under way.
@@ -221,12 +202,12 @@ TEST_F(FrontdeskE2eTest, CancellingDuringTheDownloadStopsItAndStartsNothing) {
                                        std::string("/update/") + info.achVersion + "/notes.txt"},
                     hold);
   ASSERT_TRUE(ui().Click(L"BtnOK"));
-  ASSERT_TRUE(PumpUntilE2e([] { return std::filesystem::exists(vexbase::DataFolder() + "upd/updated"); }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return std::filesystem::exists(vexbase::DataFolder() + "upd/updated"); }));
   HWND dialog = GetAppContext()->hUpdateDlg;
   ASSERT_TRUE(ui().Click(L"BtnCancel"));
   sim_->ReleaseHeld();
-  EXPECT_TRUE(PumpUntilE2e([&] { return !IsWindow(dialog); }));
-  EXPECT_TRUE(PumpUntilE2e([] { return GetLoginPtr()->GetUpdateLoading() == 0; }));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(PumpUntilRealTime([] { return GetLoginPtr()->GetUpdateLoading() == 0; }));
   EXPECT_NE(GetAppContext()->hLoginDlg, nullptr) << "the client stays";
   EXPECT_FALSE(std::filesystem::exists(output)) << "nothing was started";
 }
@@ -236,12 +217,12 @@ TEST_F(FrontdeskE2eTest, AProgramChangedAfterTheDownloadIsRefusedWithStep6) {
   CFrontdeskApp app(L"vexor");
   ASSERT_TRUE(app.Init());
   ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(1));
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hUpdateDlg != nullptr; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hUpdateDlg != nullptr; }));
   ASSERT_TRUE(ui().Click(L"BtnOK"));
-  ASSERT_TRUE(PumpUntilE2e([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FILE_DOWN_IF_UPDATE"); }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FILE_DOWN_IF_UPDATE"); }));
   std::ofstream(DataFolder() + "upd/updated", std::ios::app) << "echo changed\n";
   ASSERT_TRUE(ui().Click(L"BtnOK"));
-  EXPECT_TRUE(PumpUntilE2e([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FAIL_PRO_CGP"); }));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FAIL_PRO_CGP"); }));
   EXPECT_NE(GetAppContext()->hUpdateDlg, nullptr) << "the dialog stays with its close button";
   EXPECT_NE(GetAppContext()->hLoginDlg, nullptr);
   EXPECT_FALSE(std::filesystem::exists(output));
@@ -253,12 +234,12 @@ TEST_F(FrontdeskE2eTest, AnOfferedUpdateDownloadsTheListedFilesAndStartsTheUpdat
   ASSERT_TRUE(app.Init());
   // Update mode 1 with the service's strategy 1: offered, not forced.
   ASSERT_TRUE(GetConfigPtr()->SetUpdateMode(1));
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hUpdateDlg != nullptr; })) << "the sign-in check offers it";
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hUpdateDlg != nullptr; })) << "the sign-in check offers it";
   EXPECT_EQ(ui().Text(L"LbCheckTip"),
             LangText("STRING_CHECK_LAST_VERSION_IF_LOAD") + LangText("STRING_CUR_VERSION_CGP") + L"4.9.1\uFF09");
   EXPECT_FALSE(std::filesystem::exists(DataFolder() + "upd/updated")) << "an offer waits for OK";
   ASSERT_TRUE(ui().Click(L"BtnOK"));
-  ASSERT_TRUE(PumpUntilE2e([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FILE_DOWN_IF_UPDATE"); }))
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbCheckTip") == LangText("STRING_UPGRADE_FILE_DOWN_IF_UPDATE"); }))
       << vexbase::WideToUtf8(ui().Text(L"LbCheckTip"));
   EXPECT_TRUE(std::filesystem::exists(DataFolder() + "upd/notes.txt"));
   ASSERT_TRUE(ui().Click(L"BtnOK"));
@@ -269,7 +250,7 @@ TEST_F(FrontdeskE2eTest, APasswordChangeThroughItsModelEndsInTheSuccessTipAndTel
   CFrontdeskApp app(L"vexor");
   ASSERT_TRUE(app.Init());
   TypeLogin(account_.account, account_.password);
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }));
   RecordingTarget main;
   GetAppContext()->hMainWnd = main.hwnd();
   CCfgModifyPwd& model = CCfgModifyPwd::Get();
@@ -279,7 +260,7 @@ TEST_F(FrontdeskE2eTest, APasswordChangeThroughItsModelEndsInTheSuccessTipAndTel
   model.changed = 1;
   EXPECT_TRUE(model.Apply());
   EXPECT_EQ(model.changed, 0);
-  ASSERT_TRUE(PumpUntilE2e([&] {
+  ASSERT_TRUE(PumpUntilRealTime([&] {
     for (const auto& r : main.received()) {
       if (r.msg == WM_UI_PASSWORD_CHANGED) return true;
     }
@@ -341,7 +322,7 @@ TEST_F(FrontdeskE2eTest, TheProgramOnAPrivateXServerSignsInByHandOver) {
   vextest::TempDir programData;
   ProgramOnXvfb program(account_.account, account_.password, programData.path(), DataFolder() + "run/");
   ASSERT_TRUE(program.started());
-  EXPECT_TRUE(PumpUntilE2e([] { return FindWindowW(L"CMainWnd", nullptr) != nullptr; }, 60000));
+  EXPECT_TRUE(PumpUntilRealTime([] { return FindWindowW(L"CMainWnd", nullptr) != nullptr; }, 60000));
   EXPECT_EQ(FindWindowW(L"CLoginDlg", nullptr), nullptr) << "no dialog after a hand-over";
   EXPECT_TRUE(IsFolder(programData.path() + "Users/" + account_.account + "/snapshot"));
 }
@@ -362,8 +343,8 @@ TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThro
   CFrontdeskApp app(L"vexor");
   ASSERT_TRUE(app.Init());
   TypeLogin(account_.account, account_.password);
-  ASSERT_TRUE(PumpUntilE2e([] { return GetAppContext()->hMainWnd != nullptr; }));
-  ASSERT_TRUE(PumpUntilE2e([] { return SystemFilterEntry().group_id != 0; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return SystemFilterEntry().group_id != 0; }));
   ASSERT_EQ(SystemFilterEntry().push_on, 1);
   RecordingTarget main;
   GetAppContext()->hMainWnd = main.hwnd();
@@ -385,7 +366,7 @@ TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThro
   ASSERT_TRUE(ui().Type(L"EditConfirmPwd", changed));
   ASSERT_TRUE(ui().Click(L"BtnApply"));
 
-  ASSERT_TRUE(PumpUntilE2e([&] {
+  ASSERT_TRUE(PumpUntilRealTime([&] {
     for (const auto& r : main.received()) {
       if (r.msg == WM_UI_PASSWORD_CHANGED) return true;
     }
@@ -393,7 +374,7 @@ TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThro
   }));
   EXPECT_EQ(FindWindowW(L"CCfgContainerDlg", nullptr), nullptr);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MD_PWD_SUC_MRP"));
-  ASSERT_TRUE(PumpUntilE2e([] { return SystemFilterEntry().push_on == 0; })) << "the service took the filter";
+  ASSERT_TRUE(PumpUntilRealTime([] { return SystemFilterEntry().push_on == 0; })) << "the service took the filter";
   const cloudsim::World world = sim_->WorldCopy();
   const auto group = std::find_if(world.messages.groups.begin(), world.messages.groups.end(),
                                   [](const cloudsim::SeedMessageGroup& g) { return g.title == "system"; });

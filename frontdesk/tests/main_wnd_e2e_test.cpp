@@ -19,26 +19,10 @@
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
 #include "sim_start.h"
+#include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 
 namespace {
-
-// Runs the GUI thread's messages until the condition holds (real time: the
-// simulator and the web-API workers run on their own).
-template <class Condition>
-bool PumpUntilMainE2e(Condition condition, int timeoutMs = 15000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return condition();
-      DispatchMessageW(&msg);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 class FrontdeskMainE2eTest : public FrontdeskUiBase {
  protected:
@@ -63,7 +47,7 @@ class FrontdeskMainE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
     ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
     ASSERT_TRUE(ui().Click(L"BtnLogin"));
-    ASSERT_TRUE(PumpUntilMainE2e([] { return CMainWnd::Current() != nullptr; }));
+    ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() != nullptr; }));
   }
   void TearDown() override {
     SetLeaveDaemonRunner(nullptr);
@@ -102,7 +86,7 @@ TEST_F(FrontdeskMainE2eTest, TheProjectAngleCountersReachTheBadge) {
   ASSERT_TRUE(GetLoginPtr()->HasRight(90));
   ASSERT_FALSE(GetLoginPtr()->HasRight(30));
   const std::wstring audits = std::to_wstring(world_.stores.size() * 4);
-  EXPECT_TRUE(PumpUntilMainE2e([&] { return ui().Visible(L"BtnAppUnRead") && ui().Text(L"BtnAppUnRead") == audits; }))
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"BtnAppUnRead") && ui().Text(L"BtnAppUnRead") == audits; }))
       << vexbase::WideToUtf8(ui().Text(L"BtnAppUnRead"));
   EXPECT_EQ(GetAppContext()->nEventUnreadCount, static_cast<int>(world_.stores.size()));
 }
@@ -125,7 +109,7 @@ TEST_F(FrontdeskMainE2eTest, FeedbackReachesTheServiceFormCutTo1023Bytes) {
   ASSERT_TRUE(ui().Type(L"EditFeedBack", text));
   ASSERT_TRUE(ui().Click(L"BtnSubmit"));
   std::vector<cloudsim::JournalEntry> forms;
-  ASSERT_TRUE(PumpUntilMainE2e([&] {
+  ASSERT_TRUE(PumpUntilRealTime([&] {
     forms = sim_->JournalFor(cloudsim::kWebsiteService, "/form/add");
     return !forms.empty();
   }));
@@ -136,7 +120,7 @@ TEST_F(FrontdeskMainE2eTest, FeedbackReachesTheServiceFormCutTo1023Bytes) {
 TEST_F(FrontdeskMainE2eTest, LogoutAsksTheDaemonToRestartAndQuitToEnd) {
   ASSERT_TRUE(ui().Click(L"BtnMenu"));
   ASSERT_TRUE(ui().Click(L"menu_logout"));
-  EXPECT_TRUE(PumpUntilMainE2e([] { return CMainWnd::Current() == nullptr; }));
+  EXPECT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() == nullptr; }));
   EXPECT_EQ(daemon_, std::vector<std::string>{Terminate("#r")});
 }
 
@@ -144,7 +128,7 @@ TEST_F(FrontdeskMainE2eTest, TheTrayExitQuitsWithThePlainTerminate) {
   SendMessageW(GetAppContext()->hMainWnd, WM_UI_TRAY_ICON, 1, WM_RBUTTONUP);
   ui().Pump();
   ASSERT_TRUE(ui().Click(L"BtnMenuTrayExit"));
-  EXPECT_TRUE(PumpUntilMainE2e([] { return CMainWnd::Current() == nullptr; }));
+  EXPECT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() == nullptr; }));
   EXPECT_EQ(daemon_, std::vector<std::string>{Terminate("")});
 }
 
