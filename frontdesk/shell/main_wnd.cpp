@@ -113,6 +113,14 @@ UI_ON_MESSAGE(WM_UI_REPORT_EVENT, OnReportEvent)
 UI_ON_MESSAGE(WM_UI_VIDEO_PAGE_SHOWN, OnVideoPageShown)
 UI_ON_MESSAGE(WM_UI_FACE_USER_DETAIL, OnFaceUserDetail)
 UI_ON_MESSAGE(WM_UI_USER_LIST, OnUserList)
+UI_ON_MESSAGE(WM_UI_CASH_SNAPSHOT, OnCashSnapshot)
+UI_ON_MESSAGE(WM_UI_HUMAN_ALARM_SNAPSHOT, OnHumanAlarmSnapshot)
+UI_ON_MESSAGE(WM_UI_EVENT_CREATED_MAIN, OnEventCreatedMain)
+UI_ON_MESSAGE(WM_UI_CHECK_TEMPLATE_LIST, OnCheckTemplateList)
+UI_ON_MESSAGE(WM_UI_STORE_REPORT_STATE, OnStoreReportState)
+// Last: clicks no entry above took, among them the buttons of list rows
+// built from the lists' own row layouts.
+UI_ON_NOTIFY(L"click", L"", OnRowButton)
 UI_END_EVENT_TABLE()
 
 CMainWnd::CMainWnd() : CAppWindow(L"MAIN_WND.xml", 255, true) {
@@ -248,6 +256,9 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (btnMax_) OnSize(wParam);
       break;
+    case WM_EXITSIZEMOVE:
+      OnExitSizeMove();
+      break;
     case WM_TIMER:
       if (btnMax_) OnNativeTimer(static_cast<UINT>(wParam));
       break;
@@ -261,10 +272,24 @@ LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainWnd::OnSize(WPARAM kind) {
-  if (kind == SIZE_MINIMIZED || !btnRestore_) return;
-  const bool maximised = kind == SIZE_MAXIMIZED;
-  btnMax_->SetVisible(!maximised);
-  btnRestore_->SetVisible(maximised);
+  if (kind != SIZE_RESTORED && kind != SIZE_MINIMIZED && kind != SIZE_MAXIMIZED) return;
+  if (kind != SIZE_MINIMIZED && btnRestore_) {
+    btnMax_->SetVisible(kind == SIZE_RESTORED);
+    btnRestore_->SetVisible(kind == SIZE_MAXIMIZED);
+  }
+  // The activity report tells the service whether the client is out of sight.
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->ReportActEx(kind == SIZE_MINIMIZED);
+}
+
+void CMainWnd::OnExitSizeMove() {
+  if (!btnMax_ || !btnRestore_) return;
+  if (::IsZoomed(GetHWND())) {
+    btnMax_->SetVisible(false);
+    btnRestore_->SetVisible(true);
+  } else if (!::IsIconic(GetHWND())) {
+    btnMax_->SetVisible(true);
+    btnRestore_->SetVisible(false);
+  }
 }
 
 void CMainWnd::LeaveFullScreenOnCurrentTab() {

@@ -76,6 +76,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   bool TimerRuns(UINT id) const;
   const AccountSettings& accountSettings() const { return settings_; }
   IdleMonitor& idleMonitor() { return idle_; }
+  // The introduction slides opened from the title menu, when they were.
+  const CStartDlg* slides() const { return slides_.get(); }
   // The quit way (tray exit and the close choice).
   void Quit();
 
@@ -151,6 +153,19 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnCreateEvent(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnReportEvent(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnVideoPageShown(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCashSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHumanAlarmSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnEventCreatedMain(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Inspections, templates and store details (main_wnd_timers.cpp).
+  LRESULT OnCheckTemplateList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreReportState(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The row buttons of the app centre's inspection rows (`BtnItemAudit`,
+  // `BtnItemContinue`) and of the device tree's store rows
+  // (`StoreReportIcon`).
+  void OnRowButton(DirectUICore::TNotifyUI& msg);
+  void OnItemAudit(DirectUICore::TNotifyUI& msg);
+  void OnItemContinue(DirectUICore::TNotifyUI& msg);
+  void OnStoreReportIcon(DirectUICore::TNotifyUI& msg);
   UI_DECLARE_EVENT_TABLE(CMainWnd)
 
  private:
@@ -167,6 +182,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void PlaceOverMonitor(bool on, bool replay);
   void OnNativeTimer(UINT id);
   void OnSize(WPARAM kind);
+  void OnExitSizeMove();
   void AddTrayIcon();
   void RemoveTrayIcon();
   void OpenTitleMenu();
@@ -183,9 +199,15 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void ApplyAccountSettings(const AccountSettings& settings);
   void StartIdleMonitor();
   void PictureWait(UINT timer);
-  // The window's play record when it plays and the user may take
-  // snapshots; false after the box that says why not.
+  // The window's play record when it plays (and the user may take
+  // snapshots); false after the box that says why not.
+  bool PlayingWindow(HWND window, PlayWndInfo* info);
   bool PlayingWindowWithRight(HWND window, PlayWndInfo* info);
+  // False after the box when the record is a virtual device (no pictures);
+  // `suffixKey` names the text that follows the box's first sentence.
+  bool RealDevice(const PlayWndInfo& info, const char* suffixKey);
+  void OpenSnapshotDialogForPicture(int32_t storeId, int32_t deviceId, int32_t channel);
+  void ShowSnapshotDialogPicture(const std::wstring& picture);
   // The configured snapshot folder; empty after the box when it is missing.
   std::wstring SnapshotFolder();
 

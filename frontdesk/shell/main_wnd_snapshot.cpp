@@ -2,10 +2,15 @@
 // the picture in pieces, so the window's timer waits for a complete JPEG
 // before the store and camera name are stamped on it and the dialog shows
 // it.
+#include <apigate/human_alarm_records.h>
 #include <hublet/hublet.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 
+#include <filesystem>
+
 #include "shell/app_context.h"
+#include "shell/cash_case.h"
 #include "shell/main_wnd.h"
 #include "shell/notify_boxes.h"
 #include "standins/main_pages.h"
@@ -21,6 +26,14 @@ constexpr UINT kSnapshotWaitMs = 50;
 constexpr int kSnapshotWaitExpiries = 14;
 constexpr size_t kSnapshotPathBytes = 520;
 
+// Virtual devices give no pictures; the player module carries the flag.
+bool IsVirtualDevice(const PlayWndInfo& info) { return info.nShareFlag != 0; }
+
+bool PictureFileExists(const std::wstring& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(vexbase::WideToUtf8(path), error);
+}
+
 bool StampsNames() {
   HubletLogin* login = GetLoginPtr();
   return login && login->GetCompanyKind() == 1;
@@ -28,19 +41,31 @@ bool StampsNames() {
 
 }  // namespace
 
-bool CMainWnd::PlayingWindowWithRight(HWND window, PlayWndInfo* info) {
+bool CMainWnd::PlayingWindow(HWND window, PlayWndInfo* info) {
   HubletQzSdk* player = GetQzSdkPtr();
-  HubletLogin* login = GetLoginPtr();
   if (player) player->GetHwndPlayState(window, info);
-  if (!player || info->hWnd == 0) {
-    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
-    return false;
-  }
+  if (player && info->hWnd != 0) return true;
+  ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
+  return false;
+}
+
+bool CMainWnd::PlayingWindowWithRight(HWND window, PlayWndInfo* info) {
+  if (!PlayingWindow(window, info)) return false;
+  HubletLogin* login = GetLoginPtr();
   if (!login || !login->HasRight(kRightSnapshot)) {
     ShowNotifyMsg(LangText("STRING_SNAP_RIGHT_TIP_MDP"), GetHWND());
     return false;
   }
   return true;
+}
+
+bool CMainWnd::RealDevice(const PlayWndInfo& info, const char* suffixKey) {
+  if (!IsVirtualDevice(info)) return true;
+  std::wstring text =
+      LangFormatText("STRING_DEV_NO_SUP_SNAP_MDP", Utf8ToCString(vexbase::FieldText(info.achAlias).c_str()));
+  if (suffixKey) text += LangText(suffixKey);
+  ShowNotifyMsg(text, GetHWND());
+  return false;
 }
 
 std::wstring CMainWnd::SnapshotFolder() {
@@ -57,6 +82,7 @@ LRESULT CMainWnd::OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
   HWND window = reinterpret_cast<HWND>(wParam);
   PlayWndInfo info{};
   if (!PlayingWindowWithRight(window, &info)) return 0;
+  if (!RealDevice(info, lParam != 0 ? "STRING_CREATE_EVENT_FAIL_MDP" : nullptr)) return 0;
   StopTimer(kSnapshotTimer);
   const std::wstring folder = SnapshotFolder();
   if (folder.empty()) return 0;
@@ -112,6 +138,7 @@ LRESULT CMainWnd::OnCreateEvent(WPARAM wParam, LPARAM, bool& handled) {
   HWND window = reinterpret_cast<HWND>(wParam);
   PlayWndInfo info{};
   if (!PlayingWindowWithRight(window, &info)) return 0;
+  if (!RealDevice(info, nullptr)) return 0;
   StopTimer(kSnapshotTimer);
   HubletCfg* config = GetConfigPtr();
   const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
@@ -136,30 +163,30 @@ LRESULT CMainWnd::OnVideoPageShown(WPARAM, LPARAM, bool& handled) {
   if (SnapshotFolder().empty()) return 0;
   standins::MultiSnapshotReset();
   HubletQzSdk* player = GetQzSdkPtr();
+  std::vector<HWND> kept;
+  std::vector<std::wstring> names;
   for (HWND cell : cells) {
     // A window without a player keeps the zeroed record.
     PlayWndInfo info{};
     if (player) player->GetHwndPlayState(cell, &info);
-    standins::MultiSnapshotFileName(info);
+    if (IsVirtualDevice(info)) continue;
+    kept.push_back(cell);
+    names.push_back(standins::MultiSnapshotFileName(info));
   }
-  if (cells.empty()) {
+  if (kept.empty()) {
     ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
     return 0;
   }
-  standins::MultiSnapshotShow(cells.size());
+  standins::MultiSnapshotSetWindows(names, kept);
+  standins::MultiSnapshotShow(kept.size());
   return 0;
 }
 
 LRESULT CMainWnd::OnReportEvent(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   HWND window = reinterpret_cast<HWND>(wParam);
-  HubletQzSdk* player = GetQzSdkPtr();
   PlayWndInfo info{};
-  if (player) player->GetHwndPlayState(window, &info);
-  if (!player || info.hWnd == 0) {
-    ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
-    return 0;
-  }
+  if (!PlayingWindow(window, &info) || !RealDevice(info, "STRING_REPORT_EVENT_FAIL_MDP")) return 0;
   StopTimer(kReportSnapshotTimer);
   const std::wstring folder = SnapshotFolder();
   if (folder.empty()) return 0;
@@ -167,8 +194,77 @@ LRESULT CMainWnd::OnReportEvent(WPARAM wParam, LPARAM, bool& handled) {
   reportNames_.SetName(reportPath_, reinterpret_cast<intptr_t>(window));
   const std::string path = vexbase::WideToUtf8(reportPath_);
   if (path.size() >= kSnapshotPathBytes) return 0;
-  player->GetScreenShot(window, path.c_str(), false);
+  GetQzSdkPtr()->GetScreenShot(window, path.c_str(), false);
   reportWaits_ = 0;
   StartTimer(kReportSnapshotTimer, kSnapshotWaitMs);
+  return 0;
+}
+
+// --- pictures that exist apart from a video window
+
+void CMainWnd::OpenSnapshotDialogForPicture(int32_t storeId, int32_t deviceId, int32_t channel) {
+  if (HubletLogin* login = GetLoginPtr()) {
+    login->GetUserList(storeId, 0);
+    login->GetRecentCreate(storeId);
+  }
+  standins::SnapshotDialogOpenForPicture(storeId, deviceId, channel);
+}
+
+void CMainWnd::ShowSnapshotDialogPicture(const std::wstring& picture) {
+  standins::SnapshotDialogShowPicture(picture, PictureFileExists(picture));
+}
+
+LRESULT CMainWnd::OnCashSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* sent = reinterpret_cast<const CashCase*>(wParam);
+  if (!sent) return 0;
+  const CashCase cashCase = *sent;
+  const std::wstring folder = SnapshotFolder();
+  if (folder.empty()) {
+    handled = false;
+    return 0;
+  }
+  OpenSnapshotDialogForPicture(cashCase.nStoreId, cashCase.nDeviceId, cashCase.nChannel);
+  // The trade id comes from the service: it names a file only as one safe
+  // path component.
+  const std::string tradeId = vexbase::FieldText(cashCase.achTradeId);
+  const std::string name = std::to_string(cashCase.nStoreId) + "_" + vexbase::MakeSafeComponent(tradeId) + ".jpg";
+  const std::wstring picture = folder + Utf8ToCString(name.c_str());
+  standins::SnapshotDialogSetSnapshotEvent(picture, static_cast<int>(lParam), tradeId);
+  ShowSnapshotDialogPicture(picture);
+  return 0;
+}
+
+LRESULT CMainWnd::OnHumanAlarmSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* sentAlarm = reinterpret_cast<const SdkHumanAlarmInfo*>(wParam);
+  const auto* sentDeal = reinterpret_cast<const SdkHumanAlarmDeal*>(lParam);
+  if (!sentAlarm || !sentDeal) return 0;
+  const SdkHumanAlarmInfo alarm = *sentAlarm;
+  const SdkHumanAlarmDeal deal = *sentDeal;
+  OpenSnapshotDialogForPicture(alarm.store_id, alarm.device_auto_id, alarm.channel_id);
+  HubletCfg* config = GetConfigPtr();
+  const std::wstring folder = config ? Utf8ToCString(config->GetHumanPicPath().c_str()) : std::wstring();
+  const std::wstring marked = folder + std::to_wstring(alarm.id) + L"_1.jpg";
+  std::wstring picture = marked;
+  if (!PictureFileExists(marked)) {
+    picture = folder + std::to_wstring(alarm.id) + L".jpg";
+    HubletMain* main = GetMainPtr();
+    if (!PictureFileExists(picture) && main) {
+      main->DownloadPic(vexbase::FieldText(alarm.pic).c_str(), vexbase::WideToUtf8(picture).c_str());
+    }
+  }
+  standins::SnapshotDialogSetHumanAlarmEvent(picture, deal);
+  ShowSnapshotDialogPicture(picture);
+  return 0;
+}
+
+LRESULT CMainWnd::OnEventCreatedMain(WPARAM, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* sent = reinterpret_cast<const SdkHumanAlarmDeal*>(lParam);
+  HubletMain* main = GetMainPtr();
+  if (!sent || !main) return 0;
+  const SdkHumanAlarmDeal deal = *sent;
+  main->DealHumanAlarm(std::to_string(deal.alarm_id).c_str(), &deal);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The main window's timers and the UI messages that pages, dialogs and the
 // relay window send it.
 #include <apigate/account_records.h>
+#include <apigate/inspection_records.h>
 #include <apigate/sdk_records.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/clear_account_dlg.h"
 #include "shell/login_dlg.h"
@@ -257,12 +259,69 @@ LRESULT CMainWnd::OnCheckFinished(WPARAM, LPARAM, bool& handled) {
 
 LRESULT CMainWnd::OnExamOpen(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  const auto* examId = reinterpret_cast<const int32_t*>(wParam);
-  if (!examId) return 0;
-  // The inspection's page: the live view, where the inspection started.
-  ShowLiveTab(false);
-  SetStartCheckButton(false, 1, L"file='SHOW_CHECK_BK.png'", "STRING_ELAV_UI_MD");
-  if (appCenterPage_) appCenterPage_->ShowCheckDetails(*examId);
+  const auto* sent = reinterpret_cast<const int32_t*>(wParam);
+  if (!sent) return 0;
+  const int32_t examId = *sent;
+  SdkStoreExamDetail detail;
+  HubletQzSdk* player = GetQzSdkPtr();
+  const bool known = player && player->GetExamDetail(&detail, examId) == 1;
+  // Kinds 1 and 6 are not opened on a video page.
+  if (known && detail.nKind != 1 && detail.nKind != 6) {
+    const bool replay = detail.nVideoType == 1;
+    if (replay) {
+      TNotifyUI click{};
+      OnRecordReplay(click);
+    } else if (detail.nVideoType == 0) {
+      ShowLiveTab(false);
+    }
+    if (replay || detail.nVideoType == 0) {
+      SetStartCheckButton(replay, 1, L"file='SHOW_CHECK_BK.png'", "STRING_ELAV_UI_MD");
+    }
+  }
+  if (appCenterPage_) appCenterPage_->ShowCheckDetails(examId);
+  return 0;
+}
+
+// --- buttons of list rows
+
+void CMainWnd::OnRowButton(TNotifyUI& msg) {
+  if (!msg.sender) return;
+  const std::wstring name = msg.sender->GetName();
+  if (name == L"BtnItemAudit") OnItemAudit(msg);
+  if (name == L"BtnItemContinue") OnItemContinue(msg);
+  if (name == L"StoreReportIcon") OnStoreReportIcon(msg);
+}
+
+// Inspection rows: the sender's tag is the inspection id.
+
+void CMainWnd::OnItemAudit(TNotifyUI& msg) {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (msg.sender && player) player->SendQueryExamDetails(static_cast<int>(msg.sender->GetTag()), 0);
+}
+
+void CMainWnd::OnItemContinue(TNotifyUI& msg) {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!msg.sender || !player) return;
+  const int examId = static_cast<int>(msg.sender->GetTag());
+  const std::wstring caption = msg.sender->GetText();
+  if (caption == LangText("STRING_CONTINUE_EVAL_CTM")) {
+    player->SendQueryExamDetails(examId, 3);
+  } else if (caption == L"重新提交") {
+    // The second tag is set when the user may re-submit the inspection.
+    if (msg.sender->GetTagAt(1) != 0) {
+      player->SendQueryExamDetails(examId, 2);
+    } else {
+      ShowNotifyMsg(L"非该任务考评人，无法重新提交考评!", GetHWND());
+    }
+  }
+}
+
+LRESULT CMainWnd::OnCheckTemplateList(WPARAM, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* sent = reinterpret_cast<const SdkExamPageInfo*>(lParam);
+  if (!sent) return 0;
+  const SdkExamPageInfo templates = *sent;
+  standins::OnlineCheckSetTemplateList(templates);
   return 0;
 }
 
@@ -465,6 +524,22 @@ LRESULT CMainWnd::OnStoreReportTimeout(WPARAM wParam, LPARAM, bool& handled) {
   }
   ShowNotifyMsg(LangText("STRING_REPORT_TIMEOUT_TIP"), GetHWND());
   return 0;
+}
+
+// The store's details arrive behind the result (lParam).
+LRESULT CMainWnd::OnStoreReportState(WPARAM, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* sent = reinterpret_cast<const SdkStoreDetailInfo*>(lParam);
+  if (!sent) return 0;
+  const SdkStoreDetailInfo detail = *sent;
+  const CGroup* store = OrgTreeCache::GetInstance()->FindStore(detail.nStoreId);
+  standins::StoreDetailShow(detail, store ? store->name : std::wstring(), GetHWND());
+  return 0;
+}
+
+void CMainWnd::OnStoreReportIcon(TNotifyUI& msg) {
+  HubletMain* main = GetMainPtr();
+  if (msg.sender && main) main->RequestStoresDetail(static_cast<int>(msg.sender->GetTag()));
 }
 
 LRESULT CMainWnd::OnStoreReportData(WPARAM, LPARAM, bool& handled) {

@@ -154,6 +154,7 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
   } else if (item == L"menu_ver_intro") {
     ReportStatisticsEvent(6000033);
     if (!slides_) slides_ = std::make_unique<CStartDlg>();
+    slides_->SetOpenedFromMenu(true);
     if (slides_->GetHWND() || slides_->Create(GetHWND(), L"", WS_POPUP, 0)) {
       slides_->CenterWindow();
       slides_->ShowWindow(true);

@@ -9,6 +9,10 @@ class CStartDlg : public DirectUICore::CAppWindow {
   static constexpr UINT kSlideTimer = 1002;
   CStartDlg() : CAppWindow(L"START_DLG.xml", 255, false) {}
   int CurrentSlide() const { return current_; }
+  // Set when the slides are opened from the title menu (modeless, over the
+  // main window) rather than at the first start.
+  void SetOpenedFromMenu(bool fromMenu) { openedFromMenu_ = fromMenu; }
+  bool OpenedFromMenu() const { return openedFromMenu_; }
   bool Sliding() const { return sliding_; }
 
  protected:
@@ -28,6 +32,7 @@ class CStartDlg : public DirectUICore::CAppWindow {
   int current_ = 0;
   int previous_ = 0;
   bool sliding_ = false;
+  bool openedFromMenu_ = false;
   int step_ = 0;
   RECT leaving_{};
 };

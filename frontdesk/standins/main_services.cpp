@@ -1,5 +1,8 @@
 #include "standins/main_services.h"
 
+#include <apigate/human_alarm_records.h>
+#include <apigate/sdk_records.h>
+#include <apigate/store_records.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/folders.h>
@@ -91,16 +94,21 @@ bool StoreReportShow(int storeId, HWND) {
 
 void SetStoreReportAccepted(bool accepted) { ServiceState().storeReportAccepted = accepted; }
 
-void StoreDetailShow(int storeId, const std::wstring& storeName, HWND) {
-  Record("CStoreDetailDlg.Show " + std::to_string(storeId) + " " + vexbase::WideToUtf8(storeName));
+void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND) {
+  Record("CStoreDetailDlg.Show " + std::to_string(detail.nStoreId) + " " + vexbase::FieldText(detail.achStoreCode) +
+         " " + vexbase::WideToUtf8(storeName));
 }
 
 void UpdatePopupShow(size_t bulletins, HWND) {
   if (bulletins > 0) Record("UpdatePopupDlg.Show " + std::to_string(bulletins));
 }
 
-void OnlineCheckSetTemplateList(int headerFirst) {
-  Record("CDlgOnlineCheck.SetTemplateList " + std::to_string(headerFirst));
+void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates) {
+  std::string line = "CDlgOnlineCheck.SetTemplateList " + std::to_string(templates.nTag);
+  for (const SdkExamNameItem& item : templates.vecTemplates) {
+    line += " " + std::to_string(item.nId) + ":" + vexbase::FieldText(item.achTitle);
+  }
+  Record(line);
 }
 
 void FaceShopShow() { Record("CFaceShopDlg.Show"); }
@@ -156,10 +164,41 @@ std::wstring MultiSnapshotFileName(const PlayWndInfo& info) {
                              vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias)) + ".jpg");
 }
 
+void MultiSnapshotSetWindows(const std::vector<std::wstring>& names, const std::vector<HWND>& windows) {
+  std::string line = "CMultiSnapShotDlg.SetWindows " + std::to_string(windows.size());
+  for (const std::wstring& name : names) line += " " + vexbase::WideToUtf8(name);
+  Record(line);
+}
+
 void MultiSnapshotShow(size_t windows) { Record("CMultiSnapShotDlg.ShowCentered " + std::to_string(windows)); }
 
 void SnapshotDialogRefresh(const std::wstring& path) {
   Record("CSnapShotDlg.RefreshPicture " + vexbase::WideToUtf8(path));
+}
+
+}  // namespace standins
+
+
+namespace standins {
+
+void SnapshotDialogOpenForPicture(int32_t storeId, int32_t deviceId, int32_t channel) {
+  Record("CSnapShotDlg.OpenForPicture " + std::to_string(storeId) + " " + std::to_string(deviceId) + " " +
+         std::to_string(channel));
+}
+
+void SnapshotDialogSetSnapshotEvent(const std::wstring& picture, int kind, const std::string& textId) {
+  Record("CSnapShotDlg.SetSnapshotEvent " + vexbase::WideToUtf8(picture) + " " + std::to_string(kind) + " " + textId);
+}
+
+void SnapshotDialogSetHumanAlarmEvent(const std::wstring& picture, const SdkHumanAlarmDeal& source) {
+  Record("CSnapShotDlg.SetHumanAlarmEvent " + vexbase::WideToUtf8(picture) + " " + std::to_string(source.alarm_id) +
+         " " + std::to_string(source.deal_way));
+}
+
+void SnapshotDialogShowPicture(const std::wstring& picture, bool exists) {
+  if (exists) Record("CSnapShotDlg.SetBackground " + vexbase::WideToUtf8(picture));
+  Record("CSnapShotDlg.LoadPictures");
+  Record("CSnapShotDlg.ShowCentered");
 }
 
 }  // namespace standins

@@ -9,8 +9,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PlayWndInfo;
+struct SdkExamPageInfo;
+struct SdkHumanAlarmDeal;
+struct SdkStoreDetailInfo;
 
 namespace standins {
 
@@ -45,10 +49,10 @@ void KeliuSaveCache();
 // detail dialog, update bulletin.
 bool StoreReportShow(int storeId, HWND parent);
 void SetStoreReportAccepted(bool accepted);
-void StoreDetailShow(int storeId, const std::wstring& storeName, HWND parent);
+void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND parent);
 void UpdatePopupShow(size_t bulletins, HWND parent);
-// Online check dialog's templates.
-void OnlineCheckSetTemplateList(int headerFirst);
+// Online check dialog's templates (the template list answer).
+void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates);
 // Face detail dialog (created once) and its end with the main window.
 void FaceShopShow();
 void DestroyFaceShop();
@@ -80,6 +84,20 @@ void ReportEventDialogRefresh(const std::wstring& path);
 // the file names built from their records, and shown centred.
 void MultiSnapshotReset();
 std::wstring MultiSnapshotFileName(const PlayWndInfo& info);
+void MultiSnapshotSetWindows(const std::vector<std::wstring>& names, const std::vector<HWND>& windows);
 void MultiSnapshotShow(size_t windows);
+
+// The snapshot dialog for a picture that exists apart from a video window
+// (a cash case's, a human alarm's): created once, hidden and cleared when
+// shown, given a zeroed play record carrying the store, device and channel,
+// marked as an event from a picture with its detail button hidden.
+void SnapshotDialogOpenForPicture(int32_t storeId, int32_t deviceId, int32_t channel);
+// Prepared for the event: from a cash case (event kind, the case's trade
+// id) or from a human alarm (its deal record).
+void SnapshotDialogSetSnapshotEvent(const std::wstring& picture, int kind, const std::string& textId);
+void SnapshotDialogSetHumanAlarmEvent(const std::wstring& picture, const SdkHumanAlarmDeal& source);
+// The picture becomes the background when the file exists; the dialog
+// reloads and shows centred when hidden.
+void SnapshotDialogShowPicture(const std::wstring& picture, bool exists);
 
 }  // namespace standins

@@ -1,5 +1,6 @@
 #include "testkit/fake_hublet.h"
 
+#include <apigate/human_alarm_records.h>
 #include <gtest/gtest.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/folders.h>
@@ -100,6 +101,44 @@ void FakeQzSdk::GetPlayRequests(std::vector<PlayRequest>* out, HWND window) {
   fakehub::RecordCall("HubletQzSdk.GetPlayRequests");
   auto found = playRequests.find(window);
   if (out) *out = found == playRequests.end() ? std::vector<PlayRequest>() : found->second;
+}
+
+int FakeQzSdk::SendQueryExamDetails(int examId, int kind) {
+  fakehub::RecordCall("HubletQzSdk.SendQueryExamDetails");
+  examQueries.emplace_back(examId, kind);
+  return 0;
+}
+
+int FakeQzSdk::GetExamDetail(SdkStoreExamDetail* out, int examId) {
+  fakehub::RecordCall("HubletQzSdk.GetExamDetail");
+  auto found = examDetails.find(examId);
+  if (found == examDetails.end()) return 0;
+  if (out) *out = found->second;
+  return 1;
+}
+
+void FakeQzSdk::ReportActEx(bool minimised) {
+  fakehub::RecordCall("HubletQzSdk.ReportActEx");
+  activityReports.push_back(minimised);
+}
+
+int FakeMain::DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) {
+  fakehub::RecordCall("HubletMain.DealHumanAlarm");
+  humanAlarmDeals.push_back(std::string(alarmIds ? alarmIds : "") + " " +
+                            (deal ? std::to_string(deal->deal_way) + " " + std::to_string(deal->alarm_id) : "-"));
+  return 0;
+}
+
+int FakeMain::RequestStoresDetail(int storeId) {
+  fakehub::RecordCall("HubletMain.RequestStoresDetail");
+  storeDetailRequests.push_back(storeId);
+  return 0;
+}
+
+int FakeMain::DownloadPic(const char* url, const char* localPath) {
+  fakehub::RecordCall("HubletMain.DownloadPic");
+  pictureDownloads.push_back(std::string(url ? url : "") + " " + (localPath ? localPath : ""));
+  return 0;
 }
 
 std::string FakeConfig::UserSub(const char* folder) {

@@ -6,6 +6,7 @@
 // notification lives only while it is being sent: afterwards its bytes are
 // overwritten and freed, so a window that keeps the pointer reads garbage.
 #include <apigate/account_records.h>
+#include <apigate/inspection_records.h>
 #include <hublet/hublet.h>
 
 #include <map>
@@ -16,7 +17,18 @@
 
 #include "testkit/fake_module_bases.h"
 
-class FakeMain : public FakeHubletMainBase {};
+class FakeMain : public FakeHubletMainBase {
+ public:
+  int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
+  int RequestStoresDetail(int storeId) override;
+  int DownloadPic(const char* url, const char* localPath) override;
+
+  // "<ids> <deal way> <alarm id>" of each human-alarm deal.
+  std::vector<std::string> humanAlarmDeals;
+  std::vector<int> storeDetailRequests;
+  // "<address> <path>" of each picture download.
+  std::vector<std::string> pictureDownloads;
+};
 
 class FakeLogin : public FakeHubletLoginBase {
  public:
@@ -60,11 +72,19 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
   int GetHwndPlayState(HWND window, PlayWndInfo* out) override;
   void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) override;
+  int SendQueryExamDetails(int examId, int kind) override;
+  int GetExamDetail(SdkStoreExamDetail* out, int examId) override;
+  void ReportActEx(bool minimised) override;
 
   // The play record and requests of each window (a window without one
   // plays nothing).
   std::map<HWND, PlayWndInfo> playStates;
   std::map<HWND, std::vector<PlayRequest>> playRequests;
+  // The cached inspection details by id; the detail queries (id, kind) and
+  // the activity reports (minimised) made.
+  std::map<int, SdkStoreExamDetail> examDetails;
+  std::vector<std::pair<int, int>> examQueries;
+  std::vector<bool> activityReports;
 };
 class FakeStream : public FakeHubletAVStreamBase {};
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "shell/leave_daemon.h"
+#include "shell/start_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
@@ -126,6 +127,15 @@ TEST_F(FrontdeskMainLeaveTest, TheFirstCloseAsksWithQuitPreselectedAndAConfirmed
   ASSERT_TRUE(ui().Click(L"BtnClose"));
   EXPECT_EQ(daemon_, std::vector<std::string>{Terminate("")});
   EXPECT_TRUE(MainGone());
+}
+
+TEST_F(FrontdeskMainLeaveTest, TheIntroductionSlidesOpenFromTheMenuMarkedAsSo) {
+  CMainWnd& window = OpenMain();
+  ChooseFromTitleMenu(L"menu_ver_intro");
+  ASSERT_NE(window.slides(), nullptr);
+  EXPECT_TRUE(window.slides()->OpenedFromMenu());
+  EXPECT_NE(FindWindowW(L"CStartDlg", nullptr), nullptr) << "modeless, over the main window";
+  EXPECT_EQ(GetWindow(window.slides()->GetHWND(), GW_OWNER), window.GetHWND());
 }
 
 TEST_F(FrontdeskMainLeaveTest, ANonWebAccountsMenuLacksThePortalItemsAndRepairShowsTheBox) {

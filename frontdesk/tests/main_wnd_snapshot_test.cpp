@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 
+#include <apigate/human_alarm_records.h>
+
+#include "shell/cash_case.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
@@ -145,8 +148,132 @@ TEST_F(FrontdeskMainSnapshotTest, TheMultiWindowSnapshotTakesTheCellsOfTheCurren
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP"));
   standins::SetCellWindows(false, {cell_, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x77))});
   Send(WM_UI_VIDEO_PAGE_SHOWN);
+  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.SetWindows 2 12_.._Gate_1.jpg 0__.jpg"))
+      << ::testing::PrintToString(standins::Lines());
   EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.ShowCentered 2"));
   standins::SetCellWindows(false, {});
+}
+
+TEST_F(FrontdeskMainSnapshotTest, VirtualDevicesAreLeftOutOfTheMultiWindowSnapshot) {
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  Open();
+  const HWND other = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x78));
+  PlayWndInfo virtualCamera = hub().qzsdk().playStates[cell_];
+  virtualCamera.hWnd = 0x78;
+  virtualCamera.nShareFlag = 1;
+  std::strcpy(virtualCamera.achAlias, "Shelf");
+  hub().qzsdk().playStates[other] = virtualCamera;
+  standins::SetCellWindows(false, {other, cell_});
+  Send(WM_UI_VIDEO_PAGE_SHOWN);
+  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.SetWindows 1 12_.._Gate_1.jpg"))
+      << ::testing::PrintToString(standins::Lines());
+  standins::Clear();
+  hub().qzsdk().playStates[cell_].nShareFlag = 1;
+  Send(WM_UI_VIDEO_PAGE_SHOWN);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP")) << "a virtual device in every cell";
+  EXPECT_FALSE(standins::Saw("CMultiSnapShotDlg.ShowCentered 0"));
+  standins::SetCellWindows(false, {});
+}
+
+TEST_F(FrontdeskMainSnapshotTest, AVirtualDeviceGivesNoPictureToAnyDialog) {
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  hub().qzsdk().playStates[cell_].nShareFlag = 1;
+  CMainWnd& window = Open();
+  const std::wstring first = L"Equipment [../Gate/1] as the virtual equipment,  does not support the screenshots temporarily";
+  const struct {
+    UINT message;
+    LPARAM forEvent;
+    std::wstring note;
+  } cases[] = {
+      {WM_UI_SNAPSHOT, 0, first},
+      {WM_UI_SNAPSHOT, 1, first + LangText("STRING_CREATE_EVENT_FAIL_MDP")},
+      {WM_UI_CREATE_EVENT, 0, first},
+      {WM_UI_REPORT_EVENT, 0, first + LangText("STRING_REPORT_EVENT_FAIL_MDP")},
+  };
+  for (const auto& c : cases) {
+    Send(c.message, reinterpret_cast<WPARAM>(cell_), c.forEvent);
+    EXPECT_EQ(ui().Text(L"note"), c.note) << c.message << " " << c.forEvent;
+    EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer)) << c.message;
+    EXPECT_FALSE(window.TimerRuns(CMainWnd::kReportSnapshotTimer)) << c.message;
+  }
+  EXPECT_FALSE(hub().Called("HubletQzSdk.GetScreenShot"));
+  EXPECT_TRUE(PreparedPath().empty());
+}
+
+TEST_F(FrontdeskMainSnapshotTest, ACashCasePictureOpensTheSnapshotDialogForAnEvent) {
+  Open();
+  CashCase cashCase{};
+  cashCase.nStoreId = 12;
+  cashCase.nDeviceId = 5;
+  cashCase.nChannel = 2;
+  std::strcpy(cashCase.achTradeId, "../T9");
+  Send(WM_UI_CASH_SNAPSHOT, reinterpret_cast<WPARAM>(&cashCase), 3);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP"));
+  EXPECT_FALSE(standins::Saw("CSnapShotDlg.OpenForPicture 12 5 2")) << "nothing before the folder check passed";
+
+  ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
+  Send(WM_UI_CASH_SNAPSHOT, reinterpret_cast<WPARAM>(&cashCase), 3);
+  EXPECT_TRUE(hub().Called("HubletLogin.GetUserList"));
+  EXPECT_TRUE(hub().Called("HubletLogin.GetRecentCreate"));
+  EXPECT_TRUE(standins::Saw("CSnapShotDlg.OpenForPicture 12 5 2"));
+  const std::string picture = SnapshotFolder() + "12_.._T9.jpg";
+  EXPECT_TRUE(standins::Saw("CSnapShotDlg.SetSnapshotEvent " + picture + " 3 ../T9"))
+      << "the trade id names the file only as one safe component; " << ::testing::PrintToString(standins::Lines());
+  EXPECT_FALSE(standins::Saw("CSnapShotDlg.SetBackground " + picture)) << "no file yet";
+  EXPECT_TRUE(standins::Saw("CSnapShotDlg.ShowCentered"));
+
+  std::ofstream(picture, std::ios::binary) << GreyJpegBytes();
+  Send(WM_UI_CASH_SNAPSHOT, reinterpret_cast<WPARAM>(&cashCase), 3);
+  EXPECT_TRUE(standins::Saw("CSnapShotDlg.SetBackground " + picture));
+}
+
+TEST_F(FrontdeskMainSnapshotTest, AHumanAlarmPictureIsTakenFromItsFolderOrDownloaded) {
+  Open();
+  const std::string folder = vexbase::UserFolder("dana") + "HumanPic/";
+  ASSERT_TRUE(vexbase::EnsureFolder(folder));
+  SdkHumanAlarmInfo alarm{};
+  alarm.id = 77;
+  alarm.store_id = 12;
+  alarm.device_auto_id = 5;
+  alarm.channel_id = 1;
+  std::strcpy(alarm.pic, "https://pictures.example.test/77.jpg");
+  SdkHumanAlarmDeal deal{};
+  deal.reserved = 1;
+  deal.alarm_id = 77;
+  deal.deal_way = 1;
+  const struct {
+    const char* present;  // the file in the folder before the message, if any
+    const char* used;
+    bool downloads;
+  } cases[] = {{nullptr, "77.jpg", true}, {"77.jpg", "77.jpg", false}, {"77_1.jpg", "77_1.jpg", false}};
+  for (const auto& c : cases) {
+    std::remove((folder + "77.jpg").c_str());
+    std::remove((folder + "77_1.jpg").c_str());
+    if (c.present) std::ofstream(folder + c.present, std::ios::binary) << GreyJpegBytes();
+    hub().main().pictureDownloads.clear();
+    standins::Clear();
+    Send(WM_UI_HUMAN_ALARM_SNAPSHOT, reinterpret_cast<WPARAM>(&alarm), reinterpret_cast<LPARAM>(&deal));
+    EXPECT_TRUE(standins::Saw("CSnapShotDlg.OpenForPicture 12 5 1")) << c.used;
+    EXPECT_TRUE(standins::Saw("CSnapShotDlg.SetHumanAlarmEvent " + folder + c.used + " 77 1"))
+        << ::testing::PrintToString(standins::Lines());
+    const std::vector<std::string> wanted =
+        c.downloads ? std::vector<std::string>{"https://pictures.example.test/77.jpg " + folder + "77.jpg"}
+                    : std::vector<std::string>{};
+    EXPECT_EQ(hub().main().pictureDownloads, wanted) << c.used;
+    EXPECT_EQ(standins::Saw("CSnapShotDlg.SetBackground " + folder + c.used), c.present != nullptr) << c.used;
+  }
+}
+
+TEST_F(FrontdeskMainSnapshotTest, AnEventCreatedFromAHumanAlarmMarksTheAlarmDealtWith) {
+  Open();
+  SdkHumanAlarmDeal deal{};
+  deal.reserved = 1;
+  deal.alarm_id = 77;
+  deal.deal_way = 1;
+  Send(WM_UI_EVENT_CREATED_MAIN, 0, reinterpret_cast<LPARAM>(&deal));
+  Send(WM_UI_EVENT_CREATED_MAIN, 0, 0);
+  EXPECT_EQ(hub().main().humanAlarmDeals, std::vector<std::string>{"77 1 77"});
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // the account's name, the pages, tabs and lists, full screen over the
 // monitor list, the timers on the manual clock, the badges and the page
 // requests of other windows.
+#include <apigate/inspection_records.h>
+#include <apigate/sdk_records.h>
+#include <apigate/store_records.h>
 #include <vexor/base/clock.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
@@ -10,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/login_dlg.h"
 #include "shell/main_wnd.h"
@@ -356,6 +361,140 @@ TEST_F(FrontdeskMainWndTest, SidePanelsCollapseAndFullScreenGivesThemBackAsTheyW
   EXPECT_TRUE(ui().Visible(L"HLayoutReplayAppPage"));
   const int64_t dayAgo = vexbase::Clock().WallTimeMs() / 1000 - 86400;
   EXPECT_TRUE(standins::Saw("CashInfoCache.Query 1 " + std::to_string(dayAgo))) << "the last 24 hours of cash data";
+}
+
+TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindStaysOffThePages) {
+  const struct {
+    int32_t kind, videoType;
+    int tab;  // 0: the tab stays as it was
+    const wchar_t* button;
+  } cases[] = {{0, 0, 1, L"BtnVideoStartCheck"},
+               {3, 1, 2, L"BtnReplayStartCheck"},
+               {1, 1, 0, nullptr},
+               {6, 0, 0, nullptr}};
+  for (const auto& c : cases) {
+    Open();
+    ASSERT_TRUE(ui().Click(L"BtnDownload"));
+    SdkStoreExamDetail detail;
+    detail.nKind = c.kind;
+    detail.nVideoType = c.videoType;
+    hub().qzsdk().examDetails[41] = detail;
+    int32_t examId = 41;
+    standins::Clear();
+    Send(WM_UI_EXAM_OPEN, reinterpret_cast<WPARAM>(&examId));
+    EXPECT_EQ(GetAppContext()->nCurTab, c.tab == 0 ? 3 : c.tab) << c.kind << " " << c.videoType;
+    for (const wchar_t* button : {L"BtnVideoStartCheck", L"BtnReplayStartCheck"}) {
+      const bool shown = c.button && std::wstring(button) == c.button;
+      EXPECT_EQ(ui().Tag(button), shown ? 1u : 0u) << c.kind << " " << c.videoType;
+    }
+    EXPECT_TRUE(standins::Saw("CAppCenterPage.ShowCheckDetails 41")) << ::testing::PrintToString(standins::Lines());
+    DestroyWindow(Main());
+    ui().Pump();
+  }
+  Open();
+  int32_t unknown = 42;
+  Send(WM_UI_EXAM_OPEN, reinterpret_cast<WPARAM>(&unknown));
+  EXPECT_EQ(ui().Tag(L"BtnVideoStartCheck"), 0u) << "no cached detail: no page";
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.ShowCheckDetails 42"));
+}
+
+TEST_F(FrontdeskMainWndTest, InspectionItemsAskForDetailsByTheirCaption) {
+  Open();
+  DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnMenu");
+  ASSERT_NE(pm, nullptr);
+  const struct {
+    const wchar_t* name;
+    std::wstring caption;
+    uint64_t mayResubmit;
+    std::vector<std::pair<int, int>> queries;
+    std::wstring note;
+  } cases[] = {
+      {L"BtnItemAudit", L"", 0, {{31, 0}}, L""},
+      {L"BtnItemContinue", LangText("STRING_CONTINUE_EVAL_CTM"), 0, {{31, 3}}, L""},
+      {L"BtnItemContinue", L"重新提交", 1, {{31, 2}}, L""},
+      {L"BtnItemContinue", L"重新提交", 0, {}, L"非该任务考评人，无法重新提交考评!"},
+      {L"BtnItemContinue", L"Other", 0, {}, L""},
+  };
+  for (const auto& c : cases) {
+    hub().qzsdk().examQueries.clear();
+    DirectUICore::CButtonUI item;
+    item.SetName(c.name);
+    item.SetText(c.caption);
+    item.SetTag(31);
+    item.SetTagAt(1, c.mayResubmit);
+    pm->SendNotify(&item, L"click");
+    ui().Pump();
+    EXPECT_EQ(hub().qzsdk().examQueries, c.queries) << vexbase::WideToUtf8(c.caption);
+    if (!c.note.empty()) {
+      EXPECT_EQ(ui().Text(L"note"), c.note);
+    }
+  }
+}
+
+TEST_F(FrontdeskMainWndTest, StoreDetailsAreAskedByTheIconAndShownWithTheStoresName) {
+  Open();
+  DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnMenu");
+  ASSERT_NE(pm, nullptr);
+  DirectUICore::CButtonUI icon;
+  icon.SetName(L"StoreReportIcon");
+  icon.SetTag(12);
+  pm->SendNotify(&icon, L"click");
+  EXPECT_EQ(hub().main().storeDetailRequests, std::vector<int>{12});
+
+  SdkStoreDetailInfo detail{};
+  detail.nStoreId = 12;
+  std::strcpy(detail.achStoreCode, "S-12");
+  SdkResult result{};
+  Send(WM_UI_STORE_REPORT_STATE, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(&detail));
+  EXPECT_TRUE(standins::Saw("CStoreDetailDlg.Show 12 S-12 ")) << "a store the tree lacks has no name";
+  OrgNodeRecord store{1, 12, 1, "North Gate"};
+  OrgTreeCache::GetInstance()->AddNode(store);
+  Send(WM_UI_STORE_REPORT_STATE, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(&detail));
+  EXPECT_TRUE(standins::Saw("CStoreDetailDlg.Show 12 S-12 North Gate")) << ::testing::PrintToString(standins::Lines());
+  OrgTreeCache::GetInstance()->Clear();
+}
+
+TEST_F(FrontdeskMainWndTest, TheTemplateListReachesTheOnlineCheckDialogAsACopy) {
+  Open();
+  SdkExamPageInfo answer;
+  answer.nTag = 0;
+  SdkExamNameItem first{};
+  first.nId = 5;
+  std::strcpy(first.achTitle, "Opening");
+  SdkExamNameItem second{};
+  second.nId = 6;
+  std::strcpy(second.achTitle, "Closing");
+  answer.vecTemplates = {first, second};
+  Send(WM_UI_CHECK_TEMPLATE_LIST, 0, reinterpret_cast<LPARAM>(&answer));
+  EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.SetTemplateList 0 5:Opening 6:Closing"))
+      << ::testing::PrintToString(standins::Lines());
+}
+
+TEST_F(FrontdeskMainWndTest, SizeChangesReportActivityAndTheEndOfAMoveSetsTheButtons) {
+  Open();
+  const struct {
+    WPARAM kind;
+    bool maxShown, restoreShown;
+    std::vector<bool> reports;
+  } cases[] = {{SIZE_MAXIMIZED, false, true, {false}},
+               {SIZE_MINIMIZED, false, true, {true}},
+               {SIZE_RESTORED, true, false, {false}},
+               {3, true, false, {}}};
+  for (const auto& c : cases) {
+    hub().qzsdk().activityReports.clear();
+    Send(WM_SIZE, c.kind, 0);
+    EXPECT_EQ(ui().Visible(L"BtnMax"), c.maxShown) << c.kind;
+    EXPECT_EQ(ui().Visible(L"BtnRestore"), c.restoreShown) << c.kind;
+    EXPECT_EQ(hub().qzsdk().activityReports, c.reports) << c.kind;
+  }
+  SetWindowLongW(Main(), GWL_STYLE, GetWindowLongW(Main(), GWL_STYLE) | WS_MAXIMIZE);
+  Send(WM_EXITSIZEMOVE);
+  EXPECT_FALSE(ui().Visible(L"BtnMax"));
+  EXPECT_TRUE(ui().Visible(L"BtnRestore"));
+  SetWindowLongW(Main(), GWL_STYLE, GetWindowLongW(Main(), GWL_STYLE) & ~WS_MAXIMIZE);
+  Send(WM_EXITSIZEMOVE);
+  EXPECT_TRUE(ui().Visible(L"BtnMax"));
+  EXPECT_FALSE(ui().Visible(L"BtnRestore"));
 }
 
 }  // namespace

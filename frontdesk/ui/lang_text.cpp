@@ -21,3 +21,10 @@ std::wstring LangFormat(const char* key, int value) {
   }
   return out;
 }
+
+std::wstring LangFormatText(const char* key, const std::wstring& value) {
+  std::wstring text = LangText(key);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, value);
+  return text;
+}

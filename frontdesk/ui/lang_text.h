@@ -6,3 +6,6 @@
 std::wstring LangText(const char* key);
 // `key`'s text used as a wide format with one integer.
 std::wstring LangFormat(const char* key, int value);
+// `key`'s text with its first "%s" replaced by `value` (never used as a
+// format, so a name from the service shows as written).
+std::wstring LangFormatText(const char* key, const std::wstring& value);
