@@ -106,7 +106,7 @@ void FakeQzSdk::GetPlayRequests(std::vector<PlayRequest>* out, HWND window) {
 int FakeQzSdk::SendQueryExamDetails(int examId, int kind) {
   fakehub::RecordCall("HubletQzSdk.SendQueryExamDetails");
   examQueries.emplace_back(examId, kind);
-  return 0;
+  return static_cast<int>(fakehub::ScriptedValue("HubletQzSdk.SendQueryExamDetails"));
 }
 
 int FakeQzSdk::GetExamDetail(SdkStoreExamDetail* out, int examId) {
@@ -126,19 +126,19 @@ int FakeMain::DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal
   fakehub::RecordCall("HubletMain.DealHumanAlarm");
   humanAlarmDeals.push_back(std::string(alarmIds ? alarmIds : "") + " " +
                             (deal ? std::to_string(deal->deal_way) + " " + std::to_string(deal->alarm_id) : "-"));
-  return 0;
+  return static_cast<int>(fakehub::ScriptedValue("HubletMain.DealHumanAlarm"));
 }
 
 int FakeMain::RequestStoresDetail(int storeId) {
   fakehub::RecordCall("HubletMain.RequestStoresDetail");
   storeDetailRequests.push_back(storeId);
-  return 0;
+  return static_cast<int>(fakehub::ScriptedValue("HubletMain.RequestStoresDetail"));
 }
 
 int FakeMain::DownloadPic(const char* url, const char* localPath) {
   fakehub::RecordCall("HubletMain.DownloadPic");
   pictureDownloads.push_back(std::string(url ? url : "") + " " + (localPath ? localPath : ""));
-  return 0;
+  return static_cast<int>(fakehub::ScriptedValue("HubletMain.DownloadPic"));
 }
 
 std::string FakeConfig::UserSub(const char* folder) {

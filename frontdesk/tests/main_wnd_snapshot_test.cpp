@@ -48,6 +48,15 @@ class FrontdeskMainSnapshotTest : public MainWndFixture {
     std::ifstream in(scratch, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
+  // The deal record of an alarm to be handled by an event, as the alarm
+  // dialogs send it.
+  static SdkHumanAlarmDeal DealByEvent(int32_t alarmId) {
+    SdkHumanAlarmDeal deal{};
+    deal.reserved = 1;
+    deal.alarm_id = alarmId;
+    deal.deal_way = 1;
+    return deal;
+  }
   HWND cell_ = nullptr;
 };
 
@@ -238,10 +247,7 @@ TEST_F(FrontdeskMainSnapshotTest, AHumanAlarmPictureIsTakenFromItsFolderOrDownlo
   alarm.device_auto_id = 5;
   alarm.channel_id = 1;
   std::strcpy(alarm.pic, "https://pictures.example.test/77.jpg");
-  SdkHumanAlarmDeal deal{};
-  deal.reserved = 1;
-  deal.alarm_id = 77;
-  deal.deal_way = 1;
+  const SdkHumanAlarmDeal deal = DealByEvent(77);
   const struct {
     const char* present;  // the file in the folder before the message, if any
     const char* used;
@@ -267,10 +273,7 @@ TEST_F(FrontdeskMainSnapshotTest, AHumanAlarmPictureIsTakenFromItsFolderOrDownlo
 
 TEST_F(FrontdeskMainSnapshotTest, AnEventCreatedFromAHumanAlarmMarksTheAlarmDealtWith) {
   Open();
-  SdkHumanAlarmDeal deal{};
-  deal.reserved = 1;
-  deal.alarm_id = 77;
-  deal.deal_way = 1;
+  const SdkHumanAlarmDeal deal = DealByEvent(77);
   Send(WM_UI_EVENT_CREATED_MAIN, 0, reinterpret_cast<LPARAM>(&deal));
   Send(WM_UI_EVENT_CREATED_MAIN, 0, 0);
   EXPECT_EQ(hub().main().humanAlarmDeals, std::vector<std::string>{"77 1 77"});
