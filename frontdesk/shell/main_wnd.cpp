@@ -202,6 +202,23 @@ void CMainWnd::Init() {
       if (CControlUI* control = Control(name)) control->SetVisible(true);
     }
   }
+  CentreHideButtons();
+}
+
+// Once the window has its size: the floating hide buttons sit in the
+// vertical middle of their panels, their x as the layout gave it.
+void CMainWnd::CentreHideButtons() {
+  pm_.UpdateLayout();
+  for (const wchar_t* name : {L"BtnHideLeft", L"BtnHideRight"}) {
+    CControlUI* button = Control(name);
+    if (!button || !button->IsFloat() || !button->GetParent()) continue;
+    const RECT parent = button->GetParent()->GetPos();
+    RECT pos = button->GetFloatPos();
+    const int height = pos.bottom - pos.top;
+    pos.top = (parent.bottom - parent.top) / 2 - height / 2;
+    pos.bottom = pos.top + height;
+    button->SetFloatPos(pos);
+  }
 }
 
 void CMainWnd::SizeFromMonitor() {

@@ -174,6 +174,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void CreatePages();
   void HostOnePage(class CBasePage& page, const wchar_t* root);
   void SizeFromMonitor();
+  void CentreHideButtons();
   void SelectTab(DirectUICore::CControlUI* button);
   void SelectList(DirectUICore::CControlUI* button, DirectUICore::CControlUI* page);
   void SwapMainArea(DirectUICore::CControlUI* area);

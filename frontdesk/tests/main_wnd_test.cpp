@@ -497,4 +497,20 @@ TEST_F(FrontdeskMainWndTest, SizeChangesReportActivityAndTheEndOfAMoveSetsTheBut
   EXPECT_FALSE(ui().Visible(L"BtnRestore"));
 }
 
+TEST_F(FrontdeskMainWndTest, TheLeftHideButtonSitsInTheMiddleOfItsPanel) {
+  for (const char* monitor : {"1920x1080+0+0", "800x600+0+0"}) {
+    UseMonitors(monitor);
+    Open();
+    ui().Pump();
+    DirectUICore::CControlUI* button = ui().Find(L"BtnHideLeft");
+    ASSERT_NE(button, nullptr);
+    const RECT panel = button->GetParent()->GetPos();
+    const RECT rect = button->GetPos();
+    EXPECT_NEAR((rect.top + rect.bottom) / 2, (panel.top + panel.bottom) / 2, 1) << monitor;
+    EXPECT_EQ(rect.bottom - rect.top, 48) << "the button keeps its size";
+    DestroyWindow(Main());
+    ui().Pump();
+  }
+}
+
 }  // namespace
