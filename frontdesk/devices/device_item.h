@@ -9,6 +9,9 @@
 class CDeviceItem {
  public:
   explicit CDeviceItem(const SdkChannelInfo& record);
+  // Whether the channel has a human-alarm telephone setting (asked of the
+  // device module on every call).
+  bool HasSubSetting() const;
 
   // Play states: 2 a window shows the channel, 1 online and not shown,
   // 3 shown in the selected cell, 4 offline.

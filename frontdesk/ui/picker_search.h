@@ -1,0 +1,38 @@
+#pragma once
+// What the pickers' search boxes and trees share: the hint text kept in an
+// empty box, the tree or the hint container shown, a search over the tree.
+#include <string>
+
+namespace DirectUICore {
+class CControlUI;
+class CAppWindow;
+}  // namespace DirectUICore
+class CMonitorRefList;
+
+// Blanks (spaces, tabs, line ends) cut off both ends.
+std::wstring TrimBlanks(const std::wstring& text);
+// The box's text, trimmed; empty without a box.
+std::wstring TrimmedText(const DirectUICore::CControlUI* box);
+
+// The controls of a picker's left pane.
+struct PickerTree {
+  CMonitorRefList* tree = nullptr;
+  DirectUICore::CControlUI* tipContainer = nullptr;
+  DirectUICore::CControlUI* tipText = nullptr;
+  DirectUICore::CControlUI* searchBox = nullptr;
+
+  void Find(DirectUICore::CAppWindow& window);
+  // The tree, or the hint container with the text of `tipKey`.
+  void ShowTree(bool shown, const char* tipKey = nullptr);
+  // "setfocus": a box showing the hint is emptied; "killfocus": an empty
+  // box shows the hint again.
+  void ClearHint(const char* hintKey);
+  void RestoreHint(const char* hintKey);
+  // True when the box is empty or shows the hint: the search is off.
+  bool SearchIsOff(const char* hintKey) const;
+  // The search of the store and device pickers (group and channel names);
+  // `employees` searches the check-box rows of the store list instead.
+  void Search(const char* hintKey, bool employees);
+  // The box emptied: the whole tree again, or the empty-organisation hint.
+  void ShowWholeTree();
+};

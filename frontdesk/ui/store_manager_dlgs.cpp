@@ -1,0 +1,365 @@
+#include "ui/store_manager_dlgs.h"
+
+#include <hublet/hublet.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/list.h>
+#include <vexor/win32/windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+#include "shell/notify_boxes.h"
+#include "shell/wm_ui_ids.h"
+#include "ui/formats.h"
+#include "ui/lang_text.h"
+#include "ui/message_box_dlg.h"
+#include "ui/picker_search.h"
+#include "ui/pinyin_search.h"
+#include "ui/text_convert.h"
+
+namespace {
+
+constexpr UINT kFocusEditMessage = 0x8003;
+constexpr size_t kPhoneDigits = 11;
+
+DirectUICore::CControlUI* ManagerSub(DirectUICore::CControlUI* row, const wchar_t* name) {
+  auto* container = dynamic_cast<DirectUICore::CContainerUI*>(row);
+  return container ? container->FindSubControl(name) : nullptr;
+}
+
+void SetManagerText(DirectUICore::CControlUI* control, const std::wstring& text) {
+  if (!control) return;
+  control->SetText(text);
+  control->SetToolTip(text);
+}
+
+std::wstring ManagerField(const char* field, size_t size) { return Utf8ToCString(vexbase::FieldText(field, size).c_str()); }
+
+bool ManagerTextMatches(const std::wstring& text, const std::wstring& pattern) {
+  if (HasNonAsciiChar(pattern)) return text.find(pattern) != std::wstring::npos;
+  LoadPinyinTable();
+  return IsSearchMatch(text, pattern);
+}
+
+DirectUICore::CControlUI* NewManagerRow(DirectUICore::CDialogBuilder& builder, bool& built, const wchar_t* layout) {
+  DirectUICore::CControlUI* row = built ? builder.Create() : builder.Create(layout);
+  built = built || row;
+  return row;
+}
+
+}  // namespace
+
+bool IsManagerPhoneAccepted(const std::wstring& text) {
+  if (text.empty()) return true;
+  return text.size() == kPhoneDigits && text.front() == L'1' &&
+         std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// --- the manager account popup
+
+UI_BEGIN_EVENT_TABLE(SelectStoreManagerDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"textchanged", L"ed_user", OnFilter)
+UI_ON_MESSAGE(WM_KILLFOCUS, OnKillFocus)
+UI_ON_MESSAGE(kFocusEditMessage, OnEditFocus)
+UI_END_EVENT_TABLE()
+
+SelectStoreManagerDlg::SelectStoreManagerDlg(std::vector<SdkUserInfo> accounts, const DirectUICore::UIString& layout)
+    : CAppWindow(layout, 255, false), accounts_(std::move(accounts)) {}
+
+void SelectStoreManagerDlg::Init() {
+  list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"lt_user"));
+  if (!list_) return;
+  for (size_t index = 0; index < accounts_.size(); ++index) {
+    auto* row = new DirectUICore::CListLabelElementUI();
+    const std::wstring name = ManagerField(accounts_[index].achRealName, sizeof(accounts_[index].achRealName));
+    row->SetText(name);
+    row->SetToolTip(name);
+    row->SetTag(index);
+    list_->Add(row);
+  }
+}
+
+bool SelectStoreManagerDlg::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type == L"itemclick" && list_ && msg.sender && list_->GetItemIndex(msg.sender) >= 0) {
+    const uint64_t index = msg.sender->GetTag();
+    if (index < accounts_.size()) {
+      chosen = accounts_[index];
+      Close(1);
+    }
+    return true;
+  }
+  return CAppWindow::Notify(msg);
+}
+
+void SelectStoreManagerDlg::OnFilter(DirectUICore::TNotifyUI& msg) {
+  if (!list_) return;
+  const std::wstring text = msg.sender->GetText();
+  const bool exact = HasNonAsciiChar(text);
+  if (!exact) LoadPinyinTable();
+  for (int index = 0; index < list_->GetCount(); ++index) {
+    DirectUICore::CControlUI* row = list_->GetItemAt(index);
+    const std::wstring name = row->GetText();
+    row->SetVisible(text.empty() || (exact ? name.find(text) != std::wstring::npos : IsSearchMatch(name, text)));
+  }
+}
+
+LRESULT SelectStoreManagerDlg::OnKillFocus(WPARAM wParam, LPARAM, bool&) {
+  // The search box is drawn by the toolkit inside this window, so any
+  // window taking the focus lies outside the popup.
+  if (reinterpret_cast<HWND>(wParam) != GetHWND()) PostMessage(WM_CLOSE);
+  return 0;
+}
+
+LRESULT SelectStoreManagerDlg::OnEditFocus(WPARAM, LPARAM lParam, bool& handled) {
+  if (reinterpret_cast<DirectUICore::CControlUI*>(lParam) == FindControl(L"ed_user")) {
+    ::SetFocus(GetHWND());
+    handled = true;
+  }
+  return 0;
+}
+
+// --- the manager list
+
+UI_BEGIN_EVENT_TABLE(CStoreManagerDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnClose", OnCancel)
+UI_ON_NOTIFY(L"click", L"BtnSearch", OnSearch)
+UI_ON_NOTIFY(L"setfocus", L"EditSearch", OnSearchFocus)
+UI_ON_NOTIFY(L"killfocus", L"EditSearch", OnSearchBlur)
+UI_ON_NOTIFY(L"return", L"EditSearch", OnSearch)
+UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS, OnManagers)
+UI_END_EVENT_TABLE()
+
+CStoreManagerDlg::CStoreManagerDlg(std::string storeIds, const DirectUICore::UIString& layout)
+    : CAppWindow(layout, 255, false), storeIds_(std::move(storeIds)) {}
+
+void CStoreManagerDlg::Init() {
+  list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"listStoreManager"));
+  if (HubletMain* main = GetMainPtr()) main->GetHumanStoreManager(storeIds_.c_str(), static_cast<int>(VexHandleValue(GetHWND())));
+}
+
+LRESULT CStoreManagerDlg::OnManagers(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  managers.clear();
+  if (HubletMain* main = GetMainPtr(); main && static_cast<int>(wParam) == 0) main->GetHumanStoreManagerData(&managers);
+  DirectUICore::TNotifyUI none;
+  OnSearch(none);
+  return 0;
+}
+
+void CStoreManagerDlg::Fill(const std::wstring& pattern) {
+  if (!list_) return;
+  list_->RemoveAll();
+  for (const SdkHumanStoreManager& manager : managers) {
+    const std::wstring store = ManagerField(manager.store_name, sizeof(manager.store_name));
+    const std::wstring name = ManagerField(manager.manager_name, sizeof(manager.manager_name));
+    if (!pattern.empty() && !ManagerTextMatches(store, pattern) && !ManagerTextMatches(name, pattern)) continue;
+    DirectUICore::CControlUI* row = NewManagerRow(rowBuilder_, rowBuilt_, L"Human_Alarm/STORE_MANAGER_ITEM.xml");
+    if (!row) return;
+    SetManagerText(ManagerSub(row, L"LbStoreName"), store);
+    SetManagerText(ManagerSub(row, L"LbManagerName"), name);
+    SetManagerText(ManagerSub(row, L"LbStoreTel"), ManagerField(manager.manager_mobile, sizeof(manager.manager_mobile)));
+    list_->Add(row);
+  }
+}
+
+void CStoreManagerDlg::OnSearch(DirectUICore::TNotifyUI&) {
+  DirectUICore::CControlUI* box = FindControl(L"EditSearch");
+  const std::wstring text = TrimmedText(box);
+  const bool all = text.empty() || text == LangText("STRING_INPUT_KEY_UGP");
+  Fill(all ? std::wstring() : text);
+  const bool shown = all || (list_ && list_->GetCount() > 0);
+  if (list_) list_->SetVisible(shown);
+  if (DirectUICore::CControlUI* tips = FindControl(L"TipContainer")) tips->SetVisible(!shown);
+  if (!shown) SetManagerText(FindControl(L"TipText"), LangText("STRING_NO_MATCH_RESULT"));
+}
+
+void CStoreManagerDlg::OnSearchFocus(DirectUICore::TNotifyUI&) {
+  DirectUICore::CControlUI* box = FindControl(L"EditSearch");
+  if (box && box->GetText() == LangText("STRING_INPUT_KEY_UGP")) box->SetText(L"");
+}
+
+void CStoreManagerDlg::OnSearchBlur(DirectUICore::TNotifyUI&) {
+  DirectUICore::CControlUI* box = FindControl(L"EditSearch");
+  if (box && TrimmedText(box).empty()) box->SetText(LangText("STRING_INPUT_KEY_UGP"));
+}
+
+// --- the manager editor
+
+UI_BEGIN_EVENT_TABLE(CStoreManagerEditDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
+UI_ON_NOTIFY(L"click", L"btn_edit_tel", OnEditTel)
+UI_ON_NOTIFY(L"click", L"btn_expand", OnExpand)
+UI_ON_NOTIFY(L"return", L"ed_Tel1", OnTelDone)
+UI_ON_NOTIFY(L"killfocus", L"ed_Tel1", OnTelDone)
+UI_ON_NOTIFY(L"return", L"EditExamQueryNum", OnPageNumber)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryBegin", OnFirst)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryPre", OnPrevious)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryNext", OnNext)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryEnd", OnLast)
+UI_ON_NOTIFY(L"click", L"BtnOk", OnOk)
+UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS_EDIT, OnManagers)
+UI_ON_MESSAGE(WM_UI_STORE_MANAGER_ACTIVE, OnTelActive)
+UI_ON_MESSAGE(WM_UI_STORE_MANAGER_UPDATED, OnUpdated)
+UI_END_EVENT_TABLE()
+
+CStoreManagerEditDlg::CStoreManagerEditDlg(std::string storeIds, const DirectUICore::UIString& layout)
+    : CAppWindow(layout, 255, false), storeIds_(std::move(storeIds)) {}
+
+void CStoreManagerEditDlg::Init() {
+  list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"listStoreManager"));
+  telBox_ = FindControl(L"ed_Tel1");
+  if (telBox_) telBox_->SetVisible(false);
+  ShowPage(1);
+  if (HubletMain* main = GetMainPtr()) main->GetHumanStoreManager2(storeIds_.c_str(), static_cast<int>(VexHandleValue(GetHWND())));
+}
+
+int CStoreManagerEditDlg::TotalPages() const {
+  return std::max(1, static_cast<int>((managers.size() + kPageSize - 1) / kPageSize));
+}
+
+void CStoreManagerEditDlg::ShowPage(int number) {
+  page = std::clamp(number, 1, TotalPages());
+  if (telBox_) telBox_->SetVisible(false);
+  telRow_ = nullptr;
+  SetManagerText(FindControl(L"LblExamTotalPage"), std::to_wstring(TotalPages()));
+  if (DirectUICore::CControlUI* box = FindControl(L"EditExamQueryNum")) box->SetText(std::to_wstring(page));
+  if (!list_) return;
+  list_->RemoveAll();
+  const size_t first = static_cast<size_t>(page - 1) * kPageSize;
+  for (size_t index = first; index < managers.size() && index < first + kPageSize; ++index) {
+    const SdkHumanStoreManager& manager = managers[index];
+    DirectUICore::CControlUI* row = NewManagerRow(rowBuilder_, rowBuilt_, L"Human_Alarm/STORE_MANAGER_EDIT_ITEM.xml");
+    if (!row) return;
+    row->SetTag(index);
+    SetManagerText(ManagerSub(row, L"LbStoreName"), ManagerField(manager.store_name, sizeof(manager.store_name)));
+    SetManagerText(ManagerSub(row, L"LbManagerName"), ManagerField(manager.manager_name, sizeof(manager.manager_name)));
+    SetManagerText(ManagerSub(row, L"LbStoreTel"), ManagerField(manager.manager_mobile, sizeof(manager.manager_mobile)));
+    list_->Add(row);
+  }
+}
+
+DirectUICore::CControlUI* CStoreManagerEditDlg::RowOf(DirectUICore::CControlUI* control) const {
+  while (control && control->GetParent() && !dynamic_cast<DirectUICore::IListItemUI*>(control)) control = control->GetParent();
+  return control && dynamic_cast<DirectUICore::IListItemUI*>(control) ? control : nullptr;
+}
+
+int CStoreManagerEditDlg::RecordOfRow(DirectUICore::CControlUI* control) const {
+  DirectUICore::CControlUI* row = RowOf(control);
+  if (!row || row->GetTag() >= managers.size()) return -1;
+  return static_cast<int>(row->GetTag());
+}
+
+LRESULT CStoreManagerEditDlg::OnManagers(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  managers.clear();
+  if (HubletMain* main = GetMainPtr(); main && static_cast<int>(wParam) == 0) main->GetHumanStoreManagerData2(&managers);
+  ShowPage(1);
+  return 0;
+}
+
+void CStoreManagerEditDlg::OnEditTel(DirectUICore::TNotifyUI& msg) {
+  DirectUICore::CControlUI* row = RowOf(msg.sender);
+  if (!row || !telBox_) return;
+  DirectUICore::CControlUI* tel = ManagerSub(row, L"LbStoreTel");
+  RECT place = tel ? tel->GetPos() : row->GetPos();
+  if (DirectUICore::CControlUI* parent = telBox_->GetParent()) {
+    const RECT& origin = parent->GetPos();
+    OffsetRect(&place, -origin.left, -origin.top);
+  }
+  telBox_->SetFloatPos(place);
+  telBox_->SetTag(row->GetTag());
+  telBox_->SetText(tel ? tel->GetText() : std::wstring());
+  telRow_ = row;
+  telBox_->SetVisible(true);
+  telBox_->SetFocus();
+}
+
+void CStoreManagerEditDlg::OnTelDone(DirectUICore::TNotifyUI&) { PostMessage(WM_UI_STORE_MANAGER_ACTIVE, 1, 0); }
+
+LRESULT CStoreManagerEditDlg::OnTelActive(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (wParam != 1 || !telRow_ || !telBox_) return 0;
+  const std::wstring text = telBox_->GetText();
+  const uint64_t index = telBox_->GetTag();
+  if (IsManagerPhoneAccepted(text) && index < managers.size()) {
+    SetManagerText(ManagerSub(telRow_, L"LbStoreTel"), text);
+    vexbase::CopyToField(vexbase::WideToUtf8(text), managers[index].manager_mobile, sizeof(managers[index].manager_mobile));
+    PostMessage(WM_UI_STORE_MANAGER_ACTIVE, 0, 0);
+  } else {
+    ShowNotifyMsg(LangText("STRING_ACTIVE_THIS_TIP4"), GetHWND());
+  }
+  telRow_ = nullptr;
+  telBox_->SetVisible(false);
+  return 0;
+}
+
+void CStoreManagerEditDlg::OnExpand(DirectUICore::TNotifyUI& msg) {
+  const int index = RecordOfRow(msg.sender);
+  if (index < 0) return;
+  SdkHumanStoreManager& manager = managers[static_cast<size_t>(index)];
+  std::vector<SdkUserInfo> accounts;
+  if (HubletDevice* device = GetDevicePtr()) device->GetHumanAlarmUserList(manager.store_id, &accounts);
+  DirectUICore::CControlUI* nameLabel = ManagerSub(RowOf(msg.sender), L"LbManagerName");
+  POINT corner{0, 0};
+  if (nameLabel) corner = POINT{nameLabel->GetPos().left, nameLabel->GetPos().bottom};
+  ClientToScreen(GetHWND(), &corner);
+  SelectStoreManagerDlg popup(std::move(accounts));
+  if (!popup.Create(GetHWND(), L"", WS_POPUP, WS_EX_TOOLWINDOW, corner.x, corner.y, 0, 0)) return;
+  if (popup.ShowModal() != 1) return;
+  manager.manager_id = popup.chosen.dwUserId;
+  vexbase::CopyToField(vexbase::FieldText(popup.chosen.achUserName), manager.manager_account, sizeof(manager.manager_account));
+  vexbase::CopyToField(vexbase::FieldText(popup.chosen.achRealName), manager.manager_name, sizeof(manager.manager_name));
+  SetManagerText(nameLabel, ManagerField(manager.manager_name, sizeof(manager.manager_name)));
+}
+
+void CStoreManagerEditDlg::OnPageNumber(DirectUICore::TNotifyUI&) {
+  DirectUICore::CControlUI* box = FindControl(L"EditExamQueryNum");
+  DirectUICore::CControlUI* total = FindControl(L"LblExamTotalPage");
+  if (!box) return;
+  const long typed = std::wcstol(box->GetText().c_str(), nullptr, 10);
+  const long last = std::min<long>(total ? std::wcstol(total->GetText().c_str(), nullptr, 10) : 1, TotalPages());
+  if (typed >= 1 && typed <= last) {
+    ShowPage(static_cast<int>(typed));
+  } else {
+    box->SetText(std::to_wstring(page));
+  }
+}
+
+void CStoreManagerEditDlg::OnLast(DirectUICore::TNotifyUI&) {
+  DirectUICore::CControlUI* total = FindControl(L"LblExamTotalPage");
+  const long last = total ? std::wcstol(total->GetText().c_str(), nullptr, 10) : 1;
+  ShowPage(static_cast<int>(std::min<long>(last, TotalPages())));
+}
+
+bool CStoreManagerEditDlg::AllComplete() const {
+  return std::all_of(managers.begin(), managers.end(), [](const SdkHumanStoreManager& manager) {
+    return manager.manager_account[0] != '\0' && manager.manager_mobile[0] != '\0';
+  });
+}
+
+void CStoreManagerEditDlg::OnOk(DirectUICore::TNotifyUI&) {
+  bool send = !telRow_ && AllComplete();
+  if (!send) {
+    CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+    box.SetMsgInfo(MsgBoxParam{LangText("STRING_ACTIVE_THIS_TIP5"), LangText("STRING_TIP"), GetHWND(), 1});
+    if (!box.Create(GetHWND(), LangText("STRING_TIP").c_str(), WS_POPUP, 0)) return;
+    box.CenterWindow();
+    send = box.ShowModal() == 1;
+  }
+  if (!send) return;
+  ::EnableWindow(GetHWND(), FALSE);
+  if (HubletMain* main = GetMainPtr()) main->UpdateHumanStoreManager(&managers, static_cast<int>(VexHandleValue(GetHWND())));
+}
+
+LRESULT CStoreManagerEditDlg::OnUpdated(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (wParam == 0) {
+    Close(1);
+  } else {
+    // The relay has shown why; the user may correct and send again.
+    ::EnableWindow(GetHWND(), TRUE);
+  }
+  return 0;
+}
