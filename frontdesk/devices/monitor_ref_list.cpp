@@ -52,8 +52,11 @@ CControlUI* CMonitorRefList::BuildRow(const wchar_t* layout) {
   return builder->Create();
 }
 
-bool CMonitorRefList::RowShown(const RefNode* node) const {
-  return node == &root_ || (node->row && node->row->IsVisible());
+bool CMonitorRefList::RowShown(const RefNode* node) const { return node == &root_ || node->shown; }
+
+void CMonitorRefList::Show(RefNode* node, bool shown) {
+  node->shown = shown;
+  if (node->row) node->row->SetVisible(shown);
 }
 
 int CMonitorRefList::LastListIndex(const RefNode* node) const {
@@ -80,7 +83,7 @@ RefNode* CMonitorRefList::AddRow(RefNode* parent, CControlUI* row, bool group, c
   node->row = row;
   node->parent = owner;
   row->SetTag(reinterpret_cast<uint64_t>(node.get()));
-  row->SetVisible(owner == &root_ || (owner->expanded && RowShown(owner)));
+  Show(node.get(), owner == &root_ || (owner->expanded && RowShown(owner)));
   Indent(node.get());
   const bool insertNow =
       owner == &root_ ||
@@ -152,11 +155,9 @@ RefNode* CMonitorRefList::AddStoreNode(RefNode* parent, const RefStoreEntry& ent
   RefNode* node = AddRow(parent, row, !entry.device, entry.key, false);
   if (!node) return nullptr;
   node->withIcon = !entry.device;
-  if (!entry.device) {
-    SetIcon(node, false);
-    keyIndex_[node->key] = node;
-    if (entry.searchable) searchable_.push_back(node);
-  }
+  if (!entry.device) SetIcon(node, false);
+  keyIndex_[node->key] = node;
+  if (entry.searchable) searchable_.push_back(node);
   if (auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(RefSub(row, L"chkEmployee"))) {
     box->SetCheck(entry.checked, false);
     box->SetText(entry.text);
@@ -232,11 +233,7 @@ void CMonitorRefList::ShowSubtreeRows(RefNode* node, bool expand) {
     CControlUI* row = GetItemAt(index);
     auto* rowNode = row ? reinterpret_cast<RefNode*>(row->GetTag()) : nullptr;
     if (!rowNode) continue;
-    if (!expand) {
-      row->SetVisible(false);
-      continue;
-    }
-    row->SetVisible(rowNode->parent->expanded && RowShown(rowNode->parent) && !rowNode->filtered);
+    Show(rowNode, expand && rowNode->parent->expanded && RowShown(rowNode->parent) && !rowNode->filtered);
   }
 }
 
@@ -264,7 +261,7 @@ void CMonitorRefList::ToggleRow(CControlUI* row) {
 void CMonitorRefList::UpdateGroupIcons(RefNode* node) {
   if (!node) return;
   if (node != &root_) {
-    node->row->SetVisible(!node->children.empty());
+    Show(node, !node->children.empty());
     if (!node->children.empty()) {
       const bool open = node->children.front()->inList;
       node->expanded = open;
@@ -339,7 +336,7 @@ bool CMonitorRefList::TextMatches(const std::wstring& text, const std::wstring& 
 
 void CMonitorRefList::Open(RefNode* node) {
   node->filtered = false;
-  node->row->SetVisible(true);
+  Show(node, true);
   Expand(node, true);
   SetIcon(node, true);
 }
@@ -349,13 +346,13 @@ void CMonitorRefList::RevealAncestors(RefNode* node) {
   for (RefNode* up = node->parent; up && up != &root_; up = up->parent) chain.push_back(up);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) Open(*it);
   node->filtered = false;
-  node->row->SetVisible(true);
+  Show(node, true);
 }
 
 void CMonitorRefList::RevealDescendants(RefNode* node) {
   for (RefNode* child : node->children) {
     child->filtered = false;
-    child->row->SetVisible(true);
+    Show(child, true);
     if (!child->children.empty()) {
       Expand(child, true);
       RevealDescendants(child);
@@ -399,7 +396,7 @@ bool CMonitorRefList::SearchEmployees(const std::wstring& pattern) {
 void CMonitorRefList::FilterSubtree(RefNode* node, bool flag) {
   for (RefNode* child : node->children) {
     child->filtered = flag;
-    child->row->SetVisible(false);
+    Show(child, false);
     if (child->group) {
       child->expanded = false;
       SetIcon(child, false);
@@ -414,7 +411,7 @@ void CMonitorRefList::FilterAll(bool flag) {
     if (!child->group) continue;
     child->expanded = false;
     SetIcon(child, false);
-    child->row->SetVisible(!flag);
+    Show(child, !flag);
     FilterSubtree(child, flag);
   }
 }

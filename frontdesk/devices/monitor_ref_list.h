@@ -23,6 +23,7 @@ struct RefNode {
   bool expanded = false;
   bool withIcon = false;
   bool filtered = false;
+  bool shown = false;  // the row's own visibility, whatever the list's
   std::wstring key;
   DirectUICore::CControlUI* row = nullptr;
   int32_t insertedChildren = 0;
@@ -48,8 +49,8 @@ struct RefDeviceEntry {
 };
 
 struct RefStoreEntry {
-  bool device = false;  // a row without children
-  bool searchable = true;
+  bool device = false;      // a row without children
+  bool searchable = true;   // a store: the search looks at it
   bool checked = false;
   std::wstring key;
   std::wstring text;
@@ -111,6 +112,7 @@ class CMonitorRefList : public DirectUICore::CListUI, public IDeviceInterface {
   void ShowSubtreeRows(RefNode* node, bool expand);
   int LastListIndex(const RefNode* node) const;
   bool RowShown(const RefNode* node) const;
+  static void Show(RefNode* node, bool shown);
   void SetIcon(RefNode* node, bool open);
   void Open(RefNode* node);
   void RevealAncestors(RefNode* node);

@@ -255,3 +255,63 @@ HUBLET_API const char* GetHubletVersion() { return "fake"; }
 HUBLET_API const char* GetHubletBuildId() { return "fake"; }
 
 }  // extern "C"
+
+int FakeMain::GetCheliuDevlistData(std::vector<SdkCheliuDeviceInfo>* out) {
+  FakeHublet::Get().Record("HubletMain.GetCheliuDevlistData");
+  if (out) *out = plateCameras;
+  return static_cast<int>(plateCameras.size());
+}
+
+int FakeMain::GetCheliuPacklistData(const char* plateCameraId, std::vector<SdkCheliuParkingInfo>* out) {
+  FakeHublet::Get().Record("HubletMain.GetCheliuPacklistData");
+  if (!out) return 0;
+  out->clear();
+  for (const SdkCheliuParkingInfo& parking : parkings) {
+    if (!plateCameraId || vexbase::FieldText(parking.cardevice_id) == plateCameraId) out->push_back(parking);
+  }
+  return static_cast<int>(out->size());
+}
+
+int FakeMain::GetStoreTagList2(std::vector<SdkStoreTagInfo>* out) {
+  FakeHublet::Get().Record("HubletMain.GetStoreTagList2");
+  if (out) *out = storeTags;
+  return 0;
+}
+
+int FakeMain::GetHumanStoreManagerData2(std::vector<SdkHumanStoreManager>* out) {
+  FakeHublet::Get().Record("HubletMain.GetHumanStoreManagerData2");
+  if (out) *out = managers2;
+  return 0;
+}
+
+int FakeMain::UpdateHumanStoreManager(const std::vector<SdkHumanStoreManager>* managers, int) {
+  FakeHublet::Get().Record("HubletMain.UpdateHumanStoreManager");
+  if (managers) updatedManagers = *managers;
+  return 1;
+}
+
+int FakeDevice::GetStoresPosBind(const char* storeIds, int) {
+  FakeHublet::Get().Record("HubletDevice.GetStoresPosBind");
+  posBindRequests.emplace_back(storeIds ? storeIds : "");
+  return 1;
+}
+
+int FakeDevice::GetPosMachineIds(int storeId, std::vector<std::pair<int, int>>* out, int) {
+  FakeHublet::Get().Record("HubletDevice.GetPosMachineIds");
+  const auto found = posBindings.find(storeId);
+  if (out) *out = found == posBindings.end() ? std::vector<std::pair<int, int>>() : found->second;
+  return out ? static_cast<int>(out->size()) : 0;
+}
+
+bool FakeDevice::GetHumanAlarmTelList(std::map<std::string, int32_t>* out) {
+  FakeHublet::Get().Record("HubletDevice.GetHumanAlarmTelList");
+  if (out) *out = alarmTelephones;
+  return true;
+}
+
+bool FakeDevice::GetHumanAlarmUserList(int key, std::vector<SdkUserInfo>* out) {
+  FakeHublet::Get().Record("HubletDevice.GetHumanAlarmUserList");
+  const auto found = alarmUsers.find(key);
+  if (out) *out = found == alarmUsers.end() ? std::vector<SdkUserInfo>() : found->second;
+  return found != alarmUsers.end();
+}

@@ -28,6 +28,18 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<int> storeDetailRequests;
   // "<address> <path>" of each picture download.
   std::vector<std::string> pictureDownloads;
+  // The lists the pickers read.
+  int GetCheliuDevlistData(std::vector<SdkCheliuDeviceInfo>* out) override;
+  int GetCheliuPacklistData(const char* plateCameraId, std::vector<SdkCheliuParkingInfo>* out) override;
+  int GetStoreTagList2(std::vector<SdkStoreTagInfo>* out) override;
+  int GetHumanStoreManagerData2(std::vector<SdkHumanStoreManager>* out) override;
+  int UpdateHumanStoreManager(const std::vector<SdkHumanStoreManager>* managers, int tag) override;
+
+  std::vector<SdkCheliuDeviceInfo> plateCameras;
+  std::vector<SdkCheliuParkingInfo> parkings;
+  std::vector<SdkStoreTagInfo> storeTags;
+  std::vector<SdkHumanStoreManager> managers2;
+  std::vector<SdkHumanStoreManager> updatedManagers;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -67,7 +79,19 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string UserSub(const char* folder);
 };
 
-class FakeDevice : public FakeHubletDeviceBase {};
+class FakeDevice : public FakeHubletDeviceBase {
+ public:
+  // What the pickers ask of the device module.
+  int GetStoresPosBind(const char* storeIds, int value) override;
+  int GetPosMachineIds(int storeId, std::vector<std::pair<int, int>>* out, int deviceKey) override;
+  bool GetHumanAlarmTelList(std::map<std::string, int32_t>* out) override;
+  bool GetHumanAlarmUserList(int key, std::vector<SdkUserInfo>* out) override;
+
+  std::vector<std::string> posBindRequests;
+  std::map<int, std::vector<std::pair<int, int>>> posBindings;
+  std::map<std::string, int32_t> alarmTelephones;
+  std::map<int, std::vector<SdkUserInfo>> alarmUsers;
+};
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
   int GetHwndPlayState(HWND window, PlayWndInfo* out) override;

@@ -10,6 +10,8 @@
 #include "devices/org_tree_cache.h"
 #include "shell/wm_ui_ids.h"
 
+// The tree's rows are L"GROUP_CASH_ITEM.xml" (groups and stores) and
+// L"DEVICE_CASH_ITEM.xml" (the channels' radio boxes "employee").
 UI_BEGIN_EVENT_TABLE(CDeviceSelDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCancel)
 UI_ON_NOTIFY(L"click", L"BtnCancel", OnCancel)

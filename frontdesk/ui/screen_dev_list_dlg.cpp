@@ -4,7 +4,9 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/dialog_builder.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/lang_text.h"
@@ -16,13 +18,15 @@ constexpr const wchar_t* kCameraBoxes[3] = {L"CbIpcAll", L"CbIpcOnline", L"CbIpc
 constexpr const wchar_t* kStoreBoxes[3] = {L"CbStoreAll", L"CbStorecOpen", L"CbStorecUnopen"};
 constexpr size_t kTagTooltipFrom = 9;  // names longer than 8 characters
 
-DirectUICore::CCheckBoxUI* NewTagOption(uint64_t tag, const std::wstring& text) {
-  auto* option = new DirectUICore::CCheckBoxUI();
-  option->SetName(L"ckStoreTag");
-  option->SetGroup(L"gp_storetag");
-  option->ApplyAttributeList(
-      L"width=\"170\" textcolor=\"#FF525252\" normalimage=\"file='RADIO_BUTTON_BOX.png' dest='2,4,18,20'\" "
-      L"textpadding=\"20,0,0,0\" endellipsis=\"true\" align=\"left\"");
+DirectUICore::CCheckBoxUI* NewTagOption(DirectUICore::CDialogBuilder& builder, bool& built, uint64_t tag,
+                                        const std::wstring& text) {
+  DirectUICore::CControlUI* control = built ? builder.Create() : builder.Create(L"STORE_TAG_OPTION.xml");
+  built = built || control;
+  auto* option = dynamic_cast<DirectUICore::CCheckBoxUI*>(control);
+  if (!option) {
+    delete control;
+    return nullptr;
+  }
   option->SetTag(tag);
   option->SetText(text);
   if (text.size() >= kTagTooltipFrom) {
@@ -60,11 +64,14 @@ void CScreenDevListDlg::BuildTagOptions() {
   std::vector<SdkStoreTagInfo> tags;
   if (HubletMain* main = GetMainPtr()) main->GetStoreTagList2(&tags);
   tiles->RemoveAll();
-  std::vector<DirectUICore::CCheckBoxUI*> options{NewTagOption(0, LangText("STRING_ALL_AEP"))};
+  DirectUICore::CDialogBuilder builder;
+  bool built = false;
+  std::vector<DirectUICore::CCheckBoxUI*> options{NewTagOption(builder, built, 0, LangText("STRING_ALL_AEP"))};
   for (const SdkStoreTagInfo& tag : tags) {
-    options.push_back(NewTagOption(static_cast<uint64_t>(static_cast<uint32_t>(tag.nTagId)),
+    options.push_back(NewTagOption(builder, built, static_cast<uint64_t>(static_cast<uint32_t>(tag.nTagId)),
                                    Utf8ToCString(vexbase::FieldText(tag.achTagName).c_str())));
   }
+  options.erase(std::remove(options.begin(), options.end(), nullptr), options.end());
   for (DirectUICore::CCheckBoxUI* option : options) tiles->Add(option);
   for (DirectUICore::CCheckBoxUI* option : options) {
     if (static_cast<int32_t>(option->GetTag()) == ChosenStoreTag()) option->SetCheck(true, false);

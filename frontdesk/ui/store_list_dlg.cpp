@@ -42,6 +42,8 @@ void WalkStoreRows(RefNode* node, const std::function<void(RefNode*)>& visit) {
 
 }  // namespace
 
+// The tree's rows are L"GROUP_STORE_ITEM.xml" (rows with children) and
+// L"DEVICE_STORE_ITEM.xml" (leaves), each with its check box.
 UI_BEGIN_EVENT_TABLE(CStoreListDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCancel)
 UI_ON_NOTIFY(L"click", L"BtnCancel", OnCancel)
@@ -107,7 +109,7 @@ void CStoreListDlg::AddNodeBelow(RefNode* parent, const CGroup& node) {
   if (mode == kModePreset && !StoreListHas(presetIds, node.id)) return;
   if (node.CountStores() == 0) return;
   RefNode* row = picker_.tree->AddStoreNode(
-      parent, RefStoreEntry{node.IsStore(), true, IsChosen(node.id), std::to_wstring(node.id), RowText(node)});
+      parent, RefStoreEntry{node.IsStore(), node.IsStore(), IsChosen(node.id), std::to_wstring(node.id), RowText(node)});
   if (!row) return;
   for (const CGroup* child : node.children) AddNodeBelow(row, *child);
 }
@@ -133,13 +135,13 @@ void CStoreListDlg::AddCarParks(RefNode* top) {
     std::vector<SdkCheliuParkingInfo> own;
     main->GetCheliuPacklistData(cameraId.c_str(), &own);
     RefNode* cameraRow = picker_.tree->AddStoreNode(
-        storeRow, RefStoreEntry{own.empty(), true, StoreListHasText(chosenDeviceIds, cameraId), vexbase::Utf8ToWide(cameraId),
+        storeRow, RefStoreEntry{own.empty(), false, StoreListHasText(chosenDeviceIds, cameraId), vexbase::Utf8ToWide(cameraId),
                                 NamedOrNone("STRING_DEVICE", vexbase::FieldText(camera.alias).c_str())});
     if (!cameraRow || own.empty()) continue;
     for (const SdkCheliuParkingInfo& parking : parkings) {
       if (vexbase::FieldText(parking.cardevice_id) != cameraId) continue;
       const std::string parkingId = vexbase::FieldText(parking.device_id);
-      picker_.tree->AddStoreNode(cameraRow, RefStoreEntry{true, true, StoreListHasText(chosenCarPortIds, parkingId),
+      picker_.tree->AddStoreNode(cameraRow, RefStoreEntry{true, false, StoreListHasText(chosenCarPortIds, parkingId),
                                                           vexbase::Utf8ToWide(parkingId),
                                                           NamedOrNone("STRING_CARPORT", vexbase::FieldText(parking.parking_alias).c_str())});
     }
@@ -152,7 +154,7 @@ void CStoreListDlg::RefreshList() {
   for (const CGroup* node : OrgTreeCache::GetInstance()->AllNodes()) {
     if (node->parentId != OrgTreeCache::kRootId) continue;
     RefNode* top = picker_.tree->AddStoreNode(
-        nullptr, RefStoreEntry{false, true, IsChosen(node->id), std::to_wstring(node->id), node->name});
+        nullptr, RefStoreEntry{false, false, IsChosen(node->id), std::to_wstring(node->id), node->name});
     if (!top) {
       if (mode == kModeCarPark) return;
       continue;

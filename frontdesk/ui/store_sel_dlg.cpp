@@ -12,6 +12,8 @@
 
 namespace {
 
+// The tree's rows are L"GROUP_REF_ITEM.xml" (stores, with their add button)
+// and L"DEVICE_REF_ITEM.xml" (channels).
 constexpr const wchar_t* kOnlineIcon = L"file='ON_LINE.png' dest='3,4,18,19'";
 constexpr const wchar_t* kOfflineIcon = L"file='OFF_LINE.png' dest='3,4,18,19'";
 
