@@ -365,8 +365,11 @@ bool CMonitorRefList::SearchGroups(const std::wstring& pattern) {
   for (RefNode* group : searchable_) {
     const CControlUI* name = RefSub(group->row, L"GroupName");
     if (name && TextMatches(name->GetText(), pattern)) {
+      // A matched store shows its channels, so that its add button has
+      // them to add.
       RevealAncestors(group);
       Open(group);
+      RevealDescendants(group);
       matched = true;
       continue;
     }

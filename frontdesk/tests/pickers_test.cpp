@@ -314,10 +314,11 @@ SdkCheliuDeviceInfo PickerCamera(int store, const char* storeName, const char* i
   return camera;
 }
 
-SdkCheliuParkingInfo PickerParking(const char* camera, const char* id, const char* alias) {
+SdkCheliuParkingInfo PickerParking(const char* camera, int sort, const char* alias) {
   SdkCheliuParkingInfo parking{};
   vexbase::CopyToField(camera, parking.cardevice_id, sizeof(parking.cardevice_id));
-  vexbase::CopyToField(id, parking.device_id, sizeof(parking.device_id));
+  vexbase::CopyToField(camera, parking.device_id, sizeof(parking.device_id));
+  parking.sort = sort;
   vexbase::CopyToField(alias, parking.parking_alias, sizeof(parking.parking_alias));
   return parking;
 }
@@ -325,8 +326,8 @@ SdkCheliuParkingInfo PickerParking(const char* camera, const char* id, const cha
 TEST_F(FrontdeskPickersTest, CarParkChoicesAreSavedAndRestoredByTheirIds) {
   FakeMain& main = FakeHublet::Get().main();
   main.plateCameras = {PickerCamera(101, "North", "CAM-A", "Gate"), PickerCamera(103, "East", "CAM-B", "")};
-  main.parkings = {PickerParking("CAM-B", "P-1", "Bay 1"), PickerParking("CAM-A", "P-2", ""),
-                   PickerParking("CAM-B", "P-3", "Bay 3")};
+  main.parkings = {PickerParking("CAM-B", 1, "Bay 1"), PickerParking("CAM-A", 1, ""),
+                   PickerParking("CAM-B", 2, "Bay 2")};
   CStoreListDlg dialog;
   ASSERT_TRUE(dialog.Create(nullptr, L"cars", WS_POPUP, 0));
   dialog.SetMode(CStoreListDlg::kModeCarPark, {});
@@ -334,7 +335,7 @@ TEST_F(FrontdeskPickersTest, CarParkChoicesAreSavedAndRestoredByTheirIds) {
   dialog.SetSelection({}, {});
   CMonitorRefList* tree = TreeOf(dialog);
   EXPECT_EQ(AllKeys(tree->GetRoot()),
-            (std::vector<std::wstring>{L"10", L"101", L"CAM-A", L"P-2", L"103", L"CAM-B", L"P-1", L"P-3"}));
+            (std::vector<std::wstring>{L"10", L"101", L"CAM-A", L"CAM-A#1", L"103", L"CAM-B", L"CAM-B#1", L"CAM-B#2"}));
   EXPECT_EQ(PickerSub(tree->FindNode(L"103")->children.front()->row, L"chkEmployee")->GetText(), L"device-none");
   ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
     RefNode* cameraB = tree->FindNode(L"103")->children.front();
@@ -347,21 +348,21 @@ TEST_F(FrontdeskPickersTest, CarParkChoicesAreSavedAndRestoredByTheirIds) {
   ASSERT_EQ(dialog.ShowModal(), 1u);
   EXPECT_EQ(dialog.chosenStores, (std::vector<int>{101}));
   EXPECT_EQ(dialog.chosenDeviceIds, (std::vector<std::string>{"CAM-A"}));
-  EXPECT_EQ(dialog.chosenCarPortIds, (std::vector<std::string>{"P-2", "P-3"}));
+  EXPECT_EQ(dialog.chosenCarPortIds, (std::vector<std::string>{"CAM-A#1", "CAM-B#2"}));
 
   // The service's lists come back in another order: the same spaces stay chosen.
   std::reverse(main.parkings.begin(), main.parkings.end());
   CStoreListDlg again;
   ASSERT_TRUE(again.Create(nullptr, L"cars", WS_POPUP, 0));
   again.SetMode(CStoreListDlg::kModeCarPark, {});
-  again.chosenCarPortIds = {"P-3"};
+  again.chosenCarPortIds = {"CAM-B#2"};
   again.SetSelection({}, {});
   RefNode* cameraB = TreeOf(again)->FindNode(L"103")->children.front();
   std::vector<std::wstring> checked;
   for (RefNode* space : cameraB->children) {
     if (dynamic_cast<DirectUICore::CCheckBoxUI*>(PickerSub(space->row, L"chkEmployee"))->GetCheck()) checked.push_back(space->key);
   }
-  EXPECT_EQ(checked, (std::vector<std::wstring>{L"P-3"}));
+  EXPECT_EQ(checked, (std::vector<std::wstring>{L"CAM-B#2"}));
   again.Close(2);
   ui().Pump();
 }

@@ -33,6 +33,12 @@ std::wstring NamedOrNone(const char* prefixKey, const char* utf8Name) {
   return LangText(prefixKey) + L"-" + (name.empty() ? LangText("STRING_NONE_NAME") : name);
 }
 
+// A parking space is known by its plate camera and its place in that
+// camera's list (the business layer keeps them by that pair).
+std::string CarPortId(const SdkCheliuParkingInfo& parking) {
+  return vexbase::FieldText(parking.cardevice_id) + "#" + std::to_string(parking.sort);
+}
+
 void WalkStoreRows(RefNode* node, const std::function<void(RefNode*)>& visit) {
   for (RefNode* child : node->children) {
     visit(child);
@@ -140,7 +146,7 @@ void CStoreListDlg::AddCarParks(RefNode* top) {
     if (!cameraRow || own.empty()) continue;
     for (const SdkCheliuParkingInfo& parking : parkings) {
       if (vexbase::FieldText(parking.cardevice_id) != cameraId) continue;
-      const std::string parkingId = vexbase::FieldText(parking.device_id);
+      const std::string parkingId = CarPortId(parking);
       picker_.tree->AddStoreNode(cameraRow, RefStoreEntry{true, false, StoreListHasText(chosenCarPortIds, parkingId),
                                                           vexbase::Utf8ToWide(parkingId),
                                                           NamedOrNone("STRING_CARPORT", vexbase::FieldText(parking.parking_alias).c_str())});

@@ -33,8 +33,9 @@ class CStoreListDlg : public DirectUICore::CAppWindow {
   void RefreshList();
   void LoadChosen();
 
-  // Car-park mode: the checked parking spaces and plate cameras, by their
-  // ids (list positions change with the service's lists).
+  // Car-park mode: the checked parking spaces ("<camera id>#<sort>") and
+  // plate cameras (their ids), never by list positions, which change with
+  // the service's lists.
   std::vector<std::string> chosenCarPortIds;
   std::vector<std::string> chosenDeviceIds;
   std::vector<int> chosenStores;

@@ -199,5 +199,9 @@ void CStoreSelDlg::OnGroupEnter(DirectUICore::TNotifyUI& msg) {
 void CStoreSelDlg::OnGroupLeave(DirectUICore::TNotifyUI& msg) {
   RefNode* node = GroupNodeOf(msg.sender);
   if (!node) return;
+  // Moving onto the row's own button leaves the row too; the button stays.
+  const RECT& area = node->row->GetPos();
+  const POINT& at = msg.mouse;
+  if (at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom) return;
   if (DirectUICore::CControlUI* add = StoreSelSub(node->row, L"BtnAddGroup")) add->SetVisible(false);
 }
