@@ -485,6 +485,9 @@ TEST_F(FrontdeskPickersTest, TheDevicePickerKeepsOneRadioChoice) {
     ClickOn(PickerSub(north->children[1]->row, L"employee"));
     EXPECT_FALSE(dynamic_cast<DirectUICore::CCheckBoxUI*>(PickerSub(north->children[0]->row, L"employee"))->GetCheck());
     EXPECT_TRUE(dynamic_cast<DirectUICore::CCheckBoxUI*>(PickerSub(north->children[1]->row, L"employee"))->GetCheck());
+    ClickOn(PickerSub(north->children[1]->row, L"employee"));
+    EXPECT_EQ(dialog.ChosenDevice(), nullptr) << "unchecked again: nothing chosen";
+    ClickOn(PickerSub(north->children[1]->row, L"employee"));
     ui().Click(L"BtnSave");
   });
   ASSERT_EQ(dialog.ShowModal(), 1u);

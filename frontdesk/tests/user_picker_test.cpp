@@ -208,8 +208,10 @@ TEST_F(FrontdeskUserPickerTest, TheManagerEditorPagesChecksTelephonesAndSavesOnT
       ui().Key(VK_RETURN);
       EXPECT_EQ(ui().Text(L"EditExamQueryNum"), L"1") << "out of range: the page stays";
     }
+    dialog.FindControl(L"LblExamTotalPage")->SetText(L"9");
     ui().Click(L"BtnExamQueryEnd");
-    EXPECT_EQ(dialog.page, 2);
+    EXPECT_EQ(dialog.page, 2) << "no page beyond the records received";
+    EXPECT_EQ(ui().Text(L"LblExamTotalPage"), L"2");
     ui().Click(L"BtnExamQueryBegin");
     auto* list = dynamic_cast<DirectUICore::CListUI*>(dialog.FindControl(L"listStoreManager"));
     ASSERT_EQ(list->GetCount(), 10);

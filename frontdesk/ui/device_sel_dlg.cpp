@@ -122,7 +122,12 @@ LRESULT CDeviceSelDlg::OnBindings(WPARAM, LPARAM, bool& handled) {
 }
 
 void CDeviceSelDlg::OnChoose(DirectUICore::TNotifyUI& msg) {
-  if (msg.sender == chosenBox) return;
+  if (msg.sender == chosenBox) {
+    // A second click unchecks the box: what is saved is what is shown.
+    auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(chosenBox);
+    if (box && !box->GetCheck()) chosenBox = nullptr;
+    return;
+  }
   if (auto* previous = dynamic_cast<DirectUICore::CCheckBoxUI*>(chosenBox)) previous->SetCheck(false, false);
   chosenBox = msg.sender;
 }
