@@ -97,11 +97,11 @@ void SelectStoreManagerDlg::OnFilter(DirectUICore::TNotifyUI& msg) {
   if (!list_) return;
   const std::wstring text = msg.sender->GetText();
   const bool exact = HasNonAsciiChar(text);
-  if (!exact) LoadPinyinTable();
+  LoadPinyinTable();
   for (int index = 0; index < list_->GetCount(); ++index) {
     DirectUICore::CControlUI* row = list_->GetItemAt(index);
     const std::wstring name = row->GetText();
-    row->SetVisible(text.empty() || (exact ? name.find(text) != std::wstring::npos : IsSearchMatch(name, text)));
+    row->SetVisible(text.empty() || (exact && name.find(text) != std::wstring::npos) || IsSearchMatch(name, text));
   }
 }
 
