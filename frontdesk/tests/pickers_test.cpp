@@ -443,6 +443,34 @@ TEST_F(FrontdeskPickersTest, RemovingOneChosenChannelKeepsTheOthersInOrder) {
   ui().Pump();
 }
 
+TEST_F(FrontdeskPickersTest, TheHintTextSearchesNothingAndAnEmptiedBoxShowsTheTreeAgain) {
+  CStoreSelDlg dialog;
+  ASSERT_NO_FATAL_FAILURE(Open(dialog));
+  dialog.SetStores({PickerChannel(101, 501, 1, true), PickerChannel(103, 504, 1, true)});
+  CMonitorRefList* tree = TreeOf(dialog);
+  CControlUI* box = dialog.FindControl(L"EditSearch");
+  box->SetText(L"nothing here");
+  ui().Click(L"BtnSearch");
+  EXPECT_FALSE(tree->IsVisible());
+  box->SetText(L"enter a name to search");
+  ui().Click(L"BtnSearch");
+  EXPECT_TRUE(tree->IsVisible()) << "the hint is an empty search";
+  EXPECT_FALSE(ui().Visible(L"TipContainer"));
+  box->SetText(L"x");
+  ASSERT_TRUE(ui().Click(L"EditSearch"));
+  ui().Key(VK_BACK);
+  EXPECT_TRUE(tree->IsVisible());
+  EXPECT_EQ(ShownKeys(*tree), (std::vector<std::wstring>{L"10", L"101", L"103"}))
+      << "the groups with channels, their channel rows hidden";
+  tree->RemoveAll();
+  box->SetText(L"x");
+  ASSERT_TRUE(ui().Click(L"EditSearch"));
+  ui().Key(VK_BACK);
+  EXPECT_EQ(ui().Text(L"TipText"), L"The organisation has no devices");
+  dialog.Close(2);
+  ui().Pump();
+}
+
 // --- the device picker
 
 TEST_F(FrontdeskPickersTest, TheDevicePickerAsksBindingsTenStoresAtATimeAndRebuildsAfterEachAnswer) {
