@@ -37,9 +37,9 @@ std::string CDeviceSelDlg::BatchText(const std::vector<int>& ids, int start, int
   std::string text;
   int joined = 0;
   for (int index = start; index < static_cast<int>(ids.size()) && joined < kBatchSize; ++index, ++joined) {
-    char piece[16];
-    std::snprintf(piece, sizeof piece, joined == 0 ? "%d" : ",%d", ids[static_cast<size_t>(index)]);
-    text += piece;
+    char number[16];
+    std::snprintf(number, sizeof number, joined == 0 ? "%d" : ",%d", ids[static_cast<size_t>(index)]);
+    text += number;
   }
   if (count) *count = joined;
   return text;
