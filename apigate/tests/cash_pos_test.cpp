@@ -41,6 +41,11 @@ TEST_F(ApigateCashPos, StoreBindingsAnnounceEachStoreThenTheirBindingsThenTheEnd
   // a store without bindings is announced alone.
   notices = Run([] { return Sdk_Get_Stores_PosBind("999", 4); }, SDKMSG_GET_STORES_POS_BIND);
   EXPECT_EQ(TextOf(notices.back().Result()), "999");
+  // Without tag 4 a list without bindings still ends, so its caller moves on.
+  notices = Run([] { return Sdk_Get_Stores_PosBind("999", 7); }, SDKMSG_GET_STORES_POS_BIND_ITEM);
+  ASSERT_EQ(Ids(notices), (std::vector<int>{SDKMSG_GET_STORES_POS_BIND, SDKMSG_GET_STORES_POS_BIND_ITEM}));
+  std::memcpy(&tag, notices[1].data.data(), 4);
+  EXPECT_EQ(tag, 7);
   EXPECT_EQ(Sdk_Get_Stores_PosBind(nullptr, 0), 0);
 
   // Not reachable: a failure result, except with tag 4.

@@ -286,17 +286,8 @@ TEST_F(FrontdeskPickersE2eTest, TheUserPickerListsAStoresUsersAndRefusesTheTwent
 }
 
 TEST_F(FrontdeskPickersE2eTest, TheDevicePickerAsksTheBindingsOfTwentyThreeStoresInThreeBatches) {
-  // The answer of a batch ends with its bindings' closing notice, which an
-  // answer without bindings lacks: every batch here has a bound store.
-  sim_->EditWorld([](cloudsim::World& world) {
-    ASSERT_FALSE(world.cash.bindings.empty());
-    for (int64_t storeId : {2011, 3009}) {
-      cloudsim::PosBinding binding = world.cash.bindings.front();
-      binding.id += storeId;
-      binding.storeId = storeId;
-      world.cash.bindings.push_back(binding);
-    }
-  });
+  // Only one store of the world has a binding: the batches without any
+  // still end, and the picker goes on to the next.
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignInDemo(app));
   const int64_t boundStore = sim_->WorldCopy().cash.bindings.front().storeId;

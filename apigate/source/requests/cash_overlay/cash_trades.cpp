@@ -151,7 +151,9 @@ void RequestStoresPosBind(CCashOverlayInterface& self, const std::string& storeI
     if (tag != kFollowUpTag) cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND, result);
   }
   for (PosBindInfo& binding : found.bindings) cashsteps::Send(self, SDKMSG_GET_STORES_POS_BIND2, result, &binding, sizeof(binding));
-  if (!found.bindings.empty() && tag != kFollowUpTag) {
+  // Every successful answer is closed, also one whose stores have no
+  // bindings: a picker waits for the end before it asks its next batch.
+  if (result.nCode == 0 && tag != kFollowUpTag) {
     int32_t closing = tag;
     self.Notify(SDKMSG_GET_STORES_POS_BIND_ITEM, &closing, nullptr, sizeof(closing), 0);
   }
