@@ -22,4 +22,6 @@ class IDeviceInterface {
   // The cache is about to free every node and device: drop every pointer
   // into it now.
   virtual void OnNodesClearing() {}
+  // A device list entered (true) or left a search result.
+  virtual void OnSearchModeChanged(bool) {}
 };

@@ -75,12 +75,9 @@ void OnDeviceStatus(WPARAM wParam) {
 }
 
 void OnFastChannelListReady() {
+  // The device list page's loader fetches the lists; the page fills the
+  // cache and sets its ready flag on this message.
   if (HWND main = InPlaceMainWindow()) ::PostMessageW(main, WM_UI_DEVICE_LIST_RELOAD, 0, 0);
-  // The device list page's loader is not there yet: the cache is filled
-  // from the business layer's lists here, on the GUI thread.
-  OrgTreeCache* cache = OrgTreeCache::GetInstance();
-  cache->FillFromHublet();
-  cache->ready = true;
   standins::Record("CKeliuLogic.LoadCache");
   standins::Record("CashInfoCache.Load");
 }

@@ -14,6 +14,8 @@
 #include "shell/start_dlg.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
+#include "devices/group_device_tree.h"
+#include "devices/monitor_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "ui/lang_text.h"
@@ -265,7 +267,9 @@ void CMainWnd::CreatePages() {
 }
 
 CControlUI* CMainWnd::CreateControl(LPCWSTR className) {
-  return className ? standins::CreateMainControl(className) : nullptr;
+  if (!className) return nullptr;
+  if (CControlUI* deviceList = CreateDeviceListControl(className)) return deviceList;
+  return standins::CreateMainControl(className);
 }
 
 LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

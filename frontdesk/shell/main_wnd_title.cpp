@@ -18,6 +18,7 @@
 #include "shell/settings_dlg.h"
 #include "shell/start_dlg.h"
 #include "shell/upload_statistics.h"
+#include "devices/monitor_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "ui/app_paths.h"

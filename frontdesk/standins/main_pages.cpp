@@ -50,11 +50,6 @@ void CStandInPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CApp
 
 void CStandInPage::Note(const std::string& operation) const { standins::Record(name_ + "." + operation); }
 
-std::wstring CMonitorPage::StoreName(int storeId) const {
-  Note("StoreName " + std::to_string(storeId));
-  return std::wstring();
-}
-
 void CVideoReplayPage::GetCellWindows(std::vector<HWND>* out) const {
   if (out) *out = PageAnswers().replayCells;
 }
@@ -74,7 +69,7 @@ namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"monitorlist", L"MonitorListUI"}, {L"groupdevicelist", L"GroupDeviceTreeUI"},
+      {L"monitorlist", L"MonitorListUI"},
       {L"polllist", L"PollListUI"},       {L"videownd", L"VideoWndUI"},
       {L"replaywnd", L"ReplayWndUI"},     {L"eventdlg", L"EventDlgUI"},
       {L"replayscale", L"ReplayScaleUI"}};

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the seven pages of the main window and the custom controls
+// Stand-ins for the pages of the main window still to be built and the custom controls
 // its layout names (device lists, tours, live view, playback, downloads,
 // app centre). Each page is hosted as the real one will be (notifier and
 // message filter of the main window) and records every operation the main
@@ -30,19 +30,6 @@ class CStandInPage : public CBasePage {
 
  private:
   std::string name_;
-};
-
-class CMonitorPage : public CStandInPage {
- public:
-  CMonitorPage() : CStandInPage("CMonitorPage") {}
-  // The device tree of the page (GroupDeviceTree) exists.
-  bool HasDeviceTree() const { return true; }
-  void ReloadTree() { Note("GroupDeviceTree.Reload"); }
-  void RefreshTree() { Note("CVirtualListUI.Refresh 0"); }
-  // The loader thread's run flag, cleared when the client quits.
-  void StopLoader() { Note("StopLoader"); }
-  // The store's name in the tree's store table; empty when unknown.
-  std::wstring StoreName(int storeId) const;
 };
 
 class CDevMyListPage : public CStandInPage {
@@ -109,7 +96,7 @@ class CAppCenterPage : public CStandInPage {
 namespace standins {
 
 // The custom control classes of the main window's layout ("MonitorList",
-// "GroupDeviceList", "PollList", "VideoWnd", "ReplayWnd", "EventDlg",
+// "PollList", "VideoWnd", "ReplayWnd", "EventDlg",
 // "ReplayScale", case-insensitive); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 

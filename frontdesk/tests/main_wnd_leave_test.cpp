@@ -70,7 +70,6 @@ TEST_F(FrontdeskMainLeaveTest, TheTrayMenuQuitsWithThePlainTerminateAndDoubleCli
   ui().Pump();
   EXPECT_EQ(daemon_, std::vector<std::string>{Terminate("")});
   EXPECT_TRUE(hub().Called("FreeHublet"));
-  EXPECT_TRUE(standins::Saw("CMonitorPage.StopLoader"));
   EXPECT_TRUE(MainGone());
 }
 

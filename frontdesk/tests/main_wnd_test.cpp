@@ -21,6 +21,7 @@
 #include "shell/session.h"
 #include "shell/start_commands.h"
 #include "shell/wm_ui_ids.h"
+#include "devices/group_device_tree.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "standins/standin_log.h"
@@ -54,12 +55,13 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   Open();
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
-  for (const char* line : {"CMonitorPage.InitPage DevDefaultPage", "CDevMyListPage.InitPage DevMyPage",
+  for (const char* line : {"CDevMyListPage.InitPage DevMyPage",
                            "CVideoReplayPage.InitPage VideoReplayPage", "CVideoPage.InitPage VideoPage",
                            "CPollPage.InitPage PollPage", "CDownLoadPage.InitPage DownLoadPage",
                            "CAppCenterPage.InitPage AppCenterPage"})
     EXPECT_TRUE(standins::Saw(line)) << line;
-  for (const char* control : {"CreateControl GroupDeviceList", "CreateControl PollList", "CreateControl VideoWnd",
+  EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
+  for (const char* control : {"CreateControl PollList", "CreateControl VideoWnd",
                               "CreateControl ReplayWnd", "CreateControl ReplayScale"})
     EXPECT_TRUE(standins::Saw(control)) << control;
   EXPECT_TRUE(CMainWnd::Current()->TimerRuns(CMainWnd::kWidgetStatusTimer));
