@@ -537,7 +537,8 @@ void GroupDeviceTree::OnDeviceActivated(DeviceNode& node) {
   }
   PlayWndInfo info{};
   HubletQzSdk* player = GetQzSdkPtr();
-  const int state = player ? player->GetChannelPlayState(item.storeId, item.deviceId, item.channelId, &info) : 0;
+  const int state =
+      player && player->GetChannelPlayState(item.storeId, item.deviceId, item.channelId, &info) ? info.emState : 0;
   const std::string serial = vexbase::WideToUtf8(item.serial).substr(0, 63);
   standins::OpenDeviceInGrid(serial.c_str(), state, 1);
   if (HubletDevice* device = GetDevicePtr()) device->RequestPosBind(item.storeId);

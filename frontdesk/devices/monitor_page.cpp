@@ -70,6 +70,13 @@ void CopyUnits(const std::wstring& text, char16_t* out, size_t capacity) {
   vexbase::CopyToField(units, out, capacity);
 }
 
+// The state of the window that shows the channel; 0 when none does.
+int ChannelWindowState(HubletQzSdk* player, const PlayListChannel& entry) {
+  PlayWndInfo info{};
+  if (!player || !player->GetChannelPlayState(entry.storeId, entry.deviceId, entry.channelId, &info)) return 0;
+  return info.emState;
+}
+
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CMonitorPage, CBasePage)
@@ -594,8 +601,7 @@ std::vector<PlayListChannel> CMonitorPage::ChannelsToOpen(GroupDeviceNode* node)
   for (const PlayListChannel& entry : collected) {
     if (chosen.size() >= static_cast<size_t>(kOpenAllLimit)) break;
     if (PollGroupStore::GetInstance()->IsDeviceInRunningPoll(vexbase::Utf8ToWide(entry.serial))) continue;
-    PlayWndInfo info{};
-    const int state = player ? player->GetChannelPlayState(entry.storeId, entry.deviceId, entry.channelId, &info) : 0;
+    const int state = ChannelWindowState(player, entry);
     if (!device || !device->IsDeviceOnlineBySn(entry.serial) || state != 0) continue;
     PlayListChannel picked = entry;
     picked.sequence = static_cast<int32_t>(chosen.size());
@@ -612,8 +618,7 @@ std::vector<PlayListChannel> CMonitorPage::ChannelsToStop(GroupDeviceNode* node)
   HubletQzSdk* player = GetQzSdkPtr();
   HubletDevice* device = GetDevicePtr();
   for (const PlayListChannel& entry : collected) {
-    PlayWndInfo info{};
-    const int state = player ? player->GetChannelPlayState(entry.storeId, entry.deviceId, entry.channelId, &info) : 0;
+    const int state = ChannelWindowState(player, entry);
     if (device && device->IsDeviceOnlineBySn(entry.serial) && state == 1) chosen.push_back(entry);
   }
   return chosen;

@@ -315,3 +315,62 @@ bool FakeDevice::GetHumanAlarmUserList(int key, std::vector<SdkUserInfo>* out) {
   if (out) *out = found == alarmUsers.end() ? std::vector<SdkUserInfo>() : found->second;
   return found != alarmUsers.end();
 }
+
+void FakeMain::GetGroupList(std::vector<GroupInfo>* out) {
+  std::lock_guard<std::mutex> hold(listLock);
+  ++groupListCalls;
+  if (out) *out = groups;
+}
+
+int FakeMain::TymbrBindList(const char* storeId, int key) {
+  FakeHublet::Get().Record("HubletMain.TymbrBindList");
+  tymbrBinds.emplace_back(storeId ? storeId : "", key);
+  return 0;
+}
+
+int FakeDevice::GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, bool) {
+  std::lock_guard<std::mutex> hold(listLock);
+  ++channelListCalls;
+  if (more) *more = false;
+  if (out) out->clear();
+  if (channelBatches.empty()) return 0;
+  ChannelBatch batch = std::move(channelBatches.front());
+  channelBatches.pop_front();
+  for (const SdkChannelInfo& channel : batch.channels) known[vexbase::FieldText(channel.achSerial)] = channel;
+  if (more) *more = batch.more;
+  if (out) *out = std::move(batch.channels);
+  return 1;
+}
+
+int FakeDevice::GetDeviceInfoBySn(const char* key, SdkChannelInfo* out) {
+  FakeHublet::Get().Record("HubletDevice.GetDeviceInfoBySn");
+  std::lock_guard<std::mutex> hold(listLock);
+  auto found = known.find(key ? key : "");
+  if (found == known.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.GetDeviceInfoBySn"));
+  if (out) *out = found->second;
+  return 1;
+}
+
+int FakeDevice::IsDeviceOnlineBySn(const std::string& key) {
+  FakeHublet::Get().Record("HubletDevice.IsDeviceOnlineBySn");
+  std::lock_guard<std::mutex> hold(listLock);
+  auto found = known.find(key);
+  if (found == known.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.IsDeviceOnlineBySn"));
+  return found->second.nChannelStatus != 0 ? 1 : 0;
+}
+
+int FakeQzSdk::GetChannelPlayState(int, int deviceAutoId, int, PlayWndInfo* out) {
+  FakeHublet::Get().Record("HubletQzSdk.GetChannelPlayState");
+  auto found = channelStates.find(deviceAutoId);
+  if (found == channelStates.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.GetChannelPlayState"));
+  if (out) out->emState = static_cast<PlayWndState>(found->second);
+  return 1;
+}
+
+int FakeQzSdk::GetGroupPlayState(const char* groupName, PlayWndInfo* out) {
+  FakeHublet::Get().Record("HubletQzSdk.GetGroupPlayState");
+  auto found = groupStates.find(groupName ? groupName : "");
+  if (found == groupStates.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.GetGroupPlayState"));
+  if (out) out->emState = static_cast<PlayWndState>(found->second);
+  return 1;
+}

@@ -9,7 +9,9 @@
 #include <apigate/inspection_records.h>
 #include <hublet/hublet.h>
 
+#include <deque>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +42,15 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkStoreTagInfo> storeTags;
   std::vector<SdkHumanStoreManager> managers2;
   std::vector<SdkHumanStoreManager> updatedManagers;
+  // Answered from `groups` on any thread (the device list's loader asks
+  // from its own), without a recorded call.
+  void GetGroupList(std::vector<GroupInfo>* out) override;
+  int TymbrBindList(const char* storeId, int key) override;
+
+  std::mutex listLock;
+  std::vector<GroupInfo> groups;
+  int groupListCalls = 0;
+  std::vector<std::pair<std::string, int>> tymbrBinds;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -91,6 +102,21 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::map<int, std::vector<std::pair<int, int>>> posBindings;
   std::map<std::string, int32_t> alarmTelephones;
   std::map<int, std::vector<SdkUserInfo>> alarmUsers;
+  // Each call hands out the next batch with its "more" flag (none left: an
+  // empty list), on any thread, without a recorded call.
+  int GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, bool fromWeb) override;
+  int GetDeviceInfoBySn(const char* key, SdkChannelInfo* out) override;
+  int IsDeviceOnlineBySn(const std::string& key) override;
+
+  struct ChannelBatch {
+    std::vector<SdkChannelInfo> channels;
+    bool more = false;
+  };
+  std::mutex listLock;
+  std::deque<ChannelBatch> channelBatches;
+  int channelListCalls = 0;
+  // Every channel handed out, by serial, for the look-ups by serial.
+  std::map<std::string, SdkChannelInfo> known;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
@@ -99,6 +125,13 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SendQueryExamDetails(int examId, int kind) override;
   int GetExamDetail(SdkStoreExamDetail* out, int examId) override;
   void ReportActEx(bool minimised) override;
+
+  // A channel's window state by device id (none: the channel plays in no
+  // window); a tour group's state by name.
+  int GetChannelPlayState(int storeId, int deviceAutoId, int channelId, PlayWndInfo* out) override;
+  int GetGroupPlayState(const char* groupName, PlayWndInfo* out) override;
+  std::map<int, int> channelStates;
+  std::map<std::string, int> groupStates;
 
   // The play record and requests of each window (a window without one
   // plays nothing).
