@@ -1,6 +1,7 @@
 // End to end: the device column's stores after a sign-in through the login
 // dialog, over hublet, apigate and the simulator's demonstration world.
 #include <hublet/hublet.h>
+#include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
 #include <vexor/testsupport/scoped_clock.h>
@@ -14,6 +15,7 @@
 #include "devices/device_file.h"
 #include "devices/device_interface.h"
 #include "devices/device_view.h"
+#include "devices/group_device_tree.h"
 #include "devices/mylist_store.h"
 #include "devices/poll_store.h"
 #include "devices/org_tree_cache.h"
@@ -22,6 +24,8 @@
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/pinyin_search.h"
+#include "shell/wm_ui_ids.h"
 
 namespace {
 
@@ -80,10 +84,21 @@ class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(ui().Click(L"BtnLogin"));
     ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kDevicesWaitMs)) << "signed in";
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevicesWaitMs)) << "the channel list arrived";
+    // The device list page's loader has fetched every channel.
+    ASSERT_TRUE(PumpUntilRealTime([this] { return LoaderEnded(); }, kDevicesWaitMs)) << "the device list loaded";
+    ui().Pump();
+  }
+
+  bool LoaderEnded() {
+    for (const std::string& line : debug_.Lines()) {
+      if (line.rfind("[DEVICE_LIST_TEST] ui success", 0) == 0) return true;
+    }
+    return false;
   }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   cloudsim::World world_;
+  vexbase::DebugOutputCapture debug_;
 };
 
 TEST_F(FrontdeskDevicesE2eTest, TheGroupAndChannelListsFillTheCacheWithTheWorldsOrganisation) {
@@ -280,6 +295,161 @@ TEST_F(FrontdeskDevicesE2eTest, TheAccountsTourGroupsAndCustomChannelGroupsReach
   MyListGroupStore::GetInstance()->Reset();
   MyListGroupStore::GetInstance()->Load();
   EXPECT_EQ(MyListGroupStore::GetInstance()->groups.size(), lists) << "mylistgroup.data in the user folder";
+}
+
+// The device list page in the signed-in main window.
+class FrontdeskDeviceListE2eTest : public FrontdeskDevicesE2eTest {
+ protected:
+  GroupDeviceTree& Tree() {
+    auto* tree = dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList"));
+    EXPECT_NE(tree, nullptr);
+    return *tree;
+  }
+  // The visible rows, in order: "G name" for a group or store, "D name
+  // on|off" for a camera.
+  std::vector<std::wstring> Rows() {
+    std::vector<std::wstring> rows;
+    GroupDeviceTree& tree = Tree();
+    for (int i = 0; i < tree.CListUI::GetCount(); ++i) {
+      auto* row = static_cast<GroupDeviceElement*>(tree.GetItemAt(i)->GetInterface(L"GroupDeviceElement"));
+      if (!row || !row->IsVisible() || !row->node()) continue;
+      if (row->node()->kind == GroupDeviceNode::kGroup) {
+        rows.push_back(L"G " + static_cast<GroupNode*>(row->node())->data->name);
+      } else {
+        auto* container = static_cast<DirectUICore::CContainerUI*>(row->GetInterface(L"Container"));
+        DirectUICore::CControlUI* label = container->FindSubControl(L"employee");
+        const bool onMark = label->GetBkImage().find(L"ON_") != std::wstring::npos;
+        // The viewer count ("name[n people]") arrives when it will.
+        std::wstring name = label->GetText();
+        const size_t count = name.rfind(L'[');
+        if (!name.empty() && name.back() == L']' && count != std::wstring::npos) name.erase(count);
+        rows.push_back(L"D " + name + (onMark ? L" on" : L" off"));
+      }
+    }
+    return rows;
+  }
+  // The last visible row whose text starts with `text`.
+  GroupDeviceElement* Row(const std::wstring& text) {
+    GroupDeviceTree& tree = Tree();
+    const std::vector<std::wstring> rows = Rows();
+    GroupDeviceElement* found = nullptr;
+    int visible = 0;
+    for (int i = 0; i < tree.CListUI::GetCount(); ++i) {
+      auto* row = static_cast<GroupDeviceElement*>(tree.GetItemAt(i)->GetInterface(L"GroupDeviceElement"));
+      if (!row || !row->IsVisible() || !row->node()) continue;
+      if (rows[visible++].rfind(text, 0) == 0) found = row;
+    }
+    return found;
+  }
+  void Press(const std::wstring& text, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP) {
+    GroupDeviceElement* row = Row(text);
+    ASSERT_NE(row, nullptr) << vexbase::WideToUtf8(text);
+    const RECT& rc = row->GetPos();
+    ui().ClickAt(*ui().ManagerOf(L"GroupDeviceList"), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}, down, up);
+    ui().Pump();
+  }
+  std::vector<std::wstring> Stores(int64_t groupId) const {
+    std::vector<std::wstring> names;
+    for (const cloudsim::Store& store : world_.stores) {
+      if (store.groupId == groupId) names.push_back(L"G " + vexbase::Utf8ToWide(store.name));
+    }
+    return names;
+  }
+  void SearchFor(const std::wstring& text) {
+    ui().Find(L"EditSearch")->SetText(text);
+    ASSERT_TRUE(ui().Click(L"BtnSearch"));
+    ui().Pump();
+  }
+};
+
+TEST_F(FrontdeskDeviceListE2eTest, TheWorldsOrganisationShowsInOrderAndFiltersSearchAndPlayWork) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  // The company (the business layer's root) open on the world's top group,
+  // which opens onto its two regions.
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G Demo Fresh Markets"}));
+  Press(L"G Demo Fresh Markets");
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G Demo Fresh Markets", L"G East region",
+                                               L"G West region"}));
+  Press(L"G East region");
+  Press(L"G Harbour City");
+  std::vector<std::wstring> expected{L"G Demo Fresh Markets", L"G Demo Fresh Markets", L"G East region", L"G Harbour City"};
+  for (const std::wstring& store : Stores(111)) expected.push_back(store);
+  expected.push_back(L"G Lakeside");
+  expected.push_back(L"G West region");
+  EXPECT_EQ(Rows(), expected);
+  // A store opens onto its channels, online ones first, each with its mark.
+  Press(L"G Harbour City Store 2");
+  CGroup* store = OrgTreeCache::GetInstance()->FindStore(2002);
+  ASSERT_NE(store, nullptr);
+  std::vector<std::wstring> cameras;
+  for (const CDeviceItem* device : store->devices) cameras.push_back(L"D " + device->name + (device->online ? L" on" : L" off"));
+  ASSERT_GE(cameras.size(), 3u);
+  EXPECT_EQ(cameras.back().substr(cameras.back().size() - 4), L" off") << "the back door is offline";
+  std::vector<std::wstring> rows = Rows();
+  const auto at = std::find(rows.begin(), rows.end(), L"G Harbour City Store 2");
+  ASSERT_NE(at, rows.end());
+  EXPECT_EQ(std::vector<std::wstring>(at + 1, at + 1 + static_cast<long>(cameras.size())), cameras);
+
+  // Online only keeps the store's online cameras; offline only its back
+  // door.
+  auto filter = [&](const wchar_t* choice) {
+    ui().Find(L"SearchResultArea")->SetVisible(true);
+    ui().Pump();
+    ASSERT_TRUE(ui().Click(choice));
+  };
+  filter(L"CbSearchOn");
+  rows = Rows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L" off") == r.size() - 4; }), 0);
+  filter(L"CbSearchOff");
+  rows = Rows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r[0] == L'D'; }), 1);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), L"G Harbour City Store 2"), rows.end());
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L" on") == r.size() - 3; }), 0);
+  filter(L"CbSearchAll");
+
+  // A search by name opens the path to the match and hides the rest.
+  SearchFor(L"Lakeside Store 2");
+  rows = Rows();
+  ASSERT_GE(rows.size(), 6u);
+  EXPECT_EQ(std::vector<std::wstring>(rows.begin(), rows.begin() + 5),
+            (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G Demo Fresh Markets", L"G East region", L"G Lakeside",
+                                       L"G Lakeside Store 2"}));
+  for (size_t i = 5; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], L'D') << vexbase::WideToUtf8(rows[i]);
+
+  // A double click on an online camera asks the main window to play it.
+  SearchFor(L"Harbour City Store 1");
+  const std::wstring camera = Rows().at(5);
+  ASSERT_EQ(camera.substr(camera.size() - 3), L" on");
+  ui().Watch(*ui().ManagerOf(L"GroupDeviceList"));
+  ui().ClearRecords();
+  Press(camera.substr(0, camera.size() - 3));
+  Press(camera.substr(0, camera.size() - 3), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+  const auto play = std::find_if(ui().Messages().begin(), ui().Messages().end(),
+                                 [](const auto& m) { return m.msg == WM_UI_PLAY_REQUEST; });
+  ASSERT_NE(play, ui().Messages().end()) << "the main window is asked to play the camera";
+}
+
+TEST_F(FrontdeskDeviceListE2eTest, ChineseStoreNamesAreFoundByTheirPinyinInitialsAndSyllables) {
+  sim_->EditWorld([](cloudsim::World& world) {
+    for (cloudsim::Store& store : world.stores) {
+      if (store.id == 2001) store.name = "\u5317\u4EAC\u671D\u9633\u5E97";  // Beijing Chaoyang
+      if (store.id == 2007) store.name = "\u4E0A\u6D77\u5F90\u6C47\u5E97";  // Shanghai Xuhui
+    }
+  });
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_TRUE(LoadPinyinTable());
+  SearchFor(L"bjcy");
+  std::vector<std::wstring> rows = Rows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[4], L"G \u5317\u4EAC\u671D\u9633\u5E97");
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r[0] == L'G'; }), 5);
+  SearchFor(L"SHANGHAI");
+  rows = Rows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], L"G Hill Town");
+  EXPECT_EQ(rows[4], L"G \u4E0A\u6D77\u5F90\u6C47\u5E97");
 }
 
 }  // namespace
