@@ -7,19 +7,16 @@
 #include <vexor/directui/label.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cwctype>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "devices/device_list_filters.h"
+#include "devices/expand_state_file.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "standins/device_list_services.h"
-#include "ui/app_paths.h"
 #include "ui/formats.h"
 #include "ui/lang_text.h"
 #include "ui/pinyin_search.h"
@@ -31,7 +28,6 @@ constexpr int kRightStoreReports = 135;
 constexpr int32_t kUnsavedGroupId = 2;
 constexpr int kIndentPixels = 15;
 constexpr int kTooltipWidth = 300;
-constexpr size_t kExpandKeyUnits = 20;
 
 bool TreeUserHasRight(int right) {
   HubletLogin* login = GetLoginPtr();
@@ -66,23 +62,6 @@ std::wstring FormatKey(const char* key, const std::wstring& value) {
 
 bool DeviceNameMatches(const std::wstring& name, const std::wstring& pattern, bool nonAscii) {
   return nonAscii ? name.find(pattern) != std::wstring::npos : IsSearchMatch(name, pattern);
-}
-
-void SetExpandTextUnits(const std::wstring& text, char* out) {
-  for (size_t i = 0; i < text.size() && i < kExpandKeyUnits; ++i) {
-    out[2 * i] = static_cast<char>(text[i] & 0xFF);
-    out[2 * i + 1] = static_cast<char>((text[i] >> 8) & 0xFF);
-  }
-}
-
-std::wstring ExpandTextOf(const char* units, size_t count) {
-  std::wstring text;
-  for (size_t i = 0; i < count; ++i) {
-    const auto unit = static_cast<wchar_t>(static_cast<uint8_t>(units[2 * i]) | static_cast<uint8_t>(units[2 * i + 1]) << 8);
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
 }
 
 }  // namespace
@@ -544,52 +523,15 @@ void GroupDeviceTree::OnDeviceActivated(DeviceNode& node) {
   if (HubletDevice* device = GetDevicePtr()) device->RequestPosBind(item.storeId);
 }
 
-std::wstring GroupDeviceTree::ExpandFilePath() const { return GetUserDataPath() + L"Groupinfo.db"; }
+std::wstring GroupDeviceTree::ExpandFilePath() const { return ExpandStateFilePath(); }
 
 void GroupDeviceTree::SaveExpandState() {
-  const std::filesystem::path path = vexbase::WideToUtf8(ExpandFilePath());
-  std::error_code failed;
-  std::filesystem::create_directories(path.parent_path(), failed);
-  if (!std::filesystem::is_directory(path.parent_path(), failed)) return;
-  std::filesystem::remove(path, failed);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  char header[kExpandHeaderBytes] = {};
-  const std::wstring headerText = vexbase::Utf8ToWide(kExpandFileHeader);
-  SetExpandTextUnits(headerText, header);
-  out.write(header, sizeof(header));
-  if (!out) return;
-  for (const auto& [id, node] : groupIndex_) {
-    char record[kExpandRecordBytes] = {};
-    SetExpandTextUnits(GroupIdText(id), record);
-    record[40] = node->expanded ? 1 : 0;
-    out.write(record, sizeof(record));
-    if (!out) return;
-  }
+  std::vector<std::pair<uint32_t, bool>> records;
+  for (const auto& [id, node] : groupIndex_) records.emplace_back(id, node->expanded);
+  WriteExpandStateFile(ExpandFilePath(), records);
 }
 
-void GroupDeviceTree::LoadExpandState() {
-  const std::filesystem::path path = vexbase::WideToUtf8(ExpandFilePath());
-  std::error_code failed;
-  if (!std::filesystem::exists(path, failed)) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  char header[kExpandHeaderBytes] = {};
-  in.read(header, sizeof(header));
-  const bool whole = in.gcount() == static_cast<std::streamsize>(sizeof(header));
-  char expected[kExpandHeaderBytes] = {};
-  SetExpandTextUnits(vexbase::Utf8ToWide(kExpandFileHeader), expected);
-  if (!whole || std::memcmp(header, expected, sizeof(header)) != 0) {
-    in.close();
-    std::filesystem::remove(path, failed);
-    return;
-  }
-  expandMemory_.clear();
-  char record[kExpandRecordBytes];
-  while (in.read(record, sizeof(record)) && in.gcount() == static_cast<std::streamsize>(sizeof(record))) {
-    expandMemory_.emplace(ExpandTextOf(record, kExpandKeyUnits), static_cast<uint8_t>(record[40]));
-  }
-}
+void GroupDeviceTree::LoadExpandState() { ReadExpandStateFile(ExpandFilePath(), expandMemory_); }
 
 DirectUICore::CControlUI* CreateDeviceListControl(const std::wstring& className) {
   std::wstring lower = className;

@@ -44,9 +44,6 @@ class GroupDeviceTree : public CVirtualListUI,
                         public DirectUICore::IDialogBuilderCallback,
                         public IDeviceInterface {
  public:
-  static constexpr const char* kExpandFileHeader = "Group Version 1.6";
-  static constexpr size_t kExpandHeaderBytes = 64;
-  static constexpr size_t kExpandRecordBytes = 42;
   static constexpr int kRowHeight = 42;
 
   GroupDeviceTree();

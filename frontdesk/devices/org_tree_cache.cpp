@@ -201,31 +201,3 @@ int OrgTreeCache::CountStoresWithDevices() const {
   }
   return count;
 }
-
-void OrgTreeCache::FillFromHublet() {
-  if (!OnOwnerThread()) return LogOffThreadFill("FillFromHublet");
-  HubletMain* main = GetMainPtr();
-  HubletDevice* device = GetDevicePtr();
-  if (!main || !device) return;
-  std::vector<GroupInfo> groups;
-  main->GetGroupList(&groups);
-  for (const GroupInfo& group : groups) {
-    OrgNodeRecord record{};
-    record.kind = group.bIsStore ? 1u : 0u;
-    record.id = group.nGroupId;
-    record.parentId = group.nParentId;
-    vexbase::CopyToField(vexbase::FieldText(group.achGroupName), record.name, sizeof(record.name));
-    AddNode(record);
-  }
-  LinkNodes();
-  std::vector<SdkChannelInfo> channels;
-  bool more = false;
-  device->GetChannelList(&channels, &more, false);
-  for (const SdkChannelInfo& channel : channels) {
-    if (CGroup* store = FindStore(channel.nStoreId)) store->AddDevice(channel);
-  }
-  for (CGroup* store : stores_) {
-    store->SortDevices();
-    store->UpdateLabel();
-  }
-}

@@ -63,11 +63,6 @@ class OrgTreeCache {
   bool ready = false;      // the fast channel list has arrived
   bool searching = false;  // a device list shows a search result
 
-  // Fills the cache from the business layer's group and channel lists (the
-  // stores' details from the main module), then sorts and labels every
-  // store. GUI thread.
-  void FillFromHublet();
-
  private:
   OrgTreeCache();
   bool OnOwnerThread() const;

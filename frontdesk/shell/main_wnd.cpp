@@ -15,6 +15,7 @@
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
 #include "devices/group_device_tree.h"
+#include "devices/monitor_list.h"
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
@@ -269,6 +270,7 @@ void CMainWnd::CreatePages() {
 CControlUI* CMainWnd::CreateControl(LPCWSTR className) {
   if (!className) return nullptr;
   if (CControlUI* deviceList = CreateDeviceListControl(className)) return deviceList;
+  if (CControlUI* monitorList = CreateMonitorListControl(className)) return monitorList;
   return standins::CreateMainControl(className);
 }
 

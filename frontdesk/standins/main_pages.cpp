@@ -69,7 +69,6 @@ namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"monitorlist", L"MonitorListUI"},
       {L"polllist", L"PollListUI"},       {L"videownd", L"VideoWndUI"},
       {L"replaywnd", L"ReplayWndUI"},     {L"eventdlg", L"EventDlgUI"},
       {L"replayscale", L"ReplayScaleUI"}};

@@ -95,8 +95,7 @@ class CAppCenterPage : public CStandInPage {
 
 namespace standins {
 
-// The custom control classes of the main window's layout ("MonitorList",
-// "PollList", "VideoWnd", "ReplayWnd", "EventDlg",
+// The custom control classes of the main window's layout ("PollList", "VideoWnd", "ReplayWnd", "EventDlg",
 // "ReplayScale", case-insensitive); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 

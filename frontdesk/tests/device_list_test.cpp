@@ -14,7 +14,9 @@
 #include <functional>
 #include <iterator>
 
+#include "devices/expand_state_file.h"
 #include "devices/group_device_tree.h"
+#include "devices/monitor_list.h"
 #include "devices/monitor_page.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
@@ -466,6 +468,90 @@ TEST_F(FrontdeskDeviceListTest, ListeningBindsAlwaysGoWithTheirMode) {
   // under its own id where a mode is read.
   ASSERT_FALSE(hub().main().tymbrBinds.empty());
   EXPECT_EQ(hub().main().tymbrBinds.back(), (std::pair<std::string, int>{"100", 2}));
+}
+
+// The tree list of layouts that name "MonitorList": one real row per node.
+class FrontdeskMonitorListTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    OrgTreeCache* cache = OrgTreeCache::GetInstance();
+    cache->SetObserver(nullptr);
+    cache->Clear();
+    vexbase::CopyToField("dana", hub().login().lastLogin.achUser, sizeof(hub().login().lastLogin.achUser));
+    hub().Script("HubletDevice.IsDeviceOnlineBySn", 1);
+    for (const GroupInfo& group : {ListGroup(10, 1, "Demo", false), ListGroup(11, 10, "North", false),
+                                   ListGroup(100, 11, "Store A", true)}) {
+      OrgNodeRecord record{};
+      record.kind = group.bIsStore ? 1 : 0;
+      record.id = group.nGroupId;
+      record.parentId = group.nParentId;
+      vexbase::CopyToField(vexbase::FieldText(group.achGroupName), record.name, sizeof(record.name));
+      cache->AddNode(record);
+    }
+    cache->LinkNodes();
+    CGroup* store = cache->FindNode(100);
+    store->AddDevice(ListChannel(100, 1, true, "Door"));
+    store->AddDevice(ListChannel(100, 2, true, "Till"));
+    store->devices[1]->shared = true;
+  }
+  void TearDown() override {
+    OrgTreeCache::GetInstance()->Clear();
+    FrontdeskUiTest::TearDown();
+  }
+};
+
+TEST_F(FrontdeskMonitorListTest, RowsFollowTheRememberedStateSearchMatchesAndNotifications) {
+  WriteExpandStateFile(ExpandStateFilePath(), {{11, true}, {100, false}});
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  CMonitorList list;
+  EXPECT_EQ(list.Memory(), (ExpandMemory{{L"11", 1}, {L"100", 0}}));
+  DirectUICore::TreeListNode* top = list.AddGroupRow(*cache->FindNode(10), nullptr);
+  DirectUICore::TreeListNode* north = list.AddGroupRow(*cache->FindNode(11), top);
+  DirectUICore::TreeListNode* store = list.AddGroupRow(*cache->FindNode(100), north);
+  ASSERT_TRUE(top && north && store);
+  for (CDeviceItem* device : cache->FindNode(100)->devices) ASSERT_NE(list.AddDeviceRow(L"100", *device), nullptr);
+  ASSERT_EQ(list.GetCount(), 5);
+  EXPECT_EQ(list.DeviceTexts(), (std::vector<std::wstring>{L"SN1", L"SN2"}));
+  auto shown = [&] {
+    std::string flags;
+    for (int i = 0; i < list.GetCount(); ++i) flags += list.GetItemAt(i)->IsVisible() ? '1' : '0';
+    return flags;
+  };
+  // The top group is closed at first, the group below it remembered open.
+  EXPECT_EQ(shown(), "10000");
+  list.SetChildVisible(top, true);
+  EXPECT_EQ(shown(), "11100");
+  list.SetChildVisible(store, true);
+  EXPECT_EQ(shown(), "11111");
+  auto part = [](DirectUICore::TreeListNode* node, const wchar_t* name) {
+    return static_cast<DirectUICore::CContainerUI*>(node->row->GetInterface(L"Container"))->FindSubControl(name);
+  };
+  EXPECT_EQ(part(store, L"GroupIcon")->GetBkImage(), L"file='GROUP_OPEN_ICON.png'");
+  DirectUICore::TreeListNode* till = store->children[1];
+  EXPECT_EQ(part(till, L"employee")->GetBkImage(), L"file='ON_VIRTUAL.png' dest='3,11,18,26'");
+  list.OnDeviceOnlineChanged(L"100", L"SN2", true, false);
+  EXPECT_EQ(part(till, L"employee")->GetBkImage(), L"file='OFF_VIRTUAL.png' dest='3,11,18,26'");
+  list.SetTalkIndicator(L"100", L"SN2", true);
+  EXPECT_EQ(part(till, L"employeeFlag")->GetBkImage(), L"file='bluetooth.png' dest='45,0,61,16'");
+  list.OnNodeLabelChanged(L"100", L"Store A   2/2");
+  EXPECT_EQ(part(store, L"GroupName")->GetText(), L"Store A   2/2");
+  EXPECT_EQ(part(store, L"GroupName")->GetToolTip(), L"Name: Store A\nOrganization: Demo\\North");
+
+  // A search hides every group; a device match opens the way to it.
+  list.OnSearchModeChanged(true);
+  EXPECT_EQ(shown(), "00000");
+  list.ShowDeviceMatch(L"100", L"SN1");
+  EXPECT_EQ(shown(), "11110");
+  EXPECT_TRUE(list.HiddenBySearch(top) == false && list.HiddenBySearch(north) == false);
+  list.OnSearchModeChanged(false);
+  list.ShowGroupMatch(L"11");
+  EXPECT_EQ(shown().substr(0, 3), "111");
+  list.AddOrRemoveDevice(L"100", *cache->FindNode(100)->devices[0], false);
+  EXPECT_EQ(list.GetCount(), 4);
+  EXPECT_EQ(list.DeviceTexts(), (std::vector<std::wstring>{L"SN2"}));
+  list.AddOrRemoveDevice(L"100", *cache->FindNode(100)->devices[1], true);
+  EXPECT_EQ(list.GetCount(), 4) << "a row with that serial exists";
 }
 
 }  // namespace
