@@ -11,6 +11,7 @@
 #include <set>
 
 #include "devices/device_list_filters.h"
+#include "devices/device_list_support.h"
 #include "devices/expand_state_file.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
@@ -29,11 +30,6 @@ constexpr int32_t kUnsavedGroupId = 2;
 constexpr int kIndentPixels = 15;
 constexpr int kTooltipWidth = 300;
 
-bool TreeUserHasRight(int right) {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(right) != 0;
-}
-
 std::wstring GroupIdText(uint32_t id) { return std::to_wstring(id); }
 
 DirectUICore::CControlUI* RowPart(DirectUICore::CControlUI* row, const wchar_t* name) {
@@ -51,13 +47,6 @@ std::wstring AncestorPath(const CGroup& group) {
     path += *it;
   }
   return path;
-}
-
-std::wstring FormatKey(const char* key, const std::wstring& value) {
-  std::wstring format = LangText(key);
-  const size_t at = format.find(L"%s");
-  if (at != std::wstring::npos) format.replace(at, 2, value);
-  return format;
 }
 
 bool DeviceNameMatches(const std::wstring& name, const std::wstring& pattern, bool nonAscii) {
@@ -119,7 +108,7 @@ void GroupNode::Bind(DirectUICore::CControlUI* row) {
     name->SetText(text);
     name->SetToolTipWidth(kTooltipWidth);
     std::wstring tip = data ? data->name : std::wstring();
-    if (data && level > 1) tip = FormatKey("STRING_NAME_MTP", data->name) + FormatKey("STRING_ORG_MTP", AncestorPath(*data));
+    if (data && level > 1) tip = LangTextWithName("STRING_NAME_MTP", data->name) + LangTextWithName("STRING_ORG_MTP", AncestorPath(*data));
     name->SetToolTip(tip);
   }
   if (element) {
@@ -148,12 +137,9 @@ void DeviceNode::Bind(DirectUICore::CControlUI* row) {
   if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(RowPart(row, L"employee"))) {
     std::wstring text = data->name;
     if (data->viewers >= 0) {
-      std::wstring format = LangText("STRING_PERSON_MTP");
-      const size_t s = format.find(L"%s");
-      if (s != std::wstring::npos) format.replace(s, 2, data->name);
-      const size_t d = format.find(L"%d");
-      if (d != std::wstring::npos) format.replace(d, 2, std::to_wstring(data->viewers));
-      text = format;
+      text = LangTextWithName("STRING_PERSON_MTP", data->name);
+      const size_t d = text.find(L"%d");
+      if (d != std::wstring::npos) text.replace(d, 2, std::to_wstring(data->viewers));
     }
     label->SetText(text);
     label->SetToolTip(text);
@@ -270,7 +256,7 @@ void GroupDeviceTree::AddGroupNode(CGroup* entry, GroupNode* parent, std::vector
   auto remembered = expandMemory_.find(GroupIdText(static_cast<uint32_t>(entry->id)));
   if (remembered != expandMemory_.end()) {
     node->expanded = remembered->second != 0;
-    if (node->expanded && entry->IsStore() && TreeUserHasRight(kRightListeningBinds)) expandedStores.push_back(entry->id);
+    if (node->expanded && entry->IsStore() && DeviceListUserHasRight(kRightListeningBinds)) expandedStores.push_back(entry->id);
   }
   path.push_back(entry);
   for (CGroup* child : entry->children) AddGroupNode(child, node, expandedStores, path);
@@ -319,37 +305,25 @@ void GroupDeviceTree::ShowAll() {
   EndFilter();
 }
 
-void GroupDeviceTree::ShowOnlineOnly() {
+void GroupDeviceTree::ShowDevicesByState(bool online) {
   HideAllGroups();
-  ForEachGroupNode([this](GroupNode& group) {
+  ForEachGroupNode([this, online](GroupNode& group) {
     bool shown = false;
     for (TreeNode* child = group.firstChild; child; child = child->nextSibling) {
       auto* device = static_cast<GroupDeviceNode*>(child);
       if (device->kind != GroupDeviceNode::kDevice) continue;
-      const bool online = static_cast<DeviceNode*>(device)->data->online;
-      device->hidden = !online;
-      shown = shown || online;
+      const bool show = static_cast<DeviceNode*>(device)->data->online == online;
+      device->hidden = !show;
+      shown = shown || show;
     }
     if (shown) RevealWithAncestors(&group, false);
   });
   EndFilter();
 }
 
-void GroupDeviceTree::ShowOfflineOnly() {
-  HideAllGroups();
-  ForEachGroupNode([this](GroupNode& group) {
-    bool shown = false;
-    for (TreeNode* child = group.firstChild; child; child = child->nextSibling) {
-      auto* device = static_cast<GroupDeviceNode*>(child);
-      if (device->kind != GroupDeviceNode::kDevice) continue;
-      const bool offline = !static_cast<DeviceNode*>(device)->data->online;
-      device->hidden = !offline;
-      shown = shown || offline;
-    }
-    if (shown) RevealWithAncestors(&group, false);
-  });
-  EndFilter();
-}
+void GroupDeviceTree::ShowOnlineOnly() { ShowDevicesByState(true); }
+
+void GroupDeviceTree::ShowOfflineOnly() { ShowDevicesByState(false); }
 
 void GroupDeviceTree::ApplyFilters() {
   AppContext* context = GetAppContext();
@@ -404,7 +378,7 @@ bool GroupDeviceTree::Search(const std::wstring& pattern, std::vector<int32_t>& 
 }
 
 void GroupDeviceTree::QueryStoreReports() {
-  if (!TreeUserHasRight(kRightStoreReports)) return;
+  if (!DeviceListUserHasRight(kRightStoreReports)) return;
   std::vector<int32_t> ids;
   for (const auto& [key, flag] : expandMemory_) {
     GroupNode* node = nullptr;
@@ -422,25 +396,30 @@ void GroupDeviceTree::QueryStoreReports() {
   if (!ids.empty() && main) main->StoresHaveReport(&ids);
 }
 
-void GroupDeviceTree::RefreshStoreRows(CGroup* store) {
-  if (!store) return;
+template <class Visit>
+void GroupDeviceTree::ForEachBoundDeviceRow(Visit visit) {
+  // A visit that answers false ends the walk.
   for (int i = 0; i < CListUI::GetCount(); ++i) {
     auto* element = static_cast<GroupDeviceElement*>(GetItemAt(i)->GetInterface(L"GroupDeviceElement"));
     if (!element || !element->node() || element->node()->kind != GroupDeviceNode::kDevice) continue;
-    auto* device = static_cast<DeviceNode*>(element->node());
-    if (device->data && device->data->storeId == store->id) device->Bind(element);
+    if (!visit(*element, *static_cast<DeviceNode*>(element->node()))) return;
   }
 }
 
+void GroupDeviceTree::RefreshStoreRows(CGroup* store) {
+  if (!store) return;
+  ForEachBoundDeviceRow([store](GroupDeviceElement& row, DeviceNode& device) {
+    if (device.data && device.data->storeId == store->id) device.Bind(&row);
+    return true;
+  });
+}
+
 void GroupDeviceTree::RefreshDeviceRow(CDeviceItem* item) {
-  for (int i = 0; i < CListUI::GetCount(); ++i) {
-    auto* element = static_cast<GroupDeviceElement*>(GetItemAt(i)->GetInterface(L"GroupDeviceElement"));
-    if (!element || !element->node() || element->node()->kind != GroupDeviceNode::kDevice) continue;
-    auto* device = static_cast<DeviceNode*>(element->node());
-    if (device->data != item) continue;
-    device->Bind(element);
-    return;
-  }
+  ForEachBoundDeviceRow([item](GroupDeviceElement& row, DeviceNode& device) {
+    if (device.data != item) return true;
+    device.Bind(&row);
+    return false;
+  });
 }
 
 GroupDeviceNode* GroupDeviceTree::NodeOfControl(DirectUICore::CControlUI* control) const {
@@ -471,13 +450,13 @@ void GroupDeviceTree::RequestStoreDetails(const CGroup& store) {
     device->RefreshDevicesViewing(id);
   }
   HubletMain* main = GetMainPtr();
-  if (main && TreeUserHasRight(kRightListeningBinds)) main->TymbrBindList(id.c_str(), store.id);
+  if (main && DeviceListUserHasRight(kRightListeningBinds)) main->TymbrBindList(id.c_str(), store.id);
 }
 
 void GroupDeviceTree::OnGroupPressed(GroupNode& node) {
   node.expanded = !node.expanded;
   if (node.data && node.data->IsStore() && node.expanded) RequestStoreDetails(*node.data);
-  if (node.data && !node.data->IsStore() && node.expanded && TreeUserHasRight(kRightStoreReports)) {
+  if (node.data && !node.data->IsStore() && node.expanded && DeviceListUserHasRight(kRightStoreReports)) {
     std::vector<int32_t> ids;
     for (const CGroup* child : node.data->children) {
       if (child->IsStore()) ids.push_back(child->id);

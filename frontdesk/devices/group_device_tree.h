@@ -103,6 +103,9 @@ class GroupDeviceTree : public CVirtualListUI,
   void HideAllGroups();
   void RevealWithAncestors(TreeNode* node, bool expand);
   void EndFilter();
+  void ShowDevicesByState(bool online);
+  template <class Visit>
+  void ForEachBoundDeviceRow(Visit visit);
   template <class Visit>
   void ForEachGroupNode(Visit visit) const;
 

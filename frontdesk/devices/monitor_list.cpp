@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "devices/device_list_support.h"
 #include "devices/org_group.h"
-#include "ui/lang_text.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ DWORD ListStateColour(int state, bool* known) {
   }
   *known = false;
   return 0;
-}
-
-std::wstring ListFormat(const char* key, const std::wstring& text) {
-  std::wstring format = LangText(key);
-  const size_t at = format.find(L"%s");
-  if (at != std::wstring::npos) format.replace(at, 2, text);
-  return format;
 }
 
 }  // namespace
@@ -208,7 +201,7 @@ void CMonitorList::OnNodeLabelChanged(const std::wstring& groupKey, const std::w
     for (const CGroup* up = group->parent; up && seen.insert(up).second; up = up->parent) path.insert(path.begin(), up->name);
     std::wstring joined;
     for (const std::wstring& part : path) joined += (joined.empty() ? L"" : L"\\") + part;
-    tip = ListFormat("STRING_NAME_MTP", group->name) + ListFormat("STRING_ORG_MTP", joined);
+    tip = LangTextWithName("STRING_NAME_MTP", group->name) + LangTextWithName("STRING_ORG_MTP", joined);
   }
   name->SetToolTip(tip);
   name->SetToolTipWidth(kListTooltipWidth);
@@ -231,7 +224,7 @@ void CMonitorList::OnDeviceOnlineChanged(const std::wstring& groupKey, const std
 void CMonitorList::SetDeviceViewerCount(const std::wstring& groupKey, const CDeviceItem& device, int count) {
   DirectUICore::CControlUI* label = Part(DeviceNodeOf(groupKey, device.serial), L"employee");
   if (!label) return;
-  std::wstring text = ListFormat("STRING_PERSON_MTP", device.name);
+  std::wstring text = LangTextWithName("STRING_PERSON_MTP", device.name);
   const size_t at = text.find(L"%d");
   if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(count));
   label->SetText(text);

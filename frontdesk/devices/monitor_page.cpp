@@ -16,6 +16,7 @@
 
 #include "devices/device_list_filters.h"
 #include "devices/device_list_loader.h"
+#include "devices/device_list_support.h"
 #include "devices/group_device_tree.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
@@ -37,27 +38,10 @@ constexpr int kMenuItemHeight = 35;
 constexpr int kMenuBottomMargin = 70;
 constexpr UINT kResultAreaTimerMs = 1500;
 
-bool PageUserHasRight(int right) {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(right) != 0;
-}
-
-int PageCompanyKind() {
-  HubletLogin* login = GetLoginPtr();
-  return login ? login->GetCompanyKind() : 0;
-}
-
 std::wstring TrimmedText(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t\r\n");
   if (first == std::wstring::npos) return std::wstring();
   return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
-}
-
-std::wstring WithName(const char* key, const std::wstring& name) {
-  std::wstring text = LangText(key);
-  const size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, name);
-  return text;
 }
 
 std::vector<DragDeviceRecord>& LastDragChain() {
@@ -279,7 +263,7 @@ LRESULT CMonitorPage::OnDeviceListLoaded(WPARAM wParam, LPARAM, bool& handled) {
   if (tree_) {
     if (taken > 0) {
       tree_->Refresh(false);
-    } else if (PageCompanyKind() == kCompanyKindFiltered) {
+    } else if (DeviceListCompanyKind() == kCompanyKindFiltered) {
       tree_->ApplyFilters();
     }
   }
@@ -403,7 +387,7 @@ void CMonitorPage::OnTreeTimer(DirectUICore::TNotifyUI& msg) {
 }
 
 void CMonitorPage::FilterAll(bool withUsageEvent) {
-  if (PageCompanyKind() == kCompanyKindFiltered) return;
+  if (DeviceListCompanyKind() == kCompanyKindFiltered) return;
   if (withUsageEvent) ReportStatisticsEvent(kUsageFilterAll);
   if (btnSearchOnline_ && btnSearchOnline_->GetText() != LangText("STRING_ALL_MEP")) {
     if (AppContext* context = GetAppContext()) context->nDeviceFilter = 0;
@@ -480,7 +464,7 @@ void CMonitorPage::EndSearch() {
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   cache->searching = false;
   if (cache->Observer()) cache->Observer()->OnSearchModeChanged(false);
-  if (PageCompanyKind() == kCompanyKindFiltered) {
+  if (DeviceListCompanyKind() == kCompanyKindFiltered) {
     if (AppContext* context = GetAppContext()) context->nDeviceFilter = 0;
     GetDeviceListFilters().storeType = 1;
     tree_->ApplyFilters();
@@ -497,7 +481,7 @@ void CMonitorPage::EndSearch() {
 }
 
 void CMonitorPage::RequestListeningBinds(std::vector<int32_t>& stores, int mode) {
-  if (!PageUserHasRight(kRightListeningBinds) || stores.empty()) return;
+  if (!DeviceListUserHasRight(kRightListeningBinds) || stores.empty()) return;
   HubletMain* main = GetMainPtr();
   if (!main) return;
   std::string ids;
@@ -521,7 +505,7 @@ void CMonitorPage::OpenContextMenu(GroupDeviceNode* node, POINT screenPoint) {
   if (node->kind == GroupDeviceNode::kDevice) {
     const CDeviceItem* device = static_cast<DeviceNode*>(node)->data;
     add(L"DeviceParam", "STRING_DEVICEPARAM");
-    if (device && !device->online && !device->shared && PageUserHasRight(kRightSnapshots) && PageCompanyKind() != 1)
+    if (device && !device->online && !device->shared && DeviceListUserHasRight(kRightSnapshots) && DeviceListCompanyKind() != 1)
       add(L"CreateOfflineEvent", "STRING_CREATE_OFFLINE_EVENT");
   } else {
     const CGroup* group = static_cast<GroupNode*>(node)->data;
@@ -592,25 +576,19 @@ void CMonitorPage::CollectChannels(GroupDeviceNode* node, std::vector<PlayListCh
 }
 
 std::vector<PlayListChannel> CMonitorPage::ChannelsToOpen(GroupDeviceNode* node) const {
-  std::vector<PlayListChannel> collected;
-  std::vector<PlayListChannel> chosen;
-  if (!node) return chosen;
-  CollectChannels(node, collected);
-  HubletQzSdk* player = GetQzSdkPtr();
-  HubletDevice* device = GetDevicePtr();
-  for (const PlayListChannel& entry : collected) {
-    if (chosen.size() >= static_cast<size_t>(kOpenAllLimit)) break;
-    if (PollGroupStore::GetInstance()->IsDeviceInRunningPoll(vexbase::Utf8ToWide(entry.serial))) continue;
-    const int state = ChannelWindowState(player, entry);
-    if (!device || !device->IsDeviceOnlineBySn(entry.serial) || state != 0) continue;
-    PlayListChannel picked = entry;
-    picked.sequence = static_cast<int32_t>(chosen.size());
-    chosen.push_back(picked);
-  }
-  return chosen;
+  // Online cameras that no window shows, outside running tours.
+  return ChooseChannels(node, kOpenAllLimit, [](const PlayListChannel& entry, int state) {
+    return state == 0 && !PollGroupStore::GetInstance()->IsDeviceInRunningPoll(vexbase::Utf8ToWide(entry.serial));
+  });
 }
 
 std::vector<PlayListChannel> CMonitorPage::ChannelsToStop(GroupDeviceNode* node) const {
+  // Online cameras shown live.
+  return ChooseChannels(node, 0, [](const PlayListChannel&, int state) { return state == 1; });
+}
+
+std::vector<PlayListChannel> CMonitorPage::ChooseChannels(
+    GroupDeviceNode* node, int limit, const std::function<bool(const PlayListChannel&, int)>& wanted) const {
   std::vector<PlayListChannel> collected;
   std::vector<PlayListChannel> chosen;
   if (!node) return chosen;
@@ -618,8 +596,12 @@ std::vector<PlayListChannel> CMonitorPage::ChannelsToStop(GroupDeviceNode* node)
   HubletQzSdk* player = GetQzSdkPtr();
   HubletDevice* device = GetDevicePtr();
   for (const PlayListChannel& entry : collected) {
+    if (limit > 0 && chosen.size() >= static_cast<size_t>(limit)) break;
     const int state = ChannelWindowState(player, entry);
-    if (device && device->IsDeviceOnlineBySn(entry.serial) && state == 1) chosen.push_back(entry);
+    if (!wanted(entry, state) || !device || !device->IsDeviceOnlineBySn(entry.serial)) continue;
+    PlayListChannel picked = entry;
+    picked.sequence = limit > 0 ? static_cast<int32_t>(chosen.size()) : 0;
+    chosen.push_back(picked);
   }
   return chosen;
 }
@@ -628,8 +610,8 @@ void CMonitorPage::OnDeviceParam(GroupDeviceNode* node) {
   if (node->kind != GroupDeviceNode::kDevice) return;
   const CDeviceItem* device = static_cast<DeviceNode*>(node)->data;
   if (!device) return;
-  if (device->shared) return ShowNotifyMsg(WithName("STRING_DEV_SET_FAIL_MEP", device->name), MainWindow());
-  if (!device->online) return ShowNotifyMsg(WithName("STRING_DEV_OFF_SET_FAIL_MEP", device->name), MainWindow());
+  if (device->shared) return ShowNotifyMsg(LangTextWithName("STRING_DEV_SET_FAIL_MEP", device->name), MainWindow());
+  if (!device->online) return ShowNotifyMsg(LangTextWithName("STRING_DEV_OFF_SET_FAIL_MEP", device->name), MainWindow());
   if (!standins::DeviceConfigExists()) standins::DeviceConfigShow(MainWindow());
   standins::DeviceConfigHide();
   standins::DeviceConfigSetDevice(device->deviceId, device->channelId);
@@ -641,7 +623,7 @@ void CMonitorPage::OnDeviceParam(GroupDeviceNode* node) {
 }
 
 void CMonitorPage::OnCreateOfflineEvent(GroupDeviceNode* node) {
-  if (!PageUserHasRight(kRightSnapshots)) return ShowNotifyMsg(LangText("STRING_SNAP_RIGHT_TIP_MDP"), MainWindow());
+  if (!DeviceListUserHasRight(kRightSnapshots)) return ShowNotifyMsg(LangText("STRING_SNAP_RIGHT_TIP_MDP"), MainWindow());
   if (node->kind != GroupDeviceNode::kDevice) return;
   const CDeviceItem* device = static_cast<DeviceNode*>(node)->data;
   if (!device) return;

@@ -10,6 +10,7 @@
 #include <vexor/directui/ui_defs.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,10 @@ class CMonitorPage : public CBasePage {
   void OnCreateOfflineEvent(GroupDeviceNode* node);
   void StartDrag(POINT cursor);
   void CollectChannels(GroupDeviceNode* node, std::vector<PlayListChannel>& out) const;
+  // The collected channels that are online and `wanted` (given their
+  // window state), at most `limit` of them (0: no limit).
+  std::vector<PlayListChannel> ChooseChannels(GroupDeviceNode* node, int limit,
+                                              const std::function<bool(const PlayListChannel&, int)>& wanted) const;
   HWND MainWindow() const;
   void EnsureLoader();
 
