@@ -470,6 +470,30 @@ TEST_F(FrontdeskDeviceListTest, ListeningBindsAlwaysGoWithTheirMode) {
   EXPECT_EQ(hub().main().tymbrBinds.back(), (std::pair<std::string, int>{"100", 2}));
 }
 
+TEST_F(FrontdeskDeviceListTest, TheScreeningButtonWaitsForTheTreeAndItsDialogsChoiceFiltersTheTree) {
+  ScriptOrganisation(2, 3);
+  Open();
+  EXPECT_FALSE(ui().Enabled(L"BtnSearchOnline"));
+  ASSERT_TRUE(LoadAll());
+  ui().Advance(1499);
+  EXPECT_FALSE(ui().Enabled(L"BtnSearchOnline"));
+  ui().Advance(1);
+  EXPECT_TRUE(ui().Enabled(L"BtnSearchOnline")) << "timer 5325 after 1,500 ms";
+  ASSERT_TRUE(ui().Click(L"BtnSearchOnline"));
+  EXPECT_TRUE(hub().Called("HubletMain.GetStoreTagList"));
+  Press(GroupRow(11));
+  Press(GroupRow(100));
+  // The answer opens the dialog; its "online" choice narrows the tree.
+  standins::SetScreenDialogAnswer(true, standins::ScreenDialogChoice{1, 0, 0});
+  Send(WM_UI_SCREEN_DEVICES);
+  standins::SetScreenDialogAnswer(false, standins::ScreenDialogChoice{0, 0, 0});
+  EXPECT_TRUE(standins::Saw("CScreenDevListDlg.ShowModal 0 0"));
+  EXPECT_EQ(GetAppContext()->nDeviceFilter, 1);
+  const std::vector<std::wstring> rows = VisibleTexts();
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"Demo Retail   4/6/2", L"North   4/6/2", L"Store 0   2/3", L"Cam 1", L"Cam 2",
+                                             L"Store 1   2/3"}));
+}
+
 // The tree list of layouts that name "MonitorList": one real row per node.
 class FrontdeskMonitorListTest : public FrontdeskUiTest {
  protected:
