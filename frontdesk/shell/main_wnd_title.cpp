@@ -262,7 +262,10 @@ void CMainWnd::Quit() {
 
 void CMainWnd::LeaveThroughDaemon(const std::string& restart) {
   // The business layer is freed before the daemon is asked, and the daemon
-  // waits for this process to end: its last activity report goes out.
+  // waits for this process to end: its last activity report goes out. The
+  // device list's loader, which calls the business layer from its own
+  // thread, ends first.
+  if (monitorPage_) monitorPage_->StopLoader();
   FreeHublet();
   HideOwnWindows();
   RunLeaveDaemon(restart);
