@@ -71,6 +71,15 @@ void GroupDeviceElement::DoEvent(DirectUICore::TEventUI& event) {
       tree_->OnDevicePressed(*static_cast<DeviceNode*>(pressed));
     }
   }
+  if (event.type == DirectUICore::UIEVENT_MOUSEENTER && node_ && node_->kind == GroupDeviceNode::kGroup) {
+    // A group row tells its page and the list, not its own hover look.
+    if (GetManager()) GetManager()->SendNotify(this, L"mouseenter");
+    if (IsEnabled() && GetOwner()) {
+      GetOwner()->DoEvent(event);
+      Invalidate();
+    }
+    return;
+  }
   if (event.type == DirectUICore::UIEVENT_RBUTTONUP && GetManager()) {
     GetManager()->SendNotify(this, L"rbuttonup", event.mouse.x, event.mouse.y);
     return;
