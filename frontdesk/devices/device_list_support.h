@@ -4,6 +4,9 @@
 // its "%s".
 #include <string>
 
+// In-store listening bindings and remembered expanded stores.
+constexpr int kRightListeningBinds = 133;
+
 bool DeviceListUserHasRight(int right);
 int DeviceListCompanyKind();
 std::wstring LangTextWithName(const char* key, const std::wstring& name);

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kRightListeningBinds = 133;
 constexpr int kRightStoreReports = 135;
 constexpr int32_t kUnsavedGroupId = 2;
 constexpr int kIndentPixels = 15;

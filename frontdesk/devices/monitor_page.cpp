@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kRightSnapshots = 30;
-constexpr int kRightListeningBinds = 133;
 constexpr int kCompanyKindFiltered = 2;
 constexpr int kUsageSearch = 6000002;
 constexpr int kUsageFilterAll = 6000003;

@@ -96,7 +96,7 @@ class CMonitorRefList : public DirectUICore::CListUI, public IDeviceInterface {
   void FilterAll(bool flag);
   // The observer's search-mode notification: a search starts (every row
   // filtered) or ends.
-  void OnSearchModeChanged(bool searching) { FilterAll(searching); }
+  void OnSearchModeChanged(bool searching) override { FilterAll(searching); }
   void RevealNode(const std::wstring& key);
   void SetDeviceState(const std::wstring& groupKey, const std::wstring& deviceKey, int state);
   // Expands or collapses a node's rows (nothing for the root or no change).

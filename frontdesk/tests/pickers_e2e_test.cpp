@@ -3,6 +3,7 @@
 // world.
 #include <apigate/car_license_api.h>
 #include <hublet/hublet.h>
+#include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -66,6 +67,16 @@ class FrontdeskPickersE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(ui().Click(L"BtnLogin"));
     ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kPickerWaitMs)) << "signed in";
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kPickerWaitMs)) << "the channels";
+    // The device list page's loader fills the stores with their channels.
+    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaded(); }, kPickerWaitMs)) << "the device list loaded";
+    ui().Pump();  // the stores it posted before its last line
+  }
+
+  bool DeviceListLoaded() {
+    for (const std::string& line : debug_.Lines()) {
+      if (line.rfind("[DEVICE_LIST_TEST] ui success", 0) == 0) return true;
+    }
+    return false;
   }
 
   void ClickOn(CControlUI* control, bool twice = false) {
@@ -82,6 +93,7 @@ class FrontdeskPickersE2eTest : public FrontdeskUiBase {
   }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+  vexbase::DebugOutputCapture debug_;
 };
 
 TEST_F(FrontdeskPickersE2eTest, TheStoreListReturnsExactlyTheCheckedStoresAndCarPark) {
