@@ -26,10 +26,12 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/device_list_services.h"
 #include "ui/lang_text.h"
+#include "ui/screen_dev_list_dlg.h"
 
 namespace {
 
 constexpr int kRightSnapshots = 30;
+constexpr unsigned kScreenDialogApplied = 1;
 constexpr int kCompanyKindFiltered = 2;
 constexpr int kUsageSearch = 6000002;
 constexpr int kUsageFilterAll = 6000003;
@@ -317,16 +319,20 @@ LRESULT CMonitorPage::OnScreenDevices(WPARAM, LPARAM, bool& handled) {
   handled = true;
   AppContext* context = GetAppContext();
   DeviceListFilters& filters = GetDeviceListFilters();
-  standins::ScreenDialogChoice choice{context ? context->nDeviceFilter : 0, filters.storeType, 0};
-  if (!standins::ShowScreenDevListDlg(choice)) return 0;
-  if (context) context->nDeviceFilter = choice.onlineFilter;
-  filters.storeType = choice.storeType;
+  CScreenDevListDlg dialog;
+  dialog.cameraFilter = context ? context->nDeviceFilter : 0;
+  dialog.storeFilter = filters.storeType;
+  if (!dialog.Create(MainWindow(), L"", WS_POPUP, 0)) return 0;
+  if (dialog.ShowModal() != kScreenDialogApplied) return 0;
+  if (context) context->nDeviceFilter = dialog.cameraFilter;
+  filters.storeType = dialog.storeFilter;
   filters.tagStores.clear();
-  if (choice.tagId != 0) {
+  const int32_t chosenTag = CScreenDevListDlg::ChosenStoreTag();
+  if (chosenTag != 0) {
     std::vector<SdkStoreTagInfo> tags;
     if (HubletMain* main = GetMainPtr()) main->GetStoreTagList2(&tags);
     for (const SdkStoreTagInfo& tag : tags) {
-      if (tag.nTagId != choice.tagId) continue;
+      if (tag.nTagId != chosenTag) continue;
       for (int32_t id : tag.lstStoreIds) filters.tagStores.push_back(id);
       break;
     }

@@ -16,8 +16,6 @@ struct DeviceListStandIns {
   bool configExists = false;
   int configDevice = 0;
   int configChannel = 0;
-  bool screenOk = false;
-  standins::ScreenDialogChoice screenChoice{0, 0, 0};
 };
 
 DeviceListStandIns& DeviceListState() {
@@ -91,18 +89,6 @@ void DestroyDeviceConfig() { DeviceListState() = DeviceListStandIns{}; }
 
 void SnapshotDialogForDevice(int storeId, int deviceId, int channelId) {
   Record("CSnapShotDlg.SetDeviceSource " + std::to_string(storeId) + " " + DeviceKeyText(deviceId, channelId));
-}
-
-bool ShowScreenDevListDlg(ScreenDialogChoice& choice) {
-  Record("CScreenDevListDlg.ShowModal " + std::to_string(choice.onlineFilter) + " " + std::to_string(choice.storeType));
-  if (!DeviceListState().screenOk) return false;
-  choice = DeviceListState().screenChoice;
-  return true;
-}
-
-void SetScreenDialogAnswer(bool ok, ScreenDialogChoice choice) {
-  DeviceListState().screenOk = ok;
-  DeviceListState().screenChoice = choice;
 }
 
 }  // namespace standins

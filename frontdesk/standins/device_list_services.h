@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins for what the device list page opens of other areas: the video
 // play controller's device opening and its open and stop lists, the device
-// configuration dialog (CDeviceConfigDlg), the snapshot dialog's device
-// source and the screening dialog (CScreenDevListDlg). Each records its use
-// (standin_log.h); the few answers they give are set by tests.
+// configuration dialog (CDeviceConfigDlg) and the snapshot dialog's device
+// source. Each records its use (standin_log.h); the few answers they give
+// are set by tests.
 #include <vexor/win32/win_types.h>
 
 #include <cstddef>
@@ -36,14 +36,5 @@ void DestroyDeviceConfig();
 // The snapshot dialog with a device as its picture source (offline event).
 void SnapshotDialogForDevice(int storeId, int deviceId, int channelId);
 
-// The screening dialog, modal: the filters in, the user's choice out; true
-// for OK. Tests set the answer.
-struct ScreenDialogChoice {
-  int onlineFilter;
-  int storeType;
-  int tagId;
-};
-bool ShowScreenDevListDlg(ScreenDialogChoice& choice);
-void SetScreenDialogAnswer(bool ok, ScreenDialogChoice choice);
 
 }  // namespace standins

@@ -5,6 +5,7 @@
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/drag_drop.h>
 #include <vexor/directui/paint_manager.h>
 
@@ -483,11 +484,23 @@ TEST_F(FrontdeskDeviceListTest, TheScreeningButtonWaitsForTheTreeAndItsDialogsCh
   EXPECT_TRUE(hub().Called("HubletMain.GetStoreTagList"));
   Press(GroupRow(11));
   Press(GroupRow(100));
-  // The answer opens the dialog; its "online" choice narrows the tree.
-  standins::SetScreenDialogAnswer(true, standins::ScreenDialogChoice{1, 0, 0});
+  // The answer opens the dialog on the current filters; its "online"
+  // choice narrows the tree, a cancel changes nothing.
+  bool showedAll = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(ui().Find(L"CbIpcAll"));
+    showedAll = all && all->GetCheck();
+    ui().Click(L"CbIpcOnline");
+    ui().Click(L"BtnCancel");
+  });
   Send(WM_UI_SCREEN_DEVICES);
-  standins::SetScreenDialogAnswer(false, standins::ScreenDialogChoice{0, 0, 0});
-  EXPECT_TRUE(standins::Saw("CScreenDevListDlg.ShowModal 0 0"));
+  EXPECT_TRUE(showedAll);
+  EXPECT_EQ(GetAppContext()->nDeviceFilter, 0);
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    ui().Click(L"CbIpcOnline");
+    ui().Click(L"BtnApply");
+  });
+  Send(WM_UI_SCREEN_DEVICES);
   EXPECT_EQ(GetAppContext()->nDeviceFilter, 1);
   const std::vector<std::wstring> rows = VisibleTexts();
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"Demo Retail   4/6/2", L"North   4/6/2", L"Store 0   2/3", L"Cam 1", L"Cam 2",
