@@ -90,33 +90,6 @@ constexpr unsigned kInPlaceIds[] = {
 
 }  // namespace
 
-void RefreshOrgCacheForPlayNotice(unsigned id, WPARAM wParam) {
-  PlayWndInfo current{};
-  const PlayWndInfo* record = InPlaceRecord<PlayWndInfo>(wParam);
-  if (id == WM_HUB_PLAY_STARTED) {
-    HubletQzSdk* player = GetQzSdkPtr();
-    if (!player) return;
-    player->GetHwndPlayState(VexHandleFromValue(static_cast<uint64_t>(wParam)), &current);
-    record = &current;
-  } else if (id != WM_HUB_PLAY_WINDOW_INFO && id != WM_HUB_PLAY_STOPPED) {
-    return;
-  }
-  if (!record || record->achDeviceSn[0] == '\0') return;
-  const std::wstring serial = vexbase::Utf8ToWide(vexbase::FieldText(record->achDeviceSn));
-  OrgTreeCache* cache = OrgTreeCache::GetInstance();
-  if (id == WM_HUB_PLAY_STOPPED) {
-    cache->RefreshDevice(record->nStoreId, serial, CDeviceItem::kOnlineIdle);
-    // A tour's window (states 3 and 4) closed: its channel rows go back.
-    if (record->emState == 3 || record->emState == 4) {
-      PollGroupStore::GetInstance()->NotifyChannelState(serial, 1);
-      PollGroupStore::GetInstance()->NotifyChannelInfo(serial, 1);
-    }
-    return;
-  }
-  cache->RefreshDevice(record->nStoreId, serial, CDeviceItem::kShown);
-  cache->RefreshDevice(record->nStoreId, serial, CDeviceItem::kSelectedCell);
-}
-
 bool IsInPlaceNotice(unsigned id) {
   if (IsInPlaceTip(id) || IsInPlaceDialogRow(id)) return true;
   for (unsigned known : kInPlaceIds) {

@@ -9,7 +9,3 @@
 bool HandleInPlaceNotice(unsigned id, WPARAM wParam, LPARAM lParam);
 // Whether the relay handles `id` here.
 bool IsInPlaceNotice(unsigned id);
-// The organisation cache's part of the play-window notifications (2901,
-// 2902, 2910): the device's play state in the cache, and on 2910 the tour
-// store's channel states; the rest of those rows is the play windows'.
-void RefreshOrgCacheForPlayNotice(unsigned id, WPARAM wParam);

@@ -26,6 +26,7 @@
 #include "ui/app_paths.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
+#include "video/video_play_controller.h"
 #include "ui/tip_dialogs.h"
 
 using DirectUICore::TNotifyUI;
@@ -428,7 +429,7 @@ LRESULT CMainWnd::OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled)
   const int kind = static_cast<int>(wParam);
   TNotifyUI click{};
   if (kind == 4 || kind == 5) {
-    standins::QueueRefreshIfIdle();
+    VideoPlayController::GetInstance()->QueueRefreshIfIdle();
     ShowLiveTab(true);
     ShowDefaultList();
     return 0;

@@ -8,6 +8,7 @@
 #include "devices/device_view.h"
 #include "shell/inplace_notices.h"
 #include "standins/standin_log.h"
+#include "video/play_window_notices.h"
 
 namespace standins {
 namespace {
@@ -28,8 +29,8 @@ void CreateStartupSingletons() {
 }
 
 void RelayLater(unsigned hubId, WPARAM wParam, LPARAM lParam) {
+  if (HandlePlayWindowNotice(hubId, wParam, lParam)) return;
   if (HandleInPlaceNotice(hubId, wParam, lParam)) return;
-  RefreshOrgCacheForPlayNotice(hubId, wParam);
   Record("Relay.Later " + std::to_string(hubId));
 }
 
@@ -64,7 +65,6 @@ bool& VideoOpenFlag() {
 
 }  // namespace
 
-void CloseLiveVideos() { Record("VideoPlayController.PushCommand 2"); }
 void SavePlayWindows() { Record("HubletQzSdk.SavePlayWndList"); }
 bool AnyVideoStillOpen() { return VideoOpenFlag(); }
 void SetVideoStillOpen(bool open) { VideoOpenFlag() = open; }

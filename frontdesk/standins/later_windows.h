@@ -27,9 +27,8 @@ void ShowRecordSaved(int kind, const std::wstring& path);
 
 namespace standins {
 
-// The live and playback video the idle box acts on (the video pages' play
-// controller and playback list, the player module's window list).
-void CloseLiveVideos();
+// The playback video the idle box acts on (the playback list, the player
+// module's window list).
 void SavePlayWindows();
 // Whether a play window is still playing live or listed for playback;
 // tests set it.

@@ -20,6 +20,7 @@ struct MainServiceState {
   bool msgCenter = false;
   bool orgTreeLoaded = true;
   bool storeReportAccepted = true;
+  int inspectionStore = 0;
   std::atomic<bool> tourRunning{false};
   std::mutex playingLock;
   std::set<HWND> live;
@@ -78,7 +79,24 @@ void ClearPlayingWindows() {
   ServiceState().replay.clear();
 }
 
-void QueueRefreshIfIdle() { Record("VideoPlayController.QueueRefreshIfIdle"); }
+bool CashOnAreaInfo(const void* tradeRecord) {
+  Record("CashInfoCache.OnAreaInfo");
+  return tradeRecord != nullptr;
+}
+
+void CashOverlayShow(HWND, const char* tradeNumber) {
+  Record(std::string("CDlgCashInfo.ShowCashInfo ") + (tradeNumber ? tradeNumber : ""));
+}
+
+void FlowOverlayShow(HWND, bool shown) { Record(std::string("CDlgTodayFlow.Show ") + (shown ? "1" : "0")); }
+
+void CollectionDialogForCell(int storeId, int deviceAutoId, int channel) {
+  Record("CCollectionDlg.SetChannel " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
+         std::to_string(channel));
+}
+
+int InspectionStoreId() { return ServiceState().inspectionStore; }
+void SetInspectionStoreId(int storeId) { ServiceState().inspectionStore = storeId; }
 
 void CashRangeQuery(int kind, int64_t startSeconds) {
   Record("CashInfoCache.Query " + std::to_string(kind) + " " + std::to_string(startSeconds));

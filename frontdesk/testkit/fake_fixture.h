@@ -5,12 +5,14 @@
 
 #include "testkit/fake_hublet.h"
 #include "testkit/ui_fixture.h"
+#include "video/video_play_controller.h"
 
 class FrontdeskUiTest : public FrontdeskUiBase {
  protected:
   void SetUp() override {
     FakeHublet::Get().Reset();
     FrontdeskUiBase::SetUp();
+    VideoPlayController::GetInstance()->ResetState();
   }
   vexbase::ManualClock* ManualClock() override { return &*clock_; }
 

@@ -8,6 +8,7 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace fakehub {
@@ -117,6 +118,60 @@ int FakeQzSdk::GetExamDetail(SdkStoreExamDetail* out, int examId) {
   return 1;
 }
 
+int FakeQzSdk::SetWindowScale(HWND, int, int, float scale) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(scale));
+  fakehub::RecordCall(std::string("HubletQzSdk.SetWindowScale ") + text);
+  return 0;
+}
+
+int FakeQzSdk::StopAlartPlayer(HWND) {
+  fakehub::RecordCall("HubletQzSdk.StopAlartPlayer");
+  return 0;
+}
+
+int FakeQzSdk::StopRecordMp4(void*) {
+  fakehub::RecordCall("HubletQzSdk.StopRecordMp4");
+  return 0;
+}
+
+int FakeQzSdk::StopPoll(int kind, HWND) {
+  fakehub::RecordCall("HubletQzSdk.StopPoll " + std::to_string(kind));
+  return 0;
+}
+
+int FakeQzSdk::StopAllPoll() {
+  fakehub::RecordCall("HubletQzSdk.StopAllPoll");
+  return 0;
+}
+
+int FakeQzSdk::StartGroupPoll(HWND, const std::vector<PollPlayItem>* items) {
+  fakehub::RecordCall("HubletQzSdk.StartGroupPoll");
+  if (items) lastGroupPoll = *items;
+  return 0;
+}
+
+int FakeQzSdk::StartRotatePoll(RotatePollState* state) {
+  fakehub::RecordCall("HubletQzSdk.StartRotatePoll");
+  if (state) lastRotate = *state;
+  return 0;
+}
+
+int FakeQzSdk::StartPollInGroup(RotatePollState* state) {
+  fakehub::RecordCall("HubletQzSdk.StartPollInGroup");
+  if (state) lastRotate = *state;
+  return 0;
+}
+
+int FakeQzSdk::GetPausePlay(HWND window) {
+  auto found = playStates.find(window);
+  return found == playStates.end() ? 0 : found->second.nPaused;
+}
+
+int FakeQzSdk::GetAuthoritySwitch(int which) {
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.GetAuthoritySwitch " + std::to_string(which)));
+}
+
 void FakeQzSdk::ReportActEx(bool minimised) {
   fakehub::RecordCall("HubletQzSdk.ReportActEx");
   activityReports.push_back(minimised);
@@ -141,6 +196,16 @@ int FakeMain::DownloadPic(const char* url, const char* localPath) {
   return static_cast<int>(fakehub::ScriptedValue("HubletMain.DownloadPic"));
 }
 
+int FakeDevice::SetDeviceRateType(const char* key, int type) {
+  fakehub::RecordCall("HubletDevice.SetDeviceRateType " + std::string(key ? key : "") + " " + std::to_string(type));
+  return 0;
+}
+
+std::vector<PollGroupInfo>* FakeDevice::GetPollGroupList() {
+  fakehub::RecordCall("HubletDevice.GetPollGroupList");
+  return &pollGroups;
+}
+
 std::string FakeConfig::UserSub(const char* folder) {
   return vexbase::UserFolder(vexbase::FieldText(FakeHublet::Get().login().lastLogin.achUser)) + folder;
 }
@@ -162,6 +227,7 @@ void FakeHublet::Reset() {
   scripts_.clear();
   calls_.clear();
   windows_.clear();
+  during_.clear();
   exportLogins_.clear();
   guiThread_ = std::this_thread::get_id();
   offThreadCalls_ = 0;
@@ -179,6 +245,8 @@ void FakeHublet::Record(const std::string& call) {
     return;
   }
   calls_.push_back(call);
+  auto action = during_.find(call);
+  if (action != during_.end()) action->second();
 }
 
 int FakeHublet::CallCount(const std::string& call) const {
@@ -342,25 +410,38 @@ int FakeDevice::GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, boo
   return 1;
 }
 
+const SdkChannelInfo* FakeDevice::FindBySn(const std::string& key) {
+  auto handedOut = known.find(key);
+  if (handedOut != known.end()) return &handedOut->second;
+  auto held = channels.find(key);
+  return held == channels.end() ? nullptr : &held->second;
+}
+
 int FakeDevice::GetDeviceInfoBySn(const char* key, SdkChannelInfo* out) {
   FakeHublet::Get().Record("HubletDevice.GetDeviceInfoBySn");
   std::lock_guard<std::mutex> hold(listLock);
-  auto found = known.find(key ? key : "");
-  if (found == known.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.GetDeviceInfoBySn"));
-  if (out) *out = found->second;
+  const SdkChannelInfo* found = FindBySn(key ? key : "");
+  if (!found) return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.GetDeviceInfoBySn"));
+  if (out) *out = *found;
   return 1;
 }
 
 int FakeDevice::IsDeviceOnlineBySn(const std::string& key) {
   FakeHublet::Get().Record("HubletDevice.IsDeviceOnlineBySn");
   std::lock_guard<std::mutex> hold(listLock);
-  auto found = known.find(key);
-  if (found == known.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.IsDeviceOnlineBySn"));
-  return found->second.nChannelStatus != 0 ? 1 : 0;
+  const SdkChannelInfo* found = FindBySn(key);
+  if (!found) return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.IsDeviceOnlineBySn"));
+  return found->nChannelStatus != 0 ? 1 : 0;
 }
 
-int FakeQzSdk::GetChannelPlayState(int, int deviceAutoId, int, PlayWndInfo* out) {
+int FakeQzSdk::GetChannelPlayState(int storeId, int deviceAutoId, int channelId, PlayWndInfo* out) {
   FakeHublet::Get().Record("HubletQzSdk.GetChannelPlayState");
+  for (const auto& [window, record] : playStates) {
+    if (record.nStoreId == storeId && record.nDeviceAutoId == deviceAutoId && record.nChannelIndex == channelId) {
+      if (out) *out = record;
+      return record.emState;
+    }
+  }
   auto found = channelStates.find(deviceAutoId);
   if (found == channelStates.end()) return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.GetChannelPlayState"));
   if (out) out->emState = static_cast<PlayWndState>(found->second);

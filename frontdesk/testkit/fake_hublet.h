@@ -7,9 +7,14 @@
 // overwritten and freed, so a window that keeps the pointer reads garbage.
 #include <apigate/account_records.h>
 #include <apigate/inspection_records.h>
+#include <apigate/device_group_records.h>
 #include <hublet/hublet.h>
+#include <hublet/hublet_cfg.h>
+#include <hublet/play_wnd_info.h>
+#include <hublet/poll_play_item.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -117,6 +122,17 @@ class FakeDevice : public FakeHubletDeviceBase {
   int channelListCalls = 0;
   // Every channel handed out, by serial, for the look-ups by serial.
   std::map<std::string, SdkChannelInfo> known;
+  // A channel handed out, else one held in `channels`; null for neither.
+  const SdkChannelInfo* FindBySn(const std::string& key);
+  std::vector<PollGroupInfo>* GetPollGroupList() override;
+  // Recorded as "HubletDevice.SetDeviceRateType <serial> <type>".
+  int SetDeviceRateType(const char* key, int type) override;
+
+  // The channels the device module knows, by serial (online when their
+  // channel status is not 0; a serial not held gets the scripted result),
+  // and the service's tour groups.
+  std::map<std::string, SdkChannelInfo> channels;
+  std::vector<PollGroupInfo> pollGroups;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
@@ -132,6 +148,23 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int GetGroupPlayState(const char* groupName, PlayWndInfo* out) override;
   std::map<int, int> channelStates;
   std::map<std::string, int> groupStates;
+  // The player operations whose arguments the tests read are recorded
+  // with them ("HubletQzSdk.SetWindowScale 4.0").
+  int SetWindowScale(HWND window, int x, int y, float scale) override;
+  int StopAlartPlayer(HWND window) override;
+  int StopRecordMp4(void* flag) override;
+  int StopPoll(int kind, HWND window) override;
+  int StopAllPoll() override;
+  int StartGroupPoll(HWND window, const std::vector<PollPlayItem>* items) override;
+  int StartRotatePoll(RotatePollState* state) override;
+  int StartPollInGroup(RotatePollState* state) override;
+  int GetPausePlay(HWND window) override;
+  HWND GetRecordMp4Wnd() override { return recordingWindow; }
+  int GetAuthoritySwitch(int which) override;
+
+  HWND recordingWindow = nullptr;
+  std::vector<PollPlayItem> lastGroupPoll;
+  RotatePollState lastRotate{};
 
   // The play record and requests of each window (a window without one
   // plays nothing).
@@ -159,6 +192,9 @@ class FakeHublet {
   int CallCount(const std::string& call) const;
   bool Called(const std::string& call) const { return CallCount(call) > 0; }
   int OffThreadCalls() const { return offThreadCalls_; }
+  // Runs `action` inside every later call of that name, after it was
+  // recorded: a test blocks there, or acts while the call is in progress.
+  void DuringCall(const std::string& call, std::function<void()> action) { during_[call] = std::move(action); }
 
   // Delivers a notification with plain values.
   LRESULT Emit(UINT id, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -198,6 +234,7 @@ class FakeHublet {
   std::unique_ptr<FakeStream> stream_;
   std::map<std::string, long long> scripts_;
   std::vector<std::string> calls_;
+  std::map<std::string, std::function<void()>> during_;
   std::map<int, HWND> windows_;
   std::vector<SdkLoginParam> exportLogins_;
   std::thread::id guiThread_;

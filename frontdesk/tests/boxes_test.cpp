@@ -12,6 +12,8 @@
 #include "ui/message_box_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/tip_dialogs.h"
+#include "testkit/real_time_pump.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -155,7 +157,9 @@ class FrontdeskIdleBoxTest : public FrontdeskUiTest {
 TEST_F(FrontdeskIdleBoxTest, LeftAloneTheAutoClosingBoxClosesTheVideosAndTellsItsOwner) {
   RecordingTarget owner;
   RecordingTarget main;
+  RecordingTarget cell;
   GetAppContext()->hMainWnd = main.hwnd();
+  VideoPlayController::GetInstance()->SetCellWindows({cell.hwnd()});
   ShowMsgBox(L"idle", 1, owner.hwnd(), 1);
   HWND box = GetAppContext()->hMsgBox;
   ASSERT_NE(box, nullptr);
@@ -165,7 +169,8 @@ TEST_F(FrontdeskIdleBoxTest, LeftAloneTheAutoClosingBoxClosesTheVideosAndTellsIt
   vexwin32::headless::PumpUntilIdle();
   EXPECT_FALSE(IsWindow(box));
   EXPECT_TRUE(standins::Saw("HubletQzSdk.SavePlayWndList"));
-  EXPECT_TRUE(standins::Saw("VideoPlayController.PushCommand 2"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return hub().Called("HubletQzSdk.StopPlayerWindow"); }))
+      << "the play controller stops the live cells";
   ASSERT_EQ(owner.received().size(), 2u);
   EXPECT_EQ(owner.received()[0].msg, WM_UI_MSGBOX_REPLAY);
   EXPECT_EQ(owner.received()[1].msg, WM_UI_IDLE_TIP);

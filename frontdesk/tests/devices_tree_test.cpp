@@ -274,7 +274,6 @@ TEST_F(FrontdeskOrgTreeTest, PlayWindowNoticesMoveTheDevicesPlayStateInTheCache)
   EXPECT_EQ(listener_.updated.size(), 2u);
   hub().EmitRecords(WM_HUB_PLAY_STOPPED, &window, sizeof(window), nullptr, 0);
   EXPECT_EQ(item->state, CDeviceItem::kOnlineIdle);
-  EXPECT_TRUE(standins::Saw("Relay.Later " + std::to_string(WM_HUB_PLAY_STOPPED))) << "the play windows' part";
   PlayWndInfo unnamed = window;
   unnamed.achDeviceSn[0] = '\0';
   hub().EmitRecords(WM_HUB_PLAY_WINDOW_INFO, &unnamed, sizeof(unnamed), nullptr, 0);

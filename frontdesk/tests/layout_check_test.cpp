@@ -14,6 +14,7 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
   input.sourceFolders = {source + "/ui/", source + "/shell/", source + "/standins/"};
+  input.sourceFolders.push_back(source + "/video/");
   const std::vector<std::string> findings = CheckLayoutsAndTexts(input);
   for (const std::string& finding : findings) ADD_FAILURE() << finding;
 }

@@ -16,6 +16,7 @@
 #include "standins/later_windows.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "video/play_window_notices.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ TEST_F(FrontdeskRelayTest, LaterAndIgnoredRoutesAreAcceptedWithoutReachingTheMai
     if (routes[i].kind != 'L' && routes[i].kind != 'I') continue;
     // The relay's in-place rows have their own table (inplace_notices_test.cpp).
     if (IsInPlaceNotice(routes[i].id)) continue;
+    // So have the play-window notifications (play_window_notices_test.cpp).
+    if (IsPlayWindowNotice(routes[i].id)) continue;
     EXPECT_EQ(SendMessageW(Relay(), routes[i].id, 0, 0), 1) << routes[i].id;
     if (routes[i].kind == 'L') {
       EXPECT_TRUE(standins::Saw("Relay.Later " + std::to_string(routes[i].id)));

@@ -9,11 +9,15 @@ std::wstring LangText(const char* key) { return langsel::CurrentLanguage().WideT
 
 std::wstring LangFormat(const char* key, int value) {
   const std::wstring format = LangText(key);
-  // Only %d is meaningful in these texts; anything else is shown as written.
+  // Only %d and %% are meaningful in these texts; anything else is shown as
+  // written.
   std::wstring out;
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L'd') {
       out += std::to_wstring(value);
+      ++i;
+    } else if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L'%') {
+      out += L'%';
       ++i;
     } else {
       out += format[i];

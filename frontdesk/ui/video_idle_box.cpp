@@ -9,6 +9,7 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
 #include "ui/lang_text.h"
+#include "video/video_play_controller.h"
 
 using DirectUICore::TNotifyUI;
 
@@ -77,7 +78,7 @@ void CMSGBoxDlg::OnOk(TNotifyUI&) {
 }
 
 void CMSGBoxDlg::OnCloseVideo(TNotifyUI&) {
-  standins::CloseLiveVideos();
+  VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
   SendMessageW(owner_, WM_UI_MSGBOX_REPLAY, 0, 0);
   StopTimer();
   TellMainClosed();
@@ -100,7 +101,7 @@ void CMSGBoxDlg::OnTimer(TNotifyUI& msg) {
   if (msg.wParam != kAutoCloseTimer) return;
   StopTimer();
   standins::SavePlayWindows();
-  standins::CloseLiveVideos();
+  VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
   SendMessageW(owner_, WM_UI_MSGBOX_REPLAY, 0, 0);
   Close(2);
   if (owner_) PostMessageW(owner_, WM_UI_IDLE_TIP, 2, 0);
