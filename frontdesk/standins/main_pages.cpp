@@ -8,6 +8,7 @@
 
 #include "shell/start_commands.h"
 #include "standins/standin_log.h"
+#include "video/video_wnd_ui.h"
 
 namespace {
 
@@ -69,10 +70,15 @@ namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"polllist", L"PollListUI"},       {L"videownd", L"VideoWndUI"},
-      {L"replaywnd", L"ReplayWndUI"},     {L"eventdlg", L"EventDlgUI"},
+      {L"polllist", L"PollListUI"},
+      {L"replaywnd", L"ReplayWndUI"},
+      {L"eventdlg", L"EventDlgUI"},
       {L"replayscale", L"ReplayScaleUI"}};
   const std::wstring wanted = LowerClassName(className);
+  if (wanted == L"videownd") {
+    Record("CreateControl " + vexbase::WideToUtf8(className));
+    return new CVideoWndUI();
+  }
   for (const auto& [name, uiClass] : kClasses) {
     if (wanted == name) {
       Record("CreateControl " + vexbase::WideToUtf8(className));

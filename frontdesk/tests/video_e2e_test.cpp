@@ -1,0 +1,192 @@
+// End to end: the video play controller over hublet, its player module, the
+// native media facade and the player, against the simulator's
+// demonstration world and its device chain. A small page with one live
+// cell stands in for the live page as the main window.
+#include <apigate/device_group_records.h>
+#include <hublet/hublet.h>
+#include <hublet/hublet_cfg.h>
+#include <vexor/base/text.h>
+#include <vexor/win32/headless.h>
+#include <vexor/win32/pixel_buffer.h>
+#include <vexor/win32/windows.h>
+
+#include <filesystem>
+
+#include "cloudsim/device_chain.h"
+#include "devices/org_tree_cache.h"
+#include "devices/poll_store.h"
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "sim_start.h"
+#include "testkit/real_time_pump.h"
+#include "testkit/ui_fixture.h"
+#include "ui/lang_text.h"
+#include "video/video_play_controller.h"
+#include "video_test_page.h"
+
+namespace {
+
+constexpr int kVideoWaitMs = 30000;
+
+class FrontdeskVideoE2eTest : public FrontdeskUiBase {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(cloudsim::LoadWorldFile(cloudsim::testing::WorldFile("demo"), &world_, &error)) << error;
+    cloudsim::DeviceChainOptions chainOptions;
+    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
+    std::error_code made;
+    std::filesystem::create_directories(chainOptions.mediaFolder, made);
+    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
+    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
+    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
+    options.clientSettings = chain_.ClientSettings();
+    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
+    // The account's watermark picture is drawn by the picture-marking code
+    // of another area (a stand-in here), so the service asks for none.
+    options.businessWatermark = false;
+    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
+    ASSERT_TRUE(sim_) << error;
+    FrontdeskUiBase::SetUp();
+    OrgTreeCache::GetInstance()->Clear();
+    OrgTreeCache::GetInstance()->ready = false;
+    PollGroupStore::GetInstance()->Reset();
+    VideoPlayController::GetInstance()->ResetState();
+  }
+  void TearDown() override {
+    VideoPlayController::GetInstance()->ResetState();
+    if (page_ && IsWindow(page_->GetHWND())) DestroyWindow(page_->GetHWND());
+    page_.reset();
+    OrgTreeCache::GetInstance()->Clear();
+    PollGroupStore::GetInstance()->Reset();
+    FreeHublet();
+    FrontdeskUiBase::TearDown();
+    if (sim_) sim_->Stop();
+    chain_.Stop();
+  }
+
+  // Signs in through the login dialog; the test page then takes the main
+  // window's place for the live view's messages.
+  void SignInAndOpenThePage(CFrontdeskApp& app) {
+    ASSERT_TRUE(app.Init());
+    const cloudsim::Account& account = world_.accounts.front();
+    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
+      if (auto* control = ui().Find(field)) control->SetText(L"");
+    }
+    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
+    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
+    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kVideoWaitMs)) << "signed in";
+    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kVideoWaitMs)) << "the channel list";
+    page_ = std::make_unique<VideoTestPage>();
+    ASSERT_NE(page_->Create(nullptr, L"live", WS_POPUP, 0, 0, 0, 800, 300), nullptr);
+    page_->ShowWindow(true);
+    PumpUntilRealTime([] { return false; }, 50);
+    page_->GetPaintManager().UpdateLayout();
+    GetAppContext()->hMainWnd = page_->GetHWND();
+    VideoPlayController* controller = VideoPlayController::GetInstance();
+    controller->SetCellWindows({page_->cell()->GetHWND()});
+    controller->SetSelectedWnd(page_->cell()->GetHWND());
+    controller->gridRows = 1;
+    controller->gridColumns = 1;
+  }
+
+  // The channel key of the world's device, as the device module names it.
+  std::string KeyOf(const cloudsim::Device& device) {
+    SdkChannelInfo channel{};
+    EXPECT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
+                                            device.channels.front().channelId, &channel),
+              0)
+        << device.name;
+    return channel.achSerial;
+  }
+  const cloudsim::Device* FirstDevice(bool online) {
+    for (const cloudsim::Device& device : world_.devices) {
+      if (!device.channels.empty() && (device.online != 0 && device.channels.front().status != 0) == online) return &device;
+    }
+    return nullptr;
+  }
+  // The middle pixel of the cell's native window as the player left it.
+  uint32_t CentrePixel() {
+    HWND window = page_->cell()->GetHWND();
+    VexPixelBuffer buffer{};
+    if (!VexLockWindowPixels(window, &buffer)) return 0;
+    uint32_t pixel = 0;
+    if (buffer.pixels && buffer.width > 0 && buffer.height > 0)
+      pixel = buffer.pixels[static_cast<size_t>(buffer.height / 2) * static_cast<size_t>(buffer.strideBytes / 4) +
+                            static_cast<size_t>(buffer.width / 2)];
+    VexUnlockWindowPixels(window);
+    return pixel;
+  }
+
+  cloudsim::World world_;
+  cloudsim::DeviceChain chain_;
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+  std::unique_ptr<VideoTestPage> page_;
+};
+
+TEST_F(FrontdeskVideoE2eTest, AnOnlineChannelOpensInTheLiveCellLoadsPlaysDrawsAndStopsWithStopAll) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInAndOpenThePage(app));
+  const cloudsim::Device* device = FirstDevice(true);
+  ASSERT_NE(device, nullptr);
+  const std::string key = KeyOf(*device);
+  const uint32_t before = CentrePixel();
+  VideoPlayController::GetInstance()->OpenDevice(key.c_str(), 0, 0);
+  EXPECT_EQ(page_->playRequests, 1) << "the request reached the page";
+  EXPECT_EQ(page_->cell()->playStateCode, 3) << "loading";
+  EXPECT_TRUE(ui().Visible(L"TipText"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return page_->playStarted > 0; }, kVideoWaitMs)) << "the relay told the page";
+  EXPECT_EQ(page_->cell()->playStateCode, 8) << "playing";
+  EXPECT_FALSE(ui().Visible(L"TipText"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixel() != before; }, kVideoWaitMs)) << "the player drew";
+  const uint32_t first = CentrePixel();
+  EXPECT_TRUE(PumpUntilRealTime([&] { return CentrePixel() != first; }, kVideoWaitMs)) << "the picture moves";
+  EXPECT_TRUE(VideoPlayController::GetInstance()->IsWndPlaying(page_->cell()->GetHWND()));
+
+  VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
+  EXPECT_TRUE(PumpUntilRealTime([&] {
+    PlayWndInfo record{};
+    GetQzSdkPtr()->GetHwndPlayState(page_->cell()->GetHWND(), &record);
+    return record.emState == em_NoPlay;
+  }, kVideoWaitMs)) << "stopping all stops it";
+}
+
+TEST_F(FrontdeskVideoE2eTest, AnOfflineChannelIsRefusedWithItsNoticeAndNothingIsRequested) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInAndOpenThePage(app));
+  const cloudsim::Device* offline = FirstDevice(false);
+  ASSERT_NE(offline, nullptr) << "the demonstration world has an offline channel";
+  const std::string key = KeyOf(*offline);
+  VideoPlayController::GetInstance()->OpenDevice(key.c_str(), 0, 0);
+  std::wstring expected = LangText("STRING_DEV_OFFLINE_TIP_VCP");
+  EXPECT_NE(ui().Text(L"note").find(expected.substr(0, expected.find(L"%s"))), std::wstring::npos) << "offline";
+  EXPECT_EQ(page_->playRequests, 0);
+
+}
+
+TEST_F(FrontdeskVideoE2eTest, ATourGroupOfTheDemonstrationAccountIsAskedOfThePlayerWithTheCellsWindows) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInAndOpenThePage(app));
+  HubletDevice* device = GetDevicePtr();
+  device->GetPollGroup();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return device->GetPollGroupList() && !device->GetPollGroupList()->empty(); },
+                                kVideoWaitMs))
+      << "the tour groups arrived";
+  PollGroupStore::GetInstance()->ReplaceFromService(*device->GetPollGroupList());
+  ASSERT_FALSE(PollGroupStore::GetInstance()->groups.empty());
+  const PollGroupInfo group = device->GetPollGroupList()->front();
+  VideoPlayController::GetInstance()->OnTourMessage(3, vexbase::Utf8ToWide(vexbase::FieldText(group.group_name)));
+  RotatePollState state{};
+  GetConfigPtr()->GetRotatePollState(&state);
+  EXPECT_EQ(state.ids[0], static_cast<int32_t>(VexHandleValue(page_->cell()->GetHWND()))) << "the cell's window";
+  PlayWndInfo record{};
+  EXPECT_TRUE(PumpUntilRealTime([&] {
+    GetQzSdkPtr()->GetHwndPlayState(page_->cell()->GetHWND(), &record);
+    return record.emState == em_GroupTour;
+  }, kVideoWaitMs))
+      << "the player module tours the cell";
+  EXPECT_EQ(vexbase::FieldText(record.achGroupName), vexbase::FieldText(group.group_name));
+}
+
+}  // namespace
