@@ -206,6 +206,13 @@ std::vector<PollGroupInfo>* FakeDevice::GetPollGroupList() {
   return &pollGroups;
 }
 
+int FakeStream::QueryRecordList(RecordQueryParam* query) {
+  fakehub::RecordCall("HubletAVStream.QueryRecordList");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(query);
+  if (bytes) queries.emplace_back(bytes, bytes + 384);
+  return 0;
+}
+
 std::string FakeConfig::UserSub(const char* folder) {
   return vexbase::UserFolder(vexbase::FieldText(FakeHublet::Get().login().lastLogin.achUser)) + folder;
 }

@@ -176,7 +176,12 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<std::pair<int, int>> examQueries;
   std::vector<bool> activityReports;
 };
-class FakeStream : public FakeHubletAVStreamBase {};
+class FakeStream : public FakeHubletAVStreamBase {
+ public:
+  // Keeps the 384 bytes of each record query it is given.
+  int QueryRecordList(RecordQueryParam* query) override;
+  std::vector<std::vector<unsigned char>> queries;
+};
 
 class FakeHublet {
  public:

@@ -7,6 +7,9 @@
 #include <vexor/win32/windows.h>
 
 #include "shell/app_context.h"
+#include "standins/standin_log.h"
+
+#include <cstring>
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
@@ -221,6 +224,47 @@ TEST_F(FrontdeskVideoCellTest, RecordingStopsByItselfOnThe1801stSecond) {
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopRecordMp4"), 1);
   ui().Advance(5000);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopRecordMp4"), 1);
+}
+
+TEST_F(FrontdeskVideoCellTest, ASecondReceiptWithTheSameTradeNumberDoesNotReopenTheOverlayAndTheSpeedBadgeReturnsToOneX) {
+  CVideoWndUI* cell = page_->cell();
+  std::vector<char> receipt(46792, 0);
+  std::memcpy(receipt.data() + 156, "T-0001", 6);
+  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(receipt.data()), 0);
+  EXPECT_FALSE(cell->CashOverlayShown()) << "no stream shown yet (code 8)";
+  cell->ShowStream();
+  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(receipt.data()), 0);
+  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(receipt.data()), 0);
+  EXPECT_TRUE(cell->CashOverlayShown());
+  int shown = 0;
+  for (const std::string& line : standins::Lines()) shown += line == "CDlgCashInfo.ShowCashInfo T-0001" ? 1 : 0;
+  EXPECT_EQ(shown, 1) << "the same trade number once";
+  SendMessageW(CellWindow(), WM_UI_MINUTE_PLAY_SPEED, 0, 4);
+  EXPECT_EQ(cell->FindControl(L"BtnPlaySpeed")->GetText(), L"4X");
+  SendMessageW(CellWindow(), WM_UI_MINUTE_PLAY_STOPPED, 0, 0);
+  EXPECT_EQ(cell->FindControl(L"BtnPlaySpeed")->GetText(), L"1X");
+  EXPECT_TRUE(cell->ReplayIdle());
+}
+
+// A playback cell of the shared base that records the lists it takes.
+class ListTakingCell : public CReplayWndImp {
+ public:
+  void OnRecordList(WPARAM, int kind) override { kinds.push_back(kind); }
+  std::vector<int> kinds;
+};
+
+TEST_F(FrontdeskVideoCellTest, ARecordListForAnotherDeviceIsLeftToTheOtherCells) {
+  ListTakingCell cell;
+  CReplayWndImp::TimeScale scale{"7#0@1"};
+  cell.scale = &scale;
+  bool handled = false;
+  cell.OnRecordListMsg(WM_UI_RECORD_LIST, 0, reinterpret_cast<LPARAM>(L"8#0@1"), handled);
+  EXPECT_FALSE(handled);
+  cell.OnCloudRecordListMsg(WM_UI_CLOUD_RECORD_LIST, 0, 0, handled);
+  EXPECT_FALSE(handled) << "no device";
+  cell.OnCloudRecordListMsg(WM_UI_CLOUD_RECORD_LIST, 0, reinterpret_cast<LPARAM>(L"7#0@1"), handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(cell.kinds, (std::vector<int>{2}));
 }
 
 class CapabilityReadingsProbe : public ICapabilityProbe {

@@ -136,6 +136,9 @@ TEST_F(FrontdeskVideoControllerTest, QueueingAWaitingTypeReplacesItsArgumentAndO
   EXPECT_EQ(waitingAfterOpen, 2u) << "the stop list was queued once; with it waiting the open list is not";
   EXPECT_EQ(waitingAfterPush, 5u) << "one record query (the second replaced the first, a null one is never queued), two pushed entries";
   EXPECT_EQ(hub().CallCount("HubletAVStream.QueryRecordList"), 1);
+  ASSERT_EQ(hub().stream().queries.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hub().stream().queries[0].data()) + 4, 6), "second")
+      << "the waiting query took the newer record (the replaced copy was freed with it)";
   EXPECT_TRUE(controller()->IsBusy()) << "a record query keeps the busy state until its answer";
 }
 
