@@ -51,6 +51,24 @@ bool OpsHasFunction(int function, HWND window) {
 
 bool OpsIsVirtual(const PlayWndInfo& record) { return record.nShareFlag != 0; }
 
+// The volume checks: audio, a playing cell, not a shared device.
+bool OpsAudioAllowed(HWND window) {
+  if (!OpsHasFunction(kFunctionAudio, window)) {
+    OpsNotice("STRING_DEV_NO_SUP_AUDIO_VEPX");
+    return false;
+  }
+  const PlayWndInfo record = OpsPlayRecord(window);
+  if (record.emState == em_NoPlay) {
+    OpsNotice("STRING_SEL_NO_RT_WND_VCP");
+    return false;
+  }
+  if (OpsIsVirtual(record)) {
+    OpsNoticeWithName("STRING_DEV_NO_SUP_AUDIO_TIP_VCP", record.achAlias);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void VideoPlayController::SetSelectedWnd(HWND window) {
@@ -197,20 +215,7 @@ bool VideoPlayController::CheckPtz(PlayWndInfo* record, bool showTips) {
 
 bool VideoPlayController::SetWindowVolume(HWND window, int volume) {
   HubletQzSdk* player = GetQzSdkPtr();
-  if (!player) return false;
-  if (!OpsHasFunction(kFunctionAudio, window)) {
-    OpsNotice("STRING_DEV_NO_SUP_AUDIO_VEPX");
-    return false;
-  }
-  const PlayWndInfo record = OpsPlayRecord(window);
-  if (record.emState == em_NoPlay) {
-    OpsNotice("STRING_SEL_NO_RT_WND_VCP");
-    return false;
-  }
-  if (OpsIsVirtual(record)) {
-    OpsNoticeWithName("STRING_DEV_NO_SUP_AUDIO_TIP_VCP", record.achAlias);
-    return false;
-  }
+  if (!player || !OpsAudioAllowed(window)) return false;
   player->SetSpeakerVol(window, volume, 0);
   return true;
 }
@@ -218,20 +223,7 @@ bool VideoPlayController::SetWindowVolume(HWND window, int volume) {
 bool VideoPlayController::SetVolume(int volume) {
   HubletQzSdk* player = GetQzSdkPtr();
   HWND window = GetSelectedWnd();
-  if (!player) return false;
-  if (!OpsHasFunction(kFunctionAudio, window)) {
-    OpsNotice("STRING_DEV_NO_SUP_AUDIO_VEPX");
-    return false;
-  }
-  const PlayWndInfo record = OpsPlayRecord(window);
-  if (record.emState == em_NoPlay) {
-    OpsNotice("STRING_SEL_NO_RT_WND_VCP");
-    return false;
-  }
-  if (OpsIsVirtual(record)) {
-    OpsNoticeWithName("STRING_DEV_NO_SUP_AUDIO_TIP_VCP", record.achAlias);
-    return false;
-  }
+  if (!player || !OpsAudioAllowed(window)) return false;
   if (player->GetSpeakerVol(window) != volume) player->SetSpeakerVol(window, volume, 0);
   return true;
 }
