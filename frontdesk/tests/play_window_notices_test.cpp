@@ -11,7 +11,9 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
+#include "testkit/real_time_pump.h"
 #include "video/play_window_notices.h"
+#include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
 
 #include <functional>
@@ -208,6 +210,25 @@ TEST_F(FrontdeskPlayWindowNoticeTest, ARecordListReachesThePlaybackCellsWithAnOw
   vexwin32::headless::PumpUntilIdle();
   EXPECT_EQ(delivered, (std::vector<std::wstring>{L"7#0@1", L"(none)"}));
   OrgTreeCache::GetInstance()->Clear();
+}
+
+TEST_F(FrontdeskPlayWindowNoticeTest, AFailedRecordQueryEndsTheControllersWaitAndReachesTheDownloadDialog) {
+  RecordQueryBytes query{};
+  VideoPlayController* controller = VideoPlayController::GetInstance();
+  controller->QueueCommand({kVideoCmdRecordQuery, &query, 0});
+  ASSERT_TRUE(PumpUntilRealTime([&] { return hub().Called("HubletAVStream.QueryRecordList"); }));
+  ASSERT_TRUE(controller->IsBusy());
+  SdkResult success{};
+  SdkResult failed{};
+  failed.nCode = 5;
+  hub().EmitRecords(WM_HUB_RECORD_QUERY_FIN, nullptr, 0, &failed, sizeof(failed));
+  EXPECT_TRUE(controller->IsBusy()) << "no download dialog: the relay leaves the wait alone";
+  context()->hDownloadDlg = dialog_.hwnd();
+  hub().EmitRecords(WM_HUB_RECORD_QUERY_FIN, nullptr, 0, &success, sizeof(success));
+  EXPECT_TRUE(controller->IsBusy()) << "a successful answer goes on to the lists";
+  hub().EmitRecords(WM_HUB_RECORD_QUERY_FIN, nullptr, 0, &failed, sizeof(failed));
+  EXPECT_FALSE(controller->IsBusy());
+  EXPECT_EQ(Ids(dialog_), (std::vector<UINT>{WM_UI_DOWNLOAD_RECORD_LIST}));
 }
 
 }  // namespace
