@@ -70,6 +70,34 @@ bool IsDirectory(const char* path) {
   return path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool PathLeavesFolder(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return true;
+  const std::string rest = path.substr(folder.size());
+  size_t start = 0;
+  while (start <= rest.size()) {
+    const size_t end = rest.find('/', start);
+    const std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return !vexbase::IsSafeComponent(vexbase::BaseName(path));
+}
+
+std::string PlaceInsideFolders(const std::string& path, const std::vector<std::string>& allowed,
+                               const std::string& fallback) {
+  const auto withSlash = [](std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+  };
+  for (const std::string& folder : allowed) {
+    if (!PathLeavesFolder(path, withSlash(folder))) return path;
+  }
+  const std::string into = withSlash(fallback);
+  vexbase::EnsureFolder(into);
+  return into + vexbase::MakeSafeComponent(vexbase::BaseName(path));
+}
+
 std::wstring Utf8ToCStringW(const char* utf8) { return utf8 ? vexbase::Utf8ToWide(utf8) : std::wstring(); }
 
 void CStringWToUtf8(const std::wstring& text, char* out, size_t size) {

@@ -4,6 +4,7 @@
 // here). Every folder text ends with '/'.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr size_t kFolderCapacity = 260;  // characters, terminating zero included
 
@@ -25,6 +26,16 @@ std::string GetExeFolder();
 std::string GetUserFolder();
 std::string GetConfigIniPath();
 bool IsDirectory(const char* path);
+
+// True unless `path` lies inside `folder` (which ends with '/'): it starts
+// with the folder, no component climbs out with "..", and its last
+// component is a safe file name.
+bool PathLeavesFolder(const std::string& path, const std::string& folder);
+// A file path that came from outside, kept when it lies inside one of
+// `allowed`; else its last component, made safe, in `fallback` (created).
+// Folders without their trailing '/' get one.
+std::string PlaceInsideFolders(const std::string& path, const std::vector<std::string>& allowed,
+                               const std::string& fallback);
 
 std::wstring Utf8ToCStringW(const char* utf8);
 // Bounded conversions: the whole text with its zero when it fits, else the

@@ -86,6 +86,19 @@ PayloadCopy CopyStoreIdBlock(const void* block, int size) {
   return {new std::vector<int32_t>(first, first + count), &ReleaseRecord<std::vector<int32_t>>};
 }
 
+// The PTZ answer names the camera's holder; a transport failure hands back
+// only the 32-bit operation. Either way the reader gets a whole record,
+// zeroed where nothing came, with the operation in its place.
+PayloadCopy CopyPlayerControlAnswer(const void* block, int size) {
+  auto* holder = new SdkPlayerControlInfo{};
+  if (size >= static_cast<int>(sizeof(SdkPlayerControlInfo))) {
+    std::memcpy(holder, block, sizeof(SdkPlayerControlInfo));
+  } else if (size >= static_cast<int>(sizeof(int32_t))) {
+    std::memcpy(&holder->nControl, block, sizeof(int32_t));
+  }
+  return {holder, &ReleaseRecord<SdkPlayerControlInfo>};
+}
+
 typedef PayloadCopy (*Copier)(const void* record, int size);
 
 struct ExtraRule {
@@ -140,6 +153,7 @@ constexpr ExtraRule kExtraRules[] = {
     {SDKMSG_GET_HUMAN_STORE_MANAGER2, &CopyHumanManagers},
     {SDKMSG_GET_MULI_HOT_STORE, &CopyStoreIdBlock},
     {SDKMSG_GET_FACE_LIST, &CopyPagedBlock<SdkFaceListInfo, SdkFaceListItem, &SdkFaceListInfo::item_count>},
+    {SDKMSG_PLAYER_CONTROL, &CopyPlayerControlAnswer},
 };
 
 const ExtraRule* FindExtraRule(int id) {

@@ -21,21 +21,6 @@ namespace {
 constexpr size_t kPictureBlockBytes = 40960;
 constexpr long kPictureTimeoutSeconds = 30;
 
-bool LeavesFolder(const std::string& path, const std::string& folder) {
-  if (path.compare(0, folder.size(), folder) != 0) return true;
-  // Inside only when no component climbs back out.
-  const std::string rest = path.substr(folder.size());
-  size_t start = 0;
-  while (start <= rest.size()) {
-    const size_t end = rest.find('/', start);
-    const std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == "..") return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return !vexbase::IsSafeComponent(vexbase::BaseName(path));
-}
-
 // Writes the body block by block as it arrives and keeps the bytes that
 // the JPEG marks are checked on: FF D8 at the start, FF D9 at the end.
 struct PictureSink {
@@ -83,9 +68,7 @@ void PlacePicture(SdkMsgImageInfo* picture, const std::string& name) {
 }
 
 std::string SafePicturePath(const std::string& localPath) {
-  const std::string user = GetUserFolder();
-  if (!LeavesFolder(localPath, user)) return localPath;
-  return PictureFolder() + vexbase::MakeSafeComponent(vexbase::BaseName(localPath));
+  return PlaceInsideFolders(localPath, {GetUserFolder()}, PictureFolder());
 }
 
 bool FetchPicture(const std::string& url, const std::string& path) {

@@ -81,6 +81,7 @@ CQzSdk::CQzSdk()
   RegisterTourTimers();
   RegisterTradeEvents();
   RegisterDutyAlarmEvents();
+  RegisterCaptureEvents();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

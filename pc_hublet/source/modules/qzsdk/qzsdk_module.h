@@ -159,6 +159,25 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   bool ClearDevDotTurn(int deviceAutoId, int channelIndex, int presetId) override;
   const PresetCache* GetDevDotCache() override;
 
+  // Snapshots, local MP4 recording and talk-back of a play window
+  // (qzsdk_module_snapshots.cpp, qzsdk_module_local_record.cpp,
+  // qzsdk_module_talk.cpp), and camera control (qzsdk_module_ptz.cpp).
+  // A target file outside the user's folders keeps only its last
+  // component, made safe, in the snapshot or record folder.
+  int GetScreenShot(HWND window, const char* fullFileName, bool watermark) override;
+  int ReportAct(HWND window, int ignored, int phase) override;
+  int StartRecord(HWND window) override;
+  int StopRecord(bool bSend) override;
+  // Safe on any thread: the talk-back threads send through it.
+  int Speak(HWND window, const void* data, int length) override;
+  int StartSpeakFile(HWND window) override;
+  int StopSpeakFile() override;
+  int StartRecordMp4(HWND window, const char* fullFileName) override;
+  int StopRecordMp4(void* p) override;
+  HWND GetRecordMp4Wnd() override;
+  int PlayerControl(HWND window, int emType) override;
+  static constexpr int kPtzRight = 12;
+
   // Store inspections (qzsdk_module_inspection.cpp).
   int IsExamChanged() override;
   bool GetExamTemplates(std::vector<ExamTemplateInfo>* out) override;
@@ -405,6 +424,19 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int OnGetDevDotWatcherRsp(void* data, void* extra);
   int OnDevDotNamesRsp(void* data, void* extra);
   int OnSnapShotUploadRsp(void* data, void* extra);
+  // Talk-back reports and camera-control answers.
+  void RegisterCaptureEvents();
+  int OnStartRecordInd(void* data, void* extra);
+  int OnTalkEncodeResult(void* data, void* extra);
+  int OnTalkSendResult(void* data, void* extra);
+  int OnPlayerControlRsp(void* data, void* extra);
+  int OnUserDeviceAuthRsp(void* data, void* extra);
+  // False, with 2804 to the client, when the user may not move cameras.
+  static bool HasPtzRight(const char* tag);
+  // Ends the recording of the recording window; false when the facade
+  // did not end it.
+  bool EndMp4Recording(const PlayWndInfo& record);
+  uint32_t speakFileWindow_ = 0;
   void RegisterExamHandlers();
   int OnExamTemplateItem(void* data, void* extra);
   int OnExamTemplatesEnd(void* data, void* extra);

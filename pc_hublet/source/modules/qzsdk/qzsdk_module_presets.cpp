@@ -124,7 +124,9 @@ void CQzSdk::PauseRefClockForTurn(int storeId, int deviceAutoId, int channelInde
   QueueRefClockWindow(WindowHandle(record.hWnd));
 }
 
+// A turn moves the camera: it needs the right to move cameras.
 int CQzSdk::TurnDevDotById(int storeId, int deviceAutoId, int channelIndex) {
+  if (!HasPtzRight("[TurnDevDotById]")) return -1;
   const DevDotWatcher* watcher = registry_->Presets().FindWatcher(deviceAutoId, channelIndex);
   if (!watcher) return 1;
   const int32_t presetId = watcher->watchPresetId;
@@ -134,6 +136,7 @@ int CQzSdk::TurnDevDotById(int storeId, int deviceAutoId, int channelIndex) {
 }
 
 int CQzSdk::TurnDevDot(int storeId, int deviceAutoId, int channelIndex, int index) {
+  if (!HasPtzRight("[TurnDevDot]")) return -1;
   const DevDot* dot = registry_->Presets().DotAt(deviceAutoId, channelIndex, index);
   if (!dot) return 1;
   const int32_t presetId = dot->presetId;

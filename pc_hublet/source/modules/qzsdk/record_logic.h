@@ -82,6 +82,8 @@ class CRecordLogic {
   void CancelPreparedFile();
 
   bool Capturing() const { return captureRunning_.load(); }
+  // The window the capture talks to, 0 before the first talk.
+  uint32_t TalkWindow() const { return talkWindow_.load(); }
   bool Sending() const { return sendRunning_.load() || fileRunning_.load(); }
   // The user folder's "temp_record".
   static std::string TempRecordPath();
