@@ -1,5 +1,7 @@
 #include "player_bed/fake_native_sdk.h"
 
+#include "QZMediaPlayer.h"
+
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -111,6 +113,46 @@ void FakeNativeSdk::setCallback(IQZNativeSDKCallback* callback) {
   Log(callback ? "setCallback" : "setCallback null", nullptr);
   std::lock_guard hold(mutex_);
   callback_ = callback;
+}
+
+FakeNativeSdk::ShotRequest FakeNativeSdk::LastShot() {
+  std::lock_guard hold(mutex_);
+  return shot_;
+}
+
+std::string FakeNativeSdk::LastRecordPath() {
+  std::lock_guard hold(mutex_);
+  return recordPath_;
+}
+
+std::string FakeNativeSdk::LastSpoken() {
+  std::lock_guard hold(mutex_);
+  return spoken_;
+}
+
+bool FakeNativeSdk::getScreenShot(const DeviceChannel* dc, VmpScreenshot* request) {
+  if (request) {
+    std::lock_guard hold(mutex_);
+    shot_ = {request->filePath ? request->filePath : "", request->fontFile ? request->fontFile : "",
+             request->text ? request->text : ""};
+  }
+  return Log("getScreenShot", dc);
+}
+
+bool FakeNativeSdk::startRecord(const DeviceChannel* dc, const char* targetPath) {
+  {
+    std::lock_guard hold(mutex_);
+    recordPath_ = targetPath ? targetPath : "";
+  }
+  return Log("startRecord", dc);
+}
+
+bool FakeNativeSdk::speak(const DeviceChannel* dc, const void* data, int32_t length) {
+  {
+    std::lock_guard hold(mutex_);
+    spoken_.assign(static_cast<const char*>(data), length > 0 ? static_cast<size_t>(length) : 0);
+  }
+  return Log("speak", dc);
 }
 
 void FakeNativeSdk::setLocalPath(const char* localPath, const char* reportDomain) {

@@ -48,12 +48,19 @@ class FakeNativeSdk final : public IQZNativeSDK {
   // The last user data sent to a device, as text up to its first zero,
   // and its length.
   std::pair<std::string, int32_t> LastUserData();
+  // What the last snapshot, recording and talk carried.
+  struct ShotRequest {
+    std::string file, font, text;
+  };
+  ShotRequest LastShot();
+  std::string LastRecordPath();
+  std::string LastSpoken();
 
   const char* getVersion() override;
   void setReportInfo(const QZReportInfo* info) override;
   void setCallback(IQZNativeSDKCallback* callback) override;
-  bool getScreenShot(const DeviceChannel* dc, VmpScreenshot*) override { return Log("getScreenShot", dc); }
-  bool startRecord(const DeviceChannel* dc, const char*) override { return Log("startRecord", dc); }
+  bool getScreenShot(const DeviceChannel* dc, VmpScreenshot* request) override;
+  bool startRecord(const DeviceChannel* dc, const char* targetPath) override;
   bool stopRecord(const DeviceChannel* dc) override { return Log("stopRecord", dc); }
   bool setAudioVolume(const DeviceChannel* dc, int32_t) override { return Log("setAudioVolume", dc); }
   bool startPlay(const DeviceChannel* dc, const char* token, HWND window, const PlayOption*) override;
@@ -66,7 +73,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   void setLocalPath(const char* localPath, const char* reportDomain) override;
   void setWaterMarkPath(const char*) override { Log("setWaterMarkPath", nullptr); }
   bool sendAction(const DeviceChannel* dc, int32_t, int32_t) override { return Log("sendAction", dc); }
-  bool speak(const DeviceChannel* dc, const void*, int32_t) override { return Log("speak", dc); }
+  bool speak(const DeviceChannel* dc, const void* data, int32_t length) override;
   bool transferUserData(const DeviceChannel* dc, const void* data, int32_t length) override;
   bool queryNvrHistory(const DeviceChannel* dc, uint32_t from, uint32_t to) override;
   bool isNetworkReady() override { return Log("isNetworkReady", nullptr); }
@@ -119,6 +126,9 @@ class FakeNativeSdk final : public IQZNativeSDK {
   QZReportInfo reportInfo_;
   std::pair<uint32_t, uint32_t> historySpan_{0, 0};
   std::pair<std::string, int32_t> userData_;
+  ShotRequest shot_;
+  std::string recordPath_;
+  std::string spoken_;
 };
 
 // Hands the player module one fake facade per Create; counts the

@@ -22,6 +22,7 @@ RecordingRelay::RecordingRelay() {
     const bool carriesText = msg == WM_HUB_GB28181_QUERY_RECORD_RSP || msg == WM_HUB_NVR_HISTORY_LIST ||
                              msg == WM_HUB_CLOUD_STORAGE_LIST_RSP;
     if (carriesText && lParam) told.text = reinterpret_cast<const char*>(lParam);
+    if (msg == WM_HUB_PLAYER_CONTROL_RSP && wParam) told.text = reinterpret_cast<const char*>(wParam);
     told_.push_back(told);
     return 0;
   };
