@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <apigate/apigate.h>
+#include <apigate/widget_api.h>
+#include <apigate/widget_records.h>
 #include <cloudsim/services.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "hub/module_set.h"
+#include "hublet/hublet_login.h"
 #include "hublet/wm_hub_ids.h"
 #include "player_test_records.h"
 #include "qzsdk_request_hub.h"
@@ -44,6 +48,10 @@ class Presets : public requesthub::RequestHub {
   void SetUp() override {
     RequestHub::SetUp();
     if (HasFatalFailure()) return;
+    // A turn moves the camera: the user may move cameras.
+    PermissionItem ptz{};
+    ptz.emPermission = CQzSdk::kPtzRight;
+    CModuleSet::Existing()->GetLogin()->OnEvent(SDKMSG_GET_ALL_MODULE_ITEM, &ptz, nullptr);
     key_ = KeyOf(kPresetChannel);
     // The camera keeps two presets (one request at a time: a queued one of
     // the same kind gives way to the next).
