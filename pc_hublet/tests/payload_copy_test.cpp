@@ -306,6 +306,35 @@ TEST(HubletPayloadCopy, CloudStorageAnswersCopyTheQueryOrThePlainAddress) {
   EXPECT_EQ(address, "https://127.0.0.1/play.m3u8");
 }
 
+// The PTZ answer's holder record, or the bare operation of a transport
+// failure, reaches the module as one whole holder record.
+TEST(HubletPayloadCopy, PtzAnswersBecomeAWholeHolderRecord) {
+  ProbeModule probe({SDKMSG_PLAYER_CONTROL});
+  JoinDriver(&probe);
+  SdkPlayerControlInfo seen{};
+  probe.inspect = [&](int, void*, void* extra) {
+    ASSERT_NE(extra, nullptr);
+    seen = *static_cast<SdkPlayerControlInfo*>(extra);
+  };
+  SdkResult result{};
+  SdkPlayerControlInfo holder{};
+  holder.nUserId = 777;
+  holder.nControl = 3;
+  std::strcpy(holder.achRealName, "Ann Lee");
+  OnHubNotify(SDKMSG_PLAYER_CONTROL, &result, &holder, sizeof(result), sizeof(holder));
+  PumpIdle();
+  EXPECT_EQ(seen.nUserId, 777);
+  EXPECT_EQ(seen.nControl, 3);
+  EXPECT_STREQ(seen.achRealName, "Ann Lee");
+  result.nCode = 1;
+  const int32_t operation = 5;
+  OnHubNotify(SDKMSG_PLAYER_CONTROL, &result, const_cast<int32_t*>(&operation), sizeof(result), sizeof(operation));
+  PumpIdle();
+  EXPECT_EQ(seen.nUserId, 0) << "nobody named";
+  EXPECT_EQ(seen.nControl, 5);
+  EXPECT_STREQ(seen.achRealName, "");
+}
+
 TEST(HubletPayloadCopy, PlayerEventsKeepTheWholeSerialOfTheirChannel) {
   std::vector<int> ids;
   for (int id = 2916; id <= 2929; ++id) ids.push_back(id);
