@@ -5,8 +5,6 @@
 #include <apigate/result_ids.h>
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
-#include <apigate/widget_api.h>
-#include <apigate/widget_records.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,6 +20,7 @@
 #include "modules/login/store_registry.h"
 #include "modules/qzsdk/record_logic.h"
 #include "player_bed/player_bed.h"
+#include "player_rights.h"
 #include "player_test_records.h"
 
 namespace {
@@ -34,11 +33,7 @@ constexpr int32_t kShotStoreId = 55;
 // The signed-in user may move cameras while it lives.
 class PtzRightHeld {
  public:
-  PtzRightHeld() {
-    PermissionItem item{};
-    item.emPermission = CQzSdk::kPtzRight;
-    login_->OnEvent(SDKMSG_GET_ALL_MODULE_ITEM, &item, nullptr);
-  }
+  PtzRightHeld() { playertest::GrantRight(CQzSdk::kPtzRight); }
   ~PtzRightHeld() { login_->Reset(); }
 
  private:

@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <apigate/apigate.h>
-#include <apigate/widget_api.h>
-#include <apigate/widget_records.h>
 #include <cloudsim/services.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "hub/module_set.h"
-#include "hublet/hublet_login.h"
 #include "hublet/wm_hub_ids.h"
+#include "player_rights.h"
 #include "player_test_records.h"
 #include "qzsdk_request_hub.h"
 
@@ -49,9 +46,7 @@ class Presets : public requesthub::RequestHub {
     RequestHub::SetUp();
     if (HasFatalFailure()) return;
     // A turn moves the camera: the user may move cameras.
-    PermissionItem ptz{};
-    ptz.emPermission = CQzSdk::kPtzRight;
-    CModuleSet::Existing()->GetLogin()->OnEvent(SDKMSG_GET_ALL_MODULE_ITEM, &ptz, nullptr);
+    playertest::GrantRight(CQzSdk::kPtzRight);
     key_ = KeyOf(kPresetChannel);
     // The camera keeps two presets (one request at a time: a queued one of
     // the same kind gives way to the next).

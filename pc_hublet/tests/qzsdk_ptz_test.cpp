@@ -4,15 +4,12 @@
 // client is told of no other holder.
 #include <gtest/gtest.h>
 
-#include <apigate/widget_api.h>
-#include <apigate/widget_records.h>
 #include <cloudsim/services.h>
 
 #include <string>
 
-#include "hub/module_set.h"
-#include "hublet/hublet_login.h"
 #include "hublet/wm_hub_ids.h"
+#include "player_rights.h"
 #include "player_test_records.h"
 #include "qzsdk_request_hub.h"
 
@@ -23,11 +20,6 @@ constexpr uint32_t kPtzWnd = 0x55b11;
 
 class Ptz : public requesthub::RequestHub {
  protected:
-  void GrantPtz() {
-    PermissionItem ptz{};
-    ptz.emPermission = CQzSdk::kPtzRight;
-    CModuleSet::Existing()->GetLogin()->OnEvent(SDKMSG_GET_ALL_MODULE_ITEM, &ptz, nullptr);
-  }
   void PlayLive() {
     PlayWndInfo window = playertest::Window(kPtzWnd, KeyOf(kPtzChannel).c_str(), "cam-7003", em_RVC);
     window.nStoreId = requesthub::kStoreId;
@@ -47,7 +39,7 @@ TEST_F(Ptz, AMoveAndAStopReachTheServiceWithTheDevicesSpeed) {
   EXPECT_EQ(CountOf(WM_HUB_PTZ_NO_RIGHT), 1u);
   EXPECT_TRUE(Sim().JournalFor(cloudsim::kBaseService, "/ptz/ptz_start").empty());
 
-  GrantPtz();
+  playertest::GrantRight(CQzSdk::kPtzRight);
   ASSERT_EQ(Module().PlayerControl(WindowHandle(kPtzWnd), 3), 0);
   ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/ptz/ptz_start", 1));
   EXPECT_EQ(Asked("/ptz/ptz_start", "type"), "3");

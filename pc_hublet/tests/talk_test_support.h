@@ -55,8 +55,9 @@ class TalkReports : public CDispEvent {
   std::vector<TalkReport> seen_;
 };
 
-// The player module's Speak until it has one: what it is handed is kept,
-// and spoken through the facade on a known key when there is one.
+// A stand-in of the player module's Speak for the talk-back component on
+// its own: what it is handed is kept, and spoken through the facade on a
+// known key when there is one.
 class SpeakStandIn : public ITalkSpeaker {
  public:
   IQZNativeSDK* sdk = nullptr;
