@@ -234,6 +234,14 @@ TEST_F(Capture, TheAnnouncementsResultIsToldWithItsWindow) {
   EXPECT_EQ(module().StopSpeakFile(), 0) << "nothing left to cancel";
 }
 
+// The facade goes with UnInit: an announcement still being sent ends first.
+TEST_F(Capture, UnInitWaitsForTheAnnouncementBeingSent) {
+  Playing(kLiveWnd);
+  ASSERT_EQ(module().StartSpeakFile(WindowHandle(kLiveWnd)), 0);
+  module().UnInit();
+  EXPECT_EQ(relay().Of(WM_HUB_TALK_SEND_RESULT).size(), 1u) << "its result came before the facade went";
+}
+
 TEST_F(Capture, TalkReportsReachTheClientUnchangedWithTheTalkWindow) {
   module().OnEvent(EV_TALK_START_IND, reinterpret_cast<void*>(intptr_t{2}), nullptr);
   module().OnEvent(EV_TALK_ENCODE_RESULT, reinterpret_cast<void*>(intptr_t{22}), nullptr);

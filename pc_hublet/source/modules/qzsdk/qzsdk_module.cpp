@@ -111,6 +111,8 @@ int CQzSdk::Init() {
 int CQzSdk::UnInit() {
   ExistAppReport();
   if (peers_->IsTalkCapturing()) peers_->StopTalkCapture(0);
+  // The talk-back threads speak through the facade that goes below.
+  threads_->TalkBack().WaitForSends();
   if (mp4Window_ != 0) StopRecordMp4(nullptr);
   const int stopped = StopAllPlayer(1);
   if (!native_) return stopped;

@@ -144,6 +144,11 @@ bool CRecordLogic::SendPreparedFile(uint32_t window) {
 
 void CRecordLogic::CancelPreparedFile() { fileCancelled_ = true; }
 
+void CRecordLogic::WaitForSends() {
+  JoinTalkThread(sendThread_, sendRunning_);
+  JoinTalkThread(fileThread_, fileRunning_);
+}
+
 void CRecordLogic::RecordAAC(std::string path) {
   std::unique_ptr<vexaudio::AudioCapture> capture = captureFactory_ ? captureFactory_() : nullptr;
   const uint32_t devices = capture ? capture->DeviceCount() : 0;

@@ -80,6 +80,9 @@ class CRecordLogic {
   bool SendPreparedFile(uint32_t window);
   // The prepared clip being sent is not sent after all (2897 with 10).
   void CancelPreparedFile();
+  // Returns once no talk or prepared clip is being sent (the calling GUI
+  // thread keeps serving their reports meanwhile).
+  void WaitForSends();
 
   bool Capturing() const { return captureRunning_.load(); }
   // The window the capture talks to, 0 before the first talk.
