@@ -105,6 +105,29 @@ TEST_F(PlayerHls, PlaysIntoTheWindowWithSoundAndItsStatusNotifications) {
   EXPECT_GE(playing, 3000);
 }
 
+TEST_F(PlayerHls, AWatermarkWhoseImageIsMissingShowsThePicturesAndMarksThemOnceItIsWritten) {
+  ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kBlue, 320, 240, 20.0));
+  OpenSource(server_.Url("a.ts"));
+  const std::string image = dir_.File("watermark.png");
+  FillConfig(&config_, source_, &log_, &user_);
+  ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+  ASSERT_EQ(player_->setParam(VMP_PID_WATERMARK_IMAGE, const_cast<char*>(image.c_str())), 0);
+  ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
+  ASSERT_EQ(player_->run(), 0);
+  ASSERT_TRUE(ShowsColour(kBlue)) << "no image: the pictures show unmarked, pixel " << std::hex
+                                  << PixelAt(window_, 160, 120);
+  // Made for 1920 x 1080: opaque red on the left half, clear on the right;
+  // written aside and renamed, as the client does.
+  const std::string aside = dir_.File("watermark.tmp.png");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i \"color=c=red:s=960x1080,format=rgba[a];color=c=black@0.0:s=960x1080,format=rgba[b];"
+                     "[a][b]hstack\" -frames:v 1",
+                     aside));
+  ASSERT_EQ(std::rename(aside.c_str(), image.c_str()), 0);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return NearColour(PixelAt(window_, 80, 120), 0xFF0000, 40); }, 20000))
+      << "marked once the image is there, pixel " << std::hex << PixelAt(window_, 80, 120);
+  EXPECT_TRUE(NearColour(PixelAt(window_, 240, 120), kBlue, 24)) << "the clear half shows the picture";
+}
+
 TEST_F(PlayerHls, ScreenshotsHaveThePictureSizeAndNeedAPicture) {
   ASSERT_TRUE(MakeColourClip(dir_.File("a.ts"), kOrange, 320, 240, 4.0));
   OpenSource(server_.Url("a.ts"));

@@ -1,5 +1,7 @@
 #include "VideoWaterMark.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -19,9 +21,20 @@ extern "C" {
 namespace VEX_Common_Player {
 namespace {
 
-void Say(const std::string& text) { vexbase::OutputDebugText(text); }
+// What tells one version of the image file from another: missing, or its
+// file, size and modification time.
+std::string WaterMarkImageState(const char* path) {
+  struct stat info {};
+  if (::stat(path, &info) != 0) return "missing";
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
 
 }  // namespace
+
+void CVideoWaterMark::Say(const std::string& text) const {
+  if (!failing_) vexbase::OutputDebugText(text);
+}
 
 CVideoWaterMark::~CVideoWaterMark() { Uninit(); }
 
@@ -37,6 +50,8 @@ int CVideoWaterMark::Uninit() {
   source_ = sink_ = nullptr;
   av_frame_free(&output_);
   initialised_ = false;
+  failedImageState_.clear();
+  failing_ = false;
   return 0;
 }
 
@@ -44,6 +59,7 @@ int CVideoWaterMark::SetParam(int, const void* settings) {
   if (!settings) return 1;
   std::memcpy(&settings_, settings, sizeof(settings_));
   settings_.imagePath[sizeof(settings_.imagePath) - 1] = '\0';
+  failedImageState_.clear();
   return 0;
 }
 
@@ -101,21 +117,48 @@ int CVideoWaterMark::BuildFilterGraph() {
   return result;
 }
 
-int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
-  if (!out) return AVERROR(EINVAL);
-  if (!initialised_) {
-    if (!in) return AVERROR(EINVAL);
-    width_ = in->width;
-    height_ = in->height;
-    pixelFormat_ = in->format;
-    const int built = BuildFilterGraph();
-    if (built < 0) {
-      avfilter_graph_free(&graph_);
-      return built;
-    }
-    initialised_ = true;
+bool CVideoWaterMark::EnsureFilterGraph(const AVFrame& in) {
+  if (initialised_) return true;
+  const std::string imageState = WaterMarkImageState(settings_.imagePath);
+  if (failing_ && imageState == failedImageState_) return false;
+  width_ = in.width;
+  height_ = in.height;
+  pixelFormat_ = in.format;
+  if (BuildFilterGraph() < 0) {
+    avfilter_graph_free(&graph_);
+    source_ = sink_ = nullptr;
+    Say(std::string("CVideoWaterMark cannot read the image, pictures pass unmarked until it changes: ") +
+        settings_.imagePath + "\n");
+    failing_ = true;
+    failedImageState_ = imageState;
+    return false;
   }
+  failing_ = false;
+  initialised_ = true;
+  return true;
+}
+
+bool CVideoWaterMark::PrepareOutput() {
+  if (output_) {
+    av_frame_unref(output_);
+    return true;
+  }
+  output_ = av_frame_alloc();
+  return output_ != nullptr;
+}
+
+int CVideoWaterMark::PassUnmarked(AVFrame* in, AVFrame** out) {
+  if (!PrepareOutput()) return -1;
+  av_frame_move_ref(output_, in);
+  *out = output_;
+  return 0;
+}
+
+int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
+  if (!out || (!in && !initialised_)) return AVERROR(EINVAL);
+  const bool marking = initialised_ || EnsureFilterGraph(*in);
   if (RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding && ++pictures_ % 2 == 0) return -1;
+  if (!marking) return PassUnmarked(in, out);
   // The overlay pairs pictures with the image by timestamp; a picture
   // without one would pass before the image is there.
   if (in && in->pts == AV_NOPTS_VALUE) in->pts = untimed_++;
@@ -123,12 +166,7 @@ int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
     Say("CVideoWaterMark Error av_buffersrc_add_frame\n");
     return -1;
   }
-  if (!output_) {
-    output_ = av_frame_alloc();
-    if (!output_) return -1;
-  } else {
-    av_frame_unref(output_);
-  }
+  if (!PrepareOutput()) return -1;
   const int result = av_buffersink_get_frame(sink_, output_);
   if (result < 0) {
     Say("CVideoWaterMark Error av_buffersink_get_frame\n");

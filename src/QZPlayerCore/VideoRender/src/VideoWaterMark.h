@@ -2,7 +2,9 @@
 // The watermark overlay: a filter graph of a buffer source, the movie source
 // reading the image (scaled to the picture's size unless that is
 // 1920 x 1080), an overlay at (0, 0) and a buffer sink, built with the first
-// picture and kept for the overlay's life.
+// picture and kept for the overlay's life. While the image cannot be read
+// the pictures pass unmarked, and the graph is tried again once the image
+// file has changed (appeared, been replaced or rewritten).
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,13 @@ class CVideoWaterMark final : public IVideoProcess {
 
  private:
   int BuildFilterGraph();
+  // Builds the graph for `in` unless the last attempt failed on the image
+  // file as it still is; true when the graph is there.
+  bool EnsureFilterGraph(const AVFrame& in);
+  // Hands `in`'s references to the output picture, unmarked.
+  int PassUnmarked(AVFrame* in, AVFrame** out);
+  bool PrepareOutput();
+  void Say(const std::string& text) const;
 
   bool initialised_ = false;
   int width_ = 0;
@@ -41,6 +50,10 @@ class CVideoWaterMark final : public IVideoProcess {
   AVFrame* output_ = nullptr;
   int pictures_ = 0;
   int64_t untimed_ = 0;
+  // The image file as it was when building failed; quiet after the first
+  // failure's report until a graph is built.
+  std::string failedImageState_;
+  bool failing_ = false;
 };
 
 }  // namespace VEX_Common_Player

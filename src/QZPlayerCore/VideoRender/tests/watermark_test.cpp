@@ -106,22 +106,34 @@ TEST_F(VideoRenderWaterMarkTest, WithSixWindowsRenderingEverySecondPictureIsWith
   EXPECT_GE(ProcessGrey(320, 180, &out), 0) << "five windows: every picture";
 }
 
-TEST_F(VideoRenderWaterMarkTest, AMissingImageFailsEachPictureUntilItAppears) {
+TEST_F(VideoRenderWaterMarkTest, AMissingImageLetsPicturesPassUnmarkedUntilItAppears) {
   const std::string later = temp_.File("later.png");
   WaterMarkSettings settings{};
   snprintf(settings.imagePath, sizeof(settings.imagePath), "%s", later.c_str());
   overlay_->SetParam(0, &settings);
-  AVFrame* out = nullptr;
   vexbase::DebugOutputCapture log;
-  EXPECT_LT(ProcessGrey(320, 180, &out), 0);
-  EXPECT_LT(ProcessGrey(320, 180, &out), 0);
-  EXPECT_EQ(out, nullptr);
-  bool logged = false;
-  for (const std::string& line : log.Lines()) logged |= line.find("CVideoWaterMark") != std::string::npos;
-  EXPECT_TRUE(logged);
+  const auto reports = [&log] {
+    size_t count = 0;
+    for (const std::string& line : log.Lines()) count += line.find("CVideoWaterMark") != std::string::npos;
+    return count;
+  };
+  size_t afterFirst = 0;
+  for (int picture = 0; picture < 3; ++picture) {
+    AVFrame* out = nullptr;
+    ASSERT_GE(ProcessGrey(320, 180, &out), 0) << "picture " << picture;
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width, 320);
+    EXPECT_NEAR(out->data[0][90 * out->linesize[0] + 80], 126, 2) << "shown as decoded";
+    if (picture == 0) afterFirst = reports();
+  }
+  EXPECT_GT(afterFirst, 0u) << "the failure is told";
+  EXPECT_EQ(reports(), afterFirst) << "once";
   ASSERT_EQ(std::rename(image_.c_str(), later.c_str()), 0);
-  EXPECT_GE(ProcessGrey(320, 180, &out), 0);
-  EXPECT_NE(out, nullptr);
+  AVFrame* out = nullptr;
+  ASSERT_GE(ProcessGrey(320, 180, &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(out->data[0][90 * out->linesize[0] + 80], 81, 3) << "marked once the image is there";
+  EXPECT_NEAR(out->data[0][90 * out->linesize[0] + 240], 126, 2);
 }
 
 TEST_F(VideoRenderWaterMarkTest, APathCannotAddFiltersAndBackslashesBecomeSlashes) {
@@ -133,7 +145,8 @@ TEST_F(VideoRenderWaterMarkTest, APathCannotAddFiltersAndBackslashesBecomeSlashe
   snprintf(settings.imagePath, sizeof(settings.imagePath), "%s", hostile.c_str());
   overlay_->SetParam(0, &settings);
   AVFrame* out = nullptr;
-  EXPECT_LT(ProcessGrey(320, 180, &out), 0) << "no such file, and no blue box either";
+  ASSERT_GE(ProcessGrey(320, 180, &out), 0) << "no such file: the picture passes";
+  EXPECT_NEAR(out->data[0][90 * out->linesize[0] + 160], 126, 2) << "and no blue box either";
   const std::string windows = CVideoWaterMark::GraphDescription("C:\\wm\\logo.png", 640, 360);
   EXPECT_NE(windows.find("/wm/logo.png"), std::string::npos) << windows;
   EXPECT_EQ(windows.find("\\w"), std::string::npos) << windows;
