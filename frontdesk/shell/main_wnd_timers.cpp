@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cash/picture_mark.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/clear_account_dlg.h"
@@ -369,8 +370,9 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
   if (settings.nIsWatermark != 0) {
     const std::wstring picture = GetUserDataPath() + L"watermark.png";
     std::remove(vexbase::WideToUtf8(picture).c_str());
-    standins::DrawTradeInfo(settings.nTypefaceColor, picture, Utf8ToCString(account.substr(0, account.find('@')).c_str()),
-                            WatermarkSizeFor(settings.nTypefaceSize));
+    CPictureMark::DrawTradeInfo(static_cast<uint32_t>(settings.nTypefaceColor), picture,
+                                Utf8ToCString(account.substr(0, account.find('@')).c_str()),
+                                WatermarkSizeFor(settings.nTypefaceSize));
   }
   if (DirectUICore::CControlUI* logo = Control(L"LogoContainer")) logo->SetVisible(settings.nIsKa != 0);
   if (DirectUICore::CControlUI* logo = Control(L"UnionLogoContainer")) logo->SetVisible(settings.nIsKa == 0);

@@ -134,11 +134,6 @@ void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 void StopExamExport() { Record("ExamExportWorker.Stop"); }
 void SnapshotDialogsReloadUsers() { Record("CSnapShotDlg.LoadPictures"); }
 
-void DrawTradeInfo(int32_t colour, const std::wstring& path, const std::wstring& text, int size) {
-  Record("CPictureMark.DrawTradeInfo " + std::to_string(colour) + " " + vexbase::WideToUtf8(path) + " " +
-         vexbase::WideToUtf8(text) + " " + std::to_string(size));
-}
-
 }  // namespace standins
 
 

@@ -70,8 +70,6 @@ void DestroyFaceShop();
 void StopExamExport();
 // Snapshot dialog and online-check details dialog on a new user list.
 void SnapshotDialogsReloadUsers();
-// The watermark picture of the account (size in pixels).
-void DrawTradeInfo(int32_t colour, const std::wstring& path, const std::wstring& text, int size);
 
 
 // The snapshot dialog (created once): prepared for a snapshot of the

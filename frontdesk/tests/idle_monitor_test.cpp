@@ -1,15 +1,21 @@
 // The idle monitor on the manual clock: the cursor and buttons are read
 // from the window layer, moves are injected; the tip is posted once the
 // limit passed without activity while a window plays.
+#include <vexor/base/text.h>
+#include <vexor/gfx/picture.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 
+#include "cash/picture_mark.h"
 #include "shell/idle_monitor.h"
 #include "shell/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
+#include "ui/app_paths.h"
 
 namespace {
 
@@ -105,15 +111,32 @@ TEST_F(FrontdeskIdleMonitorTest, TheAccountSettingsStartItAndAClosedBoxStartsItA
   settings.nAutoCloseTime = 5;
   settings.nIsKa = 0;
   settings.nIsWatermark = 1;
-  settings.nTypefaceColor = 7;
+  settings.nTypefaceColor = static_cast<int32_t>(0x2080E0C0u);
   settings.nTypefaceSize = 2;
+  vexbase::CopyToField("dana@shop", hub().login().lastLogin.achUser, sizeof(hub().login().lastLogin.achUser));
+  const std::string folder = vexbase::WideToUtf8(GetUserDataPath());
+  std::filesystem::create_directories(folder);
   Send(WM_UI_PASSWORD_LEVEL, 0, reinterpret_cast<LPARAM>(&settings));
   EXPECT_TRUE(window.idleMonitor().Running());
   EXPECT_FALSE(ui().Visible(L"LogoContainer"));
   EXPECT_TRUE(ui().Visible(L"UnionLogoContainer"));
-  bool drawn = false;
-  for (const std::string& line : standins::Lines()) drawn = drawn || (line.find("CPictureMark.DrawTradeInfo 7 ") == 0 && line.find("watermark.png") != std::string::npos && line.size() > 3 && line.compare(line.size() - 3, 3, " 35") == 0);
-  EXPECT_TRUE(drawn) << "size code 2 draws at 35";
+  const std::optional<vexgfx::Picture> drawn = vexgfx::Picture::FromFile(folder + "watermark.png");
+  ASSERT_TRUE(drawn.has_value()) << "the players' watermark picture is in the user folder";
+  EXPECT_EQ(drawn->Width(), 1920);
+  EXPECT_EQ(drawn->Height(), 1080);
+  EXPECT_EQ(drawn->surface().GetPixel(0, 0), 0u) << "clear background";
+  const auto drawnAt = [&](int size) {
+    const std::string reference = DataFolder() + "reference.png";
+    EXPECT_EQ(CPictureMark::DrawTradeInfo(0x2080E0C0u, vexbase::Utf8ToWide(reference), L"dana", size), 0);
+    const std::optional<vexgfx::Picture> expected = vexgfx::Picture::FromFile(reference);
+    if (!expected) return false;
+    for (int y = 0; y < 1080; ++y) {
+      if (std::memcmp(expected->surface().Row(y), drawn->surface().Row(y), 1920 * sizeof(uint32_t)) != 0) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(drawnAt(35)) << "the account up to its at sign, size code 2 at 35 pixels";
+  EXPECT_FALSE(drawnAt(50));
   window.idleMonitor().Stop();
   Send(WM_UI_MSGBOX_CLOSED);
   EXPECT_TRUE(window.idleMonitor().Running());

@@ -42,9 +42,6 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
     options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
     options.clientSettings = chain_.ClientSettings();
     options.configServiceBaseUrl = chain_.EntryListBaseUrl();
-    // The account's watermark picture is drawn by the picture-marking code
-    // of another area (a stand-in here), so the service asks for none.
-    options.businessWatermark = false;
     sim_ = cloudsim::testing::StartSmallWorld(options, &error);
     ASSERT_TRUE(sim_) << error;
     FrontdeskUiBase::SetUp();
