@@ -20,6 +20,7 @@
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/app_paths.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
 #include "video_test_page.h"
@@ -136,6 +137,8 @@ TEST_F(FrontdeskVideoE2eTest, AnOnlineChannelOpensInTheLiveCellLoadsPlaysDrawsAn
   ASSERT_TRUE(PumpUntilRealTime([&] { return page_->playStarted > 0; }, kVideoWaitMs)) << "the relay told the page";
   EXPECT_EQ(page_->cell()->playStateCode, 8) << "playing";
   EXPECT_FALSE(ui().Visible(L"TipText"));
+  EXPECT_TRUE(std::filesystem::exists(vexbase::WideToUtf8(GetUserDataPath()) + "watermark.png"))
+      << "the service asks for a watermark: the account's picture is drawn for the players";
   ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixel() != before; }, kVideoWaitMs)) << "the player drew";
   const uint32_t first = CentrePixel();
   EXPECT_TRUE(PumpUntilRealTime([&] { return CentrePixel() != first; }, kVideoWaitMs)) << "the picture moves";
