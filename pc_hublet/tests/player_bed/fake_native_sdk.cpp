@@ -86,6 +86,20 @@ std::pair<std::string, int32_t> FakeNativeSdk::LastUserData() {
   return userData_;
 }
 
+bool FakeNativeSdk::setAudioVolume(const DeviceChannel* dc, int32_t volume) {
+  if (dc) {
+    std::lock_guard hold(mutex_);
+    volumes_[KeyText(*dc)] = volume;
+  }
+  return Log("setAudioVolume", dc);
+}
+
+int32_t FakeNativeSdk::VolumeOf(const DeviceChannel& key) {
+  std::lock_guard hold(mutex_);
+  const auto found = volumes_.find(KeyText(key));
+  return found == volumes_.end() ? -1 : found->second;
+}
+
 std::pair<uint32_t, uint32_t> FakeNativeSdk::LastHistorySpan() {
   std::lock_guard hold(mutex_);
   return historySpan_;

@@ -55,6 +55,9 @@ class FakeNativeSdk final : public IQZNativeSDK {
   ShotRequest LastShot();
   std::string LastRecordPath();
   std::string LastSpoken();
+  // The volume last set for the key, -1 before one.
+  int32_t VolumeOf(const DeviceChannel& key);
+  bool setAudioVolume(const DeviceChannel* dc, int32_t volume) override;
 
   const char* getVersion() override;
   void setReportInfo(const QZReportInfo* info) override;
@@ -62,7 +65,6 @@ class FakeNativeSdk final : public IQZNativeSDK {
   bool getScreenShot(const DeviceChannel* dc, VmpScreenshot* request) override;
   bool startRecord(const DeviceChannel* dc, const char* targetPath) override;
   bool stopRecord(const DeviceChannel* dc) override { return Log("stopRecord", dc); }
-  bool setAudioVolume(const DeviceChannel* dc, int32_t) override { return Log("setAudioVolume", dc); }
   bool startPlay(const DeviceChannel* dc, const char* token, HWND window, const PlayOption*) override;
   bool stopPlay(const DeviceChannel* dc) override;
   bool playLive(const DeviceChannel* dc) override { return Log("playLive", dc); }
@@ -129,6 +131,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   ShotRequest shot_;
   std::string recordPath_;
   std::string spoken_;
+  std::map<std::string, int32_t> volumes_;
 };
 
 // Hands the player module one fake facade per Create; counts the

@@ -2,6 +2,8 @@
 
 #include <vexor/win32/headless.h>
 
+#include <apigate/gb28181_session.h>
+
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
@@ -14,7 +16,7 @@ RecordingRelay::RecordingRelay() {
   GetMainManager()->SetNotifyWindow(0, relay_.hwnd());
   // The record is valid only during the send: copy it there.
   relay_.onMessage = [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    Told told{msg, PlayWndInfo{}, lParam, wParam, {}};
+    Told told{msg, PlayWndInfo{}, lParam, wParam, {}, {}};
     const bool carriesRecord = msg == WM_HUB_PLAY_STOPPED || msg == WM_HUB_PLAY_WINDOW_INFO ||
                                msg == WM_HUB_PLAY_OPENED || msg == WM_HUB_POLL_PLAY_STARTED;
     if (carriesRecord && wParam)
@@ -23,6 +25,10 @@ RecordingRelay::RecordingRelay() {
                              msg == WM_HUB_CLOUD_STORAGE_LIST_RSP;
     if (carriesText && lParam) told.text = reinterpret_cast<const char*>(lParam);
     if (msg == WM_HUB_PLAYER_CONTROL_RSP && wParam) told.text = reinterpret_cast<const char*>(wParam);
+    if (msg == WM_HUB_POS_CLOUD_DOWNLOAD_RSP && lParam) {
+      const auto* clip = reinterpret_cast<const char*>(lParam);
+      told.block.assign(clip, clip + sizeof(GB28181Session));
+    }
     told_.push_back(told);
     return 0;
   };

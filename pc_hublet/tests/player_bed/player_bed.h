@@ -25,6 +25,7 @@ struct Told {
   LPARAM lParam;
   WPARAM wParam;  // as sent; for the record-carrying ids a pointer gone since
   std::string text;  // copied during the send, for the ids that carry a text in lParam
+  std::vector<char> block;  // copied during the send, for the ids that carry a record in lParam
 };
 
 class RecordingRelay {

@@ -58,3 +58,14 @@ void MinutePlayList::RemoveMinutePlays(const char* serial) {
   vex_AutoLock hold(&lock_);
   std::erase_if(entries_, [&](const MinutePlay& entry) { return entry.deviceSerial == serial; });
 }
+
+bool MinutePlayList::SetMinutePlaySpeed(const char* serial, float speed) {
+  if (qzsdk::IsBlankKey(serial)) return false;
+  vex_AutoLock hold(&lock_);
+  for (MinutePlay& entry : entries_) {
+    if (entry.deviceSerial != serial) continue;
+    entry.speed = speed;
+    return true;
+  }
+  return false;
+}

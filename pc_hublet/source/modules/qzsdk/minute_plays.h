@@ -15,6 +15,7 @@ struct MinutePlay {
   uint32_t window = 0;
   std::string deviceSerial;
   std::string state;  // kMinutePlayPlaying or kMinutePlayPaused
+  float speed = 0.0f;  // 0 normal speed
 };
 
 class MinutePlayList {
@@ -32,6 +33,8 @@ class MinutePlayList {
   // The oldest entry of the serial plays again when it was paused; true then.
   bool ResumeMinutePlay(const char* serial);
   void RemoveMinutePlays(const char* serial);
+  // The speed of the serial's oldest entry; false when there is none.
+  bool SetMinutePlaySpeed(const char* serial, float speed);
 
  private:
   mutable lMutex lock_;

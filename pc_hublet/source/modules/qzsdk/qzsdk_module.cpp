@@ -82,6 +82,8 @@ CQzSdk::CQzSdk()
   RegisterTradeEvents();
   RegisterDutyAlarmEvents();
   RegisterCaptureEvents();
+  RegisterCloudClipEvents();
+  RegisterStoreLimitEvents();
 }
 
 // The worker is joined before the lists it reads go; the reporter goes

@@ -107,6 +107,41 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // The speed of a playback window: a command to the device inside its
   // stream, or a new GB28181 session; -1 when the window plays no record.
   int PlaybackControl(HWND window, int nSpeed, bool fullframe) override;
+  // A point-of-sale clip without an address is fetched (its device's
+  // segments cleared first), one with an address is signed.
+  int GetCloudSignedUrl(GB28181Session* clip) override;
+
+  // In-store listening clips beside a window's video, pause and resume
+  // (qzsdk_module_audio_clips.cpp).
+  int StartAudioWindow(const char* deviceSn, HWND window, int64_t videoTime, int recordSource,
+                       const SdkAudioListItem* clip) override;
+  int AppendAudioPlay(HWND window, const SdkAudioListItem* clip) override;
+  int SetPausePlay(HWND window, bool pause, int timerOnly) override;
+  int GetPausePlay(HWND window) override;
+
+  // A window's sound and picture (qzsdk_module_window_settings.cpp): one
+  // window is audible at a time.
+  int SetWindowScale(HWND window, int px, int py, float scale) override;
+  int SetWindowRatio(HWND window, int emScale) override;
+  int ResetWindowScale(int, int, int) override { return 0; }
+  int SetSpeakerVol(HWND window, int nValue, int notifyValue) override;
+  int SetMuteSpeaker(HWND window, bool bMute) override;
+  int GetSpeakerVol(HWND window) override;
+  int GetMuteSpeaker(HWND window) override;
+  int SetMixMuteSpeaker(HWND window, bool bMute) override;
+  int NotifySpeakerState(HWND window, int flag) override;
+  int RefreshPlayWnd(HWND window) override;
+  int SetVideoImageFlip(const std::string& deviceSn, int channelId, bool flip) override;
+  int GetVideoImageFlip(const std::string& deviceSn, int channelId) override;
+
+  // One-minute replay of a live window (qzsdk_module_minute_play.cpp).
+  int SetPlayMinTop(const char* deviceSn, HWND window, int percent) override;
+  int SetPlayMinSpeed(const char* deviceSn, HWND window, int faster) override;
+  int SetPlayMinStop(const char* deviceSn, HWND window) override;
+  int SetPlayMinStart(const char* deviceSn, HWND window) override;
+  int SetPlayMinPause(const char* deviceSn, HWND window) override;
+  // The stop of a window ends its one-minute replay.
+  void InitOneMinutePlay(const PlayWndInfo& record);
 
   // Device-side record lists into the segment cache.
   int QueryLocalHistory(const std::string& deviceSn, int startTime, int endTime) override;
@@ -275,7 +310,7 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // Store playback-limit checks, sent one at a time.
   bool QueueStoreLimitCheck(int storeId, HWND window);
   int NextStoreLimitCheck(StoreLimitCheck* inout);
-  size_t PendingStoreLimitChecks() const { return storeLimitChecks_.size(); }
+  size_t PendingStoreLimitChecks() const { return storeLimitChecks_.size() + (storeLimitInFlight_ ? 1 : 0); }
 
   // Reference clock after a camera move.
   int QueueRefClockWindow(HWND window);
@@ -503,6 +538,22 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int OnGetCloudStorageItem(void* data, void* extra);
   int OnGetCloudStorageListFin(void* result, void* param);
   int OnGetCloudStorageRsp(void* result, void* data);
+  // Point-of-sale cloud clips and their signed addresses (2392, 2393).
+  void RegisterCloudClipEvents();
+  int OnGetPosCloudDownloadRsp(void* result, void* data);
+  int OnGetSignedUrlRsp(void* result, void* data);
+  // The store playback-limit answer (2270) and the stops it makes.
+  void RegisterStoreLimitEvents();
+  int OnCheckStoreLimitRsp(void* result, void* data);
+  void StopForStoreLimit(HWND window);
+  // The window's sound: muted at volume 0, through its audio link in
+  // audio mode 2, else the video's own sound at that volume.
+  void ApplyAudio(PlayWndInfo& record, int volume);
+  // Silences another audible window before this one gets the sound.
+  void SilenceOtherAudible(uint32_t window);
+  // The one-minute replay's window record; nullopt (logged) when the window
+  // or the device's replay is missing.
+  std::optional<PlayWndInfo> MinutePlayRecord(const char* deviceSn, HWND window, const char* failure) const;
   // GB28181 play and speed answers (2395, 2400) and the player's position,
   // forced stop and missing pictures (2927-2929).
   void RegisterGb28181Events();
@@ -586,6 +637,9 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   std::optional<CIniSettings> systemSettings_;
 
   std::deque<StoreLimitCheck> storeLimitChecks_;
+  // The check sent and not answered yet, and when it went (seconds).
+  std::optional<StoreLimitCheck> storeLimitInFlight_;
+  int32_t storeLimitSentAt_ = 0;
   std::vector<RefClockEntry> refClockQueue_;
   int32_t controlAppId_ = kTourControlAppId;
   int32_t pollMode_ = 0;

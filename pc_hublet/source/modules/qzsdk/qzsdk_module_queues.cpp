@@ -16,31 +16,52 @@ namespace {
 
 int32_t QueueNowSeconds() { return static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000); }
 
-}  // namespace
-
-bool CQzSdk::QueueStoreLimitCheck(int storeId, HWND window) {
-  const StoreLimitCheck check{WindowKey(window), storeId, QueueNowSeconds(), 0};
-  if (!storeLimitChecks_.empty()) {
-    std::erase_if(storeLimitChecks_, [&](const StoreLimitCheck& queued) { return queued.hPlayWnd == check.hPlayWnd; });
-    storeLimitChecks_.push_back(check);
-    return true;
-  }
-  storeLimitChecks_.push_back(check);
-  Sdk_Check_Store_Limit(&check);
-  return false;
+// The first waiting check queued less than 30 s ago, taken off the queue;
+// the older ones before it are dropped.
+bool TakeFreshStoreLimitCheck(std::deque<StoreLimitCheck>& waiting, int32_t now, StoreLimitCheck* out) {
+  std::erase_if(waiting,
+                [&](const StoreLimitCheck& queued) { return now - queued.nCheckTime >= CQzSdk::kStoreLimitExpirySeconds; });
+  if (waiting.empty()) return false;
+  *out = waiting.front();
+  waiting.pop_front();
+  return true;
 }
 
+}  // namespace
+
+// One check is in flight at a time. One that has waited 30 s for its
+// answer counts as lost, so a lost answer never holds the queue up: the
+// next check goes out in its place.
+bool CQzSdk::QueueStoreLimitCheck(int storeId, HWND window) {
+  const StoreLimitCheck check{WindowKey(window), storeId, QueueNowSeconds(), 0};
+  std::erase_if(storeLimitChecks_, [&](const StoreLimitCheck& queued) { return queued.hPlayWnd == check.hPlayWnd; });
+  storeLimitChecks_.push_back(check);
+  const bool answerDue = storeLimitInFlight_ && check.nCheckTime - storeLimitSentAt_ < kStoreLimitExpirySeconds;
+  if (answerDue) return true;
+  if (storeLimitInFlight_) QZSDK_LOG(Error, "[QueueStoreLimitCheck] no answer for hWnd=%u, sent again", storeLimitInFlight_->hPlayWnd);
+  StoreLimitCheck next{};
+  TakeFreshStoreLimitCheck(storeLimitChecks_, check.nCheckTime, &next);
+  storeLimitInFlight_ = next;
+  storeLimitSentAt_ = check.nCheckTime;
+  Sdk_Check_Store_Limit(&next);
+  return next.hPlayWnd != check.hPlayWnd;
+}
+
+// Drops the answered window's checks and those that waited 30 s or more;
+// the first one left goes in flight (the caller sends it). Nothing is
+// handed out while another check is in flight: the answer of a check
+// given up as lost sends no second one.
 int CQzSdk::NextStoreLimitCheck(StoreLimitCheck* inout) {
-  if (storeLimitChecks_.empty() || !inout) return 0;
+  if (!inout) return 0;
   const uint32_t answered = inout->hPlayWnd;
   std::erase_if(storeLimitChecks_, [&](const StoreLimitCheck& queued) { return queued.hPlayWnd == answered; });
+  if (storeLimitInFlight_ && storeLimitInFlight_->hPlayWnd == answered) storeLimitInFlight_.reset();
+  if (storeLimitInFlight_) return 0;
   const int32_t now = QueueNowSeconds();
-  while (!storeLimitChecks_.empty()) {
-    *inout = storeLimitChecks_.front();
-    if (now - inout->nCheckTime < kStoreLimitExpirySeconds) break;
-    storeLimitChecks_.pop_front();
-  }
-  return static_cast<int>(storeLimitChecks_.size());
+  if (!TakeFreshStoreLimitCheck(storeLimitChecks_, now, inout)) return 0;
+  storeLimitInFlight_ = *inout;
+  storeLimitSentAt_ = now;
+  return static_cast<int>(storeLimitChecks_.size()) + 1;
 }
 
 int CQzSdk::QueueRefClockWindow(HWND window) {

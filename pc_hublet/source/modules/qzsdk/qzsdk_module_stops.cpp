@@ -54,6 +54,7 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
             variant.tag, record.achDeviceId, record.nChannelIndex, record.nRate, record.emState, key, bTimeout);
   ReportPlayEnd(record);
   StopNativePlayer(record, variant.nativeReason);
+  InitOneMinutePlay(record);
   registry_->RemoveWindowRequests(key);
   Notify(WM_HUB_PLAY_STOPPED, record, bTimeout);
   PostWorkerRecord(kWorkerDeleteRecords, record);
