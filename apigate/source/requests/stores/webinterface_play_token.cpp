@@ -118,7 +118,11 @@ int ParseCheckStoreLimitResponse(const std::string& answer, int32_t* exceed) {
   Json::Value root;
   if (!ReadAnswer("[ParseCheckStoreLimitResponse]", answer, result, root)) return result.nCode;
   const Json::Value& items = Member(Member(root, "data"), "items");
-  if (!items.isArray() || items.empty()) return kSdkCodeUnparsableAnswer;
+  if (!items.isArray() || items.empty()) {
+    // Answered as a store within its allowance; the line tells the two apart.
+    WEB_LOG_INFO("[ParseCheckStoreLimitResponse] the answer gives no figures, code=%d", kSdkCodeUnparsableAnswer);
+    return kSdkCodeUnparsableAnswer;
+  }
   const Json::Value& first = items[0];
   const int32_t effective = TextNumber(Member(first, "is_effective"));
   const int32_t allowed = TextNumber(Member(first, "allowed_opened_count"));
