@@ -10,6 +10,7 @@
 #include <apigate/apigate.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ctime>
@@ -18,13 +19,16 @@
 
 #include "activity/act_report.h"
 #include "cloudsim/device_chain.h"
+#include "cloudsim/media_server.h"
 #include "device_test_support.h"
 #include "hub/module_set.h"
+#include "hublet/audio_list_item.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/login/store_registry.h"
 #include "modules/qzsdk/qzsdk_module.h"
 #include "player_fixture.h"
 #include "sim_start.h"
+#include "vexor/base/debug_output.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
 
@@ -107,7 +111,7 @@ TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordi
   EXPECT_TRUE(Told(WM_HUB_PLAYER_LOADING2));
   EXPECT_TRUE(Draws());
   PlayWndInfo record{};
-  ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_RVC);
+  ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_Playback);
   EXPECT_EQ(record.nPosition, 1);
   EXPECT_GT(record.nVideoWidth, 0);
 
@@ -174,6 +178,48 @@ TEST_F(PlayerSimRoad, AGb28181CameraPlaysBackAndChangesSpeedOnANewStreamThatRepl
   kept = CActReport::GetInstance()->GbSessions();
   ASSERT_EQ(kept.size(), 1u) << "one stream, the fast one";
   EXPECT_EQ(kept[0].nRate, 3);
+}
+
+// An in-store listening clip beside the door's recorded video: the clip
+// comes from a media server of its own through the window's audio link
+// once the video's clock reaches it, the video plays muted in the window.
+TEST_F(PlayerSimRoad, AListeningClipPlaysFromItsServerThroughTheAudioLinkBesideTheRecordedVideo) {
+  vextest::TempDir clips;
+  ASSERT_TRUE(playertest::MakeToneClip(clips.File("listen.mp3"), 6.0));
+  cloudsim::MediaServer server(clips.path());
+  ASSERT_TRUE(server.Start());
+  SdkAudioListItem clip{};
+  std::strcpy(clip.id, "audio-door-1");
+  clip.start_time = kDoorRecordStart;
+  clip.end_time = clip.start_time + 30;
+  clip.file_size = 96000;
+  std::snprintf(clip.url, sizeof clip.url, "%s", server.Url("listen.mp3").c_str());
+  vexbase::DebugOutputCapture capture;
+
+  const std::string door = KeyOf(kDoorDevice);
+  ASSERT_EQ(player_->StartAudioWindow(door.c_str(), window_, kDoorRecordStart + 2, 1, &clip), 0);
+  ASSERT_TRUE(hubtest::PumpUntil(
+      [&] {
+        for (const std::string& request : server.Requests()) {
+          if (request == "GET listen.mp3") return true;
+        }
+        return false;
+      },
+      kRoadWaitMs))
+      << "the clip was fetched from its server";
+  EXPECT_TRUE(Draws()) << "the recorded video plays beside it";
+  PlayWndInfo record{};
+  ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_Playback);
+  EXPECT_EQ(record.nAudioState, 1) << "the window has an audio link";
+  EXPECT_EQ(record.nMute, 1) << "the video's own sound is off";
+  const DeviceChannel link{record.achDeviceId, static_cast<uint8_t>(record.nChannelIndex), QZ_LINK_AUDIO};
+  EXPECT_NE(player_->Native()->getMediaPlayer(&link), nullptr);
+  bool entered = false;
+  for (const std::string& line : capture.Lines())
+    entered = entered || line.find("_url:" + server.Url("listen.mp3") + ", _seek_ms:2000") != std::string::npos;
+  EXPECT_TRUE(entered) << "the audio link was handed the clip two seconds in";
+  player_->StopPlayerWindow(window_, 0);
+  server.Stop();
 }
 
 }  // namespace
