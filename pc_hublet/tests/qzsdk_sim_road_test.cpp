@@ -111,7 +111,7 @@ TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordi
   EXPECT_TRUE(Told(WM_HUB_PLAYER_LOADING2));
   EXPECT_TRUE(Draws());
   PlayWndInfo record{};
-  ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_Playback);
+  ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_RVC);
   EXPECT_EQ(record.nPosition, 1);
   EXPECT_GT(record.nVideoWidth, 0);
 
