@@ -38,15 +38,6 @@ WPARAM MinuteSpeedShown(float speed) {
 
 const char* MinuteSerial(const char* deviceSn) { return deviceSn ? deviceSn : ""; }
 
-// A slot's body; an exception inside it is logged with the slot's words
-// and answered with -1.
-template <class Body>
-int RunMinuteSlot(const char* what, Body body) {
-  return RunMinuteSlot("%s", [&] {
-    return body();
-  });
-}
-
 }  // namespace
 
 std::optional<PlayWndInfo> CQzSdk::MinutePlayRecord(const char* deviceSn, HWND window, const char* failure) const {
@@ -59,7 +50,7 @@ std::optional<PlayWndInfo> CQzSdk::MinutePlayRecord(const char* deviceSn, HWND w
 }
 
 int CQzSdk::SetPlayMinStart(const char* deviceSn, HWND window) {
-  return RunMinuteSlot("[SetPlayMinStart] start minute play", [&] {
+  try {
     const std::optional<PlayWndInfo> record = registry_->FindPlayWnd(WindowKey(window));
     if (!record || record->nPosition == 0 || !native_) {
       QZSDK_LOG(Error, "[SetPlayMinStart] current wnd no play ,start minute error");
@@ -78,11 +69,14 @@ int CQzSdk::SetPlayMinStart(const char* deviceSn, HWND window) {
     }
     Tell(WM_HUB_PLAY_MIN_START, static_cast<WPARAM>(record->hWnd), 0);
     return 0;
-  });
+  } catch (const std::exception& failure) {
+    QZSDK_LOG(Error, "[SetPlayMinStart] start minute play exception msg=%s", failure.what());
+    return -1;
+  }
 }
 
 int CQzSdk::SetPlayMinPause(const char* deviceSn, HWND window) {
-  return RunMinuteSlot("[SetPlayMinPause] pause minute play", [&] {
+  try {
     const std::optional<PlayWndInfo> record =
         MinutePlayRecord(deviceSn, window, "[SetPlayMinPause] current wnd no play ,pause minute error");
     if (!record) return -1;
@@ -91,11 +85,14 @@ int CQzSdk::SetPlayMinPause(const char* deviceSn, HWND window) {
     registry_->MinutePlays().PauseMinutePlays(MinuteSerial(deviceSn));
     Tell(WM_HUB_PLAY_MIN_PAUSE, static_cast<WPARAM>(record->hWnd), 0);
     return 0;
-  });
+  } catch (const std::exception& failure) {
+    QZSDK_LOG(Error, "[SetPlayMinPause] pause minute play exception msg=%s", failure.what());
+    return -1;
+  }
 }
 
 int CQzSdk::SetPlayMinStop(const char* deviceSn, HWND window) {
-  return RunMinuteSlot("[GetPlayMinOption] stop minute play", [&] {
+  try {
     const std::optional<PlayWndInfo> record =
         MinutePlayRecord(deviceSn, window, "[SetPlayMinStop] current wnd no play ,stop minute error");
     if (!record) return -1;
@@ -107,11 +104,14 @@ int CQzSdk::SetPlayMinStop(const char* deviceSn, HWND window) {
     registry_->MinutePlays().RemoveMinutePlays(MinuteSerial(deviceSn));
     Tell(WM_HUB_PLAY_MIN_STOP, static_cast<WPARAM>(record->hWnd), 0);
     return 0;
-  });
+  } catch (const std::exception& failure) {
+    QZSDK_LOG(Error, "[GetPlayMinOption] stop minute play exception msg=%s", failure.what());
+    return -1;
+  }
 }
 
 int CQzSdk::SetPlayMinSpeed(const char* deviceSn, HWND window, int faster) {
-  return RunMinuteSlot("[SetPlayMinSpeed] set speed one minute play", [&] {
+  try {
     const std::optional<PlayWndInfo> record =
         MinutePlayRecord(deviceSn, window, "[SetPlayMinSpeed] current wnd no play ,set speed one minute error");
     if (!record) return -1;
@@ -127,11 +127,14 @@ int CQzSdk::SetPlayMinSpeed(const char* deviceSn, HWND window, int faster) {
     }
     Tell(WM_HUB_PLAY_MIN_SPEED, static_cast<WPARAM>(record->hWnd), static_cast<LPARAM>(MinuteSpeedShown(speed)));
     return 0;
-  });
+  } catch (const std::exception& failure) {
+    QZSDK_LOG(Error, "[SetPlayMinSpeed] set speed one minute play exception msg=%s", failure.what());
+    return -1;
+  }
 }
 
 int CQzSdk::SetPlayMinTop(const char* deviceSn, HWND window, int percent) {
-  return RunMinuteSlot("[SetPlayMinTop] set top one minute play", [&] {
+  try {
     const std::optional<PlayWndInfo> record =
         MinutePlayRecord(deviceSn, window, "[SetPlayMinTop] current wnd no play ,set top one minute error");
     if (!record) return -1;
@@ -146,7 +149,10 @@ int CQzSdk::SetPlayMinTop(const char* deviceSn, HWND window, int percent) {
     registry_->MinutePlays().SetMinutePlaySpeed(MinuteSerial(deviceSn), 0.0f);
     Tell(WM_HUB_PLAY_MIN_SPEED, static_cast<WPARAM>(record->hWnd), 1);
     return 0;
-  });
+  } catch (const std::exception& failure) {
+    QZSDK_LOG(Error, "[SetPlayMinTop] set top one minute play exception msg=%s", failure.what());
+    return -1;
+  }
 }
 
 // The replay is kept by the device serial the client names, which is the
