@@ -16,6 +16,7 @@
 #include "shell/wm_ui_ids.h"
 #include "devices/group_device_tree.h"
 #include "devices/monitor_list.h"
+#include "devices/poll_list.h"
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
@@ -271,6 +272,7 @@ CControlUI* CMainWnd::CreateControl(LPCWSTR className) {
   if (!className) return nullptr;
   if (CControlUI* deviceList = CreateDeviceListControl(className)) return deviceList;
   if (CControlUI* monitorList = CreateMonitorListControl(className)) return monitorList;
+  if (CControlUI* pollList = CreatePollListControl(className)) return pollList;
   return standins::CreateMainControl(className);
 }
 

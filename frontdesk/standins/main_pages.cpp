@@ -70,7 +70,6 @@ namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"polllist", L"PollListUI"},
       {L"replaywnd", L"ReplayWndUI"},
       {L"eventdlg", L"EventDlgUI"},
       {L"replayscale", L"ReplayScaleUI"}};

@@ -95,9 +95,9 @@ class CAppCenterPage : public CStandInPage {
 
 namespace standins {
 
-// The custom control classes of the main window's layout ("PollList",
-// "ReplayWnd", "EventDlg", "ReplayScale", case-insensitive, as stand-ins,
-// and the live cell "VideoWnd"); null for any other class.
+// The custom control classes of the main window's layout ("ReplayWnd",
+// "EventDlg", "ReplayScale", case-insensitive, as stand-ins, and the live
+// cell "VideoWnd"); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 
 // What the pages answer in tests: the restored mark of the live page and

@@ -462,3 +462,39 @@ int FakeQzSdk::GetGroupPlayState(const char* groupName, PlayWndInfo* out) {
   if (out) out->emState = static_cast<PlayWndState>(found->second);
   return 1;
 }
+
+int FakeDevice::AddPollGroup(PollGroupInfo* group) {
+  FakeHublet::Get().Record("HubletDevice.AddPollGroup");
+  if (group) sentPollGroups.push_back(*group);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.AddPollGroup"));
+}
+
+int FakeDevice::ModifyPollGroup(const PollGroupInfo* group) {
+  FakeHublet::Get().Record("HubletDevice.ModifyPollGroup");
+  if (group) sentPollGroups.push_back(*group);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.ModifyPollGroup"));
+}
+
+int FakeDevice::OrderPollGroup(const char* order) {
+  FakeHublet::Get().Record("HubletDevice.OrderPollGroup");
+  pollOrders.emplace_back(order ? order : "");
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.OrderPollGroup"));
+}
+
+int FakeDevice::ReorderPollGroups(const std::vector<int>* order) {
+  FakeHublet::Get().Record("HubletDevice.ReorderPollGroups");
+  if (!order || order->size() != pollGroups.size()) return 0;
+  std::vector<PollGroupInfo> reordered;
+  for (int at : *order) {
+    if (at < 0 || static_cast<size_t>(at) >= pollGroups.size()) return 0;
+    reordered.push_back(pollGroups[static_cast<size_t>(at)]);
+  }
+  pollGroups = std::move(reordered);
+  return 1;
+}
+
+int FakeDevice::SharePollGroup(const char* groupIds, const char* userIds) {
+  FakeHublet::Get().Record("HubletDevice.SharePollGroup");
+  pollShares.emplace_back(groupIds ? groupIds : "", userIds ? userIds : "");
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.SharePollGroup"));
+}

@@ -133,6 +133,16 @@ class FakeDevice : public FakeHubletDeviceBase {
   // and the service's tour groups.
   std::map<std::string, SdkChannelInfo> channels;
   std::vector<PollGroupInfo> pollGroups;
+
+  // The tour groups the device module keeps and the tour requests made.
+  int AddPollGroup(PollGroupInfo* group) override;
+  int ModifyPollGroup(const PollGroupInfo* group) override;
+  int OrderPollGroup(const char* order) override;
+  int ReorderPollGroups(const std::vector<int>* order) override;
+  int SharePollGroup(const char* groupIds, const char* userIds) override;
+  std::vector<PollGroupInfo> sentPollGroups;
+  std::vector<std::string> pollOrders;
+  std::vector<std::pair<std::string, std::string>> pollShares;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:

@@ -22,6 +22,7 @@
 #include "shell/start_commands.h"
 #include "shell/wm_ui_ids.h"
 #include "devices/group_device_tree.h"
+#include "devices/poll_list.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "standins/standin_log.h"
@@ -61,7 +62,8 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
                            "CAppCenterPage.InitPage AppCenterPage"})
     EXPECT_TRUE(standins::Saw(line)) << line;
   EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
-  for (const char* control : {"CreateControl PollList", "CreateControl VideoWnd",
+  EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"TourList")), nullptr) << "the tour page's list";
+  for (const char* control : {"CreateControl VideoWnd",
                               "CreateControl ReplayWnd", "CreateControl ReplayScale"})
     EXPECT_TRUE(standins::Saw(control)) << control;
   EXPECT_TRUE(CMainWnd::Current()->TimerRuns(CMainWnd::kWidgetStatusTimer));
