@@ -1,1 +1,344 @@
+// The tour dialogs on the fake business layer: the manager's checks, rows
+// and results.
+#include <vexor/base/text.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
+#include <vexor/win32/windows.h>
 
+#include "devices/device_file.h"
+#include "devices/monitor_ref_list.h"
+#include "devices/org_tree_cache.h"
+#include "devices/poll_list.h"
+#include "devices/poll_manager_dlg.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+using DirectUICore::CControlUI;
+
+OrgNodeRecord TourNode(uint32_t kind, int id, int parent, const char* name) {
+  OrgNodeRecord record{};
+  record.kind = kind;
+  record.id = id;
+  record.parentId = parent;
+  vexbase::CopyToField(name, record.name, sizeof(record.name));
+  return record;
+}
+
+SdkChannelInfo TourDevice(int store, int device) {
+  SdkChannelInfo record{};
+  record.nStoreId = store;
+  record.nDeviceAutoId = device;
+  record.nChannelId = 1;
+  record.nPropertyId = 7;
+  record.nChannelStatus = 1;
+  vexbase::CopyToField(std::to_string(device) + "#7@1", record.achSerial, sizeof(record.achSerial));
+  vexbase::CopyToField("cam" + std::to_string(device), record.achAlias, sizeof(record.achAlias));
+  return record;
+}
+
+std::wstring TourSerial(int device) { return std::to_wstring(device) + L"#7@1"; }
+
+PollGroupInfo ServiceGroup(const char* name, int id, uint32_t start = 0, uint32_t end = 0) {
+  PollGroupInfo info{};
+  vexbase::CopyToField(name, info.group_name, sizeof(info.group_name));
+  info.group_id = id;
+  info.time_interval = 20;
+  info.auto_start_time = start;
+  info.auto_end_time = end;
+  return info;
+}
+
+class RecordingTourObserver : public IPolllnterface {
+ public:
+  void OnGroupAdded(PollGroup group) override { added.push_back(GroupNameOf(group)); }
+  void OnGroupPending(int task, std::wstring name, int flag) override {
+    pending.push_back(std::to_wstring(task) + L" " + name + L" " + std::to_wstring(flag));
+  }
+  std::vector<std::wstring> added;
+  std::vector<std::wstring> pending;
+};
+
+// Company 10 below the root with group 20 (stores 101 "North" with
+// cameras 501 and 502, 102 "South" with 503) and store 103 "East" (504,
+// 505) directly below the company.
+class FrontdeskTourDialogTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    GetAppContext()->hMainWnd = main_.hwnd();
+    OrgTreeCache* cache = OrgTreeCache::GetInstance();
+    cache->SetObserver(nullptr);
+    cache->Clear();
+    cache->AddNode(TourNode(0, 10, 1, "Company"));
+    cache->AddNode(TourNode(0, 20, 10, "Group A"));
+    cache->AddNode(TourNode(1, 101, 20, "North"));
+    cache->AddNode(TourNode(1, 102, 20, "South"));
+    cache->AddNode(TourNode(1, 103, 10, "East"));
+    cache->BuildTree();
+    for (const SdkChannelInfo& channel : {TourDevice(101, 501), TourDevice(101, 502), TourDevice(102, 503),
+                                          TourDevice(103, 504), TourDevice(103, 505)}) {
+      cache->FindStore(channel.nStoreId)->AddDevice(channel);
+      hub().device().known[vexbase::FieldText(channel.achSerial)] = channel;
+    }
+    PollGroupStore::GetInstance()->Reset();
+    PollGroupStore::GetInstance()->observer = &observer_;
+  }
+  void TearDown() override {
+    PollGroupStore::GetInstance()->observer = nullptr;
+    PollGroupStore::GetInstance()->Reset();
+    OrgTreeCache::GetInstance()->Clear();
+    FrontdeskUiTest::TearDown();
+  }
+
+  // A group the store holds (and the service, with `id`).
+  void HoldGroup(const wchar_t* name, int id, std::vector<int> devices, uint32_t start = 0, uint32_t end = 0) {
+    PollGroup group;
+    WideToField(name, group.name);
+    group.autoStart = static_cast<int32_t>(start);
+    group.autoEnd = static_cast<int32_t>(end);
+    for (int device : devices) {
+      PollChannel channel{};
+      WideToField(name, channel.groupName);
+      WideToField(L"North", channel.storeName);
+      WideToField(L"cam" + std::to_wstring(device), channel.deviceName);
+      WideToField(TourSerial(device), channel.serial);
+      channel.online = 1;
+      channel.storeId = device < 503 ? 101 : device == 503 ? 102 : 103;
+      group.channels.push_back(channel);
+    }
+    PollGroupStore::GetInstance()->groups.push_back(group);
+    PollGroupStore::GetInstance()->SaveGroups();
+    hub().device().pollGroups.push_back(ServiceGroup(vexbase::WideToUtf8(name).c_str(), id, start, end));
+  }
+
+  CPollManagerDlg* OpenManager(int mode, const PollGroup* group) {
+    auto* dialog = new CPollManagerDlg();
+    EXPECT_TRUE(dialog->Create(main_.hwnd(), L"tour", WS_POPUP, 0));
+    dialog->SetMode(mode, group);
+    dialog->ShowWindow(true);
+    ui().Pump();
+    return dialog;
+  }
+  static CMonitorRefList* TreeOf(CPollManagerDlg& dialog) {
+    return dynamic_cast<CMonitorRefList*>(dialog.FindControl(L"MointorList"));
+  }
+  static RefNode* RowByKey(RefNode* node, const std::wstring& key) {
+    for (RefNode* child : node->children) {
+      if (child->key == key) return child;
+      if (RefNode* below = RowByKey(child, key)) return below;
+    }
+    return nullptr;
+  }
+  // Selects a camera's row of the device tree (its groups opened) and
+  // presses the add button.
+  void AddFromTree(CPollManagerDlg& dialog, int device) {
+    CMonitorRefList* tree = TreeOf(dialog);
+    ASSERT_NE(tree, nullptr);
+    RefNode* node = RowByKey(tree->GetRoot(), TourSerial(device));
+    ASSERT_NE(node, nullptr) << device;
+    std::vector<RefNode*> chain;
+    for (RefNode* up = node->parent; up && up != tree->GetRoot(); up = up->parent) chain.insert(chain.begin(), up);
+    for (RefNode* up : chain) tree->SetChildVisible(up, true);
+    tree->SelectItem(tree->GetItemIndex(node->row));
+    Click(dialog, dialog.FindControl(L"BtnAdd"));
+  }
+  void Click(CPollManagerDlg& dialog, CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    ui().Pump();
+    const RECT rc = control->GetPos();
+    ui().ClickAt(dialog.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    ui().Pump();
+  }
+  static void SetText(CPollManagerDlg& dialog, const wchar_t* name, const std::wstring& text) {
+    dialog.FindControl(name)->SetText(text);
+  }
+  static void SetPeriod(CPollManagerDlg& dialog, int start, int end) {
+    dynamic_cast<DirectUICore::COptionUI*>(dialog.FindControl(L"chkAutoOpen"))->Selected(true, false);
+    dynamic_cast<DirectUICore::COptionUI*>(dialog.FindControl(L"chkAutoClose"))->Selected(false, false);
+    const std::pair<const wchar_t*, int> edits[] = {
+        {L"EditStartHour", start / 3600}, {L"EditStartMin", start / 60 % 60}, {L"EditStartSec", start % 60},
+        {L"EditEndHour", end / 3600},     {L"EditEndMin", end / 60 % 60},     {L"EditEndSec", end % 60}};
+    for (const auto& [name, value] : edits) SetText(dialog, name, std::to_wstring(value));
+  }
+  std::wstring ShownTip() {
+    HWND box = GetAppContext()->hNotifyMsg;
+    return box && IsWindow(box) ? ui().Text(L"note") : L"-";
+  }
+  void CloseTip() {
+    if (HWND box = GetAppContext()->hNotifyMsg; box && IsWindow(box)) DestroyWindow(box);
+    GetAppContext()->hNotifyMsg = nullptr;
+  }
+
+  RecordingTarget main_;
+  RecordingTourObserver observer_;
+};
+
+TEST_F(FrontdeskTourDialogTest, ManagerChecksTheFormInOrder) {
+  struct Row {
+    const char* what;
+    int mode;             // 1 modifies "Mine" (service id 5, or 0 for a lost id)
+    std::wstring name;
+    int channels;         // cameras 501.. added
+    int minutes, seconds;
+    int start, end;       // -1: automatic start off
+    const char* tip;      // nullptr: the request goes out
+  };
+  const int eight = 8 * 3600;
+  const std::vector<Row> rows = {
+      {"empty name", 0, L"", 2, 0, 20, -1, 0, "STRING_POLL_EMPTY_TIP"},
+      {"name of another group", 0, L"Taken", 2, 0, 20, -1, 0, "STRING_POLL_NAME_EXIST_PGP"},
+      {"one channel", 0, L"New", 1, 0, 20, -1, 0, "STRING_MIN_DEV_POLL_PGP"},
+      {"19 s", 0, L"New", 2, 0, 19, -1, 0, "STRING_PLAY_INTER_LIM"},
+      {"20 s", 0, L"New", 2, 0, 20, -1, 0, nullptr},
+      {"3600 s", 0, L"New", 2, 60, 0, -1, 0, nullptr},
+      {"3601 s", 0, L"New", 2, 60, 1, -1, 0, "STRING_PLAY_INTER_LIM"},
+      {"period 119 s", 0, L"New", 2, 0, 20, eight, eight + 119, "STRING_POLLTIME_ERR_TIP"},
+      {"period 120 s", 0, L"New", 2, 0, 20, eight, eight + 120, nullptr},
+      {"overlap", 0, L"New", 2, 0, 20, 21 * 3600, 23 * 3600, "overlap"},
+      {"renamed onto another", 1, L"Taken", 2, 0, 20, -1, 0, "STRING_POLL_NAME_EXIST_PGP"},
+      {"own name kept", 1, L"Mine", 2, 0, 20, -1, 0, nullptr},
+      {"own period does not overlap itself", 1, L"Mine", 2, 0, 20, 6 * 3600, 7 * 3600, nullptr},
+      {"id lost", 1, L"Mine", 2, 0, 20, -1, 0, "STRING_POLL_GROUP_MISSING_TIP"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PollGroupStore::GetInstance()->Reset();
+    hub().device().pollGroups.clear();
+    hub().device().sentPollGroups.clear();
+    HoldGroup(L"Taken", 4, {505}, 22 * 3600, 23 * 3600);
+    HoldGroup(L"Mine", std::string(row.what) == "id lost" ? 0 : 5, {}, 6 * 3600, 7 * 3600);
+    PollGroup mine = PollGroupStore::GetInstance()->groups.back();
+    CPollManagerDlg* dialog = OpenManager(row.mode, row.mode == 1 ? &mine : nullptr);
+    for (int n = 0; n < row.channels; ++n) ASSERT_NO_FATAL_FAILURE(AddFromTree(*dialog, 501 + n));
+    ASSERT_EQ(dialog->Channels().size(), static_cast<size_t>(row.channels));
+    SetText(*dialog, L"EditPollSub", row.name);
+    SetText(*dialog, L"EditPlayInterM", std::to_wstring(row.minutes));
+    SetText(*dialog, L"EditPlayInterS", std::to_wstring(row.seconds));
+    if (row.start >= 0) SetPeriod(*dialog, row.start, row.end);
+    CloseTip();
+    Click(*dialog, dialog->FindControl(L"BtnSave"));
+    if (!row.tip) {
+      ASSERT_EQ(hub().device().sentPollGroups.size(), 1u);
+      const PollGroupInfo& sent = hub().device().sentPollGroups[0];
+      EXPECT_EQ(vexbase::Utf8ToWide(sent.group_name), row.name);
+      EXPECT_EQ(sent.group_id, row.mode == 1 ? 5 : 0);
+      EXPECT_EQ(sent.time_interval, row.minutes * 60 + row.seconds);
+      // "Mine" is loaded with its own period, 06:00 to 07:00.
+      const int start = row.start >= 0 ? row.start : row.mode == 1 ? 6 * 3600 : 0;
+      const int end = row.start >= 0 ? row.end : row.mode == 1 ? 7 * 3600 : 0;
+      EXPECT_EQ(sent.auto_start_time, static_cast<uint32_t>(start));
+      EXPECT_EQ(sent.auto_end_time, static_cast<uint32_t>(end));
+      EXPECT_FALSE(dialog->FindControl(L"BtnSave")->IsEnabled());
+      EXPECT_TRUE(hub().Called(row.mode == 1 ? "HubletDevice.ModifyPollGroup" : "HubletDevice.AddPollGroup"));
+    } else {
+      EXPECT_TRUE(hub().device().sentPollGroups.empty());
+      if (std::string(row.tip) == "overlap") {
+        EXPECT_NE(ShownTip().find(L"\"Taken\""), std::wstring::npos) << vexbase::WideToUtf8(ShownTip());
+      } else {
+        EXPECT_EQ(ShownTip(), LangText(row.tip));
+      }
+      EXPECT_TRUE(dialog->FindControl(L"BtnSave")->IsEnabled());
+    }
+    CloseTip();
+    DestroyWindow(dialog->GetHWND());
+    ui().Pump();
+  }
+}
+
+TEST_F(FrontdeskTourDialogTest, ManagerRowsGoUnderTheirOwnStoreAndEveryWayOfAddingKeepsOneChannel) {
+  HoldGroup(L"Other", 4, {504});
+  CPollManagerDlg* dialog = OpenManager(0, nullptr);
+  EXPECT_EQ(GetAppContext()->hPollConfigDlg, dialog->GetHWND());
+  CMonitorRefList* tree = TreeOf(*dialog);
+  EXPECT_FALSE(RowByKey(tree->GetRoot(), TourSerial(504))->row->IsEnabled()) << "another group holds it";
+  for (int device : {501, 503, 502, 501}) ASSERT_NO_FATAL_FAILURE(AddFromTree(*dialog, device));
+  CPollList* tours = dialog->TourList();
+  ASSERT_NE(tours, nullptr);
+  auto keys = [](const DirectUICore::TreeListNode* node) {
+    std::vector<std::wstring> out;
+    for (const auto* child : node->children) out.push_back(child->key);
+    return out;
+  };
+  ASSERT_EQ(keys(tours->GetRootNode()), (std::vector<std::wstring>{L"101", L"102"}));
+  EXPECT_EQ(keys(tours->GetRootNode()->children[0]), (std::vector<std::wstring>{TourSerial(501), TourSerial(502)}));
+  EXPECT_EQ(dialog->Channels().size(), 3u);
+
+  // A group's add button: the held camera is skipped, the added ones stay once.
+  for (const wchar_t* group : {L"103", L"20"}) {
+    RefNode* node = RowByKey(tree->GetRoot(), group);
+    ASSERT_NE(node, nullptr);
+    CControlUI* add = dynamic_cast<DirectUICore::CContainerUI*>(node->row)->FindSubControl(L"BtnAddGroup");
+    add->SetVisible(true);
+    Click(*dialog, add);
+  }
+  ASSERT_EQ(dialog->Channels().size(), 4u);
+  EXPECT_EQ(keys(tours->GetRootNode()), (std::vector<std::wstring>{L"101", L"102", L"103"}));
+  EXPECT_EQ(keys(tours->GetRootNode()->children[2]), (std::vector<std::wstring>{TourSerial(505)}));
+
+  // The last camera of a store takes its store row with it.
+  DirectUICore::TreeListNode* south = tours->GetRootNode()->children[1];
+  Click(*dialog, tours->Part(south->children[0], L"BtnDelDevice"));
+  EXPECT_EQ(keys(tours->GetRootNode()), (std::vector<std::wstring>{L"101", L"103"}));
+  Click(*dialog, tours->Part(tours->GetRootNode()->children[0], L"BtnDelStore"));
+  EXPECT_EQ(keys(tours->GetRootNode()), (std::vector<std::wstring>{L"103"}));
+  ASSERT_EQ(dialog->Channels().size(), 1u);
+  EXPECT_EQ(FieldToWide(dialog->Channels()[0].serial), TourSerial(505));
+  DestroyWindow(dialog->GetHWND());
+  ui().Pump();
+  EXPECT_EQ(GetAppContext()->hPollConfigDlg, nullptr);
+}
+
+TEST_F(FrontdeskTourDialogTest, ManagerKeepsExactlyTheSentChannelsAndAFailureChangesNothing) {
+  ::EnableWindow(main_.hwnd(), FALSE);
+  CPollManagerDlg* dialog = OpenManager(0, nullptr);
+  HWND window = dialog->GetHWND();
+  for (int device : {501, 502, 503}) ASSERT_NO_FATAL_FAILURE(AddFromTree(*dialog, device));
+  hub().device().known.erase(vexbase::WideToUtf8(TourSerial(503)));  // no longer known to the device module
+  SetText(*dialog, L"EditPollSub", L"New");
+  Click(*dialog, dialog->FindControl(L"BtnSave"));
+  ASSERT_EQ(hub().device().sentPollGroups.size(), 1u);
+  const auto& sent = hub().device().sentPollGroups[0].channels;
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].device_auto_id, 501);
+  EXPECT_EQ(sent[1].device_auto_id, 502);
+  EXPECT_EQ(sent[1].store_id, 101);
+  ::SendMessageW(window, WM_UI_POLL_GROUP_ADDED, 0, 77);
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(main_.hwnd()));
+  std::vector<PollGroup> held;
+  PollGroupStore::GetInstance()->GetPollGroups(&held);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(GroupNameOf(held[0]), L"New");
+  ASSERT_EQ(held[0].channels.size(), 2u) << "the store keeps what the service was sent";
+  EXPECT_EQ(FieldToWide(held[0].channels[1].groupName), L"New");
+  EXPECT_EQ(held[0].onlineCount, 2);
+  EXPECT_EQ(observer_.added, (std::vector<std::wstring>{L"New"}));
+  EXPECT_EQ(observer_.pending, (std::vector<std::wstring>{L"77 New 1"}));
+  EXPECT_EQ(ShownTip(), LangFormatText("STRING_POLL_CHANNELS_LEFT_OUT_TIP", L"cam503"));
+  CloseTip();
+
+  // A refused modification closes with its text; the store keeps the group.
+  hub().device().pollGroups.push_back(ServiceGroup("New", 8));
+  dialog = OpenManager(1, &held[0]);
+  window = dialog->GetHWND();
+  EXPECT_EQ(dialog->Channels().size(), 2u);
+  EXPECT_TRUE(RowByKey(TreeOf(*dialog)->GetRoot(), TourSerial(501))->row->IsEnabled()) << "the edited group's own";
+  SetText(*dialog, L"EditPlayInterS", L"45");
+  Click(*dialog, dialog->FindControl(L"BtnSave"));
+  ASSERT_EQ(hub().device().sentPollGroups.size(), 2u);
+  EXPECT_EQ(hub().device().sentPollGroups[1].group_id, 8);
+  ::SendMessageW(window, WM_UI_POLL_GROUP_MODIFIED, 3, 0);
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(ShownTip(), LangText("STRING_MD_POLL_LIST_FAIL_PGP"));
+  PollGroupStore::GetInstance()->GetPollGroups(&held);
+  EXPECT_EQ(held[0].interval, 20);
+  EXPECT_EQ(observer_.pending.size(), 1u);
+}
+
+}  // namespace
