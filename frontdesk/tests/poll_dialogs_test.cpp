@@ -3,6 +3,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/drag_drop.h>
 #include <vexor/win32/windows.h>
 
 #include "devices/device_file.h"
@@ -10,6 +11,7 @@
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_manager_dlg.h"
+#include "devices/poll_order_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -339,6 +341,93 @@ TEST_F(FrontdeskTourDialogTest, ManagerKeepsExactlyTheSentChannelsAndAFailureCha
   PollGroupStore::GetInstance()->GetPollGroups(&held);
   EXPECT_EQ(held[0].interval, 20);
   EXPECT_EQ(observer_.pending.size(), 1u);
+}
+
+// Drops a row's payload at the centre of another row, as the drag loop does.
+void DropOrderRow(CPollOrderDlg& dialog, int32_t from, int onto, UINT format = DirectUICore::DRAG_FORMAT_POLL_ITEM) {
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(L"vtPollAll"));
+  ASSERT_NE(list, nullptr);
+  const RECT rc = list->GetItemAt(onto)->GetPos();
+  POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  ::ClientToScreen(dialog.GetHWND(), &at);
+  ::SetCursorPos(at.x, at.y);
+  DirectUICore::CDragDataUI data(format, &from, sizeof(from));
+  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
+  DWORD effect = 0;
+  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGOVER, static_cast<WPARAM>(MAKELPARAM(at.x, at.y)),
+                 reinterpret_cast<LPARAM>(&effect));
+  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data), reinterpret_cast<LPARAM>(&effect));
+}
+
+std::vector<std::wstring> OrderRowTexts(CPollOrderDlg& dialog) {
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(L"vtPollAll"));
+  std::vector<std::wstring> texts;
+  for (int k = 0; list && k < list->GetCount(); ++k) texts.push_back(list->GetItemAt(k)->GetText());
+  return texts;
+}
+
+TEST_F(FrontdeskTourDialogTest, OrderDragsRowsAndOnlyTheServicesConfirmationReordersTheList) {
+  hub().device().pollGroups = {ServiceGroup("one", 12), ServiceGroup("two", 15), ServiceGroup("three", 9)};
+  auto* dialog = new CPollOrderDlg();
+  ASSERT_TRUE(dialog->Create(main_.hwnd(), L"order", WS_POPUP, 0));
+  dialog->ShowWindow(true);
+  ui().Pump();
+  HWND window = dialog->GetHWND();
+  EXPECT_EQ(GetAppContext()->hPollOrderDlg, window);
+  ASSERT_NO_FATAL_FAILURE(DropOrderRow(*dialog, 1, 1));
+  ASSERT_NO_FATAL_FAILURE(DropOrderRow(*dialog, 0, 2, DirectUICore::DRAG_FORMAT_DEVICE));
+  EXPECT_EQ(dialog->OrderText(), "12_1,15_2,9_3") << "onto itself or of another format: nothing";
+  ASSERT_NO_FATAL_FAILURE(DropOrderRow(*dialog, 0, 2));
+  EXPECT_EQ(OrderRowTexts(*dialog), (std::vector<std::wstring>{L"two", L"three", L"one"}));
+  EXPECT_EQ(dialog->OrderText(), "15_1,9_2,12_3");
+
+  hub().Script("HubletDevice.OrderPollGroup", 1);
+  ui().Click(L"BtnSave");
+  ASSERT_EQ(hub().device().pollOrders, (std::vector<std::string>{"15_1,9_2,12_3"}));
+  EXPECT_FALSE(dialog->FindControl(L"vtPollAll")->IsEnabled()) << "no input while the request runs";
+  ::SendMessageW(window, WM_UI_POLL_GROUP_ORDERED, 7, 0);
+  ui().Pump();
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(ShownTip(), LangText("STRING_ORDER_POLL_FAIL"));
+  EXPECT_EQ(vexbase::FieldText(hub().device().pollGroups[0].group_name), "one") << "the list stays as it was";
+  EXPECT_FALSE(hub().Called("HubletDevice.ReorderPollGroups"));
+  EXPECT_TRUE(dialog->FindControl(L"vtPollAll")->IsEnabled());
+  CloseTip();
+
+  main_.Clear();
+  ::SendMessageW(window, WM_UI_POLL_GROUP_ORDERED, 0, 0);
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(GetAppContext()->hPollOrderDlg, nullptr);
+  ASSERT_EQ(hub().device().pollGroups.size(), 3u);
+  EXPECT_EQ(vexbase::FieldText(hub().device().pollGroups[0].group_name), "two");
+  EXPECT_EQ(vexbase::FieldText(hub().device().pollGroups[2].group_name), "one");
+  bool told = false;
+  for (const auto& received : main_.received()) told = told || received.msg == WM_UI_POLL_GROUP_LIST;
+  EXPECT_TRUE(told);
+}
+
+TEST_F(FrontdeskTourDialogTest, OrderScrollsTheListNearItsBottomEdge) {
+  for (int n = 0; n < 40; ++n) hub().device().pollGroups.push_back(ServiceGroup(("g" + std::to_string(n)).c_str(), n + 1));
+  auto* owned = new CPollOrderDlg();  // frees itself with its window
+  CPollOrderDlg& dialog = *owned;
+  ASSERT_TRUE(dialog.Create(main_.hwnd(), L"order", WS_POPUP, 0));
+  dialog.ShowWindow(true);
+  ui().Pump();
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(L"vtPollAll"));
+  const RECT area = list->GetPos();
+  POINT at{(area.left + area.right) / 2, area.bottom - 5};
+  ::ClientToScreen(dialog.GetHWND(), &at);
+  int32_t row = 0;
+  DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_POLL_ITEM, &row, sizeof(row));
+  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
+  const int before = list->GetScrollPos().cy;
+  DWORD effect = 0;
+  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGOVER, static_cast<WPARAM>(MAKELPARAM(at.x, at.y)),
+                 reinterpret_cast<LPARAM>(&effect));
+  ui().Pump();
+  EXPECT_GT(list->GetScrollPos().cy, before);
+  DestroyWindow(dialog.GetHWND());
 }
 
 }  // namespace
