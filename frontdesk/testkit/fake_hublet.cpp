@@ -498,3 +498,16 @@ int FakeDevice::SharePollGroup(const char* groupIds, const char* userIds) {
   pollShares.emplace_back(groupIds ? groupIds : "", userIds ? userIds : "");
   return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.SharePollGroup"));
 }
+
+int FakeLogin::GetUserListByRole(int, int b, std::vector<SdkUserInfo>* out) {
+  FakeHublet::Get().Record("HubletLogin.GetUserListByRole");
+  const auto found = roleUsers.find(b);
+  if (out && found != roleUsers.end()) *out = found->second;
+  return found == roleUsers.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+int FakeLogin::GetUserList(int a, int b) {
+  FakeHublet::Get().Record("HubletLogin.GetUserList");
+  userListRequests.emplace_back(a, b);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletLogin.GetUserList"));
+}

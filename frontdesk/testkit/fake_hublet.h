@@ -77,6 +77,17 @@ class FakeLogin : public FakeHubletLoginBase {
   SdkUserInfo userInfo{};
   std::vector<SdkLoginParam> remembered;
   std::vector<int> upgradeChecks;
+
+  // The account's users: the extended list, the role records of the last
+  // user list and their users by role id; the user-list requests (a, b).
+  std::vector<SdkUserInfo>* GetUserListExData() override { return &extendedUsers; }
+  std::vector<RoleUserEntry>* GetUserListData() override { return &roles; }
+  int GetUserListByRole(int a, int b, std::vector<SdkUserInfo>* out) override;
+  int GetUserList(int a, int b) override;
+  std::vector<SdkUserInfo> extendedUsers;
+  std::vector<RoleUserEntry> roles;
+  std::map<int, std::vector<SdkUserInfo>> roleUsers;
+  std::vector<std::pair<int, int>> userListRequests;
 };
 
 class FakeConfig : public FakeHubletCfgBase {

@@ -6,12 +6,16 @@
 #include <vexor/directui/drag_drop.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "devices/device_file.h"
 #include "devices/monitor_ref_list.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_manager_dlg.h"
 #include "devices/poll_order_dlg.h"
+#include "devices/poll_share_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -428,6 +432,137 @@ TEST_F(FrontdeskTourDialogTest, OrderScrollsTheListNearItsBottomEdge) {
   ui().Pump();
   EXPECT_GT(list->GetScrollPos().cy, before);
   DestroyWindow(dialog.GetHWND());
+}
+
+SdkUserInfo ShareUser(int id, const char* name) {
+  SdkUserInfo user{};
+  user.dwUserId = id;
+  vexbase::CopyToField(name, user.achRealName, sizeof(user.achRealName));
+  return user;
+}
+
+PollGroupInfo ShareGroup(const char* name, int id, std::vector<int> stores) {
+  PollGroupInfo info = ServiceGroup(name, id);
+  for (int store : stores) info.channels.push_back(SdkPollChannel{store * 10, 1, store});
+  return info;
+}
+
+class FrontdeskTourShareTest : public FrontdeskTourDialogTest {
+ protected:
+  void SetUp() override {
+    FrontdeskTourDialogTest::SetUp();
+    hub().device().pollGroups = {ShareGroup("twelve", 12, {101, 101}), ShareGroup("fifteen", 15, {101}),
+                                 ShareGroup("nine", 9, {103, 101})};
+    hub().login().userInfo = ShareUser(7, "Me");
+    dialog_ = new CPollShareDlg(&tours_);
+    ASSERT_TRUE(dialog_->Create(main_.hwnd(), L"share", WS_POPUP, 0));
+    dialog_->ShowWindow(true);
+    ui().Pump();
+    window_ = dialog_->GetHWND();
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    FrontdeskTourDialogTest::TearDown();
+  }
+  DirectUICore::CCheckBoxUI* Box(int index) {
+    auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog_->FindControl(L"vtShareList"));
+    return dynamic_cast<DirectUICore::CCheckBoxUI*>(list->GetItemAt(index));
+  }
+  void Tick(int index) {
+    ui().Pump();
+    const RECT rc = Box(index)->GetPos();
+    ui().ClickAt(dialog_->GetPaintManager(), POINT{rc.left + 6, (rc.top + rc.bottom) / 2});
+    ui().Pump();
+  }
+  // The picker opens on the user-list answer; `answer` runs inside it.
+  void AnswerUserList(bool extended, const std::function<void()>& answer) {
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) { answer(); });
+    ::SendMessageW(window_, WM_UI_USER_LIST, 0, extended ? 1 : 0);
+    ui().Pump();
+  }
+
+  CPollList tours_;
+  CPollShareDlg* dialog_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(FrontdeskTourShareTest, OneStoreAsksItsUsersSeveralTheExtendedListAndNeverOffersTheSignedInUser) {
+  ui().Click(L"btnShareUsers");
+  EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_LIST_TIP"));
+  CloseTip();
+  Tick(0);
+  Tick(1);
+  EXPECT_EQ(dialog_->ChosenGroups(), (std::vector<int32_t>{12, 15}));
+  ui().Click(L"btnShareUsers");
+  EXPECT_EQ(hub().login().userListRequests, (std::vector<std::pair<int, int>>{{101, 4}}));
+  Tick(2);
+  EXPECT_EQ(dialog_->ChosenStores(), (std::vector<int32_t>{101, 103}));
+  ui().Click(L"btnShareUsers");
+  EXPECT_TRUE(hub().Called("HubletLogin.GetUserListEx"));
+
+  hub().login().extendedUsers = {ShareUser(7, "Me"), ShareUser(8, "Ann"), ShareUser(9, "Bob")};
+  std::vector<std::wstring> offered;
+  AnswerUserList(true, [&] {
+    auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"UserLayout"));
+    ASSERT_NE(tiles, nullptr);
+    for (int k = 0; k < tiles->GetCount(); ++k) {
+      auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(tiles->GetItemAt(k));
+      offered.push_back(box->GetText());
+      box->SetCheck(true, false);
+    }
+    ui().Click(L"BtnSave");
+  });
+  EXPECT_EQ(offered, (std::vector<std::wstring>{L"Ann", L"Bob"}));
+  EXPECT_EQ(dialog_->ChosenUsers(), (std::vector<int32_t>{8, 9}));
+  EXPECT_EQ(dialog_->FindControl(L"lbShareUsers")->GetText(), L"Ann Bob ");
+
+  Tick(2);  // another set of groups: the users go
+  EXPECT_TRUE(dialog_->ChosenUsers().empty());
+  EXPECT_EQ(dialog_->FindControl(L"lbShareUsers")->GetText(), L"");
+}
+
+TEST_F(FrontdeskTourShareTest, RoleUsersArePickedUpToTheLimitAndTheShareSendsBothTexts) {
+  SdkRoleInfo role{};
+  role.dwRoleAutoId = 3;
+  vexbase::CopyToField("Clerks", role.achRolesName, sizeof(role.achRolesName));
+  hub().login().roles = {role};
+  for (int id = 100; id < 125; ++id) hub().login().roleUsers[3].push_back(ShareUser(id, ("P" + std::to_string(id)).c_str()));
+  hub().login().roleUsers[3].push_back(ShareUser(7, "Me"));
+  Tick(0);
+  Tick(1);
+  ui().Click(L"BtnSubmit");
+  EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_USER_TIP"));
+  CloseTip();
+  int refusals = 0;
+  AnswerUserList(false, [&] {
+    auto* group = dynamic_cast<DirectUICore::CCheckBoxUI*>(ui().Find(L"GroupName"));
+    ASSERT_NE(group, nullptr);
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+      ++refusals;
+      ui().Click(L"OK_Center");
+    });
+    const RECT rc = group->GetPos();
+    ui().ClickAt(*group->GetManager(), POINT{rc.left + 6, (rc.top + rc.bottom) / 2});
+    ui().Click(L"BtnSave");
+  });
+  EXPECT_EQ(refusals, 1) << "more than 20 users";
+  ASSERT_EQ(dialog_->ChosenUsers().size(), 20u);
+  EXPECT_EQ(std::count(dialog_->ChosenUsers().begin(), dialog_->ChosenUsers().end(), 7), 0);
+
+  tours_.SetGroupPending(5, L"fifteen", true);
+  ui().Click(L"BtnSubmit");
+  EXPECT_NE(ShownTip().find(L"fifteen"), std::wstring::npos);
+  EXPECT_TRUE(hub().device().pollShares.empty());
+  CloseTip();
+  tours_.FinishTask(5);
+  ui().Click(L"BtnSubmit");
+  ASSERT_EQ(hub().device().pollShares.size(), 1u);
+  EXPECT_EQ(hub().device().pollShares[0].first, "12,15");
+  EXPECT_EQ(hub().device().pollShares[0].second.substr(0, 8), "100,101,");
+  ::SendMessageW(window_, WM_UI_POLL_GROUP_SHARED, 2, 0);
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_FAIL"));
 }
 
 }  // namespace
