@@ -511,3 +511,14 @@ int FakeLogin::GetUserList(int a, int b) {
   userListRequests.emplace_back(a, b);
   return static_cast<int>(FakeHublet::Get().Scripted("HubletLogin.GetUserList"));
 }
+
+int FakeDevice::SetPollConfig(const SdkPollConfigInfo* config) {
+  FakeHublet::Get().Record("HubletDevice.SetPollConfig");
+  if (config) pollConfigs.push_back(*config);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.SetPollConfig"));
+}
+
+void FakeConfig::SetPollType(int type) {
+  FakeHublet::Get().Record("HubletCfg.SetPollType");
+  pollType = type;
+}

@@ -92,6 +92,10 @@ class FakeLogin : public FakeHubletLoginBase {
 
 class FakeConfig : public FakeHubletCfgBase {
  public:
+  // The tour type kept between calls.
+  int GetPollType() override { return pollType; }
+  void SetPollType(int type) override;
+  int pollType = 0;
   std::string GetKeepPicPath() override { return UserSub("KeepPic/"); }
   std::string GetHumanPicPath() override { return UserSub("HumanPic/"); }
   std::string GetPlayPicPath() override { return UserSub("PlayPic/"); }
@@ -154,6 +158,8 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<PollGroupInfo> sentPollGroups;
   std::vector<std::string> pollOrders;
   std::vector<std::pair<std::string, std::string>> pollShares;
+  int SetPollConfig(const SdkPollConfigInfo* config) override;
+  std::vector<SdkPollConfigInfo> pollConfigs;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:

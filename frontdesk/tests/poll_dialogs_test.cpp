@@ -2,17 +2,21 @@
 // and results.
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/drag_drop.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <set>
 
 #include "devices/device_file.h"
 #include "devices/monitor_ref_list.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
+#include "devices/poll_config_dlg.h"
 #include "devices/poll_manager_dlg.h"
 #include "devices/poll_order_dlg.h"
 #include "devices/poll_share_dlg.h"
@@ -563,6 +567,201 @@ TEST_F(FrontdeskTourShareTest, RoleUsersArePickedUpToTheLimitAndTheShareSendsBot
   ui().Pump();
   EXPECT_FALSE(IsWindow(window_));
   EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_FAIL"));
+}
+
+class FrontdeskTourConfigTest : public FrontdeskTourDialogTest {
+ protected:
+  void SetUp() override {
+    FrontdeskTourDialogTest::SetUp();
+    int id = 11;
+    for (const char* name : {"one", "two", "three", "four", "five", "six"}) hub().device().pollGroups.push_back(ServiceGroup(name, id++));
+    hub().config().pollType = 1;
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    FrontdeskTourDialogTest::TearDown();
+  }
+  void Open() {
+    dialog_ = new CPollConfigDlg();
+    ASSERT_TRUE(dialog_->Create(main_.hwnd(), L"config", WS_POPUP, 0));
+    dialog_->ShowWindow(true);
+    ui().Pump();
+    window_ = dialog_->GetHWND();
+  }
+  static SdkPollConfigInfo Stored(int width, int height, std::vector<std::pair<int, int>> bound) {
+    SdkPollConfigInfo config{};
+    config.win_width = width;
+    config.win_height = height;
+    config.win_nums = width * height;
+    for (const auto& [window, id] : bound) config.win_map[window] = id;
+    config.map_count = static_cast<int32_t>(bound.size());
+    return config;
+  }
+  std::vector<DirectUICore::CCheckBoxUI*> Boxes(const wchar_t* list) {
+    std::vector<DirectUICore::CCheckBoxUI*> boxes;
+    auto* container = dynamic_cast<DirectUICore::CContainerUI*>(dialog_->FindControl(list));
+    for (int k = 0; container && k < container->GetCount(); ++k) {
+      boxes.push_back(dynamic_cast<DirectUICore::CCheckBoxUI*>(container->GetItemAt(k)));
+    }
+    return boxes;
+  }
+  void ClickBox(DirectUICore::CCheckBoxUI* box) {
+    ui().Pump();
+    const RECT rc = box->GetPos();
+    ui().ClickAt(dialog_->GetPaintManager(), POINT{rc.left + 8, (rc.top + rc.bottom) / 2});
+    ui().Pump();
+  }
+  std::vector<int> Shown(const wchar_t* list) {
+    std::vector<int> ids;
+    for (auto* box : Boxes(list)) {
+      if (box->IsVisible()) ids.push_back(static_cast<int>(box->GetTag()));
+    }
+    return ids;
+  }
+  std::wstring ComboText() { return dialog_->FindControl(L"cbWindows")->GetText(); }
+
+  CPollConfigDlg* dialog_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(FrontdeskTourConfigTest, AnUnboundOneKeyConfigurationOpensAsFiveByFiveOnTheFirstGroups) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(GetAppContext()->hPollConfigDlg, window_);
+  const SdkPollConfigInfo& copy = dialog_->OneKeyCopy();
+  EXPECT_EQ(copy.win_nums, 25);
+  EXPECT_EQ(std::vector<int>(copy.win_map, copy.win_map + 7), (std::vector<int>{11, 12, 13, 14, 15, 16, 0}));
+  EXPECT_EQ(ComboText(), L"5*5window");
+  const auto windows = Boxes(L"vtPollSelect");
+  ASSERT_EQ(windows.size(), 25u);
+  EXPECT_EQ(windows[0]->GetText(), L"第1屏  one");
+  EXPECT_EQ(windows[6]->GetText(), L"第7屏  ");
+  EXPECT_TRUE(Shown(L"vtPollAll").empty()) << "every group has its window";
+}
+
+TEST_F(FrontdeskTourConfigTest, ACustomGridShowsItsSizeAndTooLargeSidesAreCut) {
+  PollGroupStore::GetInstance()->oneKeyConfig = Stored(4, 2, {{0, 11}});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(ComboText(), L"4*2window");
+  EXPECT_EQ(Boxes(L"vtPollSelect").size(), 8u);
+  DestroyWindow(window_);
+  PollGroupStore::GetInstance()->oneKeyConfig = Stored(7, 7, {{0, 11}});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(dialog_->OneKeyCopy().win_width, 5);
+  EXPECT_EQ(ComboText(), L"5*5window");
+}
+
+TEST_F(FrontdeskTourConfigTest, ASmallerGridFreesTheWindowsBeyondItAndRightBindsOnlyWhatFits) {
+  PollGroupStore::GetInstance()->oneKeyConfig = Stored(4, 4, {{0, 11}, {5, 12}, {10, 13}});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto* combo = dynamic_cast<DirectUICore::CComboUI*>(dialog_->FindControl(L"cbWindows"));
+  combo->SelectItem(combo->FindItemByTag(2));
+  ui().Pump();
+  EXPECT_EQ(dialog_->OneKeyCopy().win_nums, 4);
+  EXPECT_EQ(dialog_->OneKeyCopy().win_map[5], 0);
+  EXPECT_EQ(Shown(L"vtPollAll"), (std::vector<int>{12, 13, 14, 15, 16}));
+
+  // Three windows are free; four groups checked: the first three are bound.
+  const auto all = Boxes(L"vtPollAll");
+  for (int k : {2, 3, 4, 5}) ClickBox(all[static_cast<size_t>(k)]);
+  EXPECT_TRUE(dialog_->FindControl(L"BtnRight")->IsMouseEnabled());
+  ui().Click(L"BtnRight");
+  EXPECT_EQ(std::vector<int>(dialog_->OneKeyCopy().win_map, dialog_->OneKeyCopy().win_map + 4),
+            (std::vector<int>{11, 13, 14, 15}));
+  EXPECT_EQ(Shown(L"vtPollAll"), (std::vector<int>{12, 16}));
+
+  // An empty window's box does not stay checked; a bound one moves back.
+  ui().Click(L"BtnLeft");
+  const auto windows = Boxes(L"vtPollSelect");
+  EXPECT_FALSE(dialog_->FindControl(L"BtnLeft")->IsMouseEnabled());
+  ClickBox(windows[1]);
+  EXPECT_TRUE(dialog_->FindControl(L"BtnLeft")->IsMouseEnabled());
+  ui().Click(L"BtnLeft");
+  EXPECT_EQ(dialog_->OneKeyCopy().win_map[1], 0);
+  DestroyWindow(window_);
+  PollGroupStore::GetInstance()->oneKeyConfig = Stored(2, 2, {{0, 11}});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ClickBox(Boxes(L"vtPollSelect")[3]);
+  EXPECT_FALSE(Boxes(L"vtPollSelect")[3]->GetCheck());
+  EXPECT_FALSE(dialog_->FindControl(L"BtnLeft")->IsMouseEnabled());
+}
+
+TEST_F(FrontdeskTourConfigTest, OneKeySaveWaitsForTheServiceAndAFailureKeepsTheStoredConfiguration) {
+  const SdkPollConfigInfo before = Stored(2, 2, {{0, 11}, {1, 99}});
+  PollGroupStore::GetInstance()->oneKeyConfig = before;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ui().Click(L"BtnSave");
+  ASSERT_EQ(hub().device().pollConfigs.size(), 1u);
+  const SdkPollConfigInfo sent = hub().device().pollConfigs[0];
+  EXPECT_EQ(sent.win_map[1], 0) << "a deleted group's binding is dropped";
+  EXPECT_EQ(sent.map_count, 1);
+  ::SendMessageW(window_, WM_UI_POLL_CONFIG_SET, 4, reinterpret_cast<LPARAM>(&sent));
+  ui().Pump();
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_EQ(ShownTip(), LangText("STRING_SET_POLLCONFIG_FAIL_PGP"));
+  EXPECT_EQ(PollGroupStore::GetInstance()->oneKeyConfig.win_map[1], 99);
+  CloseTip();
+  hub().config().pollType = 0;
+  ::SendMessageW(window_, WM_UI_POLL_CONFIG_SET, 0, reinterpret_cast<LPARAM>(&sent));
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(PollGroupStore::GetInstance()->oneKeyConfig.map_count, 1);
+  EXPECT_EQ(hub().config().pollType, 1);
+  EXPECT_EQ(GetAppContext()->hPollConfigDlg, nullptr);
+}
+
+TEST_F(FrontdeskTourConfigTest, GroupTourSavesLocallyAndNeedsAGroup) {
+  hub().config().pollType = 0;
+  PollGroupSettings settings;
+  settings.width = 3;
+  settings.height = 3;
+  settings.groupIds = {12, 77};
+  PollGroupStore::GetInstance()->SetGroupSettings(settings);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(dialog_->GroupCopy().groupIds, (std::set<int32_t>{12})) << "a deleted group's id goes";
+  EXPECT_EQ(ComboText(), L"3*3window");
+  const auto boxes = Boxes(L"vtPollGroupAll");
+  ASSERT_EQ(boxes.size(), 6u);
+  EXPECT_TRUE(boxes[1]->GetCheck());
+  ClickBox(boxes[1]);
+  EXPECT_TRUE(dialog_->GroupCopy().groupIds.empty());
+  ui().Click(L"BtnSave");
+  EXPECT_EQ(ShownTip(), LangText("STRING_ROTATE_POLL_EMPTY_TIP"));
+  CloseTip();
+  ClickBox(boxes[4]);
+  std::remove(vexbase::WideToUtf8(PollGroupStore::ConfigPath()).c_str());
+  ui().Click(L"BtnSave");
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_TRUE(hub().Called("HubletCfg.SetPollType"));
+  EXPECT_EQ(hub().config().pollType, 0);
+  PollGroupStore::GetInstance()->Reset();
+  PollGroupStore::GetInstance()->LoadConfig();
+  PollGroupSettings loaded;
+  PollGroupStore::GetInstance()->GetGroupSettings(&loaded);
+  EXPECT_EQ(loaded.groupIds, (std::set<int32_t>{15}));
+  EXPECT_EQ(loaded.width, 3);
+  EXPECT_TRUE(hub().device().pollConfigs.empty()) << "nothing goes to the service";
+}
+
+TEST_F(FrontdeskTourConfigTest, ACancelledCustomSplitKeepsTheSizeButRefillsTheLists) {
+  PollGroupStore::GetInstance()->oneKeyConfig = Stored(3, 3, {{0, 11}});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) { ui().Click(L"BtnCancel"); });
+  auto* combo = dynamic_cast<DirectUICore::CComboUI*>(dialog_->FindControl(L"cbWindows"));
+  combo->SelectItem(combo->FindItemByTag(CPollConfigDlg::kCustomEntry));
+  ui().Pump();
+  EXPECT_EQ(dialog_->OneKeyCopy().win_width, 3);
+  EXPECT_EQ(ComboText(), L"3*3window");
+  EXPECT_EQ(Boxes(L"vtPollSelect").size(), 9u);
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    ui().Find(L"edWndW")->SetText(L"4");
+    ui().Find(L"edWndH")->SetText(L"1");
+    ui().Click(L"BtnSave");
+  });
+  combo->SelectItem(combo->FindItemByTag(CPollConfigDlg::kCustomEntry));
+  ui().Pump();
+  EXPECT_EQ(ComboText(), L"4*1window");
+  EXPECT_EQ(Boxes(L"vtPollSelect").size(), 4u);
 }
 
 }  // namespace
