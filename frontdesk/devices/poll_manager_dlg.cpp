@@ -230,8 +230,15 @@ RefNode* CPollManagerDlg::GroupNodeOf(DirectUICore::CControlUI* control) const {
 void CPollManagerDlg::OnAddGroup(DirectUICore::TNotifyUI& msg) {
   RefNode* node = GroupNodeOf(msg.sender);
   if (!node) return;
-  for (const PollChannel& channel : picker_.tree->CollectStoreRecords(node)) {
-    if (Addable(FieldToWide(channel.serial))) AddChannel(channel);
+  HubletDevice* module = GetDevicePtr();
+  for (PollChannel channel : picker_.tree->CollectStoreRecords(node)) {
+    const std::wstring serial = FieldToWide(channel.serial);
+    if (!Addable(serial)) continue;
+    // The collected record marks every row online; the device module knows.
+    const CDeviceItem* device = OrgTreeCache::GetInstance()->FindDeviceBySn(channel.storeId, serial);
+    channel.online =
+        device && module && module->IsDeviceOnline(device->storeId, device->deviceId, device->channelId) != 0 ? 1 : 0;
+    AddChannel(channel);
   }
 }
 

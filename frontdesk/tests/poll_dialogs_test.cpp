@@ -288,6 +288,9 @@ TEST_F(FrontdeskTourDialogTest, ManagerRowsGoUnderTheirOwnStoreAndEveryWayOfAddi
   ASSERT_EQ(dialog->Channels().size(), 4u);
   EXPECT_EQ(keys(tours->GetRootNode()), (std::vector<std::wstring>{L"101", L"102", L"103"}));
   EXPECT_EQ(keys(tours->GetRootNode()->children[2]), (std::vector<std::wstring>{TourSerial(505)}));
+  EXPECT_EQ(tours->Part(tours->GetRootNode()->children[2]->children[0], L"employee")->GetBkImage(),
+            L"file='OFF_LINE.png' dest='3,6,18,21'")
+      << "the device module says offline";
 
   // The last camera of a store takes its store row with it.
   DirectUICore::TreeListNode* south = tours->GetRootNode()->children[1];

@@ -275,4 +275,47 @@ TEST_F(FrontdeskToursE2eTest, OrderShareAndConfigurationArriveAndRefusalsChangeN
   EXPECT_GE(PollGroupStore::GetInstance()->oneKeyConfig.map_count, 1);
 }
 
+TEST_F(FrontdeskToursE2eTest, RefusedShareAndConfigurationShowTheirTipsAndKeepTheStore) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInDemo(app));
+  const SdkPollConfigInfo before = PollGroupStore::GetInstance()->oneKeyConfig;
+  sim_->Script({cloudsim::kBaseService, "POST", "/Round/set_round_config"}, cloudsim::Answer::Envelope(300008, "no"));
+  GetConfigPtr()->SetPollType(1);
+  auto* config = new CPollConfigDlg();
+  ASSERT_TRUE(config->Create(GetAppContext()->hMainWnd, L"config", WS_POPUP, 0));
+  config->ShowWindow(true);
+  HWND window = config->GetHWND();
+  ClickAt(*config, config->FindControl(L"BtnSave"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ShownTip() == LangText("STRING_SET_POLLCONFIG_FAIL_PGP"); }, kTourWaitMs));
+  EXPECT_TRUE(IsWindow(window)) << "the dialog stays open";
+  EXPECT_EQ(PollGroupStore::GetInstance()->oneKeyConfig.map_count, before.map_count);
+  EXPECT_EQ(Sent("/Round/set_round_config").size(), 1u);
+  DestroyWindow(window);
+
+  sim_->Script({cloudsim::kBaseService, "POST", "/Round/share_groups"}, cloudsim::Answer::Envelope(500, "no"));
+  CPollList tours;
+  auto* share = new CPollShareDlg(&tours);
+  ASSERT_TRUE(share->Create(GetAppContext()->hMainWnd, L"share", WS_POPUP, 0));
+  share->ShowWindow(true);
+  window = share->GetHWND();
+  ui().Pump();
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(share->FindControl(L"vtShareList"));
+  ClickAt(*share, list->GetItemAt(0));  // "Opening round", not shared yet
+  const int64_t second = sim_->WorldCopy().accounts[1].userId;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    if (auto* box = UserBox(ui().Find(L"UserContainer"), second)) box->SetCheck(true, false);
+    ui().Click(L"BtnSave");
+  });
+  ClickAt(*share, share->FindControl(L"btnShareUsers"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !share->ChosenUsers().empty(); }, kTourWaitMs));
+  ClickAt(*share, share->FindControl(L"BtnSubmit"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindow(window); }, kTourWaitMs));
+  EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_FAIL"));
+  EXPECT_EQ(Sent("/Round/share_groups").size(), 1u);
+  const auto groups = sim_->WorldCopy().tours.groups;
+  auto opening = std::find_if(groups.begin(), groups.end(), [](const cloudsim::TourGroup& group) { return group.name == "Opening round"; });
+  ASSERT_NE(opening, groups.end());
+  EXPECT_TRUE(std::find(opening->sharedWith.begin(), opening->sharedWith.end(), second) == opening->sharedWith.end());
+}
+
 }  // namespace
