@@ -21,22 +21,6 @@ constexpr DWORD kMoveOn = 0xFFFF860D;
 constexpr DWORD kMoveOff = 0xFFFFC387;
 constexpr const wchar_t* kCustomText = L"自定义";
 
-const std::vector<PollGroupInfo>& ConfigServiceGroups() {
-  static const std::vector<PollGroupInfo> none;
-  HubletDevice* module = GetDevicePtr();
-  const std::vector<PollGroupInfo>* groups = module ? module->GetPollGroupList() : nullptr;
-  return groups ? *groups : none;
-}
-
-const PollGroupInfo* ConfigGroupById(int32_t id) {
-  for (const PollGroupInfo& info : ConfigServiceGroups()) {
-    if (info.group_id == id && id != 0) return &info;
-  }
-  return nullptr;
-}
-
-std::wstring ConfigGroupName(const PollGroupInfo& info) { return vexbase::Utf8ToWide(vexbase::FieldText(info.group_name)); }
-
 DirectUICore::CCheckBoxUI* ConfigBox(const wchar_t* name, const std::wstring& text, int32_t tag) {
   auto* box = new DirectUICore::CCheckBoxUI();
   box->ApplyAttributeList(
@@ -82,7 +66,7 @@ void CPollConfigDlg::Init() {
   windowList_ = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"vtPollSelect"));
   groupList_ = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"vtPollGroupAll"));
   PollGroupStore* store = PollGroupStore::GetInstance();
-  const std::vector<PollGroupInfo>& groups = ConfigServiceGroups();
+  const std::vector<PollGroupInfo>& groups = HubletPollGroups();
   oneKey_ = store->oneKeyConfig;
   if (oneKey_.map_count < 1) {
     oneKey_ = SdkPollConfigInfo{};
@@ -92,7 +76,7 @@ void CPollConfigDlg::Init() {
     for (size_t n = 0; n < bound; ++n) oneKey_.win_map[n] = groups[n].group_id;
   }
   store->GetGroupSettings(&groupCopy_);
-  std::erase_if(groupCopy_.groupIds, [](int32_t id) { return ConfigGroupById(id) == nullptr; });
+  std::erase_if(groupCopy_.groupIds, [](int32_t id) { return HubletPollGroupById(id) == nullptr; });
   if (groupCopy_.groupIds.empty()) {
     for (const PollGroupInfo& info : groups) groupCopy_.groupIds.insert(info.group_id);
   }
@@ -211,8 +195,8 @@ void CPollConfigDlg::OnCustomSplit() {
 void CPollConfigDlg::RefreshAllGroups() {
   if (!allGroups_) return;
   if (allGroups_->GetCount() == 0) {
-    for (const PollGroupInfo& info : ConfigServiceGroups()) {
-      allGroups_->Add(ConfigBox(L"BtnPollAll", ConfigGroupName(info), info.group_id));
+    for (const PollGroupInfo& info : HubletPollGroups()) {
+      allGroups_->Add(ConfigBox(L"BtnPollAll", HubletPollGroupName(info), info.group_id));
     }
   }
   const int count = std::min(oneKey_.win_nums, kPollConfigWindows);
@@ -231,8 +215,8 @@ void CPollConfigDlg::RebuildWindows() {
   for (int i = 1; i <= count; ++i) {
     std::wstring text = L"第" + std::to_wstring(i) + L"屏  ";
     int32_t tag = 0;
-    if (const PollGroupInfo* info = ConfigGroupById(oneKey_.win_map[i - 1])) {
-      text += ConfigGroupName(*info);
+    if (const PollGroupInfo* info = HubletPollGroupById(oneKey_.win_map[i - 1])) {
+      text += HubletPollGroupName(*info);
       tag = info->group_id;
     }
     DirectUICore::CCheckBoxUI* box = ConfigBox(L"BtnPollSelect", text, tag);
@@ -245,8 +229,8 @@ void CPollConfigDlg::FillGroupList() {
   if (!groupList_) return;
   if (groupList_->GetCount() == 0) {
     const bool wasEmpty = groupCopy_.groupIds.empty();
-    for (const PollGroupInfo& info : ConfigServiceGroups()) {
-      groupList_->Add(ConfigBox(L"BtnPollGroupAll", ConfigGroupName(info), info.group_id));
+    for (const PollGroupInfo& info : HubletPollGroups()) {
+      groupList_->Add(ConfigBox(L"BtnPollGroupAll", HubletPollGroupName(info), info.group_id));
       if (wasEmpty) groupCopy_.groupIds.insert(info.group_id);
     }
   }
@@ -323,7 +307,7 @@ void CPollConfigDlg::OnSave(DirectUICore::TNotifyUI&) {
     const int count = std::min(oneKey_.win_nums, kPollConfigWindows);
     oneKey_.map_count = 0;
     for (int n = 0; n < count; ++n) {
-      if (!ConfigGroupById(oneKey_.win_map[n])) oneKey_.win_map[n] = 0;
+      if (!HubletPollGroupById(oneKey_.win_map[n])) oneKey_.win_map[n] = 0;
       if (oneKey_.win_map[n] != 0) ++oneKey_.map_count;
     }
     if (oneKey_.map_count == 0) {

@@ -146,18 +146,24 @@ void CPollList::MoveTopLevel(DirectUICore::TreeListNode* node, int position) {
   tops.insert(tops.begin() + position, node);
 }
 
-void CPollList::AddTourGroup(int position, const PollGroup& group) {
-  const std::wstring name = GroupNameOf(group);
+DirectUICore::TreeListNode* CPollList::AddTopGroupRow(const std::wstring& name, int online, size_t total) {
   DirectUICore::TreeListNode* node = AddFolderRow(nullptr, kPollGroupLayout, name, false);
-  if (!node) return;
+  if (!node) return nullptr;
   keyMap_[name] = node;
   node->row->ApplyAttributeList(L"bordersize=\"1\" bordercolor=\"#FFE2E2E2\" bkcolor=\"#FFF4F4F4\" ");
   node->row->SetUserData(L"Menu");
   if (auto* text = Part(node, L"GroupName")) {
-    const std::wstring shown = PollCountText(name, group.onlineCount, group.channels.size());
+    const std::wstring shown = PollCountText(name, online, total);
     text->SetText(shown);
     text->SetToolTip(shown);
   }
+  return node;
+}
+
+void CPollList::AddTourGroup(int position, const PollGroup& group) {
+  const std::wstring name = GroupNameOf(group);
+  DirectUICore::TreeListNode* node = AddTopGroupRow(name, group.onlineCount, group.channels.size());
+  if (!node) return;
   if (auto* load = Part(node, L"GroupNameLoad")) {
     load->SetText(name);
     load->SetToolTip(name);
@@ -293,16 +299,8 @@ bool CPollList::CheckGroupsReady(std::wstring* text, const std::vector<std::wstr
 
 void CPollList::AddMyListGroup(int position, const MyListGroup& group) {
   const std::wstring name = FieldToWide(group.name);
-  DirectUICore::TreeListNode* node = AddFolderRow(nullptr, kPollGroupLayout, name, false);
+  DirectUICore::TreeListNode* node = AddTopGroupRow(name, group.onlineCount, group.channels.size());
   if (!node) return;
-  keyMap_[name] = node;
-  node->row->ApplyAttributeList(L"bordersize=\"1\" bordercolor=\"#FFE2E2E2\" bkcolor=\"#FFF4F4F4\" ");
-  node->row->SetUserData(L"Menu");
-  if (auto* text = Part(node, L"GroupName")) {
-    const std::wstring shown = PollCountText(name, group.onlineCount, group.channels.size());
-    text->SetText(shown);
-    text->SetToolTip(shown);
-  }
   for (const MyListChannel& channel : group.channels) {
     DirectUICore::TreeListNode* device = AddDeviceRow(node, kPollDeviceLayout, FieldToWide(channel.serial));
     if (!device) continue;

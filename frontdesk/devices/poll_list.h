@@ -65,6 +65,8 @@ class CPollList : public DirectUICore::CTreeListUI {
   DirectUICore::CControlUI* BuildRow(const wchar_t* layout);
   DirectUICore::TreeListNode* AddFolderRow(DirectUICore::TreeListNode* parent, const wchar_t* layout,
                                            const std::wstring& key, bool expanded);
+  // A top-level group row: "name   online/total", the menu's user data.
+  DirectUICore::TreeListNode* AddTopGroupRow(const std::wstring& name, int online, size_t total);
   DirectUICore::TreeListNode* AddDeviceRow(DirectUICore::TreeListNode* parent, const wchar_t* layout,
                                            const std::wstring& key);
   DirectUICore::TreeListNode* TopLevelRow(const std::wstring& name) const;

@@ -219,16 +219,8 @@ void CPollManagerDlg::OnAdd(DirectUICore::TNotifyUI&) {
   if (selected >= 0) AddTreeRow(picker_.tree->GetItemAt(selected));
 }
 
-RefNode* CPollManagerDlg::GroupNodeOf(DirectUICore::CControlUI* control) const {
-  if (!picker_.tree) return nullptr;
-  for (DirectUICore::CControlUI* up = control; up; up = up->GetParent()) {
-    if (RefNode* node = picker_.tree->NodeOfRow(up)) return node->group ? node : nullptr;
-  }
-  return nullptr;
-}
-
 void CPollManagerDlg::OnAddGroup(DirectUICore::TNotifyUI& msg) {
-  RefNode* node = GroupNodeOf(msg.sender);
+  RefNode* node = picker_.GroupNodeOf(msg.sender);
   if (!node) return;
   HubletDevice* module = GetDevicePtr();
   for (PollChannel channel : picker_.tree->CollectStoreRecords(node)) {
@@ -293,20 +285,6 @@ void CPollManagerDlg::OnNameChanged(DirectUICore::TNotifyUI& msg) {
   msg.sender->SetText(text);
 }
 
-void CPollManagerDlg::OnGroupEnter(DirectUICore::TNotifyUI& msg) {
-  RefNode* node = GroupNodeOf(msg.sender);
-  if (!node || picker_.tree->CollectStoreRecords(node).empty()) return;
-  if (DirectUICore::CControlUI* add = ManagerSub(node->row, L"BtnAddGroup")) add->SetVisible(true);
-}
-
-void CPollManagerDlg::OnGroupLeave(DirectUICore::TNotifyUI& msg) {
-  RefNode* node = GroupNodeOf(msg.sender);
-  if (!node) return;
-  const RECT& area = node->row->GetPos();
-  const POINT& at = msg.mouse;
-  if (at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom) return;
-  if (DirectUICore::CControlUI* add = ManagerSub(node->row, L"BtnAddGroup")) add->SetVisible(false);
-}
 
 void CPollManagerDlg::OnAutoSwitch(DirectUICore::TNotifyUI& msg) {
   if (DirectUICore::CControlUI* row = FindControl(L"htAutoPollTime")) row->SetVisible(msg.sender->GetName() == L"chkAutoOpen");

@@ -53,8 +53,8 @@ class CPollManagerDlg : public DirectUICore::CAppWindow {
   void OnSearchBlur(DirectUICore::TNotifyUI&) { picker_.RestoreHint("STRING_SEARCH_TIP"); }
   void OnSearchChanged(DirectUICore::TNotifyUI& msg);
   void OnNameChanged(DirectUICore::TNotifyUI& msg);
-  void OnGroupEnter(DirectUICore::TNotifyUI& msg);
-  void OnGroupLeave(DirectUICore::TNotifyUI& msg);
+  void OnGroupEnter(DirectUICore::TNotifyUI& msg) { picker_.ShowAddButton(msg.sender); }
+  void OnGroupLeave(DirectUICore::TNotifyUI& msg) { picker_.HideAddButton(msg.sender, msg.mouse.x, msg.mouse.y); }
   void OnAutoSwitch(DirectUICore::TNotifyUI& msg);
   UI_DECLARE_EVENT_TABLE(CPollManagerDlg)
 
@@ -72,7 +72,6 @@ class CPollManagerDlg : public DirectUICore::CAppWindow {
   // The first failed check's text; empty when the form can be sent.
   std::wstring CheckForm(PollGroupInfo* request);
   void OnResult(bool modified, int error, int taskId);
-  RefNode* GroupNodeOf(DirectUICore::CControlUI* control) const;
 
   PickerTree picker_;
   CPollList* tourList_ = nullptr;

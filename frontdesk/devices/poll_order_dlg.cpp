@@ -19,11 +19,6 @@ constexpr const wchar_t* kOrderRowAttributes =
     L"height=\"30\" bkcolor=\"#FFEEEEEE\" textcolor=\"#FF333333\" textpadding=\"25,0,0,0\" align=\"left\" "
     L"endellipsis=\"true\"";
 
-const std::vector<PollGroupInfo>* OrderServiceGroups() {
-  HubletDevice* module = GetDevicePtr();
-  return module ? module->GetPollGroupList() : nullptr;
-}
-
 template <class T>
 void OrderMoveElement(std::vector<T>& items, size_t from, size_t to) {
   T moved = items[from];
@@ -49,28 +44,28 @@ void CPollOrderDlg::Init() {
 }
 
 void CPollOrderDlg::FillRows() {
-  const std::vector<PollGroupInfo>* groups = OrderServiceGroups();
-  if (!list_ || !groups) return;
-  for (size_t i = 0; i < groups->size(); ++i) {
+  const std::vector<PollGroupInfo>& groups = HubletPollGroups();
+  if (!list_) return;
+  for (size_t i = 0; i < groups.size(); ++i) {
     auto* row = new DirectUICore::CLabelUI();
     row->ApplyAttributeList(kOrderRowAttributes);
-    const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText((*groups)[i].group_name));
+    const std::wstring name = HubletPollGroupName(groups[i]);
     row->SetText(name);
     row->SetToolTip(name);
     row->SetTag(i);
     list_->Add(row);
-    groupIds_.push_back((*groups)[i].group_id);
+    groupIds_.push_back(groups[i].group_id);
     sourcePositions_.push_back(static_cast<int32_t>(i));
   }
 }
 
 void CPollOrderDlg::RefreshRows() {
-  const std::vector<PollGroupInfo>* groups = OrderServiceGroups();
-  if (!list_ || !groups) return;
+  const std::vector<PollGroupInfo>& groups = HubletPollGroups();
+  if (!list_) return;
   for (int k = 0; k < list_->GetCount() && static_cast<size_t>(k) < sourcePositions_.size(); ++k) {
     const int32_t at = sourcePositions_[static_cast<size_t>(k)];
-    if (at < 0 || static_cast<size_t>(at) >= groups->size()) continue;
-    const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText((*groups)[static_cast<size_t>(at)].group_name));
+    if (at < 0 || static_cast<size_t>(at) >= groups.size()) continue;
+    const std::wstring name = HubletPollGroupName(groups[static_cast<size_t>(at)]);
     DirectUICore::CControlUI* row = list_->GetItemAt(k);
     row->SetText(name);
     row->SetToolTip(name);

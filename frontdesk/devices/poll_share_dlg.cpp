@@ -20,20 +20,6 @@ constexpr const wchar_t* kShareBoxAttributes =
     L"name=\"BtnCheckPoll\" height=\"18\" textcolor=\"#FF525252\" textpadding=\"20,0,0,0\" "
     L"normalimage=\"file='CONFIG_CHECKBOX.png' dest='0,2,12,14'\" align=\"left\"";
 
-const std::vector<PollGroupInfo>* ShareServiceGroups() {
-  HubletDevice* module = GetDevicePtr();
-  return module ? module->GetPollGroupList() : nullptr;
-}
-
-const PollGroupInfo* ShareGroupById(int32_t id) {
-  const std::vector<PollGroupInfo>* groups = ShareServiceGroups();
-  if (!groups) return nullptr;
-  for (const PollGroupInfo& info : *groups) {
-    if (info.group_id == id) return &info;
-  }
-  return nullptr;
-}
-
 int32_t ShareSignedInUser() {
   HubletLogin* login = GetLoginPtr();
   const SdkUserInfo* user = login ? login->GetUserInfo() : nullptr;
@@ -63,13 +49,12 @@ CPollShareDlg::CPollShareDlg(CPollList* tourList, const DirectUICore::UIString& 
 void CPollShareDlg::Init() {
   RegisterTourDialog(TourDialogSlot::kOrdering, GetHWND());
   groupList_ = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"vtShareList"));
-  const std::vector<PollGroupInfo>* groups = ShareServiceGroups();
   if (!groupList_) return;
   groupList_->RemoveAll();
-  for (const PollGroupInfo& info : groups ? *groups : std::vector<PollGroupInfo>{}) {
+  for (const PollGroupInfo& info : HubletPollGroups()) {
     auto* box = new DirectUICore::CCheckBoxUI();
     box->ApplyAttributeList(kShareBoxAttributes);
-    const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(info.group_name));
+    const std::wstring name = HubletPollGroupName(info);
     box->SetText(name);
     box->SetToolTip(name);
     box->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(info.group_id)));
@@ -119,7 +104,7 @@ void CPollShareDlg::CollectGroups() {
 std::vector<int32_t> CPollShareDlg::ChosenStores() const {
   std::vector<int32_t> stores;
   for (int32_t id : chosenGroups_) {
-    const PollGroupInfo* info = ShareGroupById(id);
+    const PollGroupInfo* info = HubletPollGroupById(id);
     if (!info) continue;
     for (const SdkPollChannel& channel : info->channels) {
       if (std::find(stores.begin(), stores.end(), channel.store_id) == stores.end()) stores.push_back(channel.store_id);
@@ -218,7 +203,7 @@ void CPollShareDlg::OnSubmit(DirectUICore::TNotifyUI&) {
   if (tourList_) {
     std::vector<std::wstring> names;
     for (int32_t id : chosenGroups_) {
-      if (const PollGroupInfo* info = ShareGroupById(id)) names.push_back(vexbase::Utf8ToWide(vexbase::FieldText(info->group_name)));
+      if (const PollGroupInfo* info = HubletPollGroupById(id)) names.push_back(HubletPollGroupName(*info));
     }
     std::wstring tip;
     if (!tourList_->CheckGroupsReady(&tip, names)) {

@@ -1,6 +1,7 @@
 #include "ui/picker_search.h"
 
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/control.h>
 
 #include "devices/monitor_ref_list.h"
@@ -71,4 +72,35 @@ void PickerTree::ShowWholeTree() {
   }
   ShowTree(true);
   tree->UpdateGroupIcons(tree->GetRoot()->children.front());
+}
+
+RefNode* PickerTree::GroupNodeOf(DirectUICore::CControlUI* control) const {
+  if (!tree) return nullptr;
+  for (DirectUICore::CControlUI* up = control; up; up = up->GetParent()) {
+    if (RefNode* node = tree->NodeOfRow(up)) return node->group ? node : nullptr;
+  }
+  return nullptr;
+}
+
+namespace {
+
+DirectUICore::CControlUI* PickerAddButtonOf(const RefNode* node) {
+  auto* row = dynamic_cast<DirectUICore::CContainerUI*>(node->row);
+  return row ? row->FindSubControl(L"BtnAddGroup") : nullptr;
+}
+
+}  // namespace
+
+void PickerTree::ShowAddButton(DirectUICore::CControlUI* sender) {
+  RefNode* node = GroupNodeOf(sender);
+  if (!node || tree->CollectStoreRecords(node).empty()) return;
+  if (DirectUICore::CControlUI* add = PickerAddButtonOf(node)) add->SetVisible(true);
+}
+
+void PickerTree::HideAddButton(DirectUICore::CControlUI* sender, int x, int y) {
+  RefNode* node = GroupNodeOf(sender);
+  if (!node) return;
+  const RECT& area = node->row->GetPos();
+  if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) return;
+  if (DirectUICore::CControlUI* add = PickerAddButtonOf(node)) add->SetVisible(false);
 }

@@ -8,6 +8,7 @@ class CControlUI;
 class CAppWindow;
 }  // namespace DirectUICore
 class CMonitorRefList;
+struct RefNode;
 
 // Blanks (spaces, tabs, line ends) cut off both ends.
 std::wstring TrimBlanks(const std::wstring& text);
@@ -35,4 +36,11 @@ struct PickerTree {
   void Search(const char* hintKey, bool employees);
   // The box emptied: the whole tree again, or the empty-organisation hint.
   void ShowWholeTree();
+  // The group row a control of the tree sits in (null for a channel row).
+  RefNode* GroupNodeOf(DirectUICore::CControlUI* control) const;
+  // A group row's add button: shown when the pointer enters a row with
+  // channels to add, hidden when it leaves the row (moving onto the row's
+  // own button leaves the row too; the button stays).
+  void ShowAddButton(DirectUICore::CControlUI* sender);
+  void HideAddButton(DirectUICore::CControlUI* sender, int x, int y);
 };

@@ -167,16 +167,8 @@ void CStoreSelDlg::OnDelete(DirectUICore::TNotifyUI& msg) {
   if (row && chosenList_) chosenList_->Remove(row);
 }
 
-RefNode* CStoreSelDlg::GroupNodeOf(DirectUICore::CControlUI* control) const {
-  if (!picker_.tree) return nullptr;
-  for (DirectUICore::CControlUI* up = control; up; up = up->GetParent()) {
-    if (RefNode* node = picker_.tree->NodeOfRow(up)) return node->group ? node : nullptr;
-  }
-  return nullptr;
-}
-
 void CStoreSelDlg::OnAddGroup(DirectUICore::TNotifyUI& msg) {
-  RefNode* node = GroupNodeOf(msg.sender);
+  RefNode* node = picker_.GroupNodeOf(msg.sender);
   if (!node) return;
   for (const MyListChannel& record : picker_.tree->CollectDevices(node)) AddChosen(record, true);
 }
@@ -190,18 +182,3 @@ void CStoreSelDlg::OnSearchChanged(DirectUICore::TNotifyUI& msg) {
   if (msg.sender->GetText().empty()) picker_.ShowWholeTree();
 }
 
-void CStoreSelDlg::OnGroupEnter(DirectUICore::TNotifyUI& msg) {
-  RefNode* node = GroupNodeOf(msg.sender);
-  if (!node || picker_.tree->CollectDevices(node).empty()) return;
-  if (DirectUICore::CControlUI* add = StoreSelSub(node->row, L"BtnAddGroup")) add->SetVisible(true);
-}
-
-void CStoreSelDlg::OnGroupLeave(DirectUICore::TNotifyUI& msg) {
-  RefNode* node = GroupNodeOf(msg.sender);
-  if (!node) return;
-  // Moving onto the row's own button leaves the row too; the button stays.
-  const RECT& area = node->row->GetPos();
-  const POINT& at = msg.mouse;
-  if (at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom) return;
-  if (DirectUICore::CControlUI* add = StoreSelSub(node->row, L"BtnAddGroup")) add->SetVisible(false);
-}

@@ -48,15 +48,14 @@ class CStoreSelDlg : public DirectUICore::CAppWindow {
   void OnSearchFocus(DirectUICore::TNotifyUI&) { picker_.ClearHint("STRING_SEARCH_TIP"); }
   void OnSearchBlur(DirectUICore::TNotifyUI&) { picker_.RestoreHint("STRING_SEARCH_TIP"); }
   void OnSearchChanged(DirectUICore::TNotifyUI& msg);
-  void OnGroupEnter(DirectUICore::TNotifyUI& msg);
-  void OnGroupLeave(DirectUICore::TNotifyUI& msg);
+  void OnGroupEnter(DirectUICore::TNotifyUI& msg) { picker_.ShowAddButton(msg.sender); }
+  void OnGroupLeave(DirectUICore::TNotifyUI& msg) { picker_.HideAddButton(msg.sender, msg.mouse.x, msg.mouse.y); }
   UI_DECLARE_EVENT_TABLE(CStoreSelDlg)
 
  private:
   // The add rule; `gated` applies the selection mode.
   void AddChosen(MyListChannel record, bool gated);
   void AddRowOf(DirectUICore::CControlUI* row);
-  RefNode* GroupNodeOf(DirectUICore::CControlUI* control) const;
 
   PickerTree picker_;
   DirectUICore::CListUI* chosenList_ = nullptr;
