@@ -132,6 +132,29 @@ class FrontdeskToursE2eTest : public FrontdeskUiBase {
     tree->SelectItem(tree->GetItemIndex(node->row));
     ClickAt(dialog, dialog.FindControl(L"BtnAdd"));
   }
+  // The sharing dialog with "Opening round" (shared with nobody) ticked and
+  // the world's second account picked.
+  void OpenShareForSecond(CPollList& tours, CPollShareDlg** out) {
+    auto* share = new CPollShareDlg(&tours);
+    *out = share;
+    ASSERT_TRUE(share->Create(GetAppContext()->hMainWnd, L"share", WS_POPUP, 0));
+    share->ShowWindow(true);
+    ui().Pump();
+    auto* list = dynamic_cast<DirectUICore::CContainerUI*>(share->FindControl(L"vtShareList"));
+    ASSERT_GE(list->GetCount(), 2);
+    int opening = 0;
+    while (opening < list->GetCount() && list->GetItemAt(opening)->GetText() != L"Opening round") ++opening;
+    ASSERT_LT(opening, list->GetCount());
+    ClickAt(*share, list->GetItemAt(opening));
+    ASSERT_EQ(share->ChosenGroups().size(), 1u);
+    const int64_t second = sim_->WorldCopy().accounts[1].userId;
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+      if (auto* box = UserBox(ui().Find(L"UserContainer"), second)) box->SetCheck(true, false);
+      ui().Click(L"BtnSave");
+    });
+    ClickAt(*share, share->FindControl(L"btnShareUsers"));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return !share->ChosenUsers().empty(); }, kTourWaitMs)) << "the second account";
+  }
   std::wstring ShownTip() {
     HWND box = GetAppContext()->hNotifyMsg;
     return box && IsWindow(box) ? ui().Text(L"note") : L"-";
@@ -228,29 +251,12 @@ TEST_F(FrontdeskToursE2eTest, OrderShareAndConfigurationArriveAndRefusalsChangeN
       << orders[1].request.Value("str_order_field");
   EXPECT_EQ(vexbase::FieldText(ServiceGroups()[1].group_name), first) << "reordered once confirmed";
 
-  // Sharing the first group with the world's second account.
+  // Sharing "Opening round" with the world's second account.
   const cloudsim::World world = sim_->WorldCopy();
   CPollList tours;
-  auto* share = new CPollShareDlg(&tours);
-  ASSERT_TRUE(share->Create(GetAppContext()->hMainWnd, L"share", WS_POPUP, 0));
-  share->ShowWindow(true);
+  CPollShareDlg* share = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenShareForSecond(tours, &share));
   window = share->GetHWND();
-  ui().Pump();
-  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(share->FindControl(L"vtShareList"));
-  ASSERT_GE(list->GetCount(), 2);
-  ClickAt(*share, list->GetItemAt(0));
-  ASSERT_EQ(share->ChosenGroups().size(), 1u);
-  bool picked = false;
-  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
-    if (auto* box = UserBox(ui().Find(L"UserContainer"), world.accounts[1].userId)) {
-      box->SetCheck(true, false);
-      picked = true;
-    }
-    ui().Click(L"BtnSave");
-  });
-  ClickAt(*share, share->FindControl(L"btnShareUsers"));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !share->ChosenUsers().empty() || picked; }, kTourWaitMs));
-  ASSERT_FALSE(share->ChosenUsers().empty());
   ClickAt(*share, share->FindControl(L"BtnSubmit"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindow(window); }, kTourWaitMs));
   const std::vector<cloudsim::JournalEntry> shares = Sent("/Round/share_groups");
@@ -294,20 +300,10 @@ TEST_F(FrontdeskToursE2eTest, RefusedShareAndConfigurationShowTheirTipsAndKeepTh
 
   sim_->Script({cloudsim::kBaseService, "POST", "/Round/share_groups"}, cloudsim::Answer::Envelope(500, "no"));
   CPollList tours;
-  auto* share = new CPollShareDlg(&tours);
-  ASSERT_TRUE(share->Create(GetAppContext()->hMainWnd, L"share", WS_POPUP, 0));
-  share->ShowWindow(true);
+  CPollShareDlg* share = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenShareForSecond(tours, &share));
   window = share->GetHWND();
-  ui().Pump();
-  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(share->FindControl(L"vtShareList"));
-  ClickAt(*share, list->GetItemAt(0));  // "Opening round", not shared yet
   const int64_t second = sim_->WorldCopy().accounts[1].userId;
-  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
-    if (auto* box = UserBox(ui().Find(L"UserContainer"), second)) box->SetCheck(true, false);
-    ui().Click(L"BtnSave");
-  });
-  ClickAt(*share, share->FindControl(L"btnShareUsers"));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !share->ChosenUsers().empty(); }, kTourWaitMs));
   ClickAt(*share, share->FindControl(L"BtnSubmit"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindow(window); }, kTourWaitMs));
   EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_FAIL"));
