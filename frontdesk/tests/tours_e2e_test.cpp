@@ -189,7 +189,11 @@ TEST_F(FrontdeskToursE2eTest, AGroupAddedAndModifiedInTheManagerReachesTheServic
   EXPECT_EQ(add.Value("time_interval"), "30");
   EXPECT_FALSE(add.Find("order_field") == nullptr);
   EXPECT_EQ(add.Value("is_auto"), "0");
-  EXPECT_NE(add.Value("device_str").find("device_auto_id"), std::string::npos) << add.Value("device_str");
+  for (const std::wstring& serial : serials) {
+    const CDeviceItem* device = OrgTreeCache::GetInstance()->FindDeviceBySn(0, serial);
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(add.Value("device_str").find(std::to_string(device->deviceId)), std::string::npos) << add.Value("device_str");
+  }
   std::vector<PollGroup> held;
   PollGroupStore::GetInstance()->GetPollGroups(&held);
   auto added = std::find_if(held.begin(), held.end(), [](const PollGroup& group) { return GroupNameOf(group) == L"Evening"; });
@@ -264,6 +268,11 @@ TEST_F(FrontdeskToursE2eTest, OrderShareAndConfigurationArriveAndRefusalsChangeN
   EXPECT_NE(shares[0].request.body.find(std::to_string(world.accounts[1].userId)), std::string::npos)
       << shares[0].request.body;
   EXPECT_EQ(ShownTip(), LangText("STRING_SHARE_POLL_SUCCESS"));
+  const auto shared = sim_->WorldCopy().tours.groups;
+  auto opening = std::find_if(shared.begin(), shared.end(), [](const cloudsim::TourGroup& group) { return group.name == "Opening round"; });
+  ASSERT_NE(opening, shared.end());
+  EXPECT_NE(std::find(opening->sharedWith.begin(), opening->sharedWith.end(), world.accounts[1].userId),
+            opening->sharedWith.end());
 
   // The one-key configuration: its window map goes to the service.
   GetConfigPtr()->SetPollType(1);
