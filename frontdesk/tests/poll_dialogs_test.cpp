@@ -266,6 +266,8 @@ TEST_F(FrontdeskTourDialogTest, ManagerRowsGoUnderTheirOwnStoreAndEveryWayOfAddi
   CMonitorRefList* tree = TreeOf(*dialog);
   EXPECT_FALSE(RowByKey(tree->GetRoot(), TourSerial(504))->row->IsEnabled()) << "another group holds it";
   for (int device : {501, 503, 502, 501}) ASSERT_NO_FATAL_FAILURE(AddFromTree(*dialog, device));
+  ASSERT_TRUE(ui().Type(L"EditPollSub", L"a&b"));
+  EXPECT_EQ(dialog->FindControl(L"EditPollSub")->GetText(), L"ab") << "the name takes no \"&\"";
   CPollList* tours = dialog->TourList();
   ASSERT_NE(tours, nullptr);
   auto keys = [](const DirectUICore::TreeListNode* node) {
