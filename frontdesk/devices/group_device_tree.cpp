@@ -17,10 +17,10 @@
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
-#include "standins/device_list_services.h"
 #include "ui/formats.h"
 #include "ui/lang_text.h"
 #include "ui/pinyin_search.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -506,7 +506,7 @@ void GroupDeviceTree::OnDeviceActivated(DeviceNode& node) {
   const int state =
       player && player->GetChannelPlayState(item.storeId, item.deviceId, item.channelId, &info) ? info.emState : 0;
   const std::string serial = vexbase::WideToUtf8(item.serial).substr(0, 63);
-  standins::OpenDeviceInGrid(serial.c_str(), state, 1);
+  VideoPlayController::GetInstance()->OpenDevice(serial.c_str(), state, 1);
   if (HubletDevice* device = GetDevicePtr()) device->RequestPosBind(item.storeId);
 }
 

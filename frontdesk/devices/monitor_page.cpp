@@ -27,6 +27,7 @@
 #include "standins/device_list_services.h"
 #include "ui/lang_text.h"
 #include "ui/screen_dev_list_dlg.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ std::vector<DragDeviceRecord>& LastDragChain() {
 void CopyUnits(const std::wstring& text, char16_t* out, size_t capacity) {
   const std::u16string units(text.begin(), text.end());
   vexbase::CopyToField(units, out, capacity);
+}
+
+std::vector<std::string> ChannelSerials(const std::vector<PlayListChannel>& channels) {
+  std::vector<std::string> serials;
+  serials.reserve(channels.size());
+  for (const PlayListChannel& channel : channels) serials.emplace_back(channel.serial, strnlen(channel.serial, sizeof channel.serial));
+  return serials;
 }
 
 // The state of the window that shows the channel; 0 when none does.
@@ -539,10 +547,16 @@ void CMonitorPage::OnMenuItem(DirectUICore::TNotifyUI& msg) {
     }
   } else if (item == L"MenuOpenPlayer") {
     const std::vector<PlayListChannel> channels = ChannelsToOpen(node);
-    if (!channels.empty()) standins::PlayControllerOpenList(channels.size(), channels.front().serial);
+    if (channels.empty()) return;
+    VideoPlayController* controller = VideoPlayController::GetInstance();
+    controller->SetOpenList(ChannelSerials(channels));
+    controller->QueueOpenListIfIdle();
   } else if (item == L"MenuClosePlayer") {
     const std::vector<PlayListChannel> channels = ChannelsToStop(node);
-    if (!channels.empty()) standins::PlayControllerStopList(channels.size());
+    if (channels.empty()) return;
+    VideoPlayController* controller = VideoPlayController::GetInstance();
+    controller->SetStopList(ChannelSerials(channels));
+    controller->QueueStopListIfIdle();
   } else if (item == L"DeviceParam") {
     OnDeviceParam(node);
   } else if (item == L"StoreDetail") {

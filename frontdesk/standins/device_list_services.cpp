@@ -1,13 +1,7 @@
 #include "standins/device_list_services.h"
 
-#include <apigate/sdk_records.h>
-#include <hublet/hublet.h>
-#include <vexor/win32/windows.h>
-
 #include <string>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 
 namespace {
@@ -28,34 +22,6 @@ std::string DeviceKeyText(int deviceId, int channelId) { return std::to_string(d
 }  // namespace
 
 namespace standins {
-
-void OpenDeviceInGrid(const char* deviceSn, int mode, int extra) {
-  const std::string serial = deviceSn ? deviceSn : "";
-  Record("VideoPlayController.OpenDevice " + serial + " " + std::to_string(mode) + " " + std::to_string(extra));
-  SdkChannelInfo record{};
-  HubletDevice* device = GetDevicePtr();
-  if (!device || !device->GetDeviceInfoBySn(serial.c_str(), &record)) return;
-  if (mode == 1) {
-    Record("CQzSdk.StopPlayerWindowById " + std::to_string(record.nStoreId) + " " +
-           DeviceKeyText(record.nDeviceAutoId, record.nChannelId));
-    return;
-  }
-  AppContext* context = GetAppContext();
-  if (!context || !context->hMainWnd) return;
-  int32_t cellSearch = extra;
-  ::SendMessageW(context->hMainWnd, WM_UI_PLAY_REQUEST, reinterpret_cast<WPARAM>(&record),
-                 reinterpret_cast<LPARAM>(&cellSearch));
-}
-
-void PlayControllerOpenList(size_t channels, const char* firstSerial) {
-  Record("VideoPlayController.SetOpenList " + std::to_string(channels) + " " + (firstSerial ? firstSerial : ""));
-  Record("VideoPlayController.QueueOpenListIfIdle");
-}
-
-void PlayControllerStopList(size_t channels) {
-  Record("VideoPlayController.SetStopList " + std::to_string(channels));
-  Record("VideoPlayController.QueueStopListIfIdle");
-}
 
 bool DeviceConfigExists() { return DeviceListState().configExists; }
 

@@ -28,6 +28,7 @@
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "ui/pinyin_search.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -59,6 +60,36 @@ std::string FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The main window as the live page sees it: it keeps the open lists the
+// controller hands over (they live only while the message is sent).
+class OpenListCatcher {
+ public:
+  OpenListCatcher() {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &OpenListCatcher::Procedure;
+      wc.lpszClassName = L"FrontdeskOpenListCatcher";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    hwnd_ = CreateWindowExW(0, L"FrontdeskOpenListCatcher", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~OpenListCatcher() { DestroyWindow(hwnd_); }
+  HWND hwnd() const { return hwnd_; }
+  const std::vector<std::vector<std::string>>& lists() const { return lists_; }
+
+ private:
+  static LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<OpenListCatcher*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && msg == WM_UI_GROUP_POLL_TIP && lParam) self->lists_.push_back(reinterpret_cast<const OpenListRequest*>(lParam)->serials);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  HWND hwnd_ = nullptr;
+  std::vector<std::vector<std::string>> lists_;
+};
 
 std::string Utf16Field(const std::string& text, size_t bytes) {
   std::string out(bytes, '\0');
@@ -359,15 +390,26 @@ TEST_F(FrontdeskDeviceListTest, OpenAllHandsAtMostTwentyFiveIdleOnlineCamerasOut
   ui().ClickAt(Pm(), CentreOf(store), WM_RBUTTONDOWN, WM_RBUTTONUP);
   ui().Pump();
   ASSERT_TRUE(ui().Visible(L"MenuOpenPlayer")) << "a store with online cameras on the live tab";
+  OpenListCatcher grid;
+  const HWND main = GetAppContext()->hMainWnd;
+  GetAppContext()->hMainWnd = grid.hwnd();
   ASSERT_TRUE(ui().Click(L"MenuOpenPlayer"));
+  const bool handed = PumpUntilRealTime([&] { return !grid.lists().empty(); }, kLoaderWaitMs);
   // 1, 2, 4, 6, 8 ... 28: cameras 3 (touring), 5 (live) and 7 (offline) are
   // skipped and do not count.
-  EXPECT_TRUE(standins::Saw("VideoPlayController.SetOpenList 25 SN1"));
-  EXPECT_TRUE(standins::Saw("VideoPlayController.QueueOpenListIfIdle"));
+  ASSERT_TRUE(handed) << "the controller hands the open list to the live page";
+  const std::vector<std::string>& opened = grid.lists().front();
+  ASSERT_EQ(opened.size(), 25u);
+  EXPECT_EQ(opened[0], "SN1");
+  EXPECT_EQ(opened[2], "SN4");
+  EXPECT_EQ(opened[24], "SN28");
   ui().ClickAt(Pm(), CentreOf(GroupRow(100)), WM_RBUTTONDOWN, WM_RBUTTONUP);
   ui().Pump();
   ASSERT_TRUE(ui().Click(L"MenuClosePlayer"));
-  EXPECT_TRUE(standins::Saw("VideoPlayController.SetStopList 1"));
+  const bool stopped = PumpUntilRealTime([&] { return hub().Called("HubletQzSdk.StopPlayerWindowBySn"); }, kLoaderWaitMs);
+  GetAppContext()->hMainWnd = main;
+  EXPECT_TRUE(stopped) << "the one live camera is stopped through the controller";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindowBySn"), 1);
 }
 
 TEST_F(FrontdeskDeviceListTest, ADoubleClickOnACameraAsksTheMainWindowToPlayIt) {
@@ -378,6 +420,7 @@ TEST_F(FrontdeskDeviceListTest, ADoubleClickOnACameraAsksTheMainWindowToPlayIt) 
   Press(GroupRow(100));
   GroupDeviceElement* camera = DeviceRow(10001);
   ASSERT_NE(camera, nullptr);
+  hub().Script("HubletLogin.HasRight", 1);
   RecordingTarget grid;
   const HWND main = GetAppContext()->hMainWnd;
   GetAppContext()->hMainWnd = grid.hwnd();
@@ -385,7 +428,6 @@ TEST_F(FrontdeskDeviceListTest, ADoubleClickOnACameraAsksTheMainWindowToPlayIt) 
   ui().ClickAt(Pm(), CentreOf(camera), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
   ui().Pump();
   GetAppContext()->hMainWnd = main;
-  EXPECT_TRUE(standins::Saw("VideoPlayController.OpenDevice SN10001 0 1"));
   ASSERT_EQ(grid.received().size(), 1u);
   EXPECT_EQ(grid.received()[0].msg, WM_UI_PLAY_REQUEST);
   EXPECT_TRUE(hub().Called("HubletDevice.RequestPosBind"));
