@@ -20,6 +20,7 @@
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
+#include "video/video_page.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "ui/text_convert.h"

@@ -78,6 +78,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   IdleMonitor& idleMonitor() { return idle_; }
   // The introduction slides opened from the title menu, when they were.
   const CStartDlg* slides() const { return slides_.get(); }
+  CVideoPage* videoPage() const { return videoPage_.get(); }
   // The quit way (tray exit and the close choice).
   void Quit();
 

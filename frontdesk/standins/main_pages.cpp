@@ -13,8 +13,6 @@
 namespace {
 
 struct MainPageAnswers {
-  bool liveRestored = false;
-  std::vector<HWND> liveCells;
   std::vector<HWND> replayCells;
 };
 
@@ -55,12 +53,6 @@ void CVideoReplayPage::GetCellWindows(std::vector<HWND>* out) const {
   if (out) *out = PageAnswers().replayCells;
 }
 
-bool CVideoPage::IsRestored() const { return PageAnswers().liveRestored; }
-
-void CVideoPage::GetCellWindows(std::vector<HWND>* out) const {
-  if (out) *out = PageAnswers().liveCells;
-}
-
 void CAppCenterPage::OnOpenApp(const KefuPageRequest& request) {
   Note("OnOpenApp " + std::to_string(request.page) + " " + std::to_string(request.subpage) + " " +
        std::to_string(request.item) + " " + std::to_string(request.param));
@@ -87,10 +79,6 @@ DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   return nullptr;
 }
 
-void SetLiveRestored(bool restored) { PageAnswers().liveRestored = restored; }
-
-void SetCellWindows(bool replay, std::vector<HWND> windows) {
-  (replay ? PageAnswers().replayCells : PageAnswers().liveCells) = std::move(windows);
-}
+void SetReplayCellWindows(std::vector<HWND> windows) { PageAnswers().replayCells = std::move(windows); }
 
 }  // namespace standins

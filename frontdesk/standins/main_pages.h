@@ -54,20 +54,6 @@ class CVideoReplayPage : public CStandInPage {
   void SetFullScreenMark(bool on) { Note(std::string("ReplayWndList.FullScreen ") + (on ? "1" : "0")); }
 };
 
-class CVideoPage : public CStandInPage {
- public:
-  CVideoPage() : CStandInPage("CVideoPage") {}
-  void SetReplayPage(CVideoReplayPage* page) { replay_ = page; }
-  CVideoReplayPage* replayPage() const { return replay_; }
-  // Set once the user accepted reopening the windows of the last logout.
-  bool IsRestored() const;
-  void GetCellWindows(std::vector<HWND>* out) const;
-  void SetFullScreenMark(bool on) { Note(std::string("VideoPlayController.FullScreen ") + (on ? "1" : "0")); }
-
- private:
-  CVideoReplayPage* replay_ = nullptr;
-};
-
 class CDownLoadPage : public CStandInPage {
  public:
   CDownLoadPage() : CStandInPage("CDownLoadPage") {}
@@ -100,9 +86,7 @@ namespace standins {
 // cell "VideoWnd"); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 
-// What the pages answer in tests: the restored mark of the live page and
-// the cell windows of both video pages.
-void SetLiveRestored(bool restored);
-void SetCellWindows(bool replay, std::vector<HWND> windows);
+// What the playback page answers in tests: its cell windows.
+void SetReplayCellWindows(std::vector<HWND> windows);
 
 }  // namespace standins

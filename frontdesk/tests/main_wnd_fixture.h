@@ -26,7 +26,6 @@ class MainWndFixture : public FrontdeskUiTest {
     FrontdeskUiTest::SetUp();
     CLoginDlg::SetNetworkProbe(+[] { return true; });
     standins::SetOrgTreeLoaded(true);
-    standins::SetLiveRestored(false);
     UseMonitors("1920x1080+0+0");
   }
   void TearDown() override {

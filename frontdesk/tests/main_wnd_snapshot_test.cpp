@@ -15,6 +15,8 @@
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
+#include "video/video_page.h"
+#include "video/video_wnd_ui.h"
 
 namespace {
 
@@ -56,6 +58,14 @@ class FrontdeskMainSnapshotTest : public MainWndFixture {
     deal.alarm_id = alarmId;
     deal.deal_way = 1;
     return deal;
+  }
+  // Cell `index` of the live page plays what `record` describes.
+  HWND ShowInLiveCell(int index, PlayWndInfo record) {
+    const HWND window = CMainWnd::Current()->videoPage()->Cell(index)->GetHWND();
+    record.hWnd = VexHandleValue(window);
+    record.emState = em_RVC;
+    hub().qzsdk().playStates[window] = record;
+    return window;
   }
   HWND cell_ = nullptr;
 };
@@ -149,39 +159,35 @@ TEST_F(FrontdeskMainSnapshotTest, TheEventReportDialogWaitsOnItsOwnTimerAndGetsT
 
 TEST_F(FrontdeskMainSnapshotTest, TheMultiWindowSnapshotTakesTheCellsOfTheCurrentPage) {
   Open();
-  standins::SetCellWindows(false, {});
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP")) << "the folder comes first";
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP"));
-  standins::SetCellWindows(false, {cell_, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x77))});
+  ShowInLiveCell(0, hub().qzsdk().playStates[cell_]);
+  ShowInLiveCell(1, PlayWndInfo{});
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.SetWindows 2 12_.._Gate_1.jpg 0__.jpg"))
       << ::testing::PrintToString(standins::Lines());
   EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.ShowCentered 2"));
-  standins::SetCellWindows(false, {});
 }
 
 TEST_F(FrontdeskMainSnapshotTest, VirtualDevicesAreLeftOutOfTheMultiWindowSnapshot) {
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   Open();
-  const HWND other = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x78));
   PlayWndInfo virtualCamera = hub().qzsdk().playStates[cell_];
-  virtualCamera.hWnd = 0x78;
   virtualCamera.nShareFlag = 1;
   std::strcpy(virtualCamera.achAlias, "Shelf");
-  hub().qzsdk().playStates[other] = virtualCamera;
-  standins::SetCellWindows(false, {other, cell_});
+  ShowInLiveCell(0, virtualCamera);
+  const HWND gate = ShowInLiveCell(1, hub().qzsdk().playStates[cell_]);
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.SetWindows 1 12_.._Gate_1.jpg"))
       << ::testing::PrintToString(standins::Lines());
   standins::Clear();
-  hub().qzsdk().playStates[cell_].nShareFlag = 1;
+  hub().qzsdk().playStates[gate].nShareFlag = 1;
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP")) << "a virtual device in every cell";
   EXPECT_FALSE(standins::Saw("CMultiSnapShotDlg.ShowCentered 0"));
-  standins::SetCellWindows(false, {});
 }
 
 TEST_F(FrontdeskMainSnapshotTest, AVirtualDeviceGivesNoPictureToAnyDialog) {

@@ -29,6 +29,7 @@
 #include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -57,10 +58,11 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
   for (const char* line : {"CDevMyListPage.InitPage DevMyPage",
-                           "CVideoReplayPage.InitPage VideoReplayPage", "CVideoPage.InitPage VideoPage",
+                           "CVideoReplayPage.InitPage VideoReplayPage",
                            "CPollPage.InitPage PollPage", "CDownLoadPage.InitPage DownLoadPage",
                            "CAppCenterPage.InitPage AppCenterPage"})
     EXPECT_TRUE(standins::Saw(line)) << line;
+  EXPECT_NE(ui().Find(L"VideoWnd24"), nullptr) << "the live page's grid";
   EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"TourList")), nullptr) << "the tour page's list";
   for (const char* control : {"CreateControl VideoWnd",
@@ -211,7 +213,7 @@ TEST_F(FrontdeskMainWndTest, FullScreenCoversTheMonitorUnderTheCursorAndEscapeGi
   EXPECT_EQ(MonitorList()[1].state, 2);
   EXPECT_EQ(MonitorList()[1].window, Main());
   EXPECT_EQ(MonitorList()[0].state, 0);
-  EXPECT_TRUE(standins::Saw("CVideoPage.VideoPlayController.FullScreen 1"));
+  EXPECT_EQ(VideoPlayController::GetInstance()->fullScreen, 1);
 
   vexwin32::headless::InjectKey(Main(), VK_ESCAPE, true);
   ui().Pump();
@@ -224,6 +226,7 @@ TEST_F(FrontdeskMainWndTest, FullScreenCoversTheMonitorUnderTheCursorAndEscapeGi
   EXPECT_FALSE(ui().Selected(L"BtnFull"));
   EXPECT_EQ(MonitorList()[1].state, 0);
   EXPECT_EQ(MonitorList()[1].window, nullptr);
+  EXPECT_EQ(VideoPlayController::GetInstance()->fullScreen, 0);
 }
 
 TEST_F(FrontdeskMainWndTest, FullScreenOutsideEveryMonitorKeepsThePlaceButStillChangesTheChrome) {

@@ -1,0 +1,253 @@
+// The live-view page in the main window on the fake business layer: the
+// grid and its splits, the selection, the cell an opened device plays in,
+// the open lists the play controller hands over, drops and cell exchange.
+#include <hublet/play_wnd_info.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/drag_drop.h>
+
+#include <cstring>
+
+#include "devices/device_item.h"
+#include "devices/monitor_page.h"
+#include "devices/org_group.h"
+#include "devices/org_tree_cache.h"
+#include "devices/poll_store.h"
+#include "main_wnd_fixture.h"
+#include "shell/wm_ui_ids.h"
+#include "testkit/real_time_pump.h"
+#include "ui/lang_text.h"
+#include "video/video_page.h"
+#include "video/video_play_controller.h"
+#include "video/video_wnd_ui.h"
+
+namespace {
+
+constexpr int kPageWaitMs = 10000;
+
+struct CellChoiceCase {
+  const char* name;
+  int splitCells;
+  int selected;
+  std::vector<int> states;
+  int expected;
+  const char* refusal;
+};
+
+TEST(FrontdeskVideoPageChoice, TheCellForADeviceFromAListFollowsTheSplitAndThePlayStates) {
+  const CellChoiceCase cases[] = {
+      {"2x2 selected free", 4, 2, {1, 1, 0, 1}, 2, nullptr},
+      {"2x2 first free after the selected", 4, 1, {0, 1, 2, 0}, 3, nullptr},
+      {"2x2 full, the selected live", 4, 1, {2, 1, 3, 2}, 1, nullptr},
+      {"2x2 full, a live cell elsewhere", 4, 0, {2, 3, 1, 2}, 2, nullptr},
+      {"2x2 full, none live", 4, 1, {2, 3, 3, 2}, -1, "STRING_SWITCH_WND_VEP"},
+      {"3x3 full, none live", 9, 0, std::vector<int>(9, 2), -1, "STRING_SWITCH_WND_VEP"},
+      {"4x4 full of tours", 16, 5, std::vector<int>(16, 3), -1, "STRING_NO_VAIL_WND_VEP"},
+      {"4x4 selection outside the grid", 16, 20, std::vector<int>(25, 0), 0, nullptr},
+      {"1x1 group tour", 1, 0, {3}, -1, "STRING_SEL_GROUP_POLL_TIP_VEP"},
+      {"1x1 live", 1, 0, {1}, 0, nullptr},
+      {"custom", 0, 4, std::vector<int>(6, 1), 4, nullptr},
+  };
+  for (const CellChoiceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CellChoice choice = ChooseCellForDevice(c.splitCells, c.selected, c.states);
+    EXPECT_EQ(choice.index, c.expected);
+    EXPECT_STREQ(choice.refusal, c.refusal);
+  }
+}
+
+TEST(FrontdeskVideoPageChoice, ADropPayloadGivesItsDevicesInChainOrderAndSkipsIncompleteRecords) {
+  std::vector<DragDeviceRecord> chain(4);
+  const char16_t* serials[] = {u"SN-A", u"", u"SN-C", u"SN-D"};
+  const char16_t* stores[] = {u"12", u"12", u"x1", u"30"};
+  for (size_t i = 0; i < chain.size(); ++i) {
+    vexbase::CopyToField(serials[i], chain[i].serial, 64);
+    vexbase::CopyToField(stores[i], chain[i].storeId, 22);
+    chain[i].next = i + 1 < chain.size() ? 1 : 0;
+  }
+  std::vector<int> storeIds;
+  const std::vector<std::string> got =
+      CVideoPage::DroppedSerials(chain.data(), chain.size() * sizeof(DragDeviceRecord), &storeIds);
+  EXPECT_EQ(got, (std::vector<std::string>{"SN-A", "SN-D"}));
+  EXPECT_EQ(storeIds, (std::vector<int>{12, 30}));
+  chain[0].next = 0;
+  EXPECT_EQ(CVideoPage::DroppedSerials(chain.data(), chain.size() * sizeof(DragDeviceRecord), nullptr).size(), 1u)
+      << "a zero link ends the chain";
+  EXPECT_TRUE(CVideoPage::DroppedSerials(chain.data(), sizeof(DragDeviceRecord) - 1, nullptr).empty());
+}
+
+class FrontdeskVideoPageTest : public MainWndFixture {
+ protected:
+  void SetUp() override {
+    MainWndFixture::SetUp();
+    PollGroupStore::GetInstance()->Reset();
+    OrgTreeCache::GetInstance()->Clear();
+    hub().Script("HubletLogin.HasRight", 1);
+  }
+  void TearDown() override {
+    PollGroupStore::GetInstance()->Reset();
+    OrgTreeCache::GetInstance()->Clear();
+    MainWndFixture::TearDown();
+  }
+  CVideoPage& Page() {
+    if (!CMainWnd::Current()) Open();
+    return *CMainWnd::Current()->videoPage();
+  }
+  CVideoWndUI* Cell(int index) { return Page().Cell(index); }
+  void Occupy(int index, int state, const std::string& serial = "busy") {
+    PlayWndInfo record{};
+    record.hWnd = VexHandleValue(Cell(index)->GetHWND());
+    record.emState = state;
+    vexbase::CopyToField(serial, record.achDeviceSn, sizeof(record.achDeviceSn));
+    hub().qzsdk().playStates[Cell(index)->GetHWND()] = record;
+  }
+  void AddOnlineChannel(const std::string& serial, int storeId) {
+    SdkChannelInfo record{};
+    vexbase::CopyToField(serial, record.achSerial, sizeof(record.achSerial));
+    record.nStoreId = storeId;
+    record.nDeviceAutoId = 7;
+    record.nChannelId = 1;
+    record.nChannelStatus = 1;
+    hub().device().channels[serial] = record;
+  }
+  int VisibleCells() {
+    int visible = 0;
+    for (int i = 0; i < CVideoPage::kCells; ++i) visible += Cell(i)->IsVisible() ? 1 : 0;
+    return visible;
+  }
+  LRESULT PlayRequest(const std::string& serial, int32_t searchCell) {
+    SdkChannelInfo record{};
+    vexbase::CopyToField(serial, record.achSerial, sizeof(record.achSerial));
+    return Send(WM_UI_PLAY_REQUEST, reinterpret_cast<WPARAM>(&record), reinterpret_cast<LPARAM>(&searchCell));
+  }
+};
+
+TEST_F(FrontdeskVideoPageTest, TheGridStartsTwoByTwoAndTheSplitButtonsChangeAndSaveIt) {
+  CVideoPage& page = Page();
+  for (int i = 0; i < CVideoPage::kCells; ++i) {
+    ASSERT_NE(Cell(i), nullptr) << i;
+    EXPECT_EQ(Cell(i)->gridIndex, i);
+  }
+  EXPECT_EQ(VideoPlayController::GetInstance()->CellWindows().size(), 25u);
+  EXPECT_TRUE(hub().Called("HubletQzSdk.SetLiveWndMap"));
+  EXPECT_EQ(VisibleCells(), 4);
+  EXPECT_FALSE(ui().Enabled(L"BtnFourScreen")) << "the current split's button is disabled";
+  EXPECT_EQ(page.SelectedCell(), Cell(0));
+  EXPECT_EQ(VideoPlayController::GetInstance()->GetSelectedWnd(), Cell(0)->GetHWND());
+
+  ASSERT_TRUE(ui().Click(L"BtnChangeSCreen"));
+  EXPECT_TRUE(ui().Visible(L"ScreenContainer"));
+  ASSERT_TRUE(ui().Click(L"BtnNineScreen"));
+  EXPECT_EQ(VisibleCells(), 9);
+  EXPECT_FALSE(ui().Visible(L"ScreenContainer"));
+  EXPECT_TRUE(ui().Enabled(L"BtnFourScreen"));
+  EXPECT_FALSE(ui().Enabled(L"BtnNineScreen"));
+  EXPECT_TRUE(hub().Called("HubletCfg.SetScreenXY"));
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3);
+
+  page.SelectCell(Cell(7));
+  page.SetLayout(2, 2);
+  EXPECT_EQ(page.SelectedCell(), Cell(0)) << "a hidden selection moves to cell 0";
+  page.SetLayout(3, 3);
+  page.SelectCell(Cell(2));
+  page.SetLayout(2, 2);
+  EXPECT_EQ(page.SelectedCell(), Cell(2)) << "a visible selection stays";
+  page.SetLayout(3, 5);
+  EXPECT_EQ(VisibleCells(), 15);
+  page.FitLayout(12);
+  EXPECT_EQ(VisibleCells(), 15) << "a custom grid that holds the count stays";
+  page.FitLayout(0);
+  EXPECT_EQ(VisibleCells(), 15);
+  page.FitLayout(16);
+  EXPECT_EQ(VisibleCells(), 16) << "one that does not gives the smallest square that does";
+}
+
+TEST_F(FrontdeskVideoPageTest, ADeviceFromAListTakesTheLiveCellTheScanFindsWhenTheSelectedOneIsNotLive) {
+  CVideoPage& page = Page();
+  Occupy(0, em_Playback);
+  Occupy(1, em_GroupTour);
+  Occupy(2, em_RVC);
+  Occupy(3, em_Playback);
+  PlayRequest("sn-new", 1);
+  EXPECT_EQ(page.SelectedCell(), Cell(2));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1);
+
+  Occupy(2, em_Playback);
+  page.SelectCell(Cell(0));
+  PlayRequest("sn-other", 1);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SWITCH_WND_VEP"));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "nothing opened";
+
+  PlayRequest("sn-drop", 0);
+  EXPECT_EQ(page.SelectedCell(), Cell(0)) << "without the cell search the selected cell plays it";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 2);
+}
+
+TEST_F(FrontdeskVideoPageTest, AnOpenListFillsTheFreeCellsAndStopsWhereNoneIsLeft) {
+  CVideoPage& page = Page();
+  page.SetLayout(2, 2);
+  Occupy(1, em_RVC);
+  Occupy(3, em_Playback);
+  VideoPlayController* controller = VideoPlayController::GetInstance();
+  controller->SetOpenList({"sn-1", "sn-2"});
+  controller->QueueOpenListIfIdle();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return hub().CallCount("HubletQzSdk.StartPlayWindow") >= 2; }, kPageWaitMs));
+  EXPECT_EQ(page.SelectedCell(), Cell(2)) << "the second entry went to the second free cell";
+
+  for (int i = 0; i < CVideoPage::kCells; ++i) Occupy(i, em_RVC);
+  Occupy(24, em_NoPlay);
+  hub().Script("HubletQzSdk.GetPlayWndCount", 24);
+  controller->SetOpenList({"sn-3", "sn-4", "sn-5"});
+  controller->QueueOpenListIfIdle();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return hub().CallCount("HubletQzSdk.StartPlayWindow") >= 3; }, kPageWaitMs));
+  PumpUntilRealTime([&] { return controller->WaitingCount() == 0 && !controller->IsBusy(); }, kPageWaitMs);
+  ui().Pump();
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 3) << "one free cell, one entry; the rest replace nothing";
+  EXPECT_EQ(page.SelectedCell(), Cell(24));
+  EXPECT_EQ(VisibleCells(), 25) << "the grid grows to hold the list and what played before";
+}
+
+TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACellDropSwapsTwoCells) {
+  CVideoPage& page = Page();
+  page.SetLayout(3, 3);
+  ui().Pump();
+  const std::vector<std::string> serials = {"SN-1", "SN-2", "SN-3"};
+  std::vector<DragDeviceRecord> chain(serials.size());
+  OrgNodeRecord store{};
+  store.kind = 1;
+  store.id = 40;
+  store.parentId = OrgTreeCache::kRootId;
+  OrgTreeCache::GetInstance()->AddNode(store);
+  for (size_t i = 0; i < serials.size(); ++i) {
+    AddOnlineChannel(serials[i], 40);
+    auto* item = new CDeviceItem(hub().device().channels[serials[i]]);
+    OrgTreeCache::GetInstance()->FindStore(40)->devices.push_back(item);
+    chain[i] = CMonitorPage::MakeDragChain(*item).front();
+    chain[i].next = i + 1 < serials.size() ? 1 : 0;
+  }
+  const RECT target = Cell(4)->GetPos();
+  POINT screen{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+  ClientToScreen(Main(), &screen);
+  SetCursorPos(screen.x, screen.y);
+  DirectUICore::CDragDataUI devices(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
+  DWORD effect = 0;
+  Send(DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&devices));
+  Send(DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y), reinterpret_cast<LPARAM>(&effect));
+  EXPECT_EQ(effect, 1u);
+  EXPECT_EQ(page.SelectedCell(), Cell(4)) << "the selection follows the pointer";
+  Send(DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&devices), reinterpret_cast<LPARAM>(&effect));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 3) << "one after another into the cell under the pointer";
+  EXPECT_EQ(page.SelectedCell(), Cell(4));
+
+  CVideoWndUI* three = Cell(3);
+  CVideoWndUI* eight = Cell(8);
+  const HWND threeWindow = three->GetHWND();
+  page.ExchangeCells(three, eight);
+  EXPECT_EQ(Cell(3), eight);
+  EXPECT_EQ(Cell(8), three);
+  EXPECT_EQ(three->GetName(), L"VideoWnd8");
+  EXPECT_EQ(three->gridIndex, 8);
+  EXPECT_EQ(VideoPlayController::GetInstance()->CellWindows()[8], threeWindow);
+  EXPECT_TRUE(hub().Called("HubletQzSdk.ExchangePlayWnd"));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// The live-view tab of the main window: a grid of up to 25 live cells
+// (VideoWnd0 .. VideoWnd24 of Video_Page.xml), the split choice, the
+// selected cell, the choice of the cell a newly opened device plays in, the
+// open lists the play controller hands over and the drops of devices from
+// the device lists and of cells within the grid. Streams belong to the
+// player module; the grid size and the selected window are kept by
+// VideoPlayController, which other pages share. GUI thread only.
+#include <vexor/win32/win_types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/base_page.h"
+
+namespace DirectUICore {
+class CControlUI;
+class CTileLayoutUI;
+}  // namespace DirectUICore
+class CVideoReplayPage;
+class CVideoWndUI;
+struct DragDeviceRecord;
+
+// Where a device opened from a list plays: the cell index, or -1 with the
+// text key of the refusal. `splitCells` is 1, 4, 9, 16 or 25 for a square
+// grid and 0 for a custom one; `states` holds the play state of every cell
+// of the grid in order.
+struct CellChoice {
+  int index = -1;
+  const char* refusal = nullptr;
+};
+CellChoice ChooseCellForDevice(int splitCells, int selected, const std::vector<int>& states);
+
+class CVideoPage : public CBasePage {
+ public:
+  static constexpr int kCells = 25;
+  static constexpr UINT kTimerSpeaker = 5308;
+  static constexpr UINT kTimerPark = 5347;
+  static constexpr UINT kSpeakerDelayMs = 200;
+  static constexpr UINT kParkDelayMs = 20000;
+
+  CVideoPage();
+  ~CVideoPage() override;
+
+  void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                DirectUICore::CPaintManagerUI* paintManager) override;
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
+
+  // What the main window asks of the page.
+  void SetReplayPage(CVideoReplayPage* page) { replay_ = page; }
+  CVideoReplayPage* replayPage() const { return replay_; }
+  // Set once the user accepted reopening the windows of the last run.
+  bool IsRestored() const { return restoreAccepted_ != 0; }
+  // The windows of the cells that show something, in grid order.
+  size_t GetCellWindows(std::vector<HWND>* out) const;
+  void SetFullScreenMark(bool on);
+
+  // Grid and selection.
+  void SetLayout(int rows, int columns);
+  void FitLayout(int count);
+  int ConfirmTourLayout(int rows, int columns);
+  void PlayInCell(const char* deviceSn, int index);
+  HWND SelectFreeCell(bool continueScan);
+  void SelectCell(CVideoWndUI* cell);
+  void ExpandCell();
+  void CancelExpand();
+  void ExchangeCells(CVideoWndUI* a, CVideoWndUI* b);
+  void ResumePlays();
+  void MarkVisibleCells();
+
+  CVideoWndUI* Cell(int index) const;
+  CVideoWndUI* SelectedCell() const { return selected_; }
+  int SelectedIndex() const { return selectedIndex_; }
+  // The devices of a 1281 drop's payload, in chain order.
+  static std::vector<std::string> DroppedSerials(const void* payload, size_t size, std::vector<int>* storeIds);
+
+  UI_DECLARE_EVENT_TABLE(CVideoPage)
+
+ private:
+  void OnSplitButton(DirectUICore::TNotifyUI& msg);
+  void OnCustomSplit(DirectUICore::TNotifyUI& msg);
+  void OnChangeScreen(DirectUICore::TNotifyUI& msg);
+  void OnLayoutTimer(DirectUICore::TNotifyUI& msg);
+  LRESULT OnPlayRequest(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOpenList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDragEnter(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDragOver(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDragLeave(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDrop(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  void ApplySplit(int rows, int columns);
+  void SetCurrentSplitButton(DirectUICore::CControlUI* button);
+  void UpdateChangeScreenImage();
+  int CellState(const CVideoWndUI* cell) const;
+  int CurrentSplitCells() const;
+  CVideoWndUI* CellAtCursor() const;
+  void DropDevices(const void* payload, size_t size);
+  void ShowPageNotice(const char* key) const;
+  HWND MainWindow() const;
+
+  CVideoReplayPage* replay_ = nullptr;
+  uint8_t restoreAccepted_ = 0;
+  CVideoWndUI* selected_ = nullptr;
+  CVideoWndUI* fullScreenCell_ = nullptr;
+  CVideoWndUI* expanded_ = nullptr;
+  int32_t selectedIndex_ = 0;
+  DirectUICore::CTileLayoutUI* layout_ = nullptr;
+  DirectUICore::CControlUI* screenContainer_ = nullptr;
+  DirectUICore::CControlUI* changeScreen_ = nullptr;
+  DirectUICore::CControlUI* splitButtons_[6] = {};
+  DirectUICore::CControlUI* currentSplit_ = nullptr;
+  int32_t dragFormat_ = 0;
+  int freeScan_ = 0;
+};
