@@ -90,6 +90,23 @@ int FakeLogin::CheckUpgrade(int isAuto) {
   return 0;
 }
 
+void FakeQzSdk::GetResumeWndList(std::vector<PlayWndInfo>* out) {
+  fakehub::RecordCall("HubletQzSdk.GetResumeWndList");
+  if (out) *out = resumeList;
+}
+
+void FakeQzSdk::AddResumeWnd(const PlayWndInfo* record) {
+  fakehub::RecordCall("HubletQzSdk.AddResumeWnd");
+  if (record) resumeList.push_back(*record);
+}
+
+void FakeQzSdk::RemoveResumeWnd(const HWND* window) {
+  fakehub::RecordCall("HubletQzSdk.RemoveResumeWnd");
+  if (!window) return;
+  const uint64_t key = VexHandleValue(*window);
+  std::erase_if(resumeList, [key](const PlayWndInfo& entry) { return entry.hWnd == key; });
+}
+
 int FakeQzSdk::GetHwndPlayState(HWND window, PlayWndInfo* out) {
   fakehub::RecordCall("HubletQzSdk.GetHwndPlayState");
   auto found = playStates.find(window);

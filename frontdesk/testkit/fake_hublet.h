@@ -202,6 +202,13 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::map<int, SdkStoreExamDetail> examDetails;
   std::vector<std::pair<int, int>> examQueries;
   std::vector<bool> activityReports;
+
+  // The live plays stopped for a reason other than the user, to be
+  // resumed (the player module's resume list).
+  void GetResumeWndList(std::vector<PlayWndInfo>* out) override;
+  void AddResumeWnd(const PlayWndInfo* record) override;
+  void RemoveResumeWnd(const HWND* window) override;
+  std::vector<PlayWndInfo> resumeList;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

@@ -6,6 +6,7 @@
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/drag_drop.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
@@ -13,16 +14,20 @@
 #include <filesystem>
 
 #include "cloudsim/device_chain.h"
+#include "devices/monitor_page.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "shell/main_wnd.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/app_paths.h"
 #include "ui/lang_text.h"
+#include "video/video_page.h"
 #include "video/video_play_controller.h"
+#include "video/video_wnd_ui.h"
 #include "video_test_page.h"
 
 namespace {
@@ -66,16 +71,7 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
   // Signs in through the login dialog; the test page then takes the main
   // window's place for the live view's messages.
   void SignInAndOpenThePage(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
-    const cloudsim::Account& account = world_.accounts.front();
-    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
-      if (auto* control = ui().Find(field)) control->SetText(L"");
-    }
-    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
-    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
-    ASSERT_TRUE(ui().Click(L"BtnLogin"));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kVideoWaitMs)) << "signed in";
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kVideoWaitMs)) << "the channel list";
+    ASSERT_NO_FATAL_FAILURE(SignIn(app));
     page_ = std::make_unique<VideoTestPage>();
     ASSERT_NE(page_->Create(nullptr, L"live", WS_POPUP, 0, 0, 0, 800, 300), nullptr);
     page_->ShowWindow(true);
@@ -87,6 +83,18 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
     controller->SetSelectedWnd(page_->cell()->GetHWND());
     controller->gridRows = 1;
     controller->gridColumns = 1;
+  }
+  void SignIn(CFrontdeskApp& app) {
+    ASSERT_TRUE(app.Init());
+    const cloudsim::Account& account = world_.accounts.front();
+    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
+      if (auto* control = ui().Find(field)) control->SetText(L"");
+    }
+    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
+    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
+    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kVideoWaitMs)) << "signed in";
+    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kVideoWaitMs)) << "the channel list";
   }
 
   // The channel key of the world's device, as the device module names it.
@@ -105,8 +113,8 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
     return nullptr;
   }
   // The middle pixel of the cell's native window as the player left it.
-  uint32_t CentrePixel() {
-    HWND window = page_->cell()->GetHWND();
+  uint32_t CentrePixel() { return CentrePixelOf(page_->cell()->GetHWND()); }
+  static uint32_t CentrePixelOf(HWND window) {
     VexPixelBuffer buffer{};
     if (!VexLockWindowPixels(window, &buffer)) return 0;
     uint32_t pixel = 0;
@@ -187,6 +195,55 @@ TEST_F(FrontdeskVideoE2eTest, ATourGroupOfTheDemonstrationAccountIsAskedOfThePla
   }, kVideoWaitMs))
       << "the player module tours the cell";
   EXPECT_EQ(vexbase::FieldText(record.achGroupName), vexbase::FieldText(group.group_name));
+}
+
+TEST_F(FrontdeskVideoE2eTest, AChannelDroppedFromTheDeviceListOntoCellThreeOfTheLivePagePlaysThere) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  ASSERT_NE(main, nullptr);
+  CVideoPage& page = *main->videoPage();
+  const cloudsim::Device* device = FirstDevice(true);
+  ASSERT_NE(device, nullptr);
+  const std::string key = KeyOf(*device);
+  const int storeId = static_cast<int>(device->storeId);
+  const std::wstring serial = vexbase::Utf8ToWide(key);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
+                                kVideoWaitMs))
+      << "the device list has the camera";
+  const std::vector<DragDeviceRecord> chain =
+      CMonitorPage::MakeDragChain(*OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial));
+  CVideoWndUI* three = page.Cell(3);
+  ASSERT_NE(three, nullptr);
+  ASSERT_TRUE(three->IsVisible()) << "the grid starts two by two";
+  const RECT place = three->GetPos();
+  POINT screen{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  ClientToScreen(main->GetHWND(), &screen);
+  SetCursorPos(screen.x, screen.y);
+  const uint32_t before = CentrePixelOf(three->GetHWND());
+  DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
+  DWORD effect = 0;
+  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
+  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y),
+               reinterpret_cast<LPARAM>(&effect));
+  ASSERT_EQ(effect, 1u) << "the grid takes the drop";
+  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data), reinterpret_cast<LPARAM>(&effect));
+  EXPECT_EQ(page.SelectedCell(), three);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return three->playStateCode == 8; }, kVideoWaitMs)) << "the relay told the page";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixelOf(three->GetHWND()) != before; }, kVideoWaitMs)) << "drawn";
+  PlayWndInfo record{};
+  GetQzSdkPtr()->GetHwndPlayState(three->GetHWND(), &record);
+  EXPECT_EQ(record.emState, em_RVC);
+  EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
+  EXPECT_EQ(page.GetCellWindows(nullptr), 1u);
+
+  page.SetLayout(3, 3);
+  EXPECT_EQ(page.SelectedCell(), three) << "the nine-split keeps the selection";
+  EXPECT_TRUE(three->IsVisible());
+  GetQzSdkPtr()->GetHwndPlayState(three->GetHWND(), &record);
+  EXPECT_EQ(record.emState, em_RVC) << "and the stream";
+  VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
+  EXPECT_TRUE(PumpUntilRealTime([&] { return page.GetCellWindows(nullptr) == 0; }, kVideoWaitMs)) << "stopped";
 }
 
 }  // namespace

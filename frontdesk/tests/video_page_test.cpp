@@ -250,4 +250,67 @@ TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACel
   EXPECT_TRUE(hub().Called("HubletQzSdk.ExchangePlayWnd"));
 }
 
+TEST_F(FrontdeskVideoPageTest, AHiddenLiveCellIsParkedTwentySecondsAfterTheSplitChangeAndResumesWhenShownAgain) {
+  CVideoPage& page = Page();
+  page.SetLayout(3, 3);
+  AddOnlineChannel("sn-park", 40);
+  Occupy(6, em_RVC, "sn-park");
+  page.SetLayout(2, 2);
+  ui().Advance(CVideoPage::kParkDelayMs - 1);
+  PumpUntilRealTime([] { return false; }, 50);
+  EXPECT_FALSE(hub().Called("HubletQzSdk.AddResumeWnd")) << "a hidden cell keeps playing for 20 s";
+  ui().Advance(1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return hub().Called("HubletQzSdk.StopPlayerWindow"); }, kPageWaitMs));
+  ASSERT_EQ(hub().qzsdk().resumeList.size(), 1u);
+  EXPECT_EQ(VideoPlayController::GetInstance()->keepMarks,
+            (std::vector<int32_t>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  hub().qzsdk().playStates.erase(Cell(6)->GetHWND());
+
+  page.SetLayout(3, 3);
+  page.ResumePlays();
+  EXPECT_TRUE(hub().qzsdk().resumeList.empty()) << "taken off the resume list";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "restarted in its cell";
+  EXPECT_EQ(page.SelectedCell(), Cell(6));
+}
+
+TEST_F(FrontdeskVideoPageTest, TheCustomSplitShowsTheDialogsGridAndACancelStillResumesAndCounts) {
+  CVideoPage& page = Page();
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    EXPECT_EQ(ui().Text(L"edWndW"), L"2");
+    ui().Find(L"edWndW")->SetText(L"");
+    ui().Type(L"edWndW", L"5");
+    ui().Click(L"edWndH");
+    ui().Find(L"edWndH")->SetText(L"");
+    ui().Type(L"edWndH", L"3");
+    ui().Click(L"BtnSave");
+  });
+  ASSERT_TRUE(ui().Click(L"BtnChangeSCreen"));
+  ASSERT_TRUE(ui().Click(L"BtnCustomScreen"));
+  ui().Pump();
+  EXPECT_EQ(VisibleCells(), 15);
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3);
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridColumns, 5);
+  EXPECT_TRUE(ui().Enabled(L"BtnFourScreen"));
+  const int resumed = hub().CallCount("HubletQzSdk.GetResumeWndList");
+  ui().AnswerModal(2u);
+  ASSERT_TRUE(ui().Click(L"BtnChangeSCreen"));
+  ASSERT_TRUE(ui().Click(L"BtnCustomScreen"));
+  ui().Pump();
+  EXPECT_EQ(VisibleCells(), 15) << "cancelled";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetResumeWndList"), resumed + 1) << "the plays are resumed all the same";
+  (void)page;
+}
+
+TEST_F(FrontdeskVideoPageTest, DuringATourAcrossGroupsASplitAsksFirstAndOnOkChangesOnlyTheStoredGrid) {
+  Page();
+  PollGroupStore::GetInstance()->tourType = 2;
+  ui().AnswerModal(1u);
+  ASSERT_TRUE(ui().Click(L"BtnChangeSCreen"));
+  ASSERT_TRUE(ui().Click(L"BtnNineScreen"));
+  ui().Pump();
+  EXPECT_EQ(ui().ModalCount(), 1);
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3) << "stored for the tour's next step";
+  EXPECT_EQ(VisibleCells(), 4) << "the grid itself waits";
+}
+
 }  // namespace

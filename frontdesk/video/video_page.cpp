@@ -83,6 +83,7 @@ UI_BEGIN_EVENT_TABLE(CVideoPage, CBasePage)
   UI_ON_MESSAGE(WM_UI_PLAY_REQUEST, OnPlayRequest)
   UI_ON_MESSAGE(WM_UI_GROUP_POLL_TIP, OnOpenList)
   UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
+  UI_ON_MESSAGE(WM_UI_PLAY_STARTED, OnPlayStarted)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGENTER, OnDragEnter)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGOVER, OnDragOver)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGLEAVE, OnDragLeave)
@@ -129,6 +130,14 @@ void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWi
 CVideoWndUI* CVideoPage::Cell(int index) const {
   if (!m_pRoot || index < 0 || index >= kCells) return nullptr;
   return dynamic_cast<CVideoWndUI*>(m_pRoot->FindSubControl(VideoPageCellName(index).c_str()));
+}
+
+CVideoWndUI* CVideoPage::CellOfWindow(HWND window) const {
+  for (int i = 0; window && i < kCells; ++i) {
+    CVideoWndUI* cell = Cell(i);
+    if (cell && cell->GetHWND() == window) return cell;
+  }
+  return nullptr;
 }
 
 HWND CVideoPage::MainWindow() const {
@@ -467,6 +476,11 @@ LRESULT CVideoPage::OnOpenList(WPARAM, LPARAM lParam, bool& handled) {
 
 LRESULT CVideoPage::OnTabChanged(WPARAM, LPARAM, bool&) {
   ResumePlays();
+  return 0;
+}
+
+LRESULT CVideoPage::OnPlayStarted(WPARAM wParam, LPARAM, bool&) {
+  if (CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam))) cell->ShowStream();
   return 0;
 }
 

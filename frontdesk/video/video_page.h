@@ -70,6 +70,7 @@ class CVideoPage : public CBasePage {
   void MarkVisibleCells();
 
   CVideoWndUI* Cell(int index) const;
+  CVideoWndUI* CellOfWindow(HWND window) const;
   CVideoWndUI* SelectedCell() const { return selected_; }
   int SelectedIndex() const { return selectedIndex_; }
   // The devices of a 1281 drop's payload, in chain order.
@@ -85,6 +86,7 @@ class CVideoPage : public CBasePage {
   LRESULT OnPlayRequest(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOpenList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDragEnter(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDragOver(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDragLeave(WPARAM wParam, LPARAM lParam, bool& handled);
