@@ -25,6 +25,9 @@
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/pinyin_search.h"
+#include "shell/main_wnd.h"
+#include "video/video_page.h"
+#include "video/video_wnd_ui.h"
 #include "shell/wm_ui_ids.h"
 
 namespace {
@@ -425,9 +428,11 @@ TEST_F(FrontdeskDeviceListE2eTest, TheWorldsOrganisationShowsInOrderAndFiltersSe
   ui().ClearRecords();
   Press(camera.substr(0, camera.size() - 3));
   Press(camera.substr(0, camera.size() - 3), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
-  const auto play = std::find_if(ui().Messages().begin(), ui().Messages().end(),
-                                 [](const auto& m) { return m.msg == WM_UI_PLAY_REQUEST; });
-  ASSERT_NE(play, ui().Messages().end()) << "the main window is asked to play the camera";
+  // The live page takes the main window's play request: its selected cell
+  // starts loading the camera.
+  CVideoWndUI* cell = CMainWnd::Current()->videoPage()->SelectedCell();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->playStateCode, 3) << vexbase::WideToUtf8(ui().Text(L"note"));
 }
 
 TEST_F(FrontdeskDeviceListE2eTest, ChineseStoreNamesAreFoundByTheirPinyinInitialsAndSyllables) {
