@@ -313,4 +313,23 @@ TEST_F(FrontdeskVideoPageTest, DuringATourAcrossGroupsASplitAsksFirstAndOnOkChan
   EXPECT_EQ(VisibleCells(), 4) << "the grid itself waits";
 }
 
+TEST_F(FrontdeskVideoPageTest, TheSelectedCellsPlayIsWatchedOnTheGuiThreadAndALiveChannelAsksForItsPresets) {
+  Page();
+  ui().Watch(*ui().ManagerOf(L"VideoLayout"));
+  ui().Advance(CVideoPage::kWatchPeriodMs);
+  EXPECT_FALSE(hub().Called("HubletQzSdk.GetDevDotList")) << "nothing plays, nothing changed";
+  Occupy(0, em_RVC, "sn-ptz");
+  ui().Advance(CVideoPage::kWatchPeriodMs);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetDevDotList"), 1);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetDevDotWatcher"), 1);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetDevDotNameList"), 1);
+  EXPECT_EQ(Posted(WM_UI_VIDEO_PAGE_INIT), 1);
+  ui().Advance(CVideoPage::kWatchPeriodMs * 3);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetDevDotList"), 1) << "asked once per change";
+  hub().qzsdk().playStates.erase(Cell(0)->GetHWND());
+  ui().Advance(CVideoPage::kWatchPeriodMs);
+  EXPECT_EQ(Posted(WM_UI_VIDEO_PAGE_INIT2), 1);
+  EXPECT_EQ(hub().OffThreadCalls(), 0);
+}
+
 }  // namespace

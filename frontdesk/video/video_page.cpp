@@ -125,6 +125,7 @@ void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWi
     controller->SetSelectedWnd(first->GetHWND());
   }
   SetLayout(2, 2);
+  if (layout_) paintManager->SetTimer(layout_, kTimerWatch, kWatchPeriodMs);
 }
 
 CVideoWndUI* CVideoPage::Cell(int index) const {
@@ -349,7 +350,34 @@ void CVideoPage::OnLayoutTimer(DirectUICore::TNotifyUI& msg) {
   } else if (msg.wParam == kTimerPark) {
     m_pPaintManager->KillTimer(layout_, kTimerPark);
     MarkVisibleCells();
+  } else if (msg.wParam == kTimerWatch) {
+    WatchSelectedPlay();
   }
+}
+
+// When the selected cell's play changes (state or channel), the presets
+// panel follows: a live channel asks for its presets and watch position.
+void CVideoPage::WatchSelectedPlay() {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player) return;
+  const HWND window = VideoPlayController::GetInstance()->GetSelectedWnd();
+  PlayWndInfo record{};
+  player->GetHwndPlayState(window, &record);
+  if (record.emState == watchedState_ && record.nDeviceAutoId == watchedDevice_ && record.nChannelIndex == watchedChannel_) {
+    return;
+  }
+  watchedState_ = record.emState;
+  watchedDevice_ = record.nDeviceAutoId;
+  watchedChannel_ = record.nChannelIndex;
+  const HWND main = MainWindow();
+  if (record.emState != em_RVC) {
+    if (main) SendMessageW(main, WM_UI_VIDEO_PAGE_INIT2, 0, 0);
+    return;
+  }
+  if (main) SendMessageW(main, WM_UI_VIDEO_PAGE_INIT, 0, 0);
+  player->GetDevDotNameList();
+  player->GetDevDotList(record.achDeviceSn, window, record.nDeviceAutoId, record.nChannelIndex, 0, 0);
+  player->GetDevDotWatcher(record.achDeviceSn, window, record.nDeviceAutoId, record.nChannelIndex, 0, 0);
 }
 
 bool CVideoPage::Notify(DirectUICore::TNotifyUI& msg) {

@@ -37,6 +37,9 @@ class CVideoPage : public CBasePage {
   static constexpr int kCells = 25;
   static constexpr UINT kTimerSpeaker = 5308;
   static constexpr UINT kTimerPark = 5347;
+  // The watch of the selected cell's play, on the GUI thread.
+  static constexpr UINT kTimerWatch = 5350;
+  static constexpr UINT kWatchPeriodMs = 100;
   static constexpr UINT kSpeakerDelayMs = 200;
   static constexpr UINT kParkDelayMs = 20000;
 
@@ -100,6 +103,7 @@ class CVideoPage : public CBasePage {
   CVideoWndUI* CellAtCursor() const;
   void DropDevices(const void* payload, size_t size);
   void ShowPageNotice(const char* key) const;
+  void WatchSelectedPlay();
   HWND MainWindow() const;
 
   CVideoReplayPage* replay_ = nullptr;
@@ -115,4 +119,7 @@ class CVideoPage : public CBasePage {
   DirectUICore::CControlUI* currentSplit_ = nullptr;
   int32_t dragFormat_ = 0;
   int freeScan_ = 0;
+  int32_t watchedState_ = 0;
+  int32_t watchedDevice_ = 0;
+  int32_t watchedChannel_ = 0;
 };
