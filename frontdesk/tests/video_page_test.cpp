@@ -16,6 +16,7 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
+#include "ui/system_capability.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
@@ -330,6 +331,26 @@ TEST_F(FrontdeskVideoPageTest, TheSelectedCellsPlayIsWatchedOnTheGuiThreadAndALi
   ui().Advance(CVideoPage::kWatchPeriodMs);
   EXPECT_EQ(Posted(WM_UI_VIDEO_PAGE_INIT2), 1);
   EXPECT_EQ(hub().OffThreadCalls(), 0);
+}
+
+TEST_F(FrontdeskVideoPageTest, TheSelectedCellGoesFullScreenAndBackAndATourChangeShowsAndSavesTheGrid) {
+  CVideoPage& page = Page();
+  page.SelectCell(Cell(2));
+  Send(WM_UI_CELL_FULLSCREEN, 0, 0);
+  EXPECT_EQ(page.FullScreenCell(), Cell(2));
+  EXPECT_EQ(MonitorList()[0].window, Cell(2)->GetHWND()) << "on the monitor under the cursor";
+  Send(WM_UI_CELL_FULLSCREEN, 0, 0);
+  EXPECT_EQ(page.FullScreenCell(), nullptr);
+  EXPECT_EQ(MonitorList()[0].window, nullptr);
+  Send(WM_UI_CELL_FULLSCREEN, 1, 0);
+  EXPECT_EQ(page.FullScreenCell(), nullptr) << "another page's cell";
+
+  VideoPlayController::GetInstance()->gridRows = 4;
+  VideoPlayController::GetInstance()->gridColumns = 4;
+  const int saved = hub().CallCount("HubletCfg.SetScreenXY");
+  Send(WM_UI_POLL_STATE, 1, 255);
+  EXPECT_EQ(VisibleCells(), 16);
+  EXPECT_EQ(hub().CallCount("HubletCfg.SetScreenXY"), saved + 1);
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ UI_BEGIN_EVENT_TABLE(CVideoPage, CBasePage)
   UI_ON_MESSAGE(WM_UI_GROUP_POLL_TIP, OnOpenList)
   UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
   UI_ON_MESSAGE(WM_UI_PLAY_STARTED, OnPlayStarted)
+  UI_ON_MESSAGE(WM_UI_CELL_FULLSCREEN, OnCellFullScreen)
+  UI_ON_MESSAGE(WM_UI_POLL_STATE, OnPollState)
+  UI_ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGENTER, OnDragEnter)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGOVER, OnDragOver)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGLEAVE, OnDragLeave)
@@ -396,6 +399,10 @@ bool CVideoPage::Notify(DirectUICore::TNotifyUI& msg) {
       CancelExpand();
       return true;
     }
+    if (msg.type == L"CancelFullScreen") {
+      CancelFullScreen();
+      return true;
+    }
   }
   return CBasePage::Notify(msg);
 }
@@ -509,6 +516,47 @@ LRESULT CVideoPage::OnTabChanged(WPARAM, LPARAM, bool&) {
 
 LRESULT CVideoPage::OnPlayStarted(WPARAM wParam, LPARAM, bool&) {
   if (CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam))) cell->ShowStream();
+  return 0;
+}
+
+LRESULT CVideoPage::OnCellFullScreen(WPARAM wParam, LPARAM, bool& handled) {
+  if (wParam != 0) return 0;
+  handled = true;
+  if (fullScreenCell_) {
+    fullScreenCell_->SetFullScreen(false);
+    fullScreenCell_ = nullptr;
+    return 0;
+  }
+  VideoPlayController* controller = VideoPlayController::GetInstance();
+  CVideoWndUI* cell = CellOfWindow(controller->GetSelectedWnd());
+  if (!cell) return 0;
+  SelectCell(cell);
+  fullScreenCell_ = cell;
+  cell->SetFullScreen(true);
+  if (m_pRoot && controller->gridRows * controller->gridColumns != 1) m_pRoot->NeedUpdate();
+  return 0;
+}
+
+void CVideoPage::CancelFullScreen() {
+  if (fullScreenCell_) fullScreenCell_->SetFullScreen(false);
+  fullScreenCell_ = nullptr;
+  VideoPlayController* controller = VideoPlayController::GetInstance();
+  if (!controller->fullScreen) return;
+  controller->fullScreen = 0;
+  if (HWND main = MainWindow()) SendMessageW(main, WM_UI_PAGE_FULLSCREEN, 0, 0);
+}
+
+LRESULT CVideoPage::OnKeyDown(WPARAM wParam, LPARAM, bool&) {
+  if (wParam == VK_ESCAPE && VideoPlayController::GetInstance()->fullScreen) CancelFullScreen();
+  return 0;
+}
+
+// A tour changed the grid: show it and keep it as the saved split. The
+// message goes on to the main window.
+LRESULT CVideoPage::OnPollState(WPARAM, LPARAM, bool&) {
+  SetLayout(0, 0);
+  const VideoPlayController* controller = VideoPlayController::GetInstance();
+  if (HubletCfg* config = GetConfigPtr()) config->SetScreenXY(controller->gridRows, controller->gridColumns);
   return 0;
 }
 

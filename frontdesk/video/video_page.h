@@ -75,6 +75,7 @@ class CVideoPage : public CBasePage {
   CVideoWndUI* Cell(int index) const;
   CVideoWndUI* CellOfWindow(HWND window) const;
   CVideoWndUI* SelectedCell() const { return selected_; }
+  CVideoWndUI* FullScreenCell() const { return fullScreenCell_; }
   int SelectedIndex() const { return selectedIndex_; }
   // The devices of a 1281 drop's payload, in chain order.
   static std::vector<std::string> DroppedSerials(const void* payload, size_t size, std::vector<int>* storeIds);
@@ -90,6 +91,10 @@ class CVideoPage : public CBasePage {
   LRESULT OnOpenList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCellFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPollState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam, bool& handled);
+  void CancelFullScreen();
   LRESULT OnDragEnter(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDragOver(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDragLeave(WPARAM wParam, LPARAM lParam, bool& handled);
