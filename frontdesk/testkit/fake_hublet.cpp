@@ -152,6 +152,11 @@ int FakeQzSdk::StopRecordMp4(void*) {
   return 0;
 }
 
+int FakeQzSdk::SetPausePlay(HWND, bool pause, int) {
+  fakehub::RecordCall(std::string("HubletQzSdk.SetPausePlay ") + (pause ? "1" : "0"));
+  return 0;
+}
+
 int FakeQzSdk::StopPoll(int kind, HWND) {
   fakehub::RecordCall("HubletQzSdk.StopPoll " + std::to_string(kind));
   return 0;

@@ -209,6 +209,8 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   void AddResumeWnd(const PlayWndInfo* record) override;
   void RemoveResumeWnd(const HWND* window) override;
   std::vector<PlayWndInfo> resumeList;
+  // Recorded with the pause flag ("HubletQzSdk.SetPausePlay 1").
+  int SetPausePlay(HWND window, bool pause, int mode) override;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

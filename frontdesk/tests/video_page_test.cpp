@@ -353,4 +353,23 @@ TEST_F(FrontdeskVideoPageTest, TheSelectedCellGoesFullScreenAndBackAndATourChang
   EXPECT_EQ(hub().CallCount("HubletCfg.SetScreenXY"), saved + 1);
 }
 
+TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAndARefusedMuteTogglesBack) {
+  Page();
+  ASSERT_TRUE(ui().Click(L"BtnPlay"));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SEL_NO_RT_WND_VCP")) << "nothing plays in the selected cell";
+  Occupy(0, em_RVC);
+  ASSERT_TRUE(ui().Click(L"BtnPlay"));
+  EXPECT_TRUE(hub().Called("HubletQzSdk.SetPausePlay 1")) << "a playing cell pauses";
+
+  const bool selectedBefore = ui().Selected(L"BtnSpeak");
+  hub().qzsdk().playStates.erase(Cell(0)->GetHWND());
+  ASSERT_TRUE(ui().Click(L"BtnSpeak"));
+  EXPECT_EQ(ui().Selected(L"BtnSpeak"), selectedBefore) << "refused: toggled back";
+
+  ASSERT_TRUE(ui().Click(L"BtnStopAll"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return hub().CallCount("HubletQzSdk.StopPlayerWindow") >= CVideoPage::kCells; },
+                                kPageWaitMs))
+      << "every cell";
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr int kUsagePlayPause = 6000005;
 constexpr int kUsageSplitChanged = 6000006;
 constexpr int kPollModeOwnRule = 3;
 constexpr int kSplitCount = 6;
@@ -80,6 +81,9 @@ UI_BEGIN_EVENT_TABLE(CVideoPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnCustomScreen", OnCustomSplit)
   UI_ON_NOTIFY(L"click", L"BtnChangeSCreen", OnChangeScreen)
   UI_ON_NOTIFY(L"timer", L"VideoLayout", OnLayoutTimer)
+  UI_ON_NOTIFY(L"click", L"BtnPlay", OnPlayPause)
+  UI_ON_NOTIFY(L"click", L"BtnStopAll", OnStopAll)
+  UI_ON_NOTIFY(L"click", L"BtnSpeak", OnSpeak)
   UI_ON_MESSAGE(WM_UI_PLAY_REQUEST, OnPlayRequest)
   UI_ON_MESSAGE(WM_UI_GROUP_POLL_TIP, OnOpenList)
   UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
@@ -381,6 +385,31 @@ void CVideoPage::WatchSelectedPlay() {
   player->GetDevDotNameList();
   player->GetDevDotList(record.achDeviceSn, window, record.nDeviceAutoId, record.nChannelIndex, 0, 0);
   player->GetDevDotWatcher(record.achDeviceSn, window, record.nDeviceAutoId, record.nChannelIndex, 0, 0);
+}
+
+void CVideoPage::OnPlayPause(DirectUICore::TNotifyUI&) {
+  ReportStatisticsEvent(kUsagePlayPause);
+  VideoPlayController* controller = VideoPlayController::GetInstance();
+  HubletQzSdk* player = GetQzSdkPtr();
+  const bool paused = player && player->GetPausePlay(controller->GetSelectedWnd()) != 0;
+  controller->PauseSelected(!paused);
+}
+
+void CVideoPage::OnStopAll(DirectUICore::TNotifyUI&) {
+  VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
+}
+
+// The option has toggled already; a refused mute change toggles it back.
+void CVideoPage::OnSpeak(DirectUICore::TNotifyUI& msg) {
+  auto* option = dynamic_cast<DirectUICore::COptionUI*>(msg.sender);
+  VideoPlayController* controller = VideoPlayController::GetInstance();
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!option || !player) return;
+  const bool muted = player->GetMuteSpeaker(controller->GetSelectedWnd()) != 0;
+  if (controller->SetMute(!muted)) return;
+  const bool clickSelected = option->IsSelected();
+  option->Selected(!clickSelected, false);
+  option->SetToolTip(LangText(clickSelected ? "STRING_SPEAK_VEP" : "STRING_CANCEL_SPEAK_VEP"));
 }
 
 bool CVideoPage::Notify(DirectUICore::TNotifyUI& msg) {

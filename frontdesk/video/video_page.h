@@ -87,6 +87,9 @@ class CVideoPage : public CBasePage {
   void OnCustomSplit(DirectUICore::TNotifyUI& msg);
   void OnChangeScreen(DirectUICore::TNotifyUI& msg);
   void OnLayoutTimer(DirectUICore::TNotifyUI& msg);
+  void OnPlayPause(DirectUICore::TNotifyUI& msg);
+  void OnStopAll(DirectUICore::TNotifyUI& msg);
+  void OnSpeak(DirectUICore::TNotifyUI& msg);
   LRESULT OnPlayRequest(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOpenList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam, bool& handled);
