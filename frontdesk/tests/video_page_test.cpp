@@ -4,6 +4,7 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/drag_drop.h>
+#include <vexor/directui/progress.h>
 
 #include <cstring>
 
@@ -361,10 +362,17 @@ TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAnd
   ASSERT_TRUE(ui().Click(L"BtnPlay"));
   EXPECT_TRUE(hub().Called("HubletQzSdk.SetPausePlay 1")) << "a playing cell pauses";
 
-  const bool selectedBefore = ui().Selected(L"BtnSpeak");
+  ASSERT_TRUE(ui().Selected(L"BtnSpeak")) << "sound on at start";
   hub().qzsdk().playStates.erase(Cell(0)->GetHWND());
   ASSERT_TRUE(ui().Click(L"BtnSpeak"));
-  EXPECT_EQ(ui().Selected(L"BtnSpeak"), selectedBefore) << "refused: toggled back";
+  EXPECT_TRUE(ui().Selected(L"BtnSpeak")) << "refused: toggled back";
+
+  auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(ui().Find(L"VolumnSlider"));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_FALSE(slider->IsEnabled()) << "enabled once a cell with sound is selected";
+  slider->SetValue(40);
+  ui().ManagerOf(L"VolumnSlider")->SendNotify(slider, L"valuechanged");
+  EXPECT_EQ(slider->GetValue(), 0) << "refused without a playing cell";
 
   ASSERT_TRUE(ui().Click(L"BtnStopAll"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return hub().CallCount("HubletQzSdk.StopPlayerWindow") >= CVideoPage::kCells; },

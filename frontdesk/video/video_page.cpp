@@ -5,6 +5,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/directui/progress.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -84,6 +85,7 @@ UI_BEGIN_EVENT_TABLE(CVideoPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnPlay", OnPlayPause)
   UI_ON_NOTIFY(L"click", L"BtnStopAll", OnStopAll)
   UI_ON_NOTIFY(L"click", L"BtnSpeak", OnSpeak)
+  UI_ON_NOTIFY(L"valuechanged", L"VolumnSlider", OnVolume)
   UI_ON_MESSAGE(WM_UI_PLAY_REQUEST, OnPlayRequest)
   UI_ON_MESSAGE(WM_UI_GROUP_POLL_TIP, OnOpenList)
   UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
@@ -410,6 +412,11 @@ void CVideoPage::OnSpeak(DirectUICore::TNotifyUI& msg) {
   const bool clickSelected = option->IsSelected();
   option->Selected(!clickSelected, false);
   option->SetToolTip(LangText(clickSelected ? "STRING_SPEAK_VEP" : "STRING_CANCEL_SPEAK_VEP"));
+}
+
+void CVideoPage::OnVolume(DirectUICore::TNotifyUI& msg) {
+  auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(msg.sender);
+  if (slider && !VideoPlayController::GetInstance()->SetVolume(slider->GetValue())) slider->SetValue(0);
 }
 
 bool CVideoPage::Notify(DirectUICore::TNotifyUI& msg) {

@@ -90,6 +90,7 @@ class CVideoPage : public CBasePage {
   void OnPlayPause(DirectUICore::TNotifyUI& msg);
   void OnStopAll(DirectUICore::TNotifyUI& msg);
   void OnSpeak(DirectUICore::TNotifyUI& msg);
+  void OnVolume(DirectUICore::TNotifyUI& msg);
   LRESULT OnPlayRequest(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOpenList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam, bool& handled);
