@@ -313,6 +313,15 @@ TEST_F(FrontdeskVideoPageTest, DuringATourAcrossGroupsASplitAsksFirstAndOnOkChan
   EXPECT_EQ(ui().ModalCount(), 1);
   EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3) << "stored for the tour's next step";
   EXPECT_EQ(VisibleCells(), 4) << "the grid itself waits";
+  EXPECT_TRUE(hub().Called("HubletCfg.SetRotatePollList"));
+  EXPECT_FALSE(hub().Called("HubletCfg.SetScreenXY")) << "not a split of the user's";
+
+  PollGroupStore::GetInstance()->tourType = 1;
+  ui().AnswerModal(2u);
+  ASSERT_TRUE(ui().Visible(L"ScreenContainer")) << "the chooser stays open";
+  ASSERT_TRUE(ui().Click(L"BtnSixteenScreen"));
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3) << "cancelled: nothing changes";
+  EXPECT_EQ(VisibleCells(), 4);
 }
 
 TEST_F(FrontdeskVideoPageTest, TheSelectedCellsPlayIsWatchedOnTheGuiThreadAndALiveChannelAsksForItsPresets) {

@@ -1,6 +1,7 @@
 #include "video/video_page.h"
 
 #include <hublet/hublet.h>
+#include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -27,6 +28,10 @@ constexpr int kUsagePlayPause = 6000005;
 constexpr int kUsageSplitChanged = 6000006;
 constexpr int kPollModeOwnRule = 3;
 constexpr int kSplitCount = 6;
+// Words of the in-group tour's runtime record: the previous step's window
+// count and the current one.
+constexpr int kRuntimePreviousCount = 4;
+constexpr int kRuntimeWindowCount = 5;
 const wchar_t* const kSplitButtonNames[kSplitCount] = {L"BtnOneScreen",     L"BtnFourScreen",
                                                        L"BtnNineScreen",    L"BtnSixteenScreen",
                                                        L"BtnTwentyFiveScreen", L"BtnCustomScreen"};
@@ -303,12 +308,26 @@ int CVideoPage::ConfirmTourLayout(int rows, int columns) {
     if (mark != std::wstring::npos) text.replace(mark, 2, std::to_wstring(value));
   }
   if (ShowModalNotifyMsg(MainWindow(), LangText("STRING_TIP"), text, 1) != 1) return 1;
+  // The grid itself changes at the tour's next step.
   VideoPlayController* controller = VideoPlayController::GetInstance();
   controller->gridRows = rows;
   controller->gridColumns = columns;
-  if (HubletCfg* config = GetConfigPtr()) config->SetScreenXY(rows, columns);
-  if (screenContainer_) screenContainer_->SetVisible(false);
-  UpdateChangeScreenImage();
+  HubletCfg* config = GetConfigPtr();
+  if (!config) return 1;
+  const int count = rows * columns;
+  if (acrossGroups) {
+    config->SetRotatePollList(nullptr, count);
+    return 1;
+  }
+  PollRuntime runtime{};
+  config->GetPollRuntime(&runtime);
+  if (runtime.words[kRuntimeWindowCount] != count) {
+    runtime.words[kRuntimePreviousCount] = runtime.words[kRuntimeWindowCount];
+    runtime.words[kRuntimeWindowCount] = count;
+    config->SetPollRuntime(runtime);
+    if (screenContainer_) screenContainer_->SetVisible(false);
+    UpdateChangeScreenImage();
+  }
   return 1;
 }
 
