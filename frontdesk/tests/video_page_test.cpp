@@ -389,4 +389,35 @@ TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAnd
       << "every cell";
 }
 
+class VideoPageWeakMachineProbe : public ICapabilityProbe {
+ public:
+  CapabilityReadings Read() override {
+    CapabilityReadings weak;
+    weak.processorCount = 1;
+    weak.availableMemoryMb = 512;
+    return weak;
+  }
+};
+
+TEST_F(FrontdeskVideoPageTest, OnALowEndMachineALiveStartChecksTheProcessorLoadEverySecondWhileWindowsPlay) {
+  Page();
+  SetSystemCapability(nullptr);
+  Send(WM_UI_PLAY_STARTED, VexHandleValue(Cell(1)->GetHWND()), 0);
+  ui().Advance(CVideoPage::kCpuLoadPeriodMs);
+  EXPECT_FALSE(hub().Called("HubletQzSdk.GetPlayWndCount")) << "no capability level known: no check";
+
+  VideoPageWeakMachineProbe probe;
+  SystemCapability capability(probe);
+  ASSERT_EQ(capability.GetLevel(), 2);
+  SetSystemCapability(&capability);
+  hub().Script("HubletQzSdk.GetPlayWndCount", 1);
+  Send(WM_UI_PLAY_STARTED, VexHandleValue(Cell(1)->GetHWND()), 0);
+  for (int tick = 0; tick < 2; ++tick) ui().Advance(CVideoPage::kCpuLoadPeriodMs);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetPlayWndCount"), 2);
+  hub().Script("HubletQzSdk.GetPlayWndCount", 0);
+  for (int tick = 0; tick < 3; ++tick) ui().Advance(CVideoPage::kCpuLoadPeriodMs);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetPlayWndCount"), 3) << "no window plays: the check stops";
+  SetSystemCapability(nullptr);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shell/wm_ui_ids.h"
 #include "ui/custom_wnd_dlg.h"
 #include "ui/lang_text.h"
+#include "ui/system_capability.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
 
@@ -27,6 +28,7 @@ namespace {
 constexpr int kUsagePlayPause = 6000005;
 constexpr int kUsageSplitChanged = 6000006;
 constexpr int kPollModeOwnRule = 3;
+constexpr int32_t kLowEndLevel = 2;
 constexpr int kSplitCount = 6;
 // Words of the in-group tour's runtime record: the previous step's window
 // count and the current one.
@@ -380,6 +382,8 @@ void CVideoPage::OnLayoutTimer(DirectUICore::TNotifyUI& msg) {
     MarkVisibleCells();
   } else if (msg.wParam == kTimerWatch) {
     WatchSelectedPlay();
+  } else if (msg.wParam == kTimerCpuLoad) {
+    CheckProcessorLoad();
   }
 }
 
@@ -570,8 +574,26 @@ LRESULT CVideoPage::OnTabChanged(WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CVideoPage::OnPlayStarted(WPARAM wParam, LPARAM, bool&) {
-  if (CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam))) cell->ShowStream();
+  CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam));
+  if (!cell) return 0;
+  cell->ShowStream();
+  SystemCapability* capability = GetSystemCapability();
+  if (capability && capability->GetLevel() == kLowEndLevel && m_pPaintManager && layout_) {
+    m_pPaintManager->SetTimer(layout_, kTimerCpuLoad, kCpuLoadPeriodMs);
+  }
   return 0;
+}
+
+void CVideoPage::CheckProcessorLoad() {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player || player->GetPlayWndCount() < 1) {
+    if (m_pPaintManager && layout_) m_pPaintManager->KillTimer(layout_, kTimerCpuLoad);
+    return;
+  }
+  SystemCapability* capability = GetSystemCapability();
+  if (capability && capability->GetLevel() == kLowEndLevel) {
+    VideoPlayController::GetInstance()->QueueCommand({kVideoCmdCpuCheck, nullptr, 0});
+  }
 }
 
 LRESULT CVideoPage::OnCellFullScreen(WPARAM wParam, LPARAM, bool& handled) {

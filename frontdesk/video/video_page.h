@@ -40,6 +40,9 @@ class CVideoPage : public CBasePage {
   // The watch of the selected cell's play, on the GUI thread.
   static constexpr UINT kTimerWatch = 5350;
   static constexpr UINT kWatchPeriodMs = 100;
+  // The processor-load check while live video plays on a low-end machine.
+  static constexpr UINT kTimerCpuLoad = 5348;
+  static constexpr UINT kCpuLoadPeriodMs = 1000;
   static constexpr UINT kSpeakerDelayMs = 200;
   static constexpr UINT kParkDelayMs = 20000;
 
@@ -113,6 +116,7 @@ class CVideoPage : public CBasePage {
   void DropDevices(const void* payload, size_t size);
   void ShowPageNotice(const char* key) const;
   void WatchSelectedPlay();
+  void CheckProcessorLoad();
   HWND MainWindow() const;
 
   CVideoReplayPage* replay_ = nullptr;
