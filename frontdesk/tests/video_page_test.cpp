@@ -420,4 +420,26 @@ TEST_F(FrontdeskVideoPageTest, OnALowEndMachineALiveStartChecksTheProcessorLoadE
   SetSystemCapability(nullptr);
 }
 
+TEST_F(FrontdeskVideoPageTest, AnExpandedCellFillsTheGridTakesADeviceFromAListAndGivesTheGridBack) {
+  CVideoPage& page = Page();
+  page.SelectCell(Cell(3));
+  for (int i = 0; i < 4; ++i) Occupy(i, em_Playback);
+  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(3), L"ExpandScreen");
+  ui().Pump();
+  EXPECT_EQ(VisibleCells(), 1);
+  EXPECT_TRUE(Cell(3)->IsVisible());
+  EXPECT_EQ(Cell(3)->expandedMode, 1);
+  EXPECT_FALSE(ui().Enabled(L"BtnOneScreen")) << "the one-cell split is current";
+  EXPECT_TRUE(ui().Enabled(L"BtnFourScreen"));
+  PlayRequest("sn-expanded", 1);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "the 1x1 rule: the selected cell, busy or not";
+  EXPECT_EQ(page.SelectedCell(), Cell(3));
+
+  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(3), L"CancelExpandScreen");
+  ui().Pump();
+  EXPECT_EQ(VisibleCells(), 4);
+  EXPECT_EQ(Cell(3)->expandedMode, 0);
+  EXPECT_FALSE(ui().Enabled(L"BtnFourScreen"));
+}
+
 }  // namespace
