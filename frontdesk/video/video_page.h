@@ -112,7 +112,7 @@ class CVideoPage : public CBasePage {
   void UpdateChangeScreenImage();
   int CellState(const CVideoWndUI* cell) const;
   int CurrentSplitCells() const;
-  CVideoWndUI* CellAtCursor() const;
+  CVideoWndUI* CellAtScreenPoint(POINT point) const;
   void DropDevices(const void* payload, size_t size);
   void ShowPageNotice(const char* key) const;
   void WatchSelectedPlay();

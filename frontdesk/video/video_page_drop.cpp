@@ -60,10 +60,8 @@ std::vector<std::string> CVideoPage::DroppedSerials(const void* payload, size_t 
   return serials;
 }
 
-CVideoWndUI* CVideoPage::CellAtCursor() const {
+CVideoWndUI* CVideoPage::CellAtScreenPoint(POINT point) const {
   if (!m_pPaintManager) return nullptr;
-  POINT point{};
-  ::GetCursorPos(&point);
   ::ScreenToClient(m_pPaintManager->GetPaintWindow(), &point);
   for (DirectUICore::CControlUI* control = m_pPaintManager->FindControl(point); control; control = control->GetParent()) {
     if (auto* cell = dynamic_cast<CVideoWndUI*>(control)) return cell;
@@ -85,12 +83,7 @@ LRESULT CVideoPage::OnDragEnter(WPARAM wParam, LPARAM, bool& handled) {
 LRESULT CVideoPage::OnDragOver(WPARAM wParam, LPARAM lParam, bool& handled) {
   if (!m_pRoot || !m_pRoot->IsVisible() || !m_pPaintManager || dragFormat_ == 0) return 0;
   handled = true;
-  POINT point{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
-  ::ScreenToClient(m_pPaintManager->GetPaintWindow(), &point);
-  CVideoWndUI* cell = nullptr;
-  for (DirectUICore::CControlUI* control = m_pPaintManager->FindControl(point); control; control = control->GetParent()) {
-    if ((cell = dynamic_cast<CVideoWndUI*>(control)) != nullptr) break;
-  }
+  CVideoWndUI* cell = CellAtScreenPoint(POINT{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))});
   if (auto* effect = reinterpret_cast<DWORD*>(lParam)) *effect = cell ? 1 : 0;
   if (cell && dragFormat_ == static_cast<int32_t>(DirectUICore::DRAG_FORMAT_DEVICE) && cell != selected_) SelectCell(cell);
   return 0;
@@ -105,7 +98,9 @@ LRESULT CVideoPage::OnDrop(WPARAM wParam, LPARAM, bool& handled) {
   const auto* data = reinterpret_cast<const DirectUICore::CDragDataUI*>(wParam);
   if (!data || !m_pRoot || !m_pRoot->IsVisible()) return 0;
   handled = true;
-  CVideoWndUI* target = CellAtCursor();
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  CVideoWndUI* target = CellAtScreenPoint(cursor);
   dragFormat_ = 0;
   if (!target) return 0;
   size_t size = 0;
