@@ -57,10 +57,11 @@ bool IdleMonitor::SawActivity() {
 }
 
 bool IdleMonitor::WaitUntil(uint64_t deadline) {
-  vexbase::IClock& clock = vexbase::Clock();
   std::unique_lock<std::mutex> lock(mutex_);
   while (running_.load()) {
-    if (clock.MonotonicMs() >= deadline) return true;
+    // The process clock is read at every look: the one in force may be
+    // replaced (and the old one gone) while the monitor waits.
+    if (vexbase::Clock().MonotonicMs() >= deadline) return true;
     wake_.wait_for(lock, kIdleWaitSlice);
   }
   return false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "devices/device_file.h"
@@ -99,9 +100,30 @@ class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
     return false;
   }
 
+  // The test's hold on the manual clock: when the test body ends, every
+  // sleep on the clock passes at once, so the shutdown of the app and the
+  // business layer does not wait on a clock nobody moves any more.
+  class ManualClockHandle {
+   public:
+    explicit ManualClockHandle(vexbase::ManualClock& clock) : clock_(clock) {}
+    ~ManualClockHandle() { clock_.ReleaseSleepers(); }
+    ManualClockHandle(const ManualClockHandle&) = delete;
+    ManualClockHandle& operator=(const ManualClockHandle&) = delete;
+    vexbase::ManualClock* operator->() { return &clock_; }
+
+   private:
+    vexbase::ManualClock& clock_;
+  };
+
+  // Puts the process on a manual clock for the rest of the test. The
+  // fixture keeps the clock, so it outlives the app and the business
+  // layer, whose threads read the process clock until they end.
+  ManualClockHandle InstallManualClock() { return ManualClockHandle(*manualClock_.emplace()); }
+
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   cloudsim::World world_;
   vexbase::DebugOutputCapture debug_;
+  std::optional<vextest::ScopedManualClock> manualClock_;
 };
 
 TEST_F(FrontdeskDevicesE2eTest, TheGroupAndChannelListsFillTheCacheWithTheWorldsOrganisation) {
@@ -201,7 +223,7 @@ TEST_F(FrontdeskDevicesE2eTest, TheRefresherSendsTheSortedUniqueLiveIdsEveryPeri
   ViewerCountListener listener;
   OrgTreeCache::GetInstance()->SetObserver(&listener);
   sim_->ClearJournal();
-  vextest::ScopedManualClock clock;
+  ManualClockHandle clock = InstallManualClock();
   CDeviceView::Sources sources;
   sources.liveDeviceIds = [] { return std::vector<int32_t>{50004, 50001, 50004}; };
   CDeviceView view(sources);
@@ -232,7 +254,7 @@ TEST_F(FrontdeskDevicesE2eTest, WithoutTheDeviceViewRightTheRefresherSendsNothin
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   ASSERT_EQ(GetLoginPtr()->HasRight(CDeviceView::kDeviceViewRight), 0);
   sim_->ClearJournal();
-  vextest::ScopedManualClock clock;
+  ManualClockHandle clock = InstallManualClock();
   std::atomic<int> passes{0};
   CDeviceView::Sources sources;
   sources.mayView = [&] {
