@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,15 +37,47 @@ int FreeLoopbackPort() {
   return port;
 }
 
-bool Accepts(int port) {
+int ConnectLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+bool Accepts(int port) {
+  const int fd = ConnectLoopback(port);
+  if (fd < 0) return false;
   ::close(fd);
-  return ok;
+  return true;
+}
+
+// The statistics page nginx serves on `port` (empty when it cannot be read).
+std::string ReadStatPage(int port) {
+  const int fd = ConnectLoopback(port);
+  if (fd < 0) return std::string();
+  const std::string request = "GET /stat HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  std::string page;
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) page.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return page;
+}
+
+// True when the statistics page shows `stream` with a publisher that
+// already sent media.
+bool StreamIsLive(const std::string& page, const std::string& stream) {
+  const size_t at = page.find("<name>" + stream + "</name>");
+  if (at == std::string::npos) return false;
+  const size_t end = page.find("</stream>", at);
+  const std::string section = page.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  return section.find("<publishing/>") != std::string::npos && section.find("<active/>") != std::string::npos &&
+         section.find("<video>") != std::string::npos;
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
@@ -90,18 +123,25 @@ bool NginxRtmpServer::Start() {
   }
   const std::string& dir = folder_.path();
   mkdir((dir + "logs").c_str(), 0755);
+  mkdir((dir + "temp").c_str(), 0755);
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = FreeLoopbackPort();
+    statPort_ = FreeLoopbackPort();
+    const std::string temp = dir + "temp/";
     std::string conf = "load_module " + std::string(kModule) + ";\n" +
                        "daemon off;\nmaster_process off;\nworker_processes 1;\n" + "pid " + dir + "nginx.pid;\n" +
                        "error_log " + dir + "logs/error.log warn;\n" + "events { worker_connections 64; }\n" +
                        "rtmp { server { listen 127.0.0.1:" + std::to_string(port_) +
-                       "; application live { live on; } } }\n";
+                       "; application live { live on; } } }\n" + "http { access_log off; client_body_temp_path " +
+                       temp + "body; proxy_temp_path " + temp + "proxy; fastcgi_temp_path " + temp +
+                       "fastcgi; uwsgi_temp_path " + temp + "uwsgi; scgi_temp_path " + temp +
+                       "scgi; server { listen 127.0.0.1:" + std::to_string(statPort_) +
+                       "; location /stat { rtmp_stat all; } } }\n";
     vextest::WriteFile(dir + "nginx.conf", conf);
     nginx_ = Spawn({kNginx, "-p", dir, "-c", dir + "nginx.conf", "-e", dir + "logs/error.log"}, dir + "nginx.out");
     if (nginx_ < 0) break;
     for (int i = 0; i < 300; ++i) {
-      if (Accepts(port_)) return true;
+      if (Accepts(port_) && Accepts(statPort_)) return true;
       if (Exited(nginx_)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -130,10 +170,15 @@ bool NginxRtmpServer::Publish(const std::string& stream, const std::string& vide
   ffmpeg_ = Spawn({"/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1",
                    "-i", clip, "-c", "copy", "-f", "flv", Url(stream)},
                   folder_.File("publish.out"));
-  // The publish is up once nginx has the stream; a short wait covers the
-  // ffmpeg start.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  return ffmpeg_ > 0 && !Exited(ffmpeg_);
+  // The publish is up once nginx shows the stream with its media; a player
+  // that came earlier would wait for it with nothing to read. The bound
+  // only ends a publish that never comes up.
+  for (int i = 0; i < 1500 && ffmpeg_ > 0 && !Exited(ffmpeg_); ++i) {
+    if (StreamIsLive(ReadStatPage(statPort_), stream)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error_ = "the publish of " + stream + " did not come up: " + vextest::ReadFile(folder_.File("publish.out"));
+  return false;
 }
 
 std::string NginxRtmpServer::Url(const std::string& stream) const {

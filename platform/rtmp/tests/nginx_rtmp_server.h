@@ -21,7 +21,8 @@ class NginxRtmpServer {
   // Starts nginx; false (with the reason in error()) when it cannot run.
   bool Start();
   // Makes the clip (video with `videoCodec`, an ffmpeg encoder name) and
-  // publishes it as live/<stream>, looping; true once the publish runs.
+  // publishes it as live/<stream>, looping; true once nginx has the
+  // stream's media.
   bool Publish(const std::string& stream, const std::string& videoCodec = "libx264");
   std::string Url(const std::string& stream) const;
   int port() const { return port_; }
@@ -34,6 +35,7 @@ class NginxRtmpServer {
   vextest::TempDir folder_;
   std::string error_;
   int port_ = 0;
+  int statPort_ = 0;  // nginx's statistics page, which tells when a publish is up
   pid_t nginx_ = -1;
   pid_t ffmpeg_ = -1;
 };
