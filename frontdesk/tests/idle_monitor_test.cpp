@@ -30,11 +30,13 @@ class FrontdeskIdleMonitorTest : public MainWndFixture {
     monitor_.Stop();
     MainWndFixture::TearDown();
   }
-  // Moves the clock and waits until the monitor made its next pass.
+  // Moves the clock and waits until the monitor made its next pass. Only
+  // the pass count tells: a pass that tips clears the run flag before it
+  // posts, and counts once the tip is posted.
   void AdvanceOnePass(uint64_t ms) {
     const int before = monitor_.Passes();
     clock().AdvanceMs(ms);
-    ASSERT_TRUE(vextest::WaitUntil([&] { return monitor_.Passes() > before || !monitor_.Running(); }));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return monitor_.Passes() > before; }));
     ui().Pump();
   }
   int Tips() const {
