@@ -156,10 +156,11 @@ void CActReport::Flush() {
 // itself is in real time (never a sleep on the process clock, which a test
 // may own and end): the wake event, a stop request or Nudge end it at once.
 void CActReport::WaitForTick() {
-  vexbase::IClock& clock = vexbase::Clock();
   std::unique_lock<std::mutex> hold(waitLock_);
   for (;;) {
-    const uint64_t now = clock.MonotonicMs();
+    // Read afresh each round: the clock in force may be replaced, and the
+    // old one gone, while the reporter waits.
+    const uint64_t now = vexbase::Clock().MonotonicMs();
     if (wake_ || IsStopping()) {
       wake_ = false;
       nextTickMs_ = now + kTickMs;
