@@ -2,6 +2,7 @@
 
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/control.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/font.h>
 #include <vexor/langsel/language_table.h>
@@ -83,6 +84,22 @@ void FrontdeskUiBase::TearDown() {
 std::string FrontdeskUiBase::DataFolder() const { return vexbase::DataFolder(); }
 
 HWND FrontdeskUiBase::Relay() const { return CMsgRecver::GetInstance()->GetHWND(); }
+
+void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string& password) {
+  for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
+    if (auto* control = ui().Find(field)) control->SetText(L"");
+  }
+  ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account)));
+  ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(password)));
+  ASSERT_TRUE(ui().Click(L"BtnLogin"));
+}
+
+bool FrontdeskUiBase::DeviceListLoaderEnded(vexbase::DebugOutputCapture& debug) {
+  for (const std::string& line : debug.Lines()) {
+    if (line.rfind("[DEVICE_LIST_TEST] ui success", 0) == 0) return true;
+  }
+  return false;
+}
 
 RecordingTarget::RecordingTarget() {
   static const bool registered = [] {

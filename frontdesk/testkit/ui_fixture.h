@@ -7,6 +7,7 @@
 // test leaves are destroyed after it. Page tests use FrontdeskUiTest
 // (fake_fixture.h), which adds the fake and a manual clock.
 #include <gtest/gtest.h>
+#include <vexor/base/debug_output.h>
 #include <vexor/shell/recording_shell.h>
 #include <vexor/uidriver/ui_driver.h>
 
@@ -28,6 +29,12 @@ class FrontdeskUiBase : public ::testing::Test {
   // The data folder of the test process, with its '/'.
   std::string DataFolder() const;
   HWND Relay() const;
+  // Clears the login dialog's fields (an account remembered by an earlier
+  // test may fill them), types the account and password and presses login.
+  void SubmitLogin(const std::string& account, const std::string& password);
+  // Whether the device list page's loader logged that it fetched every
+  // channel (the stores it posted before are in the message queue).
+  static bool DeviceListLoaderEnded(vexbase::DebugOutputCapture& debug);
 
   std::unique_ptr<vexuidriver::UiDriver> driver_;
   vexshell::RecordingShell* shell_ = nullptr;

@@ -80,25 +80,14 @@ class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
   void SignIn(CFrontdeskApp& app) {
     ASSERT_TRUE(app.Init());
     const cloudsim::Account& account = world_.accounts.front();
-    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
-      if (auto* control = ui().Find(field)) control->SetText(L"");
-    }
-    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
-    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
-    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
     ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kDevicesWaitMs)) << "signed in";
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevicesWaitMs)) << "the channel list arrived";
     // The device list page's loader has fetched every channel.
-    ASSERT_TRUE(PumpUntilRealTime([this] { return LoaderEnded(); }, kDevicesWaitMs)) << "the device list loaded";
+    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDevicesWaitMs)) << "the device list loaded";
     ui().Pump();
   }
 
-  bool LoaderEnded() {
-    for (const std::string& line : debug_.Lines()) {
-      if (line.rfind("[DEVICE_LIST_TEST] ui success", 0) == 0) return true;
-    }
-    return false;
-  }
 
   // The test's hold on the manual clock: when the test body ends, every
   // sleep on the clock passes at once, so the shutdown of the app and the

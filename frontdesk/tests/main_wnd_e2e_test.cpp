@@ -40,13 +40,7 @@ class FrontdeskMainE2eTest : public FrontdeskUiBase {
     app_ = std::make_unique<CFrontdeskApp>(L"vexor");
     ASSERT_TRUE(app_->Init());
     const cloudsim::Account& account = world_.accounts.front();
-    // An account remembered by an earlier test may have filled the fields.
-    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
-      if (auto* control = ui().Find(field)) control->SetText(L"");
-    }
-    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
-    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
-    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
     ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() != nullptr; }));
   }
   void TearDown() override {

@@ -59,25 +59,14 @@ class FrontdeskPickersE2eTest : public FrontdeskUiBase {
   void SignInDemo(CFrontdeskApp& app) {
     ASSERT_TRUE(app.Init());
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
-      if (auto* control = ui().Find(field)) control->SetText(L"");
-    }
-    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
-    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
-    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
     ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kPickerWaitMs)) << "signed in";
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kPickerWaitMs)) << "the channels";
     // The device list page's loader fills the stores with their channels.
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaded(); }, kPickerWaitMs)) << "the device list loaded";
+    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kPickerWaitMs)) << "the device list loaded";
     ui().Pump();  // the stores it posted before its last line
   }
 
-  bool DeviceListLoaded() {
-    for (const std::string& line : debug_.Lines()) {
-      if (line.rfind("[DEVICE_LIST_TEST] ui success", 0) == 0) return true;
-    }
-    return false;
-  }
 
   void ClickOn(CControlUI* control, bool twice = false) {
     ASSERT_NE(control, nullptr);

@@ -66,23 +66,12 @@ class FrontdeskToursE2eTest : public FrontdeskUiBase {
   void SignInDemo(CFrontdeskApp& app) {
     ASSERT_TRUE(app.Init());
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
-      if (auto* control = ui().Find(field)) control->SetText(L"");
-    }
-    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
-    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
-    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
     ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kTourWaitMs)) << "signed in";
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaded(); }, kTourWaitMs)) << "the device list loaded";
+    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kTourWaitMs)) << "the device list loaded";
     ui().Pump();
     GetDevicePtr()->GetPollGroup();
     ASSERT_TRUE(PumpUntilRealTime([] { return ServiceGroups().size() >= 2; }, kTourWaitMs)) << "the tour groups";
-  }
-  bool DeviceListLoaded() {
-    for (const std::string& line : debug_.Lines()) {
-      if (line.rfind("[DEVICE_LIST_TEST] ui success", 0) == 0) return true;
-    }
-    return false;
   }
   static const std::vector<PollGroupInfo>& ServiceGroups() { return *GetDevicePtr()->GetPollGroupList(); }
   static const PollGroupInfo* ServiceGroup(const std::string& name) {

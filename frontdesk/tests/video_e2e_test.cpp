@@ -87,12 +87,7 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
   void SignIn(CFrontdeskApp& app) {
     ASSERT_TRUE(app.Init());
     const cloudsim::Account& account = world_.accounts.front();
-    for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
-      if (auto* control = ui().Find(field)) control->SetText(L"");
-    }
-    ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account.account)));
-    ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(account.password)));
-    ASSERT_TRUE(ui().Click(L"BtnLogin"));
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
     ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kVideoWaitMs)) << "signed in";
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kVideoWaitMs)) << "the channel list";
   }
