@@ -121,7 +121,11 @@ TEST_F(ApigateInspectionTasks, TaskListPageCarriesItsTasks) {
 
 TEST_F(ApigateInspectionTasks, StoreTasksByModeAndTheirOwnFailureResult) {
   ASSERT_EQ(Sdk_Get_Exam_Task(301, 1), 0);
-  ASSERT_TRUE(vextest::WaitUntil([] { return !InspectionHost::StoreTasks().empty(); }));
+  // The copy is kept before its notices are recorded: wait for them too.
+  ASSERT_TRUE(vextest::WaitUntil([this] {
+    return !InspectionHost::StoreTasks().empty() && !NoticesOf(SDKMSG_GET_EXAM_TASK).empty() &&
+           NoticesOf(SDKMSG_GET_EXAM_TASK_ITEM).size() >= 2;
+  }));
   EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TASK).size(), 1u);
   EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TASK_ITEM).size(), 2u);
   EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_TASK2).empty());

@@ -27,7 +27,11 @@ TEST_F(ApigateInspectionTemplateDetails, AllTemplatesThenDetailsCarryTheUploadFl
   EXPECT_EQ(Sent("/examine/config").size(), 1u);
 
   ASSERT_EQ(Sdk_Get_Exam_Template_Details(1002, 1, 301, 9), 0);
-  ASSERT_TRUE(vextest::WaitUntil([] { return !InspectionHost::TemplateDetails().empty(); }));
+  // The detail is kept by the host when it is handed over, before the
+  // notice that carries it is recorded: wait for both.
+  ASSERT_TRUE(vextest::WaitUntil([this] {
+    return !InspectionHost::TemplateDetails().empty() && !NoticesOf(SDKMSG_GET_EXAM_TEMPLATE_DETAILS).empty();
+  }));
   const SdkExamTemplateDetail detail = InspectionHost::TemplateDetails().at(0);
   EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TEMPLATE_DETAILS).at(0).Result().nExtra, 9);
   EXPECT_EQ(detail.stHead.nTemplateId, 1002);
