@@ -26,6 +26,7 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/device_list_services.h"
 #include "ui/lang_text.h"
+#include "ui/picker_search.h"
 #include "ui/screen_dev_list_dlg.h"
 #include "video/video_play_controller.h"
 
@@ -39,12 +40,6 @@ constexpr int kUsageFilterAll = 6000003;
 constexpr int kMenuItemHeight = 35;
 constexpr int kMenuBottomMargin = 70;
 constexpr UINT kResultAreaTimerMs = 1500;
-
-std::wstring TrimmedText(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return std::wstring();
-  return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
-}
 
 std::vector<DragDeviceRecord>& LastDragChain() {
   static std::vector<DragDeviceRecord> chain;
@@ -357,11 +352,11 @@ LRESULT CMonitorPage::OnScreenDevices(WPARAM, LPARAM, bool& handled) {
 void CMonitorPage::OnSearch(DirectUICore::TNotifyUI&) { Search(); }
 
 void CMonitorPage::OnSearchFocus(DirectUICore::TNotifyUI&) {
-  if (editSearch_ && TrimmedText(editSearch_->GetText()) == LangText("STRING_SEARCH_TIP")) editSearch_->SetText(L"");
+  if (editSearch_ && TrimBlanks(editSearch_->GetText()) == LangText("STRING_SEARCH_TIP")) editSearch_->SetText(L"");
 }
 
 void CMonitorPage::OnSearchBlur(DirectUICore::TNotifyUI&) {
-  if (editSearch_ && TrimmedText(editSearch_->GetText()).empty()) editSearch_->SetText(LangText("STRING_SEARCH_TIP"));
+  if (editSearch_ && TrimBlanks(editSearch_->GetText()).empty()) editSearch_->SetText(LangText("STRING_SEARCH_TIP"));
 }
 
 void CMonitorPage::OnSearchTextChanged(DirectUICore::TNotifyUI&) {
@@ -443,7 +438,7 @@ void CMonitorPage::Search() {
   FilterAll(false);
   ReportStatisticsEvent(kUsageSearch);
   if (!editSearch_ || !tree_) return;
-  const std::wstring text = TrimmedText(editSearch_->GetText());
+  const std::wstring text = TrimBlanks(editSearch_->GetText());
   if (text == lastSearch_) return;
   lastSearch_ = text;
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
@@ -471,7 +466,7 @@ void CMonitorPage::Search() {
 void CMonitorPage::EndSearch() {
   FilterAll(true);
   if (!editSearch_ || !tree_) return;
-  const std::wstring text = TrimmedText(editSearch_->GetText());
+  const std::wstring text = TrimBlanks(editSearch_->GetText());
   if (!text.empty() && text != LangText("STRING_SEARCH_BY_NAME_MEP")) return;
   lastSearch_.clear();
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
