@@ -15,6 +15,7 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/org_node_record.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ SdkChannelInfo TreeChannel(int store, int device, int channel, bool online, int 
   const std::string key = std::to_string(device) + "#0@" + std::to_string(channel);
   vexbase::CopyToField(key, record.achSerial, sizeof(record.achSerial));
   vexbase::CopyToField("cam " + key, record.achAlias, sizeof(record.achAlias));
-  return record;
-}
-
-OrgNodeRecord OrgTreeNodeRecord(uint32_t kind, int id, int parent, const char* name) {
-  OrgNodeRecord record{};
-  record.kind = kind;
-  record.id = id;
-  record.parentId = parent;
-  vexbase::CopyToField(name, record.name, sizeof(record.name));
   return record;
 }
 
@@ -82,10 +74,10 @@ class FrontdeskOrgTreeTest : public FrontdeskUiTest {
   // Company 2 under the root; group 10 with stores 101 (2 devices) and
   // 102 (3 devices), 4 of the 5 online.
   void BuildSmallTree() {
-    cache()->AddNode(OrgTreeNodeRecord(0, 2, 1, "Company"));
-    cache()->AddNode(OrgTreeNodeRecord(0, 10, 2, "North"));
-    cache()->AddNode(OrgTreeNodeRecord(1, 101, 10, "Store A"));
-    cache()->AddNode(OrgTreeNodeRecord(1, 102, 10, "Store B"));
+    cache()->AddNode(MakeOrgNodeRecord(0, 2, 1, "Company"));
+    cache()->AddNode(MakeOrgNodeRecord(0, 10, 2, "North"));
+    cache()->AddNode(MakeOrgNodeRecord(1, 101, 10, "Store A"));
+    cache()->AddNode(MakeOrgNodeRecord(1, 102, 10, "Store B"));
     cache()->BuildTree();
     cache()->FindNode(101)->AddDevice(TreeChannel(101, 1, 1, true));
     cache()->FindNode(101)->AddDevice(TreeChannel(101, 2, 1, true));
@@ -133,7 +125,7 @@ TEST_F(FrontdeskOrgTreeTest, OnlineChangesTellTheListenerByFilterAndAnUnchangedS
 }
 
 TEST_F(FrontdeskOrgTreeTest, AddingSortingAndRefreshingDevices) {
-  cache()->AddNode(OrgTreeNodeRecord(1, 101, 1, "Store A"));
+  cache()->AddNode(MakeOrgNodeRecord(1, 101, 1, "Store A"));
   CGroup* store = cache()->FindNode(101);
   hub().Script("HubletQzSdk.GetChannelPlayState", 1);
   ASSERT_TRUE(store->AddDevice(TreeChannel(101, 1, 1, false, 5, 1)));
@@ -163,7 +155,7 @@ TEST_F(FrontdeskOrgTreeTest, AddingSortingAndRefreshingDevices) {
 
 TEST_F(FrontdeskOrgTreeTest, LookupsAndUpdatesFollowTheirRules) {
   BuildSmallTree();
-  cache()->AddNode(OrgTreeNodeRecord(0, 10, 2, "Renamed"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 10, 2, "Renamed"));
   EXPECT_EQ(cache()->FindNode(10)->name, L"North") << "an id already held changes nothing";
   EXPECT_EQ(cache()->FindNode(101)->storeType, 0) << "no store details from the fake";
   EXPECT_EQ(cache()->Stores().size(), 2u);
@@ -195,17 +187,17 @@ TEST_F(FrontdeskOrgTreeTest, ClearTellsTheListenersWhileTheNodesStillExistAndKee
   EXPECT_TRUE(cache()->AllNodes().empty());
   EXPECT_EQ(cache()->FindNode(101), nullptr);
   EXPECT_EQ(cache()->Observer(), &listener_);
-  cache()->AddNode(OrgTreeNodeRecord(1, 101, 1, "Store A again"));
+  cache()->AddNode(MakeOrgNodeRecord(1, 101, 1, "Store A again"));
   EXPECT_EQ(cache()->FindNode(101)->name, L"Store A again");
 }
 
 TEST_F(FrontdeskOrgTreeTest, AParentCycleInTheServicesDataEndsAtAVisitedNode) {
-  cache()->AddNode(OrgTreeNodeRecord(0, 2, 1, "Company"));
-  cache()->AddNode(OrgTreeNodeRecord(0, 20, 2, "A"));
-  cache()->AddNode(OrgTreeNodeRecord(0, 21, 20, "B"));
-  cache()->AddNode(OrgTreeNodeRecord(1, 201, 21, "Store"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 2, 1, "Company"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 20, 2, "A"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 21, 20, "B"));
+  cache()->AddNode(MakeOrgNodeRecord(1, 201, 21, "Store"));
   // 2 claims B as its parent too: 2 -> 20 -> 21 -> 2.
-  cache()->AddNode(OrgTreeNodeRecord(0, 22, 21, "C"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 22, 21, "C"));
   cache()->LinkNodes();
   CGroup* store = cache()->FindNode(201);
   store->AddDevice(TreeChannel(201, 1, 1, true));
@@ -219,8 +211,8 @@ TEST_F(FrontdeskOrgTreeTest, AParentCycleInTheServicesDataEndsAtAVisitedNode) {
   EXPECT_EQ(cache()->FindNode(20)->children.size(), 1u) << "a second linking lists each child once";
 
   // A node that is its own parent (id 1 under the root id 1).
-  cache()->AddNode(OrgTreeNodeRecord(0, 1, 1, "Self"));
-  cache()->AddNode(OrgTreeNodeRecord(0, 30, 1, "Beside"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 1, 1, "Self"));
+  cache()->AddNode(MakeOrgNodeRecord(0, 30, 1, "Beside"));
   cache()->LinkNodes();
   CGroup* self = cache()->FindNode(1);
   ASSERT_EQ(self->children.size(), 2u) << "the nodes under id 1 other than itself";
@@ -228,13 +220,13 @@ TEST_F(FrontdeskOrgTreeTest, AParentCycleInTheServicesDataEndsAtAVisitedNode) {
 }
 
 TEST_F(FrontdeskOrgTreeTest, FillsFromAnotherThreadAreRefused) {
-  std::thread([this] { cache()->AddNode(OrgTreeNodeRecord(0, 2, 1, "Company")); }).join();
+  std::thread([this] { cache()->AddNode(MakeOrgNodeRecord(0, 2, 1, "Company")); }).join();
   EXPECT_EQ(cache()->FindNode(2), nullptr);
 }
 
 TEST_F(FrontdeskOrgTreeTest, TheRelaysRowsFillAndUpdateTheCache) {
-  const OrgNodeRecord company = OrgTreeNodeRecord(0, 2, 1, "Company");
-  const OrgNodeRecord store = OrgTreeNodeRecord(1, 101, 2, "Store A");
+  const OrgNodeRecord company = MakeOrgNodeRecord(0, 2, 1, "Company");
+  const OrgNodeRecord store = MakeOrgNodeRecord(1, 101, 2, "Store A");
   SendMessageW(Relay(), WM_UI_ORG_NODE_ADD, reinterpret_cast<WPARAM>(&company), 0);
   hub().EmitRecords(WM_HUB_ORG_CHANGED, &store, sizeof(store), nullptr, 0);
   ASSERT_NE(cache()->FindNode(101), nullptr);

@@ -17,6 +17,7 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/org_node_record.h"
 #include "ui/custom_wnd_dlg.h"
 #include "ui/device_sel_dlg.h"
 #include "ui/path_choice_dlg.h"
@@ -27,15 +28,6 @@
 namespace {
 
 using DirectUICore::CControlUI;
-
-OrgNodeRecord PickerNode(uint32_t kind, int id, int parent, const char* name) {
-  OrgNodeRecord record{};
-  record.kind = kind;
-  record.id = id;
-  record.parentId = parent;
-  vexbase::CopyToField(name, record.name, sizeof(record.name));
-  return record;
-}
 
 SdkChannelInfo PickerChannel(int store, int device, int channel, bool open) {
   SdkChannelInfo record{};
@@ -65,13 +57,13 @@ class FrontdeskPickersTest : public FrontdeskUiTest {
     OrgTreeCache* cache = OrgTreeCache::GetInstance();
     cache->SetObserver(nullptr);
     cache->Clear();
-    cache->AddNode(PickerNode(0, 10, 1, "Company"));
-    cache->AddNode(PickerNode(0, 20, 10, "Group A"));
-    cache->AddNode(PickerNode(1, 101, 20, "North"));
-    cache->AddNode(PickerNode(1, 102, 20, "South"));
-    cache->AddNode(PickerNode(0, 30, 10, "Group B"));
-    cache->AddNode(PickerNode(1, 103, 30, "East"));
-    cache->AddNode(PickerNode(0, 40, 10, "Group C"));
+    cache->AddNode(MakeOrgNodeRecord(0, 10, 1, "Company"));
+    cache->AddNode(MakeOrgNodeRecord(0, 20, 10, "Group A"));
+    cache->AddNode(MakeOrgNodeRecord(1, 101, 20, "North"));
+    cache->AddNode(MakeOrgNodeRecord(1, 102, 20, "South"));
+    cache->AddNode(MakeOrgNodeRecord(0, 30, 10, "Group B"));
+    cache->AddNode(MakeOrgNodeRecord(1, 103, 30, "East"));
+    cache->AddNode(MakeOrgNodeRecord(0, 40, 10, "Group C"));
     cache->BuildTree();
     for (const SdkChannelInfo& channel : {PickerChannel(101, 501, 1, true), PickerChannel(101, 502, 1, false),
                                           PickerChannel(102, 503, 1, true), PickerChannel(103, 504, 1, true)}) {

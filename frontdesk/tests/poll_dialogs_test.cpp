@@ -23,20 +23,12 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 
 namespace {
 
 using DirectUICore::CControlUI;
-
-OrgNodeRecord TourNode(uint32_t kind, int id, int parent, const char* name) {
-  OrgNodeRecord record{};
-  record.kind = kind;
-  record.id = id;
-  record.parentId = parent;
-  vexbase::CopyToField(name, record.name, sizeof(record.name));
-  return record;
-}
 
 SdkChannelInfo TourDevice(int store, int device) {
   SdkChannelInfo record{};
@@ -83,11 +75,11 @@ class FrontdeskTourDialogTest : public FrontdeskUiTest {
     OrgTreeCache* cache = OrgTreeCache::GetInstance();
     cache->SetObserver(nullptr);
     cache->Clear();
-    cache->AddNode(TourNode(0, 10, 1, "Company"));
-    cache->AddNode(TourNode(0, 20, 10, "Group A"));
-    cache->AddNode(TourNode(1, 101, 20, "North"));
-    cache->AddNode(TourNode(1, 102, 20, "South"));
-    cache->AddNode(TourNode(1, 103, 10, "East"));
+    cache->AddNode(MakeOrgNodeRecord(0, 10, 1, "Company"));
+    cache->AddNode(MakeOrgNodeRecord(0, 20, 10, "Group A"));
+    cache->AddNode(MakeOrgNodeRecord(1, 101, 20, "North"));
+    cache->AddNode(MakeOrgNodeRecord(1, 102, 20, "South"));
+    cache->AddNode(MakeOrgNodeRecord(1, 103, 10, "East"));
     cache->BuildTree();
     for (const SdkChannelInfo& channel : {TourDevice(101, 501), TourDevice(101, 502), TourDevice(102, 503),
                                           TourDevice(103, 504), TourDevice(103, 505)}) {
