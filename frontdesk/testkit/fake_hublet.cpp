@@ -433,15 +433,13 @@ int FakeDevice::GetChannelList(std::vector<SdkChannelInfo>* out, bool* more, boo
   if (channelBatches.empty()) return 0;
   ChannelBatch batch = std::move(channelBatches.front());
   channelBatches.pop_front();
-  for (const SdkChannelInfo& channel : batch.channels) known[vexbase::FieldText(channel.achSerial)] = channel;
+  for (const SdkChannelInfo& channel : batch.channels) channels[vexbase::FieldText(channel.achSerial)] = channel;
   if (more) *more = batch.more;
   if (out) *out = std::move(batch.channels);
   return 1;
 }
 
 const SdkChannelInfo* FakeDevice::FindBySn(const std::string& key) {
-  auto handedOut = known.find(key);
-  if (handedOut != known.end()) return &handedOut->second;
   auto held = channels.find(key);
   return held == channels.end() ? nullptr : &held->second;
 }

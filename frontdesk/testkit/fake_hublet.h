@@ -135,17 +135,16 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::mutex listLock;
   std::deque<ChannelBatch> channelBatches;
   int channelListCalls = 0;
-  // Every channel handed out, by serial, for the look-ups by serial.
-  std::map<std::string, SdkChannelInfo> known;
-  // A channel handed out, else one held in `channels`; null for neither.
+  // The channel of `channels` with that serial; null for none.
   const SdkChannelInfo* FindBySn(const std::string& key);
   std::vector<PollGroupInfo>* GetPollGroupList() override;
   // Recorded as "HubletDevice.SetDeviceRateType <serial> <type>".
   int SetDeviceRateType(const char* key, int type) override;
 
-  // The channels the device module knows, by serial (online when their
-  // channel status is not 0; a serial not held gets the scripted result),
-  // and the service's tour groups.
+  // The channels the device module knows, by serial (set by tests, and
+  // every channel a batch hands out; online when their channel status is
+  // not 0; a serial not held gets the scripted result), and the service's
+  // tour groups.
   std::map<std::string, SdkChannelInfo> channels;
   std::vector<PollGroupInfo> pollGroups;
 

@@ -84,7 +84,7 @@ class FrontdeskTourDialogTest : public FrontdeskUiTest {
     for (const SdkChannelInfo& channel : {TourDevice(101, 501), TourDevice(101, 502), TourDevice(102, 503),
                                           TourDevice(103, 504), TourDevice(103, 505)}) {
       cache->FindStore(channel.nStoreId)->AddDevice(channel);
-      hub().device().known[vexbase::FieldText(channel.achSerial)] = channel;
+      hub().device().channels[vexbase::FieldText(channel.achSerial)] = channel;
     }
     PollGroupStore::GetInstance()->Reset();
     PollGroupStore::GetInstance()->observer = &observer_;
@@ -304,7 +304,7 @@ TEST_F(FrontdeskTourDialogTest, ManagerKeepsExactlyTheSentChannelsAndAFailureCha
   CPollManagerDlg* dialog = OpenManager(0, nullptr);
   HWND window = dialog->GetHWND();
   for (int device : {501, 502, 503}) ASSERT_NO_FATAL_FAILURE(AddFromTree(*dialog, device));
-  hub().device().known.erase(vexbase::WideToUtf8(TourSerial(503)));  // no longer known to the device module
+  hub().device().channels.erase(vexbase::WideToUtf8(TourSerial(503)));  // no longer known to the device module
   SetText(*dialog, L"EditPollSub", L"New");
   Click(*dialog, dialog->FindControl(L"BtnSave"));
   ASSERT_EQ(hub().device().sentPollGroups.size(), 1u);
