@@ -69,6 +69,13 @@ class Presets : public requesthub::RequestHub {
   }
   int ListDots() { return Module().GetDevDotList(key_.c_str(), WindowHandle(kPresetWnd), kCameraId, kPresetChannel, 0, 0); }
   size_t Asked(const char* path) { return Sim().JournalFor(cloudsim::kBaseService, path).size(); }
+  // Preset and snapshot-upload requests only: the login's later queries may
+  // still be arriving while a test runs.
+  size_t PresetRequests() {
+    size_t count = 0;
+    for (const cloudsim::JournalEntry& entry : Sim().Journal()) count += entry.request.path.rfind("/point/", 0) == 0;
+    return count;
+  }
   std::vector<Dot> Cached() {
     const DevDotList* list = Module().FindDevDot(kCameraId, kPresetChannel);
     return list ? DotsOf(*list) : std::vector<Dot>{};
@@ -128,7 +135,7 @@ TEST_F(Presets, AnIndexOutsideTheCachedListAsksNothingAndAnUncachedChannelNothin
   PlayLive();
   ASSERT_EQ(ListDots(), 1);
   WaitFor(WM_HUB_DEV_DOT_LIST_RSP);
-  const size_t before = Sim().Journal().size();
+  const size_t before = PresetRequests();
   EXPECT_EQ(Module().SetDevDot(kCameraId, kPresetChannel, "x", 2), 1);
   EXPECT_EQ(Module().DelDevDot(kCameraId, kPresetChannel, -1), 1);
   EXPECT_EQ(Module().SnapShotUpload(kCameraId, kPresetChannel, 7), 1);
@@ -136,7 +143,7 @@ TEST_F(Presets, AnIndexOutsideTheCachedListAsksNothingAndAnUncachedChannelNothin
   EXPECT_EQ(Module().TurnDevDotById(kStoreId, kCameraId, kPresetChannel), 1) << "no watcher cached";
   EXPECT_EQ(Module().DelDevDot(kCameraId, kPresetChannel + 1, 0), 1);
   Bed().loop().Pump();
-  EXPECT_EQ(Sim().Journal().size(), before);
+  EXPECT_EQ(PresetRequests(), before);
   EXPECT_TRUE(Facade().CallsOf("disableRefClock").empty());
 }
 
