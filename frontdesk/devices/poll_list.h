@@ -42,6 +42,8 @@ class CPollList : public DirectUICore::CTreeListUI {
   // True when none of the named groups is pending; else false and the tip
   // naming the pending ones.
   bool CheckGroupsReady(std::wstring* text, const std::vector<std::wstring>& names) const;
+  // Whether any group waits for the service.
+  bool HasPending() const { return !pending_.empty(); }
 
   void AddMyListGroup(int position, const MyListGroup& group);
   void ReplaceMyListGroup(const std::wstring& name, const MyListGroup& group);

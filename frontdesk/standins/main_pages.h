@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/mylist_page.h"
+#include "devices/poll_page.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -30,20 +32,6 @@ class CStandInPage : public CBasePage {
 
  private:
   std::string name_;
-};
-
-class CDevMyListPage : public CStandInPage {
- public:
-  CDevMyListPage() : CStandInPage("CDevMyListPage") {}
-};
-
-class CPollPage : public CStandInPage {
- public:
-  CPollPage() : CStandInPage("CPollPage") {}
-  void UpdateEmptyTip() { Note("UpdateEmptyTip"); }
-  void LoadGroups() { Note("LoadGroups"); }
-  void RefreshTourState() { Note("RefreshTourState"); }
-  void StopRefreshTimer() { Note("KillTimer 5335"); }
 };
 
 class CVideoReplayPage : public CStandInPage {

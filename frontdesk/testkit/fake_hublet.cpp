@@ -542,3 +542,26 @@ void FakeConfig::SetPollType(int type) {
   FakeHublet::Get().Record("HubletCfg.SetPollType");
   pollType = type;
 }
+
+std::vector<SdkCustomChannelInfo>* FakeDevice::GetCustomChannelList() {
+  FakeHublet::Get().Record("HubletDevice.GetCustomChannelList");
+  return &customChannels;
+}
+
+int FakeDevice::AddCustomChannel(const SdkCustomChannelInfo* list) {
+  FakeHublet::Get().Record("HubletDevice.AddCustomChannel");
+  if (list) addedCustomChannels.push_back(*list);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.AddCustomChannel"));
+}
+
+int FakeDevice::ModifyCustomChannel(const SdkCustomChannelInfo* list) {
+  FakeHublet::Get().Record("HubletDevice.ModifyCustomChannel");
+  if (list) modifiedCustomChannels.push_back(*list);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.ModifyCustomChannel"));
+}
+
+int FakeDevice::DeleteCustomChannel(const char* name) {
+  FakeHublet::Get().Record("HubletDevice.DeleteCustomChannel");
+  deletedCustomChannels.emplace_back(name ? name : "");
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.DeleteCustomChannel"));
+}

@@ -159,6 +159,17 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<std::pair<std::string, std::string>> pollShares;
   int SetPollConfig(const SdkPollConfigInfo* config) override;
   std::vector<SdkPollConfigInfo> pollConfigs;
+
+  // The service's custom channel groups as the module holds them, and the
+  // add, modify and delete requests made (delete by name).
+  std::vector<SdkCustomChannelInfo>* GetCustomChannelList() override;
+  int AddCustomChannel(const SdkCustomChannelInfo* list) override;
+  int ModifyCustomChannel(const SdkCustomChannelInfo* list) override;
+  int DeleteCustomChannel(const char* name) override;
+  std::vector<SdkCustomChannelInfo> customChannels;
+  std::vector<SdkCustomChannelInfo> addedCustomChannels;
+  std::vector<SdkCustomChannelInfo> modifiedCustomChannels;
+  std::vector<std::string> deletedCustomChannels;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:

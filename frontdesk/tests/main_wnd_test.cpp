@@ -57,14 +57,13 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   Open();
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
-  for (const char* line : {"CDevMyListPage.InitPage DevMyPage",
-                           "CVideoReplayPage.InitPage VideoReplayPage",
-                           "CPollPage.InitPage PollPage", "CDownLoadPage.InitPage DownLoadPage",
+  for (const char* line : {"CVideoReplayPage.InitPage VideoReplayPage", "CDownLoadPage.InitPage DownLoadPage",
                            "CAppCenterPage.InitPage AppCenterPage"})
     EXPECT_TRUE(standins::Saw(line)) << line;
   EXPECT_NE(ui().Find(L"VideoWnd24"), nullptr) << "the live page's grid";
   EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
-  EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"TourList")), nullptr) << "the tour page's list";
+  EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"PollList")), nullptr) << "the tour page's list";
+  EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"MyPollList")), nullptr) << "the my-list page's list";
   for (const char* control : {"CreateControl VideoWnd",
                               "CreateControl ReplayWnd", "CreateControl ReplayScale"})
     EXPECT_TRUE(standins::Saw(control)) << control;
@@ -108,7 +107,8 @@ TEST_F(FrontdeskMainWndTest, TabsSetTheCurrentTabAndListsTheListModeWithTheSelec
     EXPECT_TRUE(ui().Visible(l.page));
     EXPECT_FALSE(ui().Enabled(l.button));
   }
-  EXPECT_TRUE(standins::Saw("CPollPage.UpdateEmptyTip"));
+  ASSERT_TRUE(ui().Click(L"BtnPollList"));
+  EXPECT_TRUE(ui().Visible(L"PollTipContainer")) << "the tour list without groups shows its tip";
   EXPECT_FALSE(ui().Visible(L"ScreenContainer")) << "the tour list hides the split chooser";
 }
 

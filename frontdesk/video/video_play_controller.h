@@ -90,6 +90,9 @@ class VideoPlayController {
   bool StartWindowTour(const WindowTourRequest& request, bool showTips);
   void RestoreWindowTours();
   void StopTour(int kind, HWND window);
+  // Command 2's body at once, on the GUI thread (the tour page leaving an
+  // automatic tour).
+  void RunStopAllNow() { StopAllLive(true); }
 
   // Flags the live page and the cells read and write.
   uint8_t playbackMode = 0;

@@ -1,0 +1,443 @@
+#include "devices/mylist_page.h"
+
+#include <hublet/hublet.h>
+#include <hublet/play_wnd_info.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/drag_drop.h>
+#include <vexor/directui/menu.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/win32/windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "devices/device_file.h"
+#include "devices/monitor_page.h"
+#include "devices/org_tree_cache.h"
+#include "devices/poll_list.h"
+#include "devices/poll_store.h"
+#include "shell/app_context.h"
+#include "shell/notify_boxes.h"
+#include "shell/upload_statistics.h"
+#include "shell/wm_ui_ids.h"
+#include "ui/add_mylist_dlg.h"
+#include "ui/lang_text.h"
+#include "ui/text_convert.h"
+#include "video/video_play_controller.h"
+
+namespace {
+
+constexpr int kUsageAddMyList = 6000007;
+constexpr int kPlaybackTab = 2;
+
+std::string MyListNameUtf8(const std::wstring& name) {
+  char field[64] = {};
+  WideToUtf8Buf(name.c_str(), field, static_cast<int>(sizeof(field)));
+  return field;
+}
+
+std::string MyListSerialUtf8(const std::wstring& serial, size_t most) {
+  std::string text = vexbase::WideToUtf8(serial);
+  if (text.size() > most) text.resize(most);
+  return text;
+}
+
+const MyListGroup* MyListGroupNamed(const std::wstring& name) {
+  for (const MyListGroup& group : MyListGroupStore::GetInstance()->groups) {
+    if (GroupNameOf(group) == name) return &group;
+  }
+  return nullptr;
+}
+
+DragDeviceRecord& MyListLastDrag() {
+  static DragDeviceRecord record{};
+  return record;
+}
+
+// The last message filter of the main window's paint manager: a 5091 or
+// 5092 that no window took is freed here, so its text is freed once.
+class MyListPostFallback : public DirectUICore::IMessageFilterUI {
+ public:
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
+    if (msg != WM_UI_MYLIST_PLAY && msg != WM_UI_MYLIST_POLL) return 0;
+    handled = true;
+    TakeMyListPostText(wParam);
+    return 0;
+  }
+};
+
+MyListPostFallback& MyListFallbackFilter() {
+  static MyListPostFallback filter;
+  return filter;
+}
+
+}  // namespace
+
+std::map<std::wstring, std::vector<SdkCustomChannelEntry>>& MyListUnlistedPairs() {
+  static std::map<std::wstring, std::vector<SdkCustomChannelEntry>> pairs;
+  return pairs;
+}
+
+wchar_t* NewMyListPostText(const std::wstring& name) {
+  auto* text = new wchar_t[name.size() + 1];
+  std::wmemcpy(text, name.c_str(), name.size() + 1);
+  return text;
+}
+
+std::wstring TakeMyListPostText(WPARAM wParam) {
+  auto* text = reinterpret_cast<wchar_t*>(wParam);
+  if (!text) return {};
+  std::wstring name(text);
+  delete[] text;
+  return name;
+}
+
+UI_BEGIN_EVENT_TABLE(CDevMyListPage, CBasePage)
+  UI_ON_NOTIFY(L"click", L"BtnAddMyList", OnAddButton)
+  UI_ON_NOTIFY(L"itemclick", L"menu_start_mylist", OnMenuPlay)
+  UI_ON_NOTIFY(L"itemclick", L"menu_stop_mylist", OnMenuTurnOff)
+  UI_ON_NOTIFY(L"itemclick", L"menu_modify_mylist", OnMenuModify)
+  UI_ON_NOTIFY(L"itemclick", L"menu_del_mylist", OnMenuDelete)
+  UI_ON_NOTIFY(L"itemclick", L"menu_add_mylist", OnMenuAdd)
+  UI_ON_MESSAGE(WM_UI_SHOW_DEVICE_LIST, OnShowDeviceList)
+  UI_ON_MESSAGE(WM_UI_MYLIST_DELETED, OnDeleted)
+  UI_ON_MESSAGE(WM_UI_MYLIST_LOADED, OnLoaded)
+UI_END_EVENT_TABLE()
+
+CDevMyListPage::CDevMyListPage() = default;
+
+CDevMyListPage::~CDevMyListPage() {
+  MyListGroupStore* store = MyListGroupStore::GetInstance();
+  if (store->observer == this) store->observer = nullptr;
+  if (m_pPaintManager) m_pPaintManager->RemoveMessageFilter(&MyListFallbackFilter());
+  if (dialogWindow_ && ::IsWindow(dialogWindow_)) ::SendMessageW(dialogWindow_, WM_CLOSE, 0, 0);
+}
+
+std::wstring& CDevMyListPage::MenuGroup() {
+  static std::wstring name;
+  return name;
+}
+
+const DragDeviceRecord& CDevMyListPage::LastDragRecord() { return MyListLastDrag(); }
+void CDevMyListPage::ForgetLastDrag() { MyListLastDrag() = DragDeviceRecord{}; }
+
+CAddMyListDlg* CDevMyListPage::OpenedDialog() const {
+  return dialogWindow_ && ::IsWindow(dialogWindow_) ? dialog_ : nullptr;
+}
+
+void CDevMyListPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                              DirectUICore::CPaintManagerUI* paintManager) {
+  m_pRoot = root;
+  m_pOwner = owner;
+  m_pPaintManager = paintManager;
+  if (!root) return;
+  tip_ = root->FindSubControl(L"DevMyListTipContainer");
+  list_ = dynamic_cast<CPollList*>(root->FindSubControl(L"MyPollList"));
+  MyListGroupStore* store = MyListGroupStore::GetInstance();
+  store->observer = this;
+  store->Load();
+  // The groups of the last session are shown until the service answers.
+  FillList();
+}
+
+HWND CDevMyListPage::MainWindow() const {
+  AppContext* context = GetAppContext();
+  if (context && context->hMainWnd) return context->hMainWnd;
+  return OwnerWindow();
+}
+
+HWND CDevMyListPage::OwnerWindow() const { return m_pPaintManager ? m_pPaintManager->GetPaintWindow() : nullptr; }
+
+void CDevMyListPage::ShowList(bool shown) {
+  if (list_) list_->SetVisible(shown);
+  if (tip_) tip_->SetVisible(!shown);
+}
+
+// --- the store's changes --------------------------------------------------
+
+void CDevMyListPage::OnGroupAdded(MyListGroup group) {
+  if (!list_) return;
+  list_->AddMyListGroup(-1, group);
+  ShowList(true);
+}
+
+void CDevMyListPage::OnGroupModified(std::wstring name, MyListGroup group) {
+  if (!list_) return;
+  list_->ReplaceMyListGroup(name, group);
+  ShowList(true);
+}
+
+void CDevMyListPage::OnGroupLabelChanged(std::wstring name, std::wstring label) {
+  if (list_) list_->SetGroupText(name, label);
+}
+
+void CDevMyListPage::OnChannelOnlineChanged(std::wstring name, std::wstring serial, int online) {
+  if (list_) list_->SetDeviceOnline(name, serial, online != 0);
+}
+
+void CDevMyListPage::OnChannelMoved(std::wstring name, std::wstring serial, int index) {
+  if (list_) list_->MoveDevice(name, serial, index);
+}
+
+void CDevMyListPage::OnGroupDeleted(std::wstring name) {
+  if (list_) list_->RemoveGroup(name);
+}
+
+// --- the service --------------------------------------------------------
+
+void CDevMyListPage::FillList() {
+  MyListGroupStore* store = MyListGroupStore::GetInstance();
+  if (list_) list_->RemoveAll();
+  if (store->groups.empty()) return ShowList(false);
+  if (list_) {
+    for (const MyListGroup& group : store->groups) list_->AddMyListGroup(-1, group);
+  }
+  ShowList(true);
+}
+
+void CDevMyListPage::UploadLocalGroups() {
+  HubletDevice* device = GetDevicePtr();
+  if (!device) return;
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  for (const MyListGroup& group : MyListGroupStore::GetInstance()->groups) {
+    SdkCustomChannelInfo request{};
+    vexbase::CopyToField(MyListNameUtf8(GroupNameOf(group)), request.group_name, sizeof(request.group_name));
+    for (const MyListChannel& channel : group.channels) {
+      const CDeviceItem* item = cache->FindDeviceBySn(0, FieldToWide(channel.serial));
+      if (item) request.channels.push_back(SdkCustomChannelEntry{item->deviceId, item->channelId});
+    }
+    device->AddCustomChannel(&request);
+  }
+}
+
+void CDevMyListPage::Synchronise() {
+  HubletDevice* device = GetDevicePtr();
+  const std::vector<SdkCustomChannelInfo>* service = device ? device->GetCustomChannelList() : nullptr;
+  MyListGroupStore* store = MyListGroupStore::GetInstance();
+  if (!service || service->empty()) {
+    if (store->groups.empty()) return ShowList(false);
+    UploadLocalGroups();
+    return FillList();
+  }
+  const std::vector<SdkCustomChannelInfo> groups = *service;
+  store->groups.clear();
+  MyListUnlistedPairs().clear();
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  for (const SdkCustomChannelInfo& entry : groups) {
+    MyListGroup group;
+    const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(entry.group_name));
+    WideToField(name, group.name);
+    for (const SdkCustomChannelEntry& pair : entry.channels) {
+      CGroup* owner = nullptr;
+      const CDeviceItem* item = cache->FindDevice(pair.device_auto_id, pair.channel_id, &owner);
+      if (!item) {
+        MyListUnlistedPairs()[name].push_back(pair);
+        continue;
+      }
+      MyListChannel channel{};
+      WideToField(name, channel.groupName);
+      WideToField(owner ? owner->name : std::wstring(), channel.storeName);
+      WideToField(item->name, channel.deviceName);
+      WideToField(item->serial, channel.serial);
+      WideToField(std::to_wstring(owner ? owner->id : item->storeId), channel.storeKey);
+      channel.online = item->online ? 1 : 0;
+      channel.deviceId = item->deviceId;
+      group.onlineCount += channel.online;
+      group.channels.push_back(channel);
+    }
+    store->AddGroup(std::move(group));
+  }
+  FillList();
+}
+
+LRESULT CDevMyListPage::OnLoaded(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (wParam == 0) Synchronise();
+  return 0;
+}
+
+LRESULT CDevMyListPage::OnDeleted(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (wParam != 0 || deletingName_.empty()) return 0;
+  MyListGroupStore* store = MyListGroupStore::GetInstance();
+  store->DeleteGroup(deletingName_);
+  MyListUnlistedPairs().erase(deletingName_);
+  deletingName_.clear();
+  if (store->groups.empty()) ShowList(false);
+  return 0;
+}
+
+LRESULT CDevMyListPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
+  handled = true;
+  ShowList(true);
+  return 0;
+}
+
+// --- the menu -----------------------------------------------------------
+
+void CDevMyListPage::OpenContextMenu(const std::wstring& groupName) {
+  MenuGroup() = groupName;
+  if (!m_pPaintManager) return;
+  auto* menu = new DirectUICore::CMenuWnd(L"MYLIST_MENU.xml", m_pPaintManager);
+  if (!menu->CreateMenu(OwnerWindow())) {
+    delete menu;
+    return;
+  }
+  AppContext* context = GetAppContext();
+  const MyListGroup* group = MyListGroupNamed(groupName);
+  const bool off = (context && context->nCurTab == kPlaybackTab) || (group && group->onlineCount == 0);
+  if (off) {
+    DirectUICore::CContainerUI* items = menu->GetItemList();
+    for (const wchar_t* name : {L"menu_start_mylist", L"menu_stop_mylist"}) {
+      if (DirectUICore::CControlUI* item = items ? items->FindSubControl(name) : nullptr) item->SetEnabled(false);
+    }
+  }
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  menu->ShowAt(cursor);
+}
+
+void CDevMyListPage::PostGroupMessage(UINT msg) {
+  if (!MyListGroupNamed(MenuGroup()) || !m_pPaintManager) return;
+  // Behind every filter the pages registered: a message none of them takes
+  // is freed there.
+  m_pPaintManager->RemoveMessageFilter(&MyListFallbackFilter());
+  m_pPaintManager->AddMessageFilter(&MyListFallbackFilter());
+  wchar_t* text = NewMyListPostText(MenuGroup());
+  if (!::PostMessageW(MainWindow(), msg, reinterpret_cast<WPARAM>(text), 0)) delete[] text;
+}
+
+void CDevMyListPage::OnMenuPlay(DirectUICore::TNotifyUI&) { PostGroupMessage(WM_UI_MYLIST_PLAY); }
+void CDevMyListPage::OnMenuTurnOff(DirectUICore::TNotifyUI&) { PostGroupMessage(WM_UI_MYLIST_POLL); }
+
+void CDevMyListPage::OnMenuModify(DirectUICore::TNotifyUI&) {
+  const MyListGroup* group = MyListGroupNamed(MenuGroup());
+  if (!group) return;
+  const MyListGroup copy = *group;
+  OpenDialog(&copy);
+}
+
+void CDevMyListPage::OnMenuDelete(DirectUICore::TNotifyUI&) {
+  const std::wstring name = MenuGroup();
+  if (!MyListGroupNamed(name)) return;
+  if (ShowModalNotifyMsg(MainWindow(), LangText("STRING_TIP"), LangText("STRING_DEL_POLL_TIP"), 1) != 1) return;
+  deletingName_ = name;
+  if (HubletDevice* device = GetDevicePtr()) device->DeleteCustomChannel(MyListNameUtf8(name).c_str());
+}
+
+void CDevMyListPage::OnMenuAdd(DirectUICore::TNotifyUI&) {
+  ReportStatisticsEvent(kUsageAddMyList);
+  OpenDialog(nullptr);
+}
+
+void CDevMyListPage::OnAddButton(DirectUICore::TNotifyUI&) { OpenDialog(nullptr); }
+
+void CDevMyListPage::OpenDialog(const MyListGroup* group) {
+  if (dialogWindow_ && ::IsWindow(dialogWindow_)) ::SendMessageW(dialogWindow_, WM_CLOSE, 0, 0);
+  dialogWindow_ = nullptr;
+  dialog_ = nullptr;
+  auto* dialog = new CAddMyListDlg(L"ADD_MYLIST_DLG.xml");
+  if (!dialog->Create(OwnerWindow(), L"mylist", WS_POPUP, 0)) {
+    delete dialog;
+    return;
+  }
+  dialog->InitGroup(group ? *group : MyListGroup{}, group ? 1 : 0);
+  dialog->CenterWindow();
+  dialog->ShowWindow(true);
+  dialogWindow_ = dialog->GetHWND();
+  dialog_ = dialog;
+  ::EnableWindow(OwnerWindow(), false);
+}
+
+// --- rows -----------------------------------------------------------------
+
+bool CDevMyListPage::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type != L"timer" && m_pRoot && !m_pRoot->IsVisible()) return false;
+  DirectUICore::TreeListNode* node = (list_ && msg.sender) ? list_->NodeOfRow(msg.sender) : nullptr;
+  if (node) {
+    if (msg.type == L"itemclick") {
+      if (node->folder) {
+        list_->SetChildVisible(node, !node->expanded);
+      } else {
+        OnChannelClick(node);
+      }
+      return true;
+    }
+    if (msg.type == L"itemactivate") {
+      if (!node->folder) OnChannelActivate(node);
+      return true;
+    }
+    if (msg.type == L"rbuttonup") {
+      if (node->level == 1) OpenContextMenu(node->key);
+      return true;
+    }
+  }
+  return CBasePage::Notify(msg);
+}
+
+void CDevMyListPage::OnChannelClick(DirectUICore::TreeListNode* node) {
+  const int storeId = std::atoi(vexbase::WideToUtf8(node->row->GetUserData()).c_str());
+  const CDeviceItem* item = OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, node->key);
+  if (!item) return;
+  HubletDevice* device = GetDevicePtr();
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (device) device->GetDeviceStatus(item->deviceId, storeId);
+  const std::string serial = MyListSerialUtf8(node->key, 127);
+  if (player) player->GetDeviceToken(serial.c_str(), nullptr, false, nullptr);
+  MyListGroupStore::GetInstance()->currentSerial = serial;
+}
+
+void CDevMyListPage::OnChannelActivate(DirectUICore::TreeListNode* node) {
+  const int storeId = std::atoi(vexbase::WideToUtf8(node->row->GetUserData()).c_str());
+  const CDeviceItem* item = OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, node->key);
+  if (!item) return;
+  if (PollGroupStore::GetInstance()->IsDeviceInRunningPoll(node->key)) {
+    ShowNotifyMsg(LangText("STRING_POLLING_TIP"), MainWindow());
+    return;
+  }
+  PlayWndInfo info{};
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetChannelPlayState(storeId, item->deviceId, item->channelId, &info);
+  const std::string serial = MyListSerialUtf8(node->key, 63);
+  VideoPlayController::GetInstance()->OpenDevice(serial.c_str(), info.emState, 1);
+  if (HubletDevice* device = GetDevicePtr()) device->RequestPosBind(storeId);
+}
+
+// --- dragging a channel -------------------------------------------------
+
+LRESULT CDevMyListPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  // The list's rows send no notification of the right button: its release
+  // over a group row is read here.
+  if (msg == WM_RBUTTONUP && list_ && m_pPaintManager && m_pRoot && m_pRoot->IsVisible()) {
+    DirectUICore::CControlUI* under = m_pPaintManager->FindControl(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    DirectUICore::TreeListNode* node = under ? list_->NodeOfRow(under) : nullptr;
+    if (node && node->level == 1) OpenContextMenu(node->key);
+  }
+  if (msg == WM_LBUTTONDOWN) {
+    pressPoint_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    pressed_ = true;
+  } else if (msg == WM_LBUTTONUP) {
+    pressed_ = false;
+  } else if (msg == WM_MOUSEMOVE && (wParam & MK_LBUTTON) && pressed_) {
+    StartDrag(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  }
+  return CBasePage::MessageHandler(msg, wParam, lParam, handled);
+}
+
+void CDevMyListPage::StartDrag(POINT cursor) {
+  if (!list_ || !m_pPaintManager || (m_pRoot && !m_pRoot->IsVisible())) return;
+  if (std::abs(cursor.x - pressPoint_.x) < kDragDistance && std::abs(cursor.y - pressPoint_.y) < kDragDistance) return;
+  DirectUICore::CControlUI* under = m_pPaintManager->FindControl(pressPoint_);
+  DirectUICore::TreeListNode* node = under ? list_->NodeOfRow(under) : nullptr;
+  if (!node || node->folder || !node->parent || node->parent == list_->GetRootNode() || node->key.empty()) return;
+  DragDeviceRecord record{};
+  const std::u16string serial(node->key.begin(), node->key.end());
+  vexbase::CopyToField(serial, record.serial, 64);
+  const std::wstring userData = node->row->GetUserData();
+  const std::u16string storeKey(userData.begin(), userData.end());
+  vexbase::CopyToField(storeKey, record.storeId, 20);
+  MyListLastDrag() = record;
+  pressed_ = false;
+  DirectUICore::DoDragDropProc(DirectUICore::DRAG_FORMAT_DEVICE, &record, sizeof(record), OwnerWindow());
+  pressPoint_ = POINT{0, 0};
+}
