@@ -28,6 +28,8 @@
 
 namespace {
 
+// The page's controls are those of L"MyList_Page.xml" (in the main
+// window's layout); its menu is L"MYLIST_MENU.xml".
 constexpr int kUsageAddMyList = 6000007;
 constexpr int kPlaybackTab = 2;
 
@@ -95,11 +97,6 @@ std::wstring TakeMyListPostText(WPARAM wParam) {
 
 UI_BEGIN_EVENT_TABLE(CDevMyListPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnAddMyList", OnAddButton)
-  UI_ON_NOTIFY(L"itemclick", L"menu_start_mylist", OnMenuPlay)
-  UI_ON_NOTIFY(L"itemclick", L"menu_stop_mylist", OnMenuTurnOff)
-  UI_ON_NOTIFY(L"itemclick", L"menu_modify_mylist", OnMenuModify)
-  UI_ON_NOTIFY(L"itemclick", L"menu_del_mylist", OnMenuDelete)
-  UI_ON_NOTIFY(L"itemclick", L"menu_add_mylist", OnMenuAdd)
   UI_ON_MESSAGE(WM_UI_SHOW_DEVICE_LIST, OnShowDeviceList)
   UI_ON_MESSAGE(WM_UI_MYLIST_DELETED, OnDeleted)
   UI_ON_MESSAGE(WM_UI_MYLIST_LOADED, OnLoaded)
@@ -308,6 +305,23 @@ void CDevMyListPage::PostGroupMessage(UINT msg) {
   if (!::PostMessageW(MainWindow(), msg, reinterpret_cast<WPARAM>(text), 0)) delete[] text;
 }
 
+// The menu's items (MYLIST_MENU.xml) by name.
+bool CDevMyListPage::OnMenuItem(DirectUICore::TNotifyUI& msg) {
+  using Handler = void (CDevMyListPage::*)(DirectUICore::TNotifyUI&);
+  static const std::pair<const wchar_t*, Handler> kItems[] = {
+      {L"menu_start_mylist", &CDevMyListPage::OnMenuPlay},     {L"menu_stop_mylist", &CDevMyListPage::OnMenuTurnOff},
+      {L"menu_modify_mylist", &CDevMyListPage::OnMenuModify},  {L"menu_del_mylist", &CDevMyListPage::OnMenuDelete},
+      {L"menu_add_mylist", &CDevMyListPage::OnMenuAdd}};
+  const std::wstring name = msg.sender->GetName();
+  for (const auto& [item, handler] : kItems) {
+    if (name == item) {
+      (this->*handler)(msg);
+      return true;
+    }
+  }
+  return false;
+}
+
 void CDevMyListPage::OnMenuPlay(DirectUICore::TNotifyUI&) { PostGroupMessage(WM_UI_MYLIST_PLAY); }
 void CDevMyListPage::OnMenuTurnOff(DirectUICore::TNotifyUI&) { PostGroupMessage(WM_UI_MYLIST_POLL); }
 
@@ -354,6 +368,7 @@ void CDevMyListPage::OpenDialog(const MyListGroup* group) {
 
 bool CDevMyListPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type != L"timer" && m_pRoot && !m_pRoot->IsVisible()) return false;
+  if (msg.type == L"itemclick" && msg.sender && OnMenuItem(msg)) return true;
   DirectUICore::TreeListNode* node = (list_ && msg.sender) ? list_->NodeOfRow(msg.sender) : nullptr;
   if (node) {
     if (msg.type == L"itemclick") {

@@ -65,6 +65,7 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
   UI_DECLARE_EVENT_TABLE(CDevMyListPage)
 
  private:
+  bool OnMenuItem(DirectUICore::TNotifyUI& msg);
   void OnAddButton(DirectUICore::TNotifyUI& msg);
   void OnMenuPlay(DirectUICore::TNotifyUI& msg);
   void OnMenuTurnOff(DirectUICore::TNotifyUI& msg);

@@ -31,6 +31,8 @@
 
 namespace {
 
+// The page's controls are those of L"Poll_Page.xml" (in the main window's
+// layout); its menu is L"POLL_MENU.xml".
 constexpr int kUsageAddTour = 6000008;
 constexpr int kTourTypeNone = 0;
 constexpr int kTourTypeGroup = 1;
@@ -110,14 +112,6 @@ UI_BEGIN_EVENT_TABLE(CPollPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnAddPoll", OnAddPoll)
   UI_ON_NOTIFY(L"click", L"BtnNextPoll", OnNextPoll)
   UI_ON_NOTIFY(L"click", L"BtnPausePoll", OnPausePoll)
-  UI_ON_NOTIFY(L"itemclick", L"menu_start_poll_group", OnStartGroup)
-  UI_ON_NOTIFY(L"itemclick", L"menu_start_poll_all", OnStartAll)
-  UI_ON_NOTIFY(L"itemclick", L"menu_modify_poll", OnModify)
-  UI_ON_NOTIFY(L"itemclick", L"menu_del_poll", OnDelete)
-  UI_ON_NOTIFY(L"itemclick", L"menu_share_poll", OnShare)
-  UI_ON_NOTIFY(L"itemclick", L"menu_add_poll", OnAddPoll)
-  UI_ON_NOTIFY(L"itemclick", L"menu_order_pollgroup", OnOrder)
-  UI_ON_NOTIFY(L"itemclick", L"menu_edit_poll_config", OnEditConfig)
   UI_ON_NOTIFY(L"timer", L"PollBobyContainer", OnBodyTimer)
   UI_ON_MESSAGE(WM_UI_SHOW_DEVICE_LIST, OnShowDeviceList)
   UI_ON_MESSAGE(WM_UI_POLL_GROUP_DELETED, OnGroupDeletedAnswer)
@@ -189,6 +183,7 @@ bool CPollPage::Notify(DirectUICore::TNotifyUI& msg) {
     if (node->folder) list_->SetChildVisible(node, !node->expanded);
     return true;
   }
+  if (msg.type == L"itemclick" && msg.sender && OnMenuItem(msg)) return true;
   if (msg.type == L"VideoSelect") {
     if (msg.wParam != 0) return false;
     RefreshPauseLabel();
@@ -215,6 +210,24 @@ LRESULT CPollPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& 
 void CPollPage::OnRowRightClick(DirectUICore::TreeListNode* node) {
   if (node->level != 1 || node->row->GetUserData().empty() || !node->row->IsEnabled()) return;
   OpenContextMenu(node->key);
+}
+
+// The menu's items (POLL_MENU.xml) by name.
+bool CPollPage::OnMenuItem(DirectUICore::TNotifyUI& msg) {
+  using Handler = void (CPollPage::*)(DirectUICore::TNotifyUI&);
+  static const std::pair<const wchar_t*, Handler> kItems[] = {
+      {L"menu_start_poll_group", &CPollPage::OnStartGroup}, {L"menu_start_poll_all", &CPollPage::OnStartAll},
+      {L"menu_modify_poll", &CPollPage::OnModify},          {L"menu_del_poll", &CPollPage::OnDelete},
+      {L"menu_share_poll", &CPollPage::OnShare},            {L"menu_add_poll", &CPollPage::OnAddPoll},
+      {L"menu_order_pollgroup", &CPollPage::OnOrder},       {L"menu_edit_poll_config", &CPollPage::OnEditConfig}};
+  const std::wstring name = msg.sender->GetName();
+  for (const auto& [item, handler] : kItems) {
+    if (name == item) {
+      (this->*handler)(msg);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CPollPage::OnBodyTimer(DirectUICore::TNotifyUI& msg) {

@@ -78,6 +78,7 @@ class CPollPage : public CBasePage, public IPolllnterface {
   UI_DECLARE_EVENT_TABLE(CPollPage)
 
  private:
+  bool OnMenuItem(DirectUICore::TNotifyUI& msg);
   void OnAddPoll(DirectUICore::TNotifyUI& msg);
   void OnNextPoll(DirectUICore::TNotifyUI& msg);
   void OnPausePoll(DirectUICore::TNotifyUI& msg);

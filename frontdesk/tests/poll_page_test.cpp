@@ -13,6 +13,7 @@
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
 #include "main_wnd_fixture.h"
+#include "testkit/layout_check.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
@@ -285,6 +286,21 @@ TEST_F(FrontdeskPollPageTest, ABusySelectedCellAsksAndTheUnansweredQuestionStart
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPollInGroup"), 1) << "confirmed by itself after 120 s";
   EXPECT_GE(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 1) << "the selected cell was closed first";
   EXPECT_EQ(page.AutoWindow(), SelectedCell());
+}
+
+// The two pages of the device column join the check of layouts and texts
+// (the other files of their folder are checked by their own tests).
+TEST_F(FrontdeskPollPageTest, TheTourAndMyListPagesFindEveryControlAndTextTheyUse) {
+  const std::string source = FRONTDESK_SOURCE_DIR;
+  LayoutCheckInput input;
+  input.resourceFolder = source + "/ResCfg/";
+  input.languageFolder = source + "/I18N/";
+  input.sourceFolders = {source + "/devices/"};
+  for (const std::string& finding : CheckLayoutsAndTexts(input)) {
+    const bool ours = finding.find("poll_page.cpp") != std::string::npos ||
+                      finding.find("mylist_page.cpp") != std::string::npos || finding.find(" lacks ") != std::string::npos;
+    if (ours) ADD_FAILURE() << finding;
+  }
 }
 
 }  // namespace
