@@ -105,6 +105,7 @@ UI_END_EVENT_TABLE()
 CDevMyListPage::CDevMyListPage() = default;
 
 CDevMyListPage::~CDevMyListPage() {
+  if (m_pPaintManager && list_) m_pPaintManager->KillTimer(list_, kTimerResync);
   MyListGroupStore* store = MyListGroupStore::GetInstance();
   if (store->observer == this) store->observer = nullptr;
   if (m_pPaintManager) m_pPaintManager->RemoveMessageFilter(&MyListFallbackFilter());
@@ -246,10 +247,27 @@ void CDevMyListPage::Synchronise() {
     store->AddGroup(std::move(group));
   }
   FillList();
+  if (!MyListUnlistedPairs().empty() && m_pPaintManager && list_) m_pPaintManager->SetTimer(list_, kTimerResync, kResyncMs);
+}
+
+void CDevMyListPage::OnResyncTimer() {
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  bool arrived = false;
+  for (const auto& [name, pairs] : MyListUnlistedPairs()) {
+    for (const SdkCustomChannelEntry& pair : pairs) {
+      CGroup* owner = nullptr;
+      arrived = arrived || cache->FindDevice(pair.device_auto_id, pair.channel_id, &owner) != nullptr;
+    }
+  }
+  if (MyListUnlistedPairs().empty() || --resyncTriesLeft_ <= 0) {
+    if (m_pPaintManager && list_) m_pPaintManager->KillTimer(list_, kTimerResync);
+  }
+  if (arrived) Synchronise();
 }
 
 LRESULT CDevMyListPage::OnLoaded(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
+  resyncTriesLeft_ = kResyncTries;
   if (wParam == 0) Synchronise();
   return 0;
 }
@@ -367,6 +385,10 @@ void CDevMyListPage::OpenDialog(const MyListGroup* group) {
 // --- rows -----------------------------------------------------------------
 
 bool CDevMyListPage::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type == L"timer" && msg.sender == list_ && msg.wParam == kTimerResync) {
+    OnResyncTimer();
+    return true;
+  }
   if (msg.type != L"timer" && m_pRoot && !m_pRoot->IsVisible()) return false;
   if (msg.type == L"itemclick" && msg.sender && OnMenuItem(msg)) return true;
   DirectUICore::TreeListNode* node = (list_ && msg.sender) ? list_->NodeOfRow(msg.sender) : nullptr;

@@ -31,6 +31,12 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
  public:
   static constexpr int kDragDistance = 10;
   static constexpr int kMenuItemHeight = 36;
+  // While the service's groups name channels the organisation cache does
+  // not hold yet, the page looks again every second (a minute at most) and
+  // takes the service's list once more when one of them has arrived.
+  static constexpr UINT kTimerResync = 5356;
+  static constexpr UINT kResyncMs = 1000;
+  static constexpr int kResyncTries = 60;
 
   CDevMyListPage();
   ~CDevMyListPage() override;
@@ -78,6 +84,7 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
 
   void ShowList(bool shown);
   void Synchronise();
+  void OnResyncTimer();
   void UploadLocalGroups();
   void OpenContextMenu(const std::wstring& groupName);
   void PostGroupMessage(UINT msg);
@@ -92,6 +99,7 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
   POINT pressPoint_{};
   bool pressed_ = false;
   std::wstring deletingName_;
+  int resyncTriesLeft_ = 0;
   HWND dialogWindow_ = nullptr;
   CAddMyListDlg* dialog_ = nullptr;
 };
