@@ -194,6 +194,18 @@ TEST_F(FrontdeskMyListPageTest, TheServicesListIsTheTruthAndUnknownPairsStayInTh
   EXPECT_EQ(sent.name_flag, 0) << "a new name is sent";
   EXPECT_EQ(vexbase::FieldText(sent.group_name), "Doors");
   EXPECT_EQ(PairDevices(sent), (std::vector<int>{602, 601, 888}));
+  DestroyWindow(dialog->GetHWND());
+  ui().Pump();
+
+  // Camera 888 arrives in the organisation: the page takes the list again.
+  OrgTreeCache::GetInstance()->FindStore(101)->AddDevice(MyListTestChannel(101, 888, true));
+  ui().Advance(CDevMyListPage::kResyncMs);
+  ASSERT_EQ(store->groups.size(), 1u);
+  EXPECT_EQ(Serials(store->groups[0]), (std::vector<std::wstring>{L"SN602", L"SN888", L"SN601"}));
+  EXPECT_TRUE(MyListUnlistedPairs().empty());
+  const size_t calls = hub().CallCount("HubletDevice.GetCustomChannelList");
+  ui().Advance(CDevMyListPage::kResyncMs * 3);
+  EXPECT_EQ(static_cast<size_t>(hub().CallCount("HubletDevice.GetCustomChannelList")), calls) << "nothing left to wait for";
 }
 
 TEST_F(FrontdeskMyListPageTest, DeletingGoesToTheServiceFirstAndTheLastGroupGoneShowsTheTip) {
