@@ -16,6 +16,7 @@
 #include "devices/monitor_page.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
+#include "devices/poll_page.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -443,11 +444,8 @@ void CDevMyListPage::OnChannelActivate(DirectUICore::TreeListNode* node) {
 // --- dragging a channel -------------------------------------------------
 
 LRESULT CDevMyListPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
-  // The list's rows send no notification of the right button: its release
-  // over a group row is read here.
-  if (msg == WM_RBUTTONUP && list_ && m_pPaintManager && m_pRoot && m_pRoot->IsVisible()) {
-    DirectUICore::CControlUI* under = m_pPaintManager->FindControl(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    DirectUICore::TreeListNode* node = under ? list_->NodeOfRow(under) : nullptr;
+  if (msg == WM_RBUTTONUP && m_pRoot && m_pRoot->IsVisible()) {
+    DirectUICore::TreeListNode* node = PollListRowAt(list_, m_pPaintManager, lParam);
     if (node && node->level == 1) OpenContextMenu(node->key);
   }
   if (msg == WM_LBUTTONDOWN) {

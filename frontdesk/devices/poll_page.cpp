@@ -197,12 +197,15 @@ bool CPollPage::Notify(DirectUICore::TNotifyUI& msg) {
   return CBasePage::Notify(msg);
 }
 
-// The list's rows send no notification of the right button: its release
-// over a row is read here.
+DirectUICore::TreeListNode* PollListRowAt(CPollList* list, DirectUICore::CPaintManagerUI* manager, LPARAM lParam) {
+  if (!list || !manager) return nullptr;
+  DirectUICore::CControlUI* under = manager->FindControl(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  return under ? list->NodeOfRow(under) : nullptr;
+}
+
 LRESULT CPollPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
-  if (msg == WM_RBUTTONUP && list_ && m_pPaintManager && m_pRoot && m_pRoot->IsVisible()) {
-    DirectUICore::CControlUI* under = m_pPaintManager->FindControl(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    if (DirectUICore::TreeListNode* node = under ? list_->NodeOfRow(under) : nullptr) OnRowRightClick(node);
+  if (msg == WM_RBUTTONUP && m_pRoot && m_pRoot->IsVisible()) {
+    if (DirectUICore::TreeListNode* node = PollListRowAt(list_, m_pPaintManager, lParam)) OnRowRightClick(node);
   }
   return CBasePage::MessageHandler(msg, wParam, lParam, handled);
 }

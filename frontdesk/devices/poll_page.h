@@ -139,3 +139,9 @@ class CPollPage : public CBasePage, public IPolllnterface {
 
 // Seconds since local midnight of the process clock.
 int PollPageSecondsOfDay();
+
+// The list's row under a mouse message's point (client coordinates in
+// `lParam`) of the window `manager` paints; null when none. The toolkit's
+// list rows send no right-button notification, so the pages of the device
+// column read its release with this.
+DirectUICore::TreeListNode* PollListRowAt(CPollList* list, DirectUICore::CPaintManagerUI* manager, LPARAM lParam);

@@ -12,7 +12,10 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "devices/device_file.h"
 #include "devices/monitor_ref_list.h"
@@ -55,6 +58,7 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
     OrgTreeCache::GetInstance()->Clear();
     FreeHublet();
     FrontdeskUiBase::TearDown();
+    StopNudging();
     if (clock_) clock_->operator->()->ReleaseSleepers();
     clock_.reset();
     if (sim_) sim_->Stop();
@@ -99,7 +103,24 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
     const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
     const int64_t wall = (now - now % kDay + kDay + seconds) * 1000;
     clock_.emplace(monotonic, wall);
+    // The media players' threads sleep on the process clock and the GUI
+    // thread waits for them when a tour step stops a player: the clock is
+    // nudged forward (5 ms per 20 ms) while anything sleeps on it, so no
+    // wait lasts. The test's own steps are minutes; its checks keep margins
+    // far beyond what the nudges add.
+    vexbase::ManualClock* manual = &**clock_;
+    nudging_ = true;
+    nudger_ = std::thread([this, manual] {
+      while (nudging_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (nudging_ && manual->Sleepers() > 0) manual->AdvanceMs(5);
+      }
+    });
     return **clock_;
+  }
+  void StopNudging() {
+    nudging_ = false;
+    if (nudger_.joinable()) nudger_.join();
   }
   void Advance(vexbase::ManualClock& clock, uint64_t ms, uint64_t step = 1000) {
     for (uint64_t done = 0; done < ms; done += step) {
@@ -142,6 +163,8 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::optional<vextest::ScopedManualClock> clock_;
+  std::atomic<bool> nudging_{false};
+  std::thread nudger_;
   vexbase::DebugOutputCapture debug_;
 };
 
@@ -189,10 +212,10 @@ TEST_F(FrontdeskMyListToursE2eTest, TheTourPageListsTheGroupsToursOneFromTheMenu
   EXPECT_EQ(page.AutoWindow(), Selected());
 
   // 10:00: the end of its window.
-  clock.AdvanceMs(static_cast<uint64_t>(10 * 3600 - 10 - PollPageSecondsOfDay()) * 1000);
-  Advance(clock, 5000, 5000);
-  EXPECT_EQ(page.AutoWindow(), Selected()) << "09:59:55 is still inside its window";
-  Advance(clock, 15000, 5000);
+  clock.AdvanceMs(static_cast<uint64_t>(10 * 3600 - 40 - PollPageSecondsOfDay()) * 1000);
+  Advance(clock, 10000, 5000);
+  EXPECT_EQ(page.AutoWindow(), Selected()) << "09:59:30 is still inside its window";
+  Advance(clock, 40000, 5000);
   ASSERT_TRUE(PumpUntilRealTime([&] { return page.AutoWindow() == nullptr; }, kWaitMs)) << "left at its end";
   EXPECT_NE(CellRecord(Selected()).emState, em_GroupTour);
   EXPECT_TRUE(page.AutoGroupName().empty());
@@ -312,9 +335,15 @@ TEST_F(FrontdeskMyListToursE2eTest, AnAccountWithoutCustomGroupsUploadsItsLocalG
   ASSERT_TRUE(PumpUntilRealTime([&] { return Sent("/device/channel_custom_add").size() >= 2; }, kWaitMs));
   const std::vector<cloudsim::JournalEntry> adds = Sent("/device/channel_custom_add");
   ASSERT_EQ(adds.size(), 2u) << "each local group once";
-  EXPECT_EQ(adds[0].request.Value("group_name"), "Front");
-  EXPECT_EQ(adds[1].request.Value("group_name"), "Back");
-  EXPECT_NE(adds[0].request.Value("device_str").find(std::to_string(devices[1]->deviceId)), std::string::npos);
+  // The pool of request workers sends them in either order.
+  auto sentNamed = [&](const char* name) {
+    return std::find_if(adds.begin(), adds.end(),
+                        [&](const cloudsim::JournalEntry& entry) { return entry.request.Value("group_name") == name; });
+  };
+  ASSERT_NE(sentNamed("Front"), adds.end());
+  ASSERT_NE(sentNamed("Back"), adds.end());
+  EXPECT_NE(sentNamed("Front")->request.Value("device_str").find(std::to_string(devices[1]->deviceId)),
+            std::string::npos);
   const auto groups = sim_->WorldCopy().tours.channelGroups;
   const int64_t manager = sim_->WorldCopy().accounts.at(1).userId;
   EXPECT_EQ(std::count_if(groups.begin(), groups.end(), [&](const cloudsim::ChannelGroup& g) { return g.ownerUserId == manager; }),
