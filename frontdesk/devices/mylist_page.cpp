@@ -62,10 +62,11 @@ DragDeviceRecord& MyListLastDrag() {
 // 5092 that no window took is freed here, so its text is freed once.
 class MyListPostFallback : public DirectUICore::IMessageFilterUI {
  public:
+  int unclaimed = 0;
   LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
     if (msg != WM_UI_MYLIST_PLAY && msg != WM_UI_MYLIST_POLL) return 0;
     handled = true;
-    TakeMyListPostText(wParam);
+    if (!TakeMyListPostText(wParam).empty()) ++unclaimed;
     return 0;
   }
 };
@@ -81,6 +82,8 @@ std::map<std::wstring, std::vector<SdkCustomChannelEntry>>& MyListUnlistedPairs(
   static std::map<std::wstring, std::vector<SdkCustomChannelEntry>> pairs;
   return pairs;
 }
+
+int MyListUnclaimedPosts() { return MyListFallbackFilter().unclaimed; }
 
 wchar_t* NewMyListPostText(const std::wstring& name) {
   auto* text = new wchar_t[name.size() + 1];

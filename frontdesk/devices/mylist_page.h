@@ -115,3 +115,5 @@ std::map<std::wstring, std::vector<SdkCustomChannelEntry>>& MyListUnlistedPairs(
 // text; a message no window handles is freed by the page's last filter.
 wchar_t* NewMyListPostText(const std::wstring& name);
 std::wstring TakeMyListPostText(WPARAM wParam);
+// How many of those texts the last filter has freed (no window took them).
+int MyListUnclaimedPosts();

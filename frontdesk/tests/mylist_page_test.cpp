@@ -244,6 +244,7 @@ TEST_F(FrontdeskMyListPageTest, OpenAllPostsACopyOfTheNameThatTheReceiverTakesAn
   CDevMyListPage& page = OpenPage();
   Send(WM_UI_MYLIST_LOADED, 0);
   ui().Watch(*ui().ManagerOf(L"MyPollList"));
+  const int unclaimed = MyListUnclaimedPosts();
   RightClick(page, L"Entrances");
   ASSERT_TRUE(ui().Enabled(L"menu_start_mylist"));
   ASSERT_TRUE(ui().Click(L"menu_start_mylist"));
@@ -253,6 +254,7 @@ TEST_F(FrontdeskMyListPageTest, OpenAllPostsACopyOfTheNameThatTheReceiverTakesAn
   ASSERT_TRUE(ui().Click(L"menu_stop_mylist"));
   ui().Pump();
   EXPECT_TRUE(ui().SawMessage(WM_UI_MYLIST_POLL));
+  EXPECT_EQ(MyListUnclaimedPosts(), unclaimed + 2) << "no page of this window takes them: both texts freed behind the pages";
 
   wchar_t* text = NewMyListPostText(L"Entrances");
   EXPECT_EQ(TakeMyListPostText(reinterpret_cast<WPARAM>(text)), L"Entrances");

@@ -27,6 +27,7 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
+#include "shell/wm_ui_ids.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -257,6 +258,15 @@ TEST_F(FrontdeskMyListToursE2eTest, TheMyListPageFollowsTheServiceAndAddRenameDe
   EXPECT_EQ(GroupNameOf(store->groups[0]), L"Entrances");
   CDevMyListPage& page = MyListPage();
   EXPECT_NE(page.list()->FindFolder(L"Entrances"), nullptr);
+
+  // "open all" posts the group's name to the main window for the live view.
+  ui().Watch(*ui().ManagerOf(L"MyPollList"));
+  const int unclaimed = MyListUnclaimedPosts();
+  RightClickGroup(&page, L"Entrances");
+  ASSERT_TRUE(ui().Click(L"menu_start_mylist"));
+  ui().Pump();
+  EXPECT_TRUE(ui().SawMessage(WM_UI_MYLIST_PLAY));
+  EXPECT_LE(MyListUnclaimedPosts(), unclaimed + 1) << "its text is freed once, by the live view or behind the pages";
   sim_->ClearJournal();
 
   // Add: the group's first two channels under a new name.
