@@ -113,11 +113,11 @@ class FrontdeskMyListPageTest : public MainWndFixture {
     return node ? node->row : nullptr;
   }
   POINT CentreOf(DirectUICore::CControlUI* control) {
-    ui().Pump();
     const RECT rc = control->GetPos();
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
   void RightClick(CDevMyListPage& page, const std::wstring& name) {
+    ui().Pump();
     DirectUICore::CControlUI* row = GroupRow(page, name);
     ASSERT_NE(row, nullptr);
     ui().ClickAt(*ui().ManagerOf(L"MyPollList"), CentreOf(row), WM_RBUTTONDOWN, WM_RBUTTONUP);
@@ -349,6 +349,7 @@ TEST_F(FrontdeskMyListPageTest, ADragStartsOnlyAfterTenPixelsWithTheChannelsSeri
   Send(WM_UI_MYLIST_LOADED, 0);
   page.list()->SetChildVisible(page.list()->FindFolder(L"Entrances"), true);
   CDevMyListPage::ForgetLastDrag();
+  ui().Pump();
   DirectUICore::TreeListNode* channel = page.list()->FindNode(DirectUICore::UIString(L"SN602"));
   ASSERT_NE(channel, nullptr);
   const POINT press = CentreOf(channel->row);

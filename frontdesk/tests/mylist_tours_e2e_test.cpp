@@ -88,10 +88,12 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
     }, kWaitMs)) << "the page applied the service's two groups";
   }
   void RightClickGroup(CDevMyListPage* myList, const std::wstring& name) {
+    // Messages still queued may rebuild the list: its rows are looked up
+    // after them.
+    ui().Pump();
     CPollList* list = myList ? myList->list() : PollPage().list();
     DirectUICore::TreeListNode* node = list ? list->FindFolder(name) : nullptr;
     ASSERT_NE(node, nullptr) << vexbase::WideToUtf8(name);
-    ui().Pump();
     const RECT rc = node->row->GetPos();
     ui().ClickAt(*ui().ManagerOf(myList ? L"MyPollList" : L"PollList"),
                  POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}, WM_RBUTTONDOWN, WM_RBUTTONUP);

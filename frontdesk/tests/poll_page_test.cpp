@@ -88,9 +88,9 @@ class FrontdeskPollPageTest : public MainWndFixture {
     return node ? node->row : nullptr;
   }
   void RightClick(CPollPage& page, const std::wstring& name) {
+    ui().Pump();
     DirectUICore::CControlUI* row = GroupRow(page, name);
     ASSERT_NE(row, nullptr) << vexbase::WideToUtf8(name);
-    ui().Pump();
     const RECT rc = row->GetPos();
     ui().ClickAt(*ui().ManagerOf(L"PollList"), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2},
                  WM_RBUTTONDOWN, WM_RBUTTONUP);
