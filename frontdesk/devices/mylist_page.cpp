@@ -78,11 +78,6 @@ MyListPostFallback& MyListFallbackFilter() {
 
 }  // namespace
 
-std::map<std::wstring, std::vector<SdkCustomChannelEntry>>& MyListUnlistedPairs() {
-  static std::map<std::wstring, std::vector<SdkCustomChannelEntry>> pairs;
-  return pairs;
-}
-
 int MyListUnclaimedPosts() { return MyListFallbackFilter().unclaimed; }
 
 wchar_t* NewMyListPostText(const std::wstring& name) {
@@ -203,6 +198,7 @@ void CDevMyListPage::UploadLocalGroups() {
   if (!device) return;
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   for (const MyListGroup& group : MyListGroupStore::GetInstance()->groups) {
+    if (!uploaded_.insert(GroupNameOf(group)).second) continue;
     SdkCustomChannelInfo request{};
     vexbase::CopyToField(MyListNameUtf8(GroupNameOf(group)), request.group_name, sizeof(request.group_name));
     for (const MyListChannel& channel : group.channels) {
@@ -222,48 +218,23 @@ void CDevMyListPage::Synchronise() {
     UploadLocalGroups();
     return FillList();
   }
+  // A copy: adding to the store may reach the device module again.
   const std::vector<SdkCustomChannelInfo> groups = *service;
-  store->groups.clear();
-  MyListUnlistedPairs().clear();
-  OrgTreeCache* cache = OrgTreeCache::GetInstance();
-  for (const SdkCustomChannelInfo& entry : groups) {
-    MyListGroup group;
-    const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(entry.group_name));
-    WideToField(name, group.name);
-    for (const SdkCustomChannelEntry& pair : entry.channels) {
-      CGroup* owner = nullptr;
-      const CDeviceItem* item = cache->FindDevice(pair.device_auto_id, pair.channel_id, &owner);
-      if (!item) {
-        MyListUnlistedPairs()[name].push_back(pair);
-        continue;
-      }
-      MyListChannel channel{};
-      WideToField(name, channel.groupName);
-      WideToField(owner ? owner->name : std::wstring(), channel.storeName);
-      WideToField(item->name, channel.deviceName);
-      WideToField(item->serial, channel.serial);
-      WideToField(std::to_wstring(owner ? owner->id : item->storeId), channel.storeKey);
-      channel.online = item->online ? 1 : 0;
-      channel.deviceId = item->deviceId;
-      group.onlineCount += channel.online;
-      group.channels.push_back(channel);
-    }
-    store->AddGroup(std::move(group));
-  }
+  store->ReplaceFromService(groups);
   FillList();
-  if (!MyListUnlistedPairs().empty() && m_pPaintManager && list_) m_pPaintManager->SetTimer(list_, kTimerResync, kResyncMs);
+  if (!store->unlistedPairs.empty() && m_pPaintManager && list_) m_pPaintManager->SetTimer(list_, kTimerResync, kResyncMs);
 }
 
 void CDevMyListPage::OnResyncTimer() {
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   bool arrived = false;
-  for (const auto& [name, pairs] : MyListUnlistedPairs()) {
+  for (const auto& [name, pairs] : MyListGroupStore::GetInstance()->unlistedPairs) {
     for (const SdkCustomChannelEntry& pair : pairs) {
       CGroup* owner = nullptr;
       arrived = arrived || cache->FindDevice(pair.device_auto_id, pair.channel_id, &owner) != nullptr;
     }
   }
-  if (MyListUnlistedPairs().empty() || --resyncTriesLeft_ <= 0) {
+  if (MyListGroupStore::GetInstance()->unlistedPairs.empty() || --resyncTriesLeft_ <= 0) {
     if (m_pPaintManager && list_) m_pPaintManager->KillTimer(list_, kTimerResync);
   }
   if (arrived) Synchronise();
@@ -281,7 +252,7 @@ LRESULT CDevMyListPage::OnDeleted(WPARAM wParam, LPARAM, bool& handled) {
   if (wParam != 0 || deletingName_.empty()) return 0;
   MyListGroupStore* store = MyListGroupStore::GetInstance();
   store->DeleteGroup(deletingName_);
-  MyListUnlistedPairs().erase(deletingName_);
+  MyListGroupStore::GetInstance()->unlistedPairs.erase(deletingName_);
   deletingName_.clear();
   if (store->groups.empty()) ShowList(false);
   return 0;

@@ -11,7 +11,7 @@
 #include <vexor/directui/ui_defs.h>
 #include <vexor/win32/win_types.h>
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,15 +100,12 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
   bool pressed_ = false;
   std::wstring deletingName_;
   int resyncTriesLeft_ = 0;
+  // Local groups already sent to an empty service: a second empty list
+  // (asked for before the first upload was in) does not send them again.
+  std::set<std::wstring> uploaded_;
   HWND dialogWindow_ = nullptr;
   CAddMyListDlg* dialog_ = nullptr;
 };
-
-// The service's pairs of a my-list group whose channel the organisation
-// cache did not know when the group was taken from the service. They stay
-// part of the group: a change of it sends them again, so the service never
-// loses a channel the client has not loaded yet.
-std::map<std::wstring, std::vector<SdkCustomChannelEntry>>& MyListUnlistedPairs();
 
 // The group name posted with 5091 and 5092: a new NUL-terminated UTF-16
 // copy whose receiver owns it. TakeMyListPostText frees it and gives the

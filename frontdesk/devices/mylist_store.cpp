@@ -51,6 +51,7 @@ std::wstring MyListGroupStore::FilePath() { return GetUserDataPath() + L"mylistg
 
 void MyListGroupStore::Reset() {
   groups.clear();
+  unlistedPairs.clear();
   loaded_ = false;
 }
 
@@ -146,6 +147,7 @@ void MyListGroupStore::UpdateDevice(SdkChannelInfo record) {
 
 void MyListGroupStore::ReplaceFromService(const std::vector<SdkCustomChannelInfo>& service) {
   groups.clear();
+  unlistedPairs.clear();
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   for (const SdkCustomChannelInfo& entry : service) {
     MyListGroup group;
@@ -154,10 +156,13 @@ void MyListGroupStore::ReplaceFromService(const std::vector<SdkCustomChannelInfo
     for (const SdkCustomChannelEntry& pair : entry.channels) {
       CGroup* store = nullptr;
       const CDeviceItem* item = cache->FindDevice(pair.device_auto_id, pair.channel_id, &store);
-      if (!item) continue;
+      if (!item) {
+        unlistedPairs[name].push_back(pair);
+        continue;
+      }
       MyListChannel channel{};
       WideToField(name, channel.groupName);
-      WideToField(store->name, channel.storeName);
+      WideToField(store ? store->name : std::wstring(), channel.storeName);
       WideToField(item->name, channel.deviceName);
       WideToField(item->serial, channel.serial);
       WideToField(std::to_wstring(item->storeId), channel.storeKey);

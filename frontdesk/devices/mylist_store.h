@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ class MyListGroupStore {
 
   IMylnterface* observer = nullptr;
   std::vector<MyListGroup> groups;
+  // The service's pairs of each group whose channel the organisation cache
+  // did not hold when the service's groups were taken (by group name).
+  // They stay part of the group: a change of it sends them again, so the
+  // service never loses a channel the client has not loaded yet.
+  std::map<std::wstring, std::vector<SdkCustomChannelEntry>> unlistedPairs;
   std::string currentSerial;
 
  private:

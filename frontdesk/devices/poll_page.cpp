@@ -399,50 +399,23 @@ LRESULT CPollPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
 
 // --- the service's answers ----------------------------------------------
 
-PollGroup CPollPage::GroupFromService(const PollGroupInfo& info, const std::vector<PollGroup>& previous) const {
-  PollGroup group;
-  const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(info.group_name));
-  WideToField(name, group.name);
-  group.interval = info.time_interval;
-  group.autoStart = static_cast<int32_t>(info.auto_start_time);
-  group.autoEnd = static_cast<int32_t>(info.auto_end_time);
-  HubletLogin* login = GetLoginPtr();
-  if (login && login->GetKefuMode() == kKefuGroupTour) {
-    for (const PollGroup& old : previous) {
-      if (GroupNameOf(old) == name) group.state = old.state;
-    }
-  }
-  OrgTreeCache* cache = OrgTreeCache::GetInstance();
-  for (const SdkPollChannel& entry : info.channels) {
-    CGroup* store = nullptr;
-    const CDeviceItem* item = cache->FindDevice(entry.device_auto_id, entry.channel_id, &store);
-    if (!item) continue;
-    PollChannel channel{};
-    WideToField(name, channel.groupName);
-    WideToField(store ? store->name : std::wstring(), channel.storeName);
-    WideToField(item->name, channel.deviceName);
-    WideToField(item->serial, channel.serial);
-    channel.online = item->online ? 1 : 0;
-    channel.storeId = store ? store->id : item->storeId;
-    group.onlineCount += channel.online;
-    group.channels.push_back(channel);
-  }
-  return group;
-}
-
 void CPollPage::ApplyServiceGroups() {
   HubletDevice* device = GetDevicePtr();
   const std::vector<PollGroupInfo>* service = device ? device->GetPollGroupList() : nullptr;
   if (!service || service->empty()) return;
   PollGroupStore* store = PollGroupStore::GetInstance();
   const std::vector<PollGroup> previous = store->groups;
-  store->groups.clear();
-  for (const PollGroupInfo& info : *service) {
-    PollGroup group = GroupFromService(info, previous);
-    store->groups.push_back(group);
-    OnGroupAdded(group);
-    store->SaveGroups();
+  store->ReplaceFromService(std::vector<PollGroupInfo>(*service));
+  // A client started for a group tour by the launcher keeps the cells its
+  // groups toured.
+  HubletLogin* login = GetLoginPtr();
+  if (!login || login->GetKefuMode() != kKefuGroupTour) return;
+  for (PollGroup& group : store->groups) {
+    for (const PollGroup& old : previous) {
+      if (GroupNameOf(old) == GroupNameOf(group)) group.state = old.state;
+    }
   }
+  store->SaveGroups();
 }
 
 LRESULT CPollPage::OnGroupList(WPARAM wParam, LPARAM, bool& handled) {
@@ -518,7 +491,7 @@ LRESULT CPollPage::OnGroupItem(WPARAM wParam, LPARAM lParam, bool& handled) {
       if (list_) list_->SetGroupPending(0, name, true);
     } else if (kind == kGroupItemDelivered) {
       PollGroupStore* store = PollGroupStore::GetInstance();
-      store->ModifyGroup(name, GroupFromService(*info, store->groups));
+      store->ModifyGroup(name, PollGroupStore::FromService(*info));
       store->NotifyGroupPending(0, name, 0);
     }
   }

@@ -106,7 +106,6 @@ class CPollPage : public CBasePage, public IPolllnterface {
   void OnRowRightClick(DirectUICore::TreeListNode* node);
   void OpenContextMenu(const std::wstring& groupName);
   void ApplyServiceGroups();
-  PollGroup GroupFromService(const PollGroupInfo& info, const std::vector<PollGroup>& previous) const;
   void SetPageTimer(UINT id, UINT ms);
   void KillPageTimer(UINT id);
   bool PendingMapEmpty() const;

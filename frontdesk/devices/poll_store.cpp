@@ -272,30 +272,35 @@ void PollGroupStore::SaveConfig() {
   }
 }
 
+PollGroup PollGroupStore::FromService(const PollGroupInfo& info) {
+  PollGroup group;
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(info.group_name));
+  WideToField(name, group.name);
+  group.interval = info.time_interval == 0 ? 20 : info.time_interval;
+  group.autoStart = static_cast<int32_t>(info.auto_start_time);
+  group.autoEnd = static_cast<int32_t>(info.auto_end_time);
+  for (const SdkPollChannel& entry : info.channels) {
+    const CDeviceItem* item = cache->FindStoreDevice(entry.store_id, entry.device_auto_id, entry.channel_id);
+    if (!item) continue;
+    const CGroup* store = cache->FindStore(entry.store_id);
+    PollChannel channel{};
+    WideToField(name, channel.groupName);
+    WideToField(store ? store->name : L"", channel.storeName);
+    WideToField(item->name, channel.deviceName);
+    WideToField(item->serial, channel.serial);
+    channel.online = item->online ? 1 : 0;
+    channel.storeId = item->storeId;
+    group.onlineCount += channel.online;
+    group.channels.push_back(channel);
+  }
+  return group;
+}
+
 void PollGroupStore::ReplaceFromService(const std::vector<PollGroupInfo>& service) {
   groups.clear();
-  OrgTreeCache* cache = OrgTreeCache::GetInstance();
   for (const PollGroupInfo& info : service) {
-    PollGroup group;
-    const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(info.group_name));
-    WideToField(name, group.name);
-    group.interval = info.time_interval == 0 ? 20 : info.time_interval;
-    group.autoStart = static_cast<int32_t>(info.auto_start_time);
-    group.autoEnd = static_cast<int32_t>(info.auto_end_time);
-    for (const SdkPollChannel& entry : info.channels) {
-      const CDeviceItem* item = cache->FindStoreDevice(entry.store_id, entry.device_auto_id, entry.channel_id);
-      if (!item) continue;
-      const CGroup* store = cache->FindStore(entry.store_id);
-      PollChannel channel{};
-      WideToField(name, channel.groupName);
-      WideToField(store ? store->name : L"", channel.storeName);
-      WideToField(item->name, channel.deviceName);
-      WideToField(item->serial, channel.serial);
-      channel.online = item->online ? 1 : 0;
-      channel.storeId = item->storeId;
-      group.onlineCount += channel.online;
-      group.channels.push_back(channel);
-    }
+    PollGroup group = FromService(info);
     groups.push_back(group);
     if (observer) observer->OnGroupAdded(group);
     SaveGroups();

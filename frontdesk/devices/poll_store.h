@@ -90,6 +90,9 @@ class PollGroupStore {
   // is appended, announced and saved as the tour page does; channel names
   // come from the organisation cache.
   void ReplaceFromService(const std::vector<PollGroupInfo>& service);
+  // One service group as the store holds it (state 0); channels the
+  // organisation cache does not hold are left out.
+  static PollGroup FromService(const PollGroupInfo& info);
   // pollgroup.data read back (the client itself takes the groups from the
   // service); false and the file deleted when it is foreign or cut.
   bool ReadGroupsFile(std::vector<PollGroup>* out) const;

@@ -85,13 +85,11 @@ class FrontdeskMyListPageTest : public MainWndFixture {
       hub().device().channels[vexbase::FieldText(channel.achSerial)] = channel;
     }
     MyListGroupStore::GetInstance()->Reset();
-    MyListUnlistedPairs().clear();
   }
   void TearDown() override {
     if (HWND dialog = GetAppContext()->hAddMyListDlg; dialog && IsWindow(dialog)) DestroyWindow(dialog);
     MainWndFixture::TearDown();
     MyListGroupStore::GetInstance()->Reset();
-    MyListUnlistedPairs().clear();
     OrgTreeCache::GetInstance()->Clear();
   }
   // Local groups in mylistgroup.data before the page loads it.
@@ -163,6 +161,8 @@ TEST_F(FrontdeskMyListPageTest, AnEmptyServiceListWithLocalGroupsUploadsEachOnce
 
   Send(WM_UI_MYLIST_LOADED, 3);
   EXPECT_EQ(hub().device().addedCustomChannels.size(), 2u) << "an error changes nothing";
+  Send(WM_UI_MYLIST_LOADED, 0);
+  EXPECT_EQ(hub().device().addedCustomChannels.size(), 2u) << "a second empty list sends nothing again";
 }
 
 TEST_F(FrontdeskMyListPageTest, TheServicesListIsTheTruthAndUnknownPairsStayInTheGroupOnAChange) {
@@ -202,7 +202,7 @@ TEST_F(FrontdeskMyListPageTest, TheServicesListIsTheTruthAndUnknownPairsStayInTh
   ui().Advance(CDevMyListPage::kResyncMs);
   ASSERT_EQ(store->groups.size(), 1u);
   EXPECT_EQ(Serials(store->groups[0]), (std::vector<std::wstring>{L"SN602", L"SN888", L"SN601"}));
-  EXPECT_TRUE(MyListUnlistedPairs().empty());
+  EXPECT_TRUE(MyListGroupStore::GetInstance()->unlistedPairs.empty());
   const size_t calls = hub().CallCount("HubletDevice.GetCustomChannelList");
   ui().Advance(CDevMyListPage::kResyncMs * 3);
   EXPECT_EQ(static_cast<size_t>(hub().CallCount("HubletDevice.GetCustomChannelList")), calls) << "nothing left to wait for";

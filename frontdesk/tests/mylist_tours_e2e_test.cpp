@@ -50,7 +50,6 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
     OrgTreeCache::GetInstance()->ready = false;
     PollGroupStore::GetInstance()->Reset();
     MyListGroupStore::GetInstance()->Reset();
-    MyListUnlistedPairs().clear();
   }
   void TearDown() override {
     if (HWND dialog = GetAppContext()->hAddMyListDlg; dialog && IsWindow(dialog)) DestroyWindow(dialog);
@@ -233,7 +232,14 @@ TEST_F(FrontdeskMyListToursE2eTest, DeletingATourGroupRemovesItFromTheServiceAnd
   RightClickGroup(nullptr, L"Tills");
   ui().AnswerModal(1);
   ASSERT_TRUE(ui().Click(L"menu_del_poll"));
-  ASSERT_TRUE(PumpUntilRealTime([] { return !PollGroupStore::GetInstance()->HasGroup(L"Tills"); }, kWaitMs));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return !Sent("/Round/del_group").empty() && PollPage().PendingName().empty(); },
+                                kWaitMs)) << "the service's answer reached the page";
+  // A list answer asked for before the delete may still come in after it;
+  // the next list is the service's word.
+  GetDevicePtr()->GetPollGroup();
+  ASSERT_TRUE(PumpUntilRealTime([] {
+    return !PollGroupStore::GetInstance()->HasGroup(L"Tills") && PollGroupStore::GetInstance()->groups.size() == 1;
+  }, kWaitMs)) << "the store without the group";
   const std::vector<cloudsim::JournalEntry> sent = Sent("/Round/del_group");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].request.Value("group_id"), "");

@@ -12,7 +12,6 @@
 
 #include "devices/device_file.h"
 #include "devices/monitor_ref_list.h"
-#include "devices/mylist_page.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -263,8 +262,8 @@ void CAddMyListDlg::OnSave(DirectUICore::TNotifyUI&) {
   if (!device) return;
   if (editMode_ == 1) {
     // Channels of the group that the client has not loaded stay in it.
-    auto unlisted = MyListUnlistedPairs().find(previousName_);
-    if (unlisted != MyListUnlistedPairs().end()) {
+    auto unlisted = MyListGroupStore::GetInstance()->unlistedPairs.find(previousName_);
+    if (unlisted != MyListGroupStore::GetInstance()->unlistedPairs.end()) {
       request.channels.insert(request.channels.end(), unlisted->second.begin(), unlisted->second.end());
     }
     request.group_id = groupId_;
@@ -295,10 +294,10 @@ void CAddMyListDlg::StoreAnswer() {
   group.reserved = 0;
   MyListGroupStore* store = MyListGroupStore::GetInstance();
   if (editMode_ == 1) {
-    auto unlisted = MyListUnlistedPairs().extract(previousName_);
+    auto unlisted = MyListGroupStore::GetInstance()->unlistedPairs.extract(previousName_);
     if (!unlisted.empty()) {
       unlisted.key() = name;
-      MyListUnlistedPairs().insert(std::move(unlisted));
+      MyListGroupStore::GetInstance()->unlistedPairs.insert(std::move(unlisted));
     }
     store->ModifyGroup(previousName_, std::move(group));
   } else {
