@@ -282,6 +282,8 @@ TEST_F(FrontdeskToursE2eTest, OrderShareAndConfigurationArriveAndRefusalsChangeN
 TEST_F(FrontdeskToursE2eTest, RefusedShareAndConfigurationShowTheirTipsAndKeepTheStore) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignInDemo(app));
+  // The tour page keeps the one-key configuration the login asked for.
+  ASSERT_TRUE(PumpUntilRealTime([] { return PollGroupStore::GetInstance()->oneKeyConfig.win_nums != 0; }, kTourWaitMs));
   const SdkPollConfigInfo before = PollGroupStore::GetInstance()->oneKeyConfig;
   sim_->Script({cloudsim::kBaseService, "POST", "/Round/set_round_config"}, cloudsim::Answer::Envelope(300008, "no"));
   GetConfigPtr()->SetPollType(1);
