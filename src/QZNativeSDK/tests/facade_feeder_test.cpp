@@ -9,7 +9,6 @@
 #include <chrono>
 #include <future>
 #include <regex>
-#include <thread>
 
 #include "QZMediaPlayer.h"
 #include "facade_fixture.h"
@@ -71,17 +70,6 @@ class FacadeFeeder : public RoadFacadeTest {
     const PlayOption option{nullptr, 0, 1};
     ASSERT_TRUE(sdk_->startPlay(&dc, kRefillToken, window_, &option));
     ASSERT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceTs}); }));
-  }
-  // Until the stream server has sent no frame for 300 ms of real time
-  // (at most 10 s): what was asked for has left and been taken in.
-  void WaitForTheServerToFallQuiet() {
-    size_t sent = servers_.Stream().FramesSent();
-    for (int look = 0; look < 33; ++look) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      const size_t now = servers_.Stream().FramesSent();
-      if (now == sent) return;
-      sent = now;
-    }
   }
   // Every refill the feeder logged so far, in order.
   std::vector<Refill> Refills() {
@@ -158,12 +146,7 @@ class FacadeFeederMeasure : public FacadeFeeder {
     EXPECT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceCard}); }));
     EXPECT_TRUE(StepUntil([&] { return playertest::PixelAt(window_, 80, 60) != 0; }, 20000)) << events_.Describe();
     EXPECT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceTs}); }));
-    // The first pass refills the flushed channel; the media that refill
-    // asks for comes over loopback in real time, which the manual clock
-    // must not outrun, or a loaded machine sees the 60th pass still short.
-    StepUntil([&] { return !Refills().empty(); }, 20 * kPassMs);
-    WaitForTheServerToFallQuiet();
-    StepUntil([] { return false; }, 180 * kPassMs);
+    StepUntil([] { return false; }, 200 * kPassMs);
     for (const int64_t size : RefillCacheSizes()) EXPECT_LT(size, 20000) << "refilled at " << size << " ms buffered";
     return Refills();
   }
