@@ -542,3 +542,21 @@ void FakeConfig::SetPollType(int type) {
   FakeHublet::Get().Record("HubletCfg.SetPollType");
   pollType = type;
 }
+
+void FakeMain::GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) {
+  FakeHublet::Get().Record("HubletMain.GetHotAreaData");
+  if (!out) return;
+  out->clear();
+  for (const SdkHotAreaItem& area : hotAreas) {
+    if (sn && std::strncmp(area.sn, sn, sizeof(area.sn)) == 0) out->push_back(area);
+  }
+}
+
+void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
+  FakeHublet::Get().Record("HubletMain.GetHotPicData");
+  if (!out) return;
+  *out = SdkHotBkInfo{};
+  for (const SdkHotBkInfo& picture : hotPictures) {
+    if (sn && std::strncmp(picture.sn, sn, sizeof(picture.sn)) == 0) *out = picture;
+  }
+}

@@ -47,6 +47,11 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkStoreTagInfo> storeTags;
   std::vector<SdkHumanStoreManager> managers2;
   std::vector<SdkHumanStoreManager> updatedManagers;
+  // The heat areas and heat-picture sizes of the devices, by serial.
+  void GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) override;
+  void GetHotPicData(const char* sn, SdkHotBkInfo* out) override;
+  std::vector<SdkHotAreaItem> hotAreas;
+  std::vector<SdkHotBkInfo> hotPictures;
   // Answered from `groups` on any thread (the device list's loader asks
   // from its own), without a recorded call.
   void GetGroupList(std::vector<GroupInfo>* out) override;

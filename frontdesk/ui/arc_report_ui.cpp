@@ -37,6 +37,8 @@ void* CArcReportUI::GetInterface(LPCWSTR name) {
   return CContainerUI::GetInterface(name);
 }
 
+std::string CArcReportUI::PercentText(float value) { return std::to_string(static_cast<int>(value * 100)) + "%"; }
+
 void CArcReportUI::SetValue(float value) {
   value_ = value;
   Invalidate();
@@ -66,7 +68,7 @@ void CArcReportUI::PaintRing(vexgfx::DrawContext& dc) {
 
 void CArcReportUI::PaintCaptions(vexgfx::DrawContext& dc, int32_t centreX, int32_t centreY) {
   if (!manager_) return;
-  const std::string percent = std::to_string(static_cast<int>(value_ * 100)) + "%";
+  const std::string percent = PercentText(value_);
   const vexgfx::Font percentFont = manager_->GetFont(4);
   const vexgfx::Rect percentSize = ArcTextExtent(percent, percentFont);
   const int32_t percentWidth = percentSize.right - percentSize.left + 12;

@@ -4,6 +4,8 @@
 // the centre and a fixed caption below it.
 #include <vexor/directui/container.h>
 
+#include <string>
+
 class CArcReportUI : public DirectUICore::CContainerUI {
  public:
   LPCWSTR GetClass() const override { return L"ArcReportUI"; }
@@ -11,6 +13,8 @@ class CArcReportUI : public DirectUICore::CContainerUI {
   // 0 to 1.
   void SetValue(float value);
   float value() const { return value_; }
+  // The percentage shown for a share: its hundredfold cut to an integer.
+  static std::string PercentText(float value);
   void DoPaint(vexgfx::DrawContext& dc, const RECT& paint) override;
 
  private:
