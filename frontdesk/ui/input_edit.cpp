@@ -18,6 +18,19 @@ SIZE InputTextExtent(const std::wstring& text, const vexgfx::Font& font) {
   return SIZE{extent.right - extent.left, extent.bottom - extent.top};
 }
 
+// A span that leaves its bounds is placed 1 pixel inside the edge it
+// crossed, keeping its length (the low edge is tested first).
+void KeepSpanInside(LONG* low, LONG* high, LONG boundLow, LONG boundHigh) {
+  const LONG length = *high - *low;
+  if (*low < boundLow) {
+    *low = boundLow + 1;
+    *high = *low + length;
+  } else if (*high > boundHigh) {
+    *high = boundHigh - 1;
+    *low = *high - length;
+  }
+}
+
 }  // namespace
 
 RECT CInputEdit::BoxRect() const {
@@ -54,22 +67,9 @@ void CInputEdit::DragTo(LPARAM lParam) {
   point.x = std::clamp<LONG>(point.x, bounds_.left, bounds_.right);
   point.y = std::clamp<LONG>(point.y, bounds_.top, bounds_.bottom);
   RECT box{point.x - grabLeft_, point.y - grabTop_, point.x + grabRight_, point.y + grabBottom_};
-  const LONG width = box.right - box.left, height = box.bottom - box.top;
-  if (box.left < bounds_.left) {
-    box.left = bounds_.left + 1;
-    box.right = box.left + width;
-  } else if (box.right > bounds_.right) {
-    box.right = bounds_.right - 1;
-    box.left = box.right - width;
-  }
-  if (box.top < bounds_.top) {
-    box.top = bounds_.top + 1;
-    box.bottom = box.top + height;
-  } else if (box.bottom > bounds_.bottom) {
-    box.bottom = bounds_.bottom - 1;
-    box.top = box.bottom - height;
-  }
-  MoveWindow(hwnd_, box.left, box.top, width, height, TRUE);
+  KeepSpanInside(&box.left, &box.right, bounds_.left, bounds_.right);
+  KeepSpanInside(&box.top, &box.bottom, bounds_.top, bounds_.bottom);
+  MoveWindow(hwnd_, box.left, box.top, box.right - box.left, box.bottom - box.top, TRUE);
   if (HWND parent = GetParent(hwnd_)) InvalidateRect(parent, &bounds_, TRUE);
 }
 
