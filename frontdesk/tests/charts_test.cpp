@@ -101,7 +101,7 @@ TEST_F(FrontdeskChartsTest, TheRingIsBlueOverTheShareCounterClockwiseAndGreyOver
       << "a ring 10 pixels wide is not drawn";
 }
 
-SdkHotAreaItem HotArea(const char* name, std::initializer_list<SdkHotPoint> points) {
+SdkHotAreaItem HeatAreaRecord(const char* name, std::initializer_list<SdkHotPoint> points) {
   SdkHotAreaItem area{};
   std::strcpy(area.sn, "SN1");
   std::strncpy(area.pointarea_name, name, sizeof(area.pointarea_name) - 1);
@@ -111,16 +111,16 @@ SdkHotAreaItem HotArea(const char* name, std::initializer_list<SdkHotPoint> poin
   return area;
 }
 
-bool IsGreen(uint32_t p) { return vexgfx::GreenOf(p) > 0xC0 && vexgfx::RedOf(p) < 0x80; }
-bool IsWhite(uint32_t p) { return vexgfx::RedOf(p) > 0xC0 && vexgfx::GreenOf(p) > 0xC0 && vexgfx::BlueOf(p) > 0xC0; }
+bool IsHeatGreen(uint32_t p) { return vexgfx::GreenOf(p) > 0xC0 && vexgfx::RedOf(p) < 0x80; }
+bool IsHeatWhite(uint32_t p) { return vexgfx::RedOf(p) > 0xC0 && vexgfx::GreenOf(p) > 0xC0 && vexgfx::BlueOf(p) > 0xC0; }
 
 TEST_F(FrontdeskChartsTest, HeatAreasLightenThePictureAndTheSelectedOneIsOutlinedInGreen) {
   // The heat picture is 400 x 200, the control 200 x 100 at 0,120.
   hub().main().hotPictures.push_back(SdkHotBkInfo{"SN1", 400, 200});
   hub().main().hotAreas = {
-      HotArea("A", {{20, 20}, {180, 20}, {180, 180}, {20, 180}}),
-      HotArea("B", {{220, 20}, {380, 180}}),                           // two points: skipped
-      HotArea("", {{220, 20}, {380, 20}, {380, 180}, {220, 180}}),    // no name: skipped
+      HeatAreaRecord("A", {{20, 20}, {180, 20}, {180, 180}, {20, 180}}),
+      HeatAreaRecord("B", {{220, 20}, {380, 180}}),                           // two points: skipped
+      HeatAreaRecord("", {{220, 20}, {380, 20}, {380, 180}, {220, 180}}),    // no name: skipped
   };
   constexpr uint32_t kBlack = 0xFF000000, kLightened = 0xFF3C3C3C;
   EXPECT_EQ(At(15, 200), kBlack) << "without a device key only the picture";
@@ -129,15 +129,15 @@ TEST_F(FrontdeskChartsTest, HeatAreasLightenThePictureAndTheSelectedOneIsOutline
   EXPECT_EQ(At(85, 135), kLightened);
   EXPECT_EQ(At(5, 200), kBlack) << "outside the area";
   EXPECT_EQ(At(150, 170), kBlack) << "the areas left out";
-  EXPECT_GT(Count(35, 155, 65, 185, IsWhite), 0) << "the name in white";
-  EXPECT_EQ(Count(5, 165, 15, 175, IsGreen), 0) << "no outline";
+  EXPECT_GT(Count(35, 155, 65, 185, IsHeatWhite), 0) << "the name in white";
+  EXPECT_EQ(Count(5, 165, 15, 175, IsHeatGreen), 0) << "no outline";
 
   heat_->SetSelectedArea(0);
-  EXPECT_GT(Count(5, 165, 15, 175, IsGreen), 0) << "the outline";
-  EXPECT_GT(Count(35, 155, 65, 185, IsGreen), 0) << "the name in green";
-  EXPECT_EQ(Count(35, 155, 65, 185, IsWhite), 0);
+  EXPECT_GT(Count(5, 165, 15, 175, IsHeatGreen), 0) << "the outline";
+  EXPECT_GT(Count(35, 155, 65, 185, IsHeatGreen), 0) << "the name in green";
+  EXPECT_EQ(Count(35, 155, 65, 185, IsHeatWhite), 0);
   heat_->SetSelectedArea(-1);
-  EXPECT_EQ(Count(5, 165, 15, 175, IsGreen), 0);
+  EXPECT_EQ(Count(5, 165, 15, 175, IsHeatGreen), 0);
 
   hub().main().hotPictures.clear();
   heat_->SetSelectedArea(0);

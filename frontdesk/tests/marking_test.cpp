@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr vexgfx::Argb kWhite = 0xFFFFFFFF;
-constexpr vexgfx::Argb kRed = 0xFFFF0000;
+constexpr vexgfx::Argb kMarkWhite = 0xFFFFFFFF;
+constexpr vexgfx::Argb kMarkInkRed = 0xFFFF0000;
 
 // A white surface with a red pen of one pixel, as the shapes draw on.
 struct MarkCanvas {
   explicit MarkCanvas(int width, int height) : surface(width, height), dc(surface) {
-    dc.FillRect(surface.Bounds(), kWhite);
-    dc.SetPen(vexgfx::Pen::Solid(kRed, 1));
+    dc.FillRect(surface.Bounds(), kMarkWhite);
+    dc.SetPen(vexgfx::Pen::Solid(kMarkInkRed, 1));
   }
   vexgfx::Surface surface;
   vexgfx::DrawContext dc;
@@ -59,32 +59,32 @@ TEST(FrontdeskMarkShapesTest, AnArrowHeadHasItsCornersCutTowardsZeroAndIsFilledR
     arrow.Draw(canvas.dc);
     const int insideX = (2 * c.tipX + c.corners[1].x + c.corners[2].x) / 4;
     const int insideY = (2 * c.tipY + c.corners[1].y + c.corners[2].y) / 4;
-    EXPECT_EQ(canvas.dc.GetPixel(insideX, insideY), kRed) << "inside the head";
-    EXPECT_EQ(canvas.dc.GetPixel((c.tailX + c.tipX) / 2, (c.tailY + c.tipY) / 2), kRed) << "the shaft";
+    EXPECT_EQ(canvas.dc.GetPixel(insideX, insideY), kMarkInkRed) << "inside the head";
+    EXPECT_EQ(canvas.dc.GetPixel((c.tailX + c.tipX) / 2, (c.tailY + c.tipY) / 2), kMarkInkRed) << "the shaft";
   }
   MarkCanvas canvas(80, 80);
   CLine(10, 50, 60, 50).Draw(canvas.dc);
-  EXPECT_EQ(canvas.dc.GetPixel(52, 48), kRed) << "the head is filled beside the shaft";
-  EXPECT_EQ(canvas.dc.GetPixel(52, 53), kRed);
-  EXPECT_EQ(canvas.dc.GetPixel(52, 44), kWhite) << "above the head";
-  EXPECT_EQ(canvas.dc.GetPixel(64, 50), kWhite) << "beyond the tip";
-  EXPECT_EQ(canvas.dc.GetPixel(30, 47), kWhite) << "beside the shaft";
+  EXPECT_EQ(canvas.dc.GetPixel(52, 48), kMarkInkRed) << "the head is filled beside the shaft";
+  EXPECT_EQ(canvas.dc.GetPixel(52, 53), kMarkInkRed);
+  EXPECT_EQ(canvas.dc.GetPixel(52, 44), kMarkWhite) << "above the head";
+  EXPECT_EQ(canvas.dc.GetPixel(64, 50), kMarkWhite) << "beyond the tip";
+  EXPECT_EQ(canvas.dc.GetPixel(30, 47), kMarkWhite) << "beside the shaft";
 }
 
 TEST(FrontdeskMarkShapesTest, AnEllipseCurveAndTextDrawWhereTheyLie) {
   MarkCanvas canvas(120, 80);
   CEllipse(50, 10, 10, 30).Draw(canvas.dc);  // corners in any order
-  EXPECT_EQ(canvas.dc.GetPixel(10, 20), kRed) << "left end";
-  EXPECT_EQ(canvas.dc.GetPixel(49, 20), kRed) << "right end";
-  EXPECT_EQ(canvas.dc.GetPixel(30, 10), kRed) << "top";
-  EXPECT_EQ(canvas.dc.GetPixel(30, 29), kRed) << "bottom";
-  EXPECT_EQ(canvas.dc.GetPixel(30, 20), kWhite) << "not filled";
-  EXPECT_EQ(canvas.dc.GetPixel(11, 11), kWhite) << "the rectangle's corner is outside the ellipse";
+  EXPECT_EQ(canvas.dc.GetPixel(10, 20), kMarkInkRed) << "left end";
+  EXPECT_EQ(canvas.dc.GetPixel(49, 20), kMarkInkRed) << "right end";
+  EXPECT_EQ(canvas.dc.GetPixel(30, 10), kMarkInkRed) << "top";
+  EXPECT_EQ(canvas.dc.GetPixel(30, 29), kMarkInkRed) << "bottom";
+  EXPECT_EQ(canvas.dc.GetPixel(30, 20), kMarkWhite) << "not filled";
+  EXPECT_EQ(canvas.dc.GetPixel(11, 11), kMarkWhite) << "the rectangle's corner is outside the ellipse";
 
   CCurve({{60, 40}, {100, 40}, {100, 70}}).Draw(canvas.dc);
-  EXPECT_EQ(canvas.dc.GetPixel(80, 40), kRed);
-  EXPECT_EQ(canvas.dc.GetPixel(100, 55), kRed);
-  EXPECT_EQ(canvas.dc.GetPixel(80, 55), kWhite);
+  EXPECT_EQ(canvas.dc.GetPixel(80, 40), kMarkInkRed);
+  EXPECT_EQ(canvas.dc.GetPixel(100, 55), kMarkInkRed);
+  EXPECT_EQ(canvas.dc.GetPixel(80, 55), kMarkWhite);
 
   DirectUICore::CPaintManagerUI manager;
   manager.AddFont(0, L"Arial", 14, false, false, false, true);
@@ -94,7 +94,7 @@ TEST(FrontdeskMarkShapesTest, AnEllipseCurveAndTextDrawWhereTheyLie) {
   for (int y = 0; y < 80; ++y) {
     for (int x = 0; x < 120; ++x) {
       const vexgfx::Argb pixel = text.dc.GetPixel(x, y);
-      if (pixel == kWhite) continue;
+      if (pixel == kMarkWhite) continue;
       EXPECT_GT(vexgfx::RedOf(pixel), vexgfx::GreenOf(pixel)) << x << "," << y << " is red ink";
       (x >= 10 && x < 60 && y >= 10 && y < 40 ? inside : outside)++;
     }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr vexgfx::Argb kMarkRed = 0xFFFF0000;
 
-vexgfx::Rect OrderedRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+vexgfx::Rect OrderedShapeRect(int32_t l, int32_t t, int32_t r, int32_t b) {
   return vexgfx::Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
@@ -22,7 +22,7 @@ void CEllipse::Draw(vexgfx::DrawContext& dc) {
   if (!dc.IsValid() || !visible) return;
   const vexgfx::Brush previous = dc.brush();
   dc.SetBrush(vexgfx::Brush::Hollow());
-  dc.Ellipse(OrderedRect(left, top, right, bottom));
+  dc.Ellipse(OrderedShapeRect(left, top, right, bottom));
   dc.SetBrush(previous);
 }
 
@@ -87,7 +87,7 @@ void CEditText::Draw(vexgfx::DrawContext& dc) {
   if (!dc.IsValid() || !visible || !manager_) return;
   vexgfx::Font font = manager_->GetFont(0);
   font.sizePixels *= fontScale_;
-  vexgfx::Rect box = OrderedRect(left, top, right, bottom);
+  vexgfx::Rect box = OrderedShapeRect(left, top, right, bottom);
   dc.Save();
   dc.IntersectClip(box);
   dc.DrawText(vexbase::WideToUtf8(text_), box, vexgfx::DT_WORDBREAK | vexgfx::DT_NOPREFIX, font, kMarkRed);

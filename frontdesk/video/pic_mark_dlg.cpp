@@ -20,14 +20,14 @@ namespace {
 
 constexpr vexgfx::Argb kMarkPenRed = 0xFFFF0000;
 constexpr double kMarkPenWidth = 2;
-constexpr DWORD kToolIdleBorder = 0xFF262626;
-constexpr DWORD kToolSelectedBorder = 0xFFF3F3F3;
+constexpr DWORD kMarkToolIdleBorder = 0xFF262626;
+constexpr DWORD kMarkToolSelectedBorder = 0xFFF3F3F3;
 constexpr int kMarkDialogWidth = 1026;
 constexpr int kMarkDialogHeight = 638;
-constexpr LONG kTextBoxWidth = 50;
-constexpr LONG kTextBoxHeight = 16;
-constexpr size_t kTextLineMax = 1023;
-constexpr const wchar_t* kToolButtonNames[CPicMarkDlg::kToolCount] = {L"BtnEllipse", L"BtnRectangle", L"BtnArrow",
+constexpr LONG kMarkTextBoxWidth = 50;
+constexpr LONG kMarkTextBoxHeight = 16;
+constexpr size_t kMarkTextLineMax = 1023;
+constexpr const wchar_t* kMarkToolButtonNames[CPicMarkDlg::kToolCount] = {L"BtnEllipse", L"BtnRectangle", L"BtnArrow",
                                                                       L"BtnText",    L"BtnCurve",     L"BtnMosaic"};
 
 POINT MarkPointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
@@ -75,7 +75,7 @@ CPicMarkDlg::~CPicMarkDlg() {
 void CPicMarkDlg::Init() {
   pic_ = FindControl(L"Pic");
   for (int32_t tool = 0; tool < kToolCount; ++tool) {
-    toolButtons_[tool] = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(kToolButtonNames[tool]));
+    toolButtons_[tool] = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(kMarkToolButtonNames[tool]));
   }
   textBox_ = std::make_unique<CInputEdit>();
   textBox_->Create(hwnd_, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE, 0,
@@ -111,14 +111,14 @@ RECT CPicMarkDlg::PictureArea() const {
 
 void CPicMarkDlg::OnTool(DirectUICore::TNotifyUI& msg) {
   for (int32_t tool = 0; tool < kToolCount; ++tool) {
-    if (msg.sender && msg.sender->GetName() == kToolButtonNames[tool]) SelectTool(tool);
+    if (msg.sender && msg.sender->GetName() == kMarkToolButtonNames[tool]) SelectTool(tool);
   }
 }
 
 void CPicMarkDlg::SelectTool(int32_t tool) {
-  if (tool_ >= 0 && toolButtons_[tool_]) toolButtons_[tool_]->SetBorderColor(kToolIdleBorder);
+  if (tool_ >= 0 && toolButtons_[tool_]) toolButtons_[tool_]->SetBorderColor(kMarkToolIdleBorder);
   tool_ = tool;
-  if (toolButtons_[tool_]) toolButtons_[tool_]->SetBorderColor(kToolSelectedBorder);
+  if (toolButtons_[tool_]) toolButtons_[tool_]->SetBorderColor(kMarkToolSelectedBorder);
 }
 
 void CPicMarkDlg::AddShape(std::unique_ptr<CShape> shape) {
@@ -208,8 +208,8 @@ void CPicMarkDlg::CommitText() {
     std::wstring text;
     const LRESULT lines = textBox_->SendMessage(EM_GETLINECOUNT);
     for (LRESULT line = 0; line < lines; ++line) {
-      wchar_t buffer[kTextLineMax + 1] = {};
-      const WORD capacity = static_cast<WORD>(kTextLineMax);
+      wchar_t buffer[kMarkTextLineMax + 1] = {};
+      const WORD capacity = static_cast<WORD>(kMarkTextLineMax);
       std::memcpy(buffer, &capacity, sizeof(capacity));
       const LRESULT length = textBox_->SendMessage(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer));
       text.append(buffer, static_cast<size_t>(std::max<LRESULT>(length, 0)));
@@ -224,9 +224,9 @@ void CPicMarkDlg::CommitText() {
 void CPicMarkDlg::OpenTextBox(POINT at) {
   const RECT area = PictureArea();
   LONG left = at.x, top = at.y;
-  if (left + kTextBoxWidth >= area.right) left = area.right - kTextBoxWidth;
-  if (top + kTextBoxHeight >= area.bottom) top = area.bottom - kTextBoxHeight;
-  MoveWindow(textBox_->GetHWND(), left, top, kTextBoxWidth, kTextBoxHeight, TRUE);
+  if (left + kMarkTextBoxWidth >= area.right) left = area.right - kMarkTextBoxWidth;
+  if (top + kMarkTextBoxHeight >= area.bottom) top = area.bottom - kMarkTextBoxHeight;
+  MoveWindow(textBox_->GetHWND(), left, top, kMarkTextBoxWidth, kMarkTextBoxHeight, TRUE);
   textBox_->SetBounds(area);
   ::ShowWindow(textBox_->GetHWND(), SW_SHOW);
   SetFocus(textBox_->GetHWND());
