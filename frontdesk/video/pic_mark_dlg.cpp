@@ -103,9 +103,9 @@ void CPicMarkDlg::SetPicture(const std::wstring& path) {
   ResizeClient(width, height);
 }
 
-RECT CPicMarkDlg::PictureArea() const {
+RECT CPicMarkDlg::PictureArea() {
   if (!pic_) return RECT{};
-  const_cast<CPicMarkDlg*>(this)->GetPaintManager().UpdateLayout();
+  GetPaintManager().UpdateLayout();
   return pic_->GetPos();
 }
 

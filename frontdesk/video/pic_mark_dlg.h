@@ -44,7 +44,7 @@ class CPicMarkDlg : public DirectUICore::CAppWindow {
   int32_t lastVisible() const { return lastVisible_; }
   CInputEdit* textBox() const { return textBox_.get(); }
   // The picture area in the dialog's client coordinates.
-  RECT PictureArea() const;
+  RECT PictureArea();
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CPicMarkDlg"; }
