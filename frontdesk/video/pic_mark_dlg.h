@@ -5,7 +5,8 @@
 //
 // Use: create it over the owner window, SetPicture(path), centre it and
 // show it modally; 1 means the file was rewritten, 2 that it was left as it
-// was (cancelled, or the write failed, which also shows a notice). The marks
+// was (cancelled, or the write failed, which also shows a notice). The
+// object does not delete itself: the caller destroys it after ShowModal. The marks
 // are made in the dialog's coordinates over the picture shown stretched in
 // the picture area; saving draws them again, scaled, onto the picture at its
 // own size, so the file keeps its size. A new picture replaces the file
