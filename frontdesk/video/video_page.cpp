@@ -104,6 +104,26 @@ UI_BEGIN_EVENT_TABLE(CVideoPage, CBasePage)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGOVER, OnDragOver)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGLEAVE, OnDragLeave)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DROP, OnDrop)
+  // Notifications and restarts.
+  UI_ON_MESSAGE(WM_UI_PAGE_REFRESH, OnPageRefresh)
+  UI_ON_MESSAGE(WM_UI_PAGE_FULLSCREEN, OnPageFullScreen)
+  UI_ON_MESSAGE(WM_UI_PLAY_REPLACED, OnPlayReplaced)
+  UI_ON_MESSAGE(WM_UI_PLAYER_LOADING, OnPlayerLoading)
+  UI_ON_MESSAGE(WM_UI_NETWORK_DATA_FAILED, OnNetworkDataFailed)
+  UI_ON_MESSAGE(WM_UI_PLAYER_LOADED, OnPlayerLoaded)
+  UI_ON_MESSAGE(WM_UI_PLAY_FAILED, OnPlayFailed)
+  UI_ON_MESSAGE(WM_UI_TALK_STATE, OnTalkState)
+  UI_ON_MESSAGE(WM_UI_STREAM_QUALITY, OnStreamQuality)
+  UI_ON_MESSAGE(WM_UI_FILE_SETTINGS_CHANGED, OnFileSettingsChanged)
+  UI_ON_MESSAGE(WM_UI_PAUSE_STATE, OnPauseState)
+  UI_ON_MESSAGE(WM_UI_TOGGLE_FULLSCREEN, OnToggleFullScreen)
+  UI_ON_MESSAGE(WM_UI_VIDEO_PAGE_LAYOUT, OnTourPageLayout)
+  UI_ON_MESSAGE(WM_UI_OPEN_LAST_RECORD, OnOpenLastRecord)
+  UI_ON_MESSAGE(WM_UI_MYLIST_PLAY, OnMyListPlay)
+  UI_ON_MESSAGE(WM_UI_MYLIST_POLL, OnMyListPoll)
+  UI_ON_MESSAGE(WM_UI_STREAM_LIMIT, OnStreamLimit)
+  UI_ON_MESSAGE(WM_UI_MSGBOX_LIVE, OnSavedPlays)
+  UI_ON_MESSAGE(WM_UI_CPU_LIMIT, OnCpuLimit)
 UI_END_EVENT_TABLE()
 
 CVideoPage::CVideoPage() = default;
@@ -576,9 +596,11 @@ LRESULT CVideoPage::OnTabChanged(WPARAM, LPARAM, bool&) {
 LRESULT CVideoPage::OnPlayStarted(WPARAM wParam, LPARAM, bool&) {
   CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam));
   if (!cell) return 0;
-  cell->ShowStream();
+  PlayWndInfo record{};
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(cell->GetHWND(), &record);
+  ShowCellState(cell, 3, record);
   SystemCapability* capability = GetSystemCapability();
-  if (capability && capability->GetLevel() == kLowEndLevel && m_pPaintManager && layout_) {
+  if (record.emState != em_Playback && capability && capability->GetLevel() == kLowEndLevel && m_pPaintManager && layout_) {
     m_pPaintManager->SetTimer(layout_, kTimerCpuLoad, kCpuLoadPeriodMs);
   }
   return 0;

@@ -21,6 +21,8 @@ class CTileLayoutUI;
 class CVideoReplayPage;
 class CVideoWndUI;
 struct DragDeviceRecord;
+struct PlayWndInfo;
+struct Player_Record;
 
 // Where a device opened from a list plays: the cell index, or -1 with the
 // text key of the refusal. `splitCells` is 1, 4, 9, 16 or 25 for a square
@@ -83,6 +85,15 @@ class CVideoPage : public CBasePage {
   // The devices of a 1281 drop's payload, in chain order.
   static std::vector<std::string> DroppedSerials(const void* payload, size_t size, std::vector<int>* storeIds);
 
+  // Notifications and restarts.
+  // Shows a play-state code (0-10) on a cell, as the player module's
+  // reports arrive; `record` is the cell's play record.
+  void ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& record);
+  void ResetCellDisplay(CVideoWndUI* cell);
+  // The previous run's play windows offered again (once per run).
+  void OfferLastRun();
+  bool WasRestoreOffered() const { return restoreOffered_ != 0; }
+
   UI_DECLARE_EVENT_TABLE(CVideoPage)
 
  private:
@@ -114,6 +125,33 @@ class CVideoPage : public CBasePage {
   int CurrentSplitCells() const;
   CVideoWndUI* CellAtScreenPoint(POINT point) const;
   void DropDevices(const void* payload, size_t size);
+  // Notifications and restarts.
+  LRESULT OnPageRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPageFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayReplaced(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTalkState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStreamQuality(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnFileSettingsChanged(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPauseState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnToggleFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTourPageLayout(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOpenLastRecord(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMyListPlay(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMyListPoll(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStreamLimit(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnSavedPlays(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCpuLimit(WPARAM wParam, LPARAM lParam, bool& handled);
+  void ShowCellStateOfWindow(WPARAM window, int code);
+  void ShowCellStateOfRecord(WPARAM record, int code);
+  void RestoreLastRun(const std::vector<Player_Record>& records);
+  // 1 for each cell whose play state is not 0, in grid order.
+  std::vector<uint8_t> OccupiedCells() const;
+  uint8_t restoreOffered_ = 0;
+
   void ShowPageNotice(const char* key) const;
   void WatchSelectedPlay();
   void CheckProcessorLoad();
