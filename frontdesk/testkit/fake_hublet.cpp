@@ -560,3 +560,32 @@ void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
     if (sn && std::strncmp(picture.sn, sn, sizeof(picture.sn)) == 0) *out = picture;
   }
 }
+
+void FakeLogin::GetPlayerRecords(std::vector<Player_Record>* out) {
+  fakehub::RecordCall("HubletLogin.GetPlayerRecords");
+  if (out) *out = playerRecords;
+}
+
+int FakeLogin::ClearPlayerRecords() {
+  fakehub::RecordCall("HubletLogin.ClearPlayerRecords");
+  playerRecords.clear();
+  return 0;
+}
+
+int FakeDevice::GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) {
+  FakeHublet::Get().Record("HubletDevice.GetDeviceInfo");
+  std::lock_guard<std::mutex> hold(listLock);
+  for (const auto& [serial, record] : channels) {
+    if (record.nStoreId != storeId || record.nDeviceAutoId != deviceAutoId || record.nChannelId != channelId) continue;
+    if (out) *out = record;
+    return 1;
+  }
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.GetDeviceInfo"));
+}
+
+int FakeQzSdk::StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) {
+  FakeHublet::Get().Record("HubletQzSdk.StartPlayWindow");
+  const int64_t time = (static_cast<int64_t>(timeHigh) << 32) | static_cast<uint32_t>(timeLow);
+  startedPlays.push_back({deviceSn ? deviceSn : "", window, mode, time});
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.StartPlayWindow"));
+}

@@ -93,6 +93,10 @@ class FakeLogin : public FakeHubletLoginBase {
   std::vector<RoleUserEntry> roles;
   std::map<int, std::vector<SdkUserInfo>> roleUsers;
   std::vector<std::pair<int, int>> userListRequests;
+  // The previous run's play windows; emptied by ClearPlayerRecords.
+  void GetPlayerRecords(std::vector<Player_Record>* out) override;
+  int ClearPlayerRecords() override;
+  std::vector<Player_Record> playerRecords;
 };
 
 class FakeConfig : public FakeHubletCfgBase {
@@ -164,6 +168,9 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<std::pair<std::string, std::string>> pollShares;
   int SetPollConfig(const SdkPollConfigInfo* config) override;
   std::vector<SdkPollConfigInfo> pollConfigs;
+  // The channel of `channels` with those ids (0 and the scripted result
+  // for none).
+  int GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) override;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
@@ -215,6 +222,19 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<PlayWndInfo> resumeList;
   // Recorded with the pause flag ("HubletQzSdk.SetPausePlay 1").
   int SetPausePlay(HWND window, bool pause, int mode) override;
+  // The plays saved before the idle box stopped them; every play start
+  // with its serial, window and mode (recorded as
+  // "HubletQzSdk.StartPlayWindow").
+  void GetSavedPlayWndList(std::vector<PlayWndInfo>* out) override { *out = savedPlays; }
+  int StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) override;
+  struct StartedPlay {
+    std::string serial;
+    HWND window = nullptr;
+    int mode = 0;
+    int64_t time = 0;
+  };
+  std::vector<PlayWndInfo> savedPlays;
+  std::vector<StartedPlay> startedPlays;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

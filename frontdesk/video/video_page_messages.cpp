@@ -20,9 +20,11 @@
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
+#include "shell/msg_recver.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
+#include "video/mylist_group_message.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_imp.h"
@@ -72,6 +74,14 @@ std::u16string MsgGroupName(WPARAM wParam) {
 }
 
 }  // namespace
+
+bool PostMyListGroupMessage(HWND target, UINT message, const std::u16string& groupName) {
+  CMsgRecver* relay = CMsgRecver::GetInstance();
+  const size_t before = relay->PendingDeliveries();
+  relay->PostLater(target, message, reinterpret_cast<WPARAM>(groupName.c_str()), 0,
+                   (groupName.size() + 1) * sizeof(char16_t));
+  return relay->PendingDeliveries() > before;
+}
 
 // The reset of a cell's display: overlays, counters, loading and chrome.
 void CVideoPage::ResetCellDisplay(CVideoWndUI* cell) {
