@@ -4,8 +4,11 @@
 // run's windows.
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/control_wnd.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "devices/device_file.h"
 #include "devices/device_item.h"
@@ -364,8 +367,17 @@ TEST_F(FrontdeskVideoPageMessagesTest, TheLastRunReopensLiveRecordsInTheirCellsA
   EXPECT_FALSE(hub().Called("HubletLogin.ClearPlayerRecords"));
 }
 
-TEST_F(FrontdeskVideoPageMessagesTest, OnlyPlaybackRecordsToReopenShowThePlaybackTab) {
+// A playback cell of the playback page takes its record back as playback
+// from the time the record was saved.
+TEST_F(FrontdeskVideoPageMessagesTest, OnlyPlaybackRecordsReopenAsPlaybackAndShowThePlaybackTab) {
   Page();
+  auto* replayPage = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"VideoReplayPage"));
+  ASSERT_NE(replayPage, nullptr);
+  auto* replayCell = new DirectUICore::CControlWndUI();
+  replayCell->SetName(L"ReplayWnd1");
+  replayPage->Add(replayCell);
+  ui().Pump();
+  ASSERT_NE(replayCell->GetHWND(), nullptr);
   hub().Script("HubletCfg.GetVideoTrade", 1);
   AddChannel("SN-3", 103);
   hub().login().playerRecords = {PlayRecord(2, 1, 103)};
@@ -373,7 +385,20 @@ TEST_F(FrontdeskVideoPageMessagesTest, OnlyPlaybackRecordsToReopenShowThePlaybac
   Send(WM_UI_OPEN_LAST_RECORD);
   EXPECT_EQ(ui().ModalCount(), 1);
   EXPECT_TRUE(ui().Visible(L"VideoReplayPage")) << "the playback tab";
-  EXPECT_TRUE(hub().qzsdk().startedPlays.empty());
+  std::tm saved{};
+  saved.tm_year = 2026 - 1900;
+  saved.tm_mon = 2;
+  saved.tm_mday = 4;
+  saved.tm_hour = 10;
+  saved.tm_min = 20;
+  saved.tm_sec = 30;
+  saved.tm_isdst = 0;
+  ASSERT_EQ(hub().qzsdk().startedPlays.size(), 1u);
+  const FakeQzSdk::StartedPlay& play = hub().qzsdk().startedPlays.front();
+  EXPECT_EQ(play.serial, "SN-3");
+  EXPECT_EQ(play.window, replayCell->GetHWND());
+  EXPECT_EQ(play.mode, em_Playback) << "never as live";
+  EXPECT_EQ(play.time, static_cast<int64_t>(std::mktime(&saved)));
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, ADeclinedOfferForgetsTheRecordsAndOpensNothing) {
@@ -398,6 +423,75 @@ TEST_F(FrontdeskVideoPageMessagesTest, NoQuestionWithoutTheReopenSetting) {
   Send(WM_UI_OPEN_LAST_RECORD);
   EXPECT_EQ(ui().ModalCount(), 0);
   EXPECT_TRUE(Page().WasRestoreOffered()) << "and not again in this run";
+}
+
+TEST_F(FrontdeskVideoPageMessagesTest, SavedPlaysOpenAgainInTheFreeCellsWhenTheirDevicesCanPlay) {
+  Page();
+  struct SavedCase {
+    const char* serial;
+    int deviceId;
+    int state;
+    bool online;
+    bool shownElsewhere;
+    bool inTheGrid;
+  };
+  const SavedCase saved[] = {
+      {"SN-1", 101, em_RVC, true, false, true},     // opens in cell 2
+      {"SN-2", 102, em_RVC, false, false, true},    // offline
+      {"SN-3", 103, em_Playback, true, false, true},  // not a live play
+      {"SN-4", 104, em_RVC, true, true, true},      // shown in another window
+      {"SN-5", 105, em_RVC, true, false, false},    // its window is not a cell
+      {"SN-6", 106, em_RVC, true, false, true},     // opens in cell 3
+  };
+  for (const SavedCase& c : saved) {
+    AddChannel(c.serial, c.deviceId);
+    if (!c.online) hub().device().channels[c.serial].nChannelStatus = 0;
+    if (c.shownElsewhere) hub().qzsdk().channelStates[c.deviceId] = em_RVC;
+    PlayWndInfo entry{};
+    entry.hWnd = c.inTheGrid ? VexHandleValue(Window(7)) : 0x7777;
+    entry.emState = c.state;
+    entry.nStoreId = kMessagesStore;
+    entry.nDeviceAutoId = c.deviceId;
+    entry.nChannelIndex = 1;
+    vexbase::CopyToField(std::string(c.serial), entry.achDeviceSn, sizeof(entry.achDeviceSn));
+    hub().qzsdk().savedPlays.push_back(entry);
+  }
+  Occupy(0, em_RVC);
+  Occupy(1, em_GroupTour);
+  Send(WM_UI_MSGBOX_LIVE);
+  EXPECT_EQ(StartedIn(em_RVC), (std::vector<std::string>{"SN-1@2", "SN-6@3"}));
+}
+
+TEST_F(FrontdeskVideoPageMessagesTest, ThePageRefreshTheFullScreenMarkAndTheProcessorLimitText) {
+  Page();
+  for (int i : {0, 3}) Cell(i)->StartLoading();
+  Send(WM_UI_PAGE_REFRESH);
+  for (int i : {0, 3}) {
+    EXPECT_EQ(Cell(i)->playStateCode, 0) << i;
+    EXPECT_EQ(Tip(i), L"");
+    EXPECT_FALSE(Loading(i));
+  }
+  VideoPlayController::GetInstance()->fullScreen = 1;
+  Send(WM_UI_PAGE_FULLSCREEN, 1);
+  EXPECT_FALSE(ui().Selected(L"BtnFull")) << "the playback page's full screen";
+  Send(WM_UI_PAGE_FULLSCREEN, 0);
+  EXPECT_TRUE(ui().Selected(L"BtnFull"));
+  VideoPlayController::GetInstance()->fullScreen = 0;
+  Send(WM_UI_CPU_LIMIT);
+  EXPECT_NE(ui().Text(L"note").find(L"流畅播放"), std::wstring::npos);
+}
+
+TEST_F(FrontdeskVideoPageMessagesTest, TheTourPagesFullScreenFitsTheGridToTheTouringGroups) {
+  Page();
+  for (int state : {1, 2, 0, 3, 4, 5}) {
+    PollGroup group;
+    vexbase::CopyToField(u"Group " + vexbase::WideToUtf16(std::to_wstring(state)), group.name, 64);
+    group.state = state;
+    PollGroupStore::GetInstance()->groups.push_back(group);
+  }
+  Send(WM_UI_TOGGLE_FULLSCREEN);
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3) << "five touring groups";
+  EXPECT_EQ(VisibleCells(), 9);
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, TheBottomBarFollowsTheSelectedCellsPauseMuteAndRate) {

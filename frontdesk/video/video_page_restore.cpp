@@ -7,6 +7,7 @@
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/control_wnd.h>
 #include <vexor/directui/paint_manager.h>
 
@@ -90,11 +91,12 @@ void CVideoPage::RestoreLastRun(const std::vector<Player_Record>& records) {
       PlayInCell(serial.c_str(), record.window);
       continue;
     }
-    if (record.kind != kRestoreKindPlayback || !RestoreHasRight(kRestoreRightPlayback) || !m_pPaintManager) continue;
+    auto* root = m_pPaintManager ? dynamic_cast<DirectUICore::CContainerUI*>(m_pPaintManager->GetRoot()) : nullptr;
+    if (record.kind != kRestoreKindPlayback || !RestoreHasRight(kRestoreRightPlayback) || !root) continue;
     // A playback window reopens as playback: the live mode would turn a
     // recording the user was watching into the camera's live stream.
     auto* cell = dynamic_cast<DirectUICore::CControlWndUI*>(
-        m_pPaintManager->FindControl((L"ReplayWnd" + std::to_wstring(record.window)).c_str()));
+        root->FindSubControl(L"ReplayWnd" + std::to_wstring(record.window)));
     if (!cell || !cell->GetHWND()) continue;
     const int64_t from = CommonFunc::GetInstance()->StringToDataTime(record.time.c_str());
     if (from <= 0) continue;
