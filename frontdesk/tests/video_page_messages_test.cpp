@@ -216,6 +216,8 @@ TEST_F(FrontdeskVideoPageMessagesTest, TheCellTimersFollowTheCodes) {
   EXPECT_EQ(Cell(0)->LoadingPercentage(), shown) << "a shown stream stops the loading count";
   EXPECT_EQ(shown, 0);
 
+  Send(WM_UI_PLAYER_LOADING, VexHandleValue(Window(0)));
+  EXPECT_EQ(Cell(0)->playStateCode, 8) << "a late loading report keeps the stream shown";
   const PlayWndInfo record = hub().qzsdk().playStates[Window(0)];
   Send(WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&record));
   ui().Advance(kCellStallMs - 1000);

@@ -176,6 +176,9 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
       cell->SetTipText(MsgTextWithName("STRING_DEV_CLOSE_VDP", record));
       break;
   }
+  // A loading report after the first picture only names the cell: it
+  // stays shown.
+  if (code == 7 && cell->playStateCode == 8) return;
   cell->playStateCode = code;
 }
 
