@@ -194,6 +194,51 @@ int FakeQzSdk::GetAuthoritySwitch(int which) {
   return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.GetAuthoritySwitch " + std::to_string(which)));
 }
 
+int FakeQzSdk::StartRecordMp4(HWND, const char* path) {
+  fakehub::RecordCall(std::string("HubletQzSdk.StartRecordMp4 ") + (path ? path : ""));
+  return 1;
+}
+
+int FakeQzSdk::StartRecord(HWND) {
+  fakehub::RecordCall("HubletQzSdk.StartRecord");
+  return 0;
+}
+
+int FakeQzSdk::StopRecord(bool send) {
+  fakehub::RecordCall(std::string("HubletQzSdk.StopRecord ") + (send ? "1" : "0"));
+  return 0;
+}
+
+int FakeQzSdk::QueryDeviceFunction(const SdkQueryDeviceFunctionParam* query) {
+  if (query) {
+    fakehub::RecordCall("HubletQzSdk.QueryDeviceFunction " + std::to_string(query->nStoreId) + " " +
+                        std::to_string(query->nDeviceAutoId) + " " + std::to_string(query->nChannelId) + " " +
+                        std::to_string(query->nAbilityType));
+  }
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.QueryDeviceFunction"));
+}
+
+int FakeQzSdk::SetWindowRatio(HWND, int mode) {
+  fakehub::RecordCall("HubletQzSdk.SetWindowRatio " + std::to_string(mode));
+  return 0;
+}
+
+int FakeLogin::HasRight(int right) {
+  fakehub::RecordCall("HubletLogin.HasRight");
+  for (int missing : missingRights) {
+    if (missing == right) return 0;
+  }
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletLogin.HasRight"));
+}
+
+int FakeMain::GetStoreInfo(int storeId, SdkStoreInfo* out) {
+  fakehub::RecordCall("HubletMain.GetStoreInfo");
+  auto found = stores.find(storeId);
+  if (found == stores.end() || !out) return 0;
+  *out = found->second;
+  return 1;
+}
+
 void FakeQzSdk::ReportActEx(bool minimised) {
   fakehub::RecordCall("HubletQzSdk.ReportActEx");
   activityReports.push_back(minimised);

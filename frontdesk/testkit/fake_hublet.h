@@ -29,6 +29,9 @@ class FakeMain : public FakeHubletMainBase {
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
+  // The store registry's records by id (none: 0, the record stays zero).
+  int GetStoreInfo(int storeId, SdkStoreInfo* out) override;
+  std::map<int, SdkStoreInfo> stores;
 
   // "<ids> <deal way> <alarm id>" of each human-alarm deal.
   std::vector<std::string> humanAlarmDeals;
@@ -74,6 +77,10 @@ class FakeLogin : public FakeHubletLoginBase {
   void GetUserInfoList(std::vector<SdkLoginParam>* out) override;
   int DelUserInfo(const char* account) override;
   int CheckUpgrade(int isAuto) override;
+  // The scripted "HubletLogin.HasRight" answer, 0 for a right listed in
+  // `missingRights`.
+  int HasRight(int right) override;
+  std::vector<int> missingRights;
 
   int kefuMode = 0;
   KefuLoginParam lastKefu{};
@@ -114,6 +121,7 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }
   std::string GetCashPicPath() override { return UserSub("CashPic/"); }
   std::string GetSnapshotPath() override { return UserSub("snapshot/"); }
+  std::string GetRecordSavePath() override { return UserSub("recordsave/"); }
 
  private:
   std::string UserSub(const char* folder);
@@ -199,6 +207,14 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int GetPausePlay(HWND window) override;
   HWND GetRecordMp4Wnd() override { return recordingWindow; }
   int GetAuthoritySwitch(int which) override;
+  // Recording, talk-back and zoom of the live page's actions, recorded
+  // with their arguments ("HubletQzSdk.StopRecord 1"); the talk-back
+  // capability answers "HubletQzSdk.QueryDeviceFunction".
+  int StartRecordMp4(HWND window, const char* path) override;
+  int StartRecord(HWND window) override;
+  int StopRecord(bool send) override;
+  int QueryDeviceFunction(const SdkQueryDeviceFunctionParam* query) override;
+  int SetWindowRatio(HWND window, int mode) override;
 
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;

@@ -173,4 +173,45 @@ class CVideoPage : public CBasePage {
   int32_t watchedState_ = 0;
   int32_t watchedDevice_ = 0;
   int32_t watchedChannel_ = 0;
+
+  // Actions of the bottom bar and the cell tools.
+ public:
+  static constexpr UINT kTimerTalk = 5299;
+  static constexpr UINT kTalkPeriodMs = 1000;
+  static constexpr int kTalkSeconds = 60;
+  // Starts a local recording of the selected cell (the refusals first).
+  void StartRecording();
+  // The recording's file name: store and camera names, each made one safe
+  // path component, and the local time of `seconds` (since 1970).
+  static std::string RecordingFileName(const std::string& storeName, const std::string& deviceName, int64_t seconds);
+  int TalkCountdown() const { return talkCountdown_; }
+  const std::wstring& LastRecordingPath() const { return lastRecordingPath_; }
+
+ private:
+  void OnVideoRate(DirectUICore::TNotifyUI& msg);
+  void OnRateItem(DirectUICore::TNotifyUI& msg);
+  void OnWindowScale(DirectUICore::TNotifyUI& msg);
+  void OnTalkButton(DirectUICore::TNotifyUI& msg);
+  void OnTalkSend(DirectUICore::TNotifyUI& msg);
+  void OnTalkTimer(DirectUICore::TNotifyUI& msg);
+  void OnRecordVideo(DirectUICore::TNotifyUI& msg);
+  void OnCellRecord(DirectUICore::TNotifyUI& msg);
+  void OnSnapShot(DirectUICore::TNotifyUI& msg);
+  void OnBatchSnapShot(DirectUICore::TNotifyUI& msg);
+  void OnReportEvent(DirectUICore::TNotifyUI& msg);
+  void OnCreateEvent(DirectUICore::TNotifyUI& msg);
+  void OnCheck(DirectUICore::TNotifyUI& msg);
+  LRESULT OnDeviceFunction(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTalkStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTalkAudioError(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnInspectionTask(WPARAM wParam, LPARAM lParam, bool& handled);
+  bool RefusedInDemonstration() const;
+  void EndTalk(bool send, bool unselect);
+  void SetRecordButton(bool recording);
+  DirectUICore::CControlUI* PageControl(const wchar_t* name) const;
+
+  int32_t talkCountdown_ = 0;
+  std::wstring lastRecordingPath_;
 };

@@ -238,15 +238,20 @@ void CVideoWndUI::StartRecordBadge() {
   SetTimer(GetHWND(), kCellRecordTimer, kRecordBadgeMs, nullptr);
 }
 
+void CVideoWndUI::StopRecordBadge() {
+  if (recordSeconds_ < 0) return;
+  KillTimer(GetHWND(), kCellRecordTimer);
+  recordSeconds_ = -1;
+  ShowTool(recordWnd_, false);
+  if (recordAnim_) recordAnim_->StopAnimation();
+}
+
 void CVideoWndUI::OnRecordTimer() {
   if (recordSeconds_ < 0) return;
   ++recordSeconds_;
   if (recordTime_) recordTime_->SetText(ClockText(recordSeconds_));
   if (recordSeconds_ <= kRecordLimitSeconds) return;
-  KillTimer(GetHWND(), kCellRecordTimer);
-  recordSeconds_ = -1;
-  ShowTool(recordWnd_, false);
-  if (recordAnim_) recordAnim_->StopAnimation();
+  StopRecordBadge();
   // The player module stops the one recording it runs.
   if (HubletQzSdk* player = GetQzSdkPtr()) player->StopRecordMp4(reinterpret_cast<void*>(1));
 }
