@@ -227,9 +227,12 @@ TEST_F(FrontdeskVideoActionsTest, ARunningRecordingStopsFromAnyCellAndItsEndOpen
   const std::string folder = UserFolder("recordsave/");
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  ASSERT_TRUE(ui().Click(L"BtnRecordVideo"));
+  // The cell's menu item starts it the way the button does.
+  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(0), L"VideoRecord");
+  ui().Pump();
   const std::string path = vexbase::WideToUtf8(page.LastRecordingPath());
   ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(hub().Called("HubletQzSdk.StartRecordMp4 " + path));
   hub().qzsdk().recordingWindow = Cell(0)->GetHWND();
   Send(WM_UI_RECORD_STARTED, 0, 0);
   EXPECT_EQ(ui().Text(L"LbRecordVideo"), LangText("STRING_STOP_RECORD_VDP"));
