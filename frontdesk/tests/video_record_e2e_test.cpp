@@ -16,24 +16,17 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "cloudsim/device_chain.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
-#include "sim_start.h"
 #include "standins/standin_log.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
 #include "ui/lang_text.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
+#include "video_world_fixture.h"
 
 namespace {
 
-constexpr int kRecordWaitMs = 30000;
 // The widget id of the local recording right.
 const char* const kRecordingRightWidget = "100010041003";
 // Enough of a stream that the recorder has written several frames.
@@ -66,39 +59,15 @@ uintmax_t RecordedFileSize(const std::string& path) {
   return error ? 0 : size;
 }
 
-class FrontdeskVideoRecordE2eTest : public FrontdeskUiBase {
+class FrontdeskVideoRecordE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
     ASSERT_NO_FATAL_FAILURE(WriteWorldWithRecordingRight());
-    ASSERT_TRUE(cloudsim::LoadWorldFile(worldFile_, &world_, &error)) << error;
-    cloudsim::DeviceChainOptions chainOptions;
-    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
-    std::error_code made;
-    std::filesystem::create_directories(chainOptions.mediaFolder, made);
-    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
-    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
-    options.worldFile = worldFile_;
-    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
-    options.clientSettings = chain_.ClientSettings();
-    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PollGroupStore::GetInstance()->Reset();
-    VideoPlayController::GetInstance()->ResetState();
+    ASSERT_NO_FATAL_FAILURE(StartWorld(worldFile_));
     standins::Clear();
   }
   void TearDown() override {
-    VideoPlayController::GetInstance()->ResetState();
-    OrgTreeCache::GetInstance()->Clear();
-    PollGroupStore::GetInstance()->Reset();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-    chain_.Stop();
+    VideoWorldTest::TearDown();
     std::error_code error;
     std::filesystem::remove(worldFile_, error);
   }
@@ -120,13 +89,6 @@ class FrontdeskVideoRecordE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(out.good());
   }
 
-  void SignIn(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kRecordWaitMs)) << "signed in";
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kRecordWaitMs)) << "channels";
-  }
   std::string OnlineChannelKey() {
     for (const cloudsim::Device& device : world_.devices) {
       if (device.channels.empty() || device.online == 0 || device.channels.front().status == 0) continue;
@@ -140,9 +102,6 @@ class FrontdeskVideoRecordE2eTest : public FrontdeskUiBase {
   }
 
   std::string worldFile_;
-  cloudsim::World world_;
-  cloudsim::DeviceChain chain_;
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskVideoRecordE2eTest, RecordingAPlayingCellWritesAnMp4IntoTheRecordFolderAndOpensTheSavedFileBox) {
@@ -156,12 +115,12 @@ TEST_F(FrontdeskVideoRecordE2eTest, RecordingAPlayingCellWritesAnMp4IntoTheRecor
   ASSERT_FALSE(key.empty());
   CVideoWndUI* cell = page.Cell(0);
   page.PlayInCell(key.c_str(), 0);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return cell->playStateCode == 8; }, kRecordWaitMs)) << "playing";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return cell->playStateCode == 8; }, kWorldWaitMs)) << "playing";
   ASSERT_TRUE(PumpUntilRealTime([&] {
     PlayWndInfo record{};
     GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
     return record.nPosition != 0;
-  }, kRecordWaitMs)) << "a picture arrived";
+  }, kWorldWaitMs)) << "a picture arrived";
 
   const std::string folder = GetConfigPtr()->GetRecordSavePath();
   ASSERT_TRUE(vexbase::EnsureFolder(folder));
@@ -170,14 +129,14 @@ TEST_F(FrontdeskVideoRecordE2eTest, RecordingAPlayingCellWritesAnMp4IntoTheRecor
   const std::string path = vexbase::WideToUtf8(page.LastRecordingPath());
   ASSERT_EQ(path.rfind(folder, 0), 0u) << path;
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbRecordVideo") == LangText("STRING_STOP_RECORD_VDP"); },
-                                kRecordWaitMs))
+                                kWorldWaitMs))
       << "the recording started";
   EXPECT_EQ(GetQzSdkPtr()->GetRecordMp4Wnd(), cell->GetHWND());
   EXPECT_EQ(cell->RecordingSeconds(), 0) << "the cell shows its recording badge";
-  PumpUntilRealTime([&] { return RecordedFileSize(path) > kRecordedBytes; }, kRecordWaitMs);
+  PumpUntilRealTime([&] { return RecordedFileSize(path) > kRecordedBytes; }, kWorldWaitMs);
 
   ASSERT_TRUE(ui().Click(L"BtnRecordVideo"));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return standins::Saw("RecordSaved 0 " + path); }, kRecordWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([&] { return standins::Saw("RecordSaved 0 " + path); }, kWorldWaitMs))
       << "the saved-file box opens on the file";
   EXPECT_EQ(ui().Text(L"LbRecordVideo"), LangText("STRING_RECORD_VDP"));
   EXPECT_EQ(GetQzSdkPtr()->GetRecordMp4Wnd(), nullptr);
@@ -185,7 +144,7 @@ TEST_F(FrontdeskVideoRecordE2eTest, RecordingAPlayingCellWritesAnMp4IntoTheRecor
   EXPECT_GT(CountRecordedVideoPackets(path), 0) << "an MP4 with video in the user's record folder";
 
   VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
-  EXPECT_TRUE(PumpUntilRealTime([&] { return page.GetCellWindows(nullptr) == 0; }, kRecordWaitMs)) << "stopped";
+  EXPECT_TRUE(PumpUntilRealTime([&] { return page.GetCellWindows(nullptr) == 0; }, kWorldWaitMs)) << "stopped";
 }
 
 }  // namespace
