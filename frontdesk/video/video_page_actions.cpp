@@ -3,7 +3,6 @@
 // recording, snapshots, events and the online inspection. Every stream
 // operation goes to the player module; the dialogs these open belong to the
 // main window, which the page asks with window messages.
-#include <apigate/sdk_result.h>
 #include <apigate/widget_records.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
@@ -19,7 +18,6 @@
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "shell/app_context.h"
@@ -27,6 +25,7 @@
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
+#include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
 #include "video/video_page.h"
@@ -88,12 +87,7 @@ DirectUICore::CControlUI* CVideoPage::PageControl(const wchar_t* name) const {
 
 // A demonstration login may look but not change or keep anything.
 bool CVideoPage::RefusedInDemonstration() const {
-  HubletLogin* login = GetLoginPtr();
-  const char* param = login ? login->GetLoginParam() : nullptr;
-  if (!param) return false;
-  SdkLoginParam record{};
-  std::memcpy(&record, param, sizeof(record));
-  if (record.bExpMode == 0) return false;
+  if (!IsDemonstrationLogin()) return false;
   ShowPageNotice("STRING_NO_PRO_TIP");
   return true;
 }

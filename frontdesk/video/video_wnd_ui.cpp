@@ -20,6 +20,7 @@
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/main_services.h"
+#include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/video_play_controller.h"
@@ -73,15 +74,6 @@ HWND CellMainWindow() {
 bool CellHasRight(int right) {
   HubletLogin* login = GetLoginPtr();
   return login && login->HasRight(right);
-}
-
-bool LoginIsExperience() {
-  HubletLogin* login = GetLoginPtr();
-  const char* param = login ? login->GetLoginParam() : nullptr;
-  if (!param) return false;
-  SdkLoginParam record{};
-  std::memcpy(&record, param, sizeof(record));
-  return record.bExpMode != 0;
 }
 
 MonitorEntry* MonitorByNumber(int number) {
@@ -394,7 +386,7 @@ CellMenuFacts CVideoWndUI::MenuFacts(const PlayWndInfo& record) const {
   HWND recording = player ? player->GetRecordMp4Wnd() : nullptr;
   facts.thisRecords = recording && recording == GetHWND();
   facts.anotherRecords = recording && recording != GetHWND();
-  facts.experience = LoginIsExperience();
+  facts.experience = IsDemonstrationLogin();
   facts.eventSwitch = player && player->GetAuthoritySwitch(4) != 0 && login && login->GetCompanyKind() != 1;
   facts.gb28181 = record.nDeviceType == 28181;
   facts.rate = record.nRate;
