@@ -7,6 +7,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/animation.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/progress.h>
