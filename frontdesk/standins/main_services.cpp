@@ -149,27 +149,6 @@ std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const
   return path;
 }
 
-std::wstring CollectionDialogPrepare(const std::wstring& folder) {
-  const std::wstring path = folder + L"collection_" + std::to_wstring(vexbase::Clock().WallTimeMs()) + L".jpg";
-  Record("CCollectionDlg.FillList " + vexbase::WideToUtf8(path));
-  return path;
-}
-
-void CollectionDialogRefresh(const std::wstring& path) {
-  Record("CCollectionDlg.RefreshPicture " + vexbase::WideToUtf8(path));
-}
-
-std::wstring ReportEventDialogPrepare(const PlayWndInfo& info, const std::wstring& folder) {
-  const std::wstring path = folder + L"event_" + std::to_wstring(info.nStoreId) + L"_" +
-                            std::to_wstring(vexbase::Clock().WallTimeMs()) + L".jpg";
-  Record("ReportEventDlg.SetEventInfo " + vexbase::WideToUtf8(path));
-  return path;
-}
-
-void ReportEventDialogRefresh(const std::wstring& path) {
-  Record("ReportEventDlg.RefreshPicture " + vexbase::WideToUtf8(path));
-}
-
 void MultiSnapshotReset() { Record("CMultiSnapShotDlg.Reset"); }
 
 std::wstring MultiSnapshotFileName(const PlayWndInfo& info) {

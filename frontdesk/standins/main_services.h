@@ -79,15 +79,6 @@ void SnapshotDialogsReloadUsers();
 std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder);
 // The picture arrived: the dialog reloads it and its lists and shows.
 void SnapshotDialogRefresh(const std::wstring& path);
-// The evaluation-content dialog: rebuilds its list and names its picture
-// in `folder`; reloads the picture once it arrived.
-std::wstring CollectionDialogPrepare(const std::wstring& folder);
-void CollectionDialogRefresh(const std::wstring& path);
-// The event-report dialog (created once): given the record, it names and
-// saves its pictures in `folder`; reloads the picture and clears its fields
-// once it arrived.
-std::wstring ReportEventDialogPrepare(const PlayWndInfo& info, const std::wstring& folder);
-void ReportEventDialogRefresh(const std::wstring& path);
 // The multi-window snapshot dialog: cleared, then handed the windows with
 // the file names built from their records, and shown centred.
 void MultiSnapshotReset();

@@ -634,3 +634,21 @@ int FakeQzSdk::StartPlayWindow(const char* deviceSn, HWND window, int mode, int 
   startedPlays.push_back({deviceSn ? deviceSn : "", window, mode, time});
   return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.StartPlayWindow"));
 }
+
+int FakeDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out) {
+  fakehub::RecordCall("HubletDevice.GetEventTempleItem " + std::to_string(templateId) + " " + std::to_string(id));
+  if (!out) return 0;
+  std::memset(out, 0, sizeof(*out));
+  for (auto item = templateItems.rbegin(); item != templateItems.rend(); ++item) {
+    if (item->nTemplateId != templateId || item->nId != id) continue;
+    *out = *item;
+    break;
+  }
+  return 0;
+}
+
+int FakeQzSdk::CreateReportEvent(const SdkReportEventInfo* event) {
+  fakehub::RecordCall("HubletQzSdk.CreateReportEvent");
+  if (event) reportEvents.push_back(*event);
+  return 0;
+}

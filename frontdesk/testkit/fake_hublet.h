@@ -8,6 +8,7 @@
 #include <apigate/account_records.h>
 #include <apigate/inspection_records.h>
 #include <apigate/device_group_records.h>
+#include <apigate/event_records.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -179,6 +180,11 @@ class FakeDevice : public FakeHubletDeviceBase {
   // The channel of `channels` with those ids (0 and the scripted result
   // for none).
   int GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) override;
+
+  // The event template items the device module holds (set by tests); read
+  // as hublet does: the last one with the template and own id, else zero.
+  int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
+  std::vector<EventTempleItem> templateItems;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
@@ -215,6 +221,10 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int StopRecord(bool send) override;
   int QueryDeviceFunction(const SdkQueryDeviceFunctionParam* query) override;
   int SetWindowRatio(HWND window, int mode) override;
+
+  // The report events handed over, as records.
+  int CreateReportEvent(const SdkReportEventInfo* event) override;
+  std::vector<SdkReportEventInfo> reportEvents;
 
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;

@@ -10,11 +10,13 @@
 
 #include <apigate/human_alarm_records.h>
 
+#include "devices/collection_dlg.h"
 #include "shell/cash_case.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
+#include "video/report_event_dlg.h"
 #include "video/video_page.h"
 #include "video/video_wnd_ui.h"
 
@@ -124,15 +126,16 @@ TEST_F(FrontdeskMainSnapshotTest, TheEvaluationContentDialogGetsItsPictureOnceCo
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   CMainWnd& window = Open();
   Send(WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(cell_));
-  std::string path;
-  for (const std::string& line : standins::Lines()) {
-    if (line.rfind("CCollectionDlg.FillList ", 0) == 0) path = line.substr(std::strlen("CCollectionDlg.FillList "));
-  }
-  ASSERT_FALSE(path.empty());
+  CCollectionDlg* picker = CCollectionDlg::Get();
+  ASSERT_NE(picker, nullptr);
+  const std::string path = vexbase::WideToUtf8(picker->PicturePath());
+  ASSERT_EQ(path.rfind(vexbase::UserFolder("dana") + "KeepPic/pc_", 0), 0u) << path;
+  EXPECT_FALSE(IsWindowVisible(picker->GetHWND()));
   std::ofstream(path, std::ios::binary) << GreyJpegBytes();
   ui().Advance(50);
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
-  EXPECT_TRUE(standins::Saw("CCollectionDlg.RefreshPicture " + path));
+  EXPECT_EQ(picker->FindControl(L"Pic")->GetBkImage(), picker->PicturePath());
+  EXPECT_TRUE(IsWindowVisible(picker->GetHWND()));
   EXPECT_FALSE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
 }
 
@@ -141,18 +144,21 @@ TEST_F(FrontdeskMainSnapshotTest, TheEventReportDialogWaitsOnItsOwnTimerAndGetsT
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   CMainWnd& window = Open();
   Send(WM_UI_REPORT_EVENT, reinterpret_cast<WPARAM>(cell_));
-  std::string path;
-  for (const std::string& line : standins::Lines()) {
-    if (line.rfind("ReportEventDlg.SetEventInfo ", 0) == 0) path = line.substr(std::strlen("ReportEventDlg.SetEventInfo "));
-  }
-  ASSERT_FALSE(path.empty()) << "no right is asked for";
+  ReportEventDlg* dialog = ReportEventDlg::Get();
+  ASSERT_NE(dialog, nullptr) << "no right is asked for";
+  const std::string path = vexbase::WideToUtf8(dialog->CurrentPath());
+  ASSERT_EQ(path.rfind(SnapshotFolder(), 0), 0u) << path;
+  EXPECT_EQ(dialog->PlayWindow().nStoreId, 12);
+  EXPECT_EQ(vexbase::FieldText(dialog->Slot(0).achPath), path) << "the first picture has slot 0";
   EXPECT_TRUE(window.TimerRuns(CMainWnd::kReportSnapshotTimer));
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
   const std::string bytes = GreyJpegBytes();
   std::ofstream(path, std::ios::binary) << bytes;
   ui().Advance(50);
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kReportSnapshotTimer));
-  EXPECT_TRUE(standins::Saw("ReportEventDlg.RefreshPicture " + path));
+  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_EQ(dialog->FindControl(L"SnapShot")->GetBkImage(), dialog->CurrentPath());
   std::ifstream in(path, std::ios::binary);
   EXPECT_NE(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << "stamped";
 }
