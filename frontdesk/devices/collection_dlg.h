@@ -9,6 +9,10 @@
 
 #include <string>
 
+namespace DirectUICore {
+class CContainerUI;
+}
+
 class CCollectionDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr size_t kPictureBufferChars = 2088 / sizeof(char16_t);

@@ -16,6 +16,7 @@
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "ui/picture_tiles.h"
+#include "ui/show_pic_ui.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ constexpr int kTileWaitMs = 10000;
 class TileHostWindow : public DirectUICore::CAppWindow {
  public:
   TileHostWindow()
-      : CAppWindow(L"<Window size=\"300,260\"><VerticalLayout>"
+      : CAppWindow(L"<Window size=\"300,380\"><VerticalLayout>"
                    L"<DownLoadPic name=\"tile\" height=\"120\"/>"
                    L"<HumanPic name=\"human\" height=\"120\"><Button name=\"btnVideoOk\" visible=\"false\"/></HumanPic>"
+                   L"<ShowPic name=\"large\" height=\"120\"/>"
                    L"</VerticalLayout></Window>",
                    255, false) {}
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
@@ -44,6 +46,7 @@ class FrontdeskPictureTilesTest : public FrontdeskUiTest {
     PicLoadQueue::Get().SetDownloader(nullptr);
   }
   void TearDown() override {
+    StopShowPicLoader();
     PicLoadQueue::Get().StopLoader();
     PicLoadQueue::Get().SetDownloader(nullptr);
     PicLoadQueue::Get().Clear();
@@ -52,7 +55,7 @@ class FrontdeskPictureTilesTest : public FrontdeskUiTest {
   }
   CDownLoadPicUI* OpenTile() {
     host_ = std::make_unique<TileHostWindow>();
-    EXPECT_NE(host_->Create(nullptr, L"tiles", WS_POPUP, 0, 0, 0, 300, 260), nullptr);
+    EXPECT_NE(host_->Create(nullptr, L"tiles", WS_POPUP, 0, 0, 0, 300, 380), nullptr);
     host_->ShowWindow(true);
     ui().Pump();
     return dynamic_cast<CDownLoadPicUI*>(host_->FindControl(L"tile"));
@@ -263,6 +266,65 @@ TEST_F(FrontdeskPictureTilesTest, ABlacklistIdFromTheServiceNamesOneFileInTheBla
   EXPECT_EQ(std::filesystem::path(tile.GetLocalPath()).parent_path().string() + "/", folder);
   tile.SetPictureId("77");
   EXPECT_EQ(tile.GetLocalPath(), folder + "black_77.jpg");
+}
+
+struct LargePictureCase {
+  const char* name;
+  size_t bytes;  // 0: a real picture above the bound
+  CShowPicUI::PaintState state;
+};
+
+TEST_F(FrontdeskPictureTilesTest, OnlyAPictureAboveTheBoundIsScaledOffTheGuiThreadAndAnUndecodableOneFallsBack) {
+  const LargePictureCase cases[] = {
+      {"at the bound", CShowPicUI::kSmallPictureBytes, CShowPicUI::PaintState::kSmall},
+      {"undecodable above the bound", CShowPicUI::kSmallPictureBytes + 1, CShowPicUI::PaintState::kSmall},
+      {"a picture above the bound", 0, CShowPicUI::PaintState::kReady},
+  };
+  for (const LargePictureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenTile();
+    auto* large = dynamic_cast<CShowPicUI*>(host_->FindControl(L"large"));
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(std::wstring(large->GetClass()), L"KeepPicUI");
+    const std::string path = PicturePath(std::string("large_") + std::to_string(c.bytes) + ".jpg");
+    if (c.bytes > 0) {
+      std::ofstream(path, std::ios::binary) << std::string(c.bytes, 'x');
+    } else {
+      vexgfx::Picture noisy(400, 300);
+      uint32_t seed = 7;
+      for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+          seed = seed * 1103515245u + 12345u;
+          noisy.surface().SetPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+      }
+      ASSERT_TRUE(noisy.SaveJpeg(path));
+      ASSERT_GT(std::filesystem::file_size(path), CShowPicUI::kSmallPictureBytes);
+    }
+    large->SetLocalFile(path);
+    Repaint();
+    if (c.bytes == CShowPicUI::kSmallPictureBytes) {
+      EXPECT_EQ(large->State(), CShowPicUI::PaintState::kSmall);
+      EXPECT_EQ(ShowPicTasks(), 0u) << "nothing for the loader";
+      continue;
+    }
+    ASSERT_TRUE(PumpUntilRealTime([&] { return large->State() == c.state && ShowPicTasks() == 0; }, kTileWaitMs))
+        << static_cast<int>(large->State());
+  }
+}
+
+TEST_F(FrontdeskPictureTilesTest, ALargePictureTileThatGoesWhileItsPictureIsDecodedIsNotReached) {
+  OpenTile();
+  auto* large = dynamic_cast<CShowPicUI*>(host_->FindControl(L"large"));
+  ASSERT_NE(large, nullptr);
+  const std::string path = PicturePath("large_gone.jpg");
+  std::ofstream(path, std::ios::binary) << std::string(CShowPicUI::kSmallPictureBytes * 4, 'y');
+  large->SetLocalFile(path);
+  Repaint();
+  host_.reset();
+  EXPECT_EQ(ShowPicTasks(), 0u) << "the tile took its task with it";
+  StopShowPicLoader();
+  ui().Pump();
 }
 
 }  // namespace

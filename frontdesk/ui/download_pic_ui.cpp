@@ -158,6 +158,8 @@ void CDownLoadPicUI::OnPictureOutcome(PicLoadOutcome outcome) {
       SetEnabled(false);
       SetBkImage(kFailedPicture);
       break;
+    default:
+      break;
   }
 }
 

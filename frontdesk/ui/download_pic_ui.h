@@ -55,7 +55,7 @@ class CDownLoadPicUI : public DirectUICore::CVerticalLayoutUI {
 
   uint64_t Ticket() const { return ticket_; }
   // The loader's outcome for this tile (GUI thread).
-  void OnPictureOutcome(PicLoadOutcome outcome);
+  virtual void OnPictureOutcome(PicLoadOutcome outcome);
   // How often the failure picture was put up (tests read it).
   int FailureShows() const { return failureShows_; }
 

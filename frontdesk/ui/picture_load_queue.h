@@ -38,6 +38,8 @@ enum class PicLoadOutcome {
   kLoaded = 1,    // the local file is a complete picture
   kRetry = 2,     // failed; the tile may queue it again
   kGaveUp = 3,    // failed kMaxAttempts times
+  kLargeReady = 4,   // a large picture was scaled for the tile
+  kLargeFailed = 5,  // a large picture could not be decoded
 };
 
 class PicLoadQueue {
@@ -72,6 +74,10 @@ class PicLoadQueue {
   void StartLoader();
   void StopLoader();
   bool LoaderRunning() const;
+  // Hands an outcome to the tile of `owner` on the GUI thread, from any
+  // thread; PrepareHandBack (GUI thread) first makes the window it goes by.
+  void PostToTile(uint64_t owner, PicLoadOutcome outcome) { Deliver(owner, outcome); }
+  void PrepareHandBack() { EnsureHandBackWindow(); }
   // The download the loader uses (default: hublet's main module); tests
   // may put their own before starting it.
   void SetDownloader(Downloader downloader);

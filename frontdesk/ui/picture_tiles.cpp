@@ -10,6 +10,8 @@
 #include <cwchar>
 #include <filesystem>
 
+#include "ui/show_pic_ui.h"
+
 namespace {
 
 bool TileInterfaceIs(LPCWSTR name, LPCWSTR wanted) { return name && std::wcscmp(name, wanted) == 0; }
@@ -121,5 +123,6 @@ DirectUICore::CControlUI* CreatePictureTile(LPCWSTR className) {
   if (NamesTile(className, L"BlackPic")) return new CBlackPicUI();
   if (NamesTile(className, L"HumanPic")) return new CHumanPicUI();
   if (NamesTile(className, L"Picture")) return new CPictureUI();
+  if (NamesTile(className, L"ShowPic")) return new CShowPicUI();
   return nullptr;
 }
