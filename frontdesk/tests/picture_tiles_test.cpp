@@ -128,6 +128,8 @@ TEST_F(FrontdeskPictureTilesTest, TwoPaintsBeforeTheDownloadEndsLeaveOneTask) {
     open = true;
   }
   gateChanged.notify_all();
+  // The loader leaves the gate before it goes out of scope.
+  PicLoadQueue::Get().StopLoader();
 }
 
 TEST_F(FrontdeskPictureTilesTest, ADownloadedPictureBecomesTheBackgroundOfAnEnabledTile) {
@@ -184,6 +186,7 @@ TEST_F(FrontdeskPictureTilesTest, AFailingPictureIsTriedABoundedNumberOfTimesThe
     EXPECT_FALSE(PicLoadQueue::Get().TakeNext(nullptr)) << "nothing is asked for again";
     EXPECT_EQ(calls.load(), PicLoadQueue::kMaxAttempts);
     EXPECT_EQ(tile->FailureShows(), 1);
+    PicLoadQueue::Get().StopLoader();
   }
 }
 
