@@ -17,6 +17,7 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "ui/lang_text.h"
+#include "video/report_event_dlg.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
@@ -334,7 +335,9 @@ TEST_F(FrontdeskVideoActionsTest, SnapshotsAndEventsAreRefusedInDemonstrationAnd
   for (const wchar_t* other : {L"ly_video_create_event", L"ly_video_check"}) ui().Find(other)->SetVisible(false);
   ui().Find(L"ly_video_report_event")->SetVisible(true);
   ASSERT_TRUE(ui().Click(L"BtnVideoReportEvent"));
-  EXPECT_TRUE(SawPrefix("ReportEventDlg.SetEventInfo "));
+  ReportEventDlg* report = ReportEventDlg::Get();
+  ASSERT_NE(report, nullptr) << "the report-event dialog for the selected cell";
+  EXPECT_EQ(report->PlayWindow().nStoreId, kActionStore) << "opened for the selected live cell";
 }
 
 TEST_F(FrontdeskVideoActionsTest, TheInspectionAsksForTheStoresTaskOnceAndItsAnswerOpensTheCheckDialogBesideTheButton) {
