@@ -132,22 +132,11 @@ void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates) {
 void FaceShopShow() { Record("CFaceShopDlg.Show"); }
 void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 void StopExamExport() { Record("ExamExportWorker.Stop"); }
-void SnapshotDialogsReloadUsers() { Record("CSnapShotDlg.LoadPictures"); }
 
 }  // namespace standins
 
 
 namespace standins {
-
-std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder) {
-  // A camera name from the service never leaves the snapshot folder.
-  const std::string camera = vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias));
-  const std::string name = std::to_string(info.nStoreId) + "_" + camera + "_" +
-                           std::to_string(vexbase::Clock().WallTimeMs()) + ".jpg";
-  const std::wstring path = folder + vexbase::Utf8ToWide(name);
-  Record(std::string("CSnapShotDlg.Prepare ") + (forEvent ? "1 " : "0 ") + vexbase::WideToUtf8(path));
-  return path;
-}
 
 void MultiSnapshotReset() { Record("CMultiSnapShotDlg.Reset"); }
 
@@ -163,34 +152,5 @@ void MultiSnapshotSetWindows(const std::vector<std::wstring>& names, const std::
 }
 
 void MultiSnapshotShow(size_t windows) { Record("CMultiSnapShotDlg.ShowCentered " + std::to_string(windows)); }
-
-void SnapshotDialogRefresh(const std::wstring& path) {
-  Record("CSnapShotDlg.RefreshPicture " + vexbase::WideToUtf8(path));
-}
-
-}  // namespace standins
-
-
-namespace standins {
-
-void SnapshotDialogOpenForPicture(int32_t storeId, int32_t deviceId, int32_t channel) {
-  Record("CSnapShotDlg.OpenForPicture " + std::to_string(storeId) + " " + std::to_string(deviceId) + " " +
-         std::to_string(channel));
-}
-
-void SnapshotDialogSetSnapshotEvent(const std::wstring& picture, int kind, const std::string& textId) {
-  Record("CSnapShotDlg.SetSnapshotEvent " + vexbase::WideToUtf8(picture) + " " + std::to_string(kind) + " " + textId);
-}
-
-void SnapshotDialogSetHumanAlarmEvent(const std::wstring& picture, const SdkHumanAlarmDeal& source) {
-  Record("CSnapShotDlg.SetHumanAlarmEvent " + vexbase::WideToUtf8(picture) + " " + std::to_string(source.alarm_id) +
-         " " + std::to_string(source.deal_way));
-}
-
-void SnapshotDialogShowPicture(const std::wstring& picture, bool exists) {
-  if (exists) Record("CSnapShotDlg.SetBackground " + vexbase::WideToUtf8(picture));
-  Record("CSnapShotDlg.LoadPictures");
-  Record("CSnapShotDlg.ShowCentered");
-}
 
 }  // namespace standins

@@ -9,6 +9,7 @@
 #include <apigate/inspection_records.h>
 #include <apigate/device_group_records.h>
 #include <apigate/event_records.h>
+#include <apigate/human_alarm_records.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -65,6 +66,10 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
+
+  // Store records by id for the event dialogs (a store not held: -1).
+  int GetStoreInfo(int storeId, SdkStoreInfo* out) override;
+  std::map<int, SdkStoreInfo> stores;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -105,6 +110,19 @@ class FakeLogin : public FakeHubletLoginBase {
   void GetPlayerRecords(std::vector<Player_Record>* out) override;
   int ClearPlayerRecords() override;
   std::vector<Player_Record> playerRecords;
+
+  // The store events handed over: the source record, the event and its id
+  // lists (the inline ids or the array); a store's recent creators.
+  struct UploadedEvent {
+    SdkHumanAlarmDeal source{};
+    SdkEventInfo event{};
+    std::vector<int32_t> users;
+    std::vector<int32_t> concerns;
+  };
+  int UploadUpyun(const SdkHumanAlarmDeal* source, const SdkEventInfo* event) override;
+  bool GetRecentCreateData(int storeId, std::vector<SdkRecentCreateItem>* out) override;
+  std::vector<UploadedEvent> uploadedEvents;
+  std::map<int, std::vector<SdkRecentCreateItem>> recentCreators;
 };
 
 class FakeConfig : public FakeHubletCfgBase {
@@ -185,6 +203,12 @@ class FakeDevice : public FakeHubletDeviceBase {
   // as hublet does: the last one with the template and own id, else zero.
   int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
   std::vector<EventTempleItem> templateItems;
+
+  // The event levels and template nodes the device module keeps.
+  int GetEventLevels(std::vector<EventLevelInfo>* out) override;
+  int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
+  std::vector<EventLevelInfo> eventLevels;
+  std::vector<EventTempleItem> templeItems;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
