@@ -1,5 +1,6 @@
 // The fake's answers for the store-event dialogs: store records, recent
-// creators, event levels and template nodes, and the events handed over.
+// creators, event levels and template nodes, the events handed over, and
+// the screenshots and activity reports asked for.
 #include "testkit/fake_hublet.h"
 
 int FakeMain::GetStoreInfo(int storeId, SdkStoreInfo* out) {
@@ -50,4 +51,16 @@ int FakeDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out)
     return 0;
   }
   return -1;
+}
+
+int FakeQzSdk::GetScreenShot(HWND, const char* path, bool) {
+  FakeHublet::Get().Record("HubletQzSdk.GetScreenShot");
+  screenShots.push_back(path ? path : "");
+  return 0;
+}
+
+int FakeQzSdk::ReportAct(HWND, int kind, int value) {
+  FakeHublet::Get().Record("HubletQzSdk.ReportAct");
+  activities.push_back(std::to_string(kind) + " " + std::to_string(value));
+  return 0;
 }

@@ -285,6 +285,13 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   };
   std::vector<PlayWndInfo> savedPlays;
   std::vector<StartedPlay> startedPlays;
+
+  // The screenshots asked for (their paths) and the activity reports
+  // ("<kind> <value>").
+  int GetScreenShot(HWND window, const char* path, bool plain) override;
+  int ReportAct(HWND window, int kind, int value) override;
+  std::vector<std::string> screenShots;
+  std::vector<std::string> activities;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
