@@ -437,8 +437,10 @@ TEST_F(FrontdeskSnapshotDlgTest, ASubmittedEventCarriesItsPicturesFieldsAndIdArr
     EXPECT_EQ(picture.device_auto_id, 31);
     const std::string path = vexbase::FieldText(picture.local_path);
     EXPECT_EQ(picture.file_size, static_cast<int32_t>(std::filesystem::file_size(path)));
-    EXPECT_EQ(vexbase::FieldText(picture.upload_name),
-              "pc_900_" + std::to_string(static_cast<int32_t>(picture.screenshot_time)) + ".jpg");
+    // Both were taken in the same second: the second name is told apart.
+    EXPECT_EQ(vexbase::FieldText(picture.upload_name), "pc_900_" +
+                                                           std::to_string(static_cast<int32_t>(picture.screenshot_time)) +
+                                                           (slot == 0 ? ".jpg" : "_1.jpg"));
     EXPECT_TRUE(std::filesystem::exists(path)) << "pictures of a submitted event stay";
   }
   EXPECT_EQ(event.pictures[2].device_auto_id, 0);

@@ -19,6 +19,7 @@
 #include "standins/later_windows.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
+#include "video/snap_shot_rules.h"
 
 namespace {
 
@@ -167,8 +168,7 @@ void CSnapShotDlg::SetDeviceSource(int32_t storeId, int32_t deviceId, int32_t ch
   const std::wstring placeholder = DirectUICore::CPaintManagerUI::GetResourcePath() + L"OfflineEvent.png";
   vexbase::CopyToField(vexbase::WideToUtf8(placeholder), slot.achPath, sizeof(slot.achPath));
   const SdkUserInfo* user = GetLoginPtr() ? GetLoginPtr()->GetUserInfo() : nullptr;
-  const std::string upload = "pc_" + std::to_string(user ? user->dwUserId : 0) + "_" +
-                             std::to_string(static_cast<int32_t>(slot.nCaptureTime)) + ".jpg";
+  const std::string upload = snapshot_rules::UploadName(user ? user->dwUserId : 0, slot.nCaptureTime, 0, {});
   vexbase::CopyToField(upload, slot.achUploadName, sizeof(slot.achUploadName));
   slot.nFileSize = GetFileLength(placeholder);
   SetText(L"EditEventDes", L"");

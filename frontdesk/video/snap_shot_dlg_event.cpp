@@ -268,14 +268,16 @@ void CSnapShotDlg::SubmitEvent() {
   HubletLogin* login = GetLoginPtr();
   const SdkUserInfo* user = login ? login->GetUserInfo() : nullptr;
   if (!noPicture_) {
-    for (EventPicture& slot : slots_) {
+    std::vector<std::string> uploads;
+    for (int index = 0; index < kSlots; ++index) {
+      EventPicture& slot = slots_[index];
       if (!snapshot_rules::SlotFilled(slot)) continue;
       const std::wstring path = vexbase::Utf8ToWide(vexbase::FieldText(slot.achPath));
       std::error_code error;
       if (!std::filesystem::is_regular_file(vexbase::WideToUtf8(path), error)) continue;
       slot.nFileSize = GetFileLength(path);
-      const std::string upload = "pc_" + std::to_string(user ? user->dwUserId : 0) + "_" +
-                                 std::to_string(static_cast<int32_t>(slot.nCaptureTime)) + ".jpg";
+      const std::string upload = snapshot_rules::UploadName(user ? user->dwUserId : 0, slot.nCaptureTime, index, uploads);
+      uploads.push_back(upload);
       vexbase::CopyToField(upload, slot.achUploadName, sizeof(slot.achUploadName));
     }
   }

@@ -113,4 +113,11 @@ std::wstring EventTypeText(const std::string& grandparent, const std::string& pa
   return vexbase::Utf8ToWide(text);
 }
 
+std::string UploadName(int32_t userId, int64_t captureTime, int slot, const std::vector<std::string>& taken) {
+  const std::string stem = "pc_" + std::to_string(userId) + "_" + std::to_string(static_cast<int32_t>(captureTime));
+  const std::string name = stem + ".jpg";
+  if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+  return stem + "_" + std::to_string(slot) + ".jpg";
+}
+
 }  // namespace snapshot_rules

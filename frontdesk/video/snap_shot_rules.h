@@ -55,4 +55,10 @@ std::wstring NamesTooltip(const std::wstring& text);
 // "grandparent - parent - item" with the empty names left out.
 std::wstring EventTypeText(const std::string& grandparent, const std::string& parent, const std::string& item);
 
+// "pc_<user id>_<low 32 bits of the capture time>.jpg"; two pictures of
+// one event taken in the same second would share it and the second would
+// replace the first in the cloud storage, so a name already given to an
+// earlier slot gets "_<slot>" before ".jpg".
+std::string UploadName(int32_t userId, int64_t captureTime, int slot, const std::vector<std::string>& taken);
+
 }  // namespace snapshot_rules
