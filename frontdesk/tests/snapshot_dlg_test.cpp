@@ -107,6 +107,16 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
     SendMessageW(Dialog().GetHWND(), WM_UI_EVENT_TEMPLATES, 0, 0);
     ui().Pump();
   }
+  // One role group with Ann (id 5), who is the store's own assignee.
+  void StoreWithOneUser() {
+    RoleUserEntry role{};
+    role.dwRoleAutoId = 40;
+    hub().login().roles = {role};
+    hub().login().roleUsers[40] = {SnapUser(5, "Ann")};
+    SdkStoreInfo store{};
+    store.nUserId = 5;
+    hub().main().stores[kStore] = store;
+  }
   void TypeScore(const std::wstring& text) {
     Control(L"EditScore")->SetText(text);
     Notify(L"EditScore", L"textchanged");
@@ -360,13 +370,7 @@ TEST_F(FrontdeskSnapshotDlgTest, TheStoresAssigneeGivesWayToRecentCreators) {
 }
 
 TEST_F(FrontdeskSnapshotDlgTest, EachMissingFieldRefusesTheEventAndNothingIsSent) {
-  RoleUserEntry role{};
-  role.dwRoleAutoId = 40;
-  hub().login().roles = {role};
-  hub().login().roleUsers[40] = {SnapUser(5, "Ann")};
-  SdkStoreInfo store{};
-  store.nUserId = 5;
-  hub().main().stores[kStore] = store;
+  StoreWithOneUser();
   OpenEventWithFirstPicture();
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SEL_ATTRIBUTE_SGP"));
@@ -459,13 +463,7 @@ TEST_F(FrontdeskSnapshotDlgTest, OnlyAFailedCreationBringsTheDialogBack) {
 }
 
 TEST_F(FrontdeskSnapshotDlgTest, AnOfflineEventSendsThePlaceholderWithTheOfflineFlag) {
-  RoleUserEntry role{};
-  role.dwRoleAutoId = 40;
-  hub().login().roles = {role};
-  hub().login().roleUsers[40] = {SnapUser(5, "Ann")};
-  SdkStoreInfo store{};
-  store.nUserId = 5;
-  hub().main().stores[kStore] = store;
+  StoreWithOneUser();
   standins::SnapshotDialogForDevice(kStore, 44, 3);
   ASSERT_NE(CSnapShotDlg::Get(), nullptr);
   EXPECT_EQ(ui().Text(L"title"), LangText("STRING_CREATE_OFFLINE_EVENT"));

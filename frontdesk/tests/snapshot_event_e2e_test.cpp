@@ -161,7 +161,19 @@ class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
     Dialog().GetPaintManager().SendNotify(score, L"textchanged");
     EXPECT_EQ(score->GetText(), L"1.50");
   }
-  // The user picker's answer: the first `count` users of the first group.
+  // Once the store's users arrived: the event type, a score and one
+  // assignee.
+  void FillTheEvent() {
+    ASSERT_TRUE(PumpUntilRealTime([] {
+      const std::vector<RoleUserEntry>* roles = GetLoginPtr()->GetUserListData();
+      return roles && !roles->empty();
+    }, kSnapWaitMs)) << "the store's users";
+    Dialog().LoadPictures();
+    ASSERT_NO_FATAL_FAILURE(ChooseTypeAndScore());
+    AnswerPicker(1);
+    ASSERT_TRUE(ui().Click(L"BtnChoose"));
+  }
+  // The user picker's answer: the first `count` users of the role groups.
   void AnswerPicker(size_t count) {
     ui().AnswerModal([count](DirectUICore::CWindowWnd& window) {
       auto& picker = dynamic_cast<CUserSelDlg&>(window);
@@ -230,13 +242,7 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
   }
   ASSERT_TRUE(added) << "the second picture arrived";
 
-  ASSERT_TRUE(PumpUntilRealTime([] { return GetLoginPtr()->GetUserListData() && !GetLoginPtr()->GetUserListData()->empty(); },
-                                kSnapWaitMs))
-      << "the store's users";
-  Dialog().LoadPictures();
-  ASSERT_NO_FATAL_FAILURE(ChooseTypeAndScore());
-  AnswerPicker(1);
-  ASSERT_TRUE(ui().Click(L"BtnChoose"));
+  ASSERT_NO_FATAL_FAILURE(FillTheEvent());
   AnswerPicker(2);
   ASSERT_TRUE(ui().Click(L"BtnConcernChoose"));
   sim_->ClearJournal();
@@ -290,13 +296,7 @@ TEST_F(FrontdeskSnapshotE2eTest, AnOfflineEventOfADeviceIsPostedWithItsPlacehold
   GetLoginPtr()->GetUserList(storeId, 0);
   standins::SnapshotDialogForDevice(storeId, static_cast<int>(device->autoId), device->channels.front().channelId);
   ASSERT_NE(CSnapShotDlg::Get(), nullptr);
-  ASSERT_TRUE(PumpUntilRealTime([] { return GetLoginPtr()->GetUserListData() && !GetLoginPtr()->GetUserListData()->empty(); },
-                                kSnapWaitMs))
-      << "the store's users";
-  Dialog().LoadPictures();
-  ASSERT_NO_FATAL_FAILURE(ChooseTypeAndScore());
-  AnswerPicker(1);
-  ASSERT_TRUE(ui().Click(L"BtnChoose"));
+  ASSERT_NO_FATAL_FAILURE(FillTheEvent());
   sim_->ClearJournal();
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kEventService, "/event/add").empty(); },
