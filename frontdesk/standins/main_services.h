@@ -68,7 +68,9 @@ void FaceShopShow();
 void DestroyFaceShop();
 // The inspection export worker's end with the main window.
 void StopExamExport();
-// Snapshot dialog and online-check details dialog on a new user list.
+// Snapshot dialog and online-check details dialog on a new user list. The
+// snapshot dialog's entries below are the real dialog's
+// (video/snap_shot_dlg_openers.cpp).
 void SnapshotDialogsReloadUsers();
 
 

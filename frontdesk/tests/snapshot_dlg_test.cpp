@@ -484,6 +484,47 @@ TEST_F(FrontdeskSnapshotDlgTest, AnOfflineEventSendsThePlaceholderWithTheOffline
   EXPECT_EQ(event.user_ids[0], 5);
 }
 
+TEST_F(FrontdeskSnapshotDlgTest, EventsFromAnAlarmOrAHandedPictureCarryTheirSource) {
+  StoreWithOneUser();
+  const std::wstring picture = vexbase::Utf8ToWide(Folder() + "77.jpg");
+  WriteJpeg(picture);
+  const struct {
+    bool alarm;
+    int32_t kind;
+    const char* tradeId;
+    int alarmId;
+    bool reported;
+  } cases[] = {{true, CSnapShotDlg::kSourceHumanAlarm, "", 77, true},
+               {false, CSnapShotDlg::kSourceHandedPicture, "T-9", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    hub().login().uploadedEvents.clear();
+    standins::SnapshotDialogOpenForPicture(kStore, 44, 1);
+    if (c.alarm) {
+      SdkHumanAlarmDeal deal{};
+      deal.alarm_id = 77;
+      deal.deal_way = 1;
+      standins::SnapshotDialogSetHumanAlarmEvent(picture, deal);
+    } else {
+      standins::SnapshotDialogSetSnapshotEvent(picture, 3, "T-9");
+    }
+    standins::SnapshotDialogShowPicture(picture, true);
+    EXPECT_FALSE(ui().Visible(L"BtnAdd"));
+    ChooseEventType(SnapItem(7, 0, 72, "Door", 1, 0, 1));
+    const int reportsBefore = hub().CallCount("HubletMain.ReportLogOperation");
+    ASSERT_TRUE(ui().Click(L"BtnSave"));
+    ASSERT_EQ(hub().login().uploadedEvents.size(), 1u);
+    const FakeLogin::UploadedEvent& sent = hub().login().uploadedEvents[0];
+    EXPECT_EQ(sent.event.event_type, c.kind);
+    EXPECT_EQ(vexbase::FieldText(sent.event.trade_id), c.tradeId);
+    EXPECT_EQ(sent.source.alarm_id, c.alarmId);
+    EXPECT_EQ(sent.event.pictures[0].device_auto_id, 44);
+    EXPECT_EQ(vexbase::FieldText(sent.event.pictures[0].local_path), vexbase::WideToUtf8(picture));
+    EXPECT_EQ(hub().CallCount("HubletMain.ReportLogOperation") - reportsBefore, c.reported ? 1 : 0);
+    EXPECT_TRUE(std::filesystem::exists(vexbase::WideToUtf8(picture))) << "the opener's picture stays";
+  }
+}
+
 TEST_F(FrontdeskSnapshotDlgTest, APlainSnapshotIsSavedByRenameUnlessTheNameIsTaken) {
   SdkStoreInfo store{};
   std::strcpy(store.achStoreName, "../North");
