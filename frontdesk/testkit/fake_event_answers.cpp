@@ -3,14 +3,6 @@
 // the screenshots and activity reports asked for.
 #include "testkit/fake_hublet.h"
 
-int FakeMain::GetStoreInfo(int storeId, SdkStoreInfo* out) {
-  FakeHublet::Get().Record("HubletMain.GetStoreInfo");
-  const auto found = stores.find(storeId);
-  if (found == stores.end()) return -1;
-  if (out) *out = found->second;
-  return 0;
-}
-
 int FakeLogin::UploadUpyun(const SdkHumanAlarmDeal* source, const SdkEventInfo* event) {
   FakeHublet::Get().Record("HubletLogin.UploadUpyun");
   if (!event) return -1;
@@ -41,16 +33,6 @@ int FakeDevice::GetEventLevels(std::vector<EventLevelInfo>* out) {
   FakeHublet::Get().Record("HubletDevice.GetEventLevels");
   if (out) *out = eventLevels;
   return static_cast<int>(eventLevels.size());
-}
-
-int FakeDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out) {
-  FakeHublet::Get().Record("HubletDevice.GetEventTempleItem");
-  for (const EventTempleItem& item : templeItems) {
-    if (item.nTemplateId != templateId || item.nId != id) continue;
-    if (out) *out = item;
-    return 0;
-  }
-  return -1;
 }
 
 int FakeQzSdk::GetScreenShot(HWND, const char* path, bool) {

@@ -66,10 +66,6 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
-
-  // Store records by id for the event dialogs (a store not held: -1).
-  int GetStoreInfo(int storeId, SdkStoreInfo* out) override;
-  std::map<int, SdkStoreInfo> stores;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -206,9 +202,7 @@ class FakeDevice : public FakeHubletDeviceBase {
 
   // The event levels and template nodes the device module keeps.
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
-  int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
   std::vector<EventLevelInfo> eventLevels;
-  std::vector<EventTempleItem> templeItems;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:

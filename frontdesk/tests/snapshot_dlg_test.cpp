@@ -318,7 +318,7 @@ TEST_F(FrontdeskSnapshotDlgTest, ThePriorityLevelsComeSortedFromTheServiceOrAsTh
 }
 
 TEST_F(FrontdeskSnapshotDlgTest, TheEventTypeScoreAndDetailFollowTheChosenItem) {
-  hub().device().templeItems = {SnapItem(7, 0, 70, "Hygiene", 0, 0, 0), SnapItem(7, 70, 71, "Counter", 0, 0, 0)};
+  hub().device().templateItems = {SnapItem(7, 0, 70, "Hygiene", 0, 0, 0), SnapItem(7, 70, 71, "Counter", 0, 0, 0)};
   const EventTempleItem item = SnapItem(7, 71, 72, "Dust", 0, 10.0f, 1);
   standins::SetTempleItemDetail(7, 72, standins::ExamItemRecord{"No dust on the counter", 0});
   OpenEventWithFirstPicture();

@@ -18,6 +18,7 @@
 #include "standins/standin_log.h"
 #include "ui/lang_text.h"
 #include "video/report_event_dlg.h"
+#include "video/snap_shot_dlg.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
@@ -79,6 +80,13 @@ class FrontdeskVideoActionsTest : public MainWndFixture {
     if (DirectUICore::CControlUI* note = ui().Find(L"note")) note->SetText(L"");
   }
   static std::string Text(const char* key) { return vexbase::WideToUtf8(LangText(key)); }
+  // The picture path of the snapshot dialog when it is prepared for an
+  // event (or a plain snapshot); empty otherwise.
+  static std::string SnapshotPrepared(bool forEvent) {
+    const CSnapShotDlg* dialog = CSnapShotDlg::Get();
+    if (!dialog || dialog->ForEvent() != forEvent) return std::string();
+    return vexbase::WideToUtf8(dialog->CurrentPath());
+  }
   static bool SawPrefix(const std::string& prefix) {
     for (const std::string& line : standins::Lines()) {
       if (line.rfind(prefix, 0) == 0) return true;
@@ -309,12 +317,12 @@ TEST_F(FrontdeskVideoActionsTest, SnapshotsAndEventsAreRefusedInDemonstrationAnd
     ASSERT_TRUE(ui().Click(button));
     EXPECT_EQ(Note(), Text("STRING_NO_PRO_TIP")) << vexbase::WideToUtf8(button);
   }
-  EXPECT_FALSE(SawPrefix("CSnapShotDlg.Prepare"));
+  EXPECT_EQ(SnapshotPrepared(false) + SnapshotPrepared(true), "");
   EXPECT_FALSE(standins::Saw("CMultiSnapShotDlg.Reset"));
   SetDemonstration(false);
 
   ASSERT_TRUE(ui().Click(L"BtnSnapShot"));
-  EXPECT_TRUE(SawPrefix("CSnapShotDlg.Prepare 0 ")) << "the snapshot dialog for the selected cell";
+  EXPECT_NE(SnapshotPrepared(false), "") << "the snapshot dialog for the selected cell";
   ASSERT_TRUE(ui().Click(L"BtnBatchSnapShot"));
   EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.Reset")) << "the multi-window snapshot dialog";
 
@@ -326,9 +334,9 @@ TEST_F(FrontdeskVideoActionsTest, SnapshotsAndEventsAreRefusedInDemonstrationAnd
   ASSERT_TRUE(ui().Click(L"BtnVideoCreateEvent"));
   EXPECT_EQ(Note(), Text("STRING_EVENT_RIGHT_TIP_VEP"));
   hub().login().missingRights.clear();
-  EXPECT_FALSE(SawPrefix("CSnapShotDlg.Prepare 1 "));
+  EXPECT_EQ(SnapshotPrepared(true), "");
   ASSERT_TRUE(ui().Click(L"BtnVideoCreateEvent"));
-  EXPECT_TRUE(SawPrefix("CSnapShotDlg.Prepare 1 ")) << "the snapshot dialog in event mode";
+  EXPECT_NE(SnapshotPrepared(true), "") << "the snapshot dialog in event mode";
 
   // The report button shows instead of the event and inspection buttons
   // for the companies that report events.

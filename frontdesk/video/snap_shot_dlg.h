@@ -69,6 +69,7 @@ class CSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
   const std::array<EventPicture, kSlots>& Slots() const { return slots_; }
   int CurrentSlot() const { return currentSlot_; }
   int32_t SourceKind() const { return sourceKind_; }
+  bool ForEvent() const { return forEvent_; }
   int32_t StoreId() const { return storeId_; }
   bool IsSaved() const { return saved_; }
   bool CapturePolling();

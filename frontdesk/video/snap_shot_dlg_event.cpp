@@ -75,7 +75,7 @@ void CSnapShotDlg::LoadPictures() {
   }
   SdkStoreInfo store{};
   HubletMain* main = GetMainPtr();
-  if (main && main->GetStoreInfo(storeId_, &store) == 0) {
+  if (main && main->GetStoreInfo(storeId_, &store) != 0) {
     for (const UserRoleGroup& group : roleGroups_) {
       const auto found = std::find_if(group.users.begin(), group.users.end(),
                                       [&store](const SdkUserInfo& user) { return user.dwUserId == store.nUserId; });
