@@ -14,6 +14,8 @@
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
 #include <hublet/poll_play_item.h>
+#include <hublet/preset_cache.h>
+#include <hublet/preset_records.h>
 
 #include <deque>
 #include <functional>
@@ -172,6 +174,10 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<PollGroupInfo>* GetPollGroupList() override;
   // Recorded as "HubletDevice.SetDeviceRateType <serial> <type>".
   int SetDeviceRateType(const char* key, int type) override;
+  // Kept by serial; recorded as "HubletDevice.SetDevicePtzSpeed <serial> <level>".
+  int GetDevicePtzSpeed(const char* key) override;
+  int SetDevicePtzSpeed(const char* key, int level) override;
+  std::map<std::string, int> ptzSpeeds;
 
   // The channels the device module knows, by serial (set by tests, and
   // every channel a batch hands out; online when their channel status is
@@ -247,6 +253,23 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;
   RotatePollState lastRotate{};
+
+  // Camera control and presets: the moves are recorded with their command
+  // ("HubletQzSdk.PlayerControl 7"), the preset changes with their
+  // arguments; the preset cache is read from these, by (device, channel).
+  int PlayerControl(HWND window, int command) override;
+  const DevDotList* FindDevDot(int deviceAutoId, int channelIndex) override;
+  bool GetDevDot(int deviceAutoId, int channelIndex, DevDotList* out) override;
+  const DevDotWatcher* FindDevDotTurn(int deviceAutoId, int channelIndex) override;
+  const PresetCache* GetDevDotCache() override;
+  int TurnDevDot(int storeId, int deviceAutoId, int channelIndex, int index) override;
+  int SetDevDot(int deviceAutoId, int channelIndex, const char* name, int index) override;
+  int DelDevDot(int deviceAutoId, int channelIndex, int index) override;
+  int SetDevDotWatcher(int deviceAutoId, int channelIndex, int indexOrId, int time, int enable) override;
+  std::map<std::pair<int, int>, DevDotList> dotLists;
+  std::map<std::pair<int, int>, DevDotWatcher> dotWatchers;
+  // The service's preset names; the cache counts as absent while empty.
+  std::unique_ptr<PresetCache> dotNames;
 
   // The play record and requests of each window (a window without one
   // plays nothing).

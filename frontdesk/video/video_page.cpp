@@ -20,6 +20,7 @@
 #include "ui/custom_wnd_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/video_page_ptz.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
 
@@ -150,6 +151,7 @@ CVideoPage::CVideoPage() = default;
 
 CVideoPage::~CVideoPage() {
   if (m_pPaintManager && layout_) m_pPaintManager->KillTimer(layout_);
+  if (m_pPaintManager && ptz_) UnhostPage(*ptz_, *m_pPaintManager);
 }
 
 void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
@@ -182,6 +184,8 @@ void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWi
   }
   SetLayout(2, 2);
   if (layout_) paintManager->SetTimer(layout_, kTimerWatch, kWatchPeriodMs);
+  ptz_ = std::make_unique<CVideoPtzPanel>();
+  HostPage(*ptz_, root, owner, *paintManager);
 }
 
 CVideoWndUI* CVideoPage::Cell(int index) const {

@@ -9,6 +9,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace DirectUICore {
 class CControlUI;
 class CTileLayoutUI;
 }  // namespace DirectUICore
+class CVideoPtzPanel;
 class CVideoReplayPage;
 class CVideoWndUI;
 struct DragDeviceRecord;
@@ -214,4 +216,10 @@ class CVideoPage : public CBasePage {
 
   int32_t talkCountdown_ = 0;
   std::wstring lastRecordingPath_;
+  // PTZ pad, speeds, presets and watch positions.
+ public:
+  CVideoPtzPanel* PtzPanel() const { return ptz_.get(); }
+
+ private:
+  std::unique_ptr<CVideoPtzPanel> ptz_;
 };
