@@ -336,6 +336,17 @@ TEST_F(FrontdeskVideoPresetTest, TheWatchPositionTakesWaitTimesFromFiveTo720Seco
   DevDotWatcher answer{kPtzDevice, kPtzChannel, 11, 45, 1};
   Send(WM_UI_STANDARD_IMAGE_SET, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&answer));
   EXPECT_EQ(ui().Text(L"EditInterval"), L"45");
+  hub().Script("HubletQzSdk.ClearDevDotTurn", 1);
+  SdkResult failed{};
+  failed.nCode = 7;
+  SdkDevDotInfo deleted{};
+  deleted.nDeviceAutoId = kPtzDevice;
+  deleted.nChannelId = kPtzChannel;
+  deleted.nDotId = 11;
+  Send(WM_UI_DOT_DELETED, reinterpret_cast<WPARAM>(&failed), reinterpret_cast<LPARAM>(&deleted));
+  EXPECT_EQ(ui().Text(L"EditInterval"), L"30") << "a failed deletion keeps the cached watch position";
+  Send(WM_UI_DOT_DELETED, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&deleted));
+  EXPECT_EQ(ui().Text(L"EditInterval"), L"") << "the watch position's preset went";
 
   ASSERT_TRUE(ui().Click(L"BtnDot"));
   EXPECT_TRUE(ui().Visible(L"DotPage"));

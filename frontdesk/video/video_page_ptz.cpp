@@ -26,6 +26,8 @@
 #include "ui/text_convert.h"
 #include "video/video_play_controller.h"
 
+// The panel's controls are the live page's, in L"Video_Page.xml"; each
+// preset is a row of L"WIDGET_DOT_ITEM.xml".
 namespace {
 
 constexpr int kPtzFunction = 4;
@@ -508,6 +510,7 @@ LRESULT CVideoPtzPanel::OnDotChanged(WPARAM wParam, LPARAM lParam, bool&) {
 LRESULT CVideoPtzPanel::OnDotDeleted(WPARAM wParam, LPARAM lParam, bool& handled) {
   if (!IsForSelectedDevice(lParam)) return 0;
   OnDotChanged(wParam, lParam, handled);
+  if (!PresetAnswerOk(wParam)) return 0;
   const auto* request = reinterpret_cast<const SdkDevDotInfo*>(lParam);
   HubletQzSdk* player = GetQzSdkPtr();
   if (player && player->ClearDevDotTurn(request->nDeviceAutoId, request->nChannelId, request->nDotId) && interval_) {
