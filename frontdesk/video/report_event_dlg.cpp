@@ -30,7 +30,6 @@ static_assert(sizeof(EventPicture) == sizeof(SdkEventPicture), "the slots cross 
 
 constexpr const wchar_t* kSaveGrey = L"file='RGN_GREY_BK.png' corner='15,0,15,0'";
 constexpr const wchar_t* kSaveNormal = L"file='RGN_BK.png' corner='15,0,15,0'";
-constexpr size_t kScreenShotPathBytes = 520;
 constexpr int kTypeLevels = 3;
 
 ReportEventDlg*& ReportInstance() {

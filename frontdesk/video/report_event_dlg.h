@@ -10,6 +10,7 @@
 // CurrentPath() itself and calls RefreshPicture and ClearFields once the
 // picture is there.
 #include <apigate/event_records.h>
+#include <apigate/sdk_result.h>
 #include <hublet/event_records.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/app_window.h>

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr size_t kScreenShotPathBytes = 520;
 constexpr int kLiveTab = 1;
 constexpr int kPlaybackTab = 2;
 constexpr int kActivitySnapshot = 6;
