@@ -52,7 +52,6 @@ void HideMsgCenterAndDeviceConfig() {
 }
 
 void HideDeviceConfig() { Record("CDeviceConfigDlg.Hide"); }
-void LaunchEventHost() { Record("LaunchEventHost"); }
 bool OrgTreeLoaded() { return ServiceState().orgTreeLoaded; }
 void SetOrgTreeLoaded(bool loaded) { ServiceState().orgTreeLoaded = loaded; }
 bool TourRunning() { return ServiceState().tourRunning.load(); }

@@ -24,8 +24,6 @@ void MsgCenterShow();
 void MsgCenterLoadMoreIfEmpty();
 void HideMsgCenterAndDeviceConfig();
 void HideDeviceConfig();
-// The event host program, started once per main window.
-void LaunchEventHost();
 // The organisation tree's ready flag (OrgTreeCache).
 bool OrgTreeLoaded();
 void SetOrgTreeLoaded(bool loaded);

@@ -650,5 +650,20 @@ int FakeDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out)
 int FakeQzSdk::CreateReportEvent(const SdkReportEventInfo* event) {
   fakehub::RecordCall("HubletQzSdk.CreateReportEvent");
   if (event) reportEvents.push_back(*event);
+}
+
+int FakeQzSdk::GetAlarmPlayCount() {
+  fakehub::RecordCall("HubletQzSdk.GetAlarmPlayCount");
+  return static_cast<int>(fakehub::ScriptedValue("HubletQzSdk.GetAlarmPlayCount"));
+}
+
+int FakeQzSdk::ClearAlarmPlayList() {
+  fakehub::RecordCall("HubletQzSdk.ClearAlarmPlayList");
+  return 0;
+}
+
+int FakeQzSdk::StartAlartPlayer(HWND window) {
+  fakehub::RecordCall("HubletQzSdk.StartAlartPlayer");
+  alarmStarts.push_back(window);
   return 0;
 }

@@ -309,6 +309,14 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int ReportAct(HWND window, int kind, int value) override;
   std::vector<std::string> screenShots;
   std::vector<std::string> activities;
+
+  // The alarm play list: its count is scripted
+  // ("HubletQzSdk.GetAlarmPlayCount"); clears are recorded, and each start
+  // with the window it was given.
+  int GetAlarmPlayCount() override;
+  int ClearAlarmPlayList() override;
+  int StartAlartPlayer(HWND window) override;
+  std::vector<HWND> alarmStarts;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
