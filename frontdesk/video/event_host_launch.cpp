@@ -127,11 +127,12 @@ HWND EvhostWatchWindow() {
 }
 
 // Waits for the host to end and tells the GUI thread; touches no state.
-void WatchEventHost(DWORD pid, HWND watchWindow) {
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!process) return;
-  WaitForSingleObject(process, INFINITE);
-  CloseHandle(process);
+// Without a handle the process was already gone.
+void WatchEventHost(HANDLE process, DWORD pid, HWND watchWindow) {
+  if (process) {
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+  }
   PostMessageW(watchWindow, kEvhostEndedMsg, pid, 0);
 }
 
@@ -162,8 +163,11 @@ int StartEventHost(EventHostState& state, CEventDlg* control) {
   state.process = info.hProcess;
   state.pid = info.dwProcessId;
   state.running = true;
+  // The watcher's handle is opened before any other handle of the child is
+  // closed, so a host that ended at once is still there to be waited for.
+  HANDLE watched = OpenProcess(SYNCHRONIZE, FALSE, state.pid);
   if (info.hThread) CloseHandle(info.hThread);
-  std::thread(WatchEventHost, state.pid, EvhostWatchWindow()).detach();
+  std::thread(WatchEventHost, watched, state.pid, EvhostWatchWindow()).detach();
   return 1;
 }
 
