@@ -154,7 +154,7 @@ TEST_F(FrontdeskEventHostTest, TheStartedHostAttachesAndGetsTheAccountAndTokenOn
   const DWORD hostPid = GetEventHostStatus().pid;
   ASSERT_TRUE(GetEventHostStatus().running);
   ASSERT_TRUE(WaitAttached()) << "7777 command 1 from the host, then the account and token";
-  EXPECT_EQ(Events(hostPid).front(), "start");
+  EXPECT_EQ(Events(hostPid).front(), "start " + hostFolder_ + "evhost") << "the program folder's copy, without browser/";
   EXPECT_EQ(Matching(hostPid, "copy"),
             (std::vector<std::string>{
                 "copy 3 " + std::to_string((std::strlen(kHostAccount) + 1) * 2) + " " + kHostAccount,
@@ -191,6 +191,17 @@ TEST_F(FrontdeskEventHostTest, TheStartedHostAttachesAndGetsTheAccountAndTokenOn
   EXPECT_TRUE(Matching(foreignPid, "copy").empty()) << "nothing went to the foreign window";
 
   EXPECT_EQ(ClientWrittenText().find(kHostToken), std::string::npos) << "the token is never written by the client";
+}
+
+TEST_F(FrontdeskEventHostTest, TheCopyInTheBrowserFolderIsPreferred) {
+  std::filesystem::create_directories(hostFolder_ + "browser");
+  std::filesystem::create_symlink(std::string(FRONTDESK_PROGRAM_DIR) + "fake_evhost", hostFolder_ + "browser/evhost");
+  EventHostTestPage& page = OpenPage();
+  ASSERT_EQ(LaunchEventHost(0, page.control()), 1);
+  const DWORD hostPid = GetEventHostStatus().pid;
+  ASSERT_TRUE(WaitAttached());
+  EXPECT_EQ(Events(hostPid).front(), "start " + hostFolder_ + "browser/evhost");
+  EXPECT_TRUE(Matching(hostPid, "cmd").empty()) << "page 0 opens nothing";
 }
 
 TEST_F(FrontdeskEventHostTest, AnEndedHostRestartsAfterAGrowingPauseFortyNineTimesThenTheFailureShows) {

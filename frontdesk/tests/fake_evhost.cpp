@@ -5,7 +5,7 @@
 // <window> with 7777 command 1 and serves until WM_CLOSE; "stubborn" does
 // the same but ignores WM_CLOSE; "exit" ends at once with code 3.
 // VEXOR_FAKE_EVHOST_LOG: a file that gets one line per event, each
-// beginning with this process's id: "start", "announced <answer>" (the
+// beginning with this process's id: "start <program>", "announced <answer>" (the
 // client handled command 1), "cmd <command> <value>", "copy <kind> <bytes>
 // <text>", "close" or "close-ignored".
 #include <fcntl.h>
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   const HWND client = VexHandleFromValue(std::strtoull(argv[2], nullptr, 10));
   const char* modeText = std::getenv("VEXOR_FAKE_EVHOST_MODE");
   const std::string mode = modeText ? modeText : "attach";
-  FakeEvhostLine("start");
+  FakeEvhostLine(std::string("start ") + argv[0]);
   if (mode == "exit") return 3;
   g_stubborn = mode == "stubborn";
   WNDCLASSEXW wc{};

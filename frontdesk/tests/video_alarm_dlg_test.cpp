@@ -148,6 +148,21 @@ TEST_F(FrontdeskVideoAlarmTest, ClosingStopsEveryAlarmAndEmptiesTheQueueAndALate
   EXPECT_EQ(hub().qzsdk().alarmStarts.size(), 1u);
 }
 
+TEST_F(FrontdeskVideoAlarmTest, TheTitleButtonsFollowTheWindowsSizeState) {
+  ASSERT_TRUE(ui().Visible(L"BtnMax"));
+  ASSERT_FALSE(ui().Visible(L"BtnRestore"));
+  ui().Click(L"BtnMax");
+  Settle();
+  EXPECT_TRUE(IsZoomed(dlg_->GetHWND()));
+  EXPECT_FALSE(ui().Visible(L"BtnMax"));
+  EXPECT_TRUE(ui().Visible(L"BtnRestore"));
+  ui().Click(L"BtnRestore");
+  Settle();
+  EXPECT_FALSE(IsZoomed(dlg_->GetHWND()));
+  EXPECT_TRUE(ui().Visible(L"BtnMax"));
+  EXPECT_FALSE(ui().Visible(L"BtnRestore"));
+}
+
 TEST_F(FrontdeskVideoAlarmTest, CellsShowTheirPlayStatesAndTheUserSelectsAndEnlargesThem) {
   PlayWndInfo record{};
   record.hWnd = VexHandleValue(CellWindow(1));
