@@ -79,6 +79,8 @@ TEST_F(FrontdeskVideoAlarmTest, APlayRequestGrowsTheGridFromOneCellToSixAndASeve
   } cases[] = {
       {0, 1, 1, 465}, {1, 2, 2, 465}, {2, 2, 4, 232}, {3, 2, 4, 232}, {4, 3, 6, 232}, {5, 3, 6, 232},
   };
+  EXPECT_EQ(ShownCells(), 1) << "a new pop-up shows one cell";
+  EXPECT_EQ(dlg_->Cell(0)->GetHeight(), 465) << "of the whole height";
   for (const Case& c : cases) {
     hub().Reset();
     SetPlaying(c.playing);

@@ -5,8 +5,6 @@
 
 CAlarmWndUI::CAlarmWndUI() { SetSkinXml(L"Interview_Alarm/VIDEO_ALARM_ITEM.xml"); }
 
-void CAlarmWndUI::InitWindow() { CVideoWndImp::InitWindow(); }
-
 LRESULT CAlarmWndUI::OnLButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
   handled = true;
   if (GetManager()) GetManager()->SendNotify(this, L"VideoSelect");

@@ -9,7 +9,6 @@ class CAlarmWndUI : public CVideoWndImp {
  public:
   CAlarmWndUI();
   LPCWSTR GetClass() const override { return L"AlarmWndUI"; }
-  void InitWindow() override;
   LRESULT OnLButtonDown(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   // Brings a cell back from its own full screen.
   void ExitFullScreen();

@@ -90,6 +90,8 @@ void CDlgVedioAlarm::LayoutSingle() {
 }
 
 void CDlgVedioAlarm::RelayoutOnSize() {
+  // The cells' heights come from the layout's new height.
+  pm_.UpdateLayout();
   if (expandedCell_) {
     LayoutSingle();
   } else {
