@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the dialogs and services of other areas that the main
 // window opens or asks (message centre, device configuration, settings,
-// event host, tour store, video play controller, playback list, cash and
+// tour store, video play controller, playback list, cash and
 // customer-flow caches, store reports, bulletins, online check, face
 // detail, inspection export, watermark). Each records its use
 // (standin_log.h); the few answers they give are set by tests.
