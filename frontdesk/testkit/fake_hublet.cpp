@@ -650,6 +650,7 @@ int FakeDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out)
 int FakeQzSdk::CreateReportEvent(const SdkReportEventInfo* event) {
   fakehub::RecordCall("HubletQzSdk.CreateReportEvent");
   if (event) reportEvents.push_back(*event);
+  return 0;
 }
 
 int FakeQzSdk::GetAlarmPlayCount() {
