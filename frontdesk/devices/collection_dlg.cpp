@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "standins/inspection_pickers.h"
+#include "video/pic_mark_dlg.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void CCollectionDlg::RefreshPicture() {
 }
 
 void CCollectionDlg::OnMark(DirectUICore::TNotifyUI&) {
-  if (standins::MarkPicture(GetHWND(), picturePath_) == 1) ShowPicture();
+  if (MarkPictureModal(GetHWND(), picturePath_) == 1) ShowPicture();
 }
 
 void CCollectionDlg::OnGroupEntered(DirectUICore::TNotifyUI& msg) {

@@ -13,7 +13,6 @@ struct EventDialogStandinState {
   int templateResult = 2;
   EventTempleItem templateItem{};
   std::map<std::pair<int32_t, int32_t>, standins::ExamItemRecord> details;
-  int markResult = 2;
 };
 
 EventDialogStandinState& EventDialogStandins() {
@@ -54,14 +53,5 @@ void ClearTempleItemDetails() { EventDialogStandins().details.clear(); }
 void TempleItemDetailShow(const ExamItemRecord& record, HWND) {
   Record("DlgTempleItemDetail.Show " + record.standardText + " " + std::to_string(record.pictureCount));
 }
-
-int PictureMarkModal(const std::wstring& path, HWND) {
-  Record("CPicMarkDlg.ShowModal " + vexbase::WideToUtf8(path));
-  return EventDialogStandins().markResult;
-}
-
-void SetPictureMarkAnswer(int result) { EventDialogStandins().markResult = result; }
-
-void PictureTileReload(CDownLoadPicUI*) { Record("CDownLoadPicUI.ReloadImage"); }
 
 }  // namespace standins

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-class CDownLoadPicUI;
 
 namespace standins {
 
@@ -31,11 +30,5 @@ void SetTempleItemDetail(int32_t templateId, int32_t itemKey, const ExamItemReco
 void ClearTempleItemDetails();
 // The item detail dialog over `parent`.
 void TempleItemDetailShow(const ExamItemRecord& record, HWND parent);
-// The picture marking dialog on the picture at `path`, modal over
-// `parent`: 1 when the marked picture was saved. Tests set the answer.
-int PictureMarkModal(const std::wstring& path, HWND parent);
-void SetPictureMarkAnswer(int result);
-// The stored-picture tile reloads its image.
-void PictureTileReload(CDownLoadPicUI* tile);
 
 }  // namespace standins

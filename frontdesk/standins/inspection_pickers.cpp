@@ -14,7 +14,6 @@ struct InspectionPickerState {
   int templateId = 0;
   int itemId = 0;
   int templateResult = 1;
-  int markResult = 2;
   std::vector<standins::CheckGroupEntry> groups;
 };
 
@@ -46,13 +45,6 @@ void SetReportTemplateChoice(int templateId, int itemId, int result) {
   PickerState().itemId = itemId;
   PickerState().templateResult = result;
 }
-
-int MarkPicture(HWND, const std::wstring& path) {
-  Record("CPicMarkDlg.SetPicture " + vexbase::WideToUtf8(path));
-  return PickerState().markResult;
-}
-
-void SetMarkResult(int result) { PickerState().markResult = result; }
 
 const std::vector<CheckGroupEntry>& OnlineCheckSelectedList() { return PickerState().groups; }
 

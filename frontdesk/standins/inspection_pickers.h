@@ -20,11 +20,6 @@ namespace standins {
 int ChooseReportTemplate(HWND owner, EventTempleItem* chosen);
 void SetReportTemplateChoice(int templateId, int itemId, int result = 1);
 
-// The picture marking dialog over `owner` on the picture; its result (set
-// by tests, 2 by default).
-int MarkPicture(HWND owner, const std::wstring& path);
-void SetMarkResult(int result);
-
 // One check group of the online check dialog's template, as the picker
 // needs it.
 struct CheckGroupEntry {

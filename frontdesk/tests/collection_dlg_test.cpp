@@ -15,6 +15,7 @@
 #include "standins/inspection_pickers.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "video/pic_mark_dlg.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ class FrontdeskCollectionDlgTest : public FrontdeskUiTest {
     FrontdeskUiTest::SetUp();
     std::strcpy(hub().login().lastLogin.achUser, "erin");
     hub().login().userInfo.dwUserId = 44;
-    standins::SetMarkResult(2);
   }
   void TearDown() override {
     DirectUICore::CMenuWnd::CloseCurrent();
@@ -126,9 +126,13 @@ TEST_F(FrontdeskCollectionDlgTest, AMarkedPictureIsShownAgainUnderTheSamePath) {
   ui().Pump();
   EXPECT_EQ(picker->FindControl(L"Pic")->GetBkImage(), picker->PicturePath());
   ASSERT_TRUE(vexgfx::Picture(40, 30, 0xFFFF0000).SaveJpeg(path));
-  standins::SetMarkResult(1);
+  bool marking = false;
+  ui().AnswerModal([&marking](DirectUICore::CWindowWnd& window) {
+    marking = dynamic_cast<CPicMarkDlg*>(&window) != nullptr;
+    window.Close(1);
+  });
   ASSERT_TRUE(ui().Click(L"BtnMark"));
-  EXPECT_TRUE(standins::Saw("CPicMarkDlg.SetPicture " + path));
+  EXPECT_TRUE(marking) << "the picture marking dialog, saved";
   ui().Pump();
   const RECT rc = picker->FindControl(L"Pic")->GetPos();
   const uint32_t pixel = ui().Pixel(picker->GetHWND(), rc.left + 3, rc.bottom - 3);

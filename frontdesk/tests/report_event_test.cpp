@@ -47,7 +47,6 @@ class FrontdeskReportEventTest : public FrontdeskUiTest {
     hub().qzsdk().playStates[cell_] = info_;
     GetAppContext()->nCurTab = 1;
     VideoPlayController::GetInstance()->SetSelectedWnd(cell_);
-    standins::SetMarkResult(2);
   }
   void TearDown() override {
     ReportEventDlg::Destroy();

@@ -19,6 +19,7 @@
 #include "standins/main_services.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "video/pic_mark_dlg.h"
 #include "ui/lang_text.h"
 #include "video/snap_shot_dlg.h"
 #include "video/snap_shot_rules.h"
@@ -53,7 +54,6 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
   void SetUp() override {
     FrontdeskUiTest::SetUp();
     standins::SetTemplateSelectAnswer(2, EventTempleItem{});
-    standins::SetPictureMarkAnswer(2);
     standins::ClearTempleItemDetails();
     std::strcpy(hub().login().lastLogin.achUser, "dana");
     hub().login().userInfo.dwUserId = 900;
@@ -572,9 +572,13 @@ TEST_F(FrontdeskSnapshotDlgTest, CancellingDeletesOnlyTheDialogsOwnCapture) {
 TEST_F(FrontdeskSnapshotDlgTest, MarkingShowsTheMarkedPicture) {
   OpenEventWithFirstPicture();
   const std::wstring path = Dialog().CurrentPath();
-  standins::SetPictureMarkAnswer(1);
+  bool marking = false;
+  ui().AnswerModal([&marking](DirectUICore::CWindowWnd& window) {
+    marking = dynamic_cast<CPicMarkDlg*>(&window) != nullptr;
+    window.Close(1);
+  });
   ASSERT_TRUE(ui().Click(L"BtnMark"));
-  EXPECT_TRUE(standins::Saw("CPicMarkDlg.ShowModal " + vexbase::WideToUtf8(path)));
+  EXPECT_TRUE(marking) << "the picture marking dialog, saved";
   EXPECT_EQ(Control(L"SnapShot")->GetBkImage(), path);
 }
 

@@ -349,3 +349,11 @@ void CPicMarkDlg::PaintMarks(const RECT& dirty) {
   }
   VexPresentWindowPixels(hwnd_, &dirty);
 }
+
+int MarkPictureModal(HWND parent, const std::wstring& path) {
+  CPicMarkDlg dialog;
+  if (!dialog.Create(parent, L"CPicMarkDlg", WS_POPUP, 0)) return 2;
+  dialog.SetPicture(path);
+  dialog.CenterWindow();
+  return dialog.ShowModal() == 1 ? 1 : 2;
+}

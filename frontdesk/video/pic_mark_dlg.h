@@ -92,3 +92,7 @@ class CPicMarkDlg : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* pic_ = nullptr;
   DirectUICore::CButtonUI* toolButtons_[kToolCount] = {};
 };
+
+// Marks `path` in a dialog over `parent`, run modally and destroyed after:
+// 1 when the file was rewritten, else 2.
+int MarkPictureModal(HWND parent, const std::wstring& path);

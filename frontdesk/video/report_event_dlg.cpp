@@ -21,6 +21,7 @@
 #include "standins/later_windows.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
+#include "video/pic_mark_dlg.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
 
@@ -324,7 +325,7 @@ void ReportEventDlg::OnCaptureTimer(DirectUICore::TNotifyUI& msg) {
 }
 
 void ReportEventDlg::OnMark(DirectUICore::TNotifyUI&) {
-  if (standins::MarkPicture(GetHWND(), currentPath_) != 1) return;
+  if (MarkPictureModal(GetHWND(), currentPath_) != 1) return;
   if (!ReportFileExists(currentPath_) && slotIndex_ < kSlots) {
     currentPath_ = vexbase::Utf8ToWide(vexbase::FieldText(slots_[slotIndex_].achPath));
   }

@@ -14,7 +14,9 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "standins/later_windows.h"
+#include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
+#include "video/pic_mark_dlg.h"
 #include "video/snap_shot_dlg.h"
 #include "video/snap_shot_rules.h"
 #include "video/video_play_controller.h"
@@ -213,13 +215,13 @@ void CSnapShotDlg::TakeCapturedPicture() {
 // --- marking and saving
 
 void CSnapShotDlg::OnMark(DirectUICore::TNotifyUI&) {
-  if (standins::PictureMarkModal(currentPath_, GetHWND()) != 1) return;
+  if (MarkPictureModal(GetHWND(), currentPath_) != 1) return;
   ClearPictureArea();
   if (!PictureFileThere(currentPath_) && currentSlot_ < kSlots) {
     currentPath_ = vexbase::Utf8ToWide(vexbase::FieldText(slots_[currentSlot_].achPath));
   }
   ShowPicture(currentPath_);
-  if (sourceKind_ == kSourceStoredPicture && tile_) standins::PictureTileReload(tile_);
+  if (sourceKind_ == kSourceStoredPicture && tile_) tile_->ReloadImage();
 }
 
 void CSnapShotDlg::OnSave(DirectUICore::TNotifyUI&) {
