@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace DirectUICore {
+class CContainerUI;
+}  // namespace DirectUICore
+
 class CPollOrderDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr int kEdgeScroll = 20;

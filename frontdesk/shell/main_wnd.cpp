@@ -1,4 +1,6 @@
 #include "shell/main_wnd.h"
+#include "devices/collection_dlg.h"
+#include "video/report_event_dlg.h"
 
 #include <hublet/hublet.h>
 #include <vexor/base/clock.h>
@@ -164,6 +166,8 @@ CMainWnd::~CMainWnd() {
   idle_.Stop();
   standins::DestroyFaceShop();
   standins::StopExamExport();
+  ReportEventDlg::Destroy();
+  CCollectionDlg::DestroyInstance();
 }
 
 void CMainWnd::Init() {

@@ -15,6 +15,8 @@
 #include "shell/notify_boxes.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
+#include "devices/collection_dlg.h"
+#include "video/report_event_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/picture_helpers.h"
 #include "ui/text_convert.h"
@@ -111,7 +113,10 @@ void CMainWnd::PictureWait(UINT timer) {
   if (!IsCompleteJpeg(path)) return;
   StopTimer(timer);
   if (!report && snapshotTarget_ == 1) {
-    standins::CollectionDialogRefresh(path);
+    if (CCollectionDlg* picker = CCollectionDlg::GetInstance()) {
+      picker->RefreshPicture();
+      if (!IsWindowVisible(picker->GetHWND())) picker->ShowWindow(true);
+    }
     return;
   }
   AddNameForPic& names = report ? reportNames_ : stamper_;
@@ -120,7 +125,11 @@ void CMainWnd::PictureWait(UINT timer) {
     names.RemoveName(path);
   }
   if (report) {
-    standins::ReportEventDialogRefresh(path);
+    if (ReportEventDlg* dialog = ReportEventDlg::Get()) {
+      dialog->RefreshPicture();
+      dialog->ClearFields();
+      if (!IsWindowVisible(dialog->GetHWND())) dialog->ShowWindow(true);
+    }
   } else {
     standins::SnapshotDialogRefresh(path);
   }
@@ -140,9 +149,10 @@ LRESULT CMainWnd::OnCreateEvent(WPARAM wParam, LPARAM, bool& handled) {
   if (!PlayingWindowWithRight(window, &info)) return 0;
   if (!RealDevice(info, nullptr)) return 0;
   StopTimer(kSnapshotTimer);
-  HubletCfg* config = GetConfigPtr();
-  const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
-  snapshotPath_ = standins::CollectionDialogPrepare(folder);
+  CCollectionDlg* picker = CCollectionDlg::GetInstance();
+  if (!picker) return 0;
+  picker->FillList();
+  snapshotPath_ = picker->PicturePath();
   const std::string path = vexbase::WideToUtf8(snapshotPath_);
   if (path.size() >= kSnapshotPathBytes) return 0;
   GetQzSdkPtr()->GetScreenShot(window, path.c_str(), true);
@@ -190,7 +200,12 @@ LRESULT CMainWnd::OnReportEvent(WPARAM wParam, LPARAM, bool& handled) {
   StopTimer(kReportSnapshotTimer);
   const std::wstring folder = SnapshotFolder();
   if (folder.empty()) return 0;
-  reportPath_ = standins::ReportEventDialogPrepare(info, folder);
+  ReportEventDlg* dialog = ReportEventDlg::Show();
+  if (!dialog) return 0;
+  if (IsWindowVisible(dialog->GetHWND())) dialog->HideAndClear();
+  dialog->SetEventInfo(info);
+  dialog->InitPictures();
+  reportPath_ = dialog->CurrentPath();
   reportNames_.SetName(reportPath_, reinterpret_cast<intptr_t>(window));
   const std::string path = vexbase::WideToUtf8(reportPath_);
   if (path.size() >= kSnapshotPathBytes) return 0;

@@ -28,6 +28,7 @@
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
 #include "video/video_play_controller.h"
+#include "video/event_host_launch.h"
 #include "ui/tip_dialogs.h"
 
 using DirectUICore::TNotifyUI;
@@ -79,7 +80,7 @@ void CMainWnd::OnTimer(TNotifyUI& msg) {
       break;
     case kStatusTimer:
       StopTimer(kStatusTimer);
-      standins::LaunchEventHost();
+      LaunchEventHost(0, nullptr);
       break;
     case kNetworkTimer:
       NetworkCheck();

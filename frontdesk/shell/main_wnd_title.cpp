@@ -12,6 +12,8 @@
 #include "shell/feedback_dlg.h"
 #include "shell/leave_daemon.h"
 #include "shell/main_wnd.h"
+#include "ui/picture_load_queue.h"
+#include "ui/show_pic_ui.h"
 #include "shell/notify_boxes.h"
 #include "shell/portal_links.h"
 #include "shell/quit_dlg.h"
@@ -266,6 +268,9 @@ void CMainWnd::LeaveThroughDaemon(const std::string& restart) {
   // device list's loader, which calls the business layer from its own
   // thread, ends first.
   if (monitorPage_) monitorPage_->StopLoader();
+  // The picture tiles' loader downloads through the business layer too.
+  PicLoadQueue::Get().StopLoader();
+  StopShowPicLoader();
   FreeHublet();
   HideOwnWindows();
   RunLeaveDaemon(restart);

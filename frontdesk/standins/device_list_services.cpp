@@ -53,8 +53,5 @@ void DeviceConfigTakeFunctions(int deviceId, int channelId) {
 
 void DestroyDeviceConfig() { DeviceListState() = DeviceListStandIns{}; }
 
-void SnapshotDialogForDevice(int storeId, int deviceId, int channelId) {
-  Record("CSnapShotDlg.SetDeviceSource " + std::to_string(storeId) + " " + DeviceKeyText(deviceId, channelId));
-}
 
 }  // namespace standins

@@ -21,7 +21,8 @@ bool DeviceConfigShows(int deviceId, int channelId);
 void DeviceConfigTakeFunctions(int deviceId, int channelId);
 void DestroyDeviceConfig();
 
-// The snapshot dialog with a device as its picture source (offline event).
+// The snapshot dialog with a device as its picture source (offline event);
+// the real dialog's entry (video/snap_shot_dlg_openers.cpp).
 void SnapshotDialogForDevice(int storeId, int deviceId, int channelId);
 
 

@@ -1,5 +1,6 @@
 #include "standins/later_windows.h"
 
+#include <apigate/sdk_records.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
@@ -68,5 +69,17 @@ bool& VideoOpenFlag() {
 void SavePlayWindows() { Record("HubletQzSdk.SavePlayWndList"); }
 bool AnyVideoStillOpen() { return VideoOpenFlag(); }
 void SetVideoStillOpen(bool open) { VideoOpenFlag() = open; }
+
+}  // namespace standins
+
+namespace standins {
+
+SIZE OnlineCheckDialogSize() { return SIZE{760, 600}; }
+
+void OnlineCheckShowForTask(const SdkExamPageInfo& task, const SdkStoreInfo& store, POINT topLeft) {
+  Record("CDlgOnlineCheck.ShowForTask " + std::to_string(task.vecTasks.size()) + " " +
+         std::to_string(task.vecTemplates.size()) + " " + std::to_string(store.nStoreId) + " " +
+         std::to_string(topLeft.x) + "," + std::to_string(topLeft.y));
+}
 
 }  // namespace standins

@@ -36,3 +36,16 @@ bool AnyVideoStillOpen();
 void SetVideoStillOpen(bool open);
 
 }  // namespace standins
+
+struct SdkExamPageInfo;
+struct SdkStoreInfo;
+
+namespace standins {
+
+// The online check dialog of the live page's inspection (created on first
+// use): its size, and its opening for a store's inspection task, placed
+// without activation with its top-left corner at `topLeft` (screen).
+SIZE OnlineCheckDialogSize();
+void OnlineCheckShowForTask(const SdkExamPageInfo& task, const SdkStoreInfo& store, POINT topLeft);
+
+}  // namespace standins

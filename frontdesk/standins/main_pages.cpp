@@ -9,6 +9,7 @@
 #include "shell/start_commands.h"
 #include "standins/standin_log.h"
 #include "video/video_wnd_ui.h"
+#include "video/event_dlg.h"
 
 namespace {
 
@@ -63,9 +64,12 @@ namespace standins {
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
       {L"replaywnd", L"ReplayWndUI"},
-      {L"eventdlg", L"EventDlgUI"},
       {L"replayscale", L"ReplayScaleUI"}};
   const std::wstring wanted = LowerClassName(className);
+  if (wanted == L"eventdlg") {
+    Record("CreateControl " + vexbase::WideToUtf8(className));
+    return new CEventDlg();
+  }
   if (wanted == L"videownd") {
     Record("CreateControl " + vexbase::WideToUtf8(className));
     return new CVideoWndUI();

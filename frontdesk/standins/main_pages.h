@@ -70,8 +70,8 @@ class CAppCenterPage : public CStandInPage {
 namespace standins {
 
 // The custom control classes of the main window's layout ("ReplayWnd",
-// "EventDlg", "ReplayScale", case-insensitive, as stand-ins, and the live
-// cell "VideoWnd"); null for any other class.
+// "ReplayScale", case-insensitive, as stand-ins, the live cell "VideoWnd"
+// and the event host's "EventDlg"); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 
 // What the playback page answers in tests: its cell windows.

@@ -52,7 +52,6 @@ void HideMsgCenterAndDeviceConfig() {
 }
 
 void HideDeviceConfig() { Record("CDeviceConfigDlg.Hide"); }
-void LaunchEventHost() { Record("LaunchEventHost"); }
 bool OrgTreeLoaded() { return ServiceState().orgTreeLoaded; }
 void SetOrgTreeLoaded(bool loaded) { ServiceState().orgTreeLoaded = loaded; }
 bool TourRunning() { return ServiceState().tourRunning.load(); }
@@ -132,43 +131,11 @@ void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates) {
 void FaceShopShow() { Record("CFaceShopDlg.Show"); }
 void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 void StopExamExport() { Record("ExamExportWorker.Stop"); }
-void SnapshotDialogsReloadUsers() { Record("CSnapShotDlg.LoadPictures"); }
 
 }  // namespace standins
 
 
 namespace standins {
-
-std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder) {
-  // A camera name from the service never leaves the snapshot folder.
-  const std::string camera = vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias));
-  const std::string name = std::to_string(info.nStoreId) + "_" + camera + "_" +
-                           std::to_string(vexbase::Clock().WallTimeMs()) + ".jpg";
-  const std::wstring path = folder + vexbase::Utf8ToWide(name);
-  Record(std::string("CSnapShotDlg.Prepare ") + (forEvent ? "1 " : "0 ") + vexbase::WideToUtf8(path));
-  return path;
-}
-
-std::wstring CollectionDialogPrepare(const std::wstring& folder) {
-  const std::wstring path = folder + L"collection_" + std::to_wstring(vexbase::Clock().WallTimeMs()) + L".jpg";
-  Record("CCollectionDlg.FillList " + vexbase::WideToUtf8(path));
-  return path;
-}
-
-void CollectionDialogRefresh(const std::wstring& path) {
-  Record("CCollectionDlg.RefreshPicture " + vexbase::WideToUtf8(path));
-}
-
-std::wstring ReportEventDialogPrepare(const PlayWndInfo& info, const std::wstring& folder) {
-  const std::wstring path = folder + L"event_" + std::to_wstring(info.nStoreId) + L"_" +
-                            std::to_wstring(vexbase::Clock().WallTimeMs()) + L".jpg";
-  Record("ReportEventDlg.SetEventInfo " + vexbase::WideToUtf8(path));
-  return path;
-}
-
-void ReportEventDialogRefresh(const std::wstring& path) {
-  Record("ReportEventDlg.RefreshPicture " + vexbase::WideToUtf8(path));
-}
 
 void MultiSnapshotReset() { Record("CMultiSnapShotDlg.Reset"); }
 
@@ -184,34 +151,5 @@ void MultiSnapshotSetWindows(const std::vector<std::wstring>& names, const std::
 }
 
 void MultiSnapshotShow(size_t windows) { Record("CMultiSnapShotDlg.ShowCentered " + std::to_string(windows)); }
-
-void SnapshotDialogRefresh(const std::wstring& path) {
-  Record("CSnapShotDlg.RefreshPicture " + vexbase::WideToUtf8(path));
-}
-
-}  // namespace standins
-
-
-namespace standins {
-
-void SnapshotDialogOpenForPicture(int32_t storeId, int32_t deviceId, int32_t channel) {
-  Record("CSnapShotDlg.OpenForPicture " + std::to_string(storeId) + " " + std::to_string(deviceId) + " " +
-         std::to_string(channel));
-}
-
-void SnapshotDialogSetSnapshotEvent(const std::wstring& picture, int kind, const std::string& textId) {
-  Record("CSnapShotDlg.SetSnapshotEvent " + vexbase::WideToUtf8(picture) + " " + std::to_string(kind) + " " + textId);
-}
-
-void SnapshotDialogSetHumanAlarmEvent(const std::wstring& picture, const SdkHumanAlarmDeal& source) {
-  Record("CSnapShotDlg.SetHumanAlarmEvent " + vexbase::WideToUtf8(picture) + " " + std::to_string(source.alarm_id) +
-         " " + std::to_string(source.deal_way));
-}
-
-void SnapshotDialogShowPicture(const std::wstring& picture, bool exists) {
-  if (exists) Record("CSnapShotDlg.SetBackground " + vexbase::WideToUtf8(picture));
-  Record("CSnapShotDlg.LoadPictures");
-  Record("CSnapShotDlg.ShowCentered");
-}
 
 }  // namespace standins

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the dialogs and services of other areas that the main
 // window opens or asks (message centre, device configuration, settings,
-// event host, tour store, video play controller, playback list, cash and
+// tour store, video play controller, playback list, cash and
 // customer-flow caches, store reports, bulletins, online check, face
 // detail, inspection export, watermark). Each records its use
 // (standin_log.h); the few answers they give are set by tests.
@@ -24,8 +24,6 @@ void MsgCenterShow();
 void MsgCenterLoadMoreIfEmpty();
 void HideMsgCenterAndDeviceConfig();
 void HideDeviceConfig();
-// The event host program, started once per main window.
-void LaunchEventHost();
 // The organisation tree's ready flag (OrgTreeCache).
 bool OrgTreeLoaded();
 void SetOrgTreeLoaded(bool loaded);
@@ -68,7 +66,9 @@ void FaceShopShow();
 void DestroyFaceShop();
 // The inspection export worker's end with the main window.
 void StopExamExport();
-// Snapshot dialog and online-check details dialog on a new user list.
+// Snapshot dialog and online-check details dialog on a new user list. The
+// snapshot dialog's entries below are the real dialog's
+// (video/snap_shot_dlg_openers.cpp).
 void SnapshotDialogsReloadUsers();
 
 
@@ -79,15 +79,6 @@ void SnapshotDialogsReloadUsers();
 std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder);
 // The picture arrived: the dialog reloads it and its lists and shows.
 void SnapshotDialogRefresh(const std::wstring& path);
-// The evaluation-content dialog: rebuilds its list and names its picture
-// in `folder`; reloads the picture once it arrived.
-std::wstring CollectionDialogPrepare(const std::wstring& folder);
-void CollectionDialogRefresh(const std::wstring& path);
-// The event-report dialog (created once): given the record, it names and
-// saves its pictures in `folder`; reloads the picture and clears its fields
-// once it arrived.
-std::wstring ReportEventDialogPrepare(const PlayWndInfo& info, const std::wstring& folder);
-void ReportEventDialogRefresh(const std::wstring& path);
 // The multi-window snapshot dialog: cleared, then handed the windows with
 // the file names built from their records, and shown centred.
 void MultiSnapshotReset();

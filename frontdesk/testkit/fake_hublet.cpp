@@ -194,6 +194,51 @@ int FakeQzSdk::GetAuthoritySwitch(int which) {
   return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.GetAuthoritySwitch " + std::to_string(which)));
 }
 
+int FakeQzSdk::StartRecordMp4(HWND, const char* path) {
+  fakehub::RecordCall(std::string("HubletQzSdk.StartRecordMp4 ") + (path ? path : ""));
+  return 1;
+}
+
+int FakeQzSdk::StartRecord(HWND) {
+  fakehub::RecordCall("HubletQzSdk.StartRecord");
+  return 0;
+}
+
+int FakeQzSdk::StopRecord(bool send) {
+  fakehub::RecordCall(std::string("HubletQzSdk.StopRecord ") + (send ? "1" : "0"));
+  return 0;
+}
+
+int FakeQzSdk::QueryDeviceFunction(const SdkQueryDeviceFunctionParam* query) {
+  if (query) {
+    fakehub::RecordCall("HubletQzSdk.QueryDeviceFunction " + std::to_string(query->nStoreId) + " " +
+                        std::to_string(query->nDeviceAutoId) + " " + std::to_string(query->nChannelId) + " " +
+                        std::to_string(query->nAbilityType));
+  }
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.QueryDeviceFunction"));
+}
+
+int FakeQzSdk::SetWindowRatio(HWND, int mode) {
+  fakehub::RecordCall("HubletQzSdk.SetWindowRatio " + std::to_string(mode));
+  return 0;
+}
+
+int FakeLogin::HasRight(int right) {
+  fakehub::RecordCall("HubletLogin.HasRight");
+  for (int missing : missingRights) {
+    if (missing == right) return 0;
+  }
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletLogin.HasRight"));
+}
+
+int FakeMain::GetStoreInfo(int storeId, SdkStoreInfo* out) {
+  fakehub::RecordCall("HubletMain.GetStoreInfo");
+  auto found = stores.find(storeId);
+  if (found == stores.end() || !out) return 0;
+  *out = found->second;
+  return 1;
+}
+
 void FakeQzSdk::ReportActEx(bool minimised) {
   fakehub::RecordCall("HubletQzSdk.ReportActEx");
   activityReports.push_back(minimised);
@@ -564,4 +609,85 @@ int FakeDevice::DeleteCustomChannel(const char* name) {
   FakeHublet::Get().Record("HubletDevice.DeleteCustomChannel");
   deletedCustomChannels.emplace_back(name ? name : "");
   return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.DeleteCustomChannel"));
+}
+
+void FakeMain::GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) {
+  FakeHublet::Get().Record("HubletMain.GetHotAreaData");
+  if (!out) return;
+  out->clear();
+  for (const SdkHotAreaItem& area : hotAreas) {
+    if (sn && std::strncmp(area.sn, sn, sizeof(area.sn)) == 0) out->push_back(area);
+  }
+}
+
+void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
+  FakeHublet::Get().Record("HubletMain.GetHotPicData");
+  if (!out) return;
+  *out = SdkHotBkInfo{};
+  for (const SdkHotBkInfo& picture : hotPictures) {
+    if (sn && std::strncmp(picture.sn, sn, sizeof(picture.sn)) == 0) *out = picture;
+  }
+}
+
+void FakeLogin::GetPlayerRecords(std::vector<Player_Record>* out) {
+  fakehub::RecordCall("HubletLogin.GetPlayerRecords");
+  if (out) *out = playerRecords;
+}
+
+int FakeLogin::ClearPlayerRecords() {
+  fakehub::RecordCall("HubletLogin.ClearPlayerRecords");
+  playerRecords.clear();
+  return 0;
+}
+
+int FakeDevice::GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) {
+  FakeHublet::Get().Record("HubletDevice.GetDeviceInfo");
+  std::lock_guard<std::mutex> hold(listLock);
+  for (const auto& [serial, record] : channels) {
+    if (record.nStoreId != storeId || record.nDeviceAutoId != deviceAutoId || record.nChannelId != channelId) continue;
+    if (out) *out = record;
+    return 1;
+  }
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletDevice.GetDeviceInfo"));
+}
+
+int FakeQzSdk::StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) {
+  FakeHublet::Get().Record("HubletQzSdk.StartPlayWindow");
+  const int64_t time = (static_cast<int64_t>(timeHigh) << 32) | static_cast<uint32_t>(timeLow);
+  startedPlays.push_back({deviceSn ? deviceSn : "", window, mode, time});
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletQzSdk.StartPlayWindow"));
+}
+
+int FakeDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out) {
+  fakehub::RecordCall("HubletDevice.GetEventTempleItem " + std::to_string(templateId) + " " + std::to_string(id));
+  if (!out) return 0;
+  std::memset(out, 0, sizeof(*out));
+  for (auto item = templateItems.rbegin(); item != templateItems.rend(); ++item) {
+    if (item->nTemplateId != templateId || item->nId != id) continue;
+    *out = *item;
+    break;
+  }
+  return 0;
+}
+
+int FakeQzSdk::CreateReportEvent(const SdkReportEventInfo* event) {
+  fakehub::RecordCall("HubletQzSdk.CreateReportEvent");
+  if (event) reportEvents.push_back(*event);
+  return 0;
+}
+
+int FakeQzSdk::GetAlarmPlayCount() {
+  fakehub::RecordCall("HubletQzSdk.GetAlarmPlayCount");
+  return static_cast<int>(fakehub::ScriptedValue("HubletQzSdk.GetAlarmPlayCount"));
+}
+
+int FakeQzSdk::ClearAlarmPlayList() {
+  fakehub::RecordCall("HubletQzSdk.ClearAlarmPlayList");
+  return 0;
+}
+
+int FakeQzSdk::StartAlartPlayer(HWND window) {
+  fakehub::RecordCall("HubletQzSdk.StartAlartPlayer");
+  alarmStarts.push_back(window);
+  return 0;
 }

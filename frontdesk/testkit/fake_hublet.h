@@ -8,10 +8,14 @@
 #include <apigate/account_records.h>
 #include <apigate/inspection_records.h>
 #include <apigate/device_group_records.h>
+#include <apigate/event_records.h>
+#include <apigate/human_alarm_records.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
 #include <hublet/poll_play_item.h>
+#include <hublet/preset_cache.h>
+#include <hublet/preset_records.h>
 
 #include <deque>
 #include <functional>
@@ -29,6 +33,9 @@ class FakeMain : public FakeHubletMainBase {
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
+  // The store registry's records by id (none: 0, the record stays zero).
+  int GetStoreInfo(int storeId, SdkStoreInfo* out) override;
+  std::map<int, SdkStoreInfo> stores;
 
   // "<ids> <deal way> <alarm id>" of each human-alarm deal.
   std::vector<std::string> humanAlarmDeals;
@@ -47,6 +54,11 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkStoreTagInfo> storeTags;
   std::vector<SdkHumanStoreManager> managers2;
   std::vector<SdkHumanStoreManager> updatedManagers;
+  // The heat areas and heat-picture sizes of the devices, by serial.
+  void GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) override;
+  void GetHotPicData(const char* sn, SdkHotBkInfo* out) override;
+  std::vector<SdkHotAreaItem> hotAreas;
+  std::vector<SdkHotBkInfo> hotPictures;
   // Answered from `groups` on any thread (the device list's loader asks
   // from its own), without a recorded call.
   void GetGroupList(std::vector<GroupInfo>* out) override;
@@ -69,6 +81,10 @@ class FakeLogin : public FakeHubletLoginBase {
   void GetUserInfoList(std::vector<SdkLoginParam>* out) override;
   int DelUserInfo(const char* account) override;
   int CheckUpgrade(int isAuto) override;
+  // The scripted "HubletLogin.HasRight" answer, 0 for a right listed in
+  // `missingRights`.
+  int HasRight(int right) override;
+  std::vector<int> missingRights;
 
   int kefuMode = 0;
   KefuLoginParam lastKefu{};
@@ -88,6 +104,23 @@ class FakeLogin : public FakeHubletLoginBase {
   std::vector<RoleUserEntry> roles;
   std::map<int, std::vector<SdkUserInfo>> roleUsers;
   std::vector<std::pair<int, int>> userListRequests;
+  // The previous run's play windows; emptied by ClearPlayerRecords.
+  void GetPlayerRecords(std::vector<Player_Record>* out) override;
+  int ClearPlayerRecords() override;
+  std::vector<Player_Record> playerRecords;
+
+  // The store events handed over: the source record, the event and its id
+  // lists (the inline ids or the array); a store's recent creators.
+  struct UploadedEvent {
+    SdkHumanAlarmDeal source{};
+    SdkEventInfo event{};
+    std::vector<int32_t> users;
+    std::vector<int32_t> concerns;
+  };
+  int UploadUpyun(const SdkHumanAlarmDeal* source, const SdkEventInfo* event) override;
+  bool GetRecentCreateData(int storeId, std::vector<SdkRecentCreateItem>* out) override;
+  std::vector<UploadedEvent> uploadedEvents;
+  std::map<int, std::vector<SdkRecentCreateItem>> recentCreators;
 };
 
 class FakeConfig : public FakeHubletCfgBase {
@@ -105,6 +138,7 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }
   std::string GetCashPicPath() override { return UserSub("CashPic/"); }
   std::string GetSnapshotPath() override { return UserSub("snapshot/"); }
+  std::string GetRecordSavePath() override { return UserSub("recordsave/"); }
 
  private:
   std::string UserSub(const char* folder);
@@ -140,6 +174,10 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<PollGroupInfo>* GetPollGroupList() override;
   // Recorded as "HubletDevice.SetDeviceRateType <serial> <type>".
   int SetDeviceRateType(const char* key, int type) override;
+  // Kept by serial; recorded as "HubletDevice.SetDevicePtzSpeed <serial> <level>".
+  int GetDevicePtzSpeed(const char* key) override;
+  int SetDevicePtzSpeed(const char* key, int level) override;
+  std::map<std::string, int> ptzSpeeds;
 
   // The channels the device module knows, by serial (set by tests, and
   // every channel a batch hands out; online when their channel status is
@@ -170,6 +208,18 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<SdkCustomChannelInfo> addedCustomChannels;
   std::vector<SdkCustomChannelInfo> modifiedCustomChannels;
   std::vector<std::string> deletedCustomChannels;
+  // The channel of `channels` with those ids (0 and the scripted result
+  // for none).
+  int GetDeviceInfo(int storeId, int deviceAutoId, int channelId, SdkChannelInfo* out) override;
+
+  // The event template items the device module holds (set by tests); read
+  // as hublet does: the last one with the template and own id, else zero.
+  int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
+  std::vector<EventTempleItem> templateItems;
+
+  // The event levels and template nodes the device module keeps.
+  int GetEventLevels(std::vector<EventLevelInfo>* out) override;
+  std::vector<EventLevelInfo> eventLevels;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
@@ -198,10 +248,39 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int GetPausePlay(HWND window) override;
   HWND GetRecordMp4Wnd() override { return recordingWindow; }
   int GetAuthoritySwitch(int which) override;
+  // Recording, talk-back and zoom of the live page's actions, recorded
+  // with their arguments ("HubletQzSdk.StopRecord 1"); the talk-back
+  // capability answers "HubletQzSdk.QueryDeviceFunction".
+  int StartRecordMp4(HWND window, const char* path) override;
+  int StartRecord(HWND window) override;
+  int StopRecord(bool send) override;
+  int QueryDeviceFunction(const SdkQueryDeviceFunctionParam* query) override;
+  int SetWindowRatio(HWND window, int mode) override;
+
+  // The report events handed over, as records.
+  int CreateReportEvent(const SdkReportEventInfo* event) override;
+  std::vector<SdkReportEventInfo> reportEvents;
 
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;
   RotatePollState lastRotate{};
+
+  // Camera control and presets: the moves are recorded with their command
+  // ("HubletQzSdk.PlayerControl 7"), the preset changes with their
+  // arguments; the preset cache is read from these, by (device, channel).
+  int PlayerControl(HWND window, int command) override;
+  const DevDotList* FindDevDot(int deviceAutoId, int channelIndex) override;
+  bool GetDevDot(int deviceAutoId, int channelIndex, DevDotList* out) override;
+  const DevDotWatcher* FindDevDotTurn(int deviceAutoId, int channelIndex) override;
+  const PresetCache* GetDevDotCache() override;
+  int TurnDevDot(int storeId, int deviceAutoId, int channelIndex, int index) override;
+  int SetDevDot(int deviceAutoId, int channelIndex, const char* name, int index) override;
+  int DelDevDot(int deviceAutoId, int channelIndex, int index) override;
+  int SetDevDotWatcher(int deviceAutoId, int channelIndex, int indexOrId, int time, int enable) override;
+  std::map<std::pair<int, int>, DevDotList> dotLists;
+  std::map<std::pair<int, int>, DevDotWatcher> dotWatchers;
+  // The service's preset names; the cache counts as absent while empty.
+  std::unique_ptr<PresetCache> dotNames;
 
   // The play record and requests of each window (a window without one
   // plays nothing).
@@ -221,6 +300,34 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<PlayWndInfo> resumeList;
   // Recorded with the pause flag ("HubletQzSdk.SetPausePlay 1").
   int SetPausePlay(HWND window, bool pause, int mode) override;
+  // The plays saved before the idle box stopped them; every play start
+  // with its serial, window and mode (recorded as
+  // "HubletQzSdk.StartPlayWindow").
+  void GetSavedPlayWndList(std::vector<PlayWndInfo>* out) override { *out = savedPlays; }
+  int StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) override;
+  struct StartedPlay {
+    std::string serial;
+    HWND window = nullptr;
+    int mode = 0;
+    int64_t time = 0;
+  };
+  std::vector<PlayWndInfo> savedPlays;
+  std::vector<StartedPlay> startedPlays;
+
+  // The screenshots asked for (their paths) and the activity reports
+  // ("<kind> <value>").
+  int GetScreenShot(HWND window, const char* path, bool plain) override;
+  int ReportAct(HWND window, int kind, int value) override;
+  std::vector<std::string> screenShots;
+  std::vector<std::string> activities;
+
+  // The alarm play list: its count is scripted
+  // ("HubletQzSdk.GetAlarmPlayCount"); clears are recorded, and each start
+  // with the window it was given.
+  int GetAlarmPlayCount() override;
+  int ClearAlarmPlayList() override;
+  int StartAlartPlayer(HWND window) override;
+  std::vector<HWND> alarmStarts;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

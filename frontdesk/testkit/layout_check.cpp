@@ -88,8 +88,10 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   for (const std::string& file : LayoutFilesIn(input.resourceFolder)) {
     const std::string name = file.substr(input.resourceFolder.size());
     DirectUICore::CDialogBuilder builder;
-    std::unique_ptr<DirectUICore::CControlUI> root(builder.Create(vexbase::Utf8ToWide(name)));
-    if (!root) {
+    // Built into a holder, so every top-level element of a page's layout
+    // counts, not only the first.
+    auto root = std::make_unique<DirectUICore::CVerticalLayoutUI>();
+    if (!builder.Create(vexbase::Utf8ToWide(name), nullptr, nullptr, root.get())) {
       findings.push_back("layout " + name + " does not build");
       continue;
     }

@@ -10,11 +10,14 @@
 
 #include <apigate/human_alarm_records.h>
 
+#include "devices/collection_dlg.h"
 #include "shell/cash_case.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
+#include "video/report_event_dlg.h"
+#include "video/snap_shot_dlg.h"
 #include "video/video_page.h"
 #include "video/video_wnd_ui.h"
 
@@ -29,18 +32,27 @@ class FrontdeskMainSnapshotTest : public MainWndFixture {
     PlayWndInfo info{};
     info.hWnd = 0x4242;
     info.nStoreId = 12;
+    info.nDeviceAutoId = 5;
     std::strcpy(info.achAlias, "../Gate/1");
     hub().qzsdk().playStates[cell_] = info;
     PlayRequest request{};
     request.stChannel.nStoreId = 12;
     hub().qzsdk().playRequests[cell_] = {request};
   }
-  // The picture path the snapshot dialog named, from its record.
-  std::string PreparedPath() const {
-    for (const std::string& line : standins::Lines()) {
-      if (line.rfind("CSnapShotDlg.Prepare ", 0) == 0) return line.substr(std::strlen("CSnapShotDlg.Prepare 0 "));
-    }
-    return std::string();
+  // The picture path the snapshot dialog named (none: no dialog).
+  static std::string PreparedPath() {
+    const CSnapShotDlg* dialog = CSnapShotDlg::Get();
+    return dialog ? vexbase::WideToUtf8(dialog->CurrentPath()) : std::string();
+  }
+  // The picture the snapshot dialog shows.
+  static std::string ShownPicture() {
+    CSnapShotDlg* dialog = CSnapShotDlg::Get();
+    DirectUICore::CControlUI* area = dialog ? dialog->FindControl(L"SnapShot") : nullptr;
+    return area ? vexbase::WideToUtf8(area->GetBkImage()) : std::string();
+  }
+  static bool DialogShown() {
+    const CSnapShotDlg* dialog = CSnapShotDlg::Get();
+    return dialog && IsWindowVisible(dialog->GetHWND());
   }
   std::string SnapshotFolder() { return vexbase::UserFolder("dana") + "snapshot/"; }
   std::string GreyJpegBytes() {
@@ -97,11 +109,16 @@ TEST_F(FrontdeskMainSnapshotTest, APictureCountsOnlyOnceItsJpegIsCompleteThenItI
   std::ofstream(path, std::ios::binary) << bytes.substr(0, 600);
   ui().Advance(200);
   EXPECT_TRUE(window.TimerRuns(CMainWnd::kSnapshotTimer)) << "600 bytes without the end marker are not a picture";
-  EXPECT_FALSE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
+  EXPECT_FALSE(DialogShown());
   std::ofstream(path, std::ios::binary) << bytes;
   ui().Advance(50);
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
-  EXPECT_TRUE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
+  EXPECT_TRUE(DialogShown());
+  EXPECT_EQ(ShownPicture(), path);
+  const auto& slots = CSnapShotDlg::Get()->Slots();
+  EXPECT_EQ(vexbase::FieldText(slots[0].achPath), path);
+  EXPECT_EQ(slots[0].nDeviceId, 5);
+  EXPECT_EQ(slots[1].nDeviceId, 0) << "the first picture holds one slot";
   std::ifstream in(path, std::ios::binary);
   const std::string stamped((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(stamped, bytes) << "the store and camera name were stamped on it";
@@ -124,16 +141,17 @@ TEST_F(FrontdeskMainSnapshotTest, TheEvaluationContentDialogGetsItsPictureOnceCo
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   CMainWnd& window = Open();
   Send(WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(cell_));
-  std::string path;
-  for (const std::string& line : standins::Lines()) {
-    if (line.rfind("CCollectionDlg.FillList ", 0) == 0) path = line.substr(std::strlen("CCollectionDlg.FillList "));
-  }
-  ASSERT_FALSE(path.empty());
+  CCollectionDlg* picker = CCollectionDlg::Get();
+  ASSERT_NE(picker, nullptr);
+  const std::string path = vexbase::WideToUtf8(picker->PicturePath());
+  ASSERT_EQ(path.rfind(vexbase::UserFolder("dana") + "KeepPic/pc_", 0), 0u) << path;
+  EXPECT_FALSE(IsWindowVisible(picker->GetHWND()));
   std::ofstream(path, std::ios::binary) << GreyJpegBytes();
   ui().Advance(50);
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
-  EXPECT_TRUE(standins::Saw("CCollectionDlg.RefreshPicture " + path));
-  EXPECT_FALSE(standins::Saw("CSnapShotDlg.RefreshPicture " + path));
+  EXPECT_EQ(picker->FindControl(L"Pic")->GetBkImage(), picker->PicturePath());
+  EXPECT_TRUE(IsWindowVisible(picker->GetHWND()));
+  EXPECT_FALSE(DialogShown());
 }
 
 TEST_F(FrontdeskMainSnapshotTest, TheEventReportDialogWaitsOnItsOwnTimerAndGetsTheStampedPicture) {
@@ -141,18 +159,21 @@ TEST_F(FrontdeskMainSnapshotTest, TheEventReportDialogWaitsOnItsOwnTimerAndGetsT
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   CMainWnd& window = Open();
   Send(WM_UI_REPORT_EVENT, reinterpret_cast<WPARAM>(cell_));
-  std::string path;
-  for (const std::string& line : standins::Lines()) {
-    if (line.rfind("ReportEventDlg.SetEventInfo ", 0) == 0) path = line.substr(std::strlen("ReportEventDlg.SetEventInfo "));
-  }
-  ASSERT_FALSE(path.empty()) << "no right is asked for";
+  ReportEventDlg* dialog = ReportEventDlg::Get();
+  ASSERT_NE(dialog, nullptr) << "no right is asked for";
+  const std::string path = vexbase::WideToUtf8(dialog->CurrentPath());
+  ASSERT_EQ(path.rfind(SnapshotFolder(), 0), 0u) << path;
+  EXPECT_EQ(dialog->PlayWindow().nStoreId, 12);
+  EXPECT_EQ(vexbase::FieldText(dialog->Slot(0).achPath), path) << "the first picture has slot 0";
   EXPECT_TRUE(window.TimerRuns(CMainWnd::kReportSnapshotTimer));
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
   const std::string bytes = GreyJpegBytes();
   std::ofstream(path, std::ios::binary) << bytes;
   ui().Advance(50);
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kReportSnapshotTimer));
-  EXPECT_TRUE(standins::Saw("ReportEventDlg.RefreshPicture " + path));
+  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_EQ(dialog->FindControl(L"SnapShot")->GetBkImage(), dialog->CurrentPath());
   std::ifstream in(path, std::ios::binary);
   EXPECT_NE(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << "stamped";
 }
@@ -225,22 +246,26 @@ TEST_F(FrontdeskMainSnapshotTest, ACashCasePictureOpensTheSnapshotDialogForAnEve
   std::strcpy(cashCase.achTradeId, "../T9");
   Send(WM_UI_CASH_SNAPSHOT, reinterpret_cast<WPARAM>(&cashCase), 3);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP"));
-  EXPECT_FALSE(standins::Saw("CSnapShotDlg.OpenForPicture 12 5 2")) << "nothing before the folder check passed";
+  EXPECT_EQ(CSnapShotDlg::Get(), nullptr) << "nothing before the folder check passed";
 
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   Send(WM_UI_CASH_SNAPSHOT, reinterpret_cast<WPARAM>(&cashCase), 3);
   EXPECT_TRUE(hub().Called("HubletLogin.GetUserList"));
   EXPECT_TRUE(hub().Called("HubletLogin.GetRecentCreate"));
-  EXPECT_TRUE(standins::Saw("CSnapShotDlg.OpenForPicture 12 5 2"));
+  CSnapShotDlg* dialog = CSnapShotDlg::Get();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->StoreId(), 12);
   const std::string picture = SnapshotFolder() + "12_.._T9.jpg";
-  EXPECT_TRUE(standins::Saw("CSnapShotDlg.SetSnapshotEvent " + picture + " 3 ../T9"))
-      << "the trade id names the file only as one safe component; " << ::testing::PrintToString(standins::Lines());
-  EXPECT_FALSE(standins::Saw("CSnapShotDlg.SetBackground " + picture)) << "no file yet";
-  EXPECT_TRUE(standins::Saw("CSnapShotDlg.ShowCentered"));
+  EXPECT_EQ(PreparedPath(), picture) << "the trade id names the file only as one safe component";
+  EXPECT_EQ(dialog->SourceKind(), CSnapShotDlg::kSourceHandedPicture);
+  EXPECT_EQ(dialog->Slots()[0].nDeviceId, 5);
+  EXPECT_EQ(dialog->Slots()[0].nChannel, 2);
+  EXPECT_EQ(ShownPicture(), "") << "no file yet";
+  EXPECT_TRUE(DialogShown());
 
   std::ofstream(picture, std::ios::binary) << GreyJpegBytes();
   Send(WM_UI_CASH_SNAPSHOT, reinterpret_cast<WPARAM>(&cashCase), 3);
-  EXPECT_TRUE(standins::Saw("CSnapShotDlg.SetBackground " + picture));
+  EXPECT_EQ(ShownPicture(), picture);
 }
 
 TEST_F(FrontdeskMainSnapshotTest, AHumanAlarmPictureIsTakenFromItsFolderOrDownloaded) {
@@ -266,14 +291,15 @@ TEST_F(FrontdeskMainSnapshotTest, AHumanAlarmPictureIsTakenFromItsFolderOrDownlo
     hub().main().pictureDownloads.clear();
     standins::Clear();
     Send(WM_UI_HUMAN_ALARM_SNAPSHOT, reinterpret_cast<WPARAM>(&alarm), reinterpret_cast<LPARAM>(&deal));
-    EXPECT_TRUE(standins::Saw("CSnapShotDlg.OpenForPicture 12 5 1")) << c.used;
-    EXPECT_TRUE(standins::Saw("CSnapShotDlg.SetHumanAlarmEvent " + folder + c.used + " 77 1"))
-        << ::testing::PrintToString(standins::Lines());
+    ASSERT_NE(CSnapShotDlg::Get(), nullptr) << c.used;
+    EXPECT_EQ(CSnapShotDlg::Get()->StoreId(), 12) << c.used;
+    EXPECT_EQ(CSnapShotDlg::Get()->SourceKind(), CSnapShotDlg::kSourceHumanAlarm) << c.used;
+    EXPECT_EQ(PreparedPath(), folder + c.used);
     const std::vector<std::string> wanted =
         c.downloads ? std::vector<std::string>{"https://pictures.example.test/77.jpg " + folder + "77.jpg"}
                     : std::vector<std::string>{};
     EXPECT_EQ(hub().main().pictureDownloads, wanted) << c.used;
-    EXPECT_EQ(standins::Saw("CSnapShotDlg.SetBackground " + folder + c.used), c.present != nullptr) << c.used;
+    EXPECT_EQ(ShownPicture(), c.present ? folder + c.used : std::string()) << c.used;
   }
 }
 

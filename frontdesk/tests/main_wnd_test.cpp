@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "video/event_host_launch.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/login_dlg.h"
@@ -128,14 +129,12 @@ TEST_F(FrontdeskMainWndTest, TheTourListSetsTheLiveTabAndListsWaitForTheOrganisa
 TEST_F(FrontdeskMainWndTest, TimersRunOnTheManualClock) {
   CMainWnd& window = Open();
   ui().Watch(window.GetPaintManager());
-  // 5305 starts the event host once; 5318 keeps checking the network.
+  // 5305 asks for the event host once (no page has shown web content, so
+  // none starts); 5318 keeps checking the network.
   ui().Advance(4000);
-  EXPECT_TRUE(standins::Saw("LaunchEventHost"));
   EXPECT_TRUE(window.TimerRuns(CMainWnd::kNetworkTimer));
   EXPECT_FALSE(window.TimerRuns(CMainWnd::kStatusTimer));
-  standins::Clear();
-  ui().Advance(8000);
-  EXPECT_FALSE(standins::Saw("LaunchEventHost")) << "once per main window";
+  EXPECT_FALSE(GetEventHostStatus().running);
 
   // Leaving the playback tab: 5346 fires after 20 s, once; coming back in
   // time cancels it.

@@ -136,3 +136,24 @@ TEST_F(FrontdeskPictureTest, NamesEncodersSizesAndFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window's stamp names its request's store and its own camera; a store
+// the business layer does not hold names nothing.
+TEST_F(FrontdeskPictureTest, TheStampOfAWindowIsItsStoreAndCameraName) {
+  HWND window = reinterpret_cast<HWND>(0x5101);
+  PlayWndInfo info{};
+  vexbase::CopyToField(std::string("Door"), info.achAlias, sizeof(info.achAlias));
+  hub().qzsdk().playStates[window] = info;
+  PlayRequest request{};
+  request.stChannel.nStoreId = 12;
+  hub().qzsdk().playRequests[window] = {request};
+  EXPECT_EQ(GetWindowDeviceTitle(window), L"") << "store 12 is not held";
+  SdkStoreInfo store{};
+  vexbase::CopyToField(std::string("North"), store.achStoreName, sizeof(store.achStoreName));
+  hub().main().stores[12] = store;
+  EXPECT_EQ(GetWindowDeviceTitle(window), L"North-Door");
+}
+
+}  // namespace

@@ -29,43 +29,20 @@
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
 #include "video_test_page.h"
+#include "video_world_fixture.h"
 
 namespace {
 
 constexpr int kVideoWaitMs = 30000;
 
-class FrontdeskVideoE2eTest : public FrontdeskUiBase {
+class FrontdeskVideoE2eTest : public VideoWorldTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(cloudsim::LoadWorldFile(cloudsim::testing::WorldFile("demo"), &world_, &error)) << error;
-    cloudsim::DeviceChainOptions chainOptions;
-    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
-    std::error_code made;
-    std::filesystem::create_directories(chainOptions.mediaFolder, made);
-    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
-    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
-    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
-    options.clientSettings = chain_.ClientSettings();
-    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PollGroupStore::GetInstance()->Reset();
-    VideoPlayController::GetInstance()->ResetState();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
   void TearDown() override {
     VideoPlayController::GetInstance()->ResetState();
     if (page_ && IsWindow(page_->GetHWND())) DestroyWindow(page_->GetHWND());
     page_.reset();
-    OrgTreeCache::GetInstance()->Clear();
-    PollGroupStore::GetInstance()->Reset();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-    chain_.Stop();
+    VideoWorldTest::TearDown();
   }
 
   // Signs in through the login dialog; the test page then takes the main
@@ -83,13 +60,6 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
     controller->SetSelectedWnd(page_->cell()->GetHWND());
     controller->gridRows = 1;
     controller->gridColumns = 1;
-  }
-  void SignIn(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kVideoWaitMs)) << "signed in";
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kVideoWaitMs)) << "the channel list";
   }
 
   // The channel key of the world's device, as the device module names it.
@@ -120,9 +90,6 @@ class FrontdeskVideoE2eTest : public FrontdeskUiBase {
     return pixel;
   }
 
-  cloudsim::World world_;
-  cloudsim::DeviceChain chain_;
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::unique_ptr<VideoTestPage> page_;
 };
 

@@ -90,7 +90,7 @@ std::wstring GetWindowDeviceTitle(HWND playWindow) {
   player->GetPlayRequests(&requests, playWindow);
   if (requests.empty()) return std::wstring();
   SdkStoreInfo store{};
-  if (main->GetStoreInfo(requests.front().stChannel.nStoreId, &store) != 0) return std::wstring();
+  if (main->GetStoreInfo(requests.front().stChannel.nStoreId, &store) == 0) return std::wstring();
   return Utf8ToCString(vexbase::FieldText(store.achStoreName).c_str()) + L"-" +
          Utf8ToCString(vexbase::FieldText(info.achAlias).c_str());
 }

@@ -21,3 +21,7 @@ static_assert(offsetof(EventPicture, nFileSize) == 16);
 static_assert(offsetof(EventPicture, nCaptureTime) == 24);
 static_assert(offsetof(EventPicture, achPath) == 32);
 static_assert(offsetof(EventPicture, achUploadName) == 288);
+
+// The longest picture path a capture may name, with its terminator: the
+// buffer the business layer's screenshot call copies it into.
+inline constexpr size_t kScreenShotPathBytes = 520;

@@ -20,6 +20,7 @@
 #include "ui/custom_wnd_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/video_page_ptz.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
 
@@ -104,12 +105,53 @@ UI_BEGIN_EVENT_TABLE(CVideoPage, CBasePage)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGOVER, OnDragOver)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGLEAVE, OnDragLeave)
   UI_ON_MESSAGE(DirectUICore::WM_UI_DROP, OnDrop)
+  // Notifications and restarts.
+  UI_ON_MESSAGE(WM_UI_PAGE_REFRESH, OnPageRefresh)
+  UI_ON_MESSAGE(WM_UI_PAGE_FULLSCREEN, OnPageFullScreen)
+  UI_ON_MESSAGE(WM_UI_PLAY_REPLACED, OnPlayReplaced)
+  UI_ON_MESSAGE(WM_UI_PLAYER_LOADING, OnPlayerLoading)
+  UI_ON_MESSAGE(WM_UI_NETWORK_DATA_FAILED, OnNetworkDataFailed)
+  UI_ON_MESSAGE(WM_UI_PLAYER_LOADED, OnPlayerLoaded)
+  UI_ON_MESSAGE(WM_UI_PLAY_FAILED, OnPlayFailed)
+  UI_ON_MESSAGE(WM_UI_TALK_STATE, OnTalkState)
+  UI_ON_MESSAGE(WM_UI_STREAM_QUALITY, OnStreamQuality)
+  UI_ON_MESSAGE(WM_UI_FILE_SETTINGS_CHANGED, OnFileSettingsChanged)
+  UI_ON_MESSAGE(WM_UI_PAUSE_STATE, OnPauseState)
+  UI_ON_MESSAGE(WM_UI_TOGGLE_FULLSCREEN, OnToggleFullScreen)
+  UI_ON_MESSAGE(WM_UI_VIDEO_PAGE_LAYOUT, OnTourPageLayout)
+  UI_ON_MESSAGE(WM_UI_OPEN_LAST_RECORD, OnOpenLastRecord)
+  UI_ON_MESSAGE(WM_UI_MYLIST_PLAY, OnMyListPlay)
+  UI_ON_MESSAGE(WM_UI_MYLIST_POLL, OnMyListPoll)
+  UI_ON_MESSAGE(WM_UI_STREAM_LIMIT, OnStreamLimit)
+  UI_ON_MESSAGE(WM_UI_MSGBOX_LIVE, OnSavedPlays)
+  UI_ON_MESSAGE(WM_UI_CPU_LIMIT, OnCpuLimit)
+  UI_ON_NOTIFY(L"click", L"BtnVideoRate", OnVideoRate)
+  UI_ON_NOTIFY(L"itemclick", L"SD_Rate", OnRateItem)
+  UI_ON_NOTIFY(L"itemclick", L"HD_Rate", OnRateItem)
+  UI_ON_NOTIFY(L"click", L"BtnWindowScale", OnWindowScale)
+  UI_ON_NOTIFY(L"click", L"BtnRecord", OnTalkButton)
+  UI_ON_NOTIFY(L"click", L"BtnSend", OnTalkSend)
+  UI_ON_NOTIFY(L"timer", L"SendContainer", OnTalkTimer)
+  UI_ON_NOTIFY(L"click", L"BtnRecordVideo", OnRecordVideo)
+  UI_ON_NOTIFY_TYPE(L"VideoRecord", OnCellRecord)
+  UI_ON_NOTIFY(L"click", L"BtnSnapShot", OnSnapShot)
+  UI_ON_NOTIFY(L"click", L"BtnBatchSnapShot", OnBatchSnapShot)
+  UI_ON_NOTIFY(L"click", L"BtnVideoReportEvent", OnReportEvent)
+  UI_ON_NOTIFY(L"click", L"BtnVideoCreateEvent", OnCreateEvent)
+  UI_ON_NOTIFY(L"click", L"BtnVideoStartCheck", OnCheck)
+  UI_ON_MESSAGE(WM_UI_DEVICE_FUNCTION, OnDeviceFunction)
+  UI_ON_MESSAGE(WM_UI_TALK_START_RESULT, OnTalkStartResult)
+  UI_ON_MESSAGE(WM_UI_TALK_AUDIO_ERROR, OnTalkAudioError)
+  UI_ON_MESSAGE(WM_UI_RECORD_STARTED, OnRecordStarted)
+  UI_ON_MESSAGE(WM_UI_RECORD_STOPPED, OnRecordStopped)
+  UI_ON_MESSAGE(WM_UI_RIGHT_TIP_LIVE, OnInspectionTask)
 UI_END_EVENT_TABLE()
 
 CVideoPage::CVideoPage() = default;
 
 CVideoPage::~CVideoPage() {
   if (m_pPaintManager && layout_) m_pPaintManager->KillTimer(layout_);
+  if (m_pPaintManager && ptz_) UnhostPage(*ptz_, *m_pPaintManager);
 }
 
 void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
@@ -142,6 +184,8 @@ void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWi
   }
   SetLayout(2, 2);
   if (layout_) paintManager->SetTimer(layout_, kTimerWatch, kWatchPeriodMs);
+  ptz_ = std::make_unique<CVideoPtzPanel>();
+  HostPage(*ptz_, root, owner, *paintManager);
 }
 
 CVideoWndUI* CVideoPage::Cell(int index) const {
@@ -576,9 +620,11 @@ LRESULT CVideoPage::OnTabChanged(WPARAM, LPARAM, bool&) {
 LRESULT CVideoPage::OnPlayStarted(WPARAM wParam, LPARAM, bool&) {
   CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam));
   if (!cell) return 0;
-  cell->ShowStream();
+  PlayWndInfo record{};
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(cell->GetHWND(), &record);
+  ShowCellState(cell, 3, record);
   SystemCapability* capability = GetSystemCapability();
-  if (capability && capability->GetLevel() == kLowEndLevel && m_pPaintManager && layout_) {
+  if (record.emState != em_Playback && capability && capability->GetLevel() == kLowEndLevel && m_pPaintManager && layout_) {
     m_pPaintManager->SetTimer(layout_, kTimerCpuLoad, kCpuLoadPeriodMs);
   }
   return 0;

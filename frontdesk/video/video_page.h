@@ -9,6 +9,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ namespace DirectUICore {
 class CControlUI;
 class CTileLayoutUI;
 }  // namespace DirectUICore
+class CVideoPtzPanel;
 class CVideoReplayPage;
 class CVideoWndUI;
 struct DragDeviceRecord;
+struct PlayWndInfo;
+struct Player_Record;
 
 // Where a device opened from a list plays: the cell index, or -1 with the
 // text key of the refusal. `splitCells` is 1, 4, 9, 16 or 25 for a square
@@ -83,6 +87,15 @@ class CVideoPage : public CBasePage {
   // The devices of a 1281 drop's payload, in chain order.
   static std::vector<std::string> DroppedSerials(const void* payload, size_t size, std::vector<int>* storeIds);
 
+  // Notifications and restarts.
+  // Shows a play-state code (0-10) on a cell, as the player module's
+  // reports arrive; `record` is the cell's play record.
+  void ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& record);
+  void ResetCellDisplay(CVideoWndUI* cell);
+  // The previous run's play windows offered again (once per run).
+  void OfferLastRun();
+  bool WasRestoreOffered() const { return restoreOffered_ != 0; }
+
   UI_DECLARE_EVENT_TABLE(CVideoPage)
 
  private:
@@ -114,6 +127,33 @@ class CVideoPage : public CBasePage {
   int CurrentSplitCells() const;
   CVideoWndUI* CellAtScreenPoint(POINT point) const;
   void DropDevices(const void* payload, size_t size);
+  // Notifications and restarts.
+  LRESULT OnPageRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPageFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayReplaced(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTalkState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStreamQuality(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnFileSettingsChanged(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPauseState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnToggleFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTourPageLayout(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOpenLastRecord(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMyListPlay(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMyListPoll(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStreamLimit(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnSavedPlays(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCpuLimit(WPARAM wParam, LPARAM lParam, bool& handled);
+  void ShowCellStateOfWindow(WPARAM window, int code);
+  void ShowCellStateOfRecord(WPARAM record, int code);
+  void RestoreLastRun(const std::vector<Player_Record>& records);
+  // 1 for each cell whose play state is not 0, in grid order.
+  std::vector<uint8_t> OccupiedCells() const;
+  uint8_t restoreOffered_ = 0;
+
   void ShowPageNotice(const char* key) const;
   void WatchSelectedPlay();
   void CheckProcessorLoad();
@@ -135,4 +175,51 @@ class CVideoPage : public CBasePage {
   int32_t watchedState_ = 0;
   int32_t watchedDevice_ = 0;
   int32_t watchedChannel_ = 0;
+
+  // Actions of the bottom bar and the cell tools.
+ public:
+  static constexpr UINT kTimerTalk = 5299;
+  static constexpr UINT kTalkPeriodMs = 1000;
+  static constexpr int kTalkSeconds = 60;
+  // Starts a local recording of the selected cell (the refusals first).
+  void StartRecording();
+  // The recording's file name: store and camera names, each made one safe
+  // path component, and the local time of `seconds` (since 1970).
+  static std::string RecordingFileName(const std::string& storeName, const std::string& deviceName, int64_t seconds);
+  int TalkCountdown() const { return talkCountdown_; }
+  const std::wstring& LastRecordingPath() const { return lastRecordingPath_; }
+
+ private:
+  void OnVideoRate(DirectUICore::TNotifyUI& msg);
+  void OnRateItem(DirectUICore::TNotifyUI& msg);
+  void OnWindowScale(DirectUICore::TNotifyUI& msg);
+  void OnTalkButton(DirectUICore::TNotifyUI& msg);
+  void OnTalkSend(DirectUICore::TNotifyUI& msg);
+  void OnTalkTimer(DirectUICore::TNotifyUI& msg);
+  void OnRecordVideo(DirectUICore::TNotifyUI& msg);
+  void OnCellRecord(DirectUICore::TNotifyUI& msg);
+  void OnSnapShot(DirectUICore::TNotifyUI& msg);
+  void OnBatchSnapShot(DirectUICore::TNotifyUI& msg);
+  void OnReportEvent(DirectUICore::TNotifyUI& msg);
+  void OnCreateEvent(DirectUICore::TNotifyUI& msg);
+  void OnCheck(DirectUICore::TNotifyUI& msg);
+  LRESULT OnDeviceFunction(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTalkStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTalkAudioError(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnInspectionTask(WPARAM wParam, LPARAM lParam, bool& handled);
+  bool RefusedInDemonstration() const;
+  void EndTalk(bool send, bool unselect);
+  void SetRecordButton(bool recording);
+  DirectUICore::CControlUI* PageControl(const wchar_t* name) const;
+
+  int32_t talkCountdown_ = 0;
+  std::wstring lastRecordingPath_;
+  // PTZ pad, speeds, presets and watch positions.
+ public:
+  CVideoPtzPanel* PtzPanel() const { return ptz_.get(); }
+
+ private:
+  std::unique_ptr<CVideoPtzPanel> ptz_;
 };

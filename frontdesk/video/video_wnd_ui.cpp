@@ -20,6 +20,7 @@
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/main_services.h"
+#include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/video_play_controller.h"
@@ -73,15 +74,6 @@ HWND CellMainWindow() {
 bool CellHasRight(int right) {
   HubletLogin* login = GetLoginPtr();
   return login && login->HasRight(right);
-}
-
-bool LoginIsExperience() {
-  HubletLogin* login = GetLoginPtr();
-  const char* param = login ? login->GetLoginParam() : nullptr;
-  if (!param) return false;
-  SdkLoginParam record{};
-  std::memcpy(&record, param, sizeof(record));
-  return record.bExpMode != 0;
 }
 
 MonitorEntry* MonitorByNumber(int number) {
@@ -238,15 +230,20 @@ void CVideoWndUI::StartRecordBadge() {
   SetTimer(GetHWND(), kCellRecordTimer, kRecordBadgeMs, nullptr);
 }
 
+void CVideoWndUI::StopRecordBadge() {
+  if (recordSeconds_ < 0) return;
+  KillTimer(GetHWND(), kCellRecordTimer);
+  recordSeconds_ = -1;
+  ShowTool(recordWnd_, false);
+  if (recordAnim_) recordAnim_->StopAnimation();
+}
+
 void CVideoWndUI::OnRecordTimer() {
   if (recordSeconds_ < 0) return;
   ++recordSeconds_;
   if (recordTime_) recordTime_->SetText(ClockText(recordSeconds_));
   if (recordSeconds_ <= kRecordLimitSeconds) return;
-  KillTimer(GetHWND(), kCellRecordTimer);
-  recordSeconds_ = -1;
-  ShowTool(recordWnd_, false);
-  if (recordAnim_) recordAnim_->StopAnimation();
+  StopRecordBadge();
   // The player module stops the one recording it runs.
   if (HubletQzSdk* player = GetQzSdkPtr()) player->StopRecordMp4(reinterpret_cast<void*>(1));
 }
@@ -389,7 +386,7 @@ CellMenuFacts CVideoWndUI::MenuFacts(const PlayWndInfo& record) const {
   HWND recording = player ? player->GetRecordMp4Wnd() : nullptr;
   facts.thisRecords = recording && recording == GetHWND();
   facts.anotherRecords = recording && recording != GetHWND();
-  facts.experience = LoginIsExperience();
+  facts.experience = IsDemonstrationLogin();
   facts.eventSwitch = player && player->GetAuthoritySwitch(4) != 0 && login && login->GetCompanyKind() != 1;
   facts.gb28181 = record.nDeviceType == 28181;
   facts.rate = record.nRate;

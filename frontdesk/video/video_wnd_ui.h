@@ -43,6 +43,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   void SetFullScreen(bool on);
   void SetTipText(const std::wstring& text);
   void StartRecordBadge();
+  // Hides the recording badge and stops its clock (nothing when none shows).
+  void StopRecordBadge();
   void LayoutNameLabel();
   void InitWindow();
   // The live page's play states: a stream is loading (tip with the

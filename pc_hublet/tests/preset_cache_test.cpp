@@ -3,7 +3,7 @@
 // preset name is kept once.
 #include <gtest/gtest.h>
 
-#include "modules/qzsdk/preset_cache.h"
+#include "hublet/preset_cache.h"
 
 namespace {
 

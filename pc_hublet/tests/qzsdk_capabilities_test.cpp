@@ -41,6 +41,18 @@ class Capabilities : public ::testing::Test {
   playerbed::PlayerBed bed_;
 };
 
+TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesCapabilitiesByTheDevicesAutoId) {
+  PlayWndInfo window = playertest::Window(kCapWnd, "sn-7", "c3RyZWFtLWtleQ==");
+  window.nDeviceAutoId = 7;
+  bed_.AddPlaying(window);
+  SdkDeviceFunctionInfo other = Capability(8, "cam-8", true, false);
+  Answer(0, 0, &other);
+  EXPECT_EQ(bed_.module().CheckDeviceFunction(4, WindowHandle(kCapWnd)), 0) << "another device's functions";
+  SdkDeviceFunctionInfo own = Capability(7, "cam-7", true, false);
+  Answer(0, 0, &own);
+  EXPECT_EQ(bed_.module().CheckDeviceFunction(4, WindowHandle(kCapWnd)), 1);
+}
+
 TEST_F(Capabilities, AnswersAreCachedUpToAHundredAndADevicesNewAnswerReplacesItsRecord) {
   bed_.AddPlaying(playertest::Window(kCapWnd, "sn-1", "cam-1"));
   SdkDeviceFunctionInfo first = Capability(1, "cam-1", true, false);

@@ -83,8 +83,8 @@ int64_t Dispatcher::NowMs() const {
 }
 
 Outcome Dispatcher::Handle(Request request) {
-  const uint64_t sequence = Record(request);
-  Plan plan = TakePlan(request);
+  Plan plan;
+  const uint64_t sequence = Record(request, &plan);
   if (plan.delayMs > 0) Hold(plan.delayMs);
 
   Outcome outcome;
@@ -127,8 +127,9 @@ Outcome Dispatcher::Handle(Request request) {
   return outcome;
 }
 
-uint64_t Dispatcher::Record(const Request& request) {
+uint64_t Dispatcher::Record(const Request& request, Plan* plan) {
   std::lock_guard lock(mutex_);
+  *plan = TakePlan(request);
   JournalEntry entry;
   entry.sequence = nextSequence_++;
   entry.request = request;
@@ -151,7 +152,6 @@ void Dispatcher::Finish(uint64_t sequence, bool implemented, const std::string& 
 }
 
 Dispatcher::Plan Dispatcher::TakePlan(const Request& request) {
-  std::lock_guard lock(mutex_);
   Plan plan;
   for (Injected& injected : faults_) {
     if (injected.remaining == 0 || !Matches(injected.key, request)) continue;

@@ -75,8 +75,11 @@ class Dispatcher {
   };
   using RouteId = std::tuple<int, std::string, std::string>;
 
-  uint64_t Record(const Request& request);
+  // Journals the request and takes the faults and script it meets, under
+  // one lock: requests meet them in the order the journal shows.
+  uint64_t Record(const Request& request, Plan* plan);
   void Finish(uint64_t sequence, bool implemented, const std::string& by, int status);
+  // Called with mutex_ held.
   Plan TakePlan(const Request& request);
   void Hold(uint32_t delayMs);
   Answer AnswerFromRoute(const Request& request, bool* implemented);

@@ -15,6 +15,9 @@
 #include "hublet/disp_event.h"
 #include "hublet/user_config.h"
 
+struct SdkEventInfo;
+struct SdkHumanAlarmDeal;
+
 // The token-login input of a URL-protocol start.
 struct KefuLoginParam {
   char achToken[64];
@@ -118,4 +121,10 @@ class HUBLET_API HubletLogin : public CDispEvent {
   virtual int SendModifyPwd(const SdkRegisterParam* param) = 0;
   // The signed-in account's settings, zeroed until they are loaded.
   virtual UserConfig* GetUserConfig() = 0;
+
+  // A store event with up to three pictures: apigate uploads the pictures
+  // to the cloud storage, then creates the event (answer 2319, relayed as
+  // 2801 with the source record). The id arrays are copied before the call
+  // returns.
+  virtual int UploadUpyun(const SdkHumanAlarmDeal* source, const SdkEventInfo* event) = 0;
 };

@@ -4,6 +4,7 @@
 #include "modules/login/account_services.h"
 
 #include <apigate/apigate.h>
+#include <apigate/event_records.h>
 #include <apigate/result_ids.h>
 #include <apigate/widget_api.h>
 #include <corekit/ini_file.h>
@@ -109,6 +110,9 @@ int CLogin::DownloadDynamicFile(const std::string& url, std::string& folder) {
   return Sdk_Download_DynamicFile(url, folder);
 }
 int CLogin::UploadYunFile(const void* item) { return Sdk_Upload_YunFile(item); }
+int CLogin::UploadUpyun(const SdkHumanAlarmDeal* source, const SdkEventInfo* event) {
+  return Sdk_Upload_UPYUN(source, event);
+}
 int CLogin::GetRegisterCode(const char* account) {
   const AccountBlock block(account);
   return Sdk_Get_Register_Code(block.bytes);

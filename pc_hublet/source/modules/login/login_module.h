@@ -74,6 +74,7 @@ class CLogin final : public HubletLogin {
   int GetUpdateLoading() override { return m_updateLoading; }
   int DownloadDynamicFile(const std::string& url, std::string& folder) override;
   int UploadYunFile(const void* item) override;
+  int UploadUpyun(const SdkHumanAlarmDeal* source, const SdkEventInfo* event) override;
   void GetPlayerRecords(std::vector<Player_Record>* out) override;
   int ClearPlayerRecords() override;
   int GetRegisterCode(const char* account) override;

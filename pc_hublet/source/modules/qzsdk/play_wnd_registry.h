@@ -25,7 +25,7 @@
 #include "modules/qzsdk/capability_cache.h"
 #include "modules/qzsdk/exam_cache.h"
 #include "modules/qzsdk/minute_plays.h"
-#include "modules/qzsdk/preset_cache.h"
+#include "hublet/preset_cache.h"
 #include "modules/qzsdk/record_segment_cache.h"
 #include "modules/qzsdk/trade_lists.h"
 

@@ -1,4 +1,4 @@
-#include "modules/qzsdk/preset_cache.h"
+#include "hublet/preset_cache.h"
 
 #include <algorithm>
 #include <iterator>

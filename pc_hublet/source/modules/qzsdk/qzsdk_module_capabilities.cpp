@@ -61,7 +61,14 @@ int CQzSdk::CheckDeviceFunction(int function, HWND window) {
   switch (function) {
     case kCapabilityPtz:
     case kCapabilityZoom:
-    case kCapabilityFocus: return cache.HasFunction(record.achDeviceId, function) ? 1 : 0;
+    // The play record's device id is the stream's key from the play token,
+    // which need not be the service's device id the capabilities came
+    // with; the device's auto id names it either way.
+    case kCapabilityFocus:
+      return cache.HasFunction(record.achDeviceId, function) ||
+                     (record.nDeviceAutoId != 0 && cache.HasFunctionById(record.nDeviceAutoId, function))
+                 ? 1
+                 : 0;
     case kCapabilityPlaybackWindow:
       return (playback ? cache.HasFunctionById(record.nDeviceAutoId, function)
                        : cache.HasFunction(record.achDeviceId, function))

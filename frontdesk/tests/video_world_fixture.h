@@ -1,0 +1,69 @@
+#pragma once
+// The fixture of the live view's end-to-end tests: the simulator over a
+// world file with its device chain, the client's stores emptied around
+// each test, and the sign-in through the login dialog.
+#include <hublet/hublet.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cloudsim/device_chain.h"
+#include "devices/org_tree_cache.h"
+#include "devices/poll_store.h"
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "sim_start.h"
+#include "testkit/real_time_pump.h"
+#include "testkit/ui_fixture.h"
+#include "video/video_play_controller.h"
+
+class VideoWorldTest : public FrontdeskUiBase {
+ protected:
+  static constexpr int kWorldWaitMs = 30000;
+
+  // The chain and the simulator over `worldFile`, then the UI base.
+  void StartWorld(const std::string& worldFile) {
+    std::string error;
+    ASSERT_TRUE(cloudsim::LoadWorldFile(worldFile, &world_, &error)) << error;
+    cloudsim::DeviceChainOptions chainOptions;
+    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
+    std::error_code made;
+    std::filesystem::create_directories(chainOptions.mediaFolder, made);
+    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
+    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
+    options.worldFile = worldFile;
+    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
+    options.clientSettings = chain_.ClientSettings();
+    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
+    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
+    ASSERT_TRUE(sim_) << error;
+    FrontdeskUiBase::SetUp();
+    OrgTreeCache::GetInstance()->Clear();
+    OrgTreeCache::GetInstance()->ready = false;
+    PollGroupStore::GetInstance()->Reset();
+    VideoPlayController::GetInstance()->ResetState();
+  }
+  void TearDown() override {
+    VideoPlayController::GetInstance()->ResetState();
+    OrgTreeCache::GetInstance()->Clear();
+    PollGroupStore::GetInstance()->Reset();
+    FreeHublet();
+    FrontdeskUiBase::TearDown();
+    if (sim_) sim_->Stop();
+    chain_.Stop();
+  }
+  // Signs in with the world's first account; returns once the channel list
+  // is there.
+  void SignIn(CFrontdeskApp& app) {
+    ASSERT_TRUE(app.Init());
+    const cloudsim::Account& account = world_.accounts.front();
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
+    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kWorldWaitMs)) << "signed in";
+    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kWorldWaitMs)) << "the channel list";
+  }
+
+  cloudsim::World world_;
+  cloudsim::DeviceChain chain_;
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+};

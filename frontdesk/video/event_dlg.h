@@ -1,0 +1,27 @@
+#pragma once
+// The element of the web-application pages ("EventDlg" in their layouts):
+// a control whose plain child window hosts the event host's web view. It
+// answers the host's 7777 commands (a window of the host this client
+// started attaches; the account and the token go to it), keeps the hosted
+// window sized to itself and shows the page's "BlogErrorInfo" instead of
+// itself when the host cannot be kept running. GUI thread only.
+#include <vexor/directui/control_wnd.h>
+
+inline constexpr UINT kEventDlgShowHostTimer = 1276;
+inline constexpr UINT kEventDlgShowHostMs = 200;
+
+class CEventDlg : public DirectUICore::CControlWndUI {
+ public:
+  ~CEventDlg() override;
+  LPCWSTR GetClass() const override { return L"EventDlgUI"; }
+  void DoInit() override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void OnHostCommand(WPARAM command, LPARAM value);
+  void FitHostWindow();
+  void PaintState();
+};
