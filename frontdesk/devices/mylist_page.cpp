@@ -25,6 +25,7 @@
 #include "ui/add_mylist_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
+#include "video/mylist_group_message.h"
 #include "video/video_play_controller.h"
 
 namespace {
@@ -58,41 +59,7 @@ DragDeviceRecord& MyListLastDrag() {
   return record;
 }
 
-// The last message filter of the main window's paint manager: a 5091 or
-// 5092 that no window took is freed here, so its text is freed once.
-class MyListPostFallback : public DirectUICore::IMessageFilterUI {
- public:
-  int unclaimed = 0;
-  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
-    if (msg != WM_UI_MYLIST_PLAY && msg != WM_UI_MYLIST_POLL) return 0;
-    handled = true;
-    if (!TakeMyListPostText(wParam).empty()) ++unclaimed;
-    return 0;
-  }
-};
-
-MyListPostFallback& MyListFallbackFilter() {
-  static MyListPostFallback filter;
-  return filter;
-}
-
 }  // namespace
-
-int MyListUnclaimedPosts() { return MyListFallbackFilter().unclaimed; }
-
-wchar_t* NewMyListPostText(const std::wstring& name) {
-  auto* text = new wchar_t[name.size() + 1];
-  std::wmemcpy(text, name.c_str(), name.size() + 1);
-  return text;
-}
-
-std::wstring TakeMyListPostText(WPARAM wParam) {
-  auto* text = reinterpret_cast<wchar_t*>(wParam);
-  if (!text) return {};
-  std::wstring name(text);
-  delete[] text;
-  return name;
-}
 
 UI_BEGIN_EVENT_TABLE(CDevMyListPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnAddMyList", OnAddButton)
@@ -107,7 +74,6 @@ CDevMyListPage::~CDevMyListPage() {
   if (m_pPaintManager && list_) m_pPaintManager->KillTimer(list_, kTimerResync);
   MyListGroupStore* store = MyListGroupStore::GetInstance();
   if (store->observer == this) store->observer = nullptr;
-  if (m_pPaintManager) m_pPaintManager->RemoveMessageFilter(&MyListFallbackFilter());
   if (dialogWindow_ && ::IsWindow(dialogWindow_)) ::SendMessageW(dialogWindow_, WM_CLOSE, 0, 0);
 }
 
@@ -289,13 +255,9 @@ void CDevMyListPage::OpenContextMenu(const std::wstring& groupName) {
 }
 
 void CDevMyListPage::PostGroupMessage(UINT msg) {
-  if (!MyListGroupNamed(MenuGroup()) || !m_pPaintManager) return;
-  // Behind every filter the pages registered: a message none of them takes
-  // is freed there.
-  m_pPaintManager->RemoveMessageFilter(&MyListFallbackFilter());
-  m_pPaintManager->AddMessageFilter(&MyListFallbackFilter());
-  wchar_t* text = NewMyListPostText(MenuGroup());
-  if (!::PostMessageW(MainWindow(), msg, reinterpret_cast<WPARAM>(text), 0)) delete[] text;
+  const std::wstring name = MenuGroup();
+  if (!MyListGroupNamed(name)) return;
+  PostMyListGroupMessage(MainWindow(), msg, vexbase::WideToUtf16(name));
 }
 
 // The menu's items (MYLIST_MENU.xml) by name.

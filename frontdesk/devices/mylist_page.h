@@ -107,10 +107,3 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
   CAddMyListDlg* dialog_ = nullptr;
 };
 
-// The group name posted with 5091 and 5092: a new NUL-terminated UTF-16
-// copy whose receiver owns it. TakeMyListPostText frees it and gives the
-// text; a message no window handles is freed by the page's last filter.
-wchar_t* NewMyListPostText(const std::wstring& name);
-std::wstring TakeMyListPostText(WPARAM wParam);
-// How many of those texts the last filter has freed (no window took them).
-int MyListUnclaimedPosts();

@@ -16,6 +16,7 @@
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "main_wnd_fixture.h"
+#include "shell/msg_recver.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/org_node_record.h"
 #include "ui/add_mylist_dlg.h"
@@ -239,26 +240,40 @@ TEST_F(FrontdeskMyListPageTest, DeletingGoesToTheServiceFirstAndTheLastGroupGone
   EXPECT_EQ(ui().Text(L"MyListTipText"), LangText("STRING_NO_MYLIST"));
 }
 
-TEST_F(FrontdeskMyListPageTest, OpenAllPostsACopyOfTheNameThatTheReceiverTakesAndThePlaybackTabDisablesIt) {
+TEST_F(FrontdeskMyListPageTest, OpenAllPostsACopyOfTheNameThatTheRelayFreesOnceAndThePlaybackTabDisablesIt) {
   hub().device().customChannels = {MyListServiceGroup("Entrances", 8001, {601, 602})};
   CDevMyListPage& page = OpenPage();
   Send(WM_UI_MYLIST_LOADED, 0);
   ui().Watch(*ui().ManagerOf(L"MyPollList"));
-  const int unclaimed = MyListUnclaimedPosts();
+  // What reaches the main window, taken by a window standing in for it:
+  // each message with its group name, read as the live page reads it.
+  struct MyListPostTarget : DirectUICore::CWindowWnd {
+    std::vector<std::pair<UINT, std::u16string>> seen;
+    LPCWSTR GetWindowClassName() const override { return L"MyListPostTarget"; }
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg == WM_UI_MYLIST_PLAY || msg == WM_UI_MYLIST_POLL) {
+        seen.emplace_back(msg, wParam ? std::u16string(reinterpret_cast<const char16_t*>(wParam)) : u"");
+        return 0;
+      }
+      return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    }
+  } target;
+  ASSERT_NE(target.Create(nullptr, L"", WS_POPUP, 0), nullptr);
+  const HWND mainWindow = GetAppContext()->hMainWnd;
+  GetAppContext()->hMainWnd = target.GetHWND();
   RightClick(page, L"Entrances");
   ASSERT_TRUE(ui().Enabled(L"menu_start_mylist"));
   ASSERT_TRUE(ui().Click(L"menu_start_mylist"));
   ui().Pump();
-  EXPECT_TRUE(ui().SawMessage(WM_UI_MYLIST_PLAY));
   RightClick(page, L"Entrances");
   ASSERT_TRUE(ui().Click(L"menu_stop_mylist"));
   ui().Pump();
-  EXPECT_TRUE(ui().SawMessage(WM_UI_MYLIST_POLL));
-  EXPECT_EQ(MyListUnclaimedPosts(), unclaimed + 2) << "no page of this window takes them: both texts freed behind the pages";
-
-  wchar_t* text = NewMyListPostText(L"Entrances");
-  EXPECT_EQ(TakeMyListPostText(reinterpret_cast<WPARAM>(text)), L"Entrances");
-  EXPECT_EQ(TakeMyListPostText(0), L"");
+  GetAppContext()->hMainWnd = mainWindow;
+  DestroyWindow(target.GetHWND());
+  const std::vector<std::pair<UINT, std::u16string>> expected = {{WM_UI_MYLIST_PLAY, u"Entrances"},
+                                                                 {WM_UI_MYLIST_POLL, u"Entrances"}};
+  EXPECT_EQ(target.seen, expected);
+  EXPECT_EQ(CMsgRecver::GetInstance()->PendingDeliveries(), 0u) << "the relay freed both copies once delivered";
 
   GetAppContext()->nCurTab = 2;
   RightClick(page, L"Entrances");

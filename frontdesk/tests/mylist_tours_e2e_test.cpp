@@ -20,6 +20,7 @@
 #include "devices/device_file.h"
 #include "devices/monitor_ref_list.h"
 #include "devices/mylist_page.h"
+#include "shell/msg_recver.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
@@ -267,14 +268,12 @@ TEST_F(FrontdeskMyListToursE2eTest, TheMyListPageFollowsTheServiceAndAddRenameDe
   CDevMyListPage& page = MyListPage();
   EXPECT_NE(page.list()->FindFolder(L"Entrances"), nullptr);
 
-  // "open all" posts the group's name to the main window for the live view.
-  ui().Watch(*ui().ManagerOf(L"MyPollList"));
-  const int unclaimed = MyListUnclaimedPosts();
+  // "open all" posts the group's name to the main window through the
+  // relay, which frees its copy once delivered.
   RightClickGroup(&page, L"Entrances");
   ASSERT_TRUE(ui().Click(L"menu_start_mylist"));
   ui().Pump();
-  EXPECT_TRUE(ui().SawMessage(WM_UI_MYLIST_PLAY));
-  EXPECT_LE(MyListUnclaimedPosts(), unclaimed + 1) << "its text is freed once, by the live view or behind the pages";
+  EXPECT_EQ(CMsgRecver::GetInstance()->PendingDeliveries(), 0u) << "the name's copy is freed once delivered";
   sim_->ClearJournal();
 
   // Add: the group's first two channels under a new name.
