@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
 #include "shell/msg_recver.h"
 #include "shell/start_state.h"
 #include "standins/standin_log.h"
+#include "testkit/real_time_pump.h"
 #include "ui/file_ops.h"
 
 namespace {
@@ -92,6 +94,13 @@ void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string&
   ASSERT_TRUE(ui().Type(L"CbAccount", vexbase::Utf8ToWide(account)));
   ASSERT_TRUE(ui().Type(L"EditPwd", vexbase::Utf8ToWide(password)));
   ASSERT_TRUE(ui().Click(L"BtnLogin"));
+}
+
+void FrontdeskUiBase::StartAndSignIn(CFrontdeskApp& app, const std::string& account, const std::string& password,
+                                     int waitMs) {
+  ASSERT_TRUE(app.Init());
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(account, password));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, waitMs)) << "signed in";
 }
 
 bool FrontdeskUiBase::DeviceListLoaderEnded(vexbase::DebugOutputCapture& debug) {

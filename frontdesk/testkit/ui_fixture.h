@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CFrontdeskApp;
 
 class FrontdeskUiBase : public ::testing::Test {
  protected:
@@ -32,6 +33,9 @@ class FrontdeskUiBase : public ::testing::Test {
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.
   void SubmitLogin(const std::string& account, const std::string& password);
+  // Starts the app, signs in through the login dialog and waits (waitMs at
+  // the most, on real time) until the main window is there.
+  void StartAndSignIn(CFrontdeskApp& app, const std::string& account, const std::string& password, int waitMs);
   // Whether the device list page's loader logged that it fetched every
   // channel (the stores it posted before are in the message queue).
   static bool DeviceListLoaderEnded(vexbase::DebugOutputCapture& debug);

@@ -20,7 +20,6 @@
 #include "devices/mylist_store.h"
 #include "devices/poll_store.h"
 #include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
@@ -78,10 +77,8 @@ class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
   }
 
   void SignIn(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
     const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kDevicesWaitMs)) << "signed in";
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDevicesWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevicesWaitMs)) << "the channel list arrived";
     // The device list page's loader has fetched every channel.
     ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDevicesWaitMs)) << "the device list loaded";

@@ -57,10 +57,8 @@ class FrontdeskPickersE2eTest : public FrontdeskUiBase {
   }
 
   void SignInDemo(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kPickerWaitMs)) << "signed in";
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kPickerWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kPickerWaitMs)) << "the channels";
     // The device list page's loader fills the stores with their channels.
     ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kPickerWaitMs)) << "the device list loaded";

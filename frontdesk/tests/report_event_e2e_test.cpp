@@ -17,7 +17,6 @@
 
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "standins/inspection_pickers.h"
@@ -80,10 +79,8 @@ class FrontdeskReportEventE2eTest : public FrontdeskUiBase {
     if (sim_) sim_->Stop();
   }
   void SignIn(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kReportWaitMs)) << "signed in";
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kReportWaitMs));
   }
   size_t StorageGets(const std::string& path) const {
     size_t count = 0;

@@ -64,10 +64,8 @@ class FrontdeskToursE2eTest : public FrontdeskUiBase {
   }
 
   void SignInDemo(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kTourWaitMs)) << "signed in";
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kTourWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kTourWaitMs)) << "the device list loaded";
     ui().Pump();
     GetDevicePtr()->GetPollGroup();
