@@ -13,31 +13,22 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
-#include "cloudsim/device_chain.h"
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
-#include "sim_start.h"
 #include "standins/device_list_services.h"
 #include "standins/event_dialog_services.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
 #include "ui/picture_helpers.h"
 #include "video/snap_shot_dlg.h"
 #include "video/video_page.h"
-#include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
+#include "video_world_fixture.h"
 
 namespace {
 
-constexpr int kSnapWaitMs = 30000;
 constexpr int kCaptureAttempts = 5;
 
 std::string SnapFileBytes(const std::string& path) {
@@ -51,22 +42,10 @@ Json::Value SnapJson(const std::string& text) {
   return value;
 }
 
-class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
+class FrontdeskSnapshotE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(cloudsim::LoadWorldFile(cloudsim::testing::WorldFile("demo"), &world_, &error)) << error;
-    cloudsim::DeviceChainOptions chainOptions;
-    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
-    std::error_code made;
-    std::filesystem::create_directories(chainOptions.mediaFolder, made);
-    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
-    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
-    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
-    options.clientSettings = chain_.ClientSettings();
-    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
+    ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo")));
     // The demonstration account may take snapshots and create events; two
     // members of staff are listed for the store of the first online camera.
     const cloudsim::Device* camera = OnlineDevice();
@@ -99,30 +78,16 @@ class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
         world.accounts.push_back(staff);
       }
     });
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PollGroupStore::GetInstance()->Reset();
-    VideoPlayController::GetInstance()->ResetState();
     standins::SetTemplateSelectAnswer(2, EventTempleItem{});
   }
   void TearDown() override {
     VideoPlayController::GetInstance()->ResetState();
     CSnapShotDlg::Destroy();
-    OrgTreeCache::GetInstance()->Clear();
-    PollGroupStore::GetInstance()->Reset();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-    chain_.Stop();
+    VideoWorldTest::TearDown();
   }
 
-  void SignIn(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kSnapWaitMs)) << "signed in";
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kSnapWaitMs)) << "the channels";
+  void SignInWithASnapshotFolder(CFrontdeskApp& app) {
+    ASSERT_NO_FATAL_FAILURE(SignIn(app));
     ASSERT_TRUE(vexbase::EnsureFolder(GetConfigPtr()->GetSnapshotPath()));
   }
   const cloudsim::Device* OnlineDevice() {
@@ -140,7 +105,7 @@ class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
       GetDevicePtr()->GetEventTempleItems(1, 0, &items);
       return std::any_of(items.begin(), items.end(), [](const EventTempleItem& item) { return item.nId == 100; });
     };
-    EXPECT_TRUE(PumpUntilRealTime(findItem, kSnapWaitMs)) << "the event templates";
+    EXPECT_TRUE(PumpUntilRealTime(findItem, kWorldWaitMs)) << "the event templates";
     for (const EventTempleItem& item : items) {
       if (item.nId == 100) return item;
     }
@@ -152,7 +117,7 @@ class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
   void ChooseTypeAndScore() {
     ASSERT_TRUE(ui().Click(L"BtnEventChoose"));
     ASSERT_TRUE(PumpUntilRealTime([] { return !CSnapShotDlg::Get()->FindControl(L"LbEventChoose")->GetText().empty(); },
-                                  kSnapWaitMs))
+                                  kWorldWaitMs))
         << "the templates reached the dialog";
     EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Store check - Shelves - Empty shelf");
     DirectUICore::CControlUI* score = Dialog().FindControl(L"EditScore");
@@ -167,7 +132,7 @@ class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(PumpUntilRealTime([] {
       const std::vector<RoleUserEntry>* roles = GetLoginPtr()->GetUserListData();
       return roles && !roles->empty();
-    }, kSnapWaitMs)) << "the store's users";
+    }, kWorldWaitMs)) << "the store's users";
     Dialog().LoadPictures();
     ASSERT_NO_FATAL_FAILURE(ChooseTypeAndScore());
     AnswerPicker(1);
@@ -193,15 +158,11 @@ class FrontdeskSnapshotE2eTest : public FrontdeskUiBase {
     }
     return puts;
   }
-
-  cloudsim::World world_;
-  cloudsim::DeviceChain chain_;
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPicturesInTheFileStorage) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(SignInWithASnapshotFolder(app));
   standins::SetTemplateSelectAnswer(1, TemplateItem());
   const cloudsim::Device* device = OnlineDevice();
   ASSERT_NE(device, nullptr);
@@ -213,7 +174,7 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
   CVideoWndUI* cell = main->videoPage()->Cell(0);
   VideoPlayController::GetInstance()->SetSelectedWnd(cell->GetHWND());
   VideoPlayController::GetInstance()->OpenDevice(channel.achSerial, 0, 0);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return cell->playStateCode == 8; }, kSnapWaitMs)) << "the cell plays";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return cell->playStateCode == 8; }, kWorldWaitMs)) << "the cell plays";
   GetAppContext()->nCurTab = 1;
 
   // The snapshot for an event: the main window waits for the picture and
@@ -237,7 +198,7 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
   bool added = false;
   for (int attempt = 0; attempt < kCaptureAttempts && !added; ++attempt) {
     ASSERT_TRUE(ui().Click(L"BtnAdd"));
-    PumpUntilRealTime([] { return !CSnapShotDlg::Get()->CapturePolling(); }, kSnapWaitMs);
+    PumpUntilRealTime([] { return !CSnapShotDlg::Get()->CapturePolling(); }, kWorldWaitMs);
     added = Dialog().Slots()[1].nDeviceId != 0;
   }
   ASSERT_TRUE(added) << "the second picture arrived";
@@ -249,7 +210,7 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_FALSE(IsWindowVisible(Dialog().GetHWND()));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kEventService, "/event/add").empty(); },
-                                kSnapWaitMs))
+                                kWorldWaitMs))
       << "the event was posted";
 
   const cloudsim::Request posted = sim_->JournalFor(cloudsim::kEventService, "/event/add").front().request;
@@ -288,7 +249,7 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
 
 TEST_F(FrontdeskSnapshotE2eTest, AnOfflineEventOfADeviceIsPostedWithItsPlaceholderAndTheOfflineFlag) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(SignInWithASnapshotFolder(app));
   standins::SetTemplateSelectAnswer(1, TemplateItem());
   const cloudsim::Device* device = OnlineDevice();
   ASSERT_NE(device, nullptr);
@@ -300,7 +261,7 @@ TEST_F(FrontdeskSnapshotE2eTest, AnOfflineEventOfADeviceIsPostedWithItsPlacehold
   sim_->ClearJournal();
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kEventService, "/event/add").empty(); },
-                                kSnapWaitMs))
+                                kWorldWaitMs))
       << "the event was posted";
   const cloudsim::Request posted = sim_->JournalFor(cloudsim::kEventService, "/event/add").front().request;
   EXPECT_EQ(posted.Value("offline_event"), "1");

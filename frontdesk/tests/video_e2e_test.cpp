@@ -79,16 +79,6 @@ class FrontdeskVideoE2eTest : public VideoWorldTest {
   }
   // The middle pixel of the cell's native window as the player left it.
   uint32_t CentrePixel() { return CentrePixelOf(page_->cell()->GetHWND()); }
-  static uint32_t CentrePixelOf(HWND window) {
-    VexPixelBuffer buffer{};
-    if (!VexLockWindowPixels(window, &buffer)) return 0;
-    uint32_t pixel = 0;
-    if (buffer.pixels && buffer.width > 0 && buffer.height > 0)
-      pixel = buffer.pixels[static_cast<size_t>(buffer.height / 2) * static_cast<size_t>(buffer.strideBytes / 4) +
-                            static_cast<size_t>(buffer.width / 2)];
-    VexUnlockWindowPixels(window);
-    return pixel;
-  }
 
   std::unique_ptr<VideoTestPage> page_;
 };

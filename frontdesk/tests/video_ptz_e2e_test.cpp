@@ -12,22 +12,14 @@
 #include <vexor/win32/windows.h>
 
 #include <chrono>
-#include <filesystem>
 
-#include "cloudsim/device_chain.h"
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
 #include "video/video_page.h"
 #include "video/video_page_ptz.h"
-#include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
+#include "video_world_fixture.h"
 
 namespace {
 
@@ -45,39 +37,15 @@ constexpr char kPresetPlaces[] = R"([{"number":1,"name":"","status":0},{"number"
 
 using PtzClock = std::chrono::steady_clock;
 
-class FrontdeskVideoPtzE2eTest : public FrontdeskUiBase {
+class FrontdeskVideoPtzE2eTest : public VideoWorldTest {
  protected:
+  // The account's rights and the camera's presets are scripted before it
+  // signs in.
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(cloudsim::LoadWorldFile(cloudsim::testing::WorldFile("demo"), &world_, &error)) << error;
-    cloudsim::DeviceChainOptions chainOptions;
-    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
-    std::error_code made;
-    std::filesystem::create_directories(chainOptions.mediaFolder, made);
-    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
-    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
-    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
-    options.clientSettings = chain_.ClientSettings();
-    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
+    ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo")));
     ScriptBase("/role/user_permissions_functional_list", kPtzRights);
     ScriptBase("/point/namelist", kPresetNames);
     ScriptBase("/point/listpoint", kPresetPlaces);
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PollGroupStore::GetInstance()->Reset();
-    VideoPlayController::GetInstance()->ResetState();
-  }
-  void TearDown() override {
-    VideoPlayController::GetInstance()->ResetState();
-    OrgTreeCache::GetInstance()->Clear();
-    PollGroupStore::GetInstance()->Reset();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-    chain_.Stop();
   }
   void ScriptBase(const char* path, const char* dataJson) {
     sim_->Script({cloudsim::kBaseService, "", path}, cloudsim::Answer::Envelope(0, "success", dataJson));
@@ -107,19 +75,11 @@ class FrontdeskVideoPtzE2eTest : public FrontdeskUiBase {
     const RECT place = Item(index)->GetPos();
     ASSERT_TRUE(ui().ClickAt(Manager(), {place.left + offset + CVideoPtzPanel::kHotWidth / 2, place.top + 20}));
   }
-
-  cloudsim::World world_;
-  cloudsim::DeviceChain chain_;
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskVideoPtzE2eTest, ThePadMovesResendsAndStopsTheCameraAndItsPresetsAreListedSetAndTurnedTo) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_TRUE(app.Init());
-  const cloudsim::Account& account = world_.accounts.front();
-  ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-  ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() != nullptr; }, kPtzWaitMs)) << "signed in";
-  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kPtzWaitMs)) << "the channel list";
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
   ASSERT_EQ(GetLoginPtr()->HasRight(12), 1) << "the account may move cameras";
   CVideoPage& page = *CMainWnd::Current()->videoPage();
   const cloudsim::Device* camera = Camera();

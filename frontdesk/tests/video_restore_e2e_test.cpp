@@ -8,80 +8,46 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include <filesystem>
+#include <memory>
 #include <set>
 
-#include "cloudsim/device_chain.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/frontdesk_app.h"
 #include "shell/leave_daemon.h"
 #include "shell/main_wnd.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
 #include "video/video_page.h"
-#include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"
+#include "video_world_fixture.h"
 
 namespace {
 
-constexpr int kRestoreWaitMs = 30000;
 constexpr int kRestoreChannels = 7;
 
-class FrontdeskVideoRestoreE2eTest : public FrontdeskUiBase {
+class FrontdeskVideoRestoreE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(cloudsim::LoadWorldFile(cloudsim::testing::WorldFile("demo"), &world_, &error)) << error;
-    cloudsim::DeviceChainOptions chainOptions;
-    chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
-    std::error_code made;
-    std::filesystem::create_directories(chainOptions.mediaFolder, made);
-    ASSERT_TRUE(chain_.Start(world_, chainOptions, &error)) << error;
-    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
-    options.recordedSegmentsUrl = chain_.RecordedSegmentsUrl();
-    options.clientSettings = chain_.ClientSettings();
-    options.configServiceBaseUrl = chain_.EntryListBaseUrl();
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo")));
     SetLeaveDaemonRunner([](const std::vector<std::string>&) { return 0; });
-    ForgetTheSession();
   }
   void TearDown() override {
     SetLeaveDaemonRunner(nullptr);
     ForgetTheSession();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
+    VideoWorldTest::TearDown();
     DropQuitMessages();
     app_.reset();
-    if (sim_) sim_->Stop();
-    chain_.Stop();
-  }
-  // What a new process starts without.
-  static void ForgetTheSession() {
-    VideoPlayController::GetInstance()->ResetState();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PollGroupStore::GetInstance()->Reset();
   }
   static void DropQuitMessages() {
     MSG stale{};
     while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
   }
-  // Signs in and waits until the live page has made (or skipped) its offer
-  // of the last run's windows.
-  CVideoPage* SignIn() {
+  // Signs in with a new app and waits until the live page has made (or
+  // skipped) its offer of the last run's windows.
+  CVideoPage* SignInAndAwaitTheOffer() {
     app_ = std::make_unique<CFrontdeskApp>(L"vexor");
-    EXPECT_TRUE(app_->Init());
-    const cloudsim::Account& account = world_.accounts.front();
-    SubmitLogin(account.account, account.password);
-    EXPECT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() != nullptr; }, kRestoreWaitMs)) << "signed in";
+    SignIn(*app_);
+    if (HasFatalFailure()) return nullptr;
     CVideoPage* page = CMainWnd::Current() ? CMainWnd::Current()->videoPage() : nullptr;
-    EXPECT_TRUE(PumpUntilRealTime([&] { return page && page->WasRestoreOffered(); }, kRestoreWaitMs))
+    EXPECT_TRUE(PumpUntilRealTime([&] { return page && page->WasRestoreOffered(); }, kWorldWaitMs))
         << "the device list loaded and the offer was considered";
     return page;
   }
@@ -113,14 +79,11 @@ class FrontdeskVideoRestoreE2eTest : public FrontdeskUiBase {
     return visible;
   }
 
-  cloudsim::World world_;
-  cloudsim::DeviceChain chain_;
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::unique_ptr<CFrontdeskApp> app_;
 };
 
 TEST_F(FrontdeskVideoRestoreE2eTest, SevenPlayingChannelsReopenInAThreeByThreeGridAfterASignOutAndTheQuestion) {
-  CVideoPage* signedIn = SignIn();
+  CVideoPage* signedIn = SignInAndAwaitTheOffer();
   ASSERT_NE(signedIn, nullptr);
   CVideoPage& first = *signedIn;
   // The first start shows its slides in a modal window; nothing is offered yet.
@@ -134,18 +97,18 @@ TEST_F(FrontdeskVideoRestoreE2eTest, SevenPlayingChannelsReopenInAThreeByThreeGr
       if (first.Cell(i)->playStateCode != 8) return false;
     }
     return true;
-  }, kRestoreWaitMs))
+  }, kWorldWaitMs))
       << "all seven show their pictures";
 
   ASSERT_TRUE(ui().Click(L"BtnMenu"));
   ASSERT_TRUE(ui().Click(L"menu_logout"));
-  ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() == nullptr; }, kRestoreWaitMs)) << "signed out";
+  ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() == nullptr; }, kWorldWaitMs)) << "signed out";
   DropQuitMessages();
   app_.reset();
   ForgetTheSession();
 
   ui().AnswerModal(1u);
-  signedIn = SignIn();
+  signedIn = SignInAndAwaitTheOffer();
   ASSERT_NE(signedIn, nullptr);
   CVideoPage& second = *signedIn;
   EXPECT_EQ(ui().ModalCount(), modalsBefore + 1) << "the question, once";
@@ -159,10 +122,10 @@ TEST_F(FrontdeskVideoRestoreE2eTest, SevenPlayingChannelsReopenInAThreeByThreeGr
       if (SerialIn(second.Cell(i)) != keys[i]) return false;
     }
     return true;
-  }, kRestoreWaitMs))
+  }, kWorldWaitMs))
       << "each channel plays live again in the cell it played in";
   EXPECT_EQ(second.GetCellWindows(nullptr), static_cast<size_t>(kRestoreChannels));
-  EXPECT_TRUE(PumpUntilRealTime([&] { return second.Cell(6)->playStateCode == 8; }, kRestoreWaitMs))
+  EXPECT_TRUE(PumpUntilRealTime([&] { return second.Cell(6)->playStateCode == 8; }, kWorldWaitMs))
       << "and plays again";
 }
 

@@ -3,6 +3,7 @@
 // world file with its device chain, the client's stores emptied around
 // each test, and the sign-in through the login dialog.
 #include <hublet/hublet.h>
+#include <vexor/win32/pixel_buffer.h>
 
 #include <filesystem>
 #include <memory>
@@ -39,10 +40,15 @@ class VideoWorldTest : public FrontdeskUiBase {
     sim_ = cloudsim::testing::StartSmallWorld(options, &error);
     ASSERT_TRUE(sim_) << error;
     FrontdeskUiBase::SetUp();
+    ForgetTheSession();
+  }
+  // What a new process starts without: the live view's state, the channel
+  // list and the tour groups.
+  static void ForgetTheSession() {
+    VideoPlayController::GetInstance()->ResetState();
     OrgTreeCache::GetInstance()->Clear();
     OrgTreeCache::GetInstance()->ready = false;
     PollGroupStore::GetInstance()->Reset();
-    VideoPlayController::GetInstance()->ResetState();
   }
   void TearDown() override {
     VideoPlayController::GetInstance()->ResetState();
@@ -56,11 +62,21 @@ class VideoWorldTest : public FrontdeskUiBase {
   // Signs in with the world's first account; returns once the channel list
   // is there.
   void SignIn(CFrontdeskApp& app) {
-    ASSERT_TRUE(app.Init());
     const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-    ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, kWorldWaitMs)) << "signed in";
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kWorldWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kWorldWaitMs)) << "the channel list";
+  }
+  // The middle pixel of a native window as the player left it (0 when it
+  // has none).
+  static uint32_t CentrePixelOf(HWND window) {
+    VexPixelBuffer buffer{};
+    if (!VexLockWindowPixels(window, &buffer)) return 0;
+    uint32_t pixel = 0;
+    if (buffer.pixels && buffer.width > 0 && buffer.height > 0)
+      pixel = buffer.pixels[static_cast<size_t>(buffer.height / 2) * static_cast<size_t>(buffer.strideBytes / 4) +
+                            static_cast<size_t>(buffer.width / 2)];
+    VexUnlockWindowPixels(window);
+    return pixel;
   }
 
   cloudsim::World world_;
