@@ -22,6 +22,7 @@
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/pic_mark_dlg.h"
+#include "video/snapshot_folder.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
 
@@ -53,16 +54,6 @@ bool ReportFileOpens(const std::wstring& path) {
   if (!ReportFileExists(path)) return false;
   std::ifstream in(vexbase::WideToUtf8(path), std::ios::binary);
   return in.good();
-}
-
-std::wstring ReportSnapshotFolder() {
-  HubletCfg* config = GetConfigPtr();
-  std::string folder = config ? config->GetSnapshotPath() : std::string();
-  if (folder.empty()) return std::wstring();
-  if (folder.back() != '/') folder += '/';
-  std::error_code error;
-  std::filesystem::create_directory(folder, error);
-  return vexbase::Utf8ToWide(folder);
 }
 
 std::wstring TemplateTitle(const EventTempleItem& item) { return vexbase::Utf8ToWide(vexbase::FieldText(item.achTitle)); }
@@ -199,7 +190,7 @@ void ReportEventDlg::MakeEventPictureName(bool keepSlots) {
   char name[64];
   std::snprintf(name, sizeof(name), "%4d%02d%02d%02d%02d%02d%04d.jpg", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ReportPictureCounter()++ % 10000);
-  currentPath_ = ReportSnapshotFolder() + vexbase::Utf8ToWide(name);
+  currentPath_ = EventSnapshotFolder() + vexbase::Utf8ToWide(name);
   if (keepSlots) return;
   for (EventPicture& slot : slots_) slot = EventPicture{};
   slotIndex_ = 0;

@@ -101,7 +101,6 @@ class CSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
   CSnapShotDlg();
 
   // Pictures and saving.
-  std::wstring SnapshotFolder() const;
   void MakeSnapshotFileName();
   void MakeEventPictureName(bool keepSlots);
   void StorePicture();

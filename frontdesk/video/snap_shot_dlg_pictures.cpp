@@ -19,6 +19,7 @@
 #include "video/pic_mark_dlg.h"
 #include "video/snap_shot_dlg.h"
 #include "video/snap_shot_rules.h"
+#include "video/snapshot_folder.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
 
@@ -52,16 +53,6 @@ HWND SelectedCaptureWindow() {
 
 }  // namespace
 
-std::wstring CSnapShotDlg::SnapshotFolder() const {
-  HubletCfg* config = GetConfigPtr();
-  std::string folder = config ? config->GetSnapshotPath() : std::string();
-  if (folder.empty()) return std::wstring();
-  if (folder.back() != '/') folder += '/';
-  std::error_code error;
-  std::filesystem::create_directory(folder, error);
-  return vexbase::Utf8ToWide(folder);
-}
-
 void CSnapShotDlg::MakeSnapshotFileName() {
   SdkStoreInfo store{};
   if (HubletMain* main = GetMainPtr()) main->GetStoreInfo(storeId_, &store);
@@ -75,7 +66,7 @@ void CSnapShotDlg::MakeSnapshotFileName() {
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   const std::wstring name = vexbase::Utf8ToWide(storeName + "-" + camera + "-" + stamp);
   SetText(L"EditFilePath", name);
-  currentPath_ = SnapshotFolder() + name + L".jpg";
+  currentPath_ = EventSnapshotFolder() + name + L".jpg";
 }
 
 void CSnapShotDlg::MakeEventPictureName(bool keepSlots) {
@@ -84,7 +75,7 @@ void CSnapShotDlg::MakeEventPictureName(bool keepSlots) {
   char name[64];
   std::snprintf(name, sizeof(name), "%4d%02d%02d%02d%02d%02d%4d.jpg", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, counter++);
-  currentPath_ = SnapshotFolder() + vexbase::Utf8ToWide(name);
+  currentPath_ = EventSnapshotFolder() + vexbase::Utf8ToWide(name);
   if (keepSlots) return;
   // The first picture is stored once it has arrived, into the first empty
   // slot: a path named here is not yet a picture.
@@ -232,7 +223,7 @@ void CSnapShotDlg::OnSave(DirectUICore::TNotifyUI&) {
 
 void CSnapShotDlg::SaveSnapshot() {
   auto* edit = FindControl(L"EditFilePath");
-  const std::wstring target = SnapshotFolder() + (edit ? edit->GetText() : std::wstring()) + L".jpg";
+  const std::wstring target = EventSnapshotFolder() + (edit ? edit->GetText() : std::wstring()) + L".jpg";
   if (target != currentPath_) {
     if (PictureFileThere(target)) return NoticeHere("STRING_FILE_EXIST_SGP");
     std::error_code error;
