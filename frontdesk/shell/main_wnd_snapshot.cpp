@@ -17,6 +17,7 @@
 #include "standins/main_services.h"
 #include "devices/collection_dlg.h"
 #include "video/report_event_dlg.h"
+#include "video/multi_snap_shot_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/picture_helpers.h"
 #include "ui/text_convert.h"
@@ -171,24 +172,28 @@ LRESULT CMainWnd::OnVideoPageShown(WPARAM, LPARAM, bool& handled) {
     replayPage_->GetCellWindows(&cells);
   }
   if (SnapshotFolder().empty()) return 0;
-  standins::MultiSnapshotReset();
+  CMultiSnapShotDlg* dialog = CMultiSnapShotDlg::Show();
+  if (!dialog) return 0;
+  dialog->Reset();
   HubletQzSdk* player = GetQzSdkPtr();
   std::vector<HWND> kept;
-  std::vector<std::wstring> names;
+  std::vector<std::wstring> paths;
   for (HWND cell : cells) {
     // A window without a player keeps the zeroed record.
     PlayWndInfo info{};
     if (player) player->GetHwndPlayState(cell, &info);
     if (IsVirtualDevice(info)) continue;
+    std::wstring path;
+    dialog->MakeFileName(info, static_cast<int>(kept.size()), &path);
     kept.push_back(cell);
-    names.push_back(standins::MultiSnapshotFileName(info));
+    paths.push_back(path);
   }
   if (kept.empty()) {
     ShowNotifyMsg(LangText("STRING_NO_VIDEO_WND_TIP_MDP"), GetHWND());
     return 0;
   }
-  standins::MultiSnapshotSetWindows(names, kept);
-  standins::MultiSnapshotShow(kept.size());
+  dialog->SetWindows(paths, kept);
+  dialog->ShowCentered();
   return 0;
 }
 

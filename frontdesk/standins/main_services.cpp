@@ -133,23 +133,3 @@ void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 void StopExamExport() { Record("ExamExportWorker.Stop"); }
 
 }  // namespace standins
-
-
-namespace standins {
-
-void MultiSnapshotReset() { Record("CMultiSnapShotDlg.Reset"); }
-
-std::wstring MultiSnapshotFileName(const PlayWndInfo& info) {
-  return vexbase::Utf8ToWide(std::to_string(info.nStoreId) + "_" +
-                             vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias)) + ".jpg");
-}
-
-void MultiSnapshotSetWindows(const std::vector<std::wstring>& names, const std::vector<HWND>& windows) {
-  std::string line = "CMultiSnapShotDlg.SetWindows " + std::to_string(windows.size());
-  for (const std::wstring& name : names) line += " " + vexbase::WideToUtf8(name);
-  Record(line);
-}
-
-void MultiSnapshotShow(size_t windows) { Record("CMultiSnapShotDlg.ShowCentered " + std::to_string(windows)); }
-
-}  // namespace standins

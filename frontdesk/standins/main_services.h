@@ -79,13 +79,6 @@ void SnapshotDialogsReloadUsers();
 std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring& folder);
 // The picture arrived: the dialog reloads it and its lists and shows.
 void SnapshotDialogRefresh(const std::wstring& path);
-// The multi-window snapshot dialog: cleared, then handed the windows with
-// the file names built from their records, and shown centred.
-void MultiSnapshotReset();
-std::wstring MultiSnapshotFileName(const PlayWndInfo& info);
-void MultiSnapshotSetWindows(const std::vector<std::wstring>& names, const std::vector<HWND>& windows);
-void MultiSnapshotShow(size_t windows);
-
 // The snapshot dialog for a picture that exists apart from a video window
 // (a cash case's, a human alarm's): created once, hidden and cleared when
 // shown, given a zeroed play record carrying the store, device and channel,

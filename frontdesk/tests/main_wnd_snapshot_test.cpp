@@ -15,6 +15,8 @@
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
+#include "tests/multi_snapshot_closer.h"
+#include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/report_event_dlg.h"
 #include "video/snap_shot_dlg.h"
@@ -179,6 +181,7 @@ TEST_F(FrontdeskMainSnapshotTest, TheEventReportDialogWaitsOnItsOwnTimerAndGetsT
 }
 
 TEST_F(FrontdeskMainSnapshotTest, TheMultiWindowSnapshotTakesTheCellsOfTheCurrentPage) {
+  MultiSnapshotCloser closer(clock());
   Open();
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_TIP")) << "the folder comes first";
@@ -188,12 +191,21 @@ TEST_F(FrontdeskMainSnapshotTest, TheMultiWindowSnapshotTakesTheCellsOfTheCurren
   ShowInLiveCell(0, hub().qzsdk().playStates[cell_]);
   ShowInLiveCell(1, PlayWndInfo{});
   Send(WM_UI_VIDEO_PAGE_SHOWN);
-  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.SetWindows 2 12_.._Gate_1.jpg 0__.jpg"))
-      << ::testing::PrintToString(standins::Lines());
-  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.ShowCentered 2"));
+  CMultiSnapShotDlg* dialog = CMultiSnapShotDlg::Get();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->PictureCount(), 2u);
+  const std::string first = vexbase::WideToUtf8(dialog->PicturePath(0));
+  EXPECT_EQ(first.rfind(SnapshotFolder(), 0), 0u) << first;
+  const std::string alias = vexbase::MakeSafeComponent(vexbase::FieldText(hub().qzsdk().playStates[cell_].achAlias));
+  EXPECT_NE(first.find("-" + alias + "-"), std::string::npos) << first;
+  EXPECT_TRUE(first.ends_with("-1.jpg")) << first;
+  EXPECT_TRUE(vexbase::WideToUtf8(dialog->PicturePath(1)).ends_with("-2.jpg"));
+  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_TRUE(dialog->Loading());
 }
 
 TEST_F(FrontdeskMainSnapshotTest, VirtualDevicesAreLeftOutOfTheMultiWindowSnapshot) {
+  MultiSnapshotCloser closer(clock());
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   Open();
   PlayWndInfo virtualCamera = hub().qzsdk().playStates[cell_];
@@ -202,13 +214,18 @@ TEST_F(FrontdeskMainSnapshotTest, VirtualDevicesAreLeftOutOfTheMultiWindowSnapsh
   ShowInLiveCell(0, virtualCamera);
   const HWND gate = ShowInLiveCell(1, hub().qzsdk().playStates[cell_]);
   Send(WM_UI_VIDEO_PAGE_SHOWN);
-  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.SetWindows 1 12_.._Gate_1.jpg"))
-      << ::testing::PrintToString(standins::Lines());
-  standins::Clear();
+  CMultiSnapShotDlg* dialog = CMultiSnapShotDlg::Get();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->PictureCount(), 1u);
+  EXPECT_NE(vexbase::WideToUtf8(dialog->PicturePath(0)).find("Gate"), std::string::npos);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !hub().qzsdk().screenShots.empty(); }, 10000));
+  dialog->WaitForWorker();
+  const size_t captures = hub().qzsdk().screenShots.size();
   hub().qzsdk().playStates[gate].nShareFlag = 1;
   Send(WM_UI_VIDEO_PAGE_SHOWN);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_VIDEO_WND_TIP_MDP")) << "a virtual device in every cell";
-  EXPECT_FALSE(standins::Saw("CMultiSnapShotDlg.ShowCentered 0"));
+  EXPECT_EQ(dialog->PictureCount(), 0u) << "the batch was reset and nothing was handed over";
+  EXPECT_EQ(hub().qzsdk().screenShots.size(), captures);
 }
 
 TEST_F(FrontdeskMainSnapshotTest, AVirtualDeviceGivesNoPictureToAnyDialog) {

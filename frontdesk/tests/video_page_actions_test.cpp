@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "main_wnd_fixture.h"
+#include "multi_snapshot_closer.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/standin_log.h"
 #include "ui/lang_text.h"
@@ -307,6 +308,7 @@ TEST_F(FrontdeskVideoActionsTest, DigitalZoomTurnsOnForTheCellsAndResetsEveryPla
 }
 
 TEST_F(FrontdeskVideoActionsTest, SnapshotsAndEventsAreRefusedInDemonstrationAndOtherwiseAskedOfTheMainWindow) {
+  MultiSnapshotCloser closer(clock());
   Page();
   Live(0);
   std::error_code error;
@@ -318,13 +320,14 @@ TEST_F(FrontdeskVideoActionsTest, SnapshotsAndEventsAreRefusedInDemonstrationAnd
     EXPECT_EQ(Note(), Text("STRING_NO_PRO_TIP")) << vexbase::WideToUtf8(button);
   }
   EXPECT_EQ(SnapshotPrepared(false) + SnapshotPrepared(true), "");
-  EXPECT_FALSE(standins::Saw("CMultiSnapShotDlg.Reset"));
+  EXPECT_EQ(CMultiSnapShotDlg::Get(), nullptr);
   SetDemonstration(false);
 
   ASSERT_TRUE(ui().Click(L"BtnSnapShot"));
   EXPECT_NE(SnapshotPrepared(false), "") << "the snapshot dialog for the selected cell";
   ASSERT_TRUE(ui().Click(L"BtnBatchSnapShot"));
-  EXPECT_TRUE(standins::Saw("CMultiSnapShotDlg.Reset")) << "the multi-window snapshot dialog";
+  ASSERT_NE(CMultiSnapShotDlg::Get(), nullptr) << "the multi-window snapshot dialog";
+  EXPECT_EQ(CMultiSnapShotDlg::Get()->PictureCount(), 1u);
 
   hub().Script("HubletQzSdk.GetAuthoritySwitch 3", 0);
   ASSERT_TRUE(ui().Click(L"BtnVideoCreateEvent"));

@@ -1,0 +1,89 @@
+// Keeping the selected pictures of a batch, and closing the dialog.
+#include <hublet/hublet.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/button.h>
+
+#include <cwctype>
+#include <filesystem>
+#include <map>
+
+#include "standins/later_windows.h"
+#include "ui/lang_text.h"
+#include "video/multi_snap_shot_dlg.h"
+#include "video/snapshot_folder.h"
+
+namespace {
+
+// Names are compared without letter case, so that two pictures never
+// differ by case alone; the folder and the names keep their own case.
+std::wstring MultiSnapNameKey(const std::wstring& name) {
+  std::wstring key = name;
+  for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return key;
+}
+
+bool MultiSnapPathTaken(const std::wstring& path) {
+  std::error_code error;
+  return std::filesystem::exists(vexbase::WideToUtf8(path), error);
+}
+
+// A name made of dots alone would name the folder or its parent.
+bool MultiSnapNameUsable(const std::wstring& name) { return name.find_first_not_of(L'.') != std::wstring::npos; }
+
+}  // namespace
+
+std::wstring CMultiSnapShotDlg::TileName(int tile) {
+  DirectUICore::CControlUI* edit = TileControl(tile, L"EditFilePath");
+  return edit ? edit->GetText() : std::wstring();
+}
+
+bool CMultiSnapShotDlg::TileSelected(int tile) {
+  auto* check = dynamic_cast<DirectUICore::CCheckBoxUI*>(TileControl(tile, L"ckSelect"));
+  return check && check->GetCheck();
+}
+
+void CMultiSnapShotDlg::Save() {
+  const std::wstring folder = EventSnapshotFolder();
+  // Name key -> (tile, target path), in name order.
+  std::map<std::wstring, std::pair<int, std::wstring>> chosen;
+  std::wstring lastTarget;
+  for (const auto& [tile, path] : pictures_) {
+    if (!TileSelected(tile)) continue;
+    const std::wstring name = TileName(tile);
+    if (!MultiSnapNameUsable(name)) return Notice("STRING_FILENAME_EMPTY_TIP");
+    const std::wstring target = folder + name + L".jpg";
+    if (!chosen.emplace(MultiSnapNameKey(name), std::make_pair(tile, target)).second) {
+      return Notice("STRING_NAME_REPEAT_TIP");
+    }
+    lastTarget = target;
+  }
+  if (chosen.empty()) return Notice("STRING_NEED_SELECT_PIC");
+  std::vector<std::pair<std::wstring, std::wstring>> moves;
+  for (const auto& [key, choice] : chosen) {
+    const std::wstring& current = pictures_[choice.first];
+    if (current == choice.second) continue;
+    if (MultiSnapPathTaken(choice.second)) return Notice("STRING_FILE_EXIST_SGP");
+    moves.emplace_back(current, choice.second);
+  }
+  for (const auto& [from, to] : moves) {
+    std::error_code error;
+    std::filesystem::rename(vexbase::WideToUtf8(from), vexbase::WideToUtf8(to), error);
+    pm_.RemoveImage(from);
+  }
+  // The kept files leave the batch, so that closing does not delete them.
+  for (const auto& entry : chosen) pictures_.erase(entry.second.first);
+  saved_ = true;
+  CloseDialog();
+  standins::ShowRecordSaved(1, lastTarget);
+}
+
+void CMultiSnapShotDlg::CloseDialog() {
+  stopWorker_ = true;
+  WaitForWorker();
+  ShowWindow(false, false);
+  if (HubletQzSdk* player = GetQzSdkPtr()) {
+    for (const auto& entry : windows_) player->ReportAct(entry.second, kActivitySnapshot, saved_ ? 1 : 2);
+  }
+  if (!saved_) Reset();
+  saved_ = false;
+}
