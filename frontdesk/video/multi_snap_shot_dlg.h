@@ -25,6 +25,10 @@
 
 #include "ui/picture_helpers.h"
 
+namespace DirectUICore {
+class CContainerUI;
+}
+
 class CMultiSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
  public:
   static constexpr int kTiles = 25;
