@@ -155,6 +155,12 @@ TEST_F(FrontdeskMultiSnapshotTest, ShortHalfWrittenAndLatePicturesFailAndCancelD
     EXPECT_TRUE(dialog->PicturePath(tile).empty());
     EXPECT_FALSE(MultiSnapTestExists(paths[tile])) << "a failed picture leaves no file";
   }
+  // The late picture's name stays reserved for it.
+  const std::wstring missedName = std::filesystem::path(vexbase::WideToUtf8(paths[3])).stem().wstring();
+  Name(dialog, 0, missedName);
+  ASSERT_TRUE(ui().Click(L"BtnSave"));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FILE_EXIST_SGP"));
+  EXPECT_TRUE(MultiSnapTestExists(paths[0]));
   WriteJpeg(paths[3]);
   ASSERT_TRUE(ui().Click(L"BtnCancel"));
   for (const std::wstring& path : paths) EXPECT_FALSE(MultiSnapTestExists(path)) << vexbase::WideToUtf8(path);

@@ -3,6 +3,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <filesystem>
 #include <map>
@@ -58,17 +59,26 @@ void CMultiSnapShotDlg::Save() {
     lastTarget = target;
   }
   if (chosen.empty()) return Notice("STRING_NEED_SELECT_PIC");
-  std::vector<std::pair<std::wstring, std::wstring>> moves;
+  struct Move {
+    int tile;
+    std::wstring target;
+  };
+  std::vector<Move> moves;
   for (const auto& [key, choice] : chosen) {
     const std::wstring& current = pictures_[choice.first];
     if (current == choice.second) continue;
-    if (MultiSnapPathTaken(choice.second)) return Notice("STRING_FILE_EXIST_SGP");
-    moves.emplace_back(current, choice.second);
+    // A picture that failed may still be written under its name later.
+    const bool missed = std::find(missed_.begin(), missed_.end(), choice.second) != missed_.end();
+    if (missed || MultiSnapPathTaken(choice.second)) return Notice("STRING_FILE_EXIST_SGP");
+    moves.push_back({choice.first, choice.second});
   }
-  for (const auto& [from, to] : moves) {
+  for (const Move& move : moves) {
+    std::wstring& current = pictures_[move.tile];
     std::error_code error;
-    std::filesystem::rename(vexbase::WideToUtf8(from), vexbase::WideToUtf8(to), error);
-    pm_.RemoveImage(from);
+    std::filesystem::rename(vexbase::WideToUtf8(current), vexbase::WideToUtf8(move.target), error);
+    if (error) return Notice("STRING_FILE_SAVE_FAIL_SGP");
+    pm_.RemoveImage(current);
+    current = move.target;
   }
   // The kept files leave the batch, so that closing does not delete them.
   for (const auto& entry : chosen) pictures_.erase(entry.second.first);
