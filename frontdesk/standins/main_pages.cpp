@@ -10,6 +10,7 @@
 #include "standins/standin_log.h"
 #include "video/video_wnd_ui.h"
 #include "video/event_dlg.h"
+#include "video/replay_wnd_ui.h"
 
 namespace {
 
@@ -63,12 +64,15 @@ namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
   static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"replaywnd", L"ReplayWndUI"},
       {L"replayscale", L"ReplayScaleUI"}};
   const std::wstring wanted = LowerClassName(className);
   if (wanted == L"eventdlg") {
     Record("CreateControl " + vexbase::WideToUtf8(className));
     return new CEventDlg();
+  }
+  if (wanted == L"replaywnd") {
+    Record("CreateControl " + vexbase::WideToUtf8(className));
+    return new CReplayWndUI();
   }
   if (wanted == L"videownd") {
     Record("CreateControl " + vexbase::WideToUtf8(className));

@@ -69,8 +69,8 @@ class CAppCenterPage : public CStandInPage {
 
 namespace standins {
 
-// The custom control classes of the main window's layout ("ReplayWnd",
-// "ReplayScale", case-insensitive, as stand-ins, the live cell "VideoWnd"
+// The custom control classes of the main window's layout (the playback
+// cell "ReplayWnd", "ReplayScale" as a stand-in, case-insensitive, the live cell "VideoWnd"
 // and the event host's "EventDlg"); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 

@@ -223,6 +223,11 @@ int FakeQzSdk::SetWindowRatio(HWND, int mode) {
   return 0;
 }
 
+int FakeQzSdk::SetMixMuteSpeaker(HWND, bool mute) {
+  fakehub::RecordCall(std::string("HubletQzSdk.SetMixMuteSpeaker ") + (mute ? "1" : "0"));
+  return 0;
+}
+
 int FakeLogin::HasRight(int right) {
   fakehub::RecordCall("HubletLogin.HasRight");
   for (int missing : missingRights) {

@@ -256,6 +256,8 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int StopRecord(bool send) override;
   int QueryDeviceFunction(const SdkQueryDeviceFunctionParam* query) override;
   int SetWindowRatio(HWND window, int mode) override;
+  // The playback cell's listen button ("HubletQzSdk.SetMixMuteSpeaker 1").
+  int SetMixMuteSpeaker(HWND window, bool mute) override;
 
   // The report events handed over, as records.
   int CreateReportEvent(const SdkReportEventInfo* event) override;

@@ -103,6 +103,6 @@ class CReplayWndImp : public CVideoWndImp {
 
   const TimeScale* scale = nullptr;
 
- private:
+ protected:
   LRESULT RecordListFor(WPARAM wParam, LPARAM lParam, int kind, bool& handled);
 };

@@ -1,0 +1,180 @@
+// The playback cell's floating windows (receipt, today's flow, heat areas)
+// and its answers to record-list queries, which tell the timeline which
+// record sources have records now.
+#include <apigate/cash_records.h>
+#include <hublet/hublet.h>
+#include <vexor/base/text.h>
+#include <vexor/win32/windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "shell/app_context.h"
+#include "video/replay_wnd_ui.h"
+
+namespace {
+
+constexpr int kReceiptWidth = 450;
+constexpr int kReceiptHeight = 236;
+constexpr int kReceiptMargin = 50;
+constexpr int kDefaultAdvanceSeconds = 10;
+
+// A trade time text "year-month-day hour:minute:second" in local time as
+// seconds since the epoch; 0 when it does not parse.
+int64_t ReplayTradeSeconds(const char* text) {
+  std::tm parts{};
+  if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
+                  &parts.tm_min, &parts.tm_sec) != 6)
+    return 0;
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  parts.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&parts);
+  return seconds < 0 ? 0 : static_cast<int64_t>(seconds);
+}
+
+int ReplayAdvanceSeconds() {
+  SdkCashOverlaySetting setting{};
+  setting.nAdvanceTime = kDefaultAdvanceSeconds;
+  if (HubletMain* main = GetMainPtr()) main->GetCashOverlaySetting(&setting);
+  return setting.nAdvanceTime;
+}
+
+}  // namespace
+
+void CReplayWndUI::SetOverlayItems(const TradeInfo& item, bool replace) {
+  if (HotAreaOpen()) return;
+  if (replace) overlayItems_.clear();
+  if (!replace && replaceMode_) return;
+  replaceMode_ = replace;
+  overlayItems_.push_back(std::make_unique<TradeInfo>(item));
+}
+
+void CReplayWndUI::OnPosData(const TradeInfo* trade) {
+  if (!trade || HotAreaOpen() || replaceMode_) return;
+  replaceMode_ = false;
+  overlayItems_.push_back(std::make_unique<TradeInfo>(*trade));
+}
+
+void CReplayWndUI::ReceiptStep() {
+  if (HotAreaOpen() || overlayItems_.empty()) return;
+  if (!receiptWnd_) receiptWnd_ = std::make_unique<ReplayReceiptWindow>();
+  const int64_t playTime = timeline_ ? timeline_->playTime : 0;
+  if (receiptDueTime_ == 0) {
+    char text[sizeof(TradeInfo::achTradeTime) + 1] = {};
+    std::memcpy(text, overlayItems_.front()->achTradeTime, sizeof(TradeInfo::achTradeTime));
+    receiptDueTime_ = ReplayTradeSeconds(text);
+  }
+  const int advance = ReplayAdvanceSeconds();
+  if (playTime < receiptDueTime_) return;
+  if (replaceMode_ && advance < 0 && playTime < receiptDueTime_ - advance) return;
+  replaceMode_ = false;
+  receiptShown_ = true;
+  receiptDueTime_ = 0;
+  receiptWnd_->ShowTrade(*overlayItems_.front());
+  ShowCashInfo();
+  overlayItems_.erase(overlayItems_.begin());
+}
+
+void CReplayWndUI::ShowCashInfo() {
+  if (!HotAreaOpen() && receiptWnd_)
+    receiptWnd_->Show(IsWindowVisible(GetHWND()) && receiptShown_ && receiptWnd_->active);
+  PlaceFloatingWindows();
+}
+
+void CReplayWndUI::PlaceFloatingWindows() {
+  RECT cell{};
+  GetWindowRect(GetHWND(), &cell);
+  if (HotAreaOpen()) {
+    hotAreaDlg_->Place(RECT{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1});
+    ShowTool(closeWnd_, false);
+    return;
+  }
+  const int width = cell.right - cell.left;
+  const int height = cell.bottom - cell.top;
+  if (receiptWnd_) {
+    receiptWnd_->expanded = true;
+    const int receiptWidth = width < kReceiptWidth ? width - kReceiptMargin : kReceiptWidth;
+    const int receiptHeight = height < kReceiptHeight ? height - kReceiptMargin : kReceiptHeight;
+    const int top = cell.top + height / 10;
+    receiptWnd_->Place(RECT{cell.left, top, cell.left + receiptWidth, top + receiptHeight});
+  }
+  if (flowWnd_) {
+    const int flowWidth = flowWnd_->rect.right - flowWnd_->rect.left;
+    const int flowHeight = flowWnd_->rect.bottom - flowWnd_->rect.top;
+    flowWnd_->Place(RECT{cell.left, cell.bottom - flowHeight, cell.left + flowWidth, cell.bottom});
+  }
+}
+
+ReplayHotAreaDialog* CReplayWndUI::OpenHotArea() {
+  if (hotAreaDlg_) hotAreaDlg_->Show(false);
+  hotAreaDlg_ = std::make_unique<ReplayHotAreaDialog>();
+  hotAreaDlg_->open = true;
+  hotAreaDlg_->Show(true);
+  PlaceFloatingWindows();
+  return hotAreaDlg_.get();
+}
+
+void CReplayWndUI::OnDrawArea(const void* flowRecord) {
+  if (!flowRecord) return;
+  if (!flowWnd_) flowWnd_ = std::make_unique<ReplayFlowWindow>();
+  flowWnd_->ShowFlow(flowRecord);
+  const bool progressing = PlayRecord().nPosition != 0;
+  if (!HotAreaOpen()) flowWnd_->Show(progressing && IsWindowVisible(GetHWND()));
+  flowShown_ = progressing;
+  if (flowShown_) PlaceFloatingWindows();
+}
+
+void CReplayWndUI::SetScaleDeviceSn(const std::string& serial) {
+  if (timeline_) timeline_->SetDeviceSn(serial);
+}
+
+std::string CReplayWndUI::GetScaleDeviceSn() const { return timeline_ ? timeline_->GetDeviceSn() : std::string(); }
+
+std::string CReplayWndUI::GetPrevScaleDeviceSn() const {
+  return timeline_ ? timeline_->GetPrevDeviceSn() : std::string();
+}
+
+void CReplayWndUI::SetPrevScaleDeviceSn(const std::string& serial) {
+  if (timeline_) timeline_->SetPrevDeviceSn(serial);
+}
+
+void CReplayWndUI::OnAudioList(WPARAM wParam) {
+  timeline_->audioState = wParam != 0 ? CReplayScaleUI::kNoRecords : CReplayScaleUI::kHasRecords;
+  timeline_->Redraw();
+}
+
+void CReplayWndUI::OnRecordList(WPARAM wParam, int kind) {
+  if (!timeline_) return;
+  if (kind == 0) {
+    OnAudioList(wParam);
+    return;
+  }
+  AppContext* context = GetAppContext();
+  if (context && context->nReplaySource == 1) {
+    bool othersEmpty = true;
+    for (int source = 2; source <= 4; ++source) {
+      if (source != kind && timeline_->Availability(source) != CReplayScaleUI::kNoRecords) othersEmpty = false;
+    }
+    const bool counts = timeline_->selectedSource == kind ||
+                        (timeline_->selectedSource == CReplayScaleUI::kSourceAll && othersEmpty);
+    const bool noPlayer = PlayRecord().hWnd == 0;
+    if (wParam != 0 && counts) {
+      if (noPlayer) ShowPlayState(PlayWndInfo{}, kReplayReady);
+    } else if (wParam == 0 && counts) {
+      for (int source = 2; source <= 4; ++source) timeline_->SetAvailability(source, CReplayScaleUI::kUnknown);
+      if (noPlayer) ShowPlayState(PlayWndInfo{}, kReplayNoRecord);
+    }
+  }
+  bool has[3] = {};
+  timeline_->GetSegmentInfo(&has[0], &has[1], &has[2]);
+  for (int source = 2; source <= 4; ++source) {
+    if (has[source - 2]) {
+      timeline_->SetAvailability(source, CReplayScaleUI::kHasRecords);
+    } else if (source == kind) {
+      timeline_->SetAvailability(source, CReplayScaleUI::kNoRecords);
+    }
+  }
+  timeline_->Redraw();
+}
