@@ -11,7 +11,6 @@
 #include <vexor/directui/menu.h>
 #include <vexor/win32/windows.h>
 
-#include <cstdio>
 
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
@@ -22,6 +21,7 @@
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "ui/text_convert.h"
+#include "video/video_cell_tools.h"
 #include "video/video_wnd_lists.h"
 
 namespace {
@@ -34,66 +34,18 @@ constexpr UINT kReplayReceiptStepMs = 1000;
 constexpr wchar_t kReadyPictureOk[] = L"file='VideoShowOkPic.png'";
 
 // The tool windows of a playback cell and the layouts they are built from.
-struct ReplayToolLayout {
-  const wchar_t* window;
-  const wchar_t* layout;
-};
-constexpr ReplayToolLayout kReplayToolLayouts[] = {
+constexpr CellToolLayout kReplayToolLayouts[] = {
     {L"BtnWnd", L"BTN_WND.xml"},
     {L"BtnCollectionWnd", L"BTN_COLLECTION_WND.xml"},
     {L"BtnRecordWnd", L"BTN_RECORD_WND.xml"},
     {L"BtnTymbrWnd", L"BTN_TYMBR_WND.xml"},
     {L"LbName", L"LABEL_WND.xml"},
+    {nullptr, nullptr},
 };
-
-// A tool window of a playback cell: its name chooses its layout, and its
-// controls' notifications are the cell's.
-class CReplayToolWndUI : public DirectUICore::CControlWndUI {
- public:
-  explicit CReplayToolWndUI(CReplayWndUI* cell) : cell_(cell) {}
-  bool Notify(DirectUICore::TNotifyUI& msg) override { return cell_->Notify(msg); }
-  void SetAttribute(LPCWSTR name, LPCWSTR value) override {
-    CControlWndUI::SetAttribute(name, value);
-    if (std::wstring(name) != L"name") return;
-    for (const ReplayToolLayout& tool : kReplayToolLayouts) {
-      if (std::wstring(value) == tool.window) SetSkinXml(tool.layout);
-    }
-  }
-
- private:
-  CReplayWndUI* cell_;
-};
-
-HWND ReplayMainWindow() {
-  AppContext* context = GetAppContext();
-  return context ? context->hMainWnd : nullptr;
-}
 
 bool ReplaySynchronousMode() {
   AppContext* context = GetAppContext();
   return context && context->nReplaySource == 1;
-}
-
-bool ReplayHasRight(int right) {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(right);
-}
-
-MonitorEntry* ReplayMonitorByNumber(int number) {
-  for (MonitorEntry& entry : MonitorList()) {
-    if (entry.number == number) return &entry;
-  }
-  return nullptr;
-}
-
-std::wstring ReplayClockText(int seconds) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text;
-}
-
-POINT ReplayPointOf(LPARAM lParam) {
-  return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
 std::wstring ReplayTextWithName(const char* key, const std::string& name) {
@@ -117,7 +69,7 @@ std::vector<CellMenuItem> ReplayCellMenuItems(const CellMenuFacts& facts) {
 
 CReplayWndUI::CReplayWndUI() { SetSkinXml(L"REPLAY_VIDEO_WND.xml"); }
 
-CReplayWndUI::~CReplayWndUI() { FreeMonitorEntry(); }
+CReplayWndUI::~CReplayWndUI() { FreeMonitorOf(GetHWND()); }
 
 void* CReplayWndUI::GetInterface(LPCWSTR name) {
   if (std::wstring(name) == L"ReplayWnd") return this;
@@ -125,7 +77,7 @@ void* CReplayWndUI::GetInterface(LPCWSTR name) {
 }
 
 DirectUICore::CControlUI* CReplayWndUI::CreateControl(LPCWSTR className) {
-  if (std::wstring(className) == L"ControlWnd") return new CReplayToolWndUI(this);
+  if (std::wstring(className) == L"ControlWnd") return new CCellToolWndUI(this, kReplayToolLayouts);
   return nullptr;
 }
 
@@ -202,11 +154,7 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   stateCode_ = code;
   switch (code) {
     case kCellChecking:
-      PaintRootBlack();
-      SetTipText(LangText("STRING_DEV_INFO_CHECK_TIP_VDP"));
-      KillTimer(window, kCellHideTipTimer);
-      KillTimer(window, kCellStallTimer);
-      return;
+    case kCellPlayInfo: CReplayWndImp::ShowPlayState(record, code); return;
     case kCellLoading: StartLoadingState(false); return;
     case kCellReplayLoading: StartLoadingState(true); return;
     case kCellPlaying: {
@@ -232,10 +180,6 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       StopLoadingAnimation();
       ShowTool(listenWnd_, record.nAudioState == 1);
       ApplyListenLook(record);
-      return;
-    case kCellPlayInfo:
-      KillTimer(window, kCellStallTimer);
-      SetTimer(window, kCellStallTimer, kCellStallMs, nullptr);
       return;
     case kReplayQuerying:
       ShowTool(animRow_, false);
@@ -351,7 +295,7 @@ void CReplayWndUI::ShowTimeLabel() {
     recordAnim_->PlayAnimation();
   }
   recordSeconds_ = 0;
-  if (recordTime_) recordTime_->SetText(ReplayClockText(0));
+  if (recordTime_) recordTime_->SetText(CellClockText(0));
   SetTimer(GetHWND(), kCellRecordTimer, kReplayClockMs, nullptr);
 }
 
@@ -366,7 +310,7 @@ void CReplayWndUI::StopTimeLabel() {
 void CReplayWndUI::OnRecordTimer() {
   if (recordSeconds_ < 0) return;
   ++recordSeconds_;
-  if (recordTime_) recordTime_->SetText(ReplayClockText(recordSeconds_));
+  if (recordTime_) recordTime_->SetText(CellClockText(recordSeconds_));
   if (recordSeconds_ <= kRecordLimitSeconds) return;
   StopTimeLabel();
   // The player module stops the one recording it runs.
@@ -395,7 +339,7 @@ LRESULT CReplayWndUI::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
 // --- mouse and keyboard
 
 LRESULT CReplayWndUI::OnLButtonDown(UINT, WPARAM, LPARAM lParam, bool& handled) {
-  downPoint_ = ReplayPointOf(lParam);
+  downPoint_ = CellPointOf(lParam);
   bool startsSynchronous = false;
   if (ReplaySynchronousMode() && readyPicture_ && readyPicture_->IsVisible() &&
       readyPicture_->GetBkImage() == kReadyPictureOk) {
@@ -430,7 +374,7 @@ LRESULT CReplayWndUI::OnRButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CReplayWndUI::OnRButtonUp(UINT, WPARAM, LPARAM lParam, bool& handled) {
-  POINT screen = ReplayPointOf(lParam);
+  POINT screen = CellPointOf(lParam);
   ClientToScreen(GetHWND(), &screen);
   if (CursorInside(screen)) ShowContextMenu();
   handled = true;
@@ -438,7 +382,7 @@ LRESULT CReplayWndUI::OnRButtonUp(UINT, WPARAM, LPARAM lParam, bool& handled) {
 }
 
 void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
-  const POINT point = ReplayPointOf(lParam);
+  const POINT point = CellPointOf(lParam);
   POINT screen = point;
   ClientToScreen(GetHWND(), &screen);
   HubletQzSdk* player = GetQzSdkPtr();
@@ -474,7 +418,7 @@ void CReplayWndUI::OnDoubleClick() {
     NotifyPage(L"CancelExpandScreen", 1);
   } else if (onMonitor_) {
     SendMessageW(GetHWND(), WM_UI_CELL_REFRESH, 0, 0);
-    FreeMonitorEntry();
+    FreeMonitorOf(GetHWND());
   } else {
     NotifyPage(L"ExpandScreen", 1);
   }
@@ -493,7 +437,7 @@ CellMenuFacts CReplayWndUI::MenuFacts(const PlayWndInfo& record) const {
   facts.virtualDevice = record.nShareFlag != 0;
   facts.paused = player && player->GetPausePlay(window) != 0;
   facts.muted = player && player->GetMuteSpeaker(window) != 0;
-  facts.rightRecord = ReplayHasRight(kReplayRightRecord);
+  facts.rightRecord = CellHasRight(kReplayRightRecord);
   facts.positionKnown = record.nPosition != 0;
   HWND recording = player ? player->GetRecordMp4Wnd() : nullptr;
   facts.thisRecords = recording && recording == window;
@@ -521,35 +465,16 @@ void CReplayWndUI::ShowContextMenu() {
   }
   for (const CellMenuItem& item : ReplayCellMenuItems(MenuFacts(record))) {
     DirectUICore::CMenuElementUI* element = menu->AddItem(vexbase::Utf8ToWide(item.name), LangText(item.textKey.c_str()), 32);
-    if (item.subMenu) FillMonitorSubMenu(element);
+    if (item.subMenu) FillMonitorSubMenu(element, 32);
   }
   POINT cursor{};
   GetCursorPos(&cursor);
   menu->ShowAt(cursor, 6);
   HWND window = GetHWND();
   list->current = window;
-  if (HWND main = ReplayMainWindow()) {
+  if (HWND main = CellMainWindow()) {
     if (!ReplaySynchronousMode()) PostMessageW(main, WM_UI_PAUSE_STATE, reinterpret_cast<WPARAM>(window), 0);
     PostMessageW(main, WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(window), 0);
-  }
-}
-
-void CReplayWndUI::FillMonitorSubMenu(DirectUICore::CControlUI* item) {
-  auto* element = dynamic_cast<DirectUICore::CMenuElementUI*>(item);
-  if (!element) return;
-  for (const MonitorEntry& entry : MonitorList()) {
-    if (entry.primary) continue;
-    const std::wstring text = LangFormat("STRING_SOME_SCREEN_VDP", entry.number) + L" ";
-    if (entry.state == 2) {
-      element->AddSubItem(L"menu_monitor", text + LangText("STRING_FULL_SCREENED_VDP"), 32, entry.number);
-    } else if (entry.state == 1) {
-      DirectUICore::CMenuElementUI* taken =
-          element->AddSubItem(L"menu_monitor", text + LangText("STRING_TOKEN_VDP"), 32, entry.number);
-      taken->AddSubItem(L"menu_change_screen", LangText("STRING_REPLACE_SCREEN_VDP"), 32, entry.number);
-      taken->AddSubItem(L"menu_close_screen", LangText("STRING_CLOSE_SCREEN_VDP"), 32, entry.number);
-    } else {
-      element->AddSubItem(L"menu_monitor", text + LangText("STRING_AVAILABLE_VDP"), 32, entry.number);
-    }
   }
 }
 
@@ -569,7 +494,7 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
     if (player->CheckDeviceFunction(kReplayFunctionAudio, window)) {
       player->SetMuteSpeaker(window, player->GetMuteSpeaker(window) == 0);
     } else {
-      ShowNotifyMsg(LangText("STRING_DEV_NO_SUP_AUDIO_VCP"), ReplayMainWindow());
+      ShowNotifyMsg(LangText("STRING_DEV_NO_SUP_AUDIO_VCP"), CellMainWindow());
     }
   } else if (name == L"menu_video_record") {
     HWND recording = player->GetRecordMp4Wnd();
@@ -579,29 +504,29 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
       NotifyPage(L"ReVideoRecord", 0);
     }
   } else if (name == L"menu_snap_shot") {
-    if (live && ReplayMainWindow()) SendMessageW(ReplayMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
+    if (live && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
   } else if (name == L"menu_create_event") {
     if (!live) return;
-    if (!ReplayHasRight(kReplayRightCreateEvent)) {
-      ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), ReplayMainWindow());
-    } else if (ReplayMainWindow()) {
-      SendMessageW(ReplayMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
+    if (!CellHasRight(kReplayRightCreateEvent)) {
+      ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), CellMainWindow());
+    } else if (CellMainWindow()) {
+      SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
     }
   } else if (name == L"menu_change_rate") {
     if (!live || !device) return;
     device->SetDeviceRateType(record.achDeviceSn, record.nRate == 1000 ? 0 : 1);
     player->ReStartPlay(window, 0);
   } else if (name == L"menu_monitor") {
-    MonitorEntry* entry = ReplayMonitorByNumber(number);
+    MonitorEntry* entry = MonitorByNumber(number);
     if (entry && !entry->window) MoveToMonitor(number);
   } else if (name == L"menu_change_screen") {
-    MonitorEntry* entry = ReplayMonitorByNumber(number);
+    MonitorEntry* entry = MonitorByNumber(number);
     if (!entry || !entry->window) return;
     SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
     entry->window = nullptr;
     MoveToMonitor(number);
   } else if (name == L"menu_close_screen") {
-    MonitorEntry* entry = ReplayMonitorByNumber(number);
+    MonitorEntry* entry = MonitorByNumber(number);
     if (!entry || !entry->window) return;
     SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
     entry->state = 0;
@@ -611,14 +536,14 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
       SetFullScreen(true);
     } else if (!list->cellFullScreen) {
       list->cellFullScreen = 1;
-      if (ReplayMainWindow()) SendMessageW(ReplayMainWindow(), WM_UI_CELL_FULLSCREEN, 1, 0);
+      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_FULLSCREEN, 1, 0);
     }
   } else if (name == L"menu_exit_fullscreen") {
     if (list->pageFullScreen) {
-      if (ReplayMainWindow()) SendMessageW(ReplayMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
+      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
     } else if (list->cellFullScreen) {
       list->cellFullScreen = 0;
-      if (ReplayMainWindow()) SendMessageW(ReplayMainWindow(), WM_UI_CELL_FULLSCREEN, 1, 0);
+      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_FULLSCREEN, 1, 0);
     }
   } else if (name == L"menu_full_play" || name == L"menu_actual_play") {
     player->SetWindowRatio(window, name == L"menu_full_play" ? 0 : 1);
@@ -653,7 +578,7 @@ void CReplayWndUI::SetFullScreen(bool on) {
 }
 
 void CReplayWndUI::MoveToMonitor(int number) {
-  MonitorEntry* entry = ReplayMonitorByNumber(number);
+  MonitorEntry* entry = MonitorByNumber(number);
   if (!entry) return;
   if (nameText_) nameText_->SetText(std::to_wstring(number));
   onMonitor_ = true;
@@ -663,15 +588,6 @@ void CReplayWndUI::MoveToMonitor(int number) {
   ShowTool(closeWnd_, false);
   entry->state = 1;
   entry->window = GetHWND();
-}
-
-void CReplayWndUI::FreeMonitorEntry() {
-  for (MonitorEntry& entry : MonitorList()) {
-    if (entry.window && entry.window == GetHWND() && entry.state == 1) {
-      entry.state = 0;
-      entry.window = nullptr;
-    }
-  }
 }
 
 void CReplayWndUI::ComeBackFromMonitor() {
@@ -687,12 +603,12 @@ void CReplayWndUI::ComeBackFromMonitor() {
 void CReplayWndUI::OnListen() {
   const PlayWndInfo record = PlayRecord();
   if (record.emState != em_Playback) {
-    ShowNotifyMsg(LangText("STRING_SEL_NO_RT_WND_VCP"), ReplayMainWindow());
+    ShowNotifyMsg(LangText("STRING_SEL_NO_RT_WND_VCP"), CellMainWindow());
     return;
   }
   if (record.nShareFlag != 0) {
     ShowNotifyMsg(ReplayTextWithName("STRING_DEV_NO_SUP_AUDIO_TIP_VCP", vexbase::FieldText(record.achAlias)),
-                  ReplayMainWindow());
+                  CellMainWindow());
     return;
   }
   if (HubletQzSdk* player = GetQzSdkPtr()) player->SetMixMuteSpeaker(GetHWND(), record.nAudioState > 1);
@@ -709,8 +625,8 @@ void CReplayWndUI::OnCollect() {
     second = record.nPlaybackChannelId;
   }
   standins::CollectionDialogForCell(record.nStoreId, first, second);
-  if (ReplayMainWindow())
-    SendMessageW(ReplayMainWindow(), WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(GetHWND()), 0);
+  if (CellMainWindow())
+    SendMessageW(CellMainWindow(), WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(GetHWND()), 0);
 }
 
 bool CReplayWndUI::Notify(DirectUICore::TNotifyUI& msg) {
@@ -755,7 +671,7 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_MOUSEWHEEL: {
-      const POINT screen = ReplayPointOf(lParam);
+      const POINT screen = CellPointOf(lParam);
       if (ReplayWndList::GetInstance()->zoomMode && CursorInside(screen)) {
         POINT client = screen;
         ScreenToClient(window, &client);
@@ -769,9 +685,9 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (HubletQzSdk* player = GetQzSdkPtr()) player->SetPausePlay(window, true, 0);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE && ReplayMainWindow()) SendMessageW(ReplayMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
-      if (wParam == VK_SPACE && PlayRecord().hWnd != 0 && ReplayMainWindow())
-        SendMessageW(ReplayMainWindow(), WM_UI_REPLAY_CELL_CLOSED, 0, 0);
+      if (wParam == VK_ESCAPE && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
+      if (wParam == VK_SPACE && PlayRecord().hWnd != 0 && CellMainWindow())
+        SendMessageW(CellMainWindow(), WM_UI_REPLAY_CELL_CLOSED, 0, 0);
       break;
     case WM_UI_CELL_REFRESH: ComeBackFromMonitor(); return 0;
     case WM_UI_CELL_POS_DATA: OnPosData(reinterpret_cast<const TradeInfo*>(wParam)); return 0;

@@ -114,12 +114,10 @@ class CReplayWndUI : public CReplayWndImp {
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
   void OnDoubleClick();
   void ShowContextMenu();
-  void FillMonitorSubMenu(DirectUICore::CControlUI* item);
   void OnMenuItem(const std::wstring& name, uint64_t tag);
   void MoveToMonitor(int number);
   void LiftToRect(const RECT& screen);
   void ComeBackFromMonitor();
-  void FreeMonitorEntry();
   void OnListen();
   void OnCollect();
   void ApplyListenLook(const PlayWndInfo& record);

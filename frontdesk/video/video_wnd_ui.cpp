@@ -23,6 +23,7 @@
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/video_cell_tools.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_imp.h"
 
@@ -34,10 +35,6 @@ constexpr int kFunctionAudio = 5;
 constexpr UINT kRecordBadgeMs = 1000;
 
 // The tool windows of a cell and the layouts they are built from.
-struct CellToolLayout {
-  const wchar_t* window;
-  const wchar_t* layout;
-};
 constexpr CellToolLayout kCellToolLayouts[] = {
     {L"BtnWnd", L"BTN_WND.xml"},
     {L"BtnCollectionWnd", L"BTN_COLLECTION_WND.xml"},
@@ -45,59 +42,14 @@ constexpr CellToolLayout kCellToolLayouts[] = {
     {L"BtnRecordWnd", L"BTN_RECORD_WND.xml"},
     {L"BtnShortcutWnd", L"BTN_SHORTCUT_WND.xml"},
     {L"LbName", L"LABEL_WND.xml"},
+    {nullptr, nullptr},
 };
-
-// A tool window of a cell (close button, badges, name label, replay bar):
-// its name chooses its layout, and its controls' notifications are the
-// cell's.
-class CCellToolWndUI : public DirectUICore::CControlWndUI {
- public:
-  explicit CCellToolWndUI(CVideoWndUI* cell) : cell_(cell) {}
-  bool Notify(DirectUICore::TNotifyUI& msg) override { return cell_->Notify(msg); }
-  void SetAttribute(LPCWSTR name, LPCWSTR value) override {
-    CControlWndUI::SetAttribute(name, value);
-    if (std::wstring(name) != L"name") return;
-    for (const CellToolLayout& tool : kCellToolLayouts) {
-      if (std::wstring(value) == tool.window) SetSkinXml(tool.layout);
-    }
-  }
-
- private:
-  CVideoWndUI* cell_;
-};
-
-HWND CellMainWindow() {
-  AppContext* context = GetAppContext();
-  return context ? context->hMainWnd : nullptr;
-}
-
-bool CellHasRight(int right) {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(right);
-}
-
-MonitorEntry* MonitorByNumber(int number) {
-  for (MonitorEntry& entry : MonitorList()) {
-    if (entry.number == number) return &entry;
-  }
-  return nullptr;
-}
-
-std::wstring ClockText(int seconds) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text;
-}
-
-POINT PointOf(LPARAM lParam) {
-  return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
 
 }  // namespace
 
 CVideoWndUI::CVideoWndUI() { SetSkinXml(L"VIDEO_WND.xml"); }
 
-CVideoWndUI::~CVideoWndUI() { FreeMonitorEntry(); }
+CVideoWndUI::~CVideoWndUI() { FreeMonitorOf(GetHWND()); }
 
 void* CVideoWndUI::GetInterface(LPCWSTR name) {
   if (std::wstring(name) == L"VideoWnd") return this;
@@ -105,7 +57,7 @@ void* CVideoWndUI::GetInterface(LPCWSTR name) {
 }
 
 DirectUICore::CControlUI* CVideoWndUI::CreateControl(LPCWSTR className) {
-  if (std::wstring(className) == L"ControlWnd") return new CCellToolWndUI(this);
+  if (std::wstring(className) == L"ControlWnd") return new CCellToolWndUI(this, kCellToolLayouts);
   return nullptr;
 }
 
@@ -226,7 +178,7 @@ void CVideoWndUI::StartRecordBadge() {
     recordAnim_->PlayAnimation();
   }
   recordSeconds_ = 0;
-  if (recordTime_) recordTime_->SetText(ClockText(0));
+  if (recordTime_) recordTime_->SetText(CellClockText(0));
   SetTimer(GetHWND(), kCellRecordTimer, kRecordBadgeMs, nullptr);
 }
 
@@ -241,7 +193,7 @@ void CVideoWndUI::StopRecordBadge() {
 void CVideoWndUI::OnRecordTimer() {
   if (recordSeconds_ < 0) return;
   ++recordSeconds_;
-  if (recordTime_) recordTime_->SetText(ClockText(recordSeconds_));
+  if (recordTime_) recordTime_->SetText(CellClockText(recordSeconds_));
   if (recordSeconds_ <= kRecordLimitSeconds) return;
   StopRecordBadge();
   // The player module stops the one recording it runs.
@@ -306,7 +258,7 @@ void CVideoWndUI::OnStallTimer() {
 void CVideoWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   tracking_ = 1;
   VideoPlayController* controller = VideoPlayController::GetInstance();
-  const POINT point = PointOf(lParam);
+  const POINT point = CellPointOf(lParam);
   POINT screen = point;
   ClientToScreen(GetHWND(), &screen);
   HubletQzSdk* player = GetQzSdkPtr();
@@ -347,7 +299,7 @@ void CVideoWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
 
 void CVideoWndUI::OnLButtonDown(LPARAM lParam) {
   if (!selected_) NotifyPage(L"VideoSelect");
-  press_ = PointOf(lParam);
+  press_ = CellPointOf(lParam);
   if (VideoPlayController::GetInstance()->windowScale) {
     if (HubletQzSdk* player = GetQzSdkPtr()) player->SetWindowScale(GetHWND(), press_.x, press_.y, 1.0f);
   }
@@ -357,7 +309,7 @@ void CVideoWndUI::OnLButtonDown(LPARAM lParam) {
 void CVideoWndUI::OnDoubleClick() {
   if (onMonitor_) {
     SendMessageW(GetHWND(), WM_UI_CELL_REFRESH, 0, 0);
-    FreeMonitorEntry();
+    FreeMonitorOf(GetHWND());
     return;
   }
   if (changeFullScreenMode) {
@@ -412,31 +364,12 @@ void CVideoWndUI::ShowContextMenu() {
   for (const CellMenuItem& item : LiveCellMenuItems(MenuFacts(record))) {
     DirectUICore::CMenuElementUI* element =
         menu->AddItem(vexbase::Utf8ToWide(item.name), LangText(item.textKey.c_str()), 28);
-    if (item.subMenu) FillMonitorSubMenu(element);
+    if (item.subMenu) FillMonitorSubMenu(element, 28);
   }
   POINT cursor{};
   GetCursorPos(&cursor);
   menu->ShowAt(cursor);
   controller->SetSelectedWnd(GetHWND());
-}
-
-void CVideoWndUI::FillMonitorSubMenu(DirectUICore::CControlUI* item) {
-  auto* element = dynamic_cast<DirectUICore::CMenuElementUI*>(item);
-  if (!element) return;
-  for (const MonitorEntry& entry : MonitorList()) {
-    if (entry.primary) continue;
-    std::wstring text = LangFormat("STRING_SOME_SCREEN_VDP", entry.number) + L" ";
-    if (entry.state == 2) {
-      element->AddSubItem(L"menu_monitor_full", text + LangText("STRING_FULL_SCREENED_VDP"), 28, entry.number);
-    } else if (entry.state == 0) {
-      element->AddSubItem(L"menu_monitor", text + LangText("STRING_AVAILABLE_VDP"), 28, entry.number);
-    } else {
-      DirectUICore::CMenuElementUI* taken =
-          element->AddSubItem(L"menu_monitor_token", text + LangText("STRING_TOKEN_VDP"), 28, entry.number);
-      taken->AddSubItem(L"menu_change_screen", LangText("STRING_REPLACE_SCREEN_VDP"), 28, entry.number);
-      taken->AddSubItem(L"menu_close_screen", LangText("STRING_CLOSE_SCREEN_VDP"), 28, entry.number);
-    }
-  }
 }
 
 void CVideoWndUI::MoveToMonitor(int number) {
@@ -449,15 +382,6 @@ void CVideoWndUI::MoveToMonitor(int number) {
   ShowTool(closeWnd_, false);
   entry->state = 1;
   entry->window = GetHWND();
-}
-
-void CVideoWndUI::FreeMonitorEntry() {
-  for (MonitorEntry& entry : MonitorList()) {
-    if (entry.window && entry.window == GetHWND() && entry.state == 1) {
-      entry.state = 0;
-      entry.window = nullptr;
-    }
-  }
 }
 
 void CVideoWndUI::ComeBackFromMonitor() {
@@ -649,13 +573,13 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!selected_) NotifyPage(L"VideoSelect");
       break;
     case WM_RBUTTONUP: {
-      POINT screen = PointOf(lParam);
+      POINT screen = CellPointOf(lParam);
       ClientToScreen(window, &screen);
       if (CursorInside(screen)) ShowContextMenu();
       break;
     }
     case WM_MOUSEWHEEL: {
-      const POINT screen = PointOf(lParam);
+      const POINT screen = CellPointOf(lParam);
       if (VideoPlayController::GetInstance()->windowScale && CursorInside(screen)) {
         POINT client = screen;
         ScreenToClient(window, &client);

@@ -86,14 +86,12 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   void OnLButtonDown(LPARAM lParam);
   void OnDoubleClick();
   void ShowContextMenu();
-  void FillMonitorSubMenu(DirectUICore::CControlUI* item);
   void OnMenuItem(const std::wstring& name, uint64_t tag);
   void OnLoadingTimer();
   void OnRecordTimer();
   void OnStallTimer();
   void MoveToMonitor(int number);
   void ComeBackFromMonitor();
-  void FreeMonitorEntry();
   void OnPosData(const void* trade);
   void OnDrawArea(const void* area);
   void PlaceToolWindows();

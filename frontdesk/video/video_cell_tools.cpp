@@ -1,0 +1,73 @@
+#include "video/video_cell_tools.h"
+
+#include <hublet/hublet.h>
+#include <vexor/directui/menu.h>
+
+#include <cstdio>
+
+#include "shell/app_context.h"
+#include "ui/lang_text.h"
+#include "ui/system_capability.h"
+
+void CCellToolWndUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  CControlWndUI::SetAttribute(name, value);
+  if (std::wstring(name) != L"name") return;
+  for (const CellToolLayout* tool = layouts_; tool && tool->window; ++tool) {
+    if (std::wstring(value) == tool->window) SetSkinXml(tool->layout);
+  }
+}
+
+HWND CellMainWindow() {
+  AppContext* context = GetAppContext();
+  return context ? context->hMainWnd : nullptr;
+}
+
+bool CellHasRight(int right) {
+  HubletLogin* login = GetLoginPtr();
+  return login && login->HasRight(right);
+}
+
+MonitorEntry* MonitorByNumber(int number) {
+  for (MonitorEntry& entry : MonitorList()) {
+    if (entry.number == number) return &entry;
+  }
+  return nullptr;
+}
+
+void FreeMonitorOf(HWND window) {
+  for (MonitorEntry& entry : MonitorList()) {
+    if (entry.window && entry.window == window && entry.state == 1) {
+      entry.state = 0;
+      entry.window = nullptr;
+    }
+  }
+}
+
+void FillMonitorSubMenu(DirectUICore::CControlUI* item, int itemHeight) {
+  auto* element = dynamic_cast<DirectUICore::CMenuElementUI*>(item);
+  if (!element) return;
+  for (const MonitorEntry& entry : MonitorList()) {
+    if (entry.primary) continue;
+    std::wstring text = LangFormat("STRING_SOME_SCREEN_VDP", entry.number) + L" ";
+    if (entry.state == 2) {
+      element->AddSubItem(L"menu_monitor_full", text + LangText("STRING_FULL_SCREENED_VDP"), itemHeight, entry.number);
+    } else if (entry.state == 0) {
+      element->AddSubItem(L"menu_monitor", text + LangText("STRING_AVAILABLE_VDP"), itemHeight, entry.number);
+    } else {
+      DirectUICore::CMenuElementUI* taken =
+          element->AddSubItem(L"menu_monitor_token", text + LangText("STRING_TOKEN_VDP"), itemHeight, entry.number);
+      taken->AddSubItem(L"menu_change_screen", LangText("STRING_REPLACE_SCREEN_VDP"), itemHeight, entry.number);
+      taken->AddSubItem(L"menu_close_screen", LangText("STRING_CLOSE_SCREEN_VDP"), itemHeight, entry.number);
+    }
+  }
+}
+
+std::wstring CellClockText(int seconds) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+POINT CellPointOf(LPARAM lParam) {
+  return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the live and the playback cells share: the small tool windows they
+// draw over the video, the main window they report to, the monitor list's
+// entries they take and give back, the multi-screen sub-menu and the
+// recording clock's text. GUI thread only.
+#include <vexor/directui/control_wnd.h>
+
+#include <string>
+
+struct MonitorEntry;
+
+// A tool window's name and the layout it is built from.
+struct CellToolLayout {
+  const wchar_t* window;
+  const wchar_t* layout;
+};
+
+// A tool window of a cell (close button, badges, name label, ...): its name
+// chooses its layout from the cell's table (ended by a null window name),
+// and its controls' notifications are the cell's.
+class CCellToolWndUI : public DirectUICore::CControlWndUI {
+ public:
+  CCellToolWndUI(DirectUICore::INotifyUI* cell, const CellToolLayout* layouts) : cell_(cell), layouts_(layouts) {}
+  bool Notify(DirectUICore::TNotifyUI& msg) override { return cell_->Notify(msg); }
+  void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+
+ private:
+  DirectUICore::INotifyUI* cell_;
+  const CellToolLayout* layouts_;
+};
+
+HWND CellMainWindow();
+bool CellHasRight(int right);
+MonitorEntry* MonitorByNumber(int number);
+// Frees the monitor entry that shows the window on its own (state 1).
+void FreeMonitorOf(HWND window);
+// The multi-screen sub-menu: one item per monitor other than the main one.
+void FillMonitorSubMenu(DirectUICore::CControlUI* item, int itemHeight);
+std::wstring CellClockText(int seconds);
+POINT CellPointOf(LPARAM lParam);
