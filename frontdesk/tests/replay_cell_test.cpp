@@ -357,4 +357,98 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
   EXPECT_EQ(timeline_.audioState, 1);
 }
 
+class ReplayCapabilityProbe : public ICapabilityProbe {
+ public:
+  CapabilityReadings Read() override { return CapabilityReadings{}; }
+};
+
+TEST_F(FrontdeskReplayCellTest, AnotherMonitorTakesTheCellAndFreeingItBringsItBackWithoutANotice) {
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0,1280x1024+1920+0"));
+  ReplayCapabilityProbe probe;
+  SystemCapability capability(probe);
+  MonitorEntry* second = nullptr;
+  for (MonitorEntry& entry : MonitorList()) {
+    if (!entry.primary) second = &entry;
+  }
+  ASSERT_NE(second, nullptr);
+  CReplayWndUI* cell = page_->cell();
+  DirectUICore::CMenuElementUI item;
+  item.SetName(L"menu_monitor");
+  item.SetTag(static_cast<uint64_t>(second->number));
+  DirectUICore::TNotifyUI click;
+  click.type = L"itemclick";
+  click.sender = &item;
+  cell->Notify(click);
+  vexwin32::headless::PumpUntilIdle();
+  RECT rc{};
+  GetWindowRect(Cell(), &rc);
+  EXPECT_TRUE(cell->IsOnMonitor());
+  EXPECT_EQ(rc.left, second->rect.left);
+  EXPECT_EQ(second->window, Cell());
+  EXPECT_EQ(cell->FindControl(L"LbShowName")->GetText(), std::to_wstring(second->number));
+  page_->notices.clear();
+  item.SetName(L"menu_close_screen");
+  cell->Notify(click);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(cell->IsOnMonitor());
+  EXPECT_EQ(second->window, nullptr);
+  EXPECT_EQ(second->state, 0);
+  EXPECT_EQ(GetParent(Cell()), page_->GetHWND());
+  EXPECT_TRUE(page_->notices.empty());
+}
+
+TEST_F(FrontdeskReplayCellTest, TheFlowWindowShowsAtTheCellsBottomOnlyWhileThePlaybackProgresses) {
+  CReplayWndUI* cell = page_->cell();
+  const unsigned char flow[28] = {1};
+  PlayWndInfo& record = Playing(em_Playback);
+  SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
+  ASSERT_NE(cell->FlowWindow(), nullptr);
+  EXPECT_FALSE(cell->FlowShown()) << "no progress yet";
+  EXPECT_FALSE(cell->FlowWindow()->shown);
+  record.nPosition = 12;
+  SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
+  EXPECT_TRUE(cell->FlowShown());
+  EXPECT_TRUE(cell->FlowWindow()->shown);
+  RECT rc{};
+  GetWindowRect(Cell(), &rc);
+  EXPECT_EQ(cell->FlowWindow()->rect.bottom, rc.bottom);
+  EXPECT_EQ(cell->FlowWindow()->rect.left, rc.left);
+  cell->OpenHotArea();
+  EXPECT_EQ(cell->HotAreaDialog()->rect.left, rc.left + 1);
+  EXPECT_EQ(cell->HotAreaDialog()->rect.bottom, rc.bottom - 1);
+  SendMessageW(Cell(), WM_UI_CELL_CLEAR_AREA, 0, 0);
+  EXPECT_FALSE(cell->FlowShown());
+  EXPECT_FALSE(cell->FlowWindow()->shown);
+}
+
+TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {
+  struct Case {
+    const char* name;
+    int64_t playTime;
+    int rate;
+    int altDevice;
+    const char* line;
+  } cases[] = {
+      {"no play time", 0, 0, 0, "CCollectionDlg.SetChannel 101 7 3"},
+      {"playback with its other pair", 1765000000, 2, 9, "CCollectionDlg.SetChannel 101 9 4"},
+      {"other playback", 1765000000, 0, 9, "CCollectionDlg.SetChannel 101 7 1"},
+  };
+  CReplayWndUI* cell = page_->cell();
+  DirectUICore::TNotifyUI click;
+  click.type = L"click";
+  click.sender = cell->FindControl(L"BtnCollection");
+  ASSERT_NE(click.sender, nullptr);
+  for (const Case& c : cases) {
+    PlayWndInfo& record = Playing(em_Playback);
+    record.llPlayTime = c.playTime;
+    record.nChannelIndex = 3;
+    record.nRate = c.rate;
+    record.nPlaybackDeviceAutoId = c.altDevice;
+    record.nPlaybackChannelId = 4;
+    standins::Clear();
+    cell->Notify(click);
+    EXPECT_EQ(Lines(c.line), 1) << c.name;
+  }
+}
+
 }  // namespace

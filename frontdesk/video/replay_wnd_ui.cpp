@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kReplayRightRecord = 14;
 constexpr int kReplayRightCreateEvent = 30;
-constexpr int kReplayFunctionAudio = 5;
 constexpr UINT kReplayClockMs = 1000;
 constexpr UINT kReplayReceiptStepMs = 1000;
 constexpr wchar_t kReadyPictureOk[] = L"file='VideoShowOkPic.png'";
@@ -481,30 +480,19 @@ void CReplayWndUI::ShowContextMenu() {
 void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
   HWND window = GetHWND();
   HubletQzSdk* player = GetQzSdkPtr();
-  HubletDevice* device = GetDevicePtr();
   ReplayWndList* list = ReplayWndList::GetInstance();
   const PlayWndInfo record = PlayRecord();
   const bool live = record.emState == em_RVC;
   const int number = static_cast<int>(tag);
   if (!player) return;
-  if (name == L"menu_play_pause") {
-    if (live) player->SetPausePlay(window, player->GetPausePlay(window) == 0, 0);
-  } else if (name == L"menu_change_sound") {
-    if (!live) return;
-    if (player->CheckDeviceFunction(kReplayFunctionAudio, window)) {
-      player->SetMuteSpeaker(window, player->GetMuteSpeaker(window) == 0);
-    } else {
-      ShowNotifyMsg(LangText("STRING_DEV_NO_SUP_AUDIO_VCP"), CellMainWindow());
-    }
-  } else if (name == L"menu_video_record") {
+  if (RunCommonCellMenuItem(name, window, record)) return;
+  if (name == L"menu_video_record") {
     HWND recording = player->GetRecordMp4Wnd();
     if (recording == window) {
       player->StopRecordMp4(reinterpret_cast<void*>(1));
     } else if (!recording) {
       NotifyPage(L"ReVideoRecord", 0);
     }
-  } else if (name == L"menu_snap_shot") {
-    if (live && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
   } else if (name == L"menu_create_event") {
     if (!live) return;
     if (!CellHasRight(kReplayRightCreateEvent)) {
@@ -512,10 +500,6 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
     } else if (CellMainWindow()) {
       SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
     }
-  } else if (name == L"menu_change_rate") {
-    if (!live || !device) return;
-    device->SetDeviceRateType(record.achDeviceSn, record.nRate == 1000 ? 0 : 1);
-    player->ReStartPlay(window, 0);
   } else if (name == L"menu_monitor") {
     MonitorEntry* entry = MonitorByNumber(number);
     if (entry && !entry->window) MoveToMonitor(number);

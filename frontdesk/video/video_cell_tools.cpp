@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "shell/app_context.h"
+#include "shell/notify_boxes.h"
+#include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 
@@ -70,4 +72,30 @@ std::wstring CellClockText(int seconds) {
 
 POINT CellPointOf(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record) {
+  constexpr int kAudioFunction = 5;
+  HubletQzSdk* player = GetQzSdkPtr();
+  const bool live = record.emState == em_RVC;
+  if (name == L"menu_play_pause") {
+    if (live && player) player->SetPausePlay(window, player->GetPausePlay(window) == 0, 0);
+  } else if (name == L"menu_change_sound") {
+    if (!live || !player) return true;
+    if (player->CheckDeviceFunction(kAudioFunction, window)) {
+      player->SetMuteSpeaker(window, player->GetMuteSpeaker(window) == 0);
+    } else {
+      ShowNotifyMsg(LangText("STRING_DEV_NO_SUP_AUDIO_VCP"), CellMainWindow());
+    }
+  } else if (name == L"menu_snap_shot") {
+    if (live && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
+  } else if (name == L"menu_change_rate") {
+    HubletDevice* device = GetDevicePtr();
+    if (!live || !device || !player) return true;
+    device->SetDeviceRateType(record.achDeviceSn, record.nRate == 1000 ? 0 : 1);
+    player->ReStartPlay(window, 0);
+  } else {
+    return false;
+  }
+  return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 struct MonitorEntry;
+struct PlayWndInfo;
 
 // A tool window's name and the layout it is built from.
 struct CellToolLayout {
@@ -37,4 +38,7 @@ void FreeMonitorOf(HWND window);
 // The multi-screen sub-menu: one item per monitor other than the main one.
 void FillMonitorSubMenu(DirectUICore::CControlUI* item, int itemHeight);
 std::wstring CellClockText(int seconds);
+// The menu items both cells handle alike (play/pause, sound, snapshot and
+// rate, for a live window only); false for any other item.
+bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record);
 POINT CellPointOf(LPARAM lParam);

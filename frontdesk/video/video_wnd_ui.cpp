@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kRightRecord = 14;
 constexpr int kRightCreateEvent = 30;
-constexpr int kFunctionAudio = 5;
 constexpr UINT kRecordBadgeMs = 1000;
 
 // The tool windows of a cell and the layouts they are built from.
@@ -394,29 +393,17 @@ void CVideoWndUI::ComeBackFromMonitor() {
 void CVideoWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
   HWND window = GetHWND();
   HubletQzSdk* player = GetQzSdkPtr();
-  HubletDevice* device = GetDevicePtr();
   VideoPlayController* controller = VideoPlayController::GetInstance();
   const PlayWndInfo record = PlayRecord();
-  const bool live = record.emState == em_RVC;
   if (!player) return;
-  if (name == L"menu_play_pause") {
-    if (live) player->SetPausePlay(window, player->GetPausePlay(window) == 0, 0);
-  } else if (name == L"menu_change_sound") {
-    if (!live) return;
-    if (player->CheckDeviceFunction(kFunctionAudio, window)) {
-      player->SetMuteSpeaker(window, player->GetMuteSpeaker(window) == 0);
-    } else {
-      ShowNotifyMsg(LangText("STRING_DEV_NO_SUP_AUDIO_VCP"), CellMainWindow());
-    }
-  } else if (name == L"menu_video_record") {
+  if (RunCommonCellMenuItem(name, window, record)) return;
+  if (name == L"menu_video_record") {
     HWND recording = player->GetRecordMp4Wnd();
     if (recording == window) {
       player->StopRecordMp4(reinterpret_cast<void*>(1));
     } else if (!recording) {
       NotifyPage(L"VideoRecord");
     }
-  } else if (name == L"menu_snap_shot") {
-    if (live && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
   } else if (name == L"menu_create_event") {
     if (record.hWnd == 0) return;
     if (!CellHasRight(kRightCreateEvent)) {
@@ -425,10 +412,6 @@ void CVideoWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
       // The snapshot request for a new event opens the create-event flow.
       SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
     }
-  } else if (name == L"menu_change_rate") {
-    if (!live || !device) return;
-    device->SetDeviceRateType(record.achDeviceSn, record.nRate == 1000 ? 0 : 1);
-    player->ReStartPlay(window, 0);
   } else if (name == L"menu_monitor") {
     MonitorEntry* entry = MonitorByNumber(static_cast<int>(tag));
     if (entry && entry->state == 0) MoveToMonitor(static_cast<int>(tag));
