@@ -147,7 +147,14 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
 
 TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndAStallRestartsOnlyALiveStream) {
   CReplayWndUI* cell = page_->cell();
+  PlayRequest request{};
+  request.stChannel.nStoreId = 101;
+  request.stChannel.nDeviceAutoId = 7;
+  request.stChannel.nChannelId = 2;
+  hub().qzsdk().playRequests[Cell()] = {request};
   cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
+  EXPECT_EQ(Lines("CashInfoCache.QueryAreas 101 7 2"), 1) << "the first play request's channel";
+  EXPECT_EQ(Lines("CKeliuLogic.QueryAreas 101 7 2"), 0) << "counting areas only for a live window";
   for (int tick = 0; tick < 229; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));
   ui().Advance(kCellLoadingMs);

@@ -154,8 +154,25 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   switch (code) {
     case kCellChecking:
     case kCellPlayInfo: CReplayWndImp::ShowPlayState(record, code); return;
-    case kCellLoading: StartLoadingState(false); return;
-    case kCellReplayLoading: StartLoadingState(true); return;
+    case kCellLoading:
+      StartLoadingState(false);
+      // A live window looks up its channel's counting and cash areas.
+      if (record.emState == em_RVC) {
+        standins::QueryCountingAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+        standins::QueryCashAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+      }
+      return;
+    case kCellReplayLoading: {
+      StartLoadingState(true);
+      // A playback window looks up the cash areas of its first request.
+      std::vector<PlayRequest> requests;
+      if (HubletQzSdk* player = GetQzSdkPtr()) player->GetPlayRequests(&requests, window);
+      if (!requests.empty()) {
+        const SdkChannelInfo& channel = requests.front().stChannel;
+        standins::QueryCashAreas(channel.nStoreId, channel.nDeviceAutoId, channel.nChannelId);
+      }
+      return;
+    }
     case kCellPlaying: {
       ShowStoreName(record);
       std::vector<PlayRequest> requests;
