@@ -427,6 +427,23 @@ void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   if (!HotAreaOpen()) ShowTool(closeWnd_, true);
 }
 
+// The cursor left the cell, or went over its name label or one of its
+// floating windows (which lie over the video).
+bool CReplayWndUI::LeftForGood() const {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (!CursorInside(cursor)) return true;
+  auto inside = [&](const RECT& rc) {
+    return cursor.x >= rc.left && cursor.x < rc.right && cursor.y >= rc.top && cursor.y < rc.bottom;
+  };
+  if (auto* label = dynamic_cast<DirectUICore::CControlWndUI*>(nameWnd_)) {
+    RECT rc{};
+    if (label->GetHWND() && GetWindowRect(label->GetHWND(), &rc) && inside(rc)) return true;
+  }
+  if (flowWnd_ && flowWnd_->shown && inside(flowWnd_->rect)) return true;
+  return receiptWnd_ && receiptWnd_->shown && inside(receiptWnd_->rect);
+}
+
 void CReplayWndUI::OnDoubleClick() {
   if (fullScreen_) {
     NotifyPage(L"CancelFullScreen", 1);
@@ -666,7 +683,7 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); break;
     case WM_LBUTTONDBLCLK: OnDoubleClick(); break;
     case WM_MOUSELEAVE:
-      if (!HotAreaOpen()) {
+      if (!HotAreaOpen() && LeftForGood()) {
         ShowTool(closeWnd_, false);
         ShowTool(collectionWnd_, false);
       }

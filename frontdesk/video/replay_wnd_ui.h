@@ -112,6 +112,7 @@ class CReplayWndUI : public CReplayWndImp {
   void LayoutNameLabel();
   void OnRecordTimer();
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
+  bool LeftForGood() const;
   void OnDoubleClick();
   void ShowContextMenu();
   void OnMenuItem(const std::wstring& name, uint64_t tag);
