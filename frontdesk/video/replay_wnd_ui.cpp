@@ -534,37 +534,12 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
     } else if (CellMainWindow()) {
       SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
     }
-  } else if (name == L"menu_monitor") {
-    MonitorEntry* entry = MonitorByNumber(number);
-    if (entry && !entry->window) MoveToMonitor(number);
-  } else if (name == L"menu_change_screen") {
-    MonitorEntry* entry = MonitorByNumber(number);
-    if (!entry || !entry->window) return;
-    SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
-    entry->window = nullptr;
-    MoveToMonitor(number);
-  } else if (name == L"menu_close_screen") {
-    MonitorEntry* entry = MonitorByNumber(number);
-    if (!entry || !entry->window) return;
-    SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
-    entry->state = 0;
-    entry->window = nullptr;
-  } else if (name == L"menu_full") {
-    if (standAlone) {
-      SetFullScreen(true);
-    } else if (!list->cellFullScreen) {
-      list->cellFullScreen = 1;
-      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_FULLSCREEN, 1, 0);
-    }
-  } else if (name == L"menu_exit_fullscreen") {
-    if (list->pageFullScreen) {
-      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
-    } else if (list->cellFullScreen) {
-      list->cellFullScreen = 0;
-      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_FULLSCREEN, 1, 0);
-    }
-  } else if (name == L"menu_full_play" || name == L"menu_actual_play") {
-    player->SetWindowRatio(window, name == L"menu_full_play" ? 0 : 1);
+  } else if (RunMonitorMenuItem(name, number, [this](int monitor) { MoveToMonitor(monitor); })) {
+    return;
+  } else {
+    std::function<void()> lift;
+    if (standAlone) lift = [this] { SetFullScreen(true); };
+    RunFullScreenMenuItem(name, CellFullScreenFlags{&list->cellFullScreen, list->pageFullScreen, 1}, lift);
   }
 }
 

@@ -94,6 +94,51 @@ bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndI
     if (!live || !device || !player) return true;
     device->SetDeviceRateType(record.achDeviceSn, record.nRate == 1000 ? 0 : 1);
     player->ReStartPlay(window, 0);
+  } else if (name == L"menu_full_play" || name == L"menu_actual_play") {
+    if (player) player->SetWindowRatio(window, name == L"menu_full_play" ? 0 : 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool RunMonitorMenuItem(const std::wstring& name, int number, const std::function<void(int)>& moveToMonitor) {
+  MonitorEntry* entry = MonitorByNumber(number);
+  if (name == L"menu_monitor") {
+    if (entry && entry->state == 0) moveToMonitor(number);
+  } else if (name == L"menu_change_screen") {
+    if (!entry || entry->state != 1 || !entry->window) return true;
+    SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
+    entry->state = 0;
+    moveToMonitor(number);
+  } else if (name == L"menu_close_screen") {
+    if (!entry || !entry->window) return true;
+    SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
+    entry->state = 0;
+    entry->window = nullptr;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool RunFullScreenMenuItem(const std::wstring& name, const CellFullScreenFlags& flags,
+                           const std::function<void()>& liftItself) {
+  HWND main = CellMainWindow();
+  if (name == L"menu_full") {
+    if (liftItself) {
+      liftItself();
+    } else if (!*flags.cellFullScreen) {
+      *flags.cellFullScreen = 1;
+      if (main) SendMessageW(main, WM_UI_CELL_FULLSCREEN, flags.fullScreenWParam, 0);
+    }
+  } else if (name == L"menu_exit_fullscreen") {
+    if (flags.pageFullScreen) {
+      if (main) SendMessageW(main, WM_UI_CELL_DBLCLICK, 0, 0);
+    } else if (*flags.cellFullScreen) {
+      *flags.cellFullScreen = 0;
+      if (main) SendMessageW(main, WM_UI_CELL_FULLSCREEN, flags.fullScreenWParam, 0);
+    }
   } else {
     return false;
   }

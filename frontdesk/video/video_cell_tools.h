@@ -5,6 +5,8 @@
 // recording clock's text. GUI thread only.
 #include <vexor/directui/control_wnd.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct MonitorEntry;
@@ -42,3 +44,20 @@ std::wstring CellClockText(int seconds);
 // rate, for a live window only); false for any other item.
 bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record);
 POINT CellPointOf(LPARAM lParam);
+// The monitor items: show the cell on monitor N ("menu_monitor", a free
+// entry), replace the cell shown there ("menu_change_screen") or free it
+// ("menu_close_screen"); `moveToMonitor` lifts the cell. False for any
+// other item.
+bool RunMonitorMenuItem(const std::wstring& name, int number, const std::function<void(int)>& moveToMonitor);
+// The full-screen items: "menu_full" lifts the cell itself when it may
+// (`liftItself`), else sets the page's cell-full-screen flag and asks the
+// main window; "menu_exit_fullscreen" asks the main window to leave the
+// page's full screen, or clears the flag and asks again. False for any
+// other item.
+struct CellFullScreenFlags {
+  uint8_t* cellFullScreen;
+  uint8_t pageFullScreen;
+  WPARAM fullScreenWParam;
+};
+bool RunFullScreenMenuItem(const std::wstring& name, const CellFullScreenFlags& flags,
+                           const std::function<void()>& liftItself);

@@ -412,37 +412,12 @@ void CVideoWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
       // The snapshot request for a new event opens the create-event flow.
       SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
     }
-  } else if (name == L"menu_monitor") {
-    MonitorEntry* entry = MonitorByNumber(static_cast<int>(tag));
-    if (entry && entry->state == 0) MoveToMonitor(static_cast<int>(tag));
-  } else if (name == L"menu_change_screen") {
-    MonitorEntry* entry = MonitorByNumber(static_cast<int>(tag));
-    if (!entry || entry->state != 1 || !entry->window) return;
-    SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
-    entry->state = 0;
-    MoveToMonitor(static_cast<int>(tag));
-  } else if (name == L"menu_close_screen") {
-    MonitorEntry* entry = MonitorByNumber(static_cast<int>(tag));
-    if (!entry || !entry->window) return;
-    SendMessageW(entry->window, WM_UI_CELL_REFRESH, 0, 0);
-    entry->state = 0;
-    entry->window = nullptr;
-  } else if (name == L"menu_full") {
-    if (changeFullScreenMode) {
-      SetFullScreen(true);
-    } else if (!controller->fullScreen) {
-      controller->fullScreen = 1;
-      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_FULLSCREEN, 0, 0);
-    }
-  } else if (name == L"menu_exit_fullscreen") {
-    if (controller->fullScreen2) {
-      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
-    } else if (controller->fullScreen) {
-      controller->fullScreen = 0;
-      if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_FULLSCREEN, 0, 0);
-    }
-  } else if (name == L"menu_full_play" || name == L"menu_actual_play") {
-    player->SetWindowRatio(window, name == L"menu_full_play" ? 0 : 1);
+  } else if (RunMonitorMenuItem(name, static_cast<int>(tag), [this](int number) { MoveToMonitor(number); })) {
+    return;
+  } else {
+    std::function<void()> lift;
+    if (changeFullScreenMode) lift = [this] { SetFullScreen(true); };
+    RunFullScreenMenuItem(name, CellFullScreenFlags{&controller->fullScreen, controller->fullScreen2, 0}, lift);
   }
 }
 
