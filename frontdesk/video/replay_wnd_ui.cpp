@@ -17,7 +17,6 @@
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/main_services.h"
-#include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "ui/text_convert.h"
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr int kReplayRightRecord = 14;
 constexpr int kReplayRightCreateEvent = 30;
 constexpr UINT kReplayClockMs = 1000;
 constexpr UINT kReplayReceiptStepMs = 1000;
@@ -461,29 +459,8 @@ void CReplayWndUI::OnDoubleClick() {
 
 CellMenuFacts CReplayWndUI::MenuFacts(const PlayWndInfo& record) const {
   ReplayWndList* list = ReplayWndList::GetInstance();
-  HubletQzSdk* player = GetQzSdkPtr();
-  HubletDevice* device = GetDevicePtr();
-  HubletLogin* login = GetLoginPtr();
-  HWND window = const_cast<CReplayWndUI*>(this)->GetHWND();
-  CellMenuFacts facts;
-  facts.playState = record.emState;
-  facts.virtualDevice = record.nShareFlag != 0;
-  facts.paused = player && player->GetPausePlay(window) != 0;
-  facts.muted = player && player->GetMuteSpeaker(window) != 0;
-  facts.rightRecord = CellHasRight(kReplayRightRecord);
-  facts.positionKnown = record.nPosition != 0;
-  HWND recording = player ? player->GetRecordMp4Wnd() : nullptr;
-  facts.thisRecords = recording && recording == window;
-  facts.anotherRecords = recording && recording != window;
-  facts.experience = IsDemonstrationLogin();
-  facts.eventSwitch = player && player->GetAuthoritySwitch(4) != 0 && login && login->GetCompanyKind() != 1;
-  facts.gb28181 = record.nDeviceType == 28181;
-  facts.rate = record.nRate;
-  facts.fullScreen = list->cellFullScreen || list->pageFullScreen;
-  facts.windowScale = list->zoomMode != 0;
-  facts.keptRatio = device ? device->GetDeviceWndRatio(record.achDeviceSn) : 0;
-  facts.monitorCount = static_cast<int32_t>(MonitorList().size());
-  return facts;
+  return CellMenuFactsOf(const_cast<CReplayWndUI*>(this)->GetHWND(), record, list->cellFullScreen || list->pageFullScreen,
+                         list->zoomMode != 0);
 }
 
 void CReplayWndUI::ShowContextMenu() {

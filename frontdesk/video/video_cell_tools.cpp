@@ -8,8 +8,10 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
+#include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/video_cell_menu.h"
 
 void CCellToolWndUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
   CControlWndUI::SetAttribute(name, value);
@@ -143,4 +145,30 @@ bool RunFullScreenMenuItem(const std::wstring& name, const CellFullScreenFlags& 
     return false;
   }
   return true;
+}
+
+CellMenuFacts CellMenuFactsOf(HWND window, const PlayWndInfo& record, bool fullScreen, bool windowScale) {
+  constexpr int kRecordRight = 14;
+  HubletQzSdk* player = GetQzSdkPtr();
+  HubletDevice* device = GetDevicePtr();
+  HubletLogin* login = GetLoginPtr();
+  CellMenuFacts facts;
+  facts.playState = record.emState;
+  facts.virtualDevice = record.nShareFlag != 0;
+  facts.paused = player && player->GetPausePlay(window) != 0;
+  facts.muted = player && player->GetMuteSpeaker(window) != 0;
+  facts.rightRecord = CellHasRight(kRecordRight);
+  facts.positionKnown = record.nPosition != 0;
+  HWND recording = player ? player->GetRecordMp4Wnd() : nullptr;
+  facts.thisRecords = recording && recording == window;
+  facts.anotherRecords = recording && recording != window;
+  facts.experience = IsDemonstrationLogin();
+  facts.eventSwitch = player && player->GetAuthoritySwitch(4) != 0 && login && login->GetCompanyKind() != 1;
+  facts.gb28181 = record.nDeviceType == 28181;
+  facts.rate = record.nRate;
+  facts.fullScreen = fullScreen;
+  facts.windowScale = windowScale;
+  facts.keptRatio = device ? device->GetDeviceWndRatio(record.achDeviceSn) : 0;
+  facts.monitorCount = static_cast<int32_t>(MonitorList().size());
+  return facts;
 }

@@ -11,6 +11,7 @@
 
 struct MonitorEntry;
 struct PlayWndInfo;
+struct CellMenuFacts;
 
 // A tool window's name and the layout it is built from.
 struct CellToolLayout {
@@ -61,3 +62,6 @@ struct CellFullScreenFlags {
 };
 bool RunFullScreenMenuItem(const std::wstring& name, const CellFullScreenFlags& flags,
                            const std::function<void()>& liftItself);
+// What the context menu of a cell depends on; the full-screen and zoom
+// flags are the cell's page's.
+CellMenuFacts CellMenuFactsOf(HWND window, const PlayWndInfo& record, bool fullScreen, bool windowScale);

@@ -20,7 +20,6 @@
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/main_services.h"
-#include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/video_cell_tools.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-constexpr int kRightRecord = 14;
 constexpr int kRightCreateEvent = 30;
 constexpr UINT kRecordBadgeMs = 1000;
 
@@ -324,28 +322,7 @@ void CVideoWndUI::OnDoubleClick() {
 
 CellMenuFacts CVideoWndUI::MenuFacts(const PlayWndInfo& record) const {
   VideoPlayController* controller = VideoPlayController::GetInstance();
-  HubletQzSdk* player = GetQzSdkPtr();
-  HubletDevice* device = GetDevicePtr();
-  HubletLogin* login = GetLoginPtr();
-  CellMenuFacts facts;
-  facts.playState = record.emState;
-  facts.virtualDevice = record.nShareFlag != 0;
-  facts.paused = player && player->GetPausePlay(GetHWND()) != 0;
-  facts.muted = player && player->GetMuteSpeaker(GetHWND()) != 0;
-  facts.rightRecord = CellHasRight(kRightRecord);
-  facts.positionKnown = record.nPosition != 0;
-  HWND recording = player ? player->GetRecordMp4Wnd() : nullptr;
-  facts.thisRecords = recording && recording == GetHWND();
-  facts.anotherRecords = recording && recording != GetHWND();
-  facts.experience = IsDemonstrationLogin();
-  facts.eventSwitch = player && player->GetAuthoritySwitch(4) != 0 && login && login->GetCompanyKind() != 1;
-  facts.gb28181 = record.nDeviceType == 28181;
-  facts.rate = record.nRate;
-  facts.fullScreen = controller->fullScreen || controller->fullScreen2;
-  facts.windowScale = controller->windowScale != 0;
-  facts.keptRatio = device ? device->GetDeviceWndRatio(record.achDeviceSn) : 0;
-  facts.monitorCount = static_cast<int32_t>(MonitorList().size());
-  return facts;
+  return CellMenuFactsOf(GetHWND(), record, controller->fullScreen || controller->fullScreen2, controller->windowScale != 0);
 }
 
 DirectUICore::CMenuWnd* CVideoWndUI::OpenMenu() const { return DirectUICore::CMenuWnd::GetCurrent(); }
