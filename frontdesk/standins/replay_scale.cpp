@@ -1,6 +1,8 @@
 #include "standins/replay_scale.h"
 
 #include <apigate/cash_records.h>
+#include <hublet/hublet.h>
+#include <hublet/record_segment_info.h>
 #include <vexor/base/text.h>
 
 #include "standins/standin_log.h"
@@ -29,9 +31,23 @@ void CReplayScaleUI::SetAvailability(int source, int value) {
 }
 
 void CReplayScaleUI::GetSegmentInfo(bool* cloud, bool* device, bool* third) const {
-  if (cloud) *cloud = segments[0];
-  if (device) *device = segments[1];
-  if (third) *third = segments[2];
+  bool now[3] = {segments[0], segments[1], segments[2]};
+  RecordSegmentInfo info;
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (segmentsFromPlayer && player && player->GetRecordSegments(deviceSn_, &info)) {
+    auto covers = [this](const std::vector<RecordSpan>& spans) {
+      for (const RecordSpan& span : spans) {
+        if (playTime >= span.start && playTime < span.end) return true;
+      }
+      return false;
+    };
+    now[0] = covers(info.cloudSpans);
+    now[1] = covers(info.deviceSpans);
+    now[2] = false;
+  }
+  if (cloud) *cloud = now[0];
+  if (device) *device = now[1];
+  if (third) *third = now[2];
 }
 
 void CReplayScaleUI::Redraw() {

@@ -37,6 +37,8 @@ class CReplayScaleUI {
   int selectedSource = kSourceAll;
   int audioState = 0;    // 1 or -2
   bool segments[3] = {};  // what GetSegmentInfo answers, set by the page
+  // Answer from the player module's record spans at the play time instead.
+  bool segmentsFromPlayer = false;
   int redraws = 0;
 
  private:
