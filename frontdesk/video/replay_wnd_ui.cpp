@@ -79,13 +79,7 @@ DirectUICore::CControlUI* CReplayWndUI::CreateControl(LPCWSTR className) {
 }
 
 DirectUICore::CControlUI* CReplayWndUI::FindControl(const wchar_t* name) const {
-  if (DirectUICore::CControlUI* own = FindWindowControl(name)) return own;
-  for (DirectUICore::CControlUI* tool : {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_}) {
-    auto* window = dynamic_cast<DirectUICore::CControlWndUI*>(tool);
-    if (!window) continue;
-    if (DirectUICore::CControlUI* found = window->FindWindowControl(name)) return found;
-  }
-  return nullptr;
+  return FindCellControl(*this, {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_}, name);
 }
 
 void CReplayWndUI::InitWindow() {

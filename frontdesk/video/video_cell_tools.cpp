@@ -172,3 +172,14 @@ CellMenuFacts CellMenuFactsOf(HWND window, const PlayWndInfo& record, bool fullS
   facts.monitorCount = static_cast<int32_t>(MonitorList().size());
   return facts;
 }
+
+DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cell,
+                                          std::initializer_list<DirectUICore::CControlUI*> tools, const wchar_t* name) {
+  if (DirectUICore::CControlUI* own = cell.FindWindowControl(name)) return own;
+  for (DirectUICore::CControlUI* tool : tools) {
+    auto* window = dynamic_cast<DirectUICore::CControlWndUI*>(tool);
+    if (!window) continue;
+    if (DirectUICore::CControlUI* found = window->FindWindowControl(name)) return found;
+  }
+  return nullptr;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 struct MonitorEntry;
@@ -65,3 +66,6 @@ bool RunFullScreenMenuItem(const std::wstring& name, const CellFullScreenFlags& 
 // What the context menu of a cell depends on; the full-screen and zoom
 // flags are the cell's page's.
 CellMenuFacts CellMenuFactsOf(HWND window, const PlayWndInfo& record, bool fullScreen, bool windowScale);
+// A control of a cell's window or of one of its tool windows.
+DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cell,
+                                          std::initializer_list<DirectUICore::CControlUI*> tools, const wchar_t* name);

@@ -59,13 +59,7 @@ DirectUICore::CControlUI* CVideoWndUI::CreateControl(LPCWSTR className) {
 }
 
 DirectUICore::CControlUI* CVideoWndUI::FindControl(const wchar_t* name) const {
-  if (DirectUICore::CControlUI* own = FindWindowControl(name)) return own;
-  for (DirectUICore::CControlUI* tool : {nameWnd_, closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_}) {
-    auto* window = dynamic_cast<DirectUICore::CControlWndUI*>(tool);
-    if (!window) continue;
-    if (DirectUICore::CControlUI* found = window->FindWindowControl(name)) return found;
-  }
-  return nullptr;
+  return FindCellControl(*this, {nameWnd_, closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_}, name);
 }
 
 void CVideoWndUI::InitWindow() {
