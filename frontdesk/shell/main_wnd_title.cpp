@@ -23,6 +23,7 @@
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
+#include "playback/tymbr_cache.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/lang_text.h"
@@ -281,6 +282,7 @@ void CMainWnd::LeaveThroughDaemon(const std::string& restart) {
 void CMainWnd::Logout() {
   if (leaving_) return;
   ReportStatisticsEvent(6000034);
+  ResetTymbrCache();
   LeaveThroughDaemon("r");
 }
 
