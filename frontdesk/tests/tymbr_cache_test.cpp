@@ -104,6 +104,21 @@ TEST_F(FrontdeskTymbrCacheTest, TheFileHoldsTheHeaderThenOneRecordPerCameraInByt
   EXPECT_EQ(reread.GetAudioDevice("cam-z"), "");
 }
 
+TEST_F(FrontdeskTymbrCacheTest, ASaveThatCannotWriteKeepsTheLastWholeFile) {
+  TymbrCache cache;
+  cache.SetAudioDevice("cam-1", "audio-1");
+  const std::string whole = TymbrTestFileBytes(FileOf("tymbr-alice"));
+  // The temporary file cannot be made where a folder of its name stands.
+  std::filesystem::path blocked = FileOf("tymbr-alice");
+  blocked += ".tmp";
+  std::filesystem::create_directories(blocked);
+  TymbrCache failing;
+  failing.SetAudioDevice("cam-2", "audio-2");
+  EXPECT_FALSE(failing.written());
+  EXPECT_EQ(failing.GetAudioDevice("cam-2"), "audio-2");
+  EXPECT_EQ(TymbrTestFileBytes(FileOf("tymbr-alice")), whole);
+}
+
 TEST_F(FrontdeskTymbrCacheTest, ACutOffLastRecordIsIgnoredAndTheLaterOfTwoRecordsWins) {
   const std::string bytes = TymbrTestHeader() + TymbrTestRecord("cam-1", "first") + TymbrTestRecord("cam-2", "other") +
                             TymbrTestRecord("cam-1", "second") + std::string(100, 'q');
