@@ -249,6 +249,13 @@ void FakeQzSdk::ReportActEx(bool minimised) {
   activityReports.push_back(minimised);
 }
 
+bool FakeQzSdk::GetRecordSegments(std::string key, RecordSegmentInfo* out) {
+  const auto found = recordSegments.find(key);
+  if (found == recordSegments.end() || !out) return false;
+  *out = found->second;
+  return true;
+}
+
 int FakeMain::DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) {
   fakehub::RecordCall("HubletMain.DealHumanAlarm");
   humanAlarmDeals.push_back(std::string(alarmIds ? alarmIds : "") + " " +

@@ -228,6 +228,9 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SendQueryExamDetails(int examId, int kind) override;
   int GetExamDetail(SdkStoreExamDetail* out, int examId) override;
   void ReportActEx(bool minimised) override;
+  // The recorded spans the player module holds per device (set by tests).
+  bool GetRecordSegments(std::string key, RecordSegmentInfo* out) override;
+  std::map<std::string, RecordSegmentInfo> recordSegments;
 
   // A channel's window state by device id (none: the channel plays in no
   // window); a tour group's state by name.

@@ -1,0 +1,328 @@
+#include "playback/replay_scale_ui.h"
+
+#include <hublet/hublet.h>
+#include <vexor/base/clock.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
+#include <vexor/gfx/surface.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+
+#include "playback/local_date.h"
+
+namespace playback {
+namespace {
+
+constexpr vexgfx::Argb kScaleBackground = 0xFFF1F2F8;
+constexpr vexgfx::Argb kScaleBottomLine = 0xFFFFFFFF;
+constexpr vexgfx::Argb kScaleBoxSelected = 0xFFE7E8F0;
+constexpr vexgfx::Argb kScaleText = 0xFF666666;
+constexpr vexgfx::Argb kScaleLongTick = 0xFFCBCBCB;
+constexpr vexgfx::Argb kScaleMidnightText = 0xFFEDA568;
+constexpr vexgfx::Argb kScaleScheduled = 0xFFFFE8D2;
+constexpr vexgfx::Argb kScaleMotion = 0xFFCCF5CC;
+constexpr vexgfx::Argb kScalePlayLine = 0xFFF5912F;
+constexpr uint32_t kScaleClipSeconds = 300;
+constexpr uint32_t kScaleHalfDay = 43200;
+constexpr int kScaleLabelMargin = 30;
+constexpr int kScaleMidnightWiden = 18;
+
+struct ScaleLevelTicks {
+  uint32_t longTick;
+  uint32_t shortTick;  // 0: none
+  int followEvery;     // SetPlayTime redraws on every n-th call
+};
+
+ScaleLevelTicks ScaleTicksOf(int level) {
+  switch (level) {
+    case 1: return {3600, 0, 12};
+    case 2: return {1800, 300, 8};
+    case 3: return {600, 60, 4};
+    default: return {60, 10, 2};
+  }
+}
+
+uint32_t ScaleFixedSpan(int level) {
+  switch (level) {
+    case 1: return 86400;
+    case 2: return 14400;
+    case 3: return 3600;
+    default: return 0;
+  }
+}
+
+uint32_t ScaleNowSeconds() {
+  return static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+}
+
+uint32_t ScaleTodayMidnight() {
+  LocalSystemTime local;
+  UnixTimeToLocalTime(ScaleNowSeconds(), &local);
+  local.wHour = local.wMinute = local.wSecond = 0;
+  return static_cast<uint32_t>(LocalTimeToUnixTime(local));
+}
+
+}  // namespace
+
+CReplayScaleUI::CReplayScaleUI() : centreTime_(ScaleTodayMidnight()) {}
+
+void* CReplayScaleUI::GetInterface(LPCWSTR name) {
+  if (name && std::wcscmp(name, L"ReplayScale") == 0) return this;
+  return CContainerUI::GetInterface(name);
+}
+
+void CReplayScaleUI::SetPos(RECT rc, bool needInvalidate) {
+  Invalidate();
+  CContainerUI::SetPos(rc, needInvalidate);
+}
+
+void CReplayScaleUI::SetDeviceSn(const std::string& serial) {
+  prevDeviceSn_ = deviceSn_;
+  deviceSn_ = serial;
+}
+
+bool CReplayScaleUI::SetZoomLevel(int level) {
+  if (level < kMinZoom || level > kMaxZoom) return false;
+  zoomLevel_ = level;
+  ResetDC();
+  return true;
+}
+
+int CReplayScaleUI::ScaleWidth() const { return std::max(0, GetWidth() - boxWidth_); }
+
+uint32_t CReplayScaleUI::Span() const {
+  return zoomLevel_ == kMaxZoom ? static_cast<uint32_t>(ScaleWidth()) : ScaleFixedSpan(zoomLevel_);
+}
+
+uint32_t CReplayScaleUI::WindowStart() const { return centreTime_ - Span() / 2; }
+
+uint32_t CReplayScaleUI::WindowEnd() const { return centreTime_ + Span() / 2; }
+
+uint32_t CReplayScaleUI::TimeAtX(int x) const {
+  const int width = ScaleWidth();
+  const uint32_t span = Span();
+  if (width <= 0 || span == 0) return centreTime_;
+  const int offset = std::clamp(x - rcItem_.left - boxWidth_, 0, width);
+  return centreTime_ - span / 2 + static_cast<uint32_t>((uint64_t(span) * uint64_t(offset)) / uint64_t(width));
+}
+
+int CReplayScaleUI::XOfTime(uint32_t t) const {
+  const uint32_t span = Span();
+  const uint64_t offset = t - WindowStart();
+  const uint64_t scaled = span == 0 ? 0 : offset * uint64_t(ScaleWidth()) / span;
+  return rcItem_.left + boxWidth_ + static_cast<int>(scaled);
+}
+
+void CReplayScaleUI::ResetDC() {
+  ++redraws_;
+  Invalidate();
+}
+
+bool CReplayScaleUI::SetPlayTime(uint32_t t) {
+  if (!followPlay_) return false;
+  ++redrawCounter_;
+  centreTime_ = t;
+  if (redrawCounter_ % ScaleTicksOf(zoomLevel_).followEvery != 0) return false;
+  redrawCounter_ = 0;
+  ResetDC();
+  return true;
+}
+
+bool CReplayScaleUI::HasRecords() const {
+  const bool cloudShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceCloud;
+  const bool deviceShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceDevice;
+  return (cloudState_ > 0 && cloudShown) || (deviceState_ > 0 && deviceShown) || (thirdState_ > 0 && deviceShown);
+}
+
+bool CReplayScaleUI::LoadSegments(RecordSegmentInfo* out) const {
+  HubletQzSdk* player = GetQzSdkPtr();
+  return !deviceSn_.empty() && player && player->GetRecordSegments(deviceSn_, out);
+}
+
+void CReplayScaleUI::DrawRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
+                                 vexgfx::DrawContext& dc) {
+  DrawRecordSegments(span, windowStart, windowEnd, rect, dc);
+}
+
+void CReplayScaleUI::DrawRecordSegments(uint32_t span, uint32_t windowStart, uint32_t windowEnd,
+                                        const vexgfx::Rect& rect, vexgfx::DrawContext& dc) {
+  RecordSegmentInfo info;
+  if (!LoadSegments(&info)) return;
+  const uint32_t clip = ScaleNowSeconds() - kScaleClipSeconds;
+  const bool cloudShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceCloud;
+  const bool deviceShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceDevice;
+  if (cloudState_ > 0 && cloudShown)
+    DrawSegmentList(info.cloudSpans, clip, span, windowStart, windowEnd, dc, kScaleScheduled, rect);
+  if (deviceState_ > 0 && deviceShown)
+    DrawSegmentList(info.deviceSpans, clip, span, windowStart, windowEnd, dc, kScaleScheduled, rect);
+  if (thirdState_ > 0 && deviceShown)
+    DrawSegmentList(info.recorderSpans, clip, span, windowStart, windowEnd, dc, kScaleMotion, rect);
+}
+
+void CReplayScaleUI::DrawSegmentList(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span,
+                                     uint32_t windowStart, uint32_t windowEnd, vexgfx::DrawContext& dc,
+                                     vexgfx::Argb color, const vexgfx::Rect& rect) {
+  const uint64_t width = static_cast<uint64_t>(std::max(0, rect.right - rect.left));
+  if (width == 0 || span == 0) return;
+  for (const TimeSegment& segment : list) {
+    uint32_t s = segment.start, e = segment.end;
+    if (clipRecent_ && s > clipTime) continue;
+    if ((s < windowStart && e < windowStart) || (s > windowEnd && e > windowEnd)) continue;
+    if (clipRecent_ && e > clipTime) e = clipTime;
+    s = std::clamp(s, windowStart, windowEnd);
+    e = std::clamp(e, windowStart, windowEnd);
+    if (s >= e) continue;
+    uint64_t left = 0, right = 0;
+    if (zoomLevel_ == kMaxZoom) {
+      left = static_cast<uint64_t>(double(width) * double(s - windowStart) / double(span));
+      right = static_cast<uint64_t>(double(width) * double(e - windowStart) / double(span));
+    } else {
+      // Whole pixel columns counted from a multiple of the seconds per
+      // pixel; a scale wider than its span still steps by one second.
+      const uint32_t perPixel = std::max<uint64_t>(1, ScaleFixedSpan(zoomLevel_) / width);
+      const uint32_t base = (windowStart / perPixel) * perPixel;
+      left = (uint64_t(s - base) * width) / span;
+      right = left + (uint64_t(e - s) * width) / span + 1;
+    }
+    if (right == left) right = left + 1;
+    dc.FillRect(vexgfx::Rect{rect.left + static_cast<int32_t>(left), rect.top + 1,
+                             rect.left + static_cast<int32_t>(right), rect.bottom},
+                color);
+  }
+}
+
+bool CReplayScaleUI::ExaminesCloud(int sourceType) const {
+  return (sourceType == kSourceAll || sourceType == kSourceCloud) && cloudState_ > 0;
+}
+
+bool CReplayScaleUI::ExaminesDevice(int sourceType) const {
+  return (sourceType == kSourceAll || sourceType == kSourceDevice) && deviceState_ > 0;
+}
+
+bool CReplayScaleUI::ExaminesThird(int sourceType) const {
+  return (sourceType == kSourceAll || sourceType == kSourceDevice || sourceType == kSourceThird) && thirdState_ > 0;
+}
+
+bool CReplayScaleUI::IsTimeInRecord(uint32_t t, int sourceType) const {
+  RecordSegmentInfo info;
+  if (!LoadSegments(&info)) return false;
+  auto contains = [t](const std::vector<TimeSegment>& list) {
+    return std::any_of(list.begin(), list.end(), [t](const TimeSegment& s) { return s.start <= t && t <= s.end; });
+  };
+  return (ExaminesCloud(sourceType) && contains(info.cloudSpans)) ||
+         (ExaminesDevice(sourceType) && contains(info.deviceSpans)) ||
+         (ExaminesThird(sourceType) && contains(info.recorderSpans));
+}
+
+uint32_t CReplayScaleUI::FindPlayableTime(uint32_t t, int sourceType) const {
+  RecordSegmentInfo info;
+  if (!LoadSegments(&info)) return 0;
+  const std::vector<TimeSegment>* lists[3] = {
+      ExaminesCloud(sourceType) ? &info.cloudSpans : nullptr,
+      ExaminesDevice(sourceType) ? &info.deviceSpans : nullptr,
+      ExaminesThird(sourceType) ? &info.recorderSpans : nullptr};
+  uint32_t next = 0;
+  for (const std::vector<TimeSegment>* list : lists) {
+    if (!list) continue;
+    for (const TimeSegment& segment : *list) {
+      if (segment.start <= t && t <= segment.end) return WithinHalfDay(t);
+      if (segment.start > t && (next == 0 || segment.start < next)) next = segment.start;
+    }
+  }
+  return WithinHalfDay(next);
+}
+
+uint32_t CReplayScaleUI::WithinHalfDay(uint32_t t) const {
+  return uint64_t(t) > uint64_t(centreTime_) + kScaleHalfDay ? 0 : t;
+}
+
+void CReplayScaleUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
+  RECT meet{};
+  if (!IntersectRect(&meet, &paint, &rcItem_)) return;
+  if (manager_) CControlUI::DoPaint(dc, paint);
+  dc.Save();
+  dc.IntersectClip(vexgfx::Rect{meet.left, meet.top, meet.right, meet.bottom});
+  PaintFrame(dc);
+  PaintIndexBox(dc);
+  if (ScaleWidth() > 0) {
+    PaintRecordLayer(dc);
+    PaintTicks(dc);
+    const int middle = rcItem_.left + boxWidth_ + ScaleWidth() / 2;
+    dc.FillRect(vexgfx::Rect{middle, rcItem_.top, middle + 1, rcItem_.bottom - 1}, kScalePlayLine);
+  }
+  dc.Restore();
+}
+
+void CReplayScaleUI::PaintFrame(vexgfx::DrawContext& dc) {
+  dc.FillRect(vexgfx::Rect{rcItem_.left, rcItem_.top, rcItem_.right, rcItem_.bottom}, kScaleBackground);
+  dc.FillRect(vexgfx::Rect{rcItem_.left, rcItem_.bottom - 1, rcItem_.right, rcItem_.bottom}, kScaleBottomLine);
+}
+
+void CReplayScaleUI::PaintIndexBox(vexgfx::DrawContext& dc) {
+  if (boxWidth_ < 24) return;
+  vexgfx::Rect box{rcItem_.left + 2, rcItem_.top, rcItem_.left + 22, rcItem_.bottom - 1};
+  dc.FillRect(box, selected_ ? kScaleBoxSelected : kScaleBackground);
+  if (!manager_) return;
+  char number[8];
+  std::snprintf(number, sizeof(number), "%d", windowNumber_ % 100);
+  dc.DrawText(number, box, vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE, manager_->GetFont(2),
+              kScaleText);
+}
+
+void CReplayScaleUI::PaintRecordLayer(vexgfx::DrawContext& dc) {
+  if (!HasRecords()) return;
+  const int width = ScaleWidth();
+  const int height = GetHeight();
+  if (height <= 1) return;
+  vexgfx::Surface layer(width, height);
+  if (!layer.IsValid()) return;
+  vexgfx::DrawContext layerDc(layer);
+  const vexgfx::Rect rect{0, 0, width, height - 1};
+  layerDc.FillRect(rect, kScaleBackground);
+  DrawRecords(Span(), WindowStart(), WindowEnd(), rect, layerDc);
+  dc.BitBlt(vexgfx::Point{rcItem_.left + boxWidth_, rcItem_.top}, width, height - 1, layer, vexgfx::Point{0, 0},
+            vexgfx::BlitOp::Copy);
+}
+
+void CReplayScaleUI::PaintTicks(vexgfx::DrawContext& dc) {
+  const ScaleLevelTicks ticks = ScaleTicksOf(zoomLevel_);
+  const vexgfx::Argb shortColour = zoomLevel_ == kMaxZoom ? kScaleLongTick : kScaleText;
+  const uint64_t start = WindowStart();
+  const uint64_t end = uint64_t(WindowEnd()) + (zoomLevel_ == kMinZoom ? 1 : 0);
+  // Only tick times are visited: the first multiple of the shorter period.
+  const uint32_t step = ticks.shortTick ? ticks.shortTick : ticks.longTick;
+  for (uint64_t t = (start + step - 1) / step * step; t < end; t += step) {
+    const int x = XOfTime(static_cast<uint32_t>(t));
+    if (t % ticks.longTick == 0) {
+      dc.FillRect(vexgfx::Rect{x, rcItem_.bottom - 8, x + 1, rcItem_.bottom - 1}, kScaleLongTick);
+      PaintLabel(dc, static_cast<uint32_t>(t), x);
+    } else {
+      dc.FillRect(vexgfx::Rect{x, rcItem_.bottom - 4, x + 1, rcItem_.bottom - 1}, shortColour);
+    }
+  }
+}
+
+void CReplayScaleUI::PaintLabel(vexgfx::DrawContext& dc, uint32_t t, int x) {
+  LocalSystemTime local;
+  UnixTimeToLocalTime(t, &local);
+  if (zoomLevel_ == kMinZoom && local.wHour % 2 != 0) return;
+  vexgfx::Rect label{x - 16, 0, x + 16, rcItem_.bottom - 8 - 1};
+  label.top = label.bottom - 10;
+  if (label.left < rcItem_.left + kScaleLabelMargin || !manager_) return;
+  char text[16];
+  vexgfx::Argb colour = kScaleText;
+  if (local.wHour == 0 && local.wMinute == 0 && local.wSecond == 0) {
+    label.left -= kScaleMidnightWiden;
+    label.right += kScaleMidnightWiden;
+    std::snprintf(text, sizeof(text), "%.2d-%.2d", local.wMonth, local.wDay);
+    colour = kScaleMidnightText;
+  } else {
+    std::snprintf(text, sizeof(text), "%.2d:%.2d", local.wHour, local.wMinute);
+  }
+  dc.DrawText(text, label, vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE, manager_->GetFont(5),
+              colour);
+}
+
+}  // namespace playback
