@@ -1,9 +1,13 @@
 // The playback timeline drawn into a headless surface and probed by pixels,
 // its record queries on the player module's spans, and the date functions.
+#include <vexor/directui/app_window.h>
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/surface.h>
+#include <vexor/win32/headless.h>
+#include <vexor/win32/windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <ctime>
 #include <string>
 
@@ -239,6 +243,52 @@ TEST_F(FrontdeskReplayScaleTest, FindPlayableTimeTable) {
   scale_.SetDeviceSn("UNKNOWNDEV");
   EXPECT_EQ(scale_.FindPlayableTime(c - 700, 1), 0u);
   EXPECT_EQ(scale_.GetPrevDeviceSn(), kScaleDevice);
+}
+
+class ReplayScaleHostWindow : public DirectUICore::CAppWindow {
+ public:
+  ReplayScaleHostWindow()
+      : CAppWindow(L"<Window size=\"824,30\"><Font id=\"0\" name=\"Arial\" size=\"10\" default=\"true\"/>"
+                   L"<Font id=\"2\" name=\"Arial\" size=\"10\"/><Font id=\"5\" name=\"Arial\" size=\"10\"/>"
+                   L"<VerticalLayout><ReplayScale name=\"scale\" height=\"30\"/></VerticalLayout></Window>",
+                   255, false) {}
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
+    return std::wcscmp(className, L"ReplayScale") == 0 ? new playback::CReplayScaleUI : nullptr;
+  }
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"ReplayScaleHostWindow"; }
+};
+
+TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnight) {
+  ReplayScaleHostWindow host;
+  ASSERT_TRUE(host.Create(nullptr, L"scale", WS_POPUP, 0));
+  host.ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  auto* scale = dynamic_cast<playback::CReplayScaleUI*>(host.FindControl(L"scale"));
+  ASSERT_NE(scale, nullptr);
+  ASSERT_EQ(scale->GetInterface(L"ReplayScale"), scale);
+  scale->SetCentreTime(kScaleMidnight);
+  scale->Invalidate();
+  vexwin32::headless::PumpUntilIdle();
+  // Pixels of the label rows (between the top and the long ticks) in [left, right).
+  auto countInk = [&](int left, int right, auto test) {
+    int count = 0;
+    for (int y = 1; y < kScaleHeight - 8; ++y) {
+      for (int x = left; x < right; ++x) count += test(ui().Pixel(host.GetHWND(), x, y) | 0xFF000000u);
+    }
+    return count;
+  };
+  auto orange = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 0xD0 && r - b > 0x30 && g < 0xE0 && p != 0xFFF5912Fu;
+  };
+  auto dark = [](uint32_t p) { return ((p >> 8) & 0xFF) < 0xC0; };
+  const int midnightX = kScaleBox + 400;
+  EXPECT_GT(countInk(midnightX - 34, midnightX + 34, orange), 0);  // month-day at midnight
+  EXPECT_GT(countInk(kScaleBox + 66 - 16, kScaleBox + 66 + 16, dark), 0);  // 14:00
+  EXPECT_EQ(countInk(kScaleBox + 33 - 8, kScaleBox + 33 + 8, dark), 0);    // 13:00: tick only
+  DestroyWindow(host.GetHWND());
 }
 
 class FrontdeskLocalDateTest : public testing::Test {
