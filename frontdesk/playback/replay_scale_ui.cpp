@@ -121,7 +121,7 @@ void CReplayScaleUI::ResetDC() {
 }
 
 bool CReplayScaleUI::SetPlayTime(uint32_t t) {
-  if (!followPlay_) return false;
+  if (!followPlay_ || dragging_) return false;
   ++redrawCounter_;
   centreTime_ = t;
   if (redrawCounter_ % ScaleTicksOf(zoomLevel_).followEvery != 0) return false;
@@ -232,6 +232,88 @@ uint32_t CReplayScaleUI::FindPlayableTime(uint32_t t, int sourceType) const {
     }
   }
   return WithinHalfDay(next);
+}
+
+bool CReplayScaleUI::InScaleArea(POINT p) const {
+  return p.x >= rcItem_.left + boxWidth_ && p.x < rcItem_.right && p.y >= rcItem_.top && p.y < rcItem_.bottom;
+}
+
+void CReplayScaleUI::Send(LPCWSTR type, WPARAM wParam, LPARAM lParam, POINT mouse) {
+  if (!manager_) return;
+  DirectUICore::TNotifyUI msg;
+  msg.type = type;
+  msg.sender = this;
+  msg.mouse = mouse;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  manager_->SendNotify(msg, true);
+}
+
+void CReplayScaleUI::DragTo(POINT p) {
+  const int width = ScaleWidth();
+  if (width > 0) {
+    const int64_t moved = int64_t(lastPoint_.x - p.x) * int64_t(Span()) / width;
+    centreTime_ = static_cast<uint32_t>(int64_t(centreTime_) + moved);
+  }
+  lastPoint_ = p;
+  ResetDC();
+  Send(L"scale_timechangedmove", centreTime_, windowNumber_ & 0xFFFF, p);
+}
+
+bool CReplayScaleUI::WheelZoom(const DirectUICore::TEventUI& event) {
+  dragging_ = false;
+  if (!InScaleArea(event.mouse)) return false;
+  const bool away = static_cast<short>(HIWORD(event.wParam)) > 0;
+  const int level = zoomLevel_ + (away ? 1 : -1);
+  if (level >= kMinZoom && level <= kMaxZoom) {
+    SetZoomLevel(level);
+    Send(L"scale_scalezoom", static_cast<WPARAM>(level), 0, event.mouse);
+  }
+  return true;
+}
+
+void CReplayScaleUI::DoEvent(DirectUICore::TEventUI& event) {
+  const POINT p = event.mouse;
+  const LPARAM number = windowNumber_ & 0xFFFF;
+  switch (event.type) {
+    case DirectUICore::UIEVENT_MOUSEENTER:
+      SetFocus();
+      break;
+    case DirectUICore::UIEVENT_BUTTONDOWN:
+      dragging_ = InScaleArea(p);
+      pressPoint_ = lastPoint_ = p;
+      break;
+    case DirectUICore::UIEVENT_BUTTONUP:
+      if (dragging_) {
+        dragging_ = false;
+        if (p.x != pressPoint_.x || p.y != pressPoint_.y)
+          Send(L"scale_timechangedfinish", centreTime_, number, p);
+      }
+      break;
+    case DirectUICore::UIEVENT_MOUSEMOVE:
+      if (dragging_) {
+        // Back at the press point: no step, no tip.
+        if (p.x == pressPoint_.x && p.y == pressPoint_.y) break;
+        DragTo(p);
+      }
+      if (InScaleArea(p)) Send(L"scale_timetipshow", TimeAtX(p.x), number, p);
+      else Send(L"scale_timetiphide", 0, 0, p);
+      break;
+    case DirectUICore::UIEVENT_MOUSELEAVE:
+      if (!(event.keyState & MK_LBUTTON)) dragging_ = false;
+      Send(L"scale_timetiphide", 0, 0, p);
+      break;
+    case DirectUICore::UIEVENT_DBLCLICK:
+      dragging_ = false;
+      Send(L"scale_dbclick_seek", TimeAtX(p.x), number, p);
+      break;
+    case DirectUICore::UIEVENT_SCROLLWHEEL:
+      if (WheelZoom(event)) return;
+      break;
+    default:
+      break;
+  }
+  CContainerUI::DoEvent(event);
 }
 
 uint32_t CReplayScaleUI::WithinHalfDay(uint32_t t) const {

@@ -36,6 +36,9 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   void* GetInterface(LPCWSTR name) override;
   void SetPos(RECT rc, bool needInvalidate = true) override;
   void DoPaint(vexgfx::DrawContext& dc, const RECT& paint) override;
+  // Drag, wheel, double click and hover become "scale_" notifications.
+  void DoEvent(DirectUICore::TEventUI& event) override;
+  bool IsDragging() const { return dragging_; }
 
   // Derived scales draw their own records.
   virtual bool HasRecords() const;
@@ -72,7 +75,7 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
 
   // Moves the centre to the play time; true when this call redrew (every
   // 2nd, 4th, 8th or 12th call by zoom level). Ignored while not following.
-  bool SetPlayTime(uint32_t t);
+  bool SetPlayTime(uint32_t t);  // also ignored while dragging
   int RedrawCount() const { return redraws_; }
 
   bool IsTimeInRecord(uint32_t t, int sourceType) const;
@@ -99,6 +102,11 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   int XOfTime(uint32_t t) const;
   // 0 for a time more than half a day after the centre.
   uint32_t WithinHalfDay(uint32_t t) const;
+  bool InScaleArea(POINT p) const;
+  void Send(LPCWSTR type, WPARAM wParam, LPARAM lParam, POINT mouse);
+  // True when the event was the wheel's inside the scale area (consumed).
+  bool WheelZoom(const DirectUICore::TEventUI& event);
+  void DragTo(POINT p);
   bool ExaminesCloud(int sourceType) const;
   bool ExaminesDevice(int sourceType) const;
   bool ExaminesThird(int sourceType) const;
@@ -118,6 +126,9 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   uint32_t centreTime_ = 0;
   bool followPlay_ = true;
   int windowNumber_ = 0;
+  bool dragging_ = false;
+  POINT pressPoint_{};
+  POINT lastPoint_{};
 };
 
 }  // namespace playback

@@ -1,6 +1,8 @@
 // The playback timeline drawn into a headless surface and probed by pixels,
 // its record queries on the player module's spans, and the date functions.
+#include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/surface.h>
 #include <vexor/win32/headless.h>
@@ -288,6 +290,72 @@ TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnigh
   EXPECT_GT(countInk(midnightX - 34, midnightX + 34, orange), 0);  // month-day at midnight
   EXPECT_GT(countInk(kScaleBox + 66 - 16, kScaleBox + 66 + 16, dark), 0);  // 14:00
   EXPECT_EQ(countInk(kScaleBox + 33 - 8, kScaleBox + 33 + 8, dark), 0);    // 13:00: tick only
+  DestroyWindow(host.GetHWND());
+}
+
+class ReplayScaleNoticeLog : public DirectUICore::INotifyUI {
+ public:
+  bool Notify(DirectUICore::TNotifyUI& msg) override {
+    if (msg.type.rfind(L"scale_", 0) != 0) return false;
+    lines.push_back(vexbase::WideToUtf8(msg.type) + " " + std::to_string(msg.wParam) + " " +
+                    std::to_string(msg.lParam));
+    return true;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(FrontdeskReplayScaleTest, DragClickDoubleClickAndWheelGiveTheirNotifications) {
+  ReplayScaleHostWindow host;
+  ASSERT_TRUE(host.Create(nullptr, L"scale", WS_POPUP, 0));
+  host.ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  auto* scale = dynamic_cast<playback::CReplayScaleUI*>(host.FindControl(L"scale"));
+  ASSERT_NE(scale, nullptr);
+  ReplayScaleNoticeLog log;
+  host.GetPaintManager().AddNotifier(&log);
+  scale->SetCentreTime(kScaleMidnight);
+  scale->SetWindowNumber(7);
+  auto fire = [&](int type, int x, WPARAM wParam = 0) {
+    DirectUICore::TEventUI event;
+    event.type = type;
+    event.sender = scale;
+    event.mouse = POINT{x, 10};
+    event.wParam = wParam;
+    scale->Event(event);
+    vexwin32::headless::PumpUntilIdle();
+  };
+  auto at = [](int64_t fromCentre) { return std::to_string(kScaleMidnight + fromCentre); };
+  fire(DirectUICore::UIEVENT_BUTTONDOWN, 224);
+  fire(DirectUICore::UIEVENT_MOUSEMOVE, 324);  // right: earlier times
+  EXPECT_FALSE(scale->SetPlayTime(kScaleMidnight + 99999));
+  fire(DirectUICore::UIEVENT_MOUSEMOVE, 224);  // back at the press point
+  fire(DirectUICore::UIEVENT_MOUSEMOVE, 300);
+  fire(DirectUICore::UIEVENT_BUTTONUP, 300);
+  fire(DirectUICore::UIEVENT_BUTTONDOWN, 500);  // a click changes nothing
+  fire(DirectUICore::UIEVENT_BUTTONUP, 500);
+  fire(DirectUICore::UIEVENT_DBLCLICK, 24 + 100);
+  fire(DirectUICore::UIEVENT_SCROLLWHEEL, 400, MAKEWPARAM(0, 120));
+  fire(DirectUICore::UIEVENT_SCROLLWHEEL, 10, MAKEWPARAM(0, 120));  // over the box: passed on
+  fire(DirectUICore::UIEVENT_MOUSEMOVE, 10);
+  const std::vector<std::string> expected = {
+      "scale_timechangedmove " + at(-10800) + " 7",
+      "scale_timetipshow " + at(-10800 - 43200 + 324 * 108 - 24 * 108) + " 7",
+      "scale_timechangedmove " + at(-8208) + " 7",
+      "scale_timetipshow " + at(-8208 - 43200 + 276 * 108) + " 7",
+      "scale_timechangedfinish " + at(-8208) + " 7",
+      "scale_dbclick_seek " + at(-8208 - 43200 + 100 * 108) + " 7",
+      "scale_scalezoom 2 0",
+      "scale_timetiphide 0 0",
+  };
+  EXPECT_EQ(log.lines, expected);
+  scale->SetZoomLevel(4);
+  log.lines.clear();
+  fire(DirectUICore::UIEVENT_SCROLLWHEEL, 400, MAKEWPARAM(0, 120));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(scale->GetZoomLevel(), 4);
+  fire(DirectUICore::UIEVENT_SCROLLWHEEL, 400, MAKEWPARAM(0, static_cast<WORD>(-120)));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"scale_scalezoom 3 0"}));
+  host.GetPaintManager().RemoveNotifier(&log);
   DestroyWindow(host.GetHWND());
 }
 
