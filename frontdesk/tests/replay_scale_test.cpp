@@ -15,6 +15,7 @@
 
 #include "playback/local_date.h"
 #include "playback/replay_scale_ui.h"
+#include "playback/scale_time_tip_dlg.h"
 #include "testkit/fake_fixture.h"
 
 namespace {
@@ -359,25 +360,48 @@ TEST_F(FrontdeskReplayScaleTest, DragClickDoubleClickAndWheelGiveTheirNotificati
   DestroyWindow(host.GetHWND());
 }
 
-class FrontdeskLocalDateTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* zone = std::getenv("TZ");
-    savedZone_ = zone ? zone : "";
-    hadZone_ = zone != nullptr;
-  }
-  void TearDown() override {
-    if (hadZone_) setenv("TZ", savedZone_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  static void UseZone(const char* zone) {
+// Sets the process's time zone for one scope.
+class ScopedReplayScaleZone {
+ public:
+  explicit ScopedReplayScaleZone(const char* zone) {
+    const char* current = std::getenv("TZ");
+    had_ = current != nullptr;
+    if (had_) saved_ = current;
     setenv("TZ", zone, 1);
     tzset();
   }
-  std::string savedZone_;
-  bool hadZone_ = false;
+  ~ScopedReplayScaleZone() {
+    if (had_) setenv("TZ", saved_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
 };
+
+TEST_F(FrontdeskReplayScaleTest, TimeTipShowsTheLocalTimeWhereTheHostPlacesIt) {
+  ScopedReplayScaleZone zone("Asia/Shanghai");
+  CScaleTimeTipDlg tip;
+  ASSERT_TRUE(tip.Create(nullptr, L"tip", WS_POPUP, 0));
+  tip.ShowTipNoActivate(RECT{100, 200, 160, 220}, kScaleMidnight + 3661);
+  vexwin32::headless::PumpUntilIdle();
+  RECT placed{};
+  GetWindowRect(tip.GetHWND(), &placed);
+  EXPECT_EQ((std::vector<long>{placed.left, placed.top, placed.right, placed.bottom}),
+            (std::vector<long>{100, 200, 160, 220}));
+  EXPECT_TRUE(IsWindowVisible(tip.GetHWND()));
+  DirectUICore::CControlUI* label = tip.FindControl(L"scaletimetip");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetText(), L"09:01:01");
+  EXPECT_EQ(ui().Pixel(tip.GetHWND(), 1, 1) | 0xFF000000u, 0xFFFE870Bu);
+  tip.ShowTip(RECT{10, 20, 70, 40}, kScaleMidnight + 86399);
+  EXPECT_EQ(label->GetText(), L"07:59:59");
+  DestroyWindow(tip.GetHWND());
+}
+
+class FrontdeskLocalDateTest : public testing::Test {};
 
 TEST_F(FrontdeskLocalDateTest, MonthDaysTable) {
   struct MonthCase {
@@ -394,22 +418,26 @@ TEST_F(FrontdeskLocalDateTest, MonthDaysTable) {
 }
 
 TEST_F(FrontdeskLocalDateTest, LocalTimeFollowsTheZoneRules) {
-  UseZone("Asia/Shanghai");
-  int year, month, day, hour, minute, second;
-  EXPECT_EQ(SplitLocalTime(1700000000, &year, &month, &day, &hour, &minute, &second), 1);
-  EXPECT_EQ((std::vector<int>{year, month, day, hour, minute, second}), (std::vector<int>{2023, 11, 15, 6, 13, 20}));
-  LocalSystemTime local;
-  UnixTimeToLocalTime(1700000000, &local);
-  EXPECT_EQ(local.wDayOfWeek, 3);
-  EXPECT_EQ(LocalTimeToUnixTime(local), 1700000000u);
+  {
+    ScopedReplayScaleZone zone("Asia/Shanghai");
+    int year, month, day, hour, minute, second;
+    EXPECT_EQ(SplitLocalTime(1700000000, &year, &month, &day, &hour, &minute, &second), 1);
+    EXPECT_EQ((std::vector<int>{year, month, day, hour, minute, second}),
+              (std::vector<int>{2023, 11, 15, 6, 13, 20}));
+    LocalSystemTime local;
+    UnixTimeToLocalTime(1700000000, &local);
+    EXPECT_EQ(local.wDayOfWeek, 3);
+    EXPECT_EQ(LocalTimeToUnixTime(local), 1700000000u);
+  }
   // Daylight saving: 2023-07-01 12:00 in Berlin is 10:00 UTC.
-  UseZone("Europe/Berlin");
+  ScopedReplayScaleZone zone("Europe/Berlin");
   LocalSystemTime summer;
   summer.wYear = 2023;
   summer.wMonth = 7;
   summer.wDay = 1;
   summer.wHour = 12;
   EXPECT_EQ(LocalTimeToUnixTime(summer), 1688205600u);
+  LocalSystemTime local;
   UnixTimeToLocalTime(1688205600, &local);
   EXPECT_EQ(local.wHour, 12);
 }

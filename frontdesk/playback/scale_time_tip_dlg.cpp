@@ -1,0 +1,28 @@
+#include "playback/scale_time_tip_dlg.h"
+
+#include <vexor/win32/windows.h>
+
+#include <cstdio>
+
+#include "playback/local_date.h"
+
+void CScaleTimeTipDlg::Init() { label_ = FindControl(L"scaletimetip"); }
+
+void CScaleTimeTipDlg::PlaceTip(const RECT& screen, uint32_t t) {
+  MoveWindow(GetHWND(), screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
+  LocalSystemTime local;
+  UnixTimeToLocalTime(t, &local);
+  wchar_t text[16];
+  std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%02d:%02d:%02d", local.wHour, local.wMinute, local.wSecond);
+  if (label_) label_->SetText(text);
+}
+
+void CScaleTimeTipDlg::ShowTip(const RECT& screen, uint32_t t) {
+  PlaceTip(screen, t);
+  ShowWindow(true, true);
+}
+
+void CScaleTimeTipDlg::ShowTipNoActivate(const RECT& screen, uint32_t t) {
+  PlaceTip(screen, t);
+  ShowWindow(true, false);
+}
