@@ -16,9 +16,9 @@
 #include "devices/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "main_wnd_fixture.h"
+#include "north_store.h"
 #include "shell/msg_recver.h"
 #include "shell/wm_ui_ids.h"
-#include "testkit/org_node_record.h"
 #include "ui/add_mylist_dlg.h"
 #include "ui/lang_text.h"
 
@@ -74,17 +74,9 @@ class FrontdeskMyListPageTest : public MainWndFixture {
     MainWndFixture::SetUp();
     vexbase::CopyToField("dana", hub().login().lastLogin.achUser, sizeof(hub().login().lastLogin.achUser));
     std::filesystem::remove_all(DataFolder() + "Users");
-    OrgTreeCache* cache = OrgTreeCache::GetInstance();
-    cache->SetObserver(nullptr);
-    cache->Clear();
-    cache->AddNode(MakeOrgNodeRecord(0, 10, 1, "Company"));
-    cache->AddNode(MakeOrgNodeRecord(1, 101, 10, "North"));
-    cache->BuildTree();
-    for (int device : {601, 602, 603}) {
-      const SdkChannelInfo channel = MyListTestChannel(101, device, device != 603);
-      cache->FindStore(101)->AddDevice(channel);
-      hub().device().channels[vexbase::FieldText(channel.achSerial)] = channel;
-    }
+    std::vector<SdkChannelInfo> channels;
+    for (int device : {601, 602, 603}) channels.push_back(MyListTestChannel(101, device, device != 603));
+    SeedNorthStore(channels);
     MyListGroupStore::GetInstance()->Reset();
   }
   void TearDown() override {

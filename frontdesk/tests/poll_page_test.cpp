@@ -13,9 +13,9 @@
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
 #include "main_wnd_fixture.h"
+#include "north_store.h"
 #include "testkit/layout_check.h"
 #include "shell/wm_ui_ids.h"
-#include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
 
@@ -53,17 +53,9 @@ class FrontdeskPollPageTest : public MainWndFixture {
     MainWndFixture::SetUp();
     vexbase::CopyToField("dana", hub().login().lastLogin.achUser, sizeof(hub().login().lastLogin.achUser));
     std::filesystem::remove_all(DataFolder() + "Users");
-    OrgTreeCache* cache = OrgTreeCache::GetInstance();
-    cache->SetObserver(nullptr);
-    cache->Clear();
-    cache->AddNode(MakeOrgNodeRecord(0, 10, 1, "Company"));
-    cache->AddNode(MakeOrgNodeRecord(1, 101, 10, "North"));
-    cache->BuildTree();
-    for (int device : {501, 502, 503, 504}) {
-      const SdkChannelInfo channel = PollPageChannel(101, device, device != 504);
-      cache->FindStore(101)->AddDevice(channel);
-      hub().device().channels[vexbase::FieldText(channel.achSerial)] = channel;
-    }
+    std::vector<SdkChannelInfo> channels;
+    for (int device : {501, 502, 503, 504}) channels.push_back(PollPageChannel(101, device, device != 504));
+    SeedNorthStore(channels);
     PollGroupStore::GetInstance()->Reset();
   }
   void TearDown() override {
