@@ -49,6 +49,7 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   const std::string& GetDeviceSn() const { return deviceSn_; }
   const std::string& GetPrevDeviceSn() const { return prevDeviceSn_; }
   void SetSourceMode(int mode) { sourceMode_ = mode; }
+  int GetSourceMode() const { return sourceMode_; }
   void SetCloudState(int state) { cloudState_ = state; }
   void SetDeviceState(int state) { deviceState_ = state; }
   void SetThirdState(int state) { thirdState_ = state; }

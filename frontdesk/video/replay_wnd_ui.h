@@ -74,6 +74,9 @@ class CReplayWndUI : public CReplayWndImp {
   bool standAlone = false;
   bool expanded = false;
   int32_t cellIndex = 0;
+  // The day the cell shows (seconds since 1970) and the one before.
+  int64_t nPlayTime = 0;
+  int64_t nPrevPlayTime = 0;
 
   int LastState() const { return lastState_; }
   bool IsFullScreen() const { return fullScreen_; }
