@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "playback/replay_scale_ui.h"
 #include "shell/start_commands.h"
 #include "standins/standin_log.h"
 #include "video/video_wnd_ui.h"
@@ -22,17 +23,6 @@ MainPageAnswers& PageAnswers() {
   static MainPageAnswers answers;
   return answers;
 }
-
-// A custom control of a later area: an empty container that reports the
-// class the real control will have.
-class StandInMainControl : public DirectUICore::CVerticalLayoutUI {
- public:
-  explicit StandInMainControl(std::wstring className) : className_(std::move(className)) {}
-  LPCWSTR GetClass() const override { return className_.c_str(); }
-
- private:
-  std::wstring className_;
-};
 
 std::wstring LowerClassName(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
@@ -63,8 +53,6 @@ void CAppCenterPage::OnOpenApp(const KefuPageRequest& request) {
 namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
-  static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"replayscale", L"ReplayScaleUI"}};
   const std::wstring wanted = LowerClassName(className);
   if (wanted == L"eventdlg") {
     Record("CreateControl " + vexbase::WideToUtf8(className));
@@ -78,11 +66,9 @@ DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
     Record("CreateControl " + vexbase::WideToUtf8(className));
     return new CVideoWndUI();
   }
-  for (const auto& [name, uiClass] : kClasses) {
-    if (wanted == name) {
-      Record("CreateControl " + vexbase::WideToUtf8(className));
-      return new StandInMainControl(uiClass);
-    }
+  if (wanted == L"replayscale") {
+    Record("CreateControl " + vexbase::WideToUtf8(className));
+    return new playback::CReplayScaleUI();
   }
   return nullptr;
 }

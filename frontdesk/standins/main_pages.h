@@ -70,7 +70,7 @@ class CAppCenterPage : public CStandInPage {
 namespace standins {
 
 // The custom control classes of the main window's layout (the playback
-// cell "ReplayWnd", "ReplayScale" as a stand-in, case-insensitive, the live cell "VideoWnd"
+// cell "ReplayWnd", its timeline "ReplayScale", case-insensitive, the live cell "VideoWnd"
 // and the event host's "EventDlg"); null for any other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
 
