@@ -58,11 +58,4 @@ LocalSystemTime Today() {
   return today;
 }
 
-uint32_t DayTimeOrToday(uint32_t t) {
-  if (t != 0) return t;
-  LocalSystemTime midnight = Today();
-  midnight.wHour = midnight.wMinute = midnight.wSecond = 0;
-  return static_cast<uint32_t>(LocalTimeToUnixTime(midnight));
-}
-
 }  // namespace calendar_strip

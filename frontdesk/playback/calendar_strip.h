@@ -30,7 +30,5 @@ LocalSystemTime StepMonth(const LocalSystemTime& date, int step);
 
 // The local date of the process clock's now.
 LocalSystemTime Today();
-// t itself, or for 0 today's local midnight by the process clock.
-uint32_t DayTimeOrToday(uint32_t t);
 
 }  // namespace calendar_strip

@@ -90,6 +90,11 @@ bool CReplayScaleUI::SetZoomLevel(int level) {
   return true;
 }
 
+uint32_t CReplayScaleUI::SetDayTime(uint32_t t) {
+  centreTime_ = t != 0 ? t : ScaleTodayMidnight();
+  return centreTime_;
+}
+
 int CReplayScaleUI::ScaleWidth() const { return std::max(0, GetWidth() - boxWidth_); }
 
 uint32_t CReplayScaleUI::Span() const {
@@ -203,6 +208,14 @@ bool CReplayScaleUI::ExaminesDevice(int sourceType) const {
 
 bool CReplayScaleUI::ExaminesThird(int sourceType) const {
   return (sourceType == kSourceAll || sourceType == kSourceDevice || sourceType == kSourceThird) && thirdState_ > 0;
+}
+
+void CReplayScaleUI::GetSegmentInfo(bool* hasCloud, bool* hasDevice, bool* hasThird) const {
+  RecordSegmentInfo info;
+  if (!LoadSegments(&info)) return;
+  if (hasCloud) *hasCloud = !info.cloudSpans.empty();
+  if (hasDevice) *hasDevice = !info.deviceSpans.empty();
+  if (hasThird) *hasThird = !info.recorderSpans.empty();
 }
 
 bool CReplayScaleUI::IsTimeInRecord(uint32_t t, int sourceType) const {

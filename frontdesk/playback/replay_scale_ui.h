@@ -3,9 +3,6 @@
 // layouts): the recorded stretches of one device drawn off-screen and copied
 // in one block, the ticks and time labels of its zoom level, and the play
 // position as a line in the middle. It plays nothing; the host seeks.
-//
-// It lives in its own namespace while the playback cell still works with the
-// stand-in of the same name.
 #include <vexor/directui/container.h>
 #include <vexor/gfx/color.h>
 #include <vexor/gfx/geometry.h>
@@ -27,6 +24,10 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   static constexpr int kSourceCloud = 2;
   static constexpr int kSourceDevice = 3;
   static constexpr int kSourceThird = 4;
+  // Record-list states: not yet queried, queried without records, records.
+  static constexpr int kUnknown = -1;
+  static constexpr int kNoRecords = -2;
+  static constexpr int kHasRecords = 1;
   static constexpr int kMinZoom = 1;
   static constexpr int kMaxZoom = 4;
 
@@ -48,11 +49,19 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   void SetDeviceSn(const std::string& serial);
   const std::string& GetDeviceSn() const { return deviceSn_; }
   const std::string& GetPrevDeviceSn() const { return prevDeviceSn_; }
+  void SetPrevDeviceSn(const std::string& serial) { prevDeviceSn_ = serial; }
   void SetSourceMode(int mode) { sourceMode_ = mode; }
   int GetSourceMode() const { return sourceMode_; }
   void SetCloudState(int state) { cloudState_ = state; }
   void SetDeviceState(int state) { deviceState_ = state; }
   void SetThirdState(int state) { thirdState_ = state; }
+  int GetCloudState() const { return cloudState_; }
+  int GetDeviceState() const { return deviceState_; }
+  int GetThirdState() const { return thirdState_; }
+  void ResetSegmentStates() { cloudState_ = deviceState_ = thirdState_ = kUnknown; }
+  // Listening clips are shown and chosen only while it is 0 or more.
+  void SetAudioState(int state) { audioState_ = state; }
+  int GetAudioState() const { return audioState_; }
   void SetClipRecent(bool on) { clipRecent_ = on; }
   void SetSelected(bool on) { selected_ = on; }
   void SetWindowNumber(int number) { windowNumber_ = number; }
@@ -63,6 +72,8 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   int GetZoomLevel() const { return zoomLevel_; }
   void SetCentreTime(uint32_t t) { centreTime_ = t; }
   uint32_t GetCentreTime() const { return centreTime_; }
+  // The centre becomes t, or today's local midnight for 0; no redraw.
+  uint32_t SetDayTime(uint32_t t);
 
   // Width of the scale area right of the index box (0 or more).
   int ScaleWidth() const;
@@ -77,8 +88,15 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   // Moves the centre to the play time; true when this call redrew (every
   // 2nd, 4th, 8th or 12th call by zoom level). Ignored while not following.
   bool SetPlayTime(uint32_t t);  // also ignored while dragging
+  // Discards the cached look and repaints; hosts call it after changing
+  // what is drawn.
+  void ResetDC();
   int RedrawCount() const { return redraws_; }
 
+  // Whether the player module holds cloud, device and third-list records
+  // for the device (states and source mode aside); outputs are left alone
+  // without a device key or segments.
+  void GetSegmentInfo(bool* hasCloud, bool* hasDevice, bool* hasThird) const;
   bool IsTimeInRecord(uint32_t t, int sourceType) const;
   // t itself when recorded, else the next recorded start within half a day
   // of the centre, else 0.
@@ -91,8 +109,6 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   void DrawSegmentList(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span, uint32_t windowStart,
                        uint32_t windowEnd, vexgfx::DrawContext& dc, vexgfx::Argb color, const vexgfx::Rect& rect);
   bool LoadSegments(RecordSegmentInfo* out) const;
-  // Discards the cached look and repaints.
-  void ResetDC();
 
  private:
   void PaintFrame(vexgfx::DrawContext& dc);
@@ -119,6 +135,7 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   int cloudState_ = -1;
   int deviceState_ = -1;
   int thirdState_ = -1;
+  int audioState_ = -1;
   bool selected_ = false;
   int redrawCounter_ = 0;
   int redraws_ = 0;

@@ -210,6 +210,7 @@ void CVideoReplayPage::FindCells() {
       scale->SetClipRecent(true);
     }
     if (!cell) continue;
+    cell->AttachScale(scale);
     cell->cellIndex = n;
     windows.push_back(cell->GetHWND());
     cellMap[cell->GetHWND()] = n;
@@ -329,11 +330,11 @@ bool CVideoReplayPage::NotifyScale(DirectUICore::TNotifyUI& msg) {
       playback::CReplayScaleUI* scale = Scale(n);
       if (!scale) continue;
       if (move) {
-        scale->SetCentreTime(static_cast<uint32_t>(msg.wParam));
+        scale->SetDayTime(static_cast<uint32_t>(msg.wParam));
+        scale->ResetDC();
       } else {
         scale->SetZoomLevel(static_cast<int>(msg.wParam));
       }
-      scale->Invalidate();
     }
     if (pScaleBody) pScaleBody->Invalidate();
   }

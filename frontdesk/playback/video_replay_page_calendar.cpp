@@ -51,8 +51,8 @@ void CVideoReplayPage::ShowCellDay(uint32_t t) {
   ShowCalendarDate(date, false);
   if ((state == em_RVC && t == 0) || !scale) return;
   if (state != em_Playback) scale->SetZoomLevel(playback::CReplayScaleUI::kMinZoom);
-  scale->SetCentreTime(calendar_strip::DayTimeOrToday(t));
-  scale->Invalidate();
+  scale->SetDayTime(t);
+  scale->ResetDC();
 }
 
 void CVideoReplayPage::OnDayButton(DirectUICore::TNotifyUI& msg) {
@@ -88,8 +88,8 @@ void CVideoReplayPage::CopyCurrentScaleToGroup() {
     playback::CReplayScaleUI* member = Scale(n);
     if (!member || member == current) continue;
     member->SetZoomLevel(current->GetZoomLevel());
-    member->SetCentreTime(current->GetCentreTime());
-    member->Invalidate();
+    member->SetDayTime(current->GetCentreTime());
+    member->ResetDC();
   }
 }
 

@@ -37,13 +37,16 @@ int ReplayGridSide(int count) {
 void CVideoReplayPage::MakeCurrent(CReplayWndUI* cell) {
   if (pCurCell) {
     pCurCell->SetSelected(false);
-    if (playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex)) scale->SetSelected(false);
+    if (playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex)) {
+      scale->SetSelected(false);
+      scale->ResetDC();
+    }
   }
   pCurCell = cell;
   cell->SetSelected(true);
   if (playback::CReplayScaleUI* scale = Scale(cell->cellIndex)) {
     scale->SetSelected(true);
-    scale->Invalidate();
+    scale->ResetDC();
   }
   const HWND window = cell->GetHWND();
   ReplayWndList::GetInstance()->current = window;
@@ -226,10 +229,8 @@ void CVideoReplayPage::CloseInSyncGroup(CReplayWndUI* cell, int number) {
     ClearPendingPlay(number);
     cell->SetScaleDeviceSn(std::string());
     if (playback::CReplayScaleUI* scale = Scale(number)) {
-      scale->SetCloudState(-1);
-      scale->SetDeviceState(-1);
-      scale->SetThirdState(-1);
-      scale->Invalidate();
+      scale->ResetSegmentStates();
+      scale->ResetDC();
     }
     cell->Invalidate();
     return;

@@ -15,13 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "standins/replay_scale.h"
+#include "standins/replay_cell_windows.h"
 #include "video/video_cell_menu.h"
 #include "video/video_wnd_imp.h"
 
 struct TradeInfo;
 namespace DirectUICore {
 class CButtonUI;
+}
+namespace playback {
+class CReplayScaleUI;
 }
 
 // Play-state codes of the playback cell beyond the shared ones.
@@ -63,8 +66,8 @@ class CReplayWndUI : public CReplayWndImp {
   void SetOverlayItems(const TradeInfo& item, bool replace);
   void ShowCashInfo();
   ReplayHotAreaDialog* OpenHotArea();
-  void AttachScale(CReplayScaleUI* timeline) { timeline_ = timeline; }
-  CReplayScaleUI* Scale() const { return timeline_; }
+  void AttachScale(playback::CReplayScaleUI* timeline) { timeline_ = timeline; }
+  playback::CReplayScaleUI* Scale() const { return timeline_; }
   void SetScaleDeviceSn(const std::string& serial);
   std::string GetScaleDeviceSn() const override;
   std::string GetPrevScaleDeviceSn() const;
@@ -151,7 +154,7 @@ class CReplayWndUI : public CReplayWndImp {
   std::unique_ptr<ReplayReceiptWindow> receiptWnd_;
   std::unique_ptr<ReplayFlowWindow> flowWnd_;
   std::unique_ptr<ReplayHotAreaDialog> hotAreaDlg_;
-  CReplayScaleUI* timeline_ = nullptr;
+  playback::CReplayScaleUI* timeline_ = nullptr;
 
   DirectUICore::CLabelUI* nameText_ = nullptr;
   DirectUICore::CControlUI* nameWnd_ = nullptr;
