@@ -27,10 +27,6 @@
 
 namespace {
 
-constexpr wchar_t kReplayPageLayout[] = L"VideoReplay_Page.xml";
-constexpr wchar_t kHideRightButton[] =
-    L"name=\"BtnReplayHideRight\" tooltip=\"STRING_HIDE_SIDE\" float=\"true\" pos=\"0,399,17,456\" "
-    L"relativepos=\"0,50,0,0\" normalimage=\"file='BTN_HIDE_RIGHT.png'\"";
 constexpr wchar_t kZeroPlayTime[] = L"00:00:00";
 constexpr wchar_t kDigitalZoomTip[] =
     L"开启数字放大后，通过鼠标滚轮缩放鼠标悬浮处的画面，可拖拽查看不同位置";
@@ -115,7 +111,6 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
   m_pPaintManager = paintManager;
   if (!root || !paintManager) return;
   pAppContainer = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"ReplayAppContainer"));
-  AddHideRightButton();
   pCalendar = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnDate"));
   pLbMonth = FindControl(L"LbReMonth");
   for (int day = 1; day <= 31; ++day) {
@@ -141,13 +136,6 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
   pListenBar = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"tymbrAudio"));
   pScaleTip = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"VtScaleTip"));
   SetSplit1();
-}
-
-void CVideoReplayPage::AddHideRightButton() {
-  if (!pAppContainer) return;
-  auto* button = new DirectUICore::CButtonUI();
-  button->ApplyAttributeList(kHideRightButton);
-  pAppContainer->Add(button);
 }
 
 void CVideoReplayPage::FindToolRow() {
@@ -413,11 +401,11 @@ LRESULT CVideoReplayPage::OnSize(WPARAM, LPARAM, bool&) {
   return 0;
 }
 
-LRESULT CVideoReplayPage::OnPageRefresh(WPARAM, LPARAM, bool& handled) {
+// Left unhandled: the live page refreshes its cells on the same message.
+LRESULT CVideoReplayPage::OnPageRefresh(WPARAM, LPARAM, bool&) {
   const PlayWndInfo empty{};
   for (int n = 1; n <= kCells; ++n) {
     if (CReplayWndUI* cell = Cell(n)) cell->UpdatePlayState(empty, 0);
   }
-  handled = true;
   return 0;
 }

@@ -34,6 +34,10 @@ DirectUICore::CControlUI* CreateReplayPageControl(const wchar_t* className);
 
 class CVideoReplayPage : public CBasePage {
  public:
+  // The page's layout, which the main window's layout includes in its
+  // container "VideoReplayPage".
+  static constexpr const wchar_t* kLayout = L"VideoReplay_Page.xml";
+  static constexpr const wchar_t* kHostLayout = L"MAIN_WND.xml";
   static constexpr int kCells = 25;
   // One-shot timers, set on VideoReplayLayout.
   static constexpr UINT kTimerCellSelected = 5308;
@@ -114,7 +118,6 @@ class CVideoReplayPage : public CBasePage {
   // Frame.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
   void FindCells();
-  void AddHideRightButton();
   void FindToolRow();
   void CreateTimeTip();
   void OnPageShown(DirectUICore::TNotifyUI& msg);

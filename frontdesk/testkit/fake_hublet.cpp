@@ -228,6 +228,12 @@ int FakeQzSdk::SetMixMuteSpeaker(HWND, bool mute) {
   return 0;
 }
 
+int FakeQzSdk::NotifySpeakerState(HWND window, int state) {
+  fakehub::RecordCall("HubletQzSdk.NotifySpeakerState " + std::to_string(state));
+  speakerStates.emplace_back(window, state);
+  return 0;
+}
+
 int FakeLogin::HasRight(int right) {
   fakehub::RecordCall("HubletLogin.HasRight");
   for (int missing : missingRights) {

@@ -261,6 +261,9 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SetWindowRatio(HWND window, int mode) override;
   // The playback cell's listen button ("HubletQzSdk.SetMixMuteSpeaker 1").
   int SetMixMuteSpeaker(HWND window, bool mute) override;
+  // The windows told they own the speaker, with the state, in order.
+  int NotifySpeakerState(HWND window, int state) override;
+  std::vector<std::pair<HWND, int>> speakerStates;
 
   // The report events handed over, as records.
   int CreateReportEvent(const SdkReportEventInfo* event) override;
