@@ -3,16 +3,24 @@
 // layouts): the recorded stretches of one device drawn off-screen and copied
 // in one block, the ticks and time labels of its zoom level, and the play
 // position as a line in the middle. It plays nothing; the host seeks.
+//
+// Its whole look is kept in an off-screen layer between paints: a paint
+// whose size, box, zoom level and record columns (the recorded stretches
+// and listening clips as drawn) are those of the layer copies it in one
+// block. While the play position is followed, the layer keeps the centre of
+// its last redraw until `SetPlayTime` redraws. Derived scales that draw
+// records of their own call `ResetDC` when those change.
+#include <apigate/tymbr_api.h>
 #include <vexor/directui/container.h>
 #include <vexor/gfx/color.h>
 #include <vexor/gfx/geometry.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "playback/time_segment.h"
-
 
 namespace playback {
 
@@ -32,6 +40,7 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   static constexpr int kMaxZoom = 4;
 
   CReplayScaleUI();
+  ~CReplayScaleUI() override;
 
   LPCWSTR GetClass() const override { return L"ReplayScaleUI"; }
   void* GetInterface(LPCWSTR name) override;
@@ -70,7 +79,7 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   // Out-of-range levels are refused.
   bool SetZoomLevel(int level);
   int GetZoomLevel() const { return zoomLevel_; }
-  void SetCentreTime(uint32_t t) { centreTime_ = t; }
+  void SetCentreTime(uint32_t t);
   uint32_t GetCentreTime() const { return centreTime_; }
   // The centre becomes t, or today's local midnight for 0; no redraw.
   uint32_t SetDayTime(uint32_t t);
@@ -102,15 +111,51 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   // of the centre, else 0.
   uint32_t FindPlayableTime(uint32_t t, int sourceType) const;
 
+  // Listening audio; all three need a device key and an audio state of 0
+  // or more. SyncTymbrRecords cuts the device's listening clips of the day
+  // around the centre to its recorded video and merges the pieces into the
+  // listening store; false when there is nothing to match.
+  bool SyncTymbrRecords();
+  // Chooses the clip to listen with from t on (the camera's remembered
+  // audio device first) and moves the centre to t; the empty item when none.
+  SdkTymbrAudioItem SelectTymbrAudio(uint32_t t);
+  // The chosen clip while one of the device's clips covers t + 2 to t + 3
+  // (those clips are left in `out`), else the empty item.
+  SdkTymbrAudioItem GetCurrentTymbrAudio(uint32_t t, std::vector<SdkTymbrAudioItem>* out);
+
+  // Columns [left, right) of the scale area covered by a record.
+  struct ScaleColumn {
+    int32_t left;
+    int32_t right;
+    vexgfx::Argb colour;
+    bool operator==(const ScaleColumn&) const = default;
+  };
+
  protected:
   void DrawRecordSegments(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                           vexgfx::DrawContext& dc);
   // Draws each stretch of `list` as whole pixel columns of the scale.
   void DrawSegmentList(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span, uint32_t windowStart,
                        uint32_t windowEnd, vexgfx::DrawContext& dc, vexgfx::Argb color, const vexgfx::Rect& rect);
-  bool LoadSegments(RecordSegmentInfo* out) const;
+  void DrawTymbrRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
+                        vexgfx::DrawContext& dc);
+  // The columns of `list` in a scale area `width` pixels wide.
+  void AppendSegmentColumns(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span,
+                            uint32_t windowStart, uint32_t windowEnd, int width, vexgfx::Argb colour,
+                            std::vector<ScaleColumn>* out) const;
+  // The device's record segments (the player module's copy).
+  virtual bool LoadSegments(RecordSegmentInfo* out) const;
 
  private:
+  struct ScaleLook;
+  struct ScaleLookKey;
+  // What the look shows with `centre` in the middle.
+  ScaleLookKey LookKeyAt(uint32_t centre);
+  // Cloud, device, third-list and listening columns at the current centre.
+  std::vector<ScaleColumn> RecordColumns();
+  void DrawLook(const ScaleLookKey& key);
+  void DropLook();
+  std::vector<TimeSegment> ListeningSegments();
   void PaintFrame(vexgfx::DrawContext& dc);
   void PaintIndexBox(vexgfx::DrawContext& dc);
   void PaintRecordLayer(vexgfx::DrawContext& dc);
@@ -136,6 +181,11 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   int deviceState_ = -1;
   int thirdState_ = -1;
   int audioState_ = -1;
+  SdkTymbrAudioItem currentAudio_{};
+  SdkTymbrAudioItem audioChoice_{};
+  // "Now" - 300 s, read once per paint.
+  uint32_t paintClip_ = 0;
+  std::unique_ptr<ScaleLook> look_;
   bool selected_ = false;
   int redrawCounter_ = 0;
   int redraws_ = 0;

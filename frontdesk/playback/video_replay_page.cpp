@@ -249,7 +249,8 @@ void CVideoReplayPage::SetFullScreenMark(bool on) { ReplayWndList::GetInstance()
 
 bool CVideoReplayPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type == L"ChangeFullScreen") return true;
-  if (dynamic_cast<CReplayWndUI*>(msg.sender) || msg.type == L"closevideo") {
+  // The live page's cells send notifications of the same names.
+  if (dynamic_cast<CReplayWndUI*>(msg.sender)) {
     if (msg.type == L"closevideo" || msg.type == L"ExpandScreen" || msg.type == L"CancelExpandScreen" ||
         msg.type == L"CancelFullScreen" || msg.type == L"VideoSelect") {
       return NotifyCell(msg);
@@ -273,7 +274,7 @@ bool CVideoReplayPage::NotifyCell(DirectUICore::TNotifyUI& msg) {
     CloseVideo(static_cast<int>(msg.wParam));
     return true;
   }
-  if (msg.wParam != 1 || !cell) return false;
+  if (msg.wParam != 1) return false;
   if (msg.type == L"ExpandScreen") {
     pExpandedCell = cell;
     ExpandCell();

@@ -647,6 +647,21 @@ void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
   }
 }
 
+int FakeMain::GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                                std::vector<SdkTymbrAudioItem>* out) {
+  if (!out) return 0;
+  out->clear();
+  const auto found = tymbrAudios.find(queryKey ? queryKey : "");
+  if (found == tymbrAudios.end()) return 0;
+  for (const SdkTymbrAudioItem& clip : found->second) {
+    const uint32_t start = static_cast<uint32_t>(clip.start_time), end = static_cast<uint32_t>(clip.end_time);
+    if (std::max(from, start) < std::min(end, to)) out->push_back(clip);
+  }
+  std::stable_sort(out->begin(), out->end(),
+                   [](const SdkTymbrAudioItem& a, const SdkTymbrAudioItem& b) { return a.start_time < b.start_time; });
+  return static_cast<int>(out->size());
+}
+
 void FakeLogin::GetPlayerRecords(std::vector<Player_Record>* out) {
   fakehub::RecordCall("HubletLogin.GetPlayerRecords");
   if (out) *out = playerRecords;

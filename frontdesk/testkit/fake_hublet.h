@@ -68,6 +68,11 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
+  // The cached listening clips by query key, answered in start order
+  // without a recorded call (timelines ask on every paint).
+  int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                        std::vector<SdkTymbrAudioItem>* out) override;
+  std::map<std::string, std::vector<SdkTymbrAudioItem>> tymbrAudios;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

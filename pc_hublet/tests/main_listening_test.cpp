@@ -51,6 +51,16 @@ TEST_F(MainListening, ARepeatedAudioQueryIsAnsweredFromTheCacheInsideTheCall) {
   ASSERT_EQ(Main().FindTymbrAudio("till-1", "au-1", &audio), 1);
   EXPECT_STREQ(audio.alias, "Till talk");
   EXPECT_EQ(audio.end_time - audio.start_time, 120);
+  // The device's clips by time: a span that only touches the clip finds
+  // nothing, one that overlaps it by a second finds it.
+  std::vector<SdkTymbrAudioItem> clips;
+  const uint32_t start = static_cast<uint32_t>(audio.start_time), end = static_cast<uint32_t>(audio.end_time);
+  EXPECT_EQ(Main().GetTymbrAudioData("till-1", end, end + 600, &clips), 0);
+  EXPECT_EQ(Main().GetTymbrAudioData("till-1", start - 600, start, &clips), 0);
+  ASSERT_EQ(Main().GetTymbrAudioData("till-1", end - 1, end + 600, &clips), 1);
+  EXPECT_STREQ(clips[0].id, "au-1");
+  EXPECT_EQ(Main().GetTymbrAudioData("till-2", 0, 0x7FFFFFFF, &clips), 0);
+  EXPECT_TRUE(clips.empty());
 
   Clock().AdvanceMs(300'000);
   ASSERT_EQ(Main().TymbrAudioList(&query), 0);
