@@ -185,16 +185,25 @@ void CReplayScaleUI::DrawRecords(uint32_t span, uint32_t windowStart, uint32_t w
 
 void CReplayScaleUI::DrawRecordSegments(uint32_t span, uint32_t windowStart, uint32_t windowEnd,
                                         const vexgfx::Rect& rect, vexgfx::DrawContext& dc) {
+  std::vector<ScaleColumn> columns;
+  AppendRecordColumns(span, windowStart, windowEnd, rect.right - rect.left, &columns);
+  for (const ScaleColumn& column : columns)
+    dc.FillRect(vexgfx::Rect{rect.left + column.left, rect.top + 1, rect.left + column.right, rect.bottom},
+                column.colour);
+}
+
+void CReplayScaleUI::AppendRecordColumns(uint32_t span, uint32_t windowStart, uint32_t windowEnd, int width,
+                                         std::vector<ScaleColumn>* out) const {
   RecordSegmentInfo info;
   if (!LoadSegments(&info)) return;
   const bool cloudShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceCloud;
   const bool deviceShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceDevice;
   if (cloudState_ > 0 && cloudShown)
-    DrawSegmentList(info.cloudSpans, paintClip_, span, windowStart, windowEnd, dc, kScaleScheduled, rect);
+    AppendSegmentColumns(info.cloudSpans, paintClip_, span, windowStart, windowEnd, width, kScaleScheduled, out);
   if (deviceState_ > 0 && deviceShown)
-    DrawSegmentList(info.deviceSpans, paintClip_, span, windowStart, windowEnd, dc, kScaleScheduled, rect);
+    AppendSegmentColumns(info.deviceSpans, paintClip_, span, windowStart, windowEnd, width, kScaleScheduled, out);
   if (thirdState_ > 0 && deviceShown)
-    DrawSegmentList(info.recorderSpans, paintClip_, span, windowStart, windowEnd, dc, kScaleMotion, rect);
+    AppendSegmentColumns(info.recorderSpans, paintClip_, span, windowStart, windowEnd, width, kScaleMotion, out);
 }
 
 void CReplayScaleUI::DrawTymbrRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd,
@@ -246,17 +255,7 @@ std::vector<CReplayScaleUI::ScaleColumn> CReplayScaleUI::RecordColumns() {
   if (!HasRecords()) return columns;
   const uint32_t span = Span(), start = WindowStart(), end = WindowEnd();
   const int width = ScaleWidth();
-  RecordSegmentInfo info;
-  if (LoadSegments(&info)) {
-    const bool cloudShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceCloud;
-    const bool deviceShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceDevice;
-    if (cloudState_ > 0 && cloudShown)
-      AppendSegmentColumns(info.cloudSpans, paintClip_, span, start, end, width, kScaleScheduled, &columns);
-    if (deviceState_ > 0 && deviceShown)
-      AppendSegmentColumns(info.deviceSpans, paintClip_, span, start, end, width, kScaleScheduled, &columns);
-    if (thirdState_ > 0 && deviceShown)
-      AppendSegmentColumns(info.recorderSpans, paintClip_, span, start, end, width, kScaleMotion, &columns);
-  }
+  AppendRecordColumns(span, start, end, width, &columns);
   AppendSegmentColumns(ListeningSegments(), paintClip_, span, start, end, width, kScaleListening, &columns);
   return columns;
 }

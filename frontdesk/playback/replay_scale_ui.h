@@ -143,6 +143,9 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   void AppendSegmentColumns(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span,
                             uint32_t windowStart, uint32_t windowEnd, int width, vexgfx::Argb colour,
                             std::vector<ScaleColumn>* out) const;
+  // The columns of the cloud, device and third lists shown.
+  void AppendRecordColumns(uint32_t span, uint32_t windowStart, uint32_t windowEnd, int width,
+                           std::vector<ScaleColumn>* out) const;
   // The device's record segments (the player module's copy).
   virtual bool LoadSegments(RecordSegmentInfo* out) const;
 

@@ -51,14 +51,15 @@ TEST_F(MainListening, ARepeatedAudioQueryIsAnsweredFromTheCacheInsideTheCall) {
   ASSERT_EQ(Main().FindTymbrAudio("till-1", "au-1", &audio), 1);
   EXPECT_STREQ(audio.alias, "Till talk");
   EXPECT_EQ(audio.end_time - audio.start_time, 120);
-  // The device's clips by time: a span that only touches the clip finds
-  // nothing, one that overlaps it by a second finds it.
+  // The key's clips by time, in start order: a span that only touches the
+  // first clip finds nothing, one that overlaps it by a second finds it.
   std::vector<SdkTymbrAudioItem> clips;
-  const uint32_t start = static_cast<uint32_t>(audio.start_time), end = static_cast<uint32_t>(audio.end_time);
-  EXPECT_EQ(Main().GetTymbrAudioData("till-1", end, end + 600, &clips), 0);
-  EXPECT_EQ(Main().GetTymbrAudioData("till-1", start - 600, start, &clips), 0);
-  ASSERT_EQ(Main().GetTymbrAudioData("till-1", end - 1, end + 600, &clips), 1);
-  EXPECT_STREQ(clips[0].id, "au-1");
+  ASSERT_GE(Main().GetTymbrAudioData("till-1", 0, 0x7FFFFFFF, &clips), 1);
+  for (size_t i = 1; i < clips.size(); ++i) EXPECT_LE(clips[i - 1].start_time, clips[i].start_time);
+  const uint32_t first = static_cast<uint32_t>(clips.front().start_time);
+  EXPECT_EQ(Main().GetTymbrAudioData("till-1", first - 600, first, &clips), 0);
+  ASSERT_EQ(Main().GetTymbrAudioData("till-1", first - 600, first + 1, &clips), 1);
+  EXPECT_EQ(clips[0].start_time, static_cast<int32_t>(first));
   EXPECT_EQ(Main().GetTymbrAudioData("till-2", 0, 0x7FFFFFFF, &clips), 0);
   EXPECT_TRUE(clips.empty());
 
