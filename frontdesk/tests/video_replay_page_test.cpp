@@ -253,6 +253,9 @@ TEST_F(FrontdeskReplayPageTest, StopAllStopsEveryCellAndDropsEveryWaitingPlay) {
 TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchronousGroupAskFirst) {
   CVideoReplayPage& page = ShownPage();
   page.SetPending(2, {100u, 50u});
+  NotifyFrom(ui().Find(L"VideoWnd0"), L"closevideo", 2);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 0) << "only a playback cell closes a playback cell";
+  EXPECT_EQ(page.Pending(2).pendingTime, 100u);
   NotifyFrom(Cell(2), L"closevideo", 2);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 1);
   EXPECT_EQ(page.Pending(2).pendingTime, 0u);
