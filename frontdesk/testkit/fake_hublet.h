@@ -68,6 +68,10 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
+
+  // The cash overlay's receipt settings the service gave (fake_hublet_cash.cpp).
+  int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;
+  SdkCashOverlaySetting cashSetting{};
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -333,6 +337,14 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int ClearAlarmPlayList() override;
   int StartAlartPlayer(HWND window) override;
   std::vector<HWND> alarmStarts;
+
+  // Point-of-sale trades (fake_hublet_cash.cpp): each window's cached
+  // trades, and the windows whose trades were asked (recorded as
+  // "HubletQzSdk.SendTradeInfo"; the answer is scripted).
+  int SendTradeInfo(HWND window) override;
+  int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
+  std::map<HWND, std::vector<TradeInfo>> windowTrades;
+  std::vector<HWND> tradeRequests;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
