@@ -105,7 +105,6 @@ void CashInfoCache::Load() {
 }
 
 void CashInfoCache::Save() {
-  if (folder_.empty()) folder_ = GetUserDataPath();
   const std::filesystem::path folder = vexbase::WideToUtf8(folder_);
   std::error_code failed;
   std::filesystem::create_directories(folder, failed);
@@ -147,7 +146,12 @@ void CashInfoCache::StartRebuildTimer() {
   active_ = 1;
 }
 
+void CashInfoCache::FollowSignedInUser() {
+  if (!loaded_ || GetUserDataPath() != folder_) Load();
+}
+
 void CashInfoCache::AddArea(DeviceAreaInfo record) {
+  FollowSignedInUser();
   if (!HasChannel(record.nStoreId, record.nDeviceAutoId, record.nChannelId))
     channels_[record.nStoreId].push_back(record);
   Save();
@@ -155,6 +159,7 @@ void CashInfoCache::AddArea(DeviceAreaInfo record) {
 }
 
 void CashInfoCache::UpdateArea(DeviceAreaInfo record) {
+  FollowSignedInUser();
   auto store = channels_.find(record.nStoreId);
   if (store != channels_.end()) {
     auto& records = store->second;
@@ -167,6 +172,7 @@ void CashInfoCache::UpdateArea(DeviceAreaInfo record) {
 }
 
 void CashInfoCache::QueryAreas(DeviceAreaInfo record) {
+  FollowSignedInUser();
   if (!HasChannel(record.nStoreId, record.nDeviceAutoId, record.nChannelId)) return;
   Rebuild();
   StartRebuildTimer();
@@ -186,6 +192,7 @@ std::vector<HWND> CashInfoCache::ClientCells() {
 
 void CashInfoCache::Rebuild() {
   if (!CashUserHasRight()) return;
+  FollowSignedInUser();
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
   const std::vector<HWND> cells = ClientCells();
@@ -204,6 +211,7 @@ void CashInfoCache::Rebuild() {
 }
 
 int CashInfoCache::OnAreaInfo(TradeInfo trade) {
+  FollowSignedInUser();
   auto store = channels_.find(static_cast<uint32_t>(trade.nStoreId));
   if (store == channels_.end()) return 0;
   HubletQzSdk* player = GetQzSdkPtr();

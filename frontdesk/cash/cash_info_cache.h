@@ -26,7 +26,9 @@ class CashInfoCache {
   // The process-wide cache, created on the first call.
   static CashInfoCache* GetInstance();
 
-  // Reads the signed-in account's file (once per account and run).
+  // Reads the signed-in account's file (once per account and run). A file
+  // without the cash header is moved aside as Cashinfo.db.foreign and
+  // logged; a cut-off last record is left out.
   void Load();
   // Rewrites the file from the map (a temporary file renamed over it).
   void Save();
@@ -48,6 +50,9 @@ class CashInfoCache {
 
  private:
   CashInfoCache() = default;
+  // Another account's map is dropped and the signed-in account's read, so
+  // no change ever reaches another account's file.
+  void FollowSignedInUser();
   bool HasChannel(uint32_t storeId, int32_t deviceAutoId, int32_t channelId) const;
   void StartRebuildTimer();
   // The client's video cells as they are now: the live page's and the
