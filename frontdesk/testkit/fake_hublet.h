@@ -72,6 +72,8 @@ class FakeMain : public FakeHubletMainBase {
   // The cash overlay's receipt settings the service gave (fake_hublet_cash.cpp).
   int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;
   SdkCashOverlaySetting cashSetting{};
+  // Recorded as "HubletMain.StatisticsCashOverlay <kind> <start> <days> <ids>".
+  int StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

@@ -2,9 +2,17 @@
 #include "testkit/fake_calls.h"
 #include "testkit/fake_hublet.h"
 
+#include <string>
+
 int FakeMain::GetCashOverlaySetting(SdkCashOverlaySetting* out) {
   fakehub::RecordCall("HubletMain.GetCashOverlaySetting");
   if (out) *out = cashSetting;
+  return 0;
+}
+
+int FakeMain::StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) {
+  FakeHublet::Get().Record("HubletMain.StatisticsCashOverlay " + std::to_string(kind) + " " + std::to_string(startTime) +
+                           " " + std::to_string(dayCount) + " " + (storeIds ? storeIds : "(null)"));
   return 0;
 }
 
