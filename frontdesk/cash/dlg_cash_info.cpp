@@ -131,6 +131,23 @@ void CDlgCashInfo::SetExpend(bool expand) {
   if (collapsedArea_) collapsedArea_->SetVisible(!expand);
 }
 
+void CDlgCashInfo::ShowNoActivate(bool show) {
+  if (GetHWND()) ::ShowWindow(GetHWND(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+bool CDlgCashInfo::IsShown() const { return GetHWND() && ::IsWindowVisible(GetHWND()); }
+
+RECT CDlgCashInfo::ScreenRect() const {
+  RECT rect{};
+  if (GetHWND()) ::GetWindowRect(GetHWND(), &rect);
+  return rect;
+}
+
+void CDlgCashInfo::SetTopmost(bool on) {
+  if (GetHWND())
+    ::SetWindowPos(GetHWND(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CDlgCashInfo::OnTimer(DirectUICore::TNotifyUI& msg) {
   if (msg.wParam != kScrollTimer) return;
   ++ticks_;

@@ -40,6 +40,12 @@ class CDlgCashInfo : public DirectUICore::CAppWindow, public CashContainerInfoIm
   // area, and picks the font class and the last row for the next receipt.
   void MoveInfoWnd(int x, int y, int width, int height);
   void SetExpend(bool expand);
+  // Shows the window without activating it, or hides it; whether it shows,
+  // and where (screen); kept above other windows or not.
+  void ShowNoActivate(bool show);
+  bool IsShown() const;
+  RECT ScreenRect() const;
+  void SetTopmost(bool on);
 
   // 1 leaves out the original ticket number, pay type and pay card.
   int32_t mode = 0;

@@ -1,6 +1,5 @@
 #include "standins/replay_scale.h"
 
-#include <apigate/cash_records.h>
 #include <hublet/hublet.h>
 #include <hublet/record_segment_info.h>
 #include <vexor/base/text.h>
@@ -63,12 +62,6 @@ void ReplayFloatingWindow::Show(bool on) {
   standins::Record(std::string(name) + (on ? ".Show" : ".Hide"));
 }
 
-void ReplayReceiptWindow::ShowTrade(const TradeInfo& trade) {
-  tradeNo = vexbase::FieldText(trade.achTradeNo);
-  standins::Record("CDlgCashInfo.ShowCashInfo " + tradeNo);
-}
-
-void ReplayReceiptWindow::Clear() { tradeNo.clear(); }
 
 void ReplayFlowWindow::ShowFlow(const void* flowRecord) {
   if (flowRecord) ++flows;

@@ -1,16 +1,14 @@
 #pragma once
 // Stand-ins of the playback page's pieces a playback cell works with until
 // they are built: the timeline attached to a cell (record sources, play
-// time, audio list) and the three floating windows that follow a cell (the
-// point-of-sale receipt, today's customer flow and the heat-area dialog).
+// time, audio list) and the two floating windows that follow a cell
+// (today's customer flow and the heat-area dialog).
 // They keep what the cell sets so that it can be read back, and record
 // each change in the stand-in log (standin_log.h).
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
 #include <string>
-
-struct TradeInfo;
 
 class CReplayScaleUI {
  public:
@@ -56,16 +54,6 @@ struct ReplayFloatingWindow {
   void Show(bool on);
   void Place(const RECT& screen) { rect = screen; }
   const char* name = "";
-};
-
-// The receipt window of the cash overlay.
-struct ReplayReceiptWindow : ReplayFloatingWindow {
-  ReplayReceiptWindow() { name = "CDlgCashInfo"; }
-  bool active = true;    // its own active flag
-  bool expanded = false;
-  std::string tradeNo;   // the receipt shown
-  void ShowTrade(const TradeInfo& trade);
-  void Clear();
 };
 
 // Today's customer-flow window: it keeps its own size.
