@@ -19,7 +19,7 @@ struct ReceiptRowLabels {
   }
 };
 
-constexpr const wchar_t* kReceiptKeys[] = {L"KeyOne", L"KeyTwo",  L"KeyThree", L"KeyFour",
+constexpr const wchar_t* kReceiptKeys[] = {L"KeyOne", L"KeyTwo", L"KeyThree", L"KeyFour",
                                            L"KeyFive", L"KeySix", L"KeySeven"};
 
 void ReceiptShow(DirectUICore::CLabelUI* label, bool show) {

@@ -79,6 +79,10 @@ struct CashReceiptOptions {
 class CashContainerInfoImp {
  public:
   using Row = DirectUICore::CContainerUI;
+  // The row layouts: the video cells' popup rows (white, font 4) and the
+  // dialogs' rows.
+  static constexpr const wchar_t* kPopupRowLayout = L"WIDGET_CASHINFO_ITEM.xml";
+  static constexpr const wchar_t* kDialogRowLayout = L"Cash_Overlay/WIDGET_CASHINFO_ITEM.xml";
 
   virtual ~CashContainerInfoImp() = default;
   virtual void SetPairRow(Row* row, const std::wstring& leftLabel, const std::wstring& leftValue,

@@ -68,7 +68,7 @@ DirectUICore::CContainerUI* CDlgCashInfo::NewRow() {
   if (!receiptArea_) return nullptr;
   DirectUICore::CControlUI* built = nullptr;
   if (!rowLayoutRead_) {
-    built = rowBuilder_.Create(L"WIDGET_CASHINFO_ITEM.xml", this, &pm_, receiptArea_);
+    built = rowBuilder_.Create(kPopupRowLayout, this, &pm_, receiptArea_);
     rowLayoutRead_ = built != nullptr;
   } else {
     built = rowBuilder_.Create(this, &pm_, receiptArea_);

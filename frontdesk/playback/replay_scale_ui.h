@@ -83,6 +83,11 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   // of the centre, else 0.
   uint32_t FindPlayableTime(uint32_t t, int sourceType) const;
 
+  // What derived scales read of the record states and the source mode.
+  int GetSourceMode() const { return sourceMode_; }
+  int GetCloudState() const { return cloudState_; }
+  int GetDeviceState() const { return deviceState_; }
+
  protected:
   void DrawRecordSegments(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                           vexgfx::DrawContext& dc);

@@ -71,7 +71,7 @@ class ReceiptBench : public CashContainerInfoImp {
   ReceiptBench() : list_(std::make_unique<DirectUICore::CVerticalLayoutUI>()) {}
   Row* NewRow() {
     DirectUICore::CControlUI* row = built_ ? builder_.Create(nullptr, nullptr, list_.get())
-                                           : builder_.Create(L"Cash_Overlay/WIDGET_CASHINFO_ITEM.xml", nullptr,
+                                           : builder_.Create(CashContainerInfoImp::kDialogRowLayout, nullptr,
                                                              nullptr, list_.get());
     built_ = true;
     return dynamic_cast<Row*>(row);
