@@ -1,5 +1,6 @@
 #include "cash/cash_wnd_ui.h"
 
+#include <apigate/cash_records.h>
 #include <vexor/win32/windows.h>
 
 #include "cash/cash_scale_ui.h"
@@ -56,6 +57,17 @@ void CCashWndUI::OnTradeData() {
     cashScale->Invalidate();
   }
   PostToPlayDialog(1);
+}
+
+// The record lives only while it is sent: the cell keeps its own copy.
+void CCashWndUI::OnPosTrade(const TradeInfo* trade) {
+  if (!trade) return;
+  if (cashScale) {
+    cashScale->tradeWindow = GetHWND();
+    cashScale->Invalidate();
+  }
+  auto copy = std::make_unique<TradeInfo>(*trade);
+  ShowTrade(*copy);
 }
 
 void CCashWndUI::EnsureReceiptWindow() {
@@ -144,6 +156,7 @@ LRESULT CCashWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_UI_POS_QUERY_FAILED: OnQueryFailed(); return 0;
     case WM_UI_POS_DATA: OnTradeData(); return 0;
+    case WM_UI_CELL_POS_DATA: OnPosTrade(reinterpret_cast<const TradeInfo*>(wParam)); return 0;
     case WM_UI_CELL_OVERLAY_MODE:
       receiptWanted_ = false;
       if (receiptWnd_) receiptWnd_->ShowNoActivate(false);

@@ -5,7 +5,8 @@
 // It marks its window's trades on the dialog's scale when their data
 // arrives (5052), reports a failed trade query over itself (5050), tells
 // the scale which records the device holds (5102) and hides the receipt
-// when its display time is over (5053). GUI thread only.
+// when its display time is over (5053); a trade the relay sends it (5051)
+// goes up at once. GUI thread only.
 #include <cstdint>
 #include <memory>
 
@@ -67,6 +68,9 @@ class CCashWndUI : public CReplayWndImp {
   void SyncReceiptVisibility(bool visible);
   void OnQueryFailed();
   void OnTradeData();
+  // A trade of this window's channel sent by the relay (5051): marked on
+  // the scale and put up at once.
+  void OnPosTrade(const TradeInfo* trade);
   void PostToPlayDialog(WPARAM wParam);
 
   int32_t tracking_ = 0;

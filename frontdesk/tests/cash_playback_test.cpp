@@ -3,6 +3,7 @@
 // cell: its receipt window's place and life, and the 5050/5052/5102
 // messages that end in a 5010 to the open cash playback dialog.
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/container.h>
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/surface.h>
 #include <vexor/win32/headless.h>
@@ -271,6 +272,20 @@ TEST_F(FrontdeskCashCellTest, PlayStatesAndTheEndOfTheDisplayTimeTakeTheReceiptD
   EXPECT_FALSE(receipt->IsShown()) << "moving or showing the cell does not bring it back";
   dialog_->cell()->ShowTrade(trade);
   EXPECT_TRUE(receipt->IsShown()) << "the next trade does";
+}
+
+TEST_F(FrontdeskCashCellTest, ATradeTheRelaySendsIsMarkedAndPutUp) {
+  Open(800, 600);
+  auto trade = std::make_unique<TradeInfo>(CashTradeAt("T-5", kCashCentre));
+  SendMessageW(Cell(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(trade.get()), 0);
+  std::memset(trade.get(), 0x55, sizeof(TradeInfo));  // the sender's record is gone
+  EXPECT_EQ(dialog_->scale()->tradeWindow, Cell());
+  ASSERT_NE(dialog_->cell()->ReceiptWindow(), nullptr);
+  EXPECT_TRUE(dialog_->cell()->ReceiptWindow()->IsShown());
+  bool numbered = false;
+  for (DirectUICore::CContainerUI* row : dialog_->cell()->ReceiptWindow()->Rows())
+    numbered = numbered || row->FindSubControl(L"KeyFive")->GetText() == L"T-5";
+  EXPECT_TRUE(numbered);
 }
 
 }  // namespace
