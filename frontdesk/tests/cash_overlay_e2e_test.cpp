@@ -209,6 +209,15 @@ TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSeco
       << "and the one after";
 
   // Both of the channel's trades are marked where the world put them.
+  // Trade requests posted back to back (as one tick does for several
+  // windows) all reach the service: the web client never merges a pending
+  // trade list into a later one.
+  const size_t queued = TradeRequests();
+  GetQzSdkPtr()->SendTradeInfo(window);
+  GetQzSdkPtr()->SendTradeInfo(window);
+  GetQzSdkPtr()->SendTradeInfo(window);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return TradeRequests() == queued + 3; }, kCashWaitMs));
+
   // One second a pixel, the trade time in the middle: the mark starts the
   // advance before it and lasts the display time (a pixel either way for
   // the truncation of the mapping).
