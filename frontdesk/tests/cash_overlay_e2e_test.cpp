@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cash/cash_info_cache.h"
 #include "cash/cash_scale_ui.h"
@@ -101,6 +102,19 @@ class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
       if (value && value->IsVisible() && value->GetText() == vexbase::Utf8ToWide(number)) return true;
     }
     return false;
+  }
+  int RowsLabelled(const std::wstring& label) { return RowsWhere([&](const std::wstring& text) { return text == label; }); }
+  int RowsStarting(const std::wstring& prefix) {
+    return RowsWhere([&](const std::wstring& text) { return text.rfind(prefix, 0) == 0; });
+  }
+  template <class Match>
+  int RowsWhere(Match match) {
+    int count = 0;
+    for (DirectUICore::CContainerUI* row : dialog_->cell()->ReceiptWindow()->Rows()) {
+      DirectUICore::CControlUI* label = row->FindSubControl(L"KeyOne");
+      count += label && match(label->GetText()) ? 1 : 0;
+    }
+    return count;
   }
   // The scale's pixel columns in the trade-mark colour around a local time.
   int MarkedColumnsAround(const char* localTime, int* first) {
@@ -204,9 +218,15 @@ TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSeco
   const CDlgCashInfo* receipt = cell->ReceiptWindow();
   EXPECT_TRUE(receipt->IsShown());
   EXPECT_EQ(receipt->DisplaySeconds(), setting.nDisplayTime) << "the service's display time";
+  EXPECT_EQ(RowsLabelled(L"Ticket:"), 1) << "the service's title of the trade number";
+  EXPECT_EQ(RowsLabelled(L"Cash register no.:"), 0) << "the register number is hidden by the service";
   Advance(clock, 10000);
   ASSERT_TRUE(PumpUntilRealTime([&] { return TradeRequests() == firstTickTrades + 2; }, kCashWaitMs))
       << "and the one after";
+  // The store's next page holds the trade of 120 goods, whose ticket number
+  // another store shares: its receipt holds the 100 goods a trade carries.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ReceiptNames("HC2-000201"); }, kCashWaitMs)) << "the trade of 120 goods";
+  EXPECT_EQ(RowsStarting(L"Item "), kTradeGoodsRows);
 
   // Both of the channel's trades are marked where the world put them.
   // Trade requests posted back to back (as one tick does for several
@@ -221,11 +241,23 @@ TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSeco
   // One second a pixel, the trade time in the middle: the mark starts the
   // advance before it and lasts the display time (a pixel either way for
   // the truncation of the mapping).
+  // The marks are the trades the player module holds for the window (its
+  // latest page).
+  std::vector<TradeInfo> held;
+  GetQzSdkPtr()->GetWindowTrades(window, &held);
+  ASSERT_FALSE(held.empty());
+  bool largeHeld = false;
+  for (const TradeInfo& trade : held) {
+    const std::string time = vexbase::FieldText(trade.achTradeTime);
+    SCOPED_TRACE(time);
+    largeHeld = largeHeld || time == "2026-01-05 12:40:00";
+    int first = -1;
+    EXPECT_NEAR(MarkedColumnsAround(time.c_str(), &first), setting.nDisplayTime, 1);
+    EXPECT_NEAR(first, dialog_->scale()->GetWidth() / 2 - setting.nAdvanceTime, 1);
+  }
+  EXPECT_TRUE(largeHeld) << "the trade of 120 goods at 12:40";
   int first = -1;
-  EXPECT_NEAR(MarkedColumnsAround("2026-01-05 09:30:00", &first), setting.nDisplayTime, 1);
-  EXPECT_NEAR(first, dialog_->scale()->GetWidth() / 2 - setting.nAdvanceTime, 1);
-  EXPECT_NEAR(MarkedColumnsAround("2026-01-05 11:05:00", &first), setting.nDisplayTime, 1);
-  EXPECT_EQ(MarkedColumnsAround("2026-01-05 14:20:00", &first), 0) << "another store's trade";
+  EXPECT_EQ(MarkedColumnsAround("2026-01-05 14:20:00", &first), 0) << "another store's trade of the same number";
 
   // With the overlay off nothing more is asked; the receipt leaves after
   // its display time.
