@@ -12,6 +12,7 @@
 
 #include "shell/app_context.h"
 #include "ui/app_paths.h"
+#include "ui/utf16_header.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
 
@@ -22,24 +23,6 @@ constexpr size_t kCashHeaderBytes = 64;
 
 std::filesystem::path CashFilePath(const std::wstring& folder) {
   return std::filesystem::path(vexbase::WideToUtf8(folder)) / "Cashinfo.db";
-}
-
-bool CashHeaderMatches(const char* header) {
-  std::u16string text;
-  for (size_t i = 0; i + 1 < kCashHeaderBytes; i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<uint8_t>(header[i]) | static_cast<uint8_t>(header[i + 1]) << 8);
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text == kCashHeaderText;
-}
-
-void PutCashHeader(char* header) {
-  std::memset(header, 0, kCashHeaderBytes);
-  for (size_t i = 0; kCashHeaderText[i] != 0; ++i) {
-    header[2 * i] = static_cast<char>(kCashHeaderText[i] & 0xFF);
-    header[2 * i + 1] = static_cast<char>(kCashHeaderText[i] >> 8);
-  }
 }
 
 // A file that is not ours is moved aside, not deleted: its bytes stay for
@@ -92,7 +75,8 @@ void CashInfoCache::Load() {
   if (!in) return;
   char header[kCashHeaderBytes];
   in.read(header, sizeof(header));
-  if (in.gcount() != static_cast<std::streamsize>(sizeof(header)) || !CashHeaderMatches(header)) {
+  if (in.gcount() != static_cast<std::streamsize>(sizeof(header)) ||
+      !Utf16HeaderMatches(header, sizeof(header), kCashHeaderText)) {
     in.close();
     SetForeignCashFileAside(path);
     return;
@@ -117,7 +101,7 @@ void CashInfoCache::Save() {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return;
     char header[kCashHeaderBytes];
-    PutCashHeader(header);
+    PutUtf16Header(header, sizeof(header), kCashHeaderText);
     out.write(header, sizeof(header));
     for (const auto& [store, records] : channels_) {
       for (const DeviceAreaInfo& record : records) out.write(reinterpret_cast<const char*>(&record), sizeof(record));

@@ -23,7 +23,10 @@ std::vector<TradeInfo> CashWindowTrades(HWND window) {
 }  // namespace
 
 uint32_t CashTradeSeconds(const TradeInfo& trade) {
-  const std::string text = vexbase::FieldText(trade.achTradeTime);
+  return CashLocalTextSeconds(vexbase::FieldText(trade.achTradeTime));
+}
+
+uint32_t CashLocalTextSeconds(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return 0;
   LocalSystemTime local;

@@ -7,6 +7,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <string>
 
 #include "playback/replay_scale_ui.h"
 
@@ -40,6 +41,7 @@ class CCashScaleUI : public playback::CReplayScaleUI {
                          vexgfx::DrawContext& dc);
 };
 
-// A trade time text "year-month-day hour:minute:second" of local time as
-// seconds since 1970; 0 when it does not parse.
+// A local time text "year-month-day hour:minute:second" as seconds since
+// 1970, and a trade's trade time so; 0 when it does not parse.
+uint32_t CashLocalTextSeconds(const std::string& text);
 uint32_t CashTradeSeconds(const TradeInfo& trade);

@@ -29,7 +29,6 @@
 #include "cash/cash_wnd_ui.h"
 #include "cash/dlg_cash_info.h"
 #include "cloudsim/services.h"
-#include "playback/local_date.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "video/video_wnd_lists.h"
@@ -118,18 +117,9 @@ class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
   }
   // The scale's pixel columns in the trade-mark colour around a local time.
   int MarkedColumnsAround(const char* localTime, int* first) {
-    int year, month, day, hour, minute, second;
-    std::sscanf(localTime, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
-    LocalSystemTime local;
-    local.wYear = static_cast<uint16_t>(year);
-    local.wMonth = static_cast<uint16_t>(month);
-    local.wDay = static_cast<uint16_t>(day);
-    local.wHour = static_cast<uint16_t>(hour);
-    local.wMinute = static_cast<uint16_t>(minute);
-    local.wSecond = static_cast<uint16_t>(second);
     CCashScaleUI* scale = dialog_->scale();
     scale->SetZoomLevel(4);
-    scale->SetCentreTime(static_cast<uint32_t>(LocalTimeToUnixTime(local)));
+    scale->SetCentreTime(CashLocalTextSeconds(localTime));
     const int width = scale->GetWidth();
     vexgfx::Surface surface(width, 30);
     surface.Clear(0xFF000000);
