@@ -54,6 +54,14 @@ CashInfoCache* CashInfoCache::GetInstance() {
 
 void ResetCashInfoCache() { CashInfoCache::GetInstance()->Reset(); }
 
+DeviceAreaInfo CashAreaOf(uint32_t storeId, int32_t deviceAutoId, int32_t channelId) {
+  DeviceAreaInfo record{};
+  record.nStoreId = storeId;
+  record.nDeviceAutoId = deviceAutoId;
+  record.nChannelId = channelId;
+  return record;
+}
+
 void CashInfoCache::Reset() {
   channels_.clear();
   loaded_ = false;

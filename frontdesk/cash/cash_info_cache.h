@@ -67,6 +67,9 @@ class CashInfoCache {
 
 // Called on logout.
 void ResetCashInfoCache();
+// The record of a channel as the device configuration and the cells build
+// it: the three ids, every other byte zero.
+DeviceAreaInfo CashAreaOf(uint32_t storeId, int32_t deviceAutoId, int32_t channelId);
 
 // The range of a cash statistics request: the kind the answer echoes, the
 // start (seconds since 1970) and the day count.

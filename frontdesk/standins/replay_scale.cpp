@@ -87,9 +87,5 @@ void QueryCountingAreas(int storeId, int deviceAutoId, int channelId) {
          std::to_string(channelId));
 }
 
-void QueryCashAreas(int storeId, int deviceAutoId, int channelId) {
-  Record("CashInfoCache.QueryAreas " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
-         std::to_string(channelId));
-}
 
 }  // namespace standins

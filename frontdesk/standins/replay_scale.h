@@ -78,10 +78,8 @@ namespace standins {
 bool KeliuHasAreas(int storeId, int deviceAutoId, int channelId);
 void SetKeliuAreaChannel(int storeId, int deviceAutoId, int channelId);
 void ClearKeliuAreaChannels();
-// The area look-ups of a loading cell: the customer-flow cache's counting
-// areas and the cash cache's areas of a channel (recorded as
-// "CKeliuLogic.QueryAreas <store> <device> <channel>" and
-// "CashInfoCache.QueryAreas ...").
+// The area look-up of a loading live cell: the customer-flow cache's
+// counting areas of a channel (recorded as
+// "CKeliuLogic.QueryAreas <store> <device> <channel>").
 void QueryCountingAreas(int storeId, int deviceAutoId, int channelId);
-void QueryCashAreas(int storeId, int deviceAutoId, int channelId);
 }  // namespace standins

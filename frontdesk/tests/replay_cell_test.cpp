@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cash/cash_info_cache.h"
 #include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
@@ -165,8 +166,14 @@ TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndA
   request.stChannel.nDeviceAutoId = 7;
   request.stChannel.nChannelId = 2;
   hub().qzsdk().playRequests[Cell()] = {request};
+  // The channel's cash overlay is on in Cashinfo.db: the cash cache reads
+  // it when the cell asks and starts asking its trades.
+  hub().Script("HubletLogin.HasRight", 1);
+  CashInfoCache::GetInstance()->AddArea(CashAreaOf(101, 7, 2));
+  ResetCashInfoCache();
   cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
-  EXPECT_EQ(Lines("CashInfoCache.QueryAreas 101 7 2"), 1) << "the first play request's channel";
+  EXPECT_TRUE(CashInfoCache::GetInstance()->Active()) << "the first play request's channel";
+  ResetCashInfoCache();
   EXPECT_EQ(Lines("CKeliuLogic.QueryAreas 101 7 2"), 0) << "counting areas only for a live window";
   for (int tick = 0; tick < 229; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));

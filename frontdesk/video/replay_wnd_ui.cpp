@@ -12,6 +12,7 @@
 #include <vexor/win32/windows.h>
 
 
+#include "cash/cash_info_cache.h"
 #include "cash/dlg_cash_info.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
@@ -152,7 +153,8 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       // A live window looks up its channel's counting and cash areas.
       if (record.emState == em_RVC) {
         standins::QueryCountingAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
-        standins::QueryCashAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+        CashInfoCache::GetInstance()->QueryAreas(
+            CashAreaOf(static_cast<uint32_t>(record.nStoreId), record.nDeviceAutoId, record.nChannelIndex));
       }
       return;
     case kCellReplayLoading: {
@@ -162,7 +164,8 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       if (HubletQzSdk* player = GetQzSdkPtr()) player->GetPlayRequests(&requests, window);
       if (!requests.empty()) {
         const SdkChannelInfo& channel = requests.front().stChannel;
-        standins::QueryCashAreas(channel.nStoreId, channel.nDeviceAutoId, channel.nChannelId);
+        CashInfoCache::GetInstance()->QueryAreas(
+            CashAreaOf(static_cast<uint32_t>(channel.nStoreId), channel.nDeviceAutoId, channel.nChannelId));
       }
       return;
     }
