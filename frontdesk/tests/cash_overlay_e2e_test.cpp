@@ -218,21 +218,10 @@ TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSeco
   ASSERT_TRUE(PumpUntilRealTime([&] { return ReceiptNames("HC2-000201"); }, kCashWaitMs)) << "the trade of 120 goods";
   EXPECT_EQ(RowsStarting(L"Item "), kTradeGoodsRows);
 
-  // Both of the channel's trades are marked where the world put them.
-  // Trade requests posted back to back (as one tick does for several
-  // windows) all reach the service: the web client never merges a pending
-  // trade list into a later one.
-  const size_t queued = TradeRequests();
-  GetQzSdkPtr()->SendTradeInfo(window);
-  GetQzSdkPtr()->SendTradeInfo(window);
-  GetQzSdkPtr()->SendTradeInfo(window);
-  EXPECT_TRUE(PumpUntilRealTime([&] { return TradeRequests() == queued + 3; }, kCashWaitMs));
-
-  // One second a pixel, the trade time in the middle: the mark starts the
-  // advance before it and lasts the display time (a pixel either way for
-  // the truncation of the mapping).
-  // The marks are the trades the player module holds for the window (its
-  // latest page).
+  // The trades the player module holds for the window (its latest page)
+  // are marked where the world put them: one second a pixel, the trade time
+  // in the middle, the mark from the advance before it for the display time
+  // (a pixel either way for the truncation of the mapping).
   std::vector<TradeInfo> held;
   GetQzSdkPtr()->GetWindowTrades(window, &held);
   ASSERT_FALSE(held.empty());
@@ -258,6 +247,15 @@ TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSeco
   EXPECT_FALSE(receipt->HasReceipt());
   EXPECT_FALSE(receipt->IsShown());
   EXPECT_EQ(TradeRequests(), asked);
+
+  // Trade requests posted back to back (as one tick does for several
+  // windows) all reach the service: the web client never merges a pending
+  // trade list into a later one.
+  const size_t queued = TradeRequests();
+  GetQzSdkPtr()->SendTradeInfo(window);
+  GetQzSdkPtr()->SendTradeInfo(window);
+  GetQzSdkPtr()->SendTradeInfo(window);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return TradeRequests() == queued + 3; }, kCashWaitMs));
 }
 
 }  // namespace
