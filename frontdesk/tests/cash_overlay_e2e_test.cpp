@@ -12,16 +12,12 @@
 #include <vexor/directui/container.h>
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/surface.h>
-#include <vexor/testsupport/scoped_clock.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cash/cash_info_cache.h"
@@ -31,6 +27,7 @@
 #include "cloudsim/services.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "testkit/nudged_manual_clock.h"
 #include "video/video_wnd_lists.h"
 #include "video_world_fixture.h"
 
@@ -63,27 +60,13 @@ class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
     ReplayWndList::GetInstance()->windows.clear();
     if (dialog_ && IsWindow(dialog_->GetHWND())) DestroyWindow(dialog_->GetHWND());
     dialog_.reset();
-    StopNudging();
     clock_.reset();
     VideoWorldTest::TearDown();
   }
-  // A manual clock from now on; threads that sleep on it are nudged along
-  // (5 ms every 20 ms) so that no worker waits for the test's steps.
+  // A manual clock from now on, nudged along while workers sleep on it.
   vexbase::ManualClock& InstallManualClock() {
     clock_.emplace(vexbase::Clock().MonotonicMs(), vexbase::Clock().WallTimeMs());
-    vexbase::ManualClock* manual = &**clock_;
-    nudging_ = true;
-    nudger_ = std::thread([this, manual] {
-      while (nudging_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (nudging_ && manual->Sleepers() > 0) manual->AdvanceMs(5);
-      }
-    });
     return **clock_;
-  }
-  void StopNudging() {
-    nudging_ = false;
-    if (nudger_.joinable()) nudger_.join();
   }
   void Advance(vexbase::ManualClock& clock, uint64_t ms, uint64_t step = 500) {
     for (uint64_t done = 0; done < ms; done += step) {
@@ -139,9 +122,7 @@ class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
   }
 
   std::unique_ptr<CashE2eDialog> dialog_;
-  std::optional<vextest::ScopedManualClock> clock_;
-  std::atomic<bool> nudging_{false};
-  std::thread nudger_;
+  std::optional<NudgedManualClock> clock_;
 };
 
 TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSecondsAndAreMarked) {
