@@ -98,7 +98,42 @@ std::vector<std::wstring> ReceiptPieces(const std::wstring& text, size_t size) {
   return pieces;
 }
 
+// The right-hand items: the totals with the settlements, or only the count.
+std::vector<int> ReceiptRightFields(const SdkCashOverlaySetting& setting, const TradeInfo& trade) {
+  std::vector<int> right;
+  const bool countShown = !ReceiptFieldHidden(setting, kCashFieldTotalCount);
+  if (setting.bySettlementsIgnore != 0) {
+    if (countShown) right.push_back(kCashFieldTotalCount);
+    return right;
+  }
+  right.push_back(kCashFieldTotal);
+  if (countShown) right.push_back(kCashFieldTotalCount);
+  right.push_back(kCashFieldDiscount);
+  right.push_back(kCashFieldReceivable);
+  if (CashSettlementCount(trade) > 0) right.push_back(kCashFieldSettlements);
+  right.push_back(kCashFieldChange);
+  return right;
+}
+
 }  // namespace
+
+namespace cashreceipt {
+
+// The left-hand items of the paired lines, in receipt order (the
+// telephone before the address).
+std::vector<int> LeftFields(const SdkCashOverlaySetting& setting, bool paymentRows) {
+  std::vector<int> left;
+  auto take = [&](std::initializer_list<int> fields) {
+    for (int field : fields)
+      if (!ReceiptFieldHidden(setting, field)) left.push_back(field);
+  };
+  take({kCashFieldPromotions, kCashFieldVipCode, kCashFieldVipBalance, kCashFieldVipScore, kCashFieldCoupon});
+  if (paymentRows) take({kCashFieldOriginalTradeNo, kCashFieldPayType, kCashFieldPayCard});
+  take({kCashFieldShipTel, kCashFieldShipAddress, kCashFieldTradeType, kCashFieldTradePlaces});
+  return left;
+}
+
+}  // namespace cashreceipt
 
 void CashContainerInfoImp::SetPairRow(Row* row, const std::wstring& leftLabel, const std::wstring& leftValue,
                                       const std::wstring& rightLabel, const std::wstring& rightValue, int font) {
@@ -236,28 +271,8 @@ int CashContainerInfoImp::ComposeReceipt(TradeInfo& trade, const CashReceiptOpti
   }
   if (options.separators) SetLineRow(0, next(), std::wstring(), std::wstring(), options.font);
 
-  std::vector<int> left;
-  for (int field : {kCashFieldPromotions, kCashFieldVipCode, kCashFieldVipBalance, kCashFieldVipScore, kCashFieldCoupon})
-    if (!ReceiptFieldHidden(setting, field)) left.push_back(field);
-  if (options.paymentRows) {
-    for (int field : {kCashFieldOriginalTradeNo, kCashFieldPayType, kCashFieldPayCard})
-      if (!ReceiptFieldHidden(setting, field)) left.push_back(field);
-  }
-  for (int field : {kCashFieldShipTel, kCashFieldShipAddress, kCashFieldTradeType, kCashFieldTradePlaces})
-    if (!ReceiptFieldHidden(setting, field)) left.push_back(field);
-
-  std::vector<int> right;
-  const bool countShown = !ReceiptFieldHidden(setting, kCashFieldTotalCount);
-  if (setting.bySettlementsIgnore == 0) {
-    right.push_back(kCashFieldTotal);
-    if (countShown) right.push_back(kCashFieldTotalCount);
-    right.push_back(kCashFieldDiscount);
-    right.push_back(kCashFieldReceivable);
-    if (CashSettlementCount(trade) > 0) right.push_back(kCashFieldSettlements);
-    right.push_back(kCashFieldChange);
-  } else if (countShown) {
-    right.push_back(kCashFieldTotalCount);
-  }
+  const std::vector<int> left = cashreceipt::LeftFields(setting, options.paymentRows);
+  const std::vector<int> right = ReceiptRightFields(setting, trade);
 
   const size_t pairs = std::max(left.size(), right.size());
   for (size_t i = 0; i < pairs; ++i) {

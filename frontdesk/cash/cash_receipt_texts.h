@@ -3,6 +3,7 @@
 #include <apigate/cash_records.h>
 
 #include <string>
+#include <vector>
 
 namespace cashreceipt {
 
@@ -12,5 +13,9 @@ std::wstring GoodsCellText(int column, const TradeGoodsItem& goods, const wchar_
 // A settlement's title followed by ":", and its account as money.
 std::wstring SettlementTitle(const TradeSettlementItem& item);
 std::wstring SettlementAmount(const TradeSettlementItem& item);
+// The left-hand items of a receipt's paired lines that the setting shows,
+// in receipt order, with or without the original ticket number, pay type
+// and pay card.
+std::vector<int> LeftFields(const SdkCashOverlaySetting& setting, bool paymentRows);
 
 }  // namespace cashreceipt

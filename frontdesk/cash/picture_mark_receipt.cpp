@@ -70,16 +70,7 @@ void CPictureMark::SetTrade(const TradeInfo& trade) {
   for (int column = kCashGoodsName; column <= kCashGoodsSaleModel; ++column)
     take(goodsColumns_, column, CashGoodsColumnHidden(s, column));
   goodsRows_ = goodsColumns_.empty() ? 0 : CashGoodsCount(*trade_) + 1;
-  leftFields_.clear();
-  take(leftFields_, kCashFieldPromotions, s.stPromotions.byIgnore != 0);
-  take(leftFields_, kCashFieldVipCode, s.stVipCode.byIgnore != 0);
-  take(leftFields_, kCashFieldVipBalance, s.stVipBalance.byIgnore != 0);
-  take(leftFields_, kCashFieldVipScore, s.stVipScore.byIgnore != 0);
-  take(leftFields_, kCashFieldCoupon, s.stCoupon.byIgnore != 0);
-  take(leftFields_, kCashFieldShipTel, s.stShipTel.byIgnore != 0);
-  take(leftFields_, kCashFieldShipAddress, s.stShipAddress.byIgnore != 0);
-  take(leftFields_, kCashFieldTradeType, s.stTradeType.byIgnore != 0);
-  take(leftFields_, kCashFieldTradePlaces, s.stTradePlaces.byIgnore != 0);
+  leftFields_ = cashreceipt::LeftFields(s, false);
   rightFields_.clear();
   if (s.bySettlementsIgnore == 0) {
     rightFields_.push_back(kCashFieldTotal);
