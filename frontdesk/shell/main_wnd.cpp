@@ -12,6 +12,7 @@
 #include <vexor/directui/splitter.h>
 #include <vexor/win32/windows.h>
 
+#include "cash/cash_info_cache.h"
 #include "shell/app_context.h"
 #include "shell/start_dlg.h"
 #include "shell/upload_statistics.h"
@@ -508,7 +509,7 @@ void CMainWnd::OnReplayShowRight(TNotifyUI&) {
   replayPanelCollapsed_ = false;
   HubletLogin* login = GetLoginPtr();
   if (login && login->HasRight(70)) {
-    standins::CashRangeQuery(1, vexbase::Clock().WallTimeMs() / 1000 - 86400);
+    CashRangeQuery{1, static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000 - 86400), 0}.Send(nullptr);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cash/cash_info_cache.h"
 #include "cash/picture_mark.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
@@ -107,7 +108,7 @@ void CMainWnd::OnNativeTimer(UINT id) {
       standins::KeliuSaveCache();
       break;
     case kCashCacheTimer:
-      standins::CashRebuild();
+      CashInfoCache::GetInstance()->Rebuild();
       break;
     case kNetworkTimer:
     case kStatusTimer: {

@@ -8,6 +8,7 @@
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
+#include "cash/cash_info_cache.h"
 #include "shell/app_context.h"
 #include "shell/feedback_dlg.h"
 #include "shell/leave_daemon.h"
@@ -283,6 +284,7 @@ void CMainWnd::Logout() {
   if (leaving_) return;
   ReportStatisticsEvent(6000034);
   ResetTymbrCache();
+  ResetCashInfoCache();
   LeaveThroughDaemon("r");
 }
 

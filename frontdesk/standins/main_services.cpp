@@ -78,11 +78,6 @@ void ClearPlayingWindows() {
   ServiceState().replay.clear();
 }
 
-bool CashOnAreaInfo(const void* tradeRecord) {
-  Record("CashInfoCache.OnAreaInfo");
-  return tradeRecord != nullptr;
-}
-
 void CashOverlayShow(HWND, const char* tradeNumber) {
   Record(std::string("CDlgCashInfo.ShowCashInfo ") + (tradeNumber ? tradeNumber : ""));
 }
@@ -97,11 +92,7 @@ void CollectionDialogForCell(int storeId, int deviceAutoId, int channel) {
 int InspectionStoreId() { return ServiceState().inspectionStore; }
 void SetInspectionStoreId(int storeId) { ServiceState().inspectionStore = storeId; }
 
-void CashRangeQuery(int kind, int64_t startSeconds) {
-  Record("CashInfoCache.Query " + std::to_string(kind) + " " + std::to_string(startSeconds));
-}
 
-void CashRebuild() { Record("CashInfoCache.Rebuild"); }
 void KeliuSaveCache() { Record("CKeliuLogic.SaveCache"); }
 
 bool StoreReportShow(int storeId, HWND) {

@@ -36,9 +36,6 @@ bool IsWndPlaying(HWND window);
 bool IsReplayListed(HWND window);
 void SetPlayingWindow(HWND window, bool replay);
 void ClearPlayingWindows();
-// The cash cache takes a trade record's areas (true when it stored them and
-// handed them to the player module).
-bool CashOnAreaInfo(const void* tradeRecord);
 // A live cell's overlays: the point-of-sale receipt (trade number) and
 // today's customer flow (shown or hidden).
 void CashOverlayShow(HWND cell, const char* tradeNumber);
@@ -48,10 +45,7 @@ void FlowOverlayShow(HWND cell, bool shown);
 void CollectionDialogForCell(int storeId, int deviceAutoId, int channel);
 int InspectionStoreId();
 void SetInspectionStoreId(int storeId);
-// The cash cache's range query (kind 1 from `startSeconds`) and rebuild;
-// the customer-flow cache's save.
-void CashRangeQuery(int kind, int64_t startSeconds);
-void CashRebuild();
+// The customer-flow cache's save.
 void KeliuSaveCache();
 // Store report dialog (false: the report is no longer current), store
 // detail dialog, update bulletin.

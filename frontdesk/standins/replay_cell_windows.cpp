@@ -1,6 +1,5 @@
 #include "standins/replay_cell_windows.h"
 
-#include <apigate/cash_records.h>
 #include <vexor/base/text.h>
 
 #include "standins/standin_log.h"
@@ -21,12 +20,6 @@ void ReplayFloatingWindow::Show(bool on) {
   standins::Record(std::string(name) + (on ? ".Show" : ".Hide"));
 }
 
-void ReplayReceiptWindow::ShowTrade(const TradeInfo& trade) {
-  tradeNo = vexbase::FieldText(trade.achTradeNo);
-  standins::Record("CDlgCashInfo.ShowCashInfo " + tradeNo);
-}
-
-void ReplayReceiptWindow::Clear() { tradeNo.clear(); }
 
 void ReplayFlowWindow::ShowFlow(const void* flowRecord) {
   if (flowRecord) ++flows;
@@ -52,9 +45,5 @@ void QueryCountingAreas(int storeId, int deviceAutoId, int channelId) {
          std::to_string(channelId));
 }
 
-void QueryCashAreas(int storeId, int deviceAutoId, int channelId) {
-  Record("CashInfoCache.QueryAreas " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
-         std::to_string(channelId));
-}
 
 }  // namespace standins

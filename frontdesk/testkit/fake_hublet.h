@@ -73,6 +73,12 @@ class FakeMain : public FakeHubletMainBase {
   int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
                         std::vector<SdkTymbrAudioItem>* out) override;
   std::map<std::string, std::vector<SdkTymbrAudioItem>> tymbrAudios;
+
+  // The cash overlay's receipt settings the service gave (fake_hublet_cash.cpp).
+  int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;
+  SdkCashOverlaySetting cashSetting{};
+  // Recorded as "HubletMain.StatisticsCashOverlay <kind> <start> <days> <ids>".
+  int StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -341,6 +347,14 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int ClearAlarmPlayList() override;
   int StartAlartPlayer(HWND window) override;
   std::vector<HWND> alarmStarts;
+
+  // Point-of-sale trades (fake_hublet_cash.cpp): each window's cached
+  // trades, and the windows whose trades were asked (recorded as
+  // "HubletQzSdk.SendTradeInfo"; the answer is scripted).
+  int SendTradeInfo(HWND window) override;
+  int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
+  std::map<HWND, std::vector<TradeInfo>> windowTrades;
+  std::vector<HWND> tradeRequests;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

@@ -169,7 +169,7 @@ TEST_F(FrontdeskInPlaceTest, TheFastChannelListReloadsTheDeviceListAndLoadsTheAr
   ASSERT_FALSE(main_.received().empty());
   EXPECT_EQ(main_.received().front().msg, WM_UI_DEVICE_LIST_RELOAD);
   EXPECT_TRUE(standins::Saw("CKeliuLogic.LoadCache"));
-  EXPECT_TRUE(standins::Saw("CashInfoCache.Load"));
+  EXPECT_TRUE(hub().Called("HubletLogin.HasRight")) << "the cash cache asked for the cash right before its file";
 }
 
 TEST_F(FrontdeskInPlaceTest, InspectionEventPlanAndScanRowsShowTheirTips) {

@@ -365,7 +365,8 @@ TEST_F(FrontdeskMainWndTest, SidePanelsCollapseAndFullScreenGivesThemBackAsTheyW
   ASSERT_TRUE(ui().Click(L"BtnReplayShowRight"));
   EXPECT_TRUE(ui().Visible(L"HLayoutReplayAppPage"));
   const int64_t dayAgo = vexbase::Clock().WallTimeMs() / 1000 - 86400;
-  EXPECT_TRUE(standins::Saw("CashInfoCache.Query 1 " + std::to_string(dayAgo))) << "the last 24 hours of cash data";
+  EXPECT_TRUE(hub().Called("HubletMain.StatisticsCashOverlay 1 " + std::to_string(dayAgo) + " 0 "))
+      << "the last 24 hours of all stores' cash data";
 }
 
 TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindStaysOffThePages) {

@@ -6,6 +6,7 @@
 #include <apigate/store_records.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/menu.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cash/cash_info_cache.h"
+#include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "playback/replay_scale_ui.h"
@@ -46,6 +49,17 @@ class ReplayTestPage : public DirectUICore::CAppWindow {
   CReplayWndUI* cell() { return static_cast<CReplayWndUI*>(FindControl(L"ReplayWnd1")); }
   std::vector<std::string> notices;
 };
+
+// Whether the cell's receipt window is up with that trade's receipt.
+bool ReceiptShows(const CReplayWndUI* cell, const char* number) {
+  const CDlgCashInfo* receipt = cell->ReceiptWindow();
+  if (!receipt || !receipt->HasReceipt()) return false;
+  for (const DirectUICore::CContainerUI* row : receipt->Rows()) {
+    auto* value = const_cast<DirectUICore::CContainerUI*>(row)->FindSubControl(L"KeyFive");
+    if (value && value->GetText() == vexbase::Utf8ToWide(number)) return true;
+  }
+  return false;
+}
 
 TradeInfo TradeAt(const char* number, const char* time) {
   TradeInfo trade{};
@@ -162,8 +176,14 @@ TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndA
   request.stChannel.nDeviceAutoId = 7;
   request.stChannel.nChannelId = 2;
   hub().qzsdk().playRequests[Cell()] = {request};
+  // The channel's cash overlay is on in Cashinfo.db: the cash cache reads
+  // it when the cell asks and starts asking its trades.
+  hub().Script("HubletLogin.HasRight", 1);
+  CashInfoCache::GetInstance()->AddArea(CashAreaOf(101, 7, 2));
+  ResetCashInfoCache();
   cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
-  EXPECT_EQ(Lines("CashInfoCache.QueryAreas 101 7 2"), 1) << "the first play request's channel";
+  EXPECT_TRUE(CashInfoCache::GetInstance()->Active()) << "the first play request's channel";
+  ResetCashInfoCache();
   EXPECT_EQ(Lines("CKeliuLogic.QueryAreas 101 7 2"), 0) << "counting areas only for a live window";
   for (int tick = 0; tick < 229; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));
@@ -287,19 +307,20 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   EXPECT_EQ(cell->OverlayCount(), 2u);
   timeline_.SetCentreTime(due - 1);
   ui().Advance(1000);
-  EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-1"), 0) << "one second early";
+  EXPECT_FALSE(ReceiptShows(cell, "T-1")) << "one second early";
   timeline_.SetCentreTime(due);
   ui().Advance(1000);
-  EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-1"), 1);
+  EXPECT_TRUE(ReceiptShows(cell, "T-1"));
   EXPECT_TRUE(cell->ReceiptShown());
   EXPECT_EQ(cell->OverlayCount(), 1u);
   ASSERT_NE(cell->ReceiptWindow(), nullptr);
   RECT rc{};
   GetWindowRect(Cell(), &rc);
-  EXPECT_EQ(cell->ReceiptWindow()->rect.left, rc.left);
-  EXPECT_EQ(cell->ReceiptWindow()->rect.top, rc.top + (rc.bottom - rc.top) / 10);
-  EXPECT_EQ(cell->ReceiptWindow()->rect.bottom - cell->ReceiptWindow()->rect.top, 236) << "a cell 300 px high";
-  EXPECT_EQ(cell->ReceiptWindow()->rect.right - cell->ReceiptWindow()->rect.left, 350) << "a cell narrower than 450 px";
+  const RECT receipt = cell->ReceiptWindow()->ScreenRect();
+  EXPECT_EQ(receipt.left, rc.left);
+  EXPECT_EQ(receipt.top, rc.top + (rc.bottom - rc.top) / 10);
+  EXPECT_EQ(receipt.bottom - receipt.top, 236) << "a cell 300 px high";
+  EXPECT_EQ(receipt.right - receipt.left, 350) << "a cell narrower than 450 px";
 
   // Replacing items drops later single ones; an open heat-area dialog
   // ignores them all; a stop empties the list and closes the dialog.
@@ -312,11 +333,11 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   EXPECT_EQ(cell->OverlayCount(), 1u);
   timeline_.SetCentreTime(due + 3600);
   ui().Advance(1000);
-  EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-2"), 0) << "held while the heat areas are open";
+  EXPECT_FALSE(ReceiptShows(cell, "T-2")) << "held while the heat areas are open";
   cell->UpdatePlayState(Playing(em_Playback), kCellClosedQuiet);
   EXPECT_EQ(cell->OverlayCount(), 0u);
   EXPECT_FALSE(cell->HotAreaDialog()->open);
-  EXPECT_FALSE(cell->ReceiptWindow()->shown);
+  EXPECT_FALSE(cell->ReceiptWindow()->IsShown());
 }
 
 TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {

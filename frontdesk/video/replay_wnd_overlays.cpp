@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "playback/replay_scale_ui.h"
+#include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
 #include "video/replay_wnd_ui.h"
 
@@ -82,6 +83,11 @@ void CReplayWndUI::ReceiptStep() {
   if (HotAreaOpen() || overlayItems_.empty()) return;
   if (!receiptWnd_) receiptWnd_ = std::make_unique<ReplayReceiptWindow>();
   const int64_t playTime = timeline_ ? int64_t(timeline_->GetCentreTime()) : 0;
+  if (!receiptWnd_) {
+    receiptWnd_ = std::make_unique<CDlgCashInfo>();
+    receiptWnd_->CreatePopup(GetHWND());
+  }
+  const int64_t playTime = timeline_ ? timeline_->playTime : 0;
   if (receiptDueTime_ == 0) {
     char text[sizeof(TradeInfo::achTradeTime) + 1] = {};
     std::memcpy(text, overlayItems_.front()->achTradeTime, sizeof(TradeInfo::achTradeTime));
@@ -93,14 +99,14 @@ void CReplayWndUI::ReceiptStep() {
   replaceMode_ = false;
   receiptShown_ = true;
   receiptDueTime_ = 0;
-  receiptWnd_->ShowTrade(*overlayItems_.front());
+  receiptWnd_->ShowCashInfo(*overlayItems_.front());
   ShowCashInfo();
   overlayItems_.erase(overlayItems_.begin());
 }
 
 void CReplayWndUI::ShowCashInfo() {
   if (!HotAreaOpen() && receiptWnd_)
-    receiptWnd_->Show(IsWindowVisible(GetHWND()) && receiptShown_ && receiptWnd_->active);
+    receiptWnd_->ShowNoActivate(IsWindowVisible(GetHWND()) && receiptShown_ && receiptWnd_->HasReceipt());
   PlaceFloatingWindows();
 }
 
@@ -115,11 +121,11 @@ void CReplayWndUI::PlaceFloatingWindows() {
   const int width = cell.right - cell.left;
   const int height = cell.bottom - cell.top;
   if (receiptWnd_) {
-    receiptWnd_->expanded = true;
+    receiptWnd_->SetExpend(true);
     const int receiptWidth = width < kReceiptWidth ? width - kReceiptMargin : kReceiptWidth;
     const int receiptHeight = height < kReceiptHeight ? height - kReceiptMargin : kReceiptHeight;
     const int top = cell.top + height / 10;
-    receiptWnd_->Place(RECT{cell.left, top, cell.left + receiptWidth, top + receiptHeight});
+    receiptWnd_->MoveInfoWnd(cell.left, top, receiptWidth, receiptHeight);
   }
   if (flowWnd_) {
     const int flowWidth = flowWnd_->rect.right - flowWnd_->rect.left;

@@ -20,6 +20,7 @@
 #include "video/video_wnd_imp.h"
 
 struct TradeInfo;
+class CDlgCashInfo;
 namespace DirectUICore {
 class CButtonUI;
 }
@@ -90,7 +91,7 @@ class CReplayWndUI : public CReplayWndImp {
   bool ReplaceMode() const { return replaceMode_; }
   bool ReceiptShown() const { return receiptShown_; }
   bool FlowShown() const { return flowShown_; }
-  const ReplayReceiptWindow* ReceiptWindow() const { return receiptWnd_.get(); }
+  const CDlgCashInfo* ReceiptWindow() const { return receiptWnd_.get(); }
   const ReplayFlowWindow* FlowWindow() const { return flowWnd_.get(); }
   const ReplayHotAreaDialog* HotAreaDialog() const { return hotAreaDlg_.get(); }
   // A control of the cell's window or of one of its tool windows.
@@ -151,7 +152,7 @@ class CReplayWndUI : public CReplayWndImp {
   bool replaceMode_ = false;
   bool receiptShown_ = false;
   bool flowShown_ = false;
-  std::unique_ptr<ReplayReceiptWindow> receiptWnd_;
+  std::unique_ptr<CDlgCashInfo> receiptWnd_;
   std::unique_ptr<ReplayFlowWindow> flowWnd_;
   std::unique_ptr<ReplayHotAreaDialog> hotAreaDlg_;
   playback::CReplayScaleUI* timeline_ = nullptr;
