@@ -78,6 +78,11 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   bool SetPlayTime(uint32_t t);  // also ignored while dragging
   int RedrawCount() const { return redraws_; }
 
+  // Record-list states read by derived scales (above 0 loaded, -2 failed,
+  // -1 unknown).
+  int GetCloudState() const { return cloudState_; }
+  int GetDeviceState() const { return deviceState_; }
+
   bool IsTimeInRecord(uint32_t t, int sourceType) const;
   // t itself when recorded, else the next recorded start within half a day
   // of the centre, else 0.

@@ -641,6 +641,13 @@ void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
   }
 }
 
+int FakeMain::GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) {
+  FakeHublet::Get().Record("HubletMain.GetCashStoreData");
+  if (paging) *paging = SdkCashPageInfo{1, 20, static_cast<int32_t>(cashStores.size()), 1};
+  if (out) *out = cashStores;
+  return static_cast<int>(cashStores.size());
+}
+
 void FakeLogin::GetPlayerRecords(std::vector<Player_Record>* out) {
   fakehub::RecordCall("HubletLogin.GetPlayerRecords");
   if (out) *out = playerRecords;

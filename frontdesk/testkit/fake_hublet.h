@@ -68,6 +68,9 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
+  // The per-store cashier-exception records that GetCashStoreData copies.
+  int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  std::vector<SdkCashStoreAnalysisItem> cashStores;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -332,8 +335,7 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int GetAlarmPlayCount() override;
   int ClearAlarmPlayList() override;
   int StartAlartPlayer(HWND window) override;
-  std::vector<HWND> alarmStarts;
-};
+  std::vector<HWND> alarmStarts;};
 class FakeStream : public FakeHubletAVStreamBase {
  public:
   // Keeps the 384 bytes of each record query it is given.
