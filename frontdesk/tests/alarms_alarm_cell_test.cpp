@@ -201,6 +201,13 @@ TEST_F(FrontdeskAlarmCellTest, FullScreenPlaybackMenuPausesMutesAndListsTheSecon
   ASSERT_TRUE(ui().Click(L"menu_play_pause"));
   EXPECT_TRUE(hub().Called("HubletQzSdk.SetPausePlay 1"));
 
+  Playing(em_RVC);
+  DirectUICore::CMenuWnd::CloseCurrent();
+  cell_->fullScreen = false;
+  Send(WM_RBUTTONUP);
+  EXPECT_EQ(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "a live cell: nothing to offer";
+  Playing(em_Playback);
+  cell_->fullScreen = true;
   MonitorList() = {primary};
   Send(WM_RBUTTONUP);
   ASSERT_NE(DirectUICore::CMenuWnd::GetCurrent(), nullptr);

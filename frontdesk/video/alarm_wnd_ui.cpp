@@ -126,20 +126,20 @@ void CAlarmWndUI::ShowContextMenu() {
   const PlayWndInfo record = PlayRecord();
   if (!(fullScreen || record.emState == em_RVC) || !CursorInside()) return;
   if (fullScreen) DirectUICore::CMenuWnd::CloseCurrent();
+  // Only an ordinary playback has items; no empty menu is shown.
+  if (record.emState != em_Playback || record.nRate != 0) return;
   auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", &GetWindowManager());
   if (!menu->CreateMenu(GetHWND())) {
     delete menu;
     return;
   }
-  if (record.emState == em_Playback && record.nRate == 0) {
-    menu->AddItem(L"menu_play_pause", LangText(record.nPaused ? "STRING_PLAY_VDP" : "STRING_PAUSE_VDP"),
-                  kAlarmMenuItemHeight);
-    menu->AddItem(L"menu_change_sound", LangText(record.nMute ? "STRING_OPEN_VOLUMN_VDP" : "STRING_SPEAK_VDP"),
-                  kAlarmMenuItemHeight);
-    if (GetMonitorCount() != 1)
-      FillMonitorSubMenu(menu->AddItem(L"menu_more_screen", LangText("STRING_MULI_SCREEN_VDP"), kAlarmMenuItemHeight),
-                         kAlarmMenuItemHeight);
-  }
+  menu->AddItem(L"menu_play_pause", LangText(record.nPaused ? "STRING_PLAY_VDP" : "STRING_PAUSE_VDP"),
+                kAlarmMenuItemHeight);
+  menu->AddItem(L"menu_change_sound", LangText(record.nMute ? "STRING_OPEN_VOLUMN_VDP" : "STRING_SPEAK_VDP"),
+                kAlarmMenuItemHeight);
+  if (GetMonitorCount() != 1)
+    FillMonitorSubMenu(menu->AddItem(L"menu_more_screen", LangText("STRING_MULI_SCREEN_VDP"), kAlarmMenuItemHeight),
+                       kAlarmMenuItemHeight);
   POINT cursor{};
   GetCursorPos(&cursor);
   menu->ShowAt(cursor);
