@@ -79,6 +79,9 @@ class FakeMain : public FakeHubletMainBase {
   SdkCashOverlaySetting cashSetting{};
   // Recorded as "HubletMain.StatisticsCashOverlay <kind> <start> <days> <ids>".
   int StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
+  // The per-store cashier-exception records that GetCashStoreData copies.
+  int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  std::vector<SdkCashStoreAnalysisItem> cashStores;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -319,6 +322,18 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<PlayWndInfo> resumeList;
   // Recorded with the pause flag ("HubletQzSdk.SetPausePlay 1").
   int SetPausePlay(HWND window, bool pause, int mode) override;
+  // The store-duty alarms the player module keeps by status, with their
+  // totals; queries, ticks, status changes and play-list additions are
+  // recorded with their arguments ("HubletQzSdk.SendStatusAlarmNights 1 0").
+  int SendQueryAlarmNights(int type, int status, const char* store, const char* created, const char* treated,
+                           int page, int limit) override;
+  int SendStatusAlarmNights(int status, int id) override;
+  int SetSelectAlarmNights(int id, int selected) override;
+  int GetAlartData(std::vector<SdkAlarmInfoItem>* out, int status) override;
+  int GetAlartDataCount(int status) override;
+  int AddAlartPlayerData(int status, const char* id) override;
+  std::map<int, std::vector<SdkAlarmInfoItem>> dutyAlarms;
+  std::map<int, int> dutyAlarmTotals;
   // The plays saved before the idle box stopped them; every play start
   // with its serial, window and mode (recorded as
   // "HubletQzSdk.StartPlayWindow").
