@@ -352,7 +352,6 @@ void CWidgetCheckItem::SetUpScoreArea(Node* row, const ExamItemInfo& item, int r
 
 void CWidgetCheckItem::SetUpPictures(Node* row, std::vector<ExamItemPicture>& pictures, int ownerId, int rowId,
                                      bool editable) {
-  const std::string folder = PictureFolder();
   for (int n = 1; n <= kPictureSlots; ++n) {
     const std::wstring number = std::to_wstring(n);
     ExamItemPicture* picture = n - 1 < static_cast<int>(pictures.size()) ? &pictures[n - 1] : nullptr;
@@ -362,7 +361,7 @@ void CWidgetCheckItem::SetUpPictures(Node* row, std::vector<ExamItemPicture>& pi
     if (!tile) continue;
     std::wstring videoPath;
     if (present) {
-      videoPath = tile->ShowPicture(*picture, folder);
+      videoPath = tile->ShowPicture(*picture);
       picture->videoPath = videoPath;
       tile->SetOwnerId(ownerId);
       tile->SetPictureKind(picture->pictureKind);

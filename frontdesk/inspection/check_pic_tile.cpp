@@ -1,6 +1,5 @@
 #include "inspection/check_pic_tile.h"
 
-#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 
 #include <cwctype>
@@ -32,13 +31,13 @@ std::string TileText(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring CCheckPicTileUI::ShowPicture(const ExamItemPicture& picture, const std::string& folder) {
+std::wstring CCheckPicTileUI::ShowPicture(const ExamItemPicture& picture) {
   if (!picture.localPath.empty()) SetLocalFile(TileText(picture.localPath));
   if (!picture.url.empty()) {
     if (!picture.localPath.empty()) {
       SetUrl(TileText(picture.url));
     } else {
-      FetchInto(folder, TileText(picture.savePath), TileText(picture.url));
+      FetchInto(TileText(picture.savePath), TileText(picture.url));
     }
   }
   std::wstring video;
@@ -68,9 +67,8 @@ void CCheckPicTileUI::ResetTile() {
   holdsPicture_ = false;
 }
 
-void CCheckPicTileUI::FetchInto(const std::string& folder, const std::string& fileName, const std::string& url) {
-  SetUrl(url);
-  SetLocalFile(folder + vexbase::MakeSafeComponent(fileName));
+void CCheckPicTileUI::FetchInto(const std::string& fileName, const std::string& url) {
+  SetPicture(fileName.c_str(), url.c_str());
   QueueDownload();
 }
 

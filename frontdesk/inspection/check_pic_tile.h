@@ -1,6 +1,6 @@
 #pragma once
-// The picture tile of a check row (ExamPic1 to ExamPic6): the store-duty
-// picture tile with what the check list keeps on it, the owner id and the
+// The picture tile of a check row (ExamPic1 to ExamPic6): the large-picture
+// tile (a store-duty picture tile) with what the check list keeps on it, the owner id and the
 // picture kind of the shown picture and whether the slot holds one.
 // Layout element `KeepPic` inside the check rows. GUI thread only.
 #include <cstdint>
@@ -18,15 +18,15 @@ class CCheckPicTileUI : public CShowPicUI {
 
   // Empties the address, the paths and the kept values.
   void ResetTile();
-  // Fetches `url` into `folder` under `fileName`, made one safe path
-  // component first; a copy already there is shown at once.
-  void FetchInto(const std::string& folder, const std::string& fileName, const std::string& url);
+  // Fetches `url` into the picture folder under `fileName` (made one safe
+  // path component there); a copy already there is shown at once.
+  void FetchInto(const std::string& fileName, const std::string& url);
 
   // Shows the picture: its local file, else its address fetched into
-  // `folder` under its cache name (an address beside a local file is only
+  // the picture folder under its cache name (an address beside a local file is only
   // kept). The tile's video path becomes the picture's, else the address
   // when it names a video; returns that path (empty for a picture).
-  std::wstring ShowPicture(const ExamItemPicture& picture, const std::string& folder);
+  std::wstring ShowPicture(const ExamItemPicture& picture);
 
   void SetOwnerId(int id) { ownerId_ = id; }
   int GetOwnerId() const { return ownerId_; }

@@ -39,9 +39,13 @@ void ColourChoice(const Node* row, const wchar_t* name) {
   if (auto* choice = RowControl<COptionUI>(row, name)) choice->SetTextColor(CWidgetCheckItem::kChosenColour);
 }
 
-// An ignored row is given back its score the way the user's click would.
+// An ignored row is given back its score the way the user's click would;
+// a box the user cannot reach now (a closed group) is cleared with its
+// change notification.
 void UnignoreRow(const Node* row) {
-  if (IsRowIgnored(row)) RowControl<COptionUI>(row, L"BtnIgnoreItem")->Activate();
+  if (!IsRowIgnored(row)) return;
+  auto* ignore = RowControl<COptionUI>(row, L"BtnIgnoreItem");
+  if (!ignore->Activate()) ignore->Selected(false, true);
 }
 
 void ShowInspected(const Node* row, bool shown) {

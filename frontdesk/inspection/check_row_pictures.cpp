@@ -9,7 +9,6 @@ namespace inspection {
 void CWidgetCheckItem::RefreshRowPictures(Node* row, const std::vector<ExamItemPicture>& pictures) {
   if (!row) return;
   if (CControlUI* mark = RowControl(row, L"BtnHaveCheck")) mark->SetVisible(true);
-  const std::string folder = PictureFolder();
   for (int n = 1; n <= kPictureSlots; ++n) {
     const std::wstring number = std::to_wstring(n);
     const ExamItemPicture* picture = n - 1 < static_cast<int>(pictures.size()) ? &pictures[n - 1] : nullptr;
@@ -19,7 +18,7 @@ void CWidgetCheckItem::RefreshRowPictures(Node* row, const std::vector<ExamItemP
     if (!tile) continue;
     tile->ResetTile();
     if (!content) continue;
-    const std::wstring video = tile->ShowPicture(*picture, folder);
+    const std::wstring video = tile->ShowPicture(*picture);
     tile->SetHoldsPicture(true);
     tile->SetOwnerId(picture->pictureValue1);
     tile->SetPictureKind(picture->pictureKind);

@@ -1,6 +1,5 @@
 #include "inspection/widget_check_item.h"
 
-#include <hublet/hublet.h>
 #include <vexor/directui/paint_manager.h>
 
 #include <cwctype>
@@ -139,16 +138,6 @@ DirectUICore::Node* CWidgetCheckItem::FindItemRow(const std::wstring& groupKey, 
     }
   }
   return nullptr;
-}
-
-std::string CWidgetCheckItem::PictureFolder() const {
-  std::string folder = pictureFolder_;
-  if (folder.empty()) {
-    HubletCfg* config = GetConfigPtr();
-    folder = config ? config->GetKeepPicPath() : std::string();
-  }
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
 }
 
 }  // namespace inspection

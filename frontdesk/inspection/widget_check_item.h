@@ -105,10 +105,6 @@ class CWidgetCheckItem : public DirectUICore::CUIListDefineBase, public DirectUI
   Node* FindItemRow(const std::wstring& groupKey, const std::wstring& itemKey, int groupId);
   bool IsKnownRow(const Node* row) const;
   const std::vector<ExamItemPicture>* RowPictures(const Node* row) const;
-  // The folder service pictures are downloaded into (the user's picture
-  // folder by default; tests give their own).
-  void SetPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
-  std::string PictureFolder() const;
 
   // --- navigation and picture readiness (check_navigation.cpp)
   void RevealRow(Node* item);
@@ -157,7 +153,6 @@ class CWidgetCheckItem : public DirectUICore::CUIListDefineBase, public DirectUI
   CControlUI* pendingScrollRow = nullptr;
   int generation_ = 0;
   DirectUICore::CPaintManagerUI* ownerManager_ = nullptr;
-  std::string pictureFolder_;
 };
 
 }  // namespace inspection

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ui/picture_load_queue.h"
+#include "ui/keep_pic_ui.h"
 #include "ui/show_pic_ui.h"
 
 UI_BEGIN_EVENT_TABLE(CheckListHostWindow, DirectUICore::CAppWindow)
@@ -14,6 +15,7 @@ UI_ON_NOTIFY(L"timer", L"CheckList", OnListTimer)
 UI_ON_NOTIFY(L"click", L"BtnEligible", OnChoiceClick)
 UI_ON_NOTIFY(L"click", L"BtnIneligible", OnChoiceClick)
 UI_ON_NOTIFY(L"click", L"BtnInvalid", OnChoiceClick)
+UI_ON_NOTIFY(L"click", L"BtnStretch", OnStretchClick)
 UI_END_EVENT_TABLE()
 
 CheckListHostWindow::CheckListHostWindow()
@@ -45,6 +47,10 @@ void CheckListHostWindow::OnChoiceClick(DirectUICore::TNotifyUI& msg) {
   if (name == L"BtnInvalid") list_->OnInvalidClicked(rowId);
 }
 
+void CheckListHostWindow::OnStretchClick(DirectUICore::TNotifyUI& msg) {
+  list_->ApplyGroupExpand(static_cast<int>(msg.sender->GetTag()), onlyDeducted_);
+}
+
 void CheckListTest::SetUp() {
   FrontdeskUiTest::SetUp();
   PicLoadQueue::Get().StopLoader();
@@ -56,7 +62,7 @@ void CheckListTest::SetUp() {
   host_->ShowWindow(true);
   ui().Pump();
   ASSERT_NE(host_->List(), nullptr);
-  list().SetPictureFolder(TempFolder());
+  std::filesystem::create_directories(CKeepPicUI::PictureFolder(), error);
 }
 
 void CheckListTest::TearDown() {

@@ -23,14 +23,18 @@ class CheckListHostWindow : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   inspection::CWidgetCheckItem* List() const { return list_; }
   int TimerNotices() const { return timerNotices_; }
+  // Opening a group shows only its rows that lost points.
+  void SetOnlyDeducted(bool on) { onlyDeducted_ = on; }
 
  private:
   UI_DECLARE_EVENT_TABLE(CheckListHostWindow)
   void OnListTimer(DirectUICore::TNotifyUI& msg);
   void OnChoiceClick(DirectUICore::TNotifyUI& msg);
+  void OnStretchClick(DirectUICore::TNotifyUI& msg);
 
   inspection::CWidgetCheckItem* list_ = nullptr;
   int timerNotices_ = 0;
+  bool onlyDeducted_ = false;
 };
 
 // One group and its items, as the dialogs pass them.
