@@ -55,6 +55,12 @@ void CheckListTest::SetUp() {
   FrontdeskUiTest::SetUp();
   PicLoadQueue::Get().StopLoader();
   PicLoadQueue::Get().Clear();
+  downloadGateOpen_ = false;
+  PicLoadQueue::Get().SetDownloader([this](const char*, const char*) {
+    std::unique_lock<std::mutex> hold(downloadGateLock_);
+    downloadGateChanged_.wait(hold, [this] { return downloadGateOpen_; });
+    return 0;
+  });
   std::error_code error;
   std::filesystem::create_directories(TempFolder(), error);
   host_ = std::make_unique<CheckListHostWindow>();
@@ -66,6 +72,11 @@ void CheckListTest::SetUp() {
 }
 
 void CheckListTest::TearDown() {
+  {
+    std::lock_guard<std::mutex> hold(downloadGateLock_);
+    downloadGateOpen_ = true;
+  }
+  downloadGateChanged_.notify_all();
   PicLoadQueue::Get().StopLoader();
   StopShowPicLoader();
   host_.reset();

@@ -9,7 +9,9 @@
 #include <vexor/directui/notify_impl.h>
 #include <vexor/directui/paint_manager.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,13 @@ class CheckListTest : public FrontdeskUiTest {
   std::string WriteJpeg(const std::string& name) const;
 
   std::unique_ptr<CheckListHostWindow> host_;
+
+ private:
+  // The loader's download waits here until the test ends, so tasks stay
+  // queued while a test looks at them.
+  std::mutex downloadGateLock_;
+  std::condition_variable downloadGateChanged_;
+  bool downloadGateOpen_ = false;
 };
 
 // Record builders of the tables.

@@ -54,4 +54,16 @@ void CUIListDefineBase::RemoveAll() {
   CTreeListUI::RemoveAll();
 }
 
+void CUIListDefineBase::SetPos(RECT rc, bool needInvalidate) {
+  CControlUI::SetPos(rc, needInvalidate);
+  const RECT in = InnerRect();
+  LONG top = in.top;
+  if (header_ && header_->IsVisible()) {
+    const SIZE size = header_->EstimateSize(SIZE{in.right - in.left, in.bottom - in.top});
+    header_->SetPos(RECT{in.left, top, in.right, top + size.cy}, needInvalidate);
+    top += size.cy;
+  }
+  if (body_) body_->SetPos(RECT{in.left, top, in.right, in.bottom}, needInvalidate);
+}
+
 }  // namespace DirectUICore

@@ -55,6 +55,9 @@ class DUI_API CUIListDefineBase : public CTreeListUI {
   bool AddNode(std::unique_ptr<Node>& node, Node* parent);
   // Every row and node goes; the root stays.
   void RemoveAll() override;
+  // The header and the body one below the other: the body's scroll
+  // position moves the rows inside the body only.
+  void SetPos(RECT rc, bool needInvalidate = true) override;
 
  private:
   std::unique_ptr<Node> root_;
