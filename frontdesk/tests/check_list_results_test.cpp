@@ -121,9 +121,17 @@ TEST_F(FrontdeskCheckListResultsTest, ModifyAllGivesFullMarksOrTheLowestAndRefre
   EXPECT_EQ(TextOf(end1, L"LbGroupScore"), L"-5.00 points of 10.00");
   EXPECT_EQ(TextOf(end1, L"LbGroupItem"), L"0/1");
 
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g"), {ScoredItem(1, L"a", L"", L"10.00")}}});
+  // An ignored item of a closed group is given back too, though no click
+  // could reach its box.
+  ExamItemInfo ignored = ScoredItem(2, L"i", L"", L"3.00");
+  ignored.excluded = 1;
+  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g"), {ScoredItem(1, L"a", L"", L"10.00")}},
+                                         {CheckGroup(2, L"closed"), {ignored}}});
+  ASSERT_TRUE(SelectedIn(rows[1], L"BtnIgnoreItem"));
   list().MarkAllFull(inspection::kCheckScored);
   EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"10.00");
+  EXPECT_FALSE(SelectedIn(rows[1], L"BtnIgnoreItem"));
+  EXPECT_EQ(TextOf(list().GetRoot()->child(1)->get_last_child(), L"LbGroupScore"), L"3.00");
 }
 
 TEST_F(FrontdeskCheckListFilterTest, LostPointsByTextAndByNumber) {

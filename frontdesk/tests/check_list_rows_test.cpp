@@ -183,6 +183,35 @@ TEST_F(FrontdeskCheckListRowsTest, ATabooScoreBoxTakesOnlyTypedScoresInItsRange)
   EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"1");
 }
 
+TEST_F(FrontdeskCheckListRowsTest, TheEventAreaFollowsTheEventMode) {
+  ExamItemInfo linked = ScoredItem(701, L"e-1", L"1.00", L"5.00");
+  linked.eventMode = 1;
+  linked.eventStatus = 3;
+  linked.eventId = 55;
+  linked.relatedEventCount = 2;
+  ExamItemInfo off = ScoredItem(702, L"e-2", L"1.00", L"5.00");
+  off.eventMode = 0;
+  off.relatedEventCount = 2;
+  ExamItemInfo creatable = ScoredItem(703, L"e-3", L"1.00", L"5.00");
+  creatable.relatedEventCount = 1;
+  creatable.noCreateEvent = 1;
+  const std::vector<Node*> rows = Fill(inspection::kCheckScored, {{CheckGroup(71, L"e"), {linked, off, creatable}}});
+  EXPECT_TRUE(VisibleIn(rows[0], L"LbEventStatus"));
+  EXPECT_EQ(TextOf(rows[0], L"LbEventStatus"), L"Event:<c #525252>handled</c>");
+  EXPECT_TRUE(VisibleIn(rows[0], L"BtnEventDetail"));
+  EXPECT_FALSE(VisibleIn(rows[0], L"BtnRelateEvent"));
+  EXPECT_FALSE(VisibleIn(rows[0], L"BtnCreateEvent"));
+  EXPECT_FALSE(VisibleIn(rows[0], L"BtnIgnoreItem"));
+  EXPECT_EQ(inspection::RowControl(rows[0], L"EditRemark")->GetBorderSize(), 0);
+  EXPECT_FALSE(VisibleIn(rows[1], L"BtnRelateEvent"));
+  EXPECT_FALSE(VisibleIn(rows[1], L"BtnCreateEvent"));
+  EXPECT_TRUE(VisibleIn(rows[1], L"BtnHaveCheck"));
+  EXPECT_TRUE(VisibleIn(rows[2], L"BtnRelateEvent"));
+  EXPECT_EQ(TextOf(rows[2], L"BtnRelateEvent"), L"Related events (1)");
+  EXPECT_FALSE(VisibleIn(rows[2], L"BtnCreateEvent"));
+  EXPECT_EQ(TagIn(rows[2], L"BtnCreateEvent", 1), static_cast<uint64_t>(-1));
+}
+
 TEST_F(FrontdeskCheckListRowsTest, NamesFromTheServiceShowAsWritten) {
   const std::wstring itemName = L"<c #FF0000>Shelf</c> <a x>front</a>";
   const std::wstring groupName = L"Area <f 3>one</f>";
