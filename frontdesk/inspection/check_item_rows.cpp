@@ -229,9 +229,11 @@ Node* CWidgetCheckItem::AddItemRow(Node* group, const ExamItemInfo& item, bool h
       }
     }
   }
-  const int kind = mixed ? kCheckMixed : checkKind;
-  if (passFailRow && (mixed || kind == kCheckPassFail)) SetUpScoreArea(raw, item, rowId, editable, false);
-  if (scoreRow) SetUpScoreArea(raw, item, rowId, editable, true);
+  if (passFailRow) SetUpChoices(raw, item, rowId, editable);
+  // Taboo items take their negative full marks up to 0 in kind 2 and in
+  // every mixed check.
+  const bool tabooRange = item.itemType == kItemTabooType && (mixed || checkKind == kCheckTaboo);
+  if (scoreRow) SetUpScoreBox(raw, item, rowId, editable, tabooRange);
 
   std::vector<ExamItemPicture> pictures = item.pictures;
   SetUpPictures(raw, pictures, item.pictureOwnerId, rowId, picturesEditable);
@@ -289,35 +291,31 @@ bool CWidgetCheckItem::SetUpEventArea(Node* row, const ExamItemInfo& item) {
   return true;
 }
 
-void CWidgetCheckItem::SetUpScoreArea(Node* row, const ExamItemInfo& item, int rowId, bool editable, bool scored) {
-  if (!scored) {
-    auto* invalid = RowControl<DirectUICore::COptionUI>(row, L"BtnInvalid");
-    auto* eligible = RowControl<DirectUICore::COptionUI>(row, L"BtnEligible");
-    auto* ineligible = RowControl<DirectUICore::COptionUI>(row, L"BtnIneligible");
-    if (!invalid || !eligible || !ineligible) return;
-    for (DirectUICore::COptionUI* choice : {invalid, eligible, ineligible}) {
-      choice->SetMouseEnabled(editable);
-      choice->SetTag(static_cast<uint64_t>(rowId));
-    }
-    SetChoice(row, L"BtnInvalid", false);
-    SetChoice(row, L"BtnEligible", false);
-    SetChoice(row, L"BtnIneligible", false);
-    if (item.excluded == 1) {
-      SetChoice(row, L"BtnInvalid", true);
-      EnableControl(row, L"BtnCreateEvent", false);
-      return;
-    }
-    const bool eligibleResult = WholeNumber(item.scoreText) != 0;
-    SetChoice(row, eligibleResult ? L"BtnEligible" : L"BtnIneligible", true);
-    EnableControl(row, L"BtnCreateEvent", !eligibleResult);
-    if (item.notScored == 1 || item.resultCleared) {
-      SetChoice(row, L"BtnEligible", false);
-      SetChoice(row, L"BtnIneligible", false);
-      SetChoice(row, L"BtnInvalid", false);
-      EnableControl(row, L"BtnCreateEvent", false);
-    }
+void CWidgetCheckItem::SetUpChoices(Node* row, const ExamItemInfo& item, int rowId, bool editable) {
+  auto* invalid = RowControl<DirectUICore::COptionUI>(row, L"BtnInvalid");
+  auto* eligible = RowControl<DirectUICore::COptionUI>(row, L"BtnEligible");
+  auto* ineligible = RowControl<DirectUICore::COptionUI>(row, L"BtnIneligible");
+  if (!invalid || !eligible || !ineligible) return;
+  for (DirectUICore::COptionUI* choice : {invalid, eligible, ineligible}) {
+    choice->SetMouseEnabled(editable);
+    choice->SetTag(static_cast<uint64_t>(rowId));
+  }
+  ClearChoices(row);
+  if (item.excluded == 1) {
+    SetChoice(row, L"BtnInvalid", true);
+    EnableControl(row, L"BtnCreateEvent", false);
     return;
   }
+  const bool eligibleResult = WholeNumber(item.scoreText) != 0;
+  SetChoice(row, eligibleResult ? L"BtnEligible" : L"BtnIneligible", true);
+  EnableControl(row, L"BtnCreateEvent", !eligibleResult);
+  if (item.notScored == 1 || item.resultCleared) {
+    ClearChoices(row);
+    EnableControl(row, L"BtnCreateEvent", false);
+  }
+}
+
+void CWidgetCheckItem::SetUpScoreBox(Node* row, const ExamItemInfo& item, int rowId, bool editable, bool tabooRange) {
   auto* box = RowControl<CScoreEditUI>(row, L"EditExamScore");
   if (!box) return;
   if (item.excluded != 0) {
@@ -338,8 +336,7 @@ void CWidgetCheckItem::SetUpScoreArea(Node* row, const ExamItemInfo& item, int r
   const float total = ReadScoreText(item.totalText);
   box->SetRange(0, total);
   box->SetEnabled(editable);
-  const bool taboo = item.itemType == kItemTabooType && (checkKind == kCheckTaboo || checkKind == kCheckMixed);
-  if (taboo) {
+  if (tabooRange) {
     box->SetAllowedChars(L"-0123456789.");
     box->SetRange(total, 0);
   }

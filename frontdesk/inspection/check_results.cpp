@@ -24,12 +24,6 @@ void SetCreateEvent(const Node* row, bool enabled, bool uncheck) {
   create->SetEnabled(enabled);
 }
 
-void ClearChoices(const Node* row) {
-  SetChoice(row, L"BtnInvalid", false);
-  SetChoice(row, L"BtnEligible", false);
-  SetChoice(row, L"BtnIneligible", false);
-}
-
 bool HasAllChoices(const Node* row) {
   return RowControl<COptionUI>(row, L"BtnInvalid") && RowControl<COptionUI>(row, L"BtnEligible") &&
          RowControl<COptionUI>(row, L"BtnIneligible");

@@ -64,6 +64,12 @@ void SetChoice(const DirectUICore::Node* node, const wchar_t* name, bool chosen)
   option->SetTextColor(chosen ? CWidgetCheckItem::kChosenColour : CWidgetCheckItem::kUnchosenColour);
 }
 
+void ClearChoices(const DirectUICore::Node* node) {
+  SetChoice(node, L"BtnInvalid", false);
+  SetChoice(node, L"BtnEligible", false);
+  SetChoice(node, L"BtnIneligible", false);
+}
+
 void SetRowVisible(DirectUICore::Node* node, bool visible) {
   if (node && node->data().listElement) node->data().listElement->SetVisible(visible);
 }

@@ -46,6 +46,8 @@ int RowCheckKind(const DirectUICore::Node* node);
 // Selects or clears a choice and colours its text (white chosen, orange
 // not); nothing when the choice is missing.
 void SetChoice(const DirectUICore::Node* node, const wchar_t* name, bool chosen);
+// Clears all three pass/fail choices.
+void ClearChoices(const DirectUICore::Node* node);
 void SetRowVisible(DirectUICore::Node* node, bool visible);
 // Lower-case suffix test of UTF-8 or wide paths for ".mp4" and ".mov".
 bool IsVideoName(const std::wstring& path);

@@ -129,7 +129,8 @@ class CWidgetCheckItem : public DirectUICore::CUIListDefineBase, public DirectUI
   Node* AddItemRow(Node* group, const ExamItemInfo& item, bool hidden, bool picturesEditable, bool editable,
                    bool mixed);
   bool SetUpEventArea(Node* row, const ExamItemInfo& item);
-  void SetUpScoreArea(Node* row, const ExamItemInfo& item, int rowId, bool editable, bool mixed);
+  void SetUpChoices(Node* row, const ExamItemInfo& item, int rowId, bool editable);
+  void SetUpScoreBox(Node* row, const ExamItemInfo& item, int rowId, bool editable, bool tabooRange);
   void SetUpPictures(Node* row, std::vector<ExamItemPicture>& pictures, int ownerId, int rowId, bool editable);
   void FillClassicEnd(Node* group, CControlUI* endRow, bool scored);
   Node* GroupOfRow(int rowId) const;
