@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the pages of the main window still to be built and the custom controls
-// its layout names (device lists, tours, live view, playback, downloads,
+// its layout names (device lists, tours, live view, playback,
 // app centre). Each page is hosted as the real one will be (notifier and
 // message filter of the main window) and records every operation the main
 // window calls on it (standin_log.h), so routes, tabs and openers work
@@ -12,6 +12,7 @@
 
 #include "devices/mylist_page.h"
 #include "devices/poll_page.h"
+#include "playback/download_page.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -40,14 +41,6 @@ class CVideoReplayPage : public CStandInPage {
   void GetCellWindows(std::vector<HWND>* out) const;
   void OnPlaybackResult(int value) { Note("OnPlaybackResult " + std::to_string(value)); }
   void SetFullScreenMark(bool on) { Note(std::string("ReplayWndList.FullScreen ") + (on ? "1" : "0")); }
-};
-
-class CDownLoadPage : public CStandInPage {
- public:
-  CDownLoadPage() : CStandInPage("CDownLoadPage") {}
-  void OnBtnDownLoading() { Note("OnBtnDownLoading"); }
-  void OnBtnDownLoadFin() { Note("OnBtnDownLoadFin"); }
-  void OnBtnDustbin() { Note("OnBtnDustbin"); }
 };
 
 class CAppCenterPage : public CStandInPage {

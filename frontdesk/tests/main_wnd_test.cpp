@@ -58,7 +58,7 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   Open();
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
-  for (const char* line : {"CVideoReplayPage.InitPage VideoReplayPage", "CDownLoadPage.InitPage DownLoadPage",
+  for (const char* line : {"CVideoReplayPage.InitPage VideoReplayPage",
                            "CAppCenterPage.InitPage AppCenterPage"})
     EXPECT_TRUE(standins::Saw(line)) << line;
   EXPECT_NE(ui().Find(L"VideoWnd24"), nullptr) << "the live page's grid";
@@ -316,7 +316,7 @@ TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverThei
 
   Send(WM_UI_SHOW_DOWNLOAD_TAB, 2);
   EXPECT_EQ(GetAppContext()->nCurTab, 3);
-  EXPECT_TRUE(standins::Saw("CDownLoadPage.OnBtnDownLoadFin"));
+  EXPECT_FALSE(ui().Enabled(L"BtnDownLoadFin")) << "the download page shows its finished view";
   Send(WM_UI_OPEN_APP, 13);
   EXPECT_TRUE(standins::Saw("CAppCenterPage.OnBtnExamTask"));
   Send(WM_UI_OPEN_HUMAN_ALARM, 7);
