@@ -9,13 +9,11 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/progress.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cwchar>
 #include <vector>
 
 #include "playback/download_record_init.h"
-#include "playback/local_date.h"
+#include "playback/download_texts.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/formats.h"
 #include "ui/lang_text.h"
@@ -33,22 +31,6 @@ constexpr int kWatermarkState = 6;
 CDownLoadPage*& CurrentDownloadPage() {
   static CDownLoadPage* page = nullptr;
   return page;
-}
-
-std::wstring PageFormat(const wchar_t* format, ...) {
-  wchar_t text[512];
-  va_list args;
-  va_start(args, format);
-  std::vswprintf(text, sizeof(text) / sizeof(text[0]), format, args);
-  va_end(args);
-  return text;
-}
-
-std::wstring RowTime(int64_t seconds) {
-  LocalSystemTime local{};
-  UnixTimeToLocalTime(seconds, &local);
-  return PageFormat(L"%d-%d-%d %02d:%02d:%02d", local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
-                    local.wSecond);
 }
 
 const wchar_t* StateImage(int state) {
@@ -72,6 +54,14 @@ struct DownloadRowParts {
   void Text(const wchar_t* name, const std::wstring& text) const {
     if (DirectUICore::CControlUI* part = Find(name)) part->SetText(text);
   }
+  // The file name (text and tool tip), the span and the size of every row.
+  void Head(const std::wstring& name, int64_t start, int64_t end, uint64_t size) const {
+    Text(L"LbFileName", name);
+    if (DirectUICore::CControlUI* label = Find(L"LbFileName")) label->SetToolTip(name);
+    Text(L"LbStartTime", DownloadTimeText(start, false));
+    Text(L"LbEndTime", DownloadTimeText(end, false));
+    Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(size)));
+  }
 };
 
 float RecordTaskPercent(const RecordTaskView& record) {
@@ -94,14 +84,14 @@ float UrlTaskPercent(const SdkDownloadUrlRecord& record) {
 }
 
 std::wstring PercentText(float p, bool hundredRule) {
-  std::wstring text = PageFormat(L"%.f%%", static_cast<double>(p));
+  std::wstring text = DownloadFormat(L"%.f%%", static_cast<double>(p));
   if (hundredRule && text.find(L"100") != std::wstring::npos) text = L"99%";
   return text;
 }
 
 std::wstring SpeedText(uint32_t speed) {
   if (speed == 0) return L"0B/s";
-  return PageFormat(L"%ls/s", FormatFileSize(speed).c_str());
+  return DownloadFormat(L"%ls/s", FormatFileSize(speed).c_str());
 }
 
 void SetProgress(const DownloadRowParts& parts, float p) {
@@ -237,13 +227,8 @@ DirectUICore::CControlUI* CDownLoadPage::AddDownloadingRow(const RecordTaskView&
     SetStateImage(cell, record.state);
     cell->SetTag(static_cast<uint64_t>(static_cast<int64_t>(record.state)));
   }
-  const std::wstring name = vexbase::Utf8ToWide(record.showName);
-  parts.Text(L"LbFileName", name);
-  if (DirectUICore::CControlUI* label = parts.Find(L"LbFileName")) label->SetToolTip(name);
   const bool part = record.kind == 1;
-  parts.Text(L"LbStartTime", RowTime(part ? record.partStart : record.start));
-  parts.Text(L"LbEndTime", RowTime(part ? record.partEnd : record.end));
-  parts.Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(record.fileSize)));
+  parts.Head(vexbase::Utf8ToWide(record.showName), part ? record.partStart : record.start, part ? record.partEnd : record.end, record.fileSize);
   const bool watermarking = record.state == kWatermarkState;
   const float p = watermarking ? 0.0f : RecordTaskPercent(record);
   parts.Text(L"LbPer", PercentText(p, true));
@@ -295,13 +280,8 @@ void CDownLoadPage::AddFinishedRow(const RecordTaskView& record) {
   if (!row) return;
   const DownloadRowParts parts{row};
   row->SetUserData(RecordKey(record, KeyUse::kAddOrFinish));
-  const std::wstring name = vexbase::Utf8ToWide(record.showName);
-  parts.Text(L"LbFileName", name);
-  if (DirectUICore::CControlUI* label = parts.Find(L"LbFileName")) label->SetToolTip(name);
-  parts.Text(L"LbStartTime", RowTime(record.start));
-  parts.Text(L"LbEndTime", RowTime(record.end));
-  parts.Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(record.fileSize)));
-  parts.Text(L"LbFinTime", RowTime(record.finish));
+  parts.Head(vexbase::Utf8ToWide(record.showName), record.start, record.end, record.fileSize);
+  parts.Text(L"LbFinTime", DownloadTimeText(record.finish, false));
   AppendRecordRow(View::kFinished, row);
   RefreshFinishedTab();
 }
@@ -316,13 +296,8 @@ void CDownLoadPage::AddDustbinRow(const RecordTaskView& record) {
   const DownloadRowParts parts{row};
   row->SetUserData(RecordKey(record, KeyUse::kRecordId));
   if (DirectUICore::CControlUI* image = parts.Find(L"ItemState")) image->SetVisible(false);
-  const std::wstring name = vexbase::Utf8ToWide(record.showName);
-  parts.Text(L"LbFileName", name);
-  if (DirectUICore::CControlUI* label = parts.Find(L"LbFileName")) label->SetToolTip(name);
-  parts.Text(L"LbStartTime", RowTime(record.start));
-  parts.Text(L"LbEndTime", RowTime(record.end));
-  parts.Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(record.fileSize)));
-  parts.Text(L"LbFinTime", record.finish != 0 ? RowTime(record.finish) : std::wstring());
+  parts.Head(vexbase::Utf8ToWide(record.showName), record.start, record.end, record.fileSize);
+  parts.Text(L"LbFinTime", record.finish != 0 ? DownloadTimeText(record.finish, false) : std::wstring());
   AppendRecordRow(View::kDustbin, row);
   RefreshDustbinTab();
 }
@@ -338,12 +313,7 @@ void CDownLoadPage::AddUrlDownloadingRow(SdkDownloadUrlRecord record) {
   row->SetUserData(UrlKeyOf(record));
   row->SetTag(1);
   SetStateImage(parts.Find(L"State"), record.nState);
-  const std::wstring name = UrlFileName(record);
-  parts.Text(L"LbFileName", name);
-  if (DirectUICore::CControlUI* label = parts.Find(L"LbFileName")) label->SetToolTip(name);
-  parts.Text(L"LbStartTime", RowTime(record.nBeginTime));
-  parts.Text(L"LbEndTime", RowTime(record.nEndTime));
-  parts.Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(record.llFileSize)));
+  parts.Head(UrlFileName(record), record.nBeginTime, record.nEndTime, record.llFileSize);
   const float p = UrlTaskPercent(record);
   parts.Text(L"LbPer", PercentText(p, true));
   SetProgress(parts, p);
@@ -381,13 +351,8 @@ void CDownLoadPage::AddUrlFinishedRow(SdkDownloadUrlRecord record) {
   const DownloadRowParts parts{row};
   row->SetUserData(UrlKeyOf(record));
   row->SetTag(1);
-  const std::wstring name = UrlFileName(record);
-  parts.Text(L"LbFileName", name);
-  if (DirectUICore::CControlUI* label = parts.Find(L"LbFileName")) label->SetToolTip(name);
-  parts.Text(L"LbStartTime", RowTime(record.nBeginTime));
-  parts.Text(L"LbEndTime", RowTime(record.nEndTime));
-  parts.Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(record.llFileSize)));
-  parts.Text(L"LbFinTime", RowTime(record.nFinishTime));
+  parts.Head(UrlFileName(record), record.nBeginTime, record.nEndTime, record.llFileSize);
+  parts.Text(L"LbFinTime", DownloadTimeText(record.nFinishTime, false));
   InsertUrlRow(View::kFinished, row);
   RefreshFinishedTab();
 }
@@ -404,13 +369,8 @@ void CDownLoadPage::AddUrlDustbinRow(SdkDownloadUrlRecord record) {
   row->SetUserData(UrlKeyOf(record));
   row->SetTag(1);
   if (DirectUICore::CControlUI* image = parts.Find(L"ItemState")) image->SetVisible(false);
-  const std::wstring name = UrlFileName(record);
-  parts.Text(L"LbFileName", name);
-  if (DirectUICore::CControlUI* label = parts.Find(L"LbFileName")) label->SetToolTip(name);
-  parts.Text(L"LbStartTime", RowTime(record.nBeginTime));
-  parts.Text(L"LbEndTime", RowTime(record.nEndTime));
-  parts.Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(record.llFileSize)));
-  parts.Text(L"LbFinTime", record.nFinishTime != 0 ? RowTime(record.nFinishTime) : std::wstring());
+  parts.Head(UrlFileName(record), record.nBeginTime, record.nEndTime, record.llFileSize);
+  parts.Text(L"LbFinTime", record.nFinishTime != 0 ? DownloadTimeText(record.nFinishTime, false) : std::wstring());
   InsertUrlRow(View::kDustbin, row);
   RefreshDustbinTab();
 }
@@ -466,7 +426,7 @@ void CDownLoadPage::RefreshTab(View view) {
   const int rows = state.list ? state.list->GetCount() : 0;
   const std::wstring text = LangText(kDownloadViews[Index(view)].text);
   if (DirectUICore::CControlUI* button = Control(kDownloadViews[Index(view)].button))
-    button->SetText(rows > 0 ? PageFormat(L"%ls\uFF08%d\uFF09", text.c_str(), rows) : text);
+    button->SetText(rows > 0 ? DownloadFormat(L"%ls\uFF08%d\uFF09", text.c_str(), rows) : text);
   if (rows == 0) {
     state.recordKey.clear();
     state.urlKey.clear();

@@ -13,6 +13,7 @@
 
 #include "playback/download_page.h"
 #include "playback/download_record_init.h"
+#include "playback/download_texts.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -261,10 +262,7 @@ LRESULT CDownLoadPage::OnDownloadComposed(WPARAM wParam, LPARAM, bool& handled) 
   DirectUICore::CControlUI* cell = UpdateDownloadingRow(copy, true);
   UpdateButtons(false);
   if (copy.state != 7 || !UserMayDownload()) return 0;
-  std::wstring text = LangText("STRING_COMPOSE_FAILD_TIP");
-  const size_t mark = text.find(L"%s");
-  const std::wstring name = vexbase::Utf8ToWide(copy.showName);
-  text = mark == std::wstring::npos ? text + name : text.replace(mark, 2, name);
+  const std::wstring text = TextWithValue(LangText("STRING_COMPOSE_FAILD_TIP"), vexbase::Utf8ToWide(copy.showName));
   if (ShowModalNotifyMsg(DownloadPageMainWindow(), LangText("STRING_COMPOSE_FAILD_TITLE"), text, 3) != 1) return 0;
   if (cell) cell->SetTag(2);
   if (HubletAVStream* stream = GetStreamPtr())

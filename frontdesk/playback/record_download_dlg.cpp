@@ -15,7 +15,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -23,6 +22,7 @@
 #include <ctime>
 
 #include "playback/download_record_init.h"
+#include "playback/download_texts.h"
 #include "playback/tymbr_cache.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -43,33 +43,8 @@ constexpr const wchar_t* kFileListControl = L"FileList";
 
 int64_t DialogNowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
-std::wstring WideFormat(const wchar_t* format, ...) {
-  wchar_t text[512];
-  va_list args;
-  va_start(args, format);
-  std::vswprintf(text, sizeof(text) / sizeof(text[0]), format, args);
-  va_end(args);
-  return text;
-}
-
 std::wstring ClockText(const LocalSystemTime& time) {
-  return WideFormat(L"%.2d:%.2d:%.2d", time.wHour, time.wMinute, time.wSecond);
-}
-
-// "%d-%d-%d %02d:%02d:%02d" (video rows) or with a two-digit month and day
-// (audio rows) of a local time.
-std::wstring RowTimeText(int64_t seconds, bool padded) {
-  LocalSystemTime local{};
-  UnixTimeToLocalTime(seconds, &local);
-  return WideFormat(padded ? L"%d-%02d-%02d %02d:%02d:%02d" : L"%d-%d-%d %02d:%02d:%02d", local.wYear, local.wMonth,
-                    local.wDay, local.wHour, local.wMinute, local.wSecond);
-}
-
-// The language text with its "%s" replaced by `value` (a service text is
-// never used as a format).
-std::wstring TextWithValue(std::wstring text, const std::wstring& value) {
-  const size_t mark = text.find(L"%s");
-  return mark == std::wstring::npos ? text + value : text.replace(mark, 2, value);
+  return DownloadFormat(L"%.2d:%.2d:%.2d", time.wHour, time.wMinute, time.wSecond);
 }
 
 std::string Utf8Of(const std::wstring& text) { return vexbase::WideToUtf8(text); }
@@ -245,7 +220,7 @@ void CDownLoadDlg::OnDatePicked(const LocalSystemTime& picked) {
     end->wMonth = day.wMonth;
     end->wDay = day.wDay;
   }
-  SetControlText(curDate_, WideFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay));
+  SetControlText(curDate_, DownloadFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay));
   StartListQuery(spanStart(), spanEnd());
 }
 
@@ -339,8 +314,8 @@ void CDownLoadDlg::AddVideoRows(const std::vector<RecordSegmentView>& segments) 
     row.name = vexbase::Utf8ToWide(segment.name);
     row.place = deviceName_;
     row.store = storeName_;
-    row.start = RowTimeText(segment.start, false);
-    row.end = RowTimeText(segment.end, false);
+    row.start = DownloadTimeText(segment.start, false);
+    row.end = DownloadTimeText(segment.end, false);
     row.sizeText = FormatFileSize(segment.size);
     const int state = stream ? stream->GetRecordDownloadState(segment.recordId.c_str()) : 0;
     rows_.push_back(row);
@@ -373,13 +348,13 @@ void CDownLoadDlg::AddAudioRows(const std::vector<SdkTymbrAudioItem>& clips) {
     const std::wstring alias = vexbase::Utf8ToWide(vexbase::FieldText(clip.alias));
     LocalSystemTime local{};
     UnixTimeToLocalTime(clip.start_time, &local);
-    const std::wstring name = WideFormat(L"%d%02d%02d%02d%02d%02d-%ls-%ls.ogg", local.wYear, local.wMonth, local.wDay,
+    const std::wstring name = DownloadFormat(L"%d%02d%02d%02d%02d%02d-%ls-%ls.ogg", local.wYear, local.wMonth, local.wDay,
                                          local.wHour, local.wMinute, local.wSecond, storeName_.c_str(), alias.c_str());
     row.name = vexbase::Utf8ToWide(vexbase::MakeSafeComponent(Utf8Of(name)));
     row.place = alias;
     row.store = storeName_;
-    row.start = RowTimeText(clip.start_time, true);
-    row.end = RowTimeText(clip.end_time, true);
+    row.start = DownloadTimeText(clip.start_time, true);
+    row.end = DownloadTimeText(clip.end_time, true);
     row.size = clip.file_size;
     row.sizeText = FormatFileSize(static_cast<uint32_t>(clip.file_size));
     row.url = vexbase::Utf8ToWide(vexbase::FieldText(clip.url));
@@ -420,7 +395,7 @@ std::wstring CDownLoadDlg::GetItemText(int row, int column) const {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return std::wstring();
   const DownloadListRow& r = rows_[row];
   switch (column) {
-    case 0: return WideFormat(L"<i RADIO_BUTTON_BOX.png 6 %d>", r.ticked);
+    case 0: return DownloadFormat(L"<i RADIO_BUTTON_BOX.png 6 %d>", r.ticked);
     case 1: return r.name;
     case 2: return r.place;
     case 3: return r.store;
@@ -529,7 +504,7 @@ CDownLoadDlg* OpenRecordDownloadDlg(HWND owner, const RecordDownloadRequest& req
     return nullptr;
   }
   const LocalSystemTime& day = request.day;
-  dialog->SetDate(WideFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay), day);
+  dialog->SetDate(DownloadFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay), day);
   dialog->CenterWindow();
   dialog->ShowWindow(true);
   return dialog;
