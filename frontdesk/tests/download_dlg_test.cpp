@@ -199,6 +199,26 @@ TEST_F(FrontdeskDownloadDlgTest, TickedFilesBecomeRecordTasksInTheDayFolderWithA
   EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr);
 }
 
+TEST_F(FrontdeskDownloadDlgTest, AClickInTheChooseColumnTicksTheRowAndElsewhereOnlySelectsIt) {
+  CDownLoadDlg& dialog = Open(0);
+  ui().Advance(2000);
+  ASSERT_TRUE(QueriesReach(1));
+  hub().stream().segments = {{"a", "a.mp4", 2000000, kDlgDay + 10, kDlgDay + 70}};
+  ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);
+  auto* list = dynamic_cast<CFileList*>(ui().Find(L"FileList"));
+  ASSERT_NE(list, nullptr);
+  const RECT row = list->GetItemAt(0)->GetPos();
+  ASSERT_GT(row.right - row.left, 200);
+  const int middle = (row.top + row.bottom) / 2;
+  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 200, middle}));
+  EXPECT_EQ(dialog.rows()[0].ticked, 0) << "a click outside the choose column";
+  EXPECT_EQ(list->GetCurSel(), 0);
+  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 10, middle}));
+  EXPECT_EQ(dialog.rows()[0].ticked, 1);
+  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 10, middle}));
+  EXPECT_EQ(dialog.rows()[0].ticked, 0);
+}
+
 TEST_F(FrontdeskDownloadDlgTest, AMissingSaveRootStartsNothingAndKeepsTheDialog) {
   CDownLoadDlg& dialog = Open(0);
   ui().Advance(2000);
