@@ -14,6 +14,7 @@
 #include "playback/saved_file_dlg.h"
 #include "playback/tymbr_cache.h"
 #include "shell/app_context.h"
+#include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
@@ -309,6 +310,12 @@ TEST_F(FrontdeskSavedFileTest, OpenAFolderRevealsTheFileOrOpensTheBaseFolderOrSh
   ASSERT_TRUE(ui().Click(L"OpenDir"));
   ui().Pump();
   EXPECT_EQ(shell().Calls().back(), "launch xdg-open " + snapshots) << "a deleted file: the snapshot folder";
+  ShowRecordSusDlg(1, vexbase::Utf8ToWide(picture));
+  const HWND earlier = GetAppContext()->hRecordSusDlg;
+  ShowRecordSusDlg(1, vexbase::Utf8ToWide(picture));
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(earlier)) << "a second saved-file box replaces the first";
+  EXPECT_TRUE(IsWindow(GetAppContext()->hRecordSusDlg));
   OpenRecordSusDlg(2, vexbase::Utf8ToWide(DataFolder() + "gone/report.xlsx"));
   ASSERT_TRUE(ui().Click(L"OpenDir"));
   ui().Pump();

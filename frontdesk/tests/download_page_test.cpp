@@ -265,6 +265,28 @@ TEST_F(FrontdeskDownloadPageTest, SelectionFollowsRemovalsAndTheButtonsFollowThe
   EXPECT_FALSE(ui().Visible(L"TitleState"));
 }
 
+TEST_F(FrontdeskDownloadPageTest, AClickOnARowSelectsItsTaskByItsKind) {
+  hub().main().downFiles = {PageUrl("u-1", 2)};
+  hub().stream().downloadTasks = {PageTask("r-1", 1), PageTask("r-2", 2)};
+  CDownLoadPage& page = Page();
+  DirectUICore::CListUI* list = page.List(View::kDownloading);
+  ASSERT_EQ(list->GetCount(), 3);
+  const struct {
+    int row;
+    const wchar_t* key;
+    int kind;
+  } clicks[] = {{2, L"r-2", 1}, {0, L"u-1", 2}, {1, L"r-1", 1}};
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.row);
+    const RECT pos = list->GetItemAt(click.row)->GetPos();
+    ASSERT_TRUE(ui().ClickAt(*ui().ManagerOf(L"DownLoadingList"), POINT{pos.left + 100, (pos.top + pos.bottom) / 2}));
+    EXPECT_EQ(page.GetSelectedKey(), click.key);
+    EXPECT_EQ(page.GetSelectedKind(), click.kind);
+  }
+  EXPECT_TRUE(ui().Enabled(L"BtnDLStart")) << "a waiting task may start";
+  EXPECT_FALSE(ui().Enabled(L"BtnDLPause"));
+}
+
 struct DownloadCommandCase {
   const char* name;
   void (CDownLoadPage::*command)(DirectUICore::TNotifyUI&);
