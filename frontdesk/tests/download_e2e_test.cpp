@@ -21,6 +21,7 @@
 
 #include "playback/download_page.h"
 #include "cloudsim/media_server.h"
+#include "cloudsim/services.h"
 #include "playback/record_download_dlg.h"
 #include "playback/tymbr_cache.h"
 #include "shell/app_context.h"
@@ -271,13 +272,12 @@ TEST_F(FrontdeskDownloadE2eTest, TwoListeningClipsDownloadAsUrlTasksIntoOggFiles
   GetTymbrCache().MergeAudio(serial, clips);
   CDownLoadDlg* dialog = OpenRecordDownloadDlg(GetAppContext()->hMainWnd, request);
   ASSERT_NE(dialog, nullptr);
-  // The listening list's answer as the relay hands it to the dialog.
-  SdkTymbrAudioListParam query{};
-  vexbase::CopyToField(serial, query.achQueryKey, sizeof(query.achQueryKey));
-  query.start_time = static_cast<int32_t>(dialog->spanStart());
-  query.end_time = static_cast<int32_t>(dialog->spanEnd());
-  SendMessageW(dialog->GetHWND(), WM_UI_AUDIO_LIST, 0, reinterpret_cast<LPARAM>(&query));
-  ASSERT_EQ(dialog->rows().size(), 2u);
+  // The listening list goes to the service; its answer, relayed to the
+  // dialog, shows the clips of the client's listening-audio store.
+  dialog->OnDatePicked(request.day);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kDownloadWaitMs))
+      << vexbase::WideToUtf8(ui().Text(L"LbTip"));
+  EXPECT_FALSE(sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").empty());
   dialog->ToggleRow(0);
   dialog->ToggleRow(1);
   const std::wstring folder = dialog->TargetFolder();
