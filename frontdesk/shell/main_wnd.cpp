@@ -21,6 +21,7 @@
 #include "devices/poll_list.h"
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
+#include "playback/video_replay_page.h"
 #include "standins/main_services.h"
 #include "video/video_page.h"
 #include "ui/lang_text.h"
@@ -278,6 +279,7 @@ CControlUI* CMainWnd::CreateControl(LPCWSTR className) {
   if (CControlUI* deviceList = CreateDeviceListControl(className)) return deviceList;
   if (CControlUI* monitorList = CreateMonitorListControl(className)) return monitorList;
   if (CControlUI* pollList = CreatePollListControl(className)) return pollList;
+  if (CControlUI* replay = CreateReplayPageControl(className)) return replay;
   return standins::CreateMainControl(className);
 }
 

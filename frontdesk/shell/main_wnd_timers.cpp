@@ -226,11 +226,10 @@ LRESULT CMainWnd::OnAppCenterShown(WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM, LPARAM, bool& handled) {
   handled = true;
   TNotifyUI click{};
   OnRecordReplay(click);
-  if (replayPage_) replayPage_->OnPlaybackResult(static_cast<int>(wParam));
   return 0;
 }
 

@@ -228,6 +228,12 @@ int FakeQzSdk::SetMixMuteSpeaker(HWND, bool mute) {
   return 0;
 }
 
+int FakeQzSdk::NotifySpeakerState(HWND window, int state) {
+  fakehub::RecordCall("HubletQzSdk.NotifySpeakerState " + std::to_string(state));
+  speakerStates.emplace_back(window, state);
+  return 0;
+}
+
 int FakeLogin::HasRight(int right) {
   fakehub::RecordCall("HubletLogin.HasRight");
   for (int missing : missingRights) {
@@ -639,6 +645,21 @@ void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
   for (const SdkHotBkInfo& picture : hotPictures) {
     if (sn && std::strncmp(picture.sn, sn, sizeof(picture.sn)) == 0) *out = picture;
   }
+}
+
+int FakeMain::GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                                std::vector<SdkTymbrAudioItem>* out) {
+  if (!out) return 0;
+  out->clear();
+  const auto found = tymbrAudios.find(queryKey ? queryKey : "");
+  if (found == tymbrAudios.end()) return 0;
+  for (const SdkTymbrAudioItem& clip : found->second) {
+    const uint32_t start = static_cast<uint32_t>(clip.start_time), end = static_cast<uint32_t>(clip.end_time);
+    if (std::max(from, start) < std::min(end, to)) out->push_back(clip);
+  }
+  std::stable_sort(out->begin(), out->end(),
+                   [](const SdkTymbrAudioItem& a, const SdkTymbrAudioItem& b) { return a.start_time < b.start_time; });
+  return static_cast<int>(out->size());
 }
 
 void FakeLogin::GetPlayerRecords(std::vector<Player_Record>* out) {

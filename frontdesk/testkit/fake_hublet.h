@@ -76,6 +76,11 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
+  // The cached listening clips by query key, answered in start order
+  // without a recorded call (timelines ask on every paint).
+  int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                        std::vector<SdkTymbrAudioItem>* out) override;
+  std::map<std::string, std::vector<SdkTymbrAudioItem>> tymbrAudios;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -269,6 +274,9 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SetWindowRatio(HWND window, int mode) override;
   // The playback cell's listen button ("HubletQzSdk.SetMixMuteSpeaker 1").
   int SetMixMuteSpeaker(HWND window, bool mute) override;
+  // The windows told they own the speaker, with the state, in order.
+  int NotifySpeakerState(HWND window, int state) override;
+  std::vector<std::pair<HWND, int>> speakerStates;
 
   // The report events handed over, as records.
   int CreateReportEvent(const SdkReportEventInfo* event) override;

@@ -16,7 +16,8 @@
 
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/replay_scale.h"
+#include "playback/replay_scale_ui.h"
+#include "standins/replay_cell_windows.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
@@ -80,6 +81,15 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     FrontdeskUiTest::TearDown();
   }
   HWND Cell() { return page_->cell()->GetHWND(); }
+  // The timeline's cloud, device and third-list states.
+  void SetStates(const int (&states)[3]) {
+    timeline_.SetCloudState(states[0]);
+    timeline_.SetDeviceState(states[1]);
+    timeline_.SetThirdState(states[2]);
+  }
+  std::vector<int> States() const {
+    return {timeline_.GetCloudState(), timeline_.GetDeviceState(), timeline_.GetThirdState()};
+  }
   PlayWndInfo& Playing(int state) {
     PlayWndInfo record{};
     record.hWnd = VexHandleValue(Cell());
@@ -102,7 +112,7 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
   }
 
   std::unique_ptr<ReplayTestPage> page_;
-  CReplayScaleUI timeline_;
+  playback::CReplayScaleUI timeline_;
 };
 
 TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationAsATable) {
@@ -275,10 +285,10 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   SendMessageW(Cell(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(&first), 0);
   SendMessageW(Cell(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(&second), 0);
   EXPECT_EQ(cell->OverlayCount(), 2u);
-  timeline_.playTime = due - 1;
+  timeline_.SetCentreTime(due - 1);
   ui().Advance(1000);
   EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-1"), 0) << "one second early";
-  timeline_.playTime = due;
+  timeline_.SetCentreTime(due);
   ui().Advance(1000);
   EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-1"), 1);
   EXPECT_TRUE(cell->ReceiptShown());
@@ -300,7 +310,7 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   cell->OpenHotArea();
   cell->SetOverlayItems(first, true);
   EXPECT_EQ(cell->OverlayCount(), 1u);
-  timeline_.playTime = due + 3600;
+  timeline_.SetCentreTime(due + 3600);
   ui().Advance(1000);
   EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-2"), 0) << "held while the heat areas are open";
   cell->UpdatePlayState(Playing(em_Playback), kCellClosedQuiet);
@@ -317,7 +327,7 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
     int before[3];  // sources 2, 3, 4
     UINT msg;
     WPARAM wParam;
-    bool segments[3];
+    bool segments[3];  // the player module holds cloud, device, third records
     int after[3];
     int state;  // the cell's state afterwards (no player)
   } cases[] = {
@@ -338,30 +348,34 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
     hub().qzsdk().playStates.erase(Cell());
     cell->UpdatePlayState(PlayWndInfo{}, kCellStopped);
     GetAppContext()->nReplaySource = c.syncMode;
-    timeline_.selectedSource = c.selected;
-    for (int source = 2; source <= 4; ++source) timeline_.SetAvailability(source, c.before[source - 2]);
-    std::memcpy(timeline_.segments, c.segments, sizeof(c.segments));
-    const int redraws = timeline_.redraws;
+    timeline_.SetSourceMode(c.selected);
+    SetStates(c.before);
+    RecordSegmentInfo& segments = hub().qzsdk().recordSegments["sn-7"];
+    segments = RecordSegmentInfo{};
+    const TimeSegment stretch{1765000000, 1765003600};
+    if (c.segments[0]) segments.cloudSpans = {stretch};
+    if (c.segments[1]) segments.deviceSpans = {stretch};
+    if (c.segments[2]) segments.recorderSpans = {stretch};
+    const int redraws = timeline_.RedrawCount();
     SendList(c.msg, c.wParam, L"sn-7");
-    for (int source = 2; source <= 4; ++source)
-      EXPECT_EQ(timeline_.Availability(source), c.after[source - 2]) << c.name << " source " << source;
-    EXPECT_EQ(timeline_.redraws, redraws + 1) << c.name;
+    EXPECT_EQ(States(), std::vector<int>(c.after, c.after + 3)) << c.name;
+    EXPECT_EQ(timeline_.RedrawCount(), redraws + 1) << c.name;
     EXPECT_EQ(cell->LastState(), c.state == 0 ? kCellStopped : c.state) << c.name;
   }
 
   // Another device's answer is left alone, and the audio list sets the
   // timeline's audio state.
-  const int redraws = timeline_.redraws;
-  timeline_.SetAvailability(2, -1);
+  const int redraws = timeline_.RedrawCount();
+  timeline_.SetCloudState(-1);
   SendList(WM_UI_CLOUD_RECORD_LIST, 1, L"sn-8");
-  EXPECT_EQ(timeline_.Availability(2), -1);
-  EXPECT_EQ(timeline_.redraws, redraws);
+  EXPECT_EQ(timeline_.GetCloudState(), -1);
+  EXPECT_EQ(timeline_.RedrawCount(), redraws);
   SendList(WM_UI_AUDIO_LIST, 1, L"sn-7");
-  EXPECT_EQ(timeline_.audioState, -2);
+  EXPECT_EQ(timeline_.GetAudioState(), -2);
   SendList(WM_UI_AUDIO_LIST, 0, L"sn-7");
-  EXPECT_EQ(timeline_.audioState, 1);
+  EXPECT_EQ(timeline_.GetAudioState(), 1);
   SendList(WM_UI_AUDIO_LIST, 1, L"sn-8");
-  EXPECT_EQ(timeline_.audioState, 1);
+  EXPECT_EQ(timeline_.GetAudioState(), 1);
 }
 
 class ReplayCapabilityProbe : public ICapabilityProbe {

@@ -15,13 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "standins/replay_scale.h"
+#include "standins/replay_cell_windows.h"
 #include "video/video_cell_menu.h"
 #include "video/video_wnd_imp.h"
 
 struct TradeInfo;
 namespace DirectUICore {
 class CButtonUI;
+}
+namespace playback {
+class CReplayScaleUI;
 }
 
 // Play-state codes of the playback cell beyond the shared ones.
@@ -63,8 +66,8 @@ class CReplayWndUI : public CReplayWndImp {
   void SetOverlayItems(const TradeInfo& item, bool replace);
   void ShowCashInfo();
   ReplayHotAreaDialog* OpenHotArea();
-  void AttachScale(CReplayScaleUI* timeline) { timeline_ = timeline; }
-  CReplayScaleUI* Scale() const { return timeline_; }
+  void AttachScale(playback::CReplayScaleUI* timeline) { timeline_ = timeline; }
+  playback::CReplayScaleUI* Scale() const { return timeline_; }
   void SetScaleDeviceSn(const std::string& serial);
   std::string GetScaleDeviceSn() const override;
   std::string GetPrevScaleDeviceSn() const;
@@ -74,6 +77,9 @@ class CReplayWndUI : public CReplayWndImp {
   bool standAlone = false;
   bool expanded = false;
   int32_t cellIndex = 0;
+  // The day the cell shows (seconds since 1970) and the one before.
+  int64_t nPlayTime = 0;
+  int64_t nPrevPlayTime = 0;
 
   int LastState() const { return lastState_; }
   bool IsFullScreen() const { return fullScreen_; }
@@ -148,7 +154,7 @@ class CReplayWndUI : public CReplayWndImp {
   std::unique_ptr<ReplayReceiptWindow> receiptWnd_;
   std::unique_ptr<ReplayFlowWindow> flowWnd_;
   std::unique_ptr<ReplayHotAreaDialog> hotAreaDlg_;
-  CReplayScaleUI* timeline_ = nullptr;
+  playback::CReplayScaleUI* timeline_ = nullptr;
 
   DirectUICore::CLabelUI* nameText_ = nullptr;
   DirectUICore::CControlUI* nameWnd_ = nullptr;

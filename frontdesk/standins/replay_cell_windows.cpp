@@ -1,8 +1,6 @@
-#include "standins/replay_scale.h"
+#include "standins/replay_cell_windows.h"
 
 #include <apigate/cash_records.h>
-#include <hublet/hublet.h>
-#include <hublet/record_segment_info.h>
 #include <vexor/base/text.h>
 
 #include "standins/standin_log.h"
@@ -16,46 +14,6 @@ std::vector<std::array<int, 3>>& KeliuAreaChannels() {
   return channels;
 }
 }  // namespace
-
-void CReplayScaleUI::SetDeviceSn(const std::string& serial) {
-  prevDeviceSn_ = deviceSn_;
-  deviceSn_ = serial;
-}
-
-int CReplayScaleUI::Availability(int source) const {
-  return source >= 2 && source <= 4 ? availability_[source - 2] : kUnknown;
-}
-
-void CReplayScaleUI::SetAvailability(int source, int value) {
-  if (source >= 2 && source <= 4) availability_[source - 2] = value;
-}
-
-void CReplayScaleUI::GetSegmentInfo(bool* cloud, bool* device, bool* third) const {
-  bool now[3] = {segments[0], segments[1], segments[2]};
-  RecordSegmentInfo info;
-  HubletQzSdk* player = GetQzSdkPtr();
-  if (segmentsFromPlayer && player && player->GetRecordSegments(deviceSn_, &info)) {
-    auto covers = [this](const std::vector<RecordSpan>& spans) {
-      for (const RecordSpan& span : spans) {
-        if (playTime >= span.start && playTime < span.end) return true;
-      }
-      return false;
-    };
-    now[0] = covers(info.cloudSpans);
-    now[1] = covers(info.deviceSpans);
-    now[2] = false;
-  }
-  if (cloud) *cloud = now[0];
-  if (device) *device = now[1];
-  if (third) *third = now[2];
-}
-
-void CReplayScaleUI::Redraw() {
-  ++redraws;
-  standins::Record("CReplayScaleUI.Redraw " + std::to_string(availability_[0]) + " " +
-                   std::to_string(availability_[1]) + " " + std::to_string(availability_[2]) + " " +
-                   std::to_string(audioState));
-}
 
 void ReplayFloatingWindow::Show(bool on) {
   if (shown == on) return;
