@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the pages of the main window still to be built and the custom controls
-// its layout names (downloads, app centre). Each page is hosted as the real one will be (notifier and
+// its layout names (app centre). Each page is hosted as the real one will be (notifier and
 // message filter of the main window) and records every operation the main
 // window calls on it (standin_log.h), so routes, tabs and openers work
 // until the pages themselves are built.
@@ -11,6 +11,7 @@
 
 #include "devices/mylist_page.h"
 #include "devices/poll_page.h"
+#include "playback/download_page.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -31,14 +32,6 @@ class CStandInPage : public CBasePage {
 
  private:
   std::string name_;
-};
-
-class CDownLoadPage : public CStandInPage {
- public:
-  CDownLoadPage() : CStandInPage("CDownLoadPage") {}
-  void OnBtnDownLoading() { Note("OnBtnDownLoading"); }
-  void OnBtnDownLoadFin() { Note("OnBtnDownLoadFin"); }
-  void OnBtnDustbin() { Note("OnBtnDustbin"); }
 };
 
 class CAppCenterPage : public CStandInPage {

@@ -26,10 +26,18 @@
 #include <thread>
 #include <vector>
 
+#include "playback/download_record_init.h"
 #include "testkit/fake_module_bases.h"
 
 class FakeMain : public FakeHubletMainBase {
  public:
+  // The URL download store (fake_downloads.cpp): its tasks, and every
+  // update as "<key> <action>".
+  int GetDownFileList(std::vector<SdkDownloadUrlRecord>* out) override;
+  int UpdateDownFile(SdkDownloadUrlRecord* record, int action) override;
+  int HaveDownFile(SdkDownloadUrlRecord* record) override;
+  std::vector<SdkDownloadUrlRecord> downFiles;
+  std::vector<std::string> downFileUpdates;
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
@@ -376,6 +384,27 @@ class FakeStream : public FakeHubletAVStreamBase {
   // Keeps the 384 bytes of each record query it is given.
   int QueryRecordList(RecordQueryParam* query) override;
   std::vector<std::vector<unsigned char>> queries;
+
+  // Record downloads (fake_downloads.cpp): the tasks the module lists, as
+  // the client's views; the segment list of the last query; every task
+  // handed over; calls recorded with their key ("HubletAVStream.
+  // StartDownloadRecord <key> <compose>", Pause, Remove, Dustbin,
+  // Reduction). A task is found by its group key for kind 1, else by its
+  // record id; its state by the record id.
+  int GetDownloadFileList(std::vector<DownloadRecord>* out) override;
+  int GetDownloadRecord(const char* id, DownloadRecord* out) override;
+  std::vector<RecordSegment>* GetRecordSegmentList() override;
+  int GetRecordDownloadState(const char* recordId) override;
+  int StartDownloadRecord(const char* recordId, bool compose) override;
+  int PauseDownloadRecord(const char* recordId) override;
+  int RemoveDownloadRecord(const char* recordId) override;
+  int DustbinDownloadRecord(const char* recordId) override;
+  int ReductionDownloadRecord(const char* recordId) override;
+  int AddDownloadRecord(std::vector<DownloadRecord>* tasks, int resumeMode) override;
+  std::vector<RecordTaskView> downloadTasks;
+  std::vector<RecordSegmentView> segments;
+  std::vector<RecordTaskView> addedTasks;
+  std::shared_ptr<std::vector<RecordSegment>> segmentList;
 };
 
 class FakeHublet {

@@ -58,9 +58,7 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   Open();
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
-  for (const char* line : {"CDownLoadPage.InitPage DownLoadPage",
-                           "CAppCenterPage.InitPage AppCenterPage"})
-    EXPECT_TRUE(standins::Saw(line)) << line;
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.InitPage AppCenterPage"));
   EXPECT_NE(ui().Find(L"VideoWnd24"), nullptr) << "the live page's grid";
   EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"PollList")), nullptr) << "the tour page's list";
@@ -316,7 +314,7 @@ TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverThei
 
   Send(WM_UI_SHOW_DOWNLOAD_TAB, 2);
   EXPECT_EQ(GetAppContext()->nCurTab, 3);
-  EXPECT_TRUE(standins::Saw("CDownLoadPage.OnBtnDownLoadFin"));
+  EXPECT_FALSE(ui().Enabled(L"BtnDownLoadFin")) << "the download page shows its finished view";
   Send(WM_UI_OPEN_APP, 13);
   EXPECT_TRUE(standins::Saw("CAppCenterPage.OnBtnExamTask"));
   Send(WM_UI_OPEN_HUMAN_ALARM, 7);
