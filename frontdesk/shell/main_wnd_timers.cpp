@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cash/picture_mark.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/clear_account_dlg.h"
@@ -104,7 +105,7 @@ void CMainWnd::OnTimer(TNotifyUI& msg) {
 void CMainWnd::OnNativeTimer(UINT id) {
   switch (id) {
     case kKeliuCacheTimer:
-      standins::KeliuSaveCache();
+      CKeliuLogic::GetInstance()->RequestFlowMessages();
       break;
     case kCashCacheTimer:
       standins::CashRebuild();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "alarms/flow_today_dlg.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
@@ -458,7 +459,7 @@ void CVideoWndUI::OnDrawArea(const void* area) {
   if (!area) return;
   const PlayWndInfo record = PlayRecord();
   flowShown_ = record.nPosition != 0;
-  standins::FlowOverlayShow(GetHWND(), flowShown_ && IsVisible());
+  CDlgTodayFlow::ShowFor(flowDlg_, GetHWND(), *static_cast<const SdkKeliuDailyInfo*>(area), flowShown_ && IsVisible());
 }
 
 void CVideoWndUI::PlaceToolWindows() {
@@ -537,7 +538,10 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       std::memset(lastReceipt_, 0, sizeof(lastReceipt_));
       return 0;
     case WM_UI_CELL_DRAW_AREA: OnDrawArea(reinterpret_cast<const void*>(wParam)); return 0;
-    case WM_UI_CELL_CLEAR_AREA: flowShown_ = false; return 0;
+    case WM_UI_CELL_CLEAR_AREA:
+      flowShown_ = false;
+      CDlgTodayFlow::Hide(flowDlg_.get());
+      return 0;
     case WM_UI_MINUTE_PLAY_STARTED:
       if (slider_) slider_->SetEnabled(true);
       if (flushOption_) {
