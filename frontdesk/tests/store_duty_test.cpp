@@ -4,28 +4,35 @@
 #include <apigate/sdk_result.h>
 #include <apigate/store_keep_api.h>
 #include <hublet/wm_hub_ids.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
+#include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "alarms/flow_today_dlg.h"
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_page.h"
 #include "alarms/store_keep_set_dlg.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
+#include "store_duty_page_host.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/real_time_pump.h"
 #include "testkit/org_node_record.h"
 #include "ui/base_page.h"
 #include "ui/error_texts.h"
 #include "ui/keep_pic_ui.h"
+#include "ui/picture_load_queue.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -481,6 +488,177 @@ TEST_F(FrontdeskStoreDutyTest, AnOpenPlanIsNeverDeletedAndAClosedOneOnlyAfterCon
   ASSERT_TRUE(ClickControl(editor, RowControl(editor, 12, L"BtnDelStoreKeep")));
   EXPECT_EQ(hub().CallCount("HubletMain.DeletePlan"), 1);
   EXPECT_EQ(ui().ModalCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class FrontdeskStoreDutyPageTest : public FrontdeskStoreDutyTest {
+ protected:
+  void SetUp() override {
+    FrontdeskStoreDutyTest::SetUp();
+    data().SetListener(nullptr);
+    ASSERT_TRUE(vexbase::EnsureFolder(CKeepPicUI::PictureFolder()));
+    PicLoadQueue::Get().StopLoader();
+    PicLoadQueue::Get().Clear();
+    PicLoadQueue::Get().SetDownloader([this](const char*, const char* localPath) {
+      ++downloads_;
+      return vexgfx::Picture(64, 48, 0xFF406080).SaveJpeg(localPath) ? 1 : 0;
+    });
+  }
+  void TearDown() override {
+    PicLoadQueue::Get().StopLoader();
+    PicLoadQueue::Get().SetDownloader(nullptr);
+    PicLoadQueue::Get().Clear();
+    host_.reset();
+    page_.reset();
+    FrontdeskStoreDutyTest::TearDown();
+  }
+  void OpenPage() {
+    page_ = std::make_unique<CStoreKeep_AppPage>();
+    host_ = std::make_unique<DutyPageHost>(*page_);
+    ASSERT_NE(host_->Create(nullptr, L"store duty", WS_POPUP, 0, 0, 0, 900, 700), nullptr);
+    host_->ShowWindow(true);
+    ui().Pump();
+  }
+  DirectUICore::CContainerUI* Tile(const wchar_t* name) {
+    return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(name));
+  }
+  CKeepPicUI* CellPicture(const wchar_t* tile, int index, const wchar_t* name) {
+    auto* cell = dynamic_cast<DirectUICore::CContainerUI*>(Tile(tile)->GetItemAt(index));
+    return cell ? dynamic_cast<CKeepPicUI*>(cell->FindSubControl(name)) : nullptr;
+  }
+  bool ClickOn(DirectUICore::CControlUI* control) {
+    if (!control) return false;
+    const RECT rc = control->GetPos();
+    return ui().ClickAt(host_->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+
+  std::unique_ptr<CStoreKeep_AppPage> page_;
+  std::unique_ptr<DutyPageHost> host_;
+  std::atomic<int> downloads_{0};
+};
+
+TEST_F(FrontdeskStoreDutyPageTest, ThePlanCellsShowTheNewestPictureAndAClickPagesThroughTheAlarmPictures) {
+  OpenPage();
+  EXPECT_EQ(data().Listener(), page_.get());
+  EXPECT_EQ(hub().CallCount("HubletMain.GetPlanList"), 1);
+  SdkPlanInfo tricky = DutyPlan(12, 202, "21:00:00", "06:00:00");
+  vexbase::CopyToField("http://pictures.example/../../x/evil.jpg", tricky.achPicUrl, sizeof(tricky.achPicUrl));
+  DeliverPlans({DutyPlan(11, 201, "20:00:00", "23:00:00"), tricky});
+  ASSERT_EQ(Tile(L"PlanTile")->GetCount(), 2);
+  CKeepPicUI* first = CellPicture(L"PlanTile", 0, L"KeepPic");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetLocalPath(), CKeepPicUI::PictureFolder() + "1100.jpg");
+  EXPECT_EQ(CellPicture(L"PlanTile", 1, L"KeepPic")->GetLocalPath(), CKeepPicUI::PictureFolder() + "1200.jpg")
+      << "the file is named by the picture id, never by the address";
+  EXPECT_FALSE(first->IsEnabled()) << "no picture yet";
+  host_->GetPaintManager().GetRoot()->Invalidate();
+  ui().Pump();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return first->IsEnabled() && downloads_.load() == 2; }, 10000))
+      << "the first paint downloads each plan's picture: " << downloads_.load();
+  // No page has arrived yet: the notice, and the overview stays.
+  ASSERT_TRUE(ClickOn(first));
+  EXPECT_EQ(ShownNotice(), LangText("STRING_LIST_LOAD_TIP_AEP"));
+  CloseNotice();
+  EXPECT_EQ(page_->ShownPlanId(), 0);
+  for (int number = 1; number <= 5; ++number) DeliverPage(DutyPage(11, number, number * 10, number * 10 + 10, 9));
+  ASSERT_TRUE(ClickOn(first));
+  EXPECT_EQ(page_->ShownPlanId(), 11);
+  EXPECT_EQ(page_->ShownPage(), 1);
+  EXPECT_TRUE(host_->FindControl(L"KeepDetailPage")->IsVisible());
+  ASSERT_EQ(Tile(L"DetailTile")->GetCount(), CStoreKeep_AppPage::kPicturesPerPage);
+  EXPECT_EQ(CellPicture(L"DetailTile", 0, L"KeepDetailPic")->GetLocalPath(), CKeepPicUI::PictureFolder() + "1000.jpg");
+  hub().main().motionRequests.clear();
+  ASSERT_TRUE(ui().Click(L"BtnNextMotionPage"));
+  EXPECT_EQ(page_->ShownPage(), 2);
+  EXPECT_EQ(hub().main().motionRequests, std::vector<std::string>{"11 6 5 60"}) << "the whole batch has arrived";
+  ASSERT_TRUE(ui().Click(L"BtnPreMotionPage"));
+  EXPECT_EQ(page_->ShownPage(), 1);
+  ASSERT_TRUE(ui().Click(L"BtnPreMotionPage"));
+  EXPECT_EQ(page_->ShownPage(), 1) << "there is no page before the first";
+  ASSERT_TRUE(ui().Click(L"BtnReturnList"));
+  EXPECT_TRUE(host_->FindControl(L"KeepPlanPage")->IsVisible());
+  // A deleted plan leaves the overview.
+  Answer(WM_HUB_DELETE_PLAN_RSP, 0, 12);
+  EXPECT_EQ(Tile(L"PlanTile")->GetCount(), 1);
+  host_.reset();
+  page_.reset();
+  EXPECT_EQ(data().Listener(), nullptr) << "the page stops listening before it goes";
+}
+
+TEST_F(FrontdeskStoreDutyPageTest, TheEditorOpensOnlyForAUserWithTheStoreDutyRight) {
+  SeedStores();
+  OpenPage();
+  DeliverPlans({DutyPlan(11, 201, "20:00:00", "23:00:00")});
+  hub().login().missingRights = {CStoreKeep_AppPage::kStoreKeepRight};
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(ui().Click(L"BtnSetStoreKeep"));
+  EXPECT_EQ(ShownNotice(), LangText("STRING_USER_RIGHT_KEEP_AEP"));
+  EXPECT_EQ(CStoreKeepSetDlg::Instance(), nullptr);
+  CloseNotice();
+  hub().login().missingRights.clear();
+  ASSERT_TRUE(ui().Click(L"BtnSetStoreKeep"));
+  CStoreKeepSetDlg* editor = CStoreKeepSetDlg::Instance();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(IsWindowVisible(editor->GetHWND()));
+  EXPECT_EQ(PlanRows(editor), std::vector<int>{11});
+  // A plan added later reaches the editor through the page.
+  DeliverPlans({DutyPlan(11, 201, "20:00:00", "23:00:00"), DutyPlan(13, 202, "01:00:00", "02:00:00")});
+  EXPECT_EQ(PlanRows(editor), (std::vector<int>{11, 13}));
+  EXPECT_EQ(Tile(L"PlanTile")->GetCount(), 2);
+  ASSERT_TRUE(ui().Click(L"BtnClose"));
+  EXPECT_FALSE(IsWindowVisible(editor->GetHWND())) << "closing hides the editor";
+  EXPECT_EQ(CStoreKeepSetDlg::Instance(), editor);
+}
+
+struct DutyMapEntry {
+  const wchar_t* type;
+  const wchar_t* control;
+};
+
+std::vector<DutyMapEntry> DutyOwnEntries(const DirectUICore::UIEventTable* table) {
+  std::vector<DutyMapEntry> entries;
+  for (const DirectUICore::UIEventEntry* entry = table->entries; entry->signature != DirectUICore::UISignature::End;
+       ++entry)
+    entries.push_back({entry->type, entry->control});
+  return entries;
+}
+
+TEST_F(FrontdeskStoreDutyTest, TheEventMapsOfTheStoreDutyWindowsBindTheirControlsInOrder) {
+  CStoreKeep_AppPage page;
+  CStoreKeepSetDlg editor;
+  CStoreKeepSelectIpcDlg picker(0);
+  CDlgTodayFlow popup;
+  struct MapCase {
+    const char* window;
+    const DirectUICore::UIEventTable* table;
+    std::vector<DutyMapEntry> entries;
+  };
+  const MapCase cases[] = {
+      {"store-duty page", page.GetMessageMap(),
+       {{L"click", L"KeepPic"}, {L"click", L"KeepDetailPic"}, {L"click", L"BtnPreMotionPage"},
+        {L"click", L"BtnNextMotionPage"}, {L"click", L"BtnReturnList"}, {L"click", L"BtnSetStoreKeep"}}},
+      {"plan editor", editor.GetMessageMap(),
+       {{L"click", L"BtnClose"}, {L"click", L"BtnSave"}, {L"click", L"BtnReturn"}, {L"click", L"BtnRole"},
+        {L"click", L"BtnState"}, {L"click", L"BtnAddStoreKeep"}, {L"click", L"BtnModifyStoreKeep"},
+        {L"click", L"BtnDelStoreKeep"}, {L"itemselect", L"CbStore"}, {L"click", L"BtnIPCSelect"}}},
+      {"camera picker", picker.GetMessageMap(), {{L"click", L"BtnIpcClose"}, {L"click", L"BtnIpcSave"}}},
+  };
+  for (const MapCase& c : cases) {
+    SCOPED_TRACE(c.window);
+    const std::vector<DutyMapEntry> own = DutyOwnEntries(c.table);
+    ASSERT_EQ(own.size(), c.entries.size());
+    for (size_t k = 0; k < own.size(); ++k) {
+      EXPECT_EQ(std::wstring(own[k].type), c.entries[k].type) << k;
+      EXPECT_EQ(std::wstring(own[k].control), c.entries[k].control) << k;
+    }
+  }
+  // The pop-up has no map of its own: every event goes to the dialog base.
+  EXPECT_EQ(editor.GetMessageMap()->base, popup.GetMessageMap());
+  EXPECT_EQ(picker.GetMessageMap()->base, popup.GetMessageMap());
+  EXPECT_EQ(page.GetMessageMap()->base, DirectUICore::CNotifyUIImpl().GetMessageMap());
 }
 
 }  // namespace
