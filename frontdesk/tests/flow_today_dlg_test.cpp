@@ -90,6 +90,10 @@ TEST_F(FrontdeskTodayFlowTest, EachPlayingCellOfTheStoreShowsItsOwnPopUpAtItsBot
   ASSERT_NE(right, nullptr);
   Plays(left, 51, 12);
   Plays(right, 52, 30);
+  hub().main().flowRequests.clear();
+  left->ShowStream();
+  ASSERT_EQ(hub().main().flowRequests.size(), 1u) << "a cached channel that shows its stream asks the flow";
+  EXPECT_EQ(hub().main().flowRequests[0], std::vector<int>{5});
   SdkKeliuDailyInfo flow{};
   flow.store_id = 5;
   flow.entry_count = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "alarms/flow_today_dlg.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
@@ -220,6 +221,9 @@ void CVideoWndUI::ShowStream() {
   ShowTool(animRow_, false);
   if (anim_) anim_->StopAnimation();
   SetTipText(std::wstring());
+  // A channel whose customer flow is shown asks today's figures at once.
+  const PlayWndInfo record = PlayRecord();
+  CKeliuLogic::GetInstance()->QueryAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
 }
 
 void CVideoWndUI::OnLoadingTimer() {
