@@ -132,6 +132,10 @@ TEST_F(FrontdeskTodayFlowTest, EachPlayingCellOfTheStoreShowsItsOwnPopUpAtItsBot
   SendMessageW(left->GetHWND(), WM_UI_CELL_CLEAR_AREA, 0, 0);
   EXPECT_FALSE(IsWindowVisible(left->FlowPopup()->GetHWND()));
   EXPECT_TRUE(IsWindowVisible(right->FlowPopup()->GetHWND()));
+  // The right cell starts loading another stream: its pop-up hides too.
+  right->StartLoading();
+  EXPECT_FALSE(IsWindowVisible(right->FlowPopup()->GetHWND()));
+  EXPECT_FALSE(right->FlowOverlayShown());
 }
 
 TEST_F(FrontdeskTodayFlowTest, ACellWithoutAPictureYetKeepsItsPopUpHidden) {

@@ -206,6 +206,10 @@ void CVideoWndUI::StartLoading() {
   ticks_ = 0;
   percentage_ = 0;
   playStateCode = kCellLoading;  // 3, as the live page numbers it
+  // A new stream may be another store's: the flow shows again with its
+  // next record.
+  flowShown_ = false;
+  CDlgTodayFlow::Hide(flowDlg_.get());
   if (DirectUICore::CControlUI* root = GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
   ShowTool(animRow_, true);
   if (anim_) anim_->PlayAnimation();
