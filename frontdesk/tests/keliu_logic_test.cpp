@@ -12,7 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include "alarms/store_keep_data.h"
 #include "devconfig/keliu_logic.h"
+#include "shell/leave_daemon.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "main_wnd_fixture.h"
@@ -199,6 +201,31 @@ TEST_F(FrontdeskKeliuLogicTest, TheFirstAddStartsTheFifteenSecondTimerOnTheMainW
   EXPECT_EQ(hub().main().flowRequests.size(), 1u);
   ui().Advance(CKeliuLogic::kFlowPeriodMs);
   EXPECT_EQ(hub().main().flowRequests.size(), 2u);
+}
+
+TEST_F(FrontdeskKeliuLogicTest, SigningOutEmptiesThePlanDataAndTheFlowCacheAndStopsTheTimer) {
+  SetLeaveDaemonRunner([](const std::vector<std::string>&) { return 0; });
+  Open();
+  CKeliuLogic* cache = CKeliuLogic::GetInstance();
+  cache->LoadCache();
+  cache->AddChannel(KeliuRecord(5, 51, 1));
+  ASSERT_TRUE(cache->TimerStarted());
+  StoreKeepData::GetInstance()->Clear();
+  SdkPlanInfo plan{};
+  plan.nPlanId = 11;
+  plan.nStoreId = 5;
+  hub().main().plans = {plan};
+  StoreKeepData::GetInstance()->SetPlans();
+  ASSERT_EQ(StoreKeepData::GetInstance()->Entries().size(), 1u);
+  ASSERT_TRUE(ui().Click(L"BtnMenu"));
+  ASSERT_TRUE(ui().Click(L"menu_logout"));
+  ui().Pump();
+  SetLeaveDaemonRunner(nullptr);
+  EXPECT_TRUE(StoreKeepData::GetInstance()->Entries().empty());
+  EXPECT_FALSE(StoreKeepData::GetInstance()->Loaded()) << "the next account's first list starts again";
+  EXPECT_EQ(cache->ChannelCount(), 0u);
+  EXPECT_FALSE(cache->TimerStarted());
+  EXPECT_EQ(ReadCache().size(), CKeliuLogic::kHeaderBytes + sizeof(DeviceAreaInfo)) << "the file stays for the account";
 }
 
 }  // namespace
