@@ -25,14 +25,22 @@ void CDlgTodayFlow::SetStoreCount(const SdkKeliuDailyInfo& record, CDlgTodayFlow
 
 void CDlgTodayFlow::ShowFor(std::unique_ptr<CDlgTodayFlow>& popup, HWND cell, const SdkKeliuDailyInfo& record,
                             bool shown) {
-  if (!popup) {
-    popup = std::make_unique<CDlgTodayFlow>();
-    if (!popup->Create(cell, L"", WS_POPUP, 0, 0, 0, kSize, kSize)) {
-      popup.reset();
-      return;
-    }
-  }
+  if (!Ensure(popup, cell)) return;
   SetStoreCount(record, popup.get());
+  Place(popup.get(), cell);
+  Show(popup.get(), shown);
+}
+
+bool CDlgTodayFlow::Ensure(std::unique_ptr<CDlgTodayFlow>& popup, HWND cell) {
+  if (popup) return true;
+  popup = std::make_unique<CDlgTodayFlow>();
+  if (popup->Create(cell, L"", WS_POPUP, 0, 0, 0, kSize, kSize)) return true;
+  popup.reset();
+  return false;
+}
+
+void CDlgTodayFlow::Place(CDlgTodayFlow* popup, HWND cell) {
+  if (!popup || !popup->GetHWND()) return;
   RECT cellRect{};
   ::GetWindowRect(cell, &cellRect);
   RECT own{};
@@ -40,9 +48,18 @@ void CDlgTodayFlow::ShowFor(std::unique_ptr<CDlgTodayFlow>& popup, HWND cell, co
   const int height = own.bottom - own.top;
   ::SetWindowPos(popup->GetHWND(), nullptr, cellRect.left, cellRect.bottom - height, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::ShowWindow(popup->GetHWND(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
-void CDlgTodayFlow::Hide(CDlgTodayFlow* popup) {
-  if (popup && popup->GetHWND()) ::ShowWindow(popup->GetHWND(), SW_HIDE);
+void CDlgTodayFlow::Show(CDlgTodayFlow* popup, bool shown) {
+  if (popup && popup->GetHWND()) ::ShowWindow(popup->GetHWND(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void CDlgTodayFlow::SetTopmost(CDlgTodayFlow* popup, bool on) {
+  if (!popup || !popup->GetHWND()) return;
+  ::SetWindowPos(popup->GetHWND(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool CDlgTodayFlow::Shown(const CDlgTodayFlow* popup) {
+  return popup && popup->GetHWND() && ::IsWindowVisible(popup->GetHWND());
 }

@@ -27,7 +27,13 @@ class CDlgTodayFlow : public DirectUICore::CAppWindow {
   // fills it, puts it at the cell's bottom-left corner and shows it
   // without activation while `shown`.
   static void ShowFor(std::unique_ptr<CDlgTodayFlow>& popup, HWND cell, const SdkKeliuDailyInfo& record, bool shown);
-  static void Hide(CDlgTodayFlow* popup);
+  // The steps of ShowFor, for a cell that decides the showing itself.
+  static bool Ensure(std::unique_ptr<CDlgTodayFlow>& popup, HWND cell);
+  static void Place(CDlgTodayFlow* popup, HWND cell);
+  static void Show(CDlgTodayFlow* popup, bool shown);
+  static void Hide(CDlgTodayFlow* popup) { Show(popup, false); }
+  static void SetTopmost(CDlgTodayFlow* popup, bool on);
+  static bool Shown(const CDlgTodayFlow* popup);
 
  private:
   DirectUICore::CLabelUI* passCount_ = nullptr;

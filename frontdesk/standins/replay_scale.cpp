@@ -70,10 +70,6 @@ void ReplayReceiptWindow::ShowTrade(const TradeInfo& trade) {
 
 void ReplayReceiptWindow::Clear() { tradeNo.clear(); }
 
-void ReplayFlowWindow::ShowFlow(const void* flowRecord) {
-  if (flowRecord) ++flows;
-}
-
 namespace standins {
 
 bool KeliuHasAreas(int storeId, int deviceAutoId, int channelId) {

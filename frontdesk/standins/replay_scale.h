@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins of the playback page's pieces a playback cell works with until
 // they are built: the timeline attached to a cell (record sources, play
-// time, audio list) and the three floating windows that follow a cell (the
-// point-of-sale receipt, today's customer flow and the heat-area dialog).
+// time, audio list) and the two floating windows that follow a cell (the
+// point-of-sale receipt and the heat-area dialog).
 // They keep what the cell sets so that it can be read back, and record
 // each change in the stand-in log (standin_log.h).
 #include <vexor/win32/win_types.h>
@@ -66,16 +66,6 @@ struct ReplayReceiptWindow : ReplayFloatingWindow {
   std::string tradeNo;   // the receipt shown
   void ShowTrade(const TradeInfo& trade);
   void Clear();
-};
-
-// Today's customer-flow window: it keeps its own size.
-struct ReplayFlowWindow : ReplayFloatingWindow {
-  ReplayFlowWindow() {
-    name = "CDlgTodayFlow";
-    rect = RECT{0, 0, 180, 90};
-  }
-  int flows = 0;
-  void ShowFlow(const void* flowRecord);
 };
 
 // The heat-area dialog that covers the cell while it is open.

@@ -411,21 +411,23 @@ TEST_F(FrontdeskReplayCellTest, TheFlowWindowShowsAtTheCellsBottomOnlyWhileThePl
   SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
   ASSERT_NE(cell->FlowWindow(), nullptr);
   EXPECT_FALSE(cell->FlowShown()) << "no progress yet";
-  EXPECT_FALSE(cell->FlowWindow()->shown);
+  EXPECT_FALSE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
   record.nPosition = 12;
   SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
   EXPECT_TRUE(cell->FlowShown());
-  EXPECT_TRUE(cell->FlowWindow()->shown);
+  EXPECT_TRUE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
   RECT rc{};
   GetWindowRect(Cell(), &rc);
-  EXPECT_EQ(cell->FlowWindow()->rect.bottom, rc.bottom);
-  EXPECT_EQ(cell->FlowWindow()->rect.left, rc.left);
+  RECT flowRect{};
+  GetWindowRect(cell->FlowWindow()->GetHWND(), &flowRect);
+  EXPECT_EQ(flowRect.bottom, rc.bottom);
+  EXPECT_EQ(flowRect.left, rc.left);
   cell->OpenHotArea();
   EXPECT_EQ(cell->HotAreaDialog()->rect.left, rc.left + 1);
   EXPECT_EQ(cell->HotAreaDialog()->rect.bottom, rc.bottom - 1);
   SendMessageW(Cell(), WM_UI_CELL_CLEAR_AREA, 0, 0);
   EXPECT_FALSE(cell->FlowShown());
-  EXPECT_FALSE(cell->FlowWindow()->shown);
+  EXPECT_FALSE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
 }
 
 TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {

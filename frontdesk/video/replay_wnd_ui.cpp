@@ -231,7 +231,7 @@ void CReplayWndUI::StopToEmpty(const PlayWndInfo& record, int code) {
     hotAreaDlg_->open = false;
     hotAreaDlg_->Show(false);
   }
-  if (flowWnd_) flowWnd_->Show(false);
+  CDlgTodayFlow::Hide(flowWnd_.get());
   flowShown_ = false;
   ticks_ = 0;
   percentage_ = 0;
@@ -432,7 +432,8 @@ bool CReplayWndUI::LeftForGood() const {
     RECT rc{};
     if (label->GetHWND() && GetWindowRect(label->GetHWND(), &rc) && inside(rc)) return true;
   }
-  if (flowWnd_ && flowWnd_->shown && inside(flowWnd_->rect)) return true;
+  if (RECT rc{}; CDlgTodayFlow::Shown(flowWnd_.get()) && GetWindowRect(flowWnd_->GetHWND(), &rc) && inside(rc))
+    return true;
   return receiptWnd_ && receiptWnd_->shown && inside(receiptWnd_->rect);
 }
 
@@ -518,7 +519,7 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
 
 void CReplayWndUI::SetFloatingTopmost(bool on) {
   if (receiptWnd_) receiptWnd_->topmost = on;
-  if (flowWnd_) flowWnd_->topmost = on;
+  CDlgTodayFlow::SetTopmost(flowWnd_.get(), on);
 }
 
 void CReplayWndUI::SetFullScreen(bool on) {
@@ -620,7 +621,7 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW: {
       const bool showing = wParam != 0;
       if (!HotAreaOpen()) {
-        if (flowWnd_) flowWnd_->Show(flowShown_ && showing);
+        CDlgTodayFlow::Show(flowWnd_.get(), flowShown_ && showing);
         if (receiptWnd_) receiptWnd_->Show(receiptShown_ && receiptWnd_->active && showing);
       }
       if (hotAreaDlg_) hotAreaDlg_->Show(showing && hotAreaDlg_->open);
@@ -662,7 +663,7 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UI_CELL_DRAW_AREA: OnDrawArea(reinterpret_cast<const void*>(wParam)); return 0;
     case WM_UI_CELL_CLEAR_AREA:
       flowShown_ = false;
-      if (flowWnd_) flowWnd_->Show(false);
+      CDlgTodayFlow::Hide(flowWnd_.get());
       return 0;
     case WM_UI_CLOUD_RECORD_LIST:
     case WM_UI_RECORD_LIST:
