@@ -21,6 +21,7 @@
 #include "alarms/flow_today_dlg.h"
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_page.h"
+#include "alarms/store_keep_ipc_dlg.h"
 #include "alarms/store_keep_set_dlg.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
