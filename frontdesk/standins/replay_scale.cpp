@@ -85,11 +85,6 @@ void SetKeliuAreaChannel(int storeId, int deviceAutoId, int channelId) {
 
 void ClearKeliuAreaChannels() { KeliuAreaChannels().clear(); }
 
-void QueryCountingAreas(int storeId, int deviceAutoId, int channelId) {
-  Record("CKeliuLogic.QueryAreas " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
-         std::to_string(channelId));
-}
-
 void QueryCashAreas(int storeId, int deviceAutoId, int channelId) {
   Record("CashInfoCache.QueryAreas " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
          std::to_string(channelId));

@@ -80,10 +80,7 @@ namespace standins {
 bool KeliuHasAreas(int storeId, int deviceAutoId, int channelId);
 void SetKeliuAreaChannel(int storeId, int deviceAutoId, int channelId);
 void ClearKeliuAreaChannels();
-// The area look-ups of a loading cell: the customer-flow cache's counting
-// areas and the cash cache's areas of a channel (recorded as
-// "CKeliuLogic.QueryAreas <store> <device> <channel>" and
-// "CashInfoCache.QueryAreas ...").
-void QueryCountingAreas(int storeId, int deviceAutoId, int channelId);
+// The cash cache's area look-up of a loading cell's channel (recorded as
+// "CashInfoCache.QueryAreas <store> <device> <channel>").
 void QueryCashAreas(int storeId, int deviceAutoId, int channelId);
 }  // namespace standins

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devconfig/keliu_logic.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/replay_scale.h"
@@ -145,8 +146,25 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
   }
 }
 
+TEST_F(FrontdeskReplayCellTest, ALoadingLiveWindowOfACachedFlowChannelAsksTodaysFlow) {
+  CKeliuLogic::GetInstance()->Reset();
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 101;
+  cached.dwDeviceAutoId = 7;
+  CKeliuLogic::GetInstance()->AddChannel(cached);
+  hub().main().flowRequests.clear();
+  page_->cell()->UpdatePlayState(Playing(em_RVC), kCellLoading);
+  EXPECT_EQ(hub().main().flowRequests, std::vector<std::vector<int>>{{101}});
+  CKeliuLogic::GetInstance()->Reset();
+}
+
 TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndAStallRestartsOnlyALiveStream) {
   CReplayWndUI* cell = page_->cell();
+  CKeliuLogic::GetInstance()->Reset();
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 101;
+  cached.dwDeviceAutoId = 7;
+  CKeliuLogic::GetInstance()->AddChannel(cached);
   PlayRequest request{};
   request.stChannel.nStoreId = 101;
   request.stChannel.nDeviceAutoId = 7;
@@ -154,7 +172,8 @@ TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndA
   hub().qzsdk().playRequests[Cell()] = {request};
   cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
   EXPECT_EQ(Lines("CashInfoCache.QueryAreas 101 7 2"), 1) << "the first play request's channel";
-  EXPECT_EQ(Lines("CKeliuLogic.QueryAreas 101 7 2"), 0) << "counting areas only for a live window";
+  EXPECT_FALSE(hub().Called("HubletMain.GetKeliuMsg")) << "counting areas only for a live window";
+  CKeliuLogic::GetInstance()->Reset();
   for (int tick = 0; tick < 229; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));
   ui().Advance(kCellLoadingMs);

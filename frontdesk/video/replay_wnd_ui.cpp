@@ -150,7 +150,7 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       StartLoadingState(false);
       // A live window looks up its channel's counting and cash areas.
       if (record.emState == em_RVC) {
-        standins::QueryCountingAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+        CKeliuLogic::GetInstance()->QueryAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
         standins::QueryCashAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
       }
       return;
