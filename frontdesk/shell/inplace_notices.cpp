@@ -7,6 +7,7 @@
 #include <vexor/win32/windows.h>
 
 #include "cash/cash_info_cache.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/mylist_store.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
@@ -79,7 +80,7 @@ void OnFastChannelListReady() {
   // The device list page's loader fetches the lists; the page fills the
   // cache and sets its ready flag on this message.
   if (HWND main = InPlaceMainWindow()) ::PostMessageW(main, WM_UI_DEVICE_LIST_RELOAD, 0, 0);
-  standins::Record("CKeliuLogic.LoadCache");
+  CKeliuLogic::GetInstance()->LoadCache();
   CashInfoCache::GetInstance()->Load();
 }
 

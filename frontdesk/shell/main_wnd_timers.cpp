@@ -12,6 +12,7 @@
 
 #include "cash/cash_info_cache.h"
 #include "cash/picture_mark.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/clear_account_dlg.h"
@@ -105,7 +106,7 @@ void CMainWnd::OnTimer(TNotifyUI& msg) {
 void CMainWnd::OnNativeTimer(UINT id) {
   switch (id) {
     case kKeliuCacheTimer:
-      standins::KeliuSaveCache();
+      CKeliuLogic::GetInstance()->RequestFlowMessages();
       break;
     case kCashCacheTimer:
       CashInfoCache::GetInstance()->Rebuild();

@@ -82,7 +82,6 @@ void CashOverlayShow(HWND, const char* tradeNumber) {
   Record(std::string("CDlgCashInfo.ShowCashInfo ") + (tradeNumber ? tradeNumber : ""));
 }
 
-void FlowOverlayShow(HWND, bool shown) { Record(std::string("CDlgTodayFlow.Show ") + (shown ? "1" : "0")); }
 
 void CollectionDialogForCell(int storeId, int deviceAutoId, int channel) {
   Record("CCollectionDlg.SetChannel " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
@@ -93,7 +92,6 @@ int InspectionStoreId() { return ServiceState().inspectionStore; }
 void SetInspectionStoreId(int storeId) { ServiceState().inspectionStore = storeId; }
 
 
-void KeliuSaveCache() { Record("CKeliuLogic.SaveCache"); }
 
 bool StoreReportShow(int storeId, HWND) {
   Record("CStoreReportDlg.Show " + std::to_string(storeId));

@@ -20,11 +20,6 @@ void ReplayFloatingWindow::Show(bool on) {
   standins::Record(std::string(name) + (on ? ".Show" : ".Hide"));
 }
 
-
-void ReplayFlowWindow::ShowFlow(const void* flowRecord) {
-  if (flowRecord) ++flows;
-}
-
 namespace standins {
 
 bool KeliuHasAreas(int storeId, int deviceAutoId, int channelId) {
@@ -39,11 +34,6 @@ void SetKeliuAreaChannel(int storeId, int deviceAutoId, int channelId) {
 }
 
 void ClearKeliuAreaChannels() { KeliuAreaChannels().clear(); }
-
-void QueryCountingAreas(int storeId, int deviceAutoId, int channelId) {
-  Record("CKeliuLogic.QueryAreas " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
-         std::to_string(channelId));
-}
 
 
 }  // namespace standins

@@ -1,13 +1,11 @@
 #pragma once
-// Stand-ins of the two floating windows that follow a playback cell until
-// they are built (today's customer flow and the heat-area dialog), and of
-// the area look-ups of a loading cell. They keep what the cell sets so that
-// it can be read back, and record each change in the stand-in log
-// (standin_log.h).
+// Stand-in of the heat-area dialog that follows a playback cell until it
+// is built, and of the cash-area answer of a loading cell. It keeps what the
+// cell sets so that it can be read back, and records each change in the
+// stand-in log (standin_log.h).
 #include <vexor/win32/win_types.h>
 
 #include <string>
-
 
 // A floating window of a playback cell: shown or hidden, its screen
 // rectangle and whether it is kept above other windows.
@@ -18,16 +16,6 @@ struct ReplayFloatingWindow {
   void Show(bool on);
   void Place(const RECT& screen) { rect = screen; }
   const char* name = "";
-};
-
-// Today's customer-flow window: it keeps its own size.
-struct ReplayFlowWindow : ReplayFloatingWindow {
-  ReplayFlowWindow() {
-    name = "CDlgTodayFlow";
-    rect = RECT{0, 0, 180, 90};
-  }
-  int flows = 0;
-  void ShowFlow(const void* flowRecord);
 };
 
 // The heat-area dialog that covers the cell while it is open.
@@ -42,8 +30,4 @@ namespace standins {
 bool KeliuHasAreas(int storeId, int deviceAutoId, int channelId);
 void SetKeliuAreaChannel(int storeId, int deviceAutoId, int channelId);
 void ClearKeliuAreaChannels();
-// The area look-up of a loading live cell: the customer-flow cache's
-// counting areas of a channel (recorded as
-// "CKeliuLogic.QueryAreas <store> <device> <channel>").
-void QueryCountingAreas(int storeId, int deviceAutoId, int channelId);
 }  // namespace standins

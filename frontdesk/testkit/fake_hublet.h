@@ -10,6 +10,7 @@
 #include <apigate/device_group_records.h>
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
+#include <apigate/store_keep_api.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -90,6 +91,36 @@ class FakeMain : public FakeHubletMainBase {
   // The per-store cashier-exception records that GetCashStoreData copies.
   int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
   std::vector<SdkCashStoreAnalysisItem> cashStores;
+
+  // Store duty and customer flow: the plan lists answered from these
+  // fields by plan id; the paged picture requests as "<plan> <page>
+  // <pages> <cursor>", the flow requests' store ids, the plans saved
+  // (id: the store for a create, the plan for a change).
+  struct PlanSave {
+    int id;
+    std::string start;
+    std::string end;
+    std::vector<int> userIds;
+    std::vector<SdkPlanChannelItem> channels;
+  };
+  std::vector<SdkPlanInfo>* GetPlanListData() override;
+  void GetMotionListData(int planId, std::vector<SdkMotionInfo>* out) override;
+  void GetPlanDeviceListData(int planId, std::vector<SdkPlanChannelItem>* out) override;
+  void GetRecvUserListData(int planId, std::vector<SdkUserInfo>* out) override;
+  int GetMotionList2(int planId, int pageIndex, int maxPages, int startCursor) override;
+  int GetKeliuMsg(const std::vector<int>& storeIds) override;
+  int CreatePlan(int storeId, const char* startTime, const char* endTime, std::vector<SdkUserInfo> receivers,
+                 std::vector<SdkPlanChannelItem> channels) override;
+  int ModifyPlan(int planId, const char* startTime, const char* endTime, std::vector<SdkUserInfo> receivers,
+                 std::vector<SdkPlanChannelItem> channels) override;
+  std::vector<SdkPlanInfo> plans;
+  std::map<int, std::vector<SdkMotionInfo>> planPictures;
+  std::map<int, std::vector<SdkPlanChannelItem>> planChannels;
+  std::map<int, std::vector<SdkUserInfo>> planReceivers;
+  std::vector<std::string> motionRequests;
+  std::vector<std::vector<int>> flowRequests;
+  std::vector<PlanSave> createdPlans;
+  std::vector<PlanSave> modifiedPlans;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

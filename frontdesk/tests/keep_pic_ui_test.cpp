@@ -105,8 +105,16 @@ TEST_F(FrontdeskKeepPicTest, AVideoAddressShowsTheVideoPlaceholderAndIsNeverDown
   tile->SetPicture("clip_9.mp4", "http://pictures.example/clip_9.mp4");
   EXPECT_EQ(tile->GetBkImage(), std::wstring(CDownLoadPicUI::kVideoPicture));
   EXPECT_TRUE(tile->IsEnabled());
+  // A plan's video entry is named by its picture id like any other.
+  CKeepPicUI* byId = Tile(L"detail");
+  byId->SetPictureById(77, "http://pictures.example/clip_77.MP4");
+  EXPECT_EQ(byId->GetLocalPath(), folder_ + "77.jpg");
+  EXPECT_EQ(byId->GetBkImage(), std::wstring(CDownLoadPicUI::kVideoPicture));
+  EXPECT_TRUE(byId->IsEnabled());
   Repaint();
   Repaint();
+  EXPECT_EQ(byId->GetBkImage(), std::wstring(CDownLoadPicUI::kVideoPicture));
+  EXPECT_FALSE(PicLoadQueue::Get().HasTask(byId->Ticket()));
   EXPECT_FALSE(PicLoadQueue::Get().HasTask(tile->Ticket()));
   PicLoadQueue::Get().StopLoader();
   EXPECT_EQ(downloads.load(), 0);

@@ -17,6 +17,7 @@
 
 #include "cash/cash_info_cache.h"
 #include "cash/dlg_cash_info.h"
+#include "devconfig/keliu_logic.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "playback/replay_scale_ui.h"
@@ -169,8 +170,25 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
   }
 }
 
+TEST_F(FrontdeskReplayCellTest, ALoadingLiveWindowOfACachedFlowChannelAsksTodaysFlow) {
+  CKeliuLogic::GetInstance()->Reset();
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 101;
+  cached.dwDeviceAutoId = 7;
+  CKeliuLogic::GetInstance()->AddChannel(cached);
+  hub().main().flowRequests.clear();
+  page_->cell()->UpdatePlayState(Playing(em_RVC), kCellLoading);
+  EXPECT_EQ(hub().main().flowRequests, std::vector<std::vector<int>>{{101}});
+  CKeliuLogic::GetInstance()->Reset();
+}
+
 TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndAStallRestartsOnlyALiveStream) {
   CReplayWndUI* cell = page_->cell();
+  CKeliuLogic::GetInstance()->Reset();
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 101;
+  cached.dwDeviceAutoId = 7;
+  CKeliuLogic::GetInstance()->AddChannel(cached);
   PlayRequest request{};
   request.stChannel.nStoreId = 101;
   request.stChannel.nDeviceAutoId = 7;
@@ -184,7 +202,8 @@ TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndA
   cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
   EXPECT_TRUE(CashInfoCache::GetInstance()->Active()) << "the first play request's channel";
   ResetCashInfoCache();
-  EXPECT_EQ(Lines("CKeliuLogic.QueryAreas 101 7 2"), 0) << "counting areas only for a live window";
+  EXPECT_FALSE(hub().Called("HubletMain.GetKeliuMsg")) << "counting areas only for a live window";
+  CKeliuLogic::GetInstance()->Reset();
   for (int tick = 0; tick < 229; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));
   ui().Advance(kCellLoadingMs);
@@ -446,21 +465,23 @@ TEST_F(FrontdeskReplayCellTest, TheFlowWindowShowsAtTheCellsBottomOnlyWhileThePl
   SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
   ASSERT_NE(cell->FlowWindow(), nullptr);
   EXPECT_FALSE(cell->FlowShown()) << "no progress yet";
-  EXPECT_FALSE(cell->FlowWindow()->shown);
+  EXPECT_FALSE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
   record.nPosition = 12;
   SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
   EXPECT_TRUE(cell->FlowShown());
-  EXPECT_TRUE(cell->FlowWindow()->shown);
+  EXPECT_TRUE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
   RECT rc{};
   GetWindowRect(Cell(), &rc);
-  EXPECT_EQ(cell->FlowWindow()->rect.bottom, rc.bottom);
-  EXPECT_EQ(cell->FlowWindow()->rect.left, rc.left);
+  RECT flowRect{};
+  GetWindowRect(cell->FlowWindow()->GetHWND(), &flowRect);
+  EXPECT_EQ(flowRect.bottom, rc.bottom);
+  EXPECT_EQ(flowRect.left, rc.left);
   cell->OpenHotArea();
   EXPECT_EQ(cell->HotAreaDialog()->rect.left, rc.left + 1);
   EXPECT_EQ(cell->HotAreaDialog()->rect.bottom, rc.bottom - 1);
   SendMessageW(Cell(), WM_UI_CELL_CLEAR_AREA, 0, 0);
   EXPECT_FALSE(cell->FlowShown());
-  EXPECT_FALSE(cell->FlowWindow()->shown);
+  EXPECT_FALSE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
 }
 
 TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {

@@ -40,4 +40,10 @@ void CKeepPicUI::ShowPictureFile(const std::string& fileName, const char* url) {
   if (folder.empty()) return;
   SetUrl(url ? url : "");
   SetLocalFile(folder + fileName);
+  // A video entry keeps a picture name of its own; its address says what
+  // it is, and it is never downloaded.
+  if (IsVideoAddress(GetUrl()) && !LocalFileExists()) {
+    SetEnabled(true);
+    SetBkImage(kVideoPicture);
+  }
 }

@@ -127,11 +127,7 @@ void CReplayWndUI::PlaceFloatingWindows() {
     const int top = cell.top + height / 10;
     receiptWnd_->MoveInfoWnd(cell.left, top, receiptWidth, receiptHeight);
   }
-  if (flowWnd_) {
-    const int flowWidth = flowWnd_->rect.right - flowWnd_->rect.left;
-    const int flowHeight = flowWnd_->rect.bottom - flowWnd_->rect.top;
-    flowWnd_->Place(RECT{cell.left, cell.bottom - flowHeight, cell.left + flowWidth, cell.bottom});
-  }
+  CDlgTodayFlow::Place(flowWnd_.get(), GetHWND());
 }
 
 ReplayHotAreaDialog* CReplayWndUI::OpenHotArea() {
@@ -145,10 +141,10 @@ ReplayHotAreaDialog* CReplayWndUI::OpenHotArea() {
 
 void CReplayWndUI::OnDrawArea(const void* flowRecord) {
   if (!flowRecord) return;
-  if (!flowWnd_) flowWnd_ = std::make_unique<ReplayFlowWindow>();
-  flowWnd_->ShowFlow(flowRecord);
+  if (!CDlgTodayFlow::Ensure(flowWnd_, GetHWND())) return;
+  CDlgTodayFlow::SetStoreCount(*static_cast<const SdkKeliuDailyInfo*>(flowRecord), flowWnd_.get());
   const bool progressing = PlayRecord().nPosition != 0;
-  if (!HotAreaOpen()) flowWnd_->Show(progressing && IsWindowVisible(GetHWND()));
+  if (!HotAreaOpen()) CDlgTodayFlow::Show(flowWnd_.get(), progressing && IsWindowVisible(GetHWND()));
   flowShown_ = progressing;
   if (flowShown_) PlaceFloatingWindows();
 }

@@ -152,7 +152,7 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       StartLoadingState(false);
       // A live window looks up its channel's counting and cash areas.
       if (record.emState == em_RVC) {
-        standins::QueryCountingAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+        CKeliuLogic::GetInstance()->QueryAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
         CashInfoCache::GetInstance()->QueryAreas(
             CashAreaOf(static_cast<uint32_t>(record.nStoreId), record.nDeviceAutoId, record.nChannelIndex));
       }
@@ -235,7 +235,7 @@ void CReplayWndUI::StopToEmpty(const PlayWndInfo& record, int code) {
     hotAreaDlg_->open = false;
     hotAreaDlg_->Show(false);
   }
-  if (flowWnd_) flowWnd_->Show(false);
+  CDlgTodayFlow::Hide(flowWnd_.get());
   flowShown_ = false;
   ticks_ = 0;
   percentage_ = 0;
@@ -436,7 +436,8 @@ bool CReplayWndUI::LeftForGood() const {
     RECT rc{};
     if (label->GetHWND() && GetWindowRect(label->GetHWND(), &rc) && inside(rc)) return true;
   }
-  if (flowWnd_ && flowWnd_->shown && inside(flowWnd_->rect)) return true;
+  if (RECT rc{}; CDlgTodayFlow::Shown(flowWnd_.get()) && GetWindowRect(flowWnd_->GetHWND(), &rc) && inside(rc))
+    return true;
   return receiptWnd_ && receiptWnd_->IsShown() && inside(receiptWnd_->ScreenRect());
 }
 
@@ -522,7 +523,7 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
 
 void CReplayWndUI::SetFloatingTopmost(bool on) {
   if (receiptWnd_) receiptWnd_->SetTopmost(on);
-  if (flowWnd_) flowWnd_->topmost = on;
+  CDlgTodayFlow::SetTopmost(flowWnd_.get(), on);
 }
 
 void CReplayWndUI::SetFullScreen(bool on) {
@@ -624,7 +625,7 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW: {
       const bool showing = wParam != 0;
       if (!HotAreaOpen()) {
-        if (flowWnd_) flowWnd_->Show(flowShown_ && showing);
+        CDlgTodayFlow::Show(flowWnd_.get(), flowShown_ && showing);
         if (receiptWnd_) receiptWnd_->ShowNoActivate(receiptShown_ && receiptWnd_->HasReceipt() && showing);
       }
       if (hotAreaDlg_) hotAreaDlg_->Show(showing && hotAreaDlg_->open);
@@ -666,7 +667,7 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UI_CELL_DRAW_AREA: OnDrawArea(reinterpret_cast<const void*>(wParam)); return 0;
     case WM_UI_CELL_CLEAR_AREA:
       flowShown_ = false;
-      if (flowWnd_) flowWnd_->Show(false);
+      CDlgTodayFlow::Hide(flowWnd_.get());
       return 0;
     case WM_UI_CLOUD_RECORD_LIST:
     case WM_UI_RECORD_LIST:

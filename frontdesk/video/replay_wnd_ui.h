@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "alarms/flow_today_dlg.h"
 #include "standins/replay_cell_windows.h"
 #include "video/video_cell_menu.h"
 #include "video/video_wnd_imp.h"
@@ -92,7 +93,7 @@ class CReplayWndUI : public CReplayWndImp {
   bool ReceiptShown() const { return receiptShown_; }
   bool FlowShown() const { return flowShown_; }
   const CDlgCashInfo* ReceiptWindow() const { return receiptWnd_.get(); }
-  const ReplayFlowWindow* FlowWindow() const { return flowWnd_.get(); }
+  CDlgTodayFlow* FlowWindow() const { return flowWnd_.get(); }
   const ReplayHotAreaDialog* HotAreaDialog() const { return hotAreaDlg_.get(); }
   // A control of the cell's window or of one of its tool windows.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
@@ -153,7 +154,7 @@ class CReplayWndUI : public CReplayWndImp {
   bool receiptShown_ = false;
   bool flowShown_ = false;
   std::unique_ptr<CDlgCashInfo> receiptWnd_;
-  std::unique_ptr<ReplayFlowWindow> flowWnd_;
+  std::unique_ptr<CDlgTodayFlow> flowWnd_;
   std::unique_ptr<ReplayHotAreaDialog> hotAreaDlg_;
   playback::CReplayScaleUI* timeline_ = nullptr;
 
