@@ -11,6 +11,7 @@ class CHumanScaleUI : public playback::CReplayScaleUI {
   bool HasRecords() const override;
   void DrawRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                    vexgfx::DrawContext& dc) override;
+  bool ReusesLayer() const override { return false; }
   // 0: no alarm to mark.
   void SetAlarmTime(uint32_t t);
   uint32_t AlarmTime() const { return alarmTime_; }

@@ -20,6 +20,8 @@ class CStoreKeep_AppPage : public CBasePage, public IStoreKeeplnterface {
  public:
   static constexpr int kStoreKeepRight = 80;
   static constexpr int kPicturesPerPage = 9;
+  // The page's own layout, which its host builds.
+  static constexpr const wchar_t* kLayout = L"StoreKeep/StoreKeep_Page.xml";
 
   CStoreKeep_AppPage() = default;
   ~CStoreKeep_AppPage() override;

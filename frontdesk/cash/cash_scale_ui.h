@@ -23,6 +23,7 @@ class CCashScaleUI : public playback::CReplayScaleUI {
   bool HasRecords() const override;
   void DrawRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                    vexgfx::DrawContext& dc) override;
+  bool ReusesLayer() const override { return false; }
 
   // 0 and the trade copied into `out` when the trade window holds a trade
   // of that number, else -1.

@@ -20,6 +20,7 @@ class CScanScaleUI : public playback::CReplayScaleUI {
   bool HasRecords() const override;
   void DrawRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                    vexgfx::DrawContext& dc) override;
+  bool ReusesLayer() const override { return false; }
 
   void BindVideoWindow(HWND window) { boundWindow_ = window; }
   HWND BoundVideoWindow() const { return boundWindow_; }

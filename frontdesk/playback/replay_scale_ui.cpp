@@ -403,7 +403,7 @@ void CReplayScaleUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   paintClip_ = ScaleNowSeconds() - kScaleClipSeconds;
   // The layer keeps the centre of its last redraw while play is followed.
   ScaleLookKey key = LookKeyAt(look_->valid ? look_->key.centre : centreTime_);
-  if (!look_->valid || !(key == look_->key)) {
+  if (!look_->valid || !ReusesLayer() || !(key == look_->key)) {
     if (key.centre != centreTime_) key = LookKeyAt(centreTime_);
     DrawLook(key);
   }

@@ -54,6 +54,10 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   virtual bool HasRecords() const;
   virtual void DrawRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                            vexgfx::DrawContext& dc);
+  // Whether a paint may copy the kept layer while the record columns are
+  // unchanged; a scale that marks things of its own over the records
+  // (trades, scans, alarms) redraws at every paint instead.
+  virtual bool ReusesLayer() const { return true; }
 
   void SetDeviceSn(const std::string& serial);
   const std::string& GetDeviceSn() const { return deviceSn_; }

@@ -77,6 +77,17 @@ bool CastFits(const std::string& wanted, const std::string& actual) {
   return found != derived.end() && found->second.count(actual);
 }
 
+// Stands in for the client's own control classes (tiles, cells, charts),
+// which their owners create, so that their names count as well.
+class LayoutCheckControlFactory : public DirectUICore::IDialogBuilderCallback {
+ public:
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
+    if (std::unique_ptr<DirectUICore::CControlUI> builtin{DirectUICore::CDialogBuilder::CreateBuiltinControl(className)})
+      return nullptr;
+    return new DirectUICore::CContainerUI;
+  }
+};
+
 }  // namespace
 
 std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
@@ -85,13 +96,14 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   std::set<std::string> keys;
   const std::regex keyPattern("(STRING_[A-Za-z0-9_]+)");
 
+  LayoutCheckControlFactory ownControls;
   for (const std::string& file : LayoutFilesIn(input.resourceFolder)) {
     const std::string name = file.substr(input.resourceFolder.size());
     DirectUICore::CDialogBuilder builder;
     // Built into a holder, so every top-level element of a page's layout
     // counts, not only the first.
     auto root = std::make_unique<DirectUICore::CVerticalLayoutUI>();
-    if (!builder.Create(vexbase::Utf8ToWide(name), nullptr, nullptr, root.get())) {
+    if (!builder.Create(vexbase::Utf8ToWide(name), &ownControls, nullptr, root.get())) {
       findings.push_back("layout " + name + " does not build");
       continue;
     }
@@ -102,6 +114,7 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   const std::regex layoutPattern("L\"([A-Za-z0-9_/]+\\.xml)\"");
   const std::regex lookupPattern("(?:FindControl|Find)\\(L\"([A-Za-z0-9_]+)\"\\)");
   const std::regex tablePattern("UI_ON_NOTIFY\\(L\"[a-z]+\", L\"([A-Za-z0-9_]+)\"");
+  const std::regex madePattern("SetName\\(L\"([A-Za-z0-9_]+)\"\\)");
   const std::regex castPattern("dynamic_cast<DirectUICore::(C[A-Za-z]+)\\*>\\(FindControl\\(L\"([A-Za-z0-9_]+)\"\\)\\)");
   for (const std::string& folder : input.sourceFolders) {
     for (const std::string& table : FilesIn(folder, ".inc")) {
@@ -115,6 +128,8 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
       const std::set<std::string> named = Matches(text, layoutPattern);
       std::set<std::string> wanted = Matches(source, lookupPattern);
       for (const std::string& name : Matches(source, tablePattern)) wanted.insert(name);
+      // Controls the file makes and names itself are not in any layout.
+      for (const std::string& name : Matches(source, madePattern)) wanted.erase(name);
       if (named.empty()) continue;
       for (const std::string& control : wanted) {
         bool found = false;

@@ -9,7 +9,7 @@
 
 class DutyPageHost : public DirectUICore::CAppWindow {
  public:
-  explicit DutyPageHost(CStoreKeep_AppPage& page) : CAppWindow(L"StoreKeep/StoreKeep_Page.xml", 255, false), page_(page) {}
+  explicit DutyPageHost(CStoreKeep_AppPage& page) : CAppWindow(CStoreKeep_AppPage::kLayout, 255, false), page_(page) {}
   ~DutyPageHost() override { UnhostPage(page_, GetPaintManager()); }
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
     if (DirectUICore::CControlUI* tile = page_.CreateControl(className)) return tile;
