@@ -1,0 +1,106 @@
+#include "webkit_engine.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "evhost_log.h"
+
+namespace {
+
+class WebKitGtkEngine final : public IWebEngine {
+ public:
+  WebKitGtkEngine() {
+    thread_ = std::thread([this] { RunGtk(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    started_.wait(lock, [this] { return ready_; });
+  }
+  ~WebKitGtkEngine() override {
+    if (context_) {
+      OnGtk([this] {
+        if (window_) gtk_widget_destroy(window_);
+        window_ = nullptr;
+        g_main_loop_quit(loop_);
+      });
+    }
+    thread_.join();
+  }
+  void Load(const std::string& url) override {
+    OnGtk([this, url] {
+      if (view_) webkit_web_view_load_uri(view_, url.c_str());
+    });
+  }
+  void Stop() override {
+    OnGtk([this] {
+      if (view_) webkit_web_view_stop_loading(view_);
+    });
+  }
+  void Reload() override {
+    OnGtk([this] {
+      if (view_) webkit_web_view_reload(view_);
+    });
+  }
+
+ private:
+  static gboolean RunTask(gpointer data) {
+    std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+    (*task)();
+    return G_SOURCE_REMOVE;
+  }
+  void OnGtk(std::function<void()> task) {
+    if (!context_) return;
+    g_main_context_invoke(context_, &WebKitGtkEngine::RunTask, new std::function<void()>(std::move(task)));
+  }
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    auto* engine = static_cast<WebKitGtkEngine*>(self);
+    if (uri && engine->newWindow_) engine->newWindow_(uri);
+    return nullptr;
+  }
+  void RunGtk() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const bool display = gtk_init_check(nullptr, nullptr);
+    if (display) {
+      loop_ = g_main_loop_new(context, FALSE);
+      window_ = gtk_offscreen_window_new();
+      gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
+      view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+      g_signal_connect(view_, "create", G_CALLBACK(&WebKitGtkEngine::OnCreate), this);
+      gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+      gtk_widget_show_all(window_);
+    } else {
+      WriteLogLine(L"no display for the web view: pages are not shown");
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      context_ = display ? context : nullptr;
+      ready_ = true;
+    }
+    started_.notify_all();
+    if (display) {
+      g_main_loop_run(loop_);
+      g_main_loop_unref(loop_);
+    }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable started_;
+  bool ready_ = false;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<IWebEngine> MakeWebKitEngine() { return std::make_unique<WebKitGtkEngine>(); }
