@@ -24,10 +24,9 @@ const wchar_t kEventDlgLayout[] = LR"(<Window>
 constexpr uint32_t kEvhostTrimPeriodMs = 30000;
 constexpr size_t kEvhostCopyLimit = 1023;
 
-// Ends the host once the client's process is gone.
-void WatchHostThread(HWND host) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(host, &pid);
+// Ends the host once the client's process (`pid`, the host window's owner
+// when the watch began) is gone.
+void WatchHostThread(DWORD pid) {
   HANDLE process = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
   if (process) WaitForSingleObject(process, INFINITE);
   std::_Exit(-1);
@@ -63,7 +62,9 @@ void CEventDlg::Init() {
   DWORD_PTR answer = 0;
   SendMessageTimeoutW(host_, WM_EVHOST_COMMAND, 1, static_cast<LPARAM>(VexHandleValue(GetHWND())), SMTO_ABORTIFHUNG,
                       kEvhostSendTimeoutMs, &answer);
-  std::thread(WatchHostThread, host_).detach();
+  DWORD hostPid = 0;
+  GetWindowThreadProcessId(host_, &hostPid);
+  std::thread(WatchHostThread, hostPid).detach();
   std::thread(TrimWorkingSetThread).detach();
 }
 

@@ -6,7 +6,9 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "installer_test_support.h"
 #include "patchrun_app.h"
@@ -210,17 +212,19 @@ TEST_F(UpdateReplaceFailureTest, AFileFreedDuringARetryPauseIsReplaced) {
   ASSERT_TRUE(InitApp());
   CPatchrunApp* app = CPatchrunApp::GetInstance();
   worker_.Start(app->GetUpdateDir(), app->GetInstallDir(), recorder_.hwnd());
-  // The run pauses before it moves files and only for a retry after that.
+  // The run pauses before it moves files and only for a retry after that;
+  // the log is read before each step of the clock, so the first retry pause
+  // (15 steps) is where the file is freed.
   bool freed = false;
-  for (int round = 0; round < 400 && !freed; ++round) {
-    ASSERT_TRUE(clock_->WaitForSleepers(1));
-    if (Log().find("开始移动文件...") != std::string::npos) {
+  for (int round = 0; round < 20000 && !freed; ++round) {
+    if (Log().find("开始移动文件...") != std::string::npos && clock_->Sleepers() > 0) {
       std::filesystem::remove_all(install_ + "zz");
       freed = true;
       clock_->AdvanceMs(kUpdateRetryPauseMs);
-    } else {
+    } else if (clock_->Sleepers() > 0) {
       clock_->AdvanceMs(10);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(freed);
   ASSERT_TRUE(recorder_.PumpUntilEnd());
