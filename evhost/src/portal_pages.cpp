@@ -48,6 +48,11 @@ bool IsAllowedPortalAddress(const std::string& address) {
   return name == "localhost" || PortalIsLoopbackIpv4(name);
 }
 
+std::string PortalCaFile() {
+  lIniFile settings(vexbase::DataFolder() + "evhost.ini");
+  return settings.readString("Portal", "CaFile", "");
+}
+
 std::optional<std::string> PortalAddress() {
   lIniFile settings(vexbase::DataFolder() + "evhost.ini");
   std::string address = settings.readString("Portal", "Address", kDefaultPortalAddress);

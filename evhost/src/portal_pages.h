@@ -13,6 +13,10 @@ inline constexpr char kDefaultPortalAddress[] = "https://portal.vexor.example.co
 // The portal address to use, normalised (scheme included, no trailing
 // '/'); nullopt when the setting names an address that is not allowed.
 std::optional<std::string> PortalAddress();
+// The certificate authority the portal's server certificate may also be
+// signed by ("CaFile" of the same section, a PEM file; empty: the system's
+// trust only).
+std::string PortalCaFile();
 // True for https addresses and for http ones on 127.0.0.0/8 or localhost.
 bool IsAllowedPortalAddress(const std::string& address);
 // The address of page `page` (1-9) with the values; nullopt for any other page.

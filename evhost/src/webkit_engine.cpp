@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "evhost_log.h"
+#include "portal_pages.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class WebKitGtkEngine final : public IWebEngine {
   }
   void Load(const std::string& url) override {
     OnGtk([this, url] {
+      lastUrl_ = url;
       if (view_) webkit_web_view_load_uri(view_, url.c_str());
     });
   }
@@ -62,6 +64,35 @@ class WebKitGtkEngine final : public IWebEngine {
     if (uri && engine->newWindow_) engine->newWindow_(uri);
     return nullptr;
   }
+  // A server certificate the system does not trust is taken only when it
+  // verifies, host name included, against the portal's configured
+  // authority; the page is then loaded again.
+  static gboolean OnTlsErrors(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags, gpointer self) {
+    auto* engine = static_cast<WebKitGtkEngine*>(self);
+    const std::string caFile = PortalCaFile();
+    if (caFile.empty() || !certificate || !failingUri) return FALSE;
+    GTlsCertificate* authority = g_tls_certificate_new_from_file(caFile.c_str(), nullptr);
+    GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+    bool trusted = false;
+    if (authority && uri && g_uri_get_host(uri)) {
+      GSocketConnectable* identity = g_network_address_new(g_uri_get_host(uri), static_cast<guint16>(g_uri_get_port(uri)));
+      trusted = g_tls_certificate_verify(certificate, identity, authority) == 0;
+      g_object_unref(identity);
+      if (trusted) {
+        webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
+                                                          g_uri_get_host(uri));
+      }
+    }
+    if (uri) g_uri_unref(uri);
+    if (authority) g_object_unref(authority);
+    if (!trusted) {
+      WriteLogLine(L"the portal's certificate is not trusted: the page is not shown");
+      return FALSE;
+    }
+    webkit_web_view_load_uri(view, engine->lastUrl_.empty() ? failingUri : engine->lastUrl_.c_str());
+    return TRUE;
+  }
   void RunGtk() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
@@ -72,6 +103,7 @@ class WebKitGtkEngine final : public IWebEngine {
       gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
       view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
       g_signal_connect(view_, "create", G_CALLBACK(&WebKitGtkEngine::OnCreate), this);
+      g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(&WebKitGtkEngine::OnTlsErrors), this);
       gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
       gtk_widget_show_all(window_);
     } else {
@@ -99,6 +131,7 @@ class WebKitGtkEngine final : public IWebEngine {
   GMainLoop* loop_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::string lastUrl_;  // GTK thread only
 };
 
 }  // namespace
