@@ -80,7 +80,7 @@ class PatchrunE2eTest : public FrontdeskUiBase {
     install_ = temp_.File("opt/vexor/");
     ASSERT_EQ(E2eRun({std::string(PATCHRUN_PROGRAM_DIR) + "patchrun_make_prefix", install_}), 0);
     ASSERT_EQ(E2eRead(install_ + "notes.txt"), "version 1\n");
-    const std::string patchrun = E2eRead(std::string(PATCHRUN_PROGRAM_DIR) + "patchrun");
+    const std::string patchrun = E2eRead(std::string(PATCHRUN_PROGRAM_DIR) + "patchrun_served");
     ASSERT_FALSE(patchrun.empty());
     sim_->EditWorld([&](cloudsim::World& world) {
       world.updateFiles = {cloudsim::UpdateFile{"patchrun", patchrun, 1, "", true, true},
