@@ -24,6 +24,7 @@ constexpr vexgfx::Argb kScaleMidnightText = 0xFFEDA568;
 constexpr vexgfx::Argb kScaleScheduled = 0xFFFFE8D2;
 constexpr vexgfx::Argb kScaleMotion = 0xFFCCF5CC;
 constexpr vexgfx::Argb kScalePlayLine = 0xFFF5912F;
+constexpr vexgfx::Argb kScaleListening = 0xFFDCE0FA;
 constexpr uint32_t kScaleClipSeconds = 300;
 constexpr uint32_t kScaleHalfDay = 43200;
 constexpr int kScaleLabelMargin = 30;
@@ -66,7 +67,35 @@ uint32_t ScaleTodayMidnight() {
 
 }  // namespace
 
-CReplayScaleUI::CReplayScaleUI() : centreTime_(ScaleTodayMidnight()) {}
+struct CReplayScaleUI::ScaleLookKey {
+  int width = 0;
+  int height = 0;
+  int boxWidth = 0;
+  int zoom = 0;
+  int windowNumber = 0;
+  bool selected = false;
+  bool withFonts = false;
+  uint32_t centre = 0;
+  std::vector<ScaleColumn> columns;
+  bool operator==(const ScaleLookKey&) const = default;
+};
+
+struct CReplayScaleUI::ScaleLook {
+  ScaleLookKey key;
+  vexgfx::Surface surface{0, 0};
+  bool valid = false;
+};
+
+CReplayScaleUI::CReplayScaleUI() : look_(std::make_unique<ScaleLook>()), centreTime_(ScaleTodayMidnight()) {}
+
+CReplayScaleUI::~CReplayScaleUI() = default;
+
+void CReplayScaleUI::DropLook() { look_->valid = false; }
+
+void CReplayScaleUI::SetCentreTime(uint32_t t) {
+  centreTime_ = t;
+  DropLook();
+}
 
 void* CReplayScaleUI::GetInterface(LPCWSTR name) {
   if (name && std::wcscmp(name, L"ReplayScale") == 0) return this;
@@ -74,6 +103,7 @@ void* CReplayScaleUI::GetInterface(LPCWSTR name) {
 }
 
 void CReplayScaleUI::SetPos(RECT rc, bool needInvalidate) {
+  DropLook();
   Invalidate();
   CContainerUI::SetPos(rc, needInvalidate);
 }
@@ -88,6 +118,11 @@ bool CReplayScaleUI::SetZoomLevel(int level) {
   zoomLevel_ = level;
   ResetDC();
   return true;
+}
+
+uint32_t CReplayScaleUI::SetDayTime(uint32_t t) {
+  SetCentreTime(t != 0 ? t : ScaleTodayMidnight());
+  return centreTime_;
 }
 
 int CReplayScaleUI::ScaleWidth() const { return std::max(0, GetWidth() - boxWidth_); }
@@ -117,6 +152,7 @@ int CReplayScaleUI::XOfTime(uint32_t t) const {
 
 void CReplayScaleUI::ResetDC() {
   ++redraws_;
+  DropLook();
   Invalidate();
 }
 
@@ -144,28 +180,51 @@ bool CReplayScaleUI::LoadSegments(RecordSegmentInfo* out) const {
 void CReplayScaleUI::DrawRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd, const vexgfx::Rect& rect,
                                  vexgfx::DrawContext& dc) {
   DrawRecordSegments(span, windowStart, windowEnd, rect, dc);
+  DrawTymbrRecords(span, windowStart, windowEnd, rect, dc);
 }
 
 void CReplayScaleUI::DrawRecordSegments(uint32_t span, uint32_t windowStart, uint32_t windowEnd,
                                         const vexgfx::Rect& rect, vexgfx::DrawContext& dc) {
+  std::vector<ScaleColumn> columns;
+  AppendRecordColumns(span, windowStart, windowEnd, rect.right - rect.left, &columns);
+  for (const ScaleColumn& column : columns)
+    dc.FillRect(vexgfx::Rect{rect.left + column.left, rect.top + 1, rect.left + column.right, rect.bottom},
+                column.colour);
+}
+
+void CReplayScaleUI::AppendRecordColumns(uint32_t span, uint32_t windowStart, uint32_t windowEnd, int width,
+                                         std::vector<ScaleColumn>* out) const {
   RecordSegmentInfo info;
   if (!LoadSegments(&info)) return;
-  const uint32_t clip = ScaleNowSeconds() - kScaleClipSeconds;
   const bool cloudShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceCloud;
   const bool deviceShown = sourceMode_ == kSourceAll || sourceMode_ == kSourceDevice;
   if (cloudState_ > 0 && cloudShown)
-    DrawSegmentList(info.cloudSpans, clip, span, windowStart, windowEnd, dc, kScaleScheduled, rect);
+    AppendSegmentColumns(info.cloudSpans, paintClip_, span, windowStart, windowEnd, width, kScaleScheduled, out);
   if (deviceState_ > 0 && deviceShown)
-    DrawSegmentList(info.deviceSpans, clip, span, windowStart, windowEnd, dc, kScaleScheduled, rect);
+    AppendSegmentColumns(info.deviceSpans, paintClip_, span, windowStart, windowEnd, width, kScaleScheduled, out);
   if (thirdState_ > 0 && deviceShown)
-    DrawSegmentList(info.recorderSpans, clip, span, windowStart, windowEnd, dc, kScaleMotion, rect);
+    AppendSegmentColumns(info.recorderSpans, paintClip_, span, windowStart, windowEnd, width, kScaleMotion, out);
+}
+
+void CReplayScaleUI::DrawTymbrRecords(uint32_t span, uint32_t windowStart, uint32_t windowEnd,
+                                      const vexgfx::Rect& rect, vexgfx::DrawContext& dc) {
+  DrawSegmentList(ListeningSegments(), paintClip_, span, windowStart, windowEnd, dc, kScaleListening, rect);
 }
 
 void CReplayScaleUI::DrawSegmentList(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span,
                                      uint32_t windowStart, uint32_t windowEnd, vexgfx::DrawContext& dc,
                                      vexgfx::Argb color, const vexgfx::Rect& rect) {
-  const uint64_t width = static_cast<uint64_t>(std::max(0, rect.right - rect.left));
-  if (width == 0 || span == 0) return;
+  std::vector<ScaleColumn> columns;
+  AppendSegmentColumns(list, clipTime, span, windowStart, windowEnd, rect.right - rect.left, color, &columns);
+  for (const ScaleColumn& column : columns)
+    dc.FillRect(vexgfx::Rect{rect.left + column.left, rect.top + 1, rect.left + column.right, rect.bottom}, color);
+}
+
+void CReplayScaleUI::AppendSegmentColumns(const std::vector<TimeSegment>& list, uint32_t clipTime, uint32_t span,
+                                          uint32_t windowStart, uint32_t windowEnd, int width,
+                                          vexgfx::Argb colour, std::vector<ScaleColumn>* out) const {
+  const uint64_t w = static_cast<uint64_t>(std::max(0, width));
+  if (w == 0 || span == 0) return;
   for (const TimeSegment& segment : list) {
     uint32_t s = segment.start, e = segment.end;
     if (clipRecent_ && s > clipTime) continue;
@@ -176,21 +235,29 @@ void CReplayScaleUI::DrawSegmentList(const std::vector<TimeSegment>& list, uint3
     if (s >= e) continue;
     uint64_t left = 0, right = 0;
     if (zoomLevel_ == kMaxZoom) {
-      left = static_cast<uint64_t>(double(width) * double(s - windowStart) / double(span));
-      right = static_cast<uint64_t>(double(width) * double(e - windowStart) / double(span));
+      left = static_cast<uint64_t>(double(w) * double(s - windowStart) / double(span));
+      right = static_cast<uint64_t>(double(w) * double(e - windowStart) / double(span));
     } else {
       // Whole pixel columns counted from a multiple of the seconds per
       // pixel; a scale wider than its span still steps by one second.
-      const uint32_t perPixel = std::max<uint64_t>(1, ScaleFixedSpan(zoomLevel_) / width);
+      const uint32_t perPixel = std::max<uint64_t>(1, ScaleFixedSpan(zoomLevel_) / w);
       const uint32_t base = (windowStart / perPixel) * perPixel;
-      left = (uint64_t(s - base) * width) / span;
-      right = left + (uint64_t(e - s) * width) / span + 1;
+      left = (uint64_t(s - base) * w) / span;
+      right = left + (uint64_t(e - s) * w) / span + 1;
     }
     if (right == left) right = left + 1;
-    dc.FillRect(vexgfx::Rect{rect.left + static_cast<int32_t>(left), rect.top + 1,
-                             rect.left + static_cast<int32_t>(right), rect.bottom},
-                color);
+    out->push_back(ScaleColumn{static_cast<int32_t>(left), static_cast<int32_t>(right), colour});
   }
+}
+
+std::vector<CReplayScaleUI::ScaleColumn> CReplayScaleUI::RecordColumns() {
+  std::vector<ScaleColumn> columns;
+  if (!HasRecords()) return columns;
+  const uint32_t span = Span(), start = WindowStart(), end = WindowEnd();
+  const int width = ScaleWidth();
+  AppendRecordColumns(span, start, end, width, &columns);
+  AppendSegmentColumns(ListeningSegments(), paintClip_, span, start, end, width, kScaleListening, &columns);
+  return columns;
 }
 
 bool CReplayScaleUI::ExaminesCloud(int sourceType) const {
@@ -203,6 +270,14 @@ bool CReplayScaleUI::ExaminesDevice(int sourceType) const {
 
 bool CReplayScaleUI::ExaminesThird(int sourceType) const {
   return (sourceType == kSourceAll || sourceType == kSourceDevice || sourceType == kSourceThird) && thirdState_ > 0;
+}
+
+void CReplayScaleUI::GetSegmentInfo(bool* hasCloud, bool* hasDevice, bool* hasThird) const {
+  RecordSegmentInfo info;
+  if (!LoadSegments(&info)) return;
+  if (hasCloud) *hasCloud = !info.cloudSpans.empty();
+  if (hasDevice) *hasDevice = !info.deviceSpans.empty();
+  if (hasThird) *hasThird = !info.recorderSpans.empty();
 }
 
 bool CReplayScaleUI::IsTimeInRecord(uint32_t t, int sourceType) const {
@@ -324,17 +399,59 @@ void CReplayScaleUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   RECT meet{};
   if (!IntersectRect(&meet, &paint, &rcItem_)) return;
   if (manager_) CControlUI::DoPaint(dc, paint);
+  if (GetWidth() <= 0 || GetHeight() <= 0) return;
+  paintClip_ = ScaleNowSeconds() - kScaleClipSeconds;
+  // The layer keeps the centre of its last redraw while play is followed.
+  ScaleLookKey key = LookKeyAt(look_->valid ? look_->key.centre : centreTime_);
+  if (!look_->valid || !(key == look_->key)) {
+    if (key.centre != centreTime_) key = LookKeyAt(centreTime_);
+    DrawLook(key);
+  }
+  if (!look_->valid) return;
   dc.Save();
   dc.IntersectClip(vexgfx::Rect{meet.left, meet.top, meet.right, meet.bottom});
-  PaintFrame(dc);
-  PaintIndexBox(dc);
-  if (ScaleWidth() > 0) {
-    PaintRecordLayer(dc);
-    PaintTicks(dc);
-    const int middle = rcItem_.left + boxWidth_ + ScaleWidth() / 2;
-    dc.FillRect(vexgfx::Rect{middle, rcItem_.top, middle + 1, rcItem_.bottom - 1}, kScalePlayLine);
-  }
+  dc.BitBlt(vexgfx::Point{rcItem_.left, rcItem_.top}, look_->key.width, look_->key.height, look_->surface,
+            vexgfx::Point{0, 0}, vexgfx::BlitOp::Copy);
   dc.Restore();
+}
+
+CReplayScaleUI::ScaleLookKey CReplayScaleUI::LookKeyAt(uint32_t centre) {
+  const uint32_t followed = centreTime_;
+  centreTime_ = centre;
+  ScaleLookKey key;
+  key.width = GetWidth();
+  key.height = GetHeight();
+  key.boxWidth = boxWidth_;
+  key.zoom = zoomLevel_;
+  key.windowNumber = windowNumber_;
+  key.selected = selected_;
+  key.withFonts = manager_ != nullptr;
+  key.centre = centre;
+  if (ScaleWidth() > 0) key.columns = RecordColumns();
+  centreTime_ = followed;
+  return key;
+}
+
+void CReplayScaleUI::DrawLook(const ScaleLookKey& key) {
+  look_->valid = false;
+  if (look_->surface.Width() != key.width || look_->surface.Height() != key.height)
+    look_->surface = vexgfx::Surface(key.width, key.height);
+  if (!look_->surface.IsValid()) return;
+  // The look is drawn at the layer's origin.
+  const RECT placed = rcItem_;
+  rcItem_ = RECT{0, 0, key.width, key.height};
+  vexgfx::DrawContext layer(look_->surface);
+  PaintFrame(layer);
+  PaintIndexBox(layer);
+  if (ScaleWidth() > 0) {
+    PaintRecordLayer(layer);
+    PaintTicks(layer);
+    const int middle = boxWidth_ + ScaleWidth() / 2;
+    layer.FillRect(vexgfx::Rect{middle, 0, middle + 1, key.height - 1}, kScalePlayLine);
+  }
+  rcItem_ = placed;
+  look_->key = key;
+  look_->valid = true;
 }
 
 void CReplayScaleUI::PaintFrame(vexgfx::DrawContext& dc) {

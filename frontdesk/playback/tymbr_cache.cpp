@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ui/app_paths.h"
+#include "ui/utf16_header.h"
 
 namespace {
 
@@ -18,24 +19,6 @@ constexpr size_t kTymbrRecordBytes = 2 * kTymbrFieldBytes;
 
 std::filesystem::path TymbrFilePath(const std::wstring& folder) {
   return std::filesystem::path(vexbase::WideToUtf8(folder)) / "tymbr.db";
-}
-
-bool TymbrHeaderMatches(const char* header) {
-  std::u16string text;
-  for (size_t i = 0; i + 1 < kTymbrHeaderBytes; i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<uint8_t>(header[i]) | static_cast<uint8_t>(header[i + 1]) << 8);
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text == kTymbrHeaderText;
-}
-
-void PutTymbrHeader(char* header) {
-  std::memset(header, 0, kTymbrHeaderBytes);
-  for (size_t i = 0; kTymbrHeaderText[i] != 0; ++i) {
-    header[2 * i] = static_cast<char>(kTymbrHeaderText[i] & 0xFF);
-    header[2 * i + 1] = static_cast<char>(kTymbrHeaderText[i] >> 8);
-  }
 }
 
 bool ClipsTouch(const SdkTymbrAudioItem& stored, const SdkTymbrAudioItem& clip) {
@@ -82,7 +65,8 @@ void TymbrCache::Load() {
   if (!in) return;
   char header[kTymbrHeaderBytes];
   in.read(header, sizeof(header));
-  if (in.gcount() != static_cast<std::streamsize>(sizeof(header)) || !TymbrHeaderMatches(header)) {
+  if (in.gcount() != static_cast<std::streamsize>(sizeof(header)) ||
+      !Utf16HeaderMatches(header, sizeof(header), kTymbrHeaderText)) {
     in.close();
     std::filesystem::remove(path, failed);
     return;
@@ -106,7 +90,7 @@ void TymbrCache::Save() {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return;
     char header[kTymbrHeaderBytes];
-    PutTymbrHeader(header);
+    PutUtf16Header(header, sizeof(header), kTymbrHeaderText);
     out.write(header, sizeof(header));
     for (const auto& [camera, audio] : table_) {
       if (!out) break;

@@ -54,6 +54,9 @@ struct AppContext {
   int32_t controlUserStatus[36] = {};
   int32_t lastWidgetCheck[7] = {};
   int32_t nOverdueTaskState = -1;
+  // Playback mode of the playback page: 0 every cell on its own, 1 cells 1
+  // to 9 move together, 2 together while a trade video plays.
+  int32_t nSyncPlayback = 0;
 };
 
 // The process's record (created by start-up; null before). Tests make

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "alarms/store_duty_relay.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -127,38 +128,6 @@ void OnReportEventCreated(WPARAM wParam, LPARAM lParam) {
   if (origin && origin->flag) SendToDialog(DialogRowMain(), WM_UI_EVENT_CREATED_MAIN, wParam, lParam);
 }
 
-void OnPlanRow(unsigned id, WPARAM wParam, LPARAM lParam) {
-  HubletMain* main = GetMainPtr();
-  const int code = DialogRowCode(wParam);
-  HWND planDialog = standins::DialogWindow("StoreKeepSet");
-  switch (id) {
-    case WM_HUB_PLAN_LIST_FIN: return standins::Record("StoreKeepData.SetPlans");
-    case WM_HUB_MOTION_LIST_NTF: return standins::Record("StoreKeepData.UpdatePlan");
-    case WM_HUB_MOTION_LIST_RSP: return standins::Record("StoreKeepData.LoadPlanPictures");
-    case WM_HUB_RECV_USER_LIST_RSP: return standins::Record("CStoreKeepSetDlg.InitRoleList");
-    case WM_HUB_PLAN_DEVICE_LIST_RSP:
-      if (wParam) standins::Record("StoreKeepData.RemovePlan");
-      return;
-    case WM_HUB_OPEN_PLAN_RSP:
-    case WM_HUB_CLOSE_PLAN_RSP:
-      if (code == 0) standins::Record("StoreKeepData.SetPlanState");
-      return;
-    case WM_HUB_MODIFY_PLAN_RSP:
-      if (code != 0) return;
-      if (const auto* plan = reinterpret_cast<const int32_t*>(lParam); plan && main) main->GetPlanDeviceList(plan[0]);
-      return standins::Record("StoreKeepData.SetPlanTime");
-    case WM_HUB_CREATE_PLAN_RSP:
-      if (code != 0) return ShowNotifyMsg(GetErrorCodeText(code), planDialog);
-      if (main) main->GetPlanList();
-      return;
-    case WM_HUB_DELETE_PLAN_RSP:
-      if (code != 0) return ShowNotifyMsg(GetErrorCodeText(code), planDialog);
-      return standins::Record("StoreKeepData.ApplyPlanChange");
-    default:
-      return;
-  }
-}
-
 void OnScanDetail(unsigned id, WPARAM wParam, LPARAM lParam) {
   const auto* flag = reinterpret_cast<const uint8_t*>(lParam);
   AppContext* context = GetAppContext();
@@ -214,7 +183,7 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case WM_HUB_KELIU_MSG_RSP:
     case WM_HUB_KELIU_MSG_RSP2:
-      standins::Record("CKeliuLogic.UpdateAreas");
+      StoreDutyFlowArrived(wParam);
       return true;
     case WM_HUB_DEVICE_SETTING_RSP:
       DeviceConfig(true);
@@ -266,7 +235,7 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
       return true;
     default:
       if (!IsInPlaceDialogRow(id)) return false;
-      OnPlanRow(id, wParam, lParam);
+      HandleStoreDutyNotice(id, wParam, lParam);
       return true;
   }
 }

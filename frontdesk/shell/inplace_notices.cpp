@@ -6,6 +6,8 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
+#include "cash/cash_info_cache.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/mylist_store.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
@@ -78,8 +80,8 @@ void OnFastChannelListReady() {
   // The device list page's loader fetches the lists; the page fills the
   // cache and sets its ready flag on this message.
   if (HWND main = InPlaceMainWindow()) ::PostMessageW(main, WM_UI_DEVICE_LIST_RELOAD, 0, 0);
-  standins::Record("CKeliuLogic.LoadCache");
-  standins::Record("CashInfoCache.Load");
+  CKeliuLogic::GetInstance()->LoadCache();
+  CashInfoCache::GetInstance()->Load();
 }
 
 constexpr unsigned kInPlaceIds[] = {

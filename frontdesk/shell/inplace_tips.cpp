@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "alarms/store_duty_relay.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -185,7 +186,7 @@ void OnUserListFin(WPARAM kind, LPARAM lParam) {
   if (!context) return;
   switch (kind) {
     case 0: return SendIfSet(context->hMainWnd, WM_UI_USER_LIST, 0, lParam);
-    case 1: return standins::Record("CStoreKeepSetDlg.InitRoleList");
+    case 1: return StoreDutyUserListArrived();
     case 2: ::PostMessageW(context->hHumanAlarmSetDlg, WM_UI_USER_LIST, 0, 0); return;
     case 3: ::PostMessageW(context->hHumanBatchSetDlg, WM_UI_USER_LIST, 0, 0); return;
     case 4: ::PostMessageW(context->hPollOrderDlg, WM_UI_USER_LIST, 0, 0); return;

@@ -12,6 +12,7 @@
 #include <vexor/directui/splitter.h>
 #include <vexor/win32/windows.h>
 
+#include "cash/cash_info_cache.h"
 #include "shell/app_context.h"
 #include "shell/start_dlg.h"
 #include "shell/upload_statistics.h"
@@ -21,6 +22,7 @@
 #include "devices/poll_list.h"
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
+#include "playback/video_replay_page.h"
 #include "standins/main_services.h"
 #include "video/video_page.h"
 #include "ui/lang_text.h"
@@ -278,6 +280,7 @@ CControlUI* CMainWnd::CreateControl(LPCWSTR className) {
   if (CControlUI* deviceList = CreateDeviceListControl(className)) return deviceList;
   if (CControlUI* monitorList = CreateMonitorListControl(className)) return monitorList;
   if (CControlUI* pollList = CreatePollListControl(className)) return pollList;
+  if (CControlUI* replay = CreateReplayPageControl(className)) return replay;
   return standins::CreateMainControl(className);
 }
 
@@ -506,7 +509,7 @@ void CMainWnd::OnReplayShowRight(TNotifyUI&) {
   replayPanelCollapsed_ = false;
   HubletLogin* login = GetLoginPtr();
   if (login && login->HasRight(70)) {
-    standins::CashRangeQuery(1, vexbase::Clock().WallTimeMs() / 1000 - 86400);
+    CashRangeQuery{1, static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000 - 86400), 0}.Send(nullptr);
   }
 }
 

@@ -79,6 +79,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   // The introduction slides opened from the title menu, when they were.
   const CStartDlg* slides() const { return slides_.get(); }
   CVideoPage* videoPage() const { return videoPage_.get(); }
+  CVideoReplayPage* replayPage() const { return replayPage_.get(); }
   CPollPage* pollPage() const { return pollPage_.get(); }
   CDevMyListPage* myListPage() const { return myListPage_.get(); }
   // The quit way (tray exit and the close choice).

@@ -14,6 +14,7 @@
 #include "shell/main_wnd.h"
 #include "shell/notify_boxes.h"
 #include "standins/main_pages.h"
+#include "playback/video_replay_page.h"
 #include "standins/main_services.h"
 #include "devices/collection_dlg.h"
 #include "video/report_event_dlg.h"

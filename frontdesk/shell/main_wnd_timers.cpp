@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cash/cash_info_cache.h"
 #include "cash/picture_mark.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/clear_account_dlg.h"
@@ -104,10 +106,10 @@ void CMainWnd::OnTimer(TNotifyUI& msg) {
 void CMainWnd::OnNativeTimer(UINT id) {
   switch (id) {
     case kKeliuCacheTimer:
-      standins::KeliuSaveCache();
+      CKeliuLogic::GetInstance()->RequestFlowMessages();
       break;
     case kCashCacheTimer:
-      standins::CashRebuild();
+      CashInfoCache::GetInstance()->Rebuild();
       break;
     case kNetworkTimer:
     case kStatusTimer: {
@@ -226,11 +228,10 @@ LRESULT CMainWnd::OnAppCenterShown(WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM, LPARAM, bool& handled) {
   handled = true;
   TNotifyUI click{};
   OnRecordReplay(click);
-  if (replayPage_) replayPage_->OnPlaybackResult(static_cast<int>(wParam));
   return 0;
 }
 

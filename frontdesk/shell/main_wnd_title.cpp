@@ -8,6 +8,9 @@
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
+#include "cash/cash_info_cache.h"
+#include "alarms/store_keep_data.h"
+#include "devconfig/keliu_logic.h"
 #include "shell/app_context.h"
 #include "shell/feedback_dlg.h"
 #include "shell/leave_daemon.h"
@@ -283,6 +286,9 @@ void CMainWnd::Logout() {
   if (leaving_) return;
   ReportStatisticsEvent(6000034);
   ResetTymbrCache();
+  ResetCashInfoCache();
+  StoreKeepData::GetInstance()->Clear();
+  CKeliuLogic::GetInstance()->Reset();
   LeaveThroughDaemon("r");
 }
 

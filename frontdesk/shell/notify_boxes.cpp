@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "playback/saved_file_dlg.h"
 #include "shell/app_context.h"
 #include "standins/later_windows.h"
 #include "standins/standin_log.h"
@@ -131,7 +132,7 @@ void ShowRecordSusDlg(int kind, const std::wstring& path) {
     ShowNotifyMsg(LangText("STRING_RECORD_FAIL_TIME_MCP"));
     return;
   }
-  standins::ShowRecordSaved(kind, path);
+  OpenRecordSusDlg(kind, path);
 }
 
 void ShowPushMsgTip(const PushMessage& message) {

@@ -10,29 +10,8 @@
 #include "standins/standin_log.h"
 #include "video/video_wnd_ui.h"
 #include "video/event_dlg.h"
-#include "video/replay_wnd_ui.h"
 
 namespace {
-
-struct MainPageAnswers {
-  std::vector<HWND> replayCells;
-};
-
-MainPageAnswers& PageAnswers() {
-  static MainPageAnswers answers;
-  return answers;
-}
-
-// A custom control of a later area: an empty container that reports the
-// class the real control will have.
-class StandInMainControl : public DirectUICore::CVerticalLayoutUI {
- public:
-  explicit StandInMainControl(std::wstring className) : className_(std::move(className)) {}
-  LPCWSTR GetClass() const override { return className_.c_str(); }
-
- private:
-  std::wstring className_;
-};
 
 std::wstring LowerClassName(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
@@ -51,10 +30,6 @@ void CStandInPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CApp
 
 void CStandInPage::Note(const std::string& operation) const { standins::Record(name_ + "." + operation); }
 
-void CVideoReplayPage::GetCellWindows(std::vector<HWND>* out) const {
-  if (out) *out = PageAnswers().replayCells;
-}
-
 void CAppCenterPage::OnOpenApp(const KefuPageRequest& request) {
   Note("OnOpenApp " + std::to_string(request.page) + " " + std::to_string(request.subpage) + " " +
        std::to_string(request.item) + " " + std::to_string(request.param));
@@ -63,30 +38,16 @@ void CAppCenterPage::OnOpenApp(const KefuPageRequest& request) {
 namespace standins {
 
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className) {
-  static const std::pair<const wchar_t*, const wchar_t*> kClasses[] = {
-      {L"replayscale", L"ReplayScaleUI"}};
   const std::wstring wanted = LowerClassName(className);
   if (wanted == L"eventdlg") {
     Record("CreateControl " + vexbase::WideToUtf8(className));
     return new CEventDlg();
   }
-  if (wanted == L"replaywnd") {
-    Record("CreateControl " + vexbase::WideToUtf8(className));
-    return new CReplayWndUI();
-  }
   if (wanted == L"videownd") {
     Record("CreateControl " + vexbase::WideToUtf8(className));
     return new CVideoWndUI();
   }
-  for (const auto& [name, uiClass] : kClasses) {
-    if (wanted == name) {
-      Record("CreateControl " + vexbase::WideToUtf8(className));
-      return new StandInMainControl(uiClass);
-    }
-  }
   return nullptr;
 }
-
-void SetReplayCellWindows(std::vector<HWND> windows) { PageAnswers().replayCells = std::move(windows); }
 
 }  // namespace standins

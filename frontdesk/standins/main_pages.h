@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for the pages of the main window still to be built and the custom controls
-// its layout names (device lists, tours, live view, playback, downloads,
-// app centre). Each page is hosted as the real one will be (notifier and
+// its layout names (app centre). Each page is hosted as the real one will be (notifier and
 // message filter of the main window) and records every operation the main
 // window calls on it (standin_log.h), so routes, tabs and openers work
 // until the pages themselves are built.
@@ -12,6 +11,7 @@
 
 #include "devices/mylist_page.h"
 #include "devices/poll_page.h"
+#include "playback/download_page.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -34,22 +34,6 @@ class CStandInPage : public CBasePage {
   std::string name_;
 };
 
-class CVideoReplayPage : public CStandInPage {
- public:
-  CVideoReplayPage() : CStandInPage("CVideoReplayPage") {}
-  void GetCellWindows(std::vector<HWND>* out) const;
-  void OnPlaybackResult(int value) { Note("OnPlaybackResult " + std::to_string(value)); }
-  void SetFullScreenMark(bool on) { Note(std::string("ReplayWndList.FullScreen ") + (on ? "1" : "0")); }
-};
-
-class CDownLoadPage : public CStandInPage {
- public:
-  CDownLoadPage() : CStandInPage("CDownLoadPage") {}
-  void OnBtnDownLoading() { Note("OnBtnDownLoading"); }
-  void OnBtnDownLoadFin() { Note("OnBtnDownLoadFin"); }
-  void OnBtnDustbin() { Note("OnBtnDustbin"); }
-};
-
 class CAppCenterPage : public CStandInPage {
  public:
   CAppCenterPage() : CStandInPage("CAppCenterPage") {}
@@ -69,12 +53,9 @@ class CAppCenterPage : public CStandInPage {
 
 namespace standins {
 
-// The custom control classes of the main window's layout (the playback
-// cell "ReplayWnd", "ReplayScale" as a stand-in, case-insensitive, the live cell "VideoWnd"
-// and the event host's "EventDlg"); null for any other class.
+// The custom control classes of the main window's layout (the live cell
+// "VideoWnd" and the event host's "EventDlg"), case-insensitive; null for any
+// other class.
 DirectUICore::CControlUI* CreateMainControl(const std::wstring& className);
-
-// What the playback page answers in tests: its cell windows.
-void SetReplayCellWindows(std::vector<HWND> windows);
 
 }  // namespace standins

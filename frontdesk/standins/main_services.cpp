@@ -78,16 +78,10 @@ void ClearPlayingWindows() {
   ServiceState().replay.clear();
 }
 
-bool CashOnAreaInfo(const void* tradeRecord) {
-  Record("CashInfoCache.OnAreaInfo");
-  return tradeRecord != nullptr;
-}
-
 void CashOverlayShow(HWND, const char* tradeNumber) {
   Record(std::string("CDlgCashInfo.ShowCashInfo ") + (tradeNumber ? tradeNumber : ""));
 }
 
-void FlowOverlayShow(HWND, bool shown) { Record(std::string("CDlgTodayFlow.Show ") + (shown ? "1" : "0")); }
 
 void CollectionDialogForCell(int storeId, int deviceAutoId, int channel) {
   Record("CCollectionDlg.SetChannel " + std::to_string(storeId) + " " + std::to_string(deviceAutoId) + " " +
@@ -97,12 +91,7 @@ void CollectionDialogForCell(int storeId, int deviceAutoId, int channel) {
 int InspectionStoreId() { return ServiceState().inspectionStore; }
 void SetInspectionStoreId(int storeId) { ServiceState().inspectionStore = storeId; }
 
-void CashRangeQuery(int kind, int64_t startSeconds) {
-  Record("CashInfoCache.Query " + std::to_string(kind) + " " + std::to_string(startSeconds));
-}
 
-void CashRebuild() { Record("CashInfoCache.Rebuild"); }
-void KeliuSaveCache() { Record("CKeliuLogic.SaveCache"); }
 
 bool StoreReportShow(int storeId, HWND) {
   Record("CStoreReportDlg.Show " + std::to_string(storeId));

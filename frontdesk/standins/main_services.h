@@ -36,23 +36,13 @@ bool IsWndPlaying(HWND window);
 bool IsReplayListed(HWND window);
 void SetPlayingWindow(HWND window, bool replay);
 void ClearPlayingWindows();
-// The cash cache takes a trade record's areas (true when it stored them and
-// handed them to the player module).
-bool CashOnAreaInfo(const void* tradeRecord);
-// A live cell's overlays: the point-of-sale receipt (trade number) and
-// today's customer flow (shown or hidden).
+// A live cell's overlay: the point-of-sale receipt (trade number).
 void CashOverlayShow(HWND cell, const char* tradeNumber);
-void FlowOverlayShow(HWND cell, bool shown);
 // The evaluation-content picker opened from a cell for its channel, and the
 // store of the online inspection in progress (0: none; tests set it).
 void CollectionDialogForCell(int storeId, int deviceAutoId, int channel);
 int InspectionStoreId();
 void SetInspectionStoreId(int storeId);
-// The cash cache's range query (kind 1 from `startSeconds`) and rebuild;
-// the customer-flow cache's save.
-void CashRangeQuery(int kind, int64_t startSeconds);
-void CashRebuild();
-void KeliuSaveCache();
 // Store report dialog (false: the report is no longer current), store
 // detail dialog, update bulletin.
 bool StoreReportShow(int storeId, HWND parent);

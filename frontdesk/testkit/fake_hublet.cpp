@@ -152,6 +152,41 @@ int FakeQzSdk::StopRecordMp4(void*) {
   return 0;
 }
 
+int FakeQzSdk::SendQueryAlarmNights(int type, int status, const char* store, const char* created,
+                                    const char* treated, int page, int limit) {
+  fakehub::RecordCall("HubletQzSdk.SendQueryAlarmNights " + std::to_string(type) + " " + std::to_string(status) + " [" +
+                      (store ? store : "") + "] [" + (created ? created : "") + "] [" + (treated ? treated : "") +
+                      "] " + std::to_string(page) + " " + std::to_string(limit));
+  return 0;
+}
+
+int FakeQzSdk::SendStatusAlarmNights(int status, int id) {
+  fakehub::RecordCall("HubletQzSdk.SendStatusAlarmNights " + std::to_string(status) + " " + std::to_string(id));
+  return 0;
+}
+
+int FakeQzSdk::SetSelectAlarmNights(int id, int selected) {
+  fakehub::RecordCall("HubletQzSdk.SetSelectAlarmNights " + std::to_string(id) + " " + std::to_string(selected));
+  return 1;
+}
+
+int FakeQzSdk::GetAlartData(std::vector<SdkAlarmInfoItem>* out, int status) {
+  fakehub::RecordCall("HubletQzSdk.GetAlartData");
+  const auto found = dutyAlarms.find(status);
+  if (out && found != dutyAlarms.end()) out->insert(out->end(), found->second.begin(), found->second.end());
+  return 1;
+}
+
+int FakeQzSdk::GetAlartDataCount(int status) {
+  const auto found = dutyAlarmTotals.find(status);
+  return found == dutyAlarmTotals.end() ? 0 : found->second;
+}
+
+int FakeQzSdk::AddAlartPlayerData(int status, const char* id) {
+  fakehub::RecordCall("HubletQzSdk.AddAlartPlayerData " + std::to_string(status) + " [" + (id ? id : "") + "]");
+  return 1;
+}
+
 int FakeQzSdk::SetPausePlay(HWND, bool pause, int) {
   fakehub::RecordCall(std::string("HubletQzSdk.SetPausePlay ") + (pause ? "1" : "0"));
   return 0;
@@ -225,6 +260,12 @@ int FakeQzSdk::SetWindowRatio(HWND, int mode) {
 
 int FakeQzSdk::SetMixMuteSpeaker(HWND, bool mute) {
   fakehub::RecordCall(std::string("HubletQzSdk.SetMixMuteSpeaker ") + (mute ? "1" : "0"));
+  return 0;
+}
+
+int FakeQzSdk::NotifySpeakerState(HWND window, int state) {
+  fakehub::RecordCall("HubletQzSdk.NotifySpeakerState " + std::to_string(state));
+  speakerStates.emplace_back(window, state);
   return 0;
 }
 
@@ -639,6 +680,28 @@ void FakeMain::GetHotPicData(const char* sn, SdkHotBkInfo* out) {
   for (const SdkHotBkInfo& picture : hotPictures) {
     if (sn && std::strncmp(picture.sn, sn, sizeof(picture.sn)) == 0) *out = picture;
   }
+}
+
+int FakeMain::GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                                std::vector<SdkTymbrAudioItem>* out) {
+  if (!out) return 0;
+  out->clear();
+  const auto found = tymbrAudios.find(queryKey ? queryKey : "");
+  if (found == tymbrAudios.end()) return 0;
+  for (const SdkTymbrAudioItem& clip : found->second) {
+    const uint32_t start = static_cast<uint32_t>(clip.start_time), end = static_cast<uint32_t>(clip.end_time);
+    if (std::max(from, start) < std::min(end, to)) out->push_back(clip);
+  }
+  std::stable_sort(out->begin(), out->end(),
+                   [](const SdkTymbrAudioItem& a, const SdkTymbrAudioItem& b) { return a.start_time < b.start_time; });
+  return static_cast<int>(out->size());
+}
+
+int FakeMain::GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) {
+  FakeHublet::Get().Record("HubletMain.GetCashStoreData");
+  if (paging) *paging = SdkCashPageInfo{1, 20, static_cast<int32_t>(cashStores.size()), 1};
+  if (out) *out = cashStores;
+  return static_cast<int>(cashStores.size());
 }
 
 void FakeLogin::GetPlayerRecords(std::vector<Player_Record>* out) {

@@ -10,6 +10,7 @@
 #include <apigate/device_group_records.h>
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
+#include <apigate/store_keep_api.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -26,10 +27,18 @@
 #include <thread>
 #include <vector>
 
+#include "playback/download_record_init.h"
 #include "testkit/fake_module_bases.h"
 
 class FakeMain : public FakeHubletMainBase {
  public:
+  // The URL download store (fake_downloads.cpp): its tasks, and every
+  // update as "<key> <action>".
+  int GetDownFileList(std::vector<SdkDownloadUrlRecord>* out) override;
+  int UpdateDownFile(SdkDownloadUrlRecord* record, int action) override;
+  int HaveDownFile(SdkDownloadUrlRecord* record) override;
+  std::vector<SdkDownloadUrlRecord> downFiles;
+  std::vector<std::string> downFileUpdates;
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
@@ -68,6 +77,50 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<GroupInfo> groups;
   int groupListCalls = 0;
   std::vector<std::pair<std::string, int>> tymbrBinds;
+  // The cached listening clips by query key, answered in start order
+  // without a recorded call (timelines ask on every paint).
+  int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                        std::vector<SdkTymbrAudioItem>* out) override;
+  std::map<std::string, std::vector<SdkTymbrAudioItem>> tymbrAudios;
+
+  // The cash overlay's receipt settings the service gave (fake_hublet_cash.cpp).
+  int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;
+  SdkCashOverlaySetting cashSetting{};
+  // Recorded as "HubletMain.StatisticsCashOverlay <kind> <start> <days> <ids>".
+  int StatisticsCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
+  // The per-store cashier-exception records that GetCashStoreData copies.
+  int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  std::vector<SdkCashStoreAnalysisItem> cashStores;
+
+  // Store duty and customer flow: the plan lists answered from these
+  // fields by plan id; the paged picture requests as "<plan> <page>
+  // <pages> <cursor>", the flow requests' store ids, the plans saved
+  // (id: the store for a create, the plan for a change).
+  struct PlanSave {
+    int id;
+    std::string start;
+    std::string end;
+    std::vector<int> userIds;
+    std::vector<SdkPlanChannelItem> channels;
+  };
+  std::vector<SdkPlanInfo>* GetPlanListData() override;
+  void GetMotionListData(int planId, std::vector<SdkMotionInfo>* out) override;
+  void GetPlanDeviceListData(int planId, std::vector<SdkPlanChannelItem>* out) override;
+  void GetRecvUserListData(int planId, std::vector<SdkUserInfo>* out) override;
+  int GetMotionList2(int planId, int pageIndex, int maxPages, int startCursor) override;
+  int GetKeliuMsg(const std::vector<int>& storeIds) override;
+  int CreatePlan(int storeId, const char* startTime, const char* endTime, std::vector<SdkUserInfo> receivers,
+                 std::vector<SdkPlanChannelItem> channels) override;
+  int ModifyPlan(int planId, const char* startTime, const char* endTime, std::vector<SdkUserInfo> receivers,
+                 std::vector<SdkPlanChannelItem> channels) override;
+  std::vector<SdkPlanInfo> plans;
+  std::map<int, std::vector<SdkMotionInfo>> planPictures;
+  std::map<int, std::vector<SdkPlanChannelItem>> planChannels;
+  std::map<int, std::vector<SdkUserInfo>> planReceivers;
+  std::vector<std::string> motionRequests;
+  std::vector<std::vector<int>> flowRequests;
+  std::vector<PlanSave> createdPlans;
+  std::vector<PlanSave> modifiedPlans;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -261,6 +314,9 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SetWindowRatio(HWND window, int mode) override;
   // The playback cell's listen button ("HubletQzSdk.SetMixMuteSpeaker 1").
   int SetMixMuteSpeaker(HWND window, bool mute) override;
+  // The windows told they own the speaker, with the state, in order.
+  int NotifySpeakerState(HWND window, int state) override;
+  std::vector<std::pair<HWND, int>> speakerStates;
 
   // The report events handed over, as records.
   int CreateReportEvent(const SdkReportEventInfo* event) override;
@@ -305,6 +361,18 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<PlayWndInfo> resumeList;
   // Recorded with the pause flag ("HubletQzSdk.SetPausePlay 1").
   int SetPausePlay(HWND window, bool pause, int mode) override;
+  // The store-duty alarms the player module keeps by status, with their
+  // totals; queries, ticks, status changes and play-list additions are
+  // recorded with their arguments ("HubletQzSdk.SendStatusAlarmNights 1 0").
+  int SendQueryAlarmNights(int type, int status, const char* store, const char* created, const char* treated,
+                           int page, int limit) override;
+  int SendStatusAlarmNights(int status, int id) override;
+  int SetSelectAlarmNights(int id, int selected) override;
+  int GetAlartData(std::vector<SdkAlarmInfoItem>* out, int status) override;
+  int GetAlartDataCount(int status) override;
+  int AddAlartPlayerData(int status, const char* id) override;
+  std::map<int, std::vector<SdkAlarmInfoItem>> dutyAlarms;
+  std::map<int, int> dutyAlarmTotals;
   // The plays saved before the idle box stopped them; every play start
   // with its serial, window and mode (recorded as
   // "HubletQzSdk.StartPlayWindow").
@@ -333,12 +401,41 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int ClearAlarmPlayList() override;
   int StartAlartPlayer(HWND window) override;
   std::vector<HWND> alarmStarts;
+
+  // Point-of-sale trades (fake_hublet_cash.cpp): each window's cached
+  // trades, and the windows whose trades were asked (recorded as
+  // "HubletQzSdk.SendTradeInfo"; the answer is scripted).
+  int SendTradeInfo(HWND window) override;
+  int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
+  std::map<HWND, std::vector<TradeInfo>> windowTrades;
+  std::vector<HWND> tradeRequests;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
   // Keeps the 384 bytes of each record query it is given.
   int QueryRecordList(RecordQueryParam* query) override;
   std::vector<std::vector<unsigned char>> queries;
+
+  // Record downloads (fake_downloads.cpp): the tasks the module lists, as
+  // the client's views; the segment list of the last query; every task
+  // handed over; calls recorded with their key ("HubletAVStream.
+  // StartDownloadRecord <key> <compose>", Pause, Remove, Dustbin,
+  // Reduction). A task is found by its group key for kind 1, else by its
+  // record id; its state by the record id.
+  int GetDownloadFileList(std::vector<DownloadRecord>* out) override;
+  int GetDownloadRecord(const char* id, DownloadRecord* out) override;
+  std::vector<RecordSegment>* GetRecordSegmentList() override;
+  int GetRecordDownloadState(const char* recordId) override;
+  int StartDownloadRecord(const char* recordId, bool compose) override;
+  int PauseDownloadRecord(const char* recordId) override;
+  int RemoveDownloadRecord(const char* recordId) override;
+  int DustbinDownloadRecord(const char* recordId) override;
+  int ReductionDownloadRecord(const char* recordId) override;
+  int AddDownloadRecord(std::vector<DownloadRecord>* tasks, int resumeMode) override;
+  std::vector<RecordTaskView> downloadTasks;
+  std::vector<RecordSegmentView> segments;
+  std::vector<RecordTaskView> addedTasks;
+  std::shared_ptr<std::vector<RecordSegment>> segmentList;
 };
 
 class FakeHublet {

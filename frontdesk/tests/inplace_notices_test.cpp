@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "devconfig/keliu_logic.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/inplace_notices.h"
@@ -163,13 +164,21 @@ TEST_F(FrontdeskInPlaceTest, WithoutTheCreateEventRightTheWidgetCheckOnlyRefuses
 }
 
 TEST_F(FrontdeskInPlaceTest, TheFastChannelListReloadsTheDeviceListAndLoadsTheAreaCaches) {
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 3;
+  cached.dwDeviceAutoId = 31;
+  cached.dwChannelId = 1;
+  CKeliuLogic::GetInstance()->Reset();
+  CKeliuLogic::GetInstance()->AddChannel(cached);
+  CKeliuLogic::GetInstance()->Reset();
   hub().Emit(WM_HUB_FAST_CHANNEL_LIST_READY, 0, 0);
   MSG msg{};
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   ASSERT_FALSE(main_.received().empty());
   EXPECT_EQ(main_.received().front().msg, WM_UI_DEVICE_LIST_RELOAD);
-  EXPECT_TRUE(standins::Saw("CKeliuLogic.LoadCache"));
-  EXPECT_TRUE(standins::Saw("CashInfoCache.Load"));
+  EXPECT_EQ(CKeliuLogic::GetInstance()->HasAreas(3, 31, 1), 1) << "keliu.db was read";
+  CKeliuLogic::GetInstance()->Reset();
+  EXPECT_TRUE(hub().Called("HubletLogin.HasRight")) << "the cash cache asked for the cash right before its file";
 }
 
 TEST_F(FrontdeskInPlaceTest, InspectionEventPlanAndScanRowsShowTheirTips) {

@@ -15,6 +15,10 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
   input.languageFolder = source + "/I18N/";
   input.sourceFolders = {source + "/ui/", source + "/shell/", source + "/standins/"};
   input.sourceFolders.push_back(source + "/video/");
+  input.sourceFolders.push_back(source + "/cash/");
+  input.sourceFolders.push_back(source + "/alarms/");
+  input.sourceFolders.push_back(source + "/recognition/");
+  input.sourceFolders.push_back(source + "/inspection/");
   const std::vector<std::string> findings = CheckLayoutsAndTexts(input);
   for (const std::string& finding : findings) ADD_FAILURE() << finding;
 }

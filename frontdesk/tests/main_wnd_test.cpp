@@ -58,15 +58,13 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   Open();
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
-  for (const char* line : {"CVideoReplayPage.InitPage VideoReplayPage", "CDownLoadPage.InitPage DownLoadPage",
-                           "CAppCenterPage.InitPage AppCenterPage"})
-    EXPECT_TRUE(standins::Saw(line)) << line;
+  EXPECT_TRUE(standins::Saw("CAppCenterPage.InitPage AppCenterPage"));
   EXPECT_NE(ui().Find(L"VideoWnd24"), nullptr) << "the live page's grid";
   EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"PollList")), nullptr) << "the tour page's list";
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"MyPollList")), nullptr) << "the my-list page's list";
-  for (const char* control : {"CreateControl VideoWnd",
-                              "CreateControl ReplayWnd", "CreateControl ReplayScale"})
+  EXPECT_NE(ui().Find(L"ReplayWnd25"), nullptr) << "the playback page's grid";
+  for (const char* control : {"CreateControl VideoWnd"})
     EXPECT_TRUE(standins::Saw(control)) << control;
   EXPECT_TRUE(CMainWnd::Current()->TimerRuns(CMainWnd::kWidgetStatusTimer));
   DestroyWindow(Main());
@@ -316,12 +314,11 @@ TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverThei
 
   Send(WM_UI_SHOW_DOWNLOAD_TAB, 2);
   EXPECT_EQ(GetAppContext()->nCurTab, 3);
-  EXPECT_TRUE(standins::Saw("CDownLoadPage.OnBtnDownLoadFin"));
+  EXPECT_FALSE(ui().Enabled(L"BtnDownLoadFin")) << "the download page shows its finished view";
   Send(WM_UI_OPEN_APP, 13);
   EXPECT_TRUE(standins::Saw("CAppCenterPage.OnBtnExamTask"));
   Send(WM_UI_OPEN_HUMAN_ALARM, 7);
   EXPECT_EQ(GetAppContext()->nCurTab, 2);
-  EXPECT_TRUE(standins::Saw("CVideoReplayPage.OnPlaybackResult 7"));
   int32_t navigation[2] = {0, 1002};
   Send(WM_UI_BUSINESS_ACCOUNT, 1, reinterpret_cast<LPARAM>(navigation));
   EXPECT_EQ(GetAppContext()->nLeftListMode, 1002);
@@ -366,7 +363,8 @@ TEST_F(FrontdeskMainWndTest, SidePanelsCollapseAndFullScreenGivesThemBackAsTheyW
   ASSERT_TRUE(ui().Click(L"BtnReplayShowRight"));
   EXPECT_TRUE(ui().Visible(L"HLayoutReplayAppPage"));
   const int64_t dayAgo = vexbase::Clock().WallTimeMs() / 1000 - 86400;
-  EXPECT_TRUE(standins::Saw("CashInfoCache.Query 1 " + std::to_string(dayAgo))) << "the last 24 hours of cash data";
+  EXPECT_TRUE(hub().Called("HubletMain.StatisticsCashOverlay 1 " + std::to_string(dayAgo) + " 0 "))
+      << "the last 24 hours of all stores' cash data";
 }
 
 TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindStaysOffThePages) {

@@ -12,10 +12,7 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "devices/device_file.h"
 #include "devices/monitor_ref_list.h"
@@ -30,6 +27,7 @@
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
 #include "sim_start.h"
+#include "testkit/nudged_manual_clock.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/add_mylist_dlg.h"
@@ -105,25 +103,14 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
     const uint64_t monotonic = vexbase::Clock().MonotonicMs();
     const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
     const int64_t wall = (now - now % kDay + kDay + seconds) * 1000;
-    clock_.emplace(monotonic, wall);
     // The media players' threads sleep on the process clock and the GUI
     // thread waits for them when a tour step stops a player: the clock is
-    // nudged forward (5 ms per 20 ms) while anything sleeps on it, so no
-    // wait lasts. The test's own steps are minutes; its checks keep margins
-    // far beyond what the nudges add.
-    vexbase::ManualClock* manual = &**clock_;
-    nudging_ = true;
-    nudger_ = std::thread([this, manual] {
-      while (nudging_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (nudging_ && manual->Sleepers() > 0) manual->AdvanceMs(5);
-      }
-    });
+    // nudged along while anything sleeps on it.
+    clock_.emplace(monotonic, wall);
     return **clock_;
   }
   void StopNudging() {
-    nudging_ = false;
-    if (nudger_.joinable()) nudger_.join();
+    if (clock_) clock_->Stop();
   }
   void Advance(vexbase::ManualClock& clock, uint64_t ms, uint64_t step = 1000) {
     for (uint64_t done = 0; done < ms; done += step) {
@@ -165,9 +152,7 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
   static HWND Selected() { return VideoPlayController::GetInstance()->GetSelectedWnd(); }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
-  std::optional<vextest::ScopedManualClock> clock_;
-  std::atomic<bool> nudging_{false};
-  std::thread nudger_;
+  std::optional<NudgedManualClock> clock_;
   vexbase::DebugOutputCapture debug_;
 };
 

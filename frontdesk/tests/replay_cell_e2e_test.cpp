@@ -14,7 +14,7 @@
 
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "standins/replay_scale.h"
+#include "playback/replay_scale_ui.h"
 #include "testkit/real_time_pump.h"
 #include "video/replay_wnd_ui.h"
 #include "shell/wm_ui_ids.h"
@@ -77,11 +77,10 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
                                           device->channels.front().channelId, &channel),
             0);
   const std::string key = channel.achSerial;
-  CReplayScaleUI timeline;
+  playback::CReplayScaleUI timeline;
   timeline.SetDeviceSn(key);
-  timeline.segmentsFromPlayer = true;
   const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
-  timeline.playTime = now - 300;
+  timeline.SetCentreTime(static_cast<uint32_t>(now - 300));
   cell->AttachScale(&timeline);
 
   // The cloud record plays in the cell's window.
@@ -101,16 +100,17 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
   // play): the answer comes back through the relay to this cell, which sets
   // the timeline's cloud availability.
   GetQzSdkPtr()->GetCloudStorageContent(key, 1, static_cast<int>(now - 600), 1200);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline.redraws > 0; }, kReplayWaitMs)) << "the record list answer";
-  EXPECT_NE(timeline.Availability(2), CReplayScaleUI::kUnknown);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline.RedrawCount() > 0; }, kReplayWaitMs)) << "the record list answer";
+  EXPECT_NE(timeline.GetCloudState(), playback::CReplayScaleUI::kUnknown);
   RecordSegmentInfo info;
   ASSERT_TRUE(GetQzSdkPtr()->GetRecordSegments(key, &info));
   EXPECT_FALSE(info.cloudSpans.empty()) << "the simulator's cloud record";
   bool cloudNow = false;
   timeline.GetSegmentInfo(&cloudNow, nullptr, nullptr);
-  EXPECT_EQ(timeline.Availability(2), cloudNow ? CReplayScaleUI::kHasRecords : CReplayScaleUI::kNoRecords);
+  EXPECT_EQ(timeline.GetCloudState(),
+            cloudNow ? playback::CReplayScaleUI::kHasRecords : playback::CReplayScaleUI::kNoRecords);
   SendMessageW(window, WM_UI_CLOUD_RECORD_LIST, 1, reinterpret_cast<LPARAM>(L"another-device"));
-  EXPECT_EQ(timeline.redraws, 1) << "another device's answer is not this cell's";
+  EXPECT_EQ(timeline.RedrawCount(), 1) << "another device's answer is not this cell's";
 
   GetQzSdkPtr()->StopAllPlayer(0);
 }

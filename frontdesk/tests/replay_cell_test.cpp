@@ -6,6 +6,7 @@
 #include <apigate/store_records.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/menu.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
@@ -14,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "cash/cash_info_cache.h"
+#include "cash/dlg_cash_info.h"
+#include "devconfig/keliu_logic.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/replay_scale.h"
+#include "playback/replay_scale_ui.h"
+#include "standins/replay_cell_windows.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
@@ -45,6 +50,17 @@ class ReplayTestPage : public DirectUICore::CAppWindow {
   CReplayWndUI* cell() { return static_cast<CReplayWndUI*>(FindControl(L"ReplayWnd1")); }
   std::vector<std::string> notices;
 };
+
+// Whether the cell's receipt window is up with that trade's receipt.
+bool ReceiptShows(const CReplayWndUI* cell, const char* number) {
+  const CDlgCashInfo* receipt = cell->ReceiptWindow();
+  if (!receipt || !receipt->HasReceipt()) return false;
+  for (const DirectUICore::CContainerUI* row : receipt->Rows()) {
+    auto* value = const_cast<DirectUICore::CContainerUI*>(row)->FindSubControl(L"KeyFive");
+    if (value && value->GetText() == vexbase::Utf8ToWide(number)) return true;
+  }
+  return false;
+}
 
 TradeInfo TradeAt(const char* number, const char* time) {
   TradeInfo trade{};
@@ -80,6 +96,15 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     FrontdeskUiTest::TearDown();
   }
   HWND Cell() { return page_->cell()->GetHWND(); }
+  // The timeline's cloud, device and third-list states.
+  void SetStates(const int (&states)[3]) {
+    timeline_.SetCloudState(states[0]);
+    timeline_.SetDeviceState(states[1]);
+    timeline_.SetThirdState(states[2]);
+  }
+  std::vector<int> States() const {
+    return {timeline_.GetCloudState(), timeline_.GetDeviceState(), timeline_.GetThirdState()};
+  }
   PlayWndInfo& Playing(int state) {
     PlayWndInfo record{};
     record.hWnd = VexHandleValue(Cell());
@@ -102,7 +127,7 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
   }
 
   std::unique_ptr<ReplayTestPage> page_;
-  CReplayScaleUI timeline_;
+  playback::CReplayScaleUI timeline_;
 };
 
 TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationAsATable) {
@@ -145,16 +170,40 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
   }
 }
 
+TEST_F(FrontdeskReplayCellTest, ALoadingLiveWindowOfACachedFlowChannelAsksTodaysFlow) {
+  CKeliuLogic::GetInstance()->Reset();
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 101;
+  cached.dwDeviceAutoId = 7;
+  CKeliuLogic::GetInstance()->AddChannel(cached);
+  hub().main().flowRequests.clear();
+  page_->cell()->UpdatePlayState(Playing(em_RVC), kCellLoading);
+  EXPECT_EQ(hub().main().flowRequests, std::vector<std::vector<int>>{{101}});
+  CKeliuLogic::GetInstance()->Reset();
+}
+
 TEST_F(FrontdeskReplayCellTest, ALoadingPlaybackIsStoppedAsTimedOutAtTick230AndAStallRestartsOnlyALiveStream) {
   CReplayWndUI* cell = page_->cell();
+  CKeliuLogic::GetInstance()->Reset();
+  DeviceAreaInfo cached{};
+  cached.dwStoreId = 101;
+  cached.dwDeviceAutoId = 7;
+  CKeliuLogic::GetInstance()->AddChannel(cached);
   PlayRequest request{};
   request.stChannel.nStoreId = 101;
   request.stChannel.nDeviceAutoId = 7;
   request.stChannel.nChannelId = 2;
   hub().qzsdk().playRequests[Cell()] = {request};
+  // The channel's cash overlay is on in Cashinfo.db: the cash cache reads
+  // it when the cell asks and starts asking its trades.
+  hub().Script("HubletLogin.HasRight", 1);
+  CashInfoCache::GetInstance()->AddArea(CashAreaOf(101, 7, 2));
+  ResetCashInfoCache();
   cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
-  EXPECT_EQ(Lines("CashInfoCache.QueryAreas 101 7 2"), 1) << "the first play request's channel";
-  EXPECT_EQ(Lines("CKeliuLogic.QueryAreas 101 7 2"), 0) << "counting areas only for a live window";
+  EXPECT_TRUE(CashInfoCache::GetInstance()->Active()) << "the first play request's channel";
+  ResetCashInfoCache();
+  EXPECT_FALSE(hub().Called("HubletMain.GetKeliuMsg")) << "counting areas only for a live window";
+  CKeliuLogic::GetInstance()->Reset();
   for (int tick = 0; tick < 229; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));
   ui().Advance(kCellLoadingMs);
@@ -275,21 +324,22 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   SendMessageW(Cell(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(&first), 0);
   SendMessageW(Cell(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(&second), 0);
   EXPECT_EQ(cell->OverlayCount(), 2u);
-  timeline_.playTime = due - 1;
+  timeline_.SetCentreTime(due - 1);
   ui().Advance(1000);
-  EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-1"), 0) << "one second early";
-  timeline_.playTime = due;
+  EXPECT_FALSE(ReceiptShows(cell, "T-1")) << "one second early";
+  timeline_.SetCentreTime(due);
   ui().Advance(1000);
-  EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-1"), 1);
+  EXPECT_TRUE(ReceiptShows(cell, "T-1"));
   EXPECT_TRUE(cell->ReceiptShown());
   EXPECT_EQ(cell->OverlayCount(), 1u);
   ASSERT_NE(cell->ReceiptWindow(), nullptr);
   RECT rc{};
   GetWindowRect(Cell(), &rc);
-  EXPECT_EQ(cell->ReceiptWindow()->rect.left, rc.left);
-  EXPECT_EQ(cell->ReceiptWindow()->rect.top, rc.top + (rc.bottom - rc.top) / 10);
-  EXPECT_EQ(cell->ReceiptWindow()->rect.bottom - cell->ReceiptWindow()->rect.top, 236) << "a cell 300 px high";
-  EXPECT_EQ(cell->ReceiptWindow()->rect.right - cell->ReceiptWindow()->rect.left, 350) << "a cell narrower than 450 px";
+  const RECT receipt = cell->ReceiptWindow()->ScreenRect();
+  EXPECT_EQ(receipt.left, rc.left);
+  EXPECT_EQ(receipt.top, rc.top + (rc.bottom - rc.top) / 10);
+  EXPECT_EQ(receipt.bottom - receipt.top, 236) << "a cell 300 px high";
+  EXPECT_EQ(receipt.right - receipt.left, 350) << "a cell narrower than 450 px";
 
   // Replacing items drops later single ones; an open heat-area dialog
   // ignores them all; a stop empties the list and closes the dialog.
@@ -300,13 +350,13 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   cell->OpenHotArea();
   cell->SetOverlayItems(first, true);
   EXPECT_EQ(cell->OverlayCount(), 1u);
-  timeline_.playTime = due + 3600;
+  timeline_.SetCentreTime(due + 3600);
   ui().Advance(1000);
-  EXPECT_EQ(Lines("CDlgCashInfo.ShowCashInfo T-2"), 0) << "held while the heat areas are open";
+  EXPECT_FALSE(ReceiptShows(cell, "T-2")) << "held while the heat areas are open";
   cell->UpdatePlayState(Playing(em_Playback), kCellClosedQuiet);
   EXPECT_EQ(cell->OverlayCount(), 0u);
   EXPECT_FALSE(cell->HotAreaDialog()->open);
-  EXPECT_FALSE(cell->ReceiptWindow()->shown);
+  EXPECT_FALSE(cell->ReceiptWindow()->IsShown());
 }
 
 TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
@@ -317,7 +367,7 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
     int before[3];  // sources 2, 3, 4
     UINT msg;
     WPARAM wParam;
-    bool segments[3];
+    bool segments[3];  // the player module holds cloud, device, third records
     int after[3];
     int state;  // the cell's state afterwards (no player)
   } cases[] = {
@@ -338,30 +388,34 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
     hub().qzsdk().playStates.erase(Cell());
     cell->UpdatePlayState(PlayWndInfo{}, kCellStopped);
     GetAppContext()->nReplaySource = c.syncMode;
-    timeline_.selectedSource = c.selected;
-    for (int source = 2; source <= 4; ++source) timeline_.SetAvailability(source, c.before[source - 2]);
-    std::memcpy(timeline_.segments, c.segments, sizeof(c.segments));
-    const int redraws = timeline_.redraws;
+    timeline_.SetSourceMode(c.selected);
+    SetStates(c.before);
+    RecordSegmentInfo& segments = hub().qzsdk().recordSegments["sn-7"];
+    segments = RecordSegmentInfo{};
+    const TimeSegment stretch{1765000000, 1765003600};
+    if (c.segments[0]) segments.cloudSpans = {stretch};
+    if (c.segments[1]) segments.deviceSpans = {stretch};
+    if (c.segments[2]) segments.recorderSpans = {stretch};
+    const int redraws = timeline_.RedrawCount();
     SendList(c.msg, c.wParam, L"sn-7");
-    for (int source = 2; source <= 4; ++source)
-      EXPECT_EQ(timeline_.Availability(source), c.after[source - 2]) << c.name << " source " << source;
-    EXPECT_EQ(timeline_.redraws, redraws + 1) << c.name;
+    EXPECT_EQ(States(), std::vector<int>(c.after, c.after + 3)) << c.name;
+    EXPECT_EQ(timeline_.RedrawCount(), redraws + 1) << c.name;
     EXPECT_EQ(cell->LastState(), c.state == 0 ? kCellStopped : c.state) << c.name;
   }
 
   // Another device's answer is left alone, and the audio list sets the
   // timeline's audio state.
-  const int redraws = timeline_.redraws;
-  timeline_.SetAvailability(2, -1);
+  const int redraws = timeline_.RedrawCount();
+  timeline_.SetCloudState(-1);
   SendList(WM_UI_CLOUD_RECORD_LIST, 1, L"sn-8");
-  EXPECT_EQ(timeline_.Availability(2), -1);
-  EXPECT_EQ(timeline_.redraws, redraws);
+  EXPECT_EQ(timeline_.GetCloudState(), -1);
+  EXPECT_EQ(timeline_.RedrawCount(), redraws);
   SendList(WM_UI_AUDIO_LIST, 1, L"sn-7");
-  EXPECT_EQ(timeline_.audioState, -2);
+  EXPECT_EQ(timeline_.GetAudioState(), -2);
   SendList(WM_UI_AUDIO_LIST, 0, L"sn-7");
-  EXPECT_EQ(timeline_.audioState, 1);
+  EXPECT_EQ(timeline_.GetAudioState(), 1);
   SendList(WM_UI_AUDIO_LIST, 1, L"sn-8");
-  EXPECT_EQ(timeline_.audioState, 1);
+  EXPECT_EQ(timeline_.GetAudioState(), 1);
 }
 
 class ReplayCapabilityProbe : public ICapabilityProbe {
@@ -411,21 +465,23 @@ TEST_F(FrontdeskReplayCellTest, TheFlowWindowShowsAtTheCellsBottomOnlyWhileThePl
   SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
   ASSERT_NE(cell->FlowWindow(), nullptr);
   EXPECT_FALSE(cell->FlowShown()) << "no progress yet";
-  EXPECT_FALSE(cell->FlowWindow()->shown);
+  EXPECT_FALSE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
   record.nPosition = 12;
   SendMessageW(Cell(), WM_UI_CELL_DRAW_AREA, reinterpret_cast<WPARAM>(flow), 0);
   EXPECT_TRUE(cell->FlowShown());
-  EXPECT_TRUE(cell->FlowWindow()->shown);
+  EXPECT_TRUE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
   RECT rc{};
   GetWindowRect(Cell(), &rc);
-  EXPECT_EQ(cell->FlowWindow()->rect.bottom, rc.bottom);
-  EXPECT_EQ(cell->FlowWindow()->rect.left, rc.left);
+  RECT flowRect{};
+  GetWindowRect(cell->FlowWindow()->GetHWND(), &flowRect);
+  EXPECT_EQ(flowRect.bottom, rc.bottom);
+  EXPECT_EQ(flowRect.left, rc.left);
   cell->OpenHotArea();
   EXPECT_EQ(cell->HotAreaDialog()->rect.left, rc.left + 1);
   EXPECT_EQ(cell->HotAreaDialog()->rect.bottom, rc.bottom - 1);
   SendMessageW(Cell(), WM_UI_CELL_CLEAR_AREA, 0, 0);
   EXPECT_FALSE(cell->FlowShown());
-  EXPECT_FALSE(cell->FlowWindow()->shown);
+  EXPECT_FALSE(IsWindowVisible(cell->FlowWindow()->GetHWND()));
 }
 
 TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {

@@ -256,7 +256,7 @@ TEST_F(FrontdeskVideoActionsTest, ARunningRecordingStopsFromAnyCellAndItsEndOpen
   std::ofstream(path) << "mp4";
   hub().qzsdk().recordingWindow = nullptr;
   Send(WM_UI_RECORD_STOPPED, 1, 0);
-  EXPECT_TRUE(standins::Saw("RecordSaved 0 " + path)) << "the saved-file box";
+  EXPECT_NE(GetAppContext()->hRecordSusDlg, nullptr) << "the saved-file box";
   EXPECT_EQ(ui().Text(L"LbRecordVideo"), LangText("STRING_RECORD_VDP"));
   EXPECT_EQ(Cell(0)->RecordingSeconds(), -1) << "the badge is gone";
   EXPECT_TRUE(page.LastRecordingPath().empty());

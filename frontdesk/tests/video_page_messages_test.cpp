@@ -373,12 +373,8 @@ TEST_F(FrontdeskVideoPageMessagesTest, TheLastRunReopensLiveRecordsInTheirCellsA
 // from the time the record was saved.
 TEST_F(FrontdeskVideoPageMessagesTest, OnlyPlaybackRecordsReopenAsPlaybackAndShowThePlaybackTab) {
   Page();
-  auto* replayPage = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"VideoReplayPage"));
-  ASSERT_NE(replayPage, nullptr);
-  auto* replayCell = new DirectUICore::CControlWndUI();
-  replayCell->SetName(L"ReplayWnd1");
-  replayPage->Add(replayCell);
-  ui().Pump();
+  auto* replayCell = dynamic_cast<DirectUICore::CControlWndUI*>(ui().Find(L"ReplayWnd1"));
+  ASSERT_NE(replayCell, nullptr);
   ASSERT_NE(replayCell->GetHWND(), nullptr);
   hub().Script("HubletCfg.GetVideoTrade", 1);
   AddChannel("SN-3", 103);

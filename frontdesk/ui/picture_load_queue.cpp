@@ -111,6 +111,11 @@ bool PicLoadQueue::HasTask(uint64_t owner) const {
   return std::any_of(tasks_.begin(), tasks_.end(), [&](const PicLoadTask& task) { return task.owner == owner; });
 }
 
+bool PicLoadQueue::IsLoading(uint64_t owner) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return std::any_of(tasks_.begin(), tasks_.end(), [&](const PicLoadTask& task) { return task.owner == owner && !task.done; });
+}
+
 int PicLoadQueue::Failures(const std::string& localPath) const {
   std::lock_guard<std::mutex> hold(lock_);
   const auto found = failures_.find(localPath);

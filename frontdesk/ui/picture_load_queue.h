@@ -64,6 +64,9 @@ class PicLoadQueue {
 
   size_t Count() const;
   bool HasTask(uint64_t owner) const;
+  // Whether the owner's picture is still to be fetched or being fetched
+  // (a task not done), read under the lock.
+  bool IsLoading(uint64_t owner) const;
   // Failed attempts of a local path so far; true once it reached the bound.
   int Failures(const std::string& localPath) const;
   bool GaveUp(const std::string& localPath) const { return Failures(localPath) >= kMaxAttempts; }

@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <filesystem>
 
+#include "ui/keep_pic_ui.h"
 #include "ui/show_pic_ui.h"
 
 namespace {
@@ -124,5 +125,6 @@ DirectUICore::CControlUI* CreatePictureTile(LPCWSTR className) {
   if (NamesTile(className, L"HumanPic")) return new CHumanPicUI();
   if (NamesTile(className, L"Picture")) return new CPictureUI();
   if (NamesTile(className, L"ShowPic")) return new CShowPicUI();
+  if (NamesTile(className, L"KeepPic")) return new CKeepPicUI();
   return nullptr;
 }

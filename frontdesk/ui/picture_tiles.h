@@ -73,6 +73,6 @@ class CPictureUI : public DirectUICore::CVerticalLayoutUI {
   InspectionPicture picture_;
 };
 
-// The tiles of this file, CDownLoadPicUI and CShowPicUI (`ShowPic`) for a dialog's builder callback
+// The tiles of this file, CDownLoadPicUI, CShowPicUI (`ShowPic`) and CKeepPicUI (`KeepPic`) for a dialog's builder callback
 // (layout element names, compared case-insensitively); null for others.
 DirectUICore::CControlUI* CreatePictureTile(LPCWSTR className);

@@ -16,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-#include "ui/download_pic_ui.h"
+#include "ui/keep_pic_ui.h"
 
-class CShowPicUI : public CDownLoadPicUI {
+class CShowPicUI : public CKeepPicUI {
  public:
   static constexpr uintmax_t kSmallPictureBytes = 30720;
   static constexpr int kMaxAttempts = 3;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "cash/cash_info_cache.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
@@ -259,7 +260,7 @@ void OnTradeItem(WPARAM wParam, LPARAM lParam) {
   if (!wParam) return;
   uint32_t target = 0;
   std::memcpy(&target, reinterpret_cast<const void*>(wParam), sizeof(target));
-  if (standins::CashOnAreaInfo(reinterpret_cast<const void*>(wParam)) && target)
+  if (target && CashInfoCache::GetInstance()->OnAreaInfo(*reinterpret_cast<const TradeInfo*>(wParam)) == 1)
     SendMessageW(NoticeKey(target), WM_UI_CELL_POS_DATA, wParam, lParam);
 }
 

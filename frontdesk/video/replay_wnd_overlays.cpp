@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "playback/replay_scale_ui.h"
+#include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
 #include "video/replay_wnd_ui.h"
 
@@ -19,6 +21,26 @@ constexpr int kReceiptWidth = 450;
 constexpr int kReceiptHeight = 236;
 constexpr int kReceiptMargin = 50;
 constexpr int kDefaultAdvanceSeconds = 10;
+
+// The timeline's record-list state of source 2 (cloud), 3 (device) or 4
+// (the third list).
+int ReplaySourceState(const playback::CReplayScaleUI& timeline, int source) {
+  switch (source) {
+    case 2: return timeline.GetCloudState();
+    case 3: return timeline.GetDeviceState();
+    case 4: return timeline.GetThirdState();
+    default: return playback::CReplayScaleUI::kUnknown;
+  }
+}
+
+void SetReplaySourceState(playback::CReplayScaleUI& timeline, int source, int state) {
+  switch (source) {
+    case 2: timeline.SetCloudState(state); break;
+    case 3: timeline.SetDeviceState(state); break;
+    case 4: timeline.SetThirdState(state); break;
+    default: break;
+  }
+}
 
 // A trade time text "year-month-day hour:minute:second" in local time as
 // seconds since the epoch; 0 when it does not parse.
@@ -59,8 +81,11 @@ void CReplayWndUI::OnPosData(const TradeInfo* trade) {
 
 void CReplayWndUI::ReceiptStep() {
   if (HotAreaOpen() || overlayItems_.empty()) return;
-  if (!receiptWnd_) receiptWnd_ = std::make_unique<ReplayReceiptWindow>();
-  const int64_t playTime = timeline_ ? timeline_->playTime : 0;
+  if (!receiptWnd_) {
+    receiptWnd_ = std::make_unique<CDlgCashInfo>();
+    receiptWnd_->CreatePopup(GetHWND());
+  }
+  const int64_t playTime = timeline_ ? int64_t(timeline_->GetCentreTime()) : 0;
   if (receiptDueTime_ == 0) {
     char text[sizeof(TradeInfo::achTradeTime) + 1] = {};
     std::memcpy(text, overlayItems_.front()->achTradeTime, sizeof(TradeInfo::achTradeTime));
@@ -72,14 +97,14 @@ void CReplayWndUI::ReceiptStep() {
   replaceMode_ = false;
   receiptShown_ = true;
   receiptDueTime_ = 0;
-  receiptWnd_->ShowTrade(*overlayItems_.front());
+  receiptWnd_->ShowCashInfo(*overlayItems_.front());
   ShowCashInfo();
   overlayItems_.erase(overlayItems_.begin());
 }
 
 void CReplayWndUI::ShowCashInfo() {
   if (!HotAreaOpen() && receiptWnd_)
-    receiptWnd_->Show(IsWindowVisible(GetHWND()) && receiptShown_ && receiptWnd_->active);
+    receiptWnd_->ShowNoActivate(IsWindowVisible(GetHWND()) && receiptShown_ && receiptWnd_->HasReceipt());
   PlaceFloatingWindows();
 }
 
@@ -94,17 +119,13 @@ void CReplayWndUI::PlaceFloatingWindows() {
   const int width = cell.right - cell.left;
   const int height = cell.bottom - cell.top;
   if (receiptWnd_) {
-    receiptWnd_->expanded = true;
+    receiptWnd_->SetExpend(true);
     const int receiptWidth = width < kReceiptWidth ? width - kReceiptMargin : kReceiptWidth;
     const int receiptHeight = height < kReceiptHeight ? height - kReceiptMargin : kReceiptHeight;
     const int top = cell.top + height / 10;
-    receiptWnd_->Place(RECT{cell.left, top, cell.left + receiptWidth, top + receiptHeight});
+    receiptWnd_->MoveInfoWnd(cell.left, top, receiptWidth, receiptHeight);
   }
-  if (flowWnd_) {
-    const int flowWidth = flowWnd_->rect.right - flowWnd_->rect.left;
-    const int flowHeight = flowWnd_->rect.bottom - flowWnd_->rect.top;
-    flowWnd_->Place(RECT{cell.left, cell.bottom - flowHeight, cell.left + flowWidth, cell.bottom});
-  }
+  CDlgTodayFlow::Place(flowWnd_.get(), GetHWND());
 }
 
 ReplayHotAreaDialog* CReplayWndUI::OpenHotArea() {
@@ -118,10 +139,10 @@ ReplayHotAreaDialog* CReplayWndUI::OpenHotArea() {
 
 void CReplayWndUI::OnDrawArea(const void* flowRecord) {
   if (!flowRecord) return;
-  if (!flowWnd_) flowWnd_ = std::make_unique<ReplayFlowWindow>();
-  flowWnd_->ShowFlow(flowRecord);
+  if (!CDlgTodayFlow::Ensure(flowWnd_, GetHWND())) return;
+  CDlgTodayFlow::SetStoreCount(*static_cast<const SdkKeliuDailyInfo*>(flowRecord), flowWnd_.get());
   const bool progressing = PlayRecord().nPosition != 0;
-  if (!HotAreaOpen()) flowWnd_->Show(progressing && IsWindowVisible(GetHWND()));
+  if (!HotAreaOpen()) CDlgTodayFlow::Show(flowWnd_.get(), progressing && IsWindowVisible(GetHWND()));
   flowShown_ = progressing;
   if (flowShown_) PlaceFloatingWindows();
 }
@@ -141,11 +162,13 @@ void CReplayWndUI::SetPrevScaleDeviceSn(const std::string& serial) {
 }
 
 void CReplayWndUI::OnAudioList(WPARAM wParam) {
-  timeline_->audioState = wParam != 0 ? CReplayScaleUI::kNoRecords : CReplayScaleUI::kHasRecords;
-  timeline_->Redraw();
+  using Scale = playback::CReplayScaleUI;
+  timeline_->SetAudioState(wParam != 0 ? Scale::kNoRecords : Scale::kHasRecords);
+  timeline_->ResetDC();
 }
 
 void CReplayWndUI::OnRecordList(WPARAM wParam, int kind) {
+  using Scale = playback::CReplayScaleUI;
   if (!timeline_) return;
   if (kind == 0) {
     OnAudioList(wParam);
@@ -155,15 +178,15 @@ void CReplayWndUI::OnRecordList(WPARAM wParam, int kind) {
   if (context && context->nReplaySource == 1) {
     bool othersEmpty = true;
     for (int source = 2; source <= 4; ++source) {
-      if (source != kind && timeline_->Availability(source) != CReplayScaleUI::kNoRecords) othersEmpty = false;
+      if (source != kind && ReplaySourceState(*timeline_, source) != Scale::kNoRecords) othersEmpty = false;
     }
-    const bool counts = timeline_->selectedSource == kind ||
-                        (timeline_->selectedSource == CReplayScaleUI::kSourceAll && othersEmpty);
+    const int selected = timeline_->GetSourceMode();
+    const bool counts = selected == kind || (selected == Scale::kSourceAll && othersEmpty);
     const bool noPlayer = PlayRecord().hWnd == 0;
     if (wParam != 0 && counts) {
       if (noPlayer) ShowPlayState(PlayWndInfo{}, kReplayReady);
     } else if (wParam == 0 && counts) {
-      for (int source = 2; source <= 4; ++source) timeline_->SetAvailability(source, CReplayScaleUI::kUnknown);
+      timeline_->ResetSegmentStates();
       if (noPlayer) ShowPlayState(PlayWndInfo{}, kReplayNoRecord);
     }
   }
@@ -171,10 +194,10 @@ void CReplayWndUI::OnRecordList(WPARAM wParam, int kind) {
   timeline_->GetSegmentInfo(&has[0], &has[1], &has[2]);
   for (int source = 2; source <= 4; ++source) {
     if (has[source - 2]) {
-      timeline_->SetAvailability(source, CReplayScaleUI::kHasRecords);
+      SetReplaySourceState(*timeline_, source, Scale::kHasRecords);
     } else if (source == kind) {
-      timeline_->SetAvailability(source, CReplayScaleUI::kNoRecords);
+      SetReplaySourceState(*timeline_, source, Scale::kNoRecords);
     }
   }
-  timeline_->Redraw();
+  timeline_->ResetDC();
 }

@@ -12,6 +12,8 @@
 #include <vexor/win32/windows.h>
 
 
+#include "cash/cash_info_cache.h"
+#include "cash/dlg_cash_info.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -150,8 +152,9 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       StartLoadingState(false);
       // A live window looks up its channel's counting and cash areas.
       if (record.emState == em_RVC) {
-        standins::QueryCountingAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
-        standins::QueryCashAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+        CKeliuLogic::GetInstance()->QueryAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+        CashInfoCache::GetInstance()->QueryAreas(
+            CashAreaOf(static_cast<uint32_t>(record.nStoreId), record.nDeviceAutoId, record.nChannelIndex));
       }
       return;
     case kCellReplayLoading: {
@@ -161,7 +164,8 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       if (HubletQzSdk* player = GetQzSdkPtr()) player->GetPlayRequests(&requests, window);
       if (!requests.empty()) {
         const SdkChannelInfo& channel = requests.front().stChannel;
-        standins::QueryCashAreas(channel.nStoreId, channel.nDeviceAutoId, channel.nChannelId);
+        CashInfoCache::GetInstance()->QueryAreas(
+            CashAreaOf(static_cast<uint32_t>(channel.nStoreId), channel.nDeviceAutoId, channel.nChannelId));
       }
       return;
     }
@@ -224,14 +228,14 @@ void CReplayWndUI::ShowReadyPicture(const char* image, const char* deviceKey, co
 void CReplayWndUI::StopToEmpty(const PlayWndInfo& record, int code) {
   HWND window = GetHWND();
   if (receiptWnd_) {
-    receiptWnd_->Clear();
-    receiptWnd_->Show(false);
+    receiptWnd_->ClearInfo();
+    receiptWnd_->ShowNoActivate(false);
   }
   if (hotAreaDlg_) {
     hotAreaDlg_->open = false;
     hotAreaDlg_->Show(false);
   }
-  if (flowWnd_) flowWnd_->Show(false);
+  CDlgTodayFlow::Hide(flowWnd_.get());
   flowShown_ = false;
   ticks_ = 0;
   percentage_ = 0;
@@ -432,8 +436,9 @@ bool CReplayWndUI::LeftForGood() const {
     RECT rc{};
     if (label->GetHWND() && GetWindowRect(label->GetHWND(), &rc) && inside(rc)) return true;
   }
-  if (flowWnd_ && flowWnd_->shown && inside(flowWnd_->rect)) return true;
-  return receiptWnd_ && receiptWnd_->shown && inside(receiptWnd_->rect);
+  if (RECT rc{}; CDlgTodayFlow::Shown(flowWnd_.get()) && GetWindowRect(flowWnd_->GetHWND(), &rc) && inside(rc))
+    return true;
+  return receiptWnd_ && receiptWnd_->IsShown() && inside(receiptWnd_->ScreenRect());
 }
 
 void CReplayWndUI::OnDoubleClick() {
@@ -517,8 +522,8 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
 // --- full screen and monitors
 
 void CReplayWndUI::SetFloatingTopmost(bool on) {
-  if (receiptWnd_) receiptWnd_->topmost = on;
-  if (flowWnd_) flowWnd_->topmost = on;
+  if (receiptWnd_) receiptWnd_->SetTopmost(on);
+  CDlgTodayFlow::SetTopmost(flowWnd_.get(), on);
 }
 
 void CReplayWndUI::SetFullScreen(bool on) {
@@ -620,8 +625,8 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW: {
       const bool showing = wParam != 0;
       if (!HotAreaOpen()) {
-        if (flowWnd_) flowWnd_->Show(flowShown_ && showing);
-        if (receiptWnd_) receiptWnd_->Show(receiptShown_ && receiptWnd_->active && showing);
+        CDlgTodayFlow::Show(flowWnd_.get(), flowShown_ && showing);
+        if (receiptWnd_) receiptWnd_->ShowNoActivate(receiptShown_ && receiptWnd_->HasReceipt() && showing);
       }
       if (hotAreaDlg_) hotAreaDlg_->Show(showing && hotAreaDlg_->open);
       break;
@@ -657,12 +662,12 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UI_CELL_POS_DATA: OnPosData(reinterpret_cast<const TradeInfo*>(wParam)); return 0;
     case WM_UI_CELL_OVERLAY_MODE:
       receiptShown_ = false;
-      if (receiptWnd_ && !HotAreaOpen()) receiptWnd_->Show(false);
+      if (receiptWnd_ && !HotAreaOpen()) receiptWnd_->ShowNoActivate(false);
       return 0;
     case WM_UI_CELL_DRAW_AREA: OnDrawArea(reinterpret_cast<const void*>(wParam)); return 0;
     case WM_UI_CELL_CLEAR_AREA:
       flowShown_ = false;
-      if (flowWnd_) flowWnd_->Show(false);
+      CDlgTodayFlow::Hide(flowWnd_.get());
       return 0;
     case WM_UI_CLOUD_RECORD_LIST:
     case WM_UI_RECORD_LIST:

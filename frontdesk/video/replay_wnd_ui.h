@@ -15,13 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "standins/replay_scale.h"
+#include "alarms/flow_today_dlg.h"
+#include "standins/replay_cell_windows.h"
 #include "video/video_cell_menu.h"
 #include "video/video_wnd_imp.h"
 
 struct TradeInfo;
+class CDlgCashInfo;
 namespace DirectUICore {
 class CButtonUI;
+}
+namespace playback {
+class CReplayScaleUI;
 }
 
 // Play-state codes of the playback cell beyond the shared ones.
@@ -63,8 +68,8 @@ class CReplayWndUI : public CReplayWndImp {
   void SetOverlayItems(const TradeInfo& item, bool replace);
   void ShowCashInfo();
   ReplayHotAreaDialog* OpenHotArea();
-  void AttachScale(CReplayScaleUI* timeline) { timeline_ = timeline; }
-  CReplayScaleUI* Scale() const { return timeline_; }
+  void AttachScale(playback::CReplayScaleUI* timeline) { timeline_ = timeline; }
+  playback::CReplayScaleUI* Scale() const { return timeline_; }
   void SetScaleDeviceSn(const std::string& serial);
   std::string GetScaleDeviceSn() const override;
   std::string GetPrevScaleDeviceSn() const;
@@ -74,6 +79,9 @@ class CReplayWndUI : public CReplayWndImp {
   bool standAlone = false;
   bool expanded = false;
   int32_t cellIndex = 0;
+  // The day the cell shows (seconds since 1970) and the one before.
+  int64_t nPlayTime = 0;
+  int64_t nPrevPlayTime = 0;
 
   int LastState() const { return lastState_; }
   bool IsFullScreen() const { return fullScreen_; }
@@ -84,8 +92,8 @@ class CReplayWndUI : public CReplayWndImp {
   bool ReplaceMode() const { return replaceMode_; }
   bool ReceiptShown() const { return receiptShown_; }
   bool FlowShown() const { return flowShown_; }
-  const ReplayReceiptWindow* ReceiptWindow() const { return receiptWnd_.get(); }
-  const ReplayFlowWindow* FlowWindow() const { return flowWnd_.get(); }
+  const CDlgCashInfo* ReceiptWindow() const { return receiptWnd_.get(); }
+  CDlgTodayFlow* FlowWindow() const { return flowWnd_.get(); }
   const ReplayHotAreaDialog* HotAreaDialog() const { return hotAreaDlg_.get(); }
   // A control of the cell's window or of one of its tool windows.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
@@ -145,10 +153,10 @@ class CReplayWndUI : public CReplayWndImp {
   bool replaceMode_ = false;
   bool receiptShown_ = false;
   bool flowShown_ = false;
-  std::unique_ptr<ReplayReceiptWindow> receiptWnd_;
-  std::unique_ptr<ReplayFlowWindow> flowWnd_;
+  std::unique_ptr<CDlgCashInfo> receiptWnd_;
+  std::unique_ptr<CDlgTodayFlow> flowWnd_;
   std::unique_ptr<ReplayHotAreaDialog> hotAreaDlg_;
-  CReplayScaleUI* timeline_ = nullptr;
+  playback::CReplayScaleUI* timeline_ = nullptr;
 
   DirectUICore::CLabelUI* nameText_ = nullptr;
   DirectUICore::CControlUI* nameWnd_ = nullptr;

@@ -39,6 +39,8 @@ class ReplayWndList {
   std::vector<HWND> windows;
   int32_t index = 0;
   std::vector<ReplayChannelKey> entries;
+  // Cells taking part in a synchronous playback.
+  int32_t nSyncCount = 0;
 };
 
 class ScanCodePlayWnds {

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "alarms/flow_today_dlg.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/org_tree_cache.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
@@ -204,6 +206,10 @@ void CVideoWndUI::StartLoading() {
   ticks_ = 0;
   percentage_ = 0;
   playStateCode = kCellLoading;  // 3, as the live page numbers it
+  // A new stream may be another store's: the flow shows again with its
+  // next record.
+  flowShown_ = false;
+  CDlgTodayFlow::Hide(flowDlg_.get());
   if (DirectUICore::CControlUI* root = GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
   ShowTool(animRow_, true);
   if (anim_) anim_->PlayAnimation();
@@ -219,6 +225,9 @@ void CVideoWndUI::ShowStream() {
   ShowTool(animRow_, false);
   if (anim_) anim_->StopAnimation();
   SetTipText(std::wstring());
+  // A channel whose customer flow is shown asks today's figures at once.
+  const PlayWndInfo record = PlayRecord();
+  CKeliuLogic::GetInstance()->QueryAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
 }
 
 void CVideoWndUI::OnLoadingTimer() {
@@ -458,7 +467,7 @@ void CVideoWndUI::OnDrawArea(const void* area) {
   if (!area) return;
   const PlayWndInfo record = PlayRecord();
   flowShown_ = record.nPosition != 0;
-  standins::FlowOverlayShow(GetHWND(), flowShown_ && IsVisible());
+  CDlgTodayFlow::ShowFor(flowDlg_, GetHWND(), *static_cast<const SdkKeliuDailyInfo*>(area), flowShown_ && IsVisible());
 }
 
 void CVideoWndUI::PlaceToolWindows() {
@@ -537,7 +546,10 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       std::memset(lastReceipt_, 0, sizeof(lastReceipt_));
       return 0;
     case WM_UI_CELL_DRAW_AREA: OnDrawArea(reinterpret_cast<const void*>(wParam)); return 0;
-    case WM_UI_CELL_CLEAR_AREA: flowShown_ = false; return 0;
+    case WM_UI_CELL_CLEAR_AREA:
+      flowShown_ = false;
+      CDlgTodayFlow::Hide(flowDlg_.get());
+      return 0;
     case WM_UI_MINUTE_PLAY_STARTED:
       if (slider_) slider_->SetEnabled(true);
       if (flushOption_) {

@@ -11,6 +11,7 @@
 #include <vexor/directui/control_wnd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "video/video_cell_menu.h"
@@ -22,6 +23,8 @@ class COptionUI;
 class CSliderUI;
 class CMenuWnd;
 }  // namespace DirectUICore
+
+class CDlgTodayFlow;
 
 class CVideoWndUI : public DirectUICore::CControlWndUI {
  public:
@@ -67,6 +70,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   int DragsStarted() const { return dragsStarted_; }
   bool CashOverlayShown() const { return cashShown_; }
   bool FlowOverlayShown() const { return flowShown_; }
+  // Today's customer-flow pop-up, null before the first flow record.
+  CDlgTodayFlow* FlowPopup() const { return flowDlg_.get(); }
   bool ReplayIdle() const { return replayIdle_ != 0; }
   // The menu of the last right click (its items), null once it closed.
   DirectUICore::CMenuWnd* OpenMenu() const;
@@ -112,6 +117,7 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   bool cashShown_ = false;
   bool cashHasData_ = false;
   bool flowShown_ = false;
+  std::unique_ptr<CDlgTodayFlow> flowDlg_;
   uint8_t replayIdle_ = 1;
   RECT savedRect_{};
   std::string channelKey_;

@@ -51,6 +51,17 @@ TEST_F(MainListening, ARepeatedAudioQueryIsAnsweredFromTheCacheInsideTheCall) {
   ASSERT_EQ(Main().FindTymbrAudio("till-1", "au-1", &audio), 1);
   EXPECT_STREQ(audio.alias, "Till talk");
   EXPECT_EQ(audio.end_time - audio.start_time, 120);
+  // The key's clips by time, in start order: a span that only touches the
+  // first clip finds nothing, one that overlaps it by a second finds it.
+  std::vector<SdkTymbrAudioItem> clips;
+  ASSERT_GE(Main().GetTymbrAudioData("till-1", 0, 0x7FFFFFFF, &clips), 1);
+  for (size_t i = 1; i < clips.size(); ++i) EXPECT_LE(clips[i - 1].start_time, clips[i].start_time);
+  const uint32_t first = static_cast<uint32_t>(clips.front().start_time);
+  EXPECT_EQ(Main().GetTymbrAudioData("till-1", first - 600, first, &clips), 0);
+  ASSERT_EQ(Main().GetTymbrAudioData("till-1", first - 600, first + 1, &clips), 1);
+  EXPECT_EQ(clips[0].start_time, static_cast<int32_t>(first));
+  EXPECT_EQ(Main().GetTymbrAudioData("till-2", 0, 0x7FFFFFFF, &clips), 0);
+  EXPECT_TRUE(clips.empty());
 
   Clock().AdvanceMs(300'000);
   ASSERT_EQ(Main().TymbrAudioList(&query), 0);

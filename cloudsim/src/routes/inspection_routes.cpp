@@ -68,7 +68,13 @@ Answer TemplateCursor(const Book& book, const Request& request) {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
-Json::Value TemplateContent(const ExamTemplate& t) {
+// The address standard pictures are kept under: the file storage's public
+// folder, where a run's scripts may put the pictures themselves.
+std::string StandardPictureBase(RouteContext& context) {
+  return context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/";
+}
+
+Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBase) {
   Json::Value data;
   data["template_id"] = Text(t.id);
   data["title"] = t.title;
@@ -116,7 +122,7 @@ Json::Value TemplateContent(const ExamTemplate& t) {
       Json::Value images(Json::arrayValue);
       for (int i = 0; i < 5; ++i) {
         Json::Value image;
-        image["image_path"] = "ref/" + item["items_id"].asString() + "-" + std::to_string(i) + ".jpg";
+        image["image_path"] = pictureBase + "ref/" + item["items_id"].asString() + "-" + std::to_string(i) + ".jpg";
         images.append(image);
       }
       item["criterion_image"] = images;
@@ -125,13 +131,13 @@ Json::Value TemplateContent(const ExamTemplate& t) {
   return data;
 }
 
-Answer TemplateDetails(const Book& book, const Request& request) {
+Answer TemplateDetails(const Book& book, const Request& request, RouteContext& context) {
   int64_t id = 0;
   if (!ReadInspectionNumber(request.Value("template_id"), &id)) return InspectionMissing("template_id");
   std::lock_guard<std::mutex> lock(book->mutex);
   const ExamTemplate* t = book->FindTemplate(id);
   if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
-  return JsonEnvelope(codes::kOk, "ok", TemplateContent(*t));
+  return JsonEnvelope(codes::kOk, "ok", TemplateContent(*t, StandardPictureBase(context)));
 }
 
 // A save: the store must exist, the template (or the mission's) must be
@@ -438,7 +444,7 @@ Answer ExamineConfig() {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
-Answer MissionDetail(const Book& book, const Request& request) {
+Answer MissionDetail(const Book& book, const Request& request, RouteContext& context) {
   std::lock_guard<std::mutex> lock(book->mutex);
   const Mission* m = book->FindMission(NumberOr(request, "mission_id", 0));
   if (m == nullptr) return Answer::Envelope(kExamineUnknown, "mission not found", "");
@@ -458,7 +464,7 @@ Answer MissionDetail(const Book& book, const Request& request) {
     stores.append(store);
   }
   data["stores"] = stores;
-  if (const ExamTemplate* t = book->FindTemplate(m->templateId)) data["template"] = TemplateContent(*t);
+  if (const ExamTemplate* t = book->FindTemplate(m->templateId)) data["template"] = TemplateContent(*t, StandardPictureBase(context));
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
@@ -557,7 +563,7 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   on("GET", "/business/examine/template/cursor",
      [](const Book& b, const Request& r, RouteContext&) { return TemplateCursor(b, r); });
   on("GET", "/business/examine/template",
-     [](const Book& b, const Request& r, RouteContext&) { return TemplateDetails(b, r); });
+     [](const Book& b, const Request& r, RouteContext& c) { return TemplateDetails(b, r, c); });
   on("POST", "/store/examine/add", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 1); });
   on("POST", "/examine/edit", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 0); });
   on("POST", "/examine/draft/save", [](const Book& b, const Request& r, RouteContext& c) { return Save(b, r, c, 3); });
@@ -582,7 +588,7 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   on("GET", "/template/all", [](const Book& b, const Request&, RouteContext&) { return AllTemplates(b); });
   on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
   on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });
-  on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext&) { return MissionDetail(b, r); });
+  on("GET", "/business/mission", [](const Book& b, const Request& r, RouteContext& c) { return MissionDetail(b, r, c); });
   dispatcher.AddRoute(
       16, "GET", "/task/state", [](const Request& request, RouteContext&) { return TaskState(request); },
       TokenRule::Required);

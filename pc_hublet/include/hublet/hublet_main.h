@@ -291,4 +291,9 @@ class HUBLET_API HubletMain : public CDispEvent {
   virtual int GetStoreTagList2(std::vector<SdkStoreTagInfo>* out) = 0;
   virtual int GetStoreTagList() = 0;
   virtual int GetStoreListFromTag(int tagId) = 0;
+
+  // The cached listening clips of a query key (a device serial) that
+  // overlap [from, to) by more than a point, in start order; the count.
+  virtual int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                                std::vector<SdkTymbrAudioItem>* out) = 0;
 };

@@ -47,6 +47,13 @@ void CMain::GetTymbrBindData(int storeId, std::vector<SdkTymbrBindItem>* out) {
   ListenCache()->GetTymbrBinds(storeId, out);
 }
 
+int CMain::GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                             std::vector<SdkTymbrAudioItem>* out) {
+  std::lock_guard<std::mutex> guard(m_listenLock);
+  // Times up to 2038 compare alike signed or unsigned.
+  return ListenCache()->GetTymbrAudios(queryKey, static_cast<int>(from), static_cast<int>(to), out);
+}
+
 int CMain::TymbrAudioList(const SdkTymbrAudioListParam* query) {
   if (!query) return -1;
   bool ask = false;

@@ -210,6 +210,8 @@ class CMain final : public HubletMain {
   void RemoveTymbrAudio(const char* queryKey) override;
   int TymbrBindList(const char* storeId, int key) override;
   int FindTymbrBind(int storeId, const char* sn, int channelId) override;
+  int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
+                        std::vector<SdkTymbrAudioItem>* out) override;
   int GetStoreReportFlag(int storeId) override;
   int SetStoreReportFlag(int storeId, int on) override;
   int GetDownFileList(std::vector<SdkDownloadUrlRecord>* out) override;

@@ -135,4 +135,5 @@
   X(179, GetUpdatePopupList) \
   X(180, GetStoreTagList2) \
   X(181, GetStoreTagList) \
-  X(182, GetStoreListFromTag)
+  X(182, GetStoreListFromTag) \
+  X(183, GetTymbrAudioData)

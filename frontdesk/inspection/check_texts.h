@@ -1,0 +1,22 @@
+#pragma once
+// Texts of the check rows: numbers in the rows' formats and language texts
+// with a number put in their place. A language text is never used as a
+// format: its first "%d", "%s", "%f" or "%.2f" is replaced by the value.
+#include <string>
+
+namespace DirectUICore {
+class CLabelUI;
+}
+
+namespace inspection {
+
+// "%.2f" of the value.
+std::wstring TwoDecimals(double value);
+// The language text of `key` with its first placeholder replaced.
+std::wstring KeyWithValue(const char* key, const std::wstring& value);
+std::wstring KeyWithNumber(const char* key, int value);
+std::wstring KeyWithScore(const char* key, double value);
+// Sets the label's fixed width to the pixel width of its text in its font.
+void FitLabelWidthToText(DirectUICore::CLabelUI* label);
+
+}  // namespace inspection

@@ -1,0 +1,412 @@
+// The page's frame: construction from VideoReplay_Page.xml, the notification
+// and message dispatch, and the page-level messages.
+#include "playback/video_replay_page.h"
+
+#include <hublet/hublet.h>
+#include <hublet/play_wnd_info.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/dpi_manager.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/directui/progress.h>
+#include <vexor/win32/windows.h>
+
+#include <cwchar>
+#include <map>
+#include <string>
+
+#include "playback/calendar_strip.h"
+#include "playback/replay_scale_ui.h"
+#include "playback/scale_time_tip_dlg.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "video/replay_wnd_ui.h"
+#include "video/video_play_controller.h"
+#include "video/video_wnd_lists.h"
+
+namespace {
+
+constexpr wchar_t kZeroPlayTime[] = L"00:00:00";
+constexpr wchar_t kDigitalZoomTip[] =
+    L"开启数字放大后，通过鼠标滚轮缩放鼠标悬浮处的画面，可拖拽查看不同位置";
+
+std::wstring ReplayPageNumbered(const wchar_t* prefix, int number) { return prefix + std::to_wstring(number); }
+
+}  // namespace
+
+DirectUICore::CControlUI* CreateReplayPageControl(const wchar_t* className) {
+  if (!className) return nullptr;
+  if (wcscasecmp(className, L"ReplayWnd") == 0) return new CReplayWndUI();
+  if (wcscasecmp(className, L"ReplayScale") == 0) return new playback::CReplayScaleUI();
+  return nullptr;
+}
+
+UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
+  UI_ON_NOTIFY(L"click", L"BtnReStopAll", OnStopAll)
+  UI_ON_NOTIFY(L"click", L"BtnReOneScreen", OnSplitButton)
+  UI_ON_NOTIFY(L"click", L"BtnReFourScreen", OnSplitButton)
+  UI_ON_NOTIFY(L"click", L"BtnReNineScreen", OnSplitButton)
+  UI_ON_NOTIFY(L"click", L"BtnReSixteenScreen", OnSplitButton)
+  UI_ON_NOTIFY(L"click", L"BtnReTwentyFiveScreen", OnSplitButton)
+  UI_ON_NOTIFY(L"timer", L"VideoReplayLayout", OnLayoutTimer)
+  UI_ON_NOTIFY(L"showwindow", L"VideoReplayPage", OnPageShown)
+  UI_ON_NOTIFY(L"click", L"BtnReMonthLeft", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReMonthRight", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay1", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay2", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay3", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay4", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay5", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay6", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay7", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay8", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay9", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay10", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay11", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay12", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay13", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay14", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay15", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay16", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay17", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay18", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay19", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay20", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay21", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay22", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay23", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay24", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay25", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay26", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay27", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay28", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay29", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay30", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnReDay31", OnDayButton)
+  UI_ON_NOTIFY(L"click", L"BtnRescaleTip", OnRescaleTip)
+  UI_ON_MESSAGE(WM_SIZE, OnSize)
+  UI_ON_MESSAGE(WM_UI_PAGE_REFRESH, OnPageRefresh)
+  UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
+UI_END_EVENT_TABLE()
+
+CVideoReplayPage::CVideoReplayPage() = default;
+
+CVideoReplayPage::~CVideoReplayPage() {
+  if (m_pPaintManager && pLayout) m_pPaintManager->KillTimer(pLayout);
+  if (pTimeTipDlg) {
+    if (pTimeTipDlg->GetHWND()) DestroyWindow(pTimeTipDlg->GetHWND());
+    delete pTimeTipDlg;
+  }
+}
+
+DirectUICore::CControlUI* CVideoReplayPage::FindControl(const wchar_t* name) const {
+  return m_pRoot ? m_pRoot->FindSubControl(name) : nullptr;
+}
+
+void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                                DirectUICore::CPaintManagerUI* paintManager) {
+  m_pRoot = root;
+  m_pOwner = owner;
+  m_pPaintManager = paintManager;
+  if (!root || !paintManager) return;
+  pAppContainer = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"ReplayAppContainer"));
+  pCalendar = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnDate"));
+  pLbMonth = FindControl(L"LbReMonth");
+  for (int day = 1; day <= 31; ++day) {
+    pBtnDay[day - 1] = dynamic_cast<DirectUICore::COptionUI*>(FindControl(ReplayPageNumbered(L"BtnReDay", day).c_str()));
+  }
+  pScaleBody = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"scaleBody"));
+  pBtnVideoSource = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReVideoSource"));
+  pBtnVideoDownLoad = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnVideoDownLoad"));
+  pBtnReplayTime = FindControl(L"BtnReplayTime");
+  ShowCalendarDate(calendar_strip::Today(), true);
+  if (pBtnReplayTime) {
+    pBtnReplayTime->SetText(kZeroPlayTime);
+    pBtnReplayTime->SetToolTip(kZeroPlayTime);
+  }
+  FindToolRow();
+  CreateTimeTip();
+  FindCells();
+  if (CReplayWndUI* first = Cell(1)) {
+    first->SetVisible(true);
+    MakeCurrent(first);
+  }
+  ShowCellDay(0);
+  pListenBar = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"tymbrAudio"));
+  pScaleTip = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"VtScaleTip"));
+  SetSplit1();
+}
+
+void CVideoReplayPage::FindToolRow() {
+  pBtnReRecord = FindControl(L"BtnReRecord");
+  pLbReRecordVideo = FindControl(L"LbReRecordVideo");
+  pBtnReplaySpeak = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnReplaySpeak"));
+  if (pBtnReplaySpeak) pBtnReplaySpeak->Selected(true, false);
+  pVolumeSlider = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(L"ReplayVolumnSlider"));
+  if (pVolumeSlider) pVolumeSlider->SetEnabled(false);
+  pBtnReplayFull = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnReplayFull"));
+  pBtnReplayScale = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnReplayScale"));
+  if (pBtnReplayScale) {
+    pBtnReplayScale->Selected(true, false);
+    pBtnReplayScale->SetToolTip(kDigitalZoomTip);
+  }
+  pBtnStopAll = FindControl(L"BtnReStopAll");
+  pBtnOneScreen = FindControl(L"BtnReOneScreen");
+  pBtnFourScreen = FindControl(L"BtnReFourScreen");
+  pBtnNineScreen = FindControl(L"BtnReNineScreen");
+  pBtnSixteenScreen = FindControl(L"BtnReSixteenScreen");
+  pBtnTwentyFiveScreen = FindControl(L"BtnReTwentyFiveScreen");
+  pBtnPlay = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReplayPlay"));
+  pBtnPause = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnRePause"));
+  pBtnClose = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReClose"));
+  pBtnSpeed = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReSpeed"));
+  pFullFrameBox = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"htFullFrameRate"));
+  pBtnFullFrameRate = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnFullFrameRate"));
+  // Space pauses and plays through the page; it must not also click these.
+  for (DirectUICore::CButtonUI* button : {pBtnPlay, pBtnPause, pBtnClose, pBtnSpeed,
+                                          static_cast<DirectUICore::CButtonUI*>(pBtnFullFrameRate)}) {
+    if (button) button->SetNotOnSpace(true);
+  }
+  pLayout = dynamic_cast<DirectUICore::CTileLayoutUI*>(FindControl(L"VideoReplayLayout"));
+  pBtnMultiPlayback = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnMuliPlayback"));
+  pBtnSyncPlayback = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnSynPlayback"));
+  pBtnReplayCheck = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReplayCheck"));
+  pLbReCheckShow = FindControl(L"lbReCheckShow");
+}
+
+void CVideoReplayPage::CreateTimeTip() {
+  pTimeTipDlg = new CScaleTimeTipDlg();
+  const HWND owner = m_pOwner ? m_pOwner->GetHWND() : nullptr;
+  if (!pTimeTipDlg->Create(owner, L"", WS_POPUP, WS_EX_TOOLWINDOW)) {
+    delete pTimeTipDlg;
+    pTimeTipDlg = nullptr;
+  }
+}
+
+void CVideoReplayPage::FindCells() {
+  std::vector<HWND> windows;
+  PlayWndCellMap cellMap;
+  for (int n = 1; n <= kCells; ++n) {
+    auto* cell = pLayout ? dynamic_cast<CReplayWndUI*>(pLayout->FindSubControl(ReplayPageNumbered(L"ReplayWnd", n)))
+                         : nullptr;
+    auto* scale = dynamic_cast<playback::CReplayScaleUI*>(FindControl(ReplayPageNumbered(L"scale", n).c_str()));
+    cells_[n] = cell;
+    scales_[n] = scale;
+    if (scale) {
+      scale->SetWindowNumber(n);
+      scale->SetClipRecent(true);
+    }
+    if (!cell) continue;
+    cell->AttachScale(scale);
+    cell->cellIndex = n;
+    windows.push_back(cell->GetHWND());
+    cellMap[cell->GetHWND()] = n;
+  }
+  ReplayWndList::GetInstance()->windows = windows;
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->SetReplayWndMap(cellMap);
+}
+
+CReplayWndUI* CVideoReplayPage::Cell(int number) const {
+  return number >= 1 && number <= kCells ? cells_[number] : nullptr;
+}
+
+playback::CReplayScaleUI* CVideoReplayPage::Scale(int number) const {
+  return number >= 1 && number <= kCells ? scales_[number] : nullptr;
+}
+
+HWND CVideoReplayPage::MainWindow() const {
+  const AppContext* context = GetAppContext();
+  return context ? context->hMainWnd : nullptr;
+}
+
+bool CVideoReplayPage::Synchronous() const {
+  const AppContext* context = GetAppContext();
+  return context && context->nSyncPlayback != 0;
+}
+
+int CVideoReplayPage::PlayState(const CReplayWndUI* cell) const {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!cell || !player) return em_NoPlay;
+  PlayWndInfo record{};
+  player->GetHwndPlayState(const_cast<CReplayWndUI*>(cell)->GetHWND(), &record);
+  return record.emState;
+}
+
+size_t CVideoReplayPage::GetCellWindows(std::vector<HWND>* out) const {
+  std::vector<HWND> windows;
+  for (int n = 1; n <= kCells; ++n) {
+    CReplayWndUI* cell = Cell(n);
+    if (cell && PlayState(cell) != em_NoPlay) windows.push_back(cell->GetHWND());
+  }
+  if (out) *out = windows;
+  return windows.size();
+}
+
+void CVideoReplayPage::SetFullScreenMark(bool on) { ReplayWndList::GetInstance()->pageFullScreen = on ? 1 : 0; }
+
+// --- notifications
+
+bool CVideoReplayPage::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type == L"ChangeFullScreen") return true;
+  // The live page's cells send notifications of the same names.
+  if (dynamic_cast<CReplayWndUI*>(msg.sender)) {
+    if (msg.type == L"closevideo" || msg.type == L"ExpandScreen" || msg.type == L"CancelExpandScreen" ||
+        msg.type == L"CancelFullScreen" || msg.type == L"VideoSelect") {
+      return NotifyCell(msg);
+    }
+  }
+  if (msg.type == L"scale_timetipshow" || msg.type == L"scale_timetiphide" || msg.type == L"scale_timechangedmove" ||
+      msg.type == L"scale_scalezoom") {
+    if (NotifyScale(msg)) return true;
+  }
+  if (msg.type == L"killfocus" && msg.sender && msg.sender == FindControl(L"BtnRescaleTip") && pScaleTip) {
+    pScaleTip->SetVisible(false);
+  }
+  if (msg.type == L"mouseenter" || msg.type == L"mouseleave") NotifyListenBar(msg);
+  return CBasePage::Notify(msg);
+}
+
+bool CVideoReplayPage::NotifyCell(DirectUICore::TNotifyUI& msg) {
+  auto* cell = dynamic_cast<CReplayWndUI*>(msg.sender);
+  if (msg.type == L"closevideo") {
+    if (msg.wParam == 0) return false;
+    CloseVideo(static_cast<int>(msg.wParam));
+    return true;
+  }
+  if (msg.wParam != 1) return false;
+  if (msg.type == L"ExpandScreen") {
+    pExpandedCell = cell;
+    ExpandCell();
+    cell->expanded = true;
+  } else if (msg.type == L"CancelExpandScreen") {
+    RestoreExpandedCell();
+    if (pExpandedCell) pExpandedCell->expanded = false;
+    pExpandedCell = nullptr;
+  } else if (msg.type == L"CancelFullScreen") {
+    CancelFullScreen();
+  } else {
+    SelectCell(cell);
+    if (pListenBar && pListenBar->IsVisible()) HideListenBar();
+  }
+  return true;
+}
+
+void CVideoReplayPage::CancelFullScreen() {
+  if (pFullScreenCell) {
+    pFullScreenCell->SetFullScreen(false);
+    pFullScreenCell = nullptr;
+  }
+  ReplayWndList* list = ReplayWndList::GetInstance();
+  if (list->cellFullScreen) {
+    list->cellFullScreen = 0;
+    if (const HWND main = MainWindow()) SendMessageW(main, WM_UI_PAGE_FULLSCREEN, 1, 0);
+  }
+}
+
+bool CVideoReplayPage::NotifyScale(DirectUICore::TNotifyUI& msg) {
+  if (msg.type == L"scale_timetipshow") {
+    ShowTimeTip(msg);
+    return true;
+  }
+  if (msg.type == L"scale_timetiphide") {
+    if (pTimeTipDlg && pTimeTipDlg->GetHWND()) pTimeTipDlg->ShowWindow(false, false);
+    return true;
+  }
+  const bool move = msg.type == L"scale_timechangedmove";
+  if (Synchronous()) {
+    for (int n = 1; n <= 9; ++n) {
+      playback::CReplayScaleUI* scale = Scale(n);
+      if (!scale) continue;
+      if (move) {
+        scale->SetDayTime(static_cast<uint32_t>(msg.wParam));
+        scale->ResetDC();
+      } else {
+        scale->SetZoomLevel(static_cast<int>(msg.wParam));
+      }
+    }
+    if (pScaleBody) pScaleBody->Invalidate();
+  }
+  if (move) ShowPlayTime(0);
+  return false;
+}
+
+void CVideoReplayPage::ShowTimeTip(const DirectUICore::TNotifyUI& msg) {
+  if (!pTimeTipDlg || !m_pOwner) return;
+  POINT point = msg.mouse;
+  ClientToScreen(m_pOwner->GetHWND(), &point);
+  const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
+  const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
+                  point.y - dpi->ScaleInt(5)};
+  pTimeTipDlg->ShowTipNoActivate(rect, static_cast<uint32_t>(msg.wParam));
+}
+
+bool CVideoReplayPage::NotifyListenBar(DirectUICore::TNotifyUI& msg) {
+  if (!msg.sender || !pListenBar || !pListenBar->IsVisible()) return false;
+  const bool enter = msg.type == L"mouseenter";
+  const std::wstring& name = msg.sender->GetName();
+  if (name == L"vtTymbrItem" && msg.sender->GetTag() != 1) {
+    msg.sender->SetBkColor(enter ? 0xFFFFF5FC : 0xFFFFFFFF);
+    if (auto* item = dynamic_cast<DirectUICore::CContainerUI*>(msg.sender)) {
+      if (DirectUICore::CControlUI* button = item->FindSubControl(L"btnTymbrAudio")) button->SetVisible(enter);
+    }
+  } else if (name == L"tymbrAudio") {
+    if (enter) {
+      StopTimer(kTimerListenBar);
+    } else {
+      StartTimer(kTimerListenBar, kListenBarMs);
+    }
+  }
+  return false;
+}
+
+void CVideoReplayPage::HideListenBar() {
+  StopTimer(kTimerListenBar);
+  if (pListenBar) pListenBar->SetVisible(false);
+}
+
+// --- window messages
+
+LRESULT CVideoReplayPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (msg == WM_MOVE) {
+    for (int n = 1; n <= kCells; ++n) {
+      if (CReplayWndUI* cell = Cell(n)) cell->ShowCashInfo();
+    }
+  } else if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    if (VideoPlayController::GetInstance()->playbackMode) CancelFullScreen();
+  } else if (msg == WM_LBUTTONDOWN && pListenBar && pListenBar->IsVisible()) {
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const RECT& bar = pListenBar->GetPos();
+    const bool inside = point.x >= bar.left && point.x < bar.right && point.y >= bar.top && point.y < bar.bottom;
+    if (!inside) HideListenBar();
+  }
+  return CBasePage::MessageHandler(msg, wParam, lParam, handled);
+}
+
+void CVideoReplayPage::OnPageShown(DirectUICore::TNotifyUI& msg) {
+  VideoPlayController::GetInstance()->playbackMode = msg.wParam != 0 ? 1 : 0;
+  if (msg.wParam != 0) ApplyResizeRule();
+}
+
+// The toolkit tells a tab change by this message rather than by a
+// "showwindow" of the page: the page follows its container's visibility.
+LRESULT CVideoReplayPage::OnTabChanged(WPARAM, LPARAM, bool&) {
+  DirectUICore::TNotifyUI shown{};
+  shown.wParam = m_pRoot && m_pRoot->IsVisible() ? 1 : 0;
+  OnPageShown(shown);
+  return 0;
+}
+
+LRESULT CVideoReplayPage::OnSize(WPARAM, LPARAM, bool&) {
+  ApplyResizeRule();
+  return 0;
+}
+
+// Left unhandled: the live page refreshes its cells on the same message.
+LRESULT CVideoReplayPage::OnPageRefresh(WPARAM, LPARAM, bool&) {
+  const PlayWndInfo empty{};
+  for (int n = 1; n <= kCells; ++n) {
+    if (CReplayWndUI* cell = Cell(n)) cell->UpdatePlayState(empty, 0);
+  }
+  return 0;
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The playback tab of the main window (VideoReplay_Page.xml): a grid of up
+// to 25 playback cells (ReplayWnd1 .. ReplayWnd25) with one timeline per cell
+// in the column under it (scale1 .. scale25), the split buttons, the selected
+// cell, a cell expanded over the grid, the calendar strip, the page's
+// one-shot timers on the grid and the legend of the timeline colours. It
+// plays nothing itself: streams belong to the player module, which plays
+// into the cells' windows. GUI thread only.
+#include <vexor/win32/win_types.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "playback/local_date.h"
+#include "ui/base_page.h"
+
+namespace DirectUICore {
+class CButtonUI;
+class CCalendarUI;
+class CControlUI;
+class COptionUI;
+class CSliderUI;
+class CTileLayoutUI;
+}  // namespace DirectUICore
+namespace playback {
+class CReplayScaleUI;
+}
+class CReplayWndUI;
+class CScaleTimeTipDlg;
+
+// The custom classes of the page's layout: the cell "ReplayWnd" and the
+// timeline "ReplayScale" (names compared without case); null otherwise.
+DirectUICore::CControlUI* CreateReplayPageControl(const wchar_t* className);
+
+class CVideoReplayPage : public CBasePage {
+ public:
+  // The page's layout, which the main window's layout includes in its
+  // container "VideoReplayPage".
+  static constexpr const wchar_t* kLayout = L"VideoReplay_Page.xml";
+  static constexpr const wchar_t* kHostLayout = L"MAIN_WND.xml";
+  static constexpr int kCells = 25;
+  // One-shot timers, set on VideoReplayLayout.
+  static constexpr UINT kTimerCellSelected = 5308;
+  static constexpr UINT kTimerAfterStop = 5329;
+  static constexpr UINT kTimerListenBar = 5352;
+  static constexpr UINT kTimerPendingPlay = 5354;
+  static constexpr UINT kCellSelectedMs = 200;
+  static constexpr UINT kAfterStopMs = 1000;
+  static constexpr UINT kListenBarMs = 10000;
+  static constexpr UINT kPendingPlayMs = 2000;
+  // Record sources of new playbacks (the text of BtnReVideoSource).
+  static constexpr int kSourceAll = 1;
+  static constexpr int kSourceCloud = 2;
+  static constexpr int kSourceLocal = 3;
+
+  // A play-at-time request waiting behind the debounce (seconds since 1970;
+  // pendingTime 0: nothing waits).
+  struct PendingPlay {
+    uint32_t pendingTime = 0;
+    uint32_t lastRunTime = 0;
+  };
+
+  CVideoReplayPage();
+  ~CVideoReplayPage() override;
+
+  void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                DirectUICore::CPaintManagerUI* paintManager) override;
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+  // What the main window asks of the page.
+  // The windows of the cells the player module has a play record for.
+  size_t GetCellWindows(std::vector<HWND>* out) const;
+  // The whole page went full screen (or came back).
+  void SetFullScreenMark(bool on);
+
+  // Cells and grid.
+  void SelectCell(CReplayWndUI* cell);
+  // t (local time, seconds since 1970) as hh:mm:ss on BtnReplayTime; 0: the
+  // centre of the selected cell's timeline.
+  void ShowPlayTime(uint32_t t);
+  // 0 clears every entry and stops the debounce timer; 1-25 that cell's.
+  void ClearPendingPlay(int index);
+  void SetSplit1() { SetSplit(1); }
+  void SetSplit4() { SetSplit(4); }
+  void SetSplit9() { SetSplit(9); }
+  void SetSplit16() { SetSplit(16); }
+  void SetSplit25() { SetSplit(25); }
+  // The split that holds `count` cells.
+  void SetSplitForCount(int count);
+  void StopAllCells();
+  void ExpandCell();
+  void RestoreExpandedCell();
+  void ScrollScaleIntoView();
+
+  // Calendar strip.
+  void ShowCalendarDate(const LocalSystemTime& date, bool textOnly);
+  void ShowCellDay(uint32_t t);
+  void ReloadRecordsForDay(uint32_t t);
+
+  // State (tests and the page's later handlers).
+  // Cell and timeline by number, 1 to 25; null for any other number.
+  CReplayWndUI* Cell(int number) const;
+  playback::CReplayScaleUI* Scale(int number) const;
+  CReplayWndUI* CurrentCell() const { return pCurCell; }
+  CReplayWndUI* ExpandedCell() const { return pExpandedCell; }
+  CReplayWndUI* FullScreenCell() const { return pFullScreenCell; }
+  int SplitCount() const { return nSplitCount; }
+  const PendingPlay& Pending(int index) const { return pendingPlay[index]; }
+  void SetPending(int index, PendingPlay entry) { pendingPlay[index] = entry; }
+  // The record source BtnReVideoSource names.
+  int SourceOfButton() const;
+  CScaleTimeTipDlg* TimeTip() const { return pTimeTipDlg; }
+
+  UI_DECLARE_EVENT_TABLE(CVideoReplayPage)
+
+ private:
+  // Frame.
+  DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
+  void FindCells();
+  void FindToolRow();
+  void CreateTimeTip();
+  void OnPageShown(DirectUICore::TNotifyUI& msg);
+  LRESULT OnPageRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnSize(WPARAM wParam, LPARAM lParam, bool& handled);
+  bool NotifyCell(DirectUICore::TNotifyUI& msg);
+  bool NotifyScale(DirectUICore::TNotifyUI& msg);
+  bool NotifyListenBar(DirectUICore::TNotifyUI& msg);
+  void ShowTimeTip(const DirectUICore::TNotifyUI& msg);
+  void CancelFullScreen();
+  void HideListenBar();
+  HWND MainWindow() const;
+  bool Synchronous() const;
+  int PlayState(const CReplayWndUI* cell) const;
+
+  // Grid.
+  void OnStopAll(DirectUICore::TNotifyUI& msg);
+  void OnSplitButton(DirectUICore::TNotifyUI& msg);
+  void SetSplit(int count);
+  void MakeCurrent(CReplayWndUI* cell);
+  void ApplyResizeRule();
+  void CloseVideo(int number);
+  void CloseInSyncGroup(CReplayWndUI* cell, int number);
+  void ShowCellRow(int number, bool shown);
+  void SetSourceButton(int source);
+  DirectUICore::CControlUI* SplitButtonOf(int count) const;
+
+  // Calendar strip.
+  void OnDayButton(DirectUICore::TNotifyUI& msg);
+  void ShowDayAt(int year, int month, int day);
+  void CopyCurrentScaleToGroup();
+
+  // Timers and legend.
+  void OnLayoutTimer(DirectUICore::TNotifyUI& msg);
+  void OnCellSelectedTimer();
+  void StartTimer(UINT id, UINT periodMs);
+  void StopTimer(UINT id);
+  void OnRescaleTip(DirectUICore::TNotifyUI& msg);
+  void PlaceLegend();
+
+  DirectUICore::CContainerUI* pAppContainer = nullptr;
+  CReplayWndUI* pCurCell = nullptr;
+  CReplayWndUI* pFullScreenCell = nullptr;
+  CReplayWndUI* pExpandedCell = nullptr;
+  DirectUICore::CControlUI* pBtnStopAll = nullptr;
+  DirectUICore::CControlUI* pBtnOneScreen = nullptr;
+  DirectUICore::CControlUI* pBtnFourScreen = nullptr;
+  DirectUICore::CControlUI* pBtnNineScreen = nullptr;
+  DirectUICore::CControlUI* pBtnSixteenScreen = nullptr;
+  DirectUICore::CControlUI* pBtnTwentyFiveScreen = nullptr;
+  DirectUICore::CControlUI* pCurSplitButton = nullptr;
+  DirectUICore::CControlUI* pBtnReplayTime = nullptr;
+  DirectUICore::COptionUI* pBtnReplayScale = nullptr;
+  DirectUICore::COptionUI* pBtnReplaySpeak = nullptr;
+  DirectUICore::CSliderUI* pVolumeSlider = nullptr;
+  DirectUICore::COptionUI* pBtnReplayFull = nullptr;
+  CScaleTimeTipDlg* pTimeTipDlg = nullptr;
+  PendingPlay pendingPlay[kCells + 1] = {};
+  DirectUICore::CControlUI* pBtnReRecord = nullptr;
+  DirectUICore::CControlUI* pLbReRecordVideo = nullptr;
+  DirectUICore::COptionUI* pBtnDay[31] = {};
+  DirectUICore::CCalendarUI* pCalendar = nullptr;
+  DirectUICore::CControlUI* pLbMonth = nullptr;
+  DirectUICore::CContainerUI* pScaleBody = nullptr;
+  DirectUICore::CContainerUI* pScaleTip = nullptr;
+  DirectUICore::CContainerUI* pListenBar = nullptr;
+  DirectUICore::CButtonUI* pBtnPlay = nullptr;
+  DirectUICore::CButtonUI* pBtnPause = nullptr;
+  DirectUICore::CButtonUI* pBtnClose = nullptr;
+  DirectUICore::CButtonUI* pBtnSpeed = nullptr;
+  DirectUICore::CContainerUI* pFullFrameBox = nullptr;
+  DirectUICore::COptionUI* pBtnFullFrameRate = nullptr;
+  DirectUICore::COptionUI* pBtnMultiPlayback = nullptr;
+  DirectUICore::COptionUI* pBtnSyncPlayback = nullptr;
+  DirectUICore::CButtonUI* pBtnVideoSource = nullptr;
+  DirectUICore::CButtonUI* pBtnVideoDownLoad = nullptr;
+  DirectUICore::CTileLayoutUI* pLayout = nullptr;
+  int32_t nSplitCount = 1;
+  DirectUICore::CButtonUI* pBtnReplayCheck = nullptr;
+  DirectUICore::CControlUI* pLbReCheckShow = nullptr;
+
+  CReplayWndUI* cells_[kCells + 1] = {};
+  playback::CReplayScaleUI* scales_[kCells + 1] = {};
+};
