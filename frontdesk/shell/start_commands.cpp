@@ -110,12 +110,14 @@ bool ParseHandOverLogin(const std::wstring& text, const PasswordSource& password
                                          ? text.substr(firstComma + 1)
                                          : text.substr(firstComma + 1, secondComma - firstComma - 1);
   if (passwordField != L"-" || !password) return false;
+  // The launcher percent-encodes the account and the monitor, so a comma
+  // in either stays inside its field.
   if (secondComma != std::wstring::npos && monitor) {
-    *monitor = vexbase::WideToUtf8(text.substr(secondComma + 1));
+    *monitor = lUrlCode::UrlDecode(vexbase::WideToUtf8(text.substr(secondComma + 1)));
     if (monitor->size() > 255) monitor->resize(255);
   }
   *out = SdkLoginParam{};
-  vexbase::CopyToField(vexbase::WideToUtf8(account), out->achUser, sizeof(out->achUser));
+  vexbase::CopyToField(lUrlCode::UrlDecode(vexbase::WideToUtf8(account)), out->achUser, sizeof(out->achUser));
   vexbase::CopyToField(password(), out->achPwd, sizeof(out->achPwd));
   out->bRememberMe = 1;
   out->bAutoLogin = 0;

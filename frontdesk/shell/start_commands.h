@@ -36,7 +36,7 @@ using PasswordSource = std::function<std::string()>;
 std::string ReadPasswordFromStdin();
 
 // "account,-[,monitor]": the account, the password read from `password`
-// and the monitor device. A literal password in place of "-" signs in
+// and the monitor device (account and monitor percent-encoded). A literal password in place of "-" signs in
 // nobody (a command line is visible to every process).
 bool ParseHandOverLogin(const std::wstring& text, const PasswordSource& password, SdkLoginParam* out,
                         std::string* monitor);

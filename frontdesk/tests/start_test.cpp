@@ -56,6 +56,14 @@ TEST_F(FrontdeskStartTest, AHandOverSignsInWithThePasswordFromStandardInput) {
   EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
 }
 
+TEST_F(FrontdeskStartTest, AHandOverDecodesTheLaunchersPercentEncodedAccount) {
+  CFrontdeskApp app(L"vexor normalLoginFull:alice%40shop%2Cx,-,%5C%5C.%5CDISPLAY3", [] { return std::string("pw"); });
+  EXPECT_TRUE(app.GoNormalLoginCmd());
+  ASSERT_EQ(hub().ExportLoginCount(), 1);
+  EXPECT_STREQ(hub().LastExportLogin()->achUser, "alice@shop,x");
+  EXPECT_STREQ(hub().LastExportLogin()->achPwd, "pw");
+}
+
 TEST_F(FrontdeskStartTest, AHandOverWithALiteralPasswordOpensTheLoginDialogInstead) {
   CFrontdeskApp app(L"vexor groupPoll:demo,demo-pass", [] { return std::string("unused"); });
   EXPECT_TRUE(app.GoNormalLoginCmd());

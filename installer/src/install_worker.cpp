@@ -67,8 +67,8 @@ bool MoveOneFile(const std::string& source, const std::string& destination) {
   return errno == EXDEV && CopyThenRemove(source, destination);
 }
 
-// Drops the section `section` (every line from its header to the next
-// header) from an INI file; the other lines stay as they are.
+}  // namespace
+
 void RemoveIniSection(const std::string& path, const std::string& section) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
@@ -122,8 +122,6 @@ std::wstring LocalDateText() {
   std::strftime(text, sizeof(text), "%Y%m%d", &local);
   return vexbase::Utf8ToWide(text);
 }
-
-}  // namespace
 
 void CProcessLogic::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (m_hNotifyWnd) SendMessageW(m_hNotifyWnd, msg, wParam, lParam);

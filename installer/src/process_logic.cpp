@@ -1,6 +1,7 @@
 #include "process_logic.h"
 
 #include <corekit/ini_file.h>
+#include <corekit/utf16_log.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,11 +21,6 @@ namespace {
 
 std::string LogicUtf8(const std::wstring& text) { return vexbase::WideToUtf8(text); }
 
-bool LogicPathExists(const std::string& path) {
-  struct stat info{};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 // A private work folder: the shared one of other platforms would let
 // another user plant files in the unpacked tree.
 std::wstring MakePrivateWorkFolder() {
@@ -41,7 +37,9 @@ std::string ReadProcLink(const std::string& path) {
   return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
 }
 
-// The processes of this user whose executable is `program` (a full path).
+
+}  // namespace
+
 std::vector<pid_t> OwnProcessesRunning(const std::string& program) {
   std::vector<pid_t> found;
   DIR* proc = ::opendir("/proc");
@@ -63,6 +61,8 @@ std::vector<pid_t> OwnProcessesRunning(const std::string& program) {
   ::closedir(proc);
   return found;
 }
+
+namespace {
 
 std::string ClientProgramPath(const std::wstring& folder) {
   std::string path = LogicUtf8(folder);
@@ -115,23 +115,7 @@ void CProcessLogic::RemoveWorkFolder() {
 void CProcessLogic::WriteLog(const wchar_t* text) {
   if (!text) return;
   std::lock_guard<std::mutex> lock(logMutex_);
-  const std::string path = LogicUtf8(m_strLogFile);
-  const bool existed = LogicPathExists(path);
-  FILE* file = std::fopen(path.c_str(), "ab+");
-  if (!file) return;
-  if (!existed) std::fputs("\xFF\xFE", file);
-  const time_t now = static_cast<time_t>(vexbase::Clock().WallTimeMs() / 1000);
-  tm local{};
-  localtime_r(&now, &local);
-  wchar_t stamp[64];
-  std::swprintf(stamp, 64, L"%04d-%02d-%02d %02d:%02d:%02d   ", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec);
-  const std::u16string line = vexbase::WideToUtf16(std::wstring(stamp) + text + L"\r\n");
-  for (const char16_t unit : line) {
-    std::fputc(unit & 0xFF, file);
-    std::fputc(unit >> 8, file);
-  }
-  std::fclose(file);
+  AppendUtf16LeLine(LogicUtf8(m_strLogFile), LocalStampText() + L"   " + text + L"\r\n");
 }
 
 void CProcessLogic::LogF(const wchar_t* format, ...) {

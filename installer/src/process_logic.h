@@ -10,6 +10,7 @@
 // URL protocol are XDG .desktop entries and start at login goes through an
 // autostart entry. A file in use is replaced by rename, so no restart is
 // ever needed.
+#include <sys/types.h>
 #include <vexor/win32/windows.h>
 
 #include <atomic>
@@ -127,3 +128,14 @@ bool FindPreviousInstall(std::wstring* out);
 std::wstring DefaultInstallFolder();
 // True when the user runs the client of `folder` (the executable's path).
 bool IsClientProcessRunning(const std::wstring& folder);
+
+// Helpers the update installer shares with this program.
+// The processes of this user whose executable is `program` (a full path).
+std::vector<pid_t> OwnProcessesRunning(const std::string& program);
+// Drops the section `section` (every line from its header to the next
+// header) from an INI file; the other lines stay as they are.
+void RemoveIniSection(const std::string& path, const std::string& section);
+// Starts argv[0] with argv in a session of its own, not waited for.
+bool SpawnDetached(const std::vector<std::string>& argv);
+// The local date as "%Y%m%d" (the uninstall entry's InstallDate).
+std::wstring LocalDateText();

@@ -90,6 +90,9 @@ void AddTrackRoutes(Dispatcher& dispatcher);
 // The cloud clip of a point-of-sale trade (pos_clip_routes.cpp).
 void AddPosClipRoutes(Dispatcher& dispatcher);
 
+// The web portal's page of the event host (portal_routes.cpp).
+void AddPortalRoutes(Dispatcher& dispatcher);
+
 inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddDomainRoutes(dispatcher);
   AddAuthRoutes(dispatcher);
@@ -119,6 +122,7 @@ inline void AddBuiltInRoutes(Dispatcher& dispatcher) {
   AddUpdateRoutes(dispatcher);
   AddTrackRoutes(dispatcher);
   AddPosClipRoutes(dispatcher);
+  AddPortalRoutes(dispatcher);
 }
 
 }  // namespace cloudsim

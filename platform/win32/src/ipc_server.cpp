@@ -241,9 +241,13 @@ class Server {
     }
     std::string body;
     IpcRequest request;
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    ServedPeerPid() = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? static_cast<DWORD>(peer.pid) : 0;
     if (ReadRequest(fd, stopFd_, &body) && DecodeRequest(body, &request)) {
       WriteAll(fd, Framed(EncodeAnswer(Serve(request))));
     }
+    ServedPeerPid() = 0;
     close(fd);
     std::lock_guard lock(mutex_);
     worker->finished = true;

@@ -131,6 +131,7 @@ bool SendAcrossThreads(const WindowPtr& window, UINT msg, WPARAM wParam, LPARAM 
   message->wParam = wParam;
   message->lParam = lParam;
   message->sender = self;
+  message->senderPid = OutgoingSenderPid();
   {
     std::lock_guard lock(window->queue->mutex);
     if (window->queue->dead) return false;
@@ -166,7 +167,10 @@ bool SendLocalOrRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32
   auto window = FindLocalWindow(hwnd);
   if (window) {
     if (window->threadId == CurrentThreadId()) {
+      const DWORD outerSender = CurrentSenderPid();
+      CurrentSenderPid() = OutgoingSenderPid();
       *result = CallWindowProcedure(hwnd, msg, wParam, lParam);
+      CurrentSenderPid() = outerSender;
       return true;
     }
     return SendAcrossThreads(window, msg, wParam, lParam, timeoutMs, result);
@@ -308,8 +312,14 @@ LRESULT DispatchMessageW(const MSG* msg) {
     SetLastError(window ? ERROR_MESSAGE_SYNC_ONLY : ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  return CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  const DWORD outerSender = CurrentSenderPid();
+  CurrentSenderPid() = 0;
+  const LRESULT result = CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  CurrentSenderPid() = outerSender;
+  return result;
 }
+
+DWORD VexMessageSenderProcessId(void) { return CurrentSenderPid(); }
 
 BOOL InSendMessage(void) {
   auto queue = CurrentQueue();

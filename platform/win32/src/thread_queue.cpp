@@ -77,6 +77,18 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd) {
   return count == 2 && ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
+DWORD& CurrentSenderPid() {
+  thread_local DWORD pid = 0;
+  return pid;
+}
+
+DWORD& ServedPeerPid() {
+  thread_local DWORD pid = 0;
+  return pid;
+}
+
+DWORD OutgoingSenderPid() { return ServedPeerPid() ? ServedPeerPid() : static_cast<DWORD>(getpid()); }
+
 DWORD CurrentThreadId() {
   thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
   return id;
@@ -131,7 +143,10 @@ bool RunSentMessages(ThreadQueue& queue) {
       std::lock_guard lock(queue.mutex);
       ++queue.sendDepth;
     }
+    const DWORD outerSender = CurrentSenderPid();
+    CurrentSenderPid() = message->senderPid;
     const LRESULT result = CallWindowProcedure(message->hwnd, message->msg, message->wParam, message->lParam);
+    CurrentSenderPid() = outerSender;
     {
       std::lock_guard lock(queue.mutex);
       --queue.sendDepth;

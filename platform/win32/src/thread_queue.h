@@ -22,6 +22,7 @@ struct SentMessage {
   LPARAM lParam = 0;
   LRESULT result = 0;
   std::shared_ptr<ThreadQueue> sender;  // null: nobody waits (notify)
+  DWORD senderPid = 0;                  // the process that sent it
   std::atomic<bool> done{false};
   std::atomic<bool> cancelled{false};
 };
@@ -72,6 +73,14 @@ DWORD CurrentThreadId();
 
 // Completes a sent message with its result and wakes its sender.
 void CompleteSent(SentMessage& message, LRESULT result);
+// The process whose sent message this thread is handling (0: none, as for
+// a posted message), and the peer process whose request the IPC server
+// serves on this thread (0: none).
+DWORD& CurrentSenderPid();
+DWORD& ServedPeerPid();
+// The sender a send from this thread carries: the served peer, else this process.
+DWORD OutgoingSenderPid();
+
 // Runs every message sent to the current thread; true when one ran.
 bool RunSentMessages(ThreadQueue& queue);
 

@@ -99,6 +99,10 @@ VEXWIN32_API BOOL WaitMessage(void);
 VEXWIN32_API BOOL TranslateMessage(const MSG* msg);
 VEXWIN32_API LRESULT DispatchMessageW(const MSG* msg);
 VEXWIN32_API BOOL InSendMessage(void);
+// The process that sent the message being handled on this thread: another
+// process's id for a send across processes, this process's for a send from
+// within it, 0 for a posted message (a post carries no sender).
+VEXWIN32_API DWORD VexMessageSenderProcessId(void);
 
 // Window timers on the process clock (vexbase::Clock()). Setting an existing
 // id re-arms it; a timer that fell behind by several periods gives one

@@ -1,0 +1,56 @@
+#pragma once
+// The web view control of the event host's layout ("wkeWebkit"): a toolkit
+// control that hands its page loads to a web engine behind a small
+// interface, so the host works with the WebKitGTK engine on a display and
+// with a recording engine in tests. The engine tells the control when a page
+// asks for a new window; the control passes the address on through its
+// new-URL callback on the GUI thread.
+#include <vexor/directui/control.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class IWebEngine {
+ public:
+  virtual ~IWebEngine() = default;
+  virtual void Load(const std::string& url) = 0;
+  virtual void Stop() = 0;
+  virtual void Reload() = 0;
+  // Where the engine reports a page's new-window request (any thread: the
+  // control moves it to the GUI thread).
+  void SetNewWindowSink(std::function<void(const std::string&)> sink) { newWindow_ = std::move(sink); }
+
+ protected:
+  std::function<void(const std::string&)> newWindow_;
+};
+
+// Makes the engine of this process (set by the program's entry).
+using WebEngineFactory = std::function<std::unique_ptr<IWebEngine>()>;
+
+class CWkeWebkitUI : public DirectUICore::CControlUI {
+ public:
+  // The callback gets the address and the user value; its result goes back
+  // to the engine (0: the host opens nothing itself).
+  using NewUrlCallback = int (*)(void* user, const std::string& url);
+
+  explicit CWkeWebkitUI(std::unique_ptr<IWebEngine> engine);
+  ~CWkeWebkitUI() override;
+  LPCWSTR GetClass() const override { return L"WkeWebkitUI"; }
+
+  void SetNewUrlCallback(NewUrlCallback callback, void* user);
+  void LoadUrl(const std::string& url);
+  void StopLoading();
+  void Reload();
+  // Runs a new-window request that reached the GUI thread.
+  void DeliverNewWindow(const std::string& url);
+
+ private:
+  std::unique_ptr<IWebEngine> engine_;
+  NewUrlCallback callback_ = nullptr;
+  void* user_ = nullptr;
+};
+
+// A new-window address posted to the window that owns the web view (lParam:
+// a heap std::string the receiver deletes).
+inline constexpr UINT WM_EVHOST_NEW_WINDOW = WM_USER + 370;

@@ -1,0 +1,125 @@
+#include "patchrun_app.h"
+
+#include <corekit/ini_file.h>
+#include <corekit/utf16_log.h>
+#include <sys/stat.h>
+#include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+
+#include <cstdarg>
+#include <ctime>
+#include <cwchar>
+#include <mutex>
+
+#include "process_logic.h"
+
+namespace {
+
+std::mutex& PatchrunLogMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string& PatchrunLogName() {
+  static std::string name;
+  return name;
+}
+
+tm PatchrunLocalNow() {
+  const time_t now = static_cast<time_t>(vexbase::Clock().WallTimeMs() / 1000);
+  tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int PatchrunLanguageIndex(lIniFile& ini, const char* key) { return ini.readInteger("Language", key, 0) == 2 ? 1 : 0; }
+
+bool PatchrunIsFolder(const std::string& path) {
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string UpdateLogPath() {
+  std::lock_guard<std::mutex> lock(PatchrunLogMutex());
+  std::string& name = PatchrunLogName();
+  if (name.empty()) {
+    const tm local = PatchrunLocalNow();
+    name = std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+           std::to_string(local.tm_mday) + "_patchrun_log.txt";
+  }
+  return vexbase::DataFolder() + "log/" + name;
+}
+
+void ResetUpdateLogName() {
+  std::lock_guard<std::mutex> lock(PatchrunLogMutex());
+  PatchrunLogName().clear();
+}
+
+void WriteUpdateLog(const std::wstring& text) {
+  const std::string path = UpdateLogPath();
+  std::lock_guard<std::mutex> lock(PatchrunLogMutex());
+  AppendUtf16LeLine(path, LocalStampText() + L"  " + text + L"\r\n");
+}
+
+void WriteUpdateLogF(const wchar_t* format, ...) {
+  wchar_t text[2048];
+  va_list args;
+  va_start(args, format);
+  const int written = std::vswprintf(text, 2048, format, args);
+  va_end(args);
+  if (written >= 0) WriteUpdateLog(text);
+}
+
+CPatchrunApp* CPatchrunApp::GetInstance() {
+  static CPatchrunApp app;
+  return &app;
+}
+
+void CPatchrunApp::Reset() {
+  updateDir_.clear();
+  installDir_.clear();
+  uiLanguage_ = 0;
+  installLanguage_ = 0;
+  relaunch_ = false;
+}
+
+void CPatchrunApp::CreateLogDir() {
+  if (!vexbase::EnsureFolder(vexbase::DataFolder() + "log")) {
+    WriteUpdateLog(L"[CPatchrunApp::CreateLogDir]创建Log日志目录失败");
+  }
+}
+
+bool CPatchrunApp::Init() {
+  CreateLogDir();
+  const tm local = PatchrunLocalNow();
+  WriteUpdateLogF(L"\r\n\r\n\r\n**********更新时间：%04d/%02d/%02d %02d:%02d:%02d**********\r\n", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::wstring install;
+  if (!FindPreviousInstall(&install) || install.empty()) return false;
+  if (install.back() != L'/') install += L'/';
+  installDir_ = install;
+  lIniFile login(vexbase::DataFolder() + "login.ini");
+  uiLanguage_ = PatchrunLanguageIndex(login, "Type");
+  installLanguage_ = PatchrunLanguageIndex(login, "InstallType");
+  updateDir_ = vexbase::Utf8ToWide(vexbase::DataFolder()) + L"upd";
+  WriteUpdateLogF(L"更新文件安装覆盖路径：%ls", installDir_.c_str());
+  WriteUpdateLogF(L"升级文件所在路径：%ls", updateDir_.c_str());
+  if (!PatchrunIsFolder(vexbase::WideToUtf8(updateDir_))) {
+    WriteUpdateLog(L"传入参数有误，不能启动patchrun.exe，升级失败");
+  }
+  return true;
+}
+
+bool RelaunchClient() {
+  std::wstring install;
+  if (!FindPreviousInstall(&install) || install.empty()) return false;
+  if (install.back() != L'/') install += L'/';
+  const std::string program = vexbase::WideToUtf8(install) + kPatchrunClientProgram;
+  if (SpawnDetached({program})) return true;
+  WriteUpdateLogF(L"ShellExecute启动程序失败，返回错误码：%d", errno);
+  WriteUpdateLogF(L"程序路径为：\"%ls\"", vexbase::Utf8ToWide(program).c_str());
+  return false;
+}

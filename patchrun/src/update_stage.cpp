@@ -1,0 +1,199 @@
+#include "update_stage.h"
+
+#include <corekit/ini_file.h>
+#include <corekit/md5.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "install_journal.h"
+#include "patchrun_app.h"
+#include "zip_extract.h"
+
+namespace {
+
+constexpr char kStageManifestName[] = "upgrademd5.ini";
+constexpr char kStageNullText[] = "NULL";
+
+std::wstring StageWide(const std::string& text) { return vexbase::Utf8ToWide(text); }
+
+std::string StageLower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool StageEndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The folder must be this user's own and writable by nobody else.
+bool StageFolderIsPrivate(const std::string& folder) {
+  struct stat info{};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Copies `source` (a regular file, no link) to `target` and returns the MD5
+// of the bytes written; empty when the copy failed.
+std::string StageCopyHashed(const std::string& source, const std::string& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return {};
+  struct stat info{};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    return {};
+  }
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0755);
+  if (out < 0) {
+    ::close(in);
+    return {};
+  }
+  MD5 md5;
+  char buffer[65536];
+  ssize_t got = 0;
+  bool ok = true;
+  while (ok && (got = ::read(in, buffer, sizeof buffer)) > 0) {
+    md5.update(buffer, static_cast<size_t>(got));
+    ok = ::write(out, buffer, static_cast<size_t>(got)) == got;
+  }
+  ok = ok && got == 0;
+  ::close(in);
+  ok = ::close(out) == 0 && ok;
+  return ok ? md5.toString() : std::string();
+}
+
+bool StageMakeParents(const std::string& root, const std::string& relative) {
+  size_t slash = 0;
+  while ((slash = relative.find('/', slash)) != std::string::npos) {
+    const std::string folder = root + relative.substr(0, slash);
+    struct stat info{};
+    if (::lstat(folder.c_str(), &info) != 0) {
+      if (::mkdir(folder.c_str(), 0700) != 0) return false;
+    } else if (!S_ISDIR(info.st_mode)) {
+      return false;
+    }
+    ++slash;
+  }
+  return true;
+}
+
+// Moves the tree `from` into `to` (files replace files of the same name).
+bool StageMergeTree(const std::string& from, const std::string& to) {
+  DIR* dir = ::opendir(from.c_str());
+  if (!dir) return false;
+  bool ok = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string source = from + "/" + name;
+    const std::string target = to + "/" + name;
+    struct stat info{};
+    if (::lstat(source.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      struct stat existing{};
+      if (::lstat(target.c_str(), &existing) != 0) ok = ::mkdir(target.c_str(), 0700) == 0 && ok;
+      else if (!S_ISDIR(existing.st_mode)) ok = false;
+      ok = ok && StageMergeTree(source, target);
+    } else if (S_ISREG(info.st_mode)) {
+      ok = ::rename(source.c_str(), target.c_str()) == 0 && ok;
+    }
+  }
+  ::closedir(dir);
+  return ok;
+}
+
+UpdateStage StageRefused(UpdateStage stage, const std::wstring& why) {
+  WriteUpdateLog(why);
+  if (!stage.folder.empty()) RemoveTree(stage.folder.substr(0, stage.folder.size() - 1));
+  stage.folder.clear();
+  stage.refusal = why;
+  return stage;
+}
+
+}  // namespace
+
+std::string PatchrunFileMd5(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  MD5 md5;
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) md5.update(buffer, static_cast<size_t>(got));
+  ::close(fd);
+  return got < 0 ? std::string() : md5.toString();
+}
+
+bool UnpackUpdatePackage(const std::string& package, const std::string& folder) {
+  char pattern[] = "/.unpack-XXXXXX";
+  std::string work = folder + pattern;
+  if (!::mkdtemp(work.data())) return false;
+  int failures = 0;
+  const bool opened = ExtractZipArchive(work, package, [&failures](const std::string& name) {
+    ++failures;
+    WriteUpdateLogF(L"UPD_UNZIP::UnzipItem操作%ls失败，压缩包解压失败，错误码：%d", StageWide(name).c_str(), failures);
+  });
+  if (!opened && failures == 0) {
+    WriteUpdateLogF(L"UPD_UNZIP::OpenZip打开%ls失败，压缩包解压失败", StageWide(package).c_str());
+  }
+  const bool merged = opened && StageMergeTree(work, folder);
+  RemoveTree(work);
+  return merged;
+}
+
+UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::string& workParent) {
+  UpdateStage stage;
+  struct stat info{};
+  if (::lstat(updateFolder.c_str(), &info) != 0) return stage;  // nothing to install
+  if (!StageFolderIsPrivate(updateFolder)) {
+    return StageRefused(stage, L"升级文件目录不属于当前用户或可被他人写入，拒绝更新：" + StageWide(updateFolder));
+  }
+  std::string work = workParent + "/.patchrun-stage-XXXXXX";
+  if (!::mkdtemp(work.data())) return StageRefused(stage, L"无法创建升级暂存目录");
+  stage.folder = work + "/";
+  const std::string manifestPath = updateFolder + "/" + kStageManifestName;
+  if (::lstat(manifestPath.c_str(), &info) != 0) {
+    WriteUpdateLogF(L"解压配置文件 strIniFile = %ls, nFileCount = %d", StageWide(manifestPath).c_str(), -1);
+    return stage;
+  }
+  if (!S_ISREG(info.st_mode)) return StageRefused(stage, L"升级配置文件不是普通文件，拒绝更新");
+  if (StageCopyHashed(manifestPath, stage.folder + kStageManifestName).empty()) {
+    return StageRefused(stage, L"无法读取升级配置文件，拒绝更新");
+  }
+  lIniFile manifest(stage.folder + kStageManifestName);
+  stage.listed = manifest.readInteger("Summary", "Count", -1);
+  WriteUpdateLogF(L"解压配置文件 strIniFile = %ls, nFileCount = %d", StageWide(manifestPath).c_str(), stage.listed);
+  std::vector<std::string> packages;
+  for (int n = 0; n < stage.listed; ++n) {
+    const std::string section = "File" + std::to_string(n);
+    std::string name = manifest.readString(section, "FileName", kStageNullText).substr(0, 259);
+    WriteUpdateLogF(L"解压配置文件 strItem = %ls, strFileName = %ls", StageWide(section).c_str(), StageWide(name).c_str());
+    if (name == kStageNullText) continue;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name == kStageManifestName || !IsSafeEntryName(name) || name.back() == '/') {
+      return StageRefused(stage, L"升级配置文件列出的文件名不安全，拒绝更新：" + StageWide(name));
+    }
+    const std::string source = updateFolder + "/" + name;
+    if (::lstat(source.c_str(), &info) != 0) {
+      WriteUpdateLogF(L"%ls 未下载，不更新", StageWide(name).c_str());
+      continue;
+    }
+    const std::string expected = StageLower(manifest.readString(section, "MD5", kStageNullText));
+    if (!StageMakeParents(stage.folder, name)) return StageRefused(stage, L"无法创建升级暂存目录");
+    if (!S_ISREG(info.st_mode) || StageCopyHashed(source, stage.folder + name) != expected) {
+      return StageRefused(stage, L"升级文件校验失败，拒绝更新：" + StageWide(name));
+    }
+    if (StageEndsWith(name, ".zip")) packages.push_back(name);
+  }
+  for (const std::string& name : packages) {
+    const bool unpacked = UnpackUpdatePackage(stage.folder + name, work);
+    WriteUpdateLogF(L"解压结果（%ls） bUpzip = %d", StageWide(updateFolder + "/" + name).c_str(), unpacked ? 1 : 0);
+  }
+  return stage;
+}

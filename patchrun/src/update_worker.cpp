@@ -1,0 +1,340 @@
+#include "update_worker.h"
+
+#include <corekit/ini_file.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "desktop_entries.h"
+#include "patchrun_app.h"
+#include "process_logic.h"
+#include "update_stage.h"
+
+namespace {
+
+constexpr int kWorkerClientChecks = 41;
+constexpr uint32_t kWorkerClientCheckMs = 50;
+constexpr int kWorkerSettlePauses = 71;
+constexpr uint32_t kWorkerSettlePauseMs = 10;
+
+std::wstring WorkerWide(const std::string& text) { return vexbase::Utf8ToWide(text); }
+
+bool WorkerEndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Gone, or only a zombie left for its parent to reap.
+bool WorkerProcessGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+bool WorkerWaitGone(pid_t pid) {
+  for (int waited = 0; waited < kUpdateClientEndWaitMs; waited += 10) {
+    if (WorkerProcessGone(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WorkerProcessGone(pid);
+}
+
+std::vector<std::string> WorkerSortedEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool WorkerIsFolder(const std::string& path) {
+  struct stat info{};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string WorkerClientName() { return CPatchrunApp::GetInstance()->InstallLanguage() == 1 ? "VEXOR" : "霁川"; }
+
+void WorkerSetDword(HKEY key, const wchar_t* name, DWORD value) {
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void WorkerSetText(HKEY key, const wchar_t* name, const std::wstring& text) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace
+
+bool IsSkippedUpdateFile(const std::string& relativePath) {
+  const size_t slash = relativePath.rfind('/');
+  const std::string name = slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
+  return name == "patchrun" || name == "patchrun.exe" || name == "updated" || name == "upgrademd5.ini" ||
+         WorkerEndsWith(relativePath, ".zip");
+}
+
+CUpdateWorker::~CUpdateWorker() { Stop(); }
+
+void CUpdateWorker::Start(const std::wstring& updateDir, const std::wstring& installDir, HWND window) {
+  running_ = false;
+  Join();
+  updateDir_ = vexbase::WideToUtf8(updateDir);
+  installDir_ = vexbase::WideToUtf8(installDir);
+  if (!installDir_.empty() && installDir_.back() != '/') installDir_ += '/';
+  window_ = window;
+  errorCode_ = kUpdateNoError;
+  running_ = true;
+  WriteUpdateLogF(L"Vexor安装目录：%ls", installDir.c_str());
+  WriteUpdateLogF(L"升级文件目录：%ls", updateDir.c_str());
+  thread_ = std::thread([this] { OperateFun(); });
+}
+
+void CUpdateWorker::Stop() {
+  window_ = nullptr;
+  running_ = false;
+  Join();
+}
+
+void CUpdateWorker::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::wstring CUpdateWorker::FailureList() const {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  return failureList_;
+}
+
+void CUpdateWorker::Post(UINT msg, WPARAM wParam) {
+  if (HWND window = window_.load()) PostMessageW(window, msg, wParam, 0);
+}
+
+void CUpdateWorker::CleanStage() {
+  if (!stageDir_.empty()) RemoveTree(stageDir_.substr(0, stageDir_.size() - 1));
+  stageDir_.clear();
+}
+
+void CUpdateWorker::Fail(int code) {
+  errorCode_ = code;
+  CleanStage();
+  Post(WM_UPDATE_FAILED, static_cast<WPARAM>(code));
+}
+
+bool CUpdateWorker::CloseClientProcesses(std::wstring* failed) {
+  failed->clear();
+  for (const char* name : {kPatchrunClientProgram, "uninst"}) {
+    const std::vector<pid_t> running = OwnProcessesRunning(installDir_ + name);
+    if (running.empty()) continue;
+    const std::wstring wide = WorkerWide(name);
+    WriteUpdateLogF(L"%ls的进程Id为%d", wide.c_str(), static_cast<int>(running.front()));
+    const bool asked = ::kill(running.front(), SIGTERM) == 0;
+    if (!asked) WriteUpdateLogF(L"进程%ls Terminate失败，GetLastError: %d", wide.c_str(), errno);
+    if (asked && WorkerWaitGone(running.front())) continue;
+    if (!failed->empty()) *failed += L"、";
+    *failed += wide;
+  }
+  return failed->empty();
+}
+
+void CUpdateWorker::OperateFun() {
+  for (int check = 0; running_; ++check) {
+    if (!IsClientProcessRunning(WorkerWide(installDir_))) {
+      WriteUpdateLog(L"[OperateFun]FindProcess false!");
+      break;
+    }
+    WriteUpdateLogF(L"[OperateFun] %d FindProcess true!", check);
+    if (check + 1 >= kWorkerClientChecks) break;
+    vexbase::Clock().SleepMs(kWorkerClientCheckMs);
+  }
+  std::wstring failed;
+  if (!CloseClientProcesses(&failed)) {
+    vexbase::Clock().SleepMs(10);
+    if (!CloseClientProcesses(&failed)) {
+      WriteUpdateLogF(L"进程%ls关闭失败", failed.c_str());
+      {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        failureList_ = failed.substr(0, 255);
+      }
+      Fail(kUpdateClientsRunning);
+      return;
+    }
+  }
+  WriteUpdateLog(L"关闭vexor相关进程成功");
+  for (int pause = 0; pause < kWorkerSettlePauses && running_; ++pause) vexbase::Clock().SleepMs(kWorkerSettlePauseMs);
+
+  const UpdateStage stage = StageVerifiedUpdate(updateDir_, vexbase::DataFolder().empty() ? "/tmp" : vexbase::DataFolder());
+  if (!stage.refusal.empty()) {
+    Fail(kUpdateRefused);
+    return;
+  }
+  stageDir_ = stage.folder;
+  filesTotal_ = 0;
+  if (!running_) return CleanStage();
+  if (!stageDir_.empty()) CountUpdateFiles(stageDir_.substr(0, stageDir_.size() - 1));
+  WriteUpdateLogF(L"更新文件的个数：%d", filesTotal_.load());
+  if (filesTotal_ == 0) {
+    WriteUpdateLog(L"没有更新文件，无法进行更新操作");
+    Fail(kUpdateNoFiles);
+    return;
+  }
+  Post(WM_UPDATE_TOTAL, static_cast<WPARAM>(filesTotal_.load()));
+  ClearFolder(installDir_ + "ResCfg");
+  filesDone_ = 0;
+  if (!running_) return CleanStage();
+  WriteUpdateLog(L"开始移动文件...");
+  if (!MoveUpdateFiles("") || !running_) {
+    journal_.Rollback();
+    WriteUpdateLog(L"更新失败，已恢复更新前的全部文件");
+    if (running_) Fail(kUpdateReplaceFailed);
+    else CleanStage();
+    return;
+  }
+  journal_.Commit();
+  FinishInstall();
+}
+
+void CUpdateWorker::FinishInstall() {
+  WriteUpdateLog(L"文件覆盖成功，Vexor已更新到最新版本");
+  DeleteOldShortcuts();
+  CreateDesktopShortcut();
+  CreateStartMenuShortcuts();
+  const std::string loginIni = vexbase::DataFolder() + "login.ini";
+  {
+    lIniFile login(loginIni);
+    login.writeString("ProgramUpdate", "HasUpdated", "1");
+    login.updateToFile();
+  }
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kFirstStartKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS) {
+    WorkerSetDword(key, L"FirstStart", 1);
+    WorkerSetDword(key, L"OnlineUpdate", 1);
+    RegCloseKey(key);
+  } else {
+    WriteUpdateLogF(L"在HKEY_CURRENT_USER下无法创建或打开指定的键或子键：%ls！", kFirstStartKey);
+  }
+  WriteUninstallEntry();
+  vexbase::EnsureFolder(installDir_ + "localStorage/");
+  RemoveIniSection(loginIni, "Start");
+  CleanStage();
+  Post(WM_UPDATE_DONE, 0);
+  running_ = false;
+}
+
+void CUpdateWorker::CountUpdateFiles(const std::string& folder) {
+  for (const std::string& name : WorkerSortedEntries(folder)) {
+    if (!running_) return;
+    const std::string path = folder + "/" + name;
+    if (WorkerIsFolder(path)) CountUpdateFiles(path);
+    else ++filesTotal_;
+  }
+}
+
+void CUpdateWorker::ClearFolder(const std::string& folder) {
+  if (!journal_.SetAside(folder)) WriteUpdateLogF(L"删除资源文件失败：%ls", WorkerWide(folder).c_str());
+}
+
+bool CUpdateWorker::ReplaceWithRetries(const std::string& source, const std::string& destination) {
+  if (journal_.Replace(source, destination)) {
+    WriteUpdateLogF(L"%ls 文件覆盖成功", WorkerWide(destination).c_str());
+    return true;
+  }
+  for (int retry = 1; retry <= kUpdateFileRetries && running_; ++retry) {
+    vexbase::Clock().SleepMs(kUpdateRetryPauseMs);
+    if (journal_.Replace(source, destination)) {
+      WriteUpdateLogF(L"%ls 文件覆盖成功(第%d次重试覆盖)", WorkerWide(destination).c_str(), retry);
+      return true;
+    }
+  }
+  WriteUpdateLogF(L"%ls 文件覆盖失败，GetLastError返回值：%d", WorkerWide(destination).c_str(), errno);
+  return false;
+}
+
+bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
+  const std::string folder = stageDir_ + relative;
+  WriteUpdateLogF(L"移动路径 strFindFileName：%ls", WorkerWide(folder).c_str());
+  for (const std::string& name : WorkerSortedEntries(folder)) {
+    if (!running_) return true;
+    const std::string path = relative + name;
+    const std::string source = stageDir_ + path;
+    const std::string destination = installDir_ + path;
+    if (WorkerIsFolder(source)) {
+      const bool existed = WorkerIsFolder(destination);
+      if (!journal_.EnsureFolder(destination)) {
+        WriteUpdateLogF(L"%ls 文件夹无法创建，GetLastError返回值：%d", WorkerWide(destination).c_str(), errno);
+        errorCode_ = kUpdateReplaceFailed;
+        return false;
+      }
+      if (!existed) WriteUpdateLogF(L"创建文件夹：%ls", WorkerWide(destination).c_str());
+      if (!MoveUpdateFiles(path + "/")) return false;
+      continue;
+    }
+    Post(WM_UPDATE_PROGRESS, static_cast<WPARAM>(++filesDone_));
+    if (IsSkippedUpdateFile(path)) {
+      WriteUpdateLogF(L"%ls 文件覆盖成功", WorkerWide(destination).c_str());
+      continue;
+    }
+    if (!ReplaceWithRetries(source, destination)) {
+      errorCode_ = kUpdateReplaceFailed;
+      return false;
+    }
+  }
+  return true;
+}
+
+void CUpdateWorker::DeleteOldShortcuts() {
+  WriteUpdateLog(L"开始删除老的桌面及开始菜单中的快捷方式");
+  RemoveProductEntries(ApplicationsFolder());
+  if (!DesktopFolder().empty()) RemoveProductEntries(DesktopFolder());
+  WriteUpdateLog(L"删除老的桌面及开始菜单中的快捷方式成功");
+}
+
+void CUpdateWorker::CreateDesktopShortcut() {
+  WriteUpdateLog(L"开始创建桌面快捷方式");
+  const std::string folder = DesktopFolder();
+  if (folder.empty()) {
+    WriteUpdateLog(L"获取公共用户桌面folder路径失败，没能创建桌面快捷方式");
+    return;
+  }
+  WriteDesktopEntry(folder, kClientEntryName,
+                    ClientEntryText(WorkerClientName(), installDir_ + kPatchrunClientProgram, installDir_), true);
+  WriteUpdateLog(L"创建桌面快捷方式成功");
+}
+
+void CUpdateWorker::CreateStartMenuShortcuts() {
+  WriteUpdateLog(L"开始创建开始菜单快捷方式");
+  const std::string folder = ApplicationsFolder();
+  vexbase::EnsureFolder(folder);
+  WriteDesktopEntry(folder, kClientEntryName,
+                    ClientEntryText(WorkerClientName(), installDir_ + kPatchrunClientProgram, installDir_), false);
+  WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
+  WriteUpdateLog(L"创建开始菜单快捷方式成功");
+}
+
+void CUpdateWorker::WriteUninstallEntry() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  // The version values stay as the installation wrote them: they describe
+  // what is installed, which the update's files do not say.
+  const std::wstring install = WorkerWide(installDir_);
+  WorkerSetText(key, L"DisplayIcon", install + WorkerWide(kPatchrunClientProgram));
+  WorkerSetText(key, L"DisplayName", L"Vexor");
+  WorkerSetText(key, L"InstallDate", LocalDateText());
+  WorkerSetText(key, L"UninstallString", install + L"uninst");
+  WorkerSetText(key, L"ProductGuid", kProductGuid);
+  WorkerSetDword(key, L"UnInstalled", 0);
+  RegCloseKey(key);
+}

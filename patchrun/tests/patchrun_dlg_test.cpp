@@ -1,0 +1,107 @@
+// The update progress window driven headless: the finished page and the
+// client's restart, failure 1 with Retry, and the system close refused.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <vexor/base/folders.h>
+#include <vexor/directui/progress.h>
+#include <vexor/uidriver/ui_driver.h>
+
+#include <chrono>
+#include <thread>
+
+#include "patchrun_app.h"
+#include "patchrun_dlg.h"
+#include "patchrun_test_support.h"
+
+namespace {
+
+using patchruntest::WriteFile;
+
+class PatchrunDlgTest : public patchruntest::PatchrunWorld {
+ protected:
+  void SetUp() override {
+    PatchrunWorld::SetUp();
+    WriteUpdate({{"vexor", "new client"}, {"ResCfg/main.xml", "<main/>"}});
+  }
+  CPatchrunDlg* Open() {
+    EXPECT_TRUE(InitApp());
+    CPatchrunDlg* dialog = OpenPatchrunDlg();
+    EXPECT_NE(dialog, nullptr);
+    hwnd_ = dialog ? dialog->GetHWND() : nullptr;
+    return dialog;
+  }
+  template <typename Done>
+  bool PumpUntil(Done done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+      driver_.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  int ProgressValue() {
+    auto* bar = dynamic_cast<DirectUICore::CProgressUI*>(driver_.Find(L"PrgInstalling"));
+    return bar ? bar->GetValue() : -1;
+  }
+
+  vexuidriver::UiDriver driver_{&*clock_};
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(PatchrunDlgTest, TheFinishedPageClosesOnlyByItsButtonsAndTheClientStartsAfterwards) {
+  Open();
+  EXPECT_EQ(driver_.Text(L"LbInstallingNote"), L"更新进行中，请稍候...");
+  EXPECT_FALSE(driver_.Visible(L"BtnClose"));
+  ASSERT_TRUE(PumpUntil([&] { return driver_.Visible(L"InstallFin"); }));
+  EXPECT_FALSE(driver_.Visible(L"Installing"));
+  EXPECT_EQ(driver_.Text(L"LbInstallFinNote"), L"更新完成，已更新到最新版本！");
+  EXPECT_EQ(driver_.Text(L"BtnComplete"), L"完  成");
+  EXPECT_TRUE(driver_.Enabled(L"BtnComplete"));
+  EXPECT_TRUE(CPatchrunApp::GetInstance()->Relaunch());
+  EXPECT_EQ(vextest::ReadFile(install_ + "ResCfg/main.xml"), "<main/>");
+
+  SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  driver_.Pump();
+  EXPECT_TRUE(IsWindow(hwnd_)) << "the system close does nothing";
+  ASSERT_TRUE(driver_.Click(L"BtnComplete"));
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
+
+  // The client of the install folder starts again, without arguments.
+  std::filesystem::copy_file(PATCHRUN_STUB_CLIENT, install_ + "vexor",
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(RelaunchClient());
+  ASSERT_TRUE(PumpUntil([&] { return !vextest::ReadFile(stubLog_).empty(); }));
+  const std::string line = vextest::ReadFile(stubLog_);
+  EXPECT_EQ(line.substr(line.find(' ')), " start\n");
+}
+
+TEST_F(PatchrunDlgTest, FailureOneNamesTheProcessesAndRetryRunsTheUpdateAgain) {
+  WriteFile(vexbase::DataFolder() + "login.ini", "[Language]\r\nType=2\r\n");
+  WriteFile(install_ + "vexor", "old client", 0755);
+  const pid_t stubborn = StartStub("vexor", "stubborn");
+  Open();
+  ASSERT_TRUE(PumpUntil([&] { return driver_.Visible(L"BtnRetry"); }));
+  EXPECT_EQ(driver_.Text(L"LbInstallingNote"),
+            L"Failed to close the following processes.please close these processes and then retry\nvexor");
+  EXPECT_EQ(driver_.Text(L"BtnComplete"), L"Close");
+  EXPECT_TRUE(driver_.Visible(L"BtnClose"));
+  EXPECT_TRUE(driver_.Visible(L"Installing"));
+  EXPECT_FALSE(CPatchrunApp::GetInstance()->Relaunch());
+
+  // The bar never overflows.
+  SendMessageW(hwnd_, WM_UPDATE_TOTAL, 5, 0);
+  SendMessageW(hwnd_, WM_UPDATE_PROGRESS, 99, 0);
+  EXPECT_EQ(ProgressValue(), 5);
+  SendMessageW(hwnd_, WM_UPDATE_PROGRESS, static_cast<WPARAM>(-3), 0);
+  EXPECT_EQ(ProgressValue(), 0);
+
+  ::kill(stubborn, SIGKILL);
+  ASSERT_TRUE(driver_.Click(L"BtnRetry"));
+  EXPECT_FALSE(driver_.Visible(L"BtnRetry"));
+  ASSERT_TRUE(PumpUntil([&] { return driver_.Visible(L"InstallFin"); }));
+  EXPECT_EQ(driver_.Text(L"LbInstallFinNote"), L"Completed to updata.your Brightrune is the latest version!");
+  EXPECT_EQ(vextest::ReadFile(install_ + "vexor"), "new client");
+  ASSERT_TRUE(driver_.Click(L"BtnClose"));
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
+}
+
+}  // namespace

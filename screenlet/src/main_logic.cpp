@@ -1,0 +1,317 @@
+#include "main_logic.h"
+
+#include <corekit/url_code.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "process_logic.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kLauncherIdleMs = 50;
+constexpr uint32_t kLauncherAfterStartMs = 1000;
+
+BOOL CALLBACK ScreenletMonitorProc(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto* found = reinterpret_cast<std::vector<std::pair<HMONITOR, MONITORINFOEXW>>*>(data);
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info)) found->emplace_back(monitor, info);
+  return TRUE;
+}
+
+struct ScreenletWindowSearch {
+  DWORD pid = 0;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK ScreenletFindWindowProc(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<ScreenletWindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner != search->pid || GetWindow(hwnd, GW_OWNER) || !IsWindowVisible(hwnd)) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+void EnumerateMonitors(std::vector<MonitorSlot>* table, MonitorSlot* primary) {
+  std::vector<std::pair<HMONITOR, MONITORINFOEXW>> found;
+  EnumDisplayMonitors(nullptr, nullptr, &ScreenletMonitorProc, reinterpret_cast<LPARAM>(&found));
+  const HMONITOR desktopMonitor = MonitorFromWindow(GetDesktopWindow(), MONITOR_DEFAULTTONULL);
+  for (const auto& [monitor, info] : found) {
+    MonitorSlot slot;
+    slot.monitor = monitor;
+    slot.left = info.rcWork.left;
+    slot.top = info.rcWork.top;
+    slot.right = info.rcWork.right;
+    slot.bottom = info.rcWork.bottom;
+    vexbase::CopyToField(vexbase::WideToUtf8(info.szDevice), slot.deviceName, sizeof slot.deviceName);
+    if (monitor == desktopMonitor) {
+      RECT desktop{};
+      GetWindowRect(GetDesktopWindow(), &desktop);
+      slot.left = desktop.left;
+      slot.top = desktop.top;
+      slot.right = desktop.right;
+      slot.bottom = desktop.bottom;
+      *primary = slot;
+    } else {
+      table->push_back(slot);
+    }
+  }
+}
+
+std::string HandOverText(const std::string& account, const std::string& device) {
+  std::string text = "normalLoginFull:" + lUrlCode::UrlEncode(account) + ",-";
+  if (!device.empty()) text += "," + lUrlCode::UrlEncode(device);
+  return text;
+}
+
+CMainLogic::CMainLogic(std::vector<MonitorSlot> monitors, MonitorSlot primary)
+    : monitors_(std::move(monitors)), primary_(primary), clientFolder_(vexbase::ProgramFolder()) {
+  accounts_ = LoadAccounts();
+  while (accounts_.size() < monitors_.size()) accounts_.push_back(ScreenAccount{});
+  for (size_t i = 0; i < monitors_.size(); ++i) {
+    if (!IsEmptyAccount(accounts_[i])) monitors_[i].state = kReady;
+  }
+  worker_ = std::thread([this] { LauncherWorker(); });
+}
+
+CMainLogic::~CMainLogic() {
+  running_ = false;
+  if (worker_.joinable()) worker_.join();
+  for (const pid_t child : children_) waitpid(child, nullptr, WNOHANG);
+}
+
+int CMainLogic::GetAccount(int index, ScreenAccount* out) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (index < 0 || static_cast<size_t>(index) >= accounts_.size()) return 1;
+  *out = accounts_[static_cast<size_t>(index)];
+  return 0;
+}
+
+int CMainLogic::SetAccount(int index, const ScreenAccount& record) {
+  std::vector<ScreenAccount> copy;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (index < 0 || static_cast<size_t>(index) >= accounts_.size()) return 1;
+    accounts_[static_cast<size_t>(index)] = record;
+    if (static_cast<size_t>(index) < monitors_.size()) {
+      monitors_[static_cast<size_t>(index)].state = IsEmptyAccount(record) ? kNoAccount : kReady;
+    }
+    copy = accounts_;
+  }
+  SaveAccounts(copy);
+  return 0;
+}
+
+void CMainLogic::PostCommand(int type, int accountIndex, int monitorIndex) {
+  std::lock_guard<std::mutex> guard(lock_);
+  queue_.push_back({type, accountIndex, monitorIndex});
+}
+
+std::vector<MonitorSlot> CMainLogic::Monitors() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return monitors_;
+}
+
+size_t CMainLogic::AccountCount() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return accounts_.size();
+}
+
+size_t CMainLogic::QueueLength() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return queue_.size();
+}
+
+void CMainLogic::RefreshTiles() {
+  if (mainWnd_) PostMessageW(mainWnd_, WM_REFRESH_TILES, 0, 0);
+}
+
+void CMainLogic::LauncherWorker() {
+  while (running_) {
+    LauncherCommand command;
+    bool have = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!queue_.empty()) {
+        command = queue_.front();
+        queue_.pop_front();
+        have = true;
+      }
+    }
+    if (have) {
+      RunCommand(command);
+      continue;
+    }
+    vexbase::Clock().SleepMs(kLauncherIdleMs);
+    if (CheckClientsAlive()) RefreshTiles();
+  }
+}
+
+void CMainLogic::RunCommand(const LauncherCommand& command) {
+  switch (command.type) {
+    case 1: KillForeignClients(); break;
+    case 2: ShowAllFullScreen(); break;
+    case 3: LaunchClientOnMonitor(command.accountIndex, command.monitorIndex); break;
+    case 4: ShowFullScreen(command.monitorIndex); break;
+    case 5: ShowNormal(command.monitorIndex); break;
+    case 6: RefreshTiles(); break;
+    default: break;
+  }
+}
+
+bool CMainLogic::CheckClientsAlive() {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (MonitorSlot& slot : monitors_) {
+    if (slot.processId == 0 || slot.state <= kReady) continue;
+    const pid_t pid = static_cast<pid_t>(slot.processId);
+    const bool reaped = waitpid(pid, nullptr, WNOHANG) == pid;
+    if (reaped || kill(pid, 0) != 0) {
+      slot.state = kReady;
+      slot.processId = 0;
+      slot.clientWnd = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Only this user's clients of the launcher's own folder that no monitor
+// holds are ended; a process is never picked by its name alone.
+void CMainLogic::KillForeignClients() {
+  std::vector<int> ours;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const MonitorSlot& slot : monitors_) ours.push_back(slot.processId);
+  }
+  for (const pid_t pid : OwnProcessesRunning(clientFolder_ + "vexor")) {
+    if (std::find(ours.begin(), ours.end(), static_cast<int>(pid)) == ours.end()) kill(pid, SIGTERM);
+  }
+}
+
+void CMainLogic::LaunchClientOnMonitor(int accountIndex, int monitorIndex) {
+  ScreenAccount record{};
+  if (GetAccount(accountIndex, &record) != 0) return;
+  std::string device;
+  const bool onMonitor = monitorIndex >= 0 && static_cast<size_t>(monitorIndex) < monitors_.size();
+  if (onMonitor) device = monitors_[static_cast<size_t>(monitorIndex)].deviceName;
+  const std::string commandLine = HandOverText(vexbase::FieldText(record.account), device);
+  if (onMonitor) StartClientProcess(monitorIndex, commandLine, vexbase::FieldText(record.password), accountIndex);
+  std::memset(record.password, 0, sizeof record.password);
+  vexbase::Clock().SleepMs(kLauncherAfterStartMs);
+  PostCommand(6, 0, 0);
+}
+
+bool CMainLogic::StartClientProcess(int monitorIndex, const std::string& commandLine, const std::string& password,
+                                    int accountIndex) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (monitors_[static_cast<size_t>(monitorIndex)].state != kReady) return false;
+  }
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  const std::string program = clientFolder_ + "vexor";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(commandLine.c_str()), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[0]);
+  if (error == 0) {
+    const std::string line = password + "\n";
+    const ssize_t written = write(pipeFds[1], line.data(), line.size());
+    (void)written;
+  }
+  close(pipeFds[1]);
+  if (error != 0) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  children_.push_back(pid);
+  MonitorSlot& slot = monitors_[static_cast<size_t>(monitorIndex)];
+  slot.accountIndex = accountIndex;
+  slot.processId = static_cast<int>(pid);
+  slot.state = kLaunched;
+  return true;
+}
+
+HWND CMainLogic::FindClientWindow(int monitorIndex) {
+  ScreenletWindowSearch search;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    search.pid = static_cast<DWORD>(monitors_[static_cast<size_t>(monitorIndex)].processId);
+  }
+  EnumWindows(&ScreenletFindWindowProc, reinterpret_cast<LPARAM>(&search));
+  std::lock_guard<std::mutex> guard(lock_);
+  MonitorSlot& slot = monitors_[static_cast<size_t>(monitorIndex)];
+  if (search.found) slot.clientWnd = search.found;
+  return slot.clientWnd;
+}
+
+void CMainLogic::ShowFullScreen(int monitorIndex, bool refresh) {
+  if (monitorIndex < 0 || static_cast<size_t>(monitorIndex) >= monitors_.size()) return;
+  MonitorSlot slot;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    slot = monitors_[static_cast<size_t>(monitorIndex)];
+  }
+  if (slot.state != kLaunched) return;
+  const HWND window = FindClientWindow(monitorIndex);
+  if (!window) return;
+  MoveWindow(window, slot.left, slot.top, slot.right - slot.left, slot.bottom - slot.top, TRUE);
+  vexbase::Clock().SleepMs(10);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, WM_SCREEN_SHOW_MODE, 1, 0, SMTO_ABORTIFHUNG, kScreenShowModeTimeoutMs, &answer);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    monitors_[static_cast<size_t>(monitorIndex)].state = kFullScreen;
+  }
+  if (refresh) PostCommand(6, 0, 0);
+}
+
+void CMainLogic::ShowAllFullScreen() {
+  bool any = false;
+  for (size_t i = 0; i < monitors_.size(); ++i) {
+    bool launched = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      launched = monitors_[i].state == kLaunched;
+    }
+    if (!launched) continue;
+    any = true;
+    ShowFullScreen(static_cast<int>(i), false);
+  }
+  if (any) PostCommand(6, 0, 0);
+}
+
+void CMainLogic::ShowNormal(int monitorIndex) {
+  if (monitorIndex < 0 || static_cast<size_t>(monitorIndex) >= monitors_.size()) return;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (monitors_[static_cast<size_t>(monitorIndex)].state != kFullScreen) return;
+  }
+  const HWND window = FindClientWindow(monitorIndex);
+  if (!window) return;
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, WM_SCREEN_SHOW_MODE, 0, 0, SMTO_ABORTIFHUNG, kScreenShowModeTimeoutMs, &answer);
+  vexbase::Clock().SleepMs(10);
+  MoveWindow(window, primary_.left, primary_.top, 1024, 768, TRUE);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    monitors_[static_cast<size_t>(monitorIndex)].state = kLaunched;
+  }
+  PostCommand(6, 0, 0);
+}

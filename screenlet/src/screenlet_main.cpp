@@ -1,0 +1,36 @@
+// The multi-monitor launcher: one instance per user session, one tile per
+// secondary monitor; on the X display named by DISPLAY when there is one.
+#include <vexor/directui/paint_manager.h>
+#include <vexor/win32x11/x11_backend.h>
+
+#include <cstdlib>
+
+#include "main_logic.h"
+#include "screenlet_windows.h"
+
+int main() {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) vexwin32x11::InstallX11Backend();
+  HANDLE once = CreateMutexW(nullptr, FALSE, L"ENSURE_ONE_SCREENLET");
+  if (!once || GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (once) CloseHandle(once);
+    return 0;
+  }
+  std::vector<MonitorSlot> monitors;
+  MonitorSlot primary;
+  EnumerateMonitors(&monitors, &primary);
+  CMainLogic logic(std::move(monitors), primary);
+  auto* window = new CMainWnd(&logic);
+  if (!window->Create(nullptr, L"screenlet_new", WS_OVERLAPPEDWINDOW, 0)) {
+    delete window;
+    return 0;
+  }
+  window->CenterWindow();
+  window->ShowWindow(true);
+  logic.SetMainWindow(window->GetHWND());
+  SetWindowPos(window->GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  DirectUICore::CPaintManagerUI::MessageLoop();
+  logic.SetMainWindow(nullptr);
+  CloseHandle(once);
+  return 0;
+}
