@@ -150,7 +150,8 @@ TEST_F(FrontdeskVideoAlarmPageE2eTest, ListsRefreshesMarksTwoProcessedAndPlaysAn
   ASSERT_NO_FATAL_FAILURE(ClickRowAt(2, 35));
   ASSERT_NO_FATAL_FAILURE(ClickRowAt(3, 35));
   ASSERT_TRUE(ui().Click(L"BtnTreatedAll"));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return StatusInWorld(secondMarked) == 1; }, kWorldWaitMs)) << "the change";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !Asked(kAlarmStatusPath).empty(); }, kWorldWaitMs)) << "the change";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return StatusInWorld(secondMarked) == 1; }, kWorldWaitMs));
   const std::vector<cloudsim::JournalEntry> marked = Asked(kAlarmStatusPath);
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(marked.front().request.Value("id"), std::to_string(firstMarked) + "," + std::to_string(secondMarked));
