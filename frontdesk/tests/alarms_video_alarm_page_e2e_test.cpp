@@ -170,8 +170,14 @@ TEST_F(FrontdeskVideoAlarmPageE2eTest, ListsRefreshesMarksTwoProcessedAndPlaysAn
   ASSERT_EQ(AlarmWndList::GetInstance()->windows.size(), 6u);
   const HWND cell = AlarmWndList::GetInstance()->windows.front();
   const uint32_t before = CentrePixelOf(cell);
+  // The player module queues cameras of its own when an answer changes
+  // (paging changes it here); they are let go so that only the ticked
+  // alarm plays.
+  const int queued = GetQzSdkPtr()->GetAlarmPlayCount();
+  GetQzSdkPtr()->ClearAlarmPlayList();
   ASSERT_TRUE(ui().Click(L"BtnOpenVedio"));
   EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_EQ(GetQzSdkPtr()->GetAlarmPlayCount(), 1) << "the ticked alarm's camera queued; before: " << queued;
   // The dialog's next one-second step takes the alarm.
   ASSERT_TRUE(PumpUntilRealTime([] { return AlarmWndList::GetInstance()->CountPlaying() >= 1; }, kWorldWaitMs))
       << "the dialog started the alarm's player";
