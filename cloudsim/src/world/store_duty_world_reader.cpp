@@ -1,7 +1,10 @@
 #include "world/store_duty_world_reader.h"
 
+#include "routes/alarm_support.h"
 #include "server/json_readers.h"
 #include "server/json_util.h"
+
+#include <vexor/base/clock.h>
 
 namespace cloudsim {
 namespace {
@@ -48,6 +51,33 @@ DutyAlarmInfo ReadDutyAlarmInfo(const Json::Value& item, const std::string& at) 
   return info;
 }
 
+// A run of alarm infos made at load time: `count` alarms from `first_id`,
+// the first `start` seconds from now (not after it), then one every `step`
+// seconds; the other members are each alarm's listed item.
+void AppendDutyAlarmSeries(const Json::Value& item, const std::string& at, int64_t nowSeconds,
+                           std::vector<DutyAlarmInfo>* out) {
+  using namespace worldread;
+  const int64_t first = Number(item, "first_id", at);
+  const int count = Small(item, "count", at);
+  const int64_t start = Number(item, "start", at);
+  const int64_t step = Number(item, "step", at, 60);
+  if (count < 1 || count > 1000) throw WorldError(at + ".count must be from 1 to 1000");
+  if (start > 0 || step < 0) throw WorldError(at + " must start at or before now and step forward");
+  DutyAlarmInfo info;
+  info.storeId = Number(item, "store_id", at);
+  info.type = Small(item, "type", at);
+  info.status = Small(item, "status", at);
+  Json::Value rest = item;
+  for (const char* kept : {"first_id", "count", "start", "step", "store_id", "type", "status"}) rest.removeMember(kept);
+  info.itemJson = CompactJson(rest);
+  for (int k = 0; k < count; ++k) {
+    info.id = first + k;
+    info.createTime = alarms::ClockText(nowSeconds + start + step * k);
+    info.lastUpdateTime = info.createTime;
+    out->push_back(info);
+  }
+}
+
 }  // namespace
 
 void ReadStoreDutyWorld(const Json::Value& storeDuty, StoreDutyWorld* out) {
@@ -55,6 +85,11 @@ void ReadStoreDutyWorld(const Json::Value& storeDuty, StoreDutyWorld* out) {
   if (storeDuty.isNull()) return;
   worldread::AppendEachOf(storeDuty, "plans", "store_duty", &ReadDutyPlan, &out->plans);
   worldread::AppendEachOf(storeDuty, "alarm_infos", "store_duty", &ReadDutyAlarmInfo, &out->alarmInfos);
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  worldread::ForEachOf(storeDuty, "alarm_series", "store_duty", [&](const Json::Value& item, const std::string& at) {
+    if (!item.isObject()) throw worldread::WorldError(at + " has the wrong type");
+    AppendDutyAlarmSeries(item, at, now, &out->alarmInfos);
+  });
 }
 
 }  // namespace cloudsim

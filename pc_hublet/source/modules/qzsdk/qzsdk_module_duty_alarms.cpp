@@ -16,6 +16,7 @@
 #include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
 #include "hublet/hublet_device.h"
+#include "hublet/player_system_settings.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/login/store_registry.h"
 #include "modules/qzsdk/qzsdk_log.h"
@@ -53,6 +54,11 @@ void CQzSdk::RegisterDutyAlarmEvents() {
 }
 
 void CQzSdk::SetSystemSettings(const CIniSettings& settings) { systemSettings_ = settings; }
+
+void SetPlayerSystemSettings(const CIniSettings& settings) {
+  CModuleSet* modules = ExistingMainManager() ? CModuleSet::Existing() : nullptr;
+  if (auto* player = modules ? static_cast<CQzSdk*>(modules->GetQzSdk()) : nullptr) player->SetSystemSettings(settings);
+}
 
 CIniSettings CQzSdk::SystemSwitches() {
   if (!systemSettings_) {
