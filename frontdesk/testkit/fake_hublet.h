@@ -30,6 +30,9 @@
 
 class FakeMain : public FakeHubletMainBase {
  public:
+  // The listening-clip queries the playback page asks (also by name).
+  int TymbrAudioList(const SdkTymbrAudioListParam* query) override;
+  std::vector<SdkTymbrAudioListParam> tymbrQueries;
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
@@ -341,6 +344,27 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int ClearAlarmPlayList() override;
   int StartAlartPlayer(HWND window) override;
   std::vector<HWND> alarmStarts;
+
+  // The playback page's record queries, tokens, seeks and speed changes,
+  // in order, with their arguments (also recorded by name).
+  struct ReplayCall {
+    std::string op;
+    std::string key;
+    HWND window = nullptr;
+    int64_t first = 0;
+    int64_t second = 0;
+  };
+  int GetCloudStorageContent(const std::string& key, int window, int t, int span) override;
+  int QueryLocalHistory(const std::string& key, int start, int end) override;
+  int SeekAndPlayInSource(const std::string& key, HWND window, int64_t time, int source, int duration) override;
+  int GetDeviceToken(const char* deviceSn, void* wParam, bool useCache, void* lParam) override;
+  int PlaybackControl(HWND window, int speed, bool fullRate) override;
+  int StopPlayerWindow(HWND window, int timeout) override;
+  int SetMuteSpeaker(HWND window, bool mute) override;
+  int ClearRecordSegments(std::string key) override;
+  std::vector<ReplayCall> replayCalls;
+  // The calls of one operation.
+  std::vector<ReplayCall> ReplayCallsOf(const std::string& op) const;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
