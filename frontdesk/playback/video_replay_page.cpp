@@ -119,6 +119,9 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_MESSAGE(WM_UI_PAUSE_STATE, OnPauseState)
   UI_ON_MESSAGE(WM_UI_PLAY_SPEED_RESULT, OnSpeedResult)
   UI_ON_MESSAGE(WM_UI_REPLAY_CELL_CLOSED, OnReplayCellSpace)
+  UI_ON_MESSAGE(WM_UI_REPLAY_TIME, OnReplayTime)
+  UI_ON_NOTIFY(L"click", L"BtnReplayTime", OnReplayTimeButton)
+  UI_ON_NOTIFY(L"itemselect", L"BtnDate", OnDateSelected)
 UI_END_EVENT_TABLE()
 
 CVideoReplayPage::CVideoReplayPage() = default;

@@ -161,6 +161,10 @@ class CVideoReplayPage : public CBasePage {
   std::vector<std::wstring> SpeedMenuItems() const;
   bool SetSpeed(int exponent);
   void ToggleFullFrameRate();
+  // The time entry dialog over BtnReplayTime, its answer and the date picker.
+  void ShowTimeDialog();
+  void OnTimeEntered(const LocalSystemTime& entered);
+  void OnDatePicked(const LocalSystemTime& date);
 
   UI_DECLARE_EVENT_TABLE(CVideoReplayPage)
 
@@ -258,6 +262,9 @@ class CVideoReplayPage : public CBasePage {
   void OnMenuItem(DirectUICore::TNotifyUI& msg);
   void OnFullFrameRateButton(DirectUICore::TNotifyUI& msg);
   LRESULT OnReplayCellSpace(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnReplayTimeButton(DirectUICore::TNotifyUI& msg);
+  void OnDateSelected(DirectUICore::TNotifyUI& msg);
+  LRESULT OnReplayTime(WPARAM wParam, LPARAM lParam, bool& handled);
   int32_t nDragFormat = 0;
 
   DirectUICore::CContainerUI* pAppContainer = nullptr;

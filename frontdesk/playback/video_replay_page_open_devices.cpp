@@ -217,14 +217,14 @@ LRESULT CVideoReplayPage::OnStreamLimit(WPARAM wParam, LPARAM lParam, bool& hand
   return 0;
 }
 
-LRESULT CVideoReplayPage::OnMsgBoxStop(WPARAM, LPARAM, bool& handled) {
-  handled = true;
+// The video message box's two answers are left unhandled: the main
+// window's other listeners see them too.
+LRESULT CVideoReplayPage::OnMsgBoxStop(WPARAM, LPARAM, bool&) {
   StopAllCells();
   return 0;
 }
 
-LRESULT CVideoReplayPage::OnMsgBoxRestore(WPARAM, LPARAM, bool& handled) {
-  handled = true;
+LRESULT CVideoReplayPage::OnMsgBoxRestore(WPARAM, LPARAM, bool&) {
   HubletQzSdk* player = GetQzSdkPtr();
   HubletDevice* devices = GetDevicePtr();
   if (!player || !devices) return 0;

@@ -4,13 +4,17 @@
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/menu.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
 
+#include "playback/calendar_strip.h"
 #include "playback/replay_scale_ui.h"
+#include "playback/time_dlg.h"
 #include "playback/video_replay_page.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -33,6 +37,8 @@ constexpr ControlsSpeedRow kControlsSpeeds[] = {
 constexpr int kControlsGroupCells = 9;
 constexpr int kControlsFullRateGroupCells = 4;
 constexpr int kControlsFullRateCap = 2;
+constexpr int kControlsFirstYear = 1970;
+constexpr int kControlsLastYear = 2037;
 constexpr wchar_t kControlsMotionNoSpeed[] = L"当前有设备移动侦测模式下回放，不支持倍速回放";
 
 }  // namespace
@@ -190,5 +196,73 @@ void CVideoReplayPage::OnFullFrameRateButton(DirectUICore::TNotifyUI&) { ToggleF
 LRESULT CVideoReplayPage::OnReplayCellSpace(WPARAM, LPARAM, bool& handled) {
   handled = true;
   TogglePause();
+  return 0;
+}
+
+// --- play time and day
+
+void CVideoReplayPage::ShowTimeDialog() {
+  if (!m_pOwner || !pBtnReplayTime) return;
+  auto* dialog = new CTimeDlg();
+  if (!dialog->Create(m_pOwner->GetHWND(), L"", WS_POPUP, WS_EX_TOOLWINDOW)) {
+    delete dialog;
+    return;
+  }
+  playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
+  dialog->SetTime(scale ? scale->GetCentreTime() : 0);
+  const RECT& button = pBtnReplayTime->GetPos();
+  POINT corner{button.right - 250, button.top - 160};
+  ClientToScreen(m_pOwner->GetHWND(), &corner);
+  SetWindowPos(dialog->GetHWND(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog->ShowWindow(true, true);
+}
+
+void CVideoReplayPage::OnTimeEntered(const LocalSystemTime& entered) {
+  wchar_t text[16] = {};
+  std::swprintf(text, 16, L"%.2d:%.2d:%.2d", entered.wHour, entered.wMinute, entered.wSecond);
+  if (pBtnReplayTime) {
+    pBtnReplayTime->SetText(text);
+    pBtnReplayTime->SetToolTip(text);
+  }
+  const uint32_t t = static_cast<uint32_t>(LocalTimeToUnixTime(entered));
+  if (Synchronous()) {
+    for (int n = 1; n <= kControlsGroupCells; ++n) {
+      if (playback::CReplayScaleUI* scale = Scale(n)) scale->SetDayTime(t);
+    }
+  } else if (pCurCell) {
+    if (playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex)) scale->SetDayTime(t);
+  }
+  PlayAtTime(pCurCell ? pCurCell->cellIndex : 0, t);
+}
+
+void CVideoReplayPage::OnDatePicked(const LocalSystemTime& date) {
+  LocalSystemTime midnight = date;
+  midnight.wHour = midnight.wMinute = midnight.wSecond = 0;
+  ShowCalendarDate(midnight, false);
+  playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
+  const int year = std::clamp<int>(date.wYear, kControlsFirstYear, kControlsLastYear);
+  const uint32_t t = calendar_strip::DayAtTimeOf(year, date.wMonth, date.wDay, scale ? scale->GetCentreTime() : 0);
+  if (scale) scale->SetDayTime(t);
+  ReloadRecordsForDay(t);
+}
+
+void CVideoReplayPage::OnReplayTimeButton(DirectUICore::TNotifyUI&) { ShowTimeDialog(); }
+
+void CVideoReplayPage::OnDateSelected(DirectUICore::TNotifyUI&) {
+  if (!pCalendar) return;
+  const DirectUICore::UIDate picked = pCalendar->GetSelectedDate();
+  LocalSystemTime date{};
+  date.wYear = static_cast<uint16_t>(picked.year);
+  date.wMonth = static_cast<uint16_t>(picked.month);
+  date.wDay = static_cast<uint16_t>(picked.day);
+  OnDatePicked(date);
+}
+
+LRESULT CVideoReplayPage::OnReplayTime(WPARAM wParam, LPARAM, bool& handled) {
+  const auto* entered = reinterpret_cast<const LocalSystemTime*>(wParam);
+  if (!entered) return 0;
+  handled = true;
+  const LocalSystemTime copy = *entered;
+  OnTimeEntered(copy);
   return 0;
 }
