@@ -30,6 +30,7 @@ class CReplayWndUI;
 class CScaleTimeTipDlg;
 struct PlayWndInfo;
 struct SdkChannelInfo;
+struct SdkTymbrAudioItem;
 
 // The custom classes of the page's layout: the cell "ReplayWnd" and the
 // timeline "ReplayScale" (names compared without case); null otherwise.
@@ -161,6 +162,22 @@ class CVideoReplayPage : public CBasePage {
   std::vector<std::wstring> SpeedMenuItems() const;
   bool SetSpeed(int exponent);
   void ToggleFullFrameRate();
+  // Listening clips (video_replay_page_listening.cpp).
+  int PlayTymbrClip(const SdkTymbrAudioItem& clip, const std::string& key, uint32_t t, HWND window, int mode);
+  void ShowTymbrBar(const PlayWndInfo& record);
+  // The clip that follows `current` among the clips after its end: the
+  // same listening device first.
+  static SdkTymbrAudioItem NextTymbrClip(const SdkTymbrAudioItem& current, const std::vector<SdkTymbrAudioItem>& after);
+  // The copy of `clip` queued to play from `t` on (its offset grows by what
+  // lies before t).
+  static SdkTymbrAudioItem TymbrClipFrom(const SdkTymbrAudioItem& clip, uint32_t t);
+  struct TymbrBarLook {
+    int width;
+    int height;
+    const wchar_t* image;
+  };
+  static TymbrBarLook TymbrBarLookFor(size_t clips);
+
   // The time entry dialog over BtnReplayTime, its answer and the date picker.
   void ShowTimeDialog();
   void OnTimeEntered(const LocalSystemTime& entered);
@@ -265,6 +282,9 @@ class CVideoReplayPage : public CBasePage {
   void OnReplayTimeButton(DirectUICore::TNotifyUI& msg);
   void OnDateSelected(DirectUICore::TNotifyUI& msg);
   LRESULT OnReplayTime(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Listening clips.
+  LRESULT OnHlsNoFrame(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayLoading(WPARAM wParam, LPARAM lParam, bool& handled);
   int32_t nDragFormat = 0;
 
   DirectUICore::CContainerUI* pAppContainer = nullptr;

@@ -232,6 +232,7 @@ LRESULT CVideoReplayPage::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
   if (record.nAudioState == 1 && pCurSplitButton == pBtnOneScreen && Cell(1) && Cell(1)->GetHWND() == window) {
     if (HubletQzSdk* player = GetQzSdkPtr()) player->SetMixMuteSpeaker(window, false);
   }
+  if (!Synchronous() || (pCurCell && pCurCell->GetHWND() == window)) ShowTymbrBar(record);
   return 0;
 }
 

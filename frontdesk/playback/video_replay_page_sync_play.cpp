@@ -1,6 +1,7 @@
 // Playing at a time: the debounced play request, the seek of one cell
 // (multiple playback) or of the group of cells 1-9 (synchronous playback),
 // and the switch between the two modes.
+#include <apigate/tymbr_api.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_main.h>
 #include <hublet/play_wnd_info.h>
@@ -12,6 +13,7 @@
 
 #include "playback/calendar_strip.h"
 #include "playback/replay_scale_ui.h"
+#include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -147,6 +149,15 @@ void CVideoReplayPage::PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, b
   playback::CReplayScaleUI* scale = Scale(cell->cellIndex);
   const std::string key = synchronous ? (scale ? scale->GetDeviceSn() : std::string()) : GetCurrentDeviceKey();
   const bool hasRecord = !synchronous || (scale && scale->IsTimeInRecord(t, mode));
+  // The listening clip to play with the video, and where it starts.
+  SdkTymbrAudioItem clip{};
+  uint32_t clipTime = t;
+  if (scale && synchronous) {
+    clip = scale->SelectTymbrAudio(t);
+  } else if (scale) {
+    clipTime = scale->FindPlayableTime(t, mode);
+    if (clipTime != 0) clip = scale->SelectTymbrAudio(clipTime);
+  }
   SelectCellAtTime(t, cell->cellIndex);
   if (key.empty()) return;
   HubletDevice* devices = GetDevicePtr();
@@ -162,6 +173,10 @@ void CVideoReplayPage::PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, b
   if (!hasRecord || recorded < 2) return;
   ReplayWndList::GetInstance()->nSyncCount = recorded;
   cell->UpdatePlayState(PlayWndInfo{}, 0);
+  if (clip.id[0] != 0) {
+    PlayTymbrClip(clip, key, clipTime, cell->GetHWND(), mode);
+    return;
+  }
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
   const bool motion = mode != kSourceCloud && scale && SyncMotionRecordHolds(*scale, t);
@@ -236,6 +251,8 @@ void CVideoReplayPage::AfterModeSwitch() {
   }
   if (HubletQzSdk* player = GetQzSdkPtr()) player->ClearRecordSegments(std::string());
   if (HubletMain* main = GetMainPtr()) main->RemoveTymbrAudio("");
+  GetTymbrCache().ClearAudio(std::string());
+  ReplayWndList::GetInstance()->listeningWindow = nullptr;
   StartTimer(kTimerAfterStop, kAfterStopMs);
 }
 

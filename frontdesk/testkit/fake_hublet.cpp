@@ -767,6 +767,16 @@ int FakeQzSdk::SetMuteSpeaker(HWND window, bool mute) {
 
 int FakeQzSdk::ClearRecordSegments(std::string key) { return RecordReplayCall("ClearRecordSegments", key, nullptr, 0, 0); }
 
+int FakeQzSdk::StartAudioWindow(const char* key, HWND window, int64_t time, int mode, const SdkAudioListItem* clip) {
+  if (clip) audioPlays.emplace_back(window, *clip);
+  return RecordReplayCall("StartAudioWindow", key ? key : "", window, time, mode);
+}
+
+int FakeQzSdk::AppendAudioPlay(HWND window, const SdkAudioListItem* clip) {
+  if (clip) audioPlays.emplace_back(window, *clip);
+  return RecordReplayCall("AppendAudioPlay", "", window, 0, 0);
+}
+
 std::vector<FakeQzSdk::ReplayCall> FakeQzSdk::ReplayCallsOf(const std::string& op) const {
   std::vector<ReplayCall> calls;
   for (const ReplayCall& call : replayCalls) {

@@ -10,6 +10,7 @@
 #include <apigate/device_group_records.h>
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
+#include <hublet/audio_list_item.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -362,6 +363,10 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int StopPlayerWindow(HWND window, int timeout) override;
   int SetMuteSpeaker(HWND window, bool mute) override;
   int ClearRecordSegments(std::string key) override;
+  // Listening sound started or queued on a window, with its clip.
+  int StartAudioWindow(const char* key, HWND window, int64_t time, int mode, const SdkAudioListItem* clip) override;
+  int AppendAudioPlay(HWND window, const SdkAudioListItem* clip) override;
+  std::vector<std::pair<HWND, SdkTymbrAudioItem>> audioPlays;
   std::vector<ReplayCall> replayCalls;
   // The calls of one operation.
   std::vector<ReplayCall> ReplayCallsOf(const std::string& op) const;
