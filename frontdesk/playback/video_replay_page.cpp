@@ -296,6 +296,11 @@ bool CVideoReplayPage::Notify(DirectUICore::TNotifyUI& msg) {
       msg.type == L"scale_scalezoom") {
     if (NotifyScale(msg)) return true;
   }
+  if (msg.type == L"StartSynPlayback") {
+    playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
+    PlayAtTime(1, scale ? scale->GetCentreTime() : 0);
+    return true;
+  }
   if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
     PlayAtTime(static_cast<int>(msg.lParam), static_cast<uint32_t>(msg.wParam));
     ShowPlayTime(0);
@@ -415,6 +420,9 @@ LRESULT CVideoReplayPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam,
     }
   } else if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
     if (VideoPlayController::GetInstance()->playbackMode) CancelFullScreen();
+  } else if ((msg == WM_KEYDOWN && wParam == VK_SPACE) || msg == WM_UI_CELL_CLOSED) {
+    // Only while the tab is in front: the live cells send the same message.
+    if (VideoPlayController::GetInstance()->playbackMode) TogglePause();
   } else if (msg == WM_LBUTTONDOWN && pListenBar && pListenBar->IsVisible()) {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const RECT& bar = pListenBar->GetPos();

@@ -152,6 +152,9 @@ class CVideoReplayPage : public CBasePage {
   // selected cell's number, `cells` the grid's cells (0 for one cell),
   // `freeCells[n - 1]` whether cell n is free.
   static int ChooseFreeCell(int current, int cells, const std::vector<bool>& freeCells);
+  // Plays the video of the cached human-alarm message `messageId` in the
+  // one-cell grid.
+  void PlayAlarmMessage(int messageId);
 
   // Play controls, speed and play time (video_replay_page_play_controls.cpp).
   void PlayCells();

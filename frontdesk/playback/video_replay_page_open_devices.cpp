@@ -2,13 +2,19 @@
 // window relays, a device dropped from the device lists (format 1281), the
 // restart of a cell whose stream count was exceeded, and the stop and
 // restore asked by the shell's video message box.
+#include <apigate/message_records.h>
 #include <hublet/hublet.h>
+#include <hublet/hublet_main.h>
 #include <hublet/play_wnd_info.h>
+#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/drag_drop.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
@@ -28,6 +34,8 @@ namespace {
 constexpr int kOpenPlayRight = 15;
 constexpr int kOpenHighDefinitionRate = 1000;
 constexpr size_t kOpenSerialBytes = 63;
+constexpr size_t kOpenAlarmSerialBytes = 127;
+constexpr int kOpenHumanAlarmCategory = 7;
 
 void ShowOpenNotice(const char* key, HWND parent) { ShowNotifyMsg(LangText(key), parent); }
 
@@ -248,4 +256,46 @@ LRESULT CVideoReplayPage::OnMsgBoxRestore(WPARAM, LPARAM, bool&) {
     player->StartPlayWindow(record.achDeviceSn, Cell(chosen)->GetHWND(), 1, 0, 0);
   }
   return 0;
+}
+
+// --- the video of a human alarm
+
+void CVideoReplayPage::PlayAlarmMessage(int messageId) {
+  SetSplit1();
+  HubletMain* hubMain = GetMainPtr();
+  SdkMsgInfo message{};
+  if (!hubMain || hubMain->FindMsg(kOpenHumanAlarmCategory, messageId, &message) == 0) return;
+  const HWND main = MainWindow();
+  HubletLogin* login = GetLoginPtr();
+  if (!login || !login->HasRight(kOpenPlayRight)) {
+    ShowOpenNotice("STRING_PLAYBACK_RIGHT_TIP_VEP", main);
+    return;
+  }
+  CDeviceItem* device =
+      OrgTreeCache::GetInstance()->FindStoreDevice(message.store_id, message.device_auto_id, message.channel_id);
+  if (!device) {
+    ShowOpenNotice("STRING_ERR_DESC_GNP_309", main);
+    return;
+  }
+  LocalSystemTime local{};
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  const std::string text(message.time, strnlen(message.time, sizeof message.time));
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return;
+  local.wYear = static_cast<uint16_t>(year);
+  local.wMonth = static_cast<uint16_t>(month);
+  local.wDay = static_cast<uint16_t>(day);
+  local.wHour = static_cast<uint16_t>(hour);
+  local.wMinute = static_cast<uint16_t>(minute);
+  local.wSecond = static_cast<uint16_t>(second);
+  const uint64_t t = LocalTimeToUnixTime(local);
+  if (static_cast<int64_t>(t) > vexbase::Clock().WallTimeMs() / 1000) {
+    ShowOpenNotice("STRING_LARGE_PLAYBACK_TIME", main);
+    return;
+  }
+  if (!pCurCell) return;
+  if (playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex)) scale->SetDayTime(static_cast<uint32_t>(t));
+  const std::string serial = vexbase::WideToUtf8(device->serial).substr(0, kOpenAlarmSerialBytes);
+  if (HubletQzSdk* player = GetQzSdkPtr()) {
+    player->SeekAndPlayInSource(serial, pCurCell->GetHWND(), static_cast<int64_t>(t), SourceOfButton(), 0);
+  }
 }

@@ -790,3 +790,11 @@ int FakeMain::TymbrAudioList(const SdkTymbrAudioListParam* query) {
   if (query) tymbrQueries.push_back(*query);
   return static_cast<int>(FakeHublet::Get().Scripted("HubletMain.TymbrAudioList"));
 }
+
+int FakeMain::FindMsg(int category, int localId, SdkMsgInfo* out) {
+  fakehub::RecordCall("HubletMain.FindMsg");
+  auto found = cachedMessages.find({category, localId});
+  if (found == cachedMessages.end()) return 0;
+  if (out) *out = found->second;
+  return 1;
+}

@@ -34,6 +34,9 @@ class FakeMain : public FakeHubletMainBase {
   // The listening-clip queries the playback page asks (also by name).
   int TymbrAudioList(const SdkTymbrAudioListParam* query) override;
   std::vector<SdkTymbrAudioListParam> tymbrQueries;
+  // The cached messages by (category, local id) FindMsg answers from.
+  int FindMsg(int category, int localId, SdkMsgInfo* out) override;
+  std::map<std::pair<int, int>, SdkMsgInfo> cachedMessages;
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;

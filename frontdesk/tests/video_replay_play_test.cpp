@@ -1,6 +1,7 @@
 // The playback page playing at a time (debounce, the synchronous group's
 // seek, the mode switch), opening devices (free cells, drops) and its play
 // controls, on the fake business layer in the main window.
+#include <apigate/message_records.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -278,6 +279,66 @@ TEST_F(FrontdeskReplayPlayTest, ADropOfDevicesOpensThemInTheCellUnderThePointerA
   EXPECT_EQ(hub().qzsdk().startedPlays.size(), 1u);
 }
 
+TEST_F(FrontdeskReplayPlayTest, AHumanAlarmPlaysItsCameraAtItsTimeInOneCellAndAFutureTimeIsRefused) {
+  ScopedReplayPageZone zone("UTC");
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  OrgNodeRecord store{};
+  store.kind = 1;
+  store.id = 40;
+  store.parentId = OrgTreeCache::kRootId;
+  OrgTreeCache::GetInstance()->AddNode(store);
+  AddDevice("sn-alarm", 40);
+  OrgTreeCache::GetInstance()->FindStore(40)->devices.push_back(new CDeviceItem(hub().device().channels["sn-alarm"]));
+  SdkMsgInfo message{};
+  message.store_id = 40;
+  message.device_auto_id = 7;
+  message.channel_id = 1;
+  vexbase::CopyToField("2023-11-14 12:00:00", message.time, sizeof message.time);
+  hub().main().cachedMessages[{7, 31}] = message;
+  vexbase::CopyToField("2023-11-15 12:00:00", message.time, sizeof message.time);
+  hub().main().cachedMessages[{7, 32}] = message;
+
+  Send(WM_UI_OPEN_HUMAN_ALARM, 32);
+  EXPECT_EQ(page.SplitCount(), 1) << "one cell first";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_LARGE_PLAYBACK_TIME"));
+  EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
+  Send(WM_UI_OPEN_HUMAN_ALARM, 31);
+  ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().key, "sn-alarm");
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().window, Cell(1)->GetHWND());
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, 1'699'963'200);
+  EXPECT_EQ(Scale(1)->GetCentreTime(), 1'699'963'200u);
+}
+
+TEST_F(FrontdeskReplayPlayTest, ADayChosenForAPlayingCellPlaysThereAndAsksTheListsItsTimelineLacks) {
+  ScopedReplayPageZone zone("UTC");
+  ShownPage();
+  AddDevice("sn-day", 40);
+  Scale(1)->SetDeviceSn("sn-day");
+  Plays(1, em_Playback);
+  hub().Script("HubletQzSdk.QueryLocalHistory", 1);
+  ASSERT_TRUE(ui().Click(L"BtnReDay10"));
+  ui().Pump();
+  // 2023-11-10 at the timeline's time of day (midnight).
+  const int64_t day = 1'699'574'400;
+  ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, day);
+  ASSERT_EQ(CallsOf("GetCloudStorageContent").size(), 1u) << "no record known at that time";
+  EXPECT_EQ(CallsOf("GetCloudStorageContent").front().first, day);
+  EXPECT_EQ(CallsOf("QueryLocalHistory").size(), 1u);
+  EXPECT_EQ(hub().CallCount("HubletMain.TymbrAudioList"), 1) << "and its listening clips";
+
+  hub().qzsdk().replayCalls.clear();
+  Records(1, "sn-day", static_cast<uint32_t>(day) + 86400 - 100, static_cast<uint32_t>(day) + 86400 + 100);
+  ASSERT_TRUE(ui().Click(L"BtnReDay11"));
+  ui().Pump();
+  ui().Advance(3000);
+  EXPECT_TRUE(CallsOf("GetCloudStorageContent").empty()) << "the record at that time is known";
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
+}
+
 struct SpeedItemsCase {
   const wchar_t* split;
   int sync;
@@ -341,6 +402,14 @@ TEST_F(FrontdeskReplayPlayTest, SpacePausesAndResumesAPlaybackCellOnlyAndCloseEm
   hub().qzsdk().playStates[Cell(1)->GetHWND()].nPaused = 1;
   Send(WM_UI_REPLAY_CELL_CLOSED);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetPausePlay 0"), 1);
+  Send(WM_UI_CELL_CLOSED);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.SetPausePlay 0"), 2) << "5093 toggles too";
+  ASSERT_TRUE(ui().Click(L"BtnRealVideo"));
+  ui().Pump();
+  Send(WM_UI_CELL_CLOSED);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.SetPausePlay 0"), 2) << "not while the live tab is in front";
+  ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
+  ui().Pump();
 
   Scale(1)->SetDeviceSn("sn-c");
   Scale(1)->SetCloudState(1);
