@@ -19,6 +19,7 @@
 #include "playback/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
 #include "shell/main_wnd.h"
+#include "shell/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "video/replay_wnd_ui.h"
 #include "video_world_fixture.h"
@@ -26,6 +27,19 @@
 namespace {
 
 constexpr int kReplayPageWaitMs = 20000;
+
+// The relayed play events of one window, as they reach the main window.
+struct ReplayPageEventLog {
+  static inline WNDPROC previous = nullptr;
+  static inline HWND watched = nullptr;
+  static inline std::vector<UINT> events;
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if ((msg == WM_UI_PLAYER_LOADING || msg == WM_UI_PLAYER_LOADED) && VexHandleFromValue(wParam) == watched) {
+      events.push_back(msg);
+    }
+    return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
+  }
+};
 
 class FrontdeskReplayPageE2eTest : public VideoWorldTest {
  protected:
@@ -86,34 +100,45 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
 
   // A double click on the timeline's middle line, half an hour ago.
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  // The mouse lands right of the middle line by half the index box: the
+  // centre is chosen so that the time under it is recorded.
+  main->GetPaintManager().UpdateLayout();
+  const RECT box = timeline->GetPos();
   uint32_t target = now - 1800;
   for (uint32_t t = now - 1800; t > now - 7200; t -= 20) {
-    if (timeline->IsTimeInRecord(t, CVideoReplayPage::kSourceCloud)) {
+    timeline->SetDayTime(t);
+    if (timeline->IsTimeInRecord(timeline->TimeAtX((box.left + box.right) / 2), CVideoReplayPage::kSourceCloud)) {
       target = t;
       break;
     }
   }
   timeline->SetDayTime(target);
   main->GetPaintManager().UpdateLayout();
-  std::vector<int> codes;
+  const RECT scalePlace = timeline->GetPos();
+  const uint32_t clicked = timeline->TimeAtX((scalePlace.left + scalePlace.right) / 2);
+  ASSERT_TRUE(timeline->IsTimeInRecord(clicked, CVideoReplayPage::kSourceCloud)) << "a recorded time under the mouse";
+  ReplayPageEventLog::watched = four->GetHWND();
+  ReplayPageEventLog::previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(main->GetHWND(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReplayPageEventLog::Proc)));
   ASSERT_TRUE(ui().DoubleClick(L"scale4"));
   EXPECT_TRUE(PumpUntilRealTime(
       [&] {
-        if (codes.empty() || codes.back() != four->LastState()) codes.push_back(four->LastState());
         PlayWndInfo record{};
         GetQzSdkPtr()->GetHwndPlayState(four->GetHWND(), &record);
         return record.emState == em_Playback && four->LastState() == 8;
       },
       kReplayPageWaitMs))
       << "the record plays in cell 4";
-  bool loadingThenLoaded = false;
-  for (size_t i = 0; i + 1 < codes.size(); ++i) loadingThenLoaded |= codes[i] == 7 && codes.back() == 8;
-  EXPECT_TRUE(loadingThenLoaded) << "loading came before loaded";
+  SetWindowLongPtrW(main->GetHWND(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReplayPageEventLog::previous));
+  // Cell 4 was told loading (7), then loaded (8).
+  const std::vector<UINT> loadingThenLoaded = {WM_UI_PLAYER_LOADING, WM_UI_PLAYER_LOADED};
+  EXPECT_EQ(ReplayPageEventLog::events, loadingThenLoaded);
+  EXPECT_EQ(four->LastState(), 8);
   PlayWndInfo record{};
   GetQzSdkPtr()->GetHwndPlayState(four->GetHWND(), &record);
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
-  EXPECT_LE(record.llPlayTime, static_cast<int64_t>(target) + 60) << "the segment holding the clicked time";
-  EXPECT_GE(record.llPlayTime, static_cast<int64_t>(target) - 60);
+  EXPECT_LE(record.llPlayTime, static_cast<int64_t>(clicked) + 60) << "the segment holding the clicked time";
+  EXPECT_GE(record.llPlayTime, static_cast<int64_t>(clicked) - 60);
   EXPECT_TRUE(ui().Visible(L"BtnRePause")) << "the play controls follow the loaded playback";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
