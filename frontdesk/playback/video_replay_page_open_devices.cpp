@@ -73,11 +73,13 @@ bool CVideoReplayPage::CellIsFree(int number) const {
 }
 
 // The group's cell takes the device on its timeline and asks for the play
-// token; playing starts later, at a chosen time.
+// token; playing starts later, at a chosen time. The answer names the cell
+// (the request's user value), as the selection may have moved on by then.
 void CVideoReplayPage::GiveSyncTimelineDevice(CReplayWndUI* cell, const std::string& serial) {
   cell->SetScaleDeviceSn(serial);
   if (playback::CReplayScaleUI* scale = Scale(cell->cellIndex)) scale->SetSourceMode(SourceOfButton());
-  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetDeviceToken(serial.c_str(), nullptr, true, nullptr);
+  void* cellNumber = reinterpret_cast<void*>(static_cast<intptr_t>(cell->cellIndex));
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetDeviceToken(serial.c_str(), nullptr, true, cellNumber);
 }
 
 void CVideoReplayPage::OpenDeviceInCell(const SdkChannelInfo& record, bool chooseFree) {

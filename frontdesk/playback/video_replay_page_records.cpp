@@ -183,18 +183,20 @@ void CVideoReplayPage::SelectRecordSource(int mode) {
   scale->ResetDC();
 }
 
-// The play token of a device given to the synchronous group: its cell asks
-// for the records around its timeline's centre.
+// The play token of a device given to the synchronous group: its cell (the
+// number the request carried, else the current one) asks for the records
+// around its timeline's centre.
 LRESULT CVideoReplayPage::OnDeviceToken(WPARAM, LPARAM lParam, bool& handled) {
-  if (lParam != 0) return 0;
+  if (lParam < 0 || lParam > kCells) return 0;
   handled = true;
-  if (!Synchronous() || !pCurCell) return 0;
-  playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex);
+  CReplayWndUI* cell = lParam == 0 ? pCurCell : Cell(static_cast<int>(lParam));
+  if (!Synchronous() || !cell) return 0;
+  playback::CReplayScaleUI* scale = Scale(cell->cellIndex);
   if (!scale || scale->GetDeviceSn().empty()) return 0;
   const uint32_t t = scale->GetCentreTime();
   const int mode = scale->GetSourceMode();
-  if (mode == kSourceAll || mode == kSourceCloud) QueryCloudRecords(pCurCell, t, scale->GetDeviceSn());
-  if (mode == kSourceAll || mode == kSourceLocal) QueryLocalRecords(pCurCell, t, std::wstring());
-  QueryTymbrClips(t, scale->GetDeviceSn(), pCurCell);
+  if (mode == kSourceAll || mode == kSourceCloud) QueryCloudRecords(cell, t, scale->GetDeviceSn());
+  if (mode == kSourceAll || mode == kSourceLocal) QueryLocalRecords(cell, t, std::wstring());
+  QueryTymbrClips(t, scale->GetDeviceSn(), cell);
   return 0;
 }

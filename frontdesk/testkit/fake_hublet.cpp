@@ -749,8 +749,9 @@ int FakeQzSdk::SeekAndPlayInSource(const std::string& key, HWND window, int64_t 
   return RecordReplayCall("SeekAndPlayInSource", key, window, time, source);
 }
 
-int FakeQzSdk::GetDeviceToken(const char* deviceSn, void*, bool useCache, void*) {
-  return RecordReplayCall("GetDeviceToken", deviceSn ? deviceSn : "", nullptr, useCache ? 1 : 0, 0);
+int FakeQzSdk::GetDeviceToken(const char* deviceSn, void*, bool useCache, void* lParam) {
+  return RecordReplayCall("GetDeviceToken", deviceSn ? deviceSn : "", nullptr, useCache ? 1 : 0,
+                          reinterpret_cast<intptr_t>(lParam));
 }
 
 int FakeQzSdk::PlaybackControl(HWND window, int speed, bool fullRate) {

@@ -225,12 +225,18 @@ TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupStillTakesADeviceAfterOneOfItsC
   ASSERT_EQ(CallsOf("GetDeviceToken").size(), 1u);
   EXPECT_EQ(CallsOf("GetDeviceToken").front().key, "sn-b");
   EXPECT_TRUE(hub().qzsdk().startedPlays.empty()) << "the group plays later, at a chosen time";
-  // The token answer asks the records around the timeline's centre.
-  Send(WM_UI_DEVICE_TOKEN, 0, 0);
+  EXPECT_EQ(CallsOf("GetDeviceToken").front().second, 1) << "the request names its cell";
+  // The token answer asks the records of the cell it names, even after the
+  // selection moved on.
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  page.SelectCell(Cell(3));
+  Send(WM_UI_DEVICE_TOKEN, 0, 1);
   ASSERT_EQ(CallsOf("GetCloudStorageContent").size(), 1u);
+  EXPECT_EQ(CallsOf("GetCloudStorageContent").front().key, "sn-b");
+  EXPECT_EQ(CallsOf("GetCloudStorageContent").front().window, Cell(1)->GetHWND());
   EXPECT_EQ(CallsOf("GetCloudStorageContent").front().second, 172800);
   EXPECT_EQ(CallsOf("QueryLocalHistory").size(), 1u);
-  (void)page;
 }
 
 TEST_F(FrontdeskReplayPlayTest, ADropOfDevicesOpensThemInTheCellUnderThePointerAndForeignDataDoesNothing) {
