@@ -239,6 +239,8 @@ class CVideoReplayPage : public CBasePage {
   void ClearSameDeviceCells(CReplayWndUI* cell, const std::string& key);
   // Play events.
   CReplayWndUI* CellOfWindow(HWND window) const;
+  bool CellRecordOf(WPARAM wParam, PlayWndInfo* out) const;
+  bool CopiedCellRecord(WPARAM wParam, PlayWndInfo* out) const;
   void BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code);
   void OnPlayFailedInGroup(CReplayWndUI* cell);
   LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);

@@ -202,32 +202,46 @@ bool CVideoReplayPage::SetFullFrameRate(CReplayWndUI* cell, bool on) {
 
 // --- relayed messages
 
-LRESULT CVideoReplayPage::OnPlayStarted(WPARAM wParam, LPARAM, bool& handled) {
+// The record of a relayed event that names its window in wParam; false when
+// the window is no cell of the page.
+bool CVideoReplayPage::CellRecordOf(WPARAM wParam, PlayWndInfo* out) const {
   const HWND window = VexHandleFromValue(static_cast<uint32_t>(wParam));
-  if (!CellOfWindow(window)) return 0;
+  if (!CellOfWindow(window)) return false;
+  *out = EventsRecordOf(window);
+  out->hWnd = VexHandleValue(window);
+  return true;
+}
+
+// A copy of the record a relayed event points at; false when it is no
+// cell's.
+bool CVideoReplayPage::CopiedCellRecord(WPARAM wParam, PlayWndInfo* out) const {
+  const auto* given = reinterpret_cast<const PlayWndInfo*>(wParam);
+  if (!given || !CellOfWindow(VexHandleFromValue(given->hWnd))) return false;
+  *out = *given;
+  return true;
+}
+
+LRESULT CVideoReplayPage::OnPlayStarted(WPARAM wParam, LPARAM, bool& handled) {
+  PlayWndInfo record{};
+  if (!CellRecordOf(wParam, &record)) return 0;
   handled = true;
-  PlayWndInfo record = EventsRecordOf(window);
-  record.hWnd = VexHandleValue(window);
   OnCellPlayEvent(record, 3);
   return 0;
 }
 
 LRESULT CVideoReplayPage::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) {
-  const HWND window = VexHandleFromValue(static_cast<uint32_t>(wParam));
-  if (!CellOfWindow(window)) return 0;
+  PlayWndInfo record{};
+  if (!CellRecordOf(wParam, &record)) return 0;
   handled = true;
-  PlayWndInfo record = EventsRecordOf(window);
-  record.hWnd = VexHandleValue(window);
   OnCellPlayEvent(record, 7);
   return 0;
 }
 
 LRESULT CVideoReplayPage::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
-  const HWND window = VexHandleFromValue(static_cast<uint32_t>(wParam));
-  if (!CellOfWindow(window)) return 0;
+  PlayWndInfo record{};
+  if (!CellRecordOf(wParam, &record)) return 0;
   handled = true;
-  PlayWndInfo record = EventsRecordOf(window);
-  record.hWnd = VexHandleValue(window);
+  const HWND window = VexHandleFromValue(record.hWnd);
   OnCellPlayEvent(record, 8);
   if (record.nAudioState == 1 && pCurSplitButton == pBtnOneScreen && Cell(1) && Cell(1)->GetHWND() == window) {
     if (HubletQzSdk* player = GetQzSdkPtr()) player->SetMixMuteSpeaker(window, false);
@@ -237,28 +251,25 @@ LRESULT CVideoReplayPage::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
 }
 
 LRESULT CVideoReplayPage::OnPlayStartResult(WPARAM wParam, LPARAM, bool& handled) {
-  const auto* given = reinterpret_cast<const PlayWndInfo*>(wParam);
-  if (!given || !CellOfWindow(VexHandleFromValue(given->hWnd))) return 0;
+  PlayWndInfo record{};
+  if (!CopiedCellRecord(wParam, &record)) return 0;
   handled = true;
-  const PlayWndInfo record = *given;
   OnCellPlayEvent(record, 6);
   return 0;
 }
 
 LRESULT CVideoReplayPage::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool& handled) {
-  const auto* given = reinterpret_cast<const PlayWndInfo*>(wParam);
-  if (!given || !CellOfWindow(VexHandleFromValue(given->hWnd))) return 0;
+  PlayWndInfo record{};
+  if (!CopiedCellRecord(wParam, &record)) return 0;
   handled = true;
-  const PlayWndInfo record = *given;
   OnCellPlayEvent(record, 9);
   return 0;
 }
 
 LRESULT CVideoReplayPage::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled) {
-  const auto* given = reinterpret_cast<const PlayWndInfo*>(wParam);
-  if (!given || !CellOfWindow(VexHandleFromValue(given->hWnd))) return 0;
+  PlayWndInfo record{};
+  if (!CopiedCellRecord(wParam, &record)) return 0;
   handled = true;
-  const PlayWndInfo record = *given;
   int code = 2;
   if (lParam == 1) code = 4;
   if (lParam == 2) code = 0;
