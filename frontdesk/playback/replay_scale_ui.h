@@ -126,6 +126,12 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   // The chosen clip while one of the device's clips covers t + 2 to t + 3
   // (those clips are left in `out`), else the empty item.
   SdkTymbrAudioItem GetCurrentTymbrAudio(uint32_t t, std::vector<SdkTymbrAudioItem>* out);
+  // The clip that plays now and the clip chosen to follow (the playback
+  // page's listening bar and clip chaining).
+  const SdkTymbrAudioItem& GetCurrentAudio() const { return currentAudio_; }
+  void SetCurrentAudio(const SdkTymbrAudioItem& item) { currentAudio_ = item; }
+  const SdkTymbrAudioItem& GetAudioChoice() const { return audioChoice_; }
+  void SetAudioChoice(const SdkTymbrAudioItem& item) { audioChoice_ = item; }
 
   // Columns [left, right) of the scale area covered by a record.
   struct ScaleColumn {

@@ -8,6 +8,7 @@
 #include <vexor/directui/calendar.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/dpi_manager.h>
+#include <vexor/directui/drag_drop.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/progress.h>
 #include <vexor/win32/windows.h>
@@ -88,6 +89,41 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_MESSAGE(WM_SIZE, OnSize)
   UI_ON_MESSAGE(WM_UI_PAGE_REFRESH, OnPageRefresh)
   UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
+  // Record source, play controls and the two playback modes.
+  UI_ON_NOTIFY(L"click", L"BtnReVideoSource", OnSourceButton)
+  UI_ON_NOTIFY_TYPE(L"itemclick", OnMenuItem)
+  UI_ON_NOTIFY(L"click", L"BtnMuliPlayback", OnMultiPlaybackButton)
+  UI_ON_NOTIFY(L"click", L"BtnSynPlayback", OnSyncPlaybackButton)
+  UI_ON_NOTIFY(L"click", L"BtnReplayPlay", OnPlayButton)
+  UI_ON_NOTIFY(L"click", L"BtnRePause", OnPauseButton)
+  UI_ON_NOTIFY(L"click", L"BtnReClose", OnCloseButton)
+  UI_ON_NOTIFY(L"click", L"BtnReSpeed", OnSpeedButton)
+  UI_ON_NOTIFY(L"click", L"BtnFullFrameRate", OnFullFrameRateButton)
+  // Opening devices and the player module's relayed play events.
+  UI_ON_MESSAGE(WM_UI_OPEN_REPLAY, OnOpenReplay)
+  UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGENTER, OnReplayDragEnter)
+  UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGOVER, OnReplayDragOver)
+  UI_ON_MESSAGE(DirectUICore::WM_UI_DRAGLEAVE, OnReplayDragLeave)
+  UI_ON_MESSAGE(DirectUICore::WM_UI_DROP, OnReplayDrop)
+  UI_ON_MESSAGE(WM_UI_STREAM_LIMIT, OnStreamLimit)
+  UI_ON_MESSAGE(WM_UI_MSGBOX_REPLAY, OnMsgBoxStop)
+  UI_ON_MESSAGE(WM_UI_MSGBOX_REPLAY2, OnMsgBoxRestore)
+  UI_ON_MESSAGE(WM_UI_DEVICE_TOKEN, OnDeviceToken)
+  UI_ON_MESSAGE(WM_UI_PLAY_STARTED, OnPlayStarted)
+  UI_ON_MESSAGE(WM_UI_PLAY_START_RESULT, OnPlayStartResult)
+  UI_ON_MESSAGE(WM_UI_PLAYER_LOADING, OnPlayerLoading)
+  UI_ON_MESSAGE(WM_UI_NETWORK_DATA_FAILED, OnNetworkDataFailed)
+  UI_ON_MESSAGE(WM_UI_PLAYER_LOADED, OnPlayerLoaded)
+  UI_ON_MESSAGE(WM_UI_PLAY_FAILED, OnPlayFailed)
+  UI_ON_MESSAGE(WM_UI_REPLAY_STATE, OnReplayState)
+  UI_ON_MESSAGE(WM_UI_PAUSE_STATE, OnPauseState)
+  UI_ON_MESSAGE(WM_UI_PLAY_SPEED_RESULT, OnSpeedResult)
+  UI_ON_MESSAGE(WM_UI_REPLAY_CELL_CLOSED, OnReplayCellSpace)
+  UI_ON_MESSAGE(WM_UI_REPLAY_TIME, OnReplayTime)
+  UI_ON_MESSAGE(WM_UI_HLS_NO_FRAME, OnHlsNoFrame)
+  UI_ON_MESSAGE(WM_UI_REPLAY_LOADING, OnReplayLoading)
+  UI_ON_NOTIFY(L"click", L"BtnReplayTime", OnReplayTimeButton)
+  UI_ON_NOTIFY(L"itemselect", L"BtnDate", OnDateSelected)
 UI_END_EVENT_TABLE()
 
 CVideoReplayPage::CVideoReplayPage() = default;
@@ -260,6 +296,16 @@ bool CVideoReplayPage::Notify(DirectUICore::TNotifyUI& msg) {
       msg.type == L"scale_scalezoom") {
     if (NotifyScale(msg)) return true;
   }
+  if (msg.type == L"StartSynPlayback") {
+    playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
+    PlayAtTime(1, scale ? scale->GetCentreTime() : 0);
+    return true;
+  }
+  if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
+    PlayAtTime(static_cast<int>(msg.lParam), static_cast<uint32_t>(msg.wParam));
+    ShowPlayTime(0);
+    return true;
+  }
   if (msg.type == L"killfocus" && msg.sender && msg.sender == FindControl(L"BtnRescaleTip") && pScaleTip) {
     pScaleTip->SetVisible(false);
   }
@@ -374,6 +420,9 @@ LRESULT CVideoReplayPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam,
     }
   } else if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
     if (VideoPlayController::GetInstance()->playbackMode) CancelFullScreen();
+  } else if ((msg == WM_KEYDOWN && wParam == VK_SPACE) || msg == WM_UI_CELL_CLOSED) {
+    // Only while the tab is in front: the live cells send the same message.
+    if (VideoPlayController::GetInstance()->playbackMode) TogglePause();
   } else if (msg == WM_LBUTTONDOWN && pListenBar && pListenBar->IsVisible()) {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const RECT& bar = pListenBar->GetPos();

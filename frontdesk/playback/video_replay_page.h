@@ -9,6 +9,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "playback/local_date.h"
@@ -27,6 +28,9 @@ class CReplayScaleUI;
 }
 class CReplayWndUI;
 class CScaleTimeTipDlg;
+struct PlayWndInfo;
+struct SdkChannelInfo;
+struct SdkTymbrAudioItem;
 
 // The custom classes of the page's layout: the cell "ReplayWnd" and the
 // timeline "ReplayScale" (names compared without case); null otherwise.
@@ -112,6 +116,76 @@ class CVideoReplayPage : public CBasePage {
   int SourceOfButton() const;
   CScaleTimeTipDlg* TimeTip() const { return pTimeTipDlg; }
 
+  // Record source and record queries (video_replay_page_records.cpp).
+  // The current timeline's device key; without one, the device-list key.
+  std::string GetCurrentDeviceKey() const;
+  // Null cell: the current one; empty key: the current device key (cloud,
+  // listening) or the cell's own timeline key (local).
+  int QueryCloudRecords(CReplayWndUI* cell, uint32_t t, const std::string& key);
+  int QueryLocalRecords(CReplayWndUI* cell, uint32_t t, const std::wstring& key);
+  int QueryTymbrClips(uint32_t t, const std::string& key, CReplayWndUI* cell);
+  // The source menu's choice (1 all, 2 cloud, 3 local) for the current cell.
+  void SelectRecordSource(int mode);
+
+  // Cell play events and play controls (video_replay_page_play_events.cpp).
+  void OnCellPlayEvent(const PlayWndInfo& record, int code);
+  void ClearCellTimeline(CReplayWndUI* cell);
+  void UpdatePlayControls(bool show, bool paused);
+  void UpdateFullFrameRateBox();
+  // 0: no full-frame-rate playback; 1: the device cannot switch; 2: it can.
+  int CheckFullFrameRate(CReplayWndUI* cell, bool show);
+  bool SetFullFrameRate(CReplayWndUI* cell, bool on);
+  // "0.25X", "0.5X", "1X" .. "16X" for the speed exponent.
+  static std::wstring SpeedText(int exponent);
+
+  // Play at a time, synchronous and multiple playback
+  // (video_replay_page_sync_play.cpp).
+  int PlayAtTime(int index, uint32_t t);
+  void PlayCellsAtTime(int index, uint32_t t);
+  void SelectCellAtTime(uint32_t t, int index);
+  bool HasRecordsAt(int mode, uint32_t t) const;
+  bool SwitchPlaybackMode(bool toMultiple);
+
+  // Opening devices in cells (video_replay_page_open_devices.cpp).
+  void OpenDeviceInCell(const SdkChannelInfo& record, bool chooseFree);
+  // The cell an open with a free-cell choice goes to: `current` the
+  // selected cell's number, `cells` the grid's cells (0 for one cell),
+  // `freeCells[n - 1]` whether cell n is free.
+  static int ChooseFreeCell(int current, int cells, const std::vector<bool>& freeCells);
+  // Plays the video of the cached human-alarm message `messageId` in the
+  // one-cell grid.
+  void PlayAlarmMessage(int messageId);
+
+  // Play controls, speed and play time (video_replay_page_play_controls.cpp).
+  void PlayCells();
+  void PauseCells();
+  void TogglePause();
+  void CloseCell();
+  // The speed menu's item names in order, for the layout in force.
+  std::vector<std::wstring> SpeedMenuItems() const;
+  bool SetSpeed(int exponent);
+  void ToggleFullFrameRate();
+  // Listening clips (video_replay_page_listening.cpp).
+  int PlayTymbrClip(const SdkTymbrAudioItem& clip, const std::string& key, uint32_t t, HWND window, int mode);
+  void ShowTymbrBar(const PlayWndInfo& record);
+  // The clip that follows `current` among the clips after its end: the
+  // same listening device first.
+  static SdkTymbrAudioItem NextTymbrClip(const SdkTymbrAudioItem& current, const std::vector<SdkTymbrAudioItem>& after);
+  // The copy of `clip` queued to play from `t` on (its offset grows by what
+  // lies before t).
+  static SdkTymbrAudioItem TymbrClipFrom(const SdkTymbrAudioItem& clip, uint32_t t);
+  struct TymbrBarLook {
+    int width;
+    int height;
+    const wchar_t* image;
+  };
+  static TymbrBarLook TymbrBarLookFor(size_t clips);
+
+  // The time entry dialog over BtnReplayTime, its answer and the date picker.
+  void ShowTimeDialog();
+  void OnTimeEntered(const LocalSystemTime& entered);
+  void OnDatePicked(const LocalSystemTime& date);
+
   UI_DECLARE_EVENT_TABLE(CVideoReplayPage)
 
  private:
@@ -158,6 +232,65 @@ class CVideoReplayPage : public CBasePage {
   void StopTimer(UINT id);
   void OnRescaleTip(DirectUICore::TNotifyUI& msg);
   void PlaceLegend();
+
+  // Record source.
+  void OnSourceButton(DirectUICore::TNotifyUI& msg);
+  void OnSourceItem(DirectUICore::TNotifyUI& msg);
+  void ClearSameDeviceCells(CReplayWndUI* cell, const std::string& key);
+  // Play events.
+  CReplayWndUI* CellOfWindow(HWND window) const;
+  bool CellRecordOf(WPARAM wParam, PlayWndInfo* out) const;
+  bool CopiedCellRecord(WPARAM wParam, PlayWndInfo* out) const;
+  void BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code);
+  void OnPlayFailedInGroup(CReplayWndUI* cell);
+  LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPauseState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnSpeedResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Synchronous and multiple playback.
+  void OnMultiPlaybackButton(DirectUICore::TNotifyUI& msg);
+  void OnSyncPlaybackButton(DirectUICore::TNotifyUI& msg);
+  void AfterModeSwitch();
+  void ResetCellForMode(int number);
+  void OnPendingPlayTimer();
+  void OnAfterStopTimer();
+  void PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, bool synchronous, int recorded);
+  // Opening devices.
+  bool CellIsFree(int number) const;
+  void GiveSyncTimelineDevice(CReplayWndUI* cell, const std::string& serial);
+  CReplayWndUI* CellAtCursor() const;
+  LRESULT OnOpenReplay(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayDragEnter(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayDragOver(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayDragLeave(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayDrop(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStreamLimit(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMsgBoxStop(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMsgBoxRestore(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Play controls.
+  std::vector<CReplayWndUI*> ControlTargets() const;
+  void OnPlayButton(DirectUICore::TNotifyUI& msg);
+  void OnPauseButton(DirectUICore::TNotifyUI& msg);
+  void OnCloseButton(DirectUICore::TNotifyUI& msg);
+  void OnSpeedButton(DirectUICore::TNotifyUI& msg);
+  void OnSpeedItem(DirectUICore::TNotifyUI& msg);
+  // The source and speed menus' items (the menus are built in code).
+  void OnMenuItem(DirectUICore::TNotifyUI& msg);
+  void OnFullFrameRateButton(DirectUICore::TNotifyUI& msg);
+  LRESULT OnReplayCellSpace(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnReplayTimeButton(DirectUICore::TNotifyUI& msg);
+  void OnDateSelected(DirectUICore::TNotifyUI& msg);
+  LRESULT OnReplayTime(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Listening clips.
+  LRESULT OnHlsNoFrame(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnReplayLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  int32_t nDragFormat = 0;
 
   DirectUICore::CContainerUI* pAppContainer = nullptr;
   CReplayWndUI* pCurCell = nullptr;

@@ -1,12 +1,14 @@
 // The page's calendar strip: the date shown, the day of the selected cell,
 // the day buttons and the month arrows.
 #include <hublet/play_wnd_info.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/calendar.h>
 #include <vexor/directui/container.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "playback/calendar_strip.h"
 #include "playback/replay_scale_ui.h"
@@ -93,9 +95,31 @@ void CVideoReplayPage::CopyCurrentScaleToGroup() {
   }
 }
 
-// Asking the day's records and playing there belong to the record queries;
-// here the group's timelines follow the day.
-void CVideoReplayPage::ReloadRecordsForDay(uint32_t) {
+// The group's timelines follow the day; the cells play there and ask the
+// lists their timelines do not know at that time.
+void CVideoReplayPage::ReloadRecordsForDay(uint32_t t) {
   if (Synchronous()) CopyCurrentScaleToGroup();
   if (pScaleBody) pScaleBody->Invalidate();
+  const int mode = SourceOfButton();
+  const bool known = HasRecordsAt(mode, t);
+  auto askLists = [this, mode, t](CReplayWndUI* cell, const std::string& key) {
+    if (mode == kSourceAll || mode == kSourceCloud) QueryCloudRecords(cell, t, key);
+    if (mode == kSourceAll || mode == kSourceLocal) QueryLocalRecords(cell, t, vexbase::Utf8ToWide(key));
+    QueryTymbrClips(t, key, cell);
+  };
+  if (Synchronous()) {
+    for (int n = 1; n <= kCalendarSyncGroupCells; ++n) {
+      playback::CReplayScaleUI* scale = Scale(n);
+      if (!Cell(n) || !scale || scale->GetDeviceSn().empty()) continue;
+      scale->SetSourceMode(mode);
+      if (!known) askLists(Cell(n), scale->GetDeviceSn());
+    }
+    PlayAtTime(known ? 1 : 0, t);
+    return;
+  }
+  if (!pCurCell || PlayState(pCurCell) == em_NoPlay) return;
+  playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex);
+  if (scale) scale->SetSourceMode(mode);
+  PlayAtTime(pCurCell->cellIndex, t);
+  if (!known && scale && !scale->GetDeviceSn().empty()) askLists(pCurCell, scale->GetDeviceSn());
 }

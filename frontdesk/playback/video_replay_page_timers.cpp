@@ -1,6 +1,7 @@
 // The page's one-shot timers on the grid, a cell expanded over the grid and
 // back, and the timeline column following the selected cell.
 #include <hublet/hublet.h>
+#include <hublet/play_wnd_info.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
 
@@ -24,6 +25,10 @@ void CVideoReplayPage::OnLayoutTimer(DirectUICore::TNotifyUI& msg) {
   StopTimer(id);
   if (id == kTimerCellSelected) {
     OnCellSelectedTimer();
+  } else if (id == kTimerPendingPlay) {
+    OnPendingPlayTimer();
+  } else if (id == kTimerAfterStop) {
+    OnAfterStopTimer();
   } else if (id == kTimerListenBar && pListenBar) {
     pListenBar->SetVisible(false);
   }
@@ -32,6 +37,13 @@ void CVideoReplayPage::OnLayoutTimer(DirectUICore::TNotifyUI& msg) {
 void CVideoReplayPage::OnCellSelectedTimer() {
   HubletQzSdk* player = GetQzSdkPtr();
   if (player && pCurCell) player->NotifySpeakerState(pCurCell->GetHWND(), 1);
+  if (Synchronous()) {
+    UpdateFullFrameRateBox();
+  } else if (player && PlayState(pCurCell) == em_Playback) {
+    UpdatePlayControls(true, player->GetPausePlay(pCurCell->GetHWND()) != 0);
+  } else {
+    UpdatePlayControls(false, false);
+  }
 }
 
 void CVideoReplayPage::ExpandCell() {

@@ -24,6 +24,7 @@
 #include "shell/start_commands.h"
 #include "shell/upload_statistics.h"
 #include "devices/monitor_page.h"
+#include "playback/video_replay_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "ui/app_paths.h"
@@ -228,10 +229,11 @@ LRESULT CMainWnd::OnAppCenterShown(WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM, LPARAM, bool& handled) {
+LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   TNotifyUI click{};
   OnRecordReplay(click);
+  if (replayPage_) replayPage_->PlayAlarmMessage(static_cast<int>(wParam));
   return 0;
 }
 

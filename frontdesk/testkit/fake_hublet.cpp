@@ -766,3 +766,78 @@ int FakeQzSdk::StartAlartPlayer(HWND window) {
   alarmStarts.push_back(window);
   return 0;
 }
+
+// --- the playback page's record queries, seeks and speed changes
+
+namespace {
+
+int RecordReplayCall(const char* op, const std::string& key, HWND window, int64_t first, int64_t second) {
+  fakehub::RecordCall(std::string("HubletQzSdk.") + op);
+  FakeHublet::Get().qzsdk().replayCalls.push_back(FakeQzSdk::ReplayCall{op, key, window, first, second});
+  return static_cast<int>(FakeHublet::Get().Scripted(std::string("HubletQzSdk.") + op));
+}
+
+}  // namespace
+
+int FakeQzSdk::GetCloudStorageContent(const std::string& key, int window, int t, int span) {
+  return RecordReplayCall("GetCloudStorageContent", key, VexHandleFromValue(static_cast<uint32_t>(window)), t, span);
+}
+
+int FakeQzSdk::QueryLocalHistory(const std::string& key, int start, int end) {
+  return RecordReplayCall("QueryLocalHistory", key, nullptr, start, end);
+}
+
+int FakeQzSdk::SeekAndPlayInSource(const std::string& key, HWND window, int64_t time, int source, int) {
+  return RecordReplayCall("SeekAndPlayInSource", key, window, time, source);
+}
+
+int FakeQzSdk::GetDeviceToken(const char* deviceSn, void*, bool useCache, void* lParam) {
+  return RecordReplayCall("GetDeviceToken", deviceSn ? deviceSn : "", nullptr, useCache ? 1 : 0,
+                          reinterpret_cast<intptr_t>(lParam));
+}
+
+int FakeQzSdk::PlaybackControl(HWND window, int speed, bool fullRate) {
+  return RecordReplayCall("PlaybackControl", "", window, speed, fullRate ? 1 : 0);
+}
+
+int FakeQzSdk::StopPlayerWindow(HWND window, int timeout) {
+  return RecordReplayCall("StopPlayerWindow", "", window, timeout, 0);
+}
+
+int FakeQzSdk::SetMuteSpeaker(HWND window, bool mute) {
+  return RecordReplayCall("SetMuteSpeaker", "", window, mute ? 1 : 0, 0);
+}
+
+int FakeQzSdk::ClearRecordSegments(std::string key) { return RecordReplayCall("ClearRecordSegments", key, nullptr, 0, 0); }
+
+int FakeQzSdk::StartAudioWindow(const char* key, HWND window, int64_t time, int mode, const SdkAudioListItem* clip) {
+  if (clip) audioPlays.emplace_back(window, *clip);
+  return RecordReplayCall("StartAudioWindow", key ? key : "", window, time, mode);
+}
+
+int FakeQzSdk::AppendAudioPlay(HWND window, const SdkAudioListItem* clip) {
+  if (clip) audioPlays.emplace_back(window, *clip);
+  return RecordReplayCall("AppendAudioPlay", "", window, 0, 0);
+}
+
+std::vector<FakeQzSdk::ReplayCall> FakeQzSdk::ReplayCallsOf(const std::string& op) const {
+  std::vector<ReplayCall> calls;
+  for (const ReplayCall& call : replayCalls) {
+    if (call.op == op) calls.push_back(call);
+  }
+  return calls;
+}
+
+int FakeMain::TymbrAudioList(const SdkTymbrAudioListParam* query) {
+  fakehub::RecordCall("HubletMain.TymbrAudioList");
+  if (query) tymbrQueries.push_back(*query);
+  return static_cast<int>(FakeHublet::Get().Scripted("HubletMain.TymbrAudioList"));
+}
+
+int FakeMain::FindMsg(int category, int localId, SdkMsgInfo* out) {
+  fakehub::RecordCall("HubletMain.FindMsg");
+  auto found = cachedMessages.find({category, localId});
+  if (found == cachedMessages.end()) return 0;
+  if (out) *out = found->second;
+  return 1;
+}

@@ -11,6 +11,7 @@
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/store_keep_api.h>
+#include <hublet/audio_list_item.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -39,6 +40,12 @@ class FakeMain : public FakeHubletMainBase {
   int HaveDownFile(SdkDownloadUrlRecord* record) override;
   std::vector<SdkDownloadUrlRecord> downFiles;
   std::vector<std::string> downFileUpdates;
+  // The listening-clip queries the playback page asks (also by name).
+  int TymbrAudioList(const SdkTymbrAudioListParam* query) override;
+  std::vector<SdkTymbrAudioListParam> tymbrQueries;
+  // The cached messages by (category, local id) FindMsg answers from.
+  int FindMsg(int category, int localId, SdkMsgInfo* out) override;
+  std::map<std::pair<int, int>, SdkMsgInfo> cachedMessages;
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
@@ -409,6 +416,30 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
   std::map<HWND, std::vector<TradeInfo>> windowTrades;
   std::vector<HWND> tradeRequests;
+  // The playback page's record queries, tokens, seeks and speed changes,
+  // in order, with their arguments (also recorded by name).
+  struct ReplayCall {
+    std::string op;
+    std::string key;
+    HWND window = nullptr;
+    int64_t first = 0;
+    int64_t second = 0;
+  };
+  int GetCloudStorageContent(const std::string& key, int window, int t, int span) override;
+  int QueryLocalHistory(const std::string& key, int start, int end) override;
+  int SeekAndPlayInSource(const std::string& key, HWND window, int64_t time, int source, int duration) override;
+  int GetDeviceToken(const char* deviceSn, void* wParam, bool useCache, void* lParam) override;
+  int PlaybackControl(HWND window, int speed, bool fullRate) override;
+  int StopPlayerWindow(HWND window, int timeout) override;
+  int SetMuteSpeaker(HWND window, bool mute) override;
+  int ClearRecordSegments(std::string key) override;
+  // Listening sound started or queued on a window, with its clip.
+  int StartAudioWindow(const char* key, HWND window, int64_t time, int mode, const SdkAudioListItem* clip) override;
+  int AppendAudioPlay(HWND window, const SdkAudioListItem* clip) override;
+  std::vector<std::pair<HWND, SdkTymbrAudioItem>> audioPlays;
+  std::vector<ReplayCall> replayCalls;
+  // The calls of one operation.
+  std::vector<ReplayCall> ReplayCallsOf(const std::string& op) const;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

@@ -41,6 +41,8 @@ class ReplayWndList {
   std::vector<ReplayChannelKey> entries;
   // Cells taking part in a synchronous playback.
   int32_t nSyncCount = 0;
+  // The playback cell whose window plays listening sound; null when none.
+  HWND listeningWindow = nullptr;
 };
 
 class ScanCodePlayWnds {

@@ -1,0 +1,52 @@
+#pragma once
+// The small pop-up in which the user types an hour, a minute and a second:
+// the playback page jumps there (mode 0); the record download edits the
+// start (mode 1) or the end (mode 2) of a span, which must stay on the right
+// side of the other end. Saving sends the time to whoever asked and closes;
+// losing activation closes it too, except while it shows its own message.
+#include <vexor/directui/app_window.h>
+
+#include <cstdint>
+
+#include "playback/local_date.h"
+
+namespace DirectUICore {
+class CEditUI;
+}
+
+class CTimeDlg : public DirectUICore::CAppWindow {
+ public:
+  static constexpr int kModeJump = 0;
+  static constexpr int kModeSpanStart = 1;
+  static constexpr int kModeSpanEnd = 2;
+
+  explicit CTimeDlg(const DirectUICore::UIString& layout = L"TIME_DLG.xml", bool selfDelete = true);
+
+  // The dialog opens on `t` (seconds since 1970), shown as local time.
+  void SetTime(uint32_t t);
+  void ShowTime(int hour, int minute, int second);
+  void SetMode(int mode) { mode_ = mode; }
+  void SetLimitTime(const LocalSystemTime& limit) { limit_ = limit; }
+  void Save();
+
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"CTimeDlg"; }
+  void Init() override;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnSave(DirectUICore::TNotifyUI&);
+  UI_DECLARE_EVENT_TABLE(CTimeDlg)
+
+ private:
+  int FieldValue(DirectUICore::CEditUI* edit) const;
+  void Refuse();
+
+  DirectUICore::CEditUI* editHour_ = nullptr;
+  DirectUICore::CEditUI* editMinute_ = nullptr;
+  DirectUICore::CEditUI* editSecond_ = nullptr;
+  LocalSystemTime base_{};
+  LocalSystemTime limit_{};
+  int mode_ = kModeJump;
+  bool keepOpen_ = false;
+};
