@@ -18,6 +18,7 @@
 
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
+#include "cash/dlg_cash_store.h"
 #include "devices/device_item.h"
 #include "devices/org_group.h"
 #include "devices/org_tree_cache.h"
@@ -519,6 +520,7 @@ void CCashOverlay_AppPage::AddOrderRow(const TradeInfo& trade) {
                                                  : rowBuilder_.Create(kRowLayout, this, m_pPaintManager);
   if (!row) return;
   rowLayoutRead_ = true;
+  list_->Add(row);  // its controls are found by name once the row is in the list
   auto in = [&](const wchar_t* name) { return m_pPaintManager->FindSubControlByName(row, name); };
   std::wstring store = OverlayField(trade.achStoreName, sizeof(trade.achStoreName));
   if (store.empty()) {
@@ -547,7 +549,6 @@ void CCashOverlay_AppPage::AddOrderRow(const TradeInfo& trade) {
     button->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(trade.nStoreId)));
     button->SetUserData(OverlayField(trade.achTradeId, sizeof(trade.achTradeId)));
   }
-  list_->Add(row);
 }
 
 // At most 255 bytes go to the clipboard, cut at a character boundary.
@@ -721,7 +722,13 @@ void CCashOverlay_AppPage::PlayDeviceDay(const CDeviceItem* device) {
 
 // --- the windows the page opens
 
-void CCashOverlay_AppPage::OpenStoreList(int, const std::vector<int32_t>&) {}
+void CCashOverlay_AppPage::OpenStoreList(int listNumber, const std::vector<int32_t>& ids) {
+  CDlgCashStore dialog;
+  if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return;
+  dialog.SetStores(listNumber, ids);
+  dialog.CenterWindow();
+  dialog.ShowModal();
+}
 void CCashOverlay_AppPage::OpenReceipt(const TradeInfo&) {}
 void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo&) {}
 void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam&, const TradeInfo*) {}

@@ -94,10 +94,10 @@ void CDlgCashStore::ShowPage(const std::vector<int32_t>& stores, int page) {
                                         : rowBuilder_.Create(L"Cash_Overlay/WIDGET_CASH_STORE_ITEM.xml", this, &pm_);
     if (!row) return;
     rowLayoutRead_ = true;
+    list_->Add(row);
     std::wstring name;
     DirectUICore::CControlUI* label = pm_.FindSubControlByName(row, L"LbStoreName");
     if (label && CashStoreName(stores[i], &name)) label->SetText(name);
-    list_->Add(row);
   }
 }
 
