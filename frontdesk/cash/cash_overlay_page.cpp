@@ -18,6 +18,7 @@
 
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
+#include "cash/dlg_cash_overlay_info.h"
 #include "cash/dlg_cash_store.h"
 #include "devices/device_item.h"
 #include "devices/org_group.h"
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int kOverlayQueryEvent = 6000026;
+constexpr const wchar_t* kCameraTileName = L"CashVideoPic";
 constexpr const wchar_t* kOverlayDayControls[] = {L"BtnOverlayToday", L"BtnOverlayYester", L"btnOverlayCustom",
                                                   L"btnCashStore"};
 constexpr const wchar_t* kOverlaySelectedDayImage = L"file='Human_Alarm/BTN_SELECTDATE.png'";
@@ -127,7 +129,6 @@ UI_ON_NOTIFY(L"click", L"btnCloseCashStore", OnStoreCountClick)
 UI_ON_NOTIFY(L"click", L"BtnOverlayToday", OnDayButtonClick)
 UI_ON_NOTIFY(L"click", L"BtnOverlayYester", OnDayButtonClick)
 UI_ON_NOTIFY(L"itemselect", L"btnOverlayCustom", OnDateSelect)
-UI_ON_NOTIFY(L"click", L"CashVideoPic", OnCameraPicClick)
 UI_ON_NOTIFY(L"click", L"btnQueryCash", OnQueryClick)
 UI_ON_NOTIFY(L"return", L"EditCashQueryNum", OnPageClick)
 UI_ON_NOTIFY(L"click", L"BtnCashQueryBegin", OnPageClick)
@@ -167,7 +168,10 @@ void CCashOverlay_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
   m_pRoot = root;
   m_pOwner = owner;
   m_pPaintManager = paintManager;
-  chart_ = dynamic_cast<CCashReportUI*>(Find(L"cashReport"));
+  // The chart is a control of this page's own class, built only with the
+  // page as builder callback.
+  chart_ = m_pPaintManager ? dynamic_cast<CCashReportUI*>(m_pPaintManager->FindSubControlByName(m_pRoot, L"cashReport"))
+                           : nullptr;
   list_ = dynamic_cast<DirectUICore::CListUI*>(Find(L"overlayList"));
   ShowChart();
 }
@@ -175,6 +179,8 @@ void CCashOverlay_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
 bool CCashOverlay_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type != L"timer" && !(m_pRoot && m_pRoot->IsVisible())) return false;
   if (msg.type == L"dbclick" && msg.sender && msg.sender->GetName() == L"LbOrder") CopyOrderNumber(msg.sender);
+  // The camera tiles are built here, not read from a layout.
+  if (msg.type == L"click" && msg.sender && msg.sender->GetName() == kCameraTileName) OnCameraPicClick(msg);
   return CBasePage::Notify(msg);
 }
 
@@ -625,7 +631,7 @@ void CCashOverlay_AppPage::FillStorePictures(int storeId, const wchar_t* rowName
     tile->SetFixedWidth(100);
     tile->SetFixedHeight(90);
     auto* picture = new CCashPicUI();
-    picture->SetName(L"CashVideoPic");
+    picture->SetName(kCameraTileName);
     std::string key;
     CStringToAnsiString(device->serial, key);
     if (key.size() > 127) key.resize(127);
@@ -729,6 +735,8 @@ void CCashOverlay_AppPage::OpenStoreList(int listNumber, const std::vector<int32
   dialog.CenterWindow();
   dialog.ShowModal();
 }
-void CCashOverlay_AppPage::OpenReceipt(const TradeInfo&) {}
+void CCashOverlay_AppPage::OpenReceipt(const TradeInfo& trade) {
+  OpenCashOverlayInfoDlg(m_pOwner ? m_pOwner->GetHWND() : nullptr, trade);
+}
 void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo&) {}
 void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam&, const TradeInfo*) {}
