@@ -19,6 +19,7 @@
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
 #include "cash/dlg_cash_overlay_info.h"
+#include "cash/dlg_cash_select_dev.h"
 #include "cash/dlg_cash_store.h"
 #include "devices/device_item.h"
 #include "devices/org_group.h"
@@ -738,5 +739,7 @@ void CCashOverlay_AppPage::OpenStoreList(int listNumber, const std::vector<int32
 void CCashOverlay_AppPage::OpenReceipt(const TradeInfo& trade) {
   OpenCashOverlayInfoDlg(m_pOwner ? m_pOwner->GetHWND() : nullptr, trade);
 }
-void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo&) {}
+void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo& trade) {
+  OpenCashSelectDevDlg(m_pOwner ? m_pOwner->GetHWND() : nullptr, trade);
+}
 void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam&, const TradeInfo*) {}

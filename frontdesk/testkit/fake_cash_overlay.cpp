@@ -28,3 +28,12 @@ int FakeQzSdk::GetTradeList(const SdkTradeListParam* query, int) {
   if (query) tradeQueries.push_back(*query);
   return 0;
 }
+
+int FakeDevice::GetPosMachines(int storeId, std::vector<PosBindInfo>* out, int deviceKey, bool) {
+  FakeHublet::Get().Record("HubletDevice.GetPosMachines " + std::to_string(storeId) + " " + std::to_string(deviceKey));
+  if (!out) return 0;
+  out->clear();
+  for (const PosBindInfo& binding : posMachines[storeId])
+    if (deviceKey == 0 || binding.nPosDeviceId == deviceKey) out->push_back(binding);
+  return static_cast<int>(out->size());
+}

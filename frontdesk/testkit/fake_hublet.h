@@ -215,6 +215,10 @@ class FakeDevice : public FakeHubletDeviceBase {
 
   std::vector<std::string> posBindRequests;
   std::map<int, std::vector<std::pair<int, int>>> posBindings;
+  // The binding records of each store (fake_cash_overlay.cpp), those of
+  // the asked POS device (0: all).
+  int GetPosMachines(int storeId, std::vector<PosBindInfo>* out, int deviceKey, bool distinct) override;
+  std::map<int, std::vector<PosBindInfo>> posMachines;
   std::map<std::string, int32_t> alarmTelephones;
   std::map<int, std::vector<SdkUserInfo>> alarmUsers;
   // Each call hands out the next batch with its "more" flag (none left: an
