@@ -452,7 +452,6 @@ void CCashOverlay_AppPage::QueryOrders() {
   orderQuery_.nCount = kPageSize;
   vexbase::CopyToField(OverlayLocalText(day, 0, 0, 0), orderQuery_.achStartTime, sizeof(orderQuery_.achStartTime));
   vexbase::CopyToField(OverlayLocalText(day, 23, 59, 59), orderQuery_.achEndTime, sizeof(orderQuery_.achEndTime));
-  vexbase::CopyToField(StoreIdsText(), orderQuery_.achDeviceIds, sizeof(orderQuery_.achDeviceIds));
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&orderQuery_, 0);
 }
 
@@ -743,3 +742,15 @@ void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo& trade) {
   OpenCashSelectDevDlg(m_pOwner ? m_pOwner->GetHWND() : nullptr, trade);
 }
 void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam&, const TradeInfo*) {}
+
+CCashOverlay_AppPage* CreateCashOverlayPage(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
+                                            DirectUICore::CPaintManagerUI& paintManager) {
+  auto page = std::make_unique<CCashOverlay_AppPage>();
+  DirectUICore::CDialogBuilder builder;
+  auto* root = dynamic_cast<DirectUICore::CContainerUI*>(
+      builder.Create(CCashOverlay_AppPage::kLayout, page.get(), &paintManager, parent));
+  if (!root) return nullptr;
+  HostPage(*page, root, owner, paintManager);
+  return page.release();
+}
+

@@ -134,3 +134,12 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   CCashReportUI* chart_ = nullptr;
   DirectUICore::CListUI* list_ = nullptr;
 };
+
+// The app centre's entry: builds the page's layout into `parent` with a new
+// page as builder callback, hosts the page (InitPage, notifier and message
+// filter of `paintManager`) and returns it; null when the layout does not
+// build. The caller owns the page, calls UnhostPage before deleting it, and
+// calls OnShow each time it shows the page.
+CCashOverlay_AppPage* CreateCashOverlayPage(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
+                                            DirectUICore::CPaintManagerUI& paintManager);
+

@@ -522,3 +522,34 @@ TEST_F(FrontdeskCashOverlayPageTest, StoreCountsEnableTheirListsAndOpenThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrontdeskCashOverlayEntryTest : public FrontdeskUiTest {};
+
+TEST_F(FrontdeskCashOverlayEntryTest, TheEntryBuildsAndHostsThePage) {
+  auto* host = new DirectUICore::CAppWindow(
+      L"<Window size=\"1400,900\"><VerticalLayout name=\"AppPlace\"/></Window>");
+  ASSERT_TRUE(host->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
+  host->ShowWindow(true);
+  ui().Pump();
+  auto* place = dynamic_cast<DirectUICore::CContainerUI*>(host->FindControl(L"AppPlace"));
+  ASSERT_NE(place, nullptr);
+  std::unique_ptr<CCashOverlay_AppPage> page(CreateCashOverlayPage(place, host, host->GetPaintManager()));
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(host->FindControl(L"CashOverlayPage"), nullptr);
+  EXPECT_NE(dynamic_cast<CCashReportUI*>(host->FindControl(L"cashReport")), nullptr) << "the page's own chart";
+  page->OnShow();
+  ui().Pump();
+  SdkResult ok{};
+  ok.nExtra = 2;
+  SdkCashStatisticsInfo info{};
+  info.nTradeTotal = 7;
+  SendMessageW(host->GetHWND(), WM_UI_CASH_STATISTICS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(ui().Text(L"LbOverlayNum"), LangFormat("STRING_CASH_HTML_NUM_SY", 7)) << "the message map is hosted";
+  UnhostPage(*page, host->GetPaintManager());
+  page.reset();
+  DestroyWindow(host->GetHWND());
+}
+
+}  // namespace
