@@ -18,6 +18,7 @@
 
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
+#include "cash/cash_scale_ui.h"
 #include "cash/dlg_cash_overlay_info.h"
 #include "cash/dlg_cash_select_dev.h"
 #include "cash/dlg_cash_store.h"
@@ -687,16 +688,8 @@ LRESULT CCashOverlay_AppPage::OnDeviceChosen(WPARAM wParam, LPARAM lParam, bool&
 }
 
 void CCashOverlay_AppPage::PlayTradeOnDevice(const TradeInfo& trade, const CDeviceItem& device) {
-  LocalSystemTime local;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  const std::string text = vexbase::FieldText(trade.achTradeTime, sizeof(trade.achTradeTime));
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return;
-  local.wYear = static_cast<uint16_t>(year);
-  local.wMonth = static_cast<uint16_t>(month);
-  local.wDay = static_cast<uint16_t>(day);
-  local.wHour = static_cast<uint16_t>(hour);
-  local.wMinute = static_cast<uint16_t>(minute);
-  local.wSecond = static_cast<uint16_t>(second);
+  const uint32_t tradeTime = CashTradeSeconds(trade);
+  if (tradeTime == 0) return;
   SdkTradeListParam query{};
   query.nStoreId = device.storeId;
   query.nMode = 2;
@@ -704,7 +697,7 @@ void CCashOverlay_AppPage::PlayTradeOnDevice(const TradeInfo& trade, const CDevi
   query.nCount = 20;
   query.anCallerValues[0] = device.deviceId;
   query.anCallerValues[1] = device.channelId;
-  query.anCallerValues[2] = static_cast<int32_t>(LocalTimeToUnixTime(local)) - 1;
+  query.anCallerValues[2] = static_cast<int32_t>(tradeTime) - 1;
   OpenPlayback(query, &trade);
 }
 
