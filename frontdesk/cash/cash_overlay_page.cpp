@@ -27,6 +27,8 @@
 #include "devices/org_tree_cache.h"
 #include "playback/local_date.h"
 #include "shell/notify_boxes.h"
+#include "ui/device_sel_dlg.h"
+#include "ui/store_list_dlg.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
@@ -132,6 +134,8 @@ UI_ON_NOTIFY(L"click", L"BtnOverlayToday", OnDayButtonClick)
 UI_ON_NOTIFY(L"click", L"BtnOverlayYester", OnDayButtonClick)
 UI_ON_NOTIFY(L"itemselect", L"btnOverlayCustom", OnDateSelect)
 UI_ON_NOTIFY(L"click", L"btnQueryCash", OnQueryClick)
+UI_ON_NOTIFY(L"click", L"btnCashStore", OnSelectStoresClick)
+UI_ON_NOTIFY(L"click", L"BtnMoreCashVideo", OnMoreVideoClick)
 UI_ON_NOTIFY(L"return", L"EditCashQueryNum", OnPageClick)
 UI_ON_NOTIFY(L"click", L"BtnCashQueryBegin", OnPageClick)
 UI_ON_NOTIFY(L"click", L"BtnCashQueryPre", OnPageClick)
@@ -270,6 +274,28 @@ void CCashOverlay_AppPage::ShowStoreSelection() {
   SetText(L"lbCashStore", selectedStores_.empty()
                               ? LangText("STRING_NONE_SELECT_STORE_SY")
                               : LangFormat("STRING_HUMAN_SEL_STORE_AE", static_cast<int>(selectedStores_.size())));
+}
+
+void CCashOverlay_AppPage::OnSelectStoresClick(DirectUICore::TNotifyUI&) {
+  CStoreListDlg picker;
+  if (!picker.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return;
+  picker.SetSelection(std::vector<int>(selectedStores_.begin(), selectedStores_.end()),
+                      std::vector<int>(secondStores_.begin(), secondStores_.end()));
+  picker.CenterWindow();
+  if (picker.ShowModal() != 1) return;
+  secondStores_.assign(picker.chosenGroups.begin(), picker.chosenGroups.end());
+  SetSelectedStores(std::vector<int32_t>(picker.chosenStores.begin(), picker.chosenStores.end()));
+  ResetPaging(0, 1);
+  RequestStatistics(true);
+  QueryOrders();
+}
+
+void CCashOverlay_AppPage::OnMoreVideoClick(DirectUICore::TNotifyUI&) {
+  CDeviceSelDlg picker;
+  for (const SdkCashAnalysisStoreRow& row : summary_.stores) picker.storeIds.push_back(row.nStoreId);
+  if (!picker.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return;
+  picker.CenterWindow();
+  if (picker.ShowModal() == 1) PlayDeviceDay(picker.ChosenDevice());
 }
 
 void CCashOverlay_AppPage::OnStoreCountClick(DirectUICore::TNotifyUI& msg) {

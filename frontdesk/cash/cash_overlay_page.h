@@ -92,6 +92,8 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void OnReceiptClick(DirectUICore::TNotifyUI& msg);
   void OnVideoClick(DirectUICore::TNotifyUI& msg);
   void OnCameraPicClick(DirectUICore::TNotifyUI& msg);
+  void OnSelectStoresClick(DirectUICore::TNotifyUI& msg);
+  void OnMoreVideoClick(DirectUICore::TNotifyUI& msg);
   void OnOrderClick(DirectUICore::CControlUI* button, int purpose);
   LRESULT OnPosBinding(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreStatistics(WPARAM wParam, LPARAM lParam, bool& handled);

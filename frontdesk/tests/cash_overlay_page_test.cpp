@@ -19,6 +19,7 @@
 #include "playback/local_date.h"
 #include "shell/wm_ui_ids.h"
 #include "tests/north_store.h"
+#include "ui/store_list_dlg.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 
@@ -519,6 +520,28 @@ TEST_F(FrontdeskCashOverlayPageTest, StoreCountsEnableTheirListsAndOpenThem) {
   EXPECT_TRUE(ui().Enabled(L"btnCloseCashStore"));
   ASSERT_TRUE(ui().Click(L"btnOpenCashStore"));
   EXPECT_EQ(page().opened, std::vector<std::string>{"stores 0 41"});
+}
+
+TEST_F(FrontdeskCashOverlayPageTest, TheStorePickerSetsTheSelectionAndStartsAQuery) {
+  page().SetQueryDate(OverlayTestSeconds(10));
+  ui().AnswerModal([](DirectUICore::CWindowWnd& window) {
+    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
+    ASSERT_NE(picker, nullptr);
+    picker->chosenStores = {12, 40};
+    picker->Close(1);
+  });
+  ASSERT_TRUE(ui().Click(L"btnCashStore"));
+  EXPECT_EQ(ui().Text(L"lbCashStore"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
+  EXPECT_EQ(CallsStarting("HubletMain.StatisticsCashOverlay"),
+            std::vector<std::string>{"HubletMain.StatisticsCashOverlay 2 " + std::to_string(OverlayTestSeconds(10)) +
+                                     " 0 12,40"});
+  EXPECT_EQ(hub().qzsdk().tradeQueries.size(), 1u);
+  ui().AnswerModal(2u);
+  page().SetQueryDate(OverlayTestSeconds(10));
+  host_->FindControl(L"btnCashStore")->SetEnabled(true);
+  ASSERT_TRUE(ui().Click(L"btnCashStore"));
+  EXPECT_EQ(page().StoreIdsText(), "12,40") << "a cancelled picker changes nothing";
+  EXPECT_EQ(hub().qzsdk().tradeQueries.size(), 1u);
 }
 
 }  // namespace
