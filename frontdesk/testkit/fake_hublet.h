@@ -98,6 +98,14 @@ class FakeMain : public FakeHubletMainBase {
   // The per-store cashier-exception records that GetCashStoreData copies.
   int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
   std::vector<SdkCashStoreAnalysisItem> cashStores;
+  // The cash-overlay page (fake_cash_overlay.cpp): the store counts and
+  // lists by number; the analysis asked is recorded as
+  // "HubletMain.AnalysisCashOverlay <kind> <start> <days> <ids>".
+  int GetCashStatistics(SdkCashStatisticsInfo* out) override;
+  int GetCashStoreList(int type, std::vector<int32_t>* out) override;
+  int AnalysisCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
+  SdkCashStatisticsInfo cashCounts{};
+  std::map<int, std::vector<int32_t>> cashStoreLists;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>
@@ -214,6 +222,10 @@ class FakeDevice : public FakeHubletDeviceBase {
 
   std::vector<std::string> posBindRequests;
   std::map<int, std::vector<std::pair<int, int>>> posBindings;
+  // The binding records of each store (fake_cash_overlay.cpp), those of
+  // the asked POS device (0: all).
+  int GetPosMachines(int storeId, std::vector<PosBindInfo>* out, int deviceKey, bool distinct) override;
+  std::map<int, std::vector<PosBindInfo>> posMachines;
   std::map<std::string, int32_t> alarmTelephones;
   std::map<int, std::vector<SdkUserInfo>> alarmUsers;
   // Each call hands out the next batch with its "more" flag (none left: an
@@ -415,6 +427,9 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SendTradeInfo(HWND window) override;
   int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
   std::map<HWND, std::vector<TradeInfo>> windowTrades;
+  // Each trade-list query as given (recorded as "HubletQzSdk.GetTradeList").
+  int GetTradeList(const SdkTradeListParam* query, int value) override;
+  std::vector<SdkTradeListParam> tradeQueries;
   std::vector<HWND> tradeRequests;
   // The playback page's record queries, tokens, seeks and speed changes,
   // in order, with their arguments (also recorded by name).

@@ -1,0 +1,109 @@
+#include "cash/dlg_cash_select_dev.h"
+
+#include <apigate/pos_records.h>
+#include <apigate/sdk_records.h>
+#include <hublet/hublet.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/container.h>
+#include <vexor/win32/windows.h>
+
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "ui/text_convert.h"
+
+namespace {
+bool cashSelectDevOpen = false;
+}  // namespace
+
+UI_BEGIN_EVENT_TABLE(CDlgCashSelectDev, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnCashVideo", OnLookVideo)
+UI_ON_NOTIFY(L"click", L"BtnTitleClose", OnClose)
+UI_END_EVENT_TABLE()
+
+CDlgCashSelectDev::CDlgCashSelectDev(CashSelectOrder order)
+    : CAppWindow(kLayout, 255, false), order_(std::move(order)) {}
+
+void CDlgCashSelectDev::Init() {
+  devices_ = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"cashDevices"));
+  if (DirectUICore::CControlUI* number = FindControl(L"LbOrderNo")) number->SetText(Utf8ToCString(order_.tradeNo.c_str()));
+  if (DirectUICore::CControlUI* time = FindControl(L"lbOrderTime")) time->SetText(Utf8ToCString(order_.tradeTime.c_str()));
+  std::vector<PosBindInfo> bindings;
+  if (HubletDevice* devices = GetDevicePtr()) devices->GetPosMachines(order_.storeId, &bindings, order_.posDeviceId, false);
+  std::set<std::pair<int32_t, int32_t>> seen;
+  for (const PosBindInfo& binding : bindings) {
+    if (!seen.insert({binding.nCameraDeviceId, binding.nChannelId}).second) continue;
+    AddDeviceRow(binding.nCameraDeviceId, binding.nChannelId);
+  }
+}
+
+void CDlgCashSelectDev::AddDeviceRow(int32_t deviceId, int32_t channelId) {
+  SdkChannelInfo channel{};
+  HubletDevice* devices = GetDevicePtr();
+  if (!devices_ || !devices || devices->GetDeviceInfo(order_.storeId, deviceId, channelId, &channel) != 1) return;
+  if (order_.storeName.empty()) {
+    SdkStoreInfo store{};
+    HubletMain* main = GetMainPtr();
+    if (main && main->GetStoreInfo(order_.storeId, &store) == 1)
+      order_.storeName = vexbase::FieldText(store.achStoreName, sizeof(store.achStoreName));
+  }
+  if (devices_->GetCount() > 0) {
+    auto* spacer = new DirectUICore::CControlUI();
+    spacer->SetFixedHeight(10);
+    devices_->Add(spacer);
+  }
+  DirectUICore::CControlUI* row =
+      rowLayoutRead_ ? rowBuilder_.Create(this, &pm_, devices_)
+                     : rowBuilder_.Create(L"Cash_Overlay/WIDGET_CASH_DEV_ITEM.xml", this, &pm_, devices_);
+  if (!row) return;
+  rowLayoutRead_ = true;
+  const std::wstring store = Utf8ToCString(order_.storeName.c_str());
+  const std::wstring camera = Utf8ToCString(vexbase::FieldText(channel.achAlias, sizeof(channel.achAlias)).c_str());
+  if (DirectUICore::CControlUI* label = pm_.FindSubControlByName(row, L"LbCashStoreName")) {
+    label->SetText(store);
+    label->SetToolTip(store);
+  }
+  if (DirectUICore::CControlUI* label = pm_.FindSubControlByName(row, L"LbCashDeviceName")) {
+    label->SetText(camera);
+    label->SetToolTip(camera);
+  }
+  if (DirectUICore::CControlUI* button = pm_.FindSubControlByName(row, L"BtnCashVideo")) {
+    button->SetTagAt(0, static_cast<uint32_t>(order_.storeId));
+    button->SetTagAt(1, static_cast<uint32_t>(deviceId));
+    button->SetTagAt(2, static_cast<uint32_t>(channelId));
+  }
+}
+
+void CDlgCashSelectDev::OnClose(DirectUICore::TNotifyUI&) { Close(1); }
+
+void CDlgCashSelectDev::OnLookVideo(DirectUICore::TNotifyUI& msg) {
+  if (!msg.sender) return;
+  const WPARAM store = static_cast<WPARAM>(static_cast<int32_t>(msg.sender->GetTagAt(0)));
+  const LPARAM camera =
+      CameraParam(static_cast<int32_t>(msg.sender->GetTagAt(1)), static_cast<int32_t>(msg.sender->GetTagAt(2)));
+  Close(1);
+  AppContext* context = GetAppContext();
+  if (context && context->hMainWnd) ::PostMessageW(context->hMainWnd, WM_UI_CASH_SELECT_DEVICE, store, camera);
+}
+
+void OpenCashSelectDevDlg(HWND owner, const TradeInfo& trade) {
+  if (cashSelectDevOpen) return;
+  cashSelectDevOpen = true;
+  CashSelectOrder order;
+  order.tradeId = vexbase::FieldText(trade.achTradeId, sizeof(trade.achTradeId));
+  order.storeId = trade.nStoreId;
+  order.storeName = vexbase::FieldText(trade.achStoreName, sizeof(trade.achStoreName));
+  order.tradeNo = vexbase::FieldText(trade.achTradeNo, sizeof(trade.achTradeNo));
+  order.tradeTime = vexbase::FieldText(trade.achTradeTime, sizeof(trade.achTradeTime));
+  order.posDeviceId = std::atoi(vexbase::FieldText(trade.achDeviceAutoId, sizeof(trade.achDeviceAutoId)).c_str());
+  CDlgCashSelectDev dialog(std::move(order));
+  if (dialog.Create(owner, L"", WS_POPUP, 0)) {
+    dialog.CenterWindow();
+    dialog.ShowModal();
+  }
+  cashSelectDevOpen = false;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The cameras bound to the till of one order (each camera and channel once,
+// in the order the bindings come), one row each with store and camera
+// name. "look video" closes the dialog and posts the choice to the main
+// window as store (wParam) and camera device id and channel (lParam: the
+// device id in the high 32 bits, the channel in the low); the receiver
+// looks the camera up again, so a device-list reload between the post and
+// its handling leaves nothing dangling. One at a time.
+#include <apigate/cash_records.h>
+#include <vexor/directui/app_window.h>
+#include <vexor/directui/dialog_builder.h>
+
+#include <cstdint>
+#include <string>
+
+namespace DirectUICore {
+class CContainerUI;
+}
+
+// The order the choice is made for.
+struct CashSelectOrder {
+  std::string tradeId;
+  int32_t storeId = 0;
+  std::string storeName;
+  std::string tradeNo;
+  std::string tradeTime;
+  int32_t posDeviceId = 0;
+};
+
+class CDlgCashSelectDev : public DirectUICore::CAppWindow {
+  UI_DECLARE_EVENT_TABLE(CDlgCashSelectDev)
+
+ public:
+  static constexpr const wchar_t* kLayout = L"Cash_Overlay/Dlg_Cash_Select_Dev.xml";
+  explicit CDlgCashSelectDev(CashSelectOrder order);
+  // The main window's message of the choice.
+  static LPARAM CameraParam(int32_t deviceId, int32_t channelId) {
+    return static_cast<LPARAM>((uint64_t(uint32_t(deviceId)) << 32) | uint32_t(channelId));
+  }
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"CDlgCashSelectDev"; }
+  void Init() override;
+  void OnClose(DirectUICore::TNotifyUI& msg) override;
+  void OnLookVideo(DirectUICore::TNotifyUI& msg);
+
+ private:
+  void AddDeviceRow(int32_t deviceId, int32_t channelId);
+
+  DirectUICore::CDialogBuilder rowBuilder_;
+  bool rowLayoutRead_ = false;
+  DirectUICore::CContainerUI* devices_ = nullptr;
+  CashSelectOrder order_;
+};
+
+// For the cash-overlay page: the camera choice of `trade` over `owner`;
+// returns at once while another choice is open.
+void OpenCashSelectDevDlg(HWND owner, const TradeInfo& trade);

@@ -1,0 +1,85 @@
+// The camera choice of a cash-overlay order: each bound camera once, the
+// store name from the store record, and the answer posted as store, device
+// id and channel after the dialog closed.
+#include <apigate/pos_records.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/container.h>
+#include <vexor/win32/windows.h>
+
+#include <memory>
+#include <string>
+
+#include "cash/dlg_cash_select_dev.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "testkit/fake_fixture.h"
+
+namespace {
+
+PosBindInfo SelectDevBinding(int pos, int camera, int channel) {
+  PosBindInfo binding{};
+  binding.nStoreId = 101;
+  binding.nPosDeviceId = pos;
+  binding.nCameraDeviceId = camera;
+  binding.nChannelId = channel;
+  return binding;
+}
+
+SdkChannelInfo SelectDevChannel(int camera, int channel, const char* alias) {
+  SdkChannelInfo c{};
+  c.nStoreId = 101;
+  c.nDeviceAutoId = camera;
+  c.nChannelId = channel;
+  vexbase::CopyToField(std::string("SN-") + alias, c.achSerial, sizeof(c.achSerial));
+  vexbase::CopyToField(alias, c.achAlias, sizeof(c.achAlias));
+  return c;
+}
+
+class FrontdeskCashOverlaySelectDevTest : public FrontdeskUiTest {};
+
+TEST_F(FrontdeskCashOverlaySelectDevTest, EachCameraOnceAndTheChoicePostedAsIds) {
+  hub().device().posMachines[101] = {SelectDevBinding(11, 7, 1), SelectDevBinding(11, 7, 1), SelectDevBinding(11, 7, 1),
+                                     SelectDevBinding(12, 9, 9), SelectDevBinding(11, 8, 2),
+                                     SelectDevBinding(11, 5, 5)};  // camera 5 is unknown: no row
+  for (const SdkChannelInfo& c : {SelectDevChannel(7, 1, "Door"), SelectDevChannel(8, 2, "Till cam"),
+                                  SelectDevChannel(9, 9, "Other till")})
+    hub().device().channels[vexbase::FieldText(c.achSerial)] = c;
+  SdkStoreInfo north{};
+  vexbase::CopyToField("North", north.achStoreName, sizeof(north.achStoreName));
+  hub().main().stores[101] = north;
+  RecordingTarget mainWindow;
+  GetAppContext()->hMainWnd = mainWindow.hwnd();
+
+  CashSelectOrder order;
+  order.storeId = 101;
+  order.tradeNo = "A-100";
+  order.tradeTime = "2026-12-15 09:00:00";
+  order.posDeviceId = 11;
+  auto dialog = std::make_unique<CDlgCashSelectDev>(order);
+  ASSERT_TRUE(dialog->Create(nullptr, L"", WS_POPUP, 0));
+  dialog->ShowWindow(true);
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"LbOrderNo"), L"A-100");
+  EXPECT_EQ(ui().Text(L"lbOrderTime"), L"2026-12-15 09:00:00");
+  auto* devices = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"cashDevices"));
+  ASSERT_NE(devices, nullptr);
+  ASSERT_EQ(devices->GetCount(), 3) << "two rows with a spacer between";
+  auto& pm = dialog->GetPaintManager();
+  EXPECT_EQ(pm.FindSubControlByName(devices->GetItemAt(0), L"LbCashStoreName")->GetText(), L"North");
+  EXPECT_EQ(pm.FindSubControlByName(devices->GetItemAt(0), L"LbCashDeviceName")->GetText(), L"Door");
+  EXPECT_EQ(pm.FindSubControlByName(devices->GetItemAt(2), L"LbCashDeviceName")->GetText(), L"Till cam");
+  EXPECT_EQ(devices->GetItemAt(1)->GetFixedHeight(), 10);
+
+  pm.SendNotify(pm.FindSubControlByName(devices->GetItemAt(2), L"BtnCashVideo"), L"click");
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(dialog->GetHWND()));
+  const RecordingTarget::Received* answer = nullptr;
+  for (const auto& message : mainWindow.received())
+    if (message.msg == WM_UI_CASH_SELECT_DEVICE) answer = &message;
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->wParam, 101u);
+  EXPECT_EQ(answer->lParam, CDlgCashSelectDev::CameraParam(8, 2));
+  GetAppContext()->hMainWnd = nullptr;
+}
+
+}  // namespace
