@@ -91,6 +91,12 @@ class FakeMain : public FakeHubletMainBase {
   // The per-store cashier-exception records that GetCashStoreData copies.
   int GetCashStoreData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
   std::vector<SdkCashStoreAnalysisItem> cashStores;
+  // Loss prevention (fake_hublet_cash_protect.cpp): the service's kind
+  // list, and the verdict texts MarkTradeCorrectAll was given.
+  int GetAbnormalList(std::vector<SdkCashAbnormalItem>* out) override;
+  std::vector<SdkCashAbnormalItem> abnormalKinds;
+  int MarkTradeCorrectAll(const char* exceptionIds) override;
+  std::vector<std::string> markedVerdicts;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>
