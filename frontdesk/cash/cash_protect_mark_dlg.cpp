@@ -42,8 +42,8 @@ UI_BEGIN_EVENT_TABLE(CDlgCashProtectMark, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnTitleClose", OnClose)
 UI_ON_NOTIFY(L"click", L"btnCancel", OnClose)
 UI_ON_NOTIFY(L"click", L"btnOk", OnOk)
-UI_ON_NOTIFY(L"click", L"btnExceptMark", OnMarkNormal)
-UI_ON_NOTIFY(L"click", L"btnExceptSure", OnConfirm)
+// The verdict options are built per row, so they are told apart by name.
+UI_ON_NOTIFY_TYPE(L"click", OnRowClick)
 UI_END_EVENT_TABLE()
 
 CDlgCashProtectMark::CDlgCashProtectMark() : CAppWindow(kLayout, 255, false) {}
@@ -150,6 +150,13 @@ void CDlgCashProtectMark::UpdateOkButton() {
   const bool decided = std::none_of(std::begin(verdicts_), std::end(verdicts_), [](int v) { return v == 0; });
   okButton_->SetEnabled(decided);
   okButton_->SetBkColor(decided ? kMarkOrange : kMarkGrey);
+}
+
+void CDlgCashProtectMark::OnRowClick(DirectUICore::TNotifyUI& msg) {
+  if (!msg.sender) return;
+  const std::wstring name = msg.sender->GetName();
+  if (name == L"btnExceptMark") OnMarkNormal(msg);
+  if (name == L"btnExceptSure") OnConfirm(msg);
 }
 
 void CDlgCashProtectMark::OnMarkNormal(DirectUICore::TNotifyUI& msg) {

@@ -36,6 +36,7 @@ class CDlgCashProtectMark : public DirectUICore::CAppWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnClose(DirectUICore::TNotifyUI&) { Close(1); }
   void OnOk(DirectUICore::TNotifyUI&);
+  void OnRowClick(DirectUICore::TNotifyUI& msg);
   void OnMarkNormal(DirectUICore::TNotifyUI& msg);
   void OnConfirm(DirectUICore::TNotifyUI& msg);
   UI_DECLARE_EVENT_TABLE(CDlgCashProtectMark)

@@ -15,7 +15,8 @@ UI_ON_NOTIFY(L"click", L"BtnTitleClose", OnClose)
 UI_ON_NOTIFY(L"click", L"BtnCancel", OnClose)
 UI_ON_NOTIFY(L"click", L"BtnOk", OnSave)
 UI_ON_NOTIFY(L"click", L"BtnCasheStateAll", OnAllBox)
-UI_ON_NOTIFY(L"click", L"BtnCasheState", OnKindBox)
+// The kind boxes are built from the service's list, so they are told apart by name.
+UI_ON_NOTIFY_TYPE(L"click", OnKindBox)
 UI_END_EVENT_TABLE()
 
 CDlgCashProtectTypes::CDlgCashProtectTypes() : CAppWindow(kLayout, 255, false) {}
@@ -65,6 +66,7 @@ void CDlgCashProtectTypes::OnAllBox(DirectUICore::TNotifyUI&) {
   for (int i = 0; i < boxCount_; ++i) boxes_[i]->SetCheck(all, false);
 }
 
-void CDlgCashProtectTypes::OnKindBox(DirectUICore::TNotifyUI&) {
+void CDlgCashProtectTypes::OnKindBox(DirectUICore::TNotifyUI& msg) {
+  if (!msg.sender || msg.sender->GetName() != L"BtnCasheState") return;
   if (allBox_) allBox_->SetCheck(boxCount_ > 0 && CheckedMask() == allMask_, false);
 }

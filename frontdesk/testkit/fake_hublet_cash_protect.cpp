@@ -15,3 +15,29 @@ int FakeMain::MarkTradeCorrectAll(const char* exceptionIds) {
   markedVerdicts.emplace_back(exceptionIds ? exceptionIds : "");
   return 0;
 }
+
+int FakeMain::GetWidgetStoreList(const char* widgetId) {
+  fakehub::RecordCall("HubletMain.GetWidgetStoreList");
+  widgetStoreRequests.emplace_back(widgetId ? widgetId : "");
+  return 0;
+}
+
+int FakeMain::GetStoreIdLists(std::vector<int>* a, std::vector<int>* b) {
+  fakehub::RecordCall("HubletMain.GetStoreIdLists");
+  if (a) *a = widgetGroupIds;
+  if (b) *b = widgetStoreIds;
+  return static_cast<int>(widgetStoreIds.size());
+}
+
+int FakeMain::GetCashExceptList(const SdkLossPreventParam* query, const char* storeIds) {
+  fakehub::RecordCall("HubletMain.GetCashExceptList");
+  exceptQueries.emplace_back(query ? *query : SdkLossPreventParam{}, storeIds ? storeIds : "");
+  return 0;
+}
+
+int FakeMain::GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashExceptListData");
+  if (paging) *paging = exceptPaging;
+  if (out) *out = exceptEntries;
+  return static_cast<int>(exceptEntries.size());
+}
