@@ -152,6 +152,10 @@ void CCashProtect_AppPage::OnShow() {
 
 bool CCashProtect_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (!RootShown() && msg.type != L"timer") return false;
+  if (msg.sender && msg.sender->GetName() == L"CashExceptItem" && msg.sender != popup_) {
+    if (msg.type == L"mouseenter" && !ShowExceptPopup(msg.sender)) return false;
+    if (msg.type == L"mouseleave") msg.sender->SetBorderColor(0xFFF4F4F4);
+  }
   if (msg.type == L"itemselect" && msg.sender) {
     const std::wstring name = msg.sender->GetName();
     for (const wchar_t* date : kCashProtectDates)
@@ -204,6 +208,15 @@ void CCashProtect_AppPage::OnTab(DirectUICore::TNotifyUI& msg) {
 }
 
 void CCashProtect_AppPage::OnTimer(DirectUICore::TNotifyUI& msg) {
+  if (msg.wParam == kPopupTimer) {
+    if (popup_ && popup_->IsVisible()) {
+      const RECT rc = popup_->GetPos();
+      const POINT pt = msg.mouse;
+      if (pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom) return;
+    }
+    HideExceptPopup();
+    return;
+  }
   if (msg.wParam != kSettingsTimer) return;
   m_pPaintManager->KillTimer(msg.sender, kSettingsTimer);
   if (DirectUICore::CControlUI* shown = Find(shownView_)) shown->SetVisible(true);
@@ -351,6 +364,7 @@ SdkLossPreventParam CCashProtect_AppPage::BuildExceptQuery() const {
 }
 
 void CCashProtect_AppPage::QueryExceptList() {
+  HideExceptPopup();
   const SdkLossPreventParam query = BuildExceptQuery();
   const std::string stores = StoreIdText();
   if (HubletMain* main = GetMainPtr()) main->GetCashExceptList(&query, stores.c_str());
@@ -462,6 +476,16 @@ LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& h
   if (entries.empty()) return 0;
   SetPager(paging);
   FillExceptTiles();
+  if (!popup_ && tilesBuilt_) {
+    if (auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(list)) {
+      popup_ = tileBuilder_->Create(this, m_pPaintManager);
+      if (popup_) {
+        popup_->SetFloat(true);
+        popup_->SetVisible(false);
+        holder->Add(popup_);
+      }
+    }
+  }
   return 0;
 }
 
@@ -528,6 +552,74 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
     if (DirectUICore::CControlUI* button = sub(name)) button->SetTag(static_cast<uint64_t>(index));
   if (DirectUICore::CControlUI* mark = sub(L"HtMark"))
     mark->SetVisible(KindMask() == cash_protect::AllKindsMask(KindCount()) && head.nStatus != 2);
+}
+
+void CCashProtect_AppPage::HideExceptPopup() {
+  if (popup_) popup_->SetVisible(false);
+  if (DirectUICore::CControlUI* tiles = Find(L"TtCashe")) m_pPaintManager->KillTimer(tiles, kPopupTimer);
+}
+
+bool CCashProtect_AppPage::ShowExceptPopup(DirectUICore::CControlUI* tile) {
+  if (popup_) popup_->SetVisible(false);
+  tile->SetBorderColor(0xFFFF860D);
+  const std::vector<SdkCashExceptItem> entries = CashProtectEntries(nullptr);
+  if (entries.empty()) return false;
+  const size_t index = static_cast<size_t>(tile->GetTag());
+  const int cut = static_cast<int>(tile->GetTagAt(1));
+  if (index >= entries.size() || !popup_) return true;
+  const SdkCashExceptItem& entry = entries[index];
+  const int unusual = entry.nUnusualSubTradeCount;
+  if (unusual < 1 || (unusual == 1 && cut < 1)) return false;
+  FillExceptTile(popup_, entry, static_cast<int>(index));
+  const auto sub = [&](const wchar_t* name) { return m_pPaintManager->FindSubControlByName(popup_, name); };
+  if (DirectUICore::CControlUI* state = sub(L"LbState")) state->SetVisible(false);
+  auto* lines = dynamic_cast<DirectUICore::CContainerUI*>(sub(L"vtTitle"));
+  if (!lines) return true;
+  lines->RemoveAll();
+  int extra = 0;
+  const int blocks = std::max(1, cash_protect::ClampedTradeCount(entry.nSubTradeCount));
+  for (int b = 0; b < blocks; ++b) {
+    const bool flagged = b == 0 ? entry.stHead.bUnusual == 1 : entry.stSubTrades[b - 1].bUnusual == 1;
+    if (!flagged) continue;
+    const std::string title = b == 0 ? vexbase::FieldText(entry.achTitle, sizeof(entry.achTitle))
+                                     : vexbase::FieldText(entry.stSubTrades[b - 1].achTitle,
+                                                          sizeof(entry.stSubTrades[b - 1].achTitle));
+    bool first = true;
+    for (const std::string& piece : cash_protect::TitleLines(title)) {
+      auto* line = new DirectUICore::CLabelUI();
+      line->ApplyAttributeList(L"height=\"20\" textcolor=\"#FF333333\" align=\"left\"");
+      line->SetText(vexbase::Utf8ToWide(piece));
+      line->SetToolTip(vexbase::Utf8ToWide(piece));
+      if (!first) {
+        line->SetTextPadding(RECT{70, 0, 0, 0});
+        ++extra;
+      }
+      first = false;
+      lines->Add(line);
+    }
+  }
+  lines->SetVisible(true);
+  const int height = cash_protect::PopupHeight(unusual, extra);
+  DirectUICore::CControlUI* layout = Find(L"TtCashe");
+  DirectUICore::CControlUI* holder = Find(L"vtHaveCashe");
+  if (!layout || !holder) return true;
+  const RECT area = layout->GetPos();
+  const RECT at = tile->GetPos();
+  RECT place{at.left, at.top, at.right, at.top + height};
+  if (height > area.bottom - area.top) {
+    place.top = area.top;
+    place.bottom = area.bottom;
+  } else if (place.bottom > area.bottom) {
+    place.top = area.bottom - height;
+    place.bottom = area.bottom;
+  }
+  const RECT origin = holder->GetPos();
+  popup_->SetFloatPos(RECT{place.left - origin.left, place.top - origin.top, place.right - origin.left,
+                           place.bottom - origin.top});
+  popup_->SetBorderColor(0xFFFF860D);
+  popup_->SetVisible(true);
+  m_pPaintManager->SetTimer(layout, kPopupTimer, 200);
+  return true;
 }
 
 void CCashProtect_AppPage::OnExceptMark(DirectUICore::TNotifyUI& msg) {

@@ -54,6 +54,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   const SdkCashPageInfo& Paging() const { return paging_; }
   const wchar_t* CurrentTab() const { return currentTab_; }
   uint32_t KindMask() const;
+  DirectUICore::CControlUI* ExceptPopup() const { return popup_; }
 
  private:
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
@@ -73,6 +74,9 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void OnExceptSort(DirectUICore::TNotifyUI& msg);
   void OnExceptKinds(DirectUICore::TNotifyUI& msg);
   void OnExceptMark(DirectUICore::TNotifyUI& msg);
+  // The hover popup of a multi-line tile; false when the tile has none.
+  bool ShowExceptPopup(DirectUICore::CControlUI* tile);
+  void HideExceptPopup();
   void OnFieldFocus(DirectUICore::TNotifyUI& msg);
   void OnFieldBlur(DirectUICore::TNotifyUI& msg);
   void OnConsumed(DirectUICore::TNotifyUI&) {}
@@ -93,4 +97,5 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   int pendingWebPage_ = 0;
   std::unique_ptr<DirectUICore::CDialogBuilder> tileBuilder_;
   bool tilesBuilt_ = false;
+  DirectUICore::CControlUI* popup_ = nullptr;
 };

@@ -5,6 +5,7 @@
 // dialog's request followed by a fresh query.
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/label.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -165,6 +166,27 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
   EXPECT_EQ(Text(L"lbCasheTotal"), L"3");
   for (const wchar_t* name : {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"})
     EXPECT_TRUE(Enabled(name)) << name;
+
+  // Hovering the two-line tile shows every line, the second indented.
+  ASSERT_NE(page_->ExceptPopup(), nullptr);
+  host_->GetPaintManager().SendNotify(Tiles()->GetItemAt(0), L"mouseenter");
+  ui().Pump();
+  host_->GetPaintManager().UpdateLayout();
+  DirectUICore::CControlUI* popup = page_->ExceptPopup();
+  ASSERT_TRUE(popup->IsVisible());
+  auto* lines = dynamic_cast<DirectUICore::CContainerUI*>(host_->GetPaintManager().FindSubControlByName(popup, L"vtTitle"));
+  ASSERT_EQ(lines->GetCount(), 2);
+  EXPECT_EQ(lines->GetItemAt(1)->GetText(), L"large");
+  EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(lines->GetItemAt(1))->GetTextPadding().left, 70);
+  EXPECT_EQ(popup->GetPos().bottom - popup->GetPos().top, 330 + (2 + 1) * 24 - 24);
+  EXPECT_EQ(popup->GetPos().left, Tiles()->GetItemAt(0)->GetPos().left);
+  // The cursor is not over the popup when the 200 ms check runs.
+  ui().Advance(250);
+  EXPECT_FALSE(popup->IsVisible());
+  // A single flagged trade with a one-line title has no popup.
+  host_->GetPaintManager().SendNotify(Tiles()->GetItemAt(1), L"mouseenter");
+  ui().Pump();
+  EXPECT_FALSE(popup->IsVisible());
 
   host_->FindControl(L"edCasheNum")->SetText(L"99");
   host_->GetPaintManager().SendNotify(host_->FindControl(L"edCasheNum"), L"return");
