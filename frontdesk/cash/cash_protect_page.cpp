@@ -646,3 +646,26 @@ LRESULT CCashProtect_AppPage::OnEventCreated(WPARAM, LPARAM, bool&) {
   QueryExceptList();
   return 0;
 }
+
+void CCashProtect_AppPage::OnOpenCommand(int command) {
+  if (command != 4034) return;
+  DirectUICore::CControlUI* settings = Find(L"BtnCashpSetPage");
+  if (!settings || !settings->IsVisible()) return;
+  DirectUICore::TNotifyUI click;
+  click.type = L"click";
+  click.sender = settings;
+  OnTab(click);
+}
+
+std::unique_ptr<CCashProtect_AppPage> OpenCashProtectPage(DirectUICore::CContainerUI* parent,
+                                                          DirectUICore::CAppWindow* owner) {
+  if (!parent || !owner) return nullptr;
+  auto page = std::make_unique<CCashProtect_AppPage>();
+  DirectUICore::CDialogBuilder builder;
+  DirectUICore::CPaintManagerUI& manager = owner->GetPaintManager();
+  if (!builder.Create(CCashProtect_AppPage::kLayout, page.get(), &manager, parent)) return nullptr;
+  auto* root = dynamic_cast<DirectUICore::CContainerUI*>(manager.FindSubControlByName(parent, L"CashProtectPage"));
+  if (!root) return nullptr;
+  HostPage(*page, root, owner, manager);
+  return page;
+}

@@ -39,6 +39,9 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   void OnShow();
+  // A page request of the launcher: 4034 opens the settings tab for a user
+  // who holds role 101; other commands do nothing.
+  void OnOpenCommand(int command);
   // A range chosen in any of the three calendars.
   void SetDateRange(const cash_protect::DateRange& range);
   void SetSelectedStore(int storeId) { selectedStore_ = storeId; }
@@ -99,3 +102,10 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   bool tilesBuilt_ = false;
   DirectUICore::CControlUI* popup_ = nullptr;
 };
+
+// The launcher's entry: builds the page's layout into `parent` with the page
+// as builder callback, hands it its root and registers it with the owner's
+// paint manager. Null when the layout cannot be built. The caller unhosts
+// the page (UnhostPage) before it goes.
+std::unique_ptr<CCashProtect_AppPage> OpenCashProtectPage(DirectUICore::CContainerUI* parent,
+                                                          DirectUICore::CAppWindow* owner);

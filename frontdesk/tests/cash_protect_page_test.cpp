@@ -239,4 +239,23 @@ TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt
   EXPECT_TRUE(host_->FindControl(L"CashEventPage")->IsVisible());
 }
 
+TEST_F(FrontdeskCashProtectPage, TheLauncherOpensThePageAndItsSettingsCommand) {
+  auto* holder = new DirectUICore::CVerticalLayoutUI();
+  holder->SetVisible(false);
+  dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"CashEventPage"))->Add(holder);
+  std::unique_ptr<CCashProtect_AppPage> opened = OpenCashProtectPage(holder, host_);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(holder->GetCount(), 1);
+  UnhostPage(*opened, host_->GetPaintManager());
+  EXPECT_EQ(OpenCashProtectPage(nullptr, host_), nullptr);
+
+  ShowWithStores();
+  page_->OnOpenCommand(17);
+  EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpIntellectPage");
+  page_->OnOpenCommand(4034);
+  EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpSetPage");
+  ui().Advance(600);
+  EXPECT_TRUE(host_->FindControl(L"CashEventPage")->IsVisible());
+}
+
 }  // namespace
