@@ -320,12 +320,25 @@ void CCashProtect_AppPage::ResetExceptFilters() {
   if (DirectUICore::CControlUI* sortRow = Find(L"htCasheSort")) sortRow->SetVisible(true);
   if (auto* byTime = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortTime"))) byTime->Selected(true, false);
   if (auto* byNumber = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortNum"))) byNumber->Selected(false, false);
-  if (DirectUICore::CControlUI* countRow = Find(L"htCasheCount")) countRow->SetVisible(true);
+  FillCountCombo();
   UpdateStoresButton(L"btnCasheStores");
   if (DirectUICore::CControlUI* page = Find(L"edCasheNum")) page->SetText(L"1");
   if (DirectUICore::CControlUI* total = Find(L"lbCasheTotal")) total->SetText(L"");
   for (const wchar_t* name : {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"})
     if (DirectUICore::CControlUI* button = Find(name)) button->SetEnabled(false);
+}
+
+void CCashProtect_AppPage::FillCountCombo() {
+  auto* counts = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCasheCount"));
+  if (!counts) return;
+  if (counts->GetCount() == 0) {
+    const int kinds = KindCount();
+    const int n = kinds > 0 ? kinds + 1 : 8;
+    counts->AddItem(LangText("STRING_SEL_PL_DGP"), 0);
+    for (int k = 1; k < n; ++k) counts->AddItem(std::to_wstring(k), static_cast<uint64_t>(k));
+  }
+  if (DirectUICore::CControlUI* countRow = Find(L"htCasheCount")) countRow->SetVisible(true);
+  counts->SelectItem(0, false, false);
 }
 
 SdkLossPreventParam CCashProtect_AppPage::BuildExceptQuery() const {
@@ -344,6 +357,10 @@ SdkLossPreventParam CCashProtect_AppPage::BuildExceptQuery() const {
   DirectUICore::CControlUI* sortRow = Find(L"htCasheSort");
   auto* byNumber = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortNum"));
   query.bOrder = sortRow && sortRow->IsVisible() && byNumber && byNumber->IsSelected() ? 1 : 0;
+  DirectUICore::CControlUI* countRow = Find(L"htCasheCount");
+  if (auto* counts = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCasheCount"));
+      counts && countRow && countRow->IsVisible() && counts->GetCurSel() >= 0)
+    query.nCountType = static_cast<int32_t>(counts->GetItemAt(counts->GetCurSel())->GetTag());
   struct Target {
     const wchar_t* name;
     char* field;

@@ -47,6 +47,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void SetSelectedStore(int storeId) { selectedStore_ = storeId; }
   void SetExceptKindFilter(int kind);
   void ResetExceptFilters();
+  void FillCountCombo();
   SdkLossPreventParam BuildExceptQuery() const;
   void QueryExceptList();
 

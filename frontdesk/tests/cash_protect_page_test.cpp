@@ -4,6 +4,7 @@
 // tiles and pager from the answer, the settings tab's delay and the mark
 // dialog's request followed by a fresh query.
 #include <vexor/directui/button.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
 #include <vexor/win32/windows.h>
@@ -139,6 +140,15 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
   EXPECT_STREQ(query.achCommodityTitle, "");
   EXPECT_EQ(Text(L"BtnCasheStateType"), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 7));
   EXPECT_FALSE(Enabled(L"btnCasheQuery")) << "locked while the query runs";
+
+  // The count combo offers "please select" and 1..7 for seven kinds.
+  auto* counts = dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"cbCasheCount"));
+  ASSERT_EQ(counts->GetCount(), 8);
+  EXPECT_EQ(query.nCountType, 0);
+  counts->SelectItem(3, false, false);
+  EXPECT_EQ(page_->BuildExceptQuery().nCountType, 3);
+  host_->FindControl(L"htCasheCount")->SetVisible(false);
+  EXPECT_EQ(page_->BuildExceptQuery().nCountType, 0) << "a hidden count row sends no count";
 
   // A typed ticket number is sent.
   host_->FindControl(L"etCashePos")->SetText(L"T-77");
