@@ -196,6 +196,17 @@ TEST_F(FrontdeskCashProtectDialogs, MarkDialogSendsOneVerdictPerFlaggedTradeOnce
     EXPECT_TRUE(ClickIn(mark, MarkRowOption(mark, 6, 2)));
     EXPECT_TRUE(ui().Enabled(L"btnOk"));
     EXPECT_EQ(mark.VerdictText(), "T-head_2,T-pay_1");
+    // The caption band drags the window, but not over its close button.
+    RECT frame{};
+    GetWindowRect(mark.GetHWND(), &frame);
+    const RECT close = mark.FindControl(L"BtnTitleClose")->GetPos();
+    const auto hit = [&](int x, int y) {
+      return SendMessageW(mark.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(frame.left + x, frame.top + y));
+    };
+    EXPECT_EQ(hit(100, 20), HTCAPTION);
+    EXPECT_EQ(hit(100, 70), HTCAPTION);
+    EXPECT_EQ(hit(100, 80), HTCLIENT);
+    EXPECT_EQ(hit((close.left + close.right) / 2, (close.top + close.bottom) / 2), HTCLIENT);
     EXPECT_TRUE(ui().Click(L"btnOk"));
   });
   EXPECT_EQ(ShowCashProtectMarkDlg(TwoKindEntry(), nullptr), 1);

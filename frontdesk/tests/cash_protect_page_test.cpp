@@ -150,6 +150,13 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
   host_->FindControl(L"htCasheCount")->SetVisible(false);
   EXPECT_EQ(page_->BuildExceptQuery().nCountType, 0) << "a hidden count row sends no count";
 
+  // The status is the tag of the chosen item: pending, solved, all.
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"cbCasheStatus"));
+  status->SelectItem(1, false, false);
+  EXPECT_EQ(page_->BuildExceptQuery().nStatus, 2);
+  status->SelectItem(2, false, false);
+  EXPECT_EQ(page_->BuildExceptQuery().nStatus, 0);
+
   // A typed ticket number is sent.
   host_->FindControl(L"etCashePos")->SetText(L"T-77");
   EXPECT_STREQ(page_->BuildExceptQuery().achTradeNo, "T-77");
