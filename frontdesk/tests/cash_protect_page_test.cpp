@@ -16,6 +16,7 @@
 
 #include "cash/cash_protect_mark_dlg.h"
 #include "cash/cash_protect_page.h"
+#include "cash/cash_protect_types_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -240,6 +241,50 @@ TEST_F(FrontdeskCashProtectPage, MarkSendsTheVerdictsAndTheAnswerQueriesAgain) {
   const size_t before = hub().main().exceptQueries.size();
   Send(WM_UI_CASH_MARKED, 0);
   EXPECT_EQ(hub().main().exceptQueries.size(), before + 1) << "the list is queried again";
+}
+
+TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCountAndMark) {
+  ShowWithStores();
+  ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
+  hub().main().exceptEntries = {PageEntry("E1", 2, 1, "vip;large")};
+  hub().main().exceptPaging = SdkCashPageInfo{1, 10, 1, 1};
+  Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
+  ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {
+    auto& kinds = dynamic_cast<CDlgCashProtectTypes&>(window);
+    EXPECT_EQ(kinds.Mask(), 0x7Fu) << "the page hands over all kinds";
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(kinds.FindControl(L"TlCasheStates"));
+    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(0))->SetCheck(true, false);
+    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(2))->SetCheck(true, false);
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  });
+  ASSERT_TRUE(ui().Click(L"BtnCasheStateType"));
+  EXPECT_EQ(page_->KindMask(), 0x5u);
+  EXPECT_EQ(Text(L"BtnCasheStateType"), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 2));
+  EXPECT_FALSE(host_->FindControl(L"htCasheSort")->IsVisible());
+  EXPECT_FALSE(host_->FindControl(L"htCasheCount")->IsVisible());
+  const SdkLossPreventParam query = page_->BuildExceptQuery();
+  EXPECT_STREQ(query.achType, "1,3");
+  EXPECT_EQ(query.bOrder, 0);
+  ASSERT_TRUE(ui().Click(L"btnCasheQuery"));
+  Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
+  ASSERT_EQ(Tiles()->GetCount(), 1);
+  EXPECT_FALSE(TilePart(0, L"HtMark")->IsVisible()) << "only an all-kinds list offers the mark";
+}
+
+TEST_F(FrontdeskCashProtectPage, PlaceholdersGiveWayOnFocusAndComeBackWhenEmpty) {
+  ShowWithStores();
+  ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
+  DirectUICore::CControlUI* product = host_->FindControl(L"etProductName");
+  ASSERT_EQ(product->GetText(), LangText("STRING_PLEASE_ENTER_NAME_PRODUCT"));
+  host_->GetPaintManager().SendNotify(product, L"setfocus");
+  ui().Pump();
+  EXPECT_EQ(product->GetText(), L"");
+  EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(product)->GetTextColor(), 0xFF333333u);
+  host_->GetPaintManager().SendNotify(product, L"killfocus");
+  ui().Pump();
+  EXPECT_EQ(product->GetText(), LangText("STRING_PLEASE_ENTER_NAME_PRODUCT"));
+  EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(product)->GetTextColor(), 0xFFBBBBBBu);
 }
 
 TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt) {
