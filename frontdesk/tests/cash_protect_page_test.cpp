@@ -287,6 +287,17 @@ TEST_F(FrontdeskCashProtectPage, PlaceholdersGiveWayOnFocusAndComeBackWhenEmpty)
   EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(product)->GetTextColor(), 0xFFBBBBBBu);
 }
 
+TEST_F(FrontdeskCashProtectPage, AHiddenPageIgnoresItsNotifications) {
+  ShowWithStores();
+  host_->FindControl(L"CashProtectPage")->SetVisible(false);
+  DirectUICore::TNotifyUI click;
+  click.type = L"click";
+  click.sender = host_->FindControl(L"BtnCashpExceptPage");
+  EXPECT_FALSE(page_->Notify(click));
+  EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpIntellectPage");
+  EXPECT_TRUE(hub().main().exceptQueries.empty());
+}
+
 TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt) {
   ShowWithStores();
   EXPECT_TRUE(host_->FindControl(L"BtnCashpSetPage")->IsVisible()) << "the user holds role 101";
