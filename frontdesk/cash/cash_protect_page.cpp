@@ -328,6 +328,25 @@ void CCashProtect_AppPage::ResetExceptFilters() {
     if (DirectUICore::CControlUI* button = Find(name)) button->SetEnabled(false);
 }
 
+void CCashProtect_AppPage::ShowExceptTab(int kind, bool byCount) {
+  if (std::wcscmp(currentTab_, L"BtnCashpExceptPage") != 0) SelectTab(L"BtnCashpExceptPage", L"CashpExceptPage");
+  if (DirectUICore::CControlUI* view = Find(shownView_)) view->SetVisible(true);
+  ResetExceptFilters();
+  if (kind != 0) {
+    SetExceptKindFilter(kind);
+    for (const wchar_t* name : {L"vtHaveCashe", L"htCasheSort", L"htCasheCount"})
+      if (DirectUICore::CControlUI* control = Find(name)) control->SetVisible(false);
+    if (DirectUICore::CControlUI* none = Find(L"htNoneCashe")) none->SetVisible(true);
+  } else if (byCount) {
+    DirectUICore::CControlUI* sortRow = Find(L"htCasheSort");
+    if (sortRow && sortRow->IsVisible()) {
+      if (auto* time = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortTime"))) time->Selected(false, false);
+      if (auto* number = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortNum"))) number->Selected(true, false);
+    }
+  }
+  QueryExceptList();
+}
+
 void CCashProtect_AppPage::FillCountCombo() {
   auto* counts = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCasheCount"));
   if (!counts) return;

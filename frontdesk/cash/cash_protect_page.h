@@ -47,6 +47,9 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void SetSelectedStore(int storeId) { selectedStore_ = storeId; }
   void SetExceptKindFilter(int kind);
   void ResetExceptFilters();
+  // The analysis tab's way in: kind k alone (k > 0), or all kinds sorted by
+  // number when `byCount` is set.
+  void ShowExceptTab(int kind, bool byCount);
   void FillCountCombo();
   SdkLossPreventParam BuildExceptQuery() const;
   void QueryExceptList();

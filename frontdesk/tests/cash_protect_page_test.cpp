@@ -287,6 +287,24 @@ TEST_F(FrontdeskCashProtectPage, PlaceholdersGiveWayOnFocusAndComeBackWhenEmpty)
   EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(product)->GetTextColor(), 0xFFBBBBBBu);
 }
 
+TEST_F(FrontdeskCashProtectPage, TheAnalysisWayInFiltersOneKindOrSortsByNumber) {
+  ShowWithStores();
+  page_->ShowExceptTab(3, false);
+  EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
+  EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpExceptPage");
+  ASSERT_EQ(hub().main().exceptQueries.size(), 1u);
+  EXPECT_STREQ(hub().main().exceptQueries[0].first.achType, "3");
+  EXPECT_FALSE(host_->FindControl(L"htCasheSort")->IsVisible());
+  page_->ShowExceptTab(0, true);
+  ASSERT_EQ(hub().main().exceptQueries.size(), 2u);
+  EXPECT_STREQ(hub().main().exceptQueries[1].first.achType, "0");
+  EXPECT_EQ(hub().main().exceptQueries[1].first.bOrder, 1);
+  // A created event on the exception tab resets the filters and queries.
+  Send(WM_UI_EVENT_CREATED);
+  ASSERT_EQ(hub().main().exceptQueries.size(), 3u);
+  EXPECT_EQ(hub().main().exceptQueries[2].first.bOrder, 0);
+}
+
 TEST_F(FrontdeskCashProtectPage, AHiddenPageIgnoresItsNotifications) {
   ShowWithStores();
   host_->FindControl(L"CashProtectPage")->SetVisible(false);
