@@ -106,6 +106,24 @@ class FakeMain : public FakeHubletMainBase {
   int AnalysisCashOverlay(const char* storeIds, int kind, int startTime, int dayCount) override;
   SdkCashStatisticsInfo cashCounts{};
   std::map<int, std::vector<int32_t>> cashStoreLists;
+  // Loss prevention (fake_hublet_cash_protect.cpp): the service's kind
+  // list, and the verdict texts MarkTradeCorrectAll was given.
+  int GetAbnormalList(std::vector<SdkCashAbnormalItem>* out) override;
+  std::vector<SdkCashAbnormalItem> abnormalKinds;
+  int MarkTradeCorrectAll(const char* exceptionIds) override;
+  std::vector<std::string> markedVerdicts;
+  // The page's widget stores ("<application id>" asked, groups and stores
+  // answered), the exception queries sent and the cached entries.
+  int GetWidgetStoreList(const char* widgetId) override;
+  std::vector<std::string> widgetStoreRequests;
+  int GetStoreIdLists(std::vector<int>* a, std::vector<int>* b) override;
+  std::vector<int> widgetGroupIds;
+  std::vector<int> widgetStoreIds;
+  int GetCashExceptList(const SdkLossPreventParam* query, const char* storeIds) override;
+  std::vector<std::pair<SdkLossPreventParam, std::string>> exceptQueries;
+  int GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) override;
+  SdkCashPageInfo exceptPaging{};
+  std::vector<SdkCashExceptItem> exceptEntries;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>

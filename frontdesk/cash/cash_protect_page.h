@@ -1,0 +1,115 @@
+#pragma once
+// The cashier loss-prevention page: four tabs (analysis, exceptions,
+// cashiers, settings), the stores for which the service enables the page,
+// one store filter and one date range shared by the data tabs, and the
+// exception tab's query, paged tiles and mark dialog. Answers of the
+// business layer reach it through the main window's message filter.
+// GUI thread only.
+#include <apigate/cash_records.h>
+#include <vexor/directui/dialog_builder.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cash/cash_protect_rules.h"
+#include "ui/base_page.h"
+
+namespace DirectUICore {
+class CControlUI;
+struct TNotifyUI;
+}  // namespace DirectUICore
+
+class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuilderCallback {
+  UI_DECLARE_EVENT_TABLE(CCashProtect_AppPage)
+
+ public:
+  static constexpr const wchar_t* kLayout = L"Cash_Protect/CashProtect_Page.xml";
+  static constexpr const wchar_t* kTileLayout = L"Cash_Protect/WIDGET_CASHEXCEPT_ITEM.xml";
+  static constexpr const char* kApplicationId = "1000094";
+  static constexpr int kExceptPageSize = 10;
+  static constexpr UINT kSettingsTimer = 5343;
+  static constexpr UINT kPopupTimer = 5344;
+
+  CCashProtect_AppPage();
+  ~CCashProtect_AppPage() override;
+  void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                DirectUICore::CPaintManagerUI* paintManager) override;
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+
+  void OnShow();
+  // A page request of the launcher: 4034 opens the settings tab for a user
+  // who holds role 101; other commands do nothing.
+  void OnOpenCommand(int command);
+  // A range chosen in any of the three calendars.
+  void SetDateRange(const cash_protect::DateRange& range);
+  void SetSelectedStore(int storeId) { selectedStore_ = storeId; }
+  void SetExceptKindFilter(int kind);
+  void ResetExceptFilters();
+  // The analysis tab's way in: kind k alone (k > 0), or all kinds sorted by
+  // number when `byCount` is set.
+  void ShowExceptTab(int kind, bool byCount);
+  void FillCountCombo();
+  SdkLossPreventParam BuildExceptQuery() const;
+  void QueryExceptList();
+
+  const cash_protect::DateRange& DateRange() const { return range_; }
+  const std::vector<int>& ChosenStores() const { return chosenStores_; }
+  const std::vector<int>& ChosenGroups() const { return chosenGroups_; }
+  std::string StoreIdText() const { return cash_protect::StoreIdText(selectedStore_, chosenStores_); }
+  const SdkCashPageInfo& Paging() const { return paging_; }
+  const wchar_t* CurrentTab() const { return currentTab_; }
+  uint32_t KindMask() const;
+  DirectUICore::CControlUI* ExceptPopup() const { return popup_; }
+
+ private:
+  DirectUICore::CControlUI* Find(const wchar_t* name) const;
+  bool RootShown() const;
+  void SelectTab(const wchar_t* button, const wchar_t* view);
+  void UpdateStoresButton(const wchar_t* name);
+  void UpdateAllStoresButtons();
+  int KindCount() const;
+  void SetPager(const SdkCashPageInfo& paging);
+  void EnableExceptControls(bool on);
+  void FillExceptTiles();
+  void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
+  void OnTab(DirectUICore::TNotifyUI& msg);
+  void OnTimer(DirectUICore::TNotifyUI& msg);
+  void OnStores(DirectUICore::TNotifyUI& msg);
+  void OnExceptPager(DirectUICore::TNotifyUI& msg);
+  void OnExceptSort(DirectUICore::TNotifyUI& msg);
+  void OnExceptKinds(DirectUICore::TNotifyUI& msg);
+  void OnExceptMark(DirectUICore::TNotifyUI& msg);
+  // The hover popup of a multi-line tile; false when the tile has none.
+  bool ShowExceptPopup(DirectUICore::CControlUI* tile);
+  void HideExceptPopup();
+  void OnFieldFocus(DirectUICore::TNotifyUI& msg);
+  void OnFieldBlur(DirectUICore::TNotifyUI& msg);
+  void OnConsumed(DirectUICore::TNotifyUI&) {}
+  LRESULT OnWidgetStores(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExceptList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnMarked(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnEventCreated(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  int selectedStore_ = 0;
+  std::vector<int> chosenStores_;
+  std::vector<int> chosenGroups_;
+  std::vector<int> widgetStores_;
+  std::vector<int> widgetGroups_;
+  SdkCashPageInfo paging_{};
+  cash_protect::DateRange range_;
+  const wchar_t* currentTab_ = L"BtnCashpIntellectPage";
+  const wchar_t* shownView_ = L"CashEventPage";
+  int pendingWebPage_ = 0;
+  std::unique_ptr<DirectUICore::CDialogBuilder> tileBuilder_;
+  bool tilesBuilt_ = false;
+  DirectUICore::CControlUI* popup_ = nullptr;
+};
+
+// The launcher's entry: builds the page's layout into `parent` with the page
+// as builder callback, hands it its root and registers it with the owner's
+// paint manager. Null when the layout cannot be built. The caller unhosts
+// the page (UnhostPage) before it goes.
+std::unique_ptr<CCashProtect_AppPage> OpenCashProtectPage(DirectUICore::CContainerUI* parent,
+                                                          DirectUICore::CAppWindow* owner);

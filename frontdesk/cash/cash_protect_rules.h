@@ -1,0 +1,109 @@
+#pragma once
+// The rules of the cashier loss-prevention page that need no window: the
+// exception-kind bit mask and its query text, the shared date range, the
+// store filter, the pager, the hover popup's lines and height, the mark
+// dialog's verdict text and the clipboard copy of a cell.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cash_protect {
+
+// Kind code c lives in bit c-1; a code outside 1..32 has no bit (0).
+uint32_t KindBit(int code);
+// The mask of the kinds 1..n; 0 for n below 1, every bit for 32 or more.
+uint32_t AllKindsMask(int kindCount);
+int CountKinds(uint32_t mask);
+// The query's kind text: "0" when the mask is empty or holds all n kinds,
+// else the codes of the set bits ascending, joined by ",". The text never
+// passes 63 characters: codes that do not fit whole are left out.
+std::string KindText(uint32_t mask, int kindCount);
+
+// A calendar day of the local time zone.
+struct CalendarDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  bool operator==(const CalendarDay&) const = default;
+};
+
+// The day `days` calendar days after (or before, when negative) `day`.
+CalendarDay AddDays(const CalendarDay& day, int days);
+// Whole calendar days from `first` to `last`; a daylight-saving change in
+// between never makes a day of 23 or 25 hours count short or long.
+int DaySpan(const CalendarDay& first, const CalendarDay& last);
+// Local midnight of the day as seconds since 1970.
+int64_t LocalMidnight(const CalendarDay& day);
+CalendarDay LocalDayOf(int64_t unixSeconds);
+
+struct DateRange {
+  CalendarDay first;
+  CalendarDay last;
+};
+// Seven days ending with today.
+DateRange DefaultRange(int64_t now);
+// "%d-%02d-%02d to %d-%02d-%02d" of the two days, from the given format.
+std::string RangeText(const DateRange& range, const std::string& format);
+
+// The store id text of a query: the selected store alone when set, else the
+// chosen stores joined by ","; empty when neither gives an id.
+std::string StoreIdText(int selectedStore, const std::vector<int>& chosenStores);
+
+// The stores button reads "all the stores" when nothing is chosen, or when
+// at least every widget store and more groups than the widget groups are
+// chosen.
+bool StoresButtonShowsAll(size_t chosenStores, size_t chosenGroups, size_t widgetStores, size_t widgetGroups);
+// The default group choice: the widget groups followed by the id 2.
+std::vector<int> DefaultChosenGroups(const std::vector<int>& widgetGroups);
+
+// The paging of a list answer after the defaults: page 0 -> 1, size 0 -> 10,
+// a page count below 1 -> 1; counts out of range are clamped.
+struct Paging {
+  int page = 0;
+  int pageSize = 0;
+  int total = 0;
+  int pageCount = 0;
+};
+// A page beyond the page count becomes the last page; negatives become 0.
+Paging ApplyPagingDefaults(Paging paging);
+
+struct PagerButtons {
+  bool first = false;
+  bool previous = false;
+  bool next = false;
+  bool last = false;
+  bool operator==(const PagerButtons&) const = default;
+};
+PagerButtons PagerEnables(int page, int pageCount);
+
+enum class PagerAction { kFirst, kPrevious, kNext, kLast, kEnter, kQuery };
+// The page a pager event asks for, from the page field's number.
+int NewPage(PagerAction action, int fieldNumber, int pageCount);
+// The page a query sends: the field's number, at least 1.
+int QueryPage(int fieldNumber);
+
+// A filter field's text is sent only when it is neither empty nor its
+// placeholder (compared trimmed).
+bool FieldTextIsSent(const std::u16string& text, const std::u16string& placeholder);
+// UTF-8 of the text cut to at most `maxBytes`, never inside a character.
+std::string CutUtf8(const std::string& utf8, size_t maxBytes);
+
+// The exception lines of a ";"-separated title; the text after the last
+// ";" is the last line, even when empty.
+std::vector<std::string> TitleLines(const std::string& title);
+// Where the first ";" of a title stands (the tile's second tag), or 0 when
+// the title holds none after its first character.
+int FirstLineEnd(const std::string& title);
+// A trade count of the service within 0..17 (the head and 16 further trades).
+int ClampedTradeCount(int count);
+// The popup's height: 330 + (flagged trades + extra lines) x 24 - 24.
+int PopupHeight(int unusualTrades, int extraLines);
+
+// The mark dialog's answer: "id_verdict" of every kind row joined by ",".
+std::string VerdictText(const std::vector<std::pair<std::string, int>>& verdicts);
+
+// The local name of an exception's picture: "<trade id>_<kind>.jpg", safe.
+std::string ExceptPictureName(const std::string& tradeId, int kind);
+
+}  // namespace cash_protect

@@ -1,0 +1,43 @@
+// The loss-prevention part of the fake business layer.
+#include <string>
+
+#include "testkit/fake_calls.h"
+#include "testkit/fake_hublet.h"
+
+int FakeMain::GetAbnormalList(std::vector<SdkCashAbnormalItem>* out) {
+  fakehub::RecordCall("HubletMain.GetAbnormalList");
+  if (out) *out = abnormalKinds;
+  return static_cast<int>(abnormalKinds.size());
+}
+
+int FakeMain::MarkTradeCorrectAll(const char* exceptionIds) {
+  fakehub::RecordCall("HubletMain.MarkTradeCorrectAll");
+  markedVerdicts.emplace_back(exceptionIds ? exceptionIds : "");
+  return 0;
+}
+
+int FakeMain::GetWidgetStoreList(const char* widgetId) {
+  fakehub::RecordCall("HubletMain.GetWidgetStoreList");
+  widgetStoreRequests.emplace_back(widgetId ? widgetId : "");
+  return 0;
+}
+
+int FakeMain::GetStoreIdLists(std::vector<int>* a, std::vector<int>* b) {
+  fakehub::RecordCall("HubletMain.GetStoreIdLists");
+  if (a) *a = widgetGroupIds;
+  if (b) *b = widgetStoreIds;
+  return static_cast<int>(widgetStoreIds.size());
+}
+
+int FakeMain::GetCashExceptList(const SdkLossPreventParam* query, const char* storeIds) {
+  fakehub::RecordCall("HubletMain.GetCashExceptList");
+  exceptQueries.emplace_back(query ? *query : SdkLossPreventParam{}, storeIds ? storeIds : "");
+  return 0;
+}
+
+int FakeMain::GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashExceptListData");
+  if (paging) *paging = exceptPaging;
+  if (out) *out = exceptEntries;
+  return static_cast<int>(exceptEntries.size());
+}
