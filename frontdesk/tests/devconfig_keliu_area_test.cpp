@@ -1,6 +1,7 @@
 // The counting-area control in a headless window: areas drawn through the
 // window's own mouse and key messages, coordinates both ways, the overlap
 // table, validation and the copied record, and painted pixels.
+#include <vexor/directui/app_window.h>
 #include <vexor/gfx/color.h>
 #include <vexor/gfx/image_codec.h>
 #include <vexor/gfx/picture.h>
@@ -71,7 +72,7 @@ class FrontdeskKeliuAreaTest : public FrontdeskUiTest {
     SendMessageW(host_.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
     vexwin32::headless::PumpUntilIdle();
   }
-  std::vector<WPARAM> EndedTags() const {
+  std::vector<WPARAM> EndedTags() {
     std::vector<WPARAM> tags;
     for (const auto& n : ui().Notifications()) {
       if (n.type == "KeliuAreaDraw" && n.sender == "KLAreaDraw") tags.push_back(n.wParam);

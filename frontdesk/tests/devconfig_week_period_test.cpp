@@ -1,6 +1,7 @@
 // The week period editor in a headless window: periods dragged, merged,
 // selected and deleted through the window's mouse messages, the plan's
 // bytes both ways, the buttons and time label it drives, painted pixels.
+#include <vexor/directui/app_window.h>
 #include <vexor/gfx/image_codec.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
