@@ -49,8 +49,7 @@ void CWeekPeriodUI::Reset() {
   dragStart_ = dragCurrent_ = 0;
   dragging_ = false;
   for (int day = 0; day < kDays; ++day) {
-    std::fill(std::begin(starts_[day]), std::end(starts_[day]), 0);
-    std::fill(std::begin(ends_[day]), std::end(ends_[day]), 0);
+    for (int i = 0; i < kPeriods; ++i) SetSlot(day, i, 0, 0);
   }
   selected_.fill(-1);
 }
@@ -66,8 +65,9 @@ void CWeekPeriodUI::SetPlan(const WeekPlan* plan) {
       for (int i = 0; i < kPeriods; ++i) {
         const SdkPlanPeriod& period = plan->days[day][i];
         if (std::equal(std::begin(period.start), std::end(period.start), std::begin(period.end))) break;
-        starts_[day][i] = position(period.start);
-        ends_[day][i] = position(period.end);
+        SetSlot(day, i, position(period.start), position(period.end));
+        loadedTimes_[day][i] = period;
+        keepsLoaded_[day][i] = true;
       }
     }
   }
@@ -87,6 +87,10 @@ bool CWeekPeriodUI::GetPlan(WeekPlan* plan) const {
   };
   for (int day = 0; day < kDays; ++day) {
     for (int i = 0; i < kPeriods && Used(day, i); ++i) {
+      if (keepsLoaded_[day][i]) {
+        plan->days[day][i] = loadedTimes_[day][i];
+        continue;
+      }
       write(starts_[day][i], plan->days[day][i].start);
       write(ends_[day][i], plan->days[day][i].end);
     }
@@ -105,11 +109,8 @@ void CWeekPeriodUI::DeleteSelected() {
   for (int day = 0; day < kDays; ++day) {
     const int index = selected_[day];
     if (index < 0 || index >= kPeriods) continue;
-    for (int j = index; j + 1 < kPeriods; ++j) {
-      starts_[day][j] = starts_[day][j + 1];
-      ends_[day][j] = ends_[day][j + 1];
-    }
-    starts_[day][kPeriods - 1] = ends_[day][kPeriods - 1] = 0;
+    for (int j = index; j + 1 < kPeriods; ++j) MoveSlot(day, j + 1, j);
+    SetSlot(day, kPeriods - 1, 0, 0);
     selected_[day] = -1;
   }
   modified_ = true;
@@ -268,7 +269,7 @@ void CWeekPeriodUI::CommitDrag() {
       if (place < 0) place = i;
       if (merged == 0) mergedStart = std::min(s, lo);
       mergedEnd = std::max({mergedEnd, e, hi});
-      starts_[day][i] = ends_[day][i] = 0;
+      SetSlot(day, i, 0, 0);
       if (selected_[day] == i) selected_[day] = -1;
       ++merged;
     }
@@ -277,14 +278,16 @@ void CWeekPeriodUI::CommitDrag() {
   if (place < 0) place = PeriodCount(day);
   if (place >= kPeriods) place = 0;
   if (merged > 0) {
-    starts_[day][place] = mergedStart;
-    ends_[day][place] = mergedEnd;
+    SetSlot(day, place, mergedStart, mergedEnd);
     const int gap = merged - 1;
     if (gap > 0) {
       for (int j = place + 1; j < kPeriods; ++j) {
         const int from = j + gap;
-        starts_[day][j] = from < kPeriods ? starts_[day][from] : 0;
-        ends_[day][j] = from < kPeriods ? ends_[day][from] : 0;
+        if (from < kPeriods) {
+          MoveSlot(day, from, j);
+        } else {
+          SetSlot(day, j, 0, 0);
+        }
       }
       // The selection follows its period down.
       if (selected_[day] > place) selected_[day] -= gap;
@@ -296,16 +299,26 @@ void CWeekPeriodUI::CommitDrag() {
 }
 
 void CWeekPeriodUI::InsertRange(int day, int place, int lo, int hi) {
-  for (int j = kPeriods - 1; j > place; --j) {
-    starts_[day][j] = starts_[day][j - 1];
-    ends_[day][j] = ends_[day][j - 1];
-  }
-  starts_[day][place] = lo;
-  ends_[day][place] = hi;
+  for (int j = kPeriods - 1; j > place; --j) MoveSlot(day, j - 1, j);
+  SetSlot(day, place, lo, hi);
   if (selected_[day] >= place) {
     ++selected_[day];
     if (selected_[day] >= kPeriods) selected_[day] = -1;
   }
+}
+
+// A period set here is new or reshaped: it no longer keeps a loaded time.
+void CWeekPeriodUI::SetSlot(int day, int index, int start, int end) {
+  starts_[day][index] = start;
+  ends_[day][index] = end;
+  keepsLoaded_[day][index] = false;
+}
+
+void CWeekPeriodUI::MoveSlot(int day, int from, int to) {
+  starts_[day][to] = starts_[day][from];
+  ends_[day][to] = ends_[day][from];
+  loadedTimes_[day][to] = loadedTimes_[day][from];
+  keepsLoaded_[day][to] = keepsLoaded_[day][from];
 }
 
 void CWeekPeriodUI::HideTimeLabel() {

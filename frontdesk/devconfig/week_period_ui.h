@@ -3,8 +3,8 @@
 // day rows, Monday first, each a 24-hour bar 20 (scaled) pixels an hour on
 // which up to 8 periods are dragged; a press on a period selects it (again:
 // clears it) for the delete button. Periods are kept as bar positions, so
-// a loaded time is written back at the bar's resolution (3 minutes at
-// 100 %).
+// a new or reshaped period is written at the bar's resolution (3 minutes
+// at 100 %); a loaded period the user leaves alone keeps its loaded time.
 #include <apigate/device_setting_records.h>
 #include <vexor/directui/container.h>
 
@@ -61,6 +61,8 @@ class CWeekPeriodUI : public DirectUICore::CContainerUI {
   void Leave();
   void CommitDrag();
   void InsertRange(int day, int place, int lo, int hi);
+  void SetSlot(int day, int index, int start, int end);
+  void MoveSlot(int day, int from, int to);
   void ShowTimeLabel(int day, int index);
   void HideTimeLabel();
   void PaintGrid(vexgfx::DrawContext& dc);
@@ -76,5 +78,9 @@ class CWeekPeriodUI : public DirectUICore::CContainerUI {
   bool dragging_ = false;
   int starts_[kDays][kPeriods]{};
   int ends_[kDays][kPeriods]{};
+  // The time each period was loaded with, written back as it was while the
+  // user leaves that period alone (the bar cannot show every minute).
+  SdkPlanPeriod loadedTimes_[kDays][kPeriods]{};
+  bool keepsLoaded_[kDays][kPeriods]{};
   bool modified_ = false;
 };

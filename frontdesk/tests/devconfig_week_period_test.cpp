@@ -177,30 +177,46 @@ TEST_F(FrontdeskWeekPeriodTest, ThePlanBytesLoadAtBarResolutionAndUntouchedWeeks
 
   WeekPlan back{};
   std::memset(&back, 0xEE, sizeof(back));
-  EXPECT_FALSE(week_->GetPlan(&back));  // nothing touched
+  EXPECT_FALSE(week_->GetPlan(&back));  // nothing touched: the loaded times as they were
   WeekPlan expected{};
-  expected.days[0][0] = SdkPlanPeriod{{8, 9, 0}, {12, 0, 0}};
-  expected.days[0][1] = SdkPlanPeriod{{13, 0, 0}, {24, 0, 0}};
+  expected.days[0][0] = monday[0];
+  expected.days[0][1] = monday[1];
   EXPECT_EQ(std::memcmp(&back, &expected, sizeof(WeekPlan)), 0);
   const auto* bytes = reinterpret_cast<const uint8_t*>(&back);
-  EXPECT_EQ(bytes[0], 8);
-  EXPECT_EQ(bytes[1], 9);
+  EXPECT_EQ(bytes[1], 10);
+  EXPECT_EQ(bytes[8], 30) << "Monday's second start second";
   EXPECT_EQ(bytes[9], 24) << "Monday's second end hour";
   EXPECT_EQ(bytes[48], 0) << "Tuesday starts at byte 48";
   EXPECT_FALSE(week_->GetPlan(nullptr));
 
+  // A new period before the loaded ones moves them up a place; they keep
+  // their times, the new one is written at the bar's resolution.
+  Drag(0, AtHour(1, 10), AtHour(5));
   Drag(5, AtHour(20, 10), AtHour(22));
   EXPECT_TRUE(week_->GetPlan(&back));
+  EXPECT_EQ(back.days[0][0].start[0], 1);
+  EXPECT_EQ(back.days[0][0].start[1], 9);
+  EXPECT_EQ(std::memcmp(&back.days[0][1], &monday[0], sizeof(SdkPlanPeriod)), 0);
+  EXPECT_EQ(std::memcmp(&back.days[0][2], &monday[1], sizeof(SdkPlanPeriod)), 0);
   EXPECT_EQ(back.days[5][0].start[0], 20);
   EXPECT_EQ(back.days[5][0].start[1], 9);
   EXPECT_EQ(back.days[5][0].end[0], 22);
+  // Joined to a new range, a loaded period is reshaped: bar resolution.
+  Drag(0, AtHour(7), AtHour(8, 20));
+  week_->GetPlan(&back);
+  const SdkPlanPeriod joined{{7, 0, 0}, {12, 0, 0}};
+  EXPECT_EQ(std::memcmp(&back.days[0][1], &joined, sizeof(SdkPlanPeriod)), 0);
   for (int day = 0; day < 7; ++day) {
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(back.days[day][i].start[1] % 3, 0);
       EXPECT_EQ(back.days[day][i].end[1] % 3, 0);
     }
   }
-  EXPECT_EQ(std::memcmp(&back.days[0], &expected.days[0], sizeof(back.days[0])), 0) << "Monday kept";
+  // Deleting a period before a loaded one keeps the loaded time with it.
+  Press(0, AtHour(2));
+  week_->DeleteSelected();
+  week_->GetPlan(&back);
+  EXPECT_EQ(std::memcmp(&back.days[0][1], &monday[1], sizeof(SdkPlanPeriod)), 0);
   week_->SetPlan(nullptr);
   EXPECT_FALSE(week_->modified());
   EXPECT_EQ(week_->PeriodCount(0), 0);
