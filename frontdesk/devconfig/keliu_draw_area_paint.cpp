@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devconfig/control_layer_paint.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "ui/lang_text.h"
 
@@ -87,24 +88,14 @@ void CKeliuDrawAreaUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   if (!IntersectRect(&meet, &paint, &rcItem_)) return;
   CContainerUI::DoPaint(dc, paint);
   if (!manager_) return;
-  const int width = GetWidth(), height = GetHeight();
-  if (width <= 0 || height <= 0) return;
-  vexgfx::Surface layer(width, height);
-  if (!layer.IsValid()) return;
-  layer.Clear(bkColor_ ? bkColor_ : 0xFF000000);
-  {
-    vexgfx::DrawContext layerDc(layer);
+  PaintControlLayer(dc, rcItem_, meet, bkColor_ ? bkColor_ : 0xFF000000, [this](vexgfx::DrawContext& layerDc) {
     PaintPicture(layerDc);
     if (tipText_.empty()) {
       PaintAreas(layerDc);
     } else {
       PaintTipText(layerDc);
     }
-  }
-  dc.Save();
-  dc.IntersectClip(vexgfx::Rect{meet.left, meet.top, meet.right, meet.bottom});
-  dc.BitBlt(vexgfx::Point{rcItem_.left, rcItem_.top}, width, height, layer, vexgfx::Point{0, 0});
-  dc.Restore();
+  });
 }
 
 void CKeliuDrawAreaUI::PaintPicture(vexgfx::DrawContext& dc) {

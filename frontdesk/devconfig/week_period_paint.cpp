@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "devconfig/control_layer_paint.h"
 #include "devconfig/week_period_ui.h"
 #include "ui/lang_text.h"
 
@@ -28,18 +29,7 @@ void CWeekPeriodUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   RECT meet{};
   if (!IntersectRect(&meet, &paint, &rcItem_)) return;
   CContainerUI::DoPaint(dc, paint);
-  const int width = GetWidth(), height = GetHeight();
-  if (width <= 0 || height <= 0) return;
-  vexgfx::Surface layer(width, height);
-  if (!layer.IsValid()) return;
-  {
-    vexgfx::DrawContext layerDc(layer);
-    PaintGrid(layerDc);
-  }
-  dc.Save();
-  dc.IntersectClip(vexgfx::Rect{meet.left, meet.top, meet.right, meet.bottom});
-  dc.BitBlt(vexgfx::Point{rcItem_.left, rcItem_.top}, width, height, layer, vexgfx::Point{0, 0});
-  dc.Restore();
+  PaintControlLayer(dc, rcItem_, meet, kWeekBackground, [this](vexgfx::DrawContext& layerDc) { PaintGrid(layerDc); });
 }
 
 void CWeekPeriodUI::PaintGrid(vexgfx::DrawContext& dc) {

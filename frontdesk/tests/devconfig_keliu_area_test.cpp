@@ -17,6 +17,7 @@
 
 #include "devconfig/device_config_controls.h"
 #include "devconfig/keliu_draw_area_ui.h"
+#include "devconfig_window_probe.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 
@@ -60,10 +61,7 @@ class FrontdeskKeliuAreaTest : public FrontdeskUiTest {
     DestroyWindow(host_.GetHWND());
     FrontdeskUiTest::TearDown();
   }
-  void Send(UINT msg, int x, int y, WPARAM keys = 0) {
-    SendMessageW(host_.GetHWND(), msg, keys, MAKELPARAM(x, y));
-    vexwin32::headless::PumpUntilIdle();
-  }
+  void Send(UINT msg, int x, int y, WPARAM keys = 0) { SendDevconfigMouse(host_.GetHWND(), msg, x, y, keys); }
   void Click(int x, int y) {
     Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     Send(WM_LBUTTONUP, x, y);
@@ -80,10 +78,7 @@ class FrontdeskKeliuAreaTest : public FrontdeskUiTest {
     return tags;
   }
   void Snap() {
-    vexwin32::headless::PumpUntilIdle();
-    const std::string path = (std::filesystem::path(testing::TempDir()) / "keliu_areas.png").string();
-    ASSERT_TRUE(ui().SavePng(host_.GetHWND(), path));
-    shot_ = vexgfx::LoadImageFile(path);
+    shot_ = SnapDevconfigWindow(ui(), host_.GetHWND(), "keliu_areas.png");
     ASSERT_TRUE(shot_.has_value());
   }
   uint32_t At(int x, int y) const { return shot_->GetPixel(x, y) | 0xFF000000u; }

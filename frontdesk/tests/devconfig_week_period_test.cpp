@@ -15,6 +15,7 @@
 
 #include "devconfig/device_config_controls.h"
 #include "devconfig/week_period_ui.h"
+#include "devconfig_window_probe.h"
 #include "testkit/fake_fixture.h"
 
 namespace {
@@ -63,10 +64,7 @@ class FrontdeskWeekPeriodTest : public FrontdeskUiTest {
     DestroyWindow(host_.GetHWND());
     FrontdeskUiTest::TearDown();
   }
-  void Send(UINT msg, int x, int y, WPARAM keys = 0) {
-    SendMessageW(host_.GetHWND(), msg, keys, MAKELPARAM(x, y));
-    vexwin32::headless::PumpUntilIdle();
-  }
+  void Send(UINT msg, int x, int y, WPARAM keys = 0) { SendDevconfigMouse(host_.GetHWND(), msg, x, y, keys); }
   void Drag(int day, int from, int to) {
     Send(WM_MOUSEMOVE, BarX(from), RowY(day));
     Send(WM_LBUTTONDOWN, BarX(from), RowY(day), MK_LBUTTON);
@@ -84,10 +82,7 @@ class FrontdeskWeekPeriodTest : public FrontdeskUiTest {
     return spans;
   }
   void Snap() {
-    vexwin32::headless::PumpUntilIdle();
-    const std::string path = (std::filesystem::path(testing::TempDir()) / "week_periods.png").string();
-    ASSERT_TRUE(ui().SavePng(host_.GetHWND(), path));
-    shot_ = vexgfx::LoadImageFile(path);
+    shot_ = SnapDevconfigWindow(ui(), host_.GetHWND(), "week_periods.png");
     ASSERT_TRUE(shot_.has_value());
   }
   uint32_t At(int x, int y) const { return shot_->GetPixel(x, y) | 0xFF000000u; }
