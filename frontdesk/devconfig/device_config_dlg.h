@@ -1,0 +1,62 @@
+#pragma once
+// The settings window of one camera channel: one process-wide instance,
+// created on first need as a hidden popup owned by the main window and
+// afterwards only shown and hidden. A column of 15 page buttons chooses
+// the page on the right; the current page's button stays disabled (the
+// layout draws disabled page buttons in the selected look).
+#include <vexor/directui/app_window.h>
+
+#include <array>
+
+class CKeliuDrawAreaUI;
+class CWeekPeriodUI;
+
+class CDeviceConfigDlg : public DirectUICore::CAppWindow {
+  UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
+
+ public:
+  static constexpr int kPages = 15;
+  // The pages that show the header with the device's name and serial
+  // hide it: carport naming, acceptance and customer flow.
+  static constexpr int kCarportNamePage = 8;
+  static constexpr int kAcceptancePage = 13;
+  static constexpr int kKeliuPage = 14;
+
+  // Creates the single instance (hidden) when it does not exist yet.
+  static void Show(HWND parent);
+  // Null until Show first ran.
+  static CDeviceConfigDlg* Instance();
+  // Destroys the instance (program end).
+  static void ReleaseInstance();
+
+  void SelectPage(int index);
+  int currentPage() const { return currentPage_; }
+  // The page index of a page button, -1 for any other control.
+  int PageOfButton(const DirectUICore::CControlUI* control) const;
+
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
+  CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"DeviceConfigDlg"; }
+  void Init() override;
+  // Closing only hides: the instance lives until the program ends.
+  void OnClose(DirectUICore::TNotifyUI& msg) override;
+
+ private:
+  CDeviceConfigDlg();
+  void OnPageClick(DirectUICore::TNotifyUI& msg);
+  void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
+  void OnWeekDelete(DirectUICore::TNotifyUI& msg);
+  void OnWeekClear(DirectUICore::TNotifyUI& msg);
+  void SetShown(const wchar_t* name, bool shown);
+
+  std::array<DirectUICore::CControlUI*, kPages> pageButtons_{};
+  std::array<DirectUICore::CControlUI*, kPages> pages_{};
+  DirectUICore::CControlUI* videoParamPage_ = nullptr;
+  DirectUICore::CControlUI* curDevice_ = nullptr;
+  CKeliuDrawAreaUI* keliuArea_ = nullptr;
+  CWeekPeriodUI* weekPeriod_ = nullptr;
+  int currentPage_ = -1;
+};
