@@ -1,12 +1,22 @@
 #include "devconfig/device_config_dlg.h"
 
+#include <hublet/hublet.h>
+#include <hublet/hublet_device.h>
+#include <hublet/hublet_login.h>
+#include <hublet/hublet_qzsdk.h>
+
+#include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <memory>
 #include <string_view>
 
+#include <vexor/base/text.h>
+
 #include "devconfig/device_config_controls.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
+#include "ui/lang_text.h"
 #include "video/device_wnd_ui.h"
 
 namespace {
@@ -31,6 +41,16 @@ constexpr DeviceConfigPage kDeviceConfigPages[CDeviceConfigDlg::kPages] = {
 
 constexpr const wchar_t* kOverlayRows[] = {L"htStatisticSet", L"htPosSet", L"htScanCodeSet"};
 constexpr int kOverlayPage = 2;
+constexpr int kFlipPage = 5;
+constexpr int kCaptureAreaPage = 6;
+constexpr int kHumanPage = 9;
+constexpr int kGb28181Page = 10;
+constexpr int kAiParamPage = 12;
+constexpr int kCapabilityAi = 9999;
+constexpr int kCapabilityFace = 11;
+constexpr int kCapabilityFaceRule = 20;
+constexpr int kRightCustomerAnalysis = 50;
+constexpr int kRightOverlay = 70;
 
 std::unique_ptr<CDeviceConfigDlg>& DeviceConfigInstance() {
   static std::unique_ptr<CDeviceConfigDlg> instance;
@@ -131,7 +151,83 @@ void CDeviceConfigDlg::SelectPage(int index) {
 
 void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
   const int index = PageOfButton(msg.sender);
-  if (index >= 0) SelectPage(index);
+  if (index < 0) return;
+  SelectPage(index);
+  ShowLoading(false);
+}
+
+void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
+  channel_ = channel;
+  request_ = DeviceSettingView{};
+  request_.dwStoreId = channel.storeId;
+  request_.dwDeviceAutoId = channel.deviceId;
+  request_.dwChannelId = channel.channelId;
+  std::strncpy(request_.achDeviceSn, channel.serial.c_str(), sizeof(request_.achDeviceSn) - 1);
+  SelectPage(channel.deviceType == kGb28181DeviceType ? kGb28181Page : 0);
+  if (DirectUICore::CControlUI* name = FindControl(L"LbDeviceName")) {
+    name->SetText(channel.name);
+    name->SetToolTip(channel.name);
+  }
+  if (DirectUICore::CControlUI* serial = FindControl(L"EtDeviceSn")) {
+    serial->SetText(channel.serial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
+                                           : vexbase::Utf8ToWide(channel.serial));
+  }
+}
+
+DeviceConfigFacts CDeviceConfigDlg::GatherFacts() const {
+  DeviceConfigFacts facts;
+  facts.deviceType = channel_.deviceType;
+  if (HubletLogin* login = GetLoginPtr()) {
+    facts.role101 = login->HasRole101();
+    facts.overlayRight = login->HasRight(kRightCustomerAnalysis) || login->HasRight(kRightOverlay);
+  }
+  if (HubletQzSdk* player = GetQzSdkPtr()) {
+    facts.aiCapability = player->GetDeviceFunctionUser(kCapabilityAi, channel_.deviceId, channel_.channelId);
+    facts.faceCapability = player->GetDeviceFunctionUser(kCapabilityFace, channel_.deviceId, channel_.channelId);
+    facts.faceRuleCapability =
+        player->GetDeviceFunctionUser(kCapabilityFaceRule, channel_.deviceId, channel_.channelId);
+  }
+  return facts;
+}
+
+void CDeviceConfigDlg::ApplyPageButtons(bool refreshButtons) {
+  const DeviceConfigFacts facts = GatherFacts();
+  aiCapability_ = facts.aiCapability;
+  buttons_ = DecidePageButtons(facts, refreshButtons, buttons_);
+  for (int i = 0; i < kPages; ++i) {
+    if (pageButtons_[i]) pageButtons_[i]->SetVisible(buttons_.visible[i]);
+  }
+  SetShown(L"VtPic_Face", buttons_.faceCapable);
+}
+
+void CDeviceConfigDlg::ChooseStream() {
+  HubletDevice* device = GetDevicePtr();
+  subStream_ = device && device->GetDeviceRateType(request_.achDeviceSn) == 0 ? 1 : 0;
+  if (buttons_.faceCapable) subStream_ = 1;
+  SetShown(L"BtnMainStream", buttons_.mainStreamOffered);
+  if (!buttons_.faceCapable && currentPage_ == kCaptureAreaPage && aiCapability_ != 1) SelectPage(0);
+}
+
+void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
+  if (request_.dwStoreId == 0 || request_.dwDeviceAutoId == 0) return;
+  if (DirectUICore::CControlUI* tip = FindControl(L"TipContent")) tip->SetText(LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+  SetShown(L"TipPage", true);
+  SetShown(L"SetPage", false);
+  ApplyPageButtons(refreshButtons);
+  if (channel_.deviceType == kGb28181DeviceType) {
+    if (currentPage_ == kOverlayPage) {
+      SetShown(L"htStatisticSet", false);
+      SetShown(L"htScanCodeSet", false);
+      SetShown(L"htPosSet", true);
+    }
+  } else {
+    ChooseStream();
+  }
+  if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
+  if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
+  // These pages load through their own requests.
+  if (currentPage_ == kAcceptancePage || currentPage_ == kFlipPage || currentPage_ == kHumanPage) return;
+  if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);
 }
 
 void CDeviceConfigDlg::OnWeekDelete(DirectUICore::TNotifyUI&) {

@@ -4,12 +4,26 @@
 // afterwards only shown and hidden. A column of 15 page buttons chooses
 // the page on the right; the current page's button stays disabled (the
 // layout draws disabled page buttons in the selected look).
+#include <hublet/device_setting_records.h>
 #include <vexor/directui/app_window.h>
 
 #include <array>
+#include <string>
+
+#include "devconfig/device_config_pages.h"
 
 class CKeliuDrawAreaUI;
 class CWeekPeriodUI;
+
+// The channel the dialog is bound to, as the device list gives it.
+struct DeviceConfigChannel {
+  std::wstring name;
+  std::string serial;
+  int32_t storeId = 0;
+  int32_t deviceId = 0;
+  int32_t channelId = 0;
+  int32_t deviceType = 0;
+};
 
 class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
@@ -34,6 +48,16 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   // The page index of a page button, -1 for any other control.
   int PageOfButton(const DirectUICore::CControlUI* control) const;
 
+  // Binds the dialog to a channel and selects its first page.
+  void SetDevice(const DeviceConfigChannel& channel);
+  // Shows the loading tip, decides the page buttons (the capability-bound
+  // ones only with `refreshButtons`) and asks for the current page's
+  // settings.
+  void ShowLoading(bool refreshButtons);
+  // The read request of the current page as last sent (or being built).
+  const DeviceSettingView& currentRequest() const { return request_; }
+  uint8_t subStream() const { return subStream_; }
+
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
@@ -51,6 +75,9 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnWeekDelete(DirectUICore::TNotifyUI& msg);
   void OnWeekClear(DirectUICore::TNotifyUI& msg);
   void SetShown(const wchar_t* name, bool shown);
+  DeviceConfigFacts GatherFacts() const;
+  void ApplyPageButtons(bool refreshButtons);
+  void ChooseStream();
 
   std::array<DirectUICore::CControlUI*, kPages> pageButtons_{};
   std::array<DirectUICore::CControlUI*, kPages> pages_{};
@@ -59,4 +86,9 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   CKeliuDrawAreaUI* keliuArea_ = nullptr;
   CWeekPeriodUI* weekPeriod_ = nullptr;
   int currentPage_ = -1;
+  DeviceConfigChannel channel_;
+  DeviceSettingView request_{};
+  DeviceConfigButtons buttons_;
+  int32_t aiCapability_ = 0;
+  uint8_t subStream_ = 0;
 };

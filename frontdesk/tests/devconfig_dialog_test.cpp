@@ -10,6 +10,7 @@
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -124,6 +125,80 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheSdCardButtonsDeleteAndClearTheWeekPeriod
   EXPECT_EQ(dlg_->weekPeriod()->PeriodCount(2), 0);
   EXPECT_TRUE(dlg_->weekPeriod()->modified());
   EXPECT_FALSE(ui().Enabled(L"BtnSdTimeClear"));
+}
+
+}  // namespace
+
+namespace {
+
+DeviceConfigChannel DevconfigChannel(int32_t type) {
+  DeviceConfigChannel channel;
+  channel.name = L"Front door";
+  channel.serial = "SNDEV85";
+  channel.storeId = 7;
+  channel.deviceId = 41;
+  channel.channelId = 2;
+  channel.deviceType = type;
+  return channel;
+}
+
+TEST_F(FrontdeskDeviceConfigDlgTest, BindingShowsTheDeviceAndLoadingAsksForTheCurrentPage) {
+  hub().Script("HubletQzSdk.GetDeviceFunctionUser", 8);
+  hub().Script("HubletLogin.HasRole101", 1);
+  hub().Script("HubletDevice.GetDeviceRateType", 1);
+  dlg_->ShowLoading(true);  // not bound yet: nothing asked
+  EXPECT_FALSE(hub().Called("HubletDevice.GetDeviceSetting"));
+
+  dlg_->SetDevice(DevconfigChannel(1));
+  EXPECT_EQ(dlg_->currentPage(), 0);
+  EXPECT_EQ(dlg_->FindControl(L"LbDeviceName")->GetText(), L"Front door");
+  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"SNDEV85");
+  dlg_->ShowLoading(true);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), 1);
+  EXPECT_EQ(dlg_->currentRequest().nKind, 1);
+  EXPECT_EQ(dlg_->currentRequest().dwStoreId, 7);
+  EXPECT_EQ(dlg_->currentRequest().dwChannelId, 2);
+  EXPECT_STREQ(dlg_->currentRequest().achDeviceSn, "SNDEV85");
+  EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(), LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+  EXPECT_TRUE(dlg_->FindControl(L"TipPage")->IsVisible());
+  EXPECT_FALSE(dlg_->FindControl(L"SetPage")->IsVisible());
+  for (const wchar_t* shown : {L"BtnAiParamSet", L"BtnAcceptanceSet", L"BtnKeliuSet", L"BtnHumanDetect"}) {
+    EXPECT_TRUE(dlg_->FindControl(shown)->IsVisible()) << static_cast<int>(shown[3]);
+  }
+  EXPECT_FALSE(dlg_->FindControl(L"BtnGB28181Set")->IsVisible());
+
+  // A page button asks for its own kind; the sub stream when the kept rate
+  // type is 0.
+  hub().Script("HubletDevice.GetDeviceRateType", 0);
+  dlg_->ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  ASSERT_TRUE(ui().Click(L"BtnPicSet"));
+  EXPECT_EQ(dlg_->subStream(), 1);
+  EXPECT_EQ(dlg_->currentRequest().nKind, 4);
+  ASSERT_TRUE(ui().Click(L"BtnAiParamSet"));
+  EXPECT_EQ(dlg_->currentRequest().nKind, 13);
+  EXPECT_EQ(dlg_->currentRequest().wOption, 8);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), 3);
+  ASSERT_TRUE(ui().Click(L"BtnAcceptanceSet"));  // loads its video instead
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), 3);
+}
+
+TEST_F(FrontdeskDeviceConfigDlgTest, AGb28181DeviceOpensOnItsTransportPageWithTwoButtons) {
+  DeviceConfigChannel channel = DevconfigChannel(kGb28181DeviceType);
+  channel.serial.clear();
+  dlg_->SetDevice(channel);
+  EXPECT_EQ(dlg_->currentPage(), 10);
+  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"ID：41");
+  dlg_->ShowLoading(true);
+  EXPECT_EQ(dlg_->currentRequest().nKind, 11);
+  for (int page = 0; page < CDeviceConfigDlg::kPages; ++page) {
+    const bool visible = page == 2 || page == 10;
+    static const wchar_t* const kButtons[] = {
+        L"BtnStreamSet",   L"BtnPicSet",      L"BtnParamSet",    L"BtnOSDSet",     L"BtnMoveSet",
+        L"BtnFlipImage",   L"BtnCaptureArea", L"BtnCaptureCar",  L"BtnNameCarport", L"BtnHumanDetect",
+        L"BtnGB28181Set",  L"BtnSdCardSet",   L"BtnAiParamSet",  L"BtnAcceptanceSet", L"BtnKeliuSet"};
+    EXPECT_EQ(dlg_->FindControl(kButtons[page])->IsVisible(), visible) << page;
+  }
 }
 
 }  // namespace
