@@ -46,6 +46,9 @@ constexpr int kCaptureAreaPage = 6;
 constexpr int kHumanPage = 9;
 constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
+constexpr int32_t kSdCardKind = 12;
+constexpr int32_t kFirstKeliuKind = 14;
+constexpr int32_t kLastKeliuKind = 16;
 constexpr int kCapabilityAi = 9999;
 constexpr int kCapabilityFace = 11;
 constexpr int kCapabilityFaceRule = 20;
@@ -239,3 +242,35 @@ void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
 }
 
 void CDeviceConfigDlg::OnClose(DirectUICore::TNotifyUI&) { ShowWindow(false); }
+
+bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& answer) {
+  const bool boundChannel = answer.dwStoreId == request_.dwStoreId && answer.dwDeviceAutoId == request_.dwDeviceAutoId &&
+                            answer.dwChannelId == request_.dwChannelId && request_.dwStoreId != 0;
+  if (!boundChannel) return false;
+  if (answer.nKind != request_.nKind) {
+    if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);
+    return false;
+  }
+  if (!supported) {
+    const std::wstring message = answer.nKind == kSdCardKind
+                                     ? std::wstring(L"该设备不支持SD卡存储")
+                                     : LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", channel_.name);
+    SetShown(L"TipPage", true);
+    SetShown(L"SetPage", false);
+    if (DirectUICore::CControlUI* tip = FindControl(L"TipContent")) tip->SetText(message);
+    return true;
+  }
+  filling_ = true;
+  if (answer.nKind < kFirstKeliuKind || answer.nKind > kLastKeliuKind) {
+    SetShown(L"TipPage", false);
+    SetShown(L"SetPage", true);
+  }
+  KeepReadAnswer(answer);
+  ShowLoadedPage();
+  filling_ = false;
+  return true;
+}
+
+void CDeviceConfigDlg::ShowLoadedPage() {
+  if (currentPage_ >= 0 && pages_[currentPage_]) pages_[currentPage_]->SetVisible(true);
+}

@@ -58,6 +58,15 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   const DeviceSettingView& currentRequest() const { return request_; }
   uint8_t subStream() const { return subStream_; }
 
+  // A read answer: taken only when it is for the bound channel and the
+  // current page's kind. An answer for the bound channel's earlier page
+  // means the current page's read may have been dropped as pending: it
+  // is asked for again. Returns whether the answer was taken.
+  bool OnCapabilityRsp(bool supported, const DeviceSettingView& answer);
+  void KeepReadAnswer(const DeviceSettingView& answer) { request_ = answer; }
+  void ShowLoadedPage();
+  bool filling() const { return filling_; }
+
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
@@ -91,4 +100,5 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   DeviceConfigButtons buttons_;
   int32_t aiCapability_ = 0;
   uint8_t subStream_ = 0;
+  bool filling_ = false;
 };

@@ -202,3 +202,66 @@ TEST_F(FrontdeskDeviceConfigDlgTest, AGb28181DeviceOpensOnItsTransportPageWithTw
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontdeskDeviceConfigDlgTest, ReadAnswersAreTakenOnlyForTheBoundChannelAndTheCurrentPage) {
+  hub().Script("HubletDevice.GetDeviceRateType", 1);
+  dlg_->SetDevice(DevconfigChannel(1));
+  dlg_->ShowLoading(true);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 1);
+  dlg_->SelectPage(1);  // the picture page while the stream read is pending
+  dlg_->ShowLoading(false);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 2);
+  const int asked = hub().CallCount("HubletDevice.GetDeviceSetting");
+
+  struct StaleCase {
+    const char* name;
+    int32_t store, device, channel;
+  };
+  const StaleCase others[] = {{"another store", 8, 41, 2}, {"another device", 7, 42, 2}, {"another channel", 7, 41, 3}};
+  for (const StaleCase& c : others) {
+    SCOPED_TRACE(c.name);
+    DeviceSettingView answer = dlg_->currentRequest();
+    answer.dwStoreId = c.store;
+    answer.dwDeviceAutoId = c.device;
+    answer.dwChannelId = c.channel;
+    EXPECT_FALSE(dlg_->OnCapabilityRsp(true, answer));
+    EXPECT_TRUE(dlg_->FindControl(L"TipPage")->IsVisible());
+  }
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked);
+
+  // The stream page's answer ends the pending read: the picture page's
+  // read, dropped meanwhile, is asked for again.
+  DeviceSettingView streamAnswer = dlg_->currentRequest();
+  streamAnswer.nKind = 1;
+  EXPECT_FALSE(dlg_->OnCapabilityRsp(true, streamAnswer));
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked + 1);
+  EXPECT_EQ(dlg_->currentRequest().nKind, 2);
+
+  DeviceSettingView pictureAnswer = dlg_->currentRequest();
+  pictureAnswer.abSection[0] = 1;
+  EXPECT_TRUE(dlg_->OnCapabilityRsp(true, pictureAnswer));
+  EXPECT_FALSE(dlg_->FindControl(L"TipPage")->IsVisible());
+  EXPECT_TRUE(dlg_->FindControl(L"SetPage")->IsVisible());
+  EXPECT_EQ(dlg_->currentRequest().abSection[0], 1) << "the answer is the kept record";
+  EXPECT_FALSE(dlg_->filling());
+}
+
+TEST_F(FrontdeskDeviceConfigDlgTest, AnUnsupportedSettingSaysSoOnTheTipPage) {
+  dlg_->SetDevice(DevconfigChannel(3));
+  dlg_->SelectPage(11);
+  dlg_->ShowLoading(true);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 12);
+  EXPECT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
+  EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(), L"该设备不支持SD卡存储");
+  dlg_->SelectPage(3);
+  dlg_->ShowLoading(false);
+  EXPECT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
+  EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(),
+            LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", L"Front door"));
+  EXPECT_TRUE(dlg_->FindControl(L"TipPage")->IsVisible());
+  EXPECT_FALSE(dlg_->FindControl(L"SetPage")->IsVisible());
+}
+
+}  // namespace
