@@ -16,6 +16,7 @@
 #include "devconfig/device_config_controls.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
+#include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/device_wnd_ui.h"
 
@@ -47,6 +48,14 @@ constexpr int kHumanPage = 9;
 constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
 constexpr int32_t kSdCardKind = 12;
+
+// The result label of each page kind that shows write results.
+struct WriteResultLabel {
+  int32_t kind;
+  const wchar_t* label;
+};
+constexpr WriteResultLabel kWriteResultLabels[] = {
+    {6, L"LbMove"}, {8, L"LbCapArea"}, {9, L"LbCar"}, {10, L"LbHumanTip"}};
 constexpr int32_t kFirstKeliuKind = 14;
 constexpr int32_t kLastKeliuKind = 16;
 constexpr int kCapabilityAi = 9999;
@@ -76,6 +85,7 @@ UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
 UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
+UI_ON_MESSAGE(WM_TIMER, OnTimer)
 UI_END_EVENT_TABLE()
 
 CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(L"DEVICE_CONFIG_DLG.xml", 255, false) {}
@@ -273,4 +283,44 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
 
 void CDeviceConfigDlg::ShowLoadedPage() {
   if (currentPage_ >= 0 && pages_[currentPage_]) pages_[currentPage_]->SetVisible(true);
+}
+
+bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code) {
+  if (!answer || request_.dwStoreId == 0 || answer->dwStoreId != request_.dwStoreId ||
+      answer->dwDeviceAutoId != request_.dwDeviceAutoId || answer->dwChannelId != request_.dwChannelId) {
+    return false;
+  }
+  filling_ = true;
+  ShowWriteResult(code);
+  if (code == 0 && request_.nKind == kSdCardKind && answer->storage.mode == kRecordModePlan && weekPeriod_) {
+    WeekPlan plan{};
+    for (int day = 0; day < kPlanDays; ++day) {
+      for (int period = 0; period < kPlanPeriods; ++period) plan.days[day][period] = answer->storage.week[day][period];
+    }
+    weekPeriod_->SetPlan(&plan);
+  }
+  filling_ = false;
+  return true;
+}
+
+void CDeviceConfigDlg::ShowWriteResult(int code) {
+  for (const WriteResultLabel& entry : kWriteResultLabels) {
+    if (entry.kind != request_.nKind) continue;
+    DirectUICore::CControlUI* label = FindControl(entry.label);
+    if (!label) return;
+    ::KillTimer(GetHWND(), kTipTimer);
+    label->SetText(LangFormatText("STRING_DEV_PARAM_MRP", GetErrorCodeText(code)));
+    ::SetTimer(GetHWND(), kTipTimer, kTipTimerMs, nullptr);
+    return;
+  }
+}
+
+LRESULT CDeviceConfigDlg::OnTimer(WPARAM wParam, LPARAM, bool& handled) {
+  if (wParam != kTipTimer) return 0;
+  handled = true;
+  ::KillTimer(GetHWND(), kTipTimer);
+  for (const WriteResultLabel& entry : kWriteResultLabels) {
+    if (DirectUICore::CControlUI* label = FindControl(entry.label)) label->SetText(L"");
+  }
+  return 0;
 }

@@ -67,6 +67,13 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void ShowLoadedPage();
   bool filling() const { return filling_; }
 
+  // A write answer: taken only for the bound channel; its values only on
+  // success (code 0). The page's result label shows the outcome until
+  // the tip timer clears it.
+  bool OnParamRsp(const SdkDeviceSettingParam* answer, int code);
+  static constexpr UINT kTipTimer = 5328;
+  static constexpr UINT kTipTimerMs = 2500;
+
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
@@ -83,6 +90,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
   void OnWeekDelete(DirectUICore::TNotifyUI& msg);
   void OnWeekClear(DirectUICore::TNotifyUI& msg);
+  LRESULT OnTimer(WPARAM wParam, LPARAM lParam, bool& handled);
+  void ShowWriteResult(int code);
   void SetShown(const wchar_t* name, bool shown);
   DeviceConfigFacts GatherFacts() const;
   void ApplyPageButtons(bool refreshButtons);

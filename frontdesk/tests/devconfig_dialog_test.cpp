@@ -4,12 +4,15 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "testkit/fake_fixture.h"
+#include "ui/error_texts.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -262,6 +265,52 @@ TEST_F(FrontdeskDeviceConfigDlgTest, AnUnsupportedSettingSaysSoOnTheTipPage) {
             LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", L"Front door"));
   EXPECT_TRUE(dlg_->FindControl(L"TipPage")->IsVisible());
   EXPECT_FALSE(dlg_->FindControl(L"SetPage")->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+SdkDeviceSettingParam DevconfigWriteAnswer(const DeviceSettingView& bound) {
+  SdkDeviceSettingParam answer{};
+  answer.dwStoreId = bound.dwStoreId;
+  answer.dwDeviceAutoId = bound.dwDeviceAutoId;
+  answer.dwChannelId = bound.dwChannelId;
+  return answer;
+}
+
+TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimerAndLoadValuesOnlyOnSuccess) {
+  dlg_->SetDevice(DevconfigChannel(3));
+  dlg_->SelectPage(4);
+  dlg_->ShowLoading(true);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 6);
+  SdkDeviceSettingParam answer = DevconfigWriteAnswer(dlg_->currentRequest());
+  answer.dwChannelId = 3;
+  EXPECT_FALSE(dlg_->OnParamRsp(&answer, 0)) << "another channel";
+  EXPECT_FALSE(dlg_->OnParamRsp(nullptr, 0));
+  EXPECT_EQ(dlg_->FindControl(L"LbMove")->GetText(), L"");
+  answer.dwChannelId = 2;
+  EXPECT_TRUE(dlg_->OnParamRsp(&answer, 0));
+  const std::wstring shown = dlg_->FindControl(L"LbMove")->GetText();
+  EXPECT_EQ(shown, LangFormatText("STRING_DEV_PARAM_MRP", GetErrorCodeText(0)));
+  ui().Advance(CDeviceConfigDlg::kTipTimerMs - 1);
+  EXPECT_EQ(dlg_->FindControl(L"LbMove")->GetText(), shown);
+  ui().Advance(1);
+  EXPECT_EQ(dlg_->FindControl(L"LbMove")->GetText(), L"");
+
+  // The SD card page takes the echoed plan only from a successful write.
+  dlg_->SelectPage(11);
+  dlg_->ShowLoading(false);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 12);
+  answer.storage.mode = kRecordModePlan;
+  answer.storage.week[1][0] = SdkPlanPeriod{{6, 0, 0}, {7, 30, 0}};
+  EXPECT_TRUE(dlg_->OnParamRsp(&answer, 1));
+  EXPECT_EQ(dlg_->weekPeriod()->PeriodCount(1), 0);
+  EXPECT_TRUE(dlg_->OnParamRsp(&answer, 0));
+  ASSERT_EQ(dlg_->weekPeriod()->PeriodCount(1), 1);
+  WeekPlan back{};
+  EXPECT_FALSE(dlg_->weekPeriod()->GetPlan(&back));
+  EXPECT_EQ(std::memcmp(&back.days[1][0], &answer.storage.week[1][0], sizeof(SdkPlanPeriod)), 0);
 }
 
 }  // namespace
