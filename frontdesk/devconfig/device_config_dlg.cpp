@@ -42,6 +42,8 @@ constexpr DeviceConfigPage kDeviceConfigPages[CDeviceConfigDlg::kPages] = {
 
 constexpr const wchar_t* kOverlayRows[] = {L"htStatisticSet", L"htPosSet", L"htScanCodeSet"};
 constexpr int kOverlayPage = 2;
+constexpr const wchar_t* kDeviceConfigCells[] = {L"VideoMove",  L"VideoFace",       L"VideoCapCar",
+                                                 L"VideoHuman", L"VideoAcceptance", L"VideoCarport"};
 constexpr int kFlipPage = 5;
 constexpr int kCaptureAreaPage = 6;
 constexpr int kHumanPage = 9;
@@ -251,7 +253,16 @@ void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
   if (weekPeriod_) weekPeriod_->ClearAll();
 }
 
-void CDeviceConfigDlg::OnClose(DirectUICore::TNotifyUI&) { ShowWindow(false); }
+// Every video cell stops with the window, the carport capture included.
+void CDeviceConfigDlg::OnClose(DirectUICore::TNotifyUI&) {
+  if (HubletQzSdk* player = GetQzSdkPtr()) {
+    for (const wchar_t* name : kDeviceConfigCells) {
+      auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(name));
+      if (cell && cell->GetHWND()) player->StopPlayerWindow(cell->GetHWND(), 0);
+    }
+  }
+  ShowWindow(false);
+}
 
 bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& answer) {
   const bool boundChannel = answer.dwStoreId == request_.dwStoreId && answer.dwDeviceAutoId == request_.dwDeviceAutoId &&
