@@ -42,7 +42,7 @@ bool CashUserHasRight() {
 }
 
 bool SameCashChannel(const DeviceAreaInfo& a, const DeviceAreaInfo& b) {
-  return a.nDeviceAutoId == b.nDeviceAutoId && a.nChannelId == b.nChannelId;
+  return a.dwDeviceAutoId == b.dwDeviceAutoId && a.dwChannelId == b.dwChannelId;
 }
 
 }  // namespace
@@ -56,9 +56,9 @@ void ResetCashInfoCache() { CashInfoCache::GetInstance()->Reset(); }
 
 DeviceAreaInfo CashAreaOf(uint32_t storeId, int32_t deviceAutoId, int32_t channelId) {
   DeviceAreaInfo record{};
-  record.nStoreId = storeId;
-  record.nDeviceAutoId = deviceAutoId;
-  record.nChannelId = channelId;
+  record.dwStoreId = storeId;
+  record.dwDeviceAutoId = deviceAutoId;
+  record.dwChannelId = channelId;
   return record;
 }
 
@@ -92,7 +92,7 @@ void CashInfoCache::Load() {
   DeviceAreaInfo record{};
   while (in.read(reinterpret_cast<char*>(&record), sizeof(record)) &&
          in.gcount() == static_cast<std::streamsize>(sizeof(record))) {
-    channels_[record.nStoreId].push_back(record);
+    channels_[record.dwStoreId].push_back(record);
   }
 }
 
@@ -128,7 +128,8 @@ bool CashInfoCache::HasChannel(uint32_t storeId, int32_t deviceAutoId, int32_t c
   auto store = channels_.find(storeId);
   if (store == channels_.end()) return false;
   return std::any_of(store->second.begin(), store->second.end(), [&](const DeviceAreaInfo& record) {
-    return record.nDeviceAutoId == deviceAutoId && record.nChannelId == channelId;
+    return static_cast<int32_t>(record.dwDeviceAutoId) == deviceAutoId &&
+           static_cast<int32_t>(record.dwChannelId) == channelId;
   });
 }
 
@@ -144,15 +145,15 @@ void CashInfoCache::FollowSignedInUser() {
 
 void CashInfoCache::AddArea(DeviceAreaInfo record) {
   FollowSignedInUser();
-  if (!HasChannel(record.nStoreId, record.nDeviceAutoId, record.nChannelId))
-    channels_[record.nStoreId].push_back(record);
+  if (!HasChannel(record.dwStoreId, record.dwDeviceAutoId, record.dwChannelId))
+    channels_[record.dwStoreId].push_back(record);
   Save();
   StartRebuildTimer();
 }
 
 void CashInfoCache::UpdateArea(DeviceAreaInfo record) {
   FollowSignedInUser();
-  auto store = channels_.find(record.nStoreId);
+  auto store = channels_.find(record.dwStoreId);
   if (store != channels_.end()) {
     auto& records = store->second;
     auto same = std::find_if(records.begin(), records.end(),
@@ -165,7 +166,7 @@ void CashInfoCache::UpdateArea(DeviceAreaInfo record) {
 
 void CashInfoCache::QueryAreas(DeviceAreaInfo record) {
   FollowSignedInUser();
-  if (!HasChannel(record.nStoreId, record.nDeviceAutoId, record.nChannelId)) return;
+  if (!HasChannel(record.dwStoreId, record.dwDeviceAutoId, record.dwChannelId)) return;
   Rebuild();
   StartRebuildTimer();
 }
@@ -191,7 +192,7 @@ void CashInfoCache::Rebuild() {
   for (const auto& [storeId, records] : channels_) {
     for (const DeviceAreaInfo& record : records) {
       PlayWndInfo shown{};
-      player->GetChannelPlayState(static_cast<int>(storeId), record.nDeviceAutoId, record.nChannelId, &shown);
+      player->GetChannelPlayState(static_cast<int>(storeId), record.dwDeviceAutoId, record.dwChannelId, &shown);
       if (shown.emState != em_RVC && shown.emState != em_Playback) continue;
       const HWND window = VexHandleFromValue(shown.hWnd);
       if (std::find(cells.begin(), cells.end(), window) == cells.end()) continue;
@@ -211,7 +212,7 @@ int CashInfoCache::OnAreaInfo(TradeInfo trade) {
   const HWND own = VexHandleFromValue(static_cast<uint32_t>(trade.nKey));
   for (const DeviceAreaInfo& record : store->second) {
     PlayWndInfo shown{};
-    if (player->GetChannelPlayState(trade.nStoreId, record.nDeviceAutoId, record.nChannelId, &shown) == 1) return 1;
+    if (player->GetChannelPlayState(trade.nStoreId, record.dwDeviceAutoId, record.dwChannelId, &shown) == 1) return 1;
     PlayWndInfo ownPlay{};
     if (own) player->GetHwndPlayState(own, &ownPlay);
     if (ownPlay.emState == em_Playback && ownPlay.nStoreId == trade.nStoreId) return 1;

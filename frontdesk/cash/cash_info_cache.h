@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cash/device_area_info.h"
+#include "devconfig/device_area_info.h"
 
 class CashInfoCache {
  public:

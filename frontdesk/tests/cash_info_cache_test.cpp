@@ -29,10 +29,10 @@ std::string CashTestHeader() {
 
 DeviceAreaInfo CashTestArea(uint32_t store, int32_t device, int32_t channel, uint8_t fill = 0) {
   DeviceAreaInfo record{};
-  record.nStoreId = store;
-  record.nDeviceAutoId = device;
-  record.nChannelId = channel;
-  std::memset(record.abAreaLayout, fill, sizeof(record.abAreaLayout));
+  record.dwStoreId = store;
+  record.dwDeviceAutoId = device;
+  record.dwChannelId = channel;
+  std::memset(record.abAreaData, fill, sizeof(record.abAreaData));
   return record;
 }
 
@@ -112,7 +112,7 @@ TEST_F(FrontdeskCashInfoCacheTest, AFileIsReadBackWithItsCutLastRecordLeftOut) {
   cache().Load();
   ASSERT_EQ(cache().Channels().count(5), 1u);
   ASSERT_EQ(cache().Channels().at(5).size(), 2u);
-  EXPECT_EQ(cache().Channels().at(5)[0].abAreaLayout[1763], 0x42) << "the area layout is carried";
+  EXPECT_EQ(cache().Channels().at(5)[0].abAreaData[1763], 0x42) << "the area layout is carried";
   // An added channel before any Load reads the file first, so nothing
   // already there is lost.
   ResetCashInfoCache();

@@ -162,9 +162,9 @@ TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSeco
   // does; from then on the main window's timer asks every 10 s.
   vexbase::ManualClock& clock = InstallManualClock();
   DeviceAreaInfo area{};
-  area.nStoreId = kCashStore;
-  area.nDeviceAutoId = kCashCamera;
-  area.nChannelId = kCashChannel;
+  area.dwStoreId = kCashStore;
+  area.dwDeviceAutoId = kCashCamera;
+  area.dwChannelId = kCashChannel;
   CashInfoCache::GetInstance()->Load();
   CashInfoCache::GetInstance()->AddArea(area);
   const size_t before = TradeRequests();

@@ -81,13 +81,11 @@ void CReplayWndUI::OnPosData(const TradeInfo* trade) {
 
 void CReplayWndUI::ReceiptStep() {
   if (HotAreaOpen() || overlayItems_.empty()) return;
-  if (!receiptWnd_) receiptWnd_ = std::make_unique<ReplayReceiptWindow>();
-  const int64_t playTime = timeline_ ? int64_t(timeline_->GetCentreTime()) : 0;
   if (!receiptWnd_) {
     receiptWnd_ = std::make_unique<CDlgCashInfo>();
     receiptWnd_->CreatePopup(GetHWND());
   }
-  const int64_t playTime = timeline_ ? timeline_->playTime : 0;
+  const int64_t playTime = timeline_ ? int64_t(timeline_->GetCentreTime()) : 0;
   if (receiptDueTime_ == 0) {
     char text[sizeof(TradeInfo::achTradeTime) + 1] = {};
     std::memcpy(text, overlayItems_.front()->achTradeTime, sizeof(TradeInfo::achTradeTime));
