@@ -1,0 +1,337 @@
+#include "devconfig/device_config_dlg.h"
+
+#include <hublet/hublet.h>
+#include <hublet/hublet_device.h>
+#include <hublet/hublet_login.h>
+#include <hublet/hublet_qzsdk.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <string_view>
+
+#include <vexor/base/text.h>
+
+#include "devconfig/device_config_controls.h"
+#include "devconfig/keliu_draw_area_ui.h"
+#include "devconfig/week_period_ui.h"
+#include "ui/error_texts.h"
+#include "ui/lang_text.h"
+#include "video/device_wnd_ui.h"
+
+namespace {
+
+struct DeviceConfigPage {
+  const wchar_t* button;
+  const wchar_t* page;
+  bool insideVideoParam;
+};
+
+// By page index; the left column orders the buttons differently.
+constexpr DeviceConfigPage kDeviceConfigPages[CDeviceConfigDlg::kPages] = {
+    {L"BtnStreamSet", L"StreamPage", true},          {L"BtnPicSet", L"PicPage", true},
+    {L"BtnParamSet", L"ShowPage", false},            {L"BtnOSDSet", L"OSDPage", true},
+    {L"BtnMoveSet", L"MovePage", true},              {L"BtnFlipImage", L"PageImageFlip", false},
+    {L"BtnCaptureArea", L"CapAreaPage", true},       {L"BtnCaptureCar", L"CapCarPage", true},
+    {L"BtnNameCarport", L"PageCarportName", false},  {L"BtnHumanDetect", L"HumanDetectPage", true},
+    {L"BtnGB28181Set", L"PageGB28181", false},       {L"BtnSdCardSet", L"PageSDCard", true},
+    {L"BtnAiParamSet", L"PageAIParam", true},        {L"BtnAcceptanceSet", L"PageAcceptance", false},
+    {L"BtnKeliuSet", L"PageKeliu", false},
+};
+
+constexpr const wchar_t* kOverlayRows[] = {L"htStatisticSet", L"htPosSet", L"htScanCodeSet"};
+constexpr int kOverlayPage = 2;
+constexpr const wchar_t* kDeviceConfigCells[] = {L"VideoMove",  L"VideoFace",       L"VideoCapCar",
+                                                 L"VideoHuman", L"VideoAcceptance", L"VideoCarport"};
+constexpr int kFlipPage = 5;
+constexpr int kCaptureAreaPage = 6;
+constexpr int kHumanPage = 9;
+constexpr int kGb28181Page = 10;
+constexpr int kAiParamPage = 12;
+constexpr int32_t kSdCardKind = 12;
+
+// The result label of each page kind that shows write results.
+struct WriteResultLabel {
+  int32_t kind;
+  const wchar_t* label;
+};
+constexpr WriteResultLabel kWriteResultLabels[] = {
+    {6, L"LbMove"}, {8, L"LbCapArea"}, {9, L"LbCar"}, {10, L"LbHumanTip"}};
+constexpr int32_t kFirstKeliuKind = 14;
+constexpr int32_t kLastKeliuKind = 16;
+constexpr int kCapabilityAi = 9999;
+constexpr int kCapabilityFace = 11;
+constexpr int kCapabilityFaceRule = 20;
+constexpr int kRightCustomerAnalysis = 50;
+constexpr int kRightOverlay = 70;
+
+std::unique_ptr<CDeviceConfigDlg>& DeviceConfigInstance() {
+  static std::unique_ptr<CDeviceConfigDlg> instance;
+  return instance;
+}
+
+bool SameClassName(LPCWSTR a, std::wstring_view b) {
+  std::wstring_view given(a);
+  if (given.size() != b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (std::towlower(given[i]) != std::towlower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+UI_BEGIN_EVENT_TABLE(CDeviceConfigDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
+UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
+UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
+UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
+UI_ON_MESSAGE(WM_TIMER, OnTimer)
+UI_END_EVENT_TABLE()
+
+CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(L"DEVICE_CONFIG_DLG.xml", 255, false) {}
+
+void CDeviceConfigDlg::Show(HWND parent) {
+  std::unique_ptr<CDeviceConfigDlg>& instance = DeviceConfigInstance();
+  if (instance) return;
+  std::unique_ptr<CDeviceConfigDlg> dialog(new CDeviceConfigDlg);
+  if (!dialog->Create(parent, L"", WS_POPUP, 0)) return;
+  dialog->CenterWindow();
+  instance = std::move(dialog);
+}
+
+CDeviceConfigDlg* CDeviceConfigDlg::Instance() { return DeviceConfigInstance().get(); }
+
+void CDeviceConfigDlg::ReleaseInstance() {
+  std::unique_ptr<CDeviceConfigDlg>& instance = DeviceConfigInstance();
+  if (!instance) return;
+  if (IsWindow(instance->GetHWND())) DestroyWindow(instance->GetHWND());
+  instance.reset();
+}
+
+DirectUICore::CControlUI* CDeviceConfigDlg::CreateControl(LPCWSTR className) {
+  if (!className) return nullptr;
+  if (SameClassName(className, L"DeviceWnd")) return new CDeviceWndUI;
+  if (SameClassName(className, L"WeekPeriod")) return CreateDeviceConfigControl(L"WeekPeriod");
+  if (SameClassName(className, L"KeliuDrawArea")) return CreateDeviceConfigControl(L"KeliuDrawArea");
+  return nullptr;
+}
+
+void CDeviceConfigDlg::Init() {
+  for (int i = 0; i < kPages; ++i) {
+    pageButtons_[i] = FindControl(kDeviceConfigPages[i].button);
+    pages_[i] = FindControl(kDeviceConfigPages[i].page);
+  }
+  videoParamPage_ = FindControl(L"VideoParamPage");
+  curDevice_ = FindControl(L"VtCurDevice");
+  keliuArea_ = dynamic_cast<CKeliuDrawAreaUI*>(FindControl(L"KLAreaDraw"));
+  weekPeriod_ = dynamic_cast<CWeekPeriodUI*>(FindControl(L"WpSdcard"));
+  if (weekPeriod_) {
+    weekPeriod_->SetControls(FindControl(L"htSdcardShow"), FindControl(L"BtnSdTimeDel"),
+                             FindControl(L"BtnSdTimeClear"));
+    weekPeriod_->SetPlan(nullptr);
+  }
+  SelectPage(0);
+}
+
+void CDeviceConfigDlg::SetShown(const wchar_t* name, bool shown) {
+  if (DirectUICore::CControlUI* control = FindControl(name)) control->SetVisible(shown);
+}
+
+int CDeviceConfigDlg::PageOfButton(const DirectUICore::CControlUI* control) const {
+  for (int i = 0; i < kPages; ++i) {
+    if (control && pageButtons_[i] == control) return i;
+  }
+  return -1;
+}
+
+void CDeviceConfigDlg::SelectPage(int index) {
+  if (index < 0 || index >= kPages) return;
+  for (int i = 0; i < kPages; ++i) {
+    if (pageButtons_[i]) pageButtons_[i]->SetEnabled(true);
+    if (pages_[i]) pages_[i]->SetVisible(false);
+  }
+  if (curDevice_) curDevice_->SetVisible(true);
+  if (videoParamPage_) videoParamPage_->SetVisible(false);
+  currentPage_ = index;
+  if (pages_[index]) pages_[index]->SetVisible(true);
+  if (kDeviceConfigPages[index].insideVideoParam && videoParamPage_) videoParamPage_->SetVisible(true);
+  for (const wchar_t* row : kOverlayRows) SetShown(row, index == kOverlayPage);
+  if (curDevice_ && (index == kCarportNamePage || index == kAcceptancePage || index == kKeliuPage)) {
+    curDevice_->SetVisible(false);
+  }
+  if (pageButtons_[index]) pageButtons_[index]->SetEnabled(false);
+}
+
+void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
+  const int index = PageOfButton(msg.sender);
+  if (index < 0) return;
+  SelectPage(index);
+  ShowLoading(false);
+}
+
+void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
+  channel_ = channel;
+  request_ = DeviceSettingView{};
+  request_.dwStoreId = channel.storeId;
+  request_.dwDeviceAutoId = channel.deviceId;
+  request_.dwChannelId = channel.channelId;
+  std::strncpy(request_.achDeviceSn, channel.serial.c_str(), sizeof(request_.achDeviceSn) - 1);
+  SelectPage(channel.deviceType == kGb28181DeviceType ? kGb28181Page : 0);
+  if (DirectUICore::CControlUI* name = FindControl(L"LbDeviceName")) {
+    name->SetText(channel.name);
+    name->SetToolTip(channel.name);
+  }
+  if (DirectUICore::CControlUI* serial = FindControl(L"EtDeviceSn")) {
+    serial->SetText(channel.serial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
+                                           : vexbase::Utf8ToWide(channel.serial));
+  }
+}
+
+DeviceConfigFacts CDeviceConfigDlg::GatherFacts() const {
+  DeviceConfigFacts facts;
+  facts.deviceType = channel_.deviceType;
+  if (HubletLogin* login = GetLoginPtr()) {
+    facts.role101 = login->HasRole101();
+    facts.overlayRight = login->HasRight(kRightCustomerAnalysis) || login->HasRight(kRightOverlay);
+  }
+  if (HubletQzSdk* player = GetQzSdkPtr()) {
+    facts.aiCapability = player->GetDeviceFunctionUser(kCapabilityAi, channel_.deviceId, channel_.channelId);
+    facts.faceCapability = player->GetDeviceFunctionUser(kCapabilityFace, channel_.deviceId, channel_.channelId);
+    facts.faceRuleCapability =
+        player->GetDeviceFunctionUser(kCapabilityFaceRule, channel_.deviceId, channel_.channelId);
+  }
+  return facts;
+}
+
+void CDeviceConfigDlg::ApplyPageButtons(bool refreshButtons) {
+  const DeviceConfigFacts facts = GatherFacts();
+  aiCapability_ = facts.aiCapability;
+  buttons_ = DecidePageButtons(facts, refreshButtons, buttons_);
+  for (int i = 0; i < kPages; ++i) {
+    if (pageButtons_[i]) pageButtons_[i]->SetVisible(buttons_.visible[i]);
+  }
+  SetShown(L"VtPic_Face", buttons_.faceCapable);
+}
+
+void CDeviceConfigDlg::ChooseStream() {
+  HubletDevice* device = GetDevicePtr();
+  subStream_ = device && device->GetDeviceRateType(request_.achDeviceSn) == 0 ? 1 : 0;
+  if (buttons_.faceCapable) subStream_ = 1;
+  SetShown(L"BtnMainStream", buttons_.mainStreamOffered);
+  if (!buttons_.faceCapable && currentPage_ == kCaptureAreaPage && aiCapability_ != 1) SelectPage(0);
+}
+
+void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
+  if (request_.dwStoreId == 0 || request_.dwDeviceAutoId == 0) return;
+  if (DirectUICore::CControlUI* tip = FindControl(L"TipContent")) tip->SetText(LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+  SetShown(L"TipPage", true);
+  SetShown(L"SetPage", false);
+  ApplyPageButtons(refreshButtons);
+  if (channel_.deviceType == kGb28181DeviceType) {
+    if (currentPage_ == kOverlayPage) {
+      SetShown(L"htStatisticSet", false);
+      SetShown(L"htScanCodeSet", false);
+      SetShown(L"htPosSet", true);
+    }
+  } else {
+    ChooseStream();
+  }
+  if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
+  if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
+  // These pages load through their own requests.
+  if (currentPage_ == kAcceptancePage || currentPage_ == kFlipPage || currentPage_ == kHumanPage) return;
+  if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);
+}
+
+void CDeviceConfigDlg::OnWeekDelete(DirectUICore::TNotifyUI&) {
+  if (weekPeriod_) weekPeriod_->DeleteSelected();
+}
+
+void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
+  if (weekPeriod_) weekPeriod_->ClearAll();
+}
+
+// Every video cell stops with the window, the carport capture included.
+void CDeviceConfigDlg::OnClose(DirectUICore::TNotifyUI&) {
+  if (HubletQzSdk* player = GetQzSdkPtr()) {
+    for (const wchar_t* name : kDeviceConfigCells) {
+      auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(name));
+      if (cell && cell->GetHWND()) player->StopPlayerWindow(cell->GetHWND(), 0);
+    }
+  }
+  ShowWindow(false);
+}
+
+bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& answer) {
+  const bool boundChannel = answer.dwStoreId == request_.dwStoreId && answer.dwDeviceAutoId == request_.dwDeviceAutoId &&
+                            answer.dwChannelId == request_.dwChannelId && request_.dwStoreId != 0;
+  if (!boundChannel) return false;
+  if (answer.nKind != request_.nKind) {
+    if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);
+    return false;
+  }
+  if (!supported) {
+    const std::wstring message = answer.nKind == kSdCardKind
+                                     ? std::wstring(L"该设备不支持SD卡存储")
+                                     : LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", channel_.name);
+    SetShown(L"TipPage", true);
+    SetShown(L"SetPage", false);
+    if (DirectUICore::CControlUI* tip = FindControl(L"TipContent")) tip->SetText(message);
+    return true;
+  }
+  filling_ = true;
+  if (answer.nKind < kFirstKeliuKind || answer.nKind > kLastKeliuKind) {
+    SetShown(L"TipPage", false);
+    SetShown(L"SetPage", true);
+  }
+  KeepReadAnswer(answer);
+  ShowLoadedPage();
+  filling_ = false;
+  return true;
+}
+
+void CDeviceConfigDlg::ShowLoadedPage() {
+  if (currentPage_ >= 0 && pages_[currentPage_]) pages_[currentPage_]->SetVisible(true);
+}
+
+bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code) {
+  if (!answer || request_.dwStoreId == 0 || answer->dwStoreId != request_.dwStoreId ||
+      answer->dwDeviceAutoId != request_.dwDeviceAutoId || answer->dwChannelId != request_.dwChannelId) {
+    return false;
+  }
+  filling_ = true;
+  ShowWriteResult(code);
+  if (code == 0 && request_.nKind == kSdCardKind && answer->storage.mode == kRecordModePlan && weekPeriod_) {
+    WeekPlan plan{};
+    for (int day = 0; day < kPlanDays; ++day) {
+      for (int period = 0; period < kPlanPeriods; ++period) plan.days[day][period] = answer->storage.week[day][period];
+    }
+    weekPeriod_->SetPlan(&plan);
+  }
+  filling_ = false;
+  return true;
+}
+
+void CDeviceConfigDlg::ShowWriteResult(int code) {
+  for (const WriteResultLabel& entry : kWriteResultLabels) {
+    if (entry.kind != request_.nKind) continue;
+    DirectUICore::CControlUI* label = FindControl(entry.label);
+    if (!label) return;
+    ::KillTimer(GetHWND(), kTipTimer);
+    label->SetText(LangFormatText("STRING_DEV_PARAM_MRP", GetErrorCodeText(code)));
+    ::SetTimer(GetHWND(), kTipTimer, kTipTimerMs, nullptr);
+    return;
+  }
+}
+
+LRESULT CDeviceConfigDlg::OnTimer(WPARAM wParam, LPARAM, bool& handled) {
+  if (wParam != kTipTimer) return 0;
+  handled = true;
+  ::KillTimer(GetHWND(), kTipTimer);
+  for (const WriteResultLabel& entry : kWriteResultLabels) {
+    if (DirectUICore::CControlUI* label = FindControl(entry.label)) label->SetText(L"");
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The settings window of one camera channel: one process-wide instance,
+// created on first need as a hidden popup owned by the main window and
+// afterwards only shown and hidden. A column of 15 page buttons chooses
+// the page on the right; the current page's button stays disabled (the
+// layout draws disabled page buttons in the selected look).
+#include <hublet/device_setting_records.h>
+#include <vexor/directui/app_window.h>
+
+#include <array>
+#include <string>
+
+#include "devconfig/device_config_pages.h"
+
+class CKeliuDrawAreaUI;
+class CWeekPeriodUI;
+
+// The channel the dialog is bound to, as the device list gives it.
+struct DeviceConfigChannel {
+  std::wstring name;
+  std::string serial;
+  int32_t storeId = 0;
+  int32_t deviceId = 0;
+  int32_t channelId = 0;
+  int32_t deviceType = 0;
+};
+
+class CDeviceConfigDlg : public DirectUICore::CAppWindow {
+  UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
+
+ public:
+  static constexpr int kPages = 15;
+  // The pages that show the header with the device's name and serial
+  // hide it: carport naming, acceptance and customer flow.
+  static constexpr int kCarportNamePage = 8;
+  static constexpr int kAcceptancePage = 13;
+  static constexpr int kKeliuPage = 14;
+
+  // Creates the single instance (hidden) when it does not exist yet.
+  static void Show(HWND parent);
+  // Null until Show first ran.
+  static CDeviceConfigDlg* Instance();
+  // Destroys the instance (program end).
+  static void ReleaseInstance();
+
+  void SelectPage(int index);
+  int currentPage() const { return currentPage_; }
+  // The page index of a page button, -1 for any other control.
+  int PageOfButton(const DirectUICore::CControlUI* control) const;
+
+  // Binds the dialog to a channel and selects its first page.
+  void SetDevice(const DeviceConfigChannel& channel);
+  // Shows the loading tip, decides the page buttons (the capability-bound
+  // ones only with `refreshButtons`) and asks for the current page's
+  // settings.
+  void ShowLoading(bool refreshButtons);
+  // The read request of the current page as last sent (or being built).
+  const DeviceSettingView& currentRequest() const { return request_; }
+  uint8_t subStream() const { return subStream_; }
+
+  // A read answer: taken only when it is for the bound channel and the
+  // current page's kind. An answer for the bound channel's earlier page
+  // means the current page's read may have been dropped as pending: it
+  // is asked for again. Returns whether the answer was taken.
+  bool OnCapabilityRsp(bool supported, const DeviceSettingView& answer);
+  void KeepReadAnswer(const DeviceSettingView& answer) { request_ = answer; }
+  void ShowLoadedPage();
+  bool filling() const { return filling_; }
+
+  // A write answer: taken only for the bound channel; its values only on
+  // success (code 0). The page's result label shows the outcome until
+  // the tip timer clears it.
+  bool OnParamRsp(const SdkDeviceSettingParam* answer, int code);
+  static constexpr UINT kTipTimer = 5328;
+  static constexpr UINT kTipTimerMs = 2500;
+
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
+  CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"DeviceConfigDlg"; }
+  void Init() override;
+  // Closing only hides: the instance lives until the program ends.
+  void OnClose(DirectUICore::TNotifyUI& msg) override;
+
+ private:
+  CDeviceConfigDlg();
+  void OnPageClick(DirectUICore::TNotifyUI& msg);
+  void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
+  void OnWeekDelete(DirectUICore::TNotifyUI& msg);
+  void OnWeekClear(DirectUICore::TNotifyUI& msg);
+  LRESULT OnTimer(WPARAM wParam, LPARAM lParam, bool& handled);
+  void ShowWriteResult(int code);
+  void SetShown(const wchar_t* name, bool shown);
+  DeviceConfigFacts GatherFacts() const;
+  void ApplyPageButtons(bool refreshButtons);
+  void ChooseStream();
+
+  std::array<DirectUICore::CControlUI*, kPages> pageButtons_{};
+  std::array<DirectUICore::CControlUI*, kPages> pages_{};
+  DirectUICore::CControlUI* videoParamPage_ = nullptr;
+  DirectUICore::CControlUI* curDevice_ = nullptr;
+  CKeliuDrawAreaUI* keliuArea_ = nullptr;
+  CWeekPeriodUI* weekPeriod_ = nullptr;
+  int currentPage_ = -1;
+  DeviceConfigChannel channel_;
+  DeviceSettingView request_{};
+  DeviceConfigButtons buttons_;
+  int32_t aiCapability_ = 0;
+  uint8_t subStream_ = 0;
+  bool filling_ = false;
+};
