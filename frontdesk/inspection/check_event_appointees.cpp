@@ -6,6 +6,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 
+#include <cstring>
 #include <cwctype>
 
 #include <hublet/hublet.h>
@@ -120,7 +121,8 @@ void CWidgetCheckItem::SetDefaultAppointees(Node* row, int storeId) {
       names[line] += L",";
       ids[line] += L",";
     }
-    names[line] += vexbase::Utf8ToWide(std::string(creator.achRealName, strnlen(creator.achRealName, sizeof(creator.achRealName))));
+    const size_t nameLength = strnlen(creator.achRealName, sizeof(creator.achRealName));
+    names[line] += vexbase::Utf8ToWide(std::string(creator.achRealName, nameLength));
     ids[line] += std::to_wstring(creator.nUserId);
   }
   if (!ids[0].empty()) SetAppointeeLine(row, L"LblAppointeeName", names[0], ids[0]);
