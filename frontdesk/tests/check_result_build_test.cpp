@@ -143,7 +143,7 @@ TEST_F(FrontdeskCheckResultBuildTest, ScoredCheckGivesItemsPicturesVideosAndCoun
 TEST_F(FrontdeskCheckResultBuildTest, PassFailCheckScoresChoicesAndCountsInvalidItems) {
   std::vector<Node*> rows = Fill(inspection::kCheckPassFail,
                                  {{CheckGroup(1, L"G"), {PassFailItem(21, L"yes", L""), PassFailItem(22, L"no", L""),
-                                                         PassFailItem(23, L"void", L""), PassFailItem(24, L"open", L"")}}});
+                                                         PassFailItem(23, L"void", L""), PassFailItem(24, L"open", L"", 1)}}});
   ASSERT_EQ(rows.size(), 4u);
   ASSERT_TRUE(ClickInRow(rows[0], L"BtnEligible"));
   ASSERT_TRUE(ClickInRow(rows[1], L"BtnIneligible"));

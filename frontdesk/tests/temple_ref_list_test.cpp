@@ -94,7 +94,6 @@ TEST_F(FrontdeskTempleRefListTest, RowsCarryTheirIdsAndOpenOneLevelAtATime) {
   ASSERT_NE(tick, nullptr);
   EXPECT_EQ(tick->GetTag(), 11u);
   EXPECT_EQ(tick->GetUserData(), L"110");
-  EXPECT_TRUE(tick->IsVisible());
   EXPECT_EQ(inspection::ElementControl(kitchen->data().listElement, L"btnShowDetail")->GetTagAt(1), 10u);
   EXPECT_EQ(kitchen->data().listElement->GetBkColor(), 0xFFF3F3F3u);
   EXPECT_FALSE(Shown(floor)) << "children of a closed group start hidden";
@@ -102,6 +101,8 @@ TEST_F(FrontdeskTempleRefListTest, RowsCarryTheirIdsAndOpenOneLevelAtATime) {
 
   list().SetChildVisible(kitchen, true);
   EXPECT_TRUE(Shown(floor));
+  EXPECT_TRUE(tick->IsVisible());
+  EXPECT_EQ(inspection::ElementControl(cold->data().listElement, L"ChkTemp")->IsVisible(), false);
   EXPECT_TRUE(Shown(cold));
   EXPECT_FALSE(Shown(fridge)) << "only direct children open";
   EXPECT_EQ(Icon(kitchen), L"file='TEMP_CLOSE_GROUPICON.png'");
