@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "inspection/check_records.h"
+#include "inspection/exam_result_records.h"
 
 namespace inspection {
 
@@ -115,6 +116,25 @@ class CWidgetCheckItem : public DirectUICore::CUIListDefineBase, public DirectUI
   bool HasFailedItemWithEvidence(Node* node);
   void DetachPictureTiles();
 
+  // --- result records (check_result_builder.cpp): groups, items, pictures,
+  // videos and counters of the check; kind 3 decides per row, a negative
+  // kind builds nothing and answers false.
+  bool BuildExamResult(StoreExamRecord& record, ExamResultDetail& detail, int kind);
+  bool BuildMixedCheckRecords(StoreExamRecord& record, ExamResultDetail& detail, int kind);
+
+  // --- store events and appointees of item rows (check_event_appointees.cpp).
+  // Row index: the tag of BtnCreateEvent / BtnIgnoreItem; item id: the tag
+  // of BtnSelect / BtnSelect2. A store id of -1 means the current store.
+  void SetCurrentStoreId(int storeId) { currentStoreId_ = storeId; }
+  void OnCreateEventChanged(int rowIndex, int storeId);
+  void OnIgnoreItemChanged(int rowIndex, bool eventsAllowed);
+  void SetAppointee(int itemId, const std::wstring& names, const std::wstring& ids);
+  void SetSecondAppointee(int itemId, const std::wstring& names, const std::wstring& ids);
+  int CountBatchChecked();
+  void GetBatchChecked(std::vector<int>& itemIds);
+  bool IsAllAssigned();
+  void EnableCreateEventButtons();
+
   // The row id the next item row gets.
   int NextRowId() const { return MakeRowId(nextRowIndex); }
   // Item rows in list order (closing rows left out).
@@ -142,6 +162,9 @@ class CWidgetCheckItem : public DirectUICore::CUIListDefineBase, public DirectUI
   bool IsShownAsDeducted(Node* row, bool needEvidence);
   void FilterDeducted(bool* anyShown, bool needEvidence);
   bool RowHasEvidence(Node* row) const;
+  bool BuildResultRecords(StoreExamRecord& record, ExamResultDetail& detail, int kind, bool mixed);
+  Node* FindRowByControlTag(const wchar_t* name, uint64_t tag) const;
+  void SetDefaultAppointees(Node* row, int storeId);
 
   DirectUICore::CDialogBuilder itemBuilder_;
   DirectUICore::CDialogBuilder groupBuilder_;
@@ -154,6 +177,7 @@ class CWidgetCheckItem : public DirectUICore::CUIListDefineBase, public DirectUI
   CControlUI* pendingScrollRow = nullptr;
   int generation_ = 0;
   DirectUICore::CPaintManagerUI* ownerManager_ = nullptr;
+  int currentStoreId_ = -1;
 };
 
 }  // namespace inspection
