@@ -2,6 +2,7 @@
 // headless window (written out as PNG) and probed by pixels against tables
 // of slot positions, bar heights, arcs and axis labels; hover, press and
 // drag through the window's own mouse messages.
+#include <vexor/directui/app_window.h>
 #include <vexor/gfx/color.h>
 #include <vexor/gfx/image_codec.h>
 #include <vexor/gfx/surface.h>
