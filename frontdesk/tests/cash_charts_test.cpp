@@ -86,7 +86,8 @@ class FrontdeskCashChartsTest : public FrontdeskUiTest {
   // Paints the window, writes it as PNG and reads it back for the probes.
   void Snap(const char* name = "cash_charts.png") {
     vexwin32::headless::PumpUntilIdle();
-    const std::string path = (std::filesystem::path(testing::TempDir()) / name).string();
+    // Named by the test: ctest runs the tests of this file side by side.
+    const std::string path = (std::filesystem::path(testing::TempDir()) / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name)).string();
     ASSERT_TRUE(ui().SavePng(Hwnd(), path));
     shot_ = vexgfx::LoadImageFile(path);
     ASSERT_TRUE(shot_.has_value());
@@ -392,7 +393,7 @@ TEST_F(FrontdeskCashChartsTest, ProtectTileShowsItsPlayButtonOnceThePictureIsOnD
   auto* tile = dynamic_cast<CCashProtectPicUI*>(host_.FindControl(L"picCasheVideo"));
   ASSERT_NE(tile, nullptr);
   EXPECT_EQ(tile->GetInterface(L"DownLoadPic"), tile);
-  const std::string path = (std::filesystem::path(testing::TempDir()) / "cash_protect_tile.png").string();
+  const std::string path = (std::filesystem::path(testing::TempDir()) / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_cash_protect_tile.png")).string();
   std::filesystem::remove(path);
   tile->SetLocalFile(path);
   Snap();

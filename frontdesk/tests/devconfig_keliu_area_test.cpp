@@ -295,7 +295,7 @@ TEST_F(FrontdeskKeliuAreaTest, ValidationNamesTheFirstFaultAndCopiesTheAreasOnly
 
 TEST_F(FrontdeskKeliuAreaTest, AreasArePaintedGreyOverThePictureAndATipDarkensEverything) {
   // A white picture stretched over the control.
-  const std::string picture = (std::filesystem::path(testing::TempDir()) / "keliu_white.png").string();
+  const std::string picture = (std::filesystem::path(testing::TempDir()) / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_keliu_white.png")).string();
   ASSERT_TRUE(vexgfx::Picture(64, 32, 0xFFFFFFFF).Save(picture, vexgfx::ImageFormat::Png));
   area_->SetImageFile(std::wstring(picture.begin(), picture.end()));
   const auto outside = KeliuPoints({{0, 0}, {400, 0}, {400, 1000}, {0, 1000}});      // x 0-200

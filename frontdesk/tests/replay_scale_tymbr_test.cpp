@@ -73,7 +73,7 @@ class FrontdeskReplayScaleTymbrTest : public FrontdeskUiTest {
     surface.Clear(0xFF000000);
     vexgfx::DrawContext dc(surface);
     scale_.DoPaint(dc, RECT{0, 0, scale_.GetWidth(), kListenHeight});
-    const std::string path = (std::filesystem::path(testing::TempDir()) / "listening_scale.png").string();
+    const std::string path = (std::filesystem::path(testing::TempDir()) / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_listening_scale.png")).string();
     EXPECT_TRUE(vexgfx::SavePng(surface, path));
     std::optional<vexgfx::Surface> read = vexgfx::LoadImageFile(path);
     EXPECT_TRUE(read.has_value());
