@@ -6,11 +6,9 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "playback/replay_scale_ui.h"
+#include "cash/cash_scale_ui.h"
 #include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
 #include "video/replay_wnd_ui.h"
@@ -40,20 +38,6 @@ void SetReplaySourceState(playback::CReplayScaleUI& timeline, int source, int st
     case 4: timeline.SetThirdState(state); break;
     default: break;
   }
-}
-
-// A trade time text "year-month-day hour:minute:second" in local time as
-// seconds since the epoch; 0 when it does not parse.
-int64_t ReplayTradeSeconds(const char* text) {
-  std::tm parts{};
-  if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
-                  &parts.tm_min, &parts.tm_sec) != 6)
-    return 0;
-  parts.tm_year -= 1900;
-  parts.tm_mon -= 1;
-  parts.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&parts);
-  return seconds < 0 ? 0 : static_cast<int64_t>(seconds);
 }
 
 int ReplayAdvanceSeconds() {
@@ -86,11 +70,7 @@ void CReplayWndUI::ReceiptStep() {
     receiptWnd_->CreatePopup(GetHWND());
   }
   const int64_t playTime = timeline_ ? int64_t(timeline_->GetCentreTime()) : 0;
-  if (receiptDueTime_ == 0) {
-    char text[sizeof(TradeInfo::achTradeTime) + 1] = {};
-    std::memcpy(text, overlayItems_.front()->achTradeTime, sizeof(TradeInfo::achTradeTime));
-    receiptDueTime_ = ReplayTradeSeconds(text);
-  }
+  if (receiptDueTime_ == 0) receiptDueTime_ = CashTradeSeconds(*overlayItems_.front());
   const int advance = ReplayAdvanceSeconds();
   if (playTime < receiptDueTime_) return;
   if (replaceMode_ && advance < 0 && playTime < receiptDueTime_ - advance) return;
