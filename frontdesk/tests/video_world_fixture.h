@@ -27,6 +27,7 @@ class VideoWorldTest : public FrontdeskUiBase {
   void StartWorld(const std::string& worldFile) {
     std::string error;
     ASSERT_TRUE(cloudsim::LoadWorldFile(worldFile, &world_, &error)) << error;
+    ShrinkTheCamerasPictures(world_);
     cloudsim::DeviceChainOptions chainOptions;
     chainOptions.mediaFolder = CLOUDSIM_MEDIA_CACHE;
     std::error_code made;
@@ -41,6 +42,17 @@ class VideoWorldTest : public FrontdeskUiBase {
     ASSERT_TRUE(sim_) << error;
     FrontdeskUiBase::SetUp();
     ForgetTheSession();
+  }
+  // The demonstration's cameras send 1080p with sensor noise, which keeps a
+  // core decoding per playing cell; what these tests look at (a moving,
+  // drawn picture, its states and files) needs no more than a small moving
+  // picture, and suites side by side then leave each other the processor.
+  static void ShrinkTheCamerasPictures(cloudsim::World& world) {
+    for (cloudsim::Device& device : world.devices) {
+      device.media.width = 640;
+      device.media.height = 360;
+      if (device.media.bitrateKbps > 400) device.media.bitrateKbps = 400;
+    }
   }
   // What a new process starts without: the live view's state, the channel
   // list and the tour groups.

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <future>
 #include <regex>
+#include <thread>
+#include <utility>
 
 #include "QZMediaPlayer.h"
 #include "facade_fixture.h"
@@ -133,6 +135,22 @@ TEST_F(FacadeFeeder, ADraggedPlayWithoutMediaIsRefilledEverySixtiethPass) {
 // the 60th pass does so again only if it still does.
 class FacadeFeederMeasure : public FacadeFeeder {
  protected:
+  // The drag's media arrives on the network threads, which do not wait for
+  // the clock: with the clock held, real time passes until the stream server
+  // has sent media since the drag and neither it sends nor the channel
+  // receives anything more, so the feeder's passes measure what arrived
+  // however loaded the machine is.
+  void WaitUntilTheMediaSettles(const DeviceChannel& dc, size_t framesBeforeTheDrag) {
+    auto traffic = [&] { return std::make_pair(servers_.Stream().FramesSent(), sdk_->getStreamStatistic(&dc)); };
+    auto last = traffic();
+    for (int quietChecks = 0, checks = 0; (quietChecks < 3 || last.first == framesBeforeTheDrag) && checks < 200;
+         ++checks) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const auto now = traffic();
+      quietChecks = now == last ? quietChecks + 1 : 0;
+      last = now;
+    }
+  }
   // The refills logged within 200 steps of the clock after the drag (a
   // step may pass while the feeder waits for a player thread, so that is
   // 60 passes and more), with `clipMs` of media served per record query.
@@ -145,7 +163,9 @@ class FacadeFeederMeasure : public FacadeFeeder {
     EXPECT_TRUE(sdk_->startPlay(&dc, kRefillToken, window_, &option));
     EXPECT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceCard}); }));
     EXPECT_TRUE(StepUntil([&] { return playertest::PixelAt(window_, 80, 60) != 0; }, 20000)) << events_.Describe();
+    const size_t framesBeforeTheDrag = servers_.Stream().FramesSent();
     EXPECT_TRUE(WhileTimePasses([&] { return sdk_->seekTo({&dc, second, 600, 1, kDataSourceTs}); }));
+    WaitUntilTheMediaSettles(dc, framesBeforeTheDrag);
     StepUntil([] { return false; }, 200 * kPassMs);
     for (const int64_t size : RefillCacheSizes()) EXPECT_LT(size, 20000) << "refilled at " << size << " ms buffered";
     return Refills();
