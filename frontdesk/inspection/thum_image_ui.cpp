@@ -1,0 +1,20 @@
+#include "inspection/thum_image_ui.h"
+
+#include <vexor/base/text.h>
+
+#include "inspection/standard_pic_loader.h"
+
+namespace inspection {
+
+void ThumImageUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
+  const std::string local = GetLocalPath();
+  if (!local.empty() && !LocalFileExists()) {
+    if (loader_ && failures_ < kMaxAttempts && !loader_->IsLoading(Ticket())) loader_->Put(Ticket(), GetUrl(), local);
+  } else if (!local.empty()) {
+    SetBkImage(vexbase::Utf8ToWide(local));
+  }
+  // Painted as a container: the shared loader never sees these tiles.
+  DirectUICore::CVerticalLayoutUI::DoPaint(dc, paint);
+}
+
+}  // namespace inspection
