@@ -46,7 +46,8 @@ bool StandardPictureUsable(const std::string& path) {
 }
 
 StandardPicLoader::StandardPicLoader(HWND window, UINT message, Downloader downloader)
-    : window_(window), message_(message),
+    : window_(window),
+      message_(message),
       downloader_(downloader ? std::move(downloader) : Downloader(&HubletStandardPictureDownload)) {}
 
 StandardPicLoader::~StandardPicLoader() { Stop(); }
@@ -63,7 +64,10 @@ bool StandardPicLoader::Put(uint64_t owner, const std::string& url, const std::s
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (stop_) return false;
-    auto same = std::find_if(tasks_.begin(), tasks_.end(), [&](const PicLoadTask& held) { return held.owner == owner; });
+    const auto failed = failures_.find(owner);
+    if (failed != failures_.end() && failed->second >= kMaxAttempts) return false;
+    auto same =
+        std::find_if(tasks_.begin(), tasks_.end(), [&](const PicLoadTask& held) { return held.owner == owner; });
     if (same != tasks_.end()) {
       *same = task;
     } else {
@@ -77,7 +81,8 @@ bool StandardPicLoader::Put(uint64_t owner, const std::string& url, const std::s
 
 bool StandardPicLoader::IsLoading(uint64_t owner) const {
   std::lock_guard<std::mutex> hold(lock_);
-  return std::any_of(tasks_.begin(), tasks_.end(), [&](const PicLoadTask& task) { return task.owner == owner && !task.done; });
+  return std::any_of(tasks_.begin(), tasks_.end(),
+                     [&](const PicLoadTask& task) { return task.owner == owner && !task.done; });
 }
 
 void StandardPicLoader::Stop() {
@@ -89,6 +94,12 @@ void StandardPicLoader::Stop() {
   }
   wake_.notify_all();
   if (ending.joinable()) ending.join();
+}
+
+int StandardPicLoader::Failures(uint64_t owner) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto failed = failures_.find(owner);
+  return failed == failures_.end() ? 0 : failed->second;
 }
 
 bool StandardPicLoader::StopAsked() const {
@@ -116,7 +127,7 @@ void StandardPicLoader::Run() {
     }
     const bool loaded = LoadOne(task);
     if (!loaded) RemoveStandardPictureFile(vexbase::FieldText(task.localPath));
-    MarkDone(task.owner);
+    MarkDone(task.owner, loaded);
     Post(task.owner, loaded);
   }
 }
@@ -138,8 +149,11 @@ bool StandardPicLoader::DownloadThumb(const PicLoadTask& task) {
   return done;
 }
 
-void StandardPicLoader::MarkDone(uint64_t owner) {
+// Done and, for a failure, counted under one lock: a tile that asks again
+// meanwhile sees both.
+void StandardPicLoader::MarkDone(uint64_t owner, bool loaded) {
   std::lock_guard<std::mutex> hold(lock_);
+  if (!loaded) ++failures_[owner];
   for (PicLoadTask& task : tasks_) {
     if (task.owner == owner) task.done = 1;
   }

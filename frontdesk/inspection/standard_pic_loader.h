@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@ namespace inspection {
 
 class StandardPicLoader {
  public:
+  // Failed downloads of one owner after which its Puts are refused.
+  static constexpr int kMaxAttempts = PicLoadQueue::kMaxAttempts;
   // Downloads `url` into `localPath`; 1 when done (hublet's DownloadPic).
   using Downloader = PicLoadQueue::Downloader;
   // wParam of `message`: the ticket; lParam: 1 loaded, 0 failed.
@@ -37,10 +40,13 @@ class StandardPicLoader {
   // Replaces the owner's task (starting it undone again) or appends it;
   // starts the thread with the first task. False when the address or path
   // does not fit the task's fields (never cut short: it would name another
-  // picture) or the loader was stopped.
+  // picture), the owner failed kMaxAttempts times or the loader was
+  // stopped.
   bool Put(uint64_t owner, const std::string& url, const std::string& localPath);
   // A task of the owner not done yet.
   bool IsLoading(uint64_t owner) const;
+  // Failed downloads of the owner so far (counted as each task ends).
+  int Failures(uint64_t owner) const;
   // Asks the thread to stop and joins it; later Puts are refused.
   void Stop();
   bool StopAsked() const;
@@ -50,7 +56,7 @@ class StandardPicLoader {
   void Run();
   bool LoadOne(const PicLoadTask& task);
   bool DownloadThumb(const PicLoadTask& task);
-  void MarkDone(uint64_t owner);
+  void MarkDone(uint64_t owner, bool loaded);
   void Post(uint64_t owner, bool loaded);
 
   const HWND window_;
@@ -59,6 +65,7 @@ class StandardPicLoader {
   mutable std::mutex lock_;
   std::condition_variable wake_;
   std::vector<PicLoadTask> tasks_;
+  std::map<uint64_t, int> failures_;
   std::thread thread_;
   bool stop_ = false;
 };

@@ -188,7 +188,8 @@ void StandardPicWiewDlg::ZoomPreview(bool zoomIn) {
 // and applied at once, so the next step reads it back.
 void StandardPicWiewDlg::PlacePreview(const RECT& rect) {
   const RECT area = previewArea->GetPos();
-  preview->SetFloatPos(RECT{rect.left - area.left, rect.top - area.top, rect.right - area.left, rect.bottom - area.top});
+  preview->SetFloatPos(
+      RECT{rect.left - area.left, rect.top - area.top, rect.right - area.left, rect.bottom - area.top});
   preview->SetPos(rect);
   preview->Invalidate();
 }
@@ -208,8 +209,8 @@ bool StandardPicWiewDlg::OnPreviewEvent(DirectUICore::TEventUI& event) {
       break;
     case DirectUICore::UIEVENT_MOUSEMOVE:
       if (dragging) {
-        PlacePreview(DraggedRect(dragRect, event.mouse.x - dragStart.x, event.mouse.y - dragStart.y,
-                                 previewArea->GetPos()));
+        PlacePreview(
+            DraggedRect(dragRect, event.mouse.x - dragStart.x, event.mouse.y - dragStart.y, previewArea->GetPos()));
       }
       break;
     case DirectUICore::UIEVENT_BUTTONUP:
@@ -238,7 +239,7 @@ LRESULT StandardPicWiewDlg::OnPictureOutcome(WPARAM wParam, LPARAM lParam, bool&
       tile->ShowLoaded();
       pm_.SendNotify(tile, L"loadimagadh");
     } else {
-      tile->NoteFailure();
+      // The next paint asks again, unless the loader gave up on it.
       tile->Invalidate();
     }
     break;

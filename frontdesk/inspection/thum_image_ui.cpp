@@ -6,10 +6,12 @@
 
 namespace inspection {
 
+int ThumImageUI::Failures() const { return loader_ ? loader_->Failures(Ticket()) : 0; }
+
 void ThumImageUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   const std::string local = GetLocalPath();
   if (!local.empty() && !LocalFileExists()) {
-    if (loader_ && failures_ < kMaxAttempts && !loader_->IsLoading(Ticket())) loader_->Put(Ticket(), GetUrl(), local);
+    if (loader_ && !loader_->IsLoading(Ticket())) loader_->Put(Ticket(), GetUrl(), local);
   } else if (!local.empty()) {
     SetBkImage(vexbase::Utf8ToWide(local));
   }

@@ -17,8 +17,8 @@
 #include "inspection/thum_image_ui.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
-#include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "tests/standard_pic_viewer_probe.h"
 #include "ui/app_paths.h"
 
 namespace {
@@ -30,15 +30,6 @@ constexpr int kViewerE2eWaitMs = 15000;
 constexpr uint32_t kJpegColour = 0xFFC83C28;
 constexpr uint32_t kPngColour = 0xFF28A050;
 constexpr uint32_t kSlowColour = 0xFF3050C8;
-
-bool E2eColourNear(uint32_t got, uint32_t want) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>((got >> shift) & 0xFF);
-    const int b = static_cast<int>((want >> shift) & 0xFF);
-    if (std::abs(a - b) > 24) return false;
-  }
-  return true;
-}
 
 std::string E2ePictureBytes(const std::string& path, int width, int height, uint32_t colour) {
   EXPECT_TRUE(vexgfx::Picture(width, height, colour).Save(path));
@@ -66,23 +57,8 @@ class FrontdeskStandardPicViewerE2eTest : public FrontdeskUiBase {
     return sim_->BaseUrl(cloudsim::kStorageService) + path;
   }
   size_t Asked(const std::string& path) const { return sim_->JournalFor(cloudsim::kStorageService, path).size(); }
-  static bool ShowsItsFile(const ThumImageUI* tile) {
-    return !tile->GetLocalPath().empty() && tile->GetBkImage() == vexbase::Utf8ToWide(tile->GetLocalPath());
-  }
-  bool PaintUntil(StandardPicWiewDlg& viewer, const std::function<bool()>& condition) {
-    return PumpUntilRealTime(
-        [&] {
-          InvalidateRect(viewer.GetHWND(), nullptr, FALSE);
-          return condition();
-        },
-        kViewerE2eWaitMs);
-  }
   uint32_t PixelOf(StandardPicWiewDlg& viewer, const DirectUICore::CControlUI* control) {
-    const std::string path = DataFolder() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-    EXPECT_TRUE(ui().SavePng(viewer.GetHWND(), path));
-    const auto picture = vexgfx::Picture::FromFile(path);
-    const RECT r = control->GetPos();
-    return picture ? picture->surface().GetPixel((r.left + r.right) / 2, (r.top + r.bottom) / 2) : 0;
+    return viewerprobe::PixelAt(ui(), viewer, DataFolder(), viewerprobe::CentreOf(control));
   }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
@@ -95,14 +71,16 @@ TEST_F(FrontdeskStandardPicViewerE2eTest, PicturesOfTheStorageLoadThroughHubletI
 
   const std::string made = DataFolder() + "viewer-e2e-";
   std::vector<std::wstring> urls;
-  urls.push_back(vexbase::Utf8ToWide(Serve("/standard/first.jpg",
-      cloudsim::Answer::Text(200, E2ePictureBytes(made + "first.jpg", 200, 100, kJpegColour), "image/jpeg"))));
-  urls.push_back(vexbase::Utf8ToWide(Serve("/standard/second.png",
-      cloudsim::Answer::Text(200, E2ePictureBytes(made + "second.png", 1520, 400, kPngColour), "image/png"))));
+  urls.push_back(vexbase::Utf8ToWide(
+      Serve("/standard/first.jpg",
+            cloudsim::Answer::Text(200, E2ePictureBytes(made + "first.jpg", 200, 100, kJpegColour), "image/jpeg"))));
+  urls.push_back(vexbase::Utf8ToWide(
+      Serve("/standard/second.png",
+            cloudsim::Answer::Text(200, E2ePictureBytes(made + "second.png", 1520, 400, kPngColour), "image/png"))));
   urls.push_back(vexbase::Utf8ToWide(Serve("/standard/missing.jpg", cloudsim::Answer::Text(404, "no such picture"))));
   const std::string slowPath = "/standard/slow.jpg";
-  urls.push_back(vexbase::Utf8ToWide(Serve(slowPath,
-      cloudsim::Answer::Text(200, E2ePictureBytes(made + "slow.jpg", 120, 90, kSlowColour), "image/jpeg"))));
+  urls.push_back(vexbase::Utf8ToWide(Serve(
+      slowPath, cloudsim::Answer::Text(200, E2ePictureBytes(made + "slow.jpg", 120, 90, kSlowColour), "image/jpeg"))));
   cloudsim::Fault hold = cloudsim::Fault::Delay(600000);
   sim_->InjectFault({cloudsim::kStorageService, "GET", slowPath}, hold);
 
@@ -126,28 +104,29 @@ TEST_F(FrontdeskStandardPicViewerE2eTest, PicturesOfTheStorageLoadThroughHubletI
     ASSERT_EQ(tiles.size(), 4u);
 
     // The JPEG and the PNG arrive while the slow answer is held.
-    ASSERT_TRUE(PaintUntil(*viewer, [&] { return ShowsItsFile(tiles[0]) && ShowsItsFile(tiles[1]); }));
-    ASSERT_TRUE(PaintUntil(*viewer, [&] { return Asked(slowPath) >= 1; }));
-    EXPECT_FALSE(ShowsItsFile(tiles[3]));
+    ASSERT_TRUE(viewerprobe::PaintUntil(
+        *viewer, [&] { return viewerprobe::ShowsItsFile(tiles[0]) && viewerprobe::ShowsItsFile(tiles[1]); }));
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] { return Asked(slowPath) >= 1; }));
+    EXPECT_FALSE(viewerprobe::ShowsItsFile(tiles[3]));
     EXPECT_EQ(tiles[3]->GetBkImage(), CDownLoadPicUI::kNoPicture);
     for (int i = 0; i < 2; ++i) {
       const auto loaded = vexgfx::Picture::FromFile(tiles[static_cast<size_t>(i)]->GetLocalPath());
       ASSERT_TRUE(loaded.has_value()) << i;
       EXPECT_EQ(loaded->Width(), i == 0 ? 200 : 1520);
     }
-    EXPECT_TRUE(E2eColourNear(PixelOf(*viewer, tiles[0]), kJpegColour)) << "the JPEG tile";
-    EXPECT_TRUE(E2eColourNear(PixelOf(*viewer, tiles[1]), kPngColour)) << "the PNG tile";
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelOf(*viewer, tiles[0]), kJpegColour)) << "the JPEG tile";
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelOf(*viewer, tiles[1]), kPngColour)) << "the PNG tile";
     DirectUICore::CControlUI* preview = viewer->FindControl(L"lb_preview");
-    ASSERT_TRUE(PaintUntil(*viewer, [&] { return preview->GetBkImage() == tiles[0]->GetBkImage(); }));
-    EXPECT_TRUE(E2eColourNear(PixelOf(*viewer, preview), kJpegColour)) << "the first picture in the preview";
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] { return preview->GetBkImage() == tiles[0]->GetBkImage(); }));
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelOf(*viewer, preview), kJpegColour)) << "the first picture in the preview";
 
     // The held answer let go: its tile shows it; the 404 gave up with its
     // placeholder and left no file.
     sim_->ReleaseHeld();
-    ASSERT_TRUE(PaintUntil(*viewer, [&] {
-      return ShowsItsFile(tiles[3]) && tiles[2]->Failures() == ThumImageUI::kMaxAttempts;
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] {
+      return viewerprobe::ShowsItsFile(tiles[3]) && tiles[2]->Failures() == ThumImageUI::kMaxAttempts;
     }));
-    EXPECT_TRUE(E2eColourNear(PixelOf(*viewer, tiles[3]), kSlowColour)) << "the slow tile";
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelOf(*viewer, tiles[3]), kSlowColour)) << "the slow tile";
     EXPECT_EQ(tiles[2]->GetBkImage(), CDownLoadPicUI::kNoPicture);
     EXPECT_FALSE(std::filesystem::exists(tiles[2]->GetLocalPath()));
     EXPECT_GE(Asked("/standard/missing.jpg"), static_cast<size_t>(ThumImageUI::kMaxAttempts));
@@ -156,7 +135,7 @@ TEST_F(FrontdeskStandardPicViewerE2eTest, PicturesOfTheStorageLoadThroughHubletI
     ASSERT_TRUE(ui().Click(L"BtnImageRight"));
     EXPECT_EQ(viewer->Current(), 1);
     EXPECT_EQ(preview->GetPos().right - preview->GetPos().left, 760);
-    EXPECT_TRUE(E2eColourNear(PixelOf(*viewer, preview), kPngColour)) << "the PNG in the preview";
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelOf(*viewer, preview), kPngColour)) << "the PNG in the preview";
     ASSERT_TRUE(ui().Click(L"btn_close"));
   });
   EXPECT_EQ(StandardPicWiewDlg::Show(nullptr, urls, 0), 2);

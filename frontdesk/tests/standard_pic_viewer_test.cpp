@@ -20,7 +20,7 @@
 #include "inspection/standard_pic_wiew_dlg.h"
 #include "inspection/thum_image_ui.h"
 #include "testkit/fake_fixture.h"
-#include "testkit/real_time_pump.h"
+#include "tests/standard_pic_viewer_probe.h"
 #include "ui/app_paths.h"
 
 namespace {
@@ -28,19 +28,9 @@ namespace {
 using inspection::StandardPicWiewDlg;
 using inspection::ThumImageUI;
 
-constexpr int kViewerWaitMs = 15000;
 constexpr uint32_t kRed = 0xFFD02020;
 constexpr uint32_t kGreen = 0xFF20B040;
 constexpr uint32_t kBlue = 0xFF2040D0;
-
-bool ViewerColourNear(uint32_t got, uint32_t want) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>((got >> shift) & 0xFF);
-    const int b = static_cast<int>((want >> shift) & 0xFF);
-    if (std::abs(a - b) > 24) return false;
-  }
-  return true;
-}
 
 bool SameViewerRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -63,10 +53,9 @@ class FrontdeskStandardPicViewerTest : public FrontdeskUiTest {
     MakeSource("blue.jpg", 300, 200, kBlue);
     // The download double: an address names a source file, copied on the
     // loader's thread; anything else fails as a 404 would.
-    const std::map<std::string, std::string> served = {
-        {"http://pictures.test/red.jpg", sources_ + "red.jpg"},
-        {"http://pictures.test/green.png", sources_ + "green.png"},
-        {"http://pictures.test/blue.jpg", sources_ + "blue.jpg"}};
+    const std::map<std::string, std::string> served = {{"http://pictures.test/red.jpg", sources_ + "red.jpg"},
+                                                       {"http://pictures.test/green.png", sources_ + "green.png"},
+                                                       {"http://pictures.test/blue.jpg", sources_ + "blue.jpg"}};
     StandardPicWiewDlg::SetDownloader([this, served](const char* url, const char* localPath) {
       ++downloads_;
       const auto found = served.find(url);
@@ -83,28 +72,8 @@ class FrontdeskStandardPicViewerTest : public FrontdeskUiTest {
   void MakeSource(const std::string& name, int width, int height, uint32_t colour) {
     ASSERT_TRUE(vexgfx::Picture(width, height, colour).Save(sources_ + name));
   }
-  // Paints the window (tiles ask for their pictures when painted) and
-  // pumps until the condition holds.
-  bool PaintUntil(StandardPicWiewDlg& viewer, const std::function<bool()>& condition) {
-    return PumpUntilRealTime(
-        [&] {
-          InvalidateRect(viewer.GetHWND(), nullptr, FALSE);
-          return condition();
-        },
-        kViewerWaitMs);
-  }
-  static bool ShowsItsFile(const ThumImageUI* tile) {
-    return !tile->GetLocalPath().empty() && tile->GetBkImage() == vexbase::Utf8ToWide(tile->GetLocalPath());
-  }
   uint32_t PixelAt(StandardPicWiewDlg& viewer, int x, int y) {
-    const std::string path = DataFolder() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-    EXPECT_TRUE(ui().SavePng(viewer.GetHWND(), path));
-    const auto picture = vexgfx::Picture::FromFile(path);
-    return picture ? picture->surface().GetPixel(x, y) : 0;
-  }
-  static POINT CentreOf(const DirectUICore::CControlUI* control) {
-    const RECT r = control->GetPos();
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return viewerprobe::PixelAt(ui(), viewer, DataFolder(), POINT{x, y});
   }
 
   std::string sources_;
@@ -126,8 +95,7 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
 
     // A private folder of its own inside the user's folder.
     folder = viewer->FolderPath();
-    const std::string parent =
-        vexbase::WideToUtf8(GetUserDataPath() + StandardPicWiewDlg::kPictureParent) + "/";
+    const std::string parent = vexbase::WideToUtf8(GetUserDataPath() + StandardPicWiewDlg::kPictureParent) + "/";
     ASSERT_EQ(folder.rfind(parent, 0), 0u) << folder;
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
@@ -158,8 +126,9 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
 
     // Loaded by the viewer's own thread: JPEG and PNG; the 404 is asked
     // for a bounded number of times and keeps its placeholder.
-    ASSERT_TRUE(PaintUntil(*viewer, [&] {
-      return ShowsItsFile(tiles[0]) && ShowsItsFile(tiles[1]) && tiles[2]->Failures() == ThumImageUI::kMaxAttempts;
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] {
+      return viewerprobe::ShowsItsFile(tiles[0]) && viewerprobe::ShowsItsFile(tiles[1]) &&
+             tiles[2]->Failures() == ThumImageUI::kMaxAttempts;
     }));
     EXPECT_EQ(tiles[2]->GetBkImage(), CDownLoadPicUI::kNoPicture);
     EXPECT_FALSE(std::filesystem::exists(tiles[2]->GetLocalPath()));
@@ -174,14 +143,14 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
     // 760 x 440 area below the 57-pixel caption.
     DirectUICore::CControlUI* preview = viewer->FindControl(L"lb_preview");
     ASSERT_NE(preview, nullptr);
-    ASSERT_TRUE(PaintUntil(*viewer, [&] { return preview->GetBkImage() == tiles[0]->GetBkImage(); }));
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] { return preview->GetBkImage() == tiles[0]->GetBkImage(); }));
     EXPECT_TRUE(SameViewerRect(preview->GetPos(), RECT{280, 227, 480, 327})) << ViewerRectText(preview->GetPos());
     EXPECT_FLOAT_EQ(viewer->FitScale(), 1.0f);
-    const POINT tile0 = CentreOf(tiles[0]);
-    EXPECT_TRUE(ViewerColourNear(PixelAt(*viewer, tile0.x, tile0.y), kRed)) << "the red tile";
-    EXPECT_TRUE(ViewerColourNear(PixelAt(*viewer, 380, 277), kRed)) << "the red preview";
-    const POINT tile1 = CentreOf(tiles[1]);
-    EXPECT_TRUE(ViewerColourNear(PixelAt(*viewer, tile1.x, tile1.y), kGreen)) << "the green tile";
+    const POINT tile0 = viewerprobe::CentreOf(tiles[0]);
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelAt(*viewer, tile0.x, tile0.y), kRed)) << "the red tile";
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelAt(*viewer, 380, 277), kRed)) << "the red preview";
+    const POINT tile1 = viewerprobe::CentreOf(tiles[1]);
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelAt(*viewer, tile1.x, tile1.y), kGreen)) << "the green tile";
 
     // Next: the large PNG is scaled down to the area's width, aspect kept.
     ASSERT_TRUE(ui().Click(L"BtnImageRight"));
@@ -192,7 +161,7 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
     EXPECT_TRUE(ui().Visible(L"BtnImageRight"));
     EXPECT_TRUE(SameViewerRect(preview->GetPos(), RECT{0, 177, 760, 377})) << ViewerRectText(preview->GetPos());
     EXPECT_FLOAT_EQ(viewer->FitScale(), 0.5f);
-    EXPECT_TRUE(ViewerColourNear(PixelAt(*viewer, 380, 277), kGreen)) << "the green preview";
+    EXPECT_TRUE(viewerprobe::ColourNear(PixelAt(*viewer, 380, 277), kGreen)) << "the green preview";
 
     // The wheel: out stops at the fit (0.5), in grows by 0.1 about the
     // centre.
@@ -203,8 +172,8 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
 
     // A drag from the preview's centre to the left button's moves it by
     // the same distance.
-    const POINT from = CentreOf(preview);
-    const POINT to = CentreOf(viewer->FindControl(L"BtnImageLeft"));
+    const POINT from = viewerprobe::CentreOf(preview);
+    const POINT to = viewerprobe::CentreOf(viewer->FindControl(L"BtnImageLeft"));
     ASSERT_TRUE(ui().Drag(L"lb_preview", L"BtnImageLeft"));
     const RECT moved{-76 + to.x - from.x, 157 + to.y - from.y, 836 + to.x - from.x, 397 + to.y - from.y};
     EXPECT_TRUE(SameViewerRect(preview->GetPos(), moved)) << ViewerRectText(preview->GetPos());
@@ -236,7 +205,7 @@ TEST_F(FrontdeskStandardPicViewerTest, OnePictureShowsNoButtonsAndAStartOutsideS
     EXPECT_EQ(viewer->Current(), 0);
     EXPECT_FALSE(ui().Visible(L"BtnImageLeft"));
     EXPECT_FALSE(ui().Visible(L"BtnImageRight"));
-    ASSERT_TRUE(PaintUntil(*viewer, [&] { return ShowsItsFile(viewer->Tiles()[0]); }));
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] { return viewerprobe::ShowsItsFile(viewer->Tiles()[0]); }));
     ASSERT_TRUE(ui().Click(L"btn_close"));
   });
   EXPECT_EQ(StandardPicWiewDlg::Show(nullptr, {L"http://pictures.test/blue.jpg"}, 0), 2);
@@ -278,7 +247,7 @@ TEST_F(FrontdeskStandardPicViewerTest, ClosingWhileADownloadRunsJoinsTheLoaderBe
     auto* viewer = dynamic_cast<StandardPicWiewDlg*>(&window);
     ASSERT_NE(viewer, nullptr);
     folder = viewer->FolderPath();
-    ASSERT_TRUE(PaintUntil(*viewer, [&] {
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] {
       std::lock_guard<std::mutex> hold(lock);
       return started;
     }));
