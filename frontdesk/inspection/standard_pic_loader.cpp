@@ -36,6 +36,17 @@ bool StartsWithJpegMarker(const std::string& path) {
   return in.gcount() == 2 && head[0] == 0xFF && head[1] == 0xD8;
 }
 
+// Only web addresses are fetched: an address from the service never names
+// a local file or another scheme.
+bool IsWebPictureAddress(const std::string& url) {
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (url.size() > scheme.size() &&
+        vexbase::EqualsIgnoreAsciiCase(std::string_view(url).substr(0, scheme.size()), scheme))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool StandardPictureUsable(const std::string& path) {
@@ -55,7 +66,7 @@ StandardPicLoader::~StandardPicLoader() { Stop(); }
 bool StandardPicLoader::Put(uint64_t owner, const std::string& url, const std::string& localPath) {
   PicLoadTask task;
   // The ".tmp" beside the local path must fit as well.
-  if (url.empty() || url.size() >= sizeof(task.url) || localPath.empty() ||
+  if (!IsWebPictureAddress(url) || url.size() >= sizeof(task.url) || localPath.empty() ||
       localPath.size() + 4 >= sizeof(task.localPath))
     return false;
   vexbase::CopyToField(url, task.url, sizeof(task.url));

@@ -38,10 +38,10 @@ class StandardPicLoader {
   StandardPicLoader& operator=(const StandardPicLoader&) = delete;
 
   // Replaces the owner's task (starting it undone again) or appends it;
-  // starts the thread with the first task. False when the address or path
-  // does not fit the task's fields (never cut short: it would name another
-  // picture), the owner failed kMaxAttempts times or the loader was
-  // stopped.
+  // starts the thread with the first task. False when the address is not
+  // an http(s) one, the address or path does not fit the task's fields
+  // (never cut short: it would name another picture), the owner failed
+  // kMaxAttempts times or the loader was stopped.
   bool Put(uint64_t owner, const std::string& url, const std::string& localPath);
   // A task of the owner not done yet.
   bool IsLoading(uint64_t owner) const;

@@ -270,3 +270,34 @@ TEST_F(FrontdeskStandardPicViewerTest, ClosingWhileADownloadRunsJoinsTheLoaderBe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontdeskStandardPicLoaderTest, OnlyWebAddressesAndPathsThatFitAreQueued) {
+  inspection::StandardPicLoader loader(nullptr, 0, [](const char*, const char*) { return 0; });
+  const std::string path = "/nowhere/0.jpg";
+  struct QueueCase {
+    const char* what;
+    std::string url;
+    std::string localPath;
+    bool queued;
+  } cases[] = {
+      {"http", "http://pictures.test/a.jpg", path, true},
+      {"https, upper case", "HTTPS://pictures.test/a.jpg", path, true},
+      {"a local file", "file:///etc/passwd", path, false},
+      {"another scheme", "ftp://pictures.test/a.jpg", path, false},
+      {"the scheme alone", "http://", path, false},
+      {"an address longer than its field", "http://pictures.test/" + std::string(500, 'a'), path, false},
+      {"a path whose .tmp does not fit", "http://pictures.test/a.jpg", "/" + std::string(255, 'p'), false},
+  };
+  uint64_t owner = 1;
+  for (const QueueCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(loader.Put(owner++, c.url, c.localPath), c.queued);
+  }
+  loader.Stop();
+  EXPECT_FALSE(loader.Running());
+  EXPECT_FALSE(loader.Put(owner, "http://pictures.test/a.jpg", path)) << "a stopped loader takes nothing";
+}
+
+}  // namespace
