@@ -4,7 +4,6 @@
 // the test lets it go) into its private folder inside the user's folder,
 // and its tiles and preview show the loaded files, probed in PNG.
 #include <hublet/hublet.h>
-#include <sys/stat.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
@@ -19,7 +18,6 @@
 #include "sim_start.h"
 #include "testkit/ui_fixture.h"
 #include "tests/standard_pic_viewer_probe.h"
-#include "ui/app_paths.h"
 
 namespace {
 
@@ -95,11 +93,7 @@ TEST_F(FrontdeskStandardPicViewerE2eTest, PicturesOfTheStorageLoadThroughHubletI
       }
     } closer{viewer};
     folder = viewer->FolderPath();
-    const std::string parent = vexbase::WideToUtf8(GetUserDataPath() + StandardPicWiewDlg::kPictureParent) + "/";
-    ASSERT_EQ(folder.rfind(parent, 0), 0u) << folder;
-    struct stat info {};
-    ASSERT_EQ(stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(viewerprobe::IsPrivateFolderOfTheUser(folder)) << folder;
     const std::vector<ThumImageUI*>& tiles = viewer->Tiles();
     ASSERT_EQ(tiles.size(), 4u);
 

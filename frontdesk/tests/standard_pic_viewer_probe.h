@@ -1,8 +1,9 @@
 #pragma once
-// What the viewer's tests read of it: whether a tile shows its own file,
-// painting until a condition holds (tiles ask for their pictures when
-// painted), and pixels of the window drawn to a PNG named by the test.
+// What the viewer's tests read of it: its folder, whether a tile shows its
+// own file, painting until a condition holds (tiles ask for their pictures
+// when painted), and pixels of the window drawn to a PNG named by the test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/uidriver/ui_driver.h>
@@ -15,6 +16,7 @@
 #include "inspection/standard_pic_wiew_dlg.h"
 #include "inspection/thum_image_ui.h"
 #include "testkit/real_time_pump.h"
+#include "ui/app_paths.h"
 
 namespace viewerprobe {
 
@@ -48,6 +50,14 @@ inline uint32_t PixelAt(vexuidriver::UiDriver& ui, inspection::StandardPicWiewDl
   EXPECT_TRUE(ui.SavePng(viewer.GetHWND(), path));
   const auto picture = vexgfx::Picture::FromFile(path);
   return picture ? picture->surface().GetPixel(at.x, at.y) : 0;
+}
+
+// Inside the viewers' folder in the user's folder, mode 0700.
+inline bool IsPrivateFolderOfTheUser(const std::string& folder) {
+  const std::string parent =
+      vexbase::WideToUtf8(GetUserDataPath() + inspection::StandardPicWiewDlg::kPictureParent) + "/";
+  struct stat info {};
+  return folder.rfind(parent, 0) == 0 && stat(folder.c_str(), &info) == 0 && (info.st_mode & 0777) == 0700;
 }
 
 inline POINT CentreOf(const DirectUICore::CControlUI* control) {

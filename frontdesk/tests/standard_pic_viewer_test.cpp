@@ -5,7 +5,6 @@
 // probed in PNG. The download through hublet against the simulator is
 // standard_pic_viewer_e2e_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
@@ -21,7 +20,6 @@
 #include "inspection/thum_image_ui.h"
 #include "testkit/fake_fixture.h"
 #include "tests/standard_pic_viewer_probe.h"
-#include "ui/app_paths.h"
 
 namespace {
 
@@ -95,11 +93,7 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
 
     // A private folder of its own inside the user's folder.
     folder = viewer->FolderPath();
-    const std::string parent = vexbase::WideToUtf8(GetUserDataPath() + StandardPicWiewDlg::kPictureParent) + "/";
-    ASSERT_EQ(folder.rfind(parent, 0), 0u) << folder;
-    struct stat info {};
-    ASSERT_EQ(stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(viewerprobe::IsPrivateFolderOfTheUser(folder)) << folder;
 
     // The strip: a spacer, one tile per picture, a spacer.
     auto* strip = dynamic_cast<DirectUICore::CContainerUI*>(viewer->FindControl(L"ly_thum"));
