@@ -38,17 +38,12 @@ bool TileBlocks(const CCheckPicTileUI& tile, bool waitForLoader) {
   return !tile.GetUrl().empty() && !local.empty() && !LocalFileExists(local);
 }
 
-bool HasFileName(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? !path.empty() : slash + 1 < path.size();
-}
-
 bool RowHasPictureEvidence(const Node* row) {
   for (int n = 1; n <= CWidgetCheckItem::kPictureSlots; ++n) {
     const auto* tile = RowControl<CCheckPicTileUI>(row, (L"ExamPic" + std::to_wstring(n)).c_str());
     if (!tile) continue;
     const std::wstring local = tile->GetUserData();
-    const bool holds = (!local.empty() && LocalFileExists(local) && HasFileName(local)) || !tile->GetUrl().empty();
+    const bool holds = (!local.empty() && LocalFileExists(local) && PathHasFileName(local)) || !tile->GetUrl().empty();
     if (holds && (LocalFileOpens(local) || IsVideoName(local))) return true;
   }
   return false;

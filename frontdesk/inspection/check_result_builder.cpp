@@ -63,11 +63,6 @@ std::string ResultFileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ResultPathHasFileName(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? !path.empty() : slash + 1 < path.size();
-}
-
 // The state of one build: the user who names pictures and the counters.
 struct ResultBuildState {
   int userId = 0;
@@ -100,7 +95,7 @@ void CollectRowPictures(ResultBuildState& state, const Node* row, ExamResultItem
     const std::string local = vexbase::WideToUtf8(tile->GetUserData());
     const std::string url = tile->GetUrl();
     std::error_code error;
-    const bool localHeld = !local.empty() && std::filesystem::exists(local, error) && ResultPathHasFileName(local);
+    const bool localHeld = !local.empty() && std::filesystem::exists(local, error) && PathHasFileName(tile->GetUserData());
     if (localHeld || !url.empty()) {
       ExamResultPicture picture;
       item.pictureOwnerId = tile->GetOwnerId();

@@ -87,6 +87,11 @@ bool LocalFileExists(const std::wstring& path) {
   return std::filesystem::exists(std::filesystem::path(vexbase::WideToUtf8(path)), error);
 }
 
+bool PathHasFileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? !path.empty() : slash + 1 < path.size();
+}
+
 bool LocalFileOpens(const std::wstring& path) {
   if (path.empty()) return false;
   std::error_code error;

@@ -54,5 +54,7 @@ bool IsVideoName(const std::wstring& path);
 // Whether a local file exists / opens for reading (UTF-8 or wide path).
 bool LocalFileExists(const std::wstring& path);
 bool LocalFileOpens(const std::wstring& path);
+// Whether the part after the last '/' or '\\' is not empty.
+bool PathHasFileName(const std::wstring& path);
 
 }  // namespace inspection

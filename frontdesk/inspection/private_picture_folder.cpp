@@ -1,5 +1,6 @@
 #include "inspection/private_picture_folder.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,10 +10,26 @@
 
 namespace inspection {
 
-PrivatePictureFolder::PrivatePictureFolder() {
+namespace {
+
+// The parent is the user's own folder: made 0700 when missing, refused
+// when it is a link or belongs to someone else.
+bool PrivateParentUsable(const std::string& parent) {
+  if (parent.empty()) return false;
   std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "vexor-standard-pictures-XXXXXX").string();
-  if (error) return;
+  std::filesystem::create_directories(std::filesystem::path(parent).parent_path(), error);
+  if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  return lstat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid();
+}
+
+}  // namespace
+
+PrivatePictureFolder::PrivatePictureFolder(const std::string& parent) {
+  std::string folder = parent;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!PrivateParentUsable(folder)) return;
+  std::string pattern = folder + "/standard-pictures-XXXXXX";
   // mkdtemp makes the folder with mode 0700 under a name no other viewer has.
   if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }

@@ -1,15 +1,16 @@
 #pragma once
-// A viewer's own folder for downloaded pictures: made at open inside the
-// system's temporary folder under a name unique to the viewer, readable
-// by the user only (mode 0700). Files in it are created exclusively and
-// never through a link. The folder and its files go when the object goes.
+// A viewer's own folder for downloaded pictures: made at open inside a
+// parent folder of the user's (made 0700 when missing; refused when it is
+// a link or someone else's) under a name unique to the viewer, readable by
+// the user only (mode 0700). Files in it are created exclusively and never
+// through a link. The folder and its files go when the object goes.
 #include <string>
 
 namespace inspection {
 
 class PrivatePictureFolder {
  public:
-  PrivatePictureFolder();
+  explicit PrivatePictureFolder(const std::string& parent);
   ~PrivatePictureFolder();
   PrivatePictureFolder(const PrivatePictureFolder&) = delete;
   PrivatePictureFolder& operator=(const PrivatePictureFolder&) = delete;

@@ -91,16 +91,25 @@ TEST(FrontdeskStandardPicGeometryTest, DraggingKeepsFiftyPixelsInside) {
 }
 
 TEST(FrontdeskStandardPicFolderTest, EachViewerHasItsOwnPrivateFolderAndFilesAreNew) {
+  const std::string parent =
+      (std::filesystem::temp_directory_path() /
+       ("vexor-standard-parent-" + std::to_string(getpid()) + "-" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+          .string();
+  std::error_code cleared;
+  std::filesystem::remove_all(parent, cleared);
   std::string kept;
   {
-    PrivatePictureFolder first;
-    PrivatePictureFolder second;
+    PrivatePictureFolder first(parent + "/");
+    PrivatePictureFolder second(parent);
     ASSERT_FALSE(first.Path().empty());
     ASSERT_NE(first.Path(), second.Path());
     struct stat info {};
     ASSERT_EQ(stat(first.Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, getuid());
+    ASSERT_EQ(stat(parent.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "a missing parent is made private";
 
     const std::string picture = first.PicturePath(0);
     EXPECT_TRUE(PrivatePictureFolder::CreateExclusive(picture, "jpeg bytes"));
@@ -117,6 +126,14 @@ TEST(FrontdeskStandardPicFolderTest, EachViewerHasItsOwnPrivateFolderAndFilesAre
     kept = first.Path();
   }
   EXPECT_FALSE(std::filesystem::exists(kept)) << "the folder goes with its viewer";
+
+  // A parent that is a link is refused.
+  const std::string linked = parent + "-link";
+  std::filesystem::remove(linked, cleared);
+  std::filesystem::create_directory_symlink(parent, linked);
+  EXPECT_TRUE(PrivatePictureFolder(linked).Path().empty());
+  std::filesystem::remove(linked, cleared);
+  std::filesystem::remove_all(parent, cleared);
 }
 
 }  // namespace
