@@ -81,7 +81,7 @@ void CScanWndUI::UpdateTip(bool showAllowed, bool hideFirst) {
   HWND window = GetHWND();
   if (!window) return;
   if (!tip_) {
-    tip_ = std::make_unique<CDlgScanCodeOverlayTip>();
+    tip_ = std::make_unique<CDlgScanCodeOverlayTip>(80, false);
     tip_->Create(window, L"scan tip", WS_POPUP, WS_EX_TOOLWINDOW);
   }
   tip_->Fill(current_);
