@@ -15,6 +15,7 @@
 
 #include "routes/group_support.h"
 #include "routes/routes.h"
+#include "routes/scan_workbook.h"
 #include "routes/version_rule.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
@@ -193,21 +194,22 @@ Answer DailyStatistics(const Request& request, RouteContext& context) {
   return ScanOk(data);
 }
 
-// The store counts as a tab-separated spreadsheet, one store a row under a
-// heading row, named by Content-Disposition.
+// The store counts as a workbook, named by Content-Disposition.
 Answer StatisticsExport(const Request& request, RouteContext& context) {
   const World& world = context.world();
   std::vector<const Store*> stores;
   ScanPeriod period;
   if (auto refusal = ReadScanStoresAndPeriod(request, world, &stores, &period)) return *refusal;
-  std::string sheet = "store_id\tstore_name\tcount\r\n";
-  for (const Json::Value& row : ScanStoreCounts(world, stores, period)) {
-    sheet += row["store_id"].asString() + "\t" + row["store_name"].asString() + "\t" + row["count"].asString() + "\r\n";
-  }
-  Answer answer = Answer::Text(200, std::move(sheet), "application/vnd.ms-excel");
+  std::vector<ScanWorkbookRow> rows;
+  for (const Json::Value& row : ScanStoreCounts(world, stores, period))
+    rows.push_back({row["store_id"].asString(), row["store_name"].asString(), std::stod(row["count"].asString())});
+  std::string workbook = MakeScanWorkbook(rows, period.first * 86400);
+  if (workbook.empty()) return Answer::Text(500, "the workbook could not be made");
+  Answer answer =
+      Answer::Text(200, std::move(workbook), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   answer.headers.emplace_back("Content-Disposition", "attachment; filename=\"scan_statistics_" +
                                                          ScanDayText(period.first) + "_" + ScanDayText(period.last) +
-                                                         ".xls\"");
+                                                         ".xlsx\"");
   return answer;
 }
 
