@@ -77,6 +77,15 @@ std::optional<Answer> ReadScanStoresAndPeriod(const Request& request, const Worl
   return ReadScanPeriod(request, period);
 }
 
+// The service gives a record's time as seconds since 1970; the world's
+// times are UTC.
+int64_t ScanRecordSeconds(const ScanRecord& record) {
+  int64_t day = 0;
+  ScanDayNumber(std::string_view(record.createTime).substr(0, 10), &day);
+  const auto digits = [&](size_t at) { return (record.createTime[at] - '0') * 10 + (record.createTime[at + 1] - '0'); };
+  return day * 86400 + digits(11) * 3600 + digits(14) * 60 + digits(17);
+}
+
 int64_t ScanRecordDay(const ScanRecord& record) {
   int64_t day = 0;
   ScanDayNumber(std::string_view(record.createTime).substr(0, 10), &day);
@@ -234,7 +243,7 @@ Json::Value ScanRecordJson(const World& world, const ScanRecord& record) {
   item["extra"]["tread_size"] = commodity != nullptr ? commodity->treadSize : "";
   item["images"] = Json::Value(Json::arrayValue);
   for (const std::string& image : record.images) item["images"].append(image);
-  item["create_time"] = record.createTime;
+  item["create_time"] = AsText(ScanRecordSeconds(record));
   item["could_destroy"] = record.couldDestroy ? "1" : "0";
   return item;
 }
