@@ -21,6 +21,7 @@ class CListUI;
 struct TNotifyUI;
 }  // namespace DirectUICore
 class CScanReportUI;
+struct ReportYearSeries;
 
 namespace scancode {
 
@@ -38,6 +39,9 @@ void ExchangeSortByCount(std::vector<SdkScanStoreItem>& stores, bool ascending);
 // A quick-date button's range as "%04d-%02d-%02d" dates, for local time
 // `now`; false for a name that is no quick-date button.
 bool QuickDateRange(const std::wstring& button, int64_t now, std::string* from, std::string* to);
+// The chart's series of a daily answer: years, their months and the days
+// in the order they first appear.
+std::vector<ReportYearSeries> DailySeries(const std::vector<SdkScanDailyItem>& days);
 // Pages of `total` records, 16 a page.
 int PageCountOf(int64_t total);
 

@@ -16,14 +16,18 @@ namespace {
 
 std::wstring ScanStatText(const std::string& utf8) { return Utf8ToCString(utf8.c_str()); }
 
+}  // namespace
+
+namespace scancode {
+
 // The year series of a daily answer: years, months and days in the order
 // they first appear.
-std::vector<ReportYearSeries> ScanDailySeries(const std::vector<SdkScanDailyItem>& days) {
+std::vector<ReportYearSeries> DailySeries(const std::vector<SdkScanDailyItem>& days) {
   std::vector<ReportYearSeries> years;
   for (const SdkScanDailyItem& item : days) {
     int year = 0, month = 0, day = 0;
     if (std::sscanf(item.date.c_str(), "%04d-%02d-%02d", &year, &month, &day) != 3) continue;
-    const ReportDayValue point{day, scancode::LeadingNumber(item.count)};
+    const ReportDayValue point{day, LeadingNumber(item.count)};
     ReportYearSeries* series = nullptr;
     for (ReportYearSeries& candidate : years)
       if (candidate.year == year) series = &candidate;
@@ -42,9 +46,6 @@ std::vector<ReportYearSeries> ScanDailySeries(const std::vector<SdkScanDailyItem
   return years;
 }
 
-}  // namespace
-
-namespace scancode {
 
 int LeadingNumber(const std::string& text, size_t limit) {
   int value = 0;
@@ -93,7 +94,7 @@ LRESULT CScanCodeOverlay_AppPage::OnDailyStatistics(WPARAM wParam, LPARAM lParam
   if (!result || result->nCode != 0 || !answer) return 0;
   SetText(L"LblOverlayNum", ScanStatText(answer->current_cycle_count));
   SetText(L"LblChain", scancode::ChainRatioText(answer->current_cycle_count, answer->previous_cycle_count));
-  if (chart_) chart_->SetDayData(ScanDailySeries(answer->days));
+  if (chart_) chart_->SetDayData(scancode::DailySeries(answer->days));
   return 0;
 }
 

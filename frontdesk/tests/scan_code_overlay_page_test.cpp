@@ -198,6 +198,22 @@ TEST(FrontdeskScanCodeRules, TheExchangeSortMovesEveryLaterSmallerCountAtOnce) {
   EXPECT_EQ(scancode::PageCountOf(17), 2);
 }
 
+TEST(FrontdeskScanCodeRules, DailyCountsBecomeYearsMonthsAndDaysInTheirOrder) {
+  const std::vector<ReportYearSeries> series = scancode::DailySeries(
+      {{"2026-12-30", "4"}, {"2026-12-31", "x"}, {"2027-01-02", "9"}, {"2027-02-01", "1"}, {"bad", "3"}});
+  ASSERT_EQ(series.size(), 2u);
+  EXPECT_EQ(series[0].year, 2026);
+  ASSERT_EQ(series[0].months.size(), 1u);
+  ASSERT_EQ(series[0].months[0].days.size(), 2u);
+  EXPECT_EQ(series[0].months[0].days[1].count, 0) << "no number counts 0";
+  EXPECT_EQ(series[1].year, 2027);
+  ASSERT_EQ(series[1].months.size(), 2u);
+  EXPECT_EQ(series[1].months[0].month, 1);
+  EXPECT_EQ(series[1].months[0].days[0].day, 2);
+  EXPECT_EQ(series[1].months[0].days[0].count, 9);
+  EXPECT_EQ(series[1].months[1].month, 2);
+}
+
 TEST_F(FrontdeskScanCodePageTest, ShowingThePageOffersTodayAndThreeYears) {
   EXPECT_FALSE(ui().Enabled(L"BtnToday"));
   EXPECT_EQ(host_->FindControl(L"BtnToday")->GetBkImage(), L"file='Human_Alarm/BTN_SELECTDATE.png'");
@@ -414,6 +430,9 @@ TEST_F(FrontdeskScanCodePageTest, TheExportIsWrittenUnchangedWhereTheUserChose) 
   const std::string bare = folder.path().substr(0, folder.path().size() - 1);
   page().chosenFolder = std::wstring(bare.begin(), bare.end());  // no trailing separator
   page().chosenName = L"mine.xlsx";
+  Send(WM_UI_SCAN_EXPORT, 2, nullptr);
+  EXPECT_TRUE(ui().Enabled(L"BtnExport")) << "a failed export gives the button back";
+  Click(L"BtnExport");
   Send(WM_UI_SCAN_EXPORT, 0, &bytes);
   EXPECT_TRUE(ui().Enabled(L"BtnExport"));
   std::ifstream written(folder.File("mine.xlsx"), std::ios::binary);
