@@ -49,7 +49,7 @@ TEST_F(ScanCommodities, ADetailWithoutStoreIsTheNewestOfAnyStoreAndIsFlagged) {
   // Three pictures: the third is not kept.
   EXPECT_EQ(notice.record.first_image, "http://img.example/scan/4a.jpg");
   EXPECT_EQ(notice.record.second_image, "http://img.example/scan/4b.jpg");
-  EXPECT_EQ(notice.record.create_time, "2026-12-14 07:40:00");
+  EXPECT_EQ(notice.record.create_time, "1797234000") << "2026-12-14 07:40:00 UTC";
   EXPECT_EQ(notice.record.could_destroy, 0);
   EXPECT_EQ(LastQuery(kScanReport, "/scan/commodity/detail").find("store_id"), std::string::npos);
   EXPECT_EQ(IdsSince(mark), std::vector<int>{SDKMSG_SCAN_GET_COMMODITY_DETAIL});

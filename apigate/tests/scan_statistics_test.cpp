@@ -126,7 +126,10 @@ TEST_F(ScanStatistics, TheSpreadsheetOfTheServiceIsHandedOverWhole) {
   ASSERT_EQ(Sdk_Scan_Get_Statistics_Export("301,302", "2026-12-01", "2026-12-31"), 0);
   const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_EXPORT, mark);
   EXPECT_EQ(notice.result.nCode, 0);
-  EXPECT_EQ(notice.body, "store_id\tstore_name\tcount\r\n301\tNorth One\t4\r\n302\tSouth One\t2\r\n");
+  // The service's workbook is a zip archive, handed over with its zero bytes.
+  ASSERT_GT(notice.body.size(), 1000u);
+  EXPECT_EQ(notice.body.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(notice.body.find('\0'), std::string::npos);
 }
 
 // The spreadsheet's headers come in the order the service writes them

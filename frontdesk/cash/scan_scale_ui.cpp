@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "cash/scan_tip_dlg.h"
 #include "playback/scale_marks.h"
 #include "ui/formats.h"
 
@@ -40,10 +41,10 @@ void CScanScaleUI::DrawRecords(uint32_t span, uint32_t windowStart, uint32_t win
   if (!boundWindow_ || !goods_) return;
   const playback::ScaleMarkView view{GetZoomLevel(), rect.right - rect.left, span, windowStart, windowEnd};
   for (const ScanCodeRecord& record : *goods_) {
-    const int32_t scanned = StringToTime(record.create_time.c_str());
-    if (scanned < 0) continue;
-    const auto columns = playback::MarkColumnsOf(view, int64_t(scanned) - kScanMarkHalf,
-                                                 int64_t(scanned) + kScanMarkHalf, true);
+    const int64_t scanned = scancode::ScanCreateSeconds(record);
+    if (scanned <= 0) continue;
+    const auto columns = playback::MarkColumnsOf(view, scanned - kScanMarkHalf,
+                                                 scanned + kScanMarkHalf, true);
     if (!columns) continue;
     dc.FillRect(vexgfx::Rect{rect.left + columns->left, rect.top + 1, rect.left + columns->right, rect.bottom},
                 kScanMarkColour);

@@ -81,7 +81,7 @@ void CScanWndUI::UpdateTip(bool showAllowed, bool hideFirst) {
   HWND window = GetHWND();
   if (!window) return;
   if (!tip_) {
-    tip_ = std::make_unique<CDlgScanCodeOverlayTip>();
+    tip_ = std::make_unique<CDlgScanCodeOverlayTip>(80, false);
     tip_->Create(window, L"scan tip", WS_POPUP, WS_EX_TOOLWINDOW);
   }
   tip_->Fill(current_);
@@ -124,8 +124,7 @@ void CScanWndUI::NextTip() {
     SetTimer(window, kScanNextTipTimer, kScanTipHoldMs, nullptr);
     return;
   }
-  const int64_t gap = int64_t(StringToTime(records_[k + 1].create_time.c_str())) -
-                      int64_t(StringToTime(records_[k].create_time.c_str()));
+  const int64_t gap = scancode::ScanCreateSeconds(records_[k + 1]) - scancode::ScanCreateSeconds(records_[k]);
   // Records out of time order end the presentation.
   if (gap < 0) return;
   present();

@@ -90,6 +90,20 @@ class FakeMain : public FakeHubletMainBase {
                         std::vector<SdkTymbrAudioItem>* out) override;
   std::map<std::string, std::vector<SdkTymbrAudioItem>> tymbrAudios;
 
+  // The scan-code page's requests, recorded with their arguments separated
+  // by blanks (fake_hublet_scan.cpp).
+  int ScanGetStoreStatistics(const char* storeIds, const char* startDate, const char* endDate) override;
+  int ScanGetCommodityDetail(int storeId, const char* commodityId) override;
+  int ScanGetStatisticsHourly(const char* storeIds, const char* date) override;
+  int ScanGetStatisticsDaily(const char* storeIds, const char* startDate, const char* endDate) override;
+  int ScanGetStatisticsExport(const char* storeIds, const char* startDate, const char* endDate) override;
+  int ScanGetCommodityList(int mode, int page, int count, int cursor, int storeId, const char* startTime,
+                           const char* endTime, int sort) override;
+  int ScanGetCommodityList2(int mode, int page, int count, int storeId, const char* startTime, const char* endTime,
+                            int sort) override;
+  int ScanCodeGetDeviceList(int storeId) override;
+  int DestroyScanCommodityInfo(int recordId, int tag) override;
+
   // The cash overlay's receipt settings the service gave (fake_hublet_cash.cpp).
   int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;
   SdkCashOverlaySetting cashSetting{};

@@ -13,6 +13,7 @@
 #include "playback/scale_marks.h"
 #include "recognition/black_scale_ui.h"
 #include "testkit/fake_fixture.h"
+#include "ui/formats.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(FrontdeskEventScaleTest, ScanMarksNeedABoundWindowAndCoverTwentySeconds) 
   auto goods = std::make_shared<ScanGoodsList>();
   goods->push_back(ScanCodeRecord{});
   goods->back().store_id = "1";
-  goods->back().create_time = "2023-11-14 09:58:00";
+  goods->back().create_time = std::to_string(StringToTime("2023-11-14 09:58:00"));
   scale.SetGoodsList(goods);
   EXPECT_EQ(Run(Render(scale), kScanMarkPixel).second, 0) << "not bound";
   scale.BindVideoWindow(reinterpret_cast<HWND>(1));
@@ -147,10 +148,10 @@ TEST_F(FrontdeskEventScaleTest, ScanMarksNeedABoundWindowAndCoverTwentySeconds) 
   goods.reset();
   EXPECT_EQ(Run(Render(scale), kScanMarkPixel).second, 20);
   auto atStart = std::make_shared<ScanGoodsList>(1);
-  atStart->front().create_time = "2023-11-14 09:55:00";
+  atStart->front().create_time = std::to_string(StringToTime("2023-11-14 09:55:00"));
   scale.SetGoodsList(atStart);
   EXPECT_EQ(Run(Render(scale), kScanMarkPixel), std::make_pair(kEventBox, 10)) << "from the start to 10 s after";
-  atStart->front().create_time = "2023-11-14 09:54:45";
+  atStart->front().create_time = std::to_string(StringToTime("2023-11-14 09:54:45"));
   EXPECT_EQ(Run(Render(scale), kScanMarkPixel).second, 0) << "15 s before the view";
   atStart->front().create_time = "not a time";
   EXPECT_EQ(Run(Render(scale), kScanMarkPixel).second, 0);

@@ -17,6 +17,7 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "ui/formats.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -39,7 +40,7 @@ ScanCodeRecord ScanAt(const char* time, const char* store = "1") {
   ScanCodeRecord record;
   record.store_id = store;
   record.commodity_name = "Tyre";
-  record.create_time = time;
+  record.create_time = std::to_string(StringToTime(time));  // the service sends seconds
   return record;
 }
 
@@ -114,7 +115,7 @@ TEST_F(FrontdeskScanCellTest, GoodsTipsFollowTheGapsBetweenScanTimes) {
       After(s.after);
       EXPECT_EQ(cell_->TipVisible(), s.visible) << "step " << step;
       if (s.visible) {
-        EXPECT_EQ(cell_->CurrentTip().create_time, s.shownTime) << "step " << step;
+        EXPECT_EQ(cell_->CurrentTip().create_time, std::to_string(StringToTime(s.shownTime))) << "step " << step;
       }
       ++step;
     }

@@ -15,6 +15,7 @@
 
 #include "routes/group_support.h"
 #include "routes/routes.h"
+#include "routes/scan_workbook.h"
 #include "routes/version_rule.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
@@ -74,6 +75,15 @@ std::optional<Answer> ReadScanStoresAndPeriod(const Request& request, const Worl
                                               std::vector<const Store*>* stores, ScanPeriod* period) {
   if (auto refusal = ScanStores(request, world, stores)) return refusal;
   return ReadScanPeriod(request, period);
+}
+
+// The service gives a record's time as seconds since 1970; the world's
+// times are UTC.
+int64_t ScanRecordSeconds(const ScanRecord& record) {
+  int64_t day = 0;
+  ScanDayNumber(std::string_view(record.createTime).substr(0, 10), &day);
+  const auto digits = [&](size_t at) { return (record.createTime[at] - '0') * 10 + (record.createTime[at + 1] - '0'); };
+  return day * 86400 + digits(11) * 3600 + digits(14) * 60 + digits(17);
 }
 
 int64_t ScanRecordDay(const ScanRecord& record) {
@@ -193,21 +203,22 @@ Answer DailyStatistics(const Request& request, RouteContext& context) {
   return ScanOk(data);
 }
 
-// The store counts as a tab-separated spreadsheet, one store a row under a
-// heading row, named by Content-Disposition.
+// The store counts as a workbook, named by Content-Disposition.
 Answer StatisticsExport(const Request& request, RouteContext& context) {
   const World& world = context.world();
   std::vector<const Store*> stores;
   ScanPeriod period;
   if (auto refusal = ReadScanStoresAndPeriod(request, world, &stores, &period)) return *refusal;
-  std::string sheet = "store_id\tstore_name\tcount\r\n";
-  for (const Json::Value& row : ScanStoreCounts(world, stores, period)) {
-    sheet += row["store_id"].asString() + "\t" + row["store_name"].asString() + "\t" + row["count"].asString() + "\r\n";
-  }
-  Answer answer = Answer::Text(200, std::move(sheet), "application/vnd.ms-excel");
+  std::vector<ScanWorkbookRow> rows;
+  for (const Json::Value& row : ScanStoreCounts(world, stores, period))
+    rows.push_back({row["store_id"].asString(), row["store_name"].asString(), std::stod(row["count"].asString())});
+  std::string workbook = MakeScanWorkbook(rows, period.first * 86400);
+  if (workbook.empty()) return Answer::Text(500, "the workbook could not be made");
+  Answer answer =
+      Answer::Text(200, std::move(workbook), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   answer.headers.emplace_back("Content-Disposition", "attachment; filename=\"scan_statistics_" +
                                                          ScanDayText(period.first) + "_" + ScanDayText(period.last) +
-                                                         ".xls\"");
+                                                         ".xlsx\"");
   return answer;
 }
 
@@ -232,7 +243,7 @@ Json::Value ScanRecordJson(const World& world, const ScanRecord& record) {
   item["extra"]["tread_size"] = commodity != nullptr ? commodity->treadSize : "";
   item["images"] = Json::Value(Json::arrayValue);
   for (const std::string& image : record.images) item["images"].append(image);
-  item["create_time"] = record.createTime;
+  item["create_time"] = AsText(ScanRecordSeconds(record));
   item["could_destroy"] = record.couldDestroy ? "1" : "0";
   return item;
 }
