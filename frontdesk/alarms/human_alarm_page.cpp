@@ -3,6 +3,7 @@
 // human_alarm_plans.cpp and human_alarm_oplog.cpp.
 #include "alarms/human_alarm_page.h"
 
+#include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
@@ -314,8 +315,10 @@ void CHumanAlarm_AppPage::OnTimer(DirectUICore::TNotifyUI& msg) {
 LRESULT CHumanAlarm_AppPage::OnCount(WPARAM wParam, LPARAM lParam, bool& handled) {
   if (!RootShown()) return 0;
   handled = true;
+  // The business layer hands the request's result record, not its code.
+  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* counts = reinterpret_cast<const SdkHumanAlarmCount*>(lParam);
-  if (wParam != 0 || !counts) return 0;
+  if (!result || result->nCode != 0 || !counts) return 0;
   counts_ = *counts;
   SetText(L"lbOpeningStore", std::to_wstring(counts_.open_store));
   SetText(L"lbStoreCount", std::to_wstring(counts_.count_store));

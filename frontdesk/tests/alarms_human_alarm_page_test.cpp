@@ -3,6 +3,7 @@
 // paging, typed-date correction, the detail seam, the link tab's delayed
 // host start, the plan list's rows and batch buttons, and the operation
 // log's first query.
+#include <apigate/sdk_result.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
@@ -224,7 +225,8 @@ TEST_F(FrontdeskHumanAlarmPageTest, StatisticsHeaderShowsRatesWithoutDividingByZ
   counts.alarm_count = 41;
   counts.alarm_device = 4;
   vexbase::CopyToField("21:00-06:00", counts.alarm_time_during, sizeof(counts.alarm_time_during));
-  Send(WM_UI_HUMAN_ALARM_COUNT, 0, reinterpret_cast<LPARAM>(&counts));
+  SdkResult done{};
+  Send(WM_UI_HUMAN_ALARM_COUNT, reinterpret_cast<WPARAM>(&done), reinterpret_cast<LPARAM>(&counts));
   EXPECT_EQ(ui().Text(L"lbOpenRateSto"), L"37.5%");
   EXPECT_EQ(ui().Text(L"lbOpenRateDev"), L"0%") << "no guarded device: no division";
   EXPECT_EQ(ui().Text(L"lbOpeningStore"), L"3");
@@ -233,10 +235,12 @@ TEST_F(FrontdeskHumanAlarmPageTest, StatisticsHeaderShowsRatesWithoutDividingByZ
 
   SdkHumanAlarmCount other = counts;
   other.open_store = 1;
-  Send(WM_UI_HUMAN_ALARM_COUNT, 5, reinterpret_cast<LPARAM>(&other));
+  SdkResult refused{};
+  refused.nCode = 5;
+  Send(WM_UI_HUMAN_ALARM_COUNT, reinterpret_cast<WPARAM>(&refused), reinterpret_cast<LPARAM>(&other));
   EXPECT_EQ(ui().Text(L"lbOpeningStore"), L"3") << "a failed answer changes nothing";
   counts.count_store = 0;
-  Send(WM_UI_HUMAN_ALARM_COUNT, 0, reinterpret_cast<LPARAM>(&counts));
+  Send(WM_UI_HUMAN_ALARM_COUNT, reinterpret_cast<WPARAM>(&done), reinterpret_cast<LPARAM>(&counts));
   EXPECT_EQ(ui().Text(L"lbOpenRateSto"), L"0%");
 }
 
