@@ -22,6 +22,7 @@
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
+#include "ui/store_manager_dlgs.h"
 
 namespace {
 
@@ -319,6 +320,32 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheResultDialogShowsTheWayTimeAndEventSta
   EXPECT_EQ(DealContentText(deal), L"sent a guard");
   ::SendMessageW(result->GetHWND(), WM_CLOSE, 0, 0);
   ui().Pump();
+}
+
+TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAndItsOwnerComesBack) {
+  SdkHumanStoreManager manager{};
+  manager.store_id = 101;
+  manager.manager_id = 5;
+  vexbase::CopyToField("amy", manager.manager_account, sizeof(manager.manager_account));
+  vexbase::CopyToField("13800138000", manager.manager_mobile, sizeof(manager.manager_mobile));
+  hub().main().managers2 = {manager};
+  CHumanAlarmSetDlg* rule = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
+  ASSERT_NE(rule, nullptr);
+  CStoreManagerEditDlg editor("101");
+  ASSERT_TRUE(editor.Create(rule->GetHWND(), L"managers", WS_POPUP, 0));
+  ::SendMessageW(editor.GetHWND(), WM_UI_HUMAN_STORE_MANAGERS_EDIT, 0, 0);
+  bool enabledAfterRefusal = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    editor.GetPaintManager().SendNotify(editor.FindControl(L"BtnOk"), L"click");
+    EXPECT_FALSE(::IsWindowEnabled(editor.GetHWND())) << "waiting for the answer";
+    ::SendMessageW(editor.GetHWND(), WM_UI_STORE_MANAGER_UPDATED, 20001, 0);
+    enabledAfterRefusal = ::IsWindowEnabled(editor.GetHWND()) != FALSE;
+    editor.GetPaintManager().SendNotify(editor.FindControl(L"BtnClose"), L"click");
+  });
+  EXPECT_EQ(editor.ShowModal(), 2u) << "the user could close it";
+  EXPECT_TRUE(enabledAfterRefusal) << "a refused save takes input again";
+  EXPECT_EQ(hub().main().updatedManagers.size(), 1u);
+  EXPECT_TRUE(::IsWindowEnabled(rule->GetHWND())) << "the rule dialog is usable after the editor";
 }
 
 }  // namespace

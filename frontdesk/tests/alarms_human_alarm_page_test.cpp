@@ -280,7 +280,11 @@ TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefault
 
 TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsReduced) {
   page_->ResetAlarmFilters();
-  AnswerAlarms(1, 41, Alarms(100, 20));
+  std::vector<SdkHumanAlarmInfo> first = Alarms(100, 20);
+  // Texts of the service never name the local picture.
+  vexbase::CopyToField("https://127.0.0.1:1/../../etc/passwd", first[0].pic, sizeof(first[0].pic));
+  vexbase::CopyToField("../../North/store", first[0].store_name, sizeof(first[0].store_name));
+  AnswerAlarms(1, 41, first);
   ASSERT_EQ(List(L"listFaceAlarm")->GetCount(), 20);
   EXPECT_EQ(ui().Text(L"lbFaceAlarmTotalPage"), L"3");
   EXPECT_FALSE(ui().Enabled(L"btnFaceAlarmBegin"));
@@ -288,7 +292,7 @@ TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsR
   EXPECT_TRUE(ui().Enabled(L"btnFaceAlarmNext"));
   EXPECT_TRUE(ui().Enabled(L"btnFaceBatch"));
   EXPECT_EQ(RowControl(L"listFaceAlarm", 0, L"LbIndex")->GetText(), L"1");
-  EXPECT_EQ(RowControl(L"listFaceAlarm", 0, L"LbStoreName")->GetText(), L"North store");
+  EXPECT_EQ(RowControl(L"listFaceAlarm", 0, L"LbStoreName")->GetText(), L"../../North/store");
   EXPECT_EQ(RowControl(L"listFaceAlarm", 0, L"LbProcessState")->GetText(), LangText("STRING_UNTREATED_MD"));
   EXPECT_FALSE(RowControl(L"listFaceAlarm", 0, L"btnLookUp")->IsVisible());
   auto* picture = dynamic_cast<CHumanPicUI*>(RowControl(L"listFaceAlarm", 0, L"hpicInvosion"));
