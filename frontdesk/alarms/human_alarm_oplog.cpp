@@ -32,19 +32,9 @@ std::wstring HumanOpField(const char* text, size_t size) {
 }  // namespace
 
 bool CHumanAlarm_AppPage::ReadOpQuery(SdkHumanAlarmOpQueryParam* out, bool focusOnError) {
-  const int64_t now = HumanOpNow();
   int64_t start = 0;
   int64_t end = 0;
-  DirectUICore::CControlUI* startEdit = Find(L"editHumanOpTimeS");
-  DirectUICore::CControlUI* endEdit = Find(L"editHumanOpTimeE");
-  if (!startEdit || !human_alarm::ReadLocalDate(startEdit->GetText(), now, &start)) {
-    if (focusOnError && startEdit) startEdit->SetFocus();
-    return false;
-  }
-  if (!endEdit || !human_alarm::ReadLocalDate(endEdit->GetText(), now, &end) || end < start) {
-    if (focusOnError && endEdit) endEdit->SetFocus();
-    return false;
-  }
+  if (!ReadDateEdits(L"editHumanOpTimeS", L"editHumanOpTimeE", focusOnError, &start, &end)) return false;
   *out = SdkHumanAlarmOpQueryParam{};
   out->page_size = kPageSize;
   out->start_time = static_cast<int32_t>(start);
@@ -139,11 +129,7 @@ LRESULT CHumanAlarm_AppPage::OnOperations(WPARAM wParam, LPARAM, bool& handled) 
   const bool withData = index >= 0 && entry.nTotal > 0;
   ShowSetData(withData);
   if (!withData) return 0;
-  const int last = (entry.nTotal + kPageSize - 1) / kPageSize;
-  SetText(L"edFaceSetNum", std::to_wstring(entry.nPageNo));
-  SetText(L"lbFaceSetTotalPage", std::to_wstring(last));
-  human_alarm_parts::SetPagerButtons(kHumanOpPager, last, entry.nPageNo,
-                                     [this](const wchar_t* name, bool on) { SetEnabled(name, on); });
+  ShowSetPaging(entry);
   auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listHumanOp"));
   const auto* entries = static_cast<const SdkHumanAlarmOp*>(entry.pRecords);
   for (int i = 0; list && entries && i < entry.nCount; ++i) {

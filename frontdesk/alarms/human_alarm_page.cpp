@@ -346,20 +346,26 @@ LRESULT CHumanAlarm_AppPage::OnRefresh(WPARAM, LPARAM, bool& handled) {
 
 // ---- alarm tab: filters and query ----
 
-bool CHumanAlarm_AppPage::ReadAlarmQuery(SdkHumanAlarmQueryParam* out, bool focusOnError) {
+bool CHumanAlarm_AppPage::ReadDateEdits(const wchar_t* startName, const wchar_t* endName, bool focusOnError,
+                                        int64_t* start, int64_t* end) {
   const int64_t now = HumanNow();
-  int64_t start = 0;
-  int64_t end = 0;
-  DirectUICore::CControlUI* startEdit = Find(L"editHumanTimeS");
-  DirectUICore::CControlUI* endEdit = Find(L"editHumanTimeE");
-  if (!startEdit || !human_alarm::ReadLocalDate(startEdit->GetText(), now, &start)) {
+  DirectUICore::CControlUI* startEdit = Find(startName);
+  DirectUICore::CControlUI* endEdit = Find(endName);
+  if (!startEdit || !human_alarm::ReadLocalDate(startEdit->GetText(), now, start)) {
     if (focusOnError && startEdit) startEdit->SetFocus();
     return false;
   }
-  if (!endEdit || !human_alarm::ReadLocalDate(endEdit->GetText(), now, &end) || end < start) {
+  if (!endEdit || !human_alarm::ReadLocalDate(endEdit->GetText(), now, end) || *end < *start) {
     if (focusOnError && endEdit) endEdit->SetFocus();
     return false;
   }
+  return true;
+}
+
+bool CHumanAlarm_AppPage::ReadAlarmQuery(SdkHumanAlarmQueryParam* out, bool focusOnError) {
+  int64_t start = 0;
+  int64_t end = 0;
+  if (!ReadDateEdits(L"editHumanTimeS", L"editHumanTimeE", focusOnError, &start, &end)) return false;
   *out = SdkHumanAlarmQueryParam{};
   out->start_time = static_cast<int32_t>(start);
   out->days = static_cast<int32_t>((end - start) / 86400);

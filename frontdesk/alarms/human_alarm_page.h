@@ -97,6 +97,10 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void SetText(const wchar_t* name, const std::wstring& text);
   int NumberIn(const wchar_t* name) const;
   HWND OwnerWindow() const;
+  // Both date edits read at the current time of day; focus to the edit at
+  // fault when asked.
+  bool ReadDateEdits(const wchar_t* startName, const wchar_t* endName, bool focusOnError, int64_t* start,
+                     int64_t* end);
   void SelectTab(const wchar_t* button);
   void KillLinkTimer();
   void HighlightDate(const wchar_t** buttons, const wchar_t* chosen, const wchar_t** highlighted);
@@ -109,6 +113,8 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void FillOpRow(DirectUICore::CControlUI* row, const SdkHumanAlarmOp& entry);
   void ShowAlarmEmpty();
   void ShowSetData(bool withData);
+  // The shared paging bar of the plans and the log from an answer page.
+  void ShowSetPaging(const HumanAlarmPage& entry);
   void ShowAlarmDetail(const SdkHumanAlarmInfo& alarm);
   void TypedDate(const wchar_t* edit, bool opLog);
   // Notifications.

@@ -161,6 +161,14 @@ void CHumanAlarm_AppPage::ShowSetData(bool withData) {
     SetShown(name, false);
 }
 
+void CHumanAlarm_AppPage::ShowSetPaging(const HumanAlarmPage& entry) {
+  const int last = (entry.nTotal + kPageSize - 1) / kPageSize;
+  SetText(L"edFaceSetNum", std::to_wstring(entry.nPageNo));
+  SetText(L"lbFaceSetTotalPage", std::to_wstring(last));
+  human_alarm_parts::SetPagerButtons(kHumanSetPager, last, entry.nPageNo,
+                                     [this](const wchar_t* name, bool on) { SetEnabled(name, on); });
+}
+
 LRESULT CHumanAlarm_AppPage::OnPlanList(WPARAM wParam, LPARAM, bool& handled) {
   if (!RootShown()) return 0;
   handled = true;
@@ -172,11 +180,7 @@ LRESULT CHumanAlarm_AppPage::OnPlanList(WPARAM wParam, LPARAM, bool& handled) {
   const bool withData = index >= 0 && entry.nTotal > 0;
   ShowSetData(withData);
   if (!withData) return 0;
-  const int last = (entry.nTotal + kPageSize - 1) / kPageSize;
-  SetText(L"edFaceSetNum", std::to_wstring(entry.nPageNo));
-  SetText(L"lbFaceSetTotalPage", std::to_wstring(last));
-  human_alarm_parts::SetPagerButtons(kHumanSetPager, last, entry.nPageNo,
-                                     [this](const wchar_t* name, bool on) { SetEnabled(name, on); });
+  ShowSetPaging(entry);
   if (auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(Find(L"chkHumanSetAll"))) all->SetCheck(false, false);
   std::vector<std::string> aliases;
   if (main) main->GetHumanSetAliases(&aliases);

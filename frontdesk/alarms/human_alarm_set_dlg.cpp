@@ -469,21 +469,7 @@ void CHumanAlarmSetDlg::OnUsers(DirectUICore::TNotifyUI&) {
 LRESULT CHumanAlarmSetDlg::OnUserList(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (wParam != 0) return 0;
-  HubletLogin* login = GetLoginPtr();
-  if (!login) return 0;
-  if (lParam == 1) {
-    roleGroups.clear();
-    if (std::vector<SdkUserInfo>* all = login->GetUserListExData()) receivers = *all;
-  } else {
-    roleGroups = HumanRoleGroups();
-  }
-  CUserSelDlg picker;
-  if (!picker.Create(GetHWND(), L"", WS_POPUP, 0)) return 0;
-  picker.SetSelectType(lParam == 1 ? 2 : 1, roleGroups, receivers, chosenIds);
-  picker.CenterWindow();
-  if (picker.ShowModal() != 1) return 0;
-  receivers = picker.chosenUsers;
-  chosenIds = picker.idsOrFlags;
+  if (!PickHumanReceivers(GetHWND(), lParam == 1, lParam == 1, &roleGroups, &receivers, &chosenIds)) return 0;
   if (DirectUICore::CControlUI* users = FindControl(L"lbHumanUsers")) {
     const std::wstring summary = ReceiverSummary();
     users->SetText(summary);

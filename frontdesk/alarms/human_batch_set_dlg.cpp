@@ -31,6 +31,26 @@ std::string HumanIdsText(const std::vector<int32_t>& ids) {
   return text;
 }
 
+bool PickHumanReceivers(HWND owner, bool extendedList, bool severalStores, std::vector<UserRoleGroup>* groups,
+                        std::vector<SdkUserInfo>* receivers, std::vector<int32_t>* chosenIds) {
+  HubletLogin* login = GetLoginPtr();
+  if (!login) return false;
+  if (extendedList) {
+    groups->clear();
+    if (std::vector<SdkUserInfo>* all = login->GetUserListExData()) *receivers = *all;
+  } else {
+    *groups = HumanRoleGroups();
+  }
+  CUserSelDlg picker;
+  if (!picker.Create(owner, L"", WS_POPUP, 0)) return false;
+  picker.SetSelectType(severalStores ? 2 : 1, *groups, *receivers, *chosenIds);
+  picker.CenterWindow();
+  if (picker.ShowModal() != 1) return false;
+  *receivers = picker.chosenUsers;
+  *chosenIds = picker.idsOrFlags;
+  return true;
+}
+
 std::vector<UserRoleGroup> HumanRoleGroups() {
   std::vector<UserRoleGroup> groups;
   HubletLogin* login = GetLoginPtr();
@@ -159,21 +179,7 @@ void CHumanBatchSetDlg::OnUsers(DirectUICore::TNotifyUI&) {
 LRESULT CHumanBatchSetDlg::OnUserList(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (wParam != 0) return 0;
-  HubletLogin* login = GetLoginPtr();
-  if (!login) return 0;
-  CUserSelDlg picker;
-  if (planIds_.size() != 1) {
-    roleGroups.clear();
-    if (std::vector<SdkUserInfo>* all = login->GetUserListExData()) receivers = *all;
-  } else {
-    roleGroups = HumanRoleGroups();
-  }
-  if (!picker.Create(GetHWND(), L"", WS_POPUP, 0)) return 0;
-  picker.SetSelectType(lParam == 1 ? 2 : 1, roleGroups, receivers, chosenIds);
-  picker.CenterWindow();
-  if (picker.ShowModal() != 1) return 0;
-  receivers = picker.chosenUsers;
-  chosenIds = picker.idsOrFlags;
+  if (!PickHumanReceivers(GetHWND(), planIds_.size() != 1, lParam == 1, &roleGroups, &receivers, &chosenIds)) return 0;
   if (DirectUICore::CControlUI* users = FindControl(L"lbHumanUsers")) {
     const std::wstring summary = ReceiverSummary();
     users->SetText(summary);

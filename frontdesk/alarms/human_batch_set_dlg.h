@@ -62,3 +62,8 @@ class CHumanBatchSetDlg : public DirectUICore::CAppWindow {
 std::string HumanIdsText(const std::vector<int32_t>& ids);
 // The role groups of the store's user list as the login module holds them.
 std::vector<UserRoleGroup> HumanRoleGroups();
+// Runs the receiver picker over the extended user list or the store's role
+// groups (type 2 for receivers of several stores, else 1); true on OK, with
+// the choice taken over.
+bool PickHumanReceivers(HWND owner, bool extendedList, bool severalStores, std::vector<UserRoleGroup>* groups,
+                        std::vector<SdkUserInfo>* receivers, std::vector<int32_t>* chosenIds);
