@@ -139,6 +139,8 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void OnPlanFilter(DirectUICore::TNotifyUI& msg);
   void OnSearchFocus(DirectUICore::TNotifyUI& msg);
   void OnSearchBlur(DirectUICore::TNotifyUI& msg);
+  // The search edits refuse "&", "#" and "%".
+  void OnSearchTyped(DirectUICore::TNotifyUI& msg);
   void OnSelectAllPlans(DirectUICore::TNotifyUI& msg);
   void OnPlanChecked(DirectUICore::TNotifyUI& msg);
   void OnBatch(DirectUICore::TNotifyUI& msg);

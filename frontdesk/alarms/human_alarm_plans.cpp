@@ -321,6 +321,13 @@ void CHumanAlarm_AppPage::OnSearchBlur(DirectUICore::TNotifyUI& msg) {
   if (placeholder && HumanPlanTrim(msg.sender->GetText()).empty()) msg.sender->SetText(LangText(placeholder));
 }
 
+void CHumanAlarm_AppPage::OnSearchTyped(DirectUICore::TNotifyUI& msg) {
+  std::wstring text = msg.sender->GetText();
+  const size_t before = text.size();
+  std::erase_if(text, [](wchar_t ch) { return ch == L'&' || ch == L'#' || ch == L'%'; });
+  if (text.size() != before) msg.sender->SetText(text);
+}
+
 void CHumanAlarm_AppPage::OnSelectAllPlans(DirectUICore::TNotifyUI& msg) {
   auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(msg.sender);
   auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listFaceAlarmSet"));

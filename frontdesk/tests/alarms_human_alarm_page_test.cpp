@@ -422,6 +422,9 @@ TEST_F(FrontdeskHumanAlarmPageTest, PlanRowsAndBatchButtonsFollowTheCheckedPlans
   EXPECT_EQ(hub().main().humanPlanChanges.back(), "State 1,2 1");
   EXPECT_FALSE(ui().Enabled(L"btnHumanBatchMore")) << "batch buttons wait for the next check";
 
+  host_->FindControl(L"EditHumanStoreSearch")->SetText(L"");
+  ASSERT_TRUE(ui().Type(L"EditHumanStoreSearch", L"50% #1 & 2"));
+  EXPECT_EQ(ui().Text(L"EditHumanStoreSearch"), L"50 1  2") << "the search refuses & # %";
   host_->FindControl(L"EditHumanStoreSearch")->SetText(L"North & South");
   Notify(L"BtnHumanStoreSearch", L"click");
   EXPECT_STREQ(hub().main().humanPlanQueries.back().store_name, "North & South");
