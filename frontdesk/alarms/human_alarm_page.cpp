@@ -5,6 +5,7 @@
 
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
+#include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
@@ -20,9 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 
 #include "alarms/human_alarm_dates.h"
 #include "alarms/human_alarm_detail_show.h"
+#include "alarms/human_alarm_marked_picture.h"
 #include "alarms/human_alarm_page_parts.h"
 #include "alarms/human_deal_dlgs.h"
 #include "shell/app_context.h"
@@ -670,8 +673,16 @@ LRESULT CHumanAlarm_AppPage::OnWidgetState(WPARAM, LPARAM lParam, bool& handled)
   }
   const SdkHumanAlarmInfo* alarm = FindAlarm(deal.alarm_id);
   if (!alarm) return 0;
-  // The main window takes the picture the row's tile loaded (or loads it).
   const SdkHumanAlarmInfo copy = *alarm;
+  // The row's tile fetched the picture off this thread; the framed copy is
+  // made from it here. Without it the main window uses the plain picture.
+  HubletCfg* config = GetConfigPtr();
+  const std::string folder = config ? config->GetHumanPicPath() : std::string();
+  const std::string picture = folder + std::to_string(copy.id) + ".jpg";
+  const std::string marked = folder + std::to_string(copy.id) + "_1.jpg";
+  std::error_code unreadable;
+  if (!folder.empty() && std::filesystem::exists(picture, unreadable) && !std::filesystem::exists(marked, unreadable))
+    human_alarm::SaveMarkedAlarmPicture(picture, marked, copy);
   AppContext* context = GetAppContext();
   if (context && context->hMainWnd)
     ::SendMessageW(context->hMainWnd, WM_UI_HUMAN_ALARM_SNAPSHOT, reinterpret_cast<WPARAM>(&copy),

@@ -2,16 +2,21 @@
 // table and the batch JSON, the batch dialog's save, the offline and
 // result dialogs, and the rule dialog's store chain and its re-enabling
 // after a failed save, driven through the page's answers.
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/gfx/image_codec.h>
+#include <vexor/gfx/picture.h>
 #include <vexor/directui/button.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "alarms/human_alarm_page.h"
+#include "alarms/human_alarm_marked_picture.h"
 #include "alarms/human_alarm_periods.h"
 #include "alarms/human_alarm_set_dlg.h"
 #include "alarms/human_batch_set_dlg.h"
@@ -67,6 +72,30 @@ TEST(FrontdeskHumanAlarmPeriods, BatchTimesAreAJsonArrayWithoutSpaces) {
   EXPECT_EQ(human_alarm::PeriodsJson({HumanPeriod(8, 0, 12, 0), HumanPeriod(13, 0, 17, 0), HumanPeriod(18, 0, 20, 0)}),
             R"([{"s_tm":"08:00","e_tm":"12:00"},{"s_tm":"13:00","e_tm":"17:00"},{"s_tm":"18:00","e_tm":"20:00"}])");
   EXPECT_EQ(human_alarm::PeriodsJson({}), "[]");
+}
+
+TEST(FrontdeskHumanAlarmPicture, TheEventPictureCarriesTheFramesClippedToThePicture) {
+  const std::string folder = vexbase::DataFolder();
+  const std::string source = folder + "HumanAlarmPictureSource.jpg";
+  const std::string target = folder + "HumanAlarmPictureTarget.jpg";
+  ASSERT_TRUE(vexgfx::Picture(64, 48, 0xFF808080).SaveJpeg(source));
+  SdkHumanAlarmInfo alarm{};
+  alarm.rect_count = 12;  // more than there are
+  alarm.rects[0] = {4, 6, 20, 30};
+  alarm.rects[1] = {50, 40, 100, 100};  // runs off the picture
+  ASSERT_TRUE(human_alarm::SaveMarkedAlarmPicture(source, target, alarm));
+  const std::optional<vexgfx::Surface> marked = vexgfx::LoadImageFile(target);
+  ASSERT_TRUE(marked.has_value());
+  auto red = [&](int x, int y) {
+    const uint32_t p = marked->GetPixel(x, y);
+    return ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 90;
+  };
+  EXPECT_TRUE(red(4, 20)) << "left edge of the first frame";
+  EXPECT_TRUE(red(14, 35)) << "bottom edge";
+  EXPECT_FALSE(red(14, 20)) << "inside the frame";
+  EXPECT_TRUE(red(63, 44)) << "the clipped frame's right edge is the picture's";
+  EXPECT_FALSE(red(30, 2));
+  EXPECT_FALSE(human_alarm::SaveMarkedAlarmPicture(folder + "HumanAlarmPictureMissing.jpg", target, alarm));
 }
 
 class FrontdeskHumanAlarmDialogsTest : public FrontdeskUiTest {

@@ -7,10 +7,12 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
+#include <vexor/gfx/picture.h>
 #include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "ui/picture_load_queue.h"
 #include "ui/picture_tiles.h"
 #include "video/event_dlg.h"
+#include "video/snap_shot_dlg.h"
 
 namespace {
 
@@ -349,6 +352,18 @@ TEST_F(FrontdeskHumanAlarmPageTest, RowActionsOpenTheDetailDealAndLookUp) {
 
   ClickControl(RowControl(L"listFaceAlarm", 2, L"btnCreateEvent"));
   EXPECT_TRUE(hub().Called("HubletQzSdk.CheckStoreWidget"));
+
+  // The widget is usable: the event's picture gets the alarm's frames.
+  const std::string folder = hub().config().GetHumanPicPath();
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(vexgfx::Picture(64, 48, 0xFF808080).SaveJpeg(folder + "302.jpg"));
+  SdkStoreWidgetParam usable{};
+  usable.nStoreId = 2001;
+  usable.nCaller2 = 302;
+  Send(WM_UI_WIDGET_STATE_HUMAN_PAGE, 0, reinterpret_cast<LPARAM>(&usable));
+  EXPECT_TRUE(std::filesystem::exists(folder + "302_1.jpg"));
+  EXPECT_NE(CSnapShotDlg::Get(), nullptr) << "the snapshot dialog is made ready";
+  CSnapShotDlg::Destroy();
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, LinkTabStartsTheHostOnceHalfASecondAfterTheLastClick) {
