@@ -21,6 +21,7 @@
 #include "alarms/human_alarm_set_dlg.h"
 #include "alarms/human_batch_set_dlg.h"
 #include "alarms/human_deal_dlgs.h"
+#include "devices/monitor_ref_list.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
@@ -28,6 +29,7 @@
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "ui/store_manager_dlgs.h"
+#include "ui/store_sel_dlg.h"
 
 namespace {
 
@@ -375,6 +377,44 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAn
   EXPECT_TRUE(enabledAfterRefusal) << "a refused save takes input again";
   EXPECT_EQ(hub().main().updatedManagers.size(), 1u);
   EXPECT_TRUE(::IsWindowEnabled(rule->GetHWND())) << "the rule dialog is usable after the editor";
+}
+
+TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndForNewPlansOnlyOpenChannels) {
+  ThreeStores();
+  std::vector<SdkChannelInfo> offered;
+  for (int i = 0; i < 3; ++i) {
+    SdkChannelInfo channel{};
+    channel.nStoreId = 101 + i;
+    channel.nDeviceAutoId = 500 + i;
+    channel.nChannelId = 1;
+    channel.nChannelStatus = i == 2 ? 0 : 1;
+    vexbase::CopyToField("CAM-" + std::to_string(101 + i), channel.achSerial, sizeof(channel.achSerial));
+    offered.push_back(channel);
+  }
+  {
+    std::lock_guard<std::mutex> hold(hub().device().listLock);
+    hub().device().channelBatches.push_back({offered, false});
+  }
+  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
+  ASSERT_NE(dialog, nullptr);
+  dialog->NewSetting({101});
+  ClickIn(dialog, L"btnHumanStores");
+  EXPECT_TRUE(hub().Called("HubletDevice.GetWidgetChannelList"));
+  EXPECT_FALSE(::IsWindowEnabled(dialog->GetHWND())) << "waiting for the channels";
+  std::vector<bool> shown;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* picker = dynamic_cast<CStoreSelDlg*>(&window);
+    ASSERT_NE(picker, nullptr);
+    auto* tree = dynamic_cast<CMonitorRefList*>(picker->FindControl(L"MointorList"));
+    ASSERT_NE(tree, nullptr);
+    for (int store : {101, 102, 103}) shown.push_back(tree->FindNode(std::to_wstring(store)) != nullptr);
+    picker->Close(2);
+  });
+  ::SendMessageW(dialog->GetHWND(), WM_UI_WIDGET_CHANNEL_LIST, 0, 0);
+  ui().Pump();
+  EXPECT_TRUE(::IsWindowEnabled(dialog->GetHWND()));
+  EXPECT_EQ(shown, (std::vector<bool>{false, true, false})) << "101 is left out, 103 is not open";
+  EXPECT_EQ(dialog->SingleStore(), 0) << "a new plan's stores come from the picker";
 }
 
 }  // namespace
