@@ -27,6 +27,7 @@
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
 #include "ui/picture_tiles.h"
+#include "ui/store_list_dlg.h"
 #include "video/event_dlg.h"
 #include "video/snap_shot_dlg.h"
 
@@ -279,6 +280,26 @@ TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefault
   ASSERT_TRUE(ui().Click(L"chkProcess"));
   Layout();
   EXPECT_EQ(hub().main().humanAlarmQueries.back().is_deal, 1);
+}
+
+TEST_F(FrontdeskHumanAlarmPageTest, ChosenStoresNameTheCountAndGoWithTheQuery) {
+  page_->ResetAlarmFilters();
+  hub().main().humanAlarmPaging = HumanAlarmPage{};
+  int mode = -1;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
+    ASSERT_NE(picker, nullptr);
+    mode = picker->mode;
+    picker->chosenStores = {2001, 2003};
+    picker->Close(1);
+  });
+  ASSERT_TRUE(ui().Click(L"btnHumanStores"));
+  Layout();
+  EXPECT_EQ(mode, CStoreListDlg::kModeAlarm);
+  EXPECT_EQ(ui().Text(L"lbHumanStores"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
+  ASSERT_FALSE(hub().main().humanAlarmStoreTexts.empty());
+  EXPECT_EQ(hub().main().humanAlarmStoreTexts.back(), "2001,2003");
+  EXPECT_EQ(hub().main().humanAlarmQueries.back().page_num, 1);
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsReduced) {
