@@ -30,6 +30,7 @@
 #include "ui/lang_text.h"
 #include "ui/store_manager_dlgs.h"
 #include "ui/store_sel_dlg.h"
+#include "devices/user_sel_dlg.h"
 
 namespace {
 
@@ -415,6 +416,35 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndFo
   EXPECT_TRUE(::IsWindowEnabled(dialog->GetHWND()));
   EXPECT_EQ(shown, (std::vector<bool>{false, true, false})) << "101 is left out, 103 is not open";
   EXPECT_EQ(dialog->SingleStore(), 0) << "a new plan's stores come from the picker";
+}
+
+TEST_F(FrontdeskHumanAlarmDialogsTest, OnePlanTakesItsReceiversFromThePickerAndSendsTheirIds) {
+  CHumanBatchSetDlg* batch = CHumanBatchSetDlg::ShowBatchSet(host_->GetHWND(), 1, {3});
+  ASSERT_NE(batch, nullptr);
+  ClickIn(batch, L"btnHumanUsers");
+  EXPECT_TRUE(hub().Called("HubletLogin.GetUserList")) << "one plan: its store's role list";
+  bool pickerRan = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* picker = dynamic_cast<CUserSelDlg*>(&window);
+    ASSERT_NE(picker, nullptr);
+    SdkUserInfo ann{};
+    ann.dwUserId = 41;
+    vexbase::CopyToField("Ann", ann.achUserName, sizeof(ann.achUserName));
+    SdkUserInfo bob{};
+    bob.dwUserId = 42;
+    vexbase::CopyToField("Bob", bob.achUserName, sizeof(bob.achUserName));
+    picker->chosenUsers = {ann, bob};
+    pickerRan = true;
+    picker->Close(1);
+  });
+  ::SendMessageW(batch->GetHWND(), WM_UI_USER_LIST, 0, 0);
+  ui().Pump();
+  EXPECT_TRUE(pickerRan);
+  EXPECT_EQ(In(batch, L"lbHumanUsers")->GetText(), L"Ann Bob ");
+  EXPECT_EQ(batch->Save(), 0);
+  EXPECT_EQ(hub().main().humanPlanChanges.back(), "User 3 41,42");
+  ::SendMessageW(batch->GetHWND(), WM_CLOSE, 0, 0);
+  ui().Pump();
 }
 
 }  // namespace
