@@ -70,6 +70,40 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkStoreTagInfo> storeTags;
   std::vector<SdkHumanStoreManager> managers2;
   std::vector<SdkHumanStoreManager> updatedManagers;
+  // Human alarms (fake_human_alarms.cpp): the one answer page of each list
+  // (index 0; its pRecords are set on reading), the plan camera names, and
+  // the queries and plan changes as asked ("State <ids> <state>", "Time
+  // <ids> <json>", "User <ids> <user ids>", "Delete <ids>").
+  int QueryHumanAlarm(const SdkHumanAlarmQueryParam* query, const char* storeIds) override;
+  int GetHumanAlarmPage(int index, HumanAlarmPage* out) override;
+  int QueryHumanAlarmSet(const SdkHumanAlarmSetQueryParam* query) override;
+  int GetHumanAlarmSetPage(int index, HumanAlarmPage* out) override;
+  int GetHumanSetAliases(std::vector<std::string>* out) override;
+  int QueryHumanAlarmOp(const SdkHumanAlarmOpQueryParam* query) override;
+  int GetHumanAlarmOpPage(int index, HumanAlarmPage* out) override;
+  int UpdateHumanAlarmSetState(const char* planIds, int state) override;
+  int UpdateHumanAlarmSetTime(const char* planIds, const char* executeTime) override;
+  int UpdateHumanAlarmSetUser(const char* planIds, const char* userIds) override;
+  int DeleteHumanAlarmSet(const char* planIds) override;
+  int AddHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
+                       const std::vector<SdkUserInfo>* users) override;
+  int UpdateHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
+                          const std::vector<SdkUserInfo>* users) override;
+  HumanAlarmPage humanAlarmPaging{};
+  std::vector<SdkHumanAlarmInfo> humanAlarms;
+  HumanAlarmPage humanPlanPaging{};
+  std::vector<SdkHumanAlarmSet> humanPlans;
+  std::vector<std::string> humanAliases;
+  HumanAlarmPage humanOpPaging{};
+  std::vector<SdkHumanAlarmOp> humanOps;
+  std::vector<SdkHumanAlarmQueryParam> humanAlarmQueries;
+  std::vector<std::string> humanAlarmStoreTexts;
+  std::vector<SdkHumanAlarmSetQueryParam> humanPlanQueries;
+  std::vector<SdkHumanAlarmOpQueryParam> humanOpQueries;
+  std::vector<std::string> humanPlanChanges;
+  std::vector<SdkHumanAlarmSet> addedHumanPlans;
+  std::vector<std::vector<SdkHumanAlarmSetDevice>> addedHumanCameras;
+  std::vector<SdkHumanAlarmSet> updatedHumanPlans;
   // The heat areas and heat-picture sizes of the devices, by serial.
   void GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) override;
   void GetHotPicData(const char* sn, SdkHotBkInfo* out) override;
