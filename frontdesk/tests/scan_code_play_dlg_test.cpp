@@ -377,6 +377,11 @@ TEST_F(FrontdeskScanPlayDlgTest, PlayerNoticesReachTheCellsTimelinesAndDeviceBut
   EXPECT_FALSE(dialog->Cell(0)->TipVisible());
   EXPECT_EQ(ScanCodePlayWnds::GetInstance()->windows[0].deviceSn, "");
 
+  SendMessageW(dlg, WM_UI_PLAYER_LOADED, VexHandleValue(dialog->Cell(0)->GetHWND()), 0);
+  EXPECT_EQ(dialog->Cell(0)->GetPlayStateCode(), kCellStopped);
+  SendMessageW(dlg, WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&playing), 0);
+  EXPECT_EQ(dialog->Cell(0)->GetPlayStateCode(), kCellPlayInfo);
+
   PlayWndInfo stranger = playing;
   stranger.hWnd = 0xBEEF;
   hub().qzsdk().scanPlayStarts.clear();
@@ -442,6 +447,53 @@ TEST_F(FrontdeskScanPlayDlgTest, ScreenButtonsAndClosingHideTheDialogAndStopEver
   EXPECT_EQ(GetScanCodePlayDlg(), dialog) << "the same dialog comes back";
   EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
   EXPECT_EQ(GetAppContext()->hScanCodePlayDlg, dialog->GetHWND());
+}
+
+TEST_F(FrontdeskScanPlayDlgTest, ADraggedTimelinePlaysItsCellsDeviceFromTheChosenTime) {
+  CScanCodeOverPlayDlg* dialog = HandOver(2);
+  SdkChannelInfo channel{};
+  channel.nDeviceAutoId = 12;
+  channel.nChannelId = 3;
+  std::strcpy(channel.achSerial, "SCAN-SN");
+  hub().device().channels["SCAN-SN"] = channel;
+  struct Case {
+    const char* what;
+    int cell;
+    const char* serial;
+    bool plays;
+  } const cases[] = {{"a known device", 0, "SCAN-SN", true},
+                     {"the other cell's timeline", 1, "SCAN-SN", true},
+                     {"a device the device module does not know", 0, "GONE", false}};
+  const uint32_t t = static_cast<uint32_t>(kFirstScan + 600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialog->Scale(c.cell)->SetDeviceSn(c.serial);
+    hub().qzsdk().scanPlayStarts.clear();
+    DirectUICore::TNotifyUI seek;
+    seek.type = L"scale_timechangedfinish";
+    seek.sender = dialog->Scale(c.cell);
+    seek.wParam = t;
+    seek.lParam = c.cell;
+    dialog->Notify(seek);
+    ASSERT_EQ(Starts().size(), c.plays ? 1u : 0u);
+    if (!c.plays) continue;
+    EXPECT_EQ(Starts()[0].window, dialog->Cell(c.cell)->GetHWND());
+    EXPECT_EQ(Starts()[0].time, t);
+    EXPECT_EQ(Starts()[0].storeId, 7);
+    EXPECT_EQ(Starts()[0].deviceAutoId, 12);
+    EXPECT_EQ(Starts()[0].channelId, 3);
+  }
+}
+
+TEST_F(FrontdeskScanPlayDlgTest, TheWindowsCloseOnlyHidesItAndStopsTheCells) {
+  CScanCodeOverPlayDlg* dialog = HandOver(1);
+  const int stops = hub().CallCount("HubletQzSdk.StopAlartPlayer");
+  SendMessageW(dialog->GetHWND(), WM_CLOSE, 0, 0);
+  ui().Pump();
+  EXPECT_TRUE(IsWindow(dialog->GetHWND()));
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopAlartPlayer"), stops + kScanPlayCellCount);
+  EXPECT_EQ(GetAppContext()->hScanCodePlayDlg, nullptr);
 }
 
 }  // namespace
