@@ -311,10 +311,10 @@ void CScanCodeOverPlayDlg::OnSearchFocus() {
   menu->ShowAt(anchor);
 }
 
+// A hidden tip is placed again when it is next shown.
 void CScanCodeOverPlayDlg::PlaceTips() {
   for (CScanWndUI* cell : cells_) {
-    if (!cell || !cell->GetHWND()) continue;
-    cell->UpdateTip(cell->TipVisible(), false);
+    if (cell && cell->TipVisible()) cell->UpdateTip(true, false);
   }
 }
 

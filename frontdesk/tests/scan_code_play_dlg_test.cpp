@@ -422,9 +422,19 @@ TEST_F(FrontdeskScanPlayDlgTest, ScreenButtonsAndClosingHideTheDialogAndStopEver
   EXPECT_FALSE(dialog->FindControl(L"BtnOneScreen")->IsEnabled());
   EXPECT_TRUE(dialog->FindControl(L"BtnFourScreen")->IsEnabled());
   EXPECT_EQ(change->GetBkImage(), L"file='BTN_SCREEN_CHANGE.png' source='65,0,130,65'");
+  DirectUICore::CControlUI* area = dialog->FindControl(L"VideoLayout");
+  ui().Pump();
+  EXPECT_GT(area->GetHeight(), 400);
+  const std::wstring shown = L"cellBox" + std::to_wstring(dialog->CurrentIndex());
+  EXPECT_EQ(dialog->FindControl(shown)->GetHeight(), area->GetHeight()) << "the current cell over the whole area";
+  for (int i = 0; i < kScanPlayCellCount; ++i)
+    EXPECT_EQ(dialog->FindControl(L"cellBox" + std::to_wstring(i))->IsVisible(), i == dialog->CurrentIndex());
   Click(dialog, L"BtnFourScreen");
   EXPECT_EQ(dialog->ScreenMode(), 4);
   EXPECT_TRUE(dialog->FindControl(L"cellBox3")->IsVisible());
+  ui().Pump();
+  EXPECT_EQ(dialog->FindControl(L"cellBox3")->GetHeight(), (area->GetHeight() - 4) / 2);
+  EXPECT_EQ(dialog->Cell(3)->GetHeight(), dialog->FindControl(L"cellBox3")->GetHeight() - 40) << "over its timeline";
 
   Busy(dialog, 1, 12);
   SendMessageW(dialog->GetHWND(), WM_UI_PLAY_START_RESULT,
