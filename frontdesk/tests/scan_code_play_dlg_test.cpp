@@ -175,6 +175,15 @@ TEST_F(FrontdeskScanPlayDlgTest, TheHandOverPlaysTheFirstScanFromTenSecondsBefor
     EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
     EXPECT_EQ(GetAppContext()->hScanCodePlayDlg, dialog->GetHWND());
     EXPECT_TRUE(ScanCodePlayWnds::GetInstance()->Contains(VexHandleValue(dialog->Cell(3)->GetHWND())));
+    DirectUICore::CControlUI* stateText = dialog->Cell(1)->FindWindowControl(L"TipText");
+    ASSERT_NE(stateText, nullptr);
+    if (c.devicesFirst) {
+      stateText->SetText(L"stale");
+      stateText->SetVisible(true);
+    } else {
+      EXPECT_EQ(stateText->GetText(), L"") << "the hand-over clears the cells' texts";
+      EXPECT_FALSE(stateText->IsVisible());
+    }
   }
 }
 
