@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cash/scan_code_over_play_dlg.h"
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_tip_dlg.h"
 #include "playback/local_date.h"
@@ -56,10 +57,19 @@ bool CScanCodeOverlay_AppPage::WriteExport(const std::wstring& path, const std::
   return static_cast<bool>(out);
 }
 
-// The playback dialog of a store's day takes these; until it is there the
-// page keeps nothing of them.
-void CScanCodeOverlay_AppPage::HandGoodsToPlayback(const SdkScanCommodityListInfo&, const SdkScanStoreItem&, bool) {}
-void CScanCodeOverlay_AppPage::HandDevicesToPlayback(const std::vector<OptionItem>&) {}
+// The playback dialog of a store's day takes these; it keeps its own
+// copies.
+void CScanCodeOverlay_AppPage::HandGoodsToPlayback(const SdkScanCommodityListInfo& goods, const SdkScanStoreItem& store,
+                                                   bool activate) {
+  CScanCodeOverPlayDlg* dialog = OpenScanCodePlayDlg();
+  if (!dialog) return;
+  dialog->SetScanData(goods.items, store);
+  dialog->ClearCellLabels();
+  dialog->Present(activate);
+}
+void CScanCodeOverlay_AppPage::HandDevicesToPlayback(const std::vector<OptionItem>& devices) {
+  if (CScanCodeOverPlayDlg* dialog = OpenScanCodePlayDlg()) dialog->FillDevices(devices);
+}
 
 // A chosen name without ".xls" keeps the chosen folder and takes the
 // default name; a file that cannot be written is reported, and only a

@@ -521,6 +521,19 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<ReplayCall> replayCalls;
   // The calls of one operation.
   std::vector<ReplayCall> ReplayCallsOf(const std::string& op) const;
+
+  // The scan-code playback dialog's play starts, in order, also recorded
+  // as "HubletQzSdk.StartPlayBack_ScanCode <store> <device> <channel>
+  // <time>" (fake_scan_playback.cpp).
+  int StartPlayBack_ScanCode(int storeId, int deviceAutoId, int channelId, HWND window, int64_t time) override;
+  struct ScanPlayStart {
+    int storeId = 0;
+    int deviceAutoId = 0;
+    int channelId = 0;
+    HWND window = nullptr;
+    int64_t time = 0;
+  };
+  std::vector<ScanPlayStart> scanPlayStarts;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
