@@ -159,6 +159,25 @@ TEST_F(FrontdeskReplayPlayTest, SwitchingModesAsksOnlyWhenACellIsInUseAndARefusa
   EXPECT_FALSE(Visible(L"BtnReClose"));
 }
 
+// The late reset after a switch (timer 5329) leaves what the group took
+// since: a device dropped and played within the second keeps its cell.
+TEST_F(FrontdeskReplayPlayTest, TheResetASecondAfterTheSwitchKeepsTheDevicesTheGroupTookSince) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnSynPlayback"));
+  ui().Pump();
+  ASSERT_EQ(GetAppContext()->nSyncPlayback, 1);
+  AddDevice("sn-s", 40);
+  SdkChannelInfo device = hub().device().channels["sn-s"];
+  Send(WM_UI_OPEN_REPLAY, reinterpret_cast<WPARAM>(&device), 0);
+  ASSERT_EQ(Scale(1)->GetDeviceSn(), "sn-s");
+  Plays(2, em_Playback);
+  Scale(3)->SetSourceMode(CVideoReplayPage::kSourceLocal);
+  ui().Advance(CVideoReplayPage::kAfterStopMs);
+  EXPECT_EQ(Scale(1)->GetDeviceSn(), "sn-s") << "the device given after the switch stays";
+  EXPECT_EQ(Scale(3)->GetSourceMode(), CVideoReplayPage::kSourceAll) << "an untouched cell is reset";
+  EXPECT_EQ(page.SplitCount(), 4);
+}
+
 struct FreeCellCase {
   const char* name;
   int current;
