@@ -2,6 +2,7 @@
 // seek, the mode switch), opening devices (free cells, drops) and its play
 // controls, on the fake business layer in the main window.
 #include <apigate/message_records.h>
+#include <apigate/store_records.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -581,6 +582,54 @@ TEST_F(FrontdeskReplayRestartTest, TheSpeedAnswerShowsTheSelectedCellsSpeed) {
   GetAppContext()->nSyncPlayback = 1;
   Send(WM_UI_PLAY_SPEED_RESULT, reinterpret_cast<WPARAM>(&other), 0);
   EXPECT_EQ(ui().Text(L"BtnReSpeed"), L"4X") << "the group's speed";
+}
+
+}  // namespace
+
+namespace {
+
+// The full-frame-rate box shows for a full-rate playback of a device that
+// can switch; its option adds the cell's channel to the full-rate set and
+// asks the speed again, capped at 2X in four cells; a device that cannot
+// switch shows no box.
+TEST_F(FrontdeskReplayRestartTest, TheFullFrameRateBoxShowsForADeviceThatCanSwitchAndItsOptionSwitches) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  page.SelectCell(Cell(1));
+  ReplayWndList::GetInstance()->entries.clear();
+  PlayRequest fullRate{};
+  fullRate.nRecordSource = 3;
+  hub().qzsdk().playRequests[Cell(1)->GetHWND()] = {fullRate};
+  PlayWndInfo record = RecordIn(Cell(1)->GetHWND(), "sn-f", em_Playback);
+  record.nSpeedLevel = 3;
+  hub().qzsdk().playStates[Cell(1)->GetHWND()] = record;
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 1);
+  page.UpdateFullFrameRateBox();
+  EXPECT_FALSE(Visible(L"htFullFrameRate")) << "the device cannot switch";
+  EXPECT_FALSE(page.SetFullFrameRate(Cell(1), true));
+
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 2);
+  page.UpdateFullFrameRateBox();
+  ASSERT_TRUE(Visible(L"htFullFrameRate"));
+  EXPECT_FALSE(ui().Selected(L"BtnFullFrameRate"));
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  ui().Pump();
+  ASSERT_EQ(ReplayWndList::GetInstance()->entries.size(), 1u) << "the channel is in the full-rate set";
+  ASSERT_FALSE(CallsOf("PlaybackControl").empty());
+  EXPECT_EQ(CallsOf("PlaybackControl").back().first, 2) << "8X capped at 2X in four cells";
+  EXPECT_EQ(CallsOf("PlaybackControl").back().second, 1);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FULL_FRAMERATE_TIP"));
+  page.UpdateFullFrameRateBox();
+  EXPECT_TRUE(ui().Selected(L"BtnFullFrameRate")) << "the box shows the set";
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  ui().Pump();
+  EXPECT_TRUE(ReplayWndList::GetInstance()->entries.empty());
+  EXPECT_EQ(CallsOf("PlaybackControl").back().second, 0);
+
+  fullRate.nRecordSource = 1;
+  hub().qzsdk().playRequests[Cell(1)->GetHWND()] = {fullRate};
+  EXPECT_EQ(page.CheckFullFrameRate(Cell(1), false), 0) << "not a full-rate playback";
 }
 
 }  // namespace
