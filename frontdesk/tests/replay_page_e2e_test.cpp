@@ -150,29 +150,10 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
   // business layer of one test, and its clip would then play without sound.
   const cloudsim::Device* device = OnlineDevice(3);
   ASSERT_NE(device, nullptr);
-  SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
-  const std::string key = channel.achSerial;
-  const int storeId = static_cast<int>(device->storeId);
-  const std::wstring serial = vexbase::Utf8ToWide(key);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
-                                kReplayPageWaitMs));
-  const std::vector<DragDeviceRecord> chain =
-      CMonitorPage::MakeDragChain(*OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial));
-  const RECT place = four->GetPos();
-  POINT screen{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-  ClientToScreen(main->GetHWND(), &screen);
-  SetCursorPos(screen.x, screen.y);
-  DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-  DWORD effect = 0;
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y),
-               reinterpret_cast<LPARAM>(&effect));
-  ASSERT_EQ(effect, 1u) << "cell 4 takes the device";
+  const std::string key = ChannelKeyOf(*device);
+  ASSERT_FALSE(key.empty());
+  ASSERT_TRUE(DropOnCell(main, four, *device)) << "cell 4 takes the device";
   EXPECT_EQ(page.CurrentCell(), four);
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data), reinterpret_cast<LPARAM>(&effect));
 
   // The play start binds the timeline, which asks the cloud list of the day.
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs)) << "bound";
