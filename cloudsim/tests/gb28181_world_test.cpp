@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vexor/base/clock.h>
+
 #include <string>
 
 namespace cloudsim {
@@ -50,6 +52,27 @@ TEST(CloudsimGb28181World, SeededPartsNameDevicesAndStoresOfTheirWorld) {
   ASSERT_TRUE(LoadWorldFile(std::string(CLOUDSIM_WORLDS_DIR) + "/small.json", &small, &error)) << error;
   EXPECT_EQ(small.listening.audio[1].fileSize, -1) << "an entry without a seeded size sends none";
   EXPECT_EQ(small.gb28181.recordings[2].unit, "mb");
+}
+
+// Seeded times not above 0 count back from the load, so the demonstration
+// camera's clips and the GB28181 device's own records are of the last hours.
+TEST(CloudsimGb28181World, TimesNotAboveZeroCountBackFromTheLoad) {
+  const std::string json = R"({"gb28181":{"recordings":[{"device_id":"Gb1","start":-7200,"end":-3600},
+    {"device_id":"Gb1","start":1700000000,"end":1700003600}]},
+    "listening":{"audio":[{"id":"a","bind_sn":"S","start":-1500,"duration":8}]}})";
+  World world;
+  std::string error;
+  const int64_t before = vexbase::Clock().WallTimeMs() / 1000;
+  ASSERT_TRUE(ParseWorld(json, &world, &error)) << error;
+  const int64_t after = vexbase::Clock().WallTimeMs() / 1000;
+  ASSERT_EQ(world.gb28181.recordings.size(), 2u);
+  EXPECT_GE(world.gb28181.recordings[0].start, before - 7200);
+  EXPECT_LE(world.gb28181.recordings[0].end, after - 3600);
+  EXPECT_EQ(world.gb28181.recordings[0].end - world.gb28181.recordings[0].start, 3600);
+  EXPECT_EQ(world.gb28181.recordings[1].start, 1700000000) << "a time above 0 is kept";
+  ASSERT_EQ(world.listening.audio.size(), 1u);
+  EXPECT_GE(world.listening.audio[0].start, before - 1500);
+  EXPECT_LE(world.listening.audio[0].start, after - 1500);
 }
 
 TEST(CloudsimGb28181World, WrongTypesAreNamed) {

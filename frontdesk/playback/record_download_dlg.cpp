@@ -23,6 +23,7 @@
 
 #include "playback/download_record_init.h"
 #include "playback/download_texts.h"
+#include "playback/time_dlg.h"
 #include "playback/tymbr_cache.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -77,6 +78,8 @@ UI_ON_NOTIFY(L"click", L"BtnBrowse", OnBtnBrowse)
 UI_ON_NOTIFY(L"click", L"BtnDownFile", OnBtnDownFile)
 UI_ON_NOTIFY(L"click", L"CBoxCustomTimer", OnCustomTimer)
 UI_ON_NOTIFY(L"itemselect", L"BtnChooseTime", OnChooseTime)
+UI_ON_NOTIFY(L"click", L"BtnChooseTimeBegin", OnTimeButton)
+UI_ON_NOTIFY(L"click", L"BtnChooseTimeEnd", OnTimeButton)
 UI_ON_NOTIFY(L"timer", L"CurDate", OnListTimer)
 UI_ON_MESSAGE(WM_UI_DOWNLOAD_RECORD_LIST, OnRecordList)
 UI_ON_MESSAGE(WM_UI_DOWNLOAD_REQUEST_FAILED, OnRequestFailed)
@@ -226,6 +229,25 @@ void CDownLoadDlg::OnDatePicked(const LocalSystemTime& picked) {
 
 void CDownLoadDlg::OnChooseTime(DirectUICore::TNotifyUI& msg) {
   if (const auto* picked = reinterpret_cast<const LocalSystemTime*>(msg.lParam)) OnDatePicked(*picked);
+}
+
+void CDownLoadDlg::OnTimeButton(DirectUICore::TNotifyUI& msg) {
+  if (!msg.sender) return;
+  const bool begin = msg.sender->GetName() == L"BtnChooseTimeBegin";
+  auto* dialog = new CTimeDlg();
+  if (!dialog->Create(GetHWND(), L"", WS_POPUP, WS_EX_TOOLWINDOW)) {
+    delete dialog;
+    return;
+  }
+  dialog->SetMode(begin ? CTimeDlg::kModeSpanStart : CTimeDlg::kModeSpanEnd);
+  dialog->SetLimitTime(begin ? end_ : begin_);
+  const LocalSystemTime& edited = begin ? begin_ : end_;
+  dialog->ShowTime(edited.wHour, edited.wMinute, edited.wSecond);
+  const RECT& button = msg.sender->GetPos();
+  POINT corner{button.left, button.bottom};
+  ClientToScreen(GetHWND(), &corner);
+  SetWindowPos(dialog->GetHWND(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog->ShowWindow(true, true);
 }
 
 LRESULT CDownLoadDlg::OnTimeSet(WPARAM wParam, LPARAM lParam, bool& handled) {

@@ -90,6 +90,9 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   void OnBtnDownFile(DirectUICore::TNotifyUI&);
   void OnCustomTimer(DirectUICore::TNotifyUI&);
   void OnChooseTime(DirectUICore::TNotifyUI& msg);
+  // The two time buttons open the time dialog on the end they name, held
+  // on the right side of the other end.
+  void OnTimeButton(DirectUICore::TNotifyUI& msg);
   void OnListTimer(DirectUICore::TNotifyUI& msg);
   LRESULT OnRecordList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRequestFailed(WPARAM wParam, LPARAM lParam, bool& handled);

@@ -2,6 +2,7 @@
 // and message dispatch, and the page-level messages.
 #include "playback/video_replay_page.h"
 
+#include <apigate/cash_records.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/button.h>
@@ -122,6 +123,7 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_MESSAGE(WM_UI_REPLAY_TIME, OnReplayTime)
   UI_ON_MESSAGE(WM_UI_HLS_NO_FRAME, OnHlsNoFrame)
   UI_ON_MESSAGE(WM_UI_REPLAY_LOADING, OnReplayLoading)
+  UI_ON_NOTIFY(L"click", kTymbrAudioButton, OnTymbrAudioButton)
   UI_ON_NOTIFY(L"click", L"BtnReplayTime", OnReplayTimeButton)
   UI_ON_NOTIFY(L"itemselect", L"BtnDate", OnDateSelected)
 UI_END_EVENT_TABLE()
@@ -394,7 +396,7 @@ bool CVideoReplayPage::NotifyListenBar(DirectUICore::TNotifyUI& msg) {
   if (name == L"vtTymbrItem" && msg.sender->GetTag() != 1) {
     msg.sender->SetBkColor(enter ? 0xFFFFF5FC : 0xFFFFFFFF);
     if (auto* item = dynamic_cast<DirectUICore::CContainerUI*>(msg.sender)) {
-      if (DirectUICore::CControlUI* button = item->FindSubControl(L"btnTymbrAudio")) button->SetVisible(enter);
+      if (DirectUICore::CControlUI* button = item->FindSubControl(kTymbrAudioButton)) button->SetVisible(enter);
     }
   } else if (name == L"tymbrAudio") {
     if (enter) {

@@ -9,6 +9,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ class CScaleTimeTipDlg;
 struct PlayWndInfo;
 struct SdkChannelInfo;
 struct SdkTymbrAudioItem;
+struct TradeInfo;
 
 // The custom classes of the page's layout: the cell "ReplayWnd" and the
 // timeline "ReplayScale" (names compared without case); null otherwise.
@@ -56,6 +58,8 @@ class CVideoReplayPage : public CBasePage {
   static constexpr int kSourceAll = 1;
   static constexpr int kSourceCloud = 2;
   static constexpr int kSourceLocal = 3;
+  // The button of a listening bar item (built in code, not in a layout).
+  static constexpr const wchar_t* kTymbrAudioButton = L"btnTymbrAudio";
 
   // A play-at-time request waiting behind the debounce (seconds since 1970;
   // pendingTime 0: nothing waits).
@@ -181,6 +185,12 @@ class CVideoReplayPage : public CBasePage {
   };
   static TymbrBarLook TymbrBarLookFor(size_t clips);
 
+  // The POS trade whose video starts in `window` at `t` (the trade search
+  // sets it): when that cell loads the video at that time, the trade goes to
+  // its overlay and is forgotten. Null: no trade waits.
+  void SetCurrentTrade(const TradeInfo& trade, HWND window, int64_t t);
+  const TradeInfo* CurrentTrade() const { return curTrade.get(); }
+
   // The time entry dialog over BtnReplayTime, its answer and the date picker.
   void ShowTimeDialog();
   void OnTimeEntered(const LocalSystemTime& entered);
@@ -260,6 +270,7 @@ class CVideoReplayPage : public CBasePage {
   void ResetCellForMode(int number);
   void OnPendingPlayTimer();
   void OnAfterStopTimer();
+  bool CellTakenSinceSwitch(int number) const;
   void PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, bool synchronous, int recorded);
   // Opening devices.
   bool CellIsFree(int number) const;
@@ -290,7 +301,14 @@ class CVideoReplayPage : public CBasePage {
   // Listening clips.
   LRESULT OnHlsNoFrame(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnReplayLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnTymbrAudioButton(DirectUICore::TNotifyUI& msg);
+  void MarkPlayingTymbrItems(UINT_PTR tag, const wchar_t* image, bool visible);
   int32_t nDragFormat = 0;
+  // The trade waiting for its video (its nKey the window) and that video's
+  // play time.
+  std::unique_ptr<TradeInfo> curTrade;
+  int64_t curTradeTime = 0;
+  void HandTradeToOverlay(CReplayWndUI* cell, const PlayWndInfo& record);
 
   DirectUICore::CContainerUI* pAppContainer = nullptr;
   CReplayWndUI* pCurCell = nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "playback/replay_scale_ui.h"
+#include "playback/calendar_strip.h"
 #include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
 #include "video/replay_wnd_ui.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr uint32_t kListeningJoinSeconds = 3;
 constexpr uint32_t kListeningHalfDay = 43200;
 constexpr DWORD kListeningOrange = 0xFFFF860D;
+constexpr UINT_PTR kListeningButtonPlaying = 1;
+constexpr UINT_PTR kListeningButtonPaused = 2;
+constexpr size_t kListeningIdBytes = 127;
 
 bool ListeningEmpty(const SdkTymbrAudioItem& clip) { return clip.id[0] == 0; }
 
@@ -66,7 +70,7 @@ DirectUICore::CContainerUI* MakeListeningItem(const SdkTymbrAudioItem& clip, boo
   start->SetText(ListeningClock(static_cast<int64_t>(clip.start_time) - clip.file_size));
   row->Add(start);
   auto* button = new DirectUICore::CButtonUI();
-  button->SetName(L"btnTymbrAudio");
+  button->SetName(CVideoReplayPage::kTymbrAudioButton);
   button->SetFixedWidth(16);
   button->SetFixedHeight(16);
   button->SetUserData(vexbase::Utf8ToWide(vexbase::FieldText(clip.id)));
@@ -158,6 +162,66 @@ void CVideoReplayPage::ShowTymbrBar(const PlayWndInfo& record) {
   pListenBar->SetPos(RECT{left, bottom - look.height, left + look.width, bottom});
   pListenBar->SetVisible(true);
   StartTimer(kTimerListenBar, kListenBarMs);
+}
+
+// The button of the bar's playing item pauses and resumes the sound with
+// the video; the button of another item plays that clip from the play time.
+void CVideoReplayPage::OnTymbrAudioButton(DirectUICore::TNotifyUI& msg) {
+  auto* button = dynamic_cast<DirectUICore::CButtonUI*>(msg.sender);
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!button || !player || !pCurCell || !pListenBar) return;
+  PlayWndInfo record{};
+  player->GetHwndPlayState(pCurCell->GetHWND(), &record);
+  if (record.nAudioState == 0 || record.emState != em_Playback) return;
+  playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex);
+  if (!scale) return;
+  std::vector<SdkTymbrAudioItem> clips;
+  const uint32_t t = static_cast<uint32_t>(record.llPlayTime);
+  if (ListeningEmpty(scale->GetCurrentTymbrAudio(t, &clips))) return;
+  const UINT_PTR tag = button->GetTag();
+  if (tag == kListeningButtonPlaying || tag == kListeningButtonPaused) {
+    const bool pause = tag == kListeningButtonPlaying;
+    for (CReplayWndUI* cell : ControlTargets()) player->SetPausePlay(cell->GetHWND(), pause, 0);
+    MarkPlayingTymbrItems(pause ? kListeningButtonPaused : kListeningButtonPlaying,
+                          pause ? L"file='tymbrAudioStart.png'" : L"file='tymbrAudioPause.png'", true);
+    return;
+  }
+  const std::string id = vexbase::WideToUtf8(button->GetUserData()).substr(0, kListeningIdBytes);
+  const SdkTymbrAudioItem* chosen = nullptr;
+  for (const SdkTymbrAudioItem& clip : clips) {
+    if (vexbase::FieldText(clip.id) == id) chosen = &clip;
+  }
+  if (!chosen) return;
+  const SdkTymbrAudioItem clip = *chosen;
+  PlayTymbrClip(clip, vexbase::FieldText(record.achDeviceSn), t, pCurCell->GetHWND(), SourceOfButton());
+  MarkPlayingTymbrItems(0, L"file='tymbrAudioStart.png'", false);
+  scale->SetCurrentAudio(clip);
+  scale->SetAudioChoice(clip);
+  scale->SetDayTime(t);
+  LocalSystemTime date{};
+  UnixTimeToLocalTime(t, &date);
+  ShowCalendarDate(date, false);
+  if (pScaleBody) pScaleBody->Invalidate();
+}
+
+// The buttons of the bar's items marked playing (tag 1) take `tag` and
+// `image`; an item that no longer plays also turns white.
+void CVideoReplayPage::MarkPlayingTymbrItems(UINT_PTR tag, const wchar_t* image, bool visible) {
+  for (int i = 0; i < pListenBar->GetCount(); ++i) {
+    auto* item = dynamic_cast<DirectUICore::CContainerUI*>(pListenBar->GetItemAt(i));
+    if (!item || item->GetTag() != kListeningButtonPlaying) continue;
+    if (!visible) item->SetBkColor(0xFFFFFFFF);
+    for (int k = 0; k < item->GetCount(); ++k) {
+      auto* row = dynamic_cast<DirectUICore::CContainerUI*>(item->GetItemAt(k));
+      for (int j = 0; row && j < row->GetCount(); ++j) {
+        auto* button = dynamic_cast<DirectUICore::CButtonUI*>(row->GetItemAt(j));
+        if (!button || button->GetName() != kTymbrAudioButton) continue;
+        button->SetTag(tag);
+        button->SetBkImage(image);
+        button->SetVisible(visible);
+      }
+    }
+  }
 }
 
 // The sound of the current clip ran out: the next clip follows.

@@ -2,6 +2,7 @@
 // cell, keeps the synchronous group's count, binds the cell's timeline to
 // the device that plays and asks for its records when the device or the
 // day changed; and the bottom bar's controls follow the current cell.
+#include <apigate/cash_records.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
@@ -96,7 +97,22 @@ void CVideoReplayPage::OnCellPlayEvent(const PlayWndInfo& record, int code) {
     if (cell == pCurCell) ShowCellDay(static_cast<uint32_t>(record.llPlayTime));
   } else if (code == 3 || code == 6) {
     BindTimelineOnStart(cell, record, code);
+  } else if (code == 7) {
+    HandTradeToOverlay(cell, record);
   }
+}
+
+void CVideoReplayPage::SetCurrentTrade(const TradeInfo& trade, HWND window, int64_t t) {
+  curTrade = std::make_unique<TradeInfo>(trade);
+  curTrade->nKey = static_cast<int32_t>(VexHandleValue(window));
+  curTradeTime = t;
+}
+
+void CVideoReplayPage::HandTradeToOverlay(CReplayWndUI* cell, const PlayWndInfo& record) {
+  if (!curTrade || static_cast<uint32_t>(curTrade->nKey) != record.hWnd || curTradeTime != record.llPlayTime) return;
+  cell->SetOverlayItems(*curTrade, true);
+  curTrade.reset();
+  curTradeTime = 0;
 }
 
 void CVideoReplayPage::OnPlayFailedInGroup(CReplayWndUI* cell) {

@@ -124,8 +124,10 @@ int CVideoReplayPage::QueryTymbrClips(uint32_t t, const std::string& key, CRepla
   SdkTymbrAudioListParam query{};
   CopyRecordsText(query.achQueryKey, sizeof query.achQueryKey, device.achSerial);
   CopyRecordsText(query.bind_sn, sizeof query.bind_sn, device.achDeviceId);
-  query.channel_id = device.nDeviceAutoId;
-  query.reserved = device.nChannelId;
+  // The service matches clips by the camera's channel; the device number
+  // rides along unread.
+  query.channel_id = device.nChannelId;
+  query.reserved = device.nDeviceAutoId;
   query.start_time = static_cast<int32_t>(t - kRecordsHalfDay);
   query.end_time = static_cast<int32_t>(t + kRecordsHalfDay);
   query.query_time = static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000);

@@ -302,13 +302,26 @@ void CVideoReplayPage::ResetCellForMode(int number) {
   scale->ResetDC();
 }
 
+// The switch reset every cell at once; a second later the group's cells
+// that took no device since are reset again. A cell given a device or
+// played since the switch keeps them.
 void CVideoReplayPage::OnAfterStopTimer() {
-  UpdatePlayControls(false, false);
+  bool taken = false;
+  for (int n = 1; n <= kCells; ++n) taken = taken || CellTakenSinceSwitch(n);
+  if (!taken) UpdatePlayControls(false, false);
   if (!Synchronous()) {
     if (pCurCell) pCurCell->Invalidate();
     return;
   }
-  for (int n = 1; n <= kCells; ++n) ResetCellForMode(n);
+  for (int n = 1; n <= kCells; ++n) {
+    if (!CellTakenSinceSwitch(n)) ResetCellForMode(n);
+  }
+  if (taken) return;
   ShowCalendarDate(calendar_strip::Today(), false);
   ShowPlayTime(0);
+}
+
+bool CVideoReplayPage::CellTakenSinceSwitch(int number) const {
+  playback::CReplayScaleUI* scale = Scale(number);
+  return (scale && !scale->GetDeviceSn().empty()) || (Cell(number) && PlayState(Cell(number)) != em_NoPlay);
 }

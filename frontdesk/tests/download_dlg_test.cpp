@@ -6,6 +6,7 @@
 #include <apigate/tymbr_api.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/edit.h>
 
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,9 @@ class FrontdeskDownloadDlgTest : public FrontdeskUiTest {
     std::vector<std::wstring> keys;
     for (const DownloadListRow& row : dialog_->rows()) keys.push_back(row.key);
     return keys;
+  }
+  DirectUICore::CEditUI* Edit(const wchar_t* name) {
+    return dynamic_cast<DirectUICore::CEditUI*>(ui().Find(name));
   }
   CDownLoadDlg* dialog_ = nullptr;
   HWND dialogWindow_ = nullptr;
@@ -174,6 +178,36 @@ TEST_F(FrontdeskDownloadDlgTest, AnAnswerForAnEarlierSpanIsDroppedAndTheShownSpa
                              {"early", "early.mp4", 2000000, kDlgDay + 60, kDlgDay + 120}};
   ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);
   EXPECT_EQ(RowKeys(), (std::vector<std::wstring>{L"late"}));
+}
+
+// The begin and end buttons open the time dialog on their end; a saved
+// time sets that end and asks its span, an end before the begin is refused
+// in the dialog.
+TEST_F(FrontdeskDownloadDlgTest, TheTimeButtonsOpenTheTimeDialogOnTheirEndAndItsAnswerSetsTheSpan) {
+  Open(0);
+  ui().Advance(2000);
+  ASSERT_TRUE(QueriesReach(1));
+  ASSERT_TRUE(ui().Click(L"BtnChooseTimeBegin"));
+  ui().Pump();
+  ASSERT_TRUE(ui().Visible(L"EditHour")) << "the time dialog opened";
+  EXPECT_EQ(ui().Text(L"EditHour"), L"00");
+  ASSERT_NE(Edit(L"EditHour"), nullptr);
+  Edit(L"EditHour")->SetText(L"08");
+  ASSERT_TRUE(ui().Click(L"BtnSave"));
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"BtnChooseTimeBegin"), L"08:00:00");
+  ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);  // the whole day's answer
+  ASSERT_TRUE(QueriesReach(2));
+  EXPECT_EQ(QueryTime(1, 336), kDlgDay + 8 * 3600) << "the span from the new begin";
+
+  ASSERT_TRUE(ui().Click(L"BtnChooseTimeEnd"));
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"EditHour"), L"23") << "opened on the end";
+  Edit(L"EditHour")->SetText(L"07");
+  ASSERT_TRUE(ui().Click(L"BtnSave"));
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_ENDTIME_GREATER_THAN_BEGINTIME")) << "an end before the begin";
+  EXPECT_EQ(ui().Text(L"BtnChooseTimeEnd"), L"23:59:59");
 }
 
 TEST_F(FrontdeskDownloadDlgTest, TickedFilesBecomeRecordTasksInTheDayFolderWithASafeName) {

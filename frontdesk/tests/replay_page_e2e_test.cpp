@@ -7,6 +7,7 @@
 #include <apigate/sdk_records.h>
 #include <hublet/hublet.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/drag_drop.h>
 #include <vexor/win32/windows.h>
@@ -17,16 +18,20 @@
 #include "devices/monitor_page.h"
 #include "devices/org_tree_cache.h"
 #include "playback/replay_scale_ui.h"
+#include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
+#include "shell/app_context.h"
 #include "video/replay_wnd_ui.h"
+#include "video/video_wnd_lists.h"
 #include "video_world_fixture.h"
 
 namespace {
 
 constexpr int kReplayPageWaitMs = 20000;
+constexpr int kReplayPageM3u8Service = 2;
 
 // The relayed play events of one window, as they reach the main window.
 struct ReplayPageEventLog {
@@ -43,12 +48,87 @@ struct ReplayPageEventLog {
 
 class FrontdeskReplayPageE2eTest : public VideoWorldTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
-  const cloudsim::Device* OnlineDevice() {
+  // The listening store lives as long as the process: a new one starts
+  // without clips.
+  void SetUp() override {
+    GetTymbrCache().ClearAudio("");
+    ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo")));
+  }
+  const cloudsim::Device* OnlineDevice(size_t skip = 0) {
     for (const cloudsim::Device& device : world_.devices) {
-      if (!device.channels.empty() && device.online != 0 && device.channels.front().status != 0) return &device;
+      if (!device.channels.empty() && device.online != 0 && device.channels.front().status != 0 && skip-- == 0) {
+        return &device;
+      }
     }
     return nullptr;
+  }
+  // The serial of the device's first channel as the business layer knows it.
+  static std::string ChannelKeyOf(const cloudsim::Device& device) {
+    SdkChannelInfo channel{};
+    GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
+                                  device.channels.front().channelId, &channel);
+    return channel.achSerial;
+  }
+  // Drags the device's channel from the device list over `cell` and drops
+  // it there; false when the cell refused it.
+  static bool DropOnCell(CMainWnd* main, CReplayWndUI* cell, const cloudsim::Device& device) {
+    const int storeId = static_cast<int>(device.storeId);
+    const std::wstring serial = vexbase::Utf8ToWide(ChannelKeyOf(device));
+    if (!PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
+                           kReplayPageWaitMs)) {
+      return false;
+    }
+    const std::vector<DragDeviceRecord> chain =
+        CMonitorPage::MakeDragChain(*OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial));
+    const RECT place = cell->GetPos();
+    POINT screen{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    ClientToScreen(main->GetHWND(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
+    DWORD effect = 0;
+    SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
+    SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y),
+                 reinterpret_cast<LPARAM>(&effect));
+    if (effect != 1) return false;
+    SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data),
+                 reinterpret_cast<LPARAM>(&effect));
+    return true;
+  }
+  // Opens the playback tab in four cells.
+  CVideoReplayPage* OpenFourCells() {
+    CMainWnd* main = CMainWnd::Current();
+    if (!main || !ui().Click(L"BtnRecordReplay")) return nullptr;
+    PumpUntilRealTime([] { return false; }, 50);
+    if (!ui().Click(L"BtnReFourScreen")) return nullptr;
+    PumpUntilRealTime([] { return false; }, 50);
+    return main->replayPage();
+  }
+  // Moves the timeline so that the time under its middle line is the
+  // first of `from`, `from` - 20, ... (down to `from` - 5400) that every
+  // timeline of `others` has a cloud record of too; 0 when none is.
+  static uint32_t CentreOnCloudRecord(CMainWnd* main, playback::CReplayScaleUI* timeline, uint32_t from,
+                                      const std::vector<playback::CReplayScaleUI*>& others) {
+    main->GetPaintManager().UpdateLayout();
+    const RECT box = timeline->GetPos();
+    for (uint32_t t = from; t > from - 5400; t -= 20) {
+      timeline->SetDayTime(t);
+      const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
+      bool everywhere = timeline->IsTimeInRecord(centre, CVideoReplayPage::kSourceCloud);
+      for (playback::CReplayScaleUI* other : others) {
+        everywhere = everywhere && other->IsTimeInRecord(centre, CVideoReplayPage::kSourceCloud);
+      }
+      if (everywhere) {
+        main->GetPaintManager().UpdateLayout();
+        return centre;
+      }
+    }
+    return 0;
+  }
+  static bool PlaysBackAt(CReplayWndUI* cell, uint32_t t) {
+    PlayWndInfo record{};
+    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
+    return record.emState == em_Playback && cell->LastState() == 8 && record.llPlayTime + 60 >= t &&
+           record.llPlayTime <= static_cast<int64_t>(t) + 60;
   }
 };
 
@@ -66,31 +146,14 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
   playback::CReplayScaleUI* timeline = page.Scale(4);
   ASSERT_TRUE(four && timeline && four->IsVisible());
 
-  const cloudsim::Device* device = OnlineDevice();
+  // Not the listening test's camera: a camera's media elements outlive the
+  // business layer of one test, and its clip would then play without sound.
+  const cloudsim::Device* device = OnlineDevice(3);
   ASSERT_NE(device, nullptr);
-  SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
-  const std::string key = channel.achSerial;
-  const int storeId = static_cast<int>(device->storeId);
-  const std::wstring serial = vexbase::Utf8ToWide(key);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
-                                kReplayPageWaitMs));
-  const std::vector<DragDeviceRecord> chain =
-      CMonitorPage::MakeDragChain(*OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial));
-  const RECT place = four->GetPos();
-  POINT screen{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-  ClientToScreen(main->GetHWND(), &screen);
-  SetCursorPos(screen.x, screen.y);
-  DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-  DWORD effect = 0;
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y),
-               reinterpret_cast<LPARAM>(&effect));
-  ASSERT_EQ(effect, 1u) << "cell 4 takes the device";
+  const std::string key = ChannelKeyOf(*device);
+  ASSERT_FALSE(key.empty());
+  ASSERT_TRUE(DropOnCell(main, four, *device)) << "cell 4 takes the device";
   EXPECT_EQ(page.CurrentCell(), four);
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data), reinterpret_cast<LPARAM>(&effect));
 
   // The play start binds the timeline, which asks the cloud list of the day.
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs)) << "bound";
@@ -140,6 +203,129 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
   EXPECT_LE(record.llPlayTime, static_cast<int64_t>(clicked) + 60) << "the segment holding the clicked time";
   EXPECT_GE(record.llPlayTime, static_cast<int64_t>(clicked) - 60);
   EXPECT_TRUE(ui().Visible(L"BtnRePause")) << "the play controls follow the loaded playback";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Synchronous playback: two channels dropped on cells 1 and 2 each get the
+// cloud records of two days; a double click on the first timeline seeks
+// both cells to the clicked time, and both load it.
+TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfRecordsAndSeekTogether) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(ui().Click(L"BtnSynPlayback"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nSyncPlayback != 0; }, kReplayPageWaitMs))
+      << "idle cells switch without a question";
+  // Two cameras without listening clips: the group plays their video only.
+  const cloudsim::Device* first = OnlineDevice(1);
+  const cloudsim::Device* second = OnlineDevice(2);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(DropOnCell(main, page->Cell(1), *first));
+  ASSERT_TRUE(DropOnCell(main, page->Cell(2), *second));
+  playback::CReplayScaleUI* one = page->Scale(1);
+  playback::CReplayScaleUI* two = page->Scale(2);
+  EXPECT_EQ(one->GetDeviceSn(), ChannelKeyOf(*first));
+  EXPECT_EQ(two->GetDeviceSn(), ChannelKeyOf(*second));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        return one->GetCloudState() == playback::CReplayScaleUI::kHasRecords &&
+               two->GetCloudState() == playback::CReplayScaleUI::kHasRecords;
+      },
+      kReplayPageWaitMs))
+      << "the two-day lists reached both timelines";
+  size_t twoDayLists = 0;
+  for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kReplayPageM3u8Service, "/video/history")) {
+    if (std::stoll(entry.request.Value("end_time")) - std::stoll(entry.request.Value("start_time")) == 172800) ++twoDayLists;
+  }
+  EXPECT_GE(twoDayLists, 2u) << "each cell asked two days";
+
+  const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  const uint32_t clicked = CentreOnCloudRecord(main, one, now - 1800, {two});
+  ASSERT_NE(clicked, 0u) << "a time both cells recorded";
+  ASSERT_TRUE(ui().DoubleClick(L"scale1"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(1), clicked) && PlaysBackAt(page->Cell(2), clicked); },
+                                kReplayPageWaitMs))
+      << "both cells play the clicked time";  EXPECT_EQ(page->Cell(3)->LastState(), 0) << "an empty cell of the group stays idle";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+}  // namespace
+
+namespace {
+
+bool ReplayLogNames(vexbase::DebugOutputCapture& capture, const std::string& clip) {
+  for (const std::string& line : capture.Lines()) {
+    if (line.find("_url:") != std::string::npos && line.find("/" + clip) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// In-store listening: the camera with a bound listening device shows its
+// clips; playing at a clip's time plays the recorded video with the clip's
+// sound beside it, and when the sound runs out the next clip of the same
+// listening device is handed to the window's audio link.
+TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClipFollowsOnItsEnd) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* camera = world_.FindDevice(50001);
+  ASSERT_NE(camera, nullptr);
+  const cloudsim::ListeningAudio* playing = nullptr;
+  const cloudsim::ListeningAudio* next = nullptr;
+  for (const cloudsim::ListeningAudio& clip : world_.listening.audio) {
+    if (clip.id == "demo-audio-2") playing = &clip;
+    if (clip.id == "demo-audio-3") next = &clip;
+  }
+  ASSERT_TRUE(playing && next) << "the world's two recent clips of the camera";
+  const std::string key = ChannelKeyOf(*camera);
+  CReplayWndUI* cell = page->Cell(1);
+  playback::CReplayScaleUI* timeline = page->Scale(1);
+  ASSERT_TRUE(DropOnCell(main, cell, *camera));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs)) << "bound";
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        std::vector<SdkTymbrAudioItem> clips;
+        return timeline->GetAudioState() == playback::CReplayScaleUI::kHasRecords &&
+               timeline->GetDeviceState() != playback::CReplayScaleUI::kUnknown &&
+               GetTymbrCache().GetAudioInRange(key, clips, static_cast<uint32_t>(playing->start),
+                                               static_cast<uint32_t>(next->start + next->duration)) == 2;
+      },
+      kReplayPageWaitMs))
+      << "the listening list and the device's own records reached the timeline" << timeline->GetAudioState() << " "
+      << timeline->GetDeviceState() << " " << timeline->GetCloudState() << " "
+      << sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").size();
+  vexbase::DebugOutputCapture capture;
+  const uint32_t t = static_cast<uint32_t>(playing->start + 2);
+  ASSERT_EQ(page->PlayAtTime(1, t), 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, t) && ReplayLogNames(capture, "listen.aac"); },
+                                kReplayPageWaitMs))
+      << "the video plays and the clip's sound is handed to the audio link" << [&] {
+           PlayWndInfo r{};
+           GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &r);
+           std::string all = "state " + std::to_string(r.emState) + " last " + std::to_string(cell->LastState()) + " t " +
+                             std::to_string(r.llPlayTime) + " want " + std::to_string(t) + " audio " +
+                             std::to_string(r.nAudioState) + " choice " + vexbase::FieldText(timeline->GetAudioChoice().id);
+           return all;
+         }();
+  PlayWndInfo record{};
+  GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
+  EXPECT_EQ(record.nAudioState, 1) << "the window has an audio link";
+  EXPECT_EQ(vexbase::FieldText(timeline->GetCurrentAudio().id), playing->id) << "the loaded clip is the current one";
+  EXPECT_FALSE(ReplayLogNames(capture, "listen-till.aac"));
+
+  // The sound ran out: the player module's notice, as its relay posts it.
+  PostMessageW(main->GetHWND(), WM_UI_HLS_NO_FRAME, reinterpret_cast<WPARAM>(cell->GetHWND()), 0);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ReplayLogNames(capture, "listen-till.aac"); }, kReplayPageWaitMs))
+      << "the next clip went to the audio link";
+  EXPECT_EQ(vexbase::FieldText(timeline->GetAudioChoice().id), next->id);
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 

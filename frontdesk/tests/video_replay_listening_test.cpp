@@ -2,7 +2,9 @@
 // out, where it starts, the bar's sizes and the sound played with a seek.
 #include <apigate/tymbr_api.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/paint_manager.h>
 
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ class FrontdeskReplayListeningTest : public ReplayPageFixture {
     hub().Script("HubletLogin.HasRight", 1);
     GetAppContext()->nSyncPlayback = 0;
   }
+  std::vector<FakeQzSdk::ReplayCall> CallsOf(const char* op) { return hub().qzsdk().ReplayCallsOf(op); }
   void TearDown() override {
     GetTymbrCache().ClearAudio("");
     ReplayPageFixture::TearDown();
@@ -145,6 +148,66 @@ TEST_F(FrontdeskReplayListeningTest, ALoadedPlaybackWithClipsShowsTheBarOverItsT
   EXPECT_EQ(bar->GetItemAt(2)->GetTag(), 1u) << "the clip that plays";
   ui().Advance(CVideoReplayPage::kListenBarMs);
   EXPECT_FALSE(bar->IsVisible()) << "hidden 10 s later";
+}
+
+// The bar's buttons: the playing item's pauses the cell and resumes it;
+// another item's plays that clip from the play time and becomes current.
+TEST_F(FrontdeskReplayListeningTest, TheBarsButtonsPauseAndResumeTheSoundAndPlayAnotherClipFromThePlayTime) {
+  ShownPage();
+  playback::CReplayScaleUI* scale = Scale(1);
+  scale->SetDeviceSn(kListenCamera);
+  scale->SetAudioState(0);
+  const std::vector<SdkTymbrAudioItem> clips = {ListenClipOf("p1", kListenEnd - 100, kListenEnd + 100, "BT-1"),
+                                                ListenClipOf("p2", kListenEnd - 50, kListenEnd + 100, "BT-2")};
+  std::vector<SdkTymbrAudioItem> bind;
+  GetTymbrCache().GetAudio(kListenCamera, bind);
+  GetTymbrCache().MergeAudio(kListenCamera, clips);
+  scale->SetCurrentAudio(clips[0]);
+  Plays(1, em_Playback, 1);
+  hub().qzsdk().playStates[Cell(1)->GetHWND()].llPlayTime = kListenEnd;
+  vexbase::CopyToField(kListenCamera, hub().qzsdk().playStates[Cell(1)->GetHWND()].achDeviceSn,
+                       sizeof hub().qzsdk().playStates[Cell(1)->GetHWND()].achDeviceSn);
+  SdkChannelInfo camera{};
+  vexbase::CopyToField(kListenCamera, camera.achSerial, sizeof camera.achSerial);
+  hub().device().channels[kListenCamera] = camera;
+  Send(WM_UI_PLAYER_LOADED, reinterpret_cast<WPARAM>(Cell(1)->GetHWND()));
+  auto* bar = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"tymbrAudio"));
+  ASSERT_TRUE(bar && bar->IsVisible() && bar->GetCount() == 2);
+  DirectUICore::CPaintManagerUI* manager = ui().ManagerOf(L"tymbrAudio");
+  ASSERT_NE(manager, nullptr);
+  auto buttonOf = [&](int item) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(
+        dynamic_cast<DirectUICore::CContainerUI*>(bar->GetItemAt(item))->GetItemAt(1));
+    return dynamic_cast<DirectUICore::CButtonUI*>(row->GetItemAt(1));
+  };
+  auto click = [&](DirectUICore::CButtonUI* button) {
+    manager->UpdateLayout();
+    const RECT place = button->GetPos();
+    return ui().ClickAt(*manager, POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+  };
+  DirectUICore::CButtonUI* playing = buttonOf(0);
+  ASSERT_TRUE(playing->IsVisible());
+  ASSERT_TRUE(click(playing));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.SetPausePlay 1"), 1) << "paused";
+  EXPECT_EQ(playing->GetTag(), 2u);
+  EXPECT_EQ(playing->GetBkImage(), L"file='tymbrAudioStart.png'");
+  ASSERT_TRUE(click(playing));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.SetPausePlay 0"), 1) << "resumed";
+  EXPECT_EQ(playing->GetTag(), 1u);
+  EXPECT_EQ(playing->GetBkImage(), L"file='tymbrAudioPause.png'");
+
+  // The other item's button, shown as under the mouse.
+  DirectUICore::CButtonUI* other = buttonOf(1);
+  other->SetVisible(true);
+  ASSERT_TRUE(click(other));
+  ASSERT_FALSE(hub().qzsdk().audioPlays.empty());
+  EXPECT_STREQ(hub().qzsdk().audioPlays.back().second.id, "p2");
+  ASSERT_FALSE(CallsOf("StartAudioWindow").empty());
+  EXPECT_EQ(CallsOf("StartAudioWindow").back().first, kListenEnd) << "from the play time";
+  EXPECT_STREQ(scale->GetCurrentAudio().id, "p2");
+  EXPECT_STREQ(scale->GetAudioChoice().id, "p2");
+  EXPECT_FALSE(playing->IsVisible()) << "the item that played no longer shows its button";
+  EXPECT_EQ(scale->GetCentreTime(), static_cast<uint32_t>(kListenEnd));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // seek, the mode switch), opening devices (free cells, drops) and its play
 // controls, on the fake business layer in the main window.
 #include <apigate/message_records.h>
+#include <apigate/store_records.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -157,6 +158,25 @@ TEST_F(FrontdeskReplayPlayTest, SwitchingModesAsksOnlyWhenACellIsInUseAndARefusa
   EXPECT_TRUE(hub().Called("HubletQzSdk.ClearRecordSegments"));
   EXPECT_TRUE(hub().Called("HubletMain.RemoveTymbrAudio"));
   EXPECT_FALSE(Visible(L"BtnReClose"));
+}
+
+// The late reset after a switch (timer 5329) leaves what the group took
+// since: a device dropped and played within the second keeps its cell.
+TEST_F(FrontdeskReplayPlayTest, TheResetASecondAfterTheSwitchKeepsTheDevicesTheGroupTookSince) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnSynPlayback"));
+  ui().Pump();
+  ASSERT_EQ(GetAppContext()->nSyncPlayback, 1);
+  AddDevice("sn-s", 40);
+  SdkChannelInfo device = hub().device().channels["sn-s"];
+  Send(WM_UI_OPEN_REPLAY, reinterpret_cast<WPARAM>(&device), 0);
+  ASSERT_EQ(Scale(1)->GetDeviceSn(), "sn-s");
+  Plays(2, em_Playback);
+  Scale(3)->SetSourceMode(CVideoReplayPage::kSourceLocal);
+  ui().Advance(CVideoReplayPage::kAfterStopMs);
+  EXPECT_EQ(Scale(1)->GetDeviceSn(), "sn-s") << "the device given after the switch stays";
+  EXPECT_EQ(Scale(3)->GetSourceMode(), CVideoReplayPage::kSourceAll) << "an untouched cell is reset";
+  EXPECT_EQ(page.SplitCount(), 4);
 }
 
 struct FreeCellCase {
@@ -424,6 +444,192 @@ TEST_F(FrontdeskReplayPlayTest, SpacePausesAndResumesAPlaybackCellOnlyAndCloseEm
   EXPECT_EQ(CallsOf("StopPlayerWindow").front().window, Cell(1)->GetHWND());
   EXPECT_EQ(Scale(1)->GetDeviceSn(), "");
   EXPECT_EQ(Scale(1)->GetCloudState(), playback::CReplayScaleUI::kUnknown);
+}
+
+}  // namespace
+
+namespace {
+
+class FrontdeskReplayRestartTest : public FrontdeskReplayPlayTest {
+ protected:
+  // A record the player module keeps of `serial` in `window`.
+  PlayWndInfo RecordIn(HWND window, const char* serial, int state, int storeId = 40) {
+    PlayWndInfo record{};
+    record.hWnd = VexHandleValue(window);
+    record.emState = state;
+    record.nStoreId = storeId;
+    record.nDeviceAutoId = 7;
+    record.nChannelIndex = 1;
+    vexbase::CopyToField(serial, record.achDeviceSn, sizeof record.achDeviceSn);
+    return record;
+  }
+};
+
+// A cell whose stream count was exceeded plays again at the rate type the
+// limit names (1000: high definition); a window that is no cell is left.
+TEST_F(FrontdeskReplayRestartTest, AStreamLimitRestartsTheCellAtTheRateTheLimitNames) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  AddDevice("sn-x", 40);
+  const struct {
+    LPARAM limit;
+    const char* rateCall;
+  } cases[] = {{1000, "HubletDevice.SetDeviceRateType sn-x 0"}, {500, "HubletDevice.SetDeviceRateType sn-x 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    page.SelectCell(Cell(1));
+    hub().qzsdk().playStates[Cell(3)->GetHWND()] = RecordIn(Cell(3)->GetHWND(), "sn-x", em_RVC);
+    const size_t before = hub().qzsdk().startedPlays.size();
+    Send(WM_UI_STREAM_LIMIT, reinterpret_cast<WPARAM>(Cell(3)->GetHWND()), c.limit);
+    EXPECT_EQ(hub().CallCount(c.rateCall), 1);
+    ASSERT_EQ(hub().qzsdk().startedPlays.size(), before + 1);
+    EXPECT_EQ(hub().qzsdk().startedPlays.back().serial, "sn-x");
+    EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(3)->GetHWND());
+    EXPECT_EQ(hub().qzsdk().startedPlays.back().mode, 1);
+    EXPECT_EQ(page.CurrentCell(), Cell(3)) << "the restarted cell is selected";
+  }
+  const size_t before = hub().qzsdk().startedPlays.size();
+  Send(WM_UI_STREAM_LIMIT, reinterpret_cast<WPARAM>(Main()), 1000);
+  EXPECT_EQ(hub().qzsdk().startedPlays.size(), before) << "not a cell of the page";
+}
+
+// Restoring after the video message box replays the saved live and
+// playback windows of online devices whose channel is idle, each in the
+// next free cell; tours, offline devices, playing channels and windows of
+// other pages stay as they are.
+TEST_F(FrontdeskReplayRestartTest, RestoreReplaysTheSavedPlaysOfIdleOnlineChannelsInFreeCells) {
+  ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  AddDevice("sn-a", 40);
+  AddDevice("sn-c", 41);
+  AddDevice("sn-off", 42);
+  hub().device().channels["sn-off"].nChannelStatus = 0;
+  AddDevice("sn-busy", 43);
+  Plays(1, em_Playback);
+  hub().qzsdk().playStates[Cell(4)->GetHWND()] = RecordIn(Cell(4)->GetHWND(), "sn-busy", em_RVC, 43);
+  hub().qzsdk().savedPlays = {RecordIn(Cell(1)->GetHWND(), "sn-a", em_Playback),
+                              RecordIn(Cell(2)->GetHWND(), "sn-off", em_RVC, 42),
+                              RecordIn(Cell(2)->GetHWND(), "sn-a", em_GroupTour),
+                              RecordIn(Main(), "sn-a", em_Playback),
+                              RecordIn(Cell(3)->GetHWND(), "sn-busy", em_RVC, 43),
+                              RecordIn(Cell(3)->GetHWND(), "sn-c", em_RVC, 41)};
+  const LRESULT answer = Send(WM_UI_MSGBOX_REPLAY2);
+  EXPECT_EQ(answer, 0);
+  ASSERT_EQ(hub().qzsdk().startedPlays.size(), 2u);
+  EXPECT_EQ(hub().qzsdk().startedPlays[0].serial, "sn-a");
+  EXPECT_EQ(hub().qzsdk().startedPlays[0].window, Cell(2)->GetHWND()) << "cell 1 plays: the first free one";
+  EXPECT_EQ(hub().qzsdk().startedPlays[1].serial, "sn-c");
+  EXPECT_EQ(hub().qzsdk().startedPlays[1].window, Cell(3)->GetHWND()) << "each record takes a cell of its own";
+}
+
+// The play time of a playback cell moves its timeline: the selected cell's
+// follows on the shown day and after it, not before it; another cell's
+// always; in synchronous playback the group's timelines stay.
+TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  Plays(1, em_Playback);
+  Plays(2, em_Playback);
+  Plays(3, em_RVC);
+  page.SelectCell(Cell(1));
+  const uint32_t start = kPlayT - 3600;
+  const struct {
+    const char* name;
+    int cell;
+    uint32_t t;
+    bool moved;
+  } cases[] = {{"selected cell on the shown day", 1, kPlayT, true},
+               {"selected cell two days earlier", 1, kPlayT - 2 * 86400, false},
+               {"another cell", 2, kPlayT - 2 * 86400, true},
+               {"a live cell", 3, kPlayT, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scale(c.cell)->SetDayTime(start);
+    Scale(c.cell)->SetFollowPlay(false);
+    Send(WM_UI_REPLAY_STATE, reinterpret_cast<WPARAM>(Cell(c.cell)->GetHWND()), c.t);
+    EXPECT_EQ(Scale(c.cell)->GetCentreTime(), c.moved ? c.t : start);
+    EXPECT_EQ(Cell(c.cell)->nPlayTime, c.cell == 3 ? 0 : static_cast<int64_t>(c.t));
+  }
+  EXPECT_EQ(ui().Text(L"BtnReplayTime"), L"08:20:00") << "the selected cell's play time";
+  GetAppContext()->nSyncPlayback = 1;
+  Scale(2)->SetDayTime(start);
+  Send(WM_UI_REPLAY_STATE, reinterpret_cast<WPARAM>(Cell(2)->GetHWND()), kPlayT);
+  EXPECT_EQ(Scale(2)->GetCentreTime(), start) << "the group's timelines move together, not by one cell";
+}
+
+// The speed answer names the selected cell's speed on the speed button (any
+// cell of the group in synchronous playback); a refused full frame rate
+// says so.
+TEST_F(FrontdeskReplayRestartTest, TheSpeedAnswerShowsTheSelectedCellsSpeed) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  page.SelectCell(Cell(1));
+  PlayWndInfo other = RecordIn(Cell(2)->GetHWND(), "sn-s", em_Playback);
+  other.nSpeedLevel = 2;
+  const std::wstring shown = ui().Text(L"BtnReSpeed");
+  Send(WM_UI_PLAY_SPEED_RESULT, reinterpret_cast<WPARAM>(&other), 0);
+  EXPECT_EQ(ui().Text(L"BtnReSpeed"), shown) << "another cell's speed";
+  PlayWndInfo selected = RecordIn(Cell(1)->GetHWND(), "sn-s", em_Playback);
+  selected.nSpeedLevel = 1;
+  Send(WM_UI_PLAY_SPEED_RESULT, reinterpret_cast<WPARAM>(&selected), 0);
+  EXPECT_EQ(ui().Text(L"BtnReSpeed"), L"2X");
+  Send(WM_UI_PLAY_SPEED_RESULT, reinterpret_cast<WPARAM>(&selected), -2);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FULL_FRAMERATE_FAIL"));
+  GetAppContext()->nSyncPlayback = 1;
+  Send(WM_UI_PLAY_SPEED_RESULT, reinterpret_cast<WPARAM>(&other), 0);
+  EXPECT_EQ(ui().Text(L"BtnReSpeed"), L"4X") << "the group's speed";
+}
+
+}  // namespace
+
+namespace {
+
+// The full-frame-rate box shows for a full-rate playback of a device that
+// can switch; its option adds the cell's channel to the full-rate set and
+// asks the speed again, capped at 2X in four cells; a device that cannot
+// switch shows no box.
+TEST_F(FrontdeskReplayRestartTest, TheFullFrameRateBoxShowsForADeviceThatCanSwitchAndItsOptionSwitches) {
+  CVideoReplayPage& page = ShownPage();
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ui().Pump();
+  page.SelectCell(Cell(1));
+  ReplayWndList::GetInstance()->entries.clear();
+  PlayRequest fullRate{};
+  fullRate.nRecordSource = 3;
+  hub().qzsdk().playRequests[Cell(1)->GetHWND()] = {fullRate};
+  PlayWndInfo record = RecordIn(Cell(1)->GetHWND(), "sn-f", em_Playback);
+  record.nSpeedLevel = 3;
+  hub().qzsdk().playStates[Cell(1)->GetHWND()] = record;
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 1);
+  page.UpdateFullFrameRateBox();
+  EXPECT_FALSE(Visible(L"htFullFrameRate")) << "the device cannot switch";
+  EXPECT_FALSE(page.SetFullFrameRate(Cell(1), true));
+
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 2);
+  page.UpdateFullFrameRateBox();
+  ASSERT_TRUE(Visible(L"htFullFrameRate"));
+  EXPECT_FALSE(ui().Selected(L"BtnFullFrameRate"));
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  ui().Pump();
+  ASSERT_EQ(ReplayWndList::GetInstance()->entries.size(), 1u) << "the channel is in the full-rate set";
+  ASSERT_FALSE(CallsOf("PlaybackControl").empty());
+  EXPECT_EQ(CallsOf("PlaybackControl").back().first, 2) << "8X capped at 2X in four cells";
+  EXPECT_EQ(CallsOf("PlaybackControl").back().second, 1);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FULL_FRAMERATE_TIP"));
+  page.UpdateFullFrameRateBox();
+  EXPECT_TRUE(ui().Selected(L"BtnFullFrameRate")) << "the box shows the set";
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  ui().Pump();
+  EXPECT_TRUE(ReplayWndList::GetInstance()->entries.empty());
+  EXPECT_EQ(CallsOf("PlaybackControl").back().second, 0);
+
+  fullRate.nRecordSource = 1;
+  hub().qzsdk().playRequests[Cell(1)->GetHWND()] = {fullRate};
+  EXPECT_EQ(page.CheckFullFrameRate(Cell(1), false), 0) << "not a full-rate playback";
 }
 
 }  // namespace

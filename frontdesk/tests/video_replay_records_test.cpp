@@ -1,5 +1,6 @@
 // The playback page's record queries, its source menu and the play events
 // of its cells, on the fake business layer in the main window.
+#include <apigate/cash_records.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -102,7 +103,8 @@ TEST_F(FrontdeskReplayRecordsTest, ListeningClipsNeedRight133AndAKnownDeviceAndA
   const SdkTymbrAudioListParam& query = hub().main().tymbrQueries.front();
   EXPECT_STREQ(query.achQueryKey, "sn-l");
   EXPECT_STREQ(query.bind_sn, "bind-sn-l");
-  EXPECT_EQ(query.channel_id, 9);
+  EXPECT_EQ(query.channel_id, 1) << "the channel, which the service matches clips by";
+  EXPECT_EQ(query.reserved, 9);
   EXPECT_EQ(query.start_time, static_cast<int32_t>(kRecordsT - 43200));
   EXPECT_EQ(query.end_time, static_cast<int32_t>(kRecordsT + 43200));
   EXPECT_EQ(query.query_time, static_cast<int32_t>(kClockStartSeconds)) << "now, by the injectable clock";
@@ -218,6 +220,33 @@ TEST_F(FrontdeskReplayRecordsTest, RelayedEventsReachTheCellAndFailureKindsMapTo
     Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&record), k.kind);
     EXPECT_EQ(Scale(1)->GetDeviceSn().empty(), k.cleared) << "time-out and device closed clear, stream limit keeps";
   }
+}
+
+// The POS trade waiting for its video goes to the overlay of the cell that
+// loads it at its time, once; another cell or time leaves it waiting.
+TEST_F(FrontdeskReplayRecordsTest, ATradeGoesToTheOverlayOfTheCellLoadingItsVideoAtItsTime) {
+  CVideoReplayPage& page = ShownPage();
+  constexpr int64_t kTradeAt = kRecordsT - 30;
+  TradeInfo trade{};
+  vexbase::CopyToField("T-1001", trade.achTradeNo, sizeof trade.achTradeNo);
+  page.SetCurrentTrade(trade, Cell(2)->GetHWND(), kTradeAt);
+  const struct {
+    const char* name;
+    int cell;
+    int64_t t;
+    bool handed;
+  } loads[] = {{"another cell", 1, kTradeAt, false}, {"another time", 2, kTradeAt + 20, false},
+               {"its cell at its time", 2, kTradeAt, true}, {"a second loading", 2, kTradeAt, false}};
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.name);
+    const size_t before = Cell(load.cell)->OverlayCount();
+    PlayWndInfo record = RecordOf(load.cell, "sn-t", em_Playback);
+    record.llPlayTime = load.t;
+    page.OnCellPlayEvent(record, 7);
+    EXPECT_EQ(Cell(load.cell)->OverlayCount(), before + (load.handed ? 1u : 0u));
+  }
+  EXPECT_EQ(page.CurrentTrade(), nullptr) << "handed once, then forgotten";
+  EXPECT_TRUE(Cell(2)->ReplaceMode());
 }
 
 TEST_F(FrontdeskReplayRecordsTest, InSynchronousPlaybackEachFailureLowersTheCountAndTheLastOneHidesTheControls) {

@@ -22,7 +22,9 @@ constexpr int kM3u8Service = 2;
 constexpr const char* kAppNumber = "100168";
 constexpr const char* kSignKey = "vx9Kc2m7Q";
 constexpr int kSlotSeconds = 20;
-constexpr int64_t kLongestSpan = 86400;
+// The client's synchronous playback lists two days around the play time at
+// once.
+constexpr int64_t kLongestSpan = 2 * 86400;
 constexpr int kBadSign = 40301;
 
 bool Unbase64(const std::string& text, std::string* out) {

@@ -2,15 +2,21 @@
 
 #include "server/json_readers.h"
 
+#include <vexor/base/clock.h>
+
 namespace cloudsim {
 namespace {
+
+// A time not above 0 counts back from the moment the world is read, so a
+// world can seed recordings of the last hours.
+int64_t GbWorldTime(int64_t seeded) { return seeded > 0 ? seeded : seeded + vexbase::Clock().WallTimeMs() / 1000; }
 
 GbRecording ReadGbRecording(const Json::Value& v, const std::string& where) {
   GbRecording recording;
   recording.deviceId = worldread::Text(v, "device_id", where);
   recording.channelId = worldread::Small(v, "channel_id", where, 1);
-  recording.start = worldread::Number(v, "start", where);
-  recording.end = worldread::Number(v, "end", where);
+  recording.start = GbWorldTime(worldread::Number(v, "start", where));
+  recording.end = GbWorldTime(worldread::Number(v, "end", where));
   recording.size = worldread::Text(v, "size", where, "1");
   recording.unit = worldread::Text(v, "unit", where, "MB");
   return recording;
@@ -29,7 +35,7 @@ ListeningAudio ReadListeningAudio(const Json::Value& v, const std::string& where
   audio.id = worldread::Text(v, "id", where);
   audio.bindSn = worldread::Text(v, "bind_sn", where);
   audio.channelId = worldread::Small(v, "channel_id", where, 1);
-  audio.start = worldread::Number(v, "start", where);
+  audio.start = GbWorldTime(worldread::Number(v, "start", where));
   audio.duration = worldread::Number(v, "duration", where);
   audio.fileSize = worldread::Number(v, "file_size", where, -1);
   audio.audioDeviceSn = worldread::Text(v, "audio_device_sn", where);

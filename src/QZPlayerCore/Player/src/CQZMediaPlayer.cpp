@@ -44,6 +44,13 @@ CQZMediaPlayer::~CQZMediaPlayer() {
   stop();
   DestroyAudioObjects();
   DestroyVideoObjects();
+  // A linked player still attached must not keep reading this clock.
+  {
+    vex_AutoMutex guard(&renderLock_);
+    if (linked_ != nullptr) linked_->setParam(VMP_PID_DETACH_PLAYER, nullptr);
+    linked_ = nullptr;
+    linkedTarget_.reset();
+  }
   delete clock_;
   clock_ = nullptr;
   cache_->clear();
