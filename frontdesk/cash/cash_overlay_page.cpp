@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "cash/cash_over_play_dlg.h"
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
 #include "cash/cash_scale_ui.h"
@@ -760,7 +761,14 @@ void CCashOverlay_AppPage::OpenReceipt(const TradeInfo& trade) {
 void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo& trade) {
   OpenCashSelectDevDlg(m_pOwner ? m_pOwner->GetHWND() : nullptr, trade);
 }
-void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam&, const TradeInfo*) {}
+void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam& query, const TradeInfo* trade) {
+  HWND owner = m_pOwner ? m_pOwner->GetHWND() : nullptr;
+  if (trade) {
+    OpenCashOverPlayDlg(owner, query, *trade);
+  } else {
+    OpenCashOverPlayDlg(owner, query);
+  }
+}
 
 CCashOverlay_AppPage* CreateCashOverlayPage(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
                                             DirectUICore::CPaintManagerUI& paintManager) {

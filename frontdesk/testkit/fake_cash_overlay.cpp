@@ -37,3 +37,15 @@ int FakeDevice::GetPosMachines(int storeId, std::vector<PosBindInfo>* out, int d
     if (deviceKey == 0 || binding.nPosDeviceId == deviceKey) out->push_back(binding);
   return static_cast<int>(out->size());
 }
+
+int FakeQzSdk::SendPosTradePlayLimit(const char* sn, HWND window, int timestamp, int limit) {
+  fakehub::RecordCall("HubletQzSdk.SendPosTradePlayLimit");
+  replayCalls.push_back(ReplayCall{"SendPosTradePlayLimit", sn ? sn : "", window, timestamp, limit});
+  return 0;
+}
+
+int FakeQzSdk::ClearTrades(HWND window) {
+  fakehub::RecordCall("HubletQzSdk.ClearTrades");
+  windowTrades.erase(window);
+  return 0;
+}

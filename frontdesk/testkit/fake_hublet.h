@@ -448,6 +448,10 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   // Each trade-list query as given (recorded as "HubletQzSdk.GetTradeList").
   int GetTradeList(const SdkTradeListParam* query, int value) override;
   std::vector<SdkTradeListParam> tradeQueries;
+  // The cash playback dialog's limited plays (in replayCalls as
+  // "SendPosTradePlayLimit": serial, window, start, length).
+  int SendPosTradePlayLimit(const char* sn, HWND window, int timestamp, int limit) override;
+  int ClearTrades(HWND window) override;  // recorded by name
   std::vector<HWND> tradeRequests;
   // The playback page's record queries, tokens, seeks and speed changes,
   // in order, with their arguments (also recorded by name).
