@@ -18,8 +18,9 @@
 
 namespace {
 
-// The open dialog's window; the dialog itself frees itself with its window.
+// The open dialog and its window; the dialog frees itself with its window.
 HWND cashOverPlayWindow = nullptr;
+CCashOverPlayDlg* cashOverPlayDialog = nullptr;
 
 }  // namespace
 
@@ -123,7 +124,10 @@ void CCashOverPlayDlg::TellAppContext(bool open) {
     context->hCashPlayDlg = nullptr;
     context->hCashPlayFore = nullptr;
   }
-  if (window_ && cashOverPlayWindow == window_) cashOverPlayWindow = nullptr;
+  if (window_ && cashOverPlayWindow == window_) {
+    cashOverPlayWindow = nullptr;
+    cashOverPlayDialog = nullptr;
+  }
 }
 
 bool CCashOverPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
@@ -261,19 +265,26 @@ LRESULT CCashOverPlayDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
 // --- opening
 
 HWND OpenCashOverPlayWindow() {
-  if (cashOverPlayWindow && !::IsWindow(cashOverPlayWindow)) cashOverPlayWindow = nullptr;
+  if (cashOverPlayWindow && !::IsWindow(cashOverPlayWindow)) {
+    cashOverPlayWindow = nullptr;
+    cashOverPlayDialog = nullptr;
+  }
   return cashOverPlayWindow;
 }
+
+CCashOverPlayDlg* OpenCashOverPlayDialog() { return OpenCashOverPlayWindow() ? cashOverPlayDialog : nullptr; }
 
 namespace {
 
 CCashOverPlayDlg* ShowCashOverPlayDlg(HWND owner, std::unique_ptr<CCashOverPlayDlg> dialog) {
   if (HWND open = OpenCashOverPlayWindow()) ::SendMessageW(open, WM_CLOSE, 0, 0);
   cashOverPlayWindow = nullptr;
+  cashOverPlayDialog = nullptr;
   constexpr DWORD kPlayDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   if (!dialog->Create(owner, LangText("STRING_TIP").c_str(), kPlayDialogStyle, WS_EX_TOOLWINDOW)) return nullptr;
   CCashOverPlayDlg* shown = dialog.release();  // freed with its window
   cashOverPlayWindow = shown->GetHWND();
+  cashOverPlayDialog = shown;
   shown->CenterWindow();
   shown->ShowWindow(true, true);
   return shown;

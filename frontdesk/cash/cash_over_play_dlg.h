@@ -131,8 +131,9 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
   HWND cellWindow_ = nullptr;
 };
 
-// The window of the open playback dialog, or null.
+// The window of the open playback dialog and the dialog, or null.
 HWND OpenCashOverPlayWindow();
+CCashOverPlayDlg* OpenCashOverPlayDialog();
 // Closes an open dialog, then opens a new one over `owner` in device-day
 // mode, or in trade mode for `trade`. Returns the new dialog (it frees
 // itself when its window is gone), or null when it could not be made.

@@ -396,12 +396,13 @@ LRESULT CCashOverlay_AppPage::OnStatistics(WPARAM wParam, LPARAM lParam, bool& h
 // The counts in the head are the service's: they are held to the limits
 // of a day's periods and stores, so a wrong head cannot make the page read
 // or allocate without bound.
+// wParam is the answer's code (hublet tells the code, not the result
+// record); lParam the analysis block.
 LRESULT CCashOverlay_AppPage::OnAnalysis(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
-  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* head = reinterpret_cast<const SdkCashAnalysisInfo*>(lParam);
   EnableDayControls(true);
-  if (!result || result->nCode != 0 || !head) {
+  if (wParam != 0 || !head) {
     ShowError();
     return 0;
   }

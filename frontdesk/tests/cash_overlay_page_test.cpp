@@ -143,8 +143,7 @@ class FrontdeskCashOverlayPageTest : public FrontdeskUiTest {
     block[3] = static_cast<int32_t>(stores.size());
     std::memcpy(&block[4], periods.data(), periods.size() * 4);
     std::memcpy(&block[4 + periods.size()], stores.data(), stores.size() * 8);
-    SdkResult ok{};
-    SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(block.data()));
+    SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 0, reinterpret_cast<LPARAM>(block.data()));
     ui().Pump();
   }
   void SendOrders(int current, int total, std::vector<TradeInfo> trades) {
@@ -270,6 +269,15 @@ TEST_F(FrontdeskCashOverlayPageTest, FailedAnswersReenableTheDayAndShowTheError)
   EXPECT_TRUE(ui().Enabled(L"btnCashStore"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CASH_OVERLAY_ERR_SY"));
   EXPECT_TRUE(CallsStarting("HubletMain.AnalysisCashOverlay").empty());
+  // A failed analysis (its code in wParam) gives the day back with the error too.
+  page().RequestStatistics(true);
+  SendStatistics(0, 2, 4, 1);
+  SendStatistics(0, 0, 4, 1);
+  EXPECT_FALSE(ui().Enabled(L"btnCashStore"));
+  std::vector<int32_t> block(4, 0);
+  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 7, reinterpret_cast<LPARAM>(block.data()));
+  EXPECT_TRUE(ui().Enabled(L"btnCashStore"));
+  EXPECT_TRUE(page().Summary().stores.empty());
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
@@ -335,13 +343,12 @@ TEST_F(FrontdeskCashOverlayPageTest, AnAnalysisHeadBeyondItsLimitsIsHeldToThem) 
   std::vector<int32_t> block(4 + CCashOverlay_AppPage::kMaxPeriods, 1);
   block[2] = -5;  // a negative count reads nothing
   block[3] = -1;
-  SdkResult ok{};
-  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(block.data()));
+  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 0, reinterpret_cast<LPARAM>(block.data()));
   EXPECT_TRUE(page().Summary().periodCounts.empty());
   EXPECT_TRUE(page().Summary().stores.empty());
   block[2] = CCashOverlay_AppPage::kMaxPeriods;
   block[3] = 0;
-  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(block.data()));
+  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 0, reinterpret_cast<LPARAM>(block.data()));
   EXPECT_EQ(page().Summary().periodCounts.size(), size_t(CCashOverlay_AppPage::kMaxPeriods));
 }
 
