@@ -167,7 +167,7 @@ void CCashOverPlayDlg::QueryTrades(int keep) {
     joined += next;
   }
   vexbase::CopyToField(joined, query_.achDeviceIds, sizeof(query_.achDeviceIds));
-  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&query_, 0);
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&query_, nullptr);
 }
 
 void CCashOverPlayDlg::QueryDeviceRecords(uint32_t t) {

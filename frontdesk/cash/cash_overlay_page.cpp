@@ -481,7 +481,8 @@ void CCashOverlay_AppPage::QueryOrders() {
   orderQuery_.nCount = kPageSize;
   vexbase::CopyToField(OverlayLocalText(day, 0, 0, 0), orderQuery_.achStartTime, sizeof(orderQuery_.achStartTime));
   vexbase::CopyToField(OverlayLocalText(day, 23, 59, 59), orderQuery_.achEndTime, sizeof(orderQuery_.achEndTime));
-  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&orderQuery_, 0);
+  const std::string stores = StoreIdsText();
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&orderQuery_, stores.empty() ? nullptr : stores.c_str());
 }
 
 void CCashOverlay_AppPage::UpdatePageButtons(int totalPages, int page) {

@@ -23,9 +23,10 @@ int FakeMain::AnalysisCashOverlay(const char* storeIds, int kind, int startTime,
   return 0;
 }
 
-int FakeQzSdk::GetTradeList(const SdkTradeListParam* query, int) {
+int FakeQzSdk::GetTradeList(const SdkTradeListParam* query, const char* storeIds) {
   FakeHublet::Get().Record("HubletQzSdk.GetTradeList");
   if (query) tradeQueries.push_back(*query);
+  tradeQueryStores.push_back(storeIds ? storeIds : "(null)");
   return 0;
 }
 

@@ -4,7 +4,7 @@
 // store 2002 with a till and no bindings), that camera recording over those
 // days, and an overlay of two seconds. The page opens on yesterday: the
 // statistics chain goes out in order, its figures and comparison are the
-// world's; the orders page; an order's receipt opens and "look video"
+// world's; the orders page, limited to the chosen stores; an order's receipt opens and "look video"
 // opens the playback dialog, which asks the camera's trades from the
 // second before the order, takes the order first and asks its clip.
 #include <hublet/hublet.h>
@@ -35,6 +35,7 @@
 #include "shell/frontdesk_app.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
+#include "ui/store_list_dlg.h"
 #include "video_world_fixture.h"
 
 namespace {
@@ -284,6 +285,18 @@ TEST_F(FrontdeskCashOverlayPageE2eTest, YesterdaysFiguresOrdersReceiptAndTheOrde
       },
       kOverlayWaitMs))
       << "the clip of the bound camera was asked";
+
+  // With a store chosen, the orders are that store's only.
+  ui().AnswerModal([](DirectUICore::CWindowWnd& window) {
+    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
+    if (!picker) return;
+    picker->chosenStores = {2002};
+    picker->Close(1);
+  });
+  Click(host_->FindControl(L"btnCashStore"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ListRows() == kYesterdayTrades2002; }, kOverlayWaitMs))
+      << "store 2002's orders";
+  for (int i = 0; i < ListRows(); ++i) EXPECT_EQ(RowText(i, L"LbOrder").rfind(L"Y2-", 0), 0u) << i;
 }
 
 }  // namespace

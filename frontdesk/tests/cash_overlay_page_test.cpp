@@ -211,7 +211,8 @@ TEST_F(FrontdeskCashOverlayPageTest, ShowingThePageOpensOnYesterdayWithoutStores
   EXPECT_EQ(q.nKey, static_cast<int32_t>(VexHandleValue(Owner())));
   EXPECT_STREQ(q.achStartTime, "2026-12-15 00:00:00");
   EXPECT_STREQ(q.achEndTime, "2026-12-15 23:59:59");
-  EXPECT_STREQ(q.achDeviceIds, "") << "no store selected: no store ids";
+  EXPECT_STREQ(q.achDeviceIds, "") << "the store ids are no device ids";
+  EXPECT_EQ(hub().qzsdk().tradeQueryStores.back(), "(null)") << "no store selected: no store filter";
   for (const wchar_t* name : {L"BtnOverlayToday", L"btnOverlayCustom", L"btnCashStore"})
     EXPECT_FALSE(ui().Enabled(name)) << name << " waits for the chain";
 }
@@ -543,6 +544,7 @@ TEST_F(FrontdeskCashOverlayPageTest, TheStorePickerSetsTheSelectionAndStartsAQue
             std::vector<std::string>{"HubletMain.StatisticsCashOverlay 2 " + std::to_string(OverlayTestSeconds(10)) +
                                      " 0 12,40"});
   EXPECT_EQ(hub().qzsdk().tradeQueries.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().tradeQueryStores.back(), "12,40") << "the orders of the chosen stores only";
   ui().AnswerModal(2u);
   page().SetQueryDate(OverlayTestSeconds(10));
   host_->FindControl(L"btnCashStore")->SetEnabled(true);
