@@ -80,20 +80,20 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
   void OnPlayStopped(const PlayWndInfo& record, int kind);
   void OnPlayerLoading(WPARAM window);
   void MarkCameraButtons(bool playing);
-  void OnCameraClick(DirectUICore::TNotifyUI& msg);
-  void OnPosSearch(DirectUICore::TNotifyUI& msg);
-  void OnSearchFocus(DirectUICore::TNotifyUI& msg);
-  void OnSearchBlur(DirectUICore::TNotifyUI& msg);
-  void OnPlayClick(DirectUICore::TNotifyUI& msg);
-  void OnLoopClick(DirectUICore::TNotifyUI& msg);
-
-  LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnPlayerLoadingMsg(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnPlayFailedMsg(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnClipEndMsg(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnTradesReadyMsg(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The message map's handlers (virtual so that each entry can be traced).
+  virtual void OnCameraClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnPosSearch(DirectUICore::TNotifyUI& msg);
+  virtual void OnSearchFocus(DirectUICore::TNotifyUI& msg);
+  virtual void OnSearchBlur(DirectUICore::TNotifyUI& msg);
+  virtual void OnPlayClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnLoopClick(DirectUICore::TNotifyUI& msg);
+  virtual LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnPlayerLoadingMsg(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnPlayFailedMsg(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnClipEndMsg(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnTradesReadyMsg(WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
   bool IsCellRecord(const PlayWndInfo& record) const;

@@ -52,9 +52,9 @@ class CDlgCashSelectDev : public DirectUICore::CAppWindow {
   LPCWSTR GetWindowClassName() const override { return L"CDlgCashSelectDev"; }
   void Init() override;
   void OnClose(DirectUICore::TNotifyUI& msg) override;
-  void OnLookVideo(DirectUICore::TNotifyUI& msg);
-  void OnDownloadVideo(DirectUICore::TNotifyUI& msg);
-  void OnDownloadOverlayVideo(DirectUICore::TNotifyUI& msg);
+  virtual void OnLookVideo(DirectUICore::TNotifyUI& msg);
+  virtual void OnDownloadVideo(DirectUICore::TNotifyUI& msg);
+  virtual void OnDownloadOverlayVideo(DirectUICore::TNotifyUI& msg);
 
  private:
   void AddDeviceRow(int32_t deviceId, int32_t channelId);
