@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cash/cash_camera_tags.h"
 #include "cash/cash_over_play_dlg.h"
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_scale_ui.h"
@@ -61,12 +62,6 @@ void SetPlayButtonLook(DirectUICore::CControlUI* control, const char* textKey, c
   if (auto* button = dynamic_cast<DirectUICore::CButtonUI*>(control)) button->SetNormalImage(image);
 }
 
-CDeviceItem* PlayDeviceOfTags(const DirectUICore::CControlUI* control) {
-  if (!control) return nullptr;
-  return OrgTreeCache::GetInstance()->FindStoreDevice(static_cast<int32_t>(control->GetTagAt(0)),
-                                                      static_cast<int32_t>(control->GetTagAt(1)),
-                                                      static_cast<int32_t>(control->GetTagAt(2)));
-}
 
 }  // namespace
 
@@ -125,9 +120,7 @@ void CCashOverPlayDlg::AddCameraTile(const CDeviceItem& device) {
     name->SetToolTip(device.name);
   }
   if (DirectUICore::CControlUI* button = pm_.FindSubControlByName(tile, L"LookCashVideo")) {
-    button->SetTagAt(0, static_cast<uint32_t>(device.storeId));
-    button->SetTagAt(1, static_cast<uint32_t>(device.deviceId));
-    button->SetTagAt(2, static_cast<uint32_t>(device.channelId));
+    SetCashCameraTags(button, device.storeId, device.deviceId, device.channelId);
   }
 }
 
@@ -276,7 +269,7 @@ void CCashOverPlayDlg::MarkCameraButtons(bool playing) {
     button->SetText(LangText("STRING_OVERLAY_LOOK_VIDEO_SY"));
     button->SetEnabled(true);
     if (!playing) continue;
-    const CDeviceItem* device = PlayDeviceOfTags(button);
+    const CDeviceItem* device = CashCameraOfTags(button);
     if (!device || PlayAnsiKey(device->serial, kPlayTimelineKeyBytes) != playingKey) continue;
     button->SetEnabled(false);
     button->SetText(LangText("STRING_OVERLAY_PLAYING_SY"));
@@ -284,7 +277,7 @@ void CCashOverPlayDlg::MarkCameraButtons(bool playing) {
 }
 
 void CCashOverPlayDlg::OnCameraClick(DirectUICore::TNotifyUI& msg) {
-  const CDeviceItem* device = PlayDeviceOfTags(msg.sender);
+  const CDeviceItem* device = CashCameraOfTags(msg.sender);
   if (!device) return;
   if (scale_) scale_->SetDeviceSn(PlayAnsiKey(device->serial, kPlayTimelineKeyBytes));
   query_.anCallerValues[0] = device->deviceId;

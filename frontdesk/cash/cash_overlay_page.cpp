@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "cash/cash_camera_tags.h"
 #include "cash/cash_over_play_dlg.h"
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
@@ -100,19 +101,6 @@ int OverlayNumberOf(const std::wstring& text) {
 
 // A tile or row keeps its camera as store, device id and channel, looked
 // up again when used: a reload of the device list frees the entries.
-void SetOverlayDeviceTags(DirectUICore::CControlUI* control, const CDeviceItem& device) {
-  control->SetTagAt(0, static_cast<uint32_t>(device.storeId));
-  control->SetTagAt(1, static_cast<uint32_t>(device.deviceId));
-  control->SetTagAt(2, static_cast<uint32_t>(device.channelId));
-}
-
-CDeviceItem* OverlayDeviceOfTags(const DirectUICore::CControlUI* control) {
-  if (!control) return nullptr;
-  return OrgTreeCache::GetInstance()->FindStoreDevice(static_cast<int32_t>(control->GetTagAt(0)),
-                                                      static_cast<int32_t>(control->GetTagAt(1)),
-                                                      static_cast<int32_t>(control->GetTagAt(2)));
-}
-
 }  // namespace
 
 std::wstring FormatDayComparison(int a, int b) {
@@ -666,7 +654,7 @@ void CCashOverlay_AppPage::FillStorePictures(int storeId, const wchar_t* rowName
     CStringToAnsiString(device->serial, key);
     if (key.size() > 127) key.resize(127);
     picture->SetPicture(key);
-    SetOverlayDeviceTags(picture, *device);
+    SetCashCameraTags(picture, device->storeId, device->deviceId, device->channelId);
     auto* name = new DirectUICore::CLabelUI();
     name->SetFixedHeight(32);
     name->SetText(device->name);
@@ -678,7 +666,7 @@ void CCashOverlay_AppPage::FillStorePictures(int storeId, const wchar_t* rowName
   }
 }
 
-void CCashOverlay_AppPage::OnCameraPicClick(DirectUICore::TNotifyUI& msg) { PlayDeviceDay(OverlayDeviceOfTags(msg.sender)); }
+void CCashOverlay_AppPage::OnCameraPicClick(DirectUICore::TNotifyUI& msg) { PlayDeviceDay(CashCameraOfTags(msg.sender)); }
 
 LRESULT CCashOverlay_AppPage::OnTradeVideoAsked(WPARAM, LPARAM, bool& handled) {
   handled = true;

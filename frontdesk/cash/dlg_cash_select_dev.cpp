@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cash/cash_camera_tags.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
@@ -87,9 +88,7 @@ void CDlgCashSelectDev::AddDeviceRow(int32_t deviceId, int32_t channelId) {
   for (const wchar_t* name : {L"BtnCashVideo", L"BtnDlVideo", L"BtnDlOverlayVideo"}) {
     DirectUICore::CControlUI* button = pm_.FindSubControlByName(row, name);
     if (!button) continue;
-    button->SetTagAt(0, static_cast<uint32_t>(order_.storeId));
-    button->SetTagAt(1, static_cast<uint32_t>(deviceId));
-    button->SetTagAt(2, static_cast<uint32_t>(channelId));
+    SetCashCameraTags(button, order_.storeId, deviceId, channelId);
     // A GB28181 camera's records are not downloaded.
     if (downloadCode_ != 0 && gb28181) button->SetEnabled(false);
   }
