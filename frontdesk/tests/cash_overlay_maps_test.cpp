@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cash/cash_over_play_dlg.h"
+#include "cash/cash_overlay_page.h"
 #include "cash/dlg_cash_overlay_info.h"
 #include "cash/dlg_cash_select_dev.h"
 #include "cash/dlg_cash_store.h"
@@ -86,6 +87,36 @@ class SpyOverlayInfoDlg : public CDlgCashOverlayInfo {
   MAP_SPY_NOTIFY(OnLookVideo)
 };
 
+class SpyOverlayPage : public CCashOverlay_AppPage {
+ public:
+  std::vector<std::string> operations;
+  MAP_SPY_NOTIFY(OnStoreCountClick)
+  MAP_SPY_NOTIFY(OnDayButtonClick)
+  MAP_SPY_NOTIFY(OnDateSelect)
+  MAP_SPY_NOTIFY(OnQueryClick)
+  MAP_SPY_NOTIFY(OnPageClick)
+  MAP_SPY_NOTIFY(OnReceiptClick)
+  MAP_SPY_NOTIFY(OnVideoClick)
+  MAP_SPY_NOTIFY(OnCameraPicClick)
+  MAP_SPY_NOTIFY(OnSelectStoresClick)
+  MAP_SPY_NOTIFY(OnMoreVideoClick)
+  MAP_SPY_MESSAGE(OnPosBinding)
+  MAP_SPY_MESSAGE(OnStoreStatistics)
+  MAP_SPY_MESSAGE(OnStatistics)
+  MAP_SPY_MESSAGE(OnAnalysis)
+  MAP_SPY_MESSAGE(OnTradeVideoAsked)
+  MAP_SPY_MESSAGE(OnDeviceChosen)
+  MAP_SPY_MESSAGE(OnOrdersFailed)
+  MAP_SPY_MESSAGE(OnOrdersDone)
+};
+
+class MapsPageHost : public DirectUICore::CAppWindow {
+ public:
+  MapsPageHost() : CAppWindow(CCashOverlay_AppPage::kLayout, 255, false) {}
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override { return page.CreateControl(className); }
+  SpyOverlayPage page;
+};
+
 #undef MAP_SPY_NOTIFY
 #undef MAP_SPY_MESSAGE
 
@@ -96,27 +127,31 @@ class FrontdeskCashOverlayMapsTest : public FrontdeskUiTest {
   // reached; then checks that the map has exactly the table's entries.
   template <class Spy>
   void CheckMap(Spy& window, const std::vector<MapEntryCase>& table, DirectUICore::CControlUI* where = nullptr) {
-    auto& pm = window.GetPaintManager();
+    CheckMapOf(window.GetPaintManager(), window.GetHWND(), *window.GetMessageMap(), window.operations, table,
+               where ? where : window.GetPaintManager().GetRoot());
+  }
+  void CheckMapOf(DirectUICore::CPaintManagerUI& pm, HWND hwnd, const DirectUICore::UIEventTable& map,
+                  std::vector<std::string>& operations, const std::vector<MapEntryCase>& table,
+                  DirectUICore::CControlUI* where) {
     for (const MapEntryCase& c : table) {
       SCOPED_TRACE(c.operation);
-      window.operations.clear();
+      operations.clear();
       if (c.type) {
-        DirectUICore::CControlUI* control =
-            where ? pm.FindSubControlByName(where, c.control) : window.FindControl(c.control);
+        DirectUICore::CControlUI* control = pm.FindSubControlByName(where, c.control);
         ASSERT_NE(control, nullptr) << vexbase::WideToUtf8(c.control);
         pm.SendNotify(control, c.type);
       } else {
-        SendMessageW(window.GetHWND(), c.message, 0, 0);
+        SendMessageW(hwnd, c.message, 0, 0);
       }
-      EXPECT_EQ(window.operations, std::vector<std::string>{c.operation});
+      EXPECT_EQ(operations, std::vector<std::string>{c.operation});
     }
     std::set<std::string> named;
     for (const MapEntryCase& c : table)
       named.insert(c.type ? vexbase::WideToUtf8(std::wstring(c.type) + L"/" + c.control) : std::to_string(c.message));
     std::set<std::string> mapped;
     size_t entries = 0;
-    for (const DirectUICore::UIEventEntry* e = window.GetMessageMap()->entries;
-         e->signature != DirectUICore::UISignature::End; ++e, ++entries)
+    for (const DirectUICore::UIEventEntry* e = map.entries; e->signature != DirectUICore::UISignature::End;
+         ++e, ++entries)
       mapped.insert(e->message ? std::to_string(e->message)
                                : vexbase::WideToUtf8(std::wstring(e->type) + L"/" + e->control));
     EXPECT_EQ(mapped, named);
@@ -222,6 +257,51 @@ TEST_F(FrontdeskCashOverlayMapsTest, TheDeviceChoiceStoreListAndReceiptMaps) {
     CheckMap(receipt, {{L"click", L"BtnCashVideo", 0, "OnLookVideo"}, {L"click", L"BtnTitleClose", 0, "OnClose"}});
     DestroyWindow(receipt.GetHWND());
   }
+}
+
+TEST_F(FrontdeskCashOverlayMapsTest, ThePagesMap) {
+  MapsPageHost host;
+  ASSERT_TRUE(host.Create(nullptr, L"cash overlay", WS_POPUP, 0, 0, 0, 1400, 900));
+  host.ShowWindow(true);
+  ui().Pump();
+  auto* root = dynamic_cast<DirectUICore::CContainerUI*>(host.FindControl(L"CashOverlayPage"));
+  ASSERT_NE(root, nullptr);
+  HostPage(host.page, root, &host, host.GetPaintManager());
+  // An order row brings the row buttons.
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(host.FindControl(L"overlayList"));
+  ASSERT_NE(list, nullptr);
+  DirectUICore::CDialogBuilder builder;
+  ASSERT_NE(builder.Create(CCashOverlay_AppPage::kRowLayout, &host.page, &host.GetPaintManager(), list), nullptr);
+  CheckMapOf(host.GetPaintManager(), host.GetHWND(), *host.page.GetMessageMap(), host.page.operations,
+             {
+                 {L"click", L"btnOpenCashStore", 0, "OnStoreCountClick"},
+                 {L"click", L"btnNoneCashStore", 0, "OnStoreCountClick"},
+                 {L"click", L"btnCloseCashStore", 0, "OnStoreCountClick"},
+                 {L"click", L"BtnOverlayToday", 0, "OnDayButtonClick"},
+                 {L"click", L"BtnOverlayYester", 0, "OnDayButtonClick"},
+                 {L"itemselect", L"btnOverlayCustom", 0, "OnDateSelect"},
+                 {L"click", L"btnQueryCash", 0, "OnQueryClick"},
+                 {L"click", L"btnCashStore", 0, "OnSelectStoresClick"},
+                 {L"click", L"BtnMoreCashVideo", 0, "OnMoreVideoClick"},
+                 {L"return", L"EditCashQueryNum", 0, "OnPageClick"},
+                 {L"click", L"BtnCashQueryBegin", 0, "OnPageClick"},
+                 {L"click", L"BtnCashQueryPre", 0, "OnPageClick"},
+                 {L"click", L"BtnCashQueryNext", 0, "OnPageClick"},
+                 {L"click", L"BtnCashQueryEnd", 0, "OnPageClick"},
+                 {L"click", L"BtnCashInfo", 0, "OnReceiptClick"},
+                 {L"click", L"BtnCashVideo", 0, "OnVideoClick"},
+                 {nullptr, nullptr, WM_UI_NO_BOUND_DEVICE, "OnPosBinding"},
+                 {nullptr, nullptr, WM_UI_CASH_STORE_STATISTICS, "OnStoreStatistics"},
+                 {nullptr, nullptr, WM_UI_CASH_STATISTICS, "OnStatistics"},
+                 {nullptr, nullptr, WM_UI_CASH_ANALYSIS, "OnAnalysis"},
+                 {nullptr, nullptr, WM_UI_CASH_OVERLAY_INFO, "OnTradeVideoAsked"},
+                 {nullptr, nullptr, WM_UI_CASH_SELECT_DEVICE, "OnDeviceChosen"},
+                 {nullptr, nullptr, WM_UI_POS_QUERY_FAILED, "OnOrdersFailed"},
+                 {nullptr, nullptr, WM_UI_POS_DATA, "OnOrdersDone"},
+             },
+             root);
+  UnhostPage(host.page, host.GetPaintManager());
+  DestroyWindow(host.GetHWND());
 }
 
 }  // namespace
