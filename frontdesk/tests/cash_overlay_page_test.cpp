@@ -281,6 +281,43 @@ TEST_F(FrontdeskCashOverlayPageTest, FailedAnswersReenableTheDayAndShowTheError)
   EXPECT_TRUE(page().Summary().stores.empty());
 }
 
+// A filter after the page: it sees what the page leaves unhandled.
+class OverlayLaterFilter : public DirectUICore::IMessageFilterUI {
+ public:
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool&) override {
+    seen.push_back(std::to_string(msg) + " " + std::to_string(wParam));
+    return 0;
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(FrontdeskCashOverlayPageTest, AnswersOfOtherKindsAreLeftToOtherWindows) {
+  OverlayLaterFilter later;
+  host_->GetPaintManager().AddMessageFilter(&later);
+  hub().qzsdk().windowTrades[Owner()] = {OverlayTrade(101, "t1", "N-1", "2026-12-15 10:00:00", 11)};
+  SdkResult forPlayback{};
+  forPlayback.nExtra = 1;
+  SdkCashStatisticsInfo info{};
+  SendMessageW(Owner(), WM_UI_CASH_STATISTICS, reinterpret_cast<WPARAM>(&forPlayback), reinterpret_cast<LPARAM>(&info));
+  SendMessageW(Owner(), WM_UI_POS_QUERY_FAILED, 1, 0);
+  SendMessageW(Owner(), WM_UI_POS_DATA, 2, 0);
+  EXPECT_EQ(list_->GetCount(), 0) << "another kind's trades are not the page's orders";
+  SendMessageW(Owner(), WM_UI_POS_QUERY_FAILED, 3, 0);
+  SendMessageW(Owner(), WM_UI_POS_DATA, 3, 0);
+  EXPECT_EQ(list_->GetCount(), 1);
+  const std::vector<std::string> passedOn = {std::to_string(WM_UI_CASH_STATISTICS) + " " +
+                                                 std::to_string(reinterpret_cast<WPARAM>(&forPlayback)),
+                                             std::to_string(WM_UI_POS_QUERY_FAILED) + " 1",
+                                             std::to_string(WM_UI_POS_DATA) + " 2"};
+  std::vector<std::string> seen;
+  for (const std::string& entry : later.seen) {
+    const UINT id = static_cast<UINT>(std::stoul(entry));
+    if (id == WM_UI_CASH_STATISTICS || id == WM_UI_POS_QUERY_FAILED || id == WM_UI_POS_DATA) seen.push_back(entry);
+  }
+  EXPECT_EQ(seen, passedOn) << "kind 3 stops at the page";
+  host_->GetPaintManager().RemoveMessageFilter(&later);
+}
+
 TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
   SeedNorthStore({OverlayCamera(7, 1, "SN-A", "Door"), OverlayCamera(8, 2, "SN-B", "Till cam")});
   struct Case {
