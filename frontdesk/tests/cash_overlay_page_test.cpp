@@ -5,15 +5,20 @@
 #include <apigate/sdk_result.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
+#include <vexor/gfx/image_codec.h>
+#include <vexor/gfx/surface.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cash/cash_overlay_page.h"
 #include "cash/cash_report_ui.h"
+#include "cash/report_chart_frame.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
 #include "playback/local_date.h"
@@ -373,6 +378,45 @@ TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
   EXPECT_EQ(page().playbacks[0].anCallerValues[1], 1);
   EXPECT_EQ(page().playbacks[0].anCallerValues[2], static_cast<int32_t>(OverlayTestSeconds(10, 0, 0)));
   EXPECT_EQ(page().playbacks[0].nCallerValue, 9) << "the store's trade count";
+}
+
+// The hourly chart as the page draws it, written as PNG and read back:
+// the bars stand in the hour the analysis gives.
+TEST_F(FrontdeskCashOverlayPageTest, TheHourlyChartDrawsTheAnalysisHours) {
+  page().SetQueryDate(OverlayTestSeconds(10));
+  auto* chart = dynamic_cast<CCashReportUI*>(host_->FindControl(L"cashReport"));
+  ASSERT_NE(chart, nullptr);
+  // The mean column of the bar pixels below the chart's legend; -1 for none.
+  auto barColumn = [&](const std::vector<int32_t>& hours) {
+    SendAnalysis(hours, {{5, 101}});
+    ui().Pump();
+    const std::string path =
+        (std::filesystem::path(testing::TempDir()) /
+         (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"))
+            .string();
+    if (!ui().SavePng(Owner(), path)) return -2.0;
+    const std::optional<vexgfx::Surface> shot = vexgfx::LoadImageFile(path);
+    if (!shot) return -2.0;
+    const RECT box = chart->GetPos();
+    double sum = 0;
+    int count = 0;
+    for (int y = box.top + 20; y < box.bottom && y < shot->Height(); ++y)
+      for (int x = box.left; x < box.right && x < shot->Width(); ++x)
+        if ((shot->GetPixel(x, y) | 0xFF000000u) == cashchart::kBarColour) {
+          sum += x;
+          ++count;
+        }
+    return count == 0 ? -1.0 : sum / count;
+  };
+  std::vector<int32_t> morning(24, 0), evening(24, 0);
+  morning[9] = 6;
+  evening[20] = 6;
+  const double early = barColumn(morning);
+  const double late = barColumn(evening);
+  ASSERT_GT(early, 0) << "a bar for 9 o'clock";
+  ASSERT_GT(late, 0);
+  EXPECT_GT(late, early + 100) << "20 o'clock stands well right of 9";
+  EXPECT_EQ(barColumn(std::vector<int32_t>(24, 0)), -1.0) << "no trades, no bars";
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, AnAnalysisHeadBeyondItsLimitsIsHeldToThem) {
