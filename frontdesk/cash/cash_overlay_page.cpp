@@ -16,6 +16,8 @@
 #include <cwchar>
 #include <memory>
 
+#include "cash/cash_camera_tags.h"
+#include "cash/cash_over_play_dlg.h"
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
 #include "cash/cash_scale_ui.h"
@@ -99,19 +101,6 @@ int OverlayNumberOf(const std::wstring& text) {
 
 // A tile or row keeps its camera as store, device id and channel, looked
 // up again when used: a reload of the device list frees the entries.
-void SetOverlayDeviceTags(DirectUICore::CControlUI* control, const CDeviceItem& device) {
-  control->SetTagAt(0, static_cast<uint32_t>(device.storeId));
-  control->SetTagAt(1, static_cast<uint32_t>(device.deviceId));
-  control->SetTagAt(2, static_cast<uint32_t>(device.channelId));
-}
-
-CDeviceItem* OverlayDeviceOfTags(const DirectUICore::CControlUI* control) {
-  if (!control) return nullptr;
-  return OrgTreeCache::GetInstance()->FindStoreDevice(static_cast<int32_t>(control->GetTagAt(0)),
-                                                      static_cast<int32_t>(control->GetTagAt(1)),
-                                                      static_cast<int32_t>(control->GetTagAt(2)));
-}
-
 }  // namespace
 
 std::wstring FormatDayComparison(int a, int b) {
@@ -395,12 +384,13 @@ LRESULT CCashOverlay_AppPage::OnStatistics(WPARAM wParam, LPARAM lParam, bool& h
 // The counts in the head are the service's: they are held to the limits
 // of a day's periods and stores, so a wrong head cannot make the page read
 // or allocate without bound.
+// wParam is the answer's code (hublet tells the code, not the result
+// record); lParam the analysis block.
 LRESULT CCashOverlay_AppPage::OnAnalysis(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
-  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* head = reinterpret_cast<const SdkCashAnalysisInfo*>(lParam);
   EnableDayControls(true);
-  if (!result || result->nCode != 0 || !head) {
+  if (wParam != 0 || !head) {
     ShowError();
     return 0;
   }
@@ -479,7 +469,8 @@ void CCashOverlay_AppPage::QueryOrders() {
   orderQuery_.nCount = kPageSize;
   vexbase::CopyToField(OverlayLocalText(day, 0, 0, 0), orderQuery_.achStartTime, sizeof(orderQuery_.achStartTime));
   vexbase::CopyToField(OverlayLocalText(day, 23, 59, 59), orderQuery_.achEndTime, sizeof(orderQuery_.achEndTime));
-  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&orderQuery_, 0);
+  const std::string stores = StoreIdsText();
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&orderQuery_, stores.empty() ? nullptr : stores.c_str());
 }
 
 void CCashOverlay_AppPage::UpdatePageButtons(int totalPages, int page) {
@@ -663,7 +654,7 @@ void CCashOverlay_AppPage::FillStorePictures(int storeId, const wchar_t* rowName
     CStringToAnsiString(device->serial, key);
     if (key.size() > 127) key.resize(127);
     picture->SetPicture(key);
-    SetOverlayDeviceTags(picture, *device);
+    SetCashCameraTags(picture, device->storeId, device->deviceId, device->channelId);
     auto* name = new DirectUICore::CLabelUI();
     name->SetFixedHeight(32);
     name->SetText(device->name);
@@ -675,7 +666,7 @@ void CCashOverlay_AppPage::FillStorePictures(int storeId, const wchar_t* rowName
   }
 }
 
-void CCashOverlay_AppPage::OnCameraPicClick(DirectUICore::TNotifyUI& msg) { PlayDeviceDay(OverlayDeviceOfTags(msg.sender)); }
+void CCashOverlay_AppPage::OnCameraPicClick(DirectUICore::TNotifyUI& msg) { PlayDeviceDay(CashCameraOfTags(msg.sender)); }
 
 LRESULT CCashOverlay_AppPage::OnTradeVideoAsked(WPARAM, LPARAM, bool& handled) {
   handled = true;
@@ -760,7 +751,14 @@ void CCashOverlay_AppPage::OpenReceipt(const TradeInfo& trade) {
 void CCashOverlay_AppPage::OpenDeviceChoice(const TradeInfo& trade) {
   OpenCashSelectDevDlg(m_pOwner ? m_pOwner->GetHWND() : nullptr, trade);
 }
-void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam&, const TradeInfo*) {}
+void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam& query, const TradeInfo* trade) {
+  HWND owner = m_pOwner ? m_pOwner->GetHWND() : nullptr;
+  if (trade) {
+    OpenCashOverPlayDlg(owner, query, *trade);
+  } else {
+    OpenCashOverPlayDlg(owner, query);
+  }
+}
 
 CCashOverlay_AppPage* CreateCashOverlayPage(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
                                             DirectUICore::CPaintManagerUI& paintManager) {

@@ -84,25 +84,26 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   virtual void OpenDeviceChoice(const TradeInfo& trade);
   virtual void OpenPlayback(const SdkTradeListParam& query, const TradeInfo* trade);
 
-  void OnStoreCountClick(DirectUICore::TNotifyUI& msg);
-  void OnDayButtonClick(DirectUICore::TNotifyUI& msg);
-  void OnDateSelect(DirectUICore::TNotifyUI& msg);
-  void OnQueryClick(DirectUICore::TNotifyUI& msg);
-  void OnPageClick(DirectUICore::TNotifyUI& msg);
-  void OnReceiptClick(DirectUICore::TNotifyUI& msg);
-  void OnVideoClick(DirectUICore::TNotifyUI& msg);
-  void OnCameraPicClick(DirectUICore::TNotifyUI& msg);
-  void OnSelectStoresClick(DirectUICore::TNotifyUI& msg);
-  void OnMoreVideoClick(DirectUICore::TNotifyUI& msg);
+  // The message map's handlers (virtual so that each entry can be traced).
+  virtual void OnStoreCountClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnDayButtonClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnDateSelect(DirectUICore::TNotifyUI& msg);
+  virtual void OnQueryClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnPageClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnReceiptClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnVideoClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnCameraPicClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnSelectStoresClick(DirectUICore::TNotifyUI& msg);
+  virtual void OnMoreVideoClick(DirectUICore::TNotifyUI& msg);
   void OnOrderClick(DirectUICore::CControlUI* button, int purpose);
-  LRESULT OnPosBinding(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnStoreStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnAnalysis(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnTradeVideoAsked(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnDeviceChosen(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnOrdersFailed(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnOrdersDone(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnPosBinding(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnStoreStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnAnalysis(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnTradeVideoAsked(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnDeviceChosen(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnOrdersFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  virtual LRESULT OnOrdersDone(WPARAM wParam, LPARAM lParam, bool& handled);
 
   void ShowStoreCounts();
   void OnTradeListDone(const SdkTradePageInfo* paging);

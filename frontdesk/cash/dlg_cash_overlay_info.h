@@ -21,7 +21,7 @@ class CDlgCashOverlayInfo : public DirectUICore::CAppWindow, public CashContaine
   LPCWSTR GetWindowClassName() const override { return L"CDlgCashOverlayInfo"; }
   void Init() override;
   void OnClose(DirectUICore::TNotifyUI& msg) override;
-  void OnLookVideo(DirectUICore::TNotifyUI& msg);
+  virtual void OnLookVideo(DirectUICore::TNotifyUI& msg);
 
  private:
   Row* NewRow();

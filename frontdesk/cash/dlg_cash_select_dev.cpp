@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "cash/cash_camera_tags.h"
+#include "devices/device_item.h"
+#include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/text_convert.h"
@@ -22,11 +25,20 @@ bool cashSelectDevOpen = false;
 
 UI_BEGIN_EVENT_TABLE(CDlgCashSelectDev, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnCashVideo", OnLookVideo)
+UI_ON_NOTIFY(L"click", L"BtnDlVideo", OnDownloadVideo)
+UI_ON_NOTIFY(L"click", L"BtnDlOverlayVideo", OnDownloadOverlayVideo)
 UI_ON_NOTIFY(L"click", L"BtnTitleClose", OnClose)
 UI_END_EVENT_TABLE()
 
 CDlgCashSelectDev::CDlgCashSelectDev(CashSelectOrder order)
     : CAppWindow(kLayout, 255, false), order_(std::move(order)) {}
+
+CDlgCashSelectDev::CDlgCashSelectDev(CashSelectOrder order, HWND owner, int32_t downloadCode)
+    : CAppWindow(kLayout, 255, false),
+      order_(std::move(order)),
+      answerToMain_(false),
+      owner_(owner),
+      downloadCode_(downloadCode) {}
 
 void CDlgCashSelectDev::Init() {
   devices_ = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"cashDevices"));
@@ -58,7 +70,7 @@ void CDlgCashSelectDev::AddDeviceRow(int32_t deviceId, int32_t channelId) {
   }
   DirectUICore::CControlUI* row =
       rowLayoutRead_ ? rowBuilder_.Create(this, &pm_, devices_)
-                     : rowBuilder_.Create(L"Cash_Overlay/WIDGET_CASH_DEV_ITEM.xml", this, &pm_, devices_);
+                     : rowBuilder_.Create(downloadCode_ == 0 ? kPlayRowLayout : kDownloadRowLayout, this, &pm_, devices_);
   if (!row) return;
   rowLayoutRead_ = true;
   const std::wstring store = Utf8ToCString(order_.storeName.c_str());
@@ -71,10 +83,14 @@ void CDlgCashSelectDev::AddDeviceRow(int32_t deviceId, int32_t channelId) {
     label->SetText(camera);
     label->SetToolTip(camera);
   }
-  if (DirectUICore::CControlUI* button = pm_.FindSubControlByName(row, L"BtnCashVideo")) {
-    button->SetTagAt(0, static_cast<uint32_t>(order_.storeId));
-    button->SetTagAt(1, static_cast<uint32_t>(deviceId));
-    button->SetTagAt(2, static_cast<uint32_t>(channelId));
+  const CDeviceItem* entry = OrgTreeCache::GetInstance()->FindStoreDevice(order_.storeId, deviceId, channelId);
+  const bool gb28181 = entry && entry->deviceType == kGb28181DeviceType;
+  for (const wchar_t* name : {L"BtnCashVideo", L"BtnDlVideo", L"BtnDlOverlayVideo"}) {
+    DirectUICore::CControlUI* button = pm_.FindSubControlByName(row, name);
+    if (!button) continue;
+    SetCashCameraTags(button, order_.storeId, deviceId, channelId);
+    // A GB28181 camera's records are not downloaded.
+    if (downloadCode_ != 0 && gb28181) button->SetEnabled(false);
   }
 }
 
@@ -82,6 +98,10 @@ void CDlgCashSelectDev::OnClose(DirectUICore::TNotifyUI&) { Close(1); }
 
 void CDlgCashSelectDev::OnLookVideo(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
+  if (!answerToMain_) {
+    AnswerOwner(msg.sender, downloadCode_);
+    return;
+  }
   const WPARAM store = static_cast<WPARAM>(static_cast<int32_t>(msg.sender->GetTagAt(0)));
   const LPARAM camera =
       CameraParam(static_cast<int32_t>(msg.sender->GetTagAt(1)), static_cast<int32_t>(msg.sender->GetTagAt(2)));
@@ -90,9 +110,49 @@ void CDlgCashSelectDev::OnLookVideo(DirectUICore::TNotifyUI& msg) {
   if (context && context->hMainWnd) ::PostMessageW(context->hMainWnd, WM_UI_CASH_SELECT_DEVICE, store, camera);
 }
 
+void CDlgCashSelectDev::OnDownloadVideo(DirectUICore::TNotifyUI& msg) {
+  if (msg.sender) AnswerOwner(msg.sender, downloadCode_);
+}
+
+void CDlgCashSelectDev::OnDownloadOverlayVideo(DirectUICore::TNotifyUI& msg) {
+  if (msg.sender) AnswerOwner(msg.sender, downloadCode_ + 1);
+}
+
+void CDlgCashSelectDev::AnswerOwner(const DirectUICore::CControlUI* button, int32_t code) {
+  const WPARAM camera = static_cast<WPARAM>(
+      CameraParam(static_cast<int32_t>(button->GetTagAt(1)), static_cast<int32_t>(button->GetTagAt(2))));
+  Close(1);
+  if (owner_) ::PostMessageW(owner_, WM_UI_CASH_DEVICE_SELECTED, camera, static_cast<LPARAM>(code));
+}
+
+namespace {
+
+void RunCashSelectDev(CDlgCashSelectDev& dialog, HWND owner) {
+  cashSelectDevOpen = true;
+  if (dialog.Create(owner, L"", WS_POPUP, 0)) {
+    dialog.CenterWindow();
+    dialog.ShowModal();
+  }
+  cashSelectDevOpen = false;
+}
+
+}  // namespace
+
+void OpenCashSelectDevDlgForCase(HWND owner, const SdkCashUnusualInfo& head, int32_t downloadCode) {
+  if (cashSelectDevOpen) return;
+  CashSelectOrder order;
+  order.tradeId = vexbase::FieldText(head.achTradeId);
+  order.storeId = head.nStoreId;
+  order.storeName = vexbase::FieldText(head.achStoreName);
+  order.tradeNo = vexbase::FieldText(head.achTradeNo);
+  order.tradeTime = vexbase::FieldText(head.achTradeTime);
+  order.posDeviceId = head.nDeviceAutoId;
+  CDlgCashSelectDev dialog(std::move(order), owner, downloadCode);
+  RunCashSelectDev(dialog, owner);
+}
+
 void OpenCashSelectDevDlg(HWND owner, const TradeInfo& trade) {
   if (cashSelectDevOpen) return;
-  cashSelectDevOpen = true;
   CashSelectOrder order;
   order.tradeId = vexbase::FieldText(trade.achTradeId, sizeof(trade.achTradeId));
   order.storeId = trade.nStoreId;
@@ -101,9 +161,5 @@ void OpenCashSelectDevDlg(HWND owner, const TradeInfo& trade) {
   order.tradeTime = vexbase::FieldText(trade.achTradeTime, sizeof(trade.achTradeTime));
   order.posDeviceId = std::atoi(vexbase::FieldText(trade.achDeviceAutoId, sizeof(trade.achDeviceAutoId)).c_str());
   CDlgCashSelectDev dialog(std::move(order));
-  if (dialog.Create(owner, L"", WS_POPUP, 0)) {
-    dialog.CenterWindow();
-    dialog.ShowModal();
-  }
-  cashSelectDevOpen = false;
+  RunCashSelectDev(dialog, owner);
 }

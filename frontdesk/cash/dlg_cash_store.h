@@ -31,10 +31,10 @@ class CDlgCashStore : public DirectUICore::CAppWindow {
   LPCWSTR GetWindowClassName() const override { return L"CDlgCashStore"; }
   void Init() override;
   void OnClose(DirectUICore::TNotifyUI& msg) override;
-  void OnSearch(DirectUICore::TNotifyUI& msg);
-  void OnSearchFocus(DirectUICore::TNotifyUI& msg);
-  void OnSearchBlur(DirectUICore::TNotifyUI& msg);
-  void OnPage(DirectUICore::TNotifyUI& msg);
+  virtual void OnSearch(DirectUICore::TNotifyUI& msg);
+  virtual void OnSearchFocus(DirectUICore::TNotifyUI& msg);
+  virtual void OnSearchBlur(DirectUICore::TNotifyUI& msg);
+  virtual void OnPage(DirectUICore::TNotifyUI& msg);
 
  private:
   std::wstring SearchText() const;

@@ -23,9 +23,10 @@ int FakeMain::AnalysisCashOverlay(const char* storeIds, int kind, int startTime,
   return 0;
 }
 
-int FakeQzSdk::GetTradeList(const SdkTradeListParam* query, int) {
+int FakeQzSdk::GetTradeList(const SdkTradeListParam* query, const char* storeIds) {
   FakeHublet::Get().Record("HubletQzSdk.GetTradeList");
   if (query) tradeQueries.push_back(*query);
+  tradeQueryStores.push_back(storeIds ? storeIds : "(null)");
   return 0;
 }
 
@@ -36,4 +37,16 @@ int FakeDevice::GetPosMachines(int storeId, std::vector<PosBindInfo>* out, int d
   for (const PosBindInfo& binding : posMachines[storeId])
     if (deviceKey == 0 || binding.nPosDeviceId == deviceKey) out->push_back(binding);
   return static_cast<int>(out->size());
+}
+
+int FakeQzSdk::SendPosTradePlayLimit(const char* sn, HWND window, int timestamp, int limit) {
+  fakehub::RecordCall("HubletQzSdk.SendPosTradePlayLimit");
+  replayCalls.push_back(ReplayCall{"SendPosTradePlayLimit", sn ? sn : "", window, timestamp, limit});
+  return 0;
+}
+
+int FakeQzSdk::ClearTrades(HWND window) {
+  fakehub::RecordCall("HubletQzSdk.ClearTrades");
+  windowTrades.erase(window);
+  return 0;
 }

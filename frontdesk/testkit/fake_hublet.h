@@ -493,9 +493,15 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int SendTradeInfo(HWND window) override;
   int GetWindowTrades(HWND window, std::vector<TradeInfo>* out) override;
   std::map<HWND, std::vector<TradeInfo>> windowTrades;
-  // Each trade-list query as given (recorded as "HubletQzSdk.GetTradeList").
-  int GetTradeList(const SdkTradeListParam* query, int value) override;
+  // Each trade-list query as given (recorded as "HubletQzSdk.GetTradeList"),
+  // with its store ids text ("(null)" for none).
+  int GetTradeList(const SdkTradeListParam* query, const char* storeIds) override;
   std::vector<SdkTradeListParam> tradeQueries;
+  std::vector<std::string> tradeQueryStores;
+  // The cash playback dialog's limited plays (in replayCalls as
+  // "SendPosTradePlayLimit": serial, window, start, length).
+  int SendPosTradePlayLimit(const char* sn, HWND window, int timestamp, int limit) override;
+  int ClearTrades(HWND window) override;  // recorded by name
   std::vector<HWND> tradeRequests;
   // The playback page's record queries, tokens, seeks and speed changes,
   // in order, with their arguments (also recorded by name).

@@ -5,15 +5,20 @@
 #include <apigate/sdk_result.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
+#include <vexor/gfx/image_codec.h>
+#include <vexor/gfx/surface.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cash/cash_overlay_page.h"
 #include "cash/cash_report_ui.h"
+#include "cash/report_chart_frame.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
 #include "playback/local_date.h"
@@ -143,8 +148,7 @@ class FrontdeskCashOverlayPageTest : public FrontdeskUiTest {
     block[3] = static_cast<int32_t>(stores.size());
     std::memcpy(&block[4], periods.data(), periods.size() * 4);
     std::memcpy(&block[4 + periods.size()], stores.data(), stores.size() * 8);
-    SdkResult ok{};
-    SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(block.data()));
+    SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 0, reinterpret_cast<LPARAM>(block.data()));
     ui().Pump();
   }
   void SendOrders(int current, int total, std::vector<TradeInfo> trades) {
@@ -212,7 +216,8 @@ TEST_F(FrontdeskCashOverlayPageTest, ShowingThePageOpensOnYesterdayWithoutStores
   EXPECT_EQ(q.nKey, static_cast<int32_t>(VexHandleValue(Owner())));
   EXPECT_STREQ(q.achStartTime, "2026-12-15 00:00:00");
   EXPECT_STREQ(q.achEndTime, "2026-12-15 23:59:59");
-  EXPECT_STREQ(q.achDeviceIds, "") << "no store selected: no store ids";
+  EXPECT_STREQ(q.achDeviceIds, "") << "the store ids are no device ids";
+  EXPECT_EQ(hub().qzsdk().tradeQueryStores.back(), "(null)") << "no store selected: no store filter";
   for (const wchar_t* name : {L"BtnOverlayToday", L"btnOverlayCustom", L"btnCashStore"})
     EXPECT_FALSE(ui().Enabled(name)) << name << " waits for the chain";
 }
@@ -270,6 +275,52 @@ TEST_F(FrontdeskCashOverlayPageTest, FailedAnswersReenableTheDayAndShowTheError)
   EXPECT_TRUE(ui().Enabled(L"btnCashStore"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CASH_OVERLAY_ERR_SY"));
   EXPECT_TRUE(CallsStarting("HubletMain.AnalysisCashOverlay").empty());
+  // A failed analysis (its code in wParam) gives the day back with the error too.
+  page().RequestStatistics(true);
+  SendStatistics(0, 2, 4, 1);
+  SendStatistics(0, 0, 4, 1);
+  EXPECT_FALSE(ui().Enabled(L"btnCashStore"));
+  std::vector<int32_t> block(4, 0);
+  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 7, reinterpret_cast<LPARAM>(block.data()));
+  EXPECT_TRUE(ui().Enabled(L"btnCashStore"));
+  EXPECT_TRUE(page().Summary().stores.empty());
+}
+
+// A filter after the page: it sees what the page leaves unhandled.
+class OverlayLaterFilter : public DirectUICore::IMessageFilterUI {
+ public:
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool&) override {
+    seen.push_back(std::to_string(msg) + " " + std::to_string(wParam));
+    return 0;
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(FrontdeskCashOverlayPageTest, AnswersOfOtherKindsAreLeftToOtherWindows) {
+  OverlayLaterFilter later;
+  host_->GetPaintManager().AddMessageFilter(&later);
+  hub().qzsdk().windowTrades[Owner()] = {OverlayTrade(101, "t1", "N-1", "2026-12-15 10:00:00", 11)};
+  SdkResult forPlayback{};
+  forPlayback.nExtra = 1;
+  SdkCashStatisticsInfo info{};
+  SendMessageW(Owner(), WM_UI_CASH_STATISTICS, reinterpret_cast<WPARAM>(&forPlayback), reinterpret_cast<LPARAM>(&info));
+  SendMessageW(Owner(), WM_UI_POS_QUERY_FAILED, 1, 0);
+  SendMessageW(Owner(), WM_UI_POS_DATA, 2, 0);
+  EXPECT_EQ(list_->GetCount(), 0) << "another kind's trades are not the page's orders";
+  SendMessageW(Owner(), WM_UI_POS_QUERY_FAILED, 3, 0);
+  SendMessageW(Owner(), WM_UI_POS_DATA, 3, 0);
+  EXPECT_EQ(list_->GetCount(), 1);
+  const std::vector<std::string> passedOn = {std::to_string(WM_UI_CASH_STATISTICS) + " " +
+                                                 std::to_string(reinterpret_cast<WPARAM>(&forPlayback)),
+                                             std::to_string(WM_UI_POS_QUERY_FAILED) + " 1",
+                                             std::to_string(WM_UI_POS_DATA) + " 2"};
+  std::vector<std::string> seen;
+  for (const std::string& entry : later.seen) {
+    const UINT id = static_cast<UINT>(std::stoul(entry));
+    if (id == WM_UI_CASH_STATISTICS || id == WM_UI_POS_QUERY_FAILED || id == WM_UI_POS_DATA) seen.push_back(entry);
+  }
+  EXPECT_EQ(seen, passedOn) << "kind 3 stops at the page";
+  host_->GetPaintManager().RemoveMessageFilter(&later);
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
@@ -329,19 +380,57 @@ TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
   EXPECT_EQ(page().playbacks[0].nCallerValue, 9) << "the store's trade count";
 }
 
+// The hourly chart as the page draws it, written as PNG and read back:
+// the bars stand in the hour the analysis gives.
+TEST_F(FrontdeskCashOverlayPageTest, TheHourlyChartDrawsTheAnalysisHours) {
+  page().SetQueryDate(OverlayTestSeconds(10));
+  auto* chart = dynamic_cast<CCashReportUI*>(host_->FindControl(L"cashReport"));
+  ASSERT_NE(chart, nullptr);
+  // The mean column of the bar pixels below the chart's legend; -1 for none.
+  auto barColumn = [&](const std::vector<int32_t>& hours) {
+    SendAnalysis(hours, {{5, 101}});
+    ui().Pump();
+    const std::string path =
+        (std::filesystem::path(testing::TempDir()) /
+         (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"))
+            .string();
+    if (!ui().SavePng(Owner(), path)) return -2.0;
+    const std::optional<vexgfx::Surface> shot = vexgfx::LoadImageFile(path);
+    if (!shot) return -2.0;
+    const RECT box = chart->GetPos();
+    double sum = 0;
+    int count = 0;
+    for (int y = box.top + 20; y < box.bottom && y < shot->Height(); ++y)
+      for (int x = box.left; x < box.right && x < shot->Width(); ++x)
+        if ((shot->GetPixel(x, y) | 0xFF000000u) == cashchart::kBarColour) {
+          sum += x;
+          ++count;
+        }
+    return count == 0 ? -1.0 : sum / count;
+  };
+  std::vector<int32_t> morning(24, 0), evening(24, 0);
+  morning[9] = 6;
+  evening[20] = 6;
+  const double early = barColumn(morning);
+  const double late = barColumn(evening);
+  ASSERT_GT(early, 0) << "a bar for 9 o'clock";
+  ASSERT_GT(late, 0);
+  EXPECT_GT(late, early + 100) << "20 o'clock stands well right of 9";
+  EXPECT_EQ(barColumn(std::vector<int32_t>(24, 0)), -1.0) << "no trades, no bars";
+}
+
 TEST_F(FrontdeskCashOverlayPageTest, AnAnalysisHeadBeyondItsLimitsIsHeldToThem) {
   page().SetQueryDate(OverlayTestSeconds(10));
   page().RequestStatistics(true);
   std::vector<int32_t> block(4 + CCashOverlay_AppPage::kMaxPeriods, 1);
   block[2] = -5;  // a negative count reads nothing
   block[3] = -1;
-  SdkResult ok{};
-  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(block.data()));
+  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 0, reinterpret_cast<LPARAM>(block.data()));
   EXPECT_TRUE(page().Summary().periodCounts.empty());
   EXPECT_TRUE(page().Summary().stores.empty());
   block[2] = CCashOverlay_AppPage::kMaxPeriods;
   block[3] = 0;
-  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(block.data()));
+  SendMessageW(Owner(), WM_UI_CASH_ANALYSIS, 0, reinterpret_cast<LPARAM>(block.data()));
   EXPECT_EQ(page().Summary().periodCounts.size(), size_t(CCashOverlay_AppPage::kMaxPeriods));
 }
 
@@ -536,6 +625,7 @@ TEST_F(FrontdeskCashOverlayPageTest, TheStorePickerSetsTheSelectionAndStartsAQue
             std::vector<std::string>{"HubletMain.StatisticsCashOverlay 2 " + std::to_string(OverlayTestSeconds(10)) +
                                      " 0 12,40"});
   EXPECT_EQ(hub().qzsdk().tradeQueries.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().tradeQueryStores.back(), "12,40") << "the orders of the chosen stores only";
   ui().AnswerModal(2u);
   page().SetQueryDate(OverlayTestSeconds(10));
   host_->FindControl(L"btnCashStore")->SetEnabled(true);

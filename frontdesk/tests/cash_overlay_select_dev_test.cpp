@@ -10,6 +10,8 @@
 #include <string>
 
 #include "cash/dlg_cash_select_dev.h"
+#include "devices/org_tree_cache.h"
+#include "tests/north_store.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -80,6 +82,99 @@ TEST_F(FrontdeskCashOverlaySelectDevTest, EachCameraOnceAndTheChoicePostedAsIds)
   EXPECT_EQ(answer->wParam, 101u);
   EXPECT_EQ(answer->lParam, CDlgCashSelectDev::CameraParam(8, 2));
   GetAppContext()->hMainWnd = nullptr;
+}
+
+TEST_F(FrontdeskCashOverlaySelectDevTest, ACaseChoiceAnswersItsOwnerWithTheCameraAndTheDownloadCode) {
+  hub().device().posMachines[101] = {SelectDevBinding(11, 7, 1), SelectDevBinding(11, 8, 2)};
+  SdkChannelInfo door = SelectDevChannel(7, 1, "Door");
+  SdkChannelInfo gb = SelectDevChannel(8, 2, "GB till");
+  gb.nDeviceTypeId = CDlgCashSelectDev::kGb28181DeviceType;
+  SeedNorthStore({door, gb});
+  SdkStoreInfo north{};
+  vexbase::CopyToField("North", north.achStoreName, sizeof(north.achStoreName));
+  hub().main().stores[101] = north;
+  SdkCashUnusualInfo head{};
+  head.nStoreId = 101;
+  head.nDeviceAutoId = 11;
+  vexbase::CopyToField("C-7", head.achTradeNo, sizeof(head.achTradeNo));
+  struct CaseAnswer {
+    int32_t code;
+    int row;
+    const wchar_t* button;
+    bool enabled;
+    LPARAM answer;
+    LPARAM camera;
+  };
+  const CaseAnswer cases[] = {
+      {5, 0, L"BtnDlVideo", true, 5, CDlgCashSelectDev::CameraParam(7, 1)},
+      {5, 0, L"BtnDlOverlayVideo", true, 6, CDlgCashSelectDev::CameraParam(7, 1)},
+      {5, 2, L"BtnDlVideo", false, 0, 0},  // a GB28181 camera downloads nothing
+      {0, 2, L"BtnCashVideo", true, 0, CDlgCashSelectDev::CameraParam(8, 2)},
+  };
+  for (const CaseAnswer& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + vexbase::WideToUtf8(c.button));
+    RecordingTarget owner;
+    RecordingTarget mainWindow;
+    GetAppContext()->hMainWnd = mainWindow.hwnd();
+    bool probed = false;
+    ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+      auto* dialog = dynamic_cast<CDlgCashSelectDev*>(&window);
+      ASSERT_NE(dialog, nullptr);
+      auto* devices = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"cashDevices"));
+      ASSERT_NE(devices, nullptr);
+      ASSERT_EQ(devices->GetCount(), 3);
+      auto& pm = dialog->GetPaintManager();
+      EXPECT_EQ(pm.FindSubControlByName(devices->GetItemAt(0), L"LbCashStoreName")->GetText(), L"North");
+      DirectUICore::CControlUI* button = pm.FindSubControlByName(devices->GetItemAt(c.row), c.button);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->IsEnabled(), c.enabled);
+      probed = true;
+      if (!c.enabled) {
+        dialog->Close(1);
+        return;
+      }
+      pm.SendNotify(button, L"click");
+    });
+    OpenCashSelectDevDlgForCase(owner.hwnd(), head, c.code);
+    ui().Pump();
+    EXPECT_TRUE(probed);
+    const RecordingTarget::Received* answer = nullptr;
+    for (const auto& message : owner.received())
+      if (message.msg == WM_UI_CASH_DEVICE_SELECTED) answer = &message;
+    for (const auto& message : mainWindow.received())
+      EXPECT_NE(message.msg, static_cast<UINT>(WM_UI_CASH_SELECT_DEVICE)) << "a case's choice is not the page's";
+    if (!c.enabled) {
+      EXPECT_EQ(answer, nullptr);
+      continue;
+    }
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(static_cast<LPARAM>(answer->wParam), c.camera);
+    EXPECT_EQ(answer->lParam, c.answer);
+  }
+  GetAppContext()->hMainWnd = nullptr;
+  OrgTreeCache::GetInstance()->Clear();
+}
+
+TEST_F(FrontdeskCashOverlaySelectDevTest, ASecondChoiceWhileOneIsOpenDoesNothing) {
+  hub().device().posMachines[101] = {SelectDevBinding(11, 7, 1)};
+  SdkChannelInfo door = SelectDevChannel(7, 1, "Door");
+  hub().device().channels[vexbase::FieldText(door.achSerial)] = door;
+  SdkCashUnusualInfo head{};
+  head.nStoreId = 101;
+  head.nDeviceAutoId = 11;
+  int modals = 0;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    ++modals;
+    OpenCashSelectDevDlgForCase(nullptr, head, 0);  // returns at once: no second modal
+    TradeInfo trade{};
+    trade.nStoreId = 101;
+    OpenCashSelectDevDlg(nullptr, trade);
+    static_cast<DirectUICore::CAppWindow&>(window).Close(1);
+  });
+  OpenCashSelectDevDlgForCase(nullptr, head, 0);
+  ui().Pump();
+  EXPECT_EQ(modals, 1);
+  EXPECT_EQ(ui().ModalCount(), 1);
 }
 
 }  // namespace

@@ -176,10 +176,18 @@ TEST_F(QzSdkTrades, ATradeNumberListAndAPagedListEndWithTheirFinishMessages) {
   std::strcpy(paged.achDeviceIds, "8101");
   std::strcpy(paged.achStartTime, "2024-05-30 00:00:00");
   std::strcpy(paged.achEndTime, "2024-06-02 00:00:00");
-  ASSERT_EQ(module().GetTradeList(&paged, 0), 0);
+  ASSERT_EQ(module().GetTradeList(&paged, nullptr), 0);
   ASSERT_TRUE(WaitTold(WM_HUB_TRADE_LIST_FIN, 2));
   EXPECT_NE(bed().relay().Of(WM_HUB_TRADE_LIST_FIN)[1].lParam, 0);
   EXPECT_EQ(bed().relay().Of(WM_HUB_TRADE_LIST_NTF).size(), 1u);
+  EXPECT_EQ(Sim().JournalFor(posbed::kStandardService, kPagePath).at(1).request.Value("store_ids"), "")
+      << "no store ids text, no store filter";
+
+  // A list by stores goes out limited to the stores of its text.
+  const std::string stores = std::to_string(posbed::kStore) + ",40";
+  ASSERT_EQ(module().GetTradeList(&paged, stores.c_str()), 0);
+  ASSERT_TRUE(WaitTold(WM_HUB_TRADE_LIST_FIN, 3));
+  EXPECT_EQ(Sim().JournalFor(posbed::kStandardService, kPagePath).at(2).request.Value("store_ids"), stores);
 }
 
 TEST_F(QzSdkTrades, PlayingATradeAsksForTheCameraAtTheTradesTimeAndBindsItsNumberToTheWindow) {

@@ -148,7 +148,9 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual int GetPollMode() = 0;
 
   // Point-of-sale trades (74-84).
-  virtual int GetTradeList(const SdkTradeListParam*, int) { return 0; }
+  // The trade query; `storeIds` ("12,40", or null for none) limits a
+  // query by stores to those stores.
+  virtual int GetTradeList(const SdkTradeListParam*, const char* /*storeIds*/) { return 0; }
   virtual int SendTradeInfo(HWND) { return 0; }
   virtual int SendQueryTradeList(std::string) { return 0; }
   virtual int GetTradeInfo(const char*, TradeInfo*) { return 0; }

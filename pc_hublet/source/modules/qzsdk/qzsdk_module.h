@@ -344,7 +344,7 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   static void Tell(UINT message, WPARAM wParam, LPARAM lParam);
 
   // Point-of-sale trades, scan-code playback and store-duty alarms.
-  int GetTradeList(const SdkTradeListParam* query, int) override;
+  int GetTradeList(const SdkTradeListParam* query, const char* storeIds) override;
   int SendTradeInfo(HWND window) override;
   int SendQueryTradeList(std::string tradeNum) override;
   int GetTradeInfo(const char* tradeNo, TradeInfo* out) override;

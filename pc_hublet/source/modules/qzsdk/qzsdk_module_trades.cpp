@@ -80,7 +80,9 @@ void CQzSdk::RegisterTradeEvents() {
   RegisterEvent(SDKMSG_GET_TRADE_LIST3, &CQzSdk::OnGetTradeListFin);
 }
 
-int CQzSdk::GetTradeList(const SdkTradeListParam* query, int) { return Sdk_Get_Trade_List(query, nullptr); }
+int CQzSdk::GetTradeList(const SdkTradeListParam* query, const char* storeIds) {
+  return Sdk_Get_Trade_List(query, storeIds);
+}
 
 int CQzSdk::SendTradeInfo(HWND window) {
   PlayWndInfo record{};

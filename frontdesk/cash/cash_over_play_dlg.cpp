@@ -1,0 +1,301 @@
+#include "cash/cash_over_play_dlg.h"
+
+#include <hublet/hublet.h>
+#include <hublet/play_wnd_info.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/dpi_manager.h>
+#include <vexor/win32/windows.h>
+
+#include "cash/cash_controls.h"
+#include "cash/cash_scale_ui.h"
+#include "cash/cash_wnd_ui.h"
+#include "cash/dlg_cash_info.h"
+#include "playback/scale_time_tip_dlg.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "ui/lang_text.h"
+#include "video/video_wnd_imp.h"
+
+namespace {
+
+// The open dialog and its window; the dialog frees itself with its window.
+HWND cashOverPlayWindow = nullptr;
+CCashOverPlayDlg* cashOverPlayDialog = nullptr;
+
+}  // namespace
+
+UI_BEGIN_EVENT_TABLE(CCashOverPlayDlg, DirectUICore::CAppWindow)
+UI_ON_NOTIFY(L"click", L"BtnTitleClose", OnClose)
+UI_ON_NOTIFY(L"click", L"LookCashVideo", OnCameraClick)
+UI_ON_NOTIFY(L"click", L"BtnPosSearch", OnPosSearch)
+UI_ON_NOTIFY(L"return", L"EditPosSearch", OnPosSearch)
+UI_ON_NOTIFY(L"setfocus", L"EditPosSearch", OnSearchFocus)
+UI_ON_NOTIFY(L"killfocus", L"EditPosSearch", OnSearchBlur)
+UI_ON_NOTIFY(L"click", L"BtnCashPlay", OnPlayClick)
+UI_ON_NOTIFY(L"click", L"BtnCashLoop", OnLoopClick)
+UI_ON_MESSAGE(WM_UI_PLAY_START_RESULT, OnPlayStartResult)
+UI_ON_MESSAGE(WM_UI_PLAYER_LOADING, OnPlayerLoadingMsg)
+UI_ON_MESSAGE(WM_UI_NETWORK_DATA_FAILED, OnNetworkDataFailed)
+UI_ON_MESSAGE(WM_UI_PLAYER_LOADED, OnPlayerLoaded)
+UI_ON_MESSAGE(WM_UI_PLAY_FAILED, OnPlayFailedMsg)
+UI_ON_MESSAGE(WM_UI_OVERLAY_PICTURE, OnClipEndMsg)
+UI_ON_MESSAGE(WM_UI_PLAY_REQUEST, OnTradesReadyMsg)
+UI_END_EVENT_TABLE()
+
+CCashOverPlayDlg::CCashOverPlayDlg(const SdkTradeListParam& query)
+    : CAppWindow(kLayout, 255, true), query_(query), current_(std::make_unique<TradeInfo>()) {}
+
+CCashOverPlayDlg::CCashOverPlayDlg(const SdkTradeListParam& query, const TradeInfo& trade)
+    : CCashOverPlayDlg(query) {
+  *current_ = trade;
+  mode_ = 0;
+}
+
+// A window destroyed without a close message (its owner went first) still
+// leaves nothing behind that names it.
+CCashOverPlayDlg::~CCashOverPlayDlg() {
+  if (!closed_) TellAppContext(false);
+  if (timeTip_) {
+    if (timeTip_->GetHWND() && ::IsWindow(timeTip_->GetHWND())) ::DestroyWindow(timeTip_->GetHWND());
+    delete timeTip_;
+  }
+}
+
+DirectUICore::CControlUI* CCashOverPlayDlg::CreateControl(LPCWSTR className) {
+  if (DirectUICore::CControlUI* control = CreateCashPlaybackControl(className)) return control;
+  if (DirectUICore::CControlUI* control = CreateCashControl(className)) return control;
+  return CAppWindow::CreateControl(className);
+}
+
+void CCashOverPlayDlg::Init() {
+  scale_ = dynamic_cast<CCashScaleUI*>(FindControl(L"scaleCash"));
+  if (scale_) scale_->SetWindowNumber(1);
+  SdkCashOverlaySetting setting{};
+  setting.nAdvanceTime = kDefaultAdvanceSeconds;
+  setting.nDisplayTime = kDefaultDisplaySeconds;
+  if (HubletMain* main = GetMainPtr()) main->GetCashOverlaySetting(&setting);
+  advanceSeconds_ = setting.nAdvanceTime >= 0 ? setting.nAdvanceTime : kDefaultAdvanceSeconds;
+  displaySeconds_ = setting.nDisplayTime >= 1 ? setting.nDisplayTime : kDefaultDisplaySeconds;
+  if (scale_) {
+    scale_->advanceSeconds = advanceSeconds_;
+    scale_->displaySeconds = displaySeconds_;
+  }
+  cell_ = dynamic_cast<CCashWndUI*>(FindControl(L"videoWnd"));
+  if (cell_) {
+    cell_->cashScale = scale_;
+    cell_->receiptMode = 1;
+  }
+  timeTip_ = new CScaleTimeTipDlg();
+  if (!timeTip_->Create(GetHWND(), L"", WS_POPUP, WS_EX_TOOLWINDOW)) {
+    delete timeTip_;
+    timeTip_ = nullptr;
+  }
+  cameraRow_ = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"htCashVideo"));
+  searchEdit_ = FindControl(L"EditPosSearch");
+  searchButton_ = FindControl(L"BtnPosSearch");
+  playButton_ = FindControl(L"BtnCashPlay");
+  loopButton_ = FindControl(L"BtnCashLoop");
+  storeGroup_ = FindControl(L"VtCashStore");
+  tradeGroup_ = FindControl(L"HtCashDevice");
+  orderLabel_ = FindControl(L"LbCashOrderNum");
+  timeLabel_ = FindControl(L"LbCashTime");
+  if (searchEdit_) searchEdit_->SetText(LangText("STRING_CASH_SEARCH_TIP"));
+  if (storeGroup_) storeGroup_->SetVisible(DeviceDayMode());
+  if (tradeGroup_) tradeGroup_->SetVisible(!DeviceDayMode());
+  ShowTradeLabels();
+  TellAppContext(true);
+  ShowStoreAndCameras();
+  QueryTrades(0);
+  QueryDeviceRecords(static_cast<uint32_t>(QueryTime(query_)));
+}
+
+void CCashOverPlayDlg::TellAppContext(bool open) {
+  AppContext* context = GetAppContext();
+  if (open) {
+    window_ = GetHWND();
+    cellWindow_ = cell_ ? cell_->GetHWND() : nullptr;
+    if (context) {
+      context->hCashPlayDlg = window_;
+      context->hCashPlayFore = cellWindow_;
+    }
+    return;
+  }
+  if (context && window_ && context->hCashPlayDlg == window_) {
+    context->hCashPlayDlg = nullptr;
+    context->hCashPlayFore = nullptr;
+  }
+  if (window_ && cashOverPlayWindow == window_) {
+    cashOverPlayWindow = nullptr;
+    cashOverPlayDialog = nullptr;
+  }
+}
+
+bool CCashOverPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type == L"scale_timetipshow") {
+    ShowTimeTip(msg);
+    return true;
+  }
+  if (msg.type == L"scale_timetiphide") {
+    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
+    return true;
+  }
+  if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
+    if (msg.type == L"scale_dbclick_seek" && scale_) scale_->SetDayTime(static_cast<uint32_t>(msg.wParam));
+    QueryTrades(1);
+    QueryDeviceRecords(scale_ ? scale_->GetCentreTime() : 0);
+    return true;
+  }
+  return CAppWindow::Notify(msg);
+}
+
+void CCashOverPlayDlg::ShowTimeTip(const DirectUICore::TNotifyUI& msg) {
+  if (!timeTip_) return;
+  POINT point = msg.mouse;
+  ::ClientToScreen(GetHWND(), &point);
+  const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
+  const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
+                  point.y - dpi->ScaleInt(5)};
+  timeTip_->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
+}
+
+LRESULT CCashOverPlayDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOVE && cell_) cell_->PlaceReceiptWindow();
+  return CAppWindow::HandleMessage(msg, wParam, lParam);
+}
+
+// --- play notifications of the cell
+
+bool CCashOverPlayDlg::IsCellRecord(const PlayWndInfo& record) const {
+  return cell_ && cell_->GetHWND() && VexHandleFromValue(record.hWnd) == cell_->GetHWND();
+}
+
+PlayWndInfo CCashOverPlayDlg::CellRecord() const {
+  PlayWndInfo record{};
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (player && cell_) player->GetHwndPlayState(cell_->GetHWND(), &record);
+  return record;
+}
+
+LRESULT CCashOverPlayDlg::OnPlayStartResult(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (!wParam) return 0;
+  const PlayWndInfo record = *reinterpret_cast<const PlayWndInfo*>(wParam);
+  if (!IsCellRecord(record)) return 0;
+  cell_->ShowPlayState(record, kCellReplayLoading);
+  if (scale_) scale_->SetDeviceSn(vexbase::FieldText(record.achDeviceSn));
+  QueryDeviceRecords(scale_ ? scale_->GetCentreTime() : 0);
+  return 0;
+}
+
+LRESULT CCashOverPlayDlg::OnPlayerLoadingMsg(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  OnPlayerLoading(wParam);
+  return 0;
+}
+
+void CCashOverPlayDlg::OnPlayerLoading(WPARAM window) {
+  if (!cell_) return;
+  PlayWndInfo record{};
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (player && player->GetHwndPlayState(VexHandleFromValue(window), &record) == 0 && IsCellRecord(record))
+    cell_->ShowPlayState(record, kCellPlaying);
+  cell_->ShowTrade(*current_);
+}
+
+LRESULT CCashOverPlayDlg::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (!wParam) return 0;
+  const PlayWndInfo record = *reinterpret_cast<const PlayWndInfo*>(wParam);
+  if (IsCellRecord(record)) cell_->ShowPlayState(record, kCellPlayInfo);
+  return 0;
+}
+
+LRESULT CCashOverPlayDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  PlayWndInfo record{};
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (player && player->GetHwndPlayState(VexHandleFromValue(wParam), &record) == 0 && IsCellRecord(record))
+    cell_->ShowPlayState(record, kCellStopped);
+  return 0;
+}
+
+LRESULT CCashOverPlayDlg::OnPlayFailedMsg(WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  PlayWndInfo record{};
+  if (wParam) record = *reinterpret_cast<const PlayWndInfo*>(wParam);
+  OnPlayStopped(record, static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CCashOverPlayDlg::OnClipEndMsg(WPARAM, LPARAM, bool& handled) {
+  handled = true;
+  if (!closed_) OnClipEnd();
+  return 0;
+}
+
+LRESULT CCashOverPlayDlg::OnTradesReadyMsg(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  OnTradesReady(wParam);
+  return 0;
+}
+
+// --- closing
+
+void CCashOverPlayDlg::StopAndForget() {
+  if (closed_) return;
+  closed_ = true;
+  if (HubletQzSdk* player = GetQzSdkPtr(); player && cell_) {
+    player->StopPlayerWindow(cell_->GetHWND(), 0);
+    player->ClearTrades(cell_->GetHWND());
+  }
+  TellAppContext(false);
+}
+
+void CCashOverPlayDlg::OnClose(DirectUICore::TNotifyUI&) {
+  StopAndForget();
+  Close(1);
+}
+
+LRESULT CCashOverPlayDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+  StopAndForget();
+  handled = false;
+  return 0;
+}
+
+// --- opening
+
+HWND OpenCashOverPlayWindow() {
+  if (cashOverPlayWindow && !::IsWindow(cashOverPlayWindow)) {
+    cashOverPlayWindow = nullptr;
+    cashOverPlayDialog = nullptr;
+  }
+  return cashOverPlayWindow;
+}
+
+CCashOverPlayDlg* OpenCashOverPlayDialog() { return OpenCashOverPlayWindow() ? cashOverPlayDialog : nullptr; }
+
+namespace {
+
+CCashOverPlayDlg* ShowCashOverPlayDlg(HWND owner, std::unique_ptr<CCashOverPlayDlg> dialog) {
+  if (HWND open = OpenCashOverPlayWindow()) ::SendMessageW(open, WM_CLOSE, 0, 0);
+  cashOverPlayWindow = nullptr;
+  cashOverPlayDialog = nullptr;
+  constexpr DWORD kPlayDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  if (!dialog->Create(owner, LangText("STRING_TIP").c_str(), kPlayDialogStyle, WS_EX_TOOLWINDOW)) return nullptr;
+  CCashOverPlayDlg* shown = dialog.release();  // freed with its window
+  cashOverPlayWindow = shown->GetHWND();
+  cashOverPlayDialog = shown;
+  shown->CenterWindow();
+  shown->ShowWindow(true, true);
+  return shown;
+}
+
+}  // namespace
+
+CCashOverPlayDlg* OpenCashOverPlayDlg(HWND owner, const SdkTradeListParam& query) {
+  return ShowCashOverPlayDlg(owner, std::make_unique<CCashOverPlayDlg>(query));
+}
+
+CCashOverPlayDlg* OpenCashOverPlayDlg(HWND owner, const SdkTradeListParam& query, const TradeInfo& trade) {
+  return ShowCashOverPlayDlg(owner, std::make_unique<CCashOverPlayDlg>(query, trade));
+}
