@@ -41,12 +41,19 @@ struct CashProtectField {
 const CashProtectField kCashProtectFields[] = {{L"etCashePos", "STRING_INPUT_PLEASE"},
                                                {L"etCasheCard", "STRING_INPUT_PLEASE"},
                                                {L"etProductName", "STRING_PLEASE_ENTER_NAME_PRODUCT"}};
+const CashProtectField kCashProtectHouseFields[] = {{L"etCashhPos", "STRING_INPUT_PLEASE"},
+                                                    {L"etCashhCard", "STRING_INPUT_PLEASE"}};
 
 const char* CashProtectPlaceholderOf(const std::wstring& name) {
   for (const CashProtectField& field : kCashProtectFields)
     if (name == field.name) return field.placeholder;
+  for (const CashProtectField& field : kCashProtectHouseFields)
+    if (name == field.name) return field.placeholder;
   return nullptr;
 }
+
+const CCashProtect_AppPage::PagerNames kCashProtectExceptPager{
+    L"edCasheNum", L"lbCasheTotal", {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"}};
 
 std::u16string CashProtectU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -77,6 +84,10 @@ UI_ON_NOTIFY(L"textchanged", L"etCashhCard", OnConsumed)
 UI_ON_NOTIFY(L"setfocus", L"etCashePos", OnFieldFocus)
 UI_ON_NOTIFY(L"setfocus", L"etCasheCard", OnFieldFocus)
 UI_ON_NOTIFY(L"setfocus", L"etProductName", OnFieldFocus)
+UI_ON_NOTIFY(L"setfocus", L"etCashhPos", OnFieldFocus)
+UI_ON_NOTIFY(L"setfocus", L"etCashhCard", OnFieldFocus)
+UI_ON_NOTIFY(L"killfocus", L"etCashhPos", OnFieldBlur)
+UI_ON_NOTIFY(L"killfocus", L"etCashhCard", OnFieldBlur)
 UI_ON_NOTIFY(L"killfocus", L"etCashePos", OnFieldBlur)
 UI_ON_NOTIFY(L"killfocus", L"etCasheCard", OnFieldBlur)
 UI_ON_NOTIFY(L"killfocus", L"etProductName", OnFieldBlur)
@@ -90,13 +101,37 @@ UI_ON_NOTIFY(L"click", L"btnCasheNext", OnExceptPager)
 UI_ON_NOTIFY(L"click", L"btnCasheEnd", OnExceptPager)
 UI_ON_NOTIFY(L"return", L"edCasheNum", OnExceptPager)
 UI_ON_NOTIFY(L"click", L"BtnCasheMark", OnExceptMark)
+UI_ON_NOTIFY(L"click", L"BtnCashhAll", OnHouseState)
+UI_ON_NOTIFY(L"click", L"BtnCashhNoraml", OnHouseState)
+UI_ON_NOTIFY(L"click", L"BtnCashhExcept", OnHouseState)
+UI_ON_NOTIFY(L"click", L"BtnCashhStateType", OnHouseKinds)
+UI_ON_NOTIFY(L"click", L"btnCashhQuery", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhBegin", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhPre", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhNext", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhEnd", OnHousePager)
+UI_ON_NOTIFY(L"return", L"edCashhNum", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhChoose", OnHouseChooser)
+UI_ON_NOTIFY(L"killfocus", L"vtCashhChoose", OnHouseChooserBlur)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose0", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose1", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose2", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose3", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose4", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose5", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose6", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose7", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose8", OnHouseColumn)
+UI_ON_MESSAGE(WM_UI_CASH_HOUSE_LIST, OnHouseList)
 UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
 UI_ON_MESSAGE(WM_UI_CASH_EXCEPT_LIST, OnExceptList)
 UI_ON_MESSAGE(WM_UI_CASH_MARKED, OnMarked)
 UI_ON_MESSAGE(WM_UI_EVENT_CREATED, OnEventCreated)
 UI_END_EVENT_TABLE()
 
-CCashProtect_AppPage::CCashProtect_AppPage() : tileBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
+CCashProtect_AppPage::CCashProtect_AppPage()
+    : tileBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      houseRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
   range_ = cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr)));
 }
 
@@ -132,6 +167,10 @@ void CCashProtect_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
     status->AddItem(LangText("STRING_STATUS_ALL"), 0);
     status->SelectItem(0, false, false);
   }
+  for (int box = 0; box < cash_protect::kCashCheckOptions; ++box)
+    if (DirectUICore::CControlUI* chooser = Find((L"BtnCashChoose" + std::to_wstring(box)).c_str()))
+      chooser->SetTag(static_cast<uint64_t>(box));
+  ApplyHouseHeader();
 }
 
 void CCashProtect_AppPage::OnShow() {
@@ -155,6 +194,11 @@ bool CCashProtect_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.sender && msg.sender->GetName() == L"CashExceptItem" && msg.sender != popup_) {
     if (msg.type == L"mouseenter" && !ShowExceptPopup(msg.sender)) return false;
     if (msg.type == L"mouseleave") msg.sender->SetBorderColor(0xFFF4F4F4);
+  }
+  if (msg.type == L"dbclick" && msg.sender &&
+      (msg.sender->GetName() == L"LbCashId" || msg.sender->GetName() == L"LbCardId")) {
+    CopyCellText(msg.sender);
+    return true;
   }
   if (msg.type == L"itemselect" && msg.sender) {
     const std::wstring name = msg.sender->GetName();
@@ -196,7 +240,8 @@ void CCashProtect_AppPage::OnTab(DirectUICore::TNotifyUI& msg) {
     ResetExceptFilters();
     QueryExceptList();
   } else if (name == L"BtnCashpHousePage") {
-    SelectTab(L"BtnCashpHousePage", L"CashpHousePage");
+    ShowHouseTab();
+    return;
   } else {
     SelectTab(L"BtnCashpSetPage", L"CashEventPage");
     pendingWebPage_ = 6;
@@ -301,8 +346,10 @@ uint32_t CCashProtect_AppPage::KindMask() const {
 void CCashProtect_AppPage::SetExceptKindFilter(int kind) {
   DirectUICore::CControlUI* button = Find(L"BtnCasheStateType");
   if (!button) return;
-  const int n = KindCount();
-  const uint32_t mask = kind == 0 ? cash_protect::AllKindsMask(n) : cash_protect::KindBit(kind);
+  ShowKindMask(button, kind == 0 ? cash_protect::AllKindsMask(KindCount()) : cash_protect::KindBit(kind));
+}
+
+void CCashProtect_AppPage::ShowKindMask(DirectUICore::CControlUI* button, uint32_t mask) {
   button->SetTag(mask);
   button->SetText(LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", cash_protect::CountKinds(mask)));
 }
@@ -322,9 +369,13 @@ void CCashProtect_AppPage::ResetExceptFilters() {
   if (auto* byNumber = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortNum"))) byNumber->Selected(false, false);
   FillCountCombo();
   UpdateStoresButton(L"btnCasheStores");
-  if (DirectUICore::CControlUI* page = Find(L"edCasheNum")) page->SetText(L"1");
-  if (DirectUICore::CControlUI* total = Find(L"lbCasheTotal")) total->SetText(L"");
-  for (const wchar_t* name : {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"})
+  ResetPager(kCashProtectExceptPager);
+}
+
+void CCashProtect_AppPage::ResetPager(const PagerNames& names) {
+  if (DirectUICore::CControlUI* page = Find(names.field)) page->SetText(L"1");
+  if (DirectUICore::CControlUI* total = Find(names.total)) total->SetText(L"");
+  for (const wchar_t* name : names.buttons)
     if (DirectUICore::CControlUI* button = Find(name)) button->SetEnabled(false);
 }
 
@@ -419,33 +470,34 @@ void CCashProtect_AppPage::EnableExceptControls(bool on) {
     if (DirectUICore::CControlUI* control = Find(name)) control->SetMouseEnabled(on);
 }
 
-void CCashProtect_AppPage::SetPager(const SdkCashPageInfo& answered) {
+void CCashProtect_AppPage::SetPager(const PagerNames& names, const SdkCashPageInfo& answered) {
   const cash_protect::Paging paging =
       cash_protect::ApplyPagingDefaults({answered.nPage, answered.nPageSize, answered.nTotal, answered.nPageCount});
   paging_ = SdkCashPageInfo{paging.page, paging.pageSize, paging.total, paging.pageCount};
-  if (DirectUICore::CControlUI* page = Find(L"edCasheNum")) page->SetText(std::to_wstring(paging.page));
-  if (DirectUICore::CControlUI* total = Find(L"lbCasheTotal"))
+  if (DirectUICore::CControlUI* page = Find(names.field)) page->SetText(std::to_wstring(paging.page));
+  if (DirectUICore::CControlUI* total = Find(names.total))
     total->SetText(paging.pageCount == 0 ? L"" : std::to_wstring(paging.pageCount));
   const cash_protect::PagerButtons on = cash_protect::PagerEnables(paging.page, paging.pageCount);
-  const std::pair<const wchar_t*, bool> buttons[] = {
-      {L"btnCasheBegin", on.first}, {L"btnCashePre", on.previous}, {L"btnCasheNext", on.next}, {L"btnCasheEnd", on.last}};
-  for (const auto& [name, enabled] : buttons)
-    if (DirectUICore::CControlUI* button = Find(name)) button->SetEnabled(enabled);
+  const bool enabled[4] = {on.first, on.previous, on.next, on.last};
+  for (int b = 0; b < 4; ++b)
+    if (DirectUICore::CControlUI* button = Find(names.buttons[b])) button->SetEnabled(enabled[b]);
+}
+
+void CCashProtect_AppPage::TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton) {
+  DirectUICore::CControlUI* pageField = Find(names.field);
+  const int number = pageField ? static_cast<int>(std::wcstol(pageField->GetText().c_str(), nullptr, 10)) : 1;
+  using cash_protect::PagerAction;
+  PagerAction action = sender == names.field ? PagerAction::kEnter : PagerAction::kQuery;
+  const PagerAction byButton[4] = {PagerAction::kFirst, PagerAction::kPrevious, PagerAction::kNext, PagerAction::kLast};
+  for (int b = 0; b < 4; ++b)
+    if (sender == names.buttons[b]) action = byButton[b];
+  if (sender == queryButton) action = PagerAction::kQuery;
+  const int page = cash_protect::NewPage(action, number, paging_.nPageCount);
+  if (pageField) pageField->SetText(std::to_wstring(page));
 }
 
 void CCashProtect_AppPage::OnExceptPager(DirectUICore::TNotifyUI& msg) {
-  const std::wstring name = msg.sender->GetName();
-  DirectUICore::CControlUI* pageField = Find(L"edCasheNum");
-  const int number = pageField ? static_cast<int>(std::wcstol(pageField->GetText().c_str(), nullptr, 10)) : 1;
-  using cash_protect::PagerAction;
-  const PagerAction action = name == L"btnCasheBegin" ? PagerAction::kFirst
-                             : name == L"btnCashePre" ? PagerAction::kPrevious
-                             : name == L"btnCasheNext" ? PagerAction::kNext
-                             : name == L"btnCasheEnd"  ? PagerAction::kLast
-                             : name == L"edCasheNum"   ? PagerAction::kEnter
-                                                       : PagerAction::kQuery;
-  const int page = cash_protect::NewPage(action, number, paging_.nPageCount);
-  if (pageField) pageField->SetText(std::to_wstring(page));
+  TurnPage(kCashProtectExceptPager, msg.sender->GetName(), L"btnCasheQuery");
   QueryExceptList();
 }
 
@@ -459,19 +511,22 @@ void CCashProtect_AppPage::OnExceptSort(DirectUICore::TNotifyUI& msg) {
   QueryExceptList();
 }
 
-void CCashProtect_AppPage::OnExceptKinds(DirectUICore::TNotifyUI&) {
-  const int n = KindCount();
-  if (n == 0) return;
-  DirectUICore::CControlUI* button = Find(L"BtnCasheStateType");
-  if (!button) return;
+bool CCashProtect_AppPage::ChooseKinds(const wchar_t* buttonName) {
+  if (KindCount() == 0) return false;
+  DirectUICore::CControlUI* button = Find(buttonName);
+  if (!button) return false;
   CDlgCashProtectTypes dialog;
-  dialog.SetMask(KindMask());
-  if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return;
+  dialog.SetMask(static_cast<uint32_t>(button->GetTag()));
+  if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return false;
   dialog.CenterWindow();
-  if (dialog.ShowModal() != 1) return;
-  button->SetTag(dialog.Mask());
-  button->SetText(LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", cash_protect::CountKinds(dialog.Mask())));
-  const bool all = dialog.Mask() == cash_protect::AllKindsMask(n);
+  if (dialog.ShowModal() != 1) return false;
+  ShowKindMask(button, dialog.Mask());
+  return true;
+}
+
+void CCashProtect_AppPage::OnExceptKinds(DirectUICore::TNotifyUI&) {
+  if (!ChooseKinds(L"BtnCasheStateType")) return;
+  const bool all = KindMask() == cash_protect::AllKindsMask(KindCount());
   for (const wchar_t* row : {L"htCasheSort", L"htCasheCount"})
     if (DirectUICore::CControlUI* control = Find(row)) control->SetVisible(all);
 }
@@ -510,7 +565,7 @@ LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& h
   if (list) list->SetVisible(!entries.empty());
   if (none) none->SetVisible(entries.empty());
   if (entries.empty()) return 0;
-  SetPager(paging);
+  SetPager(kCashProtectExceptPager, paging);
   FillExceptTiles();
   if (!popup_ && tilesBuilt_) {
     if (auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(list)) {

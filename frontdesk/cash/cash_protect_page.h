@@ -31,6 +31,13 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   static constexpr UINT kSettingsTimer = 5343;
   static constexpr UINT kPopupTimer = 5344;
 
+  // The page field, page-count label and first/previous/next/last buttons.
+  struct PagerNames {
+    const wchar_t* field;
+    const wchar_t* total;
+    const wchar_t* buttons[4];
+  };
+
   CCashProtect_AppPage();
   ~CCashProtect_AppPage() override;
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
@@ -54,6 +61,18 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   SdkLossPreventParam BuildExceptQuery() const;
   void QueryExceptList();
 
+  // The cashier tab: entered with its filters reset and a query; the rows
+  // of its answer show the optional columns the saved options switch on.
+  static constexpr const wchar_t* kHouseRowLayout = L"Cash_Protect/WIDGET_CASHHOUSE_ITEM.xml";
+  static constexpr int kHousePageSize = 10;
+  void ShowHouseTab();
+  void ResetHouseFilters();
+  SdkLossPreventParam BuildHouseQuery() const;
+  void QueryHouseList();
+  // The service's name of a kind code, or "normal" for a code it does not list.
+  std::wstring ExceptKindName(int kind) const;
+  uint32_t HouseKindMask() const;
+
   const cash_protect::DateRange& DateRange() const { return range_; }
   const std::vector<int>& ChosenStores() const { return chosenStores_; }
   const std::vector<int>& ChosenGroups() const { return chosenGroups_; }
@@ -70,7 +89,27 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void UpdateStoresButton(const wchar_t* name);
   void UpdateAllStoresButtons();
   int KindCount() const;
-  void SetPager(const SdkCashPageInfo& paging);
+  void SetPager(const PagerNames& names, const SdkCashPageInfo& paging);
+  void ResetPager(const PagerNames& names);
+  void TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton);
+  // The kind filter popup over the mask kept in the button's tag; true when
+  // it was saved.
+  bool ChooseKinds(const wchar_t* button);
+  void ShowKindMask(DirectUICore::CControlUI* button, uint32_t mask);
+  cash_protect::HouseState HouseStateChosen() const;
+  void EnableHouseControls(bool on);
+  void FillHouseRow(DirectUICore::CControlUI* row, const SdkCashHouseItem& entry, int index);
+  void ShowHouseColumn(int column, bool shown);
+  void ApplyHouseHeader();
+  void HideHouseChooser();
+  void CopyCellText(DirectUICore::CControlUI* cell);
+  void OnHouseState(DirectUICore::TNotifyUI& msg);
+  void OnHouseKinds(DirectUICore::TNotifyUI& msg);
+  void OnHousePager(DirectUICore::TNotifyUI& msg);
+  void OnHouseChooser(DirectUICore::TNotifyUI& msg);
+  void OnHouseChooserBlur(DirectUICore::TNotifyUI& msg);
+  void OnHouseColumn(DirectUICore::TNotifyUI& msg);
+  LRESULT OnHouseList(WPARAM wParam, LPARAM lParam, bool& handled);
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
@@ -105,6 +144,8 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   std::unique_ptr<DirectUICore::CDialogBuilder> tileBuilder_;
   bool tilesBuilt_ = false;
   DirectUICore::CControlUI* popup_ = nullptr;
+  std::unique_ptr<DirectUICore::CDialogBuilder> houseRowBuilder_;
+  bool houseRowsBuilt_ = false;
 };
 
 // The launcher's entry: builds the page's layout into `parent` with the page

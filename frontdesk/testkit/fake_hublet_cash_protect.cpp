@@ -41,3 +41,23 @@ int FakeMain::GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCash
   if (out) *out = exceptEntries;
   return static_cast<int>(exceptEntries.size());
 }
+
+int FakeMain::GetCashHouseList(const SdkLossPreventParam* query, const char* storeIds) {
+  fakehub::RecordCall("HubletMain.GetCashHouseList");
+  houseQueries.emplace_back(query ? *query : SdkLossPreventParam{}, storeIds ? storeIds : "");
+  return 0;
+}
+
+int FakeMain::GetCashHouseListData(SdkCashPageInfo* paging, std::vector<SdkCashHouseItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashHouseListData");
+  if (paging) *paging = housePaging;
+  if (out) *out = houseEntries;
+  return static_cast<int>(houseEntries.size());
+}
+
+int FakeConfig::GetCashCheckOption(int type) { return type >= 0 && type < 9 ? cashCheck[type] : 0; }
+
+void FakeConfig::SetCashCheckOption(int type, int value) {
+  fakehub::RecordCall("HubletCfg.SetCashCheckOption");
+  if (type >= 0 && type < 9) cashCheck[type] = value;
+}

@@ -19,7 +19,7 @@
 #include "cash/cash_protect_types_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "testkit/fake_fixture.h"
+#include "tests/cash_protect_page_fixture.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -39,59 +39,7 @@ SdkCashExceptItem PageEntry(const char* id, int unusual, int status, const char*
   return entry;
 }
 
-class FrontdeskCashProtectPage : public FrontdeskUiTest {
- protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    for (int code = 1; code <= 7; ++code) {
-      SdkCashAbnormalItem kind{};
-      kind.nAbnormalType = code;
-      std::snprintf(kind.achTypeName, sizeof(kind.achTypeName), "kind %d", code);
-      hub().main().abnormalKinds.push_back(kind);
-    }
-    hub().Script("HubletLogin.HasRole101", 1);
-    host_ = new DirectUICore::CAppWindow(CCashProtect_AppPage::kLayout);
-    ASSERT_TRUE(host_->Create(nullptr, L"cash protect", WS_POPUP, 0, 0, 0, 1400, 900));
-    host_->ShowWindow(true);
-    ui().Pump();
-    auto* root = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"CashProtectPage"));
-    ASSERT_NE(root, nullptr);
-    page_ = std::make_unique<CCashProtect_AppPage>();
-    HostPage(*page_, root, host_, host_->GetPaintManager());
-  }
-  void TearDown() override {
-    UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (HWND box = GetAppContext()->hNotifyMsg; box && IsWindow(box)) DestroyWindow(box);
-    GetAppContext()->hNotifyMsg = nullptr;
-    DestroyWindow(host_->GetHWND());
-    FrontdeskUiTest::TearDown();
-  }
-  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
-    const LRESULT result = SendMessageW(host_->GetHWND(), msg, wParam, lParam);
-    ui().Pump();
-    host_->GetPaintManager().UpdateLayout();
-    ui().Pump();
-    return result;
-  }
-  void ShowWithStores() {
-    hub().main().widgetGroupIds = {11};
-    hub().main().widgetStoreIds = {101, 102};
-    page_->OnShow();
-    Send(WM_UI_WIDGET_STORE_LIST, 0);
-  }
-  std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
-  bool Enabled(const wchar_t* name) { return host_->FindControl(name)->IsEnabled(); }
-  DirectUICore::CContainerUI* Tiles() {
-    return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"TtCashe"));
-  }
-  DirectUICore::CControlUI* TilePart(int tile, const wchar_t* name) {
-    return host_->GetPaintManager().FindSubControlByName(Tiles()->GetItemAt(tile), name);
-  }
-
-  DirectUICore::CAppWindow* host_ = nullptr;
-  std::unique_ptr<CCashProtect_AppPage> page_;
-};
+class FrontdeskCashProtectPage : public CashProtectPageTest {};
 
 TEST_F(FrontdeskCashProtectPage, WidgetStoresGiveTheDefaultChoiceOfAllStores) {
   page_->OnShow();

@@ -1,0 +1,69 @@
+#pragma once
+// The loss-prevention page hosted in a window of its own layout on the
+// fake business layer, with seven kinds of the service and role 101.
+#include <vexor/directui/app_window.h>
+#include <vexor/directui/container.h>
+#include <vexor/win32/windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cash/cash_protect_page.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "testkit/fake_fixture.h"
+
+class CashProtectPageTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    for (int code = 1; code <= 7; ++code) {
+      SdkCashAbnormalItem kind{};
+      kind.nAbnormalType = code;
+      std::snprintf(kind.achTypeName, sizeof(kind.achTypeName), "kind %d", code);
+      hub().main().abnormalKinds.push_back(kind);
+    }
+    hub().Script("HubletLogin.HasRole101", 1);
+    host_ = new DirectUICore::CAppWindow(CCashProtect_AppPage::kLayout);
+    ASSERT_TRUE(host_->Create(nullptr, L"cash protect", WS_POPUP, 0, 0, 0, 1400, 900));
+    host_->ShowWindow(true);
+    ui().Pump();
+    auto* root = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"CashProtectPage"));
+    ASSERT_NE(root, nullptr);
+    page_ = std::make_unique<CCashProtect_AppPage>();
+    HostPage(*page_, root, host_, host_->GetPaintManager());
+  }
+  void TearDown() override {
+    UnhostPage(*page_, host_->GetPaintManager());
+    page_.reset();
+    if (HWND box = GetAppContext()->hNotifyMsg; box && IsWindow(box)) DestroyWindow(box);
+    GetAppContext()->hNotifyMsg = nullptr;
+    DestroyWindow(host_->GetHWND());
+    FrontdeskUiTest::TearDown();
+  }
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    const LRESULT result = SendMessageW(host_->GetHWND(), msg, wParam, lParam);
+    ui().Pump();
+    host_->GetPaintManager().UpdateLayout();
+    ui().Pump();
+    return result;
+  }
+  void ShowWithStores() {
+    hub().main().widgetGroupIds = {11};
+    hub().main().widgetStoreIds = {101, 102};
+    page_->OnShow();
+    Send(WM_UI_WIDGET_STORE_LIST, 0);
+  }
+  std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
+  bool Enabled(const wchar_t* name) { return host_->FindControl(name)->IsEnabled(); }
+  DirectUICore::CContainerUI* Tiles() {
+    return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"TtCashe"));
+  }
+  DirectUICore::CControlUI* TilePart(int tile, const wchar_t* name) {
+    return host_->GetPaintManager().FindSubControlByName(Tiles()->GetItemAt(tile), name);
+  }
+
+  DirectUICore::CAppWindow* host_ = nullptr;
+  std::unique_ptr<CCashProtect_AppPage> page_;
+};
