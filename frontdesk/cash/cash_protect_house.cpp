@@ -164,7 +164,7 @@ void CCashProtect_AppPage::OnHouseKinds(DirectUICore::TNotifyUI&) {
 
 void CCashProtect_AppPage::OnHousePager(DirectUICore::TNotifyUI& msg) {
   HideHouseChooser();
-  TurnPage(kHousePager, msg.sender->GetName(), L"btnCashhQuery");
+  TurnPage(kHousePager, msg.sender->GetName(), L"btnCashhQuery", paging_.nPageCount);
   QueryHouseList();
 }
 
@@ -249,7 +249,7 @@ LRESULT CCashProtect_AppPage::OnHouseList(WPARAM wParam, LPARAM, bool& handled) 
   if (DirectUICore::CControlUI* list = Find(L"vtHaveCashh")) list->SetVisible(!entries.empty());
   if (DirectUICore::CControlUI* none = Find(L"htNoneCashh")) none->SetVisible(entries.empty());
   if (entries.empty()) return 0;
-  SetPager(kHousePager, paging);
+  paging_ = SetPager(kHousePager, paging);
   ApplyHouseHeader();
   auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listCashh"));
   if (!list) return 0;

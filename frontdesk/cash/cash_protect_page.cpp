@@ -123,6 +123,26 @@ UI_ON_NOTIFY(L"click", L"BtnCashChoose6", OnHouseColumn)
 UI_ON_NOTIFY(L"click", L"BtnCashChoose7", OnHouseColumn)
 UI_ON_NOTIFY(L"click", L"BtnCashChoose8", OnHouseColumn)
 UI_ON_MESSAGE(WM_UI_CASH_HOUSE_LIST, OnHouseList)
+UI_ON_NOTIFY(L"click", L"btnCashaQuery", OnAnalysisQuery)
+UI_ON_NOTIFY(L"click", L"btnCashaDLAllNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLExceptNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleAINum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLAINum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaESMore", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"opCashaSESort", OnRankSort)
+UI_ON_NOTIFY(L"click", L"btnCashpTypeInfo", OnRankRow)
+UI_ON_NOTIFY(L"click", L"btnCashaASMore", OnStoreRankMore)
+UI_ON_NOTIFY(L"click", L"btnCashpAnalyseBack", OnStoreRankBack)
+UI_ON_NOTIFY(L"click", L"btnCashpSRStore", OnRankRow)
+UI_ON_NOTIFY(L"return", L"edCashpasNum", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasBegin", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasPre", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasNext", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasEnd", OnStoreRankPager)
+UI_ON_MESSAGE(WM_UI_CASH_OVERVIEW, OnOverview)
+UI_ON_MESSAGE(WM_UI_CASH_RANK_STORE, OnStoreRank)
+UI_ON_MESSAGE(WM_UI_CASH_STORE_ANALYSIS, OnStoreAnalysis)
 UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
 UI_ON_MESSAGE(WM_UI_CASH_EXCEPT_LIST, OnExceptList)
 UI_ON_MESSAGE(WM_UI_CASH_MARKED, OnMarked)
@@ -131,7 +151,10 @@ UI_END_EVENT_TABLE()
 
 CCashProtect_AppPage::CCashProtect_AppPage()
     : tileBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
-      houseRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
+      houseRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      pendingRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      rankRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      storeRankRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
   range_ = cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr)));
 }
 
@@ -200,6 +223,10 @@ bool CCashProtect_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
     CopyCellText(msg.sender);
     return true;
   }
+  if (msg.type == L"CashpRingSelect" || msg.type == L"CashpReportSelect") {
+    OnChartSelect(msg);
+    return true;
+  }
   if (msg.type == L"itemselect" && msg.sender) {
     const std::wstring name = msg.sender->GetName();
     for (const wchar_t* date : kCashProtectDates)
@@ -234,7 +261,9 @@ void CCashProtect_AppPage::OnTab(DirectUICore::TNotifyUI& msg) {
   }
   if (name == L"BtnCashpIntellectPage") {
     SelectTab(L"BtnCashpIntellectPage", L"CashpAnalyPage");
-    selectedStore_ = 0;
+    if (DirectUICore::CControlUI* shown = Find(shownView_)) shown->SetVisible(true);
+    EnterAnalysis();
+    return;
   } else if (name == L"BtnCashpExceptPage") {
     SelectTab(L"BtnCashpExceptPage", L"CashpExceptPage");
     ResetExceptFilters();
@@ -279,9 +308,19 @@ LRESULT CCashProtect_AppPage::OnWidgetStores(WPARAM wParam, LPARAM, bool& handle
   if (HubletMain* main = GetMainPtr()) main->GetStoreIdLists(&widgetGroups_, &widgetStores_);
   chosenGroups_ = cash_protect::DefaultChosenGroups(widgetGroups_);
   chosenStores_ = widgetStores_;
-  if (std::wcscmp(currentTab_, L"BtnCashpIntellectPage") == 0) selectedStore_ = 0;
   UpdateAllStoresButtons();
+  if (std::wcscmp(currentTab_, L"BtnCashpIntellectPage") == 0) EnterAnalysis();
   return 0;
+}
+
+void CCashProtect_AppPage::EnterAnalysis() {
+  selectedStore_ = 0;
+  UpdateStoresButton(L"btnCashaStores");
+  if (auto* sort = dynamic_cast<DirectUICore::COptionUI*>(Find(L"opCashaSESort"))) {
+    sort->Selected(false, false);
+    sort->SetBkImage(L"file='Cash_Protect/sort_big_little.png'");
+  }
+  QueryAnalysis();
 }
 
 void CCashProtect_AppPage::UpdateAllStoresButtons() {
@@ -470,10 +509,9 @@ void CCashProtect_AppPage::EnableExceptControls(bool on) {
     if (DirectUICore::CControlUI* control = Find(name)) control->SetMouseEnabled(on);
 }
 
-void CCashProtect_AppPage::SetPager(const PagerNames& names, const SdkCashPageInfo& answered) {
+SdkCashPageInfo CCashProtect_AppPage::SetPager(const PagerNames& names, const SdkCashPageInfo& answered) {
   const cash_protect::Paging paging =
       cash_protect::ApplyPagingDefaults({answered.nPage, answered.nPageSize, answered.nTotal, answered.nPageCount});
-  paging_ = SdkCashPageInfo{paging.page, paging.pageSize, paging.total, paging.pageCount};
   if (DirectUICore::CControlUI* page = Find(names.field)) page->SetText(std::to_wstring(paging.page));
   if (DirectUICore::CControlUI* total = Find(names.total))
     total->SetText(paging.pageCount == 0 ? L"" : std::to_wstring(paging.pageCount));
@@ -481,9 +519,11 @@ void CCashProtect_AppPage::SetPager(const PagerNames& names, const SdkCashPageIn
   const bool enabled[4] = {on.first, on.previous, on.next, on.last};
   for (int b = 0; b < 4; ++b)
     if (DirectUICore::CControlUI* button = Find(names.buttons[b])) button->SetEnabled(enabled[b]);
+  return SdkCashPageInfo{paging.page, paging.pageSize, paging.total, paging.pageCount};
 }
 
-void CCashProtect_AppPage::TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton) {
+void CCashProtect_AppPage::TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton,
+                                    int pageCount) {
   DirectUICore::CControlUI* pageField = Find(names.field);
   const int number = pageField ? static_cast<int>(std::wcstol(pageField->GetText().c_str(), nullptr, 10)) : 1;
   using cash_protect::PagerAction;
@@ -491,13 +531,13 @@ void CCashProtect_AppPage::TurnPage(const PagerNames& names, const std::wstring&
   const PagerAction byButton[4] = {PagerAction::kFirst, PagerAction::kPrevious, PagerAction::kNext, PagerAction::kLast};
   for (int b = 0; b < 4; ++b)
     if (sender == names.buttons[b]) action = byButton[b];
-  if (sender == queryButton) action = PagerAction::kQuery;
-  const int page = cash_protect::NewPage(action, number, paging_.nPageCount);
+  if (queryButton && sender == queryButton) action = PagerAction::kQuery;
+  const int page = cash_protect::NewPage(action, number, pageCount);
   if (pageField) pageField->SetText(std::to_wstring(page));
 }
 
 void CCashProtect_AppPage::OnExceptPager(DirectUICore::TNotifyUI& msg) {
-  TurnPage(kCashProtectExceptPager, msg.sender->GetName(), L"btnCasheQuery");
+  TurnPage(kCashProtectExceptPager, msg.sender->GetName(), L"btnCasheQuery", paging_.nPageCount);
   QueryExceptList();
 }
 
@@ -553,6 +593,7 @@ void CCashProtect_AppPage::OnFieldBlur(DirectUICore::TNotifyUI& msg) {
 }
 
 LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (lParam == 1) return OnPendingList(wParam, handled);
   if (lParam != 0) return 0;
   DirectUICore::CControlUI* view = Find(L"CashpExceptPage");
   if (!view || !view->IsVisible()) return 0;
@@ -565,7 +606,7 @@ LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& h
   if (list) list->SetVisible(!entries.empty());
   if (none) none->SetVisible(entries.empty());
   if (entries.empty()) return 0;
-  SetPager(kCashProtectExceptPager, paging);
+  paging_ = SetPager(kCashProtectExceptPager, paging);
   FillExceptTiles();
   if (!popup_ && tilesBuilt_) {
     if (auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(list)) {

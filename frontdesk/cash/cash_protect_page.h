@@ -73,6 +73,15 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   std::wstring ExceptKindName(int kind) const;
   uint32_t HouseKindMask() const;
 
+  // The analysis tab: the overview, the pending entries, the store and kind
+  // rankings, the ring and the store report; the store ranking view.
+  static constexpr const wchar_t* kPendingRowLayout = L"Cash_Protect/WIDGET_CASHES_ITEM.xml";
+  static constexpr const wchar_t* kRankRowLayout = L"Cash_Protect/WIDGET_CASHANALYSE_TYPEITEM.xml";
+  static constexpr const wchar_t* kStoreRankRowLayout = L"Cash_Protect/WIDGET_CASHSR_ITEM.xml";
+  void QueryAnalysis();
+  void QueryStoreRankPage();
+  const SdkCashOverviewInfo& Overview() const { return overview_; }
+
   const cash_protect::DateRange& DateRange() const { return range_; }
   const std::vector<int>& ChosenStores() const { return chosenStores_; }
   const std::vector<int>& ChosenGroups() const { return chosenGroups_; }
@@ -89,9 +98,12 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void UpdateStoresButton(const wchar_t* name);
   void UpdateAllStoresButtons();
   int KindCount() const;
-  void SetPager(const PagerNames& names, const SdkCashPageInfo& paging);
+  // The paging after the defaults, as the pager shows it.
+  SdkCashPageInfo SetPager(const PagerNames& names, const SdkCashPageInfo& paging);
   void ResetPager(const PagerNames& names);
-  void TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton);
+  // Writes the page a pager event asks for (`queryButton` asks for page 1;
+  // null when the pager has none) into the page field.
+  void TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton, int pageCount);
   // The kind filter popup over the mask kept in the button's tag; true when
   // it was saved.
   bool ChooseKinds(const wchar_t* button);
@@ -110,6 +122,31 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void OnHouseChooserBlur(DirectUICore::TNotifyUI& msg);
   void OnHouseColumn(DirectUICore::TNotifyUI& msg);
   LRESULT OnHouseList(WPARAM wParam, LPARAM lParam, bool& handled);
+  // A row of a list from its layout, parsed once per builder.
+  DirectUICore::CControlUI* BuildRow(DirectUICore::CDialogBuilder& builder, bool& parsed, const wchar_t* layout);
+  SdkLossPreventParam AnalysisQuery() const;
+  void EnableAnalysisControls(bool on);
+  void QueryStoreRanking();
+  void FillOverview();
+  void ShowAnalysisView();
+  // Entering the analysis tab: no selected store, the ranking sorted from
+  // large to small, the full query.
+  void EnterAnalysis();
+  void OnAnalysisQuery(DirectUICore::TNotifyUI& msg);
+  void OnAnalysisNumber(DirectUICore::TNotifyUI& msg);
+  void OnRankSort(DirectUICore::TNotifyUI& msg);
+  void OnRankRow(DirectUICore::TNotifyUI& msg);
+  void OnStoreRankMore(DirectUICore::TNotifyUI& msg);
+  void OnStoreRankBack(DirectUICore::TNotifyUI& msg);
+  void OnStoreRankPager(DirectUICore::TNotifyUI& msg);
+  void OnChartSelect(DirectUICore::TNotifyUI& msg);
+  void EnableStoreRankControls(bool on);
+  LRESULT OnPendingList(WPARAM wParam, bool& handled);
+  void FillStoreRanking();
+  void FillStoreRankPage();
+  LRESULT OnOverview(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreRank(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreAnalysis(WPARAM wParam, LPARAM lParam, bool& handled);
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
@@ -146,6 +183,14 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   DirectUICore::CControlUI* popup_ = nullptr;
   std::unique_ptr<DirectUICore::CDialogBuilder> houseRowBuilder_;
   bool houseRowsBuilt_ = false;
+  SdkCashOverviewInfo overview_{};
+  SdkCashPageInfo rankPaging_{};
+  std::unique_ptr<DirectUICore::CDialogBuilder> pendingRowBuilder_;
+  bool pendingRowsBuilt_ = false;
+  std::unique_ptr<DirectUICore::CDialogBuilder> rankRowBuilder_;
+  bool rankRowsBuilt_ = false;
+  std::unique_ptr<DirectUICore::CDialogBuilder> storeRankRowBuilder_;
+  bool storeRankRowsBuilt_ = false;
 };
 
 // The launcher's entry: builds the page's layout into `parent` with the page

@@ -270,4 +270,24 @@ ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom) {
   return ChooserPlace{buttonLeft - 30, buttonBottom + 10, buttonLeft + 110, buttonBottom + 380};
 }
 
+int ExceptShare(int allTrades, int unusualTrades) {
+  if (allTrades <= 0) return 50;
+  const int64_t share = int64_t{std::max(0, unusualTrades)} * 100 / allTrades;
+  return static_cast<int>(std::min<int64_t>(share, 100));
+}
+
+int LegendRowOfKind(int kind) {
+  if (kind >= 1 && kind <= 5) return kind;
+  if (kind == 7) return 6;
+  if (kind == 6) return 7;
+  return 0;
+}
+
+std::vector<int> KindsInShowOrder(const std::vector<int>& codes) {
+  std::vector<int> shown;
+  for (int kind : {1, 2, 3, 4, 5, 7, 6})
+    if (std::find(codes.begin(), codes.end(), kind) != codes.end()) shown.push_back(kind);
+  return shown;
+}
+
 }  // namespace cash_protect

@@ -143,4 +143,14 @@ struct ChooserPlace {
 };
 ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom);
 
+// The analysis tab's share bar: the unusual share of all trades in whole
+// percent (50 when there are no trades), kept within 0..100.
+int ExceptShare(int allTrades, int unusualTrades);
+// The ring legend row (1..7) of a kind: kinds 1 to 5 in their own rows,
+// payment (7) in row 6, AI (6) in row 7; 0 for any other code.
+int LegendRowOfKind(int kind);
+// The kinds 1..7 among the codes, once each, in the order the page lists
+// kinds: 1, 2, 3, 4, 5, 7, 6.
+std::vector<int> KindsInShowOrder(const std::vector<int>& codes);
+
 }  // namespace cash_protect

@@ -130,6 +130,15 @@ class FakeMain : public FakeHubletMainBase {
   int GetCashHouseListData(SdkCashPageInfo* paging, std::vector<SdkCashHouseItem>* out) override;
   SdkCashPageInfo housePaging{};
   std::vector<SdkCashHouseItem> houseEntries;
+  // The analysis tab: its queries ("overview", "rank", "stores") and the
+  // store ranking answered.
+  int OverviewCash(const SdkLossPreventParam* query, const char* storeIds) override;
+  int AnalyCashStoreRank(const SdkLossPreventParam* query, const char* storeIds) override;
+  int AnalyCashStore(const SdkLossPreventParam* query, const char* storeIds) override;
+  std::vector<std::pair<std::string, SdkLossPreventParam>> analysisQueries;
+  int GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  SdkCashPageInfo rankPaging{};
+  std::vector<SdkCashStoreAnalysisItem> rankStores;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>

@@ -61,3 +61,36 @@ void FakeConfig::SetCashCheckOption(int type, int value) {
   fakehub::RecordCall("HubletCfg.SetCashCheckOption");
   if (type >= 0 && type < 9) cashCheck[type] = value;
 }
+
+namespace {
+
+void RecordAnalysisQuery(FakeMain& main, const char* what, const SdkLossPreventParam* query) {
+  main.analysisQueries.emplace_back(what, query ? *query : SdkLossPreventParam{});
+}
+
+}  // namespace
+
+int FakeMain::OverviewCash(const SdkLossPreventParam* query, const char*) {
+  fakehub::RecordCall("HubletMain.OverviewCash");
+  RecordAnalysisQuery(*this, "overview", query);
+  return 0;
+}
+
+int FakeMain::AnalyCashStoreRank(const SdkLossPreventParam* query, const char*) {
+  fakehub::RecordCall("HubletMain.AnalyCashStoreRank");
+  RecordAnalysisQuery(*this, "rank", query);
+  return 0;
+}
+
+int FakeMain::AnalyCashStore(const SdkLossPreventParam* query, const char*) {
+  fakehub::RecordCall("HubletMain.AnalyCashStore");
+  RecordAnalysisQuery(*this, "stores", query);
+  return 0;
+}
+
+int FakeMain::GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashStoreRankData");
+  if (paging) *paging = rankPaging;
+  if (out) *out = rankStores;
+  return static_cast<int>(rankStores.size());
+}

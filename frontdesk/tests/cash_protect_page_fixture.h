@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cash/cash_protect_page.h"
 #include "shell/app_context.h"
@@ -54,6 +56,14 @@ class CashProtectPageTest : public FrontdeskUiTest {
     hub().main().widgetStoreIds = {101, 102};
     page_->OnShow();
     Send(WM_UI_WIDGET_STORE_LIST, 0);
+  }
+  // The exception tab's own queries (the analysis tab asks for pending
+  // entries with purpose 1).
+  std::vector<std::pair<SdkLossPreventParam, std::string>> ExceptTabQueries() {
+    std::vector<std::pair<SdkLossPreventParam, std::string>> own;
+    for (const auto& query : hub().main().exceptQueries)
+      if (query.first.nRequestTag == 0) own.push_back(query);
+    return own;
   }
   std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
   bool Enabled(const wchar_t* name) { return host_->FindControl(name)->IsEnabled(); }

@@ -69,13 +69,13 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
   cash_protect::DateRange chosen{{2026, 12, 1}, {2026, 12, 3}};
   page_->SetDateRange(chosen);
   EXPECT_EQ(Text(L"btnCashhDate"), L"2026-12-01 to 2026-12-03");
-  EXPECT_TRUE(hub().main().exceptQueries.empty()) << "a range change sends nothing";
+  EXPECT_TRUE(ExceptTabQueries().empty()) << "a range change sends nothing";
   page_->SetDateRange(cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr))));
 
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
-  ASSERT_EQ(hub().main().exceptQueries.size(), 1u);
-  const auto& [query, stores] = hub().main().exceptQueries[0];
+  ASSERT_EQ(ExceptTabQueries().size(), 1u);
+  const auto [query, stores] = ExceptTabQueries()[0];
   EXPECT_EQ(stores, "101,102");
   EXPECT_EQ(query.nDayCount, 6);
   EXPECT_EQ(query.nStartTime, cash_protect::LocalMidnight(page_->DateRange().first));
@@ -157,8 +157,8 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
   host_->FindControl(L"edCasheNum")->SetText(L"99");
   host_->GetPaintManager().SendNotify(host_->FindControl(L"edCasheNum"), L"return");
   ui().Pump();
-  ASSERT_EQ(hub().main().exceptQueries.size(), 2u);
-  EXPECT_EQ(hub().main().exceptQueries[1].first.nPage, 3);
+  ASSERT_EQ(ExceptTabQueries().size(), 2u);
+  EXPECT_EQ(ExceptTabQueries()[1].first.nPage, 3);
 
   // A failed answer shows the empty view.
   Send(WM_UI_CASH_EXCEPT_LIST, 5, 0);
@@ -186,9 +186,9 @@ TEST_F(FrontdeskCashProtectPage, MarkSendsTheVerdictsAndTheAnswerQueriesAgain) {
   const RECT rc = TilePart(0, L"BtnCasheMark")->GetPos();
   ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
   ASSERT_EQ(hub().main().markedVerdicts, std::vector<std::string>{"E1_2"});
-  const size_t before = hub().main().exceptQueries.size();
+  const size_t before = ExceptTabQueries().size();
   Send(WM_UI_CASH_MARKED, 0);
-  EXPECT_EQ(hub().main().exceptQueries.size(), before + 1) << "the list is queried again";
+  EXPECT_EQ(ExceptTabQueries().size(), before + 1) << "the list is queried again";
 }
 
 TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCountAndMark) {
@@ -240,17 +240,17 @@ TEST_F(FrontdeskCashProtectPage, TheAnalysisWayInFiltersOneKindOrSortsByNumber) 
   page_->ShowExceptTab(3, false);
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpExceptPage");
-  ASSERT_EQ(hub().main().exceptQueries.size(), 1u);
-  EXPECT_STREQ(hub().main().exceptQueries[0].first.achType, "3");
+  ASSERT_EQ(ExceptTabQueries().size(), 1u);
+  EXPECT_STREQ(ExceptTabQueries()[0].first.achType, "3");
   EXPECT_FALSE(host_->FindControl(L"htCasheSort")->IsVisible());
   page_->ShowExceptTab(0, true);
-  ASSERT_EQ(hub().main().exceptQueries.size(), 2u);
-  EXPECT_STREQ(hub().main().exceptQueries[1].first.achType, "0");
-  EXPECT_EQ(hub().main().exceptQueries[1].first.bOrder, 1);
+  ASSERT_EQ(ExceptTabQueries().size(), 2u);
+  EXPECT_STREQ(ExceptTabQueries()[1].first.achType, "0");
+  EXPECT_EQ(ExceptTabQueries()[1].first.bOrder, 1);
   // A created event on the exception tab resets the filters and queries.
   Send(WM_UI_EVENT_CREATED);
-  ASSERT_EQ(hub().main().exceptQueries.size(), 3u);
-  EXPECT_EQ(hub().main().exceptQueries[2].first.bOrder, 0);
+  ASSERT_EQ(ExceptTabQueries().size(), 3u);
+  EXPECT_EQ(ExceptTabQueries()[2].first.bOrder, 0);
 }
 
 TEST_F(FrontdeskCashProtectPage, AHiddenPageIgnoresItsNotifications) {
@@ -261,7 +261,7 @@ TEST_F(FrontdeskCashProtectPage, AHiddenPageIgnoresItsNotifications) {
   click.sender = host_->FindControl(L"BtnCashpExceptPage");
   EXPECT_FALSE(page_->Notify(click));
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpIntellectPage");
-  EXPECT_TRUE(hub().main().exceptQueries.empty());
+  EXPECT_TRUE(ExceptTabQueries().empty());
 }
 
 TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt) {
