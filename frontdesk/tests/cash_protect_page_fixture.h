@@ -16,6 +16,20 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
+// The page's layout as its own window, its charts and pictures made by the
+// page as the launcher's builder makes them.
+class CashProtectHostWindow : public DirectUICore::CAppWindow {
+ public:
+  explicit CashProtectHostWindow(CCashProtect_AppPage& page) : CAppWindow(CCashProtect_AppPage::kLayout), page_(page) {}
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
+    if (DirectUICore::CControlUI* control = page_.CreateControl(className)) return control;
+    return CAppWindow::CreateControl(className);
+  }
+
+ private:
+  CCashProtect_AppPage& page_;
+};
+
 class CashProtectPageTest : public FrontdeskUiTest {
  protected:
   void SetUp() override {
@@ -27,13 +41,13 @@ class CashProtectPageTest : public FrontdeskUiTest {
       hub().main().abnormalKinds.push_back(kind);
     }
     hub().Script("HubletLogin.HasRole101", 1);
-    host_ = new DirectUICore::CAppWindow(CCashProtect_AppPage::kLayout);
+    page_ = std::make_unique<CCashProtect_AppPage>();
+    host_ = new CashProtectHostWindow(*page_);
     ASSERT_TRUE(host_->Create(nullptr, L"cash protect", WS_POPUP, 0, 0, 0, 1400, 900));
     host_->ShowWindow(true);
     ui().Pump();
     auto* root = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"CashProtectPage"));
     ASSERT_NE(root, nullptr);
-    page_ = std::make_unique<CCashProtect_AppPage>();
     HostPage(*page_, root, host_, host_->GetPaintManager());
   }
   void TearDown() override {
