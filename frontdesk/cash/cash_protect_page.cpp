@@ -66,31 +66,45 @@ std::vector<SdkCashExceptItem> CashProtectEntries(SdkCashPageInfo* paging) {
 
 }  // namespace
 
+// In the order of the page's bindings; the receipt, playback and download
+// actions of a trade are not bound yet.
 UI_BEGIN_EVENT_TABLE(CCashProtect_AppPage, CBasePage)
-UI_ON_NOTIFY(L"click", L"BtnCashpIntellectPage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpExceptPage", OnTab)
+UI_ON_NOTIFY(L"click", L"BtnCashpIntellectPage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpHousePage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpSetPage", OnTab)
 UI_ON_NOTIFY(L"timer", L"BtnCashpExceptPage", OnTimer)
 UI_ON_NOTIFY(L"timer", L"TtCashe", OnTimer)
+UI_ON_NOTIFY(L"itemselect", L"btnCashaDate", OnDateSelect)
 UI_ON_NOTIFY(L"click", L"btnCashaStores", OnStores)
+UI_ON_NOTIFY(L"click", L"btnCashaQuery", OnAnalysisQuery)
+UI_ON_NOTIFY(L"click", L"btnCashaDLAllNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLExceptNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleAINum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLAINum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaESMore", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"opCashaSESort", OnRankSort)
+UI_ON_NOTIFY(L"click", L"btnCashpTypeInfo", OnRankRow)
+UI_ON_NOTIFY(L"click", L"btnCashaASMore", OnStoreRankMore)
+UI_ON_NOTIFY(L"click", L"btnCashpAnalyseBack", OnStoreRankBack)
+UI_ON_NOTIFY(L"click", L"btnCashpSRStore", OnRankRow)
+UI_ON_NOTIFY(L"return", L"edCashpasNum", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasBegin", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasPre", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasNext", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasEnd", OnStoreRankPager)
+UI_ON_NOTIFY(L"itemselect", L"btnCasheDate", OnDateSelect)
 UI_ON_NOTIFY(L"click", L"btnCasheStores", OnStores)
-UI_ON_NOTIFY(L"click", L"btnCashhStores", OnStores)
-UI_ON_NOTIFY(L"textchanged", L"etCashePos", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etCasheCard", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etProductName", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etCashhPos", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etCashhCard", OnConsumed)
 UI_ON_NOTIFY(L"setfocus", L"etCashePos", OnFieldFocus)
-UI_ON_NOTIFY(L"setfocus", L"etCasheCard", OnFieldFocus)
-UI_ON_NOTIFY(L"setfocus", L"etProductName", OnFieldFocus)
-UI_ON_NOTIFY(L"setfocus", L"etCashhPos", OnFieldFocus)
-UI_ON_NOTIFY(L"setfocus", L"etCashhCard", OnFieldFocus)
-UI_ON_NOTIFY(L"killfocus", L"etCashhPos", OnFieldBlur)
-UI_ON_NOTIFY(L"killfocus", L"etCashhCard", OnFieldBlur)
 UI_ON_NOTIFY(L"killfocus", L"etCashePos", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCashePos", OnConsumed)
+UI_ON_NOTIFY(L"setfocus", L"etCasheCard", OnFieldFocus)
 UI_ON_NOTIFY(L"killfocus", L"etCasheCard", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCasheCard", OnConsumed)
+UI_ON_NOTIFY(L"setfocus", L"etProductName", OnFieldFocus)
 UI_ON_NOTIFY(L"killfocus", L"etProductName", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etProductName", OnConsumed)
 UI_ON_NOTIFY(L"click", L"btnCasheSortTime", OnExceptSort)
 UI_ON_NOTIFY(L"click", L"btnCasheSortNum", OnExceptSort)
 UI_ON_NOTIFY(L"click", L"BtnCasheStateType", OnExceptKinds)
@@ -101,6 +115,14 @@ UI_ON_NOTIFY(L"click", L"btnCasheNext", OnExceptPager)
 UI_ON_NOTIFY(L"click", L"btnCasheEnd", OnExceptPager)
 UI_ON_NOTIFY(L"return", L"edCasheNum", OnExceptPager)
 UI_ON_NOTIFY(L"click", L"BtnCasheMark", OnExceptMark)
+UI_ON_NOTIFY(L"itemselect", L"btnCashhDate", OnDateSelect)
+UI_ON_NOTIFY(L"setfocus", L"etCashhPos", OnFieldFocus)
+UI_ON_NOTIFY(L"killfocus", L"etCashhPos", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCashhPos", OnConsumed)
+UI_ON_NOTIFY(L"setfocus", L"etCashhCard", OnFieldFocus)
+UI_ON_NOTIFY(L"killfocus", L"etCashhCard", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCashhCard", OnConsumed)
+UI_ON_NOTIFY(L"click", L"btnCashhStores", OnStores)
 UI_ON_NOTIFY(L"click", L"BtnCashhAll", OnHouseState)
 UI_ON_NOTIFY(L"click", L"BtnCashhNoraml", OnHouseState)
 UI_ON_NOTIFY(L"click", L"BtnCashhExcept", OnHouseState)
@@ -122,31 +144,14 @@ UI_ON_NOTIFY(L"click", L"BtnCashChoose5", OnHouseColumn)
 UI_ON_NOTIFY(L"click", L"BtnCashChoose6", OnHouseColumn)
 UI_ON_NOTIFY(L"click", L"BtnCashChoose7", OnHouseColumn)
 UI_ON_NOTIFY(L"click", L"BtnCashChoose8", OnHouseColumn)
+UI_ON_MESSAGE(WM_UI_CASH_EXCEPT_LIST, OnExceptList)
 UI_ON_MESSAGE(WM_UI_CASH_HOUSE_LIST, OnHouseList)
-UI_ON_NOTIFY(L"click", L"btnCashaQuery", OnAnalysisQuery)
-UI_ON_NOTIFY(L"click", L"btnCashaDLAllNum", OnAnalysisNumber)
-UI_ON_NOTIFY(L"click", L"btnCashaDLExceptNum", OnAnalysisNumber)
-UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleNum", OnAnalysisNumber)
-UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleAINum", OnAnalysisNumber)
-UI_ON_NOTIFY(L"click", L"btnCashaDLAINum", OnAnalysisNumber)
-UI_ON_NOTIFY(L"click", L"btnCashaESMore", OnAnalysisNumber)
-UI_ON_NOTIFY(L"click", L"opCashaSESort", OnRankSort)
-UI_ON_NOTIFY(L"click", L"btnCashpTypeInfo", OnRankRow)
-UI_ON_NOTIFY(L"click", L"btnCashaASMore", OnStoreRankMore)
-UI_ON_NOTIFY(L"click", L"btnCashpAnalyseBack", OnStoreRankBack)
-UI_ON_NOTIFY(L"click", L"btnCashpSRStore", OnRankRow)
-UI_ON_NOTIFY(L"return", L"edCashpasNum", OnStoreRankPager)
-UI_ON_NOTIFY(L"click", L"btnCashpasBegin", OnStoreRankPager)
-UI_ON_NOTIFY(L"click", L"btnCashpasPre", OnStoreRankPager)
-UI_ON_NOTIFY(L"click", L"btnCashpasNext", OnStoreRankPager)
-UI_ON_NOTIFY(L"click", L"btnCashpasEnd", OnStoreRankPager)
+UI_ON_MESSAGE(WM_UI_CASH_MARKED, OnMarked)
+UI_ON_MESSAGE(WM_UI_EVENT_CREATED, OnEventCreated)
+UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
 UI_ON_MESSAGE(WM_UI_CASH_OVERVIEW, OnOverview)
 UI_ON_MESSAGE(WM_UI_CASH_RANK_STORE, OnStoreRank)
 UI_ON_MESSAGE(WM_UI_CASH_STORE_ANALYSIS, OnStoreAnalysis)
-UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
-UI_ON_MESSAGE(WM_UI_CASH_EXCEPT_LIST, OnExceptList)
-UI_ON_MESSAGE(WM_UI_CASH_MARKED, OnMarked)
-UI_ON_MESSAGE(WM_UI_EVENT_CREATED, OnEventCreated)
 UI_END_EVENT_TABLE()
 
 CCashProtect_AppPage::CCashProtect_AppPage()
@@ -227,11 +232,6 @@ bool CCashProtect_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
     OnChartSelect(msg);
     return true;
   }
-  if (msg.type == L"itemselect" && msg.sender) {
-    const std::wstring name = msg.sender->GetName();
-    for (const wchar_t* date : kCashProtectDates)
-      if (name == date) return true;
-  }
   return CBasePage::Notify(msg);
 }
 
@@ -242,6 +242,9 @@ void CCashProtect_AppPage::SetDateRange(const cash_protect::DateRange& range) {
   for (const wchar_t* name : kCashProtectDates)
     if (DirectUICore::CControlUI* date = Find(name)) date->SetText(text);
 }
+
+// A range chosen in one calendar: the three always show the same range.
+void CCashProtect_AppPage::OnDateSelect(DirectUICore::TNotifyUI&) { SetDateRange(range_); }
 
 void CCashProtect_AppPage::SelectTab(const wchar_t* button, const wchar_t* view) {
   if (DirectUICore::CControlUI* previous = Find(currentTab_)) previous->SetEnabled(true);
@@ -772,8 +775,10 @@ LRESULT CCashProtect_AppPage::OnMarked(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CCashProtect_AppPage::OnEventCreated(WPARAM, LPARAM, bool&) {
+LRESULT CCashProtect_AppPage::OnEventCreated(WPARAM, LPARAM, bool& handled) {
   if (std::wcscmp(currentTab_, L"BtnCashpExceptPage") != 0) return 0;
+  // Other pages act on a created event too: a hidden page lets it pass.
+  handled = RootShown();
   ResetExceptFilters();
   QueryExceptList();
   return 0;

@@ -151,6 +151,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
   void OnTab(DirectUICore::TNotifyUI& msg);
+  void OnDateSelect(DirectUICore::TNotifyUI& msg);
   void OnTimer(DirectUICore::TNotifyUI& msg);
   void OnStores(DirectUICore::TNotifyUI& msg);
   void OnExceptPager(DirectUICore::TNotifyUI& msg);
