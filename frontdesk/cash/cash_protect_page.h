@@ -82,6 +82,10 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void QueryStoreRankPage();
   const SdkCashOverviewInfo& Overview() const { return overview_; }
 
+  // The trade the receipt, playback and download actions work on: the head
+  // of the chosen tile, row or entry, copied before each request.
+  const SdkCashUnusualInfo& CurrentTrade() const { return currentTrade_; }
+
   const cash_protect::DateRange& DateRange() const { return range_; }
   const std::vector<int>& ChosenStores() const { return chosenStores_; }
   const std::vector<int>& ChosenGroups() const { return chosenGroups_; }
@@ -147,6 +151,17 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   LRESULT OnOverview(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreRank(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreAnalysis(WPARAM wParam, LPARAM lParam, bool& handled);
+  void RequestReceipt(const SdkCashUnusualInfo& head, const char* originalTicket);
+  // The right's message when it is missing; else the POS bindings of the
+  // trade's store for `purpose` (5 playback, 6 download).
+  void RequestBindings(const SdkCashUnusualInfo& head, int right, const char* missingText, int purpose);
+  void OnTileReceipt(DirectUICore::TNotifyUI& msg);
+  void OnPendingReceipt(DirectUICore::TNotifyUI& msg);
+  void OnHouseReceipt(DirectUICore::TNotifyUI& msg);
+  void OnTileVideo(DirectUICore::TNotifyUI& msg);
+  void OnHouseVideo(DirectUICore::TNotifyUI& msg);
+  LRESULT OnTradeInfo(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnBoundDevices(WPARAM wParam, LPARAM lParam, bool& handled);
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
@@ -184,6 +199,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   DirectUICore::CControlUI* popup_ = nullptr;
   std::unique_ptr<DirectUICore::CDialogBuilder> houseRowBuilder_;
   bool houseRowsBuilt_ = false;
+  SdkCashUnusualInfo currentTrade_{};
   SdkCashOverviewInfo overview_{};
   SdkCashPageInfo rankPaging_{};
   std::unique_ptr<DirectUICore::CDialogBuilder> pendingRowBuilder_;

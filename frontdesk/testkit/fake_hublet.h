@@ -139,6 +139,9 @@ class FakeMain : public FakeHubletMainBase {
   int GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
   SdkCashPageInfo rankPaging{};
   std::vector<SdkCashStoreAnalysisItem> rankStores;
+  // The receipt requests of the trade actions.
+  int GetTradeInfo(const SdkTradeInfoParam* query) override;
+  std::vector<SdkTradeInfoParam> tradeInfoQueries;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>

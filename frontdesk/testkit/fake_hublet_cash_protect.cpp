@@ -94,3 +94,9 @@ int FakeMain::GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashS
   if (out) *out = rankStores;
   return static_cast<int>(rankStores.size());
 }
+
+int FakeMain::GetTradeInfo(const SdkTradeInfoParam* query) {
+  fakehub::RecordCall("HubletMain.GetTradeInfo");
+  tradeInfoQueries.push_back(query ? *query : SdkTradeInfoParam{});
+  return 0;
+}

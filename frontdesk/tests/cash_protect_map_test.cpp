@@ -1,11 +1,12 @@
 // The loss-prevention page's message map, row by row in its order: each
 // bound notification or message reaches its operation (seen on the fake
-// business layer's call record, or as a modal dialog), the rows of the
-// trade actions are not bound, and kinds the page does not bind stay
-// unhandled.
+// business layer's call record, or as a modal dialog), the play token and
+// camera choice rows are not bound yet, and kinds the page does not bind
+// stay unhandled.
 #include <vexor/directui/button.h>
 #include <vexor/directui/notify_impl.h>
 
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ const MapRow kMapRows[] = {
     {11, L"click", L"btnCashaDLSimpleNum", 0, MapView::kAnalysis, "HubletMain.GetCashExceptList"},
     {12, L"click", L"btnCashaDLSimpleAINum", 0, MapView::kAnalysis, "HubletMain.GetCashExceptList"},
     {13, L"click", L"btnCashaDLAINum", 0, MapView::kAnalysis, "HubletMain.GetCashExceptList"},
-    {14, L"click", L"btnCashpESLook", 0, MapView::kAnalysis, "", false},
+    {14, L"click", L"btnCashpESLook", 0, MapView::kAnalysis, "HubletMain.GetTradeInfo"},
     {15, L"click", L"btnCashaESMore", 0, MapView::kAnalysis, "HubletMain.GetCashExceptList"},
     {16, L"click", L"opCashaSESort", 0, MapView::kAnalysis, "HubletMain.AnalyCashStoreRank"},
     {17, L"click", L"btnCashpTypeInfo", 0, MapView::kAnalysis, "HubletMain.GetCashExceptList"},
@@ -77,8 +78,8 @@ const MapRow kMapRows[] = {
     {43, L"click", L"btnCasheNext", 0, MapView::kExcept, "HubletMain.GetCashExceptList"},
     {44, L"click", L"btnCasheEnd", 0, MapView::kExcept, "HubletMain.GetCashExceptList"},
     {45, L"return", L"edCasheNum", 0, MapView::kExcept, "HubletMain.GetCashExceptList"},
-    {46, L"click", L"btnCasheVideoOk", 0, MapView::kExcept, "", false},
-    {47, L"click", L"BtnCasheInfo", 0, MapView::kExcept, "", false},
+    {46, L"click", L"btnCasheVideoOk", 0, MapView::kExcept, "HubletDevice.GetStoresPosBind"},
+    {47, L"click", L"BtnCasheInfo", 0, MapView::kExcept, "HubletMain.GetTradeInfo"},
     {48, L"click", L"BtnCasheMark", 0, MapView::kExcept, kModal},
     {49, L"itemselect", L"btnCashhDate", 0, MapView::kHouse, ""},
     {50, L"setfocus", L"etCashhPos", 0, MapView::kHouse, ""},
@@ -98,10 +99,10 @@ const MapRow kMapRows[] = {
     {64, L"click", L"btnCashhNext", 0, MapView::kHouse, "HubletMain.GetCashHouseList"},
     {65, L"click", L"btnCashhEnd", 0, MapView::kHouse, "HubletMain.GetCashHouseList"},
     {66, L"return", L"edCashhNum", 0, MapView::kHouse, "HubletMain.GetCashHouseList"},
-    {67, L"click", L"btnCashHInfo", 0, MapView::kHouse, "", false},
-    {68, L"click", L"btnCashHVideo", 0, MapView::kHouse, "", false},
-    {69, L"click", L"btnCashHDownload", 0, MapView::kHouse, "", false},
-    {70, L"click", L"BtnOldCardId", 0, MapView::kHouse, "", false},
+    {67, L"click", L"btnCashHInfo", 0, MapView::kHouse, "HubletMain.GetTradeInfo"},
+    {68, L"click", L"btnCashHVideo", 0, MapView::kHouse, "HubletDevice.GetStoresPosBind"},
+    {69, L"click", L"btnCashHDownload", 0, MapView::kHouse, "HubletDevice.GetStoresPosBind"},
+    {70, L"click", L"BtnOldCardId", 0, MapView::kHouse, "HubletMain.GetTradeInfo"},
     {71, L"click", L"btnCashhChoose", 0, MapView::kHouse, ""},
     {72, L"killfocus", L"vtCashhChoose", 0, MapView::kHouse, ""},
     {73, L"click", L"BtnCashChoose0", 0, MapView::kHouse, "HubletCfg.SetCashCheckOption"},
@@ -115,9 +116,9 @@ const MapRow kMapRows[] = {
     {81, L"click", L"BtnCashChoose8", 0, MapView::kHouse, "HubletCfg.SetCashCheckOption"},
     {82, nullptr, nullptr, 5192, MapView::kExcept, "HubletMain.GetCashExceptListData"},
     {83, nullptr, nullptr, 5193, MapView::kHouse, "HubletMain.GetCashHouseListData"},
-    {84, nullptr, nullptr, 5194, MapView::kExcept, "", false},
+    {84, nullptr, nullptr, 5194, MapView::kExcept, ""},
     {85, nullptr, nullptr, 5195, MapView::kExcept, "HubletMain.GetCashExceptList"},
-    {86, nullptr, nullptr, 5185, MapView::kExcept, "", false},
+    {86, nullptr, nullptr, 5185, MapView::kExcept, "HubletDevice.GetPosMachineIds"},
     {87, nullptr, nullptr, 5015, MapView::kExcept, "", false},
     {88, nullptr, nullptr, 5191, MapView::kExcept, "", false},
     {89, nullptr, nullptr, 5040, MapView::kExcept, "HubletMain.GetCashExceptList"},
@@ -164,8 +165,9 @@ class FrontdeskCashProtectMap : public CashProtectPageTest {
     if (DirectUICore::CControlUI* control = host_->FindControl(row.control)) return control;
     auto* cell = new DirectUICore::CButtonUI();
     cell->SetName(row.control);
-    // A store of the ranking, the first tile, a kind of the kind ranking.
-    cell->SetTag(row.number == 20 ? 101 : row.number == 48 ? 0 : 3);
+    // A store of the ranking, a kind of the kind ranking, else the first
+    // tile, entry or row.
+    cell->SetTag(row.number == 20 ? 101 : row.number == 17 ? 3 : 0);
     cells_.emplace_back(cell);
     return cell;
   }
@@ -173,7 +175,8 @@ class FrontdeskCashProtectMap : public CashProtectPageTest {
     if (!row.type) {
       SdkCashOverviewInfo overview{};
       bool handled = false;
-      const WPARAM wParam = row.message == 5200 ? reinterpret_cast<WPARAM>(&overview) : 0;
+      // The overview record; the purpose of a POS binding answer (playback).
+      const WPARAM wParam = row.message == 5200 ? reinterpret_cast<WPARAM>(&overview) : row.message == 5185 ? 5 : 0;
       page_->MessageHandler(row.message, wParam, 0, handled);
       ui().Pump();
       return handled;
@@ -197,6 +200,8 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
   hub().main().exceptEntries[0].stHead.nType = 2;
   hub().main().exceptEntries[0].nUnusualSubTradeCount = 1;
   hub().main().houseEntries.resize(1);
+  std::strcpy(hub().main().houseEntries[0].achOriginalTradeNo, "N-0");
+  hub().Script("HubletLogin.HasRight", 1);
   hub().main().rankStores.resize(1);
   hub().main().rankStores[0].nStoreId = 101;
 
@@ -245,7 +250,7 @@ TEST_F(FrontdeskCashProtectMap, KindsThePageDoesNotBindStayUnhandled) {
     const wchar_t* control;
   };
   for (const Unbound& unbound : {Unbound{L"dbclick", L"btnCasheQuery"}, Unbound{L"click", L"TtCashe"},
-                                 Unbound{L"itemselect", L"cbCasheStatus"}, Unbound{L"click", L"btnCashHInfo"}}) {
+                                 Unbound{L"itemselect", L"cbCasheStatus"}, Unbound{L"click", L"LbCashId"}}) {
     DirectUICore::TNotifyUI msg;
     msg.type = unbound.type;
     auto cell = std::make_unique<DirectUICore::CButtonUI>();
