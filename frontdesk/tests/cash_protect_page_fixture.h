@@ -6,6 +6,7 @@
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,23 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+
+// An exception entry of store "North": one head trade of kind 2 with the
+// title, `unusual` flagged trades and the status.
+inline SdkCashExceptItem CashProtectEntry(const char* id, int unusual, int status, const char* title) {
+  SdkCashExceptItem entry{};
+  std::strcpy(entry.stHead.achId, id);
+  std::strcpy(entry.stHead.achTradeId, id);
+  std::strcpy(entry.stHead.achStoreName, "North");
+  std::strcpy(entry.stHead.achTradeTime, "2026-12-15 10:00:00");
+  entry.stHead.nType = 2;
+  entry.stHead.bUnusual = 1;
+  entry.stHead.nStatus = status;
+  std::strcpy(entry.achTitle, title);
+  entry.nUnusualSubTradeCount = unusual;
+  entry.nSubTradeCount = 1;
+  return entry;
+}
 
 // The page's layout as its own window, its charts and pictures made by the
 // page as the launcher's builder makes them.

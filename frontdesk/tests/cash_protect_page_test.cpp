@@ -24,21 +24,6 @@
 
 namespace {
 
-SdkCashExceptItem PageEntry(const char* id, int unusual, int status, const char* title) {
-  SdkCashExceptItem entry{};
-  std::strcpy(entry.stHead.achId, id);
-  std::strcpy(entry.stHead.achTradeId, id);
-  std::strcpy(entry.stHead.achStoreName, "North");
-  std::strcpy(entry.stHead.achTradeTime, "2026-12-15 10:00:00");
-  entry.stHead.nType = 2;
-  entry.stHead.bUnusual = 1;
-  entry.stHead.nStatus = status;
-  std::strcpy(entry.achTitle, title);
-  entry.nUnusualSubTradeCount = unusual;
-  entry.nSubTradeCount = 1;
-  return entry;
-}
-
 class FrontdeskCashProtectPage : public CashProtectPageTest {};
 
 TEST_F(FrontdeskCashProtectPage, WidgetStoresGiveTheDefaultChoiceOfAllStores) {
@@ -114,8 +99,8 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
 TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTheLastPage) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PageEntry("E1", 2, 1, "vip;large"), PageEntry("E2", 1, 2, "relate"),
-                                PageEntry("E3", 0, 1, "sale")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 2, 1, "vip;large"), CashProtectEntry("E2", 1, 2, "relate"),
+                                CashProtectEntry("E3", 0, 1, "sale")};
   hub().main().exceptPaging = SdkCashPageInfo{2, 10, 25, 3};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ASSERT_EQ(Tiles()->GetCount(), 3);
@@ -169,7 +154,7 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
 TEST_F(FrontdeskCashProtectPage, MarkSendsTheVerdictsAndTheAnswerQueriesAgain) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PageEntry("E1", 1, 1, "vip")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 1, 1, "vip")};
   hub().main().exceptPaging = SdkCashPageInfo{1, 10, 1, 1};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ASSERT_EQ(Tiles()->GetCount(), 1);
@@ -194,7 +179,7 @@ TEST_F(FrontdeskCashProtectPage, MarkSendsTheVerdictsAndTheAnswerQueriesAgain) {
 TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCountAndMark) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PageEntry("E1", 2, 1, "vip;large")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 2, 1, "vip;large")};
   hub().main().exceptPaging = SdkCashPageInfo{1, 10, 1, 1};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {

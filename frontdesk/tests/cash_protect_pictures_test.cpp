@@ -6,7 +6,6 @@
 #include <vexor/gfx/surface.h>
 #include <vexor/win32/headless.h>
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,21 +16,6 @@ namespace {
 
 constexpr uint32_t kProtectOrange = 0xFFFF860D;
 constexpr uint32_t kProtectBadge = 0xFFFF5370;
-
-SdkCashExceptItem PictureEntry(const char* id, int unusual, const char* title) {
-  SdkCashExceptItem entry{};
-  std::strcpy(entry.stHead.achId, id);
-  std::strcpy(entry.stHead.achTradeId, id);
-  std::strcpy(entry.stHead.achStoreName, "North");
-  std::strcpy(entry.stHead.achTradeTime, "2026-12-15 10:00:00");
-  entry.stHead.nType = 2;
-  entry.stHead.bUnusual = 1;
-  entry.stHead.nStatus = 1;
-  std::strcpy(entry.achTitle, title);
-  entry.nUnusualSubTradeCount = unusual;
-  entry.nSubTradeCount = 1;
-  return entry;
-}
 
 class FrontdeskCashProtectPictures : public CashProtectPageTest {
  protected:
@@ -69,7 +53,7 @@ class FrontdeskCashProtectPictures : public CashProtectPageTest {
 TEST_F(FrontdeskCashProtectPictures, TilesShowTheirBadgeAndThePopupItsLinesIndented) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PictureEntry("E1", 2, "vip;large;over"), PictureEntry("E2", 1, "relate")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 2, 1, "vip;large;over"), CashProtectEntry("E2", 1, 1, "relate")};
   hub().main().exceptPaging = SdkCashPageInfo{1, 10, 2, 1};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ASSERT_EQ(Tiles()->GetCount(), 2);
