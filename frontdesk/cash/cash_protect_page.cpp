@@ -66,8 +66,7 @@ std::vector<SdkCashExceptItem> CashProtectEntries(SdkCashPageInfo* paging) {
 
 }  // namespace
 
-// In the order of the page's bindings; the play token and the camera choice
-// of a trade's download and playback are not bound yet.
+// In the order of the page's bindings.
 UI_BEGIN_EVENT_TABLE(CCashProtect_AppPage, CBasePage)
 UI_ON_NOTIFY(L"click", L"BtnCashpExceptPage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpIntellectPage", OnTab)
@@ -156,6 +155,8 @@ UI_ON_MESSAGE(WM_UI_CASH_HOUSE_LIST, OnHouseList)
 UI_ON_MESSAGE(WM_UI_CASH_INFO, OnTradeInfo)
 UI_ON_MESSAGE(WM_UI_CASH_MARKED, OnMarked)
 UI_ON_MESSAGE(WM_UI_NO_BOUND_DEVICE, OnBoundDevices)
+UI_ON_MESSAGE(WM_UI_DEVICE_TOKEN, OnDeviceToken)
+UI_ON_MESSAGE(WM_UI_CASH_DEVICE_SELECTED, OnDeviceSelected)
 UI_ON_MESSAGE(WM_UI_EVENT_CREATED, OnEventCreated)
 UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
 UI_ON_MESSAGE(WM_UI_CASH_OVERVIEW, OnOverview)

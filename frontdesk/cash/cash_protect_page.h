@@ -6,6 +6,7 @@
 // business layer reach it through the main window's message filter.
 // GUI thread only.
 #include <apigate/cash_records.h>
+#include <apigate/store_records.h>
 #include <vexor/directui/dialog_builder.h>
 
 #include <memory>
@@ -85,6 +86,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   // The trade the receipt, playback and download actions work on: the head
   // of the chosen tile, row or entry, copied before each request.
   const SdkCashUnusualInfo& CurrentTrade() const { return currentTrade_; }
+  int DownloadKind() const { return downloadKind_; }
 
   const cash_protect::DateRange& DateRange() const { return range_; }
   const std::vector<int>& ChosenStores() const { return chosenStores_; }
@@ -162,6 +164,10 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void OnHouseVideo(DirectUICore::TNotifyUI& msg);
   LRESULT OnTradeInfo(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnBoundDevices(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceSelected(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The camera's records around the current trade, for its download task.
+  void QueryTradeRecords(const DeviceTokenInfo& token, int64_t tradeTime);
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
@@ -200,6 +206,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   std::unique_ptr<DirectUICore::CDialogBuilder> houseRowBuilder_;
   bool houseRowsBuilt_ = false;
   SdkCashUnusualInfo currentTrade_{};
+  int downloadKind_ = 0;  // 1 the video, 2 the video with the receipt over it
   SdkCashOverviewInfo overview_{};
   SdkCashPageInfo rankPaging_{};
   std::unique_ptr<DirectUICore::CDialogBuilder> pendingRowBuilder_;

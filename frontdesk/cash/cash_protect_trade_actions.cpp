@@ -8,12 +8,19 @@
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/paint_manager.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cash/cash_protect_page.h"
+#include "cash/cash_protect_record_query.h"
+#include "cash/cash_scale_ui.h"
+#include "devices/device_item.h"
+#include "playback/download_record_init.h"
+#include "shell/app_context.h"
 #include "shell/notify_boxes.h"
+#include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -22,6 +29,8 @@ constexpr int kPlaybackRight = 15;
 constexpr int kDownloadRight = 16;
 constexpr int kPlaybackPurpose = 5;
 constexpr int kDownloadPurpose = 6;
+constexpr int32_t kGb28181Device = 28181;
+constexpr size_t kTaskKeyLimit = 383;
 
 std::vector<SdkCashExceptItem> ActionExceptEntries() {
   std::vector<SdkCashExceptItem> entries;
@@ -143,4 +152,72 @@ LRESULT CCashProtect_AppPage::OnBoundDevices(WPARAM wParam, LPARAM, bool& handle
   if (cameras.empty())
     ShowNotifyMsg(LangText("STRING_NO_BIND_DEV_MRP"), m_pOwner ? m_pOwner->GetHWND() : nullptr);
   return 0;
+}
+
+LRESULT CCashProtect_AppPage::OnDeviceSelected(WPARAM wParam, LPARAM lParam, bool& handled) {
+  auto* camera = reinterpret_cast<CDeviceItem*>(wParam);
+  if (!camera || !RootShown()) return 0;
+  handled = true;
+  if (lParam != 1 && lParam != 2) return 0;
+  downloadKind_ = static_cast<int>(lParam);
+  if (camera->deviceType == kGb28181Device) return 0;
+  const std::string serial = cash_protect::CutUtf8(vexbase::WideToUtf8(camera->serial), 127);
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetDeviceToken(serial.c_str(), nullptr, true, camera);
+  return 0;
+}
+
+LRESULT CCashProtect_AppPage::OnDeviceToken(WPARAM, LPARAM lParam, bool& handled) {
+  auto* camera = reinterpret_cast<CDeviceItem*>(lParam);
+  HubletQzSdk* player = GetQzSdkPtr();
+  DeviceTokenInfo token{};
+  if (!camera || !player || player->GetDeviceTokenInfo(camera->deviceId, camera->channelId, &token) == 0) return 0;
+  handled = true;
+  const int64_t t = CashLocalTextSeconds(vexbase::FieldText(currentTrade_.achTradeTime, sizeof(currentTrade_.achTradeTime)));
+  std::string key = vexbase::FieldText(token.achSerial, sizeof(token.achSerial)) + "#" +
+                    vexbase::FieldText(currentTrade_.achTradeNo, sizeof(currentTrade_.achTradeNo)) + "#" +
+                    std::to_string(t) + (downloadKind_ == 2 ? "#overlay" : "");
+  key = cash_protect::CutUtf8(key, kTaskKeyLimit);
+  // An existing task is shown or resumed, never doubled; one in the
+  // dustbin makes way for a new one.
+  RecordTaskView task;
+  HubletAVStream* stream = GetStreamPtr();
+  const HWND mainWindow = GetAppContext() ? GetAppContext()->hMainWnd : nullptr;
+  if (stream && FindRecordTask(vexbase::Utf8ToWide(key), &task)) {
+    switch (task.state) {
+      case 4:
+        SendMessageW(mainWindow, WM_UI_SHOW_DOWNLOAD_TAB, 2, 0);
+        return 0;
+      case 2:
+        SendMessageW(mainWindow, WM_UI_SHOW_DOWNLOAD_TAB, 1, 0);
+        return 0;
+      case 1:
+      case 3:
+        stream->StartDownloadRecord(key.c_str(), false);
+        SendMessageW(mainWindow, WM_UI_SHOW_DOWNLOAD_TAB, 1, 0);
+        return 0;
+      case 5:
+        stream->RemoveDownloadRecord(key.c_str());
+        break;
+      default:
+        break;
+    }
+  }
+  QueryTradeRecords(token, t);
+  return 0;
+}
+
+void CCashProtect_AppPage::QueryTradeRecords(const DeviceTokenInfo& token, int64_t tradeTime) {
+  CashTradeRecordQuery query;
+  query.serial = vexbase::FieldText(token.achSerial, sizeof(token.achSerial));
+  // A camera on a recorder is read through the recorder.
+  const bool recorder = token.nPlaybackDeviceAutoId != 0;
+  query.secondText = recorder ? vexbase::FieldText(token.achPlaybackDeviceId, sizeof(token.achPlaybackDeviceId))
+                              : vexbase::FieldText(token.achLiveDeviceId, sizeof(token.achLiveDeviceId));
+  query.deviceId = static_cast<uint32_t>(recorder ? token.nPlaybackDeviceAutoId : token.nDeviceAutoId);
+  query.channel = static_cast<uint32_t>(std::max(0, (recorder ? token.nPlaybackChannelId : token.nLiveChannelId) - 1));
+  query.withReceipt = downloadKind_ == 2;
+  query.ticket = vexbase::FieldText(currentTrade_.achTradeNo, sizeof(currentTrade_.achTradeNo));
+  query.tradeId = vexbase::FieldText(currentTrade_.achTradeId, sizeof(currentTrade_.achTradeId));
+  query.tradeTime = tradeTime;
+  QueryCashTradeRecords(query);
 }

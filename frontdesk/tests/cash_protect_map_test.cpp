@@ -1,8 +1,7 @@
 // The loss-prevention page's message map, row by row in its order: each
 // bound notification or message reaches its operation (seen on the fake
-// business layer's call record, or as a modal dialog), the play token and
-// camera choice rows are not bound yet, and kinds the page does not bind
-// stay unhandled.
+// business layer's call record, or as a modal dialog), and kinds the page
+// does not bind stay unhandled.
 #include <vexor/directui/button.h>
 #include <vexor/directui/notify_impl.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_item.h"
 #include "tests/cash_protect_page_fixture.h"
 
 namespace {
@@ -26,7 +26,6 @@ struct MapRow {
   UINT message;
   MapView view;
   const char* call;  // the business-layer call it makes; "modal": a dialog; "": handled, no call
-  bool bound = true;
 };
 
 constexpr const char* kModal = "modal";
@@ -119,8 +118,8 @@ const MapRow kMapRows[] = {
     {84, nullptr, nullptr, 5194, MapView::kExcept, ""},
     {85, nullptr, nullptr, 5195, MapView::kExcept, "HubletMain.GetCashExceptList"},
     {86, nullptr, nullptr, 5185, MapView::kExcept, "HubletDevice.GetPosMachineIds"},
-    {87, nullptr, nullptr, 5015, MapView::kExcept, "", false},
-    {88, nullptr, nullptr, 5191, MapView::kExcept, "", false},
+    {87, nullptr, nullptr, 5015, MapView::kExcept, "HubletAVStream.QueryRecordList"},
+    {88, nullptr, nullptr, 5191, MapView::kExcept, "HubletQzSdk.GetDeviceToken"},
     {89, nullptr, nullptr, 5040, MapView::kExcept, "HubletMain.GetCashExceptList"},
     {90, nullptr, nullptr, 5006, MapView::kAnalysis, "HubletMain.GetStoreIdLists"},
     {91, nullptr, nullptr, 5200, MapView::kAnalysis, "HubletMain.AnalyCashStore"},
@@ -175,9 +174,17 @@ class FrontdeskCashProtectMap : public CashProtectPageTest {
     if (!row.type) {
       SdkCashOverviewInfo overview{};
       bool handled = false;
-      // The overview record; the purpose of a POS binding answer (playback).
-      const WPARAM wParam = row.message == 5200 ? reinterpret_cast<WPARAM>(&overview) : row.message == 5185 ? 5 : 0;
-      page_->MessageHandler(row.message, wParam, 0, handled);
+      // The overview record; the purpose of a POS binding answer (playback);
+      // the chosen camera for a download (code 1), and with its token.
+      CDeviceItem camera{SdkChannelInfo{}};
+      WPARAM wParam = row.message == 5200 ? reinterpret_cast<WPARAM>(&overview) : row.message == 5185 ? 5 : 0;
+      LPARAM lParam = 0;
+      if (row.message == 5191) {
+        wParam = reinterpret_cast<WPARAM>(&camera);
+        lParam = 1;
+      }
+      if (row.message == 5015) lParam = reinterpret_cast<LPARAM>(&camera);
+      page_->MessageHandler(row.message, wParam, lParam, handled);
       ui().Pump();
       return handled;
     }
@@ -202,10 +209,11 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
   hub().main().houseEntries.resize(1);
   std::strcpy(hub().main().houseEntries[0].achOriginalTradeNo, "N-0");
   hub().Script("HubletLogin.HasRight", 1);
+  hub().Script("HubletQzSdk.GetDeviceTokenInfo", 1);
   hub().main().rankStores.resize(1);
   hub().main().rankStores[0].nStoreId = 101;
 
-  // The page's own entries, in the order of the table's bound rows.
+  // The page's own entries, in the order of the table's rows.
   std::vector<const DirectUICore::UIEventEntry*> entries;
   for (const DirectUICore::UIEventEntry* e = page_->GetMessageMap()->entries;
        e->signature != DirectUICore::UISignature::End; ++e)
@@ -214,8 +222,7 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
   for (const MapRow& row : kMapRows) {
     bool listed = false;
     for (const DirectUICore::UIEventEntry* entry : entries) listed = listed || MapEntryIs(*entry, row);
-    EXPECT_EQ(listed, row.bound) << "row " << row.number;
-    if (!row.bound) continue;
+    EXPECT_TRUE(listed) << "row " << row.number;
     ASSERT_LT(next, entries.size()) << "row " << row.number;
     EXPECT_TRUE(MapEntryIs(*entries[next], row)) << "row " << row.number << " is entry " << next;
     ++next;
@@ -223,7 +230,6 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
   EXPECT_EQ(next, entries.size()) << "no entry outside the table";
 
   for (const MapRow& row : kMapRows) {
-    if (!row.bound) continue;
     ASSERT_NO_FATAL_FAILURE(Show(row.view));
     const int modals = ui().ModalCount();
     const int calls = std::string(row.call).empty() || row.call == kModal ? 0 : hub().CallCount(row.call);
@@ -239,11 +245,12 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
 
 TEST_F(FrontdeskCashProtectMap, KindsThePageDoesNotBindStayUnhandled) {
   ShowWithStores();
-  for (const MapRow& row : kMapRows) {
-    if (row.bound || row.type) continue;
+  // Messages of other pages, and bound ones the page does not act on now.
+  for (UINT message : {UINT{WM_UI_CASH_DEVICE_SELECTED}, UINT{WM_UI_DEVICE_TOKEN}, UINT{WM_UI_EVENT_CREATED},
+                       UINT{WM_UI_CASH_HOUSE_LIST}, UINT{5199}, UINT{5203}}) {
     bool handled = false;
-    page_->MessageHandler(row.message, 0, 0, handled);
-    EXPECT_FALSE(handled) << row.message;
+    page_->MessageHandler(message, 0, 0, handled);
+    EXPECT_FALSE(handled) << message;
   }
   struct Unbound {
     const wchar_t* type;
