@@ -41,12 +41,19 @@ struct CashProtectField {
 const CashProtectField kCashProtectFields[] = {{L"etCashePos", "STRING_INPUT_PLEASE"},
                                                {L"etCasheCard", "STRING_INPUT_PLEASE"},
                                                {L"etProductName", "STRING_PLEASE_ENTER_NAME_PRODUCT"}};
+const CashProtectField kCashProtectHouseFields[] = {{L"etCashhPos", "STRING_INPUT_PLEASE"},
+                                                    {L"etCashhCard", "STRING_INPUT_PLEASE"}};
 
 const char* CashProtectPlaceholderOf(const std::wstring& name) {
   for (const CashProtectField& field : kCashProtectFields)
     if (name == field.name) return field.placeholder;
+  for (const CashProtectField& field : kCashProtectHouseFields)
+    if (name == field.name) return field.placeholder;
   return nullptr;
 }
+
+const CCashProtect_AppPage::PagerNames kCashProtectExceptPager{
+    L"edCasheNum", L"lbCasheTotal", {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"}};
 
 std::u16string CashProtectU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -59,27 +66,45 @@ std::vector<SdkCashExceptItem> CashProtectEntries(SdkCashPageInfo* paging) {
 
 }  // namespace
 
+// In the order of the page's bindings.
 UI_BEGIN_EVENT_TABLE(CCashProtect_AppPage, CBasePage)
-UI_ON_NOTIFY(L"click", L"BtnCashpIntellectPage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpExceptPage", OnTab)
+UI_ON_NOTIFY(L"click", L"BtnCashpIntellectPage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpHousePage", OnTab)
 UI_ON_NOTIFY(L"click", L"BtnCashpSetPage", OnTab)
 UI_ON_NOTIFY(L"timer", L"BtnCashpExceptPage", OnTimer)
 UI_ON_NOTIFY(L"timer", L"TtCashe", OnTimer)
+UI_ON_NOTIFY(L"itemselect", L"btnCashaDate", OnDateSelect)
 UI_ON_NOTIFY(L"click", L"btnCashaStores", OnStores)
+UI_ON_NOTIFY(L"click", L"btnCashaQuery", OnAnalysisQuery)
+UI_ON_NOTIFY(L"click", L"btnCashaDLAllNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLExceptNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleNum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLSimpleAINum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashaDLAINum", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"btnCashpESLook", OnPendingReceipt)
+UI_ON_NOTIFY(L"click", L"btnCashaESMore", OnAnalysisNumber)
+UI_ON_NOTIFY(L"click", L"opCashaSESort", OnRankSort)
+UI_ON_NOTIFY(L"click", L"btnCashpTypeInfo", OnRankRow)
+UI_ON_NOTIFY(L"click", L"btnCashaASMore", OnStoreRankMore)
+UI_ON_NOTIFY(L"click", L"btnCashpAnalyseBack", OnStoreRankBack)
+UI_ON_NOTIFY(L"click", L"btnCashpSRStore", OnRankRow)
+UI_ON_NOTIFY(L"return", L"edCashpasNum", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasBegin", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasPre", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasNext", OnStoreRankPager)
+UI_ON_NOTIFY(L"click", L"btnCashpasEnd", OnStoreRankPager)
+UI_ON_NOTIFY(L"itemselect", L"btnCasheDate", OnDateSelect)
 UI_ON_NOTIFY(L"click", L"btnCasheStores", OnStores)
-UI_ON_NOTIFY(L"click", L"btnCashhStores", OnStores)
-UI_ON_NOTIFY(L"textchanged", L"etCashePos", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etCasheCard", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etProductName", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etCashhPos", OnConsumed)
-UI_ON_NOTIFY(L"textchanged", L"etCashhCard", OnConsumed)
 UI_ON_NOTIFY(L"setfocus", L"etCashePos", OnFieldFocus)
-UI_ON_NOTIFY(L"setfocus", L"etCasheCard", OnFieldFocus)
-UI_ON_NOTIFY(L"setfocus", L"etProductName", OnFieldFocus)
 UI_ON_NOTIFY(L"killfocus", L"etCashePos", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCashePos", OnConsumed)
+UI_ON_NOTIFY(L"setfocus", L"etCasheCard", OnFieldFocus)
 UI_ON_NOTIFY(L"killfocus", L"etCasheCard", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCasheCard", OnConsumed)
+UI_ON_NOTIFY(L"setfocus", L"etProductName", OnFieldFocus)
 UI_ON_NOTIFY(L"killfocus", L"etProductName", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etProductName", OnConsumed)
 UI_ON_NOTIFY(L"click", L"btnCasheSortTime", OnExceptSort)
 UI_ON_NOTIFY(L"click", L"btnCasheSortNum", OnExceptSort)
 UI_ON_NOTIFY(L"click", L"BtnCasheStateType", OnExceptKinds)
@@ -89,14 +114,62 @@ UI_ON_NOTIFY(L"click", L"btnCashePre", OnExceptPager)
 UI_ON_NOTIFY(L"click", L"btnCasheNext", OnExceptPager)
 UI_ON_NOTIFY(L"click", L"btnCasheEnd", OnExceptPager)
 UI_ON_NOTIFY(L"return", L"edCasheNum", OnExceptPager)
+UI_ON_NOTIFY(L"click", L"btnCasheVideoOk", OnTileVideo)
+UI_ON_NOTIFY(L"click", L"BtnCasheInfo", OnTileReceipt)
 UI_ON_NOTIFY(L"click", L"BtnCasheMark", OnExceptMark)
-UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
+UI_ON_NOTIFY(L"itemselect", L"btnCashhDate", OnDateSelect)
+UI_ON_NOTIFY(L"setfocus", L"etCashhPos", OnFieldFocus)
+UI_ON_NOTIFY(L"killfocus", L"etCashhPos", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCashhPos", OnConsumed)
+UI_ON_NOTIFY(L"setfocus", L"etCashhCard", OnFieldFocus)
+UI_ON_NOTIFY(L"killfocus", L"etCashhCard", OnFieldBlur)
+UI_ON_NOTIFY(L"textchanged", L"etCashhCard", OnConsumed)
+UI_ON_NOTIFY(L"click", L"btnCashhStores", OnStores)
+UI_ON_NOTIFY(L"click", L"BtnCashhAll", OnHouseState)
+UI_ON_NOTIFY(L"click", L"BtnCashhNoraml", OnHouseState)
+UI_ON_NOTIFY(L"click", L"BtnCashhExcept", OnHouseState)
+UI_ON_NOTIFY(L"click", L"BtnCashhStateType", OnHouseKinds)
+UI_ON_NOTIFY(L"click", L"btnCashhQuery", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhBegin", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhPre", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhNext", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashhEnd", OnHousePager)
+UI_ON_NOTIFY(L"return", L"edCashhNum", OnHousePager)
+UI_ON_NOTIFY(L"click", L"btnCashHInfo", OnHouseReceipt)
+UI_ON_NOTIFY(L"click", L"btnCashHVideo", OnHouseVideo)
+UI_ON_NOTIFY(L"click", L"btnCashHDownload", OnHouseVideo)
+UI_ON_NOTIFY(L"click", L"BtnOldCardId", OnHouseReceipt)
+UI_ON_NOTIFY(L"click", L"btnCashhChoose", OnHouseChooser)
+UI_ON_NOTIFY(L"killfocus", L"vtCashhChoose", OnHouseChooserBlur)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose0", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose1", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose2", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose3", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose4", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose5", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose6", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose7", OnHouseColumn)
+UI_ON_NOTIFY(L"click", L"BtnCashChoose8", OnHouseColumn)
 UI_ON_MESSAGE(WM_UI_CASH_EXCEPT_LIST, OnExceptList)
+UI_ON_MESSAGE(WM_UI_CASH_HOUSE_LIST, OnHouseList)
+UI_ON_MESSAGE(WM_UI_CASH_INFO, OnTradeInfo)
 UI_ON_MESSAGE(WM_UI_CASH_MARKED, OnMarked)
+UI_ON_MESSAGE(WM_UI_NO_BOUND_DEVICE, OnBoundDevices)
+UI_ON_MESSAGE(WM_UI_DEVICE_TOKEN, OnDeviceToken)
+UI_ON_MESSAGE(WM_UI_CASH_DEVICE_SELECTED, OnDeviceSelected)
 UI_ON_MESSAGE(WM_UI_EVENT_CREATED, OnEventCreated)
+UI_ON_MESSAGE(WM_UI_WIDGET_STORE_LIST, OnWidgetStores)
+UI_ON_MESSAGE(WM_UI_CASH_OVERVIEW, OnOverview)
+UI_ON_MESSAGE(WM_UI_CASH_RANK_STORE, OnStoreRank)
+UI_ON_MESSAGE(WM_UI_CASH_STORE_ANALYSIS, OnStoreAnalysis)
 UI_END_EVENT_TABLE()
 
-CCashProtect_AppPage::CCashProtect_AppPage() : tileBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
+CCashProtect_AppPage::CCashProtect_AppPage()
+    : tileBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      houseRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      pendingRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      rankRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
+      storeRankRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
   range_ = cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr)));
 }
 
@@ -132,6 +205,10 @@ void CCashProtect_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
     status->AddItem(LangText("STRING_STATUS_ALL"), 0);
     status->SelectItem(0, false, false);
   }
+  for (int box = 0; box < cash_protect::kCashCheckOptions; ++box)
+    if (DirectUICore::CControlUI* chooser = Find((L"BtnCashChoose" + std::to_wstring(box)).c_str()))
+      chooser->SetTag(static_cast<uint64_t>(box));
+  ApplyHouseHeader();
 }
 
 void CCashProtect_AppPage::OnShow() {
@@ -156,10 +233,14 @@ bool CCashProtect_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
     if (msg.type == L"mouseenter" && !ShowExceptPopup(msg.sender)) return false;
     if (msg.type == L"mouseleave") msg.sender->SetBorderColor(0xFFF4F4F4);
   }
-  if (msg.type == L"itemselect" && msg.sender) {
-    const std::wstring name = msg.sender->GetName();
-    for (const wchar_t* date : kCashProtectDates)
-      if (name == date) return true;
+  if (msg.type == L"dbclick" && msg.sender &&
+      (msg.sender->GetName() == L"LbCashId" || msg.sender->GetName() == L"LbCardId")) {
+    CopyCellText(msg.sender);
+    return true;
+  }
+  if (msg.type == L"CashpRingSelect" || msg.type == L"CashpReportSelect") {
+    OnChartSelect(msg);
+    return true;
   }
   return CBasePage::Notify(msg);
 }
@@ -171,6 +252,9 @@ void CCashProtect_AppPage::SetDateRange(const cash_protect::DateRange& range) {
   for (const wchar_t* name : kCashProtectDates)
     if (DirectUICore::CControlUI* date = Find(name)) date->SetText(text);
 }
+
+// A range chosen in one calendar: the three always show the same range.
+void CCashProtect_AppPage::OnDateSelect(DirectUICore::TNotifyUI&) { SetDateRange(range_); }
 
 void CCashProtect_AppPage::SelectTab(const wchar_t* button, const wchar_t* view) {
   if (DirectUICore::CControlUI* previous = Find(currentTab_)) previous->SetEnabled(true);
@@ -190,13 +274,16 @@ void CCashProtect_AppPage::OnTab(DirectUICore::TNotifyUI& msg) {
   }
   if (name == L"BtnCashpIntellectPage") {
     SelectTab(L"BtnCashpIntellectPage", L"CashpAnalyPage");
-    selectedStore_ = 0;
+    if (DirectUICore::CControlUI* shown = Find(shownView_)) shown->SetVisible(true);
+    EnterAnalysis();
+    return;
   } else if (name == L"BtnCashpExceptPage") {
     SelectTab(L"BtnCashpExceptPage", L"CashpExceptPage");
     ResetExceptFilters();
     QueryExceptList();
   } else if (name == L"BtnCashpHousePage") {
-    SelectTab(L"BtnCashpHousePage", L"CashpHousePage");
+    ShowHouseTab();
+    return;
   } else {
     SelectTab(L"BtnCashpSetPage", L"CashEventPage");
     pendingWebPage_ = 6;
@@ -234,9 +321,19 @@ LRESULT CCashProtect_AppPage::OnWidgetStores(WPARAM wParam, LPARAM, bool& handle
   if (HubletMain* main = GetMainPtr()) main->GetStoreIdLists(&widgetGroups_, &widgetStores_);
   chosenGroups_ = cash_protect::DefaultChosenGroups(widgetGroups_);
   chosenStores_ = widgetStores_;
-  if (std::wcscmp(currentTab_, L"BtnCashpIntellectPage") == 0) selectedStore_ = 0;
   UpdateAllStoresButtons();
+  if (std::wcscmp(currentTab_, L"BtnCashpIntellectPage") == 0) EnterAnalysis();
   return 0;
+}
+
+void CCashProtect_AppPage::EnterAnalysis() {
+  selectedStore_ = 0;
+  UpdateStoresButton(L"btnCashaStores");
+  if (auto* sort = dynamic_cast<DirectUICore::COptionUI*>(Find(L"opCashaSESort"))) {
+    sort->Selected(false, false);
+    sort->SetBkImage(L"file='Cash_Protect/sort_big_little.png'");
+  }
+  QueryAnalysis();
 }
 
 void CCashProtect_AppPage::UpdateAllStoresButtons() {
@@ -301,8 +398,10 @@ uint32_t CCashProtect_AppPage::KindMask() const {
 void CCashProtect_AppPage::SetExceptKindFilter(int kind) {
   DirectUICore::CControlUI* button = Find(L"BtnCasheStateType");
   if (!button) return;
-  const int n = KindCount();
-  const uint32_t mask = kind == 0 ? cash_protect::AllKindsMask(n) : cash_protect::KindBit(kind);
+  ShowKindMask(button, kind == 0 ? cash_protect::AllKindsMask(KindCount()) : cash_protect::KindBit(kind));
+}
+
+void CCashProtect_AppPage::ShowKindMask(DirectUICore::CControlUI* button, uint32_t mask) {
   button->SetTag(mask);
   button->SetText(LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", cash_protect::CountKinds(mask)));
 }
@@ -322,9 +421,13 @@ void CCashProtect_AppPage::ResetExceptFilters() {
   if (auto* byNumber = dynamic_cast<DirectUICore::COptionUI*>(Find(L"btnCasheSortNum"))) byNumber->Selected(false, false);
   FillCountCombo();
   UpdateStoresButton(L"btnCasheStores");
-  if (DirectUICore::CControlUI* page = Find(L"edCasheNum")) page->SetText(L"1");
-  if (DirectUICore::CControlUI* total = Find(L"lbCasheTotal")) total->SetText(L"");
-  for (const wchar_t* name : {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"})
+  ResetPager(kCashProtectExceptPager);
+}
+
+void CCashProtect_AppPage::ResetPager(const PagerNames& names) {
+  if (DirectUICore::CControlUI* page = Find(names.field)) page->SetText(L"1");
+  if (DirectUICore::CControlUI* total = Find(names.total)) total->SetText(L"");
+  for (const wchar_t* name : names.buttons)
     if (DirectUICore::CControlUI* button = Find(name)) button->SetEnabled(false);
 }
 
@@ -419,33 +522,35 @@ void CCashProtect_AppPage::EnableExceptControls(bool on) {
     if (DirectUICore::CControlUI* control = Find(name)) control->SetMouseEnabled(on);
 }
 
-void CCashProtect_AppPage::SetPager(const SdkCashPageInfo& answered) {
+SdkCashPageInfo CCashProtect_AppPage::SetPager(const PagerNames& names, const SdkCashPageInfo& answered) {
   const cash_protect::Paging paging =
       cash_protect::ApplyPagingDefaults({answered.nPage, answered.nPageSize, answered.nTotal, answered.nPageCount});
-  paging_ = SdkCashPageInfo{paging.page, paging.pageSize, paging.total, paging.pageCount};
-  if (DirectUICore::CControlUI* page = Find(L"edCasheNum")) page->SetText(std::to_wstring(paging.page));
-  if (DirectUICore::CControlUI* total = Find(L"lbCasheTotal"))
+  if (DirectUICore::CControlUI* page = Find(names.field)) page->SetText(std::to_wstring(paging.page));
+  if (DirectUICore::CControlUI* total = Find(names.total))
     total->SetText(paging.pageCount == 0 ? L"" : std::to_wstring(paging.pageCount));
   const cash_protect::PagerButtons on = cash_protect::PagerEnables(paging.page, paging.pageCount);
-  const std::pair<const wchar_t*, bool> buttons[] = {
-      {L"btnCasheBegin", on.first}, {L"btnCashePre", on.previous}, {L"btnCasheNext", on.next}, {L"btnCasheEnd", on.last}};
-  for (const auto& [name, enabled] : buttons)
-    if (DirectUICore::CControlUI* button = Find(name)) button->SetEnabled(enabled);
+  const bool enabled[4] = {on.first, on.previous, on.next, on.last};
+  for (int b = 0; b < 4; ++b)
+    if (DirectUICore::CControlUI* button = Find(names.buttons[b])) button->SetEnabled(enabled[b]);
+  return SdkCashPageInfo{paging.page, paging.pageSize, paging.total, paging.pageCount};
+}
+
+void CCashProtect_AppPage::TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton,
+                                    int pageCount) {
+  DirectUICore::CControlUI* pageField = Find(names.field);
+  const int number = pageField ? static_cast<int>(std::wcstol(pageField->GetText().c_str(), nullptr, 10)) : 1;
+  using cash_protect::PagerAction;
+  PagerAction action = sender == names.field ? PagerAction::kEnter : PagerAction::kQuery;
+  const PagerAction byButton[4] = {PagerAction::kFirst, PagerAction::kPrevious, PagerAction::kNext, PagerAction::kLast};
+  for (int b = 0; b < 4; ++b)
+    if (sender == names.buttons[b]) action = byButton[b];
+  if (queryButton && sender == queryButton) action = PagerAction::kQuery;
+  const int page = cash_protect::NewPage(action, number, pageCount);
+  if (pageField) pageField->SetText(std::to_wstring(page));
 }
 
 void CCashProtect_AppPage::OnExceptPager(DirectUICore::TNotifyUI& msg) {
-  const std::wstring name = msg.sender->GetName();
-  DirectUICore::CControlUI* pageField = Find(L"edCasheNum");
-  const int number = pageField ? static_cast<int>(std::wcstol(pageField->GetText().c_str(), nullptr, 10)) : 1;
-  using cash_protect::PagerAction;
-  const PagerAction action = name == L"btnCasheBegin" ? PagerAction::kFirst
-                             : name == L"btnCashePre" ? PagerAction::kPrevious
-                             : name == L"btnCasheNext" ? PagerAction::kNext
-                             : name == L"btnCasheEnd"  ? PagerAction::kLast
-                             : name == L"edCasheNum"   ? PagerAction::kEnter
-                                                       : PagerAction::kQuery;
-  const int page = cash_protect::NewPage(action, number, paging_.nPageCount);
-  if (pageField) pageField->SetText(std::to_wstring(page));
+  TurnPage(kCashProtectExceptPager, msg.sender->GetName(), L"btnCasheQuery", paging_.nPageCount);
   QueryExceptList();
 }
 
@@ -459,19 +564,22 @@ void CCashProtect_AppPage::OnExceptSort(DirectUICore::TNotifyUI& msg) {
   QueryExceptList();
 }
 
-void CCashProtect_AppPage::OnExceptKinds(DirectUICore::TNotifyUI&) {
-  const int n = KindCount();
-  if (n == 0) return;
-  DirectUICore::CControlUI* button = Find(L"BtnCasheStateType");
-  if (!button) return;
+bool CCashProtect_AppPage::ChooseKinds(const wchar_t* buttonName) {
+  if (KindCount() == 0) return false;
+  DirectUICore::CControlUI* button = Find(buttonName);
+  if (!button) return false;
   CDlgCashProtectTypes dialog;
-  dialog.SetMask(KindMask());
-  if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return;
+  dialog.SetMask(static_cast<uint32_t>(button->GetTag()));
+  if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return false;
   dialog.CenterWindow();
-  if (dialog.ShowModal() != 1) return;
-  button->SetTag(dialog.Mask());
-  button->SetText(LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", cash_protect::CountKinds(dialog.Mask())));
-  const bool all = dialog.Mask() == cash_protect::AllKindsMask(n);
+  if (dialog.ShowModal() != 1) return false;
+  ShowKindMask(button, dialog.Mask());
+  return true;
+}
+
+void CCashProtect_AppPage::OnExceptKinds(DirectUICore::TNotifyUI&) {
+  if (!ChooseKinds(L"BtnCasheStateType")) return;
+  const bool all = KindMask() == cash_protect::AllKindsMask(KindCount());
   for (const wchar_t* row : {L"htCasheSort", L"htCasheCount"})
     if (DirectUICore::CControlUI* control = Find(row)) control->SetVisible(all);
 }
@@ -498,6 +606,7 @@ void CCashProtect_AppPage::OnFieldBlur(DirectUICore::TNotifyUI& msg) {
 }
 
 LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (lParam == 1) return OnPendingList(wParam, handled);
   if (lParam != 0) return 0;
   DirectUICore::CControlUI* view = Find(L"CashpExceptPage");
   if (!view || !view->IsVisible()) return 0;
@@ -510,7 +619,7 @@ LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& h
   if (list) list->SetVisible(!entries.empty());
   if (none) none->SetVisible(entries.empty());
   if (entries.empty()) return 0;
-  SetPager(paging);
+  paging_ = SetPager(kCashProtectExceptPager, paging);
   FillExceptTiles();
   if (!popup_ && tilesBuilt_) {
     if (auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(list)) {
@@ -676,8 +785,10 @@ LRESULT CCashProtect_AppPage::OnMarked(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CCashProtect_AppPage::OnEventCreated(WPARAM, LPARAM, bool&) {
+LRESULT CCashProtect_AppPage::OnEventCreated(WPARAM, LPARAM, bool& handled) {
   if (std::wcscmp(currentTab_, L"BtnCashpExceptPage") != 0) return 0;
+  // Other pages act on a created event too: a hidden page lets it pass.
+  handled = RootShown();
   ResetExceptFilters();
   QueryExceptList();
   return 0;

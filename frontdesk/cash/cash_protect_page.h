@@ -6,6 +6,7 @@
 // business layer reach it through the main window's message filter.
 // GUI thread only.
 #include <apigate/cash_records.h>
+#include <apigate/store_records.h>
 #include <vexor/directui/dialog_builder.h>
 
 #include <memory>
@@ -31,6 +32,13 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   static constexpr UINT kSettingsTimer = 5343;
   static constexpr UINT kPopupTimer = 5344;
 
+  // The page field, page-count label and first/previous/next/last buttons.
+  struct PagerNames {
+    const wchar_t* field;
+    const wchar_t* total;
+    const wchar_t* buttons[4];
+  };
+
   CCashProtect_AppPage();
   ~CCashProtect_AppPage() override;
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
@@ -54,6 +62,32 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   SdkLossPreventParam BuildExceptQuery() const;
   void QueryExceptList();
 
+  // The cashier tab: entered with its filters reset and a query; the rows
+  // of its answer show the optional columns the saved options switch on.
+  static constexpr const wchar_t* kHouseRowLayout = L"Cash_Protect/WIDGET_CASHHOUSE_ITEM.xml";
+  static constexpr int kHousePageSize = 10;
+  void ShowHouseTab();
+  void ResetHouseFilters();
+  SdkLossPreventParam BuildHouseQuery() const;
+  void QueryHouseList();
+  // The service's name of a kind code, or "normal" for a code it does not list.
+  std::wstring ExceptKindName(int kind) const;
+  uint32_t HouseKindMask() const;
+
+  // The analysis tab: the overview, the pending entries, the store and kind
+  // rankings, the ring and the store report; the store ranking view.
+  static constexpr const wchar_t* kPendingRowLayout = L"Cash_Protect/WIDGET_CASHES_ITEM.xml";
+  static constexpr const wchar_t* kRankRowLayout = L"Cash_Protect/WIDGET_CASHANALYSE_TYPEITEM.xml";
+  static constexpr const wchar_t* kStoreRankRowLayout = L"Cash_Protect/WIDGET_CASHSR_ITEM.xml";
+  void QueryAnalysis();
+  void QueryStoreRankPage();
+  const SdkCashOverviewInfo& Overview() const { return overview_; }
+
+  // The trade the receipt, playback and download actions work on: the head
+  // of the chosen tile, row or entry, copied before each request.
+  const SdkCashUnusualInfo& CurrentTrade() const { return currentTrade_; }
+  int DownloadKind() const { return downloadKind_; }
+
   const cash_protect::DateRange& DateRange() const { return range_; }
   const std::vector<int>& ChosenStores() const { return chosenStores_; }
   const std::vector<int>& ChosenGroups() const { return chosenGroups_; }
@@ -70,11 +104,75 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void UpdateStoresButton(const wchar_t* name);
   void UpdateAllStoresButtons();
   int KindCount() const;
-  void SetPager(const SdkCashPageInfo& paging);
+  // The paging after the defaults, as the pager shows it.
+  SdkCashPageInfo SetPager(const PagerNames& names, const SdkCashPageInfo& paging);
+  void ResetPager(const PagerNames& names);
+  // Writes the page a pager event asks for (`queryButton` asks for page 1;
+  // null when the pager has none) into the page field.
+  void TurnPage(const PagerNames& names, const std::wstring& sender, const wchar_t* queryButton, int pageCount);
+  // The kind filter popup over the mask kept in the button's tag; true when
+  // it was saved.
+  bool ChooseKinds(const wchar_t* button);
+  void ShowKindMask(DirectUICore::CControlUI* button, uint32_t mask);
+  cash_protect::HouseState HouseStateChosen() const;
+  void EnableHouseControls(bool on);
+  void FillHouseRow(DirectUICore::CControlUI* row, const SdkCashHouseItem& entry, int index);
+  void ShowHouseColumn(int column, bool shown);
+  void ApplyHouseHeader();
+  void HideHouseChooser();
+  void CopyCellText(DirectUICore::CControlUI* cell);
+  void OnHouseState(DirectUICore::TNotifyUI& msg);
+  void OnHouseKinds(DirectUICore::TNotifyUI& msg);
+  void OnHousePager(DirectUICore::TNotifyUI& msg);
+  void OnHouseChooser(DirectUICore::TNotifyUI& msg);
+  void OnHouseChooserBlur(DirectUICore::TNotifyUI& msg);
+  void OnHouseColumn(DirectUICore::TNotifyUI& msg);
+  LRESULT OnHouseList(WPARAM wParam, LPARAM lParam, bool& handled);
+  // A row of a list from its layout, parsed once per builder.
+  DirectUICore::CControlUI* BuildRow(DirectUICore::CDialogBuilder& builder, bool& parsed, const wchar_t* layout);
+  SdkLossPreventParam AnalysisQuery() const;
+  void EnableAnalysisControls(bool on);
+  void QueryStoreRanking();
+  void FillOverview();
+  void ShowAnalysisView();
+  // Entering the analysis tab: no selected store, the ranking sorted from
+  // large to small, the full query.
+  void EnterAnalysis();
+  void OnAnalysisQuery(DirectUICore::TNotifyUI& msg);
+  void OnAnalysisNumber(DirectUICore::TNotifyUI& msg);
+  void OnRankSort(DirectUICore::TNotifyUI& msg);
+  void OnRankRow(DirectUICore::TNotifyUI& msg);
+  void OnStoreRankMore(DirectUICore::TNotifyUI& msg);
+  void OnStoreRankBack(DirectUICore::TNotifyUI& msg);
+  void OnStoreRankPager(DirectUICore::TNotifyUI& msg);
+  void OnChartSelect(DirectUICore::TNotifyUI& msg);
+  void EnableStoreRankControls(bool on);
+  LRESULT OnPendingList(WPARAM wParam, bool& handled);
+  void FillStoreRanking();
+  void FillStoreRankPage();
+  LRESULT OnOverview(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreRank(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreAnalysis(WPARAM wParam, LPARAM lParam, bool& handled);
+  void RequestReceipt(const SdkCashUnusualInfo& head, const char* originalTicket);
+  // The right's message when it is missing; else the POS bindings of the
+  // trade's store for `purpose` (5 playback, 6 download).
+  void RequestBindings(const SdkCashUnusualInfo& head, int right, const char* missingText, int purpose);
+  void OnTileReceipt(DirectUICore::TNotifyUI& msg);
+  void OnPendingReceipt(DirectUICore::TNotifyUI& msg);
+  void OnHouseReceipt(DirectUICore::TNotifyUI& msg);
+  void OnTileVideo(DirectUICore::TNotifyUI& msg);
+  void OnHouseVideo(DirectUICore::TNotifyUI& msg);
+  LRESULT OnTradeInfo(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnBoundDevices(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceSelected(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The camera's records around the current trade, for its download task.
+  void QueryTradeRecords(const DeviceTokenInfo& token, int64_t tradeTime);
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
   void OnTab(DirectUICore::TNotifyUI& msg);
+  void OnDateSelect(DirectUICore::TNotifyUI& msg);
   void OnTimer(DirectUICore::TNotifyUI& msg);
   void OnStores(DirectUICore::TNotifyUI& msg);
   void OnExceptPager(DirectUICore::TNotifyUI& msg);
@@ -105,6 +203,18 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   std::unique_ptr<DirectUICore::CDialogBuilder> tileBuilder_;
   bool tilesBuilt_ = false;
   DirectUICore::CControlUI* popup_ = nullptr;
+  std::unique_ptr<DirectUICore::CDialogBuilder> houseRowBuilder_;
+  bool houseRowsBuilt_ = false;
+  SdkCashUnusualInfo currentTrade_{};
+  int downloadKind_ = 0;  // 1 the video, 2 the video with the receipt over it
+  SdkCashOverviewInfo overview_{};
+  SdkCashPageInfo rankPaging_{};
+  std::unique_ptr<DirectUICore::CDialogBuilder> pendingRowBuilder_;
+  bool pendingRowsBuilt_ = false;
+  std::unique_ptr<DirectUICore::CDialogBuilder> rankRowBuilder_;
+  bool rankRowsBuilt_ = false;
+  std::unique_ptr<DirectUICore::CDialogBuilder> storeRankRowBuilder_;
+  bool storeRankRowsBuilt_ = false;
 };
 
 // The launcher's entry: builds the page's layout into `parent` with the page

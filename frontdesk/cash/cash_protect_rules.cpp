@@ -63,6 +63,10 @@ int CountKinds(uint32_t mask) { return std::popcount(mask); }
 
 std::string KindText(uint32_t mask, int kindCount) {
   if (mask == 0 || mask == AllKindsMask(kindCount)) return "0";
+  return KindCodesText(mask);
+}
+
+std::string KindCodesText(uint32_t mask) {
   std::string text;
   for (int bit = 0; bit < 32; ++bit) {
     if (!(mask & (uint32_t{1} << bit))) continue;
@@ -222,6 +226,68 @@ std::string VerdictText(const std::vector<std::pair<std::string, int>>& verdicts
 
 std::string ExceptPictureName(const std::string& tradeId, int kind) {
   return CCashPicUI::PictureFileName(tradeId + "_" + std::to_string(kind));
+}
+
+std::string HouseKindText(HouseState state, uint32_t mask) {
+  switch (state) {
+    case HouseState::kNormal:
+      return "0";
+    case HouseState::kExcept:
+      return KindCodesText(mask);
+    case HouseState::kAll:
+      break;
+  }
+  return "";
+}
+
+HouseTags HouseTagQuery(const bool (&checked)[kHouseTagCount]) {
+  // Boxes 0, 1, 3 and 4 name trade types; box 2 is the coupon flag.
+  static constexpr const char* kTypes[kHouseTagCount] = {"2,4", "3", nullptr, "5", "6"};
+  HouseTags tags;
+  tags.coupon = checked[2];
+  for (int box = 0; box < kHouseTagCount; ++box) {
+    if (!checked[box] || !kTypes[box]) continue;
+    const std::string types = kTypes[box];
+    if (tags.tradeTypes.size() + (tags.tradeTypes.empty() ? 0 : 1) + types.size() > kHouseTradeTypeLimit) break;
+    if (!tags.tradeTypes.empty()) tags.tradeTypes += ',';
+    tags.tradeTypes += types;
+  }
+  return tags;
+}
+
+int HouseColumnOfOption(int option) {
+  static constexpr int kColumns[kCashCheckOptions] = {0, 1, 2, 5, 6, 7, 8, 10, 9};
+  return option >= 0 && option < kCashCheckOptions ? kColumns[option] : -1;
+}
+
+int HouseOptionOfColumn(int column) {
+  for (int option = 0; option < kCashCheckOptions; ++option)
+    if (HouseColumnOfOption(option) == column) return option;
+  return -1;
+}
+
+ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom) {
+  return ChooserPlace{buttonLeft - 30, buttonBottom + 10, buttonLeft + 110, buttonBottom + 380};
+}
+
+int ExceptShare(int allTrades, int unusualTrades) {
+  if (allTrades <= 0) return 50;
+  const int64_t share = int64_t{std::max(0, unusualTrades)} * 100 / allTrades;
+  return static_cast<int>(std::min<int64_t>(share, 100));
+}
+
+int LegendRowOfKind(int kind) {
+  if (kind >= 1 && kind <= 5) return kind;
+  if (kind == 7) return 6;
+  if (kind == 6) return 7;
+  return 0;
+}
+
+std::vector<int> KindsInShowOrder(const std::vector<int>& codes) {
+  std::vector<int> shown;
+  for (int kind : {1, 2, 3, 4, 5, 7, 6})
+    if (std::find(codes.begin(), codes.end(), kind) != codes.end()) shown.push_back(kind);
+  return shown;
 }
 
 }  // namespace cash_protect

@@ -19,6 +19,9 @@ int CountKinds(uint32_t mask);
 // else the codes of the set bits ascending, joined by ",". The text never
 // passes 63 characters: codes that do not fit whole are left out.
 std::string KindText(uint32_t mask, int kindCount);
+// The codes of the set bits ascending, joined by ","; empty for mask 0;
+// never longer than 63 characters.
+std::string KindCodesText(uint32_t mask);
 
 // A calendar day of the local time zone.
 struct CalendarDay {
@@ -105,5 +108,49 @@ std::string VerdictText(const std::vector<std::pair<std::string, int>>& verdicts
 
 // The local name of an exception's picture: "<trade id>_<kind>.jpg", safe.
 std::string ExceptPictureName(const std::string& tradeId, int kind);
+
+// The cashier tab's state radios and the kind text each sends: nothing for
+// all trades, "0" for normal ones, the chosen codes for unusual ones (all
+// of them spelled out, unlike the exception tab).
+enum class HouseState { kAll, kNormal, kExcept };
+std::string HouseKindText(HouseState state, uint32_t mask);
+
+// The five tag boxes: chargeback (types 2 and 4), exchange (3), coupon (the
+// flag), stock return (5), cancelled payment (6).
+inline constexpr int kHouseTagCount = 5;
+inline constexpr size_t kHouseTradeTypeLimit = 31;
+struct HouseTags {
+  bool coupon = false;
+  std::string tradeTypes;  // in box order, joined by ","
+};
+HouseTags HouseTagQuery(const bool (&checked)[kHouseTagCount]);
+
+// The cashier list's 14 columns; nine of them are optional, each switched
+// by a saved option (chooser box k = option k). -1 for a column without an
+// option or an option out of range.
+inline constexpr int kHouseColumns = 14;
+inline constexpr int kCashCheckOptions = 9;
+int HouseColumnOfOption(int option);
+int HouseOptionOfColumn(int column);
+
+// Where the column chooser opens: below its button, 140 x 370.
+struct ChooserPlace {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const ChooserPlace&) const = default;
+};
+ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom);
+
+// The analysis tab's share bar: the unusual share of all trades in whole
+// percent (50 when there are no trades), kept within 0..100.
+int ExceptShare(int allTrades, int unusualTrades);
+// The ring legend row (1..7) of a kind: kinds 1 to 5 in their own rows,
+// payment (7) in row 6, AI (6) in row 7; 0 for any other code.
+int LegendRowOfKind(int kind);
+// The kinds 1..7 among the codes, once each, in the order the page lists
+// kinds: 1, 2, 3, 4, 5, 7, 6.
+std::vector<int> KindsInShowOrder(const std::vector<int>& codes);
 
 }  // namespace cash_protect

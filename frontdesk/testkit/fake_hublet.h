@@ -172,6 +172,24 @@ class FakeMain : public FakeHubletMainBase {
   int GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) override;
   SdkCashPageInfo exceptPaging{};
   std::vector<SdkCashExceptItem> exceptEntries;
+  // The cashier list: the queries sent and the cached rows.
+  int GetCashHouseList(const SdkLossPreventParam* query, const char* storeIds) override;
+  std::vector<std::pair<SdkLossPreventParam, std::string>> houseQueries;
+  int GetCashHouseListData(SdkCashPageInfo* paging, std::vector<SdkCashHouseItem>* out) override;
+  SdkCashPageInfo housePaging{};
+  std::vector<SdkCashHouseItem> houseEntries;
+  // The analysis tab: its queries ("overview", "rank", "stores") and the
+  // store ranking answered.
+  int OverviewCash(const SdkLossPreventParam* query, const char* storeIds) override;
+  int AnalyCashStoreRank(const SdkLossPreventParam* query, const char* storeIds) override;
+  int AnalyCashStore(const SdkLossPreventParam* query, const char* storeIds) override;
+  std::vector<std::pair<std::string, SdkLossPreventParam>> analysisQueries;
+  int GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) override;
+  SdkCashPageInfo rankPaging{};
+  std::vector<SdkCashStoreAnalysisItem> rankStores;
+  // The receipt requests of the trade actions.
+  int GetTradeInfo(const SdkTradeInfoParam* query) override;
+  std::vector<SdkTradeInfoParam> tradeInfoQueries;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>
@@ -263,6 +281,11 @@ class FakeConfig : public FakeHubletCfgBase {
   int GetPollType() override { return pollType; }
   void SetPollType(int type) override;
   int pollType = 0;
+  // The nine cash check options, kept in memory with the defaults of a new
+  // user configuration (every column but the original ticket shown).
+  int GetCashCheckOption(int type) override;
+  void SetCashCheckOption(int type, int value) override;
+  int cashCheck[9] = {1, 1, 1, 1, 1, 1, 1, 1, 0};
   std::string GetKeepPicPath() override { return UserSub("KeepPic/"); }
   std::string GetHumanPicPath() override { return UserSub("HumanPic/"); }
   std::string GetPlayPicPath() override { return UserSub("PlayPic/"); }

@@ -41,3 +41,62 @@ int FakeMain::GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCash
   if (out) *out = exceptEntries;
   return static_cast<int>(exceptEntries.size());
 }
+
+int FakeMain::GetCashHouseList(const SdkLossPreventParam* query, const char* storeIds) {
+  fakehub::RecordCall("HubletMain.GetCashHouseList");
+  houseQueries.emplace_back(query ? *query : SdkLossPreventParam{}, storeIds ? storeIds : "");
+  return 0;
+}
+
+int FakeMain::GetCashHouseListData(SdkCashPageInfo* paging, std::vector<SdkCashHouseItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashHouseListData");
+  if (paging) *paging = housePaging;
+  if (out) *out = houseEntries;
+  return static_cast<int>(houseEntries.size());
+}
+
+int FakeConfig::GetCashCheckOption(int type) { return type >= 0 && type < 9 ? cashCheck[type] : 0; }
+
+void FakeConfig::SetCashCheckOption(int type, int value) {
+  fakehub::RecordCall("HubletCfg.SetCashCheckOption");
+  if (type >= 0 && type < 9) cashCheck[type] = value;
+}
+
+namespace {
+
+void RecordAnalysisQuery(FakeMain& main, const char* what, const SdkLossPreventParam* query) {
+  main.analysisQueries.emplace_back(what, query ? *query : SdkLossPreventParam{});
+}
+
+}  // namespace
+
+int FakeMain::OverviewCash(const SdkLossPreventParam* query, const char*) {
+  fakehub::RecordCall("HubletMain.OverviewCash");
+  RecordAnalysisQuery(*this, "overview", query);
+  return 0;
+}
+
+int FakeMain::AnalyCashStoreRank(const SdkLossPreventParam* query, const char*) {
+  fakehub::RecordCall("HubletMain.AnalyCashStoreRank");
+  RecordAnalysisQuery(*this, "rank", query);
+  return 0;
+}
+
+int FakeMain::AnalyCashStore(const SdkLossPreventParam* query, const char*) {
+  fakehub::RecordCall("HubletMain.AnalyCashStore");
+  RecordAnalysisQuery(*this, "stores", query);
+  return 0;
+}
+
+int FakeMain::GetCashStoreRankData(SdkCashPageInfo* paging, std::vector<SdkCashStoreAnalysisItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashStoreRankData");
+  if (paging) *paging = rankPaging;
+  if (out) *out = rankStores;
+  return static_cast<int>(rankStores.size());
+}
+
+int FakeMain::GetTradeInfo(const SdkTradeInfoParam* query) {
+  fakehub::RecordCall("HubletMain.GetTradeInfo");
+  tradeInfoQueries.push_back(query ? *query : SdkTradeInfoParam{});
+  return 0;
+}

@@ -19,79 +19,12 @@
 #include "cash/cash_protect_types_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "testkit/fake_fixture.h"
+#include "tests/cash_protect_page_fixture.h"
 #include "ui/lang_text.h"
 
 namespace {
 
-SdkCashExceptItem PageEntry(const char* id, int unusual, int status, const char* title) {
-  SdkCashExceptItem entry{};
-  std::strcpy(entry.stHead.achId, id);
-  std::strcpy(entry.stHead.achTradeId, id);
-  std::strcpy(entry.stHead.achStoreName, "North");
-  std::strcpy(entry.stHead.achTradeTime, "2026-12-15 10:00:00");
-  entry.stHead.nType = 2;
-  entry.stHead.bUnusual = 1;
-  entry.stHead.nStatus = status;
-  std::strcpy(entry.achTitle, title);
-  entry.nUnusualSubTradeCount = unusual;
-  entry.nSubTradeCount = 1;
-  return entry;
-}
-
-class FrontdeskCashProtectPage : public FrontdeskUiTest {
- protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    for (int code = 1; code <= 7; ++code) {
-      SdkCashAbnormalItem kind{};
-      kind.nAbnormalType = code;
-      std::snprintf(kind.achTypeName, sizeof(kind.achTypeName), "kind %d", code);
-      hub().main().abnormalKinds.push_back(kind);
-    }
-    hub().Script("HubletLogin.HasRole101", 1);
-    host_ = new DirectUICore::CAppWindow(CCashProtect_AppPage::kLayout);
-    ASSERT_TRUE(host_->Create(nullptr, L"cash protect", WS_POPUP, 0, 0, 0, 1400, 900));
-    host_->ShowWindow(true);
-    ui().Pump();
-    auto* root = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"CashProtectPage"));
-    ASSERT_NE(root, nullptr);
-    page_ = std::make_unique<CCashProtect_AppPage>();
-    HostPage(*page_, root, host_, host_->GetPaintManager());
-  }
-  void TearDown() override {
-    UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (HWND box = GetAppContext()->hNotifyMsg; box && IsWindow(box)) DestroyWindow(box);
-    GetAppContext()->hNotifyMsg = nullptr;
-    DestroyWindow(host_->GetHWND());
-    FrontdeskUiTest::TearDown();
-  }
-  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
-    const LRESULT result = SendMessageW(host_->GetHWND(), msg, wParam, lParam);
-    ui().Pump();
-    host_->GetPaintManager().UpdateLayout();
-    ui().Pump();
-    return result;
-  }
-  void ShowWithStores() {
-    hub().main().widgetGroupIds = {11};
-    hub().main().widgetStoreIds = {101, 102};
-    page_->OnShow();
-    Send(WM_UI_WIDGET_STORE_LIST, 0);
-  }
-  std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
-  bool Enabled(const wchar_t* name) { return host_->FindControl(name)->IsEnabled(); }
-  DirectUICore::CContainerUI* Tiles() {
-    return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"TtCashe"));
-  }
-  DirectUICore::CControlUI* TilePart(int tile, const wchar_t* name) {
-    return host_->GetPaintManager().FindSubControlByName(Tiles()->GetItemAt(tile), name);
-  }
-
-  DirectUICore::CAppWindow* host_ = nullptr;
-  std::unique_ptr<CCashProtect_AppPage> page_;
-};
+class FrontdeskCashProtectPage : public CashProtectPageTest {};
 
 TEST_F(FrontdeskCashProtectPage, WidgetStoresGiveTheDefaultChoiceOfAllStores) {
   page_->OnShow();
@@ -121,13 +54,13 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
   cash_protect::DateRange chosen{{2026, 12, 1}, {2026, 12, 3}};
   page_->SetDateRange(chosen);
   EXPECT_EQ(Text(L"btnCashhDate"), L"2026-12-01 to 2026-12-03");
-  EXPECT_TRUE(hub().main().exceptQueries.empty()) << "a range change sends nothing";
+  EXPECT_TRUE(ExceptTabQueries().empty()) << "a range change sends nothing";
   page_->SetDateRange(cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr))));
 
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
-  ASSERT_EQ(hub().main().exceptQueries.size(), 1u);
-  const auto& [query, stores] = hub().main().exceptQueries[0];
+  ASSERT_EQ(ExceptTabQueries().size(), 1u);
+  const auto [query, stores] = ExceptTabQueries()[0];
   EXPECT_EQ(stores, "101,102");
   EXPECT_EQ(query.nDayCount, 6);
   EXPECT_EQ(query.nStartTime, cash_protect::LocalMidnight(page_->DateRange().first));
@@ -166,8 +99,8 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
 TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTheLastPage) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PageEntry("E1", 2, 1, "vip;large"), PageEntry("E2", 1, 2, "relate"),
-                                PageEntry("E3", 0, 1, "sale")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 2, 1, "vip;large"), CashProtectEntry("E2", 1, 2, "relate"),
+                                CashProtectEntry("E3", 0, 1, "sale")};
   hub().main().exceptPaging = SdkCashPageInfo{2, 10, 25, 3};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ASSERT_EQ(Tiles()->GetCount(), 3);
@@ -209,8 +142,8 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
   host_->FindControl(L"edCasheNum")->SetText(L"99");
   host_->GetPaintManager().SendNotify(host_->FindControl(L"edCasheNum"), L"return");
   ui().Pump();
-  ASSERT_EQ(hub().main().exceptQueries.size(), 2u);
-  EXPECT_EQ(hub().main().exceptQueries[1].first.nPage, 3);
+  ASSERT_EQ(ExceptTabQueries().size(), 2u);
+  EXPECT_EQ(ExceptTabQueries()[1].first.nPage, 3);
 
   // A failed answer shows the empty view.
   Send(WM_UI_CASH_EXCEPT_LIST, 5, 0);
@@ -221,7 +154,7 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
 TEST_F(FrontdeskCashProtectPage, MarkSendsTheVerdictsAndTheAnswerQueriesAgain) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PageEntry("E1", 1, 1, "vip")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 1, 1, "vip")};
   hub().main().exceptPaging = SdkCashPageInfo{1, 10, 1, 1};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ASSERT_EQ(Tiles()->GetCount(), 1);
@@ -238,15 +171,15 @@ TEST_F(FrontdeskCashProtectPage, MarkSendsTheVerdictsAndTheAnswerQueriesAgain) {
   const RECT rc = TilePart(0, L"BtnCasheMark")->GetPos();
   ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
   ASSERT_EQ(hub().main().markedVerdicts, std::vector<std::string>{"E1_2"});
-  const size_t before = hub().main().exceptQueries.size();
+  const size_t before = ExceptTabQueries().size();
   Send(WM_UI_CASH_MARKED, 0);
-  EXPECT_EQ(hub().main().exceptQueries.size(), before + 1) << "the list is queried again";
+  EXPECT_EQ(ExceptTabQueries().size(), before + 1) << "the list is queried again";
 }
 
 TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCountAndMark) {
   ShowWithStores();
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
-  hub().main().exceptEntries = {PageEntry("E1", 2, 1, "vip;large")};
+  hub().main().exceptEntries = {CashProtectEntry("E1", 2, 1, "vip;large")};
   hub().main().exceptPaging = SdkCashPageInfo{1, 10, 1, 1};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {
@@ -292,17 +225,17 @@ TEST_F(FrontdeskCashProtectPage, TheAnalysisWayInFiltersOneKindOrSortsByNumber) 
   page_->ShowExceptTab(3, false);
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpExceptPage");
-  ASSERT_EQ(hub().main().exceptQueries.size(), 1u);
-  EXPECT_STREQ(hub().main().exceptQueries[0].first.achType, "3");
+  ASSERT_EQ(ExceptTabQueries().size(), 1u);
+  EXPECT_STREQ(ExceptTabQueries()[0].first.achType, "3");
   EXPECT_FALSE(host_->FindControl(L"htCasheSort")->IsVisible());
   page_->ShowExceptTab(0, true);
-  ASSERT_EQ(hub().main().exceptQueries.size(), 2u);
-  EXPECT_STREQ(hub().main().exceptQueries[1].first.achType, "0");
-  EXPECT_EQ(hub().main().exceptQueries[1].first.bOrder, 1);
+  ASSERT_EQ(ExceptTabQueries().size(), 2u);
+  EXPECT_STREQ(ExceptTabQueries()[1].first.achType, "0");
+  EXPECT_EQ(ExceptTabQueries()[1].first.bOrder, 1);
   // A created event on the exception tab resets the filters and queries.
   Send(WM_UI_EVENT_CREATED);
-  ASSERT_EQ(hub().main().exceptQueries.size(), 3u);
-  EXPECT_EQ(hub().main().exceptQueries[2].first.bOrder, 0);
+  ASSERT_EQ(ExceptTabQueries().size(), 3u);
+  EXPECT_EQ(ExceptTabQueries()[2].first.bOrder, 0);
 }
 
 TEST_F(FrontdeskCashProtectPage, AHiddenPageIgnoresItsNotifications) {
@@ -313,7 +246,7 @@ TEST_F(FrontdeskCashProtectPage, AHiddenPageIgnoresItsNotifications) {
   click.sender = host_->FindControl(L"BtnCashpExceptPage");
   EXPECT_FALSE(page_->Notify(click));
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpIntellectPage");
-  EXPECT_TRUE(hub().main().exceptQueries.empty());
+  EXPECT_TRUE(ExceptTabQueries().empty());
 }
 
 TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt) {

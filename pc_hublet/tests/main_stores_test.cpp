@@ -81,6 +81,24 @@ TEST_F(MainStores, AWidgetSceneRequestRefillsTheCachedScenesAndIsAnswered) {
   EXPECT_EQ(stores.wParam, 0u) << "the result code";
 }
 
+TEST_F(MainStores, AWidgetStoreAnswerSplitsItsGroupsAndStoresOnceByTheStoreFlag) {
+  ASSERT_TRUE(SignIn());
+  Main().RefreshOrg();
+  WaitFor(WM_HUB_GROUP_LIST_READY);
+  ASSERT_EQ(Main().GetWidgetStoreList("1000094"), 0);
+  ASSERT_EQ(WaitFor(WM_HUB_WIDGET_STORE_LIST_RSP).wParam, 0u);
+  // The small world's application 1000094 has a camera of store 301, in
+  // region 11 of company 10.
+  std::vector<int> groups{99}, stores{99};
+  EXPECT_EQ(Main().GetStoreIdLists(&groups, &stores), 3);
+  EXPECT_EQ(groups, (std::vector<int>{10, 11}));
+  EXPECT_EQ(stores, (std::vector<int>{301}));
+  // The answer's list is taken once; then the organisation's copies.
+  EXPECT_EQ(Main().GetStoreIdLists(&groups, &stores), 2);
+  EXPECT_EQ(groups, (std::vector<int>{301, 302}));
+  EXPECT_TRUE(stores.empty());
+}
+
 TEST_F(MainStores, ATokenLoginNarrowsStoresAndGroupsToItsStoreAndItsAncestors) {
   ASSERT_TRUE(TokenSignIn(301));
   Main().RefreshOrg();

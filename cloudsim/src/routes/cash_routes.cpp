@@ -542,14 +542,29 @@ Answer UnusualCashiers(const Request& request, RouteContext& context) {
   return Ok(PageOf(request, entries, "total"));
 }
 
+// Whether a comma-separated list names the text; an empty list names all.
+bool ListNames(const std::string& list, const std::string& text) {
+  if (list.empty()) return true;
+  std::stringstream pieces(list);
+  std::string piece;
+  while (std::getline(pieces, piece, ',')) {
+    if (piece == text) return true;
+  }
+  return false;
+}
+
+// "trade_type" lists the trade types asked; "type" the case kinds, "0"
+// meaning trades without a case.
 Answer Cashiers(const Request& request, RouteContext& context) {
   std::vector<const PosTrade*> trades;
   if (!ListedTrades(request, context.world(), &trades)) return Missing("store_ids");
-  const std::string tradeType = request.Value("trade_type");
+  const std::string tradeTypes = request.Value("trade_type");
+  const std::string kinds = request.Value("type");
   Json::Value entries(Json::arrayValue);
   for (const PosTrade* trade : trades) {
     Json::Value entry = CashierJson(context.world(), *trade);
-    if (!tradeType.empty() && entry["trade_type"].asString() != tradeType) continue;
+    if (!ListNames(tradeTypes, entry["trade_type"].asString())) continue;
+    if (!ListNames(kinds, entry["type"].asString())) continue;
     entries.append(entry);
   }
   return Ok(PageOf(request, entries, "total"));
@@ -606,16 +621,29 @@ Answer ReceiptDetail(const Request& request, RouteContext& context) {
   return Ok(data);
 }
 
-// Marks the cases named "id" or "id_kind": their status becomes 2.
+// Whether the case is the one named, or holds a sub trade of that id.
+bool CaseNamed(const Json::Value& lossCase, const std::string& id) {
+  if (lossCase.isNull()) return false;
+  if (lossCase.get("id", "").asString() == id) return true;
+  const Json::Value subs = lossCase.get("sub_trade", Json::Value());
+  if (!subs.isArray()) return false;
+  for (const Json::Value& sub : subs) {
+    if (sub.isObject() && sub.get("id", "").asString() == id) return true;
+  }
+  return false;
+}
+
+// Marks the cases named "id" or "id_kind" (a case's id, its trade's or one
+// of its sub trades'): their status becomes 2.
 int MarkCorrect(World& world, const std::string& ids) {
   std::stringstream pieces(ids);
   std::string piece;
   int marked = 0;
   while (std::getline(pieces, piece, ',')) {
-    const std::string id = piece.substr(0, piece.find('_'));
+    const std::string id = piece.substr(0, piece.rfind('_'));
     for (PosTrade& trade : world.cash.trades) {
       Json::Value lossCase = CaseOf(trade);
-      if (!lossCase.isNull() && lossCase.get("id", "").asString() == id) {
+      if (!lossCase.isNull() && (trade.tradeId == id || CaseNamed(lossCase, id))) {
         lossCase["status"] = "2";
         trade.caseJson = CompactJson(lossCase);
         ++marked;

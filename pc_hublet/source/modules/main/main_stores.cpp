@@ -123,9 +123,11 @@ int CMain::GetStoreIdLists(std::vector<int>* a, std::vector<int>* b) {
   if (!a || !b) return 0;
   a->clear();
   b->clear();
-  // The registry's copies: the web-API client hands its list out once, to
-  // the handler that filled the registry.
-  const std::vector<SdkStoreInfo> stores = CStoreRegistry::GetInstance()->Stores();
+  // A widget store answer leaves its list in the web-API client, which
+  // hands it out once: it is taken here. Without one, the registry's copies
+  // (the organisation's handler took the client's list to fill them).
+  std::vector<SdkStoreInfo> stores = CachedStores();
+  if (stores.empty()) stores = CStoreRegistry::GetInstance()->Stores();
   for (const SdkStoreInfo& store : stores) (store.bIsStore == 1 ? b : a)->push_back(store.nStoreId);
   return static_cast<int>(stores.size());
 }

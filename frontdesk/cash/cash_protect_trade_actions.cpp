@@ -1,0 +1,223 @@
+// The receipt, playback and download actions of a loss-prevention trade:
+// the chosen tile, row or entry becomes the current trade, and its
+// receipt or the cameras bound to its till are asked of the business
+// layer; the answers report failures and take an original ticket's trade
+// as the current one.
+#include <hublet/hublet.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/app_window.h>
+#include <vexor/directui/paint_manager.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cash/cash_protect_page.h"
+#include "cash/cash_protect_record_query.h"
+#include "cash/cash_scale_ui.h"
+#include "devices/device_item.h"
+#include "playback/download_record_init.h"
+#include "shell/app_context.h"
+#include "shell/notify_boxes.h"
+#include "shell/wm_ui_ids.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+constexpr int kPlaybackRight = 15;
+constexpr int kDownloadRight = 16;
+constexpr int kPlaybackPurpose = 5;
+constexpr int kDownloadPurpose = 6;
+constexpr int32_t kGb28181Device = 28181;
+constexpr size_t kTaskKeyLimit = 383;
+
+std::vector<SdkCashExceptItem> ActionExceptEntries() {
+  std::vector<SdkCashExceptItem> entries;
+  SdkCashPageInfo paging{};
+  if (HubletMain* main = GetMainPtr()) main->GetCashExceptListData(&paging, &entries);
+  return entries;
+}
+
+std::vector<SdkCashHouseItem> ActionHouseRows() {
+  std::vector<SdkCashHouseItem> rows;
+  SdkCashPageInfo paging{};
+  if (HubletMain* main = GetMainPtr()) main->GetCashHouseListData(&paging, &rows);
+  return rows;
+}
+
+// The entry or row a button's tag names; null outside the list.
+template <class Record>
+const Record* ActionRecordAt(const std::vector<Record>& records, const DirectUICore::CControlUI* button) {
+  const auto index = static_cast<size_t>(button->GetTag());
+  return index < records.size() ? &records[index] : nullptr;
+}
+
+}  // namespace
+
+void CCashProtect_AppPage::RequestReceipt(const SdkCashUnusualInfo& head, const char* originalTicket) {
+  currentTrade_ = head;
+  SdkTradeInfoParam query{};
+  vexbase::CopyToField(vexbase::FieldText(head.achTradeId, sizeof(head.achTradeId)), query.achTradeId,
+                       sizeof(query.achTradeId));
+  if (originalTicket) vexbase::CopyToField(originalTicket, query.achOriginalTradeNo, sizeof(query.achOriginalTradeNo));
+  if (HubletMain* main = GetMainPtr()) main->GetTradeInfo(&query);
+}
+
+void CCashProtect_AppPage::RequestBindings(const SdkCashUnusualInfo& head, int right, const char* missingText,
+                                           int purpose) {
+  HubletLogin* login = GetLoginPtr();
+  if (!login || !login->HasRight(right)) {
+    ShowNotifyMsg(LangText(missingText), m_pOwner ? m_pOwner->GetHWND() : nullptr);
+    return;
+  }
+  currentTrade_ = head;
+  if (HubletDevice* device = GetDevicePtr()) device->GetStoresPosBind(std::to_string(head.nStoreId).c_str(), purpose);
+}
+
+void CCashProtect_AppPage::OnTileReceipt(DirectUICore::TNotifyUI& msg) {
+  const std::vector<SdkCashExceptItem> entries = ActionExceptEntries();
+  const SdkCashExceptItem* entry = ActionRecordAt(entries, msg.sender);
+  if (!entry) return;
+  const int kind = entry->stHead.nType;
+  // Several flagged trades, or one of the kinds whose trades come in sets,
+  // are listed by the exception's trade list rather than one receipt.
+  const bool listed = entry->nUnusualSubTradeCount > 1 ||
+                      (entry->nUnusualSubTradeCount == 1 && (kind == 1 || kind == 5 || kind == 7));
+  if (listed) return;
+  RequestReceipt(entry->stHead, nullptr);
+}
+
+void CCashProtect_AppPage::OnPendingReceipt(DirectUICore::TNotifyUI& msg) {
+  const std::vector<SdkCashExceptItem> entries = ActionExceptEntries();
+  if (const SdkCashExceptItem* entry = ActionRecordAt(entries, msg.sender)) RequestReceipt(entry->stHead, nullptr);
+}
+
+void CCashProtect_AppPage::OnHouseReceipt(DirectUICore::TNotifyUI& msg) {
+  HideHouseChooser();
+  const std::vector<SdkCashHouseItem> rows = ActionHouseRows();
+  const SdkCashHouseItem* row = ActionRecordAt(rows, msg.sender);
+  if (!row) return;
+  const std::wstring name = msg.sender->GetName();
+  if (name == L"btnCashHInfo") {
+    RequestReceipt(row->stHead, nullptr);
+    return;
+  }
+  const std::string original = vexbase::FieldText(row->achOriginalTradeNo, sizeof(row->achOriginalTradeNo));
+  if (!original.empty()) RequestReceipt(row->stHead, original.c_str());
+}
+
+void CCashProtect_AppPage::OnTileVideo(DirectUICore::TNotifyUI& msg) {
+  const std::vector<SdkCashExceptItem> entries = ActionExceptEntries();
+  if (const SdkCashExceptItem* entry = ActionRecordAt(entries, msg.sender))
+    RequestBindings(entry->stHead, kPlaybackRight, "STRING_PLAYBACK_RIGHT_TIP_VEP", kPlaybackPurpose);
+}
+
+void CCashProtect_AppPage::OnHouseVideo(DirectUICore::TNotifyUI& msg) {
+  HideHouseChooser();
+  const std::vector<SdkCashHouseItem> rows = ActionHouseRows();
+  const SdkCashHouseItem* row = ActionRecordAt(rows, msg.sender);
+  if (!row) return;
+  if (msg.sender->GetName() == L"btnCashHDownload")
+    RequestBindings(row->stHead, kDownloadRight, "STRING_DOWNLOAD_RIGHT_TIP_VEP", kDownloadPurpose);
+  else
+    RequestBindings(row->stHead, kPlaybackRight, "STRING_PLAYBACK_RIGHT_TIP_VEP", kPlaybackPurpose);
+}
+
+LRESULT CCashProtect_AppPage::OnTradeInfo(WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (!RootShown()) return 0;
+  handled = true;
+  if (wParam != 0 || lParam == 0) {
+    ShowNotifyMsg(LangText("STRING_CASHP_INFO_FAIL"), m_pOwner ? m_pOwner->GetHWND() : nullptr);
+    return 0;
+  }
+  // The answer lasts only while it is sent: what the page keeps is copied.
+  const auto* answer = reinterpret_cast<const TradeInfo*>(lParam);
+  if (!vexbase::FieldText(answer->achOriginalTradeNo, sizeof(answer->achOriginalTradeNo)).empty()) {
+    currentTrade_.nType = 1;
+    vexbase::CopyToField(vexbase::FieldText(answer->achTradeNo, sizeof(answer->achTradeNo)), currentTrade_.achTradeNo,
+                         sizeof(currentTrade_.achTradeNo));
+    vexbase::CopyToField(vexbase::FieldText(answer->achTradeId, sizeof(answer->achTradeId)), currentTrade_.achTradeId,
+                         sizeof(currentTrade_.achTradeId));
+  }
+  return 0;
+}
+
+LRESULT CCashProtect_AppPage::OnBoundDevices(WPARAM wParam, LPARAM, bool& handled) {
+  if (!RootShown() || (wParam != kPlaybackPurpose && wParam != kDownloadPurpose)) return 0;
+  handled = true;
+  std::vector<std::pair<int, int>> cameras;
+  if (HubletDevice* device = GetDevicePtr())
+    device->GetPosMachineIds(currentTrade_.nStoreId, &cameras, currentTrade_.nDeviceAutoId);
+  if (cameras.empty())
+    ShowNotifyMsg(LangText("STRING_NO_BIND_DEV_MRP"), m_pOwner ? m_pOwner->GetHWND() : nullptr);
+  return 0;
+}
+
+LRESULT CCashProtect_AppPage::OnDeviceSelected(WPARAM wParam, LPARAM lParam, bool& handled) {
+  auto* camera = reinterpret_cast<CDeviceItem*>(wParam);
+  if (!camera || !RootShown()) return 0;
+  handled = true;
+  if (lParam != 1 && lParam != 2) return 0;
+  downloadKind_ = static_cast<int>(lParam);
+  if (camera->deviceType == kGb28181Device) return 0;
+  const std::string serial = cash_protect::CutUtf8(vexbase::WideToUtf8(camera->serial), 127);
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetDeviceToken(serial.c_str(), nullptr, true, camera);
+  return 0;
+}
+
+LRESULT CCashProtect_AppPage::OnDeviceToken(WPARAM, LPARAM lParam, bool& handled) {
+  auto* camera = reinterpret_cast<CDeviceItem*>(lParam);
+  HubletQzSdk* player = GetQzSdkPtr();
+  DeviceTokenInfo token{};
+  if (!camera || !player || player->GetDeviceTokenInfo(camera->deviceId, camera->channelId, &token) == 0) return 0;
+  handled = true;
+  const int64_t t = CashLocalTextSeconds(vexbase::FieldText(currentTrade_.achTradeTime, sizeof(currentTrade_.achTradeTime)));
+  std::string key = vexbase::FieldText(token.achSerial, sizeof(token.achSerial)) + "#" +
+                    vexbase::FieldText(currentTrade_.achTradeNo, sizeof(currentTrade_.achTradeNo)) + "#" +
+                    std::to_string(t) + (downloadKind_ == 2 ? "#overlay" : "");
+  key = cash_protect::CutUtf8(key, kTaskKeyLimit);
+  // An existing task is shown or resumed, never doubled; one in the
+  // dustbin makes way for a new one.
+  RecordTaskView task;
+  HubletAVStream* stream = GetStreamPtr();
+  const HWND mainWindow = GetAppContext() ? GetAppContext()->hMainWnd : nullptr;
+  if (stream && FindRecordTask(vexbase::Utf8ToWide(key), &task)) {
+    switch (task.state) {
+      case 4:
+        SendMessageW(mainWindow, WM_UI_SHOW_DOWNLOAD_TAB, 2, 0);
+        return 0;
+      case 2:
+        SendMessageW(mainWindow, WM_UI_SHOW_DOWNLOAD_TAB, 1, 0);
+        return 0;
+      case 1:
+      case 3:
+        stream->StartDownloadRecord(key.c_str(), false);
+        SendMessageW(mainWindow, WM_UI_SHOW_DOWNLOAD_TAB, 1, 0);
+        return 0;
+      case 5:
+        stream->RemoveDownloadRecord(key.c_str());
+        break;
+      default:
+        break;
+    }
+  }
+  QueryTradeRecords(token, t);
+  return 0;
+}
+
+void CCashProtect_AppPage::QueryTradeRecords(const DeviceTokenInfo& token, int64_t tradeTime) {
+  CashTradeRecordQuery query;
+  query.serial = vexbase::FieldText(token.achSerial, sizeof(token.achSerial));
+  // A camera on a recorder is read through the recorder.
+  const bool recorder = token.nPlaybackDeviceAutoId != 0;
+  query.secondText = recorder ? vexbase::FieldText(token.achPlaybackDeviceId, sizeof(token.achPlaybackDeviceId))
+                              : vexbase::FieldText(token.achLiveDeviceId, sizeof(token.achLiveDeviceId));
+  query.deviceId = static_cast<uint32_t>(recorder ? token.nPlaybackDeviceAutoId : token.nDeviceAutoId);
+  query.channel = static_cast<uint32_t>(std::max(0, (recorder ? token.nPlaybackChannelId : token.nLiveChannelId) - 1));
+  query.withReceipt = downloadKind_ == 2;
+  query.ticket = vexbase::FieldText(currentTrade_.achTradeNo, sizeof(currentTrade_.achTradeNo));
+  query.tradeId = vexbase::FieldText(currentTrade_.achTradeId, sizeof(currentTrade_.achTradeId));
+  query.tradeTime = tradeTime;
+  QueryCashTradeRecords(query);
+}

@@ -1,0 +1,323 @@
+// End to end: the loss-prevention page, opened through its launcher entry,
+// against the simulator's small world with the trades of
+// cash_protect_world.json (dated in the last seven days) through hublet,
+// apigate and the relay. Seven days of the application's stores are asked;
+// the exception tiles show the world's cases with their pictures fetched
+// into the cash-picture folder, the hover popup lists the flagged sub
+// trades, two verdicts reach the service and take the case off the list;
+// the cashier tab pages the world's trades, and a column switched off in
+// the chooser stays off when the page is opened again.
+#include <hublet/hublet.h>
+#include <json/json.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/app_window.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/list.h>
+#include <vexor/gfx/picture.h>
+#include <vexor/win32/windows.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cash/cash_protect_mark_dlg.h"
+#include "cash/cash_protect_page.h"
+#include "cloudsim/services.h"
+#include "devices/org_tree_cache.h"
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "sim_start.h"
+#include "testkit/real_time_pump.h"
+#include "testkit/ui_fixture.h"
+#include "ui/lang_text.h"
+#include "ui/picture_load_queue.h"
+
+namespace {
+
+constexpr int kProtectWaitMs = 15000;
+const char* const kUnusualPath = "/pos/loss_prevent/get_unusual_cashier_list";
+const char* const kCashierPath = "/pos/loss_prevent/get_cashier_list";
+const char* const kMarkPath = "/pos/loss_prevent/correct_all";
+
+std::string ProtectDayText(int daysBack) {
+  const cash_protect::CalendarDay day =
+      cash_protect::AddDays(cash_protect::LocalDayOf(static_cast<int64_t>(std::time(nullptr))), -daysBack);
+  char text[16];
+  std::snprintf(text, sizeof(text), "%04d-%02d-%02d", day.year, day.month, day.day);
+  return text;
+}
+
+// "{day-N}" becomes the date N days before today, "{storage}" the
+// simulator's file storage.
+std::string ProtectFilled(std::string text, const std::string& storage) {
+  for (size_t at = text.find("{day-"); at != std::string::npos; at = text.find("{day-", at)) {
+    const size_t end = text.find('}', at);
+    const int back = std::stoi(text.substr(at + 5, end - at - 5));
+    text.replace(at, end - at + 1, ProtectDayText(back));
+  }
+  for (size_t at = text.find("{storage}"); at != std::string::npos; at = text.find("{storage}", at))
+    text.replace(at, 9, storage);
+  return text;
+}
+
+std::string ProtectJpeg(const std::string& name, uint32_t colour) {
+  const std::string path = vexbase::DataFolder() + "protect_e2e_" + name + ".jpg";
+  if (!vexgfx::Picture(64, 48, colour).SaveJpeg(path)) return {};
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string ProtectUrlPath(const std::string& url) {
+  const size_t host = url.find("://");
+  const size_t slash = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
+  return slash == std::string::npos ? std::string() : url.substr(slash);
+}
+
+class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
+ protected:
+  void SetUp() override {
+    std::string error;
+    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("small"), &error);
+    ASSERT_TRUE(sim_) << error;
+    FrontdeskUiBase::SetUp();
+    OrgTreeCache::GetInstance()->Clear();
+    OrgTreeCache::GetInstance()->ready = false;
+    PicLoadQueue::Get().Clear();
+  }
+  void TearDown() override {
+    ClosePage();
+    if (host_ && IsWindow(host_->GetHWND())) DestroyWindow(host_->GetHWND());
+    host_ = nullptr;
+    if (AppContext* context = GetAppContext(); context && mainWnd_) context->hMainWnd = mainWnd_;
+    PicLoadQueue::Get().StopLoader();
+    PicLoadQueue::Get().Clear();
+    OrgTreeCache::GetInstance()->Clear();
+    FreeHublet();
+    FrontdeskUiBase::TearDown();
+    if (sim_) sim_->Stop();
+  }
+  // The world's loss-prevention trades and kinds, and a JPEG of its own for
+  // every picture address.
+  void AddTheWorldsTrades() {
+    std::ifstream file(std::string(FRONTDESK_SOURCE_DIR) + "/tests/cash_protect_world.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    Json::Value world;
+    ASSERT_TRUE(Json::Reader().parse(ProtectFilled(text.str(), sim_->BaseUrl(cloudsim::kStorageService)), world));
+    uint32_t colour = 0xFF203040;
+    for (const Json::Value& trade : world["trades"]) {
+      if (!trade.isMember("img_url")) continue;
+      const std::string path = ProtectUrlPath(trade["img_url"].asString());
+      sim_->Script({cloudsim::kStorageService, "GET", path},
+                   cloudsim::Answer::Text(200, ProtectJpeg(trade["trade_id"].asString(), colour), "image/jpeg"));
+      colour += 0x00102030;
+    }
+    sim_->EditWorld([&](cloudsim::World& edited) {
+      edited.cash.abnormalTypes.clear();
+      for (const Json::Value& kind : world["abnormal_types"])
+        edited.cash.abnormalTypes.push_back({kind["abnormal_type"].asInt(), kind["type_name"].asString()});
+      for (const Json::Value& entry : world["trades"]) {
+        cloudsim::PosTrade trade;
+        trade.tradeId = entry["trade_id"].asString();
+        trade.storeId = entry["store_id"].asInt64();
+        trade.posDeviceId = entry["device_auto_id"].asInt64();
+        trade.tradeNo = entry["trade_no"].asString();
+        trade.tradeTime = entry["trade_time"].asString();
+        if (entry.isMember("loss")) trade.caseJson = Json::FastWriter().write(entry["loss"]);
+        Json::Value object = entry;
+        object.removeMember("loss");
+        object["store_id"] = std::to_string(trade.storeId);
+        object["device_auto_id"] = std::to_string(trade.posDeviceId);
+        trade.objectJson = Json::FastWriter().write(object);
+        edited.cash.trades.push_back(trade);
+      }
+    });
+  }
+  void SignIn(CFrontdeskApp& app) {
+    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kProtectWaitMs));
+    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kProtectWaitMs)) << "channels";
+  }
+  // A window of its own takes the main window's place for the relay's
+  // answers; the page is built into its holder by the launcher entry.
+  void OpenPage() {
+    if (!host_) {
+      host_ = new DirectUICore::CAppWindow(
+          L"<Window size=\"1400,900\"><VerticalLayout name=\"ProtectHolder\"/></Window>", 255, false);
+      ASSERT_TRUE(host_->Create(nullptr, L"loss prevention", WS_POPUP, 0, 0, 0, 1400, 900));
+      host_->ShowWindow(true);
+      ui().Pump();
+      mainWnd_ = GetAppContext()->hMainWnd;
+      GetAppContext()->hMainWnd = host_->GetHWND();
+    }
+    auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"ProtectHolder"));
+    ASSERT_NE(holder, nullptr);
+    page_ = OpenCashProtectPage(holder, host_);
+    ASSERT_NE(page_, nullptr);
+    page_->OnShow();
+    ASSERT_TRUE(PumpUntilRealTime([&] { return page_->ChosenStores() == std::vector<int>{301}; }, kProtectWaitMs))
+        << "the stores of the application: " << page_->ChosenStores().size() << " chosen, "
+        << sim_->JournalFor(cloudsim::kStandardService, "/widget/filter/store").size() << " asked";
+  }
+  void ClosePage() {
+    if (!page_) return;
+    UnhostPage(*page_, host_->GetPaintManager());
+    page_.reset();
+    if (auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"ProtectHolder")))
+      holder->RemoveAll();
+  }
+  DirectUICore::CContainerUI* Container(const wchar_t* name) {
+    return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(name));
+  }
+  DirectUICore::CControlUI* Part(const wchar_t* container, int index, const wchar_t* name) {
+    return host_->GetPaintManager().FindSubControlByName(Container(container)->GetItemAt(index), name);
+  }
+  bool Shows(const wchar_t* container, int count, const wchar_t* queryButton) {
+    return PumpUntilRealTime(
+        [&] {
+          host_->GetPaintManager().UpdateLayout();
+          return Container(container)->GetCount() == count && ui().Enabled(queryButton);
+        },
+        kProtectWaitMs);
+  }
+  static bool ClickIn(DirectUICore::CAppWindow& window, DirectUICore::CControlUI* control, vexuidriver::UiDriver& ui) {
+    if (!control) return false;
+    window.GetPaintManager().UpdateLayout();
+    const RECT rc = control->GetPos();
+    return ui.ClickAt(window.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+  std::string SavedUserConfig() const {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DataFolder(), failed)) {
+      if (entry.path().filename() != "config.ini") continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      if (text.str().find("[CashProtect]") != std::string::npos) return text.str();
+    }
+    return {};
+  }
+
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+  DirectUICore::CAppWindow* host_ = nullptr;
+  std::unique_ptr<CCashProtect_AppPage> page_;
+  HWND mainWnd_ = nullptr;
+};
+
+TEST_F(FrontdeskCashProtectE2eTest, ExceptionTilesMarkTwoVerdictsAndTheCashierTabKeepsItsColumns) {
+  ASSERT_NO_FATAL_FAILURE(AddTheWorldsTrades());
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [] {
+        std::vector<SdkCashAbnormalItem> kinds;
+        return GetMainPtr()->GetAbnormalList(&kinds) == 7;
+      },
+      kProtectWaitMs))
+      << "the service's seven kinds";
+  const std::string pictures = GetConfigPtr()->GetCashPicPath();
+  ASSERT_TRUE(vexbase::EnsureFolder(pictures));
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+
+  // Seven days of the application's store: three open cases.
+  ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
+  ASSERT_TRUE(Shows(L"TtCashe", 3, L"btnCasheQuery")) << Container(L"TtCashe")->GetCount() << " tiles";
+  const std::vector<cloudsim::JournalEntry> asked = sim_->JournalFor(cloudsim::kStandardService, kUnusualPath);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().request.Value("store_ids"), "301");
+  EXPECT_EQ(asked.back().request.Value("start_date"), ProtectDayText(6));
+  EXPECT_EQ(asked.back().request.Value("end_date"), ProtectDayText(0));
+  EXPECT_EQ(Part(L"TtCashe", 0, L"LbState")->GetText(), L"large amount");
+  EXPECT_EQ(Part(L"TtCashe", 1, L"LbState")->GetText(), L"Cancelled trade");
+  EXPECT_EQ(Part(L"TtCashe", 2, L"LbState")->GetText(), L"unknown kind") << "a kind outside 1..32 still shows";
+  for (const char* name : {"LP-1_2.jpg", "LP-2_5.jpg", "LP-3_40.jpg"}) {
+    EXPECT_TRUE(PumpUntilRealTime(
+        [&] {
+          host_->GetPaintManager().GetRoot()->Invalidate();
+          return std::filesystem::exists(pictures + name);
+        },
+        kProtectWaitMs))
+        << name << " in the cash-picture folder";
+  }
+
+  // The hover popup lists the flagged trades' lines, not the unflagged one.
+  host_->GetPaintManager().SendNotify(Container(L"TtCashe")->GetItemAt(0), L"mouseenter");
+  ui().Pump();
+  ASSERT_NE(page_->ExceptPopup(), nullptr);
+  ASSERT_TRUE(page_->ExceptPopup()->IsVisible());
+  auto* lines = dynamic_cast<DirectUICore::CContainerUI*>(
+      host_->GetPaintManager().FindSubControlByName(page_->ExceptPopup(), L"vtTitle"));
+  ASSERT_NE(lines, nullptr);
+  std::vector<std::wstring> shown;
+  for (int k = 0; k < lines->GetCount(); ++k) shown.push_back(lines->GetItemAt(k)->GetText());
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"large amount", L"over 500", L"night", L"discount", L"twice the limit"}));
+
+  // Kind 2 (the head trade) judged normal, kind 4 (a further trade)
+  // confirmed: one request, and the case goes.
+  ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {
+    auto& mark = dynamic_cast<CDlgCashProtectMark&>(window);
+    auto* rows = dynamic_cast<DirectUICore::CContainerUI*>(mark.FindControl(L"vtExceptMark"));
+    ASSERT_NE(rows, nullptr);
+    const auto option = [&](int position, int index) {
+      auto* row = dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(position));
+      return row ? row->GetItemAt(index) : nullptr;
+    };
+    EXPECT_TRUE(ClickIn(mark, option(1, 1), ui()));
+    EXPECT_TRUE(ClickIn(mark, option(3, 2), ui()));
+    EXPECT_EQ(mark.VerdictText(), "LP-1_2,LP-1-b_1");
+    EXPECT_TRUE(ui().Click(L"btnOk"));
+  });
+  // The popup goes once the cursor is not over it.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !page_->ExceptPopup()->IsVisible(); }, kProtectWaitMs));
+  const int modals = ui().ModalCount();
+  ASSERT_TRUE(ClickIn(*host_, Part(L"TtCashe", 0, L"BtnCasheMark"), ui()));
+  ASSERT_EQ(ui().ModalCount(), modals + 1) << "the mark dialog";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kStandardService, kMarkPath).empty(); },
+                                kProtectWaitMs));
+  const std::vector<cloudsim::JournalEntry> marks = sim_->JournalFor(cloudsim::kStandardService, kMarkPath);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].request.Value("ids"), "LP-1_2,LP-1-b_1");
+  ASSERT_TRUE(Shows(L"TtCashe", 2, L"btnCasheQuery")) << "the marked case leaves the list";
+  EXPECT_EQ(Part(L"TtCashe", 0, L"LbState")->GetText(), L"Cancelled trade");
+
+  // The cashier tab: twelve trades are two pages; the device column is
+  // switched off and saved in the user's config.ini.
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
+  ASSERT_TRUE(Shows(L"listCashh", 10, L"btnCashhQuery")) << Container(L"listCashh")->GetCount() << " rows";
+  EXPECT_EQ(ui().Text(L"lbCashhTotal"), L"2");
+  EXPECT_EQ(Part(L"listCashh", 0, L"LbDevice")->GetText(), L"Front till camera");
+  EXPECT_TRUE(Part(L"listCashh", 0, L"LbDevice")->IsVisible());
+  ASSERT_TRUE(ui().Click(L"btnCashhChoose"));
+  ASSERT_TRUE(ui().Click(L"BtnCashChoose1"));
+  EXPECT_EQ(GetConfigPtr()->GetCashCheckOption(1), 0);
+  EXPECT_FALSE(Part(L"listCashh", 0, L"LbDevice")->IsVisible());
+  EXPECT_NE(SavedUserConfig().find("checkdev=0"), std::string::npos) << SavedUserConfig();
+
+  // Opened again, the page reads the saved choice.
+  ClosePage();
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  EXPECT_FALSE(ui().Selected(L"BtnCashChoose1"));
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
+  ASSERT_TRUE(Shows(L"listCashh", 10, L"btnCashhQuery"));
+  EXPECT_FALSE(Part(L"listCashh", 0, L"LbDevice")->IsVisible());
+  EXPECT_FALSE(Container(L"htCashhListHead")->GetItemAt(1)->IsVisible());
+  EXPECT_EQ(Part(L"listCashh", 0, L"LbCashId")->GetText(), L"N-LP-1");
+  EXPECT_EQ(Part(L"listCashh", 1, L"LbState")->GetText(), L"chargeback");
+  EXPECT_EQ(Part(L"listCashh", 2, L"LbState")->GetText(), LangText("STRING_NORMAL")) << "code 40 is no listed kind";
+  ASSERT_TRUE(ui().Click(L"btnCashhNext"));
+  ASSERT_TRUE(Shows(L"listCashh", 2, L"btnCashhQuery"));
+  EXPECT_EQ(ui().Text(L"edCashhNum"), L"2");
+  EXPECT_FALSE(Part(L"listCashh", 1, L"LbDevice")->IsVisible());
+  const std::vector<cloudsim::JournalEntry> pages = sim_->JournalFor(cloudsim::kStandardService, kCashierPath);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.back().request.Value("page"), "2");
+}
+
+}  // namespace

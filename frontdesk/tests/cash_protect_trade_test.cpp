@@ -1,0 +1,228 @@
+// The loss-prevention page's trade actions on the fake: the receipt asked
+// for a tile, a cashier row and its original ticket; the rights and the POS
+// bindings asked for playback and download; the answers' failure texts and
+// the original ticket's trade taken as the current one.
+#include <vexor/directui/button.h>
+
+#include "cash/cash_scale_ui.h"
+#include "devices/device_item.h"
+#include "playback/download_record_init.h"
+#include "testkit/ui_fixture.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tests/cash_protect_page_fixture.h"
+
+namespace {
+
+class FrontdeskCashProtectTrade : public CashProtectPageTest {
+ protected:
+  // A tile's or row's button with the index tag.
+  bool Press(const wchar_t* name, int index) {
+    auto button = std::make_unique<DirectUICore::CButtonUI>();
+    button->SetName(name);
+    button->SetTag(static_cast<uint64_t>(index));
+    DirectUICore::TNotifyUI click;
+    click.type = L"click";
+    click.sender = button.get();
+    const bool handled = page_->Notify(click);
+    ui().Pump();
+    return handled;
+  }
+  bool NoticeShown() const { return GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg); }
+  void CloseNotice() {
+    if (NoticeShown()) DestroyWindow(GetAppContext()->hNotifyMsg);
+    GetAppContext()->hNotifyMsg = nullptr;
+  }
+};
+
+SdkCashExceptItem TradeEntry(const char* trade, int kind, int unusual) {
+  SdkCashExceptItem entry{};
+  std::strcpy(entry.stHead.achTradeId, trade);
+  entry.stHead.nStoreId = 101;
+  entry.stHead.nDeviceAutoId = 8101;
+  entry.stHead.nType = kind;
+  entry.stHead.bUnusual = 1;
+  entry.nUnusualSubTradeCount = unusual;
+  return entry;
+}
+
+TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOriginalTicket) {
+  ShowWithStores();
+  page_->ShowExceptTab(0, false);
+  // A single flagged trade of kind 2 is one receipt; two flagged trades, or
+  // one of kind 1, 5 or 7, are not.
+  hub().main().exceptEntries = {TradeEntry("T-2", 2, 1), TradeEntry("T-two", 2, 2), TradeEntry("T-vip", 1, 1),
+                                TradeEntry("T-back", 5, 1), TradeEntry("T-pay", 7, 1)};
+  for (int index = 0; index < 5; ++index) ASSERT_TRUE(Press(L"BtnCasheInfo", index));
+  ASSERT_EQ(hub().main().tradeInfoQueries.size(), 1u);
+  EXPECT_STREQ(hub().main().tradeInfoQueries[0].achTradeId, "T-2");
+  EXPECT_STREQ(hub().main().tradeInfoQueries[0].achOriginalTradeNo, "");
+  EXPECT_STREQ(page_->CurrentTrade().achTradeId, "T-2");
+  ASSERT_TRUE(Press(L"BtnCasheInfo", 9));
+  EXPECT_EQ(hub().main().tradeInfoQueries.size(), 1u) << "an index outside the entries does nothing";
+
+  page_->ShowHouseTab();
+  SdkCashHouseItem plain{};
+  std::strcpy(plain.stHead.achTradeId, "H-1");
+  SdkCashHouseItem refund = plain;
+  std::strcpy(refund.stHead.achTradeId, "H-2");
+  std::strcpy(refund.achOriginalTradeNo, "N-OLD");
+  hub().main().houseEntries = {plain, refund};
+  ASSERT_TRUE(Press(L"BtnOldCardId", 0));
+  EXPECT_EQ(hub().main().tradeInfoQueries.size(), 1u) << "no original ticket, no request";
+  ASSERT_TRUE(Press(L"BtnOldCardId", 1));
+  ASSERT_EQ(hub().main().tradeInfoQueries.size(), 2u);
+  EXPECT_STREQ(hub().main().tradeInfoQueries[1].achTradeId, "H-2");
+  EXPECT_STREQ(hub().main().tradeInfoQueries[1].achOriginalTradeNo, "N-OLD");
+  ASSERT_TRUE(Press(L"btnCashHInfo", 0));
+  EXPECT_STREQ(hub().main().tradeInfoQueries.back().achTradeId, "H-1");
+  EXPECT_STREQ(hub().main().tradeInfoQueries.back().achOriginalTradeNo, "");
+
+  // The original ticket's answer makes its trade the current one, kind 1.
+  ASSERT_TRUE(Press(L"BtnOldCardId", 1));
+  TradeInfo answer{};
+  std::strcpy(answer.achTradeId, "OLD-ID");
+  std::strcpy(answer.achTradeNo, "N-OLD");
+  std::strcpy(answer.achOriginalTradeNo, "N-OLD");
+  Send(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(&answer));
+  EXPECT_EQ(page_->CurrentTrade().nType, 1);
+  EXPECT_STREQ(page_->CurrentTrade().achTradeId, "OLD-ID");
+  EXPECT_STREQ(page_->CurrentTrade().achTradeNo, "N-OLD");
+  EXPECT_FALSE(NoticeShown());
+  Send(WM_UI_CASH_INFO, 7, 0);
+  EXPECT_TRUE(NoticeShown()) << "fail to get pos information";
+}
+
+TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTillsCameras) {
+  ShowWithStores();
+  page_->ShowHouseTab();
+  SdkCashHouseItem row{};
+  std::strcpy(row.stHead.achTradeId, "H-1");
+  row.stHead.nStoreId = 101;
+  row.stHead.nDeviceAutoId = 8101;
+  hub().main().houseEntries = {row};
+  hub().Script("HubletLogin.HasRight", 1);
+  hub().login().missingRights = {16};
+  ASSERT_TRUE(Press(L"btnCashHDownload", 0));
+  EXPECT_TRUE(hub().device().posBindRequests.empty()) << "no download right";
+  EXPECT_TRUE(NoticeShown());
+  CloseNotice();
+  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  ASSERT_EQ(hub().device().posBindRequests, std::vector<std::string>{"101"});
+  EXPECT_STREQ(page_->CurrentTrade().achTradeId, "H-1");
+
+  // The bindings' answer: no camera bound to the till says so.
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  EXPECT_TRUE(NoticeShown());
+  CloseNotice();
+  hub().device().posBindings[101] = {{50001, 1}};
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  EXPECT_FALSE(NoticeShown()) << "a bound camera";
+  EXPECT_EQ(Send(WM_UI_NO_BOUND_DEVICE, 3), 0);
+  hub().login().missingRights = {15};
+  page_->ShowExceptTab(0, false);
+  hub().main().exceptEntries = {TradeEntry("T-2", 2, 1)};
+  ASSERT_TRUE(Press(L"btnCasheVideoOk", 0));
+  EXPECT_EQ(hub().device().posBindRequests.size(), 1u) << "no playback right";
+  EXPECT_TRUE(NoticeShown());
+}
+
+// The fields of a record query the download reads (the record client's
+// layout: kind, serial, second text, id, channel, purpose, ticket, span,
+// trade id).
+struct SentRecordQuery {
+  uint32_t purpose = 0;
+  std::string ticket;
+  int64_t start = 0;
+  int64_t end = 0;
+  std::string tradeId;
+};
+SentRecordQuery ReadSentQuery(const std::vector<unsigned char>& bytes) {
+  SentRecordQuery query;
+  std::memcpy(&query.purpose, bytes.data() + 204, 4);
+  query.ticket = reinterpret_cast<const char*>(bytes.data() + 208);
+  std::memcpy(&query.start, bytes.data() + 336, 8);
+  std::memcpy(&query.end, bytes.data() + 344, 8);
+  query.tradeId = reinterpret_cast<const char*>(bytes.data() + 352);
+  return query;
+}
+
+TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndReusesItsTask) {
+  RecordingTarget mainWindow;
+  const HWND before = GetAppContext()->hMainWnd;
+  GetAppContext()->hMainWnd = mainWindow.hwnd();
+  ShowWithStores();
+  page_->ShowHouseTab();
+  SdkCashHouseItem row{};
+  std::strcpy(row.stHead.achTradeId, "H-9");
+  std::strcpy(row.stHead.achTradeNo, "N-9");
+  std::strcpy(row.stHead.achTradeTime, "2026-12-15 10:00:00");
+  row.stHead.nStoreId = 101;
+  hub().main().houseEntries = {row};
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(Press(L"btnCashHDownload", 0));
+
+  // The camera chosen with the receipt overlay asks its play token; a
+  // GB28181 camera gets no download.
+  CDeviceItem camera{SdkChannelInfo{}};
+  camera.serial = L"CAM-1";
+  camera.deviceId = 50001;
+  camera.channelId = 1;
+  CDeviceItem gb = camera;
+  gb.deviceType = 28181;
+  Send(WM_UI_CASH_DEVICE_SELECTED, reinterpret_cast<WPARAM>(&gb), 1);
+  EXPECT_TRUE(hub().qzsdk().ReplayCallsOf("GetDeviceToken").empty());
+  Send(WM_UI_CASH_DEVICE_SELECTED, reinterpret_cast<WPARAM>(&camera), 2);
+  EXPECT_EQ(page_->DownloadKind(), 2);
+  ASSERT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken").size(), 1u);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken")[0].key, "CAM-1");
+
+  // Without a cached token nothing happens.
+  EXPECT_EQ(Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera)), 0);
+  EXPECT_TRUE(hub().stream().queries.empty());
+  hub().Script("HubletQzSdk.GetDeviceTokenInfo", 1);
+  Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera));
+  ASSERT_EQ(hub().stream().queries.size(), 1u);
+  const int64_t t = CashLocalTextSeconds("2026-12-15 10:00:00");
+  const SentRecordQuery sent = ReadSentQuery(hub().stream().queries[0]);
+  EXPECT_EQ(sent.start, t - 60) << "09:59:00";
+  EXPECT_EQ(sent.end, t + 30) << "10:00:30";
+  EXPECT_EQ(sent.purpose, 4u) << "with the receipt";
+  EXPECT_EQ(sent.ticket, "N-9");
+  EXPECT_EQ(sent.tradeId, "H-9");
+
+  // The same trade again finds its task by "<serial>#<ticket>#<t>#overlay"
+  // (the fake token has an empty serial).
+  const std::string key = "#N-9#" + std::to_string(t) + "#overlay";
+  struct Case {
+    int state;
+    WPARAM shownList;  // 0: a new query
+    const char* call;
+  };
+  for (const Case& c : {Case{2, 1, ""}, Case{4, 2, ""}, Case{3, 1, "HubletAVStream.StartDownloadRecord "},
+                        Case{5, 0, "HubletAVStream.RemoveDownloadRecord "}}) {
+    RecordTaskView task;
+    task.recordId = key;
+    task.state = c.state;
+    hub().stream().downloadTasks = {task};
+    const size_t queries = hub().stream().queries.size();
+    mainWindow.Clear();
+    const int calls = *c.call ? hub().CallCount(std::string(c.call) + key + (c.state == 3 ? " 0" : "")) : 0;
+    Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera));
+    EXPECT_EQ(hub().stream().queries.size(), queries + (c.shownList == 0 ? 1 : 0)) << "state " << c.state;
+    bool shown = false;
+    for (const RecordingTarget::Received& got : mainWindow.received())
+      shown = shown || (got.msg == WM_UI_SHOW_DOWNLOAD_TAB && got.wParam == c.shownList);
+    EXPECT_EQ(shown, c.shownList != 0) << "state " << c.state;
+    if (*c.call) {
+      EXPECT_GT(hub().CallCount(std::string(c.call) + key + (c.state == 3 ? " 0" : "")), calls) << "state " << c.state;
+    }
+  }
+  GetAppContext()->hMainWnd = before;
+}
+
+}  // namespace
