@@ -358,6 +358,16 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   // The report events handed over, as records.
   int CreateReportEvent(const SdkReportEventInfo* event) override;
   std::vector<SdkReportEventInfo> reportEvents;
+  // The inspection record dialogs (fake_inspection_records.cpp): store
+  // events handed over, template details asked (template, window) and the
+  // signed-address requests (paths) with the list the next take hands out.
+  int CreateStoreEvent(const SdkStoreEventInfo* event) override;
+  int GetExamTemplateDetails(int first, int second, int third, int fourth) override;
+  int BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, int value) override;
+  std::vector<SdkStoreEventInfo> storeEvents;
+  std::vector<std::pair<int, int>> templateDetailRequests;
+  std::vector<std::vector<std::string>> signedUrlRequests;
+  std::vector<std::string> signedUrls;
 
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;
