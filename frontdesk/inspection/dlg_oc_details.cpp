@@ -92,7 +92,9 @@ void CDlgOCDetails::Init() {
 LRESULT CDlgOCDetails::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
   currentEventDetailsDialog = nullptr;
-  if (HWND owner = ::GetWindow(GetHWND(), GW_OWNER)) ::EnableWindow(owner, TRUE);
+  HWND owner = ::GetWindow(GetHWND(), GW_OWNER);
+  if (!owner) owner = ::GetParent(GetHWND());
+  if (owner) ::EnableWindow(owner, TRUE);
   return 0;
 }
 

@@ -4,8 +4,10 @@
 // lost item, ticked and given a user of the store's real user list, goes
 // to the event endpoint as a store event with its pictures and is linked
 // to the inspection.
+#include <apigate/event_records.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_qzsdk.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int kDetailsWaitMs = 15000;
 constexpr int kFinishedExamId = 7001;
+constexpr int kFinishedStoreId = 301;
 constexpr const char* kEventRightWidget = "1000067";
 
 std::string DetailsJpegBytes(const std::string& name, uint32_t colour) {
@@ -100,7 +103,14 @@ class FrontdeskCheckDetailsE2eTest : public FrontdeskUiBase {
 TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndItsLostItemBecomesALinkedEvent) {
   const cloudsim::World world = sim_->WorldCopy();
   const cloudsim::Account account = world.accounts.front();
+  // The signed-in user may create events; the inspected store is one of
+  // the account's.
   sim_->EditWorld([&](cloudsim::World& edited) {
+    cloudsim::Store store = edited.stores.front();
+    store.id = kFinishedStoreId;
+    store.name = "North One";
+    store.code = "C301";
+    edited.stores.push_back(store);
     for (cloudsim::UserRights& rights : edited.widgets.rights) {
       if (rights.userId == account.userId) rights.permissions.push_back(kEventRightWidget);
     }
@@ -115,7 +125,15 @@ TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndI
   SdkStoreExamDetail detail;
   ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&detail, kFinishedExamId) == 1; }, kDetailsWaitMs));
   ASSERT_EQ(detail.nKind, inspection::kCreateEventsKind);
+  ASSERT_EQ(detail.nStoreId, kFinishedStoreId);
   ASSERT_FALSE(detail.lstCategories.empty());
+  // The other users of the account belong to the inspected store's group,
+  // whose user list the dialog asks for.
+  sim_->EditWorld([&](cloudsim::World& edited) {
+    for (cloudsim::Account& other : edited.accounts) {
+      if (other.userId != account.userId) other.groupId = detail.nStoreId;
+    }
+  });
 
   // The storage serves every picture of the details as a JPEG.
   const std::string jpeg = DetailsJpegBytes("exam-source.jpg", 0xFF3355AA);
@@ -143,7 +161,13 @@ TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndI
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(PumpUntilRealTime([&] { return list->ArePicturesReady(); }, kDetailsWaitMs));
   // The user list of the store arrives through the main window.
-  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->IsUserListLoaded(); }, kDetailsWaitMs));
+  HubletLogin* login = GetLoginPtr();
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        const std::vector<RoleUserEntry>* roles = login->GetUserListData();
+        return dialog->IsUserListLoaded() && roles && !roles->empty() && login->GetUserListByRole(0, 0, nullptr) > 0;
+      },
+      kDetailsWaitMs));
 
   // The first item lost its score (no score given): it is listed, its
   // picture is a real JPEG from the storage.
@@ -185,12 +209,13 @@ TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndI
   ASSERT_TRUE(ui().Enabled(L"btnSubmitCreateEvent"));
   const HWND dialogWindow = dialog->GetHWND();
   ASSERT_TRUE(ui().Click(L"btnSubmitCreateEvent"));
+  ui().Pump();
+  EXPECT_FALSE(::IsWindow(dialogWindow));
+  EXPECT_TRUE(::IsWindowEnabled(main));
 
   // The event, then its link to the inspection.
   ASSERT_TRUE(PumpUntilRealTime(
       [&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/event/link").empty(); }, kDetailsWaitMs));
-  EXPECT_FALSE(::IsWindow(dialogWindow));
-  EXPECT_TRUE(::IsWindowEnabled(main));
   const std::vector<cloudsim::JournalEntry> added = sim_->JournalFor(cloudsim::kEventService, "/event/add");
   ASSERT_EQ(added.size(), 1u);
   const cloudsim::Request& request = added[0].request;
