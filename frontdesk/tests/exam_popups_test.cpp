@@ -28,8 +28,8 @@ struct ScoreBoxCase {
   int passed;
   int judged;
   bool currentShown;
-  std::wstring current;
-  std::wstring total;
+  std::wstring currentText;
+  std::wstring totalText;
   const wchar_t* button;
   int result;
 };
@@ -63,10 +63,10 @@ TEST_F(FrontdeskExamPopupsTest, TheScoreBoxTextsAndAnswers) {
     if (c.form == 2) result = DlgExamScore::ShowScoresAndCounts(nullptr, c.score, c.total, c.passed, c.judged);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(currentShown, c.currentShown);
-    EXPECT_EQ(current, c.current);
-    EXPECT_EQ(total, c.total);
+    EXPECT_EQ(current, c.currentText);
+    EXPECT_EQ(total, c.totalText);
     // The label is as wide as its text: none for an empty one.
-    if (c.current.empty()) {
+    if (c.currentText.empty()) {
       EXPECT_EQ(currentWidth, 0);
     } else {
       EXPECT_GT(currentWidth, 0);
