@@ -306,6 +306,8 @@ class FakeDevice : public FakeHubletDeviceBase {
   // as hublet does: the last one with the template and own id, else zero.
   int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
   std::vector<EventTempleItem> templateItems;
+  // The items of one template among them, in order (fake_inspection_records.cpp).
+  int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) override;
 
   // The event levels and template nodes the device module keeps.
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;

@@ -25,3 +25,13 @@ int FakeQzSdk::BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, i
   }
   return 0;
 }
+
+int FakeDevice::GetEventTempleItems(int templateId, int, std::vector<EventTempleItem>* out) {
+  fakehub::RecordCall("HubletDevice.GetEventTempleItems");
+  if (!out) return 0;
+  out->clear();
+  for (const EventTempleItem& item : templateItems) {
+    if (item.nTemplateId == templateId) out->push_back(item);
+  }
+  return 0;
+}
