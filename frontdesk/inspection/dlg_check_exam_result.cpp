@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "inspection/dlg_check_relate_event.h"
 #include "inspection/event_card.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
@@ -94,7 +95,7 @@ void CDlgCheckExamResult::SetResult(const SdkStoreEventInfo& event) {
   card.timeText = ResultField(event.created_at);
   auto* list = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"CkExamEventList"));
   if (!list) return;
-  DirectUICore::CContainerUI* row = BuildEventCard(cardBuilder_, this, &GetPaintManager(), card,
+  DirectUICore::CContainerUI* row = BuildEventCard(cardBuilder_, CDlgCheckRelateEvent::kCardLayout, this, &GetPaintManager(), card,
                                                    card.scoreType == 1 || card.itemType == kPassFailItemType);
   if (!row) return;
   if (auto* picture = dynamic_cast<CDownLoadPicUI*>(row->FindSubControl(L"EventPic"))) {

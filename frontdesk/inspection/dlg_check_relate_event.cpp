@@ -84,7 +84,7 @@ void CDlgCheckRelateEvent::FillEvents(const std::vector<SdkExamEventItem>& event
     card.scoreType = event.score_type;
     card.title = RelateField(event.event_type_name);
     DirectUICore::CContainerUI* row =
-        BuildEventCard(cardBuilder_, this, &GetPaintManager(), card, card.scoreType == kJudged);
+        BuildEventCard(cardBuilder_, kCardLayout, this, &GetPaintManager(), card, card.scoreType == kJudged);
     if (!row) continue;
     row->SetBkColor(kCardColour);
     if (auto* picture = dynamic_cast<CKeepPicUI*>(row->FindSubControl(L"EventPic"))) {

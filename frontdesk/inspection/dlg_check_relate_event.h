@@ -19,6 +19,8 @@ namespace inspection {
 
 class CDlgCheckRelateEvent : public DirectUICore::CAppWindow {
  public:
+  // The card layout of both event windows.
+  static constexpr const wchar_t* kCardLayout = L"OnlineCheck/WIDGET_CHECK_RELATION_EVENT_ITEM.xml";
   static constexpr int kScored = 0;
   static constexpr int kJudged = 1;
 

@@ -36,6 +36,9 @@ struct ExamScoreSummary {
 class CDlgOCDetails : public DirectUICore::CAppWindow {
  public:
   static constexpr const wchar_t* kLayout = L"OnlineCheck/DLG_ONLINE_CHECK_DETAILS.xml";
+  // The check list's row layouts, whose controls the event table names.
+  static constexpr const wchar_t* kItemRowLayout = L"OnlineCheck/WIDGET_OC_ITEM.xml";
+  static constexpr const wchar_t* kGroupRowLayout = L"OnlineCheck/WIDGET_OC_GROUP_ITEM.xml";
   static constexpr int kEventRight = 30;
   static constexpr int kStoreEventType = 11;
   static constexpr int kDefaultPriority = 2;

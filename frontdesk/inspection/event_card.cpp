@@ -14,11 +14,11 @@ std::wstring EventStatusText(int status) {
   }
 }
 
-DirectUICore::CContainerUI* BuildEventCard(DirectUICore::CDialogBuilder& builder,
+DirectUICore::CContainerUI* BuildEventCard(DirectUICore::CDialogBuilder& builder, const wchar_t* layout,
                                            DirectUICore::IDialogBuilderCallback* callback,
                                            DirectUICore::CPaintManagerUI* manager, const EventCardInfo& card,
                                            bool failed) {
-  DirectUICore::CControlUI* built = builder.Create(kEventCardLayout, callback, manager);
+  DirectUICore::CControlUI* built = builder.Create(layout, callback, manager);
   auto* row = dynamic_cast<DirectUICore::CContainerUI*>(built);
   if (!row) {
     delete built;

@@ -28,13 +28,11 @@ struct EventCardInfo {
   int32_t itemType = 0;  // 6: pass/fail in the result window
 };
 
-inline constexpr const wchar_t* kEventCardLayout = L"OnlineCheck/WIDGET_CHECK_RELATION_EVENT_ITEM.xml";
-
 // "待处理", "已处理", "待验收" for 0, 1, 2; empty for any other status.
 std::wstring EventStatusText(int status);
-// A card built with `builder` (its layout read once and kept), the fields
-// both windows share set; null when the layout fails.
-DirectUICore::CContainerUI* BuildEventCard(DirectUICore::CDialogBuilder& builder,
+// A card built from `layout` with `builder` (the layout read once and
+// kept), the fields both windows share set; null when the layout fails.
+DirectUICore::CContainerUI* BuildEventCard(DirectUICore::CDialogBuilder& builder, const wchar_t* layout,
                                            DirectUICore::IDialogBuilderCallback* callback,
                                            DirectUICore::CPaintManagerUI* manager, const EventCardInfo& card,
                                            bool failed);

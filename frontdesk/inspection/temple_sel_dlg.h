@@ -26,6 +26,8 @@ class CTempleRefList;
 
 class CTempleSelDlg : public DirectUICore::CAppWindow {
  public:
+  // The reference list's row layout, whose controls the event table names.
+  static constexpr const wchar_t* kRowLayout = L"TEMPLE_REF_ITEM.xml";
   static constexpr DWORD kTypingColour = 0xFF525252;
   static constexpr DWORD kPlaceholderColour = 0xFFCCCCCC;
   static constexpr int kNameWidthWithStandard = 420;
