@@ -19,11 +19,6 @@ namespace {
 constexpr size_t kAuditorTipFromChars = 10;
 constexpr int kAuditorTipWidth = 512;
 
-template <size_t N>
-std::wstring AuditField(const char (&field)[N]) {
-  return vexbase::Utf8ToWide(std::string(field, strnlen(field, N)));
-}
-
 DirectUICore::CTabLayoutUI* FirstTabLayout(DirectUICore::CControlUI* control) {
   if (auto* tab = dynamic_cast<DirectUICore::CTabLayoutUI*>(control)) return tab;
   auto* container = dynamic_cast<DirectUICore::CContainerUI*>(control);
@@ -90,7 +85,7 @@ void CDlgAuditProgress::Load(int examineId) {
       DirectUICore::CControlUI* name = page ? page->FindSubControl(L"lbAuditUseName") : nullptr;
       if (!name) continue;
       const std::wstring text =
-          AuditField(detail.achAuditRealNames[i]) + L"[" + AuditField(detail.achAuditRoleNames[i]) + L"]";
+          WideField(detail.achAuditRealNames[i]) + L"[" + WideField(detail.achAuditRoleNames[i]) + L"]";
       name->SetText(text);
       if (text.size() >= kAuditorTipFromChars) {
         name->SetToolTip(text);

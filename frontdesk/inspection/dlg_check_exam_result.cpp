@@ -28,11 +28,6 @@ std::unique_ptr<CDlgCheckExamResult>& ResultWindowSlot() {
   return window;
 }
 
-template <size_t N>
-std::string ResultField(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CDlgCheckExamResult, DirectUICore::CAppWindow)
@@ -77,22 +72,22 @@ void CDlgCheckExamResult::SetTitles(bool eventsCreated) {
 void CDlgCheckExamResult::SetResult(const SdkStoreEventInfo& event) {
   EventCardInfo card;
   card.eventId = event.carried;
-  card.title = ResultField(event.description);
+  card.title = vexbase::FieldText(event.description);
   if (!event.pictures.empty()) {
     card.pictureId[0] = static_cast<int32_t>(event.pictures.front().nPicId);
     card.pictureId[1] = static_cast<int32_t>(event.pictures.front().nPicId >> 32);
-    card.pictureLocalPath = ResultField(event.pictures.front().achLocalPath);
+    card.pictureLocalPath = vexbase::FieldText(event.pictures.front().achLocalPath);
   }
   SdkStoreInfo store{};
   if (HubletMain* main = GetMainPtr(); main && main->GetStoreInfo(event.store_id, &store) == 1) {
-    card.storeName = ResultField(store.achStoreName);
+    card.storeName = vexbase::FieldText(store.achStoreName);
   }
   char score[64] = {};
   std::snprintf(score, sizeof(score), "%.2f", event.got_score);
   card.scoreText = score;
   card.scoreType = event.score_mode;
   card.itemType = event.event_kind;
-  card.timeText = ResultField(event.created_at);
+  card.timeText = vexbase::FieldText(event.created_at);
   auto* list = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"CkExamEventList"));
   if (!list) return;
   DirectUICore::CContainerUI* row = BuildEventCard(cardBuilder_, CDlgCheckRelateEvent::kCardLayout, this, &GetPaintManager(), card,

@@ -33,11 +33,6 @@ CDlgCheckRelateEvent::ScoreTaker& RelateScoreTaker() {
   return taker;
 }
 
-template <size_t N>
-std::string RelateField(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CDlgCheckRelateEvent, DirectUICore::CAppWindow)
@@ -75,14 +70,14 @@ void CDlgCheckRelateEvent::FillEvents(const std::vector<SdkExamEventItem>& event
     card.eventId = static_cast<int32_t>(event.event_id);
     card.pictureId[0] = static_cast<int32_t>(event.pic_id);
     card.pictureId[1] = static_cast<int32_t>(event.pic_id >> 32);
-    card.pictureUrl = RelateField(event.pic_url);
-    card.pictureFileName = RelateField(event.pic_name);
-    card.scoreText = RelateField(event.score);
-    card.storeName = RelateField(event.store_name);
+    card.pictureUrl = vexbase::FieldText(event.pic_url);
+    card.pictureFileName = vexbase::FieldText(event.pic_name);
+    card.scoreText = vexbase::FieldText(event.score);
+    card.storeName = vexbase::FieldText(event.store_name);
     card.status = event.event_status;
-    card.timeText = RelateField(event.create_time);
+    card.timeText = vexbase::FieldText(event.create_time);
     card.scoreType = event.score_type;
-    card.title = RelateField(event.event_type_name);
+    card.title = vexbase::FieldText(event.event_type_name);
     DirectUICore::CContainerUI* row =
         BuildEventCard(cardBuilder_, kCardLayout, this, &GetPaintManager(), card, card.scoreType == kJudged);
     if (!row) continue;

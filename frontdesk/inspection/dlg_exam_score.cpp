@@ -14,15 +14,6 @@ namespace inspection {
 
 namespace {
 
-bool ScoreNameIs(const std::wstring& given, const wchar_t* expected) {
-  const std::wstring wanted = expected;
-  if (given.size() != wanted.size()) return false;
-  for (size_t i = 0; i < given.size(); ++i) {
-    if (std::towlower(given[i]) != std::towlower(wanted[i])) return false;
-  }
-  return true;
-}
-
 void SetFittedText(DirectUICore::CControlUI* control, const std::wstring& text) {
   auto* label = dynamic_cast<DirectUICore::CLabelUI*>(control);
   if (!label) return;
@@ -74,15 +65,15 @@ void DlgExamScore::Init() {
 bool DlgExamScore::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type == L"click" && msg.sender) {
     const std::wstring name = msg.sender->GetName();
-    if (ScoreNameIs(name, L"btn_close") || ScoreNameIs(name, L"btnCancel")) {
+    if (SameNameNoCase(name.c_str(), L"btn_close") || SameNameNoCase(name.c_str(), L"btnCancel")) {
       Close(kCancel);
       return true;
     }
-    if (ScoreNameIs(name, L"btnCheck")) {
+    if (SameNameNoCase(name.c_str(), L"btnCheck")) {
       Close(kReview);
       return true;
     }
-    if (ScoreNameIs(name, L"btnOK")) {
+    if (SameNameNoCase(name.c_str(), L"btnOK")) {
       Close(kSubmit);
       return true;
     }

@@ -12,6 +12,7 @@
 
 #include <cwctype>
 
+#include "inspection/record_texts.h"
 #include "inspection/widget_check_item.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -24,16 +25,6 @@ namespace inspection {
 namespace {
 
 CDlgOCDetails* currentEventDetailsDialog = nullptr;
-
-bool DetailsClassIs(LPCWSTR className, const wchar_t* expected) {
-  const std::wstring given = className ? className : L"";
-  const std::wstring wanted = expected;
-  if (given.size() != wanted.size()) return false;
-  for (size_t i = 0; i < given.size(); ++i) {
-    if (std::towlower(given[i]) != std::towlower(wanted[i])) return false;
-  }
-  return true;
-}
 
 HWND DetailsMainWindow() {
   AppContext* context = GetAppContext();
@@ -75,8 +66,8 @@ CDlgOCDetails* CDlgOCDetails::CurrentEventDialog() { return currentEventDetailsD
 void CDlgOCDetails::SetCurrentEventDialog(CDlgOCDetails* dialog) { currentEventDetailsDialog = dialog; }
 
 DirectUICore::CControlUI* CDlgOCDetails::CreateControl(LPCWSTR className) {
-  if (DetailsClassIs(className, L"KeepPic")) return new CKeepPicUI();
-  if (DetailsClassIs(className, L"CheckList")) {
+  if (SameNameNoCase(className, L"KeepPic")) return new CKeepPicUI();
+  if (SameNameNoCase(className, L"CheckList")) {
     list_ = new CWidgetCheckItem(&GetPaintManager());
     return list_;
   }

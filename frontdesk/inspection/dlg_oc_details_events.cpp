@@ -24,24 +24,11 @@ namespace inspection {
 
 namespace {
 
-template <size_t N>
-void PutEventText(char (&field)[N], const std::string& text) {
-  size_t length = std::min(text.size(), N - 1);
-  while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), length);
-}
-
-template <size_t N>
-std::string EventField(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 ExamPicture EventPictureOf(const SdkExamItemPicture& given, const ExamResultPicture* shown, int groupIndex) {
   ExamPicture picture;
-  PutEventText(picture.achFileName, EventField(given.achFileName));
-  if (shown) PutEventText(picture.achLocalPath, EventField(shown->localPath));
-  PutEventText(picture.achUrl, EventField(given.achUrl));
+  vexbase::CopyToField(vexbase::FieldText(given.achFileName), picture.achFileName, sizeof(picture.achFileName));
+  if (shown) vexbase::CopyToField(vexbase::FieldText(shown->localPath), picture.achLocalPath, sizeof(picture.achLocalPath));
+  vexbase::CopyToField(vexbase::FieldText(given.achUrl), picture.achUrl, sizeof(picture.achUrl));
   picture.nDeviceAutoId = given.nDeviceAutoId;
   picture.nChannelId = given.nChannelId;
   picture.nPicId = given.nPicId;
@@ -156,7 +143,7 @@ void CDlgOCDetails::OnSelectUsers(DirectUICore::TNotifyUI& msg) {
         names += L",";
         ids += L",";
       }
-      names += vexbase::Utf8ToWide(EventField(user.achRealName));
+      names += vexbase::Utf8ToWide(vexbase::FieldText(user.achRealName));
       ids += std::to_wstring(user.dwUserId);
     }
     const bool followers = name == L"BtnSelect2" || name == L"BtnBatchAssign2";
@@ -206,7 +193,7 @@ std::vector<SdkStoreEventInfo> CDlgOCDetails::CollectStoreEvents() {
       event.examine_id = examineId;
       event.user_ids = item.appointeeIds.empty() ? std::to_string(managerId) : item.appointeeIds;
       event.concern_ids = item.secondAppointeeIds;
-      PutEventText(event.description, EventField(item.remark));
+      vexbase::CopyToField(vexbase::FieldText(item.remark), event.description, sizeof(event.description));
       event.caller_value = 1;
       event.template_id = templateId_;
       event.event_kind = item.itemType;

@@ -21,12 +21,6 @@ namespace inspection {
 
 namespace {
 
-// A zero-padded text field of the web records, as wide text.
-template <size_t N>
-std::wstring DetailsField(const char (&field)[N]) {
-  return vexbase::Utf8ToWide(std::string(field, strnlen(field, N)));
-}
-
 std::wstring ExamDateText(int32_t seconds) {
   const std::time_t when = seconds;
   std::tm local{};
@@ -39,7 +33,7 @@ std::wstring ExamDateText(int32_t seconds) {
 
 std::wstring VideoOfPicture(const SdkStoreExamDetail& detail, int64_t examinePicId) {
   for (const SdkExamVideo& video : detail.lstVideos) {
-    if (video.nExaminePicId == examinePicId) return DetailsField(video.achUrl);
+    if (video.nExaminePicId == examinePicId) return WideField(video.achUrl);
   }
   return {};
 }
@@ -49,10 +43,10 @@ ExamItemInfo DetailsRowRecord(const SdkStoreExamDetail& detail, const SdkExamRes
   ExamItemInfo row;
   row.itemId = item.nItemId;
   row.itemKey = std::to_wstring(item.nItemId);
-  row.itemName = DetailsField(item.achTitle);
+  row.itemName = WideField(item.achTitle);
   row.scoreText = TwoDecimals(item.fScore);
   row.totalText = TwoDecimals(item.fTotalScore);
-  row.remark = DetailsField(item.achRemark);
+  row.remark = WideField(item.achRemark);
   row.checkKind = valueType;
   row.excluded = item.nIgnore;
   row.itemType = item.nItemType;
@@ -67,8 +61,8 @@ ExamItemInfo DetailsRowRecord(const SdkStoreExamDetail& detail, const SdkExamRes
     ExamItemPicture ref;
     ref.pictureId = picture.nExaminePicId;
     ref.pictureValue1 = picture.nPicId;
-    ref.savePath = DetailsField(picture.achFileName);
-    ref.url = DetailsField(picture.achUrl);
+    ref.savePath = WideField(picture.achFileName);
+    ref.url = WideField(picture.achUrl);
     ref.videoPath = VideoOfPicture(detail, picture.nExaminePicId);
     row.pictures.push_back(ref);
   }
@@ -111,7 +105,7 @@ void CDlgOCDetails::AddRows(const SdkStoreExamDetail& detail, int valueType, boo
   for (const SdkExamCategory& category : detail.lstCategories) {
     ExamGroupInfo group;
     group.groupId = index;
-    group.groupKey = DetailsField(category.achTitle);
+    group.groupKey = WideField(category.achTitle);
     group.groupName = group.groupKey;
     group.groupKind = category.nItemType;
     group.redLineCount = category.nRedLine;
@@ -142,9 +136,9 @@ void CDlgOCDetails::AddRows(const SdkStoreExamDetail& detail, int valueType, boo
 }
 
 void CDlgOCDetails::ShowHeader(const SdkStoreExamInfo& exam, const SdkStoreExamDetail& detail) {
-  SetText(L"LblStoreName", DetailsField(exam.achStoreName), true);
-  SetText(L"LblStoreCode", DetailsField(exam.achStoreCode), true);
-  SetText(L"LblTemplateName", DetailsField(exam.achTitle), true);
+  SetText(L"LblStoreName", WideField(exam.achStoreName), true);
+  SetText(L"LblStoreCode", WideField(exam.achStoreCode), true);
+  SetText(L"LblTemplateName", WideField(exam.achTitle), true);
   SetText(L"LblCheckCount", std::to_wstring(exam.nItemCount));
   SetText(L"LblPicCount", std::to_wstring(exam.nPicItemCount));
   SetText(L"LblDate", ExamDateText(exam.nStartExamine) + L"-" + ExamDateText(exam.nEndExamine));
@@ -209,9 +203,9 @@ void CDlgOCDetails::ShowTexts(const SdkStoreExamInfo& exam, const SdkStoreExamDe
     exportButton->SetText(LangText("STRING_EXPORT_CDM"));
     exportButton->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(exam.nExamineId)));
   }
-  SetText(L"LblExamTask", DetailsField(detail.achMissionTitle), true);
+  SetText(L"LblExamTask", WideField(detail.achMissionTitle), true);
   ShowReviewers(detail);
-  const std::wstring creator = DetailsField(detail.achInspectorName);
+  const std::wstring creator = WideField(detail.achInspectorName);
   if (DirectUICore::CControlUI* label = FindControl(L"LblExamineCreateuser")) {
     label->SetText(creator);
     label->SetToolTipWidth(kTooltipWidth);
@@ -228,12 +222,12 @@ void CDlgOCDetails::ShowReviewers(const SdkStoreExamDetail& detail) {
   if (detail.nAuditType == 2 && detailsKind) {
     const int levels = std::clamp(detail.nAuditLevel, 0, kExamAuditorSlots);
     for (int i = 0; i < levels; ++i) {
-      const std::wstring name = DetailsField(detail.achAuditRealNames[i]);
+      const std::wstring name = WideField(detail.achAuditRealNames[i]);
       if (!name.empty()) text += name + L",";
     }
     if (!text.empty()) text.pop_back();
   } else {
-    text = DetailsField(detail.achAuditorName);
+    text = WideField(detail.achAuditorName);
   }
   if (DirectUICore::CControlUI* label = FindControl(L"LblExamineReviewer")) {
     label->SetText(text);
@@ -249,7 +243,7 @@ void CDlgOCDetails::ShowAssessUsers(const SdkStoreExamDetail& detail) {
     text = LangText("STRING_NO_ASS_USER");
   } else {
     for (const SdkUserInfo& user : detail.lstAssessors) {
-      text += DetailsField(user.achRealName) + L",";
+      text += WideField(user.achRealName) + L",";
       if (text.size() > static_cast<size_t>(kAssessedTextLimit)) {
         text += L"....";
         break;

@@ -1,6 +1,7 @@
 #include "inspection/record_texts.h"
 
 #include <cwchar>
+#include <cwctype>
 
 namespace inspection {
 
@@ -31,6 +32,16 @@ std::wstring FillPlaceholders(std::wstring text, std::initializer_list<std::wstr
     from = at + value.size();
   }
   return text;
+}
+
+bool SameNameNoCase(const wchar_t* given, const wchar_t* expected) {
+  const std::wstring a = given ? given : L"";
+  const std::wstring b = expected ? expected : L"";
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  }
+  return true;
 }
 
 std::wstring UInt64ToString(uint64_t value) { return std::to_wstring(value); }

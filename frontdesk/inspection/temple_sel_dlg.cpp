@@ -15,6 +15,7 @@
 #include <cwctype>
 
 #include "inspection/dlg_temple_item_detail.h"
+#include "inspection/record_texts.h"
 #include "inspection/temple_ref_list.h"
 #include "inspection/template_item_cache.h"
 #include "shell/wm_ui_ids.h"
@@ -25,16 +26,6 @@ namespace inspection {
 namespace {
 
 using DirectUICore::Node;
-
-bool TempleClassIs(LPCWSTR className, const wchar_t* expected) {
-  const std::wstring given = className ? className : L"";
-  const std::wstring wanted = expected;
-  if (given.size() != wanted.size()) return false;
-  for (size_t i = 0; i < given.size(); ++i) {
-    if (std::towlower(given[i]) != std::towlower(wanted[i])) return false;
-  }
-  return true;
-}
 
 std::wstring TrimmedTempleText(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t\r\n");
@@ -89,7 +80,7 @@ UI_END_EVENT_TABLE()
 CTempleSelDlg::CTempleSelDlg(const DirectUICore::UIString& layout) : CAppWindow(layout, 255, false) {}
 
 DirectUICore::CControlUI* CTempleSelDlg::CreateControl(LPCWSTR className) {
-  if (!TempleClassIs(className, L"TempleList")) return nullptr;
+  if (!SameNameNoCase(className, L"TempleList")) return nullptr;
   list_ = new CTempleRefList(&GetPaintManager());
   return list_;
 }
