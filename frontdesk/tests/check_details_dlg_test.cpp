@@ -24,6 +24,7 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "tests/event_table_walk.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
@@ -536,34 +537,15 @@ TEST_F(FrontdeskCheckDetailsTest, TheOpenerDecidesTheModeByAuditStateAndKind) {
   EXPECT_TRUE(::IsWindowEnabled(owner.hwnd()));
 }
 
-struct TableEntry {
-  const wchar_t* type;
-  const wchar_t* control;
-};
-
 TEST_F(FrontdeskCheckDetailsTest, TheEventTableListsEveryControlInOrder) {
-  const TableEntry expected[] = {
-      {L"click", L"BtnExport"},       {L"click", L"BtnClose"},         {L"click", L"BtnStretch"},
-      {L"click", L"BtnEventDetail"},  {L"click", L"BtnViewMissItem"},  {L"click", L"BtnCreateEvent"},
-      {L"click", L"BtnSelect"},       {L"click", L"BtnSelect2"},       {L"click", L"ckBatchAssign"},
-      {L"click", L"btnSubmitCreateEvent"}, {L"click", L"BtnBatchAssign"}, {L"click", L"BtnBatchAssign2"},
-      {L"click", L"btnVideoOk1"},     {L"click", L"btnVideoOk2"},      {L"click", L"btnVideoOk3"},
-      {L"click", L"btnVideoOk4"},     {L"click", L"btnVideoOk5"},      {L"click", L"btnVideoOk6"},
-  };
   CDlgOCDetails dialog;
-  DirectUICore::CAppWindow plain(L"<Window/>", 255, false);
-  const DirectUICore::UIEventTable* table = dialog.GetMessageMap();
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->base, plain.GetMessageMap());
-  size_t i = 0;
-  for (const DirectUICore::UIEventEntry* entry = table->entries; entry->signature != DirectUICore::UISignature::End;
-       ++entry, ++i) {
-    ASSERT_LT(i, std::size(expected));
-    EXPECT_EQ(std::wstring(entry->type), expected[i].type);
-    EXPECT_EQ(std::wstring(entry->control), expected[i].control);
-    EXPECT_EQ(entry->signature, DirectUICore::UISignature::Notify);
-  }
-  EXPECT_EQ(i, std::size(expected));
+  ExpectEventTable(dialog.GetMessageMap(),
+                   {{L"click", L"BtnExport"},       {L"click", L"BtnClose"},          {L"click", L"BtnStretch"},
+                    {L"click", L"BtnEventDetail"},  {L"click", L"BtnViewMissItem"},   {L"click", L"BtnCreateEvent"},
+                    {L"click", L"BtnSelect"},       {L"click", L"BtnSelect2"},        {L"click", L"ckBatchAssign"},
+                    {L"click", L"btnSubmitCreateEvent"}, {L"click", L"BtnBatchAssign"}, {L"click", L"BtnBatchAssign2"},
+                    {L"click", L"btnVideoOk1"},     {L"click", L"btnVideoOk2"},       {L"click", L"btnVideoOk3"},
+                    {L"click", L"btnVideoOk4"},     {L"click", L"btnVideoOk5"},       {L"click", L"btnVideoOk6"}});
 }
 
 }  // namespace

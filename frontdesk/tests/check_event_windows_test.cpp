@@ -14,6 +14,7 @@
 #include "inspection/dlg_check_exam_result.h"
 #include "inspection/dlg_check_relate_event.h"
 #include "testkit/fake_fixture.h"
+#include "tests/event_table_walk.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -170,25 +171,8 @@ TEST_F(FrontdeskCheckEventWindowsTest, TheTickedEventsAverageIsTheItemsScoreAndI
 }
 
 TEST_F(FrontdeskCheckEventWindowsTest, TheirEventTablesWalkInOrder) {
-  struct Entry {
-    const wchar_t* type;
-    const wchar_t* control;
-  };
-  const auto walk = [](const DirectUICore::UIEventTable* table, const std::vector<Entry>& expected) {
-    ASSERT_NE(table, nullptr);
-    DirectUICore::CAppWindow plain(L"<Window/>", 255, false);
-    EXPECT_EQ(table->base, plain.GetMessageMap());
-    size_t i = 0;
-    for (const DirectUICore::UIEventEntry* entry = table->entries;
-         entry->signature != DirectUICore::UISignature::End; ++entry, ++i) {
-      ASSERT_LT(i, expected.size());
-      EXPECT_EQ(std::wstring(entry->type), expected[i].type);
-      EXPECT_EQ(std::wstring(entry->control), expected[i].control);
-    }
-    EXPECT_EQ(i, expected.size());
-  };
-  walk(CDlgCheckExamResult::GetInstance()->GetMessageMap(), {{L"click", L"BtnClose"}});
-  walk(CDlgCheckRelateEvent::GetInstance()->GetMessageMap(),
+  ExpectEventTable(CDlgCheckExamResult::GetInstance()->GetMessageMap(), {{L"click", L"BtnClose"}});
+  ExpectEventTable(CDlgCheckRelateEvent::GetInstance()->GetMessageMap(),
        {{L"click", L"BtnClose"}, {L"click", L"BtnOk"}, {L"click", L"CbAsCheckItem"}});
 }
 

@@ -20,6 +20,7 @@
 #include "inspection/template_item_cache.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "tests/event_table_walk.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
@@ -307,32 +308,9 @@ TEST_F(FrontdeskTempleItemDetailTest, TwoStandardPicturesComeFromSignedAddresses
   EXPECT_EQ(inspection::UInt64ToString(UINT64_MAX), L"18446744073709551615");
 }
 
-struct WalkedEntry {
-  const wchar_t* type;
-  const wchar_t* control;
-  UINT message;
-};
-
-void ExpectTable(const DirectUICore::UIEventTable* table, const std::vector<WalkedEntry>& expected) {
-  ASSERT_NE(table, nullptr);
-  DirectUICore::CAppWindow plain(L"<Window/>", 255, false);
-  EXPECT_EQ(table->base, plain.GetMessageMap());
-  size_t i = 0;
-  for (const DirectUICore::UIEventEntry* entry = table->entries; entry->signature != DirectUICore::UISignature::End;
-       ++entry, ++i) {
-    ASSERT_LT(i, expected.size());
-    EXPECT_EQ(std::wstring(entry->type), expected[i].type) << i;
-    EXPECT_EQ(std::wstring(entry->control), expected[i].control) << i;
-    EXPECT_EQ(entry->message, expected[i].message) << i;
-    EXPECT_EQ(entry->signature,
-              expected[i].message ? DirectUICore::UISignature::Message : DirectUICore::UISignature::Notify);
-  }
-  EXPECT_EQ(i, expected.size());
-}
-
 TEST_F(FrontdeskTempleSelTest, TheEventTablesOfThePickerDetailAndPopUpWalkInOrder) {
   CTempleSelDlg picker;
-  ExpectTable(picker.GetMessageMap(), {{L"click", L"BtnClose", 0},
+  ExpectEventTable(picker.GetMessageMap(), {{L"click", L"BtnClose", 0},
                                        {L"click", L"BtnCancel", 0},
                                        {L"click", L"BtnOk", 0},
                                        {L"click", L"ChkTemp", 0},
@@ -344,13 +322,13 @@ TEST_F(FrontdeskTempleSelTest, TheEventTablesOfThePickerDetailAndPopUpWalkInOrde
                                        {L"textchanged", L"EditSearch", 0},
                                        {L"", L"", WM_UI_CHECK_TEMPLATES}});
   DlgTempleItemDetail detail(TemplateCheckItem(1, "", 0));
-  ExpectTable(detail.GetMessageMap(), {{L"click", L"BtnClose", 0},
+  ExpectEventTable(detail.GetMessageMap(), {{L"click", L"BtnClose", 0},
                                        {L"click", L"btnPic1", 0},
                                        {L"click", L"btnPic2", 0},
                                        {L"click", L"btnPic3", 0},
                                        {L"", L"", WM_UI_SIGNED_PICTURE_URL}});
   inspection::CDlgAuditProgress popup;
-  ExpectTable(popup.GetMessageMap(), {{L"click", L"close", 0}});
+  ExpectEventTable(popup.GetMessageMap(), {{L"click", L"close", 0}});
 
   // The close entries: BtnClose and BtnCancel end the picker with 2.
   for (const wchar_t* name : {L"BtnClose", L"BtnCancel"}) {
