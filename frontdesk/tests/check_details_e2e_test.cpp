@@ -3,7 +3,8 @@
 // dialog with its pictures downloaded from the simulator's storage; its
 // lost item, ticked and given a user of the store's real user list, goes
 // to the event endpoint as a store event with its pictures and is linked
-// to the inspection.
+// to the inspection. A template item's standard pictures come through
+// addresses the simulator signs and download from its storage.
 #include <apigate/event_records.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_qzsdk.h>
@@ -24,12 +25,16 @@
 #include "inspection/check_pic_tile.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/dlg_oc_details.h"
+#include "inspection/dlg_temple_item_detail.h"
+#include "inspection/temple_sel_dlg.h"
+#include "inspection/template_item_cache.h"
 #include "inspection/widget_check_item.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/keep_pic_ui.h"
 #include "ui/picture_helpers.h"
 #include "ui/picture_load_queue.h"
 
@@ -234,6 +239,67 @@ TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndI
     if (event.examineId == kFinishedExamId) ++linked;
   }
   EXPECT_EQ(linked, 1);
+}
+
+TEST_F(FrontdeskCheckDetailsE2eTest, TemplatePicturesComeThroughAddressesTheSimulatorSigned) {
+  const cloudsim::World world = sim_->WorldCopy();
+  const cloudsim::Account account = world.accounts.front();
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDetailsWaitMs));
+  HubletQzSdk* player = GetQzSdkPtr();
+  ASSERT_NE(player, nullptr);
+
+  // The picker keeps the template's items when its details arrive.
+  constexpr int kBookTemplateId = 1001;
+  inspection::TemplateItemCache::Get().Clear();
+  inspection::CTempleSelDlg picker;
+  ASSERT_NE(picker.Create(nullptr, L"types", WS_POPUP, 0), nullptr);
+  player->GetExamTemplateDetails(kBookTemplateId, 0, 0, static_cast<int>(VexHandleValue(picker.GetHWND())));
+  ASSERT_TRUE(
+      PumpUntilRealTime([&] { return inspection::TemplateItemCache::Get().Holds(kBookTemplateId); }, kDetailsWaitMs));
+  const SdkExamItem* found = nullptr;
+  SdkExamItem item;
+  std::memset(&item, 0, sizeof(item));
+  for (int key : {10010 * 10, 10010 * 10 + 1, 10011 * 10, 10011 * 10 + 1}) {
+    if ((found = inspection::TemplateItemCache::Get().Item(kBookTemplateId, key)) && found->nCriterionImageCount > 0) {
+      item = *found;
+      break;
+    }
+  }
+  ASSERT_GT(item.nCriterionImageCount, 0);
+  item.nCriterionImageCount = 2;
+  const std::string jpeg = DetailsJpegBytes("standard-source.jpg", 0xFF22AA66);
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = DetailsUrlPath(item.achCriterionImages[i]);
+    ASSERT_FALSE(path.empty()) << item.achCriterionImages[i];
+    sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
+  }
+
+  std::vector<std::wstring> signedUrls;
+  bool loaded = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto& dialog = dynamic_cast<inspection::DlgTempleItemDetail&>(window);
+    auto* first = dynamic_cast<CKeepPicUI*>(dialog.FindControl(L"pic1"));
+    auto* second = dynamic_cast<CKeepPicUI*>(dialog.FindControl(L"pic2"));
+    if (PumpUntilRealTime([&] { return dialog.SignedUrls().size() == 2; }, kDetailsWaitMs)) {
+      loaded = PumpUntilRealTime(
+          [&] {
+            return IsCompleteJpeg(vexbase::Utf8ToWide(first->GetLocalPath())) &&
+                   IsCompleteJpeg(vexbase::Utf8ToWide(second->GetLocalPath()));
+          },
+          kDetailsWaitMs);
+    }
+    signedUrls = dialog.SignedUrls();
+    window.Close(2);
+  });
+  inspection::DlgTempleItemDetail::Show(item, nullptr);
+  ASSERT_EQ(signedUrls.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::wstring given = vexbase::Utf8ToWide(item.achCriterionImages[i]);
+    EXPECT_EQ(signedUrls[i].rfind(given + L"?expires=", 0), 0u) << vexbase::WideToUtf8(signedUrls[i]);
+  }
+  EXPECT_TRUE(loaded) << "both standard pictures downloaded from the signed addresses";
+  EXPECT_FALSE(sim_->JournalFor(cloudsim::kStandardService, "/marlisk/cos/get_batch_signed_url").empty());
 }
 
 }  // namespace
