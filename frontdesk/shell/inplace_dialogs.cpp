@@ -2,6 +2,7 @@
 
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
+#include <apigate/event_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
@@ -19,6 +20,7 @@
 #include "standins/standin_log.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
+#include "inspection/dlg_check_exam_result.h"
 
 namespace {
 
@@ -214,7 +216,8 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_HUB_CREATE_STORE_EVENT_FIN:
       if (DialogRowExtra(wParam) == 1) SendToDialog(DialogRowMain(), WM_UI_STORE_EVENT_CREATED, 0, 0);
-      standins::Record("CDlgCheckExamResult.SetResult");
+      inspection::CDlgCheckExamResult::OnStoreEventFinished(DialogRowExtra(wParam) == 1,
+                                                            reinterpret_cast<const SdkStoreEventInfo*>(lParam));
       return true;
     case WM_HUB_CREATE_REPORT_EVENT_RSP:
       OnReportEventCreated(wParam, lParam);

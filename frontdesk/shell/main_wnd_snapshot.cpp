@@ -22,6 +22,7 @@
 #include "ui/lang_text.h"
 #include "ui/picture_helpers.h"
 #include "ui/text_convert.h"
+#include "inspection/dlg_oc_details.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ void CMainWnd::PictureWait(UINT timer) {
 LRESULT CMainWnd::OnUserList(WPARAM, LPARAM, bool& handled) {
   handled = true;
   standins::SnapshotDialogsReloadUsers();
+  // The inspection details in event mode wait for the users to tick items.
+  if (inspection::CDlgOCDetails* details = inspection::CDlgOCDetails::CurrentEventDialog()) details->EnableCreateEvent();
   return 0;
 }
 

@@ -377,6 +377,8 @@ class FakeDevice : public FakeHubletDeviceBase {
   // as hublet does: the last one with the template and own id, else zero.
   int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
   std::vector<EventTempleItem> templateItems;
+  // The items of one template among them, in order (fake_inspection_records.cpp).
+  int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) override;
 
   // The event levels and template nodes the device module keeps.
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
@@ -429,6 +431,16 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   // The report events handed over, as records.
   int CreateReportEvent(const SdkReportEventInfo* event) override;
   std::vector<SdkReportEventInfo> reportEvents;
+  // The inspection record dialogs (fake_inspection_records.cpp): store
+  // events handed over, template details asked (template, window) and the
+  // signed-address requests (paths) with the list the next take hands out.
+  int CreateStoreEvent(const SdkStoreEventInfo* event) override;
+  int GetExamTemplateDetails(int first, int second, int third, int fourth) override;
+  int BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, int value) override;
+  std::vector<SdkStoreEventInfo> storeEvents;
+  std::vector<std::pair<int, int>> templateDetailRequests;
+  std::vector<std::vector<std::string>> signedUrlRequests;
+  std::vector<std::string> signedUrls;
 
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <optional>
 
 #include "shell/notify_boxes.h"
@@ -175,7 +176,19 @@ bool CPicMarkDlg::WriteMarkedPicture() {
   for (int32_t i = 0; i <= lastVisible_; ++i) {
     if (shapes_[static_cast<size_t>(i)]->visible) shapes_[static_cast<size_t>(i)]->Mapped(mapping)->Draw(graphics);
   }
-  return marked.Save(vexbase::WideToUtf8(path_), MarkFormatOf(path_));
+  // The original stays whole until the marked picture is written beside
+  // it, which then takes its name.
+  const std::string target = vexbase::WideToUtf8(path_);
+  const std::string written = target + ".marking";
+  std::error_code error;
+  if (!marked.Save(written, MarkFormatOf(path_))) {
+    std::filesystem::remove(written, error);
+    return false;
+  }
+  std::filesystem::rename(written, target, error);
+  if (!error) return true;
+  std::filesystem::remove(written, error);
+  return false;
 }
 
 // A press ends the text being typed (it becomes a text mark) and starts the

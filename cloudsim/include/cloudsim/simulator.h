@@ -95,6 +95,11 @@ struct Options {
   // downloads ("is_watermark"); with it, a download is composed only once
   // the client has drawn the account's watermark picture.
   bool businessWatermark = true;
+  // Where the pictures and videos of the inspections' details live: false,
+  // a host of their own ("https://pics.example/exam/"); true, the
+  // simulator's storage ("<storage>/<bucket>/exam/"), where a test puts
+  // the files it wants served.
+  bool examPicturesInStorage = false;
 };
 
 // One received request, as the handlers and the journal see it.

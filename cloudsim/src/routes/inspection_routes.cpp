@@ -74,6 +74,11 @@ std::string StandardPictureBase(RouteContext& context) {
   return context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/";
 }
 
+// The folder address of the details' pictures and videos.
+std::string ExamPictureBase(RouteContext& context) {
+  return context.options().examPicturesInStorage ? StandardPictureBase(context) + "exam/" : "https://pics.example/exam/";
+}
+
 Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBase) {
   Json::Value data;
   data["template_id"] = Text(t.id);
@@ -309,7 +314,7 @@ Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRo
 }
 
 
-Json::Value DetailItem(const TemplateItem& item, int index) {
+Json::Value DetailItem(const TemplateItem& item, int index, const std::string& pictureBase) {
   Json::Value entry;
   entry["items_id"] = Text(item.id);
   entry["title"] = item.title;
@@ -327,8 +332,7 @@ Json::Value DetailItem(const TemplateItem& item, int index) {
   picture["channel_id"] = "1";
   picture["pic_id"] = Text(item.id);
   picture["device_auto_id"] = "88";
-  picture["url"] = index == 0 ? "https://pics.example/exam/shelf front.jpg"
-                              : "https://pics.example/exam/" + std::string(70, 'p') + ".png";
+  picture["url"] = index == 0 ? pictureBase + "shelf front.jpg" : pictureBase + std::string(70, 'p') + ".png";
   pictures.append(picture);
   entry["pic_list"] = pictures;
   Json::Value images(Json::arrayValue);
@@ -341,7 +345,7 @@ Json::Value DetailItem(const TemplateItem& item, int index) {
   return entry;
 }
 
-Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& world) {
+Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& world, const std::string& pictureBase) {
   Json::Value data;
   data["store_id"] = Text(e.storeId);
   for (const Store& s : world.stores) {
@@ -393,7 +397,7 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
     category["red_scope"] = "0";
     Json::Value items(Json::arrayValue);
     int index = 0;
-    for (const TemplateItem& item : t.categories[c].items) items.append(DetailItem(item, index++));
+    for (const TemplateItem& item : t.categories[c].items) items.append(DetailItem(item, index++, pictureBase));
     category["items"] = items;
     content.append(category);
   }
@@ -401,7 +405,7 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
   Json::Value videos(Json::arrayValue);
   Json::Value video;
   video["examine_pic_id"] = "990001";
-  video["url"] = "https://pics.example/exam/clip.mp4";
+  video["url"] = pictureBase + "clip.mp4";
   videos.append(video);
   data["video_list"] = videos;
   Json::Value assessors(Json::arrayValue);
@@ -425,7 +429,7 @@ Answer Detail(const Book& book, const Request& request, RouteContext& context, b
   if (e == nullptr) return Answer::Envelope(kExamineUnknown, "examine not found", "");
   const ExamTemplate* t = book->FindTemplate(e->templateId);
   if (t == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
-  return JsonEnvelope(codes::kOk, "ok", DetailData(*e, *t, context.world()));
+  return JsonEnvelope(codes::kOk, "ok", DetailData(*e, *t, context.world(), ExamPictureBase(context)));
 }
 
 Answer AuditCheck(const Book& book, const Request& request) {

@@ -496,6 +496,9 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   void RegisterEventHandlers();
   int OnServerMsgPushNtf(void* data, void* extra);
   int OnBusConfigDetailRsp(void* data, void* extra);
+  // The signed addresses are ready: the window that asked gets the answer
+  // (its handle value as lParam).
+  int OnBatchSignedUrlRsp(void* data, void* extra);
   // An answer the player passes on as it came: (R, D) to the client.
   template <UINT Message>
   int ForwardTo(void* data, void* extra) {

@@ -52,6 +52,15 @@ void CQzSdk::RegisterEventHandlers() {
   RegisterEvent(SDKMSG_CHECK_TASK_STATE, &CQzSdk::ForwardTo<WM_HUB_CHECK_TASK_STATE_RSP>);
   RegisterEvent(NET_NTF_PUSH_MESSAGE, &CQzSdk::OnServerMsgPushNtf);
   RegisterEvent(SDKMSG_GET_BUS_CONFIG_DETAIL, &CQzSdk::OnBusConfigDetailRsp);
+  RegisterEvent(SDKMSG_BATCH_MARLISK_SIGNED_URL, &CQzSdk::OnBatchSignedUrlRsp);
+}
+
+int CQzSdk::OnBatchSignedUrlRsp(void* data, void*) {
+  const auto* result = static_cast<const SdkResult*>(data);
+  LogAnswerFailure("[OnBatchSignedUrlRsp]", data);
+  const intptr_t window = result ? result->nExtra : 0;
+  TellClient(WM_HUB_BATCH_SIGNED_URL_RSP, data, reinterpret_cast<const void*>(window));
+  return 0;
 }
 
 void CQzSdk::ForwardAnswer(UINT message, void* data, void* extra) {

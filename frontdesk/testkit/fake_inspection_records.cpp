@@ -1,0 +1,37 @@
+#include <apigate/event_records.h>
+
+#include "testkit/fake_calls.h"
+#include "testkit/fake_hublet.h"
+
+int FakeQzSdk::CreateStoreEvent(const SdkStoreEventInfo* event) {
+  fakehub::RecordCall("HubletQzSdk.CreateStoreEvent");
+  if (event) storeEvents.push_back(*event);
+  return 0;
+}
+
+int FakeQzSdk::GetExamTemplateDetails(int first, int, int, int fourth) {
+  fakehub::RecordCall("HubletQzSdk.GetExamTemplateDetails");
+  templateDetailRequests.emplace_back(first, fourth);
+  return 0;
+}
+
+int FakeQzSdk::BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, int) {
+  fakehub::RecordCall("HubletQzSdk.BatchSignedUrl");
+  if (!urls) return 0;
+  if (request != 0) {
+    signedUrlRequests.push_back(*urls);
+  } else {
+    *urls = signedUrls;
+  }
+  return 0;
+}
+
+int FakeDevice::GetEventTempleItems(int templateId, int, std::vector<EventTempleItem>* out) {
+  fakehub::RecordCall("HubletDevice.GetEventTempleItems");
+  if (!out) return 0;
+  out->clear();
+  for (const EventTempleItem& item : templateItems) {
+    if (item.nTemplateId == templateId) out->push_back(item);
+  }
+  return 0;
+}
