@@ -1,5 +1,6 @@
 #include "standins/replay_cell_windows.h"
 
+#include <apigate/face_list_api.h>
 #include <vexor/base/text.h>
 
 #include "standins/standin_log.h"
@@ -18,6 +19,17 @@ void ReplayFloatingWindow::Show(bool on) {
   if (shown == on) return;
   shown = on;
   standins::Record(std::string(name) + (on ? ".Show" : ".Hide"));
+}
+
+void ReplayHotAreaDialog::SaveAreaPicture(const SdkHotPicInfo& heat) {
+  pictureUrl = vexbase::FieldText(heat.url, sizeof(heat.url));
+  standins::Record(std::string(name) + ".SaveAreaPicture " + vexbase::FieldText(heat.sn, sizeof(heat.sn)) + " " +
+                   pictureUrl);
+}
+
+void ReplayHotAreaDialog::Redraw() {
+  ++redraws;
+  standins::Record(std::string(name) + ".Redraw");
 }
 
 namespace standins {

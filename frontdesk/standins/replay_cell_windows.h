@@ -19,9 +19,15 @@ struct ReplayFloatingWindow {
 };
 
 // The heat-area dialog that covers the cell while it is open.
+struct SdkHotPicInfo;
 struct ReplayHotAreaDialog : ReplayFloatingWindow {
   ReplayHotAreaDialog() { name = "CDlgHotArea"; }
   bool open = false;
+  // The heat picture it shows (its address) and how often it was redrawn.
+  std::string pictureUrl;
+  int redraws = 0;
+  void SaveAreaPicture(const SdkHotPicInfo& heat);
+  void Redraw();
 };
 
 namespace standins {

@@ -67,6 +67,8 @@ class CReplayWndUI : public CReplayWndImp {
   void StopTimeLabel();
   void SetOverlayItems(const TradeInfo& item, bool replace);
   void ShowCashInfo();
+  // The listening button's look for the record's sound state.
+  void ApplyListenLook(const PlayWndInfo& record);
   ReplayHotAreaDialog* OpenHotArea();
   void AttachScale(playback::CReplayScaleUI* timeline) { timeline_ = timeline; }
   playback::CReplayScaleUI* Scale() const { return timeline_; }
@@ -129,7 +131,6 @@ class CReplayWndUI : public CReplayWndImp {
   void ComeBackFromMonitor();
   void OnListen();
   void OnCollect();
-  void ApplyListenLook(const PlayWndInfo& record);
   CellMenuFacts MenuFacts(const PlayWndInfo& record) const;
   void SetFloatingTopmost(bool on);
   // Overlays and record sources.
