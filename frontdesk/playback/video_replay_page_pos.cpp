@@ -41,6 +41,7 @@ constexpr const char* kPosPlaceholderKey = "STRING_CASH_SEARCH_TIP";
 const HWND kPosSearchKey = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
 // The order number as the service takes it: 49 bytes and a terminator.
 constexpr size_t kPosOrderField = 50;
+// The player module's trade id field.
 constexpr size_t kPosTradeNumberField = 32;
 
 std::wstring PosTrimmed(const std::wstring& text) {
@@ -179,8 +180,9 @@ void CVideoReplayPage::PlayTrade(int storeId, int deviceId, int channelId, int64
   if (HubletMain* hub = GetMainPtr()) hub->GetCashOverlaySetting(&setting);
   const int64_t t = tradeTime - setting.nAdvanceTime;
   const HWND window = pCurCell->GetHWND();
+  // The player module knows a trade by its id.
   player->SendPosTradePlay(storeId, deviceId, channelId, window, static_cast<int>(t),
-                           vexbase::FieldText(trade.achTradeNo, sizeof(trade.achTradeNo)).c_str());
+                           vexbase::FieldText(trade.achTradeId, sizeof(trade.achTradeId)).c_str());
   curTrade = std::make_shared<TradeInfo>(trade);
   curTradeWindow = window;
   curTradePlayTime = t;
@@ -260,7 +262,7 @@ void CVideoReplayPage::FillTradeDeviceList() {
       if (auto* button = item->FindSubControl(L"BtnCashVideoV")) {
         button->SetTag(reinterpret_cast<uint64_t>(
             OrgTreeCache::GetInstance()->FindStoreDevice(trade.nStoreId, camera.nCameraDeviceId, camera.nChannelId)));
-        button->SetUserData(Utf8ToCString(vexbase::FieldText(trade.achTradeNo, sizeof(trade.achTradeNo)).c_str()));
+        button->SetUserData(Utf8ToCString(vexbase::FieldText(trade.achTradeId, sizeof(trade.achTradeId)).c_str()));
       }
     }
   }

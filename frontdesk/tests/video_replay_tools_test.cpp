@@ -491,6 +491,7 @@ TradeInfo ToolTrade(int storeId, int machine, const std::string& number, const c
   trade.nStoreId = storeId;
   vexbase::CopyToField(std::to_string(machine), trade.achDeviceAutoId, sizeof(trade.achDeviceAutoId));
   vexbase::CopyToField(number, trade.achTradeNo, sizeof(trade.achTradeNo));
+  vexbase::CopyToField("id-" + number, trade.achTradeId, sizeof(trade.achTradeId));
   vexbase::CopyToField(time, trade.achTradeTime, sizeof(trade.achTradeTime));
   vexbase::CopyToField(time, trade.achUploadTime, sizeof(trade.achUploadTime));
   vexbase::CopyToField(store, trade.achStoreName, sizeof(trade.achStoreName));
@@ -543,7 +544,7 @@ TEST_F(FrontdeskReplayToolsTest, FindTradeVideoCountsTheBoundCamerasOfTheTradesT
     EXPECT_EQ(play.channelId, 1);
     EXPECT_EQ(play.window, Cell(1)->GetHWND());
     EXPECT_EQ(play.time, StringToTime("2023-11-14 10:00:00") - 10) << "the lead time before the trade";
-    EXPECT_EQ(play.tradeNo, "T-0");
+    EXPECT_EQ(play.tradeNo, "id-T-0") << "the player module knows trades by id";
     EXPECT_STREQ(page.CurrentTrade().achTradeNo, "T-0");
   }
 }
@@ -566,7 +567,7 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
     binding.nChannelId = 1 + i;
     hub().device().posMachines[kToolStore].push_back(binding);
   }
-  hub().qzsdk().cachedTrades["T-1"] = hub().qzsdk().windowTrades[key][1];
+  hub().qzsdk().cachedTrades["id-T-1"] = hub().qzsdk().windowTrades[key][1];
   hub().main().cashSetting.nAdvanceTime = 10;
   Send(WM_UI_POS_DATA, 1, 0);
   EXPECT_FALSE(ui().Visible(L"VtYesterCash"));
@@ -581,7 +582,7 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
   EXPECT_EQ(second->FindSubControl(L"LbCashStoreV")->GetText(), L"North from the registry") << "the trade has none";
   EXPECT_EQ(second->FindSubControl(L"LbCashDeviceV")->GetText(), L"Till two");
   DirectUICore::CControlUI* button = second->FindSubControl(L"BtnCashVideoV");
-  EXPECT_EQ(button->GetUserData(), L"T-1");
+  EXPECT_EQ(button->GetUserData(), L"id-T-1");
   EXPECT_EQ(button->GetTag(), reinterpret_cast<uint64_t>(OrgTreeCache::GetInstance()->FindStoreDevice(kToolStore, 22, 2)));
   EXPECT_TRUE(hub().qzsdk().tradePlays.empty()) << "nothing plays before a choice";
 
@@ -591,7 +592,7 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
   EXPECT_EQ(hub().qzsdk().tradePlays[0].deviceId, 22);
   EXPECT_EQ(hub().qzsdk().tradePlays[0].channelId, 2);
   EXPECT_EQ(hub().qzsdk().tradePlays[0].time, StringToTime("2023-11-14 11:30:00") - 10);
-  EXPECT_EQ(hub().qzsdk().tradePlays[0].tradeNo, "T-1");
+  EXPECT_EQ(hub().qzsdk().tradePlays[0].tradeNo, "id-T-1");
 
   Send(WM_UI_POS_DATA, 1, 0);
   EXPECT_EQ(list->GetCount(), 6) << "the list is emptied before it is filled again";
