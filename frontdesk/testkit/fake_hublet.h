@@ -92,6 +92,9 @@ class FakeMain : public FakeHubletMainBase {
   // The heat-flow queries of the playback page (fake_replay_tools.cpp).
   int GetHotKeliu(const SdkHotKeliuParam* request) override;
   std::vector<SdkHotKeliuParam> hotKeliuQueries;
+  // The flow figures of heat areas, by serial and area id.
+  void GetHotKeliuData(const char* sn, int areaId, SdkHotKeliuItem* out) override;
+  std::vector<SdkHotKeliuItem> hotFlows;
 
   // The cash overlay's receipt settings the service gave (fake_hublet_cash.cpp).
   int GetCashOverlaySetting(SdkCashOverlaySetting* out) override;

@@ -51,3 +51,11 @@ int FakeMain::GetHotKeliu(const SdkHotKeliuParam* request) {
   if (request) hotKeliuQueries.push_back(*request);
   return 0;
 }
+
+void FakeMain::GetHotKeliuData(const char* sn, int areaId, SdkHotKeliuItem* out) {
+  fakehub::RecordCall("HubletMain.GetHotKeliuData");
+  if (!out) return;
+  for (const SdkHotKeliuItem& flow : hotFlows) {
+    if (sn && vexbase::FieldText(flow.sn, sizeof(flow.sn)) == sn && flow.area_id == areaId) *out = flow;
+  }
+}
