@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "devices/device_item.h"
+#include "alarms/hot_area_dlg.h"
 #include "devices/org_tree_cache.h"
 #include "inspection/online_check_dialog.h"
 #include "north_store.h"
@@ -776,6 +777,18 @@ TEST_F(FrontdeskReplayToolsTest, AHeatPictureOpensTheNamedCellsHeatAreaAndAsksIt
   Send(WM_UI_HOT_KELIU, 0, reinterpret_cast<LPARAM>(&heat));
   ASSERT_NE(Cell(2)->HotAreaDialog(), nullptr);
   EXPECT_EQ(Cell(2)->HotAreaDialog()->pictureUrl, "http://pictures/heat.jpg");
+  CDlgHotArea* overlay = Cell(2)->HotAreaDialog()->Overlay();
+  ASSERT_NE(overlay, nullptr) << "the cell's heat-area overlay";
+  EXPECT_STREQ(overlay->Record().sn, "sn-heat");
+  EXPECT_EQ(vexbase::WideToUtf8(overlay->PicturePath()).rfind(GetConfigPtr()->GetPlayPicPath(), 0), 0u);
+  ui().Advance(CDlgHotArea::kPictureMs);
+  EXPECT_TRUE(IsWindowVisible(overlay->GetHWND()));
+  RECT over{};
+  GetWindowRect(overlay->GetHWND(), &over);
+  RECT cell{};
+  GetWindowRect(Cell(2)->GetHWND(), &cell);
+  EXPECT_EQ(over.left, cell.left + 1) << "over the cell, one pixel in";
+  EXPECT_EQ(over.bottom, cell.bottom - 1);
   EXPECT_TRUE(hub().Called("HubletMain.GetHotArea"));
   ASSERT_EQ(hub().main().hotKeliuQueries.size(), 1u);
   const SdkHotKeliuParam& query = hub().main().hotKeliuQueries[0];
