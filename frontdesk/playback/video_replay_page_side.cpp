@@ -414,7 +414,6 @@ void CVideoReplayPage::PassHeatToCell(const SdkHotPicInfo& heat) {
 void CVideoReplayPage::RedrawHeatOverlays() {
   for (int n = 1; n <= kSideHeatCells; ++n) {
     CReplayWndUI* cell = Cell(n);
-    if (!cell || !cell->HotAreaDialog()) continue;
-    if (ReplayHotAreaDialog* dialog = cell->OpenHotArea()) dialog->Redraw();
+    if (ReplayHotAreaDialog* dialog = cell ? cell->HotAreaDialog() : nullptr) dialog->Redraw();
   }
 }

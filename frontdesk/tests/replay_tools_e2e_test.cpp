@@ -16,14 +16,20 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/color.h>
+#include <vexor/gfx/image_codec.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "alarms/hot_area_dlg.h"
+#include "cloudsim/services.h"
 #include "devices/device_item.h"
+#include "standins/replay_cell_windows.h"
 #include "playback/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
 #include "shell/app_context.h"
@@ -219,6 +225,63 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
   EXPECT_EQ(record.llPlayTime, start) << "the lead time before the trade";
   EXPECT_STREQ(page.CurrentTrade().achTradeNo, kToolsTradeNo);
   EXPECT_EQ(ui().Text(L"BtnReplayTime").size(), 8u);
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// The heat picture of a world heat camera asked for cell 1: its overlay
+// opens over the cell, its areas and background size come from the
+// simulator, the day's flow is asked, and the overlay draws the areas.
+TEST_F(FrontdeskReplayToolsE2eTest, AHeatPictureForACellOpensItsOverlayWhichDrawsTheWorldsAreas) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
+  PumpUntilRealTime([] { return false; }, 50);
+  CVideoReplayPage& page = *main->replayPage();
+  CReplayWndUI* cell = page.Cell(1);
+  ASSERT_NE(cell, nullptr);
+  const std::string sn = "HEAT 301 \"A\" & \xe4\xb8\x9c";
+  SdkHotPicParam request{};
+  vexbase::CopyToField(sn, request.sn, sizeof(request.sn));
+  request.start_time = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  request.tag = static_cast<int32_t>(VexHandleValue(cell->GetHWND()));
+  ASSERT_NE(GetMainPtr()->GetHotPic(&request), -1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return cell->HotAreaDialog() && cell->HotAreaDialog()->Overlay(); }, kToolsWaitMs))
+      << "the cell's overlay";
+  CDlgHotArea* overlay = cell->HotAreaDialog()->Overlay();
+  EXPECT_EQ(vexbase::FieldText(overlay->Record().sn), sn);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return cell->HotAreaDialog()->redraws > 0; }, kToolsWaitMs))
+      << "the areas arrived and the overlay was redrawn";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return IsWindowVisible(overlay->GetHWND()) != 0; }, kToolsWaitMs))
+      << "shown by its picture timer";
+  EXPECT_EQ(cell->HotAreaDialog()->Overlay(), overlay) << "the areas' answer redraws the same overlay";
+  EXPECT_FALSE(sim_->JournalFor(cloudsim::kWebsiteService, "/hotarea/setting/getpointarea").empty());
+  EXPECT_TRUE(PumpUntilRealTime(
+      [&] { return !sim_->JournalFor(cloudsim::kWebsiteService, "/hotarea/analyze/getpeoplecount").empty(); },
+      kToolsWaitMs))
+      << "the day's flow";
+  SdkHotBkInfo picture{};
+  GetMainPtr()->GetHotPicData(sn.c_str(), &picture);
+  ASSERT_EQ(picture.back_img_width, 1920);
+  ASSERT_EQ(picture.back_img_height, 720);
+
+  // "Entrance" is the triangle (10,20) (300,20) (300,200) of the picture.
+  PumpUntilRealTime([] { return false; }, 200);
+  RECT place{};
+  GetWindowRect(overlay->GetHWND(), &place);
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
+  ASSERT_GT(width, 100);
+  const std::string png = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
+  ASSERT_TRUE(ui().SavePng(overlay->GetHWND(), png));
+  const std::optional<vexgfx::Surface> saved = vexgfx::LoadImageFile(png);
+  ASSERT_TRUE(saved.has_value());
+  const uint32_t inside = saved->GetPixel(width * 280 / 1920, 30 * height / 720) | 0xFF000000u;
+  const uint32_t outside = saved->GetPixel(width * 1500 / 1920, 600 * height / 720) | 0xFF000000u;
+  EXPECT_NE(inside, outside) << "the area is drawn over the picture";
+  EXPECT_GE(vexgfx::RedOf(inside), 0x3Cu);
+  std::filesystem::remove(png);
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 

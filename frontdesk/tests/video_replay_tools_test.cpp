@@ -803,6 +803,7 @@ TEST_F(FrontdeskReplayToolsTest, AHeatPictureOpensTheNamedCellsHeatAreaAndAsksIt
   const int redraws = Cell(2)->HotAreaDialog()->redraws;
   Send(WM_UI_HOT_AREA, 0, 0);
   EXPECT_EQ(Cell(2)->HotAreaDialog()->redraws, redraws + 1);
+  EXPECT_EQ(Cell(2)->HotAreaDialog()->Overlay(), overlay) << "redrawn, not made anew";
   EXPECT_EQ(Cell(1)->HotAreaDialog(), nullptr) << "only cells with a heat-area dialog";
   (void)page;
 }

@@ -97,6 +97,7 @@ class CReplayWndUI : public CReplayWndImp {
   const CDlgCashInfo* ReceiptWindow() const { return receiptWnd_.get(); }
   CDlgTodayFlow* FlowWindow() const { return flowWnd_.get(); }
   const ReplayHotAreaDialog* HotAreaDialog() const { return hotAreaDlg_.get(); }
+  ReplayHotAreaDialog* HotAreaDialog() { return hotAreaDlg_.get(); }
   // A control of the cell's window or of one of its tool windows.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
 
