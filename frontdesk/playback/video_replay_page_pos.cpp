@@ -29,6 +29,7 @@
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
 #include "video/replay_wnd_ui.h"
+#include "video/video_cell_tools.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ std::string CVideoReplayPage::PosOrderNumber(const std::wstring& text) {
 }
 
 void CVideoReplayPage::InitPosRegion() {
-  HubletLogin* login = GetLoginPtr();
-  if (!login || login->HasRight(kPosRightCashOverlay) == 0 || !pAppContainer || !m_pPaintManager) return;
+  if (!CellHasRight(kPosRightCashOverlay) || !pAppContainer || !m_pPaintManager) return;
   DirectUICore::CDialogBuilder builder;
   auto* region = dynamic_cast<DirectUICore::CContainerUI*>(builder.Create(CVideoReplayPage::kPosRegionLayout, nullptr, m_pPaintManager));
   if (!region) return;

@@ -18,6 +18,7 @@
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
 #include "video/replay_wnd_ui.h"
+#include "video/video_cell_tools.h"
 #include "video/video_page.h"
 
 namespace {
@@ -54,8 +55,7 @@ bool CVideoReplayPage::StartLocalRecording() {
     ShowNotifyMsg(LangText("STRING_SEL_NONE_VIDEO_PLAY_VEP"), main);
     return true;
   }
-  HubletLogin* login = GetLoginPtr();
-  if (!login || login->HasRight(kRecordingRight) == 0) {
+  if (!CellHasRight(kRecordingRight)) {
     ShowNotifyMsg(LangText("STRING_RECORD_RIGHT_TIP_VEP"), main);
     return true;
   }

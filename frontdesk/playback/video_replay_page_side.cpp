@@ -31,6 +31,7 @@
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
 #include "video/replay_wnd_ui.h"
+#include "video/video_cell_tools.h"
 
 namespace {
 
@@ -53,11 +54,6 @@ const wchar_t* const kSideCheckRunningImage = L"file='SHOW_CHECK_BK.png'";
 const wchar_t* const kSideCheckIdleImage = L"file='START_CHECK_BK.png'";
 const wchar_t* const kSideVideoMenuItem = L"video_download_menu";
 const wchar_t* const kSideAudioMenuItem = L"audio_download_menu";
-
-bool SideHasRight(int right) {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(right) != 0;
-}
 
 std::wstring SideDeviceName(const PlayWndInfo& record) {
   return Utf8ToCString(vexbase::FieldText(record.achAlias, sizeof(record.achAlias)).c_str());
@@ -98,7 +94,7 @@ bool CVideoReplayPage::OnDownloadClicked() {
     ShowNotifyMsg(LangText("STRING_DOWNLOAD_NO_PLAY_VEP"), MainWindow());
     return false;
   }
-  if (SideHasRight(kSideRightListening)) {
+  if (CellHasRight(kSideRightListening)) {
     const CDeviceItem* camera = OrgTreeCache::GetInstance()->FindDeviceBySn(
         record.nStoreId, vexbase::Utf8ToWide(vexbase::FieldText(record.achDeviceSn, sizeof(record.achDeviceSn))));
     HubletMain* hub = GetMainPtr();
@@ -171,7 +167,7 @@ bool CVideoReplayPage::OpenVideoDownload() {
     ShowNotifyMsg(LangText("STRING_DOWNLOAD_NO_PLAY_VEP"), MainWindow());
     return false;
   }
-  if (!SideHasRight(kSideRightDownload)) {
+  if (!CellHasRight(kSideRightDownload)) {
     ShowNotifyMsg(LangText("STRING_DOWNLOAD_RIGHT_TIP_VEP"), MainWindow());
     return false;
   }
@@ -228,7 +224,7 @@ bool CVideoReplayPage::StartStoreCheck() {
     ShowNotifyMsg(LangText("STRING_NO_PRO_TIP"), main);
     return false;
   }
-  if (!SideHasRight(kSideRightInspection)) {
+  if (!CellHasRight(kSideRightInspection)) {
     ShowNotifyMsg(LangText("STRING_STORE_KEEP_RIGHT_VEP"), main);
     return false;
   }
@@ -287,7 +283,7 @@ LRESULT CVideoReplayPage::OnWidgetState(WPARAM wParam, LPARAM lParam, bool&) {
     ShowNotifyMsg(LangText("STRING_NO_PRO_TIP"), main);
     return 0;
   }
-  if (!SideHasRight(kSideRightInspection)) {
+  if (!CellHasRight(kSideRightInspection)) {
     ShowNotifyMsg(LangText("STRING_STORE_KEEP_RIGHT_VEP"), main);
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
+#include "video/video_cell_tools.h"
 #include "video/video_wnd_lists.h"
 
 namespace {
@@ -23,11 +24,6 @@ constexpr int kToolsKeptRatioMode = 1;
 constexpr int kToolsRightCreateEvent = 30;
 constexpr int kToolsAuthorityCreateEvent = 3;
 constexpr int32_t kToolsCreateEventWidget = 1000067;
-
-bool ToolsHasRight(int right) {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(right) != 0;
-}
 
 }  // namespace
 
@@ -176,7 +172,7 @@ bool CVideoReplayPage::CreateEvent() {
     ShowNotifyMsg(LangText("STRING_NO_SUPPORT"), main);
     return false;
   }
-  if (!ToolsHasRight(kToolsRightCreateEvent)) {
+  if (!CellHasRight(kToolsRightCreateEvent)) {
     ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), main);
     return false;
   }
