@@ -815,10 +815,11 @@ TEST_F(FrontdeskReplayToolsTest, TheToolsFindEveryControlAndTextTheyUseInTheirLa
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  input.sourceFolders = {source + "/playback/", source + "/inspection/"};
+  input.sourceFolders = {source + "/playback/", source + "/inspection/", source + "/alarms/"};
   for (const std::string& finding : CheckLayoutsAndTexts(input)) {
     if (finding.find("video_replay_page") != std::string::npos || finding.find(" lacks ") != std::string::npos ||
         finding.find("online_check_dialog") != std::string::npos || finding.find("Cash_Replay") != std::string::npos ||
+        finding.find("hot_area_dlg") != std::string::npos || finding.find("HotArea/") != std::string::npos ||
         finding.find("WIDGET_CASH_DEV_ITEM_V") != std::string::npos) {
       ADD_FAILURE() << finding;
     }
