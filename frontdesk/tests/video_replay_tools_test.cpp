@@ -184,6 +184,14 @@ TEST_F(FrontdeskReplayToolsTest, ATalkStateOfACellShowsItsMuteAndVolumeAndOfAnyO
   EXPECT_FALSE(Option(L"BtnReplaySpeak")->IsSelected());
   EXPECT_EQ(vexbase::WideToUtf8(Option(L"BtnReplaySpeak")->GetToolTip()), Text("STRING_SPEAK_VEP"));
   EXPECT_TRUE(Slider()->IsEnabled());
+  DirectUICore::CControlUI* listen = Cell(2)->FindControl(L"BtnTymbr");
+  ASSERT_NE(listen, nullptr);
+  EXPECT_EQ(listen->GetBorderSize(), 0);
+  PlaysCamera(2).nAudioState = 2;
+  EXPECT_TRUE(page.ShowSoundState(two));
+  EXPECT_EQ(listen->GetBorderSize(), 2) << "the listening button sounds";
+  EXPECT_EQ(listen->GetBorderColor(), 0xFFFF860Du);
+  EXPECT_NE(std::wstring(listen->GetBkImage()).find(L"tymbr_playing.png"), std::wstring::npos);
 }
 
 TEST_F(FrontdeskReplayToolsTest, TheZoomSwitchSetsTheFlagAndResetsOnlyPlayingCellsKeepingARatioModeOfTheDevice) {
