@@ -90,6 +90,38 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_MESSAGE(WM_SIZE, OnSize)
   UI_ON_MESSAGE(WM_UI_PAGE_REFRESH, OnPageRefresh)
   UI_ON_MESSAGE(WM_UI_TAB_CHANGED, OnTabChanged)
+  // Cell tools, point-of-sale search, local recording, downloads, the store
+  // check and heat areas.
+  UI_ON_NOTIFY(L"click", L"BtnReplaySpeak", OnSpeakButton)
+  UI_ON_NOTIFY(L"valuechanged", L"ReplayVolumnSlider", OnVolumeChanged)
+  UI_ON_NOTIFY(L"click", L"BtnReplayScale", OnZoomButton)
+  UI_ON_NOTIFY(L"click", L"BtnReplayFull", OnFullButton)
+  UI_ON_NOTIFY(L"click", L"BtnReplaySnapShot", OnSnapShotButton)
+  UI_ON_NOTIFY(L"click", L"BtnReplayReportEvent", OnReportEventButton)
+  UI_ON_NOTIFY(L"click", L"BtnReplayCreateEvent", OnCreateEventButton)
+  UI_ON_MESSAGE(WM_UI_TALK_STATE, OnTalkState)
+  UI_ON_MESSAGE(WM_UI_PAGE_FULLSCREEN, OnPageFullScreen)
+  UI_ON_NOTIFY(L"click", L"BtnPosSearch", OnPosSearchButton)
+  UI_ON_NOTIFY(L"return", L"EditPosSearch", OnPosSearchButton)
+  UI_ON_NOTIFY(L"setfocus", L"EditPosSearch", OnPosSearchFocus)
+  UI_ON_NOTIFY(L"killfocus", L"EditPosSearch", OnPosSearchBlur)
+  UI_ON_NOTIFY(L"click", L"BtnCashMore", OnCashMore)
+  UI_ON_NOTIFY(L"click", L"BtnCashSelectClose", OnCashSelectClose)
+  UI_ON_NOTIFY(L"click", L"BtnCashVideoV", OnCashVideoButton)
+  UI_ON_MESSAGE(WM_UI_POS_QUERY_FAILED, OnPosQueryFailed)
+  UI_ON_MESSAGE(WM_UI_POS_DATA, OnPosData)
+  UI_ON_MESSAGE(WM_UI_CASH_STATISTICS, OnCashStatistics)
+  UI_ON_NOTIFY(L"click", L"BtnReRecord", OnRecordButton)
+  UI_ON_MESSAGE(WM_UI_RECORD_STARTED, OnRecordStarted)
+  UI_ON_MESSAGE(WM_UI_RECORD_STOPPED, OnRecordStopped)
+  UI_ON_NOTIFY(L"click", L"BtnVideoDownLoad", OnDownloadButton)
+  UI_ON_NOTIFY_TYPE(L"itemclick", OnDownloadMenuItem)
+  UI_ON_NOTIFY(L"click", L"BtnReplayCheck", OnCheckButton)
+  UI_ON_MESSAGE(WM_UI_WIDGET_STATE_REPLAY, OnWidgetState)
+  UI_ON_MESSAGE(WM_UI_RIGHT_TIP_REPLAY, OnRightTip)
+  UI_ON_MESSAGE(WM_UI_HOT_DEVICES, OnHotDevices)
+  UI_ON_MESSAGE(WM_UI_HOT_KELIU, OnHotKeliu)
+  UI_ON_MESSAGE(WM_UI_HOT_AREA, OnHotArea)
   // Record source, play controls and the two playback modes.
   UI_ON_NOTIFY(L"click", L"BtnReVideoSource", OnSourceButton)
   UI_ON_NOTIFY_TYPE(L"itemclick", OnMenuItem)
@@ -164,6 +196,7 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
     pBtnReplayTime->SetToolTip(kZeroPlayTime);
   }
   FindToolRow();
+  InitPosRegion();
   CreateTimeTip();
   FindCells();
   if (CReplayWndUI* first = Cell(1)) {

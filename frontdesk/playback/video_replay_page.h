@@ -20,6 +20,8 @@ namespace DirectUICore {
 class CButtonUI;
 class CCalendarUI;
 class CControlUI;
+class CDialogBuilder;
+class CEditUI;
 class COptionUI;
 class CSliderUI;
 class CTileLayoutUI;
@@ -32,6 +34,8 @@ class CScaleTimeTipDlg;
 struct PlayWndInfo;
 struct SdkChannelInfo;
 struct SdkTymbrAudioItem;
+struct SdkExamPageInfo;
+struct SdkHotPicInfo;
 struct TradeInfo;
 
 // The custom classes of the page's layout: the cell "ReplayWnd" and the
@@ -353,4 +357,87 @@ class CVideoReplayPage : public CBasePage {
 
   CReplayWndUI* cells_[kCells + 1] = {};
   playback::CReplayScaleUI* scales_[kCells + 1] = {};
+
+  // Cell tools, point-of-sale search, local recording, downloads, the store
+  // check and heat areas (video_replay_page_tools.cpp, _pos.cpp,
+  // _recording.cpp, _side.cpp).
+ public:
+  // The point-of-sale region (for users with the cash-overlay right) and
+  // the layout of one camera of its camera choice.
+  static constexpr const wchar_t* kPosRegionLayout = L"Cash_Overlay/Cash_Replay_Region.xml";
+  static constexpr const wchar_t* kPosDeviceItemLayout = L"Cash_Overlay/WIDGET_CASH_DEV_ITEM_V.xml";
+  // `selectedAtClick`: the option's state as the click left it.
+  bool ToggleSound(bool selectedAtClick);
+  bool SetVolume(int value);
+  bool ShowSoundState(HWND window);
+  void ToggleDigitalZoom(bool selectedAtClick);
+  bool CreateEvent();
+  void InitPosRegion();
+  // The order number a search sends: UTF-8, cut to 49 bytes on a character
+  // boundary.
+  static std::string PosOrderNumber(const std::wstring& text);
+  bool SearchOrder();
+  int FindTradeVideo();
+  void FillTradeDeviceList();
+  void PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade);
+  const TradeInfo& CurrentTrade() const;
+  bool StartLocalRecording();
+  const std::wstring& RecordFile() const { return strRecordFile; }
+  bool OnDownloadClicked();
+  bool OpenVideoDownload();
+  bool OpenAudioDownload();
+  bool StartStoreCheck();
+  void OpenOnlineCheck(const SdkExamPageInfo& task);
+  void RequestHeatFlowForDay(const std::string& serial);
+  void PassHeatToCell(const SdkHotPicInfo& heat);
+  void RedrawHeatOverlays();
+
+ private:
+  PlayWndInfo CurrentRecord() const;
+  void OnSpeakButton(DirectUICore::TNotifyUI& msg);
+  void OnVolumeChanged(DirectUICore::TNotifyUI& msg);
+  void OnZoomButton(DirectUICore::TNotifyUI& msg);
+  void OnFullButton(DirectUICore::TNotifyUI& msg);
+  void OnSnapShotButton(DirectUICore::TNotifyUI& msg);
+  void OnReportEventButton(DirectUICore::TNotifyUI& msg);
+  void OnCreateEventButton(DirectUICore::TNotifyUI& msg);
+  LRESULT OnTalkState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPageFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnPosSearchButton(DirectUICore::TNotifyUI& msg);
+  void OnPosSearchFocus(DirectUICore::TNotifyUI& msg);
+  void OnPosSearchBlur(DirectUICore::TNotifyUI& msg);
+  void OnCashMore(DirectUICore::TNotifyUI& msg);
+  void OnCashSelectClose(DirectUICore::TNotifyUI& msg);
+  void OnCashVideoButton(DirectUICore::TNotifyUI& msg);
+  LRESULT OnPosQueryFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPosData(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
+  void ShowYesterdayBlock();
+  void OnRecordButton(DirectUICore::TNotifyUI& msg);
+  void SetRecordLook(bool recording);
+  LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnDownloadButton(DirectUICore::TNotifyUI& msg);
+  void OnDownloadMenuItem(DirectUICore::TNotifyUI& msg);
+  void OnCheckButton(DirectUICore::TNotifyUI& msg);
+  LRESULT OnWidgetState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnRightTip(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHotDevices(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHotKeliu(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHotArea(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  std::wstring strRecordFile;
+  std::shared_ptr<TradeInfo> curTrade;
+  HWND curTradeWindow = nullptr;
+  int64_t curTradePlayTime = 0;
+  DirectUICore::CEditUI* pEditPosSearch = nullptr;
+  DirectUICore::CControlUI* pBtnPosSearch = nullptr;
+  DirectUICore::CControlUI* pLbYesterdayCashNum = nullptr;
+  DirectUICore::CControlUI* pLbYesterdayCashStore = nullptr;
+  DirectUICore::CContainerUI* pVtYesterCash = nullptr;
+  DirectUICore::CContainerUI* pVtCashDevSelect = nullptr;
+  DirectUICore::CContainerUI* pVtCashDevList = nullptr;
+  DirectUICore::CControlUI* pBtnHotArea = nullptr;
+  std::shared_ptr<DirectUICore::CDialogBuilder> tradeItemBuilder_;
+  bool tradeItemBuilt_ = false;
 };

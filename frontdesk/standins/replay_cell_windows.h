@@ -5,6 +5,7 @@
 // stand-in log (standin_log.h).
 #include <vexor/win32/win_types.h>
 
+#include <memory>
 #include <string>
 
 // A floating window of a playback cell: shown or hidden, its screen
@@ -19,9 +20,26 @@ struct ReplayFloatingWindow {
 };
 
 // The heat-area dialog that covers the cell while it is open.
+// The first heat picture creates the real overlay (CDlgHotArea), owned by
+// the top window of the video window that asked, laid over the cell's
+// rectangle and shown with it.
+struct SdkHotPicInfo;
+class CDlgHotArea;
 struct ReplayHotAreaDialog : ReplayFloatingWindow {
   ReplayHotAreaDialog() { name = "CDlgHotArea"; }
+  ~ReplayHotAreaDialog();
   bool open = false;
+  // The heat picture it shows (its address) and how often it was redrawn.
+  std::string pictureUrl;
+  int redraws = 0;
+  void SaveAreaPicture(const SdkHotPicInfo& heat);
+  void Redraw();
+  void Show(bool on);
+  void Place(const RECT& screen);
+  CDlgHotArea* Overlay() const { return overlay_.get(); }
+
+ private:
+  std::shared_ptr<CDlgHotArea> overlay_;
 };
 
 namespace standins {

@@ -123,6 +123,12 @@ class FakeMain : public FakeHubletMainBase {
   int GetTymbrAudioData(const char* queryKey, uint32_t from, uint32_t to,
                         std::vector<SdkTymbrAudioItem>* out) override;
   std::map<std::string, std::vector<SdkTymbrAudioItem>> tymbrAudios;
+  // The heat-flow queries of the playback page (fake_replay_tools.cpp).
+  int GetHotKeliu(const SdkHotKeliuParam* request) override;
+  std::vector<SdkHotKeliuParam> hotKeliuQueries;
+  // The flow figures of heat areas, by serial and area id.
+  void GetHotKeliuData(const char* sn, int areaId, SdkHotKeliuItem* out) override;
+  std::vector<SdkHotKeliuItem> hotFlows;
 
   // The scan-code page's requests, recorded with their arguments separated
   // by blanks (fake_hublet_scan.cpp).
@@ -295,7 +301,9 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }
   std::string GetCashPicPath() override { return UserSub("CashPic/"); }
   std::string GetSnapshotPath() override { return UserSub("snapshot/"); }
-  std::string GetRecordSavePath() override { return UserSub("recordsave/"); }
+  // The user folder's "recordsave/" unless a test sets another.
+  std::string GetRecordSavePath() override { return recordSavePath.empty() ? UserSub("recordsave/") : recordSavePath; }
+  std::string recordSavePath;
 
  private:
   std::string UserSub(const char* folder);
@@ -575,6 +583,32 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
     int64_t time = 0;
   };
   std::vector<ScanPlayStart> scanPlayStarts;
+  // The playback page's sound, point-of-sale search and store checks
+  // (fake_replay_tools.cpp): mute flags and volumes by window (volume
+  // changes recorded as "HubletQzSdk.SetSpeakerVol <value>"), the order
+  // numbers searched, the player module's trades by number, and the trade
+  // plays and widget checks as given.
+  int GetMuteSpeaker(HWND window) override;
+  int GetSpeakerVol(HWND window) override;
+  int SetSpeakerVol(HWND window, int volume, int mode) override;
+  int SendQueryTradeList(std::string tradeNo) override;
+  int GetTradeInfo(const char* tradeNo, TradeInfo* out) override;
+  int SendPosTradePlay(int storeId, int deviceId, int channelId, HWND window, int time, const char* tradeNo) override;
+  int CheckStoreWidget(const SdkStoreWidgetParam* param) override;
+  struct TradePlay {
+    int storeId = 0;
+    int deviceId = 0;
+    int channelId = 0;
+    HWND window = nullptr;
+    int time = 0;
+    std::string tradeNo;
+  };
+  std::map<HWND, int> muteFlags;
+  std::map<HWND, int> volumes;
+  std::vector<std::string> tradeSearches;
+  std::map<std::string, TradeInfo> cachedTrades;
+  std::vector<TradePlay> tradePlays;
+  std::vector<SdkStoreWidgetParam> widgetChecks;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

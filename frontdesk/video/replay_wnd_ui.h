@@ -67,6 +67,8 @@ class CReplayWndUI : public CReplayWndImp {
   void StopTimeLabel();
   void SetOverlayItems(const TradeInfo& item, bool replace);
   void ShowCashInfo();
+  // The listening button's look for the record's sound state.
+  void ApplyListenLook(const PlayWndInfo& record);
   ReplayHotAreaDialog* OpenHotArea();
   void AttachScale(playback::CReplayScaleUI* timeline) { timeline_ = timeline; }
   playback::CReplayScaleUI* Scale() const { return timeline_; }
@@ -95,6 +97,7 @@ class CReplayWndUI : public CReplayWndImp {
   const CDlgCashInfo* ReceiptWindow() const { return receiptWnd_.get(); }
   CDlgTodayFlow* FlowWindow() const { return flowWnd_.get(); }
   const ReplayHotAreaDialog* HotAreaDialog() const { return hotAreaDlg_.get(); }
+  ReplayHotAreaDialog* HotAreaDialog() { return hotAreaDlg_.get(); }
   // A control of the cell's window or of one of its tool windows.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
 
@@ -129,7 +132,6 @@ class CReplayWndUI : public CReplayWndImp {
   void ComeBackFromMonitor();
   void OnListen();
   void OnCollect();
-  void ApplyListenLook(const PlayWndInfo& record);
   CellMenuFacts MenuFacts(const PlayWndInfo& record) const;
   void SetFloatingTopmost(bool on);
   // Overlays and record sources.

@@ -1,0 +1,39 @@
+#pragma once
+// What the playback page asks of the online check dialog: create it, raise
+// it, prepare it for a store and start the check, and hear when it closes.
+// Until the dialog itself exists the process holds a stand-in that records
+// each request in the stand-in log (standin_log.h) and keeps a window of
+// its own, so callers see it open and close as they will see the dialog.
+#include <vexor/win32/win_types.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct SdkExamNameItem;
+struct SdkStoreInfo;
+
+class OnlineCheckDialog {
+ public:
+  virtual ~OnlineCheckDialog() = default;
+  // The dialog's window, created on first use (a pop-up without owner).
+  virtual HWND GetInstance() = 0;
+  // The window while it exists; null otherwise.
+  virtual HWND Window() const = 0;
+  virtual void BringToFront() = 0;
+  virtual void ResetAssignee(int storeId) = 0;
+  virtual void FillStoreList(const std::vector<SdkExamNameItem>& stores) = 0;
+  virtual void BeginCheck(const SdkStoreInfo& store, int mode) = 0;
+  virtual SIZE Size() const = 0;
+  // Places the window at `topLeft` (screen) without resizing, activating
+  // or reordering it, and shows it.
+  virtual void ShowAt(POINT topLeft) = 0;
+  // Runs once each time the dialog closes.
+  virtual void SetClosedHandler(std::function<void()> handler) = 0;
+  // Closes the dialog as its own close button does.
+  virtual void Close() = 0;
+};
+
+// The process's dialog (the recording stand-in unless one was set).
+OnlineCheckDialog& GetOnlineCheckDialog();
+void SetOnlineCheckDialog(std::unique_ptr<OnlineCheckDialog> dialog);
