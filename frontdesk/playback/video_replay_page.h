@@ -380,7 +380,6 @@ class CVideoReplayPage : public CBasePage {
   int FindTradeVideo();
   void FillTradeDeviceList();
   void PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade);
-  const TradeInfo& CurrentTrade() const;
   bool StartLocalRecording();
   const std::wstring& RecordFile() const { return strRecordFile; }
   bool OnDownloadClicked();
@@ -427,9 +426,6 @@ class CVideoReplayPage : public CBasePage {
   LRESULT OnHotArea(WPARAM wParam, LPARAM lParam, bool& handled);
 
   std::wstring strRecordFile;
-  std::shared_ptr<TradeInfo> curTrade;
-  HWND curTradeWindow = nullptr;
-  int64_t curTradePlayTime = 0;
   DirectUICore::CEditUI* pEditPosSearch = nullptr;
   DirectUICore::CControlUI* pBtnPosSearch = nullptr;
   DirectUICore::CControlUI* pLbYesterdayCashNum = nullptr;

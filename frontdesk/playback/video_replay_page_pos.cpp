@@ -168,11 +168,6 @@ LRESULT CVideoReplayPage::OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& h
 
 // --- trade video
 
-const TradeInfo& CVideoReplayPage::CurrentTrade() const {
-  static const TradeInfo kNoTrade{};
-  return curTrade ? *curTrade : kNoTrade;
-}
-
 void CVideoReplayPage::PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade) {
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player || !pCurCell) return;
@@ -183,9 +178,8 @@ void CVideoReplayPage::PlayTrade(int storeId, int deviceId, int channelId, int64
   // The player module knows a trade by its id.
   player->SendPosTradePlay(storeId, deviceId, channelId, window, static_cast<int>(t),
                            vexbase::FieldText(trade.achTradeId, sizeof(trade.achTradeId)).c_str());
-  curTrade = std::make_shared<TradeInfo>(trade);
-  curTradeWindow = window;
-  curTradePlayTime = t;
+  // The cell that loads this window's video at that time shows the trade.
+  SetCurrentTrade(trade, window, t);
   ShowCellDay(static_cast<uint32_t>(t));
   ShowPlayTime(0);
 }

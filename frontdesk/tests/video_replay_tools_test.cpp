@@ -554,7 +554,8 @@ TEST_F(FrontdeskReplayToolsTest, FindTradeVideoCountsTheBoundCamerasOfTheTradesT
     EXPECT_EQ(play.window, Cell(1)->GetHWND());
     EXPECT_EQ(play.time, StringToTime("2023-11-14 10:00:00") - 10) << "the lead time before the trade";
     EXPECT_EQ(play.tradeNo, "id-T-0") << "the player module knows trades by id";
-    EXPECT_STREQ(page.CurrentTrade().achTradeNo, "T-0");
+    ASSERT_NE(page.CurrentTrade(), nullptr) << "kept for the cell that loads the trade's video";
+    EXPECT_STREQ(page.CurrentTrade()->achTradeNo, "T-0");
   }
 }
 
