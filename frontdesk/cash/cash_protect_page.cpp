@@ -6,6 +6,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/edit.h>
 #include <vexor/directui/label.h>
 #include <vexor/directui/paint_manager.h>
 
@@ -24,6 +25,8 @@
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
+#include "video/event_dlg.h"
+#include "video/event_host_launch.h"
 
 namespace {
 
@@ -171,6 +174,7 @@ CCashProtect_AppPage::CCashProtect_AppPage()
       rankRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()),
       storeRankRowBuilder_(std::make_unique<DirectUICore::CDialogBuilder>()) {
   range_ = cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr)));
+  launchHost_ = LaunchEventHost;
 }
 
 CCashProtect_AppPage::~CCashProtect_AppPage() = default;
@@ -186,6 +190,7 @@ DirectUICore::CControlUI* CCashProtect_AppPage::CreateControl(LPCWSTR className)
   if (name == L"CashProtectPic") return new CCashProtectPicUI();
   if (name == L"CashpRingMap") return new CCashpRingMapUI();
   if (name == L"CashpStoreReport") return new CCashpStoreReportUI();
+  if (name == L"EventDlg") return new CEventDlg();
   return nullptr;
 }
 
@@ -209,6 +214,8 @@ void CCashProtect_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
     if (DirectUICore::CControlUI* chooser = Find((L"BtnCashChoose" + std::to_wstring(box)).c_str()))
       chooser->SetTag(static_cast<uint64_t>(box));
   ApplyHouseHeader();
+  for (const wchar_t* field : {L"etCashePos", L"etCasheCard", L"etProductName", L"etCashhPos", L"etCashhCard"})
+    if (auto* edit = dynamic_cast<DirectUICore::CEditUI*>(Find(field))) edit->SetRefusedChars(kRefusedFieldChars);
 }
 
 void CCashProtect_AppPage::OnShow() {
@@ -307,6 +314,7 @@ void CCashProtect_AppPage::OnTimer(DirectUICore::TNotifyUI& msg) {
   if (msg.wParam != kSettingsTimer) return;
   m_pPaintManager->KillTimer(msg.sender, kSettingsTimer);
   if (DirectUICore::CControlUI* shown = Find(shownView_)) shown->SetVisible(true);
+  if (pendingWebPage_ != 0 && launchHost_) launchHost_(pendingWebPage_, dynamic_cast<CEventDlg*>(Find(L"CashPWeb")));
   pendingWebPage_ = 0;
 }
 

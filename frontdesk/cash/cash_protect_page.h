@@ -9,6 +9,7 @@
 #include <apigate/store_records.h>
 #include <vexor/directui/dialog_builder.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ namespace DirectUICore {
 class CControlUI;
 struct TNotifyUI;
 }  // namespace DirectUICore
+
+class CEventDlg;
 
 class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuilderCallback {
   UI_DECLARE_EVENT_TABLE(CCashProtect_AppPage)
@@ -47,6 +50,12 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   void OnShow();
+  // Who opens the service's settings page in the event host
+  // (default: LaunchEventHost).
+  using HostLauncher = std::function<int(int page, CEventDlg* control)>;
+  void SetHostLauncher(HostLauncher launcher) { launchHost_ = std::move(launcher); }
+  // The characters the five search fields refuse.
+  static constexpr const wchar_t* kRefusedFieldChars = L":\\/*?\"<>&%";
   // A page request of the launcher: 4034 opens the settings tab for a user
   // who holds role 101; other commands do nothing.
   void OnOpenCommand(int command);
@@ -200,6 +209,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   const wchar_t* currentTab_ = L"BtnCashpIntellectPage";
   const wchar_t* shownView_ = L"CashEventPage";
   int pendingWebPage_ = 0;
+  HostLauncher launchHost_;
   std::unique_ptr<DirectUICore::CDialogBuilder> tileBuilder_;
   bool tilesBuilt_ = false;
   DirectUICore::CControlUI* popup_ = nullptr;

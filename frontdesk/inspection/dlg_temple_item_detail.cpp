@@ -6,13 +6,13 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/label.h>
 #include <vexor/gfx/draw_context.h>
-#include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "inspection/record_texts.h"
+#include "inspection/standard_pic_wiew_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"
@@ -24,12 +24,12 @@ namespace {
 
 int templeItemPictureCounter = 0;
 
-void OpenStandardWithSystem(HWND, const std::vector<std::wstring>& urls, int start) {
-  if (start >= 0 && start < static_cast<int>(urls.size())) vexshell::OpenUrl(vexbase::WideToUtf8(urls[start]));
+void OpenStandardViewer(HWND owner, const std::vector<std::wstring>& urls, int start) {
+  StandardPicWiewDlg::Show(owner, urls, start);
 }
 
 DlgTempleItemDetail::StandardViewer& TempleItemViewer() {
-  static DlgTempleItemDetail::StandardViewer viewer = OpenStandardWithSystem;
+  static DlgTempleItemDetail::StandardViewer viewer = OpenStandardViewer;
   return viewer;
 }
 
@@ -53,7 +53,7 @@ UI_ON_MESSAGE(WM_UI_SIGNED_PICTURE_URL, OnSignedUrls)
 UI_END_EVENT_TABLE()
 
 void DlgTempleItemDetail::SetStandardViewer(StandardViewer viewer) {
-  TempleItemViewer() = viewer ? std::move(viewer) : StandardViewer(OpenStandardWithSystem);
+  TempleItemViewer() = viewer ? std::move(viewer) : StandardViewer(OpenStandardViewer);
 }
 
 int DlgTempleItemDetail::NextPictureNumber() { return templeItemPictureCounter; }

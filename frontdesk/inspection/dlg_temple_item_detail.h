@@ -20,8 +20,8 @@ class DlgTempleItemDetail : public DirectUICore::CAppWindow {
   static constexpr int kPictureTiles = 3;
 
   // Who shows the signed pictures full size from a start index; the
-  // default (also after an empty one is set) opens the address with the
-  // system's handler.
+  // default (also after an empty one is set) is the standard-picture
+  // viewer.
   using StandardViewer = std::function<void(HWND owner, const std::vector<std::wstring>& urls, int start)>;
   static void SetStandardViewer(StandardViewer viewer);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cash/cash_protect_page.h"
+#include "video/event_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -60,6 +61,10 @@ class CashProtectPageTest : public FrontdeskUiTest {
     }
     hub().Script("HubletLogin.HasRole101", 1);
     page_ = std::make_unique<CCashProtect_AppPage>();
+    page_->SetHostLauncher([this](int webPage, CEventDlg* control) {
+      hostLaunches_.push_back({webPage, control});
+      return 1;
+    });
     host_ = new CashProtectHostWindow(*page_);
     ASSERT_TRUE(host_->Create(nullptr, L"cash protect", WS_POPUP, 0, 0, 0, 1400, 900));
     host_->ShowWindow(true);
@@ -76,6 +81,8 @@ class CashProtectPageTest : public FrontdeskUiTest {
     DestroyWindow(host_->GetHWND());
     FrontdeskUiTest::TearDown();
   }
+  // The settings pages asked of the event host, with their controls.
+  std::vector<std::pair<int, CEventDlg*>> hostLaunches_;
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
     const LRESULT result = SendMessageW(host_->GetHWND(), msg, wParam, lParam);
     ui().Pump();

@@ -258,9 +258,23 @@ TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt
   ui().Advance(600);
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
   EXPECT_FALSE(host_->FindControl(L"CashEventPage")->IsVisible());
+  EXPECT_TRUE(hostLaunches_.empty()) << "a cancelled settings page is never asked";
   ASSERT_TRUE(ui().Click(L"BtnCashpSetPage"));
   ui().Advance(600);
   EXPECT_TRUE(host_->FindControl(L"CashEventPage")->IsVisible());
+  ASSERT_EQ(hostLaunches_.size(), 1u);
+  EXPECT_EQ(hostLaunches_[0].first, 6);
+  EXPECT_EQ(static_cast<DirectUICore::CControlUI*>(hostLaunches_[0].second), host_->FindControl(L"CashPWeb"));
+}
+
+TEST_F(FrontdeskCashProtectPage, TheSearchFieldsRefuseTheCharactersOfPathsAndQueries) {
+  ShowWithStores();
+  for (const wchar_t* field : {L"etCashePos", L"etCasheCard", L"etProductName", L"etCashhPos", L"etCashhCard"}) {
+    ASSERT_TRUE(ui().Click(std::wstring(field).rfind(L"etCashh", 0) == 0 ? L"BtnCashpHousePage" : L"BtnCashpExceptPage"));
+    host_->FindControl(field)->SetText(L"");
+    ASSERT_TRUE(ui().Type(field, L"a:b\\c/d*e?f\"g<h>i&j%k"));
+    EXPECT_EQ(ui().Text(field), L"abcdefghijk") << field;
+  }
 }
 
 TEST_F(FrontdeskCashProtectPage, TheLauncherOpensThePageAndItsSettingsCommand) {

@@ -49,6 +49,7 @@ bool CEditUI::Accepts(wchar_t ch) const {
   if (maxChar_ > 0 && static_cast<int>(text_.size()) >= maxChar_) return false;
   if (numberOnly_ && (ch < L'0' || ch > L'9')) return false;
   if (!allowedChars_.empty() && allowedChars_.find(ch) == UIString::npos) return false;
+  if (refusedChars_.find(ch) != UIString::npos) return false;
   if (numberOnly_ && maxValue_ > 0) {
     const UIString next = text_ + ch;
     if (next.size() > 19 || std::wcstoull(next.c_str(), nullptr, 10) > maxValue_) return false;
@@ -103,6 +104,8 @@ void CEditUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     SetNumberOnly(ParseBool(value));
   } else if (n == L"allowchars" || n == L"limitchar") {
     SetAllowedChars(value);
+  } else if (n == L"refusechars") {
+    SetRefusedChars(value);
   } else if (n == L"maxvalue") {
     SetMaxValue(std::wcstoull(value, nullptr, 10));
   } else if (n == L"readonly") {

@@ -25,6 +25,8 @@ class DUI_API CEditUI : public CLabelUI {
   // Characters accepted (empty: any).
   void SetAllowedChars(const UIString& chars) { allowedChars_ = chars; }
   UIString GetAllowedChars() const { return allowedChars_; }
+  // Characters never accepted, whatever else is allowed.
+  void SetRefusedChars(const UIString& chars) { refusedChars_ = chars; }
   // Largest value a digits-only text may reach (0: no limit).
   void SetMaxValue(uint64_t value) { maxValue_ = value; }
   uint64_t GetMaxValue() const { return maxValue_; }
@@ -51,6 +53,7 @@ class DUI_API CEditUI : public CLabelUI {
   int maxChar_ = 255;
   bool numberOnly_ = false;
   UIString allowedChars_;
+  UIString refusedChars_;
   uint64_t maxValue_ = 0;
   bool readOnly_ = false;
   bool password_ = false;
