@@ -208,6 +208,37 @@ void MergeSettingAnswer(DeviceSettingView* view, const SdkDeviceSettingParam& an
   }
 }
 
+bool ReadSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) {
+  *out = SdkDeviceSettingParam{};
+  out->dwStoreId = view.dwStoreId;
+  out->dwDeviceAutoId = view.dwDeviceAutoId;
+  out->dwChannelId = view.dwChannelId;
+  out->dwBAutoId = view.dwBAutoId;
+  std::memcpy(out->achDeviceSn, view.achDeviceSn, sizeof(out->achDeviceSn));
+  out->emType = static_cast<uint32_t>(type);
+  out->byReserved = view.byOptionA;
+  out->bSetFmixRule = view.byOptionB;
+  out->wAlgType = static_cast<int16_t>(view.wOption);
+  const SettingSlot* slot = SettingSlotOf(type);
+  if (slot == nullptr || (type == 0 ? 1 : SettingKindOfType(type)) != view.nKind || !IsSettingPresent(view, type)) {
+    *out = SdkDeviceSettingParam{};
+    return false;
+  }
+  if (slot->threeFlags) {
+    for (size_t i = 0; i < slot->pieces.size() && i < 3; ++i) {
+      const size_t at = slot->offset + i * (kFlagBytes + 4);
+      if (ReadFlag(view, at) != 0) std::memcpy(out->abValues + slot->pieces[i].from, view.abSection + at + kFlagBytes, 4);
+    }
+    return true;
+  }
+  size_t at = slot->offset + (slot->flagAfter ? 0 : kFlagBytes);
+  for (const SettingPiece& piece : slot->pieces) {
+    std::memcpy(out->abValues + piece.from, view.abSection + at, piece.bytes);
+    at += piece.bytes;
+  }
+  return true;
+}
+
 bool SettingBelongsToView(const DeviceSettingView& view, int type) {
   const int kind = type == 0 ? 1 : SettingKindOfType(type);
   if (kind != view.nKind || SettingSlotOf(type) == nullptr) return false;
