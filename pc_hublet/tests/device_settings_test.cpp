@@ -281,8 +281,10 @@ TEST_F(HubletDeviceSettings, AViewHandsBackEachTypesValuesAtTheirRecordPlaces) {
          return r.value.nWidth == 640 && r.value.nHeight == 360 && r.value.anHeightList[7] == 1080;
        }},
       {2, emSettingBacklightComp2,
-       [](SdkDeviceSettingParam* r) { r->value.nValue = 1; r->value.nStrength = 9; r->value.nWidth = 3; },
-       [](const SdkDeviceSettingParam& r) { return r.value.nValue == 1 && r.value.nStrength == 9 && r.value.nWidth == 3; }},
+       [](SdkDeviceSettingParam* r) { r->value.nValue = 1; r->value.nLevel = 9; r->value.nWidth = 100; r->value.nHeight = 3; },
+       [](const SdkDeviceSettingParam& r) {
+         return r.value.nValue == 1 && r.value.nLevel == 9 && r.value.nWidth == 100 && r.value.nHeight == 3;
+       }},
       {4, emSettingThirdpartyFeature2,
        [](SdkDeviceSettingParam* r) { r->value.nWidth = 2; r->value.nHeight = 5; r->value.nLevel = 7; },
        [](const SdkDeviceSettingParam& r) { return r.value.nWidth == 2 && r.value.nHeight == 5 && r.value.nLevel == 7; }},

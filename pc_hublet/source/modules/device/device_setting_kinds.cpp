@@ -39,7 +39,8 @@ std::map<int, std::vector<SlotSpec>> KindSpecs() {
   const std::vector<SettingPiece> quality = {{kText, 16}};
   const std::vector<SettingPiece> resolution = {{kWidth, 8}, {kValue, 4}, {kWidthList, 64}};
   const std::vector<SettingPiece> bitrate = {{kRateType, 64}, {kValue, 4}};
-  const std::vector<SettingPiece> backlight = {{kValue, 12}, {kWidth, 4}};
+  // switch, level, strength, then the level range (maximum, minimum)
+  const std::vector<SettingPiece> backlight = {{kValue, 12}, {kWidth, 8}};
   const std::vector<SettingPiece> inhibition = {{kValue, 12}, {kWidth, 8}, {kWidthList, 4}, {kHeightList, 4}};
   const std::vector<SettingPiece> thirdparty = {{kWidth, 4}, {kWidth + 4, 4}, {kLevel, 4}};
   const std::vector<SettingPiece> rule = {{0, kRuleBytes}};
