@@ -50,6 +50,7 @@ constexpr int kHumanPage = 9;
 constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
 constexpr int32_t kSdCardKind = 12;
+constexpr int32_t kAiKind = 13;
 
 // The result label of each page kind that shows write results.
 struct WriteResultLabel {
@@ -65,6 +66,29 @@ constexpr int kCapabilityFace = 11;
 constexpr int kCapabilityFaceRule = 20;
 constexpr int kRightCustomerAnalysis = 50;
 constexpr int kRightOverlay = 70;
+
+// The setting types whose write answers a page kind takes; kinds 12-16
+// take every type.
+bool KindTakesWrittenType(int32_t kind, int type) {
+  auto among = [type](std::initializer_list<int> types) {
+    for (int t : types) {
+      if (t == type) return true;
+    }
+    return false;
+  };
+  switch (kind) {
+    case 1: case 3: return among({0, 10, 1, 11, 2, 12, 7, 17, 9, 19});
+    case 2: case 4: return among({3, 4, 5, 6, 13, 14, 15, 16, 20, 23, 21, 24, 22, 25, 28, 29});
+    case 5: return type == emSettingOSDChannelName;
+    case 6: return type == emSettingMoveSensitivity;
+    case 8: return type == emSettingFaceRule;
+    case 9: return type == emSettingCarportRule;
+    case 10: return type == kSettingHumanArea;
+    case 11: return type == emSettingGBLiveProtocol || type == emSettingGBPlaybackProtocol;
+    case 12: case 13: case 14: case 15: case 16: return true;
+    default: return false;
+  }
+}
 
 std::unique_ptr<CDeviceConfigDlg>& DeviceConfigInstance() {
   static std::unique_ptr<CDeviceConfigDlg> instance;
@@ -174,6 +198,8 @@ void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
 void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
   channel_ = channel;
   request_ = DeviceSettingView{};
+  values_.clear();
+  entryAreaDrawn_ = false;
   request_.dwStoreId = channel.storeId;
   request_.dwDeviceAutoId = channel.deviceId;
   request_.dwChannelId = channel.channelId;
@@ -272,6 +298,17 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);
     return false;
   }
+  if (!supported && answer.nKind == kAiKind) {
+    // The AI page shows its own cannot-be-set tip instead.
+    filling_ = true;
+    SetShown(L"TipPage", false);
+    SetShown(L"SetPage", true);
+    KeepReadAnswer(answer);
+    values_[emSettingAIParam].value.anWidthList[0] = -1;
+    ShowLoadedPage();
+    filling_ = false;
+    return true;
+  }
   if (!supported) {
     const std::wstring message = answer.nKind == kSdCardKind
                                      ? std::wstring(L"该设备不支持SD卡存储")
@@ -292,26 +329,97 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
   return true;
 }
 
-void CDeviceConfigDlg::ShowLoadedPage() {
-  if (currentPage_ >= 0 && pages_[currentPage_]) pages_[currentPage_]->SetVisible(true);
-}
-
 bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code) {
   if (!answer || request_.dwStoreId == 0 || answer->dwStoreId != request_.dwStoreId ||
       answer->dwDeviceAutoId != request_.dwDeviceAutoId || answer->dwChannelId != request_.dwChannelId) {
     return false;
   }
+  if (!KindTakesWrittenType(request_.nKind, static_cast<int>(answer->emType))) return false;
   filling_ = true;
   ShowWriteResult(code);
-  if (code == 0 && request_.nKind == kSdCardKind && answer->storage.mode == kRecordModePlan && weekPeriod_) {
-    WeekPlan plan{};
-    for (int day = 0; day < kPlanDays; ++day) {
-      for (int period = 0; period < kPlanPeriods; ++period) plan.days[day][period] = answer->storage.week[day][period];
-    }
-    weekPeriod_->SetPlan(&plan);
-  }
+  TakeWriteAnswer(*answer, code);
   filling_ = false;
   return true;
+}
+
+// Where a failed write's echo is what the device holds (the business layer
+// hands back the kept values), the values are taken whatever the code;
+// elsewhere only on success.
+void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code) {
+  const int type = static_cast<int>(answer.emType);
+  const bool success = code == 0;
+  SdkDeviceSettingParam& kept = values_[type];
+  switch (request_.nKind) {
+    case 1: case 3:
+      kept = answer;
+      return ShowStreamValues();
+    case 2: case 4:
+      kept = answer;
+      return ShowPictureValues();
+    case 5:
+      return ShowNamePosition();
+    case 6:
+      kept.motion.nSensitivity = answer.motion.nSensitivity;
+      kept.motion.nMotionSwitch = answer.motion.nMotionSwitch;
+      kept.motion.nSnapshotSwitch = answer.motion.nSnapshotSwitch;
+      kept.motion.nRegionTop = answer.motion.nRegionTop;
+      kept.motion.nRegionLeft = answer.motion.nRegionLeft;
+      kept.motion.nRegionBottom = answer.motion.nRegionBottom;
+      kept.motion.nRegionRight = answer.motion.nRegionRight;
+      return ShowMotionValues();
+    case 8:
+      kept.faceRule = answer.faceRule;
+      ShowFaceCaptureValues();
+      return EnableFaceCapture(true);
+    case 9:
+      if (success) {
+        kept.value.nWidth = answer.value.nWidth;
+        kept.value.nHeight = answer.value.nHeight;
+        kept.value.nStrength = answer.value.nStrength;
+        kept.value.nLevel = answer.value.nLevel;
+      }
+      return ShowVehiclePage();
+    case 10:
+      if (success) kept.faceRule = answer.faceRule;
+      return ShowHumanValues();
+    case 11:
+      if (success) kept.value.nValue = answer.gbProtocol.nProtocol;
+      return ShowTransportPage();
+    case 12:
+      return TakeSdCardWrite(answer, success);
+    case 13:
+      if (success) {
+        SdkDeviceSettingParam& ai = values_[emSettingAIParam];
+        for (int i = 0; i < 4; ++i) ai.value.anWidthList[i] = answer.value.anWidthList[i];
+      }
+      ShowAiParams();
+      return EnableAiParams(true);
+    case 14:
+      if (success) values_[emSettingKeliuArea].keliuArea = answer.keliuArea;
+      return ShowKeliuAreas();
+    default:
+      return;
+  }
+}
+
+void CDeviceConfigDlg::TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success) {
+  if (!success) return;
+  values_[emSettingSDCardInfo].storage.record_status = answer.storage.record_status;
+  values_[emSettingRecordMode].storage.mode = answer.storage.mode;
+  if (answer.storage.mode == kRecordModePlan) {
+    SdkDeviceSettingParam& plan = values_[emSettingStoragePlan];
+    for (int day = 0; day < kPlanDays; ++day) {
+      for (int period = 0; period < kPlanPeriods; ++period) plan.storage.week[day][period] = answer.storage.week[day][period];
+    }
+    if (weekPeriod_) {
+      WeekPlan week{};
+      for (int day = 0; day < kPlanDays; ++day) {
+        for (int period = 0; period < kPlanPeriods; ++period) week.days[day][period] = answer.storage.week[day][period];
+      }
+      weekPeriod_->SetPlan(&week);
+    }
+  }
+  EnableSdCard(true);
 }
 
 void CDeviceConfigDlg::ShowWriteResult(int code) {

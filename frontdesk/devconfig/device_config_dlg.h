@@ -8,7 +8,9 @@
 #include <vexor/directui/app_window.h>
 
 #include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "devconfig/device_config_pages.h"
 
@@ -24,6 +26,9 @@ struct DeviceConfigChannel {
   int32_t channelId = 0;
   int32_t deviceType = 0;
 };
+
+// The human-detection area's setting type (the cash overlay family's).
+inline constexpr int kSettingHumanArea = 38;
 
 class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
@@ -63,8 +68,15 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   // means the current page's read may have been dropped as pending: it
   // is asked for again. Returns whether the answer was taken.
   bool OnCapabilityRsp(bool supported, const DeviceSettingView& answer);
-  void KeepReadAnswer(const DeviceSettingView& answer) { request_ = answer; }
+  // Keeps the answer as the current record (the dialog's device serial
+  // stays) and the values of each of its kind's setting types.
+  void KeepReadAnswer(const DeviceSettingView& answer);
   void ShowLoadedPage();
+  // The kept values of a setting type of the current kind, null when the
+  // device did not report it.
+  const SdkDeviceSettingParam* ValueOf(int type) const;
+  static std::vector<int> TypesOfKind(int32_t kind);
+  bool CanEditSettings() const;
   bool filling() const { return filling_; }
 
   // A write answer: taken only for the bound channel; its values only on
@@ -96,6 +108,53 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   DeviceConfigFacts GatherFacts() const;
   void ApplyPageButtons(bool refreshButtons);
   void ChooseStream();
+  bool HasPermission(int permission) const;
+  void TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code);
+  void TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success);
+
+  // The page displays (device_config_display.cpp).
+  void SetEnabled(const wchar_t* name, bool enabled);
+  void SetText(const wchar_t* name, const std::wstring& text);
+  void SetSelected(const wchar_t* name, bool selected);
+  void ShowSlider(const wchar_t* name, int value, bool editable);
+  void ShowRangeSlider(const wchar_t* name, int minimum, int maximum, int value, bool editable);
+  void SelectComboText(const wchar_t* name, const std::wstring& text);
+  void ShowSwitch(const wchar_t* button, const wchar_t* label, bool on, bool editable);
+  void SelectRateType(bool fixedRate);
+  int PictureType(int mainType) const;
+  void ShowStreamValues();
+  void ShowPictureValues();
+  void ShowBacklight();
+  void ShowLightInhibition();
+  void ShowWideDynamic();
+  void HideImageModeRows();
+  void ShowNamePosition();
+  void ShowMotionPage();
+  void ShowMotionValues();
+  void ShowFaceCapturePage();
+  void ShowFaceCaptureValues();
+  void EnableFaceCapture(bool on);
+  void ShowVehiclePage();
+  void ShowHumanValues();
+  void ShowTransportPage();
+  void ShowTransportValues();
+  void ShowSdCardPage();
+  void ShowSdCardValues();
+  void EnableSdCard(bool on);
+  struct AiValues {
+    int32_t entry = -1;
+    int32_t passing = 0;
+    int32_t leaving = 0;
+    int32_t osd = 0;
+    int capability = 0;
+    bool entryAreaDrawn = false;
+  };
+  AiValues CurrentAiValues() const;
+  void ShowAiPage();
+  void ShowAiParams();
+  void EnableAiParams(bool enable);
+  void ShowKeliuAreas();
+  void StartCellPreview(const wchar_t* cellName);
 
   std::array<DirectUICore::CControlUI*, kPages> pageButtons_{};
   std::array<DirectUICore::CControlUI*, kPages> pages_{};
@@ -106,6 +165,9 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   int currentPage_ = -1;
   DeviceConfigChannel channel_;
   DeviceSettingView request_{};
+  std::map<int, SdkDeviceSettingParam> values_;
+  // The channel's customer-flow areas include an entering area.
+  bool entryAreaDrawn_ = false;
   DeviceConfigButtons buttons_;
   int32_t aiCapability_ = 0;
   uint8_t subStream_ = 0;

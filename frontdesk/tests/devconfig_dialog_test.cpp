@@ -286,6 +286,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   dlg_->ShowLoading(true);
   ASSERT_EQ(dlg_->currentRequest().nKind, 6);
   SdkDeviceSettingParam answer = DevconfigWriteAnswer(dlg_->currentRequest());
+  answer.emType = emSettingBitrate;
+  EXPECT_FALSE(dlg_->OnParamRsp(&answer, 0)) << "a type the motion page does not write";
+  answer.emType = emSettingMoveSensitivity;
   answer.dwChannelId = 3;
   EXPECT_FALSE(dlg_->OnParamRsp(&answer, 0)) << "another channel";
   EXPECT_FALSE(dlg_->OnParamRsp(nullptr, 0));
