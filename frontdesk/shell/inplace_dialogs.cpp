@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alarms/store_duty_relay.h"
+#include "devconfig/device_config_dlg.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -63,7 +64,15 @@ void OnSettingWritten(WPARAM wParam, LPARAM lParam) {
     ::SendMessageW(context->hNotifyMsg, WM_CLOSE, 0, 0);
     context->hNotifyMsg = nullptr;
   }
-  if (DeviceConfig(false)) standins::Record("CDeviceConfigDlg.OnParamRsp");
+  if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance()) dialog->OnParamRsp(param, DialogRowCode(wParam));
+}
+
+// A read answer: the view and whether the device reported the kind.
+void OnSettingRead(WPARAM wParam, LPARAM supported) {
+  const auto* view = reinterpret_cast<const DeviceSettingView*>(wParam);
+  if (!view) return;
+  CDeviceConfigDlg::Show(DialogRowMain());
+  if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance()) dialog->OnCapabilityRsp(supported != 0, *view);
 }
 
 void OnPosBind(WPARAM wParam) {
@@ -186,8 +195,7 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
       StoreDutyFlowArrived(wParam);
       return true;
     case WM_HUB_DEVICE_SETTING_RSP:
-      DeviceConfig(true);
-      standins::Record("CDeviceConfigDlg.OnCapabilityRsp");
+      OnSettingRead(wParam, lParam);
       return true;
     case WM_HUB_SCAN_DEVICE_GET_RSP:
       DeviceConfig(true);
