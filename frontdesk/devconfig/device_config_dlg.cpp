@@ -110,6 +110,7 @@ UI_BEGIN_EVENT_TABLE(CDeviceConfigDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
+UI_ON_NOTIFY(L"click", L"BtnKLAreaParamSave", OnKeliuAreaSave)
 UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
 UI_ON_MESSAGE(WM_TIMER, OnTimer)
 UI_END_EVENT_TABLE()
@@ -192,6 +193,7 @@ void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
   const int index = PageOfButton(msg.sender);
   if (index < 0) return;
   SelectPage(index);
+  if (index == kKeliuPage) return LoadKeliuGroup(10);
   ShowLoading(false);
 }
 

@@ -77,6 +77,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   const SdkDeviceSettingParam* ValueOf(int type) const;
   static std::vector<int> TypesOfKind(int32_t kind);
   bool CanEditSettings() const;
+  // Asks for a group of the customer-flow page (10: the counting areas).
+  void LoadKeliuGroup(int group);
   bool filling() const { return filling_; }
 
   // A write answer: taken only for the bound channel; its values only on
@@ -102,6 +104,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
   void OnWeekDelete(DirectUICore::TNotifyUI& msg);
   void OnWeekClear(DirectUICore::TNotifyUI& msg);
+  void OnKeliuAreaSave(DirectUICore::TNotifyUI& msg);
   LRESULT OnTimer(WPARAM wParam, LPARAM lParam, bool& handled);
   void ShowWriteResult(int code);
   void SetShown(const wchar_t* name, bool shown);
