@@ -18,6 +18,8 @@
 #include "devconfig/week_period_ui.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
+#include "video/area_draw_state.h"
+#include "video/cell_wnd.h"
 #include "video/device_wnd_ui.h"
 
 namespace {
@@ -45,8 +47,6 @@ constexpr int kOverlayPage = 2;
 constexpr const wchar_t* kDeviceConfigCells[] = {L"VideoMove",  L"VideoFace",       L"VideoCapCar",
                                                  L"VideoHuman", L"VideoAcceptance", L"VideoCarport"};
 constexpr int kFlipPage = 5;
-constexpr int kCaptureAreaPage = 6;
-constexpr int kHumanPage = 9;
 constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
 constexpr int32_t kSdCardKind = 12;
@@ -113,6 +113,10 @@ UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
 UI_ON_NOTIFY(L"click", L"BtnKLAreaParamSave", OnKeliuAreaSave)
 UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
 UI_ON_MESSAGE(WM_TIMER, OnTimer)
+UI_ON_MESSAGE(WM_MOVE, OnPlacementMessage)
+UI_ON_MESSAGE(WM_SIZE, OnPlacementMessage)
+UI_ON_MESSAGE(WM_SHOWWINDOW, OnShowMessage)
+UI_ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
 UI_END_EVENT_TABLE()
 
 CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(L"DEVICE_CONFIG_DLG.xml", 255, false) {}
@@ -157,6 +161,7 @@ void CDeviceConfigDlg::Init() {
                              FindControl(L"BtnSdTimeClear"));
     weekPeriod_->SetPlan(nullptr);
   }
+  InitVideoCells();
   SelectPage(0);
 }
 
@@ -186,7 +191,12 @@ void CDeviceConfigDlg::SelectPage(int index) {
   if (curDevice_ && (index == kCarportNamePage || index == kAcceptancePage || index == kKeliuPage)) {
     curDevice_->SetVisible(false);
   }
+  // The pages that draw on video start from an empty drawing.
+  if (index == kMotionPage || index == kCaptureAreaPage || index == kCaptureCarPage || index == kHumanPage) {
+    DrawArea::SetMode(kAreaModeClear, overlay_);
+  }
   if (pageButtons_[index]) pageButtons_[index]->SetEnabled(false);
+  ShowOverlay(index == kMotionPage || index == kCaptureAreaPage || index == kCaptureCarPage);
 }
 
 void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {

@@ -14,6 +14,8 @@
 
 #include "devconfig/device_config_pages.h"
 
+class CCellWnd;
+class CDeviceWndUI;
 class CKeliuDrawAreaUI;
 class CWeekPeriodUI;
 
@@ -37,7 +39,11 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   static constexpr int kPages = 15;
   // The pages that show the header with the device's name and serial
   // hide it: carport naming, acceptance and customer flow.
+  static constexpr int kMotionPage = 4;
+  static constexpr int kCaptureAreaPage = 6;
+  static constexpr int kCaptureCarPage = 7;
   static constexpr int kCarportNamePage = 8;
+  static constexpr int kHumanPage = 9;
   static constexpr int kAcceptancePage = 13;
   static constexpr int kKeliuPage = 14;
 
@@ -89,6 +95,10 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   static constexpr UINT kTipTimerMs = 2500;
 
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  // The drawing overlay over the shown page's video cell.
+  void PlaceOverlayWindow();
+  CCellWnd* overlay() const { return overlay_; }
+  bool OverlayShown() const;
   CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
 
@@ -159,12 +169,21 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void ShowKeliuAreas();
   void StartCellPreview(const wchar_t* cellName);
 
+  // The video cells and the overlay (device_config_overlay.cpp).
+  void InitVideoCells();
+  CDeviceWndUI* OverlaidCell() const;
+  void ShowOverlay(bool shown);
+  LRESULT OnPlacementMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnShowMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDestroyMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+
   std::array<DirectUICore::CControlUI*, kPages> pageButtons_{};
   std::array<DirectUICore::CControlUI*, kPages> pages_{};
   DirectUICore::CControlUI* videoParamPage_ = nullptr;
   DirectUICore::CControlUI* curDevice_ = nullptr;
   CKeliuDrawAreaUI* keliuArea_ = nullptr;
   CWeekPeriodUI* weekPeriod_ = nullptr;
+  CCellWnd* overlay_ = nullptr;
   int currentPage_ = -1;
   DeviceConfigChannel channel_;
   DeviceSettingView request_{};

@@ -11,6 +11,9 @@
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
+#include "shell/app_context.h"
+#include "video/area_draw_state.h"
+#include "video/cell_wnd.h"
 #include "testkit/fake_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
@@ -315,6 +318,65 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   WeekPlan back{};
   EXPECT_FALSE(dlg_->weekPeriod()->GetPlan(&back));
   EXPECT_EQ(std::memcmp(&back.days[1][0], &answer.storage.week[1][0], sizeof(SdkPlanPeriod)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+RECT DevconfigScreenRectOf(CDeviceConfigDlg* dlg, const wchar_t* name) {
+  RECT pos = dlg->FindControl(name)->GetPos();
+  POINT topLeft{pos.left, pos.top};
+  ::ClientToScreen(dlg->GetHWND(), &topLeft);
+  return RECT{topLeft.x, topLeft.y, topLeft.x + pos.right - pos.left, topLeft.y + pos.bottom - pos.top};
+}
+
+bool DevconfigSameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(FrontdeskDeviceConfigDlgTest, TheOverlayStaysOverTheDrawingPagesVideoCellAndGoesWithTheDialog) {
+  ASSERT_NE(dlg_->overlay(), nullptr);
+  EXPECT_EQ(AreaDrawState::GetInstance()->cell, dlg_->overlay());
+  EXPECT_EQ(AreaDrawState::GetInstance()->dialogWindow, dlg_->GetHWND());
+  EXPECT_NE(GetAppContext()->hDeviceConfigTab[0], nullptr) << "the motion cell's window is published";
+  dlg_->ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+
+  struct OverlayCase {
+    int page;
+    const wchar_t* cell;  // null: the overlay is hidden
+  };
+  const OverlayCase cases[] = {{4, L"VideoMove"}, {0, nullptr}, {6, L"VideoFace"}, {7, L"VideoCapCar"},
+                               {9, nullptr},      {13, nullptr}, {4, L"VideoMove"}};
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.page);
+    dlg_->SelectPage(c.page);
+    vexwin32::headless::PumpUntilIdle();
+    ASSERT_EQ(dlg_->OverlayShown(), c.cell != nullptr);
+    if (!c.cell) continue;
+    RECT overlay{};
+    ::GetWindowRect(dlg_->overlay()->GetHWND(), &overlay);
+    EXPECT_TRUE(DevconfigSameRect(overlay, DevconfigScreenRectOf(dlg_, c.cell)))
+        << overlay.left << "," << overlay.top << " " << overlay.right << "," << overlay.bottom;
+  }
+
+  // A drawing page starts from an empty drawing.
+  dlg_->overlay()->rect = {10, 10, 500, 500};
+  dlg_->overlay()->pointCount = 3;
+  dlg_->SelectPage(6);
+  EXPECT_EQ(dlg_->overlay()->rect.x2, 0);
+  EXPECT_EQ(dlg_->overlay()->pointCount, 0);
+
+  // Moving the dialog takes the overlay along; hiding it hides the overlay.
+  ::SetWindowPos(dlg_->GetHWND(), nullptr, 40, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  vexwin32::headless::PumpUntilIdle();
+  RECT moved{};
+  ::GetWindowRect(dlg_->overlay()->GetHWND(), &moved);
+  EXPECT_TRUE(DevconfigSameRect(moved, DevconfigScreenRectOf(dlg_, L"VideoFace")));
+  dlg_->ShowWindow(false);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(dlg_->OverlayShown());
 }
 
 }  // namespace
