@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <hublet/hublet_login.h>
+#include <hublet/hublet_main.h>
 #include <hublet/hublet_qzsdk.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 
 #include <vexor/base/text.h>
 
+#include "cash/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
+#include "devconfig/keliu_logic.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "ui/error_texts.h"
@@ -88,6 +91,20 @@ bool KindTakesWrittenType(int32_t kind, int type) {
     case 12: case 13: case 14: case 15: case 16: return true;
     default: return false;
   }
+}
+
+// Whether the cash-info cache keeps receipt areas for the channel.
+bool CashCacheKnowsChannel(const DeviceConfigChannel& channel) {
+  const auto& stores = CashInfoCache::GetInstance()->Channels();
+  auto found = stores.find(static_cast<uint32_t>(channel.storeId));
+  if (found == stores.end()) return false;
+  for (const DeviceAreaInfo& area : found->second) {
+    if (area.dwDeviceAutoId == static_cast<uint32_t>(channel.deviceId) &&
+        area.dwChannelId == static_cast<uint32_t>(channel.channelId)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::unique_ptr<CDeviceConfigDlg>& DeviceConfigInstance() {
@@ -212,19 +229,41 @@ void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
   request_ = DeviceSettingView{};
   values_.clear();
   entryAreaDrawn_ = false;
+  if (HubletLogin* login = GetLoginPtr(); login && login->GetUserInfo()) request_.dwBAutoId = login->GetUserInfo()->dwBAutoId;
   request_.dwStoreId = channel.storeId;
   request_.dwDeviceAutoId = channel.deviceId;
   request_.dwChannelId = channel.channelId;
   std::strncpy(request_.achDeviceSn, channel.serial.c_str(), sizeof(request_.achDeviceSn) - 1);
-  SelectPage(channel.deviceType == kGb28181DeviceType ? kGb28181Page : 0);
+  std::string shownSerial;
+  if (channel.deviceType == kGb28181DeviceType) {
+    SelectPage(kGb28181Page);
+  } else {
+    SelectPage(0);
+    DeviceTokenInfo token{};
+    HubletQzSdk* player = GetQzSdkPtr();
+    if (player && player->GetDeviceTokenInfo(channel.deviceId, channel.channelId, &token) != 0) {
+      shownSerial.assign(token.achSerial, strnlen(token.achSerial, sizeof(token.achSerial)));
+    }
+    SetSelected(L"BtnStatisticSet", CKeliuLogic::GetInstance()->HasAreas(channel.storeId, channel.deviceId,
+                                                                          channel.channelId) != 0);
+    SetSelected(L"BtnScanInfoSet", false);
+    if (HubletMain* main = GetMainPtr()) main->ScanCodeDeviceGet(channel.deviceId, channel.channelId);
+  }
+  const bool cashAreas = CashCacheKnowsChannel(channel);
+  for (const wchar_t* name : {L"lblPosMachine", L"layoutPosMachine", L"ContainerPosMachine"}) SetShown(name, cashAreas);
+  SetSelected(L"BtnCashInfoSet", cashAreas);
   if (DirectUICore::CControlUI* name = FindControl(L"LbDeviceName")) {
     name->SetText(channel.name);
     name->SetToolTip(channel.name);
   }
-  if (DirectUICore::CControlUI* serial = FindControl(L"EtDeviceSn")) {
-    serial->SetText(channel.serial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
-                                           : vexbase::Utf8ToWide(channel.serial));
+  SdkChannelInfo registered{};
+  HubletDevice* device = GetDevicePtr();
+  if (shownSerial.empty() && device &&
+      device->GetDeviceInfo(channel.storeId, channel.deviceId, channel.channelId, &registered) != 0) {
+    shownSerial.assign(registered.achSerial, strnlen(registered.achSerial, sizeof(registered.achSerial)));
   }
+  SetText(L"EtDeviceSn", shownSerial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
+                                             : vexbase::Utf8ToWide(shownSerial));
 }
 
 DeviceConfigFacts CDeviceConfigDlg::GatherFacts() const {
@@ -278,6 +317,7 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
   }
   if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
   if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
+  if (currentPage_ == kAcceptancePage) return StartAcceptancePage();
   // These pages load through their own requests.
   if (currentPage_ == kAcceptancePage || currentPage_ == kFlipPage || currentPage_ == kHumanPage) return;
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);

@@ -14,6 +14,7 @@
 
 #include "devconfig/device_config_pages.h"
 
+struct OptionItem;
 class CCellWnd;
 class CDeviceWndUI;
 class CKeliuDrawAreaUI;
@@ -83,6 +84,15 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   const SdkDeviceSettingParam* ValueOf(int type) const;
   static std::vector<int> TypesOfKind(int32_t kind);
   bool CanEditSettings() const;
+  // The scan-code overlay setting of a channel (texts): only the bound
+  // channel's "1" selects the switch. Returns whether it was the bound one.
+  bool OnOptionRsp(const OptionItem& answer);
+  // The store's POS machines as check boxes, ticked when bound to the channel.
+  void InitDeviceCheckList();
+  bool IsPosBoundToChannel(int posKey) const;
+  // A channel renamed in the device list (UTF-8 name).
+  void OnDeviceRenamed(int deviceId, int channelId, const std::string& name);
+  void StartAcceptancePage();
   // Asks for a group of the customer-flow page (10: the counting areas).
   void LoadKeliuGroup(int group);
   bool filling() const { return filling_; }

@@ -2,6 +2,7 @@
 
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
+#include <apigate/scan_code_api.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
@@ -78,7 +79,7 @@ void OnSettingRead(WPARAM wParam, LPARAM supported) {
 void OnPosBind(WPARAM wParam) {
   const auto* value = reinterpret_cast<const int32_t*>(wParam);
   if (!value) {
-    if (DeviceConfig(false)) standins::Record("CDeviceConfigDlg.InitDeviceCheckList");
+    if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance()) dialog->InitDeviceCheckList();
     return;
   }
   const int32_t v = *value;
@@ -198,8 +199,9 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
       OnSettingRead(wParam, lParam);
       return true;
     case WM_HUB_SCAN_DEVICE_GET_RSP:
-      DeviceConfig(true);
-      standins::Record("CDeviceConfigDlg.OnOptionRsp");
+      CDeviceConfigDlg::Show(DialogRowMain());
+      if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance(); dialog && lParam)
+        dialog->OnOptionRsp(*reinterpret_cast<const OptionItem*>(lParam));
       return true;
     case WM_HUB_CHELIU_PARKING_NAME_RSP:
       DeviceConfig(true);

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include <apigate/scan_code_api.h>
+#include <vexor/directui/button.h>
+
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
@@ -156,10 +159,18 @@ TEST_F(FrontdeskDeviceConfigDlgTest, BindingShowsTheDeviceAndLoadingAsksForTheCu
   dlg_->ShowLoading(true);  // not bound yet: nothing asked
   EXPECT_FALSE(hub().Called("HubletDevice.GetDeviceSetting"));
 
+  // The serial shown is the registry's when no play token holds one.
+  SdkChannelInfo registered{};
+  registered.nStoreId = 7;
+  registered.nDeviceAutoId = 41;
+  registered.nChannelId = 2;
+  std::strcpy(registered.achSerial, "VXREG41");
+  hub().device().channels["SNDEV85"] = registered;
   dlg_->SetDevice(DevconfigChannel(1));
   EXPECT_EQ(dlg_->currentPage(), 0);
   EXPECT_EQ(dlg_->FindControl(L"LbDeviceName")->GetText(), L"Front door");
-  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"SNDEV85");
+  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"VXREG41");
+  EXPECT_TRUE(hub().Called("HubletMain.ScanCodeDeviceGet")) << "the scan-code overlay is asked for";
   dlg_->ShowLoading(true);
   EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), 1);
   EXPECT_EQ(dlg_->currentRequest().nKind, 1);
@@ -377,6 +388,34 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheOverlayStaysOverTheDrawingPagesVideoCell
   dlg_->ShowWindow(false);
   vexwin32::headless::PumpUntilIdle();
   EXPECT_FALSE(dlg_->OverlayShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontdeskDeviceConfigDlgTest, TheScanCodeAnswerSelectsTheSwitchOnlyForTheBoundChannelsOn) {
+  dlg_->SetDevice(DevconfigChannel(1));
+  auto* scan = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnScanInfoSet"));
+  ASSERT_NE(scan, nullptr);
+  struct ScanCase {
+    const char* device;
+    const char* channel;
+    const char* value;
+    bool taken;
+    bool selected;
+  };
+  const ScanCase cases[] = {{"42", "2", "1", false, false}, {"41", "3", "1", false, false},
+                            {"41x", "2", "1", false, false}, {"41", "2", "0", true, false},
+                            {"41", "2", "1", true, true},   {"41", "2", "0", true, true}};
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + "/" + c.channel + "=" + c.value);
+    OptionItem answer{c.device, c.channel, "Front door", c.value};
+    EXPECT_EQ(dlg_->OnOptionRsp(answer), c.taken);
+    EXPECT_EQ(scan->IsSelected(), c.selected) << "a 0 leaves the switch as it was";
+  }
+  dlg_->SetDevice(DevconfigChannel(1));
+  EXPECT_FALSE(scan->IsSelected()) << "binding clears it";
 }
 
 }  // namespace
