@@ -276,3 +276,50 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, WriteAnswersUpdateTheKeptValuesByTheirR
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontdeskDeviceConfigDisplayTest, TheCustomerFlowPageLoadsItsAreasAndSavesOnlyValidOnes) {
+  SdkSettingKeliuAreaLayout& loaded = Answer(emSettingKeliuArea).keliuArea;
+  loaded.nPointCount = 3;
+  loaded.point_list[0] = {100, 100};
+  loaded.point_list[1] = {500, 100};
+  loaded.point_list[2] = {300, 400};
+  LoadPage(0, true);
+  dlg_->SelectPage(CDeviceConfigDlg::kKeliuPage);
+  const int asked = hub().CallCount("HubletDevice.GetDeviceSetting");
+  dlg_->LoadKeliuGroup(10);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked + 1);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 14);
+  ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
+  ASSERT_EQ(dlg_->keliuArea()->PointCount(6), 3) << "the loaded outside area is drawn";
+  EXPECT_EQ(dlg_->keliuArea()->PointOf(6, 1).pos_x, 500);
+
+  // No entering area yet: the tip says so and nothing is written.
+  dlg_->ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  ASSERT_TRUE(ui().Click(L"BtnKLAreaParamSave"));
+  EXPECT_EQ(Text(L"KLTipContent"), LangText("STRING_KELIU_ENTERING_UNFINISHED"));
+  EXPECT_FALSE(hub().Called("HubletDevice.SetDeviceSetting"));
+
+  const SdkSettingPoint inside[] = {{200, 50}, {450, 50}, {450, 300}, {200, 300}};
+  dlg_->keliuArea()->SetInsidePoints(inside, 4);
+  ASSERT_TRUE(ui().Click(L"BtnKLAreaParamSave"));
+  EXPECT_EQ(Text(L"KLTipContent"), L"");
+  EXPECT_EQ(hub().CallCount("HubletDevice.SetDeviceSetting"), 1);
+
+  // The write's echo becomes the kept areas; the entering area now counts.
+  SdkDeviceSettingParam echo{};
+  echo.dwStoreId = 11;
+  echo.dwDeviceAutoId = 4711;
+  echo.dwChannelId = 1;
+  echo.emType = emSettingKeliuArea;
+  echo.keliuArea = loaded;
+  echo.keliuArea.nPointCount2 = 4;
+  for (int i = 0; i < 4; ++i) echo.keliuArea.point_list2[i] = inside[i];
+  ASSERT_TRUE(dlg_->OnParamRsp(&echo, 0));
+  EXPECT_EQ(dlg_->ValueOf(emSettingKeliuArea)->keliuArea.nPointCount2, 4);
+  EXPECT_EQ(dlg_->keliuArea()->PointCount(7), 4);
+}
+
+}  // namespace
