@@ -465,11 +465,7 @@ void CDeviceConfigDlg::ShowSdCardValues() {
   const SdkDeviceSettingParam* plan = ValueOf(emSettingStoragePlan);
   const bool showPlan = status == kRecordStatusRecording && mode == kRecordModePlan;
   if (showPlan && plan && weekPeriod_) {
-    WeekPlan week{};
-    static_assert(sizeof(week.days) == sizeof(plan->storage.week));
-    for (int day = 0; day < kPlanDays; ++day) {
-      for (int period = 0; period < kPlanPeriods; ++period) week.days[day][period] = plan->storage.week[day][period];
-    }
+    const WeekPlan week = WeekPlanOf(plan->storage.week);
     weekPeriod_->SetPlan(&week);
   }
   SetShown(L"VtSDCardTime", showPlan);

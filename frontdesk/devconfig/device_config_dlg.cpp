@@ -17,6 +17,7 @@
 #include "cash/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
 #include "devconfig/keliu_logic.h"
+#include "devices/device_item.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "ui/error_texts.h"
@@ -222,6 +223,17 @@ void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
   SelectPage(index);
   if (index == kKeliuPage) return LoadKeliuGroup(10);
   ShowLoading(false);
+}
+
+DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item) {
+  DeviceConfigChannel channel;
+  channel.name = item.name;
+  channel.serial = vexbase::WideToUtf8(item.serial);
+  channel.storeId = item.storeId;
+  channel.deviceId = item.deviceId;
+  channel.channelId = item.channelId;
+  channel.deviceType = item.deviceType;
+  return channel;
 }
 
 void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
@@ -459,17 +471,12 @@ void CDeviceConfigDlg::TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool
   values_[emSettingSDCardInfo].storage.record_status = answer.storage.record_status;
   values_[emSettingRecordMode].storage.mode = answer.storage.mode;
   if (answer.storage.mode == kRecordModePlan) {
-    SdkDeviceSettingParam& plan = values_[emSettingStoragePlan];
+    const WeekPlan plan = WeekPlanOf(answer.storage.week);
+    SdkSettingStorageLayout& kept = values_[emSettingStoragePlan].storage;
     for (int day = 0; day < kPlanDays; ++day) {
-      for (int period = 0; period < kPlanPeriods; ++period) plan.storage.week[day][period] = answer.storage.week[day][period];
+      for (int period = 0; period < kPlanPeriods; ++period) kept.week[day][period] = plan.days[day][period];
     }
-    if (weekPeriod_) {
-      WeekPlan week{};
-      for (int day = 0; day < kPlanDays; ++day) {
-        for (int period = 0; period < kPlanPeriods; ++period) week.days[day][period] = answer.storage.week[day][period];
-      }
-      weekPeriod_->SetPlan(&week);
-    }
+    if (weekPeriod_) weekPeriod_->SetPlan(&plan);
   }
   EnableSdCard(true);
 }

@@ -16,6 +16,7 @@
 
 struct OptionItem;
 class CCellWnd;
+class CDeviceItem;
 class CDeviceWndUI;
 class CKeliuDrawAreaUI;
 class CWeekPeriodUI;
@@ -29,6 +30,9 @@ struct DeviceConfigChannel {
   int32_t channelId = 0;
   int32_t deviceType = 0;
 };
+
+// The dialog's channel record of a device-list channel.
+DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item);
 
 // The human-detection area's setting type (the cash overlay family's).
 inline constexpr int kSettingHumanArea = 38;

@@ -633,14 +633,7 @@ void CMonitorPage::OnDeviceParam(GroupDeviceNode* node) {
   CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
   if (!dialog) return;
   dialog->ShowWindow(false);
-  DeviceConfigChannel channel;
-  channel.name = device->name;
-  channel.serial = vexbase::WideToUtf8(device->serial);
-  channel.storeId = device->storeId;
-  channel.deviceId = device->deviceId;
-  channel.channelId = device->channelId;
-  channel.deviceType = device->deviceType;
-  dialog->SetDevice(channel);
+  dialog->SetDevice(DeviceConfigChannelOf(*device));
   // Without a known capability the dialog waits for its answer, hidden.
   HubletQzSdk* player = GetQzSdkPtr();
   if (player && player->GetDeviceFunctionUser(11, device->deviceId, device->channelId) != 0) {

@@ -17,36 +17,14 @@
 #include "shell/app_context.h"
 #include "video/area_draw_state.h"
 #include "video/cell_wnd.h"
+#include "devconfig_dlg_fixture.h"
 #include "testkit/fake_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 
 namespace {
 
-class FrontdeskDeviceConfigDlgTest : public FrontdeskUiTest {
- protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    CDeviceConfigDlg::Show(nullptr);
-    dlg_ = CDeviceConfigDlg::Instance();
-    ASSERT_NE(dlg_, nullptr);
-    vexwin32::headless::PumpUntilIdle();
-  }
-  void TearDown() override {
-    CDeviceConfigDlg::ReleaseInstance();
-    FrontdeskUiTest::TearDown();
-  }
-  bool Shown(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control && control->IsVisible();
-  }
-  bool Enabled(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control && control->IsEnabled();
-  }
-
-  CDeviceConfigDlg* dlg_ = nullptr;
-};
+class FrontdeskDeviceConfigDlgTest : public DevconfigDialogFixture {};
 
 TEST_F(FrontdeskDeviceConfigDlgTest, OneHiddenInstanceBuildsItsControlsByNameWithoutRegardToCase) {
   EXPECT_FALSE(IsWindowVisible(dlg_->GetHWND()));

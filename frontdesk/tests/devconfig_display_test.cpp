@@ -12,25 +12,14 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/week_period_ui.h"
+#include "devconfig_dlg_fixture.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 
 namespace {
 
-class FrontdeskDeviceConfigDisplayTest : public FrontdeskUiTest {
+class FrontdeskDeviceConfigDisplayTest : public DevconfigDialogFixture {
  protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    CDeviceConfigDlg::Show(nullptr);
-    dlg_ = CDeviceConfigDlg::Instance();
-    ASSERT_NE(dlg_, nullptr);
-    vexwin32::headless::PumpUntilIdle();
-  }
-  void TearDown() override {
-    CDeviceConfigDlg::ReleaseInstance();
-    FrontdeskUiTest::TearDown();
-  }
-
   // Binds the dialog, opens the page and answers its read with the
   // scripted values.
   void LoadPage(int page, bool editor, int capability = 0) {
@@ -51,10 +40,6 @@ class FrontdeskDeviceConfigDisplayTest : public FrontdeskUiTest {
   }
   SdkDeviceSettingParam& Answer(int type) { return hub().device().settingAnswers[type]; }
 
-  DirectUICore::CControlUI* Control(const wchar_t* name) { return dlg_->FindControl(name); }
-  bool Shown(const wchar_t* name) { return Control(name) && Control(name)->IsVisible(); }
-  bool Enabled(const wchar_t* name) { return Control(name) && Control(name)->IsEnabled(); }
-  std::wstring Text(const wchar_t* name) { return Control(name) ? Control(name)->GetText() : L"<none>"; }
   int SliderValue(const wchar_t* name) {
     auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(Control(name));
     return slider ? slider->GetValue() : -99999;
@@ -68,7 +53,6 @@ class FrontdeskDeviceConfigDisplayTest : public FrontdeskUiTest {
     return combo ? combo->GetCurSel() : -2;
   }
 
-  CDeviceConfigDlg* dlg_ = nullptr;
 };
 
 TEST_F(FrontdeskDeviceConfigDisplayTest, TheStreamPageShowsTheReportedRowsEditableOnlyForTheAdministrator) {

@@ -82,13 +82,7 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
   dlg_ = CDeviceConfigDlg::Instance();
   ASSERT_NE(dlg_, nullptr);
-  DeviceConfigChannel channel;
-  channel.name = item->name;
-  channel.serial = vexbase::WideToUtf8(item->serial);
-  channel.storeId = item->storeId;
-  channel.deviceId = item->deviceId;
-  channel.channelId = item->channelId;
-  channel.deviceType = item->deviceType;
+  const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
   // A channel kept on the main stream opens on the main stream's page,
   // whose frame rate the world sets.
   GetDevicePtr()->SetDeviceRateType(channel.serial.c_str(), 1);
