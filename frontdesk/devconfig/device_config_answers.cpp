@@ -1,6 +1,7 @@
 // The dialog's smaller answers: the scan-code overlay setting, the store's
 // POS machines that can be bound to the channel, a channel renamed in the
 // device list, and the acceptance page's live video.
+#include <apigate/car_license_api.h>
 #include <apigate/scan_code_api.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
@@ -124,4 +125,21 @@ void CDeviceConfigDlg::StartAcceptancePage() {
   AreaDrawState::GetInstance()->tool = kAreaToolNone;
   DrawArea::SetMode(kAreaModeDoorSketch, overlay_);
   PlaceOverlayWindow();
+}
+
+// The first three parking names go to the carport page's edits, each
+// keeping its loaded name as user data (the save compares the two) and the
+// parking id as tag; then the carport cell plays the channel live.
+void CDeviceConfigDlg::OnOptionListRsp(const SdkCheliuParkingNameList& list) {
+  constexpr const wchar_t* kNameEdits[] = {L"EdtName1", L"EdtName2", L"EdtName3"};
+  for (size_t i = 0; i < std::size(kNameEdits) && i < list.items.size(); ++i) {
+    DirectUICore::CControlUI* edit = FindControl(kNameEdits[i]);
+    if (!edit) continue;
+    const std::wstring name = vexbase::Utf8ToWide(list.items[i].parking_alias);
+    edit->SetText(name);
+    edit->SetUserData(name);
+    int parkingId = 0;
+    edit->SetTag(DeviceConfigDecimal(list.items[i].parking_id, &parkingId) ? static_cast<uint64_t>(parkingId) : 0);
+  }
+  StartCellPreview(L"VideoCarport");
 }

@@ -15,6 +15,7 @@
 #include "devconfig/device_config_pages.h"
 
 struct OptionItem;
+struct SdkCheliuParkingNameList;
 class CCellWnd;
 class CDeviceItem;
 class CDeviceWndUI;
@@ -91,6 +92,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   // The scan-code overlay setting of a channel (texts): only the bound
   // channel's "1" selects the switch. Returns whether it was the bound one.
   bool OnOptionRsp(const OptionItem& answer);
+  // The store's parking names for the carport page.
+  void OnOptionListRsp(const SdkCheliuParkingNameList& list);
   // The store's POS machines as check boxes, ticked when bound to the channel.
   void InitDeviceCheckList();
   bool IsPosBoundToChannel(int posKey) const;

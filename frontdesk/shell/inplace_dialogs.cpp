@@ -2,6 +2,7 @@
 
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
+#include <apigate/car_license_api.h>
 #include <apigate/scan_code_api.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
@@ -204,8 +205,9 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
         dialog->OnOptionRsp(*reinterpret_cast<const OptionItem*>(lParam));
       return true;
     case WM_HUB_CHELIU_PARKING_NAME_RSP:
-      DeviceConfig(true);
-      standins::Record("CDeviceConfigDlg.OnOptionListRsp");
+      CDeviceConfigDlg::Show(DialogRowMain());
+      if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance(); dialog && lParam)
+        dialog->OnOptionListRsp(*reinterpret_cast<const SdkCheliuParkingNameList*>(lParam));
       return true;
     case WM_HUB_SET_DEVICE_SETTING_RSP:
       OnSettingWritten(wParam, lParam);

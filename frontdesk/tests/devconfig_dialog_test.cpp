@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <apigate/car_license_api.h>
 #include <apigate/scan_code_api.h>
 #include <vexor/directui/button.h>
 
@@ -394,6 +395,26 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheScanCodeAnswerSelectsTheSwitchOnlyForThe
   }
   dlg_->SetDevice(DevconfigChannel(1));
   EXPECT_FALSE(scan->IsSelected()) << "binding clears it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontdeskDeviceConfigDlgTest, ParkingNamesFillTheFirstEditsWithTheirIds) {
+  dlg_->SetDevice(DevconfigChannel(1));
+  dlg_->SelectPage(CDeviceConfigDlg::kCarportNamePage);
+  dlg_->FindControl(L"EdtName3")->SetText(L"kept");
+  SdkCheliuParkingNameList list;
+  list.items.push_back({"C1", "东门车位", "17", "D1"});
+  list.items.push_back({"C1", "West", "x9", "D1"});
+  dlg_->OnOptionListRsp(list);
+  EXPECT_EQ(dlg_->FindControl(L"EdtName1")->GetText(), L"东门车位");
+  EXPECT_EQ(dlg_->FindControl(L"EdtName1")->GetUserData(), L"东门车位") << "the save compares against it";
+  EXPECT_EQ(dlg_->FindControl(L"EdtName1")->GetTag(), 17u);
+  EXPECT_EQ(dlg_->FindControl(L"EdtName2")->GetText(), L"West");
+  EXPECT_EQ(dlg_->FindControl(L"EdtName2")->GetTag(), 0u) << "an id that is no number";
+  EXPECT_EQ(dlg_->FindControl(L"EdtName3")->GetText(), L"kept") << "a shorter list fills only the first edits";
 }
 
 }  // namespace
