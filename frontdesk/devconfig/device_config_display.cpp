@@ -21,6 +21,8 @@
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
 #include "ui/lang_text.h"
+#include "video/area_draw_state.h"
+#include "video/cell_wnd.h"
 #include "video/device_wnd_ui.h"
 
 namespace {
@@ -30,6 +32,7 @@ constexpr int kCapabilityAiRows3 = 8;
 constexpr int kPermissionFrameRate = 132;
 constexpr int kPermissionNamePosition = 131;
 constexpr int kPlayStatePlaying = 1;
+constexpr int kPictureShownState = 8;
 constexpr int kLiveMode = 1;
 constexpr size_t kPreviewSerialBytes = 64;
 constexpr int kFacePictureWidth = 1920;
@@ -375,6 +378,11 @@ void CDeviceConfigDlg::ShowMotionValues() {
   }
   SetSelected(L"ChkMove", motion->motion.nMotionSwitch != 0);
   SetText(L"EditMove", std::to_wstring(sensitivity));
+  if (overlay_) {
+    overlay_->rect = {motion->motion.nRegionLeft, motion->motion.nRegionTop, motion->motion.nRegionRight,
+                      motion->motion.nRegionBottom};
+  }
+  ShowOverlayShape(L"VideoMove", kAreaModeGrid);
 }
 
 // --- face capture and vehicle
@@ -395,10 +403,17 @@ void CDeviceConfigDlg::ShowFaceCaptureValues() {
   // 1920-pixel picture, rounded up.
   const int width = rule->faceRule.inter_pupil_rect.width;
   SetText(L"EditMumDistance", std::to_wstring((width * kFacePictureWidth + 999) / 1000));
+  if (overlay_) {
+    const SdkRuleRect& r = rule->faceRule.inter_pupil_rect;
+    const int vertical = r.height - r.y >= 0 ? r.height - r.y : r.height + r.y;
+    overlay_->rect = {r.x, r.y, r.x + r.width, vertical};
+    SetOverlayPoints(rule->faceRule.point_list, rule->faceRule.nPointCount);
+  }
   SetShown(L"OpFaceFmix", false);
   SetShown(L"OpFaceFmixPass", false);
   if (buttons_.combinedFaceRule && rule->wAlgType == 7) SetShown(L"OpFaceFmix", true);
   if (rule->faceRule.pass_store_switch == 1) SetShown(L"OpFaceFmixPass", true);
+  ShowOverlayShape(L"VideoFace", kAreaModeFlow);
 }
 
 void CDeviceConfigDlg::EnableFaceCapture(bool on) {
@@ -412,6 +427,11 @@ void CDeviceConfigDlg::ShowVehiclePage() {
   if (!ValueOf(emSettingCarportRule)) return;
   SetEnabled(L"BtnCarStart", CanEditSettings());
   SetEnabled(L"BtnCarClear", false);
+  if (const SdkDeviceSettingParam* area = ValueOf(emSettingCarportRule); area && overlay_) {
+    // The car-park rectangle: x1 nWidth, y1 nHeight, x2 nStrength, y2 nLevel.
+    overlay_->rect = {area->value.nWidth, area->value.nHeight, area->value.nStrength, area->value.nLevel};
+  }
+  ShowOverlayShape(L"VideoCapCar", kAreaModeRect);
   StartCellPreview(L"VideoCapCar");
   SetText(L"BtnCarStart", LangText("STRING_START_PAINT_DGG"));
 }
@@ -420,6 +440,8 @@ void CDeviceConfigDlg::ShowHumanValues() {
   const SdkDeviceSettingParam* human = ValueOf(kSettingHumanArea);
   if (!human) return;
   SetSelected(L"ChkHuman", human->faceRule.face_rule_switch == 1);
+  SetOverlayPoints(human->faceRule.point_list, human->faceRule.nPointCount > 2 ? human->faceRule.nPointCount : 0);
+  ShowOverlayShape(L"VideoHuman", kAreaModePolyline);
   const bool editable = CanEditSettings();
   for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanClear"}) SetEnabled(name, editable);
 }
@@ -555,6 +577,28 @@ void CDeviceConfigDlg::ShowKeliuAreas() {
   keliuArea_->SetOutsidePoints(a.point_list, a.nPointCount);
   keliuArea_->SetInsidePoints(a.point_list2, a.nPointCount2);
   for (int i = 0; i < kKeliuRegions; ++i) keliuArea_->SetNondetectPoints(i, a.non_check_point[i], a.anRegionCount[i]);
+}
+
+// --- the overlay's shapes
+
+void CDeviceConfigDlg::SetOverlayPoints(const SdkSettingPoint* points, int count) {
+  if (!overlay_) return;
+  overlay_->pointCount = 0;
+  for (int i = 0; i < count && i < kCellWndMaxStoredPoints; ++i) {
+    overlay_->AppendPoint(AreaPoint{static_cast<uint16_t>(points[i].pos_x), static_cast<uint16_t>(points[i].pos_y)});
+  }
+}
+
+// The overlay draws the loaded shape once the cell shows a picture.
+void CDeviceConfigDlg::ShowOverlayShape(const wchar_t* cellName, int mode) {
+  auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(cellName));
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!overlay_ || !cell || !cell->GetHWND() || !player) return;
+  PlayWndInfo state{};
+  player->GetHwndPlayState(cell->GetHWND(), &state);
+  if (state.emState != kPictureShownState) return;
+  DrawArea::SetMode(mode, overlay_);
+  overlay_->Repaint();
 }
 
 // --- live previews

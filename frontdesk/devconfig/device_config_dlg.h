@@ -185,6 +185,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void EnableAiParams(bool enable);
   void ShowKeliuAreas();
   void StartCellPreview(const wchar_t* cellName);
+  void SetOverlayPoints(const SdkSettingPoint* points, int count);
+  void ShowOverlayShape(const wchar_t* cellName, int mode);
 
   // The video cells and the overlay (device_config_overlay.cpp).
   void InitVideoCells();

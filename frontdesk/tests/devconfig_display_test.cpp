@@ -12,6 +12,7 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/week_period_ui.h"
+#include "video/cell_wnd.h"
 #include "devconfig_dlg_fixture.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
@@ -147,6 +148,10 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, MotionSdCardAndFaceCaptureShowTheirValu
   SdkSettingMotionLayout& motion = Answer(emSettingMoveSensitivity).motion;
   motion.nSensitivity = 5;
   motion.nMotionSwitch = 1;
+  motion.nRegionLeft = 100;
+  motion.nRegionTop = 150;
+  motion.nRegionRight = 700;
+  motion.nRegionBottom = 650;
   Answer(emSettingMoveSensitivityRange).motion.nSensitivityMin = 10;
   Answer(emSettingMoveSensitivityRange).motion.nSensitivityMax = 100;
   LoadPage(4, true);
@@ -155,6 +160,11 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, MotionSdCardAndFaceCaptureShowTheirValu
   EXPECT_TRUE(Selected(L"ChkMove"));
   EXPECT_FALSE(Enabled(L"BtnMClear"));
   EXPECT_EQ(Text(L"BtnMStart"), LangText("STRING_START_PAINT_DGG"));
+  ASSERT_NE(dlg_->overlay(), nullptr);
+  EXPECT_EQ(dlg_->overlay()->rect.x1, 100) << "the loaded region goes to the overlay";
+  EXPECT_EQ(dlg_->overlay()->rect.y1, 150);
+  EXPECT_EQ(dlg_->overlay()->rect.x2, 700);
+  EXPECT_EQ(dlg_->overlay()->rect.y2, 650);
 
   struct SpaceCase {
     const char* unit;
@@ -179,10 +189,16 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, MotionSdCardAndFaceCaptureShowTheirValu
   EXPECT_TRUE(Shown(L"VtSDCardTime"));
   EXPECT_EQ(dlg_->weekPeriod()->PeriodCount(2), 1) << "the loaded plan";
 
-  Answer(emSettingFaceRule).faceRule.inter_pupil_rect.width = 500;
+  Answer(emSettingFaceRule).faceRule.inter_pupil_rect = {100, 200, 500, 600};
+  Answer(emSettingFaceRule).faceRule.nPointCount = 3;
+  Answer(emSettingFaceRule).faceRule.point_list[2] = {300, 800};
   Answer(emSettingFaceRule).faceRule.face_rule_switch = 1;
   LoadPage(6, true, 2);
   EXPECT_EQ(Text(L"EditMumDistance"), L"960") << "500 of 1000 on a 1920-pixel picture";
+  EXPECT_EQ(dlg_->overlay()->rect.x2, 600) << "left plus width";
+  EXPECT_EQ(dlg_->overlay()->rect.y2, 400) << "the fourth value less the top";
+  ASSERT_EQ(dlg_->overlay()->pointCount, 3);
+  EXPECT_EQ(dlg_->overlay()->points[2].y, 800);
   EXPECT_TRUE(Selected(L"ChkEnableFace"));
   EXPECT_TRUE(Enabled(L"BtnCapAreaSave"));
 }
