@@ -55,6 +55,7 @@ constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
 constexpr int32_t kSdCardKind = 12;
 constexpr int32_t kAiKind = 13;
+constexpr int32_t kHumanSceneType = 1;
 
 // The result label of each page kind that shows write results.
 struct WriteResultLabel {
@@ -330,8 +331,14 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
   if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
   if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
   if (currentPage_ == kAcceptancePage) return StartAcceptancePage();
-  // These pages load through their own requests.
-  if (currentPage_ == kAcceptancePage || currentPage_ == kFlipPage || currentPage_ == kHumanPage) return;
+  // The human-detection page asks for its widget scenes instead.
+  if (currentPage_ == kHumanPage) {
+    const SdkWidgetSceneParam scenes{kHumanSceneType, request_.dwStoreId, request_.dwDeviceAutoId, request_.dwChannelId};
+    if (HubletMain* main = GetMainPtr()) main->GetWidgetScene(&scenes);
+    return;
+  }
+  // The flip switches load through their own page.
+  if (currentPage_ == kFlipPage) return;
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);
 }
 
@@ -412,42 +419,43 @@ bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code)
 void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code) {
   const int type = static_cast<int>(answer.emType);
   const bool success = code == 0;
-  SdkDeviceSettingParam& kept = values_[type];
+  // Made only when a value is taken: a record kept means the type was reported.
+  auto kept = [this, type]() -> SdkDeviceSettingParam& { return values_[type]; };
   switch (request_.nKind) {
     case 1: case 3:
-      kept = answer;
+      kept() = answer;
       return ShowStreamValues();
     case 2: case 4:
-      kept = answer;
+      kept() = answer;
       return ShowPictureValues();
     case 5:
       return ShowNamePosition();
     case 6:
-      kept.motion.nSensitivity = answer.motion.nSensitivity;
-      kept.motion.nMotionSwitch = answer.motion.nMotionSwitch;
-      kept.motion.nSnapshotSwitch = answer.motion.nSnapshotSwitch;
-      kept.motion.nRegionTop = answer.motion.nRegionTop;
-      kept.motion.nRegionLeft = answer.motion.nRegionLeft;
-      kept.motion.nRegionBottom = answer.motion.nRegionBottom;
-      kept.motion.nRegionRight = answer.motion.nRegionRight;
+      kept().motion.nSensitivity = answer.motion.nSensitivity;
+      kept().motion.nMotionSwitch = answer.motion.nMotionSwitch;
+      kept().motion.nSnapshotSwitch = answer.motion.nSnapshotSwitch;
+      kept().motion.nRegionTop = answer.motion.nRegionTop;
+      kept().motion.nRegionLeft = answer.motion.nRegionLeft;
+      kept().motion.nRegionBottom = answer.motion.nRegionBottom;
+      kept().motion.nRegionRight = answer.motion.nRegionRight;
       return ShowMotionValues();
     case 8:
-      kept.faceRule = answer.faceRule;
+      kept().faceRule = answer.faceRule;
       ShowFaceCaptureValues();
       return EnableFaceCapture(true);
     case 9:
       if (success) {
-        kept.value.nWidth = answer.value.nWidth;
-        kept.value.nHeight = answer.value.nHeight;
-        kept.value.nStrength = answer.value.nStrength;
-        kept.value.nLevel = answer.value.nLevel;
+        kept().value.nWidth = answer.value.nWidth;
+        kept().value.nHeight = answer.value.nHeight;
+        kept().value.nStrength = answer.value.nStrength;
+        kept().value.nLevel = answer.value.nLevel;
       }
       return ShowVehiclePage();
     case 10:
-      if (success) kept.faceRule = answer.faceRule;
+      if (success) kept().faceRule = answer.faceRule;
       return ShowHumanValues();
     case 11:
-      if (success) kept.value.nValue = answer.gbProtocol.nProtocol;
+      if (success) kept().value.nValue = answer.gbProtocol.nProtocol;
       return ShowTransportPage();
     case 12:
       return TakeSdCardWrite(answer, success);

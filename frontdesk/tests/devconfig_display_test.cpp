@@ -92,6 +92,32 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, TheStreamPageShowsTheReportedRowsEditab
     EXPECT_FALSE(Enabled(name)) << static_cast<int>(name[2]);
   }
   EXPECT_NE(Control(L"FrameSlider")->GetBkImage().find(L"DISABLE_SLIDER_BK.png"), std::wstring::npos);
+
+  // Right 132 lets a user without the role choose the frame rate only.
+  hub().Script("HubletLogin.HasRight", 1);
+  LoadPage(0, false);
+  EXPECT_TRUE(Enabled(L"CbFrame"));
+  EXPECT_FALSE(Enabled(L"CbStream"));
+}
+
+TEST_F(FrontdeskDeviceConfigDisplayTest, TheNamePositionIsEditableForTheRoleOrRight131) {
+  struct NameCase {
+    bool editor;
+    int right;
+    bool editable;
+  };
+  const NameCase cases[] = {{false, 0, false}, {true, 0, true}, {false, 1, true}};
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.editor << "/" << c.right);
+    hub().Script("HubletLogin.HasRight", c.right);
+    Answer(emSettingOSDChannelName).value.nLevel = 1;
+    LoadPage(3, c.editor);
+    ASSERT_EQ(dlg_->currentRequest().nKind, 5);
+    EXPECT_EQ(Text(L"EditOsdName"), L"Till camera");
+    EXPECT_FALSE(Enabled(L"EditOsdName"));
+    EXPECT_EQ(Enabled(L"CbOsdNamePosition"), c.editable);
+    EXPECT_EQ(Shown(L"BtnOk"), c.editable);
+  }
 }
 
 TEST_F(FrontdeskDeviceConfigDisplayTest, ThePicturePageShowsLightAndWideDynamicValues) {
@@ -273,6 +299,22 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, WriteAnswersUpdateTheKeptValuesByTheirR
   ASSERT_TRUE(dlg_->OnParamRsp(&echo, 0));
   EXPECT_EQ(dlg_->ValueOf(emSettingCarportRule)->value.nWidth, 300);
   EXPECT_EQ(dlg_->ValueOf(emSettingCarportRule)->value.nHeight, 400);
+
+  // The human area takes the rule's 92 bytes only from a successful write;
+  // its page reads no settings but asks for its widget scenes.
+  LoadPage(0, true, 2);
+  dlg_->SelectPage(9);
+  dlg_->ShowLoading(false);
+  EXPECT_TRUE(hub().Called("HubletMain.GetWidgetScene"));
+  ASSERT_EQ(dlg_->currentRequest().nKind, 10);
+  echo.emType = kSettingHumanArea;
+  for (size_t i = 0; i < kDeviceSettingValueBytes; ++i) echo.abValues[i] = static_cast<uint8_t>(i * 3 + 2);
+  ASSERT_TRUE(dlg_->OnParamRsp(&echo, 1));
+  EXPECT_EQ(dlg_->ValueOf(kSettingHumanArea), nullptr) << "nothing taken from a failed write";
+  ASSERT_TRUE(dlg_->OnParamRsp(&echo, 0));
+  ASSERT_NE(dlg_->ValueOf(kSettingHumanArea), nullptr);
+  EXPECT_EQ(std::memcmp(dlg_->ValueOf(kSettingHumanArea)->abValues, echo.abValues, sizeof(SdkSettingFaceRuleLayout)), 0);
+  EXPECT_EQ(dlg_->ValueOf(kSettingHumanArea)->abValues[sizeof(SdkSettingFaceRuleLayout)], 0) << "only the rule's bytes";
 }
 
 }  // namespace
