@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include <vexor/base/text.h>
+#include <vexor/directui/container.h>
 
 #include "cash/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
@@ -328,6 +329,10 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
   } else {
     ChooseStream();
   }
+  filling_ = true;
+  SetSelected(subStream_ == 0 ? L"BtnMainStream" : L"BtnSubStream", true);
+  filling_ = false;
+  if (auto* posList = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"ContainerPosMachine"))) posList->RemoveAll();
   if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
   if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
   if (currentPage_ == kAcceptancePage) return StartAcceptancePage();

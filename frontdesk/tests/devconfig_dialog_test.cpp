@@ -171,6 +171,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, BindingShowsTheDeviceAndLoadingAsksForTheCu
   vexwin32::headless::PumpUntilIdle();
   ASSERT_TRUE(ui().Click(L"BtnPicSet"));
   EXPECT_EQ(dlg_->subStream(), 1);
+  auto* subOption = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnSubStream"));
+  ASSERT_NE(subOption, nullptr);
+  EXPECT_TRUE(subOption->IsSelected()) << "the stream choice shows the sub stream";
   EXPECT_EQ(dlg_->currentRequest().nKind, 4);
   ASSERT_TRUE(ui().Click(L"BtnAiParamSet"));
   EXPECT_EQ(dlg_->currentRequest().nKind, 13);
