@@ -333,7 +333,12 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
   SetSelected(subStream_ == 0 ? L"BtnMainStream" : L"BtnSubStream", true);
   filling_ = false;
   if (auto* posList = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"ContainerPosMachine"))) posList->RemoveAll();
-  if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
+  if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0 && kind != request_.nKind) {
+    // The kept values belong to the kind shown before: a read sent with
+    // them would tell the business layer the new kind is already known.
+    request_.nKind = kind;
+    std::memset(request_.abSection, 0, sizeof(request_.abSection));
+  }
   if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
   if (currentPage_ == kAcceptancePage) return StartAcceptancePage();
   // The human-detection page asks for its widget scenes instead.

@@ -19,6 +19,7 @@ constexpr int kKeliuAreaGroup = 10;
 void CDeviceConfigDlg::LoadKeliuGroup(int group) {
   filling_ = false;
   if (group != kKeliuAreaGroup || request_.dwStoreId == 0 || request_.dwDeviceAutoId == 0) return;
+  if (request_.nKind != kKeliuAreaKind) std::memset(request_.abSection, 0, sizeof(request_.abSection));
   request_.nKind = kKeliuAreaKind;
   values_.clear();
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);

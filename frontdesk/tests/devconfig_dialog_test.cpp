@@ -4,6 +4,7 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -418,6 +419,26 @@ TEST_F(FrontdeskDeviceConfigDlgTest, ParkingNamesFillTheFirstEditsWithTheirIds) 
   EXPECT_EQ(dlg_->FindControl(L"EdtName2")->GetText(), L"West");
   EXPECT_EQ(dlg_->FindControl(L"EdtName2")->GetTag(), 0u) << "an id that is no number";
   EXPECT_EQ(dlg_->FindControl(L"EdtName3")->GetText(), L"kept") << "a shorter list fills only the first edits";
+}
+
+}  // namespace
+
+namespace {
+
+// The values kept for one page never travel with the next page's read.
+TEST_F(FrontdeskDeviceConfigDlgTest, AnotherPagesReadStartsWithoutTheShownPagesValues) {
+  hub().Script("HubletDevice.GetDeviceRateType", 1);
+  dlg_->SetDevice(DevconfigChannel(1));
+  dlg_->ShowLoading(true);
+  DeviceSettingView streamAnswer = dlg_->currentRequest();
+  std::memset(streamAnswer.abSection, 0x11, 64);
+  ASSERT_TRUE(dlg_->OnCapabilityRsp(true, streamAnswer));
+  ASSERT_EQ(dlg_->currentRequest().abSection[10], 0x11);
+  dlg_->SelectPage(1);
+  dlg_->ShowLoading(false);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 2);
+  const DeviceSettingView& sent = dlg_->currentRequest();
+  EXPECT_TRUE(std::all_of(std::begin(sent.abSection), std::end(sent.abSection), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   dlg_->ShowLoading(true);
   dlg_->ShowWindow(true);
   ASSERT_EQ(dlg_->currentRequest().nKind, 1);
+  PumpUntilRealTime([] { return false; }, 50);
+  dlg_->GetPaintManager().UpdateLayout();
 
   // The camera's values arrive type by type through the relay window.
   ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == L"20"; }, kDevconfigWaitMs))
@@ -98,6 +100,20 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   EXPECT_TRUE(Shown(L"SetPage"));
   EXPECT_TRUE(Shown(L"HLFrameRate"));
   ASSERT_TRUE(PumpUntilRealTime([this] { return Shown(L"HLFrameInterval"); }, kDevconfigWaitMs));
+
+  // The picture page: the K3-X reports its picture values and backlight.
+  ASSERT_TRUE(ui().Click(L"BtnPicSet"));
+  EXPECT_EQ(dlg_->currentRequest().nKind, 2);
+  ASSERT_TRUE(PumpUntilRealTime([this] { return Shown(L"HLLight") && Shown(L"VtDevBackLight"); }, kDevconfigWaitMs))
+      << "the picture values arrived";
+  EXPECT_FALSE(Shown(L"TipPage"));
+
+  // The motion page: sensitivity and its range from two requests.
+  ASSERT_TRUE(ui().Click(L"BtnMoveSet"));
+  EXPECT_EQ(dlg_->currentRequest().nKind, 6);
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->ValueOf(emSettingMoveSensitivity) != nullptr; }, kDevconfigWaitMs))
+      << "the motion values arrived";
+  EXPECT_FALSE(Text(L"EditMove").empty()) << "the sensitivity is shown";
 
   // The customer-flow page asks for the channel's counting areas.
   dlg_->SelectPage(CDeviceConfigDlg::kKeliuPage);
