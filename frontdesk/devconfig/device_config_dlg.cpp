@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <hublet/hublet_login.h>
+#include <hublet/hublet_main.h>
 #include <hublet/hublet_qzsdk.h>
 
 #include <algorithm>
@@ -12,12 +13,18 @@
 #include <string_view>
 
 #include <vexor/base/text.h>
+#include <vexor/directui/container.h>
 
+#include "cash/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
+#include "devconfig/keliu_logic.h"
+#include "devices/device_item.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
+#include "video/area_draw_state.h"
+#include "video/cell_wnd.h"
 #include "video/device_wnd_ui.h"
 
 namespace {
@@ -45,11 +52,11 @@ constexpr int kOverlayPage = 2;
 constexpr const wchar_t* kDeviceConfigCells[] = {L"VideoMove",  L"VideoFace",       L"VideoCapCar",
                                                  L"VideoHuman", L"VideoAcceptance", L"VideoCarport"};
 constexpr int kFlipPage = 5;
-constexpr int kCaptureAreaPage = 6;
-constexpr int kHumanPage = 9;
 constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
 constexpr int32_t kSdCardKind = 12;
+constexpr int32_t kAiKind = 13;
+constexpr int32_t kHumanSceneType = 1;
 
 // The result label of each page kind that shows write results.
 struct WriteResultLabel {
@@ -65,6 +72,43 @@ constexpr int kCapabilityFace = 11;
 constexpr int kCapabilityFaceRule = 20;
 constexpr int kRightCustomerAnalysis = 50;
 constexpr int kRightOverlay = 70;
+
+// The setting types whose write answers a page kind takes; kinds 12-16
+// take every type.
+bool KindTakesWrittenType(int32_t kind, int type) {
+  auto among = [type](std::initializer_list<int> types) {
+    for (int t : types) {
+      if (t == type) return true;
+    }
+    return false;
+  };
+  switch (kind) {
+    case 1: case 3: return among({0, 10, 1, 11, 2, 12, 7, 17, 9, 19});
+    case 2: case 4: return among({3, 4, 5, 6, 13, 14, 15, 16, 20, 23, 21, 24, 22, 25, 28, 29});
+    case 5: return type == emSettingOSDChannelName;
+    case 6: return type == emSettingMoveSensitivity;
+    case 8: return type == emSettingFaceRule;
+    case 9: return type == emSettingCarportRule;
+    case 10: return type == kSettingHumanArea;
+    case 11: return type == emSettingGBLiveProtocol || type == emSettingGBPlaybackProtocol;
+    case 12: case 13: case 14: case 15: case 16: return true;
+    default: return false;
+  }
+}
+
+// Whether the cash-info cache keeps receipt areas for the channel.
+bool CashCacheKnowsChannel(const DeviceConfigChannel& channel) {
+  const auto& stores = CashInfoCache::GetInstance()->Channels();
+  auto found = stores.find(static_cast<uint32_t>(channel.storeId));
+  if (found == stores.end()) return false;
+  for (const DeviceAreaInfo& area : found->second) {
+    if (area.dwDeviceAutoId == static_cast<uint32_t>(channel.deviceId) &&
+        area.dwChannelId == static_cast<uint32_t>(channel.channelId)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::unique_ptr<CDeviceConfigDlg>& DeviceConfigInstance() {
   static std::unique_ptr<CDeviceConfigDlg> instance;
@@ -86,8 +130,13 @@ UI_BEGIN_EVENT_TABLE(CDeviceConfigDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
+UI_ON_NOTIFY(L"click", L"BtnKLAreaParamSave", OnKeliuAreaSave)
 UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
 UI_ON_MESSAGE(WM_TIMER, OnTimer)
+UI_ON_MESSAGE(WM_MOVE, OnPlacementMessage)
+UI_ON_MESSAGE(WM_SIZE, OnPlacementMessage)
+UI_ON_MESSAGE(WM_SHOWWINDOW, OnShowMessage)
+UI_ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
 UI_END_EVENT_TABLE()
 
 CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(L"DEVICE_CONFIG_DLG.xml", 255, false) {}
@@ -132,6 +181,7 @@ void CDeviceConfigDlg::Init() {
                              FindControl(L"BtnSdTimeClear"));
     weekPeriod_->SetPlan(nullptr);
   }
+  InitVideoCells();
   SelectPage(0);
 }
 
@@ -161,32 +211,73 @@ void CDeviceConfigDlg::SelectPage(int index) {
   if (curDevice_ && (index == kCarportNamePage || index == kAcceptancePage || index == kKeliuPage)) {
     curDevice_->SetVisible(false);
   }
+  // The pages that draw on video start from an empty drawing.
+  if (index == kMotionPage || index == kCaptureAreaPage || index == kCaptureCarPage || index == kHumanPage) {
+    DrawArea::SetMode(kAreaModeClear, overlay_);
+  }
   if (pageButtons_[index]) pageButtons_[index]->SetEnabled(false);
+  ShowOverlay(index == kMotionPage || index == kCaptureAreaPage || index == kCaptureCarPage);
 }
 
 void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
   const int index = PageOfButton(msg.sender);
   if (index < 0) return;
   SelectPage(index);
+  if (index == kKeliuPage) return LoadKeliuGroup(10);
   ShowLoading(false);
+}
+
+DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item) {
+  DeviceConfigChannel channel;
+  channel.name = item.name;
+  channel.serial = vexbase::WideToUtf8(item.serial);
+  channel.storeId = item.storeId;
+  channel.deviceId = item.deviceId;
+  channel.channelId = item.channelId;
+  channel.deviceType = item.deviceType;
+  return channel;
 }
 
 void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
   channel_ = channel;
   request_ = DeviceSettingView{};
+  values_.clear();
+  entryAreaDrawn_ = false;
+  if (HubletLogin* login = GetLoginPtr(); login && login->GetUserInfo()) request_.dwBAutoId = login->GetUserInfo()->dwBAutoId;
   request_.dwStoreId = channel.storeId;
   request_.dwDeviceAutoId = channel.deviceId;
   request_.dwChannelId = channel.channelId;
   std::strncpy(request_.achDeviceSn, channel.serial.c_str(), sizeof(request_.achDeviceSn) - 1);
-  SelectPage(channel.deviceType == kGb28181DeviceType ? kGb28181Page : 0);
+  std::string shownSerial;
+  if (channel.deviceType == kGb28181DeviceType) {
+    SelectPage(kGb28181Page);
+  } else {
+    SelectPage(0);
+    DeviceTokenInfo token{};
+    HubletQzSdk* player = GetQzSdkPtr();
+    if (player && player->GetDeviceTokenInfo(channel.deviceId, channel.channelId, &token) != 0) {
+      shownSerial.assign(token.achSerial, strnlen(token.achSerial, sizeof(token.achSerial)));
+    }
+    SetSelected(L"BtnStatisticSet", CKeliuLogic::GetInstance()->HasAreas(channel.storeId, channel.deviceId,
+                                                                          channel.channelId) != 0);
+    SetSelected(L"BtnScanInfoSet", false);
+    if (HubletMain* main = GetMainPtr()) main->ScanCodeDeviceGet(channel.deviceId, channel.channelId);
+  }
+  const bool cashAreas = CashCacheKnowsChannel(channel);
+  for (const wchar_t* name : {L"lblPosMachine", L"layoutPosMachine", L"ContainerPosMachine"}) SetShown(name, cashAreas);
+  SetSelected(L"BtnCashInfoSet", cashAreas);
   if (DirectUICore::CControlUI* name = FindControl(L"LbDeviceName")) {
     name->SetText(channel.name);
     name->SetToolTip(channel.name);
   }
-  if (DirectUICore::CControlUI* serial = FindControl(L"EtDeviceSn")) {
-    serial->SetText(channel.serial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
-                                           : vexbase::Utf8ToWide(channel.serial));
+  SdkChannelInfo registered{};
+  HubletDevice* device = GetDevicePtr();
+  if (shownSerial.empty() && device &&
+      device->GetDeviceInfo(channel.storeId, channel.deviceId, channel.channelId, &registered) != 0) {
+    shownSerial.assign(registered.achSerial, strnlen(registered.achSerial, sizeof(registered.achSerial)));
   }
+  SetText(L"EtDeviceSn", shownSerial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
+                                             : vexbase::Utf8ToWide(shownSerial));
 }
 
 DeviceConfigFacts CDeviceConfigDlg::GatherFacts() const {
@@ -238,10 +329,26 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
   } else {
     ChooseStream();
   }
-  if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0) request_.nKind = kind;
+  filling_ = true;
+  SetSelected(subStream_ == 0 ? L"BtnMainStream" : L"BtnSubStream", true);
+  filling_ = false;
+  if (auto* posList = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"ContainerPosMachine"))) posList->RemoveAll();
+  if (const int32_t kind = PageSettingKind(currentPage_, subStream_); kind != 0 && kind != request_.nKind) {
+    // The kept values belong to the kind shown before: a read sent with
+    // them would tell the business layer the new kind is already known.
+    request_.nKind = kind;
+    std::memset(request_.abSection, 0, sizeof(request_.abSection));
+  }
   if (currentPage_ == kAiParamPage) request_.wOption = static_cast<uint16_t>(aiCapability_);
-  // These pages load through their own requests.
-  if (currentPage_ == kAcceptancePage || currentPage_ == kFlipPage || currentPage_ == kHumanPage) return;
+  if (currentPage_ == kAcceptancePage) return StartAcceptancePage();
+  // The human-detection page asks for its widget scenes instead.
+  if (currentPage_ == kHumanPage) {
+    const SdkWidgetSceneParam scenes{kHumanSceneType, request_.dwStoreId, request_.dwDeviceAutoId, request_.dwChannelId};
+    if (HubletMain* main = GetMainPtr()) main->GetWidgetScene(&scenes);
+    return;
+  }
+  // The flip switches load through their own page.
+  if (currentPage_ == kFlipPage) return;
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);
 }
 
@@ -272,6 +379,17 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);
     return false;
   }
+  if (!supported && answer.nKind == kAiKind) {
+    // The AI page shows its own cannot-be-set tip instead.
+    filling_ = true;
+    SetShown(L"TipPage", false);
+    SetShown(L"SetPage", true);
+    KeepReadAnswer(answer);
+    values_[emSettingAIParam].value.anWidthList[0] = -1;
+    ShowLoadedPage();
+    filling_ = false;
+    return true;
+  }
   if (!supported) {
     const std::wstring message = answer.nKind == kSdCardKind
                                      ? std::wstring(L"该设备不支持SD卡存储")
@@ -292,26 +410,93 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
   return true;
 }
 
-void CDeviceConfigDlg::ShowLoadedPage() {
-  if (currentPage_ >= 0 && pages_[currentPage_]) pages_[currentPage_]->SetVisible(true);
-}
-
 bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code) {
   if (!answer || request_.dwStoreId == 0 || answer->dwStoreId != request_.dwStoreId ||
       answer->dwDeviceAutoId != request_.dwDeviceAutoId || answer->dwChannelId != request_.dwChannelId) {
     return false;
   }
+  if (!KindTakesWrittenType(request_.nKind, static_cast<int>(answer->emType))) return false;
   filling_ = true;
   ShowWriteResult(code);
-  if (code == 0 && request_.nKind == kSdCardKind && answer->storage.mode == kRecordModePlan && weekPeriod_) {
-    WeekPlan plan{};
-    for (int day = 0; day < kPlanDays; ++day) {
-      for (int period = 0; period < kPlanPeriods; ++period) plan.days[day][period] = answer->storage.week[day][period];
-    }
-    weekPeriod_->SetPlan(&plan);
-  }
+  TakeWriteAnswer(*answer, code);
   filling_ = false;
   return true;
+}
+
+// Where a failed write's echo is what the device holds (the business layer
+// hands back the kept values), the values are taken whatever the code;
+// elsewhere only on success.
+void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code) {
+  const int type = static_cast<int>(answer.emType);
+  const bool success = code == 0;
+  // Made only when a value is taken: a record kept means the type was reported.
+  auto kept = [this, type]() -> SdkDeviceSettingParam& { return values_[type]; };
+  switch (request_.nKind) {
+    case 1: case 3:
+      kept() = answer;
+      return ShowStreamValues();
+    case 2: case 4:
+      kept() = answer;
+      return ShowPictureValues();
+    case 5:
+      return ShowNamePosition();
+    case 6:
+      kept().motion.nSensitivity = answer.motion.nSensitivity;
+      kept().motion.nMotionSwitch = answer.motion.nMotionSwitch;
+      kept().motion.nSnapshotSwitch = answer.motion.nSnapshotSwitch;
+      kept().motion.nRegionTop = answer.motion.nRegionTop;
+      kept().motion.nRegionLeft = answer.motion.nRegionLeft;
+      kept().motion.nRegionBottom = answer.motion.nRegionBottom;
+      kept().motion.nRegionRight = answer.motion.nRegionRight;
+      return ShowMotionValues();
+    case 8:
+      kept().faceRule = answer.faceRule;
+      ShowFaceCaptureValues();
+      return EnableFaceCapture(true);
+    case 9:
+      if (success) {
+        kept().value.nWidth = answer.value.nWidth;
+        kept().value.nHeight = answer.value.nHeight;
+        kept().value.nStrength = answer.value.nStrength;
+        kept().value.nLevel = answer.value.nLevel;
+      }
+      return ShowVehiclePage();
+    case 10:
+      if (success) kept().faceRule = answer.faceRule;
+      return ShowHumanValues();
+    case 11:
+      if (success) kept().value.nValue = answer.gbProtocol.nProtocol;
+      return ShowTransportPage();
+    case 12:
+      return TakeSdCardWrite(answer, success);
+    case 13:
+      if (success) {
+        SdkDeviceSettingParam& ai = values_[emSettingAIParam];
+        for (int i = 0; i < 4; ++i) ai.value.anWidthList[i] = answer.value.anWidthList[i];
+      }
+      ShowAiParams();
+      return EnableAiParams(true);
+    case 14:
+      if (success) values_[emSettingKeliuArea].keliuArea = answer.keliuArea;
+      return ShowKeliuAreas();
+    default:
+      return;
+  }
+}
+
+void CDeviceConfigDlg::TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success) {
+  if (!success) return;
+  values_[emSettingSDCardInfo].storage.record_status = answer.storage.record_status;
+  values_[emSettingRecordMode].storage.mode = answer.storage.mode;
+  if (answer.storage.mode == kRecordModePlan) {
+    const WeekPlan plan = WeekPlanOf(answer.storage.week);
+    SdkSettingStorageLayout& kept = values_[emSettingStoragePlan].storage;
+    for (int day = 0; day < kPlanDays; ++day) {
+      for (int period = 0; period < kPlanPeriods; ++period) kept.week[day][period] = plan.days[day][period];
+    }
+    if (weekPeriod_) weekPeriod_->SetPlan(&plan);
+  }
+  EnableSdCard(true);
 }
 
 void CDeviceConfigDlg::ShowWriteResult(int code) {

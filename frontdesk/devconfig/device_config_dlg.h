@@ -8,10 +8,17 @@
 #include <vexor/directui/app_window.h>
 
 #include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "devconfig/device_config_pages.h"
 
+struct OptionItem;
+struct SdkCheliuParkingNameList;
+class CCellWnd;
+class CDeviceItem;
+class CDeviceWndUI;
 class CKeliuDrawAreaUI;
 class CWeekPeriodUI;
 
@@ -25,6 +32,12 @@ struct DeviceConfigChannel {
   int32_t deviceType = 0;
 };
 
+// The dialog's channel record of a device-list channel.
+DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item);
+
+// The human-detection area's setting type (the cash overlay family's).
+inline constexpr int kSettingHumanArea = 38;
+
 class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
 
@@ -32,7 +45,11 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   static constexpr int kPages = 15;
   // The pages that show the header with the device's name and serial
   // hide it: carport naming, acceptance and customer flow.
+  static constexpr int kMotionPage = 4;
+  static constexpr int kCaptureAreaPage = 6;
+  static constexpr int kCaptureCarPage = 7;
   static constexpr int kCarportNamePage = 8;
+  static constexpr int kHumanPage = 9;
   static constexpr int kAcceptancePage = 13;
   static constexpr int kKeliuPage = 14;
 
@@ -63,8 +80,28 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   // means the current page's read may have been dropped as pending: it
   // is asked for again. Returns whether the answer was taken.
   bool OnCapabilityRsp(bool supported, const DeviceSettingView& answer);
-  void KeepReadAnswer(const DeviceSettingView& answer) { request_ = answer; }
+  // Keeps the answer as the current record (the dialog's device serial
+  // stays) and the values of each of its kind's setting types.
+  void KeepReadAnswer(const DeviceSettingView& answer);
   void ShowLoadedPage();
+  // The kept values of a setting type of the current kind, null when the
+  // device did not report it.
+  const SdkDeviceSettingParam* ValueOf(int type) const;
+  static std::vector<int> TypesOfKind(int32_t kind);
+  bool CanEditSettings() const;
+  // The scan-code overlay setting of a channel (texts): only the bound
+  // channel's "1" selects the switch. Returns whether it was the bound one.
+  bool OnOptionRsp(const OptionItem& answer);
+  // The store's parking names for the carport page.
+  void OnOptionListRsp(const SdkCheliuParkingNameList& list);
+  // The store's POS machines as check boxes, ticked when bound to the channel.
+  void InitDeviceCheckList();
+  bool IsPosBoundToChannel(int posKey) const;
+  // A channel renamed in the device list (UTF-8 name).
+  void OnDeviceRenamed(int deviceId, int channelId, const std::string& name);
+  void StartAcceptancePage();
+  // Asks for a group of the customer-flow page (10: the counting areas).
+  void LoadKeliuGroup(int group);
   bool filling() const { return filling_; }
 
   // A write answer: taken only for the bound channel; its values only on
@@ -75,6 +112,10 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   static constexpr UINT kTipTimerMs = 2500;
 
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  // The drawing overlay over the shown page's video cell.
+  void PlaceOverlayWindow();
+  CCellWnd* overlay() const { return overlay_; }
+  bool OverlayShown() const;
   CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
 
@@ -90,12 +131,70 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
   void OnWeekDelete(DirectUICore::TNotifyUI& msg);
   void OnWeekClear(DirectUICore::TNotifyUI& msg);
+  void OnKeliuAreaSave(DirectUICore::TNotifyUI& msg);
   LRESULT OnTimer(WPARAM wParam, LPARAM lParam, bool& handled);
   void ShowWriteResult(int code);
   void SetShown(const wchar_t* name, bool shown);
   DeviceConfigFacts GatherFacts() const;
   void ApplyPageButtons(bool refreshButtons);
   void ChooseStream();
+  bool HasPermission(int permission) const;
+  void TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code);
+  void TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success);
+
+  // The page displays (device_config_display.cpp).
+  void SetEnabled(const wchar_t* name, bool enabled);
+  void SetText(const wchar_t* name, const std::wstring& text);
+  void SetSelected(const wchar_t* name, bool selected);
+  void ShowSlider(const wchar_t* name, int value, bool editable);
+  void ShowRangeSlider(const wchar_t* name, int minimum, int maximum, int value, bool editable);
+  void SelectComboText(const wchar_t* name, const std::wstring& text);
+  void ShowSwitch(const wchar_t* button, const wchar_t* label, bool on, bool editable);
+  void SelectRateType(bool fixedRate);
+  int PictureType(int mainType) const;
+  void ShowStreamValues();
+  void ShowPictureValues();
+  void ShowBacklight();
+  void ShowLightInhibition();
+  void ShowWideDynamic();
+  void HideImageModeRows();
+  void ShowNamePosition();
+  void ShowMotionPage();
+  void ShowMotionValues();
+  void ShowFaceCapturePage();
+  void ShowFaceCaptureValues();
+  void EnableFaceCapture(bool on);
+  void ShowVehiclePage();
+  void ShowHumanValues();
+  void ShowTransportPage();
+  void ShowTransportValues();
+  void ShowSdCardPage();
+  void ShowSdCardValues();
+  void EnableSdCard(bool on);
+  struct AiValues {
+    int32_t entry = -1;
+    int32_t passing = 0;
+    int32_t leaving = 0;
+    int32_t osd = 0;
+    int capability = 0;
+    bool entryAreaDrawn = false;
+  };
+  AiValues CurrentAiValues() const;
+  void ShowAiPage();
+  void ShowAiParams();
+  void EnableAiParams(bool enable);
+  void ShowKeliuAreas();
+  void StartCellPreview(const wchar_t* cellName);
+  void SetOverlayPoints(const SdkSettingPoint* points, int count);
+  void ShowOverlayShape(const wchar_t* cellName, int mode);
+
+  // The video cells and the overlay (device_config_overlay.cpp).
+  void InitVideoCells();
+  CDeviceWndUI* OverlaidCell() const;
+  void ShowOverlay(bool shown);
+  LRESULT OnPlacementMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnShowMessage(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDestroyMessage(WPARAM wParam, LPARAM lParam, bool& handled);
 
   std::array<DirectUICore::CControlUI*, kPages> pageButtons_{};
   std::array<DirectUICore::CControlUI*, kPages> pages_{};
@@ -103,9 +202,13 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* curDevice_ = nullptr;
   CKeliuDrawAreaUI* keliuArea_ = nullptr;
   CWeekPeriodUI* weekPeriod_ = nullptr;
+  CCellWnd* overlay_ = nullptr;
   int currentPage_ = -1;
   DeviceConfigChannel channel_;
   DeviceSettingView request_{};
+  std::map<int, SdkDeviceSettingParam> values_;
+  // The channel's customer-flow areas include an entering area.
+  bool entryAreaDrawn_ = false;
   DeviceConfigButtons buttons_;
   int32_t aiCapability_ = 0;
   uint8_t subStream_ = 0;

@@ -18,6 +18,15 @@ struct WeekPlan {
 static_assert(sizeof(WeekPlan) == 336);
 static_assert(sizeof(WeekPlan) == sizeof(SdkSettingStorageLayout::week));
 
+// The plan of a storage record's week.
+inline WeekPlan WeekPlanOf(const SdkPlanPeriod (&week)[kPlanDays][kPlanPeriods]) {
+  WeekPlan plan{};
+  for (int day = 0; day < kPlanDays; ++day) {
+    for (int period = 0; period < kPlanPeriods; ++period) plan.days[day][period] = week[day][period];
+  }
+  return plan;
+}
+
 class CWeekPeriodUI : public DirectUICore::CContainerUI {
  public:
   static constexpr int kDays = kPlanDays;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+#include "devconfig/device_config_dlg.h"
 #include "devices/device_list_filters.h"
 #include "devices/device_list_loader.h"
 #include "devices/device_list_support.h"
@@ -287,15 +288,17 @@ LRESULT CMonitorPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
 LRESULT CMonitorPage::OnDeviceFunctionList(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   const auto* record = reinterpret_cast<const uint8_t*>(wParam);
-  if (!record || !standins::DeviceConfigExists()) return 0;
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  if (!record || !dialog) return 0;
   int32_t deviceId = 0;
   int32_t channelId = 0;
   std::memcpy(&deviceId, record + 12, sizeof(deviceId));
   std::memcpy(&channelId, record + 16, sizeof(channelId));
-  if (!standins::DeviceConfigShows(deviceId, channelId)) return 0;
-  standins::DeviceConfigShowLoading(true);
-  standins::DeviceConfigTakeFunctions(deviceId, channelId);
-  standins::DeviceConfigShowWindow();
+  // The capability answer of the channel the dialog waits to show.
+  const DeviceSettingView& bound = dialog->currentRequest();
+  if (bound.dwDeviceAutoId != deviceId || bound.dwChannelId != channelId) return 0;
+  dialog->ShowLoading(true);
+  dialog->ShowWindow(true);
   return 0;
 }
 
@@ -626,13 +629,16 @@ void CMonitorPage::OnDeviceParam(GroupDeviceNode* node) {
   if (!device) return;
   if (device->shared) return ShowNotifyMsg(LangTextWithName("STRING_DEV_SET_FAIL_MEP", device->name), MainWindow());
   if (!device->online) return ShowNotifyMsg(LangTextWithName("STRING_DEV_OFF_SET_FAIL_MEP", device->name), MainWindow());
-  if (!standins::DeviceConfigExists()) standins::DeviceConfigShow(MainWindow());
-  standins::DeviceConfigHide();
-  standins::DeviceConfigSetDevice(device->deviceId, device->channelId);
+  CDeviceConfigDlg::Show(MainWindow());
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  if (!dialog) return;
+  dialog->ShowWindow(false);
+  dialog->SetDevice(DeviceConfigChannelOf(*device));
+  // Without a known capability the dialog waits for its answer, hidden.
   HubletQzSdk* player = GetQzSdkPtr();
   if (player && player->GetDeviceFunctionUser(11, device->deviceId, device->channelId) != 0) {
-    standins::DeviceConfigShowLoading(true);
-    standins::DeviceConfigShowWindow();
+    dialog->ShowLoading(true);
+    dialog->ShowWindow(true);
   }
 }
 

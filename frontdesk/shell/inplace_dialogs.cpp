@@ -3,6 +3,8 @@
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
 #include <apigate/event_records.h>
+#include <apigate/car_license_api.h>
+#include <apigate/scan_code_api.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "alarms/store_duty_relay.h"
+#include "devconfig/device_config_dlg.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -65,13 +68,21 @@ void OnSettingWritten(WPARAM wParam, LPARAM lParam) {
     ::SendMessageW(context->hNotifyMsg, WM_CLOSE, 0, 0);
     context->hNotifyMsg = nullptr;
   }
-  if (DeviceConfig(false)) standins::Record("CDeviceConfigDlg.OnParamRsp");
+  if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance()) dialog->OnParamRsp(param, DialogRowCode(wParam));
+}
+
+// A read answer: the view and whether the device reported the kind.
+void OnSettingRead(WPARAM wParam, LPARAM supported) {
+  const auto* view = reinterpret_cast<const DeviceSettingView*>(wParam);
+  if (!view) return;
+  CDeviceConfigDlg::Show(DialogRowMain());
+  if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance()) dialog->OnCapabilityRsp(supported != 0, *view);
 }
 
 void OnPosBind(WPARAM wParam) {
   const auto* value = reinterpret_cast<const int32_t*>(wParam);
   if (!value) {
-    if (DeviceConfig(false)) standins::Record("CDeviceConfigDlg.InitDeviceCheckList");
+    if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance()) dialog->InitDeviceCheckList();
     return;
   }
   const int32_t v = *value;
@@ -188,16 +199,17 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
       StoreDutyFlowArrived(wParam);
       return true;
     case WM_HUB_DEVICE_SETTING_RSP:
-      DeviceConfig(true);
-      standins::Record("CDeviceConfigDlg.OnCapabilityRsp");
+      OnSettingRead(wParam, lParam);
       return true;
     case WM_HUB_SCAN_DEVICE_GET_RSP:
-      DeviceConfig(true);
-      standins::Record("CDeviceConfigDlg.OnOptionRsp");
+      CDeviceConfigDlg::Show(DialogRowMain());
+      if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance(); dialog && lParam)
+        dialog->OnOptionRsp(*reinterpret_cast<const OptionItem*>(lParam));
       return true;
     case WM_HUB_CHELIU_PARKING_NAME_RSP:
-      DeviceConfig(true);
-      standins::Record("CDeviceConfigDlg.OnOptionListRsp");
+      CDeviceConfigDlg::Show(DialogRowMain());
+      if (CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance(); dialog && lParam)
+        dialog->OnOptionListRsp(*reinterpret_cast<const SdkCheliuParkingNameList*>(lParam));
       return true;
     case WM_HUB_SET_DEVICE_SETTING_RSP:
       OnSettingWritten(wParam, lParam);

@@ -1,5 +1,6 @@
 #include "shell/main_wnd.h"
 #include "devices/collection_dlg.h"
+#include "devconfig/device_config_dlg.h"
 #include "video/report_event_dlg.h"
 
 #include <hublet/hublet.h>
@@ -170,6 +171,7 @@ CMainWnd::~CMainWnd() {
   standins::StopExamExport();
   ReportEventDlg::Destroy();
   CCollectionDlg::DestroyInstance();
+  CDeviceConfigDlg::ReleaseInstance();
 }
 
 void CMainWnd::Init() {

@@ -321,6 +321,17 @@ int FakeDevice::SetDeviceRateType(const char* key, int type) {
   return 0;
 }
 
+int FakeDevice::GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) {
+  auto found = settingAnswers.find(type);
+  if (found == settingAnswers.end()) return 0;
+  *out = found->second;
+  out->dwStoreId = view.dwStoreId;
+  out->dwDeviceAutoId = view.dwDeviceAutoId;
+  out->dwChannelId = view.dwChannelId;
+  out->emType = static_cast<uint32_t>(type);
+  return 1;
+}
+
 std::vector<PollGroupInfo>* FakeDevice::GetPollGroupList() {
   fakehub::RecordCall("HubletDevice.GetPollGroupList");
   return &pollGroups;

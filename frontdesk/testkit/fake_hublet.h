@@ -347,6 +347,10 @@ class FakeDevice : public FakeHubletDeviceBase {
   int GetDevicePtzSpeed(const char* key) override;
   int SetDevicePtzSpeed(const char* key, int level) override;
   std::map<std::string, int> ptzSpeeds;
+  // The values a kept settings view hands back, by setting type (the
+  // view's channel is filled in; a type not held gives 0).
+  int GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) override;
+  std::map<int, SdkDeviceSettingParam> settingAnswers;
 
   // The channels the device module knows, by serial (set by tests, and
   // every channel a batch hands out; online when their channel status is

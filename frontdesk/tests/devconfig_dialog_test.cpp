@@ -4,43 +4,29 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include <apigate/car_license_api.h>
+#include <apigate/scan_code_api.h>
+#include <vexor/directui/button.h>
+
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
+#include "shell/app_context.h"
+#include "video/area_draw_state.h"
+#include "video/cell_wnd.h"
+#include "devconfig_dlg_fixture.h"
 #include "testkit/fake_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 
 namespace {
 
-class FrontdeskDeviceConfigDlgTest : public FrontdeskUiTest {
- protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    CDeviceConfigDlg::Show(nullptr);
-    dlg_ = CDeviceConfigDlg::Instance();
-    ASSERT_NE(dlg_, nullptr);
-    vexwin32::headless::PumpUntilIdle();
-  }
-  void TearDown() override {
-    CDeviceConfigDlg::ReleaseInstance();
-    FrontdeskUiTest::TearDown();
-  }
-  bool Shown(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control && control->IsVisible();
-  }
-  bool Enabled(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control && control->IsEnabled();
-  }
-
-  CDeviceConfigDlg* dlg_ = nullptr;
-};
+class FrontdeskDeviceConfigDlgTest : public DevconfigDialogFixture {};
 
 TEST_F(FrontdeskDeviceConfigDlgTest, OneHiddenInstanceBuildsItsControlsByNameWithoutRegardToCase) {
   EXPECT_FALSE(IsWindowVisible(dlg_->GetHWND()));
@@ -153,10 +139,18 @@ TEST_F(FrontdeskDeviceConfigDlgTest, BindingShowsTheDeviceAndLoadingAsksForTheCu
   dlg_->ShowLoading(true);  // not bound yet: nothing asked
   EXPECT_FALSE(hub().Called("HubletDevice.GetDeviceSetting"));
 
+  // The serial shown is the registry's when no play token holds one.
+  SdkChannelInfo registered{};
+  registered.nStoreId = 7;
+  registered.nDeviceAutoId = 41;
+  registered.nChannelId = 2;
+  std::strcpy(registered.achSerial, "VXREG41");
+  hub().device().channels["SNDEV85"] = registered;
   dlg_->SetDevice(DevconfigChannel(1));
   EXPECT_EQ(dlg_->currentPage(), 0);
   EXPECT_EQ(dlg_->FindControl(L"LbDeviceName")->GetText(), L"Front door");
-  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"SNDEV85");
+  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"VXREG41");
+  EXPECT_TRUE(hub().Called("HubletMain.ScanCodeDeviceGet")) << "the scan-code overlay is asked for";
   dlg_->ShowLoading(true);
   EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), 1);
   EXPECT_EQ(dlg_->currentRequest().nKind, 1);
@@ -178,6 +172,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, BindingShowsTheDeviceAndLoadingAsksForTheCu
   vexwin32::headless::PumpUntilIdle();
   ASSERT_TRUE(ui().Click(L"BtnPicSet"));
   EXPECT_EQ(dlg_->subStream(), 1);
+  auto* subOption = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnSubStream"));
+  ASSERT_NE(subOption, nullptr);
+  EXPECT_TRUE(subOption->IsSelected()) << "the stream choice shows the sub stream";
   EXPECT_EQ(dlg_->currentRequest().nKind, 4);
   ASSERT_TRUE(ui().Click(L"BtnAiParamSet"));
   EXPECT_EQ(dlg_->currentRequest().nKind, 13);
@@ -286,6 +283,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   dlg_->ShowLoading(true);
   ASSERT_EQ(dlg_->currentRequest().nKind, 6);
   SdkDeviceSettingParam answer = DevconfigWriteAnswer(dlg_->currentRequest());
+  answer.emType = emSettingBitrate;
+  EXPECT_FALSE(dlg_->OnParamRsp(&answer, 0)) << "a type the motion page does not write";
+  answer.emType = emSettingMoveSensitivity;
   answer.dwChannelId = 3;
   EXPECT_FALSE(dlg_->OnParamRsp(&answer, 0)) << "another channel";
   EXPECT_FALSE(dlg_->OnParamRsp(nullptr, 0));
@@ -312,6 +312,133 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   WeekPlan back{};
   EXPECT_FALSE(dlg_->weekPeriod()->GetPlan(&back));
   EXPECT_EQ(std::memcmp(&back.days[1][0], &answer.storage.week[1][0], sizeof(SdkPlanPeriod)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+RECT DevconfigScreenRectOf(CDeviceConfigDlg* dlg, const wchar_t* name) {
+  RECT pos = dlg->FindControl(name)->GetPos();
+  POINT topLeft{pos.left, pos.top};
+  ::ClientToScreen(dlg->GetHWND(), &topLeft);
+  return RECT{topLeft.x, topLeft.y, topLeft.x + pos.right - pos.left, topLeft.y + pos.bottom - pos.top};
+}
+
+bool DevconfigSameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(FrontdeskDeviceConfigDlgTest, TheOverlayStaysOverTheDrawingPagesVideoCellAndGoesWithTheDialog) {
+  ASSERT_NE(dlg_->overlay(), nullptr);
+  EXPECT_EQ(AreaDrawState::GetInstance()->cell, dlg_->overlay());
+  EXPECT_EQ(AreaDrawState::GetInstance()->dialogWindow, dlg_->GetHWND());
+  EXPECT_NE(GetAppContext()->hDeviceConfigTab[0], nullptr) << "the motion cell's window is published";
+  dlg_->ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+
+  struct OverlayCase {
+    int page;
+    const wchar_t* cell;  // null: the overlay is hidden
+  };
+  const OverlayCase cases[] = {{4, L"VideoMove"}, {0, nullptr}, {6, L"VideoFace"}, {7, L"VideoCapCar"},
+                               {9, nullptr},      {13, nullptr}, {4, L"VideoMove"}};
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.page);
+    dlg_->SelectPage(c.page);
+    vexwin32::headless::PumpUntilIdle();
+    ASSERT_EQ(dlg_->OverlayShown(), c.cell != nullptr);
+    if (!c.cell) continue;
+    RECT overlay{};
+    ::GetWindowRect(dlg_->overlay()->GetHWND(), &overlay);
+    EXPECT_TRUE(DevconfigSameRect(overlay, DevconfigScreenRectOf(dlg_, c.cell)))
+        << overlay.left << "," << overlay.top << " " << overlay.right << "," << overlay.bottom;
+  }
+
+  // A drawing page starts from an empty drawing.
+  dlg_->overlay()->rect = {10, 10, 500, 500};
+  dlg_->overlay()->pointCount = 3;
+  dlg_->SelectPage(6);
+  EXPECT_EQ(dlg_->overlay()->rect.x2, 0);
+  EXPECT_EQ(dlg_->overlay()->pointCount, 0);
+
+  // Moving the dialog takes the overlay along; hiding it hides the overlay.
+  ::SetWindowPos(dlg_->GetHWND(), nullptr, 40, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  vexwin32::headless::PumpUntilIdle();
+  RECT moved{};
+  ::GetWindowRect(dlg_->overlay()->GetHWND(), &moved);
+  EXPECT_TRUE(DevconfigSameRect(moved, DevconfigScreenRectOf(dlg_, L"VideoFace")));
+  dlg_->ShowWindow(false);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(dlg_->OverlayShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontdeskDeviceConfigDlgTest, TheScanCodeAnswerSelectsTheSwitchOnlyForTheBoundChannelsOn) {
+  dlg_->SetDevice(DevconfigChannel(1));
+  auto* scan = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnScanInfoSet"));
+  ASSERT_NE(scan, nullptr);
+  struct ScanCase {
+    const char* device;
+    const char* channel;
+    const char* value;
+    bool taken;
+    bool selected;
+  };
+  const ScanCase cases[] = {{"42", "2", "1", false, false}, {"41", "3", "1", false, false},
+                            {"41x", "2", "1", false, false}, {"41", "2", "0", true, false},
+                            {"41", "2", "1", true, true},   {"41", "2", "0", true, true}};
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + "/" + c.channel + "=" + c.value);
+    OptionItem answer{c.device, c.channel, "Front door", c.value};
+    EXPECT_EQ(dlg_->OnOptionRsp(answer), c.taken);
+    EXPECT_EQ(scan->IsSelected(), c.selected) << "a 0 leaves the switch as it was";
+  }
+  dlg_->SetDevice(DevconfigChannel(1));
+  EXPECT_FALSE(scan->IsSelected()) << "binding clears it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontdeskDeviceConfigDlgTest, ParkingNamesFillTheFirstEditsWithTheirIds) {
+  dlg_->SetDevice(DevconfigChannel(1));
+  dlg_->SelectPage(CDeviceConfigDlg::kCarportNamePage);
+  dlg_->FindControl(L"EdtName3")->SetText(L"kept");
+  SdkCheliuParkingNameList list;
+  list.items.push_back({"C1", "东门车位", "17", "D1"});
+  list.items.push_back({"C1", "West", "x9", "D1"});
+  dlg_->OnOptionListRsp(list);
+  EXPECT_EQ(dlg_->FindControl(L"EdtName1")->GetText(), L"东门车位");
+  EXPECT_EQ(dlg_->FindControl(L"EdtName1")->GetUserData(), L"东门车位") << "the save compares against it";
+  EXPECT_EQ(dlg_->FindControl(L"EdtName1")->GetTag(), 17u);
+  EXPECT_EQ(dlg_->FindControl(L"EdtName2")->GetText(), L"West");
+  EXPECT_EQ(dlg_->FindControl(L"EdtName2")->GetTag(), 0u) << "an id that is no number";
+  EXPECT_EQ(dlg_->FindControl(L"EdtName3")->GetText(), L"kept") << "a shorter list fills only the first edits";
+}
+
+}  // namespace
+
+namespace {
+
+// The values kept for one page never travel with the next page's read.
+TEST_F(FrontdeskDeviceConfigDlgTest, AnotherPagesReadStartsWithoutTheShownPagesValues) {
+  hub().Script("HubletDevice.GetDeviceRateType", 1);
+  dlg_->SetDevice(DevconfigChannel(1));
+  dlg_->ShowLoading(true);
+  DeviceSettingView streamAnswer = dlg_->currentRequest();
+  std::memset(streamAnswer.abSection, 0x11, 64);
+  ASSERT_TRUE(dlg_->OnCapabilityRsp(true, streamAnswer));
+  ASSERT_EQ(dlg_->currentRequest().abSection[10], 0x11);
+  dlg_->SelectPage(1);
+  dlg_->ShowLoading(false);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 2);
+  const DeviceSettingView& sent = dlg_->currentRequest();
+  EXPECT_TRUE(std::all_of(std::begin(sent.abSection), std::end(sent.abSection), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

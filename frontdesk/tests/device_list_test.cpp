@@ -23,6 +23,7 @@
 #include "devices/poll_store.h"
 #include "main_wnd_fixture.h"
 #include "shell/wm_ui_ids.h"
+#include "devconfig/device_config_dlg.h"
 #include "standins/device_list_services.h"
 #include "standins/standin_log.h"
 #include "testkit/real_time_pump.h"
@@ -106,7 +107,7 @@ class FrontdeskDeviceListTest : public MainWndFixture {
     OrgTreeCache::GetInstance()->ready = false;
     OrgTreeCache::GetInstance()->searching = false;
     PollGroupStore::GetInstance()->Reset();
-    standins::DestroyDeviceConfig();
+    CDeviceConfigDlg::ReleaseInstance();
     vexbase::CopyToField("dana", hub().login().lastLogin.achUser, sizeof(hub().login().lastLogin.achUser));
     std::filesystem::remove_all(DataFolder() + "Users");
   }
@@ -480,22 +481,32 @@ TEST_F(FrontdeskDeviceListTest, DeviceParametersAreRefusedForVirtualAndOfflineCa
     ui().Pump();
     return ui().Click(L"DeviceParam");
   };
-  standins::Clear();
   ASSERT_TRUE(menuOn(10002));
-  EXPECT_FALSE(standins::DeviceConfigExists()) << "virtual";
+  EXPECT_EQ(CDeviceConfigDlg::Instance(), nullptr) << "virtual";
   ASSERT_TRUE(menuOn(10003));
-  EXPECT_FALSE(standins::DeviceConfigExists()) << "offline";
+  EXPECT_EQ(CDeviceConfigDlg::Instance(), nullptr) << "offline";
+  hub().Script("HubletQzSdk.GetDeviceFunctionUser", 0);  // the capability not known yet
   ASSERT_TRUE(menuOn(10001));
-  EXPECT_TRUE(standins::Saw("CDeviceConfigDlg.Show"));
-  EXPECT_TRUE(standins::Saw("CDeviceConfigDlg.SetDevice 10001 1"));
-  EXPECT_TRUE(standins::Saw("CDeviceConfigDlg.ShowLoading 1"));
-  // The functions answer for the shown device reaches the dialog.
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->currentRequest().dwDeviceAutoId, 10001);
+  EXPECT_EQ(dialog->currentRequest().dwChannelId, 1);
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND())) << "waits, hidden, for the capability answer";
+  EXPECT_FALSE(hub().Called("HubletDevice.GetDeviceSetting"));
+
+  // The functions answer of another channel changes nothing; the bound
+  // channel's shows the dialog loading its first page.
   uint8_t record[64] = {};
-  const int32_t ids[2] = {10001, 1};
+  int32_t ids[2] = {10002, 1};
   std::memcpy(record + 12, ids, sizeof(ids));
-  standins::Clear();
   Send(WM_UI_DEVICE_FUNCTION_LIST, reinterpret_cast<WPARAM>(record));
-  EXPECT_TRUE(standins::Saw("CDeviceConfigDlg.OnDeviceRenamed 10001 1"));
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
+  ids[0] = 10001;
+  std::memcpy(record + 12, ids, sizeof(ids));
+  Send(WM_UI_DEVICE_FUNCTION_LIST, reinterpret_cast<WPARAM>(record));
+  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_TRUE(hub().Called("HubletDevice.GetDeviceSetting"));
+  CDeviceConfigDlg::ReleaseInstance();
 }
 
 TEST_F(FrontdeskDeviceListTest, ListeningBindsAlwaysGoWithTheirMode) {

@@ -3,6 +3,7 @@
 // through the real notify queue and driver window as the web-API client's
 // answers arrive.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <apigate/apigate.h>
@@ -259,6 +260,65 @@ TEST_F(HubletDeviceSettings, AFailedWriteReportsTheCachedValuesAndASuccessRefres
   int32_t count = 0;  // the resolution's third value is the main value
   std::memcpy(&count, settings_[0].view.abSection + slot->offset + 4 + 8, sizeof(count));
   EXPECT_EQ(count, 1080) << "the written values replace the cached ones";
+}
+
+// What the dialog reads of a kept view: each type's values back at the
+// places of its single-setting record, by the record's own field names.
+TEST_F(HubletDeviceSettings, AViewHandsBackEachTypesValuesAtTheirRecordPlaces) {
+  struct Case {
+    int kind;
+    int type;
+    void (*fill)(SdkDeviceSettingParam*);
+    bool (*kept)(const SdkDeviceSettingParam&);
+  };
+  const Case cases[] = {
+      {1, emSettingBitrate,
+       [](SdkDeviceSettingParam* r) { std::strcpy(r->value.achRateType, "vbr"); r->value.nValue = 2048; },
+       [](const SdkDeviceSettingParam& r) { return std::string(r.value.achRateType) == "vbr" && r.value.nValue == 2048; }},
+      {3, emSettingSubResolvePower,
+       [](SdkDeviceSettingParam* r) { r->value.nWidth = 640; r->value.nHeight = 360; r->value.anHeightList[7] = 1080; },
+       [](const SdkDeviceSettingParam& r) {
+         return r.value.nWidth == 640 && r.value.nHeight == 360 && r.value.anHeightList[7] == 1080;
+       }},
+      {2, emSettingBacklightComp2,
+       [](SdkDeviceSettingParam* r) { r->value.nValue = 1; r->value.nLevel = 9; r->value.nWidth = 100; r->value.nHeight = 3; },
+       [](const SdkDeviceSettingParam& r) {
+         return r.value.nValue == 1 && r.value.nLevel == 9 && r.value.nWidth == 100 && r.value.nHeight == 3;
+       }},
+      {4, emSettingThirdpartyFeature2,
+       [](SdkDeviceSettingParam* r) { r->value.nWidth = 2; r->value.nHeight = 5; r->value.nLevel = 7; },
+       [](const SdkDeviceSettingParam& r) { return r.value.nWidth == 2 && r.value.nHeight == 5 && r.value.nLevel == 7; }},
+      {6, emSettingMoveSensitivity,
+       [](SdkDeviceSettingParam* r) { r->motion.nSensitivity = 55; r->motion.nRegionRight = 999; },
+       [](const SdkDeviceSettingParam& r) { return r.motion.nSensitivity == 55 && r.motion.nRegionRight == 999; }},
+      {8, emSettingFaceRule,
+       [](SdkDeviceSettingParam* r) { r->faceRule.point_list[9] = {300, 200}; r->faceRule.pass_store_lines[1] = {7, 8}; },
+       [](const SdkDeviceSettingParam& r) {
+         return r.faceRule.point_list[9].pos_x == 300 && r.faceRule.pass_store_lines[1].pos_y == 8;
+       }},
+      {11, emSettingGBPlaybackProtocol, [](SdkDeviceSettingParam* r) { r->value.nValue = 1; },
+       [](const SdkDeviceSettingParam& r) { return r.value.nValue == 1; }},
+      {12, emSettingSDCardInfo,
+       [](SdkDeviceSettingParam* r) { r->storage.total_vol = 30720; std::strcpy(r->storage.vol_unit, "M"); },
+       [](const SdkDeviceSettingParam& r) { return r.storage.total_vol == 30720 && std::string(r.storage.vol_unit) == "M"; }},
+  };
+  for (const Case& c : cases) {
+    DeviceSettingView view = ViewOf(c.kind);
+    SdkDeviceSettingParam answer{};
+    answer.emType = c.type;
+    c.fill(&answer);
+    SdkDeviceSettingParam back{};
+    EXPECT_EQ(Device()->GetSettingAnswer(view, c.type, &back), 0) << c.type << ": nothing kept yet";
+    MergeSettingAnswer(&view, answer);
+    ASSERT_EQ(Device()->GetSettingAnswer(view, c.type, &back), 1) << c.type;
+    EXPECT_TRUE(c.kept(back)) << c.type;
+    EXPECT_EQ(back.emType, static_cast<uint32_t>(c.type));
+    EXPECT_EQ(back.dwDeviceAutoId, kDevice);
+    EXPECT_EQ(back.dwChannelId, kChannel);
+    view.nKind = c.kind + 1;
+    EXPECT_EQ(Device()->GetSettingAnswer(view, c.type, &back), 0) << c.type << ": a view of another kind";
+    EXPECT_EQ(back.emType, 0u);
+  }
 }
 
 }  // namespace

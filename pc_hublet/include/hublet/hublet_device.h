@@ -54,6 +54,11 @@ class HUBLET_API HubletDevice : public CDispEvent {
   virtual int RefreshDevicesViewing(const std::string& storeId) = 0;
   virtual int GetDeviceSetting(DeviceSettingView view, bool refresh) = 0;
   virtual int SetDeviceSetting(const SdkDeviceSettingParam* record) = 0;
+  // The values of one type of a read answer's view, put back where the
+  // type's single-setting record keeps them (`out` zeroed first, the view's
+  // channel and `type` filled in): 1 when the view holds the type's values,
+  // else 0.
+  virtual int GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) = 0;
   virtual int ScreenshotDevice(const void* request) = 0;
   virtual int GetStoresPosBind(const char* storeIds, int value) = 0;
   virtual int GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) = 0;

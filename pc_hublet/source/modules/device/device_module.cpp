@@ -11,6 +11,7 @@
 
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
+#include "modules/device/device_setting_kinds.h"
 #include "hublet/hublet_qzsdk.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/device/dev_rate_setting.h"
@@ -262,6 +263,10 @@ int CDevice::RefreshDevicesViewing(const std::string& storeId) {
 int CDevice::GetDeviceSetting(DeviceSettingView view, bool refresh) { return m_settings->GetDeviceSetting(view, refresh); }
 
 int CDevice::SetDeviceSetting(const SdkDeviceSettingParam* record) { return m_settings->SetDeviceSetting(record); }
+
+int CDevice::GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) {
+  return out != nullptr && ReadSettingAnswer(view, type, out) ? 1 : 0;
+}
 
 int CDevice::ScreenshotDevice(const void* request) { return Sdk_Screenshot_Device(request); }
 

@@ -45,6 +45,7 @@ class CDevice final : public HubletDevice {
   int RefreshDevicesViewing(const std::string& storeId) override;
   int GetDeviceSetting(DeviceSettingView view, bool refresh) override;
   int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
+  int GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) override;
   int ScreenshotDevice(const void* request) override;
   int GetStoresPosBind(const char* storeIds, int value) override;
   int GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) override;

@@ -39,7 +39,8 @@ std::map<int, std::vector<SlotSpec>> KindSpecs() {
   const std::vector<SettingPiece> quality = {{kText, 16}};
   const std::vector<SettingPiece> resolution = {{kWidth, 8}, {kValue, 4}, {kWidthList, 64}};
   const std::vector<SettingPiece> bitrate = {{kRateType, 64}, {kValue, 4}};
-  const std::vector<SettingPiece> backlight = {{kValue, 12}, {kWidth, 4}};
+  // switch, level, strength, then the level range (maximum, minimum)
+  const std::vector<SettingPiece> backlight = {{kValue, 12}, {kWidth, 8}};
   const std::vector<SettingPiece> inhibition = {{kValue, 12}, {kWidth, 8}, {kWidthList, 4}, {kHeightList, 4}};
   const std::vector<SettingPiece> thirdparty = {{kWidth, 4}, {kWidth + 4, 4}, {kLevel, 4}};
   const std::vector<SettingPiece> rule = {{0, kRuleBytes}};
@@ -206,6 +207,37 @@ void MergeSettingAnswer(DeviceSettingView* view, const SdkDeviceSettingParam& an
     const SettingSlot* card = SettingSlotOf(42);
     std::memcpy(view->abSection + card->offset + kFlagBytes, answer.abValues, 4);
   }
+}
+
+bool ReadSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) {
+  *out = SdkDeviceSettingParam{};
+  out->dwStoreId = view.dwStoreId;
+  out->dwDeviceAutoId = view.dwDeviceAutoId;
+  out->dwChannelId = view.dwChannelId;
+  out->dwBAutoId = view.dwBAutoId;
+  std::memcpy(out->achDeviceSn, view.achDeviceSn, sizeof(out->achDeviceSn));
+  out->emType = static_cast<uint32_t>(type);
+  out->byReserved = view.byOptionA;
+  out->bSetFmixRule = view.byOptionB;
+  out->wAlgType = static_cast<int16_t>(view.wOption);
+  const SettingSlot* slot = SettingSlotOf(type);
+  if (slot == nullptr || (type == 0 ? 1 : SettingKindOfType(type)) != view.nKind || !IsSettingPresent(view, type)) {
+    *out = SdkDeviceSettingParam{};
+    return false;
+  }
+  if (slot->threeFlags) {
+    for (size_t i = 0; i < slot->pieces.size() && i < 3; ++i) {
+      const size_t at = slot->offset + i * (kFlagBytes + 4);
+      if (ReadFlag(view, at) != 0) std::memcpy(out->abValues + slot->pieces[i].from, view.abSection + at + kFlagBytes, 4);
+    }
+    return true;
+  }
+  size_t at = slot->offset + (slot->flagAfter ? 0 : kFlagBytes);
+  for (const SettingPiece& piece : slot->pieces) {
+    std::memcpy(out->abValues + piece.from, view.abSection + at, piece.bytes);
+    at += piece.bytes;
+  }
+  return true;
 }
 
 bool SettingBelongsToView(const DeviceSettingView& view, int type) {

@@ -40,6 +40,10 @@ bool IsSettingPresent(const DeviceSettingView& view, int type);
 int SettingPresentFlags(const DeviceSettingView& view, int type);
 // Copies the answer's values of its type into the view and sets its flag.
 void MergeSettingAnswer(DeviceSettingView* view, const SdkDeviceSettingParam& answer);
+// The reverse of MergeSettingAnswer: the type's values back at their
+// places in a zeroed record carrying the view's channel; false (and the
+// record zeroed) when the view holds no values of the type.
+bool ReadSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out);
 // True when the view's types of its kind are all present, as the kind's
 // rule says; a kind outside 1-16 counts as complete, kind 7 never does.
 bool IsSettingKindComplete(const DeviceSettingView& view);
