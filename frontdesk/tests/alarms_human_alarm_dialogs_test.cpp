@@ -2,6 +2,7 @@
 // table and the batch JSON, the batch dialog's save, the offline and
 // result dialogs, and the rule dialog's store chain and its re-enabling
 // after a failed save, driven through the page's answers.
+#include <vexor/langsel/language_table.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/image_codec.h>
@@ -39,7 +40,16 @@ SdkHumanAlarmTime HumanPeriod(int sh, int sm, int eh, int em) {
                            static_cast<uint8_t>(em)};
 }
 
-TEST(FrontdeskHumanAlarmPeriods, OverlapTable) {
+// The period texts come from the language file, which a test run alone
+// has not loaded otherwise.
+class FrontdeskHumanAlarmPeriods : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", "English"));
+  }
+};
+
+TEST_F(FrontdeskHumanAlarmPeriods, OverlapTable) {
   struct Case {
     const char* what;
     std::vector<SdkHumanAlarmTime> periods;
@@ -71,7 +81,7 @@ TEST(FrontdeskHumanAlarmPeriods, OverlapTable) {
   EXPECT_EQ(human_alarm::PeriodProblemText(human_alarm::CheckPeriods(same), same), LangText("STRING_STORETIME_TIP_DTL"));
 }
 
-TEST(FrontdeskHumanAlarmPeriods, BatchTimesAreAJsonArrayWithoutSpaces) {
+TEST_F(FrontdeskHumanAlarmPeriods, BatchTimesAreAJsonArrayWithoutSpaces) {
   EXPECT_EQ(human_alarm::PeriodsJson({HumanPeriod(8, 0, 12, 0), HumanPeriod(13, 0, 17, 0), HumanPeriod(18, 0, 20, 0)}),
             R"([{"s_tm":"08:00","e_tm":"12:00"},{"s_tm":"13:00","e_tm":"17:00"},{"s_tm":"18:00","e_tm":"20:00"}])");
   EXPECT_EQ(human_alarm::PeriodsJson({}), "[]");

@@ -7,6 +7,7 @@
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
+#include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -270,10 +271,13 @@ TEST_F(FrontdeskCashProtectPage, LeavingTheSettingsTabWithinItsDelayNeverShowsIt
 TEST_F(FrontdeskCashProtectPage, TheSearchFieldsRefuseTheCharactersOfPathsAndQueries) {
   ShowWithStores();
   for (const wchar_t* field : {L"etCashePos", L"etCasheCard", L"etProductName", L"etCashhPos", L"etCashhCard"}) {
-    ASSERT_TRUE(ui().Click(std::wstring(field).rfind(L"etCashh", 0) == 0 ? L"BtnCashpHousePage" : L"BtnCashpExceptPage"));
-    host_->FindControl(field)->SetText(L"");
-    ASSERT_TRUE(ui().Type(field, L"a:b\\c/d*e?f\"g<h>i&j%k"));
-    EXPECT_EQ(ui().Text(field), L"abcdefghijk") << field;
+    DirectUICore::CControlUI* edit = host_->FindControl(field);
+    ASSERT_NE(edit, nullptr) << field;
+    host_->GetPaintManager().SetFocus(edit);
+    edit->SetText(L"");
+    ASSERT_TRUE(vexwin32::headless::InjectText(host_->GetHWND(), L"a:b\\c/d*e?f\"g<h>i&j%k"));
+    ui().Pump();
+    EXPECT_EQ(edit->GetText(), L"abcdefghijk") << field;
   }
 }
 
