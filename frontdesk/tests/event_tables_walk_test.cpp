@@ -1,5 +1,5 @@
-// The event tables of the snapshot, event-report and picture-marking
-// dialogs walked: every notification entry their tables are to have, in
+// The event tables of the snapshot, alarm-processing, event-report and
+// picture-marking dialogs walked: every notification entry their tables are to have, in
 // that order, with the close entries that share one handler, chained to
 // the application window's table.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "alarms/human_deal_dlgs.h"
 #include "testkit/fake_fixture.h"
 #include "video/multi_snap_shot_dlg.h"
 #include "video/pic_mark_dlg.h"
@@ -25,6 +26,12 @@ struct ReportEventTable : ReportEventDlg {
   static const UIEventTable* Table() { return &eventTable_; }
 };
 struct PicMarkTable : CPicMarkDlg {
+  static const UIEventTable* Table() { return &eventTable_; }
+};
+struct OfflineProcessTable : COfflineProcessDlg {
+  static const UIEventTable* Table() { return &eventTable_; }
+};
+struct ProcessResultTable : CProcessResultDlg {
   static const UIEventTable* Table() { return &eventTable_; }
 };
 
@@ -103,8 +110,17 @@ TEST(FrontdeskEventTablesWalk, TheSnapshotReportAndMarkingTablesHoldTheirEntries
   ExpectInOrder(PicMarkTable::Table(), {{L"", L"", WM_MOUSEMOVE}});
 }
 
+TEST(FrontdeskEventTablesWalk, TheAlarmProcessingTablesHoldTheirEntriesInOrder) {
+  ExpectInOrder(OfflineProcessTable::Table(), {{L"click", L"BtnCancel", 0},
+                                               {L"click", L"BtnClose", 0},
+                                               {L"click", L"BtnSubmit", 0},
+                                               {L"textchanged", L"EditProcessInfo", 0}});
+  ExpectInOrder(ProcessResultTable::Table(), {{L"click", L"BtnClose", 0}});
+}
+
 TEST(FrontdeskEventTablesWalk, CloseAndCancelRunOneHandlerAndTheToolsShareOne) {
-  for (const UIEventTable* table : {MultiSnapshotTable::Table(), ReportEventTable::Table()}) {
+  for (const UIEventTable* table :
+       {MultiSnapshotTable::Table(), ReportEventTable::Table(), OfflineProcessTable::Table()}) {
     const UIEventEntry* close = EntryFor(table, L"click", L"BtnClose");
     const UIEventEntry* cancel = EntryFor(table, L"click", L"BtnCancel");
     ASSERT_NE(close, nullptr);
