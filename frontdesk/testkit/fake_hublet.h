@@ -507,6 +507,10 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<ReplayCall> replayCalls;
   // The calls of one operation.
   std::vector<ReplayCall> ReplayCallsOf(const std::string& op) const;
+  // The device alarm sound of the human-alarm detail, recorded by name
+  // (fake_human_detail.cpp).
+  int StartSpeakFile(HWND window) override;
+  int StopSpeakFile() override;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:
