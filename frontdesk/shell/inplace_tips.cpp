@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "alarms/human_alarm_tip_dlg.h"
 #include "alarms/store_duty_relay.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -179,6 +180,9 @@ void OnServerPush(WPARAM wParam, LPARAM lParam) {
   tip.type = pushed->sub_type;
   tip.text = {vexbase::FieldText(pushed->time), vexbase::FieldText(pushed->title), vexbase::FieldText(pushed->text)};
   ShowPushMsgTip(tip);
+  if (CHumanAlarmTipDlg::ShowsPushed(pushed->push_kind, pushed->sub_type)) {
+    if (CHumanAlarmTipDlg* alarmTip = CHumanAlarmTipDlg::GetInstance()) alarmTip->ShowMsg(*pushed);
+  }
 }
 
 void OnUserListFin(WPARAM kind, LPARAM lParam) {
