@@ -188,6 +188,19 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<std::vector<int>> flowRequests;
   std::vector<PlanSave> createdPlans;
   std::vector<PlanSave> modifiedPlans;
+  // The message centre (fake_msg_center.cpp): the two caches, the has-more
+  // bits and kept days; pulls ("HubletMain.PullMsg <category>") and read
+  // states ("HubletMain.UpdateMsgState <local id>") recorded.
+  std::vector<SdkMsgInfo>* GetMsgCache() override { return &msgCache; }
+  std::vector<SdkMsgImageInfo>* GetMsgCache2() override { return &msgImages; }
+  int GetNewMsgFlags() override { return newMsgFlags; }
+  int GetMsgSetting(int category) override;
+  int PullMsg(int category) override;
+  int UpdateMsgState(const SdkMsgInfo* message) override;
+  std::vector<SdkMsgInfo> msgCache;
+  std::vector<SdkMsgImageInfo> msgImages;
+  int newMsgFlags = 0;
+  std::map<int, int> msgDays;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -259,6 +272,10 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetCashPicPath() override { return UserSub("CashPic/"); }
   std::string GetSnapshotPath() override { return UserSub("snapshot/"); }
   std::string GetRecordSavePath() override { return UserSub("recordsave/"); }
+  // The message filter the message centre reads: every group received but
+  // those listed (by their index in MsgFilterSetting).
+  int GetMsgFilter(MsgFilterSetting* out) override;
+  std::vector<int> shieldedMsgGroups;
 
  private:
   std::string UserSub(const char* folder);
