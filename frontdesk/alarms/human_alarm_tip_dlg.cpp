@@ -55,11 +55,16 @@ CHumanAlarmTipDlg::~CHumanAlarmTipDlg() {
 }
 
 CHumanAlarmTipDlg* CHumanAlarmTipDlg::GetInstance() {
-  if (!g_humanAlarmTip) g_humanAlarmTip = new CHumanAlarmTipDlg();
-  if (!g_humanAlarmTip->GetHWND() &&
-      !g_humanAlarmTip->Create(nullptr, LangText("STRING_TIP").c_str(), kHumanTipStyle, kHumanTipExStyle))
+  // A window destroyed from outside takes the tip with it.
+  if (g_humanAlarmTip && !::IsWindow(g_humanAlarmTip->GetHWND())) DestroyInstance();
+  if (g_humanAlarmTip) return g_humanAlarmTip;
+  auto* tip = new CHumanAlarmTipDlg();
+  if (!tip->Create(nullptr, LangText("STRING_TIP").c_str(), kHumanTipStyle, kHumanTipExStyle)) {
+    delete tip;
     return nullptr;
-  return g_humanAlarmTip;
+  }
+  g_humanAlarmTip = tip;
+  return tip;
 }
 
 void CHumanAlarmTipDlg::DestroyInstance() {

@@ -106,6 +106,9 @@ UI_END_EVENT_TABLE()
 CMsgCenterDlg::CMsgCenterDlg() : CAppWindow(kLayout, 255, false) {}
 
 CMsgCenterDlg* CMsgCenterDlg::CreateInstance() {
+  // A window destroyed from outside (the process's end, a test) takes the
+  // dialog with it.
+  if (g_msgCenter && !::IsWindow(g_msgCenter->GetHWND())) DestroyInstance();
   if (g_msgCenter) return g_msgCenter;
   auto* dialog = new CMsgCenterDlg();
   if (!dialog->Create(nullptr, L"", WS_POPUP, 0)) {
@@ -117,7 +120,9 @@ CMsgCenterDlg* CMsgCenterDlg::CreateInstance() {
   return dialog;
 }
 
-CMsgCenterDlg* CMsgCenterDlg::GetInstance() { return g_msgCenter; }
+CMsgCenterDlg* CMsgCenterDlg::GetInstance() {
+  return g_msgCenter && ::IsWindow(g_msgCenter->GetHWND()) ? g_msgCenter : nullptr;
+}
 
 void CMsgCenterDlg::DestroyInstance() {
   CMsgCenterDlg* dialog = g_msgCenter;

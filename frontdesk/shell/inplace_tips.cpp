@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alarms/human_alarm_tip_dlg.h"
+#include "alarms/msg_center_dlg.h"
 #include "alarms/store_duty_relay.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -160,7 +161,8 @@ void OnUnreadCounts(WPARAM wParam, LPARAM lParam) {
   WPARAM value = 0;
   const auto* counts = reinterpret_cast<const int32_t*>(lParam);
   if (CodeOf(wParam) == 0 && counts) {
-    standins::Record("CMsgCenterDlg.UpdateUnread");
+    if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance())
+      centre->UpdateUnread(*reinterpret_cast<const SdkMsgUnreadInfo*>(lParam));
     value = counts[0] > 0 ? 1 : 0;
   }
   SendIfSet(TipMainWindow(), WM_UI_PUSH_MESSAGE, value, lParam);
@@ -172,9 +174,9 @@ void OnServerPush(WPARAM wParam, LPARAM lParam) {
   HubletLogin* login = GetLoginPtr();
   if (!login || login->GetKefuMode() >= 4) return;
   SendIfSet(TipMainWindow(), WM_UI_PUSH_MESSAGE, 1, lParam);
-  standins::Record("CMsgCenterDlg.AddMsg");
   const auto* pushed = reinterpret_cast<const SdkMsgInfo*>(wParam);
   if (!pushed) return;
+  if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->AddMsg(pushed);
   PushMessage tip;
   tip.state = pushed->push_kind;
   tip.type = pushed->sub_type;
@@ -272,7 +274,7 @@ bool HandleInPlaceTip(unsigned id, WPARAM wParam, LPARAM lParam) {
       OnServerPush(wParam, lParam);
       return true;
     case WM_HUB_PULL_MSG_FIN:
-      standins::Record("CMsgCenterDlg.LoadMessages " + std::to_string(wParam));
+      if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->LoadMessages(static_cast<int>(wParam));
       return true;
     case WM_HUB_USER_LIST_FIN:
       OnUserListFin(wParam, lParam);

@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,10 +273,10 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetCashPicPath() override { return UserSub("CashPic/"); }
   std::string GetSnapshotPath() override { return UserSub("snapshot/"); }
   std::string GetRecordSavePath() override { return UserSub("recordsave/"); }
-  // The message filter the message centre reads: every group received but
-  // those listed (by their index in MsgFilterSetting).
+  // The message filter handed out once a test sets one (else the caller's
+  // record stays as it was: nothing received).
   int GetMsgFilter(MsgFilterSetting* out) override;
-  std::vector<int> shieldedMsgGroups;
+  std::optional<MsgFilterSetting> msgFilter;
 
  private:
   std::string UserSub(const char* folder);

@@ -1,6 +1,4 @@
 // The message centre's caches and requests on the fake business layer.
-#include <algorithm>
-
 #include "testkit/fake_hublet.h"
 
 int FakeMain::GetMsgSetting(int category) {
@@ -19,14 +17,7 @@ int FakeMain::UpdateMsgState(const SdkMsgInfo* message) {
 }
 
 int FakeConfig::GetMsgFilter(MsgFilterSetting* out) {
-  if (!out) return 0;
-  *out = MsgFilterSetting{};
-  auto* groups = reinterpret_cast<MsgFilterGroup*>(out);
-  const size_t count = sizeof(MsgFilterSetting) / sizeof(MsgFilterGroup);
-  for (size_t i = 0; i < count; ++i) {
-    const bool shielded = std::find(shieldedMsgGroups.begin(), shieldedMsgGroups.end(), static_cast<int>(i)) !=
-                          shieldedMsgGroups.end();
-    groups[i].push_on = shielded ? 0 : 1;
-  }
+  fakehub::RecordCall("HubletCfg.GetMsgFilter");
+  if (out && msgFilter) *out = *msgFilter;
   return 0;
 }

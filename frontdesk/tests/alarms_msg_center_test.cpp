@@ -7,6 +7,7 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "alarms/msg_center_dlg.h"
@@ -30,10 +31,22 @@ SdkMsgInfo CentreMessage(int category, int key, int origin = 0, int subKind = 21
   return message;
 }
 
+// Every message group received but those listed (by their place in the
+// filter record).
+MsgFilterSetting CentreFilter(std::initializer_list<int> shielded) {
+  MsgFilterSetting filter{};
+  auto* groups = reinterpret_cast<MsgFilterGroup*>(&filter);
+  for (size_t i = 0; i < sizeof(filter) / sizeof(MsgFilterGroup); ++i) {
+    groups[i].push_on = std::find(shielded.begin(), shielded.end(), static_cast<int>(i)) == shielded.end() ? 1 : 0;
+  }
+  return filter;
+}
+
 class FrontdeskMsgCenterTest : public FrontdeskUiTest {
  protected:
   void SetUp() override {
     FrontdeskUiTest::SetUp();
+    hub().config().msgFilter = CentreFilter({});
     hub().Script("HubletLogin.HasRight", 1);
     GetAppContext()->hMainWnd = main_.hwnd();
     dialog_ = CMsgCenterDlg::CreateInstance();
@@ -105,7 +118,7 @@ TEST_F(FrontdeskMsgCenterTest, BadgesShowNinetyNineThenNinetyNinePlusAndBackAndS
   Unread(MSG_CATEGORY_SYSTEM, 5);
   EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_SYSTEM), L"") << "the system tab has no badge";
 
-  hub().config().shieldedMsgGroups = {3};
+  hub().config().msgFilter = CentreFilter({3});
   Unread(MSG_CATEGORY_HUMAN_ALARM, 5);
   EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_HUMAN_ALARM), L"") << "shielded";
   dialog_->Show();
