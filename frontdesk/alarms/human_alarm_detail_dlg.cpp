@@ -8,7 +8,6 @@
 #include <vexor/directui/dpi_manager.h>
 #include <vexor/win32/windows.h>
 
-#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <vector>
@@ -16,9 +15,9 @@
 #include "alarms/human_alarm_marked_picture.h"
 #include "alarms/human_scale_ui.h"
 #include "alarms/human_wnd_ui.h"
+#include "cash/cash_scale_ui.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
-#include "playback/local_date.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -43,21 +42,6 @@ CHumanAlarmDetailDlg* g_openHumanDetail = nullptr;
 
 std::wstring HumanDetailField(const char* text, size_t size) {
   return Utf8ToCString(vexbase::FieldText(text, size).c_str());
-}
-
-// "YYYY-MM-DD hh:mm:ss" in local time; 0 when it does not read as one.
-uint32_t HumanDetailAlarmSeconds(const char* text, size_t size) {
-  const std::string field = vexbase::FieldText(text, size);
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(field.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6) return 0;
-  LocalSystemTime local;
-  local.wYear = static_cast<uint16_t>(y);
-  local.wMonth = static_cast<uint16_t>(mo);
-  local.wDay = static_cast<uint16_t>(d);
-  local.wHour = static_cast<uint16_t>(h);
-  local.wMinute = static_cast<uint16_t>(mi);
-  local.wSecond = static_cast<uint16_t>(s);
-  return static_cast<uint32_t>(LocalTimeToUnixTime(local));
 }
 
 std::string HumanDetailSerial(const CDeviceItem& device) {
@@ -208,7 +192,8 @@ void CHumanAlarmDetailDlg::ShowAlarm() {
   if (alarm_.is_deal == 1) MarkDealt();
   if (DirectUICore::CControlUI* time = FindControl(L"lbHumanAlarmTime"))
     time->SetText(HumanDetailField(alarm_.alarm_time, sizeof(alarm_.alarm_time)));
-  const uint32_t t = HumanDetailAlarmSeconds(alarm_.alarm_time, sizeof(alarm_.alarm_time));
+  // "YYYY-MM-DD hh:mm:ss" in local time; 0 when it does not read as one.
+  const uint32_t t = CashLocalTextSeconds(vexbase::FieldText(alarm_.alarm_time, sizeof(alarm_.alarm_time)));
   if (scale_ && t > kLeadSeconds) {
     scale_->SetZoomLevel(kHumanDetailZoom);
     scale_->SetAlarmTime(t - kLeadSeconds);
