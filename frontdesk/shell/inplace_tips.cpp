@@ -13,6 +13,7 @@
 #include "alarms/human_alarm_tip_dlg.h"
 #include "alarms/msg_center_dlg.h"
 #include "alarms/store_duty_relay.h"
+#include "recognition/black_msg_tip_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -184,6 +185,9 @@ void OnServerPush(WPARAM wParam, LPARAM lParam) {
   ShowPushMsgTip(tip);
   if (CHumanAlarmTipDlg::ShowsPushed(pushed->push_kind, pushed->sub_type)) {
     if (CHumanAlarmTipDlg* alarmTip = CHumanAlarmTipDlg::GetInstance()) alarmTip->ShowMsg(*pushed);
+  }
+  if (pushed->push_kind == 2 && pushed->sub_type == 23) {
+    if (CBlackMsgTipDlg* blackTip = CBlackMsgTipDlg::GetInstance(TipMainWindow())) blackTip->ShowBlackMsg(*pushed);
   }
 }
 
