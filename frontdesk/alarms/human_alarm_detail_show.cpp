@@ -1,9 +1,15 @@
 #include "alarms/human_alarm_detail_show.h"
 
+#include "alarms/human_alarm_detail_dlg.h"
+
 namespace human_alarm {
 namespace {
 
-DetailShow g_humanDetailShow = nullptr;
+void ShowHumanDetailDialog(HWND parent, const SdkHumanAlarmInfo& alarm) {
+  CHumanAlarmDetailDlg::ShowHumanAlarmDetail(parent, alarm);
+}
+
+DetailShow g_humanDetailShow = &ShowHumanDetailDialog;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // The way the human-alarm page and tip open an alarm's detail dialog: the
-// dialog registers its static Show here; until one is registered nothing
-// opens. GUI thread only.
+// detail dialog's Show by default; tests may put another in its place.
+// GUI thread only.
 #include <apigate/human_alarm_records.h>
 #include <vexor/win32/win_types.h>
 

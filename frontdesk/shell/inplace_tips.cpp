@@ -10,7 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "alarms/human_alarm_tip_dlg.h"
+#include "alarms/msg_center_dlg.h"
 #include "alarms/store_duty_relay.h"
+#include "recognition/black_msg_tip_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -159,7 +162,8 @@ void OnUnreadCounts(WPARAM wParam, LPARAM lParam) {
   WPARAM value = 0;
   const auto* counts = reinterpret_cast<const int32_t*>(lParam);
   if (CodeOf(wParam) == 0 && counts) {
-    standins::Record("CMsgCenterDlg.UpdateUnread");
+    if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance())
+      centre->UpdateUnread(*reinterpret_cast<const SdkMsgUnreadInfo*>(lParam));
     value = counts[0] > 0 ? 1 : 0;
   }
   SendIfSet(TipMainWindow(), WM_UI_PUSH_MESSAGE, value, lParam);
@@ -171,14 +175,20 @@ void OnServerPush(WPARAM wParam, LPARAM lParam) {
   HubletLogin* login = GetLoginPtr();
   if (!login || login->GetKefuMode() >= 4) return;
   SendIfSet(TipMainWindow(), WM_UI_PUSH_MESSAGE, 1, lParam);
-  standins::Record("CMsgCenterDlg.AddMsg");
   const auto* pushed = reinterpret_cast<const SdkMsgInfo*>(wParam);
   if (!pushed) return;
+  if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->AddMsg(pushed);
   PushMessage tip;
   tip.state = pushed->push_kind;
   tip.type = pushed->sub_type;
   tip.text = {vexbase::FieldText(pushed->time), vexbase::FieldText(pushed->title), vexbase::FieldText(pushed->text)};
   ShowPushMsgTip(tip);
+  if (CHumanAlarmTipDlg::ShowsPushed(pushed->push_kind, pushed->sub_type)) {
+    if (CHumanAlarmTipDlg* alarmTip = CHumanAlarmTipDlg::GetInstance()) alarmTip->ShowMsg(*pushed);
+  }
+  if (pushed->push_kind == 2 && pushed->sub_type == 23) {
+    if (CBlackMsgTipDlg* blackTip = CBlackMsgTipDlg::GetInstance(TipMainWindow())) blackTip->ShowBlackMsg(*pushed);
+  }
 }
 
 void OnUserListFin(WPARAM kind, LPARAM lParam) {
@@ -268,7 +278,7 @@ bool HandleInPlaceTip(unsigned id, WPARAM wParam, LPARAM lParam) {
       OnServerPush(wParam, lParam);
       return true;
     case WM_HUB_PULL_MSG_FIN:
-      standins::Record("CMsgCenterDlg.LoadMessages " + std::to_string(wParam));
+      if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->LoadMessages(static_cast<int>(wParam));
       return true;
     case WM_HUB_USER_LIST_FIN:
       OnUserListFin(wParam, lParam);

@@ -141,11 +141,9 @@ void ShowPushMsgTip(const PushMessage& message) {
     case 36: case 37: case 42: case 43:
       return;
     case 0: case 1: case 8: case 17: case 20: case 21: case 22: case 47: case 50: case 58:
-      standins::Record("HumanAlarmTip.Show " + std::to_string(message.type));
-      return;
+      return;  // the alarm tip's kinds: the push handler shows CHumanAlarmTipDlg
     case 23:
-      standins::Record("BlackMsgTip.Show");
-      return;
+      return;  // the push handler shows CBlackMsgTipDlg
     case 18:
       standins::Record("FaceUserDetail.Request");
       return;

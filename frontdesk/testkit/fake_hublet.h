@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +227,19 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<std::vector<int>> flowRequests;
   std::vector<PlanSave> createdPlans;
   std::vector<PlanSave> modifiedPlans;
+  // The message centre (fake_msg_center.cpp): the two caches, the has-more
+  // bits and kept days; pulls ("HubletMain.PullMsg <category>") and read
+  // states ("HubletMain.UpdateMsgState <local id>") recorded.
+  std::vector<SdkMsgInfo>* GetMsgCache() override { return &msgCache; }
+  std::vector<SdkMsgImageInfo>* GetMsgCache2() override { return &msgImages; }
+  int GetNewMsgFlags() override { return newMsgFlags; }
+  int GetMsgSetting(int category) override;
+  int PullMsg(int category) override;
+  int UpdateMsgState(const SdkMsgInfo* message) override;
+  std::vector<SdkMsgInfo> msgCache;
+  std::vector<SdkMsgImageInfo> msgImages;
+  int newMsgFlags = 0;
+  std::map<int, int> msgDays;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
@@ -304,6 +318,10 @@ class FakeConfig : public FakeHubletCfgBase {
   // The user folder's "recordsave/" unless a test sets another.
   std::string GetRecordSavePath() override { return recordSavePath.empty() ? UserSub("recordsave/") : recordSavePath; }
   std::string recordSavePath;
+  // The message filter handed out once a test sets one (else the caller's
+  // record stays as it was: nothing received).
+  int GetMsgFilter(MsgFilterSetting* out) override;
+  std::optional<MsgFilterSetting> msgFilter;
 
  private:
   std::string UserSub(const char* folder);
@@ -613,6 +631,10 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::map<std::string, TradeInfo> cachedTrades;
   std::vector<TradePlay> tradePlays;
   std::vector<SdkStoreWidgetParam> widgetChecks;
+  // The device alarm sound of the human-alarm detail, recorded by name
+  // (fake_human_detail.cpp).
+  int StartSpeakFile(HWND window) override;
+  int StopSpeakFile() override;
 };
 class FakeStream : public FakeHubletAVStreamBase {
  public:

@@ -120,7 +120,7 @@ TEST_F(FrontdeskBoxesTest, PushedMessagesGoToTheirTipByType) {
   for (int type : {36, 37, 42, 43}) ShowPushMsgTip(PushMessage{2, type, {"t", "title", "c"}});
   EXPECT_TRUE(standins::Lines().empty());
   ShowPushMsgTip(PushMessage{2, 23, {"t", "title", "c"}});
-  EXPECT_TRUE(standins::Saw("BlackMsgTip.Show"));
+  EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "a blacklist arrival has its own tip";
   ShowPushMsgTip(PushMessage{2, 99, {"t", "title", "c"}});
   EXPECT_EQ(ui().Text(L"LblMsgTitle"), L"title");
 }

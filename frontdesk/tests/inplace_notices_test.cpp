@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "alarms/human_alarm_tip_dlg.h"
+#include "alarms/msg_center_dlg.h"
 #include "devconfig/keliu_logic.h"
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
@@ -143,14 +145,16 @@ TEST_F(FrontdeskInPlaceTest, APushedMessageReachesTheMainWindowOnlyBelowMode4) {
   message.push_kind = 2;
   message.sub_type = 8;  // a human-alarm message: its own tip
   for (int mode : {0, 4, 5}) {
+    CMsgCenterDlg::DestroyInstance();
+    CHumanAlarmTipDlg::DestroyInstance();
     hub().Script("HubletLogin.GetKefuMode", mode);
     GetLoginPtr()->SetKefuMode(mode);
     main_.Clear();
     standins::Clear();
     hub().EmitRecords(WM_HUB_SERVER_MSG_PUSH, &message, sizeof(message), nullptr, 0);
     EXPECT_EQ(main_.received().size(), mode < 4 ? 1u : 0u) << mode;
-    EXPECT_EQ(standins::Saw("CMsgCenterDlg.AddMsg"), mode < 4) << mode;
-    EXPECT_EQ(standins::Saw("HumanAlarmTip.Show 8"), mode < 4) << mode;
+    EXPECT_EQ(CMsgCenterDlg::GetInstance() != nullptr, mode < 4) << mode;
+    EXPECT_EQ(::IsWindowVisible(CHumanAlarmTipDlg::GetInstance()->GetHWND()) != 0, mode < 4) << mode;
   }
 }
 

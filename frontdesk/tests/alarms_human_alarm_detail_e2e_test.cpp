@@ -1,0 +1,109 @@
+// End to end: a human alarm opened through the page's detail seam over
+// hublet's player module, apigate and the media stack against the
+// simulator's demonstration world and its device chain. The dialog asks
+// the device token, the token answer asks the record lists, the cloud list
+// that covers the alarm makes the cell ask for playback, and the camera's
+// recording plays in the dialog's cell from 15 seconds before the alarm.
+#include <apigate/sdk_records.h>
+#include <hublet/hublet.h>
+#include <vexor/base/clock.h>
+#include <vexor/base/text.h>
+#include <vexor/win32/windows.h>
+
+#include <ctime>
+#include <string>
+
+#include "alarms/human_alarm_detail_dlg.h"
+#include "alarms/human_alarm_detail_show.h"
+#include "alarms/human_scale_ui.h"
+#include "alarms/human_wnd_ui.h"
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "testkit/real_time_pump.h"
+#include "video_world_fixture.h"
+
+namespace {
+
+constexpr int kDetailE2eWaitMs = 20000;
+
+std::string DetailE2eLocalText(int64_t t) {
+  const std::time_t value = static_cast<std::time_t>(t);
+  std::tm local{};
+  localtime_r(&value, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+class FrontdeskHumanAlarmDetailE2eTest : public VideoWorldTest {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
+  void TearDown() override {
+    if (CHumanAlarmDetailDlg* open = CHumanAlarmDetailDlg::Open()) ::SendMessageW(open->GetHWND(), WM_CLOSE, 0, 0);
+    if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
+    VideoWorldTest::TearDown();
+  }
+};
+
+TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraFromFifteenSecondsBefore) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  const cloudsim::Device* device = nullptr;
+  for (const cloudsim::Device& candidate : world_.devices) {
+    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
+      device = &candidate;
+      break;
+    }
+  }
+  ASSERT_NE(device, nullptr);
+  SdkChannelInfo channel{};
+  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
+                                          device->channels.front().channelId, &channel),
+            0);
+  const std::string key = channel.achSerial;
+
+  // The world's cloud recording holds the last minutes (the playback
+  // cell's test plays five minutes back).
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  const int64_t alarmTime = now - 285;
+
+  SdkHumanAlarmInfo alarm{};
+  alarm.id = 77001;
+  alarm.store_id = static_cast<int32_t>(device->storeId);
+  alarm.device_auto_id = static_cast<int32_t>(device->autoId);
+  alarm.channel_id = device->channels.front().channelId;
+  vexbase::CopyToField(DetailE2eLocalText(alarmTime), alarm.alarm_time, sizeof(alarm.alarm_time));
+  ASSERT_TRUE(human_alarm::ShowDetail(nullptr, alarm));
+  CHumanAlarmDetailDlg* dialog = CHumanAlarmDetailDlg::Open();
+  ASSERT_NE(dialog, nullptr);
+  const HWND cell = dialog->VideoCell()->GetHWND();
+  EXPECT_EQ(dialog->Timeline()->GetDeviceSn(), key);
+
+  PlayWndInfo record{};
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        record = PlayWndInfo{};
+        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
+        return record.emState == em_Playback;
+      },
+      kDetailE2eWaitMs))
+      << "the alarm's recording plays in the dialog; cloud list state " << dialog->Timeline()->GetCloudState()
+      << ", device list state " << dialog->Timeline()->GetDeviceState();
+  EXPECT_EQ(record.llPlayTime, alarmTime - 15);
+  EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
+  EXPECT_NE(dialog->Timeline()->GetCloudState(), playback::CReplayScaleUI::kUnknown) << "the list reached the timeline";
+
+  // Closing stops the dialog's player.
+  ::SendMessageW(dialog->GetHWND(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(CHumanAlarmDetailDlg::Open(), nullptr);
+  EXPECT_TRUE(PumpUntilRealTime(
+      [&] {
+        PlayWndInfo after{};
+        GetQzSdkPtr()->GetHwndPlayState(cell, &after);
+        return after.emState == em_NoPlay;
+      },
+      kDetailE2eWaitMs))
+      << "the player of the closed dialog stopped";
+}
+
+}  // namespace

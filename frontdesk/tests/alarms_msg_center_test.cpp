@@ -1,0 +1,220 @@
+// The message centre on the fake business layer: the unread badges (99,
+// "99+", back to 99), shielded and hidden tabs, loading each cache record
+// once with the "more" row and its pull, pushed messages at the top, the
+// read state sent once, and the first show's empty tip.
+#include <vexor/base/text.h>
+#include <vexor/directui/list.h>
+#include <vexor/win32/windows.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "alarms/msg_center_dlg.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
+#include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+SdkMsgInfo CentreMessage(int category, int key, int origin = 0, int subKind = 21) {
+  SdkMsgInfo message{};
+  message.local_id = key;
+  message.category = category;
+  message.push_kind = origin;
+  message.sub_type = subKind;
+  message.relation_id = 7000 + key;
+  vexbase::CopyToField("2024-03-15 10:20:" + std::to_string(10 + key % 40), message.time, sizeof(message.time));
+  vexbase::CopyToField("Message " + std::to_string(key), message.title, sizeof(message.title));
+  vexbase::CopyToField("Text " + std::to_string(key), message.text, sizeof(message.text));
+  return message;
+}
+
+// Every message group received but those listed (by their place in the
+// filter record).
+MsgFilterSetting CentreFilter(std::initializer_list<int> shielded) {
+  MsgFilterSetting filter{};
+  auto* groups = reinterpret_cast<MsgFilterGroup*>(&filter);
+  for (size_t i = 0; i < sizeof(filter) / sizeof(MsgFilterGroup); ++i) {
+    groups[i].push_on = std::find(shielded.begin(), shielded.end(), static_cast<int>(i)) == shielded.end() ? 1 : 0;
+  }
+  return filter;
+}
+
+class FrontdeskMsgCenterTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    hub().config().msgFilter = CentreFilter({});
+    hub().Script("HubletLogin.HasRight", 1);
+    GetAppContext()->hMainWnd = main_.hwnd();
+    dialog_ = CMsgCenterDlg::CreateInstance();
+    ASSERT_NE(dialog_, nullptr);
+  }
+  void TearDown() override {
+    CMsgCenterDlg::DestroyInstance();
+    GetAppContext()->hMainWnd = nullptr;
+    FrontdeskUiTest::TearDown();
+  }
+  void Unread(int category, int count) {
+    SdkMsgUnreadInfo unread{};
+    unread.count = 1;
+    unread.items[0] = SdkMsgUnreadItem{category, count};
+    dialog_->UpdateUnread(unread);
+  }
+  // The titles of a list's message items, top first, and "more" for its row.
+  std::vector<std::wstring> Rows(int category) {
+    std::vector<std::wstring> rows;
+    DirectUICore::CListUI* list = dialog_->ListOf(category);
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      auto* item = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
+      if (item->GetName() == L"MoreMsgContainer") {
+        rows.push_back(item->FindSubControl(L"MoreMsgBtn") ? L"more" : L"end");
+      } else {
+        rows.push_back(item->FindSubControl(L"MsgTitle")->GetText());
+      }
+    }
+    return rows;
+  }
+  int Count(const std::string& call) {
+    const auto& calls = hub().Calls();
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
+  void ClickItem(int category, int row) {
+    DirectUICore::CControlUI* item = dialog_->ListOf(category)->GetItemAt(row);
+    item->GetManager()->SendNotify(item, L"itemclick");
+    ui().Pump();
+  }
+
+  RecordingTarget main_;
+  CMsgCenterDlg* dialog_ = nullptr;
+};
+
+TEST_F(FrontdeskMsgCenterTest, BadgesShowNinetyNineThenNinetyNinePlusAndBackAndShieldedOnesStayHidden) {
+  struct Step {
+    const char* what;
+    int set;        // -1: no unread answer
+    int direction;  // 0: none
+    const wchar_t* text;
+    int count;
+  };
+  const Step steps[] = {
+      {"99 unread", 99, 0, L"99", 99},
+      {"100 unread", 100, 0, L"99+", 100},
+      {"one read", -1, 1, L"99", 99},
+      {"one more", -1, 2, L"99+", 100},
+      {"none", 0, 0, L"", 0},
+      {"a first push", -1, 2, L"1", 1},
+      {"read again", -1, 1, L"", 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.set >= 0) Unread(MSG_CATEGORY_HUMAN_ALARM, s.set);
+    if (s.direction) dialog_->StepUnread(MSG_CATEGORY_HUMAN_ALARM, s.direction);
+    EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_HUMAN_ALARM), s.text);
+    EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), s.count);
+  }
+  Unread(MSG_CATEGORY_SYSTEM, 5);
+  EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_SYSTEM), L"") << "the system tab has no badge";
+
+  hub().config().msgFilter = CentreFilter({3});
+  Unread(MSG_CATEGORY_HUMAN_ALARM, 5);
+  EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_HUMAN_ALARM), L"") << "shielded";
+  dialog_->Show();
+  ui().Pump();
+  EXPECT_EQ(dialog_->FindControl(L"LbHumanAlarm")->GetText(),
+            LangText("STRING_MSG_HUMAN_ALARM_MRG") + L" " + LangText("STRING_MSG_SHIELD_MGP"));
+  EXPECT_EQ(dialog_->FindControl(L"LbEvent")->GetText(), LangText("STRING_MSG_EVENT_MRG"));
+}
+
+TEST_F(FrontdeskMsgCenterTest, TabsWithoutTheirRightOrUnderFacePrivacyAreHidden) {
+  hub().login().missingRights = {123};
+  hub().Script("HubletMain.GetFacePrivacySetting", 1);
+  dialog_->Show();
+  ui().Pump();
+  EXPECT_FALSE(dialog_->TabOf(MSG_CATEGORY_HUMAN_ALARM)->IsVisible());
+  EXPECT_FALSE(dialog_->TabOf(MSG_CATEGORY_BLACK_LIST)->IsVisible());
+  EXPECT_FALSE(dialog_->TabOf(MSG_CATEGORY_FACE)->IsVisible());
+  EXPECT_TRUE(dialog_->TabOf(MSG_CATEGORY_EVENT)->IsVisible());
+  EXPECT_FALSE(dialog_->TabOf(MSG_CATEGORY_ALARM)->IsVisible()) << "never shown";
+  EXPECT_FALSE(dialog_->TabOf(MSG_CATEGORY_SPOT_INSPECTION)->IsVisible()) << "not this company kind";
+}
+
+TEST_F(FrontdeskMsgCenterTest, TheFirstShowWithEmptyListsSaysHowManyDaysAreKept) {
+  hub().main().msgDays[MSG_CATEGORY_SYSTEM] = 7;
+  dialog_->Show();
+  ui().Pump();
+  EXPECT_EQ(dialog_->ShownPage(), dialog_->FindControl(L"TipPage"));
+  EXPECT_EQ(dialog_->FindControl(L"LbNoMsgTitle")->GetText(), LangFormat("STRING_NOMSG_TIP2_MRG", 7));
+}
+
+TEST_F(FrontdeskMsgCenterTest, EachRecordIsListedOnceMoreLoadsTheNextPageAndPushesGoFirst) {
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  for (int key = 1; key <= 3; ++key) cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, key));
+  hub().main().newMsgFlags = 1 << 3;
+  dialog_->LoadMessages(MSG_CATEGORY_HUMAN_ALARM);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM),
+            (std::vector<std::wstring>{L"Message 1", L"Message 2", L"Message 3", L"more"}));
+  EXPECT_EQ(dialog_->ShownPage(), dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM));
+  dialog_->Show();
+  ui().Pump();
+  ASSERT_TRUE(ui().Click(L"MoreMsgBtn"));
+  EXPECT_EQ(Count("HubletMain.PullMsg 3"), 1);
+
+  // The next page arrives; the cursor is exhausted.
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 4));
+  hub().main().newMsgFlags = 0;
+  dialog_->LoadMessages(MSG_CATEGORY_HUMAN_ALARM);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM),
+            (std::vector<std::wstring>{L"Message 1", L"Message 2", L"Message 3", L"Message 4", L"end"}));
+
+  Unread(MSG_CATEGORY_HUMAN_ALARM, 4);
+  const SdkMsgInfo pushed = CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 5, 2, 21);
+  cache.push_back(pushed);
+  dialog_->AddMsg(&pushed);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM).front(), L"Message 5");
+  EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 5);
+  const SdkMsgInfo expired = CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 6, 2, 17);
+  dialog_->AddMsg(&expired);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM).front(), L"Message 6");
+  EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 5) << "sub-kind 17 raises no badge";
+  const SdkMsgInfo pulled = CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 7, 0, 21);
+  dialog_->AddMsg(&pulled);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM).size(), 7u) << "only pushed records are added this way";
+  auto* shownTab = dynamic_cast<DirectUICore::CContainerUI*>(dialog_->TabOf(MSG_CATEGORY_HUMAN_ALARM));
+  EXPECT_EQ(shownTab->FindSubControl(L"MsgIcon")->GetBkImage(), L"") << "the tab shown needs no new-message dot";
+  EXPECT_EQ(shownTab->FindSubControl(L"MsgTime")->GetText(), L"2024-03-15 10:20:16");
+  const SdkMsgInfo event = CentreMessage(MSG_CATEGORY_EVENT, 8, 2, 0);
+  dialog_->AddMsg(&event);
+  auto* eventTab = dynamic_cast<DirectUICore::CContainerUI*>(dialog_->TabOf(MSG_CATEGORY_EVENT));
+  EXPECT_EQ(eventTab->FindSubControl(L"MsgIcon")->GetBkImage(), L"NEW_MSG_ICON.png");
+  EXPECT_EQ(eventTab->FindSubControl(L"MsgTime")->GetText(), L"2024-03-15 10:20:18");
+  EXPECT_EQ(Rows(MSG_CATEGORY_EVENT), (std::vector<std::wstring>{L"Message 8", L"end"}));
+}
+
+TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateOnce) {
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
+  cache.push_back(CentreMessage(MSG_CATEGORY_BLACK_LIST, 2));
+  dialog_->LoadMessages(MSG_CATEGORY_HUMAN_ALARM);
+  Unread(MSG_CATEGORY_HUMAN_ALARM, 3);
+  ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0);
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 1);
+  EXPECT_EQ(Count("HubletMain.UpdateMsgState 1"), 1);
+  EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 2);
+  EXPECT_EQ(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0)->GetBkColor(), CMsgCenterDlg::kReadColour);
+  ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0);
+  EXPECT_EQ(Count("HubletMain.UpdateMsgState 1"), 1) << "sent once";
+  EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 2);
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 2) << "still opens";
+
+  ClickItem(MSG_CATEGORY_BLACK_LIST, 0);
+  const auto& received = main_.received();
+  const auto face = std::find_if(received.begin(), received.end(),
+                                 [](const RecordingTarget::Received& r) { return r.msg == WM_UI_FACE_OPEN; });
+  ASSERT_NE(face, received.end());
+  EXPECT_EQ(face->wParam, 7002u) << "the arrival the message names";
+}
+
+}  // namespace
