@@ -16,6 +16,7 @@
 
 #include "cash/cash_pic_ui.h"
 #include "cash/cash_protect_mark_dlg.h"
+#include "cash/cash_protect_sized_views.h"
 #include "cash/cash_protect_types_dlg.h"
 #include "cash/cashp_ring_map_ui.h"
 #include "cash/cashp_store_report_ui.h"
@@ -191,6 +192,8 @@ DirectUICore::CControlUI* CCashProtect_AppPage::CreateControl(LPCWSTR className)
   if (name == L"CashpRingMap") return new CCashpRingMapUI();
   if (name == L"CashpStoreReport") return new CCashpStoreReportUI();
   if (name == L"EventDlg") return new CEventDlg();
+  if (name == L"CashpTiles") return new CCashpTilesUI();
+  if (name == L"CashpHouseView") return new CCashpHouseViewUI();
   return nullptr;
 }
 
@@ -216,6 +219,13 @@ void CCashProtect_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
   ApplyHouseHeader();
   for (const wchar_t* field : {L"etCashePos", L"etCasheCard", L"etProductName", L"etCashhPos", L"etCashhCard"})
     if (auto* edit = dynamic_cast<DirectUICore::CEditUI*>(Find(field))) edit->SetRefusedChars(kRefusedFieldChars);
+  // Only a shown page follows its size.
+  if (auto* tiles = dynamic_cast<CCashpTilesUI*>(Find(L"TtCashe")))
+    tiles->SetSizeFollowing([this] { return m_pRoot && m_pRoot->IsVisible(); });
+  if (auto* house = dynamic_cast<CCashpHouseViewUI*>(Find(L"CashpHousePage")))
+    house->SetOnResize([this] {
+      if (m_pRoot && m_pRoot->IsVisible()) HideHouseChooser();
+    });
 }
 
 void CCashProtect_AppPage::OnShow() {

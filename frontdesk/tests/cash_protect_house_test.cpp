@@ -210,6 +210,20 @@ TEST_F(FrontdeskCashProtectHouse, AnswerFillsRowsWithTheColumnsOfTheSavedOptions
   EXPECT_TRUE(ui().Visible(L"htNoneCashh"));
 }
 
+TEST_F(FrontdeskCashProtectHouse, AResizeClosesTheColumnChooserPlacedForTheOldSize) {
+  EnterHouseTab();
+  Answer({HouseRow("T-1", 2, "")});
+  ASSERT_TRUE(ui().Click(L"btnCashhChoose"));
+  host_->GetPaintManager().UpdateLayout();
+  ASSERT_TRUE(host_->FindControl(L"vtCashhChoose")->IsVisible());
+  host_->GetPaintManager().UpdateLayout();
+  EXPECT_TRUE(host_->FindControl(L"vtCashhChoose")->IsVisible()) << "a layout of the same size keeps it";
+  SetWindowPos(host_->GetHWND(), nullptr, 0, 0, 1300, 850, SWP_NOZORDER | SWP_NOACTIVATE);
+  host_->GetPaintManager().UpdateLayout();
+  ui().Pump();
+  EXPECT_FALSE(host_->FindControl(L"vtCashhChoose")->IsVisible());
+}
+
 TEST_F(FrontdeskCashProtectHouse, TheChooserSavesAColumnAndSwitchesItInHeadAndRowsAtOnce) {
   EnterHouseTab();
   Answer({HouseRow("T-1", 2, ""), HouseRow("T-2", 0, "")});

@@ -17,6 +17,7 @@
 
 #include "cash/cash_protect_mark_dlg.h"
 #include "cash/cash_protect_page.h"
+#include "cash/cash_protect_sized_views.h"
 #include "cash/cash_protect_types_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
@@ -298,6 +299,28 @@ TEST_F(FrontdeskCashProtectPage, TheLauncherOpensThePageAndItsSettingsCommand) {
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpSetPage");
   ui().Advance(600);
   EXPECT_TRUE(host_->FindControl(L"CashEventPage")->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontdeskCashProtectPage, TheExceptionTilesTakeTheColumnsThatFit) {
+  ShowWithStores();
+  ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
+  auto* tiles = dynamic_cast<CCashpTilesUI*>(host_->FindControl(L"TtCashe"));
+  ASSERT_NE(tiles, nullptr);
+  for (const int width : {1400, 900}) {
+    SetWindowPos(host_->GetHWND(), nullptr, 0, 0, width, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+    host_->GetPaintManager().UpdateLayout();
+    ui().Pump();
+    const int inner = tiles->GetPos().right - tiles->GetPos().left;
+    EXPECT_EQ(tiles->GetColumns(), (inner + 15) / 310) << width;
+  }
+  EXPECT_EQ(CCashpTilesUI::ColumnsFor(0), 1);
+  EXPECT_EQ(CCashpTilesUI::ColumnsFor(605), 2);
+  EXPECT_EQ(CCashpTilesUI::ColumnsFor(604), 1);
+
 }
 
 }  // namespace
