@@ -44,7 +44,6 @@ namespace {
 
 constexpr int kToolsWaitMs = 20000;
 // The widget id of the local recording right.
-const char* const kToolsRecordingRightWidget = "100010041003";
 constexpr uintmax_t kToolsRecordedBytes = 20000;
 // The demonstration world's trade and the camera bound to its till.
 const char* const kToolsTradeNo = "HC1-000101";
@@ -78,40 +77,13 @@ uintmax_t ToolsFileSize(const std::string& path) {
 class FrontdeskReplayToolsE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(WriteWorld());
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWorldWithRecordingRight("replay_tools", &worldFile_));
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldFile_));
   }
   void TearDown() override {
     VideoWorldTest::TearDown();
     std::error_code error;
     std::filesystem::remove(worldFile_, error);
-  }
-  void WriteWorld() {
-    std::ifstream in(cloudsim::testing::WorldFile("demo"));
-    Json::Value world;
-    Json::CharReaderBuilder reader;
-    std::string error;
-    ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
-    Json::Value& rights = world["widgets"]["rights"];
-    ASSERT_TRUE(rights.isArray() && !rights.empty());
-    for (Json::Value& user : rights) user["permissions"].append(kToolsRecordingRightWidget);
-    worldFile_ = (std::filesystem::temp_directory_path() /
-                  ("vexor_replay_tools_world_" + std::to_string(getpid()) + ".json")).string();
-    std::ofstream out(worldFile_);
-    out << Json::writeString(Json::StreamWriterBuilder(), world);
-    ASSERT_TRUE(out.good());
-  }
-  // An online world channel's serial.
-  std::string OnlineChannelKey() {
-    for (const cloudsim::Device& device : world_.devices) {
-      if (device.channels.empty() || device.online == 0 || device.channels.front().status == 0) continue;
-      SdkChannelInfo channel{};
-      if (GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
-                                        device.channels.front().channelId, &channel) != 0) {
-        return channel.achSerial;
-      }
-    }
-    return std::string();
   }
   static PlayWndInfo RecordOf(CReplayWndUI* cell) {
     PlayWndInfo record{};

@@ -29,7 +29,6 @@ extern "C" {
 namespace {
 
 // The widget id of the local recording right.
-const char* const kRecordingRightWidget = "100010041003";
 // Enough of a stream that the recorder has written several frames.
 constexpr uintmax_t kRecordedBytes = 20000;
 
@@ -63,7 +62,7 @@ uintmax_t RecordedFileSize(const std::string& path) {
 class FrontdeskVideoRecordE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(WriteWorldWithRecordingRight());
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWorldWithRecordingRight("record", &worldFile_));
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldFile_));
     standins::Clear();
   }
@@ -73,34 +72,7 @@ class FrontdeskVideoRecordE2eTest : public VideoWorldTest {
     std::filesystem::remove(worldFile_, error);
   }
 
-  // The demonstration world, every user also holding the recording right.
-  void WriteWorldWithRecordingRight() {
-    std::ifstream in(cloudsim::testing::WorldFile("demo"));
-    Json::Value world;
-    Json::CharReaderBuilder reader;
-    std::string error;
-    ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
-    Json::Value& rights = world["widgets"]["rights"];
-    ASSERT_TRUE(rights.isArray() && !rights.empty());
-    for (Json::Value& user : rights) user["permissions"].append(kRecordingRightWidget);
-    worldFile_ = (std::filesystem::temp_directory_path() /
-                  ("vexor_record_world_" + std::to_string(getpid()) + ".json")).string();
-    std::ofstream out(worldFile_);
-    out << Json::writeString(Json::StreamWriterBuilder(), world);
-    ASSERT_TRUE(out.good());
-  }
 
-  std::string OnlineChannelKey() {
-    for (const cloudsim::Device& device : world_.devices) {
-      if (device.channels.empty() || device.online == 0 || device.channels.front().status == 0) continue;
-      SdkChannelInfo channel{};
-      if (GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
-                                        device.channels.front().channelId, &channel) != 0) {
-        return channel.achSerial;
-      }
-    }
-    return std::string();
-  }
 
   std::string worldFile_;
 };

@@ -3,9 +3,12 @@
 // world file with its device chain, the client's stores emptied around
 // each test, and the sign-in through the login dialog.
 #include <hublet/hublet.h>
+#include <json/json.h>
+#include <unistd.h>
 #include <vexor/win32/pixel_buffer.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -42,6 +45,38 @@ class VideoWorldTest : public FrontdeskUiBase {
     ASSERT_TRUE(sim_) << error;
     FrontdeskUiBase::SetUp();
     ForgetTheSession();
+  }
+  // The widget of the recording right.
+  static constexpr const char* kRecordingRightWidget = "100010041003";
+  // The demonstration world with every user also holding the recording
+  // right, written to a file of this process named after `purpose`; the
+  // caller removes it.
+  static void WriteDemoWorldWithRecordingRight(const std::string& purpose, std::string* path) {
+    std::ifstream in(cloudsim::testing::WorldFile("demo"));
+    Json::Value world;
+    Json::CharReaderBuilder reader;
+    std::string error;
+    ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
+    Json::Value& rights = world["widgets"]["rights"];
+    ASSERT_TRUE(rights.isArray() && !rights.empty());
+    for (Json::Value& user : rights) user["permissions"].append(kRecordingRightWidget);
+    *path = (std::filesystem::temp_directory_path() /
+             ("vexor_" + purpose + "_world_" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream out(*path);
+    out << Json::writeString(Json::StreamWriterBuilder(), world);
+    ASSERT_TRUE(out.good());
+  }
+  // The serial of the first online world channel the device module knows.
+  std::string OnlineChannelKey() {
+    for (const cloudsim::Device& device : world_.devices) {
+      if (device.channels.empty() || device.online == 0 || device.channels.front().status == 0) continue;
+      SdkChannelInfo channel{};
+      if (GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
+                                        device.channels.front().channelId, &channel) != 0) {
+        return channel.achSerial;
+      }
+    }
+    return std::string();
   }
   // The demonstration's cameras send 1080p with sensor noise, which keeps a
   // core decoding per playing cell; what these tests look at (a moving,
