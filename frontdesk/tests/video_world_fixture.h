@@ -43,6 +43,12 @@ class VideoWorldTest : public FrontdeskUiBase {
     options.configServiceBaseUrl = chain_.EntryListBaseUrl();
     sim_ = cloudsim::testing::StartSmallWorld(options, &error);
     ASSERT_TRUE(sim_) << error;
+    // The demonstration's opening tour runs by itself from 08:00 to 10:00
+    // UTC and would take the live page's cells with the channels these
+    // tests play; they start the tours they need themselves.
+    sim_->EditWorld([](cloudsim::World& world) {
+      for (cloudsim::TourGroup& group : world.tours.groups) group.isAuto = false;
+    });
     FrontdeskUiBase::SetUp();
     ForgetTheSession();
   }
