@@ -130,6 +130,27 @@ class FakeMain : public FakeHubletMainBase {
   // The flow figures of heat areas, by serial and area id.
   void GetHotKeliuData(const char* sn, int areaId, SdkHotKeliuItem* out) override;
   std::vector<SdkHotKeliuItem> hotFlows;
+  // The multi heat-map page's cache (fake_muli_hot.cpp): held store ids,
+  // floor plans and camera marks, which the two setters update as hublet's
+  // cache does; each set is also kept with its flags. The held store ids
+  // are what GetMuliHotStoreList reads.
+  int GetMuliHotStoreInfo(int storeId, SdkMuliHotCadInfo* out) override;
+  int GetMuliHotCadData(int storeId, std::vector<SdkHotDeviceMarkInfo>* out) override;
+  int SetMuliHotCad(const SdkMuliHotCadInfo* plan, int send) override;
+  int SetMuliHotDeviceMark(const SdkHotDeviceMarkInfo* mark, const SdkHotTransformTable* table, int send) override;
+  int SetHotBk(const char* sn, int id) override;
+  struct MuliHotMarkSet {
+    SdkHotDeviceMarkInfo mark;
+    bool withTable;
+    int32_t firstCell[2];  // the table's first (x, y) pair when given
+    int send;
+  };
+  std::vector<int32_t> muliHotStores;
+  std::vector<SdkMuliHotCadInfo> muliHotPlans;
+  std::vector<SdkHotDeviceMarkInfo> muliHotMarks;
+  std::vector<std::pair<SdkMuliHotCadInfo, int>> muliHotPlanSets;
+  std::vector<MuliHotMarkSet> muliHotMarkSets;
+  std::vector<std::pair<std::string, int>> hotBkRequests;
 
   // The scan-code page's requests, recorded with their arguments separated
   // by blanks (fake_hublet_scan.cpp).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hublet/muli_hot_stores.h"
 #include "hublet/wm_hub_ids.h"
 #include "main_test_support.h"
 #include "modules/main/data_cache.h"
@@ -73,6 +74,10 @@ TEST_F(MainHeat, MultiStoreHeatMapStoresAreKeptOnceAndThenAnsweredFromTheCache) 
   EXPECT_EQ(answer.wParam, 0u);
   EXPECT_EQ(CDataCache::GetInstance()->MuliHotRequestedStores(), (std::vector<int32_t>{41, 302}))
       << "a store the list holds is not added twice";
+  std::vector<int32_t> readBack{7};
+  ASSERT_EQ(GetMuliHotStoreList(&readBack), 0);
+  EXPECT_EQ(readBack, (std::vector<int32_t>{41, 302})) << "read back in order, the vector emptied first";
+  EXPECT_EQ(GetMuliHotStoreList(nullptr), -1);
 
   SdkMuliHotCadInfo plan{};
   plan.store_id = 301;

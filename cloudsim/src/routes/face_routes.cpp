@@ -172,7 +172,9 @@ Answer GetHeatMarks(const Request& request, RouteContext& context) {
     entry["id"] = AsText(mark.id);
     entry["device_auto_id"] = AsText(mark.deviceAutoId);
     entry["sn"] = mark.sn;
-    entry["back_img"] = mark.backImg;
+    // A stored name is answered as its address in the storage.
+    entry["back_img"] = mark.backImg.find("://") == std::string::npos ? FacePictureAddress(context, mark.backImg)
+                                                                       : mark.backImg;
     entry["back_img_width"] = AsText(mark.backWidth);
     entry["back_img_height"] = AsText(mark.backHeight);
     entry["back_coordinate"] = Json::Value(Json::arrayValue);

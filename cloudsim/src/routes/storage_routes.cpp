@@ -12,6 +12,7 @@
 #include "server/digest.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
+#include "world/heat_pictures.h"
 
 #include <openssl/crypto.h>
 #include <vexor/base/text.h>
@@ -156,6 +157,15 @@ void AddInfoHeaders(const StoredFile& file, Answer* answer) {
   answer->headers.emplace_back("x-upyun-file-date", std::to_string(file.dateSeconds));
 }
 
+// A heat camera's picture of the world, made when no file of that name was
+// stored.
+bool FindHeatPicture(const Request& request, RouteContext& context, StoredFile* out) {
+  const std::string prefix = "/" + context.options().storageBucket + "/";
+  if (!MakeHeatPicture(context.world().faces, request.path.substr(prefix.size()), &out->bytes)) return false;
+  out->dateSeconds = context.NowSeconds();
+  return true;
+}
+
 Answer StoreFile(const Request& request, RouteContext& context, FileStore& store) {
   const std::string contentMd5 = request.Header("Content-MD5");
   if (!contentMd5.empty() && !SameText(vexbase::ToLowerAscii(contentMd5), Md5Hex(request.body))) {
@@ -178,7 +188,9 @@ Answer Storage(const Request& request, RouteContext& context, FileStore& store) 
   if (!FileInBucket(request, options)) return StorageError(404, kStorageNotFound, "bucket or file not found");
   if (request.method == "PUT") return StoreFile(request, context, store);
   StoredFile file;
-  if (!store.Find(request.path, &file)) return StorageError(404, kStorageNotFound, "file not found");
+  if (!store.Find(request.path, &file) && !FindHeatPicture(request, context, &file)) {
+    return StorageError(404, kStorageNotFound, "file not found");
+  }
   Answer answer = Answer::Text(200, request.method == "GET" ? file.bytes : std::string(), "application/octet-stream");
   AddInfoHeaders(file, &answer);
   return answer;

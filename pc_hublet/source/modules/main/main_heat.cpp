@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hublet/muli_hot_stores.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/main/data_cache.h"
 #include "modules/main/main_module.h"
@@ -67,6 +68,12 @@ int CMain::SetHotBk(const char* sn, int id) { return Sdk_Set_HotBk(sn, id); }
 
 int CMain::SetMuliHotStoreList(const std::vector<int32_t>& storeIds) {
   HeatCache()->MuliHotRequestedStores() = storeIds;
+  return 0;
+}
+
+int GetMuliHotStoreList(std::vector<int32_t>* out) {
+  if (!out) return -1;
+  *out = HeatCache()->MuliHotRequestedStores();
   return 0;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The pictures of the world's heat cameras, made when the storage is asked
+// for them: "heat/<serial>-back.jpg" (a camera's background picture, at its
+// background size), "heat/<serial>-<day>.png" (a day's heat map over it)
+// and "heat/<mark id>.jpg" (the screenshot a floor-plan mark refers to).
+// All are real JPEG files (the client tells pictures by their content).
+#include <string>
+
+#include "cloudsim/face_world.h"
+
+namespace cloudsim {
+
+// False when `name` (relative to the bucket) is none of them.
+bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::string* jpeg);
+
+}  // namespace cloudsim
