@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/label.h>
 #include <vexor/win32/windows.h>
@@ -109,7 +110,9 @@ void CDlgHotArea::SaveAreaPicture(const SdkHotPicInfo& record) {
   HubletCfg* config = GetConfigPtr();
   const std::string folder = config ? config->GetPlayPicPath() : std::string();
   char path[kHotPicturePathChars + 1];
-  std::snprintf(path, sizeof(path), "%s%s_%lld.png", folder.c_str(), key_.c_str(),
+  // The serial comes from the service: it names the file only as one safe
+  // component of the play-picture folder.
+  std::snprintf(path, sizeof(path), "%s%s_%lld.png", folder.c_str(), vexbase::MakeSafeComponent(key_).c_str(),
                 static_cast<long long>(vexbase::Clock().WallTimeMs() / 1000));
   if (HubletMain* main = GetMainPtr()) {
     main->DownloadPic(vexbase::FieldText(record_.url, sizeof(record_.url)).c_str(), path);

@@ -30,14 +30,6 @@ constexpr const wchar_t* kMuliHotStepButtons[] = {nullptr, L"btnMuliHotUpload", 
 constexpr const wchar_t* kMuliHotPanels[] = {nullptr, L"vtMuliHotUpload", L"vtMuliHotMark", L"vtMuliHotShow"};
 constexpr const wchar_t* kMuliHotNoFloorPlan = L"请先上传cad信息！";
 
-// A decimal edit's value; empty or non-numeric text gives 0.
-int MuliHotNumberOf(const std::wstring& text) {
-  wchar_t* end = nullptr;
-  const long value = std::wcstol(text.c_str(), &end, 10);
-  if (text.empty() || end == text.c_str() || value < -99999 || value > 99999) return 0;
-  return static_cast<int>(value);
-}
-
 bool MuliHotFieldEmpty(const char* field) { return field[0] == '\0'; }
 
 }  // namespace
@@ -126,6 +118,13 @@ bool CMuliHot_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
     return true;
   }
   return CBasePage::Notify(msg);
+}
+
+int CMuliHot_AppPage::NumberOfText(const std::wstring& text) {
+  wchar_t* end = nullptr;
+  const long value = std::wcstol(text.c_str(), &end, 10);
+  if (text.empty() || end == text.c_str() || value < -99999 || value > 99999) return 0;
+  return static_cast<int>(value);
 }
 
 bool CMuliHot_AppPage::LoadDll() { return plugin_.Load(PluginLibrary()); }
@@ -351,10 +350,10 @@ void CMuliHot_AppPage::OnBtnUploadCad(DirectUICore::TNotifyUI&) {
 
 void CMuliHot_AppPage::ReadCadEdits() {
   plan_.store_id = StoreId();
-  plan_.cad_x = MuliHotNumberOf(TextOf(L"etMuliHotX"));
-  plan_.cad_y = MuliHotNumberOf(TextOf(L"etMuliHotY"));
-  plan_.origin_x = MuliHotNumberOf(TextOf(L"etMuliPointX"));
-  plan_.origin_y = MuliHotNumberOf(TextOf(L"etMuliPointY"));
+  plan_.cad_x = NumberOfText(TextOf(L"etMuliHotX"));
+  plan_.cad_y = NumberOfText(TextOf(L"etMuliHotY"));
+  plan_.origin_x = NumberOfText(TextOf(L"etMuliPointX"));
+  plan_.origin_y = NumberOfText(TextOf(L"etMuliPointY"));
 }
 
 void CMuliHot_AppPage::OnBtnCadSave(DirectUICore::TNotifyUI&) { SaveCad(true); }

@@ -109,6 +109,8 @@ class CMuliHot_AppPage : public CBasePage, public DirectUICore::IDialogBuilderCa
   std::string TilePicturePath(const SdkHotDeviceMarkInfo& mark) const;
   void EnableMarkButtons(bool centre, bool point, bool clear);
 
+  // A decimal edit's value (-99999 to 99999); empty or other text gives 0.
+  static int NumberOfText(const std::wstring& text);
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   void Show(const wchar_t* name, bool visible);
   void Enable(const wchar_t* name, bool enabled);

@@ -34,15 +34,6 @@ bool MuliHotFileThere(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
-int MuliHotEditNumber(DirectUICore::CControlUI* edit) {
-  if (!edit) return 0;
-  const std::wstring text = edit->GetText();
-  wchar_t* end = nullptr;
-  const long value = std::wcstol(text.c_str(), &end, 10);
-  if (text.empty() || end == text.c_str() || value < -99999 || value > 99999) return 0;
-  return static_cast<int>(value);
-}
-
 CDeviceItem* MuliHotTileDevice(const CGroup& store, const SdkHotDeviceMarkInfo& mark) {
   for (CDeviceItem* device : store.devices) {
     if (device && device->deviceId == mark.device_auto_id && device->channelId == mark.mark_flag) return device;
@@ -189,8 +180,8 @@ void CMuliHot_AppPage::PlaceMarkOpBar(int index, bool entry) {
 
 void CMuliHot_AppPage::OnBtnMarkSave(DirectUICore::TNotifyUI& msg) {
   const int index = msg.sender ? static_cast<int>(msg.sender->GetTag()) : -1;
-  const int x = MuliHotEditNumber(Find(L"etMuliHotMarkX"));
-  const int y = MuliHotEditNumber(Find(L"etMuliHotMarkY"));
+  const int x = NumberOfText(TextOf(L"etMuliHotMarkX"));
+  const int y = NumberOfText(TextOf(L"etMuliHotMarkY"));
   Show(L"htMuliHotMarkOp", false);
   if (markMap_ && index >= 0 && index < CMarkMapUI::kPoints) markMap_->SetRealPosition(index, x, y);
 }

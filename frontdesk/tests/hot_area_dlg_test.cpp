@@ -162,6 +162,24 @@ class FrontdeskHotAreaDlgTest : public FrontdeskUiTest {
   HotVideoWindow video_;
 };
 
+TEST_F(FrontdeskHotAreaDlgTest, AServiceSerialNamesThePictureOnlyAsOneSafeFileOfThePlayPictureFolder) {
+  ASSERT_TRUE(dialog_.Create(nullptr, L"CDlgHotArea", WS_POPUP, WS_EX_TOOLWINDOW));
+  const std::string folder = GetConfigPtr()->GetPlayPicPath();
+  for (const char* serial : {"../../outside/x", "/etc/passwd", "a\\b/c"}) {
+    SCOPED_TRACE(serial);
+    hub().main().pictureDownloads.clear();
+    SdkHotPicInfo record{};
+    vexbase::CopyToField(serial, record.sn, sizeof(record.sn));
+    std::strcpy(record.url, "http://pictures/heat.png");
+    dialog_.SaveAreaPicture(record);
+    const std::string path = vexbase::WideToUtf8(dialog_.PicturePath());
+    ASSERT_EQ(path.rfind(folder, 0), 0u) << path;
+    EXPECT_EQ(path.find('/', folder.size()), std::string::npos) << path;
+    ASSERT_EQ(hub().main().pictureDownloads.size(), 1u);
+    EXPECT_EQ(hub().main().pictureDownloads[0], "http://pictures/heat.png " + path);
+  }
+}
+
 TEST_F(FrontdeskHotAreaDlgTest, ThePictureShowsOnTheFirstTimerTickWithTheAreasDrawnOverIt) {
   ASSERT_NO_FATAL_FAILURE(OpenWithPicture());
   EXPECT_FALSE(IsWindowVisible(dialog_.GetHWND()));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,18 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   EXPECT_EQ(Notice(), L"热区融合上传cad信息缺失!") << "no size, no picture";
   EXPECT_TRUE(main().muliHotPlanSets.empty());
   CloseNotice();
+
+  // A plan of 50 MiB is refused with the size notice, not taken.
+  const std::string huge = DataFolder() + TestFile("_huge.jpg");
+  { std::ofstream make(huge, std::ios::binary); }
+  std::filesystem::resize_file(huge, 52428800);
+  shell().AnswerFiles({huge});
+  Click(L"btnUploadMuliHotPic");
+  EXPECT_EQ(Notice(), L"文件大小超过50M!");
+  CloseNotice();
+  EXPECT_EQ(page_->FloorPlan().local_path[0], '\0');
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  std::filesystem::remove(huge);
 
   const std::string floor = DataFolder() + TestFile("_floor.jpg");
   WriteJpeg(floor, 800, 500, 0xFFE0E0E0);

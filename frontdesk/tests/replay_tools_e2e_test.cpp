@@ -257,6 +257,12 @@ TEST_F(FrontdeskReplayToolsE2eTest, AHeatPictureForACellOpensItsOverlayWhichDraw
   const uint32_t outside = saved->GetPixel(width * 1500 / 1920, 600 * height / 720) | 0xFF000000u;
   EXPECT_NE(inside, outside) << "the area is drawn over the picture";
   EXPECT_GE(vexgfx::RedOf(inside), 0x3Cu);
+  EXPECT_GT(int(vexgfx::RedOf(outside)) + int(vexgfx::BlueOf(outside)), 0x60)
+      << "the simulator's heat picture lies under the areas";
+  const std::optional<vexgfx::Surface> heat = vexgfx::LoadImageFile(vexbase::WideToUtf8(overlay->PicturePath()));
+  ASSERT_TRUE(heat.has_value()) << "the heat picture was downloaded";
+  EXPECT_EQ(heat->Width(), 1920);
+  EXPECT_EQ(heat->Height(), 720);
   std::filesystem::remove(png);
   GetQzSdkPtr()->StopAllPlayer(0);
 }

@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -80,6 +81,24 @@ bool HeatBound(const std::string& text, const char* clock) {
 
 std::string FacePictureAddress(RouteContext& context, const std::string& name) {
   return context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/" + name;
+}
+
+// The address of a heat picture in the storage: the serials in its name
+// may hold blanks, quotes and any other character, so every byte but the
+// unreserved ones and '/' is percent-encoded.
+std::string HeatPictureAddress(RouteContext& context, const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 0x0F];
+    }
+  }
+  return FacePictureAddress(context, encoded);
 }
 
 // ---- standard: privacy, floor plans and marks; base: role modules ----
@@ -173,7 +192,7 @@ Answer GetHeatMarks(const Request& request, RouteContext& context) {
     entry["device_auto_id"] = AsText(mark.deviceAutoId);
     entry["sn"] = mark.sn;
     // A stored name is answered as its address in the storage.
-    entry["back_img"] = mark.backImg.find("://") == std::string::npos ? FacePictureAddress(context, mark.backImg)
+    entry["back_img"] = mark.backImg.find("://") == std::string::npos ? HeatPictureAddress(context, mark.backImg)
                                                                        : mark.backImg;
     entry["back_img_width"] = AsText(mark.backWidth);
     entry["back_img_height"] = AsText(mark.backHeight);
@@ -609,7 +628,7 @@ Answer TakeHeatBackImage(const Request& request, RouteContext& context) {
   Json::Value data;
   data["back_img_width"] = camera->backWidth;
   data["back_img_height"] = camera->backHeight;
-  data["back_img"] = FacePictureAddress(context, "heat/" + camera->sn + "-back.jpg");
+  data["back_img"] = HeatPictureAddress(context, "heat/" + camera->sn + "-back.jpg");
   return FaceOk(data);
 }
 
@@ -644,7 +663,7 @@ Answer HeatMapPicture(const Request& request, RouteContext& context) {
   int day = 0;
   FaceDay(request.Value("start_time"), &day);
   Json::Value data;
-  data["url"] = FacePictureAddress(context, "heat/" + sn + "-" + std::to_string(day) + ".png");
+  data["url"] = HeatPictureAddress(context, "heat/" + sn + "-" + std::to_string(day) + ".png");
   return FaceOk(data);
 }
 
