@@ -829,6 +829,7 @@ TEST_F(FrontdeskReplayToolsTest, TheToolsFindEveryControlAndTextTheyUseInTheirLa
     if (finding.find("video_replay_page") != std::string::npos || finding.find(" lacks ") != std::string::npos ||
         finding.find("online_check_dialog") != std::string::npos || finding.find("Cash_Replay") != std::string::npos ||
         finding.find("hot_area_dlg") != std::string::npos || finding.find("HotArea/") != std::string::npos ||
+        finding.find("muli_hot_app_page") != std::string::npos ||
         finding.find("WIDGET_CASH_DEV_ITEM_V") != std::string::npos) {
       ADD_FAILURE() << finding;
     }
