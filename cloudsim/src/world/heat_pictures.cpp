@@ -82,11 +82,11 @@ bool EncodeHeatJpeg(HeatPictureSize size, const std::vector<unsigned char>& rgb,
   return true;
 }
 
-bool AllDigits(const std::string& text) {
+bool HeatNameAllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
+bool HeatNameEndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
@@ -102,7 +102,7 @@ bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::strin
     const std::string rest = file.substr(prefix.size());
     const HeatPictureSize size = BoundedHeatSize(camera.backWidth, camera.backHeight);
     if (rest == "back.jpg") return EncodeHeatJpeg(size, HeatPixels(size, false), jpeg);
-    if (EndsWith(rest, ".png") && AllDigits(rest.substr(0, rest.size() - 4))) {
+    if (HeatNameEndsWith(rest, ".png") && HeatNameAllDigits(rest.substr(0, rest.size() - 4))) {
       return EncodeHeatJpeg(size, HeatPixels(size, true), jpeg);
     }
   }
