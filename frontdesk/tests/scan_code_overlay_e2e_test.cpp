@@ -145,15 +145,16 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
     return sim_->JournalFor(kScanReportService, path);
   }
   // What the simulator answers to the export request the page made, asked
-  // again with the same headers and body.
-  std::string ExportAskedAgain() {
+  // again with the same headers and body; the answer's header lines go to
+  // *headers.
+  std::string ExportAskedAgain(std::string* headers) {
     const std::vector<cloudsim::JournalEntry> asked = Asked("/scan/statistic/export");
     if (asked.empty()) return {};
     const cloudsim::Request& request = asked.back().request;
     vextest::TempDir scratch;
     std::ofstream(scratch.File("body"), std::ios::binary) << request.body;
     std::string command = "curl -s --cacert '" + sim_->CaFile() + "' -o '" + scratch.File("answer") +
-                          "' -X POST --data-binary @'" + scratch.File("body") + "'";
+                          "' -D '" + scratch.File("headers") + "' -X POST --data-binary @'" + scratch.File("body") + "'";
     for (const auto& [name, value] : request.headers) {
       std::string lower = name;
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -174,6 +175,7 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
       ADD_FAILURE() << command;
       return {};
     }
+    *headers = vextest::ReadFile(scratch.File("headers"));
     return vextest::ReadFile(scratch.File("answer"));
   }
 
@@ -208,7 +210,17 @@ TEST_F(FrontdeskScanCodeE2eTest, AWeekOfTwoStoresIsCountedExportedPagedAndAScanU
       << "the saved box after the export";
   const std::string written = vextest::ReadFile(folder.File("scan.xlsx"));
   ASSERT_GT(written.size(), 1000u);
-  const std::string again = ExportAskedAgain();
+  std::string headers;
+  const std::string again = ExportAskedAgain(&headers);
+  // Both headers are there, whatever their order (the simulator's server
+  // writes header fields sorted by name).
+  EXPECT_NE(headers.find("Content-Type: application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\r\n"),
+            std::string::npos)
+      << headers;
+  EXPECT_NE(headers.find("Content-Disposition: attachment; filename=\"scan_statistics_" + page_.FromDate() + "_" +
+                         page_.ToDate() + ".xlsx\"\r\n"),
+            std::string::npos)
+      << headers;
   EXPECT_TRUE(written == again) << "the service's workbook, unchanged: " << written.size() << " bytes written, "
                                 << again.size() << " served" << (again.size() < 200 ? ": " + again : "");
   const std::string read = folder.File("cells.txt");
