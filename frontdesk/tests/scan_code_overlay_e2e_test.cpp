@@ -26,6 +26,7 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "scan_page_host.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -58,15 +59,6 @@ class ExportingScanPage : public CScanCodeOverlay_AppPage {
     *fileName = L"scan.xlsx";
     return true;
   }
-};
-
-class ScanPageWindow : public DirectUICore::CAppWindow {
- public:
-  explicit ScanPageWindow(ExportingScanPage& page) : CAppWindow(CScanCodeOverlay_AppPage::kLayout, 255, false), page_(page) {}
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override { return page_.CreateControl(className); }
-
- private:
-  ExportingScanPage& page_;
 };
 
 class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
@@ -118,7 +110,7 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
     ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kScanWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kScanWaitMs));
-    host_ = std::make_unique<ScanPageWindow>(page_);
+    host_ = std::make_unique<ScanPageHostWindow>(page_);
     ASSERT_NE(host_->Create(nullptr, L"scan code", WS_POPUP, 0, 0, 0, 1400, 900), nullptr);
     host_->ShowWindow(true);
     ui().Pump();
@@ -181,7 +173,7 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   ExportingScanPage page_;
-  std::unique_ptr<ScanPageWindow> host_;
+  std::unique_ptr<ScanPageHostWindow> host_;
   HWND mainWnd_ = nullptr;
 };
 

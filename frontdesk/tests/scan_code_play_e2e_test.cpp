@@ -2,9 +2,9 @@
 // real hublet, apigate and media stack against the simulator. The
 // demonstration world is given two scans of store 2001 in the last minutes,
 // each with JPEG photos served by the simulator's storage, and its scanning
-// camera (50002, channel 1) recording over them. The later scan's video
+// camera (50002, channel 1) recording over them. The earlier scan's video
 // opens the playback dialog, whose cell plays the camera from 10 s before
-// the scan with the scan marked on the cell's timeline; the earlier scan's
+// that scan with both scans marked on the cell's timeline; the scan's
 // detail dialog shows its photos downloaded from loopback.
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
@@ -37,6 +37,7 @@
 #include "shell/frontdesk_app.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"
+#include "scan_page_host.h"
 #include "video_world_fixture.h"
 
 namespace {
@@ -90,17 +91,6 @@ std::string WriteScanPlayWorld(const std::string& path) {
   out << Json::writeString(Json::StreamWriterBuilder(), world);
   return out ? path : std::string();
 }
-
-class ScanPlayPage : public CScanCodeOverlay_AppPage {};
-
-class ScanPlayPageWindow : public DirectUICore::CAppWindow {
- public:
-  explicit ScanPlayPageWindow(ScanPlayPage& page) : CAppWindow(CScanCodeOverlay_AppPage::kLayout, 255, false), page_(page) {}
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override { return page_.CreateControl(className); }
-
- private:
-  ScanPlayPage& page_;
-};
 
 class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
  protected:
@@ -157,7 +147,7 @@ class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
     }
   }
   void HostThePage() {
-    host_ = std::make_unique<ScanPlayPageWindow>(page_);
+    host_ = std::make_unique<ScanPageHostWindow>(page_);
     ASSERT_NE(host_->Create(nullptr, L"scan code", WS_POPUP, 0, 0, 0, 1400, 900), nullptr);
     host_->ShowWindow(true);
     ui().Pump();
@@ -205,8 +195,8 @@ class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
   int64_t firstScan_ = 0;
   int64_t secondScan_ = 0;
   std::vector<std::pair<std::string, std::string>> photos_;
-  ScanPlayPage page_;
-  std::unique_ptr<ScanPlayPageWindow> host_;
+  CScanCodeOverlay_AppPage page_;
+  std::unique_ptr<ScanPageHostWindow> host_;
 };
 
 TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPlaysFromTenSecondsBeforeWithTheScansMarked) {
@@ -227,18 +217,15 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
   ASSERT_TRUE(PumpUntilRealTime([&] { return List(L"detailList")->GetCount() == 2; }, kScanPlayWaitMs))
       << "the store's two scans";
   int firstRow = -1;
-  int secondRow = -1;
   for (int row = 0; row < 2; ++row) {
     const std::wstring shown = RowControl(L"detailList", row, L"LbSubmitTime")->GetText();
     if (shown == vexbase::Utf8ToWide(scancode::LocalScanTime(firstScan_))) firstRow = row;
-    if (shown == vexbase::Utf8ToWide(scancode::LocalScanTime(secondScan_))) secondRow = row;
   }
   ASSERT_GE(firstRow, 0) << "the earlier scan's row";
-  ASSERT_GE(secondRow, 0) << "the later scan's row";
 
-  // The later scan's video: the day from that scan and the store's
+  // The earlier scan's video: the day from that scan and the store's
   // scanning cameras go to the playback dialog.
-  Click(RowControl(L"detailList", secondRow, L"BtnScanVideo"));
+  Click(RowControl(L"detailList", firstRow, L"BtnScanVideo"));
   // The playback dialog plays the camera from 10 s before the scan.
   ASSERT_TRUE(PumpUntilRealTime(
       [] {
@@ -255,7 +242,7 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
       << (sim_->JournalFor(12, "/scan/commodity/cursor").empty() ? std::string("none")
                                                                   : sim_->JournalFor(12, "/scan/commodity/cursor")[0].request.target);
   CScanCodeOverPlayDlg* dialog = GetScanCodePlayDlg();
-  ASSERT_EQ(dialog->Records().size(), 1u) << "the scans from the later one on";
+  ASSERT_EQ(dialog->Records().size(), 2u) << "the scans from the earlier one on";
   const HWND cell = dialog->Cell(0)->GetHWND();
   SdkChannelInfo camera{};
   ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(kScanStore), static_cast<int>(kScanCamera), 1, &camera), 0);
@@ -268,7 +255,7 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
       },
       kScanPlayWaitMs))
       << "the scan's recording plays in the first cell; state " << playing.emState;
-  EXPECT_EQ(playing.llPlayTime, secondScan_ - 10) << "from 10 s before the scan";
+  EXPECT_EQ(playing.llPlayTime, firstScan_ - 10) << "from 10 s before the earlier scan, the list's first in time";
   EXPECT_EQ(vexbase::FieldText(playing.achDeviceSn), vexbase::FieldText(camera.achSerial)) << "the scanning camera";
 
   // Both scans are marked, 20 s each, on the cell's timeline.
@@ -279,8 +266,9 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
   const int centre = width / 2;
   // Drawn a minute off the play line, which the scale paints over.
   int first = -1;
-  EXPECT_EQ(MarkedColumnsAround(*scale, firstScan_ + 60, &first), 20) << "the scan marked for 20 s";
-  EXPECT_EQ(first, centre + 30) << "from 10 s before the later scan; the earlier one is not in the list";
+  ASSERT_GT(centre, 60) << "both scans in view";
+  EXPECT_EQ(MarkedColumnsAround(*scale, firstScan_ + 60, &first), 40) << "both scans marked, 20 s each";
+  EXPECT_EQ(first, centre - 70) << "from 10 s before the earlier scan";
   ::ShowWindow(dialog->GetHWND(), SW_HIDE);
 
   // The scan's detail dialog shows its photos from the storage.
