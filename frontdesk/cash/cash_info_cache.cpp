@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "shell/app_context.h"
 #include "ui/app_paths.h"
@@ -183,41 +184,60 @@ std::vector<HWND> CashInfoCache::ClientCells() {
   return cells;
 }
 
+// The store of the overlay channel a window shows, matched by the
+// channel's serial: one channel shown in several cells is found in each.
+uint32_t CashInfoCache::OverlayStoreShownIn(HWND window, uint32_t onlyStore) const {
+  HubletQzSdk* player = GetQzSdkPtr();
+  HubletDevice* devices = GetDevicePtr();
+  if (!player || !devices || !window) return 0;
+  PlayWndInfo shown{};
+  player->GetHwndPlayState(window, &shown);
+  if (shown.emState != em_RVC && shown.emState != em_Playback) return 0;
+  const std::string serial = vexbase::FieldText(shown.achDeviceSn);
+  if (serial.empty()) return 0;
+  for (const auto& [storeId, records] : channels_) {
+    if (onlyStore != 0 && storeId != onlyStore) continue;
+    for (const DeviceAreaInfo& record : records) {
+      SdkChannelInfo channel{};
+      if (devices->GetDeviceInfo(static_cast<int>(storeId), record.dwDeviceAutoId, record.dwChannelId, &channel) != 0 &&
+          vexbase::FieldText(channel.achSerial) == serial)
+        return storeId;
+    }
+  }
+  return 0;
+}
+
 void CashInfoCache::Rebuild() {
   if (!CashUserHasRight()) return;
   FollowSignedInUser();
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
-  const std::vector<HWND> cells = ClientCells();
-  for (const auto& [storeId, records] : channels_) {
-    for (const DeviceAreaInfo& record : records) {
-      PlayWndInfo shown{};
-      player->GetChannelPlayState(static_cast<int>(storeId), record.dwDeviceAutoId, record.dwChannelId, &shown);
-      if (shown.emState != em_RVC && shown.emState != em_Playback) continue;
-      const HWND window = VexHandleFromValue(shown.hWnd);
-      if (std::find(cells.begin(), cells.end(), window) == cells.end()) continue;
-      if (player->SendTradeInfo(window) == -1) {
-        if (HubletDevice* device = GetDevicePtr()) device->RequestPosBind(static_cast<int>(storeId));
-      }
+  for (const HWND cell : ClientCells()) {
+    const uint32_t storeId = OverlayStoreShownIn(cell, 0);
+    if (storeId == 0) continue;
+    if (player->SendTradeInfo(cell) == -1) {
+      if (HubletDevice* device = GetDevicePtr()) device->RequestPosBind(static_cast<int>(storeId));
     }
   }
 }
 
+// The trade names its window: it goes there when that cell shows one of
+// the store's overlay channels, or when that window plays the store back
+// (a playback dialog's own query).
 int CashInfoCache::OnAreaInfo(TradeInfo trade) {
   FollowSignedInUser();
-  auto store = channels_.find(static_cast<uint32_t>(trade.nStoreId));
-  if (store == channels_.end()) return 0;
+  if (trade.nStoreId <= 0 || channels_.find(static_cast<uint32_t>(trade.nStoreId)) == channels_.end()) return 0;
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return 0;
   const HWND own = VexHandleFromValue(static_cast<uint32_t>(trade.nKey));
-  for (const DeviceAreaInfo& record : store->second) {
-    PlayWndInfo shown{};
-    if (player->GetChannelPlayState(trade.nStoreId, record.dwDeviceAutoId, record.dwChannelId, &shown) == 1) return 1;
-    PlayWndInfo ownPlay{};
-    if (own) player->GetHwndPlayState(own, &ownPlay);
-    if (ownPlay.emState == em_Playback && ownPlay.nStoreId == trade.nStoreId) return 1;
-  }
-  return 0;
+  if (!own) return 0;
+  const std::vector<HWND> cells = ClientCells();
+  if (std::find(cells.begin(), cells.end(), own) != cells.end() &&
+      OverlayStoreShownIn(own, static_cast<uint32_t>(trade.nStoreId)) != 0)
+    return 1;
+  PlayWndInfo ownPlay{};
+  player->GetHwndPlayState(own, &ownPlay);
+  return ownPlay.emState == em_Playback && ownPlay.nStoreId == trade.nStoreId ? 1 : 0;
 }
 
 int CashRangeQuery::Send(const char* storeIds) const {

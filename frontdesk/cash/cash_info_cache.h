@@ -55,6 +55,9 @@ class CashInfoCache {
   void FollowSignedInUser();
   bool HasChannel(uint32_t storeId, int32_t deviceAutoId, int32_t channelId) const;
   void StartRebuildTimer();
+  // The store (0: none) of an overlay channel, of `onlyStore` unless 0,
+  // that `window` shows live or back.
+  uint32_t OverlayStoreShownIn(HWND window, uint32_t onlyStore) const;
   // The client's video cells as they are now: the live page's and the
   // playback page's.
   static std::vector<HWND> ClientCells();

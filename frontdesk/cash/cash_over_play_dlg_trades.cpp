@@ -11,7 +11,6 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "devices/org_group.h"
 #include "devices/org_tree_cache.h"
 #include "playback/local_date.h"
+#include "playback/local_now.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "ui/lang_text.h"
@@ -40,14 +40,6 @@ constexpr size_t kPlayTimelineKeyBytes = 63;
 constexpr size_t kPlayPictureKeyBytes = 127;
 constexpr size_t kPlaySearchBytes = 31;
 constexpr size_t kPlayDeviceIdsChars = 255;
-
-template <size_t N>
-void FormatPlayLocalTime(uint32_t t, char (&out)[N]) {
-  LocalSystemTime local;
-  UnixTimeToLocalTime(t, &local);
-  std::snprintf(out, N, "%d-%02d-%02d %02d:%02d:%02d", local.wYear, local.wMonth, local.wDay, local.wHour,
-                local.wMinute, local.wSecond);
-}
 
 std::string PlayAnsiKey(const std::wstring& text, size_t limit) {
   std::string key;
@@ -132,8 +124,12 @@ void CCashOverPlayDlg::EnableQueryControls(bool on) {
 void CCashOverPlayDlg::QueryTrades(int keep) {
   EnableQueryControls(false);
   const uint32_t t = scale_ ? scale_->GetCentreTime() : 0;
-  FormatPlayLocalTime(t, query_.achStartTime);
-  FormatPlayLocalTime(t + kPlayDaySeconds, query_.achEndTime);
+  const LocalSystemTime from = LocalTimeAt(t);
+  const LocalSystemTime to = LocalTimeAt(t + kPlayDaySeconds);
+  vexbase::CopyToField(LocalDayTimeText(from, from.wHour, from.wMinute, from.wSecond), query_.achStartTime,
+                       sizeof(query_.achStartTime));
+  vexbase::CopyToField(LocalDayTimeText(to, to.wHour, to.wMinute, to.wSecond), query_.achEndTime,
+                       sizeof(query_.achEndTime));
   query_.nKey = static_cast<int32_t>(VexHandleValue(cell_ ? cell_->GetHWND() : nullptr));
   query_.nMode = 2;
   query_.nPage = 1;

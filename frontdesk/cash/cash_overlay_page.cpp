@@ -3,7 +3,6 @@
 #include <apigate/sdk_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/label.h>
 #include <vexor/directui/list.h>
@@ -28,8 +27,10 @@
 #include "devices/org_group.h"
 #include "devices/org_tree_cache.h"
 #include "playback/local_date.h"
+#include "playback/local_now.h"
 #include "shell/notify_boxes.h"
 #include "ui/device_sel_dlg.h"
+#include "ui/hosted_page.h"
 #include "ui/store_list_dlg.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
@@ -44,8 +45,6 @@ constexpr const wchar_t* kOverlayDayControls[] = {L"BtnOverlayToday", L"BtnOverl
                                                   L"btnCashStore"};
 constexpr const wchar_t* kOverlaySelectedDayImage = L"file='Human_Alarm/BTN_SELECTDATE.png'";
 
-int64_t OverlayNowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
-
 // The local midnight of the day that holds t.
 int64_t OverlayLocalMidnight(int64_t t) {
   LocalSystemTime local;
@@ -54,27 +53,15 @@ int64_t OverlayLocalMidnight(int64_t t) {
   return static_cast<int64_t>(LocalTimeToUnixTime(local));
 }
 
-LocalSystemTime OverlayLocal(int64_t t) {
-  LocalSystemTime local;
-  UnixTimeToLocalTime(t, &local);
-  return local;
-}
-
 // The same local time on the calendar day before: a day of 23 or 25 hours
 // (a daylight-saving change) still gives the date before.
 int64_t OverlayDayBefore(int64_t t) {
-  const LocalSystemTime chosen = OverlayLocal(t);
-  LocalSystemTime before = OverlayLocal(OverlayLocalMidnight(t) - 1);
+  const LocalSystemTime chosen = LocalTimeAt(t);
+  LocalSystemTime before = LocalTimeAt(OverlayLocalMidnight(t) - 1);
   before.wHour = chosen.wHour;
   before.wMinute = chosen.wMinute;
   before.wSecond = chosen.wSecond;
   return static_cast<int64_t>(LocalTimeToUnixTime(before));
-}
-
-std::string OverlayLocalText(const LocalSystemTime& d, int hour, int minute, int second) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%d-%02d-%02d %02d:%02d:%02d", d.wYear, d.wMonth, d.wDay, hour, minute, second);
-  return text;
 }
 
 std::wstring OverlayField(const char* text, size_t size) {
@@ -182,7 +169,7 @@ bool CCashOverlay_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
 // --- day
 
 void CCashOverlay_AppPage::SetQueryDate(int64_t t) {
-  const int64_t today0 = OverlayLocalMidnight(OverlayNowSeconds());
+  const int64_t today0 = OverlayLocalMidnight(ClockNowSeconds());
   const int64_t yesterday0 = OverlayLocalMidnight(today0 - 1);
   if (selectedDay_) {
     selectedDay_->SetBkImage(L"");
@@ -202,7 +189,7 @@ void CCashOverlay_AppPage::SetQueryDate(int64_t t) {
     selectedDay_->SetBkImage(kOverlaySelectedDayImage);
   }
   queryTime_ = t;
-  const LocalSystemTime local = OverlayLocal(t);
+  const LocalSystemTime local = LocalTimeAt(t);
   wchar_t date[32];
   std::swprintf(date, 32, L"%4d-%02d-%02d", local.wYear, local.wMonth, local.wDay);
   SetText(L"btnOverlayCustom", date);
@@ -215,7 +202,7 @@ int64_t CCashOverlay_AppPage::GetQueryDay(bool currentDay) const {
 }
 
 void CCashOverlay_AppPage::OnDayButtonClick(DirectUICore::TNotifyUI& msg) {
-  int64_t t = OverlayNowSeconds();
+  int64_t t = ClockNowSeconds();
   if (msg.sender && msg.sender->GetName() == L"BtnOverlayYester") t = OverlayDayBefore(t);
   SetQueryDate(t);
   ResetPaging(0, 1);
@@ -233,7 +220,7 @@ void CCashOverlay_AppPage::OnDateSelect(DirectUICore::TNotifyUI& msg) {
 }
 
 void CCashOverlay_AppPage::OnShow() {
-  SetQueryDate(OverlayDayBefore(OverlayNowSeconds()));
+  SetQueryDate(OverlayDayBefore(ClockNowSeconds()));
   if (HubletMain* main = GetMainPtr()) main->StatisticsCashStores();
   ResetPaging(0, 1);
   selectedStores_.clear();
@@ -461,14 +448,14 @@ int CCashOverlay_AppPage::PageEditNumber() const {
 }
 
 void CCashOverlay_AppPage::QueryOrders() {
-  const LocalSystemTime day = OverlayLocal(queryTime_);
+  const LocalSystemTime day = LocalTimeAt(queryTime_);
   orderQuery_ = SdkTradeListParam{};
   orderQuery_.nKey = static_cast<int32_t>(VexHandleValue(m_pOwner ? m_pOwner->GetHWND() : nullptr));
   orderQuery_.nMode = 3;
   orderQuery_.nPage = std::max(1, PageEditNumber());
   orderQuery_.nCount = kPageSize;
-  vexbase::CopyToField(OverlayLocalText(day, 0, 0, 0), orderQuery_.achStartTime, sizeof(orderQuery_.achStartTime));
-  vexbase::CopyToField(OverlayLocalText(day, 23, 59, 59), orderQuery_.achEndTime, sizeof(orderQuery_.achEndTime));
+  vexbase::CopyToField(LocalDayTimeText(day, 0, 0, 0), orderQuery_.achStartTime, sizeof(orderQuery_.achStartTime));
+  vexbase::CopyToField(LocalDayTimeText(day, 23, 59, 59), orderQuery_.achEndTime, sizeof(orderQuery_.achEndTime));
   const std::string stores = StoreIdsText();
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetTradeList(&orderQuery_, stores.empty() ? nullptr : stores.c_str());
 }
@@ -762,12 +749,6 @@ void CCashOverlay_AppPage::OpenPlayback(const SdkTradeListParam& query, const Tr
 
 CCashOverlay_AppPage* CreateCashOverlayPage(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
                                             DirectUICore::CPaintManagerUI& paintManager) {
-  auto page = std::make_unique<CCashOverlay_AppPage>();
-  DirectUICore::CDialogBuilder builder;
-  auto* root = dynamic_cast<DirectUICore::CContainerUI*>(
-      builder.Create(CCashOverlay_AppPage::kLayout, page.get(), &paintManager, parent));
-  if (!root) return nullptr;
-  HostPage(*page, root, owner, paintManager);
-  return page.release();
+  return BuildHostedPage<CCashOverlay_AppPage>(parent, owner, paintManager).release();
 }
 

@@ -24,6 +24,7 @@
 #include "devices/org_tree_cache.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
+#include "ui/hosted_page.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
 #include "video/event_dlg.h"
@@ -825,12 +826,5 @@ void CCashProtect_AppPage::OnOpenCommand(int command) {
 std::unique_ptr<CCashProtect_AppPage> OpenCashProtectPage(DirectUICore::CContainerUI* parent,
                                                           DirectUICore::CAppWindow* owner) {
   if (!parent || !owner) return nullptr;
-  auto page = std::make_unique<CCashProtect_AppPage>();
-  DirectUICore::CDialogBuilder builder;
-  DirectUICore::CPaintManagerUI& manager = owner->GetPaintManager();
-  if (!builder.Create(CCashProtect_AppPage::kLayout, page.get(), &manager, parent)) return nullptr;
-  auto* root = dynamic_cast<DirectUICore::CContainerUI*>(manager.FindSubControlByName(parent, L"CashProtectPage"));
-  if (!root) return nullptr;
-  HostPage(*page, root, owner, manager);
-  return page;
+  return BuildHostedPage<CCashProtect_AppPage>(parent, owner, owner->GetPaintManager(), L"CashProtectPage");
 }

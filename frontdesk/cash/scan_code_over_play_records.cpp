@@ -5,11 +5,11 @@
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cash/scan_code_over_play_dlg.h"
@@ -17,6 +17,7 @@
 #include "cash/scan_scale_ui.h"
 #include "cash/scan_tip_dlg.h"
 #include "cash/scan_wnd_ui.h"
+#include "playback/local_now.h"
 #include "ui/text_convert.h"
 #include "video/video_wnd_lists.h"
 
@@ -28,7 +29,7 @@ constexpr int64_t kScanRecordQueryBack = 43200;
 constexpr int64_t kScanListSpan = 86400;
 constexpr int kScanListCount = 500;
 
-uint32_t ScanPlayNow() { return static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000); }
+uint32_t ScanPlayNow() { return static_cast<uint32_t>(ClockNowSeconds()); }
 
 const PlayWndInfo* ScanPlayRecordOf(WPARAM wParam) { return reinterpret_cast<const PlayWndInfo*>(wParam); }
 
@@ -73,6 +74,11 @@ void CScanCodeOverPlayDlg::StartRecordOnCell(CScanWndUI* cell, const ScanCodeRec
 void CScanCodeOverPlayDlg::SetScanData(const std::vector<ScanCodeRecord>& records, const SdkScanStoreItem& store) {
   StopAll();
   records_ = std::make_shared<std::vector<ScanCodeRecord>>(records);
+  // The service lists the day newest first; the dialog plays from the scan
+  // the range starts at and moves on in time.
+  std::stable_sort(records_->begin(), records_->end(), [](const ScanCodeRecord& a, const ScanCodeRecord& b) {
+    return scancode::ScanCreateSeconds(a) < scancode::ScanCreateSeconds(b);
+  });
   const std::wstring name = Utf8ToCString(store.store_name.c_str());
   if (DirectUICore::CControlUI* title = FindControl(L"lbTitleName")) title->SetText(name + L"-\u53e0\u52a0\u89c6\u9891");
   if (DirectUICore::CControlUI* label = FindControl(L"LbStoreName")) label->SetText(name);

@@ -1,7 +1,6 @@
 // The statistics spreadsheet: the service makes it, the page writes the
 // answer's bytes unchanged where the user chooses.
 #include <apigate/sdk_result.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_tip_dlg.h"
 #include "playback/local_date.h"
+#include "playback/local_now.h"
 #include "shell/notify_boxes.h"
 #include "ui/app_paths.h"
 #include "ui/lang_text.h"
@@ -27,8 +27,7 @@ bool ScanEndsWithSeparator(const std::wstring& folder) {
 // The name the answer is saved under: the statistics title and the local
 // time it arrived. Spreadsheets are .xlsx files.
 std::wstring ScanExportFileName() {
-  LocalSystemTime d;
-  UnixTimeToLocalTime(vexbase::Clock().WallTimeMs() / 1000, &d);
+  const LocalSystemTime d = LocalTimeAt(ClockNowSeconds());
   wchar_t stamp[64];
   std::swprintf(stamp, 64, L"(%04d%02d%02d%02d%02d%02d).xlsx", d.wYear, d.wMonth, d.wDay, d.wHour, d.wMinute,
                 d.wSecond);

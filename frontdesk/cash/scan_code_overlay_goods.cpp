@@ -2,7 +2,6 @@
 // what a scan row offers: its details, the day's video, and the undo.
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
-#include <vexor/base/clock.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
 
@@ -10,6 +9,7 @@
 
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_tip_dlg.h"
+#include "playback/local_now.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "ui/error_texts.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-int64_t ScanGoodsNow() { return vexbase::Clock().WallTimeMs() / 1000; }
 
 std::wstring ScanGoodsText(const std::string& utf8) { return Utf8ToCString(utf8.c_str()); }
 
@@ -208,7 +207,7 @@ void CScanCodeOverlay_AppPage::OnUndoScan(DirectUICore::TNotifyUI& msg) {
   const ScanCodeRecord* record = ClickedRecord(msg);
   if (!record) return;
   const int recordId = scancode::LeadingNumber(record->id);
-  if (ScanGoodsNow() - scancode::ScanCreateSeconds(*record) > kUndoWindowSeconds) {
+  if (ClockNowSeconds() - scancode::ScanCreateSeconds(*record) > kUndoWindowSeconds) {
     ConfirmUndo(LangText("STRING_SCAN_UNDO_OUTDATE_TIP"), true);
     return;
   }

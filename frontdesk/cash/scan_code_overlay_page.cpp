@@ -1,7 +1,6 @@
 #include "cash/scan_code_overlay_page.h"
 
 #include <hublet/hublet.h>
-#include <vexor/base/clock.h>
 #include <vexor/directui/calendar.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/list.h>
@@ -15,7 +14,9 @@
 #include "cash/scan_report_ui.h"
 #include "devices/org_tree_cache.h"
 #include "playback/local_date.h"
+#include "playback/local_now.h"
 #include "shell/wm_ui_ids.h"
+#include "ui/hosted_page.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
 #include "ui/text_convert.h"
@@ -29,24 +30,10 @@ constexpr int kScanExportModule = 1015;
 constexpr int kScanExportOperation = 1001;
 constexpr int kScanYearsOffered = 3;
 
-int64_t ScanNowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
-
-std::string ScanDateText(int year, int month, int day) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, month, day);
-  return text;
-}
-
 std::wstring ScanShownDate(int year, int month, int day) {
   wchar_t text[16];
   std::swprintf(text, 16, L"%.4d-%.2d-%.2d", year, month, day);
   return text;
-}
-
-LocalSystemTime ScanLocal(int64_t t) {
-  LocalSystemTime local;
-  UnixTimeToLocalTime(t, &local);
-  return local;
 }
 
 int ScanMonthDays(int year, int month) {
@@ -57,8 +44,8 @@ int ScanMonthDays(int year, int month) {
 
 // The date `days` whole days of 86400 s before `now`.
 std::string ScanDaysBefore(int64_t now, int days) {
-  const LocalSystemTime d = ScanLocal(now - int64_t(days) * 86400);
-  return ScanDateText(d.wYear, d.wMonth, d.wDay);
+  const LocalSystemTime d = LocalTimeAt(now - int64_t(days) * 86400);
+  return LocalDayText(d.wYear, d.wMonth, d.wDay);
 }
 
 }  // namespace
@@ -71,8 +58,8 @@ int PageCountOf(int64_t total) {
 }
 
 bool QuickDateRange(const std::wstring& button, int64_t now, std::string* from, std::string* to) {
-  const LocalSystemTime today = ScanLocal(now);
-  *to = ScanDateText(today.wYear, today.wMonth, today.wDay);
+  const LocalSystemTime today = LocalTimeAt(now);
+  *to = LocalDayText(today.wYear, today.wMonth, today.wDay);
   int previousYear = today.wYear;
   int previousMonth = today.wMonth - 1;
   if (previousMonth == 0) {
@@ -88,8 +75,8 @@ bool QuickDateRange(const std::wstring& button, int64_t now, std::string* from, 
   } else if (button == L"BtnThisMonth") {
     *from = ScanDaysBefore(now, today.wDay - 1);
   } else if (button == L"BtnLastMonth") {
-    *from = ScanDateText(previousYear, previousMonth, 1);
-    *to = ScanDateText(previousYear, previousMonth, ScanMonthDays(previousYear, previousMonth));
+    *from = LocalDayText(previousYear, previousMonth, 1);
+    *to = LocalDayText(previousYear, previousMonth, ScanMonthDays(previousYear, previousMonth));
   } else if (button == L"BtnThreeMonths") {
     const int twoBackYear = previousMonth == 1 ? previousYear - 1 : previousYear;
     const int twoBackMonth = previousMonth == 1 ? 12 : previousMonth - 1;
@@ -194,7 +181,7 @@ void CScanCodeOverlay_AppPage::SetCalendarDate(const wchar_t* name, int year, in
     calendar->SetSelectedDate(DirectUICore::UIDate{year, month, day});
     calendar->SetText(ScanShownDate(year, month, day));
   }
-  *stored = ScanDateText(year, month, day);
+  *stored = LocalDayText(year, month, day);
 }
 
 void CScanCodeOverlay_AppPage::OnShow() {
@@ -202,7 +189,7 @@ void CScanCodeOverlay_AppPage::OnShow() {
   if (DirectUICore::CControlUI* overview = Find(L"overlay")) overview->SetVisible(true);
   if (DirectUICore::CControlUI* detail = Find(L"overlayDetail")) detail->SetVisible(false);
   Highlight(Find(L"BtnToday"));
-  const LocalSystemTime today = ScanLocal(ScanNowSeconds());
+  const LocalSystemTime today = LocalTimeAt(ClockNowSeconds());
   // Selecting the first items here is no month choice: the boxes are off
   // while it happens, so their notifications change nothing.
   if (auto* years = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbYear"))) {
@@ -256,7 +243,7 @@ void CScanCodeOverlay_AppPage::OnDateButton(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
   std::string from;
   std::string to;
-  if (!scancode::QuickDateRange(msg.sender->GetName(), ScanNowSeconds(), &from, &to)) return;
+  if (!scancode::QuickDateRange(msg.sender->GetName(), ClockNowSeconds(), &from, &to)) return;
   Highlight(msg.sender);
   int year = 0, month = 0, day = 0;
   if (std::sscanf(from.c_str(), "%d-%d-%d", &year, &month, &day) == 3)
@@ -275,9 +262,9 @@ void CScanCodeOverlay_AppPage::OnCalendarPicked(DirectUICore::TNotifyUI& msg, st
   chosen.wYear = static_cast<uint16_t>(date.year);
   chosen.wMonth = static_cast<uint16_t>(date.month);
   chosen.wDay = static_cast<uint16_t>(date.day);
-  const int64_t now = ScanNowSeconds();
+  const int64_t now = ClockNowSeconds();
   const int64_t moment = static_cast<int64_t>(LocalTimeToUnixTime(chosen));
-  const LocalSystemTime kept = ScanLocal(moment > now ? now : moment);
+  const LocalSystemTime kept = LocalTimeAt(moment > now ? now : moment);
   SetCalendarDate(calendar->GetName().c_str(), kept.wYear, kept.wMonth, kept.wDay, picked);
   if (DirectUICore::CControlUI* otherCalendar = Find(other)) {
     std::string shown;
@@ -302,8 +289,8 @@ void CScanCodeOverlay_AppPage::OnMonthSelected(DirectUICore::TNotifyUI&) {
   if (years->GetCurSel() < 0 || months->GetCurSel() < 0) return;
   const int year = static_cast<int>(years->GetItemAt(years->GetCurSel())->GetTag());
   const int month = static_cast<int>(months->GetItemAt(months->GetCurSel())->GetTag());
-  fromDate_ = ScanDateText(year, month, 1);
-  toDate_ = ScanDateText(year, month, month == 1 ? 31 : ScanMonthDays(year, month));
+  fromDate_ = LocalDayText(year, month, 1);
+  toDate_ = LocalDayText(year, month, month == 1 ? 31 : ScanMonthDays(year, month));
   RemoveHighlight();
 }
 
@@ -376,11 +363,5 @@ void CScanCodeOverlay_AppPage::OnExport(DirectUICore::TNotifyUI&) {
 CScanCodeOverlay_AppPage* CreateScanCodeOverlayPage(DirectUICore::CContainerUI* parent,
                                                     DirectUICore::CAppWindow* owner,
                                                     DirectUICore::CPaintManagerUI& paintManager) {
-  auto page = std::make_unique<CScanCodeOverlay_AppPage>();
-  DirectUICore::CDialogBuilder builder;
-  auto* root = dynamic_cast<DirectUICore::CContainerUI*>(
-      builder.Create(CScanCodeOverlay_AppPage::kLayout, page.get(), &paintManager, parent));
-  if (!root) return nullptr;
-  HostPage(*page, root, owner, paintManager);
-  return page.release();
+  return BuildHostedPage<CScanCodeOverlay_AppPage>(parent, owner, paintManager).release();
 }

@@ -3,10 +3,10 @@
 #include <hublet/hublet.h>
 #include <vexor/win32/windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "playback/local_date.h"
+#include "playback/local_now.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_tiles.h"
 #include "ui/text_convert.h"
@@ -26,12 +26,8 @@ std::string ScanPictureName(const std::string& url) {
 namespace scancode {
 
 std::string LocalScanTime(int64_t t) {
-  LocalSystemTime d;
-  UnixTimeToLocalTime(t, &d);
-  char text[64];
-  std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", d.wYear, d.wMonth, d.wDay, d.wHour, d.wMinute,
-                d.wSecond);
-  return text;
+  const LocalSystemTime d = LocalTimeAt(t);
+  return LocalDayTimeText(d, d.wHour, d.wMinute, d.wSecond);
 }
 
 int64_t ScanCreateSeconds(const ScanCodeRecord& record) { return std::strtoll(record.create_time.c_str(), nullptr, 10); }

@@ -4,6 +4,7 @@
 // player module.
 #include <vexor/base/debug_output.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/text.h>
 
 #include <cstring>
 #include <filesystem>
@@ -76,13 +77,24 @@ class FrontdeskCashInfoCacheTest : public FrontdeskUiTest {
   }
   static std::filesystem::path FileOf(const std::string& account) { return UserFolder(account) / "Cashinfo.db"; }
   CashInfoCache& cache() { return *CashInfoCache::GetInstance(); }
+  // The window shows the channel (its serial "SN-<store>-<device>-<channel>",
+  // which the device module knows).
   void Plays(HWND window, uint32_t store, int32_t device, int32_t channel, int state) {
+    const std::string serial =
+        "SN-" + std::to_string(store) + "-" + std::to_string(device) + "-" + std::to_string(channel);
+    SdkChannelInfo known{};
+    known.nStoreId = static_cast<int32_t>(store);
+    known.nDeviceAutoId = device;
+    known.nChannelId = channel;
+    vexbase::CopyToField(serial, known.achSerial, sizeof(known.achSerial));
+    hub().device().channels[serial] = known;
     PlayWndInfo record{};
     record.hWnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
     record.nStoreId = static_cast<int32_t>(store);
     record.nDeviceAutoId = device;
     record.nChannelIndex = channel;
     record.emState = state;
+    vexbase::CopyToField(serial, record.achDeviceSn, sizeof(record.achDeviceSn));
     hub().qzsdk().playStates[window] = record;
   }
 };
@@ -193,30 +205,60 @@ TEST_F(FrontdeskCashInfoCacheTest, TradesAreAskedForOverlayChannelsPlayingInTheC
   EXPECT_EQ(hub().CallCount("HubletDevice.RequestPosBind"), 2);
 }
 
-TEST_F(FrontdeskCashInfoCacheTest, ATradeIsForwardedOnlyWhenItConcernsACellOnScreen) {
+TEST_F(FrontdeskCashInfoCacheTest, OneChannelShownInTwoCellsHasItsTradesAskedForEach) {
+  const HWND first = CashTestWindow(0x5211);
+  const HWND second = CashTestWindow(0x5212);
+  const HWND other = CashTestWindow(0x5213);
+  cache().Load();
+  cache().AddArea(CashTestArea(7, 1, 1));
+  VideoPlayController::GetInstance()->SetCellWindows({first, second, other});
+  Plays(first, 7, 1, 1, em_RVC);
+  Plays(second, 7, 1, 1, em_RVC);
+  Plays(other, 7, 6, 1, em_RVC);  // a channel without the overlay
+  cache().Rebuild();
+  EXPECT_EQ(hub().qzsdk().tradeRequests, (std::vector<HWND>{first, second}));
+  auto trade = std::make_unique<TradeInfo>();
+  trade->nStoreId = 7;
+  for (const HWND cell : {first, second}) {
+    trade->nKey = static_cast<int32_t>(reinterpret_cast<uintptr_t>(cell));
+    EXPECT_EQ(cache().OnAreaInfo(*trade), 1) << "the receipt goes to each cell's own trades";
+  }
+  trade->nKey = static_cast<int32_t>(reinterpret_cast<uintptr_t>(other));
+  EXPECT_EQ(cache().OnAreaInfo(*trade), 0);
+}
+
+TEST_F(FrontdeskCashInfoCacheTest, ATradeIsForwardedOnlyWhenItsOwnWindowShowsTheStore) {
+  const HWND cell = CashTestWindow(0x5301);
   const HWND replay = CashTestWindow(0x5302);
   cache().Load();
   cache().AddArea(CashTestArea(7, 1, 1));
+  cache().AddArea(CashTestArea(9, 4, 1));
+  VideoPlayController::GetInstance()->SetCellWindows({cell});
   auto trade = std::make_unique<TradeInfo>();
-  trade->nKey = static_cast<int32_t>(reinterpret_cast<uintptr_t>(replay));
   struct RouteCase {
     const char* what;
     int32_t store;
+    HWND window;
     std::function<void()> arrange;
     int forwarded;
   };
   const RouteCase cases[] = {
-      {"a store without overlay channels", 8, [] {}, 0},
-      {"the store's channel plays nowhere", 7, [] {}, 0},
-      {"the trade's window plays the store back", 7, [&] { Plays(replay, 7, 5, 3, em_Playback); }, 1},
-      {"the trade's window plays another store", 7, [&] { Plays(replay, 9, 5, 3, em_Playback); }, 0},
-      {"the channel plays live somewhere", 7, [&] { Plays(CashTestWindow(0x5399), 7, 1, 1, em_RVC); }, 1},
+      {"a store without overlay channels", 8, cell, [&] { Plays(cell, 8, 1, 1, em_RVC); }, 0},
+      {"the store's channel plays nowhere", 7, cell, [] {}, 0},
+      {"the trade's cell shows the channel live", 7, cell, [&] { Plays(cell, 7, 1, 1, em_RVC); }, 1},
+      {"the trade's cell shows the channel back", 7, cell, [&] { Plays(cell, 7, 1, 1, em_Playback); }, 1},
+      {"the trade's cell shows another store's overlay channel", 7, cell, [&] { Plays(cell, 9, 4, 1, em_RVC); }, 0},
+      {"the channel plays live in another window only", 7, cell,
+       [&] { Plays(CashTestWindow(0x5399), 7, 1, 1, em_RVC); }, 0},
+      {"the trade's window plays the store back", 7, replay, [&] { Plays(replay, 7, 5, 3, em_Playback); }, 1},
+      {"the trade's window plays another store", 7, replay, [&] { Plays(replay, 9, 5, 3, em_Playback); }, 0},
   };
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.what);
     hub().qzsdk().playStates.clear();
     c.arrange();
     trade->nStoreId = c.store;
+    trade->nKey = static_cast<int32_t>(reinterpret_cast<uintptr_t>(c.window));
     EXPECT_EQ(cache().OnAreaInfo(*trade), c.forwarded);
   }
 }

@@ -183,6 +183,16 @@ class FrontdeskCashOverlayPageE2eTest : public VideoWorldTest {
     DirectUICore::CControlUI* control = RowControl(row, name);
     return control ? control->GetText() : L"(none)";
   }
+  // The cell's receipt shows the trade number.
+  static bool ReceiptNames(CCashOverPlayDlg* dialog, const std::string& number) {
+    const CDlgCashInfo* receipt = dialog->Cell()->ReceiptWindow();
+    if (!receipt || !receipt->HasReceipt()) return false;
+    for (DirectUICore::CContainerUI* row : receipt->Rows()) {
+      DirectUICore::CControlUI* value = row->FindSubControl(L"KeyFive");
+      if (value && value->IsVisible() && value->GetText() == vexbase::Utf8ToWide(number)) return true;
+    }
+    return false;
+  }
   void Click(DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
     host_->GetPaintManager().SendNotify(control, L"click");
@@ -285,6 +295,39 @@ TEST_F(FrontdeskCashOverlayPageE2eTest, YesterdaysFiguresOrdersReceiptAndTheOrde
       },
       kOverlayWaitMs))
       << "the clip of the bound camera was asked";
+  // The clip plays in the cell from the advance time with the order's
+  // receipt over the video, and at its end the next trade of the till
+  // follows by itself.
+  const HWND cell = dialog->Cell()->GetHWND();
+  PlayWndInfo playing{};
+  const auto cellPlaysFrom = [&](uint32_t from) {
+    return PumpUntilRealTime(
+        [&] {
+          playing = PlayWndInfo{};
+          GetQzSdkPtr()->GetHwndPlayState(cell, &playing);
+          return playing.emState == em_Playback && playing.llPlayTime == static_cast<int64_t>(from);
+        },
+        kOverlayWaitMs);
+  };
+  ASSERT_TRUE(cellPlaysFrom(tradeTime - 2)) << "the order's clip plays in the cell; state " << playing.emState
+                                            << " from " << playing.llPlayTime;
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ReceiptNames(dialog, number); }, kOverlayWaitMs))
+      << "the order's receipt over the video";
+  EXPECT_TRUE(dialog->Cell()->ReceiptWindow()->IsShown());
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] { return vexbase::FieldText(OpenCashOverPlayDialog()->CurrentTrade().achTradeNo) != number; },
+      kOverlayWaitMs))
+      << "the clip ended and the next trade came";
+  const TradeInfo& next = dialog->CurrentTrade();
+  const uint32_t nextTime = CashTradeSeconds(next);
+  EXPECT_EQ(nextTime, tradeTime + 120) << "the till's next trade, two minutes later";
+  EXPECT_EQ(next.nStoreId, 2001);
+  ASSERT_TRUE(cellPlaysFrom(nextTime - 2)) << "the next clip plays in the cell; state " << playing.emState << " from "
+                                           << playing.llPlayTime;
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ReceiptNames(dialog, vexbase::FieldText(next.achTradeNo)); },
+                                kOverlayWaitMs))
+      << "the next trade's receipt over the video";
+  SendMessageW(OpenCashOverPlayWindow(), WM_CLOSE, 0, 0);
 
   // With a store chosen, the orders are that store's only.
   ui().AnswerModal([](DirectUICore::CWindowWnd& window) {

@@ -3,9 +3,11 @@
 // fewest stores with their camera tiles, paging and the order rows, the
 // clipboard, the receipt and video of an order and the device choice.
 #include <apigate/sdk_result.h>
+#include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/gfx/image_codec.h>
+#include <vexor/gfx/picture.h>
 #include <vexor/gfx/surface.h>
 #include <vexor/win32/windows.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "cash/cash_overlay_page.h"
+#include "cash/cash_pic_ui.h"
 #include "cash/cash_report_ui.h"
 #include "cash/report_chart_frame.h"
 #include "devices/device_item.h"
@@ -417,6 +420,56 @@ TEST_F(FrontdeskCashOverlayPageTest, TheHourlyChartDrawsTheAnalysisHours) {
   ASSERT_GT(late, 0);
   EXPECT_GT(late, early + 100) << "20 o'clock stands well right of 9";
   EXPECT_EQ(barColumn(std::vector<int32_t>(24, 0)), -1.0) << "no trades, no bars";
+}
+
+// The most-trades store's camera tiles as the page draws them, written as
+// PNG and read back: a camera with a snapshot in the play-picture folder
+// shows it, one without shows none.
+TEST_F(FrontdeskCashOverlayPageTest, TheCameraTilesShowTheirCamerasSnapshots) {
+  SeedNorthStore({OverlayCamera(7, 1, "SN-A", "Door"), OverlayCamera(8, 2, "SN-B", "Till cam")});
+  constexpr uint32_t kSnapshot = 0xFF2060C0;
+  const std::string folder = GetConfigPtr()->GetPlayPicPath();
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(vexgfx::Picture(64, 48, kSnapshot).SaveJpeg(folder + CCashPicUI::PictureFileName("SN-A")));
+  page().SetQueryDate(OverlayTestSeconds(10));
+  page().RequestStatistics(true);
+  SendStatistics(0, 2, 15, 3);
+  SendStatistics(0, 0, 10, 3);
+  hub().device().posBindings[101] = {{7, 1}, {8, 2}};
+  SendAnalysis({1}, {{9, 101}});
+  PostMessageW(Owner(), WM_UI_NO_BOUND_DEVICE, 1, 0);
+  ui().Pump();
+  auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"MaxCashPicHt"));
+  ASSERT_NE(tiles, nullptr);
+  ASSERT_EQ(tiles->GetCount(), 2);
+  const std::string path =
+      (std::filesystem::path(testing::TempDir()) /
+       (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"))
+          .string();
+  ASSERT_TRUE(ui().SavePng(Owner(), path));
+  const std::optional<vexgfx::Surface> shot = vexgfx::LoadImageFile(path);
+  ASSERT_TRUE(shot.has_value());
+  // The share of a tile's picture pixels within a few steps of the snapshot.
+  auto snapshotShare = [&](int tile) {
+    auto* cell = dynamic_cast<DirectUICore::CContainerUI*>(tiles->GetItemAt(tile));
+    const RECT box = cell->GetItemAt(0)->GetPos();
+    int near = 0, all = 0;
+    for (int y = box.top + 2; y < box.bottom - 2 && y < shot->Height(); ++y)
+      for (int x = box.left + 2; x < box.right - 2 && x < shot->Width(); ++x) {
+        const uint32_t p = shot->GetPixel(x, y);
+        bool close = true;
+        for (int shift : {0, 8, 16}) {
+          const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kSnapshot >> shift) & 0xFF);
+          close = close && d > -12 && d < 12;
+        }
+        near += close ? 1 : 0;
+        ++all;
+      }
+    return all == 0 ? -1.0 : static_cast<double>(near) / all;
+  };
+  EXPECT_GT(snapshotShare(0), 0.9) << "the door camera's snapshot";
+  EXPECT_GE(snapshotShare(1), 0.0) << "the till camera's tile is laid out";
+  EXPECT_LT(snapshotShare(1), 0.1) << "no snapshot for the till camera";
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, AnAnalysisHeadBeyondItsLimitsIsHeldToThem) {

@@ -171,6 +171,25 @@ TEST_F(FrontdeskPlayWindowNoticeTest, AFailedPlaybackWithoutAKindTipSendsAZeroed
   EXPECT_EQ(ui().Text(L"note"), L"") << "no tip while a playback source is set";
 }
 
+TEST_F(FrontdeskPlayWindowNoticeTest, AClipsEndNamedByItsWindowKeyReachesTheCashOrScanPlaybackDialog) {
+  RecordingTarget cashDlg, scanDlg;
+  context()->hCashPlayFore = cell_.hwnd();
+  context()->hCashPlayDlg = cashDlg.hwnd();
+  context()->hScanCodePlayDlg = scanDlg.hwnd();
+  ScanCodePlayWnds::GetInstance()->keys = {VexHandleValue(fore_.hwnd())};
+  hub().Emit(WM_HUB_PLAYER_READY, VexHandleValue(cell_.hwnd()), 0);
+  EXPECT_EQ(Ids(cashDlg), (std::vector<UINT>{WM_UI_OVERLAY_PICTURE}));
+  hub().Emit(WM_HUB_PLAYER_READY, VexHandleValue(fore_.hwnd()), 0);
+  EXPECT_EQ(Ids(scanDlg), (std::vector<UINT>{WM_UI_OVERLAY_PICTURE}));
+  ASSERT_EQ(scanDlg.received().size(), 1u);
+  EXPECT_EQ(scanDlg.received()[0].wParam, static_cast<WPARAM>(VexHandleValue(fore_.hwnd())));
+  hub().Emit(WM_HUB_PLAYER_READY, VexHandleValue(dialog_.hwnd()), 0);
+  hub().Emit(WM_HUB_PLAYER_READY, 0, 0);
+  EXPECT_EQ(Ids(cashDlg).size(), 1u) << "another window's clip, or none, tells nobody";
+  EXPECT_EQ(Ids(scanDlg).size(), 1u);
+  EXPECT_TRUE(Ids(main_).empty());
+}
+
 TEST_F(FrontdeskPlayWindowNoticeTest, ALiveCellTakenByAnotherUserIsSeekedAgainAndAZeroTalkStartSaysNothing) {
   hub().Emit(WM_HUB_PLAYBACK_OCCUPIED, VexHandleValue(cell_.hwnd()), 0);
   EXPECT_TRUE(hub().Called("HubletQzSdk.SeekAndPlayInWindow"));

@@ -26,6 +26,7 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "scan_page_host.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -58,15 +59,6 @@ class ExportingScanPage : public CScanCodeOverlay_AppPage {
     *fileName = L"scan.xlsx";
     return true;
   }
-};
-
-class ScanPageWindow : public DirectUICore::CAppWindow {
- public:
-  explicit ScanPageWindow(ExportingScanPage& page) : CAppWindow(CScanCodeOverlay_AppPage::kLayout, 255, false), page_(page) {}
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override { return page_.CreateControl(className); }
-
- private:
-  ExportingScanPage& page_;
 };
 
 class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
@@ -118,7 +110,7 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
     const cloudsim::Account account = sim_->WorldCopy().accounts.front();
     ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kScanWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kScanWaitMs));
-    host_ = std::make_unique<ScanPageWindow>(page_);
+    host_ = std::make_unique<ScanPageHostWindow>(page_);
     ASSERT_NE(host_->Create(nullptr, L"scan code", WS_POPUP, 0, 0, 0, 1400, 900), nullptr);
     host_->ShowWindow(true);
     ui().Pump();
@@ -145,15 +137,16 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
     return sim_->JournalFor(kScanReportService, path);
   }
   // What the simulator answers to the export request the page made, asked
-  // again with the same headers and body.
-  std::string ExportAskedAgain() {
+  // again with the same headers and body; the answer's header lines go to
+  // *headers.
+  std::string ExportAskedAgain(std::string* headers) {
     const std::vector<cloudsim::JournalEntry> asked = Asked("/scan/statistic/export");
     if (asked.empty()) return {};
     const cloudsim::Request& request = asked.back().request;
     vextest::TempDir scratch;
     std::ofstream(scratch.File("body"), std::ios::binary) << request.body;
     std::string command = "curl -s --cacert '" + sim_->CaFile() + "' -o '" + scratch.File("answer") +
-                          "' -X POST --data-binary @'" + scratch.File("body") + "'";
+                          "' -D '" + scratch.File("headers") + "' -X POST --data-binary @'" + scratch.File("body") + "'";
     for (const auto& [name, value] : request.headers) {
       std::string lower = name;
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -174,12 +167,13 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
       ADD_FAILURE() << command;
       return {};
     }
+    *headers = vextest::ReadFile(scratch.File("headers"));
     return vextest::ReadFile(scratch.File("answer"));
   }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   ExportingScanPage page_;
-  std::unique_ptr<ScanPageWindow> host_;
+  std::unique_ptr<ScanPageHostWindow> host_;
   HWND mainWnd_ = nullptr;
 };
 
@@ -208,7 +202,17 @@ TEST_F(FrontdeskScanCodeE2eTest, AWeekOfTwoStoresIsCountedExportedPagedAndAScanU
       << "the saved box after the export";
   const std::string written = vextest::ReadFile(folder.File("scan.xlsx"));
   ASSERT_GT(written.size(), 1000u);
-  const std::string again = ExportAskedAgain();
+  std::string headers;
+  const std::string again = ExportAskedAgain(&headers);
+  // Both headers are there, whatever their order (the simulator's server
+  // writes header fields sorted by name).
+  EXPECT_NE(headers.find("Content-Type: application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\r\n"),
+            std::string::npos)
+      << headers;
+  EXPECT_NE(headers.find("Content-Disposition: attachment; filename=\"scan_statistics_" + page_.FromDate() + "_" +
+                         page_.ToDate() + ".xlsx\"\r\n"),
+            std::string::npos)
+      << headers;
   EXPECT_TRUE(written == again) << "the service's workbook, unchanged: " << written.size() << " bytes written, "
                                 << again.size() << " served" << (again.size() < 200 ? ": " + again : "");
   const std::string read = folder.File("cells.txt");

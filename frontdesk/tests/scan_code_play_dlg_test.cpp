@@ -270,6 +270,21 @@ TEST_F(FrontdeskScanPlayDlgTest, AnEndedRecordIsFollowedByTheNextAndTheLastByThe
   EXPECT_TRUE(Starts().empty());
 }
 
+TEST_F(FrontdeskScanPlayDlgTest, ADayListedNewestFirstPlaysFromItsEarliestScanOnInTime) {
+  records_ = {ScanPlayRecord(3, kFirstScan + 95), ScanPlayRecord(1, kFirstScan), ScanPlayRecord(2, kFirstScan + 30)};
+  CScanCodeOverPlayDlg* dialog = HandOver(1);
+  ASSERT_EQ(Starts().size(), 1u);
+  EXPECT_EQ(Starts()[0].time, kFirstScan - 10) << "the scan the range starts at";
+  std::vector<std::string> order;
+  for (const ScanCodeRecord& record : dialog->Records()) order.push_back(record.id);
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
+  PlayWndInfo& playing = Busy(dialog, 0, 11);
+  hub().qzsdk().scanPlayStarts.clear();
+  SendMessageW(dialog->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&playing), 1);
+  ASSERT_EQ(Starts().size(), 1u);
+  EXPECT_EQ(Starts()[0].time, kFirstScan + 30 - 10) << "the next scan in time";
+}
+
 TEST_F(FrontdeskScanPlayDlgTest, TheSearchHistoryKeepsFiveDistinctTextsAndNeverThePlaceholder) {
   CScanCodeOverPlayDlg* dialog = HandOver(1);
   struct Step {

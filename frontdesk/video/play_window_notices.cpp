@@ -200,14 +200,16 @@ void OnStreamLimit(WPARAM wParam, LPARAM lParam) {
                  TextWithNames("STRING_HD_SD_TIP", LangText(lParam == 1000 ? "STRING_SD_VEP" : "STRING_HD_VEP")));
 }
 
+// The player module names the window by its key (wParam), not by a
+// record: a clip played to its end.
 void OnPlayerReady(WPARAM wParam, LPARAM lParam) {
-  const PlayWndInfo* record = NoticeRecord(wParam);
-  if (!record) return;
+  const uint32_t key = static_cast<uint32_t>(wParam);
+  const HWND window = NoticeKey(key);
+  if (!window) return;
   const AppContext& context = NoticeContext();
-  const HWND window = NoticeKey(record->hWnd);
-  if (window && window == context.hCashPlayFore) {
+  if (window == context.hCashPlayFore) {
     if (context.hCashPlayDlg) PostMessageW(context.hCashPlayDlg, WM_UI_OVERLAY_PICTURE, 0, 0);
-  } else if (ScanCodePlayWnds::GetInstance()->Contains(record->hWnd)) {
+  } else if (ScanCodePlayWnds::GetInstance()->Contains(key)) {
     TellOwner(context.hScanCodePlayDlg, WM_UI_OVERLAY_PICTURE, wParam, lParam);
   }
 }

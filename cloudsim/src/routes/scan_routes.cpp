@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kScanReportService = 12;
 constexpr int64_t kScanLongestPeriodDays = 400;
-constexpr int64_t kScanLongestPage = 100;
+// The playback dialog asks a whole day of scans (500) in one list.
+constexpr int64_t kScanLongestPage = 500;
 constexpr int kScanHoursOfADay = 24;
 
 Answer ScanOk(const Json::Value& data) { return JsonEnvelope(codes::kOk, "success", data); }
