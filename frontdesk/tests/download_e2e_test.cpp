@@ -7,6 +7,7 @@
 #include <apigate/tymbr_api.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_avstream.h>
+#include <netlet/netlet.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
@@ -185,13 +186,19 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
 
   RecordTaskView task;
   std::wstring first;
+  // The paused task is the one whose transfer stalled with its pictures
+  // held; the other one may run to its end meanwhile.
   ASSERT_TRUE(PumpUntilRealTime([&] {
-    for (const RecordTaskView& listed : ListRecordTasks()) {
-      if (listed.state == 2 && listed.downloaded > 0) first = vexbase::Utf8ToWide(listed.recordId);
+    std::vector<DownloadRecord> tasks;
+    GetStreamPtr()->GetDownloadFileList(&tasks);
+    for (const DownloadRecord& listed : tasks) {
+      const RecordTaskView view = ReadRecordTask(listed);
+      if (view.state == 2 && listed.lastVideoEntry.frameIndex == stall.stallAfterPictures - 1)
+        first = vexbase::Utf8ToWide(view.recordId);
     }
     return !first.empty();
   }, kDownloadWaitMs))
-      << "the first transfer runs: " << TaskStates() << DownloadAsks().size();
+      << "a transfer stalls: " << TaskStates() << DownloadAsks().size();
   page->SetSelection(first, true);
   page->OnBtnDLPause(click_);
   ASSERT_TRUE(PumpUntilRealTime([&] { return FindRecordTask(first, &task) && task.state != 2; }, kDownloadWaitMs));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <vexor/base/clock.h>
@@ -140,6 +144,32 @@ TEST_F(HubletCache, AnotherAccountStartsWithAnEmptyCache) {
   EXPECT_FALSE(cache->FindTymbrBind(9, "door", 1));
   EXPECT_EQ(cache->CheckTymbrQuery(&query), 1) << "the former account's query does not answer";
   EXPECT_TRUE(cache->CanQueryTymbrBind(9));
+}
+
+// Several threads take the cache first after a sign-in (the client's call,
+// the message pull, the cash lists): exactly one of them empties it, so what
+// the first one stored is still there for the others.
+TEST_F(HubletCache, TheFirstUsesAfterASignInEmptyTheCacheOnce) {
+  constexpr int kThreads = 6;
+  for (int round = 0; round < 40; ++round) {
+    SignIn(("racer-" + std::to_string(round)).c_str());
+    std::mutex storeLock;
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> users;
+    for (int key = 3; key < 3 + kThreads; ++key) {
+      users.emplace_back([key, &storeLock, &waiting] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        CDataCache* cache = CDataCache::GetInstance();
+        std::lock_guard<std::mutex> guard(storeLock);
+        cache->CanQueryTymbrBind(key);
+      });
+    }
+    for (std::thread& user : users) user.join();
+    CDataCache* cache = CDataCache::GetInstance();
+    for (int key = 3; key < 3 + kThreads; ++key)
+      ASSERT_FALSE(cache->CanQueryTymbrBind(key)) << "round " << round << ": key " << key << " was dropped";
+  }
 }
 
 }  // namespace

@@ -248,6 +248,8 @@ void CLogin::OnRightsKnown() {
   Sdk_SetUserDirPath(userFolder.c_str());
   NetletLink().Net_SetUserDirPath(userFolder.c_str(), 0);
   if (HubletQzSdk* player = CModuleSet::Existing()->GetQzSdk()) player->Init();
+  // The account's cache is emptied here, before anything it serves runs.
+  CDataCache::GetInstance();
   NotifyClient(WM_HUB_LOGIN_SUCCESS, 0, 0);
   Sdk_Get_ServerTimer_Request();
   GetBusAccount(0, 0);

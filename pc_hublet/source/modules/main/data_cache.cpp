@@ -3,6 +3,7 @@
 #include <vexor/base/clock.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "hub/folders.h"
 #include "modules/main/data_cache_support.h"
@@ -19,7 +20,12 @@ int32_t NowSeconds() { return static_cast<int32_t>(vexbase::Clock().WallTimeMs()
 
 CDataCache* CDataCache::GetInstance() {
   static CDataCache* instance = new CDataCache;
+  // Callers on several threads take the cache first after a sign-in; only
+  // one of them may find the owner changed, or a late second emptying
+  // drops what the first caller already stored (a throttle time, a list).
+  static std::mutex ownerLock;
   const std::string owner = GetUserFolder();
+  std::lock_guard<std::mutex> guard(ownerLock);
   if (owner != instance->m_owner) {
     instance->Clear();
     instance->m_owner = owner;
