@@ -28,18 +28,8 @@ namespace {
 class FrontdeskDeviceConfigCaptureTest : public DevconfigDialogFixture {
  protected:
   void Bind(int page) {
-    hub().Script("HubletLogin.HasRole101", 1);
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", 2);
-    DeviceConfigChannel channel;
-    channel.name = L"Door camera";
-    channel.serial = "SNCAPTURE";
-    channel.storeId = 12;
-    channel.deviceId = 345;
-    channel.channelId = 1;
-    channel.deviceType = 3;
-    dlg_->SetDevice(channel);
-    dlg_->ShowWindow(true);
-    dlg_->SelectPage(page);
+    BindShown(L"Door camera", "SNCAPTURE", page);
     dlg_->ShowLoading(true);
   }
   void LoadPage(int page) {

@@ -28,17 +28,7 @@ class FrontdeskDeviceConfigCountingTest : public DevconfigDialogFixture {
  protected:
   void SetUp() override {
     DevconfigDialogFixture::SetUp();
-    hub().Script("HubletLogin.HasRole101", 1);
-    DeviceConfigChannel channel;
-    channel.name = L"Counter";
-    channel.serial = "SNCOUNT";
-    channel.storeId = 12;
-    channel.deviceId = 345;
-    channel.channelId = 1;
-    channel.deviceType = 3;
-    dlg_->SetDevice(channel);
-    dlg_->ShowWindow(true);
-    dlg_->SelectPage(CDeviceConfigDlg::kKeliuPage);
+    BindShown(L"Counter", "SNCOUNT", CDeviceConfigDlg::kKeliuPage);
   }
   void Registered() {
     SdkChannelInfo record{};

@@ -3,7 +3,7 @@
 // values through the relay; on the customer-flow page the camera's JPEG
 // snapshot arrives under the areas, the areas are saved as drawn, and the
 // camera parameters and the cloud filter go to the endpoints of the values
-// that changed.
+// that changed; the human page's widget buttons take the store's scenes.
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <vexor/base/debug_output.h>
@@ -259,6 +259,18 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   ASSERT_TRUE(PumpUntilRealTime([&] { return Sent(cloudsim::kStandardService, filterPath) > 0; }, kDevconfigWaitMs));
   const cloudsim::JournalEntry filter = sim_->JournalFor(cloudsim::kStandardService, filterPath).back();
   EXPECT_EQ(filter.request.Value("filter"), "1") << "the filter was off";
+
+  // The human detection page: the store's widget scenes reach the dialog
+  // through the relay and fill the widget buttons by name.
+  dlg_->SelectPage(CDeviceConfigDlg::kHumanPage);
+  dlg_->ShowLoading(false);
+  ASSERT_TRUE(PumpUntilRealTime(
+      [this] { return dlg_->widgetButton(1) && dlg_->widgetButton(1)->GetText() == L"Crowd size"; }, kDevconfigWaitMs))
+      << "the widget scenes arrived";
+  EXPECT_EQ(dlg_->widgetButton(0)->GetText(), L"Dwell time");
+  EXPECT_FALSE(dlg_->widgetButton(2)->IsVisible()) << "the store has two scenes";
+  EXPECT_EQ(dlg_->currentWidget(), 0);
+  EXPECT_EQ(dlg_->currentRequest().nKind, 10);
 }
 
 }  // namespace
