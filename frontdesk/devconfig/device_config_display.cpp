@@ -187,7 +187,9 @@ void CDeviceConfigDlg::ShowLoadedPage() {
     case 11: ShowTransportPage(); break;
     case 12: ShowSdCardPage(); break;
     case 13: ShowAiPage(); break;
-    case 14: ShowKeliuAreas(); break;
+    case 14: ShowKeliuPage(kKeliuAreaGroup); break;
+    case 15: ShowKeliuPage(kKeliuIpcGroup); break;
+    case 16: ShowKeliuPage(kKeliuCloudGroup); break;
     default: break;
   }
 }
@@ -436,16 +438,6 @@ void CDeviceConfigDlg::ShowVehiclePage() {
   SetText(L"BtnCarStart", LangText("STRING_START_PAINT_DGG"));
 }
 
-void CDeviceConfigDlg::ShowHumanValues() {
-  const SdkDeviceSettingParam* human = ValueOf(kSettingHumanArea);
-  if (!human) return;
-  SetSelected(L"ChkHuman", human->faceRule.face_rule_switch == 1);
-  SetOverlayPoints(human->faceRule.point_list, human->faceRule.nPointCount > 2 ? human->faceRule.nPointCount : 0);
-  ShowOverlayShape(L"VideoHuman", kAreaModePolyline);
-  const bool editable = CanEditSettings();
-  for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanClear"}) SetEnabled(name, editable);
-}
-
 // --- transport, SD card
 
 void CDeviceConfigDlg::ShowTransportPage() {
@@ -564,19 +556,6 @@ void CDeviceConfigDlg::EnableAiParams(bool enable) {
       if (DirectUICore::CControlUI* control = FindControl(name)) control->SetMouseEnabled(false);
     }
   }
-}
-
-// --- customer-flow areas
-
-void CDeviceConfigDlg::ShowKeliuAreas() {
-  const SdkDeviceSettingParam* areas = ValueOf(emSettingKeliuArea);
-  if (!areas) return;
-  entryAreaDrawn_ = areas->keliuArea.nPointCount2 > 0;
-  if (!keliuArea_) return;
-  const SdkSettingKeliuAreaLayout& a = areas->keliuArea;
-  keliuArea_->SetOutsidePoints(a.point_list, a.nPointCount);
-  keliuArea_->SetInsidePoints(a.point_list2, a.nPointCount2);
-  for (int i = 0; i < kKeliuRegions; ++i) keliuArea_->SetNondetectPoints(i, a.non_check_point[i], a.anRegionCount[i]);
 }
 
 // --- the overlay's shapes

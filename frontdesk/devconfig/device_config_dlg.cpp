@@ -21,6 +21,8 @@
 #include "devices/device_item.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
+#include "shell/wm_ui_ids.h"
+#include "standins/later_windows.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/area_draw_state.h"
@@ -89,7 +91,7 @@ bool KindTakesWrittenType(int32_t kind, int type) {
     case 6: return type == emSettingMoveSensitivity;
     case 8: return type == emSettingFaceRule;
     case 9: return type == emSettingCarportRule;
-    case 10: return type == kSettingHumanArea;
+    case 10: return type == kSettingHumanArea || type == CDeviceConfigDlg::kSettingHumanAreas;
     case 11: return type == emSettingGBLiveProtocol || type == emSettingGBPlaybackProtocol;
     case 12: case 13: case 14: case 15: case 16: return true;
     default: return false;
@@ -131,6 +133,65 @@ UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
 UI_ON_NOTIFY(L"click", L"BtnKLAreaParamSave", OnKeliuAreaSave)
+// The capture-area, carport, human-detection and customer-flow pages.
+UI_ON_NOTIFY(L"click", L"OpFaceMum", OnFaceOptionClick)
+UI_ON_NOTIFY(L"click", L"OpFaceArea", OnFaceOptionClick)
+UI_ON_NOTIFY(L"click", L"OpFaceFmix", OnFaceOptionClick)
+UI_ON_NOTIFY(L"click", L"OpFaceFmixPass", OnFaceOptionClick)
+UI_ON_NOTIFY(L"click", L"OpFaceClear", OnFaceOptionClick)
+UI_ON_NOTIFY(L"return", L"EditMumDistance", OnFaceWidthReturn)
+UI_ON_NOTIFY(L"click", L"BtnCapAreaSave", OnCapAreaSave)
+UI_ON_NOTIFY(L"click", L"BtnCarStart", OnCarStartClick)
+UI_ON_NOTIFY(L"click", L"BtnCarClear", OnCarClearClick)
+UI_ON_NOTIFY(L"click", L"BtnSaveKeliu", OnCarportNamesSave)
+UI_ON_NOTIFY(L"click", L"BtnHD_WidgetBtn", OnWidgetButton)
+UI_ON_NOTIFY(L"click", L"OpHumanArea", OnHumanOptionClick)
+UI_ON_NOTIFY(L"click", L"OpHumanClear", OnHumanOptionClick)
+UI_ON_NOTIFY(L"click", L"BtnHumanSave", OnHumanSaveClick)
+UI_ON_NOTIFY(L"link", L"LbHD_TipContent", OnHumanTipLink)
+UI_ON_NOTIFY(L"click", L"BtnKeliuAreaCfg", OnKeliuGroupClick)
+UI_ON_NOTIFY(L"click", L"BtnIpcParamCfg", OnKeliuGroupClick)
+UI_ON_NOTIFY(L"click", L"BtnCloudParamCfg", OnKeliuGroupClick)
+UI_ON_NOTIFY(L"click", L"BtnKLAlgorithmCfg", OnKeliuSubPageClick)
+UI_ON_NOTIFY(L"click", L"BtnKLUploadRule", OnKeliuSubPageClick)
+UI_ON_NOTIFY(L"click", L"BtnKLEntryJudge", OnKeliuSubPageClick)
+UI_ON_NOTIFY(L"click", L"BtnKLSnapshot", OnKeliuSnapshotClick)
+UI_ON_NOTIFY(L"click", L"OpKLOutsideDraw", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLInsideDraw", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw1", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw2", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw3", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw4", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw5", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"LbKLOutsideArea", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLInsideArea", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea1", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea2", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea3", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea4", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea5", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectAdd", AddNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear1", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear2", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear3", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear4", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear5", ClearNondetectArea)
+UI_ON_NOTIFY(L"killfocus", L"etKLMinMoveDistance", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLMinAliveTime", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLMinFrameCount", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLReidThresold", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLHumanThresold", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLAreaIou", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLTrackUploadCount", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"click", L"BtnKLEntryJudgeSwitch", OnEntryJudgeSwitch)
+UI_ON_NOTIFY(L"click", L"BtnKLIpcParamSave", SaveKeliuIpcParams)
+UI_ON_NOTIFY(L"click", L"BtnKLCloudParamSave", SaveKeliuCloudParams)
+UI_ON_MESSAGE(WM_UI_NO_BOUND_DEVICE, OnPosBindList)
+UI_ON_MESSAGE(WM_UI_WIDGET_SCENE, OnWidgetScene)
+UI_ON_MESSAGE(WM_UI_DEVICE_CELL_STATE, OnDeviceCellState)
+UI_ON_MESSAGE(WM_UI_KELIU_PARAM, OnParkingNameSet)
+UI_ON_MESSAGE(WM_UI_KELIU_PARAM_SET, OnInspectionList)
+UI_ON_MESSAGE(WM_UI_KELIU_PICTURE, OnKeliuPicture)
 UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
 UI_ON_MESSAGE(WM_TIMER, OnTimer)
 UI_ON_MESSAGE(WM_MOVE, OnPlacementMessage)
@@ -147,6 +208,8 @@ void CDeviceConfigDlg::Show(HWND parent) {
   std::unique_ptr<CDeviceConfigDlg> dialog(new CDeviceConfigDlg);
   if (!dialog->Create(parent, L"", WS_POPUP, 0)) return;
   dialog->CenterWindow();
+  // The relay's notices for the dialog find it by this name.
+  standins::SetDialogWindow("DeviceConfig", dialog->GetHWND());
   instance = std::move(dialog);
 }
 
@@ -155,6 +218,7 @@ CDeviceConfigDlg* CDeviceConfigDlg::Instance() { return DeviceConfigInstance().g
 void CDeviceConfigDlg::ReleaseInstance() {
   std::unique_ptr<CDeviceConfigDlg>& instance = DeviceConfigInstance();
   if (!instance) return;
+  if (standins::DialogWindow("DeviceConfig") == instance->GetHWND()) standins::SetDialogWindow("DeviceConfig", nullptr);
   if (IsWindow(instance->GetHWND())) DestroyWindow(instance->GetHWND());
   instance.reset();
 }
@@ -182,6 +246,8 @@ void CDeviceConfigDlg::Init() {
     weekPeriod_->SetPlan(nullptr);
   }
   InitVideoCells();
+  InitWidgetButtons();
+  InitKeliuControls();
   SelectPage(0);
 }
 
@@ -390,6 +456,7 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     filling_ = false;
     return true;
   }
+  if (!supported && answer.nKind >= kFirstKeliuKind && answer.nKind <= kLastKeliuKind) return ShowKeliuUnsupported(), true;
   if (!supported) {
     const std::wstring message = answer.nKind == kSdCardKind
                                      ? std::wstring(L"该设备不支持SD卡存储")
@@ -429,6 +496,7 @@ bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code)
 void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code) {
   const int type = static_cast<int>(answer.emType);
   const bool success = code == 0;
+  if (TakeOwnPagesWrite(answer, success)) return;
   // Made only when a value is taken: a record kept means the type was reported.
   auto kept = [this, type]() -> SdkDeviceSettingParam& { return values_[type]; };
   switch (request_.nKind) {
@@ -476,9 +544,6 @@ void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int 
       }
       ShowAiParams();
       return EnableAiParams(true);
-    case 14:
-      if (success) values_[emSettingKeliuArea].keliuArea = answer.keliuArea;
-      return ShowKeliuAreas();
     default:
       return;
   }

@@ -213,4 +213,92 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   int32_t aiCapability_ = 0;
   uint8_t subStream_ = 0;
   bool filling_ = false;
+
+  // --- the capture-area, carport, human-detection and customer-flow
+  // counting pages and the notifications they hear
+  // (device_config_capture.cpp, device_config_human.cpp,
+  // device_config_notify.cpp, device_config_counting.cpp).
+ public:
+  static constexpr int kWidgetButtons = 32;
+  static constexpr int kSettingHumanAreas = 39;
+  // The widget code whose settings come with the scene list itself.
+  static constexpr const char* kSceneWithoutRead = "1000096";
+  // Customer-flow groups and camera-parameter sub-pages.
+  static constexpr int kKeliuAreaGroup = 10;
+  static constexpr int kKeliuIpcGroup = 20;
+  static constexpr int kKeliuUploadPage = 21;
+  static constexpr int kKeliuEntryPage = 22;
+  static constexpr int kKeliuCloudGroup = 30;
+
+  LRESULT OnPosBindList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnWidgetScene(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceCellState(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnParkingNameSet(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnInspectionList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnKeliuPicture(WPARAM wParam, LPARAM lParam, bool& handled);
+  DirectUICore::CControlUI* widgetButton(int index) const;
+  int currentWidget() const { return currentWidget_; }
+  // Chosen widget buttons (by index) with their loaded setting values.
+  const std::map<int, int32_t>& widgetSelection() const { return widgetSelection_; }
+  void SaveHumanArea();
+  void ShowKeliuPage(int group);
+  void ShowKeliuSubPage(int page);
+  void EnableKeliuGroup(int group, bool enable);
+  void SelectKeliuArea(int tag);
+  void ToggleKeliuAreaDraw(int tag);
+  void TakeKeliuSnapshot();
+  void ShowKeliuIpcParams();
+  void ShowKeliuCloudParams();
+  int keliuSelectedTag() const { return keliuSelected_; }
+  int keliuDrawingTag() const { return keliuDrawing_; }
+  // The snapshot file of the bound channel in the user's picture folder.
+  std::string KeliuSnapshotPath() const;
+
+ private:
+  void OnFaceOptionClick(DirectUICore::TNotifyUI& msg);
+  void OnFaceWidthReturn(DirectUICore::TNotifyUI& msg);
+  void OnCapAreaSave(DirectUICore::TNotifyUI& msg);
+  void MarkFaceOption(const wchar_t* chosen);
+  int FaceWidthLength(int x1) const;
+  void OnCarStartClick(DirectUICore::TNotifyUI& msg);
+  void OnCarClearClick(DirectUICore::TNotifyUI& msg);
+  void OnCarportNamesSave(DirectUICore::TNotifyUI& msg);
+  void InitWidgetButtons();
+  void OnWidgetButton(DirectUICore::TNotifyUI& msg);
+  void OnHumanOptionClick(DirectUICore::TNotifyUI& msg);
+  void OnHumanSaveClick(DirectUICore::TNotifyUI&) { SaveHumanArea(); }
+  void OnHumanTipLink(DirectUICore::TNotifyUI& msg);
+  void AskWidgetSetting();
+  void ShowHumanTip(const std::wstring& text);
+  bool TakeHumanAreasWrite(const SdkDeviceSettingParam& answer);
+  void InitKeliuControls();
+  void OnKeliuGroupClick(DirectUICore::TNotifyUI& msg);
+  void OnKeliuSubPageClick(DirectUICore::TNotifyUI& msg);
+  void OnKeliuSnapshotClick(DirectUICore::TNotifyUI&) { TakeKeliuSnapshot(); }
+  void OnKeliuAreaDrawClick(DirectUICore::TNotifyUI& msg);
+  void OnKeliuAreaRowClick(DirectUICore::TNotifyUI& msg);
+  void AddNondetectArea(DirectUICore::TNotifyUI& msg);
+  void ClearNondetectArea(DirectUICore::TNotifyUI& msg);
+  void OnKeliuParamKillFocus(DirectUICore::TNotifyUI& msg);
+  void OnEntryJudgeSwitch(DirectUICore::TNotifyUI& msg);
+  void SaveKeliuIpcParams(DirectUICore::TNotifyUI& msg);
+  void SaveKeliuCloudParams(DirectUICore::TNotifyUI& msg);
+  void SetKeliuDrawTip(int tag);
+  void SetKeliuRowColours(int tag, bool selected);
+  void ShowKeliuUnsupported();
+  // Write answers of the pages above; false leaves the answer to the
+  // common branches.
+  bool TakeOwnPagesWrite(const SdkDeviceSettingParam& answer, bool success);
+  SdkDeviceSettingParam SettingRecord(uint32_t type) const;
+  std::wstring ControlText(const wchar_t* name) const;
+
+  std::array<DirectUICore::CControlUI*, kWidgetButtons> widgetButtons_{};
+  std::array<bool, kWidgetButtons> widgetInUse_{};
+  int currentWidget_ = -1;
+  std::map<int, int32_t> widgetSelection_;
+  int keliuSelected_ = 0;
+  int keliuDrawing_ = 0;
+  int keliuSubPage_ = kKeliuIpcGroup;
+  bool keliuSupported_ = false;
+  std::wstring keliuFirmware_;
 };

@@ -40,6 +40,9 @@ class CKeliuDrawAreaUI : public DirectUICore::CContainerUI {
   std::wstring GetAreaParam(SdkDeviceSettingParam* param);
 
   int selectedArea() const { return selected_; }
+  const std::wstring& tipText() const { return tipText_; }
+  const std::wstring& imageFile() const { return picturePath_; }
+  uint8_t entryOptional() const { return entryOptional_; }
   int drawingArea() const { return drawing_; }
   int PointCount(int tag) const;
   // The point `index` of an area (zero when out of range).
@@ -49,6 +52,8 @@ class CKeliuDrawAreaUI : public DirectUICore::CContainerUI {
   // one crosses an edge of the other, or a part of one lies inside the
   // other. Touching along an edge or at a corner is no overlap.
   static bool AreasIntersect(const SdkSettingPoint* a, int countA, const SdkSettingPoint* b, int countB);
+  // No two non-neighbouring edges of the closed outline cross.
+  static bool IsSimplePolygon(const SdkSettingPoint* points, int count);
 
   // Mouse position inside the control to the 0-1000 space and back
   // (painting into a surface of the control's size).

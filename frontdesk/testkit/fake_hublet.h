@@ -8,9 +8,11 @@
 #include <apigate/account_records.h>
 #include <apigate/inspection_records.h>
 #include <apigate/device_group_records.h>
+#include <apigate/device_setting_records.h>
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/store_keep_api.h>
+#include <apigate/widget_records.h>
 #include <hublet/audio_list_item.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
@@ -53,6 +55,12 @@ class FakeMain : public FakeHubletMainBase {
   // The store registry's records by id (none: 0, the record stays zero).
   int GetStoreInfo(int storeId, SdkStoreInfo* out) override;
   std::map<int, SdkStoreInfo> stores;
+  // The cached widget scenes handed out, and the parking names written as
+  // "<parking id> <name>" (fake_device_settings.cpp).
+  int GetWidgetSceneData(std::vector<SdkWidgetSceneItem>* out) override;
+  int SetCheliuParkingName(int parkingId, const char* alias) override;
+  std::vector<SdkWidgetSceneItem> widgetScenes;
+  std::vector<std::string> parkingNamesSet;
 
   // "<ids> <deal way> <alarm id>" of each human-alarm deal.
   std::vector<std::string> humanAlarmDeals;
@@ -434,6 +442,15 @@ class FakeDevice : public FakeHubletDeviceBase {
   // The event levels and template nodes the device module keeps.
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
   std::vector<EventLevelInfo> eventLevels;
+
+  // The device settings asked for and written, and the screenshots asked
+  // for, in order (fake_device_settings.cpp; also recorded by name).
+  int GetDeviceSetting(DeviceSettingView view, bool refresh) override;
+  int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
+  int ScreenshotDevice(const void* request) override;
+  std::vector<DeviceSettingView> settingReads;
+  std::vector<SdkDeviceSettingParam> settingWrites;
+  std::vector<SdkScreenshotDeviceParam> screenshots;
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:

@@ -22,6 +22,21 @@ class DevconfigDialogFixture : public FrontdeskUiTest {
     CDeviceConfigDlg::ReleaseInstance();
     FrontdeskUiTest::TearDown();
   }
+  // Binds the shown dialog, for an administrator, to channel 1 of device
+  // 345 in store 12 and opens the page.
+  void BindShown(const wchar_t* name, const char* serial, int page) {
+    hub().Script("HubletLogin.HasRole101", 1);
+    DeviceConfigChannel channel;
+    channel.name = name;
+    channel.serial = serial;
+    channel.storeId = 12;
+    channel.deviceId = 345;
+    channel.channelId = 1;
+    channel.deviceType = 3;
+    dlg_->SetDevice(channel);
+    dlg_->ShowWindow(true);
+    dlg_->SelectPage(page);
+  }
   DirectUICore::CControlUI* Control(const wchar_t* name) { return dlg_->FindControl(name); }
   bool Shown(const wchar_t* name) { return Control(name) && Control(name)->IsVisible(); }
   bool Enabled(const wchar_t* name) { return Control(name) && Control(name)->IsEnabled(); }

@@ -213,6 +213,41 @@ struct SdkSettingKeliuIpcLayout {
 };
 static_assert(sizeof(SdkSettingKeliuIpcLayout) == 40);
 
+// One human-detection area of a widget (38): the area id (0 for a new
+// one), the rule state (1 applied, 3 not applied), the picture size the
+// area was drawn on, the points (y counted from the bottom of a 1000-high
+// picture) and the widget number as decimal text.
+inline constexpr int kHumanAreaWidgets = 32;
+inline constexpr size_t kHumanWidgetTextBytes = 32;
+
+struct SdkSettingHumanAreaLayout {
+  int32_t area_id;
+  int32_t effect;
+  int32_t width;
+  int32_t height;
+  int32_t nPointCount;
+  SdkSettingPoint point_list[kRulePoints];
+  char achWidget[kHumanWidgetTextBytes];
+};
+static_assert(offsetof(SdkSettingHumanAreaLayout, point_list) == 20);
+static_assert(sizeof(SdkSettingHumanAreaLayout) == 92);
+
+// One outline written for several widgets (39): their area ids, the
+// shared rule state, size and points, and their numbers in the same order.
+struct SdkSettingHumanAreasLayout {
+  int32_t area_ids[kHumanAreaWidgets];
+  int32_t effect;
+  int32_t width;
+  int32_t height;
+  int32_t nPointCount;
+  int32_t nAreaCount;
+  SdkSettingPoint point_list[kRulePoints];
+  char achWidgets[kHumanAreaWidgets][kHumanWidgetTextBytes];
+};
+static_assert(offsetof(SdkSettingHumanAreasLayout, effect) == 128);
+static_assert(offsetof(SdkSettingHumanAreasLayout, point_list) == 148);
+static_assert(sizeof(SdkSettingHumanAreasLayout) == 1212);
+
 // The GB28181 transport protocol (types 40 and 41).
 struct SdkSettingGbProtocolLayout {
   int32_t nStreamKind;  // 1 live, 2 playback; the configuration page's, not sent
@@ -241,6 +276,8 @@ struct SdkDeviceSettingParam {
     SdkSettingStorageLayout storage;
     SdkSettingKeliuIpcLayout keliuIpc;
     SdkSettingGbProtocolLayout gbProtocol;
+    SdkSettingHumanAreaLayout humanArea;
+    SdkSettingHumanAreasLayout humanAreas;
   };
 };
 static_assert(sizeof(SdkDeviceSettingParam) == 1364);

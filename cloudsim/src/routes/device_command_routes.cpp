@@ -471,6 +471,31 @@ std::string ScreenshotPicture(int64_t autoId, int channelId) {
   return bmp;
 }
 
+// The picture of a camera that reports JPEG snapshots: a 16x8 baseline
+// JPEG of one colour.
+constexpr char kScreenshotJpeg[] =
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x02\x00\x00\x01"
+    "\x00\x01\x00\x00\xff\xfe\x00\x10\x4c\x61\x76\x63\x35\x39\x2e\x33"
+    "\x37\x2e\x31\x30\x30\x00\xff\xdb\x00\x43\x00\x08\x0a\x0a\x0b\x0a"
+    "\x0b\x0d\x0d\x0d\x0d\x0d\x0d\x10\x0f\x10\x10\x10\x10\x10\x10\x10"
+    "\x10\x10\x10\x10\x12\x12\x12\x15\x15\x15\x12\x12\x12\x10\x10\x12"
+    "\x12\x14\x14\x15\x15\x17\x17\x17\x15\x15\x15\x15\x17\x17\x19\x19"
+    "\x19\x1e\x1e\x1c\x1c\x23\x23\x24\x2b\x2b\x33\xff\xc4\x00\x4b\x00"
+    "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x05\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x06\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\xff\xc0\x00\x11\x08\x00\x08\x00"
+    "\x10\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00\xff\xda\x00\x0c\x03"
+    "\x01\x00\x02\x11\x03\x11\x00\x3f\x00\x9e\x01\x70\x8b\xff\xd9";
+
+// A camera whose world entry says "snapshot": "jpg" hands out JPEG
+// snapshots; the others a BMP.
+bool SnapshotsAreJpeg(const Device& device) {
+  Json::Value camera;
+  return ParseJson(device.cameraJson, &camera) && camera.isObject() && camera["snapshot"].asString() == "jpg";
+}
+
 Answer Screenshot(const Request& request, RouteContext& context) {
   Json::Value devices;
   if (!ParseJson(request.Value("devices"), &devices) || !devices.isArray() || devices.empty()) {
@@ -487,7 +512,7 @@ Answer Screenshot(const Request& request, RouteContext& context) {
     shot["device_auto_id"] = std::to_string(device->autoId);
     shot["channel_id"] = entry["channel_id"].asInt();
     shot["img_url"] = context.BaseUrl(kStatginService) + kScreenshotFolder + std::to_string(device->autoId) + "_" +
-                      std::to_string(entry["channel_id"].asInt()) + ".bmp";
+                      std::to_string(entry["channel_id"].asInt()) + (SnapshotsAreJpeg(*device) ? ".jpg" : ".bmp");
     data.append(shot);
   }
   return MsgAnswer(codes::kOk, "success", data);
@@ -498,12 +523,14 @@ Answer ScreenshotFile(const Request& request, RouteContext&) {
   int64_t channel = 0;
   const std::string name = request.path.substr(sizeof(kScreenshotFolder) - 1);
   const size_t underscore = name.find('_');
-  const size_t dot = name.rfind(".bmp");
+  const bool jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+  const size_t dot = name.rfind(jpeg ? ".jpg" : ".bmp");
   if (underscore == std::string::npos || dot == std::string::npos ||
       !ReadCommandNumber(name.substr(0, underscore), &autoId) ||
       !ReadCommandNumber(name.substr(underscore + 1, dot - underscore - 1), &channel)) {
     return Answer::Text(404, "no such picture");
   }
+  if (jpeg) return Answer::Text(200, std::string(kScreenshotJpeg, sizeof(kScreenshotJpeg) - 1), "image/jpeg");
   return Answer::Text(200, ScreenshotPicture(autoId, static_cast<int>(channel)), "image/bmp");
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "apigate/device_setting_records.h"
 #include "requests/reports/pos_option.h"
 
 namespace cashsetting {
@@ -40,6 +41,12 @@ struct DetectAreaBatch {
   AreaPoint points[kMaxAreaPoints];
   char pTypes[kMaxBatchAreas][kTypeText];
 };
+
+// The public layouts of the same records (device_setting_records.h).
+static_assert(sizeof(DetectArea) == sizeof(SdkSettingHumanAreaLayout));
+static_assert(offsetof(DetectArea, pType) == offsetof(SdkSettingHumanAreaLayout, achWidget));
+static_assert(sizeof(DetectAreaBatch) == sizeof(SdkSettingHumanAreasLayout));
+static_assert(offsetof(DetectAreaBatch, pTypes) == offsetof(SdkSettingHumanAreasLayout, achWidgets));
 
 struct SettingRequest {
   int32_t storeId;
