@@ -68,19 +68,29 @@ UI_END_EVENT_TABLE()
 CDlgOnlineCheck& CDlgOnlineCheck::GetInstance() {
   // Kept until the process ends: the window may be created and closed
   // many times.
-  static CDlgOnlineCheck* instance = new CDlgOnlineCheck();
+  static CDlgOnlineCheck* instance = nullptr;
+  if (instance && instance->windowGone_) {
+    delete instance;
+    instance = nullptr;
+  }
+  if (!instance) instance = new CDlgOnlineCheck();
   return *instance;
 }
 
 CDlgOnlineCheck::CDlgOnlineCheck() : CAppWindow(kLayout, 255, false) {}
 
-CDlgOnlineCheck::~CDlgOnlineCheck() {
+CDlgOnlineCheck::~CDlgOnlineCheck() = default;
+
+void CDlgOnlineCheck::OnFinalMessage(HWND hwnd) {
   if (list_) list_->DetachPictureTiles();
+  list_ = nullptr;
+  windowGone_ = true;
+  CAppWindow::OnFinalMessage(hwnd);
 }
 
 HWND CDlgOnlineCheck::EnsureWindow() {
   if (GetHWND() && ::IsWindow(GetHWND())) return GetHWND();
-  list_ = nullptr;
+  if (windowGone_) return nullptr;
   if (!Create(nullptr, L"", WS_POPUP, 0)) return nullptr;
   standins::SetDialogWindow(kOnlineCheckSlot, GetHWND());
   return GetHWND();
@@ -89,7 +99,12 @@ HWND CDlgOnlineCheck::EnsureWindow() {
 SIZE CDlgOnlineCheck::SizeFor(HWND opener) const {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(opener, MONITOR_DEFAULTTONEAREST), &monitor);
+  // Without an opener the window's own monitor counts.
+  const HWND near = opener ? opener : GetHWND();
+  if (!GetMonitorInfoW(MonitorFromWindow(near, MONITOR_DEFAULTTONEAREST), &monitor) &&
+      !GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    return SIZE{kWidth, kMaxHeight};
+  }
   const int workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
   return SIZE{kWidth, std::min(workHeight, kMaxHeight)};
 }

@@ -77,7 +77,9 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   static constexpr size_t kAssessedTextLimit = 500;
   static constexpr size_t kGroupTitleBytes = 1024;
 
-  // The one instance, built on first use (its window is not created).
+  // The one instance, built on first use (its window is not created). The
+  // window is only hidden on close; should it be destroyed (at exit, or by
+  // a test), the next call builds a fresh instance.
   static CDlgOnlineCheck& GetInstance();
   CDlgOnlineCheck();
   ~CDlgOnlineCheck() override;
@@ -177,6 +179,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void Init() override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hwnd) override;
 
   void OnCloseClick(DirectUICore::TNotifyUI& msg);
   void OnByTask(DirectUICore::TNotifyUI& msg);
@@ -263,6 +266,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   int pageMode_ = kPageNone;
   bool taskSelectSeen_ = false;
   bool autosaveRunning_ = false;
+  bool windowGone_ = false;
   std::function<void()> closed_;
 };
 

@@ -401,7 +401,9 @@ void CDlgOnlineCheck::FillMixedRows(const std::vector<ExamItemGroup>& groups, co
   int eligible = 0;
   int valid = 0;
   unsigned flags = 0;
-  list_->SumScores(&score, &total, &eligible, &valid, &flags, nullptr, nullptr, nullptr);
+  bool anyScored = false;
+  bool anyJudged = false;
+  list_->SumScores(&score, &total, &eligible, &valid, &flags, &anyScored, &anyJudged, nullptr);
   if (anyScoreRows) ShowMixedScoreAndTotal(score, total);
   ShowMixedLine(anyScoreRows, anyPassFailRows, eligible, valid);
 }

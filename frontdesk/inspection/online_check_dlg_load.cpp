@@ -139,7 +139,9 @@ void CDlgOnlineCheck::LoadCheckMixed(const SdkStoreExamDetail& detail, SdkStoreE
     int eligible = 0;
     int valid = 0;
     unsigned flags = 0;
-    list_->SumScores(&score, &total, &eligible, &valid, &flags, nullptr, nullptr, nullptr);
+    bool anyScored = false;
+  bool anyJudged = false;
+  list_->SumScores(&score, &total, &eligible, &valid, &flags, &anyScored, &anyJudged, nullptr);
     if (hasScoreRows) ShowMixedScoreAndTotal(score, total);
     ShowMixedLine(hasScoreRows, hasPassFailRows, list_->CountEligibleMixedRows(), list_->CountValidMixedRows());
   }

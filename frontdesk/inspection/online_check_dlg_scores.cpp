@@ -163,7 +163,9 @@ void CDlgOnlineCheck::RefreshMixedScores() {
   int eligible = 0;
   int valid = 0;
   unsigned flags = 0;
-  list_->SumScores(&score, &total, &eligible, &valid, &flags, nullptr, nullptr, nullptr);
+  bool anyScored = false;
+  bool anyJudged = false;
+  list_->SumScores(&score, &total, &eligible, &valid, &flags, &anyScored, &anyJudged, nullptr);
   ShowMixedScoreAndCount(score, eligible, valid);
 }
 
