@@ -19,6 +19,7 @@
 #include "inspection/online_check_dlg.h"
 #include "inspection/record_texts.h"
 #include "inspection/widget_check_item.h"
+#include "ui/picture_load_queue.h"
 
 namespace inspection {
 
@@ -90,6 +91,8 @@ void CDlgOnlineCheck::LoadCheck(SdkStoreExamInfo record, const SdkStoreExamDetai
   bool editable = true;
   LoadCommonSteps(record, detail, &editable);
   AddLoadedRows(record, detail, editable, false, nullptr, nullptr);
+  // Pictures known by address only are fetched by the shared loader.
+  PicLoadQueue::Get().StartLoader();
 
   const int kind = GetCheckKind();
   int eligible = 0;
@@ -127,6 +130,7 @@ void CDlgOnlineCheck::LoadCheckMixed(const SdkStoreExamDetail& detail, SdkStoreE
   bool hasScoreRows = false;
   bool hasPassFailRows = false;
   AddLoadedRows(record, detail, editable, true, &hasScoreRows, &hasPassFailRows);
+  PicLoadQueue::Get().StartLoader();
   BuildTaskGroups();
   FillTaskGroupItems();
   RebuildTemplateGroupsFromResult(detail);

@@ -5,11 +5,15 @@
 // downloaded from the simulator's storage.
 #include <hublet/hublet.h>
 #include <hublet/hublet_qzsdk.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/gfx/picture.h>
 #include <vexor/directui/combo.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "cloudsim/services.h"
@@ -41,8 +45,9 @@ struct ListCatcher {
   }
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListCatcher* self = Current();
-    if (self && (msg == WM_UI_RIGHT_TIP_REPLAY || msg == WM_UI_RIGHT_TIP_LIVE) && wParam) {
-      self->tasks = *reinterpret_cast<const SdkExamPageInfo*>(wParam);
+    // The task list rides in lParam, after the request's result.
+    if (self && (msg == WM_UI_RIGHT_TIP_REPLAY || msg == WM_UI_RIGHT_TIP_LIVE) && lParam) {
+      self->tasks = *reinterpret_cast<const SdkExamPageInfo*>(lParam);
       self->gotTasks = true;
     }
     if (self && msg == WM_UI_CHECK_TEMPLATE_LIST && lParam) {
@@ -126,12 +131,32 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
     SdkStoreExamDetail detail;
     ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&detail, examId) == 1; }, kOnlineWaitMs));
     ASSERT_FALSE(detail.lstCategories.empty());
+    ServePictures(detail);
     dialog.LoadCheck(ListRecordOfDetail(detail, state), detail);
     ASSERT_NE(dialog.List(), nullptr);
     EXPECT_EQ(dialog.PageMode(), state);
     EXPECT_GT(PicturesOfList(dialog.List()), 0u);
-    EXPECT_TRUE(PumpUntilRealTime([&] { return dialog.List()->ArePicturesDownloaded(); }, kOnlineWaitMs))
+    EXPECT_TRUE(PumpUntilRealTime([&] { return dialog.List()->ArePicturesReady(); }, kOnlineWaitMs))
         << "the pictures came from the storage";
+  }
+  // The storage answers every picture address of the detail with a JPEG.
+  void ServePictures(const SdkStoreExamDetail& detail) {
+    const std::string jpegPath = vexbase::DataFolder() + "online-check-source.jpg";
+    ASSERT_TRUE(vexgfx::Picture(48, 32, 0xFF2266AA).SaveJpeg(jpegPath));
+    std::ifstream in(jpegPath, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    const std::string base = sim_->BaseUrl(cloudsim::kStorageService);
+    for (const SdkExamCategory& group : detail.lstCategories) {
+      for (const SdkExamResultItem& item : group.lstItems) {
+        for (const SdkExamItemPicture& picture : item.lstPictures) {
+          std::string path = vexbase::FieldText(picture.achUrl);
+          ASSERT_EQ(path.rfind(base, 0), 0u) << path;
+          path = path.substr(path.find('/', path.find("://") + 3));
+          for (size_t at = path.find("%20"); at != std::string::npos; at = path.find("%20")) path.replace(at, 3, " ");
+          sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
+        }
+      }
+    }
   }
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
