@@ -62,6 +62,9 @@ enum OnlineCheckPageMode : int {
 class CDlgOnlineCheck : public DirectUICore::CAppWindow {
  public:
   static constexpr const wchar_t* kLayout = L"OnlineCheck/DLG_ONLINE_CHECK.xml";
+  // The check list's row layouts, whose controls the event table names.
+  static constexpr const wchar_t* kItemRowLayout = L"OnlineCheck/WIDGET_OC_ITEM.xml";
+  static constexpr const wchar_t* kGroupRowLayout = L"OnlineCheck/WIDGET_OC_GROUP_ITEM.xml";
   static constexpr int kWidth = 750;
   static constexpr int kMaxHeight = 900;
   static constexpr UINT kAutosaveTimer = 5350;

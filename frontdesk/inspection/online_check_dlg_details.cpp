@@ -20,6 +20,10 @@ namespace inspection {
 
 namespace {
 
+// The inspection query's answer of this sub-kind comes with its tag in
+// lParam instead of a details record.
+constexpr LPARAM kTemplateQueryTag = 1976;
+
 void CloseCollectionWindow() {
   CCollectionDlg* collection = CCollectionDlg::GetInstance();
   if (collection && collection->GetHWND()) ::PostMessageW(collection->GetHWND(), WM_CLOSE, 0, 0);
@@ -75,6 +79,7 @@ LRESULT CDlgOnlineCheck::OnTemplateDetails(WPARAM, LPARAM lParam, bool& handled)
   handled = true;
   if (!IsByTemplate()) return 0;
   if (list_) list_->SetEnabled(true);
+  if (lParam == kTemplateQueryTag) return 0;
   const auto* sent = reinterpret_cast<const SdkExamTemplateDetail*>(lParam);
   if (!sent) return 0;
   const SdkExamTemplateDetail details = *sent;

@@ -332,8 +332,11 @@ TEST_F(FrontdeskOnlineCheckTest, AMixedTemplateAnswerFillsTheMultipleFormAndATyp
   details.vecItems = {ItemRecord(kMorningTemplate, 10, "Shelves", 101, "front shelf", 10, inspection::kItemPlain),
                       ItemRecord(kMorningTemplate, 10, "Shelves", 102, "door", 1, inspection::kItemPassFail)};
   SdkResult result{};
-  // A details answer for the task mode changes nothing while by template.
+  // A details answer for the task mode changes nothing while by template,
+  // nor does the template query's answer, which carries no details.
   SendMessageW(Relay(), WM_HUB_EXAM_QUERY_RESULT, reinterpret_cast<WPARAM>(&result), 1995);
+  SendMessageW(Relay(), WM_HUB_EXAM_QUERY_RESULT, reinterpret_cast<WPARAM>(&result), 1976);
+  EXPECT_TRUE(dialog.TemplateGroups().empty());
   SendMessageW(Relay(), WM_HUB_EXAM_TEMPLATE_DETAILS_RSP, reinterpret_cast<WPARAM>(&result),
                reinterpret_cast<LPARAM>(&details));
   ui().Pump();
