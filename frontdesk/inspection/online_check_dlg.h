@@ -228,6 +228,14 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void SetUpperHeight(int height);
   bool IsByTask() const;
   bool IsByTemplate() const;
+  // The whole check's sums as the mixed form reads them.
+  struct MixedSums {
+    float score = 0;
+    float total = 0;
+    int eligible = 0;
+    int valid = 0;
+  };
+  MixedSums SumWholeCheck() const;
   float TotalShown() const;
   float CappedCheckScore() const;
   void ApplyPickedNames(bool second, const std::vector<int>& itemIds);

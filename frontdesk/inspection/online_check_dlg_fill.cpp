@@ -396,16 +396,9 @@ void CDlgOnlineCheck::FillMixedRows(const std::vector<ExamItemGroup>& groups, co
     anyScoreRows = anyScoreRows || hasScore;
     anyPassFailRows = anyPassFailRows || hasPassFail;
   }
-  float score = 0;
-  float total = 0;
-  int eligible = 0;
-  int valid = 0;
-  unsigned flags = 0;
-  bool anyScored = false;
-  bool anyJudged = false;
-  list_->SumScores(&score, &total, &eligible, &valid, &flags, &anyScored, &anyJudged, nullptr);
-  if (anyScoreRows) ShowMixedScoreAndTotal(score, total);
-  ShowMixedLine(anyScoreRows, anyPassFailRows, eligible, valid);
+  const MixedSums sums = SumWholeCheck();
+  if (anyScoreRows) ShowMixedScoreAndTotal(sums.score, sums.total);
+  ShowMixedLine(anyScoreRows, anyPassFailRows, sums.eligible, sums.valid);
 }
 
 void CDlgOnlineCheck::ClearRowsForChoice() {

@@ -138,15 +138,8 @@ void CDlgOnlineCheck::LoadCheckMixed(const SdkStoreExamDetail& detail, SdkStoreE
   ShowControl(L"BtnBatchAssign", false);
   ShowControl(L"BtnBatchAssign2", false);
   if (list_) {
-    float score = 0;
-    float total = 0;
-    int eligible = 0;
-    int valid = 0;
-    unsigned flags = 0;
-    bool anyScored = false;
-  bool anyJudged = false;
-  list_->SumScores(&score, &total, &eligible, &valid, &flags, &anyScored, &anyJudged, nullptr);
-    if (hasScoreRows) ShowMixedScoreAndTotal(score, total);
+    const MixedSums sums = SumWholeCheck();
+    if (hasScoreRows) ShowMixedScoreAndTotal(sums.score, sums.total);
     ShowMixedLine(hasScoreRows, hasPassFailRows, list_->CountEligibleMixedRows(), list_->CountValidMixedRows());
   }
   ShowExamUsers(detail);

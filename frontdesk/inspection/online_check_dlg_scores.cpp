@@ -158,15 +158,18 @@ void CDlgOnlineCheck::ShowMultipleScoreBar(bool multiple) {
 
 void CDlgOnlineCheck::RefreshMixedScores() {
   if (!list_) return;
-  float score = 0;
-  float total = 0;
-  int eligible = 0;
-  int valid = 0;
+  const MixedSums sums = SumWholeCheck();
+  ShowMixedScoreAndCount(sums.score, sums.eligible, sums.valid);
+}
+
+CDlgOnlineCheck::MixedSums CDlgOnlineCheck::SumWholeCheck() const {
+  MixedSums sums;
+  if (!list_) return sums;
   unsigned flags = 0;
   bool anyScored = false;
   bool anyJudged = false;
-  list_->SumScores(&score, &total, &eligible, &valid, &flags, &anyScored, &anyJudged, nullptr);
-  ShowMixedScoreAndCount(score, eligible, valid);
+  list_->SumScores(&sums.score, &sums.total, &sums.eligible, &sums.valid, &flags, &anyScored, &anyJudged, nullptr);
+  return sums;
 }
 
 void CDlgOnlineCheck::ShowMixedScoreAndCount(float score, int eligible, int valid) {
