@@ -587,7 +587,17 @@ TEST_F(FrontdeskOnlineCheckTest, AppointeesGoToOneRowOrToEveryBatchTickedRowAndT
   dialog.GetPaintManager().SendNotify(create, L"click");
   ui().Pump();
   EXPECT_FALSE(create->IsSelected()) << "without right 30 no event";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_EVENT_RIGHT_TIP_VEP"));
   EXPECT_FALSE(ui().Visible(L"BtnBatchAssign"));
+  // A refused create leaves the check as it is and says so from the
+  // language file.
+  ui().Find(L"BtnSubmit")->SetEnabled(false);
+  SendMessageW(dialog.GetHWND(), WM_UI_CHECK_RETRY, 0, 0);
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_RETRY"));
+  EXPECT_FALSE(LangText("STRING_RETRY").empty());
+  EXPECT_TRUE(ui().Enabled(L"BtnSubmit"));
+  EXPECT_EQ(ItemNames(dialog).size(), 3u);
 }
 
 }  // namespace
