@@ -37,13 +37,6 @@ std::wstring LocalDateTimeText(int64_t seconds) {
   return text;
 }
 
-std::wstring VideoOfLoadedPicture(const SdkStoreExamDetail& detail, int64_t pictureId) {
-  for (const SdkExamVideo& video : detail.lstVideos) {
-    if (video.nExaminePicId == pictureId) return WideField(video.achUrl);
-  }
-  return {};
-}
-
 ExamItemInfo LoadedRowOf(const SdkStoreExamInfo& record, const SdkStoreExamDetail& detail,
                          const SdkExamResultItem& item, bool mixed) {
   ExamItemInfo info;
@@ -73,7 +66,7 @@ ExamItemInfo LoadedRowOf(const SdkStoreExamInfo& record, const SdkStoreExamDetai
     shown.pictureTag2 = picture.nDeviceAutoId;
     shown.savePath = WideField(picture.achFileName);
     shown.url = WideField(picture.achUrl);
-    shown.videoPath = VideoOfLoadedPicture(detail, picture.nExaminePicId);
+    shown.videoPath = VideoOfPicture(detail, picture.nExaminePicId);
     info.pictures.push_back(shown);
   }
   return info;
