@@ -31,13 +31,6 @@ std::wstring ExamDateText(int32_t seconds) {
   return text;
 }
 
-std::wstring VideoOfPicture(const SdkStoreExamDetail& detail, int64_t examinePicId) {
-  for (const SdkExamVideo& video : detail.lstVideos) {
-    if (video.nExaminePicId == examinePicId) return WideField(video.achUrl);
-  }
-  return {};
-}
-
 ExamItemInfo DetailsRowRecord(const SdkStoreExamDetail& detail, const SdkExamResultItem& item, int valueType,
                               int auditState, bool forEvents) {
   ExamItemInfo row;

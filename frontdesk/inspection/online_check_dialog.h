@@ -1,9 +1,8 @@
 #pragma once
 // What the playback page asks of the online check dialog: create it, raise
 // it, prepare it for a store and start the check, and hear when it closes.
-// Until the dialog itself exists the process holds a stand-in that records
-// each request in the stand-in log (standin_log.h) and keeps a window of
-// its own, so callers see it open and close as they will see the dialog.
+// The process holds the online check dialog (online_check_dlg.h) behind
+// it; tests of the pages may put a recording dialog in its place.
 #include <vexor/win32/win_types.h>
 
 #include <functional>
@@ -34,6 +33,9 @@ class OnlineCheckDialog {
   virtual void Close() = 0;
 };
 
-// The process's dialog (the recording stand-in unless one was set).
+// The process's dialog: the online check dialog unless another was set.
 OnlineCheckDialog& GetOnlineCheckDialog();
 void SetOnlineCheckDialog(std::unique_ptr<OnlineCheckDialog> dialog);
+// A dialog that records each request in the stand-in log and keeps a
+// plain window of its own (tests of the opening pages install it).
+std::unique_ptr<OnlineCheckDialog> MakeRecordingOnlineCheckDialog();

@@ -1,5 +1,7 @@
 #include "inspection/record_texts.h"
 
+#include <apigate/inspection_records.h>
+
 #include <cwchar>
 #include <cwctype>
 
@@ -45,5 +47,12 @@ bool SameNameNoCase(const wchar_t* given, const wchar_t* expected) {
 }
 
 std::wstring UInt64ToString(uint64_t value) { return std::to_wstring(value); }
+
+std::wstring VideoOfPicture(const SdkStoreExamDetail& detail, int64_t examinePicId) {
+  for (const SdkExamVideo& video : detail.lstVideos) {
+    if (video.nExaminePicId == examinePicId) return WideField(video.achUrl);
+  }
+  return {};
+}
 
 }  // namespace inspection

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+struct SdkStoreExamDetail;
+
 namespace inspection {
 
 // `text` with its placeholders ("%.2f", "%.02f", "%d", "%s", "%f") replaced
@@ -21,6 +23,10 @@ template <size_t N>
 std::wstring WideField(const char (&field)[N]) {
   return vexbase::Utf8ToWide(vexbase::FieldText(field));
 }
+// The path of the detail's video whose id is the picture's; empty when
+// the detail has none of that id.
+std::wstring VideoOfPicture(const SdkStoreExamDetail& detail, int64_t examinePicId);
+
 // The value in decimal, all digits and no sign.
 std::wstring UInt64ToString(uint64_t value);
 

@@ -24,6 +24,7 @@
 #include "shell/start_commands.h"
 #include "shell/upload_statistics.h"
 #include "devices/monitor_page.h"
+#include "inspection/online_check_dlg.h"
 #include "playback/video_replay_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
@@ -328,7 +329,7 @@ LRESULT CMainWnd::OnCheckTemplateList(WPARAM, LPARAM lParam, bool& handled) {
   const auto* sent = reinterpret_cast<const SdkExamPageInfo*>(lParam);
   if (!sent) return 0;
   const SdkExamPageInfo templates = *sent;
-  standins::OnlineCheckSetTemplateList(templates);
+  inspection::CDlgOnlineCheck::GetInstance().SetTemplateList(templates.vecTemplates);
   return 0;
 }
 

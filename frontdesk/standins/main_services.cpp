@@ -109,14 +109,6 @@ void UpdatePopupShow(size_t bulletins, HWND) {
   if (bulletins > 0) Record("UpdatePopupDlg.Show " + std::to_string(bulletins));
 }
 
-void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates) {
-  std::string line = "CDlgOnlineCheck.SetTemplateList " + std::to_string(templates.nTag);
-  for (const SdkExamNameItem& item : templates.vecTemplates) {
-    line += " " + std::to_string(item.nId) + ":" + vexbase::FieldText(item.achTitle);
-  }
-  Record(line);
-}
-
 void FaceShopShow() { Record("CFaceShopDlg.Show"); }
 void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 void StopExamExport() { Record("ExamExportWorker.Stop"); }

@@ -12,7 +12,6 @@
 #include <vector>
 
 struct PlayWndInfo;
-struct SdkExamPageInfo;
 struct SdkHumanAlarmDeal;
 struct SdkStoreDetailInfo;
 
@@ -49,8 +48,6 @@ bool StoreReportShow(int storeId, HWND parent);
 void SetStoreReportAccepted(bool accepted);
 void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND parent);
 void UpdatePopupShow(size_t bulletins, HWND parent);
-// Online check dialog's templates (the template list answer).
-void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates);
 // Face detail dialog (created once) and its end with the main window.
 void FaceShopShow();
 void DestroyFaceShop();

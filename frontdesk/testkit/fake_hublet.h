@@ -505,6 +505,19 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int CreateStoreEvent(const SdkStoreEventInfo* event) override;
   int GetExamTemplateDetails(int first, int second, int third, int fourth) override;
   int BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, int value) override;
+  // The inspection template cache of the online check (fake_exam_templates.cpp):
+  // headers by task id, group and item records by template id; the
+  // task-details requests (task, store).
+  bool GetExamTemplate(int taskId, ExamTemplateInfo* out) override;
+  void GetExamTemplateItems(int templateId, std::vector<SdkExamItem>* out) override;
+  void GetExamTemplateItems2(int templateId, std::vector<SdkExamItem>* out) override;
+  int GetExamTemplateType(int taskId) override;
+  int GetExamTemplateValue(int templateId) override;
+  int GetExamTaskDetails(int taskId, int second, int third) override;
+  std::map<int, ExamTemplateInfo> taskTemplates;
+  std::map<int, std::vector<SdkExamItem>> templateGroupRecords;
+  std::map<int, std::vector<SdkExamItem>> templateItemRecords;
+  std::vector<std::pair<int, int>> taskDetailRequests;
   std::vector<SdkStoreEventInfo> storeEvents;
   std::vector<std::pair<int, int>> templateDetailRequests;
   std::vector<std::vector<std::string>> signedUrlRequests;

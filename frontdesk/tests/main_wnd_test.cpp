@@ -7,6 +7,7 @@
 #include <apigate/store_records.h>
 #include <vexor/base/clock.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
@@ -24,6 +25,7 @@
 #include "shell/wm_ui_ids.h"
 #include "devices/group_device_tree.h"
 #include "devices/poll_list.h"
+#include "inspection/online_check_dlg.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "standins/standin_log.h"
@@ -469,9 +471,17 @@ TEST_F(FrontdeskMainWndTest, TheTemplateListReachesTheOnlineCheckDialogAsACopy) 
   second.nId = 6;
   std::strcpy(second.achTitle, "Closing");
   answer.vecTemplates = {first, second};
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NE(dialog.EnsureWindow(), nullptr);
   Send(WM_UI_CHECK_TEMPLATE_LIST, 0, reinterpret_cast<LPARAM>(&answer));
-  EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.SetTemplateList 0 5:Opening 6:Closing"))
-      << ::testing::PrintToString(standins::Lines());
+  answer.vecTemplates.clear();
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"CbTemplate2"));
+  ASSERT_NE(templates, nullptr);
+  ASSERT_EQ(templates->GetCount(), 2);
+  EXPECT_EQ(std::wstring(templates->GetItemAt(0)->GetText()), L"Opening");
+  EXPECT_EQ(templates->GetItemAt(1)->GetTag(), 6u);
+  ASSERT_FALSE(hub().qzsdk().templateDetailRequests.empty());
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests.back().first, 5) << "the first template is asked for";
 }
 
 TEST_F(FrontdeskMainWndTest, SizeChangesReportActivityAndTheEndOfAMoveSetsTheButtons) {

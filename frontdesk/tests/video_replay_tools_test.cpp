@@ -46,6 +46,7 @@ class FrontdeskReplayToolsTest : public ReplayPageFixture {
     ReplayPageFixture::SetUp();
     hub().Script("HubletLogin.HasRight", 1);
     standins::Clear();
+    SetOnlineCheckDialog(MakeRecordingOnlineCheckDialog());
   }
   void TearDown() override {
     SetOnlineCheckDialog(nullptr);

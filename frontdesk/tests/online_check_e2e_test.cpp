@@ -1,0 +1,223 @@
+// End to end against the simulator through hublet and apigate: store 301's
+// tasks and the template book reach the online check dialog, a task's and
+// a template's details fill its check list through the relay, and the
+// finished inspection 7001 and the draft 7003 load with their pictures
+// downloaded from the simulator's storage.
+#include <hublet/hublet.h>
+#include <hublet/hublet_qzsdk.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/gfx/picture.h>
+#include <vexor/directui/combo.h>
+#include <vexor/win32/windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "cloudsim/services.h"
+#include "inspection/online_check_dlg.h"
+#include "inspection/widget_check_item.h"
+#include "shell/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "shell/wm_ui_ids.h"
+#include "sim_start.h"
+#include "testkit/real_time_pump.h"
+#include "testkit/ui_fixture.h"
+#include "ui/picture_load_queue.h"
+
+namespace {
+
+constexpr int kOnlineWaitMs = 15000;
+constexpr int kInspectedStore = 301;
+constexpr int kFinishedExam = 7001;
+constexpr int kDraftExam = 7003;
+constexpr int kFinishedKind = 1;
+constexpr int kDraftKind = 3;
+
+// Stands in for the main window while the lists are asked for: keeps a
+// copy of the task and template lists sent to it.
+struct ListCatcher {
+  static ListCatcher*& Current() {
+    static ListCatcher* current = nullptr;
+    return current;
+  }
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ListCatcher* self = Current();
+    // The task list rides in lParam, after the request's result.
+    if (self && (msg == WM_UI_RIGHT_TIP_REPLAY || msg == WM_UI_RIGHT_TIP_LIVE) && lParam) {
+      self->tasks = *reinterpret_cast<const SdkExamPageInfo*>(lParam);
+      self->gotTasks = true;
+    }
+    if (self && msg == WM_UI_CHECK_TEMPLATE_LIST && lParam) {
+      self->templates = *reinterpret_cast<const SdkExamPageInfo*>(lParam);
+      self->gotTemplates = true;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  ListCatcher() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &ListCatcher::Procedure;
+    windowClass.lpszClassName = L"OnlineCheckListCatcher";
+    RegisterClassW(&windowClass);
+    hwnd = CreateWindowExW(0, L"OnlineCheckListCatcher", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    Current() = this;
+    previousMain = GetAppContext()->hMainWnd;
+    GetAppContext()->hMainWnd = hwnd;
+  }
+  ~ListCatcher() {
+    GetAppContext()->hMainWnd = previousMain;
+    Current() = nullptr;
+    DestroyWindow(hwnd);
+  }
+  HWND hwnd = nullptr;
+  HWND previousMain = nullptr;
+  bool gotTasks = false;
+  bool gotTemplates = false;
+  SdkExamPageInfo tasks;
+  SdkExamPageInfo templates;
+};
+
+SdkStoreExamInfo ListRecordOfDetail(const SdkStoreExamDetail& detail, int state) {
+  SdkStoreExamInfo record{};
+  record.nType = detail.nValueType;
+  record.nStoreId = detail.nStoreId;
+  record.nExamineId = detail.nExamineId;
+  record.fScore = detail.fScore;
+  record.fTotalScore = detail.fTotalScore;
+  record.nItemCount = detail.nItemCount;
+  record.nPicItemCount = detail.nPicItemCount;
+  record.nAuditStatus = state;
+  record.nCreateTime = detail.nCreateTime;
+  std::memcpy(record.achStoreName, detail.achStoreName, sizeof(record.achStoreName));
+  std::memcpy(record.achStoreCode, detail.achStoreCode, sizeof(record.achStoreCode));
+  std::memcpy(record.achTitle, detail.achTitle, sizeof(record.achTitle));
+  return record;
+}
+
+size_t PicturesOfList(inspection::CWidgetCheckItem* list) {
+  size_t count = 0;
+  for (DirectUICore::Node* row : list->ItemRows()) {
+    if (const std::vector<ExamItemPicture>* pictures = list->RowPictures(row)) count += pictures->size();
+  }
+  return count;
+}
+
+class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
+ protected:
+  void SetUp() override {
+    std::string error;
+    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
+    options.examPicturesInStorage = true;
+    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
+    ASSERT_TRUE(sim_) << error;
+    FrontdeskUiBase::SetUp();
+    PicLoadQueue::Get().Clear();
+  }
+  void TearDown() override {
+    PicLoadQueue::Get().StopLoader();
+    PicLoadQueue::Get().Clear();
+    FreeHublet();
+    FrontdeskUiBase::TearDown();
+    if (sim_) sim_->Stop();
+  }
+  // Loads an inspection (or draft) of the simulator into the dialog and
+  // waits for its pictures.
+  void LoadAndWaitForPictures(inspection::CDlgOnlineCheck& dialog, int examId, int kind, int state) {
+    HubletQzSdk* player = GetQzSdkPtr();
+    ASSERT_NE(player, nullptr);
+    player->SendQueryExamDetails(examId, kind);
+    SdkStoreExamDetail detail;
+    ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&detail, examId) == 1; }, kOnlineWaitMs));
+    ASSERT_FALSE(detail.lstCategories.empty());
+    ServePictures(detail);
+    dialog.LoadCheck(ListRecordOfDetail(detail, state), detail);
+    ASSERT_NE(dialog.List(), nullptr);
+    EXPECT_EQ(dialog.PageMode(), state);
+    EXPECT_GT(PicturesOfList(dialog.List()), 0u);
+    EXPECT_TRUE(PumpUntilRealTime([&] { return dialog.List()->ArePicturesReady(); }, kOnlineWaitMs))
+        << "the pictures came from the storage";
+  }
+  // The storage answers every picture address of the detail with a JPEG.
+  void ServePictures(const SdkStoreExamDetail& detail) {
+    const std::string jpegPath = vexbase::DataFolder() + "online-check-source.jpg";
+    ASSERT_TRUE(vexgfx::Picture(48, 32, 0xFF2266AA).SaveJpeg(jpegPath));
+    std::ifstream in(jpegPath, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    const std::string base = sim_->BaseUrl(cloudsim::kStorageService);
+    for (const SdkExamCategory& group : detail.lstCategories) {
+      for (const SdkExamResultItem& item : group.lstItems) {
+        for (const SdkExamItemPicture& picture : item.lstPictures) {
+          std::string path = vexbase::FieldText(picture.achUrl);
+          ASSERT_EQ(path.rfind(base, 0), 0u) << path;
+          path = path.substr(path.find('/', path.find("://") + 3));
+          for (size_t at = path.find("%20"); at != std::string::npos; at = path.find("%20")) path.replace(at, 3, " ");
+          sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
+        }
+      }
+    }
+  }
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+};
+
+TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExistingChecksLoadWithTheirPictures) {
+  const cloudsim::World world = sim_->WorldCopy();
+  const cloudsim::Account account = world.accounts.front();
+  sim_->EditWorld([&](cloudsim::World& edited) {
+    cloudsim::Store store = edited.stores.front();
+    store.id = kInspectedStore;
+    store.name = "North One";
+    store.code = "C301";
+    edited.stores.push_back(store);
+  });
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  HubletQzSdk* player = GetQzSdkPtr();
+  ASSERT_NE(player, nullptr);
+
+  ListCatcher catcher;
+  player->GetExamTask(kInspectedStore, 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
+  std::set<int> taskIds;
+  for (const SdkExamNameItem& task : catcher.tasks.vecTasks) taskIds.insert(task.nId);
+  EXPECT_EQ(taskIds, (std::set<int>{61, 62})) << "the store's running tasks";
+
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NE(dialog.EnsureWindow(), nullptr);
+  ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
+  dialog.ResetAssignee(kInspectedStore);
+  dialog.FillTaskList(catcher.tasks.vecTasks);
+  SdkStoreInfo store{};
+  store.nStoreId = kInspectedStore;
+  vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
+  dialog.BeginCheck(store, 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs))
+      << "the task's details filled the list";
+  EXPECT_EQ(dialog.TaskId(), catcher.tasks.vecTasks.front().nId);
+  EXPECT_EQ(dialog.PageMode(), inspection::kPageDoing);
+  EXPECT_GT(dialog.TemplateId(), 0);
+  EXPECT_FALSE(dialog.TaskGroups().empty());
+  EXPECT_EQ(dialog.List()->ItemRows().size(), dialog.SearchIndex().size());
+
+  ASSERT_TRUE(ui().Click(L"BtnByTemplate"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTemplates; }, kOnlineWaitMs));
+  ASSERT_FALSE(catcher.templates.vecTemplates.empty());
+  dialog.SetTemplateList(catcher.templates.vecTemplates);
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"CbTemplate2"));
+  ASSERT_NE(templates, nullptr);
+  EXPECT_EQ(templates->GetCount(), static_cast<int>(catcher.templates.vecTemplates.size()));
+  EXPECT_GE(templates->GetCount(), 3);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.TemplateGroups().empty() && !dialog.SearchIndex().empty(); },
+                                kOnlineWaitMs))
+      << "the template's details filled the list";
+  EXPECT_EQ(dialog.TemplateHeader().nTemplateId, catcher.templates.vecTemplates.front().nId);
+
+  ASSERT_NO_FATAL_FAILURE(LoadAndWaitForPictures(dialog, kFinishedExam, kFinishedKind, inspection::kPageFinished));
+  EXPECT_TRUE(dialog.FindControl(L"VLayoutCompletePage")->IsVisible());
+  ASSERT_NO_FATAL_FAILURE(LoadAndWaitForPictures(dialog, kDraftExam, kDraftKind, inspection::kPageDraft));
+  EXPECT_TRUE(dialog.FindControl(L"VLayoutAuditPage")->IsVisible());
+  EXPECT_EQ(dialog.TaskId(), 61) << "the draft's own task";
+}
+
+}  // namespace
