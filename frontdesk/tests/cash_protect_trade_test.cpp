@@ -5,7 +5,9 @@
 #include <vexor/directui/button.h>
 
 #include "cash/cash_scale_ui.h"
+#include "cash/dlg_cash_select_dev.h"
 #include "devices/device_item.h"
+#include "devices/org_tree_cache.h"
 #include "playback/download_record_init.h"
 #include "testkit/ui_fixture.h"
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "tests/cash_protect_page_fixture.h"
+#include "tests/north_store.h"
 
 namespace {
 
@@ -167,25 +170,36 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
   ASSERT_TRUE(Press(L"btnCashHDownload", 0));
 
   // The camera chosen with the receipt overlay asks its play token; a
-  // GB28181 camera gets no download.
-  CDeviceItem camera{SdkChannelInfo{}};
-  camera.serial = L"CAM-1";
-  camera.deviceId = 50001;
-  camera.channelId = 1;
-  CDeviceItem gb = camera;
-  gb.deviceType = 28181;
-  Send(WM_UI_CASH_DEVICE_SELECTED, reinterpret_cast<WPARAM>(&gb), 1);
+  // GB28181 camera gets no download. The choice names the camera by its
+  // ids (device id high, channel low), the token request carries the
+  // chain's own tag.
+  SdkChannelInfo camera{};
+  camera.nStoreId = 101;
+  camera.nDeviceAutoId = 50001;
+  camera.nChannelId = 1;
+  vexbase::CopyToField("CAM-1", camera.achSerial, sizeof(camera.achSerial));
+  SdkChannelInfo gb = camera;
+  gb.nDeviceAutoId = 50002;
+  gb.nDeviceType = 28181;
+  vexbase::CopyToField("GB-1", gb.achSerial, sizeof(gb.achSerial));
+  SeedNorthStore({camera, gb});
+  hub().device().posBindings[101] = {{50001, 1}};
+  ui().AnswerModal(2);
+  Send(WM_UI_NO_BOUND_DEVICE, 6);
+  Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50002, 1), 1);
   EXPECT_TRUE(hub().qzsdk().ReplayCallsOf("GetDeviceToken").empty());
-  Send(WM_UI_CASH_DEVICE_SELECTED, reinterpret_cast<WPARAM>(&camera), 2);
+  Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50001, 1), 2);
   EXPECT_EQ(page_->DownloadKind(), 2);
   ASSERT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken").size(), 1u);
   EXPECT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken")[0].key, "CAM-1");
+  const LPARAM tag = static_cast<LPARAM>(hub().qzsdk().ReplayCallsOf("GetDeviceToken")[0].second);
+  EXPECT_GE(tag, 0x10000) << "no purpose code or small value";
 
-  // Without a cached token nothing happens.
-  EXPECT_EQ(Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera)), 0);
-  EXPECT_TRUE(hub().stream().queries.empty());
+  // Another requester's token answer is not the page's.
   hub().Script("HubletQzSdk.GetDeviceTokenInfo", 1);
-  Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera));
+  Send(WM_UI_DEVICE_TOKEN, 0, tag + 1);
+  EXPECT_TRUE(hub().stream().queries.empty());
+  Send(WM_UI_DEVICE_TOKEN, 0, tag);
   ASSERT_EQ(hub().stream().queries.size(), 1u);
   const int64_t t = CashLocalTextSeconds("2026-12-15 10:00:00");
   const SentRecordQuery sent = ReadSentQuery(hub().stream().queries[0]);
@@ -212,7 +226,9 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
     const size_t queries = hub().stream().queries.size();
     mainWindow.Clear();
     const int calls = *c.call ? hub().CallCount(std::string(c.call) + key + (c.state == 3 ? " 0" : "")) : 0;
-    Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera));
+    // Each download is a chain of its own: choose the camera again.
+    Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50001, 1), 2);
+    Send(WM_UI_DEVICE_TOKEN, 0, static_cast<LPARAM>(hub().qzsdk().ReplayCallsOf("GetDeviceToken").back().second));
     EXPECT_EQ(hub().stream().queries.size(), queries + (c.shownList == 0 ? 1 : 0)) << "state " << c.state;
     bool shown = false;
     for (const RecordingTarget::Received& got : mainWindow.received())
@@ -223,6 +239,7 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
     }
   }
   GetAppContext()->hMainWnd = before;
+  OrgTreeCache::GetInstance()->Clear();
 }
 
 }  // namespace
