@@ -441,9 +441,10 @@ int OpenCashProtectListDlg(HWND owner, const SdkCashExceptItem& entry) {
   int result = 0;
   constexpr DWORD kListStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   if (dialog->Create(owner, LangText("STRING_TIP").c_str(), kListStyle, WS_EX_TOOLWINDOW)) {
-    dialog->CenterWindow();
-    cashProtectListWindow = dialog->GetHWND();
-    result = static_cast<int>(dialog->ShowModal());
+    CCashProtectListDlg* shown = dialog.release();  // freed with its window
+    shown->CenterWindow();
+    cashProtectListWindow = shown->GetHWND();
+    result = static_cast<int>(shown->ShowModal());
   }
   cashProtectListWindow = nullptr;
   cashProtectListOpen = false;

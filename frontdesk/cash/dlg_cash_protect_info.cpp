@@ -58,6 +58,9 @@ void CDlgCashProtectInfo::Init() {
     if (aiMark_) aiMark_->SetVisible(head_.nType == 6);
   } else {
     if (picture_) picture_->SetVisible(false);
+    // The layout fixes its size; without the picture the window is smaller.
+    pm_.SetMinInfo(kNoPictureWidth, kNoPictureHeight);
+    pm_.SetMaxInfo(kNoPictureWidth, kNoPictureHeight);
     ResizeClient(kNoPictureWidth, kNoPictureHeight);
   }
   ShowCashInfo();

@@ -180,7 +180,7 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
   vexbase::CopyToField("CAM-1", camera.achSerial, sizeof(camera.achSerial));
   SdkChannelInfo gb = camera;
   gb.nDeviceAutoId = 50002;
-  gb.nDeviceType = 28181;
+  gb.nDeviceTypeId = 28181;
   vexbase::CopyToField("GB-1", gb.achSerial, sizeof(gb.achSerial));
   SeedNorthStore({camera, gb});
   hub().device().posBindings[101] = {{50001, 1}};
