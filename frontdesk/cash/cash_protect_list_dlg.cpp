@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "cash/cash_protect_page.h"
 #include "cash/cash_protect_play_dlg.h"
@@ -31,17 +32,21 @@ constexpr const wchar_t* kListLocked[] = {L"edCashpNum", L"btnCashpBegin", L"btn
 constexpr int kListSkuKind = 1;
 constexpr int kListSkuSubKind = 7;
 
-// The language key stem of the sub-kinds of a kind; null for a kind
-// without sub-kinds.
-const char* ListSubKindStem(int kind) {
+// The language keys of a kind's sub-kinds, digit 1 first; empty for a
+// kind without sub-kinds.
+std::vector<const char*> ListSubKindKeys(int kind) {
   switch (kind) {
-    case 1: return "STRING_OVER_VIP_";
-    case 2: return "STRING_OVER_LARGE_";
-    case 3: return "STRING_OVER_RELATE_";
-    case 4: return "STRING_OVER_SALE_";
-    case 5: return "STRING_OVER_BACK_";
-    case 7: return "STRING_OVER_PAY_";
-    default: return nullptr;
+    case 1:
+      return {"STRING_OVER_VIP_1", "STRING_OVER_VIP_2", "STRING_OVER_VIP_3", "STRING_OVER_VIP_4",
+              "STRING_OVER_VIP_5", "STRING_OVER_VIP_6", "STRING_OVER_VIP_7"};
+    case 2: return {"STRING_OVER_LARGE_1", "STRING_OVER_LARGE_2"};
+    case 3: return {"STRING_OVER_RELATE_1", "STRING_OVER_RELATE_2"};
+    case 4: return {"STRING_OVER_SALE_1", "STRING_OVER_SALE_2"};
+    case 5:
+      return {"STRING_OVER_BACK_1", "STRING_OVER_BACK_2", "STRING_OVER_BACK_3", "STRING_OVER_BACK_4",
+              "STRING_OVER_BACK_5", "STRING_OVER_BACK_6", "STRING_OVER_BACK_7"};
+    case 7: return {"STRING_OVER_PAY_1", "STRING_OVER_PAY_2", "STRING_OVER_PAY_3"};
+    default: return {};
   }
 }
 
@@ -99,17 +104,16 @@ void CCashProtectListDlg::BuildTabs() {
     const bool head = i == count - 1;
     if ((head ? entry_.stHead.bUnusual : entry_.stSubTrades[i].bUnusual) == 1) ++flagged;
   }
+  // The arrows wait in the strip's layout, one at each end; beyond 7
+  // kinds they show.
   const bool arrows = flagged > kTabsWithoutArrows;
-  const auto arrow = [&](const wchar_t* name, const wchar_t* image) {
-    auto* button = new DirectUICore::CButtonUI();
-    button->SetName(name);
-    button->SetFixedWidth(40);
-    button->SetFixedHeight(40);
-    button->SetNormalImage(std::wstring(L"file='") + image + L"' dest='8,8,32,32'");
-    strip->Add(button);
-    return button;
-  };
-  if (arrows) previousArrow_ = arrow(L"BtnCashpListPre", L"Directui/except_left_arrow.png");
+  if (arrows) {
+    previousArrow_ = FindControl(L"BtnCashpListPre");
+    nextArrow_ = FindControl(L"BtnCashpListNext");
+  }
+  for (DirectUICore::CControlUI* arrow : {previousArrow_, nextArrow_})
+    if (arrow) arrow->SetVisible(true);
+  const int firstTab = strip->GetCount() > 0 ? 1 : 0;
   for (const SdkCashAbnormalItem& kind : kinds_) {
     auto* tab = new DirectUICore::CButtonUI();
     tab->SetName(L"BtnCashpList");
@@ -122,10 +126,9 @@ void CCashProtectListDlg::BuildTabs() {
     tab->SetAttribute(L"hottextcolor", L"#FFFF860D");
     tab->SetAttribute(L"disabledimage", L"file='BTN_UNDERLINE_BK.png' dest='15,0,55,40'");
     tab->SetVisible(false);
-    strip->Add(tab);
+    strip->AddAt(tab, firstTab + static_cast<int>(tabs_.size()));
     tabs_.push_back(tab);
   }
-  if (arrows) nextArrow_ = arrow(L"BtnCashpListNext", L"Directui/except_right_arrow.png");
   for (int i = 0; i < count; ++i) {
     const bool head = i == count - 1;
     if ((head ? entry_.stHead.bUnusual : entry_.stSubTrades[i].bUnusual) != 1) continue;
@@ -175,16 +178,16 @@ int CCashProtectListDlg::FillSubKinds(int m) {
   const int code = head ? entry_.stHead.nType : entry_.stSubTrades[m].nType;
   const char* digits = head ? entry_.achTitleKeys : entry_.stSubTrades[m].achTitleKeys;
   const int digitCount = std::clamp(head ? entry_.nTitleKeyCount : entry_.stSubTrades[m].nTitleKeyCount, 0, 8);
-  const char* stem = ListSubKindStem(code);
-  if (DirectUICore::CControlUI* row = FindControl(L"htCashpSub")) row->SetVisible(stem != nullptr);
+  const std::vector<const char*> keys = ListSubKindKeys(code);
+  if (DirectUICore::CControlUI* row = FindControl(L"htCashpSub")) row->SetVisible(!keys.empty());
   auto* combo = dynamic_cast<DirectUICore::CComboUI*>(FindControl(L"cbCashpSub"));
-  if (!stem || !combo) return 0;
+  if (keys.empty() || !combo) return 0;
   combo->RemoveAll();
   for (int d = 0; d < digitCount; ++d) {
-    const char digit = digits[d];
-    const bool known = digit >= '1' && digit <= '9';
-    const std::wstring text = known ? LangText((std::string(stem) + digit).c_str()) : std::wstring();
-    combo->AddItem(text, known ? static_cast<uint64_t>(digit - '0') : 0);
+    const int digit = digits[d] - '0';
+    // A digit without a text adds an empty item.
+    const bool known = digit >= 1 && static_cast<size_t>(digit) <= keys.size();
+    combo->AddItem(known ? LangText(keys[digit - 1]) : std::wstring(), digit >= 1 && digit <= 9 ? digit : 0);
   }
   if (combo->GetCount() > 0) combo->SelectItem(0, false, false);
   return digitCount > 0 && digits[0] >= '1' && digits[0] <= '9' ? digits[0] - '0' : 0;

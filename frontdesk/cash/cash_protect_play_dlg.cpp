@@ -158,9 +158,6 @@ void CCashProtectPlayDlg::ShowCaseTitle() {
     title = store->name + L" - " + device->name + L" - 叠加视频";
   }
   if (DirectUICore::CControlUI* label = FindControl(L"lbTitleName")) label->SetText(title);
-  if (store) {
-    if (DirectUICore::CControlUI* label = FindControl(L"LbStoreName")) label->SetText(store->name);
-  }
   if (!scale_) return;
   scale_->selectedTradeStart = static_cast<uint32_t>(case_.llTradeTime - advanceSeconds_);
   scale_->SetDayTime(scale_->selectedTradeStart);
