@@ -257,7 +257,7 @@ void CCashProtect_AppPage::FillOverview() {
     const int row = cash_protect::LegendRowOfKind(rate.nType);
     if (row == 0) continue;
     if (DirectUICore::CControlUI* label = Find((L"lbCashaEPRate" + std::to_wstring(row)).c_str()))
-      label->SetText(vexbase::Utf8ToWide(vexbase::FieldText(rate.achRate, sizeof(rate.achRate))) + L"%");
+      label->SetText(cash_protect::PercentText(vexbase::FieldText(rate.achRate, sizeof(rate.achRate))));
     if (DirectUICore::CControlUI* label = Find((L"lbCashaEPCnt" + std::to_wstring(row)).c_str()))
       label->SetText(std::to_wstring(rate.nCount));
   }

@@ -18,6 +18,7 @@
 #include "cash/cash_protect_list_dlg.h"
 #include "cash/cash_protect_page.h"
 #include "cash/cash_protect_play_dlg.h"
+#include "cash/cash_protect_receipt_overlay.h"
 #include "cash/cash_protect_record_query.h"
 #include "cash/cash_scale_ui.h"
 #include "cash/dlg_cash_protect_info.h"
@@ -141,16 +142,24 @@ void CCashProtect_AppPage::OnHouseVideo(DirectUICore::TNotifyUI& msg) {
 
 LRESULT CCashProtect_AppPage::OnTradeInfo(WPARAM wParam, LPARAM lParam, bool& handled) {
   if (!RootShown()) return 0;
-  handled = true;
   const auto* answer = wParam == 0 ? reinterpret_cast<const TradeInfo*>(lParam) : nullptr;
+  // The receipt of a download with the receipt laid over opens nothing.
+  if (answer && LayReceiptOverDownload(*answer)) {
+    handled = true;
+    return 0;
+  }
   const std::optional<SdkCashUnusualInfo> waiting = chains_.TakeReceipt(answer);
+  // A receipt no request of the page waits for is another's.
+  if (!waiting) return 0;
+  handled = true;
   if (!answer) {
     ShowNotifyMsg(LangText("STRING_CASHP_INFO_FAIL"), OwnerWindow());
     return 0;
   }
-  SdkCashUnusualInfo trade = waiting ? *waiting : currentTrade_;
-  // An original ticket's receipt makes that trade the one shown.
-  if (!vexbase::FieldText(answer->achOriginalTradeNo, sizeof(answer->achOriginalTradeNo)).empty()) {
+  SdkCashUnusualInfo trade = *waiting;
+  // An original ticket's receipt makes that trade the one shown (the
+  // request's original number comes back as the answer's case text).
+  if (!vexbase::FieldText(answer->achCaseText, sizeof(answer->achCaseText)).empty()) {
     trade.nType = 1;
     vexbase::CopyToField(vexbase::FieldText(answer->achTradeNo, sizeof(answer->achTradeNo)), trade.achTradeNo,
                          sizeof(trade.achTradeNo));
@@ -281,7 +290,7 @@ void CCashProtect_AppPage::QueryTradeRecords(const DeviceTokenInfo& token, const
   query.secondText = recorder ? vexbase::FieldText(token.achPlaybackDeviceId, sizeof(token.achPlaybackDeviceId))
                               : vexbase::FieldText(token.achLiveDeviceId, sizeof(token.achLiveDeviceId));
   query.deviceId = static_cast<uint32_t>(recorder ? token.nPlaybackDeviceAutoId : token.nDeviceAutoId);
-  query.channel = static_cast<uint32_t>(std::max(0, (recorder ? token.nPlaybackChannelId : token.nLiveChannelId) - 1));
+  query.channel = static_cast<uint32_t>(std::max(0, recorder ? token.nPlaybackChannelId : token.nLiveChannelId));
   query.withReceipt = chain.kind == 2;
   query.ticket = vexbase::FieldText(chain.trade.achTradeNo, sizeof(chain.trade.achTradeNo));
   query.tradeId = vexbase::FieldText(chain.trade.achTradeId, sizeof(chain.trade.achTradeId));

@@ -14,13 +14,13 @@ std::optional<SdkCashUnusualInfo> CashTradeChains::TakeReceipt(const TradeInfo* 
   auto match = receipts_.begin();
   if (answer) {
     const std::string tradeId = vexbase::FieldText(answer->achTradeId, sizeof(answer->achTradeId));
-    const std::string original = vexbase::FieldText(answer->achOriginalTradeNo, sizeof(answer->achOriginalTradeNo));
-    const auto found = std::find_if(receipts_.begin(), receipts_.end(), [&](const WaitingReceipt& waiting) {
+    const std::string original = vexbase::FieldText(answer->achCaseText, sizeof(answer->achCaseText));
+    match = std::find_if(receipts_.begin(), receipts_.end(), [&](const WaitingReceipt& waiting) {
       if (!original.empty()) return waiting.originalTicket == original;
       return waiting.originalTicket.empty() &&
              vexbase::FieldText(waiting.trade.achTradeId, sizeof(waiting.trade.achTradeId)) == tradeId;
     });
-    if (found != receipts_.end()) match = found;
+    if (match == receipts_.end()) return std::nullopt;
   }
   const SdkCashUnusualInfo trade = match->trade;
   receipts_.erase(match);

@@ -4,7 +4,8 @@
 // the first waits never plays, shows or downloads the first request's
 // trade with the second's data:
 // - receipts are matched to their answer by trade id (an original ticket's
-//   by its number), a failure drops the oldest;
+//   by its number, which comes back as the answer's case text); a failure
+//   drops the oldest; an answer no request waits for is another's;
 // - POS binding answers carry only the purpose: each purpose keeps its
 //   trades in request order;
 // - a download waits for its play token under a tag of its own, handed to
@@ -33,8 +34,8 @@ class CashTradeChains {
   static constexpr int32_t kFirstTokenTag = 0x43500001;
 
   void AddReceipt(const SdkCashUnusualInfo& trade, const std::string& originalTicket);
-  // The trade the receipt answer belongs to: by the answer's trade id or
-  // original ticket number, else the oldest waiting (also for a failure).
+  // The trade the receipt answer belongs to, by the answer's trade id or
+  // original ticket number; for a failure (null) the oldest waiting.
   std::optional<SdkCashUnusualInfo> TakeReceipt(const TradeInfo* answer);
 
   void AddBinding(int purpose, const SdkCashUnusualInfo& trade);

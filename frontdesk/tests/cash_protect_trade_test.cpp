@@ -90,7 +90,8 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   TradeInfo answer{};
   std::strcpy(answer.achTradeId, "OLD-ID");
   std::strcpy(answer.achTradeNo, "N-OLD");
-  std::strcpy(answer.achOriginalTradeNo, "N-OLD");
+  std::strcpy(answer.achCaseText, "N-OLD");
+  ui().AnswerModal(1);  // the cash view
   Send(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(&answer));
   EXPECT_EQ(page_->CurrentTrade().nType, 1);
   EXPECT_STREQ(page_->CurrentTrade().achTradeId, "OLD-ID");
@@ -98,6 +99,20 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   EXPECT_FALSE(NoticeShown());
   Send(WM_UI_CASH_INFO, 7, 0);
   EXPECT_TRUE(NoticeShown()) << "fail to get pos information";
+  CloseNotice();
+
+  // Receipts no request of the page waits for are another's: a keyed one
+  // naming no download task, and one of a trade never asked.
+  auto other = std::make_unique<TradeInfo>();
+  std::strcpy(other->achTradeId, "ELSEWHERE");
+  const int modals = ui().ModalCount();
+  EXPECT_EQ(Send(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(other.get())), 0);
+  other->nKey = 1;
+  std::strcpy(other->achCaseText, "CAM#N#1#overlay");
+  bool handled = false;
+  page_->MessageHandler(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(other.get()), handled);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(ui().ModalCount(), modals) << "no cash view";
 }
 
 TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTillsCameras) {
