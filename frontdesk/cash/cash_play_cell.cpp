@@ -8,6 +8,7 @@
 
 #include "cash/cash_wnd_ui.h"
 #include "playback/scale_time_tip_dlg.h"
+#include "shell/app_context.h"
 #include "ui/text_convert.h"
 
 bool CashCellOwnsRecord(const CCashWndUI* cell, const PlayWndInfo& record) {
@@ -50,4 +51,25 @@ std::string CashTimelineKey(const std::wstring& serial) {
   CStringToAnsiString(serial, key);
   if (key.size() > kCashTimelineKeyBytes) key.resize(kCashTimelineKeyBytes);
   return key;
+}
+
+void StopCashCell(const CCashWndUI* cell) {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player || !cell) return;
+  player->StopPlayerWindow(cell->GetHWND(), 0);
+  player->ClearTrades(cell->GetHWND());
+}
+
+void ClaimCashPlayContext(HWND dialog, HWND cell) {
+  if (AppContext* context = GetAppContext()) {
+    context->hCashPlayDlg = dialog;
+    context->hCashPlayFore = cell;
+  }
+}
+
+void ReleaseCashPlayContext(HWND dialog) {
+  AppContext* context = GetAppContext();
+  if (!context || !dialog || context->hCashPlayDlg != dialog) return;
+  context->hCashPlayDlg = nullptr;
+  context->hCashPlayFore = nullptr;
 }

@@ -28,3 +28,9 @@ void DestroyCashTimeTip(CScaleTimeTipDlg*& tip);
 void ShowCashTimeTip(CScaleTimeTipDlg* tip, HWND owner, const DirectUICore::TNotifyUI& msg);
 // The serial as the timeline and the player module key the device.
 std::string CashTimelineKey(const std::wstring& serial);
+// The cell's player stopped and its cached trades dropped.
+void StopCashCell(const CCashWndUI* cell);
+// The application's record of the open cash playback dialog and its cell:
+// taken by a dialog, given up only by the dialog that holds it.
+void ClaimCashPlayContext(HWND dialog, HWND cell);
+void ReleaseCashPlayContext(HWND dialog);

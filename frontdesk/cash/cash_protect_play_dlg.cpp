@@ -167,20 +167,13 @@ void CCashProtectPlayDlg::ShowCaseTitle() {
 std::string CCashProtectPlayDlg::DeviceKey() const { return scale_ ? scale_->GetDeviceSn() : std::string(); }
 
 void CCashProtectPlayDlg::TellAppContext(bool open) {
-  AppContext* context = GetAppContext();
   if (open) {
     window_ = GetHWND();
     cellWindow_ = cell_ ? cell_->GetHWND() : nullptr;
-    if (context) {
-      context->hCashPlayDlg = window_;
-      context->hCashPlayFore = cellWindow_;
-    }
+    ClaimCashPlayContext(window_, cellWindow_);
     return;
   }
-  if (context && window_ && context->hCashPlayDlg == window_) {
-    context->hCashPlayDlg = nullptr;
-    context->hCashPlayFore = nullptr;
-  }
+  ReleaseCashPlayContext(window_);
   if (window_ && cashProtectPlayWindow == window_) {
     cashProtectPlayWindow = nullptr;
     cashProtectPlayDialog = nullptr;
@@ -647,10 +640,7 @@ void CCashProtectPlayDlg::StopAndForget() {
   StopTimer(kReceiptTimer);
   StopTimer(kSnapshotTimer);
   StopTimer(kPlayCaseTimer);
-  if (HubletQzSdk* player = GetQzSdkPtr(); player && cell_) {
-    player->StopPlayerWindow(cell_->GetHWND(), 0);
-    player->ClearTrades(cell_->GetHWND());
-  }
+  StopCashCell(cell_);
   TellAppContext(false);
 }
 
