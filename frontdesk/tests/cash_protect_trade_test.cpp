@@ -5,6 +5,7 @@
 #include <vexor/directui/button.h>
 
 #include "cash/cash_scale_ui.h"
+#include "cash/cash_protect_play_dlg.h"
 #include "cash/dlg_cash_select_dev.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
@@ -254,6 +255,69 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
     }
   }
   GetAppContext()->hMainWnd = before;
+  OrgTreeCache::GetInstance()->Clear();
+}
+
+TEST_F(FrontdeskCashProtectTrade, EachPlaybackPlaysItsOwnTradeWhenASecondStartsBeforeTheFirstAnswer) {
+  SdkChannelInfo camera{};
+  camera.nStoreId = 101;
+  camera.nDeviceAutoId = 50001;
+  camera.nChannelId = 1;
+  vexbase::CopyToField("CAM-1", camera.achSerial, sizeof(camera.achSerial));
+  SdkChannelInfo second = camera;
+  second.nDeviceAutoId = 50002;
+  vexbase::CopyToField("CAM-2", second.achSerial, sizeof(second.achSerial));
+  SeedNorthStore({camera, second});
+  ShowWithStores();
+  page_->ShowHouseTab();
+  SdkCashHouseItem first{};
+  std::strcpy(first.stHead.achTradeId, "H-1");
+  std::strcpy(first.stHead.achTradeTime, "2026-12-15 10:00:00");
+  first.stHead.nStoreId = 101;
+  first.stHead.nDeviceAutoId = 8101;
+  SdkCashHouseItem later = first;
+  std::strcpy(later.stHead.achTradeId, "H-2");
+  later.stHead.nDeviceAutoId = 8102;
+  hub().main().houseEntries = {first, later};
+  hub().Script("HubletLogin.HasRight", 1);
+  hub().device().posBindings[101] = {{50001, 1}};
+
+  // Both rows ask before either answer comes: each answer plays its own.
+  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  ASSERT_TRUE(Press(L"btnCashHVideo", 1));
+  EXPECT_STREQ(page_->CurrentTrade().achTradeId, "H-2");
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
+  EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-1");
+  EXPECT_EQ(OpenCashProtectPlayDialog()->Case().nDeviceId, 50001);
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
+  EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-2");
+  const size_t bindingQueries = hub().CallCount("HubletDevice.GetPosMachineIds");
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetPosMachineIds"), static_cast<int>(bindingQueries))
+      << "no trade waits any more";
+
+  // A window handle's value is no purpose of the page.
+  bool handled = false;
+  page_->MessageHandler(WM_UI_NO_BOUND_DEVICE, VexHandleValue(host_->GetHWND()), 0, handled);
+  EXPECT_FALSE(handled);
+
+  // Two cameras: the choice opens for the trade; its answer (code 0)
+  // plays that trade on the chosen camera, even after another trigger.
+  hub().device().posBindings[101] = {{50001, 1}, {50002, 1}};
+  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  const int modals = ui().ModalCount();
+  ui().AnswerModal(2);
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  EXPECT_EQ(ui().ModalCount(), modals + 1) << "the device choice";
+  ASSERT_TRUE(Press(L"btnCashHVideo", 1));
+  Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50002, 1), 0);
+  ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
+  EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-1");
+  EXPECT_EQ(OpenCashProtectPlayDialog()->Case().nDeviceId, 50002);
+  DestroyWindow(OpenCashProtectPlayWindow());
+  ui().Pump();
   OrgTreeCache::GetInstance()->Clear();
 }
 
