@@ -142,8 +142,10 @@ void CCashProtect_AppPage::OnRankSort(DirectUICore::TNotifyUI& msg) {
 void CCashProtect_AppPage::OnRankRow(DirectUICore::TNotifyUI& msg) {
   const auto tag = static_cast<int>(msg.sender->GetTag());
   if (msg.sender->GetName() == L"btnCashpSRStore" && tag == 0) return;
-  // Tags 1..16 of the ranking lists are kinds; larger ones are stores.
-  if (msg.sender->GetName() == L"btnCashpTypeInfo" && tag >= 1 && tag <= 16) {
+  // The kind ranking's rows carry a kind; the store ranking's rows, marked
+  // by their second tag, a store, whatever its id.
+  const bool storeRow = msg.sender->GetTagAt(1) != 0;
+  if (msg.sender->GetName() == L"btnCashpTypeInfo" && !storeRow) {
     ShowExceptTab(tag, false);
     return;
   }
@@ -257,7 +259,7 @@ void CCashProtect_AppPage::FillOverview() {
     const int row = cash_protect::LegendRowOfKind(rate.nType);
     if (row == 0) continue;
     if (DirectUICore::CControlUI* label = Find((L"lbCashaEPRate" + std::to_wstring(row)).c_str()))
-      label->SetText(vexbase::Utf8ToWide(vexbase::FieldText(rate.achRate, sizeof(rate.achRate))) + L"%");
+      label->SetText(cash_protect::PercentText(vexbase::FieldText(rate.achRate, sizeof(rate.achRate))));
     if (DirectUICore::CControlUI* label = Find((L"lbCashaEPCnt" + std::to_wstring(row)).c_str()))
       label->SetText(std::to_wstring(rate.nCount));
   }
@@ -342,6 +344,7 @@ void CCashProtect_AppPage::FillStoreRanking() {
       store->SetText(name);
       store->SetToolTip(name);
       store->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(stores[i].nStoreId)));
+      store->SetTagAt(1, 1);
     }
     if (DirectUICore::CControlUI* count = cell(L"lbNum")) count->SetText(std::to_wstring(stores[i].nUnusualTradeCount));
   }
@@ -368,6 +371,7 @@ void CCashProtect_AppPage::FillStoreRankPage() {
       store->SetText(name);
       store->SetToolTip(name);
       store->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(stores[i].nStoreId)));
+      store->SetTagAt(1, 1);
     }
     if (DirectUICore::CControlUI* total = cell(L"lbTotal")) total->SetText(std::to_wstring(stores[i].nUnusualTradeCount));
     for (const SdkCashUnusualRate& rate : stores[i].stRates) {

@@ -229,7 +229,7 @@ void CCashProtect_AppPage::ApplyHouseHeader() {
   }
 }
 
-std::wstring CCashProtect_AppPage::ExceptKindName(int kind) const {
+std::wstring CCashProtect_AppPage::ExceptKindName(int kind) {
   std::vector<SdkCashAbnormalItem> kinds;
   if (HubletMain* main = GetMainPtr()) main->GetAbnormalList(&kinds);
   for (const SdkCashAbnormalItem& known : kinds)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cash/cash_protect_rules.h"
+#include "cash/cash_protect_trade_chain.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -80,7 +81,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   SdkLossPreventParam BuildHouseQuery() const;
   void QueryHouseList();
   // The service's name of a kind code, or "normal" for a code it does not list.
-  std::wstring ExceptKindName(int kind) const;
+  static std::wstring ExceptKindName(int kind);
   uint32_t HouseKindMask() const;
 
   // The analysis tab: the overview, the pending entries, the store and kind
@@ -175,8 +176,11 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   LRESULT OnBoundDevices(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceSelected(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
-  // The camera's records around the current trade, for its download task.
-  void QueryTradeRecords(const DeviceTokenInfo& token, int64_t tradeTime);
+  // The camera's records around the chain's trade, for its download task.
+  void QueryTradeRecords(const DeviceTokenInfo& token, const CashDownloadChain& chain, int64_t tradeTime);
+  // The camera choice for `trade` (code 0 plays, 1 downloads); one at a time.
+  void ChooseCamera(const SdkCashUnusualInfo& trade, int code);
+  HWND OwnerWindow() const;
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
@@ -217,6 +221,8 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   bool houseRowsBuilt_ = false;
   SdkCashUnusualInfo currentTrade_{};
   int downloadKind_ = 0;  // 1 the video, 2 the video with the receipt over it
+  CashTradeChains chains_;
+  bool choosingCamera_ = false;
   SdkCashOverviewInfo overview_{};
   SdkCashPageInfo rankPaging_{};
   std::unique_ptr<DirectUICore::CDialogBuilder> pendingRowBuilder_;

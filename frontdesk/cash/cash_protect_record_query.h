@@ -9,7 +9,7 @@ struct CashTradeRecordQuery {
   std::string serial;      // the camera's serial
   std::string secondText;  // the device text of the camera, or of its recorder
   uint32_t deviceId = 0;
-  uint32_t channel = 0;  // from 0
+  uint32_t channel = 0;  // as the record-stream module numbers channels (from 1)
   bool withReceipt = false;
   std::string ticket;   // at most 127 bytes are sent
   std::string tradeId;  // at most 31 bytes are sent

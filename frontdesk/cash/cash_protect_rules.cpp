@@ -4,6 +4,8 @@
 #include <bit>
 #include <iterator>
 
+#include <vexor/base/text.h>
+
 #include "cash/cash_pic_ui.h"
 #include "playback/local_date.h"
 
@@ -288,6 +290,12 @@ std::vector<int> KindsInShowOrder(const std::vector<int>& codes) {
   for (int kind : {1, 2, 3, 4, 5, 7, 6})
     if (std::find(codes.begin(), codes.end(), kind) != codes.end()) shown.push_back(kind);
   return shown;
+}
+
+std::wstring PercentText(const std::string& rate) {
+  std::string number = rate;
+  while (!number.empty() && (number.back() == '%' || number.back() == ' ')) number.pop_back();
+  return vexbase::Utf8ToWide(number) + L"%";
 }
 
 }  // namespace cash_protect

@@ -91,6 +91,9 @@ int QueryPage(int fieldNumber);
 bool FieldTextIsSent(const std::u16string& text, const std::u16string& placeholder);
 // UTF-8 of the text cut to at most `maxBytes`, never inside a character.
 std::string CutUtf8(const std::string& utf8, size_t maxBytes);
+// A service rate as the legend shows it: one "%" after the number, whether
+// the service wrote one or not.
+std::wstring PercentText(const std::string& rate);
 
 // The exception lines of a ";"-separated title; the text after the last
 // ";" is the last line, even when empty.

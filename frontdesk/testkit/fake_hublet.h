@@ -10,6 +10,7 @@
 #include <apigate/device_group_records.h>
 #include <apigate/device_setting_records.h>
 #include <apigate/event_records.h>
+#include <apigate/gb28181_session.h>
 #include <apigate/human_alarm_records.h>
 #include <apigate/store_keep_api.h>
 #include <apigate/widget_records.h>
@@ -226,6 +227,16 @@ class FakeMain : public FakeHubletMainBase {
   // The receipt requests of the trade actions.
   int GetTradeInfo(const SdkTradeInfoParam* query) override;
   std::vector<SdkTradeInfoParam> tradeInfoQueries;
+  // The trade list dialog's queries, its SKU requests ("<trade id> <tag>")
+  // and SKUs answered, and the unusual-trade checks of the playback dialog.
+  int ViewTradeList(const SdkLossPreventParam* query) override;
+  std::vector<SdkLossPreventParam> viewTradeQueries;
+  int GetCashSku(const char* tradeId, int tag) override;
+  std::vector<std::string> skuRequests;
+  int GetCashSkuData(std::vector<SdkCashSkuItem>* out) override;
+  std::vector<SdkCashSkuItem> cashSkus;
+  int FindCashUnusual(const char* tradeId) override;
+  std::vector<std::string> unusualChecks;
 
   // Store duty and customer flow: the plan lists answered from these
   // fields by plan id; the paged picture requests as "<plan> <page>
@@ -682,6 +693,9 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::map<std::string, TradeInfo> cachedTrades;
   std::vector<TradePlay> tradePlays;
   std::vector<SdkStoreWidgetParam> widgetChecks;
+  // The cloud clips asked of the player module, as given.
+  int GetCloudSignedUrl(GB28181Session* clip) override;
+  std::vector<GB28181Session> cloudClips;
   // The device alarm sound of the human-alarm detail, recorded by name
   // (fake_human_detail.cpp).
   int StartSpeakFile(HWND window) override;

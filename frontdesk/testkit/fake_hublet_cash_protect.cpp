@@ -100,3 +100,33 @@ int FakeMain::GetTradeInfo(const SdkTradeInfoParam* query) {
   tradeInfoQueries.push_back(query ? *query : SdkTradeInfoParam{});
   return 0;
 }
+
+int FakeMain::ViewTradeList(const SdkLossPreventParam* query) {
+  fakehub::RecordCall("HubletMain.ViewTradeList");
+  viewTradeQueries.push_back(query ? *query : SdkLossPreventParam{});
+  return 0;
+}
+
+int FakeMain::GetCashSku(const char* tradeId, int tag) {
+  fakehub::RecordCall("HubletMain.GetCashSku");
+  skuRequests.push_back(std::string(tradeId ? tradeId : "") + " " + std::to_string(tag));
+  return 0;
+}
+
+int FakeMain::GetCashSkuData(std::vector<SdkCashSkuItem>* out) {
+  fakehub::RecordCall("HubletMain.GetCashSkuData");
+  if (out) *out = cashSkus;
+  return static_cast<int>(cashSkus.size());
+}
+
+int FakeMain::FindCashUnusual(const char* tradeId) {
+  fakehub::RecordCall("HubletMain.FindCashUnusual");
+  unusualChecks.emplace_back(tradeId ? tradeId : "");
+  return 0;
+}
+
+int FakeQzSdk::GetCloudSignedUrl(GB28181Session* clip) {
+  fakehub::RecordCall("HubletQzSdk.GetCloudSignedUrl");
+  if (clip) cloudClips.push_back(*clip);
+  return 0;
+}

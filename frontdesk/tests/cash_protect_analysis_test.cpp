@@ -174,11 +174,11 @@ TEST_F(FrontdeskCashProtectAnalysis, RankingRowsLeadToTheExceptionTabByKindOrByS
   ASSERT_EQ(List(L"listCashaSES")->GetCount(), 2);
   EXPECT_EQ(Cell(L"listCashaSES", 0, L"lbNum")->GetText(), L"9");
   EXPECT_EQ(Cell(L"listCashaSES", 1, L"btnCashpTypeInfo")->GetTag(), 101u);
-  // A store id within 1..16 is taken for a kind.
+  // A store whose id lies within 1..16 is a store all the same.
   ASSERT_TRUE(ClickOn(Cell(L"listCashaSES", 0, L"btnCashpTypeInfo")));
   ASSERT_EQ(ExceptTabQueries().size(), 1u);
-  EXPECT_STREQ(ExceptTabQueries()[0].first.achType, "12");
-  EXPECT_EQ(ExceptTabQueries()[0].second, "101,102");
+  EXPECT_STREQ(ExceptTabQueries()[0].first.achType, "0");
+  EXPECT_EQ(ExceptTabQueries()[0].second, "12");
   ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
   Send(WM_UI_CASH_RANK_STORE, 0, 0);
   ASSERT_TRUE(ClickOn(Cell(L"listCashaSES", 1, L"btnCashpTypeInfo")));

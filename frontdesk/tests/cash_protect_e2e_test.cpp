@@ -6,7 +6,11 @@
 // into the cash-picture folder, the hover popup lists the flagged sub
 // trades, two verdicts reach the service and take the case off the list;
 // the cashier tab pages the world's trades, and a column switched off in
-// the chooser stays off when the page is opened again.
+// the chooser stays off when the page is opened again. A cashier row's
+// receipt opens the cash view, whose playback plays the till's bound camera
+// with the receipt; its download with the receipt laid over becomes one
+// record task, which a second download reuses; the analysis tab's ring
+// legend shows the world's rates.
 #include <hublet/hublet.h>
 #include <json/json.h>
 #include <vexor/base/folders.h>
@@ -18,16 +22,24 @@
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cash/cash_protect_mark_dlg.h"
+#include "cash/cash_protect_play_dlg.h"
+#include "cash/cash_scale_ui.h"
+#include "cash/dlg_cash_protect_info.h"
+#include "cash/dlg_cash_select_dev.h"
+#include "playback/download_record_init.h"
+#include "shell/wm_ui_ids.h"
 #include "cash/cash_protect_page.h"
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
@@ -318,6 +330,216 @@ TEST_F(FrontdeskCashProtectE2eTest, ExceptionTilesMarkTwoVerdictsAndTheCashierTa
   const std::vector<cloudsim::JournalEntry> pages = sim_->JournalFor(cloudsim::kStandardService, kCashierPath);
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(pages.back().request.Value("page"), "2");
+}
+
+// The world's cases by kind, and their share of all cases as the service
+// writes it.
+std::map<int, int> ProtectCaseKinds(const Json::Value& world, int* cases) {
+  std::map<int, int> kinds;
+  *cases = 0;
+  for (const Json::Value& trade : world["trades"]) {
+    if (!trade.isMember("loss")) continue;
+    ++kinds[std::stoi(trade["loss"]["type"].asString())];
+    ++*cases;
+  }
+  return kinds;
+}
+
+std::string ProtectProbe(const std::string& path) {
+  const std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of default=nw=1:nk=1 '" +
+                              path + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof(line), pipe)) out += line;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// One frame of a video, `seconds` in, as 8-bit luma (ffmpeg), with its
+// size; empty when it could not be read.
+struct ProtectFrame {
+  int width = 0;
+  int height = 0;
+  double duration = 0;
+  std::string luma;
+  int Mean(int x0, int y0, int x1, int y1) const {
+    long sum = 0;
+    long count = 0;
+    for (int y = y0; y < y1 && y < height; ++y)
+      for (int x = x0; x < x1 && x < width; ++x, ++count) sum += static_cast<unsigned char>(luma[y * width + x]);
+    return count ? static_cast<int>(sum / count) : -1;
+  }
+};
+
+ProtectFrame ProtectFrameAt(const std::string& path, double seconds) {
+  ProtectFrame frame;
+  const auto run = [](const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[65536];
+      size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, got);
+      pclose(pipe);
+    }
+    return out;
+  };
+  const std::string size = run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height:format=duration "
+                               "-of default=nw=1:nk=1 '" + path + "' 2>/dev/null");
+  std::istringstream fields(size);
+  fields >> frame.width >> frame.height >> frame.duration;
+  if (frame.width <= 0 || frame.height <= 0) return frame;
+  char at[32];
+  std::snprintf(at, sizeof(at), "%.3f", std::min(seconds, std::max(0.0, frame.duration - 0.2)));
+  frame.luma = run(std::string("ffmpeg -v error -ss ") + at + " -i '" + path +
+                   "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
+  if (frame.luma.size() != static_cast<size_t>(frame.width) * frame.height) frame.luma.clear();
+  return frame;
+}
+
+TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWithTheReceiptIsOneTask) {
+  ASSERT_NO_FATAL_FAILURE(AddTheWorldsTrades());
+  // The camera bound to the trade's till (7003) recorded the trade's
+  // minutes on its card.
+  const int64_t tradeTime = CashLocalTextSeconds(ProtectDayText(1) + " 10:15:00");
+  sim_->EditWorld([&](cloudsim::World& edited) {
+    for (cloudsim::Device& device : edited.devices)
+      if (device.autoId == 7003) device.records.push_back({tradeTime - 120, tradeTime + 120});
+  });
+  // The account may also download records (right 16).
+  sim_->EditWorld([](cloudsim::World& edited) {
+    for (cloudsim::UserRights& rights : edited.widgets.rights)
+      if (rights.userId == 501) rights.permissions.push_back("100010041005");
+  });
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [] {
+        std::vector<SdkCashAbnormalItem> kinds;
+        return GetMainPtr()->GetAbnormalList(&kinds) == 7;
+      },
+      kProtectWaitMs));
+  ASSERT_NE(GetLoginPtr()->HasRight(15), 0);
+  ASSERT_NE(GetLoginPtr()->HasRight(16), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  ui().Watch(host_->GetPaintManager());
+
+  // The analysis tab: the ring legend shows the world's cases by kind.
+  std::ifstream file(std::string(FRONTDESK_SOURCE_DIR) + "/tests/cash_protect_world.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  Json::Value world;
+  ASSERT_TRUE(Json::Reader().parse(text.str(), world));
+  int cases = 0;
+  const std::map<int, int> kinds = ProtectCaseKinds(world, &cases);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return page_->Overview().nTotalUnusualTradeCount == cases; }, kProtectWaitMs))
+      << page_->Overview().nTotalUnusualTradeCount << " cases";
+  host_->GetPaintManager().UpdateLayout();
+  const int legendKinds[] = {1, 2, 3, 4, 5, 7, 6};
+  int checked = 0;
+  for (int row = 1; row <= 7; ++row) {
+    const auto found = kinds.find(legendKinds[row - 1]);
+    if (found == kinds.end()) continue;
+    ++checked;
+    EXPECT_EQ(ui().Text((L"lbCashaEPCnt" + std::to_wstring(row)).c_str()), std::to_wstring(found->second));
+    EXPECT_EQ(ui().Text((L"lbCashaEPRate" + std::to_wstring(row)).c_str()),
+              std::to_wstring(found->second * 100 / cases) + L"%");
+  }
+  EXPECT_GT(checked, 0) << "a kind of the legend among the world's cases";
+
+  // A cashier row's receipt: the cash view with the service's receipt; its
+  // playback asks the till's cameras and plays the one bound camera.
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
+  ASSERT_TRUE(Shows(L"listCashh", 10, L"btnCashhQuery"));
+  ASSERT_EQ(Part(L"listCashh", 0, L"LbCashId")->GetText(), L"N-LP-1");
+  std::string viewed;
+  int receiptRows = 0;
+  bool playing = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto& info = dynamic_cast<CDlgCashProtectInfo&>(window);
+    viewed = vexbase::FieldText(info.Head().achTradeId);
+    auto* receipt = dynamic_cast<DirectUICore::CContainerUI*>(info.FindControl(L"CashInfoExpend"));
+    receiptRows = receipt ? receipt->GetCount() : 0;
+    info.GetPaintManager().SendNotify(info.FindControl(L"btnVideo"), L"click");
+    playing = PumpUntilRealTime([] { return OpenCashProtectPlayWindow() != nullptr; }, kProtectWaitMs);
+  });
+  const int modals = ui().ModalCount();
+  ASSERT_TRUE(ClickIn(*host_, Part(L"listCashh", 0, L"btnCashHInfo"), ui()));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().ModalCount() == modals + 1; }, kProtectWaitMs)) << "the cash view";
+  EXPECT_EQ(viewed, "LP-1");
+  EXPECT_GT(receiptRows, 3) << "the receipt's lines";
+  ASSERT_TRUE(playing) << "the bound camera plays";
+  CCashProtectPlayDlg* play = OpenCashProtectPlayDialog();
+  ASSERT_NE(play, nullptr);
+  EXPECT_STREQ(play->Case().achTradeId, "LP-1");
+  EXPECT_EQ(play->Case().nDeviceId, 7003) << "the camera bound to till 8101";
+  EXPECT_EQ(play->Case().nChannel, 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return play->ReceiptPresent(); }, kProtectWaitMs)) << "the receipt of the trade";
+  EXPECT_STREQ(play->Receipt().achTradeNo, "N-LP-1");
+  DeviceTokenInfo token{};
+  EXPECT_TRUE(PumpUntilRealTime([&] { return GetQzSdkPtr()->GetDeviceTokenInfo(7003, 1, &token) != 0; },
+                                kProtectWaitMs))
+      << "the camera's play token";
+  ::SendMessageW(play->GetHWND(), WM_CLOSE, 0, 0);
+  ui().Pump();
+  EXPECT_EQ(OpenCashProtectPlayWindow(), nullptr);
+
+  // The row's download with the receipt: the device choice, then one task
+  // keyed by the camera, the ticket and the trade time, marked "#overlay".
+  const auto overlayDownload = [&](DirectUICore::CWindowWnd& window) {
+    auto& choice = dynamic_cast<CDlgCashSelectDev&>(window);
+    DirectUICore::CControlUI* button =
+        choice.GetPaintManager().FindSubControlByName(choice.GetPaintManager().GetRoot(), L"BtnDlOverlayVideo");
+    ASSERT_NE(button, nullptr);
+    choice.GetPaintManager().SendNotify(button, L"click");
+  };
+  ui().AnswerModal(overlayDownload);
+  const int choices = ui().ModalCount();
+  ASSERT_TRUE(ClickIn(*host_, Part(L"listCashh", 0, L"btnCashHDownload"), ui()));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().ModalCount() == choices + 1; }, kProtectWaitMs)) << "the choice";
+  const std::string keyPart = "#N-LP-1#";
+  const auto overlayTasks = [&] {
+    std::vector<RecordTaskView> found;
+    for (const RecordTaskView& task : ListRecordTasks())
+      if (task.recordId.find(keyPart) != std::string::npos && task.recordId.size() > 8 &&
+          task.recordId.compare(task.recordId.size() - 8, 8, "#overlay") == 0)
+        found.push_back(task);
+    return found;
+  };
+  ASSERT_TRUE(PumpUntilRealTime([&] { return overlayTasks().size() == 1; }, kProtectWaitMs))
+      << "the download task of the trade";
+  const std::string key = overlayTasks()[0].recordId;
+  EXPECT_EQ(key.find(vexbase::FieldText(token.achSerial) + "#N-LP-1#"), 0u) << key;
+  RecordTaskView done;
+  if (PumpUntilRealTime([&] { return FindRecordTask(vexbase::Utf8ToWide(key), &done) && done.state == 4; },
+                        kProtectWaitMs)) {
+    const std::string video = done.folder + done.showName;
+    EXPECT_EQ(ProtectProbe(video), "h264") << video;
+    // The receipt (white on half-transparent black) is laid over the video
+    // from row 100 down: at the trade time (60 s into the task's span, or
+    // the last frame of the simulator's shorter clip) the rows under its top
+    // edge are about half as bright as those just above it.
+    const ProtectFrame frame = ProtectFrameAt(video, 60.0);
+    ASSERT_FALSE(frame.luma.empty()) << video;
+    const int above = frame.Mean(0, 86, frame.width, 98);
+    const int under = frame.Mean(0, 101, frame.width, 108);
+    EXPECT_GT(above, 40) << "the camera's picture";
+    EXPECT_LT(under * 10, above * 7) << "the receipt's window over the video: " << under << " under, " << above
+                                     << " above";
+  } else {
+    ADD_FAILURE() << "the download did not finish: state " << done.state;
+  }
+
+  // The same trade again finds its task: no second task, the download page
+  // comes up instead.
+  ui().ClearRecords();
+  ui().AnswerModal(overlayDownload);
+  ASSERT_TRUE(ClickIn(*host_, Part(L"listCashh", 0, L"btnCashHDownload"), ui()));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().SawMessage(WM_UI_SHOW_DOWNLOAD_TAB); }, kProtectWaitMs))
+      << "the existing task is shown";
+  EXPECT_EQ(overlayTasks().size(), 1u);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cash/dlg_cash_select_dev.h"
 #include "devices/device_item.h"
+#include "devices/org_tree_cache.h"
 #include "tests/cash_protect_page_fixture.h"
+#include "tests/north_store.h"
 
 namespace {
 
@@ -175,15 +178,20 @@ class FrontdeskCashProtectMap : public CashProtectPageTest {
       SdkCashOverviewInfo overview{};
       bool handled = false;
       // The overview record; the purpose of a POS binding answer (playback);
-      // the chosen camera for a download (code 1), and with its token.
-      CDeviceItem camera{SdkChannelInfo{}};
+      // the chosen camera for a download (code 1), and the token answer of
+      // a download chosen so.
       WPARAM wParam = row.message == 5200 ? reinterpret_cast<WPARAM>(&overview) : row.message == 5185 ? 5 : 0;
       LPARAM lParam = 0;
       if (row.message == 5191) {
-        wParam = reinterpret_cast<WPARAM>(&camera);
+        wParam = CDlgCashSelectDev::CameraParam(50001, 1);
         lParam = 1;
       }
-      if (row.message == 5015) lParam = reinterpret_cast<LPARAM>(&camera);
+      if (row.message == 5015) {
+        bool chosen = false;
+        page_->MessageHandler(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50001, 1), 1, chosen);
+        const auto tokens = hub().qzsdk().ReplayCallsOf("GetDeviceToken");
+        if (!tokens.empty()) lParam = static_cast<LPARAM>(tokens.back().second);
+      }
       page_->MessageHandler(row.message, wParam, lParam, handled);
       ui().Pump();
       return handled;
@@ -208,6 +216,14 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
   hub().main().exceptEntries[0].nUnusualSubTradeCount = 1;
   hub().main().houseEntries.resize(1);
   std::strcpy(hub().main().houseEntries[0].achOriginalTradeNo, "N-0");
+  hub().main().exceptEntries[0].stHead.nStoreId = 101;
+  hub().main().houseEntries[0].stHead.nStoreId = 101;
+  SdkChannelInfo camera{};
+  camera.nStoreId = 101;
+  camera.nDeviceAutoId = 50001;
+  camera.nChannelId = 1;
+  std::strcpy(camera.achSerial, "CAM-1");
+  SeedNorthStore({camera});
   hub().Script("HubletLogin.HasRight", 1);
   hub().Script("HubletQzSdk.GetDeviceTokenInfo", 1);
   hub().main().rankStores.resize(1);
@@ -241,6 +257,7 @@ TEST_F(FrontdeskCashProtectMap, EveryRowInItsOrderReachesItsOperation) {
       EXPECT_GT(hub().CallCount(row.call), calls) << "row " << row.number;
     }
   }
+  OrgTreeCache::GetInstance()->Clear();
 }
 
 TEST_F(FrontdeskCashProtectMap, KindsThePageDoesNotBindStayUnhandled) {

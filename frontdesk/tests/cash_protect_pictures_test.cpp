@@ -86,4 +86,36 @@ TEST_F(FrontdeskCashProtectPictures, TilesShowTheirBadgeAndThePopupItsLinesInden
   EXPECT_GT(DarkPixels(further.left + 70, further.top, further.right, further.bottom), 0);
 }
 
+TEST_F(FrontdeskCashProtectPictures, TheShareBarIsPaintedInItsTwoColoursByTheShareOfExceptions) {
+  ShowWithStores();
+  struct Case {
+    int trades;
+    int unusual;
+    int exceptWidth;  // of the 100-pixel box
+  };
+  for (const Case& c : {Case{200, 50, 25}, Case{10, 9, 90}}) {
+    SCOPED_TRACE(c.exceptWidth);
+    SdkCashOverviewInfo overview{};
+    overview.nTotalOrderCount = c.trades;
+    overview.nTotalUnusualTradeCount = c.unusual;
+    Send(WM_UI_CASH_OVERVIEW, reinterpret_cast<WPARAM>(&overview));
+    ASSERT_NO_FATAL_FAILURE(Snap());
+    const RECT all = host_->FindControl(L"ctCashaDLAll")->GetPos();
+    const RECT except = host_->FindControl(L"ctCashaDLExcept")->GetPos();
+    const int y = (all.top + all.bottom) / 2;
+    EXPECT_EQ(except.left, all.right) << "side by side";
+    // Count the pixels of each colour along the bar's middle row.
+    int blue = 0;
+    int orange = 0;
+    for (int x = all.left; x < except.right; ++x) {
+      blue += At(x, y) == 0xFF64CEF1u ? 1 : 0;
+      orange += At(x, y) == 0xFFFF860Du ? 1 : 0;
+    }
+    EXPECT_EQ(orange, c.exceptWidth);
+    EXPECT_EQ(blue, 100 - c.exceptWidth);
+    EXPECT_EQ(At(except.right - 1, y), 0xFFFF860Du);
+    EXPECT_EQ(At(all.left, y), 0xFF64CEF1u);
+  }
+}
+
 }  // namespace

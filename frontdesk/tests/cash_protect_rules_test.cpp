@@ -182,4 +182,14 @@ TEST(FrontdeskCashProtectRules, PopupLinesHeightsVerdictsAndPictureNames) {
   EXPECT_EQ(unsafe.find(".."), std::string::npos);
 }
 
+TEST(FrontdeskCashProtectRules, ARateShowsOnePercentSignWhetherTheServiceWroteOneOrNot) {
+  struct Case {
+    const char* rate;
+    const wchar_t* shown;
+  };
+  for (const Case& c : {Case{"33", L"33%"}, Case{"33%", L"33%"}, Case{"12.5 %", L"12.5%"}, Case{"", L"%"}}) {
+    EXPECT_EQ(cash_protect::PercentText(c.rate), c.shown) << c.rate;
+  }
+}
+
 }  // namespace

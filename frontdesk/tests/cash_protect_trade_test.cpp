@@ -5,7 +5,10 @@
 #include <vexor/directui/button.h>
 
 #include "cash/cash_scale_ui.h"
+#include "cash/cash_protect_play_dlg.h"
+#include "cash/dlg_cash_select_dev.h"
 #include "devices/device_item.h"
+#include "devices/org_tree_cache.h"
 #include "playback/download_record_init.h"
 #include "testkit/ui_fixture.h"
 
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "tests/cash_protect_page_fixture.h"
+#include "tests/north_store.h"
 
 namespace {
 
@@ -87,7 +91,8 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   TradeInfo answer{};
   std::strcpy(answer.achTradeId, "OLD-ID");
   std::strcpy(answer.achTradeNo, "N-OLD");
-  std::strcpy(answer.achOriginalTradeNo, "N-OLD");
+  std::strcpy(answer.achCaseText, "N-OLD");
+  ui().AnswerModal(1);  // the cash view
   Send(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(&answer));
   EXPECT_EQ(page_->CurrentTrade().nType, 1);
   EXPECT_STREQ(page_->CurrentTrade().achTradeId, "OLD-ID");
@@ -95,6 +100,20 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   EXPECT_FALSE(NoticeShown());
   Send(WM_UI_CASH_INFO, 7, 0);
   EXPECT_TRUE(NoticeShown()) << "fail to get pos information";
+  CloseNotice();
+
+  // Receipts no request of the page waits for are another's: a keyed one
+  // naming no download task, and one of a trade never asked.
+  auto other = std::make_unique<TradeInfo>();
+  std::strcpy(other->achTradeId, "ELSEWHERE");
+  const int modals = ui().ModalCount();
+  EXPECT_EQ(Send(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(other.get())), 0);
+  other->nKey = 1;
+  std::strcpy(other->achCaseText, "CAM#N#1#overlay");
+  bool handled = false;
+  page_->MessageHandler(WM_UI_CASH_INFO, 0, reinterpret_cast<LPARAM>(other.get()), handled);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(ui().ModalCount(), modals) << "no cash view";
 }
 
 TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTillsCameras) {
@@ -167,25 +186,36 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
   ASSERT_TRUE(Press(L"btnCashHDownload", 0));
 
   // The camera chosen with the receipt overlay asks its play token; a
-  // GB28181 camera gets no download.
-  CDeviceItem camera{SdkChannelInfo{}};
-  camera.serial = L"CAM-1";
-  camera.deviceId = 50001;
-  camera.channelId = 1;
-  CDeviceItem gb = camera;
-  gb.deviceType = 28181;
-  Send(WM_UI_CASH_DEVICE_SELECTED, reinterpret_cast<WPARAM>(&gb), 1);
+  // GB28181 camera gets no download. The choice names the camera by its
+  // ids (device id high, channel low), the token request carries the
+  // chain's own tag.
+  SdkChannelInfo camera{};
+  camera.nStoreId = 101;
+  camera.nDeviceAutoId = 50001;
+  camera.nChannelId = 1;
+  vexbase::CopyToField("CAM-1", camera.achSerial, sizeof(camera.achSerial));
+  SdkChannelInfo gb = camera;
+  gb.nDeviceAutoId = 50002;
+  gb.nDeviceTypeId = 28181;
+  vexbase::CopyToField("GB-1", gb.achSerial, sizeof(gb.achSerial));
+  SeedNorthStore({camera, gb});
+  hub().device().posBindings[101] = {{50001, 1}};
+  ui().AnswerModal(2);
+  Send(WM_UI_NO_BOUND_DEVICE, 6);
+  Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50002, 1), 1);
   EXPECT_TRUE(hub().qzsdk().ReplayCallsOf("GetDeviceToken").empty());
-  Send(WM_UI_CASH_DEVICE_SELECTED, reinterpret_cast<WPARAM>(&camera), 2);
+  Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50001, 1), 2);
   EXPECT_EQ(page_->DownloadKind(), 2);
   ASSERT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken").size(), 1u);
   EXPECT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken")[0].key, "CAM-1");
+  const LPARAM tag = static_cast<LPARAM>(hub().qzsdk().ReplayCallsOf("GetDeviceToken")[0].second);
+  EXPECT_GE(tag, 0x10000) << "no purpose code or small value";
 
-  // Without a cached token nothing happens.
-  EXPECT_EQ(Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera)), 0);
-  EXPECT_TRUE(hub().stream().queries.empty());
+  // Another requester's token answer is not the page's.
   hub().Script("HubletQzSdk.GetDeviceTokenInfo", 1);
-  Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera));
+  Send(WM_UI_DEVICE_TOKEN, 0, tag + 1);
+  EXPECT_TRUE(hub().stream().queries.empty());
+  Send(WM_UI_DEVICE_TOKEN, 0, tag);
   ASSERT_EQ(hub().stream().queries.size(), 1u);
   const int64_t t = CashLocalTextSeconds("2026-12-15 10:00:00");
   const SentRecordQuery sent = ReadSentQuery(hub().stream().queries[0]);
@@ -212,7 +242,9 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
     const size_t queries = hub().stream().queries.size();
     mainWindow.Clear();
     const int calls = *c.call ? hub().CallCount(std::string(c.call) + key + (c.state == 3 ? " 0" : "")) : 0;
-    Send(WM_UI_DEVICE_TOKEN, 0, reinterpret_cast<LPARAM>(&camera));
+    // Each download is a chain of its own: choose the camera again.
+    Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50001, 1), 2);
+    Send(WM_UI_DEVICE_TOKEN, 0, static_cast<LPARAM>(hub().qzsdk().ReplayCallsOf("GetDeviceToken").back().second));
     EXPECT_EQ(hub().stream().queries.size(), queries + (c.shownList == 0 ? 1 : 0)) << "state " << c.state;
     bool shown = false;
     for (const RecordingTarget::Received& got : mainWindow.received())
@@ -223,6 +255,70 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
     }
   }
   GetAppContext()->hMainWnd = before;
+  OrgTreeCache::GetInstance()->Clear();
+}
+
+TEST_F(FrontdeskCashProtectTrade, EachPlaybackPlaysItsOwnTradeWhenASecondStartsBeforeTheFirstAnswer) {
+  SdkChannelInfo camera{};
+  camera.nStoreId = 101;
+  camera.nDeviceAutoId = 50001;
+  camera.nChannelId = 1;
+  vexbase::CopyToField("CAM-1", camera.achSerial, sizeof(camera.achSerial));
+  SdkChannelInfo second = camera;
+  second.nDeviceAutoId = 50002;
+  vexbase::CopyToField("CAM-2", second.achSerial, sizeof(second.achSerial));
+  SeedNorthStore({camera, second});
+  ShowWithStores();
+  page_->ShowHouseTab();
+  SdkCashHouseItem first{};
+  std::strcpy(first.stHead.achTradeId, "H-1");
+  std::strcpy(first.stHead.achTradeTime, "2026-12-15 10:00:00");
+  first.stHead.nStoreId = 101;
+  first.stHead.nDeviceAutoId = 8101;
+  SdkCashHouseItem later = first;
+  std::strcpy(later.stHead.achTradeId, "H-2");
+  later.stHead.nDeviceAutoId = 8102;
+  hub().main().houseEntries = {first, later};
+  hub().Script("HubletLogin.HasRight", 1);
+  hub().device().posBindings[101] = {{50001, 1}};
+
+  // Both rows ask before either answer comes: each answer plays its own.
+  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  ASSERT_TRUE(Press(L"btnCashHVideo", 1));
+  EXPECT_STREQ(page_->CurrentTrade().achTradeId, "H-2");
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
+  EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-1");
+  EXPECT_EQ(OpenCashProtectPlayDialog()->Case().nDeviceId, 50001);
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
+  EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-2");
+  const size_t bindingQueries = hub().CallCount("HubletDevice.GetPosMachineIds");
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetPosMachineIds"), static_cast<int>(bindingQueries))
+      << "no trade waits any more";
+
+  // A window handle's value is no purpose of the page.
+  bool handled = false;
+  page_->MessageHandler(WM_UI_NO_BOUND_DEVICE, VexHandleValue(host_->GetHWND()), 0, handled);
+  EXPECT_FALSE(handled);
+
+  // Two cameras: the choice opens for the trade; its answer (code 0)
+  // plays that trade on the chosen camera, even after another trigger.
+  hub().device().posBindings[101] = {{50001, 1}, {50002, 1}};
+  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  const int modals = ui().ModalCount();
+  ui().AnswerModal(2);
+  Send(WM_UI_NO_BOUND_DEVICE, 5);
+  EXPECT_EQ(ui().ModalCount(), modals + 1) << "the device choice";
+  ASSERT_TRUE(Press(L"btnCashHVideo", 1));
+  Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50002, 1), 0);
+  ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
+  EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-1");
+  EXPECT_EQ(OpenCashProtectPlayDialog()->Case().nDeviceId, 50002);
+  DestroyWindow(OpenCashProtectPlayWindow());
+  ui().Pump();
+  OrgTreeCache::GetInstance()->Clear();
 }
 
 }  // namespace

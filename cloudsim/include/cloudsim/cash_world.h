@@ -44,6 +44,9 @@ struct PosTrade {
   std::string tradeTime;  // "YYYY-MM-DD HH:MM:SS"
   std::string objectJson;
   std::string caseJson;
+  // Seconds before and after the trade that the cameras bound to its till
+  // recorded on their cards (0: none).
+  int recordedSeconds = 0;
 };
 
 struct AbnormalType {

@@ -3,6 +3,12 @@
 #include "server/json_readers.h"
 #include "server/json_util.h"
 
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "cloudsim/world.h"
+
 namespace cloudsim {
 namespace cashread {
 
@@ -31,6 +37,8 @@ PosTrade ReadTrade(const Json::Value& v, const std::string& where) {
   trade.posDeviceId = Number(v, "device_auto_id", where);
   trade.tradeNo = Text(v, "trade_no", where);
   trade.tradeTime = Text(v, "trade_time", where);
+  trade.recordedSeconds = Small(v, "recorded_seconds", where, 0);
+  if (trade.recordedSeconds < 0) throw WorldError(where + ".recorded_seconds must not be negative");
   if (trade.tradeId.empty() || trade.tradeTime.size() < 10) {
     throw WorldError(where + " needs a trade_id and a trade_time \"YYYY-MM-DD HH:MM:SS\"");
   }
@@ -64,6 +72,24 @@ void ReadCashWorld(const Json::Value& cash, CashWorld* out) {
   if (!overlay.isNull()) out->overlayJson = CompactJson(overlay);
   out->cursorPageRows = Small(cash, "cursor_page_rows", where, 2);
   if (out->cursorPageRows < 1) throw WorldError(where + ".cursor_page_rows must be at least 1");
+}
+
+void RecordCashTradesOnCameras(World* world) {
+  for (const PosTrade& trade : world->cash.trades) {
+    if (trade.recordedSeconds <= 0) continue;
+    std::tm local{};
+    std::istringstream text(trade.tradeTime);
+    text >> std::get_time(&local, "%Y-%m-%d %H:%M:%S");
+    if (text.fail()) continue;
+    local.tm_isdst = -1;
+    const int64_t t = static_cast<int64_t>(std::mktime(&local));
+    for (const PosBinding& binding : world->cash.bindings) {
+      if (binding.storeId != trade.storeId || binding.posDeviceId != trade.posDeviceId) continue;
+      for (Device& device : world->devices)
+        if (device.autoId == binding.cameraDeviceId)
+          device.records.push_back({t - trade.recordedSeconds, t + trade.recordedSeconds});
+    }
+  }
 }
 
 }  // namespace cloudsim

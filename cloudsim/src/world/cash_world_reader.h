@@ -9,4 +9,9 @@ namespace cloudsim {
 
 void ReadCashWorld(const Json::Value& cash, CashWorld* out);
 
+// The trades with "recorded_seconds" put their minutes (the trade time read
+// as local time) on the cards of the cameras bound to their till.
+struct World;
+void RecordCashTradesOnCameras(World* world);
+
 }  // namespace cloudsim

@@ -169,6 +169,7 @@ World ReadWorld(const Json::Value& root) {
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
   ReadFaceWorld(Member(root, "faces", Json::objectValue, "world"), &world.faces);
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
+  RecordCashTradesOnCameras(&world);
   ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);
   ReadHumanAlarmWorld(Member(root, "human_alarms", Json::objectValue, "world"), &world.humanAlarms);
   ReadScanWorld(Member(root, "scan", Json::objectValue, "world"), &world.scan);

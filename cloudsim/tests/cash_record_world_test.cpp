@@ -1,0 +1,57 @@
+// Trades recorded on the cameras bound to their till: a trade's
+// "recorded_seconds" puts its minutes on those cameras' cards, and nothing
+// on other cameras or for trades without it.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "cloudsim/world.h"
+
+namespace cloudsim {
+namespace {
+
+int64_t CashRecordLocalSeconds(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&local));
+}
+
+TEST(CloudsimCashRecordWorld, ATradesMinutesGoOnTheCardsOfTheCamerasBoundToItsTill) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(ParseWorld(R"({
+      "devices": [{"device_auto_id": 7003, "store_id": 301, "channels": [{"channel_id": 1, "name": "Front"}]},
+                  {"device_auto_id": 7004, "store_id": 301, "channels": [{"channel_id": 1, "name": "Back"}]}],
+      "cash": {
+        "bindings": [{"id": 1, "store_id": 301, "pos_device_id": 8101, "camera_device_id": 7003, "channel_id": 1}],
+        "trades": [{"trade_id": "A", "store_id": 301, "device_auto_id": 8101, "trade_time": "2026-12-15 10:15:00",
+                    "recorded_seconds": 120},
+                   {"trade_id": "B", "store_id": 301, "device_auto_id": 8101, "trade_time": "2026-12-15 11:00:00"},
+                   {"trade_id": "C", "store_id": 301, "device_auto_id": 8102, "trade_time": "2026-12-15 12:00:00",
+                    "recorded_seconds": 60}]}})",
+                         &world, &error))
+      << error;
+  const int64_t t = CashRecordLocalSeconds(2026, 12, 15, 10, 15);
+  ASSERT_EQ(world.devices.size(), 2u);
+  const Device& bound = world.devices[0].autoId == 7003 ? world.devices[0] : world.devices[1];
+  const Device& other = world.devices[0].autoId == 7003 ? world.devices[1] : world.devices[0];
+  ASSERT_EQ(bound.records.size(), 1u) << "only trade A is recorded on a bound camera";
+  EXPECT_EQ(bound.records[0].start, t - 120);
+  EXPECT_EQ(bound.records[0].end, t + 120);
+  EXPECT_TRUE(other.records.empty());
+
+  std::string refused;
+  World invalid;
+  EXPECT_FALSE(ParseWorld(R"({"cash": {"trades": [{"trade_id": "A", "trade_time": "2026-12-15 10:15:00",
+                                                    "recorded_seconds": -5}]}})",
+                          &invalid, &refused));
+  EXPECT_NE(refused.find("recorded_seconds"), std::string::npos) << refused;
+}
+
+}  // namespace
+}  // namespace cloudsim

@@ -1,0 +1,75 @@
+#include "cash/cash_play_cell.h"
+
+#include <hublet/hublet.h>
+#include <hublet/play_wnd_info.h>
+#include <vexor/directui/dpi_manager.h>
+#include <vexor/directui/ui_defs.h>
+#include <vexor/win32/windows.h>
+
+#include "cash/cash_wnd_ui.h"
+#include "playback/scale_time_tip_dlg.h"
+#include "shell/app_context.h"
+#include "ui/text_convert.h"
+
+bool CashCellOwnsRecord(const CCashWndUI* cell, const PlayWndInfo& record) {
+  return cell && cell->GetHWND() && VexHandleFromValue(record.hWnd) == cell->GetHWND();
+}
+
+PlayWndInfo CashCellRecord(const CCashWndUI* cell) {
+  PlayWndInfo record{};
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (player && cell) player->GetHwndPlayState(cell->GetHWND(), &record);
+  return record;
+}
+
+CScaleTimeTipDlg* CreateCashTimeTip(HWND owner) {
+  auto* tip = new CScaleTimeTipDlg();
+  if (tip->Create(owner, L"", WS_POPUP, WS_EX_TOOLWINDOW)) return tip;
+  delete tip;
+  return nullptr;
+}
+
+void DestroyCashTimeTip(CScaleTimeTipDlg*& tip) {
+  if (!tip) return;
+  if (tip->GetHWND() && ::IsWindow(tip->GetHWND())) ::DestroyWindow(tip->GetHWND());
+  delete tip;
+  tip = nullptr;
+}
+
+void ShowCashTimeTip(CScaleTimeTipDlg* tip, HWND owner, const DirectUICore::TNotifyUI& msg) {
+  if (!tip) return;
+  POINT point = msg.mouse;
+  ::ClientToScreen(owner, &point);
+  const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
+  const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
+                  point.y - dpi->ScaleInt(5)};
+  tip->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
+}
+
+std::string CashTimelineKey(const std::wstring& serial) {
+  std::string key;
+  CStringToAnsiString(serial, key);
+  if (key.size() > kCashTimelineKeyBytes) key.resize(kCashTimelineKeyBytes);
+  return key;
+}
+
+void StopCashCell(const CCashWndUI* cell) {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player || !cell) return;
+  player->StopPlayerWindow(cell->GetHWND(), 0);
+  player->ClearTrades(cell->GetHWND());
+}
+
+void ClaimCashPlayContext(HWND dialog, HWND cell) {
+  if (AppContext* context = GetAppContext()) {
+    context->hCashPlayDlg = dialog;
+    context->hCashPlayFore = cell;
+  }
+}
+
+void ReleaseCashPlayContext(HWND dialog) {
+  AppContext* context = GetAppContext();
+  if (!context || !dialog || context->hCashPlayDlg != dialog) return;
+  context->hCashPlayDlg = nullptr;
+  context->hCashPlayFore = nullptr;
+}
