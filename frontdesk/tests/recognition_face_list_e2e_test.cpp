@@ -17,7 +17,9 @@
 #include <memory>
 #include <string>
 
+#include "alarms/human_alarm_tip_dlg.h"
 #include "recognition/black_list_detail_dlg.h"
+#include "recognition/black_msg_tip_dlg.h"
 #include "recognition/black_scale_ui.h"
 #include "recognition/black_wnd_ui.h"
 #include "recognition/face_list_page.h"
@@ -51,6 +53,8 @@ class FrontdeskFaceListE2eTest : public VideoWorldTest {
   }
   void TearDown() override {
     if (CBlackListDetailDlg* open = CBlackListDetailDlg::Open()) ::SendMessageW(open->GetHWND(), WM_CLOSE, 0, 0);
+    CBlackMsgTipDlg::DestroyInstance();
+    CHumanAlarmTipDlg::DestroyInstance();
     if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
     if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
     page_.reset();
@@ -72,6 +76,20 @@ class FrontdeskFaceListE2eTest : public VideoWorldTest {
     ASSERT_NE(page_, nullptr);
     mainWindow_ = GetAppContext()->hMainWnd;
     GetAppContext()->hMainWnd = host_->GetHWND();
+  }
+
+  // The first online world camera.
+  const cloudsim::Device* OnlineDevice() const {
+    for (const cloudsim::Device& candidate : world_.devices) {
+      if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0)
+        return &candidate;
+    }
+    return nullptr;
+  }
+  // Pushes `message` once the client's push connection is there; false
+  // when none logged in within the wait.
+  bool PushWhenLoggedIn(const std::string& message) {
+    return PumpUntilRealTime([&] { return sim_->record().server().Push(message) > 0; }, kFaceE2eWaitMs);
   }
 
   std::filesystem::path pictures_;
@@ -167,6 +185,70 @@ TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatest
       << ", device list state " << dialog->Timeline()->GetDeviceState();
   EXPECT_EQ(record.llPlayTime, latest - 5);
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
+}
+
+TEST_F(FrontdeskFaceListE2eTest, PushesSlideTheAlarmTipInAndTheBlacklistTipOpensTheArrival) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  const cloudsim::Device* device = OnlineDevice();
+  ASSERT_NE(device, nullptr);
+  ASSERT_NO_FATAL_FAILURE(HostThePage());
+  const std::string store = std::to_string(device->storeId);
+  const std::string camera = std::to_string(device->autoId);
+  const std::string channel = std::to_string(device->channels.front().channelId);
+
+  // A pushed human alarm: the tip comes up from the screen's bottom edge.
+  ASSERT_TRUE(PushWhenLoggedIn(R"({"type":2,"sub_type":21,"widget_id":2,)"
+                               R"("relation":{"id":77,"store_id":)" + store + R"(,"alias":"Back door",)"
+                               R"("alarm_time":")" + FaceE2eLocalText(vexbase::Clock().WallTimeMs() / 1000 - 60) +
+                               R"("}})"))
+      << "the client's push connection";
+  CHumanAlarmTipDlg* alarmTip = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        alarmTip = CHumanAlarmTipDlg::GetInstance();
+        return alarmTip && ::IsWindowVisible(alarmTip->GetHWND());
+      },
+      kFaceE2eWaitMs))
+      << "the alarm tip shows";
+  RECT first{};
+  ::GetWindowRect(alarmTip->GetHWND(), &first);
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        RECT now{};
+        ::GetWindowRect(alarmTip->GetHWND(), &now);
+        return now.top < first.top;
+      },
+      kFaceE2eWaitMs))
+      << "the tip slides up";
+
+  // A pushed blacklist arrival: its tip opens the arrival's detail.
+  const int64_t arrival = vexbase::Clock().WallTimeMs() / 1000 - 285;
+  ASSERT_TRUE(PushWhenLoggedIn(
+      R"({"type":2,"sub_type":23,"widget_id":5,"images":[],"relation":{"store_id":)" + store +
+      R"(,"device_auto_id":)" + camera + R"(,"channel_id":)" + channel +
+      R"(,"alias":"Door cam","group_name":"Harbour","user_id":"5501","arrive_num":"3","mark":"Banned",)"
+      R"("arrive_time":")" + FaceE2eLocalText(arrival) + R"("}})"));
+  CBlackMsgTipDlg* blackTip = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        HWND window = CBlackMsgTipDlg::Window();
+        blackTip = window ? CBlackMsgTipDlg::GetInstance(nullptr) : nullptr;
+        return blackTip && ::IsWindowVisible(window) && blackTip->Message().sub_type == 23;
+      },
+      kFaceE2eWaitMs))
+      << "the blacklist tip shows";
+  EXPECT_EQ(blackTip->FindControl(L"LbMsgStoreInfo")->GetText(), L"Harbour");
+  blackTip->GetPaintManager().SendNotify(blackTip->FindControl(L"BtnLookInfo"), L"click");
+  CBlackListDetailDlg* dialog = CBlackListDetailDlg::Open();
+  ASSERT_NE(dialog, nullptr) << "the face list opened the arrival";
+  EXPECT_EQ(vexbase::FieldText(dialog->Arrival().id, 32),
+            vexbase::FieldText(blackTip->Message().message_id, sizeof(blackTip->Message().message_id)))
+      << "the tip's own message";
+  EXPECT_EQ(vexbase::FieldText(dialog->Arrival().user_id, 32), "5501");
+  EXPECT_EQ(dialog->FindControl(L"lbMark")->GetText(), L"Banned");
+  EXPECT_EQ(dialog->Timeline()->GetCentreTime(), static_cast<uint32_t>(arrival - 5));
+  EXPECT_EQ(dialog->Timeline()->GetDeviceSn(), OnlineChannelKey());
 }
 
 }  // namespace
