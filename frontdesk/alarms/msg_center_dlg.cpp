@@ -120,6 +120,10 @@ CMsgCenterDlg* CMsgCenterDlg::CreateInstance() {
   return dialog;
 }
 
+void CMsgCenterDlg::HideInstance() {
+  if (CMsgCenterDlg* dialog = GetInstance()) dialog->ShowWindow(false, false);
+}
+
 CMsgCenterDlg* CMsgCenterDlg::GetInstance() {
   return g_msgCenter && ::IsWindow(g_msgCenter->GetHWND()) ? g_msgCenter : nullptr;
 }

@@ -26,6 +26,8 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   static CMsgCenterDlg* CreateInstance();
   static CMsgCenterDlg* GetInstance();
   static void DestroyInstance();
+  // Hides the dialog when there is one.
+  static void HideInstance();
 
   void Show();
   void LoadMessages(int category);
