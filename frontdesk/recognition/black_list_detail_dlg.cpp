@@ -4,7 +4,6 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/dpi_manager.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "cash/cash_scale_ui.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
+#include "playback/detail_playback.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "recognition/black_scale_ui.h"
 #include "recognition/black_wnd_ui.h"
@@ -29,8 +29,6 @@ namespace {
 constexpr DWORD kBlackDetailStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr size_t kBlackDetailSerialBytes = 63;
 constexpr int kBlackDetailZoom = 4;
-constexpr uint32_t kBlackDetailDeviceLookBack = 43200;
-constexpr int kBlackDetailCloudSpan = 86400;
 constexpr int kBlackDetailSourceAll = 1;
 constexpr int kBlackDetailPlaybackRight = 15;
 constexpr const wchar_t* kBlackDetailSavedImage = L"file='Facelist/Btn_BlackPic_Change.png' source='24,0,48,24'";
@@ -180,12 +178,7 @@ void CBlackListDetailDlg::StartDetailPlay() {
 // Device records from half a day before t and the cloud records of the
 // day around it.
 void CBlackListDetailDlg::QueryRecords(uint32_t t) {
-  HubletQzSdk* player = GetQzSdkPtr();
-  if (!player || !scale_ || !videoWnd_) return;
-  const std::string key = scale_->GetDeviceSn();
-  player->QueryLocalHistory(key, static_cast<int>(t - kBlackDetailDeviceLookBack), 0);
-  player->GetCloudStorageContent(key, static_cast<int>(VexHandleValue(VideoHwnd())), static_cast<int>(t),
-                                 kBlackDetailCloudSpan);
+  if (scale_) playback::QueryDetailRecords(scale_->GetDeviceSn(), VideoHwnd(), t);
 }
 
 uint32_t CBlackListDetailDlg::FirstSeekTime() const {
@@ -272,25 +265,7 @@ void CBlackListDetailDlg::OnSavedPicture(int code, const SdkFaceUserInfo* info) 
 }
 
 bool CBlackListDetailDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type == L"scale_timetipshow") {
-    if (!timeTip_) return true;
-    POINT point = msg.mouse;
-    ClientToScreen(GetHWND(), &point);
-    const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
-    const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
-                    point.y - dpi->ScaleInt(5)};
-    timeTip_->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
-    return true;
-  }
-  if (msg.type == L"scale_timetiphide") {
-    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
-    return true;
-  }
-  if (msg.type == L"scale_timechangedmove" || msg.type == L"scale_scalezoom") return true;
-  if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
-    SeekDetail(static_cast<uint32_t>(msg.wParam));
-    return true;
-  }
+  if (playback::HandleDetailScaleNotify(msg, GetHWND(), timeTip_, [this](uint32_t t) { SeekDetail(t); })) return true;
   return CAppWindow::Notify(msg);
 }
 
@@ -330,7 +305,7 @@ void CBlackListDetailDlg::OnPlayState(HWND window, const PlayWndInfo* given, int
 
 void CBlackListDetailDlg::OnPlayFailed(const PlayWndInfo* record, LPARAM kind) {
   if (!record || !Names(VexHandleFromValue(record->hWnd))) return;
-  const int code = kind == 1 ? 4 : kind == 2 ? 0 : kind == 3 ? 10 : 2;
+  const int code = playback::DetailFailureState(kind);
   if (videoWnd_) videoWnd_->ShowPlayState(*record, code);
   if (code == 4 || code == 2) ResetDetailTimeline();
 }
