@@ -363,6 +363,28 @@ void CMsgCenterDlg::LoadMessages(int category) {
   ShowCategoryPage(category);
 }
 
+void CMsgCenterDlg::OnLanguageChange() {
+  RemoveMoreRows();
+  for (int category = 1; category <= 8; ++category) {
+    if (DirectUICore::CListUI* list = ListOf(category)) list->RemoveAll();
+  }
+  HubletMain* main = GetMainPtr();
+  std::vector<SdkMsgInfo>* cache = main ? main->GetMsgCache() : nullptr;
+  if (cache) {
+    for (const SdkMsgInfo& message : *cache) {
+      const int index = MsgCenterTabIndex(message.category);
+      if (message.category < 1 || message.category > 9 || index < 0) continue;
+      if (g_msgCenterSummaryPending[index]) {
+        UpdateTabSummary(message.category, message, true);
+        g_msgCenterSummaryPending[index] = 0;
+      }
+      PlaceItem(message, message.push_kind == 2);
+    }
+    listed_ = cache->size();
+  }
+  AddMoreRows();
+}
+
 void CMsgCenterDlg::OnMoreMsgBtn(DirectUICore::TNotifyUI&) {
   if (!tabs_ || tabs_->GetCurSel() < 0) return;
   DirectUICore::CControlUI* selected = tabs_->GetItemAt(tabs_->GetCurSel());

@@ -51,6 +51,10 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
+  // The texts of the items follow the language: categories 1 to 9 are
+  // listed again from the whole cache (overdue and spot-inspection items
+  // stay).
+  void OnLanguageChange() override;
   void OnCloseClick(DirectUICore::TNotifyUI&) { ShowWindow(false, false); }
   void OnMoreMsgBtn(DirectUICore::TNotifyUI&);
   UI_DECLARE_EVENT_TABLE(CMsgCenterDlg)

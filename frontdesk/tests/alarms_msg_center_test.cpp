@@ -193,6 +193,28 @@ TEST_F(FrontdeskMsgCenterTest, EachRecordIsListedOnceMoreLoadsTheNextPageAndPush
   EXPECT_EQ(Rows(MSG_CATEGORY_EVENT), (std::vector<std::wstring>{L"Message 8", L"end"}));
 }
 
+TEST_F(FrontdeskMsgCenterTest, ALanguageChangeListsCategoriesOneToNineAgainAndKeepsTheOthers) {
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
+  cache.push_back(CentreMessage(9, 2));  // an expiration event, listed with the events
+  cache.push_back(CentreMessage(12, 3));
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 4, 2, 21));
+  dialog_->LoadMessages(0);
+  const std::vector<std::wstring> human = Rows(MSG_CATEGORY_HUMAN_ALARM);
+  const std::vector<std::wstring> events = Rows(MSG_CATEGORY_EVENT);
+  ASSERT_EQ(human, (std::vector<std::wstring>{L"Message 4", L"Message 1", L"end"}));
+  ASSERT_EQ(events, (std::vector<std::wstring>{L"Message 2", L"end"}));
+  ASSERT_EQ(Rows(12).size(), 2u);
+  DirectUICore::CControlUI* overdueItem = dialog_->ListOf(12)->GetItemAt(0);
+  DirectUICore::CControlUI* humanItem = dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0);
+  ::SendMessageW(dialog_->GetHWND(), DirectUICore::UIMSG_LANGUAGE_CHANGED, 0, 0);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM), human) << "the same records in the same places";
+  EXPECT_EQ(Rows(MSG_CATEGORY_EVENT), events) << "the expiration event is still there";
+  EXPECT_NE(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0), humanItem) << "made again";
+  EXPECT_EQ(Rows(12).size(), 2u) << "the overdue list keeps its items, none twice";
+  EXPECT_EQ(dialog_->ListOf(12)->GetItemAt(0), overdueItem);
+}
+
 TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateOnce) {
   std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
   cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
