@@ -17,6 +17,8 @@ class CListUI;
 class CContainerUI;
 }
 
+class CKeepPicUI;
+
 class CMsgCenterDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr const wchar_t* kLayout = L"Msg_mgr/MSG_CENTER_DLG.xml";
@@ -64,6 +66,9 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   void ApplyFilter();
   bool Shielded(int category) const;
   void PlaceItem(const SdkMsgInfo& message, bool atTop);
+  // The first picture record of message `key` in the second cache.
+  bool FindMsgImage(int key, SdkMsgImageInfo* out) const;
+  void ShowItemPicture(CKeepPicUI* tile, const SdkMsgInfo& message, const SdkMsgImageInfo& image);
   void AddMoreRows();
   void AddMoreRow(int category);
   void RemoveMoreRows();
