@@ -1,6 +1,7 @@
 // The faces part of a world file: both worlds' face users, arrivals, heat
 // cameras and floor plans name stores they have, a member of the wrong
-// type is named, and a form body of about a megabyte (the projection
+// type is named, arrivals keep their mark and picture file, a message
+// series makes its items, and a form body of about a megabyte (the projection
 // table of a heat-map camera) reaches its route whole.
 #include "cloudsim/simulator.h"
 #include "cloudsim/world.h"
@@ -62,6 +63,32 @@ TEST(CloudsimFaceWorld, AMegabyteFormReachesItsRouteWhole) {
   const auto answer = testing::HttpPost(sim->BaseUrl(kStandardService) + "/echo/form", "a=1&table=" + table);
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.body, std::to_string(table.size()));
+}
+
+}  // namespace
+}  // namespace cloudsim
+
+namespace cloudsim {
+namespace {
+
+TEST(CloudsimFaceWorld, ArrivalsKeepTheirMarkAndPictureAndASeriesMakesItsMessages) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(ParseWorld(R"({"faces":{"arrivals":[{"id":"A9","mark":"Banned","picture_file":"/tmp/a9.jpg"}]},)"
+                         R"("messages":{"items":[{"category":"event","message_id":"e-1"}],)"
+                         R"("series":[{"category":"system","prefix":"s","title":"Notice","count":3,"type":"5"}]}})",
+                         &world, &error))
+      << error;
+  ASSERT_EQ(world.faces.arrivals.size(), 1u);
+  EXPECT_EQ(world.faces.arrivals[0].mark, "Banned");
+  EXPECT_EQ(world.faces.arrivals[0].pictureFile, "/tmp/a9.jpg");
+  ASSERT_EQ(world.messages.messages.size(), 4u) << "the item, then the series";
+  EXPECT_EQ(world.messages.messages[0].messageId, "e-1");
+  EXPECT_EQ(world.messages.messages[3].messageId, "s-3");
+  EXPECT_EQ(world.messages.messages[3].category, "system");
+  EXPECT_NE(world.messages.messages[3].itemJson.find(R"("title":"Notice 3")"), std::string::npos)
+      << world.messages.messages[3].itemJson;
+  EXPECT_EQ(world.messages.messages[3].itemJson.find("prefix"), std::string::npos);
 }
 
 }  // namespace

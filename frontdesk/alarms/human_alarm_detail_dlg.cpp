@@ -5,7 +5,6 @@
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
-#include <vexor/directui/dpi_manager.h>
 #include <vexor/win32/windows.h>
 
 #include <cwchar>
@@ -18,6 +17,7 @@
 #include "cash/cash_scale_ui.h"
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
+#include "playback/detail_playback.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -32,8 +32,6 @@ constexpr DWORD kHumanDetailStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THIC
 constexpr size_t kHumanDetailTitleTipLength = 100;
 constexpr size_t kHumanDetailSerialBytes = 63;
 constexpr int kHumanDetailZoom = 4;
-constexpr uint32_t kHumanDetailDeviceLookBack = 43200;
-constexpr int kHumanDetailCloudSpan = 86400;
 constexpr int kHumanDetailSourceAll = 1;
 constexpr int kHumanDetailPlaybackRight = 15;
 constexpr const wchar_t* kHumanDetailGrey = L"file='RGN_GRAY_BK.png'";
@@ -228,12 +226,7 @@ void CHumanAlarmDetailDlg::RedrawTimeline(uint32_t t) {
 // Device records from half a day before t and the cloud records of the
 // day around it.
 void CHumanAlarmDetailDlg::QueryRecords(uint32_t t) {
-  HubletQzSdk* player = GetQzSdkPtr();
-  if (!player || !scale_ || !videoWnd_) return;
-  const std::string key = scale_->GetDeviceSn();
-  player->QueryLocalHistory(key, static_cast<int>(t - kHumanDetailDeviceLookBack), 0);
-  player->GetCloudStorageContent(key, static_cast<int>(VexHandleValue(VideoHwnd())), static_cast<int>(t),
-                                 kHumanDetailCloudSpan);
+  if (scale_) playback::QueryDetailRecords(scale_->GetDeviceSn(), VideoHwnd(), t);
 }
 
 void CHumanAlarmDetailDlg::FirstSeek() {
@@ -271,25 +264,7 @@ void CHumanAlarmDetailDlg::SwitchToLive() {
 }
 
 bool CHumanAlarmDetailDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type == L"scale_timetipshow") {
-    if (!timeTip_) return true;
-    POINT point = msg.mouse;
-    ClientToScreen(GetHWND(), &point);
-    const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
-    const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
-                    point.y - dpi->ScaleInt(5)};
-    timeTip_->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
-    return true;
-  }
-  if (msg.type == L"scale_timetiphide") {
-    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
-    return true;
-  }
-  if (msg.type == L"scale_timechangedmove" || msg.type == L"scale_scalezoom") return true;
-  if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
-    SeekPlayback(static_cast<uint32_t>(msg.wParam));
-    return true;
-  }
+  if (playback::HandleDetailScaleNotify(msg, GetHWND(), timeTip_, [this](uint32_t t) { SeekPlayback(t); })) return true;
   if (msg.type == L"rtVideo") {
     SwitchToLive();
     return true;
@@ -350,7 +325,7 @@ void CHumanAlarmDetailDlg::OnPlayStartResult(const PlayWndInfo* record) {
 
 void CHumanAlarmDetailDlg::OnPlayFailed(const PlayWndInfo* record, LPARAM kind) {
   if (!record || !Names(VexHandleFromValue(record->hWnd))) return;
-  const int code = kind == 1 ? 4 : kind == 2 ? 0 : kind == 3 ? 10 : 2;
+  const int code = playback::DetailFailureState(kind);
   if (videoWnd_) videoWnd_->ShowPlayState(*record, code);
   if (code != 4 && code != 2) return;
   if (scale_) {

@@ -2,6 +2,7 @@
 
 #include <hublet/hublet.h>
 #include <vexor/base/debug_output.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -16,6 +17,7 @@
 #include "shell/app_context.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
+#include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
 
@@ -54,6 +56,9 @@ const MsgCenterTab kMsgCenterTabs[] = {
 constexpr int kMsgCenterTabCount = static_cast<int>(sizeof(kMsgCenterTabs) / sizeof(kMsgCenterTabs[0]));
 constexpr int kMsgCenterMoreHeight = 40;
 constexpr int kMsgCenterItemHeight = 64;
+constexpr int kMsgCenterImageItemHeight = 130;
+constexpr int kMsgCenterPictureWidth = 136;
+constexpr int kMsgCenterPictureHeight = 97;
 
 CMsgCenterDlg* g_msgCenter = nullptr;
 // Whether each tab still waits for the time of its newest message.
@@ -118,6 +123,10 @@ CMsgCenterDlg* CMsgCenterDlg::CreateInstance() {
   dialog->CenterWindow();
   g_msgCenter = dialog;
   return dialog;
+}
+
+void CMsgCenterDlg::HideInstance() {
+  if (CMsgCenterDlg* dialog = GetInstance()) dialog->ShowWindow(false, false);
 }
 
 CMsgCenterDlg* CMsgCenterDlg::GetInstance() {
@@ -286,13 +295,61 @@ void CMsgCenterDlg::AddMoreRows() {
 
 // A text item: title, time and text; its tags are the record's event or
 // examine id and its key, its user data the kind that opens it.
+bool CMsgCenterDlg::FindMsgImage(int key, SdkMsgImageInfo* out) const {
+  HubletMain* main = GetMainPtr();
+  const std::vector<SdkMsgImageInfo>* images = main ? main->GetMsgCache2() : nullptr;
+  if (!images) return false;
+  for (const SdkMsgImageInfo& image : *images) {
+    if (image.local_id != key) continue;
+    *out = image;
+    return true;
+  }
+  return false;
+}
+
+// The picture of an image item: human alarms by alarm id, blacklist,
+// face-shop and detachment messages by message id (one safe name) in their
+// folders, the rest in the keep-picture folder under the record's name.
+void CMsgCenterDlg::ShowItemPicture(CKeepPicUI* tile, const SdkMsgInfo& message, const SdkMsgImageInfo& image) {
+  const std::string url = vexbase::FieldText(image.url, sizeof(image.url));
+  HubletCfg* config = GetConfigPtr();
+  if (!config) return;
+  std::string folder;
+  std::string name;
+  switch (message.category) {
+    case MSG_CATEGORY_HUMAN_ALARM:
+      folder = config->GetHumanPicPath();
+      name = std::to_string(message.relation_id) + ".jpg";
+      break;
+    case MSG_CATEGORY_BLACK_LIST:
+    case MSG_CATEGORY_FACE:
+    case MSG_CATEGORY_DETACHMENT: {
+      folder = message.category == MSG_CATEGORY_BLACK_LIST ? config->GetBlackPicPath()
+               : message.category == MSG_CATEGORY_FACE     ? config->GetFacePicPath()
+                                                           : config->GetDetachmentPicPath();
+      const std::string id = vexbase::MakeSafeComponent(vexbase::FieldText(message.message_id, sizeof(message.message_id)));
+      if (!id.empty()) name = id + ".jpg";
+      break;
+    }
+    default:
+      tile->SetPicture(vexbase::FieldText(image.file_name, sizeof(image.file_name)).c_str(), url.c_str());
+      return;
+  }
+  if (name.empty()) return;
+  tile->SetUrl(url);
+  tile->SetLocalFile(folder + name);
+  tile->QueueDownload();
+}
+
 void CMsgCenterDlg::PlaceItem(const SdkMsgInfo& message, bool atTop) {
   DirectUICore::CListUI* list = ListOf(message.category);
   const int index = MsgCenterTabIndex(message.category);
   if (!list || index < 0) return;
+  SdkMsgImageInfo image{};
+  const bool withPicture = message.image_count > 0 && FindMsgImage(message.local_id, &image);
   auto* item = new DirectUICore::CListContainerElementUI();
-  item->SetName(L"msgContentItem");
-  item->SetFixedHeight(kMsgCenterItemHeight);
+  item->SetName(withPicture ? L"msgImageItem" : L"msgContentItem");
+  item->SetFixedHeight(withPicture ? kMsgCenterImageItemHeight : kMsgCenterItemHeight);
   item->SetBkColor(message.stat == 0 ? kUnreadColour : kReadColour);
   item->SetTagAt(0, static_cast<uint64_t>(static_cast<uint32_t>(message.relation_id)));
   item->SetTagAt(1, static_cast<uint64_t>(static_cast<uint32_t>(message.local_id)));
@@ -311,6 +368,14 @@ void CMsgCenterDlg::PlaceItem(const SdkMsgInfo& message, bool atTop) {
   column->Add(title);
   column->Add(time);
   column->Add(text);
+  if (withPicture) {
+    auto* tile = new CKeepPicUI();
+    tile->SetName(L"KeepPic");
+    tile->SetFixedWidth(kMsgCenterPictureWidth);
+    tile->SetFixedHeight(kMsgCenterPictureHeight);
+    item->Add(tile);
+    ShowItemPicture(tile, message, image);
+  }
   item->Add(column);
   const int count = list->GetCount();
   const bool hasMore = count > 0 && list->GetItemAt(count - 1)->GetName() == L"MoreMsgContainer";
@@ -357,6 +422,28 @@ void CMsgCenterDlg::LoadMessages(int category) {
   if (index < 0 || category == 0 || (category >= 9 && category <= 11)) return;
   if (tabs_) tabs_->SelectItem(index, false, false);
   ShowCategoryPage(category);
+}
+
+void CMsgCenterDlg::OnLanguageChange() {
+  RemoveMoreRows();
+  for (int category = 1; category <= 8; ++category) {
+    if (DirectUICore::CListUI* list = ListOf(category)) list->RemoveAll();
+  }
+  HubletMain* main = GetMainPtr();
+  std::vector<SdkMsgInfo>* cache = main ? main->GetMsgCache() : nullptr;
+  if (cache) {
+    for (const SdkMsgInfo& message : *cache) {
+      const int index = MsgCenterTabIndex(message.category);
+      if (message.category < 1 || message.category > 9 || index < 0) continue;
+      if (g_msgCenterSummaryPending[index]) {
+        UpdateTabSummary(message.category, message, true);
+        g_msgCenterSummaryPending[index] = 0;
+      }
+      PlaceItem(message, message.push_kind == 2);
+    }
+    listed_ = cache->size();
+  }
+  AddMoreRows();
 }
 
 void CMsgCenterDlg::OnMoreMsgBtn(DirectUICore::TNotifyUI&) {

@@ -17,6 +17,8 @@ class CListUI;
 class CContainerUI;
 }
 
+class CKeepPicUI;
+
 class CMsgCenterDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr const wchar_t* kLayout = L"Msg_mgr/MSG_CENTER_DLG.xml";
@@ -26,6 +28,8 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   static CMsgCenterDlg* CreateInstance();
   static CMsgCenterDlg* GetInstance();
   static void DestroyInstance();
+  // Hides the dialog when there is one.
+  static void HideInstance();
 
   void Show();
   void LoadMessages(int category);
@@ -49,6 +53,10 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
+  // The texts of the items follow the language: categories 1 to 9 are
+  // listed again from the whole cache (overdue and spot-inspection items
+  // stay).
+  void OnLanguageChange() override;
   void OnCloseClick(DirectUICore::TNotifyUI&) { ShowWindow(false, false); }
   void OnMoreMsgBtn(DirectUICore::TNotifyUI&);
   UI_DECLARE_EVENT_TABLE(CMsgCenterDlg)
@@ -58,6 +66,9 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   void ApplyFilter();
   bool Shielded(int category) const;
   void PlaceItem(const SdkMsgInfo& message, bool atTop);
+  // The first picture record of message `key` in the second cache.
+  bool FindMsgImage(int key, SdkMsgImageInfo* out) const;
+  void ShowItemPicture(CKeepPicUI* tile, const SdkMsgInfo& message, const SdkMsgImageInfo& image);
   void AddMoreRows();
   void AddMoreRow(int category);
   void RemoveMoreRows();

@@ -53,6 +53,8 @@ CBlackMsgTipDlg* CBlackMsgTipDlg::GetInstance(HWND owner) {
   return tip;
 }
 
+HWND CBlackMsgTipDlg::Window() { return g_blackMsgTip ? g_blackMsgTip->GetHWND() : nullptr; }
+
 void CBlackMsgTipDlg::DestroyInstance() {
   CBlackMsgTipDlg* tip = g_blackMsgTip;
   g_blackMsgTip = nullptr;

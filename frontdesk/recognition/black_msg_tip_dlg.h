@@ -19,6 +19,8 @@ class CBlackMsgTipDlg : public DirectUICore::CAppWindow {
   // The tip, created over `owner` on first use.
   static CBlackMsgTipDlg* GetInstance(HWND owner);
   static void DestroyInstance();
+  // The tip's window (null before the first arrival).
+  static HWND Window();
 
   // Shows the tip; a pushed blacklist arrival (origin 2, sub-kind 23)
   // replaces its content.

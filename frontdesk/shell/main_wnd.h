@@ -151,6 +151,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnDeviceListReady(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceConfigClosed(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled);
+  // A blacklist message (its key) opened at its arrival.
+  LRESULT OnFaceOpen(WPARAM wParam, LPARAM lParam, bool& handled);
   // Snapshots (main_wnd_snapshot.cpp).
   LRESULT OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);

@@ -26,6 +26,8 @@
 #include "devices/monitor_page.h"
 #include "inspection/online_check_dlg.h"
 #include "playback/video_replay_page.h"
+#include "alarms/msg_center_dlg.h"
+#include "recognition/face_list_page.h"
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "ui/app_paths.h"
@@ -401,7 +403,8 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
     if (tip.Create(GetHWND(), L"", WS_POPUP, 0)) {
       tip.CenterWindow();
       if (tip.ShowModal() == 1) {
-        standins::HideMsgCenterAndDeviceConfig();
+        CMsgCenterDlg::HideInstance();
+        standins::HideDeviceConfig();
         ShowPasswordSetting();
       }
     }
@@ -463,8 +466,7 @@ LRESULT CMainWnd::OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled)
       break;
     case 5:
       standins::HideDeviceConfig();
-      standins::MsgCenterShow();
-      standins::MsgCenterLoadMoreIfEmpty();
+      if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->Show();
       break;
     case 6:
       ShowSettingDlg();
@@ -570,7 +572,14 @@ LRESULT CMainWnd::OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled) 
     return 0;
   }
   if (lParam == 0) return 0;
-  standins::HideMsgCenterAndDeviceConfig();
+  CMsgCenterDlg::HideInstance();
+  standins::HideDeviceConfig();
   standins::FaceShopShow();
+  return 0;
+}
+
+LRESULT CMainWnd::OnFaceOpen(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  OpenFaceArrivalFromMessage(GetHWND(), static_cast<int>(wParam));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vexor/win32/windows.h>
 
 #include "cash/cash_info_cache.h"
+#include "alarms/msg_center_dlg.h"
 #include "alarms/store_keep_data.h"
 #include "devconfig/keliu_logic.h"
 #include "shell/app_context.h"
@@ -79,7 +80,8 @@ bool TitleMenuIsWebPlatform() {
 void CMainWnd::Minimise() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 void CMainWnd::OnMinimise(TNotifyUI&) {
-  standins::HideMsgCenterAndDeviceConfig();
+  CMsgCenterDlg::HideInstance();
+  standins::HideDeviceConfig();
   if (minimiseAllowed_) Minimise();
 }
 
@@ -103,8 +105,7 @@ void CMainWnd::OnMessageButton(TNotifyUI&) {
     return;
   }
   standins::HideDeviceConfig();
-  standins::MsgCenterShow();
-  standins::MsgCenterLoadMoreIfEmpty();
+  if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->Show();
 }
 
 void CMainWnd::OpenTitleMenu() {
@@ -139,7 +140,8 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
     OpenPortalPage("/#?", from);
   } else if (item == L"menu_config") {
     ReportStatisticsEvent(6000028);
-    standins::HideMsgCenterAndDeviceConfig();
+    CMsgCenterDlg::HideInstance();
+    standins::HideDeviceConfig();
     ShowSettingDlg();
   } else if (item == L"menu_pic") {
     ReportStatisticsEvent(6000029);

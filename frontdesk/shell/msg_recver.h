@@ -51,6 +51,7 @@ class CMsgRecver : public DirectUICore::CAppWindow {
   LRESULT OnCashViewList(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnCashSku(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnByLParam(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnFaceUserAnswer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnProjectAngle(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnBusConfigDetail(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnControlUserStatus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);

@@ -8,6 +8,7 @@
 #include "shell/app_context.h"
 #include "shell/msg_recver.h"
 #include "shell/relay_records.h"
+#include "recognition/black_msg_tip_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
 
@@ -77,7 +78,6 @@ constexpr IdPair kValueWindowRoutes[] = {
     {WM_HUB_HUMAN_STORE_MANAGER_RSP, WM_UI_HUMAN_STORE_MANAGERS},
     {WM_HUB_HUMAN_STORE_MANAGER2_RSP, WM_UI_HUMAN_STORE_MANAGERS_EDIT},
     {WM_HUB_CASH_INFO_RSP, WM_UI_CASH_INFO},
-    {WM_HUB_FACE_USER_RSP, WM_UI_FACE_USER},
 };
 constexpr IdPair kMinutePlayRoutes[] = {
     {WM_HUB_PLAY_MIN_START, WM_UI_MINUTE_PLAY_STARTED}, {WM_HUB_PLAY_MIN_STOP, WM_UI_MINUTE_PLAY_STOPPED},
@@ -345,4 +345,17 @@ LRESULT CMsgRecver::OnRecordQueryFailed(UINT, WPARAM wParam, LPARAM lParam, bool
   const auto* record = RecordAt<RelayQueryFailure>(wParam);
   if (!record || record->kind != 2) SendTo(context->hDownloadDlg, WM_UI_DOWNLOAD_REQUEST_FAILED, wParam, lParam);
   return 1;
+}
+
+// The face user answer (code, user record) carries no reply window: the
+// face list page takes it while it waits for its blacklist check, the
+// arrival detail and the arrival tip while their own person's registered
+// picture is asked; each of them ignores it otherwise.
+LRESULT CMsgRecver::OnFaceUserAnswer(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  AppContext* context = GetAppContext();
+  if (!context) return 1;
+  SendTo(context->hMainWnd, WM_UI_FACE_USER, wParam, lParam);
+  SendTo(context->hBlackDetailDlg, WM_UI_FACE_USER, wParam, lParam);
+  return SendTo(CBlackMsgTipDlg::Window(), WM_UI_FACE_USER, wParam, lParam);
 }

@@ -17,7 +17,6 @@
 namespace {
 
 struct MainServiceState {
-  bool msgCenter = false;
   bool orgTreeLoaded = true;
   bool storeReportAccepted = true;
   int inspectionStore = 0;
@@ -35,21 +34,6 @@ MainServiceState& ServiceState() {
 }  // namespace
 
 namespace standins {
-
-bool MsgCenterExists() { return ServiceState().msgCenter; }
-
-void MsgCenterShow() {
-  if (ServiceState().msgCenter) return;
-  ServiceState().msgCenter = true;
-  Record("CMsgCenterDlg.Show");
-}
-
-void MsgCenterLoadMoreIfEmpty() { Record("CMsgCenterDlg.LoadMoreIfEmpty"); }
-
-void HideMsgCenterAndDeviceConfig() {
-  if (ServiceState().msgCenter) Record("CMsgCenterDlg.Hide");
-  HideDeviceConfig();
-}
 
 void HideDeviceConfig() { Record("CDeviceConfigDlg.Hide"); }
 bool OrgTreeLoaded() { return ServiceState().orgTreeLoaded; }

@@ -17,11 +17,7 @@ struct SdkStoreDetailInfo;
 
 namespace standins {
 
-// Message centre (created once, then opened) and device configuration.
-bool MsgCenterExists();
-void MsgCenterShow();
-void MsgCenterLoadMoreIfEmpty();
-void HideMsgCenterAndDeviceConfig();
+// Device configuration.
 void HideDeviceConfig();
 // The organisation tree's ready flag (OrgTreeCache).
 bool OrgTreeLoaded();

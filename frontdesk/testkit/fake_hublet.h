@@ -15,6 +15,7 @@
 #include <apigate/store_keep_api.h>
 #include <apigate/widget_records.h>
 #include <hublet/audio_list_item.h>
+#include <hublet/face_list_page.h>
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/play_wnd_info.h>
@@ -280,6 +281,19 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkMsgImageInfo> msgImages;
   int newMsgFlags = 0;
   std::map<int, int> msgDays;
+  // Face lists (fake_face_list.cpp): the two cached answers (0 the main
+  // list, 1 one person's), the queries with their store texts as asked
+  // (null as "<null>"), the face user checks and the play-device asks as
+  // "<serial> <channel> <device id>".
+  int GetFaceList(const SdkFaceListParam* query, const char* storeIds) override;
+  FaceListPage* GetFaceListItem(int list) override { return &faceLists[list != 0 ? 1 : 0]; }
+  int HaveFaceUser(const SdkFaceUserParam* request) override;
+  int GetFacePlay(const char* deviceId, int channelId, int deviceAutoId) override;
+  FaceListPage faceLists[2];
+  std::vector<SdkFaceListParam> faceQueries;
+  std::vector<std::string> faceStoreTexts;
+  std::vector<SdkFaceUserParam> faceUserChecks;
+  std::vector<std::string> facePlayAsks;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

@@ -11,10 +11,13 @@
 #include <vexor/win32/windows.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "alarms/human_alarm_detail_dlg.h"
 #include "alarms/human_alarm_detail_show.h"
+#include "alarms/human_alarm_page.h"
+#include "alarms/human_alarm_tip_dlg.h"
 #include "alarms/human_scale_ui.h"
 #include "alarms/human_wnd_ui.h"
 #include "shell/app_context.h"
@@ -41,8 +44,17 @@ class FrontdeskHumanAlarmDetailE2eTest : public VideoWorldTest {
   void TearDown() override {
     if (CHumanAlarmDetailDlg* open = CHumanAlarmDetailDlg::Open()) ::SendMessageW(open->GetHWND(), WM_CLOSE, 0, 0);
     if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
+    CHumanAlarmTipDlg::DestroyInstance();
+    if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
+    page_.reset();
+    if (AppContext* context = GetAppContext(); context && mainWindow_) context->hMainWnd = mainWindow_;
+    if (host_) DestroyWindow(host_->GetHWND());
     VideoWorldTest::TearDown();
   }
+
+  DirectUICore::CAppWindow* host_ = nullptr;
+  std::unique_ptr<CHumanAlarm_AppPage> page_;
+  HWND mainWindow_ = nullptr;
 };
 
 TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraFromFifteenSecondsBefore) {
@@ -104,6 +116,75 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraF
       },
       kDetailE2eWaitMs))
       << "the player of the closed dialog stopped";
+}
+
+TEST_F(FrontdeskHumanAlarmDetailE2eTest, APushedAlarmsTipLinkOpensTheDetailWhichPlaysFromFifteenSecondsBefore) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  const cloudsim::Device* device = nullptr;
+  for (const cloudsim::Device& candidate : world_.devices) {
+    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
+      device = &candidate;
+      break;
+    }
+  }
+  ASSERT_NE(device, nullptr);
+  const int64_t alarmTime = vexbase::Clock().WallTimeMs() / 1000 - 285;
+  cloudsim::HumanAlarm alarm;
+  alarm.id = 88001;
+  alarm.storeId = device->storeId;
+  alarm.deviceAutoId = device->autoId;
+  alarm.channelId = device->channels.front().channelId;
+  alarm.deviceId = device->serial;
+  alarm.alarmTime = DetailE2eLocalText(alarmTime);
+  sim_->EditWorld([&](cloudsim::World& world) { world.humanAlarms.alarms.insert(world.humanAlarms.alarms.begin(), alarm); });
+
+  // The human-alarm page takes the main window's answers for the test.
+  host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"PageHolder\"/></Window>");
+  ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
+  host_->ShowWindow(true);
+  auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"PageHolder"));
+  ASSERT_NE(holder, nullptr);
+  page_ = OpenHumanAlarmPage(holder, host_);
+  ASSERT_NE(page_, nullptr);
+  mainWindow_ = GetAppContext()->hMainWnd;
+  GetAppContext()->hMainWnd = host_->GetHWND();
+
+  const std::string pushed = R"({"type":2,"sub_type":21,"widget_id":2,"relation":{"id":88001,"store_id":)" +
+                             std::to_string(device->storeId) + R"(,"alias":"Back door","alarm_time":")" +
+                             DetailE2eLocalText(alarmTime) + R"("}})";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return sim_->record().server().Push(pushed) > 0; }, kDetailE2eWaitMs))
+      << "the client's push connection";
+  CHumanAlarmTipDlg* tip = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        tip = CHumanAlarmTipDlg::GetInstance();
+        return tip && ::IsWindowVisible(tip->GetHWND()) && tip->LinkKind() == L"humanmsg";
+      },
+      kDetailE2eWaitMs))
+      << "the alarm's tip with its link";
+  DirectUICore::CControlUI* link = nullptr;
+  for (const wchar_t* name : {L"LbMsgContentEnd", L"LbMsgContentEnd2"}) {
+    DirectUICore::CControlUI* candidate = tip->FindControl(name);
+    if (candidate && candidate->GetUserData() == L"humanmsg" && candidate->IsVisible()) link = candidate;
+  }
+  ASSERT_NE(link, nullptr);
+  tip->GetPaintManager().SendNotify(link, L"link");
+  CHumanAlarmDetailDlg* dialog = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime([&] { return (dialog = CHumanAlarmDetailDlg::Open()) != nullptr; }, kDetailE2eWaitMs))
+      << "the alarm's information opens the detail";
+  EXPECT_EQ(dialog->Alarm().id, 88001);
+  const HWND cell = dialog->VideoCell()->GetHWND();
+  PlayWndInfo record{};
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        record = PlayWndInfo{};
+        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
+        return record.emState == em_Playback;
+      },
+      kDetailE2eWaitMs))
+      << "the alarm's recording plays";
+  EXPECT_EQ(record.llPlayTime, alarmTime - 15);
 }
 
 }  // namespace

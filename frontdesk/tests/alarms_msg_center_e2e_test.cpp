@@ -7,6 +7,11 @@
 #include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
 
+#include <json/json.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -25,9 +30,12 @@ constexpr int kCentreE2eWaitMs = 20000;
 
 class FrontdeskMsgCenterE2eTest : public FrontdeskUiBase {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartWith(cloudsim::testing::WorldFile("demo")); }
+  void StartWith(const std::string& worldFile) {
     std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
+    cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
+    options.worldFile = worldFile;
+    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
     ASSERT_TRUE(sim_) << error;
     FrontdeskUiBase::SetUp();
     OrgTreeCache::GetInstance()->Clear();
@@ -39,7 +47,44 @@ class FrontdeskMsgCenterE2eTest : public FrontdeskUiBase {
     FreeHublet();
     FrontdeskUiBase::TearDown();
     if (sim_) sim_->Stop();
+    if (!worldCopy_.empty()) std::filesystem::remove(worldCopy_);
   }
+  // The demonstration world with 60 more system messages, written to a
+  // file of this process.
+  void WriteWorldWithSixtySystemMessages() {
+    std::ifstream in(cloudsim::testing::WorldFile("demo"));
+    Json::Value world;
+    Json::CharReaderBuilder reader;
+    std::string error;
+    ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
+    Json::Value series;
+    series["category"] = "system";
+    series["prefix"] = "sys-e2e";
+    series["title"] = "Duty notice";
+    series["count"] = 60;
+    series["type"] = "5";
+    series["widget_id"] = "12";
+    series["create_time"] = "2026-01-04 08:00:00";
+    series["text"] = "Duty plan starts today";
+    world["messages"]["series"].append(series);
+    worldCopy_ = (std::filesystem::temp_directory_path() /
+                  ("vexor_msg_centre_world_" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream out(worldCopy_);
+    out << Json::writeString(Json::StreamWriterBuilder(), world);
+    ASSERT_TRUE(out.good());
+  }
+  // The message rows of a list (the more row left out).
+  static int MessageRows(DirectUICore::CListUI* list) {
+    int rows = 0;
+    for (int i = 0; list && i < list->GetCount(); ++i) rows += list->GetItemAt(i)->GetName() == L"MoreMsgContainer" ? 0 : 1;
+    return rows;
+  }
+  static DirectUICore::CControlUI* MoreButton(DirectUICore::CListUI* list) {
+    const int last = list ? list->GetCount() - 1 : -1;
+    auto* row = last >= 0 ? dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(last)) : nullptr;
+    return row ? row->FindSubControl(L"MoreMsgBtn") : nullptr;
+  }
+  std::string worldCopy_;
   // The list row holding `title` (-1: none).
   static int RowOf(DirectUICore::CListUI* list, const std::wstring& title) {
     for (int i = 0; list && i < list->GetCount(); ++i) {
@@ -83,6 +128,44 @@ TEST_F(FrontdeskMsgCenterE2eTest, APulledHumanAlarmMessageIsListedAndItsReadStat
   item->GetManager()->SendNotify(item, L"itemclick");
   PumpUntilRealTime([] { return false; }, 300);
   EXPECT_EQ(ReadStates(), before + 1) << "sent once";
+}
+
+class FrontdeskMsgCenterPagesE2eTest : public FrontdeskMsgCenterE2eTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WriteWorldWithSixtySystemMessages());
+    StartWith(worldCopy_);
+  }
+};
+
+TEST_F(FrontdeskMsgCenterPagesE2eTest, TheSignInPullsAPageOfSystemMessagesAndMoreLoadsTheNext) {
+  CFrontdeskApp app(L"vexor");
+  const cloudsim::Account account = sim_->WorldCopy().accounts.front();
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kCentreE2eWaitMs));
+  DirectUICore::CListUI* list = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
+        list = centre ? centre->ListOf(MSG_CATEGORY_SYSTEM) : nullptr;
+        return MoreButton(list) != nullptr;
+      },
+      kCentreE2eWaitMs))
+      << "the first page of system messages with its more row";
+  const int first = MessageRows(list);
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 61) << "one page, not all";
+  CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
+  // The user picks the system tab.
+  auto* tabs = dynamic_cast<DirectUICore::CListUI*>(centre->FindControl(L"ListPage"));
+  DirectUICore::CControlUI* systemTab = centre->TabOf(MSG_CATEGORY_SYSTEM);
+  ASSERT_TRUE(tabs && systemTab);
+  tabs->SelectItem(tabs->GetItemIndex(systemTab), false, false);
+  systemTab->GetManager()->SendNotify(systemTab, L"itemclick");
+  DirectUICore::CControlUI* more = MoreButton(list);
+  more->GetManager()->SendNotify(more, L"click");
+  ASSERT_TRUE(PumpUntilRealTime([&] { return MessageRows(list) > first; }, kCentreE2eWaitMs))
+      << "more loads the next page; rows " << MessageRows(list);
+  EXPECT_GE(sim_->JournalFor(cloudsim::kMessageService, "/user/message/cursor").size(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "99+", back to 99), shielded and hidden tabs, loading each cache record
 // once with the "more" row and its pull, pushed messages at the top, the
 // read state sent once, and the first show's empty tip.
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "alarms/msg_center_dlg.h"
+#include "ui/keep_pic_ui.h"
+#include "ui/picture_load_queue.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -191,6 +194,76 @@ TEST_F(FrontdeskMsgCenterTest, EachRecordIsListedOnceMoreLoadsTheNextPageAndPush
   EXPECT_EQ(eventTab->FindSubControl(L"MsgIcon")->GetBkImage(), L"NEW_MSG_ICON.png");
   EXPECT_EQ(eventTab->FindSubControl(L"MsgTime")->GetText(), L"2024-03-15 10:20:18");
   EXPECT_EQ(Rows(MSG_CATEGORY_EVENT), (std::vector<std::wstring>{L"Message 8", L"end"}));
+}
+
+TEST_F(FrontdeskMsgCenterTest, ALanguageChangeListsCategoriesOneToNineAgainAndKeepsTheOthers) {
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
+  cache.push_back(CentreMessage(9, 2));  // an expiration event, listed with the events
+  cache.push_back(CentreMessage(12, 3));
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 4, 2, 21));
+  dialog_->LoadMessages(0);
+  const std::vector<std::wstring> human = Rows(MSG_CATEGORY_HUMAN_ALARM);
+  const std::vector<std::wstring> events = Rows(MSG_CATEGORY_EVENT);
+  ASSERT_EQ(human, (std::vector<std::wstring>{L"Message 4", L"Message 1", L"end"}));
+  ASSERT_EQ(events, (std::vector<std::wstring>{L"Message 2", L"end"}));
+  ASSERT_EQ(Rows(12).size(), 2u);
+  DirectUICore::CControlUI* overdueItem = dialog_->ListOf(12)->GetItemAt(0);
+  DirectUICore::CControlUI* humanItem = dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0);
+  ::SendMessageW(dialog_->GetHWND(), DirectUICore::UIMSG_LANGUAGE_CHANGED, 0, 0);
+  EXPECT_EQ(Rows(MSG_CATEGORY_HUMAN_ALARM), human) << "the same records in the same places";
+  EXPECT_EQ(Rows(MSG_CATEGORY_EVENT), events) << "the expiration event is still there";
+  EXPECT_NE(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0), humanItem) << "made again";
+  EXPECT_EQ(Rows(12).size(), 2u) << "the overdue list keeps its items, none twice";
+  EXPECT_EQ(dialog_->ListOf(12)->GetItemAt(0), overdueItem);
+}
+
+TEST_F(FrontdeskMsgCenterTest, AMessageWithAPictureIsAnImageItemWhosePictureFileFollowsItsCategory) {
+  PicLoadQueue::Get().StopLoader();
+  PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 0; });
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  struct Case {
+    int category;
+    const char* messageId;
+    std::string expected;  // the tile's local file
+  };
+  const Case cases[] = {
+      {MSG_CATEGORY_HUMAN_ALARM, "h-1", hub().config().GetHumanPicPath() + "7001.jpg"},
+      {MSG_CATEGORY_BLACK_LIST, "../bl 2", hub().config().GetBlackPicPath() + vexbase::MakeSafeComponent("../bl 2") + ".jpg"},
+      {MSG_CATEGORY_SYSTEM, "s-3", CKeepPicUI::PictureFolder() + "1#3#0.jpg"},
+  };
+  int key = 0;
+  for (const Case& c : cases) {
+    SdkMsgInfo message = CentreMessage(c.category, ++key);
+    message.image_count = 1;
+    vexbase::CopyToField(c.messageId, message.message_id, sizeof(message.message_id));
+    cache.push_back(message);
+    SdkMsgImageInfo image{};
+    image.category = c.category;
+    image.local_id = key;
+    vexbase::CopyToField("http://pictures.invalid/" + std::to_string(key) + ".jpg", image.url, sizeof(image.url));
+    vexbase::CopyToField("1#" + std::to_string(key) + "#0.jpg", image.file_name, sizeof(image.file_name));
+    hub().main().msgImages.push_back(image);
+  }
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 9));  // no picture
+  dialog_->LoadMessages(0);
+  key = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.messageId);
+    DirectUICore::CListUI* list = dialog_->ListOf(c.category);
+    ASSERT_NE(list, nullptr);
+    auto* item = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetName(), L"msgImageItem");
+    EXPECT_EQ(item->GetTagAt(1), static_cast<uint64_t>(++key));
+    auto* tile = dynamic_cast<CKeepPicUI*>(item->FindSubControl(L"KeepPic"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->GetLocalPath(), c.expected);
+    EXPECT_EQ(tile->GetUrl(), "http://pictures.invalid/" + std::to_string(key) + ".jpg");
+  }
+  EXPECT_EQ(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(1)->GetName(), L"msgContentItem");
+  PicLoadQueue::Get().SetDownloader(nullptr);
+  PicLoadQueue::Get().Clear();
 }
 
 TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateOnce) {

@@ -17,6 +17,8 @@
 
 #include "video/event_host_launch.h"
 #include "devices/org_tree_cache.h"
+#include "alarms/msg_center_dlg.h"
+#include "recognition/black_list_detail_dlg.h"
 #include "shell/app_context.h"
 #include "shell/login_dlg.h"
 #include "shell/main_wnd.h"
@@ -300,7 +302,29 @@ TEST_F(FrontdeskMainWndTest, PushedMessagesEnableTheMessageButtonAndShowItsPoint
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MSG_RIGHT_TIP_VEP")) << "without right 2";
   hub().Script("HubletLogin.HasRight", 1);
   ASSERT_TRUE(ui().Click(L"BtnMsg"));
-  EXPECT_TRUE(standins::Saw("CMsgCenterDlg.LoadMoreIfEmpty"));
+  CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
+  ASSERT_NE(centre, nullptr) << "the message centre opens";
+  EXPECT_TRUE(::IsWindowVisible(centre->GetHWND()));
+  ASSERT_TRUE(ui().Click(L"BtnMin"));
+  EXPECT_FALSE(::IsWindowVisible(centre->GetHWND())) << "minimising hides it";
+  CMsgCenterDlg::DestroyInstance();
+}
+
+TEST_F(FrontdeskMainWndTest, ABlacklistMessageOpensItsArrivalDetail) {
+  Open();
+  SdkMsgInfo message{};
+  message.local_id = 91;
+  message.category = MSG_CATEGORY_BLACK_LIST;
+  std::strcpy(message.message_id, "bl-91");
+  std::strcpy(message.time, "2023-11-14 21:00:00");
+  hub().main().msgCache.push_back(message);
+  Send(WM_UI_FACE_OPEN, 90);
+  EXPECT_EQ(CBlackListDetailDlg::Open(), nullptr) << "no such message";
+  Send(WM_UI_FACE_OPEN, 91);
+  CBlackListDetailDlg* detail = CBlackListDetailDlg::Open();
+  ASSERT_NE(detail, nullptr);
+  EXPECT_STREQ(detail->Arrival().id, "bl-91");
+  ::SendMessageW(detail->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverTheirPage) {

@@ -43,6 +43,8 @@ struct FaceArrival {
   std::string arriveTime;  // "YYYY-MM-DD hh:mm:ss"
   int isvip = 0;
   int sex = 0;
+  std::string mark;         // the person's identity label
+  std::string pictureFile;  // a local JPEG served as the arrival picture
 };
 
 struct FaceTag {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -277,6 +278,14 @@ Json::Value FaceArrivalJson(const FaceArrival& arrival, RouteContext& context) {
   entry["arrive_num"] = AsText(count);
   const Store* store = context.world().FindStore(arrival.storeId);
   entry["group_name"] = store != nullptr ? store->name : "";
+  entry["mark"] = arrival.mark;
+  std::string alias;
+  if (const Device* device = context.world().FindDevice(arrival.deviceAutoId)) {
+    for (const Channel& channel : device->channels) {
+      if (channel.channelId == arrival.channelId) alias = channel.name;
+    }
+  }
+  entry["alias"] = alias;
   return entry;
 }
 
@@ -326,6 +335,22 @@ Answer FaceArrivalPage(const Request& request, RouteContext& context) {
     data["data"].append(FaceArrivalJson(*matches[i], context));
   }
   return FaceOk(data);
+}
+
+// The picture of an arrival ("<bucket>/faces/<id>.jpg"): the world's
+// picture file of that arrival, read when asked.
+Answer FaceArrivalPicture(const Request& request, RouteContext& context) {
+  const std::string prefix = "/" + context.options().storageBucket + "/faces/";
+  const std::string name = request.path.size() > prefix.size() ? request.path.substr(prefix.size()) : std::string();
+  for (const FaceArrival& arrival : context.world().faces.arrivals) {
+    if (arrival.pictureFile.empty() || name != arrival.id + ".jpg") continue;
+    std::ifstream in(arrival.pictureFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) break;
+    return Answer::Text(200, bytes.str(), "image/jpeg");
+  }
+  return Answer::Text(404, "file not found", "text/plain");
 }
 
 Answer FaceUserFaces(const Request& request, RouteContext& context) {
@@ -680,6 +705,8 @@ void AddFaceRoutes(Dispatcher& dispatcher) {
   add(kWebsiteService, "POST", "/face/getuser", FaceUserFaces);
   add(kWebsiteService, "GET", "/face/managestore", FaceStores);
   add(kWebsiteService, "GET", "/face/getplaydevice", FacePlayDevice);
+  dispatcher.AddRoute(kStorageService, "GET", "/" + dispatcher.options().storageBucket + "/faces/", FaceArrivalPicture,
+                      TokenRule::None);
   add(kWebsiteService, "GET", "/member/user/detail", FaceMemberDetail);
   add(kWebsiteService, "GET", "/member/sales/member_sales", FaceMemberGuide);
   add(kWebsiteService, "POST", "/face/get_like_user", FaceLikeUsers);

@@ -38,6 +38,8 @@ FaceArrival ReadArrival(const Json::Value& v, const std::string& where) {
   arrival.arriveTime = Text(v, "arrive_time", where);
   arrival.isvip = Small(v, "isvip", where);
   arrival.sex = Small(v, "sex", where);
+  arrival.mark = Text(v, "mark", where);
+  arrival.pictureFile = Text(v, "picture_file", where);
   return arrival;
 }
 

@@ -21,6 +21,24 @@ void ReadMessageWorld(const Json::Value& messages, MessageWorld* out) {
     message.itemJson = Json::writeString(compact, listed);
     out->messages.push_back(std::move(message));
   });
+  // A series: "count" messages of one category, ids "<prefix>-<n>" and
+  // titles "<title> <n>" from 1, the other members as given.
+  ForEachOf(messages, "series", "messages", [&](const Json::Value& series, const std::string& at) {
+    const int count = Small(series, "count", at);
+    const std::string prefix = Text(series, "prefix", at);
+    const std::string title = Text(series, "title", at);
+    for (int n = 1; n <= count; ++n) {
+      SeedMessage message;
+      message.category = Text(series, "category", at);
+      message.messageId = prefix + "-" + std::to_string(n);
+      Json::Value listed = series;
+      for (const char* member : {"count", "prefix", "category", "stat"}) listed.removeMember(member);
+      listed["message_id"] = message.messageId;
+      listed["title"] = title + " " + std::to_string(n);
+      message.itemJson = Json::writeString(compact, listed);
+      out->messages.push_back(std::move(message));
+    }
+  });
   ForEachOf(messages, "groups", "messages", [&](const Json::Value& item, const std::string& at) {
     SeedMessageGroup group;
     group.id = Text(item, "id", at);
