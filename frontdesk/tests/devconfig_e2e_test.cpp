@@ -23,6 +23,7 @@
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   dlg_->GetPaintManager().UpdateLayout();
 
   // The camera's values arrive type by type through the relay window.
-  ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == L"20"; }, kDevconfigWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == LangFormat("STRING_FRAME_RATE_DGP", 20); },
+                                kDevconfigWaitMs))
       << "frame rate shown: " << vexbase::WideToUtf8(Text(L"CbFrame"));
   EXPECT_FALSE(Shown(L"TipPage"));
   EXPECT_TRUE(Shown(L"SetPage"));

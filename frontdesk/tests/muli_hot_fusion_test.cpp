@@ -2,6 +2,7 @@
 // mille turned into the plug-in's camera record, the mark checks, the
 // floor-plan file choice, and the real fisheye plug-in loaded at run time
 // projecting and fusing pictures made for the test.
+#include <gtest/gtest.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/image_codec.h>

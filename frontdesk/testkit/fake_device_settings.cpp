@@ -1,0 +1,31 @@
+// The fake business layer's device-setting writes, client-side flips and
+// scan-code overlay switch, kept with their arguments for the
+// configuration dialog's tests.
+#include <string>
+
+#include "testkit/fake_hublet.h"
+
+int FakeDevice::SetDeviceSetting(const SdkDeviceSettingParam* record) {
+  fakehub::RecordCall("HubletDevice.SetDeviceSetting");
+  if (record) settingWrites.push_back(*record);
+  return static_cast<int>(fakehub::ScriptedValue("HubletDevice.SetDeviceSetting"));
+}
+
+int FakeQzSdk::SetVideoImageFlip(const std::string& serial, int axis, bool flip) {
+  fakehub::RecordCall("HubletQzSdk.SetVideoImageFlip " + serial + " " + std::to_string(axis) + " " +
+                      std::to_string(flip ? 1 : 0));
+  imageFlips[serial + " " + std::to_string(axis)] = flip ? 1 : 0;
+  return 1;
+}
+
+int FakeQzSdk::GetVideoImageFlip(const std::string& serial, int axis) {
+  fakehub::RecordCall("HubletQzSdk.GetVideoImageFlip");
+  const auto found = imageFlips.find(serial + " " + std::to_string(axis));
+  return found == imageFlips.end() ? 0 : found->second;
+}
+
+int FakeMain::ScanCodeDeviceSet(int deviceAutoId, int channelId, int setting) {
+  fakehub::RecordCall("HubletMain.ScanCodeDeviceSet " + std::to_string(deviceAutoId) + " " + std::to_string(channelId) +
+                      " " + std::to_string(setting));
+  return 1;
+}
