@@ -29,3 +29,11 @@ int FakeMain::ScanCodeDeviceSet(int deviceAutoId, int channelId, int setting) {
                       " " + std::to_string(setting));
   return 1;
 }
+
+int FakeDevice::GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) {
+  fakehub::RecordCall("HubletDevice.GetPosBindList");
+  if (!out) return 0;
+  out->clear();
+  if (auto found = posDevices.find(storeId); found != posDevices.end()) *out = found->second;
+  return static_cast<int>(out->size());
+}

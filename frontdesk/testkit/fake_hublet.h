@@ -376,6 +376,9 @@ class FakeDevice : public FakeHubletDeviceBase {
   // recorded by name; fake_device_settings.cpp).
   int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
   std::vector<SdkDeviceSettingParam> settingWrites;
+  // The store's POS devices by store id (none: an empty list).
+  int GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) override;
+  std::map<int, std::vector<PosMachineInfo>> posDevices;
 
   // The channels the device module knows, by serial (set by tests, and
   // every channel a batch hands out; online when their channel status is

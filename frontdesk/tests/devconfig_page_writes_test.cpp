@@ -5,6 +5,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/progress.h>
 #include <vexor/win32/headless.h>
 
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "cash/cash_info_cache.h"
 #include "devconfig/device_config_dlg.h"
+#include "devconfig/keliu_logic.h"
 #include "devconfig/simple_polygon.h"
 #include "devconfig/week_period_ui.h"
 #include "devconfig_dlg_fixture.h"
@@ -460,6 +463,73 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheOverlaySwitchesAndPosMachinesWriteOnl
        [&] { return GoldenRecord(33).Int(kAtValues, 9001).Int(kAtValues + 4, 501); }},
       {"an unknown machine unbound", [&] { EXPECT_FALSE(dlg_->UnbindPosMachine(9003)); }, nullptr},
   });
+}
+
+// The statistics and receipt switches keep the channel in the client's own
+// lists; one machine box click writes only for the machine that changed
+// and freezes the list until the bindings come back.
+TEST_F(FrontdeskDeviceConfigWritesTest, OverlaySwitchesKeepTheChannelAndAMachineClickWritesOnlyTheChange) {
+  auto machineOf = [](int key, const char* alias) {
+    PosMachineInfo machine{};
+    machine.nStoreId = kWriteStore;
+    machine.nDeviceAutoId = key;
+    std::strcpy(machine.achAlias, alias);
+    return machine;
+  };
+  hub().device().posDevices[kWriteStore] = {machineOf(9001, "Till 1"), machineOf(9002, "Till 2"),
+                                            machineOf(9003, "Till 3")};
+  PosBindInfo bound{};
+  bound.nId = 501;
+  bound.nCameraDeviceId = kWriteDevice;
+  bound.nChannelId = kWriteChannel;
+  bound.nPosDeviceId = 9001;
+  hub().device().posMachines[kWriteStore] = {bound};
+  hub().Script("HubletLogin.HasRight", 1);
+  LoadPage(0, true);
+  dlg_->SelectPage(2);
+  dlg_->InitDeviceCheckList();
+  dlg_->GetPaintManager().UpdateLayout();
+
+  const auto inKeliu = [] { return CKeliuLogic::GetInstance()->HasAreas(kWriteStore, kWriteDevice, kWriteChannel) != 0; };
+  const auto inCash = [] {
+    const auto& stores = CashInfoCache::GetInstance()->Channels();
+    const auto found = stores.find(kWriteStore);
+    if (found == stores.end()) return false;
+    for (const DeviceAreaInfo& area : found->second) {
+      if (area.dwDeviceAutoId == kWriteDevice && area.dwChannelId == kWriteChannel) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(inKeliu());
+  ASSERT_TRUE(ui().Click(L"BtnStatisticSet"));
+  EXPECT_TRUE(inKeliu());
+  ASSERT_TRUE(ui().Click(L"BtnStatisticSet"));
+  EXPECT_FALSE(inKeliu());
+  ASSERT_FALSE(inCash());
+  ASSERT_TRUE(ui().Click(L"BtnCashInfoSet"));
+  EXPECT_TRUE(inCash());
+  EXPECT_TRUE(Shown(L"layoutPosMachine"));
+  dlg_->GetPaintManager().UpdateLayout();
+
+  // Till 1 is bound (ticked); ticking Till 3 binds it alone.
+  auto* container = dynamic_cast<DirectUICore::CContainerUI*>(Control(L"ContainerPosMachine"));
+  ASSERT_NE(container, nullptr);
+  auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(container->GetItemAt(0));
+  ASSERT_NE(tiles, nullptr);
+  ASSERT_EQ(tiles->GetCount(), 3);
+  auto* third = dynamic_cast<DirectUICore::COptionUI*>(tiles->GetItemAt(2));
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(dynamic_cast<DirectUICore::COptionUI*>(tiles->GetItemAt(0))->IsSelected());
+  Writes().clear();
+  third->Selected(true, false);
+  dlg_->GetPaintManager().SendNotify(third, L"click");
+  ASSERT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(FirstDifference(Writes().back(), GoldenRecord(32).Int(kAtValues, 9003)), -1);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(tiles->GetItemAt(i)->IsEnabled()) << i;
+
+  ASSERT_TRUE(ui().Click(L"BtnCashInfoSet"));
+  EXPECT_FALSE(inCash());
+  EXPECT_FALSE(Shown(L"layoutPosMachine"));
 }
 
 // The card's own values go back at their places; what the page changes is
