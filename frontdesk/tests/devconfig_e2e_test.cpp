@@ -24,6 +24,8 @@
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/lang_text.h"
+#include "devconfig_e2e_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -32,46 +34,12 @@ constexpr int kDevconfigWaitMs = 20000;
 constexpr int kDevconfigDevice = 7003;
 constexpr int kDevconfigChannel = 2;
 
-class FrontdeskDevconfigE2eTest : public FrontdeskUiBase {
+class FrontdeskDevconfigE2eTest : public DevconfigE2eBase {
  protected:
-  void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("small"), &error);
-    ASSERT_TRUE(sim_) << error;
-    world_ = sim_->WorldCopy();
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-  }
-  void TearDown() override {
-    CDeviceConfigDlg::ReleaseInstance();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld("")); }
 
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDevconfigWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevconfigWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDevconfigWaitMs));
-  }
-
-  bool Shown(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control && control->IsVisible();
-  }
-  std::wstring Text(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control ? control->GetText() : L"<none>";
-  }
   size_t AreaWrites() { return sim_->JournalFor(cloudsim::kBaseService, "/device/common/set_face_rule_req").size(); }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
-  cloudsim::World world_;
-  vexbase::DebugOutputCapture debug_;
-  CDeviceConfigDlg* dlg_ = nullptr;
 };
 
 TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTheAreasAreSaved) {

@@ -95,6 +95,15 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
   }
   SdkDeviceSettingParam& Answer(int type) { return hub().device().settingAnswers[type]; }
   std::vector<SdkDeviceSettingParam>& Writes() { return hub().device().settingWrites; }
+  // Another page of the bound channel, its read answered; loading writes nothing.
+  void SwitchToLoadedPage(int page, int32_t kind) {
+    dlg_->SelectPage(page);
+    dlg_->ShowLoading(false);
+    ASSERT_EQ(dlg_->currentRequest().nKind, kind);
+    ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
+    dlg_->GetPaintManager().UpdateLayout();
+    EXPECT_TRUE(Writes().empty());
+  }
 
   void PickItem(const wchar_t* combo, int index) {
     auto* box = dynamic_cast<DirectUICore::CComboUI*>(Control(combo));
@@ -390,12 +399,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TransportAndAiWritesStopTheWindowAndNega
   LoadPage(0, true);
   Answer(emSettingGBLiveProtocol).value.nValue = 1;
   Answer(emSettingGBPlaybackProtocol).value.nValue = 0;
-  dlg_->SelectPage(10);
-  dlg_->ShowLoading(false);
-  ASSERT_EQ(dlg_->currentRequest().nKind, 11);
-  ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
-  dlg_->GetPaintManager().UpdateLayout();
-  EXPECT_TRUE(Writes().empty());
+  ASSERT_NO_FATAL_FAILURE(SwitchToLoadedPage(10, 11));
   RunWrites({
       {"live over UDP", [&] { ASSERT_TRUE(ui().Click(L"BtnLiveUdp")); },
        [&] { return GoldenRecord(40).Int(kAtValues, 1).Int(kAtValues + 4, 0); }},
@@ -424,12 +428,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TransportAndAiWritesStopTheWindowAndNega
   Answer(emSettingAIParam).value.anWidthList[2] = 1;
   Answer(emSettingAIParam).value.anWidthList[3] = 0;
   Answer(emSettingAIParam).wAlgType = 8;
-  dlg_->SelectPage(12);
-  dlg_->ShowLoading(false);
-  ASSERT_EQ(dlg_->currentRequest().nKind, 13);
-  ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
-  dlg_->GetPaintManager().UpdateLayout();
-  EXPECT_TRUE(Writes().empty());
+  ASSERT_NO_FATAL_FAILURE(SwitchToLoadedPage(12, 13));
   RunWrites({
       {"as loaded", [&] { ASSERT_TRUE(ui().Click(L"BtnAiParamSave")); },
        [&] {

@@ -6,7 +6,6 @@
 // and the notice says it failed.
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
-#include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/control.h>
@@ -24,16 +23,12 @@
 #include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
-#include "shell/frontdesk_app.h"
-#include "sim_start.h"
-#include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "devconfig_e2e_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 
 namespace {
 
-constexpr int kPagesWaitMs = 20000;
 constexpr int kPagesDevice = 7003;
 constexpr int kPagesChannel = 2;
 constexpr const char* kRelayPath = "/middleware/device/set";
@@ -62,35 +57,16 @@ struct RelayCommand {
   Json::Value data;
 };
 
-class FrontdeskDevconfigPagesE2eTest : public FrontdeskUiBase {
+class FrontdeskDevconfigPagesE2eTest : public DevconfigE2eBase {
  protected:
   void SetUp() override {
     worldFile_ = WriteAdministratorWorld();
     ASSERT_FALSE(worldFile_.empty());
-    cloudsim::Options options = cloudsim::testing::WorldOptions("small");
-    options.worldFile = worldFile_;
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    world_ = sim_->WorldCopy();
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    ASSERT_NO_FATAL_FAILURE(StartWorld(worldFile_));
   }
   void TearDown() override {
-    CDeviceConfigDlg::ReleaseInstance();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    DevconfigE2eBase::TearDown();
     if (!worldFile_.empty()) std::filesystem::remove(worldFile_);
-  }
-
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kPagesWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kPagesWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kPagesWaitMs));
   }
 
   // The relay commands received so far, in order.
@@ -116,7 +92,7 @@ class FrontdeskDevconfigPagesE2eTest : public FrontdeskUiBase {
           }
           return false;
         },
-        kPagesWaitMs);
+        kDevconfigE2eWaitMs);
   }
   // Opens a page and waits until its values arrived.
   bool OpenPage(int page, int type) {
@@ -127,13 +103,9 @@ class FrontdeskDevconfigPagesE2eTest : public FrontdeskUiBase {
           DirectUICore::CControlUI* tip = dlg_->FindControl(L"TipPage");
           return dlg_->ValueOf(type) != nullptr && tip && !tip->IsVisible();
         },
-        kPagesWaitMs);
+        kDevconfigE2eWaitMs);
     dlg_->GetPaintManager().UpdateLayout();
     return loaded;
-  }
-  std::wstring Text(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control ? control->GetText() : L"<none>";
   }
   // A click on the dialog; the notice of an earlier write, a window of its
   // own, is closed first so that it covers nothing.
@@ -154,10 +126,6 @@ class FrontdeskDevconfigPagesE2eTest : public FrontdeskUiBase {
   }
 
   std::string worldFile_;
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
-  cloudsim::World world_;
-  vexbase::DebugOutputCapture debug_;
-  CDeviceConfigDlg* dlg_ = nullptr;
 };
 
 TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWriteKeepsTheCamerasValue) {
@@ -176,9 +144,9 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   PumpUntilRealTime([] { return false; }, 50);
   dlg_->GetPaintManager().UpdateLayout();
   ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == LangFormat("STRING_FRAME_RATE_DGP", 20); },
-                                kPagesWaitMs))
+                                kDevconfigE2eWaitMs))
       << "the loaded frame rate: " << vexbase::WideToUtf8(Text(L"CbFrame"));
-  EXPECT_TRUE(PumpUntilRealTime([this] { return Text(L"CbStream") == L"2Mbps"; }, kPagesWaitMs))
+  EXPECT_TRUE(PumpUntilRealTime([this] { return Text(L"CbStream") == L"2Mbps"; }, kDevconfigE2eWaitMs))
       << "the loaded bitrate: " << vexbase::WideToUtf8(Text(L"CbStream"));
 
   // Stream: 25 frames a second, and the answer shows it.
@@ -188,7 +156,7 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   ASSERT_TRUE(WaitForCommand(before, "set_frame_rate_req", &sent));
   EXPECT_EQ(sent.data["rate"].asInt(), 25);
   EXPECT_EQ(sent.data["sub_channel"].asInt(), 0);
-  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->ValueOf(emSettingFramerate)->value.nValue == 25; }, kPagesWaitMs));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->ValueOf(emSettingFramerate)->value.nValue == 25; }, kDevconfigE2eWaitMs));
   EXPECT_EQ(Text(L"CbFrame"), LangFormat("STRING_FRAME_RATE_DGP", 25));
 
   // The service refuses the next write: the camera keeps 25, the page
@@ -203,7 +171,7 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   ASSERT_TRUE(WaitForCommand(before, "set_frame_rate_req", &sent));
   EXPECT_EQ(sent.data["rate"].asInt(), 22);
   const std::wstring failed = LangFormatText("STRING_DEV_PARAM_MRP", GetErrorCodeText(kSettingCodeWriteFramerate));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == failed; }, kPagesWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == failed; }, kDevconfigE2eWaitMs))
       << "the notice: " << vexbase::WideToUtf8(ui().Text(L"note"));
   EXPECT_EQ(Text(L"CbFrame"), LangFormat("STRING_FRAME_RATE_DGP", 25)) << "the camera's value stays shown";
   EXPECT_EQ(dlg_->ValueOf(emSettingFramerate)->value.nValue, 25);
@@ -245,7 +213,7 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   ASSERT_TRUE(ClickDialog(L"BtnSDCardRecord"));
   ASSERT_TRUE(ClickDialog(L"BtnSDCardSave"));
   ASSERT_TRUE(WaitForCommand(before, "stop_device_tfcard_record_req", &sent));
-  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->FindControl(L"BtnSDCardPlan")->IsEnabled(); }, kPagesWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->FindControl(L"BtnSDCardPlan")->IsEnabled(); }, kDevconfigE2eWaitMs))
       << "the answer enables the modes again";
   for (size_t i = before; i < Commands().size(); ++i) EXPECT_NE(Commands()[i].word, "set_record_mode_req");
 
