@@ -8,8 +8,13 @@
 #include <memory>
 #include <string>
 
+#include <hublet/hublet.h>
+#include <hublet/hublet_device.h>
+
 #include "devconfig/device_config_dlg.h"
+#include "devices/device_item.h"
 #include "devices/org_tree_cache.h"
+#include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
@@ -44,6 +49,23 @@ class DevconfigE2eBase : public FrontdeskUiBase {
     ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDevconfigE2eWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevconfigE2eWaitMs));
     ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDevconfigE2eWaitMs));
+  }
+  // Opens the dialog on a channel of the device list, kept on the main
+  // stream so that it opens on the main stream's page.
+  void OpenOnMainStream(int deviceId, int channelId) {
+    CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(deviceId, channelId, nullptr);
+    ASSERT_NE(item, nullptr) << "the world's channel is in the device list";
+    CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
+    dlg_ = CDeviceConfigDlg::Instance();
+    ASSERT_NE(dlg_, nullptr);
+    const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
+    GetDevicePtr()->SetDeviceRateType(channel.serial.c_str(), 1);
+    dlg_->SetDevice(channel);
+    dlg_->ShowLoading(true);
+    dlg_->ShowWindow(true);
+    ASSERT_EQ(dlg_->currentRequest().nKind, 1);
+    PumpUntilRealTime([] { return false; }, 50);
+    dlg_->GetPaintManager().UpdateLayout();
   }
   bool Shown(const wchar_t* name) {
     DirectUICore::CControlUI* control = dlg_->FindControl(name);

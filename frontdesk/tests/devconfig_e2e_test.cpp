@@ -45,22 +45,7 @@ class FrontdeskDevconfigE2eTest : public DevconfigE2eBase {
 TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTheAreasAreSaved) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(kDevconfigDevice, kDevconfigChannel, nullptr);
-  ASSERT_NE(item, nullptr) << "the world's channel is in the device list";
-
-  CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
-  dlg_ = CDeviceConfigDlg::Instance();
-  ASSERT_NE(dlg_, nullptr);
-  const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
-  // A channel kept on the main stream opens on the main stream's page,
-  // whose frame rate the world sets.
-  GetDevicePtr()->SetDeviceRateType(channel.serial.c_str(), 1);
-  dlg_->SetDevice(channel);
-  dlg_->ShowLoading(true);
-  dlg_->ShowWindow(true);
-  ASSERT_EQ(dlg_->currentRequest().nKind, 1);
-  PumpUntilRealTime([] { return false; }, 50);
-  dlg_->GetPaintManager().UpdateLayout();
+  ASSERT_NO_FATAL_FAILURE(OpenOnMainStream(kDevconfigDevice, kDevconfigChannel));
 
   // The camera's values arrive type by type through the relay window.
   ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == LangFormat("STRING_FRAME_RATE_DGP", 20); },

@@ -131,18 +131,7 @@ class FrontdeskDevconfigPagesE2eTest : public DevconfigE2eBase {
 TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWriteKeepsTheCamerasValue) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(kPagesDevice, kPagesChannel, nullptr);
-  ASSERT_NE(item, nullptr);
-  CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
-  dlg_ = CDeviceConfigDlg::Instance();
-  ASSERT_NE(dlg_, nullptr);
-  const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
-  GetDevicePtr()->SetDeviceRateType(channel.serial.c_str(), 1);
-  dlg_->SetDevice(channel);
-  dlg_->ShowLoading(true);
-  dlg_->ShowWindow(true);
-  PumpUntilRealTime([] { return false; }, 50);
-  dlg_->GetPaintManager().UpdateLayout();
+  ASSERT_NO_FATAL_FAILURE(OpenOnMainStream(kPagesDevice, kPagesChannel));
   ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == LangFormat("STRING_FRAME_RATE_DGP", 20); },
                                 kDevconfigE2eWaitMs))
       << "the loaded frame rate: " << vexbase::WideToUtf8(Text(L"CbFrame"));
