@@ -494,6 +494,9 @@ void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int 
       kept() = answer;
       return ShowPictureValues();
     case 5:
+      // The answer's place is the camera's: the written one, or on a
+      // refusal the kept one.
+      kept() = answer;
       return ShowNamePosition();
     case 6:
       kept().motion.nSensitivity = answer.motion.nSensitivity;

@@ -185,6 +185,11 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   EXPECT_EQ(sent.data["position"]["left"].asInt(), 60);
   EXPECT_EQ(sent.data["position"]["top"].asInt(), 95);
   EXPECT_FALSE(sent.data["name"].asString().empty());
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->ValueOf(emSettingOSDChannelName)->value.nStrength == 60; },
+                                kDevconfigE2eWaitMs))
+      << "the answer brings the written place";
+  EXPECT_EQ(dynamic_cast<DirectUICore::CComboUI*>(dlg_->FindControl(L"CbOsdNamePosition"))->GetCurSel(), 2)
+      << "the lower right corner stays chosen";
 
   // Motion: switched off, the loaded period and sensitivity sent back.
   ASSERT_TRUE(OpenPage(4, emSettingMoveSensitivity));
