@@ -431,7 +431,11 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
                             answer.dwChannelId == request_.dwChannelId && request_.dwStoreId != 0;
   if (!boundChannel) return false;
   if (answer.nKind != request_.nKind) {
-    if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);
+    // Only while the current page still waits: a late answer of an earlier
+    // page must not read the shown page again over the user's changes.
+    const DirectUICore::CControlUI* tip = FindControl(L"TipPage");
+    HubletDevice* device = GetDevicePtr();
+    if (device && tip && tip->IsVisible()) device->GetDeviceSetting(request_, false);
     return false;
   }
   if (!supported && answer.nKind == kAiKind) {

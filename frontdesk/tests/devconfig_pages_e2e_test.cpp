@@ -7,12 +7,15 @@
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/control.h>
 #include <vexor/directui/progress.h>
 #include <vexor/win32/windows.h>
 
 #include <json/json.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,7 +49,8 @@ std::string WriteAdministratorWorld() {
   role["role_auto_id"] = 799;
   world["accounts"][0]["roles"].append(role);
   const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / (name + "_world.json");
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + "_world.json");
   std::ofstream out(path);
   out << world.toStyledString();
   return out ? path.string() : std::string();
@@ -94,14 +98,18 @@ class FrontdeskDevconfigPagesE2eTest : public DevconfigE2eBase {
         },
         kDevconfigE2eWaitMs);
   }
-  // Opens a page and waits until its values arrived.
-  bool OpenPage(int page, int type) {
+  // Opens a page and waits until all the values it shows arrived (each
+  // type is read on its own, in the business layer's order).
+  bool OpenPage(int page, std::initializer_list<int> types) {
     dlg_->SelectPage(page);
     dlg_->ShowLoading(false);
     const bool loaded = PumpUntilRealTime(
         [&] {
           DirectUICore::CControlUI* tip = dlg_->FindControl(L"TipPage");
-          return dlg_->ValueOf(type) != nullptr && tip && !tip->IsVisible();
+          for (int type : types) {
+            if (dlg_->ValueOf(type) == nullptr) return false;
+          }
+          return tip && !tip->IsVisible();
         },
         kDevconfigE2eWaitMs);
     dlg_->GetPaintManager().UpdateLayout();
@@ -166,7 +174,7 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   EXPECT_EQ(dlg_->ValueOf(emSettingFramerate)->value.nValue, 25);
 
   // Picture: the brightness slider.
-  ASSERT_TRUE(OpenPage(1, emSettingBrightness));
+  ASSERT_TRUE(OpenPage(1, {emSettingBrightness}));
   before = Commands().size();
   auto* light = dynamic_cast<DirectUICore::CSliderUI*>(dlg_->FindControl(L"LightSlider"));
   ASSERT_NE(light, nullptr);
@@ -175,9 +183,13 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   dlg_->GetPaintManager().SendNotify(light, L"valuechanged");
   ASSERT_TRUE(WaitForCommand(before, "set_picture_brightness_req", &sent));
   EXPECT_EQ(sent.data["value"].asInt(), 70);
+  // Each page waits for its write's answer: the business layer holds a
+  // channel's next request while one is outstanding.
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->ValueOf(emSettingBrightness)->value.nValue == 70; },
+                                kDevconfigE2eWaitMs));
 
   // Name position: the lower right corner, x 60 and y 95.
-  ASSERT_TRUE(OpenPage(3, emSettingOSDChannelName));
+  ASSERT_TRUE(OpenPage(3, {emSettingOSDChannelName}));
   before = Commands().size();
   ASSERT_NO_FATAL_FAILURE(PickItem(L"CbOsdNamePosition", 2));
   ASSERT_TRUE(ClickDialog(L"BtnOk"));
@@ -192,7 +204,7 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
       << "the lower right corner stays chosen";
 
   // Motion: switched off, the loaded period and sensitivity sent back.
-  ASSERT_TRUE(OpenPage(4, emSettingMoveSensitivity));
+  ASSERT_TRUE(OpenPage(4, {emSettingMoveSensitivity, emSettingMoveSensitivityRange}));
   before = Commands().size();
   ASSERT_TRUE(ClickDialog(L"ChkMove"));
   ASSERT_TRUE(WaitForCommand(before, "set_motion_detect_req", &sent));
@@ -200,24 +212,39 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   EXPECT_EQ(sent.data["sensitivity"].asInt(), 3);
   ASSERT_EQ(sent.data["period_list"].size(), 1u);
   EXPECT_EQ(sent.data["period_list"][0]["start"].asString(), "08:00:00");
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->ValueOf(emSettingMoveSensitivity)->motion.nMotionSwitch == 0; },
+                                kDevconfigE2eWaitMs));
 
   // SD card: recording off sends the stop word and no mode.
-  ASSERT_TRUE(OpenPage(11, emSettingRecordMode)) << vexbase::WideToUtf8(Text(L"TipContent"));
+  ASSERT_TRUE(OpenPage(11, {emSettingSDCardInfo, emSettingRecordMode, emSettingStoragePlan})) << vexbase::WideToUtf8(Text(L"TipContent"));
   before = Commands().size();
-  ASSERT_TRUE(ClickDialog(L"BtnSDCardRecord"));
-  ASSERT_TRUE(ClickDialog(L"BtnSDCardSave"));
-  ASSERT_TRUE(WaitForCommand(before, "stop_device_tfcard_record_req", &sent));
+  // The switch and the save as the toolkit sends them, with no answer
+  // handled in between (a read still arriving shows the page anew).
+  auto* record = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnSDCardRecord"));
+  ASSERT_NE(record, nullptr);
+  ASSERT_FALSE(record->IsSelected()) << "the world's card records";
+  record->Selected(true, false);
+  dlg_->GetPaintManager().SendNotify(record, L"click");
+  dlg_->GetPaintManager().SendNotify(dlg_->FindControl(L"BtnSDCardSave"), L"click");
+  ASSERT_TRUE(WaitForCommand(before, "stop_device_tfcard_record_req", &sent)) << [&] {
+    std::string words;
+    for (size_t i = before; i < Commands().size(); ++i) words += Commands()[i].word + " ";
+    return words;
+  }();
   ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->FindControl(L"BtnSDCardPlan")->IsEnabled(); }, kDevconfigE2eWaitMs))
       << "the answer enables the modes again";
   for (size_t i = before; i < Commands().size(); ++i) EXPECT_NE(Commands()[i].word, "set_record_mode_req");
 
   // AI: the switches as shown, negated, in one write.
-  ASSERT_TRUE(OpenPage(12, emSettingAIParam));
+  ASSERT_TRUE(OpenPage(12, {emSettingAIParam}));
   before = Commands().size();
   ASSERT_TRUE(dlg_->FindControl(L"BtnAiParamSave")->IsEnabled());
   ASSERT_TRUE(ClickDialog(L"BtnAiParamSave"));
   ASSERT_TRUE(WaitForCommand(before, "set_extra_alg_parameter_req", &sent));
   EXPECT_TRUE(sent.data.isMember("show_detect_region"));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->FindControl(L"BtnAiParamSave")->IsEnabled(); }, kDevconfigE2eWaitMs))
+      << "the answer enables the page again";
+
 }
 
 }  // namespace
