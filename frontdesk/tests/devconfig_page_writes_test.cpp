@@ -8,7 +8,9 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/progress.h>
 #include <vexor/win32/headless.h>
+#include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "devconfig/simple_polygon.h"
 #include "devconfig/week_period_ui.h"
 #include "devconfig_dlg_fixture.h"
+#include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "video/cell_wnd.h"
@@ -71,6 +74,37 @@ long FirstDifference(const SdkDeviceSettingParam& sent, const GoldenRecord& expe
   }
   return -1;
 }
+
+// A window standing for a live video cell: it keeps the ids of the
+// messages sent to it.
+class CellMessageCatcher {
+ public:
+  CellMessageCatcher() {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &CellMessageCatcher::Procedure;
+      wc.lpszClassName = L"FrontdeskDevconfigCellCatcher";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    hwnd_ = CreateWindowExW(0, L"FrontdeskDevconfigCellCatcher", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~CellMessageCatcher() { DestroyWindow(hwnd_); }
+  HWND hwnd() const { return hwnd_; }
+  int Count(UINT id) const { return static_cast<int>(std::count(received_.begin(), received_.end(), id)); }
+
+ private:
+  static LRESULT Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CellMessageCatcher*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && msg >= WM_USER) self->received_.push_back(msg);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  HWND hwnd_ = nullptr;
+  std::vector<UINT> received_;
+};
 
 class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
  protected:
@@ -499,11 +533,25 @@ TEST_F(FrontdeskDeviceConfigWritesTest, OverlaySwitchesKeepTheChannelAndAMachine
     }
     return false;
   };
+  // Not playing: switching off tells no window.
+  CellMessageCatcher cell;
   ASSERT_FALSE(inKeliu());
   ASSERT_TRUE(ui().Click(L"BtnStatisticSet"));
   EXPECT_TRUE(inKeliu());
   ASSERT_TRUE(ui().Click(L"BtnStatisticSet"));
   EXPECT_FALSE(inKeliu());
+  EXPECT_EQ(cell.Count(WM_UI_CELL_CLEAR_AREA), 0);
+  // Playing live in the cell: switching off clears the figures it draws.
+  PlayWndInfo live{};
+  live.hWnd = VexHandleValue(cell.hwnd());
+  live.nStoreId = kWriteStore;
+  live.nDeviceAutoId = kWriteDevice;
+  live.nChannelIndex = kWriteChannel;
+  live.emState = 1;
+  hub().qzsdk().playStates[cell.hwnd()] = live;
+  ASSERT_TRUE(ui().Click(L"BtnStatisticSet"));
+  ASSERT_TRUE(ui().Click(L"BtnStatisticSet"));
+  EXPECT_EQ(cell.Count(WM_UI_CELL_CLEAR_AREA), 1);
   ASSERT_FALSE(inCash());
   ASSERT_TRUE(ui().Click(L"BtnCashInfoSet"));
   EXPECT_TRUE(inCash());
@@ -529,6 +577,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, OverlaySwitchesKeepTheChannelAndAMachine
   ASSERT_TRUE(ui().Click(L"BtnCashInfoSet"));
   EXPECT_FALSE(inCash());
   EXPECT_FALSE(Shown(L"layoutPosMachine"));
+  EXPECT_EQ(cell.Count(WM_UI_CELL_OVERLAY_MODE), 1) << "the live cell leaves its receipt overlay";
 }
 
 // The card's own values go back at their places; what the page changes is
