@@ -202,12 +202,8 @@ void CDeviceConfigDlg::ShowStreamValues() {
   const SdkDeviceSettingParam* resolution = ValueOf(emSettingResolvePower + sub);
   SetShown(L"HLResolvPower", resolution != nullptr);
   if (resolution) {
-    auto* combo = dynamic_cast<DirectUICore::CComboUI*>(FindControl(L"CbResolvPower"));
-    if (combo) combo->RemoveAll();
-    for (int i = 0; combo && i < resolution->value.nValue && i < 8; ++i) {
-      combo->AddItem(DeviceConfigPairText(resolution->value.anWidthList[i], L"*", resolution->value.anHeightList[i]));
-    }
-    SelectComboText(L"CbResolvPower", DeviceConfigPairText(resolution->value.nWidth, L"*", resolution->value.nHeight));
+    InitResolutionList(true);
+    SelectResolution(DeviceConfigPairText(resolution->value.nWidth, L"*", resolution->value.nHeight));
     SetEnabled(L"CbResolvPower", editable);
   }
   const SdkDeviceSettingParam* bitrate = ValueOf(emSettingBitrate + sub);
@@ -216,34 +212,25 @@ void CDeviceConfigDlg::ShowStreamValues() {
   if (bitrate) {
     const bool fixedRate = FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType)) == "cbr";
     SetEnabled(L"CbImageQuality", !fixedRate && editable);
-    SelectRateType(fixedRate);
-    SelectComboText(L"CbStream", std::to_wstring(bitrate->value.nValue) + L"Kbps");
+    SelectRateType(RateTypeText(FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType))));
+    SelectBitrate(bitrate->value.nValue);
     SetEnabled(L"CbRateType", editable);
     SetEnabled(L"CbStream", editable);
   }
   const SdkDeviceSettingParam* quality = ValueOf(emSettingImageQuality + sub);
   SetShown(L"HLImageQuality", quality != nullptr);
   if (quality) {
-    SelectComboText(L"CbImageQuality",
-                    vexbase::Utf8ToWide(FieldText(quality->value.achText, sizeof(quality->value.achText))));
+    SelectQuality(QualityText(FieldText(quality->value.achText, sizeof(quality->value.achText))));
   }
   const SdkDeviceSettingParam* frameRate = ValueOf(emSettingFramerate + sub);
   SetShown(L"HLFrameRate", frameRate != nullptr);
   if (frameRate) {
-    SelectComboText(L"CbFrame", std::to_wstring(frameRate->value.nValue));
+    SelectFrameRate(frameRate->value.nValue);
     SetEnabled(L"CbFrame", editable || HasPermission(kPermissionFrameRate));
   }
   const SdkDeviceSettingParam* interval = ValueOf(emSettingIFrameInterval + sub);
   SetShown(L"HLFrameInterval", interval != nullptr);
   if (interval) ShowSlider(L"FrameSlider", interval->value.nValue, editable);
-}
-
-// The first item of the rate-type list is the fixed rate, the second the
-// variable one.
-void CDeviceConfigDlg::SelectRateType(bool fixedRate) {
-  if (auto* combo = dynamic_cast<DirectUICore::CComboUI*>(FindControl(L"CbRateType")); combo && combo->GetCount() >= 2) {
-    combo->SelectItem(fixedRate ? 0 : 1, false, false);
-  }
 }
 
 int CDeviceConfigDlg::PictureType(int mainType) const {
@@ -343,6 +330,14 @@ void CDeviceConfigDlg::HideImageModeRows() {
 void CDeviceConfigDlg::ShowNamePosition() {
   SetText(L"EditOsdName", channel_.name);
   SetEnabled(L"EditOsdName", false);
+  // Each load starts from "please select": a position near neither corner
+  // keeps it.
+  if (auto* combo = dynamic_cast<DirectUICore::CComboUI*>(FindControl(L"CbOsdNamePosition")); combo && combo->GetCount() > 0) {
+    combo->SelectItem(0, false, false);
+  }
+  if (const SdkDeviceSettingParam* position = ValueOf(emSettingOSDChannelName)) {
+    SelectNamePosition(position->value.nStrength, position->value.nLevel);
+  }
   const bool allowed = CanEditSettings() || HasPermission(kPermissionNamePosition);
   SetEnabled(L"CbOsdNamePosition", allowed);
   SetShown(L"BtnOk", allowed);

@@ -192,12 +192,63 @@ UI_ON_MESSAGE(WM_UI_DEVICE_CELL_STATE, OnDeviceCellState)
 UI_ON_MESSAGE(WM_UI_KELIU_PARAM, OnParkingNameSet)
 UI_ON_MESSAGE(WM_UI_KELIU_PARAM_SET, OnInspectionList)
 UI_ON_MESSAGE(WM_UI_KELIU_PICTURE, OnKeliuPicture)
+// Stream, picture, flip, name, overlay-switch, transport, SD-card, AI and
+// motion pages (ahead of the page buttons' catch-all click).
+UI_ON_NOTIFY(L"click", L"BtnMainStream", OnMainStreamClick)
+UI_ON_NOTIFY(L"click", L"BtnSubStream", OnSubStreamClick)
+UI_ON_NOTIFY(L"click", L"BtnDevBackLigthState", OnBacklightSwitch)
+UI_ON_NOTIFY(L"click", L"BtnDevLightinhibState", OnLightInhibitionSwitch)
+UI_ON_NOTIFY(L"click", L"BtnColorMode", OnImageModeClick)
+UI_ON_NOTIFY(L"click", L"BtnTransMode", OnImageModeClick)
+UI_ON_NOTIFY(L"click", L"BtnBigScence", OnSceneClick)
+UI_ON_NOTIFY(L"click", L"BtnNormalScence", OnSceneClick)
+UI_ON_NOTIFY(L"click", L"BtnImageFlipH", OnImageFlipClick)
+UI_ON_NOTIFY(L"click", L"BtnImageFlipV", OnImageFlipClick)
+UI_ON_NOTIFY(L"click", L"BtnOk", OnNamePositionSave)
+UI_ON_NOTIFY(L"click", L"BtnStatisticSet", OnStatisticSwitch)
+UI_ON_NOTIFY(L"click", L"BtnCashInfoSet", OnCashInfoSwitch)
+UI_ON_NOTIFY(L"click", L"BtnScanInfoSet", OnScanInfoSwitch)
+UI_ON_NOTIFY(L"click", L"CheckBoxPos", OnPosMachineCheck)
+UI_ON_NOTIFY(L"click", L"BtnLiveTcp", OnTransportClick)
+UI_ON_NOTIFY(L"click", L"BtnLiveUdp", OnTransportClick)
+UI_ON_NOTIFY(L"click", L"BtnPlaybackTcp", OnTransportClick)
+UI_ON_NOTIFY(L"click", L"BtnPlaybackUdp", OnTransportClick)
+UI_ON_NOTIFY(L"click", L"BtnSDCardRecord", OnSdRecordSwitch)
+UI_ON_NOTIFY(L"click", L"BtnSDCardNormal", OnSdModeClick)
+UI_ON_NOTIFY(L"click", L"BtnSDCardDetect", OnSdModeClick)
+UI_ON_NOTIFY(L"click", L"BtnSDCardPlan", OnSdModeClick)
+UI_ON_NOTIFY(L"click", L"BtnSDCardSave", OnSdCardSave)
+UI_ON_NOTIFY(L"click", L"BtnAiParamSave", OnAiParamSave)
+UI_ON_NOTIFY(L"click", L"ChkMove", OnMotionCheck)
+UI_ON_NOTIFY(L"click", L"BtnMStart", OnMotionDrawButton)
+UI_ON_NOTIFY(L"click", L"BtnMClear", OnOverlayClear)
 UI_ON_NOTIFY_TYPE(L"click", OnPageClick)
 UI_ON_MESSAGE(WM_TIMER, OnTimer)
 UI_ON_MESSAGE(WM_MOVE, OnPlacementMessage)
 UI_ON_MESSAGE(WM_SIZE, OnPlacementMessage)
 UI_ON_MESSAGE(WM_SHOWWINDOW, OnShowMessage)
 UI_ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
+// Stream, picture, transport, SD-card, AI and motion pages: lists, sliders
+// and the sensitivity edit.
+UI_ON_NOTIFY(L"itemselect", L"CbResolvPower", OnResolutionSelect)
+UI_ON_NOTIFY(L"itemselect", L"CbRateType", OnRateTypeSelect)
+UI_ON_NOTIFY(L"itemselect", L"CbImageQuality", OnQualitySelect)
+UI_ON_NOTIFY(L"itemselect", L"CbStream", OnBitrateSelect)
+UI_ON_NOTIFY(L"itemselect", L"CbFrame", OnFrameRateSelect)
+UI_ON_NOTIFY(L"valuechanged", L"FrameSlider", OnFrameIntervalChange)
+UI_ON_NOTIFY(L"valuechanged", L"LightSlider", OnPictureSliderChange)
+UI_ON_NOTIFY(L"valuechanged", L"ContrastSlider", OnPictureSliderChange)
+UI_ON_NOTIFY(L"valuechanged", L"SaturationSlider", OnPictureSliderChange)
+UI_ON_NOTIFY(L"valuechanged", L"SharpeningSlider", OnPictureSliderChange)
+UI_ON_NOTIFY(L"itemselect", L"CbWideDynamic", OnWideDynamicSelect)
+UI_ON_NOTIFY(L"valuechanged", L"WideLevelSlider", OnWideLevelChange)
+UI_ON_NOTIFY(L"valuechanged", L"EditDevBackLight", OnBacklightStrength)
+UI_ON_NOTIFY(L"valuechanged", L"EditDevDarkAreaBoost", OnDarkAreaBoost)
+UI_ON_NOTIFY(L"valuechanged", L"EditDevLightinhib", OnLightInhibitionStrength)
+UI_ON_NOTIFY(L"valuechanged", L"BackLightSlider", OnFeatureLevelChange)
+UI_ON_NOTIFY(L"valuechanged", L"SliderMove", OnMotionSliderChange)
+UI_ON_NOTIFY(L"textchanged", L"EditMove", OnMotionSensitivityChanged)
+UI_ON_NOTIFY(L"return", L"EditMove", OnMotionSensitivityReturn)
 UI_END_EVENT_TABLE()
 
 CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(L"DEVICE_CONFIG_DLG.xml", 255, false) {}
@@ -248,6 +299,7 @@ void CDeviceConfigDlg::Init() {
   InitVideoCells();
   InitWidgetButtons();
   InitKeliuControls();
+  InitSettingLists();
   SelectPage(0);
 }
 
@@ -288,6 +340,7 @@ void CDeviceConfigDlg::SelectPage(int index) {
 void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
   const int index = PageOfButton(msg.sender);
   if (index < 0) return;
+  PromptUnsavedSdCard();
   SelectPage(index);
   if (index == kKeliuPage) return LoadKeliuGroup(10);
   ShowLoading(false);
@@ -414,7 +467,7 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
     return;
   }
   // The flip switches load through their own page.
-  if (currentPage_ == kFlipPage) return;
+  if (currentPage_ == kFlipPage) return LoadFlipSwitches();
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);
 }
 
@@ -428,6 +481,7 @@ void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
 
 // Every video cell stops with the window, the carport capture included.
 void CDeviceConfigDlg::OnClose(DirectUICore::TNotifyUI&) {
+  PromptUnsavedSdCard();
   if (HubletQzSdk* player = GetQzSdkPtr()) {
     for (const wchar_t* name : kDeviceConfigCells) {
       auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(name));
@@ -442,7 +496,11 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
                             answer.dwChannelId == request_.dwChannelId && request_.dwStoreId != 0;
   if (!boundChannel) return false;
   if (answer.nKind != request_.nKind) {
-    if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, false);
+    // Only while the current page still waits: a late answer of an earlier
+    // page must not read the shown page again over the user's changes.
+    const DirectUICore::CControlUI* tip = FindControl(L"TipPage");
+    HubletDevice* device = GetDevicePtr();
+    if (device && tip && tip->IsVisible()) device->GetDeviceSetting(request_, false);
     return false;
   }
   if (!supported && answer.nKind == kAiKind) {
@@ -507,6 +565,9 @@ void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int 
       kept() = answer;
       return ShowPictureValues();
     case 5:
+      // The answer's place is the camera's: the written one, or on a
+      // refusal the kept one.
+      kept() = answer;
       return ShowNamePosition();
     case 6:
       kept().motion.nSensitivity = answer.motion.nSensitivity;

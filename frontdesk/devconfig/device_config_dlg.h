@@ -150,7 +150,6 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void ShowRangeSlider(const wchar_t* name, int minimum, int maximum, int value, bool editable);
   void SelectComboText(const wchar_t* name, const std::wstring& text);
   void ShowSwitch(const wchar_t* button, const wchar_t* label, bool on, bool editable);
-  void SelectRateType(bool fixedRate);
   int PictureType(int mainType) const;
   void ShowStreamValues();
   void ShowPictureValues();
@@ -301,4 +300,86 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   int keliuSubPage_ = kKeliuIpcGroup;
   bool keliuSupported_ = false;
   std::wstring keliuFirmware_;
+  // The stream, picture, name, overlay-switch, transport, SD-card, AI and
+  // motion pages' lists and saves (device_config_stream.cpp,
+  // device_config_picture.cpp, device_config_osd.cpp,
+  // device_config_overlay_switches.cpp, device_config_transport_sd.cpp,
+  // device_config_ai.cpp, device_config_motion.cpp). Loading fills the
+  // lists inside the filling flag, so only the user's changes write.
+ public:
+  void InitFrameRateList();
+  void InitBitrateList();
+  void InitRateTypeList();
+  void InitImageQualityList();
+  void InitResolutionList(bool useDeviceList);
+  void SelectFrameRate(int frames);
+  void SelectBitrate(int kbps);
+  void SelectResolution(const std::wstring& text);
+  static std::wstring RateTypeText(const std::string& wire);
+  void SelectRateType(const std::wstring& text);
+  static std::wstring QualityText(const std::string& wire);
+  void SelectQuality(const std::wstring& text);
+  void EnableSlider(const wchar_t* name, bool on);
+  void InitWideDynamicList();
+  void InitNamePositionList();
+  void SelectNamePosition(int x, int y);
+  void LoadFlipSwitches();
+  // The SD-card write of what the page shows; false when it equals the
+  // loaded settings (or nothing is loaded).
+  bool BuildSdCardRequest(SdkDeviceSettingParam* request) const;
+  // Asks to save unsaved SD-card changes before the page is left.
+  void PromptUnsavedSdCard();
+  bool BindPosMachine(int key);
+  bool UnbindPosMachine(int key);
+
+ private:
+  void InitSettingLists();
+  SdkDeviceSettingParam StartSettingWrite(int type) const;
+  void SubmitSettingWrite(const SdkDeviceSettingParam& record);
+  int StreamType(int mainType) const { return subStream_ == 0 ? mainType : mainType + 10; }
+  int LightType(int mainType, int subType) const { return subStream_ == 0 ? mainType : subType; }
+  int SliderValueOf(const wchar_t* name) const;
+  bool IsSelectedOption(const wchar_t* name) const;
+  void OnStreamButton(bool sub);
+  void OnMainStreamClick(DirectUICore::TNotifyUI& msg) { (void)msg; OnStreamButton(false); }
+  void OnSubStreamClick(DirectUICore::TNotifyUI& msg) { (void)msg; OnStreamButton(true); }
+  void OnResolutionSelect(DirectUICore::TNotifyUI& msg);
+  void OnRateTypeSelect(DirectUICore::TNotifyUI& msg);
+  void OnQualitySelect(DirectUICore::TNotifyUI& msg);
+  void OnBitrateSelect(DirectUICore::TNotifyUI& msg);
+  void OnFrameRateSelect(DirectUICore::TNotifyUI& msg);
+  void OnFrameIntervalChange(DirectUICore::TNotifyUI& msg);
+  void OnPictureSliderChange(DirectUICore::TNotifyUI& msg);
+  void OnWideDynamicSelect(DirectUICore::TNotifyUI& msg);
+  void OnWideLevelChange(DirectUICore::TNotifyUI& msg);
+  void SendWideDynamic(bool opened);
+  void OnBacklightSwitch(DirectUICore::TNotifyUI& msg);
+  void OnBacklightStrength(DirectUICore::TNotifyUI& msg);
+  void OnLightInhibitionSwitch(DirectUICore::TNotifyUI& msg);
+  void OnDarkAreaBoost(DirectUICore::TNotifyUI& msg);
+  void OnLightInhibitionStrength(DirectUICore::TNotifyUI& msg);
+  void SendLightInhibition(int on, int darkBoost, int strength);
+  void OnFeatureLevelChange(DirectUICore::TNotifyUI& msg);
+  void OnImageModeClick(DirectUICore::TNotifyUI& msg);
+  void OnSceneClick(DirectUICore::TNotifyUI& msg);
+  void SendFeature(int level, int imageMode, int scene);
+  void OnImageFlipClick(DirectUICore::TNotifyUI& msg);
+  void OnNamePositionSave(DirectUICore::TNotifyUI& msg);
+  void OnStatisticSwitch(DirectUICore::TNotifyUI& msg);
+  void OnCashInfoSwitch(DirectUICore::TNotifyUI& msg);
+  void OnScanInfoSwitch(DirectUICore::TNotifyUI& msg);
+  void OnPosMachineCheck(DirectUICore::TNotifyUI& msg);
+  void OnTransportClick(DirectUICore::TNotifyUI& msg);
+  void OnSdRecordSwitch(DirectUICore::TNotifyUI& msg);
+  void OnSdModeClick(DirectUICore::TNotifyUI& msg);
+  void OnSdCardSave(DirectUICore::TNotifyUI& msg);
+  void ShowLoadedSdPlan();
+  void OnAiParamSave(DirectUICore::TNotifyUI& msg);
+  SdkDeviceSettingParam MotionWrite() const;
+  void OnMotionCheck(DirectUICore::TNotifyUI& msg);
+  void OnMotionDrawButton(DirectUICore::TNotifyUI& msg);
+  void OnOverlayClear(DirectUICore::TNotifyUI& msg);
+  void OnMotionSensitivityChanged(DirectUICore::TNotifyUI& msg);
+  void OnMotionSensitivityReturn(DirectUICore::TNotifyUI& msg);
+  void OnMotionSliderChange(DirectUICore::TNotifyUI& msg);
 };

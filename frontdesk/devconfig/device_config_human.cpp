@@ -22,6 +22,7 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
+#include "devconfig/simple_polygon.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/start_commands.h"
@@ -232,7 +233,7 @@ void CDeviceConfigDlg::SaveHumanArea() {
   for (int i = 0; i < count; ++i) {
     points.push_back({static_cast<int16_t>(overlay_->points[i].x), static_cast<int16_t>(overlay_->points[i].y)});
   }
-  if (count > 0 && !CKeliuDrawAreaUI::IsSimplePolygon(points.data(), count)) {
+  if (count > 0 && !IsSimplePolygon(count, points.data())) {
     ShowHumanTip(LangText("STRING_HUMAN_DETECT_TIP2"));
     DrawArea::SetMode(kAreaModeClear, overlay_);
     AreaDrawState::GetInstance()->tool = kAreaToolNone;

@@ -104,17 +104,3 @@ bool CKeliuDrawAreaUI::AreasIntersect(const SdkSettingPoint* a, int countA, cons
   // tests above, yet they cover the same ground.
   return AllOnBoundary(first, second) && AllOnBoundary(second, first) && TwiceArea(first) != 0;
 }
-
-bool CKeliuDrawAreaUI::IsSimplePolygon(const SdkSettingPoint* points, int count) {
-  if (!points) return false;
-  const OverlapPolygon polygon = DoubledPolygon(points, count);
-  const size_t n = polygon.size();
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
-      // Neighbouring edges share a corner: only the others may not cross.
-      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-      if (SegmentsCrossProperly(polygon[i], polygon[(i + 1) % n], polygon[j], polygon[(j + 1) % n])) return false;
-    }
-  }
-  return true;
-}

@@ -52,8 +52,6 @@ class CKeliuDrawAreaUI : public DirectUICore::CContainerUI {
   // one crosses an edge of the other, or a part of one lies inside the
   // other. Touching along an edge or at a corner is no overlap.
   static bool AreasIntersect(const SdkSettingPoint* a, int countA, const SdkSettingPoint* b, int countB);
-  // No two non-neighbouring edges of the closed outline cross.
-  static bool IsSimplePolygon(const SdkSettingPoint* points, int count);
 
   // Mouse position inside the control to the 0-1000 space and back
   // (painting into a surface of the control's size).

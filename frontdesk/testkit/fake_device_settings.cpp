@@ -1,4 +1,8 @@
+// The fake business layer's device-setting reads and writes, screenshots,
+// widget scenes, parking names, client-side flips and scan-code overlay
+// switch, kept with their arguments for the configuration dialog's tests.
 #include <cstring>
+#include <string>
 
 #include "testkit/fake_calls.h"
 #include "testkit/fake_hublet.h"
@@ -35,4 +39,31 @@ int FakeMain::SetCheliuParkingName(int parkingId, const char* alias) {
   fakehub::RecordCall("HubletMain.SetCheliuParkingName");
   parkingNamesSet.push_back(std::to_string(parkingId) + " " + (alias ? alias : ""));
   return 0;
+}
+
+int FakeQzSdk::SetVideoImageFlip(const std::string& serial, int axis, bool flip) {
+  fakehub::RecordCall("HubletQzSdk.SetVideoImageFlip " + serial + " " + std::to_string(axis) + " " +
+                      std::to_string(flip ? 1 : 0));
+  imageFlips[serial + " " + std::to_string(axis)] = flip ? 1 : 0;
+  return 1;
+}
+
+int FakeQzSdk::GetVideoImageFlip(const std::string& serial, int axis) {
+  fakehub::RecordCall("HubletQzSdk.GetVideoImageFlip");
+  const auto found = imageFlips.find(serial + " " + std::to_string(axis));
+  return found == imageFlips.end() ? 0 : found->second;
+}
+
+int FakeMain::ScanCodeDeviceSet(int deviceAutoId, int channelId, int setting) {
+  fakehub::RecordCall("HubletMain.ScanCodeDeviceSet " + std::to_string(deviceAutoId) + " " + std::to_string(channelId) +
+                      " " + std::to_string(setting));
+  return 1;
+}
+
+int FakeDevice::GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) {
+  fakehub::RecordCall("HubletDevice.GetPosBindList");
+  if (!out) return 0;
+  out->clear();
+  if (auto found = posDevices.find(storeId); found != posDevices.end()) *out = found->second;
+  return static_cast<int>(out->size());
 }

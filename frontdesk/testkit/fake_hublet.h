@@ -38,6 +38,9 @@
 
 class FakeMain : public FakeHubletMainBase {
  public:
+  // Recorded as "HubletMain.ScanCodeDeviceSet <device> <channel> <on>"
+  // (fake_device_settings.cpp).
+  int ScanCodeDeviceSet(int deviceAutoId, int channelId, int setting) override;
   // The URL download store (fake_downloads.cpp): its tasks, and every
   // update as "<key> <action>".
   int GetDownFileList(std::vector<SdkDownloadUrlRecord>* out) override;
@@ -423,6 +426,13 @@ class FakeDevice : public FakeHubletDeviceBase {
   // view's channel is filled in; a type not held gives 0).
   int GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) override;
   std::map<int, SdkDeviceSettingParam> settingAnswers;
+  // Every setting write as handed over, all 1364 bytes, in order (also
+  // recorded by name; fake_device_settings.cpp).
+  int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
+  std::vector<SdkDeviceSettingParam> settingWrites;
+  // The store's POS devices by store id (none: an empty list).
+  int GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) override;
+  std::map<int, std::vector<PosMachineInfo>> posDevices;
 
   // The channels the device module knows, by serial (set by tests, and
   // every channel a batch hands out; online when their channel status is
@@ -479,6 +489,12 @@ class FakeDevice : public FakeHubletDeviceBase {
 };
 class FakeQzSdk : public FakeHubletQzSdkBase {
  public:
+  // The client-side picture flips by "<serial> <axis>" (none: not flipped);
+  // a change is recorded as "HubletQzSdk.SetVideoImageFlip <serial> <axis>
+  // <flag>" (fake_device_settings.cpp).
+  int SetVideoImageFlip(const std::string& serial, int axis, bool flip) override;
+  int GetVideoImageFlip(const std::string& serial, int axis) override;
+  std::map<std::string, int> imageFlips;
   int GetHwndPlayState(HWND window, PlayWndInfo* out) override;
   void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) override;
   int SendQueryExamDetails(int examId, int kind) override;

@@ -247,6 +247,11 @@ TEST_F(FrontdeskDeviceConfigDlgTest, ReadAnswersAreTakenOnlyForTheBoundChannelAn
   EXPECT_TRUE(dlg_->FindControl(L"SetPage")->IsVisible());
   EXPECT_EQ(dlg_->currentRequest().abSection[0], 1) << "the answer is the kept record";
   EXPECT_FALSE(dlg_->filling());
+
+  // A late answer of the earlier page no longer reads the shown page again
+  // (its new display would drop what the user changed meanwhile).
+  EXPECT_FALSE(dlg_->OnCapabilityRsp(true, streamAnswer));
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked + 1);
 }
 
 TEST_F(FrontdeskDeviceConfigDlgTest, AnUnsupportedSettingSaysSoOnTheTipPage) {

@@ -73,12 +73,12 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, TheStreamPageShowsTheReportedRowsEditab
 
   EXPECT_TRUE(Shown(L"HLResolvPower"));
   EXPECT_EQ(Text(L"CbResolvPower"), L"1280*720");
-  EXPECT_EQ(ComboSelection(L"CbResolvPower"), 1) << "the device's own list, the current one selected";
-  EXPECT_EQ(Text(L"CbStream"), L"2048Kbps");
+  EXPECT_EQ(ComboSelection(L"CbResolvPower"), 2) << "the prompt, then the device's own list, the current one selected";
+  EXPECT_EQ(Text(L"CbStream"), L"2Mbps");
   EXPECT_EQ(ComboSelection(L"CbRateType"), 0) << "cbr is the fixed rate";
   EXPECT_FALSE(Enabled(L"CbImageQuality")) << "a fixed rate has no quality choice";
   EXPECT_FALSE(Shown(L"HLImageQuality")) << "the device reported no quality";
-  EXPECT_EQ(Text(L"CbFrame"), L"20");
+  EXPECT_EQ(Text(L"CbFrame"), LangFormat("STRING_FRAME_RATE_DGP", 20));
   EXPECT_EQ(SliderValue(L"FrameSlider"), 50);
   for (const wchar_t* name : {L"CbResolvPower", L"CbRateType", L"CbStream", L"CbFrame", L"FrameSlider"}) {
     EXPECT_TRUE(Enabled(name)) << static_cast<int>(name[2]);
@@ -87,7 +87,7 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, TheStreamPageShowsTheReportedRowsEditab
 
   // The same values for a user without the role: shown, not editable.
   LoadPage(0, false);
-  EXPECT_EQ(Text(L"CbStream"), L"2048Kbps");
+  EXPECT_EQ(Text(L"CbStream"), L"2Mbps");
   for (const wchar_t* name : {L"CbResolvPower", L"CbRateType", L"CbStream", L"CbFrame", L"FrameSlider"}) {
     EXPECT_FALSE(Enabled(name)) << static_cast<int>(name[2]);
   }

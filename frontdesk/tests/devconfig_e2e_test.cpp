@@ -29,6 +29,8 @@
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/lang_text.h"
+#include "devconfig_e2e_fixture.h"
 
 namespace {
 
@@ -37,26 +39,15 @@ constexpr int kDevconfigWaitMs = 20000;
 constexpr int kDevconfigDevice = 7003;
 constexpr int kDevconfigChannel = 2;
 
-class FrontdeskDevconfigE2eTest : public FrontdeskUiBase {
+class FrontdeskDevconfigE2eTest : public DevconfigE2eBase {
  protected:
   void SetUp() override {
-    std::string error;
-    cloudsim::Options options = cloudsim::testing::WorldOptions("small");
-    options.worldFile = CountingCameraWorld();
-    ASSERT_FALSE(options.worldFile.empty());
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    world_ = sim_->WorldCopy();
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    const std::string world = CountingCameraWorld();
+    ASSERT_FALSE(world.empty());
+    ASSERT_NO_FATAL_FAILURE(StartWorld(world));
   }
   void TearDown() override {
-    CDeviceConfigDlg::ReleaseInstance();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    DevconfigE2eBase::TearDown();
     if (!worldFile_.empty()) std::filesystem::remove(worldFile_);
   }
 
@@ -80,21 +71,6 @@ class FrontdeskDevconfigE2eTest : public FrontdeskUiBase {
     return worldFile_;
   }
 
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDevconfigWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevconfigWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDevconfigWaitMs));
-  }
-
-  bool Shown(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control && control->IsVisible();
-  }
-  std::wstring Text(const wchar_t* name) {
-    DirectUICore::CControlUI* control = dlg_->FindControl(name);
-    return control ? control->GetText() : L"<none>";
-  }
   size_t AreaWrites() { return sim_->JournalFor(cloudsim::kBaseService, "/device/common/set_face_rule_req").size(); }
   size_t Sent(int service, const char* path) { return sim_->JournalFor(service, path).size(); }
   std::string LastBody(int service, const char* path) { return sim_->JournalFor(service, path).back().request.body; }
@@ -103,35 +79,17 @@ class FrontdeskDevconfigE2eTest : public FrontdeskUiBase {
     return control && control->IsMouseEnabled();
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
-  cloudsim::World world_;
-  vexbase::DebugOutputCapture debug_;
-  CDeviceConfigDlg* dlg_ = nullptr;
   std::string worldFile_;
 };
 
 TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTheAreasAreSaved) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(kDevconfigDevice, kDevconfigChannel, nullptr);
-  ASSERT_NE(item, nullptr) << "the world's channel is in the device list";
-
-  CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
-  dlg_ = CDeviceConfigDlg::Instance();
-  ASSERT_NE(dlg_, nullptr);
-  const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
-  // A channel kept on the main stream opens on the main stream's page,
-  // whose frame rate the world sets.
-  GetDevicePtr()->SetDeviceRateType(channel.serial.c_str(), 1);
-  dlg_->SetDevice(channel);
-  dlg_->ShowLoading(true);
-  dlg_->ShowWindow(true);
-  ASSERT_EQ(dlg_->currentRequest().nKind, 1);
-  PumpUntilRealTime([] { return false; }, 50);
-  dlg_->GetPaintManager().UpdateLayout();
+  ASSERT_NO_FATAL_FAILURE(OpenOnMainStream(kDevconfigDevice, kDevconfigChannel));
 
   // The camera's values arrive type by type through the relay window.
-  ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == L"20"; }, kDevconfigWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([this] { return Text(L"CbFrame") == LangFormat("STRING_FRAME_RATE_DGP", 20); },
+                                kDevconfigWaitMs))
       << "frame rate shown: " << vexbase::WideToUtf8(Text(L"CbFrame"));
   EXPECT_FALSE(Shown(L"TipPage"));
   EXPECT_TRUE(Shown(L"SetPage"));

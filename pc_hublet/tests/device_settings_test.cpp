@@ -262,6 +262,22 @@ TEST_F(HubletDeviceSettings, AFailedWriteReportsTheCachedValuesAndASuccessRefres
   EXPECT_EQ(count, 1080) << "the written values replace the cached ones";
 }
 
+// The channel's answers of other types cached before the written one do
+// not hide it: a refused frame rate shows the cached rate, not the refused.
+TEST_F(HubletDeviceSettings, AFailedWriteFindsTheCachedAnswerOfItsTypeBehindOthers) {
+  Device()->GetDeviceSetting(ViewOf(1), false);
+  AnswerRead(RecordOf(9, 720));
+  AnswerRead(RecordOf(1, 25));
+  const SdkDeviceSettingParam refused = RecordOf(1, 22);
+  Device()->SetDeviceSetting(&refused);
+  AnswerWrite(refused, 319);
+  ASSERT_EQ(writes_.size(), 1u);
+  int32_t reported = 0;
+  std::memcpy(&reported, writes_[0].record.abValues + 200, sizeof(reported));
+  EXPECT_EQ(reported, 25) << "the camera's frame rate";
+  EXPECT_EQ(writes_[0].result.nCode, 319);
+}
+
 // What the dialog reads of a kept view: each type's values back at the
 // places of its single-setting record, by the record's own field names.
 TEST_F(HubletDeviceSettings, AViewHandsBackEachTypesValuesAtTheirRecordPlaces) {

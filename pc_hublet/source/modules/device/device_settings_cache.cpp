@@ -215,10 +215,13 @@ void CDeviceSettingsCache::OnSetDeviceSettingRsp(const SdkResult* result, const 
       }
     }
     if (result->nCode != 0) {
+      // The client is shown what the camera keeps: the cached answer of the
+      // written type, wherever it sits among the channel's answers.
       for (const SdkDeviceSettingParam& cached : m_answers) {
-        if (!SameChannel(cached, record)) continue;
-        if (cached.emType == record.emType) record = cached;
-        break;
+        if (SameChannel(cached, record) && cached.emType == record.emType) {
+          record = cached;
+          break;
+        }
       }
       out.push_back({WM_HUB_SET_DEVICE_SETTING_RSP, {}, *result, record, 0});
     } else {
