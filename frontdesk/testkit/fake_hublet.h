@@ -426,10 +426,6 @@ class FakeDevice : public FakeHubletDeviceBase {
   // view's channel is filled in; a type not held gives 0).
   int GetSettingAnswer(const DeviceSettingView& view, int type, SdkDeviceSettingParam* out) override;
   std::map<int, SdkDeviceSettingParam> settingAnswers;
-  // Every setting write as handed over, all 1364 bytes, in order (also
-  // recorded by name; fake_device_settings.cpp).
-  int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
-  std::vector<SdkDeviceSettingParam> settingWrites;
   // The store's POS devices by store id (none: an empty list).
   int GetPosBindList(int storeId, std::vector<PosMachineInfo>* out) override;
   std::map<int, std::vector<PosMachineInfo>> posDevices;
@@ -478,8 +474,9 @@ class FakeDevice : public FakeHubletDeviceBase {
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
   std::vector<EventLevelInfo> eventLevels;
 
-  // The device settings asked for and written, and the screenshots asked
-  // for, in order (fake_device_settings.cpp; also recorded by name).
+  // The device settings asked for and written (every write as handed over,
+  // all 1364 bytes), and the screenshots asked for, in order
+  // (fake_device_settings.cpp; also recorded by name).
   int GetDeviceSetting(DeviceSettingView view, bool refresh) override;
   int SetDeviceSetting(const SdkDeviceSettingParam* record) override;
   int ScreenshotDevice(const void* request) override;
