@@ -19,9 +19,9 @@
 #include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
-#include "standins/inspection_pickers.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "tests/temple_pick_answer.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
 #include "video/report_event_dlg.h"
@@ -118,14 +118,19 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPictur
   dialog->ShowWindow(true);
   ui().Pump();
 
-  // The demonstration world's report template 2 "Safety", category 20
-  // "Exits", item 200 "Blocked exit".
-  standins::SetReportTemplateChoice(2, 200);
+  // The demonstration world's report template 2 "Safety" with its category
+  // 20 "Exits" (item 200 "Blocked exit" below it): the picker lists the
+  // templates and their categories, and the category is ticked.
+  size_t listedRows = 0;
+  AnswerTemplePickerWithEntry(ui(), 20, &listedRows);
+  const int modals = ui().ModalCount();
   ASSERT_TRUE(ui().Click(L"BtnEventChoose"));
-  ASSERT_TRUE(PumpUntilRealTime([] { return ReportEventDlg::Get()->ChosenItem().nId == 200; }, kReportWaitMs))
-      << "the templates arrived and the item was chosen";
+  ASSERT_TRUE(PumpUntilRealTime([] { return ReportEventDlg::Get()->ChosenItem().nId == 20; }, kReportWaitMs))
+      << "the templates arrived and the category was chosen in the picker";
+  EXPECT_EQ(ui().ModalCount(), modals + 1);
+  EXPECT_GE(listedRows, 2u);
   EXPECT_TRUE(ui().Enabled(L"BtnSave"));
-  EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Safety - Exits - Blocked exit");
+  EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Safety - Exits");
   ASSERT_TRUE(ui().Type(L"EditEventDes", L"exit blocked by boxes"));
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindowVisible(dialog->GetHWND()); }, kReportWaitMs))
@@ -144,8 +149,8 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPictur
   EXPECT_EQ(content["template_title"].asString(), "Safety");
   EXPECT_EQ(content["categories_id"].asString(), "20");
   EXPECT_EQ(content["categories_title"].asString(), "Exits");
-  EXPECT_EQ(content["items_id"].asString(), "200");
-  EXPECT_EQ(content["items_title"].asString(), "Blocked exit");
+  EXPECT_EQ(content["items_id"].asString(), "0") << "the picker's report mode stops at the categories";
+  EXPECT_EQ(content["items_title"].asString(), "");
   const std::string storedUrl = report.Value("pic_urls");
   ASSERT_NE(storedUrl.find(".jpg"), std::string::npos) << storedUrl;
   ASSERT_EQ(storedUrl.find(','), std::string::npos) << "one picture: " << storedUrl;
