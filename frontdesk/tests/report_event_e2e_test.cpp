@@ -1,7 +1,8 @@
 // End to end: the report-event dialog through hublet (its device, login and
 // player modules), apigate and the simulator's demonstration world: the
-// report templates are fetched, a type is chosen, the pictures go into the
-// simulator's file storage and the report carries the type's three levels;
+// report templates are fetched, a type is ticked in the picker, the
+// pictures go into the simulator's file storage and the report carries the
+// type's levels;
 // then picture tiles load the stored picture through hublet's download,
 // while a missing, an empty and a non-JPEG picture each end on the failure
 // picture once.
@@ -94,7 +95,7 @@ class FrontdeskReportEventE2eTest : public FrontdeskUiBase {
   std::unique_ptr<ReportE2eTileWindow> tiles_;
 };
 
-TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPicturesWhichTilesThenLoad) {
+TEST_F(FrontdeskReportEventE2eTest, AReportCarriesTheTypeTickedInThePickerAndItsPicturesWhichTilesThenLoad) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   const cloudsim::World world = sim_->WorldCopy();
@@ -149,7 +150,7 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPictur
   EXPECT_EQ(content["template_title"].asString(), "Safety");
   EXPECT_EQ(content["categories_id"].asString(), "20");
   EXPECT_EQ(content["categories_title"].asString(), "Exits");
-  EXPECT_EQ(content["items_id"].asString(), "0") << "the picker's report mode stops at the categories";
+  EXPECT_EQ(content["items_id"].asString(), "") << "the picker's report mode stops at the categories";
   EXPECT_EQ(content["items_title"].asString(), "");
   const std::string storedUrl = report.Value("pic_urls");
   ASSERT_NE(storedUrl.find(".jpg"), std::string::npos) << storedUrl;
