@@ -121,7 +121,7 @@ void CDlgCashInfo::MoveInfoWnd(int x, int y, int width, int height) {
 void CDlgCashInfo::SetExpend(bool expand) {
   expanded_ = expand;
   if (expand) {
-    if (hasReceipt_ && receiptArea_) pm_.SetTimer(receiptArea_, kScrollTimer, kScrollPeriodMs);
+    if (hasReceipt_ && receiptArea_ && !scrollPaused_) pm_.SetTimer(receiptArea_, kScrollTimer, kScrollPeriodMs);
     ResizeClient(kExpandedWidth, kExpandedHeight);
   } else {
     StopScrollTimer();
@@ -129,6 +129,15 @@ void CDlgCashInfo::SetExpend(bool expand) {
   }
   if (receiptArea_) receiptArea_->SetVisible(expand);
   if (collapsedArea_) collapsedArea_->SetVisible(!expand);
+}
+
+void CDlgCashInfo::PauseScroll(bool paused) {
+  scrollPaused_ = paused;
+  if (paused) {
+    StopScrollTimer();
+  } else if (hasReceipt_ && expanded_ && receiptArea_) {
+    pm_.SetTimer(receiptArea_, kScrollTimer, kScrollPeriodMs);
+  }
 }
 
 void CDlgCashInfo::ShowNoActivate(bool show) {

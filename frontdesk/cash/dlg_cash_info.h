@@ -40,6 +40,10 @@ class CDlgCashInfo : public DirectUICore::CAppWindow, public CashContainerInfoIm
   // area, and picks the font class and the last row for the next receipt.
   void MoveInfoWnd(int x, int y, int width, int height);
   void SetExpend(bool expand);
+  // While the video stands still the receipt neither scrolls nor counts
+  // down its display time; playing again carries on from the same tick.
+  void PauseScroll(bool paused);
+  bool ScrollPaused() const { return scrollPaused_; }
   // Shows the window without activating it, or hides it; whether it shows,
   // and where (screen); kept above other windows or not.
   void ShowNoActivate(bool show);
@@ -84,6 +88,7 @@ class CDlgCashInfo : public DirectUICore::CAppWindow, public CashContainerInfoIm
   int displaySeconds_ = kDefaultDisplaySeconds;
   bool hasReceipt_ = false;
   bool expanded_ = false;
+  bool scrollPaused_ = false;
   int fontClass_ = 4;
   int lastRow_ = 8;
   DirectUICore::CDialogBuilder rowBuilder_;

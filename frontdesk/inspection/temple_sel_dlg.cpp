@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 #include "inspection/dlg_temple_item_detail.h"
 #include "inspection/record_texts.h"
@@ -90,6 +91,18 @@ void CTempleSelDlg::Init() {
   if (reportMode_) {
     if (DirectUICore::CControlUI* title = FindControl(L"lb_title")) title->SetText(LangText("STRING_REPORT_EVENT_TYPE"));
   }
+}
+
+int CTempleSelDlg::Pick(HWND owner, EventTempleItem* record, bool reportMode) {
+  CTempleSelDlg dialog;
+  dialog.SetReportMode(reportMode);
+  dialog.SetResultRecord(record);
+  std::vector<int> tops;
+  if (HubletDevice* device = GetDevicePtr()) device->GetTopEventTempleIds(&tops);
+  dialog.SetTopLevelTemplates(std::move(tops));
+  if (!dialog.Create(owner, L"", WS_POPUP, 0)) return 2;
+  dialog.CenterWindow();
+  return static_cast<int>(dialog.ShowModal());
 }
 
 std::vector<EventTempleItem> CTempleSelDlg::TopEntries() const {

@@ -34,6 +34,10 @@ class CTempleSelDlg : public DirectUICore::CAppWindow {
   static constexpr int kNameWidth = 500;
 
   explicit CTempleSelDlg(const DirectUICore::UIString& layout = L"DLG_TEMP_SEL.xml");
+  // One picker run modally over `owner` on the top-level templates the
+  // device module lists: 1 with the ticked entry written to `record`,
+  // else 2 with the record kept.
+  static int Pick(HWND owner, EventTempleItem* record, bool reportMode);
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
 

@@ -58,13 +58,19 @@ std::vector<CReplayWndUI*> CVideoReplayPage::ControlTargets() const {
 void CVideoReplayPage::PlayCells() {
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
-  for (CReplayWndUI* cell : ControlTargets()) player->SetPausePlay(cell->GetHWND(), false, 0);
+  for (CReplayWndUI* cell : ControlTargets()) {
+    player->SetPausePlay(cell->GetHWND(), false, 0);
+    cell->PauseReceipt(false);
+  }
 }
 
 void CVideoReplayPage::PauseCells() {
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
-  for (CReplayWndUI* cell : ControlTargets()) player->SetPausePlay(cell->GetHWND(), true, 0);
+  for (CReplayWndUI* cell : ControlTargets()) {
+    player->SetPausePlay(cell->GetHWND(), true, 0);
+    cell->PauseReceipt(true);
+  }
 }
 
 void CVideoReplayPage::TogglePause() {

@@ -345,8 +345,9 @@ void CVideoReplayPage::OpenOnlineCheck(const SdkExamPageInfo& sent) {
   dialog.ShowAt(topLeft);
 }
 
-LRESULT CVideoReplayPage::OnRightTip(WPARAM wParam, LPARAM, bool& handled) {
-  if (const auto* task = reinterpret_cast<const SdkExamPageInfo*>(wParam)) OpenOnlineCheck(*task);
+// The relay hands the answer's SdkResult in wParam and the task list in lParam.
+LRESULT CVideoReplayPage::OnRightTip(WPARAM, LPARAM lParam, bool& handled) {
+  if (const auto* task = reinterpret_cast<const SdkExamPageInfo*>(lParam)) OpenOnlineCheck(*task);
   handled = true;
   return 0;
 }

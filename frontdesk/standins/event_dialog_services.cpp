@@ -10,8 +10,6 @@
 namespace {
 
 struct EventDialogStandinState {
-  int templateResult = 2;
-  EventTempleItem templateItem{};
   std::map<std::pair<int32_t, int32_t>, standins::ExamItemRecord> details;
 };
 
@@ -23,18 +21,6 @@ EventDialogStandinState& EventDialogStandins() {
 }  // namespace
 
 namespace standins {
-
-int TemplateSelectModal(HWND, EventTempleItem* chosen) {
-  Record("CTempleSelDlg.ShowModal");
-  EventDialogStandinState& state = EventDialogStandins();
-  if (state.templateResult == 1 && chosen) *chosen = state.templateItem;
-  return state.templateResult;
-}
-
-void SetTemplateSelectAnswer(int result, const EventTempleItem& item) {
-  EventDialogStandins().templateResult = result;
-  EventDialogStandins().templateItem = item;
-}
 
 bool FindTempleItemDetail(int32_t templateId, int32_t itemKey, ExamItemRecord* out) {
   const auto& details = EventDialogStandins().details;

@@ -1,8 +1,7 @@
 #pragma once
 // Stand-ins for what the snapshot and event dialog opens of other areas:
-// the event template picker and its item details with the inspection
-// detail cache, the picture marking dialog, and the stored-picture tile's
-// reload. Each records its use (standin_log.h); the answers they give are
+// the event template items' details with the inspection detail cache,
+// the picture marking dialog, and the stored-picture tile's reload. Each records its use (standin_log.h); the answers they give are
 // set by tests.
 #include <hublet/event_records.h>
 #include <vexor/win32/win_types.h>
@@ -20,10 +19,6 @@ struct ExamItemRecord {
   int32_t pictureCount = 0;
 };
 
-// The template picker, shown modally over `parent`: 1 with the chosen item
-// written to `chosen`, else 2. Tests set the answer.
-int TemplateSelectModal(HWND parent, EventTempleItem* chosen);
-void SetTemplateSelectAnswer(int result, const EventTempleItem& item);
 // The cached inspection detail of (template id, item key).
 bool FindTempleItemDetail(int32_t templateId, int32_t itemKey, ExamItemRecord* out);
 void SetTempleItemDetail(int32_t templateId, int32_t itemKey, const ExamItemRecord& record);

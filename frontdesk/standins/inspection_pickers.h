@@ -1,24 +1,15 @@
 #pragma once
-// Stand-ins for the dialogs of other areas that the report-event dialog and
-// the evaluation-content picker open: the template selection dialog in its
-// report-event mode, the picture marking dialog, and the online check
-// dialog's check groups with its answer to a chosen check item. Each
-// records its use (standin_log.h); their answers are set by tests.
+// Stand-ins for what the evaluation-content picker opens of other areas:
+// the online check dialog's check groups with its answer to a chosen check
+// item. Each records its use (standin_log.h); their answers are set by
+// tests.
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct EventTempleItem;
-
 namespace standins {
-
-// The template picker over `owner`: on its OK (the result set, 1 by
-// default) `chosen` becomes the item (template id, item id) read from
-// hublet's device module; the modal result.
-int ChooseReportTemplate(HWND owner, EventTempleItem* chosen);
-void SetReportTemplateChoice(int templateId, int itemId, int result = 1);
 
 // One check group of the online check dialog's template, as the picker
 // needs it.

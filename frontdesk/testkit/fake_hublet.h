@@ -469,6 +469,8 @@ class FakeDevice : public FakeHubletDeviceBase {
   std::vector<EventTempleItem> templateItems;
   // The items of one template among them, in order (fake_inspection_records.cpp).
   int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) override;
+  // The ids of the templates among them (parent 0, own id the template's), once each.
+  int GetTopEventTempleIds(std::vector<int>* out) override;
 
   // The event levels and template nodes the device module keeps.
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;

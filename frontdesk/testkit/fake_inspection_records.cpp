@@ -1,5 +1,7 @@
 #include <apigate/event_records.h>
 
+#include <algorithm>
+
 #include "testkit/fake_calls.h"
 #include "testkit/fake_hublet.h"
 
@@ -24,6 +26,17 @@ int FakeQzSdk::BatchSignedUrl(std::vector<std::string>* urls, uint8_t request, i
     *urls = signedUrls;
   }
   return 0;
+}
+
+int FakeDevice::GetTopEventTempleIds(std::vector<int>* out) {
+  fakehub::RecordCall("HubletDevice.GetTopEventTempleIds");
+  std::vector<int> ids;
+  for (const EventTempleItem& item : templateItems) {
+    const bool top = item.nParentId == 0 && item.nId == item.nTemplateId;
+    if (top && std::find(ids.begin(), ids.end(), item.nId) == ids.end()) ids.push_back(item.nId);
+  }
+  if (out) *out = ids;
+  return static_cast<int>(ids.size());
 }
 
 int FakeDevice::GetEventTempleItems(int templateId, int, std::vector<EventTempleItem>* out) {

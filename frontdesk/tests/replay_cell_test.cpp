@@ -116,6 +116,18 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     vexbase::CopyToField("Till 1", record.achAlias, sizeof(record.achAlias));
     return hub().qzsdk().playStates[Cell()] = record;
   }
+  // The cell playing back a channel whose trades it overlays.
+  CReplayWndUI* PlaybackOfACashChannel() {
+    CReplayWndUI* cell = page_->cell();
+    PlayRequest request{};
+    request.stChannel.nStoreId = 101;
+    request.stChannel.nDeviceAutoId = 7;
+    request.stChannel.nChannelId = 1;
+    hub().qzsdk().playRequests[Cell()] = {request};
+    standins::SetKeliuAreaChannel(101, 7, 1);
+    cell->UpdatePlayState(Playing(em_Playback), kCellPlaying);
+    return cell;
+  }
   void Send(UINT msg, WPARAM wParam, int x, int y) { SendMessageW(Cell(), msg, wParam, MAKELPARAM(x, y)); }
   LRESULT SendList(UINT msg, WPARAM wParam, const wchar_t* serial) {
     return SendMessageW(Cell(), msg, wParam, reinterpret_cast<LPARAM>(serial));
@@ -309,14 +321,7 @@ TEST_F(FrontdeskReplayCellTest, TheListenButtonNeedsAPlaybackWindowOfARealDevice
 }
 
 TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime) {
-  CReplayWndUI* cell = page_->cell();
-  PlayRequest request{};
-  request.stChannel.nStoreId = 101;
-  request.stChannel.nDeviceAutoId = 7;
-  request.stChannel.nChannelId = 1;
-  hub().qzsdk().playRequests[Cell()] = {request};
-  standins::SetKeliuAreaChannel(101, 7, 1);
-  cell->UpdatePlayState(Playing(em_Playback), kCellPlaying);
+  CReplayWndUI* cell = PlaybackOfACashChannel();
   // 2026-12-16 10:00:30 UTC.
   const int64_t due = 1797415230;
   TradeInfo first = TradeAt("T-1", "2026-12-16 10:00:30");
@@ -357,6 +362,35 @@ TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime)
   EXPECT_EQ(cell->OverlayCount(), 0u);
   EXPECT_FALSE(cell->HotAreaDialog()->open);
   EXPECT_FALSE(cell->ReceiptWindow()->IsShown());
+}
+
+TEST_F(FrontdeskReplayCellTest, APausedPlaybackHoldsItsReceiptAndPlayingAgainCarriesOnFromTheSameTick) {
+  CReplayWndUI* cell = PlaybackOfACashChannel();
+  const int64_t due = 1797415230;  // 2026-12-16 10:00:30 UTC
+  TradeInfo trade = TradeAt("T-1", "2026-12-16 10:00:30");
+  SendMessageW(Cell(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(&trade), 0);
+  timeline_.SetCentreTime(due);
+  ui().Advance(1000);
+  ASSERT_TRUE(ReceiptShows(cell, "T-1"));
+  const CDlgCashInfo* receipt = cell->ReceiptWindow();
+  const int period = static_cast<int>(CDlgCashInfo::kScrollPeriodMs);
+  const int hideTick = 2 * receipt->DisplaySeconds();
+  const int shownTicks = receipt->Ticks();
+  ASSERT_LT(shownTicks + 2, hideTick);
+
+  cell->PauseReceipt(true);
+  EXPECT_TRUE(receipt->ScrollPaused());
+  for (int step = 0; step < 2 * hideTick; ++step) ui().Advance(period);
+  EXPECT_EQ(receipt->Ticks(), shownTicks) << "no tick while paused";
+  EXPECT_TRUE(ReceiptShows(cell, "T-1")) << "held past its display time";
+
+  cell->PauseReceipt(false);
+  ui().Advance(period);
+  EXPECT_EQ(receipt->Ticks(), shownTicks + 1);
+  for (int step = shownTicks + 1; step < hideTick - 1; ++step) ui().Advance(period);
+  EXPECT_TRUE(ReceiptShows(cell, "T-1")) << "one tick before the display time ends";
+  ui().Advance(period);
+  EXPECT_FALSE(receipt->HasReceipt()) << "the display time ran out counting only the playing ticks";
 }
 
 TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {

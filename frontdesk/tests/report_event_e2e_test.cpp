@@ -1,7 +1,8 @@
 // End to end: the report-event dialog through hublet (its device, login and
 // player modules), apigate and the simulator's demonstration world: the
-// report templates are fetched, a type is chosen, the pictures go into the
-// simulator's file storage and the report carries the type's three levels;
+// report templates are fetched, a type is ticked in the picker, the
+// pictures go into the simulator's file storage and the report carries the
+// type's levels;
 // then picture tiles load the stored picture through hublet's download,
 // while a missing, an empty and a non-JPEG picture each end on the failure
 // picture once.
@@ -19,9 +20,9 @@
 #include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
-#include "standins/inspection_pickers.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "tests/temple_pick_answer.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
 #include "video/report_event_dlg.h"
@@ -94,7 +95,7 @@ class FrontdeskReportEventE2eTest : public FrontdeskUiBase {
   std::unique_ptr<ReportE2eTileWindow> tiles_;
 };
 
-TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPicturesWhichTilesThenLoad) {
+TEST_F(FrontdeskReportEventE2eTest, AReportCarriesTheTypeTickedInThePickerAndItsPicturesWhichTilesThenLoad) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   const cloudsim::World world = sim_->WorldCopy();
@@ -118,14 +119,19 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPictur
   dialog->ShowWindow(true);
   ui().Pump();
 
-  // The demonstration world's report template 2 "Safety", category 20
-  // "Exits", item 200 "Blocked exit".
-  standins::SetReportTemplateChoice(2, 200);
+  // The demonstration world's report template 2 "Safety" with its category
+  // 20 "Exits" (item 200 "Blocked exit" below it): the picker lists the
+  // templates and their categories, and the category is ticked.
+  size_t listedRows = 0;
+  AnswerTemplePickerWithEntry(ui(), 20, &listedRows);
+  const int modals = ui().ModalCount();
   ASSERT_TRUE(ui().Click(L"BtnEventChoose"));
-  ASSERT_TRUE(PumpUntilRealTime([] { return ReportEventDlg::Get()->ChosenItem().nId == 200; }, kReportWaitMs))
-      << "the templates arrived and the item was chosen";
+  ASSERT_TRUE(PumpUntilRealTime([] { return ReportEventDlg::Get()->ChosenItem().nId == 20; }, kReportWaitMs))
+      << "the templates arrived and the category was chosen in the picker";
+  EXPECT_EQ(ui().ModalCount(), modals + 1);
+  EXPECT_GE(listedRows, 2u);
   EXPECT_TRUE(ui().Enabled(L"BtnSave"));
-  EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Safety - Exits - Blocked exit");
+  EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Safety - Exits");
   ASSERT_TRUE(ui().Type(L"EditEventDes", L"exit blocked by boxes"));
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindowVisible(dialog->GetHWND()); }, kReportWaitMs))
@@ -144,8 +150,8 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesItsThreeTypeLevelsAndItsPictur
   EXPECT_EQ(content["template_title"].asString(), "Safety");
   EXPECT_EQ(content["categories_id"].asString(), "20");
   EXPECT_EQ(content["categories_title"].asString(), "Exits");
-  EXPECT_EQ(content["items_id"].asString(), "200");
-  EXPECT_EQ(content["items_title"].asString(), "Blocked exit");
+  EXPECT_EQ(content["items_id"].asString(), "") << "the picker's report mode stops at the categories";
+  EXPECT_EQ(content["items_title"].asString(), "");
   const std::string storedUrl = report.Value("pic_urls");
   ASSERT_NE(storedUrl.find(".jpg"), std::string::npos) << storedUrl;
   ASSERT_EQ(storedUrl.find(','), std::string::npos) << "one picture: " << storedUrl;

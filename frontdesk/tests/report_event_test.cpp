@@ -12,9 +12,9 @@
 
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/inspection_pickers.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "tests/temple_pick_answer.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/report_event_dlg.h"
@@ -74,10 +74,14 @@ class FrontdeskReportEventTest : public FrontdeskUiTest {
     WriteJpeg(dialog->CurrentPath());
     ui().Advance(ReportEventDlg::kCaptureWaitMs);
   }
-  void ChooseType(int templateId, int itemId) {
-    standins::SetReportTemplateChoice(templateId, itemId);
+  // The entry ticked in the picker the dialog opens once the templates
+  // arrived; the picker's rows counted into `listedRows` when given.
+  void ChooseType(int entryId, size_t* listedRows = nullptr) {
+    AnswerTemplePickerWithEntry(ui(), entryId, listedRows);
     ASSERT_TRUE(ui().Click(L"BtnEventChoose"));
+    const int modals = ui().ModalCount();
     SendMessageW(ReportEventDlg::Get()->GetHWND(), WM_UI_EVENT_TEMPLATES, 0, 0);
+    ASSERT_EQ(ui().ModalCount(), modals + 1) << "the picker opened";
   }
 
   HWND cell_ = nullptr;
@@ -154,26 +158,23 @@ TEST_F(FrontdeskReportEventTest, APictureFromAnotherStoreOrNoVideoIsRefused) {
 struct TypeChainCase {
   const char* name;
   std::vector<EventTempleItem> items;
-  int templateId, chosenId;
+  int chosenId;
+  size_t listedRows;  // the picker's two levels: templates and their direct children
   uint32_t ids[3];
   const char* titles[3];
   const wchar_t* label;
 };
 
-TEST_F(FrontdeskReportEventTest, TheTypeLevelsComeFromTheTopOfTheChainAndACircularChainEnds) {
+TEST_F(FrontdeskReportEventTest, TheTypePickedInThePickerIsSentWithItsTemplate) {
   const TypeChainCase cases[] = {
-      {"three levels",
+      {"a category of a three-level template",
        {ReportTemplateItem(2, 0, 2, "Safety"), ReportTemplateItem(2, 2, 20, "Exits"),
         ReportTemplateItem(2, 20, 200, "Blocked exit")},
-       2, 200, {2, 20, 200}, {"Safety", "Exits", "Blocked exit"}, L"Safety - Exits - Blocked exit"},
-      {"a top item alone", {ReportTemplateItem(2, 0, 2, "Safety")}, 2, 2, {2, 0, 0}, {"Safety", "", ""}, L"Safety"},
-      {"a category that is its own parent",
-       {ReportTemplateItem(5, 50, 50, "Loop"), ReportTemplateItem(5, 50, 500, "Leaf")},
-       5, 500, {50, 500, 0}, {"Loop", "Leaf", ""}, L"Loop - Leaf"},
-      {"four levels send the top three",
-       {ReportTemplateItem(7, 0, 7, "A"), ReportTemplateItem(7, 7, 70, "B"), ReportTemplateItem(7, 70, 700, "C"),
-        ReportTemplateItem(7, 700, 7000, "D")},
-       7, 7000, {7, 70, 700}, {"A", "B", "C"}, L"B - C - D"},
+       20, 2, {2, 20, 0}, {"Safety", "Exits", ""}, L"Safety - Exits"},
+      {"the second template's category",
+       {ReportTemplateItem(2, 0, 2, "Safety"), ReportTemplateItem(2, 2, 20, "Exits"), ReportTemplateItem(7, 0, 7, "A"),
+        ReportTemplateItem(7, 7, 70, "B")},
+       70, 4, {7, 70, 0}, {"A", "B", ""}, L"A - B"},
   };
   for (const TypeChainCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +182,9 @@ TEST_F(FrontdeskReportEventTest, TheTypeLevelsComeFromTheTopOfTheChainAndACircul
     hub().qzsdk().reportEvents.clear();
     Open();
     EXPECT_FALSE(ui().Enabled(L"BtnSave")) << "no type chosen yet";
-    ASSERT_NO_FATAL_FAILURE(ChooseType(c.templateId, c.chosenId));
+    size_t listed = 0;
+    ASSERT_NO_FATAL_FAILURE(ChooseType(c.chosenId, &listed));
+    EXPECT_EQ(listed, c.listedRows);
     EXPECT_TRUE(ui().Enabled(L"BtnSave"));
     EXPECT_EQ(ui().Find(L"BtnSave")->GetBkImage(), L"file='RGN_BK.png' corner='15,0,15,0'");
     EXPECT_EQ(ui().Text(L"LbEventChoose"), c.label);
@@ -200,13 +203,13 @@ TEST_F(FrontdeskReportEventTest, TheTypeLevelsComeFromTheTopOfTheChainAndACircul
 }
 
 TEST_F(FrontdeskReportEventTest, TheRecordCarriesThePlayWindowThePicturesAndAnEmptyDescription) {
-  hub().device().templateItems = {ReportTemplateItem(2, 0, 2, "Safety")};
+  hub().device().templateItems = {ReportTemplateItem(2, 0, 2, "Safety"), ReportTemplateItem(2, 2, 20, "Exits")};
   ReportEventDlg* dialog = Open();
   ASSERT_NO_FATAL_FAILURE(Capture(dialog));
   ASSERT_TRUE(ui().Type(L"EditEventDes", L"a^b&c"));
   EXPECT_EQ(ui().Text(L"EditEventDes"), L"abc") << "the two characters are refused";
   ui().Find(L"EditEventDes")->SetText(L"");
-  ASSERT_NO_FATAL_FAILURE(ChooseType(2, 2));
+  ASSERT_NO_FATAL_FAILURE(ChooseType(20));
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   ASSERT_EQ(hub().qzsdk().reportEvents.size(), 1u);
   const SdkReportEventInfo& sent = hub().qzsdk().reportEvents.front();
@@ -235,11 +238,11 @@ struct OutcomeCase {
 
 TEST_F(FrontdeskReportEventTest, TheOutcomeClosesOnSuccessAndOtherwiseShowsTheServiceMessageOrTheCodeText) {
   const OutcomeCase cases[] = {{0, "", true}, {40001, "store is closed", false}, {40001, "", false}};
-  hub().device().templateItems = {ReportTemplateItem(2, 0, 2, "Safety")};
+  hub().device().templateItems = {ReportTemplateItem(2, 0, 2, "Safety"), ReportTemplateItem(2, 2, 20, "Exits")};
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(c.code);
     ReportEventDlg* dialog = Open();
-    ASSERT_NO_FATAL_FAILURE(ChooseType(2, 2));
+    ASSERT_NO_FATAL_FAILURE(ChooseType(20));
     ASSERT_TRUE(ui().Click(L"BtnSave"));
     SdkResult result{};
     result.nCode = c.code;

@@ -8,6 +8,7 @@
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "standins/main_services.h"
 #include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "tests/temple_pick_answer.h"
 #include "video/pic_mark_dlg.h"
 #include "ui/lang_text.h"
 #include "video/snap_shot_dlg.h"
@@ -53,7 +55,6 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
  protected:
   void SetUp() override {
     FrontdeskUiTest::SetUp();
-    standins::SetTemplateSelectAnswer(2, EventTempleItem{});
     standins::ClearTempleItemDetails();
     std::strcpy(hub().login().lastLogin.achUser, "dana");
     hub().login().userInfo.dwUserId = 900;
@@ -100,11 +101,24 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
   void Notify(const wchar_t* control, const wchar_t* type) {
     Dialog().GetPaintManager().SendNotify(Control(control), type);
   }
+  // The item ticked in the picker the dialog opens once the templates
+  // arrived, listed under its template's own entry (added when missing).
   void ChooseEventType(const EventTempleItem& item) {
-    standins::SetTemplateSelectAnswer(1, item);
+    std::vector<EventTempleItem>& entries = hub().device().templateItems;
+    const auto holds = [&entries](int parent, int id) {
+      return std::any_of(entries.begin(), entries.end(),
+                         [&](const EventTempleItem& e) { return e.nParentId == parent && e.nId == id; });
+    };
+    if (!holds(0, item.nTemplateId)) {
+      entries.insert(entries.begin(), SnapItem(item.nTemplateId, 0, item.nTemplateId, "Hygiene", 0, 0, 0));
+    }
+    if (!holds(item.nParentId, item.nId)) entries.push_back(item);
+    AnswerTemplePickerWithEntry(ui(), item.nId);
     ASSERT_TRUE(ui().Click(L"BtnEventChoose"));
     EXPECT_FALSE(ui().Enabled(L"BtnEventChoose")) << "until the templates arrive";
+    const int modals = ui().ModalCount();
     SendMessageW(Dialog().GetHWND(), WM_UI_EVENT_TEMPLATES, 0, 0);
+    ASSERT_EQ(ui().ModalCount(), modals + 1) << "the picker opened";
     ui().Pump();
   }
   // One role group with Ann (id 5), who is the store's own assignee.
@@ -318,7 +332,7 @@ TEST_F(FrontdeskSnapshotDlgTest, ThePriorityLevelsComeSortedFromTheServiceOrAsTh
 }
 
 TEST_F(FrontdeskSnapshotDlgTest, TheEventTypeScoreAndDetailFollowTheChosenItem) {
-  hub().device().templateItems = {SnapItem(7, 0, 70, "Hygiene", 0, 0, 0), SnapItem(7, 70, 71, "Counter", 0, 0, 0)};
+  hub().device().templateItems = {SnapItem(7, 0, 7, "Hygiene", 0, 0, 0), SnapItem(7, 7, 71, "Counter", 0, 0, 0)};
   const EventTempleItem item = SnapItem(7, 71, 72, "Dust", 0, 10.0f, 1);
   standins::SetTempleItemDetail(7, 72, standins::ExamItemRecord{"No dust on the counter", 0});
   OpenEventWithFirstPicture();
@@ -374,13 +388,13 @@ TEST_F(FrontdeskSnapshotDlgTest, EachMissingFieldRefusesTheEventAndNothingIsSent
   OpenEventWithFirstPicture();
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SEL_ATTRIBUTE_SGP"));
-  ChooseEventType(SnapItem(7, 0, 72, "Dust", 0, 10.0f, 1));
+  ChooseEventType(SnapItem(7, 7, 72, "Dust", 0, 10.0f, 1));
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SEL_VALUETYPE_SGP"));
   TypeScore(L"3");
   hub().main().stores.clear();
   Dialog().LoadPictures();
-  ChooseEventType(SnapItem(7, 0, 72, "Dust", 0, 10.0f, 1));
+  ChooseEventType(SnapItem(7, 7, 72, "Dust", 0, 10.0f, 1));
   TypeScore(L"3");
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SEL_ASSIGN_SGP"));
@@ -397,7 +411,7 @@ TEST_F(FrontdeskSnapshotDlgTest, ASubmittedEventCarriesItsPicturesFieldsAndIdArr
   hub().login().roleUsers[40] = many;
   OpenEventWithFirstPicture();
   AddPicture();
-  ChooseEventType(SnapItem(7, 0, 72, "Dust", 0, 10.0f, 1));
+  ChooseEventType(SnapItem(7, 7, 72, "Dust", 0, 10.0f, 1));
   TypeScore(L"7");
   auto* levels = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbEventLv"));
   levels->SelectItem(0, false, false);
@@ -471,7 +485,7 @@ TEST_F(FrontdeskSnapshotDlgTest, AnOfflineEventSendsThePlaceholderWithTheOffline
   RECT rect{};
   GetWindowRect(Dialog().GetHWND(), &rect);
   EXPECT_EQ(rect.bottom - rect.top, 400);
-  ChooseEventType(SnapItem(7, 0, 72, "Door", 1, 0, 1));
+  ChooseEventType(SnapItem(7, 7, 72, "Door", 1, 0, 1));
   EXPECT_TRUE(ui().Visible(L"HLayOutNoScore"));
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   ASSERT_EQ(hub().login().uploadedEvents.size(), 1u);
@@ -510,7 +524,7 @@ TEST_F(FrontdeskSnapshotDlgTest, EventsFromAnAlarmOrAHandedPictureCarryTheirSour
     }
     standins::SnapshotDialogShowPicture(picture, true);
     EXPECT_FALSE(ui().Visible(L"BtnAdd"));
-    ChooseEventType(SnapItem(7, 0, 72, "Door", 1, 0, 1));
+    ChooseEventType(SnapItem(7, 7, 72, "Door", 1, 0, 1));
     const int reportsBefore = hub().CallCount("HubletMain.ReportLogOperation");
     ASSERT_TRUE(ui().Click(L"BtnSave"));
     ASSERT_EQ(hub().login().uploadedEvents.size(), 1u);

@@ -21,6 +21,7 @@
 #include "standins/device_list_services.h"
 #include "standins/event_dialog_services.h"
 #include "testkit/real_time_pump.h"
+#include "tests/temple_pick_answer.h"
 #include "ui/picture_helpers.h"
 #include "video/snap_shot_dlg.h"
 #include "video/video_page.h"
@@ -78,7 +79,6 @@ class FrontdeskSnapshotE2eTest : public VideoWorldTest {
         world.accounts.push_back(staff);
       }
     });
-    standins::SetTemplateSelectAnswer(2, EventTempleItem{});
   }
   void TearDown() override {
     VideoPlayController::GetInstance()->ResetState();
@@ -96,25 +96,11 @@ class FrontdeskSnapshotE2eTest : public VideoWorldTest {
     }
     return nullptr;
   }
-  // The world's event item, read through hublet's template cache; the
-  // template picker hands it back when the dialog asks.
-  EventTempleItem TemplateItem() {
-    GetDevicePtr()->GetEventTemple(0);
-    std::vector<EventTempleItem> items;
-    const auto findItem = [&items] {
-      GetDevicePtr()->GetEventTempleItems(1, 0, &items);
-      return std::any_of(items.begin(), items.end(), [](const EventTempleItem& item) { return item.nId == 100; });
-    };
-    EXPECT_TRUE(PumpUntilRealTime(findItem, kWorldWaitMs)) << "the event templates";
-    for (const EventTempleItem& item : items) {
-      if (item.nId == 100) return item;
-    }
-    return EventTempleItem{};
-  }
   CSnapShotDlg& Dialog() { return *CSnapShotDlg::Get(); }
-  // The event type chosen through the dialog's button and the templates'
-  // answer, and a score typed.
+  // The event type chosen through the dialog's button, the templates'
+  // answer and the world's item 100 ticked in the picker, and a score typed.
   void ChooseTypeAndScore() {
+    AnswerTemplePickerWithEntry(ui(), 100);
     ASSERT_TRUE(ui().Click(L"BtnEventChoose"));
     ASSERT_TRUE(PumpUntilRealTime([] { return !CSnapShotDlg::Get()->FindControl(L"LbEventChoose")->GetText().empty(); },
                                   kWorldWaitMs))
@@ -163,7 +149,6 @@ class FrontdeskSnapshotE2eTest : public VideoWorldTest {
 TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPicturesInTheFileStorage) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignInWithASnapshotFolder(app));
-  standins::SetTemplateSelectAnswer(1, TemplateItem());
   const cloudsim::Device* device = OnlineDevice();
   ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
@@ -250,7 +235,6 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
 TEST_F(FrontdeskSnapshotE2eTest, AnOfflineEventOfADeviceIsPostedWithItsPlaceholderAndTheOfflineFlag) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignInWithASnapshotFolder(app));
-  standins::SetTemplateSelectAnswer(1, TemplateItem());
   const cloudsim::Device* device = OnlineDevice();
   ASSERT_NE(device, nullptr);
   const int storeId = static_cast<int>(device->storeId);

@@ -9,9 +9,13 @@
 
 #include <map>
 
+#include <apigate/cash_records.h>
+
+#include "cash/dlg_cash_info.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
+#include "standins/replay_cell_windows.h"
 #include "testkit/layout_check.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
@@ -445,6 +449,38 @@ TEST_F(FrontdeskReplayPageTest, ThePageFindsEveryControlAndTextItUsesInItsLayout
       EXPECT_EQ(std::wstring(control->GetClass()), uiClass) << vexbase::WideToUtf8(prefix) << n;
     }
   }
+}
+
+TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayLetsItRunOn) {
+  ShownPage();
+  CReplayWndUI* cell = Cell(1);
+  PlayRequest request{};
+  request.stChannel.nStoreId = 101;
+  request.stChannel.nDeviceAutoId = 7;
+  request.stChannel.nChannelId = 1;
+  hub().qzsdk().playRequests[cell->GetHWND()] = {request};
+  standins::SetKeliuAreaChannel(101, 7, 1);
+  Plays(1, em_Playback);
+  cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellPlaying);
+  TradeInfo trade{};
+  vexbase::CopyToField("T-1", trade.achTradeNo, sizeof(trade.achTradeNo));
+  vexbase::CopyToField("2026-12-16 10:00:30", trade.achTradeTime, sizeof(trade.achTradeTime));
+  SendMessageW(cell->GetHWND(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(&trade), 0);
+  Scale(1)->SetCentreTime(1797415230);  // the trade's time, UTC
+  ui().Advance(1000);
+  const CDlgCashInfo* receipt = cell->ReceiptWindow();
+  ASSERT_TRUE(receipt && receipt->HasReceipt());
+
+  NotifyFrom(ui().Find(L"BtnRePause"), L"click");
+  EXPECT_TRUE(hub().Called("HubletQzSdk.SetPausePlay 1"));
+  EXPECT_TRUE(receipt->ScrollPaused());
+  const int ticks = receipt->Ticks();
+  for (int step = 0; step < 4; ++step) ui().Advance(CDlgCashInfo::kScrollPeriodMs);
+  EXPECT_EQ(receipt->Ticks(), ticks);
+  NotifyFrom(ui().Find(L"BtnReplayPlay"), L"click");
+  EXPECT_FALSE(receipt->ScrollPaused());
+  ui().Advance(CDlgCashInfo::kScrollPeriodMs);
+  EXPECT_EQ(receipt->Ticks(), ticks + 1);
 }
 
 }  // namespace

@@ -737,7 +737,7 @@ TEST_F(FrontdeskReplayToolsTest, ACheckAsksBothWidgetsOpensTheDialogBesideTheBut
   Send(WM_UI_WIDGET_STATE_REPLAY, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(&widget));
   SdkExamPageInfo task;
   task.vecTasks.resize(3);
-  Send(WM_UI_RIGHT_TIP_REPLAY, reinterpret_cast<WPARAM>(&task), 0);
+  hub().EmitResult(WM_HUB_EXAM_TASK_NTF, result, reinterpret_cast<LPARAM>(&task));
   EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.ResetAssignee 101"));
   EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.FillStoreList 3"));
   EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.BeginCheck 101 1"));

@@ -82,6 +82,10 @@ void CReplayWndUI::ReceiptStep() {
   overlayItems_.erase(overlayItems_.begin());
 }
 
+void CReplayWndUI::PauseReceipt(bool paused) {
+  if (receiptWnd_) receiptWnd_->PauseScroll(paused);
+}
+
 void CReplayWndUI::ShowCashInfo() {
   if (!HotAreaOpen() && receiptWnd_)
     receiptWnd_->ShowNoActivate(IsWindowVisible(GetHWND()) && receiptShown_ && receiptWnd_->HasReceipt());

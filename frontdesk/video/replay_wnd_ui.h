@@ -95,6 +95,9 @@ class CReplayWndUI : public CReplayWndImp {
   bool ReceiptShown() const { return receiptShown_; }
   bool FlowShown() const { return flowShown_; }
   const CDlgCashInfo* ReceiptWindow() const { return receiptWnd_.get(); }
+  // The receipt's scrolling and display time hold while the playback is
+  // paused (the receipt window keeps its own timer).
+  void PauseReceipt(bool paused);
   CDlgTodayFlow* FlowWindow() const { return flowWnd_.get(); }
   const ReplayHotAreaDialog* HotAreaDialog() const { return hotAreaDlg_.get(); }
   ReplayHotAreaDialog* HotAreaDialog() { return hotAreaDlg_.get(); }

@@ -14,10 +14,10 @@
 #include <set>
 #include <utility>
 
+#include "inspection/temple_sel_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/inspection_pickers.h"
 #include "standins/later_windows.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
@@ -333,7 +333,7 @@ void ReportEventDlg::OnChooseType(DirectUICore::TNotifyUI&) {
 void ReportEventDlg::OnTemplates(WPARAM code) {
   if (code != 0) {
     ShowNotifyMsg(LangText("STRING_ERR_TEMPLE_SGP"), GetHWND());
-  } else if (standins::ChooseReportTemplate(GetHWND(), &chosen_) == 1) {
+  } else if (inspection::CTempleSelDlg::Pick(GetHWND(), &chosen_, true) == 1) {
     EnableSave(true);
     ShowEventType();
   }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "inspection/temple_sel_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "ui/error_texts.h"
@@ -150,7 +151,7 @@ void CSnapShotDlg::OnChooseEventType(DirectUICore::TNotifyUI&) {
 void CSnapShotDlg::OnEventTemplates(WPARAM code) {
   if (code != 0) {
     NoticeHere("STRING_ERR_TEMPLE_SGP");
-  } else if (standins::TemplateSelectModal(GetHWND(), &eventType_) == 1) {
+  } else if (inspection::CTempleSelDlg::Pick(GetHWND(), &eventType_, false) == 1) {
     if (auto* detail = FindControl(L"btnShowDetail")) detail->SetVisible(false);
     itemDetail_ = standins::ExamItemRecord{};
     if (standins::FindTempleItemDetail(eventType_.nTemplateId, eventType_.nId, &itemDetail_)) {

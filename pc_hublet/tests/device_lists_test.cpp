@@ -83,6 +83,13 @@ TEST_F(HubletDeviceLists, TemplateItemsDeliveredTwiceAreKeptOnce) {
   std::vector<EventTempleItem> items;
   EXPECT_EQ(Device()->GetEventTempleItems(5, 0, &items), 0);
   ASSERT_EQ(items.size(), 2u);
+  Device()->GetEventTempleItems(0, 0, &items);
+  EXPECT_TRUE(items.empty()) << "no entry has template 0: the templates are listed by their ids";
+  std::vector<int> tops;
+  EXPECT_EQ(Device()->GetTopEventTempleIds(&tops), 2);
+  EXPECT_EQ(tops, (std::vector<int>{5, 6})) << "each template once, the category 51 not among them";
+  EXPECT_EQ(Device()->GetTopEventTempleIds(nullptr), 2);
+  EXPECT_EQ(Device()->GetEventTempleItems(5, 0, &items), 0);
   EXPECT_STREQ(items[1].achTitle, "Empty shelf");
   EventTempleItem one;
   std::memset(&one, 0x5a, sizeof(one));
@@ -95,6 +102,8 @@ TEST_F(HubletDeviceLists, TemplateItemsDeliveredTwiceAreKeptOnce) {
   Device()->GetEventTemple(7);
   Device()->GetEventTempleItems(5, 0, &items);
   EXPECT_TRUE(items.empty());
+  EXPECT_EQ(Device()->GetTopEventTempleIds(&tops), 0);
+  EXPECT_TRUE(tops.empty());
 }
 
 TEST_F(HubletDeviceLists, MachinesOfAStoreAreRefreshedByAClearAndShareTheirIdPairsOnce) {

@@ -74,6 +74,9 @@ class HUBLET_API HubletDevice : public CDispEvent {
   virtual int GetEventDetail(int value) = 0;
   virtual int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) = 0;
   virtual int GetEventTempleItem(int templateId, int id, EventTempleItem* out) = 0;
+  // The ids of the top-level templates held (each kept as its own entry
+  // under its id, parent 0), in arrival order; their number.
+  virtual int GetTopEventTempleIds(std::vector<int>* out) = 0;
   virtual int GetEventLevels(std::vector<EventLevelInfo>* out) = 0;
   // Custom channel lists and tour groups: the lists are the module's own
   // (valid until the next change on the GUI thread); deletes by name give

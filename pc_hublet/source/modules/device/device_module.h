@@ -61,6 +61,7 @@ class CDevice final : public HubletDevice {
   int GetEventDetail(int value) override;
   int GetEventTempleItems(int templateId, int unused, std::vector<EventTempleItem>* out) override;
   int GetEventTempleItem(int templateId, int id, EventTempleItem* out) override;
+  int GetTopEventTempleIds(std::vector<int>* out) override;
   int GetEventLevels(std::vector<EventLevelInfo>* out) override;
   std::vector<SdkCustomChannelInfo>* GetCustomChannelList() override { return &m_groups.customChannels; }
   int GetCustomChannel() override;

@@ -177,6 +177,12 @@ int CDevice::GetEventTempleItem(int templateId, int id, EventTempleItem* out) {
   return 0;
 }
 
+int CDevice::GetTopEventTempleIds(std::vector<int>* out) {
+  const std::vector<int> ids = m_events.TopTemplateIds();
+  if (out != nullptr) *out = ids;
+  return static_cast<int>(ids.size());
+}
+
 int CDevice::GetEventLevels(std::vector<EventLevelInfo>* out) {
   const int count = static_cast<int>(m_events.CountLevels());
   if (count > 0 && out != nullptr) *out = m_events.GetAll();

@@ -42,6 +42,15 @@ std::vector<EventTempleItem> EventTempleCache::GetItems(int templateId) const {
   return out;
 }
 
+std::vector<int> EventTempleCache::TopTemplateIds() const {
+  std::vector<int> ids;
+  for (const EventTempleItem& item : items_) {
+    const bool top = item.nParentId == 0 && item.nId == item.nTemplateId;
+    if (top && std::find(ids.begin(), ids.end(), item.nId) == ids.end()) ids.push_back(item.nId);
+  }
+  return ids;
+}
+
 EventTempleItem EventTempleCache::GetItem(int templateId, int id) const {
   const auto found = std::find_if(items_.rbegin(), items_.rend(), [&](const EventTempleItem& item) {
     return item.nTemplateId == templateId && item.nId == id;

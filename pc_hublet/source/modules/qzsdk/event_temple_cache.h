@@ -22,6 +22,9 @@ class EventTempleCache {
   // The last item with that template id and own id (a later answer names
   // it afresh); all zero when there is none.
   EventTempleItem GetItem(int templateId, int id) const;
+  // The ids of the templates themselves (parent 0, own id the template's),
+  // once each in arrival order: GetItems(0) finds none of them.
+  std::vector<int> TopTemplateIds() const;
   size_t CountItems() const { return items_.size(); }
   void ClearItems() { items_.clear(); }
   // Forgets the levels and the items.
