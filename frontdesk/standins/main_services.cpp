@@ -119,6 +119,5 @@ void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates) {
 
 void FaceShopShow() { Record("CFaceShopDlg.Show"); }
 void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
-void StopExamExport() { Record("ExamExportWorker.Stop"); }
 
 }  // namespace standins
