@@ -22,10 +22,6 @@ namespace {
 
 constexpr const wchar_t kSingleExportExtension[] = L".xlsx";
 
-bool SingleExportEndsWithSeparator(const std::wstring& folder) {
-  return !folder.empty() && (folder.back() == L'/' || folder.back() == L'\\');
-}
-
 }  // namespace
 
 std::wstring ProposedExamExportName(const SdkStoreExamInfo& record, const SdkStoreExamDetail& detail) {
@@ -42,8 +38,7 @@ bool ExportExam(const SdkStoreExamInfo& record, const SdkStoreExamDetail& detail
   // The name field refuses separators as typed, but a pasted or empty name
   // still becomes one safe component here.
   const std::string safe = name.empty() ? std::string() : vexbase::MakeSafeComponent(vexbase::WideToUtf8(name));
-  const std::wstring path = (SingleExportEndsWithSeparator(folder) ? folder : folder + L'/') +
-                            vexbase::Utf8ToWide(safe) + kSingleExportExtension;
+  const std::wstring path = JoinExamReportPath(folder, vexbase::Utf8ToWide(safe) + kSingleExportExtension);
   std::error_code error;
   const std::filesystem::path target(vexbase::WideToUtf8(path));
   if (std::filesystem::exists(target, error) && !std::filesystem::remove(target, error)) {

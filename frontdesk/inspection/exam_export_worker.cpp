@@ -35,15 +35,16 @@ bool DownloadPictureWithHublet(const std::string& url, const std::string& file) 
   return main && main->DownloadPic(url.c_str(), file.c_str()) == 1;
 }
 
-bool ExamFolderEndsWithSeparator(const std::wstring& folder) {
-  return !folder.empty() && (folder.back() == L'/' || folder.back() == L'\\');
-}
-
 void PostExportProgress(HWND window, int done, int count) {
   if (window) ::PostMessageW(window, WM_UI_EXPORT_PROGRESS, static_cast<WPARAM>(done), static_cast<LPARAM>(count));
 }
 
 }  // namespace
+
+std::wstring JoinExamReportPath(const std::wstring& folder, const std::wstring& name) {
+  const bool separated = !folder.empty() && (folder.back() == L'/' || folder.back() == L'\\');
+  return (separated ? folder : folder + L'/') + name;
+}
 
 std::atomic<HWND>& BatchExportDlgWindow() {
   static std::atomic<HWND> window{nullptr};
@@ -222,8 +223,7 @@ void ExamExportWorker::ExportCurrent() {
     count(&ExamExportTally::skipped);
     return;
   }
-  const std::wstring path =
-      (ExamFolderEndsWithSeparator(folder) ? folder : folder + L'/') + ReportFileName(*record, *detail);
+  const std::wstring path = JoinExamReportPath(folder, ReportFileName(*record, *detail));
   const std::wstring target = text ? ExamTextPath(path, *record, *detail) : path;
   if (std::filesystem::exists(vexbase::WideToUtf8(target), error)) {
     count(&ExamExportTally::skipped);  // a report already there is never overwritten

@@ -94,6 +94,10 @@ class ExamExportWorker {
   std::function<void(int32_t)> requester_;
 };
 
+// `name` in `folder`, with a '/' between unless the folder ends with one
+// (or with a backslash).
+std::wstring JoinExamReportPath(const std::wstring& folder, const std::wstring& name);
+
 // The windows the worker's progress goes to; null when not open.
 std::atomic<HWND>& BatchExportDlgWindow();
 std::atomic<HWND>& ExportProgressDlgWindow();
