@@ -3,6 +3,7 @@
 // the progress window; reports left in place, unsafe names, a missing
 // folder; the progress window's states.
 #include <gtest/gtest.h>
+#include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/progress.h>
 
@@ -14,6 +15,7 @@
 
 #include "inspection/exam_export_worker.h"
 #include "inspection/export_exam_progress_dlg.h"
+#include "shell/inplace_dialogs.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
@@ -145,7 +147,9 @@ TEST_F(FrontdeskExamExportWorkerTest, MismatchedFailedAndExistingReportsAreSkipp
   SdkResult failed{};
   failed.nCode = 7;
   SdkStoreExamDetail answer = BatchDetail(22);
-  worker_->OnExamDetailAnswer(&failed, &answer);  // failed: position 1 is skipped
+  // A failed answer, through the relay's hand-over: position 1 is skipped.
+  ASSERT_TRUE(HandleInPlaceDialogRow(WM_HUB_EXAM_DETAILS2_RSP, reinterpret_cast<WPARAM>(&failed),
+                                     reinterpret_cast<LPARAM>(&answer)));
   ASSERT_TRUE(WaitForRequests(3));
   worker_->OnExamDetail(BatchDetail(23));  // its report is there: left alone
   ASSERT_TRUE(WaitForRequests(4));
