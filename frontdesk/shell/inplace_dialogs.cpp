@@ -5,6 +5,7 @@
 #include <apigate/event_records.h>
 #include <apigate/car_license_api.h>
 #include <apigate/scan_code_api.h>
+#include <apigate/inspection_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
@@ -24,6 +25,7 @@
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "inspection/dlg_check_exam_result.h"
+#include "inspection/exam_export_worker.h"
 
 namespace {
 
@@ -224,7 +226,8 @@ bool HandleInPlaceDialogRow(unsigned id, WPARAM wParam, LPARAM lParam) {
       OnExamResult(wParam, lParam);
       return true;
     case WM_HUB_EXAM_DETAILS2_RSP:
-      standins::Record("ExamExportWorker.AddTask");
+      inspection::ExamExportWorker::GetInstance()->OnExamDetailAnswer(reinterpret_cast<const SdkResult*>(wParam),
+                                                                      reinterpret_cast<const SdkStoreExamDetail*>(lParam));
       return true;
     case WM_HUB_CREATE_STORE_EVENT_FIN:
       if (DialogRowExtra(wParam) == 1) SendToDialog(DialogRowMain(), WM_UI_STORE_EVENT_CREATED, 0, 0);

@@ -30,6 +30,7 @@
 #include "ui/system_capability.h"
 #include "ui/text_convert.h"
 #include "ui/tip_dialogs.h"
+#include "inspection/exam_export_worker.h"
 
 using DirectUICore::CControlUI;
 using DirectUICore::TNotifyUI;
@@ -169,7 +170,7 @@ CMainWnd::~CMainWnd() {
   appCenterPage_.reset();
   idle_.Stop();
   standins::DestroyFaceShop();
-  standins::StopExamExport();
+  inspection::ExamExportWorker::ReleaseInstance();
   ReportEventDlg::Destroy();
   CCollectionDlg::DestroyInstance();
   CDeviceConfigDlg::ReleaseInstance();

@@ -95,6 +95,5 @@ void UpdatePopupShow(size_t bulletins, HWND) {
 
 void FaceShopShow() { Record("CFaceShopDlg.Show"); }
 void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
-void StopExamExport() { Record("ExamExportWorker.Stop"); }
 
 }  // namespace standins

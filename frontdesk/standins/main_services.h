@@ -47,8 +47,6 @@ void UpdatePopupShow(size_t bulletins, HWND parent);
 // Face detail dialog (created once) and its end with the main window.
 void FaceShopShow();
 void DestroyFaceShop();
-// The inspection export worker's end with the main window.
-void StopExamExport();
 // Snapshot dialog and online-check details dialog on a new user list. The
 // snapshot dialog's entries below are the real dialog's
 // (video/snap_shot_dlg_openers.cpp).
