@@ -178,7 +178,7 @@ void OnServerPush(WPARAM wParam, LPARAM lParam) {
   const auto* pushed = reinterpret_cast<const SdkMsgInfo*>(wParam);
   if (!pushed) return;
   if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->AddMsg(pushed);
-  PushMessage tip;
+  PushTipMessage tip;
   tip.state = pushed->push_kind;
   tip.type = pushed->sub_type;
   tip.text = {vexbase::FieldText(pushed->time), vexbase::FieldText(pushed->title), vexbase::FieldText(pushed->text)};

@@ -135,7 +135,7 @@ void ShowRecordSusDlg(int kind, const std::wstring& path) {
   OpenRecordSusDlg(kind, path);
 }
 
-void ShowPushMsgTip(const PushMessage& message) {
+void ShowPushMsgTip(const PushTipMessage& message) {
   if (message.state != 2) return;
   switch (message.type) {
     case 36: case 37: case 42: case 43:

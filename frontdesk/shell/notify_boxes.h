@@ -30,12 +30,12 @@ void ShowMsgBox(const std::wstring& text, int type, HWND parent, int flag);
 void ShowRecordSusDlg(int kind, const std::wstring& path);
 
 // A message pushed by the service, as the tip needs it.
-struct PushMessage {
+struct PushTipMessage {
   int32_t state = 0;
   int32_t type = 0;
   PushMessageText text;
 };
-void ShowPushMsgTip(const PushMessage& message);
+void ShowPushMsgTip(const PushTipMessage& message);
 
 // The address part (host and path) that OpenWebPageThread opens; pages are
 // opened as https through the desktop's opener.

@@ -115,13 +115,13 @@ TEST_F(FrontdeskBoxesTest, APushedMessageIsOneLinkAndItsMarkupIsText) {
 }
 
 TEST_F(FrontdeskBoxesTest, PushedMessagesGoToTheirTipByType) {
-  ShowPushMsgTip(PushMessage{1, 99, {"t", "title", "c"}});
+  ShowPushMsgTip(PushTipMessage{1, 99, {"t", "title", "c"}});
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "only state 2 is shown";
-  for (int type : {36, 37, 42, 43}) ShowPushMsgTip(PushMessage{2, type, {"t", "title", "c"}});
+  for (int type : {36, 37, 42, 43}) ShowPushMsgTip(PushTipMessage{2, type, {"t", "title", "c"}});
   EXPECT_TRUE(standins::Lines().empty());
-  ShowPushMsgTip(PushMessage{2, 23, {"t", "title", "c"}});
+  ShowPushMsgTip(PushTipMessage{2, 23, {"t", "title", "c"}});
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "a blacklist arrival has its own tip";
-  ShowPushMsgTip(PushMessage{2, 99, {"t", "title", "c"}});
+  ShowPushMsgTip(PushTipMessage{2, 99, {"t", "title", "c"}});
   EXPECT_EQ(ui().Text(L"LblMsgTitle"), L"title");
 }
 
