@@ -1,0 +1,148 @@
+#pragma once
+// The app centre, the fourth tab of the main window: a column of
+// application buttons, shown by the user's rights, and the selected
+// application's page beside it in "AppMgrContainer". Native applications
+// are pages of other parts, built once at start into the container and
+// owned here; the web applications are pages of the event host, drawn in
+// "webAppDlg" of "EventPage" and asked for by page number half a second
+// after their button (timer 5343), so a quick second click asks only once.
+// The online check's lists live in "CheckPage". The page is a notifier and
+// message filter of the main window's paint manager.
+#include <vexor/directui/dialog_builder.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "appcenter/app_center_launchers.h"
+#include "inspection/check_draft_store.h"
+#include "ui/base_page.h"
+
+namespace DirectUICore {
+class CControlUI;
+struct TNotifyUI;
+}  // namespace DirectUICore
+class CEventDlg;
+struct KefuPageRequest;
+
+class CAppCenterPage : public CBasePage,
+                       public DirectUICore::IDialogBuilderCallback,
+                       public inspection::IChecklnterface {
+  UI_DECLARE_EVENT_TABLE(CAppCenterPage)
+
+ public:
+  static constexpr UINT kWebAppTimer = 5343;
+  static constexpr UINT kWebAppDelayMs = 500;
+  // The list kinds of the online check.
+  static constexpr int kListAudit = 0;
+  static constexpr int kListFinished = 1;
+  static constexpr int kListDrafts = 2;
+  static constexpr int kListMine = 3;
+  static constexpr int kListTasks = 4;
+
+  CAppCenterPage();
+  ~CAppCenterPage() override;
+
+  void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                DirectUICore::CPaintManagerUI* paintManager) override;
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+
+  // A request of the main window for page 4 (subpage 401, 402 or 403).
+  void OnOpenApp(const KefuPageRequest& request);
+  // Runs the selected application again; hides the face list while face
+  // privacy setting 2 is on.
+  void RefreshAppButtons();
+  // The badges from AppContext's two unread counters.
+  void UpdateUnreadCount();
+  // An inspection's details arrived: the export that waited for them
+  // starts (once), any other id goes to the lists.
+  void ShowCheckDetails(int examId);
+  void SetListMode(int kind);
+  int ListMode() const { return listMode_; }
+
+  // The button handlers (the notification is not read).
+  void OnBtnOnLineCheck(DirectUICore::TNotifyUI& msg);
+  void OnBtnStoreKeep(DirectUICore::TNotifyUI& msg);
+  void OnBtnEventCenter(DirectUICore::TNotifyUI& msg);
+  void OnBtnKeliuReport(DirectUICore::TNotifyUI& msg);
+  void OnBtnLicenseRecog(DirectUICore::TNotifyUI& msg);
+  void OnBtnVipMgr(DirectUICore::TNotifyUI& msg);
+  void OnBtnInterviewAlarm(DirectUICore::TNotifyUI& msg);
+  void OnBtnFaceAlarm(DirectUICore::TNotifyUI& msg);
+  void OnBtnCashOverlay(DirectUICore::TNotifyUI& msg);
+  void OnBtnCashProtect(DirectUICore::TNotifyUI& msg);
+  void OnBtnScanCodeOverlay(DirectUICore::TNotifyUI& msg);
+  void OnBtnFaceList(DirectUICore::TNotifyUI& msg);
+  void OnBtnOculetAI(DirectUICore::TNotifyUI& msg);
+  void OnBtnKeliuRecord(DirectUICore::TNotifyUI& msg);
+  void OnBtnAppTool(DirectUICore::TNotifyUI& msg);
+  // The finished-records and task list buttons of the online check.
+  void OnBtnExamComplete(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamTask(DirectUICore::TNotifyUI& msg);
+  void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
+
+  // An export that waits for the details of `examId`.
+  void SetPendingExport(int examId) { pendingExportId_ = examId; }
+  int PendingExport() const { return pendingExportId_; }
+  const std::vector<inspection::CheckDraft>& Drafts() const { return drafts_; }
+
+  void OnDraftAdded(inspection::CheckDraft draft) override;
+  void OnDraftChanged(inspection::CheckDraft draft) override;
+  void OnDraftRemoved(inspection::CheckDraft draft) override;
+
+ private:
+  // One native application: its button, its page control, its page.
+  struct NativeApp {
+    DirectUICore::CControlUI* button = nullptr;
+    DirectUICore::CControlUI* pageControl = nullptr;
+    NativeAppPage app;
+  };
+
+  LRESULT OnAppCenterRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreEventCreated(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPageRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  DirectUICore::CControlUI* Find(const wchar_t* name) const;
+  bool HasRight(int right) const;
+  void InitOnlineCheck();
+  void InitEventCenter();
+  void InitKeliuReport();
+  void CreateNativeApp(NativeApp& slot, const wchar_t* button, bool allowed, const NativeAppBuilder& builder,
+                       const wchar_t* pageControl, void (CAppCenterPage::*handler)(DirectUICore::TNotifyUI&));
+  void SelectFirst(void (CAppCenterPage::*handler)(DirectUICore::TNotifyUI&));
+  // The steps of a selection.
+  void TakeSelection(DirectUICore::CControlUI* button);
+  void MarkSelected();
+  void ShowPageControl(DirectUICore::CControlUI* control);
+  void CancelPendingWebPage();
+  void ReportUsage(int32_t event);
+  static void ShowApp(const NativeApp& slot);
+  void SelectWebApp(DirectUICore::CControlUI* button, int pageNumber);
+  bool RunSelectedAgain();
+
+  DirectUICore::CControlUI* appMgrContainer_ = nullptr;
+  NativeApp humanAlarm_;
+  NativeApp cashOverlay_;
+  NativeApp cashProtect_;
+  NativeApp scanCodeOverlay_;
+  NativeApp faceList_;
+  NativeApp licencePlate_;
+  NativeApp muliHot_;
+  NativeApp interviewAlarm_;
+  DirectUICore::CControlUI* btnOnLineCheck_ = nullptr;
+  DirectUICore::CControlUI* checkPage_ = nullptr;
+  DirectUICore::CControlUI* btnEventCenter_ = nullptr;
+  DirectUICore::CControlUI* btnKeliuReport_ = nullptr;
+  DirectUICore::CControlUI* btnVipMgr_ = nullptr;
+  DirectUICore::CControlUI* btnOculetAI_ = nullptr;
+  DirectUICore::CControlUI* btnKeliuRecord_ = nullptr;
+  DirectUICore::CControlUI* selectedButton_ = nullptr;
+  int pendingWebPage_ = 0;
+  CEventDlg* webHost_ = nullptr;
+  DirectUICore::CControlUI* eventPage_ = nullptr;
+  DirectUICore::CControlUI* shownPage_ = nullptr;
+  int firstSelected_ = 0;
+  int listMode_ = kListMine;
+  int pendingExportId_ = 0;
+  bool draftListener_ = false;
+  std::vector<inspection::CheckDraft> drafts_;
+};
