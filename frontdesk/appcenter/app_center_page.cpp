@@ -89,6 +89,23 @@ UI_ON_NOTIFY(L"click", L"BtnOnLineCheck", OnBtnOnLineCheck)
 UI_ON_MESSAGE(WM_UI_APP_CENTER_REFRESH, OnAppCenterRefresh)
 UI_ON_MESSAGE(WM_UI_STORE_EVENT_CREATED, OnStoreEventCreated)
 UI_ON_MESSAGE(WM_UI_PAGE_REFRESH, OnPageRefresh)
+UI_ON_NOTIFY(L"click", L"BtnExamComplete", OnBtnExamComplete)
+UI_ON_NOTIFY(L"click", L"BtnExamMine", OnBtnExamMine)
+UI_ON_NOTIFY(L"click", L"BtnExamAudit", OnBtnExamAudit)
+UI_ON_NOTIFY(L"click", L"BtnExamTask", OnBtnExamTask)
+UI_ON_NOTIFY(L"click", L"BtnExamDraft", OnBtnExamDraft)
+UI_ON_NOTIFY(L"click", L"BtnSerachExamination", OnBtnSearchExams)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryBegin", OnBtnExamQueryBegin)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryPre", OnBtnExamQueryPre)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryNext", OnBtnExamQueryNext)
+UI_ON_NOTIFY(L"click", L"BtnExamQueryEnd", OnBtnExamQueryEnd)
+UI_ON_NOTIFY(L"return", L"EditExamQueryNum", OnExamPageTyped)
+UI_ON_NOTIFY(L"click", L"BtnViewTask", OnBtnViewTask)
+UI_ON_MESSAGE(WM_UI_EXAM_PAGE, OnExamQueryCount)
+UI_ON_MESSAGE(WM_UI_EXAM_DETAILS, OnExamPageReady)
+UI_ON_MESSAGE(WM_UI_EXAM_TASKS, OnExamTasks)
+UI_ON_MESSAGE(WM_UI_OVERDUE_TASKS, OnOverdueSetting)
+UI_ON_MESSAGE(WM_UI_OVERDUE_TASKS2, OnOverdueSettingSaved)
 UI_END_EVENT_TABLE()
 
 CAppCenterPage::CAppCenterPage() = default;
@@ -455,6 +472,8 @@ void CAppCenterPage::RefreshAppButtons() {
   if (selectedButton_ == btnOnLineCheck_) {
     DirectUICore::TNotifyUI none{};
     OnBtnOnLineCheck(none);
+    // The task list keeps its rows; the others wait for the next answer.
+    if (GetListKind() != kListTasks) ClearExamList(GetListKind());
     return;
   }
   RunSelectedAgain();
@@ -477,15 +496,6 @@ void CAppCenterPage::ShowCheckDetails(int examId) {
   if (GetAppCenterLaunchers().exportExam) GetAppCenterLaunchers().exportExam(examId);
 }
 
-void CAppCenterPage::SetListMode(int kind) {
-  if (kind < kListAudit || kind > kListTasks) return;
-  listMode_ = kind;
-}
-
-void CAppCenterPage::OnBtnExamComplete(DirectUICore::TNotifyUI&) { SetListMode(kListFinished); }
-
-void CAppCenterPage::OnBtnExamTask(DirectUICore::TNotifyUI&) { SetListMode(kListTasks); }
-
 // --- messages of the main window
 
 LRESULT CAppCenterPage::OnAppCenterRefresh(WPARAM, LPARAM, bool& handled) {
@@ -498,6 +508,7 @@ LRESULT CAppCenterPage::OnAppCenterRefresh(WPARAM, LPARAM, bool& handled) {
 LRESULT CAppCenterPage::OnStoreEventCreated(WPARAM, LPARAM, bool& handled) {
   handled = true;
   RefreshAppButtons();
+  QueryFirstPage();
   return 0;
 }
 

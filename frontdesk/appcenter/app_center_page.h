@@ -10,10 +10,13 @@
 // message filter of the main window's paint manager.
 #include <vexor/directui/dialog_builder.h>
 
+#include <apigate/inspection_records.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "appcenter/app_center_launchers.h"
+#include "appcenter/exam_filter_texts.h"
 #include "inspection/check_draft_store.h"
 #include "ui/base_page.h"
 
@@ -56,8 +59,17 @@ class CAppCenterPage : public CBasePage,
   // An inspection's details arrived: the export that waited for them
   // starts (once), any other id goes to the lists.
   void ShowCheckDetails(int examId);
+  // The online check's lists: the list shown and its filter bar by kind,
+  // the current kind (the one whose tab button is disabled), page 1 of
+  // it, and the texts the filters give the requests.
   void SetListMode(int kind);
-  int ListMode() const { return listMode_; }
+  int GetListKind() const;
+  int ListMode() const { return GetListKind(); }
+  int QueryFirstPage();
+  void SearchExams();
+  ExamFilterTexts BuildExamFilters() const { return filters_; }
+  void SetExamFilters(const ExamFilterTexts& filters) { filters_ = filters; }
+  static constexpr int kExamPageSize = 16;
 
   // The button handlers (the notification is not read).
   void OnBtnOnLineCheck(DirectUICore::TNotifyUI& msg);
@@ -78,6 +90,16 @@ class CAppCenterPage : public CBasePage,
   // The finished-records and task list buttons of the online check.
   void OnBtnExamComplete(DirectUICore::TNotifyUI& msg);
   void OnBtnExamTask(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamMine(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamAudit(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamDraft(DirectUICore::TNotifyUI& msg);
+  void OnBtnSearchExams(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryBegin(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryPre(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryNext(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryEnd(DirectUICore::TNotifyUI& msg);
+  void OnExamPageTyped(DirectUICore::TNotifyUI& msg);
+  void OnBtnViewTask(DirectUICore::TNotifyUI& msg);
   void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
 
   // An export that waits for the details of `examId`.
@@ -100,6 +122,23 @@ class CAppCenterPage : public CBasePage,
   LRESULT OnAppCenterRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreEventCreated(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPageRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamQueryCount(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamPageReady(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamTasks(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOverdueSetting(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  // The lists' requests and answers.
+  void RequestExamPage(int kind, int page, bool creatorsForMine);
+  void RequestTaskPage(int page);
+  int SignedInUserId() const;
+  void ShowExamList(int kind);
+  void ClearExamList(int kind);
+  int ShowTaskRows();
+  void ShowPagingBar(int totalCount, int pageSize, int pageCount, int currentPage);
+  void ShowOverdueLook(bool overdueShown);
+  int TypedPage() const;
+  int PageCount() const;
 
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   bool HasRight(int right) const;
@@ -141,7 +180,8 @@ class CAppCenterPage : public CBasePage,
   DirectUICore::CControlUI* eventPage_ = nullptr;
   DirectUICore::CControlUI* shownPage_ = nullptr;
   int firstSelected_ = 0;
-  int listMode_ = kListMine;
+  ExamFilterTexts filters_;
+  SdkExamTaskPage tasks_;
   int pendingExportId_ = 0;
   bool draftListener_ = false;
   std::vector<inspection::CheckDraft> drafts_;

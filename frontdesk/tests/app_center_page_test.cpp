@@ -3,7 +3,10 @@
 // web pages asked of the event host after timer 5343 (manual clock), the
 // open requests, the badges, the refresh and the export that waits for an
 // inspection's details.
+#include <apigate/sdk_result.h>
+#include <hublet/exam_records.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/list.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
@@ -17,8 +20,10 @@
 
 #include "appcenter/app_center_launchers.h"
 #include "appcenter/app_center_page.h"
+#include "appcenter/exam_filter_texts.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
+#include "shell/relay_records.h"
 #include "shell/start_commands.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/main_pages.h"
@@ -247,11 +252,11 @@ TEST_F(FrontdeskAppCenterPageTest, OpenRequestsSelectTheApplicationListAndAskFor
       {{4, 402, 4021, 31}, L"BtnOnLineCheck", CAppCenterPage::kListMine, {{31, 2}}},
       {{4, 402, 4022, 32}, L"BtnOnLineCheck", CAppCenterPage::kListFinished, {{32, 1}}},
       {{4, 402, 4023, 33}, L"BtnOnLineCheck", CAppCenterPage::kListAudit, {{33, 0}}},
-      {{4, 402, 4099, 34}, L"BtnOnLineCheck", CAppCenterPage::kListMine, {}},
-      {{4, 401, 0, 0}, L"BtnEventCenter", CAppCenterPage::kListMine, {}},
-      {{4, 403, 4034, 0}, L"BtnCashProtect", CAppCenterPage::kListMine, {}},
-      {{4, 403, 4031, 0}, L"BtnCashProtect", CAppCenterPage::kListMine, {}},
-      {{4, 499, 0, 0}, L"BtnOnLineCheck", CAppCenterPage::kListMine, {}},
+      {{4, 402, 4099, 34}, L"BtnOnLineCheck", CAppCenterPage::kListFinished, {}},
+      {{4, 401, 0, 0}, L"BtnEventCenter", CAppCenterPage::kListFinished, {}},
+      {{4, 403, 4034, 0}, L"BtnCashProtect", CAppCenterPage::kListFinished, {}},
+      {{4, 403, 4031, 0}, L"BtnCashProtect", CAppCenterPage::kListFinished, {}},
+      {{4, 499, 0, 0}, L"BtnOnLineCheck", CAppCenterPage::kListFinished, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request.subpage * 10000 + c.request.item);
@@ -354,6 +359,187 @@ TEST_F(FrontdeskAppCenterPageTest, ThePendingExportStartsOnceForItsDetails) {
   EXPECT_EQ(page_->PendingExport(), 0);
   page_->ShowCheckDetails(41);
   EXPECT_EQ(exported, std::vector<int>{41});
+}
+
+TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
+  Open();
+  EXPECT_EQ(page_->GetListKind(), CAppCenterPage::kListFinished) << "the layout starts on the finished records";
+  const wchar_t* filters[] = {L"HLSerachExam", L"BtnCreatorName", L"BtnAuditorName", L"CbExamAuditStatus",
+                              L"CbTemplate",   L"BtnBatchExport", L"BtnViewReport",  L"BtnViewTask"};
+  const wchar_t* lists[] = {L"CkExamAuditList", L"CkExamCompleteList", L"CkExamDraftList", L"CkExamMineList",
+                            L"CkExamTaskList"};
+  const struct {
+    int kind;
+    std::vector<bool> shown;  // in the order of `filters`
+  } cases[] = {
+      {CAppCenterPage::kListAudit, {true, true, false, true, true, false, false, false}},
+      {CAppCenterPage::kListFinished, {true, true, true, false, true, true, true, false}},
+      {CAppCenterPage::kListDrafts, {true, false, false, false, false, false, false, false}},
+      {CAppCenterPage::kListMine, {true, false, false, true, true, false, false, false}},
+      {CAppCenterPage::kListTasks, {false, false, false, false, false, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    page_->SetListMode(c.kind);
+    EXPECT_EQ(page_->GetListKind(), c.kind);
+    for (size_t i = 0; i < std::size(filters); ++i) {
+      EXPECT_EQ(Control(filters[i])->IsVisible(), c.shown[i]) << vexbase::WideToUtf8(filters[i]);
+    }
+    for (int kind = 0; kind < 5; ++kind) EXPECT_EQ(Control(lists[kind])->IsVisible(), kind == c.kind);
+  }
+}
+
+TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
+  hub().login().userInfo.dwUserId = 77;
+  Open();
+  ExamFilterTexts filters;
+  filters.creatorIds = "5,6";
+  filters.storeIds = "101";
+  filters.auditorIds = "9";
+  filters.auditStatus = "2";
+  filters.templateIds = "31";
+  filters.startTime = "2026-12-01 00:00:00";
+  filters.endTime = "2026-12-16 23:59:59";
+  page_->SetExamFilters(filters);
+  const std::string range = " 2026-12-01 00:00:00..2026-12-16 23:59:59";
+  const struct {
+    const wchar_t* tab;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {L"BtnExamAudit", {"query 0 0 1 16 u=5,6 s=101 a= st=2 t=31" + range}},
+      {L"BtnExamComplete", {"query 1 1 1 16 u=5,6 s=101 a=9 st= t=31" + range}},
+      {L"BtnExamDraft", {"query 2 3 1 16 u= s=101 a= st= t=" + range}},
+      {L"BtnExamMine", {}},
+      {L"BtnSerachExamination", {"query 3 4 1 16 u=5,6 s=101 a= st=2 t=31" + range}},
+      {L"BtnExamTask", {"tasks 1 16 77 3"}},
+      {L"BtnSerachExamination", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.tab));
+    hub().qzsdk().examListRequests.clear();
+    Click(c.tab);
+    EXPECT_EQ(hub().qzsdk().examListRequests, c.requests);
+  }
+  filters.creatorIds.clear();
+  page_->SetExamFilters(filters);
+  hub().qzsdk().examListRequests.clear();
+  Click(L"BtnExamMine");
+  EXPECT_EQ(hub().qzsdk().examListRequests,
+            std::vector<std::string>{"query 3 4 1 16 u=77 s=101 a= st=2 t=31" + range}) << "my checks: the user's own";
+}
+
+TEST_F(FrontdeskAppCenterPageTest, PagingFollowsTheCountAnswerAndStaysInRange) {
+  Open();
+  Click(L"BtnExamComplete");
+  ExamPageCounter counter{1, 1, 40, 1, 16, 3};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_PAGE, reinterpret_cast<WPARAM>(&counter), 1987);
+  EXPECT_TRUE(Shown(L"ExamPagingQuery"));
+  EXPECT_EQ(Control(L"LblExamTotalPage")->GetText(), L"3");
+  EXPECT_EQ(Control(L"LblExamQueryCount")->GetText(), L"total40 each page 16");
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* button;
+    int page;  // 0: nothing asked
+  } cases[] = {{L"1", L"BtnExamQueryNext", 2}, {L"3", L"BtnExamQueryNext", 3}, {L"1", L"BtnExamQueryPre", 0},
+               {L"2", L"BtnExamQueryPre", 1},  {L"2", L"BtnExamQueryEnd", 3},  {L"3", L"BtnExamQueryBegin", 1},
+               {L"4", L"BtnExamQueryNext", 0}, {L"x", L"BtnExamQueryPre", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(std::wstring(c.typed) + c.button));
+    Control(L"EditExamQueryNum")->SetText(c.typed);
+    hub().qzsdk().examListRequests.clear();
+    Click(c.button);
+    if (c.page == 0) {
+      EXPECT_TRUE(hub().qzsdk().examListRequests.empty());
+    } else {
+      ASSERT_EQ(hub().qzsdk().examListRequests.size(), 1u);
+      EXPECT_EQ(hub().qzsdk().examListRequests[0].substr(0, 12), "query 1 1 " + std::to_string(c.page) + " ");
+    }
+  }
+  counter = ExamPageCounter{1, 1, 40, 3, 16, 2};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_PAGE, reinterpret_cast<WPARAM>(&counter), 1987);
+  Control(L"EditExamQueryNum")->SetText(L"3");
+  hub().qzsdk().examListRequests.clear();
+  Click(L"BtnExamQueryPre");
+  ASSERT_EQ(hub().qzsdk().examListRequests.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().examListRequests[0].substr(0, 12), "query 1 1 3 ") << "beyond the count: the same page";
+  counter = ExamPageCounter{1, 1, 0, 1, 16, 0};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_PAGE, reinterpret_cast<WPARAM>(&counter), 1987);
+  EXPECT_FALSE(Shown(L"ExamPagingQuery")) << "no inspections, no paging bar";
+}
+
+TEST_F(FrontdeskAppCenterPageTest, AnswersFillTheRowsAndTheTaskPageGuardsItsPageSize) {
+  Open();
+  SdkStoreExamInfo first{};
+  vexbase::CopyToField("North store", first.achStoreName, sizeof(first.achStoreName));
+  first.nExamineId = 501;
+  SdkStoreExamInfo second = first;
+  second.nExamineId = 502;
+  hub().qzsdk().examRecords[1] = {first, second};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAILS, 0, 1989);
+  auto* finished = dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamCompleteList"));
+  ASSERT_NE(finished, nullptr);
+  ASSERT_EQ(finished->GetCount(), 2);
+  EXPECT_EQ(finished->GetItemAt(1)->GetTag(), 502u);
+  EXPECT_FALSE(Shown(L"LbExamStatus")) << "the finished records have no status column";
+
+  const struct {
+    int pageSize, total, tasks;
+    bool listShown;
+    const wchar_t* pages;
+  } cases[] = {{16, 33, 16, true, L"3"}, {16, 32, 16, true, L"2"}, {16, 0, 0, false, L"0"}, {0, 33, 3, false, L"0"}};
+  Click(L"BtnExamTask");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pageSize * 1000 + c.total);
+    SdkExamTaskPage tasks;
+    tasks.nPageCount = c.pageSize;
+    tasks.nTotalCount = c.total;
+    tasks.nCurrentPage = 1;
+    tasks.vecTasks.resize(static_cast<size_t>(c.tasks));
+    SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, reinterpret_cast<LPARAM>(&tasks));
+    EXPECT_EQ(Control(L"LblExamTotalPage")->GetText(), c.pages);
+    EXPECT_EQ(Shown(L"CkExamTaskList"), c.listShown);
+    EXPECT_EQ(Shown(L"LbTaskText"), !c.listShown);
+    EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamTaskList"))->GetCount(), c.tasks);
+  }
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, 0);
+  EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamTaskList"))->GetCount(), 3) << "no page: unchanged";
+
+  page_->SetListMode(CAppCenterPage::kListFinished);
+  SdkExamTaskPage later;
+  later.nPageCount = 16;
+  later.nTotalCount = 80;
+  later.nCurrentPage = 2;
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, reinterpret_cast<LPARAM>(&later));
+  EXPECT_EQ(Control(L"LblExamTotalPage")->GetText(), L"5") << "the paging bar shows any answer";
+  EXPECT_EQ(finished->GetCount(), 2) << "the finished rows stay";
+  page_->RefreshAppButtons();
+  EXPECT_EQ(finished->GetCount(), 0) << "the refresh empties the current list";
+}
+
+TEST_F(FrontdeskAppCenterPageTest, TheOverdueSwitchSavesTheUserSettingAndAsksForTheTasks) {
+  hub().login().userInfo.dwUserId = 77;
+  Open();
+  Click(L"BtnExamTask");
+  SdkResult ok{};
+  RelayUserConfig config{};
+  config.overdueTaskState = 1;
+  SendMessageW(host_->GetHWND(), WM_UI_OVERDUE_TASKS, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&config));
+  EXPECT_EQ(Control(L"LbViewTaskText")->GetText(), LangText("STRING_HINDE_OVERDUE_TASK"));
+  Click(L"BtnViewTask");
+  EXPECT_FALSE(Control(L"BtnViewTask")->IsEnabled()) << "until the setting is saved";
+  EXPECT_TRUE(hub().Called("HubletMain.SetUserConfig"));
+
+  SdkResult failed{};
+  failed.nCode = 5;
+  int32_t saved = 0;
+  hub().qzsdk().examListRequests.clear();
+  SendMessageW(host_->GetHWND(), WM_UI_OVERDUE_TASKS2, reinterpret_cast<WPARAM>(&failed), reinterpret_cast<LPARAM>(&saved));
+  EXPECT_TRUE(Control(L"BtnViewTask")->IsEnabled());
+  EXPECT_EQ(Control(L"LbViewTaskText")->GetText(), LangText("STRING_HINDE_OVERDUE_TASK")) << "a failure keeps the look";
+  EXPECT_TRUE(hub().qzsdk().examListRequests.empty());
+  SendMessageW(host_->GetHWND(), WM_UI_OVERDUE_TASKS2, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&saved));
+  EXPECT_EQ(Control(L"LbViewTaskText")->GetText(), LangText("STRING_VIEW_OVERDUE_TASK"));
+  EXPECT_EQ(hub().qzsdk().examListRequests, std::vector<std::string>{"tasks 1 16 77 3"});
 }
 
 }  // namespace
