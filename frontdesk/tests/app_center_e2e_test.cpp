@@ -67,8 +67,10 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
   EXPECT_FALSE(ui().Enabled(L"BtnOnLineCheck")) << "right 90 starts on the online check";
 
   sim_->ClearJournal();
-  ASSERT_TRUE(ui().Click(L"BtnExamMine"));
-  ASSERT_TRUE(ui().Click(L"BtnExamComplete"));
+  // The finished records are the list the page starts on; the search asks
+  // for their first page (one inspection query at a time: the business
+  // layer answers the latest).
+  ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamCompleteList") > 0; })) << "the finished inspections";
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"ExamPagingQuery"); })) << "the count answer";
   EXPECT_TRUE(Asked("/examine/page"));
