@@ -11,6 +11,7 @@
 #include <vexor/directui/dialog_builder.h>
 
 #include <apigate/inspection_records.h>
+#include <apigate/sdk_records.h>
 
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,8 @@ class CAppCenterPage : public CBasePage,
   void OnBtnExamQueryEnd(DirectUICore::TNotifyUI& msg);
   void OnExamPageTyped(DirectUICore::TNotifyUI& msg);
   void OnBtnViewTask(DirectUICore::TNotifyUI& msg);
+  // A row's delete: asked first, then the inspection (or draft) goes.
+  void OnBtnDeleteExam(DirectUICore::TNotifyUI& msg);
   void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
 
   // An export that waits for the details of `examId`.
@@ -135,6 +138,7 @@ class CAppCenterPage : public CBasePage,
   void ShowExamList(int kind);
   void ClearExamList(int kind);
   int ShowTaskRows();
+  DirectUICore::CControlUI* AddExamRow(const SdkStoreExamInfo& exam, int kind);
   void ShowPagingBar(int totalCount, int pageSize, int pageCount, int currentPage);
   void ShowOverdueLook(bool overdueShown);
   int TypedPage() const;
@@ -182,6 +186,8 @@ class CAppCenterPage : public CBasePage,
   int firstSelected_ = 0;
   ExamFilterTexts filters_;
   SdkExamTaskPage tasks_;
+  DirectUICore::CDialogBuilder examRowBuilder_;
+  bool examRowBuilt_ = false;
   int pendingExportId_ = 0;
   bool draftListener_ = false;
   std::vector<inspection::CheckDraft> drafts_;

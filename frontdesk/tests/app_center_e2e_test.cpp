@@ -6,6 +6,7 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
+#include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
 #include <string>
@@ -77,7 +78,16 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
   EXPECT_EQ(ui().Text(L"EditExamQueryNum"), L"1");
 
   ASSERT_TRUE(ui().Click(L"BtnExamDraft"));
-  EXPECT_TRUE(PumpUntilRealTime([&] { return Asked("/examine/draft/page"); }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamDraftList") > 0; })) << "the book's draft";
+  EXPECT_TRUE(Asked("/examine/draft/page"));
+  auto* drafts = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamDraftList"));
+  DirectUICore::CControlUI* remove =
+      drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
+  ASSERT_NE(remove, nullptr);
+  ui().AnswerModal(1);
+  drafts->GetManager()->SendNotify(remove, L"click");
+  EXPECT_TRUE(PumpUntilRealTime([&] { return Asked("/examine/draft/destroy") || Asked("/store/examine/destroy"); }))
+      << "a row's delete reaches the service";
 
   ASSERT_TRUE(ui().Click(L"BtnExamTask"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") > 0 || ui().Visible(L"LbTaskText"); }));

@@ -21,6 +21,7 @@
 #include "appcenter/app_center_launchers.h"
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_filter_texts.h"
+#include "appcenter/exam_row_groups.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/relay_records.h"
@@ -540,6 +541,67 @@ TEST_F(FrontdeskAppCenterPageTest, TheOverdueSwitchSavesTheUserSettingAndAsksFor
   SendMessageW(host_->GetHWND(), WM_UI_OVERDUE_TASKS2, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&saved));
   EXPECT_EQ(Control(L"LbViewTaskText")->GetText(), LangText("STRING_VIEW_OVERDUE_TASK"));
   EXPECT_EQ(hub().qzsdk().examListRequests, std::vector<std::string>{"tasks 1 16 77 3"});
+}
+
+TEST(FrontdeskExamRowGroups, KindStatusRightsAndRoleChooseTheButtons) {
+  SdkStoreExamInfo plain{};
+  SdkStoreExamInfo linkable{};
+  linkable.nIsLinkEventAudit = 1;
+  linkable.nCanCreateEvent = 1;
+  const struct {
+    int kind, status;
+    bool linkEvent, mayAudit, role101;
+    ExamRowGroup group;
+    bool deleteShown, resubmit;
+  } cases[] = {
+      {1, 1, false, false, false, ExamRowGroup::kComplete, false, false},
+      {1, 1, false, false, true, ExamRowGroup::kComplete, true, false},
+      {2, 3, false, false, false, ExamRowGroup::kDrafts, true, false},
+      {0, 0, false, false, false, ExamRowGroup::kAudit, false, false},
+      {0, 1, true, true, false, ExamRowGroup::kLinkEventAudit, false, false},
+      {0, 1, true, false, false, ExamRowGroup::kComplete, false, false},
+      {0, 2, false, true, false, ExamRowGroup::kDrafts, false, true},
+      {3, 0, false, true, false, ExamRowGroup::kAudit, false, false},
+      {3, 0, false, false, false, ExamRowGroup::kComplete, false, false},
+      {3, 1, true, true, false, ExamRowGroup::kLinkEventAudit, false, false},
+      {3, 2, false, false, false, ExamRowGroup::kDrafts, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind * 10 + c.status);
+    SdkStoreExamInfo exam = c.linkEvent ? linkable : plain;
+    exam.nAuditStatus = c.status;
+    const ExamRowButtons buttons = ExamRowButtonsFor(c.kind, exam, c.mayAudit, c.role101);
+    EXPECT_EQ(buttons.group, c.group);
+    EXPECT_EQ(buttons.deleteShown, c.deleteShown);
+    EXPECT_EQ(buttons.resubmit, c.resubmit);
+  }
+  linkable.nAuditStatus = 1;
+  linkable.bLinkEvent = 1;
+  EXPECT_EQ(ExamRowButtonsFor(0, linkable, true, false).group, ExamRowGroup::kComplete) << "an event is linked already";
+}
+
+TEST_F(FrontdeskAppCenterPageTest, ARowsDeleteAsksFirstAndDeletesOnlyOnYes) {
+  Open();
+  SdkStoreExamInfo draft{};
+  draft.nExamineId = 7003;
+  hub().qzsdk().examRecords[2] = {draft};
+  Click(L"BtnExamDraft");
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAILS, 0, 1989);
+  auto* drafts = dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamDraftList"));
+  ASSERT_NE(drafts, nullptr);
+  ASSERT_EQ(drafts->GetCount(), 1);
+  DirectUICore::CControlUI* remove =
+      host_->GetPaintManager().FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
+  ASSERT_NE(remove, nullptr);
+  EXPECT_TRUE(remove->IsVisible());
+  EXPECT_EQ(remove->GetTag(), 7003u);
+  for (UINT answer : {2u, 1u}) {
+    ui().AnswerModal(answer);
+    host_->GetPaintManager().SendNotify(remove, L"click");
+    ui().Pump();
+    EXPECT_EQ(hub().CallCount("HubletQzSdk.DeleteStoreExam"), answer == 1 ? 1 : 0) << answer;
+  }
+  EXPECT_TRUE(hub().Called("HubletMain.ReportLogOperation"));
 }
 
 }  // namespace
