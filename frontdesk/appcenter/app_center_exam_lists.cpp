@@ -8,8 +8,11 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/shell/shell.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -421,4 +424,19 @@ LRESULT CAppCenterPage::OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool
   ShowOverdueLook(*saved == 1);
   sdk->GetExamTaskList(1, kExamPageSize, SignedInUserId(), *saved == 1 ? kTasksWithOverdue : kTasksInProgress);
   return 1;
+}
+
+// --- exports
+
+void CAppCenterPage::OnBtnBatchExport(DirectUICore::TNotifyUI&) {
+  if (GetAppCenterLaunchers().batchExport) GetAppCenterLaunchers().batchExport();
+}
+
+void CAppCenterPage::OnBtnViewReport(DirectUICore::TNotifyUI&) {
+  HubletCfg* config = GetConfigPtr();
+  if (!config) return;
+  const std::string folder = config->GetExamSavePath();
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return;
+  vexshell::OpenFolder(folder);
 }

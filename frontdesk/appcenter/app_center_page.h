@@ -103,6 +103,10 @@ class CAppCenterPage : public CBasePage,
   void OnBtnViewTask(DirectUICore::TNotifyUI& msg);
   // A row's delete: asked first, then the inspection (or draft) goes.
   void OnBtnDeleteExam(DirectUICore::TNotifyUI& msg);
+  // The batch export dialog (through its launcher) and the folder of the
+  // inspection reports (through the shell, only an existing folder).
+  void OnBtnBatchExport(DirectUICore::TNotifyUI& msg);
+  void OnBtnViewReport(DirectUICore::TNotifyUI& msg);
   void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
 
   // An export that waits for the details of `examId`.

@@ -331,6 +331,7 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetHumanPicPath() override { return UserSub("HumanPic/"); }
   std::string GetPlayPicPath() override { return UserSub("PlayPic/"); }
   std::string GetBlackPicPath() override { return UserSub("BlackPic/"); }
+  std::string GetExamSavePath() override { return UserSub("Examsave/"); }
   std::string GetFacePicPath() override { return UserSub("FacePic/"); }
   std::string GetDetachmentPicPath() override { return UserSub("DetachmentPic/"); }
   std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }

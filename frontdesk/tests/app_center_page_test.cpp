@@ -12,6 +12,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -602,6 +603,22 @@ TEST_F(FrontdeskAppCenterPageTest, ARowsDeleteAsksFirstAndDeletesOnlyOnYes) {
     EXPECT_EQ(hub().CallCount("HubletQzSdk.DeleteStoreExam"), answer == 1 ? 1 : 0) << answer;
   }
   EXPECT_TRUE(hub().Called("HubletMain.ReportLogOperation"));
+}
+
+TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenItExistsAndBatchExportIsLaunched) {
+  int batches = 0;
+  GetAppCenterLaunchers().batchExport = [&batches] { ++batches; };
+  Open();
+  const std::string folder = hub().config().GetExamSavePath();
+  std::filesystem::remove_all(folder);
+  Click(L"BtnViewReport");
+  EXPECT_TRUE(shell().Calls().empty()) << "no folder, nothing opens";
+  std::filesystem::create_directories(folder);
+  Click(L"BtnViewReport");
+  ASSERT_EQ(shell().Calls().size(), 1u);
+  EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
+  Click(L"BtnBatchExport");
+  EXPECT_EQ(batches, 1);
 }
 
 }  // namespace
