@@ -23,6 +23,7 @@
 #include "devices/poll_list.h"
 #include "devices/monitor_page.h"
 #include "standins/main_pages.h"
+#include "appcenter/app_center_page.h"
 #include "playback/video_replay_page.h"
 #include "standins/main_services.h"
 #include "video/video_page.h"
@@ -400,7 +401,6 @@ void CMainWnd::ShowAppCenterTab(bool refresh) {
   SwapMainArea(Control(L"AppCenterPage"));
   SelectTab(Control(L"BtnAppCenter"));
   if (appCenterPage_) {
-    appCenterPage_->RefreshChecks();
     if (refresh) appCenterPage_->RefreshAppButtons();
   }
   MainContext().nCurTab = 4;

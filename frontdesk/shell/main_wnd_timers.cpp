@@ -29,6 +29,7 @@
 #include "alarms/msg_center_dlg.h"
 #include "recognition/face_list_page.h"
 #include "standins/main_pages.h"
+#include "appcenter/app_center_page.h"
 #include "standins/main_services.h"
 #include "ui/app_paths.h"
 #include "ui/lang_text.h"
@@ -185,21 +186,21 @@ LRESULT CMainWnd::OnOpenApp(WPARAM wParam, LPARAM, bool& handled) {
   if (!appCenterPage_) return 0;
   switch (wParam) {
     case 1:
-      appCenterPage_->OnBtnEventCenter();
+      appCenterPage_->OnBtnEventCenter(click);
       break;
     case 2:
-      appCenterPage_->OnBtnStoreKeep();
+      appCenterPage_->OnBtnStoreKeep(click);
       break;
     case 11:
-      appCenterPage_->OnBtnCashOverlay();
+      appCenterPage_->OnBtnCashOverlay(click);
       break;
     case 12:
-      appCenterPage_->OnBtnOnLineCheck();
-      appCenterPage_->OnBtnExamComplete();
+      appCenterPage_->OnBtnOnLineCheck(click);
+      appCenterPage_->OnBtnExamComplete(click);
       break;
     case 13:
-      appCenterPage_->OnBtnOnLineCheck();
-      appCenterPage_->OnBtnExamTask();
+      appCenterPage_->OnBtnOnLineCheck(click);
+      appCenterPage_->OnBtnExamTask(click);
       break;
     default:
       break;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "shell/start_commands.h"
 #include "standins/standin_log.h"
 #include "video/video_wnd_ui.h"
 #include "video/event_dlg.h"
@@ -19,21 +18,6 @@ std::wstring LowerClassName(std::wstring text) {
 }
 
 }  // namespace
-
-void CStandInPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
-                            DirectUICore::CPaintManagerUI* paintManager) {
-  m_pRoot = root;
-  m_pOwner = owner;
-  m_pPaintManager = paintManager;
-  Note(std::string("InitPage ") + (root ? vexbase::WideToUtf8(root->GetName()) : std::string("-")));
-}
-
-void CStandInPage::Note(const std::string& operation) const { standins::Record(name_ + "." + operation); }
-
-void CAppCenterPage::OnOpenApp(const KefuPageRequest& request) {
-  Note("OnOpenApp " + std::to_string(request.page) + " " + std::to_string(request.subpage) + " " +
-       std::to_string(request.item) + " " + std::to_string(request.param));
-}
 
 namespace standins {
 

@@ -367,6 +367,7 @@ class FakeConfig : public FakeHubletCfgBase {
   std::string GetHumanPicPath() override { return UserSub("HumanPic/"); }
   std::string GetPlayPicPath() override { return UserSub("PlayPic/"); }
   std::string GetBlackPicPath() override { return UserSub("BlackPic/"); }
+  std::string GetExamSavePath() override { return UserSub("Examsave/"); }
   std::string GetFacePicPath() override { return UserSub("FacePic/"); }
   std::string GetDetachmentPicPath() override { return UserSub("DetachmentPic/"); }
   std::string GetCarLicensePicPath() override { return UserSub("CarLicensePic/"); }
@@ -592,6 +593,17 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   // the activity reports (minimised) made.
   std::map<int, SdkStoreExamDetail> examDetails;
   std::vector<std::pair<int, int>> examQueries;
+  // The inspection list requests, each as "query <kind> <status> <page>
+  // <size> u=<users> s=<stores> a=<auditors> st=<status> t=<templates>
+  // <start>..<end>" or "tasks <page> <size> <user> <overdue>", and the
+  // records the lists are given by query kind.
+  int SendQueryExamData(int queryType, int examStatus, const char* storeName, const char* startTime,
+                        const char* endTime, int page, int pageSize, const char* userId, const char* storeIds,
+                        const char* auditorId, const char* auditStatus, const char* templateIds) override;
+  int GetExamTaskList(int page, int count, int userId, int exceedStatus) override;
+  int GetExamRecords(std::vector<SdkStoreExamInfo>* out, int queryType) override;
+  std::vector<std::string> examListRequests;
+  std::map<int, std::vector<SdkStoreExamInfo>> examRecords;
   std::vector<bool> activityReports;
 
   // The live plays stopped for a reason other than the user, to be

@@ -62,7 +62,8 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   Open();
   EXPECT_EQ(ui().Text(L"BtnMenu"), L"Dana Demo");
   EXPECT_FALSE(ui().Enabled(L"BtnMsg")) << "a pushed message enables it";
-  EXPECT_TRUE(standins::Saw("CAppCenterPage.InitPage AppCenterPage"));
+  EXPECT_NE(ui().Find(L"AppMgrContainer"), nullptr) << "the app centre's layout";
+  EXPECT_FALSE(ui().Enabled(L"BtnAppTool")) << "without rights the app centre starts on the tool set";
   EXPECT_NE(ui().Find(L"VideoWnd24"), nullptr) << "the live page's grid";
   EXPECT_NE(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), nullptr) << "the device list page's tree";
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"PollList")), nullptr) << "the tour page's list";
@@ -96,7 +97,7 @@ TEST_F(FrontdeskMainWndTest, TabsSetTheCurrentTabAndListsTheListModeWithTheSelec
     EXPECT_TRUE(ui().Visible(t.shown));
   }
   EXPECT_TRUE(ui().Enabled(L"BtnAppCenter"));
-  EXPECT_TRUE(standins::Saw("CAppCenterPage.RefreshAppButtons"));
+  EXPECT_FALSE(ui().Enabled(L"BtnAppTool")) << "the refresh runs the selected application again";
 
   const struct {
     const wchar_t* button;
@@ -288,7 +289,9 @@ TEST_F(FrontdeskMainWndTest, TheUnreadBadgeCountsTheRightsAndCutsAtNinetyNine) {
   hub().Script("HubletLogin.HasRight", 0);
   Send(WM_UI_UNREAD_COUNT);
   EXPECT_FALSE(ui().Visible(L"BtnAppUnRead")) << "without the rights nothing counts";
-  EXPECT_TRUE(standins::Saw("CAppCenterPage.UpdateUnreadCount"));
+  GetAppContext()->nAuditUnreadCount = 42;
+  Send(WM_UI_UNREAD_COUNT);
+  EXPECT_EQ(ui().Text(L"BtnAuditUnRead"), L"42") << "the app centre's badges follow the counts";
 }
 
 TEST_F(FrontdeskMainWndTest, PushedMessagesEnableTheMessageButtonAndShowItsPoint) {
@@ -334,15 +337,14 @@ TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverThei
     *request = KefuPageRequest{page, 403, 4034, 0};
     Send(WM_UI_DEVICE_CONFIG_CLOSED, reinterpret_cast<WPARAM>(request));
   }
-  EXPECT_TRUE(standins::Saw("CAppCenterPage.OnOpenApp 4 403 4034 0"));
-  EXPECT_FALSE(standins::Saw("CAppCenterPage.OnOpenApp 2 403 4034 0"));
+  EXPECT_FALSE(ui().Enabled(L"BtnCashProtect")) << "the request for page 4 selects the cashier loss prevention";
   EXPECT_EQ(GetAppContext()->nCurTab, 4);
 
   Send(WM_UI_SHOW_DOWNLOAD_TAB, 2);
   EXPECT_EQ(GetAppContext()->nCurTab, 3);
   EXPECT_FALSE(ui().Enabled(L"BtnDownLoadFin")) << "the download page shows its finished view";
   Send(WM_UI_OPEN_APP, 13);
-  EXPECT_TRUE(standins::Saw("CAppCenterPage.OnBtnExamTask"));
+  EXPECT_FALSE(ui().Enabled(L"BtnOnLineCheck")) << "the task list is the online check's";
   Send(WM_UI_OPEN_HUMAN_ALARM, 7);
   EXPECT_EQ(GetAppContext()->nCurTab, 2);
   int32_t navigation[2] = {0, 1002};
@@ -417,7 +419,6 @@ TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindSta
       const bool shown = c.button && std::wstring(button) == c.button;
       EXPECT_EQ(ui().Tag(button), shown ? 1u : 0u) << c.kind << " " << c.videoType;
     }
-    EXPECT_TRUE(standins::Saw("CAppCenterPage.ShowCheckDetails 41")) << ::testing::PrintToString(standins::Lines());
     DestroyWindow(Main());
     ui().Pump();
   }
@@ -425,7 +426,6 @@ TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindSta
   int32_t unknown = 42;
   Send(WM_UI_EXAM_OPEN, reinterpret_cast<WPARAM>(&unknown));
   EXPECT_EQ(ui().Tag(L"BtnVideoStartCheck"), 0u) << "no cached detail: no page";
-  EXPECT_TRUE(standins::Saw("CAppCenterPage.ShowCheckDetails 42"));
 }
 
 TEST_F(FrontdeskMainWndTest, InspectionItemsAskForDetailsByTheirCaption) {

@@ -1,0 +1,26 @@
+#include "appcenter/app_center_launchers.h"
+
+#include "shell/upload_statistics.h"
+#include "video/event_host_launch.h"
+
+namespace {
+
+AppCenterLaunchers DefaultAppCenterLaunchers() {
+  AppCenterLaunchers launchers;
+  launchers.launchEventHost = [](int page, CEventDlg* control) { return LaunchEventHost(page, control); };
+  launchers.reportUsage = [](int32_t event) { ReportStatisticsEvent(event); };
+  launchers.exportExam = [](int) {};
+  launchers.batchExport = [] {};
+  return launchers;
+}
+
+AppCenterLaunchers& AppCenterLauncherState() {
+  static AppCenterLaunchers launchers = DefaultAppCenterLaunchers();
+  return launchers;
+}
+
+}  // namespace
+
+AppCenterLaunchers& GetAppCenterLaunchers() { return AppCenterLauncherState(); }
+
+void ResetAppCenterLaunchers() { AppCenterLauncherState() = DefaultAppCenterLaunchers(); }

@@ -1,0 +1,198 @@
+#pragma once
+// The app centre, the fourth tab of the main window: a column of
+// application buttons, shown by the user's rights, and the selected
+// application's page beside it in "AppMgrContainer". Native applications
+// are pages of other parts, built once at start into the container and
+// owned here; the web applications are pages of the event host, drawn in
+// "webAppDlg" of "EventPage" and asked for by page number half a second
+// after their button (timer 5343), so a quick second click asks only once.
+// The online check's lists live in "CheckPage". The page is a notifier and
+// message filter of the main window's paint manager.
+#include <vexor/directui/dialog_builder.h>
+
+#include <apigate/inspection_records.h>
+#include <apigate/sdk_records.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "appcenter/app_center_launchers.h"
+#include "appcenter/exam_filter_texts.h"
+#include "inspection/check_draft_store.h"
+#include "ui/base_page.h"
+
+namespace DirectUICore {
+class CControlUI;
+struct TNotifyUI;
+}  // namespace DirectUICore
+class CEventDlg;
+struct KefuPageRequest;
+
+class CAppCenterPage : public CBasePage,
+                       public DirectUICore::IDialogBuilderCallback,
+                       public inspection::IChecklnterface {
+  UI_DECLARE_EVENT_TABLE(CAppCenterPage)
+
+ public:
+  static constexpr UINT kWebAppTimer = 5343;
+  static constexpr UINT kWebAppDelayMs = 500;
+  // The list kinds of the online check.
+  static constexpr int kListAudit = 0;
+  static constexpr int kListFinished = 1;
+  static constexpr int kListDrafts = 2;
+  static constexpr int kListMine = 3;
+  static constexpr int kListTasks = 4;
+
+  CAppCenterPage();
+  ~CAppCenterPage() override;
+
+  void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
+                DirectUICore::CPaintManagerUI* paintManager) override;
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+
+  // A request of the main window for page 4 (subpage 401, 402 or 403).
+  void OnOpenApp(const KefuPageRequest& request);
+  // Runs the selected application again; hides the face list while face
+  // privacy setting 2 is on.
+  void RefreshAppButtons();
+  // The badges from AppContext's two unread counters.
+  void UpdateUnreadCount();
+  // An inspection's details arrived: the export that waited for them
+  // starts (once), any other id goes to the lists.
+  void ShowCheckDetails(int examId);
+  // The online check's lists: the list shown and its filter bar by kind,
+  // the current kind (the one whose tab button is disabled), page 1 of
+  // it, and the texts the filters give the requests.
+  void SetListMode(int kind);
+  int GetListKind() const;
+  int ListMode() const { return GetListKind(); }
+  int QueryFirstPage();
+  void SearchExams();
+  ExamFilterTexts BuildExamFilters() const { return filters_; }
+  void SetExamFilters(const ExamFilterTexts& filters) { filters_ = filters; }
+  static constexpr int kExamPageSize = 16;
+
+  // The button handlers (the notification is not read).
+  void OnBtnOnLineCheck(DirectUICore::TNotifyUI& msg);
+  void OnBtnStoreKeep(DirectUICore::TNotifyUI& msg);
+  void OnBtnEventCenter(DirectUICore::TNotifyUI& msg);
+  void OnBtnKeliuReport(DirectUICore::TNotifyUI& msg);
+  void OnBtnLicenseRecog(DirectUICore::TNotifyUI& msg);
+  void OnBtnVipMgr(DirectUICore::TNotifyUI& msg);
+  void OnBtnInterviewAlarm(DirectUICore::TNotifyUI& msg);
+  void OnBtnFaceAlarm(DirectUICore::TNotifyUI& msg);
+  void OnBtnCashOverlay(DirectUICore::TNotifyUI& msg);
+  void OnBtnCashProtect(DirectUICore::TNotifyUI& msg);
+  void OnBtnScanCodeOverlay(DirectUICore::TNotifyUI& msg);
+  void OnBtnFaceList(DirectUICore::TNotifyUI& msg);
+  void OnBtnOculetAI(DirectUICore::TNotifyUI& msg);
+  void OnBtnKeliuRecord(DirectUICore::TNotifyUI& msg);
+  void OnBtnAppTool(DirectUICore::TNotifyUI& msg);
+  // The finished-records and task list buttons of the online check.
+  void OnBtnExamComplete(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamTask(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamMine(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamAudit(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamDraft(DirectUICore::TNotifyUI& msg);
+  void OnBtnSearchExams(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryBegin(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryPre(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryNext(DirectUICore::TNotifyUI& msg);
+  void OnBtnExamQueryEnd(DirectUICore::TNotifyUI& msg);
+  void OnExamPageTyped(DirectUICore::TNotifyUI& msg);
+  void OnBtnViewTask(DirectUICore::TNotifyUI& msg);
+  // A row's delete: asked first, then the inspection (or draft) goes.
+  void OnBtnDeleteExam(DirectUICore::TNotifyUI& msg);
+  // The batch export dialog (through its launcher) and the folder of the
+  // inspection reports (through the shell, only an existing folder).
+  void OnBtnBatchExport(DirectUICore::TNotifyUI& msg);
+  void OnBtnViewReport(DirectUICore::TNotifyUI& msg);
+  void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
+
+  // An export that waits for the details of `examId`.
+  void SetPendingExport(int examId) { pendingExportId_ = examId; }
+  int PendingExport() const { return pendingExportId_; }
+  const std::vector<inspection::CheckDraft>& Drafts() const { return drafts_; }
+
+  void OnDraftAdded(inspection::CheckDraft draft) override;
+  void OnDraftChanged(inspection::CheckDraft draft) override;
+  void OnDraftRemoved(inspection::CheckDraft draft) override;
+
+ private:
+  // One native application: its button, its page control, its page.
+  struct NativeApp {
+    DirectUICore::CControlUI* button = nullptr;
+    DirectUICore::CControlUI* pageControl = nullptr;
+    NativeAppPage app;
+  };
+
+  LRESULT OnAppCenterRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnStoreEventCreated(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPageRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamQueryCount(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamPageReady(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamTasks(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOverdueSetting(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool& handled);
+
+  // The lists' requests and answers.
+  void RequestExamPage(int kind, int page, bool creatorsForMine);
+  void RequestTaskPage(int page);
+  int SignedInUserId() const;
+  void ShowExamList(int kind);
+  void ClearExamList(int kind);
+  int ShowTaskRows();
+  DirectUICore::CControlUI* AddExamRow(const SdkStoreExamInfo& exam, int kind);
+  void ShowPagingBar(int totalCount, int pageSize, int pageCount, int currentPage);
+  void ShowOverdueLook(bool overdueShown);
+  int TypedPage() const;
+  int PageCount() const;
+
+  DirectUICore::CControlUI* Find(const wchar_t* name) const;
+  bool HasRight(int right) const;
+  void InitOnlineCheck();
+  void InitEventCenter();
+  void InitKeliuReport();
+  void CreateNativeApp(NativeApp& slot, const wchar_t* button, bool allowed, const NativeAppBuilder& builder,
+                       const wchar_t* pageControl, void (CAppCenterPage::*handler)(DirectUICore::TNotifyUI&));
+  void SelectFirst(void (CAppCenterPage::*handler)(DirectUICore::TNotifyUI&));
+  // The steps of a selection.
+  void TakeSelection(DirectUICore::CControlUI* button);
+  void MarkSelected();
+  void ShowPageControl(DirectUICore::CControlUI* control);
+  void CancelPendingWebPage();
+  void ReportUsage(int32_t event);
+  static void ShowApp(const NativeApp& slot);
+  void SelectWebApp(DirectUICore::CControlUI* button, int pageNumber);
+  bool RunSelectedAgain();
+
+  DirectUICore::CControlUI* appMgrContainer_ = nullptr;
+  NativeApp humanAlarm_;
+  NativeApp cashOverlay_;
+  NativeApp cashProtect_;
+  NativeApp scanCodeOverlay_;
+  NativeApp faceList_;
+  NativeApp licencePlate_;
+  NativeApp muliHot_;
+  NativeApp interviewAlarm_;
+  DirectUICore::CControlUI* btnOnLineCheck_ = nullptr;
+  DirectUICore::CControlUI* checkPage_ = nullptr;
+  DirectUICore::CControlUI* btnEventCenter_ = nullptr;
+  DirectUICore::CControlUI* btnKeliuReport_ = nullptr;
+  DirectUICore::CControlUI* btnVipMgr_ = nullptr;
+  DirectUICore::CControlUI* btnOculetAI_ = nullptr;
+  DirectUICore::CControlUI* btnKeliuRecord_ = nullptr;
+  DirectUICore::CControlUI* selectedButton_ = nullptr;
+  int pendingWebPage_ = 0;
+  CEventDlg* webHost_ = nullptr;
+  DirectUICore::CControlUI* eventPage_ = nullptr;
+  DirectUICore::CControlUI* shownPage_ = nullptr;
+  int firstSelected_ = 0;
+  ExamFilterTexts filters_;
+  SdkExamTaskPage tasks_;
+  DirectUICore::CDialogBuilder examRowBuilder_;
+  bool examRowBuilt_ = false;
+  int pendingExportId_ = 0;
+  bool draftListener_ = false;
+  std::vector<inspection::CheckDraft> drafts_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Which button group an inspection row of the online check's lists shows,
+// by list kind, audit status, the link-event flags, the audit right 91 and
+// role 101 (which may delete finished records).
+#include <apigate/sdk_records.h>
+
+enum class ExamRowGroup { kComplete, kAudit, kDrafts, kLinkEventAudit };
+
+struct ExamRowButtons {
+  ExamRowGroup group = ExamRowGroup::kComplete;
+  bool deleteShown = false;  // the group's delete button
+  bool resubmit = false;     // the drafts group's continue button reads "resubmit"
+};
+
+ExamRowButtons ExamRowButtonsFor(int kind, const SdkStoreExamInfo& exam, bool mayAudit, bool role101);
