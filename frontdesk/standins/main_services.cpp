@@ -117,8 +117,6 @@ void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates) {
   Record(line);
 }
 
-void FaceShopShow() { Record("CFaceShopDlg.Show"); }
-void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 void StopExamExport() { Record("ExamExportWorker.Stop"); }
 
 }  // namespace standins

@@ -51,9 +51,6 @@ void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& store
 void UpdatePopupShow(size_t bulletins, HWND parent);
 // Online check dialog's templates (the template list answer).
 void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates);
-// Face detail dialog (created once) and its end with the main window.
-void FaceShopShow();
-void DestroyFaceShop();
 // The inspection export worker's end with the main window.
 void StopExamExport();
 // Snapshot dialog and online-check details dialog on a new user list. The
