@@ -13,7 +13,7 @@ int FakeMain::FindMsg2(int category, int localId, SdkMsgImageInfo* out) {
 
 int FakeMain::GetFacePrivacySetting(int which) {
   const auto found = facePrivacy.find(which);
-  return found == facePrivacy.end() ? 0 : found->second;
+  return found == facePrivacy.end() ? fakehub::Result<int>("HubletMain.GetFacePrivacySetting") : found->second;
 }
 
 int FakeMain::GetFaceUserDetailData(const char* userId, SdkFaceUserDetailInfo* detail, SdkFaceConsumptionInfo* record,

@@ -47,40 +47,6 @@ class FakeMain : public FakeHubletMainBase {
   // The cached messages by (category, local id) FindMsg answers from.
   int FindMsg(int category, int localId, SdkMsgInfo* out) override;
   std::map<std::pair<int, int>, SdkMsgInfo> cachedMessages;
-  // The face shop (fake_face_shop.cpp): customers by user id, snapshots by
-  // (category, local id), look-alikes, guides and company tags as the
-  // caches answer them; the requests are kept with their records.
-  struct FaceShopCustomer {
-    SdkFaceUserDetailInfo detail{};
-    SdkFaceConsumptionInfo consumption{};
-    std::vector<SdkFaceTagItem> tags;
-  };
-  int FindMsg2(int category, int localId, SdkMsgImageInfo* out) override;
-  int GetFacePrivacySetting(int which) override;
-  int GetFaceUserDetailData(const char* userId, SdkFaceUserDetailInfo* detail, SdkFaceConsumptionInfo* record,
-                            std::vector<SdkFaceTagItem>* tags) override;
-  int GetFaceUserDetail(const SdkFaceUserParam* query, int force) override;
-  void GetFaceUserLikeData(const char* userId, std::vector<SdkFaceUserLikeItem>* out) override;
-  int GetFaceUserLike(const SdkFaceUserLikeParam* request) override;
-  int MergeFaceUser(const char* firstUser, const char* secondUser) override;
-  void GetFaceUserGuideData(int storeId, std::vector<SdkFaceUserGuideInfo>* out) override;
-  int GetFaceUserGuide(int storeId) override;
-  int SetFaceUserGuide(const SdkFaceUserGuideInfo* guide) override;
-  int SetFaceUserVip(const SdkFaceUserVipParam* vip) override;
-  void GetFaceUserTagData(std::vector<SdkFaceTagItem>* out) override;
-  int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) override;
-  std::map<std::string, FaceShopCustomer> faceCustomers;
-  std::map<std::pair<int, int>, SdkMsgImageInfo> cachedSnapshots;
-  std::map<int, int> facePrivacy;
-  std::vector<SdkFaceUserLikeItem> faceLikes;
-  std::vector<SdkFaceUserGuideInfo> faceGuides;
-  std::vector<SdkFaceTagItem> companyFaceTags;
-  std::vector<std::pair<SdkFaceUserParam, int>> faceDetailRequests;
-  std::vector<SdkFaceUserLikeParam> faceLikeRequests;
-  std::vector<std::pair<std::string, std::string>> faceMerges;
-  std::vector<SdkFaceUserGuideInfo> guideBindings;
-  std::vector<SdkFaceUserVipParam> vipRequests;
-  std::vector<std::vector<SdkFaceTagItem>> faceTagRequests;
   int DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal) override;
   int RequestStoresDetail(int storeId) override;
   int DownloadPic(const char* url, const char* localPath) override;
@@ -274,6 +240,40 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkMsgImageInfo> msgImages;
   int newMsgFlags = 0;
   std::map<int, int> msgDays;
+  // The face shop (fake_face_shop.cpp): customers by user id, snapshots by
+  // (category, local id), look-alikes, guides and company tags as the
+  // caches answer them; the requests are kept with their records.
+  struct FaceShopCustomer {
+    SdkFaceUserDetailInfo detail{};
+    SdkFaceConsumptionInfo consumption{};
+    std::vector<SdkFaceTagItem> tags;
+  };
+  int FindMsg2(int category, int localId, SdkMsgImageInfo* out) override;
+  int GetFacePrivacySetting(int which) override;
+  int GetFaceUserDetailData(const char* userId, SdkFaceUserDetailInfo* detail, SdkFaceConsumptionInfo* record,
+                            std::vector<SdkFaceTagItem>* tags) override;
+  int GetFaceUserDetail(const SdkFaceUserParam* query, int force) override;
+  void GetFaceUserLikeData(const char* userId, std::vector<SdkFaceUserLikeItem>* out) override;
+  int GetFaceUserLike(const SdkFaceUserLikeParam* request) override;
+  int MergeFaceUser(const char* firstUser, const char* secondUser) override;
+  void GetFaceUserGuideData(int storeId, std::vector<SdkFaceUserGuideInfo>* out) override;
+  int GetFaceUserGuide(int storeId) override;
+  int SetFaceUserGuide(const SdkFaceUserGuideInfo* guide) override;
+  int SetFaceUserVip(const SdkFaceUserVipParam* vip) override;
+  void GetFaceUserTagData(std::vector<SdkFaceTagItem>* out) override;
+  int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) override;
+  std::map<std::string, FaceShopCustomer> faceCustomers;
+  std::map<std::pair<int, int>, SdkMsgImageInfo> cachedSnapshots;
+  std::map<int, int> facePrivacy;
+  std::vector<SdkFaceUserLikeItem> faceLikes;
+  std::vector<SdkFaceUserGuideInfo> faceGuides;
+  std::vector<SdkFaceTagItem> companyFaceTags;
+  std::vector<std::pair<SdkFaceUserParam, int>> faceDetailRequests;
+  std::vector<SdkFaceUserLikeParam> faceLikeRequests;
+  std::vector<std::pair<std::string, std::string>> faceMerges;
+  std::vector<SdkFaceUserGuideInfo> guideBindings;
+  std::vector<SdkFaceUserVipParam> vipRequests;
+  std::vector<std::vector<SdkFaceTagItem>> faceTagRequests;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

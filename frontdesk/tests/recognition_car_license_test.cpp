@@ -1,0 +1,115 @@
+// The plate list's rows and the merge interval dialog on the fake business
+// layer: row texts, escaped tag markup, safe picture names, the combos.
+#include <vexor/base/text.h>
+#include <vexor/directui/combo.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/dialog_builder.h>
+#include <vexor/directui/list.h>
+#include <vexor/win32/windows.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/car_license_rows.h"
+#include "recognition/car_merge_dlg.h"
+#include "testkit/fake_fixture.h"
+#include "ui/download_pic_ui.h"
+#include "ui/html_escape.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+SdkCheliuTagInfo CarRowTag(const char* name) {
+  SdkCheliuTagInfo tag{};
+  vexbase::CopyToField(name, tag.tag_name, sizeof(tag.tag_name));
+  return tag;
+}
+
+class FrontdeskCarLicenseTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    host_ = new CarRowHost();
+    ASSERT_TRUE(host_->Create(nullptr, L"plates", WS_POPUP, 0, 0, 0, 1200, 600));
+  }
+  void TearDown() override {
+    DestroyWindow(host_->GetHWND());
+    FrontdeskUiTest::TearDown();
+  }
+  class CarRowHost : public DirectUICore::CAppWindow {
+   public:
+    CarRowHost() : CAppWindow(L"<Window size=\"1200,600\"><List name=\"listCar\"/></Window>") {}
+    DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
+      if (className && std::wstring(className) == L"DownLoadPic") return new CDownLoadPicUI();
+      return nullptr;
+    }
+  };
+  CarRowHost* host_ = nullptr;
+};
+
+TEST_F(FrontdeskCarLicenseTest, ARowShowsTheRecordWithEscapedTagsAndASafePictureName) {
+  SdkCheliuRecordInfo record{};
+  vexbase::CopyToField("../R1", record.id, sizeof(record.id));
+  vexbase::CopyToField("粤B12345", record.szCarPlate, sizeof(record.szCarPlate));
+  record.arrive_num = 4;
+  vexbase::CopyToField("2024-05-20 09:10:00", record.szPassTime, sizeof(record.szPassTime));
+  vexbase::CopyToField("0000-00-00 00:00:00", record.leave_time, sizeof(record.leave_time));
+  record.stay_time = 90;
+  vexbase::CopyToField("North", record.group_name, sizeof(record.group_name));
+  record.reliability = 97;
+  auto* list = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listCar"));
+  ASSERT_NE(list, nullptr);
+  DirectUICore::CDialogBuilder builder;
+  bool built = false;
+  const std::vector<SdkCheliuTagInfo> tags = {CarRowTag("<b>red</b>"), CarRowTag("van"), CarRowTag("night")};
+  auto* row = dynamic_cast<DirectUICore::CContainerUI*>(carlicense::AddCarRow(list, builder, built, host_, record, tags, 3));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->FindSubControl(L"LbCarPlate")->GetText(), L"粤B12345");
+  EXPECT_EQ(row->FindSubControl(L"btnCarArrive")->GetText(), L"for 4 times");
+  EXPECT_EQ(row->FindSubControl(L"btnCarArrive")->GetTag(), 3u);
+  EXPECT_EQ(row->FindSubControl(L"btnCarVideo")->GetTag(), 3u);
+  EXPECT_EQ(row->FindSubControl(L"LbCarTimeE")->GetText(), LangText("STRING_UNKNOW"));
+  EXPECT_EQ(row->FindSubControl(L"LbCarStay")->GetText(), L"1.50 min");
+  EXPECT_EQ(row->FindSubControl(L"lbCarDevice")->GetText(), LangText("STRING_DEVICE") + L"-" + LangText("STRING_NONE_NAME"));
+  EXPECT_EQ(row->FindSubControl(L"LbCarConfidence")->GetText(), L"97");
+  EXPECT_EQ(row->FindSubControl(L"LbCarTag")->GetText(), L"<f 0>" + EscapeHtmlText(L"<b>red</b>") + L"<n>" + EscapeHtmlText(L"van") + L"<n>" +
+                                                         EscapeHtmlText(L"night") + L"</f>");
+  EXPECT_EQ(row->FindSubControl(L"LbCarTag")->GetToolTip(), L"<b>red</b>, van, night");
+  auto* picture = dynamic_cast<CDownLoadPicUI*>(row->FindSubControl(L"picCar"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetFixedHeight(), 80) << "no picture address";
+  EXPECT_EQ(picture->GetLocalPath(), hub().config().GetCarLicensePicPath() + ".._R1.jpg");
+  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(carlicense::TagMarkup({}), L"<f 0>" + EscapeHtmlText(LangText("STRING_NONE_TAG")) + L"</f>");
+}
+
+TEST_F(FrontdeskCarLicenseTest, TheMergeCombosShowTheIntervalAndZeroIsRefused) {
+  struct Case {
+    int interval;
+    int hour;
+    int minute;
+  };
+  for (const Case& c : {Case{7500, 2, 1}, Case{30000, 6, 4}, Case{0, 0, 0}}) {
+    CCarMergeDlg dialog(c.interval);
+    ASSERT_TRUE(dialog.Create(host_->GetHWND(), L"merge", WS_POPUP, 0));
+    auto* hours = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"cbHour"));
+    auto* minutes = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"cbMinute"));
+    ASSERT_EQ(hours->GetCount(), 7);
+    ASSERT_EQ(minutes->GetCount(), 12);
+    EXPECT_EQ(hours->GetCurSel(), c.hour) << c.interval;
+    EXPECT_EQ(minutes->GetCurSel(), c.minute) << c.interval;
+    const int sentBefore = hub().CallCount("HubletMain.FilterCheliu");
+    dialog.GetPaintManager().SendNotify(dialog.FindControl(L"btnOk"), L"click");
+    ui().Pump();
+    if (c.interval == 0) {
+      EXPECT_EQ(hub().CallCount("HubletMain.FilterCheliu"), sentBefore);
+      EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CAR_MERGE_NONETIP"));
+    } else {
+      EXPECT_EQ(hub().CallCount("HubletMain.FilterCheliu"), sentBefore + 1);
+    }
+    if (IsWindow(dialog.GetHWND())) DestroyWindow(dialog.GetHWND());
+  }
+  EXPECT_EQ(hub().CallCount("HubletMain.FilterCheliu"), 2);
+}
+
+}  // namespace
