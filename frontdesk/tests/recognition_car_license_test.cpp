@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/car_license_query.h"
 #include "recognition/car_license_rows.h"
 #include "recognition/car_merge_dlg.h"
 #include "testkit/fake_fixture.h"
@@ -110,6 +111,56 @@ TEST_F(FrontdeskCarLicenseTest, TheMergeCombosShowTheIntervalAndZeroIsRefused) {
     if (IsWindow(dialog.GetHWND())) DestroyWindow(dialog.GetHWND());
   }
   EXPECT_EQ(hub().CallCount("HubletMain.FilterCheliu"), 2);
+}
+
+TEST(FrontdeskCarLicenseQuery, TheQueryCarriesTheFiltersAndTheLaneFilterTheChosenPlaces) {
+  carlicense::CarQueryInputs inputs;
+  inputs.firstDay = 1700000000;
+  inputs.lastDay = 1700000000 + 6 * 86400;
+  inputs.page = 0;
+  inputs.arrivalKind = 2;
+  inputs.plateKind = 1;
+  inputs.tagId = 40;
+  inputs.plate = L"粤B12345-with-a-very-long-tail-text";
+  const SdkCheliuListParam query = carlicense::BuildQuery(inputs);
+  EXPECT_EQ(query.limit, 20);
+  EXPECT_EQ(query.page, 1) << "below 1 asks page 1";
+  EXPECT_EQ(query.day_count, 6);
+  EXPECT_EQ(query.arrive_num_type, 2);
+  EXPECT_EQ(query.haveCarPlate, 1);
+  EXPECT_EQ(vexbase::FieldText(query.tag_id), "40");
+  EXPECT_LE(vexbase::FieldText(query.szCarPlate).size(), 31u);
+  EXPECT_EQ(query.data_type, 2);
+  EXPECT_EQ(query.list_index, 0);
+  inputs.tagId = 0;
+  inputs.fullData = true;
+  EXPECT_EQ(vexbase::FieldText(carlicense::BuildQuery(inputs).tag_id), "");
+  EXPECT_EQ(carlicense::BuildQuery(inputs).data_type, 1);
+
+  std::vector<SdkCheliuDeviceInfo> cameras(3);
+  const char* ids[] = {"CAM-A", "CAM-B", "CAM-C"};
+  for (int i = 0; i < 3; ++i) vexbase::CopyToField(ids[i], cameras[i].cardevice_id, sizeof(cameras[i].cardevice_id));
+  std::vector<SdkCheliuParkingInfo> spaces(2);
+  vexbase::CopyToField("CAM-B", spaces[0].cardevice_id, sizeof(spaces[0].cardevice_id));
+  spaces[0].sort = 3;
+  vexbase::CopyToField("CAM-B", spaces[1].cardevice_id, sizeof(spaces[1].cardevice_id));
+  spaces[1].sort = 12;
+  auto spacesOf = [](const std::string& camera) { return camera == "CAM-B" ? 2 : 0; };
+  struct Case {
+    std::vector<int> cameras;
+    std::vector<int> spaces;
+    std::string filter;
+  };
+  const Case cases[] = {
+      {{}, {}, ""},
+      {{1}, {}, "CAM-A_01"},
+      {{1, 2, 3}, {}, "CAM-A_01,CAM-C_01"},
+      {{2}, {1, 2}, "CAM-B_03,CAM-B_12"},
+      {{0, 4, 3}, {0, 3, 2}, "CAM-C_01,CAM-B_12"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(carlicense::BuildLaneFilter(c.cameras, c.spaces, cameras, spaces, spacesOf), c.filter) << c.filter;
+  EXPECT_EQ(carlicense::BuildLaneFilter({1}, {1}, {}, {}, spacesOf), "") << "nothing cached";
 }
 
 }  // namespace
