@@ -85,10 +85,4 @@ std::string PictureFileName(const std::string& id, const std::string& suffix) {
   return vexbase::MakeSafeComponent(id + suffix);
 }
 
-std::wstring Trimmed(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return std::wstring();
-  return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
-}
-
 }  // namespace faceshop

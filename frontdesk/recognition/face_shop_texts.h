@@ -35,7 +35,5 @@ int TagButtonWidth(int measuredTextWidth);
 // A local picture file name built from a service id and a suffix, made one
 // plain file name (an id with separators or dots never leaves the folder).
 std::string PictureFileName(const std::string& id, const std::string& suffix);
-// Spaces and tabs off both ends.
-std::wstring Trimmed(const std::wstring& text);
 
 }  // namespace faceshop

@@ -16,6 +16,7 @@
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
+#include "ui/picker_search.h"
 #include "ui/text_convert.h"
 
 namespace {
@@ -66,11 +67,11 @@ void CFaceAddTagDlg::Init() {
 }
 
 void CFaceAddTagDlg::OnTagEditFocus(DirectUICore::TNotifyUI&) {
-  if (edit_ && faceshop::Trimmed(edit_->GetText()) == LangText("STRING_INPUT_TAG_TIP")) edit_->SetText(L"");
+  if (edit_ && TrimBlanks(edit_->GetText()) == LangText("STRING_INPUT_TAG_TIP")) edit_->SetText(L"");
 }
 
 void CFaceAddTagDlg::OnTagEditBlur(DirectUICore::TNotifyUI&) {
-  if (edit_ && faceshop::Trimmed(edit_->GetText()).empty()) edit_->SetText(L"STRING_INPUT_TAG_TIP");
+  if (edit_ && TrimBlanks(edit_->GetText()).empty()) edit_->SetText(L"STRING_INPUT_TAG_TIP");
 }
 
 void CFaceAddTagDlg::OnTagEditChanged(DirectUICore::TNotifyUI&) {

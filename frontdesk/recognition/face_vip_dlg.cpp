@@ -18,6 +18,7 @@
 #include "shell/wm_ui_ids.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
+#include "ui/picker_search.h"
 #include "ui/text_convert.h"
 
 namespace {
@@ -127,18 +128,18 @@ void CFaceVipDlg::Init() {
 void CFaceVipDlg::OnPlaceholderFocus(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
   const char* key = VipPlaceholderOf(msg.sender->GetName());
-  if (key && faceshop::Trimmed(msg.sender->GetText()) == LangText(key)) msg.sender->SetText(L"");
+  if (key && TrimBlanks(msg.sender->GetText()) == LangText(key)) msg.sender->SetText(L"");
 }
 
 void CFaceVipDlg::OnPlaceholderBlur(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
   const char* key = VipPlaceholderOf(msg.sender->GetName());
-  if (key && faceshop::Trimmed(msg.sender->GetText()).empty()) msg.sender->SetText(Utf8ToCString(key));
+  if (key && TrimBlanks(msg.sender->GetText()).empty()) msg.sender->SetText(Utf8ToCString(key));
 }
 
 void CFaceVipDlg::OnBirthBlur(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
-  const std::wstring text = faceshop::Trimmed(msg.sender->GetText());
+  const std::wstring text = TrimBlanks(msg.sender->GetText());
   if (text.empty() || !faceshop::ReadsAsDate(text)) msg.sender->SetText(L"STRING_OPTIONAL");
 }
 
@@ -187,7 +188,7 @@ void CFaceVipDlg::Revalidate() {
 
 void CFaceVipDlg::OnVipTextChanged(DirectUICore::TNotifyUI& msg) {
   if (msg.sender && msg.sender->GetName() == L"EditFacePhone") {
-    const std::wstring phone = faceshop::Trimmed(msg.sender->GetText());
+    const std::wstring phone = TrimBlanks(msg.sender->GetText());
     if (!phone.empty()) {
       if (DirectUICore::CControlUI* tip = FindControl(L"lbPhoneTip")) tip->SetVisible(!faceshop::IsMobileNumber(phone));
     }

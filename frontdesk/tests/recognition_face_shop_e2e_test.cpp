@@ -3,7 +3,8 @@
 // arrival and a look-alike whose id runs past 15 characters added. One
 // customer is opened from its pulled message; a tag is added (created, then
 // bound), a member registration with a taken mobile number is refused in
-// the dialog, and a merge sends both ids whole.
+// the dialog, and a merge sends both ids whole; a plate tag of a name the
+// company has already is refused with its text.
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
@@ -16,6 +17,7 @@
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
 #include "recognition/face_shop_dlg.h"
+#include "recognition/face_tag_dlg.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
@@ -170,6 +172,28 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
   ASSERT_TRUE(PumpUntilRealTime([&] { return Website("/member/user/detail").size() >= detailsBefore + 1; },
                                 kFaceShopE2eWaitMs));
   for (const cloudsim::FaceUser& user : sim_->WorldCopy().faces.users) EXPECT_NE(user.id, "FU1002");
+
+  // A plate tag whose name the company has already: the service's refusal
+  // (389) is shown over the plate tag dialog.
+  SdkCheliuRecordInfo record{};
+  vexbase::CopyToField("CL-1", record.id, sizeof(record.id));
+  int changed = 0;
+  CFaceTagDlg plateTags;
+  plateTags.SetPlateRecord(record, &changed);
+  plateTags.SetPlateTags();
+  ASSERT_TRUE(plateTags.Create(GetAppContext()->hMainWnd, L"tags", WS_POPUP, 0));
+  plateTags.ShowWindow(true);
+  plateTags.GetPaintManager().UpdateLayout();
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    EXPECT_TRUE(ui().Type(L"EditFaceTag", L"Regular"));
+    EXPECT_TRUE(ui().Click(L"btnOk"));
+  });
+  plateTags.GetPaintManager().SendNotify(plateTags.FindControl(L"btnFaceUserTag"), L"click");
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_ADD_CARTAG_EXIST"); },
+                                kFaceShopE2eWaitMs))
+      << "the existing tag's refusal";
+  EXPECT_EQ(changed, 0);
+  DestroyWindow(plateTags.GetHWND());
 }
 
 }  // namespace
