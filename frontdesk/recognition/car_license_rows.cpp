@@ -71,10 +71,12 @@ std::string PictureFile(const std::string& folder, const SdkCheliuRecordInfo& re
 
 DirectUICore::CControlUI* AddCarRow(DirectUICore::CListUI* list, DirectUICore::CDialogBuilder& builder, bool& built,
                                     DirectUICore::IDialogBuilderCallback* callback, const SdkCheliuRecordInfo& record,
-                                    const std::vector<SdkCheliuTagInfo>& tags, int index) {
+                                    const std::vector<SdkCheliuTagInfo>& tags, int index, CarRowKind kind) {
   if (!list) return nullptr;
-  DirectUICore::CControlUI* made = built ? builder.Create(callback, list->GetManager())
-                                         : builder.Create(kCarRowLayout, callback, list->GetManager());
+  const bool arrivals = kind == CarRowKind::kArrivals;
+  DirectUICore::CControlUI* made =
+      built ? builder.Create(callback, list->GetManager())
+            : builder.Create(arrivals ? kCarArriveRowLayout : kCarRowLayout, callback, list->GetManager());
   built = built || made != nullptr;
   auto* row = dynamic_cast<DirectUICore::CContainerUI*>(made);
   if (!row) {
@@ -92,7 +94,7 @@ DirectUICore::CControlUI* AddCarRow(DirectUICore::CListUI* list, DirectUICore::C
   set(L"LbCarPlate", CarRowField(record.szCarPlate), false);
   if (DirectUICore::CControlUI* arrive =
           set(L"btnCarArrive", CarRowFilled("STRING_COUNT_FORMAT_FL", std::to_wstring(record.arrive_num)), false))
-    arrive->SetTag(tag);
+    if (!arrivals) arrive->SetTag(tag);
   set(L"LbCarTimeS", CarRowField(record.szPassTime), true);
   set(L"LbCarTimeE", LeaveTimeText(vexbase::FieldText(record.leave_time)), false);
   set(L"LbCarStay", StayText(record.stay_time), false);
@@ -112,7 +114,7 @@ DirectUICore::CControlUI* AddCarRow(DirectUICore::CListUI* list, DirectUICore::C
   if (auto* picture = dynamic_cast<CDownLoadPicUI*>(row->FindSubControl(L"picCar"))) {
     const std::string url = vexbase::FieldText(record.imgurl);
     if (!url.empty()) picture->SetUrl(url);
-    picture->SetFixedHeight(url.empty() ? 80 : 120);
+    picture->SetFixedHeight(url.empty() ? 80 : (arrivals ? 110 : 120));
     if (HubletCfg* config = GetConfigPtr()) picture->SetLocalFile(PictureFile(config->GetCarLicensePicPath(), record));
   }
   list->Add(row);

@@ -18,6 +18,11 @@ class IDialogBuilderCallback;
 namespace carlicense {
 
 inline constexpr const wchar_t* kCarRowLayout = L"Car_License/WIDGET_CARLICENSE_ITEM.xml";
+inline constexpr const wchar_t* kCarArriveRowLayout = L"Car_License/WIDGET_CARARRIVE_ITEM.xml";
+
+// The plate page's rows, or the arrivals dialog's (no plate, no tags, a
+// plain arrival count, a 110-pixel picture).
+enum class CarRowKind { kPlateList, kArrivals };
 
 // The leave time, or the unknown text for "0000-00-00 00:00:00".
 std::wstring LeaveTimeText(const std::string& leaveTime);
@@ -37,6 +42,7 @@ std::string PictureFile(const std::string& folder, const SdkCheliuRecordInfo& re
 // could not be built.
 DirectUICore::CControlUI* AddCarRow(DirectUICore::CListUI* list, DirectUICore::CDialogBuilder& builder, bool& built,
                                     DirectUICore::IDialogBuilderCallback* callback, const SdkCheliuRecordInfo& record,
-                                    const std::vector<SdkCheliuTagInfo>& tags, int index);
+                                    const std::vector<SdkCheliuTagInfo>& tags, int index,
+                                    CarRowKind kind = CarRowKind::kPlateList);
 
 }  // namespace carlicense

@@ -274,6 +274,13 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<SdkFaceUserGuideInfo> guideBindings;
   std::vector<SdkFaceUserVipParam> vipRequests;
   std::vector<std::vector<SdkFaceTagItem>> faceTagRequests;
+  // The plate lists (fake_car_license.cpp): the answer of each list (0 the
+  // page's, 1 the arrivals') and the queries as asked.
+  int GetCheliuListData(SdkCheliuListPage* paging, std::vector<SdkCheliuRecordInfo>* out, int second) override;
+  int GetCheliuList(const SdkCheliuListParam* query, const char* deviceLaneIds) override;
+  SdkCheliuListPage plateListPaging[2] = {};
+  std::vector<SdkCheliuRecordInfo> plateListRecords[2];
+  std::vector<SdkCheliuListParam> plateListQueries;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

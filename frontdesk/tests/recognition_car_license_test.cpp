@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "recognition/car_arrive_dlg.h"
 #include "recognition/car_license_query.h"
 #include "recognition/car_license_rows.h"
 #include "recognition/car_merge_dlg.h"
+#include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/download_pic_ui.h"
 #include "ui/html_escape.h"
@@ -111,6 +114,50 @@ TEST_F(FrontdeskCarLicenseTest, TheMergeCombosShowTheIntervalAndZeroIsRefused) {
     if (IsWindow(dialog.GetHWND())) DestroyWindow(dialog.GetHWND());
   }
   EXPECT_EQ(hub().CallCount("HubletMain.FilterCheliu"), 2);
+}
+
+TEST_F(FrontdeskCarLicenseTest, TheArrivalsDialogPagesListOneAndComesBackAfterClosing) {
+  SdkCheliuRecordInfo record{};
+  vexbase::CopyToField("R7", record.id, sizeof(record.id));
+  record.store_id = 2001;
+  vexbase::CopyToField("粤B7", record.szCarPlate, sizeof(record.szCarPlate));
+  CCarArriveDlg* dialog = CCarArriveDlg::ShowCarArrive(host_->GetHWND());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetAppContext()->hCarArriveDlg, dialog->GetHWND());
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND())) << "hidden until an answer";
+  dialog->RequestArrivals(record);
+  ASSERT_EQ(hub().main().plateListQueries.size(), 1u);
+  const SdkCheliuListParam first = hub().main().plateListQueries[0];
+  EXPECT_EQ(first.list_index, 1);
+  EXPECT_EQ(first.haveCarPlate, 2);
+  EXPECT_EQ(first.page, 1);
+  EXPECT_EQ(vexbase::FieldText(first.szCarPlate), "粤B7");
+  EXPECT_FALSE(dialog->FindControl(L"btnCarNext")->IsEnabled()) << "waiting for the answer";
+
+  hub().main().plateListPaging[1] = SdkCheliuListPage{1, 20, 45};
+  hub().main().plateListRecords[1].assign(20, record);
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_LIST, 0, 1);
+  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_EQ(dialog->TotalPages(), 3);
+  EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(dialog->FindControl(L"listCar"))->GetCount(), 20);
+  EXPECT_EQ(dialog->FindControl(L"lbCarTotalPage")->GetText(), L"3");
+  EXPECT_FALSE(dialog->FindControl(L"btnCarPre")->IsEnabled());
+  EXPECT_TRUE(dialog->FindControl(L"btnCarEnd")->IsEnabled());
+  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"btnCarEnd"), L"click");
+  EXPECT_EQ(hub().main().plateListQueries.back().page, 3);
+  dialog->FindControl(L"edCarNum")->SetText(L"0");
+  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"edCarNum"), L"return");
+  EXPECT_EQ(hub().main().plateListQueries.back().page, 0);
+
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_LIST, 3, 1);
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CAR_LIST_FAIL"));
+  EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(dialog->FindControl(L"listCar"))->GetCount(), 0);
+  EXPECT_TRUE(dialog->FindControl(L"listCar")->IsEnabled());
+  ::SendMessageW(dialog->GetHWND(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
+  EXPECT_EQ(CCarArriveDlg::ShowCarArrive(host_->GetHWND()), dialog) << "the same window again";
+  CCarArriveDlg::Destroy();
 }
 
 TEST(FrontdeskCarLicenseQuery, TheQueryCarriesTheFiltersAndTheLaneFilterTheChosenPlaces) {
