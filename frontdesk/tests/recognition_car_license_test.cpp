@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "recognition/car_arrive_dlg.h"
+#include "recognition/car_detail_dlg.h"
+#include "recognition/car_detail_ui.h"
 #include "recognition/car_license_query.h"
 #include "recognition/car_license_rows.h"
 #include "recognition/car_merge_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
+#include "devices/org_tree_cache.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/org_node_record.h"
 #include "ui/download_pic_ui.h"
 #include "ui/html_escape.h"
 #include "ui/lang_text.h"
@@ -158,6 +162,76 @@ TEST_F(FrontdeskCarLicenseTest, TheArrivalsDialogPagesListOneAndComesBackAfterCl
   EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
   EXPECT_EQ(CCarArriveDlg::ShowCarArrive(host_->GetHWND()), dialog) << "the same window again";
   CCarArriveDlg::Destroy();
+}
+
+TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSeeksOnItsTimer) {
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  cache->Clear();
+  cache->AddNode(MakeOrgNodeRecord(0, 2, 1, "Company"));
+  cache->AddNode(MakeOrgNodeRecord(1, 2001, 2, "North"));
+  cache->BuildTree();
+  SdkChannelInfo channel{};
+  channel.nStoreId = 2001;
+  channel.nDeviceAutoId = 50001;
+  channel.nChannelId = 1;
+  vexbase::CopyToField("CAM-50001", channel.achSerial, sizeof(channel.achSerial));
+  cache->FindNode(2001)->AddDevice(channel);
+  SdkCheliuRecordInfo record{};
+  vexbase::CopyToField("R9", record.id, sizeof(record.id));
+  vexbase::CopyToField("粤B9", record.szCarPlate, sizeof(record.szCarPlate));
+  vexbase::CopyToField("2023-06-01 00:00:10", record.szPassTime, sizeof(record.szPassTime));
+  CCarDetailDlg* dialog = CCarDetailDlg::ShowCarDetail(host_->GetHWND(), record);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(hub().Called("HubletMain.GetCheliuPlay"));
+  EXPECT_EQ(GetAppContext()->hCarDetailDlg, dialog->GetHWND());
+  EXPECT_EQ(dialog->FindControl(L"lbCarNum")->GetText(), L"粤B9");
+  const uint32_t t = dialog->PassTime();
+  ASSERT_EQ(t, 1685577610u) << "TZ is UTC";
+  EXPECT_EQ(dialog->Scale()->GetCentreTime(), t - 15) << "the last day of May, 23:59:55";
+
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_PLAY, 3, 0);
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_GET_CAR_PLAY_FAIL"));
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_PLAY, 0, reinterpret_cast<LPARAM>("7,1"));
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_ERR_DESC_GNP_309"));
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_PLAY, 0, reinterpret_cast<LPARAM>("50001,1"));
+  ASSERT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken").size(), 1u);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("GetDeviceToken")[0].key, "CAM-50001");
+  ::SendMessageW(dialog->GetHWND(), WM_UI_DEVICE_TOKEN, 0, 0);
+  const auto local = hub().qzsdk().ReplayCallsOf("QueryLocalHistory");
+  ASSERT_EQ(local.size(), 1u);
+  EXPECT_EQ(local[0].first, static_cast<int64_t>(t) - 15 - 43200) << "12 hours and 15 seconds before the pass";
+  ASSERT_EQ(hub().qzsdk().ReplayCallsOf("GetCloudStorageContent").size(), 1u);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("GetCloudStorageContent")[0].first, static_cast<int64_t>(t) - 15);
+  EXPECT_TRUE(dialog->FirstSeekPending());
+  ui().Advance(3000);
+  ui().Pump();
+  EXPECT_FALSE(dialog->FirstSeekPending()) << "timer 5331 decided the first seek";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_REPLAY_LIST_MRP")) << "no record list arrived";
+
+  // A recorded pass: the first seek plays from 15 s before it, once.
+  hub().qzsdk().recordSegments["CAM-50001"].cloudSpans = {TimeSegment{t - 600, t + 600}};
+  hub().Script("HubletLogin.HasRight", 1);
+  CCarDetailDlg* second = CCarDetailDlg::ShowCarDetail(host_->GetHWND(), record);
+  ui().Pump();
+  ::SendMessageW(second->GetHWND(), WM_UI_CAR_PLAY, 0, reinterpret_cast<LPARAM>("50001,1"));
+  ::SendMessageW(second->GetHWND(), WM_UI_DEVICE_TOKEN, 0, 0);
+  second->Video()->OnRecordList(1, 2);
+  ::SendMessageW(second->GetHWND(), WM_UI_PLAY_REQUEST, 0, 0);
+  const auto seeks = hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource");
+  ASSERT_EQ(seeks.size(), 1u);
+  EXPECT_EQ(seeks[0].first, static_cast<int64_t>(t) - 15);
+  EXPECT_EQ(seeks[0].window, second->Video()->GetHWND());
+  ui().Advance(3000);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").size(), 1u) << "the timer no longer seeks";
+  EXPECT_EQ(CCarDetailDlg::Open(), second) << "the second replaces the first";
+  EXPECT_TRUE(hub().Called("HubletQzSdk.StopPlayerWindow"));
+  ::SendMessageW(second->GetHWND(), WM_CLOSE, 0, 0);
+  ui().Pump();
+  EXPECT_EQ(CCarDetailDlg::Open(), nullptr);
+  EXPECT_EQ(GetAppContext()->hCarDetailDlg, nullptr);
+  cache->Clear();
 }
 
 TEST(FrontdeskCarLicenseQuery, TheQueryCarriesTheFiltersAndTheLaneFilterTheChosenPlaces) {
