@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "recognition/car_detail_dlg.h"
 #include "recognition/car_license_rows.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -37,6 +38,7 @@ UI_ON_NOTIFY(L"click", L"btnCarBegin", OnPageCommand)
 UI_ON_NOTIFY(L"click", L"btnCarPre", OnPageCommand)
 UI_ON_NOTIFY(L"click", L"btnCarNext", OnPageCommand)
 UI_ON_NOTIFY(L"click", L"btnCarEnd", OnPageCommand)
+UI_ON_NOTIFY(L"click", L"btnCarVideo", OnBtnCarVideo)
 UI_ON_MESSAGE(WM_UI_CAR_LIST, OnCarList)
 UI_END_EVENT_TABLE()
 
@@ -173,4 +175,13 @@ void CCarArriveDlg::ShowArriveList() {
   for (size_t i = 0; i < records.size(); ++i)
     carlicense::AddCarRow(list, *rows_, rowsParsed_, this, records[i], {}, static_cast<int>(i),
                           carlicense::CarRowKind::kArrivals);
+}
+
+void CCarArriveDlg::OnBtnCarVideo(DirectUICore::TNotifyUI& msg) {
+  HubletMain* main = GetMainPtr();
+  if (!msg.sender || !main) return;
+  std::vector<SdkCheliuRecordInfo> records;
+  main->GetCheliuListData(nullptr, &records, 1);
+  const uint64_t index = msg.sender->GetTag();
+  if (index < records.size()) CCarDetailDlg::ShowCarDetail(GetHWND(), records[static_cast<size_t>(index)]);
 }

@@ -16,6 +16,7 @@ class CDialogBuilder;
 class CCarArriveDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr const wchar_t* kLayout = L"Car_License/DLG_CAR_ARRIVE.xml";
+  static constexpr const wchar_t* kRowLayout = L"Car_License/WIDGET_CARARRIVE_ITEM.xml";
 
   // The window, created hidden as a child of `parent` on first use.
   static CCarArriveDlg* ShowCarArrive(HWND parent);
@@ -38,6 +39,7 @@ class CCarArriveDlg : public DirectUICore::CAppWindow {
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnHide(DirectUICore::TNotifyUI&) { ShowWindow(false, false); }
   void OnPageCommand(DirectUICore::TNotifyUI& msg);
+  void OnBtnCarVideo(DirectUICore::TNotifyUI& msg);
   LRESULT OnCarList(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CCarArriveDlg)
 

@@ -153,6 +153,13 @@ TEST_F(FrontdeskCarLicenseTest, TheArrivalsDialogPagesListOneAndComesBackAfterCl
   dialog->GetPaintManager().SendNotify(dialog->FindControl(L"edCarNum"), L"return");
   EXPECT_EQ(hub().main().plateListQueries.back().page, 0);
 
+  auto* rows = dynamic_cast<DirectUICore::CListUI*>(dialog->FindControl(L"listCar"));
+  DirectUICore::CControlUI* video =
+      dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(19))->FindSubControl(L"btnCarVideo");
+  dialog->GetPaintManager().SendNotify(video, L"click");
+  ASSERT_NE(CCarDetailDlg::Open(), nullptr) << "the row's detail";
+  EXPECT_EQ(CCarDetailDlg::Open()->FindControl(L"lbCarNum")->GetText(), L"粤B7");
+  ::SendMessageW(CCarDetailDlg::Open()->GetHWND(), WM_CLOSE, 0, 0);
   ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_LIST, 3, 1);
   ui().Pump();
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CAR_LIST_FAIL"));
