@@ -8,6 +8,7 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
+#include "recognition/car_arrive_dlg.h"
 #include "recognition/face_shop_dlg.h"
 #include "recognition/face_tag_dlg.h"
 #include "shell/app_context.h"
@@ -63,6 +65,7 @@ class FrontdeskFaceShopE2eTest : public FrontdeskUiBase {
   }
   void TearDown() override {
     CFaceShopDlg::Destroy();
+    CCarArriveDlg::Destroy();
     PicLoadQueue::Get().StopLoader();
     PicLoadQueue::Get().SetDownloader(nullptr);
     PicLoadQueue::Get().Clear();
@@ -194,6 +197,24 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
       << "the existing tag's refusal";
   EXPECT_EQ(changed, 0);
   DestroyWindow(plateTags.GetHWND());
+
+  // A plate's arrivals come back as plate list 1 into the arrivals dialog.
+  SdkCheliuRecordInfo plate{};
+  vexbase::CopyToField("70001", plate.id, sizeof(plate.id));
+  plate.store_id = 2001;
+  vexbase::CopyToField("VX-101", plate.szCarPlate, sizeof(plate.szCarPlate));
+  CCarArriveDlg* history = CCarArriveDlg::ShowCarArrive(GetAppContext()->hMainWnd);
+  ASSERT_NE(history, nullptr);
+  history->RequestArrivals(plate);
+  auto* rows = dynamic_cast<DirectUICore::CListUI*>(history->FindControl(L"listCar"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return IsWindowVisible(history->GetHWND()) && rows->GetCount() > 0; },
+                                kFaceShopE2eWaitMs))
+      << "the plate's arrivals";
+  auto* first = dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(0));
+  EXPECT_EQ(first->FindSubControl(L"LbCarTimeS")->GetText(), L"2024-03-01 08:10:00");
+  const std::vector<cloudsim::JournalEntry> asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().request.Value("szCarPlate"), "VX-101");
 }
 
 }  // namespace
