@@ -18,6 +18,8 @@
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
 #include "recognition/car_arrive_dlg.h"
+#include "recognition/car_detail_dlg.h"
+#include "recognition/car_detail_ui.h"
 #include "recognition/face_shop_dlg.h"
 #include "recognition/face_tag_dlg.h"
 #include "shell/app_context.h"
@@ -215,6 +217,17 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
   const std::vector<cloudsim::JournalEntry> asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back().request.Value("szCarPlate"), "VX-101");
+
+  // Its detail: the bound camera is found, its token asked, and the first
+  // seek decided with the timeline 15 s before the pass.
+  history->GetPaintManager().SendNotify(first->FindSubControl(L"btnCarVideo"), L"click");
+  ASSERT_NE(CCarDetailDlg::Open(), nullptr);
+  CCarDetailDlg* detail = CCarDetailDlg::Open();
+  EXPECT_EQ(detail->Scale()->GetCentreTime(), 1709280600u - 15);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return CCarDetailDlg::Open() && !detail->FirstSeekPending(); }, kFaceShopE2eWaitMs))
+      << "binding, camera, token and the first seek";
+  EXPECT_FALSE(detail->Scale()->GetDeviceSn().empty());
+  ::SendMessageW(detail->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 }  // namespace
