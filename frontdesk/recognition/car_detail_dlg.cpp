@@ -1,6 +1,7 @@
 #include "recognition/car_detail_dlg.h"
 
 #include <hublet/hublet.h>
+#include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
@@ -50,6 +51,10 @@ UI_ON_NOTIFY(L"timer", L"videoWnd", OnSeekTimer)
 UI_ON_MESSAGE(WM_UI_CAR_PLAY, OnCarPlay)
 UI_ON_MESSAGE(WM_UI_DEVICE_TOKEN, OnDeviceToken)
 UI_ON_MESSAGE(WM_UI_PLAY_REQUEST, OnPlayRequest)
+UI_ON_MESSAGE(WM_UI_PLAY_STARTED, OnPlayStarted)
+UI_ON_MESSAGE(WM_UI_PLAY_START_RESULT, OnPlayStartResult)
+UI_ON_MESSAGE(WM_UI_PLAYER_LOADING, OnPlayerLoading)
+UI_ON_MESSAGE(WM_UI_PLAY_FAILED, OnPlayFailed)
 UI_END_EVENT_TABLE()
 
 CCarDetailDlg::CCarDetailDlg(const SdkCheliuRecordInfo& record) : CAppWindow(kLayout), record_(record) {}
@@ -208,5 +213,64 @@ LRESULT CCarDetailDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
   StopPlay();
   if (g_openCarDetail == this) g_openCarDetail = nullptr;
   handled = false;
+  return 0;
+}
+
+bool CCarDetailDlg::IsOwnWindow(uint32_t window) const {
+  return video_ && video_->GetHWND() && window != 0 && VexHandleFromValue(window) == video_->GetHWND();
+}
+
+// The playing device becomes the timeline's; unless the first seek is
+// still to come, the records around the timeline's time are asked again.
+void CCarDetailDlg::FollowPlayback(const char* serial, size_t size) {
+  if (scale_) {
+    const std::string text = vexbase::FieldText(serial, size);
+    if (!text.empty()) scale_->SetDeviceSn(text.substr(0, kCarDetailSerialBytes));
+    if (!firstSeek_) QueryRecords(scale_->GetCentreTime());
+  }
+  firstSeek_ = false;
+}
+
+LRESULT CCarDetailDlg::OnPlayStarted(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  PlayWndInfo record{};
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (player) player->GetHwndPlayState(VexHandleFromValue(static_cast<uint32_t>(wParam)), &record);
+  if (!IsOwnWindow(record.hWnd)) return 0;
+  video_->ShowPlayState(record, 3);
+  if (scale_) scale_->SetDayTime(static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000));
+  FollowPlayback(record.achDeviceSn, sizeof(record.achDeviceSn));
+  return 0;
+}
+
+LRESULT CCarDetailDlg::OnPlayStartResult(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
+  if (!record || !IsOwnWindow(record->hWnd)) return 0;
+  video_->ShowPlayState(*record, 6);
+  FollowPlayback(record->achDeviceSn, sizeof(record->achDeviceSn));
+  return 0;
+}
+
+LRESULT CCarDetailDlg::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (!IsOwnWindow(static_cast<uint32_t>(wParam))) return 0;
+  PlayWndInfo record{};
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(video_->GetHWND(), &record);
+  video_->ShowPlayState(record, 7);
+  return 0;
+}
+
+LRESULT CCarDetailDlg::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
+  if (!record || !IsOwnWindow(record->hWnd)) return 0;
+  const int code = lParam == 1 ? 4 : lParam == 2 ? 0 : lParam == 3 ? 10 : 2;
+  video_->ShowPlayState(*record, code);
+  if ((code == 4 || code == 2) && scale_) {
+    scale_->ResetSegmentStates();
+    scale_->ResetDC();
+    scale_->Invalidate();
+  }
   return 0;
 }

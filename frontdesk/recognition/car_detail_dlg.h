@@ -42,6 +42,10 @@ class CCarDetailDlg : public DirectUICore::CAppWindow {
   LRESULT OnCarPlay(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayRequest(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CCarDetailDlg)
 
  private:
@@ -49,6 +53,8 @@ class CCarDetailDlg : public DirectUICore::CAppWindow {
   void QueryRecords(uint32_t t);
   void FirstSeek();
   void StopPlay();
+  bool IsOwnWindow(uint32_t window) const;
+  void FollowPlayback(const char* serial, size_t size);
 
   SdkCheliuRecordInfo record_{};
   uint32_t passTime_ = 0;

@@ -5,6 +5,7 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/dialog_builder.h>
 #include <vexor/directui/list.h>
+#include <hublet/play_wnd_info.h>
 #include <vexor/win32/windows.h>
 
 #include <string>
@@ -234,6 +235,20 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   EXPECT_EQ(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").size(), 1u) << "the timer no longer seeks";
   EXPECT_EQ(CCarDetailDlg::Open(), second) << "the second replaces the first";
   EXPECT_TRUE(hub().Called("HubletQzSdk.StopPlayerWindow"));
+  // The player's answers for its own window only: a failure of kind 1
+  // resets the timeline's record states; a start asks the records again.
+  PlayWndInfo played{};
+  played.hWnd = VexHandleValue(second->Video()->GetHWND());
+  vexbase::CopyToField("CAM-50001", played.achDeviceSn, sizeof(played.achDeviceSn));
+  PlayWndInfo other = played;
+  other.hWnd = VexHandleValue(host_->GetHWND());
+  ::SendMessageW(second->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&other), 1);
+  EXPECT_EQ(second->Scale()->GetCloudState(), 1) << "another window's failure";
+  ::SendMessageW(second->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&played), 1);
+  EXPECT_NE(second->Scale()->GetCloudState(), 1);
+  const size_t queried = hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size();
+  ::SendMessageW(second->GetHWND(), WM_UI_PLAY_START_RESULT, reinterpret_cast<WPARAM>(&played), 0);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size(), queried + 1);
   ::SendMessageW(second->GetHWND(), WM_CLOSE, 0, 0);
   ui().Pump();
   EXPECT_EQ(CCarDetailDlg::Open(), nullptr);
