@@ -32,17 +32,6 @@ constexpr size_t kCarDetailSerialBytes = 63;
 
 CCarDetailDlg* g_openCarDetail = nullptr;
 
-std::wstring CarDetailField(const char* text, size_t size) { return Utf8ToCString(vexbase::FieldText(text, size).c_str()); }
-
-template <size_t N>
-std::wstring CarDetailField(const char (&text)[N]) {
-  return CarDetailField(text, N);
-}
-
-std::wstring CarDetailPlace(const char* key, const std::wstring& name) {
-  return LangText(key) + L"-" + (name.empty() ? LangText("STRING_NONE_NAME") : name);
-}
-
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CCarDetailDlg, DirectUICore::CAppWindow)
@@ -114,11 +103,11 @@ void CCarDetailDlg::ShowDetail() {
     label->SetText(text);
     if (tooltip) label->SetToolTip(text);
   };
-  show(L"lbCarNum", CarDetailField(record_.szCarPlate), false);
-  show(L"lbPassTime", CarDetailField(record_.szPassTime), false);
-  show(L"lbStore", LangText("STRING_STORE") + L"-" + CarDetailField(record_.group_name), true);
-  show(L"lbIpc", CarDetailPlace("STRING_DEVICE", CarDetailField(record_.alias)), true);
-  show(L"lbPark", CarDetailPlace("STRING_CARPORT", CarDetailField(record_.parking_alias)), true);
+  show(L"lbCarNum", carlicense::RecordText(record_.szCarPlate), false);
+  show(L"lbPassTime", carlicense::RecordText(record_.szPassTime), false);
+  show(L"lbStore", LangText("STRING_STORE") + L"-" + carlicense::RecordText(record_.group_name), true);
+  show(L"lbIpc", carlicense::PlaceText("STRING_DEVICE", carlicense::RecordText(record_.alias)), true);
+  show(L"lbPark", carlicense::PlaceText("STRING_CARPORT", carlicense::RecordText(record_.parking_alias)), true);
   passTime_ = CashLocalTextSeconds(vexbase::FieldText(record_.szPassTime));
   if (!scale_ || passTime_ <= kLeadSeconds) return;
   scale_->SetZoomLevel(kCarDetailZoom);

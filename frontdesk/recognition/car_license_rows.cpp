@@ -18,13 +18,6 @@
 namespace carlicense {
 namespace {
 
-std::wstring CarRowField(const char* text, size_t size) { return Utf8ToCString(vexbase::FieldText(text, size).c_str()); }
-
-template <size_t N>
-std::wstring CarRowField(const char (&text)[N]) {
-  return CarRowField(text, N);
-}
-
 std::wstring CarRowFilled(const char* key, const std::wstring& value) {
   std::wstring text = LangText(key);
   for (const wchar_t* placeholder : {L"%d", L"%s", L"%.2f"}) {
@@ -34,11 +27,13 @@ std::wstring CarRowFilled(const char* key, const std::wstring& value) {
   return text + value;
 }
 
-std::wstring CarRowPlace(const char* key, const std::wstring& name) {
+}  // namespace
+
+std::wstring RecordText(const char* text, size_t size) { return Utf8ToCString(vexbase::FieldText(text, size).c_str()); }
+
+std::wstring PlaceText(const char* key, const std::wstring& name) {
   return LangText(key) + L"-" + (name.empty() ? LangText("STRING_NONE_NAME") : name);
 }
-
-}  // namespace
 
 std::wstring LeaveTimeText(const std::string& leaveTime) {
   if (strcasecmp(leaveTime.c_str(), "0000-00-00 00:00:00") == 0) return LangText("STRING_UNKNOW");
@@ -91,16 +86,16 @@ DirectUICore::CControlUI* AddCarRow(DirectUICore::CListUI* list, DirectUICore::C
     return control;
   };
   const auto tag = static_cast<uint64_t>(index);
-  set(L"LbCarPlate", CarRowField(record.szCarPlate), false);
+  set(L"LbCarPlate", RecordText(record.szCarPlate), false);
   if (DirectUICore::CControlUI* arrive =
           set(L"btnCarArrive", CarRowFilled("STRING_COUNT_FORMAT_FL", std::to_wstring(record.arrive_num)), false))
     if (!arrivals) arrive->SetTag(tag);
-  set(L"LbCarTimeS", CarRowField(record.szPassTime), true);
+  set(L"LbCarTimeS", RecordText(record.szPassTime), true);
   set(L"LbCarTimeE", LeaveTimeText(vexbase::FieldText(record.leave_time)), false);
   set(L"LbCarStay", StayText(record.stay_time), false);
-  set(L"lbCarStore", LangText("STRING_STORE") + L"-" + CarRowField(record.group_name), true);
-  set(L"lbCarDevice", CarRowPlace("STRING_DEVICE", CarRowField(record.alias)), true);
-  set(L"lbCarPark", CarRowPlace("STRING_CARPORT", CarRowField(record.parking_alias)), true);
+  set(L"lbCarStore", LangText("STRING_STORE") + L"-" + RecordText(record.group_name), true);
+  set(L"lbCarDevice", PlaceText("STRING_DEVICE", RecordText(record.alias)), true);
+  set(L"lbCarPark", PlaceText("STRING_CARPORT", RecordText(record.parking_alias)), true);
   set(L"LbCarConfidence", std::to_wstring(record.reliability), false);
   std::vector<std::string> names;
   for (const SdkCheliuTagInfo& bound : tags) names.push_back(vexbase::FieldText(bound.tag_name));

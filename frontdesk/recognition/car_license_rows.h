@@ -24,6 +24,14 @@ inline constexpr const wchar_t* kCarArriveRowLayout = L"Car_License/WIDGET_CARAR
 // plain arrival count, a 110-pixel picture).
 enum class CarRowKind { kPlateList, kArrivals };
 
+// A record's UTF-8 field as shown.
+std::wstring RecordText(const char* text, size_t size);
+template <size_t N>
+std::wstring RecordText(const char (&text)[N]) {
+  return RecordText(text, N);
+}
+// "<key text>-<name>", the none-name text for an empty name.
+std::wstring PlaceText(const char* key, const std::wstring& name);
 // The leave time, or the unknown text for "0000-00-00 00:00:00".
 std::wstring LeaveTimeText(const std::string& leaveTime);
 // The stay in minutes with two decimals in the STRING_MINUTE_FORMAT text.
