@@ -281,6 +281,12 @@ class FakeMain : public FakeHubletMainBase {
   SdkCheliuListPage plateListPaging[2] = {};
   std::vector<SdkCheliuRecordInfo> plateListRecords[2];
   std::vector<SdkCheliuListParam> plateListQueries;
+  // The company's plate tags and the bindings of records (their `id` is the
+  // record's).
+  int GetCheliuTagListData(std::vector<SdkCheliuTagInfo>* out) override;
+  void GetCheliuListItem(const char* recordId, std::vector<SdkCheliuTagInfo>* out) override;
+  std::vector<SdkCheliuTagInfo> plateTags;
+  std::vector<SdkCheliuTagInfo> plateBindings;
 };
 
 class FakeLogin : public FakeHubletLoginBase {
