@@ -43,6 +43,8 @@ UI_ON_MESSAGE(WM_UI_PLAY_REQUEST, OnPlayRequest)
 UI_ON_MESSAGE(WM_UI_PLAY_STARTED, OnPlayStarted)
 UI_ON_MESSAGE(WM_UI_PLAY_START_RESULT, OnPlayStartResult)
 UI_ON_MESSAGE(WM_UI_PLAYER_LOADING, OnPlayerLoading)
+UI_ON_MESSAGE(WM_UI_NETWORK_DATA_FAILED, OnNetworkDataFailed)
+UI_ON_MESSAGE(WM_UI_PLAYER_LOADED, OnPlayerLoaded)
 UI_ON_MESSAGE(WM_UI_PLAY_FAILED, OnPlayFailed)
 UI_END_EVENT_TABLE()
 
@@ -247,6 +249,25 @@ LRESULT CCarDetailDlg::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) {
   PlayWndInfo record{};
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(video_->GetHWND(), &record);
   video_->ShowPlayState(record, 7);
+  return 0;
+}
+
+// The player's data stalled: the cell shows the player's information.
+LRESULT CCarDetailDlg::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
+  if (!record || !IsOwnWindow(record->hWnd)) return 0;
+  video_->ShowPlayState(*record, kCellPlayInfo);
+  return 0;
+}
+
+// The player has loaded: the cell leaves its loading look.
+LRESULT CCarDetailDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (!IsOwnWindow(static_cast<uint32_t>(wParam))) return 0;
+  PlayWndInfo record{};
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(video_->GetHWND(), &record);
+  video_->ShowPlayState(record, kCellStopped);
   return 0;
 }
 

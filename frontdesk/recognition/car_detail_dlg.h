@@ -45,6 +45,8 @@ class CCarDetailDlg : public DirectUICore::CAppWindow {
   LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CCarDetailDlg)
 

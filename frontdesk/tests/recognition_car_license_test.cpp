@@ -246,6 +246,15 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   EXPECT_EQ(second->Scale()->GetCloudState(), 1) << "another window's failure";
   ::SendMessageW(second->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&played), 1);
   EXPECT_NE(second->Scale()->GetCloudState(), 1);
+  // Stalled data and a loaded player, each for its own window only.
+  const int before = second->Video()->GetPlayStateCode();
+  ::SendMessageW(second->GetHWND(), WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&other), 0);
+  ::SendMessageW(second->GetHWND(), WM_UI_PLAYER_LOADED, static_cast<WPARAM>(other.hWnd), 0);
+  EXPECT_EQ(second->Video()->GetPlayStateCode(), before) << "another window's answers";
+  ::SendMessageW(second->GetHWND(), WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&played), 0);
+  EXPECT_EQ(second->Video()->GetPlayStateCode(), kCellPlayInfo);
+  ::SendMessageW(second->GetHWND(), WM_UI_PLAYER_LOADED, static_cast<WPARAM>(played.hWnd), 0);
+  EXPECT_EQ(second->Video()->GetPlayStateCode(), kCellStopped);
   const size_t queried = hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size();
   ::SendMessageW(second->GetHWND(), WM_UI_PLAY_START_RESULT, reinterpret_cast<WPARAM>(&played), 0);
   EXPECT_EQ(hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size(), queried + 1);
