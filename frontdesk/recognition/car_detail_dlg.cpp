@@ -4,6 +4,7 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/dpi_manager.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "cash/cash_scale_ui.h"
 #include "devices/org_tree_cache.h"
+#include "playback/scale_time_tip_dlg.h"
 #include "recognition/car_detail_ui.h"
 #include "recognition/car_license_rows.h"
 #include "shell/app_context.h"
@@ -51,6 +53,10 @@ UI_END_EVENT_TABLE()
 CCarDetailDlg::CCarDetailDlg(const SdkCheliuRecordInfo& record) : CAppWindow(kLayout), record_(record) {}
 
 CCarDetailDlg::~CCarDetailDlg() {
+  if (timeTip_) {
+    if (::IsWindow(timeTip_->GetHWND())) ::DestroyWindow(timeTip_->GetHWND());
+    delete timeTip_;
+  }
   if (g_openCarDetail == this) g_openCarDetail = nullptr;
 }
 
@@ -86,11 +92,35 @@ void CCarDetailDlg::Init() {
   if (scale_) scale_->SetTag(1);
   video_ = dynamic_cast<CCarWndUI*>(FindControl(L"videoWnd"));
   if (video_) video_->linkedScale = scale_;
+  timeTip_ = new CScaleTimeTipDlg();
+  if (!timeTip_->Create(GetHWND(), L"", WS_POPUP, WS_EX_TOOLWINDOW)) {
+    delete timeTip_;
+    timeTip_ = nullptr;
+  }
   if (AppContext* context = GetAppContext()) {
     context->hCarDetailDlg = GetHWND();
     context->hCarDetailFore = video_ ? video_->GetHWND() : nullptr;
   }
   ShowDetail();
+}
+
+// The timeline's time tip follows the mouse, a little above and right of it.
+bool CCarDetailDlg::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type == L"scale_timetipshow") {
+    if (!timeTip_) return true;
+    POINT point = msg.mouse;
+    ClientToScreen(GetHWND(), &point);
+    const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
+    const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
+                    point.y - dpi->ScaleInt(5)};
+    timeTip_->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
+    return true;
+  }
+  if (msg.type == L"scale_timetiphide") {
+    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
+    return true;
+  }
+  return CAppWindow::Notify(msg);
 }
 
 void CCarDetailDlg::ShowDetail() {

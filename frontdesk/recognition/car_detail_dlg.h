@@ -12,6 +12,7 @@
 
 class CCarScaleUI;
 class CCarWndUI;
+class CScaleTimeTipDlg;
 
 class CCarDetailDlg : public DirectUICore::CAppWindow {
  public:
@@ -30,12 +31,15 @@ class CCarDetailDlg : public DirectUICore::CAppWindow {
   // The pass time in seconds since 1970 (0 when it does not read).
   uint32_t PassTime() const { return passTime_; }
   bool FirstSeekPending() const { return firstSeek_; }
+  // The time tip the timeline shows while the mouse is over it.
+  CScaleTimeTipDlg* TimeTip() const { return timeTip_; }
 
  protected:
   explicit CCarDetailDlg(const SdkCheliuRecordInfo& record);
   ~CCarDetailDlg() override;
   LPCWSTR GetWindowClassName() const override { return L"CCarDetailDlg"; }
   void Init() override;
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
   void OnClose(DirectUICore::TNotifyUI&) override { ::PostMessageW(GetHWND(), WM_CLOSE, 0, 0); }
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnSeekTimer(DirectUICore::TNotifyUI& msg);
@@ -64,4 +68,5 @@ class CCarDetailDlg : public DirectUICore::CAppWindow {
   std::string serial_;
   CCarScaleUI* scale_ = nullptr;
   CCarWndUI* video_ = nullptr;
+  CScaleTimeTipDlg* timeTip_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recognition/car_arrive_dlg.h"
+#include "playback/scale_time_tip_dlg.h"
 #include "recognition/car_detail_dlg.h"
 #include "recognition/car_detail_ui.h"
 #include "recognition/car_license_query.h"
@@ -246,6 +247,14 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   EXPECT_EQ(second->Scale()->GetCloudState(), 1) << "another window's failure";
   ::SendMessageW(second->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&played), 1);
   EXPECT_NE(second->Scale()->GetCloudState(), 1);
+  // The timeline's time tip shows while the mouse is over it.
+  ASSERT_NE(second->TimeTip(), nullptr);
+  second->GetPaintManager().SendNotify(second->Scale(), L"scale_timetipshow", static_cast<WPARAM>(t));
+  ui().Pump();
+  EXPECT_TRUE(IsWindowVisible(second->TimeTip()->GetHWND()));
+  second->GetPaintManager().SendNotify(second->Scale(), L"scale_timetiphide");
+  ui().Pump();
+  EXPECT_FALSE(IsWindowVisible(second->TimeTip()->GetHWND()));
   // Stalled data and a loaded player, each for its own window only.
   const int before = second->Video()->GetPlayStateCode();
   ::SendMessageW(second->GetHWND(), WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&other), 0);
