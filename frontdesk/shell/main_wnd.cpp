@@ -1,3 +1,4 @@
+#include "recognition/face_shop_dlg.h"
 #include "shell/main_wnd.h"
 #include "devices/collection_dlg.h"
 #include "devconfig/device_config_dlg.h"
@@ -170,7 +171,7 @@ CMainWnd::~CMainWnd() {
   downloadPage_.reset();
   appCenterPage_.reset();
   idle_.Stop();
-  standins::DestroyFaceShop();
+  CFaceShopDlg::Destroy();
   inspection::ExamExportWorker::ReleaseInstance();
   ReportEventDlg::Destroy();
   CCollectionDlg::DestroyInstance();

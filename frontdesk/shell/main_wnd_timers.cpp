@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recognition/face_shop_dlg.h"
 #include "cash/cash_info_cache.h"
 #include "cash/picture_mark.h"
 #include "devconfig/keliu_logic.h"
@@ -575,7 +576,7 @@ LRESULT CMainWnd::OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled) 
   if (lParam == 0) return 0;
   CMsgCenterDlg::HideInstance();
   standins::HideDeviceConfig();
-  standins::FaceShopShow();
+  OpenFaceShopDlg(GetHWND(), *reinterpret_cast<const SdkFaceUserParam*>(lParam));
   return 0;
 }
 

@@ -93,7 +93,5 @@ void UpdatePopupShow(size_t bulletins, HWND) {
   if (bulletins > 0) Record("UpdatePopupDlg.Show " + std::to_string(bulletins));
 }
 
-void FaceShopShow() { Record("CFaceShopDlg.Show"); }
-void DestroyFaceShop() { Record("CFaceShopDlg.Destroy"); }
 
 }  // namespace standins

@@ -44,9 +44,6 @@ bool StoreReportShow(int storeId, HWND parent);
 void SetStoreReportAccepted(bool accepted);
 void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND parent);
 void UpdatePopupShow(size_t bulletins, HWND parent);
-// Face detail dialog (created once) and its end with the main window.
-void FaceShopShow();
-void DestroyFaceShop();
 // Snapshot dialog and online-check details dialog on a new user list. The
 // snapshot dialog's entries below are the real dialog's
 // (video/snap_shot_dlg_openers.cpp).

@@ -297,6 +297,53 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<std::string> faceStoreTexts;
   std::vector<SdkFaceUserParam> faceUserChecks;
   std::vector<std::string> facePlayAsks;
+  // The face shop (fake_face_shop.cpp): customers by user id, snapshots by
+  // (category, local id), look-alikes, guides and company tags as the
+  // caches answer them; the requests are kept with their records.
+  struct FaceShopCustomer {
+    SdkFaceUserDetailInfo detail{};
+    SdkFaceConsumptionInfo consumption{};
+    std::vector<SdkFaceTagItem> tags;
+  };
+  int FindMsg2(int category, int localId, SdkMsgImageInfo* out) override;
+  int GetFacePrivacySetting(int which) override;
+  int GetFaceUserDetailData(const char* userId, SdkFaceUserDetailInfo* detail, SdkFaceConsumptionInfo* record,
+                            std::vector<SdkFaceTagItem>* tags) override;
+  int GetFaceUserDetail(const SdkFaceUserParam* query, int force) override;
+  void GetFaceUserLikeData(const char* userId, std::vector<SdkFaceUserLikeItem>* out) override;
+  int GetFaceUserLike(const SdkFaceUserLikeParam* request) override;
+  int MergeFaceUser(const char* firstUser, const char* secondUser) override;
+  void GetFaceUserGuideData(int storeId, std::vector<SdkFaceUserGuideInfo>* out) override;
+  int GetFaceUserGuide(int storeId) override;
+  int SetFaceUserGuide(const SdkFaceUserGuideInfo* guide) override;
+  int SetFaceUserVip(const SdkFaceUserVipParam* vip) override;
+  void GetFaceUserTagData(std::vector<SdkFaceTagItem>* out) override;
+  int SetFaceUserTag(std::vector<SdkFaceTagItem> tags) override;
+  std::map<std::string, FaceShopCustomer> faceCustomers;
+  std::map<std::pair<int, int>, SdkMsgImageInfo> cachedSnapshots;
+  std::map<int, int> facePrivacy;
+  std::vector<SdkFaceUserLikeItem> faceLikes;
+  std::vector<SdkFaceUserGuideInfo> faceGuides;
+  std::vector<SdkFaceTagItem> companyFaceTags;
+  std::vector<std::pair<SdkFaceUserParam, int>> faceDetailRequests;
+  std::vector<SdkFaceUserLikeParam> faceLikeRequests;
+  std::vector<std::pair<std::string, std::string>> faceMerges;
+  std::vector<SdkFaceUserGuideInfo> guideBindings;
+  std::vector<SdkFaceUserVipParam> vipRequests;
+  std::vector<std::vector<SdkFaceTagItem>> faceTagRequests;
+  // The plate lists (fake_car_license.cpp): the answer of each list (0 the
+  // page's, 1 the arrivals') and the queries as asked.
+  int GetCheliuListData(SdkCheliuListPage* paging, std::vector<SdkCheliuRecordInfo>* out, int second) override;
+  int GetCheliuList(const SdkCheliuListParam* query, const char* deviceLaneIds) override;
+  SdkCheliuListPage plateListPaging[2] = {};
+  std::vector<SdkCheliuRecordInfo> plateListRecords[2];
+  std::vector<SdkCheliuListParam> plateListQueries;
+  // The company's plate tags and the bindings of records (their `id` is the
+  // record's).
+  int GetCheliuTagListData(std::vector<SdkCheliuTagInfo>* out) override;
+  void GetCheliuListItem(const char* recordId, std::vector<SdkCheliuTagInfo>* out) override;
+  std::vector<SdkCheliuTagInfo> plateTags;
+  std::vector<SdkCheliuTagInfo> plateBindings;
 };
 
 class FakeLogin : public FakeHubletLoginBase {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recognition/face_shop_dlg.h"
 #include "video/event_host_launch.h"
 #include "devices/org_tree_cache.h"
 #include "alarms/msg_center_dlg.h"
@@ -357,12 +358,14 @@ TEST_F(FrontdeskMainWndTest, PageRequestsOpenTheAppCentreAndAreFreedWhateverThei
 
 TEST_F(FrontdeskMainWndTest, AFaceDetailOpensTheFaceDialogAndAFailureItsBox) {
   Open();
-  int32_t face[4] = {1, 2, 3, 4};
-  Send(WM_UI_FACE_USER_DETAIL, 2, reinterpret_cast<LPARAM>(face));
+  SdkFaceUserParam face{2001, "FU1", 3};
+  Send(WM_UI_FACE_USER_DETAIL, 2, reinterpret_cast<LPARAM>(&face));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FACE_GUIDE_DETAIL_FAIL"));
-  EXPECT_FALSE(standins::Saw("CFaceShopDlg.Show"));
-  Send(WM_UI_FACE_USER_DETAIL, 0, reinterpret_cast<LPARAM>(face));
-  EXPECT_TRUE(standins::Saw("CFaceShopDlg.Show"));
+  EXPECT_TRUE(CFaceShopDlg::GetInstance() == nullptr || !IsWindowVisible(CFaceShopDlg::GetInstance()->GetHWND()));
+  Send(WM_UI_FACE_USER_DETAIL, 0, reinterpret_cast<LPARAM>(&face));
+  ASSERT_NE(CFaceShopDlg::GetInstance(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(CFaceShopDlg::GetInstance()->GetHWND()));
+  CFaceShopDlg::Destroy();
 }
 
 TEST_F(FrontdeskMainWndTest, SidePanelsCollapseAndFullScreenGivesThemBackAsTheyWere) {

@@ -25,6 +25,9 @@ namespace cloudsim {
 namespace {
 
 constexpr int kFaceUnknown = 300040;
+// A member's mobile or card number that another member holds.
+constexpr int kFaceMobileTaken = 706009;
+constexpr int kFaceCardTaken = 706010;
 constexpr int kHeatTransformRows = 240;
 constexpr int kHeatTransformColumns = 320;
 
@@ -531,9 +534,23 @@ Answer SetFaceGuide(const Request& request, RouteContext& context) {
   return FaceRefuse(codes::kUserUnknown, "unknown shopping guide");
 }
 
+// Another member already holding this mobile number or card number.
+bool FaceMemberTaken(const FaceWorld& faces, const FaceUser& user, const std::string& value,
+                     std::string FaceUser::*field) {
+  if (value.empty()) return false;
+  for (const FaceUser& other : faces.users) {
+    if (other.id != user.id && other.*field == value) return true;
+  }
+  return false;
+}
+
 Answer UpdateFaceUser(const Request& request, RouteContext& context) {
   FaceUser* user = FindFaceUser(context.world().faces, request.Value("user_id"));
   if (user == nullptr) return FaceRefuse(codes::kUserUnknown, "unknown face user");
+  if (FaceMemberTaken(context.world().faces, *user, request.Value("mobile"), &FaceUser::mobile))
+    return FaceRefuse(kFaceMobileTaken, "mobile number exist");
+  if (FaceMemberTaken(context.world().faces, *user, request.Value("vipcard"), &FaceUser::vipcard))
+    return FaceRefuse(kFaceCardTaken, "vip card number exist");
   if (request.Value("isvip") != "1" || !groups::ReadSmall(request.Value("sex"), &user->sex)) {
     return groups::Missing("sex");
   }

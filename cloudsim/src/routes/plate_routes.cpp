@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kKeliuService = 5;
 constexpr int kCheliuService = 11;
+// An active plate tag of the same name exists already.
+constexpr int kPlateTagExists = 1000104;
 
 
 Answer Refuse(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
@@ -128,6 +130,9 @@ Answer AddTag(const Request& request, RouteContext& context) {
   const std::string name = request.Value("tag_name");
   if (name.empty()) return groups::Missing("tag_name");
   PlateWorld& plates = context.world().plates;
+  for (const PlateTag& tag : plates.tags) {
+    if (tag.status == 0 && tag.name == name) return Refuse(kPlateTagExists, "tag is exist");
+  }
   int64_t next = 1;
   for (const PlateTag& tag : plates.tags) next = std::max(next, tag.id + 1);
   plates.tags.push_back(PlateTag{next, name, 0});

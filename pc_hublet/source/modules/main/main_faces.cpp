@@ -3,6 +3,7 @@
 // data cache for the client to read after the notification. A member whose
 // details are held is answered from inside the asking call; nothing is
 // held across that notification, so the client may call in again.
+#include <algorithm>
 #include <apigate/face_list_api.h>
 #include <vexor/base/text.h>
 
@@ -110,8 +111,17 @@ int CMain::GetFaceUserTag() {
   return Sdk_Get_FaceUserTag();
 }
 
+// The web-API client takes over (and frees) an array made with new[] when
+// it posted the request (0); otherwise the array stays here. So the tags go
+// over in an array of their own, never the vector's storage, and are freed
+// exactly once.
 int CMain::SetFaceUserTag(std::vector<SdkFaceTagItem> tags) {
-  return Sdk_Set_FaceUserTag(static_cast<int>(tags.size()), tags.data());
+  if (tags.empty()) return Sdk_Set_FaceUserTag(0, nullptr);
+  auto* handed = new SdkFaceTagItem[tags.size()];
+  std::copy(tags.begin(), tags.end(), handed);
+  const int result = Sdk_Set_FaceUserTag(static_cast<int>(tags.size()), handed);
+  if (result != 0) delete[] handed;
+  return result;
 }
 
 int CMain::OnGetFacePrivacyRsp(void* data, void* extra) {
