@@ -6,6 +6,7 @@
 #include <hublet/hublet_device.h>
 #include <hublet/hublet_main.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/control.h>
 
 #include <algorithm>
