@@ -119,6 +119,9 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   EXPECT_EQ(dlg_->currentRequest().nKind, 14);
   EXPECT_EQ(Sent(cloudsim::kStatginService, "/device/screenshot/batch"), 1u);
   const std::string snapshot = dlg_->KeliuSnapshotPath();
+  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(kDevconfigDevice, kDevconfigChannel, nullptr);
+  ASSERT_NE(item, nullptr);
+  const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
   EXPECT_NE(snapshot.find("PlayPic/keliu_" + std::to_string(channel.storeId) + "_7003_2.jpg"), std::string::npos)
       << snapshot;
   std::ifstream picture(snapshot, std::ios::binary);
