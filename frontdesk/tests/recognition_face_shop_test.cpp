@@ -3,6 +3,7 @@
 // merge dialog's five faces and whole ids; the guide dialog's picking; the
 // tag dialog's measured buttons and what it sends.
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/win32/windows.h>
@@ -21,6 +22,7 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
+#include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
 
