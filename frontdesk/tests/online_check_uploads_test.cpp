@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <hublet/wm_hub_ids.h>
+#include <vexor/win32/windows.h>
+
 #include "inspection/online_check_uploads.h"
+#include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 namespace {
@@ -38,7 +42,16 @@ class UploadHostWindow : public DirectUICore::CAppWindow {
 
   PictureUploadQueue& queue() { return queue_; }
   std::vector<YunFileRecord> sent;
+  std::vector<YunFileRecord> relayed;  // answers that reached the window as 5042
   int watchdogTicks = 0;
+
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_UI_PICTURE_UPLOADED && wParam != 0) {
+      relayed.push_back(*reinterpret_cast<const YunFileRecord*>(wParam));
+      return 1;
+    }
+    return CAppWindow::HandleMessage(msg, wParam, lParam);
+  }
 
  private:
   UI_DECLARE_EVENT_TABLE(UploadHostWindow)
@@ -93,7 +106,7 @@ class FrontdeskOnlineCheckUploadsTest : public FrontdeskUiTest {
   PictureUploadQueue::Answer Answer(const YunFileRecord& record) {
     return queue().OnPictureUploaded(record, [this](uint32_t row) { return knownRows.count(row) != 0; });
   }
-  uint32_t Window() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host_->GetHWND())); }
+  uint32_t Window() const { return VexHandleValue(host_->GetHWND()); }
 
   std::unique_ptr<UploadHostWindow> host_;
   std::set<uint32_t> knownRows{1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -201,6 +214,20 @@ TEST_F(FrontdeskOnlineCheckUploadsTest, AnAnswerForAGoneRowWaitsForTheWatchdogAn
   ui().Advance(30000);
   EXPECT_EQ(sent().size(), 2u);
   EXPECT_EQ(host_->watchdogTicks, 1);
+}
+
+// The business layer's answer reaches the window the record names, whatever
+// the file's name (the window is the record's last field).
+TEST_F(FrontdeskOnlineCheckUploadsTest, TheRelayHandsTheAnswerToTheWindowInTheRecord) {
+  queue().QueuePictureUpload(3, Picture(L"/data/KeepPic/pc_7_1700000000.jpg", 31, 2), 600, Window());
+  ASSERT_EQ(sent().size(), 1u);
+  const YunFileRecord answer = Answered(sent()[0], "https://files.test/b/pc.jpg");
+  SendMessageW(Relay(), WM_HUB_UPLOAD_YUN_FILE_RSP, reinterpret_cast<WPARAM>(&answer), 0);
+  ui().Pump();
+  ASSERT_EQ(host_->relayed.size(), 1u);
+  EXPECT_EQ(host_->relayed[0].row, 3u);
+  EXPECT_STREQ(host_->relayed[0].url, "https://files.test/b/pc.jpg");
+  EXPECT_EQ(Answer(host_->relayed[0]).outcome, PictureUploadQueue::Outcome::kStored);
 }
 
 TEST_F(FrontdeskOnlineCheckUploadsTest, APathThatDoesNotFitTheRecordIsRefused) {
