@@ -55,6 +55,20 @@ std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstri
   return added;
 }
 
+std::vector<std::string> StandardPictureAddresses(const std::wstring& userData, const uint64_t (&lengths)[3]) {
+  std::vector<std::string> addresses;
+  size_t position = 0;
+  for (uint64_t length : lengths) {
+    if (length == 0) continue;
+    const std::wstring part = position < userData.size() ? userData.substr(position, length) : std::wstring();
+    position += part.size();
+    char field[512];
+    vexbase::CopyToField(vexbase::WideToUtf8(part), field, sizeof(field));
+    addresses.emplace_back(field);
+  }
+  return addresses;
+}
+
 bool IsOpenableVideoAddress(const std::wstring& address) {
   // The shell takes lower-case schemes only.
   const std::string text = vexbase::WideToUtf8(address);

@@ -46,6 +46,13 @@ struct ImportedPicture {
 };
 std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstring>& chosen, int count);
 
+// The standard pictures of an item's button: its user data holds up to
+// three addresses one after another, `lengths` their lengths in
+// characters (the button's second to fourth tags). The addresses as UTF-8
+// of at most 511 bytes for the signing request; a length running past the
+// text takes what is left.
+std::vector<std::string> StandardPictureAddresses(const std::wstring& userData, const uint64_t (&lengths)[3]);
+
 // An item's video is opened only when it is an http or https address
 // (through the shell); a local path from the service never is.
 bool IsOpenableVideoAddress(const std::wstring& address);

@@ -88,6 +88,27 @@ TEST_F(FrontdeskOnlineCheckPicturesTest, LocalImportsCountExistingFilesAndAddOnl
   EXPECT_EQ(inspection::ChooseImportedPictures({wide("513.jpg")}, 0).at(0).size, 513);
 }
 
+TEST_F(FrontdeskOnlineCheckPicturesTest, StandardPictureAddressesAreCutFromTheButtonsTextByTheirLengths) {
+  const std::wstring a = L"https://files.test/s/1.jpg";
+  const std::wstring b = L"https://files.test/s/\u5e97.jpg";
+  const std::wstring joined = a + b;
+  struct Case {
+    uint64_t lengths[3];
+    std::vector<std::string> addresses;
+  };
+  const Case cases[] = {
+      {{a.size(), b.size(), 0}, {vexbase::WideToUtf8(a), vexbase::WideToUtf8(b)}},
+      {{0, a.size(), b.size()}, {vexbase::WideToUtf8(a), vexbase::WideToUtf8(b)}},
+      {{0, 0, 0}, {}},  // still an (empty) signing request
+      {{a.size(), 500, 0}, {vexbase::WideToUtf8(a), vexbase::WideToUtf8(b)}},
+      {{joined.size(), 4, 0}, {vexbase::WideToUtf8(joined), ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(inspection::StandardPictureAddresses(joined, c.lengths), c.addresses);
+  const std::wstring longOne(600, L'a');
+  const uint64_t lengths[3] = {600, 0, 0};
+  EXPECT_EQ(inspection::StandardPictureAddresses(longOne, lengths).at(0).size(), 511u);
+}
+
 TEST_F(FrontdeskOnlineCheckPicturesTest, VideosOpenOnlyAsWebAddressesThroughTheShell) {
   struct Case {
     const wchar_t* address;
