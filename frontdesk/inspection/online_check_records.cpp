@@ -3,7 +3,9 @@
 #include <vexor/base/text.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace inspection {
@@ -181,6 +183,28 @@ std::vector<SdkStoreEventInfo> BuildItemEvents(const ExamResultDetail& result, c
     ++groupIndex;
   }
   return events;
+}
+
+std::string LocalEventTime(int64_t seconds) {
+  const auto moment = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (!localtime_r(&moment, &local)) return std::string();
+  char text[80];  // the 19 characters of a real date, room for any int
+  std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+bool RelatedEventRange(const std::vector<SdkExamItem>& items, int itemId, int64_t now, EventTimeRange* range) {
+  if (!range) return false;
+  const auto item = std::find_if(items.begin(), items.end(), [itemId](const SdkExamItem& i) { return i.nItemId == itemId; });
+  if (item == items.end()) return false;
+  const std::string text = vexbase::FieldText(item->achLastExamineTime);
+  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  range->start = LocalEventTime(std::stoll(text));
+  range->end = LocalEventTime(now);
+  return true;
 }
 
 bool ParseInspectionId(const char* text, size_t capacity, int32_t* id) {

@@ -98,6 +98,18 @@ inline constexpr int kCheckEventSource = 11;
 inline constexpr int kCheckEventDefaultGrade = 2;
 std::vector<SdkStoreEventInfo> BuildItemEvents(const ExamResultDetail& result, const ItemEventContext& context);
 
+// The time range of an item's related-event request
+// (`GetEventList("visible", 20, 1, start, end, item, store)`): from the
+// start of the item's task (the decimal seconds in the text after the
+// item's not-scored flag) to now, both as local "YYYY-MM-DD hh:mm:ss".
+// False when no item has that id or its task start is not a number.
+struct EventTimeRange {
+  std::string start;
+  std::string end;
+};
+bool RelatedEventRange(const std::vector<SdkExamItem>& items, int itemId, int64_t now, EventTimeRange* range);
+std::string LocalEventTime(int64_t seconds);
+
 // The new inspection's id in the create answer's message text: decimal
 // digits only, within int32; anything else is a failure.
 bool ParseInspectionId(const char* text, size_t capacity, int32_t* id);

@@ -222,6 +222,24 @@ TEST(FrontdeskOnlineCheckRecordsTest, AssessedUsersReplaceTheDetailsOnlyWhenThei
 
 class FrontdeskOnlineCheckSentFiguresTest : public CheckListTest {};
 
+// TZ is UTC in the UI fixtures.
+TEST_F(FrontdeskOnlineCheckSentFiguresTest, RelatedEventsAreAskedFromTheItemsTaskStartUntilNow) {
+  std::vector<SdkExamItem> items(3);
+  for (auto& item : items) std::memset(&item, 0, sizeof(item));
+  items[0].nItemId = 11;
+  std::strcpy(items[0].achLastExamineTime, "1700000000");
+  items[1].nItemId = 12;
+  std::strcpy(items[1].achLastExamineTime, "2023-11-14");
+  items[2].nItemId = 11;
+  std::strcpy(items[2].achLastExamineTime, "1");
+  inspection::EventTimeRange range;
+  ASSERT_TRUE(inspection::RelatedEventRange(items, 11, 1700086400, &range));
+  EXPECT_EQ(range.start, "2023-11-14 22:13:20");
+  EXPECT_EQ(range.end, "2023-11-15 22:13:20");
+  EXPECT_FALSE(inspection::RelatedEventRange(items, 12, 1700086400, &range));  // not a number
+  EXPECT_FALSE(inspection::RelatedEventRange(items, 13, 1700086400, &range));  // no such item
+}
+
 // The figures come from the rows, not from label text: a pass-rate check
 // sends its rate and its eligible count; a scored check its capped sum.
 TEST_F(FrontdeskOnlineCheckSentFiguresTest, ScoreAndTotalAreComputedFromTheRows) {
