@@ -57,7 +57,12 @@ UI_ON_NOTIFY(L"textchanged", L"EditRemark", OnRemarkTyped)
 UI_ON_NOTIFY(L"setfocus", L"edSearchCheckItem", OnSearchFocus)
 UI_ON_NOTIFY(L"killfocus", L"edSearchCheckItem", OnSearchFocus)
 UI_ON_MESSAGE(WM_UI_CHECK_SUBMITTED, OnRequestAnswered)
-UI_ON_MESSAGE(WM_UI_CHECK_SAVED, OnRequestAnswered)
+UI_ON_MESSAGE(WM_UI_CHECK_SAVED, OnSaveRefused)
+UI_ON_MESSAGE(WM_UI_CHECK_DRAFT, OnCheckAccepted)
+UI_ON_NOTIFY(L"click", L"BtnSave", OnSaveClicked)
+UI_ON_NOTIFY(L"click", L"BtnSubmit", OnSubmitClicked)
+UI_ON_NOTIFY(L"click", L"BtnAduitNoPass", OnAuditNotPassedClicked)
+UI_ON_NOTIFY(L"timer", L"BtnSave", OnAutosaveTimer)
 UI_ON_MESSAGE(WM_UI_CHECK_LOADED, OnTaskDetails)
 UI_ON_MESSAGE(WM_UI_CHECK_TEMPLATES, OnTemplateDetails)
 UI_ON_MESSAGE(WM_UI_CHECK_STATE, OnCheckState)
@@ -167,10 +172,7 @@ LRESULT CDlgOnlineCheck::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-void CDlgOnlineCheck::OnCloseClick(DirectUICore::TNotifyUI&) {
-  CloseCollection();
-  ::PostMessageW(GetHWND(), WM_CLOSE, 0, 0);
-}
+void CDlgOnlineCheck::OnCloseClick(DirectUICore::TNotifyUI&) { CloseCheck(); }
 
 void CDlgOnlineCheck::StartAutosave() {
   DirectUICore::CControlUI* save = FindControl(L"BtnSave");
@@ -183,11 +185,6 @@ void CDlgOnlineCheck::CloseCollection() {
 
 void CDlgOnlineCheck::OnSearchFocus(DirectUICore::TNotifyUI&) {}
 
-LRESULT CDlgOnlineCheck::OnRequestAnswered(WPARAM, LPARAM, bool& handled) {
-  handled = true;
-  for (const wchar_t* name : {L"BtnSave", L"BtnSubmit", L"BtnBatchAssign", L"BtnBatchAssign2"}) EnableControl(name, true);
-  return 0;
-}
 
 LRESULT CDlgOnlineCheck::OnCheckState(WPARAM, LPARAM, bool& handled) {
   handled = true;
@@ -204,6 +201,8 @@ LRESULT CDlgOnlineCheck::OnRetry(WPARAM, LPARAM, bool& handled) {
 LRESULT CDlgOnlineCheck::OnDraftCommitted(WPARAM, LPARAM lParam, bool& handled) {
   handled = true;
   if (lParam != 0) draftId_ = static_cast<int>(lParam);
+  // The relay sends this only for a stored draft.
+  modified_ = false;
   return 0;
 }
 

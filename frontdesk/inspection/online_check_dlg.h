@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "inspection/check_draft.h"
+#include "inspection/online_check_records.h"
 
 namespace DirectUICore {
 class CComboUI;
@@ -150,6 +151,17 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void StartAutosave();
   bool IsAutosaveRunning() const { return autosaveRunning_; }
 
+  // --- saving, submitting and auditing (online_check_dlg_save.cpp).
+  // What became of a save or submission the user asked for.
+  enum class SendOutcome { kNotSent, kRefused, kSent };
+  SendOutcome SaveCheck();
+  SendOutcome SubmitCheck(int mode);
+  int SendCheck(CheckSend how, int state, bool final);
+  void CreateItemEvents(int examId);
+  void CloseCheck();
+  // True while a close that asked to save waits for the save's answer.
+  bool IsClosePending() const { return closeAfterSave_; }
+
   // Small operations of the handlers.
   void EnableActionButtons();
   void UpdateBatchAssignButtons();
@@ -206,6 +218,12 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   LRESULT OnCheckState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRetry(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDraftCommitted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCheckAccepted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnSaveRefused(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnSaveClicked(DirectUICore::TNotifyUI& msg);
+  void OnSubmitClicked(DirectUICore::TNotifyUI& msg);
+  void OnAuditNotPassedClicked(DirectUICore::TNotifyUI& msg);
+  void OnAutosaveTimer(DirectUICore::TNotifyUI& msg);
   UI_DECLARE_EVENT_TABLE(CDlgOnlineCheck)
 
  private:
@@ -240,6 +258,11 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   float CappedCheckScore() const;
   void ApplyPickedNames(bool second, const std::vector<int>& itemIds);
   void CloseCollection();
+  CheckSendContext SendContext(CheckSend how) const;
+  bool SaveChecksPass();
+  int TagOf(const wchar_t* name) const;
+  void EnableSendButtons(bool enabled, bool withCleanUp);
+  void FinishClose();
 
   CWidgetCheckItem* list_ = nullptr;
   DirectUICore::CComboUI* taskCombo_ = nullptr;
@@ -278,6 +301,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   bool taskSelectSeen_ = false;
   bool autosaveRunning_ = false;
   bool windowGone_ = false;
+  bool closeAfterSave_ = false;
   std::function<void()> closed_;
 };
 
