@@ -161,6 +161,8 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void CloseCheck();
   // True while a close that asked to save waits for the save's answer.
   bool IsClosePending() const { return closeAfterSave_; }
+  // The id the service gave the last accepted check, 0 when none.
+  int AcceptedId() const { return acceptedId_; }
 
   // Small operations of the handlers.
   void EnableActionButtons();
@@ -302,6 +304,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   bool autosaveRunning_ = false;
   bool windowGone_ = false;
   bool closeAfterSave_ = false;
+  int acceptedId_ = 0;
   std::function<void()> closed_;
 };
 

@@ -272,7 +272,9 @@ LRESULT CDlgOnlineCheck::OnCheckAccepted(WPARAM wParam, LPARAM, bool& handled) {
     return 0;
   }
   int32_t inspectionId = 0;
+  acceptedId_ = 0;
   if (ParseInspectionId(answer->achReserved, sizeof(answer->achReserved), &inspectionId)) {
+    acceptedId_ = inspectionId;
     CreateItemEvents(inspectionId);
   }
   if (draftId_ != 0) {

@@ -220,4 +220,59 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
   EXPECT_EQ(dialog.TaskId(), 61) << "the draft's own task";
 }
 
+// A new check of task 61: the autosave stores a draft and the next one
+// replaces it by its id; the submission is accepted with a new id, whose
+// inspection the service then hands out, and the draft is gone.
+TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmittedCheckIsKeptWithItsNewId) {
+  const cloudsim::World world = sim_->WorldCopy();
+  const cloudsim::Account account = world.accounts.front();
+  sim_->EditWorld([&](cloudsim::World& edited) {
+    cloudsim::Store store = edited.stores.front();
+    store.id = kInspectedStore;
+    store.name = "North One";
+    store.code = "C301";
+    edited.stores.push_back(store);
+  });
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  HubletQzSdk* player = GetQzSdkPtr();
+  ASSERT_NE(player, nullptr);
+  ListCatcher catcher;
+  player->GetExamTask(kInspectedStore, 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
+
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NE(dialog.EnsureWindow(), nullptr);
+  ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
+  dialog.ResetAssignee(kInspectedStore);
+  dialog.FillTaskList(catcher.tasks.vecTasks);
+  SdkStoreInfo store{};
+  store.nStoreId = kInspectedStore;
+  vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
+  dialog.BeginCheck(store, 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+
+  DirectUICore::CControlUI* save = dialog.FindControl(L"BtnSave");
+  ASSERT_NE(save, nullptr);
+  dialog.GetPaintManager().SendNotify(save, L"timer", inspection::CDlgOnlineCheck::kAutosaveTimer);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog.DraftId() != 0; }, kOnlineWaitMs)) << "the draft was stored";
+  const int draftId = dialog.DraftId();
+  dialog.SetModified(true);
+  dialog.GetPaintManager().SendNotify(save, L"timer", inspection::CDlgOnlineCheck::kAutosaveTimer);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.IsModified(); }, kOnlineWaitMs)) << "the second draft was stored";
+  EXPECT_EQ(dialog.DraftId(), draftId) << "the service replaced the draft instead of adding one";
+
+  ASSERT_TRUE(ui().Click(L"BtnSubmit"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindowVisible(dialog.GetHWND()); }, kOnlineWaitMs))
+      << "the accepted check closed the dialog";
+  const int acceptedId = dialog.AcceptedId();
+  ASSERT_GT(acceptedId, 0);
+  EXPECT_NE(acceptedId, draftId);
+  player->SendQueryExamDetails(acceptedId, kFinishedKind);
+  SdkStoreExamDetail detail;
+  ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&detail, acceptedId) == 1; }, kOnlineWaitMs))
+      << "the service keeps the submitted check under its new id";
+  EXPECT_EQ(detail.nStoreId, kInspectedStore);
+}
+
 }  // namespace
