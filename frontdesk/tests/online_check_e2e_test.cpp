@@ -222,7 +222,8 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
 
 // A new check of task 61: the autosave stores a draft and the next one
 // replaces it by its id; the submission is accepted with a new id, whose
-// inspection the service then hands out, and the draft is gone.
+// inspection the service then hands out; an audit not passed reaches the
+// service's audit endpoint.
 TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmittedCheckIsKeptWithItsNewId) {
   const cloudsim::World world = sim_->WorldCopy();
   const cloudsim::Account account = world.accounts.front();
@@ -273,6 +274,26 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
   ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&detail, acceptedId) == 1; }, kOnlineWaitMs))
       << "the service keeps the submitted check under its new id";
   EXPECT_EQ(detail.nStoreId, kInspectedStore);
+
+  // An audit of the finished 7001 that does not pass reaches the audit endpoint.
+  ::ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
+  player->SendQueryExamDetails(kFinishedExam, kFinishedKind);
+  SdkStoreExamDetail finished;
+  ASSERT_TRUE(
+      PumpUntilRealTime([&] { return player->GetExamDetail(&finished, kFinishedExam) == 1; }, kOnlineWaitMs));
+  dialog.LoadCheck(ListRecordOfDetail(finished, inspection::kPageAudit), finished);
+  ASSERT_EQ(dialog.ExamId(), kFinishedExam);
+  DirectUICore::CControlUI* reject = dialog.FindControl(L"BtnAduitNoPass");
+  ASSERT_NE(reject, nullptr);
+  // The auditor answers every item (the modify-all menu's "max").
+  dialog.List()->MarkAllFull(dialog.GetCheckKind());
+  ASSERT_TRUE(dialog.List()->IsCheckComplete(dialog.GetCheckKind()));
+  dialog.GetPaintManager().SendNotify(reject, L"click");
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").empty(); },
+                                kOnlineWaitMs));
+  const cloudsim::JournalEntry audit = sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").front();
+  EXPECT_EQ(audit.request.Value("examine_id"), std::to_string(kFinishedExam));
+  EXPECT_EQ(audit.request.Value("audit_status"), "2");
 }
 
 }  // namespace
