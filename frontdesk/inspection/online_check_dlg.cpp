@@ -59,6 +59,8 @@ UI_ON_NOTIFY(L"killfocus", L"edSearchCheckItem", OnSearchFocus)
 UI_ON_MESSAGE(WM_UI_CHECK_SUBMITTED, OnRequestAnswered)
 UI_ON_MESSAGE(WM_UI_CHECK_SAVED, OnSaveRefused)
 UI_ON_MESSAGE(WM_UI_CHECK_DRAFT, OnCheckAccepted)
+UI_ON_MESSAGE(WM_UI_PICTURE_UPLOADED, OnPictureUploaded)
+UI_ON_NOTIFY(L"timer", L"CheckList", OnUploadWatchdog)
 UI_ON_NOTIFY(L"click", L"BtnSave", OnSaveClicked)
 UI_ON_NOTIFY(L"click", L"BtnSubmit", OnSubmitClicked)
 UI_ON_NOTIFY(L"click", L"BtnAduitNoPass", OnAuditNotPassedClicked)
@@ -82,7 +84,16 @@ CDlgOnlineCheck& CDlgOnlineCheck::GetInstance() {
   return *instance;
 }
 
-CDlgOnlineCheck::CDlgOnlineCheck() : CAppWindow(kLayout, 255, false) {}
+CDlgOnlineCheck::CDlgOnlineCheck()
+    : CAppWindow(kLayout, 255, false),
+      uploads_(PictureUploadQueue::Hooks{
+          {},
+          [this] {
+            if (list_) GetPaintManager().SetTimer(list_, kUploadTimer, kUploadPeriodMs);
+          },
+          [this] {
+            if (list_) GetPaintManager().KillTimer(list_, kUploadTimer);
+          }}) {}
 
 CDlgOnlineCheck::~CDlgOnlineCheck() = default;
 

@@ -22,6 +22,7 @@
 
 #include "inspection/check_draft.h"
 #include "inspection/online_check_records.h"
+#include "inspection/online_check_uploads.h"
 
 namespace DirectUICore {
 class CComboUI;
@@ -164,6 +165,12 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   // The id the service gave the last accepted check, 0 when none.
   int AcceptedId() const { return acceptedId_; }
 
+  // --- picture uploads (online_check_dlg_uploads.cpp): one at a time,
+  // six waiting, the watchdog timer 5351 on CheckList; each answer (5042)
+  // adds the stored picture to its row.
+  PictureUploadQueue::Queued AddPictureToRow(int row, const CheckPictureFile& picture);
+  bool IsUploadingPicture() const { return uploads_.IsUploading(); }
+
   // Small operations of the handlers.
   void EnableActionButtons();
   void UpdateBatchAssignButtons();
@@ -221,6 +228,8 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   LRESULT OnRetry(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDraftCommitted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnCheckAccepted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPictureUploaded(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnUploadWatchdog(DirectUICore::TNotifyUI& msg);
   LRESULT OnSaveRefused(WPARAM wParam, LPARAM lParam, bool& handled);
   void OnSaveClicked(DirectUICore::TNotifyUI& msg);
   void OnSubmitClicked(DirectUICore::TNotifyUI& msg);
@@ -294,8 +303,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   std::vector<SdkUserInfo> assessedUsers_;
   std::vector<SdkUserInfo> appointees_;
   bool capturing_ = false;
-  bool uploading_ = false;
-  std::vector<std::wstring> uploadQueue_;
+  PictureUploadQueue uploads_;
   std::vector<std::pair<DirectUICore::Node*, std::wstring>> searchIndex_;
   int64_t startTime_ = 0;
   int openingPage_ = 0;

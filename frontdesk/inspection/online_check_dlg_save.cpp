@@ -101,7 +101,7 @@ int CDlgOnlineCheck::SendCheck(CheckSend how, int state, bool final) {
 
 bool CDlgOnlineCheck::SaveChecksPass() {
   const bool hasRows = list_ && !SearchIndex().empty();
-  const inspection::SaveCheck check = CanSaveCheck(hasRows, hasRows && list_->ArePicturesDownloaded(), uploading_);
+  const inspection::SaveCheck check = CanSaveCheck(hasRows, hasRows && list_->ArePicturesDownloaded(), uploads_.IsUploading());
   if (!check.ok && *check.messageKey) {
     ShowModalNotifyMsg(GetHWND(), LangText("STRING_TIP"), LangText(check.messageKey), 1);
   }

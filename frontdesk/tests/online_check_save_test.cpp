@@ -344,4 +344,50 @@ TEST_F(FrontdeskOnlineCheckSaveTest, TheAutosaveSendsADraftAndTheNextOneReplaces
   EXPECT_EQ(Sent()[1].record.nExamineId, 7044) << "the service replaces the draft";
 }
 
+// The dialog's picture uploads: one at a time, the answer through the relay
+// adds the stored picture to its row, the watchdog on the check list moves
+// on, and a seventh waiting picture is refused and told.
+TEST_F(FrontdeskOnlineCheckSaveTest, PicturesUploadOneAtATimeAndTheirAnswersLandOnTheirRows) {
+  CDlgOnlineCheck& dialog = StartScoredCheck();
+  Node* till = Row(dialog, L"till");
+  ASSERT_NE(till, nullptr);
+  auto* create = inspection::RowControl(till, L"BtnCreateEvent");
+  ASSERT_NE(create, nullptr);
+  const int rowId = static_cast<int>(create->GetTag());
+  inspection::CheckPictureFile picture;
+  picture.path = TillPicture();
+  picture.deviceAutoId = 31;
+  picture.channel = 2;
+  using Queued = inspection::PictureUploadQueue::Queued;
+  EXPECT_EQ(dialog.AddPictureToRow(rowId, picture), Queued::kStarted);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(dialog.AddPictureToRow(rowId, picture), Queued::kWaiting);
+  EXPECT_EQ(dialog.AddPictureToRow(rowId, picture), Queued::kFull);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PICTURE_QUEUE_FULL_TIP"));
+  EXPECT_EQ(hub().CallCount("HubletLogin.UploadYunFile"), 1);
+  EXPECT_TRUE(dialog.IsUploadingPicture());
+
+  Click(dialog, L"BtnSave");
+  EXPECT_TRUE(Sent().empty()) << "no save while a picture uploads";
+
+  inspection::YunFileRecord answer = inspection::MakeYunFileRecord(
+      static_cast<uint32_t>(rowId), picture, 2048, VexHandleValue(dialog.GetHWND()));
+  std::strncpy(answer.url, "https://files.example/b/till.jpg", sizeof(answer.url) - 1);
+  dialog.SetModified(false);
+  ::SendMessageW(Relay(), WM_HUB_UPLOAD_YUN_FILE_RSP, reinterpret_cast<WPARAM>(&answer), 0);
+  ui().Pump();
+  const std::vector<ExamItemPicture>* shown = dialog.List()->RowPictures(till);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->size(), 1u);
+  EXPECT_EQ((*shown)[0].url, L"https://files.example/b/till.jpg");
+  EXPECT_TRUE(dialog.IsModified());
+  EXPECT_EQ(hub().CallCount("HubletLogin.UploadYunFile"), 2) << "the answer starts the next one";
+  EXPECT_TRUE(dialog.IsUploadingPicture());
+
+  // An answer that never comes: the watchdog on the check list moves on.
+  dialog.GetPaintManager().SendNotify(dialog.List(), L"timer", CDlgOnlineCheck::kUploadTimer);
+  EXPECT_EQ(hub().CallCount("HubletLogin.UploadYunFile"), 3);
+  dialog.GetPaintManager().SendNotify(dialog.List(), L"timer", CDlgOnlineCheck::kAutosaveTimer);
+  EXPECT_EQ(hub().CallCount("HubletLogin.UploadYunFile"), 3) << "another timer";
+}
+
 }  // namespace
