@@ -158,21 +158,36 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
       }
     }
   }
+  // Store 301 ("North One", code C301) added to the world, then signed in.
+  void SignInWithStore301(CFrontdeskApp& app) {
+    const cloudsim::World world = sim_->WorldCopy();
+    const cloudsim::Account account = world.accounts.front();
+    sim_->EditWorld([&](cloudsim::World& edited) {
+      cloudsim::Store store = edited.stores.front();
+      store.id = kInspectedStore;
+      store.name = "North One";
+      store.code = "C301";
+      edited.stores.push_back(store);
+    });
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  }
+  // A new check of store 301 on its task list, shown.
+  void BeginStore301Check(inspection::CDlgOnlineCheck& dialog, const std::vector<SdkExamNameItem>& tasks) {
+    ASSERT_NE(dialog.EnsureWindow(), nullptr);
+    ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
+    dialog.ResetAssignee(kInspectedStore);
+    dialog.FillTaskList(tasks);
+    SdkStoreInfo store{};
+    store.nStoreId = kInspectedStore;
+    vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
+    dialog.BeginCheck(store, 1);
+  }
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExistingChecksLoadWithTheirPictures) {
-  const cloudsim::World world = sim_->WorldCopy();
-  const cloudsim::Account account = world.accounts.front();
-  sim_->EditWorld([&](cloudsim::World& edited) {
-    cloudsim::Store store = edited.stores.front();
-    store.id = kInspectedStore;
-    store.name = "North One";
-    store.code = "C301";
-    edited.stores.push_back(store);
-  });
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
   HubletQzSdk* player = GetQzSdkPtr();
   ASSERT_NE(player, nullptr);
 
@@ -184,14 +199,7 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
   EXPECT_EQ(taskIds, (std::set<int>{61, 62})) << "the store's running tasks";
 
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  ASSERT_NE(dialog.EnsureWindow(), nullptr);
-  ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-  dialog.ResetAssignee(kInspectedStore);
-  dialog.FillTaskList(catcher.tasks.vecTasks);
-  SdkStoreInfo store{};
-  store.nStoreId = kInspectedStore;
-  vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
-  dialog.BeginCheck(store, 1);
+  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs))
       << "the task's details filled the list";
   EXPECT_EQ(dialog.TaskId(), catcher.tasks.vecTasks.front().nId);
@@ -225,17 +233,8 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
 // inspection the service then hands out; an audit not passed reaches the
 // service's audit endpoint.
 TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmittedCheckIsKeptWithItsNewId) {
-  const cloudsim::World world = sim_->WorldCopy();
-  const cloudsim::Account account = world.accounts.front();
-  sim_->EditWorld([&](cloudsim::World& edited) {
-    cloudsim::Store store = edited.stores.front();
-    store.id = kInspectedStore;
-    store.name = "North One";
-    store.code = "C301";
-    edited.stores.push_back(store);
-  });
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
   HubletQzSdk* player = GetQzSdkPtr();
   ASSERT_NE(player, nullptr);
   ListCatcher catcher;
@@ -243,14 +242,7 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
   ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
 
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  ASSERT_NE(dialog.EnsureWindow(), nullptr);
-  ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-  dialog.ResetAssignee(kInspectedStore);
-  dialog.FillTaskList(catcher.tasks.vecTasks);
-  SdkStoreInfo store{};
-  store.nStoreId = kInspectedStore;
-  vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
-  dialog.BeginCheck(store, 1);
+  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
 
   DirectUICore::CControlUI* save = dialog.FindControl(L"BtnSave");
