@@ -57,7 +57,14 @@ UI_ON_NOTIFY(L"textchanged", L"EditRemark", OnRemarkTyped)
 UI_ON_NOTIFY(L"setfocus", L"edSearchCheckItem", OnSearchFocus)
 UI_ON_NOTIFY(L"killfocus", L"edSearchCheckItem", OnSearchFocus)
 UI_ON_MESSAGE(WM_UI_CHECK_SUBMITTED, OnRequestAnswered)
-UI_ON_MESSAGE(WM_UI_CHECK_SAVED, OnRequestAnswered)
+UI_ON_MESSAGE(WM_UI_CHECK_SAVED, OnSaveRefused)
+UI_ON_MESSAGE(WM_UI_CHECK_DRAFT, OnCheckAccepted)
+UI_ON_MESSAGE(WM_UI_PICTURE_UPLOADED, OnPictureUploaded)
+UI_ON_NOTIFY(L"timer", L"CheckList", OnUploadWatchdog)
+UI_ON_NOTIFY(L"click", L"BtnSave", OnSaveClicked)
+UI_ON_NOTIFY(L"click", L"BtnSubmit", OnSubmitClicked)
+UI_ON_NOTIFY(L"click", L"BtnAduitNoPass", OnAuditNotPassedClicked)
+UI_ON_NOTIFY(L"timer", L"BtnSave", OnAutosaveTimer)
 UI_ON_MESSAGE(WM_UI_CHECK_LOADED, OnTaskDetails)
 UI_ON_MESSAGE(WM_UI_CHECK_TEMPLATES, OnTemplateDetails)
 UI_ON_MESSAGE(WM_UI_CHECK_STATE, OnCheckState)
@@ -77,7 +84,16 @@ CDlgOnlineCheck& CDlgOnlineCheck::GetInstance() {
   return *instance;
 }
 
-CDlgOnlineCheck::CDlgOnlineCheck() : CAppWindow(kLayout, 255, false) {}
+CDlgOnlineCheck::CDlgOnlineCheck()
+    : CAppWindow(kLayout, 255, false),
+      uploads_(PictureUploadQueue::Hooks{
+          {},
+          [this] {
+            if (list_) GetPaintManager().SetTimer(list_, kUploadTimer, kUploadPeriodMs);
+          },
+          [this] {
+            if (list_) GetPaintManager().KillTimer(list_, kUploadTimer);
+          }}) {}
 
 CDlgOnlineCheck::~CDlgOnlineCheck() = default;
 
@@ -167,10 +183,7 @@ LRESULT CDlgOnlineCheck::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-void CDlgOnlineCheck::OnCloseClick(DirectUICore::TNotifyUI&) {
-  CloseCollection();
-  ::PostMessageW(GetHWND(), WM_CLOSE, 0, 0);
-}
+void CDlgOnlineCheck::OnCloseClick(DirectUICore::TNotifyUI&) { CloseCheck(); }
 
 void CDlgOnlineCheck::StartAutosave() {
   DirectUICore::CControlUI* save = FindControl(L"BtnSave");
@@ -183,11 +196,6 @@ void CDlgOnlineCheck::CloseCollection() {
 
 void CDlgOnlineCheck::OnSearchFocus(DirectUICore::TNotifyUI&) {}
 
-LRESULT CDlgOnlineCheck::OnRequestAnswered(WPARAM, LPARAM, bool& handled) {
-  handled = true;
-  for (const wchar_t* name : {L"BtnSave", L"BtnSubmit", L"BtnBatchAssign", L"BtnBatchAssign2"}) EnableControl(name, true);
-  return 0;
-}
 
 LRESULT CDlgOnlineCheck::OnCheckState(WPARAM, LPARAM, bool& handled) {
   handled = true;
@@ -204,6 +212,8 @@ LRESULT CDlgOnlineCheck::OnRetry(WPARAM, LPARAM, bool& handled) {
 LRESULT CDlgOnlineCheck::OnDraftCommitted(WPARAM, LPARAM lParam, bool& handled) {
   handled = true;
   if (lParam != 0) draftId_ = static_cast<int>(lParam);
+  // The relay sends this only for a stored draft.
+  modified_ = false;
   return 0;
 }
 

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "inspection/check_draft.h"
+#include "inspection/online_check_records.h"
+#include "inspection/online_check_uploads.h"
 
 namespace DirectUICore {
 class CComboUI;
@@ -150,6 +152,25 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void StartAutosave();
   bool IsAutosaveRunning() const { return autosaveRunning_; }
 
+  // --- saving, submitting and auditing (online_check_dlg_save.cpp).
+  // What became of a save or submission the user asked for.
+  enum class SendOutcome { kNotSent, kRefused, kSent };
+  SendOutcome SaveCheck();
+  SendOutcome SubmitCheck(int mode);
+  int SendCheck(CheckSend how, int state, bool final);
+  void CreateItemEvents(int examId);
+  void CloseCheck();
+  // True while a close that asked to save waits for the save's answer.
+  bool IsClosePending() const { return closeAfterSave_; }
+  // The id the service gave the last accepted check, 0 when none.
+  int AcceptedId() const { return acceptedId_; }
+
+  // --- picture uploads (online_check_dlg_uploads.cpp): one at a time,
+  // six waiting, the watchdog timer 5351 on CheckList; each answer (5042)
+  // adds the stored picture to its row.
+  PictureUploadQueue::Queued AddPictureToRow(int row, const CheckPictureFile& picture);
+  bool IsUploadingPicture() const { return uploads_.IsUploading(); }
+
   // Small operations of the handlers.
   void EnableActionButtons();
   void UpdateBatchAssignButtons();
@@ -206,6 +227,14 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   LRESULT OnCheckState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRetry(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDraftCommitted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCheckAccepted(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPictureUploaded(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnUploadWatchdog(DirectUICore::TNotifyUI& msg);
+  LRESULT OnSaveRefused(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnSaveClicked(DirectUICore::TNotifyUI& msg);
+  void OnSubmitClicked(DirectUICore::TNotifyUI& msg);
+  void OnAuditNotPassedClicked(DirectUICore::TNotifyUI& msg);
+  void OnAutosaveTimer(DirectUICore::TNotifyUI& msg);
   UI_DECLARE_EVENT_TABLE(CDlgOnlineCheck)
 
  private:
@@ -240,6 +269,11 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   float CappedCheckScore() const;
   void ApplyPickedNames(bool second, const std::vector<int>& itemIds);
   void CloseCollection();
+  CheckSendContext SendContext(CheckSend how) const;
+  bool SaveChecksPass();
+  int TagOf(const wchar_t* name) const;
+  void EnableSendButtons(bool enabled, bool withCleanUp);
+  void FinishClose();
 
   CWidgetCheckItem* list_ = nullptr;
   DirectUICore::CComboUI* taskCombo_ = nullptr;
@@ -269,8 +303,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   std::vector<SdkUserInfo> assessedUsers_;
   std::vector<SdkUserInfo> appointees_;
   bool capturing_ = false;
-  bool uploading_ = false;
-  std::vector<std::wstring> uploadQueue_;
+  PictureUploadQueue uploads_;
   std::vector<std::pair<DirectUICore::Node*, std::wstring>> searchIndex_;
   int64_t startTime_ = 0;
   int openingPage_ = 0;
@@ -278,6 +311,8 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   bool taskSelectSeen_ = false;
   bool autosaveRunning_ = false;
   bool windowGone_ = false;
+  bool closeAfterSave_ = false;
+  int acceptedId_ = 0;
   std::function<void()> closed_;
 };
 

@@ -140,8 +140,7 @@ void CDlgOnlineCheck::ClearSearch(bool enabled) {
 }
 
 void CDlgOnlineCheck::EmptyUploadQueue() {
-  uploading_ = false;
-  uploadQueue_.clear();
+  uploads_.Reset();
 }
 
 void CDlgOnlineCheck::ResetForNewCheck() {

@@ -67,11 +67,13 @@ struct RelayKindWindow {
   uint32_t window;
 };
 
-// The cloud-file upload answer: its last field is the window to answer.
+// The cloud-file upload answer (the whole 1300-byte upload record): its
+// last field is the window to answer.
 struct RelayUploadAnswer {
-  int32_t fields[3];
+  uint8_t head[1296];
   uint32_t window;
 };
+static_assert(sizeof(RelayUploadAnswer) == 1300);
 
 // The widget-check result kept whole.
 struct RelayWidgetCheck {

@@ -606,6 +606,21 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::map<int, std::vector<SdkExamItem>> templateGroupRecords;
   std::map<int, std::vector<SdkExamItem>> templateItemRecords;
   std::vector<std::pair<int, int>> taskDetailRequests;
+  // The online check's sends (fake_online_check_sends.cpp): what
+  // CreateStoreExam received (answering "HubletQzSdk.CreateStoreExam"'s
+  // script), the audits (inspection, result) and the deleted drafts.
+  struct SentCheck {
+    SdkStoreExamInfo record;
+    SdkStoreExamDetail detail;
+    ExamTemplateInfo header;
+  };
+  int CreateStoreExam(const SdkStoreExamInfo* exam, const SdkStoreExamDetail* detail,
+                      ExamTemplateInfo examTemplate) override;
+  int AduitStoreExam(int examId, int status) override;
+  bool DeleteStoreExams(int id) override;
+  std::vector<SentCheck> sentChecks;
+  std::vector<std::pair<int, int>> audits;
+  std::vector<int> deletedExams;
   std::vector<SdkStoreEventInfo> storeEvents;
   std::vector<std::pair<int, int>> templateDetailRequests;
   std::vector<std::vector<std::string>> signedUrlRequests;

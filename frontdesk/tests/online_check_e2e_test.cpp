@@ -158,21 +158,36 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
       }
     }
   }
+  // Store 301 ("North One", code C301) added to the world, then signed in.
+  void SignInWithStore301(CFrontdeskApp& app) {
+    const cloudsim::World world = sim_->WorldCopy();
+    const cloudsim::Account account = world.accounts.front();
+    sim_->EditWorld([&](cloudsim::World& edited) {
+      cloudsim::Store store = edited.stores.front();
+      store.id = kInspectedStore;
+      store.name = "North One";
+      store.code = "C301";
+      edited.stores.push_back(store);
+    });
+    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  }
+  // A new check of store 301 on its task list, shown.
+  void BeginStore301Check(inspection::CDlgOnlineCheck& dialog, const std::vector<SdkExamNameItem>& tasks) {
+    ASSERT_NE(dialog.EnsureWindow(), nullptr);
+    ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
+    dialog.ResetAssignee(kInspectedStore);
+    dialog.FillTaskList(tasks);
+    SdkStoreInfo store{};
+    store.nStoreId = kInspectedStore;
+    vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
+    dialog.BeginCheck(store, 1);
+  }
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExistingChecksLoadWithTheirPictures) {
-  const cloudsim::World world = sim_->WorldCopy();
-  const cloudsim::Account account = world.accounts.front();
-  sim_->EditWorld([&](cloudsim::World& edited) {
-    cloudsim::Store store = edited.stores.front();
-    store.id = kInspectedStore;
-    store.name = "North One";
-    store.code = "C301";
-    edited.stores.push_back(store);
-  });
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kOnlineWaitMs));
+  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
   HubletQzSdk* player = GetQzSdkPtr();
   ASSERT_NE(player, nullptr);
 
@@ -184,14 +199,7 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
   EXPECT_EQ(taskIds, (std::set<int>{61, 62})) << "the store's running tasks";
 
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  ASSERT_NE(dialog.EnsureWindow(), nullptr);
-  ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-  dialog.ResetAssignee(kInspectedStore);
-  dialog.FillTaskList(catcher.tasks.vecTasks);
-  SdkStoreInfo store{};
-  store.nStoreId = kInspectedStore;
-  vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
-  dialog.BeginCheck(store, 1);
+  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs))
       << "the task's details filled the list";
   EXPECT_EQ(dialog.TaskId(), catcher.tasks.vecTasks.front().nId);
@@ -218,6 +226,66 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
   ASSERT_NO_FATAL_FAILURE(LoadAndWaitForPictures(dialog, kDraftExam, kDraftKind, inspection::kPageDraft));
   EXPECT_TRUE(dialog.FindControl(L"VLayoutAuditPage")->IsVisible());
   EXPECT_EQ(dialog.TaskId(), 61) << "the draft's own task";
+}
+
+// A new check of task 61: the autosave stores a draft and the next one
+// replaces it by its id; the submission is accepted with a new id, whose
+// inspection the service then hands out; an audit not passed reaches the
+// service's audit endpoint.
+TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmittedCheckIsKeptWithItsNewId) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
+  HubletQzSdk* player = GetQzSdkPtr();
+  ASSERT_NE(player, nullptr);
+  ListCatcher catcher;
+  player->GetExamTask(kInspectedStore, 1);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
+
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+
+  DirectUICore::CControlUI* save = dialog.FindControl(L"BtnSave");
+  ASSERT_NE(save, nullptr);
+  dialog.GetPaintManager().SendNotify(save, L"timer", inspection::CDlgOnlineCheck::kAutosaveTimer);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog.DraftId() != 0; }, kOnlineWaitMs)) << "the draft was stored";
+  const int draftId = dialog.DraftId();
+  dialog.SetModified(true);
+  dialog.GetPaintManager().SendNotify(save, L"timer", inspection::CDlgOnlineCheck::kAutosaveTimer);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.IsModified(); }, kOnlineWaitMs)) << "the second draft was stored";
+  EXPECT_EQ(dialog.DraftId(), draftId) << "the service replaced the draft instead of adding one";
+
+  ASSERT_TRUE(ui().Click(L"BtnSubmit"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindowVisible(dialog.GetHWND()); }, kOnlineWaitMs))
+      << "the accepted check closed the dialog";
+  const int acceptedId = dialog.AcceptedId();
+  ASSERT_GT(acceptedId, 0);
+  EXPECT_NE(acceptedId, draftId);
+  player->SendQueryExamDetails(acceptedId, kFinishedKind);
+  SdkStoreExamDetail detail;
+  ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&detail, acceptedId) == 1; }, kOnlineWaitMs))
+      << "the service keeps the submitted check under its new id";
+  EXPECT_EQ(detail.nStoreId, kInspectedStore);
+
+  // An audit of the finished 7001 that does not pass reaches the audit endpoint.
+  ::ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
+  player->SendQueryExamDetails(kFinishedExam, kFinishedKind);
+  SdkStoreExamDetail finished;
+  ASSERT_TRUE(
+      PumpUntilRealTime([&] { return player->GetExamDetail(&finished, kFinishedExam) == 1; }, kOnlineWaitMs));
+  dialog.LoadCheck(ListRecordOfDetail(finished, inspection::kPageAudit), finished);
+  ASSERT_EQ(dialog.ExamId(), kFinishedExam);
+  DirectUICore::CControlUI* reject = dialog.FindControl(L"BtnAduitNoPass");
+  ASSERT_NE(reject, nullptr);
+  // The auditor answers every item (the modify-all menu's "max").
+  dialog.List()->MarkAllFull(dialog.GetCheckKind());
+  ASSERT_TRUE(dialog.List()->IsCheckComplete(dialog.GetCheckKind()));
+  dialog.GetPaintManager().SendNotify(reject, L"click");
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").empty(); },
+                                kOnlineWaitMs));
+  const cloudsim::JournalEntry audit = sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").front();
+  EXPECT_EQ(audit.request.Value("examine_id"), std::to_string(kFinishedExam));
+  EXPECT_EQ(audit.request.Value("audit_status"), "2");
 }
 
 }  // namespace

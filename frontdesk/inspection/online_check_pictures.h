@@ -1,0 +1,61 @@
+#pragma once
+// Adding pictures to check items: the snapshot file's name and the wait
+// for it (timer 5301, 50 ms: the file is looked at on 13 ticks, the 14th
+// gives up), the local import rule, and opening an item's video.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace inspection {
+
+inline constexpr int kSnapshotTimerId = 5301;
+inline constexpr int kSnapshotTickMs = 50;
+inline constexpr int kSnapshotTicks = 14;
+inline constexpr int kPictureSlots = 6;
+// A picture file is taken from 513 bytes; a local import up to 10485759.
+inline constexpr int64_t kMinPictureBytes = 513;
+inline constexpr int64_t kMaxImportBytes = 10485759;
+
+// "pc_<user id>_<seconds>.jpg".
+std::wstring SnapshotFileName(int userId, int64_t seconds);
+
+// The pending snapshot's counter: 0 while none is pending.
+class SnapshotWait {
+ public:
+  enum class Tick { kIdle, kWaiting, kTake, kGiveUp };
+  // False while one is pending ("STRING_CAPTUREING_TIP").
+  bool Begin();
+  // One tick of timer 5301 with the file's current size (-1 when it does
+  // not exist). kTake and kGiveUp end the wait: stop the timer.
+  Tick OnTick(int64_t fileSize);
+  bool Pending() const { return counter_ != 0; }
+
+ private:
+  int32_t counter_ = 0;
+};
+
+// The size of a regular file, -1 when it is missing or not a regular file.
+int64_t PictureFileSize(const std::wstring& path);
+
+// The files of a local import that are added, in order, to an item that
+// holds `count` pictures: existing files count toward the six slots; only
+// those within the size window are added.
+struct ImportedPicture {
+  std::wstring path;
+  int64_t size = 0;
+};
+std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstring>& chosen, int count);
+
+// The standard pictures of an item's button: its user data holds up to
+// three addresses one after another, `lengths` their lengths in
+// characters (the button's second to fourth tags). The addresses as UTF-8
+// of at most 511 bytes for the signing request; a length running past the
+// text takes what is left.
+std::vector<std::string> StandardPictureAddresses(const std::wstring& userData, const uint64_t (&lengths)[3]);
+
+// An item's video is opened only when it is an http or https address
+// (through the shell); a local path from the service never is.
+bool IsOpenableVideoAddress(const std::wstring& address);
+bool OpenCheckVideo(const std::wstring& address);
+
+}  // namespace inspection
