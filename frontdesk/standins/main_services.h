@@ -14,7 +14,6 @@
 struct PlayWndInfo;
 struct SdkExamPageInfo;
 struct SdkHumanAlarmDeal;
-struct SdkStoreDetailInfo;
 
 namespace standins {
 
@@ -43,12 +42,6 @@ void CashOverlayShow(HWND cell, const char* tradeNumber);
 void CollectionDialogForCell(int storeId, int deviceAutoId, int channel);
 int InspectionStoreId();
 void SetInspectionStoreId(int storeId);
-// Store report dialog (false: the report is no longer current), store
-// detail dialog, update bulletin.
-bool StoreReportShow(int storeId, HWND parent);
-void SetStoreReportAccepted(bool accepted);
-void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND parent);
-void UpdatePopupShow(size_t bulletins, HWND parent);
 // Online check dialog's templates (the template list answer).
 void OnlineCheckSetTemplateList(const SdkExamPageInfo& templates);
 // Face detail dialog (created once) and its end with the main window.
