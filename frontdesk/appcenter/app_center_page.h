@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "appcenter/app_center_launchers.h"
+#include "appcenter/exam_filter_state.h"
 #include "appcenter/exam_filter_texts.h"
 #include "inspection/check_draft_store.h"
 #include "ui/base_page.h"
@@ -69,6 +70,13 @@ class CAppCenterPage : public CBasePage,
   int QueryFirstPage();
   void SearchExams();
   ExamFilterTexts BuildExamFilters() const { return filters_; }
+  // The audit status box's four entries (all, unaudited, passed, unpassed),
+  // entry 0 selected, the box hidden until a list shows it.
+  void FillAuditStatusBox();
+  // With right 90: asks for the creators, administrators and auditors of
+  // the tree's stores (when there are stores) and for the templates.
+  void RefreshCheckFilters();
+  const ExamFilterState& FilterState() const { return filterState_; }
   void SetExamFilters(const ExamFilterTexts& filters) { filters_ = filters; }
   static constexpr int kExamPageSize = 16;
 
@@ -134,6 +142,11 @@ class CAppCenterPage : public CBasePage,
   LRESULT OnExamTasks(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOverdueSetting(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The pickers' people: creators merged by group key, the first
+  // administrator group added to them, auditors replaced whole.
+  LRESULT OnExamCreators(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamAdmins(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamAuditors(WPARAM wParam, LPARAM lParam, bool& handled);
 
   // The lists' requests and answers.
   void RequestExamPage(int kind, int page, bool creatorsForMine);
@@ -189,6 +202,7 @@ class CAppCenterPage : public CBasePage,
   DirectUICore::CControlUI* shownPage_ = nullptr;
   int firstSelected_ = 0;
   ExamFilterTexts filters_;
+  ExamFilterState filterState_;
   SdkExamTaskPage tasks_;
   DirectUICore::CDialogBuilder examRowBuilder_;
   bool examRowBuilt_ = false;

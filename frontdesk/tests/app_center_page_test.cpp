@@ -8,6 +8,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
@@ -31,6 +32,7 @@
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "video/event_dlg.h"
 
@@ -619,6 +621,60 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
   Click(L"BtnBatchExport");
   EXPECT_EQ(batches, 1);
+}
+
+}  // namespace
+
+namespace {
+
+SdkExamUserGroup AppCentreGroup(int key) {
+  SdkExamUserGroup group{};
+  group.nRoleId = key;
+  return group;
+}
+
+std::vector<int> AppCentreGroupKeys(const std::vector<SdkExamUserGroup>& groups) {
+  std::vector<int> keys;
+  for (const SdkExamUserGroup& group : groups) keys.push_back(group.nRoleId);
+  return keys;
+}
+
+TEST_F(FrontdeskAppCenterPageTest, TheFilterBoxesAndThePickersPeopleComeFromTheirAnswers) {
+  Open();
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
+  ASSERT_NE(status, nullptr);
+  ASSERT_EQ(status->GetCount(), 4);
+  EXPECT_EQ(status->GetCurSel(), 0);
+  const wchar_t* texts[] = {L"All", L"not audited yet", L"passed", L"unpassed"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(status->GetItemAt(i)->GetText(), texts[i]);
+
+  // Without stores only the templates are asked for.
+  page_->RefreshCheckFilters();
+  EXPECT_FALSE(hub().Called("HubletQzSdk.GetExamCreatorList"));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetExamTemplateAll"), 1);
+  OrgTreeCache::GetInstance()->AddNode(MakeOrgNodeRecord(1, 101, 1, "North Gate"));
+  page_->RefreshCheckFilters();
+  for (const char* call :
+       {"HubletQzSdk.GetExamCreatorList", "HubletQzSdk.GetAdminList", "HubletQzSdk.GetExamAduitorList"})
+    EXPECT_EQ(hub().CallCount(call), 1) << call;
+
+  SdkExamUserListInfo creators;
+  creators.lstGroups = {AppCentreGroup(1), AppCentreGroup(2)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_CREATORS, 0, reinterpret_cast<LPARAM>(&creators));
+  creators.lstGroups = {AppCentreGroup(2), AppCentreGroup(3)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_CREATORS, 0, reinterpret_cast<LPARAM>(&creators));
+  SdkExamUserListInfo admins;
+  admins.lstGroups = {AppCentreGroup(9), AppCentreGroup(10)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_ADMINS, 0, reinterpret_cast<LPARAM>(&admins));
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_ADMINS, 0, 0);
+  EXPECT_EQ(AppCentreGroupKeys(page_->FilterState().creatorGroups), (std::vector<int>{1, 2, 3, 9}))
+      << "each key once, only the first administrator group";
+  SdkExamUserListInfo auditors;
+  auditors.lstGroups = {AppCentreGroup(4), AppCentreGroup(5)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_AUDITORS, 0, reinterpret_cast<LPARAM>(&auditors));
+  auditors.lstGroups = {AppCentreGroup(6)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_AUDITORS, 0, reinterpret_cast<LPARAM>(&auditors));
+  EXPECT_EQ(AppCentreGroupKeys(page_->FilterState().auditorGroups), (std::vector<int>{6})) << "replaced whole";
 }
 
 }  // namespace
