@@ -67,3 +67,14 @@ LRESULT CAppCenterPage::OnExamAuditors(WPARAM, LPARAM lParam, bool& handled) {
   for (const SdkExamUserGroup& group : answer->lstGroups) filterState_.auditorGroups.push_back(group);
   return 1;
 }
+
+ExamFilterTexts CAppCenterPage::BuildExamFilters() {
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbExamAuditStatus"));
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbTemplate"));
+  int templateTag = 0;
+  if (templates && templates->GetCurSel() > 0) {
+    if (DirectUICore::CControlUI* entry = templates->GetItemAt(templates->GetCurSel()))
+      templateTag = static_cast<int>(entry->GetTag());
+  }
+  return BuildExamFilterTexts(filterState_, status ? status->GetCurSel() : 0, templateTag);
+}

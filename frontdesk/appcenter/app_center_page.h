@@ -69,7 +69,8 @@ class CAppCenterPage : public CBasePage,
   int ListMode() const { return GetListKind(); }
   int QueryFirstPage();
   void SearchExams();
-  ExamFilterTexts BuildExamFilters() const { return filters_; }
+  // The request texts of the filter state and the status and template boxes.
+  ExamFilterTexts BuildExamFilters();
   // The audit status box's four entries (all, unaudited, passed, unpassed),
   // entry 0 selected, the box hidden until a list shows it.
   void FillAuditStatusBox();
@@ -77,7 +78,8 @@ class CAppCenterPage : public CBasePage,
   // the tree's stores (when there are stores) and for the templates.
   void RefreshCheckFilters();
   const ExamFilterState& FilterState() const { return filterState_; }
-  void SetExamFilters(const ExamFilterTexts& filters) { filters_ = filters; }
+  // The pickers' and calendars' choices at once.
+  void SetFilterState(const ExamFilterState& state) { filterState_ = state; }
   static constexpr int kExamPageSize = 16;
 
   // The button handlers (the notification is not read).
@@ -201,7 +203,6 @@ class CAppCenterPage : public CBasePage,
   DirectUICore::CControlUI* eventPage_ = nullptr;
   DirectUICore::CControlUI* shownPage_ = nullptr;
   int firstSelected_ = 0;
-  ExamFilterTexts filters_;
   ExamFilterState filterState_;
   SdkExamTaskPage tasks_;
   DirectUICore::CDialogBuilder examRowBuilder_;

@@ -396,15 +396,26 @@ TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
 TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   hub().login().userInfo.dwUserId = 77;
   Open();
-  ExamFilterTexts filters;
-  filters.creatorIds = "5,6";
-  filters.storeIds = "101";
-  filters.auditorIds = "9";
-  filters.auditStatus = "2";
-  filters.templateIds = "31";
-  filters.startTime = "2026-12-01 00:00:00";
-  filters.endTime = "2026-12-16 23:59:59";
-  page_->SetExamFilters(filters);
+  auto user = [](int id) {
+    SdkUserInfo u{};
+    u.dwUserId = id;
+    return u;
+  };
+  ExamFilterState filters;
+  filters.creators = {user(5), user(6)};
+  filters.storeIds = {101};
+  filters.auditors = {user(9)};
+  filters.startText = "2026-12-01 00:00:00";
+  filters.endText = "2026-12-16 23:59:59";
+  page_->SetFilterState(filters);
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
+  ASSERT_TRUE(status && templates);
+  status->SelectItem(3, false, false);  // unpassed: status 2
+  templates->RemoveAll();
+  templates->AddItem(L"all", 0);
+  templates->AddItem(L"Opening round", 31);
+  templates->SelectItem(1, false, false);
   const std::string range = " 2026-12-01 00:00:00..2026-12-16 23:59:59";
   const struct {
     const wchar_t* tab;
@@ -424,8 +435,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     Click(c.tab);
     EXPECT_EQ(hub().qzsdk().examListRequests, c.requests);
   }
-  filters.creatorIds.clear();
-  page_->SetExamFilters(filters);
+  filters.creators.clear();
+  page_->SetFilterState(filters);
   hub().qzsdk().examListRequests.clear();
   Click(L"BtnExamMine");
   EXPECT_EQ(hub().qzsdk().examListRequests,
