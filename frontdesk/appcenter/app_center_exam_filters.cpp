@@ -78,3 +78,10 @@ ExamFilterTexts CAppCenterPage::BuildExamFilters() {
   }
   return BuildExamFilterTexts(filterState_, status ? status->GetCurSel() : 0, templateTag);
 }
+
+void CAppCenterPage::OnAuditStatusSelected(DirectUICore::TNotifyUI&) { SearchExams(); }
+
+void CAppCenterPage::OnTemplateSelected(DirectUICore::TNotifyUI&) {
+  if (DirectUICore::CControlUI* box = Find(L"CbTemplate")) box->SetToolTip(box->GetText());
+  SearchExams();
+}

@@ -117,6 +117,10 @@ class CAppCenterPage : public CBasePage,
   // inspection reports (through the shell, only an existing folder).
   void OnBtnBatchExport(DirectUICore::TNotifyUI& msg);
   void OnBtnViewReport(DirectUICore::TNotifyUI& msg);
+  // A status or template picked in its box searches at once; the template
+  // box's tooltip becomes the picked text.
+  void OnAuditStatusSelected(DirectUICore::TNotifyUI& msg);
+  void OnTemplateSelected(DirectUICore::TNotifyUI& msg);
   void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
 
   // An export that waits for the details of `examId`.

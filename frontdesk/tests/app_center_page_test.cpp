@@ -686,6 +686,22 @@ TEST_F(FrontdeskAppCenterPageTest, TheFilterBoxesAndThePickersPeopleComeFromThei
   auditors.lstGroups = {AppCentreGroup(6)};
   SendMessageW(host_->GetHWND(), WM_UI_EXAM_AUDITORS, 0, reinterpret_cast<LPARAM>(&auditors));
   EXPECT_EQ(AppCentreGroupKeys(page_->FilterState().auditorGroups), (std::vector<int>{6})) << "replaced whole";
+
+  // Picking a status or a template searches at once with it.
+  Click(L"BtnExamAudit");
+  hub().qzsdk().examListRequests.clear();
+  status->SelectItem(2);
+  ui().Pump();
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
+  ASSERT_NE(templates, nullptr);
+  templates->RemoveAll();
+  templates->AddItem(L"all", 0);
+  templates->AddItem(L"Opening round", 31);
+  templates->SelectItem(1);
+  ui().Pump();
+  EXPECT_EQ(hub().qzsdk().examListRequests,
+            (std::vector<std::string>{"query 0 0 1 16 u= s= a= st=1 t= ..", "query 0 0 1 16 u= s= a= st=1 t=31 .."}));
+  EXPECT_EQ(templates->GetToolTip(), templates->GetText());
 }
 
 }  // namespace
