@@ -1,6 +1,7 @@
 // The online check's five lists of CAppCenterPage: which list and filters
 // are shown, the request of each kind, paging, the answers that fill the
 // paging bar and the rows, and the overdue-task switch of the task list.
+// Their controls are in the page's layout, L"AppCenter_Page.xml".
 #include <apigate/sdk_result.h>
 #include <hublet/exam_records.h>
 #include <hublet/hublet.h>

@@ -110,6 +110,11 @@ UI_ON_MESSAGE(WM_UI_EXAM_DETAILS, OnExamPageReady)
 UI_ON_MESSAGE(WM_UI_EXAM_TASKS, OnExamTasks)
 UI_ON_MESSAGE(WM_UI_OVERDUE_TASKS, OnOverdueSetting)
 UI_ON_MESSAGE(WM_UI_OVERDUE_TASKS2, OnOverdueSettingSaved)
+UI_ON_NOTIFY(L"itemselect", L"CbExamAuditStatus", OnAuditStatusSelected)
+UI_ON_NOTIFY(L"itemselect", L"CbTemplate", OnTemplateSelected)
+UI_ON_MESSAGE(WM_UI_EXAM_CREATORS, OnExamCreators)
+UI_ON_MESSAGE(WM_UI_EXAM_ADMINS, OnExamAdmins)
+UI_ON_MESSAGE(WM_UI_EXAM_AUDITORS, OnExamAuditors)
 UI_END_EVENT_TABLE()
 
 CAppCenterPage::CAppCenterPage() = default;
@@ -191,6 +196,7 @@ void CAppCenterPage::InitOnlineCheck() {
   draftListener_ = true;
   store.Load();
   drafts_ = store.Drafts();
+  FillAuditStatusBox();
   DirectUICore::TNotifyUI none{};
   OnBtnOnLineCheck(none);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "appcenter/app_center_launchers.h"
+#include "appcenter/exam_filter_state.h"
 #include "appcenter/exam_filter_texts.h"
 #include "inspection/check_draft_store.h"
 #include "ui/base_page.h"
@@ -68,8 +69,17 @@ class CAppCenterPage : public CBasePage,
   int ListMode() const { return GetListKind(); }
   int QueryFirstPage();
   void SearchExams();
-  ExamFilterTexts BuildExamFilters() const { return filters_; }
-  void SetExamFilters(const ExamFilterTexts& filters) { filters_ = filters; }
+  // The request texts of the filter state and the status and template boxes.
+  ExamFilterTexts BuildExamFilters();
+  // The audit status box's four entries (all, unaudited, passed, unpassed),
+  // entry 0 selected, the box hidden until a list shows it.
+  void FillAuditStatusBox();
+  // With right 90: asks for the creators, administrators and auditors of
+  // the tree's stores (when there are stores) and for the templates.
+  void RefreshCheckFilters();
+  const ExamFilterState& FilterState() const { return filterState_; }
+  // The pickers' and calendars' choices at once.
+  void SetFilterState(const ExamFilterState& state) { filterState_ = state; }
   static constexpr int kExamPageSize = 16;
 
   // The button handlers (the notification is not read).
@@ -107,6 +117,10 @@ class CAppCenterPage : public CBasePage,
   // inspection reports (through the shell, only an existing folder).
   void OnBtnBatchExport(DirectUICore::TNotifyUI& msg);
   void OnBtnViewReport(DirectUICore::TNotifyUI& msg);
+  // A status or template picked in its box searches at once; the template
+  // box's tooltip becomes the picked text.
+  void OnAuditStatusSelected(DirectUICore::TNotifyUI& msg);
+  void OnTemplateSelected(DirectUICore::TNotifyUI& msg);
   void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
 
   // An export that waits for the details of `examId`.
@@ -134,6 +148,11 @@ class CAppCenterPage : public CBasePage,
   LRESULT OnExamTasks(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOverdueSetting(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The pickers' people: creators merged by group key, the first
+  // administrator group added to them, auditors replaced whole.
+  LRESULT OnExamCreators(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamAdmins(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamAuditors(WPARAM wParam, LPARAM lParam, bool& handled);
 
   // The lists' requests and answers.
   void RequestExamPage(int kind, int page, bool creatorsForMine);
@@ -188,7 +207,7 @@ class CAppCenterPage : public CBasePage,
   DirectUICore::CControlUI* eventPage_ = nullptr;
   DirectUICore::CControlUI* shownPage_ = nullptr;
   int firstSelected_ = 0;
-  ExamFilterTexts filters_;
+  ExamFilterState filterState_;
   SdkExamTaskPage tasks_;
   DirectUICore::CDialogBuilder examRowBuilder_;
   bool examRowBuilt_ = false;

@@ -31,6 +31,9 @@
 #include "recognition/face_list_page.h"
 #include "standins/main_pages.h"
 #include "appcenter/app_center_page.h"
+#include "appcenter/store_detail_dlg.h"
+#include "appcenter/store_report_dlg.h"
+#include "appcenter/update_popup_dlg.h"
 #include "standins/main_services.h"
 #include "ui/app_paths.h"
 #include "ui/lang_text.h"
@@ -530,7 +533,7 @@ LRESULT CMainWnd::OnStoreReportTimeout(WPARAM wParam, LPARAM, bool& handled) {
   if (!storeId || !main) return 0;
   std::vector<SdkStoreReportInfo> reports;
   main->GetStoreReportDetail(&reports);
-  if (standins::StoreReportShow(*storeId, GetHWND())) return 0;
+  if (CStoreReportDlg::Show(reports, GetHWND())) return 0;
   if (monitorPage_) {
     main->SetStoreReportFlag(*storeId, 0);
     monitorPage_->RefreshTree();
@@ -546,7 +549,7 @@ LRESULT CMainWnd::OnStoreReportState(WPARAM, LPARAM lParam, bool& handled) {
   if (!sent) return 0;
   const SdkStoreDetailInfo detail = *sent;
   const CGroup* store = OrgTreeCache::GetInstance()->FindStore(detail.nStoreId);
-  standins::StoreDetailShow(detail, store ? store->name : std::wstring(), GetHWND());
+  CStoreDetailDlg::Show(detail, store, GetHWND());
   return 0;
 }
 
@@ -562,7 +565,7 @@ LRESULT CMainWnd::OnStoreReportData(WPARAM, LPARAM, bool& handled) {
   if ((mode == 0 || mode == 1) && main) {
     std::vector<SdkUpdatePopupInfo> bulletins;
     main->GetUpdatePopupList(&bulletins);
-    standins::UpdatePopupShow(bulletins.size(), GetHWND());
+    UpdatePopupDlg::Show(bulletins, GetHWND());
   }
   return 0;
 }

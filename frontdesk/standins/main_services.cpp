@@ -18,7 +18,6 @@ namespace {
 
 struct MainServiceState {
   bool orgTreeLoaded = true;
-  bool storeReportAccepted = true;
   int inspectionStore = 0;
   std::atomic<bool> tourRunning{false};
   std::mutex playingLock;
@@ -76,22 +75,6 @@ int InspectionStoreId() { return ServiceState().inspectionStore; }
 void SetInspectionStoreId(int storeId) { ServiceState().inspectionStore = storeId; }
 
 
-
-bool StoreReportShow(int storeId, HWND) {
-  Record("CStoreReportDlg.Show " + std::to_string(storeId));
-  return ServiceState().storeReportAccepted;
-}
-
-void SetStoreReportAccepted(bool accepted) { ServiceState().storeReportAccepted = accepted; }
-
-void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND) {
-  Record("CStoreDetailDlg.Show " + std::to_string(detail.nStoreId) + " " + vexbase::FieldText(detail.achStoreCode) +
-         " " + vexbase::WideToUtf8(storeName));
-}
-
-void UpdatePopupShow(size_t bulletins, HWND) {
-  if (bulletins > 0) Record("UpdatePopupDlg.Show " + std::to_string(bulletins));
-}
 
 
 }  // namespace standins

@@ -13,7 +13,6 @@
 
 struct PlayWndInfo;
 struct SdkHumanAlarmDeal;
-struct SdkStoreDetailInfo;
 
 namespace standins {
 
@@ -38,12 +37,6 @@ void CashOverlayShow(HWND cell, const char* tradeNumber);
 void CollectionDialogForCell(int storeId, int deviceAutoId, int channel);
 int InspectionStoreId();
 void SetInspectionStoreId(int storeId);
-// Store report dialog (false: the report is no longer current), store
-// detail dialog, update bulletin.
-bool StoreReportShow(int storeId, HWND parent);
-void SetStoreReportAccepted(bool accepted);
-void StoreDetailShow(const SdkStoreDetailInfo& detail, const std::wstring& storeName, HWND parent);
-void UpdatePopupShow(size_t bulletins, HWND parent);
 // Snapshot dialog and online-check details dialog on a new user list. The
 // snapshot dialog's entries below are the real dialog's
 // (video/snap_shot_dlg_openers.cpp).

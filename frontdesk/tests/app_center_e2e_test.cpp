@@ -2,9 +2,12 @@
 // simulator's demonstration world (its first user holds the online check's
 // right), the online check's lists page through the simulator's inspection
 // book (count, then the page, shown as rows), the task list comes from the
-// mission pages and the overdue switch reaches the user configuration.
+// mission pages and the overdue switch reaches the user configuration;
+// a store's reports and the service's bulletins show in their dialogs.
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
@@ -12,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "appcenter/store_report_dlg.h"
+#include "appcenter/update_popup_dlg.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
@@ -56,6 +61,23 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     return false;
   }
 
+  // Keeps what the first report dialog and the first bulletin dialog show.
+  void RecordDialog(DirectUICore::CWindowWnd& window) {
+    if (auto* reports = dynamic_cast<CStoreReportDlg*>(&window); reports && reasons_.empty()) {
+      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(reports->FindControl(L"list"));
+      for (int i = 0; list && i < list->GetCount(); ++i)
+        reasons_.push_back(reports->GetPaintManager().FindSubControlByName(list->GetItemAt(i), L"lbReson")->GetText());
+    }
+    if (auto* bulletins = dynamic_cast<UpdatePopupDlg*>(&window); bulletins && titles_.empty()) {
+      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(bulletins->FindControl(L"list"));
+      for (int i = 0; list && i < list->GetCount(); ++i) titles_.push_back(list->GetItemAt(i)->GetText());
+      titles_.push_back(bulletins->FindControl(L"lbTitle")->GetText());
+    }
+    window.Close(2);
+  }
+
+  std::vector<std::wstring> reasons_;
+  std::vector<std::wstring> titles_;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   cloudsim::World world_;
   std::unique_ptr<CFrontdeskApp> app_;
@@ -96,6 +118,40 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
   ASSERT_TRUE(ui().Click(L"BtnViewTask"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return Asked("/user/set/config"); })) << "the overdue switch";
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnViewTask"); })) << "enabled again by the answer";
+}
+
+TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialogs) {
+  const cloudsim::Store* reported = nullptr;
+  for (const cloudsim::Store& store : world_.stores) {
+    if (store.reportCount >= 2) {
+      reported = &store;
+      break;
+    }
+  }
+  ASSERT_NE(reported, nullptr) << "the world has a store with two reports";
+  // The bulletins also show by themselves once the device list is ready:
+  // every modal window of this test is answered by the same recorder.
+  for (int i = 0; i < 4; ++i) ui().AnswerModal([this](DirectUICore::CWindowWnd& window) { RecordDialog(window); });
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+
+  // The store's report icon: its reports arrive and show, one block each.
+  DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnAppCenter");
+  ASSERT_NE(pm, nullptr);
+  DirectUICore::CButtonUI icon;
+  icon.SetName(L"StoreReportIcon");
+  icon.SetTag(static_cast<uint64_t>(reported->id));
+  pm->SendNotify(&icon, L"click");
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !reasons_.empty(); })) << "the report dialog";
+  EXPECT_EQ(reasons_.size(), static_cast<size_t>(reported->reportCount));
+  EXPECT_EQ(vexbase::WideToUtf8(reasons_.front()), "Report 1 of " + reported->name);
+  EXPECT_TRUE(Asked("/business/assistant/recordation/page"));
+
+  // The bulletins: two, listed, the first shown.
+  ASSERT_NE(GetMainPtr(), nullptr);
+  GetMainPtr()->GetUpdatePopupInfo();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !titles_.empty(); })) << "the bulletin dialog";
+  EXPECT_EQ(titles_, (std::vector<std::wstring>{L"Maintenance tonight", L"New reports", L"Maintenance tonight"}));
+  EXPECT_TRUE(Asked("/common/log/bulletin/popup"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
@@ -31,6 +32,7 @@
 #include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
+#include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "video/event_dlg.h"
 
@@ -394,15 +396,26 @@ TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
 TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   hub().login().userInfo.dwUserId = 77;
   Open();
-  ExamFilterTexts filters;
-  filters.creatorIds = "5,6";
-  filters.storeIds = "101";
-  filters.auditorIds = "9";
-  filters.auditStatus = "2";
-  filters.templateIds = "31";
-  filters.startTime = "2026-12-01 00:00:00";
-  filters.endTime = "2026-12-16 23:59:59";
-  page_->SetExamFilters(filters);
+  auto user = [](int id) {
+    SdkUserInfo u{};
+    u.dwUserId = id;
+    return u;
+  };
+  ExamFilterState filters;
+  filters.creators = {user(5), user(6)};
+  filters.storeIds = {101};
+  filters.auditors = {user(9)};
+  filters.startText = "2026-12-01 00:00:00";
+  filters.endText = "2026-12-16 23:59:59";
+  page_->SetFilterState(filters);
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
+  ASSERT_TRUE(status && templates);
+  status->SelectItem(3, false, false);  // unpassed: status 2
+  templates->RemoveAll();
+  templates->AddItem(L"all", 0);
+  templates->AddItem(L"Opening round", 31);
+  templates->SelectItem(1, false, false);
   const std::string range = " 2026-12-01 00:00:00..2026-12-16 23:59:59";
   const struct {
     const wchar_t* tab;
@@ -422,8 +435,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     Click(c.tab);
     EXPECT_EQ(hub().qzsdk().examListRequests, c.requests);
   }
-  filters.creatorIds.clear();
-  page_->SetExamFilters(filters);
+  filters.creators.clear();
+  page_->SetFilterState(filters);
   hub().qzsdk().examListRequests.clear();
   Click(L"BtnExamMine");
   EXPECT_EQ(hub().qzsdk().examListRequests,
@@ -619,6 +632,76 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
   Click(L"BtnBatchExport");
   EXPECT_EQ(batches, 1);
+}
+
+}  // namespace
+
+namespace {
+
+SdkExamUserGroup AppCentreGroup(int key) {
+  SdkExamUserGroup group{};
+  group.nRoleId = key;
+  return group;
+}
+
+std::vector<int> AppCentreGroupKeys(const std::vector<SdkExamUserGroup>& groups) {
+  std::vector<int> keys;
+  for (const SdkExamUserGroup& group : groups) keys.push_back(group.nRoleId);
+  return keys;
+}
+
+TEST_F(FrontdeskAppCenterPageTest, TheFilterBoxesAndThePickersPeopleComeFromTheirAnswers) {
+  Open();
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
+  ASSERT_NE(status, nullptr);
+  ASSERT_EQ(status->GetCount(), 4);
+  EXPECT_EQ(status->GetCurSel(), 0);
+  const wchar_t* texts[] = {L"All", L"not audited yet", L"passed", L"unpassed"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(status->GetItemAt(i)->GetText(), texts[i]);
+
+  // Without stores only the templates are asked for.
+  page_->RefreshCheckFilters();
+  EXPECT_FALSE(hub().Called("HubletQzSdk.GetExamCreatorList"));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.GetExamTemplateAll"), 1);
+  OrgTreeCache::GetInstance()->AddNode(MakeOrgNodeRecord(1, 101, 1, "North Gate"));
+  page_->RefreshCheckFilters();
+  for (const char* call :
+       {"HubletQzSdk.GetExamCreatorList", "HubletQzSdk.GetAdminList", "HubletQzSdk.GetExamAduitorList"})
+    EXPECT_EQ(hub().CallCount(call), 1) << call;
+
+  SdkExamUserListInfo creators;
+  creators.lstGroups = {AppCentreGroup(1), AppCentreGroup(2)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_CREATORS, 0, reinterpret_cast<LPARAM>(&creators));
+  creators.lstGroups = {AppCentreGroup(2), AppCentreGroup(3)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_CREATORS, 0, reinterpret_cast<LPARAM>(&creators));
+  SdkExamUserListInfo admins;
+  admins.lstGroups = {AppCentreGroup(9), AppCentreGroup(10)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_ADMINS, 0, reinterpret_cast<LPARAM>(&admins));
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_ADMINS, 0, 0);
+  EXPECT_EQ(AppCentreGroupKeys(page_->FilterState().creatorGroups), (std::vector<int>{1, 2, 3, 9}))
+      << "each key once, only the first administrator group";
+  SdkExamUserListInfo auditors;
+  auditors.lstGroups = {AppCentreGroup(4), AppCentreGroup(5)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_AUDITORS, 0, reinterpret_cast<LPARAM>(&auditors));
+  auditors.lstGroups = {AppCentreGroup(6)};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_AUDITORS, 0, reinterpret_cast<LPARAM>(&auditors));
+  EXPECT_EQ(AppCentreGroupKeys(page_->FilterState().auditorGroups), (std::vector<int>{6})) << "replaced whole";
+
+  // Picking a status or a template searches at once with it.
+  Click(L"BtnExamAudit");
+  hub().qzsdk().examListRequests.clear();
+  status->SelectItem(2);
+  ui().Pump();
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
+  ASSERT_NE(templates, nullptr);
+  templates->RemoveAll();
+  templates->AddItem(L"all", 0);
+  templates->AddItem(L"Opening round", 31);
+  templates->SelectItem(1);
+  ui().Pump();
+  EXPECT_EQ(hub().qzsdk().examListRequests,
+            (std::vector<std::string>{"query 0 0 1 16 u= s= a= st=1 t= ..", "query 0 0 1 16 u= s= a= st=1 t=31 .."}));
+  EXPECT_EQ(templates->GetToolTip(), templates->GetText());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
   input.sourceFolders.push_back(source + "/alarms/");
   input.sourceFolders.push_back(source + "/recognition/");
   input.sourceFolders.push_back(source + "/inspection/");
+  input.sourceFolders.push_back(source + "/appcenter/");
   const std::vector<std::string> findings = CheckLayoutsAndTexts(input);
   for (const std::string& finding : findings) ADD_FAILURE() << finding;
 }

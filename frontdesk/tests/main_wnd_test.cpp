@@ -17,6 +17,7 @@
 
 #include "recognition/face_shop_dlg.h"
 #include "video/event_host_launch.h"
+#include "appcenter/store_detail_dlg.h"
 #include "devices/org_tree_cache.h"
 #include "alarms/msg_center_dlg.h"
 #include "recognition/black_list_detail_dlg.h"
@@ -478,12 +479,20 @@ TEST_F(FrontdeskMainWndTest, StoreDetailsAreAskedByTheIconAndShownWithTheStoresN
   detail.nStoreId = 12;
   std::strcpy(detail.achStoreCode, "S-12");
   SdkResult result{};
+  std::vector<std::wstring> shown;
+  auto recordDetail = [&](DirectUICore::CWindowWnd& window) {
+    auto* dialog = dynamic_cast<CStoreDetailDlg*>(&window);
+    ASSERT_NE(dialog, nullptr);
+    shown.push_back(dialog->FindControl(L"lbStoreCode")->GetText() + L" " + dialog->FindControl(L"lbGroupName")->GetText());
+    window.Close(2);
+  };
+  ui().AnswerModal(recordDetail);
   Send(WM_UI_STORE_REPORT_STATE, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(&detail));
-  EXPECT_TRUE(standins::Saw("CStoreDetailDlg.Show 12 S-12 ")) << "a store the tree lacks has no name";
   OrgNodeRecord store{1, 12, 1, "North Gate"};
   OrgTreeCache::GetInstance()->AddNode(store);
+  ui().AnswerModal(recordDetail);
   Send(WM_UI_STORE_REPORT_STATE, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(&detail));
-  EXPECT_TRUE(standins::Saw("CStoreDetailDlg.Show 12 S-12 North Gate")) << ::testing::PrintToString(standins::Lines());
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"S-12 ", L"S-12 North Gate"})) << "a store the tree lacks has no path";
   OrgTreeCache::GetInstance()->Clear();
 }
 
