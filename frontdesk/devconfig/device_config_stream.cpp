@@ -7,6 +7,7 @@
 #include <hublet/hublet_qzsdk.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/progress.h>
 #include <vexor/win32/windows.h>

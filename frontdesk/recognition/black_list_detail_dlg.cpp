@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 

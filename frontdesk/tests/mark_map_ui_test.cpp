@@ -1,6 +1,7 @@
 // The camera-picture mark control: marks drawn at their per-mille places
 // with their floor-plan coordinates (probed by pixels of the saved window),
 // placing by mode, and the editor requests it sends its owner.
+#include <vexor/directui/app_window.h>
 #include <vexor/gfx/color.h>
 #include <vexor/gfx/image_codec.h>
 #include <vexor/win32/headless.h>
