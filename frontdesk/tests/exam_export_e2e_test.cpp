@@ -1,11 +1,13 @@
 // End to end: the simulator's finished inspections exported as a batch by
 // the worker through hublet's second detail request, the relay and
 // apigate; their pictures downloaded from the simulator's storage; every
-// report opens in an independent reader with its pictures in place.
+// report opens in an independent reader with its pictures in place; and
+// the same batch started from the batch export dialog.
 #include <hublet/hublet.h>
 #include <hublet/hublet_qzsdk.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/list.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
@@ -15,6 +17,7 @@
 #include <iterator>
 
 #include "cloudsim/services.h"
+#include "inspection/batch_export_dlg.h"
 #include "inspection/exam_export_worker.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
@@ -152,6 +155,50 @@ TEST_F(FrontdeskExamExportE2eTest, ABatchOfFinishedInspectionsIsWrittenAsWorkboo
     for (const std::string& line : lines) placed += line.rfind("i ", 0) == 0 && line.find(" 1524000 889000") != std::string::npos;
   }
   EXPECT_EQ(placed, pictures) << "every picture downloaded and placed";
+}
+
+}  // namespace
+
+namespace {
+
+// From the batch dialog: its first page comes from the simulator through
+// hublet, the relay hands the page to the dialog, "export all" asks for
+// every finished inspection at page size 1000 and the worker writes each.
+TEST_F(FrontdeskExamExportE2eTest, TheBatchDialogExportsEveryFinishedInspection) {
+  const cloudsim::Account account = sim_->WorldCopy().accounts.front();
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kExportWaitMs));
+  ASSERT_NE(inspection::OpenBatchExportDlg(nullptr), nullptr);
+  inspection::CBatchExportDlg* dialog = inspection::CBatchExportDlg::Current();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->TotalCount() > 0; }, kExportWaitMs)) << "the first page";
+  const int total = dialog->TotalCount();
+  ASSERT_LE(total, 16) << "the small world's inspections fit one page";
+  EXPECT_EQ(static_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamCompleteList"))->GetCount(), total);
+
+  vextest::TempDir scratch;
+  const std::string folder = scratch.File("reports");
+  std::filesystem::create_directories(folder);
+  ui().Find(L"EditSaveDir")->SetText(vexbase::Utf8ToWide(folder));
+  ASSERT_TRUE(ui().Click(L"BtnExportAll"));
+  inspection::ExamExportWorker* worker = inspection::ExamExportWorker::GetInstance();
+  const auto ended = [&] {
+    const inspection::ExamExportTally tally = worker->Tally();
+    return tally.written + tally.skipped + tally.failed == total && !worker->IsBusy();
+  };
+  ASSERT_TRUE(PumpUntilRealTime(ended, kExportWaitMs * 2)) << "every inspection answered";
+  EXPECT_EQ(worker->Tally().written, total);
+  EXPECT_NE(inspection::ExportProgressDlgWindow().load(), nullptr) << "the progress window took over";
+
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    const auto lines = examexport::ReadWorkbook(entry.path().string(), scratch, "batch");
+    EXPECT_EQ(lines.count("unreadable"), 0u) << entry.path();
+  }
+  EXPECT_EQ(files, total);
+  if (HWND progress = inspection::ExportProgressDlgWindow().load()) ::SendMessageW(progress, WM_CLOSE, 0, 0);
+  if (HWND open = inspection::BatchExportDlgWindow().load()) ::SendMessageW(open, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
