@@ -1,5 +1,7 @@
 #include "appcenter/dialog_label.h"
 
+#include <vexor/directui/control.h>
+
 #include "ui/text_convert.h"
 
 void SetDialogLabel(DirectUICore::CAppWindow& window, const wchar_t* name, const std::string& utf8Text, bool withTooltip) {
