@@ -1,11 +1,14 @@
 #pragma once
 // The fixture of the main window's tests on the fake business layer: the
 // network probe answers "up", the organisation tree counts as loaded, the
-// monitors can be set, and the window is opened as after a login.
+// monitors can be set, and the window is opened as after a login. The app
+// centre's web host is never started: its page hands the host its control
+// when it is built, and these tests run no web content.
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include "appcenter/app_center_launchers.h"
 #include "shell/app_context.h"
 #include "shell/login_dlg.h"
 #include "shell/main_wnd.h"
@@ -27,9 +30,11 @@ class MainWndFixture : public FrontdeskUiTest {
     CLoginDlg::SetNetworkProbe(+[] { return true; });
     standins::SetOrgTreeLoaded(true);
     UseMonitors("1920x1080+0+0");
+    GetAppCenterLaunchers().launchEventHost = [](int, CEventDlg*) { return 1; };
   }
   void TearDown() override {
     FrontdeskUiTest::TearDown();
+    ResetAppCenterLaunchers();
     CLoginDlg::SetNetworkProbe(nullptr);
     UseMonitors("1920x1080+0+0");
     MSG stale{};
