@@ -1,5 +1,8 @@
 #include "appcenter/app_center_launchers.h"
 
+#include "inspection/batch_export_dlg.h"
+#include "inspection/exam_export_single.h"
+#include "shell/app_context.h"
 #include "shell/upload_statistics.h"
 #include "video/event_host_launch.h"
 
@@ -9,8 +12,8 @@ AppCenterLaunchers DefaultAppCenterLaunchers() {
   AppCenterLaunchers launchers;
   launchers.launchEventHost = [](int page, CEventDlg* control) { return LaunchEventHost(page, control); };
   launchers.reportUsage = [](int32_t event) { ReportStatisticsEvent(event); };
-  launchers.exportExam = [](int) {};
-  launchers.batchExport = [] {};
+  launchers.exportExam = [](int examId) { inspection::ExportExam(examId, GetAppContext()->hMainWnd); };
+  launchers.batchExport = [] { inspection::OpenBatchExportDlg(GetAppContext()->hMainWnd); };
   return launchers;
 }
 
