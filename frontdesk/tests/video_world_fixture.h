@@ -49,6 +49,10 @@ class VideoWorldTest : public FrontdeskUiBase {
     sim_->EditWorld([](cloudsim::World& world) {
       for (cloudsim::TourGroup& group : world.tours.groups) group.isAuto = false;
     });
+    // The service's bulletins pop up a modal dialog after each sign-in; these
+    // tests count the dialogs their own flows raise, so the list is empty.
+    sim_->InjectFault({cloudsim::kStandardService, "GET", "/common/log/bulletin/popup"},
+                      cloudsim::Fault::ServiceCode(0, "success", R"({"items":[]})"));
     FrontdeskUiBase::SetUp();
     ForgetTheSession();
   }
