@@ -7,6 +7,7 @@
 #include <vexor/win32/windows.h>
 
 #include "cash/cash_controls.h"
+#include "cash/cash_play_cell.h"
 #include "cash/cash_scale_ui.h"
 #include "cash/cash_wnd_ui.h"
 #include "cash/dlg_cash_info.h"
@@ -110,20 +111,13 @@ void CCashOverPlayDlg::Init() {
 }
 
 void CCashOverPlayDlg::TellAppContext(bool open) {
-  AppContext* context = GetAppContext();
   if (open) {
     window_ = GetHWND();
     cellWindow_ = cell_ ? cell_->GetHWND() : nullptr;
-    if (context) {
-      context->hCashPlayDlg = window_;
-      context->hCashPlayFore = cellWindow_;
-    }
+    ClaimCashPlayContext(window_, cellWindow_);
     return;
   }
-  if (context && window_ && context->hCashPlayDlg == window_) {
-    context->hCashPlayDlg = nullptr;
-    context->hCashPlayFore = nullptr;
-  }
+  ReleaseCashPlayContext(window_);
   if (window_ && cashOverPlayWindow == window_) {
     cashOverPlayWindow = nullptr;
     cashOverPlayDialog = nullptr;
@@ -244,10 +238,7 @@ LRESULT CCashOverPlayDlg::OnTradesReadyMsg(WPARAM wParam, LPARAM, bool& handled)
 void CCashOverPlayDlg::StopAndForget() {
   if (closed_) return;
   closed_ = true;
-  if (HubletQzSdk* player = GetQzSdkPtr(); player && cell_) {
-    player->StopPlayerWindow(cell_->GetHWND(), 0);
-    player->ClearTrades(cell_->GetHWND());
-  }
+  StopCashCell(cell_);
   TellAppContext(false);
 }
 
