@@ -68,6 +68,11 @@ int ManualClock::Sleepers() {
   return sleepers_;
 }
 
+int ManualClock::FutureSleepers() {
+  std::lock_guard lock(mutex_);
+  return FutureSleepersLocked();
+}
+
 bool ManualClock::WaitForSleepers(int count, uint32_t realTimeoutMs) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return sleepers_ >= count; });

@@ -28,7 +28,10 @@ TEST(Clock, SleepWaitsForAdvance) {
   clock.AdvanceMs(99);
   EXPECT_FALSE(woke.load());
   EXPECT_EQ(clock.Sleepers(), 1);
+  EXPECT_EQ(clock.FutureSleepers(), 1);
   clock.AdvanceMs(1);
+  // Due at once, whether or not the thread has run yet.
+  EXPECT_EQ(clock.FutureSleepers(), 0);
   sleeper.join();
   EXPECT_TRUE(woke.load());
 }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -92,14 +93,17 @@ void ScriptedStreamPeer::Run() {
       entries[1].fd = fd_;
     }
     if (poll(entries, 2, 5) <= 0) continue;
-    if (entries[0].revents & POLLIN) Accept();
-    if (entries[1].fd >= 0 && (entries[1].revents & (POLLIN | POLLHUP | POLLERR))) ReadSome();
+    // A new connection replaces the polled one, and the old one's readiness
+    // says nothing about the new socket (which may even reuse its number).
+    const bool readable = entries[1].fd >= 0 && (entries[1].revents & (POLLIN | POLLHUP | POLLERR));
+    if (entries[0].revents & POLLIN && Accept()) continue;
+    if (readable) ReadSome();
   }
 }
 
-void ScriptedStreamPeer::Accept() {
+bool ScriptedStreamPeer::Accept() {
   const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   std::lock_guard lock(mutex_);
   if (fd_ >= 0) EndConnection();
   fd_ = fd;
@@ -109,6 +113,7 @@ void ScriptedStreamPeer::Accept() {
   loggedIn_ = false;
   acceptTimes_.push_back(vexbase::Clock().MonotonicMs());
   ++accepted_;
+  return true;
 }
 
 std::vector<uint64_t> ScriptedStreamPeer::AcceptTimes() {
@@ -130,6 +135,7 @@ void ScriptedStreamPeer::ReadSome() {
     if (fd_ < 0) return;
     uint8_t buffer[65536];
     const ssize_t got = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (got <= 0) {
       EndConnection();
       return;

@@ -56,7 +56,7 @@ class ScriptedStreamPeer {
 
  private:
   void Run();
-  void Accept();
+  bool Accept();
   void ReadSome();
   void Handle(std::vector<uint8_t> message);
   void AnswerKeyExchange(const std::vector<uint8_t>& request);

@@ -121,7 +121,7 @@ uint64_t SessionTest::CloseOnClock(CStreamSessionBase* session) {
   const uint64_t start = clock_->MonotonicMs();
   auto done = std::async(std::launch::async, [session] { session->Close(); });
   while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-    if (clock_->Sleepers() > 0) clock_->AdvanceMs(10);
+    if (clock_->FutureSleepers() > 0) clock_->AdvanceMs(10);
   }
   return clock_->MonotonicMs() - start;
 }

@@ -46,6 +46,10 @@ class VEXBASE_API ManualClock final : public IClock {
   void SetAutoAdvance(bool on);
   // Number of threads blocked in SleepMs right now.
   int Sleepers();
+  // Of those, the ones whose wake-up time is still ahead: a sleeper already
+  // due may not have run yet on a loaded machine, and moving the clock for it
+  // again would count time nobody waited for.
+  int FutureSleepers();
   // Blocks (in real time, bounded) until `count` threads sleep on this clock.
   bool WaitForSleepers(int count, uint32_t realTimeoutMs = 5000);
   // Wakes every sleeper for good (auto-advance on) and waits, bounded in real
