@@ -11,6 +11,7 @@
 #include "cash/cash_scale_ui.h"
 #include "cash/cash_wnd_ui.h"
 #include "cash/dlg_cash_info.h"
+#include "cash/single_play_dialog.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-// The open dialog and its window; the dialog frees itself with its window.
-HWND cashOverPlayWindow = nullptr;
-CCashOverPlayDlg* cashOverPlayDialog = nullptr;
+SinglePlayDialog<CCashOverPlayDlg> cashOverPlay;
 
 }  // namespace
 
@@ -118,10 +117,7 @@ void CCashOverPlayDlg::TellAppContext(bool open) {
     return;
   }
   ReleaseCashPlayContext(window_);
-  if (window_ && cashOverPlayWindow == window_) {
-    cashOverPlayWindow = nullptr;
-    cashOverPlayDialog = nullptr;
-  }
+  cashOverPlay.ForgetWindow(window_);
 }
 
 bool CCashOverPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
@@ -255,38 +251,14 @@ LRESULT CCashOverPlayDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
 
 // --- opening
 
-HWND OpenCashOverPlayWindow() {
-  if (cashOverPlayWindow && !::IsWindow(cashOverPlayWindow)) {
-    cashOverPlayWindow = nullptr;
-    cashOverPlayDialog = nullptr;
-  }
-  return cashOverPlayWindow;
-}
+HWND OpenCashOverPlayWindow() { return cashOverPlay.Window(); }
 
-CCashOverPlayDlg* OpenCashOverPlayDialog() { return OpenCashOverPlayWindow() ? cashOverPlayDialog : nullptr; }
-
-namespace {
-
-CCashOverPlayDlg* ShowCashOverPlayDlg(HWND owner, std::unique_ptr<CCashOverPlayDlg> dialog) {
-  if (HWND open = OpenCashOverPlayWindow()) ::SendMessageW(open, WM_CLOSE, 0, 0);
-  cashOverPlayWindow = nullptr;
-  cashOverPlayDialog = nullptr;
-  constexpr DWORD kPlayDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  if (!dialog->Create(owner, LangText("STRING_TIP").c_str(), kPlayDialogStyle, WS_EX_TOOLWINDOW)) return nullptr;
-  CCashOverPlayDlg* shown = dialog.release();  // freed with its window
-  cashOverPlayWindow = shown->GetHWND();
-  cashOverPlayDialog = shown;
-  shown->CenterWindow();
-  shown->ShowWindow(true, true);
-  return shown;
-}
-
-}  // namespace
+CCashOverPlayDlg* OpenCashOverPlayDialog() { return cashOverPlay.Open(); }
 
 CCashOverPlayDlg* OpenCashOverPlayDlg(HWND owner, const SdkTradeListParam& query) {
-  return ShowCashOverPlayDlg(owner, std::make_unique<CCashOverPlayDlg>(query));
+  return cashOverPlay.Show(owner, std::make_unique<CCashOverPlayDlg>(query));
 }
 
 CCashOverPlayDlg* OpenCashOverPlayDlg(HWND owner, const SdkTradeListParam& query, const TradeInfo& trade) {
-  return ShowCashOverPlayDlg(owner, std::make_unique<CCashOverPlayDlg>(query, trade));
+  return cashOverPlay.Show(owner, std::make_unique<CCashOverPlayDlg>(query, trade));
 }

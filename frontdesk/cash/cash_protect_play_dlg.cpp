@@ -23,6 +23,7 @@
 #include "cash/cash_protect_list_dlg.h"
 #include "cash/cash_scale_ui.h"
 #include "cash/cash_wnd_ui.h"
+#include "cash/single_play_dialog.h"
 #include "devices/device_item.h"
 #include "devices/org_group.h"
 #include "devices/org_tree_cache.h"
@@ -36,9 +37,7 @@
 
 namespace {
 
-// The open dialog and its window; the dialog frees itself with its window.
-HWND cashProtectPlayWindow = nullptr;
-CCashProtectPlayDlg* cashProtectPlayDialog = nullptr;
+SinglePlayDialog<CCashProtectPlayDlg> cashProtectPlay;
 
 constexpr int kProtectAudioFunction = 5;
 constexpr int kProtectDeviceSource = 3;
@@ -174,10 +173,7 @@ void CCashProtectPlayDlg::TellAppContext(bool open) {
     return;
   }
   ReleaseCashPlayContext(window_);
-  if (window_ && cashProtectPlayWindow == window_) {
-    cashProtectPlayWindow = nullptr;
-    cashProtectPlayDialog = nullptr;
-  }
+  cashProtectPlay.ForgetWindow(window_);
 }
 
 bool CCashProtectPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
@@ -657,27 +653,12 @@ LRESULT CCashProtectPlayDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
 
 // --- opening
 
-HWND OpenCashProtectPlayWindow() {
-  if (cashProtectPlayWindow && !::IsWindow(cashProtectPlayWindow)) {
-    cashProtectPlayWindow = nullptr;
-    cashProtectPlayDialog = nullptr;
-  }
-  return cashProtectPlayWindow;
-}
+HWND OpenCashProtectPlayWindow() { return cashProtectPlay.Window(); }
 
-CCashProtectPlayDlg* OpenCashProtectPlayDialog() { return OpenCashProtectPlayWindow() ? cashProtectPlayDialog : nullptr; }
+CCashProtectPlayDlg* OpenCashProtectPlayDialog() { return cashProtectPlay.Open(); }
 
 HWND OpenCashProtectPlayDlg(HWND owner, const SdkCashUnusualInfo& head, int32_t deviceId, int32_t channelId) {
-  if (HWND open = OpenCashProtectPlayWindow()) ::SendMessageW(open, WM_CLOSE, 0, 0);
-  cashProtectPlayWindow = nullptr;
-  cashProtectPlayDialog = nullptr;
-  auto dialog = std::make_unique<CCashProtectPlayDlg>(head, deviceId, channelId);
-  constexpr DWORD kProtectPlayStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  if (!dialog->Create(owner, LangText("STRING_TIP").c_str(), kProtectPlayStyle, WS_EX_TOOLWINDOW)) return nullptr;
-  CCashProtectPlayDlg* shown = dialog.release();  // freed with its window
-  cashProtectPlayWindow = shown->GetHWND();
-  cashProtectPlayDialog = shown;
-  shown->CenterWindow();
-  shown->ShowWindow(true, true);
-  return cashProtectPlayWindow;
+  CCashProtectPlayDlg* shown =
+      cashProtectPlay.Show(owner, std::make_unique<CCashProtectPlayDlg>(head, deviceId, channelId));
+  return shown ? shown->GetHWND() : nullptr;
 }
