@@ -20,25 +20,10 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "tests/message_map_spy.h"
 #include "tests/north_store.h"
 
 namespace {
-
-struct MapEntryCase {
-  const wchar_t* type;     // a notification, or null for a message
-  const wchar_t* control;  // the control that sends it
-  UINT message;
-  const char* operation;
-};
-
-#define MAP_SPY_NOTIFY(op) \
-  void op(DirectUICore::TNotifyUI&) override { operations.push_back(#op); }
-#define MAP_SPY_MESSAGE(op)                               \
-  LRESULT op(WPARAM, LPARAM, bool& handled) override {    \
-    handled = true;                                       \
-    operations.push_back(#op);                            \
-    return 0;                                             \
-  }
 
 class SpyOverPlayDlg : public CCashOverPlayDlg {
  public:
@@ -117,45 +102,12 @@ class MapsPageHost : public DirectUICore::CAppWindow {
   SpyOverlayPage page;
 };
 
-#undef MAP_SPY_NOTIFY
-#undef MAP_SPY_MESSAGE
-
 class FrontdeskCashOverlayMapsTest : public FrontdeskUiTest {
  protected:
-  // Sends each case to `window` (a notification from its control, found by
-  // name within `where`, or a window message) and checks the operation it
-  // reached; then checks that the map has exactly the table's entries.
   template <class Spy>
   void CheckMap(Spy& window, const std::vector<MapEntryCase>& table, DirectUICore::CControlUI* where = nullptr) {
-    CheckMapOf(window.GetPaintManager(), window.GetHWND(), *window.GetMessageMap(), window.operations, table,
-               where ? where : window.GetPaintManager().GetRoot());
-  }
-  void CheckMapOf(DirectUICore::CPaintManagerUI& pm, HWND hwnd, const DirectUICore::UIEventTable& map,
-                  std::vector<std::string>& operations, const std::vector<MapEntryCase>& table,
-                  DirectUICore::CControlUI* where) {
-    for (const MapEntryCase& c : table) {
-      SCOPED_TRACE(c.operation);
-      operations.clear();
-      if (c.type) {
-        DirectUICore::CControlUI* control = pm.FindSubControlByName(where, c.control);
-        ASSERT_NE(control, nullptr) << vexbase::WideToUtf8(c.control);
-        pm.SendNotify(control, c.type);
-      } else {
-        SendMessageW(hwnd, c.message, 0, 0);
-      }
-      EXPECT_EQ(operations, std::vector<std::string>{c.operation});
-    }
-    std::set<std::string> named;
-    for (const MapEntryCase& c : table)
-      named.insert(c.type ? vexbase::WideToUtf8(std::wstring(c.type) + L"/" + c.control) : std::to_string(c.message));
-    std::set<std::string> mapped;
-    size_t entries = 0;
-    for (const DirectUICore::UIEventEntry* e = map.entries; e->signature != DirectUICore::UISignature::End;
-         ++e, ++entries)
-      mapped.insert(e->message ? std::to_string(e->message)
-                               : vexbase::WideToUtf8(std::wstring(e->type) + L"/" + e->control));
-    EXPECT_EQ(mapped, named);
-    EXPECT_EQ(entries, table.size()) << "one entry per case";
+    CheckMessageMap(window.GetPaintManager(), window.GetHWND(), *window.GetMessageMap(), window.operations, table,
+                    where ? where : window.GetPaintManager().GetRoot());
   }
 };
 
@@ -272,7 +224,7 @@ TEST_F(FrontdeskCashOverlayMapsTest, ThePagesMap) {
   ASSERT_NE(list, nullptr);
   DirectUICore::CDialogBuilder builder;
   ASSERT_NE(builder.Create(CCashOverlay_AppPage::kRowLayout, &host.page, &host.GetPaintManager(), list), nullptr);
-  CheckMapOf(host.GetPaintManager(), host.GetHWND(), *host.page.GetMessageMap(), host.page.operations,
+  CheckMessageMap(host.GetPaintManager(), host.GetHWND(), *host.page.GetMessageMap(), host.page.operations,
              {
                  {L"click", L"btnOpenCashStore", 0, "OnStoreCountClick"},
                  {L"click", L"btnNoneCashStore", 0, "OnStoreCountClick"},

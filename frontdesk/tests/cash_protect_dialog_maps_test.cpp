@@ -17,81 +17,63 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "tests/message_map_spy.h"
 #include "tests/north_store.h"
 
 namespace {
-
-struct ProtectMapCase {
-  const wchar_t* type;     // a notification, or null for a message
-  const wchar_t* control;  // the control that sends it
-  UINT message;
-  const char* operation;
-};
-
-#define PROTECT_SPY_NOTIFY(op) \
-  void op(DirectUICore::TNotifyUI&) override { operations.push_back(#op); }
-#define PROTECT_SPY_MESSAGE(op)                        \
-  LRESULT op(WPARAM, LPARAM, bool& handled) override { \
-    handled = true;                                    \
-    operations.push_back(#op);                         \
-    return 0;                                          \
-  }
 
 class SpyProtectPlayDlg : public CCashProtectPlayDlg {
  public:
   SpyProtectPlayDlg() : CCashProtectPlayDlg(SdkCashUnusualInfo{}, 8, 2) {}
   std::vector<std::string> operations;
-  PROTECT_SPY_NOTIFY(OnClose)
-  PROTECT_SPY_NOTIFY(OnPauseClick)
-  PROTECT_SPY_NOTIFY(OnSpeakClick)
-  PROTECT_SPY_NOTIFY(OnVolumeChanged)
-  PROTECT_SPY_NOTIFY(OnEventClick)
-  PROTECT_SPY_NOTIFY(OnTimer)
-  PROTECT_SPY_MESSAGE(OnPlayStartResult)
-  PROTECT_SPY_MESSAGE(OnPlayerLoading)
-  PROTECT_SPY_MESSAGE(OnNetworkDataFailed)
-  PROTECT_SPY_MESSAGE(OnPlayerLoaded)
-  PROTECT_SPY_MESSAGE(OnPlayFailed)
-  PROTECT_SPY_MESSAGE(OnOverlayPicture)
-  PROTECT_SPY_MESSAGE(OnDeviceToken)
-  PROTECT_SPY_MESSAGE(OnPlayRequest)
-  PROTECT_SPY_MESSAGE(OnCashInfo)
-  PROTECT_SPY_MESSAGE(OnTalkState)
-  PROTECT_SPY_MESSAGE(OnEventCreated)
-  PROTECT_SPY_MESSAGE(OnCloudClip)
-  PROTECT_SPY_MESSAGE(OnWidgetState)
-  PROTECT_SPY_MESSAGE(OnCashUnusual)
+  MAP_SPY_NOTIFY(OnClose)
+  MAP_SPY_NOTIFY(OnPauseClick)
+  MAP_SPY_NOTIFY(OnSpeakClick)
+  MAP_SPY_NOTIFY(OnVolumeChanged)
+  MAP_SPY_NOTIFY(OnEventClick)
+  MAP_SPY_NOTIFY(OnTimer)
+  MAP_SPY_MESSAGE(OnPlayStartResult)
+  MAP_SPY_MESSAGE(OnPlayerLoading)
+  MAP_SPY_MESSAGE(OnNetworkDataFailed)
+  MAP_SPY_MESSAGE(OnPlayerLoaded)
+  MAP_SPY_MESSAGE(OnPlayFailed)
+  MAP_SPY_MESSAGE(OnOverlayPicture)
+  MAP_SPY_MESSAGE(OnDeviceToken)
+  MAP_SPY_MESSAGE(OnPlayRequest)
+  MAP_SPY_MESSAGE(OnCashInfo)
+  MAP_SPY_MESSAGE(OnTalkState)
+  MAP_SPY_MESSAGE(OnEventCreated)
+  MAP_SPY_MESSAGE(OnCloudClip)
+  MAP_SPY_MESSAGE(OnWidgetState)
+  MAP_SPY_MESSAGE(OnCashUnusual)
 };
 
 class SpyProtectInfoDlg : public CDlgCashProtectInfo {
  public:
   SpyProtectInfoDlg(const TradeInfo& trade) : CDlgCashProtectInfo(trade, SdkCashUnusualInfo{}, nullptr) {}
   std::vector<std::string> operations;
-  PROTECT_SPY_NOTIFY(OnClose)
-  PROTECT_SPY_NOTIFY(OnBtnVideo)
-  PROTECT_SPY_MESSAGE(OnPosBind)
+  MAP_SPY_NOTIFY(OnClose)
+  MAP_SPY_NOTIFY(OnBtnVideo)
+  MAP_SPY_MESSAGE(OnPosBind)
 };
 
 class SpyProtectListDlg : public CCashProtectListDlg {
  public:
   explicit SpyProtectListDlg(const SdkCashExceptItem& entry) : CCashProtectListDlg(entry) {}
   std::vector<std::string> operations;
-  PROTECT_SPY_NOTIFY(OnClose)
-  PROTECT_SPY_NOTIFY(OnTabPrevious)
-  PROTECT_SPY_NOTIFY(OnTabClick)
-  PROTECT_SPY_NOTIFY(OnTabNext)
-  PROTECT_SPY_NOTIFY(OnSubKindSelect)
-  PROTECT_SPY_NOTIFY(OnSkuSelect)
-  PROTECT_SPY_NOTIFY(OnRowInfo)
-  PROTECT_SPY_NOTIFY(OnPager)
-  PROTECT_SPY_MESSAGE(OnViewList)
-  PROTECT_SPY_MESSAGE(OnSkus)
-  PROTECT_SPY_MESSAGE(OnCashInfo)
-  PROTECT_SPY_MESSAGE(OnDeviceSelected)
+  MAP_SPY_NOTIFY(OnClose)
+  MAP_SPY_NOTIFY(OnTabPrevious)
+  MAP_SPY_NOTIFY(OnTabClick)
+  MAP_SPY_NOTIFY(OnTabNext)
+  MAP_SPY_NOTIFY(OnSubKindSelect)
+  MAP_SPY_NOTIFY(OnSkuSelect)
+  MAP_SPY_NOTIFY(OnRowInfo)
+  MAP_SPY_NOTIFY(OnPager)
+  MAP_SPY_MESSAGE(OnViewList)
+  MAP_SPY_MESSAGE(OnSkus)
+  MAP_SPY_MESSAGE(OnCashInfo)
+  MAP_SPY_MESSAGE(OnDeviceSelected)
 };
-
-#undef PROTECT_SPY_NOTIFY
-#undef PROTECT_SPY_MESSAGE
 
 class FrontdeskCashProtectDialogMaps : public FrontdeskUiTest {
  protected:
@@ -99,42 +81,10 @@ class FrontdeskCashProtectDialogMaps : public FrontdeskUiTest {
     OrgTreeCache::GetInstance()->Clear();
     FrontdeskUiTest::TearDown();
   }
-  // Sends each case (a notification from its control found by name, a
-  // stand-in control of that name where the control is built per row, or a
-  // window message) and checks the operation it reached; then that the map
-  // has exactly the table's entries.
+  // Some controls are built per row: a stand-in of that name sends their notices.
   template <class Spy>
-  void CheckProtectMap(Spy& window, const std::vector<ProtectMapCase>& table) {
-    DirectUICore::CPaintManagerUI& pm = window.GetPaintManager();
-    std::vector<std::unique_ptr<DirectUICore::CControlUI>> standIns;
-    for (const ProtectMapCase& c : table) {
-      SCOPED_TRACE(c.operation);
-      window.operations.clear();
-      if (c.type) {
-        DirectUICore::CControlUI* control = pm.FindSubControlByName(pm.GetRoot(), c.control);
-        if (!control) {
-          standIns.push_back(std::make_unique<DirectUICore::CControlUI>());
-          control = standIns.back().get();
-          control->SetName(c.control);
-          control->SetManager(&pm, nullptr, false);
-        }
-        pm.SendNotify(control, c.type);
-      } else {
-        SendMessageW(window.GetHWND(), c.message, 0, 0);
-      }
-      EXPECT_EQ(window.operations, std::vector<std::string>{c.operation});
-    }
-    std::set<std::string> named;
-    for (const ProtectMapCase& c : table)
-      named.insert(c.type ? vexbase::WideToUtf8(std::wstring(c.type) + L"/" + c.control) : std::to_string(c.message));
-    std::set<std::string> mapped;
-    size_t entries = 0;
-    for (const DirectUICore::UIEventEntry* e = window.GetMessageMap()->entries;
-         e->signature != DirectUICore::UISignature::End; ++e, ++entries)
-      mapped.insert(e->message ? std::to_string(e->message)
-                               : vexbase::WideToUtf8(std::wstring(e->type) + L"/" + e->control));
-    EXPECT_EQ(mapped, named);
-    EXPECT_EQ(entries, table.size()) << "one entry per case";
+  void CheckProtectMap(Spy& window, const std::vector<MapEntryCase>& table) {
+    CheckSpyMap(window, table, true);
   }
 };
 
