@@ -6,7 +6,6 @@
 // entry by list kind.
 #include <apigate/sdk_records.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/app_window.h>
 #include <vexor/directui/calendar.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
@@ -18,30 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "app_center_host_window.h"
 #include "appcenter/app_center_page.h"
 #include "devices/org_tree_cache.h"
 #include "devices/user_sel_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_pages.h"
 #include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/store_list_dlg.h"
 
 namespace {
-
-// The main window's stand-in: the page's layout where the main window
-// includes it.
-class FilterBarHostWindow : public DirectUICore::CAppWindow {
- public:
-  FilterBarHostWindow()
-      : CAppWindow(L"<Window size=\"1600,900\"><VerticalLayout name=\"AppCenterPage\">"
-                   L"<Include source=\"AppCenter_Page.xml\"/></VerticalLayout></Window>") {}
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
-    return standins::CreateMainControl(className ? className : L"");
-  }
-};
 
 SdkUserInfo FilterUser(int id, const char* name) {
   SdkUserInfo user{};
@@ -72,7 +59,7 @@ class FrontdeskAppCenterFiltersTest : public FrontdeskUiTest {
     hub().Script("HubletLogin.HasRight", 1);
     standins::SetOrgTreeLoaded(true);
     GetAppCenterLaunchers().launchEventHost = [](int, CEventDlg*) { return 1; };
-    host_ = new FilterBarHostWindow();  // the window deletes itself when destroyed
+    host_ = new AppCentreHostWindow();  // the window deletes itself when destroyed
     ASSERT_TRUE(host_->Create(nullptr, L"main", WS_POPUP, 0, 0, 0, 1600, 900));
     host_->ShowWindow(true);
     GetAppContext()->hMainWnd = host_->GetHWND();
@@ -131,7 +118,7 @@ class FrontdeskAppCenterFiltersTest : public FrontdeskUiTest {
     return texts;
   }
 
-  FilterBarHostWindow* host_ = nullptr;
+  AppCentreHostWindow* host_ = nullptr;
   std::unique_ptr<CAppCenterPage> page_;
 };
 
