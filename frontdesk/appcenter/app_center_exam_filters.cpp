@@ -13,6 +13,7 @@
 
 namespace {
 constexpr int kExamFilterRight = 90;  // the online check
+constexpr int kUnpassedStatusEntry = 3;
 }  // namespace
 
 void CAppCenterPage::FillAuditStatusBox() {
@@ -25,6 +26,23 @@ void CAppCenterPage::FillAuditStatusBox() {
   box->SelectItem(0, false, false);
   box->SetEnabled(true);
   box->SetVisible(false);
+}
+
+// The combo's drop-down lists every entry, so "unpassed" (the last entry)
+// is removed rather than hidden; the indices of the others stay the values
+// they send.
+void CAppCenterPage::ShowAuditStatusEntries(int kind) {
+  auto* box = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbExamAuditStatus"));
+  if (!box) return;
+  const std::wstring unpassed = LangText("STRING_EXAM_NO_PASSED");
+  if (kind == kListAudit && box->GetCount() == kUnpassedStatusEntry) box->AddItem(unpassed);
+  if (kind != kListMine) return;
+  if (box->GetCurSel() == kUnpassedStatusEntry && box->GetText() == unpassed) {
+    box->SetEnabled(false);
+    box->SelectItem(0, false, false);
+    box->SetEnabled(true);
+  }
+  if (box->GetCount() > kUnpassedStatusEntry) box->RemoveAt(kUnpassedStatusEntry);
 }
 
 void CAppCenterPage::RefreshCheckFilters() {

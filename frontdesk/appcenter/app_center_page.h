@@ -82,6 +82,23 @@ class CAppCenterPage : public CBasePage,
   void SetFilterState(const ExamFilterState& state) { filterState_ = state; }
   static constexpr int kExamPageSize = 16;
 
+  // The filter bar's pickers and boxes. The store and people pickers are
+  // modal over the main window and search when they close, confirmed or
+  // not; the calendars only change the range the next request sends; the
+  // template box's typed text drops down its matching entries (name or
+  // pinyin initials) as a menu.
+  void OnBtnStoreName(DirectUICore::TNotifyUI& msg);
+  void OnBtnCreatorName(DirectUICore::TNotifyUI& msg);
+  void OnBtnAuditorName(DirectUICore::TNotifyUI& msg);
+  void OnCalendarFrom(DirectUICore::TNotifyUI& msg);
+  void OnCalendarTo(DirectUICore::TNotifyUI& msg);
+  void OnTemplateTyped(DirectUICore::TNotifyUI& msg);
+  void OnTemplateMenuItem(DirectUICore::TNotifyUI& msg);
+  LRESULT OnExamTemplates(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The status box of a list kind: the audit box offers "unpassed", my
+  // checks do not (a selected "unpassed" goes back to "All").
+  void ShowAuditStatusEntries(int kind);
+
   // The button handlers (the notification is not read).
   void OnBtnOnLineCheck(DirectUICore::TNotifyUI& msg);
   void OnBtnStoreKeep(DirectUICore::TNotifyUI& msg);

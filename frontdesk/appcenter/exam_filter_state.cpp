@@ -13,6 +13,9 @@ int64_t ExamDayStart(const LocalSystemTime& day) {
   return static_cast<int64_t>(LocalTimeToUnixTime(midnight));
 }
 
+// A calendar that never had a day (year 0) limits nothing.
+bool ExamCalendarPicked(const LocalSystemTime& day) { return day.wYear != 0; }
+
 std::string ExamDateTimeText(int64_t t, bool endOfDay) {
   LocalSystemTime local{};
   UnixTimeToLocalTime(t, &local);
@@ -62,7 +65,11 @@ void MergeExamUserGroups(std::vector<SdkExamUserGroup>& held, const std::list<Sd
 bool PickExamStartDate(ExamFilterState& state, const LocalSystemTime& picked, int64_t now,
                        const LocalSystemTime& endCalendar, int64_t* shown) {
   const int64_t t = std::min(ExamDayStart(picked), now);
-  if (t > ExamDayStart(endCalendar)) return false;
+  // Days are compared: a start limited to the present moment still lies on
+  // an end calendar showing today.
+  LocalSystemTime startDay{};
+  UnixTimeToLocalTime(t, &startDay);
+  if (ExamCalendarPicked(endCalendar) && ExamDayStart(startDay) > ExamDayStart(endCalendar)) return false;
   state.startText = ExamDateTimeText(t, false);
   if (shown) *shown = t;
   return true;
@@ -71,7 +78,7 @@ bool PickExamStartDate(ExamFilterState& state, const LocalSystemTime& picked, in
 bool PickExamEndDate(ExamFilterState& state, const LocalSystemTime& picked, int64_t now,
                      const LocalSystemTime& startCalendar, int64_t* shown) {
   const int64_t t = std::min(ExamDayStart(picked), now);
-  if (ExamDayStart(startCalendar) > t) return false;
+  if (ExamCalendarPicked(startCalendar) && ExamDayStart(startCalendar) > t) return false;
   state.endText = ExamDateTimeText(t, true);
   if (shown) *shown = t;
   return true;

@@ -32,7 +32,8 @@ struct ExamFilterState {
 void MergeExamUserGroups(std::vector<SdkExamUserGroup>& held, const std::list<SdkExamUserGroup>& received);
 
 // A calendar pick: the picked day at 00:00 (the start no later than `now`),
-// refused when it would reverse the range against the other calendar's day.
+// refused when it would reverse the range against the other calendar's day
+// (a calendar without a day, year 0, does not limit the other).
 // On acceptance the state's text is set and `*shown` is the moment the
 // calendar shows.
 bool PickExamStartDate(ExamFilterState& state, const LocalSystemTime& picked, int64_t now,

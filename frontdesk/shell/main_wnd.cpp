@@ -402,6 +402,7 @@ void CMainWnd::ShowAppCenterTab(bool refresh) {
   SwapMainArea(Control(L"AppCenterPage"));
   SelectTab(Control(L"BtnAppCenter"));
   if (appCenterPage_) {
+    appCenterPage_->RefreshCheckFilters();
     if (refresh) appCenterPage_->RefreshAppButtons();
   }
   MainContext().nCurTab = 4;

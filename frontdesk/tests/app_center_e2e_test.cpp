@@ -7,22 +7,28 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "appcenter/store_report_dlg.h"
 #include "appcenter/update_popup_dlg.h"
+#include "devices/user_sel_dlg.h"
+#include "playback/local_now.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/store_list_dlg.h"
 
 namespace {
 
@@ -152,6 +158,101 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   ASSERT_TRUE(PumpUntilRealTime([&] { return !titles_.empty(); })) << "the bulletin dialog";
   EXPECT_EQ(titles_, (std::vector<std::wstring>{L"Maintenance tonight", L"New reports", L"Maintenance tonight"}));
   EXPECT_TRUE(Asked("/common/log/bulletin/popup"));
+}
+
+}  // namespace
+
+namespace {
+
+class FrontdeskAppCenterFiltersE2eTest : public FrontdeskAppCenterE2eTest {
+ protected:
+  // Answers the next modal window of type T; any other one (the bulletins
+  // pop up by themselves after the sign-in) is closed and the answer waits.
+  template <typename T>
+  void AnswerNext(std::function<void(T&)> pick) {
+    ui().AnswerModal([this, pick](DirectUICore::CWindowWnd& window) {
+      if (auto* wanted = dynamic_cast<T*>(&window)) {
+        pick(*wanted);
+        return;
+      }
+      window.Close(2);
+      AnswerNext<T>(pick);
+    });
+  }
+  // A day of the calendar's shown month clicked as the user picks it.
+  bool PickDay(const wchar_t* name, const LocalSystemTime& day) {
+    auto* calendar = dynamic_cast<DirectUICore::CCalendarUI*>(ui().Find(name));
+    if (!calendar || !calendar->GetManager()) return false;
+    calendar->ShowMonth(day.wYear, day.wMonth);
+    const RECT cell = calendar->GetDayRect(day.wDay);
+    return ui().ClickAt(*calendar->GetManager(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+  }
+  // The finished-records page request with these filters, if one was sent.
+  bool AskedFiltered(const std::string& storeIds, const std::string& userId, const std::string& start,
+                     const std::string& end) {
+    for (const cloudsim::JournalEntry& entry : sim_->Journal()) {
+      if (entry.request.path != "/examine/page") continue;
+      if (entry.request.Value("store_ids") == storeIds && entry.request.Value("user_id") == userId &&
+          entry.request.Value("start_time") == start && entry.request.Value("end_time") == end)
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(FrontdeskAppCenterFiltersE2eTest, PickedStoresCreatorsAndDatesReachTheListRequest) {
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
+  // The switch to the tab asks for the pickers' people and the templates.
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(L"CbTemplate"));
+  ASSERT_NE(templates, nullptr);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return templates->GetCount() > 1; })) << "the service's templates";
+  EXPECT_EQ(templates->GetItemAt(0)->GetText(), L"\u5168\u90E8");
+  EXPECT_TRUE(Asked("/template/all"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Asked("/mission/addExecutor"); })) << "the creators of the stores";
+
+  ASSERT_FALSE(world_.stores.empty());
+  const cloudsim::Store& store = world_.stores.front();
+  AnswerNext<CStoreListDlg>([&store](CStoreListDlg& picker) {
+    picker.chosenStores = {static_cast<int>(store.id)};
+    picker.Close(1);
+  });
+  ASSERT_TRUE(ui().Click(L"BtnStoreName"));
+  EXPECT_EQ(vexbase::WideToUtf8(ui().Text(L"BtnStoreName")), store.name);
+
+  // The creators' answer comes back on its own time: the picker is opened
+  // again (every 40 turns of the pump) until it offers them.
+  SdkUserInfo creator{};
+  int turns = 0;
+  EXPECT_TRUE(PumpUntilRealTime([&] {
+    if (turns++ % 40 != 0) return false;
+    AnswerNext<CUserSelDlg>([&creator](CUserSelDlg& picker) {
+      if (picker.roleGroups.empty() || picker.roleGroups.front().users.empty()) {
+        picker.Close(2);
+        return;
+      }
+      creator = picker.roleGroups.front().users.front();
+      picker.chosenUsers = {creator};
+      picker.Close(1);
+    });
+    ui().Click(L"BtnCreatorName");
+    return creator.dwUserId != 0;
+  }));
+  ASSERT_NE(creator.dwUserId, 0) << "the picker offers the service's creators";
+  EXPECT_EQ(vexbase::WideToUtf8(ui().Text(L"BtnCreatorName")), vexbase::FieldText(creator.achRealName));
+
+  const LocalSystemTime today = LocalTimeAt(ClockNowSeconds());
+  LocalSystemTime first = today;
+  first.wDay = 1;
+  ASSERT_TRUE(PickDay(L"BtnCldarTo", today));
+  ASSERT_TRUE(PickDay(L"BtnCldarFrom", first));
+  sim_->ClearJournal();
+  ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
+  const std::string start = LocalDayTimeText(first, 0, 0, 0);
+  const std::string end = LocalDayTimeText(today, 23, 59, 59);
+  EXPECT_TRUE(PumpUntilRealTime([&] {
+    return AskedFiltered(std::to_string(store.id), std::to_string(creator.dwUserId), start, end);
+  })) << "the finished records of the store and creator from " << start << " to " << end;
 }
 
 }  // namespace

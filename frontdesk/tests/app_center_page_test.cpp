@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_center_host_window.h"
 #include "appcenter/app_center_launchers.h"
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_filter_texts.h"
@@ -55,19 +56,6 @@ class AppCentreUnreadFilter : public DirectUICore::IMessageFilterUI {
     return 0;
   }
   std::vector<std::pair<int, int>> sent;
-};
-
-// The main window's stand-in: the app centre's layout where the main
-// window includes it and the event host's control from the main window's
-// control factory.
-class AppCentreHostWindow : public DirectUICore::CAppWindow {
- public:
-  AppCentreHostWindow()
-      : CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"AppCenterPage\">"
-                   L"<Include source=\"AppCenter_Page.xml\"/></VerticalLayout></Window>") {}
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
-    return standins::CreateMainControl(className ? className : L"");
-  }
 };
 
 class FrontdeskAppCenterPageTest : public FrontdeskUiTest {

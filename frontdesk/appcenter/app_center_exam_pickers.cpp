@@ -1,0 +1,118 @@
+// The online check's store, creator and auditor pickers and its two
+// calendars, of CAppCenterPage. Their controls are in the page's layout,
+// L"AppCenter_Page.xml".
+#include <vexor/directui/app_window.h>
+#include <vexor/directui/calendar.h>
+#include <vexor/directui/paint_manager.h>
+
+#include <cstdio>
+#include <string>
+
+#include "appcenter/app_center_page.h"
+#include "appcenter/exam_pickers.h"
+#include "playback/local_now.h"
+#include "shell/notify_boxes.h"
+#include "ui/store_list_dlg.h"
+
+namespace {
+
+const wchar_t* const kExamRangeReversed = L"开始时间应该小于结束时间！";
+
+LocalSystemTime ExamCalendarDay(const DirectUICore::CCalendarUI* calendar) {
+  LocalSystemTime day{};
+  if (!calendar) return day;
+  const DirectUICore::UIDate date = calendar->GetSelectedDate();
+  day.wYear = static_cast<uint16_t>(date.year);
+  day.wMonth = static_cast<uint16_t>(date.month);
+  day.wDay = static_cast<uint16_t>(date.day);
+  return day;
+}
+
+// A refused pick: the calendar shows the day its text in the state holds
+// again (no day when the text is empty).
+void RestoreExamCalendar(DirectUICore::CCalendarUI& calendar, const std::string& kept) {
+  DirectUICore::UIDate date;
+  if (std::sscanf(kept.c_str(), "%d-%d-%d", &date.year, &date.month, &date.day) != 3) date = {};
+  calendar.SetSelectedDate(date);
+}
+
+// The picked day of `picked` becomes the start (or end) of the range when
+// it keeps the range in order, else the user is told and nothing changes.
+void PickExamCalendarDay(ExamFilterState& state, DirectUICore::CControlUI* pickedControl,
+                         DirectUICore::CControlUI* otherControl, bool start, HWND owner) {
+  auto* picked = dynamic_cast<DirectUICore::CCalendarUI*>(pickedControl);
+  if (!picked) return;
+  const LocalSystemTime day = ExamCalendarDay(picked);
+  const LocalSystemTime other = ExamCalendarDay(dynamic_cast<DirectUICore::CCalendarUI*>(otherControl));
+  const std::string kept = start ? state.startText : state.endText;
+  int64_t shown = 0;
+  const bool accepted = start ? PickExamStartDate(state, day, ClockNowSeconds(), other, &shown)
+                              : PickExamEndDate(state, day, ClockNowSeconds(), other, &shown);
+  if (!accepted) {
+    RestoreExamCalendar(*picked, kept);
+    ShowNotifyMsg(kExamRangeReversed, owner, 0);
+    return;
+  }
+  const LocalSystemTime local = LocalTimeAt(shown);
+  picked->SetSelectedDate({local.wYear, local.wMonth, local.wDay});
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%.4d-%.2d-%.2d", local.wYear, local.wMonth, local.wDay);
+  picked->SetText(text);
+}
+
+// The user picker over `owner`; the choice and the picker's state change
+// only when it is confirmed.
+void PickExamPeople(HWND owner, int selectType, const std::vector<SdkExamUserGroup>& groups,
+                    std::vector<SdkUserInfo>& chosen, std::vector<int>& pickerState) {
+  CUserSelDlg picker;
+  if (!picker.Create(owner, L"", WS_POPUP, 0)) return;
+  picker.SetSelectType(selectType, ExamPickerGroups(groups), chosen, pickerState);
+  picker.CenterWindow();
+  if (picker.ShowModal() != 1) return;
+  chosen = picker.chosenUsers;
+  pickerState = picker.idsOrFlags;
+}
+
+HWND ExamPickerOwner(const DirectUICore::CAppWindow* mainWindow) {
+  return mainWindow ? mainWindow->GetHWND() : nullptr;
+}
+
+}  // namespace
+
+void CAppCenterPage::OnBtnStoreName(DirectUICore::TNotifyUI&) {
+  CStoreListDlg picker;
+  if (picker.Create(ExamPickerOwner(m_pOwner), L"", WS_POPUP, 0)) {
+    picker.SetSelection(filterState_.storeIds, filterState_.storePickerState);
+    picker.CenterWindow();
+    if (picker.ShowModal() == 1) {
+      filterState_.storeIds = picker.chosenStores;
+      filterState_.storePickerState = picker.chosenGroups;
+    }
+  }
+  ShowExamStoreCaption(Find(L"BtnStoreName"), filterState_.storeIds);
+  SearchExams();
+}
+
+void CAppCenterPage::OnBtnCreatorName(DirectUICore::TNotifyUI&) {
+  PickExamPeople(ExamPickerOwner(m_pOwner), kExamPickCreators, filterState_.creatorGroups,
+                 filterState_.creators, filterState_.creatorPickerState);
+  ShowExamUserCaption(Find(L"BtnCreatorName"), filterState_.creators, "STRING_USER_EXAMQUERY");
+  SearchExams();
+}
+
+void CAppCenterPage::OnBtnAuditorName(DirectUICore::TNotifyUI&) {
+  PickExamPeople(ExamPickerOwner(m_pOwner), kExamPickAuditors, filterState_.auditorGroups,
+                 filterState_.auditors, filterState_.auditorPickerState);
+  ShowExamUserCaption(Find(L"BtnAuditorName"), filterState_.auditors, "STRING_AUDITUSER_EXAMQUERY");
+  SearchExams();
+}
+
+void CAppCenterPage::OnCalendarFrom(DirectUICore::TNotifyUI&) {
+  PickExamCalendarDay(filterState_, Find(L"BtnCldarFrom"), Find(L"BtnCldarTo"), true,
+                      ExamPickerOwner(m_pOwner));
+}
+
+void CAppCenterPage::OnCalendarTo(DirectUICore::TNotifyUI&) {
+  PickExamCalendarDay(filterState_, Find(L"BtnCldarTo"), Find(L"BtnCldarFrom"), false,
+                      ExamPickerOwner(m_pOwner));
+}
