@@ -194,7 +194,8 @@ TEST_F(FrontdeskAppCenterE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionListsA
   // Back on the app centre: the draft goes, and the answer lists the drafts again.
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
-  ASSERT_TRUE(ui().Click(L"BtnExamDraft"));
+  // The drafts are still the current list (its tab stays disabled): the search lists them.
+  ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamDraftList") > 0; }));
   const size_t pagesBefore = sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page").size();
   DirectUICore::CControlUI* remove = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
