@@ -5,6 +5,7 @@
 #include <apigate/sdk_result.h>
 #include <hublet/exam_records.h>
 #include <hublet/hublet.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
@@ -67,6 +68,26 @@ void ShowExamControl(DirectUICore::CControlUI* control, bool shown) {
   if (control) control->SetVisible(shown);
 }
 
+// The status box offers "unpassed" in the audit box only; my checks go
+// back to the first entry ("All") from it, the box disabled meanwhile.
+void ShowUnpassedExamStatus(DirectUICore::CComboUI* box, bool offered) {
+  if (!box) return;
+  const std::wstring unpassed = LangText("STRING_EXAM_NO_PASSED");
+  for (int i = 0; i < box->GetCount(); ++i) {
+    DirectUICore::CControlUI* entry = box->GetItemAt(i);
+    if (entry && std::wstring(entry->GetText().c_str()) == unpassed) entry->SetVisible(offered);
+  }
+  if (offered || std::wstring(box->GetText().c_str()) != unpassed) return;
+  box->SetEnabled(false);
+  box->SelectItem(0, false, false);
+  box->SetEnabled(true);
+}
+
+// A template box left empty takes its first entry.
+void SelectFirstExamTemplate(DirectUICore::CComboUI* box) {
+  if (box && box->GetText().empty() && box->GetCount() > 0) box->SelectItem(0, false, false);
+}
+
 }  // namespace
 
 int CAppCenterPage::GetListKind() const {
@@ -92,6 +113,10 @@ void CAppCenterPage::SetListMode(int kind) {
     ShowExamControl(Find(L"BtnAuditorName"), kind == kListFinished);
     ShowExamControl(Find(L"CbExamAuditStatus"), kind == kListAudit || kind == kListMine);
     ShowExamControl(Find(L"CbTemplate"), kind != kListDrafts);
+    if (kind == kListAudit || kind == kListMine) {
+      ShowUnpassedExamStatus(dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbExamAuditStatus")), kind == kListAudit);
+    }
+    if (kind != kListDrafts) SelectFirstExamTemplate(dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbTemplate")));
   }
   ShowExamControl(Find(L"BtnBatchExport"), kind == kListFinished);
   ShowExamControl(Find(L"BtnViewReport"), kind == kListFinished);

@@ -397,6 +397,44 @@ TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
   }
 }
 
+TEST_F(FrontdeskAppCenterPageTest, MyChecksDropTheUnpassedStatusAndAnEmptyTemplateBoxTakesItsFirstEntry) {
+  Open();
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
+  ASSERT_TRUE(status && templates);
+  ASSERT_EQ(status->GetCount(), 4);
+  DirectUICore::CControlUI* unpassed = status->GetItemAt(3);
+  ASSERT_EQ(unpassed->GetText(), LangText("STRING_EXAM_NO_PASSED"));
+  page_->SetListMode(CAppCenterPage::kListAudit);
+  status->SelectItem(3, false, false);
+  hub().qzsdk().examListRequests.clear();
+  page_->SetListMode(CAppCenterPage::kListMine);
+  EXPECT_EQ(status->GetCurSel(), 0) << "back to all";
+  EXPECT_FALSE(unpassed->IsVisible());
+  EXPECT_TRUE(status->IsEnabled());
+  EXPECT_TRUE(hub().qzsdk().examListRequests.empty()) << "the switch itself searches nothing";
+  status->SelectItem(2, false, false);
+  page_->SetListMode(CAppCenterPage::kListAudit);
+  EXPECT_TRUE(unpassed->IsVisible()) << "the audit box offers it again";
+  EXPECT_EQ(status->GetCurSel(), 2) << "other entries stay";
+
+  templates->RemoveAll();
+  templates->AddItem(L"Opening round", 31);
+  templates->AddItem(L"Closing round", 32);
+  templates->SelectItem(-1, false, false);
+  const struct {
+    int kind;
+    int selected;
+  } cases[] = {{CAppCenterPage::kListDrafts, -1}, {CAppCenterPage::kListFinished, 0}};
+  for (const auto& c : cases) {
+    page_->SetListMode(c.kind);
+    EXPECT_EQ(templates->GetCurSel(), c.selected) << c.kind;
+  }
+  templates->SelectItem(1, false, false);
+  page_->SetListMode(CAppCenterPage::kListMine);
+  EXPECT_EQ(templates->GetCurSel(), 1) << "a chosen template stays";
+}
+
 TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   hub().login().userInfo.dwUserId = 77;
   Open();
@@ -429,7 +467,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
       {L"BtnExamComplete", {"query 1 1 1 16 u=5,6 s=101 a=9 st= t=31" + range}},
       {L"BtnExamDraft", {"query 2 3 1 16 u= s=101 a= st= t=" + range}},
       {L"BtnExamMine", {}},
-      {L"BtnSerachExamination", {"query 3 4 1 16 u=5,6 s=101 a= st=2 t=31" + range}},
+      // My checks offer no "unpassed": the status went back to all.
+      {L"BtnSerachExamination", {"query 3 4 1 16 u=5,6 s=101 a= st= t=31" + range}},
       {L"BtnExamTask", {"tasks 1 16 77 3"}},
       {L"BtnSerachExamination", {}},
   };
@@ -444,7 +483,7 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   hub().qzsdk().examListRequests.clear();
   Click(L"BtnExamMine");
   EXPECT_EQ(hub().qzsdk().examListRequests,
-            std::vector<std::string>{"query 3 4 1 16 u=77 s=101 a= st=2 t=31" + range}) << "my checks: the user's own";
+            std::vector<std::string>{"query 3 4 1 16 u=77 s=101 a= st= t=31" + range}) << "my checks: the user's own";
 }
 
 TEST_F(FrontdeskAppCenterPageTest, PagingFollowsTheCountAnswerAndStaysInRange) {
