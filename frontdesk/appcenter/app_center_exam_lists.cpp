@@ -5,7 +5,7 @@
 #include <apigate/sdk_result.h>
 #include <hublet/exam_records.h>
 #include <hublet/hublet.h>
-#include <vexor/base/text.h>
+#include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
@@ -19,13 +19,10 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
-#include "appcenter/exam_row_groups.h"
 #include "shell/app_context.h"
-#include "shell/notify_boxes.h"
 #include "shell/relay_records.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
 
 namespace {
 
@@ -71,6 +68,11 @@ void ShowExamControl(DirectUICore::CControlUI* control, bool shown) {
   if (control) control->SetVisible(shown);
 }
 
+// A template box left empty takes its first entry.
+void SelectFirstExamTemplate(DirectUICore::CComboUI* box) {
+  if (box && box->GetText().empty() && box->GetCount() > 0) box->SelectItem(0, false, false);
+}
+
 }  // namespace
 
 int CAppCenterPage::GetListKind() const {
@@ -96,6 +98,8 @@ void CAppCenterPage::SetListMode(int kind) {
     ShowExamControl(Find(L"BtnAuditorName"), kind == kListFinished);
     ShowExamControl(Find(L"CbExamAuditStatus"), kind == kListAudit || kind == kListMine);
     ShowExamControl(Find(L"CbTemplate"), kind != kListDrafts);
+    if (kind == kListAudit || kind == kListMine) ShowAuditStatusEntries(kind);
+    if (kind != kListDrafts) SelectFirstExamTemplate(dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbTemplate")));
   }
   ShowExamControl(Find(L"BtnBatchExport"), kind == kListFinished);
   ShowExamControl(Find(L"BtnViewReport"), kind == kListFinished);
@@ -289,77 +293,6 @@ void CAppCenterPage::ShowExamList(int kind) {
   if (sdk->GetExamRecords(&records, kind) <= 0) return;
   for (const SdkStoreExamInfo& record : records) AddExamRow(record, kind);
   if (DirectUICore::CControlUI* tab = Find(controls->tab)) tab->SetText(LangText(controls->caption).c_str());
-}
-
-// The row's key (the inspection or draft id) is its tag and the tag of
-// every button of its group.
-DirectUICore::CControlUI* CAppCenterPage::AddExamRow(const SdkStoreExamInfo& exam, int kind) {
-  const ExamListKindControls* controls = ExamListControlsOf(kind);
-  auto* list = controls ? dynamic_cast<DirectUICore::CListUI*>(Find(controls->list)) : nullptr;
-  if (!list || !m_pPaintManager) return nullptr;
-  DirectUICore::CControlUI* built =
-      examRowBuilt_ ? examRowBuilder_.Create(this, m_pPaintManager)
-                    : examRowBuilder_.Create(L"OnlineCheck/WIDGET_OC_PAGE_ITEM.xml", this, m_pPaintManager);
-  auto* row = dynamic_cast<DirectUICore::CContainerUI*>(built);
-  if (!row) {
-    delete built;
-    return nullptr;
-  }
-  examRowBuilt_ = true;
-  // In the list first: the row's parts are found through the paint manager.
-  list->Add(row);
-  const UINT_PTR key = static_cast<UINT_PTR>(exam.nExamineId);
-  row->SetTag(key);
-  auto part = [this, row](const wchar_t* name) { return m_pPaintManager->FindSubControlByName(row, name); };
-  if (DirectUICore::CControlUI* store = part(L"LbStoreName")) {
-    store->SetText(Utf8ToCString(vexbase::FieldText(exam.achStoreName).c_str()));
-    store->SetToolTip(store->GetText());
-  }
-  if (DirectUICore::CControlUI* title = part(L"LbTemplate")) {
-    title->SetText(Utf8ToCString(vexbase::FieldText(exam.achTitle).c_str()));
-  }
-  const struct {
-    ExamRowGroup group;
-    const wchar_t* name;
-  } groups[] = {{ExamRowGroup::kComplete, L"hLayoutExamComplete"},
-                {ExamRowGroup::kAudit, L"hLayoutExamAudit"},
-                {ExamRowGroup::kDrafts, L"hLayoutExamDrafts"},
-                {ExamRowGroup::kLinkEventAudit, L"hLayoutLinkEventAudit"}};
-  HubletLogin* login = GetLoginPtr();
-  const ExamRowButtons buttons = ExamRowButtonsFor(kind, exam, HasRight(91), login && login->HasRole101());
-  for (const auto& group : groups) ShowExamControl(part(group.name), group.group == buttons.group);
-  for (const wchar_t* name : {L"BtnItemDetails", L"BtnItemCompleteDelete", L"BtnItemAudit", L"BtnItemContinue",
-                              L"BtnItemDraftDelete", L"BtnItemAuditDetails", L"BtnItemAuditCreateEvent"}) {
-    if (DirectUICore::CControlUI* button = part(name)) button->SetTag(key);
-  }
-  ShowExamControl(part(buttons.group == ExamRowGroup::kDrafts ? L"BtnItemDraftDelete" : L"BtnItemCompleteDelete"),
-                  buttons.deleteShown);
-  if (DirectUICore::CControlUI* resume = part(L"BtnItemContinue"); resume && buttons.resubmit) {
-    resume->SetText(L"重新提交");
-  }
-  return row;
-}
-
-void CAppCenterPage::OnBtnDeleteExam(DirectUICore::TNotifyUI& msg) {
-  if (!msg.sender) return;
-  const int key = static_cast<int>(msg.sender->GetTag());
-  if (ShowModalNotifyMsg(nullptr, LangText("STRING_TIP"), LangText("STRING_DEL_KEEP_TIP_AEP"), 1) != 1) return;
-  if (HubletQzSdk* sdk = GetQzSdkPtr()) sdk->DeleteStoreExam(key);
-  if (HubletMain* main = GetMainPtr()) main->ReportLogOperation(1003, 1003);
-}
-
-int CAppCenterPage::ShowTaskRows() {
-  ShowExamControl(Find(L"HLExamListTitle"), false);
-  auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"CkExamTaskList"));
-  if (!list) return 0;
-  list->RemoveAll();
-  for (const SdkExamTaskItem& task : tasks_.vecTasks) {
-    auto* row = new DirectUICore::CListLabelElementUI();
-    row->SetText(Utf8ToCString(task.strTitle.c_str()));
-    row->SetTag(static_cast<UINT_PTR>(task.nMissionId));
-    list->Add(row);
-  }
-  return static_cast<int>(tasks_.vecTasks.size());
 }
 
 // A page without its page size gives no page count (never divided by).

@@ -1,5 +1,6 @@
 #include "appcenter/app_center_launchers.h"
 
+#include "appcenter/native_app_builders.h"
 #include "inspection/batch_export_dlg.h"
 #include "inspection/exam_export_single.h"
 #include "shell/app_context.h"
@@ -14,6 +15,8 @@ AppCenterLaunchers DefaultAppCenterLaunchers() {
   launchers.reportUsage = [](int32_t event) { ReportStatisticsEvent(event); };
   launchers.exportExam = [](int examId) { inspection::ExportExam(examId, GetAppContext()->hMainWnd); };
   launchers.batchExport = [] { inspection::OpenBatchExportDlg(GetAppContext()->hMainWnd); };
+  launchers.faceList = appcenter::BuildFaceListApp;
+  launchers.licencePlate = appcenter::BuildCarLicenseApp;
   return launchers;
 }
 

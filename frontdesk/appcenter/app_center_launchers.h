@@ -3,9 +3,9 @@
 // event host, the usage statistics, the pages of the face list and the
 // licence plates, and the inspection exports. Each is a settable hook so
 // the part that owns it plugs in (and tests record); the defaults start
-// the event host, report to the statistics uploader and export through the
-// inspection exports over the main window, and build no face list or plate
-// page.
+// the event host, report to the statistics uploader, build the face list
+// and plate pages through their entry functions and export through the
+// inspection exports over the main window.
 #include <cstdint>
 #include <functional>
 #include <memory>

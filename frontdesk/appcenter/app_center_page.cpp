@@ -124,6 +124,12 @@ UI_ON_NOTIFY(L"textchanged", L"CbTemplate", OnTemplateTyped)
 UI_ON_NOTIFY(L"return", L"CbTemplate", OnTemplateTyped)
 UI_ON_NOTIFY(L"itemclick", L"TemplateItem", OnTemplateMenuItem)
 UI_ON_MESSAGE(WM_UI_EXAM_RESULT, OnExamTemplates)
+UI_ON_NOTIFY(L"click", L"BtnItemDetails", OnBtnItemDetails)
+UI_ON_NOTIFY(L"click", L"BtnItemAuditDetails", OnBtnItemDetails)
+UI_ON_NOTIFY(L"click", L"BtnItemAuditCreateEvent", OnBtnItemCreateEvent)
+UI_ON_NOTIFY(L"click", L"BtnBeginCheck", OnBtnBeginCheck)
+UI_ON_MESSAGE(WM_UI_EXAM_DETAIL_CLOSED, OnExportRequest)
+UI_ON_MESSAGE(WM_UI_EXAM_DELETED, OnExamDeleted)
 UI_END_EVENT_TABLE()
 
 CAppCenterPage::CAppCenterPage() = default;
@@ -505,14 +511,6 @@ void CAppCenterPage::UpdateUnreadCount() {
   ShowAppUnreadBadges(Find(L"BtnCheckUnRead"), Find(L"BtnCheckUnReadEx"), inspections);
   ShowAppUnreadBadges(Find(L"BtnAuditUnRead"), Find(L"BtnAuditUnReadEx"), inspections);
   ShowAppUnreadBadges(Find(L"BtnEventUnRead"), Find(L"BtnEventUnReadEx"), context->nEventUnreadCount);
-}
-
-void CAppCenterPage::ShowCheckDetails(int examId) {
-  if (examId == 0 || examId != pendingExportId_) return;
-  // Cleared before the export starts: a later answer for the same id
-  // opens its details instead of exporting again.
-  pendingExportId_ = 0;
-  if (GetAppCenterLaunchers().exportExam) GetAppCenterLaunchers().exportExam(examId);
 }
 
 // --- messages of the main window

@@ -59,8 +59,27 @@ class CAppCenterPage : public CBasePage,
   // The badges from AppContext's two unread counters.
   void UpdateUnreadCount();
   // An inspection's details arrived: the export that waited for them
-  // starts (once), any other id goes to the lists.
+  // starts (once); any other opens the details dialog or the online check
+  // dialog by the inspection's audit status.
   void ShowCheckDetails(int examId);
+  // The rows of the online check: the task row, the row buttons, and what
+  // an inspection's arrived details open (app_center_exam_rows.cpp).
+  DirectUICore::CControlUI* AddTaskRow(const SdkExamTaskItem& task, int index);
+  void OnBtnItemDetails(DirectUICore::TNotifyUI& msg);
+  void OnBtnItemCreateEvent(DirectUICore::TNotifyUI& msg);
+  void OnBtnBeginCheck(DirectUICore::TNotifyUI& msg);
+  // Audit status 0, 2 or 3 only; the dialog is placed when first created.
+  void OpenCheckDialog(const SdkStoreExamInfo& record, const SdkStoreExamDetail& detail);
+
+ private:
+  LRESULT OnExportRequest(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnExamDeleted(WPARAM wParam, LPARAM lParam, bool& handled);
+  void AskExamDetails(int examId, int kind);
+  SdkStoreExamInfo ArrivedExamRecord(int examId, const SdkStoreExamDetail& detail) const;
+  DirectUICore::CDialogBuilder taskRowBuilder_;
+  bool taskRowBuilt_ = false;
+
+ public:
   // The online check's lists: the list shown and its filter bar by kind,
   // the current kind (the one whose tab button is disabled), page 1 of
   // it, and the texts the filters give the requests.

@@ -42,3 +42,13 @@ ExamRowButtons ExamRowButtonsFor(int kind, const SdkStoreExamInfo& exam, bool ma
       return ExamRowButtonsByStatus(exam, mayAudit, false);
   }
 }
+
+ExamArrival ExamArrivalFor(int auditStatus, bool mayAudit) {
+  switch (auditStatus) {
+    case 0: return mayAudit ? ExamArrival::kCheckDialog : ExamArrival::kDetails;
+    case 1: return ExamArrival::kDetails;
+    case 2:
+    case 3: return ExamArrival::kCheckDialog;
+    default: return ExamArrival::kNothing;
+  }
+}

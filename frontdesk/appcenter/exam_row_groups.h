@@ -13,3 +13,11 @@ struct ExamRowButtons {
 };
 
 ExamRowButtons ExamRowButtonsFor(int kind, const SdkStoreExamInfo& exam, bool mayAudit, bool role101);
+
+// What an inspection's arrived details open, by its audit status and the
+// audit right 91: the details dialog for a passed one (and an unaudited one
+// the user may not audit), the online check dialog to audit, resubmit or
+// continue, nothing for any other status.
+enum class ExamArrival { kNothing, kDetails, kCheckDialog };
+
+ExamArrival ExamArrivalFor(int auditStatus, bool mayAudit);

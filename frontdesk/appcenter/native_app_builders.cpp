@@ -11,6 +11,8 @@
 #include "cash/cash_overlay_page.h"
 #include "cash/cash_protect_page.h"
 #include "cash/scan_code_overlay_page.h"
+#include "recognition/car_license_page.h"
+#include "recognition/face_list_page.h"
 
 namespace appcenter {
 
@@ -67,6 +69,16 @@ NativeAppPage BuildScanCodeOverlayApp(DirectUICore::CContainerUI* parent, Direct
                                       DirectUICore::CPaintManagerUI& paintManager) {
   return ShownByOnShow(
       std::unique_ptr<CScanCodeOverlay_AppPage>(CreateScanCodeOverlayPage(parent, owner, paintManager)));
+}
+
+NativeAppPage BuildFaceListApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
+                              DirectUICore::CPaintManagerUI& paintManager) {
+  return ShownByOnShow(std::unique_ptr<CFaceList_AppPage>(CreateFaceListPage(parent, owner, paintManager)));
+}
+
+NativeAppPage BuildCarLicenseApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
+                                 DirectUICore::CPaintManagerUI& paintManager) {
+  return ShownByOnShow(std::unique_ptr<CCarLicense_AppPage>(CreateCarLicensePage(parent, owner, paintManager)));
 }
 
 NativeAppPage BuildMuliHotApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,

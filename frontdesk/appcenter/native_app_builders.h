@@ -16,6 +16,10 @@ NativeAppPage BuildCashProtectApp(DirectUICore::CContainerUI* parent, DirectUICo
                                   DirectUICore::CPaintManagerUI& paintManager);
 NativeAppPage BuildScanCodeOverlayApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
                                       DirectUICore::CPaintManagerUI& paintManager);
+NativeAppPage BuildFaceListApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
+                              DirectUICore::CPaintManagerUI& paintManager);
+NativeAppPage BuildCarLicenseApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
+                                 DirectUICore::CPaintManagerUI& paintManager);
 NativeAppPage BuildMuliHotApp(DirectUICore::CContainerUI* parent, DirectUICore::CAppWindow* owner,
                               DirectUICore::CPaintManagerUI& paintManager);
 

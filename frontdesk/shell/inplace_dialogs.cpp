@@ -112,7 +112,7 @@ void OnExamResult(WPARAM wParam, LPARAM subKind) {
       if (code == 0) return SendToDialog(check, WM_UI_CHECK_COMMITTED, 0, static_cast<LPARAM>(extra));
       return ShowNotifyMsg(GetErrorCodeText(code));
     case 1988:
-      SendToDialog(DialogRowMain(), WM_UI_EXAM_ADDED, wParam, 1988);
+      SendToDialog(DialogRowMain(), WM_UI_EXAM_DELETED, wParam, 1988);
       return ShowNotifyMsg(GetErrorCodeText(code));
     case 1991:
       SendToDialog(DialogRowMain(), WM_UI_EXAM_ADDED_MAIN, wParam, 1991);

@@ -169,6 +169,8 @@ enum UiMessage : unsigned {
   WM_UI_EXAM_EXPORT_LIST = 5156,
   WM_UI_EXAM_DETAIL_CLOSED = 5157,
   WM_UI_EXAM_ADDED = 5158,
+  // The relayed result of an inspection's or draft's deletion.
+  WM_UI_EXAM_DELETED = WM_UI_EXAM_ADDED,
   WM_UI_EXAM_ADDED_MAIN = 5159,
   WM_UI_CHECK_RETRY = 5161,
   WM_UI_EXPORT_PROGRESS = 5162,

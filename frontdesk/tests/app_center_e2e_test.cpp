@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "appcenter/store_report_dlg.h"
+#include "inspection/online_check_dlg.h"
 #include "appcenter/update_popup_dlg.h"
 #include "devices/user_sel_dlg.h"
 #include "playback/local_now.h"
@@ -158,6 +159,61 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   ASSERT_TRUE(PumpUntilRealTime([&] { return !titles_.empty(); })) << "the bulletin dialog";
   EXPECT_EQ(titles_, (std::vector<std::wstring>{L"Maintenance tonight", L"New reports", L"Maintenance tonight"}));
   EXPECT_TRUE(Asked("/common/log/bulletin/popup"));
+}
+
+// A draft's continue opens the online check dialog on that draft; a
+// finished record's look opens its details over the main window; a
+// deletion's answer lists the drafts again, now without the deleted one.
+TEST_F(FrontdeskAppCenterE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionListsAgain) {
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
+  const HWND main = GetAppContext()->hMainWnd;
+
+  // The finished 7001: its look opens the details dialog.
+  ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamCompleteList") > 0; }));
+  auto* finished = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamCompleteList"));
+  DirectUICore::CControlUI* look = finished->GetManager()->FindSubControlByName(finished->GetItemAt(0), L"BtnItemDetails");
+  ASSERT_NE(look, nullptr);
+  finished->GetManager()->SendNotify(look, L"click");
+  EXPECT_TRUE(PumpUntilRealTime([&] { return !::IsWindowEnabled(main); })) << "the details dialog over the main window";
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Click(L"BtnClose") && ::IsWindowEnabled(main); }));
+  EXPECT_EQ(GetAppContext()->nCurTab, 4) << "a look stays on the app centre";
+
+  // The draft 7003: continue opens the online check dialog on it.
+  ASSERT_TRUE(ui().Click(L"BtnExamDraft"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamDraftList") > 0; }));
+  auto* drafts = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamDraftList"));
+  DirectUICore::CControlUI* resume = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemContinue");
+  ASSERT_NE(resume, nullptr);
+  const int draftId = static_cast<int>(resume->GetTag());
+  drafts->GetManager()->SendNotify(resume, L"click");
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    return dialog.GetHWND() && ::IsWindowVisible(dialog.GetHWND()) && dialog.PageMode() == inspection::kPageDraft;
+  })) << "the online check dialog on the draft";
+  EXPECT_EQ(dialog.ExamId(), draftId);
+  EXPECT_EQ(dialog.StoreId(), 301);
+  ::ShowWindow(dialog.GetHWND(), SW_HIDE);
+
+  // Back on the app centre: the draft goes, and the answer lists the drafts again.
+  ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
+  // The drafts are still the current list (its tab stays disabled): the search lists them.
+  ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamDraftList") > 0; }));
+  const size_t pagesBefore = sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page").size();
+  DirectUICore::CControlUI* remove = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
+  ASSERT_NE(remove, nullptr);
+  ui().AnswerModal(1);
+  drafts->GetManager()->SendNotify(remove, L"click");
+  EXPECT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/destroy").empty(); }));
+  EXPECT_TRUE(PumpUntilRealTime([&] {
+    return sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page").size() > pagesBefore;
+  })) << "the deletion's answer asks for the drafts again";
+  EXPECT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamDraftList") == 0; })) << "the deleted draft is gone";
+  if (dialog.GetHWND()) DestroyWindow(dialog.GetHWND());
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/app_window.h>
+#include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/directui/progress.h>
 #include <vexor/win32/windows.h>
 
 #include <filesystem>
@@ -25,7 +27,9 @@
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_filter_texts.h"
 #include "appcenter/exam_row_groups.h"
+#include "appcenter/exam_row_texts.h"
 #include "devices/org_tree_cache.h"
+#include "inspection/online_check_dlg.h"
 #include "shell/app_context.h"
 #include "shell/relay_records.h"
 #include "shell/start_commands.h"
@@ -381,6 +385,44 @@ TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
   }
 }
 
+TEST_F(FrontdeskAppCenterPageTest, MyChecksDropTheUnpassedStatusAndAnEmptyTemplateBoxTakesItsFirstEntry) {
+  Open();
+  auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
+  ASSERT_TRUE(status && templates);
+  ASSERT_EQ(status->GetCount(), 4);
+  ASSERT_EQ(status->GetItemAt(3)->GetText(), LangText("STRING_EXAM_NO_PASSED"));
+  page_->SetListMode(CAppCenterPage::kListAudit);
+  status->SelectItem(3, false, false);
+  hub().qzsdk().examListRequests.clear();
+  page_->SetListMode(CAppCenterPage::kListMine);
+  EXPECT_EQ(status->GetCurSel(), 0) << "back to all";
+  EXPECT_EQ(status->GetCount(), 3) << "my checks offer no \"unpassed\"";
+  EXPECT_TRUE(status->IsEnabled());
+  EXPECT_TRUE(hub().qzsdk().examListRequests.empty()) << "the switch itself searches nothing";
+  status->SelectItem(2, false, false);
+  page_->SetListMode(CAppCenterPage::kListAudit);
+  ASSERT_EQ(status->GetCount(), 4) << "the audit box offers it again";
+  EXPECT_EQ(status->GetItemAt(3)->GetText(), LangText("STRING_EXAM_NO_PASSED"));
+  EXPECT_EQ(status->GetCurSel(), 2) << "other entries stay";
+
+  templates->RemoveAll();
+  templates->AddItem(L"Opening round", 31);
+  templates->AddItem(L"Closing round", 32);
+  templates->SelectItem(-1, false, false);
+  const struct {
+    int kind;
+    int selected;
+  } cases[] = {{CAppCenterPage::kListDrafts, -1}, {CAppCenterPage::kListFinished, 0}};
+  for (const auto& c : cases) {
+    page_->SetListMode(c.kind);
+    EXPECT_EQ(templates->GetCurSel(), c.selected) << c.kind;
+  }
+  templates->SelectItem(1, false, false);
+  page_->SetListMode(CAppCenterPage::kListMine);
+  EXPECT_EQ(templates->GetCurSel(), 1) << "a chosen template stays";
+}
+
 TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   hub().login().userInfo.dwUserId = 77;
   Open();
@@ -413,7 +455,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
       {L"BtnExamComplete", {"query 1 1 1 16 u=5,6 s=101 a=9 st= t=31" + range}},
       {L"BtnExamDraft", {"query 2 3 1 16 u= s=101 a= st= t=" + range}},
       {L"BtnExamMine", {}},
-      {L"BtnSerachExamination", {"query 3 4 1 16 u=5,6 s=101 a= st=2 t=31" + range}},
+      // My checks offer no "unpassed": the status went back to all.
+      {L"BtnSerachExamination", {"query 3 4 1 16 u=5,6 s=101 a= st= t=31" + range}},
       {L"BtnExamTask", {"tasks 1 16 77 3"}},
       {L"BtnSerachExamination", {}},
   };
@@ -428,7 +471,7 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   hub().qzsdk().examListRequests.clear();
   Click(L"BtnExamMine");
   EXPECT_EQ(hub().qzsdk().examListRequests,
-            std::vector<std::string>{"query 3 4 1 16 u=77 s=101 a= st=2 t=31" + range}) << "my checks: the user's own";
+            std::vector<std::string>{"query 3 4 1 16 u=77 s=101 a= st= t=31" + range}) << "my checks: the user's own";
 }
 
 TEST_F(FrontdeskAppCenterPageTest, PagingFollowsTheCountAnswerAndStaysInRange) {
@@ -690,6 +733,397 @@ TEST_F(FrontdeskAppCenterPageTest, TheFilterBoxesAndThePickersPeopleComeFromThei
   EXPECT_EQ(hub().qzsdk().examListRequests,
             (std::vector<std::string>{"query 0 0 1 16 u= s= a= st=1 t= ..", "query 0 0 1 16 u= s= a= st=1 t=31 .."}));
   EXPECT_EQ(templates->GetToolTip(), templates->GetText());
+}
+
+TEST_F(FrontdeskAppCenterPageTest, TheFaceListAndPlateButtonsShowThePagesTheirEntryFunctionsBuilt) {
+  Open();
+  ASSERT_NE(Control(L"FaceListPage"), nullptr) << "built into AppMgrContainer by its entry function";
+  ASSERT_NE(Control(L"CarLicensePage"), nullptr);
+  EXPECT_FALSE(Shown(L"FaceListPage"));
+  EXPECT_FALSE(Shown(L"CarLicensePage"));
+  Click(L"BtnFaceList");
+  EXPECT_TRUE(Shown(L"FaceListPage"));
+  EXPECT_FALSE(Shown(L"CheckPage"));
+  EXPECT_EQ(Selected(), L"BtnFaceList");
+  Click(L"BtnLicenseRecog");
+  EXPECT_TRUE(Shown(L"CarLicensePage"));
+  EXPECT_FALSE(Shown(L"FaceListPage"));
+  EXPECT_EQ(Selected(), L"BtnLicenseRecog");
+  Close();
+  hub().login().missingRights = {100, 125};
+  Open();
+  EXPECT_EQ(Control(L"FaceListPage"), nullptr) << "no right, no page";
+  EXPECT_EQ(Control(L"CarLicensePage"), nullptr);
+}
+
+TEST_F(FrontdeskAppCenterPageTest, InspectionRowsShowEveryLabelAndTheResubmitRight) {
+  hub().login().userInfo.dwUserId = 77;
+  Open();
+  auto record = [](int id, int status, const char* users) {
+    SdkStoreExamInfo exam{};
+    exam.nExamineId = id;
+    exam.nAuditStatus = status;
+    exam.nType = 0;
+    exam.fScore = 12;
+    exam.fTotalScore = 20;
+    exam.nItemCount = 4;
+    exam.nPicItemCount = 2;
+    exam.nIgnoreItemCount = 1;
+    exam.nStartExamine = 1767225600;
+    exam.nEndExamine = 1767226200;
+    vexbase::CopyToField("North One", exam.achStoreName, sizeof(exam.achStoreName));
+    vexbase::CopyToField("C301", exam.achStoreCode, sizeof(exam.achStoreCode));
+    vexbase::CopyToField("Template 1", exam.achTitle, sizeof(exam.achTitle));
+    vexbase::CopyToField(users, exam.achMissionUser, sizeof(exam.achMissionUser));
+    return exam;
+  };
+  hub().qzsdk().examRecords[0] = {record(801, 2, "5,77"), record(802, 2, "770"), record(803, 1, "")};
+  Click(L"BtnExamAudit");
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAILS, 0, 1989);
+  auto* audit = dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamAuditList"));
+  ASSERT_NE(audit, nullptr);
+  ASSERT_EQ(audit->GetCount(), 3);
+  DirectUICore::CPaintManagerUI& pm = host_->GetPaintManager();
+  auto part = [&](int row, const wchar_t* name) { return pm.FindSubControlByName(audit->GetItemAt(row), name); };
+  const struct {
+    const wchar_t* label;
+    const wchar_t* text;
+    bool tooltip;
+  } labels[] = {{L"LbStoreName", L"North One", true},     {L"LbStoreCode", L"C301", true},
+                {L"LbTemplate", L"Template 1", true},     {L"LbScore", L"12.00/20.00", true},
+                {L"LbCheckCount", L"4", false},           {L"LbPicCount", L"2", false},
+                {L"LblInvalidItemCount", L"1", false},
+                {L"LbCreateTime", L"20260101 00:00:00-20260101 00:10:00", false}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(vexbase::WideToUtf8(l.label));
+    DirectUICore::CControlUI* label = part(0, l.label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), l.text);
+    EXPECT_EQ(label->GetToolTip(), l.tooltip ? std::wstring(l.text) : std::wstring());
+  }
+  EXPECT_TRUE(part(0, L"LbStatus")->IsVisible());
+  EXPECT_EQ(part(0, L"LbStatus")->GetText(), LangText("STRING_EXAM_NO_PASSED"));
+  EXPECT_EQ(part(2, L"LbStatus")->GetText(), LangText("STRING_EXAM_PASSED"));
+  // Unpassed rows resubmit; only a user of the task may.
+  EXPECT_TRUE(part(0, L"hLayoutExamDrafts")->IsVisible());
+  EXPECT_EQ(part(0, L"BtnItemContinue")->GetText(), L"重新提交");
+  EXPECT_EQ(part(0, L"BtnItemContinue")->GetTagAt(1), 1u);
+  EXPECT_EQ(part(1, L"BtnItemContinue")->GetTagAt(1), 0u) << "77 is not 770";
+  EXPECT_FALSE(part(0, L"BtnItemDraftDelete")->IsVisible());
+  EXPECT_TRUE(part(2, L"hLayoutExamComplete")->IsVisible());
+  EXPECT_EQ(part(2, L"BtnItemDetails")->GetTag(), 803u);
+
+  // A draft keeps the key caption of its continue button and shows its creation.
+  SdkStoreExamInfo draft = record(901, 3, "");
+  draft.nCreateTime = 1767226300;
+  hub().qzsdk().examRecords[2] = {draft};
+  Click(L"BtnExamDraft");
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAILS, 0, 1989);
+  auto* drafts = dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamDraftList"));
+  ASSERT_EQ(drafts->GetCount(), 1);
+  DirectUICore::CControlUI* row = drafts->GetItemAt(0);
+  EXPECT_EQ(pm.FindSubControlByName(row, L"BtnItemContinue")->GetText(), LangText("STRING_CONTINUE_EVAL_CTM"));
+  EXPECT_EQ(pm.FindSubControlByName(row, L"LbCreateTime")->GetText(), L"20260101 00:11:40");
+  EXPECT_EQ(pm.FindSubControlByName(row, L"LbStatus")->GetText(), LangText("STRING_EXAM_DRAFT_MD"));
+}
+
+TEST_F(FrontdeskAppCenterPageTest, TaskRowsShowTheirProgressAndOnlyALiveTaskBegins) {
+  Open();
+  ui().Watch(host_->GetPaintManager());
+  SdkExamTaskPage tasks;
+  tasks.nPageCount = 16;
+  tasks.nTotalCount = 2;
+  tasks.nCurrentPage = 1;
+  SdkExamTaskItem live;
+  live.nMissionId = 61;
+  live.strTitle = "Morning round";
+  live.strCycle = "2";
+  live.nFrequency = 3;
+  live.nStoreCount = 2;
+  live.nExamineStoreCount = 1;
+  live.nExamineCount = 1;
+  live.nAllCount = 3;
+  SdkExamTaskItem expired = live;
+  expired.nMissionId = 63;
+  expired.nExceedStatus = 1;
+  expired.nAllCount = 0;
+  expired.nExamineCount = 3;
+  tasks.vecTasks = {live, expired};
+  Click(L"BtnExamTask");
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, reinterpret_cast<LPARAM>(&tasks));
+  auto* list = dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamTaskList"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 2);
+  DirectUICore::CPaintManagerUI& pm = host_->GetPaintManager();
+  auto part = [&](int row, const wchar_t* name) { return pm.FindSubControlByName(list->GetItemAt(row), name); };
+  EXPECT_EQ(list->GetItemAt(0)->GetTag(), 61u);
+  const struct {
+    const wchar_t* label;
+    const wchar_t* text;
+  } labels[] = {{L"LbTaskName", L"Morning round"}, {L"LbTaskPeriod", L"每周"},  {L"LbPeriodFrequency", L"3次"},
+                {L"LbCheckStore", L"2家"},         {L"LbTaskProgress", L"33.33%"}, {L"LbCheckedStore", L"1家"},
+                {L"LbSubmit", L"1"}};
+  for (const auto& l : labels) {
+    ASSERT_NE(part(0, l.label), nullptr) << vexbase::WideToUtf8(l.label);
+    EXPECT_EQ(part(0, l.label)->GetText(), l.text) << vexbase::WideToUtf8(l.label);
+  }
+  auto* bar = dynamic_cast<DirectUICore::CProgressUI*>(part(0, L"Progress"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetValue(), 33);
+  EXPECT_EQ(part(1, L"LbTaskProgress")->GetText(), L"100.00%") << "nothing due, three submitted";
+  EXPECT_TRUE(part(0, L"BtnBeginCheck")->IsVisible());
+  EXPECT_FALSE(part(0, L"LbTimeExpired")->IsVisible());
+  EXPECT_FALSE(part(1, L"BtnBeginCheck")->IsVisible());
+  EXPECT_TRUE(part(1, L"LbTimeExpired")->IsVisible());
+  EXPECT_EQ(part(1, L"BtnBeginCheck")->GetTag(), 1u) << "the begin button's tag is the task's index";
+
+  // The expired task is refused with the tip; the live one goes to the live view.
+  pm.SendNotify(part(1, L"BtnBeginCheck"), L"click");
+  ui().Pump();
+  EXPECT_NE(GetAppContext()->hNotifyMsg, nullptr);
+  EXPECT_FALSE(ui().SawMessage(WM_UI_APP_CENTER_SHOWN));
+  DirectUICore::CButtonUI stranger;
+  stranger.SetName(L"BtnBeginCheck");
+  stranger.SetTag(2);
+  pm.SendNotify(&stranger, L"click");
+  ui().Pump();
+  EXPECT_FALSE(ui().SawMessage(WM_UI_APP_CENTER_SHOWN)) << "no task at index 2";
+  pm.SendNotify(part(0, L"BtnBeginCheck"), L"click");
+  ui().Pump();
+  EXPECT_TRUE(ui().SawMessage(WM_UI_APP_CENTER_SHOWN));
+}
+
+TEST_F(FrontdeskAppCenterPageTest, RowButtonsAskForDetailsAndADeletionListsAgain) {
+  Open();
+  std::vector<int> exported;
+  GetAppCenterLaunchers().exportExam = [&exported](int examId) { exported.push_back(examId); };
+  SdkStoreExamInfo linked{};
+  linked.nExamineId = 811;
+  linked.nAuditStatus = 1;
+  linked.nIsLinkEventAudit = 1;
+  linked.nCanCreateEvent = 1;
+  hub().qzsdk().examRecords[0] = {linked};
+  Click(L"BtnExamAudit");
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAILS, 0, 1989);
+  auto* audit = dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamAuditList"));
+  ASSERT_EQ(audit->GetCount(), 1);
+  DirectUICore::CPaintManagerUI& pm = host_->GetPaintManager();
+  DirectUICore::CControlUI* look = pm.FindSubControlByName(audit->GetItemAt(0), L"BtnItemAuditDetails");
+  DirectUICore::CControlUI* create = pm.FindSubControlByName(audit->GetItemAt(0), L"BtnItemAuditCreateEvent");
+  ASSERT_TRUE(look && create && look->IsVisible() && create->IsVisible());
+
+  // The export of the details dialog keeps its id and asks for the details.
+  int32_t exportId = 811;
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAIL_CLOSED, reinterpret_cast<WPARAM>(&exportId), 0);
+  EXPECT_EQ(page_->PendingExport(), 811);
+  pm.SendNotify(look, L"click");
+  EXPECT_EQ(page_->PendingExport(), 0) << "a look clears the waiting export";
+  page_->SetPendingExport(811);
+  pm.SendNotify(create, L"click");
+  EXPECT_EQ(page_->PendingExport(), 0);
+  EXPECT_EQ(hub().qzsdk().examQueries, (std::vector<std::pair<int, int>>{{811, 1}, {811, 1}, {811, 6}}));
+  page_->ShowCheckDetails(811);
+  EXPECT_TRUE(exported.empty()) << "cleared: nothing exports";
+
+  hub().qzsdk().examListRequests.clear();
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DELETED, 0, 1988);
+  EXPECT_EQ(hub().qzsdk().examListRequests, std::vector<std::string>{"query 0 0 1 16 u= s= a= st= t= .."})
+      << "the current list asks for its first page again";
+}
+
+TEST_F(FrontdeskAppCenterPageTest, ArrivedDetailsOpenTheDetailsDialogOrTheCheckDialogAtTheRightEdge) {
+  Open();
+  std::vector<int> exported;
+  GetAppCenterLaunchers().exportExam = [&exported](int examId) { exported.push_back(examId); };
+  SdkStoreExamDetail passed;
+  passed.nExamineId = 821;
+  passed.nStoreId = 301;
+  passed.nKind = 1;
+  vexbase::CopyToField("North One", passed.achStoreName, sizeof(passed.achStoreName));
+  hub().qzsdk().examDetails[821] = passed;
+  page_->ShowCheckDetails(821);
+  ui().Pump();
+  EXPECT_FALSE(::IsWindowEnabled(host_->GetHWND())) << "the details dialog is open over the main window";
+  // Its export comes back to the page, which asks again and exports once.
+  ASSERT_TRUE(ui().Click(L"BtnExport"));
+  ui().Pump();
+  EXPECT_TRUE(::IsWindowEnabled(host_->GetHWND()));
+  EXPECT_EQ(page_->PendingExport(), 821);
+  ASSERT_FALSE(hub().qzsdk().examQueries.empty());
+  EXPECT_EQ(hub().qzsdk().examQueries.back(), std::make_pair(821, 1));
+  page_->ShowCheckDetails(821);
+  EXPECT_EQ(exported, std::vector<int>{821});
+
+  // A draft continued: the online check dialog, first placed at the right
+  // edge of the work area, halfway down.
+  SdkStoreExamDetail draft = passed;
+  draft.nExamineId = 0;
+  draft.nDraftId = 822;
+  draft.nKind = 3;
+  hub().qzsdk().examDetails[822] = draft;
+  page_->ShowCheckDetails(822);
+  ui().Pump();
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NE(dialog.GetHWND(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(dialog.GetHWND()));
+  EXPECT_EQ(dialog.PageMode(), inspection::kPageDraft);
+  EXPECT_TRUE(hub().Called("HubletLogin.GetUserList")) << "the store's users for the assignees";
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(host_->GetHWND(), MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT frame{};
+  ASSERT_TRUE(::GetWindowRect(dialog.GetHWND(), &frame));
+  EXPECT_EQ(frame.right, monitor.rcWork.right);
+  EXPECT_EQ(frame.top, (monitor.rcWork.bottom - (frame.bottom - frame.top)) / 2);
+  ::SetWindowPos(dialog.GetHWND(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  page_->ShowCheckDetails(822);
+  ui().Pump();
+  ASSERT_TRUE(::GetWindowRect(dialog.GetHWND(), &frame));
+  EXPECT_EQ(frame.left, 10) << "later openings keep its place";
+  EXPECT_EQ(frame.top, 20);
+  DestroyWindow(dialog.GetHWND());
+  ui().Pump();
+}
+
+// The rows' texts (TZ fixed to UTC by the fixture) and what arrived details open.
+class FrontdeskExamRowTextsTest : public FrontdeskUiTest {};
+
+TEST_F(FrontdeskExamRowTextsTest, ScoresByTypeAndJudgedItems) {
+  const struct {
+    int type;
+    float score, total;
+    int judged, judgedTotal;
+    const wchar_t* text;
+    bool tooltip;
+  } cases[] = {
+      {1, 87.5f, 100, 0, 0, L"87.50%", false},
+      {0, 12, 20, 0, 0, L"12.00/20.00", true},
+      {0, 45, 60, 3, 5, L"45.00 3/5", true},
+      {3, 7.25f, 10, 0, 0, L"7.25 0/0", true},
+      {1, 50, 60, 3, 5, L"50.00%", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.text));
+    SdkStoreExamInfo exam{};
+    exam.nType = c.type;
+    exam.fScore = c.score;
+    exam.fTotalScore = c.total;
+    exam.nJudgeScore = c.judged;
+    exam.nJudgeTotalScore = c.judgedTotal;
+    const ExamScoreText text = ExamRowScoreText(exam);
+    EXPECT_EQ(text.text, c.text);
+    EXPECT_EQ(text.tooltip, c.tooltip);
+  }
+}
+
+TEST_F(FrontdeskExamRowTextsTest, TimesAreLocalAndADraftShowsItsCreation) {
+  const struct {
+    int status, start, end, created;
+    const wchar_t* text;
+  } cases[] = {
+      {1, 1767225600, 1767226200, 1767226300, L"20260101 00:00:00-20260101 00:10:00"},
+      {0, 1767225600, 1767226200, 0, L"20260101 00:00:00-20260101 00:10:00"},
+      {3, 1767225600, 1767226200, 1767226300, L"20260101 00:11:40"},
+      {1, -1, -1, 1767226300, L""},
+      {2, 1767225600, 0, 0, L"20260101 00:00:00-"},
+      {3, 1767225600, 1767226200, 0, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.text));
+    SdkStoreExamInfo exam{};
+    exam.nAuditStatus = c.status;
+    exam.nStartExamine = c.start;
+    exam.nEndExamine = c.end;
+    exam.nCreateTime = c.created;
+    EXPECT_EQ(ExamRowTimeText(exam), c.text);
+  }
+}
+
+TEST_F(FrontdeskExamRowTextsTest, StatusTextsByListKind) {
+  const struct {
+    int kind, status, draftStatus;
+    const char* key;  // null: no text; "" an empty one
+  } cases[] = {
+      {0, 0, 0, "STRING_EXAM_NO_ADUIT"}, {0, 1, 0, "STRING_EXAM_PASSED"}, {0, 2, 0, "STRING_EXAM_NO_PASSED"},
+      {3, 2, 0, "STRING_EXAM_NO_PASSED"}, {3, 5, 0, ""},                  {2, 3, 0, "STRING_EXAM_DRAFT_MD"},
+      {2, 3, 2, "STRING_EXAM_NO_PASSED"}, {2, 3, 1, ""},                  {1, 1, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind * 100 + c.status * 10 + c.draftStatus);
+    SdkStoreExamInfo exam{};
+    exam.nAuditStatus = c.status;
+    exam.nDraftAuditStatus = c.draftStatus;
+    const std::optional<std::wstring> text = ExamRowStatusText(c.kind, exam);
+    if (!c.key) {
+      EXPECT_FALSE(text.has_value()) << "the finished records keep their status hidden";
+      continue;
+    }
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, *c.key ? LangText(c.key) : std::wstring());
+    if (*c.key) {
+      EXPECT_FALSE(text->empty()) << c.key << " is in the language file";
+    }
+  }
+}
+
+TEST_F(FrontdeskExamRowTextsTest, OnlyAWholeUserIdOfTheTaskMayResubmit) {
+  const struct {
+    const char* users;
+    int user;
+    bool assessor;
+  } cases[] = {{"15,501", 501, true}, {"15,501", 15, true}, {"5015", 501, false},
+               {"", 501, false},      {"501,", 501, true},  {"1501,5010", 501, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.users) + " " + std::to_string(c.user));
+    SdkStoreExamInfo exam{};
+    vexbase::CopyToField(c.users, exam.achMissionUser, sizeof(exam.achMissionUser));
+    EXPECT_EQ(ExamRowUserIsAssessor(exam, c.user), c.assessor);
+  }
+}
+
+TEST_F(FrontdeskExamRowTextsTest, TaskPeriodFrequencyAndProgress) {
+  const struct {
+    const char* cycle;
+    int frequency, submitted, due;
+    const wchar_t *period, *times, *progress;
+    int bar;
+  } cases[] = {
+      {"1", 2, 1, 4, L"每天", L"2次", L"25.00%", 25},
+      {"2", 0, 3, 0, L"--", L"--", L"100.00%", 100},
+      {"3", 1, 8, 7, L"每月", L"1次", L"100.00%", 100},
+      {"", 3, 1, 3, L"--", L"--", L"33.33%", 33},
+      {"9", 1, 0, 0, L"", L"1次", L"0.00%", 0},
+      {"2", 5, 2, 3, L"每周", L"5次", L"66.67%", 66},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.progress));
+    SdkExamTaskItem task;
+    task.strCycle = c.cycle;
+    task.nFrequency = c.frequency;
+    task.nExamineCount = c.submitted;
+    task.nAllCount = c.due;
+    EXPECT_EQ(TaskRowPeriodText(task), c.period);
+    EXPECT_EQ(TaskRowFrequencyText(task), c.times);
+    const float progress = TaskRowProgress(task);
+    EXPECT_EQ(TaskRowProgressText(progress), c.progress);
+    EXPECT_EQ(static_cast<int>(progress), c.bar);
+  }
+}
+
+TEST_F(FrontdeskExamRowTextsTest, ArrivedDetailsOpenByStatusAndTheAuditRight) {
+  const struct {
+    int status;
+    bool mayAudit;
+    ExamArrival opens;
+  } cases[] = {
+      {0, true, ExamArrival::kCheckDialog}, {0, false, ExamArrival::kDetails}, {1, true, ExamArrival::kDetails},
+      {1, false, ExamArrival::kDetails},    {2, false, ExamArrival::kCheckDialog},
+      {3, false, ExamArrival::kCheckDialog}, {4, true, ExamArrival::kNothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status * 10 + c.mayAudit);
+    EXPECT_EQ(ExamArrivalFor(c.status, c.mayAudit), c.opens);
+  }
 }
 
 }  // namespace
