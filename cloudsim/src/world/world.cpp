@@ -167,6 +167,7 @@ World ReadWorld(const Json::Value& root) {
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadEventWorld(Member(root, "events", Json::objectValue, "world"), &world.events);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
+  RecordPlatePassesOnCameras(&world);
   ReadFaceWorld(Member(root, "faces", Json::objectValue, "world"), &world.faces);
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
   RecordCashTradesOnCameras(&world);
