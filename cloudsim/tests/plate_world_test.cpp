@@ -1,5 +1,6 @@
 // The plates part of a world file: both worlds' plate cameras and records
-// name stores and devices they have, a pass given as an offset from now
+// name stores and devices they have (and picture files beside the world
+// file), a pass given as an offset from now
 // is written as local time, a record's recorded seconds go on its camera's
 // card, and a member of the wrong type is named.
 #include "cloudsim/world.h"
@@ -8,6 +9,7 @@
 #include <vexor/base/clock.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace cloudsim {
@@ -34,7 +36,16 @@ TEST(CloudsimPlateWorld, SeededWorldsNameTheirOwnStoresAndDevices) {
       EXPECT_NE(world.FindStore(camera.storeId), nullptr) << camera.cardeviceId;
       EXPECT_TRUE(HasSerial(world, camera.deviceId)) << camera.deviceId;
     }
-    for (const PlateRecord& record : plates.records) EXPECT_TRUE(HasSerial(world, record.deviceId)) << record.id;
+    int pictures = 0;
+    for (const PlateRecord& record : plates.records) {
+      EXPECT_TRUE(HasSerial(world, record.deviceId)) << record.id;
+      if (record.pictureFile.empty()) continue;
+      ++pictures;
+      EXPECT_TRUE(std::filesystem::exists(record.pictureFile)) << record.pictureFile;
+    }
+    if (std::string(file) == "/demo.json") {
+      EXPECT_GT(pictures, 0) << "the demonstration's recent passes";
+    }
     for (const CarPark& park : plates.parks) EXPECT_NE(world.FindStore(park.storeId), nullptr) << park.id;
     for (const DailyFlow& flow : plates.daily) EXPECT_NE(world.FindStore(flow.storeId), nullptr);
   }

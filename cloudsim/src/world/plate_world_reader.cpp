@@ -83,6 +83,13 @@ void ReadPlateWorld(const Json::Value& plates, PlateWorld* out) {
   if (out->recordPageRows < 1) throw WorldError(where + ".record_page_rows must be at least 1");
 }
 
+void PlacePlatePictures(const std::string& worldFolder, PlateWorld* plates) {
+  for (PlateRecord& record : plates->records) {
+    if (!record.pictureFile.empty() && record.pictureFile.front() != '/')
+      record.pictureFile = worldFolder + "/" + record.pictureFile;
+  }
+}
+
 void RecordPlatePassesOnCameras(World* world) {
   for (const PlateRecord& record : world->plates.records) {
     int64_t t = 0;

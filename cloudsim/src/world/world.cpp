@@ -17,6 +17,7 @@
 
 #include <vexor/base/clock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -239,7 +240,9 @@ bool LoadWorldFile(const std::string& path, World* world, std::string* error) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return ParseWorld(text.str(), world, error);
+  if (!ParseWorld(text.str(), world, error)) return false;
+  PlacePlatePictures(std::filesystem::path(path).parent_path().string(), &world->plates);
+  return true;
 }
 
 }  // namespace cloudsim
