@@ -5,8 +5,9 @@
 // picture of its own colour in the simulator's storage, two of them
 // recorded on their camera around the pass. The page asks with the lane
 // filter, pages the rows and downloads their pictures; a pass's detail
-// plays its camera from 15 s before the pass; a tag the company has
-// already is refused with its text.
+// plays its camera from 15 s before the pass; the plate's arrivals open a
+// detail in its place; a tag the company has already is refused with its
+// text.
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <json/json.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "cloudsim/services.h"
+#include "recognition/car_arrive_dlg.h"
 #include "recognition/car_detail_dlg.h"
 #include "recognition/car_detail_ui.h"
 #include "recognition/car_license_page.h"
@@ -78,6 +80,7 @@ class FrontdeskCarLicenseE2eTest : public VideoWorldTest {
   }
   void TearDown() override {
     if (CCarDetailDlg* open = CCarDetailDlg::Open()) ::SendMessageW(open->GetHWND(), WM_CLOSE, 0, 0);
+    CCarArriveDlg::Destroy();
     if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
     if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
     page_.reset();
@@ -226,9 +229,31 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
       << "the cell leaves its loading look; state " << detail->Video()->GetPlayStateCode();
   ASSERT_TRUE(PumpUntilRealTime([&] { return (CentrePixelOf(cell) & 0x00FFFFFFu) != 0; }, kPlateE2eWaitMs))
       << "the player drew the recording";
-  ::SendMessageW(detail->GetHWND(), WM_CLOSE, 0, 0);
+
+  // The plate's arrivals (plate list 1) come into the arrivals dialog; its
+  // detail button replaces the open detail.
+  host_->GetPaintManager().SendNotify(row->FindSubControl(L"btnCarArrive"), L"click");
+  CCarArriveDlg* arrivals = CCarArriveDlg::GetInstance();
+  ASSERT_NE(arrivals, nullptr);
+  auto* arrived = dynamic_cast<DirectUICore::CListUI*>(arrivals->FindControl(L"listCar"));
+  ASSERT_NE(arrived, nullptr);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return IsWindowVisible(arrivals->GetHWND()) && arrived->GetCount() == 1; },
+                                kPlateE2eWaitMs))
+      << "VX-303's arrivals";
+  EXPECT_EQ(sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get").back().request.Value("szCarPlate"), "VX-303");
+  auto* arrival = dynamic_cast<DirectUICore::CContainerUI*>(arrived->GetItemAt(0));
+  ASSERT_NE(arrival, nullptr);
+  EXPECT_EQ(arrival->FindSubControl(L"LbCarTimeS")->GetText(), vexbase::Utf8ToWide(passText));
+  arrivals->GetPaintManager().SendNotify(arrival->FindSubControl(L"btnCarVideo"), L"click");
+  CCarDetailDlg* replaced = CCarDetailDlg::Open();
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced->Video()->GetHWND(), cell) << "a new detail in place of the page's";
+  EXPECT_FALSE(IsWindow(cell));
+  EXPECT_EQ(GetAppContext()->hCarDetailFore, replaced->Video()->GetHWND());
+  ::SendMessageW(replaced->GetHWND(), WM_CLOSE, 0, 0);
   EXPECT_EQ(CCarDetailDlg::Open(), nullptr);
   EXPECT_EQ(GetAppContext()->hCarDetailFore, nullptr) << "later player notices are not routed to the closed detail";
+  CCarArriveDlg::Destroy();
 
   // The row's tags: a new tag named like one the company has is refused
   // with its text over the tag dialog; nothing is bound and the list is
@@ -252,7 +277,8 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added.front().request.Value("tag_name"), "Regular");
   EXPECT_TRUE(sim_->JournalFor(kPlateE2eTagService, "/relation/bind").empty()) << "nothing bound after the refusal";
-  EXPECT_EQ(sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get").size(), 2u) << "the list is not asked again";
+  EXPECT_EQ(sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get").size(), 3u)
+      << "the page's two and the arrivals'; the list is not asked again";
 }
 
 }  // namespace
