@@ -1,7 +1,6 @@
 #include "playback/detail_playback.h"
 
 #include <hublet/hublet.h>
-#include <vexor/directui/dpi_manager.h>
 #include <vexor/directui/notify_impl.h>
 #include <vexor/win32/windows.h>
 
@@ -25,20 +24,7 @@ void QueryDetailRecords(const std::string& key, HWND video, uint32_t t) {
 
 bool HandleDetailScaleNotify(DirectUICore::TNotifyUI& msg, HWND owner, CScaleTimeTipDlg* tip,
                              const std::function<void(uint32_t)>& seek) {
-  if (msg.type == L"scale_timetipshow") {
-    if (!tip) return true;
-    POINT point = msg.mouse;
-    ClientToScreen(owner, &point);
-    const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
-    const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
-                    point.y - dpi->ScaleInt(5)};
-    tip->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
-    return true;
-  }
-  if (msg.type == L"scale_timetiphide") {
-    if (tip && tip->GetHWND()) tip->ShowWindow(false, false);
-    return true;
-  }
+  if (FollowScaleTimeTip(msg, owner, tip)) return true;
   if (msg.type == L"scale_timechangedmove" || msg.type == L"scale_scalezoom") return true;
   if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
     seek(static_cast<uint32_t>(msg.wParam));

@@ -1,5 +1,7 @@
 #include "playback/scale_time_tip_dlg.h"
 
+#include <vexor/directui/dpi_manager.h>
+#include <vexor/directui/notify_impl.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
@@ -25,4 +27,22 @@ void CScaleTimeTipDlg::ShowTip(const RECT& screen, uint32_t t) {
 void CScaleTimeTipDlg::ShowTipNoActivate(const RECT& screen, uint32_t t) {
   PlaceTip(screen, t);
   ShowWindow(true, false);
+}
+
+bool FollowScaleTimeTip(DirectUICore::TNotifyUI& msg, HWND owner, CScaleTimeTipDlg* tip) {
+  if (msg.type == L"scale_timetipshow") {
+    if (!tip) return true;
+    POINT point = msg.mouse;
+    ClientToScreen(owner, &point);
+    const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
+    const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
+                    point.y - dpi->ScaleInt(5)};
+    tip->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
+    return true;
+  }
+  if (msg.type == L"scale_timetiphide") {
+    if (tip && tip->GetHWND()) tip->ShowWindow(false, false);
+    return true;
+  }
+  return false;
 }

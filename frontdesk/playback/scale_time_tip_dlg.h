@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace DirectUICore {
+struct TNotifyUI;
+}
+
 class CScaleTimeTipDlg : public DirectUICore::CAppWindow {
  public:
   CScaleTimeTipDlg() : CAppWindow(L"scaletipdlg.xml", 255, false) {}
@@ -21,3 +25,9 @@ class CScaleTimeTipDlg : public DirectUICore::CAppWindow {
 
   DirectUICore::CControlUI* label_ = nullptr;
 };
+
+// A timeline's tip notifications over `owner`: "scale_timetipshow" shows
+// `tip` a little above and right of the pointer with the time in wParam,
+// "scale_timetiphide" hides it. False for any other notification; a
+// missing tip takes them all the same.
+bool FollowScaleTimeTip(DirectUICore::TNotifyUI& msg, HWND owner, CScaleTimeTipDlg* tip);

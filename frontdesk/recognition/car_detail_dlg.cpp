@@ -4,7 +4,6 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/dpi_manager.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdlib>
@@ -106,20 +105,7 @@ void CCarDetailDlg::Init() {
 
 // The timeline's time tip follows the mouse, a little above and right of it.
 bool CCarDetailDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type == L"scale_timetipshow") {
-    if (!timeTip_) return true;
-    POINT point = msg.mouse;
-    ClientToScreen(GetHWND(), &point);
-    const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
-    const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
-                    point.y - dpi->ScaleInt(5)};
-    timeTip_->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
-    return true;
-  }
-  if (msg.type == L"scale_timetiphide") {
-    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
-    return true;
-  }
+  if (FollowScaleTimeTip(msg, GetHWND(), timeTip_)) return true;
   return CAppWindow::Notify(msg);
 }
 

@@ -247,11 +247,26 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   EXPECT_EQ(second->Scale()->GetCloudState(), 1) << "another window's failure";
   ::SendMessageW(second->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&played), 1);
   EXPECT_NE(second->Scale()->GetCloudState(), 1);
-  // The timeline's time tip shows while the mouse is over it.
+  // The timeline's time tip shows the time under the mouse, a little above
+  // and right of the pointer, while the mouse is over it.
   ASSERT_NE(second->TimeTip(), nullptr);
-  second->GetPaintManager().SendNotify(second->Scale(), L"scale_timetipshow", static_cast<WPARAM>(t));
+  DirectUICore::TNotifyUI hover;
+  hover.type = L"scale_timetipshow";
+  hover.sender = second->Scale();
+  hover.mouse = POINT{120, 300};
+  hover.wParam = static_cast<WPARAM>(t);
+  second->GetPaintManager().SendNotify(hover);
   ui().Pump();
   EXPECT_TRUE(IsWindowVisible(second->TimeTip()->GetHWND()));
+  POINT pointer = hover.mouse;
+  ClientToScreen(second->GetHWND(), &pointer);
+  RECT placed{};
+  GetWindowRect(second->TimeTip()->GetHWND(), &placed);
+  EXPECT_EQ(placed.left, pointer.x + 5);
+  EXPECT_EQ(placed.top, pointer.y - 25);
+  EXPECT_EQ(placed.right, pointer.x + 50);
+  EXPECT_EQ(placed.bottom, pointer.y - 5);
+  EXPECT_EQ(second->TimeTip()->FindControl(L"scaletimetip")->GetText(), L"00:00:10");
   second->GetPaintManager().SendNotify(second->Scale(), L"scale_timetiphide");
   ui().Pump();
   EXPECT_FALSE(IsWindowVisible(second->TimeTip()->GetHWND()));

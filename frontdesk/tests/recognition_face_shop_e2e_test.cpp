@@ -20,7 +20,6 @@
 #include "recognition/car_arrive_dlg.h"
 #include "recognition/car_detail_dlg.h"
 #include "recognition/car_detail_ui.h"
-#include "recognition/car_license_page.h"
 #include "recognition/face_shop_dlg.h"
 #include "recognition/face_tag_dlg.h"
 #include "shell/app_context.h"
@@ -229,72 +228,6 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
       << "binding, camera, token and the first seek";
   EXPECT_FALSE(detail->Scale()->GetDeviceSn().empty());
   ::SendMessageW(detail->GetHWND(), WM_CLOSE, 0, 0);
-}
-
-// The plate page against the service: the recognition tab's chain selects
-// every plate place, so the list request carries the lane filter beside a
-// body that begins with the plate kind; two records a page give two pages;
-// a row's detail sits 15 s before its pass.
-class PlatePageE2eHost : public DirectUICore::CAppWindow {
- public:
-  PlatePageE2eHost() : CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"AppPlace\"/></Window>", 255, false) {}
-};
-
-TEST_F(FrontdeskFaceShopE2eTest, ThePlatePageQueriesWithTheLaneFilterPagesAndOpensADetail) {
-  sim_->EditWorld([](cloudsim::World& world) { world.plates.recordPageRows = 2; });
-  CFrontdeskApp app(L"vexor");
-  const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kFaceShopE2eWaitMs));
-  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kFaceShopE2eWaitMs)) << "stores";
-  auto host = std::make_unique<PlatePageE2eHost>();
-  ASSERT_TRUE(host->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
-  host->ShowWindow(true);
-  GetAppContext()->hMainWnd = host->GetHWND();
-  auto* place = dynamic_cast<DirectUICore::CContainerUI*>(host->FindControl(L"AppPlace"));
-  ASSERT_NE(place, nullptr);
-  std::unique_ptr<CCarLicense_AppPage> page(CreateCarLicensePage(place, host.get(), host->GetPaintManager()));
-  ASSERT_NE(page, nullptr);
-  page->SetHostLauncher([](int, CEventDlg*) { return 1; });
-  auto* rows = dynamic_cast<DirectUICore::CListUI*>(host->FindControl(L"listCar"));
-  ASSERT_NE(rows, nullptr);
-  sim_->ClearJournal();
-  page->OnShow();
-  host->GetPaintManager().SendNotify(host->FindControl(L"BtnCarRegco"), L"click");
-  ASSERT_TRUE(PumpUntilRealTime([&] { return rows->GetCount() == 2 && page->TotalPages() == 2; }, kFaceShopE2eWaitMs))
-      << "the first page of plate records";
-  std::vector<cloudsim::JournalEntry> asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
-  ASSERT_EQ(asked.size(), 1u);
-  const cloudsim::Request& first = asked.front().request;
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : first.form) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"haveCarPlate", "page", "limit", "start_pass_time", "end_pass_time",
-                                            "deviceIdLaneId", "data_type"}))
-      << first.body;
-  EXPECT_EQ(first.Value("haveCarPlate"), "2");
-  EXPECT_EQ(first.Value("page"), "1");
-  EXPECT_EQ(first.Value("deviceIdLaneId"), "CAR-2001-A_01,CAR-2002-A_01")
-      << "every plate place chosen: each camera's car park";
-  EXPECT_EQ(first.Value("data_type"), "1");
-
-  host->GetPaintManager().SendNotify(host->FindControl(L"btnCarNext"), L"click");
-  ASSERT_TRUE(PumpUntilRealTime([&] { return page->CurrentPage() == 2 && rows->GetCount() == 1; }, kFaceShopE2eWaitMs))
-      << "the second page";
-  asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked.back().request.Value("page"), "2");
-  auto* row = dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(0));
-  EXPECT_EQ(row->FindSubControl(L"LbCarPlate")->GetText(), L"VX-303");
-
-  host->GetPaintManager().SendNotify(row->FindSubControl(L"btnCarVideo"), L"click");
-  CCarDetailDlg* detail = CCarDetailDlg::Open();
-  ASSERT_NE(detail, nullptr);
-  EXPECT_EQ(detail->Scale()->GetCentreTime(), 1709289600u - 15) << "2024-03-01 10:40:00 less 15 s";
-  EXPECT_TRUE(PumpUntilRealTime([&] { return CCarDetailDlg::Open() && !detail->FirstSeekPending(); }, kFaceShopE2eWaitMs))
-      << "binding, camera, token and the first seek";
-  ::SendMessageW(detail->GetHWND(), WM_CLOSE, 0, 0);
-  UnhostPage(*page, host->GetPaintManager());
-  page.reset();
-  DestroyWindow(host->GetHWND());
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ struct PlateRecord {
   std::string plate;
   std::string passTime;
   std::string tagIds;  // comma-separated, as the service stores them
+  // A local JPEG the storage serves as the record's plate picture
+  // ("<bucket>/plates/<id>.jpg"); none when empty.
+  std::string pictureFile;
+  // The camera records this many seconds either side of the pass (0: the
+  // device's own recorded periods only).
+  int recordedSeconds = 0;
 };
 
 struct DailyFlow {

@@ -1,10 +1,12 @@
 // Licence plates over the world's "plates" part: plate cameras and car
 // parks per store (with their aliases), inspection lists, plate tags, the
-// filter time, paged plate arrival records and the video binding of a
+// filter time, paged plate arrival records with their pictures (served by
+// the storage as "<bucket>/plates/<id>.jpg") and the video binding of a
 // record; and customer flow: the keep-alive of a store and its daily counts.
 // Stores are named by comma-separated "store_ids"; an unknown store is
 // refused where one store is asked for.
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -185,6 +187,8 @@ bool HasTag(const PlateRecord& record, const std::string& tagId) {
   return false;
 }
 
+std::string PlatePictureName(const PlateRecord& record) { return "plates/" + record.id + ".jpg"; }
+
 // One page of the records of the world that match the form: "page" counted
 // from 1, at most recordPageRows records a page; "count" all matches.
 Answer RecordPage(const Request& request, RouteContext& context) {
@@ -218,6 +222,10 @@ Answer RecordPage(const Request& request, RouteContext& context) {
     entry["szPassTime"] = record.passTime;
     entry["out_id"] = "0";
     entry["tag_id"] = record.tagIds.empty() ? Json::Value() : Json::Value(record.tagIds);
+    if (!record.pictureFile.empty()) {
+      entry["imgurl"] =
+          context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/" + PlatePictureName(record);
+    }
     list.append(entry);
   }
   Json::Value data;
@@ -241,6 +249,21 @@ Answer Binding(const Request& request, RouteContext& context) {
     return Ok(data);
   }
   return Refuse(codes::kDeviceUnknown, "unknown device");
+}
+
+// A record's plate picture: the world's picture file of that record, read
+// when asked.
+Answer PlatePicture(const Request& request, RouteContext& context) {
+  const std::string name = request.path.substr(std::min(request.path.size(), context.options().storageBucket.size() + 2));
+  for (const PlateRecord& record : context.world().plates.records) {
+    if (record.pictureFile.empty() || name != PlatePictureName(record)) continue;
+    std::ifstream in(record.pictureFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) break;
+    return Answer::Text(200, bytes.str(), "image/jpeg");
+  }
+  return Answer::Text(404, "file not found", "text/plain");
 }
 
 Answer KeepLiving(const Request& request, RouteContext& context) {
@@ -288,6 +311,8 @@ void AddPlateRoutes(Dispatcher& dispatcher) {
   add(kCheliuService, "GET", "/filter/filter", SetFilter);
   add(kStandardService, "POST", "/cheliu/get", RecordPage);
   add(kStandardService, "GET", "/device/getbinding", Binding);
+  dispatcher.AddRoute(kStorageService, "GET", "/" + dispatcher.options().storageBucket + "/plates/", PlatePicture,
+                      TokenRule::None);
   add(kKeliuService, "GET", "/keep/living", KeepLiving);
   add(kKeliuService, "GET", "/detail/daily", DailyMessages);
 }

@@ -1,5 +1,11 @@
 #include "world/plate_world_reader.h"
 
+#include <vexor/base/clock.h>
+
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
 #include "server/json_readers.h"
 
 namespace cloudsim {
@@ -21,9 +27,40 @@ PlateTag ReadTag(const Json::Value& v, const std::string& where) {
   return PlateTag{Number(v, "id", where), Text(v, "tag_name", where), Small(v, "status", where)};
 }
 
+std::string PlateLocalText(int64_t seconds) {
+  const auto when = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// Seconds since 1970 of a local "YYYY-MM-DD hh:mm:ss"; false when it is none.
+bool PlatePassSeconds(const std::string& passTime, int64_t* seconds) {
+  std::tm local{};
+  std::istringstream text(passTime);
+  text >> std::get_time(&local, "%Y-%m-%d %H:%M:%S");
+  if (text.fail()) return false;
+  local.tm_isdst = -1;
+  *seconds = static_cast<int64_t>(std::mktime(&local));
+  return true;
+}
+
 PlateRecord ReadRecord(const Json::Value& v, const std::string& where) {
-  return PlateRecord{Text(v, "id", where),         Number(v, "store_id", where),  Text(v, "device_id", where),
-                     Text(v, "plate", where),      Text(v, "pass_time", where), Text(v, "tag_ids", where)};
+  PlateRecord record;
+  record.id = Text(v, "id", where);
+  record.storeId = Number(v, "store_id", where);
+  record.deviceId = Text(v, "device_id", where);
+  record.plate = Text(v, "plate", where);
+  record.passTime = Text(v, "pass_time", where);
+  record.tagIds = Text(v, "tag_ids", where);
+  if (v.isMember("pass_offset"))
+    record.passTime = PlateLocalText(vexbase::Clock().WallTimeMs() / 1000 + Number(v, "pass_offset", where));
+  record.pictureFile = Text(v, "picture_file", where);
+  record.recordedSeconds = Small(v, "recorded_seconds", where);
+  if (record.recordedSeconds < 0) throw WorldError(where + ".recorded_seconds must not be negative");
+  return record;
 }
 
 DailyFlow ReadDaily(const Json::Value& v, const std::string& where) {
@@ -44,6 +81,24 @@ void ReadPlateWorld(const Json::Value& plates, PlateWorld* out) {
   out->filterTime = Small(plates, "filter_time", where);
   out->recordPageRows = Small(plates, "record_page_rows", where, 2);
   if (out->recordPageRows < 1) throw WorldError(where + ".record_page_rows must be at least 1");
+}
+
+void PlacePlatePictures(const std::string& worldFolder, PlateWorld* plates) {
+  for (PlateRecord& record : plates->records) {
+    if (!record.pictureFile.empty() && record.pictureFile.front() != '/')
+      record.pictureFile = worldFolder + "/" + record.pictureFile;
+  }
+}
+
+void RecordPlatePassesOnCameras(World* world) {
+  for (const PlateRecord& record : world->plates.records) {
+    int64_t t = 0;
+    if (record.recordedSeconds <= 0 || !PlatePassSeconds(record.passTime, &t)) continue;
+    for (Device& device : world->devices) {
+      if (device.serial == record.deviceId)
+        device.records.push_back({t - record.recordedSeconds, t + record.recordedSeconds});
+    }
+  }
 }
 
 }  // namespace cloudsim

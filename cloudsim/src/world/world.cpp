@@ -17,6 +17,7 @@
 
 #include <vexor/base/clock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -167,6 +168,7 @@ World ReadWorld(const Json::Value& root) {
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadEventWorld(Member(root, "events", Json::objectValue, "world"), &world.events);
   ReadPlateWorld(Member(root, "plates", Json::objectValue, "world"), &world.plates);
+  RecordPlatePassesOnCameras(&world);
   ReadFaceWorld(Member(root, "faces", Json::objectValue, "world"), &world.faces);
   ReadCashWorld(Member(root, "cash", Json::objectValue, "world"), &world.cash);
   RecordCashTradesOnCameras(&world);
@@ -238,7 +240,9 @@ bool LoadWorldFile(const std::string& path, World* world, std::string* error) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return ParseWorld(text.str(), world, error);
+  if (!ParseWorld(text.str(), world, error)) return false;
+  PlacePlatePictures(std::filesystem::path(path).parent_path().string(), &world->plates);
+  return true;
 }
 
 }  // namespace cloudsim
