@@ -1,12 +1,12 @@
 // End to end: a customer's arrival from the message centre to the face
 // shop's customer window, over hublet's main module and apigate against
 // the simulator's demonstration world. Two arrival messages are opened
-// from the centre: each asks the service for its customer, the centre
-// hides, and the window queues the second customer in its strip. The
-// customer shows the world's figures, guide and tag, and its pictures come
-// from the simulator's storage into the face picture folder. "Not the same
-// person" brings six look-alikes, of which five are shown; "no same
-// person" merges nothing.
+// from the centre: each asks the service for its customer and the centre
+// hides. The first customer is bound to the guide whose tile was clicked;
+// the second queues in the strip and, from its tile, shows the world's
+// figures, guide and tag, with its pictures from the simulator's storage
+// in the face picture folder. "Not the same person" brings six look-
+// alikes, of which five are shown; "no same person" merges nothing.
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
@@ -22,6 +22,7 @@
 #include "alarms/msg_center_dlg.h"
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
+#include "recognition/face_guide_dlg.h"
 #include "recognition/face_merge_dlg.h"
 #include "recognition/face_shop_dlg.h"
 #include "shell/app_context.h"
@@ -119,6 +120,40 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
   EXPECT_EQ(details[0].request.Value("store_id"), "2001");
   CFaceShopDlg* dialog = CFaceShopDlg::GetInstance();
   EXPECT_EQ(dialog->FaceList().size(), 1u);
+
+  // A customer without a guide gets the guide whose tile was clicked (the
+  // second); the service's binding comes back as the guide's name.
+  int guideTiles = 0;
+  std::string guidePicture;
+  int chosen = -1;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* guides = dynamic_cast<CFaceGuideDlg*>(&window);
+    ASSERT_NE(guides, nullptr);
+    guides->GetPaintManager().UpdateLayout();
+    auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(guides->FindControl(L"ttFaceGuide"));
+    ASSERT_NE(tiles, nullptr);
+    guideTiles = tiles->GetCount();
+    ASSERT_GE(guideTiles, 2);
+    auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(tiles->GetItemAt(1));
+    auto* picture = dynamic_cast<CDownLoadPicUI*>(tile->FindSubControl(L"picItemFace"));
+    ASSERT_NE(picture, nullptr);
+    guidePicture = picture->GetUrl();
+    guides->GetPaintManager().SendNotify(picture, L"click");
+    chosen = guides->Selected();
+    guides->GetPaintManager().SendNotify(guides->FindControl(L"btnOk"), L"click");
+  });
+  ASSERT_TRUE(dialog->FindControl(L"btnFaceGuide")->IsVisible());
+  ASSERT_TRUE(ui().Click(L"btnFaceGuide"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return Shows(L"lbFaceGuide", L"Guide Ben"); }, kCustomerE2eWaitMs))
+      << "the bound guide";
+  EXPECT_EQ(guideTiles, 2) << "the store's two guides";
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(guidePicture, StorageAddress("guides/G301B.jpg"));
+  const std::vector<cloudsim::JournalEntry> bound = Website("/member/sales/modify_member_sales");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].request.Value("member_id"), "FU1012");
+  EXPECT_EQ(bound[0].request.Value("sales_id"), "G301B");
+  EXPECT_FALSE(dialog->FindControl(L"btnFaceGuide")->IsVisible());
 
   // The second is queued in the strip; its tile shows it with the world's
   // figures.
