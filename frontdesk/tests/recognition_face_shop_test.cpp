@@ -8,6 +8,7 @@
 #include <vexor/directui/container.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,64 @@ TEST_F(FrontdeskFaceShopTest, OneCustomerIs490HighAndASecondOpensTheStripAt610) 
   EXPECT_EQ(CFaceShopDlg::GetInstance(), dialog) << "closing only hides the one window";
   EXPECT_TRUE(dialog->FaceList().empty());
   EXPECT_EQ(ClientHeight(dialog->GetHWND()), CFaceShopDlg::kSingleHeight);
+}
+
+// The strip scrolls a tile at a time: "next" while the visible tiles fill
+// the strip, "previous" while a tile is hidden. Opening the customer shown
+// again shows the newer arrival's snapshot without a tile; its own tile
+// does nothing.
+TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefreshedByANewerArrival) {
+  for (int i = 1; i <= 5; ++i) Customer(("FU" + std::to_string(i)).c_str(), "Ann Lee", 10 + i);
+  CFaceShopDlg* dialog = Open("FU1", 11);
+  ASSERT_NE(dialog, nullptr);
+  Open("FU2", 12);
+  LayOut(*dialog);
+  auto* strip = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"htFaceImg"));
+  ASSERT_NE(strip, nullptr);
+  DirectUICore::CControlUI* next = dialog->FindControl(L"btnFaceNext");
+  DirectUICore::CControlUI* previous = dialog->FindControl(L"btnFacePre");
+  const auto press = [&](DirectUICore::CControlUI* arrow) {
+    dialog->GetPaintManager().SendNotify(arrow, L"click");
+    LayOut(*dialog);
+  };
+  const auto visibleTiles = [&] {
+    int visible = 0;
+    for (int i = 0; i < strip->GetCount(); ++i) visible += strip->GetItemAt(i)->IsVisible() ? 1 : 0;
+    return visible;
+  };
+  press(previous);
+  EXPECT_FALSE(next->IsEnabled()) << "two tiles (280 pixels) leave room in the strip";
+  EXPECT_FALSE(previous->IsEnabled());
+  for (const char* id : {"FU3", "FU4", "FU5"}) Open(id, 10 + (id[2] - '0'));
+  LayOut(*dialog);
+  press(previous);
+  EXPECT_TRUE(next->IsEnabled()) << "five tiles (820 pixels) overflow it";
+  press(next);
+  EXPECT_FALSE(strip->GetItemAt(0)->IsVisible());
+  EXPECT_TRUE(previous->IsEnabled());
+  for (int i = 0; i < 3; ++i) press(next);
+  EXPECT_EQ(visibleTiles(), 1);
+  EXPECT_FALSE(next->IsEnabled()) << "one tile left";
+  for (int i = 0; i < 4; ++i) press(previous);
+  EXPECT_EQ(visibleTiles(), 5);
+  EXPECT_FALSE(previous->IsEnabled());
+  press(previous);
+  EXPECT_EQ(visibleTiles(), 5) << "nothing before the first tile";
+
+  Customer("FU1", "Ann Lee", 16);
+  Open("FU1", 16);
+  EXPECT_EQ(strip->GetCount(), 5) << "the customer shown again adds no tile";
+  EXPECT_EQ(dynamic_cast<CDownLoadPicUI*>(dialog->FindControl(L"picCurFace"))->GetUrl(),
+            "https://pictures.test/snap16.jpg")
+      << "the newer arrival's snapshot";
+  const auto detailReads = [&] {
+    const auto& calls = hub().Calls();
+    return std::count(calls.begin(), calls.end(), std::string("HubletMain.GetFaceUserDetailData"));
+  };
+  const auto before = detailReads();
+  dialog->GetPaintManager().SendNotify(strip->GetItemAt(0), L"click");
+  EXPECT_EQ(detailReads(), before) << "the current customer's tile does nothing";
+  EXPECT_EQ(dialog->CurrentIndex(), 0);
 }
 
 TEST_F(FrontdeskFaceShopTest, TagsShowAsPlainTextAndHiddenArrivalsShowDashes) {
