@@ -457,6 +457,92 @@ TEST_F(FrontdeskFaceShopTest, TagButtonsTakeTheirMeasuredWidthAndOkSendsTheCusto
   EXPECT_EQ(sent[1].tag_id, 0) << "a new name is created by the service";
 }
 
+SdkCheliuTagInfo FaceShopPlateTag(const char* record, int id, const char* name) {
+  SdkCheliuTagInfo tag{};
+  vexbase::CopyToField(record, tag.id, sizeof(tag.id));
+  tag.tag_id = id;
+  vexbase::CopyToField(name, tag.tag_name, sizeof(tag.tag_name));
+  return tag;
+}
+
+// The first button of a tag area (rows of buttons) whose text is `text`.
+DirectUICore::CControlUI* FaceShopTagButton(DirectUICore::CAppWindow& dialog, const wchar_t* area,
+                                            const std::wstring& text) {
+  auto* rows = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(area));
+  for (int r = 0; rows && r < rows->GetCount(); ++r) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(r));
+    for (int i = 0; row && i < row->GetCount(); ++i) {
+      if (row->GetItemAt(i)->GetText() == text) return row->GetItemAt(i);
+    }
+  }
+  return nullptr;
+}
+
+// The delete badges: over a customer's tag the badge sits on the tag's
+// top-right corner and removes it; company tags have none in face mode. In
+// plate mode a company tag's badge asks the service, and its confirmation
+// takes the tag out of both areas.
+TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForTheService) {
+  hub().main().companyFaceTags = {FaceShopTag("", 5, "A"), FaceShopTag("", 6, "B")};
+  SdkFaceUserDetailInfo detail{};
+  vexbase::CopyToField("FU1", detail.id, sizeof(detail.id));
+  CFaceTagDlg faces;
+  faces.SetFaceTags(detail, {FaceShopTag("FU1", 5, "A")});
+  ASSERT_TRUE(faces.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
+  faces.ShowWindow(true);
+  LayOut(faces);
+  DirectUICore::CControlUI* own = FaceShopTagButton(faces, L"vtFaceUserTag", L"A");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetName(), L"btnFaceUserTagMove");
+  DirectUICore::CControlUI* userBadge = faces.FindControl(L"btnFaceUserDel");
+  DirectUICore::CControlUI* allBadge = faces.FindControl(L"btnFaceAllDel");
+  faces.GetPaintManager().SendNotify(FaceShopTagButton(faces, L"vtFaceAllTag", L"+B"), L"mouseenter");
+  EXPECT_FALSE(allBadge->IsVisible()) << "no company badge in face mode";
+  faces.GetPaintManager().SendNotify(own, L"mouseenter");
+  LayOut(faces);
+  ASSERT_TRUE(userBadge->IsVisible());
+  EXPECT_EQ(userBadge->GetPos().right, own->GetPos().right);
+  EXPECT_EQ(userBadge->GetPos().top, own->GetPos().top);
+  EXPECT_EQ(userBadge->GetPos().right - userBadge->GetPos().left, 12);
+  faces.GetPaintManager().SendNotify(userBadge, L"click");
+  EXPECT_FALSE(userBadge->IsVisible());
+  ASSERT_EQ(faces.SubjectTags().size(), 1u) << "only the add entry is left";
+  EXPECT_EQ(FaceShopTagButton(faces, L"vtFaceUserTag", L"A"), nullptr);
+  DestroyWindow(faces.GetHWND());
+
+  hub().main().plateTags = {FaceShopPlateTag("", 12, "Regular"), FaceShopPlateTag("", 40, "Van")};
+  hub().main().plateBindings = {FaceShopPlateTag("R1", 40, "Van")};
+  SdkCheliuRecordInfo record{};
+  vexbase::CopyToField("R1", record.id, sizeof(record.id));
+  int changed = 0;
+  CFaceTagDlg plates;
+  plates.SetPlateRecord(record, &changed);
+  plates.SetPlateTags();
+  ASSERT_TRUE(plates.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
+  plates.ShowWindow(true);
+  LayOut(plates);
+  DirectUICore::CControlUI* van = FaceShopTagButton(plates, L"vtFaceAllTag", L"+Van");
+  ASSERT_NE(van, nullptr);
+  DirectUICore::CControlUI* badge = plates.FindControl(L"btnFaceAllDel");
+  plates.GetPaintManager().SendNotify(van, L"mouseenter");
+  ASSERT_TRUE(badge->IsVisible());
+  EXPECT_EQ(badge->GetTag(), 40u) << "the company badge holds the tag id";
+  plates.GetPaintManager().SendNotify(badge, L"click");
+  EXPECT_TRUE(hub().Called("HubletMain.DelCheliuTag"));
+  EXPECT_TRUE(badge->IsVisible()) << "the badge stays until the answer";
+  EXPECT_NE(FaceShopTagButton(plates, L"vtFaceUserTag", L"Van"), nullptr) << "nothing leaves before the answer";
+
+  hub().main().plateTags = {FaceShopPlateTag("", 12, "Regular")};
+  ::SendMessageW(plates.GetHWND(), WM_UI_CAR_TAG_DELETED, 0, 40);
+  ui().Pump();
+  EXPECT_FALSE(badge->IsVisible());
+  EXPECT_EQ(FaceShopTagButton(plates, L"vtFaceAllTag", L"+Van"), nullptr);
+  EXPECT_EQ(FaceShopTagButton(plates, L"vtFaceUserTag", L"Van"), nullptr);
+  EXPECT_NE(FaceShopTagButton(plates, L"vtFaceAllTag", L"+Regular"), nullptr);
+  EXPECT_EQ(changed, 1);
+  DestroyWindow(plates.GetHWND());
+}
+
 TEST_F(FrontdeskFaceShopTest, PlateTagAnswersShowTheirTexts) {
   SdkCheliuRecordInfo record{};
   vexbase::CopyToField("R1", record.id, sizeof(record.id));
