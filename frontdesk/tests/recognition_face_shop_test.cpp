@@ -319,6 +319,72 @@ TEST_F(FrontdeskFaceShopTest, NotTheSamePersonAsksForLookAlikesAndTheMergeSendsW
   EXPECT_EQ(hub().main().faceDetailRequests.back().second, 1) << "the customer is asked again";
 }
 
+// Without look-alikes the merge dialog shows only the snapshot and OK
+// merges nothing; clicking the chosen face again keeps it; closing is like
+// OK (no note), "no same person" thanks the user, a failed question says so.
+TEST_F(FrontdeskFaceShopTest, TheMergeDialogWithoutLookAlikesMergesNothingAndOnlyNoSamePersonThanks) {
+  Customer("FU1", "Ann Lee", 11);
+  CFaceShopDlg* dialog = Open("FU1", 11);
+  ASSERT_NE(dialog, nullptr);
+  SdkFaceUserLikeParam like{};
+  vexbase::CopyToField("FU1", like.user_id, sizeof(like.user_id));
+  vexbase::CopyToField("https://pictures.test/snap11.jpg", like.url, sizeof(like.url));
+  const auto askedAnswered = [&](int code) {
+    ::SendMessageW(dialog->GetHWND(), WM_UI_FACE_USER_LIKE, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&like));
+    ui().Pump();
+  };
+  int shown = -1;
+  bool snapshot = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
+    ASSERT_NE(merge, nullptr);
+    shown = 0;
+    for (int n = 1; n <= CFaceMergeDlg::kShownFaces; ++n) {
+      auto* place = static_cast<DirectUICore::CContainerUI*>(merge->FindControl(L"lbFace" + std::to_wstring(n))->GetParent());
+      shown += place->GetItemAt(0)->IsVisible() ? 1 : 0;
+    }
+    snapshot = merge->FindControl(L"picCurFace")->IsVisible();
+    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnOk"), L"click");
+  });
+  askedAnswered(0);
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(snapshot);
+  EXPECT_TRUE(hub().main().faceMerges.empty()) << "nothing to merge with";
+  EXPECT_EQ(ui().Text(L"note"), L"");
+
+  for (int i = 1; i <= 2; ++i) {
+    SdkFaceUserLikeItem item{};
+    vexbase::CopyToField("FU-like-" + std::to_string(i), item.uid, sizeof(item.uid));
+    vexbase::CopyToField("https://pictures.test/like" + std::to_string(i) + ".jpg", item.img, sizeof(item.img));
+    item.similarity = 0.9 - i * 0.1;
+    hub().main().faceLikes.push_back(item);
+  }
+  int selectedAfter = -1;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
+    ASSERT_NE(merge, nullptr);
+    auto* place = static_cast<DirectUICore::CContainerUI*>(merge->FindControl(L"lbFace1")->GetParent());
+    merge->GetPaintManager().SendNotify(place->GetItemAt(0), L"click");
+    selectedAfter = merge->Selected();
+    merge->GetPaintManager().SendNotify(merge->FindControl(L"BtnClose"), L"click");
+  });
+  askedAnswered(0);
+  EXPECT_EQ(selectedAfter, 0) << "the chosen face clicked again";
+  EXPECT_TRUE(hub().main().faceMerges.empty()) << "closed: no merge";
+  EXPECT_EQ(ui().Text(L"note"), L"") << "closed: no note";
+
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
+    ASSERT_NE(merge, nullptr);
+    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnCannel"), L"click");
+  });
+  askedAnswered(0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_FACE_MERGE_TIP"));
+  EXPECT_TRUE(hub().main().faceMerges.empty());
+  askedAnswered(5);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FACE_LIKE_FAIL"));
+}
+
 TEST_F(FrontdeskFaceShopTest, TheMemberDialogChecksInOrderAndShowsTheServiceRefusalForThreeSeconds) {
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   cache->AddNode(MakeOrgNodeRecord(0, 2, 1, "Company"));
