@@ -109,7 +109,9 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
   // The first arrival: its customer is asked for and the centre hides.
   DirectUICore::CControlUI* first = ArrivalItem(dan);
   EXPECT_EQ(first->GetUserData(), L"faceshopmsg");
+  ASSERT_NE(GetLoginPtr()->HasRight(2), 0) << "the demonstration account has the message centre";
   CMsgCenterDlg::GetInstance()->Show();
+  EXPECT_TRUE(CMsgCenterDlg::GetInstance()->TabOf(MSG_CATEGORY_FACE)->IsVisible()) << "and its face-shop tab";
   first->GetManager()->SendNotify(first, L"itemclick");
   ASSERT_TRUE(PumpUntilRealTime([] { return Shows(L"lbFaceName", L"Dan Wu"); }, kCustomerE2eWaitMs))
       << "the customer window with the first customer";
