@@ -141,6 +141,15 @@ class FrontdeskFaceShopTest : public FrontdeskUiTest {
     ui().Pump();
     return CFaceShopDlg::GetInstance();
   }
+  // The tag dialog in plate mode for record "R1", shown over the host.
+  void OpenPlateTags(CFaceTagDlg& dialog, int* changed) {
+    SdkCheliuRecordInfo record{};
+    vexbase::CopyToField("R1", record.id, sizeof(record.id));
+    dialog.SetPlateRecord(record, changed);
+    dialog.SetPlateTags();
+    ASSERT_TRUE(dialog.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
+    dialog.ShowWindow(true);
+  }
   int Tiles() const {
     auto* strip = dynamic_cast<DirectUICore::CContainerUI*>(CFaceShopDlg::GetInstance()->FindControl(L"htFaceImg"));
     return strip ? strip->GetCount() : -1;
@@ -578,14 +587,9 @@ TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForT
 
   hub().main().plateTags = {FaceShopPlateTag("", 12, "Regular"), FaceShopPlateTag("", 40, "Van")};
   hub().main().plateBindings = {FaceShopPlateTag("R1", 40, "Van")};
-  SdkCheliuRecordInfo record{};
-  vexbase::CopyToField("R1", record.id, sizeof(record.id));
   int changed = 0;
   CFaceTagDlg plates;
-  plates.SetPlateRecord(record, &changed);
-  plates.SetPlateTags();
-  ASSERT_TRUE(plates.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
-  plates.ShowWindow(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPlateTags(plates, &changed));
   LayOut(plates);
   DirectUICore::CControlUI* van = FaceShopTagButton(plates, L"vtFaceAllTag", L"+Van");
   ASSERT_NE(van, nullptr);
@@ -610,14 +614,9 @@ TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForT
 }
 
 TEST_F(FrontdeskFaceShopTest, PlateTagAnswersShowTheirTexts) {
-  SdkCheliuRecordInfo record{};
-  vexbase::CopyToField("R1", record.id, sizeof(record.id));
   int changed = 0;
   CFaceTagDlg dialog;
-  dialog.SetPlateRecord(record, &changed);
-  dialog.SetPlateTags();
-  ASSERT_TRUE(dialog.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
-  dialog.ShowWindow(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPlateTags(dialog, &changed));
   EXPECT_EQ(GetAppContext()->hFaceTagDlg, dialog.GetHWND());
   struct Answer {
     UINT message;
