@@ -11,6 +11,7 @@
 #include <vexor/win32/windows.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,21 @@ void CMsgCenterDlg::AddMsg(const SdkMsgInfo* message) {
   AddMoreRow(copy.category);
 }
 
+// A customer's arrival: the customer of the cached message is asked for;
+// its answer reaches the main window, which opens the customer window.
+// A message that has left the cache asks nothing.
+void CMsgCenterDlg::AskFaceShopCustomer(int key) {
+  HubletMain* main = GetMainPtr();
+  SdkMsgInfo message{};
+  if (!main || main->FindMsg(MSG_CATEGORY_FACE, key, &message) <= 0) return;
+  SdkFaceUserParam customer{};
+  customer.store_id = message.store_id;
+  std::memcpy(customer.user_id, message.category_area + kMsgFaceUserId, sizeof(customer.user_id));
+  customer.user_id[sizeof(customer.user_id) - 1] = '\0';
+  customer.mode = key;
+  main->GetFaceUserDetail(&customer, 0);
+}
+
 void CMsgCenterDlg::OpenMessage(DirectUICore::CControlUI* item) {
   const int id = static_cast<int>(item->GetTagAt(0));
   const int key = static_cast<int>(item->GetTagAt(1));
@@ -559,6 +575,8 @@ void CMsgCenterDlg::OpenMessage(DirectUICore::CControlUI* item) {
     else MsgCenterToMain(WM_UI_SHOW_PAGE, 0);
   } else if (kind == L"blackmsg") {
     MsgCenterToMain(WM_UI_FACE_OPEN, static_cast<WPARAM>(id));
+  } else if (kind == L"faceshopmsg") {
+    AskFaceShopCustomer(id);
   } else if (kind == L"detachmentmsg") {
     MsgCenterToMain(WM_UI_OPEN_HUMAN_ALARM, static_cast<WPARAM>(id));
   }

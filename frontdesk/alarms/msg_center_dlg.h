@@ -74,6 +74,7 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   void RemoveMoreRows();
   void UpdateTabSummary(int category, const SdkMsgInfo& message, bool keepDot);
   void OpenMessage(DirectUICore::CControlUI* item);
+  void AskFaceShopCustomer(int key);
   bool BadgeParts(int category, DirectUICore::CControlUI** small, DirectUICore::CControlUI** wide,
                   DirectUICore::CControlUI** smallBox, DirectUICore::CControlUI** wideBox) const;
   void ShowBadge(int category, int count);

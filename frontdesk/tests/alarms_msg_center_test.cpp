@@ -8,6 +8,7 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -288,6 +289,44 @@ TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateO
                                  [](const RecordingTarget::Received& r) { return r.msg == WM_UI_FACE_OPEN; });
   ASSERT_NE(face, received.end());
   EXPECT_EQ(face->wParam, 7002u) << "the arrival the message names";
+}
+
+}  // namespace
+
+namespace {
+
+// A customer's arrival opens through the business layer: the message's
+// store, customer and key go into the detail request (cache allowed); a
+// message that has left the cache asks nothing but still reads as read.
+TEST_F(FrontdeskMsgCenterTest, AFaceShopMessageAsksForItsCustomerAndOneThatLeftTheCacheAsksNothing) {
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  SdkMsgInfo arrival = CentreMessage(MSG_CATEGORY_FACE, 4);
+  arrival.relation_id = arrival.local_id;
+  arrival.store_id = 2001;
+  const std::string customer = "FU-2001-customer-with-a-long-id9";
+  std::memcpy(arrival.category_area + kMsgFaceUserId, customer.c_str(), 31);
+  SdkMsgInfo gone = CentreMessage(MSG_CATEGORY_FACE, 5);
+  gone.relation_id = gone.local_id;
+  cache.push_back(arrival);
+  cache.push_back(gone);
+  hub().main().cachedMessages[{MSG_CATEGORY_FACE, 4}] = arrival;
+  dialog_->LoadMessages(MSG_CATEGORY_FACE);
+  Unread(MSG_CATEGORY_FACE, 2);
+  ASSERT_EQ(dialog_->ListOf(MSG_CATEGORY_FACE)->GetItemAt(0)->GetUserData(), L"faceshopmsg");
+
+  ClickItem(MSG_CATEGORY_FACE, 0);
+  const auto& asked = hub().main().faceDetailRequests;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first.store_id, 2001);
+  EXPECT_EQ(std::string(asked[0].first.user_id), customer.substr(0, 31)) << "the whole field";
+  EXPECT_EQ(asked[0].first.mode, 4) << "the message's key";
+  EXPECT_EQ(asked[0].second, 0) << "the cached answer may serve";
+  EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_FACE), 1);
+
+  ClickItem(MSG_CATEGORY_FACE, 1);
+  EXPECT_EQ(asked.size(), 1u) << "a message no longer cached asks nothing";
+  EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_FACE), 0);
+  EXPECT_EQ(Count("HubletMain.FindMsg"), 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vexor/directui/container.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,15 @@ class FrontdeskFaceShopTest : public FrontdeskUiTest {
     ui().Pump();
     return CFaceShopDlg::GetInstance();
   }
+  // The tag dialog in plate mode for record "R1", shown over the host.
+  void OpenPlateTags(CFaceTagDlg& dialog, int* changed) {
+    SdkCheliuRecordInfo record{};
+    vexbase::CopyToField("R1", record.id, sizeof(record.id));
+    dialog.SetPlateRecord(record, changed);
+    dialog.SetPlateTags();
+    ASSERT_TRUE(dialog.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
+    dialog.ShowWindow(true);
+  }
   int Tiles() const {
     auto* strip = dynamic_cast<DirectUICore::CContainerUI*>(CFaceShopDlg::GetInstance()->FindControl(L"htFaceImg"));
     return strip ? strip->GetCount() : -1;
@@ -188,6 +198,64 @@ TEST_F(FrontdeskFaceShopTest, OneCustomerIs490HighAndASecondOpensTheStripAt610) 
   EXPECT_EQ(CFaceShopDlg::GetInstance(), dialog) << "closing only hides the one window";
   EXPECT_TRUE(dialog->FaceList().empty());
   EXPECT_EQ(ClientHeight(dialog->GetHWND()), CFaceShopDlg::kSingleHeight);
+}
+
+// The strip scrolls a tile at a time: "next" while the visible tiles fill
+// the strip, "previous" while a tile is hidden. Opening the customer shown
+// again shows the newer arrival's snapshot without a tile; its own tile
+// does nothing.
+TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefreshedByANewerArrival) {
+  for (int i = 1; i <= 5; ++i) Customer(("FU" + std::to_string(i)).c_str(), "Ann Lee", 10 + i);
+  CFaceShopDlg* dialog = Open("FU1", 11);
+  ASSERT_NE(dialog, nullptr);
+  Open("FU2", 12);
+  LayOut(*dialog);
+  auto* strip = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"htFaceImg"));
+  ASSERT_NE(strip, nullptr);
+  DirectUICore::CControlUI* next = dialog->FindControl(L"btnFaceNext");
+  DirectUICore::CControlUI* previous = dialog->FindControl(L"btnFacePre");
+  const auto press = [&](DirectUICore::CControlUI* arrow) {
+    dialog->GetPaintManager().SendNotify(arrow, L"click");
+    LayOut(*dialog);
+  };
+  const auto visibleTiles = [&] {
+    int visible = 0;
+    for (int i = 0; i < strip->GetCount(); ++i) visible += strip->GetItemAt(i)->IsVisible() ? 1 : 0;
+    return visible;
+  };
+  press(previous);
+  EXPECT_FALSE(next->IsEnabled()) << "two tiles (280 pixels) leave room in the strip";
+  EXPECT_FALSE(previous->IsEnabled());
+  for (const char* id : {"FU3", "FU4", "FU5"}) Open(id, 10 + (id[2] - '0'));
+  LayOut(*dialog);
+  press(previous);
+  EXPECT_TRUE(next->IsEnabled()) << "five tiles (820 pixels) overflow it";
+  press(next);
+  EXPECT_FALSE(strip->GetItemAt(0)->IsVisible());
+  EXPECT_TRUE(previous->IsEnabled());
+  for (int i = 0; i < 3; ++i) press(next);
+  EXPECT_EQ(visibleTiles(), 1);
+  EXPECT_FALSE(next->IsEnabled()) << "one tile left";
+  for (int i = 0; i < 4; ++i) press(previous);
+  EXPECT_EQ(visibleTiles(), 5);
+  EXPECT_FALSE(previous->IsEnabled());
+  press(previous);
+  EXPECT_EQ(visibleTiles(), 5) << "nothing before the first tile";
+
+  Customer("FU1", "Ann Lee", 16);
+  Open("FU1", 16);
+  EXPECT_EQ(strip->GetCount(), 5) << "the customer shown again adds no tile";
+  EXPECT_EQ(dynamic_cast<CDownLoadPicUI*>(dialog->FindControl(L"picCurFace"))->GetUrl(),
+            "https://pictures.test/snap16.jpg")
+      << "the newer arrival's snapshot";
+  const auto detailReads = [&] {
+    const auto& calls = hub().Calls();
+    return std::count(calls.begin(), calls.end(), std::string("HubletMain.GetFaceUserDetailData"));
+  };
+  const auto before = detailReads();
+  dialog->GetPaintManager().SendNotify(strip->GetItemAt(0), L"click");
+  EXPECT_EQ(detailReads(), before) << "the current customer's tile does nothing";
+  EXPECT_EQ(dialog->CurrentIndex(), 0);
 }
 
 TEST_F(FrontdeskFaceShopTest, TagsShowAsPlainTextAndHiddenArrivalsShowDashes) {
@@ -258,6 +326,72 @@ TEST_F(FrontdeskFaceShopTest, NotTheSamePersonAsksForLookAlikesAndTheMergeSendsW
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FACE_MERGE_SUCCESS"));
   ASSERT_FALSE(hub().main().faceDetailRequests.empty());
   EXPECT_EQ(hub().main().faceDetailRequests.back().second, 1) << "the customer is asked again";
+}
+
+// Without look-alikes the merge dialog shows only the snapshot and OK
+// merges nothing; clicking the chosen face again keeps it; closing is like
+// OK (no note), "no same person" thanks the user, a failed question says so.
+TEST_F(FrontdeskFaceShopTest, TheMergeDialogWithoutLookAlikesMergesNothingAndOnlyNoSamePersonThanks) {
+  Customer("FU1", "Ann Lee", 11);
+  CFaceShopDlg* dialog = Open("FU1", 11);
+  ASSERT_NE(dialog, nullptr);
+  SdkFaceUserLikeParam like{};
+  vexbase::CopyToField("FU1", like.user_id, sizeof(like.user_id));
+  vexbase::CopyToField("https://pictures.test/snap11.jpg", like.url, sizeof(like.url));
+  const auto askedAnswered = [&](int code) {
+    ::SendMessageW(dialog->GetHWND(), WM_UI_FACE_USER_LIKE, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&like));
+    ui().Pump();
+  };
+  int shown = -1;
+  bool snapshot = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
+    ASSERT_NE(merge, nullptr);
+    shown = 0;
+    for (int n = 1; n <= CFaceMergeDlg::kShownFaces; ++n) {
+      auto* place = static_cast<DirectUICore::CContainerUI*>(merge->FindControl(L"lbFace" + std::to_wstring(n))->GetParent());
+      shown += place->GetItemAt(0)->IsVisible() ? 1 : 0;
+    }
+    snapshot = merge->FindControl(L"picCurFace")->IsVisible();
+    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnOk"), L"click");
+  });
+  askedAnswered(0);
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(snapshot);
+  EXPECT_TRUE(hub().main().faceMerges.empty()) << "nothing to merge with";
+  EXPECT_EQ(ui().Text(L"note"), L"");
+
+  for (int i = 1; i <= 2; ++i) {
+    SdkFaceUserLikeItem item{};
+    vexbase::CopyToField("FU-like-" + std::to_string(i), item.uid, sizeof(item.uid));
+    vexbase::CopyToField("https://pictures.test/like" + std::to_string(i) + ".jpg", item.img, sizeof(item.img));
+    item.similarity = 0.9 - i * 0.1;
+    hub().main().faceLikes.push_back(item);
+  }
+  int selectedAfter = -1;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
+    ASSERT_NE(merge, nullptr);
+    auto* place = static_cast<DirectUICore::CContainerUI*>(merge->FindControl(L"lbFace1")->GetParent());
+    merge->GetPaintManager().SendNotify(place->GetItemAt(0), L"click");
+    selectedAfter = merge->Selected();
+    merge->GetPaintManager().SendNotify(merge->FindControl(L"BtnClose"), L"click");
+  });
+  askedAnswered(0);
+  EXPECT_EQ(selectedAfter, 0) << "the chosen face clicked again";
+  EXPECT_TRUE(hub().main().faceMerges.empty()) << "closed: no merge";
+  EXPECT_EQ(ui().Text(L"note"), L"") << "closed: no note";
+
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
+    ASSERT_NE(merge, nullptr);
+    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnCannel"), L"click");
+  });
+  askedAnswered(0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_FACE_MERGE_TIP"));
+  EXPECT_TRUE(hub().main().faceMerges.empty());
+  askedAnswered(5);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FACE_LIKE_FAIL"));
 }
 
 TEST_F(FrontdeskFaceShopTest, TheMemberDialogChecksInOrderAndShowsTheServiceRefusalForThreeSeconds) {
@@ -398,15 +532,91 @@ TEST_F(FrontdeskFaceShopTest, TagButtonsTakeTheirMeasuredWidthAndOkSendsTheCusto
   EXPECT_EQ(sent[1].tag_id, 0) << "a new name is created by the service";
 }
 
+SdkCheliuTagInfo FaceShopPlateTag(const char* record, int id, const char* name) {
+  SdkCheliuTagInfo tag{};
+  vexbase::CopyToField(record, tag.id, sizeof(tag.id));
+  tag.tag_id = id;
+  vexbase::CopyToField(name, tag.tag_name, sizeof(tag.tag_name));
+  return tag;
+}
+
+// The first button of a tag area (rows of buttons) whose text is `text`.
+DirectUICore::CControlUI* FaceShopTagButton(DirectUICore::CAppWindow& dialog, const wchar_t* area,
+                                            const std::wstring& text) {
+  auto* rows = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(area));
+  for (int r = 0; rows && r < rows->GetCount(); ++r) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(r));
+    for (int i = 0; row && i < row->GetCount(); ++i) {
+      if (row->GetItemAt(i)->GetText() == text) return row->GetItemAt(i);
+    }
+  }
+  return nullptr;
+}
+
+// The delete badges: over a customer's tag the badge sits on the tag's
+// top-right corner and removes it; company tags have none in face mode. In
+// plate mode a company tag's badge asks the service, and its confirmation
+// takes the tag out of both areas.
+TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForTheService) {
+  hub().main().companyFaceTags = {FaceShopTag("", 5, "A"), FaceShopTag("", 6, "B")};
+  SdkFaceUserDetailInfo detail{};
+  vexbase::CopyToField("FU1", detail.id, sizeof(detail.id));
+  CFaceTagDlg faces;
+  faces.SetFaceTags(detail, {FaceShopTag("FU1", 5, "A")});
+  ASSERT_TRUE(faces.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
+  faces.ShowWindow(true);
+  LayOut(faces);
+  DirectUICore::CControlUI* own = FaceShopTagButton(faces, L"vtFaceUserTag", L"A");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetName(), L"btnFaceUserTagMove");
+  DirectUICore::CControlUI* userBadge = faces.FindControl(L"btnFaceUserDel");
+  DirectUICore::CControlUI* allBadge = faces.FindControl(L"btnFaceAllDel");
+  faces.GetPaintManager().SendNotify(FaceShopTagButton(faces, L"vtFaceAllTag", L"+B"), L"mouseenter");
+  EXPECT_FALSE(allBadge->IsVisible()) << "no company badge in face mode";
+  faces.GetPaintManager().SendNotify(own, L"mouseenter");
+  LayOut(faces);
+  ASSERT_TRUE(userBadge->IsVisible());
+  EXPECT_EQ(userBadge->GetPos().right, own->GetPos().right);
+  EXPECT_EQ(userBadge->GetPos().top, own->GetPos().top);
+  EXPECT_EQ(userBadge->GetPos().right - userBadge->GetPos().left, 12);
+  faces.GetPaintManager().SendNotify(userBadge, L"click");
+  EXPECT_FALSE(userBadge->IsVisible());
+  ASSERT_EQ(faces.SubjectTags().size(), 1u) << "only the add entry is left";
+  EXPECT_EQ(FaceShopTagButton(faces, L"vtFaceUserTag", L"A"), nullptr);
+  DestroyWindow(faces.GetHWND());
+
+  hub().main().plateTags = {FaceShopPlateTag("", 12, "Regular"), FaceShopPlateTag("", 40, "Van")};
+  hub().main().plateBindings = {FaceShopPlateTag("R1", 40, "Van")};
+  int changed = 0;
+  CFaceTagDlg plates;
+  ASSERT_NO_FATAL_FAILURE(OpenPlateTags(plates, &changed));
+  LayOut(plates);
+  DirectUICore::CControlUI* van = FaceShopTagButton(plates, L"vtFaceAllTag", L"+Van");
+  ASSERT_NE(van, nullptr);
+  DirectUICore::CControlUI* badge = plates.FindControl(L"btnFaceAllDel");
+  plates.GetPaintManager().SendNotify(van, L"mouseenter");
+  ASSERT_TRUE(badge->IsVisible());
+  EXPECT_EQ(badge->GetTag(), 40u) << "the company badge holds the tag id";
+  plates.GetPaintManager().SendNotify(badge, L"click");
+  EXPECT_TRUE(hub().Called("HubletMain.DelCheliuTag"));
+  EXPECT_TRUE(badge->IsVisible()) << "the badge stays until the answer";
+  EXPECT_NE(FaceShopTagButton(plates, L"vtFaceUserTag", L"Van"), nullptr) << "nothing leaves before the answer";
+
+  hub().main().plateTags = {FaceShopPlateTag("", 12, "Regular")};
+  ::SendMessageW(plates.GetHWND(), WM_UI_CAR_TAG_DELETED, 0, 40);
+  ui().Pump();
+  EXPECT_FALSE(badge->IsVisible());
+  EXPECT_EQ(FaceShopTagButton(plates, L"vtFaceAllTag", L"+Van"), nullptr);
+  EXPECT_EQ(FaceShopTagButton(plates, L"vtFaceUserTag", L"Van"), nullptr);
+  EXPECT_NE(FaceShopTagButton(plates, L"vtFaceAllTag", L"+Regular"), nullptr);
+  EXPECT_EQ(changed, 1);
+  DestroyWindow(plates.GetHWND());
+}
+
 TEST_F(FrontdeskFaceShopTest, PlateTagAnswersShowTheirTexts) {
-  SdkCheliuRecordInfo record{};
-  vexbase::CopyToField("R1", record.id, sizeof(record.id));
   int changed = 0;
   CFaceTagDlg dialog;
-  dialog.SetPlateRecord(record, &changed);
-  dialog.SetPlateTags();
-  ASSERT_TRUE(dialog.Create(host_->GetHWND(), L"tags", WS_POPUP, 0));
-  dialog.ShowWindow(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPlateTags(dialog, &changed));
   EXPECT_EQ(GetAppContext()->hFaceTagDlg, dialog.GetHWND());
   struct Answer {
     UINT message;

@@ -31,6 +31,12 @@ struct FaceUser {
   std::vector<int64_t> tagIds;
   std::string orderAmount;  // consumption figures, texts as the service sends them
   int totalArrive = 0;
+  std::string lastArriveTime;  // "YYYY-MM-DD hh:mm:ss", like the other times
+  std::string orderCount;
+  std::string lastOrderTime;
+  std::string depositAmount;
+  std::string depositCount;
+  std::string lastDepositTime;
 };
 
 struct FaceArrival {

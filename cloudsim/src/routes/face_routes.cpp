@@ -20,6 +20,7 @@
 #include "routes/routes.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
+#include "world/heat_pictures.h"
 
 namespace cloudsim {
 namespace {
@@ -103,6 +104,12 @@ std::string HeatPictureAddress(RouteContext& context, const std::string& name) {
     }
   }
   return FacePictureAddress(context, encoded);
+}
+
+// A picture the world names by its place in the storage is answered as
+// its address there; an address (or nothing) stays as it is.
+std::string FaceStoredAddress(RouteContext& context, const std::string& picture) {
+  return picture.empty() || picture.find("://") != std::string::npos ? picture : HeatPictureAddress(context, picture);
 }
 
 // ---- standard: privacy, floor plans and marks; base: role modules ----
@@ -340,8 +347,25 @@ Answer FaceArrivalPage(const Request& request, RouteContext& context) {
   return FaceOk(data);
 }
 
+// Whether the world names "faces/<name>" as a face user's registered
+// picture or as the snapshot of a customer's arrival message
+// ("faces/visits/<message id>.jpg").
+bool FacePictureNamed(const World& world, const std::string& name) {
+  const std::string stored = "faces/" + name;
+  for (const FaceUser& user : world.faces.users) {
+    if (user.imgurl == stored) return true;
+  }
+  const std::string visits = "visits/";
+  if (name.rfind(visits, 0) != 0) return false;
+  for (const SeedMessage& message : world.messages.messages) {
+    if (message.category == "face" && name == visits + message.messageId + ".jpg") return true;
+  }
+  return false;
+}
+
 // The picture of an arrival ("<bucket>/faces/<id>.jpg"): the world's
-// picture file of that arrival, read when asked.
+// picture file of that arrival, read when asked. A customer's registered
+// picture and an arrival message's snapshot are made when asked.
 Answer FaceArrivalPicture(const Request& request, RouteContext& context) {
   const std::string prefix = "/" + context.options().storageBucket + "/faces/";
   const std::string name = request.path.size() > prefix.size() ? request.path.substr(prefix.size()) : std::string();
@@ -352,6 +376,24 @@ Answer FaceArrivalPicture(const Request& request, RouteContext& context) {
     bytes << in.rdbuf();
     if (!in) break;
     return Answer::Text(200, bytes.str(), "image/jpeg");
+  }
+  std::string made;
+  if (FacePictureNamed(context.world(), name) && MakeFacePicture(name, &made)) {
+    return Answer::Text(200, made, "image/jpeg");
+  }
+  return Answer::Text(404, "file not found", "text/plain");
+}
+
+// A shopping guide's picture ("<bucket>/guides/<guide user id>.jpg"),
+// made when asked.
+Answer FaceGuidePicture(const Request& request, RouteContext& context) {
+  const std::string prefix = "/" + context.options().storageBucket + "/guides/";
+  const std::string name = request.path.size() > prefix.size() ? request.path.substr(prefix.size()) : std::string();
+  for (const ShoppingGuide& guide : context.world().faces.guides) {
+    std::string made;
+    if (name == guide.userId + ".jpg" && MakeFacePicture("guides/" + name, &made)) {
+      return Answer::Text(200, made, "image/jpeg");
+    }
   }
   return Answer::Text(404, "file not found", "text/plain");
 }
@@ -417,7 +459,7 @@ Answer FaceMemberDetail(const Request& request, RouteContext& context) {
   base["sex"] = AsText(user->sex);
   base["mobile"] = user->mobile;
   base["birthday"] = user->birthday;
-  base["imgurl"] = user->imgurl;
+  base["imgurl"] = FaceStoredAddress(context, user->imgurl);
   base["isvip"] = AsText(user->isvip);
   // The guide comes with the member's sales request (the detail names
   // only its id).
@@ -438,6 +480,11 @@ Answer FaceMemberDetail(const Request& request, RouteContext& context) {
   Json::Value& ability = data["consumption_ability"];
   ability["total_arrive"] = AsText(user->totalArrive);
   ability["order_amount"] = user->orderAmount;
+  const std::pair<const char*, const std::string*> figures[] = {
+      {"last_arrive_time", &user->lastArriveTime}, {"order_count", &user->orderCount},
+      {"last_order_time", &user->lastOrderTime},   {"deposit_amount", &user->depositAmount},
+      {"deposit_count", &user->depositCount},      {"last_deposit_time", &user->lastDepositTime}};
+  for (const auto& [key, value] : figures) ability[key] = *value;
   return FaceOk(data);
 }
 
@@ -466,7 +513,7 @@ Answer FaceLikeUsers(const Request& request, RouteContext& context) {
     if (other == nullptr) continue;
     Json::Value entry;
     entry["uid"] = other->id;
-    entry["img"] = other->imgurl;
+    entry["img"] = FaceStoredAddress(context, other->imgurl);
     entry["similarity"] = like.similarity;
     entry["store_id"] = AsText(other->storeId);
     data.append(entry);
@@ -723,6 +770,8 @@ void AddFaceRoutes(Dispatcher& dispatcher) {
   add(kWebsiteService, "GET", "/face/managestore", FaceStores);
   add(kWebsiteService, "GET", "/face/getplaydevice", FacePlayDevice);
   dispatcher.AddRoute(kStorageService, "GET", "/" + dispatcher.options().storageBucket + "/faces/", FaceArrivalPicture,
+                      TokenRule::None);
+  dispatcher.AddRoute(kStorageService, "GET", "/" + dispatcher.options().storageBucket + "/guides/", FaceGuidePicture,
                       TokenRule::None);
   add(kWebsiteService, "GET", "/member/user/detail", FaceMemberDetail);
   add(kWebsiteService, "GET", "/member/sales/member_sales", FaceMemberGuide);

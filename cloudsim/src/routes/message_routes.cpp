@@ -29,10 +29,19 @@ bool ReadMessageNumber(const std::string& text, int64_t* value) {
 
 Answer RefuseMessage(int code, const std::string& why) { return Answer::Envelope(code, why, ""); }
 
-Json::Value Listed(const SeedMessage& message) {
+// A picture the world names by its place in the storage goes out as its
+// address there.
+Json::Value Listed(const SeedMessage& message, RouteContext& context) {
   Json::Value item;
   ParseJson(message.itemJson, &item);
   item["stat"] = std::to_string(message.stat);
+  Json::Value& images = item["images"];
+  for (Json::ArrayIndex i = 0; images.isArray() && i < images.size(); ++i) {
+    const std::string name = images[i].isString() ? images[i].asString() : std::string();
+    if (name.empty() || name.find("://") != std::string::npos) continue;
+    images[i] = context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/" + name;
+  }
+  if (images.isNull()) item.removeMember("images");
   return item;
 }
 
@@ -55,7 +64,7 @@ Answer MessagePage(const Request& request, RouteContext& context) {
   const int64_t end = std::min(first + std::min<int64_t>(count, kMaxPage), size);
   Json::Value data(Json::objectValue);
   Json::Value items(Json::arrayValue);
-  for (int64_t i = first; i < end; ++i) items.append(Listed(*ofTitle[static_cast<size_t>(i)]));
+  for (int64_t i = first; i < end; ++i) items.append(Listed(*ofTitle[static_cast<size_t>(i)], context));
   data["items"] = items;
   if (end < size) data["next_cursor"] = std::to_string(end);
   return JsonEnvelope(codes::kOk, "success", data);

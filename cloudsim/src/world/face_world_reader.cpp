@@ -24,6 +24,12 @@ FaceUser ReadFaceUser(const Json::Value& v, const std::string& where) {
   user.tagIds = IdList(v, "tag_ids", where);
   user.orderAmount = Text(v, "order_amount", where);
   user.totalArrive = Small(v, "total_arrive", where);
+  user.lastArriveTime = Text(v, "last_arrive_time", where);
+  user.orderCount = Text(v, "order_count", where);
+  user.lastOrderTime = Text(v, "last_order_time", where);
+  user.depositAmount = Text(v, "deposit_amount", where);
+  user.depositCount = Text(v, "deposit_count", where);
+  user.lastDepositTime = Text(v, "last_deposit_time", where);
   return user;
 }
 

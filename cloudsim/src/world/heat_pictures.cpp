@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace cloudsim {
@@ -112,6 +113,27 @@ bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::strin
     return EncodeHeatJpeg(size, HeatPixels(size, false), jpeg);
   }
   return false;
+}
+
+bool MakeFacePicture(const std::string& seed, std::string* jpeg) {
+  if (!jpeg) return false;
+  const HeatPictureSize size{240, 240};
+  const size_t hash = std::hash<std::string>{}(seed);
+  const unsigned char ground[3] = {static_cast<unsigned char>(96 + hash % 128),
+                                   static_cast<unsigned char>(96 + (hash >> 8) % 128),
+                                   static_cast<unsigned char>(96 + (hash >> 16) % 128)};
+  const unsigned char skin[3] = {224, 188, 160};
+  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const int dx = x - 120;
+      const int dy = y - 110;
+      const bool head = dx * dx * 100 / (70 * 70) + dy * dy * 100 / (90 * 90) <= 100;
+      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
+      for (int c = 0; c < 3; ++c) p[c] = head ? skin[c] : ground[c];
+    }
+  }
+  return EncodeHeatJpeg(size, rgb, jpeg);
 }
 
 }  // namespace cloudsim

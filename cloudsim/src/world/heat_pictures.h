@@ -13,4 +13,8 @@ namespace cloudsim {
 // False when `name` (relative to the bucket) is none of them.
 bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::string* jpeg);
 
+// A face picture (a real JPEG, 240 by 240): a head on a plain ground whose
+// colours follow `seed`, so that different people's pictures differ.
+bool MakeFacePicture(const std::string& seed, std::string* jpeg);
+
 }  // namespace cloudsim
