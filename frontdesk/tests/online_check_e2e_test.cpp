@@ -185,6 +185,18 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
     vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
     dialog.BeginCheck(store, 1);
   }
+  // Signed in with store 301: a new check of its first running task, the
+  // task's items listed.
+  void BeginFirstTaskCheck(CFrontdeskApp& app, inspection::CDlgOnlineCheck& dialog) {
+    ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
+    HubletQzSdk* player = GetQzSdkPtr();
+    ASSERT_NE(player, nullptr);
+    ListCatcher catcher;
+    player->GetExamTask(kInspectedStore, 1);
+    ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
+    ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+  }
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
@@ -237,16 +249,9 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
 // service's audit endpoint.
 TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmittedCheckIsKeptWithItsNewId) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
-  HubletQzSdk* player = GetQzSdkPtr();
-  ASSERT_NE(player, nullptr);
-  ListCatcher catcher;
-  player->GetExamTask(kInspectedStore, 1);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
-
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+  ASSERT_NO_FATAL_FAILURE(BeginFirstTaskCheck(app, dialog));
+  HubletQzSdk* player = GetQzSdkPtr();
 
   DirectUICore::CControlUI* save = dialog.FindControl(L"BtnSave");
   ASSERT_NE(save, nullptr);
@@ -297,15 +302,9 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
 // it under the new id the answer carried.
 TEST_F(FrontdeskOnlineCheckE2eTest, ACheckWithAnUploadedLocalPictureIsSubmittedAndListedUnderItsNewId) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
-  HubletQzSdk* player = GetQzSdkPtr();
-  ASSERT_NE(player, nullptr);
-  ListCatcher catcher;
-  player->GetExamTask(kInspectedStore, 1);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+  ASSERT_NO_FATAL_FAILURE(BeginFirstTaskCheck(app, dialog));
+  HubletQzSdk* player = GetQzSdkPtr();
 
   DirectUICore::Node* row = dialog.List()->ItemRows().front();
   DirectUICore::CControlUI* add = inspection::RowControl(row, L"BtnLocalImportImage");

@@ -22,6 +22,7 @@
 #include "inspection/online_check_dlg.h"
 #include "inspection/standard_pic_wiew_dlg.h"
 #include "inspection/widget_check_item.h"
+#include "online_check_fake_check.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -38,24 +39,6 @@ using inspection::CDlgOnlineCheck;
 constexpr int kPictureStore = 301;
 constexpr int kPictureTask = 61;
 constexpr int kPictureTemplate = 1001;
-
-template <size_t N>
-void PutPictureText(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::strncpy(field, text.c_str(), N - 1);
-}
-
-SdkExamItem PictureItemRecord(int itemId, const std::string& title, float score) {
-  SdkExamItem item{};
-  item.nTemplateId = kPictureTemplate;
-  item.nCategoryId = 10;
-  item.nItemType = 1;
-  item.nItemId = itemId;
-  item.fScore = score;
-  PutPictureText(item.achCategoryTitle, "Shelves");
-  PutPictureText(item.achTitle, title);
-  return item;
-}
 
 void WriteFileOf(const std::filesystem::path& path, size_t bytes) {
   std::filesystem::create_directories(path.parent_path());
@@ -84,44 +67,21 @@ class FrontdeskOnlineCheckPictureDlgTest : public FrontdeskUiTest {
   // A new scored check of task 61 in store 301: "front shelf" (10 points)
   // and "back shelf" (5 points) in the group "Shelves".
   CDlgOnlineCheck& StartCheck() {
-    ExamTemplateInfo header{};
-    header.nOwnerId = kPictureTask;
-    header.nTemplateId = kPictureTemplate;
-    hub().qzsdk().taskTemplates[kPictureTask] = header;
-    SdkExamItem shelves{};
-    shelves.nTemplateId = kPictureTemplate;
-    shelves.nCategoryId = 10;
-    shelves.nItemType = 1;
-    PutPictureText(shelves.achCategoryTitle, "Shelves");
-    hub().qzsdk().templateGroupRecords[kPictureTemplate] = {shelves};
-    hub().qzsdk().templateItemRecords[kPictureTemplate] = {PictureItemRecord(101, "front shelf", 10),
-                                                          PictureItemRecord(102, "back shelf", 5)};
-    SdkStoreInfo store{};
-    store.nStoreId = kPictureStore;
-    store.nUserId = 77;
-    PutPictureText(store.achStoreName, "North One");
-    hub().main().stores[kPictureStore] = store;
-
-    CDlgOnlineCheck& dialog = CDlgOnlineCheck::GetInstance();
-    EXPECT_NE(dialog.EnsureWindow(), nullptr);
-    ::ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-    ui().Pump();
-    dialog.ResetAssignee(kPictureStore);
-    SdkExamNameItem task{};
-    task.nId = kPictureTask;
-    PutPictureText(task.achTitle, "Morning round");
-    dialog.FillTaskList({task});
-    dialog.BeginCheck(store, 1);
-    ui().Pump();
+    fakecheck::TaskCheck check;
+    check.storeId = kPictureStore;
+    check.storeName = "North One";
+    check.managerId = 77;
+    check.taskId = kPictureTask;
+    check.taskTitle = "Morning round";
+    check.templateId = kPictureTemplate;
+    check.groups = {fakecheck::TemplateRecord(kPictureTemplate, 10, "Shelves")};
+    check.items = {fakecheck::TemplateRecord(kPictureTemplate, 10, "Shelves", 101, "front shelf", 10),
+                   fakecheck::TemplateRecord(kPictureTemplate, 10, "Shelves", 102, "back shelf", 5)};
+    CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
     EXPECT_EQ(dialog.SearchIndex().size(), 2u);
     return dialog;
   }
-  Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) {
-    for (const auto& [row, shown] : dialog.SearchIndex()) {
-      if (shown == name) return row;
-    }
-    return nullptr;
-  }
+  Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) { return fakecheck::RowNamed(dialog, name); }
   static int RowId(Node* row) {
     DirectUICore::CControlUI* add = inspection::RowControl(row, L"BtnLocalImportImage");
     return add ? static_cast<int>(add->GetTag()) : -1;
@@ -188,7 +148,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotIsRefusedWithItsNoticeUnless
   playing.nStoreId = kPictureStore;
   playing.nDeviceAutoId = 31;
   playing.nChannelIndex = 2;
-  PutPictureText(playing.achAlias, "Door camera");
+  fakecheck::PutText(playing.achAlias, "Door camera");
   struct Case {
     const char* name;
     int tab;
