@@ -2,7 +2,9 @@
 // A new online check of one task on the fake business layer, for the
 // dialog's tests: the task's template with its groups and items and the
 // store are put in the fake's caches, the dialog's window is shown and the
-// check begins, its rows filled from the cached template.
+// check begins, its rows filled from the cached template. DialogTest is the
+// fixture: rights granted, sends accepted, the picture loader idle, a
+// recording main window.
 #include <vexor/uidriver/ui_driver.h>
 #include <vexor/win32/windows.h>
 
@@ -10,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "inspection/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
-#include "testkit/fake_hublet.h"
+#include "shell/app_context.h"
+#include "testkit/fake_fixture.h"
+#include "ui/picture_load_queue.h"
 
 namespace fakecheck {
 
@@ -85,5 +90,26 @@ inline DirectUICore::Node* RowNamed(const inspection::CDlgOnlineCheck& dialog, c
   }
   return nullptr;
 }
+
+class DialogTest : public FrontdeskUiTest {
+ protected:
+  void SetUp() override {
+    FrontdeskUiTest::SetUp();
+    PicLoadQueue::Get().StopLoader();
+    PicLoadQueue::Get().Clear();
+    PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 1; });
+    GetAppContext()->hMainWnd = main_.hwnd();
+    hub().Script("HubletLogin.HasRight", 1);
+    hub().Script("HubletQzSdk.CreateStoreExam", 0);
+  }
+  void TearDown() override {
+    SetOnlineCheckDialog(nullptr);
+    PicLoadQueue::Get().StopLoader();
+    PicLoadQueue::Get().Clear();
+    FrontdeskUiTest::TearDown();
+  }
+
+  RecordingTarget main_;
+};
 
 }  // namespace fakecheck

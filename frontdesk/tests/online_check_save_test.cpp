@@ -45,23 +45,8 @@ SdkResult SaveAnswer(int code, int extra, const std::string& text = "") {
   return answer;
 }
 
-class FrontdeskOnlineCheckSaveTest : public FrontdeskUiTest {
+class FrontdeskOnlineCheckSaveTest : public fakecheck::DialogTest {
  protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 1; });
-    GetAppContext()->hMainWnd = main_.hwnd();
-    hub().Script("HubletLogin.HasRight", 1);
-    hub().Script("HubletQzSdk.CreateStoreExam", 0);
-  }
-  void TearDown() override {
-    SetOnlineCheckDialog(nullptr);
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FrontdeskUiTest::TearDown();
-  }
   // A new scored check of task 61: "front shelf" 10, "back shelf" 5 and
   // "till" 8 points, store code "N-301".
   CDlgOnlineCheck& StartScoredCheck() {
@@ -117,7 +102,6 @@ class FrontdeskOnlineCheckSaveTest : public FrontdeskUiTest {
     return path.wstring();
   }
   std::vector<FakeQzSdk::SentCheck>& Sent() { return hub().qzsdk().sentChecks; }
-  RecordingTarget main_;
 };
 
 TEST_F(FrontdeskOnlineCheckSaveTest, ADraftSaveSendsTheComputedRecordAndOnlyItsSuccessClearsTheModifiedFlag) {

@@ -45,24 +45,15 @@ void WriteFileOf(const std::filesystem::path& path, size_t bytes) {
   std::ofstream(path, std::ios::binary) << std::string(bytes, 'j');
 }
 
-class FrontdeskOnlineCheckPictureDlgTest : public FrontdeskUiTest {
+class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
  protected:
   void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 1; });
-    GetAppContext()->hMainWnd = main_.hwnd();
-    hub().Script("HubletLogin.HasRight", 1);
-    hub().Script("HubletQzSdk.CreateStoreExam", 0);
+    fakecheck::DialogTest::SetUp();
     hub().login().userInfo.dwUserId = 7;
   }
   void TearDown() override {
     VideoPlayController::GetReplayWndList()->current = nullptr;
-    SetOnlineCheckDialog(nullptr);
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FrontdeskUiTest::TearDown();
+    fakecheck::DialogTest::TearDown();
   }
   // A new scored check of task 61 in store 301: "front shelf" (10 points)
   // and "back shelf" (5 points) in the group "Shelves".
@@ -103,10 +94,17 @@ class FrontdeskOnlineCheckPictureDlgTest : public FrontdeskUiTest {
     return std::filesystem::path(DataFolder()) / "pictures" /
            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name);
   }
+  // A picture file of `bytes` bytes named for this test.
+  inspection::CheckPictureFile PictureFile(const std::string& name, size_t bytes) {
+    const std::filesystem::path file = TestFile(name);
+    WriteFileOf(file, bytes);
+    inspection::CheckPictureFile picture;
+    picture.path = vexbase::Utf8ToWide(file.string());
+    return picture;
+  }
   int Uploads() { return hub().CallCount("HubletLogin.UploadYunFile"); }
   std::wstring Notice() { return ui().Text(L"note"); }
 
-  RecordingTarget main_;
   RecordingTarget cell_;
 };
 
@@ -114,10 +112,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, AnUploadedPictureCountsAsDownloadedAn
   CDlgOnlineCheck& dialog = StartCheck();
   Node* front = Row(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
-  const std::filesystem::path file = TestFile("pc_7_1700000000.jpg");
-  WriteFileOf(file, 2048);
-  inspection::CheckPictureFile picture;
-  picture.path = vexbase::Utf8ToWide(file.string());
+  inspection::CheckPictureFile picture = PictureFile("pc_7_1700000000.jpg", 2048);
   picture.deviceAutoId = 31;
   picture.channel = 2;
   ASSERT_EQ(dialog.AddPictureToRow(RowId(front), picture), inspection::PictureUploadQueue::Queued::kStarted);
@@ -308,18 +303,14 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, AnUploadForARowThatFilledMeanwhileIsT
   CDlgOnlineCheck& dialog = StartCheck();
   Node* front = Row(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
-  const std::filesystem::path file = TestFile("late.jpg");
-  WriteFileOf(file, 2048);
-  inspection::CheckPictureFile picture;
-  picture.path = vexbase::Utf8ToWide(file.string());
+  const inspection::CheckPictureFile picture = PictureFile("late.jpg", 2048);
   ASSERT_EQ(dialog.AddPictureToRow(RowId(front), picture), inspection::PictureUploadQueue::Queued::kStarted);
   std::vector<ExamItemPicture> six(6);
   for (ExamItemPicture& held : six) held.url = L"https://files.example/held.jpg";
   dialog.List()->SetRowPictures(front, six);
   AnswerUpload(dialog, RowId(front), picture, "https://files.example/b/late.jpg");
   EXPECT_EQ(dialog.List()->RowPictures(front)->size(), 6u);
-  EXPECT_EQ(Notice(),
-            LangFormatText("STRING_PICTURE_FILES_REFUSED_TIP", vexbase::Utf8ToWide(file.filename().string())));
+  EXPECT_EQ(Notice(), LangFormatText("STRING_PICTURE_FILES_REFUSED_TIP", TestFile("late.jpg").filename().wstring()));
   EXPECT_FALSE(dialog.IsUploadingPicture());
 }
 
@@ -351,10 +342,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, DeletingTheLastPictureOfAnEventMarked
 }
 
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ACollectionPictureGoesToItsItemAndAnEmptyListTakesNothing) {
-  const std::filesystem::path file = TestFile("collected.jpg");
-  WriteFileOf(file, 600);
-  inspection::CheckPictureFile picture;
-  picture.path = vexbase::Utf8ToWide(file.string());
+  inspection::CheckPictureFile picture = PictureFile("collected.jpg", 600);
   picture.groupId = 10;
 
   CDlgOnlineCheck& empty = CDlgOnlineCheck::GetInstance();
