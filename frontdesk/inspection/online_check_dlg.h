@@ -190,6 +190,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   LRESULT OnSignedPictureUrls(WPARAM wParam, LPARAM lParam, bool& handled);
   void OnSnapshotTick();
   void UntickEventOfBareRow(int row);
+  bool EventItemsHavePictures();
   SnapshotWait snapshotWait_;
   int pendingSnapshotRow_ = -1;
   CheckPictureFile pendingSnapshot_;

@@ -188,6 +188,26 @@ void CDlgOnlineCheck::UntickEventOfBareRow(int row) {
   ShowNotifyMsg(LangText("STRING_UNIMAGE_UNCREATE_EVENT"), GetHWND());
 }
 
+// A failed item marked for a store event would get no event without a
+// picture or video (its file may have gone since it was marked): before
+// the check is sent the user is told which items those are.
+bool CDlgOnlineCheck::EventItemsHavePictures() {
+  StoreExamRecord counters{};
+  ExamResultDetail result;
+  list_->BuildExamResult(counters, result, IsByTemplate() ? templateHeader_.nValueType : GetCheckKind());
+  std::wstring names;
+  for (const ExamResultGroup& group : result.groups) {
+    for (const ExamResultItem& item : group.items) {
+      if (item.passed != 0 || item.createEvent != 1 || !item.pictures.empty()) continue;
+      if (!names.empty()) names += L", ";
+      names += vexbase::Utf8ToWide(vexbase::FieldText(item.itemName));
+    }
+  }
+  if (names.empty()) return true;
+  ShowNotifyMsg(LangFormatText("STRING_EVENT_ITEMS_WITHOUT_PICTURES_TIP", names), GetHWND());
+  return false;
+}
+
 void CDlgOnlineCheck::OnCollectionSelected(CheckPictureFile picture, const std::wstring& groupKey,
                                            const std::wstring& itemKey) {
   if (!list_ || list_->ItemRows().empty()) return;

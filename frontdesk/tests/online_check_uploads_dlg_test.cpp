@@ -341,6 +341,42 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, DeletingTheLastPictureOfAnEventMarked
   EXPECT_FALSE(inspection::RowControl(front, L"HLayOutAppointee")->IsVisible());
 }
 
+// A failed item marked for a store event whose picture file has gone would
+// get no event: the submission stops and names it, until it has a picture.
+TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASubmissionNamesTheEventMarkedItemsThatHaveNoPicture) {
+  CDlgOnlineCheck& dialog = StartCheck();
+  Node* front = Row(dialog, L"front shelf");
+  ASSERT_NE(front, nullptr);
+  auto* score = inspection::RowControl(front, L"EditExamScore");
+  ASSERT_NE(score, nullptr);
+  score->SetText(L"3");
+  dialog.GetPaintManager().SendNotify(score, L"textchanged");
+  ExamItemPicture gone;
+  gone.localPath = TestFile("gone.jpg").wstring();
+  dialog.List()->SetRowPictures(front, {gone});
+  auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
+  ASSERT_NE(create, nullptr);
+  create->SetVisible(true);
+  create->Selected(true, false);
+  int summaries = 0;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    ++summaries;
+    window.Close(1);  // submit
+  });
+  Click(dialog, dialog.FindControl(L"BtnSubmit"));
+  EXPECT_TRUE(hub().qzsdk().sentChecks.empty());
+  EXPECT_EQ(summaries, 0) << "stopped before the score summary";
+  EXPECT_EQ(Notice(), LangFormatText("STRING_EVENT_ITEMS_WITHOUT_PICTURES_TIP", L"front shelf"));
+
+  ExamItemPicture held;
+  held.localPath = PictureFile("front.jpg", 2048).path;
+  held.url = L"https://files.example/b/front.jpg";
+  dialog.List()->SetRowPictures(front, {held});
+  Click(dialog, dialog.FindControl(L"BtnSubmit"));
+  EXPECT_EQ(summaries, 1) << vexbase::WideToUtf8(Notice());
+  EXPECT_EQ(hub().qzsdk().sentChecks.size(), 1u);
+}
+
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ACollectionPictureGoesToItsItemAndAnEmptyListTakesNothing) {
   inspection::CheckPictureFile picture = PictureFile("collected.jpg", 600);
   picture.groupId = 10;
