@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "inspection/check_draft.h"
+#include "inspection/online_check_pictures.h"
 #include "inspection/online_check_records.h"
 #include "inspection/online_check_uploads.h"
 
@@ -171,6 +172,31 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   PictureUploadQueue::Queued AddPictureToRow(int row, const CheckPictureFile& picture);
   bool IsUploadingPicture() const { return uploads_.IsUploading(); }
 
+  // --- adding pictures (online_check_dlg_pictures.cpp): a snapshot of the
+  // selected video cell (timer 5301 waits for its file), local files and
+  // collection pictures, all entering through AddPictureToRow; deletes;
+  // the standard pictures' signed addresses (5283) and the tiles' videos.
+  void OnCollectionSelected(CheckPictureFile picture, const std::wstring& groupKey, const std::wstring& itemKey);
+  void CloseCollectionDlg();
+  bool IsSnapshotPending() const { return snapshotWait_.Pending(); }
+  const CheckPictureFile& PendingSnapshot() const { return pendingSnapshot_; }
+
+ private:
+  void OnCaptureClicked(DirectUICore::TNotifyUI& msg);
+  void OnLocalImportClicked(DirectUICore::TNotifyUI& msg);
+  void OnDeleteImageClicked(DirectUICore::TNotifyUI& msg);
+  void OnStandardPicturesClicked(DirectUICore::TNotifyUI& msg);
+  void OnVideoClicked(DirectUICore::TNotifyUI& msg);
+  LRESULT OnSignedPictureUrls(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnSnapshotTick();
+  void UntickEventOfBareRow(int row);
+  bool EventItemsHavePictures();
+  SnapshotWait snapshotWait_;
+  int pendingSnapshotRow_ = -1;
+  CheckPictureFile pendingSnapshot_;
+
+ public:
+
   // Small operations of the handlers.
   void EnableActionButtons();
   void UpdateBatchAssignButtons();
@@ -229,7 +255,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   LRESULT OnDraftCommitted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnCheckAccepted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPictureUploaded(WPARAM wParam, LPARAM lParam, bool& handled);
-  void OnUploadWatchdog(DirectUICore::TNotifyUI& msg);
+  void OnCheckListTimer(DirectUICore::TNotifyUI& msg);
   LRESULT OnSaveRefused(WPARAM wParam, LPARAM lParam, bool& handled);
   void OnSaveClicked(DirectUICore::TNotifyUI& msg);
   void OnSubmitClicked(DirectUICore::TNotifyUI& msg);

@@ -147,6 +147,7 @@ CDlgOnlineCheck::SendOutcome CDlgOnlineCheck::SubmitCheck(int mode) {
     ShowNotifyMsg(kUnansweredItemsText, GetHWND());
     return SendOutcome::kNotSent;
   }
+  if (!EventItemsHavePictures()) return SendOutcome::kNotSent;
   if (mode != 0) {
     std::map<DirectUICore::CControlUI*, bool> fine;
     bool firstFlag = false;

@@ -1,6 +1,7 @@
 // The online check's picture uploads: the queue of the dialog handed to
-// the business layer one at a time, its watchdog on the check list and the
-// answers the relay hands back as 5042.
+// the business layer one at a time, the check list's timers (the snapshot
+// wait, the upload watchdog, the reveal scroll) and the answers the relay
+// hands back as 5042.
 #include <vexor/win32/windows.h>
 
 #include "inspection/online_check_dlg.h"
@@ -35,6 +36,12 @@ LRESULT CDlgOnlineCheck::OnPictureUploaded(WPARAM wParam, LPARAM, bool& handled)
     DirectUICore::Node* row = list_->FindRowByIndex(static_cast<int>(answer.row));
     std::vector<ExamItemPicture> pictures;
     if (const std::vector<ExamItemPicture>* held = list_->RowPictures(row)) pictures = *held;
+    // Pictures added while others still uploaded may pass the six slots; a
+    // seventh would never be shown nor sent, so the user is told instead.
+    if (pictures.size() >= static_cast<size_t>(kPictureSlots)) {
+      ShowNotifyMsg(LangFormatText("STRING_PICTURE_FILES_REFUSED_TIP", answer.picture.savePath), GetHWND());
+      return 0;
+    }
     pictures.push_back(answer.picture);
     list_->SetRowPictures(row, pictures);
     modified_ = true;
@@ -42,8 +49,23 @@ LRESULT CDlgOnlineCheck::OnPictureUploaded(WPARAM wParam, LPARAM, bool& handled)
   return 0;
 }
 
-void CDlgOnlineCheck::OnUploadWatchdog(DirectUICore::TNotifyUI& msg) {
-  if (msg.wParam == kUploadTimer) uploads_.UploadNextPicture();
+void CDlgOnlineCheck::OnCheckListTimer(DirectUICore::TNotifyUI& msg) {
+  switch (msg.wParam) {
+    case kSnapshotTimer:
+      OnSnapshotTick();
+      break;
+    case kUploadTimer:
+      uploads_.UploadNextPicture();
+      break;
+    case CWidgetCheckItem::kRevealTimerId:
+      if (list_) {
+        list_->ScrollToPendingRow();
+        GetPaintManager().KillTimer(list_, CWidgetCheckItem::kRevealTimerId);
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace inspection

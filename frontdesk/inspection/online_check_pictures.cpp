@@ -43,14 +43,19 @@ int64_t PictureFileSize(const std::wstring& path) {
   return error ? -1 : static_cast<int64_t>(size);
 }
 
-std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstring>& chosen, int count) {
+std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstring>& chosen, int count,
+                                                    std::vector<std::wstring>* refused) {
   std::vector<ImportedPicture> added;
   for (const std::wstring& path : chosen) {
-    if (count >= kPictureSlots) break;
     const int64_t size = PictureFileSize(path);
     if (size < 0) continue;
-    ++count;
-    if (size >= kMinPictureBytes && size <= kMaxImportBytes) added.push_back({path, size});
+    const bool slotLeft = count < kPictureSlots;
+    if (slotLeft) ++count;
+    if (slotLeft && size >= kMinPictureBytes && size <= kMaxImportBytes) {
+      added.push_back({path, size});
+    } else if (refused) {
+      refused->push_back(path);
+    }
   }
   return added;
 }

@@ -39,12 +39,15 @@ int64_t PictureFileSize(const std::wstring& path);
 
 // The files of a local import that are added, in order, to an item that
 // holds `count` pictures: existing files count toward the six slots; only
-// those within the size window are added.
+// those within the size window are added. `refused` (when given) receives
+// the existing files that are not added: outside the size window, or with
+// no slot left.
 struct ImportedPicture {
   std::wstring path;
   int64_t size = 0;
 };
-std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstring>& chosen, int count);
+std::vector<ImportedPicture> ChooseImportedPictures(const std::vector<std::wstring>& chosen, int count,
+                                                    std::vector<std::wstring>* refused = nullptr);
 
 // The standard pictures of an item's button: its user data holds up to
 // three addresses one after another, `lengths` their lengths in

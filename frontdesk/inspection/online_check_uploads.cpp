@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 static_assert(sizeof(inspection::YunFileRecord) == sizeof(SdkYunFileItem));
@@ -48,8 +50,15 @@ ExamItemPicture PictureOfUpload(const YunFileRecord& answer) {
   ExamItemPicture picture;
   picture.pictureKind = answer.carried1;
   picture.pictureTag2 = answer.carried2;
-  picture.localPath = vexbase::Utf8ToWide(vexbase::FieldText(answer.fileName));
-  picture.savePath = vexbase::Utf8ToWide(vexbase::FieldText(answer.localPath));
+  // The uploaded file is the picture's local copy, so the row counts as
+  // downloaded and the check can be sent. Should it have gone meanwhile,
+  // the tile fetches the stored address under the file's own name.
+  const std::string uploaded = vexbase::FieldText(answer.localPath);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(std::filesystem::path(uploaded), error)) {
+    picture.localPath = vexbase::Utf8ToWide(uploaded);
+  }
+  picture.savePath = vexbase::Utf8ToWide(vexbase::FieldText(answer.fileName));
   picture.url = vexbase::Utf8ToWide(vexbase::FieldText(answer.url));
   return picture;
 }

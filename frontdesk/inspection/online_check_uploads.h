@@ -41,7 +41,9 @@ static_assert(sizeof(YunFileRecord) == 1300);
 // A zeroed record for the picture; texts cut to their fields at a
 // character boundary.
 YunFileRecord MakeYunFileRecord(uint32_t row, const CheckPictureFile& picture, int32_t fileSize, uint32_t window);
-// The row picture of a stored upload.
+// The row picture of a stored upload: the uploaded file as its local copy
+// (none when the file is gone), the address, and the file's name to fetch
+// the address under.
 ExamItemPicture PictureOfUpload(const YunFileRecord& answer);
 
 class PictureUploadQueue {

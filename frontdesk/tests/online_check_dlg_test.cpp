@@ -24,6 +24,7 @@
 #include "inspection/record_texts.h"
 #include "inspection/score_edit_ui.h"
 #include "inspection/widget_check_item.h"
+#include "online_check_fake_check.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -82,23 +83,9 @@ SdkExamNameItem NameItem(int id, const std::string& title) {
   return item;
 }
 
-class FrontdeskOnlineCheckTest : public FrontdeskUiTest {
+// Row pictures are never fetched here.
+class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
  protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    // Row pictures are never fetched here.
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 1; });
-    GetAppContext()->hMainWnd = main_.hwnd();
-    hub().Script("HubletLogin.HasRight", 1);
-  }
-  void TearDown() override {
-    SetOnlineCheckDialog(nullptr);
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FrontdeskUiTest::TearDown();
-  }
   // The dialog's window, created for this test.
   CDlgOnlineCheck& Dialog() {
     CDlgOnlineCheck& dialog = CDlgOnlineCheck::GetInstance();
@@ -155,7 +142,6 @@ class FrontdeskOnlineCheckTest : public FrontdeskUiTest {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     return box ? std::wstring(box->GetText()) : L"<none>";
   }
-  RecordingTarget main_;
 };
 
 TEST_F(FrontdeskOnlineCheckTest, TheWindowIs750WideAndAsHighAsTheOpenersWorkAreaAtMost900) {

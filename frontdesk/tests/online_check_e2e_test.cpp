@@ -12,11 +12,13 @@
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
 #include "cloudsim/services.h"
+#include "inspection/check_row_controls.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
 #include "shell/app_context.h"
@@ -34,6 +36,7 @@ constexpr int kInspectedStore = 301;
 constexpr int kFinishedExam = 7001;
 constexpr int kDraftExam = 7003;
 constexpr int kFinishedKind = 1;
+constexpr int kAuditQueryKind = 0;
 constexpr int kDraftKind = 3;
 
 // Stands in for the main window while the lists are asked for: keeps a
@@ -182,6 +185,18 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
     vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));
     dialog.BeginCheck(store, 1);
   }
+  // Signed in with store 301: a new check of its first running task, the
+  // task's items listed.
+  void BeginFirstTaskCheck(CFrontdeskApp& app, inspection::CDlgOnlineCheck& dialog) {
+    ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
+    HubletQzSdk* player = GetQzSdkPtr();
+    ASSERT_NE(player, nullptr);
+    ListCatcher catcher;
+    player->GetExamTask(kInspectedStore, 1);
+    ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
+    ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+  }
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
@@ -234,16 +249,9 @@ TEST_F(FrontdeskOnlineCheckE2eTest, TasksAndTemplatesFillTheCheckListAndExisting
 // service's audit endpoint.
 TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmittedCheckIsKeptWithItsNewId) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignInWithStore301(app));
-  HubletQzSdk* player = GetQzSdkPtr();
-  ASSERT_NE(player, nullptr);
-  ListCatcher catcher;
-  player->GetExamTask(kInspectedStore, 1);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.gotTasks; }, kOnlineWaitMs));
-
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
+  ASSERT_NO_FATAL_FAILURE(BeginFirstTaskCheck(app, dialog));
+  HubletQzSdk* player = GetQzSdkPtr();
 
   DirectUICore::CControlUI* save = dialog.FindControl(L"BtnSave");
   ASSERT_NE(save, nullptr);
@@ -286,6 +294,84 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
   const cloudsim::JournalEntry audit = sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").front();
   EXPECT_EQ(audit.request.Value("examine_id"), std::to_string(kFinishedExam));
   EXPECT_EQ(audit.request.Value("audit_status"), "2");
+}
+
+// A new check of task 61 with a local picture on its first item: the
+// picture goes to the simulator's cloud file storage, the check is then
+// submitted with the stored address, and the service's finished list holds
+// it under the new id the answer carried.
+TEST_F(FrontdeskOnlineCheckE2eTest, ACheckWithAnUploadedLocalPictureIsSubmittedAndListedUnderItsNewId) {
+  CFrontdeskApp app(L"vexor");
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NO_FATAL_FAILURE(BeginFirstTaskCheck(app, dialog));
+  HubletQzSdk* player = GetQzSdkPtr();
+
+  DirectUICore::Node* row = dialog.List()->ItemRows().front();
+  DirectUICore::CControlUI* add = inspection::RowControl(row, L"BtnLocalImportImage");
+  ASSERT_NE(add, nullptr);
+  const std::string folder = vexbase::DataFolder() + "KeepPic/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "pc_7_1700000100.jpg";
+  ASSERT_TRUE(vexgfx::Picture(64, 48, 0xFF33AA55).SaveJpeg(file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  inspection::CheckPictureFile picture;
+  picture.path = vexbase::Utf8ToWide(file);
+  sim_->ClearJournal();
+  ASSERT_EQ(dialog.AddPictureToRow(static_cast<int>(add->GetTag()), picture),
+            inspection::PictureUploadQueue::Queued::kStarted);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.IsUploadingPicture(); }, kOnlineWaitMs)) << "the upload answered";
+  const std::vector<ExamItemPicture>* shown = dialog.List()->RowPictures(row);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->size(), 1u);
+  const std::string url = vexbase::WideToUtf8((*shown)[0].url);
+  ASSERT_FALSE(url.empty());
+  bool stored = false;
+  for (const cloudsim::JournalEntry& entry : sim_->Journal()) {
+    const std::string& path = entry.request.path;
+    if (entry.request.service != cloudsim::kStorageService || entry.request.method != "PUT") continue;
+    if (url.size() < path.size() || url.compare(url.size() - path.size(), std::string::npos, path) != 0) continue;
+    stored = entry.request.body == bytes;
+  }
+  EXPECT_TRUE(stored) << "the storage holds the picture under " << url;
+  EXPECT_TRUE(dialog.List()->ArePicturesDownloaded());
+
+  bool asked = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    asked = true;
+    window.Close(0);
+  });
+  ASSERT_TRUE(ui().Click(L"BtnSubmit"));
+  EXPECT_FALSE(asked) << "no notice stopped the submission";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindowVisible(dialog.GetHWND()); }, kOnlineWaitMs))
+      << "the accepted check closed the dialog";
+  const int acceptedId = dialog.AcceptedId();
+  ASSERT_GT(acceptedId, 0);
+  const std::vector<cloudsim::JournalEntry> added = sim_->JournalFor(cloudsim::kExamineService, "/store/examine/add");
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_NE(added[0].request.Value("items").find(url), std::string::npos) << "the item carries the stored address";
+
+  // The service lists it for audit; once passed, among the finished ones.
+  const auto listedIn = [&](int queryKind) {
+    const int status = queryKind == kFinishedKind ? 1 : 0;
+    EXPECT_EQ(player->SendQueryExamData(queryKind, status, "", "", "", 1, 100, "", "", "", "", ""), 0);
+    return PumpUntilRealTime(
+        [&] {
+          std::vector<SdkStoreExamInfo> records;
+          player->GetExamRecords(&records, queryKind);
+          for (const SdkStoreExamInfo& record : records) {
+            if (record.nExamineId == acceptedId) return true;
+          }
+          return false;
+        },
+        kOnlineWaitMs);
+  };
+  EXPECT_TRUE(listedIn(kAuditQueryKind)) << "the audit list holds inspection " << acceptedId;
+  ASSERT_EQ(player->AduitStoreExam(acceptedId, 1), 0);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").empty(); },
+                                kOnlineWaitMs));
+  EXPECT_TRUE(listedIn(kFinishedKind)) << "the finished list holds inspection " << acceptedId;
 }
 
 }  // namespace

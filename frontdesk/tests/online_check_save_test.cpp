@@ -20,6 +20,7 @@
 #include "inspection/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/score_edit_ui.h"
+#include "online_check_fake_check.h"
 #include "inspection/widget_check_item.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
@@ -36,96 +37,38 @@ constexpr int kSaveStore = 301;
 constexpr int kSaveTask = 61;
 constexpr int kSaveTemplate = 1001;
 
-template <size_t N>
-void PutSaveText(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::strncpy(field, text.c_str(), N - 1);
-}
-
-SdkExamItem SaveItemRecord(int groupId, const std::string& group, int itemId, const std::string& title, float score) {
-  SdkExamItem item{};
-  item.nTemplateId = kSaveTemplate;
-  item.nCategoryId = groupId;
-  item.nItemType = 1;
-  item.nItemId = itemId;
-  item.fScore = score;
-  PutSaveText(item.achCategoryTitle, group);
-  PutSaveText(item.achTitle, title);
-  return item;
-}
-
 SdkResult SaveAnswer(int code, int extra, const std::string& text = "") {
   SdkResult answer{};
   answer.nCode = code;
   answer.nExtra = extra;
-  PutSaveText(answer.achReserved, text);
+  fakecheck::PutText(answer.achReserved, text);
   return answer;
 }
 
-class FrontdeskOnlineCheckSaveTest : public FrontdeskUiTest {
+class FrontdeskOnlineCheckSaveTest : public fakecheck::DialogTest {
  protected:
-  void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 1; });
-    GetAppContext()->hMainWnd = main_.hwnd();
-    hub().Script("HubletLogin.HasRight", 1);
-    hub().Script("HubletQzSdk.CreateStoreExam", 0);
-  }
-  void TearDown() override {
-    SetOnlineCheckDialog(nullptr);
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FrontdeskUiTest::TearDown();
-  }
   // A new scored check of task 61: "front shelf" 10, "back shelf" 5 and
   // "till" 8 points, store code "N-301".
   CDlgOnlineCheck& StartScoredCheck() {
-    ExamTemplateInfo header{};
-    header.nOwnerId = kSaveTask;
-    header.nTemplateId = kSaveTemplate;
-    PutSaveText(header.achHash, "hash-1001");
-    hub().qzsdk().taskTemplates[kSaveTask] = header;
-    SdkExamItem shelves{};
-    shelves.nTemplateId = kSaveTemplate;
-    shelves.nCategoryId = 10;
-    shelves.nItemType = 1;
-    PutSaveText(shelves.achCategoryTitle, "Shelves");
-    SdkExamItem counter = shelves;
-    counter.nCategoryId = 20;
-    PutSaveText(counter.achCategoryTitle, "Counter");
-    hub().qzsdk().templateGroupRecords[kSaveTemplate] = {shelves, counter};
-    hub().qzsdk().templateItemRecords[kSaveTemplate] = {SaveItemRecord(10, "Shelves", 101, "front shelf", 10),
-                                                       SaveItemRecord(10, "Shelves", 102, "back shelf", 5),
-                                                       SaveItemRecord(20, "Counter", 201, "till", 8)};
-    SdkStoreInfo store{};
-    store.nStoreId = kSaveStore;
-    store.nUserId = 77;
-    PutSaveText(store.achStoreName, "North One");
-    PutSaveText(store.achStoreCode, "N-301");
-    hub().main().stores[kSaveStore] = store;
-
-    CDlgOnlineCheck& dialog = CDlgOnlineCheck::GetInstance();
-    EXPECT_NE(dialog.EnsureWindow(), nullptr);
-    ::ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-    ui().Pump();
-    dialog.ResetAssignee(kSaveStore);
-    SdkExamNameItem task{};
-    task.nId = kSaveTask;
-    PutSaveText(task.achTitle, "Morning round");
-    dialog.FillTaskList({task});
-    dialog.BeginCheck(store, 1);
-    ui().Pump();
+    fakecheck::TaskCheck check;
+    check.storeId = kSaveStore;
+    check.storeName = "North One";
+    check.storeCode = "N-301";
+    check.managerId = 77;
+    check.taskId = kSaveTask;
+    check.taskTitle = "Morning round";
+    check.templateId = kSaveTemplate;
+    check.templateHash = "hash-1001";
+    check.groups = {fakecheck::TemplateRecord(kSaveTemplate, 10, "Shelves"),
+                    fakecheck::TemplateRecord(kSaveTemplate, 20, "Counter")};
+    check.items = {fakecheck::TemplateRecord(kSaveTemplate, 10, "Shelves", 101, "front shelf", 10),
+                   fakecheck::TemplateRecord(kSaveTemplate, 10, "Shelves", 102, "back shelf", 5),
+                   fakecheck::TemplateRecord(kSaveTemplate, 20, "Counter", 201, "till", 8)};
+    CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
     EXPECT_EQ(dialog.SearchIndex().size(), 3u);
     return dialog;
   }
-  Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) {
-    for (const auto& [row, shown] : dialog.SearchIndex()) {
-      if (shown == name) return row;
-    }
-    return nullptr;
-  }
+  Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) { return fakecheck::RowNamed(dialog, name); }
   void TypeRowScore(CDlgOnlineCheck& dialog, Node* row, const std::wstring& text) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
@@ -159,7 +102,6 @@ class FrontdeskOnlineCheckSaveTest : public FrontdeskUiTest {
     return path.wstring();
   }
   std::vector<FakeQzSdk::SentCheck>& Sent() { return hub().qzsdk().sentChecks; }
-  RecordingTarget main_;
 };
 
 TEST_F(FrontdeskOnlineCheckSaveTest, ADraftSaveSendsTheComputedRecordAndOnlyItsSuccessClearsTheModifiedFlag) {

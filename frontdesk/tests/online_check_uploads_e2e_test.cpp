@@ -177,7 +177,7 @@ TEST_F(FrontdeskOnlineCheckUploadsE2eTest, PicturesUploadOneAtATimeAndTheirStore
     SCOPED_TRACE(i);
     EXPECT_EQ(window_->answers[i].outcome, inspection::PictureUploadQueue::Outcome::kStored);
     const ExamItemPicture& stored = (*shown)[i];
-    EXPECT_EQ(stored.savePath, vexbase::Utf8ToWide(files[i]));
+    EXPECT_EQ(stored.localPath, vexbase::Utf8ToWide(files[i])) << "the uploaded file is the local copy";
     EXPECT_EQ(stored.pictureKind, 31);
     EXPECT_EQ(stored.pictureTag2, 2);
     // The storage holds the file's bytes under the address's path.

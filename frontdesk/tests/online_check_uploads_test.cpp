@@ -10,6 +10,8 @@
 #include <vexor/directui/paint_manager.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -126,12 +128,29 @@ TEST_F(FrontdeskOnlineCheckUploadsTest, TheRecordCarriesThePictureAndTheStoredAn
   // A Windows-style path names its file after the last backslash.
   EXPECT_STREQ(inspection::MakeYunFileRecord(1, Picture(L"C:\\pics\\a.jpg"), 600, 0).fileName, "a.jpg");
 
+  // The file is gone: the picture is fetched from its address under the
+  // file's name.
   const ExamItemPicture shown = inspection::PictureOfUpload(Answered(record, "https://files.test/b/pc_1.jpg"));
   EXPECT_EQ(shown.pictureKind, 31);
   EXPECT_EQ(shown.pictureTag2, 2);
-  EXPECT_EQ(shown.localPath, L"pc_7_1700000000.jpg");
-  EXPECT_EQ(shown.savePath, path);
+  EXPECT_EQ(shown.localPath, L"");
+  EXPECT_EQ(shown.savePath, L"pc_7_1700000000.jpg");
   EXPECT_EQ(shown.url, L"https://files.test/b/pc_1.jpg");
+}
+
+// The uploaded file stays the picture's local copy, so the check list
+// counts the row's picture as downloaded and the check can be sent.
+TEST_F(FrontdeskOnlineCheckUploadsTest, AStoredUploadKeepsItsFileAsTheLocalCopy) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_pc_7_1.jpg");
+  std::ofstream(file, std::ios::binary) << std::string(900, 'j');
+  const std::wstring path = vexbase::Utf8ToWide(file.string());
+  const YunFileRecord record = inspection::MakeYunFileRecord(4, Picture(path, 31, 2), 900, 0);
+  const ExamItemPicture shown = inspection::PictureOfUpload(Answered(record, "https://files.test/b/pc_7_1.jpg"));
+  EXPECT_EQ(shown.localPath, path);
+  EXPECT_EQ(shown.savePath, vexbase::Utf8ToWide(file.filename().string()));
+  EXPECT_EQ(shown.url, L"https://files.test/b/pc_7_1.jpg");
+  std::filesystem::remove(file);
 }
 
 TEST_F(FrontdeskOnlineCheckUploadsTest, OneUploadRunsAtATimeAndSixWaitInOrder) {
