@@ -90,12 +90,12 @@ Answer Page(const Request& request, RouteContext& context) {
   if (request.Find("property_ids") != nullptr && !NumberParam(request, "property_ids", &property)) {
     return groups::Missing("property_ids");
   }
-  const std::string start = request.Value("start_time");
-  const std::string end = request.Value("end_time");
+  const std::string startTime = request.Value("start_time");
+  const std::string endTime = request.Value("end_time");
   std::vector<const SeedEvent*> found;
   const std::vector<SeedEvent>& events = context.world().events.events;
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    if (EventOnPage(*it, store, property, start, end)) found.push_back(&*it);
+    if (EventOnPage(*it, store, property, startTime, endTime)) found.push_back(&*it);
   }
   Json::Value items(Json::arrayValue);
   const size_t first = static_cast<size_t>(std::min<int64_t>((page - 1) * count, static_cast<int64_t>(found.size())));
