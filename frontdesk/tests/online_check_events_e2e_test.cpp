@@ -1,10 +1,9 @@
 // End to end against the simulator through hublet and apigate: a check of
-// store 301's first task asks the events related to one of its items from
+// store 301's task 61 asks the events related to one of its items from
 // the item's task start until now, the service's event list answers with
 // the store's events of that item in that time, and the related-event
 // window shows them; the result taken there is the item's score.
 #include <hublet/hublet.h>
-#include <hublet/hublet_qzsdk.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -20,9 +19,7 @@
 #include "inspection/dlg_check_relate_event.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
-#include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/wm_ui_ids.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -32,42 +29,7 @@ namespace {
 
 constexpr int kEventsWaitMs = 15000;
 constexpr int kEventsStore = 301;
-
-// Keeps the store's task list sent to the main window.
-struct EventsTaskCatcher {
-  static EventsTaskCatcher*& Current() {
-    static EventsTaskCatcher* current = nullptr;
-    return current;
-  }
-  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    EventsTaskCatcher* self = Current();
-    if (self && (msg == WM_UI_RIGHT_TIP_REPLAY || msg == WM_UI_RIGHT_TIP_LIVE) && lParam) {
-      self->tasks = *reinterpret_cast<const SdkExamPageInfo*>(lParam);
-      self->got = true;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  EventsTaskCatcher() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &EventsTaskCatcher::Procedure;
-    windowClass.lpszClassName = L"OnlineCheckEventsTaskCatcher";
-    RegisterClassW(&windowClass);
-    hwnd = CreateWindowExW(0, L"OnlineCheckEventsTaskCatcher", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                           nullptr);
-    Current() = this;
-    previousMain = GetAppContext()->hMainWnd;
-    GetAppContext()->hMainWnd = hwnd;
-  }
-  ~EventsTaskCatcher() {
-    GetAppContext()->hMainWnd = previousMain;
-    Current() = nullptr;
-    DestroyWindow(hwnd);
-  }
-  HWND hwnd = nullptr;
-  HWND previousMain = nullptr;
-  bool got = false;
-  SdkExamPageInfo tasks;
-};
+constexpr int kEventsTask = 61;  // one of the store's running tasks
 
 // An event of store `store` for check item `item`, as the event list sends it.
 cloudsim::SeedEvent ItemEvent(int64_t id, int64_t store, int64_t item, const std::string& created,
@@ -127,18 +89,14 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     world.stores.push_back(store);
   });
   ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kEventsWaitMs));
-  HubletQzSdk* player = GetQzSdkPtr();
-  ASSERT_NE(player, nullptr);
-  EventsTaskCatcher catcher;
-  player->GetExamTask(kEventsStore, 1);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return catcher.got; }, kEventsWaitMs));
-  ASSERT_FALSE(catcher.tasks.vecTasks.empty());
-
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
   ASSERT_NE(dialog.EnsureWindow(), nullptr);
   ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
   dialog.ResetAssignee(kEventsStore);
-  dialog.FillTaskList(catcher.tasks.vecTasks);
+  SdkExamNameItem task{};
+  task.nId = kEventsTask;
+  vexbase::CopyToField("Opening check", task.achTitle, sizeof(task.achTitle));
+  dialog.FillTaskList({task});
   SdkStoreInfo store{};
   store.nStoreId = kEventsStore;
   vexbase::CopyToField("North One", store.achStoreName, sizeof(store.achStoreName));

@@ -41,8 +41,7 @@ constexpr const char* kRowsTaskStart = "1700000000";  // 2023-11-14 22:13:20 UTC
 
 template <size_t N>
 void PutRowsText(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::strncpy(field, text.c_str(), N - 1);
+  vexbase::CopyToField(text, field, N);
 }
 
 SdkExamItem RowsRecord(int groupId, const std::string& group, int itemId, const std::string& title, float score) {
@@ -179,6 +178,18 @@ class FrontdeskOnlineCheckRowsTest : public FrontdeskUiTest {
       if (auto* element = dynamic_cast<DirectUICore::CMenuElementUI*>(list->GetItemAt(i))) elements.push_back(element);
     }
     return elements;
+  }
+  // The texts of the open menu's elements, all of that name; the menu is
+  // closed after.
+  std::vector<std::wstring> ShownAndClosed(const wchar_t* elementName) {
+    std::vector<std::wstring> shown;
+    for (DirectUICore::CMenuElementUI* element : MenuElements()) {
+      EXPECT_EQ(element->GetName(), std::wstring(elementName));
+      shown.push_back(element->GetText());
+    }
+    DirectUICore::CMenuWnd::CloseCurrent();
+    ui().Pump();
+    return shown;
   }
   void ChooseMenuElement(const std::wstring& name) {
     for (DirectUICore::CMenuElementUI* element : MenuElements()) {
@@ -429,14 +440,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheItemSearchListsCaseSensitiveMatchesAndAC
     SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
     dialog.FindControl(L"edSearchCheckItem")->SetText(c.typed);
     ASSERT_TRUE(ui().Click(L"btnSearchCheckItem"));
-    std::vector<std::wstring> shown;
-    for (DirectUICore::CMenuElementUI* element : MenuElements()) {
-      EXPECT_EQ(element->GetName(), std::wstring(L"SearchCheckItem"));
-      shown.push_back(element->GetText());
-    }
-    EXPECT_EQ(shown, c.shown);
-    DirectUICore::CMenuWnd::CloseCurrent();
-    ui().Pump();
+    EXPECT_EQ(ShownAndClosed(L"SearchCheckItem"), c.shown);
   }
   // The till's group folded; choosing it opens the group again.
   Node* till = Row(dialog, L"till");
@@ -481,14 +485,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheTaskFilterListsMatchesAndAChoiceSelectsT
     combo->SetText(c.typed);
     dialog.GetPaintManager().SendNotify(combo, L"textchanged");
     ui().Pump();
-    std::vector<std::wstring> shown;
-    for (DirectUICore::CMenuElementUI* element : MenuElements()) {
-      EXPECT_EQ(element->GetName(), std::wstring(L"TaskItem"));
-      shown.push_back(element->GetText());
-    }
-    EXPECT_EQ(shown, c.shown);
-    DirectUICore::CMenuWnd::CloseCurrent();
-    ui().Pump();
+    EXPECT_EQ(ShownAndClosed(L"TaskItem"), c.shown);
   }
   combo->SetText(L"No");
   dialog.GetPaintManager().SendNotify(combo, L"return");
