@@ -450,8 +450,10 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheItemSearchListsCaseSensitiveMatchesAndAC
   stretch->Selected(false, false);
   dialog.List()->ApplyGroupExpand(static_cast<int>(stretch->GetTag()), false);
   ASSERT_FALSE(till->data().listElement->IsVisible());
-  dialog.FindControl(L"edSearchCheckItem")->SetText(L"till");
-  ASSERT_TRUE(ui().Click(L"btnSearchCheckItem"));
+  DirectUICore::CControlUI* box = dialog.FindControl(L"edSearchCheckItem");
+  box->SetText(L"till");
+  dialog.GetPaintManager().SendNotify(box, L"return");
+  ui().Pump();
   EXPECT_EQ(dialog.FindControl(L"edSearchCheckItem")->GetBorderColor(), 0xFFFF7D01u) << "the box shows the open menu";
   ChooseMenuElement(L"SearchCheckItem");
   EXPECT_TRUE(till->data().listElement->IsVisible());
@@ -501,6 +503,21 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheTaskFilterListsMatchesAndAChoiceSelectsT
   EXPECT_EQ(dialog.TaskId(), 72);
   ASSERT_GT(hub().qzsdk().taskDetailRequests.size(), asked) << "the chosen task is loaded";
   EXPECT_EQ(hub().qzsdk().taskDetailRequests.back().first, 72);
+
+  // The template combo filters the same way and loads the chosen template.
+  dialog.SetTemplateList({RowsName(901, "Morning book"), RowsName(902, "\u95E8\u5E97 book")});
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"CbTemplate2"));
+  ASSERT_NE(templates, nullptr);
+  templates->SetText(L"md");
+  dialog.GetPaintManager().SendNotify(templates, L"return");
+  ui().Pump();
+  ASSERT_EQ(MenuElements().size(), 1u);
+  EXPECT_EQ(std::wstring(MenuElements().front()->GetName()), L"TemplateItem");
+  const size_t templatesAsked = hub().qzsdk().templateDetailRequests.size();
+  ChooseMenuElement(L"TemplateItem");
+  EXPECT_EQ(templates->GetCurSel(), 1);
+  ASSERT_GT(hub().qzsdk().templateDetailRequests.size(), templatesAsked);
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests.back().first, 902);
 }
 
 }  // namespace
