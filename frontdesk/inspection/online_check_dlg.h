@@ -212,9 +212,9 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void OnTemplateSelected(DirectUICore::TNotifyUI& msg);
   void OnScoreTyped(DirectUICore::TNotifyUI& msg);
   // --- item row buttons, related events and the audit progress
-  // (online_check_dlg_rows.cpp),
-  // the modify-all menu (_modify.cpp) and the quick searches (_search.cpp).
-  // Every changed result, remark and modify-all command sets the modified flag.
+  // (online_check_dlg_rows.cpp), the modify-all menu (_modify.cpp) and the
+  // quick searches (_search.cpp). Every changed result, remark and
+  // modify-all command sets the modified flag.
   void OnStretchClicked(DirectUICore::TNotifyUI& msg);
   void OnInvalidClicked(DirectUICore::TNotifyUI& msg);
   void OnEligibleClicked(DirectUICore::TNotifyUI& msg);
