@@ -564,3 +564,59 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheAuditProgressOfTheLoadedInspectionOpensU
 }
 
 }  // namespace
+
+namespace {
+
+// A mixed template (a scored item and a pass/fail one) chosen by template:
+// the choices refresh the mixed line and set the flag, and the related
+// events of its items are timed from the template's own item list.
+TEST_F(FrontdeskOnlineCheckRowsTest, AMixedChecksChoicesRefreshItsLineAndItsRelatedEventsUseTheTemplatesItems) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  ASSERT_TRUE(ui().Click(L"BtnByTemplate"));
+  dialog.SetTemplateList({RowsName(kRowsTemplate, "Mixed book")});
+  ui().Pump();
+  SdkExamTemplateDetail details;
+  details.stHead.nTemplateId = kRowsTemplate;
+  details.stHead.nValueType = inspection::kCheckMixed;
+  details.vecCategories = {RowsRecord(10, "Shelves", 0, "", 0)};
+  SdkExamItem front = RowsRecord(10, "Shelves", 101, "front shelf", 10);
+  front.nItemType = inspection::kItemPlain;
+  SdkExamItem door = RowsRecord(10, "Shelves", 102, "door", 1);
+  door.nItemType = inspection::kItemPassFail;
+  PutRowsText(door.achLastExamineTime, "2026-02-10 10:00:00");
+  details.vecItems = {front, door};
+  SdkResult result{};
+  SendMessageW(Relay(), WM_HUB_EXAM_TEMPLATE_DETAILS_RSP, reinterpret_cast<WPARAM>(&result),
+               reinterpret_cast<LPARAM>(&details));
+  ui().Pump();
+  Node* doorRow = Row(dialog, L"door");
+  ASSERT_NE(doorRow, nullptr);
+  ASSERT_EQ(ui().Text(L"LblItemMultiple"), L"1/1");
+  dialog.SetModified(false);
+  ClickRow(dialog, doorRow, L"BtnIneligible");
+  EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/1");
+  EXPECT_TRUE(dialog.IsModified());
+  dialog.SetModified(false);
+  ClickRow(dialog, doorRow, L"BtnInvalid");
+  EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/0");
+  EXPECT_TRUE(dialog.IsModified());
+
+  hub().qzsdk().eventListRequests.clear();
+  ClickRow(dialog, doorRow, L"BtnRelateEvent");
+  ASSERT_EQ(hub().qzsdk().eventListRequests.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().eventListRequests[0].itemId, 102);
+  // The task's cached items hold item 102 too, started at kRowsTaskStart.
+  EXPECT_EQ(hub().qzsdk().eventListRequests[0].start, "2026-02-10 10:00:00")
+      << "by template the template's own items are read";
+
+  SdkEventListInfo answer;
+  answer.property_id = 102;
+  answer.items = {RowsEvent(903, "", 1)};
+  SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result),
+               reinterpret_cast<LPARAM>(&answer));
+  ui().Pump();
+  EXPECT_EQ(inspection::CDlgCheckRelateEvent::GetInstance()->ScoreType(), inspection::CDlgCheckRelateEvent::kJudged)
+      << "a pass/fail item is judged";
+}
+
+}  // namespace
