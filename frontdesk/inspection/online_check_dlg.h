@@ -237,10 +237,47 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void OnTaskSelected(DirectUICore::TNotifyUI& msg);
   void OnTemplateSelected(DirectUICore::TNotifyUI& msg);
   void OnScoreTyped(DirectUICore::TNotifyUI& msg);
-  void OnStretch(DirectUICore::TNotifyUI& msg);
-  void OnChoice(DirectUICore::TNotifyUI& msg);
-  void OnIgnoreItem(DirectUICore::TNotifyUI& msg);
-  void OnRemarkTyped(DirectUICore::TNotifyUI& msg);
+  // --- item row buttons, related events and the audit progress
+  // (online_check_dlg_rows.cpp), the modify-all menu (_modify.cpp) and the
+  // quick searches (_search.cpp). Every changed result, remark and
+  // modify-all command sets the modified flag.
+  void OnStretchClicked(DirectUICore::TNotifyUI& msg);
+  void OnInvalidClicked(DirectUICore::TNotifyUI& msg);
+  void OnEligibleClicked(DirectUICore::TNotifyUI& msg);
+  void OnIneligibleClicked(DirectUICore::TNotifyUI& msg);
+  void OnIgnoreClicked(DirectUICore::TNotifyUI& msg);
+  void OnRemarkChanged(DirectUICore::TNotifyUI& msg);
+  void OnRelateEventClicked(DirectUICore::TNotifyUI& msg);
+  LRESULT OnRelatedEvents(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnModifyAllClicked(DirectUICore::TNotifyUI& msg);
+  void OnModifyAllMax(DirectUICore::TNotifyUI& msg);
+  void OnModifyAllMin(DirectUICore::TNotifyUI& msg);
+  void OnModifyAllClear(DirectUICore::TNotifyUI& msg);
+  void OnSearchItems(DirectUICore::TNotifyUI& msg);
+  void OnSearchItemChosen(DirectUICore::TNotifyUI& msg);
+  void OnClearSearch(DirectUICore::TNotifyUI& msg);
+  LRESULT OnMenuClosed(WPARAM wParam, LPARAM lParam, bool& handled);
+  void OnFilterTasks(DirectUICore::TNotifyUI& msg);
+  void OnFilterTemplates(DirectUICore::TNotifyUI& msg);
+  void OnTaskChosen(DirectUICore::TNotifyUI& msg);
+  void OnTemplateChosen(DirectUICore::TNotifyUI& msg);
+  void OnAuditProgressClicked(DirectUICore::TNotifyUI& msg);
+  void ClearRowEventPart(DirectUICore::CControlUI* clicked);
+  void ApplyPassFailChoice(DirectUICore::TNotifyUI& msg, bool eligible);
+  bool RelatedEventTimes(int itemId, EventTimeRange* range) const;
+  int RelatedItemScoreType(int itemId) const;
+  bool ConfirmModifyAll(const std::string& textKey);
+  void RefreshAfterModifyAll(bool cleared);
+  void ShowComboFilter(DirectUICore::CComboUI* combo, const wchar_t* elementName);
+  void ChooseComboEntry(DirectUICore::CComboUI* combo, const DirectUICore::TNotifyUI& msg);
+
+ public:
+  // The modify-all commands without their confirmation.
+  void ApplyAllHighest();
+  void ApplyAllLowest();
+  void ApplyClearAll();
+
+ protected:
   void OnSearchFocus(DirectUICore::TNotifyUI& msg);
   void OnSelectAppointee(DirectUICore::TNotifyUI& msg);
   void OnSelectFollower(DirectUICore::TNotifyUI& msg);

@@ -60,6 +60,9 @@ ExamItemInfo ItemRowOf(const SdkExamItem& item, int checkKind) {
   info.helpText = WideField(item.achExplanation);
   info.totalText = TwoDecimals(item.fScore);
   info.checkKind = checkKind;
+  // A check being made is edited like a draft: its items may get events and
+  // show the events related to them.
+  info.eventMode = kPageDraft;
   info.itemId = item.nItemId;
   info.batchTag = item.nSeriousType;
   info.relatedEventCount = item.nEventCount;

@@ -94,6 +94,7 @@ void CDlgOnlineCheck::SetItemScore(int resultKind, int itemKey, float score) {
     list_->RefreshGroupPassCount(row);
     ShowScore(kCheckPassFail, rate);
     ShowTotalScore(kCheckPassFail, static_cast<float>(eligible), static_cast<float>(valid));
+    modified_ = true;
   }
 }
 

@@ -3,9 +3,9 @@
 namespace inspection {
 
 ModifyAllCommand ModifyAllCommandOf(const std::wstring& elementName) {
-  if (elementName == L"menu_modify_max") return ModifyAllCommand::kHighest;
-  if (elementName == L"menu_modify_min") return ModifyAllCommand::kLowest;
-  if (elementName == L"menu_modify_clear") return ModifyAllCommand::kClear;
+  if (elementName == kModifyAllMaxElement) return ModifyAllCommand::kHighest;
+  if (elementName == kModifyAllMinElement) return ModifyAllCommand::kLowest;
+  if (elementName == kModifyAllClearElement) return ModifyAllCommand::kClear;
   return ModifyAllCommand::kNone;
 }
 

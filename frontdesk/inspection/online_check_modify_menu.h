@@ -7,6 +7,9 @@
 namespace inspection {
 
 inline constexpr wchar_t kModifyAllMenuLayout[] = L"MODIFY_DEFAULT_MENU.xml";
+inline constexpr wchar_t kModifyAllMaxElement[] = L"menu_modify_max";
+inline constexpr wchar_t kModifyAllMinElement[] = L"menu_modify_min";
+inline constexpr wchar_t kModifyAllClearElement[] = L"menu_modify_clear";
 
 enum class ModifyAllCommand { kNone, kHighest, kLowest, kClear };
 

@@ -195,11 +195,28 @@ std::string LocalEventTime(int64_t seconds) {
   return text;
 }
 
+// "YYYY-MM-DD hh:mm:ss": digits with the separators where they belong.
+static bool IsLocalEventTimeText(const std::string& text) {
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != sizeof(kShape) - 1) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
 bool RelatedEventRange(const std::vector<SdkExamItem>& items, int itemId, int64_t now, EventTimeRange* range) {
   if (!range) return false;
   const auto item = std::find_if(items.begin(), items.end(), [itemId](const SdkExamItem& i) { return i.nItemId == itemId; });
   if (item == items.end()) return false;
   const std::string text = vexbase::FieldText(item->achLastExamineTime);
+  // A task start the service already wrote as local time stands as it is.
+  if (IsLocalEventTimeText(text)) {
+    range->start = text;
+    range->end = LocalEventTime(now);
+    return true;
+  }
   if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   range->start = LocalEventTime(std::stoll(text));

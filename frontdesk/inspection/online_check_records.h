@@ -101,8 +101,9 @@ std::vector<SdkStoreEventInfo> BuildItemEvents(const ExamResultDetail& result, c
 // The time range of an item's related-event request
 // (`GetEventList("visible", 20, 1, start, end, item, store)`): from the
 // start of the item's task (the decimal seconds in the text after the
-// item's not-scored flag) to now, both as local "YYYY-MM-DD hh:mm:ss".
-// False when no item has that id or its task start is not a number.
+// item's not-scored flag, or that text as it stands when it already is a
+// local time) to now, both as local "YYYY-MM-DD hh:mm:ss". False when no
+// item has that id or its task start is neither.
 struct EventTimeRange {
   std::string start;
   std::string end;

@@ -9,6 +9,12 @@
 
 namespace inspection {
 
+// The menus the searches list their matches in, and their elements' names.
+inline constexpr wchar_t kSearchMenuLayout[] = L"DEFAULT_MENU_CONFIG.xml";
+inline constexpr wchar_t kSearchCheckItemElement[] = L"SearchCheckItem";
+inline constexpr wchar_t kTaskFilterElement[] = L"TaskItem";
+inline constexpr wchar_t kTemplateFilterElement[] = L"TemplateItem";
+
 // One item row of the search index: the row's id and the item's name.
 struct SearchIndexEntry {
   uint32_t row = 0;

@@ -625,6 +625,20 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<std::pair<int, int>> templateDetailRequests;
   std::vector<std::vector<std::string>> signedUrlRequests;
   std::vector<std::string> signedUrls;
+  // The related-event requests of the online check (fake_related_events.cpp),
+  // with their arguments.
+  struct EventListRequest {
+    std::string type;
+    int count = 0;
+    int page = 0;
+    std::string start;
+    std::string end;
+    int itemId = 0;
+    int storeId = 0;
+  };
+  int GetEventList(const char* type, int count, int page, const char* startTime, const char* endTime, int propertyId,
+                   int storeId) override;
+  std::vector<EventListRequest> eventListRequests;
 
   HWND recordingWindow = nullptr;
   std::vector<PollPlayItem> lastGroupPoll;

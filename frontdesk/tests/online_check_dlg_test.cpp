@@ -240,7 +240,7 @@ TEST_F(FrontdeskOnlineCheckTest, AnUncachedTaskIsAskedForAndItsAnswerThroughTheR
   dialog.SetItemScore(1, 201, 0);
   EXPECT_EQ(ui().Text(L"LbScore"), L"66.67%");
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"2/3");
-  EXPECT_FALSE(dialog.IsModified()) << "a pass-rate result from the related events is not a change";
+  EXPECT_TRUE(dialog.IsModified()) << "a pass-rate result from the related events is a change";
 }
 
 TEST_F(FrontdeskOnlineCheckTest, ScoreTextsFollowTheKind) {

@@ -224,7 +224,7 @@ class FrontdeskOnlineCheckSentFiguresTest : public CheckListTest {};
 
 // TZ is UTC in the UI fixtures.
 TEST_F(FrontdeskOnlineCheckSentFiguresTest, RelatedEventsAreAskedFromTheItemsTaskStartUntilNow) {
-  std::vector<SdkExamItem> items(3);
+  std::vector<SdkExamItem> items(4);
   for (auto& item : items) std::memset(&item, 0, sizeof(item));
   items[0].nItemId = 11;
   std::strcpy(items[0].achLastExamineTime, "1700000000");
@@ -232,11 +232,15 @@ TEST_F(FrontdeskOnlineCheckSentFiguresTest, RelatedEventsAreAskedFromTheItemsTas
   std::strcpy(items[1].achLastExamineTime, "2023-11-14");
   items[2].nItemId = 11;
   std::strcpy(items[2].achLastExamineTime, "1");
+  items[3].nItemId = 14;
+  std::strcpy(items[3].achLastExamineTime, "2026-02-10 10:00:00");
   inspection::EventTimeRange range;
   ASSERT_TRUE(inspection::RelatedEventRange(items, 11, 1700086400, &range));
   EXPECT_EQ(range.start, "2023-11-14 22:13:20");
   EXPECT_EQ(range.end, "2023-11-15 22:13:20");
   EXPECT_FALSE(inspection::RelatedEventRange(items, 12, 1700086400, &range));  // not a number
+  ASSERT_TRUE(inspection::RelatedEventRange(items, 14, 1700086400, &range)) << "local time as the service writes it";
+  EXPECT_EQ(range.start, "2026-02-10 10:00:00");
   EXPECT_FALSE(inspection::RelatedEventRange(items, 13, 1700086400, &range));  // no such item
 }
 

@@ -15,7 +15,9 @@ struct SeedEvent {
   int64_t storeId = 0;
   int64_t examineId = 0;  // the inspection it is linked to; 0 none
   int status = 0;
-  std::string itemJson;  // the listed item, compact JSON
+  int64_t propertyId = 0;  // the check item it was raised for; 0 any
+  std::string createTime;  // local "YYYY-MM-DD hh:mm:ss"; empty: always listed
+  std::string itemJson;    // the listed item, compact JSON
 };
 
 struct EventWorld {

@@ -65,18 +65,37 @@ Answer Detail(const Request& request, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
-// The events of the store (every store for 0), newest first, by page.
+// Whether an event belongs to a page's query: its store (every store for
+// 0), its check item when both name one, and its creation time within the
+// query's times when all three are given (local "YYYY-MM-DD hh:mm:ss"
+// texts, which compare as they read).
+bool EventOnPage(const SeedEvent& event, int64_t store, int64_t property, const std::string& start,
+                 const std::string& end) {
+  if (store != 0 && event.storeId != store) return false;
+  if (property != 0 && event.propertyId != 0 && event.propertyId != property) return false;
+  if (event.createTime.empty()) return true;
+  if (!start.empty() && event.createTime < start) return false;
+  return end.empty() || event.createTime <= end;
+}
+
+// The events of the query, newest first, by page.
 Answer Page(const Request& request, RouteContext& context) {
   int64_t store = 0;
   int64_t count = kDefaultPageSize;
   int64_t page = 1;
+  int64_t property = 0;
   if (!NumberParam(request, "store_ids", &store)) return groups::Missing("store_ids");
   if (!NumberParam(request, "count", &count) || count < 1) return groups::Missing("count");
   if (!NumberParam(request, "page", &page) || page < 1) return groups::Missing("page");
+  if (request.Find("property_ids") != nullptr && !NumberParam(request, "property_ids", &property)) {
+    return groups::Missing("property_ids");
+  }
+  const std::string startTime = request.Value("start_time");
+  const std::string endTime = request.Value("end_time");
   std::vector<const SeedEvent*> found;
   const std::vector<SeedEvent>& events = context.world().events.events;
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    if (store == 0 || it->storeId == store) found.push_back(&*it);
+    if (EventOnPage(*it, store, property, startTime, endTime)) found.push_back(&*it);
   }
   Json::Value items(Json::arrayValue);
   const size_t first = static_cast<size_t>(std::min<int64_t>((page - 1) * count, static_cast<int64_t>(found.size())));

@@ -30,6 +30,8 @@ void ReadEventWorld(const Json::Value& events, EventWorld* out) {
     event.storeId = Number(item, "store_id", at);
     event.examineId = Number(item, "examine_id", at);
     event.status = static_cast<int>(DecimalText(item, "event_status", at));
+    event.propertyId = Number(item, "property_id", at);
+    event.createTime = Text(item, "create_time", at, "");
     event.itemJson = CompactJson(item);
     out->nextEventId = std::max(out->nextEventId, event.eventId + 1);
     out->events.push_back(std::move(event));
