@@ -241,8 +241,12 @@ LRESULT CAppCenterPage::OnExportRequest(WPARAM wParam, LPARAM, bool& handled) {
 }
 
 // The business layer has forgotten the deleted record: the list asks again.
+// A deleted inspection may be the one open in the check dialog: its
+// collection picker and the dialog close (offering to save a new check).
 LRESULT CAppCenterPage::OnExamDeleted(WPARAM, LPARAM, bool& handled) {
   handled = true;
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  if (dialog.GetHWND() && ::IsWindow(dialog.GetHWND())) dialog.CloseCollectionDlg();
   SearchExams();
   return 1;
 }

@@ -981,7 +981,14 @@ TEST_F(FrontdeskAppCenterPageTest, ArrivedDetailsOpenTheDetailsDialogOrTheCheckD
   ASSERT_TRUE(::GetWindowRect(dialog.GetHWND(), &frame));
   EXPECT_EQ(frame.left, 10) << "later openings keep its place";
   EXPECT_EQ(frame.top, 20);
-  DestroyWindow(dialog.GetHWND());
+
+  // A deletion closes the open (unchanged) check dialog, then lists again.
+  hub().qzsdk().examListRequests.clear();
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_DELETED, 0, 1988);
+  ui().Pump();
+  EXPECT_FALSE(dialog.GetHWND() && ::IsWindowVisible(dialog.GetHWND())) << "the check dialog closed";
+  EXPECT_EQ(hub().qzsdk().examListRequests.size(), 1u);
+  if (dialog.GetHWND()) DestroyWindow(dialog.GetHWND());
   ui().Pump();
 }
 
