@@ -41,6 +41,7 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     ASSERT_TRUE(sim_) << error;
     world_ = sim_->WorldCopy();
     ASSERT_FALSE(world_.accounts.empty());
+    BeforeSignIn();
     FrontdeskUiBase::SetUp();
     app_ = std::make_unique<CFrontdeskApp>(L"vexor");
     ASSERT_TRUE(app_->Init());
@@ -57,6 +58,7 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     app_.reset();
     if (sim_) sim_->Stop();
   }
+  virtual void BeforeSignIn() {}
   int Rows(const wchar_t* list) {
     auto* control = dynamic_cast<DirectUICore::CListUI*>(ui().Find(list));
     return control ? control->GetCount() : -1;
@@ -161,10 +163,21 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   EXPECT_TRUE(Asked("/common/log/bulletin/popup"));
 }
 
+// The service's bulletins pop up a modal dialog after the sign-in, at a
+// moment of their own; closing it enables the main window again, which
+// would hide whether the row's dialog is over the main window.
+class FrontdeskAppCenterRowsE2eTest : public FrontdeskAppCenterE2eTest {
+ protected:
+  void BeforeSignIn() override {
+    sim_->InjectFault({cloudsim::kStandardService, "GET", "/common/log/bulletin/popup"},
+                      cloudsim::Fault::ServiceCode(0, "success", R"({"items":[]})"));
+  }
+};
+
 // A draft's continue opens the online check dialog on that draft; a
 // finished record's look opens its details over the main window; a
 // deletion's answer lists the drafts again, now without the deleted one.
-TEST_F(FrontdeskAppCenterE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionListsAgain) {
+TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionListsAgain) {
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
