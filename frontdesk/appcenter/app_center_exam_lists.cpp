@@ -19,6 +19,7 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
+#include "inspection/batch_export_dlg.h"
 #include "shell/app_context.h"
 #include "shell/relay_records.h"
 #include "shell/wm_ui_ids.h"
@@ -363,7 +364,7 @@ LRESULT CAppCenterPage::OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool
 // --- exports
 
 void CAppCenterPage::OnBtnBatchExport(DirectUICore::TNotifyUI&) {
-  if (GetAppCenterLaunchers().batchExport) GetAppCenterLaunchers().batchExport();
+  if (GetAppCenterLaunchers().batchExport) GetAppCenterLaunchers().batchExport(BatchExportFilterOfPage());
 }
 
 void CAppCenterPage::OnBtnViewReport(DirectUICore::TNotifyUI&) {

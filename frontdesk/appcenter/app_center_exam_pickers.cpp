@@ -10,6 +10,7 @@
 
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_pickers.h"
+#include "inspection/batch_export_dlg.h"
 #include "playback/local_now.h"
 #include "shell/notify_boxes.h"
 #include "ui/store_list_dlg.h"
@@ -115,4 +116,23 @@ void CAppCenterPage::OnCalendarFrom(DirectUICore::TNotifyUI&) {
 void CAppCenterPage::OnCalendarTo(DirectUICore::TNotifyUI&) {
   PickExamCalendarDay(filterState_, Find(L"BtnCldarTo"), Find(L"BtnCldarFrom"), false,
                       ExamPickerOwner(m_pOwner));
+}
+
+// The batch export starts from what the filter bar holds: the chosen
+// stores, people with their pickers' state, and both calendars' days.
+inspection::BatchExportFilter CAppCenterPage::BatchExportFilterOfPage() const {
+  inspection::BatchExportFilter filter;
+  filter.storeIds = filterState_.storeIds;
+  filter.storeGroups = filterState_.storePickerState;
+  filter.creatorCandidates = ExamPickerGroups(filterState_.creatorGroups);
+  filter.creators = filterState_.creators;
+  filter.creatorPick.assign(filterState_.creatorPickerState.begin(), filterState_.creatorPickerState.end());
+  filter.auditorCandidates = ExamPickerGroups(filterState_.auditorGroups);
+  filter.auditors = filterState_.auditors;
+  filter.auditorPick.assign(filterState_.auditorPickerState.begin(), filterState_.auditorPickerState.end());
+  filter.startText = filterState_.startText;
+  filter.startDate = ExamCalendarDay(dynamic_cast<DirectUICore::CCalendarUI*>(Find(L"BtnCldarFrom")));
+  filter.endText = filterState_.endText;
+  filter.endDate = ExamCalendarDay(dynamic_cast<DirectUICore::CCalendarUI*>(Find(L"BtnCldarTo")));
+  return filter;
 }

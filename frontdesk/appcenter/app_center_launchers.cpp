@@ -14,7 +14,9 @@ AppCenterLaunchers DefaultAppCenterLaunchers() {
   launchers.launchEventHost = [](int page, CEventDlg* control) { return LaunchEventHost(page, control); };
   launchers.reportUsage = [](int32_t event) { ReportStatisticsEvent(event); };
   launchers.exportExam = [](int examId) { inspection::ExportExam(examId, GetAppContext()->hMainWnd); };
-  launchers.batchExport = [] { inspection::OpenBatchExportDlg(GetAppContext()->hMainWnd); };
+  launchers.batchExport = [](const inspection::BatchExportFilter& filter) {
+    inspection::ShowBatchExportDlg(GetAppContext()->hMainWnd, filter);
+  };
   launchers.faceList = appcenter::BuildFaceListApp;
   launchers.licencePlate = appcenter::BuildCarLicenseApp;
   return launchers;

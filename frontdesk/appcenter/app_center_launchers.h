@@ -18,6 +18,9 @@ class CContainerUI;
 class CPaintManagerUI;
 }  // namespace DirectUICore
 class CEventDlg;
+namespace inspection {
+struct BatchExportFilter;
+}  // namespace inspection
 
 // A native application's page as the app centre keeps it: hosted in the
 // main window's paint manager (the app centre unhosts it before it goes),
@@ -40,9 +43,10 @@ struct AppCenterLaunchers {
   std::function<void(int32_t)> reportUsage;
   NativeAppBuilder faceList;
   NativeAppBuilder licencePlate;
-  // One inspection's result workbook, and the batch export dialog.
+  // One inspection's result workbook, and the batch export dialog started
+  // from the page's filter.
   std::function<void(int examId)> exportExam;
-  std::function<void()> batchExport;
+  std::function<void(const inspection::BatchExportFilter&)> batchExport;
 };
 
 // The process's launchers; ResetAppCenterLaunchers brings the defaults back.

@@ -117,6 +117,8 @@ class CAppCenterPage : public CBasePage,
   // The status box of a list kind: the audit box offers "unpassed", my
   // checks do not (a selected "unpassed" goes back to "All").
   void ShowAuditStatusEntries(int kind);
+  // What the batch export dialog starts from: the filter bar's choices.
+  inspection::BatchExportFilter BatchExportFilterOfPage() const;
 
   // The button handlers (the notification is not read).
   void OnBtnOnLineCheck(DirectUICore::TNotifyUI& msg);

@@ -25,6 +25,7 @@
 #include "app_center_host_window.h"
 #include "appcenter/app_center_launchers.h"
 #include "appcenter/app_center_page.h"
+#include "inspection/batch_export_dlg.h"
 #include "appcenter/exam_filter_texts.h"
 #include "appcenter/exam_row_groups.h"
 #include "appcenter/exam_row_texts.h"
@@ -650,8 +651,10 @@ TEST_F(FrontdeskAppCenterPageTest, ARowsDeleteAsksFirstAndDeletesOnlyOnYes) {
 }
 
 TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenItExistsAndBatchExportIsLaunched) {
-  int batches = 0;
-  GetAppCenterLaunchers().batchExport = [&batches] { ++batches; };
+  std::vector<inspection::BatchExportFilter> batches;
+  GetAppCenterLaunchers().batchExport = [&batches](const inspection::BatchExportFilter& filter) {
+    batches.push_back(filter);
+  };
   Open();
   const std::string folder = hub().config().GetExamSavePath();
   std::filesystem::remove_all(folder);
@@ -661,8 +664,28 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   Click(L"BtnViewReport");
   ASSERT_EQ(shell().Calls().size(), 1u);
   EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
+  // The batch export starts from the filter bar's choices.
+  ExamFilterState filters;
+  filters.storeIds = {101, 102};
+  filters.storePickerState = {7};
+  SdkUserInfo creator{};
+  creator.dwUserId = 5;
+  filters.creators = {creator};
+  filters.creatorPickerState = {1, 2};
+  filters.startText = "2026-12-01 00:00:00";
+  filters.endText = "2026-12-16 23:59:59";
+  page_->SetFilterState(filters);
   Click(L"BtnBatchExport");
-  EXPECT_EQ(batches, 1);
+  ASSERT_EQ(batches.size(), 1u);
+  const inspection::BatchExportFilter& sent = batches[0];
+  EXPECT_EQ(sent.storeIds, (std::vector<int>{101, 102}));
+  EXPECT_EQ(sent.storeGroups, std::vector<int>{7});
+  ASSERT_EQ(sent.creators.size(), 1u);
+  EXPECT_EQ(sent.creators[0].dwUserId, 5u);
+  EXPECT_EQ(sent.creatorPick, (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(sent.auditors.empty());
+  EXPECT_EQ(sent.startText, "2026-12-01 00:00:00");
+  EXPECT_EQ(sent.endText, "2026-12-16 23:59:59");
 }
 
 }  // namespace
