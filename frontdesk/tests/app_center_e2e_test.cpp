@@ -26,6 +26,7 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
+#include "no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -163,15 +164,11 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   EXPECT_TRUE(Asked("/common/log/bulletin/popup"));
 }
 
-// The service's bulletins pop up a modal dialog after the sign-in, at a
-// moment of their own; closing it enables the main window again, which
-// would hide whether the row's dialog is over the main window.
+// A bulletin dialog closing enables the main window again, which would hide
+// whether the row's dialog is over the main window.
 class FrontdeskAppCenterRowsE2eTest : public FrontdeskAppCenterE2eTest {
  protected:
-  void BeforeSignIn() override {
-    sim_->InjectFault({cloudsim::kStandardService, "GET", "/common/log/bulletin/popup"},
-                      cloudsim::Fault::ServiceCode(0, "success", R"({"items":[]})"));
-  }
+  void BeforeSignIn() override { AnswerNoBulletins(*sim_); }
 };
 
 // A draft's continue opens the online check dialog on that draft; a

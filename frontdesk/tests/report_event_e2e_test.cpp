@@ -19,6 +19,7 @@
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
+#include "no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -64,6 +65,8 @@ class FrontdeskReportEventE2eTest : public FrontdeskUiBase {
     std::string error;
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
     ASSERT_TRUE(sim_) << error;
+    // The test counts the modal windows its picker raises.
+    AnswerNoBulletins(*sim_);
     FrontdeskUiBase::SetUp();
     OrgTreeCache::GetInstance()->Clear();
     OrgTreeCache::GetInstance()->ready = false;

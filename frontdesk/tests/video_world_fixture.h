@@ -17,6 +17,7 @@
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
+#include "no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -49,10 +50,8 @@ class VideoWorldTest : public FrontdeskUiBase {
     sim_->EditWorld([](cloudsim::World& world) {
       for (cloudsim::TourGroup& group : world.tours.groups) group.isAuto = false;
     });
-    // The service's bulletins pop up a modal dialog after each sign-in; these
-    // tests count the dialogs their own flows raise, so the list is empty.
-    sim_->InjectFault({cloudsim::kStandardService, "GET", "/common/log/bulletin/popup"},
-                      cloudsim::Fault::ServiceCode(0, "success", R"({"items":[]})"));
+    // These tests count the dialogs their own flows raise.
+    AnswerNoBulletins(*sim_);
     FrontdeskUiBase::SetUp();
     ForgetTheSession();
   }
