@@ -3,7 +3,6 @@
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/dpi_manager.h>
 #include <vexor/win32/windows.h>
 
 #include "cash/cash_controls.h"
@@ -121,14 +120,7 @@ void CCashOverPlayDlg::TellAppContext(bool open) {
 }
 
 bool CCashOverPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type == L"scale_timetipshow") {
-    ShowTimeTip(msg);
-    return true;
-  }
-  if (msg.type == L"scale_timetiphide") {
-    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
-    return true;
-  }
+  if (FollowScaleTimeTip(msg, GetHWND(), timeTip_)) return true;
   if (msg.type == L"scale_timechangedfinish" || msg.type == L"scale_dbclick_seek") {
     if (msg.type == L"scale_dbclick_seek" && scale_) scale_->SetDayTime(static_cast<uint32_t>(msg.wParam));
     QueryTrades(1);
@@ -136,16 +128,6 @@ bool CCashOverPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
     return true;
   }
   return CAppWindow::Notify(msg);
-}
-
-void CCashOverPlayDlg::ShowTimeTip(const DirectUICore::TNotifyUI& msg) {
-  if (!timeTip_) return;
-  POINT point = msg.mouse;
-  ::ClientToScreen(GetHWND(), &point);
-  const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
-  const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
-                  point.y - dpi->ScaleInt(5)};
-  timeTip_->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
 }
 
 LRESULT CCashOverPlayDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -104,7 +104,6 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
   void MoveScaleTo(uint32_t s);
   void TellAppContext(bool open);
   void StopAndForget();
-  void ShowTimeTip(const DirectUICore::TNotifyUI& msg);
 
   CCashWndUI* cell_ = nullptr;
   CCashScaleUI* scale_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
-#include <vexor/directui/dpi_manager.h>
 #include <vexor/directui/ui_defs.h>
 #include <vexor/win32/windows.h>
 
@@ -34,16 +33,6 @@ void DestroyCashTimeTip(CScaleTimeTipDlg*& tip) {
   if (tip->GetHWND() && ::IsWindow(tip->GetHWND())) ::DestroyWindow(tip->GetHWND());
   delete tip;
   tip = nullptr;
-}
-
-void ShowCashTimeTip(CScaleTimeTipDlg* tip, HWND owner, const DirectUICore::TNotifyUI& msg) {
-  if (!tip) return;
-  POINT point = msg.mouse;
-  ::ClientToScreen(owner, &point);
-  const DirectUICore::DpiManager* dpi = DirectUICore::DpiManager::GetInstance();
-  const RECT rect{point.x + dpi->ScaleInt(5), point.y - dpi->ScaleInt(25), point.x + dpi->ScaleInt(50),
-                  point.y - dpi->ScaleInt(5)};
-  tip->ShowTip(rect, static_cast<uint32_t>(msg.wParam));
 }
 
 std::string CashTimelineKey(const std::wstring& serial) {

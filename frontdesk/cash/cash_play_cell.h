@@ -23,9 +23,6 @@ PlayWndInfo CashCellRecord(const CCashWndUI* cell);
 // The tip window owned by `owner`, or null when it could not be made.
 CScaleTimeTipDlg* CreateCashTimeTip(HWND owner);
 void DestroyCashTimeTip(CScaleTimeTipDlg*& tip);
-// Shows the tip with the notification's time just above and right of its
-// point in `owner`.
-void ShowCashTimeTip(CScaleTimeTipDlg* tip, HWND owner, const DirectUICore::TNotifyUI& msg);
 // The serial as the timeline and the player module key the device.
 std::string CashTimelineKey(const std::wstring& serial);
 // The cell's player stopped and its cached trades dropped.

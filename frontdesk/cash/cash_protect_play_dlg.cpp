@@ -177,14 +177,7 @@ void CCashProtectPlayDlg::TellAppContext(bool open) {
 }
 
 bool CCashProtectPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type == L"scale_timetipshow") {
-    ShowCashTimeTip(timeTip_, GetHWND(), msg);
-    return true;
-  }
-  if (msg.type == L"scale_timetiphide") {
-    if (timeTip_ && timeTip_->GetHWND()) timeTip_->ShowWindow(false, false);
-    return true;
-  }
+  if (FollowScaleTimeTip(msg, GetHWND(), timeTip_)) return true;
   if (msg.type == L"scale_timechangedfinish") {
     if (scale_) PlayFrom(scale_->GetCentreTime());
     return true;
