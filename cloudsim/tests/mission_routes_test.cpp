@@ -60,7 +60,8 @@ TEST_F(CloudsimMissionPages, StatusThreeListsTasksInProgressAndOneAddsTheExpired
 
   const Json::Value last = Page(3, 2, 3);
   EXPECT_EQ(Ids(last), (std::vector<std::string>{"66"}));
-  EXPECT_EQ(last["data"]["page_count"].asString(), "3");
+  EXPECT_EQ(last["data"]["page_count"].asString(), "2") << "the page size";
+  EXPECT_EQ(last["data"]["next_page"].asString(), "3") << "the last page";
   EXPECT_EQ(last["data"]["current_page"].asString(), "3");
 }
 

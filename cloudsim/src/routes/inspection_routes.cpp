@@ -273,7 +273,8 @@ Answer MissionPage(const Book& book, const Request& request, RouteContext& conte
   Json::Value items(Json::arrayValue);
   for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) items.append(MissionEntry(*chosen[i]));
   Json::Value data;
-  data["page_count"] = Text(pages);
+  // The page size, as the inspection pages send it.
+  data["page_count"] = Text(count);
   data["current_count"] = Text(items.size());
   data["total_count"] = Text(total);
   data["prev_page"] = page > 1 ? std::to_string(page - 1) : std::string();
