@@ -11,18 +11,8 @@
 namespace cloudsim {
 namespace {
 
-class CloudsimMissionPages : public testing::SimFixture {
+class CloudsimMissionPages : public testing::DemoWorldFixture {
  protected:
-  Options MakeOptions() override {
-    Options options = SimFixture::MakeOptions();
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/demo.json";
-    return options;
-  }
-  void SetUp() override {
-    SimFixture::SetUp();
-    token_ = sim_->SignIn("demo");
-    ASSERT_FALSE(token_.empty());
-  }
   Json::Value Page(int page, int count, int status) {
     return GetJson(kExamineService, "/business/mission/pagePc?token=" + token_ + "&av=3&platform=pc&page=" +
                                         std::to_string(page) + "&count=" + std::to_string(count) +
@@ -33,7 +23,6 @@ class CloudsimMissionPages : public testing::SimFixture {
     for (const Json::Value& item : answer["data"]["items"]) ids.push_back(item["mission_id"].asString());
     return ids;
   }
-  std::string token_;
 };
 
 TEST_F(CloudsimMissionPages, StatusThreeListsTasksInProgressAndOneAddsTheExpired) {
