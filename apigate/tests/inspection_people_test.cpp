@@ -103,7 +103,7 @@ TEST_F(ApigateInspectionTasks, TaskListPageCarriesItsTasks) {
   const CopiedTaskPage copied = InspectionHost::TaskPages().at(0);
   EXPECT_EQ(copied.result.nCode, 0);
   EXPECT_EQ(copied.page.nTotalCount, 2);
-  EXPECT_EQ(copied.page.nPageCount, 1);
+  EXPECT_EQ(copied.page.nPageCount, 10) << "the page size";
   EXPECT_EQ(copied.page.nPrevPage, 0);
   ASSERT_EQ(copied.page.vecTasks.size(), 2u);
   const SdkExamTaskItem& first = copied.page.vecTasks[0];

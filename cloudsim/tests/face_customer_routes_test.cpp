@@ -11,25 +11,14 @@
 namespace cloudsim {
 namespace {
 
-class CloudsimFaceCustomers : public testing::SimFixture {
+class CloudsimFaceCustomers : public testing::DemoWorldFixture {
  protected:
-  Options MakeOptions() override {
-    Options options = SimFixture::MakeOptions();
-    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/demo.json";
-    return options;
-  }
-  void SetUp() override {
-    SimFixture::SetUp();
-    token_ = sim_->SignIn("demo");
-    ASSERT_FALSE(token_.empty());
-  }
   // The answer's body when it is a JPEG; "" otherwise.
   std::string Jpeg(const std::string& url) {
     const testing::HttpResult answer = testing::HttpGet(url, Http());
     EXPECT_EQ(answer.status, 200) << url;
     return answer.body.rfind("\xFF\xD8\xFF", 0) == 0 ? answer.body : std::string();
   }
-  std::string token_;
 };
 
 TEST_F(CloudsimFaceCustomers, ACustomerHasFiguresPicturesAndSixLookAlikes) {

@@ -66,4 +66,20 @@ class SimFixture : public ::testing::Test {
   std::unique_ptr<Simulator> sim_;
 };
 
+// The demonstration world, signed in as its "demo" account (token_).
+class DemoWorldFixture : public SimFixture {
+ protected:
+  Options MakeOptions() override {
+    Options options = SimFixture::MakeOptions();
+    options.worldFile = std::string(CLOUDSIM_WORLDS_DIR) + "/demo.json";
+    return options;
+  }
+  void SetUp() override {
+    SimFixture::SetUp();
+    token_ = sim_->SignIn("demo");
+    ASSERT_FALSE(token_.empty());
+  }
+  std::string token_;
+};
+
 }  // namespace cloudsim::testing

@@ -30,6 +30,7 @@
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
+#include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
 
 namespace {
@@ -319,6 +320,113 @@ TEST_F(FrontdeskAppCenterFiltersE2eTest, PickedStoresCreatorsAndDatesReachTheLis
   EXPECT_TRUE(PumpUntilRealTime([&] {
     return AskedFiltered(std::to_string(store.id), std::to_string(creator.dwUserId), start, end);
   })) << "the finished records of the store and creator from " << start << " to " << end;
+}
+
+}  // namespace
+
+namespace {
+
+// The demonstration world's tasks with a page's worth more in progress, so
+// that the task list has a second page.
+class FrontdeskAppCenterTasksE2eTest : public FrontdeskAppCenterE2eTest {
+ protected:
+  static constexpr int kAddedTasks = 12;
+  void BeforeSignIn() override {
+    AnswerNoBulletins(*sim_);
+    sim_->EditWorld([](cloudsim::World& world) {
+      for (int i = 0; i < kAddedTasks; ++i) {
+        cloudsim::Mission mission;
+        mission.id = 800 + i;
+        mission.title = "Shelf round " + std::to_string(i + 1);
+        mission.templateId = 1001;
+        mission.storeIds = {2001};
+        mission.due = 2;
+        world.missions.push_back(mission);
+      }
+    });
+  }
+  // The exceed_status of every task-page request, in arrival order.
+  std::vector<std::string> TaskStatusesAsked() {
+    std::vector<std::string> statuses;
+    for (const cloudsim::JournalEntry& e : sim_->JournalFor(cloudsim::kExamineService, "/business/mission/pagePc"))
+      statuses.push_back(e.request.Value("exceed_status") + "@" + e.request.Value("page"));
+    return statuses;
+  }
+  DirectUICore::CControlUI* TaskPart(int row, const wchar_t* name) {
+    auto* list = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamTaskList"));
+    if (!list || row >= list->GetCount()) return nullptr;
+    return list->GetManager()->FindSubControlByName(list->GetItemAt(row), name);
+  }
+  std::wstring TaskText(int row, const wchar_t* name) {
+    DirectUICore::CControlUI* part = TaskPart(row, name);
+    return part ? std::wstring(part->GetText()) : L"<missing>";
+  }
+};
+
+// The task tab lists the tasks in progress 16 a page with their period,
+// frequency and progress; the next page holds the rest; the overdue switch
+// lists the expired tasks too, whose begin shows the tip, while a live
+// task's begin goes to the live view.
+TEST_F(FrontdeskAppCenterTasksE2eTest, TheTaskListPagesShowsOverdueTasksAndALiveTaskBegins) {
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbViewTaskText") == LangText("STRING_VIEW_OVERDUE_TASK"); }))
+      << "the service's configuration hides overdue tasks";
+
+  // 61, 62, 64, 65, 66 and the 12 added: 17 in progress, 2 pages.
+  ASSERT_TRUE(ui().Click(L"BtnExamTask"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 16; })) << Rows(L"CkExamTaskList");
+  EXPECT_EQ(TaskStatusesAsked(), (std::vector<std::string>{"3@1"}));
+  EXPECT_EQ(ui().Text(L"LblExamTotalPage"), L"2");
+  EXPECT_EQ(ui().Text(L"EditExamQueryNum"), L"1");
+  EXPECT_NE(ui().Text(L"LblExamQueryCount").find(L"17"), std::wstring::npos) << ui().Text(L"LblExamQueryCount");
+  EXPECT_FALSE(ui().Visible(L"LbTaskText"));
+  EXPECT_EQ(TaskText(0, L"LbTaskName"), L"Morning round");
+  const struct {
+    const wchar_t* label;
+    const wchar_t* text;
+  } opening[] = {{L"LbTaskName", L"Opening checklist"}, {L"LbTaskPeriod", L"每天"}, {L"LbPeriodFrequency", L"1次"},
+                 {L"LbCheckStore", L"3家"},             {L"LbTaskProgress", L"43.01%"}, {L"LbCheckedStore", L"2家"},
+                 {L"LbSubmit", L"40"}};
+  for (const auto& l : opening) EXPECT_EQ(TaskText(2, l.label), l.text) << vexbase::WideToUtf8(l.label);
+  EXPECT_EQ(TaskText(3, L"LbTaskPeriod"), L"每周");
+  EXPECT_EQ(TaskText(4, L"LbTaskPeriod"), L"每月");
+  EXPECT_EQ(TaskText(4, L"LbTaskProgress"), L"16.67%");
+
+  ASSERT_TRUE(ui().Click(L"BtnExamQueryNext"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 1; })) << Rows(L"CkExamTaskList");
+  EXPECT_EQ(ui().Text(L"EditExamQueryNum"), L"2");
+  EXPECT_EQ(TaskText(0, L"LbTaskName"), L"Shelf round 12");
+  EXPECT_EQ(TaskStatusesAsked().back(), "3@2");
+
+  // Overdue shown: 61, 62, 63 (expired), 64 ... 66, 67 (expired) and the
+  // 12 added: 19 tasks from page 1.
+  ASSERT_TRUE(ui().Click(L"BtnViewTask"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbViewTaskText") == LangText("STRING_HINDE_OVERDUE_TASK"); }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 16; }));
+  EXPECT_EQ(TaskStatusesAsked().back(), "1@1");
+  EXPECT_NE(ui().Text(L"LblExamQueryCount").find(L"19"), std::wstring::npos) << ui().Text(L"LblExamQueryCount");
+  EXPECT_EQ(GetAppContext()->nOverdueTaskState, 1);
+  EXPECT_EQ(TaskText(2, L"LbTaskName"), L"Closed round");
+  ASSERT_NE(TaskPart(2, L"LbTimeExpired"), nullptr);
+  EXPECT_TRUE(TaskPart(2, L"LbTimeExpired")->IsVisible());
+  EXPECT_FALSE(TaskPart(2, L"BtnBeginCheck")->IsVisible());
+  EXPECT_TRUE(TaskPart(0, L"BtnBeginCheck")->IsVisible());
+  ASSERT_TRUE(ui().Click(L"BtnExamQueryNext"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 3; })) << "the setting holds for paging";
+  EXPECT_EQ(TaskStatusesAsked().back(), "1@2");
+  ASSERT_TRUE(ui().Click(L"BtnExamQueryBegin"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 16; }));
+
+  // The expired task's begin: the tip, and the app centre stays.
+  auto* tasks = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamTaskList"));
+  tasks->GetManager()->SendNotify(TaskPart(2, L"BtnBeginCheck"), L"click");
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_PASSED_EXPIRY_DATE"); }));
+  EXPECT_EQ(GetAppContext()->nCurTab, 4);
+  // A live task's begin: the live view.
+  tasks->GetManager()->SendNotify(TaskPart(0, L"BtnBeginCheck"), L"click");
+  EXPECT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 1; })) << "the live view";
 }
 
 }  // namespace

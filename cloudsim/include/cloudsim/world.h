@@ -20,6 +20,7 @@
 #include "cloudsim/gb28181_world.h"
 #include "cloudsim/listening_world.h"
 #include "cloudsim/widget_world.h"
+#include "cloudsim/mission_world.h"
 
 namespace cloudsim {
 
@@ -145,6 +146,7 @@ struct World {
   ScanWorld scan;  // scanned commodities, scan records, channel scan-code settings
   Gb28181World gb28181;  // GB28181 recordings, protocols, losses and open streams
   ListeningWorld listening;  // in-store listening audio and camera bindings
+  std::vector<Mission> missions;  // inspection tasks after the seeded ones
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

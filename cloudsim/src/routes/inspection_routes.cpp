@@ -136,6 +136,21 @@ Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBas
   return data;
 }
 
+// The seeded tasks, then the world's.
+std::vector<const Mission*> EveryMission(const InspectionBook& book, const World& world) {
+  std::vector<const Mission*> every;
+  for (const Mission& m : book.missions) every.push_back(&m);
+  for (const Mission& m : world.missions) every.push_back(&m);
+  return every;
+}
+
+const Mission* FindAnyMission(const InspectionBook& book, const World& world, int64_t id) {
+  for (const Mission* m : EveryMission(book, world)) {
+    if (m->id == id) return m;
+  }
+  return nullptr;
+}
+
 Answer TemplateDetails(const Book& book, const Request& request, RouteContext& context) {
   int64_t id = 0;
   if (!ReadInspectionNumber(request.Value("template_id"), &id)) return InspectionMissing("template_id");
@@ -164,7 +179,8 @@ Answer Save(const Book& book, const Request& request, RouteContext& context, int
   for (const Store& s : context.world().stores) storeKnown = storeKnown || s.id == storeId;
   if (!storeKnown) return Answer::Envelope(codes::kStoreUnknown, "store not found", "");
   int64_t templateId = NumberOr(request, "template_id", NumberOr(request, "templates_id", 0));
-  if (const Mission* mission = book->FindMission(NumberOr(request, "mission_id", 0))) templateId = mission->templateId;
+  if (const Mission* mission = FindAnyMission(*book, context.world(), NumberOr(request, "mission_id", 0)))
+    templateId = mission->templateId;
   if (book->FindTemplate(templateId) == nullptr) return Answer::Envelope(kTemplateUnknown, "template not found", "");
   const bool draft = mode == 3;
   const int64_t draftId = NumberOr(request, "draft_id", 0);
@@ -218,35 +234,47 @@ Json::Value MissionEntry(const Mission& m) {
   Json::Value item;
   item["mission_id"] = Text(m.id);
   item["title"] = m.title;
-  item["start_time"] = "2026-03-01";
-  item["end_time"] = "2026-03-31";
-  item["cycle"] = m.id == 61 ? "1" : "0";
-  item["frequencg"] = Text(2);
+  item["start_time"] = m.startTime;
+  item["end_time"] = m.endTime;
+  item["cycle"] = m.cycle;
+  item["frequencg"] = Text(m.frequency);
   Json::Value stores(Json::arrayValue);
   for (int64_t id : m.storeIds) stores.append(Text(id));
   item["store"] = stores;
-  item["examine_store_count"] = Text(1);
-  item["examine_count"] = Text(3);
-  item["all_count"] = Text(static_cast<int64_t>(m.storeIds.size()) * 2);
+  item["examine_store_count"] = Text(m.inspectedStores);
+  item["examine_count"] = Text(m.submitted);
+  item["all_count"] = Text(m.due);
   item["exceed_status"] = Text(m.exceedStatus);
   return item;
 }
 
-Answer MissionPage(const Book& book, const Request& request) {
+// The task list's status: 3 asks for the tasks in progress, 1 for those and
+// the expired ones; any other value for the tasks whose expired flag it is.
+constexpr int64_t kMissionsInProgress = 3;
+constexpr int64_t kMissionsWithExpired = 1;
+
+bool MissionListed(const Mission& m, int64_t status) {
+  if (status == kMissionsInProgress) return m.exceedStatus == 0;
+  if (status == kMissionsWithExpired) return true;
+  return m.exceedStatus == status;
+}
+
+Answer MissionPage(const Book& book, const Request& request, RouteContext& context) {
   const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
   const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
-  const int64_t exceed = NumberOr(request, "exceed_status", 0);
+  const int64_t status = NumberOr(request, "exceed_status", 0);
   std::lock_guard<std::mutex> lock(book->mutex);
   std::vector<const Mission*> chosen;
-  for (const Mission& m : book->missions) {
-    if (m.exceedStatus == exceed) chosen.push_back(&m);
+  for (const Mission* m : EveryMission(*book, context.world())) {
+    if (MissionListed(*m, status)) chosen.push_back(m);
   }
   const int64_t total = static_cast<int64_t>(chosen.size());
   const int64_t pages = (total + count - 1) / count;
   Json::Value items(Json::arrayValue);
   for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) items.append(MissionEntry(*chosen[i]));
   Json::Value data;
-  data["page_count"] = Text(pages);
+  // The page size, as the inspection pages send it.
+  data["page_count"] = Text(count);
   data["current_count"] = Text(items.size());
   data["total_count"] = Text(total);
   data["prev_page"] = page > 1 ? std::to_string(page - 1) : std::string();
@@ -256,15 +284,15 @@ Answer MissionPage(const Book& book, const Request& request) {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
-Answer StoreMissions(const Book& book, const Request& request) {
+Answer StoreMissions(const Book& book, const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   if (!ReadInspectionNumber(request.Value("store_id"), &storeId)) return InspectionMissing("store_id");
   std::lock_guard<std::mutex> lock(book->mutex);
   Json::Value items(Json::arrayValue);
-  for (const Mission& m : book->missions) {
-    if (m.exceedStatus != 0) continue;
-    for (int64_t id : m.storeIds) {
-      if (id == storeId) items.append(MissionEntry(m));
+  for (const Mission* m : EveryMission(*book, context.world())) {
+    if (m->exceedStatus != 0) continue;
+    for (int64_t id : m->storeIds) {
+      if (id == storeId) items.append(MissionEntry(*m));
     }
   }
   Json::Value data;
@@ -450,7 +478,7 @@ Answer ExamineConfig() {
 
 Answer MissionDetail(const Book& book, const Request& request, RouteContext& context) {
   std::lock_guard<std::mutex> lock(book->mutex);
-  const Mission* m = book->FindMission(NumberOr(request, "mission_id", 0));
+  const Mission* m = FindAnyMission(*book, context.world(), NumberOr(request, "mission_id", 0));
   if (m == nullptr) return Answer::Envelope(kExamineUnknown, "mission not found", "");
   Json::Value data;
   data["mission_id"] = Text(m->id);
@@ -577,8 +605,9 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
      [](const Book& b, const Request& r, RouteContext&) { return Destroy(b, r, "examine_id", false); });
   on("POST", "/examine/draft/destroy",
      [](const Book& b, const Request& r, RouteContext&) { return Destroy(b, r, "draft_id", true); });
-  on("GET", "/business/mission/pagePc", [](const Book& b, const Request& r, RouteContext&) { return MissionPage(b, r); });
-  on("GET", "/mission/all", [](const Book& b, const Request& r, RouteContext&) { return StoreMissions(b, r); });
+  on("GET", "/business/mission/pagePc",
+     [](const Book& b, const Request& r, RouteContext& c) { return MissionPage(b, r, c); });
+  on("GET", "/mission/all", [](const Book& b, const Request& r, RouteContext& c) { return StoreMissions(b, r, c); });
   on("POST", "/mission/addExecutor",
      [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, true); });
   on("GET", "/user/getAuditor", [](const Book&, const Request& r, RouteContext& c) { return PeopleOfStores(r, c, false); });

@@ -20,6 +20,8 @@ InspectionBook::InspectionBook() {
   missions = {{61, "Morning round", 1001, {301, 302}, 0},
               {62, "Weekly audit", 1002, {301}, 0},
               {63, "Closed round", 1003, {302}, 1}};
+  missions[0].cycle = "1";
+  for (Mission& m : missions) m.due = static_cast<int>(m.storeIds.size()) * 2;
   inspections = {{7001, 301, 1001, 1, false, "[]", ""},
                  {7002, 302, 1002, 2, false, "[]", ""},
                  {7003, 301, 1001, 0, true, "[]", ""}};
@@ -28,13 +30,6 @@ InspectionBook::InspectionBook() {
 const ExamTemplate* InspectionBook::FindTemplate(int64_t id) const {
   for (const ExamTemplate& t : templates) {
     if (t.id == id) return &t;
-  }
-  return nullptr;
-}
-
-const Mission* InspectionBook::FindMission(int64_t id) const {
-  for (const Mission& m : missions) {
-    if (m.id == id) return &m;
   }
   return nullptr;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cloudsim/mission_world.h"
+
 namespace cloudsim {
 
 struct TemplateItem {
@@ -24,13 +26,6 @@ struct ExamTemplate {
   std::string title;
   int type;
   std::vector<TemplateCategory> categories;
-};
-struct Mission {
-  int64_t id;
-  std::string title;
-  int64_t templateId;
-  std::vector<int64_t> storeIds;
-  int exceedStatus;
 };
 struct Inspection {
   int64_t id;
@@ -52,7 +47,6 @@ struct InspectionBook {
 
   InspectionBook();
   const ExamTemplate* FindTemplate(int64_t id) const;
-  const Mission* FindMission(int64_t id) const;
   Inspection* FindInspection(int64_t id, bool draft);
 };
 

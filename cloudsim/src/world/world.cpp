@@ -5,6 +5,7 @@
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/mission_world_reader.h"
 #include "world/face_world_reader.h"
 #include "world/event_world_reader.h"
 #include "world/store_duty_world_reader.h"
@@ -177,6 +178,7 @@ World ReadWorld(const Json::Value& root) {
   ReadScanWorld(Member(root, "scan", Json::objectValue, "world"), &world.scan);
   ReadGb28181World(Member(root, "gb28181", Json::objectValue, "world"), &world.gb28181);
   ReadListeningWorld(Member(root, "listening", Json::objectValue, "world"), &world.listening);
+  ReadMissionWorld(root, &world.missions);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
   return world;
