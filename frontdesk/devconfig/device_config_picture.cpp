@@ -6,6 +6,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 
+#include <cstring>
 #include <string>
 
 #include "devconfig/device_config_dlg.h"

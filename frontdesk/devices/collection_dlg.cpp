@@ -9,10 +9,9 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
-#include "standins/inspection_pickers.h"
+#include "inspection/online_check_dlg.h"
 #include "video/pic_mark_dlg.h"
 
 namespace {
@@ -28,6 +27,14 @@ CCollectionDlg*& CollectionInstance() {
 std::wstring NumberedName(size_t number, size_t count, const std::string& name) {
   const std::wstring text = vexbase::Utf8ToWide(name);
   return count > 1 ? std::to_wstring(number) + L"." + text : text;
+}
+
+// The check's groups with their items, as the online check dialog lists
+// them now.
+std::vector<inspection::ExamItemGroup> OnlineCheckGroups() {
+  std::vector<inspection::ExamItemGroup> groups;
+  inspection::CDlgOnlineCheck::GetInstance().GetSelectedList(groups);
+  return groups;
 }
 
 bool CollectionFileExists(const std::wstring& path) {
@@ -100,22 +107,19 @@ void CCollectionDlg::FillList() {
   std::error_code error;
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   picturePath_ = vexbase::Utf8ToWide(folder + name);
-  std::memset(pictureBuffer_, 0, sizeof(pictureBuffer_));
-  const std::u16string wide = vexbase::WideToUtf16(picturePath_);
-  std::copy_n(wide.begin(), std::min(wide.size(), kPictureBufferChars - 1), pictureBuffer_);
 
   if (!list_) return;
   list_->RemoveAll();
-  const std::vector<standins::CheckGroupEntry>& groups = standins::OnlineCheckSelectedList();
+  const std::vector<inspection::ExamItemGroup> groups = OnlineCheckGroups();
   for (size_t k = 0; k < groups.size(); ++k) {
     auto* row = new DirectUICore::CHorizontalLayoutUI();
     row->SetName(L"CheckGroup");
     row->SetFixedHeight(kRowHeight);
-    row->SetUserData(vexbase::Utf8ToWide(groups[k].name));
-    row->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(groups[k].id)));
+    row->SetUserData(vexbase::Utf8ToWide(groups[k].title));
+    row->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(groups[k].groupId)));
     auto* label = new DirectUICore::CLabelUI();
-    label->SetText(NumberedName(k + 1, groups.size(), groups[k].name));
-    label->SetToolTip(vexbase::Utf8ToWide(groups[k].name));
+    label->SetText(NumberedName(k + 1, groups.size(), groups[k].title));
+    label->SetToolTip(vexbase::Utf8ToWide(groups[k].title));
     label->ApplyAttributeList(kGroupLabelAttributes);
     // The row, not its label, sees the pointer.
     label->SetMouseEnabled(false);
@@ -145,9 +149,9 @@ void CCollectionDlg::OnGroupEntered(DirectUICore::TNotifyUI& msg) {
   row->SetFocus();
   lastGroup_ = row->GetUserData();
   const int32_t groupId = static_cast<int32_t>(row->GetTag());
-  const std::vector<standins::CheckGroupEntry>& groups = standins::OnlineCheckSelectedList();
-  const auto group = std::find_if(groups.begin(), groups.end(), [&](const standins::CheckGroupEntry& entry) {
-    return entry.id == groupId && vexbase::Utf8ToWide(entry.name) == lastGroup_;
+  const std::vector<inspection::ExamItemGroup> groups = OnlineCheckGroups();
+  const auto group = std::find_if(groups.begin(), groups.end(), [&](const inspection::ExamItemGroup& entry) {
+    return entry.groupId == groupId && vexbase::Utf8ToWide(entry.title) == lastGroup_;
   });
   if (group == groups.end() || group->items.empty()) return;
   auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", &pm_);
@@ -157,11 +161,12 @@ void CCollectionDlg::OnGroupEntered(DirectUICore::TNotifyUI& msg) {
   }
   menu->SetMaxHeight(kMenuMaxHeight);
   for (size_t k = 0; k < group->items.size(); ++k) {
+    const std::string title = vexbase::FieldText(group->items[k].achTitle);
     DirectUICore::CMenuElementUI* item =
-        menu->AddItem(L"CheckItem", NumberedName(k + 1, group->items.size(), group->items[k]), kRowHeight,
+        menu->AddItem(L"CheckItem", NumberedName(k + 1, group->items.size(), title), kRowHeight,
                       static_cast<uint64_t>(static_cast<uint32_t>(groupId)));
     if (!item) continue;
-    item->SetToolTip(vexbase::Utf8ToWide(group->items[k]));
+    item->SetToolTip(vexbase::Utf8ToWide(title));
     item->SetToolTipWidth(kItemTooltipWidth);
   }
   const RECT rc = row->GetPos();
@@ -172,7 +177,12 @@ void CCollectionDlg::OnGroupEntered(DirectUICore::TNotifyUI& msg) {
 
 void CCollectionDlg::OnItemChosen(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
-  standins::OnlineCheckCollectionSelected(pictureBuffer_, lastGroup_, msg.sender->GetToolTip(),
-                                          static_cast<int32_t>(msg.sender->GetTag()));
+  // The picture came from the video through the main window, which keeps
+  // no device of it: the record carries none.
+  inspection::CheckPictureFile picture;
+  picture.path = picturePath_;
+  picture.groupId = static_cast<int32_t>(msg.sender->GetTag());
+  const std::wstring item = msg.sender->GetToolTip();
   Close();
+  inspection::CDlgOnlineCheck::GetInstance().OnCollectionSelected(std::move(picture), lastGroup_, item);
 }

@@ -3,7 +3,8 @@
 // that names a picture taken from the video, shows it (the user may mark
 // it up), lists the template's check groups and, when the pointer enters a
 // group's row, offers the group's check items as a menu; the chosen item
-// goes with the picture to the online check dialog. One window for the
+// goes with the picture to the online check dialog, whose groups and items
+// the dialog lists (CDlgOnlineCheck::GetSelectedList). One window for the
 // process, created hidden on first use; closing hides it. GUI thread only.
 #include <vexor/directui/app_window.h>
 
@@ -15,7 +16,6 @@ class CContainerUI;
 
 class CCollectionDlg : public DirectUICore::CAppWindow {
  public:
-  static constexpr size_t kPictureBufferChars = 2088 / sizeof(char16_t);
   static constexpr int kRowHeight = 30;
   static constexpr int kMenuMaxHeight = 500;
   static constexpr int kItemTooltipWidth = 512;
@@ -35,7 +35,6 @@ class CCollectionDlg : public DirectUICore::CAppWindow {
   void Close();
 
   const std::wstring& PicturePath() const { return picturePath_; }
-  const char16_t* PictureBuffer() const { return pictureBuffer_; }
   const std::wstring& LastGroupName() const { return lastGroup_; }
 
  protected:
@@ -58,6 +57,5 @@ class CCollectionDlg : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* picture_ = nullptr;
   DirectUICore::CContainerUI* list_ = nullptr;
   std::wstring picturePath_;
-  char16_t pictureBuffer_[kPictureBufferChars] = {};
   std::wstring lastGroup_;
 };

@@ -1,14 +1,18 @@
 // The store-duty picture tile on the fake: files named by picture id in the
 // plan-picture folder, one download shared by two tiles of the same
 // picture, video addresses never downloaded, and the click notification
-// that only the caller-named setter turns off.
+// that only the caller-named setter turns off; a picture with an address but
+// no file name is still fetched, under a name of its own.
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/gfx/picture.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
@@ -160,6 +164,48 @@ TEST_F(FrontdeskKeepPicTest, ACallerNamedFileStaysOneNameInThePictureFolder) {
   ASSERT_EQ(path.rfind(folder_, 0), 0u) << path;
   EXPECT_EQ(path.find('/', folder_.size()), std::string::npos) << path;
   EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", folder_);
+}
+
+TEST_F(FrontdeskKeepPicTest, AnAddressWithoutAFileNameIsFetchedIntoAFileNamedAfterTheAddress) {
+  std::mutex lock;
+  std::vector<std::string> fetched;
+  PicLoadQueue::Get().SetDownloader([&](const char* url, const char* localPath) {
+    std::lock_guard<std::mutex> hold(lock);
+    fetched.emplace_back(url);
+    return vexgfx::Picture(64, 48, 0xFF3060C0).SaveJpeg(localPath) ? 1 : 0;
+  });
+  const std::string first = "https://pictures.example/rows/a/shelf.jpg?sign=1";
+  const std::string second = "https://pictures.example/rows/b/shelf.jpg?sign=1";
+  CKeepPicUI* overview = Tile(L"overview");
+  CKeepPicUI* detail = Tile(L"detail");
+  overview->SetPicture("", first.c_str());
+  detail->SetPicture(nullptr, second.c_str());
+  EXPECT_EQ(overview->GetUrl(), first) << "the address is kept";
+  EXPECT_EQ(detail->GetUrl(), second);
+  const std::string overviewPath = overview->GetLocalPath();
+  const std::string detailPath = detail->GetLocalPath();
+  for (const std::string& path : {overviewPath, detailPath}) {
+    ASSERT_EQ(path.rfind(folder_, 0), 0u) << path;
+    EXPECT_EQ(path.find_first_of("/?", folder_.size()), std::string::npos) << path << ": one safe name";
+    EXPECT_EQ(std::filesystem::path(path).extension(), ".jpg") << path;
+  }
+  EXPECT_NE(overviewPath, detailPath) << "two addresses ending alike keep two files";
+
+  Repaint();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return overview->IsEnabled() && detail->IsEnabled(); }, kKeepTileWaitMs));
+  EXPECT_EQ(overview->GetBkImage(), vexbase::Utf8ToWide(overviewPath));
+  EXPECT_TRUE(std::filesystem::is_regular_file(detailPath));
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{first, second}));
+  }
+  // The same address later names the same file, already there.
+  overview->SetPicture("", second.c_str());
+  EXPECT_EQ(overview->GetLocalPath(), detailPath);
+  Repaint();
+  EXPECT_TRUE(overview->IsEnabled());
+  EXPECT_EQ(overview->GetBkImage(), vexbase::Utf8ToWide(detailPath));
 }
 
 }  // namespace

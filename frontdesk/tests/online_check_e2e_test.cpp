@@ -2,13 +2,16 @@
 // tasks and the template book reach the online check dialog, a task's and
 // a template's details fill its check list through the relay, and the
 // finished inspection 7001 and the draft 7003 load with their pictures
-// downloaded from the simulator's storage.
+// downloaded from the simulator's storage; a picture the collection
+// dialog gives to an item is uploaded onto its row.
 #include <hublet/hublet.h>
 #include <hublet/hublet_qzsdk.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/directui/combo.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/menu.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <set>
 
 #include "cloudsim/services.h"
+#include "devices/collection_dlg.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
@@ -197,6 +201,17 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
     ASSERT_NO_FATAL_FAILURE(BeginStore301Check(dialog, catcher.tasks.vecTasks));
     ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.SearchIndex().empty(); }, kOnlineWaitMs));
   }
+  // True when the storage was sent `bytes` under the path `url` ends in.
+  bool StorageHolds(const std::string& url, const std::string& bytes) {
+    bool stored = false;
+    for (const cloudsim::JournalEntry& entry : sim_->Journal()) {
+      const std::string& path = entry.request.path;
+      if (entry.request.service != cloudsim::kStorageService || entry.request.method != "PUT") continue;
+      if (url.size() < path.size() || url.compare(url.size() - path.size(), std::string::npos, path) != 0) continue;
+      stored = entry.request.body == bytes;
+    }
+    return stored;
+  }
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
@@ -327,14 +342,7 @@ TEST_F(FrontdeskOnlineCheckE2eTest, ACheckWithAnUploadedLocalPictureIsSubmittedA
   ASSERT_EQ(shown->size(), 1u);
   const std::string url = vexbase::WideToUtf8((*shown)[0].url);
   ASSERT_FALSE(url.empty());
-  bool stored = false;
-  for (const cloudsim::JournalEntry& entry : sim_->Journal()) {
-    const std::string& path = entry.request.path;
-    if (entry.request.service != cloudsim::kStorageService || entry.request.method != "PUT") continue;
-    if (url.size() < path.size() || url.compare(url.size() - path.size(), std::string::npos, path) != 0) continue;
-    stored = entry.request.body == bytes;
-  }
-  EXPECT_TRUE(stored) << "the storage holds the picture under " << url;
+  EXPECT_TRUE(StorageHolds(url, bytes)) << "the storage holds the picture under " << url;
   EXPECT_TRUE(dialog.List()->ArePicturesDownloaded());
 
   bool asked = false;
@@ -372,6 +380,55 @@ TEST_F(FrontdeskOnlineCheckE2eTest, ACheckWithAnUploadedLocalPictureIsSubmittedA
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").empty(); },
                                 kOnlineWaitMs));
   EXPECT_TRUE(listedIn(kFinishedKind)) << "the finished list holds inspection " << acceptedId;
+}
+
+// The picker lists the check's groups; a picture kept there and given to
+// the first item goes through the real upload onto that item's row.
+TEST_F(FrontdeskOnlineCheckE2eTest, APictureGivenToAnItemInTheCollectionDialogIsUploadedOntoItsRow) {
+  CFrontdeskApp app(L"vexor");
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  ASSERT_NO_FATAL_FAILURE(BeginFirstTaskCheck(app, dialog));
+  DirectUICore::Node* row = dialog.List()->ItemRows().front();
+  ASSERT_EQ(row->parent()->child(0), row) << "the first item of its group";
+
+  CCollectionDlg* picker = CCollectionDlg::GetInstance();
+  ASSERT_NE(picker, nullptr);
+  picker->FillList();
+  picker->ShowWindow(true);
+  ui().Pump();
+  const std::string file = vexbase::WideToUtf8(picker->PicturePath());
+  ASSERT_TRUE(vexgfx::Picture(320, 240, 0xFF8844CC).SaveJpeg(file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 512u);
+
+  auto* groups = dynamic_cast<DirectUICore::CContainerUI*>(picker->FindControl(L"CheckList"));
+  ASSERT_NE(groups, nullptr);
+  DirectUICore::CControlUI* groupRow = nullptr;
+  for (int k = 0; k < groups->GetCount(); ++k) {
+    if (groups->GetItemAt(k)->GetUserData() == row->parent()->data().text) groupRow = groups->GetItemAt(k);
+  }
+  ASSERT_NE(groupRow, nullptr) << "the picker lists the item's group";
+  const RECT rc = groupRow->GetPos();
+  SendMessageW(picker->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+  ui().Pump();
+  DirectUICore::CMenuWnd* menu = DirectUICore::CMenuWnd::GetCurrent();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_GT(menu->GetItemList()->GetCount(), 0);
+  EXPECT_EQ(menu->GetItemList()->GetItemAt(0)->GetToolTip(), row->data().text);
+  sim_->ClearJournal();
+  ASSERT_TRUE(ui().Click(L"CheckItem"));
+  EXPECT_TRUE(dialog.IsUploadingPicture());
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.IsUploadingPicture(); }, kOnlineWaitMs)) << "the upload answered";
+  const std::vector<ExamItemPicture>* shown = dialog.List()->RowPictures(row);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->size(), 1u);
+  EXPECT_EQ((*shown)[0].localPath, picker->PicturePath());
+  const std::string url = vexbase::WideToUtf8((*shown)[0].url);
+  ASSERT_FALSE(url.empty());
+  EXPECT_TRUE(StorageHolds(url, bytes)) << url;
+  DirectUICore::CMenuWnd::CloseCurrent();
+  CCollectionDlg::DestroyInstance();
 }
 
 }  // namespace

@@ -49,8 +49,10 @@ struct TaskCheck {
   std::string taskTitle;
   int templateId = 0;
   std::string templateHash;
+  int checkKind = 0;  // the template header's value type
   std::vector<SdkExamItem> groups;
   std::vector<SdkExamItem> items;
+  std::vector<SdkExamNameItem> moreTasks;  // listed after the task
 };
 
 inline inspection::CDlgOnlineCheck& BeginTaskCheck(const TaskCheck& check, vexuidriver::UiDriver& ui) {
@@ -58,6 +60,7 @@ inline inspection::CDlgOnlineCheck& BeginTaskCheck(const TaskCheck& check, vexui
   ExamTemplateInfo header{};
   header.nOwnerId = check.taskId;
   header.nTemplateId = check.templateId;
+  header.nValueType = check.checkKind;
   PutText(header.achHash, check.templateHash);
   hub.qzsdk().taskTemplates[check.taskId] = header;
   hub.qzsdk().templateGroupRecords[check.templateId] = check.groups;
@@ -77,7 +80,9 @@ inline inspection::CDlgOnlineCheck& BeginTaskCheck(const TaskCheck& check, vexui
   SdkExamNameItem task{};
   task.nId = check.taskId;
   PutText(task.achTitle, check.taskTitle);
-  dialog.FillTaskList({task});
+  std::vector<SdkExamNameItem> tasks{task};
+  tasks.insert(tasks.end(), check.moreTasks.begin(), check.moreTasks.end());
+  dialog.FillTaskList(tasks);
   dialog.BeginCheck(store, 1);
   ui.Pump();
   return dialog;

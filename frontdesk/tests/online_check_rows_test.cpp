@@ -23,10 +23,9 @@
 #include "inspection/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
-#include "shell/app_context.h"
+#include "online_check_fake_check.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
 #include "ui/pinyin_search.h"
 
 namespace {
@@ -85,15 +84,10 @@ SdkExamEventItem RowsEvent(int64_t id, const char* score, int scoreType) {
   return event;
 }
 
-class FrontdeskOnlineCheckRowsTest : public FrontdeskUiTest {
+class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
  protected:
   void SetUp() override {
-    FrontdeskUiTest::SetUp();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 1; });
-    GetAppContext()->hMainWnd = main_.hwnd();
-    hub().Script("HubletLogin.HasRight", 1);
+    fakecheck::DialogTest::SetUp();
     // 门 m, 店 d, 卫 w, 生 s.
     UnloadPinyinTable();
     const std::string plain = std::string("\xFF\xFE") + RowsUtf16Le(u"d \u5E97\r\nm \u95E8\r\ns \u751F\r\nw \u536B\r\n");
@@ -104,45 +98,30 @@ class FrontdeskOnlineCheckRowsTest : public FrontdeskUiTest {
     DirectUICore::CMenuWnd::CloseCurrent();
     inspection::CDlgCheckRelateEvent::DestroyInstance();
     inspection::CDlgCheckRelateEvent::SetScoreTaker(nullptr);
-    SetOnlineCheckDialog(nullptr);
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FrontdeskUiTest::TearDown();
+    fakecheck::DialogTest::TearDown();
   }
   // Task 71 of `kind` on template 2001: "Shelves" (front 10, back 5) and
   // "Counter" (till 8), started by task and shown, not modified.
   CDlgOnlineCheck& StartTask(int kind) {
-    ExamTemplateInfo header{};
-    header.nOwnerId = kRowsTask;
-    header.nTemplateId = kRowsTemplate;
-    header.nValueType = kind;
-    hub().qzsdk().taskTemplates[kRowsTask] = header;
-    SdkExamItem shelves = RowsRecord(10, "Shelves", 0, "", 0);
-    SdkExamItem counter = RowsRecord(20, "Counter", 0, "", 0);
-    hub().qzsdk().templateGroupRecords[kRowsTemplate] = {shelves, counter};
-    hub().qzsdk().templateItemRecords[kRowsTemplate] = {RowsRecord(10, "Shelves", 101, "front shelf", 10),
-                                                       RowsRecord(10, "Shelves", 102, "back shelf", 5),
-                                                       RowsRecord(20, "Counter", 201, "till", 8)};
-    CDlgOnlineCheck& dialog = CDlgOnlineCheck::GetInstance();
-    EXPECT_NE(dialog.EnsureWindow(), nullptr);
-    ::ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-    dialog.ResetAssignee(kRowsStore);
-    dialog.FillTaskList({RowsName(kRowsTask, "Morning round"), RowsName(72, "\u95E8\u5E97\u536B\u751F"),
-                         RowsName(0, "No id")});
-    SdkStoreInfo store{};
-    store.nStoreId = kRowsStore;
-    PutRowsText(store.achStoreName, "North One");
-    dialog.BeginCheck(store, 1);
-    ui().Pump();
+    fakecheck::TaskCheck check;
+    check.storeId = kRowsStore;
+    check.storeName = "North One";
+    check.taskId = kRowsTask;
+    check.taskTitle = "Morning round";
+    check.templateId = kRowsTemplate;
+    check.checkKind = kind;
+    check.groups = {RowsRecord(10, "Shelves", 0, "", 0), RowsRecord(20, "Counter", 0, "", 0)};
+    check.items = {RowsRecord(10, "Shelves", 101, "front shelf", 10), RowsRecord(10, "Shelves", 102, "back shelf", 5),
+                   RowsRecord(20, "Counter", 201, "till", 8)};
+    check.moreTasks = {RowsName(72, "\u95E8\u5E97\u536B\u751F"), RowsName(0, "No id")};
+    CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
     dialog.SetModified(false);
     return dialog;
   }
   Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) {
-    for (const auto& [row, shown] : dialog.SearchIndex()) {
-      if (shown == name) return row;
-    }
-    ADD_FAILURE() << "no row " << vexbase::WideToUtf8(name);
-    return nullptr;
+    Node* row = fakecheck::RowNamed(dialog, name);
+    if (!row) ADD_FAILURE() << "no row " << vexbase::WideToUtf8(name);
+    return row;
   }
   // A click on a row's control as the toolkit reports it; options are
   // toggled first, as a real click does.
@@ -201,7 +180,6 @@ class FrontdeskOnlineCheckRowsTest : public FrontdeskUiTest {
     }
     ADD_FAILURE() << "no menu element " << vexbase::WideToUtf8(name);
   }
-  RecordingTarget main_;
 };
 
 // Pass/fail checks of three items start all eligible (3/3), scored ones

@@ -1,9 +1,19 @@
 #include "ui/keep_pic_ui.h"
 
+#include <corekit/md5.h>
 #include <hublet/hublet.h>
 #include <vexor/base/folders.h>
 
 #include <cwchar>
+
+namespace {
+
+// The cache file of a picture known only by its address: one address names
+// the same file in every window, and two addresses never share one (their
+// last components may well be equal).
+std::string KeepPicNameOfAddress(const std::string& url) { return MD5(url).toString() + ".jpg"; }
+
+}  // namespace
 
 CKeepPicUI::CKeepPicUI() {
   SetClickable(true);
@@ -31,8 +41,11 @@ void CKeepPicUI::SetPictureById(int32_t pictureId, const char* url) {
 
 void CKeepPicUI::SetPicture(const char* fileName, const char* url) {
   SetClickable(false);
-  if (!fileName || !*fileName) return;
-  ShowPictureFile(vexbase::MakeSafeComponent(fileName), url);
+  if (fileName && *fileName) {
+    ShowPictureFile(vexbase::MakeSafeComponent(fileName), url);
+  } else if (url && *url) {
+    ShowPictureFile(KeepPicNameOfAddress(url), url);
+  }
 }
 
 void CKeepPicUI::ShowPictureFile(const std::string& fileName, const char* url) {

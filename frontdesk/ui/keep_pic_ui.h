@@ -23,8 +23,8 @@ class CKeepPicUI : public CDownLoadPicUI {
   // as it was.
   void SetPictureById(int32_t pictureId, const char* url);
   // A caller's own file name in the plan-picture folder (one path
-  // component: separators and ".." never leave the folder); the tile no
-  // longer sends "click".
+  // component: separators and ".." never leave the folder); without a name
+  // the file is named after the address. The tile no longer sends "click".
   void SetPicture(const char* fileName, const char* url);
 
   // The plan-picture folder, ending in a separator; empty before sign-in.
