@@ -55,9 +55,7 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   page_ = std::make_unique<ReplayE2ePage>();
   ASSERT_NE(page_->Create(nullptr, L"replay", WS_POPUP, 0, 0, 0, 640, 360), nullptr);
-  page_->ShowWindow(true);
-  PumpUntilRealTime([] { return false; }, 50);
-  page_->GetPaintManager().UpdateLayout();
+  ShowAndLayOut(*page_);
   GetAppContext()->hMainWnd = page_->GetHWND();
   CReplayWndUI* cell = page_->cell();
   ASSERT_NE(cell, nullptr);
@@ -65,17 +63,8 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
   ReplayWndList::GetInstance()->windows = {window};
 
   const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
-  ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
   const std::string key = channel.achSerial;
   playback::CReplayScaleUI timeline;
   timeline.SetDeviceSn(key);
@@ -87,13 +76,8 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
   const uint32_t before = CentrePixelOf(window);
   cell->UpdatePlayState(PlayWndInfo{}, kCellReplayLoading);
   GetQzSdkPtr()->SeekAndPlayInSource(key, window, now - 300, 2, 0);
-  EXPECT_TRUE(PumpUntilRealTime(
-      [&] {
-        PlayWndInfo record{};
-        GetQzSdkPtr()->GetHwndPlayState(window, &record);
-        return record.emState == em_Playback;
-      },
-      kReplayWaitMs))
+  PlayWndInfo record{};
+  EXPECT_TRUE(PumpUntilPlayingBack(window, &record, kReplayWaitMs))
       << "a playback window";
   EXPECT_TRUE(PumpUntilRealTime([&] { return CentrePixelOf(window) != before; }, kReplayWaitMs)) << "the player drew";
   // The cloud list around the play time (the device token came with the

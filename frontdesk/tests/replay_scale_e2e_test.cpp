@@ -70,9 +70,7 @@ TEST_F(FrontdeskReplayScaleE2eTest, TheCloudRecordsOfAWorldChannelAreDrawnWithTh
   page_ = std::make_unique<ReplayScaleE2ePage>();
   ASSERT_NE(page_->Create(nullptr, L"replay", WS_POPUP, 0, 0, 0, kScaleE2eWidth, kScaleE2eCellHeight + kScaleE2eHeight),
             nullptr);
-  page_->ShowWindow(true);
-  PumpUntilRealTime([] { return false; }, 50);
-  page_->GetPaintManager().UpdateLayout();
+  ShowAndLayOut(*page_);
   CReplayWndUI* cell = page_->cell();
   playback::CReplayScaleUI* scale = page_->scale();
   ASSERT_NE(cell, nullptr);
@@ -81,17 +79,8 @@ TEST_F(FrontdeskReplayScaleE2eTest, TheCloudRecordsOfAWorldChannelAreDrawnWithTh
   ReplayWndList::GetInstance()->windows = {window};
 
   const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
-  ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
   const std::string key = channel.achSerial;
   scale->SetWindowNumber(1);
   scale->SetZoomLevel(3);  // one hour across the scale

@@ -247,13 +247,7 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
   SdkChannelInfo camera{};
   ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(kScanStore), static_cast<int>(kScanCamera), 1, &camera), 0);
   PlayWndInfo playing{};
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        playing = PlayWndInfo{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &playing);
-        return playing.emState == em_Playback;
-      },
-      kScanPlayWaitMs))
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &playing, kScanPlayWaitMs))
       << "the scan's recording plays in the first cell; state " << playing.emState;
   EXPECT_EQ(playing.llPlayTime, firstScan_ - 10) << "from 10 s before the earlier scan, the list's first in time";
   EXPECT_EQ(vexbase::FieldText(playing.achDeviceSn), vexbase::FieldText(camera.achSerial)) << "the scanning camera";
