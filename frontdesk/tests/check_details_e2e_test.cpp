@@ -45,13 +45,6 @@ constexpr int kFinishedExamId = 7001;
 constexpr int kFinishedStoreId = 301;
 constexpr const char* kEventRightWidget = "1000067";
 
-std::string DetailsJpegBytes(const std::string& name, uint32_t colour) {
-  const std::string path = vexbase::DataFolder() + name;
-  EXPECT_TRUE(vexgfx::Picture(64, 48, colour).SaveJpeg(path));
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // The list record the app centre's row holds, as far as the dialog reads it.
 SdkStoreExamInfo ListRecordOf(const SdkStoreExamDetail& detail) {
   SdkStoreExamInfo exam{};
@@ -129,7 +122,8 @@ TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndI
   });
 
   // The storage serves every picture of the details as a JPEG.
-  const std::string jpeg = DetailsJpegBytes("exam-source.jpg", 0xFF3355AA);
+  const std::string jpeg = E2eJpegBytes("exam-source.jpg", 0xFF3355AA);
+  ASSERT_FALSE(jpeg.empty());
   int pictures = 0;
   for (const SdkExamCategory& group : detail.lstCategories) {
     for (const SdkExamResultItem& item : group.lstItems) {
@@ -256,7 +250,8 @@ TEST_F(FrontdeskCheckDetailsE2eTest, TemplatePicturesComeThroughAddressesTheSimu
   }
   ASSERT_GT(item.nCriterionImageCount, 0);
   item.nCriterionImageCount = 2;
-  const std::string jpeg = DetailsJpegBytes("standard-source.jpg", 0xFF22AA66);
+  const std::string jpeg = E2eJpegBytes("standard-source.jpg", 0xFF22AA66);
+  ASSERT_FALSE(jpeg.empty());
   for (int i = 0; i < 2; ++i) {
     const std::string path = E2eUrlPath(item.achCriterionImages[i]);
     ASSERT_FALSE(path.empty()) << item.achCriterionImages[i];

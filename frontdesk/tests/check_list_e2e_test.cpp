@@ -75,13 +75,6 @@ std::wstring ScoreText(float value) {
   return text;
 }
 
-std::string JpegBytes(uint32_t colour) {
-  const std::string path = vexbase::DataFolder() + "standard-source.jpg";
-  EXPECT_TRUE(vexgfx::Picture(64, 48, colour).SaveJpeg(path));
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 class FrontdeskCheckListE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
@@ -185,7 +178,8 @@ TEST_F(FrontdeskCheckListE2eTest, ATemplateOfTheBookBuildsTheListAndItsStandardP
     EXPECT_EQ(standard->GetTagAt(1 + i), std::strlen(first.achCriterionImages[i]));
   }
   EXPECT_EQ(standard->GetUserData(), joined);
-  const std::string jpeg = JpegBytes(0xFF3355AA);
+  const std::string jpeg = E2eJpegBytes("standard-source.jpg", 0xFF3355AA);
+  ASSERT_FALSE(jpeg.empty());
   HubletMain* main = GetMainPtr();
   ASSERT_NE(main, nullptr);
   for (int i = 0; i < 3; ++i) {

@@ -1,11 +1,13 @@
 #pragma once
 // Texts and files the end-to-end tests hand the simulator: times as the
-// service writes them, the path part of its addresses, and JPEG bytes.
+// service writes them, the path part of its addresses, file sizes and
+// JPEG bytes.
 #include <vexor/base/folders.h>
 #include <vexor/gfx/picture.h>
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +33,13 @@ inline std::string E2eUrlPath(const std::string& url) {
 inline std::string E2eFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The size of a file, 0 while there is none.
+inline uintmax_t E2eFileSize(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
 }
 
 // A 64x48 JPEG of one colour, written as `fileName` in the data folder;

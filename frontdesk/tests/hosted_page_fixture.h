@@ -21,10 +21,11 @@ class HostedPageTest : public Fixture {
   static constexpr int kHostHeight = 900;
 
   // The popup with one vertical layout named `placeName` for the page.
-  void OpenHostWindow(const std::wstring& placeName, DirectUICore::CContainerUI** place) {
-    host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"" + placeName +
+  void OpenHostWindow(const std::wstring& placeName, DirectUICore::CContainerUI** place, int height = kHostHeight) {
+    host_ = new DirectUICore::CAppWindow(L"<Window size=\"" + std::to_wstring(kHostWidth) + L"," +
+                                         std::to_wstring(height) + L"\"><VerticalLayout name=\"" + placeName +
                                          L"\"/></Window>");
-    ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, kHostWidth, kHostHeight));
+    ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, kHostWidth, height));
     host_->ShowWindow(true);
     *place = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(placeName.c_str()));
     ASSERT_NE(*place, nullptr);

@@ -19,7 +19,7 @@
 #include "video/replay_wnd_ui.h"
 #include "shell/wm_ui_ids.h"
 #include "video/video_wnd_lists.h"
-#include "video_world_fixture.h"
+#include "replay_cell_world_fixture.h"
 
 namespace {
 
@@ -38,17 +38,7 @@ class ReplayE2ePage : public DirectUICore::CAppWindow {
   CReplayWndUI* cell() { return static_cast<CReplayWndUI*>(FindControl(L"ReplayWnd1")); }
 };
 
-class FrontdeskReplayCellE2eTest : public VideoWorldTest {
- protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
-  void TearDown() override {
-    ReplayWndList::GetInstance()->windows.clear();
-    if (page_ && IsWindow(page_->GetHWND())) DestroyWindow(page_->GetHWND());
-    page_.reset();
-    VideoWorldTest::TearDown();
-  }
-  std::unique_ptr<ReplayE2ePage> page_;
-};
+class FrontdeskReplayCellE2eTest : public ReplayCellWorldTest<ReplayE2ePage> {};
 
 TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListReachesTheTimeline) {
   CFrontdeskApp app(L"vexor");

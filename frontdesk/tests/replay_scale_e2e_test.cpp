@@ -21,7 +21,7 @@
 #include "testkit/real_time_pump.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_wnd_lists.h"
-#include "video_world_fixture.h"
+#include "replay_cell_world_fixture.h"
 
 namespace {
 
@@ -52,17 +52,7 @@ class ReplayScaleE2ePage : public DirectUICore::CAppWindow {
   playback::CReplayScaleUI* scale() { return static_cast<playback::CReplayScaleUI*>(FindControl(L"ReplayScale1")); }
 };
 
-class FrontdeskReplayScaleE2eTest : public VideoWorldTest {
- protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
-  void TearDown() override {
-    ReplayWndList::GetInstance()->windows.clear();
-    if (page_ && IsWindow(page_->GetHWND())) DestroyWindow(page_->GetHWND());
-    page_.reset();
-    VideoWorldTest::TearDown();
-  }
-  std::unique_ptr<ReplayScaleE2ePage> page_;
-};
+class FrontdeskReplayScaleE2eTest : public ReplayCellWorldTest<ReplayScaleE2ePage> {};
 
 TEST_F(FrontdeskReplayScaleE2eTest, TheCloudRecordsOfAWorldChannelAreDrawnWithTheirGaps) {
   CFrontdeskApp app(L"vexor");

@@ -95,8 +95,7 @@ std::string WriteScanPlayWorld(const std::string& path) {
 class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    worldPath_ = (std::filesystem::temp_directory_path() / ("scan_play_world_" + name + ".json")).string();
+    worldPath_ = RunningTestWorldPath("scan_play");
     ASSERT_FALSE(WriteScanPlayWorld(worldPath_).empty());
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldPath_));
   }
