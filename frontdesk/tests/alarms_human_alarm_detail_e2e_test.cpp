@@ -10,7 +10,6 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -23,55 +22,31 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
+#include "e2e_texts.h"
+#include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
 
 namespace {
 
 constexpr int kDetailE2eWaitMs = 20000;
 
-std::string DetailE2eLocalText(int64_t t) {
-  const std::time_t value = static_cast<std::time_t>(t);
-  std::tm local{};
-  localtime_r(&value, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-class FrontdeskHumanAlarmDetailE2eTest : public VideoWorldTest {
+class FrontdeskHumanAlarmDetailE2eTest : public HostedPageTest<CHumanAlarm_AppPage, VideoWorldTest> {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
   void TearDown() override {
     if (CHumanAlarmDetailDlg* open = CHumanAlarmDetailDlg::Open()) ::SendMessageW(open->GetHWND(), WM_CLOSE, 0, 0);
     if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
     CHumanAlarmTipDlg::DestroyInstance();
-    if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (AppContext* context = GetAppContext(); context && mainWindow_) context->hMainWnd = mainWindow_;
-    if (host_) DestroyWindow(host_->GetHWND());
-    VideoWorldTest::TearDown();
+    HostedPageTest::TearDown();
   }
-
-  DirectUICore::CAppWindow* host_ = nullptr;
-  std::unique_ptr<CHumanAlarm_AppPage> page_;
-  HWND mainWindow_ = nullptr;
 };
 
 TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraFromFifteenSecondsBefore) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
-  ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
   const std::string key = channel.achSerial;
 
   // The world's cloud recording holds the last minutes (the playback
@@ -84,7 +59,7 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraF
   alarm.store_id = static_cast<int32_t>(device->storeId);
   alarm.device_auto_id = static_cast<int32_t>(device->autoId);
   alarm.channel_id = device->channels.front().channelId;
-  vexbase::CopyToField(DetailE2eLocalText(alarmTime), alarm.alarm_time, sizeof(alarm.alarm_time));
+  vexbase::CopyToField(E2eLocalTimeText(alarmTime), alarm.alarm_time, sizeof(alarm.alarm_time));
   ASSERT_TRUE(human_alarm::ShowDetail(nullptr, alarm));
   CHumanAlarmDetailDlg* dialog = CHumanAlarmDetailDlg::Open();
   ASSERT_NE(dialog, nullptr);
@@ -92,13 +67,7 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraF
   EXPECT_EQ(dialog->Timeline()->GetDeviceSn(), key);
 
   PlayWndInfo record{};
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        record = PlayWndInfo{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
-        return record.emState == em_Playback;
-      },
-      kDetailE2eWaitMs))
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kDetailE2eWaitMs))
       << "the alarm's recording plays in the dialog; cloud list state " << dialog->Timeline()->GetCloudState()
       << ", device list state " << dialog->Timeline()->GetDeviceState();
   EXPECT_EQ(record.llPlayTime, alarmTime - 15);
@@ -121,13 +90,7 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, AnAlarmOpenedFromThePagePlaysItsCameraF
 TEST_F(FrontdeskHumanAlarmDetailE2eTest, APushedAlarmsTipLinkOpensTheDetailWhichPlaysFromFifteenSecondsBefore) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
+  const cloudsim::Device* device = OnlineWorldDevice();
   ASSERT_NE(device, nullptr);
   const int64_t alarmTime = vexbase::Clock().WallTimeMs() / 1000 - 285;
   cloudsim::HumanAlarm alarm;
@@ -136,23 +99,19 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, APushedAlarmsTipLinkOpensTheDetailWhich
   alarm.deviceAutoId = device->autoId;
   alarm.channelId = device->channels.front().channelId;
   alarm.deviceId = device->serial;
-  alarm.alarmTime = DetailE2eLocalText(alarmTime);
+  alarm.alarmTime = E2eLocalTimeText(alarmTime);
   sim_->EditWorld([&](cloudsim::World& world) { world.humanAlarms.alarms.insert(world.humanAlarms.alarms.begin(), alarm); });
 
   // The human-alarm page takes the main window's answers for the test.
-  host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"PageHolder\"/></Window>");
-  ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
-  host_->ShowWindow(true);
-  auto* holder = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"PageHolder"));
-  ASSERT_NE(holder, nullptr);
+  DirectUICore::CContainerUI* holder = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"PageHolder", &holder));
   page_ = OpenHumanAlarmPage(holder, host_);
   ASSERT_NE(page_, nullptr);
-  mainWindow_ = GetAppContext()->hMainWnd;
-  GetAppContext()->hMainWnd = host_->GetHWND();
+  TakeTheMainWindowsAnswers();
 
   const std::string pushed = R"({"type":2,"sub_type":21,"widget_id":2,"relation":{"id":88001,"store_id":)" +
                              std::to_string(device->storeId) + R"(,"alias":"Back door","alarm_time":")" +
-                             DetailE2eLocalText(alarmTime) + R"("}})";
+                             E2eLocalTimeText(alarmTime) + R"("}})";
   ASSERT_TRUE(PumpUntilRealTime([&] { return sim_->record().server().Push(pushed) > 0; }, kDetailE2eWaitMs))
       << "the client's push connection";
   CHumanAlarmTipDlg* tip = nullptr;
@@ -176,13 +135,7 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, APushedAlarmsTipLinkOpensTheDetailWhich
   EXPECT_EQ(dialog->Alarm().id, 88001);
   const HWND cell = dialog->VideoCell()->GetHWND();
   PlayWndInfo record{};
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        record = PlayWndInfo{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
-        return record.emState == em_Playback;
-      },
-      kDetailE2eWaitMs))
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kDetailE2eWaitMs))
       << "the alarm's recording plays";
   EXPECT_EQ(record.llPlayTime, alarmTime - 15);
 }

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +31,10 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "e2e_texts.h"
+#include "hosted_page_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/picture_helpers.h"
 #include "ui/picture_tiles.h"
@@ -44,49 +44,20 @@ namespace {
 constexpr int kHumanE2eWaitMs = 20000;
 constexpr int64_t kHumanE2eFirstAlarm = 9100;
 
-std::string HumanE2eLocalText(int64_t t) {
-  const std::time_t value = static_cast<std::time_t>(t);
-  std::tm local{};
-  localtime_r(&value, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 std::string HumanE2eJpeg(uint32_t colour) {
   const std::vector<uint8_t> bytes = vexgfx::EncodeJpeg(vexgfx::Picture(64, 48, colour).surface());
   return std::string(bytes.begin(), bytes.end());
 }
 
-class FrontdeskHumanAlarmE2eTest : public FrontdeskUiBase {
+class FrontdeskHumanAlarmE2eTest : public HostedPageTest<CHumanAlarm_AppPage, SimWorldTest> {
  protected:
-  void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo")); }
   void TearDown() override {
     CHumanAlarmSetDlg::DestroyInstance();
-    if (host_ && page_) UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (host_ && IsWindow(host_->GetHWND())) DestroyWindow(host_->GetHWND());
-    if (AppContext* context = GetAppContext()) context->hMainWnd = mainWnd_;
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    HostedPageTest::TearDown();
   }
 
-  void SignInDemo(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kHumanE2eWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kHumanE2eWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kHumanE2eWaitMs));
-    ui().Pump();
-  }
+  void SignInDemo(CFrontdeskApp& app) { ASSERT_NO_FATAL_FAILURE(SignInWithDeviceList(app, kHumanE2eWaitMs, debug_)); }
 
   // One alarm a day over the last seven days, one ten days back and one
   // processed; each picture served by the file storage.
@@ -103,7 +74,7 @@ class FrontdeskHumanAlarmE2eTest : public FrontdeskUiBase {
       alarm.deviceId = "demo-" + std::to_string(alarm.deviceAutoId);
       alarm.alias = "Entrance " + std::to_string(k);
       const int daysBack = k < 7 ? k : k == 7 ? 10 : 2;
-      alarm.alarmTime = HumanE2eLocalText(now - daysBack * 86400);
+      alarm.alarmTime = E2eLocalTimeText(now - daysBack * 86400);
       alarm.isDeal = k == 8 ? 1 : 0;
       alarm.pic = base + std::to_string(alarm.id) + ".jpg";
       alarm.coordinatesJson = R"([{"x":4,"y":6,"w":20,"h":30},{"x":30,"y":10,"w":10,"h":12}])";
@@ -117,15 +88,12 @@ class FrontdeskHumanAlarmE2eTest : public FrontdeskUiBase {
   }
 
   void HostThePage() {
-    host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"PageHolder\"/></Window>");
-    ASSERT_TRUE(host_->Create(nullptr, L"human alarm page", WS_POPUP, 0, 0, 0, 1400, 900));
-    host_->ShowWindow(true);
+    DirectUICore::CContainerUI* holder = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"PageHolder", &holder));
     ui().Pump();
-    page_ = OpenHumanAlarmPage(dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"PageHolder")), host_);
+    page_ = OpenHumanAlarmPage(holder, host_);
     ASSERT_NE(page_, nullptr);
-    // The page's window takes the main window's place for the relay.
-    mainWnd_ = GetAppContext()->hMainWnd;
-    GetAppContext()->hMainWnd = host_->GetHWND();
+    TakeTheMainWindowsAnswers();
     page_->OnShow();
   }
   DirectUICore::CListUI* List(const wchar_t* name) {
@@ -153,11 +121,7 @@ class FrontdeskHumanAlarmE2eTest : public FrontdeskUiBase {
     return channel;
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   vexbase::DebugOutputCapture debug_;
-  DirectUICore::CAppWindow* host_ = nullptr;
-  std::unique_ptr<CHumanAlarm_AppPage> page_;
-  HWND mainWnd_ = nullptr;
 };
 
 TEST_F(FrontdeskHumanAlarmE2eTest, AWeekOfAlarmsTheirPicturesPlanSearchBatchTimesAndAChainWithARefusal) {

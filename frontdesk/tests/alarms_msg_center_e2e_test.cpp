@@ -20,33 +20,25 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 
 namespace {
 
 constexpr int kCentreE2eWaitMs = 20000;
 
-class FrontdeskMsgCenterE2eTest : public FrontdeskUiBase {
+class FrontdeskMsgCenterE2eTest : public SimWorldTest {
  protected:
   void SetUp() override { StartWith(cloudsim::testing::WorldFile("demo")); }
   void StartWith(const std::string& worldFile) {
-    std::string error;
     cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
     options.worldFile = worldFile;
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(options));
+    StartUi();
   }
   void TearDown() override {
     CMsgCenterDlg::DestroyInstance();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
     if (!worldCopy_.empty()) std::filesystem::remove(worldCopy_);
   }
   // The demonstration world with 60 more system messages, written to a
@@ -98,7 +90,6 @@ class FrontdeskMsgCenterE2eTest : public FrontdeskUiBase {
     return sim_->JournalFor(cloudsim::kMessageService, "/user/message/updateState").size();
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskMsgCenterE2eTest, APulledHumanAlarmMessageIsListedAndItsReadStateIsSentOnce) {

@@ -181,13 +181,8 @@ TEST_F(FrontdeskVideoAlarmPageE2eTest, ListsRefreshesMarksTwoProcessedAndPlaysAn
   // The dialog's next one-second step takes the alarm.
   ASSERT_TRUE(PumpUntilRealTime([] { return AlarmWndList::GetInstance()->CountPlaying() >= 1; }, kWorldWaitMs))
       << "the dialog started the alarm's player";
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        PlayWndInfo record{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
-        return record.emState == em_Playback;
-      },
-      kWorldWaitMs))
+  PlayWndInfo record{};
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kWorldWaitMs))
       << "the cloud record of the alarm's time";
   ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixelOf(cell) != before; }, kWorldWaitMs)) << "the player drew";
 

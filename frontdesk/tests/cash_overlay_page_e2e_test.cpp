@@ -36,6 +36,7 @@
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
+#include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
 
 namespace {
@@ -137,27 +138,17 @@ std::string WriteOverlayWorld(const std::string& path) {
   return out ? path : std::string();
 }
 
-class OverlayE2eHost : public DirectUICore::CAppWindow {
- public:
-  OverlayE2eHost() : CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"AppPlace\"/></Window>", 255, false) {}
-};
-
-class FrontdeskCashOverlayPageE2eTest : public VideoWorldTest {
+class FrontdeskCashOverlayPageE2eTest : public HostedPageTest<CCashOverlay_AppPage, VideoWorldTest> {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    worldPath_ = (std::filesystem::temp_directory_path() / ("cash_overlay_world_" + name + ".json")).string();
+    worldPath_ = RunningTestWorldPath("cash_overlay");
     ASSERT_FALSE(WriteOverlayWorld(worldPath_).empty());
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldPath_));
   }
   void TearDown() override {
     if (HWND open = OpenCashOverPlayWindow()) SendMessageW(open, WM_CLOSE, 0, 0);
     if (GetQzSdkPtr()) GetQzSdkPtr()->StopAllPlayer(0);
-    if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (host_ && IsWindow(host_->GetHWND())) DestroyWindow(host_->GetHWND());
-    host_.reset();
-    VideoWorldTest::TearDown();
+    HostedPageTest::TearDown();
     std::error_code gone;
     std::filesystem::remove(worldPath_, gone);
   }
@@ -199,21 +190,16 @@ class FrontdeskCashOverlayPageE2eTest : public VideoWorldTest {
   }
 
   std::string worldPath_;
-  std::unique_ptr<OverlayE2eHost> host_;
-  std::unique_ptr<CCashOverlay_AppPage> page_;
   DirectUICore::CListUI* list_ = nullptr;
 };
 
 TEST_F(FrontdeskCashOverlayPageE2eTest, YesterdaysFiguresOrdersReceiptAndTheOrdersPlaybackComeFromTheService) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  host_ = std::make_unique<OverlayE2eHost>();
-  ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
-  host_->ShowWindow(true);
-  GetAppContext()->hMainWnd = host_->GetHWND();
-  auto* place = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"AppPlace"));
-  ASSERT_NE(place, nullptr);
-  page_.reset(CreateCashOverlayPage(place, host_.get(), host_->GetPaintManager()));
+  DirectUICore::CContainerUI* place = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"AppPlace", &place));
+  TakeTheMainWindowsAnswers();
+  page_.reset(CreateCashOverlayPage(place, host_, host_->GetPaintManager()));
   ASSERT_NE(page_, nullptr);
   list_ = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"overlayList"));
   ASSERT_NE(list_, nullptr);

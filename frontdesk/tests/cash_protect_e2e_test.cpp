@@ -45,9 +45,9 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "e2e_texts.h"
+#include "sim_world_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
 
@@ -79,28 +79,10 @@ std::string ProtectFilled(std::string text, const std::string& storage) {
   return text;
 }
 
-std::string ProtectJpeg(const std::string& name, uint32_t colour) {
-  const std::string path = vexbase::DataFolder() + "protect_e2e_" + name + ".jpg";
-  if (!vexgfx::Picture(64, 48, colour).SaveJpeg(path)) return {};
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string ProtectUrlPath(const std::string& url) {
-  const size_t host = url.find("://");
-  const size_t slash = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
-  return slash == std::string::npos ? std::string() : url.substr(slash);
-}
-
-class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
+class FrontdeskCashProtectE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("small"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("small"));
     PicLoadQueue::Get().Clear();
   }
   void TearDown() override {
@@ -108,12 +90,8 @@ class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
     if (host_ && IsWindow(host_->GetHWND())) DestroyWindow(host_->GetHWND());
     host_ = nullptr;
     if (AppContext* context = GetAppContext(); context && mainWnd_) context->hMainWnd = mainWnd_;
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    StopThePictureQueue();
+    SimWorldTest::TearDown();
   }
   // The world's loss-prevention trades and kinds, and a JPEG of its own for
   // every picture address.
@@ -126,9 +104,9 @@ class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
     uint32_t colour = 0xFF203040;
     for (const Json::Value& trade : world["trades"]) {
       if (!trade.isMember("img_url")) continue;
-      const std::string path = ProtectUrlPath(trade["img_url"].asString());
+      const std::string path = E2eUrlPath(trade["img_url"].asString());
       sim_->Script({cloudsim::kStorageService, "GET", path},
-                   cloudsim::Answer::Text(200, ProtectJpeg(trade["trade_id"].asString(), colour), "image/jpeg"));
+                   cloudsim::Answer::Text(200, E2eJpegBytes("protect_e2e_" + trade["trade_id"].asString() + ".jpg", colour), "image/jpeg"));
       colour += 0x00102030;
     }
     sim_->EditWorld([&](cloudsim::World& edited) {
@@ -151,11 +129,6 @@ class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
         edited.cash.trades.push_back(trade);
       }
     });
-  }
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kProtectWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kProtectWaitMs)) << "channels";
   }
   // A window of its own takes the main window's place for the relay's
   // answers; the page is built into its holder by the launcher entry.
@@ -217,7 +190,6 @@ class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
     return {};
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   DirectUICore::CAppWindow* host_ = nullptr;
   std::unique_ptr<CCashProtect_AppPage> page_;
   HWND mainWnd_ = nullptr;
@@ -226,7 +198,7 @@ class FrontdeskCashProtectE2eTest : public FrontdeskUiBase {
 TEST_F(FrontdeskCashProtectE2eTest, ExceptionTilesMarkTwoVerdictsAndTheCashierTabKeepsItsColumns) {
   ASSERT_NO_FATAL_FAILURE(AddTheWorldsTrades());
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kProtectWaitMs));
   ASSERT_TRUE(PumpUntilRealTime(
       [] {
         std::vector<SdkCashAbnormalItem> kinds;
@@ -414,7 +386,7 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
       if (rights.userId == 501) rights.permissions.push_back("100010041005");
   });
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kProtectWaitMs));
   ASSERT_TRUE(PumpUntilRealTime(
       [] {
         std::vector<SdkCashAbnormalItem> kinds;

@@ -31,9 +31,9 @@
 #include "inspection/widget_check_item.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "e2e_texts.h"
+#include "sim_world_fixture.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_helpers.h"
 #include "ui/picture_load_queue.h"
@@ -44,19 +44,6 @@ constexpr int kDetailsWaitMs = 15000;
 constexpr int kFinishedExamId = 7001;
 constexpr int kFinishedStoreId = 301;
 constexpr const char* kEventRightWidget = "1000067";
-
-std::string DetailsJpegBytes(const std::string& name, uint32_t colour) {
-  const std::string path = vexbase::DataFolder() + name;
-  EXPECT_TRUE(vexgfx::Picture(64, 48, colour).SaveJpeg(path));
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string DetailsUrlPath(const std::string& url) {
-  const size_t host = url.find("://");
-  const size_t slash = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
-  return slash == std::string::npos ? std::string() : url.substr(slash);
-}
 
 // The list record the app centre's row holds, as far as the dialog reads it.
 SdkStoreExamInfo ListRecordOf(const SdkStoreExamDetail& detail) {
@@ -84,25 +71,19 @@ void ClickInRow(vexuidriver::UiDriver& ui, DirectUICore::Node* row, const wchar_
   ASSERT_TRUE(ui.ClickAt(*control->GetManager(), POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
 }
 
-class FrontdeskCheckDetailsE2eTest : public FrontdeskUiBase {
+class FrontdeskCheckDetailsE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
     cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
     options.examPicturesInStorage = true;
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(options));
+    StartUi();
     PicLoadQueue::Get().Clear();
   }
   void TearDown() override {
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    StopThePictureQueue();
+    SimWorldTest::TearDown();
   }
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndItsLostItemBecomesALinkedEvent) {
@@ -141,14 +122,15 @@ TEST_F(FrontdeskCheckDetailsE2eTest, AFinishedInspectionOpensWithItsPicturesAndI
   });
 
   // The storage serves every picture of the details as a JPEG.
-  const std::string jpeg = DetailsJpegBytes("exam-source.jpg", 0xFF3355AA);
+  const std::string jpeg = E2eJpegBytes("exam-source.jpg", 0xFF3355AA);
+  ASSERT_FALSE(jpeg.empty());
   int pictures = 0;
   for (const SdkExamCategory& group : detail.lstCategories) {
     for (const SdkExamResultItem& item : group.lstItems) {
       for (const SdkExamItemPicture& picture : item.lstPictures) {
         const std::string url = picture.achUrl;
         ASSERT_EQ(url.rfind(sim_->BaseUrl(cloudsim::kStorageService), 0), 0u) << url;
-        std::string path = DetailsUrlPath(url);
+        std::string path = E2eUrlPath(url);
         for (size_t at = path.find("%20"); at != std::string::npos; at = path.find("%20")) path.replace(at, 3, " ");
         sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
         ++pictures;
@@ -268,9 +250,10 @@ TEST_F(FrontdeskCheckDetailsE2eTest, TemplatePicturesComeThroughAddressesTheSimu
   }
   ASSERT_GT(item.nCriterionImageCount, 0);
   item.nCriterionImageCount = 2;
-  const std::string jpeg = DetailsJpegBytes("standard-source.jpg", 0xFF22AA66);
+  const std::string jpeg = E2eJpegBytes("standard-source.jpg", 0xFF22AA66);
+  ASSERT_FALSE(jpeg.empty());
   for (int i = 0; i < 2; ++i) {
-    const std::string path = DetailsUrlPath(item.achCriterionImages[i]);
+    const std::string path = E2eUrlPath(item.achCriterionImages[i]);
     ASSERT_FALSE(path.empty()) << item.achCriterionImages[i];
     sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
   }

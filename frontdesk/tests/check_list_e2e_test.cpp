@@ -24,9 +24,9 @@
 #include "inspection/widget_check_item.h"
 #include "shell/frontdesk_app.h"
 #include "shell/wm_ui_ids.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "e2e_texts.h"
+#include "sim_world_fixture.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_helpers.h"
 #include "ui/picture_load_queue.h"
@@ -75,35 +75,16 @@ std::wstring ScoreText(float value) {
   return text;
 }
 
-std::string CheckListUrlPath(const std::string& url) {
-  const size_t host = url.find("://");
-  const size_t slash = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
-  return slash == std::string::npos ? std::string() : url.substr(slash);
-}
-
-std::string JpegBytes(uint32_t colour) {
-  const std::string path = vexbase::DataFolder() + "standard-source.jpg";
-  EXPECT_TRUE(vexgfx::Picture(64, 48, colour).SaveJpeg(path));
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-class FrontdeskCheckListE2eTest : public FrontdeskUiBase {
+class FrontdeskCheckListE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo"));
     PicLoadQueue::Get().Clear();
   }
   void TearDown() override {
     window_.reset();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    StopThePictureQueue();
+    SimWorldTest::TearDown();
   }
   // The list filled from the details as the online check dialog fills it:
   // one group per category, its items in template order, full marks given.
@@ -146,7 +127,6 @@ class FrontdeskCheckListE2eTest : public FrontdeskUiBase {
     return rows;
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::unique_ptr<CheckListE2eWindow> window_;
 };
 
@@ -198,13 +178,14 @@ TEST_F(FrontdeskCheckListE2eTest, ATemplateOfTheBookBuildsTheListAndItsStandardP
     EXPECT_EQ(standard->GetTagAt(1 + i), std::strlen(first.achCriterionImages[i]));
   }
   EXPECT_EQ(standard->GetUserData(), joined);
-  const std::string jpeg = JpegBytes(0xFF3355AA);
+  const std::string jpeg = E2eJpegBytes("standard-source.jpg", 0xFF3355AA);
+  ASSERT_FALSE(jpeg.empty());
   HubletMain* main = GetMainPtr();
   ASSERT_NE(main, nullptr);
   for (int i = 0; i < 3; ++i) {
     const std::string url = first.achCriterionImages[i];
     ASSERT_EQ(url.rfind("http", 0), 0u) << url;
-    sim_->Script({cloudsim::kStorageService, "GET", CheckListUrlPath(url)}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
+    sim_->Script({cloudsim::kStorageService, "GET", E2eUrlPath(url)}, cloudsim::Answer::Text(200, jpeg, "image/jpeg"));
     // Downloads land inside the user's folder only.
     const std::string local = CKeepPicUI::PictureFolder() + "standard-" + std::to_string(i) + ".jpg";
     EXPECT_EQ(main->DownloadPic(url.c_str(), local.c_str()), 1) << url;

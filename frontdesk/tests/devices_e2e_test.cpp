@@ -21,9 +21,8 @@
 #include "devices/poll_store.h"
 #include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/pinyin_search.h"
 #include "shell/main_wnd.h"
 #include "video/video_page.h"
@@ -55,35 +54,21 @@ class OnlineListener : public IDeviceInterface {
   std::wstring lastNode;
 };
 
-class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
+class FrontdeskDevicesE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
+    ASSERT_NO_FATAL_FAILURE(StartSimulator("demo"));
     world_ = sim_->WorldCopy();
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    StartUi();
     OrgTreeCache::GetInstance()->SetObserver(nullptr);
   }
 
   void TearDown() override {
     OrgTreeCache::GetInstance()->SetObserver(nullptr);
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
   }
 
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account& account = world_.accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDevicesWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDevicesWaitMs)) << "the channel list arrived";
-    // The device list page's loader has fetched every channel.
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDevicesWaitMs)) << "the device list loaded";
-    ui().Pump();
-  }
+  void SignIn(CFrontdeskApp& app) { ASSERT_NO_FATAL_FAILURE(SignInWithDeviceList(app, kDevicesWaitMs, debug_)); }
 
 
   // The test's hold on the manual clock: when the test body ends, every
@@ -106,7 +91,6 @@ class FrontdeskDevicesE2eTest : public FrontdeskUiBase {
   // layer, whose threads read the process clock until they end.
   ManualClockHandle InstallManualClock() { return ManualClockHandle(*manualClock_.emplace()); }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   cloudsim::World world_;
   vexbase::DebugOutputCapture debug_;
   std::optional<vextest::ScopedManualClock> manualClock_;

@@ -22,9 +22,8 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/wm_ui_ids.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "tests/exam_export_fixture.h"
 #include "ui/lang_text.h"
 
@@ -61,25 +60,20 @@ SdkStoreExamInfo ExportListRecord(const SdkStoreExamDetail& detail) {
   return exam;
 }
 
-class FrontdeskExamExportE2eTest : public FrontdeskUiBase {
+class FrontdeskExamExportE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
     cloudsim::Options options = cloudsim::testing::WorldOptions("demo");
     options.examPicturesInStorage = true;
-    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(options));
+    StartUi();
   }
   void TearDown() override {
     inspection::ExamExportWorker::ReleaseInstance();
     inspection::BatchExportDlgWindow() = nullptr;
     inspection::ExportProgressDlgWindow() = nullptr;
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
   }
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskExamExportE2eTest, ABatchOfFinishedInspectionsIsWrittenAsWorkbooksWithTheirPictures) {

@@ -33,6 +33,7 @@
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "ui/download_pic_ui.h"
+#include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
 
 namespace {
@@ -105,24 +106,15 @@ int MuliE2eDistance(uint32_t a, uint32_t b) {
          std::abs(int(vexgfx::BlueOf(a)) - int(vexgfx::BlueOf(b)));
 }
 
-class MuliHotE2eHost : public DirectUICore::CAppWindow {
- public:
-  MuliHotE2eHost() : CAppWindow(L"<Window size=\"1400,1000\"><VerticalLayout name=\"AppPlace\"/></Window>", 255, false) {}
-};
-
-class FrontdeskMuliHotPageE2eTest : public VideoWorldTest {
+class FrontdeskMuliHotPageE2eTest : public HostedPageTest<CMuliHot_AppPage, VideoWorldTest> {
  protected:
   void SetUp() override {
-    worldPath_ = (std::filesystem::temp_directory_path() / ("muli_hot_world_" + TestName() + ".json")).string();
+    worldPath_ = RunningTestWorldPath("muli_hot");
     ASSERT_FALSE(WriteMuliHotWorld(worldPath_).empty());
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldPath_));
   }
   void TearDown() override {
-    if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (host_ && IsWindow(host_->GetHWND())) DestroyWindow(host_->GetHWND());
-    host_.reset();
-    VideoWorldTest::TearDown();
+    HostedPageTest::TearDown();
     std::error_code gone;
     std::filesystem::remove(worldPath_, gone);
   }
@@ -147,20 +139,15 @@ class FrontdeskMuliHotPageE2eTest : public VideoWorldTest {
   }
 
   std::string worldPath_;
-  std::unique_ptr<MuliHotE2eHost> host_;
-  std::unique_ptr<CMuliHot_AppPage> page_;
 };
 
 TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTableAndTheFusedFloorShown) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  host_ = std::make_unique<MuliHotE2eHost>();
-  ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 1000));
-  host_->ShowWindow(true);
-  GetAppContext()->hMainWnd = host_->GetHWND();
-  auto* place = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"AppPlace"));
-  ASSERT_NE(place, nullptr);
-  page_.reset(CreateMuliHotPage(place, host_.get(), host_->GetPaintManager()));
+  DirectUICore::CContainerUI* place = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"AppPlace", &place, 1000));
+  TakeTheMainWindowsAnswers();
+  page_.reset(CreateMuliHotPage(place, host_, host_->GetPaintManager()));
   ASSERT_NE(page_, nullptr);
 
   // The stores with floor plans; the first one's plan has no picture yet.

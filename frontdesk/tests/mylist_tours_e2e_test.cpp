@@ -26,10 +26,9 @@
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
-#include "sim_start.h"
 #include "testkit/nudged_manual_clock.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/add_mylist_dlg.h"
 #include "video/video_play_controller.h"
 
@@ -38,15 +37,10 @@ namespace {
 constexpr int kWaitMs = 20000;
 constexpr int kDay = 86400;
 
-class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
+class FrontdeskMyListToursE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo"));
     PollGroupStore::GetInstance()->Reset();
     MyListGroupStore::GetInstance()->Reset();
   }
@@ -54,9 +48,7 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
     if (HWND dialog = GetAppContext()->hAddMyListDlg; dialog && IsWindow(dialog)) DestroyWindow(dialog);
     PollGroupStore::GetInstance()->Reset();
     MyListGroupStore::GetInstance()->Reset();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
+    StopUi();
     StopNudging();
     if (clock_) clock_->operator->()->ReleaseSleepers();
     clock_.reset();
@@ -151,7 +143,6 @@ class FrontdeskMyListToursE2eTest : public FrontdeskUiBase {
   }
   static HWND Selected() { return VideoPlayController::GetInstance()->GetSelectedWnd(); }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::optional<NudgedManualClock> clock_;
   vexbase::DebugOutputCapture debug_;
 };

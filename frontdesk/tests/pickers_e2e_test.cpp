@@ -19,9 +19,8 @@
 #include "devices/user_sel_dlg.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/device_sel_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
@@ -39,31 +38,12 @@ CControlUI* E2eSub(CControlUI* row, const wchar_t* name) {
   return container ? container->FindSubControl(name) : nullptr;
 }
 
-class FrontdeskPickersE2eTest : public FrontdeskUiBase {
+class FrontdeskPickersE2eTest : public SimWorldTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-  }
-  void TearDown() override {
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo")); }
 
-  void SignInDemo(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kPickerWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kPickerWaitMs)) << "the channels";
-    // The device list page's loader fills the stores with their channels.
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kPickerWaitMs)) << "the device list loaded";
-    ui().Pump();  // the stores it posted before its last line
-  }
+  // The device list page's loader fills the stores with their channels.
+  void SignInDemo(CFrontdeskApp& app) { ASSERT_NO_FATAL_FAILURE(SignInWithDeviceList(app, kPickerWaitMs, debug_)); }
 
 
   void ClickOn(CControlUI* control, bool twice = false) {
@@ -79,7 +59,6 @@ class FrontdeskPickersE2eTest : public FrontdeskUiBase {
     return dynamic_cast<CMonitorRefList*>(dialog.FindControl(L"MointorList"));
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   vexbase::DebugOutputCapture debug_;
 };
 

@@ -38,6 +38,7 @@
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
+#include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
 
 namespace {
@@ -59,7 +60,7 @@ int64_t PlateE2eLocalSeconds(const std::string& text) {
   return static_cast<int64_t>(std::mktime(&local));
 }
 
-class FrontdeskCarLicenseE2eTest : public VideoWorldTest {
+class FrontdeskCarLicenseE2eTest : public HostedPageTest<CCarLicense_AppPage, VideoWorldTest> {
  protected:
   void SetUp() override {
     // The passes are written as local time when the world is read, which
@@ -82,13 +83,10 @@ class FrontdeskCarLicenseE2eTest : public VideoWorldTest {
     if (CCarDetailDlg* open = CCarDetailDlg::Open()) ::SendMessageW(open->GetHWND(), WM_CLOSE, 0, 0);
     CCarArriveDlg::Destroy();
     if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
-    if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (AppContext* context = GetAppContext(); context && mainWindow_) context->hMainWnd = mainWindow_;
-    if (host_) DestroyWindow(host_->GetHWND());
+    CloseHostedPage();
     PicLoadQueue::Get().StopLoader();
     PicLoadQueue::Get().Clear();
-    VideoWorldTest::TearDown();
+    HostedPageTest::TearDown();
     std::error_code gone;
     std::filesystem::remove_all(scratch_, gone);
   }
@@ -117,19 +115,13 @@ class FrontdeskCarLicenseE2eTest : public VideoWorldTest {
     std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     ASSERT_TRUE(reader->parse(filled.data(), filled.data() + filled.size(), value, &error)) << file << ": " << error;
   }
-  // The page hosted in a window of its own that takes the main window's
-  // answers for the test.
   void HostThePage() {
-    host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"AppPlace\"/></Window>");
-    ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
-    host_->ShowWindow(true);
-    auto* place = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"AppPlace"));
-    ASSERT_NE(place, nullptr);
+    DirectUICore::CContainerUI* place = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"AppPlace", &place));
     page_.reset(CreateCarLicensePage(place, host_, host_->GetPaintManager()));
     ASSERT_NE(page_, nullptr);
     page_->SetHostLauncher([](int, CEventDlg*) { return 1; });
-    mainWindow_ = GetAppContext()->hMainWnd;
-    GetAppContext()->hMainWnd = host_->GetHWND();
+    TakeTheMainWindowsAnswers();
   }
   std::string PassTimeOf(const std::string& id) const {
     for (const cloudsim::PlateRecord& record : sim_->WorldCopy().plates.records) {
@@ -139,9 +131,6 @@ class FrontdeskCarLicenseE2eTest : public VideoWorldTest {
   }
 
   std::filesystem::path scratch_;
-  DirectUICore::CAppWindow* host_ = nullptr;
-  std::unique_ptr<CCarLicense_AppPage> page_;
-  HWND mainWindow_ = nullptr;
 };
 
 TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPassPlaysFromFifteenSecondsBefore) {
@@ -210,13 +199,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   const HWND cell = detail->Video()->GetHWND();
   ASSERT_NE(cell, nullptr);
   PlayWndInfo record{};
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        record = PlayWndInfo{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
-        return record.emState == em_Playback;
-      },
-      kPlateE2eWaitMs))
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kPlateE2eWaitMs))
       << "the pass's recording plays; serial " << detail->Scale()->GetDeviceSn() << ", cloud list state "
       << detail->Scale()->GetCloudState() << ", device list state " << detail->Scale()->GetDeviceState()
       << ", cell state " << detail->Video()->GetPlayStateCode();

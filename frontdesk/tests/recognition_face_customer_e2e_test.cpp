@@ -27,9 +27,8 @@
 #include "recognition/face_shop_dlg.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
@@ -38,31 +37,18 @@ namespace {
 
 constexpr int kCustomerE2eWaitMs = 15000;
 
-class FrontdeskFaceCustomerE2eTest : public FrontdeskUiBase {
+class FrontdeskFaceCustomerE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo"));
+    StopThePictureQueue();
     PicLoadQueue::Get().SetDownloader(nullptr);
   }
   void TearDown() override {
     CFaceShopDlg::Destroy();
     CMsgCenterDlg::DestroyInstance();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-  }
-  std::vector<cloudsim::JournalEntry> Website(const char* path) const {
-    return sim_->JournalFor(cloudsim::kWebsiteService, path);
+    StopThePictureQueue();
+    SimWorldTest::TearDown();
   }
   // The face-shop message whose text is `text` in the centre's list.
   static DirectUICore::CControlUI* ArrivalItem(const std::wstring& text) {
@@ -87,15 +73,11 @@ class FrontdeskFaceCustomerE2eTest : public FrontdeskUiBase {
   std::string StorageAddress(const std::string& name) const {
     return sim_->BaseUrl(cloudsim::kStorageService) + "/" + sim_->options().storageBucket + "/" + name;
   }
-
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFiguresPicturesAndFiveOfSixLookAlikes) {
   CFrontdeskApp app(L"vexor");
-  const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kCustomerE2eWaitMs));
-  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kCustomerE2eWaitMs)) << "stores";
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kCustomerE2eWaitMs));
   HubletMain* main = GetMainPtr();
   ASSERT_NE(main, nullptr);
   const std::string folder = GetConfigPtr()->GetFacePicPath();

@@ -12,7 +12,6 @@
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +25,8 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
+#include "e2e_texts.h"
+#include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
 
 namespace {
@@ -33,16 +34,7 @@ namespace {
 constexpr int kFaceE2eWaitMs = 20000;
 constexpr int kFaceE2eDays = 7;
 
-std::string FaceE2eLocalText(int64_t t) {
-  const std::time_t value = static_cast<std::time_t>(t);
-  std::tm local{};
-  localtime_r(&value, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-class FrontdeskFaceListE2eTest : public VideoWorldTest {
+class FrontdeskFaceListE2eTest : public HostedPageTest<CFaceList_AppPage, VideoWorldTest> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo")));
@@ -56,35 +48,17 @@ class FrontdeskFaceListE2eTest : public VideoWorldTest {
     CBlackMsgTipDlg::DestroyInstance();
     CHumanAlarmTipDlg::DestroyInstance();
     if (HubletQzSdk* player = GetQzSdkPtr()) player->StopAllPlayer(0);
-    if (page_ && host_) UnhostPage(*page_, host_->GetPaintManager());
-    page_.reset();
-    if (AppContext* context = GetAppContext(); context && mainWindow_) context->hMainWnd = mainWindow_;
-    if (host_) DestroyWindow(host_->GetHWND());
+    CloseHostedPage();
     std::error_code gone;
     std::filesystem::remove_all(pictures_, gone);
-    VideoWorldTest::TearDown();
+    HostedPageTest::TearDown();
   }
-  // The page hosted in a window of its own that takes the main window's
-  // answers for the test.
   void HostThePage() {
-    host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"AppPlace\"/></Window>");
-    ASSERT_TRUE(host_->Create(nullptr, L"app centre", WS_POPUP, 0, 0, 0, 1400, 900));
-    host_->ShowWindow(true);
-    auto* place = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"AppPlace"));
-    ASSERT_NE(place, nullptr);
+    DirectUICore::CContainerUI* place = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"AppPlace", &place));
     page_.reset(CreateFaceListPage(place, host_, host_->GetPaintManager()));
     ASSERT_NE(page_, nullptr);
-    mainWindow_ = GetAppContext()->hMainWnd;
-    GetAppContext()->hMainWnd = host_->GetHWND();
-  }
-
-  // The first online world camera.
-  const cloudsim::Device* OnlineDevice() const {
-    for (const cloudsim::Device& candidate : world_.devices) {
-      if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0)
-        return &candidate;
-    }
-    return nullptr;
+    TakeTheMainWindowsAnswers();
   }
   // Pushes `message` once the client's push connection is there; false
   // when none logged in within the wait.
@@ -93,21 +67,12 @@ class FrontdeskFaceListE2eTest : public VideoWorldTest {
   }
 
   std::filesystem::path pictures_;
-  DirectUICore::CAppWindow* host_ = nullptr;
-  std::unique_ptr<CFaceList_AppPage> page_;
-  HWND mainWindow_ = nullptr;
 };
 
 TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatestPlaysFromFiveSecondsBefore) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
+  const cloudsim::Device* device = OnlineWorldDevice();
   ASSERT_NE(device, nullptr);
   const std::string key = OnlineChannelKey();
   ASSERT_FALSE(key.empty());
@@ -125,7 +90,7 @@ TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatest
     arrival.deviceId = device->serial;
     arrival.deviceAutoId = device->autoId;
     arrival.channelId = device->channels.front().channelId;
-    arrival.arriveTime = FaceE2eLocalText(latest - day * 86400);
+    arrival.arriveTime = E2eLocalTimeText(latest - day * 86400);
     arrival.isvip = 4;
     arrival.sex = 1;
     arrival.mark = "Banned " + std::to_string(day);
@@ -174,13 +139,7 @@ TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatest
   EXPECT_EQ(dialog->FindControl(L"lbMark")->GetText(), L"Banned 0");
   const HWND cell = dialog->VideoCell()->GetHWND();
   PlayWndInfo record{};
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        record = PlayWndInfo{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &record);
-        return record.emState == em_Playback;
-      },
-      kFaceE2eWaitMs))
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kFaceE2eWaitMs))
       << "the arrival's recording plays; cloud list state " << dialog->Timeline()->GetCloudState()
       << ", device list state " << dialog->Timeline()->GetDeviceState();
   EXPECT_EQ(record.llPlayTime, latest - 5);
@@ -190,7 +149,7 @@ TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatest
 TEST_F(FrontdeskFaceListE2eTest, PushesSlideTheAlarmTipInAndTheBlacklistTipOpensTheArrival) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
-  const cloudsim::Device* device = OnlineDevice();
+  const cloudsim::Device* device = OnlineWorldDevice();
   ASSERT_NE(device, nullptr);
   ASSERT_NO_FATAL_FAILURE(HostThePage());
   const std::string store = std::to_string(device->storeId);
@@ -200,7 +159,7 @@ TEST_F(FrontdeskFaceListE2eTest, PushesSlideTheAlarmTipInAndTheBlacklistTipOpens
   // A pushed human alarm: the tip comes up from the screen's bottom edge.
   ASSERT_TRUE(PushWhenLoggedIn(R"({"type":2,"sub_type":21,"widget_id":2,)"
                                R"("relation":{"id":77,"store_id":)" + store + R"(,"alias":"Back door",)"
-                               R"("alarm_time":")" + FaceE2eLocalText(vexbase::Clock().WallTimeMs() / 1000 - 60) +
+                               R"("alarm_time":")" + E2eLocalTimeText(vexbase::Clock().WallTimeMs() / 1000 - 60) +
                                R"("}})"))
       << "the client's push connection";
   CHumanAlarmTipDlg* alarmTip = nullptr;
@@ -228,7 +187,7 @@ TEST_F(FrontdeskFaceListE2eTest, PushesSlideTheAlarmTipInAndTheBlacklistTipOpens
       R"({"type":2,"sub_type":23,"widget_id":5,"images":[],"relation":{"store_id":)" + store +
       R"(,"device_auto_id":)" + camera + R"(,"channel_id":)" + channel +
       R"(,"alias":"Door cam","group_name":"Harbour","user_id":"5501","arrive_num":"3","mark":"Banned",)"
-      R"("arrive_time":")" + FaceE2eLocalText(arrival) + R"("}})"));
+      R"("arrive_time":")" + E2eLocalTimeText(arrival) + R"("}})"));
   CBlackMsgTipDlg* blackTip = nullptr;
   ASSERT_TRUE(PumpUntilRealTime(
       [&] {

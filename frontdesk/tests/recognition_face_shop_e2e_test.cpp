@@ -24,9 +24,8 @@
 #include "recognition/face_tag_dlg.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
 
@@ -35,12 +34,10 @@ namespace {
 constexpr int kFaceShopE2eWaitMs = 15000;
 constexpr const char* kLookAlike = "FU-2001-similar-customer-000042";
 
-class FrontdeskFaceShopE2eTest : public FrontdeskUiBase {
+class FrontdeskFaceShopE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
+    ASSERT_NO_FATAL_FAILURE(StartSimulator("demo"));
     sim_->EditWorld([](cloudsim::World& world) {
       cloudsim::FaceUser similar;
       similar.id = kLookAlike;
@@ -58,11 +55,8 @@ class FrontdeskFaceShopE2eTest : public FrontdeskUiBase {
           R"("relation":{"user_id":"FU1002","store_id":"2001","arrive_time":"2026-01-05 12:00:00","arrive_num":"2"}})";
       world.messages.messages.push_back(arrival);
     });
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
+    StartUi();
+    StopThePictureQueue();
     PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 0; });
   }
   void TearDown() override {
@@ -71,13 +65,7 @@ class FrontdeskFaceShopE2eTest : public FrontdeskUiBase {
     PicLoadQueue::Get().StopLoader();
     PicLoadQueue::Get().SetDownloader(nullptr);
     PicLoadQueue::Get().Clear();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-  }
-  std::vector<cloudsim::JournalEntry> Website(const char* path) const {
-    return sim_->JournalFor(cloudsim::kWebsiteService, path);
+    SimWorldTest::TearDown();
   }
   static bool HasTag(const std::wstring& name) {
     CFaceShopDlg* dialog = CFaceShopDlg::GetInstance();
@@ -87,15 +75,11 @@ class FrontdeskFaceShopE2eTest : public FrontdeskUiBase {
     }
     return false;
   }
-
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMergesWithWholeIds) {
   CFrontdeskApp app(L"vexor");
-  const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kFaceShopE2eWaitMs));
-  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kFaceShopE2eWaitMs)) << "stores";
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kFaceShopE2eWaitMs));
   HubletMain* main = GetMainPtr();
   ASSERT_NE(main, nullptr);
   main->PullMsg(MSG_CATEGORY_FACE);

@@ -19,7 +19,7 @@
 #include "video/replay_wnd_ui.h"
 #include "shell/wm_ui_ids.h"
 #include "video/video_wnd_lists.h"
-#include "video_world_fixture.h"
+#include "replay_cell_world_fixture.h"
 
 namespace {
 
@@ -38,26 +38,14 @@ class ReplayE2ePage : public DirectUICore::CAppWindow {
   CReplayWndUI* cell() { return static_cast<CReplayWndUI*>(FindControl(L"ReplayWnd1")); }
 };
 
-class FrontdeskReplayCellE2eTest : public VideoWorldTest {
- protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
-  void TearDown() override {
-    ReplayWndList::GetInstance()->windows.clear();
-    if (page_ && IsWindow(page_->GetHWND())) DestroyWindow(page_->GetHWND());
-    page_.reset();
-    VideoWorldTest::TearDown();
-  }
-  std::unique_ptr<ReplayE2ePage> page_;
-};
+class FrontdeskReplayCellE2eTest : public ReplayCellWorldTest<ReplayE2ePage> {};
 
 TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListReachesTheTimeline) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   page_ = std::make_unique<ReplayE2ePage>();
   ASSERT_NE(page_->Create(nullptr, L"replay", WS_POPUP, 0, 0, 0, 640, 360), nullptr);
-  page_->ShowWindow(true);
-  PumpUntilRealTime([] { return false; }, 50);
-  page_->GetPaintManager().UpdateLayout();
+  ShowAndLayOut(*page_);
   GetAppContext()->hMainWnd = page_->GetHWND();
   CReplayWndUI* cell = page_->cell();
   ASSERT_NE(cell, nullptr);
@@ -65,17 +53,8 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
   ReplayWndList::GetInstance()->windows = {window};
 
   const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
-  ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
   const std::string key = channel.achSerial;
   playback::CReplayScaleUI timeline;
   timeline.SetDeviceSn(key);
@@ -87,13 +66,8 @@ TEST_F(FrontdeskReplayCellE2eTest, ACloudRecordPlaysInTheCellAndItsRecordListRea
   const uint32_t before = CentrePixelOf(window);
   cell->UpdatePlayState(PlayWndInfo{}, kCellReplayLoading);
   GetQzSdkPtr()->SeekAndPlayInSource(key, window, now - 300, 2, 0);
-  EXPECT_TRUE(PumpUntilRealTime(
-      [&] {
-        PlayWndInfo record{};
-        GetQzSdkPtr()->GetHwndPlayState(window, &record);
-        return record.emState == em_Playback;
-      },
-      kReplayWaitMs))
+  PlayWndInfo record{};
+  EXPECT_TRUE(PumpUntilPlayingBack(window, &record, kReplayWaitMs))
       << "a playback window";
   EXPECT_TRUE(PumpUntilRealTime([&] { return CentrePixelOf(window) != before; }, kReplayWaitMs)) << "the player drew";
   // The cloud list around the play time (the device token came with the

@@ -21,7 +21,7 @@
 #include "testkit/real_time_pump.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_wnd_lists.h"
-#include "video_world_fixture.h"
+#include "replay_cell_world_fixture.h"
 
 namespace {
 
@@ -52,17 +52,7 @@ class ReplayScaleE2ePage : public DirectUICore::CAppWindow {
   playback::CReplayScaleUI* scale() { return static_cast<playback::CReplayScaleUI*>(FindControl(L"ReplayScale1")); }
 };
 
-class FrontdeskReplayScaleE2eTest : public VideoWorldTest {
- protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
-  void TearDown() override {
-    ReplayWndList::GetInstance()->windows.clear();
-    if (page_ && IsWindow(page_->GetHWND())) DestroyWindow(page_->GetHWND());
-    page_.reset();
-    VideoWorldTest::TearDown();
-  }
-  std::unique_ptr<ReplayScaleE2ePage> page_;
-};
+class FrontdeskReplayScaleE2eTest : public ReplayCellWorldTest<ReplayScaleE2ePage> {};
 
 TEST_F(FrontdeskReplayScaleE2eTest, TheCloudRecordsOfAWorldChannelAreDrawnWithTheirGaps) {
   CFrontdeskApp app(L"vexor");
@@ -70,9 +60,7 @@ TEST_F(FrontdeskReplayScaleE2eTest, TheCloudRecordsOfAWorldChannelAreDrawnWithTh
   page_ = std::make_unique<ReplayScaleE2ePage>();
   ASSERT_NE(page_->Create(nullptr, L"replay", WS_POPUP, 0, 0, 0, kScaleE2eWidth, kScaleE2eCellHeight + kScaleE2eHeight),
             nullptr);
-  page_->ShowWindow(true);
-  PumpUntilRealTime([] { return false; }, 50);
-  page_->GetPaintManager().UpdateLayout();
+  ShowAndLayOut(*page_);
   CReplayWndUI* cell = page_->cell();
   playback::CReplayScaleUI* scale = page_->scale();
   ASSERT_NE(cell, nullptr);
@@ -81,17 +69,8 @@ TEST_F(FrontdeskReplayScaleE2eTest, TheCloudRecordsOfAWorldChannelAreDrawnWithTh
   ReplayWndList::GetInstance()->windows = {window};
 
   const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& candidate : world_.devices) {
-    if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0) {
-      device = &candidate;
-      break;
-    }
-  }
-  ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
   const std::string key = channel.achSerial;
   scale->SetWindowNumber(1);
   scale->SetZoomLevel(3);  // one hour across the scale

@@ -34,6 +34,7 @@
 #include "playback/video_replay_page.h"
 #include "shell/app_context.h"
 #include "shell/main_wnd.h"
+#include "e2e_texts.h"
 #include "testkit/real_time_pump.h"
 #include "ui/formats.h"
 #include "ui/lang_text.h"
@@ -66,12 +67,6 @@ std::string ProbeRecordedVideo(const std::string& path) {
   while (std::fgets(line, sizeof(line), pipe)) out += line;
   pclose(pipe);
   return out;
-}
-
-uintmax_t ToolsFileSize(const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : size;
 }
 
 class FrontdeskReplayToolsE2eTest : public VideoWorldTest {
@@ -137,7 +132,7 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
       << "the recording started";
   EXPECT_EQ(GetQzSdkPtr()->GetRecordMp4Wnd(), cell->GetHWND());
   EXPECT_GE(cell->RecordingSeconds(), 0) << "the cell's recording clock";
-  PumpUntilRealTime([&] { return ToolsFileSize(path) > kToolsRecordedBytes; }, kToolsWaitMs);
+  PumpUntilRealTime([&] { return E2eFileSize(path) > kToolsRecordedBytes; }, kToolsWaitMs);
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return GetAppContext()->hRecordSusDlg != nullptr; }, kToolsWaitMs))
       << "the saved-file box opens on the written file";

@@ -20,9 +20,9 @@
 #include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "no_bulletins.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "e2e_texts.h"
+#include "sim_world_fixture.h"
 #include "tests/temple_pick_answer.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
@@ -47,60 +47,28 @@ class ReportE2eTileWindow : public DirectUICore::CAppWindow {
   CDownLoadPicUI* Tile(const wchar_t* name) { return dynamic_cast<CDownLoadPicUI*>(FindControl(name)); }
 };
 
-std::string ReportFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-// The path part of an address ("https://host:port/a/b" gives "/a/b").
-std::string ReportUrlPath(const std::string& url) {
-  const size_t host = url.find("://");
-  const size_t slash = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
-  return slash == std::string::npos ? std::string() : url.substr(slash);
-}
-
-class FrontdeskReportEventE2eTest : public FrontdeskUiBase {
+class FrontdeskReportEventE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
+    ASSERT_NO_FATAL_FAILURE(StartSimulator("demo"));
     // The test counts the modal windows its picker raises.
     AnswerNoBulletins(*sim_);
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    StartUi();
     PicLoadQueue::Get().Clear();
   }
   void TearDown() override {
     tiles_.reset();
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
+    StopThePictureQueue();
     ReportEventDlg::Destroy();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
-  }
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kReportWaitMs));
-  }
-  size_t StorageGets(const std::string& path) const {
-    size_t count = 0;
-    for (const cloudsim::JournalEntry& entry : sim_->JournalFor(cloudsim::kStorageService, path)) {
-      count += entry.request.method == "GET" ? 1 : 0;
-    }
-    return count;
+    SimWorldTest::TearDown();
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::unique_ptr<ReportE2eTileWindow> tiles_;
 };
 
 TEST_F(FrontdeskReportEventE2eTest, AReportCarriesTheTypeTickedInThePickerAndItsPicturesWhichTilesThenLoad) {
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(SignInFirstAccount(app, kReportWaitMs));
   const cloudsim::World world = sim_->WorldCopy();
   ASSERT_FALSE(world.devices.empty());
   const cloudsim::Device& device = world.devices.front();
@@ -158,16 +126,16 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesTheTypeTickedInThePickerAndIts
   const std::string storedUrl = report.Value("pic_urls");
   ASSERT_NE(storedUrl.find(".jpg"), std::string::npos) << storedUrl;
   ASSERT_EQ(storedUrl.find(','), std::string::npos) << "one picture: " << storedUrl;
-  const std::string storedPath = ReportUrlPath(storedUrl);
+  const std::string storedPath = E2eUrlPath(storedUrl);
   bool stored = false;
   for (const cloudsim::JournalEntry& entry : sim_->JournalFor(cloudsim::kStorageService, storedPath)) {
-    stored = stored || (entry.request.method == "PUT" && entry.request.body == ReportFileBytes(picture));
+    stored = stored || (entry.request.method == "PUT" && entry.request.body == E2eFileBytes(picture));
   }
   EXPECT_TRUE(stored) << "the picture's bytes went to " << storedPath;
 
   // Tiles: the stored picture, and three that fail.
   const std::string base = storedUrl.substr(0, storedUrl.rfind('/') + 1);
-  const std::string basePath = ReportUrlPath(base);
+  const std::string basePath = E2eUrlPath(base);
   sim_->Script({cloudsim::kStorageService, "GET", basePath + "empty.jpg"}, cloudsim::Answer::Text(200, "", "image/jpeg"));
   sim_->Script({cloudsim::kStorageService, "GET", basePath + "foreign.jpg"},
                cloudsim::Answer::Text(200, "<html>no picture</html>", "text/html"));
@@ -196,7 +164,7 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesTheTypeTickedInThePickerAndIts
       kReportWaitMs))
       << "every tile reached its end";
   EXPECT_EQ(tiles_->Tile(L"stored")->GetBkImage(), vexbase::Utf8ToWide(folder + "stored.jpg"));
-  EXPECT_EQ(ReportFileBytes(folder + "stored.jpg"), ReportFileBytes(picture));
+  EXPECT_EQ(E2eFileBytes(folder + "stored.jpg"), E2eFileBytes(picture));
   const size_t gets[] = {StorageGets(basePath + "missing.jpg"), StorageGets(basePath + "empty.jpg"),
                          StorageGets(basePath + "foreign.jpg")};
   // Later paints ask for nothing more.
@@ -211,7 +179,7 @@ TEST_F(FrontdeskReportEventE2eTest, AReportCarriesTheTypeTickedInThePickerAndIts
     EXPECT_EQ(tile->GetBkImage(), std::wstring(CDownLoadPicUI::kFailedPicture));
     EXPECT_FALSE(std::filesystem::exists(folder + vexbase::WideToUtf8(failing[k]) + ".jpg"));
     EXPECT_GE(gets[k], static_cast<size_t>(PicLoadQueue::kMaxAttempts));
-    EXPECT_EQ(StorageGets(ReportUrlPath(base) + vexbase::WideToUtf8(failing[k]) + ".jpg"), gets[k]);
+    EXPECT_EQ(StorageGets(E2eUrlPath(base) + vexbase::WideToUtf8(failing[k]) + ".jpg"), gets[k]);
   }
 }
 

@@ -27,9 +27,8 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "scan_page_host.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -61,16 +60,9 @@ class ExportingScanPage : public CScanCodeOverlay_AppPage {
   }
 };
 
-class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
+class FrontdeskScanCodeE2eTest : public SimWorldTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("small"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("small")); }
   void TearDown() override {
     if (host_) {
       UnhostPage(page_, host_->GetPaintManager());
@@ -78,10 +70,7 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
       host_.reset();
     }
     if (AppContext* context = GetAppContext(); context && mainWnd_) context->hMainWnd = mainWnd_;
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
   }
   // Store 301 scanned three times this week (one of them 30 minutes ago,
   // which may still be undone) and once eight days ago; store 302 twice.
@@ -107,9 +96,7 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
     });
   }
   void SignInAndHostThePage(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kScanWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kScanWaitMs));
+    ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kScanWaitMs));
     host_ = std::make_unique<ScanPageHostWindow>(page_);
     ASSERT_NE(host_->Create(nullptr, L"scan code", WS_POPUP, 0, 0, 0, 1400, 900), nullptr);
     host_->ShowWindow(true);
@@ -171,7 +158,6 @@ class FrontdeskScanCodeE2eTest : public FrontdeskUiBase {
     return vextest::ReadFile(scratch.File("answer"));
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   ExportingScanPage page_;
   std::unique_ptr<ScanPageHostWindow> host_;
   HWND mainWnd_ = nullptr;

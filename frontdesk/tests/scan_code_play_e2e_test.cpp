@@ -95,8 +95,7 @@ std::string WriteScanPlayWorld(const std::string& path) {
 class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    worldPath_ = (std::filesystem::temp_directory_path() / ("scan_play_world_" + name + ".json")).string();
+    worldPath_ = RunningTestWorldPath("scan_play");
     ASSERT_FALSE(WriteScanPlayWorld(worldPath_).empty());
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldPath_));
   }
@@ -247,13 +246,7 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
   SdkChannelInfo camera{};
   ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(kScanStore), static_cast<int>(kScanCamera), 1, &camera), 0);
   PlayWndInfo playing{};
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        playing = PlayWndInfo{};
-        GetQzSdkPtr()->GetHwndPlayState(cell, &playing);
-        return playing.emState == em_Playback;
-      },
-      kScanPlayWaitMs))
+  ASSERT_TRUE(PumpUntilPlayingBack(cell, &playing, kScanPlayWaitMs))
       << "the scan's recording plays in the first cell; state " << playing.emState;
   EXPECT_EQ(playing.llPlayTime, firstScan_ - 10) << "from 10 s before the earlier scan, the list's first in time";
   EXPECT_EQ(vexbase::FieldText(playing.achDeviceSn), vexbase::FieldText(camera.achSerial)) << "the scanning camera";

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "cloudsim/services.h"
+#include "e2e_texts.h"
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/device_list_services.h"
@@ -31,11 +32,6 @@
 namespace {
 
 constexpr int kCaptureAttempts = 5;
-
-std::string SnapFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 Json::Value SnapJson(const std::string& text) {
   Json::Value value;
@@ -214,7 +210,7 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
     });
     ASSERT_NE(stored, puts.end()) << upload;
     EXPECT_EQ(stored->answerStatus, 200);
-    EXPECT_EQ(stored->request.body, SnapFileBytes(vexbase::FieldText(picture.achPath))) << "the picture's bytes";
+    EXPECT_EQ(stored->request.body, E2eFileBytes(vexbase::FieldText(picture.achPath))) << "the picture's bytes";
   }
   EXPECT_NE(vexbase::FieldText(Dialog().Slots()[0].achUploadName), vexbase::FieldText(Dialog().Slots()[1].achUploadName));
   EXPECT_EQ(posted.Value("store_id"), std::to_string(device->storeId));
@@ -254,7 +250,7 @@ TEST_F(FrontdeskSnapshotE2eTest, AnOfflineEventOfADeviceIsPostedWithItsPlacehold
   EXPECT_EQ(pictures[0]["device_auto_id"].asString(), std::to_string(device->autoId));
   const std::vector<cloudsim::JournalEntry> puts = StoragePuts();
   ASSERT_EQ(puts.size(), 1u);
-  EXPECT_EQ(puts[0].request.body, SnapFileBytes(vexbase::FieldText(Dialog().Slots()[0].achPath)))
+  EXPECT_EQ(puts[0].request.body, E2eFileBytes(vexbase::FieldText(Dialog().Slots()[0].achPath)))
       << "the placeholder picture";
 }
 

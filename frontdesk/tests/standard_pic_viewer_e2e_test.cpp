@@ -15,8 +15,7 @@
 #include "inspection/standard_pic_wiew_dlg.h"
 #include "inspection/thum_image_ui.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "tests/standard_pic_viewer_probe.h"
 
 namespace {
@@ -35,20 +34,15 @@ std::string E2ePictureBytes(const std::string& path, int width, int height, uint
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-class FrontdeskStandardPicViewerE2eTest : public FrontdeskUiBase {
+class FrontdeskStandardPicViewerE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo"));
     StandardPicWiewDlg::SetDownloader({});
   }
   void TearDown() override {
     if (sim_) sim_->ReleaseHeld();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
   }
   std::string Serve(const std::string& path, cloudsim::Answer answer) {
     sim_->Script({cloudsim::kStorageService, "GET", path}, std::move(answer));
@@ -59,7 +53,6 @@ class FrontdeskStandardPicViewerE2eTest : public FrontdeskUiBase {
     return viewerprobe::PixelAt(ui(), viewer, DataFolder(), viewerprobe::CentreOf(control));
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
 
 TEST_F(FrontdeskStandardPicViewerE2eTest, PicturesOfTheStorageLoadThroughHubletIntoThePrivateFolderAndShow) {

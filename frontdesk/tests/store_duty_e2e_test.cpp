@@ -23,10 +23,10 @@
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "store_duty_page_host.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "e2e_texts.h"
+#include "sim_world_fixture.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"
 
@@ -35,28 +35,10 @@ namespace {
 constexpr int kDutyWaitMs = 15000;
 constexpr int64_t kNightPlan = 41;
 
-std::string DutyJpeg(uint32_t colour) {
-  const std::string path = vexbase::DataFolder() + "duty_e2e_" + std::to_string(colour) + ".jpg";
-  if (!vexgfx::Picture(64, 48, colour).SaveJpeg(path)) return {};
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string DutyUrlPath(const std::string& url) {
-  const size_t host = url.find("://");
-  const size_t slash = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
-  return slash == std::string::npos ? std::string() : url.substr(slash);
-}
-
-class FrontdeskStoreDutyE2eTest : public FrontdeskUiBase {
+class FrontdeskStoreDutyE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("small"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("small"));
     StoreKeepData::GetInstance()->Clear();
     PicLoadQueue::Get().Clear();
   }
@@ -67,13 +49,9 @@ class FrontdeskStoreDutyE2eTest : public FrontdeskUiBase {
       ::DestroyWindow(editor->GetHWND());
       delete editor;
     }
-    PicLoadQueue::Get().StopLoader();
-    PicLoadQueue::Get().Clear();
+    StopThePictureQueue();
     StoreKeepData::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
   }
   // The night plan's pictures at the simulator's storage, every tenth-less
   // one a JPEG of its own; the second newest is a video clip.
@@ -88,27 +66,16 @@ class FrontdeskStoreDutyE2eTest : public FrontdeskUiBase {
           const std::string name = alarm["pic_id"].asString() + (k == 1 ? ".mp4" : ".jpg");
           alarm["pic_url"] = base + name;
           plan.alarms[k] = Json::FastWriter().write(alarm);
-          if (k != 1) jpegPaths_.push_back(DutyUrlPath(base + name));
-          else videoPath_ = DutyUrlPath(base + name);
+          if (k != 1) jpegPaths_.push_back(E2eUrlPath(base + name));
+          else videoPath_ = E2eUrlPath(base + name);
         }
       }
     });
     uint32_t colour = 0xFF102030;
     for (const std::string& path : jpegPaths_) {
-      sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, DutyJpeg(colour), "image/jpeg"));
+      sim_->Script({cloudsim::kStorageService, "GET", path}, cloudsim::Answer::Text(200, E2eJpegBytes("duty_e2e_" + std::to_string(colour) + ".jpg", colour), "image/jpeg"));
       colour += 0x00050709;
     }
-  }
-  void SignIn(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kDutyWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; }, kDutyWaitMs)) << "the channel list";
-  }
-  size_t StorageGets(const std::string& path) const {
-    size_t count = 0;
-    for (const cloudsim::JournalEntry& entry : sim_->JournalFor(cloudsim::kStorageService, path))
-      count += entry.request.method == "GET" ? 1 : 0;
-    return count;
   }
   DirectUICore::CContainerUI* Tile(const wchar_t* name) {
     return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(name));
@@ -136,7 +103,6 @@ class FrontdeskStoreDutyE2eTest : public FrontdeskUiBase {
     return ui().ClickAt(window.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   std::unique_ptr<CStoreKeep_AppPage> page_;
   std::unique_ptr<DutyPageHost> host_;
   std::vector<std::string> jpegPaths_;
@@ -147,7 +113,7 @@ TEST_F(FrontdeskStoreDutyE2eTest, ThePagePagesThroughTheAlarmPicturesOnceAndACha
   ASSERT_NO_FATAL_FAILURE(ServePictures());
   ASSERT_EQ(jpegPaths_.size(), 19u);
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kDutyWaitMs));
   ASSERT_TRUE(vexbase::EnsureFolder(CKeepPicUI::PictureFolder()));
 
   page_ = std::make_unique<CStoreKeep_AppPage>();

@@ -21,9 +21,8 @@
 #include "devices/poll_store.h"
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "sim_start.h"
 #include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -41,15 +40,10 @@ DirectUICore::CCheckBoxUI* UserBox(DirectUICore::CControlUI* control, int64_t us
   return nullptr;
 }
 
-class FrontdeskToursE2eTest : public FrontdeskUiBase {
+class FrontdeskToursE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-    OrgTreeCache::GetInstance()->Clear();
-    OrgTreeCache::GetInstance()->ready = false;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo"));
     PollGroupStore::GetInstance()->Reset();
   }
   void TearDown() override {
@@ -57,17 +51,11 @@ class FrontdeskToursE2eTest : public FrontdeskUiBase {
       if (window && IsWindow(window)) DestroyWindow(window);
     }
     PollGroupStore::GetInstance()->Reset();
-    OrgTreeCache::GetInstance()->Clear();
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    if (sim_) sim_->Stop();
+    SimWorldTest::TearDown();
   }
 
   void SignInDemo(CFrontdeskApp& app) {
-    const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-    ASSERT_NO_FATAL_FAILURE(StartAndSignIn(app, account.account, account.password, kTourWaitMs));
-    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kTourWaitMs)) << "the device list loaded";
-    ui().Pump();
+    ASSERT_NO_FATAL_FAILURE(SignInWithDeviceList(app, kTourWaitMs, debug_));
     GetDevicePtr()->GetPollGroup();
     ASSERT_TRUE(PumpUntilRealTime([] { return ServiceGroups().size() >= 2; }, kTourWaitMs)) << "the tour groups";
   }
@@ -147,7 +135,6 @@ class FrontdeskToursE2eTest : public FrontdeskUiBase {
     return box && IsWindow(box) ? ui().Text(L"note") : L"-";
   }
 
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   vexbase::DebugOutputCapture debug_;
 };
 

@@ -41,25 +41,14 @@ TEST_F(FrontdeskVideoAlarmE2eTest, APlayRequestPlaysInTheFirstFreeAlarmCellAndIt
 
   dlg_ = std::make_unique<CDlgVedioAlarm>();
   ASSERT_NE(dlg_->Create(nullptr, L"alarm", WS_POPUP, 0, 0, 0, 900, 500), nullptr);
-  dlg_->ShowWindow(true);
-  PumpUntilRealTime([] { return false; }, 50);
-  dlg_->GetPaintManager().UpdateLayout();
+  ShowAndLayOut(*dlg_);
   GetAppContext()->hInterviewAlarmPage = dlg_->GetHWND();
   ASSERT_EQ(AlarmWndList::GetInstance()->windows.size(), 6u);
   const HWND cell = AlarmWndList::GetInstance()->windows.front();
 
   const cloudsim::Device* device = nullptr;
-  for (const cloudsim::Device& d : world_.devices) {
-    if (!d.channels.empty() && d.online != 0 && d.channels.front().status != 0) {
-      device = &d;
-      break;
-    }
-  }
-  ASSERT_NE(device, nullptr);
   SdkChannelInfo channel{};
-  ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>(device->storeId), static_cast<int>(device->autoId),
-                                          device->channels.front().channelId, &channel),
-            0);
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
   const uint32_t before = CentrePixelOf(cell);
   SendMessageW(dlg_->GetHWND(), WM_UI_PLAY_REQUEST, reinterpret_cast<WPARAM>(&channel), 0);
   EXPECT_EQ(dlg_->VisibleCount(), 1);

@@ -19,6 +19,7 @@ extern "C" {
 #include "shell/app_context.h"
 #include "shell/main_wnd.h"
 #include "standins/standin_log.h"
+#include "e2e_texts.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/video_page.h"
@@ -51,12 +52,6 @@ int CountRecordedVideoPackets(const std::string& path) {
   }
   avformat_close_input(&format);
   return packets;
-}
-
-uintmax_t RecordedFileSize(const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : size;
 }
 
 class FrontdeskVideoRecordE2eTest : public VideoWorldTest {
@@ -106,7 +101,7 @@ TEST_F(FrontdeskVideoRecordE2eTest, RecordingAPlayingCellWritesAnMp4IntoTheRecor
       << "the recording started";
   EXPECT_EQ(GetQzSdkPtr()->GetRecordMp4Wnd(), cell->GetHWND());
   EXPECT_GE(cell->RecordingSeconds(), 0) << "the cell shows its recording badge";
-  PumpUntilRealTime([&] { return RecordedFileSize(path) > kRecordedBytes; }, kWorldWaitMs);
+  PumpUntilRealTime([&] { return E2eFileSize(path) > kRecordedBytes; }, kWorldWaitMs);
 
   ASSERT_TRUE(ui().Click(L"BtnRecordVideo"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return GetAppContext()->hRecordSusDlg != nullptr; }, kWorldWaitMs))

@@ -5,6 +5,8 @@
 #include <hublet/hublet.h>
 #include <json/json.h>
 #include <unistd.h>
+#include <hublet/play_wnd_info.h>
+#include <vexor/directui/app_window.h>
 #include <vexor/win32/pixel_buffer.h>
 
 #include <filesystem>
@@ -75,6 +77,12 @@ class VideoWorldTest : public FrontdeskUiBase {
     out << Json::writeString(Json::StreamWriterBuilder(), world);
     ASSERT_TRUE(out.good());
   }
+  // A world file of the running test, named after `purpose` and the test
+  // (ctest runs a file's tests side by side); the caller writes and removes it.
+  static std::string RunningTestWorldPath(const std::string& purpose) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return (std::filesystem::temp_directory_path() / (purpose + "_world_" + test + ".json")).string();
+  }
   // The serial of the first online world channel the device module knows.
   std::string OnlineChannelKey() {
     for (const cloudsim::Device& device : world_.devices) {
@@ -86,6 +94,41 @@ class VideoWorldTest : public FrontdeskUiBase {
       }
     }
     return std::string();
+  }
+  // The first online world camera with a live first channel (null when
+  // the world has none).
+  const cloudsim::Device* OnlineWorldDevice() const {
+    for (const cloudsim::Device& candidate : world_.devices) {
+      if (!candidate.channels.empty() && candidate.online != 0 && candidate.channels.front().status != 0)
+        return &candidate;
+    }
+    return nullptr;
+  }
+  // That camera and its first channel as the device module knows it.
+  void FindOnlineWorldChannel(const cloudsim::Device** device, SdkChannelInfo* channel) {
+    *device = OnlineWorldDevice();
+    ASSERT_NE(*device, nullptr);
+    *channel = SdkChannelInfo{};
+    ASSERT_NE(GetDevicePtr()->GetDeviceInfo(static_cast<int>((*device)->storeId), static_cast<int>((*device)->autoId),
+                                            (*device)->channels.front().channelId, channel),
+              0);
+  }
+  // Pumps until the player plays back a record in `cell`; `record` holds
+  // the cell's last play state either way.
+  static bool PumpUntilPlayingBack(HWND cell, PlayWndInfo* record, int waitMs) {
+    return PumpUntilRealTime(
+        [&] {
+          *record = PlayWndInfo{};
+          GetQzSdkPtr()->GetHwndPlayState(cell, record);
+          return record->emState == em_Playback;
+        },
+        waitMs);
+  }
+  // Shows a test's popup window and lays it out once it has been painted.
+  static void ShowAndLayOut(DirectUICore::CAppWindow& window) {
+    window.ShowWindow(true);
+    PumpUntilRealTime([] { return false; }, 50);
+    window.GetPaintManager().UpdateLayout();
   }
   // The demonstration's cameras send 1080p with sensor noise, which keeps a
   // core decoding per playing cell; what these tests look at (a moving,
