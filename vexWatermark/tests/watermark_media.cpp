@@ -1,6 +1,10 @@
 #include "watermark_media.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,6 +62,32 @@ bool Ffmpeg(const std::vector<std::string>& arguments) {
   return std::system((command + " < /dev/null").c_str()) == 0;
 }
 
+namespace {
+
+// Runs FFmpeg whose last argument is the file it writes, through the build's
+// folder of made media: ctest starts every test as a process of its own, and
+// most of them make the same few streams and pictures, so each is made once
+// and copied. An entry is named by the arguments that made it and appears
+// whole (renamed into place), so tests side by side never read half a file.
+bool FfmpegKeepingTheMedia(const std::vector<std::string>& arguments) {
+  namespace fs = std::filesystem;
+  const std::string& output = arguments.back();
+  std::string recipe;
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) recipe += Quoted(arguments[i]) + " ";
+  const fs::path folder = WATERMARK_MEDIA_CACHE;
+  const fs::path kept =
+      folder / (std::to_string(std::hash<std::string>{}(recipe)) + fs::path(output).extension().string());
+  std::error_code error;
+  if (fs::copy_file(kept, output, fs::copy_options::overwrite_existing, error)) return true;
+  if (!Ffmpeg(arguments)) return false;
+  fs::create_directories(folder, error);
+  const fs::path partial = kept.string() + ".part" + std::to_string(::getpid());
+  if (fs::copy_file(output, partial, fs::copy_options::overwrite_existing, error)) fs::rename(partial, kept, error);
+  return true;
+}
+
+}  // namespace
+
 std::vector<AccessUnit> MakeGreyStream(const std::string& folder, VideoCodec codec, int width, int height,
                                        int frames, int gop, int bFrames) {
   const bool h264 = codec == VideoCodec::kH264;
@@ -74,7 +104,7 @@ std::vector<AccessUnit> MakeGreyStream(const std::string& folder, VideoCodec cod
                                            std::to_string(gop) + ":keyint=" + std::to_string(gop),
                                        "-f", "hevc", path});
   }
-  if (!Ffmpeg(arguments)) return {};
+  if (!FfmpegKeepingTheMedia(arguments)) return {};
   return ReadAccessUnits(path, h264 ? "h264" : "hevc");
 }
 
@@ -86,7 +116,7 @@ bool MakePng(const std::string& path, const std::string& colour, int width, int 
     const std::string half = std::to_string(width) + "x" + std::to_string(height / 2);
     source = "color=c=" + colour + ":s=" + half + "[a];color=c=" + lowerColour + ":s=" + half + "[b];[a][b]vstack";
   }
-  return Ffmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb24", path});
+  return FfmpegKeepingTheMedia({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb24", path});
 }
 
 std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets, bool drain) {
