@@ -1,10 +1,8 @@
 #include "watermark_media.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
+
+#include "vexor/testsupport/kept_media.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -64,26 +62,11 @@ bool Ffmpeg(const std::vector<std::string>& arguments) {
 
 namespace {
 
-// Runs FFmpeg whose last argument is the file it writes, through the build's
-// folder of made media: ctest starts every test as a process of its own, and
-// most of them make the same few streams and pictures, so each is made once
-// and copied. An entry is named by the arguments that made it and appears
-// whole (renamed into place), so tests side by side never read half a file.
+// Runs FFmpeg whose last argument is the file it writes, made once per build.
 bool FfmpegKeepingTheMedia(const std::vector<std::string>& arguments) {
-  namespace fs = std::filesystem;
-  const std::string& output = arguments.back();
   std::string recipe;
   for (size_t i = 0; i + 1 < arguments.size(); ++i) recipe += Quoted(arguments[i]) + " ";
-  const fs::path folder = WATERMARK_MEDIA_CACHE;
-  const fs::path kept =
-      folder / (std::to_string(std::hash<std::string>{}(recipe)) + fs::path(output).extension().string());
-  std::error_code error;
-  if (fs::copy_file(kept, output, fs::copy_options::overwrite_existing, error)) return true;
-  if (!Ffmpeg(arguments)) return false;
-  fs::create_directories(folder, error);
-  const fs::path partial = kept.string() + ".part" + std::to_string(::getpid());
-  if (fs::copy_file(output, partial, fs::copy_options::overwrite_existing, error)) fs::rename(partial, kept, error);
-  return true;
+  return vextest::MakeOnce(recipe, arguments.back(), [&] { return Ffmpeg(arguments); });
 }
 
 }  // namespace
