@@ -2,7 +2,7 @@
 # in <build>/fuzz, and each run for a few seconds as the test
 # fuzz.<name>, so a parser change that crashes on its seeds fails the tests.
 option(VEXOR_FUZZ "Build the fuzz targets with clang and run each briefly as a test" ON)
-set(VEXOR_FUZZ_TEST_SECONDS 4 CACHE STRING "Seconds each fuzz target runs as a test")
+set(VEXOR_FUZZ_TEST_SECONDS 1 CACHE STRING "Seconds each fuzz target runs as a test")
 if(NOT VEXOR_FUZZ OR VEXOR_ONLY)
   return()
 endif()

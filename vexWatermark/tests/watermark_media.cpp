@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "vexor/testsupport/kept_media.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -58,6 +60,17 @@ bool Ffmpeg(const std::vector<std::string>& arguments) {
   return std::system((command + " < /dev/null").c_str()) == 0;
 }
 
+namespace {
+
+// Runs FFmpeg whose last argument is the file it writes, made once per build.
+bool FfmpegKeepingTheMedia(const std::vector<std::string>& arguments) {
+  std::string recipe;
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) recipe += Quoted(arguments[i]) + " ";
+  return vextest::MakeOnce(recipe, arguments.back(), [&] { return Ffmpeg(arguments); });
+}
+
+}  // namespace
+
 std::vector<AccessUnit> MakeGreyStream(const std::string& folder, VideoCodec codec, int width, int height,
                                        int frames, int gop, int bFrames) {
   const bool h264 = codec == VideoCodec::kH264;
@@ -74,7 +87,7 @@ std::vector<AccessUnit> MakeGreyStream(const std::string& folder, VideoCodec cod
                                            std::to_string(gop) + ":keyint=" + std::to_string(gop),
                                        "-f", "hevc", path});
   }
-  if (!Ffmpeg(arguments)) return {};
+  if (!FfmpegKeepingTheMedia(arguments)) return {};
   return ReadAccessUnits(path, h264 ? "h264" : "hevc");
 }
 
@@ -86,7 +99,7 @@ bool MakePng(const std::string& path, const std::string& colour, int width, int 
     const std::string half = std::to_string(width) + "x" + std::to_string(height / 2);
     source = "color=c=" + colour + ":s=" + half + "[a];color=c=" + lowerColour + ":s=" + half + "[b];[a][b]vstack";
   }
-  return Ffmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb24", path});
+  return FfmpegKeepingTheMedia({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb24", path});
 }
 
 std::vector<Picture> DecodeH264(const std::vector<OutputPacket>& packets, bool drain) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "vexor/testsupport/kept_media.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,7 +13,7 @@ namespace playercore_test {
 
 bool MakeMedia(const std::string& arguments, const std::string& output) {
   const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + output + "'";
-  return std::system(command.c_str()) == 0;
+  return vextest::MakeOnce(arguments, output, [&] { return std::system(command.c_str()) == 0; });
 }
 
 MediaFile::MediaFile(const std::string& path, bool video) {

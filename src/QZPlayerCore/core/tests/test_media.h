@@ -11,7 +11,8 @@ struct AVCodecParameters;
 
 namespace playercore_test {
 
-// Runs "ffmpeg <arguments> <output>" quietly; true when it succeeded.
+// Runs "ffmpeg <arguments> <output>" quietly, once per build for the same
+// arguments (vextest::MakeOnce); true when it succeeded.
 bool MakeMedia(const std::string& arguments, const std::string& output);
 
 // One opened file: its first stream of the wanted kind and its packets.
