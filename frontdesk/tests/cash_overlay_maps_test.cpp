@@ -102,14 +102,7 @@ class MapsPageHost : public DirectUICore::CAppWindow {
   SpyOverlayPage page;
 };
 
-class FrontdeskCashOverlayMapsTest : public FrontdeskUiTest {
- protected:
-  template <class Spy>
-  void CheckMap(Spy& window, const std::vector<MapEntryCase>& table, DirectUICore::CControlUI* where = nullptr) {
-    CheckMessageMap(window.GetPaintManager(), window.GetHWND(), *window.GetMessageMap(), window.operations, table,
-                    where ? where : window.GetPaintManager().GetRoot());
-  }
-};
+class FrontdeskCashOverlayMapsTest : public FrontdeskUiTest {};
 
 TEST_F(FrontdeskCashOverlayMapsTest, ThePlaybackDialogsMap) {
   SdkChannelInfo camera{};
@@ -126,7 +119,7 @@ TEST_F(FrontdeskCashOverlayMapsTest, ThePlaybackDialogsMap) {
   auto* dialog = new SpyOverPlayDlg(query);  // frees itself with its window
   ASSERT_TRUE(dialog->Create(nullptr, L"", WS_POPUP, 0));
   ui().Pump();
-  CheckMap(*dialog, {
+  CheckSpyMap(*dialog, {
                         {L"click", L"BtnTitleClose", 0, "OnClose"},
                         {L"click", L"LookCashVideo", 0, "OnCameraClick"},
                         {L"click", L"BtnPosSearch", 0, "OnPosSearch"},
@@ -177,19 +170,18 @@ TEST_F(FrontdeskCashOverlayMapsTest, TheDeviceChoiceStoreListAndReceiptMaps) {
     DirectUICore::CDialogBuilder builder;
     DirectUICore::CControlUI* playRow = builder.Create(CDlgCashSelectDev::kPlayRowLayout, &choice, &choice.GetPaintManager(), rows);
     ASSERT_NE(playRow, nullptr);
-    CheckMap(choice,
+    CheckSpyMap(choice,
              {{L"click", L"BtnCashVideo", 0, "OnLookVideo"},
               {L"click", L"BtnDlVideo", 0, "OnDownloadVideo"},
               {L"click", L"BtnDlOverlayVideo", 0, "OnDownloadOverlayVideo"},
-              {L"click", L"BtnTitleClose", 0, "OnClose"}},
-             choice.GetPaintManager().GetRoot());
+              {L"click", L"BtnTitleClose", 0, "OnClose"}});
     DestroyWindow(choice.GetHWND());
   }
   {
     SpyStoreDlg stores;
     ASSERT_TRUE(stores.Create(nullptr, L"", WS_POPUP, 0));
     ui().Pump();
-    CheckMap(stores, {{L"click", L"BtnTitleClose", 0, "OnClose"},
+    CheckSpyMap(stores, {{L"click", L"BtnTitleClose", 0, "OnClose"},
                       {L"click", L"BtnCashOk", 0, "OnClose"},
                       {L"click", L"BtnSearch", 0, "OnSearch"},
                       {L"return", L"EditSearch", 0, "OnSearch"},
@@ -206,7 +198,7 @@ TEST_F(FrontdeskCashOverlayMapsTest, TheDeviceChoiceStoreListAndReceiptMaps) {
     SpyOverlayInfoDlg receipt;
     ASSERT_TRUE(receipt.Create(nullptr, L"", WS_POPUP, 0));
     ui().Pump();
-    CheckMap(receipt, {{L"click", L"BtnCashVideo", 0, "OnLookVideo"}, {L"click", L"BtnTitleClose", 0, "OnClose"}});
+    CheckSpyMap(receipt, {{L"click", L"BtnCashVideo", 0, "OnLookVideo"}, {L"click", L"BtnTitleClose", 0, "OnClose"}});
     DestroyWindow(receipt.GetHWND());
   }
 }

@@ -81,11 +81,6 @@ class FrontdeskCashProtectDialogMaps : public FrontdeskUiTest {
     OrgTreeCache::GetInstance()->Clear();
     FrontdeskUiTest::TearDown();
   }
-  // Some controls are built per row: a stand-in of that name sends their notices.
-  template <class Spy>
-  void CheckProtectMap(Spy& window, const std::vector<MapEntryCase>& table) {
-    CheckSpyMap(window, table, true);
-  }
 };
 
 TEST_F(FrontdeskCashProtectDialogMaps, ThePlaybackDialog) {
@@ -99,7 +94,7 @@ TEST_F(FrontdeskCashProtectDialogMaps, ThePlaybackDialog) {
   ASSERT_TRUE(dialog->Create(nullptr, L"", WS_POPUP, 0));
   ui().Pump();
   const HWND window = dialog->GetHWND();
-  CheckProtectMap(*dialog, {
+  CheckSpyMap(*dialog, {
                                {L"click", L"BtnTitleClose", 0, "OnClose"},
                                {L"click", L"btnCashVideoPause", 0, "OnPauseClick"},
                                {L"click", L"BtnSpeak", 0, "OnSpeakClick"},
@@ -121,7 +116,7 @@ TEST_F(FrontdeskCashProtectDialogMaps, ThePlaybackDialog) {
                                {nullptr, nullptr, WM_UI_CASH_REPLAY_LIST, "OnCloudClip"},
                                {nullptr, nullptr, WM_UI_WIDGET_STATE_CASH, "OnWidgetState"},
                                {nullptr, nullptr, WM_UI_CASH_UNUSUAL, "OnCashUnusual"},
-                           });
+                           }, true);
   DestroyWindow(window);
   ui().Pump();
   EXPECT_EQ(GetAppContext()->hCashPlayDlg, nullptr) << "a destroyed dialog is forgotten";
@@ -132,11 +127,11 @@ TEST_F(FrontdeskCashProtectDialogMaps, TheCashView) {
   SpyProtectInfoDlg dialog(*trade);
   ASSERT_TRUE(dialog.Create(nullptr, L"", WS_POPUP, 0));
   ui().Pump();
-  CheckProtectMap(dialog, {
+  CheckSpyMap(dialog, {
                               {L"click", L"BtnTitleClose", 0, "OnClose"},
                               {L"click", L"btnVideo", 0, "OnBtnVideo"},
                               {nullptr, nullptr, WM_UI_NO_BOUND_DEVICE, "OnPosBind"},
-                          });
+                          }, true);
   DestroyWindow(dialog.GetHWND());
 }
 
@@ -146,7 +141,7 @@ TEST_F(FrontdeskCashProtectDialogMaps, TheTradeList) {
   auto* dialog = new SpyProtectListDlg(entry);  // frees itself with its window
   ASSERT_TRUE(dialog->Create(nullptr, L"", WS_POPUP, 0));
   ui().Pump();
-  CheckProtectMap(*dialog, {
+  CheckSpyMap(*dialog, {
                                {L"click", L"BtnCashpListPre", 0, "OnTabPrevious"},
                                {L"click", L"BtnCashpList", 0, "OnTabClick"},
                                {L"click", L"BtnCashpListNext", 0, "OnTabNext"},
@@ -163,7 +158,7 @@ TEST_F(FrontdeskCashProtectDialogMaps, TheTradeList) {
                                {nullptr, nullptr, WM_UI_CASH_SKU, "OnSkus"},
                                {nullptr, nullptr, WM_UI_CASH_INFO, "OnCashInfo"},
                                {nullptr, nullptr, WM_UI_CASH_DEVICE_SELECTED, "OnDeviceSelected"},
-                           });
+                           }, true);
   DestroyWindow(dialog->GetHWND());
   ui().Pump();
 }
