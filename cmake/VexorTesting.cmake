@@ -1,16 +1,47 @@
+# Options of test code (see vexor_add_test).
+set(VEXOR_TEST_CODE_OPTIONS $<$<CONFIG:Test>:-O0>)
+
+# vexor_test_pch: the precompiled header the plain test programs reuse. A
+# program of its own, so that its code model (-fPIE) and options are those of
+# the test programs; g++ refuses a header compiled otherwise (-Winvalid-pch,
+# an error under -Werror).
+function(vexor_add_test_pch)
+  add_executable(vexor_test_pch ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test_pch_main.cpp)
+  target_link_libraries(vexor_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_options(vexor_test_pch PRIVATE ${VEXOR_TEST_CODE_OPTIONS})
+  target_precompile_headers(vexor_test_pch PRIVATE ${VEXOR_TEST_PCH_HEADERS})
+endfunction()
+set(VEXOR_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
+  <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+vexor_add_test_pch()
+
 # vexor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>]
 #                [ENVIRONMENT <VAR=value...>] [LABELS <labels...>])
 #
 # Builds one GoogleTest program linked with the shared test main (fresh data
 # folder per process, descriptors 0-2 kept open) and registers each of its
 # test cases with CTest, so `ctest -j` spreads them over the cores.
+#
+# Test code is compiled without optimisation in the Test build: most of its
+# compile time is code generation for the assertion macros, which -O0 makes
+# about a third cheaper, while the libraries under test keep -O1 and with it
+# the flow-based warnings. Plain test programs share one precompiled header
+# of GoogleTest and the standard library (vexor_test_pch below); sanitized
+# ones are compiled with other options and parse the headers themselves.
 function(vexor_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_SHARED_PCH" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vexor_test_main ${T_LIBS})
+  target_compile_options(${name} PRIVATE ${VEXOR_TEST_CODE_OPTIONS})
+  if(NOT T_NO_SHARED_PCH AND TARGET vexor_test_pch)
+    target_precompile_headers(${name} REUSE_FROM vexor_test_pch)
+  endif()
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
@@ -74,7 +105,7 @@ function(vexor_add_sanitized_test name)
       list(APPEND forwarded ${option} ${S_${option}})
     endif()
   endforeach()
-  vexor_add_test(${name} SOURCES ${S_SOURCES} ${objects} LIBS ${libs} ${forwarded})
+  vexor_add_test(${name} NO_SHARED_PCH SOURCES ${S_SOURCES} ${objects} LIBS ${libs} ${forwarded})
   if(includes)
     target_include_directories(${name} PRIVATE ${includes})
   endif()
@@ -117,6 +148,11 @@ function(vexor_sanitized_objects variable target sanitizers options)
     target_compile_definitions(${copy} PRIVATE ${value_COMPILE_DEFINITIONS})
     target_compile_options(${copy} PRIVATE ${value_COMPILE_OPTIONS} ${options})
     target_link_libraries(${copy} PRIVATE ${value_LINK_LIBRARIES})
+    # The copy compiles its target's precompiled headers under its own options.
+    get_target_property(headers ${target} PRECOMPILE_HEADERS)
+    if(headers)
+      set_property(TARGET ${copy} PROPERTY PRECOMPILE_HEADERS ${headers})
+    endif()
   endif()
   set(${variable} ${copy} PARENT_SCOPE)
 endfunction()
