@@ -19,7 +19,9 @@ constexpr int32_t kOperationDownload = 3;
 constexpr int32_t kOperationSnapshot = 4;
 constexpr int32_t kOperationPlayback = 5;
 constexpr int32_t kOperationRecording = 6;
-constexpr int32_t kDownloadFinished = 5;
+// The finished status of an activity download result (not the download
+// list's own status of the same name).
+constexpr int32_t kActDownloadFinished = 5;
 constexpr int32_t kDownloadSessionKey = 1;
 constexpr uint32_t kTickMs = 1000;
 constexpr int32_t kKeepAliveTicks = 30;
@@ -379,7 +381,7 @@ void CActReport::AddDownloadReport(const ActDownloadResult& result) {
   const int32_t now = GetCurrentTime();
   if (now == 0) return;
   SdkActReportItem record{};
-  record.nOperation = result.status == kDownloadFinished ? kOperationDownload : 0;
+  record.nOperation = result.status == kActDownloadFinished ? kOperationDownload : 0;
   record.bFinished = 1;
   record.nChannelId = result.channelId;
   record.nDeviceAutoId = result.deviceAutoId;
