@@ -3,8 +3,10 @@
 #include <vexor/directui/edit.h>
 #include <vexor/gfx/color.h>
 #include <vexor/win32/headless.h>
+#include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,12 +57,17 @@ class FrontdeskChartsTest : public FrontdeskUiTest {
     return ui().Pixel(host_.GetHWND(), x, y) | 0xFF000000u;
   }
   // Pixels of a box whose colour satisfies `test`.
+  // The window is painted once (Pixel paints it), then its pixels are read.
   template <class Test>
   int Count(int left, int top, int right, int bottom, Test test) {
     vexwin32::headless::PumpUntilIdle();
+    ui().Pixel(host_.GetHWND(), 0, 0);
+    VexPixelBuffer buffer{};
+    if (!VexGetWindowPixels(host_.GetHWND(), &buffer)) return 0;
     int count = 0;
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) count += test(ui().Pixel(host_.GetHWND(), x, y));
+    for (int y = std::max(top, 0); y < std::min(bottom, buffer.height); ++y) {
+      const uint32_t* row = buffer.pixels + static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4);
+      for (int x = std::max(left, 0); x < std::min(right, buffer.width); ++x) count += test(row[x]);
     }
     return count;
   }

@@ -6,8 +6,10 @@
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/surface.h>
 #include <vexor/win32/headless.h>
+#include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <ctime>
@@ -275,10 +277,15 @@ TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnigh
   scale->Invalidate();
   vexwin32::headless::PumpUntilIdle();
   // Pixels of the label rows (between the top and the long ticks) in [left, right).
+  // The window is painted once (Pixel paints it), then its pixels are read.
   auto countInk = [&](int left, int right, auto test) {
+    ui().Pixel(host.GetHWND(), 0, 0);
+    VexPixelBuffer buffer{};
+    if (!VexGetWindowPixels(host.GetHWND(), &buffer)) return 0;
     int count = 0;
-    for (int y = 1; y < kScaleHeight - 8; ++y) {
-      for (int x = left; x < right; ++x) count += test(ui().Pixel(host.GetHWND(), x, y) | 0xFF000000u);
+    for (int y = 1; y < std::min(kScaleHeight - 8, buffer.height); ++y) {
+      const uint32_t* row = buffer.pixels + static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4);
+      for (int x = std::max(left, 0); x < std::min(right, buffer.width); ++x) count += test(row[x] | 0xFF000000u);
     }
     return count;
   };
