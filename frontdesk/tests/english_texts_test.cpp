@@ -1,0 +1,105 @@
+// The client's English is complete: no layout and no source of the checked
+// folders shows a Chinese text of its own, every STRING_ key is in the
+// English file, and the English file holds no Chinese. The shipped process
+// settings switch the log on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <corekit/ini_file.h>
+#include <sys/stat.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/paint_manager.h>
+#include "testkit/fake_fixture.h"
+#include "testkit/layout_check.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace {
+
+using FrontdeskEnglishTextsTest = FrontdeskUiTest;
+
+struct CjkCase {
+  const char* text;
+  std::u32string cjk;
+};
+
+TEST(FrontdeskCjkCharacters, FindsWrittenReferencedAndEscapedChinese) {
+  const std::vector<CjkCase> cases = {
+      {"Digital zoom", U""},
+      {"\xE6\x95\xB0\xE5\xAD\x97", U"\u6570\u5B57"},
+      {"&#x6570;&#x5B57;", U"\u6570\u5B57"},
+      {"&#25968;x", U"\u6570"},
+      {"\\u53e0 text", U"\u53E0"},
+      {"full stop\xEF\xBC\x81", U"\uFF01"},
+      {"&#x266A;&#10;", U""},
+      {"caf\xC3\xA9 \xE2\x88\x92", U""},
+  };
+  for (const CjkCase& c : cases) EXPECT_EQ(CjkCharactersOf(c.text), c.cjk) << c.text;
+}
+
+// A planted layout, source and language pair: each fault is one finding.
+TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFinding) {
+  vextest::TempDir folder;
+  ::mkdir((folder.path() + "ResCfg").c_str(), 0700);
+  ::mkdir((folder.path() + "I18N").c_str(), 0700);
+  ::mkdir((folder.path() + "src").c_str(), 0700);
+  vextest::WriteFile(folder.File("ResCfg/PLANTED.xml"),
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window>\n"
+                     "<Font name=\"\xE5\xAE\x8B\xE4\xBD\x93\" size=\"12\"/>\n"
+                     "<VerticalLayout>\n"
+                     "<Button name=\"BtnA\" text=\"STRING_PLANTED_OK\"/>\n"
+                     "<Button name=\"BtnB\" text=\"&#x6570;&#x5B57;\"/>\n"
+                     "<Label name=\"LbC\" tooltip=\"\xE6\x8F\x90\xE7\xA4\xBA\"/>\n"
+                     "</VerticalLayout>\n</Window>\n");
+  vextest::WriteFile(folder.File("src/planted.cpp"),
+                     "// \xE6\xB3\xA8\xE9\x87\x8A in a comment\n"
+                     "const wchar_t* a = L\"STRING_PLANTED_MISSING\";\n"
+                     "const wchar_t* b = L\"\xE4\xBA\xBA\";\n"
+                     "const char* face = \"\xE5\xAE\x8B\xE4\xBD\x93\";\n");
+  vextest::WriteFile(folder.File("I18N/English.lang"),
+                     "STRING_PLANTED_OK=OK\nSTRING_PLANTED_BAD=Bad\xEF\xBC\x81\n");
+  vextest::WriteFile(folder.File("I18N/chinese.lang"),
+                     "STRING_PLANTED_OK=\xE5\xA5\xBD\nSTRING_PLANTED_MISSING=\xE7\xBC\xBA\n");
+  LayoutCheckInput input;
+  input.resourceFolder = folder.path() + "ResCfg/";
+  input.languageFolder = folder.path() + "I18N/";
+  input.sourceFolders = {folder.path() + "src/"};
+  input.textFolders = {folder.path() + "src/"};
+  const auto resources = DirectUICore::CPaintManagerUI::GetResourcePath();
+  DirectUICore::CPaintManagerUI::SetResourcePath(vexbase::Utf8ToWide(input.resourceFolder));
+  const std::vector<std::string> findings = CheckLayoutsAndTexts(input);
+  DirectUICore::CPaintManagerUI::SetResourcePath(resources);
+  const auto has = [&findings](const std::string& part) {
+    int count = 0;
+    for (const std::string& finding : findings) count += finding.find(part) != std::string::npos;
+    return count;
+  };
+  EXPECT_EQ(has("PLANTED.xml:6: text=\"&#x6570;&#x5B57;\""), 1);
+  EXPECT_EQ(has("PLANTED.xml:7: tooltip="), 1);
+  EXPECT_EQ(has("planted.cpp:3:"), 1);
+  EXPECT_EQ(has("English lacks STRING_PLANTED_MISSING"), 1);
+  EXPECT_EQ(has("English STRING_PLANTED_BAD holds Chinese"), 1);
+  EXPECT_EQ(findings.size(), 5u) << ::testing::PrintToString(findings);
+}
+
+TEST_F(FrontdeskEnglishTextsTest, TheClientsLayoutsAndCodeTakeTheirTextsFromTheLanguageFiles) {
+  const std::string source = FRONTDESK_SOURCE_DIR;
+  LayoutCheckInput input;
+  input.resourceFolder = source + "/ResCfg/";
+  input.languageFolder = source + "/I18N/";
+  for (const char* area : {"ui", "shell", "standins", "video", "playback", "devices", "app"})
+    input.textFolders.push_back(source + "/" + area + "/");
+  for (const std::string& finding : CheckLayoutsAndTexts(input)) ADD_FAILURE() << finding;
+}
+
+TEST(FrontdeskShippedSettings, TheProcessLogIsOnAsShipped) {
+  // Read as the player module reads it (a flag, then the level and days).
+  lIniFile shipped(std::string(FRONTDESK_SOURCE_DIR) + "/config/system.ini");
+  EXPECT_TRUE(shipped.readBool("Log", "Active", false));
+  EXPECT_EQ(shipped.readInteger("Log", "Level", 0), 18);
+  EXPECT_EQ(shipped.readInteger("Log", "RetainDays", 0), 7);
+  EXPECT_FALSE(shipped.findSection("Authority"));
+}
+
+}  // namespace
