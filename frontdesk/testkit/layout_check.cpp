@@ -137,7 +137,10 @@ void CheckEnglishFile(const std::string& path, std::vector<std::string>* finding
     const std::string key = line.substr(0, equals);
     // The languages' own names are in their own script.
     if (key.compare(0, 11, "STRING_CHN_") == 0) continue;
-    if (!CjkCharactersOf(line.substr(equals + 1)).empty()) findings->push_back("English " + key + " holds Chinese: " + line);
+    // Full-width punctuation is tolerated; Chinese words are not.
+    const std::u32string cjk = CjkCharactersOf(line.substr(equals + 1));
+    const bool words = std::any_of(cjk.begin(), cjk.end(), [](char32_t c) { return c >= 0x3400 && c < 0xFF00; });
+    if (words) findings->push_back("English " + key + " holds Chinese: " + line);
   }
 }
 

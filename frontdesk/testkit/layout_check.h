@@ -6,7 +6,7 @@
 // table is in both language files; no layout shows a Chinese text of its
 // own (a text attribute holding CJK characters, written out or as character
 // references: it belongs in the language files); the English file holds no
-// Chinese text. The source files of `textFolders` are also held to that:
+// Chinese words. The source files of `textFolders` are also held to that:
 // a string literal with CJK characters (or \u escapes of them) is a
 // finding, except the face names of fonts. Each finding is one line.
 #include <string>

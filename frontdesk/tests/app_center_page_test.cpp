@@ -829,7 +829,7 @@ TEST_F(FrontdeskAppCenterPageTest, InspectionRowsShowEveryLabelAndTheResubmitRig
   EXPECT_EQ(part(2, L"LbStatus")->GetText(), LangText("STRING_EXAM_PASSED"));
   // Unpassed rows resubmit; only a user of the task may.
   EXPECT_TRUE(part(0, L"hLayoutExamDrafts")->IsVisible());
-  EXPECT_EQ(part(0, L"BtnItemContinue")->GetText(), L"重新提交");
+  EXPECT_EQ(part(0, L"BtnItemContinue")->GetText(), LangText("STRING_EXAM_RESUBMIT"));
   EXPECT_EQ(part(0, L"BtnItemContinue")->GetTagAt(1), 1u);
   EXPECT_EQ(part(1, L"BtnItemContinue")->GetTagAt(1), 0u) << "77 is not 770";
   EXPECT_FALSE(part(0, L"BtnItemDraftDelete")->IsVisible());

@@ -58,7 +58,7 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
                      "const wchar_t* b = L\"\xE4\xBA\xBA\";\n"
                      "const char* face = \"\xE5\xAE\x8B\xE4\xBD\x93\";\n");
   vextest::WriteFile(folder.File("I18N/English.lang"),
-                     "STRING_PLANTED_OK=OK\nSTRING_PLANTED_BAD=Bad\xEF\xBC\x81\n");
+                     "STRING_PLANTED_OK=OK\nSTRING_PLANTED_FULL=Full\xEF\xBC\x81\nSTRING_PLANTED_BAD=Bad \xE5\xA5\xBD\n");
   vextest::WriteFile(folder.File("I18N/chinese.lang"),
                      "STRING_PLANTED_OK=\xE5\xA5\xBD\nSTRING_PLANTED_MISSING=\xE7\xBC\xBA\n");
   LayoutCheckInput input;

@@ -30,6 +30,7 @@
 #include "testkit/real_time_pump.h"
 #include "ui/download_pic_ui.h"
 #include "ui/picture_load_queue.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   EXPECT_EQ(Notice(), L"获取热区融合Cad信息失败！");
   CloseNotice();
   EXPECT_TRUE(Visible(L"vtMuliHotUpload"));
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
   EXPECT_TRUE(Visible(L"lbMuliHotUpload"));
 
   Click(L"btnMuliHotCadSave");
@@ -234,7 +235,7 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   EXPECT_EQ(Notice(), L"文件大小超过50M!");
   CloseNotice();
   EXPECT_EQ(page_->FloorPlan().local_path[0], '\0');
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
   std::filesystem::remove(huge);
 
   const std::string floor = DataFolder() + TestFile("_floor.jpg");

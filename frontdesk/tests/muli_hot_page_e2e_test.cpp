@@ -35,6 +35,7 @@
 #include "ui/download_pic_ui.h"
 #include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTable
                                 kMuliWaitMs))
       << "the store list and the floor plan";
   EXPECT_EQ(page_->FloorPlan().cad_x, 8000);
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
 
   const std::string floor = DataFolder() + TestName() + "_floor.jpg";
   vexgfx::Surface floorPicture(800, 500);
