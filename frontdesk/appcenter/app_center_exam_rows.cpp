@@ -162,11 +162,11 @@ DirectUICore::CControlUI* CAppCenterPage::AddTaskRow(const SdkExamTaskItem& task
   SetExamRowText(part(L"LbTaskName"), Utf8ToCString(task.strTitle.c_str()), false);
   SetExamRowText(part(L"LbTaskPeriod"), TaskRowPeriodText(task), false);
   SetExamRowText(part(L"LbPeriodFrequency"), TaskRowFrequencyText(task), false);
-  SetExamRowText(part(L"LbCheckStore"), std::to_wstring(task.nStoreCount) + L"家", false);
+  SetExamRowText(part(L"LbCheckStore"), LangFormat("STRING_EXAM_STORE_COUNT", task.nStoreCount), false);
   const float progress = TaskRowProgress(task);
   SetExamRowText(part(L"LbTaskProgress"), TaskRowProgressText(progress), false);
   if (auto* bar = dynamic_cast<DirectUICore::CProgressUI*>(part(L"Progress"))) bar->SetValue(static_cast<int>(progress));
-  SetExamRowText(part(L"LbCheckedStore"), std::to_wstring(task.nExamineStoreCount) + L"家", false);
+  SetExamRowText(part(L"LbCheckedStore"), LangFormat("STRING_EXAM_STORE_COUNT", task.nExamineStoreCount), false);
   SetExamRowText(part(L"LbSubmit"), std::to_wstring(task.nExamineCount), false);
   DirectUICore::CControlUI* begin = part(L"BtnBeginCheck");
   DirectUICore::CControlUI* expired = part(L"LbTimeExpired");

@@ -1,9 +1,12 @@
-// The client's English is complete: no layout and no source of the checked
-// folders shows a Chinese text of its own, every STRING_ key is in the
+// The client's English is complete: no layout and no source of the
+// client's folders shows a Chinese text of its own, every STRING_ key is in the
 // English file, and the English file holds no Chinese. The shipped process
 // settings switch the log on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,8 +91,18 @@ TEST_F(FrontdeskEnglishTextsTest, TheClientsLayoutsAndCodeTakeTheirTextsFromTheL
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  for (const char* area : {"ui", "shell", "standins", "video", "playback", "devices", "app"})
-    input.textFolders.push_back(source + "/" + area + "/");
+  // Every folder of the client's code; the tests and their kit hold
+  // Chinese sample data of their own.
+  const std::set<std::string> notClientCode = {"tests", "testkit", "ResCfg", "I18N", "config"};
+  for (const auto& entry : std::filesystem::directory_iterator(source)) {
+    const std::string area = entry.path().filename().string();
+    if (entry.is_directory() && !notClientCode.count(area)) input.textFolders.push_back(source + "/" + area + "/");
+  }
+  for (const char* area : {"cash", "inspection", "alarms", "devconfig", "appcenter", "recognition", "video", "shell"}) {
+    EXPECT_NE(std::find(input.textFolders.begin(), input.textFolders.end(), source + "/" + area + "/"),
+              input.textFolders.end())
+        << area;
+  }
   for (const std::string& finding : CheckLayoutsAndTexts(input)) ADD_FAILURE() << finding;
 }
 

@@ -168,7 +168,7 @@ TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTable
   Control(L"etMuliHotX")->SetText(L"8000");
   Control(L"etMuliHotY")->SetText(L"5000");
   Click(L"btnMuliHotCadSave");
-  ASSERT_TRUE(WaitForNotice(L"热区融合上传Cad成功！"));
+  ASSERT_TRUE(WaitForNotice(LangText("STRING_MULIHOT_UPLOAD_CAD_SUCC")));
   const std::string address = vexbase::FieldText(page_->FloorPlan().cad_img, sizeof(page_->FloorPlan().cad_img));
   ASSERT_FALSE(address.empty()) << "read again with the cloud address";
   ASSERT_EQ(sim_->JournalFor(cloudsim::kStandardService, "/hotarea/up/cad").size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTable
   EXPECT_EQ(screenshot->Width(), 640);
 
   Click(L"btnMuliHotMarkSaveAll");
-  ASSERT_TRUE(WaitForNotice(L"热区融合设置标记成功！"));
+  ASSERT_TRUE(WaitForNotice(LangText("STRING_MULIHOT_SET_MARK_SUCC")));
   const std::vector<cloudsim::JournalEntry> saves = sim_->JournalFor(cloudsim::kStandardService, "/hotarea/set/info");
   ASSERT_EQ(saves.size(), 1u);
   Json::Value table;
