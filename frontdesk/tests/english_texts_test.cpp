@@ -13,9 +13,15 @@
 #include <corekit/ini_file.h>
 #include <sys/stat.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/label.h>
+#include <vexor/directui/menu.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
+#include <vexor/langsel/language_table.h>
 #include "testkit/fake_fixture.h"
 #include "testkit/layout_check.h"
+#include "tests/main_wnd_fixture.h"
+#include "ui/lang_text.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -113,6 +119,64 @@ TEST(FrontdeskShippedSettings, TheProcessLogIsOnAsShipped) {
   EXPECT_EQ(shipped.readInteger("Log", "Level", 0), 18);
   EXPECT_EQ(shipped.readInteger("Log", "RetainDays", 0), 7);
   EXPECT_FALSE(shipped.findSection("Authority"));
+}
+
+// The width a label's text takes in its font, and the width its place
+// leaves the text.
+struct TextRoom {
+  int needed = 0;
+  int room = 0;
+};
+
+TextRoom RoomOf(DirectUICore::CControlUI* control, const std::wstring& text) {
+  TextRoom room;
+  auto* label = dynamic_cast<DirectUICore::CLabelUI*>(control);
+  if (!label || !label->GetManager()) return room;
+  const RECT pos = label->GetPos();
+  const RECT padding = label->GetTextPadding();
+  room.room = (pos.right - pos.left) - padding.left - padding.right;
+  room.needed =
+      vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 9999, 999},
+                          vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, label->GetManager()->GetFont(label->GetFont()))
+          .Width();
+  return room;
+}
+
+class FrontdeskTextsFitTest : public MainWndFixture {
+ protected:
+  // The device filter and the title menu were cut off in English; each of
+  // their texts fits its place in the test font.
+  void ExpectFilterAndMenuFit(const char* language) {
+    ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", language));
+    hub().Script("HubletLogin.IsWebPlatform", 1);
+    Open();
+    for (const char* key :
+         {"STRING_SCREEN_CONDITION_EX", "STRING_ALL_MEP", "STRING_ONLINE_MEP", "STRING_OFFLINE_MEP"}) {
+      const TextRoom room = RoomOf(ui().Find(L"BtnSearchOnline"), LangText(key));
+      EXPECT_GT(room.needed, 0) << key;
+      EXPECT_LE(room.needed, room.room) << key;
+    }
+    ASSERT_TRUE(ui().Click(L"BtnMenu"));
+    for (const wchar_t* item :
+         {L"menu_back_manager", L"menu_config", L"menu_pic", L"menu_update", L"menu_feedback", L"menu_contact_us",
+          L"menu_ver_intro", L"menu_updata_log", L"menu_online_repair", L"menu_logout"}) {
+      DirectUICore::CControlUI* element = ui().Find(item);
+      ASSERT_NE(element, nullptr) << vexbase::WideToUtf8(item);
+      const TextRoom room = RoomOf(element, element->GetText());
+      EXPECT_GT(room.needed, 0) << vexbase::WideToUtf8(item);
+      EXPECT_LE(room.needed, room.room) << vexbase::WideToUtf8(item) << " " << vexbase::WideToUtf8(element->GetText());
+    }
+    DirectUICore::CMenuWnd::CloseCurrent();
+    ui().Pump();
+  }
+};
+
+TEST_F(FrontdeskTextsFitTest, TheDeviceFilterAndTheTitleMenuShowTheirWholeEnglishTexts) {
+  ExpectFilterAndMenuFit("English");
+}
+
+TEST_F(FrontdeskTextsFitTest, TheDeviceFilterAndTheTitleMenuShowTheirWholeChineseTexts) {
+  ExpectFilterAndMenuFit("chinese");
 }
 
 }  // namespace
