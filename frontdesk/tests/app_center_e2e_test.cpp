@@ -274,7 +274,7 @@ TEST_F(FrontdeskAppCenterFiltersE2eTest, PickedStoresCreatorsAndDatesReachTheLis
   auto* templates = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(L"CbTemplate"));
   ASSERT_NE(templates, nullptr);
   EXPECT_TRUE(PumpUntilRealTime([&] { return templates->GetCount() > 1; })) << "the service's templates";
-  EXPECT_EQ(templates->GetItemAt(0)->GetText(), L"\u5168\u90E8");
+  EXPECT_EQ(templates->GetItemAt(0)->GetText(), LangText("STRING_ALL_MEP"));
   EXPECT_TRUE(Asked("/template/all"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return Asked("/mission/addExecutor"); })) << "the creators of the stores";
 

@@ -1,7 +1,7 @@
 // The client's English is complete: no layout and no source of the
-// client's folders shows a Chinese text of its own, every STRING_ key is in the
-// English file, and the English file holds no Chinese. The shipped process
-// settings switch the log on.
+// client's folders shows a Chinese text of its own, every STRING_ key is in
+// the English file, the English file holds no Chinese, and texts that were
+// cut off fit their places. The shipped process settings switch the log on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
