@@ -217,7 +217,8 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
   std::wstring cameras;
   if (plan.alias_first > 0 && !aliases.empty()) {
     for (int k = plan.alias_first; k <= plan.alias_last && k <= static_cast<int>(aliases.size()); ++k)
-      cameras += (cameras.empty() ? L"" : L"、") + Utf8ToCString(aliases[static_cast<size_t>(k - 1)].c_str());
+      cameras += (cameras.empty() ? std::wstring() : LangText("STRING_LIST_SEPARATOR")) +
+                 Utf8ToCString(aliases[static_cast<size_t>(k - 1)].c_str());
   }
   if (DirectUICore::CControlUI* devices = sub(L"LbDeviceAddr")) {
     devices->SetText(cameras);
@@ -244,7 +245,8 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
   std::wstring notifyTip;
   if (sms && phone) {
     notify = L"<f 0>" + LangText("STRING_NOTIFY_MESSAGE") + L"<n>" + LangText("STRING_NOTIFY_TELEPHONE") + L"</f>";
-    notifyTip = LangText("STRING_NOTIFY_MESSAGE") + L"、" + LangText("STRING_NOTIFY_TELEPHONE");
+    notifyTip =
+        LangText("STRING_NOTIFY_MESSAGE") + LangText("STRING_LIST_SEPARATOR") + LangText("STRING_NOTIFY_TELEPHONE");
   } else {
     notify = LangText(sms ? "STRING_NOTIFY_MESSAGE" : phone ? "STRING_NOTIFY_TELEPHONE" : "STRING_NONE");
     notifyTip = notify;

@@ -15,6 +15,7 @@
 #include "devices/device_item.h"
 #include "devices/org_group.h"
 #include "devices/org_tree_cache.h"
+#include "inspection/record_texts.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -233,11 +234,10 @@ std::wstring CHumanAlarmSetDlg::StoreSummary() {
     if (std::find(stores.begin(), stores.end(), id) == stores.end()) stores.push_back(id);
   }
   singleStore_ = stores.size() == 1 ? stores.front() : 0;
-  wchar_t text[1024] = {};
-  std::swprintf(text, 1024, L"%ls 等%d家店，%ls 等%d设备 ", HumanSetWide(devices_.front().storeName, 64).c_str(),
-                static_cast<int>(stores.size()), HumanSetWide(devices_.front().deviceName, 376).c_str(),
-                static_cast<int>(devices_.size()));
-  return text;
+  return inspection::FillPlaceholders(
+      LangText("STRING_HUMAN_SET_SUMMARY"),
+      {HumanSetWide(devices_.front().storeName, 64), std::to_wstring(stores.size()),
+       HumanSetWide(devices_.front().deviceName, 376), std::to_wstring(devices_.size())});
 }
 
 std::wstring CHumanAlarmSetDlg::ReceiverSummary() const {

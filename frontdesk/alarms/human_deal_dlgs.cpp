@@ -120,9 +120,12 @@ std::wstring DealContentText(const SdkHumanAlarmDeal& deal) {
   std::wstring text = HumanDealField(deal.contents, sizeof(deal.contents));
   if (deal.deal_way != kHumanAlarmDealByEvent) return text;
   switch (deal.reserved) {
-    case 0: return text + L" (事件待处理)";
-    case 1: return text + L" (事件已处理)";
-    case 2: return text + L" (事件待验收)";
+    case 0:
+      return text + LangText("STRING_DEAL_EVENT_PENDING");
+    case 1:
+      return text + LangText("STRING_DEAL_EVENT_SOLVED");
+    case 2:
+      return text + LangText("STRING_DEAL_EVENT_TO_ACCEPT");
     default: return text;
   }
 }

@@ -10,11 +10,16 @@
 #include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
 
+#include <vexor/langsel/language_table.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
+#include "inspection/record_texts.h"
 #include "shell/app_context.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
@@ -97,12 +102,61 @@ std::wstring MsgCenterField(const char* text, size_t size) {
   return Utf8ToCString(vexbase::FieldText(text, size).c_str());
 }
 
+// The message's time ("2024-03-15 10:20:30") in the language's form; empty
+// when it is not such a time.
+std::wstring PushedAlarmTime(const SdkMsgInfo& message) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (std::sscanf(vexbase::FieldText(message.time, sizeof(message.time)).c_str(), "%4d-%02d-%02d %02d:%02d:%02d", &year,
+                  &month, &day, &hour, &minute, &second) != 6)
+    return std::wstring();
+  const auto two = [](int value) {
+    wchar_t digits[16];
+    std::swprintf(digits, 16, L"%02d", value);
+    return std::wstring(digits);
+  };
+  wchar_t yearText[16];
+  std::swprintf(yearText, 16, L"%4d", year);
+  return inspection::FillPlaceholders(LangText("STRING_PUSH_ALARM_TIME"),
+                                      {yearText, two(month), two(day), two(hour), two(minute), two(second)});
+}
+
 const std::wstring& MsgCenterBadgeDigits(int count, std::wstring* out) {
   *out = std::to_wstring(count);
   return *out;
 }
 
 }  // namespace
+
+std::wstring MsgCenterText(const SdkMsgInfo& message) {
+  const std::wstring text = MsgCenterField(message.text, sizeof(message.text));
+  // The business layer writes these pushed texts itself, from the
+  // message's fields; they are shown in the current language.
+  if (message.push_kind != 0) {
+    const std::wstring store = MsgCenterField(message.group_name, sizeof(message.group_name));
+    const std::wstring second = MsgCenterField(message.alias, sizeof(message.alias));
+    switch (message.sub_type) {
+      case 21:
+        return inspection::FillPlaceholders(LangText("STRING_PUSH_HUMAN_ALARM_TEXT"),
+                                            {store, second, PushedAlarmTime(message)});
+      case 23:
+        return inspection::FillPlaceholders(LangText("STRING_PUSH_BLACKLIST_TEXT"), {store, second});
+      case 20: {
+        SdkStoreInfo info{};
+        HubletMain* main = GetMainPtr();
+        if (main && main->GetStoreInfo(message.store_id, &info) == 1)
+          return LangFormatText("STRING_PUSH_EXAM_DONE_TEXT",
+                                MsgCenterField(info.achStoreName, sizeof(info.achStoreName)));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // A text that is a language key (the near-expiry notice) is its text.
+  const std::string key = vexbase::FieldText(message.text, sizeof(message.text));
+  if (key.compare(0, 7, "STRING_") == 0 && langsel::CurrentLanguage().Has(key)) return LangText(key.c_str());
+  return text;
+}
 
 UI_BEGIN_EVENT_TABLE(CMsgCenterDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
@@ -365,7 +419,7 @@ void CMsgCenterDlg::PlaceItem(const SdkMsgInfo& message, bool atTop) {
   time->SetText(MsgCenterField(message.time, sizeof(message.time)));
   auto* text = new DirectUICore::CLabelUI();
   text->SetName(L"txtMsgContent");
-  text->SetText(MsgCenterField(message.text, sizeof(message.text)));
+  text->SetText(MsgCenterText(message));
   column->Add(title);
   column->Add(time);
   column->Add(text);
@@ -392,7 +446,7 @@ void CMsgCenterDlg::UpdateTabSummary(int category, const SdkMsgInfo& message, bo
   if (DirectUICore::CControlUI* time = tab->FindSubControl(L"MsgTime"))
     time->SetText(MsgCenterField(message.time, sizeof(message.time)));
   if (DirectUICore::CControlUI* content = tab->FindSubControl(L"MsgContent")) {
-    const std::wstring text = MsgCenterField(message.text, sizeof(message.text));
+    const std::wstring text = MsgCenterText(message);
     content->SetText(text);
     content->SetToolTip(text);
   }

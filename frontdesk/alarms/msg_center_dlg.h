@@ -19,6 +19,12 @@ class CContainerUI;
 
 class CKeepPicUI;
 
+// The text a message shows: the pushed texts the business layer writes
+// from the message's fields (an alarm, a blacklisted customer, a finished
+// assessment of a known store) in the current language, a language key as
+// its text, anything else as written.
+std::wstring MsgCenterText(const SdkMsgInfo& message);
+
 class CMsgCenterDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr const wchar_t* kLayout = L"Msg_mgr/MSG_CENTER_DLG.xml";

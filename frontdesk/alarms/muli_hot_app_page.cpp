@@ -20,6 +20,7 @@
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/download_pic_ui.h"
+#include "ui/lang_text.h"
 #include "ui/pickers.h"
 #include "ui/picture_tiles.h"
 #include "ui/text_convert.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr const wchar_t* kMuliHotStepButtons[] = {nullptr, L"btnMuliHotUpload", L"btnMuliHotMark", L"btnMuliHotShow"};
 constexpr const wchar_t* kMuliHotPanels[] = {nullptr, L"vtMuliHotUpload", L"vtMuliHotMark", L"vtMuliHotShow"};
-constexpr const wchar_t* kMuliHotNoFloorPlan = L"请先上传cad信息！";
 
 bool MuliHotFieldEmpty(const char* field) { return field[0] == '\0'; }
 
@@ -215,7 +215,7 @@ bool CMuliHot_AppPage::FloorPlanUploaded() const {
 
 void CMuliHot_AppPage::OnStepMark() {
   if (!FloorPlanUploaded()) {
-    ShowNotifyMsg(kMuliHotNoFloorPlan);
+    ShowNotifyMsg(LangText("STRING_MULIHOT_NO_CAD_TIP"));
     return;
   }
   if (step_ == kStepMark) step_ = kNoStep;
@@ -237,18 +237,18 @@ void CMuliHot_AppPage::OnStepMark() {
 
 void CMuliHot_AppPage::OnStepShow() {
   if (!FloorPlanUploaded()) {
-    ShowNotifyMsg(kMuliHotNoFloorPlan);
+    ShowNotifyMsg(LangText("STRING_MULIHOT_NO_CAD_TIP"));
     return;
   }
   const std::string folder = PlayPicFolder();
   bool anyValid = false;
   for (const SdkHotDeviceMarkInfo& mark : marks_) anyValid = anyValid || ValidateMark(mark, folder) == 0;
   if (!anyValid) {
-    ShowNotifyMsg(L"请先标记坐标信息！");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_MARK_FIRST_TIP"));
     return;
   }
   if (CountProjectedMarks() == 0) {
-    ShowNotifyMsg(L"请先保存坐标信息！");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_SAVE_FIRST_TIP"));
     return;
   }
   if (step_ == kStepShow) step_ = kNoStep;
@@ -310,14 +310,14 @@ void CMuliHot_AppPage::ShowCad() {
   SetText(L"etMuliPointX", std::to_wstring(plan_.origin_x));
   SetText(L"etMuliPointY", std::to_wstring(plan_.origin_y));
   if (MuliHotFieldEmpty(plan_.cad_img) && MuliHotFieldEmpty(plan_.local_path)) {
-    SetText(L"btnUploadMuliHotPic", L"点击上传");
+    SetText(L"btnUploadMuliHotPic", LangText("STRING_MULIHOT_UPLOAD"));
     Show(L"vtMuliHotPicCad", false);
     Show(L"lbMuliHotUpload", true);
     return;
   }
   Show(L"vtMuliHotPicCad", true);
   Show(L"lbMuliHotUpload", false);
-  SetText(L"btnUploadMuliHotPic", L"重新上传");
+  SetText(L"btnUploadMuliHotPic", LangText("STRING_MULIHOT_REUPLOAD"));
   if (MuliHotFieldEmpty(plan_.file_name)) {
     char name[sizeof(plan_.file_name)];
     std::snprintf(name, sizeof(name), "cad_%d_%lld.jpg", plan_.store_id,
@@ -366,7 +366,7 @@ void CMuliHot_AppPage::SaveCad(bool upload) {
         !MuliHotFieldEmpty(plan_.cad_img) ||
         std::filesystem::is_regular_file(vexbase::FieldText(plan_.local_path, sizeof(plan_.local_path)), error);
     if (plan_.store_id == 0 || plan_.cad_x == 0 || plan_.cad_y == 0 || !pictureThere) {
-      ShowNotifyMsg(L"热区融合上传cad信息缺失!");
+      ShowNotifyMsg(LangText("STRING_MULIHOT_CAD_MISSING"));
       return;
     }
     SetBusy(false, kNoStep);
@@ -382,7 +382,7 @@ LRESULT CMuliHot_AppPage::OnStoresRsp(WPARAM code, LPARAM, bool& handled) {
   if (!(handled = m_pRoot && m_pRoot->IsVisible())) return 0;
   SetBusy(true, kNoStep);
   if (code != 0) {
-    ShowNotifyMsg(L"获取热区融合门店失败！");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_STORES_FAIL"));
     return 0;
   }
   FillStoreCombo();
@@ -393,7 +393,7 @@ LRESULT CMuliHot_AppPage::OnCadRsp(WPARAM code, LPARAM, bool& handled) {
   if (!(handled = m_pRoot && m_pRoot->IsVisible())) return 0;
   AnswerArrived(kStepUpload);
   if (code != 0) {
-    ShowNotifyMsg(L"获取热区融合Cad信息失败！");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_CAD_FAIL"));
     return 0;
   }
   HubletMain* main = GetMainPtr();
@@ -404,7 +404,7 @@ LRESULT CMuliHot_AppPage::OnCadRsp(WPARAM code, LPARAM, bool& handled) {
 LRESULT CMuliHot_AppPage::OnMarksRsp(WPARAM code, LPARAM, bool& handled) {
   if (!(handled = m_pRoot && m_pRoot->IsVisible()) || step_ != kStepMark) return 0;
   if (code != 0) {
-    ShowNotifyMsg(L"获取热区融合标记信息失败！");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_MARKS_FAIL"));
     SetBusy(true, kNoStep);
     return 0;
   }
@@ -425,14 +425,14 @@ LRESULT CMuliHot_AppPage::OnCadSetRsp(WPARAM code, LPARAM, bool& handled) {
   AnswerArrived(kStepUpload);
   HubletMain* main = GetMainPtr();
   if (main && main->GetMuliHotStoreInfo(StoreId(), &plan_) == 0) ShowCad();
-  ShowNotifyMsg(code != 0 ? L"热区融合上传Cad失败！" : L"热区融合上传Cad成功！");
+  ShowNotifyMsg(code != 0 ? LangText("STRING_MULIHOT_UPLOAD_CAD_FAIL") : LangText("STRING_MULIHOT_UPLOAD_CAD_SUCC"));
   return 0;
 }
 
 LRESULT CMuliHot_AppPage::OnMarksSetRsp(WPARAM code, LPARAM, bool& handled) {
   if (!(handled = m_pRoot && m_pRoot->IsVisible())) return 0;
   AnswerArrived(kStepMark);
-  ShowNotifyMsg(code != 0 ? L"热区融合设置标记失败！" : L"热区融合设置标记成功！");
+  ShowNotifyMsg(code != 0 ? LangText("STRING_MULIHOT_SET_MARK_FAIL") : LangText("STRING_MULIHOT_SET_MARK_SUCC"));
   return 0;
 }
 
@@ -440,7 +440,7 @@ LRESULT CMuliHot_AppPage::OnBkSetRsp(WPARAM code, LPARAM lParam, bool& handled) 
   if (!(handled = m_pRoot && m_pRoot->IsVisible())) return 0;
   AnswerArrived(kStepMark);
   if (code != 0) {
-    ShowNotifyMsg(L"热区融合重新获取截图失败！");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_RESNAP_FAIL"));
     return 0;
   }
   const auto* answer = reinterpret_cast<const SdkHotDeviceMarkInfo*>(lParam);

@@ -19,6 +19,7 @@
 #include "devices/org_tree_cache.h"
 #include "shell/notify_boxes.h"
 #include "ui/download_pic_ui.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -242,15 +243,15 @@ void CMuliHot_AppPage::SaveMark(bool upload) {
   }
   const int verdict = ValidateMark(mark, PlayPicFolder());
   if (verdict == 1) {
-    ShowNotifyMsg(L"需标记3个标记点位和1个中心点。");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_MARK_COUNT_TIP"));
     return;
   }
   if (verdict != 0) {
-    ShowNotifyMsg(L"热区融合标记保存失败（数据不合格）!");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_MARK_INVALID"));
     return;
   }
   if (!ProjectMark(mark)) {
-    ShowNotifyMsg(L"热区融合标记保存失败（加载动态库出错）!");
+    ShowNotifyMsg(LangText("STRING_MULIHOT_MARK_LIBRARY_FAIL"));
     return;
   }
   const FishCadMap* projected = plugin_.Table(mark.id);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <new>
 
+#include "ui/lang_text.h"
+
 namespace {
 
 constexpr int kFusionPoints = 4;
@@ -66,11 +68,11 @@ bool TakeFloorPlanFile(const std::string& path, SdkMuliHotCadInfo* record, std::
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error || !record) return false;
   if (size >= kFloorPlanMaxBytes) {
-    if (refusal) *refusal = L"文件大小超过50M!";
+    if (refusal) *refusal = LangText("STRING_MULIHOT_FILE_TOO_BIG");
     return false;
   }
   if (path.size() >= kFloorPlanPathField) {
-    if (refusal) *refusal = L"文件路径过长!";
+    if (refusal) *refusal = LangText("STRING_MULIHOT_PATH_TOO_LONG");
     return false;
   }
   record->file_size = static_cast<int32_t>(size);

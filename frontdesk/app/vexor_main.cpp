@@ -2,6 +2,7 @@
 // else on the headless window layer.
 #include <fcntl.h>
 #include <unistd.h>
+#include <vexor/audio/audio_output.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/win32x11/x11_backend.h>
@@ -29,7 +30,11 @@ int main(int argc, char** argv) {
   vexbase::EnsureFolder(logFolder);
   MiniDumper::Install(logFolder, "vexor");
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) vexwin32x11::InstallX11Backend();
+  if (display && *display) {
+    vexwin32x11::InstallX11Backend();
+    // Sound through the desktop's audio; silence where it has none.
+    vexaudio::PreferAudioOutput(vexaudio::OutputKind::Desktop);
+  }
   std::string line;
   for (int i = 0; i < argc; ++i) {
     if (i) line += ' ';

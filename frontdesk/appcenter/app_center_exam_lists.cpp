@@ -310,7 +310,7 @@ LRESULT CAppCenterPage::OnExamTasks(WPARAM, LPARAM lParam, bool& handled) {
   ShowExamControl(Find(L"CkExamTaskList"), pageCount > 0);
   DirectUICore::CControlUI* none = Find(L"LbTaskText");
   ShowExamControl(none, pageCount <= 0);
-  if (none && pageCount <= 0) none->SetText(L"暂无进行中的任务");
+  if (none && pageCount <= 0) none->SetText(LangText("STRING_EXAM_NO_TASKS_RUNNING"));
   return 1;
 }
 

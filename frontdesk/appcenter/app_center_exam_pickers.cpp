@@ -13,11 +13,10 @@
 #include "inspection/batch_export_dlg.h"
 #include "playback/local_now.h"
 #include "shell/notify_boxes.h"
+#include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
 
 namespace {
-
-const wchar_t* const kExamRangeReversed = L"开始时间应该小于结束时间！";
 
 LocalSystemTime ExamCalendarDay(const DirectUICore::CCalendarUI* calendar) {
   LocalSystemTime day{};
@@ -51,7 +50,7 @@ void PickExamCalendarDay(ExamFilterState& state, DirectUICore::CControlUI* picke
                               : PickExamEndDate(state, day, ClockNowSeconds(), other, &shown);
   if (!accepted) {
     RestoreExamCalendar(*picked, kept);
-    ShowNotifyMsg(kExamRangeReversed, owner, 0);
+    ShowNotifyMsg(LangText("STRING_START_BEFORE_END_TIP"), owner, 0);
     return;
   }
   const LocalSystemTime local = LocalTimeAt(shown);

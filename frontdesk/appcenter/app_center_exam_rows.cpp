@@ -137,7 +137,7 @@ DirectUICore::CControlUI* CAppCenterPage::AddExamRow(const SdkStoreExamInfo& exa
     remove->SetVisible(buttons.deleteShown);
   }
   if (DirectUICore::CControlUI* resume = part(L"BtnItemContinue"); resume && buttons.resubmit) {
-    resume->SetText(L"重新提交");
+    resume->SetText(LangText("STRING_EXAM_RESUBMIT"));
     resume->SetTagAt(1, ExamRowUserIsAssessor(exam, SignedInUserId()) ? 1 : 0);
   }
   return row;
@@ -162,11 +162,11 @@ DirectUICore::CControlUI* CAppCenterPage::AddTaskRow(const SdkExamTaskItem& task
   SetExamRowText(part(L"LbTaskName"), Utf8ToCString(task.strTitle.c_str()), false);
   SetExamRowText(part(L"LbTaskPeriod"), TaskRowPeriodText(task), false);
   SetExamRowText(part(L"LbPeriodFrequency"), TaskRowFrequencyText(task), false);
-  SetExamRowText(part(L"LbCheckStore"), std::to_wstring(task.nStoreCount) + L"家", false);
+  SetExamRowText(part(L"LbCheckStore"), LangFormat("STRING_EXAM_STORE_COUNT", task.nStoreCount), false);
   const float progress = TaskRowProgress(task);
   SetExamRowText(part(L"LbTaskProgress"), TaskRowProgressText(progress), false);
   if (auto* bar = dynamic_cast<DirectUICore::CProgressUI*>(part(L"Progress"))) bar->SetValue(static_cast<int>(progress));
-  SetExamRowText(part(L"LbCheckedStore"), std::to_wstring(task.nExamineStoreCount) + L"家", false);
+  SetExamRowText(part(L"LbCheckedStore"), LangFormat("STRING_EXAM_STORE_COUNT", task.nExamineStoreCount), false);
   SetExamRowText(part(L"LbSubmit"), std::to_wstring(task.nExamineCount), false);
   DirectUICore::CControlUI* begin = part(L"BtnBeginCheck");
   DirectUICore::CControlUI* expired = part(L"LbTimeExpired");

@@ -13,11 +13,11 @@
 
 #include "appcenter/app_center_page.h"
 #include "inspection/online_check_search.h"
+#include "ui/lang_text.h"
 #include "ui/text_convert.h"
 
 namespace {
 
-const wchar_t* const kAllTemplatesText = L"全部";
 constexpr int kTemplateMenuItemHeight = 35;
 constexpr int kTemplateMenuMaxHeight = 500;
 
@@ -29,7 +29,7 @@ LRESULT CAppCenterPage::OnExamTemplates(WPARAM, LPARAM lParam, bool& handled) {
   auto* box = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbTemplate"));
   if (!answer || !box) return 1;
   box->RemoveAll();
-  box->AddItem(kAllTemplatesText, 0);
+  box->AddItem(LangText("STRING_ALL_MEP"), 0);
   for (const SdkExamNameItem& entry : answer->vecTemplates) {
     const std::wstring name = Utf8ToCString(vexbase::FieldText(entry.achTitle).c_str());
     const int index = box->AddItem(name, static_cast<uint32_t>(entry.nId));

@@ -85,15 +85,15 @@ bool ExamRowUserIsAssessor(const SdkStoreExamInfo& exam, int userId) {
 
 std::wstring TaskRowPeriodText(const SdkExamTaskItem& task) {
   if (task.strCycle.empty() || task.nFrequency == 0) return L"--";
-  if (task.strCycle == "1") return L"每天";
-  if (task.strCycle == "2") return L"每周";
-  if (task.strCycle == "3") return L"每月";
+  if (task.strCycle == "1") return LangText("STRING_EXAM_CYCLE_DAILY");
+  if (task.strCycle == "2") return LangText("STRING_EXAM_CYCLE_WEEKLY");
+  if (task.strCycle == "3") return LangText("STRING_EXAM_CYCLE_MONTHLY");
   return {};
 }
 
 std::wstring TaskRowFrequencyText(const SdkExamTaskItem& task) {
   if (task.nFrequency == 0 || task.strCycle.empty()) return L"--";
-  return std::to_wstring(task.nFrequency) + L"次";
+  return LangFormat("STRING_EXAM_FREQUENCY_N", task.nFrequency);
 }
 
 float TaskRowProgress(const SdkExamTaskItem& task) {

@@ -39,7 +39,8 @@ std::string CStoreDetailDlg::GroupPath(const CGroup* store) {
 void CStoreDetailDlg::Init() {
   std::string manager = vexbase::FieldText(detail_.achShopowner);
   const std::string secondName = vexbase::FieldText(detail_.achShopownerName);
-  if (!secondName.empty()) manager += "【" + secondName + "】";
+  if (!secondName.empty())
+    manager += vexbase::WideToUtf8(LangFormatText("STRING_STORE_MANAGER_NAME", vexbase::Utf8ToWide(secondName)));
   const struct {
     const wchar_t* name;
     std::string text;

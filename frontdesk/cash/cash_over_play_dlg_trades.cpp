@@ -75,7 +75,7 @@ void CCashOverPlayDlg::ShowStoreAndCameras() {
   std::wstring title;
   if (device) {
     if (scale_) scale_->SetDeviceSn(PlayAnsiKey(device->serial, kPlayTimelineKeyBytes));
-    title = store->name + L" - " + device->name + L" - 叠加视频";
+    title = store->name + L" - " + device->name + L" - " + LangText("STRING_CASH_OVERLAY_VIDEO");
   }
   if (DirectUICore::CControlUI* label = FindControl(L"lbTitleName")) label->SetText(title);
   if (store) {

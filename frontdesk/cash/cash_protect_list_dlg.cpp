@@ -367,7 +367,7 @@ void CCashProtectListDlg::FillRows() {
 LRESULT CCashProtectListDlg::OnSkus(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   if (wParam != 0) {
-    ShowNotifyMsg(L"获取SKU失败!", GetHWND(), 0, 0);
+    ShowNotifyMsg(LangText("STRING_CASH_SKU_FAIL"), GetHWND(), 0, 0);
     Lock(false);
     return 0;
   }

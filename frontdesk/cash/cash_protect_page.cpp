@@ -706,11 +706,11 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
     store->SetToolTip(storeName);
   }
   if (DirectUICore::CControlUI* time = sub(L"LbTime"))
-    time->SetText(LangText("STRING_TRANS_TIME_CGP") + L"\uFF1A" +
+    time->SetText(LangText("STRING_TRANS_TIME_CGP") + LangText("STRING_FIELD_COLON") +
                   vexbase::Utf8ToWide(vexbase::FieldText(head.achTradeTime, sizeof(head.achTradeTime))));
   if (DirectUICore::CControlUI* status = sub(L"LbEventStatus")) {
     const char* key = head.nStatus == 1 ? "STRING_STATUS_PENDING" : head.nStatus == 2 ? "STRING_STATUS_SOLVED" : "STRING_STATUS_ALL";
-    status->SetText(LangText("STRING_PROCESS_STATE_AE") + L"\uFF1A" + LangText(key));
+    status->SetText(LangText("STRING_PROCESS_STATE_AE") + LangText("STRING_FIELD_COLON") + LangText(key));
   }
   for (const wchar_t* name : {L"BtnCasheInfo", L"BtnCasheMark", L"btnCasheVideoOk"})
     if (DirectUICore::CControlUI* button = sub(name)) button->SetTag(static_cast<uint64_t>(index));

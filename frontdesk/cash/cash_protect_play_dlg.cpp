@@ -43,7 +43,6 @@ constexpr int kProtectAudioFunction = 5;
 constexpr int kProtectDeviceSource = 3;
 constexpr const wchar_t* kProtectPauseImage = L"file='Cash_Overlay/cash_pause.png'";
 constexpr const wchar_t* kProtectPlayImage = L"file='Cash_Overlay/cash_play.png'";
-constexpr const wchar_t* kProtectViewEvent = L"查看事件";
 
 void SetProtectButtonLook(DirectUICore::CControlUI* control, const wchar_t* image, const char* tooltipKey) {
   if (auto* button = dynamic_cast<DirectUICore::CButtonUI*>(control)) button->SetNormalImage(image);
@@ -154,7 +153,7 @@ void CCashProtectPlayDlg::ShowCaseTitle() {
   std::wstring title;
   if (device) {
     if (scale_) scale_->SetDeviceSn(CashTimelineKey(device->serial));
-    title = store->name + L" - " + device->name + L" - 叠加视频";
+    title = store->name + L" - " + device->name + L" - " + LangText("STRING_CASH_OVERLAY_VIDEO");
   }
   if (DirectUICore::CControlUI* label = FindControl(L"lbTitleName")) label->SetText(title);
   if (!scale_) return;
@@ -412,7 +411,7 @@ LRESULT CCashProtectPlayDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled
     const bool shown = case_.nCaseStatus == 1 || (case_.nCaseStatus == 2 && case_.nEventId != 0);
     eventButton_->SetVisible(shown);
     if (case_.nCaseStatus == 1) eventButton_->SetText(LangText("STRING_CREATE_EVENT"));
-    if (case_.nCaseStatus == 2) eventButton_->SetText(kProtectViewEvent);
+    if (case_.nCaseStatus == 2) eventButton_->SetText(LangText("STRING_CREATE_EVEVT_MGPEX"));
   }
   if (timerHost_) timerHost_->SetVisible(true);
   return 0;
@@ -585,7 +584,7 @@ LRESULT CCashProtectPlayDlg::OnEventCreated(WPARAM, LPARAM, bool& handled) {
   handled = true;
   case_.nCaseStatus = 2;
   if (eventButton_) {
-    eventButton_->SetText(kProtectViewEvent);
+    eventButton_->SetText(LangText("STRING_CREATE_EVEVT_MGPEX"));
     eventButton_->SetVisible(true);
   }
   Notice(LangText("STRING_EVENT_SUC_MRP"));

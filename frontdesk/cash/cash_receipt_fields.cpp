@@ -228,10 +228,11 @@ void CashContainerInfoImp::GetGoodsField(int column, const TradeInfo& trade, int
       case kCashGoodsAmount: text = ReceiptLabel(setting.stDiscountPayment, "STRING_AMOUNT"); return;
       case kCashGoodsCount: text = ReceiptLabel(setting.stCommodityCount, "STRING_NUM"); return;
       case kCashGoodsSaleType:
-        text = setting.achSaleTypeTitle[0] ? ReceiptText(setting.achSaleTypeTitle) : std::wstring(L"类型");
+        text = setting.achSaleTypeTitle[0] ? ReceiptText(setting.achSaleTypeTitle) : LangText("STRING_CASH_SALE_TYPE");
         return;
       case kCashGoodsSaleModel:
-        text = setting.achSaleModelTitle[0] ? ReceiptText(setting.achSaleModelTitle) : std::wstring(L"销售模式");
+        text =
+            setting.achSaleModelTitle[0] ? ReceiptText(setting.achSaleModelTitle) : LangText("STRING_CASH_SALE_MODEL");
         return;
       default: return;
     }

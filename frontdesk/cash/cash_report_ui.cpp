@@ -41,12 +41,8 @@ void CCashReportUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   const vexgfx::Font font = manager_ ? manager_->GetFont(2) : vexgfx::Font{};
   cashchart::DrawAxes(dc, rcItem_);
   const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, kCashHourSlots);
-  const bool english = cashchart::ChartInEnglish();
-  for (int hour : kCashLabelledHours) {
-    char text[16];
-    std::snprintf(text, sizeof(text), english ? "%dh" : "%d点", hour);
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, hour, text, font);
-  }
+  for (int hour : kCashLabelledHours)
+    cashchart::DrawSlotLabel(dc, rcItem_, gap, hour, cashchart::ChartText("STRING_CHART_HOUR_N", hour), font);
   cashchart::DrawLegend(dc, rcItem_, font);
   int largest = 0;
   for (int32_t value : values_) largest = std::max(largest, value);

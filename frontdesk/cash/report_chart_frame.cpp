@@ -1,8 +1,11 @@
 #include "cash/report_chart_frame.h"
 
 #include <hublet/hublet.h>
+#include <vexor/base/text.h>
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/surface.h>
+
+#include "ui/lang_text.h"
 
 namespace cashchart {
 namespace {
@@ -20,10 +23,9 @@ void FillChartTriangle(vexgfx::DrawContext& dc, const std::vector<vexgfx::Point>
 
 int SlotGap(int width, int slots) { return slots > 0 ? (width - 34 - kBarWidth * slots) / slots : 0; }
 
-bool ChartInEnglish() {
-  HubletCfg* config = GetConfigPtr();
-  return config && config->GetLanguageType() == 2;
-}
+std::string ChartText(const char* key) { return vexbase::WideToUtf8(LangText(key)); }
+
+std::string ChartText(const char* key, int value) { return vexbase::WideToUtf8(LangFormat(key, value)); }
 
 void DrawAxes(vexgfx::DrawContext& dc, const RECT& rc) {
   dc.FillRect(vexgfx::Rect{rc.left, rc.top, rc.right, rc.bottom}, 0xFFFFFFFF);
@@ -46,7 +48,7 @@ void DrawLegend(vexgfx::DrawContext& dc, const RECT& rc, const vexgfx::Font& fon
   const int left = rc.right - 160;
   dc.FillRect(vexgfx::Rect{left, rc.top, left + 16, rc.top + 12}, kBarColour);
   vexgfx::Rect caption{left + 16 + 5, rc.top, left + 16 + 5 + 40, rc.top + 12};
-  dc.DrawText(ChartInEnglish() ? "num" : "叠加数", caption, kChartLeftText, font, kLabelColour);
+  dc.DrawText(ChartText("STRING_CHART_OVERLAY_COUNT"), caption, kChartLeftText, font, kLabelColour);
 }
 
 void DrawBars(vexgfx::DrawContext& dc, const RECT& rc, const std::vector<ChartBar>& bars, int largest, int textPad,

@@ -26,7 +26,10 @@ int SlotGap(int width, int slots);
 // Offset of slot i (from 0) from the chart's origin.
 inline int SlotStart(int gap, int i) { return (i + 1) * gap + i * kBarWidth; }
 
-bool ChartInEnglish();
+// The chart's texts in the current language (UTF-8), the second with its
+// one "%d" filled in.
+std::string ChartText(const char* key);
+std::string ChartText(const char* key, int value);
 // A white chart with the vertical and horizontal axes and their arrows.
 void DrawAxes(vexgfx::DrawContext& dc, const RECT& rc);
 // The time-axis label of slot i.

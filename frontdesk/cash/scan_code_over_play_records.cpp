@@ -18,6 +18,7 @@
 #include "cash/scan_tip_dlg.h"
 #include "cash/scan_wnd_ui.h"
 #include "playback/local_now.h"
+#include "ui/lang_text.h"
 #include "ui/text_convert.h"
 #include "video/video_wnd_lists.h"
 
@@ -80,7 +81,8 @@ void CScanCodeOverPlayDlg::SetScanData(const std::vector<ScanCodeRecord>& record
     return scancode::ScanCreateSeconds(a) < scancode::ScanCreateSeconds(b);
   });
   const std::wstring name = Utf8ToCString(store.store_name.c_str());
-  if (DirectUICore::CControlUI* title = FindControl(L"lbTitleName")) title->SetText(name + L"-\u53e0\u52a0\u89c6\u9891");
+  if (DirectUICore::CControlUI* title = FindControl(L"lbTitleName"))
+    title->SetText(name + L"-" + LangText("STRING_CASH_OVERLAY_VIDEO"));
   if (DirectUICore::CControlUI* label = FindControl(L"LbStoreName")) label->SetText(name);
   if (DirectUICore::CControlUI* count = FindControl(L"LbOverlayNum")) count->SetText(Utf8ToCString(store.count.c_str()));
   startPending_ = !devicesFresh_;

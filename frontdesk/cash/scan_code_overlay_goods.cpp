@@ -9,6 +9,7 @@
 
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_tip_dlg.h"
+#include "inspection/record_texts.h"
 #include "playback/local_now.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
@@ -135,9 +136,9 @@ void CScanCodeOverlay_AppPage::OnGoodsList(const SdkScanCommodityListInfo& answe
   if (DirectUICore::CControlUI* detail = Find(L"overlayDetail")) detail->SetVisible(true);
   if (answer.page == requestedPage_) ShowGoodsPage(answer);
   if (pageForm) {
-    wchar_t total[64];
-    std::swprintf(total, 64, L"\u5171%d\u6761 \u6bcf\u9875%d\u6761", answer.total_count, kPageSize);
-    SetText(L"LbTotalCount", total);
+    SetText(L"LbTotalCount",
+            inspection::FillPlaceholders(LangText("STRING_SCAN_TOTAL_AND_PAGE_SIZE"),
+                                         {std::to_wstring(answer.total_count), std::to_wstring(kPageSize)}));
     SetText(L"LbTotalPageNum", std::to_wstring(scancode::PageCountOf(answer.total_count)));
   }
   for (SdkScanCommodityListInfo& entry : pageCache_) {

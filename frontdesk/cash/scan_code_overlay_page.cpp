@@ -195,9 +195,7 @@ void CScanCodeOverlay_AppPage::OnShow() {
   if (auto* years = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbYear"))) {
     years->SetEnabled(false);
     for (int i = 0; i < kScanYearsOffered; ++i) {
-      wchar_t text[32];
-      std::swprintf(text, 32, L"%04d \u5e74", today.wYear - i);
-      years->AddItem(text, static_cast<uint64_t>(today.wYear - i));
+      years->AddItem(LangFormat("STRING_SCAN_YEAR_N", today.wYear - i), static_cast<uint64_t>(today.wYear - i));
     }
     years->SelectItem(0);
     years->SetEnabled(true);
@@ -205,9 +203,7 @@ void CScanCodeOverlay_AppPage::OnShow() {
   if (auto* months = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbMonth"))) {
     months->SetEnabled(false);
     for (int month = 1; month <= 12; ++month) {
-      wchar_t text[32];
-      std::swprintf(text, 32, L"%d \u6708", month);
-      months->AddItem(text, static_cast<uint64_t>(month));
+      months->AddItem(LangFormat("STRING_SCAN_MONTH_N", month), static_cast<uint64_t>(month));
     }
     months->SelectItem(0);
     months->SetEnabled(true);

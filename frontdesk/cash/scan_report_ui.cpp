@@ -60,17 +60,17 @@ void CScanReportUI::Clear() {
 
 vexgfx::Font CScanReportUI::ChartFont() const { return manager_ ? manager_->GetFont(2) : vexgfx::Font{}; }
 
-int CScanReportUI::DaySlotCount(const std::vector<ReportYearSeries>& series, std::string* suffix) {
+int CScanReportUI::DaySlotCount(const std::vector<ReportYearSeries>& series, const char** labelKey) {
   if (series.empty()) return 0;
   if (series.size() > 1) {
-    *suffix = "年";
+    *labelKey = "STRING_CHART_YEAR_N";
     return static_cast<int>(series.size());
   }
   if (series.front().months.size() == 1) {
-    *suffix = "天";
+    *labelKey = "STRING_CHART_DAY_N";
     return 31;
   }
-  *suffix = "月";
+  *labelKey = "STRING_CHART_MONTH_N";
   return 12;
 }
 
@@ -93,12 +93,8 @@ void CScanReportUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
 }
 
 void CScanReportUI::DrawHourLabels(vexgfx::DrawContext& dc, int gap) {
-  const bool english = cashchart::ChartInEnglish();
-  for (int i = 0; i < kScanHourSlots; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof(text), english ? "%dh" : "%d点", i);
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, i, text, ChartFont());
-  }
+  for (int i = 0; i < kScanHourSlots; ++i)
+    cashchart::DrawSlotLabel(dc, rcItem_, gap, i, cashchart::ChartText("STRING_CHART_HOUR_N", i), ChartFont());
 }
 
 void CScanReportUI::DrawHourBars(vexgfx::DrawContext& dc, int gap) {
@@ -114,20 +110,17 @@ void CScanReportUI::DrawHourBars(vexgfx::DrawContext& dc, int gap) {
 }
 
 void CScanReportUI::DrawDayLabels(vexgfx::DrawContext& dc) {
-  std::string suffix;
-  const int slots = DaySlotCount(days_, &suffix);
+  const char* labelKey = "";
+  const int slots = DaySlotCount(days_, &labelKey);
   const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, slots);
-  for (int i = 1; i <= slots; ++i) {
-    char text[20];
-    std::snprintf(text, sizeof(text), "%d%s", i, suffix.c_str());
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, i - 1, text, ChartFont());
-  }
+  for (int i = 1; i <= slots; ++i)
+    cashchart::DrawSlotLabel(dc, rcItem_, gap, i - 1, cashchart::ChartText(labelKey, i), ChartFont());
 }
 
 void CScanReportUI::DrawDayBars(vexgfx::DrawContext& dc) {
   cashchart::DrawLegend(dc, rcItem_, ChartFont());
-  std::string suffix;
-  const int slots = DaySlotCount(days_, &suffix);
+  const char* labelKey = "";
+  const int slots = DaySlotCount(days_, &labelKey);
   if (slots == 0) return;
   const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, slots);
   // A slot follows the day or month number (from 1); numbers outside the

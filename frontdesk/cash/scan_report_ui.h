@@ -33,9 +33,10 @@ class CScanReportUI : public DirectUICore::CContainerUI {
   void Clear();
   bool HourlyView() const { return hourly_; }
 
-  // The slots of the daily data: 31 days of one month ("天"), 12 months of
-  // one year ("月") or one per year ("年"); 0 without data.
-  static int DaySlotCount(const std::vector<ReportYearSeries>& series, std::string* suffix);
+  // The slots of the daily data: 31 days of one month, 12 months of one
+  // year or one per year; 0 without data. `labelKey` is the language key
+  // of the slots' labels ("%d" the slot's number from 1).
+  static int DaySlotCount(const std::vector<ReportYearSeries>& series, const char** labelKey);
 
  private:
   void DrawHourLabels(vexgfx::DrawContext& dc, int gap);

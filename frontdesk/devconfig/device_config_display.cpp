@@ -40,8 +40,6 @@ constexpr const wchar_t* kEditableSliderBk = L"file='STREAM_SLIDER_BK.png' dest=
 constexpr const wchar_t* kDisabledSliderBk = L"file='DISABLE_SLIDER_BK.png' dest='0,7,310,10' source='0,0,310,3'";
 constexpr const wchar_t* kGreySwitchOn = L"file='enable_30x16_gray.png'";
 constexpr const wchar_t* kGreySwitchOff = L"file='disable_30x16_gray.png'";
-constexpr const wchar_t* kAiAdminTip = L"管理员才可以设置，如果按钮置灰无法设置，需要升级像机后才能设置。";
-constexpr const wchar_t* kAiNoEntryAreaTip = L"未绘制进店区域，无法统计进店和离店客流数据。";
 
 // The setting types each kind keeps, main-stream types first where a kind
 // has a sub-stream twin.
@@ -530,13 +528,13 @@ void CDeviceConfigDlg::EnableAiParams(bool enable) {
     SetShown(L"BtnAiParamSave", editor);
     if (ai.entry < 0) {
       SetShown(L"htAIParamTip", true);
-      SetText(L"LbAIParamTip", kAiAdminTip);
+      SetText(L"LbAIParamTip", LangText("STRING_AI_ADMIN_ONLY_TIP"));
       enable = false;
     } else {
       enable = editor;
       if (ai.capability == kCapabilityAiRows3 && !ai.entryAreaDrawn) {
         SetShown(L"htAIParamTip", true);
-        SetText(L"LbAIParamTip", kAiNoEntryAreaTip);
+        SetText(L"LbAIParamTip", LangText("STRING_AI_NO_ENTRY_AREA_TIP"));
       } else if (ai.capability != kCapabilityAiRows3) {
         SetShown(L"htAIParamTip", false);
       }

@@ -395,7 +395,7 @@ void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
       device->GetDeviceInfo(channel.storeId, channel.deviceId, channel.channelId, &registered) != 0) {
     shownSerial.assign(registered.achSerial, strnlen(registered.achSerial, sizeof(registered.achSerial)));
   }
-  SetText(L"EtDeviceSn", shownSerial.empty() ? L"ID：" + std::to_wstring(channel.deviceId)
+  SetText(L"EtDeviceSn", shownSerial.empty() ? LangText("STRING_DEVICE_ID_PREFIX") + std::to_wstring(channel.deviceId)
                                              : vexbase::Utf8ToWide(shownSerial));
 }
 
@@ -517,7 +517,7 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
   if (!supported && answer.nKind >= kFirstKeliuKind && answer.nKind <= kLastKeliuKind) return ShowKeliuUnsupported(), true;
   if (!supported) {
     const std::wstring message = answer.nKind == kSdCardKind
-                                     ? std::wstring(L"该设备不支持SD卡存储")
+                                     ? LangText("STRING_SD_CARD_UNSUPPORTED")
                                      : LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", channel_.name);
     SetShown(L"TipPage", true);
     SetShown(L"SetPage", false);

@@ -36,10 +36,6 @@ constexpr DWORD kKeliuRowText = 0xFF525252;
 constexpr DWORD kKeliuChosen = 0xFFFF860D;
 constexpr DWORD kKeliuWhite = 0xFFFFFFFF;
 constexpr size_t kKeliuPathBytes = 255;
-constexpr const wchar_t* kKeliuRedraw = L"重新绘制";
-constexpr const wchar_t* kKeliuLimitReached = L"已达最大数量限制";
-constexpr const wchar_t* kKeliuStrict = L"严格";
-constexpr const wchar_t* kKeliuLoose = L"宽松";
 constexpr int16_t kKeliuLooseJudge = 1;
 
 // Names of the rows, row labels and draw options by area tag (1-5 the
@@ -241,7 +237,7 @@ void CDeviceConfigDlg::TakeKeliuSnapshot() {
   EnableKeliuGroup(kKeliuAreaGroup, false);
   const std::string path = KeliuSnapshotPath();
   if (GetFileLength(vexbase::Utf8ToWide(path)) > 0) ForceDeleteFile(path, true);
-  if (keliuArea_) keliuArea_->SetTipText(L"图片加载中");
+  if (keliuArea_) keliuArea_->SetTipText(LangText("STRING_PICTURE_LOADING"));
   SdkScreenshotDeviceParam shot{};
   shot.device_auto_id = request_.dwDeviceAutoId;
   shot.channel_id = request_.dwChannelId;
@@ -267,7 +263,7 @@ LRESULT CDeviceConfigDlg::OnKeliuPicture(WPARAM wParam, LPARAM, bool& handled) {
   }
   if (keliuArea_) {
     keliuArea_->SetImageFile(vexbase::Utf8ToWide(KeliuSnapshotPath()));
-    keliuArea_->SetTipText(wParam == 0 ? L"" : L"图片加载失败!");
+    keliuArea_->SetTipText(wParam == 0 ? std::wstring() : LangText("STRING_PICTURE_LOAD_FAIL"));
   }
   return 0;
 }
@@ -276,7 +272,7 @@ void CDeviceConfigDlg::SetKeliuDrawTip(int tag) {
   DirectUICore::CControlUI* option = FindControl(kKeliuDrawOptions[tag - 1]);
   if (!option) return;
   const bool drawn = keliuArea_ && keliuArea_->PointCount(tag) >= 1;
-  option->SetToolTip(drawn ? std::wstring(kKeliuRedraw) : LangText("STRING_DRAW_AREA"));
+  option->SetToolTip(drawn ? LangText("STRING_KELIU_REDRAW") : LangText("STRING_DRAW_AREA"));
 }
 
 // The loaded areas over the snapshot, the draw options' tooltips and what
@@ -312,7 +308,7 @@ void CDeviceConfigDlg::ShowKeliuAreas() {
   SetShown(L"VtKLDraweTips", true);
   SetText(L"VtKLDraweTips", LangText(rule.enteringOptional ? "STRING_DRAW_TIPS2" : "STRING_DRAW_TIPS1"));
   if (DirectUICore::CControlUI* tip = FindControl(L"KLDeviceVersionTip")) {
-    tip->SetToolTip(L"设备固件版本为3.12.17及以上才能绘制。当前版本为" + keliuFirmware_);
+    tip->SetToolTip(LangFormatText("STRING_KELIU_FIRMWARE_TIP", keliuFirmware_));
   }
   if (!rule.drawingAllowed) return;
   bool anyHidden = false;
@@ -322,7 +318,7 @@ void CDeviceConfigDlg::ShowKeliuAreas() {
     anyHidden = anyHidden || !drawn;
   }
   if (DirectUICore::CControlUI* add = FindControl(L"BtnKLNondetectAdd")) {
-    add->SetToolTip(anyHidden ? LangText("STRING_ADD_NONDETECTION_AREA") : std::wstring(kKeliuLimitReached));
+    add->SetToolTip(anyHidden ? LangText("STRING_ADD_NONDETECTION_AREA") : LangText("STRING_KELIU_LIMIT_REACHED"));
   }
 }
 
@@ -410,7 +406,8 @@ void CDeviceConfigDlg::AddNondetectArea(DirectUICore::TNotifyUI&) {
     anyHidden = anyHidden || (row && !row->IsVisible());
   }
   DirectUICore::CControlUI* add = FindControl(L"BtnKLNondetectAdd");
-  if (add) add->SetToolTip(anyHidden ? LangText("STRING_ADD_NONDETECTION_AREA") : std::wstring(kKeliuLimitReached));
+  if (add)
+    add->SetToolTip(anyHidden ? LangText("STRING_ADD_NONDETECTION_AREA") : LangText("STRING_KELIU_LIMIT_REACHED"));
   if (shown == 0) {
     if (add) add->SetEnabled(false);
     return;
@@ -421,7 +418,7 @@ void CDeviceConfigDlg::AddNondetectArea(DirectUICore::TNotifyUI&) {
 void CDeviceConfigDlg::ClearNondetectArea(DirectUICore::TNotifyUI& msg) {
   const int tag = msg.sender ? static_cast<int>(msg.sender->GetTag()) : 0;
   if (tag < 1 || tag > kKeliuRegions) return;
-  if (ShowModalNotifyMsg(GetHWND(), LangText("STRING_TIP"), L"删除后，非检测区域变为检测区域，请问是否删除？", 1) != 1) {
+  if (ShowModalNotifyMsg(GetHWND(), LangText("STRING_TIP"), LangText("STRING_KELIU_DELETE_NONDETECT_TIP"), 1) != 1) {
     return;
   }
   SetShown(kKeliuRows[tag - 1], false);
@@ -461,7 +458,7 @@ void CDeviceConfigDlg::OnKeliuParamKillFocus(DirectUICore::TNotifyUI& msg) {
 }
 
 void CDeviceConfigDlg::OnEntryJudgeSwitch(DirectUICore::TNotifyUI& msg) {
-  SetText(L"lbKLEntryJudge", KeliuSelected(msg.sender) ? kKeliuStrict : kKeliuLoose);
+  SetText(L"lbKLEntryJudge", LangText(KeliuSelected(msg.sender) ? "STRING_KELIU_STRICT" : "STRING_KELIU_LOOSE"));
 }
 
 void CDeviceConfigDlg::OnKeliuAreaSave(DirectUICore::TNotifyUI&) {
@@ -526,7 +523,7 @@ void CDeviceConfigDlg::ShowKeliuIpcParams() {
   for (size_t i = 0; i < std::size(kKeliuParams); ++i) SetText(kKeliuParams[i].edit, std::to_wstring(shown[i]));
   SetText(kKeliuIouEdit, KeliuTenths(v.overlap));
   const bool loose = v.ass == kKeliuLooseJudge;
-  SetText(L"lbKLEntryJudge", loose ? kKeliuLoose : kKeliuStrict);
+  SetText(L"lbKLEntryJudge", LangText(loose ? "STRING_KELIU_LOOSE" : "STRING_KELIU_STRICT"));
   SetSelected(L"BtnKLEntryJudgeSwitch", !loose);
 }
 

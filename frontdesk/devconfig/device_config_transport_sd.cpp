@@ -17,7 +17,6 @@ constexpr int kTransportLive = 1;
 constexpr int kTransportPlayback = 2;
 constexpr int32_t kRecordSwitchOff = 1;
 constexpr const wchar_t* kTransportButtons[] = {L"BtnLiveTcp", L"BtnLiveUdp", L"BtnPlaybackTcp", L"BtnPlaybackUdp"};
-constexpr const wchar_t* kUnsavedSdCardText = L"数据未保存，是否需要保存退出";
 
 }  // namespace
 
@@ -133,7 +132,7 @@ void CDeviceConfigDlg::PromptUnsavedSdCard() {
   SdkDeviceSettingParam request{};
   if (!BuildSdCardRequest(&request)) return;
   CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
-  box.SetMsgInfo(MsgBoxParam{kUnsavedSdCardText, LangText("STRING_TIP"), GetHWND(), 1});
+  box.SetMsgInfo(MsgBoxParam{LangText("STRING_SD_CARD_UNSAVED_TIP"), LangText("STRING_TIP"), GetHWND(), 1});
   if (!box.Create(GetHWND(), LangText("STRING_TIP").c_str(), WS_POPUP, 0)) return;
   box.CenterWindow();
   if (box.ShowModal() == 1) SubmitSettingWrite(request);

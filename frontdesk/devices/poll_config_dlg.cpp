@@ -19,7 +19,6 @@ namespace {
 
 constexpr DWORD kMoveOn = 0xFFFF860D;
 constexpr DWORD kMoveOff = 0xFFFFC387;
-constexpr const wchar_t* kCustomText = L"自定义";
 
 DirectUICore::CCheckBoxUI* ConfigBox(const wchar_t* name, const std::wstring& text, int32_t tag) {
   auto* box = new DirectUICore::CCheckBoxUI();
@@ -123,13 +122,13 @@ void CPollConfigDlg::FillCombo(bool oneKey) {
       combo_->AddItem((tag == 1 ? L"1" : std::to_wstring(tag) + L"*" + std::to_wstring(tag)) + window,
                       static_cast<uint64_t>(tag));
     }
-    combo_->AddItem(kCustomText, kCustomEntry);
+    combo_->AddItem(LangText("STRING_POLL_CUSTOM"), kCustomEntry);
   }
   DirectUICore::CContainerUI* held = windows_;
   windows_ = nullptr;
   DirectUICore::CControlUI* custom = combo_->GetItemAt(combo_->GetCount() - 1);
   if (width == height && width >= 1 && width <= kMaxSide) {
-    if (custom) custom->SetText(kCustomText);
+    if (custom) custom->SetText(LangText("STRING_POLL_CUSTOM"));
     combo_->SelectItem(combo_->FindItemByTag(static_cast<uint64_t>(width)), false);
   } else {
     combo_->SelectItem(combo_->GetCount() - 1, false);
@@ -213,7 +212,7 @@ void CPollConfigDlg::RebuildWindows() {
   windowList_->RemoveAll();
   const int count = std::min(oneKey_.win_nums, kPollConfigWindows);
   for (int i = 1; i <= count; ++i) {
-    std::wstring text = L"第" + std::to_wstring(i) + L"屏  ";
+    std::wstring text = LangFormat("STRING_POLL_SCREEN_N", i) + L"  ";
     int32_t tag = 0;
     if (const PollGroupInfo* info = HubletPollGroupById(oneKey_.win_map[i - 1])) {
       text += HubletPollGroupName(*info);

@@ -286,13 +286,13 @@ int CPollList::GetPendingTask(const std::wstring& name) const {
 }
 
 bool CPollList::CheckGroupsReady(std::wstring* text, const std::vector<std::wstring>& names) const {
+  const std::wstring separator = LangText("STRING_LIST_SEPARATOR");
   std::wstring joined;
   for (const std::wstring& name : names) {
-    if (pending_.count(name)) joined += name + L"、";
+    if (pending_.count(name)) joined += (joined.empty() ? L"" : separator) + name;
   }
   if (text) text->clear();
   if (joined.empty()) return true;
-  joined.pop_back();
   if (text) *text = LangFormatText("STRING_POLL_CONFIG_LOADING_TIP", joined);
   return false;
 }

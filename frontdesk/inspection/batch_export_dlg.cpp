@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kBatchDialogName = "BatchExport";
 constexpr size_t kStoreTooltipLimit = 1024;
-const wchar_t* const kBatchStartAfterEnd = L"开始时间应该小于结束时间！";
 
 std::wstring BatchDayText(const LocalSystemTime& day) {
   wchar_t text[32];
@@ -186,7 +185,7 @@ bool CBatchExportDlg::PickDate(DirectUICore::TNotifyUI& msg, bool start) {
     const std::string& previousText = start ? filter_.startText : filter_.endText;
     if (previousText.empty()) calendar->SetSelectedDate({});
     else calendar->SetSelectedDate({previous.wYear, previous.wMonth, previous.wDay});
-    ShowNotifyMsg(kBatchStartAfterEnd, nullptr);
+    ShowNotifyMsg(LangText("STRING_START_BEFORE_END_TIP"), nullptr);
     return false;
   }
   const LocalSystemTime local = LocalTimeAt(kept);
@@ -272,7 +271,7 @@ void CBatchExportDlg::OnBtnExportAll(DirectUICore::TNotifyUI&) {
   std::wstring folder;
   if (!SaveFolder(&folder)) return;
   if (totalCount_ > kDownloadAllSize) {
-    ShowNotifyMsg(L"单次最多可导出1000条，请重新调整筛选条件后导出", GetHWND());
+    ShowNotifyMsg(LangText("STRING_EXPORT_AT_MOST_1000_TIP"), GetHWND());
     return;
   }
   if (totalCount_ == 0) return;

@@ -122,7 +122,7 @@ void CDlgCheckRelateEvent::ShowScore() {
   DirectUICore::CControlUI* shown = FindControl(L"LblCheckScore");
   if (!shown) return;
   if (scoreType_ == kJudged) {
-    shown->SetText(L"不合格");
+    shown->SetText(LangText("STRING_OC_INELIGIBLE"));
     return;
   }
   float sum = 0;

@@ -47,9 +47,9 @@ void DlgExamScore::Init() {
   std::wstring currentText;
   std::wstring totalText;
   if (total_ > 0 && judged_ > 0) {
-    wchar_t text[160] = {};
-    std::swprintf(text, 160, L"分值%.02f分（总分%.02f分）  判断 %d/%d", score_, total_, passed_, judged_);
-    totalText = text;
+    totalText = FillPlaceholders(
+        LangText("STRING_EXAM_SCORE_AND_JUDGED"),
+        {TwoDecimals(score_), TwoDecimals(total_), std::to_wstring(passed_), std::to_wstring(judged_)});
     if (current) current->SetVisible(false);
   } else if (total_ > 0) {
     currentText = FillPlaceholders(LangText("STRING_SCORE_VALUE"), {TwoDecimals(score_)});

@@ -204,7 +204,7 @@ void CDlgOCDetails::ShowTexts(const SdkStoreExamInfo& exam, const SdkStoreExamDe
     label->SetToolTipWidth(kTooltipWidth);
     label->SetToolTip(creator.size() >= kTooltipFromChars ? creator : std::wstring());
   }
-  if (detail.nPlatform == 0 || detail.nPlatform == 1) SetText(L"LblExamFrom", L"PC客户端");
+  if (detail.nPlatform == 0 || detail.nPlatform == 1) SetText(L"LblExamFrom", LangText("STRING_EXAM_FROM_PC"));
   if (detail.nPlatform == 2) SetText(L"LblExamFrom", L"APP");
   ShowAssessUsers(detail);
 }

@@ -3,13 +3,18 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 
+#include "ui/lang_text.h"
+
 namespace inspection {
 
 std::wstring EventStatusText(int status) {
   switch (status) {
-    case 0: return L"待处理";
-    case 1: return L"已处理";
-    case 2: return L"待验收";
+    case 0:
+      return LangText("STRING_STATUS_PENDING");
+    case 1:
+      return LangText("STRING_STATUS_SOLVED");
+    case 2:
+      return LangText("STRING_STATUS_TO_ACCEPT");
     default: return {};
   }
 }
@@ -36,7 +41,7 @@ DirectUICore::CContainerUI* BuildEventCard(DirectUICore::CDialogBuilder& builder
   if (failed) {
     if (DirectUICore::CControlUI* score = row->FindSubControl(L"HLScore")) score->SetVisible(false);
     if (DirectUICore::CControlUI* verdict = row->FindSubControl(L"HLNoScore")) verdict->SetVisible(true);
-    set(L"LbEligible", L"不合格");
+    set(L"LbEligible", LangText("STRING_OC_INELIGIBLE"));
   }
   return row;
 }

@@ -142,7 +142,8 @@ class ExamSheetWriter {
     Height(kExamRowHeight);
     ++row_;
     HeadLine(ExamLang("STRING_EXAM_TASK_COG") + ExamField(detail_.achMissionTitle));
-    HeadLine(ExamLang("STRING_EXAM_FORM") + (detail_.nPlatform == 2 ? std::string("APP") : std::string("PC客户端")));
+    HeadLine(ExamLang("STRING_EXAM_FORM") +
+             (detail_.nPlatform == 2 ? std::string("APP") : ExamLang("STRING_EXAM_FROM_PC")));
     HeadLine(ExamLang("STRING_EXAM_REVIEWER_COG") + ExamReviewerText(detail_));
     HeadLine(ExamLang("STRING_STORE_NAME_AEP") + ExamField(record_.achStoreName));
     HeadLine(ExamLang("STRING_STORE_CODE_AEP") + " " + ExamField(record_.achStoreCode));

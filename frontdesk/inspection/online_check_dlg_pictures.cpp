@@ -40,7 +40,6 @@ constexpr int kPlaybackTab = 2;
 // The snapshot path goes to the player in a field of 520 bytes.
 constexpr size_t kSnapshotPathLimit = 519;
 constexpr int kNoTag = -1;
-constexpr const wchar_t* kSigningFailedText = L"获取签名的图片地址失败！";
 
 // The selected cell of the page on the main window's current tab.
 HWND SnapshotSourceCell() {
@@ -240,7 +239,7 @@ LRESULT CDlgOnlineCheck::OnSignedPictureUrls(WPARAM wParam, LPARAM, bool& handle
   handled = true;
   if (list_) list_->SetEnabled(true);
   if (wParam != 0) {
-    ShowNotifyMsg(kSigningFailedText, GetHWND());
+    ShowNotifyMsg(LangText("STRING_PICTURE_SIGNING_FAIL"), GetHWND());
     return 0;
   }
   std::vector<std::string> signedUrls;

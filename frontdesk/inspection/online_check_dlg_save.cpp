@@ -24,7 +24,6 @@ namespace inspection {
 
 namespace {
 
-constexpr const wchar_t* kUnansweredItemsText = L"考评项分数要填写！";
 constexpr uint32_t kDeductedRowBackground = 0xFFFFF4F4;
 constexpr uint32_t kFineRowBackground = 0xFFFFFFFF;
 
@@ -113,7 +112,7 @@ CDlgOnlineCheck::SendOutcome CDlgOnlineCheck::SaveCheck() {
   DirectUICore::CControlUI* save = FindControl(L"BtnSave");
   const bool auditSave = save && std::wstring(save->GetText()) == LangText("STRING_SAVE");
   if (auditSave && !list_->IsCheckComplete(GetCheckKind())) {
-    ShowNotifyMsg(kUnansweredItemsText, GetHWND());
+    ShowNotifyMsg(LangText("STRING_EXAM_SCORES_REQUIRED_TIP"), GetHWND());
     return SendOutcome::kNotSent;
   }
   const int tag = TagOf(L"BtnSave");
@@ -144,7 +143,7 @@ CDlgOnlineCheck::SendOutcome CDlgOnlineCheck::SubmitCheck(int mode) {
   }
   const int kind = GetCheckKind();
   if (!list_->IsCheckComplete(kind)) {
-    ShowNotifyMsg(kUnansweredItemsText, GetHWND());
+    ShowNotifyMsg(LangText("STRING_EXAM_SCORES_REQUIRED_TIP"), GetHWND());
     return SendOutcome::kNotSent;
   }
   if (!EventItemsHavePictures()) return SendOutcome::kNotSent;
@@ -194,7 +193,7 @@ void CDlgOnlineCheck::OnSubmitClicked(DirectUICore::TNotifyUI& msg) {
 
 void CDlgOnlineCheck::OnAuditNotPassedClicked(DirectUICore::TNotifyUI& msg) {
   if (!list_ || !list_->IsCheckComplete(GetCheckKind())) {
-    ShowNotifyMsg(kUnansweredItemsText, GetHWND());
+    ShowNotifyMsg(LangText("STRING_EXAM_SCORES_REQUIRED_TIP"), GetHWND());
     return;
   }
   const int tag = msg.sender ? static_cast<int>(msg.sender->GetTag()) : 0;

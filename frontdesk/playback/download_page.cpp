@@ -426,7 +426,7 @@ void CDownLoadPage::RefreshTab(View view) {
   const int rows = state.list ? state.list->GetCount() : 0;
   const std::wstring text = LangText(kDownloadViews[Index(view)].text);
   if (DirectUICore::CControlUI* button = Control(kDownloadViews[Index(view)].button))
-    button->SetText(rows > 0 ? DownloadFormat(L"%ls\uFF08%d\uFF09", text.c_str(), rows) : text);
+    button->SetText(rows > 0 ? DownloadFormat(LangText("STRING_DOWNLOAD_VIEW_COUNT").c_str(), text.c_str(), rows) : text);
   if (rows == 0) {
     state.recordKey.clear();
     state.urlKey.clear();

@@ -26,12 +26,11 @@
 #include "video/replay_wnd_ui.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
+#include "ui/lang_text.h"
 
 namespace {
 
 constexpr wchar_t kZeroPlayTime[] = L"00:00:00";
-constexpr wchar_t kDigitalZoomTip[] =
-    L"开启数字放大后，通过鼠标滚轮缩放鼠标悬浮处的画面，可拖拽查看不同位置";
 
 std::wstring ReplayPageNumbered(const wchar_t* prefix, int number) { return prefix + std::to_wstring(number); }
 
@@ -220,7 +219,7 @@ void CVideoReplayPage::FindToolRow() {
   pBtnReplayScale = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnReplayScale"));
   if (pBtnReplayScale) {
     pBtnReplayScale->Selected(true, false);
-    pBtnReplayScale->SetToolTip(kDigitalZoomTip);
+    pBtnReplayScale->SetToolTip(LangText("STRING_DIGITAL_ZOOM_TIP"));
   }
   pBtnStopAll = FindControl(L"BtnReStopAll");
   pBtnOneScreen = FindControl(L"BtnReOneScreen");

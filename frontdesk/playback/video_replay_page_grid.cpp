@@ -236,8 +236,8 @@ void CVideoReplayPage::CloseInSyncGroup(CReplayWndUI* cell, int number) {
     return;
   }
   CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
-  box.okText = L"继续同步回放";
-  box.cancelText = L"关闭同步回放";
+  box.okText = LangText("STRING_SYNC_REPLAY_GO_ON");
+  box.cancelText = LangText("STRING_SYNC_REPLAY_CLOSE");
   const HWND main = MainWindow();
   box.SetMsgInfo(MsgBoxParam{LangText("STRING_MIN_SYN_PLAYBACK_VEP"), LangText("STRING_TIP"), main, 1});
   if (!box.Create(main, LangText("STRING_TIP").c_str(), WS_POPUP, WS_EX_TOOLWINDOW)) return;

@@ -39,7 +39,6 @@ constexpr int kControlsFullRateGroupCells = 4;
 constexpr int kControlsFullRateCap = 2;
 constexpr int kControlsFirstYear = 1970;
 constexpr int kControlsLastYear = 2037;
-constexpr wchar_t kControlsMotionNoSpeed[] = L"当前有设备移动侦测模式下回放，不支持倍速回放";
 
 }  // namespace
 
@@ -168,7 +167,7 @@ bool CVideoReplayPage::SetSpeed(int exponent) {
         return false;
       }
       if (requests.front().nRecordSource == kRecordSourceRecorder) {
-        ShowNotifyMsg(kControlsMotionNoSpeed, main);
+        ShowNotifyMsg(LangText("STRING_MOTION_NO_SPEED"), main);
         return true;
       }
     }

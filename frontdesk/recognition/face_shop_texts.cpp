@@ -34,7 +34,7 @@ std::wstring WholeNumber(const std::string& text, const std::wstring& format) {
 std::wstring AgeLine(int sex, int age) {
   std::wstring line = LangText(sex == 1 ? "STRING_SEX_MAN" : "STRING_SEX_WOMAN");
   if (age < 1) return line + L", --";
-  return line + L", " + std::to_wstring(age) + L"岁";
+  return line + L", " + LangFormat("STRING_FACE_AGE_N", age);
 }
 
 bool BirthdayIsToday(const std::string& birthday, int month, int day) {
@@ -70,7 +70,7 @@ std::wstring VipRefusalText(int code) {
 
 std::wstring PlateTagAddedText(int code) {
   if (code == 389) return LangText("STRING_ADD_CARTAG_EXIST");
-  if (code == 390) return L"标签名超出长度范围";
+  if (code == 390) return LangText("STRING_PLATE_TAG_TOO_LONG");
   return std::wstring();
 }
 

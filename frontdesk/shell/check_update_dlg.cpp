@@ -85,7 +85,7 @@ void CCheckUpdateDlg::Start(bool forced) {
   if (cancel_) cancel_->SetEnabled(true);
   if (tip_) {
     tip_->SetText(LangText("STRING_CHECK_LAST_VERSION_IF_LOAD") + LangText("STRING_CUR_VERSION_CGP") +
-                  Utf8ToCString(GetClientVersion()) + L"\uFF09");
+                  Utf8ToCString(GetClientVersion()) + LangText("STRING_CUR_VERSION_END"));
   }
 }
 

@@ -116,7 +116,7 @@ void OnExamResult(WPARAM wParam, LPARAM subKind) {
       return ShowNotifyMsg(GetErrorCodeText(code));
     case 1991:
       SendToDialog(DialogRowMain(), WM_UI_EXAM_ADDED_MAIN, wParam, 1991);
-      if (code == 264) return ShowNotifyMsg(L"草稿箱内原报告被删除无法重新提交，请从考评界面发起新的报告!");
+      if (code == 264) return ShowNotifyMsg(LangText("STRING_EXAM_DRAFT_DELETED"));
       return ShowNotifyMsg(GetErrorCodeText(code));
     default:
       return ShowNotifyMsg(GetErrorCodeText(code));

@@ -238,7 +238,7 @@ bool HandleInPlaceTip(unsigned id, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_HUB_STORE_LIST_EX_RSP:
       // Only a failed list is worth a tip.
-      if (CodeOf(wParam) != 0) ShowNotifyMsg(L"插件权限门店获取失败");
+      if (CodeOf(wParam) != 0) ShowNotifyMsg(LangText("STRING_PLUGIN_STORES_FAIL"));
       return true;
     case WM_HUB_UPDATE_HUMAN_STORE_MANAGER_RSP:
       OnStoreManagerUpdated(wParam, lParam);

@@ -321,12 +321,12 @@ void CMainWnd::OnItemContinue(TNotifyUI& msg) {
   const std::wstring caption = msg.sender->GetText();
   if (caption == LangText("STRING_CONTINUE_EVAL_CTM")) {
     player->SendQueryExamDetails(examId, 3);
-  } else if (caption == L"重新提交") {
+  } else if (caption == LangText("STRING_EXAM_RESUBMIT")) {
     // The second tag is set when the user may re-submit the inspection.
     if (msg.sender->GetTagAt(1) != 0) {
       player->SendQueryExamDetails(examId, 2);
     } else {
-      ShowNotifyMsg(L"非该任务考评人，无法重新提交考评!", GetHWND());
+      ShowNotifyMsg(LangText("STRING_EXAM_NOT_REVIEWER"), GetHWND());
     }
   }
 }

@@ -129,7 +129,7 @@ LRESULT CMsgRecver::OnCheckUpgrade(UINT, WPARAM wParam, LPARAM lParam, bool& han
   }
   if (info && info->bAuto == 0) {
     ShowNotifyMsg(LangText("STRING_LAST_VERSION_NO_UPDATE") + LangText("STRING_CUR_VERSION_MRP") +
-                  Utf8ToCString(GetClientVersion()) + L"\uFF09");
+                  Utf8ToCString(GetClientVersion()) + LangText("STRING_CUR_VERSION_END"));
   }
   return 1;
 }

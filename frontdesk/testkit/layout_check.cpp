@@ -8,10 +8,13 @@
 #include <vexor/langsel/language_table.h>
 #include <vexor/testsupport/temp_dir.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -46,6 +49,99 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
   std::set<std::string> found;
   for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[group]);
   return found;
+}
+
+bool IsCjk(char32_t c) {
+  return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Decodes one UTF-8 sequence at `i` (advancing it); a broken byte counts as
+// itself.
+char32_t NextCodePoint(const std::string& text, size_t& i) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(i);
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (i + extra >= text.size()) extra = 0;
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+  i += 1 + extra;
+  return c;
+}
+
+// The face names of fonts are names, not texts.
+bool IsFontFaceName(const std::string& literal) { return literal == "微软雅黑" || literal == "宋体"; }
+
+std::string LineOf(const std::string& text, size_t at) {
+  return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// Comments blanked out (line breaks kept), so a Chinese comment is no
+// finding and line numbers stay.
+std::string WithoutComments(const std::string& source) {
+  std::string out = source;
+  for (size_t i = 0; i + 1 < out.size();) {
+    if (out[i] == '"' || out[i] == '\'') {
+      const char quote = out[i++];
+      while (i < out.size() && out[i] != quote && out[i] != '\n') i += out[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (out[i] == '/' && out[i + 1] == '/') {
+      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+    } else if (out[i] == '/' && out[i + 1] == '*') {
+      while (i + 1 < out.size() && !(out[i] == '*' && out[i + 1] == '/')) {
+        if (out[i] != '\n') out[i] = ' ';
+        ++i;
+      }
+      if (i + 1 < out.size()) out[i] = out[i + 1] = ' ';
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+void CheckLayoutTexts(const std::string& name, const std::string& xml, std::vector<std::string>* findings) {
+  // Elements other than fonts; a font's name attribute is its face.
+  const std::regex elementPattern("<([A-Za-z]+)\\b([^>]*)>");
+  const std::regex attributePattern("([A-Za-z_]+)=\"([^\"]*)\"");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
+    if ((*it)[1] == "Font") continue;
+    const std::string attributes = (*it)[2];
+    for (std::sregex_iterator at(attributes.begin(), attributes.end(), attributePattern); at != end; ++at) {
+      const std::string value = (*at)[2];
+      if (CjkCharactersOf(value).empty()) continue;
+      findings->push_back("layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())) + ": " +
+                          std::string((*at)[1]) + "=\"" + value + "\" is a Chinese text of its own, not a STRING_ key");
+    }
+  }
+}
+
+void CheckSourceTexts(const std::string& file, std::vector<std::string>* findings) {
+  const std::string source = WithoutComments(vextest::ReadFile(file));
+  const std::regex literalPattern("(?:L|u8|u|U)?\"((?:[^\"\\\\\n]|\\\\.)*)\"");
+  for (std::sregex_iterator it(source.begin(), source.end(), literalPattern), end; it != end; ++it) {
+    const std::string literal = (*it)[1];
+    if (IsFontFaceName(literal) || CjkCharactersOf(literal).empty()) continue;
+    findings->push_back(file + ":" + LineOf(source, static_cast<size_t>(it->position())) + ": \"" + literal +
+                        "\" is a Chinese text in the code, not a language lookup");
+  }
+}
+
+void CheckEnglishFile(const std::string& path, std::vector<std::string>* findings) {
+  std::istringstream lines(vextest::ReadFile(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || line.compare(0, 7, "STRING_") != 0) continue;
+    const std::string key = line.substr(0, equals);
+    // The languages' own names are in their own script.
+    if (key.compare(0, 11, "STRING_CHN_") == 0) continue;
+    // Full-width punctuation is tolerated; Chinese words are not.
+    const std::u32string cjk = CjkCharactersOf(line.substr(equals + 1));
+    const bool words = std::any_of(cjk.begin(), cjk.end(), [](char32_t c) { return c >= 0x3400 && c < 0xFF00; });
+    if (words) findings->push_back("English " + key + " holds Chinese: " + line);
+  }
 }
 
 // Control name -> class of every control of a built layout.
@@ -90,6 +186,31 @@ class LayoutCheckControlFactory : public DirectUICore::IDialogBuilderCallback {
 
 }  // namespace
 
+std::u32string CjkCharactersOf(const std::string& text) {
+  std::u32string found;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    size_t semicolon = std::string::npos;
+    if (text.compare(i, 3, "&#x") == 0 || text.compare(i, 3, "&#X") == 0) {
+      semicolon = text.find(';', i);
+      if (semicolon != std::string::npos) c = static_cast<char32_t>(std::strtoul(text.c_str() + i + 3, nullptr, 16));
+    } else if (text.compare(i, 2, "&#") == 0) {
+      semicolon = text.find(';', i);
+      if (semicolon != std::string::npos) c = static_cast<char32_t>(std::strtoul(text.c_str() + i + 2, nullptr, 10));
+    } else if (text.compare(i, 2, "\\u") == 0 && i + 6 <= text.size()) {
+      c = static_cast<char32_t>(std::strtoul(text.substr(i + 2, 4).c_str(), nullptr, 16));
+      semicolon = i + 5;
+    }
+    if (semicolon != std::string::npos) {
+      i = semicolon + 1;
+    } else {
+      c = NextCodePoint(text, i);
+    }
+    if (IsCjk(c)) found.push_back(c);
+  }
+  return found;
+}
+
 std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   std::vector<std::string> findings;
   std::map<std::string, std::map<std::string, std::string>> layouts;
@@ -103,12 +224,14 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
     // Built into a holder, so every top-level element of a page's layout
     // counts, not only the first.
     auto root = std::make_unique<DirectUICore::CVerticalLayoutUI>();
+    const std::string xml = vextest::ReadFile(file);
+    CheckLayoutTexts(name, xml, &findings);
     if (!builder.Create(vexbase::Utf8ToWide(name), &ownControls, nullptr, root.get())) {
       findings.push_back("layout " + name + " does not build");
       continue;
     }
     CollectControls(root.get(), &layouts[name]);
-    for (const std::string& key : Matches(vextest::ReadFile(file), keyPattern)) keys.insert(key);
+    for (const std::string& key : Matches(xml, keyPattern)) keys.insert(key);
   }
 
   const std::regex layoutPattern("L\"([A-Za-z0-9_/]+\\.xml)\"");
@@ -147,6 +270,16 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
       }
     }
   }
+
+  for (const std::string& folder : input.textFolders) {
+    for (const char* suffix : {".cpp", ".h", ".inc"}) {
+      for (const std::string& file : FilesIn(folder, suffix)) {
+        CheckSourceTexts(file, &findings);
+        for (const std::string& key : Matches(vextest::ReadFile(file), keyPattern)) keys.insert(key);
+      }
+    }
+  }
+  CheckEnglishFile(input.languageFolder + "English.lang", &findings);
 
   for (const char* language : {"English", "chinese"}) {
     langsel::LanguageTable table;

@@ -3,7 +3,12 @@
 // control name a source file looks up (FindControl, event-table entries)
 // exists in a layout that file names, with the class a dynamic_cast gives
 // it; every STRING_ key of the sources, the layouts and the error-code
-// table is in both language files. Each finding is one line.
+// table is in both language files; no layout shows a Chinese text of its
+// own (a text attribute holding CJK characters, written out or as character
+// references: it belongs in the language files); the English file holds no
+// Chinese words. The source files of `textFolders` are also held to that:
+// a string literal with CJK characters (or \u escapes of them) is a
+// finding, except the face names of fonts. Each finding is one line.
 #include <string>
 #include <vector>
 
@@ -11,6 +16,14 @@ struct LayoutCheckInput {
   std::string resourceFolder;  // ResCfg, with '/'
   std::string languageFolder;  // I18N, with '/'
   std::vector<std::string> sourceFolders;
+  // Sources whose string literals must hold no Chinese text (their STRING_
+  // keys count as well).
+  std::vector<std::string> textFolders;
 };
+
+// The CJK characters and full-width forms of a UTF-8 text (after decoding
+// "&#x...;" and "&#...;" references and C "\uXXXX" escapes), in order;
+// empty when there are none.
+std::u32string CjkCharactersOf(const std::string& text);
 
 std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input);

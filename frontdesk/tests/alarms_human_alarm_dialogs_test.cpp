@@ -354,7 +354,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheResultDialogShowsTheWayTimeAndEventSta
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(In(result, L"EditProcessMode")->GetText(), LangText("STRING_CREATE_EVENT"));
   EXPECT_EQ(In(result, L"EditProcessTime")->GetText(), L"2023-11-14 21:30:00");
-  EXPECT_EQ(In(result, L"EditProcessContent")->GetText(), L"sent a guard (事件已处理)");
+  EXPECT_EQ(In(result, L"EditProcessContent")->GetText(), L"sent a guard" + LangText("STRING_DEAL_EVENT_SOLVED"));
   deal.deal_way = 0;
   EXPECT_EQ(DealContentText(deal), L"sent a guard") << "offline deals carry no event state";
   deal.deal_way = 1;

@@ -424,7 +424,8 @@ TEST_F(FrontdeskHumanAlarmPageTest, PlanRowsAndBatchButtonsFollowTheCheckedPlans
   EXPECT_FALSE(ui().Enabled(L"btnFaceSetNext")) << "20 plans are one page";
   EXPECT_EQ(RowControl(L"listFaceAlarmSet", 0, L"LbStoreTime")->GetText(), L"<f 0>08:00-12:00<n>13:30-18:00</f>");
   EXPECT_EQ(RowControl(L"listFaceAlarmSet", 0, L"LbStoreTime")->GetToolTip(), L"08:00-12:00, 13:30-18:00");
-  EXPECT_EQ(RowControl(L"listFaceAlarmSet", 0, L"LbDeviceAddr")->GetText(), L"Door、Till");
+  EXPECT_EQ(RowControl(L"listFaceAlarmSet", 0, L"LbDeviceAddr")->GetText(),
+            L"Door" + LangText("STRING_LIST_SEPARATOR") + L"Till");
   EXPECT_EQ(RowControl(L"listFaceAlarmSet", 0, L"LbNotifyType")->GetText(),
             L"<f 0>" + LangText("STRING_NOTIFY_MESSAGE") + L"<n>" + LangText("STRING_NOTIFY_TELEPHONE") + L"</f>");
   EXPECT_EQ(RowControl(L"listFaceAlarmSet", 1, L"LbNotifyType")->GetText(), LangText("STRING_NONE"));

@@ -5,6 +5,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
+#include <vexor/langsel/language_table.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -327,6 +328,74 @@ TEST_F(FrontdeskMsgCenterTest, AFaceShopMessageAsksForItsCustomerAndOneThatLeftT
   EXPECT_EQ(asked.size(), 1u) << "a message no longer cached asks nothing";
   EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_FACE), 0);
   EXPECT_EQ(Count("HubletMain.FindMsg"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The pushed texts the business layer writes from a message's fields are
+// shown in the current language; in Chinese they are exactly the texts it
+// writes. Pulled messages and other kinds show their text as written.
+TEST_F(FrontdeskMsgCenterTest, PushedTextsOfTheBusinessLayerAreShownInTheCurrentLanguage) {
+  SdkStoreInfo north{};
+  north.nStoreId = 12;
+  vexbase::CopyToField("North", north.achStoreName, sizeof(north.achStoreName));
+  hub().main().stores[12] = north;
+  struct Case {
+    int origin, subKind, storeId;
+    const char* text;
+    std::wstring english;
+    std::string chinese;
+  };
+  const Case cases[] = {
+      {2, 21, 0, "written", L"Gate (Door) raised an alarm at 2024-03-15 10:20:30.",
+       "Gate( Door ),\xE4\xBA\x8E"
+       "2024\xE5\xB9\xB4"
+       "03\xE6\x9C\x88"
+       "15\xE6\x97\xA5"
+       "10\xE6\x97\xB6"
+       "20\xE5\x88\x86"
+       "30\xE7\xA7\x92\xE4\xBE\xA6\xE6\xB5\x8B\xE6\x8A\xA5\xE8\xAD\xA6\xE3\x80\x82"},  // 于…年月日时分秒侦测报警。
+      {2, 23, 0, "written", L"A blacklisted customer is at store Gate (Door).",
+       "\xE6\x9C\x89\xE4\xB8\x80\xE4\xB8\xAA\xE9\xBB\x91\xE5\x90\x8D\xE5\x8D\x95\xE9\xA1\xBE\xE5\xAE\xA2\xEF\xBC\x8C"
+       "\xE6\x9D\xA5\xE8\x87\xAA\xE9\x97\xA8\xE5\xBA\x97 Gate \xEF\xBC\x88"
+       "Door\xEF\xBC\x89\xE3\x80\x82"},
+      {2, 20, 12, "written", L"The assessment of store (North) is complete; see its assessment details.",
+       "\xE5\xB7\xB2\xE6\x88\x90\xE5\x8A\x9F\xE5\xAE\x8C\xE6\x88\x90\xE5\xAF\xB9\xE9\x97\xA8\xE5\xBA\x97( North )"
+       "\xE7\x9A\x84\xE8\x80\x83\xE8\xAF\x84\xEF\xBC\x8C\xE8\xAF\xB7\xE6\x9F\xA5\xE7\x9C\x8B\xE9\x97\xA8\xE5\xBA\x97"
+       "\xE8\x80\x83\xE8\xAF\x84\xE8\xAF\xA6\xE6\x83\x85\xE3\x80\x82"},
+      {2, 20, 99, "written", L"written", "written"},  // an unknown store: as written
+      {2, 36, 0, "STRING_NEAR_EVENT_TIP", L"An event is about to expire",
+       "\xE6\x9C\x89\xE4\xBA\x8B\xE4\xBB\xB6\xE5\x8D\xB3\xE5\xB0\x86\xE8\xBF\x87\xE6\x9C\x9F"},
+      {0, 21, 0, "from the service", L"from the service", "from the service"},
+      {2, 8, 0, "STRING_NOT_A_KEY_AT_ALL", L"STRING_NOT_A_KEY_AT_ALL", "STRING_NOT_A_KEY_AT_ALL"},
+  };
+  for (const char* language : {"English", "chinese"}) {
+    ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", language));
+    for (const Case& c : cases) {
+      SdkMsgInfo message = CentreMessage(1, 3, c.origin, c.subKind);
+      message.store_id = c.storeId;
+      vexbase::CopyToField("2024-03-15 10:20:30", message.time, sizeof(message.time));
+      vexbase::CopyToField("Gate", message.group_name, sizeof(message.group_name));
+      vexbase::CopyToField("Door", message.alias, sizeof(message.alias));
+      vexbase::CopyToField(c.text, message.text, sizeof(message.text));
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(c.subKind) + " " + c.text);
+      const std::wstring shown = MsgCenterText(message);
+      if (std::string(language) == "English") {
+        EXPECT_EQ(shown, c.english);
+      } else {
+        EXPECT_EQ(vexbase::WideToUtf8(shown), c.chinese);
+      }
+    }
+  }
+  ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", "English"));
+  // The list shows it so.
+  SdkMsgInfo pushed = CentreMessage(1, 4, 2, 23);
+  vexbase::CopyToField("Gate", pushed.group_name, sizeof(pushed.group_name));
+  vexbase::CopyToField("Door", pushed.alias, sizeof(pushed.alias));
+  dialog_->AddMsg(&pushed);
+  EXPECT_EQ(ui().Text(L"txtMsgContent"), L"A blacklisted customer is at store Gate (Door).");
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST_F(FrontdeskAppCenterFiltersE2eTest, PickedStoresCreatorsAndDatesReachTheLis
   auto* templates = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(L"CbTemplate"));
   ASSERT_NE(templates, nullptr);
   EXPECT_TRUE(PumpUntilRealTime([&] { return templates->GetCount() > 1; })) << "the service's templates";
-  EXPECT_EQ(templates->GetItemAt(0)->GetText(), L"\u5168\u90E8");
+  EXPECT_EQ(templates->GetItemAt(0)->GetText(), LangText("STRING_ALL_MEP"));
   EXPECT_TRUE(Asked("/template/all"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return Asked("/mission/addExecutor"); })) << "the creators of the stores";
 
@@ -385,13 +385,17 @@ TEST_F(FrontdeskAppCenterTasksE2eTest, TheTaskListPagesShowsOverdueTasksAndALive
   EXPECT_EQ(TaskText(0, L"LbTaskName"), L"Morning round");
   const struct {
     const wchar_t* label;
-    const wchar_t* text;
-  } opening[] = {{L"LbTaskName", L"Opening checklist"}, {L"LbTaskPeriod", L"每天"}, {L"LbPeriodFrequency", L"1次"},
-                 {L"LbCheckStore", L"3家"},             {L"LbTaskProgress", L"43.01%"}, {L"LbCheckedStore", L"2家"},
+    std::wstring text;
+  } opening[] = {{L"LbTaskName", L"Opening checklist"},
+                 {L"LbTaskPeriod", LangText("STRING_EXAM_CYCLE_DAILY")},
+                 {L"LbPeriodFrequency", LangFormat("STRING_EXAM_FREQUENCY_N", 1)},
+                 {L"LbCheckStore", LangFormat("STRING_EXAM_STORE_COUNT", 3)},
+                 {L"LbTaskProgress", L"43.01%"},
+                 {L"LbCheckedStore", LangFormat("STRING_EXAM_STORE_COUNT", 2)},
                  {L"LbSubmit", L"40"}};
   for (const auto& l : opening) EXPECT_EQ(TaskText(2, l.label), l.text) << vexbase::WideToUtf8(l.label);
-  EXPECT_EQ(TaskText(3, L"LbTaskPeriod"), L"每周");
-  EXPECT_EQ(TaskText(4, L"LbTaskPeriod"), L"每月");
+  EXPECT_EQ(TaskText(3, L"LbTaskPeriod"), LangText("STRING_EXAM_CYCLE_WEEKLY"));
+  EXPECT_EQ(TaskText(4, L"LbTaskPeriod"), LangText("STRING_EXAM_CYCLE_MONTHLY"));
   EXPECT_EQ(TaskText(4, L"LbTaskProgress"), L"16.67%");
 
   ASSERT_TRUE(ui().Click(L"BtnExamQueryNext"));

@@ -26,6 +26,7 @@
 #include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
+#include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
 
 namespace {
@@ -277,8 +278,8 @@ TEST_F(FrontdeskAppCenterFiltersTest, TheTemplateBoxFillsFromItsAnswerAndTypingM
   DirectUICore::CComboUI* box = Combo(L"CbTemplate");
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(box->GetCount(), 4);
-  const std::vector<std::wstring> names = {L"\u5168\u90E8", L"\u8D27\u67B6\u68C0\u67E5", L"\u95E8\u5E97\u536B\u751F",
-                                           L"Opening round"};
+  const std::vector<std::wstring> names = {LangText("STRING_ALL_MEP"), L"\u8D27\u67B6\u68C0\u67E5",
+                                           L"\u95E8\u5E97\u536B\u751F", L"Opening round"};
   const uint64_t tags[] = {0, 61, 62, 63};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(box->GetItemAt(i)->GetText(), names[i]);
@@ -296,11 +297,11 @@ TEST_F(FrontdeskAppCenterFiltersTest, TheTemplateBoxFillsFromItsAnswerAndTypingM
     std::vector<std::wstring> menu;
   };
   const Case cases[] = {
-      {L"hj", {names[1]}},               // initials of 货架
-      {L"mdws", {names[2]}},             // initials of 门店卫生
-      {L"qb", {names[0]}},               // "all" is an entry too
-      {L"round", {names[3]}},            // a Latin name
-      {L"\u95E8\u5E97", {names[2]}},     // Chinese: substring only
+      {L"hj", {names[1]}},             // initials of 货架
+      {L"mdws", {names[2]}},           // initials of 门店卫生
+      {names[0].c_str(), {names[0]}},  // "all" is an entry too
+      {L"round", {names[3]}},          // a Latin name
+      {L"\u95E8\u5E97", {names[2]}},   // Chinese: substring only
       {L"\u5E97\u95E8", {}},
       {L"xyz", {}},
   };

@@ -829,7 +829,7 @@ TEST_F(FrontdeskAppCenterPageTest, InspectionRowsShowEveryLabelAndTheResubmitRig
   EXPECT_EQ(part(2, L"LbStatus")->GetText(), LangText("STRING_EXAM_PASSED"));
   // Unpassed rows resubmit; only a user of the task may.
   EXPECT_TRUE(part(0, L"hLayoutExamDrafts")->IsVisible());
-  EXPECT_EQ(part(0, L"BtnItemContinue")->GetText(), L"重新提交");
+  EXPECT_EQ(part(0, L"BtnItemContinue")->GetText(), LangText("STRING_EXAM_RESUBMIT"));
   EXPECT_EQ(part(0, L"BtnItemContinue")->GetTagAt(1), 1u);
   EXPECT_EQ(part(1, L"BtnItemContinue")->GetTagAt(1), 0u) << "77 is not 770";
   EXPECT_FALSE(part(0, L"BtnItemDraftDelete")->IsVisible());
@@ -882,9 +882,13 @@ TEST_F(FrontdeskAppCenterPageTest, TaskRowsShowTheirProgressAndOnlyALiveTaskBegi
   EXPECT_EQ(list->GetItemAt(0)->GetTag(), 61u);
   const struct {
     const wchar_t* label;
-    const wchar_t* text;
-  } labels[] = {{L"LbTaskName", L"Morning round"}, {L"LbTaskPeriod", L"每周"},  {L"LbPeriodFrequency", L"3次"},
-                {L"LbCheckStore", L"2家"},         {L"LbTaskProgress", L"33.33%"}, {L"LbCheckedStore", L"1家"},
+    std::wstring text;
+  } labels[] = {{L"LbTaskName", L"Morning round"},
+                {L"LbTaskPeriod", LangText("STRING_EXAM_CYCLE_WEEKLY")},
+                {L"LbPeriodFrequency", LangFormat("STRING_EXAM_FREQUENCY_N", 3)},
+                {L"LbCheckStore", LangFormat("STRING_EXAM_STORE_COUNT", 2)},
+                {L"LbTaskProgress", L"33.33%"},
+                {L"LbCheckedStore", LangFormat("STRING_EXAM_STORE_COUNT", 1)},
                 {L"LbSubmit", L"1"}};
   for (const auto& l : labels) {
     ASSERT_NE(part(0, l.label), nullptr) << vexbase::WideToUtf8(l.label);
@@ -1115,15 +1119,16 @@ TEST_F(FrontdeskExamRowTextsTest, TaskPeriodFrequencyAndProgress) {
   const struct {
     const char* cycle;
     int frequency, submitted, due;
-    const wchar_t *period, *times, *progress;
+    std::wstring period, times;
+    const wchar_t* progress;
     int bar;
   } cases[] = {
-      {"1", 2, 1, 4, L"每天", L"2次", L"25.00%", 25},
+      {"1", 2, 1, 4, LangText("STRING_EXAM_CYCLE_DAILY"), LangFormat("STRING_EXAM_FREQUENCY_N", 2), L"25.00%", 25},
       {"2", 0, 3, 0, L"--", L"--", L"100.00%", 100},
-      {"3", 1, 8, 7, L"每月", L"1次", L"100.00%", 100},
+      {"3", 1, 8, 7, LangText("STRING_EXAM_CYCLE_MONTHLY"), LangFormat("STRING_EXAM_FREQUENCY_N", 1), L"100.00%", 100},
       {"", 3, 1, 3, L"--", L"--", L"33.33%", 33},
-      {"9", 1, 0, 0, L"", L"1次", L"0.00%", 0},
-      {"2", 5, 2, 3, L"每周", L"5次", L"66.67%", 66},
+      {"9", 1, 0, 0, L"", LangFormat("STRING_EXAM_FREQUENCY_N", 1), L"0.00%", 0},
+      {"2", 5, 2, 3, LangText("STRING_EXAM_CYCLE_WEEKLY"), LangFormat("STRING_EXAM_FREQUENCY_N", 5), L"66.67%", 66},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(vexbase::WideToUtf8(c.progress));

@@ -205,7 +205,7 @@ TEST_F(FrontdeskBatchExportDlgTest, DownloadAllTakesAtMostAThousandRecords) {
     ClickControl(ui().Find(L"BtnExportAll"));
     ASSERT_EQ(queries_.size(), c.requested ? 1u : 0u);
     if (c.total > 1000) {
-      EXPECT_EQ(Notice(), L"单次最多可导出1000条，请重新调整筛选条件后导出");
+      EXPECT_EQ(Notice(), LangText("STRING_EXPORT_AT_MOST_1000_TIP"));
     }
     if (!c.requested) continue;
     EXPECT_EQ(queries_[0].page, 1);
@@ -229,7 +229,7 @@ TEST_F(FrontdeskBatchExportDlgTest, DatesAreLimitedToThePresentAndTheStartMayNot
   PickDay(L"BtnCldarFrom", 2023, 11, 3);
   EXPECT_EQ(Dialog()->Filter().startText, "2023-11-03 00:00:00");
   PickDay(L"BtnCldarTo", 2023, 11, 1);
-  EXPECT_EQ(Notice(), L"开始时间应该小于结束时间！");
+  EXPECT_EQ(Notice(), LangText("STRING_START_BEFORE_END_TIP"));
   EXPECT_EQ(Dialog()->Filter().endText, "2023-11-14 23:59:59") << "the dates stay";
   const size_t before = queries_.size();
   ClickControl(ui().Find(L"BtnSerachExamination"));

@@ -157,7 +157,7 @@ TEST_F(FrontdeskCashOverPlayTest, DeviceDayModeShowsTheStoreAndCamerasAndAsksThe
   CCashOverPlayDlg* dialog = OpenDay();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->DeviceDayMode());
-  EXPECT_EQ(TextOf(dialog, L"lbTitleName"), L"North - Till camera - 叠加视频");
+  EXPECT_EQ(TextOf(dialog, L"lbTitleName"), L"North - Till camera - " + LangText("STRING_CASH_OVERLAY_VIDEO"));
   EXPECT_EQ(TextOf(dialog, L"LbStoreName"), L"North");
   EXPECT_EQ(TextOf(dialog, L"LbCashNum"), L"7");
   EXPECT_TRUE(dialog->FindControl(L"VtCashStore")->IsVisible());
@@ -344,7 +344,7 @@ TEST_F(FrontdeskCashOverPlayTest, SwitchingCameraAsksItsTradesAndMarksItsTilePla
   ASSERT_EQ(buttons.size(), 2u);
   Click(dialog, buttons[1]);
   EXPECT_EQ(dialog->Scale()->GetDeviceSn(), "CAM-9");
-  EXPECT_EQ(TextOf(dialog, L"lbTitleName"), L"North - Door camera - 叠加视频");
+  EXPECT_EQ(TextOf(dialog, L"lbTitleName"), L"North - Door camera - " + LangText("STRING_CASH_OVERLAY_VIDEO"));
   ASSERT_EQ(qz().tradeQueries.size(), 2u);
   EXPECT_STREQ(qz().tradeQueries.back().achDeviceIds, "80003");
   EXPECT_EQ(qz().tradeQueries.back().anCallerValues[3], 0);

@@ -26,6 +26,7 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/north_store.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(FrontdeskCashProtectPlay, OpeningAsksTheReceiptThenTheTokenThenTheRecords
   ASSERT_NE(dialog, nullptr);
   const uint32_t trade = ProtectPlaySeconds(10, 0);
   EXPECT_EQ(dialog->Case().llTradeTime, trade);
-  EXPECT_EQ(ui().Text(L"lbTitleName"), L"North - Till camera - 叠加视频");
+  EXPECT_EQ(ui().Text(L"lbTitleName"), L"North - Till camera - " + LangText("STRING_CASH_OVERLAY_VIDEO"));
   EXPECT_EQ(ui().Text(L"LbCashOrderNum"), L"N-77");
   EXPECT_EQ(ui().Text(L"LbCashTime"), L"2026-12-15 10:00:00");
   EXPECT_EQ(dialog->Scale()->GetCentreTime(), trade - 10) << "the advance before the trade";
@@ -272,8 +273,9 @@ TEST_F(FrontdeskCashProtectPlay, TheEventButtonFollowsTheCaseStatus) {
     bool shown;
     const wchar_t* text;
   };
+  const std::wstring viewEvent = LangText("STRING_CREATE_EVEVT_MGPEX");
   for (const Case& c : {Case{0, 0, false, nullptr}, Case{1, 0, true, L"Create event"}, Case{2, 0, false, nullptr},
-                        Case{2, 9, true, L"查看事件"}}) {
+                        Case{2, 9, true, viewEvent.c_str()}}) {
     SCOPED_TRACE(c.status * 10 + c.eventId);
     CCashProtectPlayDlg* dialog = Open(ProtectPlayHead("LP-7", 0, c.status, c.eventId));
     ASSERT_NE(dialog, nullptr);
@@ -355,7 +357,7 @@ TEST_F(FrontdeskCashProtectPlay, EventCreationFollowsTheWidgetAnswerAndPollsTheS
   // The created event turns the button into a look at it, which refreshes
   // the app centre and closes the playback.
   Send(dialog, WM_UI_EVENT_CREATED);
-  EXPECT_EQ(ui().Text(L"btnCashEvent"), L"查看事件");
+  EXPECT_EQ(ui().Text(L"btnCashEvent"), LangText("STRING_CREATE_EVEVT_MGPEX"));
   CloseNotice();
   main_->Clear();
   Send(dialog, WM_UI_WIDGET_STATE_CASH, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&check));

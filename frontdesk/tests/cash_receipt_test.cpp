@@ -13,6 +13,7 @@
 
 #include "cash/cash_container_info_imp.h"
 #include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -119,26 +120,38 @@ TEST_F(FrontdeskCashReceiptTest, SettingsBecomeRows) {
   const std::wstring welcome = L"Welcome to patronize";
   const ReceiptCase cases[] = {
       {"everything hidden", [](SdkCashOverlaySetting&) {}, [](TradeInfo&) {}, true, {title, welcome}},
-      {"built-in label", [](SdkCashOverlaySetting& s) { s.stDeviceSn.byIgnore = 0; }, [](TradeInfo&) {}, true,
+      {"built-in label",
+       [](SdkCashOverlaySetting& s) { s.stDeviceSn.byIgnore = 0; },
+       [](TradeInfo&) {},
+       true,
        {title, L"Cash register no.:|POS-7", welcome}},
       {"the service's title",
        [](SdkCashOverlaySetting& s) {
          s.stDeviceSn.byIgnore = 0;
          RECEIPT_SET(s.stDeviceSn.achTitle, "Till");
        },
-       [](TradeInfo&) {}, true, {title, L"Till:|POS-7", welcome}},
+       [](TradeInfo&) {},
+       true,
+       {title, L"Till:|POS-7", welcome}},
       {"two goods columns, the sale type shows -- when empty",
        [](SdkCashOverlaySetting& s) {
          s.stCommodityTitle.byIgnore = 0;
          s.nSaleTypeIgnore = 0;
        },
-       [](TradeInfo&) {}, true, {title, L"goods name|类型", L"Milk|--", L"Bread|promo", welcome}},
-      {"settlements beside an empty left list", [](SdkCashOverlaySetting& s) { s.bySettlementsIgnore = 0; },
-       [](TradeInfo&) {}, true,
+       [](TradeInfo&) {},
+       true,
+       {title, L"goods name|" + LangText("STRING_CASH_SALE_TYPE"), L"Milk|--", L"Bread|promo", welcome}},
+      {"settlements beside an empty left list",
+       [](SdkCashOverlaySetting& s) { s.bySettlementsIgnore = 0; },
+       [](TradeInfo&) {},
+       true,
        {title, L"||Total:|\u00A512.50", L"||Discount:|\u00A51.00", L"||Accounts receivable:|\u00A511.50",
         L"||Cash:|\u00A510.00", L"||Card:|\u00A51.50", L"||The change:|\u00A50.00", welcome}},
-      {"only the count when settlements are hidden", [](SdkCashOverlaySetting& s) { s.stTotalCount.byIgnore = 0; },
-       [](TradeInfo&) {}, true, {title, L"||Count:|5", welcome}},
+      {"only the count when settlements are hidden",
+       [](SdkCashOverlaySetting& s) { s.stTotalCount.byIgnore = 0; },
+       [](TradeInfo&) {},
+       true,
+       {title, L"||Count:|5", welcome}},
       {"a long address beside the total",
        [](SdkCashOverlaySetting& s) {
          s.stShipAddress.byIgnore = 0;
@@ -151,17 +164,33 @@ TEST_F(FrontdeskCashReceiptTest, SettingsBecomeRows) {
        true,
        {title, L"Shop address:|ABCDEFGHIJK|Total:|\u00A512.50", L"|LMNOPQRSTUV||", L"|WXYZ0123||",
         L"||Discount:|\u00A51.00", L"||Accounts receivable:|\u00A511.50", L"||The change:|\u00A50.00", welcome}},
-      {"a long address alone", [](SdkCashOverlaySetting& s) { s.stShipAddress.byIgnore = 0; },
-       [](TradeInfo& t) { RECEIPT_SET(t.achShipAddress, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"); }, true,
+      {"a long address alone",
+       [](SdkCashOverlaySetting& s) { s.stShipAddress.byIgnore = 0; },
+       [](TradeInfo& t) { RECEIPT_SET(t.achShipAddress, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"); },
+       true,
        {title, L"Shop address:|ABCDEFGHIJKLMNOPQRSTUV", L"|WXYZ0123", welcome}},
-      {"a pay type coded by its first character", [](SdkCashOverlaySetting& s) { s.stPayType.byIgnore = 0; },
-       [](TradeInfo&) {}, true, {title, L"pay type:|cash payment", welcome}},
-      {"an unknown code shown as it is", [](SdkCashOverlaySetting& s) { s.stPayType.byIgnore = 0; },
-       [](TradeInfo& t) { RECEIPT_SET(t.achPayType, "9x"); }, true, {title, L"pay type:|9x", welcome}},
-      {"payment rows left out", [](SdkCashOverlaySetting& s) { s.stPayType.byIgnore = 0; s.stShipTel.byIgnore = 0; },
-       [](TradeInfo& t) { RECEIPT_SET(t.achShipTel, "5550100"); }, false, {title, L"Shop telephone:|5550100", welcome}},
+      {"a pay type coded by its first character",
+       [](SdkCashOverlaySetting& s) { s.stPayType.byIgnore = 0; },
+       [](TradeInfo&) {},
+       true,
+       {title, L"pay type:|cash payment", welcome}},
+      {"an unknown code shown as it is",
+       [](SdkCashOverlaySetting& s) { s.stPayType.byIgnore = 0; },
+       [](TradeInfo& t) { RECEIPT_SET(t.achPayType, "9x"); },
+       true,
+       {title, L"pay type:|9x", welcome}},
+      {"payment rows left out",
+       [](SdkCashOverlaySetting& s) {
+         s.stPayType.byIgnore = 0;
+         s.stShipTel.byIgnore = 0;
+       },
+       [](TradeInfo& t) { RECEIPT_SET(t.achShipTel, "5550100"); },
+       false,
+       {title, L"Shop telephone:|5550100", welcome}},
       {"the store's name from the registry",
-       [](SdkCashOverlaySetting&) {}, [](TradeInfo& t) { t.achStoreName[0] = 0; }, true,
+       [](SdkCashOverlaySetting&) {},
+       [](TradeInfo& t) { t.achStoreName[0] = 0; },
+       true,
        {L"Registry name-Till cam", welcome}},
   };
   SdkStoreInfo store{};
@@ -192,7 +221,8 @@ TEST_F(FrontdeskCashReceiptTest, EverythingShownGivesTheWholeReceiptInOrder) {
   // lines (the second settlement adds one), welcome.
   ASSERT_EQ(rows.size(), 1u + 5 + 1 + 3 + 13 + 1);
   EXPECT_EQ(rows[2], L"Transaction no.:|T-100");
-  EXPECT_EQ(rows[6], L"goods name|unit price|discount|cout|price|类型|销售模式");
+  EXPECT_EQ(rows[6], L"goods name|unit price|discount|cout|price|" + LangText("STRING_CASH_SALE_TYPE") + L"|" +
+                         LangText("STRING_CASH_SALE_MODEL"));
   EXPECT_EQ(rows[7], L"Milk|\u00A53.00|0.000|2|\u00A50.00|--|--");
   EXPECT_EQ(rows[10], L"Coupon information:||Total:|\u00A512.50");
   EXPECT_EQ(rows[14], L"Coupon card:||Cash:|\u00A510.00");

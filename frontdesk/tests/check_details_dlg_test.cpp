@@ -285,7 +285,7 @@ TEST_F(FrontdeskCheckDetailsTest, TitleReviewersCreatorAndAssessedUsers) {
   EXPECT_EQ(Text(second, L"LblExamineReviewer"), L"Bob Clerk");
   EXPECT_FALSE(Shown(second, L"LblExamineReviewer"));
   EXPECT_EQ(second->FindControl(L"LblExamineCreateuser")->GetToolTip(), L"1234567890");
-  EXPECT_EQ(Text(second, L"LblExamFrom"), L"PC客户端");
+  EXPECT_EQ(Text(second, L"LblExamFrom"), LangText("STRING_EXAM_FROM_PC"));
   std::wstring expected;
   for (int i = 0; i < 60 && expected.size() <= 500; ++i) expected += L"user" + std::to_wstring(1000 + i) + L",";
   expected += L"...";

@@ -85,7 +85,7 @@ TEST_F(FrontdeskCheckEventWindowsTest, CreatedEventsCollectAsCardsUntilTheCloseB
   EXPECT_EQ(CardText(first, L"LbEventTitle"), L"dusty shelf");
   EXPECT_EQ(CardText(first, L"LbEventScore"), L"4.00");
   EXPECT_EQ(CardText(first, L"LbEventStore"), L"North One");
-  EXPECT_EQ(CardText(first, L"BtnEventStatus"), L"待处理");
+  EXPECT_EQ(CardText(first, L"BtnEventStatus"), LangText("STRING_STATUS_PENDING"));
   EXPECT_EQ(CardText(first, L"LbEventTime"), L"2026-01-01 08:00:00");
   EXPECT_TRUE(CardShows(first, L"HLScore"));
   EXPECT_FALSE(CardShows(first, L"CbAsCheckItem"));
@@ -94,7 +94,7 @@ TEST_F(FrontdeskCheckEventWindowsTest, CreatedEventsCollectAsCardsUntilTheCloseB
   DirectUICore::CContainerUI* second = Card(window, 1);
   EXPECT_FALSE(CardShows(second, L"HLScore"));
   EXPECT_TRUE(CardShows(second, L"HLNoScore"));
-  EXPECT_EQ(CardText(second, L"LbEligible"), L"不合格");
+  EXPECT_EQ(CardText(second, L"LbEligible"), LangText("STRING_OC_INELIGIBLE"));
 
   // The frame's close only hides; the button also empties.
   ::SendMessageW(window.GetHWND(), WM_CLOSE, 0, 0);
@@ -137,8 +137,8 @@ TEST_F(FrontdeskCheckEventWindowsTest, TheTickedEventsAverageIsTheItemsScoreAndI
   ASSERT_EQ(window.CardCount(), 3);
   EXPECT_EQ(window.ScoreType(), CDlgCheckRelateEvent::kScored);
   EXPECT_EQ(window.FindControl(L"LblCheckScore")->GetText(), L"4.17");
-  EXPECT_EQ(CardText(Card(window, 1), L"BtnEventStatus"), L"待验收");
-  EXPECT_EQ(CardText(Card(window, 2), L"LbEligible"), L"不合格");
+  EXPECT_EQ(CardText(Card(window, 1), L"BtnEventStatus"), LangText("STRING_STATUS_TO_ACCEPT"));
+  EXPECT_EQ(CardText(Card(window, 2), L"LbEligible"), LangText("STRING_OC_INELIGIBLE"));
   EXPECT_EQ(Card(window, 0)->GetBkColor(), 0xFFFFFFFFu);
 
   // Unticking every card shows 0.00, and OK hands nothing back.
@@ -156,7 +156,7 @@ TEST_F(FrontdeskCheckEventWindowsTest, TheTickedEventsAverageIsTheItemsScoreAndI
   // A judged item shows its verdict; a scored one filled after it gets its
   // score label and points back, and OK hands the average over.
   window.FillEvents({RelatedEvent(4, "", 1)}, 5501, CDlgCheckRelateEvent::kJudged);
-  EXPECT_EQ(window.FindControl(L"LblCheckScore")->GetText(), L"不合格");
+  EXPECT_EQ(window.FindControl(L"LblCheckScore")->GetText(), LangText("STRING_OC_INELIGIBLE"));
   EXPECT_EQ(window.FindControl(L"LbCheckResult")->GetText(), LangText("STRING_EXAM_RESULT"));
   EXPECT_FALSE(window.FindControl(L"LbScore")->IsVisible());
   window.FillEvents({RelatedEvent(5, "6", 0), RelatedEvent(6, "3", 0)}, 5501, CDlgCheckRelateEvent::kScored);

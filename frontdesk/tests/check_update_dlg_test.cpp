@@ -13,6 +13,7 @@
 #include "shell/update_launch.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(FrontdeskUpdateDlgTest, AnOfferedUpdateWaitsForOkAndACancelStopsTheDownlo
   ASSERT_NE(CCheckUpdateDlg::Open(nullptr, false), nullptr);
   ui().Pump();
   EXPECT_EQ(ui().Text(L"LbCheckTip"),
-            L"Check to the latest version, whether to upgrade?(the current version number:4.9.1\uFF09");
+            L"Check to the latest version, whether to upgrade?(the current version number:4.9.1)");
   EXPECT_FALSE(hub().Called("HubletLogin.LoadUdpateFile"));
   ASSERT_TRUE(ui().Click(L"BtnOK"));
   EXPECT_TRUE(hub().Called("HubletLogin.LoadUdpateFile"));

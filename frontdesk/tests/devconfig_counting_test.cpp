@@ -89,7 +89,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheFirmwareDecidesTheNonDetectionAreas
     EXPECT_EQ(dlg_->keliuArea()->entryOptional(), c.optional ? 1 : 0);
     EXPECT_EQ(Text(L"VtKLDraweTips"), LangText(c.optional ? "STRING_DRAW_TIPS2" : "STRING_DRAW_TIPS1"));
     EXPECT_EQ(Control(L"KLDeviceVersionTip")->GetToolTip(),
-              L"设备固件版本为3.12.17及以上才能绘制。当前版本为" + vexbase::Utf8ToWide(c.version));
+              LangFormatText("STRING_KELIU_FIRMWARE_TIP", vexbase::Utf8ToWide(c.version)));
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
   EXPECT_STREQ(hub().device().screenshots[0].device_sn, "SNCOUNT");
   EXPECT_EQ(std::string(hub().device().screenshots[0].achPicturePath), path);
   EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << "the earlier snapshot was deleted";
-  EXPECT_EQ(dlg_->keliuArea()->tipText(), L"图片加载中");
+  EXPECT_EQ(dlg_->keliuArea()->tipText(), LangText("STRING_PICTURE_LOADING"));
   EXPECT_FALSE(Control(L"BtnKLAreaParamSave")->IsMouseEnabled()) << "frozen until the picture";
   EXPECT_FALSE(Shown(L"VtKeliuAreaCfg"));
 
@@ -136,7 +136,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
   EXPECT_TRUE(Control(L"BtnKLAreaParamSave")->IsMouseEnabled());
   EXPECT_EQ(dlg_->keliuArea()->imageFile(), vexbase::Utf8ToWide(path));
   EXPECT_EQ(dlg_->keliuArea()->PointCount(6), 10) << "a count of 12 is read as 10";
-  EXPECT_EQ(Control(L"OpKLOutsideDraw")->GetToolTip(), L"重新绘制");
+  EXPECT_EQ(Control(L"OpKLOutsideDraw")->GetToolTip(), LangText("STRING_KELIU_REDRAW"));
   EXPECT_EQ(Control(L"OpKLInsideDraw")->GetToolTip(), LangText("STRING_DRAW_AREA"));
   EXPECT_TRUE(Shown(L"HtKLNondetectArea2"));
   EXPECT_FALSE(Shown(L"HtKLNondetectArea1"));
@@ -145,7 +145,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
   // A later snapshot that fails keeps the group usable with its tip.
   ASSERT_TRUE(ui().Click(L"BtnKLSnapshot"));
   SendMessageW(dlg_->GetHWND(), WM_UI_KELIU_PICTURE, 3, 0);
-  EXPECT_EQ(dlg_->keliuArea()->tipText(), L"图片加载失败!");
+  EXPECT_EQ(dlg_->keliuArea()->tipText(), LangText("STRING_PICTURE_LOAD_FAIL"));
   EXPECT_TRUE(Shown(L"VtKeliuAreaCfg"));
   EXPECT_TRUE(Control(L"BtnKLAreaParamSave")->IsMouseEnabled());
 
@@ -163,7 +163,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, NonDetectionRowsAreAddedUpToFiveAndDel
     EXPECT_TRUE(Shown((L"HtKLNondetectArea" + std::to_wstring(click)).c_str()));
     EXPECT_EQ(dlg_->keliuSelectedTag(), click) << "the new row is selected";
   }
-  EXPECT_EQ(Control(L"BtnKLNondetectAdd")->GetToolTip(), L"已达最大数量限制");
+  EXPECT_EQ(Control(L"BtnKLNondetectAdd")->GetToolTip(), LangText("STRING_KELIU_LIMIT_REACHED"));
   EXPECT_TRUE(Enabled(L"BtnKLNondetectAdd"));
   ASSERT_TRUE(ui().Click(L"BtnKLNondetectAdd"));
   EXPECT_FALSE(Enabled(L"BtnKLNondetectAdd")) << "the sixth click";
@@ -273,13 +273,14 @@ TEST_F(FrontdeskDeviceConfigCountingTest, ParameterEditsAreClampedWhenTheyLoseFo
 TEST_F(FrontdeskDeviceConfigCountingTest, TheCameraParametersShowAndSaveOnlyTheShownSubPagesChanges) {
   struct JudgeCase {
     int16_t ass;
-    const wchar_t* label;
+    const char* labelKey;
     bool selected;
   };
-  for (const JudgeCase& c : {JudgeCase{0, L"严格", true}, JudgeCase{2, L"严格", true}, JudgeCase{1, L"宽松", false}}) {
+  for (const JudgeCase& c : {JudgeCase{0, "STRING_KELIU_STRICT", true}, JudgeCase{2, "STRING_KELIU_STRICT", true},
+                             JudgeCase{1, "STRING_KELIU_LOOSE", false}}) {
     Answer(emSettingKeliuIpcParam).keliuIpc.current = SdkKeliuIpcValues{30, 1, 6, 75, 80, {}, 0.2f, 2, c.ass};
     LoadGroup(CDeviceConfigDlg::kKeliuIpcGroup);
-    EXPECT_EQ(Text(L"lbKLEntryJudge"), c.label) << c.ass;
+    EXPECT_EQ(Text(L"lbKLEntryJudge"), LangText(c.labelKey)) << c.ass;
     EXPECT_EQ(Selected(L"BtnKLEntryJudgeSwitch"), c.selected) << c.ass;
   }
   EXPECT_TRUE(Shown(L"VtKLIpcParamCfg"));
@@ -331,7 +332,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheCameraParametersShowAndSaveOnlyTheS
   dlg_->OnParamRsp(&echo, 0);
   ASSERT_TRUE(ui().Click(L"BtnKLEntryJudge"));
   ASSERT_TRUE(ui().Click(L"BtnKLEntryJudgeSwitch"));
-  EXPECT_EQ(Text(L"lbKLEntryJudge"), L"严格");
+  EXPECT_EQ(Text(L"lbKLEntryJudge"), LangText("STRING_KELIU_STRICT"));
   ASSERT_TRUE(ui().Click(L"BtnKLIpcParamSave"));
   ASSERT_EQ(Writes().size(), 4u);
   EXPECT_EQ(Writes().back().keliuIpc.wanted.ass, 0) << "strict";

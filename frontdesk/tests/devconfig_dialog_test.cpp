@@ -189,7 +189,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, AGb28181DeviceOpensOnItsTransportPageWithTw
   channel.serial.clear();
   dlg_->SetDevice(channel);
   EXPECT_EQ(dlg_->currentPage(), 10);
-  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), L"ID：41");
+  EXPECT_EQ(dlg_->FindControl(L"EtDeviceSn")->GetText(), LangText("STRING_DEVICE_ID_PREFIX") + L"41");
   dlg_->ShowLoading(true);
   EXPECT_EQ(dlg_->currentRequest().nKind, 11);
   for (int page = 0; page < CDeviceConfigDlg::kPages; ++page) {
@@ -260,7 +260,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, AnUnsupportedSettingSaysSoOnTheTipPage) {
   dlg_->ShowLoading(true);
   ASSERT_EQ(dlg_->currentRequest().nKind, 12);
   EXPECT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
-  EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(), L"该设备不支持SD卡存储");
+  EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(), LangText("STRING_SD_CARD_UNSUPPORTED"));
   dlg_->SelectPage(3);
   dlg_->ShowLoading(false);
   EXPECT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));

@@ -246,7 +246,7 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, TheAiPageShowsItsRowsAndFreezesWhatCann
   LoadPage(12, true, 8);
   EXPECT_TRUE(Shown(L"htAIParamLeave"));
   EXPECT_TRUE(Shown(L"htAIParamTip"));
-  EXPECT_EQ(Text(L"LbAIParamTip"), L"未绘制进店区域，无法统计进店和离店客流数据。");
+  EXPECT_EQ(Text(L"LbAIParamTip"), LangText("STRING_AI_NO_ENTRY_AREA_TIP"));
   EXPECT_FALSE(Selected(L"BtnEntryStore"));
   EXPECT_FALSE(Control(L"BtnEntryStore")->IsMouseEnabled());
   EXPECT_FALSE(Control(L"BtnLeaveStore")->IsMouseEnabled());
@@ -257,7 +257,7 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, TheAiPageShowsItsRowsAndFreezesWhatCann
   // button visible but disabled.
   ASSERT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
   EXPECT_FALSE(Shown(L"TipPage"));
-  EXPECT_EQ(Text(L"LbAIParamTip"), L"管理员才可以设置，如果按钮置灰无法设置，需要升级像机后才能设置。");
+  EXPECT_EQ(Text(L"LbAIParamTip"), LangText("STRING_AI_ADMIN_ONLY_TIP"));
   for (const wchar_t* name : {L"BtnEntryStore", L"BtnPassStore", L"BtnLeaveStore", L"BtnKeliuOSD"}) {
     EXPECT_FALSE(Control(name)->IsMouseEnabled()) << static_cast<int>(name[3]);
   }

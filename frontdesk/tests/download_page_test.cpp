@@ -104,7 +104,7 @@ TEST_F(FrontdeskDownloadPageTest, TheInitialLoadFillsTheThreeListsUrlRowsFirstAn
   EXPECT_EQ(Keys(View::kFinished), (std::vector<std::wstring>{L"u-done", L"r-done"}));
   EXPECT_EQ(Keys(View::kDustbin), (std::vector<std::wstring>{L"u-bin", L"r-bin"}));
   EXPECT_EQ(page.UrlRowCount(View::kDownloading), 1);
-  EXPECT_EQ(ui().Text(L"BtnDownLoading"), LangText("STRING_DOWNLOADING") + L"\uFF085\uFF09");
+  EXPECT_EQ(ui().Text(L"BtnDownLoading"), LangText("STRING_DOWNLOADING") + L" (5)");
   EXPECT_TRUE(hub().Called("HubletAVStream.StartDownloadRecord r-mark 1")) << "the watermark pass runs again";
   EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbPer"), L"0%");
   EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbSpeed"), LangText("STRING_DOWNLOAD_STAT_COMPOSE"));

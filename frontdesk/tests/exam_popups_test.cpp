@@ -40,7 +40,7 @@ TEST_F(FrontdeskExamPopupsTest, TheScoreBoxTextsAndAnswers) {
       {"scores without a total", 0, 45.5f, 0, 0, 0, true, L"", L"", L"btnCheck", 2},
       {"counts", 1, 0, 0, 3, 4, true, L"Passed 3/4", L" pass rate 75.00%", L"btnCancel", 0},
       {"counts without judged items", 1, 0, 0, 3, 0, true, L"", L"", L"btn_close", 0},
-      {"mixed", 2, 9, 15, 1, 2, false, L"", L"分值9.00分（总分15.00分）  判断 1/2", L"btnOK", 1},
+      {"mixed", 2, 9, 15, 1, 2, false, L"", L"Score 9.00 (of 15.00)  judged 1/2", L"btnOK", 1},
       {"mixed without a total", 2, 9, 0, 1, 2, true, L"Passed 1/2", L" pass rate 50.00%", L"btnCheck", 2},
   };
   for (const ScoreBoxCase& c : cases) {

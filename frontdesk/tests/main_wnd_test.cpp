@@ -445,8 +445,8 @@ TEST_F(FrontdeskMainWndTest, InspectionItemsAskForDetailsByTheirCaption) {
   } cases[] = {
       {L"BtnItemAudit", L"", 0, {{31, 0}}, L""},
       {L"BtnItemContinue", LangText("STRING_CONTINUE_EVAL_CTM"), 0, {{31, 3}}, L""},
-      {L"BtnItemContinue", L"重新提交", 1, {{31, 2}}, L""},
-      {L"BtnItemContinue", L"重新提交", 0, {}, L"非该任务考评人，无法重新提交考评!"},
+      {L"BtnItemContinue", LangText("STRING_EXAM_RESUBMIT"), 1, {{31, 2}}, L""},
+      {L"BtnItemContinue", LangText("STRING_EXAM_RESUBMIT"), 0, {}, LangText("STRING_EXAM_NOT_REVIEWER")},
       {L"BtnItemContinue", L"Other", 0, {}, L""},
   };
   for (const auto& c : cases) {

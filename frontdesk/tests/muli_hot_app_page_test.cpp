@@ -30,6 +30,7 @@
 #include "testkit/real_time_pump.h"
 #include "ui/download_pic_ui.h"
 #include "ui/picture_load_queue.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(FrontdeskMuliHotPageTest, EnteringAsksTheStoresAndOnlyStoresTheTreeKnowsA
   EXPECT_EQ(ui().Text(L"etMuliHotX"), L"8000");
   EXPECT_EQ(ui().Text(L"etMuliHotY"), L"5000");
   EXPECT_EQ(ui().Text(L"etMuliPointX"), L"0");
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"重新上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_REUPLOAD"));
   EXPECT_TRUE(Visible(L"vtMuliHotPicCad"));
   EXPECT_FALSE(Visible(L"lbMuliHotUpload"));
   EXPECT_EQ(ui().Text(L"lbMuliHotCad"), L"https://storage.test/cad_101.jpg");
@@ -214,14 +215,14 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   EXPECT_TRUE(hub().Called("HubletMain.GetMuliHotCad")) << "not in the cache";
   EXPECT_TRUE(Visible(L"lbMuliHotTip"));
   Answer(WM_UI_MULTIHOT_CAD, 7);
-  EXPECT_EQ(Notice(), L"获取热区融合Cad信息失败！");
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_CAD_FAIL"));
   CloseNotice();
   EXPECT_TRUE(Visible(L"vtMuliHotUpload"));
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
   EXPECT_TRUE(Visible(L"lbMuliHotUpload"));
 
   Click(L"btnMuliHotCadSave");
-  EXPECT_EQ(Notice(), L"热区融合上传cad信息缺失!") << "no size, no picture";
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_CAD_MISSING")) << "no size, no picture";
   EXPECT_TRUE(main().muliHotPlanSets.empty());
   CloseNotice();
 
@@ -231,10 +232,10 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   std::filesystem::resize_file(huge, 52428800);
   shell().AnswerFiles({huge});
   Click(L"btnUploadMuliHotPic");
-  EXPECT_EQ(Notice(), L"文件大小超过50M!");
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_FILE_TOO_BIG"));
   CloseNotice();
   EXPECT_EQ(page_->FloorPlan().local_path[0], '\0');
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
   std::filesystem::remove(huge);
 
   const std::string floor = DataFolder() + TestFile("_floor.jpg");
@@ -243,10 +244,10 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   Click(L"btnUploadMuliHotPic");
   EXPECT_EQ(vexbase::FieldText(page_->FloorPlan().local_path, sizeof(page_->FloorPlan().local_path)), floor);
   EXPECT_EQ(ui().Text(L"lbMuliHotCad"), vexbase::Utf8ToWide(floor)) << "no address yet: the local file";
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"重新上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_REUPLOAD"));
 
   Click(L"btnMuliHotMark");
-  EXPECT_EQ(Notice(), L"请先上传cad信息！") << "not uploaded";
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_NO_CAD_TIP")) << "not uploaded";
   EXPECT_EQ(page_->CurrentStep(), CMuliHot_AppPage::kStepUpload);
   CloseNotice();
 
@@ -269,7 +270,7 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   vexbase::CopyToField("https://storage.test/up.jpg", stored.cad_img, sizeof(stored.cad_img));
   main().muliHotPlans = {stored};
   Answer(WM_UI_MULTIHOT_CAD_SET, 0);
-  EXPECT_EQ(Notice(), L"热区融合上传Cad成功！");
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_UPLOAD_CAD_SUCC"));
   EXPECT_EQ(ui().Text(L"lbMuliHotCad"), L"https://storage.test/up.jpg") << "read again with its address";
   EXPECT_TRUE(Control(L"cbMuliHotStore")->IsEnabled());
 }
@@ -395,19 +396,19 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   ASSERT_NE(map, nullptr);
 
   Click(L"btnMuliHotShow");
-  EXPECT_EQ(Notice(), L"请先标记坐标信息！") << "the only camera's anchors are on one line";
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_MARK_FIRST_TIP")) << "the only camera's anchors are on one line";
   CloseNotice();
 
   struct Case {
     SdkHotMarkPoint third;
-    const wchar_t* notice;
+    const char* noticeKey;
   };
-  const Case refused[] = {{MuliPoint(0, 800, 4000, 4000), L"需标记3个标记点位和1个中心点。"},
-                          {MuliPoint(700, 300, 5000, 2000), L"热区融合标记保存失败（数据不合格）!"}};
+  const Case refused[] = {{MuliPoint(0, 800, 4000, 4000), "STRING_MULIHOT_MARK_COUNT_TIP"},
+                          {MuliPoint(700, 300, 5000, 2000), "STRING_MULIHOT_MARK_INVALID"}};
   for (const Case& c : refused) {
     map->points[3] = c.third;
     Click(L"btnMuliHotMarkSaveAll");
-    EXPECT_EQ(Notice(), c.notice);
+    EXPECT_EQ(Notice(), LangText(c.noticeKey));
     CloseNotice();
   }
   EXPECT_TRUE(main().muliHotMarkSets.empty()) << "nothing saved";
@@ -422,7 +423,7 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   ASSERT_EQ(main().muliHotMarkSets.size(), 1u);
   EXPECT_EQ(main().muliHotMarkSets[0].send, 0);
   Click(L"btnMuliHotShow");
-  EXPECT_EQ(Notice(), L"请先保存坐标信息！") << "placed but not saved";
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_SAVE_FIRST_TIP")) << "placed but not saved";
   CloseNotice();
 
   Click(L"btnMuliHotMarkSaveAll");
@@ -439,7 +440,7 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   EXPECT_EQ(saved.mark.cad_coordinate[2], table->roiRight);
   EXPECT_FALSE(Control(L"cbMuliHotStore")->IsEnabled()) << "busy until the answer";
   Answer(WM_UI_MULTIHOT_MARKS_SET, 0);
-  EXPECT_EQ(Notice(), L"热区融合设置标记成功！");
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_SET_MARK_SUCC"));
   CloseNotice();
   EXPECT_TRUE(Visible(L"vtMuliHotMark"));
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "alarms/muli_hot_fusion.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(FrontdeskMuliHotFusion, AFloorPlanOfFiftyMebibytesOrAPathLongerThanItsField
   std::filesystem::resize_file(big, kFloorPlanMaxBytes);
   std::wstring refusal;
   EXPECT_FALSE(TakeFloorPlanFile(big, &record, &refusal));
-  EXPECT_EQ(refusal, L"文件大小超过50M!");
+  EXPECT_EQ(refusal, LangText("STRING_MULIHOT_FILE_TOO_BIG"));
   EXPECT_STREQ(record.local_path, "/old/plan.jpg") << "the record keeps the plan it had";
   EXPECT_STREQ(record.cad_img, "http://storage/old.jpg");
 

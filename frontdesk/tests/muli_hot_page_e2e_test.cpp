@@ -35,6 +35,7 @@
 #include "ui/download_pic_ui.h"
 #include "hosted_page_fixture.h"
 #include "video_world_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTable
                                 kMuliWaitMs))
       << "the store list and the floor plan";
   EXPECT_EQ(page_->FloorPlan().cad_x, 8000);
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), L"点击上传");
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
 
   const std::string floor = DataFolder() + TestName() + "_floor.jpg";
   vexgfx::Surface floorPicture(800, 500);
@@ -167,7 +168,7 @@ TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTable
   Control(L"etMuliHotX")->SetText(L"8000");
   Control(L"etMuliHotY")->SetText(L"5000");
   Click(L"btnMuliHotCadSave");
-  ASSERT_TRUE(WaitForNotice(L"热区融合上传Cad成功！"));
+  ASSERT_TRUE(WaitForNotice(LangText("STRING_MULIHOT_UPLOAD_CAD_SUCC")));
   const std::string address = vexbase::FieldText(page_->FloorPlan().cad_img, sizeof(page_->FloorPlan().cad_img));
   ASSERT_FALSE(address.empty()) << "read again with the cloud address";
   ASSERT_EQ(sim_->JournalFor(cloudsim::kStandardService, "/hotarea/up/cad").size(), 1u);
@@ -194,7 +195,7 @@ TEST_F(FrontdeskMuliHotPageE2eTest, AFloorPlanIsUploadedACameraSavedWithItsTable
   EXPECT_EQ(screenshot->Width(), 640);
 
   Click(L"btnMuliHotMarkSaveAll");
-  ASSERT_TRUE(WaitForNotice(L"热区融合设置标记成功！"));
+  ASSERT_TRUE(WaitForNotice(LangText("STRING_MULIHOT_SET_MARK_SUCC")));
   const std::vector<cloudsim::JournalEntry> saves = sim_->JournalFor(cloudsim::kStandardService, "/hotarea/set/info");
   ASSERT_EQ(saves.size(), 1u);
   Json::Value table;

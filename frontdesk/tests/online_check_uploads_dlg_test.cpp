@@ -427,7 +427,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
   ::SendMessageW(Relay(), WM_HUB_BATCH_SIGNED_URL_RSP, 1, 0);
   ui().Pump();
   EXPECT_TRUE(dialog.List()->IsEnabled());
-  EXPECT_EQ(Notice(), L"获取签名的图片地址失败！");
+  EXPECT_EQ(Notice(), LangText("STRING_PICTURE_SIGNING_FAIL"));
 
   hub().qzsdk().signedUrls = {"https://files.example/s/a.jpg?sign=1", "https://files.example/s/b.jpg?sign=2"};
   inspection::StandardPicWiewDlg::SetDownloader([](const char*, const char*) { return 0; });

@@ -24,6 +24,7 @@
 #include "ui/screen_dev_list_dlg.h"
 #include "ui/store_list_dlg.h"
 #include "ui/store_sel_dlg.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ struct StoreListModeCase {
 TEST_F(FrontdeskPickersTest, TheStoreListModesChooseAndLabelTheRows) {
   const StoreListModeCase cases[] = {
       {0, {}, {L"10", L"20", L"101", L"102", L"30", L"103"}, L"South"},
-      {1, {101}, {L"10", L"20", L"101", L"102", L"30", L"103"}, L"South    (未布防)"},
+      {1, {101}, {L"10", L"20", L"101", L"102", L"30", L"103"}, L"South    " + LangText("STRING_STORE_NOT_ARMED")},
       {2, {102}, {L"10", L"20", L"102"}, L"South"},
       {5, {20, 101, 103}, {L"10", L"20", L"101"}, L""},
   };
@@ -288,7 +289,7 @@ TEST_F(FrontdeskPickersTest, PresetModeRefusesToSaveWithoutAStore) {
   ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
     ui().Click(L"BtnSave");
     stayedOpen = IsWindow(dialog.GetHWND());
-    EXPECT_EQ(ui().Text(L"note"), L"至少选择一个门店！");
+    EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CHOOSE_ONE_STORE"));
     DestroyWindow(GetAppContext()->hNotifyMsg);
     GetAppContext()->hNotifyMsg = nullptr;
     ui().Click(L"BtnCancel");

@@ -630,8 +630,8 @@ TEST_F(FrontdeskTourConfigTest, AnUnboundOneKeyConfigurationOpensAsFiveByFiveOnT
   EXPECT_EQ(ComboText(), L"5*5window");
   const auto windows = Boxes(L"vtPollSelect");
   ASSERT_EQ(windows.size(), 25u);
-  EXPECT_EQ(windows[0]->GetText(), L"第1屏  one");
-  EXPECT_EQ(windows[6]->GetText(), L"第7屏  ");
+  EXPECT_EQ(windows[0]->GetText(), LangFormat("STRING_POLL_SCREEN_N", 1) + L"  one");
+  EXPECT_EQ(windows[6]->GetText(), LangFormat("STRING_POLL_SCREEN_N", 7) + L"  ");
   EXPECT_TRUE(Shown(L"vtPollAll").empty()) << "every group has its window";
 }
 

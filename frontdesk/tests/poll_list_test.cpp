@@ -9,6 +9,7 @@
 #include "devices/device_file.h"
 #include "devices/poll_list.h"
 #include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(FrontdeskPollListTest, PendingGroupIsDisabledAnimatedAndStaysSoWhenRebuil
 
   std::wstring tip;
   EXPECT_FALSE(list_->CheckGroupsReady(&tip, {L"Big", L"Free", L"Other"}));
-  EXPECT_NE(tip.find(L"Big、Other round"), std::wstring::npos) << std::string(tip.begin(), tip.end());
+  EXPECT_NE(tip.find(L"Big" + LangText("STRING_LIST_SEPARATOR") + L"Other round"), std::wstring::npos) << std::string(tip.begin(), tip.end());
   EXPECT_TRUE(list_->CheckGroupsReady(&tip, {L"Free"}));
   EXPECT_TRUE(tip.empty());
 

@@ -166,7 +166,8 @@ TEST_F(FrontdeskFaceShopTest, OneCustomerIs490HighAndASecondOpensTheStripAt610) 
   EXPECT_EQ(ClientHeight(dialog->GetHWND()), CFaceShopDlg::kSingleHeight);
   EXPECT_FALSE(dialog->FindControl(L"htFace")->IsVisible());
   EXPECT_EQ(dialog->FindControl(L"lbFaceName")->GetText(), L"Ann Lee");
-  EXPECT_EQ(dialog->FindControl(L"lbFaceAge")->GetText(), LangText("STRING_SEX_MAN") + L", 34岁");
+  EXPECT_EQ(dialog->FindControl(L"lbFaceAge")->GetText(),
+            LangText("STRING_SEX_MAN") + L", " + LangFormat("STRING_FACE_AGE_N", 34));
   EXPECT_EQ(dialog->FindControl(L"lbFaceOrder1")->GetText(), L"128");
   EXPECT_EQ(dialog->FindControl(L"lbFaceOrder3")->GetText(), L"23/05/07 09:03:01");
   EXPECT_EQ(dialog->FindControl(L"lbFaceArrive1")->GetText(), L"7");
@@ -624,7 +625,7 @@ TEST_F(FrontdeskFaceShopTest, PlateTagAnswersShowTheirTexts) {
     std::wstring text;
   };
   for (const Answer& answer : {Answer{WM_UI_CAR_TAG_ADDED, 389, LangText("STRING_ADD_CARTAG_EXIST")},
-                               Answer{WM_UI_CAR_TAG_ADDED, 390, L"标签名超出长度范围"},
+                               Answer{WM_UI_CAR_TAG_ADDED, 390, LangText("STRING_PLATE_TAG_TOO_LONG")},
                                Answer{WM_UI_CAR_TAG_DELETED, 388, LangText("STRING_DEL_CARTAG_EXIST")},
                                Answer{WM_UI_CAR_TAG_BOUND, 7, LangText("STRING_BIND_CAR_TAG_FAIL")}}) {
     ::SendMessageW(dialog.GetHWND(), answer.message, answer.code, 0);

@@ -224,7 +224,7 @@ TEST_F(FrontdeskScanCodePageTest, ShowingThePageOffersTodayAndThreeYears) {
   auto* months = dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"CbMonth"));
   ASSERT_TRUE(years && months);
   ASSERT_EQ(years->GetCount(), 3);
-  EXPECT_EQ(years->GetItemAt(2)->GetText(), L"2024 \u5e74");
+  EXPECT_EQ(years->GetItemAt(2)->GetText(), LangFormat("STRING_SCAN_YEAR_N", 2024));
   EXPECT_EQ(months->GetCount(), 12);
   EXPECT_EQ(page().FromDate(), "2026-12-16") << "filling the boxes is no month choice";
 
@@ -324,7 +324,7 @@ TEST_F(FrontdeskScanCodePageTest, GoodsPagesComeFromTheCacheOrTheServiceAndAreCo
   EXPECT_TRUE(host_->FindControl(L"overlayDetail")->IsVisible());
   EXPECT_EQ(goods_->GetCount(), 16);
   EXPECT_EQ(ui().Text(L"LbTotalPageNum"), L"2");
-  EXPECT_EQ(ui().Text(L"LbTotalCount"), L"\u517117\u6761 \u6bcf\u987516\u6761");
+  EXPECT_EQ(ui().Text(L"LbTotalCount"), L"17 in all, 16 a page");
   EXPECT_EQ(GoodsRowControl(3, L"LbSubmitTime")->GetText(), L"2026-12-15 09:12:00");
   EXPECT_TRUE(GoodsRowControl(3, L"BtnDestroyInfo")->IsVisible());
 

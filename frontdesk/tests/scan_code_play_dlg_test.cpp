@@ -170,7 +170,7 @@ TEST_F(FrontdeskScanPlayDlgTest, TheHandOverPlaysTheFirstScanFromTenSecondsBefor
     EXPECT_FALSE(dialog->FindControl(L"cellBox1")->IsVisible());
     EXPECT_EQ(dialog->Scale(0)->GetCentreTime(), static_cast<uint32_t>(kFirstScan - 10));
     EXPECT_EQ(dialog->Scale(0)->BoundVideoWindow(), dialog->Cell(0)->GetHWND());
-    EXPECT_EQ(dialog->FindControl(L"lbTitleName")->GetText(), L"North-\u53e0\u52a0\u89c6\u9891");
+    EXPECT_EQ(dialog->FindControl(L"lbTitleName")->GetText(), L"North-" + LangText("STRING_CASH_OVERLAY_VIDEO"));
     EXPECT_EQ(dialog->FindControl(L"LbOverlayNum")->GetText(), L"3");
     EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
     EXPECT_EQ(GetAppContext()->hScanCodePlayDlg, dialog->GetHWND());

@@ -291,7 +291,10 @@ TEST(FrontdeskSnapshotRules, TheScoreRowAndTotalFollowTheItemsFlags) {
     SCOPED_TRACE(c.name);
     const EventTempleItem item = SnapItem(1, 0, 2, "x", c.noScore, c.maximum, c.valueType);
     EXPECT_EQ(snapshot_rules::ShowsScoreRow(item), c.row);
-    EXPECT_EQ(snapshot_rules::TotalScoreText(item), c.total);
+    std::wstring total = c.total;
+    // The points unit follows the number in the current language.
+    if (!total.empty()) total.replace(total.size() - 1, 1, LangText("STRING_SCORE_POINTS"));
+    EXPECT_EQ(snapshot_rules::TotalScoreText(item), total);
     EXPECT_EQ(snapshot_rules::ScoreCharacters(item), c.characters);
   }
 }
@@ -341,7 +344,7 @@ TEST_F(FrontdeskSnapshotDlgTest, TheEventTypeScoreAndDetailFollowTheChosenItem) 
   EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Hygiene - Counter - Dust");
   EXPECT_TRUE(ui().Visible(L"btnShowDetail"));
   EXPECT_TRUE(ui().Visible(L"HLayOutScore"));
-  EXPECT_EQ(ui().Text(L"LblTotalScore"), L"10.00分");
+  EXPECT_EQ(ui().Text(L"LblTotalScore"), L"10.00" + LangText("STRING_SCORE_POINTS"));
   TypeScore(L"10");
   EXPECT_EQ(ui().Text(L"EditScore"), L"") << "the maximum itself is refused";
   TypeScore(L"7");

@@ -22,6 +22,7 @@
 #include "devices/org_tree_cache.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
+#include "ui/lang_text.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -136,7 +137,8 @@ TEST_F(FrontdeskStoreReportDialogsTest, StoreDetailsFillTheLabelsWithTheGroupPat
     const char* secondName;
     std::wstring manager;
   };
-  for (const Case& c : {Case{"", L"Wang"}, Case{"Ann", L"Wang【Ann】"}}) {
+  for (const Case& c :
+       {Case{"", L"Wang"}, Case{"Ann", L"Wang" + LangFormatText("STRING_STORE_MANAGER_NAME", L"Ann")}}) {
     SdkStoreDetailInfo detail{};
     detail.nStoreId = 12;
     std::strcpy(detail.achStoreName, "North Gate");

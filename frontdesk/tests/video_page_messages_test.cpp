@@ -476,7 +476,7 @@ TEST_F(FrontdeskVideoPageMessagesTest, ThePageRefreshTheFullScreenMarkAndTheProc
   EXPECT_TRUE(ui().Selected(L"BtnFull"));
   VideoPlayController::GetInstance()->fullScreen = 0;
   Send(WM_UI_CPU_LIMIT);
-  EXPECT_NE(ui().Text(L"note").find(L"流畅播放"), std::wstring::npos);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CPU_LIMIT_SMOOTH"));
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, TheTourPagesFullScreenFitsTheGridToTheTouringGroups) {

@@ -404,7 +404,7 @@ TEST_F(FrontdeskReplayPlayTest, SpeedChangesAreRefusedForCloudAndMotionPlaybackA
   EXPECT_TRUE(CallsOf("PlaybackControl").empty());
   hub().qzsdk().playRequests[Cell(1)->GetHWND()].front().nRecordSource = kRecordSourceRecorder;
   EXPECT_TRUE(page.SetSpeed(1));
-  EXPECT_EQ(ui().Text(L"note"), L"当前有设备移动侦测模式下回放，不支持倍速回放");
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MOTION_NO_SPEED"));
   EXPECT_TRUE(CallsOf("PlaybackControl").empty());
   hub().qzsdk().playRequests[Cell(1)->GetHWND()].front().nRecordSource = kRecordSourceDevice;
   EXPECT_TRUE(page.SetSpeed(3));

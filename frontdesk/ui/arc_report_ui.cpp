@@ -1,4 +1,5 @@
 #include "ui/arc_report_ui.h"
+#include "ui/lang_text.h"
 
 #include <vexor/base/text.h>
 #include <vexor/directui/paint_manager.h>
@@ -77,7 +78,7 @@ void CArcReportUI::PaintCaptions(vexgfx::DrawContext& dc, int32_t centreX, int32
   dc.DrawText(percent, percentBox, vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE, percentFont,
               0xFF333333);
 
-  const std::string caption = "消费力";
+  const std::string caption = vexbase::WideToUtf8(LangText("STRING_ARC_SPENDING_POWER"));
   const vexgfx::Font captionFont = manager_->GetFont(0);
   const vexgfx::Rect captionSize = ArcTextExtent(caption, captionFont);
   const int32_t captionWidth = captionSize.right - captionSize.left + 10;

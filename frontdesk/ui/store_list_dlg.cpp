@@ -106,7 +106,7 @@ void CStoreListDlg::LoadChosen() {
 bool CStoreListDlg::IsChosen(int id) const { return StoreListHas(chosenStores, id) || StoreListHas(chosenGroups, id); }
 
 std::wstring CStoreListDlg::RowText(const CGroup& node) const {
-  if (mode == kModeAlarm && node.IsStore() && !StoreListHas(presetIds, node.id)) return node.name + L"    (未布防)";
+  if (mode == kModeAlarm && node.IsStore() && !StoreListHas(presetIds, node.id)) return node.name + L"    " + LangText("STRING_STORE_NOT_ARMED");
   return node.name;
 }
 
@@ -220,7 +220,7 @@ void CStoreListDlg::OnSave(DirectUICore::TNotifyUI&) {
   } else {
     CollectStoresAndGroups();
   }
-  if (mode == kModePreset && chosenStores.empty()) return ShowNotifyMsg(L"至少选择一个门店！", GetHWND());
-  if (mode == kModeCarPark && chosenStores.empty()) return ShowNotifyMsg(L"请选择车位或者设备", GetHWND());
+  if (mode == kModePreset && chosenStores.empty()) return ShowNotifyMsg(LangText("STRING_CHOOSE_ONE_STORE"), GetHWND());
+  if (mode == kModeCarPark && chosenStores.empty()) return ShowNotifyMsg(LangText("STRING_CHOOSE_SPACE_OR_DEVICE"), GetHWND());
   Close(1);
 }

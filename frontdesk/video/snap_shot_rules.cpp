@@ -68,7 +68,7 @@ std::wstring ScoreCharacters(const EventTempleItem& item) {
 std::wstring TotalScoreText(const EventTempleItem& item) {
   const bool shown = MaximumScore(item) != 0 || NoScoreFlag(item) == 0 || ScoreValueType(item) == kDeductionType;
   if (!shown) return std::wstring();
-  return TwoDecimalsText(MaximumScore(item)) + L"分";
+  return TwoDecimalsText(MaximumScore(item)) + LangText("STRING_SCORE_POINTS");
 }
 
 std::optional<std::wstring> CheckedScoreText(const EventTempleItem& item, const std::wstring& typed) {

@@ -36,7 +36,6 @@ namespace {
 constexpr int kMsgRateHigh = 1000;
 constexpr int kMsgGbDeviceType = 28181;
 constexpr int kMsgOneKeySide = 5;
-constexpr wchar_t kMsgCpuLimitText[] = L"当前CPU性能已达上限，视频将全部切换至流畅播放";
 
 // The text with the play record's camera name in its place holder.
 std::wstring MsgTextWithName(const char* key, const PlayWndInfo& record) {
@@ -458,6 +457,6 @@ LRESULT CVideoPage::OnSavedPlays(WPARAM, LPARAM, bool&) {
 
 LRESULT CVideoPage::OnCpuLimit(WPARAM, LPARAM, bool& handled) {
   handled = true;
-  ShowNotifyMsg(kMsgCpuLimitText, m_pOwner ? m_pOwner->GetHWND() : MainWindow());
+  ShowNotifyMsg(LangText("STRING_CPU_LIMIT_SMOOTH"), m_pOwner ? m_pOwner->GetHWND() : MainWindow());
   return 0;
 }

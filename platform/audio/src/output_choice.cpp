@@ -11,6 +11,7 @@ namespace {
 struct Choice {
   std::mutex mutex;
   OutputKind selected = OutputKind::FromEnvironment;
+  OutputKind preferred = OutputKind::Null;
   OutputFactory factory;
 };
 
@@ -19,9 +20,13 @@ Choice& ProcessChoice() {
   return choice;
 }
 
-OutputKind KindFromEnvironment() {
+OutputKind KindFromEnvironment(OutputKind preferred) {
   const char* name = std::getenv("VEXOR_AUDIO_OUTPUT");
-  return name && std::strcmp(name, "sdl") == 0 ? OutputKind::Sdl : OutputKind::Null;
+  if (!name) return preferred;
+  if (std::strcmp(name, "null") == 0) return OutputKind::Null;
+  if (std::strcmp(name, "sdl") == 0) return OutputKind::Sdl;
+  if (std::strcmp(name, "desktop") == 0) return OutputKind::Desktop;
+  return preferred;
 }
 
 }  // namespace
@@ -29,7 +34,13 @@ OutputKind KindFromEnvironment() {
 OutputKind SelectedAudioOutput() {
   Choice& choice = ProcessChoice();
   std::lock_guard<std::mutex> guard(choice.mutex);
-  return choice.selected == OutputKind::FromEnvironment ? KindFromEnvironment() : choice.selected;
+  return choice.selected == OutputKind::FromEnvironment ? KindFromEnvironment(choice.preferred) : choice.selected;
+}
+
+void PreferAudioOutput(OutputKind kind) {
+  Choice& choice = ProcessChoice();
+  std::lock_guard<std::mutex> guard(choice.mutex);
+  choice.preferred = kind == OutputKind::FromEnvironment ? OutputKind::Null : kind;
 }
 
 void SelectAudioOutput(OutputKind kind) {
@@ -52,7 +63,14 @@ std::unique_ptr<AudioOutput> CreateAudioOutput() {
     factory = choice.factory;
   }
   if (factory) return factory();
-  return SelectedAudioOutput() == OutputKind::Sdl ? CreateSdlOutput() : CreateNullOutput();
+  switch (SelectedAudioOutput()) {
+    case OutputKind::Sdl:
+      return CreateSdlOutput();
+    case OutputKind::Desktop:
+      return CreateDesktopOutput();
+    default:
+      return CreateNullOutput();
+  }
 }
 
 }  // namespace vexaudio

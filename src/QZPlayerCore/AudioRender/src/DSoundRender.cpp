@@ -1,7 +1,6 @@
 #include "DSoundRender.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -146,8 +145,8 @@ void DSoundRender::FillStep() {
     readOffset_ += halfBytes_;
     queued_ -= halfBytes_;
   }
+  // Eight steps a second: the cursor is not worth a line of output.
   writeCursor_ = (writeCursor_ + halfBytes_) % (kHalves * halfBytes_);
-  std::printf("this is %7u of buffer\n", writeCursor_);
 }
 
 int32_t DSoundRender::SetVolume(uint8_t percent) {

@@ -1,7 +1,10 @@
 // The feeder against the null sink on the manual clock: each 125 ms step of
 // the clock is one notification, and each notification one half written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,30 @@ TEST_F(AudioRenderFeedTest, ALateDeviceNotificationOnlyDelaysTheRefill) {
   Append(&expected, 0x11, kHalfBytes);
   Append(&expected, 0, 1600);  // the device is 100 ms into the next half
   EXPECT_EQ(Runs(tap_->Consumed()), Runs(expected));
+}
+
+// Eight fill steps a second print nothing: standard output stays the
+// user's, however long a stream plays.
+TEST_F(AudioRenderFeedTest, FeedingPrintsNothingOnStandardOutput) {
+  vextest::TempDir folder;
+  const std::string path = folder.File("stdout.txt");
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int file = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 1);
+  close(file);
+  StartPlaying();
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(WriteBytes(static_cast<uint8_t>(i + 1), kHalfBytes), 0);
+    ASSERT_TRUE(PlayHalf());
+  }
+  ASSERT_EQ(render_->Stop(), 0);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(tap_->Writes(), 7u);
+  EXPECT_EQ(vextest::ReadFile(path), "");
 }
 
 }  // namespace

@@ -9,8 +9,12 @@
 // real-time rate on the process clock (vexbase::Clock()) and keeps a capture
 // of every byte it consumed, and SDL2's audio subsystem for desktop
 // programs. The null sink is the default, so a test never opens a sound
-// card; a program on a desktop selects SDL2 (SelectAudioOutput, or
-// VEXOR_AUDIO_OUTPUT=sdl in its environment).
+// card. A program on a desktop prefers the desktop output
+// (PreferAudioOutput(OutputKind::Desktop)): SDL2 when the desktop has an
+// audio device, else, without a word on any stream, the null sink, so the
+// stream keeps its pace where there is no sound server (CI, Xvfb). The
+// environment's VEXOR_AUDIO_OUTPUT ("null", "sdl" or "desktop") overrides
+// the preference; SelectAudioOutput overrides both.
 //
 // Threads: one feeder thread waits and writes, any other thread may Play,
 // Stop, change the volume and read the position. Stop and Close wake a
@@ -99,15 +103,25 @@ class VEXAUDIO_API NullSinkTap {
 
 VEXAUDIO_API std::unique_ptr<AudioOutput> CreateNullOutput(std::shared_ptr<NullSinkTap> tap = nullptr);
 VEXAUDIO_API std::unique_ptr<AudioOutput> CreateSdlOutput();
+// SDL2 when SDL finds an audio output device when the output opens, else a
+// null sink (bound to `fallbackTap` when given). Nothing is printed either
+// way: a machine without sound plays silently at the stream's pace.
+VEXAUDIO_API std::unique_ptr<AudioOutput> CreateDesktopOutput(std::shared_ptr<NullSinkTap> fallbackTap = nullptr);
+// Whether SDL finds an audio output device now (asks SDL's audio driver;
+// opens no device).
+VEXAUDIO_API bool DesktopHasAudioDevice();
 
-// FromEnvironment: the one VEXOR_AUDIO_OUTPUT names ("null" or "sdl"), the
-// null sink when it names neither.
-enum class OutputKind { FromEnvironment = 0, Null = 1, Sdl = 2 };
+// FromEnvironment: the one VEXOR_AUDIO_OUTPUT names ("null", "sdl" or
+// "desktop"), the preferred kind when it names none of them.
+enum class OutputKind { FromEnvironment = 0, Null = 1, Sdl = 2, Desktop = 3 };
 
 // The kind CreateAudioOutput makes (never FromEnvironment): the selected
 // one, or the environment's.
 VEXAUDIO_API OutputKind SelectedAudioOutput();
 VEXAUDIO_API void SelectAudioOutput(OutputKind kind);
+// The kind used when neither SelectAudioOutput nor the environment names
+// one: the null sink until a program prefers another.
+VEXAUDIO_API void PreferAudioOutput(OutputKind kind);
 
 // A factory that replaces the selection for the process (tests hand out null
 // sinks bound to their tap); an empty one restores the selection.
