@@ -9,8 +9,10 @@
 // table has changed and without any lock of the window layer held; they must
 // not call back into the window layer synchronously except for queries.
 // EventDescriptor and DispatchNativeEvents are used by threads waiting for
-// messages: when the descriptor is readable, DispatchNativeEvents turns the
-// native events into posted or sent window messages.
+// messages: DispatchNativeEvents turns the native events into posted or sent
+// window messages without blocking, and is called before every wait (a
+// connection may hold events already read, which leave the descriptor
+// quiet) and again whenever the descriptor becomes readable.
 #include <memory>
 #include <string>
 #include <vector>
