@@ -59,5 +59,10 @@ class VEXWIN32_CXX_API IDisplayBackend {
 // restores the headless one.
 VEXWIN32_CXX_API void SetDisplayBackend(std::unique_ptr<IDisplayBackend> backend);
 VEXWIN32_CXX_API IDisplayBackend& Display();
+// Wakes every thread that waits for messages, so that each takes in native
+// events again. A back end calls it when native events reached it outside
+// DispatchNativeEvents (read along with a reply on some thread), which
+// leaves the descriptor quiet for the threads already waiting on it.
+VEXWIN32_CXX_API void WakeMessageLoops();
 
 }  // namespace vexwin32
