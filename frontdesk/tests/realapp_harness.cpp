@@ -771,17 +771,20 @@ bool Session::ReachablePoint(const Control& shown, int* x, int* y) {
       points.emplace_back(inner.left + (inner.Width() - 1) * column / 4, inner.top + (inner.Height() - 1) * row / 2);
     }
   }
-  return WaitUntil(
-      [&] {
-        for (const auto& [px, py] : points) {
-          if (screen_.TopWindowAt(px, py) != control->window) continue;
-          *x = px;
-          *y = py;
-          return true;
-        }
-        return false;
-      },
-      10000);
+  const auto uncovered = [&] {
+    for (const auto& [px, py] : points) {
+      if (screen_.TopWindowAt(px, py) != control->window) continue;
+      *x = px;
+      *y = py;
+      return true;
+    }
+    return false;
+  };
+  if (uncovered()) return true;
+  // Covered, by a tip of the control under the pointer for one: the pointer
+  // goes over the control, as a user's does before a click.
+  screen_.Move(control->rect.CentreX(), control->rect.CentreY());
+  return WaitUntil(uncovered, 10000);
 }
 
 bool Session::Click(const std::string& name, int button) {
