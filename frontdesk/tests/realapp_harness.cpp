@@ -673,6 +673,11 @@ Session::~Session() {
   if (CurrentTestFailed() && screen_.Width() > 0) {
     SaveScreen("at-failure");
     std::ofstream(ArtifactFolder() + "client-output.txt") << client_.Output();
+    std::ofstream journal(ArtifactFolder() + "simulator-journal.txt");
+    for (const Json::Value& entry : sim_.Journal()) {
+      journal << entry["service"].asInt() << " " << entry["method"].asString() << " " << entry["path"].asString()
+              << " " << entry["status"].asInt() << "\n";
+    }
   }
   probe_.Close();
   client_.Stop();
@@ -752,6 +757,11 @@ bool Session::Reachable(const std::string& name, Control* found, int* x, int* y)
   const std::optional<Control> control = probe_.Find(name);
   if (!control || !control->visible || control->rect.Empty()) return false;
   *found = *control;
+  return ReachablePoint(*control, x, y);
+}
+
+bool Session::ReachablePoint(const Control& shown, int* x, int* y) {
+  const std::optional<Control> control = shown;
   // The centre first, then a grid over the control: a user clicks the part
   // of a field that another window (a drop-down) leaves uncovered.
   const Rect inner = control->rect.Width() > 6 && control->rect.Height() > 6 ? control->rect.Inset(2) : control->rect;
@@ -761,17 +771,20 @@ bool Session::Reachable(const std::string& name, Control* found, int* x, int* y)
       points.emplace_back(inner.left + (inner.Width() - 1) * column / 4, inner.top + (inner.Height() - 1) * row / 2);
     }
   }
-  return WaitUntil(
-      [&] {
-        for (const auto& [px, py] : points) {
-          if (screen_.TopWindowAt(px, py) != control->window) continue;
-          *x = px;
-          *y = py;
-          return true;
-        }
-        return false;
-      },
-      10000);
+  const auto uncovered = [&] {
+    for (const auto& [px, py] : points) {
+      if (screen_.TopWindowAt(px, py) != control->window) continue;
+      *x = px;
+      *y = py;
+      return true;
+    }
+    return false;
+  };
+  if (uncovered()) return true;
+  // Covered, by a tip of the control under the pointer for one: the pointer
+  // goes over the control, as a user's does before a click.
+  screen_.Move(control->rect.CentreX(), control->rect.CentreY());
+  return WaitUntil(uncovered, 10000);
 }
 
 bool Session::Click(const std::string& name, int button) {
@@ -798,6 +811,40 @@ bool Session::Taken(const std::function<void()>& input, const std::function<bool
   screen_.Nudge();
   ++nudges_;
   return WaitUntil(taken, 10000);
+}
+
+bool Session::ClickText(const std::string& text, int waitMs) {
+  std::optional<Control> control;
+  if (!WaitUntil(
+          [&] {
+            control = probe_.FindText(text);
+            return control && control->visible && !control->rect.Empty();
+          },
+          waitMs)) {
+    return false;
+  }
+  int x = 0, y = 0;
+  if (!ReachablePoint(*control, &x, &y)) return false;
+  screen_.Click(x, y);
+  screen_.Nudge();
+  return true;
+}
+
+bool Session::DoubleClickText(const std::string& text, int waitMs) {
+  std::optional<Control> control;
+  if (!WaitUntil(
+          [&] {
+            control = probe_.FindText(text);
+            return control && control->visible && !control->rect.Empty();
+          },
+          waitMs)) {
+    return false;
+  }
+  int x = 0, y = 0;
+  if (!ReachablePoint(*control, &x, &y)) return false;
+  screen_.DoubleClick(x, y);
+  screen_.Nudge();
+  return true;
 }
 
 bool Session::TypeInto(const std::string& name, const std::string& text, bool click) {
@@ -864,7 +911,17 @@ bool Session::PickSplit(int cells) {
           const std::optional<Control> item = probe_.Find(name);
           return item && item->visible && !item->rect.Empty() && (!enabled || item->enabled);
         },
-        10000);
+        5000);
+  };
+  // The menu opens on a click of the split button; a click the client
+  // missed (it does at times, soon after its start) is given again while
+  // the menu is still closed.
+  const auto open = [&](bool enabled) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!Click("BtnChangeSCreen")) return false;
+      if (shown(wanted, enabled)) return true;
+    }
+    return false;
   };
   const auto gone = [&](const char* name) {
     return WaitUntil(
@@ -874,16 +931,23 @@ bool Session::PickSplit(int cells) {
         },
         10000);
   };
-  if (!Click("BtnChangeSCreen") || !shown(wanted, false)) return false;
+  const auto fail = [&](const std::string& why) {
+    problem_ = "split " + std::to_string(cells) + ": " + why;
+    return false;
+  };
+  if (!open(false)) return fail(std::string("the split menu shows no ") + wanted);
   const std::optional<Control> item = probe_.Find(wanted);
   if (item && !item->enabled) {
     // The current split's button is disabled: pick another split first, so
     // the cells are laid out by a pick all the same.
     const char* other = cells == 1 ? "BtnFourScreen" : "BtnOneScreen";
-    if (!Click(other) || !gone(wanted)) return false;
-    if (!Click("BtnChangeSCreen") || !shown(wanted, true)) return false;
+    if (!Click(other)) return fail(std::string("cannot click ") + other);
+    if (!gone(wanted)) return fail("the split menu stayed after a pick");
+    if (!open(true)) return fail(std::string("the split menu shows no enabled ") + wanted);
   }
-  return Click(wanted) && gone(wanted);
+  if (!Click(wanted)) return fail(std::string("cannot click ") + wanted);
+  if (!gone(wanted)) return fail("the split menu stayed after the pick");
+  return true;
 }
 
 std::string Session::ArtifactFolder() {

@@ -302,12 +302,16 @@ class Session {
   // of what the client does without further input clicks through Screen.)
   bool Click(const std::string& name, int button = 1);
   bool DoubleClick(const std::string& name);
+  // The same for the first visible control whose text starts with `text`
+  // (tree rows, list rows), waited for up to waitMs.
+  bool ClickText(const std::string& text, int waitMs = 30000);
+  bool DoubleClickText(const std::string& text, int waitMs = 30000);
   // Clicks the control (unless `click` is false), waits until it holds the
   // keyboard focus, selects its text (Ctrl+A), deletes it and types the
   // text key by key, each character seen in the field before the next;
   // false (Problem() says why) when the field does not show the text.
   bool TypeInto(const std::string& name, const std::string& text, bool click = true);
-  // Why the last TypeInto failed.
+  // Why the last TypeInto or PickSplit failed.
   const std::string& Problem() const { return problem_; }
   // How often TypeInto had to move the pointer by a pixel to get a typed
   // key taken: the client at times leaves an X event unhandled until the
@@ -316,7 +320,8 @@ class Session {
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
   // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the
-  // split button's menu; false when the menu or item did not show.
+  // split button's menu; false (Problem() says why) when the menu or item
+  // did not show.
   bool PickSplit(int cells);
 
   // build/realapp-artifacts/<suite>.<test>/ (made on first use).
@@ -332,6 +337,7 @@ class Session {
   // The control and a point of it where its window is the one on top
   // (the centre when it is uncovered), waited for.
   bool Reachable(const std::string& name, Control* control, int* x, int* y);
+  bool ReachablePoint(const Control& control, int* x, int* y);
 
   Options options_;
   std::string problem_;

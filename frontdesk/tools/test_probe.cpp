@@ -167,7 +167,9 @@ std::string FindText(const std::wstring& text) {
   for (CPaintManagerUI* pm : NewestFirst()) {
     if (!IsWindowVisible(pm->GetPaintWindow())) continue;
     for (CControlUI* control : ControlsOf(*pm)) {
-      if (control->IsVisible() && control->GetText() == text) return ControlAnswer(*pm, *control);
+      if (control->IsVisible() && control->GetText().compare(0, text.size(), text) == 0) {
+        return ControlAnswer(*pm, *control);
+      }
     }
   }
   return "none";

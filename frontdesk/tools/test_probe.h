@@ -27,7 +27,8 @@
 //                            the first window that has it)
 //   text <name>           -> ok <text>
 //   findtext <text>       -> as find, for the first visible control in a
-//                            visible window whose text is <text>
+//                            visible window whose text starts with <text>
+//                            (depth first, the most recent window first)
 //   window <class>        -> ok <visible> <l> <t> <r> <b> <hwnd>  the most recent
 //                            toolkit window of that window class
 //   controls <class>      -> ok <n>, then n lines
