@@ -1,7 +1,8 @@
 // The real client under Xvfb against the simulator's demonstration world:
 // the live grid's cells follow the grid's area (start, splits, maximise,
-// full screen, the device list folded), and a click shows its result
-// without any further input.
+// full screen, the device list folded, restore), a click shows its result
+// without any further input, and so do the windows of the client that a
+// logout restarts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +77,21 @@ class FrontdeskRealAppWindowTest : public ::testing::Test {
     EXPECT_LT(background, seen.pixels.size() / 10) << "the grid's bottom shows no empty band";
   }
 
+  // Waits until the area is drawn (not one flat colour) and shows the same
+  // pixels twice in a row, so what the start brought is on the screen.
+  realapp::Image Settled(const realapp::Rect& area) {
+    realapp::Image last = session_.screen().Grab(area);
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          realapp::Image now = session_.screen().Grab(area);
+          const bool still = now.DistinctColours() > 10 && now.DiffersFrom(last) == 0;
+          last = std::move(now);
+          return still;
+        },
+        kShowMs));
+    return last;
+  }
+
   realapp::Session session_;
 };
 
@@ -109,6 +125,11 @@ TEST_F(FrontdeskRealAppWindowTest, TheLiveCellsFollowTheSplitsTheWindowFullScree
   ASSERT_TRUE(
       realapp::WaitUntil([&] { return session_.probe().Find("VideoLayout")->rect.Width() > gridWidth; }, kShowMs));
   ExpectCellsFillTheGrid(3, "the device list folded");
+
+  ASSERT_TRUE(session_.Click("BtnRestore"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoLayout")->rect.Height() < maximisedHeight; }, kShowMs));
+  ExpectCellsFillTheGrid(3, "restored");
 }
 
 TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
@@ -118,16 +139,7 @@ TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
   const std::optional<realapp::Control> live = session_.probe().Find("BtnRealVideo");
   const std::optional<realapp::Control> body = session_.probe().Find("MainBody");
   ASSERT_TRUE(replay && live && body);
-  // The window has finished drawing what the start brought.
-  realapp::Image last = session_.screen().Grab(body->rect);
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        realapp::Image now = session_.screen().Grab(body->rect);
-        const bool still = now.DiffersFrom(last) == 0;
-        last = std::move(now);
-        return still;
-      },
-      kShowMs));
+  Settled(body->rect);
   struct Tab {
     const char* name;
     realapp::Rect rect;
@@ -155,6 +167,39 @@ TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
       if (HasFailure()) return;
     }
   }
+}
+
+TEST_F(FrontdeskRealAppWindowTest, AfterALogoutTheRestartedClientIsDrawnWithoutInput) {
+  const std::optional<realapp::Control> title = session_.probe().Find("BtnMenu");
+  const std::optional<realapp::Control> body = session_.probe().Find("MainBody");
+  ASSERT_TRUE(title && body);
+  const realapp::Rect titleSpot = title->rect;
+  Settled(body->rect);
+  const realapp::Image signedIn = session_.screen().GrabAll();
+  ASSERT_TRUE(session_.Click("BtnMenu"));
+  ASSERT_TRUE(session_.WaitForControl("menu_logout", kShowMs));
+  const realapp::Image titleBefore = session_.screen().Grab(titleSpot);
+  ASSERT_TRUE(session_.Click("menu_logout"));
+  // The menu closes or the main window goes ...
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(titleSpot).DiffersFrom(titleBefore) > 0; },
+                                 60000));
+  // ... and the restarted client opens its windows. Nothing but the
+  // screen is read meanwhile (the probe would wake the new client), and no
+  // input is sent: they must be drawn, not left black.
+  realapp::Image seen;
+  const bool drawn = realapp::WaitUntil(
+      [&] {
+        seen = session_.screen().GrabAll();
+        return seen.DiffersFrom(signedIn) > signedIn.pixels.size() / 4 && seen.DistinctColours() > 50;
+      },
+      60000);
+  session_.SaveScreen("after-logout");
+  EXPECT_TRUE(drawn) << "a drawn window of the restarted client replaced the main window";
+  std::string error;
+  ASSERT_TRUE(session_.AdoptRestartedClient(60000, &error)) << error;
+  // The restarted client shows its login dialog (under the update offer of
+  // the demonstration world).
+  EXPECT_TRUE(session_.WaitForWindow("CLoginDlg", kShowMs));
 }
 
 }  // namespace
