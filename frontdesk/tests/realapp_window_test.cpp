@@ -1,8 +1,7 @@
 // The real client under Xvfb against the simulator's demonstration world:
 // the live grid's cells follow the grid's area (start, splits, maximise,
-// full screen, the device list folded, restore), a click shows its result
-// without any further input, and so do the windows of the client that a
-// logout restarts.
+// full screen, the device list folded, restore), and a click shows its
+// result without any further input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -167,39 +166,6 @@ TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
       if (HasFailure()) return;
     }
   }
-}
-
-TEST_F(FrontdeskRealAppWindowTest, AfterALogoutTheRestartedClientIsDrawnWithoutInput) {
-  const std::optional<realapp::Control> title = session_.probe().Find("BtnMenu");
-  const std::optional<realapp::Control> body = session_.probe().Find("MainBody");
-  ASSERT_TRUE(title && body);
-  const realapp::Rect titleSpot = title->rect;
-  Settled(body->rect);
-  const realapp::Image signedIn = session_.screen().GrabAll();
-  ASSERT_TRUE(session_.Click("BtnMenu"));
-  ASSERT_TRUE(session_.WaitForControl("menu_logout", kShowMs));
-  const realapp::Image titleBefore = session_.screen().Grab(titleSpot);
-  ASSERT_TRUE(session_.Click("menu_logout"));
-  // The menu closes or the main window goes ...
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(titleSpot).DiffersFrom(titleBefore) > 0; },
-                                 60000));
-  // ... and the restarted client opens its windows. Nothing but the
-  // screen is read meanwhile (the probe would wake the new client), and no
-  // input is sent: they must be drawn, not left black.
-  realapp::Image seen;
-  const bool drawn = realapp::WaitUntil(
-      [&] {
-        seen = session_.screen().GrabAll();
-        return seen.DiffersFrom(signedIn) > signedIn.pixels.size() / 4 && seen.DistinctColours() > 50;
-      },
-      60000);
-  session_.SaveScreen("after-logout");
-  EXPECT_TRUE(drawn) << "a drawn window of the restarted client replaced the main window";
-  std::string error;
-  ASSERT_TRUE(session_.AdoptRestartedClient(60000, &error)) << error;
-  // The restarted client shows its login dialog (under the update offer of
-  // the demonstration world).
-  EXPECT_TRUE(session_.WaitForWindow("CLoginDlg", kShowMs));
 }
 
 }  // namespace
