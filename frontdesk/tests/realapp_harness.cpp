@@ -688,6 +688,8 @@ Session::~Session() {
 
 bool Session::Start(const Options& options, std::string* error) {
   options_ = options;
+  // The artefacts of an earlier run of this test go.
+  RemoveFolder(ArtifactFolder());
   if (!x_.Start(options.width, options.height, error)) return false;
   if (!screen_.Open(x_.Display(), error)) return false;
   if (!sim_.Start(options.world, error)) return false;
@@ -886,6 +888,21 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
   return true;
 }
 
+bool Session::ClickUntilShown(const std::string& button, const std::string& shown, bool enabled) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!Click(button)) return false;
+    if (WaitUntil(
+            [&] {
+              const std::optional<Control> item = probe_.Find(shown);
+              return item && item->visible && !item->rect.Empty() && (!enabled || item->enabled);
+            },
+            5000)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<Control> Session::VideoCells() {
   std::vector<Control> cells;
   for (int i = 0;; ++i) {
@@ -905,24 +922,6 @@ bool Session::PickSplit(int cells) {
     if (count == cells) wanted = name;
   }
   if (!wanted) return false;
-  const auto shown = [&](const char* name, bool enabled) {
-    return WaitUntil(
-        [&] {
-          const std::optional<Control> item = probe_.Find(name);
-          return item && item->visible && !item->rect.Empty() && (!enabled || item->enabled);
-        },
-        5000);
-  };
-  // The menu opens on a click of the split button; a click the client
-  // missed (it does at times, soon after its start) is given again while
-  // the menu is still closed.
-  const auto open = [&](bool enabled) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!Click("BtnChangeSCreen")) return false;
-      if (shown(wanted, enabled)) return true;
-    }
-    return false;
-  };
   const auto gone = [&](const char* name) {
     return WaitUntil(
         [&] {
@@ -931,6 +930,7 @@ bool Session::PickSplit(int cells) {
         },
         10000);
   };
+  const auto open = [&](bool enabled) { return ClickUntilShown("BtnChangeSCreen", wanted, enabled); };
   const auto fail = [&](const std::string& why) {
     problem_ = "split " + std::to_string(cells) + ": " + why;
     return false;

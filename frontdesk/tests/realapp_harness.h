@@ -317,6 +317,11 @@ class Session {
   // key taken: the client at times leaves an X event unhandled until the
   // next one arrives (a known fault of its event loop).
   int Nudges() const { return nudges_; }
+  // Clicks `button` until `shown` (a control it opens: a menu item) is
+  // visible, up to three clicks 5 s apart: the client misses a click at
+  // times soon after its start, and a menu's button is clicked again only
+  // while the menu is still closed.
+  bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
   // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the

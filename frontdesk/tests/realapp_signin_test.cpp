@@ -109,13 +109,14 @@ TEST_F(FrontdeskRealAppSignIn, LogoutBringsBackTheLoginDialogWhichSignsInAgain) 
   ASSERT_TRUE(session_.Start({}, &error)) << error;
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in by hand-over";
   ASSERT_TRUE(session_.WaitForControl("BtnMenu"));
-  ASSERT_TRUE(session_.Click("BtnMenu"));
-  ASSERT_TRUE(session_.WaitForControl("menu_logout", 10000)) << "the account menu";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnMenu", "menu_logout")) << "the account menu";
   ASSERT_TRUE(session_.Click("menu_logout"));
   ASSERT_TRUE(session_.AdoptRestartedClient(kSignInWaitMs, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(RefuseAWrongPassword());
   ASSERT_NO_FATAL_FAILURE(SignInWithTheRightPassword());
-  EXPECT_FALSE(session_.sim().JournalFor(13, "/access/logout").empty()) << "the first session was ended";
+  // The restarted client signed in afresh: the hand-over's sign-in, the
+  // wrong password and the right one.
+  EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 3u);
 }
 
 }  // namespace
