@@ -2,6 +2,7 @@
 // ready file with the device chain, answers the curl command line over
 // HTTPS, obeys its control endpoint, keeps the clips it made and stops
 // cleanly; without ffmpeg it does not start.
+#include "cloudsim/services.h"
 #include "curl_client.h"
 #include "server/digest.h"
 #include "server/json_util.h"
@@ -134,6 +135,30 @@ TEST_F(CloudsimProcess, TheDeviceChainIsInTheReadyAndClientSettingsFiles) {
                  "/VXT0000001_1700000000.ts'"),
             "200");
   EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + chain["listening_clip"].asString() + "'"), "200");
+}
+
+// The client fetches the entry list from the base address the domain list
+// gives the config service (18): that listener sends the list server's bytes,
+// over HTTPS with the run's CA.
+TEST_F(CloudsimProcess, TheConfigServiceServesTheEntryListOfTheChain) {
+  Launch();
+  std::string configBase;
+  for (const Json::Value& service : ready_["services"]) {
+    if (service["index"].asInt() == kConfigService) configBase = service["base"].asString();
+  }
+  ASSERT_EQ(configBase.rfind("https://127.0.0.1:", 0), 0u) << CompactJson(ready_["services"]);
+  vextest::TempDir folder;
+  const std::string fromService = folder.File("service.dat");
+  const std::string fromList = folder.File("list.dat");
+  EXPECT_EQ(Curl("--cacert '" + ready_["ca_file"].asString() + "' -o '" + fromService + "' -w '%{http_code}' '" +
+                 configBase + "/device_status_info.dat'"),
+            "200");
+  EXPECT_EQ(Curl("-o '" + fromList + "' -w '%{http_code}' '" +
+                 ready_["device_chain"]["entry_list_base_url"].asString() + "/device_status_info.dat'"),
+            "200");
+  const std::string served = vextest::ReadFile(fromService);
+  EXPECT_FALSE(served.empty());
+  EXPECT_EQ(served, vextest::ReadFile(fromList));
 }
 
 TEST_F(CloudsimProcess, MadeClipsAreKeptForTheNextStart) {

@@ -8,9 +8,11 @@
 #include <vexor/win32x11/x11_backend.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "shell/frontdesk_app.h"
+#include "tools/test_probe.h"
 #include "ui/crash_dumper.h"
 
 namespace {
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     if (i) line += ' ';
     line += argv[i];
   }
+  // End-to-end tests read the windows through it (VEXOR_TEST_PROBE=1 only).
+  const std::unique_ptr<TestProbe> probe = TestProbe::StartIfAsked();
   CFrontdeskApp app(vexbase::Utf8ToWide(line));
   if (!app.Init()) return 0;
   app.Run();

@@ -162,6 +162,7 @@ UI_END_EVENT_TABLE()
 CVideoReplayPage::CVideoReplayPage() = default;
 
 CVideoReplayPage::~CVideoReplayPage() {
+  if (pLayout && layoutSizeKey) pLayout->RemoveSizeHandler(layoutSizeKey);
   if (m_pPaintManager && pLayout) m_pPaintManager->KillTimer(pLayout);
   if (pTimeTipDlg) {
     if (pTimeTipDlg->GetHWND()) DestroyWindow(pTimeTipDlg->GetHWND());
@@ -239,6 +240,7 @@ void CVideoReplayPage::FindToolRow() {
     if (button) button->SetNotOnSpace(true);
   }
   pLayout = dynamic_cast<DirectUICore::CTileLayoutUI*>(FindControl(L"VideoReplayLayout"));
+  if (pLayout) layoutSizeKey = pLayout->AddSizeHandler([this](DirectUICore::CControlUI&) { FitCellHeights(); });
   pBtnMultiPlayback = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnMuliPlayback"));
   pBtnSyncPlayback = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnSynPlayback"));
   pBtnReplayCheck = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReplayCheck"));

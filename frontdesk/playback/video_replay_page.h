@@ -228,6 +228,9 @@ class CVideoReplayPage : public CBasePage {
   void SetSplit(int count);
   void MakeCurrent(CReplayWndUI* cell);
   void ApplyResizeRule();
+  // The cells' heights from the grid's current height (the split or the
+  // expanded cell); runs whenever the grid changes size.
+  void FitCellHeights();
   void CloseVideo(int number);
   void CloseInSyncGroup(CReplayWndUI* cell, int number);
   void ShowCellRow(int number, bool shown);
@@ -352,6 +355,7 @@ class CVideoReplayPage : public CBasePage {
   DirectUICore::CButtonUI* pBtnVideoDownLoad = nullptr;
   DirectUICore::CTileLayoutUI* pLayout = nullptr;
   int32_t nSplitCount = 1;
+  int layoutSizeKey = 0;
   DirectUICore::CButtonUI* pBtnReplayCheck = nullptr;
   DirectUICore::CControlUI* pLbReCheckShow = nullptr;
 

@@ -7,6 +7,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "playback/local_date.h"
@@ -148,11 +149,8 @@ void CVideoReplayPage::SetSplit(int count) {
   if (pLayout) {
     const int side = ReplayGridSide(count);
     pLayout->SetColumns(side);
-    const int height = (pLayout->GetHeight() - (side - 1) * pLayout->GetChildPadding()) / side;
-    for (int n = 1; n <= kCells; ++n) {
-      if (CReplayWndUI* cell = Cell(n); cell && n <= count) cell->SetFixedHeight(height);
-      ShowCellRow(n, n <= count);
-    }
+    FitCellHeights();
+    for (int n = 1; n <= kCells; ++n) ShowCellRow(n, n <= count);
     pLayout->NeedUpdate();
   }
   if (pScaleBody) pScaleBody->NeedUpdate();
@@ -179,6 +177,22 @@ void CVideoReplayPage::SetSplitForCount(int count) {
     SetSplit25();
   }
   if (m_pRoot) m_pRoot->Invalidate();
+}
+
+// Also runs inside the layout pass that gave the grid its new size, before
+// the tile layout places the cells, so the heights apply in that pass.
+void CVideoReplayPage::FitCellHeights() {
+  if (!pLayout) return;
+  if (pExpandedCell) {
+    pLayout->SetColumns(1);
+    pExpandedCell->SetFixedHeight(std::max(1, pLayout->GetHeight()));
+    return;
+  }
+  const int side = ReplayGridSide(nSplitCount);
+  const int height = std::max(1, (pLayout->GetHeight() - (side - 1) * pLayout->GetChildPadding()) / side);
+  for (int n = 1; n <= kCells && n <= nSplitCount; ++n) {
+    if (CReplayWndUI* cell = Cell(n)) cell->SetFixedHeight(height);
+  }
 }
 
 // The grid's height is known only once the window laid the page out, so

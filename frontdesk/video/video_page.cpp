@@ -150,6 +150,7 @@ UI_END_EVENT_TABLE()
 CVideoPage::CVideoPage() = default;
 
 CVideoPage::~CVideoPage() {
+  if (layout_ && layoutSizeKey_) layout_->RemoveSizeHandler(layoutSizeKey_);
   if (m_pPaintManager && layout_) m_pPaintManager->KillTimer(layout_);
   if (m_pPaintManager && ptz_) UnhostPage(*ptz_, *m_pPaintManager);
 }
@@ -182,6 +183,7 @@ void CVideoPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWi
     selectedIndex_ = 0;
     controller->SetSelectedWnd(first->GetHWND());
   }
+  if (layout_) layoutSizeKey_ = layout_->AddSizeHandler([this](DirectUICore::CControlUI&) { OnLayoutResized(); });
   SetLayout(2, 2);
   if (layout_) paintManager->SetTimer(layout_, kTimerWatch, kWatchPeriodMs);
   ptz_ = std::make_unique<CVideoPtzPanel>();
@@ -311,6 +313,24 @@ void CVideoPage::ApplySplit(int rows, int columns) {
     if (i == 0 && selectedIndex >= count) SelectCell(cell);
   }
   layout_->NeedUpdate();
+}
+
+// Runs inside the layout pass that gave VideoLayout its new size, before
+// the tile layout places the cells, so the new heights apply at once.
+void CVideoPage::OnLayoutResized() {
+  if (!layout_) return;
+  if (expanded_) {
+    layout_->SetColumns(1);
+    expanded_->SetFixedHeight(std::max(1, layout_->GetHeight()));
+    return;
+  }
+  if (m_pRoot && m_pRoot->IsVisible()) {
+    SetLayout(0, 0);
+    return;
+  }
+  // A hidden page still keeps its cells' heights right for when it shows.
+  const VideoPlayController* controller = VideoPlayController::GetInstance();
+  ApplySplit(std::clamp(controller->gridRows, 1, 5), std::clamp(controller->gridColumns, 1, 5));
 }
 
 void CVideoPage::SelectCell(CVideoWndUI* cell) {

@@ -121,6 +121,10 @@ class CVideoPage : public CBasePage {
   LRESULT OnDrop(WPARAM wParam, LPARAM lParam, bool& handled);
 
   void ApplySplit(int rows, int columns);
+  // The grid follows its area: the cells' heights come from the layout's
+  // height, which the window learns only when it lays the page out, and
+  // which changes with the window, full screen and the side panels.
+  void OnLayoutResized();
   void SetCurrentSplitButton(DirectUICore::CControlUI* button);
   void UpdateChangeScreenImage();
   int CellState(const CVideoWndUI* cell) const;
@@ -166,6 +170,7 @@ class CVideoPage : public CBasePage {
   CVideoWndUI* expanded_ = nullptr;
   int32_t selectedIndex_ = 0;
   DirectUICore::CTileLayoutUI* layout_ = nullptr;
+  int layoutSizeKey_ = 0;
   DirectUICore::CControlUI* screenContainer_ = nullptr;
   DirectUICore::CControlUI* changeScreen_ = nullptr;
   DirectUICore::CControlUI* splitButtons_[6] = {};

@@ -188,6 +188,7 @@ void DeviceChain::Stop() { parts_.reset(); }
 
 std::string DeviceChain::EntryListBaseUrl() const { return parts_->list.BaseUrl(); }
 const std::string& DeviceChain::EntryListKey() const { return parts_->listKey; }
+std::string DeviceChain::EntryListFile() const { return parts_->list.File(); }
 uint16_t DeviceChain::EntryPort() const { return parts_->entry->Port(); }
 std::vector<StreamServerAddress> DeviceChain::StreamServers() const { return parts_->streamAddresses; }
 std::string DeviceChain::MediaBaseUrl() const { return "http://127.0.0.1:" + std::to_string(parts_->media.Port()); }

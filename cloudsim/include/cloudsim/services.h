@@ -19,6 +19,7 @@ inline constexpr int kBaseService = 14;
 inline constexpr int kMiddlewareService = 15;
 inline constexpr int kStandardService = 16;
 inline constexpr int kDiscoveryService = 17;
+inline constexpr int kConfigService = 18;
 inline constexpr int kClientUpdateService = 19;
 inline constexpr int kMarkingService = 20;
 inline constexpr int kStatginService = 21;

@@ -91,6 +91,11 @@ struct Options {
   // where the media facade loads the entry list of the device road, e.g.
   // the device chain's entry-list server; empty: the simulator's listener.
   std::string configServiceBaseUrl;
+  // The encoded entry-server list (the device chain's list file) that the
+  // config service's own listener serves at "/device_status_info.dat", as
+  // the service does: the client asks the config service's base address
+  // for it. Empty: the path is answered 404.
+  std::string entryListFile;
   // Whether the business configuration asks for the watermark on videos and
   // downloads ("is_watermark"); with it, a download is composed only once
   // the client has drawn the account's watermark picture.

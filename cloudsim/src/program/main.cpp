@@ -76,7 +76,8 @@ bool PrepareRunFolder(cloudsim::Options* options, OwnedFolder* owned, std::strin
 }
 
 // Starts the device chain of the world file and points the web services'
-// options at it (recorded segments, client settings).
+// options at it (recorded segments, the entry list the config service
+// serves, client settings).
 bool StartDeviceChain(const cloudsim::ProgramSettings& settings, cloudsim::Options* options,
                       cloudsim::DeviceChain* chain, std::string* error) {
   cloudsim::World world;
@@ -87,6 +88,7 @@ bool StartDeviceChain(const cloudsim::ProgramSettings& settings, cloudsim::Optio
   std::filesystem::create_directories(chainOptions.mediaFolder, ec);
   if (!chain->Start(world, chainOptions, error)) return false;
   options->recordedSegmentsUrl = chain->RecordedSegmentsUrl();
+  options->entryListFile = chain->EntryListFile();
   const std::vector<cloudsim::SettingsLine> lines = chain->ClientSettings();
   options->clientSettings.insert(options->clientSettings.end(), lines.begin(), lines.end());
   return true;

@@ -1,5 +1,7 @@
 // The domain service: the list of every service's base address, signed with
-// the application key and refused when the caller's clock is off.
+// the application key and refused when the caller's clock is off; and the
+// config service's entry-server list, which the client fetches from the base
+// address the domain list gives the config service.
 #include "routes/routes.h"
 #include "server/digest.h"
 #include "server/json_util.h"
@@ -10,8 +12,6 @@
 
 namespace cloudsim {
 namespace {
-
-constexpr int kConfigService = 18;
 
 bool ReadSeconds(const std::string& text, int64_t* seconds) {
   const char* end = text.data() + text.size();
@@ -50,10 +50,19 @@ Answer DomainList(const Request& request, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", list);
 }
 
+// The same bytes the device chain's list server sends: the list is encoded
+// under the run's list key, which the client reads from its settings.
+Answer EntryList(const Request&, RouteContext& context) {
+  const std::string& file = context.options().entryListFile;
+  if (file.empty()) return Answer::Text(404, "no entry-server list: the simulator runs without a device chain");
+  return Answer::Text(200, file, "application/octet-stream");
+}
+
 }  // namespace
 
 void AddDomainRoutes(Dispatcher& dispatcher) {
   dispatcher.AddRoute(kDomainService, "GET", "/domain/get_list", DomainList, TokenRule::None);
+  dispatcher.AddRoute(kConfigService, "GET", "/device_status_info.dat", EntryList, TokenRule::None);
 }
 
 }  // namespace cloudsim

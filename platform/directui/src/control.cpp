@@ -113,9 +113,26 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
   if (rc.right < rc.left) rc.right = rc.left;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   if (needInvalidate) Invalidate();
+  const bool resized = rc.right - rc.left != GetWidth() || rc.bottom - rc.top != GetHeight();
   rcItem_ = rc;
   updateNeeded_ = false;
   if (needInvalidate) Invalidate();
+  if (resized && !sizeHandlers_.empty()) {
+    // A handler may add or remove handlers: run a copy.
+    const auto handlers = sizeHandlers_;
+    for (const auto& entry : handlers) entry.second(*this);
+  }
+}
+
+int CControlUI::AddSizeHandler(SizeHandler handler) {
+  if (!handler) return 0;
+  const int key = nextSizeHandler_++;
+  sizeHandlers_.emplace_back(key, std::move(handler));
+  return key;
+}
+
+void CControlUI::RemoveSizeHandler(int key) {
+  std::erase_if(sizeHandlers_, [key](const auto& entry) { return entry.first == key; });
 }
 
 void CControlUI::SetPadding(RECT padding) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "pixel_lock.h"
+#include "thread_queue.h"
 
 namespace vexwin32 {
 namespace {
@@ -29,6 +30,8 @@ IDisplayBackend& Display() {
   if (!Slot()) Slot() = MakeHeadlessBackend();
   return *Slot();
 }
+
+void WakeMessageLoops() { WakeAllQueues(); }
 
 WindowState StateOf(const Window& window) {
   WindowState state;

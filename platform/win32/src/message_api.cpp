@@ -94,6 +94,13 @@ bool TakeTimer(ThreadQueue& queue, MSG* out, HWND filter, UINT low, UINT high, b
 bool NextMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool wait) {
   auto queue = CurrentQueue();
   IDisplayBackend& display = Display();
+  // The display connection may already hold events it read while waiting
+  // for a reply (a sync after presenting, a geometry query): its descriptor
+  // then stays quiet although input or exposures are pending, so they are
+  // taken in before every wait, not only when the descriptor wakes us, and
+  // before a peek says the queue is empty. Taking them in also sends out
+  // whatever requests are still buffered.
+  bool nativeTaken = false;
   for (;;) {
     RunSentMessages(*queue);
     if (TakePosted(*queue, out, filter, low, high, remove) || TakePaint(out, filter, low, high)) {
@@ -105,8 +112,14 @@ bool NextMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool w
       Stamp(out);
       return true;
     }
+    if (!nativeTaken) {
+      display.DispatchNativeEvents();
+      nativeTaken = true;
+      continue;
+    }
     if (!wait) return false;
-    if (queue->Wait(waitMs, display.EventDescriptor())) display.DispatchNativeEvents();
+    queue->Wait(waitMs, display.EventDescriptor());
+    nativeTaken = false;
   }
 }
 

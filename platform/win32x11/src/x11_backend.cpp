@@ -60,6 +60,18 @@ struct Posted {
   std::wstring text;
 };
 
+// Any request that waits for a reply (a sync after presenting, a geometry
+// or monitor query), on whatever thread, reads the events that came before
+// the reply into the connection's queue; the descriptor the waiting threads
+// poll then stays quiet. Declared before a method's lock, this wakes them
+// after the lock is released, so they take the events in.
+struct WakeForQueuedEvents {
+  ::Display* dpy;
+  ~WakeForQueuedEvents() {
+    if (XEventsQueued(dpy, QueuedAlready) > 0) vexwin32::WakeMessageLoops();
+  }
+};
+
 class X11Backend;
 X11Backend* g_backend = nullptr;
 std::mutex g_backendMutex;
@@ -90,6 +102,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   const char* Name() const override { return "x11"; }
 
   void WindowCreated(HWND hwnd, const WindowState& state) override {
+    const WakeForQueuedEvents wake{dpy_};
     std::lock_guard lock(mutex_);
     Surface& surface = surfaces_[Value(hwnd)];
     const Window parent = ParentOf(state.parent);
@@ -116,6 +129,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void WindowChanged(HWND hwnd, const WindowState& state) override {
+    const WakeForQueuedEvents wake{dpy_};
     std::lock_guard lock(mutex_);
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return;
@@ -136,6 +150,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void WindowDestroyed(HWND hwnd) override {
+    const WakeForQueuedEvents wake{dpy_};
     std::lock_guard lock(mutex_);
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return;
@@ -156,6 +171,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void Present(HWND hwnd, const RECT* dirty) override {
+    const WakeForQueuedEvents wake{dpy_};
     std::lock_guard lock(mutex_);
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end() || !found->second.image || !found->second.mapped) return;
@@ -178,6 +194,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   std::vector<MonitorDesc> Monitors() override {
+    const WakeForQueuedEvents wake{dpy_};
     std::lock_guard lock(mutex_);
     std::vector<MonitorDesc> monitors;
     int count = 0;

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "ui_driver.h"
@@ -68,6 +72,28 @@ class VideoPage : public RecordingWindow {
   CControlUI* CreateControl(LPCWSTR className) override {
     return std::wstring(className) == L"VideoCell" ? new CControlWndUI : nullptr;
   }
+};
+
+// A window whose menu button turns green when clicked or when another
+// thread posts kRecolour to it.
+class RecolouringWindow : public RecordingWindow {
+ public:
+  static constexpr UINT kRecolour = WM_APP + 40;
+  RecolouringWindow() : RecordingWindow(L"driver_main.xml") {}
+  bool Notify(TNotifyUI& msg) override {
+    if (msg.type == L"click" && msg.sender && msg.sender->GetName() == L"BtnMenu") Recolour();
+    return RecordingWindow::Notify(msg);
+  }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == kRecolour) {
+      Recolour();
+      return 0;
+    }
+    return RecordingWindow::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  void Recolour() { FindControl(L"BtnMenu")->SetBkColor(0xFF00FF00); }
 };
 
 class X11Test : public UiTest {
@@ -142,6 +168,40 @@ class X11Test : public UiTest {
     XSync(peer_, False);
   }
 
+  // The colour the server shows at a point of an X window (0xRRGGBB).
+  unsigned long ServerPixel(Window xid, int x, int y) {
+    XImage* shot = XGetImage(peer_, xid, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!shot) return ~0ul;
+    const unsigned long pixel = XGetPixel(shot, 0, 0) & 0xFFFFFF;
+    XDestroyImage(shot);
+    return pixel;
+  }
+  // Runs the program's own message loop (GetMessage, nothing else: no input,
+  // no explicit dispatch of the server's events) until `shown` holds for the
+  // server, judged on another thread through the peer connection, or the
+  // judge gives up; then the judge ends the loop with a thread message.
+  bool LoopUntilTheServerShows(const std::function<bool()>& shown) {
+    const DWORD loopThread = GetCurrentThreadId();
+    constexpr UINT kJudged = WM_APP + 41;
+    std::atomic<bool> seen{false};
+    std::thread judge([&] {
+      seen = vextest::WaitUntil(shown);
+      PostThreadMessageW(loopThread, kJudged, 0, 0);
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (!msg.hwnd && msg.message == kJudged) break;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    judge.join();
+    return seen;
+  }
+  // A round trip on the back end's own connection: the reply comes after
+  // every event the server had for it, so those now wait inside the
+  // connection and its descriptor has nothing more to read.
+  void ReadEventsAlongWithAReply() { (void)vexwin32::Display().Monitors(); }
+
   std::unique_ptr<PrivateXServer> server_;
   ::Display* peer_ = nullptr;
   Time serverTime_ = 0;
@@ -197,6 +257,53 @@ TEST_F(X11Test, PointerAndKeysOnTheServerBecomeWindowMessages) {
   EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q7"; }));
   SendKey(xid, XK_BackSpace);
   EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
+}
+
+constexpr unsigned long kBlue = 0x0000FF;
+constexpr unsigned long kGreen = 0x00FF00;
+
+TEST_F(X11Test, AClickTheConnectionAlreadyReadIsServedWithoutFurtherInput) {
+  auto* window = Show(new RecolouringWindow, 0, 0, 300, 300);
+  window->GetPaintManager().UpdateLayout();
+  const Window xid = vexwin32x11::XWindowOf(window->GetHWND());
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; }));
+  const RECT button = window->FindControl(L"BtnMenu")->GetPos();
+  SendButton(xid, (button.left + button.right) / 2, (button.top + button.bottom) / 2, Button1, true);
+  SendButton(xid, (button.left + button.right) / 2, (button.top + button.bottom) / 2, Button1, false);
+  ReadEventsAlongWithAReply();
+  EXPECT_TRUE(LoopUntilTheServerShows([&] { return ServerPixel(xid, 5, 5) == kGreen; }))
+      << "the click is handled and its repaint presented while the mouse stays still";
+  const auto saw = std::find(window->seen.begin(), window->seen.end(), "click:BtnMenu") != window->seen.end();
+  EXPECT_TRUE(saw);
+}
+
+TEST_F(X11Test, AnExposureTheConnectionAlreadyReadIsRepaintedWithoutInput) {
+  // Another client draws over the window and has the server expose it, as
+  // when a covering window goes or the window is mapped again.
+  auto* window = Show(new RecolouringWindow, 0, 0, 300, 300);
+  const Window xid = vexwin32x11::XWindowOf(window->GetHWND());
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; }));
+  XGCValues values{};
+  values.foreground = BlackPixel(peer_, DefaultScreen(peer_));
+  GC gc = XCreateGC(peer_, xid, GCForeground, &values);
+  XFillRectangle(peer_, xid, gc, 0, 0, 300, 300);
+  XFreeGC(peer_, gc);
+  XClearArea(peer_, xid, 0, 0, 0, 0, True);
+  XSync(peer_, False);
+  ASSERT_EQ(ServerPixel(xid, 5, 5), 0ul);
+  ReadEventsAlongWithAReply();
+  EXPECT_TRUE(LoopUntilTheServerShows([&] { return ServerPixel(xid, 5, 5) == kBlue; }))
+      << "the exposed window is painted again while nothing else happens";
+}
+
+TEST_F(X11Test, AChangePostedFromAnotherThreadIsPresentedWhenTheLoopIsIdle) {
+  auto* window = Show(new RecolouringWindow, 0, 0, 300, 300);
+  const HWND hwnd = window->GetHWND();
+  const Window xid = vexwin32x11::XWindowOf(hwnd);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; }));
+  std::thread worker([hwnd] { PostMessageW(hwnd, RecolouringWindow::kRecolour, 0, 0); });
+  worker.join();
+  EXPECT_TRUE(LoopUntilTheServerShows([&] { return ServerPixel(xid, 5, 5) == kGreen; }));
 }
 
 TEST_F(X11Test, MonitorsComeFromTheServer) {

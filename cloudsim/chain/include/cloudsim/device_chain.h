@@ -51,6 +51,9 @@ class DeviceChain {
 
   std::string EntryListBaseUrl() const;  // "http://127.0.0.1:<port>"
   const std::string& EntryListKey() const;
+  // The encoded list file the list server sends (the web services' config
+  // service serves the same bytes).
+  std::string EntryListFile() const;
   uint16_t EntryPort() const;  // UDP and TCP
   std::vector<StreamServerAddress> StreamServers() const;
   // The HLS media server: "<base>/cloud/<device>_<start>.ts" are recorded

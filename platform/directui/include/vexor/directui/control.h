@@ -9,7 +9,9 @@
 // when they are removed (unless auto-destroy is off) or when it goes.
 // Threads: a control is used on its window's thread only.
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "vexor/directui/ui_defs.h"
 #include "vexor/gfx/draw_context.h"
@@ -93,6 +95,13 @@ class DUI_API CControlUI {
   void SetFixedWidth(int width);
   int GetFixedHeight() const { return fixed_.cy; }
   void SetFixedHeight(int height);
+  // Size changes: the handler runs whenever SetPos gives the control another
+  // width or height (not on a mere move), after the new rectangle is set and
+  // before a container lays out its children, so sizes it gives them take
+  // effect in the same layout pass. Returns a key for RemoveSizeHandler.
+  using SizeHandler = std::function<void(CControlUI& control)>;
+  int AddSizeHandler(SizeHandler handler);
+  void RemoveSizeHandler(int key);
   int GetMinWidth() const { return minSize_.cx; }
   void SetMinWidth(int width);
   int GetMaxWidth() const { return maxSize_.cx; }
@@ -198,6 +207,10 @@ class DUI_API CControlUI {
   bool updateNeeded_ = true;
   bool menuEnabled_ = false;
   UICursor cursor_ = UICursor::Arrow;
+
+ private:
+  std::vector<std::pair<int, SizeHandler>> sizeHandlers_;
+  int nextSizeHandler_ = 1;
 };
 
 }  // namespace DirectUICore

@@ -9,8 +9,10 @@
 // table has changed and without any lock of the window layer held; they must
 // not call back into the window layer synchronously except for queries.
 // EventDescriptor and DispatchNativeEvents are used by threads waiting for
-// messages: when the descriptor is readable, DispatchNativeEvents turns the
-// native events into posted or sent window messages.
+// messages: DispatchNativeEvents turns the native events into posted or sent
+// window messages without blocking, and is called before every wait (a
+// connection may hold events already read, which leave the descriptor
+// quiet) and again whenever the descriptor becomes readable.
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,5 +59,10 @@ class VEXWIN32_CXX_API IDisplayBackend {
 // restores the headless one.
 VEXWIN32_CXX_API void SetDisplayBackend(std::unique_ptr<IDisplayBackend> backend);
 VEXWIN32_CXX_API IDisplayBackend& Display();
+// Wakes every thread that waits for messages, so that each takes in native
+// events again. A back end calls it when native events reached it outside
+// DispatchNativeEvents (read along with a reply on some thread), which
+// leaves the descriptor quiet for the threads already waiting on it.
+VEXWIN32_CXX_API void WakeMessageLoops();
 
 }  // namespace vexwin32

@@ -1,0 +1,966 @@
+#include "realapp_harness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "sim_start.h"
+
+extern char** environ;
+
+namespace realapp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FreshFolder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  return pattern;
+}
+
+void RemoveFolder(const std::string& path) {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits for `pid` to end within waitMs; its exit status (-1 for a signal),
+// or -2 when it is still running.
+int WaitForExit(pid_t pid, int waitMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  while (true) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0) return -1;
+    if (Clock::now() >= deadline) return -2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// SIGTERM, then SIGKILL when it outlives waitMs.
+int StopProcess(pid_t pid, int waitMs) {
+  if (pid <= 0) return 0;
+  kill(pid, SIGTERM);
+  const int status = WaitForExit(pid, waitMs);
+  if (status != -2) return status;
+  kill(pid, SIGKILL);
+  WaitForExit(pid, 5000);
+  return -1;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The process's environment with `names` replaced or added.
+std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
+  std::vector<std::string> out;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [key, value] : set) replaced = replaced || key == name;
+    if (!replaced) out.push_back(text);
+  }
+  for (const auto& [key, value] : set) out.push_back(key + "=" + value);
+  return out;
+}
+
+bool ParseRect(std::istringstream& in, Rect* rect) {
+  return static_cast<bool>(in >> rect->left >> rect->top >> rect->right >> rect->bottom);
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[++i];
+      out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::optional<Control> ParseControl(const std::string& answer) {
+  if (answer.rfind("ok ", 0) != 0) return std::nullopt;
+  std::istringstream in(answer.substr(3));
+  int visible = 0, enabled = 0, selected = 0;
+  Control control;
+  if (!(in >> visible >> enabled >> selected) || !ParseRect(in, &control.rect)) return std::nullopt;
+  int focused = 0;
+  in >> control.window >> focused;
+  control.focused = focused != 0;
+  control.visible = visible != 0;
+  control.enabled = enabled != 0;
+  control.selected = selected != 0;
+  return control;
+}
+
+std::string TestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info) return "no-test";
+  return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+bool CurrentTestFailed() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info && info->result() && info->result()->Failed();
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, int waitMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+std::string Rect::Text() const {
+  return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
+         std::to_string(bottom) + " (" + std::to_string(Width()) + "x" + std::to_string(Height()) + ")";
+}
+
+// ---------------------------------------------------------------- Image
+
+size_t Image::DiffersFrom(const Image& other) const {
+  if (width != other.width || height != other.height) return pixels.size();
+  size_t count = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) count += pixels[i] != other.pixels[i] ? 1 : 0;
+  return count;
+}
+
+size_t Image::DistinctColours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
+
+bool Image::SavePng(const std::string& path) const {
+  if (Empty()) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = At(x, y);
+      row[x * 3] = static_cast<unsigned char>(pixel >> 16);
+      row[x * 3 + 1] = static_cast<unsigned char>(pixel >> 8);
+      row[x * 3 + 2] = static_cast<unsigned char>(pixel);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+bool LoadPng(const std::string& path, Image* image) {
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&reader, path.c_str())) return false;
+  reader.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(reader));
+  if (!png_image_finish_read(&reader, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&reader);
+    return false;
+  }
+  image->width = static_cast<int>(reader.width);
+  image->height = static_cast<int>(reader.height);
+  image->pixels.assign(static_cast<size_t>(image->width) * image->height, 0);
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    image->pixels[i] = (uint32_t{rgb[i * 3]} << 16) | (uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- XServer
+
+XServer::~XServer() { Stop(); }
+
+bool XServer::Start(int width, int height, std::string* error) {
+  Stop();
+  int fds[2];
+  if (pipe(fds) != 0) {
+    *error = "no pipe for Xvfb";
+    return false;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                "-nolisten", "tcp", "-noreset"};
+  std::vector<char*> argv = Pointers(args);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    pid_ = -1;
+    *error = "Xvfb could not be started (Debian package xvfb)";
+    return false;
+  }
+  std::string number;
+  pollfd readable{fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char buffer[32];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    Stop();
+    *error = "Xvfb named no display";
+    return false;
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+  return true;
+}
+
+void XServer::Stop() {
+  if (pid_ > 0) StopProcess(pid_, 5000);
+  pid_ = -1;
+  display_.clear();
+}
+
+// ---------------------------------------------------------------- Simulator
+
+struct Simulator::Program {
+  cloudsim::testing::ProgramProcess process;
+};
+
+Simulator::Simulator() = default;
+Simulator::~Simulator() { Stop(); }
+
+bool Simulator::Start(const std::string& world, std::string* error) {
+  Stop();
+  const std::string file = world.find('/') == std::string::npos ? cloudsim::testing::WorldFile(world) : world;
+  program_ = std::make_unique<Program>();
+  if (!program_->process.Launch(file, {}, error)) {
+    program_.reset();
+    return false;
+  }
+  return true;
+}
+
+void Simulator::Stop() {
+  if (program_) program_->process.Stop();
+  program_.reset();
+}
+
+const Json::Value& Simulator::Ready() const {
+  static const Json::Value none;
+  return program_ ? program_->process.Ready() : none;
+}
+
+std::string Simulator::ClientSettingsFile() const { return Ready()["client_settings"].asString(); }
+std::string Simulator::Account(int index) const { return Ready()["accounts"][index]["account"].asString(); }
+std::string Simulator::Password(int index) const { return Ready()["accounts"][index]["password"].asString(); }
+
+namespace {
+
+// The control endpoint's host and port from its base address.
+bool ControlAddress(const Json::Value& ready, std::string* host, int* port) {
+  const std::string url = ready["control"].asString();
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return false;
+  const std::string rest = url.substr(scheme + 3);
+  const size_t colon = rest.find(':');
+  if (colon == std::string::npos) return false;
+  *host = rest.substr(0, colon);
+  *port = std::atoi(rest.c_str() + colon + 1);
+  return *port > 0;
+}
+
+}  // namespace
+
+Json::Value Simulator::Journal() const {
+  std::string host;
+  int port = 0;
+  if (!ControlAddress(Ready(), &host, &port)) return Json::Value(Json::arrayValue);
+  httplib::Client http(host, port);
+  const httplib::Result answer = http.Get("/journal");
+  Json::Value list(Json::arrayValue);
+  if (!answer || answer->status != 200) return list;
+  Json::CharReaderBuilder builder;
+  std::string problems;
+  std::istringstream in(answer->body);
+  if (!Json::parseFromStream(builder, in, &list, &problems)) return Json::Value(Json::arrayValue);
+  return list;
+}
+
+std::vector<Json::Value> Simulator::JournalFor(int service, const std::string& path) const {
+  std::vector<Json::Value> found;
+  for (const Json::Value& entry : Journal()) {
+    if (entry["service"].asInt() == service && entry["path"].asString() == path) found.push_back(entry);
+  }
+  return found;
+}
+
+bool Simulator::ClearJournal() {
+  std::string host;
+  int port = 0;
+  if (!ControlAddress(Ready(), &host, &port)) return false;
+  httplib::Client http(host, port);
+  const httplib::Result answer = http.Post("/journal/clear", "{}", "application/json");
+  return answer && answer->status == 200;
+}
+
+// ---------------------------------------------------------------- Client
+
+struct Client::Folders {
+  std::string root;
+  std::string data;
+  std::string runtime;
+  std::string output;
+  ~Folders() { RemoveFolder(root); }
+};
+
+Client::Client() = default;
+Client::~Client() { Stop(); }
+
+bool Client::Start(const ClientOptions& options, std::string* error) {
+  Stop();
+  if (!folders_) {
+    auto folders = std::make_unique<Folders>();
+    folders->root = FreshFolder("vexor-realapp");
+    if (folders->root.empty()) {
+      *error = "no temporary folder";
+      return false;
+    }
+    folders->data = folders->root + "/data/";
+    folders->runtime = folders->root + "/run/";
+    std::filesystem::create_directories(folders->data);
+    if (mkdir(folders->runtime.c_str(), 0700) != 0) {
+      *error = "cannot make the runtime folder";
+      return false;
+    }
+    folders_ = std::move(folders);
+  }
+  ++runs_;
+  folders_->output = folders_->root + "/output-" + std::to_string(runs_) + ".txt";
+  if (!std::filesystem::exists(folders_->data + "login.ini")) {
+    // The client's own settings of its start, in the data folder's login
+    // settings: [Language] Type (1 Chinese, 2 English) and [Start]
+    // FirstStart. A restart keeps what the client saved there.
+    std::ofstream login(folders_->data + "login.ini");
+    if (options.english) login << "[Language]\nType=2\n";
+    if (!options.firstStart) login << "[Start]\nFirstStart=0\n";
+  }
+  std::vector<std::pair<std::string, std::string>> set{{"DISPLAY", options.display},
+                                                       {"VEXOR_DATA_DIR", folders_->data},
+                                                       {"VEXOR_RUNTIME_DIR", folders_->runtime},
+                                                       {"VEXOR_SERVICE_INI", options.serviceSettings}};
+  if (options.probe) set.emplace_back("VEXOR_TEST_PROBE", "1");
+  set.insert(set.end(), options.environment.begin(), options.environment.end());
+  std::vector<std::string> env = EnvironmentWith(set);
+  std::vector<char*> envp = Pointers(env);
+  std::vector<std::string> args{VEXOR_PROGRAM};
+  if (!options.account.empty()) args.push_back("normalLoginFull:" + options.account + ",-");
+  std::vector<char*> argv = Pointers(args);
+
+  int input[2];
+  if (pipe(input) != 0) {
+    *error = "no pipe for the client";
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, input[0]);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, folders_->output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const int spawned = posix_spawn(&pid_, VEXOR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  if (spawned != 0) {
+    close(input[1]);
+    pid_ = -1;
+    *error = std::string("cannot start ") + VEXOR_PROGRAM + ": " + std::strerror(spawned);
+    return false;
+  }
+  if (!options.account.empty()) {
+    const std::string line = options.password + "\n";
+    const ssize_t written = write(input[1], line.data(), line.size());
+    if (written != static_cast<ssize_t>(line.size())) *error = "the password did not reach the client";
+  }
+  close(input[1]);
+  return true;
+}
+
+namespace {
+
+// Alive and not a zombie (a process of another parent is reaped by it).
+bool ProcessAlive(pid_t pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return false;
+  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+}
+
+}  // namespace
+
+int Client::Stop(int waitMs) {
+  if (pid_ <= 0) return 0;
+  int status = 0;
+  if (adopted_) {
+    kill(pid_, SIGTERM);
+    if (!WaitUntil([&] { return !ProcessAlive(pid_); }, waitMs)) {
+      kill(pid_, SIGKILL);
+      WaitUntil([&] { return !ProcessAlive(pid_); }, 5000);
+      status = -1;
+    }
+  } else {
+    status = StopProcess(pid_, waitMs);
+  }
+  pid_ = -1;
+  adopted_ = false;
+  return status;
+}
+
+bool Client::Running() {
+  if (pid_ <= 0) return false;
+  if (adopted_) return ProcessAlive(pid_);
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool Client::AdoptRestarted(int waitMs, std::string* error) {
+  const pid_t old = pid_;
+  if (!WaitUntil([&] { return !Running(); }, waitMs)) {
+    *error = "the client did not end";
+    return false;
+  }
+  pid_t found = -1;
+  const std::string prefix = "test-probe-";
+  const bool adopted = WaitUntil(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder(), ec)) {
+          const std::string name = entry.path().filename().string();
+          if (name.rfind(prefix, 0) != 0) continue;
+          const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str() + prefix.size()));
+          if (pid != old && ProcessAlive(pid)) {
+            found = pid;
+            return true;
+          }
+        }
+        return false;
+      },
+      waitMs);
+  if (!adopted) {
+    *error = "no restarted client appeared";
+    return false;
+  }
+  pid_ = found;
+  adopted_ = true;
+  return true;
+}
+
+std::string Client::DataFolder() const { return folders_ ? folders_->data : ""; }
+std::string Client::RuntimeFolder() const { return folders_ ? folders_->runtime : ""; }
+std::string Client::Output() const { return folders_ ? ReadWhole(folders_->output) : ""; }
+
+// ---------------------------------------------------------------- Probe
+
+Probe::~Probe() { Close(); }
+
+bool Probe::Connect(const std::string& runtimeFolder, pid_t pid, int waitMs, std::string* error) {
+  Close();
+  const std::string path = runtimeFolder + "test-probe-" + std::to_string(pid) + ".sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) {
+    *error = "the probe's socket path is too long: " + path;
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool connected = WaitUntil(
+      [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+          close(fd);
+          return false;
+        }
+        fd_ = fd;
+        return true;
+      },
+      waitMs);
+  if (!connected) {
+    *error = "no test probe at " + path;
+    return false;
+  }
+  if (Request("ping") == "ok") return true;
+  Close();
+  *error = "the probe does not answer";
+  return false;
+}
+
+void Probe::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  pending_.clear();
+}
+
+bool Probe::ReadLine(std::string* line) {
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (pending_.find('\n') == std::string::npos) {
+    if (fd_ < 0 || Clock::now() >= deadline) return false;
+    pollfd readable{fd_, POLLIN, 0};
+    if (poll(&readable, 1, 200) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      Close();
+      return false;
+    }
+    pending_.append(buffer, static_cast<size_t>(n));
+  }
+  const size_t end = pending_.find('\n');
+  *line = pending_.substr(0, end);
+  pending_.erase(0, end + 1);
+  return true;
+}
+
+std::string Probe::Request(const std::string& line, std::vector<std::string>* more) {
+  if (fd_ < 0) return "";
+  const std::string request = line + "\n";
+  if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    Close();
+    return "";
+  }
+  std::string answer;
+  if (!ReadLine(&answer)) return "";
+  if ((line.rfind("controls ", 0) == 0 || line == "windows") && answer.rfind("ok ", 0) == 0) {
+    const int count = std::atoi(answer.c_str() + 3);
+    for (int i = 0; i < count; ++i) {
+      std::string extra;
+      if (!ReadLine(&extra)) return "";
+      if (more) more->push_back(extra);
+    }
+  }
+  return answer;
+}
+
+std::optional<Control> Probe::Find(const std::string& name) { return ParseControl(Request("find " + name)); }
+
+std::optional<Control> Probe::FindText(const std::string& text) { return ParseControl(Request("findtext " + text)); }
+
+std::optional<std::string> Probe::Text(const std::string& name) {
+  const std::string answer = Request("text " + name);
+  if (answer == "ok") return std::string();
+  if (answer.rfind("ok ", 0) != 0) return std::nullopt;
+  return Unescape(answer.substr(3));
+}
+
+std::optional<Control> Probe::Window(const std::string& windowClass) {
+  const std::string answer = Request("window " + windowClass);
+  if (answer.rfind("ok ", 0) != 0) return std::nullopt;
+  std::istringstream in(answer.substr(3));
+  int visible = 0;
+  Control window;
+  if (!(in >> visible) || !ParseRect(in, &window.rect)) return std::nullopt;
+  in >> window.window;
+  window.visible = visible != 0;
+  window.enabled = true;
+  return window;
+}
+
+std::vector<Control> Probe::Controls(const std::string& windowClass) {
+  std::vector<std::string> lines;
+  std::vector<Control> controls;
+  if (Request("controls " + windowClass, &lines).rfind("ok ", 0) != 0) return controls;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    Control control;
+    int visible = 0;
+    if (!(in >> control.className >> visible) || !ParseRect(in, &control.rect)) continue;
+    control.visible = visible != 0;
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    const size_t bar = rest.find('|');
+    control.name = Unescape(rest.substr(0, bar));
+    control.text = bar == std::string::npos ? "" : Unescape(rest.substr(bar + 1));
+    control.className = Unescape(control.className);
+    controls.push_back(control);
+  }
+  return controls;
+}
+
+std::vector<Control> Probe::Windows() {
+  std::vector<std::string> lines;
+  std::vector<Control> windows;
+  if (Request("windows", &lines).rfind("ok ", 0) != 0) return windows;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    Control window;
+    int visible = 0;
+    if (!(in >> window.className >> visible) || !ParseRect(in, &window.rect)) continue;
+    in >> window.window;
+    window.className = Unescape(window.className);
+    window.visible = visible != 0;
+    window.enabled = true;
+    windows.push_back(window);
+  }
+  return windows;
+}
+
+std::string Probe::Focus() {
+  const std::string answer = Request("focus");
+  return answer.rfind("ok ", 0) == 0 ? Unescape(answer.substr(3)) : "";
+}
+
+// ---------------------------------------------------------------- Session
+
+Session::Session() = default;
+
+Session::~Session() {
+  if (CurrentTestFailed() && screen_.Width() > 0) {
+    SaveScreen("at-failure");
+    std::ofstream(ArtifactFolder() + "client-output.txt") << client_.Output();
+    std::ofstream journal(ArtifactFolder() + "simulator-journal.txt");
+    for (const Json::Value& entry : sim_.Journal()) {
+      journal << entry["service"].asInt() << " " << entry["method"].asString() << " " << entry["path"].asString()
+              << " " << entry["status"].asInt() << "\n";
+    }
+  }
+  probe_.Close();
+  client_.Stop();
+  screen_.Close();
+  sim_.Stop();
+  x_.Stop();
+}
+
+bool Session::Start(const Options& options, std::string* error) {
+  options_ = options;
+  // The artefacts of an earlier run of this test go.
+  RemoveFolder(ArtifactFolder());
+  if (!x_.Start(options.width, options.height, error)) return false;
+  if (!screen_.Open(x_.Display(), error)) return false;
+  if (!sim_.Start(options.world, error)) return false;
+  return StartClient(options.signIn, error);
+}
+
+bool Session::StartClient(bool signIn, std::string* error) {
+  ClientOptions client;
+  client.display = x_.Display();
+  client.serviceSettings = sim_.ClientSettingsFile();
+  client.english = options_.english;
+  client.firstStart = options_.firstStart;
+  if (signIn) {
+    client.account = sim_.Account(options_.account);
+    client.password = sim_.Password(options_.account);
+  }
+  if (!client_.Start(client, error)) return false;
+  if (!probe_.Connect(client_.RuntimeFolder(), client_.Pid(), 30000, error)) {
+    *error += "; the client's output:\n" + client_.Output();
+    return false;
+  }
+  return true;
+}
+
+bool Session::RestartClient(bool signIn, std::string* error) {
+  probe_.Close();
+  client_.Stop();
+  return StartClient(signIn, error);
+}
+
+bool Session::AdoptRestartedClient(int waitMs, std::string* error) {
+  probe_.Close();
+  return client_.AdoptRestarted(waitMs, error) && probe_.Connect(client_.RuntimeFolder(), client_.Pid(), waitMs, error);
+}
+
+bool Session::WaitForWindow(const std::string& windowClass, int waitMs) {
+  return WaitUntil(
+      [&] {
+        const std::optional<Control> window = probe_.Window(windowClass);
+        return window && window->visible && !window->rect.Empty();
+      },
+      waitMs);
+}
+
+bool Session::DismissUpdateOffer(int waitMs) {
+  if (!WaitForWindow("CCheckUpdateDlg", waitMs) || !WaitForControl("BtnCancel", waitMs) || !Click("BtnCancel")) {
+    return false;
+  }
+  return WaitUntil(
+      [&] {
+        const std::optional<Control> offer = probe_.Window("CCheckUpdateDlg");
+        return !offer || !offer->visible;
+      },
+      waitMs);
+}
+
+bool Session::WaitForControl(const std::string& name, int waitMs) {
+  return WaitUntil(
+      [&] {
+        const std::optional<Control> control = probe_.Find(name);
+        return control && control->visible && !control->rect.Empty();
+      },
+      waitMs);
+}
+
+bool Session::Reachable(const std::string& name, Control* found, int* x, int* y) {
+  const std::optional<Control> control = probe_.Find(name);
+  if (!control || !control->visible || control->rect.Empty()) return false;
+  *found = *control;
+  return ReachablePoint(*control, x, y);
+}
+
+bool Session::ReachablePoint(const Control& shown, int* x, int* y) {
+  const std::optional<Control> control = shown;
+  // The centre first, then a grid over the control: a user clicks the part
+  // of a field that another window (a drop-down) leaves uncovered.
+  const Rect inner = control->rect.Width() > 6 && control->rect.Height() > 6 ? control->rect.Inset(2) : control->rect;
+  std::vector<std::pair<int, int>> points{{control->rect.CentreX(), control->rect.CentreY()}};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      points.emplace_back(inner.left + (inner.Width() - 1) * column / 4, inner.top + (inner.Height() - 1) * row / 2);
+    }
+  }
+  const auto uncovered = [&] {
+    for (const auto& [px, py] : points) {
+      if (screen_.TopWindowAt(px, py) != control->window) continue;
+      *x = px;
+      *y = py;
+      return true;
+    }
+    return false;
+  };
+  if (uncovered()) return true;
+  // Covered, by a tip of the control under the pointer for one: the pointer
+  // goes over the control, as a user's does before a click.
+  screen_.Move(control->rect.CentreX(), control->rect.CentreY());
+  return WaitUntil(uncovered, 10000);
+}
+
+bool Session::Click(const std::string& name, int button) {
+  Control control;
+  int x = 0, y = 0;
+  if (!Reachable(name, &control, &x, &y)) return false;
+  screen_.Click(x, y, button);
+  screen_.Nudge();
+  return true;
+}
+
+bool Session::DoubleClick(const std::string& name) {
+  Control control;
+  int x = 0, y = 0;
+  if (!Reachable(name, &control, &x, &y)) return false;
+  screen_.DoubleClick(x, y);
+  screen_.Nudge();
+  return true;
+}
+
+bool Session::Taken(const std::function<void()>& input, const std::function<bool()>& taken) {
+  input();
+  if (WaitUntil(taken, 2000)) return true;
+  screen_.Nudge();
+  ++nudges_;
+  return WaitUntil(taken, 10000);
+}
+
+bool Session::ClickText(const std::string& text, int waitMs) {
+  std::optional<Control> control;
+  if (!WaitUntil(
+          [&] {
+            control = probe_.FindText(text);
+            return control && control->visible && !control->rect.Empty();
+          },
+          waitMs)) {
+    return false;
+  }
+  int x = 0, y = 0;
+  if (!ReachablePoint(*control, &x, &y)) return false;
+  screen_.Click(x, y);
+  screen_.Nudge();
+  return true;
+}
+
+bool Session::DoubleClickText(const std::string& text, int waitMs) {
+  std::optional<Control> control;
+  if (!WaitUntil(
+          [&] {
+            control = probe_.FindText(text);
+            return control && control->visible && !control->rect.Empty();
+          },
+          waitMs)) {
+    return false;
+  }
+  int x = 0, y = 0;
+  if (!ReachablePoint(*control, &x, &y)) return false;
+  screen_.DoubleClick(x, y);
+  screen_.Nudge();
+  return true;
+}
+
+bool Session::TypeInto(const std::string& name, const std::string& text, bool click) {
+  const auto fail = [&](const std::string& why) {
+    problem_ = name + ": " + why + " (the field shows \"" + probe_.Text(name).value_or("?") + "\")";
+    return false;
+  };
+  if (click && !Click(name)) return fail("not shown or covered");
+  const auto focused = [&] {
+    const std::optional<Control> control = probe_.Find(name);
+    return control && control->focused;
+  };
+  if (!WaitUntil(focused, 10000)) return fail("it did not take the keyboard focus");
+  const auto shown = [&] { return probe_.Text(name).value_or("?"); };
+  if (!shown().empty()) {
+    // Select-all and delete; a field without select-all (a password field)
+    // then loses one character per BackSpace from its end.
+    screen_.Key("a", true);
+    if (!Taken([&] { screen_.Key("BackSpace"); }, [&] { return shown().size() < text.size() + 64 && shown() != "?"; })) {
+      return fail("BackSpace was not taken");
+    }
+    if (!shown().empty()) screen_.Key("End");
+    while (!shown().empty()) {
+      const size_t before = shown().size();
+      if (!Taken([&] { screen_.Key("BackSpace"); }, [&] { return shown().size() < before; })) {
+        return fail("BackSpace was not taken");
+      }
+    }
+  }
+  // One character at a time, each seen in the field before the next.
+  std::string typed;
+  for (const char c : text) {
+    typed += c;
+    bool typable = true;
+    if (!Taken([&] { typable = screen_.Type(std::string(1, c)); }, [&] { return shown() == typed; })) {
+      return fail(typable ? "wanted \"" + typed + "\"" : "the keymap has no key for a character");
+    }
+  }
+  return true;
+}
+
+bool Session::ClickUntilShown(const std::string& button, const std::string& shown, bool enabled) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!Click(button)) return false;
+    if (WaitUntil(
+            [&] {
+              const std::optional<Control> item = probe_.Find(shown);
+              return item && item->visible && !item->rect.Empty() && (!enabled || item->enabled);
+            },
+            5000)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Control> Session::VideoCells() {
+  std::vector<Control> cells;
+  for (int i = 0;; ++i) {
+    const std::optional<Control> cell = probe_.Find("VideoWnd" + std::to_string(i));
+    if (!cell) break;
+    if (cell->visible) cells.push_back(*cell);
+  }
+  return cells;
+}
+
+bool Session::PickSplit(int cells) {
+  static const std::pair<int, const char*> kButtons[] = {
+      {1, "BtnOneScreen"}, {4, "BtnFourScreen"}, {9, "BtnNineScreen"}, {16, "BtnSixteenScreen"},
+      {25, "BtnTwentyFiveScreen"}};
+  const char* wanted = nullptr;
+  for (const auto& [count, name] : kButtons) {
+    if (count == cells) wanted = name;
+  }
+  if (!wanted) return false;
+  const auto gone = [&](const char* name) {
+    return WaitUntil(
+        [&] {
+          const std::optional<Control> item = probe_.Find(name);
+          return !item || !item->visible;
+        },
+        10000);
+  };
+  const auto open = [&](bool enabled) { return ClickUntilShown("BtnChangeSCreen", wanted, enabled); };
+  const auto fail = [&](const std::string& why) {
+    problem_ = "split " + std::to_string(cells) + ": " + why;
+    return false;
+  };
+  if (!open(false)) return fail(std::string("the split menu shows no ") + wanted);
+  const std::optional<Control> item = probe_.Find(wanted);
+  if (item && !item->enabled) {
+    // The current split's button is disabled: pick another split first, so
+    // the cells are laid out by a pick all the same.
+    const char* other = cells == 1 ? "BtnFourScreen" : "BtnOneScreen";
+    if (!Click(other)) return fail(std::string("cannot click ") + other);
+    if (!gone(wanted)) return fail("the split menu stayed after a pick");
+    if (!open(true)) return fail(std::string("the split menu shows no enabled ") + wanted);
+  }
+  if (!Click(wanted)) return fail(std::string("cannot click ") + wanted);
+  if (!gone(wanted)) return fail("the split menu stayed after the pick");
+  return true;
+}
+
+std::string Session::ArtifactFolder() {
+  const std::string folder = std::string(REALAPP_ARTIFACTS_DIR) + "/" + TestName() + "/";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+std::string Session::SaveScreen(const std::string& name) {
+  const std::string path = ArtifactFolder() + name + ".png";
+  screen_.SavePng(path);
+  return path;
+}
+
+}  // namespace realapp

@@ -1,0 +1,357 @@
+#pragma once
+// realapp: end-to-end tests of the real client program. A test starts an X
+// server of its own (Xvfb), the simulator program over a world (by default
+// the demonstration world with its device chain) and bin/vexor on that X
+// server, then drives the client only as a user would: pointer and keys go
+// through the X server (XTest) and what the user sees is read back from the
+// X screen. Where the controls are comes from the client's test probe
+// (tools/test_probe.h: started only with VEXOR_TEST_PROBE=1, a read-only
+// socket in the client's private runtime folder), so a test clicks "the
+// Playback tab" rather than a pixel position.
+//
+// Typical use (a failed ASSERT leaves the session's screenshot and the
+// client's output in build/realapp-artifacts/<suite>.<test>/):
+//
+//   realapp::Session s;
+//   ASSERT_TRUE(s.Start({}, &error)) << error;   // signed in by hand-over
+//   ASSERT_TRUE(s.WaitForWindow("CMainWnd"));
+//   ASSERT_TRUE(s.Click("BtnRecordReplay"));      // X pointer press/release
+//   realapp::Image before = s.screen().Grab(area);
+//   ASSERT_TRUE(realapp::WaitUntil([&] { return s.screen().Grab(area).DiffersFrom(before) > 100; }, 5000));
+//
+// Notes for tests:
+// - Every probe request runs on the client's UI thread as a sent message,
+//   so it wakes that thread. A test of "does it repaint by itself" takes
+//   the positions it needs first and then watches pixels only (Screen).
+// - Controls come back in screen pixels; the client's main window opens at
+//   the top left of the X screen (there is no window manager).
+// - The live grid's cells start 1 pixel high until a split is picked
+//   (VideoCells + PickSplit give normal cells).
+#include <sys/types.h>
+#include <json/json.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace realapp {
+
+// Polls `condition` every 50 ms until it holds or waitMs have passed; the
+// condition is tried once more at the deadline.
+bool WaitUntil(const std::function<bool()>& condition, int waitMs);
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;  // exclusive
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  int CentreX() const { return (left + right) / 2; }
+  int CentreY() const { return (top + bottom) / 2; }
+  bool Empty() const { return Width() <= 0 || Height() <= 0; }
+  // The rectangle shrunk by `by` pixels on every side.
+  Rect Inset(int by) const { return Rect{left + by, top + by, right - by, bottom - by}; }
+  std::string Text() const;  // "l,t-r,b (wxh)"
+};
+
+// A control (or a window) as the probe reports it.
+struct Control {
+  bool visible = false;
+  bool enabled = false;
+  bool selected = false;
+  bool focused = false;  // holds its window's keyboard focus (Find, FindText)
+  Rect rect;
+  uint32_t window = 0;    // handle value of its top-level window (Find, FindText, Window)
+  std::string className;  // "ButtonUI" ... (Controls only)
+  std::string name;       // (Controls only)
+  std::string text;       // (Controls only)
+};
+
+// Pixels of a screen area as 0xRRGGBB, row by row.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  bool Empty() const { return pixels.empty(); }
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // How many pixels differ from `other` (every pixel when the sizes differ).
+  size_t DiffersFrom(const Image& other) const;
+  // How many different colours it holds (a flat fill has 1).
+  size_t DistinctColours() const;
+  bool SavePng(const std::string& path) const;
+};
+
+// Reads a PNG file (8-bit RGB or RGBA) into an Image; false when it is not one.
+bool LoadPng(const std::string& path, Image* image);
+
+// Xvfb on a display number it picks itself (-displayfd), no TCP.
+class XServer {
+ public:
+  XServer() = default;
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  bool Start(int width, int height, std::string* error);
+  void Stop();
+  const std::string& Display() const { return display_; }  // ":N"
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// An X connection of the test: input through XTest, pixels from the root
+// window. Every input call flushes and syncs before it returns.
+class Screen {
+ public:
+  Screen();
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  bool Open(const std::string& display, std::string* error);
+  void Close();
+  int Width() const;
+  int Height() const;
+
+  void Move(int x, int y);
+  void Press(int button);  // 1 left, 2 middle, 3 right, 4/5 wheel
+  void Release(int button);
+  // Moves there, presses, holds the button as long as a user's click does
+  // (120 ms) and releases; the pointer stays there. (A press and release in
+  // one batch of X events is lost by the client at times.)
+  void Click(int x, int y, int button = 1);
+  // Moves the pointer one pixel away and back (an input that makes the
+  // client take X events it left waiting).
+  void Nudge();
+  // Two such clicks in quick succession at one point.
+  void DoubleClick(int x, int y);
+  // Types printable ASCII text as key presses (with Shift where the
+  // keymap needs it); false for a character the keymap lacks.
+  bool Type(const std::string& text);
+  // One key by its X keysym name ("Return", "BackSpace", "Tab", "a" ...),
+  // with Control held when `control`; false for an unknown name.
+  bool Key(const std::string& keysymName, bool control = false);
+
+  // The client window on top at a screen point: the handle value in the
+  // _VEXOR_HWND property of the mapped top-level X window there (0: none).
+  uint32_t TopWindowAt(int x, int y);
+
+  Image Grab(const Rect& area);
+  Image GrabAll();
+  bool SavePng(const std::string& path);
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> x_;
+};
+
+// The cloudsim program over a world file, in a process of its own; its
+// clips stay in the build's media folder, so they are made once.
+class Simulator {
+ public:
+  Simulator();
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+  // `world` is a name of cloudsim/worlds ("demo") or a path to a JSON file.
+  bool Start(const std::string& world, std::string* error);
+  void Stop();
+  const Json::Value& Ready() const;
+  std::string ClientSettingsFile() const;
+  std::string Account(int index = 0) const;  // the world's accounts, in order
+  std::string Password(int index = 0) const;
+  // The journal of every request so far (the control endpoint's entries:
+  // "service", "method", "path", "query" [[name, value]...], "status" ...).
+  Json::Value Journal() const;
+  std::vector<Json::Value> JournalFor(int service, const std::string& path) const;
+  bool ClearJournal();
+
+ private:
+  struct Program;
+  std::unique_ptr<Program> program_;
+};
+
+struct ClientOptions {
+  std::string display;          // the X display
+  std::string serviceSettings;  // VEXOR_SERVICE_INI (the simulator's file)
+  // Signs in at start by hand-over when not empty (the password goes to the
+  // client's standard input, never on its command line); else the login
+  // dialog opens.
+  std::string account;
+  std::string password;
+  bool english = true;  // the client's own language setting ([Language] Type=2)
+  // The welcome slides of a first start ([Start] FirstStart). Off by
+  // default: a first start also deletes the update program beside the
+  // client (bin/patchrun of the build).
+  bool firstStart = false;
+  bool probe = true;  // VEXOR_TEST_PROBE=1
+  std::vector<std::pair<std::string, std::string>> environment;  // more variables
+};
+
+// bin/vexor in a process of its own, with a fresh data folder and a private
+// (0700) runtime folder that its start after a Stop keeps.
+class Client {
+ public:
+  Client();
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  bool Start(const ClientOptions& options, std::string* error);
+  // SIGTERM, then SIGKILL after waitMs; the exit status (-1 for a signal).
+  int Stop(int waitMs = 10000);
+  bool Running();
+  // After the client restarted itself (a logout asks its helper vexord to
+  // end it and start it again): waits for this process to end and takes
+  // the new one, found by its probe socket in the runtime folder. The new
+  // process is not a child of the test; Stop ends it all the same.
+  bool AdoptRestarted(int waitMs, std::string* error);
+  pid_t Pid() const { return pid_; }
+  std::string DataFolder() const;     // ends with '/'
+  std::string RuntimeFolder() const;  // ends with '/'
+  std::string Output() const;         // its standard output and error so far
+
+ private:
+  struct Folders;
+  std::unique_ptr<Folders> folders_;
+  pid_t pid_ = -1;
+  bool adopted_ = false;  // pid_ is not a child of this process
+  int runs_ = 0;
+};
+
+// The connection to the client's test probe.
+class Probe {
+ public:
+  Probe() = default;
+  ~Probe();
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+  // Waits up to waitMs for the probe socket of process `pid`.
+  bool Connect(const std::string& runtimeFolder, pid_t pid, int waitMs, std::string* error);
+  void Close();
+  // One request line; the answer's first line ("" when the connection is
+  // gone); `more` takes the extra lines of "controls".
+  std::string Request(const std::string& line, std::vector<std::string>* more = nullptr);
+
+  std::optional<Control> Find(const std::string& name);
+  std::optional<Control> FindText(const std::string& text);
+  std::optional<std::string> Text(const std::string& name);
+  std::optional<Control> Window(const std::string& windowClass);  // visible and rect
+  std::vector<Control> Controls(const std::string& windowClass);
+  // Every toolkit window, the most recent first (className, visible, rect,
+  // window).
+  std::vector<Control> Windows();
+  // The window class of the window holding the keyboard focus ("" if none).
+  std::string Focus();
+
+ private:
+  int fd_ = -1;
+  std::string pending_;
+  bool ReadLine(std::string* line);
+};
+
+// A whole run: X server, simulator, client and probe. Stops them all (and
+// leaves the artefacts of a failed test) at destruction.
+class Session {
+ public:
+  struct Options {
+    std::string world = "demo";
+    int width = 1920;
+    int height = 1080;
+    bool signIn = true;  // hand-over sign-in with account `account` of the world
+    int account = 0;
+    bool english = true;
+    bool firstStart = false;  // see ClientOptions
+  };
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Start(const Options& options, std::string* error);
+  // Stops the client and starts it again on the same X server, simulator
+  // and folders (signIn: by hand-over as at the first start).
+  bool RestartClient(bool signIn, std::string* error);
+  // Client::AdoptRestarted and a new probe connection.
+  bool AdoptRestartedClient(int waitMs, std::string* error);
+
+  XServer& x() { return x_; }
+  Screen& screen() { return screen_; }
+  Simulator& sim() { return sim_; }
+  Client& client() { return client_; }
+  Probe& probe() { return probe_; }
+
+  // A window of that class is up and visible.
+  bool WaitForWindow(const std::string& windowClass, int waitMs = 60000);
+  // The demonstration world offers a newer client at every start of the
+  // login dialog: waits for that offer (CCheckUpdateDlg) and cancels it as
+  // a user would; false when it did not come or did not close.
+  bool DismissUpdateOffer(int waitMs = 30000);
+  // A control of that name is visible (with a non-empty rectangle).
+  bool WaitForControl(const std::string& name, int waitMs = 30000);
+  // Clicks a visible control through the X server at its centre, or where
+  // another window leaves it uncovered, once its window is the mapped one
+  // on top there (a window the client has just shown may not be mapped
+  // yet); then nudges the pointer (Screen::Nudge), so a release the client
+  // leaves waiting is taken. False when it is not shown or covered. (A test
+  // of what the client does without further input clicks through Screen.)
+  bool Click(const std::string& name, int button = 1);
+  bool DoubleClick(const std::string& name);
+  // The same for the first visible control whose text starts with `text`
+  // (tree rows, list rows), waited for up to waitMs.
+  bool ClickText(const std::string& text, int waitMs = 30000);
+  bool DoubleClickText(const std::string& text, int waitMs = 30000);
+  // Clicks the control (unless `click` is false), waits until it holds the
+  // keyboard focus, selects its text (Ctrl+A), deletes it and types the
+  // text key by key, each character seen in the field before the next;
+  // false (Problem() says why) when the field does not show the text.
+  bool TypeInto(const std::string& name, const std::string& text, bool click = true);
+  // Why the last TypeInto or PickSplit failed.
+  const std::string& Problem() const { return problem_; }
+  // How often TypeInto had to move the pointer by a pixel to get a typed
+  // key taken: the client at times leaves an X event unhandled until the
+  // next one arrives (a known fault of its event loop).
+  int Nudges() const { return nudges_; }
+  // Clicks `button` until `shown` (a control it opens: a menu item) is
+  // visible, up to three clicks 5 s apart: the client misses a click at
+  // times soon after its start, and a menu's button is clicked again only
+  // while the menu is still closed.
+  bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
+  // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
+  std::vector<Control> VideoCells();
+  // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the
+  // split button's menu; false (Problem() says why) when the menu or item
+  // did not show.
+  bool PickSplit(int cells);
+
+  // build/realapp-artifacts/<suite>.<test>/ (made on first use).
+  std::string ArtifactFolder();
+  // Saves the whole screen there as <name>.png; the path.
+  std::string SaveScreen(const std::string& name);
+
+ private:
+  bool StartClient(bool signIn, std::string* error);
+  // Runs `input`; when `taken` does not hold within 2 s, nudges the
+  // pointer once and waits up to 10 s more.
+  bool Taken(const std::function<void()>& input, const std::function<bool()>& taken);
+  // The control and a point of it where its window is the one on top
+  // (the centre when it is uncovered), waited for.
+  bool Reachable(const std::string& name, Control* control, int* x, int* y);
+  bool ReachablePoint(const Control& control, int* x, int* y);
+
+  Options options_;
+  std::string problem_;
+  int nudges_ = 0;
+  XServer x_;
+  Screen screen_;
+  Simulator sim_;
+  Client client_;
+  Probe probe_;
+};
+
+}  // namespace realapp

@@ -1,0 +1,122 @@
+// The real client signs in as a user does: the login dialog on its own X
+// server, the account and password typed as keys, a wrong password refused
+// with its notice, the right one opening the main window with the account's
+// name; and after a logout (the client restarts itself through its helper)
+// the dialog comes back and signs in again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kSignInWaitMs = 60000;
+// The demonstration world's first account and its real name.
+constexpr char kRealName[] = "Dana Demo";
+
+class FrontdeskRealAppSignIn : public ::testing::Test {
+ protected:
+  // Types the account and password into the login dialog and presses the
+  // login button, all through the X server.
+  void SubmitLogin(const std::string& account, const std::string& password) {
+    ASSERT_TRUE(session_.WaitForControl("CbAccount")) << "the login dialog's account field";
+    if (session_.probe().Text("CbAccount") == account) {
+      // A second attempt: the account stays, the password is typed again.
+      ASSERT_TRUE(session_.TypeInto("EditPwd", password)) << session_.Problem();
+      ASSERT_TRUE(session_.Click("BtnLogin"));
+      return;
+    }
+    // A click on the account field opens its drop-down of known accounts
+    // (a window of its own just below the field); the typing waits for it.
+    const std::optional<realapp::Control> field = session_.probe().Find("CbAccount");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(session_.Click("CbAccount"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& window : session_.probe().Windows()) {
+            if (window.visible && window.rect.top == field->rect.bottom && window.rect.left == field->rect.left) {
+              return true;
+            }
+          }
+          return false;
+        },
+        10000))
+        << "the account field's drop-down";
+    ASSERT_TRUE(session_.TypeInto("CbAccount", account, false)) << session_.Problem();
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbAccount") == account; }, 10000))
+        << "the typed account: " << session_.probe().Text("CbAccount").value_or("(none)");
+    // The account field's drop-down opens as one types and covers the
+    // password field's middle: the click goes where it is uncovered.
+    ASSERT_TRUE(session_.TypeInto("EditPwd", password)) << session_.Problem();
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("EditPwd") == password; }, 10000))
+        << "the typed password: " << session_.probe().Text("EditPwd").value_or("(none)");
+    ASSERT_TRUE(session_.Click("BtnLogin"));
+  }
+
+  // A wrong password: the dialog stays and says so; no main window.
+  void RefuseAWrongPassword() {
+    ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kSignInWaitMs));
+    ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(session_.sim().Account(), "not-the-password"));
+    std::string tip;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> control = session_.probe().Find("TipText");
+          tip = session_.probe().Text("TipText").value_or("");
+          return control && control->visible && !tip.empty();
+        },
+        30000))
+        << "the dialog's notice";
+    EXPECT_NE(tip.find("password"), std::string::npos) << tip;
+    EXPECT_TRUE(session_.probe().Window("CLoginDlg").value_or(realapp::Control{}).visible);
+    const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
+    EXPECT_FALSE(main && main->visible) << "no main window after a wrong password";
+  }
+
+  // The right password: the dialog goes, the main window shows the name.
+  void SignInWithTheRightPassword() {
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(session_.sim().Account(), session_.sim().Password()));
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in";
+    EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnMenu") == kRealName; }, 30000))
+        << session_.probe().Text("BtnMenu").value_or("(no menu button)");
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> login = session_.probe().Window("CLoginDlg");
+          return !login || !login->visible;
+        },
+        10000))
+        << "the login dialog closed";
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppSignIn, TheLoginDialogRefusesAWrongPasswordThenSignsIn) {
+  realapp::Session::Options options;
+  options.signIn = false;
+  std::string error;
+  ASSERT_TRUE(session_.Start(options, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(RefuseAWrongPassword());
+  ASSERT_NO_FATAL_FAILURE(SignInWithTheRightPassword());
+  // The service saw both attempts of the account.
+  EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 2u);
+  session_.SaveScreen("signed-in");
+}
+
+TEST_F(FrontdeskRealAppSignIn, LogoutBringsBackTheLoginDialogWhichSignsInAgain) {
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in by hand-over";
+  ASSERT_TRUE(session_.WaitForControl("BtnMenu"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnMenu", "menu_logout")) << "the account menu";
+  ASSERT_TRUE(session_.Click("menu_logout"));
+  ASSERT_TRUE(session_.AdoptRestartedClient(kSignInWaitMs, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(RefuseAWrongPassword());
+  ASSERT_NO_FATAL_FAILURE(SignInWithTheRightPassword());
+  // The restarted client signed in afresh: the hand-over's sign-in, the
+  // wrong password and the right one.
+  EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The real client plays live video as a user opens it: signed in to the
+// demonstration world, a camera of the device tree double-clicked, the
+// cell's pixels on the X screen change within seconds and keep changing
+// (the picture moves), and the screenshot with the video is kept; the
+// snapshot and the local recording of the playing cell are files that an
+// image reader and ffprobe accept.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kVideoSignInWaitMs = 60000;
+// The world's first store and its first camera channel (online).
+constexpr char kStore[] = "Harbour City Store 1";
+constexpr char kChannel[] = "Entrance[";
+
+class FrontdeskRealAppVideo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kVideoSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // The live grid's cells start 1 pixel high until a split is picked (a
+  // known fault of the grid); the 2x2 split gives cells of normal size.
+  void PickFourCells() {
+    ASSERT_TRUE(session_.PickSplit(4)) << session_.Problem();
+    std::vector<realapp::Control> cells;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          cells = session_.VideoCells();
+          return cells.size() == 4 && cells[0].rect.Height() > 100 && cells[0].rect.Width() > 100;
+        },
+        10000))
+        << "four cells of normal size; the first is "
+        << (cells.empty() ? std::string("missing") : cells[0].rect.Text());
+  }
+
+  // Opens the world's first camera from the device tree: the groups down to
+  // its store open by a click each, the store's channels by a double click,
+  // and a double click on the channel plays it in the selected cell.
+  void OpenTheFirstCamera() {
+    // The chain's group shows twice at the top (the tree's root row and the
+    // group itself): the second row opens the regions.
+    if (!session_.probe().FindText("East region")) {
+      std::vector<realapp::Control> rows;
+      for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+        if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
+      }
+      ASSERT_FALSE(rows.empty()) << "the chain's group in the device tree";
+      session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+      session_.screen().Nudge();
+    }
+    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kStore}};
+    for (const auto& [group, below] : steps) {
+      ASSERT_TRUE(session_.ClickText(group)) << group;
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
+          << "the rows below " << group;
+    }
+    ASSERT_TRUE(session_.DoubleClickText(kStore)) << "the store's row";
+    ASSERT_TRUE(session_.DoubleClickText(kChannel)) << "the store's channels open below it";
+  }
+
+  // Waits for the camera's picture in `cell`: many colours where the empty
+  // cell had a flat fill.
+  void WaitForPicture(const realapp::Rect& cell, const realapp::Image& empty, realapp::Image* picture) {
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          *picture = session_.screen().Grab(cell);
+          return picture->DiffersFrom(empty) > picture->pixels.size() / 4 && picture->DistinctColours() > 200;
+        },
+        15000))
+        << "no picture in the cell; it holds " << picture->DistinctColours() << " colours; " << EntryListAnswers();
+  }
+
+  void PlayTheFirstCamera() {
+    ASSERT_NO_FATAL_FAILURE(PickFourCells());
+    const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
+    const realapp::Image empty = session_.screen().Grab(cell);
+    ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
+    realapp::Image picture;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(cell, empty, &picture));
+  }
+
+  // The live page's side panel of video actions (snapshot, recording).
+  void ShowTheVideoActions() {
+    if (session_.probe().Find("BtnSnapShot").value_or(realapp::Control{}).visible) return;
+    ASSERT_TRUE(session_.Click("BtnShowRight"));
+    ASSERT_TRUE(session_.WaitForControl("BtnSnapShot", 10000)) << "the video actions";
+  }
+
+  // A file below `folder` of at least `bytes` bytes whose name ends with
+  // `suffix` (the first found).
+  static bool NewFileIn(const std::string& folder, std::string* file, uintmax_t bytes = 1,
+                        const std::string& suffix = "") {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      const bool named = name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+      if (named && entry.is_regular_file(ec) && entry.file_size(ec) >= bytes) {
+        *file = entry.path().string();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The output of a shell command line (its arguments are ours).
+  static std::string Run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    return output;
+  }
+
+  // Reads a picture file of any kind ffmpeg knows, through a PNG copy.
+  bool ReadPicture(const std::string& file, realapp::Image* picture) {
+    const std::string png = session_.ArtifactFolder() + "snapshot-as.png";
+    std::remove(png.c_str());
+    Run("ffmpeg -v error -y -i '" + file + "' -frames:v 1 '" + png + "' 2>&1");
+    return realapp::LoadPng(png, picture);
+  }
+
+  std::string WindowList() {
+    std::string list;
+    for (const realapp::Control& window : session_.probe().Windows()) {
+      if (window.visible) list += window.className + " " + window.rect.Text() + "; ";
+    }
+    return list;
+  }
+
+  // What the config service answered the client's entry-list requests.
+  std::string EntryListAnswers() {
+    std::string statuses = "the entry list was asked for";
+    for (const Json::Value& entry : session_.sim().JournalFor(18, "/device_status_info.dat")) {
+      statuses += " " + std::to_string(entry["status"].asInt());
+    }
+    return statuses;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppVideo, ACameraDoubleClickedInTheTreePlaysMovingVideoInTheCell) {
+  ASSERT_NO_FATAL_FAILURE(PickFourCells());
+  const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
+  const realapp::Image empty = session_.screen().Grab(cell);
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
+  realapp::Image first;
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(cell, empty, &first));
+  // It moves: later pictures differ from the first.
+  realapp::Image later;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        later = session_.screen().Grab(cell);
+        return later.DiffersFrom(first) > later.pixels.size() / 20;
+      },
+      10000))
+      << "the picture stands still";
+  const std::optional<realapp::Control> tip = session_.probe().Find("TipText");
+  EXPECT_FALSE(tip && tip->visible && !session_.probe().Text("TipText").value_or("").empty())
+      << "a notice over the playing cell: " << session_.probe().Text("TipText").value_or("");
+  const std::string shot = session_.SaveScreen("live-video");
+  realapp::Image saved;
+  ASSERT_TRUE(realapp::LoadPng(shot, &saved));
+  EXPECT_EQ(saved.width, session_.screen().Width());
+  std::printf("the screenshot with the live video: %s\n", shot.c_str());
+}
+
+TEST_F(FrontdeskRealAppVideo, TheSnapshotOfAPlayingCellIsAPictureFile) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_NO_FATAL_FAILURE(ShowTheVideoActions());
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/snapshot/";
+  ASSERT_TRUE(session_.Click("BtnSnapShot"));
+  std::string file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &file); }, 30000))
+      << "no snapshot file in " << folder << "; windows: " << WindowList();
+  realapp::Image picture;
+  ASSERT_TRUE(ReadPicture(file, &picture)) << file;
+  EXPECT_GE(picture.width, 320) << file;
+  EXPECT_GE(picture.height, 180) << file;
+  EXPECT_GT(picture.DistinctColours(), 50u) << "the picture of the camera";
+}
+
+TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_NO_FATAL_FAILURE(ShowTheVideoActions());
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/recordsave/";
+  ASSERT_TRUE(session_.Click("BtnRecordVideo"));
+  // The recording grows in a file of its own while it runs ...
+  std::string growing;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &growing, 256 * 1024); }, 60000))
+      << "no growing recording in " << folder << "; windows: " << WindowList();
+  ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
+  // ... and becomes an MP4 file once stopped.
+  std::string file;
+  std::string probe;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &file, 1, ".mp4"); }, 30000))
+      << "no MP4 file in " << folder << " after the stop (the recording was " << growing << ")";
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        probe = Run("ffprobe -v error -show_entries stream=codec_type,width,height -show_entries format=duration "
+                    "-of default=noprint_wrappers=1 '" + file + "' 2>&1");
+        return probe.find("codec_type=video") != std::string::npos && probe.find("duration=") != std::string::npos &&
+               probe.find("duration=N/A") == std::string::npos;
+      },
+      30000))
+      << file << ": " << probe;
+  EXPECT_NE(probe.find("width="), std::string::npos) << probe;
+  // Every picture of it decodes.
+  EXPECT_EQ(Run("ffmpeg -v error -i '" + file + "' -f null - 2>&1 && echo decoded"), "decoded\n") << file;
+}
+
+}  // namespace

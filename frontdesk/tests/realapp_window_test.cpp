@@ -1,0 +1,171 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// the live grid's cells follow the grid's area (start, splits, maximise,
+// full screen, the device list folded, restore), and a click shows its
+// result without any further input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kShowMs = 5000;
+// The grid's background colour, which shows only where no cell covers it.
+constexpr uint32_t kGridBackground = 0xD7D7D7;
+
+class FrontdeskRealAppWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.WaitForControl("VideoLayout"));
+  }
+
+  // The visible cells as the probe reports them, in grid order.
+  std::vector<realapp::Control> ShownCells() {
+    std::vector<realapp::Control> shown;
+    for (const realapp::Control& cell : session_.VideoCells()) {
+      if (cell.visible && !cell.rect.Empty()) shown.push_back(cell);
+    }
+    return shown;
+  }
+
+  // `side` x `side` cells of one size share the grid: together they reach
+  // its bottom and right edges (but for the division's remainder), and the
+  // screen shows cells, not the grid's background, along its bottom.
+  void ExpectCellsFillTheGrid(int side, const char* when) {
+    SCOPED_TRACE(when);
+    std::optional<realapp::Control> grid;
+    std::vector<realapp::Control> cells;
+    // The layout settles within a paint or two of the change.
+    // The grid's cell height (child padding 1).
+    const auto shareOf = [side](const realapp::Rect& area) { return (area.Height() - (side - 1)) / side; };
+    // Each probe request is answered between the client's messages, so a
+    // split may be seen half laid out: wait until every cell has its share.
+    const bool settled = realapp::WaitUntil(
+        [&] {
+          grid = session_.probe().Find("VideoLayout");
+          cells = ShownCells();
+          if (!grid || static_cast<int>(cells.size()) != side * side) return false;
+          for (const realapp::Control& cell : cells) {
+            if (cell.rect.Height() != shareOf(grid->rect)) return false;
+          }
+          const realapp::Rect& last = cells.back().rect;
+          return last.bottom > grid->rect.bottom - side - 1 && last.bottom <= grid->rect.bottom;
+        },
+        kShowMs);
+    ASSERT_TRUE(grid.has_value());
+    ASSERT_EQ(static_cast<int>(cells.size()), side * side);
+    EXPECT_TRUE(settled) << "grid " << grid->rect.Text() << ", last cell " << cells.back().rect.Text();
+    const int height = shareOf(grid->rect);
+    EXPECT_GT(height, 100) << "never cells a pixel high";
+    for (const realapp::Control& cell : cells) {
+      EXPECT_EQ(cell.rect.Height(), height) << cell.name << " " << cell.rect.Text();
+    }
+    EXPECT_GT(cells.back().rect.right, grid->rect.right - side - 1);
+    // What the user sees: a band just above the grid's bottom edge is cells.
+    const realapp::Rect band{grid->rect.left + 10, grid->rect.bottom - side - 6, grid->rect.right - 10,
+                             grid->rect.bottom - side - 2};
+    const realapp::Image seen = session_.screen().Grab(band);
+    ASSERT_FALSE(seen.Empty());
+    size_t background = 0;
+    for (uint32_t pixel : seen.pixels) background += (pixel & 0xFFFFFF) == kGridBackground ? 1 : 0;
+    EXPECT_LT(background, seen.pixels.size() / 10) << "the grid's bottom shows no empty band";
+  }
+
+  // Waits until the area is drawn (not one flat colour) and shows the same
+  // pixels twice in a row, so what the start brought is on the screen.
+  realapp::Image Settled(const realapp::Rect& area) {
+    realapp::Image last = session_.screen().Grab(area);
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          realapp::Image now = session_.screen().Grab(area);
+          const bool still = now.DistinctColours() > 10 && now.DiffersFrom(last) == 0;
+          last = std::move(now);
+          return still;
+        },
+        kShowMs));
+    return last;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppWindowTest, TheLiveCellsFollowTheSplitsTheWindowFullScreenAndTheDeviceList) {
+  ExpectCellsFillTheGrid(2, "at the start");
+  for (int side : {1, 3, 4, 2}) {
+    ASSERT_TRUE(session_.PickSplit(side * side)) << side;
+    ExpectCellsFillTheGrid(side, ("split " + std::to_string(side * side)).c_str());
+  }
+  ASSERT_TRUE(session_.PickSplit(9));
+  ExpectCellsFillTheGrid(3, "split 9");
+  const int normalHeight = session_.probe().Find("VideoLayout")->rect.Height();
+
+  ASSERT_TRUE(session_.Click("BtnMax"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VideoLayout")->rect.Height() > normalHeight; },
+                                 kShowMs));
+  ExpectCellsFillTheGrid(3, "maximised");
+  const int maximisedHeight = session_.probe().Find("VideoLayout")->rect.Height();
+
+  ASSERT_TRUE(session_.Click("BtnFull"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoLayout")->rect.Height() > maximisedHeight; }, kShowMs));
+  ExpectCellsFillTheGrid(3, "full screen");
+  ASSERT_TRUE(session_.screen().Key("Escape"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoLayout")->rect.Height() == maximisedHeight; }, kShowMs));
+  ExpectCellsFillTheGrid(3, "back from full screen");
+
+  const int gridWidth = session_.probe().Find("VideoLayout")->rect.Width();
+  ASSERT_TRUE(session_.Click("BtnHideLeft"));
+  ASSERT_TRUE(
+      realapp::WaitUntil([&] { return session_.probe().Find("VideoLayout")->rect.Width() > gridWidth; }, kShowMs));
+  ExpectCellsFillTheGrid(3, "the device list folded");
+
+  ASSERT_TRUE(session_.Click("BtnRestore"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoLayout")->rect.Height() < maximisedHeight; }, kShowMs));
+  ExpectCellsFillTheGrid(3, "restored");
+}
+
+TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
+  // Positions first: a probe request wakes the client, so while the test
+  // watches for the repaint only the screen is read.
+  const std::optional<realapp::Control> replay = session_.probe().Find("BtnRecordReplay");
+  const std::optional<realapp::Control> live = session_.probe().Find("BtnRealVideo");
+  const std::optional<realapp::Control> body = session_.probe().Find("MainBody");
+  ASSERT_TRUE(replay && live && body);
+  Settled(body->rect);
+  struct Tab {
+    const char* name;
+    realapp::Rect rect;
+  };
+  for (int round = 0; round < 4; ++round) {
+    for (const Tab& tab : {Tab{"BtnRecordReplay", replay->rect}, Tab{"BtnRealVideo", live->rect}}) {
+      SCOPED_TRACE(std::string(tab.name) + " round " + std::to_string(round));
+      // The pointer rests on the tab before the click; the tab's own hover
+      // is outside the watched area.
+      session_.screen().Move(tab.rect.CentreX(), tab.rect.CentreY());
+      const realapp::Image before = session_.screen().Grab(body->rect);
+      session_.screen().Press(1);
+      session_.screen().Release(1);
+      EXPECT_TRUE(realapp::WaitUntil(
+          [&] { return session_.screen().Grab(body->rect).DiffersFrom(before) > 10000; }, kShowMs))
+          << "the other page shows while the pointer stays still";
+      // Only now the probe: the clicked tab is the current one (disabled).
+      EXPECT_TRUE(realapp::WaitUntil(
+          [&] {
+            const std::optional<realapp::Control> now = session_.probe().Find(tab.name);
+            return now && !now->enabled;
+          },
+          kShowMs))
+          << "the click switched the tab";
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
