@@ -1,9 +1,11 @@
 #include "corekit/log_file.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "corekit/common_func.h"
@@ -275,7 +277,10 @@ void LogFile::FuncWriteLog() {
       taken.swap(m_mapPendingLines);
     }
     if (taken.empty()) {
-      vexbase::Clock().SleepMs(kIdleSleepMs);
+      // Real time, not the process clock: the writer's pause has nothing to
+      // do with the time the program keeps, and a test's manual clock must
+      // not hold log lines back or count the writer among its sleepers.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
       continue;
     }
     WritePass(taken);
