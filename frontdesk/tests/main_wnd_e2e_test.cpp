@@ -75,12 +75,12 @@ TEST_F(FrontdeskMainE2eTest, TheMenuButtonShowsTheRealNameAndTabsAndListsSetTheV
 }
 
 TEST_F(FrontdeskMainE2eTest, TheProjectAngleCountersReachTheBadge) {
-  // The account audits inspections (right 90) but has no event centre
-  // (right 30): the badge counts the audits only.
+  // The demonstration account audits inspections (right 90) and has the
+  // event centre (right 30): the badge counts the audits and the events.
   ASSERT_TRUE(GetLoginPtr()->HasRight(90));
-  ASSERT_FALSE(GetLoginPtr()->HasRight(30));
-  const std::wstring audits = std::to_wstring(world_.stores.size() * 4);
-  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"BtnAppUnRead") && ui().Text(L"BtnAppUnRead") == audits; }))
+  ASSERT_TRUE(GetLoginPtr()->HasRight(30));
+  const std::wstring both = std::to_wstring(world_.stores.size() * 4 + world_.stores.size());
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"BtnAppUnRead") && ui().Text(L"BtnAppUnRead") == both; }))
       << vexbase::WideToUtf8(ui().Text(L"BtnAppUnRead"));
   EXPECT_EQ(GetAppContext()->nEventUnreadCount, static_cast<int>(world_.stores.size()));
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -738,7 +739,7 @@ bool Session::DismissUpdateOffer(int waitMs) {
   if (!WaitForWindow("CCheckUpdateDlg", waitMs) || !WaitForControl("BtnCancel", waitMs) || !Click("BtnCancel")) {
     return false;
   }
-  return WaitUntil(
+  return WaitNudging(
       [&] {
         const std::optional<Control> offer = probe_.Window("CCheckUpdateDlg");
         return !offer || !offer->visible;
@@ -807,12 +808,20 @@ bool Session::DoubleClick(const std::string& name) {
   return true;
 }
 
+bool Session::WaitNudging(const std::function<bool()>& condition, int waitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (WaitUntil(condition, static_cast<int>(std::clamp<int64_t>(left.count(), 0, 1000)))) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    screen_.Nudge();
+    ++nudges_;
+  }
+}
+
 bool Session::Taken(const std::function<void()>& input, const std::function<bool()>& taken) {
   input();
-  if (WaitUntil(taken, 2000)) return true;
-  screen_.Nudge();
-  ++nudges_;
-  return WaitUntil(taken, 10000);
+  return WaitNudging(taken, 12000);
 }
 
 bool Session::ClickText(const std::string& text, int waitMs) {
@@ -859,7 +868,7 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
     const std::optional<Control> control = probe_.Find(name);
     return control && control->focused;
   };
-  if (!WaitUntil(focused, 10000)) return fail("it did not take the keyboard focus");
+  if (!WaitNudging(focused, 10000)) return fail("it did not take the keyboard focus");
   const auto shown = [&] { return probe_.Text(name).value_or("?"); };
   if (!shown().empty()) {
     // Select-all and delete; a field without select-all (a password field)
@@ -891,7 +900,7 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
 bool Session::ClickUntilShown(const std::string& button, const std::string& shown, bool enabled) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!Click(button)) return false;
-    if (WaitUntil(
+    if (WaitNudging(
             [&] {
               const std::optional<Control> item = probe_.Find(shown);
               return item && item->visible && !item->rect.Empty() && (!enabled || item->enabled);
@@ -923,7 +932,7 @@ bool Session::PickSplit(int cells) {
   }
   if (!wanted) return false;
   const auto gone = [&](const char* name) {
-    return WaitUntil(
+    return WaitNudging(
         [&] {
           const std::optional<Control> item = probe_.Find(name);
           return !item || !item->visible;

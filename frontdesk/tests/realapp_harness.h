@@ -313,14 +313,18 @@ class Session {
   bool TypeInto(const std::string& name, const std::string& text, bool click = true);
   // Why the last TypeInto or PickSplit failed.
   const std::string& Problem() const { return problem_; }
-  // How often TypeInto had to move the pointer by a pixel to get a typed
-  // key taken: the client at times leaves an X event unhandled until the
-  // next one arrives (a known fault of its event loop).
+  // Waits for what an input of the test brings about, nudging the pointer
+  // (Screen::Nudge) each second it has not come: the client at times
+  // leaves X events it has already read unhandled until the next one
+  // arrives (a known fault of its event loop: it waits on the X connection's
+  // socket only). A test of what the client does without further input
+  // waits with WaitUntil instead.
+  bool WaitNudging(const std::function<bool()>& condition, int waitMs);
+  // How often the waits above had to nudge.
   int Nudges() const { return nudges_; }
   // Clicks `button` until `shown` (a control it opens: a menu item) is
-  // visible, up to three clicks 5 s apart: the client misses a click at
-  // times soon after its start, and a menu's button is clicked again only
-  // while the menu is still closed.
+  // visible, waiting (nudging) 5 s after each of up to three clicks; a
+  // menu's button is clicked again only while the menu is still closed.
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
@@ -336,8 +340,7 @@ class Session {
 
  private:
   bool StartClient(bool signIn, std::string* error);
-  // Runs `input`; when `taken` does not hold within 2 s, nudges the
-  // pointer once and waits up to 10 s more.
+  // Runs `input` and waits (nudging) up to 12 s for `taken`.
   bool Taken(const std::function<void()>& input, const std::function<bool()>& taken);
   // The control and a point of it where its window is the one on top
   // (the centre when it is uncovered), waited for.

@@ -34,7 +34,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   void PickFourCells() {
     ASSERT_TRUE(session_.PickSplit(4)) << session_.Problem();
     std::vector<realapp::Control> cells;
-    ASSERT_TRUE(realapp::WaitUntil(
+    ASSERT_TRUE(session_.WaitNudging(
         [&] {
           cells = session_.VideoCells();
           return cells.size() == 4 && cells[0].rect.Height() > 100 && cells[0].rect.Width() > 100;
@@ -62,7 +62,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kStore}};
     for (const auto& [group, below] : steps) {
       ASSERT_TRUE(session_.ClickText(group)) << group;
-      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
+      ASSERT_TRUE(session_.WaitNudging([&] { return session_.probe().FindText(below).has_value(); }, 10000))
           << "the rows below " << group;
     }
     ASSERT_TRUE(session_.DoubleClickText(kStore)) << "the store's row";
@@ -72,7 +72,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   // Waits for the camera's picture in `cell`: many colours where the empty
   // cell had a flat fill.
   void WaitForPicture(const realapp::Rect& cell, const realapp::Image& empty, realapp::Image* picture) {
-    ASSERT_TRUE(realapp::WaitUntil(
+    ASSERT_TRUE(session_.WaitNudging(
         [&] {
           *picture = session_.screen().Grab(cell);
           return picture->DiffersFrom(empty) > picture->pixels.size() / 4 && picture->DistinctColours() > 200;
@@ -184,7 +184,7 @@ TEST_F(FrontdeskRealAppVideo, TheSnapshotOfAPlayingCellIsAPictureFile) {
   const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/snapshot/";
   ASSERT_TRUE(session_.Click("BtnSnapShot"));
   std::string file;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &file); }, 30000))
+  ASSERT_TRUE(session_.WaitNudging([&] { return NewFileIn(folder, &file); }, 30000))
       << "no snapshot file in " << folder << "; windows: " << WindowList();
   realapp::Image picture;
   ASSERT_TRUE(ReadPicture(file, &picture)) << file;
@@ -200,13 +200,13 @@ TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
   ASSERT_TRUE(session_.Click("BtnRecordVideo"));
   // The recording grows in a file of its own while it runs ...
   std::string growing;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &growing, 256 * 1024); }, 60000))
+  ASSERT_TRUE(session_.WaitNudging([&] { return NewFileIn(folder, &growing, 256 * 1024); }, 60000))
       << "no growing recording in " << folder << "; windows: " << WindowList();
   ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
   // ... and becomes an MP4 file once stopped.
   std::string file;
   std::string probe;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &file, 1, ".mp4"); }, 30000))
+  ASSERT_TRUE(session_.WaitNudging([&] { return NewFileIn(folder, &file, 1, ".mp4"); }, 30000))
       << "no MP4 file in " << folder << " after the stop (the recording was " << growing << ")";
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
