@@ -739,7 +739,7 @@ bool Session::DismissUpdateOffer(int waitMs) {
   if (!WaitForWindow("CCheckUpdateDlg", waitMs) || !WaitForControl("BtnCancel", waitMs) || !Click("BtnCancel")) {
     return false;
   }
-  return WaitNudging(
+  return WaitUntil(
       [&] {
         const std::optional<Control> offer = probe_.Window("CCheckUpdateDlg");
         return !offer || !offer->visible;
@@ -795,7 +795,6 @@ bool Session::Click(const std::string& name, int button) {
   int x = 0, y = 0;
   if (!Reachable(name, &control, &x, &y)) return false;
   screen_.Click(x, y, button);
-  screen_.Nudge();
   return true;
 }
 
@@ -804,24 +803,12 @@ bool Session::DoubleClick(const std::string& name) {
   int x = 0, y = 0;
   if (!Reachable(name, &control, &x, &y)) return false;
   screen_.DoubleClick(x, y);
-  screen_.Nudge();
   return true;
-}
-
-bool Session::WaitNudging(const std::function<bool()>& condition, int waitMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (WaitUntil(condition, static_cast<int>(std::clamp<int64_t>(left.count(), 0, 1000)))) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    screen_.Nudge();
-    ++nudges_;
-  }
 }
 
 bool Session::Taken(const std::function<void()>& input, const std::function<bool()>& taken) {
   input();
-  return WaitNudging(taken, 12000);
+  return WaitUntil(taken, 12000);
 }
 
 bool Session::ClickText(const std::string& text, int waitMs) {
@@ -837,7 +824,6 @@ bool Session::ClickText(const std::string& text, int waitMs) {
   int x = 0, y = 0;
   if (!ReachablePoint(*control, &x, &y)) return false;
   screen_.Click(x, y);
-  screen_.Nudge();
   return true;
 }
 
@@ -854,7 +840,6 @@ bool Session::DoubleClickText(const std::string& text, int waitMs) {
   int x = 0, y = 0;
   if (!ReachablePoint(*control, &x, &y)) return false;
   screen_.DoubleClick(x, y);
-  screen_.Nudge();
   return true;
 }
 
@@ -868,7 +853,7 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
     const std::optional<Control> control = probe_.Find(name);
     return control && control->focused;
   };
-  if (!WaitNudging(focused, 10000)) return fail("it did not take the keyboard focus");
+  if (!WaitUntil(focused, 10000)) return fail("it did not take the keyboard focus");
   const auto shown = [&] { return probe_.Text(name).value_or("?"); };
   if (!shown().empty()) {
     // Select-all and delete; a field without select-all (a password field)
@@ -900,7 +885,7 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
 bool Session::ClickUntilShown(const std::string& button, const std::string& shown, bool enabled) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!Click(button)) return false;
-    if (WaitNudging(
+    if (WaitUntil(
             [&] {
               const std::optional<Control> item = probe_.Find(shown);
               return item && item->visible && !item->rect.Empty() && (!enabled || item->enabled);
@@ -932,7 +917,7 @@ bool Session::PickSplit(int cells) {
   }
   if (!wanted) return false;
   const auto gone = [&](const char* name) {
-    return WaitNudging(
+    return WaitUntil(
         [&] {
           const std::optional<Control> item = probe_.Find(name);
           return !item || !item->visible;

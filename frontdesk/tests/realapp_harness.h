@@ -25,8 +25,6 @@
 //   the positions it needs first and then watches pixels only (Screen).
 // - Controls come back in screen pixels; the client's main window opens at
 //   the top left of the X screen (there is no window manager).
-// - The live grid's cells start 1 pixel high until a split is picked
-//   (VideoCells + PickSplit give normal cells).
 #include <sys/types.h>
 #include <json/json.h>
 
@@ -126,9 +124,6 @@ class Screen {
   // (120 ms) and releases; the pointer stays there. (A press and release in
   // one batch of X events is lost by the client at times.)
   void Click(int x, int y, int button = 1);
-  // Moves the pointer one pixel away and back (an input that makes the
-  // client take X events it left waiting).
-  void Nudge();
   // Two such clicks in quick succession at one point.
   void DoubleClick(int x, int y);
   // Types printable ASCII text as key presses (with Shift where the
@@ -297,9 +292,7 @@ class Session {
   // Clicks a visible control through the X server at its centre, or where
   // another window leaves it uncovered, once its window is the mapped one
   // on top there (a window the client has just shown may not be mapped
-  // yet); then nudges the pointer (Screen::Nudge), so a release the client
-  // leaves waiting is taken. False when it is not shown or covered. (A test
-  // of what the client does without further input clicks through Screen.)
+  // yet). False when it is not shown or covered.
   bool Click(const std::string& name, int button = 1);
   bool DoubleClick(const std::string& name);
   // The same for the first visible control whose text starts with `text`
@@ -313,17 +306,8 @@ class Session {
   bool TypeInto(const std::string& name, const std::string& text, bool click = true);
   // Why the last TypeInto or PickSplit failed.
   const std::string& Problem() const { return problem_; }
-  // Waits for what an input of the test brings about, nudging the pointer
-  // (Screen::Nudge) each second it has not come: the client at times
-  // leaves X events it has already read unhandled until the next one
-  // arrives (a known fault of its event loop: it waits on the X connection's
-  // socket only). A test of what the client does without further input
-  // waits with WaitUntil instead.
-  bool WaitNudging(const std::function<bool()>& condition, int waitMs);
-  // How often the waits above had to nudge.
-  int Nudges() const { return nudges_; }
   // Clicks `button` until `shown` (a control it opens: a menu item) is
-  // visible, waiting (nudging) 5 s after each of up to three clicks; a
+  // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
@@ -340,7 +324,7 @@ class Session {
 
  private:
   bool StartClient(bool signIn, std::string* error);
-  // Runs `input` and waits (nudging) up to 12 s for `taken`.
+  // Runs `input` and waits up to 12 s for `taken`.
   bool Taken(const std::function<void()>& input, const std::function<bool()>& taken);
   // The control and a point of it where its window is the one on top
   // (the centre when it is uncovered), waited for.
@@ -349,7 +333,6 @@ class Session {
 
   Options options_;
   std::string problem_;
-  int nudges_ = 0;
   XServer x_;
   Screen screen_;
   Simulator sim_;

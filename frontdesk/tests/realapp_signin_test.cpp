@@ -32,7 +32,7 @@ class FrontdeskRealAppSignIn : public ::testing::Test {
     const std::optional<realapp::Control> field = session_.probe().Find("CbAccount");
     ASSERT_TRUE(field);
     ASSERT_TRUE(session_.Click("CbAccount"));
-    ASSERT_TRUE(session_.WaitNudging(
+    ASSERT_TRUE(realapp::WaitUntil(
         [&] {
           for (const realapp::Control& window : session_.probe().Windows()) {
             if (window.visible && window.rect.top == field->rect.bottom && window.rect.left == field->rect.left) {
@@ -60,7 +60,7 @@ class FrontdeskRealAppSignIn : public ::testing::Test {
     ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
     ASSERT_NO_FATAL_FAILURE(SubmitLogin(session_.sim().Account(), "not-the-password"));
     std::string tip;
-    ASSERT_TRUE(session_.WaitNudging(
+    ASSERT_TRUE(realapp::WaitUntil(
         [&] {
           const std::optional<realapp::Control> control = session_.probe().Find("TipText");
           tip = session_.probe().Text("TipText").value_or("");
@@ -77,14 +77,14 @@ class FrontdeskRealAppSignIn : public ::testing::Test {
   // The right password: the dialog goes, the main window shows the name.
   void SignInWithTheRightPassword() {
     ASSERT_NO_FATAL_FAILURE(SubmitLogin(session_.sim().Account(), session_.sim().Password()));
-    ASSERT_TRUE(session_.WaitNudging(
+    ASSERT_TRUE(realapp::WaitUntil(
         [&] {
           const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
           return main && main->visible;
         },
         kSignInWaitMs))
         << "signed in";
-    EXPECT_TRUE(session_.WaitNudging([&] { return session_.probe().Text("BtnMenu") == kRealName; }, 30000))
+    EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnMenu") == kRealName; }, 30000))
         << session_.probe().Text("BtnMenu").value_or("(no menu button)");
     EXPECT_TRUE(realapp::WaitUntil(
         [&] {

@@ -29,12 +29,11 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
 
-  // The live grid's cells start 1 pixel high until a split is picked (a
-  // known fault of the grid); the 2x2 split gives cells of normal size.
-  void PickFourCells() {
-    ASSERT_TRUE(session_.PickSplit(4)) << session_.Problem();
+  // The live grid starts as its 2x2 split, with cells that fill the area
+  // (no split is picked first: the first layout alone sizes them).
+  void ExpectFourNormalCells() {
     std::vector<realapp::Control> cells;
-    ASSERT_TRUE(session_.WaitNudging(
+    ASSERT_TRUE(realapp::WaitUntil(
         [&] {
           cells = session_.VideoCells();
           return cells.size() == 4 && cells[0].rect.Height() > 100 && cells[0].rect.Width() > 100;
@@ -49,20 +48,26 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   // and a double click on the channel plays it in the selected cell.
   void OpenTheFirstCamera() {
     // The chain's group shows twice at the top (the tree's root row and the
-    // group itself): the second row opens the regions.
+    // group itself), once the device list has loaded: the second row opens
+    // the regions.
     if (!session_.probe().FindText("East region")) {
       std::vector<realapp::Control> rows;
-      for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-        if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-      }
-      ASSERT_FALSE(rows.empty()) << "the chain's group in the device tree";
+      ASSERT_TRUE(realapp::WaitUntil(
+          [&] {
+            rows.clear();
+            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
+            }
+            return !rows.empty();
+          },
+          30000))
+          << "the chain's group in the device tree";
       session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
-      session_.screen().Nudge();
     }
     const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kStore}};
     for (const auto& [group, below] : steps) {
       ASSERT_TRUE(session_.ClickText(group)) << group;
-      ASSERT_TRUE(session_.WaitNudging([&] { return session_.probe().FindText(below).has_value(); }, 10000))
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
           << "the rows below " << group;
     }
     ASSERT_TRUE(session_.DoubleClickText(kStore)) << "the store's row";
@@ -72,7 +77,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   // Waits for the camera's picture in `cell`: many colours where the empty
   // cell had a flat fill.
   void WaitForPicture(const realapp::Rect& cell, const realapp::Image& empty, realapp::Image* picture) {
-    ASSERT_TRUE(session_.WaitNudging(
+    ASSERT_TRUE(realapp::WaitUntil(
         [&] {
           *picture = session_.screen().Grab(cell);
           return picture->DiffersFrom(empty) > picture->pixels.size() / 4 && picture->DistinctColours() > 200;
@@ -82,7 +87,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   }
 
   void PlayTheFirstCamera() {
-    ASSERT_NO_FATAL_FAILURE(PickFourCells());
+    ASSERT_NO_FATAL_FAILURE(ExpectFourNormalCells());
     const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
     const realapp::Image empty = session_.screen().Grab(cell);
     ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
@@ -153,7 +158,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
 };
 
 TEST_F(FrontdeskRealAppVideo, ACameraDoubleClickedInTheTreePlaysMovingVideoInTheCell) {
-  ASSERT_NO_FATAL_FAILURE(PickFourCells());
+  ASSERT_NO_FATAL_FAILURE(ExpectFourNormalCells());
   const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
   const realapp::Image empty = session_.screen().Grab(cell);
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
@@ -184,7 +189,7 @@ TEST_F(FrontdeskRealAppVideo, TheSnapshotOfAPlayingCellIsAPictureFile) {
   const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/snapshot/";
   ASSERT_TRUE(session_.Click("BtnSnapShot"));
   std::string file;
-  ASSERT_TRUE(session_.WaitNudging([&] { return NewFileIn(folder, &file); }, 30000))
+  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &file); }, 30000))
       << "no snapshot file in " << folder << "; windows: " << WindowList();
   realapp::Image picture;
   ASSERT_TRUE(ReadPicture(file, &picture)) << file;
@@ -200,13 +205,13 @@ TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
   ASSERT_TRUE(session_.Click("BtnRecordVideo"));
   // The recording grows in a file of its own while it runs ...
   std::string growing;
-  ASSERT_TRUE(session_.WaitNudging([&] { return NewFileIn(folder, &growing, 256 * 1024); }, 60000))
+  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &growing, 256 * 1024); }, 60000))
       << "no growing recording in " << folder << "; windows: " << WindowList();
   ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
   // ... and becomes an MP4 file once stopped.
   std::string file;
   std::string probe;
-  ASSERT_TRUE(session_.WaitNudging([&] { return NewFileIn(folder, &file, 1, ".mp4"); }, 30000))
+  ASSERT_TRUE(realapp::WaitUntil([&] { return NewFileIn(folder, &file, 1, ".mp4"); }, 30000))
       << "no MP4 file in " << folder << " after the stop (the recording was " << growing << ")";
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {

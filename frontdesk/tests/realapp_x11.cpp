@@ -84,18 +84,6 @@ void Screen::Click(int x, int y, int button) {
   Release(button);
 }
 
-void Screen::Nudge() {
-  if (!x_) return;
-  Window root = 0, child = 0;
-  int x = 0, y = 0, childX = 0, childY = 0;
-  unsigned int mask = 0;
-  if (!XQueryPointer(x_->display, DefaultRootWindow(x_->display), &root, &child, &x, &y, &childX, &childY, &mask)) {
-    return;
-  }
-  Move(x > 0 ? x - 1 : x + 1, y);
-  Move(x, y);
-}
-
 void Screen::DoubleClick(int x, int y) {
   Click(x, y);
   Press(1);
