@@ -4,15 +4,10 @@
 #include <hublet/hublet.h>
 #include <vexor/win32/windows.h>
 
-#include <memory>
-#include <string>
-
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
-#include "sim_start.h"
-#include "testkit/real_time_pump.h"
-#include "testkit/ui_fixture.h"
+#include "sim_world_fixture.h"
 
 namespace {
 
@@ -38,34 +33,15 @@ constexpr CheckedRight kCheckedRights[] = {
     {133, "listening and its binds"},   {135, "store reports"},
 };
 
-class FrontdeskDemoRightsE2eTest : public FrontdeskUiBase {
+class FrontdeskDemoRightsE2eTest : public SimWorldTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-    ASSERT_TRUE(sim_) << error;
-    FrontdeskUiBase::SetUp();
-  }
-  void TearDown() override {
-    FreeHublet();
-    FrontdeskUiBase::TearDown();
-    MSG stale{};
-    while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    app_.reset();
-    if (sim_) sim_->Stop();
-  }
-
-  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
-  std::unique_ptr<CFrontdeskApp> app_;
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo")); }
 };
 
 TEST_F(FrontdeskDemoRightsE2eTest, TheDemonstrationAccountHoldsEveryRightTheClientChecks) {
-  const cloudsim::Account account = sim_->WorldCopy().accounts.front();
-  app_ = std::make_unique<CFrontdeskApp>(L"vexor");
-  ASSERT_TRUE(app_->Init());
-  ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
-  ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() != nullptr; }));
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInFirstAccount(app, 30000));
+  ASSERT_NE(CMainWnd::Current(), nullptr);
   HubletLogin* login = GetLoginPtr();
   ASSERT_NE(login, nullptr);
   for (const CheckedRight& checked : kCheckedRights) {

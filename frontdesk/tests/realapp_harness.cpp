@@ -811,23 +811,11 @@ bool Session::Taken(const std::function<void()>& input, const std::function<bool
   return WaitUntil(taken, 12000);
 }
 
-bool Session::ClickText(const std::string& text, int waitMs) {
-  std::optional<Control> control;
-  if (!WaitUntil(
-          [&] {
-            control = probe_.FindText(text);
-            return control && control->visible && !control->rect.Empty();
-          },
-          waitMs)) {
-    return false;
-  }
-  int x = 0, y = 0;
-  if (!ReachablePoint(*control, &x, &y)) return false;
-  screen_.Click(x, y);
-  return true;
-}
+bool Session::ClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, false); }
 
-bool Session::DoubleClickText(const std::string& text, int waitMs) {
+bool Session::DoubleClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, true); }
+
+bool Session::ClickTextTimes(const std::string& text, int waitMs, bool twice) {
   std::optional<Control> control;
   if (!WaitUntil(
           [&] {
@@ -839,7 +827,11 @@ bool Session::DoubleClickText(const std::string& text, int waitMs) {
   }
   int x = 0, y = 0;
   if (!ReachablePoint(*control, &x, &y)) return false;
-  screen_.DoubleClick(x, y);
+  if (twice) {
+    screen_.DoubleClick(x, y);
+  } else {
+    screen_.Click(x, y);
+  }
   return true;
 }
 

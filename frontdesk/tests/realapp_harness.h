@@ -330,6 +330,8 @@ class Session {
   // (the centre when it is uncovered), waited for.
   bool Reachable(const std::string& name, Control* control, int* x, int* y);
   bool ReachablePoint(const Control& control, int* x, int* y);
+  // ClickText (once) or DoubleClickText (twice).
+  bool ClickTextTimes(const std::string& text, int waitMs, bool twice);
 
   Options options_;
   std::string problem_;
