@@ -1,5 +1,10 @@
 # Options of test code (see vexor_add_test).
 set(VEXOR_TEST_CODE_OPTIONS $<$<CONFIG:Test>:-O0>)
+# Test sources parse the same heavy headers over and over (the client's
+# toolkit and business-layer headers above all), so they compile in batches
+# twice the libraries' size: a pair of batches made one costs about a fifth
+# less.
+set(VEXOR_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
 
 # vexor_test_pch: the precompiled header the plain test programs reuse. A
 # program of its own, so that its code model (-fPIE) and options are those of
@@ -28,7 +33,7 @@ vexor_add_test_pch()
 # Test code is compiled without optimisation in the Test build: most of its
 # compile time is code generation for the assertion macros, which -O0 makes
 # about a third cheaper, while the libraries under test keep -O1 and with it
-# the flow-based warnings. Plain test programs share one precompiled header
+# the flow-based warnings; its unity batches are larger (above). Plain test programs share one precompiled header
 # of GoogleTest and the standard library (vexor_test_pch below); sanitized
 # ones are compiled with other options and parse the headers themselves.
 function(vexor_add_test name)
@@ -39,6 +44,7 @@ function(vexor_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vexor_test_main ${T_LIBS})
   target_compile_options(${name} PRIVATE ${VEXOR_TEST_CODE_OPTIONS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VEXOR_TEST_UNITY_BATCH_SIZE})
   if(NOT T_NO_SHARED_PCH AND TARGET vexor_test_pch)
     target_precompile_headers(${name} REUSE_FROM vexor_test_pch)
   endif()
