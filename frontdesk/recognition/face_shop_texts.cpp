@@ -23,11 +23,15 @@ std::wstring ShortTime(const std::string& time) {
   return text;
 }
 
+// The number takes the place of the format's first "%d" (the whole format
+// without one); the format, a language text, is never handed to printf.
 std::wstring WholeNumber(const std::string& text, const std::wstring& format) {
   if (text.empty()) return L"--";
-  wchar_t out[64] = {};
-  std::swprintf(out, 64, format.find(L"%d") == std::wstring::npos ? L"%d" : format.c_str(),
-                static_cast<int>(std::strtol(text.c_str(), nullptr, 10)));
+  const std::wstring number = std::to_wstring(static_cast<int>(std::strtol(text.c_str(), nullptr, 10)));
+  const size_t slot = format.find(L"%d");
+  if (slot == std::wstring::npos) return number;
+  std::wstring out = format;
+  out.replace(slot, 2, number);
   return out;
 }
 

@@ -66,6 +66,9 @@ TEST(FrontdeskFaceShopTexts, TimesAmountsAgesAndChecks) {
   EXPECT_EQ(faceshop::ShortTime("yesterday"), L"yesterday") << "left as it came";
   EXPECT_EQ(faceshop::WholeNumber("128.50", L"%d"), L"128");
   EXPECT_EQ(faceshop::WholeNumber("", L"%d"), L"--");
+  EXPECT_EQ(faceshop::WholeNumber("42", L"%d times"), L"42 times");
+  EXPECT_EQ(faceshop::WholeNumber("42", L"%s of %d"), L"%s of 42") << "a text's other % signs are only text";
+  EXPECT_EQ(faceshop::WholeNumber("42", L"times"), L"42") << "a text without a place for the number";
   EXPECT_TRUE(faceshop::BirthdayIsToday("1990-5-7", 5, 7));
   EXPECT_FALSE(faceshop::BirthdayIsToday("1990-5-7", 5, 8));
   EXPECT_FALSE(faceshop::BirthdayIsToday("", 5, 7));
