@@ -259,11 +259,17 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
 
 namespace {
 
-bool ReplayLogNames(vexbase::DebugOutputCapture& capture, const std::string& clip) {
+// How often the facade was handed `clip` (its "_url:" lines).
+size_t ReplayLogCount(vexbase::DebugOutputCapture& capture, const std::string& clip) {
+  size_t count = 0;
   for (const std::string& line : capture.Lines()) {
-    if (line.find("_url:") != std::string::npos && line.find("/" + clip) != std::string::npos) return true;
+    if (line.find("_url:") != std::string::npos && line.find("/" + clip) != std::string::npos) ++count;
   }
-  return false;
+  return count;
+}
+
+bool ReplayLogNames(vexbase::DebugOutputCapture& capture, const std::string& clip) {
+  return ReplayLogCount(capture, clip) > 0;
 }
 
 // In-store listening: the camera with a bound listening device shows its
@@ -319,11 +325,17 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
   GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
   EXPECT_EQ(record.nAudioState, 1) << "the window has an audio link";
   EXPECT_EQ(vexbase::FieldText(timeline->GetCurrentAudio().id), playing->id) << "the loaded clip is the current one";
-  EXPECT_FALSE(ReplayLogNames(capture, "listen-till.aac"));
+  // Once it reads the clip's header the audio player asks for the file to
+  // follow, and the page hands it the next clip; the notice below must hand
+  // that clip over again in any case.
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ReplayLogNames(capture, "listen-till.aac"); }, kReplayPageWaitMs))
+      << "the player's own ask for the file to follow";
+  const size_t handedBefore = ReplayLogCount(capture, "listen-till.aac");
 
   // The sound ran out: the player module's notice, as its relay posts it.
   PostMessageW(main->GetHWND(), WM_UI_HLS_NO_FRAME, reinterpret_cast<WPARAM>(cell->GetHWND()), 0);
-  EXPECT_TRUE(PumpUntilRealTime([&] { return ReplayLogNames(capture, "listen-till.aac"); }, kReplayPageWaitMs))
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ReplayLogCount(capture, "listen-till.aac") > handedBefore; },
+                                kReplayPageWaitMs))
       << "the next clip went to the audio link";
   EXPECT_EQ(vexbase::FieldText(timeline->GetAudioChoice().id), next->id);
   GetQzSdkPtr()->StopAllPlayer(0);
