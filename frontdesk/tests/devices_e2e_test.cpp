@@ -421,10 +421,19 @@ TEST_F(FrontdeskDeviceListE2eTest, TheWorldsOrganisationShowsInOrderAndFiltersSe
   Press(camera.substr(0, camera.size() - 3));
   Press(camera.substr(0, camera.size() - 3), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
   // The live page takes the main window's play request: its selected cell
-  // starts loading the camera.
+  // starts loading the camera. This world runs no device chain, so the
+  // start may already have failed by the time the pump returns; the cell
+  // then names the camera it was asked to play.
   CVideoWndUI* cell = CMainWnd::Current()->videoPage()->SelectedCell();
   ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(cell->playStateCode, 3) << vexbase::WideToUtf8(ui().Text(L"note"));
+  const std::wstring name = camera.substr(2, camera.size() - 5);
+  auto* tip = dynamic_cast<DirectUICore::CLabelUI*>(cell->FindControl(L"TipText"));
+  ASSERT_NE(tip, nullptr);
+  if (cell->playStateCode == 2) {
+    EXPECT_NE(tip->GetText().find(name), std::wstring::npos) << vexbase::WideToUtf8(tip->GetText());
+  } else {
+    EXPECT_EQ(cell->playStateCode, 3) << vexbase::WideToUtf8(tip->GetText());
+  }
 }
 
 TEST_F(FrontdeskDeviceListE2eTest, ChineseStoreNamesAreFoundByTheirPinyinInitialsAndSyllables) {
