@@ -103,4 +103,39 @@ TEST(FrontdeskResourcePictures, EveryNamedPictureResolvesAndHoldsItsParts) {
   }
 }
 
+// Alpha summed over the picture's halves: top, bottom, left, right.
+struct HalfMass {
+  double top = 0, bottom = 0, left = 0, right = 0;
+};
+
+HalfMass MassOf(const std::string& file) {
+  vexgfx::ImageCache cache(std::string(FRONTDESK_PROGRAM_DIR) + "ResCfg/");
+  HalfMass mass;
+  auto picture = cache.Find(file);
+  if (!picture) return mass;
+  const int w = picture->Width(), h = picture->Height();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double alpha = (picture->GetPixel(x, y) >> 24) / 255.0;
+      (2 * y < h ? mass.top : mass.bottom) += alpha;
+      (2 * x < w ? mass.left : mass.right) += alpha;
+    }
+  }
+  return mass;
+}
+
+// The tree rows' expanders: an open group's points down (its wide side at
+// the top), a closed one's to the right (its wide side at the left).
+TEST(FrontdeskResourcePictures, TreeExpandersPointDownWhenOpenAndRightWhenClosed) {
+  for (const auto& [open, closed] : {std::pair{"GROUP_OPEN_ICON.png", "GROUP_CLOSE_ICON.png"},
+                                     {"GROUP_REF_OPEN_ICON2.png", "GROUP_REF_CLOSE_ICON2.png"},
+                                     {"TEMP_OPEN_ICON.png", "TEMP_CLOSE_ICON.png"}}) {
+    const HalfMass down = MassOf(open), right = MassOf(closed);
+    EXPECT_GT(down.top, 1.5 * down.bottom) << open;
+    EXPECT_NEAR(down.left, down.right, 0.15 * (down.left + down.right)) << open;
+    EXPECT_GT(right.left, 1.5 * right.right) << closed;
+    EXPECT_NEAR(right.top, right.bottom, 0.15 * (right.top + right.bottom)) << closed;
+  }
+}
+
 }  // namespace
