@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kMaxRows = 10;
+// The month grid's pop-up: seven 32-px columns, eight 26-px rows.
+constexpr int kCalendarPopupWidth = 7 * 32;
+constexpr int kCalendarPopupHeight = 8 * 26;
 
 CDropDownWnd*& Current() {
   static CDropDownWnd* current = nullptr;
@@ -42,7 +45,8 @@ const wchar_t kListMarkup[] =
     L"<Window><VerticalLayout name=\"dropdown_list\" bkcolor=\"#FFFFFFFF\" bordersize=\"1\" "
     L"bordercolor=\"#FF999999\" vscrollbar=\"true\"/></Window>";
 const wchar_t kCalendarMarkup[] =
-    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\"><Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
+    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF999999\">"
+    L"<Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
 
 CControlUI* SameControl(CControlUI* control, void* wanted) { return control == wanted ? control : nullptr; }
 
@@ -140,7 +144,7 @@ CCalendarUI* CCalendarDropDown::GetCalendar() const {
 }
 
 bool CCalendarDropDown::OpenCalendar(const UIDate& selected, const UIDate& first, const UIDate& last) {
-  if (!Open(210, 160)) return false;
+  if (!Open(kCalendarPopupWidth, kCalendarPopupHeight)) return false;
   if (CCalendarUI* calendar = GetCalendar()) {
     calendar->SetRange(first, last);
     if (selected.year) calendar->SetSelectedDate(selected);
