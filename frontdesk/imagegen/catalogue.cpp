@@ -152,7 +152,7 @@ void AddControls(std::vector<Picture>& all) {
   all.push_back(BoxPicture("Human_Alarm/BTN_SELECTDATE.png", 100, 28, kAccent, 4));
   all.push_back(BoxPicture("CASH_ENABLE.png", 80, 30, kAccent, 4));
   all.push_back(BoxPicture("CASH_DISABLE.png", 80, 30, kGrey, 4));
-  all.push_back(BoxPicture("EVENT_SELECT_BK.png", 40, 40, kAccent, 4, 0.25));
+  all.push_back(BoxPicture("EVENT_SELECT_BK.png", 60, 40, kAccent, 4, 0.25));
   all.push_back(Picture{"BTN_UNDERLINE_BK.png", 40, 40, [](cairo_t* cr, int, int) {
                           FillCellBox(cr, Cell{0, 37, 40, 3}, 1, Rgb(kAccent));
                         }});

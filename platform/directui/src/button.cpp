@@ -151,15 +151,15 @@ constexpr DWORD kButtonPushedBackdrop = 0x66FF860D;
 
 void CButtonUI::PaintStatusImage(vexgfx::DrawContext& dc) {
   if (!IsEnabled()) {
-    if (DrawImage(dc, disabledImage_)) return;
-    DrawFadedImage(dc, rcItem_, normalImage_, kButtonDisabledFade);
+    if (DrawStatePicture(dc, rcItem_, disabledImage_)) return;
+    DrawStatePicture(dc, rcItem_, normalImage_, kButtonDisabledFade);
     return;
   }
-  if ((state_ & UISTATE_PUSHED) && DrawImage(dc, pushedImage_)) return;
-  if ((state_ & UISTATE_HOT) && DrawImage(dc, hotImage_)) return;
-  if (IsFocused() && DrawImage(dc, focusedImage_)) return;
+  if ((state_ & UISTATE_PUSHED) && DrawStatePicture(dc, rcItem_, pushedImage_)) return;
+  if ((state_ & UISTATE_HOT) && DrawStatePicture(dc, rcItem_, hotImage_)) return;
+  if (IsFocused() && DrawStatePicture(dc, rcItem_, focusedImage_)) return;
   PaintStateBackdrop(dc);
-  DrawImage(dc, normalImage_);
+  DrawStatePicture(dc, rcItem_, normalImage_);
 }
 
 void CButtonUI::PaintStateBackdrop(vexgfx::DrawContext& dc) {
@@ -304,12 +304,12 @@ RECT COptionUI::OwnMarkRect() const {
 void COptionUI::PaintStatusImage(vexgfx::DrawContext& dc) {
   const MarkState mark{selected_, (state_ & UISTATE_HOT) != 0, IsEnabled()};
   if (selected_) {
-    if (mark.hot && DrawImage(dc, selectedHotImage_)) return;
-    if (DrawImage(dc, selectedImage_)) return;
+    if (mark.hot && DrawStatePicture(dc, rcItem_, selectedHotImage_)) return;
+    if (DrawStatePicture(dc, rcItem_, selectedImage_)) return;
   }
   if (DrawStateCell(dc, rcItem_, normalImage_, mark)) return;
   if (normalImage_.empty() && !selectedImage_.empty()) {
-    DrawFadedImage(dc, rcItem_, selectedImage_, kOptionUnselectedFade);
+    DrawStatePicture(dc, rcItem_, selectedImage_, kOptionUnselectedFade);
     return;
   }
   switch (OwnMark()) {

@@ -30,6 +30,27 @@ int StripCell(const MarkState& state, int cells) {
   return std::min(cell, cells - 1);
 }
 
+// See DrawStatePicture.
+void KeepSquareShape(vexgfx::ImageDescriptor& d, const RECT& control) {
+  if (d.dest || d.corner != vexgfx::Rect{}) return;
+  int32_t width = 0, height = 0;
+  if (d.source) {
+    width = d.source->Width();
+    height = d.source->Height();
+  } else if (!CPaintManagerUI::Images().ImageSize(d.file, &width, &height)) {
+    return;
+  }
+  const int cw = control.right - control.left, ch = control.bottom - control.top;
+  if (width != height || width <= 0 || cw == ch) return;
+  const int side = std::min(cw, ch);
+  d.dest = vexgfx::Rect::FromSize((cw - side) / 2, (ch - side) / 2, side, side);
+}
+
+bool DrawParsed(vexgfx::DrawContext& dc, const RECT& control, vexgfx::ImageDescriptor& d) {
+  KeepSquareShape(d, control);
+  return vexgfx::DrawImage(dc, CPaintManagerUI::Images(), ToGfx(control), d);
+}
+
 }  // namespace
 
 void DrawCheckMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& state) {
@@ -73,15 +94,15 @@ bool DrawStateCell(vexgfx::DrawContext& dc, const RECT& control, const UIString&
   if (width % height != 0 || width / height < 2) return false;
   const int cell = StripCell(state, width / height);
   parsed->source = vexgfx::Rect{cell * height, 0, (cell + 1) * height, height};
-  return vexgfx::DrawImage(dc, CPaintManagerUI::Images(), ToGfx(control), *parsed);
+  return DrawParsed(dc, control, *parsed);
 }
 
-bool DrawFadedImage(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor, uint8_t fade) {
+bool DrawStatePicture(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor, uint8_t fade) {
   if (descriptor.empty()) return false;
   auto parsed = vexgfx::ParseImageDescriptor(ToUtf8(descriptor));
   if (!parsed) return false;
   parsed->fade = static_cast<uint8_t>(parsed->fade * fade / 255);
-  return vexgfx::DrawImage(dc, CPaintManagerUI::Images(), ToGfx(control), *parsed);
+  return DrawParsed(dc, control, *parsed);
 }
 
 }  // namespace DirectUICore::detail

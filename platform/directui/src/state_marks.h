@@ -31,7 +31,10 @@ void DrawRadioMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& st
 bool DrawStateCell(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor,
                    const MarkState& state);
 
-// Draws a descriptor's picture at the given opacity (0..255).
-bool DrawFadedImage(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor, uint8_t fade);
+// Draws a button's state picture at the given opacity (0..255). A square
+// picture (or cell) named without a dest keeps its shape: it is scaled to
+// the control's shorter side and centred, where a stretch would distort
+// an icon; other pictures fill the control as backgrounds do.
+bool DrawStatePicture(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor, uint8_t fade = 255);
 
 }  // namespace DirectUICore::detail

@@ -156,5 +156,18 @@ TEST_F(DirectUIStateLookTest, APictureButtonShowsHotAndDisabledWithoutPicturesFo
   EXPECT_GT(faded & 0xFF, 0x40u);
 }
 
+TEST_F(DirectUIStateLookTest, ASquarePictureKeepsItsShapeInAWideButton) {
+  vexgfx::Surface icon(20, 20);
+  icon.Clear(0xFF000000);
+  const std::string file = dir_.path() + "icon.png";
+  ASSERT_TRUE(vexgfx::SavePng(icon, file));
+  auto* wide = Get<CButtonUI>(L"wide");
+  wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"'");
+  EXPECT_EQ(At(L"wide", 30, 10), 0xFF000000u) << "centred";
+  EXPECT_EQ(At(L"wide", 5, 10), kWhite) << "not stretched across the button";
+  wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"' dest='0,0,60,20'");
+  EXPECT_EQ(At(L"wide", 5, 10), 0xFF000000u) << "a dest is kept as named";
+}
+
 }  // namespace
 }  // namespace directui_test
