@@ -289,8 +289,11 @@ COptionUI::MarkKind COptionUI::OwnMark() const {
       !bkImage_.empty())
     return MarkKind::None;
   const bool checkBox = EqualsNoCase(GetClass(), L"CheckBoxUI");
-  if (!checkBox && textPadding_.left < kOptionMarkSize) return MarkKind::Underline;
-  return group_.empty() ? MarkKind::Box : MarkKind::Radio;
+  const bool keepsRoom = textPadding_.left >= kOptionMarkSize;
+  const bool coloured = selectedTextColor_ || selectedBkColor_;
+  if (checkBox || keepsRoom) return group_.empty() ? MarkKind::Box : MarkKind::Radio;
+  if (!group_.empty() && !coloured) return MarkKind::Radio;
+  return MarkKind::Underline;
 }
 
 RECT COptionUI::OwnMarkRect() const {
@@ -332,17 +335,22 @@ void COptionUI::PaintStatusImage(vexgfx::DrawContext& dc) {
 }
 
 void COptionUI::PaintText(vexgfx::DrawContext& dc) {
-  // The toolkit's own box or ring sits before the text: keep the text off it.
+  // The toolkit's own box or ring sits before the text: the text follows
+  // it, left aligned, clear of it.
   const RECT padding = textPadding_;
+  const UINT style = textStyle_;
   const MarkKind mark = OwnMark();
-  if ((mark == MarkKind::Box || mark == MarkKind::Radio) && !text_.empty())
+  if ((mark == MarkKind::Box || mark == MarkKind::Radio) && !text_.empty()) {
     textPadding_.left = std::max<LONG>(textPadding_.left, kOptionMarkSize + kOptionMarkGap);
+    textStyle_ &= ~(0x1u /*DT_CENTER*/ | 0x2u /*DT_RIGHT*/);
+  }
   if (selected_ && selectedTextColor_ && manager_ && IsEnabled()) {
     DrawLabelText(dc, text_, selectedTextColor_);
   } else {
     CButtonUI::PaintText(dc);
   }
   textPadding_ = padding;
+  textStyle_ = style;
 }
 
 LPCWSTR CCheckBoxUI::GetClass() const { return L"CheckBoxUI"; }

@@ -61,7 +61,20 @@ TEST_F(DirectUIStateLookTest, ACheckBoxDrawsAnEmptyBoxAndATickedOne) {
   box->SetCheck(true, false);
   EXPECT_EQ(At(L"box", 7, 5), kAccent) << "checked: the box is filled";
   EXPECT_EQ(At(L"box", 7, 11), kWhite) << "checked: the tick";
-  EXPECT_EQ(At(L"box", 20, 10) == kAccent, false) << "the text keeps clear of the box";
+  // The text follows the box, left aligned, clear of it.
+  vexgfx::Surface shot = Shot();
+  const RECT rc = box->GetPos();
+  int firstInk = -1;
+  for (int x = rc.left + 15; x < rc.right && firstInk < 0; ++x) {
+    for (int y = rc.top; y < rc.bottom; ++y) {
+      if ((shot.GetPixel(x, y) & 0xFF) < 0x80) {
+        firstInk = x - rc.left;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(firstInk, 20);
+  EXPECT_LT(firstInk, 30) << "not centred far from the box";
   box->SetEnabled(false);
   EXPECT_NE(At(L"box", 7, 5), kAccent) << "disabled: greyed";
 }
@@ -82,7 +95,14 @@ TEST_F(DirectUIStateLookTest, GroupedOptionsDrawARingWithADotOnTheSelectedOne) {
   EXPECT_EQ(shot.GetPixel(b->GetPos().left + cx, b->GetPos().top + cy), kAccent);
 }
 
-TEST_F(DirectUIStateLookTest, ATabOptionIsUnderlinedWhileSelected) {
+TEST_F(DirectUIStateLookTest, AGroupedOptionWithoutSelectedColoursIsARadioChoiceToo) {
+  Get<COptionUI>(L"choiceB")->Selected(true, false);
+  EXPECT_EQ(At(L"choiceB", 7, 10), kAccent) << "the dot";
+  EXPECT_EQ(At(L"choiceA", 7, 10), kWhite) << "an empty ring";
+  EXPECT_NE(At(L"choiceA", 0, 10), kWhite) << "the ring's edge";
+}
+
+TEST_F(DirectUIStateLookTest, AToggleOptionIsUnderlinedWhileSelected) {
   Get<COptionUI>(L"tabA")->Selected(true, false);
   EXPECT_EQ(At(L"tabA", 30, 23), kAccent);
   EXPECT_EQ(At(L"tabB", 30, 23), kWhite);

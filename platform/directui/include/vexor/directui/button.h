@@ -91,8 +91,10 @@ class DUI_API COptionUI : public CButtonUI {
   // What the toolkit draws to show the state of an option that names no
   // picture: a check box's box and tick (a check box, or an option that
   // keeps text padding for a mark, outside a group), a radio ring and dot
-  // (the same in a group), or an accent line under a selected option
-  // that keeps no room for a mark (a tab) and has no selected colours.
+  // (the same in a group, and any grouped option without selected
+  // colours), or an accent line under a selected toggle or tab (an option
+  // outside a group, or one with selected colours, which it shows only
+  // when it has none).
   enum class MarkKind { None, Box, Radio, Underline };
   MarkKind OwnMark() const;
   RECT OwnMarkRect() const;
