@@ -88,6 +88,25 @@ class FrontdeskGallery : public ::testing::Test {
     EXPECT_FALSE(WindowShown("CMessageBoxDlg"));
   }
 
+  // A date field clicked: its month pop-up opens just below it.
+  void SaveDatePopUp(const std::string& field, const std::string& name) {
+    const std::optional<realapp::Control> anchor = session_.probe().Find(field);
+    ASSERT_TRUE(anchor && anchor->visible) << field;
+    ASSERT_TRUE(session_.Click(field));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& window : session_.probe().Windows()) {
+            if (window.visible && window.rect.top == anchor->rect.bottom && window.rect.left == anchor->rect.left)
+              return true;
+          }
+          return false;
+        },
+        kOpenMs))
+        << "the month pop-up of " << field;
+    Save(name);
+    EXPECT_TRUE(session_.screen().Key("Escape"));
+  }
+
   bool FromMenu(const std::string& item) {
     return session_.ClickUntilShown("BtnMenu", item) && session_.Click(item);
   }
@@ -117,6 +136,7 @@ TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogs) {
     Save("05-app-" + app.substr(3));
     CloseMessageBoxes();
     ++shown;
+    if (app == "BtnScanCodeOverlay") SaveDatePopUp("CldarFrom", "05-app-ScanCodeOverlay-date");
   }
   EXPECT_GT(shown, 0) << "no application of the app centre was open to the account";
   ASSERT_TRUE(session_.Click("BtnRealVideo"));

@@ -45,7 +45,7 @@ const wchar_t kListMarkup[] =
     L"<Window><VerticalLayout name=\"dropdown_list\" bkcolor=\"#FFFFFFFF\" bordersize=\"1\" "
     L"bordercolor=\"#FF999999\" vscrollbar=\"true\"/></Window>";
 const wchar_t kCalendarMarkup[] =
-    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF999999\">"
+    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF999999\" inset=\"1,1,1,1\">"
     L"<Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
 
 CControlUI* SameControl(CControlUI* control, void* wanted) { return control == wanted ? control : nullptr; }
