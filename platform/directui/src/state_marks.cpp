@@ -31,7 +31,7 @@ int StripCell(const MarkState& state, int cells) {
 }
 
 // See DrawStatePicture.
-void KeepSquareShape(vexgfx::ImageDescriptor& d, const RECT& control) {
+void KeepIconShape(vexgfx::ImageDescriptor& d, const RECT& control) {
   if (d.dest || d.corner != vexgfx::Rect{}) return;
   int32_t width = 0, height = 0;
   if (d.source) {
@@ -40,14 +40,20 @@ void KeepSquareShape(vexgfx::ImageDescriptor& d, const RECT& control) {
   } else if (!CPaintManagerUI::Images().ImageSize(d.file, &width, &height)) {
     return;
   }
+  if (width <= 0 || height <= 0 || (!d.source && width != height)) return;
   const int cw = control.right - control.left, ch = control.bottom - control.top;
-  if (width != height || width <= 0 || cw == ch) return;
-  const int side = std::min(cw, ch);
-  d.dest = vexgfx::Rect::FromSize((cw - side) / 2, (ch - side) / 2, side, side);
+  // Scaled to fit, proportions kept (in 64-bit: layout sizes are large).
+  int w = cw, h = static_cast<int>(static_cast<int64_t>(cw) * height / width);
+  if (h > ch) {
+    h = ch;
+    w = static_cast<int>(static_cast<int64_t>(ch) * width / height);
+  }
+  if (w == cw && h == ch) return;
+  d.dest = vexgfx::Rect::FromSize((cw - w) / 2, (ch - h) / 2, w, h);
 }
 
 bool DrawParsed(vexgfx::DrawContext& dc, const RECT& control, vexgfx::ImageDescriptor& d) {
-  KeepSquareShape(d, control);
+  KeepIconShape(d, control);
   return vexgfx::DrawImage(dc, CPaintManagerUI::Images(), ToGfx(control), d);
 }
 

@@ -31,10 +31,11 @@ void DrawRadioMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& st
 bool DrawStateCell(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor,
                    const MarkState& state);
 
-// Draws a button's state picture at the given opacity (0..255). A square
-// picture (or cell) named without a dest keeps its shape: it is scaled to
-// the control's shorter side and centred, where a stretch would distort
-// an icon; other pictures fill the control as backgrounds do.
+// Draws a button's state picture at the given opacity (0..255). An icon
+// named without a dest keeps its proportions, scaled to fit the control
+// and centred, where a stretch would distort it: a square picture, or a
+// part cut from a sheet by a source. Other pictures fill the control as
+// backgrounds do.
 bool DrawStatePicture(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor, uint8_t fade = 255);
 
 }  // namespace DirectUICore::detail

@@ -176,7 +176,7 @@ TEST_F(DirectUIStateLookTest, APictureButtonShowsHotAndDisabledWithoutPicturesFo
   EXPECT_GT(faded & 0xFF, 0x40u);
 }
 
-TEST_F(DirectUIStateLookTest, ASquarePictureKeepsItsShapeInAWideButton) {
+TEST_F(DirectUIStateLookTest, AnIconKeepsItsShapeInAWideButtonAndABackgroundFillsIt) {
   vexgfx::Surface icon(20, 20);
   icon.Clear(0xFF000000);
   const std::string file = dir_.path() + "icon.png";
@@ -187,6 +187,17 @@ TEST_F(DirectUIStateLookTest, ASquarePictureKeepsItsShapeInAWideButton) {
   EXPECT_EQ(At(L"wide", 5, 10), kWhite) << "not stretched across the button";
   wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"' dest='0,0,60,20'");
   EXPECT_EQ(At(L"wide", 5, 10), 0xFF000000u) << "a dest is kept as named";
+  // A part cut from a sheet keeps its proportions too: 20x10 fits 40x20.
+  wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"' source='0,0,20,10'");
+  EXPECT_EQ(At(L"wide", 30, 10), 0xFF000000u);
+  EXPECT_EQ(At(L"wide", 5, 10), kWhite);
+  // A picture that is not square and names no part fills the button.
+  vexgfx::Surface band(30, 10);
+  band.Clear(0xFF000000);
+  const std::string bandFile = dir_.path() + "band.png";
+  ASSERT_TRUE(vexgfx::SavePng(band, bandFile));
+  wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(bandFile) + L"'");
+  EXPECT_EQ(At(L"wide", 5, 2), 0xFF000000u) << "a background stretches";
 }
 
 }  // namespace
