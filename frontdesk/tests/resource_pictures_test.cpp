@@ -24,7 +24,7 @@ struct PictureReference {
   int strip = 0;         // the cell count of an <i name n i> tag, else 0
 };
 
-std::string ReadWhole(const fs::path& path) {
+std::string ReadPictureSourceText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -32,10 +32,10 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 // Names of the user's own files that code builds beside the resources.
-bool IsUserFile(const std::string& name) { return name == "watermark.png"; }
+bool IsUserPictureName(const std::string& name) { return name == "watermark.png"; }
 
-void CollectFrom(const fs::path& path, std::vector<PictureReference>& found) {
-  const std::string text = ReadWhole(path);
+void CollectPictureNames(const fs::path& path, std::vector<PictureReference>& found) {
+  const std::string text = ReadPictureSourceText(path);
   const std::string where = path.filename().string();
   // A descriptor: file='name' up to the end of its quoted value.
   static const std::regex descriptor(R"(file='([A-Za-z0-9_/.]+\.(?:png|jpg))'([^"]*))");
@@ -50,7 +50,7 @@ void CollectFrom(const fs::path& path, std::vector<PictureReference>& found) {
   // A bare name as a whole attribute value or string literal.
   static const std::regex bare(R"re("(?:ResCfg/)?([A-Za-z0-9_/]+\.png)")re");
   for (std::sregex_iterator it(text.begin(), text.end(), bare), end; it != end; ++it) {
-    if (!IsUserFile((*it)[1])) found.push_back(PictureReference{where, (*it)[1], "", 0});
+    if (!IsUserPictureName((*it)[1])) found.push_back(PictureReference{where, (*it)[1], "", 0});
   }
   // The HTML-lite picture tag: <i name cells index>.
   static const std::regex tag(R"(<i ([A-Za-z0-9_/]+\.png) ([0-9]+))");
@@ -59,7 +59,7 @@ void CollectFrom(const fs::path& path, std::vector<PictureReference>& found) {
   }
 }
 
-std::vector<PictureReference> AllReferences(const fs::path& frontdesk) {
+std::vector<PictureReference> AllPictureReferences(const fs::path& frontdesk) {
   std::vector<PictureReference> found;
   for (const auto& entry : fs::recursive_directory_iterator(frontdesk)) {
     if (!entry.is_regular_file()) continue;
@@ -69,19 +69,19 @@ std::vector<PictureReference> AllReferences(const fs::path& frontdesk) {
         relative.rfind("imagegen/", 0) == 0)
       continue;
     const std::string ext = path.extension().string();
-    if (ext == ".xml" || ext == ".cpp" || ext == ".h") CollectFrom(path, found);
+    if (ext == ".xml" || ext == ".cpp" || ext == ".h") CollectPictureNames(path, found);
   }
   return found;
 }
 
-bool SourceFits(const std::string& source, int width, int height) {
+bool PictureSourceFits(const std::string& source, int width, int height) {
   int l = 0, t = 0, r = 0, b = 0;
   if (std::sscanf(source.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4) return false;
   return l >= 0 && t >= 0 && r > l && b > t && r <= width && b <= height;
 }
 
 TEST(FrontdeskResourcePictures, EveryNamedPictureResolvesAndHoldsItsParts) {
-  const std::vector<PictureReference> references = AllReferences(FRONTDESK_SOURCE_DIR);
+  const std::vector<PictureReference> references = AllPictureReferences(FRONTDESK_SOURCE_DIR);
   std::set<std::string> names;
   for (const PictureReference& ref : references) names.insert(ref.file);
   ASSERT_GT(names.size(), 90u) << "the walk found too few picture names to be complete";
@@ -94,7 +94,7 @@ TEST(FrontdeskResourcePictures, EveryNamedPictureResolvesAndHoldsItsParts) {
       continue;
     }
     if (!ref.source.empty()) {
-      EXPECT_TRUE(SourceFits(ref.source, width, height))
+      EXPECT_TRUE(PictureSourceFits(ref.source, width, height))
           << ref.where << " cuts " << ref.source << " from " << ref.file << " of " << width << "x" << height;
     }
     if (ref.strip > 0) {
@@ -104,13 +104,13 @@ TEST(FrontdeskResourcePictures, EveryNamedPictureResolvesAndHoldsItsParts) {
 }
 
 // Alpha summed over the picture's halves: top, bottom, left, right.
-struct HalfMass {
+struct PictureHalfMass {
   double top = 0, bottom = 0, left = 0, right = 0;
 };
 
-HalfMass MassOf(const std::string& file) {
+PictureHalfMass PictureMassOf(const std::string& file) {
   vexgfx::ImageCache cache(std::string(FRONTDESK_PROGRAM_DIR) + "ResCfg/");
-  HalfMass mass;
+  PictureHalfMass mass;
   auto picture = cache.Find(file);
   if (!picture) return mass;
   const int w = picture->Width(), h = picture->Height();
@@ -130,7 +130,7 @@ TEST(FrontdeskResourcePictures, TreeExpandersPointDownWhenOpenAndRightWhenClosed
   for (const auto& [open, closed] : {std::pair{"GROUP_OPEN_ICON.png", "GROUP_CLOSE_ICON.png"},
                                      {"GROUP_REF_OPEN_ICON2.png", "GROUP_REF_CLOSE_ICON2.png"},
                                      {"TEMP_OPEN_ICON.png", "TEMP_CLOSE_ICON.png"}}) {
-    const HalfMass down = MassOf(open), right = MassOf(closed);
+    const PictureHalfMass down = PictureMassOf(open), right = PictureMassOf(closed);
     EXPECT_GT(down.top, 1.5 * down.bottom) << open;
     EXPECT_NEAR(down.left, down.right, 0.15 * (down.left + down.right)) << open;
     EXPECT_GT(right.left, 1.5 * right.right) << closed;

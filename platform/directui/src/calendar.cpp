@@ -28,7 +28,7 @@ constexpr DWORD kCalendarFieldBorder = 0xFFD0D6E0;
 constexpr int kCalendarFieldPadding = 6;
 constexpr int kCalendarMarkSize = 14;
 
-std::string ShownDate(const UIDate& date) {
+std::string CalendarShownDate(const UIDate& date) {
   char text[16];
   std::snprintf(text, sizeof(text), "%.4d-%.2d-%.2d", date.year, date.month, date.day);
   return text;
@@ -184,7 +184,7 @@ void CCalendarUI::PaintField(vexgfx::DrawContext& dc) {
   const RECT mark{rcItem_.right - kCalendarFieldPadding - kCalendarMarkSize, markTop,
                   rcItem_.right - kCalendarFieldPadding, markTop + kCalendarMarkSize};
   PaintCalendarMark(dc, mark, enabled);
-  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : (selected_.year ? ShownDate(selected_) : "");
+  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : (selected_.year ? CalendarShownDate(selected_) : "");
   vexgfx::Rect place{rcItem_.left + kCalendarFieldPadding, rcItem_.top, mark.left - 2, rcItem_.bottom};
   const uint32_t style = vexgfx::DT_LEFT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX |
                          vexgfx::DT_END_ELLIPSIS;

@@ -16,7 +16,7 @@ DWORD MarkEdgeColour(const MarkState& state) {
   return state.on || state.hot ? kMarkAccent : kMarkEdge;
 }
 
-vexgfx::RectF Inset(const RECT& box, double by) {
+vexgfx::RectF MarkInset(const RECT& box, double by) {
   return vexgfx::RectF{box.left + by, box.top + by, box.right - box.left - 2 * by, box.bottom - box.top - 2 * by};
 }
 
@@ -52,7 +52,7 @@ void KeepIconShape(vexgfx::ImageDescriptor& d, const RECT& control) {
   d.dest = vexgfx::Rect::FromSize((cw - w) / 2, (ch - h) / 2, w, h);
 }
 
-bool DrawParsed(vexgfx::DrawContext& dc, const RECT& control, vexgfx::ImageDescriptor& d) {
+bool DrawStateParsed(vexgfx::DrawContext& dc, const RECT& control, vexgfx::ImageDescriptor& d) {
   KeepIconShape(d, control);
   return vexgfx::DrawImage(dc, CPaintManagerUI::Images(), ToGfx(control), d);
 }
@@ -82,11 +82,11 @@ void DrawCheckMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& st
 void DrawRadioMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& state) {
   dc.Save();
   dc.SetAntialias(true);
-  dc.FillEllipse(Inset(box, 0.5), MarkEdgeColour(state));
-  dc.FillEllipse(Inset(box, 1.5), state.enabled ? 0xFFFFFFFF : kMarkPale);
+  dc.FillEllipse(MarkInset(box, 0.5), MarkEdgeColour(state));
+  dc.FillEllipse(MarkInset(box, 1.5), state.enabled ? 0xFFFFFFFF : kMarkPale);
   if (state.on) {
     const double w = box.right - box.left;
-    dc.FillEllipse(Inset(box, w * 0.28), state.enabled ? kMarkAccent : kMarkDisabled);
+    dc.FillEllipse(MarkInset(box, w * 0.28), state.enabled ? kMarkAccent : kMarkDisabled);
   }
   dc.Restore();
 }
@@ -100,7 +100,7 @@ bool DrawStateCell(vexgfx::DrawContext& dc, const RECT& control, const UIString&
   if (width % height != 0 || width / height < 2) return false;
   const int cell = StripCell(state, width / height);
   parsed->source = vexgfx::Rect{cell * height, 0, (cell + 1) * height, height};
-  return DrawParsed(dc, control, *parsed);
+  return DrawStateParsed(dc, control, *parsed);
 }
 
 bool DrawStatePicture(vexgfx::DrawContext& dc, const RECT& control, const UIString& descriptor, uint8_t fade) {
@@ -108,7 +108,7 @@ bool DrawStatePicture(vexgfx::DrawContext& dc, const RECT& control, const UIStri
   auto parsed = vexgfx::ParseImageDescriptor(ToUtf8(descriptor));
   if (!parsed) return false;
   parsed->fade = static_cast<uint8_t>(parsed->fade * fade / 255);
-  return DrawParsed(dc, control, *parsed);
+  return DrawStateParsed(dc, control, *parsed);
 }
 
 }  // namespace DirectUICore::detail

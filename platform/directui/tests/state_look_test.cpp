@@ -15,9 +15,9 @@
 namespace directui_test {
 namespace {
 
-constexpr uint32_t kAccent = 0xFFFF860D;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kPale = 0xFFE6EAF0;
+constexpr uint32_t kLookAccent = 0xFFFF860D;
+constexpr uint32_t kLookWhite = 0xFFFFFFFF;
+constexpr uint32_t kLookPale = 0xFFE6EAF0;
 
 class DirectUIStateLookTest : public UiTest {
  protected:
@@ -56,11 +56,11 @@ class DirectUIStateLookTest : public UiTest {
 TEST_F(DirectUIStateLookTest, ACheckBoxDrawsAnEmptyBoxAndATickedOne) {
   auto* box = Get<CCheckBoxUI>(L"box");
   // The box is 14 px, at the left, centred in the 20-px row.
-  EXPECT_EQ(At(L"box", 7, 5), kWhite) << "unchecked: the box is empty";
-  EXPECT_NE(At(L"box", 0, 10), kWhite) << "unchecked: the box has an edge";
+  EXPECT_EQ(At(L"box", 7, 5), kLookWhite) << "unchecked: the box is empty";
+  EXPECT_NE(At(L"box", 0, 10), kLookWhite) << "unchecked: the box has an edge";
   box->SetCheck(true, false);
-  EXPECT_EQ(At(L"box", 7, 5), kAccent) << "checked: the box is filled";
-  EXPECT_EQ(At(L"box", 7, 11), kWhite) << "checked: the tick";
+  EXPECT_EQ(At(L"box", 7, 5), kLookAccent) << "checked: the box is filled";
+  EXPECT_EQ(At(L"box", 7, 11), kLookWhite) << "checked: the tick";
   // The text follows the box, left aligned, clear of it.
   vexgfx::Surface shot = Shot();
   const RECT rc = box->GetPos();
@@ -76,7 +76,7 @@ TEST_F(DirectUIStateLookTest, ACheckBoxDrawsAnEmptyBoxAndATickedOne) {
   EXPECT_GE(firstInk, 20);
   EXPECT_LT(firstInk, 30) << "not centred far from the box";
   box->SetEnabled(false);
-  EXPECT_NE(At(L"box", 7, 5), kAccent) << "disabled: greyed";
+  EXPECT_NE(At(L"box", 7, 5), kLookAccent) << "disabled: greyed";
 }
 
 TEST_F(DirectUIStateLookTest, GroupedOptionsDrawARingWithADotOnTheSelectedOne) {
@@ -87,25 +87,25 @@ TEST_F(DirectUIStateLookTest, GroupedOptionsDrawARingWithADotOnTheSelectedOne) {
   const RECT ra = a->GetPos();
   const int cx = 1 + 7, cy = 10;
   vexgfx::Surface shot = Shot();
-  EXPECT_EQ(shot.GetPixel(ra.left + cx, ra.top + cy), kAccent) << "selected: the dot";
-  EXPECT_EQ(shot.GetPixel(b->GetPos().left + cx, b->GetPos().top + cy), kWhite) << "not selected: an empty ring";
+  EXPECT_EQ(shot.GetPixel(ra.left + cx, ra.top + cy), kLookAccent) << "selected: the dot";
+  EXPECT_EQ(shot.GetPixel(b->GetPos().left + cx, b->GetPos().top + cy), kLookWhite) << "not selected: an empty ring";
   b->Selected(true, false);
   shot = Shot();
-  EXPECT_EQ(shot.GetPixel(ra.left + cx, ra.top + cy), kWhite);
-  EXPECT_EQ(shot.GetPixel(b->GetPos().left + cx, b->GetPos().top + cy), kAccent);
+  EXPECT_EQ(shot.GetPixel(ra.left + cx, ra.top + cy), kLookWhite);
+  EXPECT_EQ(shot.GetPixel(b->GetPos().left + cx, b->GetPos().top + cy), kLookAccent);
 }
 
 TEST_F(DirectUIStateLookTest, AGroupedOptionWithoutSelectedColoursIsARadioChoiceToo) {
   Get<COptionUI>(L"choiceB")->Selected(true, false);
-  EXPECT_EQ(At(L"choiceB", 7, 10), kAccent) << "the dot";
-  EXPECT_EQ(At(L"choiceA", 7, 10), kWhite) << "an empty ring";
-  EXPECT_NE(At(L"choiceA", 0, 10), kWhite) << "the ring's edge";
+  EXPECT_EQ(At(L"choiceB", 7, 10), kLookAccent) << "the dot";
+  EXPECT_EQ(At(L"choiceA", 7, 10), kLookWhite) << "an empty ring";
+  EXPECT_NE(At(L"choiceA", 0, 10), kLookWhite) << "the ring's edge";
 }
 
 TEST_F(DirectUIStateLookTest, AToggleOptionIsUnderlinedWhileSelected) {
   Get<COptionUI>(L"tabA")->Selected(true, false);
-  EXPECT_EQ(At(L"tabA", 30, 23), kAccent);
-  EXPECT_EQ(At(L"tabB", 30, 23), kWhite);
+  EXPECT_EQ(At(L"tabA", 30, 23), kLookAccent);
+  EXPECT_EQ(At(L"tabB", 30, 23), kLookWhite);
 }
 
 TEST_F(DirectUIStateLookTest, AStateStripShowsTheCellOfTheOptionsState) {
@@ -138,20 +138,20 @@ TEST_F(DirectUIStateLookTest, AStateStripShowsTheCellOfTheOptionsState) {
 
 TEST_F(DirectUIStateLookTest, ASliderDrawsAGrooveFilledToItsValueAndARoundThumb) {
   auto* slider = Get<CSliderUI>(L"slider");
-  EXPECT_EQ(At(L"slider", 50, 10), kAccent) << "a quarter: filled";
-  EXPECT_EQ(At(L"slider", 150, 10), kPale) << "three quarters: the empty groove";
-  EXPECT_EQ(At(L"slider", 150, 3), kWhite) << "the groove is thin, not a box";
-  EXPECT_EQ(At(L"slider", 100, 10), kWhite) << "the thumb's middle";
+  EXPECT_EQ(At(L"slider", 50, 10), kLookAccent) << "a quarter: filled";
+  EXPECT_EQ(At(L"slider", 150, 10), kLookPale) << "three quarters: the empty groove";
+  EXPECT_EQ(At(L"slider", 150, 3), kLookWhite) << "the groove is thin, not a box";
+  EXPECT_EQ(At(L"slider", 100, 10), kLookWhite) << "the thumb's middle";
   slider->SetValue(90);
-  EXPECT_EQ(At(L"slider", 150, 10), kAccent);
+  EXPECT_EQ(At(L"slider", 150, 10), kLookAccent);
   slider->SetEnabled(false);
-  EXPECT_NE(At(L"slider", 150, 10), kAccent) << "disabled: greyed";
+  EXPECT_NE(At(L"slider", 150, 10), kLookAccent) << "disabled: greyed";
 }
 
 TEST_F(DirectUIStateLookTest, AProgressBarWithoutColoursShowsItsEmptyPart) {
   auto* bar = Get<CProgressUI>(L"bar");
   EXPECT_EQ(At(L"bar", 20, 5), 0xFF3C8CE6u);
-  EXPECT_EQ(At(L"bar", 150, 5), kPale);
+  EXPECT_EQ(At(L"bar", 150, 5), kLookPale);
   bar->SetValue(100);
   EXPECT_EQ(At(L"bar", 150, 5), 0xFF3C8CE6u);
 }
@@ -165,10 +165,10 @@ TEST_F(DirectUIStateLookTest, APictureButtonShowsHotAndDisabledWithoutPicturesFo
   ASSERT_TRUE(vexgfx::SavePng(dot, file));
   auto* pic = Get<CButtonUI>(L"pic");
   pic->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"'");
-  EXPECT_EQ(At(L"pic", 2, 10), kWhite) << "normal: the picture's clear part shows the window";
+  EXPECT_EQ(At(L"pic", 2, 10), kLookWhite) << "normal: the picture's clear part shows the window";
   EXPECT_EQ(At(L"pic", 10, 10), 0xFF000000u);
   Hover(L"pic");
-  EXPECT_NE(At(L"pic", 2, 10), kWhite) << "hot: a backdrop behind the picture";
+  EXPECT_NE(At(L"pic", 2, 10), kLookWhite) << "hot: a backdrop behind the picture";
   vexwin32::headless::InjectMouse(window_.GetHWND(), WM_MOUSEMOVE, 290, 250);
   pic->SetEnabled(false);
   const uint32_t faded = At(L"pic", 10, 10);
@@ -184,13 +184,13 @@ TEST_F(DirectUIStateLookTest, AnIconKeepsItsShapeInAWideButtonAndABackgroundFill
   auto* wide = Get<CButtonUI>(L"wide");
   wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"'");
   EXPECT_EQ(At(L"wide", 30, 10), 0xFF000000u) << "centred";
-  EXPECT_EQ(At(L"wide", 5, 10), kWhite) << "not stretched across the button";
+  EXPECT_EQ(At(L"wide", 5, 10), kLookWhite) << "not stretched across the button";
   wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"' dest='0,0,60,20'");
   EXPECT_EQ(At(L"wide", 5, 10), 0xFF000000u) << "a dest is kept as named";
   // A part cut from a sheet keeps its proportions too: 20x10 fits 40x20.
   wide->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"' source='0,0,20,10'");
   EXPECT_EQ(At(L"wide", 30, 10), 0xFF000000u);
-  EXPECT_EQ(At(L"wide", 5, 10), kWhite);
+  EXPECT_EQ(At(L"wide", 5, 10), kLookWhite);
   // A picture that is not square and names no part fills the button.
   vexgfx::Surface band(30, 10);
   band.Clear(0xFF000000);
