@@ -141,6 +141,38 @@ TEST_F(DirectUIMenuDropDownTest, ALowCalendarIsADateFieldWhosePopUpGridPicksTheD
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
 }
 
+// On screen the owner window may keep the keyboard and take a click
+// without the focus moving: its press or Escape closes the drop-down, and
+// a press on the anchor itself does not open it again.
+TEST_F(DirectUIMenuDropDownTest, APressOrEscapeInTheOwnerClosesTheDropDownWhereTheFocusStays) {
+  Show(100);
+  auto* field = static_cast<CCalendarUI*>(main_->FindControl(L"datefield"));
+  const HWND owner = main_->GetHWND();
+  auto inject = [&](UINT msg, const RECT& at, WPARAM wParam = 0) {
+    const POINT pt{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+    PostMessageW(owner, msg, wParam, MAKELPARAM(pt.x, pt.y));
+    Pump();
+  };
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  inject(WM_LBUTTONDOWN, main_->FindControl(L"slider")->GetPos());
+  inject(WM_LBUTTONUP, main_->FindControl(L"slider")->GetPos());
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "a press elsewhere in the owner";
+
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "Escape in the owner";
+
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  inject(WM_LBUTTONDOWN, field->GetPos());
+  inject(WM_LBUTTONUP, field->GetPos());
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "a press on the field closes it without opening it again";
+}
+
 TEST_F(DirectUIMenuDropDownTest, APickAfterTheDateFieldWentOnlyClosesThePopUp) {
   Show(100);
   auto* field = static_cast<CCalendarUI*>(main_->FindControl(L"datefield"));
