@@ -246,13 +246,11 @@ class FrontdeskAppCenterFiltersE2eTest : public FrontdeskAppCenterE2eTest {
       AnswerNext<T>(pick);
     });
   }
-  // A day of the calendar's shown month clicked as the user picks it.
+  // A day picked in the calendar's month pop-up, as the user picks it.
   bool PickDay(const wchar_t* name, const LocalSystemTime& day) {
     auto* calendar = dynamic_cast<DirectUICore::CCalendarUI*>(ui().Find(name));
     if (!calendar || !calendar->GetManager()) return false;
-    calendar->ShowMonth(day.wYear, day.wMonth);
-    const RECT cell = calendar->GetDayRect(day.wDay);
-    return ui().ClickAt(*calendar->GetManager(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    return ui().PickDate(*calendar, DirectUICore::UIDate{day.wYear, day.wMonth, day.wDay});
   }
   // The finished-records page request with these filters, if one was sent.
   bool AskedFiltered(const std::string& storeIds, const std::string& userId, const std::string& start,

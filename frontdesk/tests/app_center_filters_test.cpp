@@ -95,13 +95,11 @@ class FrontdeskAppCenterFiltersTest : public FrontdeskUiTest {
     host_->GetPaintManager().SendNotify(c, L"click");
     ui().Pump();
   }
-  // A day clicked in the calendar's shown month, as the user picks it.
+  // A day picked in the calendar's month pop-up, as the user picks it.
   void PickDay(const wchar_t* name, int year, int month, int day) {
     DirectUICore::CCalendarUI* calendar = Calendar(name);
     ASSERT_NE(calendar, nullptr);
-    calendar->ShowMonth(year, month);
-    const RECT cell = calendar->GetDayRect(day);
-    ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    ASSERT_TRUE(ui().PickDate(*calendar, DirectUICore::UIDate{year, month, day}));
     ui().Pump();
   }
   std::vector<std::string> Requests() {

@@ -98,10 +98,7 @@ class FrontdeskBatchExportDlgTest : public FrontdeskUiTest {
   }
   void PickDay(const wchar_t* calendarName, int year, int month, int day) {
     auto* calendar = static_cast<DirectUICore::CCalendarUI*>(ui().Find(calendarName));
-    calendar->GetManager()->UpdateLayout();
-    calendar->ShowMonth(year, month);
-    const RECT cell = calendar->GetDayRect(day);
-    ASSERT_TRUE(ui().ClickAt(*calendar->GetManager(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    ASSERT_TRUE(ui().PickDate(*calendar, DirectUICore::UIDate{year, month, day}));
   }
   std::vector<int32_t> Details() {
     std::lock_guard<std::mutex> hold(detailLock_);

@@ -5,6 +5,7 @@
 // the dialog comes back and signs in again.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "realapp_harness.h"
@@ -107,6 +108,19 @@ TEST_F(FrontdeskRealAppSignIn, TheLoginDialogRefusesAWrongPasswordThenSignsIn) {
   ASSERT_NO_FATAL_FAILURE(SignInWithTheRightPassword());
   // The service saw both attempts of the account.
   EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 2u);
+  // A login of the user's own opens the main window three quarters of the
+  // monitor wide and five sixths high, centred on the work area (the X
+  // screen here, which has no panels), and drawn there.
+  const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
+  ASSERT_TRUE(main);
+  const int width = session_.screen().Width() / 4 * 3, height = session_.screen().Height() / 6 * 5;
+  EXPECT_EQ(main->rect.Width(), width) << main->rect.Text();
+  EXPECT_EQ(main->rect.Height(), height) << main->rect.Text();
+  EXPECT_EQ(main->rect.left, (session_.screen().Width() - width) / 2) << main->rect.Text();
+  EXPECT_EQ(main->rect.top, (session_.screen().Height() - height) / 2) << main->rect.Text();
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(main->rect.Inset(20)).DistinctColours() > 8; },
+                                 10000))
+      << "the main window is drawn where it stands";
   session_.SaveScreen("signed-in");
 }
 

@@ -125,7 +125,9 @@ TEST_F(InstallerE2eTest, ThePayloadIsAnOrdinaryZipOfTheProgramFolder) {
       RunAndRead("python3 '" + temp_.File("check.py") + "' '" + temp_.File("vexor.zip") + "' 2>&1");
   EXPECT_NE(listing.find("targetdir/ 0\n"), std::string::npos) << listing.substr(0, 500);
   for (const char* name : {"targetdir/vexor 8\n", "targetdir/vexord 8\n", "targetdir/libhublet.so 8\n",
-                           "targetdir/setupmd5.ini 8\n", "targetdir/ResCfg/", "targetdir/I18N/English.lang 8\n"}) {
+                           "targetdir/setupmd5.ini 8\n", "targetdir/ResCfg/", "targetdir/I18N/English.lang 8\n",
+                           // the pictures drawn at build time beside the layouts
+                           "targetdir/ResCfg/CHECK_BOX.png ", "targetdir/ResCfg/Human_Alarm/BTN_SELECTDATE.png "}) {
     EXPECT_NE(listing.find(name), std::string::npos) << name;
   }
   size_t start = 0;

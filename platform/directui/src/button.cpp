@@ -1,8 +1,10 @@
 #include "vexor/directui/button.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "attributes.h"
+#include "state_marks.h"
 #include "vexor/directui/paint_manager.h"
 
 namespace DirectUICore {
@@ -141,12 +143,36 @@ void CButtonUI::PaintBkColor(vexgfx::DrawContext& dc) {
   CLabelUI::PaintBkColor(dc);
 }
 
+// Disabled buttons without a picture of their own show the normal one at
+// this opacity; hot and pushed ones without pictures get a backdrop.
+constexpr uint8_t kButtonDisabledFade = 110;
+constexpr DWORD kButtonHotBackdrop = 0x33FF860D;
+constexpr DWORD kButtonPushedBackdrop = 0x66FF860D;
+
 void CButtonUI::PaintStatusImage(vexgfx::DrawContext& dc) {
-  if (!IsEnabled() && DrawImage(dc, disabledImage_)) return;
-  if ((state_ & UISTATE_PUSHED) && DrawImage(dc, pushedImage_)) return;
-  if ((state_ & UISTATE_HOT) && DrawImage(dc, hotImage_)) return;
-  if (IsFocused() && DrawImage(dc, focusedImage_)) return;
-  DrawImage(dc, normalImage_);
+  if (!IsEnabled()) {
+    if (DrawStatePicture(dc, rcItem_, disabledImage_)) return;
+    DrawStatePicture(dc, rcItem_, normalImage_, kButtonDisabledFade);
+    return;
+  }
+  if ((state_ & UISTATE_PUSHED) && DrawStatePicture(dc, rcItem_, pushedImage_)) return;
+  if ((state_ & UISTATE_HOT) && DrawStatePicture(dc, rcItem_, hotImage_)) return;
+  if (IsFocused() && DrawStatePicture(dc, rcItem_, focusedImage_)) return;
+  PaintStateBackdrop(dc);
+  DrawStatePicture(dc, rcItem_, normalImage_);
+}
+
+void CButtonUI::PaintStateBackdrop(vexgfx::DrawContext& dc) {
+  if (normalImage_.empty() || hotBkColor_) return;
+  const bool pushed = (state_ & UISTATE_PUSHED) && pushedImage_.empty();
+  const bool hot = (state_ & UISTATE_HOT) && hotImage_.empty();
+  if (!pushed && !hot) return;
+  dc.Save();
+  dc.SetAntialias(true);
+  dc.SetPen(vexgfx::Pen::None());
+  dc.SetBrush(vexgfx::Brush::Solid(pushed ? kButtonPushedBackdrop : kButtonHotBackdrop));
+  dc.RoundRect(ToGfx(rcItem_), 6, 6);
+  dc.Restore();
 }
 
 void CButtonUI::PaintText(vexgfx::DrawContext& dc) {
@@ -251,20 +277,80 @@ void COptionUI::PaintBkColor(vexgfx::DrawContext& dc) {
   CButtonUI::PaintBkColor(dc);
 }
 
+// An option with only a selected picture shows it this faint while it is
+// not selected.
+constexpr uint8_t kOptionUnselectedFade = 70;
+// The toolkit's own mark: its side, and the room it keeps before the text.
+constexpr int kOptionMarkSize = 14;
+constexpr int kOptionMarkGap = 6;
+
+COptionUI::MarkKind COptionUI::OwnMark() const {
+  if (!normalImage_.empty() || !selectedImage_.empty() || !hotImage_.empty() || !pushedImage_.empty() ||
+      !bkImage_.empty())
+    return MarkKind::None;
+  const bool checkBox = EqualsNoCase(GetClass(), L"CheckBoxUI");
+  const bool keepsRoom = textPadding_.left >= kOptionMarkSize;
+  const bool coloured = selectedTextColor_ || selectedBkColor_;
+  if (checkBox || keepsRoom) return group_.empty() ? MarkKind::Box : MarkKind::Radio;
+  if (!group_.empty() && !coloured) return MarkKind::Radio;
+  return MarkKind::Underline;
+}
+
+RECT COptionUI::OwnMarkRect() const {
+  const int size = std::max(0, std::min(kOptionMarkSize, GetHeight() - 2));
+  const int top = rcItem_.top + (GetHeight() - size) / 2;
+  int left = rcItem_.left + std::max(0, (textPadding_.left - size - kOptionMarkGap / 2) / 2);
+  if (text_.empty()) left = rcItem_.left + (GetWidth() - size) / 2;
+  return RECT{left, top, left + size, top + size};
+}
+
 void COptionUI::PaintStatusImage(vexgfx::DrawContext& dc) {
+  const MarkState mark{selected_, (state_ & UISTATE_HOT) != 0, IsEnabled()};
   if (selected_) {
-    if ((state_ & UISTATE_HOT) && DrawImage(dc, selectedHotImage_)) return;
-    if (DrawImage(dc, selectedImage_)) return;
+    if (mark.hot && DrawStatePicture(dc, rcItem_, selectedHotImage_)) return;
+    if (DrawStatePicture(dc, rcItem_, selectedImage_)) return;
   }
-  CButtonUI::PaintStatusImage(dc);
+  if (DrawStateCell(dc, rcItem_, normalImage_, mark)) return;
+  if (normalImage_.empty() && !selectedImage_.empty()) {
+    DrawStatePicture(dc, rcItem_, selectedImage_, kOptionUnselectedFade);
+    return;
+  }
+  switch (OwnMark()) {
+    case MarkKind::Box:
+      DrawCheckMark(dc, OwnMarkRect(), mark);
+      return;
+    case MarkKind::Radio:
+      DrawRadioMark(dc, OwnMarkRect(), mark);
+      return;
+    case MarkKind::Underline:
+      if (selected_ && !selectedTextColor_ && !selectedBkColor_) {
+        dc.FillRect(ToGfx(RECT{rcItem_.left, rcItem_.bottom - 2, rcItem_.right, rcItem_.bottom}),
+                    IsEnabled() ? kMarkAccent : kMarkDisabled);
+      }
+      return;
+    case MarkKind::None:
+      CButtonUI::PaintStatusImage(dc);
+      return;
+  }
 }
 
 void COptionUI::PaintText(vexgfx::DrawContext& dc) {
+  // The toolkit's own box or ring sits before the text: the text follows
+  // it, left aligned, clear of it.
+  const RECT padding = textPadding_;
+  const UINT style = textStyle_;
+  const MarkKind mark = OwnMark();
+  if ((mark == MarkKind::Box || mark == MarkKind::Radio) && !text_.empty()) {
+    textPadding_.left = std::max<LONG>(textPadding_.left, kOptionMarkSize + kOptionMarkGap);
+    textStyle_ &= ~(0x1u /*DT_CENTER*/ | 0x2u /*DT_RIGHT*/);
+  }
   if (selected_ && selectedTextColor_ && manager_ && IsEnabled()) {
     DrawLabelText(dc, text_, selectedTextColor_);
-    return;
+  } else {
+    CButtonUI::PaintText(dc);
   }
-  CButtonUI::PaintText(dc);
+  textPadding_ = padding;
+  textStyle_ = style;
 }
 
 LPCWSTR CCheckBoxUI::GetClass() const { return L"CheckBoxUI"; }

@@ -1,8 +1,11 @@
 #include "vexor/directui/calendar.h"
 
+#include <cstdio>
 #include <string>
 
 #include "attributes.h"
+#include "state_marks.h"
+#include "vexor/directui/dropdown.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/gfx/text_format.h"
 
@@ -20,6 +23,31 @@ int Compare(const UIDate& a, const UIDate& b) {
 }
 
 const wchar_t* const kWeekdays[] = {L"Su", L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa"};
+
+constexpr DWORD kCalendarFieldBorder = 0xFFD0D6E0;
+constexpr int kCalendarFieldPadding = 6;
+constexpr int kCalendarMarkSize = 14;
+
+std::string CalendarShownDate(const UIDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%.4d-%.2d-%.2d", date.year, date.month, date.day);
+  return text;
+}
+
+// A small calendar sheet: a frame with an accent top and two rows of dots.
+void PaintCalendarMark(vexgfx::DrawContext& dc, const RECT& box, bool enabled) {
+  const DWORD accent = enabled ? kMarkAccent : kMarkDisabled;
+  dc.FillRect(ToGfx(RECT{box.left, box.top + 1, box.right, box.top + 5}), accent);
+  dc.SetPen(vexgfx::Pen::Solid(accent, 1));
+  dc.SetBrush(vexgfx::Brush::Hollow());
+  dc.Rectangle(ToGfx(RECT{box.left, box.top + 1, box.right, box.bottom}));
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const int x = box.left + 3 + col * 3, y = box.top + 7 + row * 3;
+      dc.FillRect(ToGfx(RECT{x, y, x + 2, y + 2}), accent);
+    }
+  }
+}
 
 }  // namespace
 
@@ -90,8 +118,31 @@ RECT CCalendarUI::GetDayRect(int day) const {
   return RECT{left, top, left + CellWidth(), top + RowHeight()};
 }
 
+void CCalendarUI::PickDay(const UIDate& date) {
+  selected_ = date;
+  ShowMonth(date.year, date.month);
+  SendNotify(L"itemselect", static_cast<WPARAM>(date.day));
+}
+
+bool CCalendarUI::OpenPopup() {
+  if (!IsField() || !manager_) return false;
+  std::weak_ptr<int> alive = alive_;
+  auto* popup = new CCalendarDropDown(this, [this, alive](const UIDate& date) {
+    if (!alive.expired()) PickDay(date);
+  });
+  if (!popup->OpenCalendar(selected_, first_, last_)) {
+    delete popup;
+    return false;
+  }
+  return true;
+}
+
 void CCalendarUI::DoEvent(TEventUI& event) {
   if (event.type == UIEVENT_BUTTONUP && IsEnabled() && Contains(rcItem_, event.mouse)) {
+    if (IsField()) {
+      OpenPopup();
+      return;
+    }
     if (event.mouse.y < rcItem_.top + RowHeight()) {
       const bool back = event.mouse.x < rcItem_.left + GetWidth() / 2;
       ShowMonth(shown_.year, shown_.month + (back ? -1 : 1));
@@ -100,11 +151,7 @@ void CCalendarUI::DoEvent(TEventUI& event) {
     for (int day = 1; day <= DaysInMonth(shown_.year, shown_.month); ++day) {
       if (!Contains(GetDayRect(day), event.mouse)) continue;
       const UIDate date{shown_.year, shown_.month, day};
-      if (InRange(date)) {
-        selected_ = date;
-        Invalidate();
-        SendNotify(L"itemselect", static_cast<WPARAM>(day));
-      }
+      if (InRange(date)) PickDay(date);
       return;
     }
     return;
@@ -116,27 +163,55 @@ void CCalendarUI::DoEvent(TEventUI& event) {
 void CCalendarUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   CControlUI::DoPaint(dc, paint);
   if (!manager_ || !Intersects(paint, rcItem_)) return;
+  dc.Save();
+  dc.IntersectClip(ToGfx(rcItem_));
+  if (IsField()) {
+    PaintField(dc);
+  } else {
+    PaintGrid(dc);
+  }
+  dc.Restore();
+}
+
+void CCalendarUI::PaintField(vexgfx::DrawContext& dc) {
+  const bool enabled = IsEnabled();
+  if (borderSize_ <= 0) {
+    dc.SetPen(vexgfx::Pen::Solid(kCalendarFieldBorder, 1));
+    dc.SetBrush(vexgfx::Brush::Hollow());
+    dc.Rectangle(ToGfx(rcItem_));
+  }
+  const int markTop = (rcItem_.top + rcItem_.bottom - kCalendarMarkSize) / 2;
+  const RECT mark{rcItem_.right - kCalendarFieldPadding - kCalendarMarkSize, markTop,
+                  rcItem_.right - kCalendarFieldPadding, markTop + kCalendarMarkSize};
+  PaintCalendarMark(dc, mark, enabled);
+  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : (selected_.year ? CalendarShownDate(selected_) : "");
+  vexgfx::Rect place{rcItem_.left + kCalendarFieldPadding, rcItem_.top, mark.left - 2, rcItem_.bottom};
+  const uint32_t style = vexgfx::DT_LEFT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX |
+                         vexgfx::DT_END_ELLIPSIS;
+  const DWORD colour = enabled ? manager_->GetDefaultTextColor() : manager_->GetDefaultDisabledColor();
+  dc.DrawText(text, place, style, manager_->GetFont(font_), colour);
+}
+
+void CCalendarUI::PaintGrid(vexgfx::DrawContext& dc) {
   const vexgfx::Font font = manager_->GetFont(font_);
   const uint32_t centred = vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX;
   const DWORD text = manager_->GetDefaultTextColor(), grey = manager_->GetDefaultDisabledColor();
-  dc.Save();
-  dc.IntersectClip(ToGfx(rcItem_));
   vexgfx::Rect title{rcItem_.left, rcItem_.top, rcItem_.right, rcItem_.top + RowHeight()};
-  const std::string heading = "< " + std::to_string(shown_.year) + "-" + (shown_.month < 10 ? "0" : "") +
-                              std::to_string(shown_.month) + " >";
+  const std::string heading = "<   " + std::to_string(shown_.year) + "-" + (shown_.month < 10 ? "0" : "") +
+                              std::to_string(shown_.month) + "   >";
   dc.DrawText(heading, title, centred, font, text);
   for (int i = 0; i < 7; ++i) {
     vexgfx::Rect cell{rcItem_.left + i * CellWidth(), rcItem_.top + RowHeight(), rcItem_.left + (i + 1) * CellWidth(),
                       rcItem_.top + 2 * RowHeight()};
-    dc.DrawText(ToUtf8(kWeekdays[i]), cell, centred, font, text);
+    dc.DrawText(ToUtf8(kWeekdays[i]), cell, centred, font, grey);
   }
   for (int day = 1; day <= DaysInMonth(shown_.year, shown_.month); ++day) {
     const UIDate date{shown_.year, shown_.month, day};
     vexgfx::Rect cell = ToGfx(GetDayRect(day));
-    if (date == selected_) dc.FillRect(cell, 0xFF3C8CE6);
-    dc.DrawText(std::to_string(day), cell, centred, font, InRange(date) ? text : grey);
+    const bool chosen = date == selected_;
+    if (chosen) dc.FillRect(cell, kMarkAccent);
+    dc.DrawText(std::to_string(day), cell, centred, font, chosen ? 0xFFFFFFFF : (InRange(date) ? text : grey));
   }
-  dc.Restore();
 }
 
 }  // namespace DirectUICore

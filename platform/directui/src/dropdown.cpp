@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kMaxRows = 10;
+// The month grid's pop-up: seven 32-px columns, eight 26-px rows.
+constexpr int kCalendarPopupWidth = 7 * 32;
+constexpr int kCalendarPopupHeight = 8 * 26;
 
 CDropDownWnd*& Current() {
   static CDropDownWnd* current = nullptr;
@@ -42,7 +45,8 @@ const wchar_t kListMarkup[] =
     L"<Window><VerticalLayout name=\"dropdown_list\" bkcolor=\"#FFFFFFFF\" bordersize=\"1\" "
     L"bordercolor=\"#FF999999\" vscrollbar=\"true\"/></Window>";
 const wchar_t kCalendarMarkup[] =
-    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\"><Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
+    L"<Window><VerticalLayout bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF999999\" inset=\"1,1,1,1\">"
+    L"<Calendar name=\"dropdown_calendar\"/></VerticalLayout></Window>";
 
 CControlUI* SameControl(CControlUI* control, void* wanted) { return control == wanted ? control : nullptr; }
 
@@ -77,9 +81,33 @@ bool CDropDownWnd::Open(int width, int height) {
   SetWindowPos(hwnd_, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
   if (Current() && Current() != this) Current()->Close(2);
   Current() = this;
+  if (!ownerPm_) {
+    ownerPm_ = anchor_->GetManager();
+    ownerPm_->AddMessageFilter(&ownerFilter_);
+  }
   ShowWindow(true, true);
   ::SetFocus(hwnd_);
   return true;
+}
+
+LRESULT CDropDownWnd::OwnerFilter::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
+  const bool escape = msg == WM_KEYDOWN && wParam == VK_ESCAPE;
+  if ((!press && !escape) || !drop_.ownerPm_) return 0;
+  // A press on the anchor itself only closes it (it would open it again);
+  // a press elsewhere goes on to the control there.
+  const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  handled = escape || (msg != WM_NCLBUTTONDOWN && drop_.ownerPm_->FindControl(pt) == drop_.anchor_);
+  drop_.StopWatchingOwner();
+  drop_.Close(2);
+  return 0;
+}
+
+void CDropDownWnd::StopWatchingOwner() {
+  if (!ownerPm_) return;
+  const std::vector<CPaintManagerUI*> all = CPaintManagerUI::Managers();
+  if (std::find(all.begin(), all.end(), ownerPm_) != all.end()) ownerPm_->RemoveMessageFilter(&ownerFilter_);
+  ownerPm_ = nullptr;
 }
 
 CDropDownWnd* CDropDownWnd::GetCurrent() { return Current(); }
@@ -94,6 +122,7 @@ LRESULT CDropDownWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDropDownWnd::OnFinalMessage(HWND hwnd) {
+  StopWatchingOwner();
   if (Current() == this) Current() = nullptr;
   CAppWindow::OnFinalMessage(hwnd);
 }
@@ -140,7 +169,7 @@ CCalendarUI* CCalendarDropDown::GetCalendar() const {
 }
 
 bool CCalendarDropDown::OpenCalendar(const UIDate& selected, const UIDate& first, const UIDate& last) {
-  if (!Open(210, 160)) return false;
+  if (!Open(kCalendarPopupWidth, kCalendarPopupHeight)) return false;
   if (CCalendarUI* calendar = GetCalendar()) {
     calendar->SetRange(first, last);
     if (selected.year) calendar->SetSelectedDate(selected);

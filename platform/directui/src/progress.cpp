@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attributes.h"
+#include "state_marks.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/gfx/image_descriptor.h"
 #include "vexor/gfx/image_draw.h"
@@ -70,6 +71,9 @@ void CProgressUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 }
 
 void CProgressUI::PaintStatusImage(vexgfx::DrawContext& dc) {
+  // A bar that names neither colour nor picture for its empty part still
+  // shows how far it is.
+  if (!bkColor_ && bkImage_.empty()) dc.FillRect(ToGfx(rcItem_), kMarkPale);
   const RECT fore = ForeRect();
   if (fore.right <= fore.left || fore.bottom <= fore.top) return;
   dc.Save();
@@ -78,7 +82,7 @@ void CProgressUI::PaintStatusImage(vexgfx::DrawContext& dc) {
   dc.Restore();
 }
 
-CSliderUI::CSliderUI() { bkColor_ = 0xFFD0D0D0; }
+CSliderUI::CSliderUI() = default;
 
 LPCWSTR CSliderUI::GetClass() const { return L"SliderUI"; }
 
@@ -156,8 +160,56 @@ void CSliderUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
   }
 }
 
+// The slider's own look where its layout names no background: a thin
+// rounded groove across the middle, filled up to the value, and a round
+// thumb; greyed while disabled.
+constexpr int kSliderGroove = 4;
+
+void CSliderUI::PaintGroove(vexgfx::DrawContext& dc) {
+  RECT groove = rcItem_;
+  if (horizontal_) {
+    groove.top = (rcItem_.top + rcItem_.bottom - kSliderGroove) / 2;
+    groove.bottom = groove.top + kSliderGroove;
+  } else {
+    groove.left = (rcItem_.left + rcItem_.right - kSliderGroove) / 2;
+    groove.right = groove.left + kSliderGroove;
+  }
+  RECT filled = groove;
+  const RECT fore = ForeRect();
+  if (horizontal_) {
+    filled.right = fore.right;
+  } else {
+    filled.top = fore.top;
+  }
+  dc.Save();
+  dc.SetAntialias(true);
+  dc.SetPen(vexgfx::Pen::None());
+  dc.SetBrush(vexgfx::Brush::Solid(kMarkPale));
+  dc.RoundRect(ToGfx(groove), kSliderGroove, kSliderGroove);
+  if (filled.right > filled.left && filled.bottom > filled.top) {
+    dc.SetBrush(vexgfx::Brush::Solid(IsEnabled() ? kMarkAccent : kMarkDisabled));
+    dc.RoundRect(ToGfx(filled), kSliderGroove, kSliderGroove);
+  }
+  dc.Restore();
+}
+
+void CSliderUI::PaintThumb(vexgfx::DrawContext& dc, const RECT& thumb) {
+  const int side = std::min(thumb.right - thumb.left, thumb.bottom - thumb.top);
+  const int x = (thumb.left + thumb.right - side) / 2, y = (thumb.top + thumb.bottom - side) / 2;
+  const DWORD ring = IsEnabled() ? kMarkAccent : kMarkDisabled;
+  dc.Save();
+  dc.SetAntialias(true);
+  dc.FillEllipse(vexgfx::RectF{double(x), double(y), double(side), double(side)}, ring);
+  dc.FillEllipse(vexgfx::RectF{x + 2.0, y + 2.0, side - 4.0, side - 4.0}, 0xFFFFFFFF);
+  dc.Restore();
+}
+
 void CSliderUI::PaintStatusImage(vexgfx::DrawContext& dc) {
-  CProgressUI::PaintStatusImage(dc);
+  if (!bkColor_ && bkImage_.empty() && foreImage_.empty()) {
+    PaintGroove(dc);
+  } else {
+    CProgressUI::PaintStatusImage(dc);
+  }
   const RECT thumb = GetThumbRect();
   if (!thumbImage_.empty()) {
     auto descriptor = vexgfx::ParseImageDescriptor(ToUtf8(thumbImage_));
@@ -168,7 +220,11 @@ void CSliderUI::PaintStatusImage(vexgfx::DrawContext& dc) {
       if (vexgfx::DrawImage(dc, CPaintManagerUI::Images(), control, *descriptor)) return;
     }
   }
-  dc.FillRect(ToGfx(thumb), thumbColor_);
+  if (thumbColor_) {
+    dc.FillRect(ToGfx(thumb), thumbColor_);
+  } else {
+    PaintThumb(dc, thumb);
+  }
 }
 
 }  // namespace DirectUICore

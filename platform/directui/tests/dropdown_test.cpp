@@ -3,6 +3,8 @@
 #include "vexor/directui/container.h"
 
 #include "ui_driver.h"
+#include "vexor/gfx/image_codec.h"
+#include "vexor/testsupport/temp_dir.h"
 #include "vexor/uidriver/ui_driver.h"
 
 namespace directui_test {
@@ -100,6 +102,91 @@ TEST_F(DirectUIMenuDropDownTest, CalendarPicksADayAndCloses) {
   ASSERT_TRUE(driver_.ClickAt(drop->GetPaintManager(), POINT{(day.left + day.right) / 2, (day.top + day.bottom) / 2}));
   EXPECT_EQ(picked, (UIDate{2026, 12, 20}));
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+}
+
+TEST_F(DirectUIMenuDropDownTest, ALowCalendarIsADateFieldWhosePopUpGridPicksTheDay) {
+  Show(100);
+  auto* field = static_cast<CCalendarUI*>(main_->FindControl(L"datefield"));
+  ASSERT_TRUE(field->IsField());
+  EXPECT_FALSE(static_cast<CCalendarUI*>(main_->FindControl(L"cal"))->IsField()) << "a tall one stays a grid";
+  ASSERT_TRUE(field->SetSelectedDate(UIDate{2026, 12, 15}));
+
+  // The field shows the date as text and its calendar mark at the right.
+  vextest::TempDir dir;
+  ASSERT_TRUE(driver_.SavePng(main_->GetHWND(), dir.path() + "field.png"));
+  auto shot = vexgfx::LoadImageFile(dir.path() + "field.png");
+  ASSERT_TRUE(shot.has_value());
+  const RECT rc = field->GetPos();
+  int inked = 0;
+  for (int x = rc.left + 6; x < rc.left + 80; ++x)
+    for (int y = rc.top + 4; y < rc.bottom - 4; ++y) inked += (shot->GetPixel(x, y) & 0xFF) < 0x80 ? 1 : 0;
+  EXPECT_GT(inked, 40) << "the date's text is drawn";
+  EXPECT_EQ(shot->GetPixel(rc.right - 12, (rc.top + rc.bottom) / 2 - 4), 0xFFFF860Du) << "the calendar mark";
+
+  ASSERT_TRUE(driver_.Click(L"datefield"));
+  auto* popup = dynamic_cast<CCalendarDropDown*>(CDropDownWnd::GetCurrent());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(DropDownRect().top, ScreenRectOf(L"datefield").bottom);
+  const RECT cell = popup->GetCalendar()->GetDayRect(15);
+  EXPECT_GE(cell.right - cell.left, 28) << "a day cell wide enough to read";
+  EXPECT_GE(cell.bottom - cell.top, 22);
+  EXPECT_EQ(popup->GetCalendar()->GetSelectedDate(), (UIDate{2026, 12, 15}));
+  ASSERT_TRUE(driver_.Key(VK_ESCAPE));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_EQ(std::find(main_->seen.begin(), main_->seen.end(), "itemselect:datefield"), main_->seen.end());
+
+  ASSERT_TRUE(driver_.PickDate(*field, UIDate{2027, 1, 3}));
+  EXPECT_NE(std::find(main_->seen.begin(), main_->seen.end(), "itemselect:datefield"), main_->seen.end());
+  EXPECT_EQ(field->GetSelectedDate(), (UIDate{2027, 1, 3}));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+}
+
+// On screen the owner window may keep the keyboard and take a click
+// without the focus moving: its press or Escape closes the drop-down, and
+// a press on the anchor itself does not open it again.
+TEST_F(DirectUIMenuDropDownTest, APressOrEscapeInTheOwnerClosesTheDropDownWhereTheFocusStays) {
+  Show(100);
+  auto* field = static_cast<CCalendarUI*>(main_->FindControl(L"datefield"));
+  const HWND owner = main_->GetHWND();
+  auto inject = [&](UINT msg, const RECT& at, WPARAM wParam = 0) {
+    const POINT pt{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+    PostMessageW(owner, msg, wParam, MAKELPARAM(pt.x, pt.y));
+    Pump();
+  };
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  inject(WM_LBUTTONDOWN, main_->FindControl(L"slider")->GetPos());
+  inject(WM_LBUTTONUP, main_->FindControl(L"slider")->GetPos());
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "a press elsewhere in the owner";
+
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "Escape in the owner";
+
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  inject(WM_LBUTTONDOWN, field->GetPos());
+  inject(WM_LBUTTONUP, field->GetPos());
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "a press on the field closes it without opening it again";
+}
+
+TEST_F(DirectUIMenuDropDownTest, APickAfterTheDateFieldWentOnlyClosesThePopUp) {
+  Show(100);
+  auto* field = static_cast<CCalendarUI*>(main_->FindControl(L"datefield"));
+  ASSERT_TRUE(field->OpenPopup());
+  Pump();
+  auto* popup = dynamic_cast<CCalendarDropDown*>(CDropDownWnd::GetCurrent());
+  ASSERT_NE(popup, nullptr);
+  CCalendarUI* grid = popup->GetCalendar();
+  ASSERT_TRUE(static_cast<CContainerUI*>(field->GetParent())->Remove(field));
+  main_->seen.clear();
+  const RECT day = grid->GetDayRect(10);
+  ASSERT_TRUE(driver_.ClickAt(popup->GetPaintManager(), POINT{(day.left + day.right) / 2, (day.top + day.bottom) / 2}));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_TRUE(main_->seen.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "vexor/directui/app_window.h"
 #include "vexor/directui/button.h"
 #include "vexor/directui/control.h"
+#include "vexor/directui/dropdown.h"
 #include "vexor/directui/list.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/pixel_buffer.h"
@@ -111,6 +112,27 @@ bool UiDriver::ClickAt(CPaintManagerUI& pm, POINT pt, UINT down, UINT up) {
   const bool ok = Mouse(pm, WM_MOUSEMOVE, pt, 0) && Mouse(pm, down, pt, button) && Mouse(pm, up, pt, 0);
   Pump();
   return ok;
+}
+
+namespace {
+POINT CentreOf(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+}  // namespace
+
+bool UiDriver::PickDate(CCalendarUI& calendar, const UIDate& date) {
+  CPaintManagerUI* pm = calendar.GetManager();
+  if (!pm) return false;
+  pm->UpdateLayout();
+  CCalendarUI* grid = &calendar;
+  if (calendar.IsField()) {
+    if (!ClickAt(*pm, CentreOf(calendar.GetPos()))) return false;
+    auto* popup = dynamic_cast<DirectUICore::CCalendarDropDown*>(DirectUICore::CDropDownWnd::GetCurrent());
+    if (!popup || popup->GetAnchor() != &calendar) return false;
+    pm = &popup->GetPaintManager();
+    grid = popup->GetCalendar();
+    if (!grid) return false;
+  }
+  grid->ShowMonth(date.year, date.month);
+  return ClickAt(*pm, CentreOf(grid->GetDayRect(date.day)));
 }
 
 bool UiDriver::Click(const UIString& name) {

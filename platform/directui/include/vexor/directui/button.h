@@ -49,6 +49,10 @@ class DUI_API CButtonUI : public CLabelUI {
   void PaintText(vexgfx::DrawContext& dc) override;
 
  protected:
+  // A translucent accent backdrop behind the normal picture while hot or
+  // pushed, when the button has no picture for that state.
+  void PaintStateBackdrop(vexgfx::DrawContext& dc);
+
   UINT state_ = 0;
   UIString normalImage_, hotImage_, pushedImage_, focusedImage_, disabledImage_;
   DWORD hotTextColor_ = 0, pushedTextColor_ = 0, hotBkColor_ = 0;
@@ -84,6 +88,17 @@ class DUI_API COptionUI : public CButtonUI {
   void PaintText(vexgfx::DrawContext& dc) override;
 
  protected:
+  // What the toolkit draws to show the state of an option that names no
+  // picture: a check box's box and tick (a check box, or an option that
+  // keeps text padding for a mark, outside a group), a radio ring and dot
+  // (the same in a group, and any grouped option without selected
+  // colours), or an accent line under a selected toggle or tab (an option
+  // outside a group, or one with selected colours, which it shows only
+  // when it has none).
+  enum class MarkKind { None, Box, Radio, Underline };
+  MarkKind OwnMark() const;
+  RECT OwnMarkRect() const;
+
   UIString group_;
   bool selected_ = false;
   UIString selectedImage_, selectedHotImage_;

@@ -2,7 +2,9 @@
 // Drop-down windows under a control: the combo's item list (installed as
 // the combo's drop-down handler when the library loads) and a calendar.
 // A drop-down opens below its anchor control (above it when the monitor
-// has no room below), takes the focus, and closes on focus loss or Escape.
+// has no room below), takes the focus, and closes on focus loss or Escape,
+// and on a press or Escape in its owner's window too (on screen the owner
+// may keep the keyboard and take the click without the focus moving).
 // Its owner is the anchor's window, so it goes with that window.
 #include <functional>
 
@@ -26,7 +28,20 @@ class DUI_API CDropDownWnd : public CAppWindow {
   void OnFinalMessage(HWND hwnd) override;
 
  private:
+  // Sees the owner window's messages while the drop-down is open.
+  class OwnerFilter : public IMessageFilterUI {
+   public:
+    explicit OwnerFilter(CDropDownWnd& drop) : drop_(drop) {}
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+   private:
+    CDropDownWnd& drop_;
+  };
+  void StopWatchingOwner();
+
   CControlUI* anchor_;
+  CPaintManagerUI* ownerPm_ = nullptr;
+  OwnerFilter ownerFilter_{*this};
 };
 
 // The combo's list: one row per item, named "<combo name>_item<index>";

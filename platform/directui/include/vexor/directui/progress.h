@@ -58,12 +58,14 @@ class DUI_API CSliderUI : public CProgressUI {
 
  private:
   int ValueAt(POINT pt) const;
+  void PaintGroove(vexgfx::DrawContext& dc);
+  void PaintThumb(vexgfx::DrawContext& dc, const RECT& thumb);
 
   int step_ = 1;
-  SIZE thumbSize_{10, 10};
+  SIZE thumbSize_{12, 12};
   bool dragging_ = false;
   UIString thumbImage_;
-  DWORD thumbColor_ = 0xFF606060;
+  DWORD thumbColor_ = 0;  // 0: the toolkit's round thumb
 };
 
 }  // namespace DirectUICore

@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "vexor/base/clock.h"
+#include "vexor/directui/calendar.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/directui/window.h"
 
 namespace vexuidriver {
 
+using DirectUICore::CCalendarUI;
 using DirectUICore::CControlUI;
 using DirectUICore::CPaintManagerUI;
 using DirectUICore::CWindowWnd;
+using DirectUICore::UIDate;
 using DirectUICore::UIString;
 
 struct RecordedNotify {
@@ -62,6 +65,11 @@ class UiDriver {
   bool RightClick(const UIString& name);
   bool Wheel(const UIString& name, int delta);
   bool ClickAt(CPaintManagerUI& pm, POINT client, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP);
+  // Picks a day as the user does: a date field is clicked to open its
+  // month pop-up, where the day's month is shown and the day clicked; a
+  // month grid is shown the month and clicked on the day. False when a
+  // click could not be made.
+  bool PickDate(CCalendarUI& calendar, const UIDate& date);
   // Press on one control, move in steps to the other (same window or not),
   // release there.
   bool Drag(const UIString& from, const UIString& to, int steps = 4);
