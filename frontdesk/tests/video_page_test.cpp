@@ -164,15 +164,17 @@ TEST_F(FrontdeskVideoPageTest, TheGridStartsTwoByTwoAndTheSplitButtonsChangeAndS
   EXPECT_EQ(VisibleCells(), 16) << "one that does not gives the smallest square that does";
 }
 
-TEST_F(FrontdeskVideoPageTest, ADeviceFromAListTakesTheLiveCellTheScanFindsWhenTheSelectedOneIsNotLive) {
+TEST_F(FrontdeskVideoPageTest, ADeviceFromAListReplacesTheSelectedCellWhileAnyCellIsLive) {
   CVideoPage& page = Page();
   Occupy(0, em_Playback);
   Occupy(1, em_GroupTour);
   Occupy(2, em_RVC);
   Occupy(3, em_Playback);
+  ASSERT_EQ(page.SelectedCell(), Cell(0));
   PlayRequest("sn-new", 1);
-  EXPECT_EQ(page.SelectedCell(), Cell(2));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1);
+  EXPECT_EQ(page.SelectedCell(), Cell(0)) << "the selected cell, though it plays back";
+  ASSERT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1);
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(0)->GetHWND());
 
   Occupy(2, em_Playback);
   page.SelectCell(Cell(0));
