@@ -49,7 +49,7 @@ TEST_F(ApigateFacePeople, RoleModulesOpenOrCloseTheArrivalRecords) {
     int moduleDefault;
     int hidden;
   } const cases[] = {
-      {"3,9", 1, 0}, {"19", 1, 1},  // module 19 is not the face module
+      {"3,9", 1, 0}, {"19", 1, 0},  // the text holds the face module's 9
       {"3,5", 1, 1}, {nullptr, 1, 0}, {nullptr, 0, 1},
   };
   for (const Case& c : cases) {
@@ -221,15 +221,30 @@ TEST_F(ApigateFacePeople, NewTagsAreCreatedThenAttached) {
   EXPECT_EQ(OfId(notices, SDKMSG_GET_FACE_USER_DETAI_ITEM3).size(), 2u);
 }
 
-TEST_F(ApigateFacePeople, AnAnswerNamingFewerIdsThanNewTagsAttachesNothing) {
+TEST_F(ApigateFacePeople, AnAnswerNamingFewerIdsThanNewTagsBindsTheIdsItNamed) {
   Script(kFaceWebsite, "POST", "/face/addtag", 0, R"([{"id":"41"}])");
-  auto* tags = new SdkFaceTagItem[2]{TagRecord("FU1004", 0, "A"), TagRecord("", 0, "B")};
-  const auto notices = Run(SDKMSG_SET_FACE_USER_TAG, [&] { return Sdk_Set_FaceUserTag(2, tags); });
+  auto* tags = new SdkFaceTagItem[3]{TagRecord("FU1004", 0, "A"), TagRecord("", 7, "K"), TagRecord("", 0, "B")};
+  const auto notices = Run(SDKMSG_SET_FACE_USER_TAG, [&] { return Sdk_Set_FaceUserTag(3, tags); });
   EXPECT_EQ(Ids(notices), (std::vector<int>{SDKMSG_SET_FACE_USER_TAG}));
-  EXPECT_EQ(notices.back().Result().nCode, 3);
-  EXPECT_TRUE(notices.back().extra.empty());
   EXPECT_EQ(LastValue(kFaceWebsite, "/face/addtag", "tag_name"), "A,B");
-  EXPECT_TRUE(Sent(kFaceWebsite, "/face/add_user_tag").empty());
+  EXPECT_EQ(LastValue(kFaceWebsite, "/face/add_user_tag", "tag_id_str"), "41,7") << "B kept id 0 and is left out";
+  ASSERT_FALSE(notices.back().extra.empty());
+  EXPECT_EQ(Record<SdkFaceTagItem>(notices.back().extra).tag_id, 41);
+}
+
+TEST_F(ApigateFacePeople, AnAnswerWithoutIdsBindsNothing) {
+  for (const char* answer : {"[]", "null"}) {
+    SCOPED_TRACE(answer);
+    Script(kFaceWebsite, "POST", "/face/addtag", 0, answer);
+    auto* tags = new SdkFaceTagItem[1]{TagRecord("FU1004", 0, "A")};
+    const size_t bound = Sent(kFaceWebsite, "/face/add_user_tag").size();
+    const auto notices = Run(SDKMSG_SET_FACE_USER_TAG, [&] { return Sdk_Set_FaceUserTag(1, tags); });
+    EXPECT_EQ(Ids(notices), (std::vector<int>{SDKMSG_SET_FACE_USER_TAG}));
+    EXPECT_EQ(notices.back().Result().nCode, 3);
+    EXPECT_TRUE(notices.back().extra.empty());
+    EXPECT_EQ(Sent(kFaceWebsite, "/face/add_user_tag").size(), bound);
+    sim_->ClearScripts();
+  }
 }
 
 TEST_F(ApigateFacePeople, GuidesAreListedAndAssignedAndAVipIsRegistered) {

@@ -175,14 +175,18 @@ TEST_F(ApigateGbRecords, TheLossRateChecksTheProtocolOnlyWhenAStreamStarts) {
   EXPECT_EQ(Sent(kDomain, "/gb28181/device/loss_rate_get").size(), 1u);
 }
 
-TEST_F(ApigateGbRecords, AFailedProtocolCheckOrLossAnswerIsReportedNotTakenAsSuccess) {
+TEST_F(ApigateGbRecords, AFailedProtocolCheckTellsNothingAndAFailedLossAnswerIsReported) {
   sim_->InjectFault(cloudsim::RouteKey{kDomain, "GET", "/gb28181/device/protocol/get"}, cloudsim::Fault::Close());
   const GB28181Session starting = Session();
-  auto notices = Run([&] { return Sdk_GB28181_LossRate(&starting); }, SDKMSG_GB28181_LOSS_RATE);
-  auto answer = OfId(notices, SDKMSG_GB28181_LOSS_RATE).back();
-  EXPECT_EQ(answer.Result().nCode, 1);
-  EXPECT_EQ(answer.Result().nExtra, 0);
-  EXPECT_TRUE(Sent(kDomain, "/gb28181/device/loss_rate_get").empty());
+  ASSERT_EQ(Sdk_GB28181_LossRate(&starting), 0);
+  ASSERT_TRUE(WaitSent(kDomain, "/gb28181/device/protocol/get", 1));
+  GB28181Session watching = Session();
+  watching.iSerialIndex = 9;
+  auto notices = Run([&] { return Sdk_GB28181_LossRate(&watching); }, SDKMSG_GB28181_LOSS_RATE);
+  const auto answers = OfId(notices, SDKMSG_GB28181_LOSS_RATE);
+  ASSERT_EQ(answers.size(), 1u) << "only the watched stream answered";
+  EXPECT_EQ(Record<GB28181Session>(answers[0].extra).iSerialIndex, 9);
+  EXPECT_EQ(Sent(kDomain, "/gb28181/device/loss_rate_get").size(), 1u) << "the failed check asked no loss rate";
 
   sim_->ClearScripts();
   sim_->InjectFault(cloudsim::RouteKey{kDomain, "GET", "/gb28181/device/loss_rate_get"}, cloudsim::Fault::NonJson());

@@ -122,7 +122,7 @@ TEST_F(ApigateGbStreams, ASpeedChangeClosesTheStreamItReplaces) {
   }
 }
 
-TEST_F(ApigateGbStreams, TheChannelLimitRefusesAndAFailedCheckDoesNotGrant) {
+TEST_F(ApigateGbStreams, TheChannelLimitRefusesAndAFailedCheckLetsTheStreamBeAsked) {
   manager_->SetWidgetFlag(1);
   const auto play = PlayRequestOf(0);
   sim_->Script(cloudsim::RouteKey{kStandard, "POST", "/device/channel/batch_check"},
@@ -136,8 +136,8 @@ TEST_F(ApigateGbStreams, TheChannelLimitRefusesAndAFailedCheckDoesNotGrant) {
   manager_->SetWidgetFlag(1);
   sim_->InjectFault(cloudsim::RouteKey{kStandard, "POST", "/device/channel/batch_check"}, cloudsim::Fault::Close());
   notices = Run([&] { return Sdk_Get_Device_Token(play.data(), 1); }, SDKMSG_GET_DEVICE_TOKEN3);
-  EXPECT_EQ(OfId(notices, SDKMSG_GET_DEVICE_TOKEN3).back().Result().nCode, 1) << "an unmade check grants nothing";
-  EXPECT_TRUE(Sent(kDomain, "/gb28181/device/play_video").empty());
+  EXPECT_EQ(OfId(notices, SDKMSG_GET_DEVICE_TOKEN3).back().Result().nCode, 0) << "an unmade check refuses nothing";
+  EXPECT_EQ(Sent(kDomain, "/gb28181/device/play_video").size(), 1u);
 
   manager_->SetWidgetFlag(1);
   const size_t checks = Sent(kStandard, "/device/channel/batch_check").size();

@@ -69,6 +69,22 @@ TEST_F(ApigateInspectionDetails, CompleteFormReadsHeaderAuditorsAndContent) {
   EXPECT_STREQ(detail.lstAssessors.back().achUserName, "Bob Clerk");
 }
 
+// The detail lives in the manager: a freed library and a new manager hold
+// none of it.
+TEST_F(ApigateInspectionDetails, TheKeptDetailGoesWithTheManager) {
+  ASSERT_EQ(Sdk_Get_Exam_Details(7002, 0), 0);
+  ASSERT_TRUE(WaitFor(SDKMSG_GET_EXAM_DETAILS));
+  ASSERT_EQ(QueryDetail().nExamineId, 7002);
+
+  Sdk_Free();
+  ASSERT_NE(CMainManager::GetInstance(), nullptr);
+  const SdkStoreExamDetail fresh = QueryDetail();
+  EXPECT_EQ(fresh.nExamineId, SdkStoreExamDetail{}.nExamineId);
+  EXPECT_EQ(fresh.nStoreId, SdkStoreExamDetail{}.nStoreId);
+  EXPECT_TRUE(fresh.lstCategories.empty());
+  manager_ = CMainManager::GetInstance();
+}
+
 TEST_F(ApigateInspectionDetails, DraftOfAMissionAsksTheMissionForItsUploadFlag) {
   ASSERT_EQ(Sdk_Get_Exam_Details(7003, 3), 0);
   ASSERT_TRUE(WaitFor(SDKMSG_GET_EXAM_DETAILS));

@@ -73,6 +73,7 @@ UI_ON_NOTIFY(L"click", L"BtnHumanTelephone", OnNotifyKinds)
 UI_ON_NOTIFY(L"click", L"BtnHumanViewStorers", OnManagers)
 UI_ON_MESSAGE(WM_UI_USER_LIST, OnUserList)
 UI_ON_MESSAGE(WM_UI_WIDGET_CHANNEL_LIST, OnChannelList)
+UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS_EDIT, OnManagersAnswer)
 UI_END_EVENT_TABLE()
 
 CHumanAlarmSetDlg::CHumanAlarmSetDlg()
@@ -533,11 +534,27 @@ void CHumanAlarmSetDlg::OnManagers(DirectUICore::TNotifyUI&) {
     ShowNotifyMsg(LangText("STRING_DEVICESTORE_TIP_DTL"), GetHWND());
     return;
   }
+  HubletMain* main = GetMainPtr();
+  if (!main) return;
   std::vector<int32_t> stores;
   for (int id : GetSelectedStoreIds()) stores.push_back(id);
-  // The editor asks the managers of these stores itself and saves them.
-  CStoreManagerEditDlg editor(HumanIdsText(stores));
-  if (!editor.Create(GetHWND(), L"", WS_POPUP, 0)) return;
+  // The dialog waits for the managers of these stores; their answer opens
+  // the editor on them.
+  EnableWindow(GetHWND(), FALSE);
+  main->GetHumanStoreManager2(HumanIdsText(stores).c_str(), static_cast<int>(VexHandleValue(GetHWND())));
+}
+
+LRESULT CHumanAlarmSetDlg::OnManagersAnswer(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (wParam != 0) {
+    ShowNotifyMsg(LangText("STRING_ERR_DESC_GNP_297"), GetHWND());
+    EnableWindow(GetHWND(), TRUE);
+    return 0;
+  }
+  EnableWindow(GetHWND(), TRUE);
+  CStoreManagerEditDlg editor;
+  if (!editor.Create(GetHWND(), L"", WS_POPUP, 0)) return 0;
   editor.CenterWindow();
   editor.ShowModal();
+  return 0;
 }

@@ -71,6 +71,7 @@ class CHumanAlarmSetDlg : public DirectUICore::CAppWindow {
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnChannelList(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnManagersAnswer(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CHumanAlarmSetDlg)
 
  private:

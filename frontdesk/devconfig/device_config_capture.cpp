@@ -159,8 +159,8 @@ void CDeviceConfigDlg::OnCapAreaSave(DirectUICore::TNotifyUI&) {
 }
 
 // The first click starts drawing; the second stops and saves what was
-// drawn. A stop without a rectangle sends nothing: the device would take
-// an empty car park.
+// drawn, all zeros when nothing was (which is how a cleared car park is
+// saved).
 void CDeviceConfigDlg::OnCarStartClick(DirectUICore::TNotifyUI&) {
   const std::wstring start = LangText("STRING_START_PAINT_DGG");
   if (ControlText(L"BtnCarStart") == start) {
@@ -174,7 +174,6 @@ void CDeviceConfigDlg::OnCarStartClick(DirectUICore::TNotifyUI&) {
   SetEnabled(L"BtnCarClear", false);
   if (!overlay_) return;
   const CCellWnd::AreaRect& drawn = overlay_->rect;
-  if (drawn.x1 == drawn.x2 || drawn.y1 == drawn.y2) return;
   SdkDeviceSettingParam param = SettingRecord(emSettingCarportRule);
   std::memcpy(param.achDeviceSn, request_.achDeviceSn, sizeof(param.achDeviceSn));
   param.value.nWidth = drawn.x1;

@@ -495,14 +495,8 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
   const bool boundChannel = answer.dwStoreId == request_.dwStoreId && answer.dwDeviceAutoId == request_.dwDeviceAutoId &&
                             answer.dwChannelId == request_.dwChannelId && request_.dwStoreId != 0;
   if (!boundChannel) return false;
-  if (answer.nKind != request_.nKind) {
-    // Only while the current page still waits: a late answer of an earlier
-    // page must not read the shown page again over the user's changes.
-    const DirectUICore::CControlUI* tip = FindControl(L"TipPage");
-    HubletDevice* device = GetDevicePtr();
-    if (device && tip && tip->IsVisible()) device->GetDeviceSetting(request_, false);
-    return false;
-  }
+  // A late answer of an earlier page is not the current page's.
+  if (answer.nKind != request_.nKind) return false;
   if (!supported && answer.nKind == kAiKind) {
     // The AI page shows its own cannot-be-set tip instead.
     filling_ = true;

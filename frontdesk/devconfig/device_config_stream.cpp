@@ -158,13 +158,15 @@ void CDeviceConfigDlg::SelectFrameRate(int frames) {
   }
 }
 
-// The item of exactly this bitrate; any other rate is shown as its own
-// "%dKbps" in the hidden item (1536 is not "1Mbps").
+// The item whose number is the rate in whole megabits from 1024 kbps up (1536
+// shows "1Mbps"), else in kbps; any other rate is shown as its own "%dKbps"
+// in the hidden item.
 void CDeviceConfigDlg::SelectBitrate(int kbps) {
   DirectUICore::CComboUI* combo = StreamCombo(*this, L"CbStream");
   if (!combo) return;
+  const int number = kbps < 1024 ? kbps : kbps / 1024;
   for (int i = 0; i < combo->GetCount() && i < kOtherBitrateItem; ++i) {
-    if (BitrateItemKbps(StreamItemText(combo, i)) == kbps) {
+    if (LeadingNumberOf(StreamItemText(combo, i)) == number) {
       combo->SelectItem(i, false, false);
       return;
     }

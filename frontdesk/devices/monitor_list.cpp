@@ -187,7 +187,7 @@ void CMonitorList::ShowDeviceMatch(const std::wstring& groupKey, const std::wstr
   RevealAncestors(node);
 }
 
-void CMonitorList::OnNodeLabelChanged(const std::wstring& groupKey, const std::wstring& label) {
+void CMonitorList::UpdateGroupLabel(const std::wstring& groupKey, const std::wstring& label) {
   auto found = index_.find(groupKey);
   if (found == index_.end()) return;
   DirectUICore::CControlUI* name = Part(found->second, L"GroupName");
@@ -216,7 +216,7 @@ void CMonitorList::SetDeviceStateColour(const std::wstring& groupKey, const std:
   label->Invalidate();
 }
 
-void CMonitorList::OnDeviceOnlineChanged(const std::wstring& groupKey, const std::wstring& deviceKey, bool shared,
+void CMonitorList::SetDeviceOnlineState(const std::wstring& groupKey, const std::wstring& deviceKey, bool shared,
                                          bool online) {
   if (DirectUICore::TreeListNode* node = DeviceNodeOf(groupKey, deviceKey)) ShowDeviceIcon(node, shared, online);
 }
@@ -251,7 +251,19 @@ void CMonitorList::AddOrRemoveDevice(const std::wstring& groupKey, const CDevice
   RemoveNode(existing);
 }
 
-void CMonitorList::MoveDevice(const std::wstring& groupKey, const std::wstring& deviceKey, int newIndex) {
+// The group's device rows keep their block of list elements; only their
+// order inside it changes.
+void CMonitorList::PlaceDeviceRows(std::vector<DirectUICore::TreeListNode*>& siblings) {
+  if (siblings.empty()) return;
+  int firstRow = -1;
+  for (DirectUICore::TreeListNode* sibling : siblings) {
+    const int row = GetItemIndex(sibling->row);
+    if (row >= 0 && (firstRow < 0 || row < firstRow)) firstRow = row;
+  }
+  for (size_t i = 0; i < siblings.size(); ++i) SetItemIndex(siblings[i]->row, firstRow < 0 ? 0 : firstRow + static_cast<int>(i));
+}
+
+void CMonitorList::MoveDevice(const std::wstring& groupKey, const std::wstring& deviceKey, int newIndex, int) {
   DirectUICore::TreeListNode* node = DeviceNodeOf(groupKey, deviceKey);
   if (!node || !node->parent) return;
   std::vector<DirectUICore::TreeListNode*>& siblings = node->parent->children;
@@ -259,8 +271,26 @@ void CMonitorList::MoveDevice(const std::wstring& groupKey, const std::wstring& 
   const int clamped = std::clamp(newIndex, 0, static_cast<int>(siblings.size()) - 1);
   siblings.erase(at);
   siblings.insert(siblings.begin() + clamped, node);
-  const int firstRow = GetItemIndex(siblings.front()->row);
-  for (size_t i = 0; i < siblings.size(); ++i) SetItemIndex(siblings[i]->row, firstRow < 0 ? 0 : firstRow + static_cast<int>(i));
+  PlaceDeviceRows(siblings);
+}
+
+// The named device rows first, in the given order; rows the order does not
+// name keep their order after them.
+void CMonitorList::ReorderDevices(const std::wstring& groupKey, const std::vector<std::wstring>& order) {
+  const auto found = index_.find(groupKey);
+  if (found == index_.end()) return;
+  std::vector<DirectUICore::TreeListNode*>& children = found->second->children;
+  std::vector<DirectUICore::TreeListNode*> sorted;
+  for (const std::wstring& serial : order) {
+    auto match = std::find_if(children.begin(), children.end(), [&](const DirectUICore::TreeListNode* child) {
+      return child->key == serial && std::find(sorted.begin(), sorted.end(), child) == sorted.end();
+    });
+    if (match != children.end()) sorted.push_back(*match);
+  }
+  for (DirectUICore::TreeListNode* child : children)
+    if (std::find(sorted.begin(), sorted.end(), child) == sorted.end()) sorted.push_back(child);
+  children = sorted;
+  PlaceDeviceRows(children);
 }
 
 void CMonitorList::RemoveAll() {

@@ -40,19 +40,19 @@ class CMonitorList : public DirectUICore::CTreeListUI,
   // flag change nothing).
   void SetChildVisible(DirectUICore::TreeListNode* node, bool expanded);
 
-  void ShowGroupMatch(const std::wstring& groupKey);
-  void ShowDeviceMatch(const std::wstring& groupKey, const std::wstring& deviceKey);
-  void SetDeviceStateColour(const std::wstring& groupKey, const std::wstring& deviceKey, int state);
-  void SetDeviceViewerCount(const std::wstring& groupKey, const CDeviceItem& device, int count);
-  void SetTalkIndicator(const std::wstring& groupKey, const std::wstring& deviceKey, bool on);
-  void AddOrRemoveDevice(const std::wstring& groupKey, const CDeviceItem& device, bool add);
-  void MoveDevice(const std::wstring& groupKey, const std::wstring& deviceKey, int newIndex);
-
   // IDeviceInterface
   void OnSearchModeChanged(bool searching) override;
-  void OnNodeLabelChanged(const std::wstring& groupKey, const std::wstring& label) override;
-  void OnDeviceOnlineChanged(const std::wstring& groupKey, const std::wstring& deviceKey, bool shared,
-                             bool online) override;
+  void ShowGroupMatch(const std::wstring& groupKey) override;
+  void ShowDeviceMatch(const std::wstring& groupKey, const std::wstring& deviceKey) override;
+  void UpdateGroupLabel(const std::wstring& groupKey, const std::wstring& label) override;
+  void SetDeviceStateColour(const std::wstring& groupKey, const std::wstring& deviceKey, int state) override;
+  void SetDeviceOnlineState(const std::wstring& groupKey, const std::wstring& deviceKey, bool shared,
+                            bool online) override;
+  void SetDeviceViewerCount(const std::wstring& groupKey, const CDeviceItem& device, int count) override;
+  void MoveDevice(const std::wstring& groupKey, const std::wstring& deviceKey, int newIndex, int oldIndex) override;
+  void ReorderDevices(const std::wstring& groupKey, const std::vector<std::wstring>& order) override;
+  void AddOrRemoveDevice(const std::wstring& groupKey, const CDeviceItem& device, bool add) override;
+  void SetTalkIndicator(const std::wstring& groupKey, const std::wstring& deviceKey, bool on) override;
   void OnNodesClearing() override { RemoveAll(); }
   void RemoveAll() override;
 
@@ -68,6 +68,7 @@ class CMonitorList : public DirectUICore::CTreeListUI,
   void RevealBelow(DirectUICore::TreeListNode* node);
   void HideSearchHidden(DirectUICore::TreeListNode* node);
   void ShowDeviceIcon(DirectUICore::TreeListNode* node, bool shared, bool online);
+  void PlaceDeviceRows(std::vector<DirectUICore::TreeListNode*>& siblings);
 
   DirectUICore::CDialogBuilder groupBuilder_;
   DirectUICore::CDialogBuilder deviceBuilder_;

@@ -71,7 +71,7 @@ void CGroup::SetDeviceOnline(int deviceId, int channelId, bool online) {
     if (filter != 0) {
       listener->OnFilterMatchChanged(nodeId, item, filter == 1 ? online : !online);
     } else {
-      listener->OnDeviceOnlineChanged(nodeId, item->serial, item->shared, online);
+      listener->SetDeviceOnlineState(nodeId, item->serial, item->shared, online);
     }
   }
   UpdateLabel();
@@ -110,7 +110,7 @@ void CGroup::UpdateLabel() {
     std::wstring counts = L"   " + std::to_wstring(shown) + L"/" + std::to_wstring(total);
     if (!node->children.empty()) counts += L"/" + std::to_wstring(node->CountStores());
     node->label = node->name + counts;
-    if (node->listener) node->listener->OnNodeLabelChanged(std::to_wstring(static_cast<uint32_t>(node->id)), node->label);
+    if (node->listener) node->listener->UpdateGroupLabel(std::to_wstring(static_cast<uint32_t>(node->id)), node->label);
   }
 }
 

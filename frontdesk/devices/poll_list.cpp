@@ -102,11 +102,20 @@ void CPollList::ShowOnlineImage(DirectUICore::TreeListNode* node, bool online, c
   }
 }
 
+namespace {
+
+// Group names are the service's texts, which it compares without case.
+bool PollNameMatches(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+         });
+}
+
+}  // namespace
+
 DirectUICore::TreeListNode* CPollList::TopLevelRow(const std::wstring& name) const {
-  for (DirectUICore::TreeListNode* child : const_cast<CPollList*>(this)->GetRootNode()->children) {
-    if (child->key == name) return child;
-  }
-  return nullptr;
+  const int position = TopLevelPosition(name);
+  return position < 0 ? nullptr : const_cast<CPollList*>(this)->GetRootNode()->children[static_cast<size_t>(position)];
 }
 
 DirectUICore::TreeListNode* CPollList::ChildByKey(DirectUICore::TreeListNode* parent, const std::wstring& key) const {
@@ -205,7 +214,7 @@ void CPollList::ForgetRegistry(const std::wstring& groupName) {
 int CPollList::TopLevelPosition(const std::wstring& name) const {
   const auto& tops = const_cast<CPollList*>(this)->GetRootNode()->children;
   for (size_t i = 0; i < tops.size(); ++i) {
-    if (tops[i]->key == name) return static_cast<int>(i);
+    if (PollNameMatches(tops[i]->key, name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -220,10 +220,12 @@ void CTempleSelDlg::OnCheck(DirectUICore::TNotifyUI& msg) {
   if (auto* box = dynamic_cast<DirectUICore::COptionUI*>(msg.sender)) Choose(box);
 }
 
+// OK ends with 1 whether or not a box is ticked; without one the caller's
+// record stays as it was.
 void CTempleSelDlg::OnOk(DirectUICore::TNotifyUI&) {
   HubletDevice* device = GetDevicePtr();
   if (!chosen_ || !chosen_->IsSelected() || !device || !result_) {
-    Close(2);
+    Close(1);
     return;
   }
   const int id = static_cast<int>(chosen_->GetTag());

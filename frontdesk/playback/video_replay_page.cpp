@@ -297,6 +297,11 @@ bool CVideoReplayPage::Synchronous() const {
   return context && context->nSyncPlayback != 0;
 }
 
+bool CVideoReplayPage::SyncPlaying() const {
+  const AppContext* context = GetAppContext();
+  return context && context->nSyncPlayback == 2;
+}
+
 int CVideoReplayPage::PlayState(const CReplayWndUI* cell) const {
   HubletQzSdk* player = GetQzSdkPtr();
   if (!cell || !player) return em_NoPlay;

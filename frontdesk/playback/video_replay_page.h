@@ -220,6 +220,8 @@ class CVideoReplayPage : public CBasePage {
   void HideListenBar();
   HWND MainWindow() const;
   bool Synchronous() const;
+  // A synchronous group one of whose cells plays: it takes no more devices.
+  bool SyncPlaying() const;
   int PlayState(const CReplayWndUI* cell) const;
 
   // Grid.

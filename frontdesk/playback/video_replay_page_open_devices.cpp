@@ -118,8 +118,11 @@ void CVideoReplayPage::OpenDeviceInCell(const SdkChannelInfo& record, bool choos
     MakeCurrent(target);
     StartTimer(kTimerCellSelected, kCellSelectedMs);
   }
-  // A synchronous group takes devices both before and after one of its
-  // cells has loaded (nSyncPlayback 1 and 2 alike).
+  // A synchronous group takes devices until one of its cells plays (2).
+  if (SyncPlaying()) {
+    ShowOpenNotice("STRING_QUERY_FAIL_SYN_VEP", main);
+    return;
+  }
   if (Synchronous()) {
     GiveSyncTimelineDevice(pCurCell, record.achSerial);
     return;
@@ -197,6 +200,10 @@ LRESULT CVideoReplayPage::OnReplayDrop(WPARAM wParam, LPARAM, bool& handled) {
     if (!devices || devices->GetDeviceInfoBySn(serial.c_str(), &device) == 0) continue;
     if (device.nShareDeviceFlag != 0) {
       ShowOpenNoticeWithName("STRING_DEV_NO_SUP_PLAYBACK_VEP", device.achAlias, MainWindow());
+      return 0;
+    }
+    if (SyncPlaying()) {
+      ShowOpenNotice("STRING_QUERY_FAIL_SYN_VEP", MainWindow());
       return 0;
     }
     if (Synchronous()) {

@@ -54,8 +54,8 @@ bool CVideoReplayPage::ToggleSound(bool selectedAtClick) {
   return false;
 }
 
-// A value equal to the one in force is kept as it is: putting the slider
-// back to 0 there would show silence while the cell still sounds.
+// A refusal, and a value equal to the one in force, put the slider back to
+// 0; only another value reaches the player.
 bool CVideoReplayPage::SetVolume(int value) {
   HubletQzSdk* player = GetQzSdkPtr();
   const PlayWndInfo record = CurrentRecord();
@@ -72,7 +72,11 @@ bool CVideoReplayPage::SetVolume(int value) {
     if (pVolumeSlider) pVolumeSlider->SetValue(0);
     return false;
   }
-  if (player->GetSpeakerVol(window) != value) player->SetSpeakerVol(window, value, 0);
+  if (player->GetSpeakerVol(window) != value) {
+    player->SetSpeakerVol(window, value, 0);
+  } else if (pVolumeSlider) {
+    pVolumeSlider->SetValue(0);
+  }
   return true;
 }
 

@@ -364,6 +364,44 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheResultDialogShowsTheWayTimeAndEventSta
   ui().Pump();
 }
 
+// The store manager button asks the managers of the selected stores with
+// the dialog's window and waits; a failed answer says so, a good one opens
+// the editor on what it brought.
+TEST_F(FrontdeskHumanAlarmDialogsTest, TheStoreManagerButtonAsksAndItsAnswerOpensTheEditor) {
+  ThreeStores();
+  SdkHumanStoreManager manager{};
+  manager.store_id = 101;
+  vexbase::CopyToField("amy", manager.manager_account, sizeof(manager.manager_account));
+  hub().main().managers2 = {manager};
+  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
+  ASSERT_NE(dialog, nullptr);
+  dialog->NewSetting({});
+  dialog->SetSelectedDevices({Device(101), Device(102)});
+
+  ClickIn(dialog, L"BtnHumanViewStorers");
+  EXPECT_EQ(hub().CallCount("HubletMain.GetHumanStoreManager2"), 1);
+  EXPECT_FALSE(::IsWindowEnabled(dialog->GetHWND())) << "waiting for the answer";
+  ::SendMessageW(dialog->GetHWND(), WM_UI_HUMAN_STORE_MANAGERS_EDIT, 1, 0);
+  EXPECT_TRUE(::IsWindowEnabled(dialog->GetHWND()));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_ERR_DESC_GNP_297"));
+
+  ClickIn(dialog, L"BtnHumanViewStorers");
+  size_t shownRecords = 0;
+  bool editorOpened = false;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto* editor = dynamic_cast<CStoreManagerEditDlg*>(&window);
+    editorOpened = editor != nullptr;
+    if (!editor) return;
+    shownRecords = editor->managers.size();
+    editor->GetPaintManager().SendNotify(editor->FindControl(L"BtnClose"), L"click");
+  });
+  ::SendMessageW(dialog->GetHWND(), WM_UI_HUMAN_STORE_MANAGERS_EDIT, 0, 0);
+  EXPECT_TRUE(editorOpened);
+  EXPECT_EQ(shownRecords, 1u);
+  EXPECT_EQ(hub().CallCount("HubletMain.GetHumanStoreManager2"), 2) << "the editor asks nothing itself";
+  EXPECT_TRUE(::IsWindowEnabled(dialog->GetHWND()));
+}
+
 TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAndItsOwnerComesBack) {
   SdkHumanStoreManager manager{};
   manager.store_id = 101;
@@ -373,9 +411,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAn
   hub().main().managers2 = {manager};
   CHumanAlarmSetDlg* rule = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
   ASSERT_NE(rule, nullptr);
-  CStoreManagerEditDlg editor("101");
+  CStoreManagerEditDlg editor;
   ASSERT_TRUE(editor.Create(rule->GetHWND(), L"managers", WS_POPUP, 0));
-  ::SendMessageW(editor.GetHWND(), WM_UI_HUMAN_STORE_MANAGERS_EDIT, 0, 0);
   bool enabledAfterRefusal = false;
   ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
     editor.GetPaintManager().SendNotify(editor.FindControl(L"BtnOk"), L"click");

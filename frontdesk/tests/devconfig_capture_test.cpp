@@ -195,13 +195,13 @@ TEST_F(FrontdeskDeviceConfigCaptureTest, TheFaceCellsReportsShowTheWidthAndEnabl
   EXPECT_TRUE(ui().Enabled(L"BtnCapAreaSave"));
 }
 
-TEST_F(FrontdeskDeviceConfigCaptureTest, TheCarportButtonAlternatesAndSendsOnlyADrawnRectangleInItsOrder) {
+TEST_F(FrontdeskDeviceConfigCaptureTest, TheCarportButtonAlternatesAndEverySecondClickSendsTheRectangleInItsOrder) {
   Answer(emSettingCarportRule).value.nWidth = 0;
   LoadPage(CDeviceConfigDlg::kCaptureCarPage);
   EXPECT_EQ(Text(L"BtnCarStart"), LangText("STRING_START_PAINT_DGG"));
   EXPECT_FALSE(ui().Enabled(L"BtnCarClear"));
 
-  // Start and stop without a rectangle: nothing is written.
+  // Start and stop without a rectangle: the empty one is written.
   Overlay().rect = {};
   ASSERT_TRUE(ui().Click(L"BtnCarStart"));
   EXPECT_EQ(Text(L"BtnCarStart"), LangText("STRING_STOP_PAINT_DGG"));
@@ -211,12 +211,17 @@ TEST_F(FrontdeskDeviceConfigCaptureTest, TheCarportButtonAlternatesAndSendsOnlyA
   ASSERT_TRUE(ui().Click(L"BtnCarStart"));
   EXPECT_EQ(Text(L"BtnCarStart"), LangText("STRING_START_PAINT_DGG"));
   EXPECT_FALSE(ui().Enabled(L"BtnCarClear"));
-  EXPECT_TRUE(Writes().empty()) << "no rectangle was drawn";
+  ASSERT_EQ(Writes().size(), 1u) << "the second click sends even without a rectangle";
+  EXPECT_EQ(Writes()[0].emType, static_cast<uint32_t>(emSettingCarportRule));
+  EXPECT_EQ(Writes()[0].value.nWidth, 0);
+  EXPECT_EQ(Writes()[0].value.nHeight, 0);
+  EXPECT_EQ(Writes()[0].value.nLevel, 0);
+  EXPECT_EQ(Writes()[0].value.nStrength, 0);
 
   ASSERT_TRUE(ui().Click(L"BtnCarStart"));
   Overlay().rect = {100, 200, 1200, 1100};
   ASSERT_TRUE(ui().Click(L"BtnCarStart"));
-  ASSERT_EQ(Writes().size(), 1u);
+  ASSERT_EQ(Writes().size(), 2u);
   const SdkDeviceSettingParam& sent = Writes().back();
   EXPECT_EQ(sent.emType, static_cast<uint32_t>(emSettingCarportRule));
   EXPECT_STREQ(sent.achDeviceSn, "SNCAPTURE");

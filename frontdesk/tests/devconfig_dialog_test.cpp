@@ -232,13 +232,14 @@ TEST_F(FrontdeskDeviceConfigDlgTest, ReadAnswersAreTakenOnlyForTheBoundChannelAn
   }
   EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked);
 
-  // The stream page's answer ends the pending read: the picture page's
-  // read, dropped meanwhile, is asked for again.
+  // The stream page's late answer is not the current page's: it is
+  // ignored, and nothing is asked again.
   DeviceSettingView streamAnswer = dlg_->currentRequest();
   streamAnswer.nKind = 1;
   EXPECT_FALSE(dlg_->OnCapabilityRsp(true, streamAnswer));
-  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked + 1);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked);
   EXPECT_EQ(dlg_->currentRequest().nKind, 2);
+  EXPECT_TRUE(dlg_->FindControl(L"TipPage")->IsVisible()) << "the picture page still waits for its own answer";
 
   DeviceSettingView pictureAnswer = dlg_->currentRequest();
   pictureAnswer.abSection[0] = 1;
@@ -248,10 +249,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, ReadAnswersAreTakenOnlyForTheBoundChannelAn
   EXPECT_EQ(dlg_->currentRequest().abSection[0], 1) << "the answer is the kept record";
   EXPECT_FALSE(dlg_->filling());
 
-  // A late answer of the earlier page no longer reads the shown page again
-  // (its new display would drop what the user changed meanwhile).
+  // Nor once the page shows.
   EXPECT_FALSE(dlg_->OnCapabilityRsp(true, streamAnswer));
-  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked + 1);
+  EXPECT_EQ(hub().CallCount("HubletDevice.GetDeviceSetting"), asked);
 }
 
 TEST_F(FrontdeskDeviceConfigDlgTest, AnUnsupportedSettingSaysSoOnTheTipPage) {

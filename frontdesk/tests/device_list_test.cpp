@@ -620,13 +620,31 @@ TEST_F(FrontdeskMonitorListTest, RowsFollowTheRememberedStateSearchMatchesAndNot
   EXPECT_EQ(part(store, L"GroupIcon")->GetBkImage(), L"file='GROUP_OPEN_ICON.png'");
   DirectUICore::TreeListNode* till = store->children[1];
   EXPECT_EQ(part(till, L"employee")->GetBkImage(), L"file='ON_VIRTUAL.png' dest='3,11,18,26'");
-  list.OnDeviceOnlineChanged(L"100", L"SN2", true, false);
+  list.SetDeviceOnlineState(L"100", L"SN2", true, false);
   EXPECT_EQ(part(till, L"employee")->GetBkImage(), L"file='OFF_VIRTUAL.png' dest='3,11,18,26'");
   list.SetTalkIndicator(L"100", L"SN2", true);
   EXPECT_EQ(part(till, L"employeeFlag")->GetBkImage(), L"file='bluetooth.png' dest='45,0,61,16'");
-  list.OnNodeLabelChanged(L"100", L"Store A   2/2");
+  list.UpdateGroupLabel(L"100", L"Store A   2/2");
   EXPECT_EQ(part(store, L"GroupName")->GetText(), L"Store A   2/2");
   EXPECT_EQ(part(store, L"GroupName")->GetToolTip(), L"Name: Store A\nOrganization: Demo\\North");
+
+  // The order notifications reach the list through its observer interface.
+  IDeviceInterface& observer = list;
+  auto rowKeys = [&] {
+    std::vector<std::wstring> keys;
+    for (int i = 3; i < list.GetCount(); ++i) keys.push_back(list.FindNode(list.GetItemAt(i))->key);
+    return keys;
+  };
+  EXPECT_EQ(rowKeys(), (std::vector<std::wstring>{L"SN1", L"SN2"}));
+  observer.ReorderDevices(L"100", {L"SN2", L"SN1"});
+  EXPECT_EQ(rowKeys(), (std::vector<std::wstring>{L"SN2", L"SN1"}));
+  EXPECT_EQ(store->children[0]->key, L"SN2");
+  observer.MoveDevice(L"100", L"SN1", 0, 1);
+  EXPECT_EQ(rowKeys(), (std::vector<std::wstring>{L"SN1", L"SN2"}));
+  observer.ReorderDevices(L"999", {L"SN2"});
+  EXPECT_EQ(rowKeys(), (std::vector<std::wstring>{L"SN1", L"SN2"})) << "an unknown group changes nothing";
+  observer.SetTalkIndicator(L"100", L"SN2", false);
+  EXPECT_EQ(part(till, L"employeeFlag")->GetBkImage(), L"");
 
   // A search hides every group; a device match opens the way to it.
   list.OnSearchModeChanged(true);

@@ -44,11 +44,11 @@ bool IsChannelKeyOf(const std::wstring& key, const cloudsim::Device& device, int
 
 class OnlineListener : public IDeviceInterface {
  public:
-  void OnDeviceOnlineChanged(const std::wstring& node, const std::wstring& serial, bool, bool online) override {
+  void SetDeviceOnlineState(const std::wstring& node, const std::wstring& serial, bool, bool online) override {
     changes[serial] = online;
     lastNode = node;
   }
-  void OnNodeLabelChanged(const std::wstring& node, const std::wstring& label) override { labels[node] = label; }
+  void UpdateGroupLabel(const std::wstring& node, const std::wstring& label) override { labels[node] = label; }
   std::map<std::wstring, bool> changes;
   std::map<std::wstring, std::wstring> labels;
   std::wstring lastNode;

@@ -37,13 +37,13 @@ class TreeListener : public IDeviceInterface {
  public:
   void OnDeviceUpdated(CDeviceItem* item) override { updated.push_back(item->serial); }
   void OnViewerCountChanged(CDeviceItem* item) override { viewers.push_back(item->viewers); }
-  void OnNodeLabelChanged(const std::wstring& node, const std::wstring& label) override {
+  void UpdateGroupLabel(const std::wstring& node, const std::wstring& label) override {
     labels.push_back(node + L"=" + label);
   }
   void OnFilterMatchChanged(const std::wstring&, CDeviceItem* item, bool matches) override {
     filterNotices.push_back(item->serial + (matches ? L"+" : L"-"));
   }
-  void OnDeviceOnlineChanged(const std::wstring&, const std::wstring& serial, bool, bool online) override {
+  void SetDeviceOnlineState(const std::wstring&, const std::wstring& serial, bool, bool online) override {
     onlineNotices.push_back(serial + (online ? L"+" : L"-"));
   }
   void OnNodesClearing() override {

@@ -10,6 +10,7 @@
 #include <vexor/gfx/picture.h>
 
 #include <cstring>
+#include <cwctype>
 #include <ctime>
 #include <filesystem>
 
@@ -183,14 +184,16 @@ TEST_F(FrontdeskMultiSnapshotTest, SaveRefusalsMoveNothing) {
       {"empty name", {L"", L"Back"}, {true, true}, false, "STRING_FILENAME_EMPTY_TIP"},
       {"dots only", {L"..", L"Back"}, {true, false}, false, "STRING_FILENAME_EMPTY_TIP"},
       {"nothing selected", {L"Front", L"Back"}, {false, false}, false, "STRING_NEED_SELECT_PIC"},
-      {"target taken", {L"Front", L"Back"}, {true, true}, true, "STRING_FILE_EXIST_SGP"},
+      {"lower-cased target taken", {L"Front", L"Back"}, {true, true}, true, "STRING_FILE_EXIST_SGP"},
   };
   for (const MultiSnapSaveRefusal& refusal : cases) {
     SCOPED_TRACE(refusal.what);
     CMultiSnapShotDlg* dialog = Captured(2);
     ASSERT_NE(dialog, nullptr);
     const std::wstring folder = vexbase::Utf8ToWide(Folder());
-    if (refusal.existingTarget) WriteJpeg(folder + refusal.names[0] + L".jpg");
+    std::wstring taken = folder + refusal.names[0] + L".jpg";
+    for (size_t i = folder.size(); i < taken.size(); ++i) taken[i] = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(taken[i])));
+    if (refusal.existingTarget) WriteJpeg(taken);
     for (int tile = 0; tile < 2; ++tile) {
       Name(dialog, tile, refusal.names[tile]);
       if (!refusal.selected[tile]) {
@@ -203,33 +206,36 @@ TEST_F(FrontdeskMultiSnapshotTest, SaveRefusalsMoveNothing) {
     EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
     EXPECT_TRUE(MultiSnapTestExists(first));
     EXPECT_TRUE(MultiSnapTestExists(second));
-    EXPECT_FALSE(MultiSnapTestExists(folder + L"Back.jpg"));
+    EXPECT_FALSE(MultiSnapTestExists(folder + L"back.jpg"));
     ASSERT_TRUE(ui().Click(L"BtnCancel"));
-    std::filesystem::remove(vexbase::WideToUtf8(folder + refusal.names[0] + L".jpg"));
+    std::filesystem::remove(vexbase::WideToUtf8(taken));
   }
 }
 
-TEST_F(FrontdeskMultiSnapshotTest, SaveRenamesTheSelectedPicturesAndKeepsTheirCase) {
+TEST_F(FrontdeskMultiSnapshotTest, SaveRenamesTheSelectedPicturesToTheirLowerCasedNames) {
   CMultiSnapShotDlg* dialog = Captured(3);
   ASSERT_NE(dialog, nullptr);
   const std::wstring folder = vexbase::Utf8ToWide(Folder());
-  const std::wstring unchanged = dialog->PicturePath(0), renamed = dialog->PicturePath(1),
+  const std::wstring kept = dialog->PicturePath(0), renamed = dialog->PicturePath(1),
                      unselected = dialog->PicturePath(2);
+  std::wstring keptName = kept.substr(folder.size());
+  for (wchar_t& c : keptName) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   Name(dialog, 1, L"Back Door");
   dynamic_cast<DirectUICore::CCheckBoxUI*>(dialog->TileControl(2, L"ckSelect"))->SetCheck(false);
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
-  EXPECT_TRUE(MultiSnapTestExists(unchanged)) << "an unchanged name moves nothing";
+  EXPECT_TRUE(MultiSnapTestExists(folder + keptName)) << "its given name, lower-cased";
   EXPECT_FALSE(MultiSnapTestExists(renamed));
-  EXPECT_TRUE(MultiSnapTestExists(folder + L"Back Door.jpg"));
+  EXPECT_TRUE(MultiSnapTestExists(folder + L"back door.jpg"));
+  EXPECT_FALSE(MultiSnapTestExists(folder + L"Back Door.jpg"));
   EXPECT_TRUE(MultiSnapTestExists(unselected)) << "kept until the next batch";
-  EXPECT_TRUE(standins::Saw("RecordSaved 1 " + Folder() + "Back Door.jpg"));
+  EXPECT_TRUE(standins::Saw("RecordSaved 1 " + Folder() + "back door.jpg")) << "the folder keeps its case";
   EXPECT_EQ(hub().qzsdk().activities, (std::vector<std::string>{"6 1", "6 1", "6 1"}));
   // The next batch deletes only what was not kept.
   dialog->Reset();
   EXPECT_FALSE(MultiSnapTestExists(unselected));
-  EXPECT_TRUE(MultiSnapTestExists(unchanged));
-  EXPECT_TRUE(MultiSnapTestExists(folder + L"Back Door.jpg"));
+  EXPECT_TRUE(MultiSnapTestExists(folder + keptName));
+  EXPECT_TRUE(MultiSnapTestExists(folder + L"back door.jpg"));
 }
 
 }  // namespace

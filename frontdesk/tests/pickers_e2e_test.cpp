@@ -312,11 +312,20 @@ TEST_F(FrontdeskPickersE2eTest, TheManagerDialogsListAndEditAManagerThroughTheSe
   EXPECT_EQ(E2eSub(rows->GetItemAt(0), L"LbStoreName")->GetText(), vexbase::Utf8ToWide(world.stores[2].name));
   DestroyWindow(list.GetHWND());
 
-  CStoreManagerEditDlg editor(std::to_string(storeId));
+  // The settings dialog asks the managers before it opens the editor.
+  HubletMain* main = GetMainPtr();
+  ASSERT_NE(main, nullptr);
+  main->GetHumanStoreManager2(std::to_string(storeId).c_str(), static_cast<int>(VexHandleValue(GetAppContext()->hMainWnd)));
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    std::vector<SdkHumanStoreManager> asked;
+    main->GetHumanStoreManagerData2(&asked);
+    return asked.size() == 1;
+  }, kPickerWaitMs));
+  CStoreManagerEditDlg editor;
   ASSERT_TRUE(editor.Create(GetAppContext()->hMainWnd, L"managers", WS_POPUP, 0));
   std::wstring refusal;
   ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
-    ASSERT_TRUE(PumpUntilRealTime([&] { return editor.managers.size() == 1; }, kPickerWaitMs));
+    ASSERT_EQ(editor.managers.size(), 1u);
     auto* lines = dynamic_cast<DirectUICore::CListUI*>(editor.FindControl(L"listStoreManager"));
     CControlUI* row = lines->GetItemAt(0);
     ClickOn(E2eSub(row, L"btn_edit_tel"));

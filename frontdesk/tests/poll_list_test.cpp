@@ -110,18 +110,17 @@ TEST_F(FrontdeskPollListTest, PositionsPutGroupsAtTheTopBeforeARowOrAtTheEnd) {
   EXPECT_EQ(rowKeys, (std::vector<std::wstring>{L"a", L"1", L"2", L"ab", L"1", L"3", L"b", L"1", L"1", L"z", L"1", L"4"}));
 }
 
-TEST_F(FrontdeskPollListTest, NamesAreMatchedExactlyAndReplaceKeepsThePosition) {
-  list_->AddTourGroup(-1, TourGroup(L"Tour", {TourChannel(L"Tour", 1, L"S", L"1", true)}));
-  list_->AddTourGroup(-1, TourGroup(L"tour", {TourChannel(L"tour", 1, L"S", L"2", true)}));
+TEST_F(FrontdeskPollListTest, NamesAreMatchedWithoutCaseAndReplaceKeepsThePosition) {
+  list_->AddTourGroup(-1, TourGroup(L"First", {TourChannel(L"First", 1, L"S", L"1", true)}));
+  list_->AddTourGroup(-1, TourGroup(L"Tour", {TourChannel(L"Tour", 1, L"S", L"2", true)}));
   list_->AddTourGroup(-1, TourGroup(L"Last", {TourChannel(L"Last", 1, L"S", L"3", true)}));
-  list_->ReplaceTourGroup(L"tour", TourGroup(L"tour", {TourChannel(L"tour", 2, L"T", L"5", false)}));
-  ASSERT_EQ(Keys(list_->GetRootNode()), (std::vector<std::wstring>{L"Tour", L"tour", L"Last"}));
-  EXPECT_EQ(Keys(Top(0)->children[0]), (std::vector<std::wstring>{L"1"})) << "the other case is another group";
-  EXPECT_EQ(Keys(Top(1)), (std::vector<std::wstring>{L"2"}));
-  list_->RemoveGroup(L"TOUR");
-  EXPECT_EQ(list_->GetRootNode()->children.size(), 3u);
-  list_->RemoveGroup(L"Tour");
-  EXPECT_EQ(Keys(list_->GetRootNode()), (std::vector<std::wstring>{L"tour", L"Last"}));
+  list_->ReplaceTourGroup(L"tOUR", TourGroup(L"tour", {TourChannel(L"tour", 2, L"T", L"5", false)}));
+  ASSERT_EQ(Keys(list_->GetRootNode()), (std::vector<std::wstring>{L"First", L"tour", L"Last"}));
+  EXPECT_EQ(Keys(Top(1)), (std::vector<std::wstring>{L"2"})) << "the group of the other case was replaced in place";
+  list_->RemoveGroup(L"LAST");
+  EXPECT_EQ(Keys(list_->GetRootNode()), (std::vector<std::wstring>{L"First", L"tour"}));
+  list_->RemoveGroup(L"Lost");
+  EXPECT_EQ(list_->GetRootNode()->children.size(), 2u);
 }
 
 TEST_F(FrontdeskPollListTest, PendingGroupIsDisabledAnimatedAndStaysSoWhenRebuilt) {

@@ -124,8 +124,8 @@ TEST_F(FrontdeskTempleSelTest, TheChosenLeafStartsTickedAndOnlyATickedEntryIsRet
   EXPECT_EQ(dialog.ChosenBox(), nullptr);
   EXPECT_FALSE(dynamic_cast<COptionUI*>(PartOf(price, L"ChkTemp"))->IsSelected());
   ui().AnswerModalByClick(L"BtnOk");
-  EXPECT_EQ(dialog.ShowModal(), 2u);
-  EXPECT_EQ(chosen.nId, 100101);
+  EXPECT_EQ(dialog.ShowModal(), 1u) << "OK with nothing ticked ends with 1";
+  EXPECT_EQ(chosen.nId, 100101) << "the record stays as it was";
   EXPECT_STREQ(chosen.achTitle, "");
 
   // Opened again on the same record: OK without a click returns it whole.

@@ -194,10 +194,9 @@ SdkHumanStoreManager EditManager(int store, const std::string& name, const char*
 TEST_F(FrontdeskUserPickerTest, TheManagerEditorPagesChecksTelephonesAndSavesOnTheAnswer) {
   FakeMain& main = FakeHublet::Get().main();
   for (int store = 1; store <= 12; ++store) main.managers2.push_back(EditManager(store, "M" + std::to_string(store), "13900000000"));
-  CStoreManagerEditDlg dialog("");
+  CStoreManagerEditDlg dialog;
   ASSERT_TRUE(dialog.Create(nullptr, L"managers", WS_POPUP, 0));
-  EXPECT_TRUE(FakeHublet::Get().Called("HubletMain.GetHumanStoreManager2"));
-  SendMessageW(dialog.GetHWND(), WM_UI_HUMAN_STORE_MANAGERS_EDIT, 0, 0);
+  EXPECT_FALSE(FakeHublet::Get().Called("HubletMain.GetHumanStoreManager2")) << "the editor shows what was asked";
   EXPECT_EQ(dialog.TotalPages(), 2);
   std::wstring refusal;
   ui().AnswerModal([&](DirectUICore::CWindowWnd&) {

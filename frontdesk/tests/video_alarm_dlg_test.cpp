@@ -1,5 +1,5 @@
 // The video alarm pop-up on the fake: the grid for each number of playing
-// cells, the refused seventh play, the one-second alarm step, the play
+// cells, the seventh play asked without a window, the one-second alarm step, the play
 // states in the cells, selection and closing.
 #include <apigate/sdk_records.h>
 #include <hublet/play_wnd_info.h>
@@ -70,7 +70,7 @@ class FrontdeskVideoAlarmTest : public FrontdeskUiTest {
   DirectUICore::CTileLayoutUI* layout_ = nullptr;
 };
 
-TEST_F(FrontdeskVideoAlarmTest, APlayRequestGrowsTheGridFromOneCellToSixAndASeventhIsRefused) {
+TEST_F(FrontdeskVideoAlarmTest, APlayRequestGrowsTheGridFromOneCellToSixAndASeventhIsAskedWithoutAWindow) {
   struct Case {
     int playing;
     int columns;
@@ -95,10 +95,13 @@ TEST_F(FrontdeskVideoAlarmTest, APlayRequestGrowsTheGridFromOneCellToSixAndASeve
   hub().Reset();
   SetPlaying(6);
   RequestPlay("sn-seventh");
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 0) << "no cell is free";
-  EXPECT_EQ(layout_->GetColumns(), 3) << "the grid keeps its six cells";
-  EXPECT_EQ(ShownCells(), 6);
-  EXPECT_EQ(dlg_->Cell(5)->GetHeight(), 232);
+  ASSERT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "asked without a window: no cell is free";
+  ASSERT_FALSE(hub().qzsdk().startedPlays.empty());
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().window, nullptr);
+  EXPECT_EQ(layout_->GetColumns(), 3) << "seven asked: three columns";
+  EXPECT_EQ(dlg_->VisibleCount(), 1) << "a count beyond six shows one cell";
+  EXPECT_EQ(ShownCells(), 1);
+  EXPECT_EQ(dlg_->Cell(0)->GetHeight(), 232) << "of half height";
 }
 
 TEST_F(FrontdeskVideoAlarmTest, QueuedAlarmsTakeTheNextFreeCellEverySecondUntilTheQueueIsEmpty) {

@@ -40,7 +40,8 @@ TEST(FrontdeskVideoPageChoice, TheCellForADeviceFromAListFollowsTheSplitAndThePl
       {"2x2 selected free", 4, 2, {1, 1, 0, 1}, 2, nullptr},
       {"2x2 first free after the selected", 4, 1, {0, 1, 2, 0}, 3, nullptr},
       {"2x2 full, the selected live", 4, 1, {2, 1, 3, 2}, 1, nullptr},
-      {"2x2 full, a live cell elsewhere", 4, 0, {2, 3, 1, 2}, 2, nullptr},
+      {"2x2 full, a live cell elsewhere: the selected one is replaced", 4, 0, {2, 3, 1, 2}, 0, nullptr},
+      {"3x3 full, one live, the selected on tour", 9, 4, {2, 2, 2, 2, 3, 2, 2, 1, 2}, 4, nullptr},
       {"2x2 full, none live", 4, 1, {2, 3, 3, 2}, -1, "STRING_SWITCH_WND_VEP"},
       {"3x3 full, none live", 9, 0, std::vector<int>(9, 2), -1, "STRING_SWITCH_WND_VEP"},
       {"4x4 full of tours", 16, 5, std::vector<int>(16, 3), -1, "STRING_NO_VAIL_WND_VEP"},
@@ -163,15 +164,17 @@ TEST_F(FrontdeskVideoPageTest, TheGridStartsTwoByTwoAndTheSplitButtonsChangeAndS
   EXPECT_EQ(VisibleCells(), 16) << "one that does not gives the smallest square that does";
 }
 
-TEST_F(FrontdeskVideoPageTest, ADeviceFromAListTakesTheLiveCellTheScanFindsWhenTheSelectedOneIsNotLive) {
+TEST_F(FrontdeskVideoPageTest, ADeviceFromAListReplacesTheSelectedCellWhileAnyCellIsLive) {
   CVideoPage& page = Page();
   Occupy(0, em_Playback);
   Occupy(1, em_GroupTour);
   Occupy(2, em_RVC);
   Occupy(3, em_Playback);
+  ASSERT_EQ(page.SelectedCell(), Cell(0));
   PlayRequest("sn-new", 1);
-  EXPECT_EQ(page.SelectedCell(), Cell(2));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1);
+  EXPECT_EQ(page.SelectedCell(), Cell(0)) << "the selected cell, though it plays back";
+  ASSERT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1);
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(0)->GetHWND());
 
   Occupy(2, em_Playback);
   page.SelectCell(Cell(0));

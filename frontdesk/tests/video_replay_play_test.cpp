@@ -235,9 +235,21 @@ TEST_F(FrontdeskReplayPlayTest, OpeningDevicesChecksTheDeviceFillsFreeCellsAndRe
   EXPECT_EQ(hub().qzsdk().startedPlays.size(), before);
 }
 
-TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupStillTakesADeviceAfterOneOfItsCellsLoaded) {
-  CVideoReplayPage& page = ShownPage();
+TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupOneOfWhoseCellsPlaysTakesNoDevice) {
+  ShownPage();
   GetAppContext()->nSyncPlayback = 2;
+  AddDevice("sn-b", 40);
+  SdkChannelInfo device = hub().device().channels["sn-b"];
+  Send(WM_UI_OPEN_REPLAY, reinterpret_cast<WPARAM>(&device), 0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_QUERY_FAIL_SYN_VEP"));
+  EXPECT_TRUE(Scale(1)->GetDeviceSn().empty());
+  EXPECT_TRUE(CallsOf("GetDeviceToken").empty());
+  EXPECT_TRUE(hub().qzsdk().startedPlays.empty());
+}
+
+TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupTakesADeviceBeforeItsCellsPlay) {
+  CVideoReplayPage& page = ShownPage();
+  GetAppContext()->nSyncPlayback = 1;
   AddDevice("sn-b", 40);
   SdkChannelInfo device = hub().device().channels["sn-b"];
   Send(WM_UI_OPEN_REPLAY, reinterpret_cast<WPARAM>(&device), 0);

@@ -140,13 +140,13 @@ struct VolumeCase {
   bool sets;
 };
 
-TEST_F(FrontdeskReplayToolsTest, TheVolumeSliderSetsANewValueKeepsTheValueInForceAndFallsToZeroOnARefusal) {
+TEST_F(FrontdeskReplayToolsTest, TheVolumeSliderSetsANewValueAndFallsToZeroOnTheValueInForceOrARefusal) {
   CVideoReplayPage& page = ShownPage();
   const VolumeCase cases[] = {
       {"nothing plays", false, 1, 40, 70, "STRING_SEL_NONE_VIDEO_PLAY_VEP", 0, false},
       {"no sound", true, 0, 40, 70, "STRING_DEV_NO_SUP_VOLUMN_VEP", 0, false},
       {"a new value", true, 1, 40, 70, nullptr, 70, true},
-      {"the value in force stays", true, 1, 40, 40, nullptr, 40, false},
+      {"the value in force sets nothing, the slider goes to 0", true, 1, 40, 40, nullptr, 0, false},
   };
   for (const VolumeCase& c : cases) {
     SCOPED_TRACE(c.name);

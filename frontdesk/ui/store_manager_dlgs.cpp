@@ -199,20 +199,21 @@ UI_ON_NOTIFY(L"click", L"BtnExamQueryPre", OnPrevious)
 UI_ON_NOTIFY(L"click", L"BtnExamQueryNext", OnNext)
 UI_ON_NOTIFY(L"click", L"BtnExamQueryEnd", OnLast)
 UI_ON_NOTIFY(L"click", L"BtnOk", OnOk)
-UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS_EDIT, OnManagers)
 UI_ON_MESSAGE(WM_UI_STORE_MANAGER_ACTIVE, OnTelActive)
 UI_ON_MESSAGE(WM_UI_STORE_MANAGER_UPDATED, OnUpdated)
 UI_END_EVENT_TABLE()
 
-CStoreManagerEditDlg::CStoreManagerEditDlg(std::string storeIds, const DirectUICore::UIString& layout)
-    : CAppWindow(layout, 255, false), storeIds_(std::move(storeIds)) {}
+CStoreManagerEditDlg::CStoreManagerEditDlg(const DirectUICore::UIString& layout) : CAppWindow(layout, 255, false) {}
 
 void CStoreManagerEditDlg::Init() {
   list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"listStoreManager"));
   telBox_ = FindControl(L"ed_Tel1");
   if (telBox_) telBox_->SetVisible(false);
+  // The settings dialog asked for these stores' managers before it opened
+  // the editor on them.
+  managers.clear();
+  if (HubletMain* main = GetMainPtr()) main->GetHumanStoreManagerData2(&managers);
   ShowPage(1);
-  if (HubletMain* main = GetMainPtr()) main->GetHumanStoreManager2(storeIds_.c_str(), static_cast<int>(VexHandleValue(GetHWND())));
 }
 
 int CStoreManagerEditDlg::TotalPages() const {
@@ -249,14 +250,6 @@ int CStoreManagerEditDlg::RecordOfRow(DirectUICore::CControlUI* control) const {
   DirectUICore::CControlUI* row = RowOf(control);
   if (!row || row->GetTag() >= managers.size()) return -1;
   return static_cast<int>(row->GetTag());
-}
-
-LRESULT CStoreManagerEditDlg::OnManagers(WPARAM wParam, LPARAM, bool& handled) {
-  handled = true;
-  managers.clear();
-  if (HubletMain* main = GetMainPtr(); main && static_cast<int>(wParam) == 0) main->GetHumanStoreManagerData2(&managers);
-  ShowPage(1);
-  return 0;
 }
 
 void CStoreManagerEditDlg::OnEditTel(DirectUICore::TNotifyUI& msg) {

@@ -69,8 +69,9 @@ class CStoreManagerEditDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr int kPageSize = 10;
 
-  explicit CStoreManagerEditDlg(std::string storeIds,
-                                const DirectUICore::UIString& layout = L"Human_Alarm/DLG_STORE_MANAGER_EDIT.xml");
+  // Shows the records of the last second store-manager query
+  // (`GetHumanStoreManagerData2`).
+  explicit CStoreManagerEditDlg(const DirectUICore::UIString& layout = L"Human_Alarm/DLG_STORE_MANAGER_EDIT.xml");
 
   std::vector<SdkHumanStoreManager> managers;
   int page = 1;
@@ -92,7 +93,6 @@ class CStoreManagerEditDlg : public DirectUICore::CAppWindow {
   void OnNext(DirectUICore::TNotifyUI&) { ShowPage(page + 1); }
   void OnLast(DirectUICore::TNotifyUI&);
   void OnOk(DirectUICore::TNotifyUI&);
-  LRESULT OnManagers(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTelActive(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnUpdated(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CStoreManagerEditDlg)
@@ -102,7 +102,6 @@ class CStoreManagerEditDlg : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* RowOf(DirectUICore::CControlUI* control) const;
   bool AllComplete() const;
 
-  std::string storeIds_;
   DirectUICore::CListUI* list_ = nullptr;
   DirectUICore::CControlUI* telBox_ = nullptr;
   DirectUICore::CControlUI* telRow_ = nullptr;  // the row whose number is being edited

@@ -1,7 +1,6 @@
 #include "video/dlg_video_alarm.h"
 
 #include <apigate/sdk_records.h>
-#include <corekit/log_file.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/container.h>
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr int kAlarmLogChannel = 0;
 constexpr const wchar_t* kAlarmCellBorder = L"bordersize=\"2\" bordercolor=\"#FFD7D7D7\"";
 constexpr const wchar_t* kAlarmCellSelectedBorder = L"bordersize=\"2\" bordercolor=\"#FFF9911B\"";
 
@@ -61,12 +59,12 @@ void CDlgVedioAlarm::LayoutGrid(int n) {
     expandedCell_->expanded = false;
     expandedCell_ = nullptr;
   }
-  // Six cells at most: a larger count never reaches here (a seventh play
-  // is refused), and one outside the range shows one cell.
-  const int count = n < 1 || n > kAlarmCellCount ? 1 : n;
-  layout_->SetColumns(count > 4 ? 3 : count < 2 ? 1 : 2);
+  // Columns and height follow n as asked; the shown count keeps to one to
+  // six cells, one outside that range.
+  layout_->SetColumns(n > 4 ? 3 : n < 2 ? 1 : 2);
   const int height = layout_->GetHeight();
-  const int cellHeight = count > 2 ? (height - layout_->GetChildPadding()) / 2 : height;
+  const int cellHeight = n > 2 ? (height - layout_->GetChildPadding()) / 2 : height;
+  const int count = n < 1 || n > kAlarmCellCount ? 1 : n;
   const int shown = count == 3 ? 4 : count == 5 ? 6 : count;
   visibleCount_ = shown;
   for (int i = 0; i < kAlarmCellCount; ++i) {
@@ -141,17 +139,14 @@ void CDlgVedioAlarm::AlarmStep() {
   if (layout_) pm_.KillTimer(layout_, kAlarmStepTimer);
 }
 
+// The grid grows by one cell for the request; with every cell busy it asks
+// for a seventh, and the player module is handed no window, which it
+// refuses.
 void CDlgVedioAlarm::OnPlayRequest(const void* channelRecord) {
   AlarmWndList* list = AlarmWndList::GetInstance();
-  HWND idle = list->FindIdleWindow();
-  if (!idle || list->CountPlaying() >= kAlarmCellCount) {
-    // No seventh cell: the grid keeps its six and nothing is started.
-    LogFile::GetInstance()->WriteInfoLog("alarm_video", __LINE__, kAlarmLogChannel,
-                                         "[CDlgVedioAlarm::OnPlayRequest] all alarm cells play, request refused");
-    return;
-  }
   LayoutGrid(list->CountPlaying() + 1);
   const auto* channel = static_cast<const SdkChannelInfo*>(channelRecord);
+  HWND idle = list->FindIdleWindow();
   if (HubletQzSdk* player = GetQzSdkPtr()) player->StartPlayWindow(channel ? channel->achSerial : "", idle, 1, 0, 0);
 }
 

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Names are compared without letter case, so that two pictures never
-// differ by case alone; the folder and the names keep their own case.
+// Saved names are lower-cased, so that two pictures never differ by case
+// alone. The folder keeps its case: on a file system that tells case apart
+// the lower-cased folder would be another one.
 std::wstring MultiSnapNameKey(const std::wstring& name) {
   std::wstring key = name;
   for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -52,7 +53,7 @@ void CMultiSnapShotDlg::Save() {
     if (!TileSelected(tile)) continue;
     const std::wstring name = TileName(tile);
     if (!MultiSnapNameUsable(name)) return Notice("STRING_FILENAME_EMPTY_TIP");
-    const std::wstring target = folder + name + L".jpg";
+    const std::wstring target = folder + MultiSnapNameKey(name) + L".jpg";
     if (!chosen.emplace(MultiSnapNameKey(name), std::make_pair(tile, target)).second) {
       return Notice("STRING_NAME_REPEAT_TIP");
     }
@@ -68,7 +69,9 @@ void CMultiSnapShotDlg::Save() {
     const std::wstring& current = pictures_[choice.first];
     if (current == choice.second) continue;
     // A picture that failed may still be written under its name later.
-    const bool missed = std::find(missed_.begin(), missed_.end(), choice.second) != missed_.end();
+    const bool missed = std::any_of(missed_.begin(), missed_.end(), [&](const std::wstring& late) {
+      return MultiSnapNameKey(late) == MultiSnapNameKey(choice.second);
+    });
     if (missed || MultiSnapPathTaken(choice.second)) return Notice("STRING_FILE_EXIST_SGP");
     moves.push_back({choice.first, choice.second});
   }

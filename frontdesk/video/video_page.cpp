@@ -71,12 +71,10 @@ CellChoice ChooseCellForDevice(int splitCells, int selected, const std::vector<i
     const int index = (selected + 1 + k) % count;
     if (stateOf(index) == em_NoPlay) return {index, nullptr};
   }
-  // No free cell: a live video is replaced, the selected one when it is
-  // live, else the first live one after it.
-  if (stateOf(selected) == em_RVC) return {selected, nullptr};
+  // No free cell: while any cell shows live video the selected cell is
+  // replaced, whatever it shows.
   for (int k = 0; k < count; ++k) {
-    const int index = (selected + 1 + k) % count;
-    if (stateOf(index) == em_RVC) return {index, nullptr};
+    if (stateOf(k) == em_RVC) return {selected, nullptr};
   }
   return {-1, count <= 9 ? "STRING_SWITCH_WND_VEP" : "STRING_NO_VAIL_WND_VEP"};
 }

@@ -60,6 +60,7 @@ int Net_Start_Download_Record(DownloadRecord* record, bool force, NetServerParam
   manager.List().SetWaiting(*record);
   auto session = manager.AddServer(*server);
   if (!session) return -1;
+  manager.PauseOtherQueryKinds(server->key);
   return session->StartDownload(*record, force);
 }
 

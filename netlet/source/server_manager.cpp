@@ -46,6 +46,24 @@ void CServerManager::FreeServer() {
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, 8, "[FreeServer]");
 }
 
+namespace {
+
+bool SameDeviceChannel(const ServerKey& a, const ServerKey& b) {
+  return a.emType == b.emType && FieldText(a.achDeviceSn) == FieldText(b.achDeviceSn) &&
+         FieldText(a.achSn) == FieldText(b.achSn) && a.dwAutoID == b.dwAutoID && a.dwChannel == b.dwChannel;
+}
+
+}  // namespace
+
+void CServerManager::PauseOtherQueryKinds(const ServerKey& key) {
+  for (const DownloadRecord& record : list_.Copy()) {
+    if (record.emRecordState != kRecordDownloading || !SameDeviceChannel(record.key, key) ||
+        record.key.dwQueryKind == key.dwQueryKind)
+      continue;
+    if (auto session = registry_.FindServer(record.key)) session->SetWaiting(record, false);
+  }
+}
+
 int CServerManager::StartComposeRecord(const DownloadRecord& record) {
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, 8, "[StartComposeRecord]");
   NetServerParam worker{};

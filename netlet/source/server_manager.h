@@ -27,6 +27,10 @@ class CServerManager final : public ISocketEventReceiver {
   std::string GetWaterMarkPath();
 
   std::shared_ptr<CServerProc> AddServer(const NetServerParam& server);
+  // Sends the downloads of the key's device and channel that run under
+  // another query kind back to waiting, so one device channel feeds one
+  // download at a time.
+  void PauseOtherQueryKinds(const ServerKey& key);
   void FreeServer();
   int StartComposeRecord(const DownloadRecord& record);
 

@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <InterruptBudget.h>
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/debug_output.h>
 
 #include "frame_reader.h"
 #include "net_text.h"
@@ -160,10 +162,29 @@ void CServerProc::PostSocketEvent(const SocketEvent& event, const void* data) {
   queued_.notify_one();
 }
 
+namespace {
+
+// The second of the last queue line, one for every session of the process.
+std::atomic<int64_t> g_lastQueueLineSecond{0};
+
+// At most one line every 2 s tells how long the three queues are.
+void WriteQueueLine(size_t requests, size_t answers, size_t media) {
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  int64_t last = g_lastQueueLineSecond.load();
+  if ((now >= last && now - last <= 2) || !g_lastQueueLineSecond.compare_exchange_strong(last, now)) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "req [%d], ack: [%d], data: [%d]", static_cast<int>(requests),
+                static_cast<int>(answers), static_cast<int>(media));
+  vexbase::OutputDebugText(line);
+}
+
+}  // namespace
+
 bool CServerProc::TakeNext(Message* message) {
   std::unique_lock<std::mutex> guard(queueLock_);
   auto pending = [this] { return !queues_[0].empty() || !queues_[1].empty() || !queues_[2].empty(); };
   if (!pending()) queued_.wait_for(guard, std::chrono::milliseconds(kRealWaitMs), pending);
+  if (pending()) WriteQueueLine(queues_[0].size(), queues_[1].size(), queues_[2].size());
   for (auto& queue : queues_) {
     if (queue.empty()) continue;
     *message = std::move(queue.front());
@@ -254,6 +275,8 @@ void CServerProc::RouteText(const SocketEvent& event, const std::string& text) {
     case NET_EVT_H265_FRAME: OnDownloadVideoData(true, event, text); break;
     case NET_EVT_AUDIO_FRAME: OnDownloadAudioData(event, text); break;
     case NET_EVT_IFRAME_INFO: OnIFrameInfoNtf(event, text); break;
+    // Frames still queued belong to the download the server has stopped.
+    case NET_EVT_STOP_DOWNLOAD_ACK: DropMedia(); break;
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <cloudsim/record_server.h>
 #include <cloudsim/stream/stream_media.h>
 #include <sim_start.h>
+#include <vexor/base/debug_output.h>
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
@@ -242,6 +244,24 @@ TEST_F(NetletDownload, ARecordOfTheWorldDownloadsWithItsDevicesClip) {
   EXPECT_NEAR(mp4.Audio()->durationMs, mp4.Video()->durationMs, 130);
 }
 
+// A session tells how long its request, answer and media queues are, at
+// most once every 2 s.
+TEST_F(NetletDownload, TheSessionWritesItsQueueLengthsAtMostEveryTwoSeconds) {
+  vexbase::DebugOutputCapture capture;
+  clock_->AdvanceMs(60000);
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(WaitForState(record, kRecordFinished));
+  std::vector<std::string> lines;
+  for (const std::string& line : capture.Lines())
+    if (line.rfind("req [", 0) == 0) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << "the clock stood still for the whole download";
+  int requests = -1, answers = -1, media = -1;
+  EXPECT_EQ(std::sscanf(lines[0].c_str(), "req [%d], ack: [%d], data: [%d]", &requests, &answers, &media), 3)
+      << lines[0];
+  EXPECT_GE(requests + answers + media, 1) << "a line is written as a message is taken";
+}
+
 TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
   struct Row {
     const char* name;
@@ -379,6 +399,40 @@ TEST_F(NetletDownload, AForcedDownloadSetsTheRunningOneWaitingAndStarts) {
   const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(forced).mp4);
   ASSERT_TRUE(mp4.Video());
   EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
+}
+
+// One device channel feeds one download at a time: starting a download of
+// another query kind sends the channel's running one back to waiting; a
+// download of another channel runs on.
+TEST_F(NetletDownload, AnotherQueryKindOfTheChannelSendsItsRunningDownloadBackToWaiting) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 10;
+  sim_.record().server().SetFaults({holding, holding, cloudsim::RecordFaults{}});
+  const auto startWithKey = [&](DownloadRecord record) {
+    NetServerParam server = Server();
+    server.key = record.key;
+    return Net_Start_Download_Record(&record, false, &server) == 0;
+  };
+  const DownloadRecord running = Record("VXT0000001_1_1700000000");
+  DownloadRecord otherChannel = Record("VXT0000001_2_1700000000");
+  otherChannel.key.dwChannel = 2;
+  CopyText(otherChannel.achRecordID, "VXT0000001#7001@2&VXT0000001_2_1700000000");
+  DownloadRecord otherKind = Record("VXT0000001_1_1700000600");
+  otherKind.key.dwQueryKind = 1;
+  ASSERT_TRUE(startWithKey(running));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(running).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_TRUE(startWithKey(otherChannel));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(otherChannel).lastVideoEntry.frameIndex == 9; }));
+
+  ASSERT_TRUE(startWithKey(otherKind));
+  ASSERT_TRUE(WaitForState(otherKind, kRecordFinished));
+  EXPECT_EQ(StateOf(running), kRecordWaiting);
+  EXPECT_EQ(StateOf(otherChannel), kRecordDownloading);
+  const auto connections = sim_.record().server().Connections();
+  ASSERT_EQ(connections.size(), 3u);
+  EXPECT_EQ(connections[0].commands.back(), "stop_download_req") << "the running download was stopped";
+  EXPECT_NE(connections[1].commands.back(), "stop_download_req");
 }
 
 // The parts of a custom download write into one set of side files, each

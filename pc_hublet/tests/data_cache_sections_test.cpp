@@ -170,12 +170,14 @@ TEST(HubletCacheSections, FaceUsersAreUpsertedAndRemovedByKey) {
 
 TEST(HubletCacheSections, HeatCamerasAreHeldByStoreAndFoundByDeviceAndChannel) {
   CDataCache* cache = CDataCache::GetInstance();
-  EXPECT_FALSE(cache->HasHotDevices(4));
+  EXPECT_FALSE(cache->IsHotDeviceCached(4)) << "the first ask of a store";
+  EXPECT_TRUE(cache->IsHotDeviceCached(4));
+  EXPECT_TRUE(cache->IsHotDeviceCached(4));
+  EXPECT_FALSE(cache->IsHotDeviceCached(5));
   SdkHotDeviceItem out{};
   EXPECT_EQ(cache->FindHotDevice(1, 2, &out), -1);
   SdkHotDeviceItem device{"sn-9", 1, 4, 0, 2};
   cache->AddHotDevice(&device);
-  EXPECT_TRUE(cache->HasHotDevices(4));
   EXPECT_EQ(cache->FindHotDevice(1, 2, &out), 0);
   EXPECT_STREQ(out.sn, "sn-9");
   EXPECT_EQ(cache->FindHotDevice(2, 1, &out), -1);

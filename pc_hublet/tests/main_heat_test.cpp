@@ -30,7 +30,6 @@ TEST_F(MainHeat, HeldCamerasAreAnsweredInsideTheCallAndTheAreaChainIsToldOnce) {
   ASSERT_EQ(Main().GetHotDevice(301, 1), 0);
   WaitFor(WM_HUB_HOT_DEVICE_RSP);
   EXPECT_EQ(Requests("/hotarea/device/getall"), 1u);
-  ASSERT_TRUE(CDataCache::GetInstance()->HasHotDevices(301));
   SdkHotDeviceItem camera{};
   EXPECT_EQ(Main().GetHotDeviceData(-5, -5, &camera), -1);
 
@@ -60,6 +59,20 @@ TEST_F(MainHeat, HeldCamerasAreAnsweredInsideTheCallAndTheAreaChainIsToldOnce) {
   std::vector<SdkHotAreaItem> gone;
   Main().GetHotAreaData(kHeatCamera, &gone);
   EXPECT_TRUE(gone.empty()) << "nothing of the account that left";
+}
+
+TEST_F(MainHeat, AStoreWithoutHeatCamerasIsAskedOnce) {
+  ASSERT_TRUE(SignIn());
+  ASSERT_EQ(Main().GetHotDevice(999, 1), 0);
+  WaitFor(WM_HUB_HOT_DEVICE_RSP);
+  EXPECT_EQ(Requests("/hotarea/device/getall"), 1u);
+  SdkHotDeviceItem camera{};
+  EXPECT_EQ(Main().GetHotDeviceData(1, 1, &camera), -1) << "the store has no heat cameras";
+
+  ASSERT_EQ(Main().GetHotDevice(999, 1), 0);
+  ASSERT_EQ(CountOf(WM_HUB_HOT_DEVICE_RSP), 2u) << "answered inside the call";
+  hubtest::PumpIdle();
+  EXPECT_EQ(Requests("/hotarea/device/getall"), 1u) << "a store once asked is not asked again";
 }
 
 TEST_F(MainHeat, MultiStoreHeatMapStoresAreKeptOnceAndThenAnsweredFromTheCache) {

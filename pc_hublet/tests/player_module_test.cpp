@@ -179,8 +179,8 @@ TEST_F(PlayerCommands, ALinkOnlyStartPlaysMutedAndAFailedOpenReports2941AndLeave
   EXPECT_TRUE(module_->WaitStopped(gb_));
 
   // A device stream with an audio link, but no network to reach the
-  // device: the start fails when the audio link is open already, and only
-  // the failure is told (the start is told once an open has succeeded).
+  // device: the start fails when the audio link is open already; the
+  // start was told as the open began, and its failure follows.
   const DeviceChannel other{"gb-51-other", 2, 1};
   PlayerTask failing = TaskFor("blue.ts", "tone.mp3");
   failing.playMode = 0;
@@ -194,8 +194,11 @@ TEST_F(PlayerCommands, ALinkOnlyStartPlaysMutedAndAFailedOpenReports2941AndLeave
   const DeviceChannel otherAudio{"gb-51-other", 2, QZ_LINK_AUDIO};
   EXPECT_EQ(sdk_->getMediaPlayer(&otherAudio), nullptr) << "the audio link opened for it was closed";
   EXPECT_EQ(sdk_->getMediaPlayer(&other), nullptr);
-  EXPECT_EQ(EventsOf(EV_PLAYER_2940), 1u) << "the link-only start told its success; the failing one only its failure";
-  EXPECT_EQ(probe_.Ids().back(), EV_PLAYER_2941);
+  EXPECT_EQ(EventsOf(EV_PLAYER_2940), 2u) << "each start is told as its open begins";
+  const std::vector<int> ids = probe_.Ids();
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_EQ(ids[ids.size() - 2], EV_PLAYER_2940);
+  EXPECT_EQ(ids.back(), EV_PLAYER_2941);
 }
 
 TEST_F(PlayerCommands, WaitStoppedReturnsAtOnceWithoutAWindowAndGivesUpAtItsBound) {

@@ -327,7 +327,7 @@ TEST_F(LinkStart, AnOpenedLinkIsToldStartedOnceItHasOpened) {
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kEventWnd), nullptr), em_RVC);
 }
 
-TEST_F(LinkStart, ALinkThatDoesNotOpenIsToldFailedOnlyAndLeavesNoRecord) {
+TEST_F(LinkStart, ALinkThatDoesNotOpenIsToldStartedThenFailedAndLeavesNoRecord) {
   native().Script("openLink", false);
   ASSERT_EQ(module().StartPlay(LinkRequest(62), "http://127.0.0.1:9/live.m3u8"), 0);
   ASSERT_TRUE(hubtest::PumpUntil([&] { return !relay().Of(WM_HUB_PLAY_FAILED).empty(); }));
@@ -335,7 +335,11 @@ TEST_F(LinkStart, ALinkThatDoesNotOpenIsToldFailedOnlyAndLeavesNoRecord) {
   const std::vector<playerbed::Told> failed = relay().Of(WM_HUB_PLAY_FAILED);
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].wParam, static_cast<WPARAM>(-1));
-  EXPECT_TRUE(relay().Of(WM_HUB_PLAY_STARTED).empty()) << "never started before the failure";
+  // The start is told as the open begins; being posted, it may reach the
+  // window after the failure, which is sent.
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return !relay().Of(WM_HUB_PLAY_STARTED).empty(); }));
+  EXPECT_EQ(relay().Of(WM_HUB_PLAY_STARTED).size(), 1u);
+  EXPECT_EQ(relay().Of(WM_HUB_PLAY_STARTED)[0].wParam, static_cast<WPARAM>(kEventWnd));
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kEventWnd), nullptr), em_NoPlay);
   EXPECT_TRUE(module().Registry().GetWindowRequests(kEventWnd).empty());
 }

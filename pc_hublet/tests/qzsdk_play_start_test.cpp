@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hub_test_support.h"
 #include "hublet/wm_hub_ids.h"
 #include "player_bed/player_bed.h"
 #include "player_test_records.h"
@@ -184,21 +185,27 @@ struct NativeFailureCase {
 
 class NativeStartFailure : public PlayStart, public ::testing::WithParamInterface<NativeFailureCase> {};
 
-// Nothing plays, so nothing stays registered: the client is told with the
-// record it would have had and the element made is stopped again.
-TEST_P(NativeStartFailure, UnregistersTheWindowAndReportsItsRecord) {
+// Nothing plays: the client is told with the window's record, which stays
+// registered with its request, so that the client's stop of the window
+// ends the element; an element once made has its record saved.
+TEST_P(NativeStartFailure, KeepsTheWindowRegisteredAndReportsItsRecord) {
   const NativeFailureCase& c = GetParam();
   native().Script(c.failingOp, false);
 
   Answer(0, c.playTime != 0 ? kPlayback : kLive, Answered(kPlayWnd, c.playTime, 48));
 
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kPlayWnd), nullptr), em_NoPlay);
-  EXPECT_FALSE(module().Registry().HasWindowRequests(kPlayWnd));
+  EXPECT_NE(module().GetHwndPlayState(WindowHandle(kPlayWnd), nullptr), em_NoPlay);
+  EXPECT_TRUE(module().Registry().HasWindowRequests(kPlayWnd));
   EXPECT_EQ(Told(), std::vector<UINT>{WM_HUB_PLAY_STOPPED});
   EXPECT_STREQ(bed_.relay().All().at(0).record.achDeviceId, "cam-7");
   EXPECT_EQ(bed_.relay().All().at(0).lParam, 0);
-  EXPECT_EQ(native().CallsOf("stopPlay").size(), c.elementMade ? 1u : 0u);
+  EXPECT_TRUE(native().CallsOf("stopPlay").empty());
   EXPECT_TRUE(native().CallsOf("setAudioVolume").empty());
+  if (c.elementMade) {
+    EXPECT_TRUE(hubtest::PumpUntil([&] { return module().WorkerTurns() >= 1; }, 10000));
+  } else {
+    EXPECT_EQ(module().WorkerTurns(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, NativeStartFailure,
@@ -220,6 +227,9 @@ TEST_F(PlayStart, ADeviceShownInAnotherWindowMovesToTheRequestedOne) {
   EXPECT_EQ(stopped[0].record.hWnd, kOtherWnd);
   EXPECT_EQ(native().CallsOf("stopPlay").size(), 1u);
   EXPECT_EQ(native().CallsOf("startPlay"), std::vector<std::string>{"startPlay cam-7/1/3"});
+  // The new record and the one the other window had before the switch are
+  // both saved.
+  EXPECT_TRUE(hubtest::PumpUntil([&] { return module().WorkerTurns() >= 3; }, 10000));
 }
 
 TEST_F(PlayStart, AStartAndAReplacementRefuseWhatTheyMayNotTouch) {

@@ -114,6 +114,10 @@ TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordi
   ASSERT_EQ(player_->GetHwndPlayState(window_, &record), em_RVC);
   EXPECT_EQ(record.nPosition, 1);
   EXPECT_GT(record.nVideoWidth, 0);
+  // Asked again for what it plays, the window asks no token and the
+  // stream runs on.
+  ASSERT_EQ(player_->StartPlayWindow(door.c_str(), window_, 1, 0, 0), 0);
+  EXPECT_EQ(player_->GetHwndPlayState(window_, nullptr), em_RVC);
 
   // The device's own record list, through a query stream of the facade.
   ASSERT_EQ(player_->QueryLocalHistory(door, kDoorRecordStart - 100, kDoorRecordStart + 2000), 1);
@@ -134,6 +138,8 @@ TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordi
       kRoadWaitMs))
       << segments.deviceSpans.size() << " card and " << segments.recorderSpans.size() << " recorder spans";
   EXPECT_TRUE(segments.cloudSpans.empty());
+  EXPECT_EQ(Asked(cloudsim::kBaseService, "/play/play_token"), 1u) << "the repeated ask asked nothing";
+  EXPECT_EQ(RelayOf(WM_HUB_PLAY_STARTED).size(), 1u);
 
   // The cloud's recording an hour ago, in a window of its own that nothing
   // drew into yet: the address completes the window's pending request and

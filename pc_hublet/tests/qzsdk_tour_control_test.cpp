@@ -105,12 +105,14 @@ TEST_F(GroupTour, StepsThroughItsListSkippingOfflineDevicesBesideAnOrdinaryPlay)
   }
   EXPECT_EQ(StopsOf("cam-77"), 0);
 
-  // Stopping the tours leaves the ordinary play running.
+  // Stopping the rotation stops every window with a kept request list,
+  // the ordinary live play too.
   EXPECT_EQ(module().StopPoll(4, nullptr), 0);
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_NoPlay);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kLiveWnd), nullptr), em_RVC);
-  EXPECT_EQ(StopsOf("cam-77"), 0);
-  const tourtest::StreamCounts counts = tourtest::CountStreams(native());
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kLiveWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(StopsOf("cam-77"), 1);
+  tourtest::StreamCounts counts = tourtest::CountStreams(native());
+  counts.stops.erase("cam-77");  // started before the calls were counted
   EXPECT_EQ(counts.starts, counts.stops);
   bed_.loop().Advance(60000);
   EXPECT_TRUE(peers_.asked.empty()) << "a stopped tour's timer ran on";
@@ -261,13 +263,15 @@ TEST_F(GroupTour, InGroupTourPausesThroughItsWindowsRecord) {
   EXPECT_EQ(tourtest::AskedWindows(peers_.asked), (std::map<uint32_t, int>{{tourtest::kFirstLayoutWnd, 2}}));
 }
 
-TEST_F(GroupTour, StopPollStopsOnlyTourWindows) {
+TEST_F(GroupTour, StopPollOfAWindowStopsItWhateverItShows) {
   bed_.AddPlaying(playertest::Window(kLiveWnd, "sn-77", "cam-77"));
   ASSERT_EQ(StartTour(kTourWnd, {1}), 0);
 
   EXPECT_EQ(module().StopPoll(3, nullptr), -1);
-  EXPECT_EQ(module().StopPoll(3, WindowHandle(kLiveWnd)), -1);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kLiveWnd), nullptr), em_RVC);
+  EXPECT_EQ(module().StopPoll(3, WindowHandle(kLiveWnd)), 0);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kLiveWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(StopsOf("cam-77"), 1);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_GroupTour);
   EXPECT_EQ(module().StopPoll(3, WindowHandle(kTourWnd)), 0);
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_NoPlay);
 }

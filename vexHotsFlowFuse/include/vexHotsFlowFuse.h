@@ -72,7 +72,7 @@ enum FishResult : int32_t {
   kFishBadFloorPlan = 1,      // floor-plan image unreadable, or a real size not above 0
   kFishBadArguments = 2,      // null array or path, counts negative or not equal
   kFishNoMemory = 3,          // working memory or the image library failed
-  kFishCameraUnreadable = 4,  // a camera image could not be read; that camera claims nothing
+  kFishCameraUnreadable = 4,  // fusion: a camera image could not be read; that camera claims nothing
   kFishWriteFailed = 5,       // the fused image could not be encoded or written
   kFishBadAnchors = 6,        // a camera's anchors span no triangle; that camera claims nothing
 };

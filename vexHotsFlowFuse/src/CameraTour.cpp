@@ -36,9 +36,15 @@ void InitialiseMaps(FishCadMap* maps, int32_t count, int32_t width, int32_t heig
 int32_t VisitCamera(const FishCadInfo& info, const FishCamera& camera, int32_t index, const FisheyeLens& lens,
                     ClaimMask& mask, TourVisitor& visitor) {
   const cv::Mat image = ReadColourImage(camera.imgPath);
-  if (image.empty()) return kFishCameraUnreadable;
-  const ScaleFactors factors = FactorsFor(info, mask.width(), mask.height(), image.cols, image.rows, lens.onHeatMapGrid);
-  const FishCamera converted = ConvertCamera(camera, info, factors);
+  // The projection works on the heat-map grid, which needs no picture: a
+  // camera without one is projected from its coordinates as given. The
+  // fusion paints the picture and so cannot do without it.
+  if (image.empty() && !lens.onHeatMapGrid) return kFishCameraUnreadable;
+  const FishCamera converted =
+      image.empty() ? camera
+                    : ConvertCamera(camera, info,
+                                    FactorsFor(info, mask.width(), mask.height(), image.cols, image.rows,
+                                               lens.onHeatMapGrid));
   const int32_t viewWidth = lens.onHeatMapGrid ? kFishGridWidth : image.cols;
   const int32_t viewHeight = lens.onHeatMapGrid ? kFishGridHeight : image.rows;
   const std::optional<CameraView> view = CameraView::Build(lens, viewWidth, viewHeight, converted);

@@ -22,9 +22,10 @@ class TourVisitor : public LandingSink {
 // The common course of both exports: reads the floor plan into `floorPlan`,
 // checks the arguments, initialises the maps, then visits the cameras in
 // their nearest-neighbour order and lets each claim its part of the floor.
-// A camera whose image cannot be read or whose anchors span no triangle
-// claims nothing; the others are still processed and the result names the
-// first such fault.
+// A camera whose anchors span no triangle, or in the fusion one whose image
+// cannot be read, claims nothing; the others are still processed and the
+// result names the first such fault. The projection projects a camera
+// whose image cannot be read from its unconverted coordinates.
 int32_t TourCameras(const FishCadInfo& info, const FishCamera* cameras, int32_t cameraCount, FishCadMap* maps,
                     int32_t mapCount, const FisheyeLens& lens, cv::Mat& floorPlan, TourVisitor& visitor);
 

@@ -118,22 +118,36 @@ TEST_F(HotsMapProjectionTest, NoCamerasIsASuccess) {
   EXPECT_EQ(vexFishHotsMap2CAD(Floor(), &camera, 0, &map, 0), kFishOk);
 }
 
-TEST_F(HotsMapProjectionTest, UnreadableCameraIsReportedAndLeavesItsFloorToTheNext) {
-  // The unreadable camera stands nearest the origin and would be visited first.
-  FishCamera missing = Camera({4000, 3000});
-  std::strcpy(missing.imgPath, dir_.File("gone.png").c_str());
-  FishCamera unterminated = Camera({4000, 3001});
-  std::memset(unterminated.imgPath, 'b', sizeof(unterminated.imgPath));
-  const FishCamera cameras[] = {missing, unterminated, Camera({4100, 3100})};
-  auto maps = Maps(3);
-  EXPECT_EQ(vexFishHotsMap2CAD(Floor(), cameras, 3, maps.get(), 3), kFishCameraUnreadable);
-  EXPECT_TRUE(Empty(maps[0]));
-  EXPECT_TRUE(Empty(maps[1]));
-  EXPECT_EQ(maps[0].cadWidth, 800);
-  EXPECT_EQ(maps[0].cadHeight, 600);
-  auto alone = Maps(1);
-  ASSERT_EQ(vexFishHotsMap2CAD(Floor(), &cameras[2], 1, alone.get(), 1), kFishOk);
-  EXPECT_EQ(std::memcmp(&maps[2], &alone[0], sizeof(FishCadMap)), 0);
+// A camera whose picture cannot be read is projected from its coordinates
+// as given, and nothing reports it: given the grid and floor-plan pixels
+// that the readable camera's conversion yields, it projects the same.
+TEST_F(HotsMapProjectionTest, UnreadableCameraIsProjectedFromItsUnconvertedCoordinates) {
+  const FishCamera readable = Camera({4000, 3000});
+  for (bool terminated : {true, false}) {
+    SCOPED_TRACE(terminated ? "missing picture" : "path not terminated");
+    FishCamera raw = readable;
+    if (terminated) {
+      std::strcpy(raw.imgPath, dir_.File("gone.png").c_str());
+    } else {
+      std::memset(raw.imgPath, 'b', sizeof(raw.imgPath));
+    }
+    // Picture 1280 x 960 over the 320 x 240 grid: quotients 4; 8000 x 6000
+    // units over the 800 x 600 plan: quotients 10, real y pointing up.
+    raw.cntrImgPos = {160, 120};
+    raw.anchrImgPos[0] = {110, 95};
+    raw.anchrImgPos[1] = {210, 95};
+    raw.anchrImgPos[2] = {160, 170};
+    raw.cntrRealPos = {400, 300};
+    raw.anchrRealPos[0] = {360, 280};
+    raw.anchrRealPos[1] = {440, 280};
+    raw.anchrRealPos[2] = {400, 340};
+    auto fromRaw = Maps(1);
+    auto fromPicture = Maps(1);
+    ASSERT_EQ(vexFishHotsMap2CAD(Floor(), &raw, 1, fromRaw.get(), 1), kFishOk);
+    ASSERT_EQ(vexFishHotsMap2CAD(Floor(), &readable, 1, fromPicture.get(), 1), kFishOk);
+    EXPECT_FALSE(Empty(fromRaw[0])) << "the camera claimed its part of the floor";
+    EXPECT_EQ(std::memcmp(&fromRaw[0], &fromPicture[0], sizeof(FishCadMap)), 0);
+  }
 }
 
 TEST_F(HotsMapProjectionTest, AnchorsOnOneLineAreRefused) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apigate/human_alarm_records.h"
+#include "apigate/inspection_records.h"
 #include "apigate/sdk_records.h"
 #include "apigate/sdk_result.h"
 #include "core/corekit_use.h"
@@ -114,6 +115,9 @@ class CMainManager {
   bool GetStoreReportDetail(std::vector<SdkStoreReportInfo>* out);
   void SetUpdatePopupList(const std::vector<SdkUpdatePopupInfo>* popups);
   bool GetUpdatePopupList(std::vector<SdkUpdatePopupInfo>* out);
+  // The inspection detail the complete form read last.
+  int SetStoreExamDetail(const SdkStoreExamDetail* detail);
+  int GetStoreExamDetail(SdkStoreExamDetail* out);
   int SetExamDataList(std::vector<SdkStoreExamInfo> exams);
   int TakeExamDataList(std::vector<SdkStoreExamInfo>* out);
 
@@ -173,6 +177,7 @@ class CMainManager {
   std::vector<SdkStoreReportInfo> storeReports_;
   std::vector<SdkUpdatePopupInfo> updatePopups_;
   std::vector<SdkStoreExamInfo> examDataList_;
+  SdkStoreExamDetail examDetail_{};
 
   // Guarded by StagingLock, not by the manager lock.
   std::vector<SdkUserInfo> createPlanReceivers_;

@@ -224,6 +224,18 @@ bool CMainManager::GetStoreTagList(std::vector<SdkStoreTagInfo>* out) {
   return true;
 }
 
+int CMainManager::SetStoreExamDetail(const SdkStoreExamDetail* detail) {
+  vex_AutoLock guard(&lock_);
+  examDetail_ = *detail;
+  return 1;
+}
+
+int CMainManager::GetStoreExamDetail(SdkStoreExamDetail* out) {
+  vex_AutoLock guard(&lock_);
+  *out = examDetail_;
+  return 1;
+}
+
 void CMainManager::SetStoreReportDetail(const std::vector<SdkStoreReportInfo>* reports) {
   vex_AutoLock guard(&lock_);
   if (reports != &storeReports_) storeReports_ = *reports;

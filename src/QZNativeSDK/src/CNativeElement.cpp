@@ -74,8 +74,10 @@ void CNativeElement::AdoptUserName(const char* name) {
   if (userName_.empty() && name && *name) userName_ = name;
 }
 
+// The camera logged in with the first token; a later one is not taken, so a
+// repeated start never ends the camera's session.
 void CNativeElement::AdoptToken(const char* token) {
-  if (token && *token) token_ = token;
+  if (token_.empty() && token && *token) token_ = token;
 }
 
 void CNativeElement::CreateDeviceObjects() {

@@ -37,7 +37,6 @@ class CNativeElement {
   void AdoptUserName(const char* name);
   void AdoptToken(const char* token);
   bool HasLoginTexts() const { return !userName_.empty() && !token_.empty(); }
-  const std::string& Token() const { return token_; }
   void TakeWindow(HWND window) {
     if (window) window_ = window;
   }

@@ -53,17 +53,7 @@ void CNativeElementWrapper::SetUserName(const char* name) {
   userName_ = name;
 }
 
-bool CNativeElementWrapper::HoldsOtherToken(const DeviceChannel& dc, const char* token) {
-  if (!token || !*token) return false;
-  ElementRegistry::Ref element = registry_.Find(dc);
-  return element && element->Camera() && !element->Token().empty() && element->Token() != token;
-}
-
 void CNativeElementWrapper::NativeElementGenerator(HWND window, const DeviceChannel& dc, const char* token) {
-  if (HoldsOtherToken(dc, token)) {
-    VEX_INFO("NativeElementGenerator[%s-%d] token refreshed, element made again", dc.serial.c_str(), dc.channel);
-    registry_.Remove(dc);
-  }
   vex_AutoMutex guard(&registry_.Lock());
   ElementRegistry::Ref element = registry_.Find(dc);
   if (!element) {

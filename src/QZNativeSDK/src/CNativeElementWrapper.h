@@ -58,10 +58,6 @@ class CNativeElementWrapper : public qzabi::IQZNetworkCallback,
   void OnReportData(uint32_t, uint32_t) override {}
 
  private:
-  // A token other than the one an existing camera logged in with: that
-  // element is rebuilt with the new one.
-  bool HoldsOtherToken(const DeviceChannel& dc, const char* token);
-
   LibraryTable table_;
   bool loaded_ = false;
   ElementEvents* owner_ = nullptr;

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "CQZNativeSDK.h"
-#include "mediakit/vex_log.h"
 
 namespace {
 std::mutex g_instanceLock;
@@ -14,16 +13,11 @@ extern "C" QZNATIVESDK_API bool CreateQZNativeSDKInstance(IQZNativeSDK** out) {
   if (!out) return false;
   std::lock_guard<std::mutex> guard(g_instanceLock);
   if (!g_instance) {
-    auto* made = new (std::nothrow) qznative::CQZNativeSDK();
-    if (!made) return false;
-    // A facade whose media libraries did not load can play nothing: the
-    // creation fails, and the next one tries the libraries again.
-    if (!made->Loaded()) {
-      VEX_ERROR("CreateQZNativeSDKInstance media libraries not loaded");
-      delete made;
-      return false;
-    }
-    g_instance = made;
+    // A facade whose media libraries did not all load is still handed out:
+    // its loader has logged the failed step, and every channel it is asked
+    // for fails its creation with its own error line.
+    g_instance = new (std::nothrow) qznative::CQZNativeSDK();
+    if (!g_instance) return false;
   }
   *out = g_instance;
   return true;

@@ -1,7 +1,8 @@
 // The load chain: libQZMediaPlayer, libQZHLSSource and libQZNetwork are
 // loaded from the facade's own folder in that order. In a copy of the
 // program folder that lacks one of them the chain stops there with its log
-// line, and every creation of the facade fails.
+// line; the facade is still created, and every channel it is then asked
+// for fails its creation for want of the missing library.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -48,16 +49,17 @@ struct Chain {
   const char* missing;
   const char* logged;     // the failure line, or null
   const char* notLogged;  // a later step's failure line that must not come
-  const char* creations;
+  const char* elementFailure;  // what a link element's creation logs, or null
 };
 
-TEST(FacadeLoad, AMissingLibraryStopsTheChainAndEveryCreationFails) {
+TEST(FacadeLoad, AMissingLibraryStopsTheChainAndEveryChannelCreationFails) {
   const Chain chains[] = {
-      {"", nullptr, "failed to load", "create 1\ncreate 1\n"},
+      {"", nullptr, "failed to load", nullptr},
       {"libQZMediaPlayer.so", "failed to load media player dll!", "failed to load media source dll!",
-       "create 0\ncreate 0\n"},
-      {"libQZHLSSource.so", "failed to load media source dll!", "failed to load network dll!", "create 0\ncreate 0\n"},
-      {"libQZNetwork.so", "failed to load network dll!", "failed to get", "create 0\ncreate 0\n"},
+       "CreateMediaSouce can not get dll instance"},
+      {"libQZHLSSource.so", "failed to load media source dll!", "failed to load network dll!",
+       "CreateMediaSouce can not get dll instance"},
+      {"libQZNetwork.so", "failed to load network dll!", "failed to get", nullptr},
   };
   for (const Chain& chain : chains) {
     SCOPED_TRACE(std::string("without ") + chain.missing);
@@ -68,7 +70,13 @@ TEST(FacadeLoad, AMissingLibraryStopsTheChainAndEveryCreationFails) {
     for (size_t at = output.find("create "); at != std::string::npos; at = output.find("create ", at + 1)) {
       creations += output.substr(at, 9);
     }
-    EXPECT_EQ(creations, chain.creations) << output;
+    EXPECT_EQ(creations, "create 1\ncreate 1\n") << output;
+    if (chain.elementFailure) {
+      EXPECT_NE(output.find(chain.elementFailure), std::string::npos) << output;
+      EXPECT_EQ(output.find("link 1"), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output.find("can not get dll instance"), std::string::npos) << output;
+    }
     if (chain.logged) {
       EXPECT_NE(output.find(chain.logged), std::string::npos) << output;
     }

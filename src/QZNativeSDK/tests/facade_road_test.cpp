@@ -1,8 +1,8 @@
 // Device channels through the facade against the simulator's list, entry
 // and stream servers in this process, so the test sees what reached the
 // stream server: recorded play from the asked second and a seek within it,
-// talk audio reassembled by the server, and a refreshed play token that
-// replaces the one the channel's camera logged in with.
+// talk audio reassembled by the server, and a later play token: the channel
+// keeps the token its camera logged in with.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,11 +104,10 @@ TEST_F(FacadeRoad, TalkAudioReachesTheStreamServerWhole) {
   EXPECT_TRUE(sdk_->stopPlay(&dc));
 }
 
-// The token a channel's camera logged in with goes once the caller starts
-// the channel with another: the channel's camera is made again and asks the
-// entry server with the new one. The same token again keeps the camera and
-// its running session.
-TEST_F(FacadeRoad, ARefreshedTokenReplacesTheOldOne) {
+// A channel keeps the token its camera logged in with: a later start with
+// another token keeps the camera and its running session, asks the entry
+// server nothing and logs in nowhere again.
+TEST_F(FacadeRoad, ALaterTokenKeepsTheFirstOne) {
   StartRoad(1000);
   const DeviceChannel dc = RoadServers::Channel(RoadServers::kLiveChannel);
   const auto lastEntryToken = [&] {
@@ -119,19 +118,20 @@ TEST_F(FacadeRoad, ARefreshedTokenReplacesTheOldOne) {
   ASSERT_TRUE(sdk_->playLive(&dc));
   ASSERT_TRUE(events_.WaitFor(EventKind::NetState, kStreamLoginDone, dc.serial)) << events_.Describe();
   EXPECT_EQ(lastEntryToken(), BytesOf("login"));
+  const IQZMediaPlayer* player = sdk_->getMediaPlayer(&dc);
+  ASSERT_NE(player, nullptr);
 
   const size_t entryQueries = servers_.Entry().Requests().size();
-  ASSERT_TRUE(Play(dc, kToken));
-  ASSERT_TRUE(sdk_->playLive(&dc));
-  EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries) << "the same token: the live session runs on";
-
   const size_t logins = servers_.Stream().Logins().size();
-  ASSERT_TRUE(Play(dc, kOtherToken));
-  ASSERT_TRUE(sdk_->playLive(&dc));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return servers_.Stream().Logins().size() > logins; }, 30000))
-      << events_.Describe();
-  EXPECT_EQ(lastEntryToken(), BytesOf("other")) << "the new camera asks with the new token";
-  EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries + 1);
+  for (const char* token : {kToken, kOtherToken}) {
+    SCOPED_TRACE(token);
+    ASSERT_TRUE(Play(dc, token));
+    ASSERT_TRUE(sdk_->playLive(&dc));
+    EXPECT_EQ(sdk_->getMediaPlayer(&dc), player) << "the channel's element is the first one";
+    EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries);
+    EXPECT_EQ(servers_.Stream().Logins().size(), logins);
+  }
+  EXPECT_EQ(lastEntryToken(), BytesOf("login"));
   EXPECT_EQ(events_.Count(EventKind::NetState, kTokenInvalid), 0u);
   EXPECT_TRUE(sdk_->stopPlay(&dc));
 }

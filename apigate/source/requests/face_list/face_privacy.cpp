@@ -2,7 +2,6 @@
 // modules that may hide the arrival records. A setting that could not be
 // read hides everything: the records of customers are shown only when the
 // service said they may be.
-#include <sstream>
 
 #include "apigate/face_list_api.h"
 #include "core/web_log.h"
@@ -17,15 +16,10 @@ constexpr int32_t kFaceModule = 9;
 
 enum class FaceModuleState { Unknown = 0, Open = 1, Closed = 2 };
 
-// "module_id" is a comma-separated list of module ids; the face module is
-// open when one of them is 9 (module 19 is another module).
+// The service's rule for the role's "module_id" text: the face module is
+// open when the text holds its digit anywhere ("19" and "3,9" both do).
 bool NamesFaceModule(const std::string& moduleIds) {
-  std::stringstream pieces(moduleIds);
-  std::string piece;
-  while (std::getline(pieces, piece, ',')) {
-    if (piece == std::to_string(kFaceModule)) return true;
-  }
-  return false;
+  return moduleIds.find(static_cast<char>('0' + kFaceModule)) != std::string::npos;
 }
 
 // Sends one role request; false (with the line written) when it could not

@@ -54,8 +54,8 @@ std::vector<SdkFaceTagItem*> NewFaceTags(SdkFaceTagItem* tags, int count) {
 // Creates the new tags and writes their ids into the block. 0 when there
 // was nothing to create or every new tag got its id; otherwise the result
 // (2504 without a record) has been sent and its code is returned. An
-// answer naming fewer ids than tags sent is no success: the tags without
-// an id would be left out of the binding unnoticed.
+// answer without ids is no success; one naming fewer ids than tags sent
+// gives the first ones theirs, the rest keep 0 and stay out of the binding.
 int32_t DoAddFaceTag(CFaceListInterface& self, SdkFaceTagItem* tags, int count) {
   static constexpr char kTag[] = "[DoAddFaceTag]";
   const std::vector<SdkFaceTagItem*> fresh = NewFaceTags(tags, count);
@@ -74,12 +74,8 @@ int32_t DoAddFaceTag(CFaceListInterface& self, SdkFaceTagItem* tags, int count) 
       facesteps::ReadFaceAnswer(kTag, answer, result, root)) {
     const Json::Value& ids = Member(root, "data");
     const Json::ArrayIndex named = facesteps::Count(ids);
+    if (named == 0) result.nCode = 3;
     for (Json::ArrayIndex i = 0; i < named && i < fresh.size(); ++i) fresh[i]->tag_id = facesteps::Number(ids[i], "id");
-    if (named < fresh.size()) {
-      WEB_LOG_ERROR("%s the answer named %u ids for %u new tags", kTag, static_cast<unsigned>(named),
-                    static_cast<unsigned>(fresh.size()));
-      result.nCode = 3;
-    }
   }
   if (result.nCode != 0) facesteps::Notify(self, SDKMSG_SET_FACE_USER_TAG, result);
   return result.nCode;

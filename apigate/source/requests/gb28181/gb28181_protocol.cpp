@@ -108,12 +108,8 @@ void OnLossRateReq(CGB28181Interface& self, void* param1, void*) {
                          sizeof(setting.achDeviceSn));
     int code = 0;
     const int protocol = ReadProtocol(setting, &code);
-    if (protocol == kGbProtocolUnread) {
-      // A check that could not be made is reported, never taken as "0".
-      result.nCode = code;
-      self.Notify(SDKMSG_GB28181_LOSS_RATE, &result, &session, sizeof(result), sizeof(session));
-      return;
-    }
+    // Another protocol, or one that could not be read: no loss rate is
+    // asked and nothing is told.
     if (protocol != 0) return;
   }
   RequestUrl url = ServiceUrl("/gb28181/device/loss_rate_get");

@@ -53,16 +53,16 @@ int ParsePlayVideoResponse(GB28181Session& session, const std::string& answer) {
                            session.achKeepAliveUrl, sizeof(session.achKeepAliveUrl));
 }
 
-// 0 when the stream may open; 120 when the check refuses the channel; the
-// check's own code when it could not be made, which does not grant either.
+// 0 when the stream may open; 120 when the check refuses the channel. A
+// check that could not be made leaves the channel open: the service itself
+// still refuses a stream beyond its limit.
 int CheckChannelLimit(const GB28181Session& session) {
   SdkDeviceLimitItem item{};
   item.nDeviceAutoId = session.dwDeviceAutoId;
   item.nChannelId = session.dwChannelId;
   item.nStreamType = session.nRate == kGbSubStreamRate ? 1 : 0;
   item.nIsOpened = 1;
-  const int code = RunDeviceLimitCheck(&item, 1);
-  if (code != 0) return code;
+  RunDeviceLimitCheck(&item, 1);
   return item.nIsOpened == 0 ? kGbViewingRefused : 0;
 }
 

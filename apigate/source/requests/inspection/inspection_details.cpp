@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 
 #include "apigate/apigate.h"
@@ -27,10 +26,6 @@ constexpr int kDeductionItem = 3;
 constexpr int kRedLineScoring = 3;
 constexpr int32_t kMissionStoreClosedCode = 267;
 constexpr size_t kShortPictureName = 64;
-
-// The detail the complete form read last, until the next one replaces it.
-std::mutex detailMutex;
-SdkStoreExamDetail cachedDetail;
 
 bool Present(const Json::Value& object, const char* key) { return !Member(object, key).isNull(); }
 
@@ -325,10 +320,7 @@ void ParseStoreExamDetails(CWebInterface& self, const std::string& answer, int k
     }
     if (result.nCode != 0) WEB_LOG_ERROR("%s achReserved=%s, code=%d", kTag, result.achReserved, serviceCode);
   }
-  {
-    std::lock_guard<std::mutex> lock(detailMutex);
-    cachedDetail = std::move(detail);
-  }
+  if (CMainManager* manager = CMainManager::GetInstance()) manager->SetStoreExamDetail(&detail);
   NotifyResult(self, SDKMSG_GET_EXAM_DETAILS, result);
 }
 
@@ -401,11 +393,7 @@ void OnGetStoreExamDetails2(CWebInterface& self, void* param1, void* param2) {
 
 extern "C" int Sdk_Get_Query_ExamDetails(SdkStoreExamDetail* out) {
   if (out == nullptr) return 0;
-  try {
-    std::lock_guard<std::mutex> lock(detailMutex);
-    *out = cachedDetail;
-    return 1;
-  } catch (...) {
-    return 0;
-  }
+  CMainManager* manager = CMainManager::GetInstance();
+  if (manager == nullptr) return 0;
+  return manager->GetStoreExamDetail(out);
 }

@@ -81,7 +81,9 @@ class CDataCache {
   // Heat maps: cameras by store, areas, background sizes and people counts
   // by camera serial; multi-store floor plans by store and the camera marks
   // by store and mark id.
-  bool HasHotDevices(int storeId) const;
+  // True once the store's heat cameras were asked for; the first call
+  // notes the store and answers false, so the caller asks once per store.
+  bool IsHotDeviceCached(int storeId);
   void AddHotDevice(const SdkHotDeviceItem* device) { if (device) m_hotDevices.push_back(*device); }
   // 0 and a copy of the camera with that device and channel, else -1.
   int FindHotDevice(int deviceAutoId, int channelId, SdkHotDeviceItem* out) const;
@@ -220,6 +222,7 @@ class CDataCache {
   std::vector<SdkHotAreaItem> m_hotAreas;
   std::vector<SdkHotBkInfo> m_hotPictures;
   std::vector<SdkHotKeliuItem> m_hotCounts;
+  std::vector<int32_t> m_hotRequested;
   std::vector<int32_t> m_muliRequested;
   std::vector<SdkMuliHotCadInfo> m_muliStores;
   std::vector<SdkHotDeviceMarkInfo> m_muliMarks;

@@ -16,6 +16,7 @@ bool HeatSerialIs(const char (&field)[N], const char* sn) {
 }  // namespace
 
 void CDataCache::ClearHeatMaps() {
+  m_hotRequested.clear();
   m_hotDevices.clear();
   m_hotAreas.clear();
   m_hotPictures.clear();
@@ -25,9 +26,10 @@ void CDataCache::ClearHeatMaps() {
   m_muliMarks.clear();
 }
 
-bool CDataCache::HasHotDevices(int storeId) const {
-  return std::any_of(m_hotDevices.begin(), m_hotDevices.end(),
-                     [storeId](const SdkHotDeviceItem& d) { return d.store_id == storeId; });
+bool CDataCache::IsHotDeviceCached(int storeId) {
+  if (std::find(m_hotRequested.begin(), m_hotRequested.end(), storeId) != m_hotRequested.end()) return true;
+  m_hotRequested.push_back(storeId);
+  return false;
 }
 
 int CDataCache::FindHotDevice(int deviceAutoId, int channelId, SdkHotDeviceItem* out) const {

@@ -29,7 +29,7 @@ bool HeatSucceeded(const void* data) { return data && CodeOf(ResultOf(data)) == 
 
 int CMain::GetHotDevice(int storeId, int useCache) {
   CDataCache* cache = HeatCache();
-  if (useCache && cache->HasHotDevices(storeId)) {
+  if (useCache && cache->IsHotDeviceCached(storeId)) {
     mainmodule::Notify(WM_HUB_HOT_DEVICE_RSP, 0, 0);
     return 0;
   }

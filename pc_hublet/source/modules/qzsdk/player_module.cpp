@@ -153,6 +153,9 @@ void PlayerModule::StartPlayer(Keys& keys, const PlayerTask& task) {
     return;
   }
   if (ResumeIfPaused(keys, task.sdk)) return;
+  // The client hears of the start as the open begins; a failed open then
+  // follows with 2941, which ends the window.
+  PostPlayerEvent(EV_PLAYER_2940, task);
   vexbase::OutputDebugText("player_open in\n");
   const PlayOption option{nullptr, 0, PlayerRenderFlag()};
   const HWND window = PlayerWindowHandle(task.window);
@@ -162,9 +165,6 @@ void PlayerModule::StartPlayer(Keys& keys, const PlayerTask& task) {
     return;
   }
   vexbase::OutputDebugText("player_open out\n");
-  // Told only once the open has succeeded, so the client never hears of a
-  // start that then fails.
-  PostPlayerEvent(EV_PLAYER_2940, task);
   Remember(keys.main, task);
 }
 

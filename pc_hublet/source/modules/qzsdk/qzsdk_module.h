@@ -408,7 +408,9 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   };
   int StartWindow(const PlayRequest& request, const std::string& url, const StartVariant& variant);
   int StartWindowRecord(const PlayRequest& request, const std::string& url, const StartVariant& variant);
-  bool StartDeviceStream(const PlayRequest& request, const DeviceChannel& key, const StartVariant& variant);
+  // How far a device stream's native start came.
+  enum class DeviceStart { kNotMade, kMadeNotPlaying, kPlaying };
+  DeviceStart StartDeviceStream(const PlayRequest& request, const DeviceChannel& key, const StartVariant& variant);
   void PostPlayerCommand(int command, const DeviceChannel& key, const PlayerTask& task);
   PlayOption RenderOption(const char* tag) const;
   // The shared road of the play requests; `mode` as the token request's.

@@ -142,7 +142,13 @@ int CQzSdk::AskPlayToken(PlayRequest request, const PlayAsk& ask) {
   if (IsPlayTourState(shownState)) return 0;
   const std::optional<PlayRequest> prev =
       state == em_RVC || state == em_Playback ? CurrentRequestOf(record) : std::nullopt;
-  if (prev && AskIsSameRequest(request, *prev, ask.inSource)) {
+  // The new request carries no token yet: it is compared with the token the
+  // registry keeps for its device, which is what its answer would bring.
+  PlayRequest compared = request;
+  if (const std::optional<DeviceTokenInfo> cached =
+          registry_->FindTokenBySerial(play_request::DeviceSerial(request).c_str()))
+    compared.stToken = *cached;
+  if (prev && AskIsSameRequest(compared, *prev, ask.inSource)) {
     if (ask.inSource) {
       QZSDK_LOG(Info, "[SeekAndPlayInSource] device and window no change, so.");
       return 0;

@@ -105,7 +105,10 @@ int CQzSdk::StartWindow(const PlayRequest& request, const std::string& url, cons
       return kStartTourOwned;
     }
     if (!variant.replace && IsStartShowing(shownState)) {
-      if (shown.hWnd != 0) SwitchPlayer(WindowHandle(shown.hWnd), shown.hWnd == window ? kStartReasonSameWindow : 0, request, url);
+      if (shown.hWnd != 0) {
+        SwitchPlayer(WindowHandle(shown.hWnd), shown.hWnd == window ? kStartReasonSameWindow : 0, request, url);
+        PostWorkerRecord(kWorkerSaveRecords, shown);
+      }
     } else if (!variant.replace && IsStartShowing(state)) {
       SwitchPlayer(WindowHandle(window), 0, request, url);
     } else {
@@ -119,10 +122,12 @@ int CQzSdk::StartWindow(const PlayRequest& request, const std::string& url, cons
   return result;
 }
 
-bool CQzSdk::StartDeviceStream(const PlayRequest& request, const DeviceChannel& key, const StartVariant& variant) {
+CQzSdk::DeviceStart CQzSdk::StartDeviceStream(const PlayRequest& request, const DeviceChannel& key,
+                                              const StartVariant& variant) {
   const PlayOption option = RenderOption(variant.tag);
   const std::string token = play_request::DeviceToken(request);
-  if (!native_->startPlay(&key, token.c_str(), WindowHandle(play_request::Window(request)), &option)) return false;
+  if (!native_->startPlay(&key, token.c_str(), WindowHandle(play_request::Window(request)), &option))
+    return DeviceStart::kNotMade;
   if (play_request::IsPlayback(request)) {
     const int32_t time = static_cast<int32_t>(request.llPlayTime);
     native_->signPlayerTime(&key, time);
@@ -131,14 +136,12 @@ bool CQzSdk::StartDeviceStream(const PlayRequest& request, const DeviceChannel& 
     seek.seek_time = time;
     seek.duration = play_request::UserValue(request);
     seek.data_source = request.nRecordSource == kStartSourceNvr ? kStartNvrDataSource : kStartStreamDataSource;
-    if (native_->seekTo(seek)) return true;
+    if (native_->seekTo(seek)) return DeviceStart::kPlaying;
   } else if (variant.replace || native_->playLive(&key)) {
     if (!variant.replace) native_->enableMinPlay(&key, 1);
-    return true;
+    return DeviceStart::kPlaying;
   }
-  // The element was made: it goes with the window that failed.
-  native_->stopPlay(&key);
-  return false;
+  return DeviceStart::kMadeNotPlaying;
 }
 
 int CQzSdk::StartWindowRecord(const PlayRequest& request, const std::string& url, const StartVariant& variant) {
@@ -176,17 +179,18 @@ int CQzSdk::StartWindowRecord(const PlayRequest& request, const std::string& url
     if (record.nAudioState == 1) {
       task.startSeconds = static_cast<int32_t>(request.llPlayTime);
       CopyStartUrl(play_request::DeviceToken(request), task.sourceUrl);
-    } else if (!StartDeviceStream(request, key, variant)) {
-      // Nothing plays: the window's record and request go with the report.
-      QZSDK_LOG(Error, "[%s] start player device error, notify ui stop paly",
-                variant.replace ? "ReplacePlay" : "StartPlayWindow");
-      registry_->RemovePlayWnd(window);
-      registry_->RemoveWindowRequests(window);
-      Notify(WM_HUB_PLAY_STOPPED, record, 0);
-      return kStartNativeFailed;
     } else {
-      StartWorker();
-      PostWorkerRecord(kWorkerSaveRecords, record);
+      const DeviceStart started = StartDeviceStream(request, key, variant);
+      // An element once made is the window's: its record is saved whatever
+      // the later calls gave, and a failed start keeps record and request
+      // registered, so the client's stop of the window ends the element.
+      if (started != DeviceStart::kNotMade) PostWorkerRecord(kWorkerSaveRecords, record);
+      if (started != DeviceStart::kPlaying) {
+        QZSDK_LOG(Error, "[%s] start player device error, notify ui stop paly",
+                  variant.replace ? "ReplacePlay" : "StartPlayWindow");
+        Notify(WM_HUB_PLAY_STOPPED, record, 0);
+        return kStartNativeFailed;
+      }
       native_->setAudioVolume(&key, 0);
       if (record.emState == em_Playback) {
         Notify(WM_HUB_PLAY_OPENED, record, 0);

@@ -226,17 +226,15 @@ int CQzSdk::NextPoll(int pollType, HWND window) {
   return 0;
 }
 
-// Only tour windows are stopped: a window that plays live beside the tour
-// keeps its request list and its picture.
+// Ending the rotation stops every window that keeps a request list, tour
+// or not; a single window is stopped whatever it shows.
 int CQzSdk::StopPoll(int pollType, HWND window) {
   if (pollType == kRotatePollType) {
-    for (const auto& entry : registry_->CopyWindowRequests()) {
-      if (IsTourWindowState(registry_->GetPlayWndState(entry.first))) StopPlayerWindow(WindowHandle(entry.first), 0);
-    }
+    for (const auto& entry : registry_->CopyWindowRequests()) StopPlayerWindow(WindowHandle(entry.first), 0);
     tour_timer::Kill(TIMER_UPDATE_REMOTE_POLL);
     return 0;
   }
-  if (!window || !IsTourWindowState(registry_->GetPlayWndState(WindowKey(window)))) return -1;
+  if (!window) return -1;
   return StopPlayerWindow(window, 0);
 }
 
