@@ -18,8 +18,13 @@
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/uidriver/ui_driver.h>
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "installer_dlg.h"
@@ -58,6 +63,67 @@ std::vector<std::string> ProgramsAndLibraries(const std::string& folder) {
   }
   if (dir) ::closedir(dir);
   return names;
+}
+
+bool IsSystemLibrary(const std::string& name) {
+  struct stat info{};
+  for (const char* folder : {"/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/", "/lib/", "/usr/lib/"}) {
+    if (::stat((std::string(folder) + name).c_str(), &info) == 0) return true;
+  }
+  return false;
+}
+
+// Whether `relative` names an entry of `folder` when letter case is ignored
+// in each step (the programs look names up that way, Windows names kept).
+bool ExistsIgnoringCase(const std::string& folder, const std::string& relative) {
+  std::filesystem::path at(folder);
+  std::istringstream steps(relative);
+  std::string step;
+  while (std::getline(steps, step, '/')) {
+    if (step.empty()) continue;
+    std::error_code error;
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(at, error)) {
+      if (strcasecmp(entry.path().filename().c_str(), step.c_str()) == 0) {
+        at = entry.path();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The paths under `folder` that the traced processes looked for and did not
+// find, read from an `strace -f -e trace=%file` log. The loader's search of
+// the program folder for the system's own libraries, and a name found under
+// another letter case, are not counted.
+std::set<std::string> MissingUnder(const std::string& traceLog, const std::string& folder) {
+  std::set<std::string> missing;
+  std::istringstream lines(traceLog);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("= -1 ENOENT") == std::string::npos) continue;
+    const size_t at = line.find("\"" + folder);
+    if (at == std::string::npos) continue;
+    const size_t end = line.find('"', at + 1);
+    const std::string path = line.substr(at + 1, end - at - 1);
+    const std::string relative = path.substr(folder.size());
+    const std::string name = relative.substr(relative.find_last_of('/') + 1);
+    const std::string top = relative.substr(0, relative.find('/'));
+    const bool loaderProbe = top == "glibc-hwcaps" || top == "tls" || top == "x86_64" || top == "haswell" ||
+                             (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos &&
+                              IsSystemLibrary(name));
+    if (!loaderProbe && !ExistsIgnoringCase(folder, relative)) missing.insert(relative);
+  }
+  return missing;
+}
+
+std::string Joined(const std::set<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return text;
 }
 
 class InstallerE2eTest : public ::testing::Test {
@@ -124,7 +190,9 @@ TEST_F(InstallerE2eTest, ThePayloadIsAnOrdinaryZipOfTheProgramFolder) {
   const std::string listing =
       RunAndRead("python3 '" + temp_.File("check.py") + "' '" + temp_.File("vexor.zip") + "' 2>&1");
   EXPECT_NE(listing.find("targetdir/ 0\n"), std::string::npos) << listing.substr(0, 500);
-  for (const char* name : {"targetdir/vexor 8\n", "targetdir/vexord 8\n", "targetdir/libhublet.so 8\n",
+  for (const char* name : {"targetdir/vexor 8\n", "targetdir/vexord 8\n", "targetdir/patchrun 8\n",
+                           "targetdir/screenlet 8\n", "targetdir/evhost 8\n", "targetdir/pytable.txt 8\n",
+                           "targetdir/libhublet.so 8\n",
                            "targetdir/setupmd5.ini 8\n", "targetdir/ResCfg/", "targetdir/I18N/English.lang 8\n"}) {
     EXPECT_NE(listing.find(name), std::string::npos) << name;
   }
@@ -153,7 +221,12 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
     MD5 md5(vextest::ReadFile(folder + name));
     EXPECT_EQ(manifest.readString(name, "MD5", "missing"), md5.toString()) << name;
   }
-  EXPECT_NE(manifest.readString("vexord", "MD5", "missing"), "missing");
+  for (const char* name : {"vexord", "patchrun", "screenlet", "evhost"}) {
+    EXPECT_NE(manifest.readString(name, "MD5", "missing"), "missing") << name;
+  }
+  // Data files are shipped but are not programs to compare digests of.
+  EXPECT_FALSE(vextest::ReadFile(folder + "pytable.txt").empty());
+  EXPECT_EQ(manifest.readString("pytable.txt", "MD5", "none"), "none");
   EXPECT_EQ(installertest::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"),
             vexbase::Utf8ToWide(folder));
   EXPECT_EQ(vextest::ReadFile(temp_.File("config/mimeapps.list")),
@@ -172,9 +245,17 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
   vextest::TempDir clientData;
   int input[2];
   ASSERT_EQ(::pipe(input), 0);
+  // The client runs traced: every file it and the programs it starts look
+  // for in the program folder must be there.
+  ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0) << "strace is listed in scripts/packages";
+  std::string tracer = "strace";
+  std::string traceOptions = "-fqq";
+  std::string traceSet = "-etrace=%file";
+  std::string traceOutput = "-o" + temp_.File("client.trace");
   std::string program = folder + "vexor";
   std::string login = "normalLoginFull:" + account.account + ",-";
-  char* argv[] = {program.data(), login.data(), nullptr};
+  char* argv[] = {tracer.data(), traceOptions.data(), traceSet.data(), traceOutput.data(),
+                  program.data(), login.data(), nullptr};
   std::vector<std::string> env{"VEXOR_DATA_DIR=" + clientData.path(),
                                "VEXOR_RUNTIME_DIR=" + vexbase::DataFolder() + "run/"};
   for (const char* name : {"PATH", "HOME", "VEXOR_SERVICE_INI", "TMPDIR"}) {
@@ -188,7 +269,7 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_addclose(&actions, input[1]);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(posix_spawnp(&pid, tracer.c_str(), &actions, nullptr, argv, envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   const std::string line = account.password + "\n";
@@ -201,10 +282,16 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
   }
   EXPECT_TRUE(signedIn);
   EXPECT_EQ(FindWindowW(L"CLoginDlg", nullptr), nullptr);
-  ::kill(pid, SIGTERM);
+  // The traced client is strace's child: its pid is the one named vexor.
+  const std::string clientPid = RunAndRead("pgrep -P " + std::to_string(pid) + " -x vexor");
+  ::kill(clientPid.empty() ? pid : std::atoi(clientPid.c_str()), SIGTERM);
   int status = 0;
   ::waitpid(pid, &status, 0);
   sim->Stop();
+  const std::string trace = vextest::ReadFile(temp_.File("client.trace"));
+  EXPECT_NE(trace.find("\"" + folder + "ResCfg/"), std::string::npos) << "the trace holds the client's own reads";
+  const std::set<std::string> missing = MissingUnder(trace, folder);
+  EXPECT_TRUE(missing.empty()) << "looked for in the program folder but not installed:\n" << Joined(missing);
 }
 
 }  // namespace
