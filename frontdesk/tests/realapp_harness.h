@@ -182,8 +182,8 @@ struct ClientOptions {
   std::string password;
   bool english = true;  // the client's own language setting ([Language] Type=2)
   // The welcome slides of a first start ([Start] FirstStart). Off by
-  // default: a first start also deletes the update program beside the
-  // client (bin/patchrun of the build).
+  // default. (A first start deletes a left updater only in an installed
+  // program folder, so the build's bin/patchrun survives it.)
   bool firstStart = false;
   bool probe = true;  // VEXOR_TEST_PROBE=1
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
