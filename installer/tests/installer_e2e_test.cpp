@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -172,6 +173,59 @@ class InstallerE2eTest : public ::testing::Test {
     EXPECT_FALSE(IsWindow(hwnd));
   }
 
+  // The installed client, headless and traced (strace, into `traceFile`),
+  // signs in by hand-over to a simulator and is ended.
+  void RunInstalledClientUntilSignedIn(const std::string& folder, const std::string& traceFile) {
+    std::string error;
+    auto sim = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
+    ASSERT_TRUE(sim) << error;
+    const cloudsim::Account account = sim->WorldCopy().accounts.front();
+    vextest::TempDir clientData;
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0) << "strace is listed in scripts/packages";
+    std::string tracer = "strace";
+    std::string traceOptions = "-fqq";
+    std::string traceSet = "-etrace=%file";
+    std::string traceOutput = "-o" + traceFile;
+    std::string program = folder + "vexor";
+    std::string login = "normalLoginFull:" + account.account + ",-";
+    char* argv[] = {tracer.data(), traceOptions.data(), traceSet.data(), traceOutput.data(),
+                    program.data(), login.data(), nullptr};
+    std::vector<std::string> env{"VEXOR_DATA_DIR=" + clientData.path(),
+                                 "VEXOR_RUNTIME_DIR=" + vexbase::DataFolder() + "run/"};
+    for (const char* name : {"PATH", "HOME", "VEXOR_SERVICE_INI", "TMPDIR"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, tracer.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    const std::string line = account.password + "\n";
+    EXPECT_EQ(::write(input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(input[1]);
+    bool signedIn = false;
+    for (int i = 0; i < 1200 && !signedIn; ++i) {
+      signedIn = FindWindowW(L"CMainWnd", nullptr) != nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(signedIn);
+    EXPECT_EQ(FindWindowW(L"CLoginDlg", nullptr), nullptr);
+    // The traced client is strace's child: its pid is the one named vexor.
+    const std::string clientPid = RunAndRead("pgrep -P " + std::to_string(pid) + " -x vexor");
+    ::kill(clientPid.empty() ? pid : std::atoi(clientPid.c_str()), SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    sim->Stop();
+  }
+
   vextest::TempDir temp_;
   CProcessLogic* logic_ = nullptr;
 };
@@ -237,61 +291,85 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
     }
   }
 
-  // The installed client, headless, signs in by hand-over.
-  std::string error;
-  auto sim = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
-  ASSERT_TRUE(sim) << error;
-  const cloudsim::Account account = sim->WorldCopy().accounts.front();
-  vextest::TempDir clientData;
-  int input[2];
-  ASSERT_EQ(::pipe(input), 0);
   // The client runs traced: every file it and the programs it starts look
   // for in the program folder must be there.
-  ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0) << "strace is listed in scripts/packages";
-  std::string tracer = "strace";
-  std::string traceOptions = "-fqq";
-  std::string traceSet = "-etrace=%file";
-  std::string traceOutput = "-o" + temp_.File("client.trace");
-  std::string program = folder + "vexor";
-  std::string login = "normalLoginFull:" + account.account + ",-";
-  char* argv[] = {tracer.data(), traceOptions.data(), traceSet.data(), traceOutput.data(),
-                  program.data(), login.data(), nullptr};
-  std::vector<std::string> env{"VEXOR_DATA_DIR=" + clientData.path(),
-                               "VEXOR_RUNTIME_DIR=" + vexbase::DataFolder() + "run/"};
-  for (const char* name : {"PATH", "HOME", "VEXOR_SERVICE_INI", "TMPDIR"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_addclose(&actions, input[1]);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, tracer.c_str(), &actions, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(input[0]);
-  const std::string line = account.password + "\n";
-  EXPECT_EQ(::write(input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  ::close(input[1]);
-  bool signedIn = false;
-  for (int i = 0; i < 1200 && !signedIn; ++i) {
-    signedIn = FindWindowW(L"CMainWnd", nullptr) != nullptr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(signedIn);
-  EXPECT_EQ(FindWindowW(L"CLoginDlg", nullptr), nullptr);
-  // The traced client is strace's child: its pid is the one named vexor.
-  const std::string clientPid = RunAndRead("pgrep -P " + std::to_string(pid) + " -x vexor");
-  ::kill(clientPid.empty() ? pid : std::atoi(clientPid.c_str()), SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  sim->Stop();
+  RunInstalledClientUntilSignedIn(folder, temp_.File("client.trace"));
   const std::string trace = vextest::ReadFile(temp_.File("client.trace"));
   EXPECT_NE(trace.find("\"" + folder + "ResCfg/"), std::string::npos) << "the trace holds the client's own reads";
   const std::set<std::string> missing = MissingUnder(trace, folder);
   EXPECT_TRUE(missing.empty()) << "looked for in the program folder but not installed:\n" << Joined(missing);
+}
+
+// The regular files below `folder` (its own path relative), none when it is gone.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file() || it->is_symlink()) files.push_back(it->path().string().substr(folder.size()));
+  }
+  return files;
+}
+
+bool RegistryKeyExists(HKEY root, const wchar_t* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Runs a program of the installation with the test's environment but no
+// display; its exit status.
+int RunInstalled(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(InstallerE2eTest, TheUninstallerLeavesNothingOfTheInstallationButTheUsersData) {
+  const std::string folder = temp_.File("prefix/opt/vexor/");
+  InstallThroughTheWizard(folder);
+  const std::string applications = temp_.File("xdgdata/applications/");
+  for (const char* entry : {"vexor.desktop", "vexord.desktop", "vexor-uninstall.desktop"}) {
+    EXPECT_FALSE(vextest::ReadFile(applications + entry).empty()) << entry;
+  }
+  EXPECT_NE(vextest::ReadFile(applications + "vexor-uninstall.desktop").find(folder + "uninst"), std::string::npos);
+  ASSERT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"vexord\\shell\\open\\command"));
+  ASSERT_EQ(installertest::RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"),
+            vexbase::Utf8ToWide(folder + "uninst"));
+
+  // The client's files run: the client signs in, its helper cleans logs.
+  RunInstalledClientUntilSignedIn(folder, temp_.File("client.trace"));
+  EXPECT_EQ(RunInstalled({folder + "vexord", "-deletelogfile#\"" + temp_.File("home") + "\""}), 0);
+  ASSERT_TRUE(vexbase::EnsureFolder(vexbase::DataFolder() + "Users/demo/snapshot/"));
+  vextest::WriteFile(vexbase::DataFolder() + "Users/demo/snapshot/kept.jpg", "picture");
+
+  // Asked without a display and without --yes, it removes nothing.
+  EXPECT_EQ(RunInstalled({folder + "uninst"}), 2);
+  EXPECT_FALSE(FilesBelow(folder).empty());
+
+  EXPECT_EQ(RunInstalled({folder + "uninst", "--yes"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "left in the program folder:\n" << FilesBelow(folder).size();
+  for (const char* root : {"home", "xdgdata", "config", "Desktop"}) {
+    const std::vector<std::string> left = FilesBelow(temp_.File(root) + "/");
+    EXPECT_TRUE(left.empty()) << root << " still holds " << (left.empty() ? "" : left.front());
+  }
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"vexord"));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kFirstStartKey));
+  std::wstring previous;
+  EXPECT_FALSE(FindPreviousInstall(&previous));
+  EXPECT_EQ(vextest::ReadFile(vexbase::DataFolder() + "Users/demo/snapshot/kept.jpg"), "picture");
 }
 
 }  // namespace
