@@ -119,14 +119,12 @@ class WebKitGtkEngine final : public IWebEngine {
     if (!gtk_widget_get_mapped(window_)) gtk_widget_show_all(window_);
     XFlush(display);
   }
-  // A press in the page gives it the keyboard: the X focus moves to the
-  // view's window (there is no window manager between it and the client).
-  static gboolean OnPress(GtkWidget* widget, GdkEventButton*, gpointer self) {
+  // A press in the page makes the view the focus of its GTK window. The X
+  // focus is left as it is (the client's window, under a window manager):
+  // keys reach the view while the pointer is over it, as the view's window
+  // lies inside the focused one, and the client's own fields keep theirs.
+  static gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer self) {
     auto* engine = static_cast<WebKitGtkEngine*>(self);
-    if (GdkWindow* own = gtk_widget_get_window(gtk_widget_get_toplevel(widget))) {
-      XSetInputFocus(GDK_DISPLAY_XDISPLAY(gdk_window_get_display(own)), GDK_WINDOW_XID(own), RevertToParent,
-                     CurrentTime);
-    }
     if (engine->view_) gtk_widget_grab_focus(GTK_WIDGET(engine->view_));
     return FALSE;
   }

@@ -168,8 +168,9 @@ LRESULT CALLBACK CFrontdeskApp::HideWndProc(HWND hwnd, UINT msg, WPARAM wParam, 
   // this user (the window layer refuses other users).
   if (msg == WM_COPYDATA && VexMessageSenderProcessId() != 0) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (data && data->dwData == vexord::kLinkCopyData && data->cbData <= vexord::kLinkMaxBytes) {
-      const std::string utf8(static_cast<const char*>(data->lpData), data->cbData);
+    if (data && data->dwData == vexord::kLinkCopyData && data->cbData <= vexord::kLinkMaxBytes &&
+        (data->lpData || data->cbData == 0)) {
+      const std::string utf8 = data->lpData ? std::string(static_cast<const char*>(data->lpData), data->cbData) : "";
       TakeLinkFromHandler(vexbase::Utf8ToWide(utf8));
       return 1;
     }

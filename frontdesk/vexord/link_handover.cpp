@@ -1,6 +1,7 @@
 #include "vexord/link_handover.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ bool SendToRunningClient(HWND client, const std::string& command) {
 bool StartClientWithCommand(const std::string& program, const std::string& command) {
   int input[2];
   if (pipe2(input, O_CLOEXEC) != 0) return false;
+  // A client that ends before it reads fails the write, not this program.
+  signal(SIGPIPE, SIG_IGN);
   std::string flag = "vexor_kefu:-";
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   if (!command.empty()) argv.push_back(flag.data());
