@@ -127,6 +127,24 @@ std::string Joined(const std::set<std::string>& names) {
   return text;
 }
 
+// Runs a program of the installation with the test's environment but no
+// display; its exit status.
+int RunInstalled(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 class InstallerE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -294,9 +312,17 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
   // The client runs traced: every file it and the programs it starts look
   // for in the program folder must be there.
   RunInstalledClientUntilSignedIn(folder, temp_.File("client.trace"));
+  // The event host, traced too, with a host window that is none: it sets
+  // up and ends.
+  EXPECT_EQ(RunInstalled({"strace", "-fqq", "-etrace=%file", "-o" + temp_.File("evhost.trace"), folder + "evhost", "-h",
+                          "1"}),
+            0);
   const std::string trace = vextest::ReadFile(temp_.File("client.trace"));
   EXPECT_NE(trace.find("\"" + folder + "ResCfg/"), std::string::npos) << "the trace holds the client's own reads";
-  const std::set<std::string> missing = MissingUnder(trace, folder);
+  const std::string evhostTrace = vextest::ReadFile(temp_.File("evhost.trace"));
+  EXPECT_NE(evhostTrace.find("\"" + folder + "evhost\""), std::string::npos) << "the event host ran";
+  std::set<std::string> missing = MissingUnder(trace, folder);
+  missing.merge(MissingUnder(evhostTrace, folder));
   EXPECT_TRUE(missing.empty()) << "looked for in the program folder but not installed:\n" << Joined(missing);
 }
 
@@ -316,24 +342,6 @@ bool RegistryKeyExists(HKEY root, const wchar_t* path) {
   if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
-}
-
-// Runs a program of the installation with the test's environment but no
-// display; its exit status.
-int RunInstalled(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) envp.push_back(*entry);
-  }
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 TEST_F(InstallerE2eTest, TheUninstallerLeavesNothingOfTheInstallationButTheUsersData) {
