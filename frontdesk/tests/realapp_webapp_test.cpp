@@ -102,8 +102,15 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
       10000))
       << "the page fills the control: " << size;
 
-  session.screen().Click(area.left + 40, area.top + 30);
-  EXPECT_TRUE(realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); }, 10000));
+  // The client hides the host for a moment whenever it lays the control
+  // out again: a click that came in that moment is given again, as a user
+  // would.
+  bool pressed = false;
+  for (int click = 0; click < 3 && !pressed; ++click) {
+    session.screen().Click(area.left + 40, area.top + 30);
+    pressed = realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); }, 5000);
+  }
+  EXPECT_TRUE(pressed) << "three presses in the page, none reached it";
   EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.95; },
                                  10000));
   ASSERT_TRUE(session.screen().Type("q"));

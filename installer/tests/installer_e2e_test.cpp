@@ -97,9 +97,11 @@ bool ExistsIgnoringCase(const std::string& folder, const std::string& relative) 
 }
 
 // The paths under `folder` that the traced processes looked for and did not
-// find, read from an `strace -f -e trace=%file` log. The loader's search of
+// find although the build's program folder (the payload's source) holds
+// them, read from an `strace -f -e trace=%file` log. The loader's search of
 // the program folder for the system's own libraries, and a name found under
-// another letter case, are not counted.
+// another letter case, are not counted; nor is a file the build has not
+// either (a layout may name a picture it can do without).
 std::set<std::string> MissingUnder(const std::string& traceLog, const std::string& folder) {
   std::set<std::string> missing;
   std::istringstream lines(traceLog);
@@ -116,7 +118,8 @@ std::set<std::string> MissingUnder(const std::string& traceLog, const std::strin
     const bool loaderProbe = top == "glibc-hwcaps" || top == "tls" || top == "x86_64" || top == "haswell" ||
                              (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos &&
                               IsSystemLibrary(name));
-    if (!loaderProbe && !ExistsIgnoringCase(folder, relative)) missing.insert(relative);
+    if (!loaderProbe && !ExistsIgnoringCase(folder, relative) && ExistsIgnoringCase(vexbase::ProgramFolder(), relative))
+      missing.insert(relative);
   }
   return missing;
 }
