@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
   }
   const char* display = std::getenv("DISPLAY");
   if (display && *display) vexwin32x11::InstallX11Backend();
-  return RunEventHost(argc, argv, [] { return MakeWebKitEngine(); });
+  return RunEventHost(argc, argv, [] { return MakeWebKitEngine(&vexwin32x11::XWindowOf); });
 }

@@ -33,6 +33,12 @@ void CWkeWebkitUI::Reload() {
   if (engine_) engine_->Reload();
 }
 
+void CWkeWebkitUI::SetPos(RECT rc, bool needInvalidate) {
+  DirectUICore::CControlUI::SetPos(rc, needInvalidate);
+  HWND owner = GetManager() ? GetManager()->GetPaintWindow() : nullptr;
+  if (engine_ && owner) engine_->Place(owner, GetPos());
+}
+
 void CWkeWebkitUI::DeliverNewWindow(const std::string& url) {
   if (callback_) callback_(user_, url);
 }

@@ -17,6 +17,9 @@ class IWebEngine {
   virtual void Load(const std::string& url) = 0;
   virtual void Stop() = 0;
   virtual void Reload() = 0;
+  // Shows the page over `area` (client pixels) of `window`, following it
+  // as it moves and resizes; an engine without a screen ignores it.
+  virtual void Place(HWND window, const RECT& area) {}
   // Where the engine reports a page's new-window request (any thread: the
   // control moves it to the GUI thread).
   void SetNewWindowSink(std::function<void(const std::string&)> sink) { newWindow_ = std::move(sink); }
@@ -37,6 +40,8 @@ class CWkeWebkitUI : public DirectUICore::CControlUI {
   explicit CWkeWebkitUI(std::unique_ptr<IWebEngine> engine);
   ~CWkeWebkitUI() override;
   LPCWSTR GetClass() const override { return L"WkeWebkitUI"; }
+  // The page follows the control's place in its window.
+  void SetPos(RECT rc, bool needInvalidate = true) override;
 
   void SetNewUrlCallback(NewUrlCallback callback, void* user);
   void LoadUrl(const std::string& url);

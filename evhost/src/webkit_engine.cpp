@@ -1,8 +1,10 @@
 #include "webkit_engine.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -15,7 +17,8 @@ namespace {
 
 class WebKitGtkEngine final : public IWebEngine {
  public:
-  WebKitGtkEngine() {
+  explicit WebKitGtkEngine(std::function<unsigned long(HWND)> nativeWindowOf)
+      : nativeWindowOf_(std::move(nativeWindowOf)) {
     thread_ = std::thread([this] { RunGtk(); });
     std::unique_lock<std::mutex> lock(mutex_);
     started_.wait(lock, [this] { return ready_; });
@@ -45,6 +48,11 @@ class WebKitGtkEngine final : public IWebEngine {
     OnGtk([this] {
       if (view_) webkit_web_view_reload(view_);
     });
+  }
+  void Place(HWND window, const RECT& area) override {
+    const unsigned long parent = nativeWindowOf_ ? nativeWindowOf_(window) : 0;
+    if (!parent) return;
+    OnGtk([this, parent, area] { Embed(parent, area); });
   }
 
  private:
@@ -93,19 +101,54 @@ class WebKitGtkEngine final : public IWebEngine {
     webkit_web_view_load_uri(view, engine->lastUrl_.empty() ? failingUri : engine->lastUrl_.c_str());
     return TRUE;
   }
+  // GTK thread: the view's X window becomes a child of `parent` at `area`.
+  void Embed(unsigned long parent, const RECT& area) {
+    if (!window_) return;
+    const int width = std::max(1, static_cast<int>(area.right - area.left));
+    const int height = std::max(1, static_cast<int>(area.bottom - area.top));
+    GdkWindow* own = gtk_widget_get_window(window_);
+    if (!own) return;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(own));
+    const Window xid = GDK_WINDOW_XID(own);
+    if (parent != parent_) {
+      XReparentWindow(display, xid, parent, area.left, area.top);
+      parent_ = parent;
+    }
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    XMoveResizeWindow(display, xid, area.left, area.top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!gtk_widget_get_mapped(window_)) gtk_widget_show_all(window_);
+    XFlush(display);
+  }
+  // A press in the page makes the view the focus of its GTK window. The X
+  // focus is left as it is (the client's window, under a window manager):
+  // keys reach the view while the pointer is over it, as the view's window
+  // lies inside the focused one, and the client's own fields keep theirs.
+  static gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer self) {
+    auto* engine = static_cast<WebKitGtkEngine*>(self);
+    if (engine->view_) gtk_widget_grab_focus(GTK_WIDGET(engine->view_));
+    return FALSE;
+  }
   void RunGtk() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
+    // GDK takes the X server's events in on the global default context, so
+    // this thread runs that one: this program has no other GLib loop.
+    GMainContext* context = g_main_context_default();
     const bool display = gtk_init_check(nullptr, nullptr);
     if (display) {
       loop_ = g_main_loop_new(context, FALSE);
-      window_ = gtk_offscreen_window_new();
+      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
       gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
       view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+      // Drawn in software: the X server may offer no accelerated drawing.
+      webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+      g_signal_connect(view_, "button-press-event", G_CALLBACK(&WebKitGtkEngine::OnPress), this);
       g_signal_connect(view_, "create", G_CALLBACK(&WebKitGtkEngine::OnCreate), this);
       g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(&WebKitGtkEngine::OnTlsErrors), this);
       gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-      gtk_widget_show_all(window_);
+      gtk_widget_show(GTK_WIDGET(view_));
+      // Unmapped until placed, so it never shows as a window of its own.
+      gtk_widget_realize(window_);
     } else {
       WriteLogLine(L"no display for the web view: pages are not shown");
     }
@@ -119,10 +162,9 @@ class WebKitGtkEngine final : public IWebEngine {
       g_main_loop_run(loop_);
       g_main_loop_unref(loop_);
     }
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
   }
 
+  std::function<unsigned long(HWND)> nativeWindowOf_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable started_;
@@ -132,8 +174,11 @@ class WebKitGtkEngine final : public IWebEngine {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string lastUrl_;  // GTK thread only
+  unsigned long parent_ = 0;  // GTK thread only: the X window the view sits in
 };
 
 }  // namespace
 
-std::unique_ptr<IWebEngine> MakeWebKitEngine() { return std::make_unique<WebKitGtkEngine>(); }
+std::unique_ptr<IWebEngine> MakeWebKitEngine(std::function<unsigned long(HWND)> nativeWindowOf) {
+  return std::make_unique<WebKitGtkEngine>(std::move(nativeWindowOf));
+}

@@ -96,6 +96,26 @@ class EvhostProtocolTest : public FrontdeskUiTest {
   std::unique_ptr<EvhostProtocolPage> page_;
 };
 
+TEST_F(EvhostProtocolTest, APageAskedForWhileTheHostStartsOpensOnceItHasAttached) {
+  page_ = std::make_unique<EvhostProtocolPage>();
+  ASSERT_NE(page_->Create(nullptr, L"web", WS_POPUP, 0, 0, 0, 400, 300), nullptr);
+  page_->ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  page_->GetPaintManager().UpdateLayout();
+  CEventDlg* control = page_->control();
+  ASSERT_NE(control, nullptr);
+  // The first ask starts the host and the next comes before it announced
+  // its window: the later page is the one that opens, once.
+  ASSERT_EQ(LaunchEventHost(1, control), 1);
+  ASSERT_EQ(LaunchEventHost(4, nullptr), 1);
+  ASSERT_EQ(GetEventHostStatus().hostWnd, nullptr) << "not announced yet";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !Loads().empty(); })) << "the page asked for while the host started";
+  vexwin32::headless::PumpUntilIdle();
+  ASSERT_EQ(Loads().size(), 1u);
+  EXPECT_NE(Loads().front().find("/#/Vip/VipReport?token=tok-7f3a-SECRET-91&username=alice%40shop"), std::string::npos)
+      << Loads().front();
+}
+
 TEST_F(EvhostProtocolTest, TheStartedHostAttachesGetsTheValuesOpensPagesAndIgnoresOtherProcesses) {
   page_ = std::make_unique<EvhostProtocolPage>();
   ASSERT_NE(page_->Create(nullptr, L"web", WS_POPUP, 0, 0, 0, 400, 300), nullptr);

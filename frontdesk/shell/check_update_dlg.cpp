@@ -24,6 +24,7 @@ constexpr size_t kUpdateNameMax = 260;
 std::wstring UpdateFailureText(WPARAM step) {
   if (step >= 2 && step <= 5) return LangText("STRING_UPGRADE_FAIL_DL_CGP");
   if (step == 6) return LangText("STRING_UPGRADE_FAIL_PRO_CGP");
+  if (step == kUpdateNotInPlaceStep) return LangText("STRING_UPGRADE_BY_PACKAGE_MANAGER");
   return LangText("STRING_VERSION_UPDATE_FAILED");
 }
 

@@ -2,6 +2,8 @@
 
 #include <hublet/hublet.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/folders.h>
@@ -26,6 +28,7 @@
 #include "ui/file_ops.h"
 #include "ui/process_launch.h"
 #include "ui/text_convert.h"
+#include "vexord/link_handover.h"
 
 namespace {
 
@@ -105,7 +108,7 @@ bool CFrontdeskApp::CreateHideWnd() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpfnWndProc = HideWndProc;
   wc.lpszClassName = L"HideWnd";
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   if (FindWindowW(L"HideWnd", nullptr)) return true;
@@ -121,7 +124,17 @@ bool CFrontdeskApp::GoUrlLoginCmd() {
     vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
     return false;
   }
-  const std::optional<KefuCommand> command = ParseKefuCommand(line.substr(at + 11));
+  std::wstring command = line.substr(at + 11);
+  // The link handler hands the command over on standard input, so the
+  // token is never on a command line other users can read.
+  if (command == L"-") command = vexbase::Utf8ToWide(password_());
+  DoKefuCmd(command);
+  vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
+  return true;
+}
+
+void CFrontdeskApp::DoKefuCmd(const std::wstring& text) {
+  const std::optional<KefuCommand> command = ParseKefuCommand(text);
   if (!command) {
     // The command holds a token: only that it was incomplete is written.
     vexbase::OutputDebugText("CFrontdeskApp::DoKefuCmd incomplete command");
@@ -130,8 +143,40 @@ bool CFrontdeskApp::GoUrlLoginCmd() {
     login->LoginKefu(&command->login);
     if (command->page) SetKefuRequest(*command->page);
   }
-  vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
-  return true;
+}
+
+void CFrontdeskApp::TakeLinkFromHandler(const std::wstring& command) {
+  AppContext* context = GetAppContext();
+  if (context && context->hMainWnd) {
+    // Signed in already: the link brings the client forward.
+    ShowWindow(context->hMainWnd, SW_SHOW);
+    SetForegroundWindow(context->hMainWnd);
+    return;
+  }
+  if (command.empty() || !ParseKefuCommand(command)) {
+    if (context && context->hLoginDlg) SetForegroundWindow(context->hLoginDlg);
+    return;
+  }
+  // The token login takes over from the login dialog; closing it this way
+  // does not end the run.
+  if (context && context->hLoginDlg) SendMessageW(context->hLoginDlg, WM_CLOSE, 0, 0);
+  DoKefuCmd(command);
+}
+
+LRESULT CALLBACK CFrontdeskApp::HideWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Links come from the link handler, sent (never posted) by a process of
+  // this user (the window layer refuses other users).
+  if (msg == WM_COPYDATA && VexMessageSenderProcessId() != 0) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data && data->dwData == vexord::kLinkCopyData && data->cbData <= vexord::kLinkMaxBytes &&
+        (data->lpData || data->cbData == 0)) {
+      const std::string utf8 = data->lpData ? std::string(static_cast<const char*>(data->lpData), data->cbData) : "";
+      TakeLinkFromHandler(vexbase::Utf8ToWide(utf8));
+      return 1;
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 bool CFrontdeskApp::GoNormalLoginCmd() {
@@ -174,13 +219,21 @@ bool CFrontdeskApp::GoNormalLoginCmd() {
 void CFrontdeskApp::ShowStartDlg() {
   if (ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1) == 0) return;
   DeleteFolderTree(GetDataFolderPath() + L"upd", false);
-  ForceDeleteFile(vexbase::ProgramFolder() + "patchrun", true);
+  RemoveLeftUpdater(vexbase::ProgramFolder());
   CStartDlg slides;
   if (slides.Create(nullptr, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) {
     slides.CenterWindow();
     slides.ShowModal();
   }
   WriteIniInt(GetLoginIniPath(), "Start", "FirstStart", 0);
+}
+
+bool CFrontdeskApp::RemoveLeftUpdater(const std::string& programFolder) {
+  // An installed program folder holds the install manifest; the build's
+  // output folder does not, and its own patchrun must survive a run.
+  struct stat manifest{};
+  if (::stat((programFolder + "setupmd5.ini").c_str(), &manifest) != 0 || !S_ISREG(manifest.st_mode)) return false;
+  return ForceDeleteFile(programFolder + "patchrun", true);
 }
 
 CLoginDlg* CFrontdeskApp::ShowLoginDlg() {

@@ -2,6 +2,8 @@
 // The client's start-up: the window toolkit, the business layer, the
 // language, the start flags, the hidden windows and the way in (a
 // URL-protocol login, a launcher's hand-over, or the login dialog).
+#include <vexor/win32/windows.h>
+
 #include <string>
 
 #include "shell/start_commands.h"
@@ -19,7 +21,15 @@ class CFrontdeskApp {
   void CreateDataFolders();
   bool GoUrlLoginCmd();
   bool GoNormalLoginCmd();
+  // The URL-protocol login's command (the text after "vexor_kefu:").
+  static void DoKefuCmd(const std::wstring& command);
+  // A link the link handler (vexord) hands to this running client: a token
+  // login while nobody is signed in, else the client comes forward.
+  static void TakeLinkFromHandler(const std::wstring& command);
   void ShowStartDlg();
+  // The first start removes an updater an update left in an installed
+  // program folder (one holding setupmd5.ini); true when one was removed.
+  static bool RemoveLeftUpdater(const std::string& programFolder);
   // The dialog, null when its window could not be made.
   class CLoginDlg* ShowLoginDlg();
   void DeleteLogByDaemon();
@@ -27,6 +37,7 @@ class CFrontdeskApp {
 
  private:
   bool CreateHideWnd();
+  static LRESULT CALLBACK HideWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   std::wstring commandLine_;
   PasswordSource password_;

@@ -90,8 +90,20 @@ int StartUpdateProgram(const std::string& updateFolder, const std::string& progr
   return error;
 }
 
+bool UpdatesInPlace(const std::string& programFolder) {
+  return access(programFolder.c_str(), W_OK) == 0 && access((programFolder + "vexor").c_str(), W_OK) == 0;
+}
+
 bool LaunchUpdateProgram(HWND notify) {
-  const int error = StartUpdateProgram(UpdateFolder(), vexbase::WideToUtf8(GetModulePath()));
+  const std::string programFolder = vexbase::WideToUtf8(GetModulePath());
+  if (!UpdatesInPlace(programFolder)) {
+    // Quitting for an update that cannot replace anything would leave the
+    // user without a client: it stays, and the dialog says how to update.
+    AppContext* context = GetAppContext();
+    if (context && context->hUpdateDlg) SendMessageW(context->hUpdateDlg, WM_UI_UPDATE_FAILED, kUpdateNotInPlaceStep, 0);
+    return false;
+  }
+  const int error = StartUpdateProgram(UpdateFolder(), programFolder);
   if (error != 0) {
     vexbase::OutputDebugText("LaunchUpdateProgram: not started (" + std::to_string(error) + ")\n");
     AppContext* context = GetAppContext();

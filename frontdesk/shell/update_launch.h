@@ -10,13 +10,23 @@
 
 #include <string>
 
+// The failure step the update dialog shows when the program folder cannot
+// be updated in place (an installation of the system's package manager, a
+// folder the user may not write): the text says how it is updated, and the
+// client keeps running.
+inline constexpr WPARAM kUpdateNotInPlaceStep = 7;
+
 // The data folder's "upd/".
 std::string UpdateFolder();
+// Whether the update program can replace the files of `programFolder`: the
+// user may write the folder and the client program in it.
+bool UpdatesInPlace(const std::string& programFolder);
 // 0 when the program started; else why not (ENOENT not listed or missing,
 // ELOOP a link, EINVAL not a regular file, EBADMSG the MD5 differs, or the
 // start's own error number).
 int StartUpdateProgram(const std::string& updateFolder, const std::string& programFolder);
 // Starts it from UpdateFolder() for the program folder; on success posts
 // WM_UI_EXIT_FOR_UPDATE to `notify`, else sends WM_UI_UPDATE_FAILED with
-// step 6 to the update dialog.
+// step 6 to the update dialog (kUpdateNotInPlaceStep, without starting
+// anything, when the folder is not UpdatesInPlace).
 bool LaunchUpdateProgram(HWND notify);

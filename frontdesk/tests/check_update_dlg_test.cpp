@@ -2,6 +2,9 @@
 // updates, the download's progress, failures by step, cancelling, and the
 // start of the update program once the files are in place.
 #include <corekit/md5.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -104,6 +107,10 @@ TEST_F(FrontdeskUpdateDlgTest, EachFailureStepShowsItsTextAndLeavesTheDialogToCl
       {2, L"Upgrade file download failure, upgrade failure!"},
       {5, L"Upgrade file download failure, upgrade failure!"},
       {6, L"Upgrade process startup failure, upgrade failure!"},
+      {kUpdateNotInPlaceStep,
+       L"This Vexor cannot be updated from here: its program folder is not yours to write (it was installed by the "
+       L"system's package manager). Update it the way it was installed, for example with \"sudo apt install "
+       L"./vexor_<version>_amd64.deb\". Vexor keeps running."},
       {9, L"Update failure"},
   };
   for (const Case& c : cases) {
@@ -117,6 +124,19 @@ TEST_F(FrontdeskUpdateDlgTest, EachFailureStepShowsItsTextAndLeavesTheDialogToCl
     EXPECT_EQ(ui().Text(L"BtnCancel"), L"Close");
     DestroyWindow(Dialog());
     ui().Pump();
+  }
+}
+
+TEST_F(FrontdeskUpdateDlgTest, OnlyAFolderWhoseClientTheUserMayWriteIsUpdatedInPlace) {
+  vextest::TempDir folder;
+  const std::string program = folder.path() + "/";
+  EXPECT_FALSE(UpdatesInPlace(program)) << "no client to replace";
+  vextest::WriteFile(program + "vexor", "client");
+  EXPECT_TRUE(UpdatesInPlace(program));
+  if (geteuid() != 0) {
+    ::chmod(program.c_str(), 0555);
+    EXPECT_FALSE(UpdatesInPlace(program)) << "a folder the user may not write";
+    ::chmod(program.c_str(), 0755);
   }
 }
 

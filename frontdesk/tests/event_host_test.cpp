@@ -163,14 +163,19 @@ TEST_F(FrontdeskEventHostTest, TheStartedHostAttachesAndGetsTheAccountAndTokenOn
   GetWindowThreadProcessId(GetEventHostStatus().hostWnd, &windowPid);
   EXPECT_EQ(windowPid, hostPid);
 
+  // The page asked for with the start opens once the host has attached.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !Matching(hostPid, "cmd").empty(); }));
+  EXPECT_EQ(Matching(hostPid, "cmd"), std::vector<std::string>{"cmd 5 7"});
+
   // A running host is re-targeted and opens the page; page 0 sends nothing.
   EventHostTestPage& second = OpenPage();
   ASSERT_EQ(LaunchEventHost(9, second.control()), 1);
   EXPECT_EQ(GetEventHostStatus().pid, hostPid) << "one host per client";
   EXPECT_EQ(Matching(hostPid, "cmd"),
-            (std::vector<std::string>{"cmd 1 " + std::to_string(VexHandleValue(second.control()->GetHWND())), "cmd 5 9"}));
+            (std::vector<std::string>{"cmd 5 7", "cmd 1 " + std::to_string(VexHandleValue(second.control()->GetHWND())),
+                                      "cmd 5 9"}));
   ASSERT_EQ(LaunchEventHost(0, second.control()), 1);
-  EXPECT_EQ(Matching(hostPid, "cmd").size(), 2u);
+  EXPECT_EQ(Matching(hostPid, "cmd").size(), 3u);
 
   // Another process announcing itself as the host is not taken and gets
   // nothing, also when the control asks for the account and token again.

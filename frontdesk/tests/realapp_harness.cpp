@@ -835,6 +835,40 @@ bool Session::ClickTextTimes(const std::string& text, int waitMs, bool twice) {
   return true;
 }
 
+bool Session::SubmitLogin(const std::string& account, const std::string& password) {
+  const auto fail = [&](const std::string& why) {
+    if (problem_.empty() || why != "typing") problem_ = "login: " + why;
+    return false;
+  };
+  problem_.clear();
+  if (!WaitForControl("CbAccount")) return fail("the dialog's account field is not shown");
+  if (probe_.Text("CbAccount") == account) {
+    // A second attempt: the account stays, the password is typed again.
+    if (!TypeInto("EditPwd", password)) return fail("typing");
+    return Click("BtnLogin") || fail("the login button is not shown");
+  }
+  // A click on the account field opens its drop-down of known accounts
+  // (a window of its own just below the field); the typing waits for it.
+  const std::optional<Control> field = probe_.Find("CbAccount");
+  if (!field || !Click("CbAccount")) return fail("the account field is not shown");
+  const bool dropped = WaitUntil(
+      [&] {
+        for (const Control& window : probe_.Windows()) {
+          if (window.visible && window.rect.top == field->rect.bottom && window.rect.left == field->rect.left) return true;
+        }
+        return false;
+      },
+      10000);
+  if (!dropped) return fail("the account field's drop-down did not open");
+  if (!TypeInto("CbAccount", account, false)) return fail("typing");
+  if (!WaitUntil([&] { return probe_.Text("CbAccount") == account; }, 10000)) return fail("the account is not shown");
+  // The account field's drop-down opens as one types and covers the
+  // password field's middle: the click goes where it is uncovered.
+  if (!TypeInto("EditPwd", password)) return fail("typing");
+  if (!WaitUntil([&] { return probe_.Text("EditPwd") == password; }, 10000)) return fail("the password is not shown");
+  return Click("BtnLogin") || fail("the login button is not shown");
+}
+
 bool Session::TypeInto(const std::string& name, const std::string& text, bool click) {
   const auto fail = [&](const std::string& why) {
     problem_ = name + ": " + why + " (the field shows \"" + probe_.Text(name).value_or("?") + "\")";

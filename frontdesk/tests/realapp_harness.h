@@ -182,8 +182,8 @@ struct ClientOptions {
   std::string password;
   bool english = true;  // the client's own language setting ([Language] Type=2)
   // The welcome slides of a first start ([Start] FirstStart). Off by
-  // default: a first start also deletes the update program beside the
-  // client (bin/patchrun of the build).
+  // default. (A first start deletes a left updater only in an installed
+  // program folder, so the build's bin/patchrun survives it.)
   bool firstStart = false;
   bool probe = true;  // VEXOR_TEST_PROBE=1
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
@@ -304,7 +304,12 @@ class Session {
   // text key by key, each character seen in the field before the next;
   // false (Problem() says why) when the field does not show the text.
   bool TypeInto(const std::string& name, const std::string& text, bool click = true);
-  // Why the last TypeInto or PickSplit failed.
+  // Types the account and password into the login dialog and presses its
+  // login button, all through the X server; a second attempt keeps the
+  // account the field shows. False (Problem() says why) when a step was not
+  // taken.
+  bool SubmitLogin(const std::string& account, const std::string& password);
+  // Why the last TypeInto, SubmitLogin or PickSplit failed.
   const std::string& Problem() const { return problem_; }
   // Clicks `button` until `shown` (a control it opens: a menu item) is
   // visible, waiting 5 s after each of up to three clicks; a

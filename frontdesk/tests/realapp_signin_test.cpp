@@ -18,41 +18,8 @@ constexpr char kRealName[] = "Dana Demo";
 
 class FrontdeskRealAppSignIn : public ::testing::Test {
  protected:
-  // Types the account and password into the login dialog and presses the
-  // login button, all through the X server.
   void SubmitLogin(const std::string& account, const std::string& password) {
-    ASSERT_TRUE(session_.WaitForControl("CbAccount")) << "the login dialog's account field";
-    if (session_.probe().Text("CbAccount") == account) {
-      // A second attempt: the account stays, the password is typed again.
-      ASSERT_TRUE(session_.TypeInto("EditPwd", password)) << session_.Problem();
-      ASSERT_TRUE(session_.Click("BtnLogin"));
-      return;
-    }
-    // A click on the account field opens its drop-down of known accounts
-    // (a window of its own just below the field); the typing waits for it.
-    const std::optional<realapp::Control> field = session_.probe().Find("CbAccount");
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(session_.Click("CbAccount"));
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          for (const realapp::Control& window : session_.probe().Windows()) {
-            if (window.visible && window.rect.top == field->rect.bottom && window.rect.left == field->rect.left) {
-              return true;
-            }
-          }
-          return false;
-        },
-        10000))
-        << "the account field's drop-down";
-    ASSERT_TRUE(session_.TypeInto("CbAccount", account, false)) << session_.Problem();
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbAccount") == account; }, 10000))
-        << "the typed account: " << session_.probe().Text("CbAccount").value_or("(none)");
-    // The account field's drop-down opens as one types and covers the
-    // password field's middle: the click goes where it is uncovered.
-    ASSERT_TRUE(session_.TypeInto("EditPwd", password)) << session_.Problem();
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("EditPwd") == password; }, 10000))
-        << "the typed password: " << session_.probe().Text("EditPwd").value_or("(none)");
-    ASSERT_TRUE(session_.Click("BtnLogin"));
+    ASSERT_TRUE(session_.SubmitLogin(account, password)) << session_.Problem();
   }
 
   // A wrong password: the dialog stays and says so; no main window.

@@ -7,6 +7,7 @@
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <vexor/directui/dpi_manager.h>
 
@@ -70,6 +71,55 @@ TEST_F(FrontdeskStartTest, AHandOverWithALiteralPasswordOpensTheLoginDialogInste
   EXPECT_EQ(hub().ExportLoginCount(), 0);
   EXPECT_NE(GetAppContext()->hLoginDlg, nullptr);
   EXPECT_EQ(hub().login().kefuMode, 0);
+}
+
+TEST_F(FrontdeskStartTest, TheLinkHandlersCommandComesOnStandardInputNotTheCommandLine) {
+  CFrontdeskApp app(L"/opt/vexor/vexor vexor_kefu:-",
+                    [] { return std::string("token:from-stdin&name:Ann&from:link/"); });
+  EXPECT_TRUE(app.GoUrlLoginCmd());
+  EXPECT_TRUE(hub().Called("HubletLogin.LoginKefu"));
+  EXPECT_STREQ(hub().login().lastKefu.achToken, "from-stdin");
+  EXPECT_STREQ(hub().login().lastKefu.achName, "Ann");
+}
+
+TEST_F(FrontdeskStartTest, ALinkHandedToTheRunningClientTakesOverFromTheLoginDialog) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NE(app.ShowLoginDlg(), nullptr);
+  ui().Pump();
+  CFrontdeskApp::TakeLinkFromHandler(L"token:abc&name:Ann&from:link/");
+  ui().Pump();
+  EXPECT_TRUE(hub().Called("HubletLogin.SetKefuMode 2"));
+  EXPECT_STREQ(hub().login().lastKefu.achToken, "abc");
+  EXPECT_EQ(GetAppContext()->hLoginDlg, nullptr);
+  MSG quit{};
+  EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the run goes on";
+}
+
+TEST_F(FrontdeskStartTest, ALinkWithoutALoginOnlyBringsTheClientForward) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NE(app.ShowLoginDlg(), nullptr);
+  for (const wchar_t* command : {L"", L"token:abc&from:link/"}) {
+    CFrontdeskApp::TakeLinkFromHandler(command);
+    ui().Pump();
+    EXPECT_FALSE(hub().Called("HubletLogin.LoginKefu")) << command;
+    EXPECT_NE(GetAppContext()->hLoginDlg, nullptr) << command;
+  }
+}
+
+TEST_F(FrontdeskStartTest, OnlyAnInstalledProgramFolderLosesItsLeftUpdater) {
+  struct Case {
+    bool installed;
+    bool removed;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    vextest::TempDir folder;
+    const std::string program = folder.path() + "/";
+    vextest::WriteFile(program + "patchrun", "#!/bin/sh\n");
+    // The build's output folder has no install manifest.
+    if (c.installed) vextest::WriteFile(program + "setupmd5.ini", "\xFF\xFE");
+    EXPECT_EQ(CFrontdeskApp::RemoveLeftUpdater(program), c.removed) << c.installed;
+    EXPECT_EQ(std::filesystem::exists(program + "patchrun"), !c.removed) << c.installed;
+  }
 }
 
 TEST_F(FrontdeskStartTest, StartFlagsAreFoundAfterTheFirstCharacter) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "vexord/daemon_commands.h"
+#include "vexord/link_handover.h"
 
 extern char** environ;
 
@@ -23,6 +24,30 @@ struct TerminateCase {
   pid_t pid;
   const char* flag;
 };
+
+TEST(VexordTest, LinksGiveTheirLoginCommandAndRefuseWhatCouldBreakTheHandOver) {
+  struct LinkCase {
+    std::string arg;
+    bool link;
+    const char* command;
+  };
+  const LinkCase cases[] = {
+      {"vexord://vexor_kefu:token:t&name:n&from:f/", true, "token:t&name:n&from:f/"},
+      {"VEXORD:vexor_kefu:token:t&name:n&from:f", true, "token:t&name:n&from:f"},
+      {"vexord://open?page=1", true, ""},
+      {"vexord:", true, ""},
+      {"https://example.com/vexor_kefu:token:t", false, ""},
+      {"-vexord://x", false, ""},
+      {"vexord://vexor_kefu:token:t\n&name:n&from:f", false, ""},
+      {"vexord://vexor_kefu:" + std::string(2048, 'a'), false, ""},
+      {"vexord://vexor_kefu:" + std::string(2047, 'a'), true, nullptr},
+  };
+  for (const LinkCase& c : cases) {
+    const std::optional<std::string> command = vexord::ParseLink(c.arg);
+    ASSERT_EQ(command.has_value(), c.link) << c.arg.substr(0, 60);
+    if (c.link && c.command) EXPECT_EQ(*command, c.command) << c.arg;
+  }
+}
 
 TEST(VexordTest, OnlyTheDocumentedArgumentFormsAreCommands) {
   const TerminateCase cases[] = {

@@ -1,5 +1,7 @@
 #include "vexord/daemon_commands.h"
 
+#include "vexord/link_handover.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -167,6 +169,7 @@ int RunCommand(const std::string& arg, const std::string& programFolder, int cli
     if (!command->restartFlag.empty() && StartClient(programFolder + "vexor", command->restartFlag) < 0) return 1;
     return 0;
   }
+  if (std::optional<std::string> command = ParseLink(arg)) return HandOverLink(*command, programFolder);
   return 2;
 }
 

@@ -6,6 +6,8 @@
 //                               this user, after a bounded wait for it to
 //                               end by itself, and starts vexor again with
 //                               -Restart, -RepeatLog or -ModifyLog.
+//   vexord:<link>               a clicked link, handed to the client
+//                               (link_handover.h)
 #include <sys/types.h>
 
 #include <cstdint>

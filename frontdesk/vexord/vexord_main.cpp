@@ -1,5 +1,6 @@
-// vexord: the client's helper for log clean-up and ending or restarting the
-// client. One command per run, as one argument.
+// vexord: the client's helper for log clean-up, ending or restarting the
+// client, and the handler of "vexord:" links. One command per run, as one
+// argument.
 #include <vexor/base/folders.h>
 
 #include <cstdio>
@@ -9,8 +10,10 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vexord -deletelogfile#\"<folder>\" | -terminate#<pid>[#r|#rl|#rml]\n");
+    std::fprintf(stderr, "usage: vexord -deletelogfile#\"<folder>\" | -terminate#<pid>[#r|#rl|#rml] | vexord:<link>\n");
     return 2;
   }
-  return vexord::RunCommand(argv[1], vexbase::ProgramFolder());
+  const int status = vexord::RunCommand(argv[1], vexbase::ProgramFolder());
+  if (status == 2) std::fprintf(stderr, "vexord: not a command or link this program takes\n");
+  return status;
 }

@@ -34,6 +34,9 @@ struct EventHostState {
   CEventDlg* control = nullptr;
   HWND watchWindow = nullptr;
   std::string folder;
+  // A page asked for before the host announced its window: opened once it
+  // has (a click on a web application while the host still starts).
+  int pendingPage = 0;
 };
 
 EventHostState& HostState() {
@@ -197,6 +200,7 @@ int LaunchEventHost(int page, CEventDlg* control) {
   EventHostState& state = HostState();
   if (control) state.control = control;
   if (!state.control) return 0;
+  if (page != 0 && !(state.running && IsStartedHostWindow(state.hostWnd))) state.pendingPage = page;
   if (!state.running) return StartEventHost(state, state.control);
   if (page != 0 && IsStartedHostWindow(state.hostWnd)) {
     const LPARAM parent = static_cast<LPARAM>(VexHandleValue(state.control->GetHWND()));
@@ -204,6 +208,14 @@ int LaunchEventHost(int page, CEventDlg* control) {
     SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostOpenPage, page);
   }
   return 1;
+}
+
+void OpenPendingEventHostPage() {
+  EventHostState& state = HostState();
+  if (state.pendingPage == 0 || !IsStartedHostWindow(state.hostWnd)) return;
+  const int page = state.pendingPage;
+  state.pendingPage = 0;
+  SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostOpenPage, page);
 }
 
 void SendEventHostAccount(CEventDlg* control) {
@@ -268,6 +280,7 @@ void ResetEventHostForTests() {
   EndClosingHost(state);
   KillTimer(state.watchWindow, kEvhostRestartTimer);
   state.exitCount = 0;
+  state.pendingPage = 0;
   state.failed = false;
   state.closedByClient = false;
   state.control = nullptr;

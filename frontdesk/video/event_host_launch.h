@@ -29,6 +29,9 @@ inline constexpr UINT kEvhostCloseGraceMs = 3000;
 // the running host to it and opens `page` (0: nothing is sent). 0 when no
 // control is known or the start failed, else 1.
 int LaunchEventHost(int page, CEventDlg* control);
+// Opens the page asked for before the host announced its window, once it
+// has (after the account and the token); nothing when none is waiting.
+void OpenPendingEventHostPage();
 // The account and the token, each to the host's window only.
 void SendEventHostAccount(CEventDlg* control);
 void SendEventHostToken(CEventDlg* control);

@@ -42,6 +42,13 @@ std::string ClientEntryText(const std::string& name, const std::string& program,
          "\nTerminal=false\nCategories=Video;AudioVideo;\n";
 }
 
+std::string UninstallEntryText(const std::string& name, const std::string& program) {
+  std::string exec;
+  if (!EntryTextClean(name) || !vexshell::QuoteExecArgument(program, &exec)) return {};
+  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + name + "\nExec=" + exec +
+         "\nTerminal=false\nCategories=Settings;\n";
+}
+
 std::string UrlHandlerEntryText(const std::string& program) {
   std::string exec;
   if (!vexshell::QuoteExecArgument(program, &exec)) return {};
@@ -64,20 +71,65 @@ bool WriteDesktopEntry(const std::string& folder, const std::string& name, const
 
 void RemoveProductEntries(const std::string& folder) {
   if (folder.empty()) return;
-  for (const char* name : {kClientEntryName, kUrlEntryName}) ::unlink((folder + name).c_str());
+  for (const char* name : {kClientEntryName, kUrlEntryName, kUninstallEntryName}) ::unlink((folder + name).c_str());
+}
+
+namespace {
+
+std::string MimeAppsPath() {
+  const std::string folder = EntryHomeFolder("XDG_CONFIG_HOME", "/.config/");
+  return folder.empty() ? folder : folder + "mimeapps.list";
+}
+
+std::vector<std::string> ReadEntryLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool WriteEntryLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ostringstream text;
+  for (const std::string& line : lines) text << line << '\n';
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::trunc | std::ios::binary);
+    file << text.str();
+    if (!file.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool RemoveDefaultSchemeHandler(const std::string& scheme, const std::string& entryName) {
+  const std::string path = MimeAppsPath();
+  if (path.empty() || !EntryTextClean(scheme + entryName)) return false;
+  const std::string ours = "x-scheme-handler/" + scheme + "=" + entryName + ";";
+  const std::vector<std::string> lines = ReadEntryLines(path);
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (line != ours) kept.push_back(line);
+  }
+  if (kept.size() == lines.size()) return true;
+  // A section header with nothing under it before the next one goes.
+  std::vector<std::string> out;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const bool header = !kept[i].empty() && kept[i].front() == '[';
+    const bool emptyBelow = i + 1 == kept.size() || (!kept[i + 1].empty() && kept[i + 1].front() == '[');
+    if (!(header && kept[i] == "[Default Applications]" && emptyBelow)) out.push_back(kept[i]);
+  }
+  if (out.empty()) return ::unlink(path.c_str()) == 0;
+  return WriteEntryLines(path, out);
 }
 
 bool SetDefaultSchemeHandler(const std::string& scheme, const std::string& entryName) {
-  const std::string folder = EntryHomeFolder("XDG_CONFIG_HOME", "/.config/");
-  if (folder.empty() || !EntryTextClean(scheme + entryName) || !vexbase::EnsureFolder(folder)) return false;
-  const std::string path = folder + "mimeapps.list";
+  const std::string path = MimeAppsPath();
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (path.empty() || !EntryTextClean(scheme + entryName) || !vexbase::EnsureFolder(folder)) return false;
   const std::string key = "x-scheme-handler/" + scheme;
   const std::string wanted = key + "=" + entryName + ";";
-  std::vector<std::string> lines;
-  {
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
+  const std::vector<std::string> lines = ReadEntryLines(path);
   bool inDefaults = false;
   bool written = false;
   std::vector<std::string> out;
@@ -95,13 +147,5 @@ bool SetDefaultSchemeHandler(const std::string& scheme, const std::string& entry
     if (!inDefaults) out.push_back("[Default Applications]");
     out.push_back(wanted);
   }
-  std::ostringstream text;
-  for (const std::string& line : out) text << line << '\n';
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::trunc | std::ios::binary);
-    file << text.str();
-    if (!file.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  return WriteEntryLines(path, out);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The product's XDG .desktop entries: the client's launcher in the
 // applications menu (and on the desktop when the user has a desktop
-// folder) and vexord's entry, the handler of the "vexord" URL scheme.
+// folder), the uninstaller's entry in the menu, and vexord's entry, the
+// handler of the "vexord" URL scheme.
 // Removal takes exactly these file names, nothing that merely resembles
 // them.
 #include <string>
@@ -9,6 +10,7 @@
 
 inline constexpr char kClientEntryName[] = "vexor.desktop";
 inline constexpr char kUrlEntryName[] = "vexord.desktop";
+inline constexpr char kUninstallEntryName[] = "vexor-uninstall.desktop";
 
 // $XDG_DATA_HOME/applications/, else ~/.local/share/applications/.
 std::string ApplicationsFolder();
@@ -17,6 +19,8 @@ std::string DesktopFolder();
 
 // The client's launcher: `name` shown, the program and its working folder.
 std::string ClientEntryText(const std::string& name, const std::string& program, const std::string& folder);
+// The uninstaller `program` in the menu under `name`.
+std::string UninstallEntryText(const std::string& name, const std::string& program);
 // vexord as the scheme handler: the address reaches it as one argument.
 std::string UrlHandlerEntryText(const std::string& program);
 // Writes `text` to folder + name by a temporary file and a rename.
@@ -25,5 +29,9 @@ bool WriteDesktopEntry(const std::string& folder, const std::string& name, const
 // $XDG_CONFIG_HOME/mimeapps.list (else ~/.config/mimeapps.list), keeping
 // every other line of that file.
 bool SetDefaultSchemeHandler(const std::string& scheme, const std::string& entryName);
+// Drops the line making `entryName` the default handler of the scheme (a
+// line naming another handler stays); a [Default Applications] section
+// left empty goes, and so does a file left empty.
+bool RemoveDefaultSchemeHandler(const std::string& scheme, const std::string& entryName);
 // Removes the product's entries (the exact names above) from `folder`.
 void RemoveProductEntries(const std::string& folder);

@@ -332,7 +332,7 @@ int CProcessLogic::RegComponent() {
   RegKey(key, L"MinorVersion", setupNumber(L"MinorVersion"));
   RegKey(key, L"MicroVersion", setupNumber(L"MicroVersion"));
   RegKey(key, L"Publisher", company);
-  RegKey(key, L"UninstallString", m_strInstallPath + L"uninst");
+  RegKey(key, L"UninstallString", m_strInstallPath + vexbase::Utf8ToWide(kUninstallProgram));
   RegKey(key, L"ProductGuid", std::wstring(kProductGuid));
   RegKey(key, L"UnInstalled", static_cast<DWORD>(0));
   RegCloseKey(key);
@@ -383,6 +383,7 @@ int CProcessLogic::RegUrlComonent() {
 namespace {
 
 std::string ClientShortcutName() { return g_nInstallerLang == 2 ? "VEXOR" : "霁川"; }
+std::string UninstallShortcutName() { return g_nInstallerLang == 2 ? "Uninstall" : "卸载 霁川"; }
 
 }  // namespace
 
@@ -396,8 +397,11 @@ bool CProcessLogic::CreateDesktopShortcut() {
 
 bool CProcessLogic::CreateStartMenuShortcuts() {
   const std::string install = WorkerUtf8(m_strInstallPath);
-  return WriteDesktopEntry(ApplicationsFolder(), kClientEntryName,
-                           ClientEntryText(ClientShortcutName(), install + kClientProgram, install), false);
+  const bool client = WriteDesktopEntry(ApplicationsFolder(), kClientEntryName,
+                                        ClientEntryText(ClientShortcutName(), install + kClientProgram, install), false);
+  return WriteDesktopEntry(ApplicationsFolder(), kUninstallEntryName,
+                           UninstallEntryText(UninstallShortcutName(), install + kUninstallProgram), false) &&
+         client;
 }
 
 void CProcessLogic::RemoveOldShortcuts() {

@@ -34,6 +34,7 @@ inline constexpr wchar_t kProductGuid[] = L"{5C7A2E19-8D04-4B6F-93A1-C0E4F7B2D81
 inline constexpr wchar_t kFirstStartKey[] = L"SoftWare\\Vexor\\Local Settings\\";
 inline constexpr char kClientProgram[] = "vexor";
 inline constexpr char kDaemonProgram[] = "vexord";
+inline constexpr char kUninstallProgram[] = "uninst";
 inline constexpr uint32_t kMinimumRunMs = 15000;
 inline constexpr uint32_t kPauseAfterFileMs = 40;
 

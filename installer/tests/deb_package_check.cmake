@@ -21,7 +21,8 @@ foreach(expected "Package: vexor" "Version: 4.9.1" "Depends: " "libc6")
   endif()
 endforeach()
 execute_process(COMMAND dpkg-deb --contents ${debs} OUTPUT_VARIABLE contents RESULT_VARIABLE result)
-foreach(expected "./opt/vexor/vexor" "./opt/vexor/vexord" "./opt/vexor/libhublet.so" "./opt/vexor/setupmd5.ini"
+foreach(expected "./opt/vexor/vexor" "./opt/vexor/vexord" "./opt/vexor/patchrun" "./opt/vexor/screenlet"
+        "./opt/vexor/evhost" "./opt/vexor/uninst" "./opt/vexor/pytable.txt" "./opt/vexor/libhublet.so" "./opt/vexor/setupmd5.ini"
         "./opt/vexor/ResCfg/" "./usr/share/applications/vexord.desktop" "./usr/share/applications/vexor.desktop")
   string(FIND "${contents}" "${expected}" at)
   if(at EQUAL -1 OR NOT result EQUAL 0)

@@ -4,12 +4,12 @@
 //   setupmd5.ini  UTF-16LE with its byte-order mark, CR LF line ends, an
 //                 empty first line, one [name] MD5=<32 hex> section per
 //                 top-level program and library;
-//   vexor.zip     "targetdir/" with the programs, libraries, folders and
-//                 setupmd5.ini;
+//   vexor.zip     "targetdir/" with the programs, libraries, data files
+//                 (top level, not in the manifest), folders and setupmd5.ini;
 //   system.zip    the folder entry "systemdir/" only;
 //   stage/        the same tree, for the .deb.
 //
-//   make_payload <out folder> <program>... [--folder <folder>]...
+//   make_payload <out folder> <program>... [--data <file>]... [--folder <folder>]...
 #include <corekit/md5.h>
 #include <dirent.h>
 #include <elf.h>
@@ -84,6 +84,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 
 struct PayloadTree {
   std::vector<std::string> topFiles;  // full paths of programs and libraries
+  std::vector<std::string> dataFiles; // full paths of top-level data files
   std::vector<std::string> folders;   // full paths of data folders
 };
 
@@ -128,7 +129,7 @@ bool AddFolderEntries(ZipArchiveWriter* zip, const std::string& folder, const st
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: make_payload <out folder> <program>... [--folder <folder>]...\n";
+    std::cerr << "usage: make_payload <out folder> <program>... [--data <file>]... [--folder <folder>]...\n";
     return 2;
   }
   const std::string out = std::string(argv[1]) + "/";
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) tree.folders.push_back(argv[++i]);
+    else if (arg == "--data" && i + 1 < argc) tree.dataFiles.push_back(argv[++i]);
     else AddWithLibraries(arg, &seen, &tree);
   }
   const std::string stage = out + "stage/";
@@ -153,6 +155,14 @@ int main(int argc, char** argv) {
     Utf16LeAppend(&manifest, "[" + name + "]\r\nMD5=" + Md5Hex(bytes) + "\r\n");
     ok = program.Add("targetdir/" + name, bytes, info.st_mode & 0755) && WriteBytes(stage + name, bytes) && ok;
     ::chmod((stage + name).c_str(), info.st_mode & 0755);
+  }
+  for (const std::string& path : tree.dataFiles) {
+    const std::string name(vexbase::BaseName(path));
+    struct stat info{};
+    const bool present = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!present) std::cerr << "make_payload: missing data file " << path << "\n";
+    const std::string bytes = ReadBytes(path);
+    ok = present && program.Add("targetdir/" + name, bytes, 0644) && WriteBytes(stage + name, bytes) && ok;
   }
   for (const std::string& folder : tree.folders) {
     const std::string name(vexbase::BaseName(folder));

@@ -8,6 +8,7 @@
 #include <vexor/base/text.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <mutex>
@@ -83,7 +84,6 @@ void CPatchrunApp::Reset() {
   installDir_.clear();
   uiLanguage_ = 0;
   installLanguage_ = 0;
-  relaunch_ = false;
 }
 
 void CPatchrunApp::CreateLogDir() {
@@ -113,11 +113,30 @@ bool CPatchrunApp::Init() {
   return true;
 }
 
-bool RelaunchClient() {
+std::string StarterFolder(int argc, char** argv) {
+  constexpr char kStartFlag[] = "-startupgrade#";
+  if (argc != 2 || std::strncmp(argv[1], kStartFlag, sizeof(kStartFlag) - 1) != 0) return {};
+  std::string folder = argv[1] + sizeof(kStartFlag) - 1;
+  if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos) return {};
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool RelaunchClient(const std::string& starterFolder) {
   std::wstring install;
-  if (!FindPreviousInstall(&install) || install.empty()) return false;
-  if (install.back() != L'/') install += L'/';
-  const std::string program = vexbase::WideToUtf8(install) + kPatchrunClientProgram;
+  std::string folder = starterFolder;
+  if (FindPreviousInstall(&install) && !install.empty()) {
+    if (install.back() != L'/') install += L'/';
+    folder = vexbase::WideToUtf8(install);
+  }
+  if (folder.empty()) return false;
+  const std::string program = folder + kPatchrunClientProgram;
+  if (!OwnProcessesRunning(program).empty()) return true;
+  struct stat info{};
+  if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    WriteUpdateLogF(L"程序路径为：\"%ls\"", vexbase::Utf8ToWide(program).c_str());
+    return false;
+  }
   if (SpawnDetached({program})) return true;
   WriteUpdateLogF(L"ShellExecute启动程序失败，返回错误码：%d", errno);
   WriteUpdateLogF(L"程序路径为：\"%ls\"", vexbase::Utf8ToWide(program).c_str());

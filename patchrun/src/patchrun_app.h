@@ -1,8 +1,8 @@
 #pragma once
 // The update installer's process-wide state: the install folder (from the
-// uninstall entry of the file-backed registry; the command line is never
-// read), the update folder (the data folder's "upd"), the two language
-// indexes of login.ini and the relaunch flag the finished page sets.
+// uninstall entry of the file-backed registry; the command line names only
+// the client to start again when there is no installation record), the update folder (the data folder's "upd"), the two language
+// indexes of login.ini.
 #include <atomic>
 #include <string>
 
@@ -20,8 +20,6 @@ class CPatchrunApp {
   // 0 Chinese, 1 English.
   int UiLanguage() const { return uiLanguage_; }
   int InstallLanguage() const { return installLanguage_; }
-  void SetRelaunch(bool relaunch) { relaunch_ = relaunch; }
-  bool Relaunch() const { return relaunch_; }
   // Forgets everything (tests run several start-ups in one process).
   void Reset();
 
@@ -33,7 +31,6 @@ class CPatchrunApp {
   std::wstring installDir_;
   int uiLanguage_ = 0;
   int installLanguage_ = 0;
-  std::atomic<bool> relaunch_{false};
 };
 
 // The text of the language the window shows: 0 Chinese, 1 English.
@@ -51,7 +48,13 @@ std::string UpdateLogPath();
 // Forgets the log's date (tests).
 void ResetUpdateLogName();
 
-// Starts the client of the install folder again, with no arguments. The
-// folder is read from the uninstall entry anew; false when there is none or
-// the program did not start.
-bool RelaunchClient();
+// The folder of the client that started the update ("-startupgrade#<folder>",
+// an absolute folder); empty for any other command line.
+std::string StarterFolder(int argc, char** argv);
+// Starts the client of the install folder again, with no arguments, unless
+// one of it runs already: the update installer never leaves the user
+// without a client, whether the update finished, failed or was closed. The
+// folder is read from the uninstall entry anew; without one the client that
+// started the update (`starterFolder`) is started again. False when there is
+// no client to start or it did not start.
+bool RelaunchClient(const std::string& starterFolder = {});

@@ -129,7 +129,6 @@ void CPatchrunDlg::ShowFinished() {
   SetText(L"BtnComplete", PatchrunText(L"完  成", L"Finish"));
   Show(L"BtnClose", true);
   Show(L"BtnComplete", true);
-  CPatchrunApp::GetInstance()->SetRelaunch(true);
 }
 
 LRESULT CPatchrunDlg::OnUpdateFailed(WPARAM wParam, LPARAM, bool& handled) {

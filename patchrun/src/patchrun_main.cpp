@@ -1,11 +1,14 @@
 // The update installer: on the X display named by DISPLAY when there is
-// one, else on the headless window layer. Its command line is not read.
+// one, else on the headless window layer. Its command line
+// (-startupgrade#<folder>) only names the client to start again when there
+// is no installation record.
 #include <fcntl.h>
 #include <unistd.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32x11/x11_backend.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "patchrun_app.h"
 #include "patchrun_dlg.h"
@@ -20,13 +23,19 @@ void KeepPatchrunDescriptors() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   KeepPatchrunDescriptors();
+  // The client has quit for the update: it runs again at the end, whatever
+  // the outcome (even with no installation to update).
+  const std::string starter = StarterFolder(argc, argv);
   CPatchrunApp* app = CPatchrunApp::GetInstance();
-  if (!app->Init()) return 0;
+  if (!app->Init()) {
+    RelaunchClient(starter);
+    return 0;
+  }
   const char* display = std::getenv("DISPLAY");
   if (display && *display) vexwin32x11::InstallX11Backend();
   if (OpenPatchrunDlg()) DirectUICore::CPaintManagerUI::MessageLoop();
-  if (app->Relaunch()) RelaunchClient();
+  RelaunchClient(starter);
   return 0;
 }

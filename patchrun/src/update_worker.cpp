@@ -68,6 +68,9 @@ bool WorkerIsFolder(const std::string& path) {
 }
 
 std::string WorkerClientName() { return CPatchrunApp::GetInstance()->InstallLanguage() == 1 ? "VEXOR" : "霁川"; }
+std::string WorkerUninstallName() {
+  return CPatchrunApp::GetInstance()->InstallLanguage() == 1 ? "Uninstall" : "卸载 霁川";
+}
 
 void WorkerSetDword(HKEY key, const wchar_t* name, DWORD value) {
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
@@ -321,6 +324,8 @@ void CUpdateWorker::CreateStartMenuShortcuts() {
   WriteDesktopEntry(folder, kClientEntryName,
                     ClientEntryText(WorkerClientName(), installDir_ + kPatchrunClientProgram, installDir_), false);
   WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
+  WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(WorkerUninstallName(), installDir_ + "uninst"),
+                    false);
   WriteUpdateLog(L"创建开始菜单快捷方式成功");
 }
 

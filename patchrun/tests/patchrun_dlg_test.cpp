@@ -2,16 +2,19 @@
 // client's restart, failure 1 with Retry, and the system close refused.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <vexor/base/folders.h>
 #include <vexor/directui/progress.h>
 #include <vexor/uidriver/ui_driver.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "patchrun_app.h"
 #include "patchrun_dlg.h"
 #include "patchrun_test_support.h"
+#include "process_logic.h"
 
 namespace {
 
@@ -56,7 +59,6 @@ TEST_F(PatchrunDlgTest, TheFinishedPageClosesOnlyByItsButtonsAndTheClientStartsA
   EXPECT_EQ(driver_.Text(L"LbInstallFinNote"), L"更新完成，已更新到最新版本！");
   EXPECT_EQ(driver_.Text(L"BtnComplete"), L"完  成");
   EXPECT_TRUE(driver_.Enabled(L"BtnComplete"));
-  EXPECT_TRUE(CPatchrunApp::GetInstance()->Relaunch());
   EXPECT_EQ(vextest::ReadFile(install_ + "ResCfg/main.xml"), "<main/>");
 
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -74,6 +76,36 @@ TEST_F(PatchrunDlgTest, TheFinishedPageClosesOnlyByItsButtonsAndTheClientStartsA
   EXPECT_EQ(line.substr(line.find(' ')), " start\n");
 }
 
+TEST_F(PatchrunDlgTest, TheUserIsNeverLeftWithoutAClient) {
+  const auto starts = [&] {
+    const std::string log = vextest::ReadFile(stubLog_);
+    return std::count(log.begin(), log.end(), '\n');
+  };
+  // A client of the installation that still runs is not started twice.
+  const pid_t running = StartStub("vexor", "stay");
+  ASSERT_EQ(starts(), 1);
+  EXPECT_TRUE(RelaunchClient());
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+  stubs_.erase(std::remove(stubs_.begin(), stubs_.end(), running), stubs_.end());
+  EXPECT_EQ(starts(), 1);
+
+  // Without an installation record (a client the setup program did not
+  // install), the client that started the update runs again.
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+  char program[] = "patchrun";
+  std::string flag = "-startupgrade#" + install_;
+  char* argv[] = {program, flag.data(), nullptr};
+  const std::string starter = StarterFolder(2, argv);
+  EXPECT_EQ(starter, install_);
+  ASSERT_TRUE(RelaunchClient(starter));
+  ASSERT_TRUE(PumpUntil([&] { return starts() == 2; }));
+  char relative[] = "-startupgrade#vexor";
+  char* badArgv[] = {program, relative, nullptr};
+  EXPECT_EQ(StarterFolder(2, badArgv), "") << "only an absolute folder";
+  EXPECT_FALSE(RelaunchClient());
+}
+
 TEST_F(PatchrunDlgTest, FailureOneNamesTheProcessesAndRetryRunsTheUpdateAgain) {
   WriteFile(vexbase::DataFolder() + "login.ini", "[Language]\r\nType=2\r\n");
   WriteFile(install_ + "vexor", "old client", 0755);
@@ -85,7 +117,6 @@ TEST_F(PatchrunDlgTest, FailureOneNamesTheProcessesAndRetryRunsTheUpdateAgain) {
   EXPECT_EQ(driver_.Text(L"BtnComplete"), L"Close");
   EXPECT_TRUE(driver_.Visible(L"BtnClose"));
   EXPECT_TRUE(driver_.Visible(L"Installing"));
-  EXPECT_FALSE(CPatchrunApp::GetInstance()->Relaunch());
 
   // The bar never overflows.
   SendMessageW(hwnd_, WM_UPDATE_TOTAL, 5, 0);

@@ -91,6 +91,8 @@ TEST_F(UpdateWorkerTest, ListedFilesAndPackageContentsReplaceTheInstalledOnesAnd
   EXPECT_NE(entry.find(install_ + "vexor"), std::string::npos);
   EXPECT_NE(entry.find("Name=霁川"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(temp_.File("xdgdata/applications/vexord.desktop")));
+  EXPECT_NE(vextest::ReadFile(temp_.File("xdgdata/applications/vexor-uninstall.desktop")).find(install_ + "uninst"),
+            std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(temp_.File("Desktop/vexor.desktop")));
 
   const std::string log = Log();

@@ -1,0 +1,143 @@
+// The real client's app centre shows a web application inside its window:
+// the client starts the event host (bin/evhost, WebKitGTK) in its page's
+// control, the host opens the simulator's portal page, and the page is read
+// back from the X screen inside that control; a press and a key there reach
+// the page (its script reports them to the simulator).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr uint32_t kWebAppPageBlue = 0x1E90FF;
+constexpr uint32_t kWebAppPageGreen = 0x22AA44;
+constexpr int kWebsiteServiceIndex = 9;
+
+double WebAppShare(const realapp::Image& image, uint32_t colour) {
+  if (image.Empty()) return 0;
+  size_t matching = 0;
+  for (const uint32_t pixel : image.pixels) {
+    bool near = true;
+    for (int shift : {0, 8, 16}) {
+      near = near && std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 8;
+    }
+    matching += near;
+  }
+  return static_cast<double>(matching) / static_cast<double>(image.pixels.size());
+}
+
+std::string WebsiteBase(const Json::Value& ready) {
+  for (const Json::Value& service : ready["services"]) {
+    if (service["index"].asInt() == kWebsiteServiceIndex) return service["base"].asString();
+  }
+  return {};
+}
+
+// The page's reports to "/portal/event" of that kind, as "name=value&...".
+std::vector<std::string> WebAppEvents(realapp::Simulator& sim, const std::string& kind) {
+  std::vector<std::string> found;
+  for (const Json::Value& entry : sim.JournalFor(kWebsiteServiceIndex, "/portal/event")) {
+    std::string text;
+    bool ofKind = false;
+    for (const Json::Value& pair : entry["query"]) {
+      if (pair[0].asString() == "kind") ofKind = pair[1].asString() == kind;
+      else text += (text.empty() ? "" : "&") + pair[0].asString() + "=" + pair[1].asString();
+    }
+    if (ofKind) found.push_back(text);
+  }
+  return found;
+}
+
+TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndTakesInput) {
+  // Signed in through the dialog: a client handed over by the multi-monitor
+  // launcher starts no event host.
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.signIn = false;
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CLoginDlg", 60000));
+  ASSERT_TRUE(session.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
+  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd", 60000)) << "signed in";
+  const std::string base = WebsiteBase(session.sim().Ready());
+  ASSERT_FALSE(base.empty());
+  std::ofstream(session.client().DataFolder() + "evhost.ini", std::ios::trunc)
+      << "[Portal]\nAddress=" << base << "/portal\nCaFile=" << session.sim().Ready()["ca_file"].asString() << "\n";
+
+  ASSERT_TRUE(session.Click("BtnAppCenter"));
+  ASSERT_TRUE(session.WaitForControl("BtnEventCenter"));
+  ASSERT_TRUE(session.Click("BtnEventCenter"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kWebsiteServiceIndex, "/portal/seen").empty(); },
+                                 60000))
+      << "the event host never opened the portal page";
+  // The world's update announcement pops up after the sign-in; it is
+  // closed as a user would.
+  if (session.WaitForControl("btnViewDetail", 15000)) {
+    ASSERT_TRUE(session.Click("close"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> detail = session.probe().Find("btnViewDetail");
+          return !detail || !detail->visible;
+        },
+        10000));
+  }
+  ASSERT_TRUE(session.WaitForControl("webAppDlg"));
+  const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
+  ASSERT_FALSE(area.Empty());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageBlue) > 0.95; },
+                                 30000))
+      << "share of the page's colour in " << area.Text() << ": "
+      << WebAppShare(session.screen().Grab(area), kWebAppPageBlue) << " (" << session.SaveScreen("page") << ")";
+  const std::string size = "width=" + std::to_string(area.Width()) + "&height=" + std::to_string(area.Height());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<std::string> sizes = WebAppEvents(session.sim(), "size");
+        return !sizes.empty() && sizes.back() == size;
+      },
+      10000))
+      << "the page fills the control: " << size;
+
+  // The client hides the host for a moment whenever it lays the control
+  // out again: a click that came in that moment is given again, as a user
+  // would.
+  bool pressed = false;
+  for (int click = 0; click < 3 && !pressed; ++click) {
+    session.screen().Click(area.left + 40, area.top + 30);
+    pressed = realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); }, 5000);
+  }
+  EXPECT_TRUE(pressed) << "three presses in the page, none reached it";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.95; },
+                                 10000));
+  ASSERT_TRUE(session.screen().Type("q"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<std::string> keys = WebAppEvents(session.sim(), "key");
+        return !keys.empty() && keys.back() == "key=q";
+      },
+      10000));
+
+  // The maximised window's larger control: the page follows its size.
+  ASSERT_TRUE(session.Click("BtnMax"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("webAppDlg")->rect.Width() > area.Width(); }, 10000));
+  const realapp::Rect larger = session.probe().Find("webAppDlg")->rect;
+  const std::string largerSize =
+      "width=" + std::to_string(larger.Width()) + "&height=" + std::to_string(larger.Height());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<std::string> sizes = WebAppEvents(session.sim(), "size");
+        return !sizes.empty() && sizes.back() == largerSize;
+      },
+      10000))
+      << largerSize << " last reported: " << WebAppEvents(session.sim(), "size").back();
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) > 0.95; },
+                                 10000))
+      << "share of the page's colour in " << larger.Text() << ": "
+      << WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) << " (" << session.SaveScreen("maximised") << ")";
+}
+
+}  // namespace
