@@ -10,6 +10,8 @@
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/drag_drop.h>
+#include <vexor/directui/menu.h>
+#include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
 #include <string>
@@ -258,6 +260,72 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
 }  // namespace
 
 namespace {
+
+// Right-clicks the cell's picture and picks `item` of the menu it opens;
+// false when no menu or no such item showed.
+bool PickReplayCellMenuItem(vexuidriver::UiDriver& ui, CReplayWndUI* cell, const wchar_t* item) {
+  vexwin32::headless::InjectMouse(cell->GetHWND(), WM_RBUTTONDOWN, 60, 60, MK_RBUTTON);
+  vexwin32::headless::InjectMouse(cell->GetHWND(), WM_RBUTTONUP, 60, 60);
+  if (!PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs)) return false;
+  return ui.Click(item);
+}
+
+RECT ReplayMonitorOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcMonitor;
+}
+
+bool ReplaySameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A playing cell's own "full screen" menu item lifts the cell out of the
+// grid over its whole monitor; the menu's exit item puts it back in its
+// place.
+TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonitorAndTheExitItemPutsItBack) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(2);
+  ASSERT_NE(device, nullptr);
+  CReplayWndUI* cell = page->Cell(2);
+  playback::CReplayScaleUI* timeline = page->Scale(2);
+  ASSERT_TRUE(DropOnCell(main, cell, *device));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
+                                kReplayPageWaitMs))
+      << "the cell's cloud records";
+  const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  const uint32_t clicked = CentreOnCloudRecord(main, timeline, now - 1800, {});
+  ASSERT_NE(clicked, 0u);
+  ASSERT_TRUE(ui().DoubleClick(L"scale2"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs)) << "the record plays";
+  RECT inGrid{};
+  GetWindowRect(cell->GetHWND(), &inGrid);
+
+  ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_full"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == cell; }, kReplayPageWaitMs))
+      << "the page takes the cell full screen";
+  EXPECT_EQ(page->CurrentCell(), cell);
+  RECT covered{};
+  GetWindowRect(cell->GetHWND(), &covered);
+  EXPECT_TRUE(ReplaySameRect(covered, ReplayMonitorOf(cell->GetHWND())))
+      << "the cell covers its monitor: " << covered.left << "," << covered.top << "-" << covered.right << ","
+      << covered.bottom;
+  EXPECT_TRUE(PlaysBackAt(cell, clicked)) << "and goes on playing";
+
+  ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_exit_fullscreen"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == nullptr; }, kReplayPageWaitMs));
+  EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
+  main->GetPaintManager().UpdateLayout();
+  RECT back{};
+  GetWindowRect(cell->GetHWND(), &back);
+  EXPECT_TRUE(ReplaySameRect(back, inGrid)) << "back in its place of the grid";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
 
 // How often the facade was handed `clip` (its "_url:" lines).
 size_t ReplayLogCount(vexbase::DebugOutputCapture& capture, const std::string& clip) {
