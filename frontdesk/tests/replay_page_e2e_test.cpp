@@ -126,6 +126,22 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     }
     return 0;
   }
+  // Drops the device on cell `number` and plays its cloud record of about
+  // half an hour ago there by a double click on the cell's timeline.
+  void PlayCloudRecordInCell(CMainWnd* main, CVideoReplayPage* page, int number, const cloudsim::Device& device,
+                             uint32_t* clicked) {
+    playback::CReplayScaleUI* timeline = page->Scale(number);
+    ASSERT_TRUE(DropOnCell(main, page->Cell(number), device));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
+                                  kReplayPageWaitMs))
+        << "the cell's cloud records";
+    const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+    *clicked = CentreOnCloudRecord(main, timeline, now - 1800, {});
+    ASSERT_NE(*clicked, 0u);
+    ASSERT_TRUE(ui().DoubleClick(L"scale" + std::to_wstring(number)));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(number), *clicked); }, kReplayPageWaitMs))
+        << "the record plays";
+  }
   static bool PlaysBackAt(CReplayWndUI* cell, uint32_t t) {
     PlayWndInfo record{};
     GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
@@ -293,16 +309,8 @@ TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonit
   const cloudsim::Device* device = OnlineDevice(2);
   ASSERT_NE(device, nullptr);
   CReplayWndUI* cell = page->Cell(2);
-  playback::CReplayScaleUI* timeline = page->Scale(2);
-  ASSERT_TRUE(DropOnCell(main, cell, *device));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
-                                kReplayPageWaitMs))
-      << "the cell's cloud records";
-  const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-  const uint32_t clicked = CentreOnCloudRecord(main, timeline, now - 1800, {});
-  ASSERT_NE(clicked, 0u);
-  ASSERT_TRUE(ui().DoubleClick(L"scale2"));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs)) << "the record plays";
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 2, *device, &clicked));
   RECT inGrid{};
   GetWindowRect(cell->GetHWND(), &inGrid);
 
@@ -324,6 +332,32 @@ TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonit
   RECT back{};
   GetWindowRect(cell->GetHWND(), &back);
   EXPECT_TRUE(ReplaySameRect(back, inGrid)) << "back in its place of the grid";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// The record-download dialog of a playing cell holds the main window
+// disabled while it is open; closing it gives the main window its input
+// back.
+TEST_F(FrontdeskReplayPageE2eTest, TheRecordDownloadDialogDisablesTheMainWindowUntilItCloses) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  ASSERT_TRUE(IsWindowEnabled(main->GetHWND()));
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hDownloadDlg != nullptr; }, kReplayPageWaitMs))
+      << "the download dialog opens";
+  const HWND dialog = GetAppContext()->hDownloadDlg;
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_FALSE(IsWindowEnabled(main->GetHWND())) << "the main window waits for the dialog";
+  ASSERT_TRUE(ui().Click(L"BtnClose"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindow(dialog); }, kReplayPageWaitMs)) << "the dialog closes";
+  EXPECT_TRUE(IsWindowEnabled(main->GetHWND())) << "and the main window takes input again";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
