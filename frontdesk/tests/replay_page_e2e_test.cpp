@@ -11,6 +11,8 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/drag_drop.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/text_format.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
@@ -26,6 +28,7 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "shell/app_context.h"
+#include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_wnd_lists.h"
 #include "video_world_fixture.h"
@@ -358,6 +361,46 @@ TEST_F(FrontdeskReplayPageE2eTest, TheRecordDownloadDialogDisablesTheMainWindowU
   ASSERT_TRUE(ui().Click(L"BtnClose"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindow(dialog); }, kReplayPageWaitMs)) << "the dialog closes";
   EXPECT_TRUE(IsWindowEnabled(main->GetHWND())) << "and the main window takes input again";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// The speed menu of a playing cloud record shows each of its seven speeds
+// whole; a cloud record keeps its speed, which the player module cannot
+// change for it, and the page says why.
+TEST_F(FrontdeskReplayPageE2eTest, TheSpeedMenuShowsEverySpeedWholeAndACloudRecordKeepsItsSpeed) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"BtnReSpeed"); }, kReplayPageWaitMs));
+  ASSERT_TRUE(ui().Click(L"BtnReSpeed"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs));
+  for (const wchar_t* name : {L"respeed_1_4", L"respeed_1_2", L"respeed_1_1", L"respeed_2_1", L"respeed_4_1",
+                              L"respeed_8_1", L"respeed_16_1"}) {
+    auto* item = dynamic_cast<DirectUICore::CMenuElementUI*>(ui().Find(name));
+    ASSERT_NE(item, nullptr) << vexbase::WideToUtf8(name);
+    DirectUICore::CPaintManagerUI* manager = item->GetManager();
+    ASSERT_NE(manager, nullptr);
+    const vexgfx::Rect text = vexgfx::MeasureText(vexbase::WideToUtf8(item->GetText()), vexgfx::Rect{0, 0, 9999, 9999},
+                                                  vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(item->GetFont()));
+    const RECT padding = item->GetTextPadding();
+    const RECT place = item->GetPos();
+    EXPECT_GE(place.right - place.left - padding.left - padding.right, text.Width())
+        << vexbase::WideToUtf8(item->GetText()) << " is cut";
+  }
+  ASSERT_TRUE(ui().Click(L"respeed_4_1"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_SLOW_PLAY_FAIL_VEP"); },
+                                kReplayPageWaitMs))
+      << "the notice: " << vexbase::WideToUtf8(ui().Text(L"note"));
+  PlayWndInfo record{};
+  GetQzSdkPtr()->GetHwndPlayState(page->Cell(1)->GetHWND(), &record);
+  EXPECT_EQ(record.nSpeedLevel, 0);
+  EXPECT_EQ(ui().Text(L"BtnReSpeed"), L"1X");
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
