@@ -377,4 +377,34 @@ TEST_F(X11Test, AWindowOfAnotherConnectionIsFoundByItsHandleAndReparented) {
 }
 
 }  // namespace
+TEST_F(X11Test, AColourKeyedLayeredWindowShowsTheWindowBelowThroughItsKeyPixels) {
+  auto* below = Show(new RecordingWindow(L"driver_main.xml"), 20, 30, 300, 300);
+  auto* overlay = new RecordingWindow(L"layered_overlay.xml");
+  ASSERT_NE(overlay->Create(nullptr, L"overlay", WS_POPUP, WS_EX_LAYERED, 60, 100, 120, 120), nullptr);
+  overlay->ShowWindow(true);
+  windows_.push_back(overlay->GetHWND());
+  Pump();
+  const Window root = DefaultRootWindow(peer_);
+  // (65, 105) is black in the overlay; (120, 160) the middle of its red mark.
+  const unsigned long belowThere = driver_.Pixel(below->GetHWND(), 45, 75) & 0xFFFFFF;
+  ASSERT_NE(belowThere, 0u) << "the window below is not black there";
+  ASSERT_TRUE(Serve([&] { return ServerPixel(root, 65, 105) == 0; })) << "without a key the black shows";
+
+  ASSERT_TRUE(SetLayeredWindowAttributes(overlay->GetHWND(), RGB(0, 0, 0), 1, LWA_COLORKEY));
+  COLORREF key = 1;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(overlay->GetHWND(), &key, &alpha, &flags));
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(alpha, 1);
+  EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+  EXPECT_TRUE(Serve([&] { return ServerPixel(root, 65, 105) == belowThere; }))
+      << "the key's pixels let the window below show: " << std::hex << ServerPixel(root, 65, 105);
+  EXPECT_EQ(ServerPixel(root, 120, 160), 0xFF0000u) << "the overlay's own drawing stays";
+
+  ASSERT_TRUE(SetLayeredWindowAttributes(overlay->GetHWND(), 0, 255, 0));
+  EXPECT_TRUE(Serve([&] { return ServerPixel(root, 65, 105) == 0; })) << "without the key the black shows again";
+  EXPECT_FALSE(SetLayeredWindowAttributes(below->GetHWND(), 0, 1, LWA_COLORKEY)) << "not a layered window";
+}
+
 }  // namespace directui_test
