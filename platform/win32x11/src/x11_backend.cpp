@@ -28,6 +28,18 @@ using vexwin32::MonitorDesc;
 using vexwin32::WindowState;
 
 uint32_t Value(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+
+// No pointer or key input reaches a disabled window or a child inside one
+// (the owner of a modal dialog, the main window a dialog holds disabled).
+// A parent of another process does not count.
+bool TakesInput(HWND hwnd) {
+  for (HWND window = hwnd; window && IsWindow(window);) {
+    if (!IsWindowEnabled(window)) return false;
+    if ((GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0) break;
+    window = GetParent(window);
+  }
+  return true;
+}
 HWND Handle(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
 // X errors (a window another process destroyed, a refused shared-memory
@@ -242,6 +254,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     namespace hl = vexwin32::headless;
     for (const Posted& p : posted) {
+      if (p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && !TakesInput(p.hwnd)) continue;
       if (p.msg == WM_PAINT) {
         InvalidateRect(p.hwnd, nullptr, FALSE);
       } else if (p.msg == WM_KEYDOWN || p.msg == WM_KEYUP) {
