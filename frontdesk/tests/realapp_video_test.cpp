@@ -227,4 +227,43 @@ TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
   EXPECT_EQ(Run("ffmpeg -v error -i '" + file + "' -f null - 2>&1 && echo decoded"), "decoded\n") << file;
 }
 
+// On the playback page a camera opened from the device tree plays in the
+// selected cell; its record-download dialog holds the main window: a
+// click on the live tab does nothing while the dialog is open, and once it
+// is closed the same click switches the tab.
+TEST_F(FrontdeskRealAppVideo, TheRecordDownloadDialogKeepsClicksOffTheMainWindowUntilItCloses) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
+  ASSERT_TRUE(session_.WaitForControl("BtnVideoDownLoad"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+        if (dialog && dialog->visible) return true;
+        session_.Click("BtnVideoDownLoad");
+        return false;
+      },
+      30000))
+      << "the download dialog opens once the cell plays; windows: " << WindowList();
+  const realapp::Rect live = session_.probe().Find("BtnRealVideo")->rect;
+  session_.screen().Click(live.CentreX(), live.CentreY());
+  // The click has two seconds to switch the tab, which a working click
+  // does well within.
+  EXPECT_FALSE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).visible; }, 2000))
+      << "the live tab opened under the dialog";
+  EXPECT_TRUE(session_.probe().Find("ReplayWnd1").value_or(realapp::Control{}).visible) << "the playback page stays";
+  ASSERT_TRUE(session_.Click("BtnClose")) << "the dialog's close button";
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+        return !dialog || !dialog->visible;
+      },
+      10000));
+  session_.screen().Click(live.CentreX(), live.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).visible; },
+                                 10000))
+      << "with the dialog gone the tab switches";
+}
+
 }  // namespace
