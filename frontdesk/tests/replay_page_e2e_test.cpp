@@ -21,6 +21,7 @@
 
 #include "devices/monitor_page.h"
 #include "devices/org_tree_cache.h"
+#include "playback/local_date.h"
 #include "playback/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
@@ -401,6 +402,37 @@ TEST_F(FrontdeskReplayPageE2eTest, TheSpeedMenuShowsEverySpeedWholeAndACloudReco
   GetQzSdkPtr()->GetHwndPlayState(page->Cell(1)->GetHWND(), &record);
   EXPECT_EQ(record.nSpeedLevel, 0);
   EXPECT_EQ(ui().Text(L"BtnReSpeed"), L"1X");
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A day button of the month plays the playing cell's camera on that day at
+// the same time of day: four days back the cloud record plays and the
+// cell loads it, rather than loading for ever.
+TEST_F(FrontdeskReplayPageE2eTest, ADayButtonFourDaysBackPlaysThatDaysCloudRecord) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  const uint32_t earlier = clicked - 4 * 86400;
+  LocalSystemTime day{};
+  UnixTimeToLocalTime(earlier, &day);
+  LocalSystemTime today{};
+  UnixTimeToLocalTime(clicked, &today);
+  if (day.wMonth != today.wMonth) GTEST_SKIP() << "four days back lies in the month before";
+  ASSERT_TRUE(ui().Click(L"BtnReDay" + std::to_wstring(day.wDay)));
+  EXPECT_TRUE(PumpUntilRealTime(
+      [&] {
+        PlayWndInfo record{};
+        GetQzSdkPtr()->GetHwndPlayState(page->Cell(1)->GetHWND(), &record);
+        return record.emState == em_Playback && page->Cell(1)->LastState() == 8 && record.llPlayTime + 86400 < clicked;
+      },
+      kReplayPageWaitMs))
+      << "the cell loads that day's record; its state is " << page->Cell(1)->LastState();
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
