@@ -503,14 +503,32 @@ void CDownLoadDlg::OnBtnDownFile(DirectUICore::TNotifyUI&) {
   if (StartDownloads()) Close(1);
 }
 
+void CDownLoadDlg::ShowOverDisabledOwner() {
+  const HWND owner = GetWindow(GetHWND(), GW_OWNER);
+  CenterWindow();
+  ShowWindow(true);
+  if (!owner || !IsWindowEnabled(owner)) return;
+  EnableWindow(owner, FALSE);
+  disabledOwner_ = owner;
+}
+
+// Before the dialog's window goes, so that the owner is the window that
+// takes the input back.
+void CDownLoadDlg::EnableOwnerAgain() {
+  if (disabledOwner_ && IsWindow(disabledOwner_)) EnableWindow(disabledOwner_, TRUE);
+  disabledOwner_ = nullptr;
+}
+
 LRESULT CDownLoadDlg::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   StopTimer();
+  EnableOwnerAgain();
   AppContext* context = GetAppContext();
   if (context && context->hDownloadDlg == GetHWND()) context->hDownloadDlg = nullptr;
   return CAppWindow::OnClose(msg, wParam, lParam, handled);
 }
 
 void CDownLoadDlg::OnFinalMessage(HWND hwnd) {
+  EnableOwnerAgain();
   AppContext* context = GetAppContext();
   if (context && context->hDownloadDlg == hwnd) context->hDownloadDlg = nullptr;
   CAppWindow::OnFinalMessage(hwnd);
@@ -527,7 +545,6 @@ CDownLoadDlg* OpenRecordDownloadDlg(HWND owner, const RecordDownloadRequest& req
   }
   const LocalSystemTime& day = request.day;
   dialog->SetDate(DownloadFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay), day);
-  dialog->CenterWindow();
-  dialog->ShowWindow(true);
+  dialog->ShowOverDisabledOwner();
   return dialog;
 }

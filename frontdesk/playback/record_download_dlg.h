@@ -56,6 +56,9 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   void SetQueryHeader(const RecordQueryBytes& header) { header_ = header; }
   void SetNames(const std::wstring& deviceName, const std::wstring& storeName);
   void SetAudioMode(int audio) { audioMode_ = audio; }
+  // Shows the dialog over its owner, which takes no input until the
+  // dialog ends.
+  void ShowOverDisabledOwner();
 
   // Shows the day and asks its list 2 s later.
   void SetDate(const std::wstring& dateText, const LocalSystemTime& date);
@@ -114,8 +117,10 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   void StartAudioTasks(const std::wstring& folder);
   void SetTimerOn(UINT ms);
   void StopTimer();
+  void EnableOwnerAgain();
 
   RecordQueryBytes header_{};
+  HWND disabledOwner_ = nullptr;
   int audioMode_ = 0;
   std::wstring deviceName_;
   std::wstring storeName_;

@@ -140,6 +140,7 @@ class CVideoReplayPage : public CBasePage {
   void ClearCellTimeline(CReplayWndUI* cell);
   void UpdatePlayControls(bool show, bool paused);
   void UpdateFullFrameRateBox();
+  void CapSpeedAtFullFrameRate();
   // 0: no full-frame-rate playback; 1: the device cannot switch; 2: it can.
   int CheckFullFrameRate(CReplayWndUI* cell, bool show);
   bool SetFullFrameRate(CReplayWndUI* cell, bool on);
@@ -271,6 +272,7 @@ class CVideoReplayPage : public CBasePage {
   LRESULT OnReplayState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPauseState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnSpeedResult(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnCellFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
   // Synchronous and multiple playback.
   void OnMultiPlaybackButton(DirectUICore::TNotifyUI& msg);

@@ -154,9 +154,11 @@ void CVideoReplayPage::SetSplit(int count) {
     pLayout->NeedUpdate();
   }
   if (pScaleBody) pScaleBody->NeedUpdate();
+  if (count == 4) CapSpeedAtFullFrameRate();
   if (count != 1) return;
   if (CReplayWndUI* first = Cell(1); first && first != pCurCell) MakeCurrent(first);
   StartTimer(kTimerCellSelected, kCellSelectedMs);
+  UpdateFullFrameRateBox();
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player || !pCurCell) return;
   PlayWndInfo record{};

@@ -40,6 +40,19 @@ constexpr int kControlsFullRateCap = 2;
 constexpr int kControlsFirstYear = 1970;
 constexpr int kControlsLastYear = 2037;
 
+constexpr int kControlsSpeedItemWidth = 52;
+constexpr int kControlsSpeedItemHeight = 28;
+
+// A menu item keeps room for its check mark and sub-menu arrow, which
+// leaves 52 pixels too narrow for "0.25X" or "16X": an item is 52 pixels
+// wide, or as wide as its text needs.
+void FitSpeedItem(DirectUICore::CMenuElementUI* item) {
+  item->SetAutoCalcWidth(true);
+  const SIZE needed = item->EstimateSize(SIZE{9999, kControlsSpeedItemHeight});
+  item->SetAutoCalcWidth(false);
+  item->SetFixedWidth(std::max(kControlsSpeedItemWidth, static_cast<int>(needed.cx)));
+}
+
 }  // namespace
 
 std::vector<CReplayWndUI*> CVideoReplayPage::ControlTargets() const {
@@ -116,8 +129,8 @@ void CVideoReplayPage::OnSpeedButton(DirectUICore::TNotifyUI&) {
   for (const std::wstring& name : SpeedMenuItems()) {
     for (const ControlsSpeedRow& row : kControlsSpeeds) {
       if (name != row.name) continue;
-      DirectUICore::CMenuElementUI* item = menu->AddItem(row.name, row.text, 28, 0, inForce == row.text);
-      if (item) item->SetFixedWidth(52);
+      DirectUICore::CMenuElementUI* item = menu->AddItem(row.name, row.text, kControlsSpeedItemHeight, 0, inForce == row.text);
+      if (item) FitSpeedItem(item);
     }
   }
   const RECT& button = pBtnSpeed->GetPos();

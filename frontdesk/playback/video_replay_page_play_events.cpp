@@ -201,6 +201,19 @@ void CVideoReplayPage::UpdateFullFrameRateBox() {
   }
 }
 
+// Four cells share the link: a cell playing every frame may go no faster
+// than 4X there, so 8X and 16X come down to it.
+void CVideoReplayPage::CapSpeedAtFullFrameRate() {
+  UpdateFullFrameRateBox();
+  if (Synchronous() || !pCurCell || !pFullFrameBox || !pFullFrameBox->IsVisible()) return;
+  if (!pBtnFullFrameRate || !pBtnFullFrameRate->IsSelected()) return;
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player) return;
+  PlayWndInfo record{};
+  player->GetHwndPlayState(pCurCell->GetHWND(), &record);
+  if (record.nSpeedLevel > kEventsFullRateSpeedCap) SetSpeed(kEventsFullRateSpeedCap);
+}
+
 bool CVideoReplayPage::SetFullFrameRate(CReplayWndUI* cell, bool on) {
   if (CheckFullFrameRate(cell, false) != 2) return false;
   const PlayWndInfo record = EventsRecordOf(cell->GetHWND());
@@ -365,5 +378,23 @@ LRESULT CVideoReplayPage::OnSpeedResult(WPARAM wParam, LPARAM lParam, bool& hand
   if (!record || !pBtnSpeed) return 0;
   const bool current = pCurCell && VexHandleValue(pCurCell->GetHWND()) == record->hWnd;
   if (Synchronous() || current) pBtnSpeed->SetText(SpeedText(record->nSpeedLevel));
+  return 0;
+}
+
+// A playback cell's own "full screen" menu item (wParam 1; 0 is the live
+// page's): the selected cell goes full screen on its monitor, or the one
+// that is comes back into the grid.
+LRESULT CVideoReplayPage::OnCellFullScreen(WPARAM wParam, LPARAM, bool& handled) {
+  if (wParam != 1) return 0;
+  handled = true;
+  if (pFullScreenCell) {
+    pFullScreenCell->SetFullScreen(false);
+    pFullScreenCell = nullptr;
+  } else if (CReplayWndUI* cell = CellOfWindow(ReplayWndList::GetInstance()->current)) {
+    if (cell != pCurCell) MakeCurrent(cell);
+    pFullScreenCell = cell;
+    cell->SetFullScreen(true);
+  }
+  if (pCurSplitButton != pBtnOneScreen && m_pRoot) m_pRoot->NeedUpdate();
   return 0;
 }

@@ -87,6 +87,16 @@ std::string FrontdeskUiBase::DataFolder() const { return vexbase::DataFolder(); 
 
 HWND FrontdeskUiBase::Relay() const { return CMsgRecver::GetInstance()->GetHWND(); }
 
+bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
+  if (!control || !control->GetManager()) return false;
+  DirectUICore::CPaintManagerUI& manager = *control->GetManager();
+  manager.UpdateLayout();
+  const RECT place = control->GetPos();
+  if (place.right <= place.left || place.bottom <= place.top) return false;
+  const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  return ui().ClickAt(manager, middle) && ui().ClickAt(manager, middle, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+}
+
 void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string& password) {
   for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
     if (auto* control = ui().Find(field)) control->SetText(L"");

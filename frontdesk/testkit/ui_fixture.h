@@ -15,6 +15,9 @@
 #include <string>
 
 class CFrontdeskApp;
+namespace DirectUICore {
+class CControlUI;
+}
 
 class FrontdeskUiBase : public ::testing::Test {
  protected:
@@ -30,6 +33,10 @@ class FrontdeskUiBase : public ::testing::Test {
   // The data folder of the test process, with its '/'.
   std::string DataFolder() const;
   HWND Relay() const;
+  // Double-clicks the middle of a control through its window's mouse
+  // messages, as a user does (one control among many of the same name:
+  // a list row's cell); false when it has no window or no place.
+  bool DoubleClickControl(DirectUICore::CControlUI* control);
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.
   void SubmitLogin(const std::string& account, const std::string& password);

@@ -73,6 +73,13 @@ TEST_F(FrontdeskAreaOverlayTest, IsAColourKeyedClickThroughPopupThatHidingEmptie
   EXPECT_TRUE(ex & WS_EX_LAYERED);
   EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
   EXPECT_TRUE(GetWindowLongW(cell_->GetHWND(), GWL_STYLE) & WS_POPUP);
+  COLORREF key = 1;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(cell_->GetHWND(), &key, &alpha, &flags));
+  EXPECT_EQ(key, 0u) << "black is the colour key: the screen shows the video there";
+  EXPECT_EQ(alpha, 1);
+  EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
   cell_->rect = {100, 100, 500, 500};
   SetPoints({{1, 2}, {3, 4}});
   Paint(kAreaModeRect);

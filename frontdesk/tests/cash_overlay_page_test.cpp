@@ -584,12 +584,12 @@ TEST_F(FrontdeskCashOverlayPageTest, OrderRowsShowTheTradeAndCopyItsNumber) {
   EXPECT_EQ(RowControl(1, L"BtnCashVideo")->GetTag(), 102u);
   EXPECT_EQ(RowControl(1, L"BtnCashVideo")->GetUserData(), L"t-2");
 
-  Notify(nullptr, L"dbclick", RowControl(0, L"LbOrder"));
+  ASSERT_TRUE(DoubleClickControl(RowControl(0, L"LbOrder")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), "A-100");
-  Notify(nullptr, L"dbclick", RowControl(1, L"LbOrder"));
+  ASSERT_TRUE(DoubleClickControl(RowControl(1, L"LbOrder")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), longNumber.substr(0, 255));
   RowControl(0, L"LbOrder")->SetText(L"");
-  Notify(nullptr, L"dbclick", RowControl(0, L"LbOrder"));
+  ASSERT_TRUE(DoubleClickControl(RowControl(0, L"LbOrder")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), longNumber.substr(0, 255)) << "an empty number copies nothing";
 }
 

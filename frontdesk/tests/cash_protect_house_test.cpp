@@ -281,20 +281,14 @@ TEST_F(FrontdeskCashProtectHouse, DoubleClickCopiesATicketOrCardCellCutOnACharac
   SdkCashHouseItem wide = HouseRow("", 0, "");
   std::strcpy(wide.stHead.achTradeNo, longTicket.c_str());
   Answer({HouseRow("T-1", 2, ""), wide});
-  DirectUICore::TNotifyUI click;
-  click.type = L"dbclick";
-  click.sender = Cell(0, L"LbCashId");
-  EXPECT_TRUE(page_->Notify(click));
+  ASSERT_TRUE(DoubleClickControl(Cell(0, L"LbCashId")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), "T-1");
-  click.sender = Cell(0, L"LbCardId");
-  page_->Notify(click);
+  ASSERT_TRUE(DoubleClickControl(Cell(0, L"LbCardId")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), "VIP-9");
-  click.sender = Cell(1, L"LbCashId");
-  page_->Notify(click);
+  ASSERT_TRUE(DoubleClickControl(Cell(1, L"LbCashId")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), longTicket.substr(0, 254)) << "never half a character";
   Cell(0, L"LbCashId")->SetText(L"");
-  click.sender = Cell(0, L"LbCashId");
-  page_->Notify(click);
+  ASSERT_TRUE(DoubleClickControl(Cell(0, L"LbCashId")));
   EXPECT_EQ(shell().GetClipboardText().value_or(""), longTicket.substr(0, 254)) << "an empty cell copies nothing";
 }
 

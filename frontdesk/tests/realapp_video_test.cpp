@@ -227,4 +227,85 @@ TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
   EXPECT_EQ(Run("ffmpeg -v error -i '" + file + "' -f null - 2>&1 && echo decoded"), "decoded\n") << file;
 }
 
+// On the playback page a camera opened from the device tree plays in the
+// selected cell; its record-download dialog holds the main window: a
+// click on the live tab does nothing while the dialog is open, and once it
+// is closed the same click switches the tab.
+TEST_F(FrontdeskRealAppVideo, TheRecordDownloadDialogKeepsClicksOffTheMainWindowUntilItCloses) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
+  ASSERT_TRUE(session_.WaitForControl("BtnVideoDownLoad"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+        if (dialog && dialog->visible) return true;
+        session_.Click("BtnVideoDownLoad");
+        return false;
+      },
+      30000))
+      << "the download dialog opens once the cell plays; windows: " << WindowList();
+  const realapp::Rect live = session_.probe().Find("BtnRealVideo")->rect;
+  session_.screen().Click(live.CentreX(), live.CentreY());
+  // The click has two seconds to switch the tab, which a working click
+  // does well within.
+  EXPECT_FALSE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).visible; }, 2000))
+      << "the live tab opened under the dialog";
+  EXPECT_TRUE(session_.probe().Find("ReplayWnd1").value_or(realapp::Control{}).visible) << "the playback page stays";
+  ASSERT_TRUE(session_.Click("BtnClose")) << "the dialog's close button";
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+        return !dialog || !dialog->visible;
+      },
+      10000));
+  session_.screen().Click(live.CentreX(), live.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).visible; },
+                                 10000))
+      << "with the dialog gone the tab switches";
+}
+
+// On the playback page the playing cell's own "full screen" menu item
+// lifts the cell over the whole screen (the main window no longer shows
+// anywhere), and the menu's exit item gives the screen back to the main
+// window.
+TEST_F(FrontdeskRealAppVideo, APlaybackCellsFullScreenMenuItemCoversTheScreenAndItsExitItemGivesItBack) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstCamera());
+  const uint32_t main = session_.probe().Window("CMainWnd")->window;
+  const realapp::Rect tab = session_.probe().Find("BtnRealVideo")->rect;
+  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect;
+  ASSERT_EQ(session_.screen().TopWindowAt(tab.CentreX(), tab.CentreY()), main);
+  // The cell's menu comes once it plays; its full-screen item is picked.
+  const auto pick = [&](const std::string& item) {
+    return realapp::WaitUntil(
+        [&] {
+          if (session_.probe().Find(item).value_or(realapp::Control{}).visible) return session_.Click(item);
+          session_.screen().Click(cell.CentreX(), cell.CentreY(), 3);
+          return false;
+        },
+        30000);
+  };
+  ASSERT_TRUE(pick("menu_full")) << "the cell's menu with its full-screen item; windows: " << WindowList();
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const uint32_t top = session_.screen().TopWindowAt(tab.CentreX(), tab.CentreY());
+        const uint32_t corner = session_.screen().TopWindowAt(session_.screen().Width() - 5, session_.screen().Height() - 5);
+        return top != 0 && top != main && corner == top;
+      },
+      10000))
+      << "the cell covers the screen; windows: " << WindowList();
+  ASSERT_TRUE(pick("menu_exit_fullscreen")) << "the full-screen cell's exit item";
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        return session_.screen().TopWindowAt(tab.CentreX(), tab.CentreY()) == main &&
+               session_.screen().TopWindowAt(cell.CentreX(), cell.CentreY()) == main;
+      },
+      10000))
+      << "the main window shows again, with the cell back inside it: " << main << " "
+      << session_.screen().TopWindowAt(cell.CentreX(), cell.CentreY()) << "; windows: " << WindowList();
+}
+
 }  // namespace

@@ -10,6 +10,10 @@
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/drag_drop.h>
+#include <vexor/directui/menu.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/text_format.h>
+#include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
 #include <string>
@@ -17,6 +21,7 @@
 
 #include "devices/monitor_page.h"
 #include "devices/org_tree_cache.h"
+#include "playback/local_date.h"
 #include "playback/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
@@ -24,6 +29,7 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "shell/app_context.h"
+#include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_wnd_lists.h"
 #include "video_world_fixture.h"
@@ -123,6 +129,22 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
       }
     }
     return 0;
+  }
+  // Drops the device on cell `number` and plays its cloud record of about
+  // half an hour ago there by a double click on the cell's timeline.
+  void PlayCloudRecordInCell(CMainWnd* main, CVideoReplayPage* page, int number, const cloudsim::Device& device,
+                             uint32_t* clicked) {
+    playback::CReplayScaleUI* timeline = page->Scale(number);
+    ASSERT_TRUE(DropOnCell(main, page->Cell(number), device));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
+                                  kReplayPageWaitMs))
+        << "the cell's cloud records";
+    const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+    *clicked = CentreOnCloudRecord(main, timeline, now - 1800, {});
+    ASSERT_NE(*clicked, 0u);
+    ASSERT_TRUE(ui().DoubleClick(L"scale" + std::to_wstring(number)));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(number), *clicked); }, kReplayPageWaitMs))
+        << "the record plays";
   }
   static bool PlaysBackAt(CReplayWndUI* cell, uint32_t t) {
     PlayWndInfo record{};
@@ -258,6 +280,161 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
 }  // namespace
 
 namespace {
+
+// Right-clicks the cell's picture and picks `item` of the menu it opens;
+// false when no menu or no such item showed.
+bool PickReplayCellMenuItem(vexuidriver::UiDriver& ui, CReplayWndUI* cell, const wchar_t* item) {
+  vexwin32::headless::InjectMouse(cell->GetHWND(), WM_RBUTTONDOWN, 60, 60, MK_RBUTTON);
+  vexwin32::headless::InjectMouse(cell->GetHWND(), WM_RBUTTONUP, 60, 60);
+  if (!PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs)) return false;
+  return ui.Click(item);
+}
+
+RECT ReplayMonitorOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcMonitor;
+}
+
+bool ReplaySameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A playing cell's own "full screen" menu item lifts the cell out of the
+// grid over its whole monitor; the menu's exit item puts it back in its
+// place.
+TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonitorAndTheExitItemPutsItBack) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(2);
+  ASSERT_NE(device, nullptr);
+  CReplayWndUI* cell = page->Cell(2);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 2, *device, &clicked));
+  RECT inGrid{};
+  GetWindowRect(cell->GetHWND(), &inGrid);
+
+  ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_full"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == cell; }, kReplayPageWaitMs))
+      << "the page takes the cell full screen";
+  EXPECT_EQ(page->CurrentCell(), cell);
+  RECT covered{};
+  GetWindowRect(cell->GetHWND(), &covered);
+  EXPECT_TRUE(ReplaySameRect(covered, ReplayMonitorOf(cell->GetHWND())))
+      << "the cell covers its monitor: " << covered.left << "," << covered.top << "-" << covered.right << ","
+      << covered.bottom;
+  EXPECT_TRUE(PlaysBackAt(cell, clicked)) << "and goes on playing";
+
+  ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_exit_fullscreen"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == nullptr; }, kReplayPageWaitMs));
+  EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
+  main->GetPaintManager().UpdateLayout();
+  RECT back{};
+  GetWindowRect(cell->GetHWND(), &back);
+  EXPECT_TRUE(ReplaySameRect(back, inGrid)) << "back in its place of the grid";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// The record-download dialog of a playing cell holds the main window
+// disabled while it is open; closing it gives the main window its input
+// back.
+TEST_F(FrontdeskReplayPageE2eTest, TheRecordDownloadDialogDisablesTheMainWindowUntilItCloses) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  ASSERT_TRUE(IsWindowEnabled(main->GetHWND()));
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hDownloadDlg != nullptr; }, kReplayPageWaitMs))
+      << "the download dialog opens";
+  const HWND dialog = GetAppContext()->hDownloadDlg;
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_FALSE(IsWindowEnabled(main->GetHWND())) << "the main window waits for the dialog";
+  ASSERT_TRUE(ui().Click(L"BtnClose"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !IsWindow(dialog); }, kReplayPageWaitMs)) << "the dialog closes";
+  EXPECT_TRUE(IsWindowEnabled(main->GetHWND())) << "and the main window takes input again";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// The speed menu of a playing cloud record shows each of its seven speeds
+// whole; a cloud record keeps its speed, which the player module cannot
+// change for it, and the page says why.
+TEST_F(FrontdeskReplayPageE2eTest, TheSpeedMenuShowsEverySpeedWholeAndACloudRecordKeepsItsSpeed) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"BtnReSpeed"); }, kReplayPageWaitMs));
+  ASSERT_TRUE(ui().Click(L"BtnReSpeed"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs));
+  for (const wchar_t* name : {L"respeed_1_4", L"respeed_1_2", L"respeed_1_1", L"respeed_2_1", L"respeed_4_1",
+                              L"respeed_8_1", L"respeed_16_1"}) {
+    auto* item = dynamic_cast<DirectUICore::CMenuElementUI*>(ui().Find(name));
+    ASSERT_NE(item, nullptr) << vexbase::WideToUtf8(name);
+    DirectUICore::CPaintManagerUI* manager = item->GetManager();
+    ASSERT_NE(manager, nullptr);
+    const vexgfx::Rect text = vexgfx::MeasureText(vexbase::WideToUtf8(item->GetText()), vexgfx::Rect{0, 0, 9999, 9999},
+                                                  vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(item->GetFont()));
+    const RECT padding = item->GetTextPadding();
+    const RECT place = item->GetPos();
+    EXPECT_GE(place.right - place.left - padding.left - padding.right, text.Width())
+        << vexbase::WideToUtf8(item->GetText()) << " is cut";
+  }
+  ASSERT_TRUE(ui().Click(L"respeed_4_1"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_SLOW_PLAY_FAIL_VEP"); },
+                                kReplayPageWaitMs))
+      << "the notice: " << vexbase::WideToUtf8(ui().Text(L"note"));
+  PlayWndInfo record{};
+  GetQzSdkPtr()->GetHwndPlayState(page->Cell(1)->GetHWND(), &record);
+  EXPECT_EQ(record.nSpeedLevel, 0);
+  EXPECT_EQ(ui().Text(L"BtnReSpeed"), L"1X");
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A day button of the month plays the playing cell's camera on that day at
+// the same time of day: four days back the cloud record plays and the
+// cell loads it, rather than loading for ever.
+TEST_F(FrontdeskReplayPageE2eTest, ADayButtonFourDaysBackPlaysThatDaysCloudRecord) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  const uint32_t earlier = clicked - 4 * 86400;
+  LocalSystemTime day{};
+  UnixTimeToLocalTime(earlier, &day);
+  LocalSystemTime today{};
+  UnixTimeToLocalTime(clicked, &today);
+  if (day.wMonth != today.wMonth) GTEST_SKIP() << "four days back lies in the month before";
+  ASSERT_TRUE(ui().Click(L"BtnReDay" + std::to_wstring(day.wDay)));
+  EXPECT_TRUE(PumpUntilRealTime(
+      [&] {
+        PlayWndInfo record{};
+        GetQzSdkPtr()->GetHwndPlayState(page->Cell(1)->GetHWND(), &record);
+        return record.emState == em_Playback && page->Cell(1)->LastState() == 8 && record.llPlayTime + 86400 < clicked;
+      },
+      kReplayPageWaitMs))
+      << "the cell loads that day's record; its state is " << page->Cell(1)->LastState();
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
 
 // How often the facade was handed `clip` (its "_url:" lines).
 size_t ReplayLogCount(vexbase::DebugOutputCapture& capture, const std::string& clip) {

@@ -645,3 +645,46 @@ TEST_F(FrontdeskReplayRestartTest, TheFullFrameRateBoxShowsForADeviceThatCanSwit
 }
 
 }  // namespace
+
+namespace {
+
+// Going from one cell to four with full frame rate on brings a selected
+// cell at 8X or 16X down to 4X, every frame still on; 2X stays as it is.
+TEST_F(FrontdeskReplayRestartTest, FourCellsCapAFullFrameRateCellAtFourTimes) {
+  struct Case {
+    int speed;
+    int sent;  // -1: no speed is asked
+  } cases[] = {{4, 2}, {3, 2}, {2, -1}, {1, -1}};
+  CVideoReplayPage& page = ShownPage();
+  PlayRequest fullRate{};
+  fullRate.nRecordSource = 3;
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    ASSERT_TRUE(ui().Click(L"BtnReOneScreen"));
+    ui().Pump();
+    ASSERT_EQ(page.CurrentCell(), Cell(1));
+    hub().qzsdk().playRequests[Cell(1)->GetHWND()] = {fullRate};
+    PlayWndInfo record = RecordIn(Cell(1)->GetHWND(), "sn-f", em_Playback);
+    record.nSpeedLevel = c.speed;
+    hub().qzsdk().playStates[Cell(1)->GetHWND()] = record;
+    ReplayWndList::GetInstance()->entries = {ReplayChannelKey{record.nStoreId, record.nDeviceAutoId, record.nChannelIndex}};
+    page.UpdateFullFrameRateBox();
+    ASSERT_TRUE(ui().Selected(L"BtnFullFrameRate"));
+    const size_t before = CallsOf("PlaybackControl").size();
+    ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+    ui().Pump();
+    EXPECT_TRUE(Visible(L"htFullFrameRate")) << "the four-cell split shows the box again";
+    const std::vector<PlayCall> calls = CallsOf("PlaybackControl");
+    if (c.sent < 0) {
+      EXPECT_EQ(calls.size(), before);
+      continue;
+    }
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().first, c.sent);
+    EXPECT_EQ(calls.back().second, 1) << "every frame still";
+  }
+  ReplayWndList::GetInstance()->entries.clear();
+}
+
+}  // namespace

@@ -16,8 +16,7 @@
 
 namespace {
 
-using SetLayeredAttributesFn = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
-constexpr DWORD kColorKeyFlag = 0x00000001;  // LWA_COLORKEY
+constexpr COLORREF kOverlayColourKey = RGB(0, 0, 0);
 
 constexpr vexgfx::Argb kOverlayBlack = 0xFF000000;
 constexpr vexgfx::Argb kOverlayRed = 0xFFFF0000;
@@ -104,12 +103,9 @@ LRESULT CCellWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CCellWnd::OnCreate() {
   SetWindowLongW(hwnd_, GWL_STYLE, GetWindowLongW(hwnd_, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
   SetWindowLongW(hwnd_, GWL_EXSTYLE, GetWindowLongW(hwnd_, GWL_EXSTYLE) | WS_EX_LAYERED);
-  // Layering is looked up, not linked: a window layer without it still
-  // paints black where nothing is drawn.
-  if (HMODULE user = LoadLibraryW(L"User32.dll")) {
-    if (auto set = reinterpret_cast<SetLayeredAttributesFn>(GetProcAddress(user, "SetLayeredWindowAttributes")))
-      set(hwnd_, 0, 1, kColorKeyFlag);
-  }
+  // Black is the colour key: the screen shows the video below wherever the
+  // overlay draws nothing.
+  SetLayeredWindowAttributes(hwnd_, kOverlayColourKey, 1, LWA_COLORKEY);
 }
 
 bool CCellWnd::SizeUsable(bool checkRect) {

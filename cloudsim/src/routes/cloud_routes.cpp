@@ -25,6 +25,9 @@ constexpr int kSlotSeconds = 20;
 // The client's synchronous playback lists two days around the play time at
 // once.
 constexpr int64_t kLongestSpan = 2 * 86400;
+// A playlist runs from the play time to now, as far back as the cloud
+// recording reaches (the cycle the device token gives).
+constexpr int64_t kLongestPlaylist = 7 * 86400;
 constexpr int kBadSign = 40301;
 
 bool Unbase64(const std::string& text, std::string* out) {
@@ -80,9 +83,9 @@ std::string CheckSign(const Request& request, int64_t now) {
   return Base64(std::string_view(reinterpret_cast<const char*>(mac), macLength)) == token[0] ? "" : "sign mismatch";
 }
 
-bool ReadSpan(const Request& request, int64_t* start, int64_t* end) {
+bool ReadSpan(const Request& request, int64_t longest, int64_t* start, int64_t* end) {
   return ReadCloudNumber(request.Value("start_time"), start) && ReadCloudNumber(request.Value("end_time"), end) &&
-         *end > *start && *end - *start <= kLongestSpan;
+         *end > *start && *end - *start <= longest;
 }
 
 // Every third group of four slots of the simulated camera was not uploaded.
@@ -114,7 +117,9 @@ Answer History(const Request& request, RouteContext& context) {
   if (!why.empty()) return Answer::Envelope(kBadSign, why, "");
   int64_t start = 0;
   int64_t end = 0;
-  if (!ReadSpan(request, &start, &end)) return Answer::Envelope(codes::kMissingParameter, "bad time span", "");
+  if (!ReadSpan(request, kLongestSpan, &start, &end)) {
+    return Answer::Envelope(codes::kMissingParameter, "bad time span", "");
+  }
   Json::Value stream(Json::objectValue);
   stream["platformkey"] = "vxcs";
   stream["channel_index"] = request.Value("channel_id");
@@ -135,7 +140,7 @@ Answer Playlist(const Request& request, RouteContext& context) {
   if (!why.empty()) return Answer::Text(403, why);
   int64_t start = 0;
   int64_t end = 0;
-  if (!ReadSpan(request, &start, &end)) return Answer::Text(400, "bad time span");
+  if (!ReadSpan(request, kLongestPlaylist, &start, &end)) return Answer::Text(400, "bad time span");
   const std::string& folder = context.options().recordedSegmentsUrl;
   const std::string prefix = (folder.empty() ? "/video/segment" : folder) + "/" + PathSafe(request.Value("device_id"));
   std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:20\n#EXT-X-MEDIA-SEQUENCE:0\n";

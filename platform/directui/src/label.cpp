@@ -46,6 +46,11 @@ void CLabelUI::SetAutoCalcWidth(bool on) {
   NeedParentUpdate();
 }
 
+void CLabelUI::DoEvent(TEventUI& event) {
+  if (event.type == UIEVENT_DBLCLICK && IsEnabled()) SendNotify(L"dbclick");
+  CControlUI::DoEvent(event);
+}
+
 RECT CLabelUI::TextRect() const {
   return RECT{rcItem_.left + textPadding_.left, rcItem_.top + textPadding_.top, rcItem_.right - textPadding_.right,
               rcItem_.bottom - textPadding_.bottom};

@@ -185,5 +185,26 @@ TEST_F(DirectUIControlsTest, AnimationStepsFramesOnTheClock) {
   EXPECT_EQ(anim->GetCurrentFrame(), 3);
 }
 
+TEST_F(DirectUIControlsTest, ADoubleClickOnAnEnabledLabelSendsDbclick) {
+  CControlUI* label = window_.FindControl(L"rest");
+  ASSERT_NE(label, nullptr);
+  const RECT rc = label->GetPos();
+  const int x = (rc.left + rc.right) / 2;
+  const int y = (rc.top + rc.bottom) / 2;
+  const auto doubleClick = [&] {
+    hl::InjectMouse(window_.GetHWND(), WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    hl::InjectMouse(window_.GetHWND(), WM_LBUTTONUP, x, y);
+    hl::InjectMouse(window_.GetHWND(), WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+    hl::InjectMouse(window_.GetHWND(), WM_LBUTTONUP, x, y);
+    Pump();
+  };
+  doubleClick();
+  EXPECT_EQ(Count("dbclick:rest"), 1u);
+  EXPECT_EQ(Count("click:rest"), 0u) << "a label is no button";
+  label->SetEnabled(false);
+  doubleClick();
+  EXPECT_EQ(Count("dbclick:rest"), 1u) << "a disabled label stays silent";
+}
+
 }  // namespace
 }  // namespace directui_test

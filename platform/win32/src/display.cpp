@@ -41,6 +41,10 @@ WindowState StateOf(const Window& window) {
   state.parent = window.parent;
   state.style = window.style;
   state.exStyle = window.exStyle;
+  state.colourKeyed = (window.exStyle & WS_EX_LAYERED) != 0 && (window.layerFlags & LWA_COLORKEY) != 0;
+  const COLORREF key = window.layerKey;
+  state.colourKey = (static_cast<uint32_t>(GetRValue(key)) << 16) | (static_cast<uint32_t>(GetGValue(key)) << 8) |
+                    GetBValue(key);
   return state;
 }
 

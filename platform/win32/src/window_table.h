@@ -49,6 +49,10 @@ struct Window {
   bool destroying = false;
   bool hasUpdate = false;
   RECT update{};
+  // SetLayeredWindowAttributes
+  COLORREF layerKey = 0;
+  BYTE layerAlpha = 255;
+  DWORD layerFlags = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

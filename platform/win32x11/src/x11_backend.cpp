@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 #include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -27,6 +28,18 @@ using vexwin32::MonitorDesc;
 using vexwin32::WindowState;
 
 uint32_t Value(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+
+// No pointer or key input reaches a disabled window or a child inside one
+// (the owner of a modal dialog, the main window a dialog holds disabled).
+// A parent of another process does not count.
+bool TakesInput(HWND hwnd) {
+  for (HWND window = hwnd; window && IsWindow(window);) {
+    if (!IsWindowEnabled(window)) return false;
+    if ((GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0) break;
+    window = GetParent(window);
+  }
+  return true;
+}
 HWND Handle(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
 // X errors (a window another process destroyed, a refused shared-memory
@@ -47,6 +60,9 @@ struct Surface {
   XShmSegmentInfo shm{};
   bool shared = false;
   std::vector<uint32_t> pixels;  // when not shared
+  bool colourKeyed = false;
+  uint32_t colourKey = 0;  // 0xRRGGBB
+  bool shaped = false;     // a shape mask is set on the X window
 
   uint32_t* Data() { return shared ? reinterpret_cast<uint32_t*>(shm.shmaddr) : pixels.data(); }
 };
@@ -124,6 +140,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
                     reinterpret_cast<const unsigned char*>(&value), 1);
     byX_[surface.xid] = Value(hwnd);
     Resize(surface, state.clientWidth, state.clientHeight);
+    TakeColourKey(surface, state);
     Map(surface, state.visible);
     XFlush(dpy_);
   }
@@ -145,6 +162,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     XMoveResizeWindow(dpy_, surface.xid, x, y, static_cast<unsigned>(std::max(state.clientWidth, 1)),
                       static_cast<unsigned>(std::max(state.clientHeight, 1)));
     Resize(surface, state.clientWidth, state.clientHeight);
+    TakeColourKey(surface, state);
     Map(surface, state.visible);
     XFlush(dpy_);
   }
@@ -184,6 +202,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
     GC gc = DefaultGC(dpy_, screen_);
     const unsigned w = static_cast<unsigned>(rc.right - rc.left), h = static_cast<unsigned>(rc.bottom - rc.top);
+    if (s.colourKeyed) ShapeByColourKey(s);
     if (s.shared) {
       XShmPutImage(dpy_, s.xid, gc, s.image, rc.left, rc.top, rc.left, rc.top, w, h, False);
       XSync(dpy_, False);  // the buffer may be drawn again only once the server read it
@@ -235,6 +254,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     namespace hl = vexwin32::headless;
     for (const Posted& p : posted) {
+      if (p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && !TakesInput(p.hwnd)) continue;
       if (p.msg == WM_PAINT) {
         InvalidateRect(p.hwnd, nullptr, FALSE);
       } else if (p.msg == WM_KEYDOWN || p.msg == WM_KEYUP) {
@@ -294,6 +314,35 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     if (data) XFree(data);
     return value;
+  }
+
+  // A window that stops being colour-keyed shows every pixel again.
+  void TakeColourKey(Surface& surface, const WindowState& state) {
+    surface.colourKeyed = state.colourKeyed;
+    surface.colourKey = state.colourKey & 0xFFFFFF;
+    if (surface.colourKeyed || !surface.shaped) return;
+    XShapeCombineMask(dpy_, surface.xid, ShapeBounding, 0, 0, None, ShapeSet);
+    surface.shaped = false;
+  }
+
+  // The X window keeps only its pixels of another colour than the key, so
+  // what lies below shows through the rest and takes the pointer there.
+  void ShapeByColourKey(Surface& s) {
+    if (s.width <= 0 || s.height <= 0) return;
+    const int rowBytes = (s.width + 7) / 8;
+    std::vector<char> bits(static_cast<size_t>(rowBytes) * static_cast<size_t>(s.height), 0);
+    const uint32_t* pixels = s.Data();
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        if ((pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF) == s.colourKey) continue;
+        bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<char>(1 << (x % 8));
+      }
+    }
+    const Pixmap mask = XCreateBitmapFromData(dpy_, s.xid, bits.data(), static_cast<unsigned>(s.width),
+                                              static_cast<unsigned>(s.height));
+    XShapeCombineMask(dpy_, s.xid, ShapeBounding, 0, 0, mask, ShapeSet);
+    XFreePixmap(dpy_, mask);
+    s.shaped = true;
   }
 
   void Map(Surface& surface, bool visible) {

@@ -377,4 +377,82 @@ TEST_F(X11Test, AWindowOfAnotherConnectionIsFoundByItsHandleAndReparented) {
 }
 
 }  // namespace
+TEST_F(X11Test, AColourKeyedLayeredWindowShowsTheWindowBelowThroughItsKeyPixels) {
+  auto* below = Show(new RecordingWindow(L"driver_main.xml"), 20, 30, 300, 300);
+  auto* overlay = new RecordingWindow(L"layered_overlay.xml");
+  ASSERT_NE(overlay->Create(nullptr, L"overlay", WS_POPUP, WS_EX_LAYERED, 60, 100, 120, 120), nullptr);
+  overlay->ShowWindow(true);
+  windows_.push_back(overlay->GetHWND());
+  Pump();
+  const Window root = DefaultRootWindow(peer_);
+  // (65, 105) is black in the overlay; (120, 160) the middle of its red mark.
+  const unsigned long belowThere = driver_.Pixel(below->GetHWND(), 45, 75) & 0xFFFFFF;
+  ASSERT_NE(belowThere, 0u) << "the window below is not black there";
+  ASSERT_TRUE(Serve([&] { return ServerPixel(root, 65, 105) == 0; })) << "without a key the black shows";
+
+  ASSERT_TRUE(SetLayeredWindowAttributes(overlay->GetHWND(), RGB(0, 0, 0), 1, LWA_COLORKEY));
+  COLORREF key = 1;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(overlay->GetHWND(), &key, &alpha, &flags));
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(alpha, 1);
+  EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+  EXPECT_TRUE(Serve([&] { return ServerPixel(root, 65, 105) == belowThere; }))
+      << "the key's pixels let the window below show: " << std::hex << ServerPixel(root, 65, 105);
+  EXPECT_EQ(ServerPixel(root, 120, 160), 0xFF0000u) << "the overlay's own drawing stays";
+
+  ASSERT_TRUE(SetLayeredWindowAttributes(overlay->GetHWND(), 0, 255, 0));
+  EXPECT_TRUE(Serve([&] { return ServerPixel(root, 65, 105) == 0; })) << "without the key the black shows again";
+  EXPECT_FALSE(SetLayeredWindowAttributes(below->GetHWND(), 0, 1, LWA_COLORKEY)) << "not a layered window";
+}
+
+TEST_F(X11Test, ADisabledWindowAndItsChildrenTakeNoPointerInput) {
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
+  window->GetPaintManager().UpdateLayout();
+  const Window xid = vexwin32x11::XWindowOf(window->GetHWND());
+  const RECT button = window->FindControl(L"BtnMenu")->GetPos();
+  const int x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
+  const auto clicks = [&] { return std::count(window->seen.begin(), window->seen.end(), "click:BtnMenu"); };
+  EnableWindow(window->GetHWND(), FALSE);
+  SendButton(xid, x, y, Button1, true);
+  SendButton(xid, x, y, Button1, false);
+  ReadEventsAlongWithAReply();
+  vexwin32::Display().DispatchNativeEvents();
+  Pump();
+  EXPECT_EQ(clicks(), 0) << "the disabled window ignores the click";
+  EnableWindow(window->GetHWND(), TRUE);
+  SendButton(xid, x, y, Button1, true);
+  SendButton(xid, x, y, Button1, false);
+  EXPECT_TRUE(Serve([&] { return clicks() == 1; })) << "enabled again, it takes the click";
+
+  // A child window inside the disabled one is cut off as well.
+  const HWND child = CreateWindowExW(0, L"Static", L"child", WS_CHILD | WS_VISIBLE, 10, 200, 50, 50,
+                                     window->GetHWND(), nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  windows_.push_back(child);
+  Pump();
+  const Window childXid = vexwin32x11::XWindowOf(child);
+  ASSERT_NE(childXid, 0u);
+  static std::atomic<int> childPresses{0};
+  childPresses = 0;
+  static WNDPROC previous = nullptr;
+  previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(
+      +[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_LBUTTONDOWN) ++childPresses;
+        return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
+      })));
+  EnableWindow(window->GetHWND(), FALSE);
+  SendButton(childXid, 5, 5, Button1, true);
+  SendButton(childXid, 5, 5, Button1, false);
+  ReadEventsAlongWithAReply();
+  vexwin32::Display().DispatchNativeEvents();
+  Pump();
+  EXPECT_EQ(childPresses.load(), 0) << "its parent is disabled";
+  EnableWindow(window->GetHWND(), TRUE);
+  SendButton(childXid, 5, 5, Button1, true);
+  SendButton(childXid, 5, 5, Button1, false);
+  EXPECT_TRUE(Serve([&] { return childPresses.load() == 1; }));
+}
+
 }  // namespace directui_test

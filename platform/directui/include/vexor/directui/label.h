@@ -32,6 +32,10 @@ class DUI_API CLabelUI : public CControlUI {
   SIZE EstimateSize(SIZE available) override;
   void SetAttribute(LPCWSTR name, LPCWSTR value) override;
   void PaintText(vexgfx::DrawContext& dc) override;
+  // A double click on an enabled label sends "dbclick" (pages copy a
+  // label's text on it); the event then goes on to the parent, so a row
+  // that holds the label still sees its double click.
+  void DoEvent(TEventUI& event) override;
 
  protected:
   // The text rectangle (item less text padding).

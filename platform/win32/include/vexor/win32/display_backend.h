@@ -39,6 +39,10 @@ struct WindowState {
   uint32_t parent = 0;
   DWORD style = 0;
   DWORD exStyle = 0;
+  // A layered window with a colour key: its pixels of 0xRRGGBB colourKey
+  // are not shown.
+  bool colourKeyed = false;
+  uint32_t colourKey = 0;
 };
 
 class VEXWIN32_CXX_API IDisplayBackend {

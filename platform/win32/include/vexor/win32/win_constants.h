@@ -101,6 +101,9 @@
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_APPWINDOW 0x00040000L
 #define WS_EX_LAYERED 0x00080000L
+// SetLayeredWindowAttributes flags.
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
 #define WS_EX_NOACTIVATE 0x08000000L
 
 // Class styles.

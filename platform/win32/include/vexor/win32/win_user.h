@@ -68,6 +68,12 @@ VEXWIN32_API BOOL IsIconic(HWND hwnd);
 VEXWIN32_API BOOL IsZoomed(HWND hwnd);
 VEXWIN32_API BOOL EnableWindow(HWND hwnd, BOOL enable);
 VEXWIN32_API BOOL IsWindowEnabled(HWND hwnd);
+// Layered windows (WS_EX_LAYERED): with LWA_COLORKEY the pixels of colour
+// `key` (COLORREF) are see-through on the screen, and the pointer passes
+// through them; LWA_ALPHA is kept but not shown. FALSE (and
+// ERROR_INVALID_PARAMETER) for a window without WS_EX_LAYERED.
+VEXWIN32_API BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+VEXWIN32_API BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 VEXWIN32_API BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 VEXWIN32_API int GetWindowTextW(HWND hwnd, LPWSTR buffer, int capacity);
 VEXWIN32_API int GetWindowTextLengthW(HWND hwnd);
