@@ -204,4 +204,14 @@ bool lIniFile::findSection(const std::string& section) {
   return m_pLines->FindSection(section) != m_pLines->lines.end();
 }
 
+std::vector<std::string> lIniFile::sectionNames() const {
+  std::vector<std::string> names;
+  for (const IniLine& line : m_pLines->lines) {
+    const std::string& text = line.text;
+    if (line.kind == LineKind::kSection && text.size() >= 2 && text.front() == '[' && text.back() == ']')
+      names.push_back(text.substr(1, text.size() - 2));
+  }
+  return names;
+}
+
 void lIniFile::clear() { m_pLines->lines.clear(); }

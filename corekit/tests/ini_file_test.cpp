@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "corekit/ini_file.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -30,6 +31,15 @@ TEST_F(corekitIni, ReadsSectionsAndKeysIgnoringCaseWithCrLfOrLf) {
     EXPECT_EQ(ini.readString("log", "missing", "dflt"), "dflt");
     EXPECT_EQ(ini.readInteger("other", "Level", 7), 7);
   }
+}
+
+TEST_F(corekitIni, SectionNamesAreTheHeadersFindSectionMatches) {
+  lIniFile ini(Write("[Summary]\nCount=3\n[File0] ;note\nMode=fast[x]\n[file7]\n[Summary]\nx\n"));
+  const std::vector<std::string> expected = {"Summary", "file7", "Summary"};
+  EXPECT_EQ(ini.sectionNames(), expected);
+  for (const std::string& name : ini.sectionNames()) EXPECT_TRUE(ini.findSection(name)) << name;
+  lIniFile missing(dir_.File("absent.ini"));
+  EXPECT_TRUE(missing.sectionNames().empty());
 }
 
 TEST_F(corekitIni, MatchingRulesTable) {

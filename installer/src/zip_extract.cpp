@@ -11,6 +11,29 @@
 namespace {
 
 constexpr unsigned kMadeByUnix = 3;
+constexpr unsigned long kMethodStored = 0;
+constexpr unsigned long kMethodDeflate = 8;
+// Deflate cannot expand a byte of input into more than 1032 bytes of output
+// (a 258-byte match costs at least two bits after the first block).
+constexpr ZPOS64_T kDeflateMaxRatio = 1032;
+constexpr ZPOS64_T kDeflateSlackBytes = 64;
+
+// An entry's stated sizes must fit what the archive holds: the compressed
+// bytes lie inside the file, and the output is no more than they can
+// inflate to. The reader stops at the stated size, so a bomb stating less
+// than it inflates to ends as a CRC failure.
+bool EntrySizesPlausible(const unz_file_info64& info, ZPOS64_T archiveBytes) {
+  if (info.compressed_size > archiveBytes) return false;
+  if (info.compression_method == kMethodStored) return info.uncompressed_size == info.compressed_size;
+  if (info.compression_method == kMethodDeflate)
+    return info.uncompressed_size <= info.compressed_size * kDeflateMaxRatio + kDeflateSlackBytes;
+  return false;
+}
+
+ZPOS64_T ArchiveBytes(const std::string& archive) {
+  struct stat info{};
+  return ::stat(archive.c_str(), &info) == 0 && info.st_size > 0 ? static_cast<ZPOS64_T>(info.st_size) : 0;
+}
 
 std::vector<std::string> SplitEntryName(const std::string& name) {
   std::vector<std::string> parts;
@@ -64,12 +87,13 @@ bool WriteCurrentEntry(unzFile zip, const std::string& path, mode_t mode) {
   return ok;
 }
 
-bool ExtractCurrentEntry(unzFile zip, const std::string& destination, std::string* name) {
+bool ExtractCurrentEntry(unzFile zip, const std::string& destination, ZPOS64_T archiveBytes, std::string* name) {
   unz_file_info64 info{};
   char stored[4096];
   if (unzGetCurrentFileInfo64(zip, &info, stored, sizeof(stored), nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   *name = std::string(stored, info.size_filename < sizeof(stored) ? info.size_filename : sizeof(stored) - 1);
   if (!IsSafeEntryName(*name)) return false;
+  if (!EntrySizesPlausible(info, archiveBytes)) return false;
   const bool unix = (info.version >> 8) == kMadeByUnix;
   const mode_t unixMode = static_cast<mode_t>(info.external_fa >> 16);
   const bool folder = name->back() == '/';
@@ -102,13 +126,14 @@ bool ExtractZipArchive(const std::string& destination, const std::string& archiv
                        const std::function<void(const std::string&)>& failed) {
   unzFile zip = unzOpen64(archive.c_str());
   if (!zip) return false;
+  const ZPOS64_T archiveBytes = ArchiveBytes(archive);
   unz_global_info64 global{};
   bool allExtracted = true;
   bool ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK;
   for (ZPOS64_T index = 0; ok && index < global.number_entry; ++index) {
     if (index > 0 && unzGoToNextFile(zip) != UNZ_OK) return unzClose(zip), false;
     std::string name;
-    if (!ExtractCurrentEntry(zip, destination, &name)) {
+    if (!ExtractCurrentEntry(zip, destination, archiveBytes, &name)) {
       failed(name);
       allExtracted = false;
     }

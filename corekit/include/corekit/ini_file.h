@@ -6,6 +6,7 @@
 // unchanged, so a file edited by hand keeps its layout.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corekit/export.h"
 
@@ -39,6 +40,9 @@ class COREKIT_API lIniFile {
   // could not be written; the lines in memory are kept either way.
   bool updateToFile();
   bool findSection(const std::string& section);
+  // The name of every section header line ("[name]", the whole line), in
+  // file order; a name the file repeats is listed each time.
+  std::vector<std::string> sectionNames() const;
   // Discards every line; a later updateToFile writes an empty file.
   void clear();
 
