@@ -42,6 +42,15 @@ TEST_F(corekitIni, SectionNamesAreTheHeadersFindSectionMatches) {
   EXPECT_TRUE(missing.sectionNames().empty());
 }
 
+TEST_F(corekitIni, NumberedSectionsAreThosePresentBelowTheClaimedCount) {
+  lIniFile ini(Write("[Summary]\nCount=2147483647\n[File3]\n[file0]\n[File3]\n[File007]\n[File2000000000]\n"
+                     "[File99999999999]\n[File-1]\n[File 1]\n[File]\n[Files2]\n[File5x]\n"));
+  EXPECT_EQ(ini.numberedSections("File", 2147483647), (std::vector<int>{0, 3, 2000000000}));
+  EXPECT_EQ(ini.numberedSections("File", 3), (std::vector<int>{0}));
+  EXPECT_TRUE(ini.numberedSections("File", 0).empty());
+  EXPECT_TRUE(ini.numberedSections("File", -1).empty());
+}
+
 TEST_F(corekitIni, MatchingRulesTable) {
   lIniFile ini(Write("[Log] ;note\n"
                      "Level=1\n"

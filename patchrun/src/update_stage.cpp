@@ -34,25 +34,6 @@ bool StageEndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The numbers n below `listed` whose section "File<n>" the manifest holds,
-// ascending and each once. The count is the manifest's own claim; a section
-// it does not hold reads as "NULL" and is passed over, so only the sections
-// present are visited, however large the claim.
-std::vector<int> StageListedNumbers(const lIniFile& manifest, int listed) {
-  std::vector<int> numbers;
-  for (const std::string& name : manifest.sectionNames()) {
-    if (name.size() < 5 || name.size() > 14 || !vexbase::EqualsIgnoreAsciiCase(name.substr(0, 4), "File")) continue;
-    const std::string digits = name.substr(4);
-    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
-    if (digits.size() > 1 && digits[0] == '0') continue;  // "File%d" never writes a leading zero
-    const long long n = std::atoll(digits.c_str());
-    if (n < listed) numbers.push_back(static_cast<int>(n));
-  }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  return numbers;
-}
-
 // The folder must be this user's own and writable by nobody else.
 bool StageFolderIsPrivate(const std::string& folder) {
   struct stat info{};
@@ -190,7 +171,9 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
   stage.listed = manifest.readInteger("Summary", "Count", -1);
   WriteUpdateLogF(L"解压配置文件 strIniFile = %ls, nFileCount = %d", StageWide(manifestPath).c_str(), stage.listed);
   std::vector<std::string> packages;
-  for (const int n : StageListedNumbers(manifest, stage.listed)) {
+  // The count is the manifest's claim; an absent section reads "NULL" and is
+  // passed over, so only the sections present are visited.
+  for (const int n : manifest.numberedSections("File", stage.listed)) {
     const std::string section = "File" + std::to_string(n);
     std::string name = manifest.readString(section, "FileName", kStageNullText).substr(0, 259);
     WriteUpdateLogF(L"解压配置文件 strItem = %ls, strFileName = %ls", StageWide(section).c_str(), StageWide(name).c_str());
