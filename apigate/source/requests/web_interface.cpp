@@ -1,6 +1,7 @@
 #include "requests/web_interface.h"
 
 #include <json/json.h>
+#include <vexor/base/json_number.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -135,7 +136,7 @@ lMutex& CWebInterface::ChannelListLock() {
 int32_t CWebInterface::JsonToInt(Json::Value value) {
   try {
     if (value.isString()) return static_cast<int32_t>(std::atoi(LeadingText(value).c_str()));
-    return value.asInt();
+    return vexbase::JsonNumberAs<int32_t>(value.asDouble()).value_or(0);
   } catch (const Json::Exception&) {
     return 0;
   }
@@ -144,9 +145,8 @@ int32_t CWebInterface::JsonToInt(Json::Value value) {
 int64_t CWebInterface::JsonToInt64(Json::Value value) {
   try {
     if (value.isString()) return static_cast<int64_t>(std::atoll(LeadingText(value).c_str()));
-    const double number = value.asDouble();
-    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
-    return static_cast<int64_t>(std::trunc(number));
+    if (value.isInt64()) return value.asInt64();
+    return vexbase::JsonNumberAs<int64_t>(value.asDouble()).value_or(0);
   } catch (const Json::Exception&) {
     return 0;
   }
