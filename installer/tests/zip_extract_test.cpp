@@ -103,6 +103,33 @@ TEST(InstallerZipTest, EntriesStatingSizesTheArchiveCannotHoldAreRefused) {
   }
 }
 
+// Entries whose records all point at the one compressed entry of the
+// archive: each alone is plausible, together they would write many times
+// what the archive can hold. The first is extracted, the copies refused.
+TEST(InstallerZipTest, EntriesSharingOneEntrysBytesCannotMultiplyTheOutput) {
+  vextest::TempDir temp;
+  const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin", "d.bin"};
+  std::vector<installertest::PayloadEntry> entries = {{names[0], std::string(1 << 20, '\0')}};
+  for (size_t i = 1; i < names.size(); ++i) entries.push_back({names[i], "x"});
+  std::string bytes = MakeZip(temp.File("p.zip"), entries);
+  std::vector<size_t> records;
+  for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4))
+    records.push_back(at);
+  ASSERT_EQ(records.size(), names.size());
+  for (size_t i = 1; i < records.size(); ++i) {
+    bytes.replace(records[i] + 8, 20, bytes, records[0] + 8, 20);   // flags, method, time, CRC and sizes
+    bytes.replace(records[i] + 42, 4, bytes, records[0] + 42, 4);  // the local header's offset
+  }
+  vextest::WriteFile(temp.File("p.zip"), bytes);
+  ::mkdir(temp.File("out").c_str(), 0755);
+  std::vector<std::string> failed;
+  EXPECT_FALSE(ExtractZipArchive(temp.File("out"), temp.File("p.zip"), [&](const std::string& n) { failed.push_back(n); }));
+  EXPECT_EQ(failed, std::vector<std::string>(names.begin() + 1, names.end()));
+  EXPECT_EQ(vextest::ReadFile(temp.File("out/a.bin")).size(), 1u << 20);
+  struct stat info{};
+  EXPECT_NE(::lstat(temp.File("out/b.bin").c_str(), &info), 0);
+}
+
 TEST(InstallerZipTest, AMissingOrDamagedArchiveFails) {
   vextest::TempDir temp;
   const auto ignore = [](const std::string&) {};
