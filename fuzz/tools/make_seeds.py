@@ -296,6 +296,92 @@ def rtmp_seeds():
     write("rtmp_tags", "raw-chunks", b"\1" + raw)
 
 
+# --- netlet: pushed messages, RTP packets, the download list, side indexes --
+
+def push_message_seeds():
+    when = b"\x07\x1a\x0b\x0e\x09"  # message id 7, then year, month, day and hour bytes
+    for name, message in [
+        ("image-and-store", '{"type":2,"sub_type":0,"images":["a","b"],"text":"t","relation":{"storeid":"4"}}'),
+        ("numbers-out-of-range", '{"type":2,"sub_type":17,"widget_id":9e73,"store_id":-1e300,"time":12.5}'),
+        ("alarm-with-relation", '{"type":2,"sub_type":36,"widget_id":7,"relation":{"device_id":3,"channel":1}}'),
+    ]:
+        text = '{"cmd":"push_message_req","data":{"message":' + message + '}}'
+        write("push_messages", name, when + text.encode())
+
+
+def rtp(payload_type, seq, timestamp, payload, marker=True, extension=False):
+    first = 0x80 | (0x10 if extension else 0)
+    head = struct.pack(">BBHII", first, (0x80 if marker else 0) | payload_type, seq, timestamp, 0x1234)
+    if extension:
+        head += struct.pack(">HH", 0xABAC, 3) + struct.pack(">III", 1, 2, 3)
+    return head + payload
+
+
+def framed(packets):
+    return b"".join(struct.pack(">H", len(p)) + p for p in packets)
+
+
+def rtp_seeds():
+    idr = b"\x65" + bytes(40)
+    write("rtp_packets", "h264-single-units", framed([rtp(96, 1, 90, b"\x67\x42\x00\x1e", False),
+                                                   rtp(96, 2, 90, idr)]))
+    fu = [rtp(96, 3 + i, 180, bytes([0x7C, (0x80 if i == 0 else 0x40 if i == 2 else 0) | 5]) + bytes(30), i == 2)
+          for i in range(3)]
+    write("rtp_packets", "h264-fragments", framed(fu))
+    vps = bytes([0x40, 0x01]) + bytes(8)
+    write("rtp_packets", "h265-param-sets-then-picture",
+          framed([rtp(97, 1, 90, vps, False), rtp(97, 2, 90, bytes([0x26, 0x01]) + bytes(20))]))
+    write("rtp_packets", "audio-and-extension", framed([rtp(8, 1, 160, bytes(160), True, True), b"", rtp(100, 2, 0, bytes(12))]))
+
+
+def download_record_seeds():
+    header31 = b"Download Record Version 3.1".ljust(32, b"\0")
+    header30 = b"Download Record Version 3.0".ljust(32, b"\0")
+    record31 = bytearray(4392)
+    struct.pack_into("<III", record31, 0, 1, 1, 2)  # a group record, part 1 of 2
+    record31[40:50] = b"VXT0000001"
+    write("download_records", "one-3.1-record", header31 + bytes(record31))
+    write("download_records", "two-3.0-records", header30 + bytes(4360) * 2)
+    write("download_records", "header-only", header31)
+    write("download_records", "not-a-list", b"Download Record Version 9.9".ljust(40, b"?"))
+
+
+def side_index_seeds():
+    def entry(kind, key, index, offset, size, timestamp):
+        return struct.pack("<IB3xiIQII", kind, key, index, 0, offset, size, timestamp)
+    write("side_index", "video-and-audio", entry(1, 1, 0, 0, 1200, 0) + entry(0, 0, 0, 1200, 160, 20) +
+          entry(1, 0, 1, 1360, 300, 40))
+    write("side_index", "short-last-entry", entry(1, 1, 0, 0, 10, 0) + b"\1\2\3")
+
+
+# --- the installer's archives ------------------------------------------------
+
+def zip_seeds():
+    import io
+    import zipfile
+
+    def entry(archive, name, data):
+        info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))  # fixed, so the seeds stay the same
+        info.compress_type = archive.compression
+        archive.writestr(info, data)
+    plain = io.BytesIO()
+    with zipfile.ZipFile(plain, "w", zipfile.ZIP_DEFLATED) as archive:
+        entry(archive, "targetdir/", b"")
+        entry(archive, "targetdir/vexor", b"program" * 20)
+        entry(archive, "targetdir/ResCfg/a.xml", b"<Window/>")
+    write("zip_extract", "folder-and-files", plain.getvalue())
+    escaping = io.BytesIO()
+    with zipfile.ZipFile(escaping, "w", zipfile.ZIP_STORED) as archive:
+        entry(archive, "../outside.txt", b"escaped")
+        entry(archive, "/tmp/absolute.txt", b"escaped")
+        entry(archive, "kept.txt", b"kept")
+    write("zip_extract", "names-leaving-the-folder", escaping.getvalue())
+    zeros = io.BytesIO()
+    with zipfile.ZipFile(zeros, "w", zipfile.ZIP_DEFLATED) as archive:
+        entry(archive, "zeros.bin", bytes(64 * 1024))
+    write("zip_extract", "highly-compressed", zeros.getvalue())
+
+
 def main():
     stream_seeds()
     picture_seeds()
@@ -305,6 +391,11 @@ def main():
     download_store_seeds()
     device_settings_seeds()
     rtmp_seeds()
+    push_message_seeds()
+    rtp_seeds()
+    download_record_seeds()
+    side_index_seeds()
+    zip_seeds()
     return 0
 
 
