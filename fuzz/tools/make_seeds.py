@@ -382,6 +382,24 @@ def zip_seeds():
     write("zip_extract", "highly-compressed", zeros.getvalue())
 
 
+# --- apigate: the newer request families' answers ---------------------------
+
+def family_answer_seeds():
+    seeds = [
+        ("relay-code", 0, '{"code":0,"message":"ok","data":{"channel":1}}'),
+        ("relay-error", 1, '{"error":12,"reason":"device offline"}'),
+        ("relay-error-or-code", 2, '{"error":null,"code":3}'),
+        ("service-data-numbers", 3, '{"code":0,"msg":"ok","data":{"a":9e73,"b":-1,"c":2.5,"d":"17","e":[1],'
+                                    '"f":{"g":true},"h":18446744073709551615}}'),
+        ("device-setting", 4, '{"code":0,"msg":"saved"}'),
+        ("face-list", 5, '{"code":0,"msg":"","data":{"list":[{"user_id":5,"similarity":0.93}]}}'),
+        ("car-park", 6, '{"code":0,"data":[{"park_id":1,"name":"P1"}]}'),
+        ("strict-envelope", 7, '{"code":"0","msg":"ok","data":null}'),
+    ]
+    for name, reader, text in seeds:
+        write("family_answers", name, bytes([reader]) + text.encode())
+
+
 def main():
     stream_seeds()
     picture_seeds()
@@ -396,6 +414,7 @@ def main():
     download_record_seeds()
     side_index_seeds()
     zip_seeds()
+    family_answer_seeds()
     return 0
 
 
