@@ -400,6 +400,45 @@ def family_answer_seeds():
         write("family_answers", name, bytes([reader]) + text.encode())
 
 
+# --- RTMP: the server's answers while the client connects and plays ---------
+
+def amf_string(text):
+    return b"\x02" + struct.pack(">H", len(text)) + text.encode()
+
+
+def amf_number(value):
+    return b"\x00" + struct.pack(">d", value)
+
+
+def amf_object(members):
+    out = b"\x03"
+    for name, value in members:
+        out += struct.pack(">H", len(name)) + name.encode() + amf_string(value)
+    return out + b"\x00\x00\x09"
+
+
+def rtmp_message(chunk_stream, kind, stream_id, payload):
+    """One message in chunks of 4096 bytes (after a chunk-size message of 4096)."""
+    head = bytes([chunk_stream]) + bytes(3) + struct.pack(">I", len(payload))[1:] + bytes([kind])
+    head += struct.pack("<I", stream_id)
+    return head + payload
+
+
+def rtmp_reply_seeds():
+    chunk_size = bytes([2]) + bytes(3) + b"\x00\x00\x04" + b"\x01" + bytes(4) + struct.pack(">I", 4096)
+    connected = rtmp_message(3, 20, 0, amf_string("_result") + amf_number(1) + amf_object([("fmsVer", "FMS/3,0,1,123")]) +
+                             amf_object([("level", "status"), ("code", "NetConnection.Connect.Success")]))
+    created = rtmp_message(3, 20, 0, amf_string("_result") + amf_number(2) + b"\x05" + amf_number(1))
+    playing = rtmp_message(5, 20, 1, amf_string("onStatus") + amf_number(0) + b"\x05" +
+                           amf_object([("level", "status"), ("code", "NetStream.Play.Start")]))
+    write("rtmp_replies", "connect-create-play", b"\x03" + chunk_size + connected + created + playing)
+    refused = rtmp_message(3, 20, 0, amf_string("_error") + amf_number(1) + b"\x05" +
+                           amf_object([("level", "error"), ("code", "NetConnection.Connect.Rejected")]))
+    write("rtmp_replies", "connect-rejected", b"\x03" + chunk_size + refused)
+    window = bytes([2]) + bytes(3) + b"\x00\x00\x04" + b"\x05" + bytes(4) + struct.pack(">I", 2500000)
+    write("rtmp_replies", "window-then-connect", b"\x03" + window + chunk_size + connected)
+
+
 def main():
     stream_seeds()
     picture_seeds()
@@ -415,6 +454,7 @@ def main():
     side_index_seeds()
     zip_seeds()
     family_answer_seeds()
+    rtmp_reply_seeds()
     return 0
 
 
