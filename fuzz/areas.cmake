@@ -224,3 +224,15 @@ vexor_fuzz_area(fuzz_installer
   SOURCES installer/src/zip_extract.cpp
   INCLUDES installer/src
   LIBS PkgConfig::FUZZ_MINIZIP)
+
+# The event host's window and the copy-data messages it takes from the
+# client (the web engine stays out: a harness gives its own).
+vexor_fuzz_area(fuzz_evhost
+  SOURCES
+    evhost/src/event_dlg.cpp
+    evhost/src/portal_pages.cpp
+    evhost/src/web_view.cpp
+    evhost/src/evhost_log.cpp
+    corekit/src/utf16_log.cpp
+  INCLUDES evhost/src
+  LIBS fuzz_directui fuzz_corekit)

@@ -439,6 +439,19 @@ def rtmp_reply_seeds():
     write("rtmp_replies", "window-then-connect", b"\x03" + window + chunk_size + connected)
 
 
+# --- the event host's copy-data messages --------------------------------------
+
+def copy_data_seeds():
+    def copy(kind, text, stated=None):
+        units = (text + "\0").encode("utf-16-le")
+        return bytes([kind, len(units) if stated is None else stated]) + units
+    write("copy_data", "account-token-page",
+          copy(3, "alice@shop") + copy(4, "tok en&1") + bytes([0xF5, 1]) + bytes([0xFB, 0]))
+    write("copy_data", "address-without-scheme", copy(2, "www.example.com/b") + bytes([0xF5, 2]))
+    write("copy_data", "stated-longer-than-sent", copy(2, "http://abcdef", 200))
+    write("copy_data", "odd-length-no-terminator", bytes([2, 7]) + "http".encode("utf-16-le")[:7])
+
+
 def main():
     stream_seeds()
     picture_seeds()
@@ -455,6 +468,7 @@ def main():
     zip_seeds()
     family_answer_seeds()
     rtmp_reply_seeds()
+    copy_data_seeds()
     return 0
 
 
