@@ -211,5 +211,28 @@ vexor_fuzz_area(fuzz_netlet
     netlet/source/net_text.cpp
     netlet/source/push_message_parser.cpp
     netlet/source/rtp_depacketizer.cpp
+    netlet/source/download_record_codec.cpp
+    netlet/source/download_list_file.cpp
+    netlet/source/side_files.cpp
   INCLUDES netlet/include netlet/source
   LIBS fuzz_corekit PkgConfig::FUZZ_CJSON)
+
+# The installer's archive extraction (the update installer unpacks its
+# packages with it too).
+pkg_check_modules(FUZZ_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+vexor_fuzz_area(fuzz_installer
+  SOURCES installer/src/zip_extract.cpp
+  INCLUDES installer/src
+  LIBS PkgConfig::FUZZ_MINIZIP)
+
+# The event host's window and the copy-data messages it takes from the
+# client (the web engine stays out: a harness gives its own).
+vexor_fuzz_area(fuzz_evhost
+  SOURCES
+    evhost/src/event_dlg.cpp
+    evhost/src/portal_pages.cpp
+    evhost/src/web_view.cpp
+    evhost/src/evhost_log.cpp
+    corekit/src/utf16_log.cpp
+  INCLUDES evhost/src
+  LIBS fuzz_directui fuzz_corekit)

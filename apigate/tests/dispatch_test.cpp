@@ -117,6 +117,15 @@ TEST(ApigateDispatch, JsonNumberReaders) {
   EXPECT_EQ(CWebInterface::JsonToInt64(Parse("{\"a\":1}")), 0);
   // Only the first 63 characters of a text count.
   EXPECT_EQ(CWebInterface::JsonToInt64(Json::Value(std::string(63, '0') + "5")), 0);
+  // A number outside the integer reads as 0; a fraction as its whole part.
+  EXPECT_EQ(CWebInterface::JsonToInt(Parse("9e73")), 0);
+  EXPECT_EQ(CWebInterface::JsonToInt(Parse("-9e73")), 0);
+  EXPECT_EQ(CWebInterface::JsonToInt(Parse("2147483648")), 0);
+  EXPECT_EQ(CWebInterface::JsonToInt(Parse("-2147483648")), -2147483647 - 1);
+  EXPECT_EQ(CWebInterface::JsonToInt(Parse("-7.8")), -7);
+  EXPECT_EQ(CWebInterface::JsonToInt64(Parse("9e73")), 0);
+  EXPECT_EQ(CWebInterface::JsonToInt64(Parse("9223372036854775807")), 9223372036854775807LL);
+  EXPECT_EQ(CWebInterface::JsonToInt64(Parse("18446744073709551615")), 0);
 }
 
 }  // namespace

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -101,6 +105,36 @@ TEST_F(CloudsimProcess, ControlEndpointScriptsJournalsAndShutsDown) {
   EXPECT_EQ(testing::HttpPost(control + "/shutdown", "").status, 200);
   EXPECT_EQ(program_.WaitForExit(), 0);
   EXPECT_FALSE(std::ifstream(ReadyPath()).good()) << "the ready file goes with the process";
+}
+
+// Whether something accepts a connection on 127.0.0.1:port.
+bool Listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// A test outside the process kills a stream server (its viewers lose their
+// stream) and brings it back where the entry servers say it is.
+TEST_F(CloudsimProcess, ControlEndpointStopsAndRestartsAStreamServer) {
+  Launch({"--plain"});
+  const std::string control = ready_["control"].asString();
+  const int port = ready_["device_chain"]["stream_servers"][0]["port"].asInt();
+  ASSERT_GT(port, 0);
+  EXPECT_TRUE(Listening(port));
+  EXPECT_EQ(testing::HttpPost(control + "/stream/stop", "{\"server\":0}").status, 200);
+  EXPECT_FALSE(Listening(port)) << "a stopped server takes no connection";
+  EXPECT_EQ(testing::HttpPost(control + "/stream/start", "{\"server\":0}").status, 200);
+  EXPECT_TRUE(Listening(port)) << "it comes back on its old port";
+  for (const char* body : {"{\"server\":1}", "{\"server\":-1}", "{}"}) {
+    EXPECT_EQ(testing::HttpPost(control + "/stream/stop", body).status, 404) << body;
+    EXPECT_EQ(testing::HttpPost(control + "/stream/start", body).status, 404) << body;
+  }
 }
 
 TEST_F(CloudsimProcess, StopsOnSigterm) {

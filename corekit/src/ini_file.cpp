@@ -7,6 +7,7 @@
 #include <iterator>
 #include <list>
 #include <new>
+#include <vector>
 
 #include "text_cut.h"
 #include "vexor/base/text.h"
@@ -202,6 +203,32 @@ bool lIniFile::updateToFile() {
 
 bool lIniFile::findSection(const std::string& section) {
   return m_pLines->FindSection(section) != m_pLines->lines.end();
+}
+
+std::vector<std::string> lIniFile::sectionNames() const {
+  std::vector<std::string> names;
+  for (const IniLine& line : m_pLines->lines) {
+    const std::string& text = line.text;
+    if (line.kind == LineKind::kSection && text.size() >= 2 && text.front() == '[' && text.back() == ']')
+      names.push_back(text.substr(1, text.size() - 2));
+  }
+  return names;
+}
+
+std::vector<int> lIniFile::numberedSections(const std::string& prefix, int below) const {
+  constexpr size_t kMaxIntDigits = 10;
+  std::vector<int> numbers;
+  for (const std::string& name : sectionNames()) {
+    if (name.size() <= prefix.size() || !vexbase::EqualsIgnoreAsciiCase(name.substr(0, prefix.size()), prefix)) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > kMaxIntDigits || (digits.size() > 1 && digits[0] == '0')) continue;
+    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) continue;
+    const long long n = std::atoll(digits.c_str());
+    if (n < below) numbers.push_back(static_cast<int>(n));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 void lIniFile::clear() { m_pLines->lines.clear(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "corekit/ini_file.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -30,6 +31,24 @@ TEST_F(corekitIni, ReadsSectionsAndKeysIgnoringCaseWithCrLfOrLf) {
     EXPECT_EQ(ini.readString("log", "missing", "dflt"), "dflt");
     EXPECT_EQ(ini.readInteger("other", "Level", 7), 7);
   }
+}
+
+TEST_F(corekitIni, SectionNamesAreTheHeadersFindSectionMatches) {
+  lIniFile ini(Write("[Summary]\nCount=3\n[File0] ;note\nMode=fast[x]\n[file7]\n[Summary]\nx\n"));
+  const std::vector<std::string> expected = {"Summary", "file7", "Summary"};
+  EXPECT_EQ(ini.sectionNames(), expected);
+  for (const std::string& name : ini.sectionNames()) EXPECT_TRUE(ini.findSection(name)) << name;
+  lIniFile missing(dir_.File("absent.ini"));
+  EXPECT_TRUE(missing.sectionNames().empty());
+}
+
+TEST_F(corekitIni, NumberedSectionsAreThosePresentBelowTheClaimedCount) {
+  lIniFile ini(Write("[Summary]\nCount=2147483647\n[File3]\n[file0]\n[File3]\n[File007]\n[File2000000000]\n"
+                     "[File99999999999]\n[File-1]\n[File 1]\n[File]\n[Files2]\n[File5x]\n"));
+  EXPECT_EQ(ini.numberedSections("File", 2147483647), (std::vector<int>{0, 3, 2000000000}));
+  EXPECT_EQ(ini.numberedSections("File", 3), (std::vector<int>{0}));
+  EXPECT_TRUE(ini.numberedSections("File", 0).empty());
+  EXPECT_TRUE(ini.numberedSections("File", -1).empty());
 }
 
 TEST_F(corekitIni, MatchingRulesTable) {

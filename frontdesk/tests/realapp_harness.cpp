@@ -345,12 +345,16 @@ std::vector<Json::Value> Simulator::JournalFor(int service, const std::string& p
   return found;
 }
 
-bool Simulator::ClearJournal() {
+bool Simulator::ClearJournal() { return Command("/journal/clear"); }
+
+bool Simulator::Command(const std::string& path, const Json::Value& command) {
   std::string host;
   int port = 0;
   if (!ControlAddress(Ready(), &host, &port)) return false;
   httplib::Client http(host, port);
-  const httplib::Result answer = http.Post("/journal/clear", "{}", "application/json");
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  const httplib::Result answer = http.Post(path, Json::writeString(writer, command), "application/json");
   return answer && answer->status == 200;
 }
 

@@ -166,6 +166,9 @@ class Simulator {
   Json::Value Journal() const;
   std::vector<Json::Value> JournalFor(int service, const std::string& path) const;
   bool ClearJournal();
+  // Posts a command to the control endpoint ("/stream/stop" with
+  // {"server": 0} ...); true when it answered 200.
+  bool Command(const std::string& path, const Json::Value& command = Json::Value(Json::objectValue));
 
  private:
   struct Program;

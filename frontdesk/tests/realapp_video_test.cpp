@@ -19,6 +19,11 @@ constexpr int kVideoSignInWaitMs = 60000;
 // The world's first store and its first camera channel (online).
 constexpr char kStore[] = "Harbour City Store 1";
 constexpr char kChannel[] = "Entrance[";
+constexpr int64_t kFirstDevice = 50001;  // the first camera
+// A recorder's channel served by another stream server than the first camera's.
+constexpr char kOtherStore[] = "Lakeside Store 2";
+constexpr char kOtherChannel[] = "Tills[";
+constexpr int64_t kOtherDevice = 50010;
 
 class FrontdeskRealAppVideo : public ::testing::Test {
  protected:
@@ -154,6 +159,60 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     return statuses;
   }
 
+  // Opens `group` in the device tree, then `store`, and double-clicks the
+  // channel row starting with `channel` below the store's row (rows of the
+  // same name under stores opened before stand above it).
+  void OpenAChannelBelow(const char* group, const char* store, const char* channel) {
+    ASSERT_TRUE(session_.ClickText(group)) << group;
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(store).has_value(); }, 10000)) << store;
+    ASSERT_TRUE(session_.DoubleClickText(store)) << store;
+    const int storeTop = session_.probe().FindText(store)->rect.top;
+    std::optional<realapp::Control> row;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          row.reset();
+          for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+            if (control.visible && control.rect.top > storeTop && control.text.rfind(channel, 0) == 0) {
+              if (!row || control.rect.top < row->rect.top) row = control;
+            }
+          }
+          return row.has_value();
+        },
+        10000))
+        << "the channels of " << store;
+    session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+  }
+
+  // The index of the simulator's stream server that serves `device`; -1
+  // when none does.
+  int StreamServerOf(int64_t device) {
+    const Json::Value& servers = session_.sim().Ready()["device_chain"]["stream_servers"];
+    for (Json::ArrayIndex i = 0; i < servers.size(); ++i) {
+      for (const Json::Value& served : servers[i]["devices"]) {
+        if (served.asInt64() == device) return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+
+  // The loading notice ("The video stream load: n%") shown over `cell`, if
+  // one is.
+  std::optional<realapp::Control> LoadingNoticeIn(const realapp::Rect& cell) {
+    const std::optional<realapp::Control> notice = session_.probe().FindText("The video stream load");
+    if (!notice || !notice->visible) return std::nullopt;
+    const realapp::Rect& at = notice->rect;
+    const bool inside = at.CentreX() >= cell.left && at.CentreX() < cell.right && at.CentreY() >= cell.top &&
+                        at.CentreY() < cell.bottom;
+    return inside ? notice : std::nullopt;
+  }
+
+  // Whether the picture in `area` changes within `ms`.
+  bool Moving(const realapp::Rect& area, int ms) {
+    const realapp::Image start = session_.screen().Grab(area);
+    return realapp::WaitUntil([&] { return session_.screen().Grab(area).DiffersFrom(start) > start.pixels.size() / 50; },
+                              ms);
+  }
+
   realapp::Session session_;
 };
 
@@ -181,6 +240,53 @@ TEST_F(FrontdeskRealAppVideo, ACameraDoubleClickedInTheTreePlaysMovingVideoInThe
   ASSERT_TRUE(realapp::LoadPng(shot, &saved));
   EXPECT_EQ(saved.width, session_.screen().Width());
   std::printf("the screenshot with the live video: %s\n", shot.c_str());
+}
+
+// A stream server dies while two cells play: the cell it served shows the
+// failure and plays again once the server is back; the cell of another
+// server keeps playing throughout.
+TEST_F(FrontdeskRealAppVideo, ACellWhoseStreamServerDiesShowsItAndPlaysAgainWhileAnotherKeepsPlaying) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  const realapp::Rect first = session_.probe().Find("VideoWnd0")->rect.Inset(4);
+  const realapp::Rect second = session_.probe().Find("VideoWnd1")->rect.Inset(4);
+  const realapp::Image emptySecond = session_.screen().Grab(second);
+  ASSERT_TRUE(session_.Click("VideoWnd1")) << "the second cell is selected";
+  // The first store's group closes, so the other group's rows come into view.
+  std::optional<realapp::Control> group;
+  for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+    if (control.visible && control.text.rfind("Harbour City", 0) == 0 && control.text.find("Store") == std::string::npos)
+      group = control;
+  }
+  ASSERT_TRUE(group.has_value()) << "the first store's group row";
+  session_.screen().Click(group->rect.CentreX(), group->rect.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> sibling = session_.probe().FindText("Harbour City Store 2");
+        return !sibling || !sibling->visible;
+      },
+      10000))
+      << "the first store's group closes";
+  ASSERT_NO_FATAL_FAILURE(OpenAChannelBelow("Lakeside", kOtherStore, kOtherChannel));
+  realapp::Image secondPicture;
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(second, emptySecond, &secondPicture));
+
+  const int server = StreamServerOf(kFirstDevice);
+  ASSERT_GE(server, 0) << "the first camera's stream server";
+  ASSERT_NE(server, StreamServerOf(kOtherDevice)) << "the cells play from different stream servers";
+  Json::Value which(Json::objectValue);
+  which["server"] = server;
+  ASSERT_TRUE(session_.sim().Command("/stream/stop", which));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !Moving(first, 1500); }, 20000)) << "the dead stream still moves";
+  // The client notices the silent stream and shows the cell loading again.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return LoadingNoticeIn(first).has_value(); }, 60000))
+      << "the cell shows the failure; " << session_.SaveScreen("stream-server-down");
+  EXPECT_TRUE(Moving(second, 3000)) << "the other server's cell keeps playing";
+  EXPECT_FALSE(LoadingNoticeIn(second)) << "the other cell shows no notice";
+
+  ASSERT_TRUE(session_.sim().Command("/stream/start", which));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !LoadingNoticeIn(first) && Moving(first, 1500); }, 60000))
+      << "the cell plays again; " << session_.SaveScreen("stream-server-back");
+  EXPECT_TRUE(Moving(second, 3000)) << "the other cell still plays";
 }
 
 TEST_F(FrontdeskRealAppVideo, TheSnapshotOfAPlayingCellIsAPictureFile) {

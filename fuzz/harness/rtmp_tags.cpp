@@ -6,8 +6,6 @@
 // odd). The RTMP client connects, plays and reads every message within its
 // bounds, and the RTMP source takes each one's presentation time by the
 // FLV rules.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "CQZRtmpSource.h"
+#include "loopback_server.h"
 #include "vexor/rtmp/rtmp_client.h"
 
 namespace {
@@ -132,47 +131,17 @@ Bytes Tags(const uint8_t* data, size_t size) {
   return out;
 }
 
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      std::abort();  // no loopback listener: not a finding
-    }
-    url_ = "rtmp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/live/cam";
-  }
-  const std::string& Url() const { return url_; }
-  int Accept() const { return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); }
-
- private:
-  int fd_ = -1;
-  std::string url_;
-};
-
-void SendAll(int fd, const Bytes& bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t sent = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-    if (sent <= 0) return;  // the client hung up: what was sent is what it read
-    at += static_cast<size_t>(sent);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Listener server;
+  static const fuzz::LoopbackListener server;
+  static const std::string url = "rtmp://127.0.0.1:" + std::to_string(server.Port()) + "/live/cam";
   static const Bytes preamble = Preamble();
   if (size < 1) return 0;
   const Bytes stream = (data[0] & 1) ? Bytes(data + 1, data + size) : Tags(data + 1, size - 1);
 
   const std::atomic<bool> keepRunning{true};
-  vexrtmp::RtmpClient client(server.Url());
+  vexrtmp::RtmpClient client(url);
   client.SetStopFlag(&keepRunning);
   client.SetTimeouts(10000, 10000);
   if (client.PrepareHandshake() != vexrtmp::kRtmpOk) std::abort();
@@ -185,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // unread in the server's socket.
   const int room = 8 << 20;
   setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-  SendAll(peer, preamble);
-  SendAll(peer, stream);
+  fuzz::SendAll(peer, preamble);
+  fuzz::SendAll(peer, stream);
   ::shutdown(peer, SHUT_WR);
   if (connected == vexrtmp::kRtmpOk && client.DoSimpleHandshake() == vexrtmp::kRtmpOk &&
       client.ConnectApp() == vexrtmp::kRtmpOk && client.PlayStream() == vexrtmp::kRtmpOk) {

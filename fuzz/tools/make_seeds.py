@@ -296,6 +296,162 @@ def rtmp_seeds():
     write("rtmp_tags", "raw-chunks", b"\1" + raw)
 
 
+# --- netlet: pushed messages, RTP packets, the download list, side indexes --
+
+def push_message_seeds():
+    when = b"\x07\x1a\x0b\x0e\x09"  # message id 7, then year, month, day and hour bytes
+    for name, message in [
+        ("image-and-store", '{"type":2,"sub_type":0,"images":["a","b"],"text":"t","relation":{"storeid":"4"}}'),
+        ("numbers-out-of-range", '{"type":2,"sub_type":17,"widget_id":9e73,"store_id":-1e300,"time":12.5}'),
+        ("alarm-with-relation", '{"type":2,"sub_type":36,"widget_id":7,"relation":{"device_id":3,"channel":1}}'),
+    ]:
+        text = '{"cmd":"push_message_req","data":{"message":' + message + '}}'
+        write("push_messages", name, when + text.encode())
+
+
+def rtp(payload_type, seq, timestamp, payload, marker=True, extension=False):
+    first = 0x80 | (0x10 if extension else 0)
+    head = struct.pack(">BBHII", first, (0x80 if marker else 0) | payload_type, seq, timestamp, 0x1234)
+    if extension:
+        head += struct.pack(">HH", 0xABAC, 3) + struct.pack(">III", 1, 2, 3)
+    return head + payload
+
+
+def framed(packets):
+    return b"".join(struct.pack(">H", len(p)) + p for p in packets)
+
+
+def rtp_seeds():
+    idr = b"\x65" + bytes(40)
+    write("rtp_packets", "h264-single-units", framed([rtp(96, 1, 90, b"\x67\x42\x00\x1e", False),
+                                                   rtp(96, 2, 90, idr)]))
+    fu = [rtp(96, 3 + i, 180, bytes([0x7C, (0x80 if i == 0 else 0x40 if i == 2 else 0) | 5]) + bytes(30), i == 2)
+          for i in range(3)]
+    write("rtp_packets", "h264-fragments", framed(fu))
+    vps = bytes([0x40, 0x01]) + bytes(8)
+    write("rtp_packets", "h265-param-sets-then-picture",
+          framed([rtp(97, 1, 90, vps, False), rtp(97, 2, 90, bytes([0x26, 0x01]) + bytes(20))]))
+    write("rtp_packets", "audio-and-extension", framed([rtp(8, 1, 160, bytes(160), True, True), b"", rtp(100, 2, 0, bytes(12))]))
+
+
+def download_record_seeds():
+    header31 = b"Download Record Version 3.1".ljust(32, b"\0")
+    header30 = b"Download Record Version 3.0".ljust(32, b"\0")
+    record31 = bytearray(4392)
+    struct.pack_into("<III", record31, 0, 1, 1, 2)  # a group record, part 1 of 2
+    record31[40:50] = b"VXT0000001"
+    write("download_records", "one-3.1-record", header31 + bytes(record31))
+    write("download_records", "two-3.0-records", header30 + bytes(4360) * 2)
+    write("download_records", "header-only", header31)
+    write("download_records", "not-a-list", b"Download Record Version 9.9".ljust(40, b"?"))
+
+
+def side_index_seeds():
+    def entry(kind, key, index, offset, size, timestamp):
+        return struct.pack("<IB3xiIQII", kind, key, index, 0, offset, size, timestamp)
+    write("side_index", "video-and-audio", entry(1, 1, 0, 0, 1200, 0) + entry(0, 0, 0, 1200, 160, 20) +
+          entry(1, 0, 1, 1360, 300, 40))
+    write("side_index", "short-last-entry", entry(1, 1, 0, 0, 10, 0) + b"\1\2\3")
+
+
+# --- the installer's archives ------------------------------------------------
+
+def zip_seeds():
+    import io
+    import zipfile
+
+    def entry(archive, name, data):
+        info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))  # fixed, so the seeds stay the same
+        info.compress_type = archive.compression
+        archive.writestr(info, data)
+    plain = io.BytesIO()
+    with zipfile.ZipFile(plain, "w", zipfile.ZIP_DEFLATED) as archive:
+        entry(archive, "targetdir/", b"")
+        entry(archive, "targetdir/vexor", b"program" * 20)
+        entry(archive, "targetdir/ResCfg/a.xml", b"<Window/>")
+    write("zip_extract", "folder-and-files", plain.getvalue())
+    escaping = io.BytesIO()
+    with zipfile.ZipFile(escaping, "w", zipfile.ZIP_STORED) as archive:
+        entry(archive, "../outside.txt", b"escaped")
+        entry(archive, "/tmp/absolute.txt", b"escaped")
+        entry(archive, "kept.txt", b"kept")
+    write("zip_extract", "names-leaving-the-folder", escaping.getvalue())
+    zeros = io.BytesIO()
+    with zipfile.ZipFile(zeros, "w", zipfile.ZIP_DEFLATED) as archive:
+        entry(archive, "zeros.bin", bytes(64 * 1024))
+    write("zip_extract", "highly-compressed", zeros.getvalue())
+
+
+# --- apigate: the newer request families' answers ---------------------------
+
+def family_answer_seeds():
+    seeds = [
+        ("relay-code", 0, '{"code":0,"message":"ok","data":{"channel":1}}'),
+        ("relay-error", 1, '{"error":12,"reason":"device offline"}'),
+        ("relay-error-or-code", 2, '{"error":null,"code":3}'),
+        ("service-data-numbers", 3, '{"code":0,"msg":"ok","data":{"a":9e73,"b":-1,"c":2.5,"d":"17","e":[1],'
+                                    '"f":{"g":true},"h":18446744073709551615}}'),
+        ("device-setting", 4, '{"code":0,"msg":"saved"}'),
+        ("face-list", 5, '{"code":0,"msg":"","data":{"list":[{"user_id":5,"similarity":0.93}]}}'),
+        ("car-park", 6, '{"code":0,"data":[{"park_id":1,"name":"P1"}]}'),
+        ("strict-envelope", 7, '{"code":"0","msg":"ok","data":null}'),
+    ]
+    for name, reader, text in seeds:
+        write("family_answers", name, bytes([reader]) + text.encode())
+
+
+# --- RTMP: the server's answers while the client connects and plays ---------
+
+def amf_string(text):
+    return b"\x02" + struct.pack(">H", len(text)) + text.encode()
+
+
+def amf_number(value):
+    return b"\x00" + struct.pack(">d", value)
+
+
+def amf_object(members):
+    out = b"\x03"
+    for name, value in members:
+        out += struct.pack(">H", len(name)) + name.encode() + amf_string(value)
+    return out + b"\x00\x00\x09"
+
+
+def rtmp_message(chunk_stream, kind, stream_id, payload):
+    """One message in chunks of 4096 bytes (after a chunk-size message of 4096)."""
+    head = bytes([chunk_stream]) + bytes(3) + struct.pack(">I", len(payload))[1:] + bytes([kind])
+    head += struct.pack("<I", stream_id)
+    return head + payload
+
+
+def rtmp_reply_seeds():
+    chunk_size = bytes([2]) + bytes(3) + b"\x00\x00\x04" + b"\x01" + bytes(4) + struct.pack(">I", 4096)
+    connected = rtmp_message(3, 20, 0, amf_string("_result") + amf_number(1) + amf_object([("fmsVer", "FMS/3,0,1,123")]) +
+                             amf_object([("level", "status"), ("code", "NetConnection.Connect.Success")]))
+    created = rtmp_message(3, 20, 0, amf_string("_result") + amf_number(2) + b"\x05" + amf_number(1))
+    playing = rtmp_message(5, 20, 1, amf_string("onStatus") + amf_number(0) + b"\x05" +
+                           amf_object([("level", "status"), ("code", "NetStream.Play.Start")]))
+    write("rtmp_replies", "connect-create-play", b"\x03" + chunk_size + connected + created + playing)
+    refused = rtmp_message(3, 20, 0, amf_string("_error") + amf_number(1) + b"\x05" +
+                           amf_object([("level", "error"), ("code", "NetConnection.Connect.Rejected")]))
+    write("rtmp_replies", "connect-rejected", b"\x03" + chunk_size + refused)
+    window = bytes([2]) + bytes(3) + b"\x00\x00\x04" + b"\x05" + bytes(4) + struct.pack(">I", 2500000)
+    write("rtmp_replies", "window-then-connect", b"\x03" + window + chunk_size + connected)
+
+
+# --- the event host's copy-data messages --------------------------------------
+
+def copy_data_seeds():
+    def copy(kind, text, stated=None):
+        units = (text + "\0").encode("utf-16-le")
+        return bytes([kind, len(units) if stated is None else stated]) + units
+    write("copy_data", "account-token-page",
+          copy(3, "alice@shop") + copy(4, "tok en&1") + bytes([0xF5, 1]) + bytes([0xFB, 0]))
+    write("copy_data", "address-without-scheme", copy(2, "www.example.com/b") + bytes([0xF5, 2]))
+    write("copy_data", "stated-longer-than-sent", copy(2, "http://abcdef", 200))
+    write("copy_data", "odd-length-no-terminator", bytes([2, 7]) + "http".encode("utf-16-le")[:7])
+
+
 def main():
     stream_seeds()
     picture_seeds()
@@ -305,6 +461,14 @@ def main():
     download_store_seeds()
     device_settings_seeds()
     rtmp_seeds()
+    push_message_seeds()
+    rtp_seeds()
+    download_record_seeds()
+    side_index_seeds()
+    zip_seeds()
+    family_answer_seeds()
+    rtmp_reply_seeds()
+    copy_data_seeds()
     return 0
 
 

@@ -1,6 +1,7 @@
 #include "frame_reader.h"
 
 #include <cjson/cJSON.h>
+#include <vexor/base/json_number.h>
 
 #include <cstring>
 #include <string_view>
@@ -26,7 +27,7 @@ bool ReadTextMessage(const char* text, size_t length, TextMessage* message) {
     read = true;
     message->cmd = cmd->valuestring;
     const cJSON* error = cJSON_GetObjectItemCaseSensitive(root, "error");
-    message->error = cJSON_IsNumber(error) ? error->valueint : 0;
+    message->error = cJSON_IsNumber(error) ? vexbase::JsonNumberAs<int>(error->valuedouble).value_or(0) : 0;
     const cJSON* reason = cJSON_GetObjectItemCaseSensitive(root, "reason");
     message->hasReason = cJSON_IsString(reason);
     message->reason = message->hasReason ? reason->valuestring : "";

@@ -1,6 +1,7 @@
 #include "push_message_parser.h"
 
 #include <cjson/cJSON.h>
+#include <vexor/base/json_number.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ constexpr size_t kUrlLimit = 1023;
 const cJSON* Item(const cJSON* object, const char* key) { return cJSON_GetObjectItemCaseSensitive(object, key); }
 
 int Number(const cJSON* item) {
-  if (cJSON_IsNumber(item)) return item->valueint;
+  if (cJSON_IsNumber(item)) return vexbase::JsonNumberAs<int>(item->valuedouble).value_or(0);
   if (cJSON_IsString(item)) return std::atoi(item->valuestring);
   return 0;
 }
@@ -78,8 +79,8 @@ void ExamineParser(const cJSON* message, const cJSON* r, PushMessage* out) {
   const cJSON* store = Item(r, "store_id");
   if (const char* text = Text(store)) {
     CopyText(out->achText, text);
-  } else if (cJSON_IsNumber(store)) {
-    CopyText(out->achText, std::to_string(store->valueint));
+  } else if (const auto number = cJSON_IsNumber(store) ? vexbase::JsonNumberAs<int64_t>(store->valuedouble) : std::nullopt) {
+    CopyText(out->achText, std::to_string(*number));
   }
   CopyIfText(out->achPrimary, Item(message, "text"));
 }

@@ -1,6 +1,7 @@
 #include "record_query.h"
 
 #include <cjson/cJSON.h>
+#include <vexor/base/json_number.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +29,14 @@ uint64_t UnitBytes(const cJSON* data) {
   return 1;
 }
 
-// A member read as the service's 32-bit number; false when it is absent.
+// A member read as the service's 32-bit number; false when it is absent or
+// no 32-bit number.
 bool Number(const cJSON* item, const char* name, int64_t* out) {
   const cJSON* member = cJSON_GetObjectItemCaseSensitive(item, name);
   if (!cJSON_IsNumber(member)) return false;
-  *out = static_cast<int32_t>(static_cast<int64_t>(member->valuedouble));
+  const std::optional<int32_t> number = vexbase::JsonNumberAs<int32_t>(member->valuedouble);
+  if (!number) return false;
+  *out = *number;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "rtp_depacketizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <corekit/log_file.h>
@@ -24,7 +25,7 @@ uint32_t Be32(const uint8_t* p) {
 }  // namespace
 
 RtpDepacketizer::RtpDepacketizer(Deliver deliver)
-    : deliver_(std::move(deliver)), frame_(new uint8_t[kFrameBufferBytes]) {}
+    : deliver_(std::move(deliver)), frame_(kFirstFrameBytes) {}
 
 void RtpDepacketizer::Reset() {
   frameLength_ = 0;
@@ -41,7 +42,11 @@ bool RtpDepacketizer::Append(const uint8_t* bytes, size_t length) {
     frameOverflow_ = true;
     return false;
   }
-  std::memcpy(frame_.get() + frameLength_, bytes, length);
+  // The buffer grows with the frames the connection sends, up to the
+  // limit, instead of taking the whole limit for every connection.
+  if (frame_.size() < frameLength_ + length)
+    frame_.resize(std::min(kFrameBufferBytes, std::max(frameLength_ + length, 2 * frame_.size())));
+  std::memcpy(frame_.data() + frameLength_, bytes, length);
   frameLength_ += length;
   return true;
 }
@@ -175,7 +180,7 @@ void RtpDepacketizer::Complete(int id, uint32_t timestamp, uint16_t seq) {
   }
   RtpFrame frame;
   frame.id = id;
-  frame.data = frame_.get();
+  frame.data = frame_.data();
   frame.length = frameLength_;
   frame.timestamp = timestamp;
   if (id == kEvtH264Frame || id == kEvtH265Frame) {

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace netlet {
 
 constexpr size_t kFrameBufferBytes = 4 * 1024 * 1024;
 constexpr size_t kParamSetBytes = 2048;
+constexpr size_t kFirstFrameBytes = 64 * 1024;  // the frame buffer's size until a larger frame comes
 constexpr size_t kRtpHeaderBytes = 12;
 constexpr size_t kRtpExtensionBytes = 16;
 
@@ -53,7 +55,7 @@ class RtpDepacketizer {
   void Complete(int id, uint32_t timestamp, uint16_t seq);
 
   Deliver deliver_;
-  std::unique_ptr<uint8_t[]> frame_;
+  std::vector<uint8_t> frame_;
   size_t frameLength_ = 0;
   bool frameOverflow_ = false;
   uint8_t paramSets_[kParamSetBytes] = {};

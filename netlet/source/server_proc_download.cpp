@@ -2,6 +2,7 @@
 // answer and the server's notices, the stop, and the session writers that
 // append every received frame to the record's side files.
 #include <cjson/cJSON.h>
+#include <vexor/base/json_number.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -206,7 +207,7 @@ void CServerProc::OnDownloadStartNtf(const std::string& text) {
   if (cJSON_IsObject(audio) && TheList().FindRecord(currentRecordId_, &update)) {
     auto read = [&](const char* name, int32_t* field) {
       const cJSON* item = cJSON_GetObjectItemCaseSensitive(audio, name);
-      if (cJSON_IsNumber(item)) *field = item->valueint;
+      if (cJSON_IsNumber(item)) *field = vexbase::JsonNumberAs<int32_t>(item->valuedouble).value_or(*field);
     };
     read("bit_depth", &update.nPCMBitSize);
     read("sample_rate", &update.nSampleRate);

@@ -103,6 +103,26 @@ TEST(NetletQueryAnswer, AnswersWithoutFilesAreFailures) {
   }
 }
 
+// A number that is no 32-bit integer (far out of range, or beyond the
+// 32 bits the service sends) makes its file unreadable, never a wrapped
+// time; a fraction reads as its whole part.
+TEST(NetletQueryAnswer, FilesWithNumbersOutsideTheServicesRangeAreSkipped) {
+  const RecordQueryParam query = Query(0, 0, 1000);
+  const QueryAnswer answer = ReadQueryAnswer(
+      Answer(R"({"unit":"B","record_list":[{"record_name":"huge","size":1,"s_tm":50,"e_tm":9e73},)"
+             R"({"record_name":"wide","size":4294967296,"s_tm":50,"e_tm":60},)"
+             R"({"record_name":"below","size":1,"s_tm":-9e73,"e_tm":60},)"
+             R"({"record_name":"negative","size":1,"s_tm":-3,"e_tm":60},)"
+             R"({"record_name":"fraction","size":7.9,"s_tm":100.7,"e_tm":200.2}]})"),
+      query, query.key);
+  ASSERT_EQ(answer.code, kNetOk);
+  ASSERT_EQ(answer.segments.size(), 1u);
+  EXPECT_EQ(FieldText(answer.segments[0].achRecordName), "fraction");
+  EXPECT_EQ(answer.segments[0].tStart, 100);
+  EXPECT_EQ(answer.segments[0].tEnd, 200);
+  EXPECT_EQ(answer.segments[0].dwFileSize, 7u);
+}
+
 struct QuerySeen {
   int id;
   NetResult result;

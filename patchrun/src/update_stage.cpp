@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 #include "install_journal.h"
 #include "patchrun_app.h"
@@ -170,7 +171,9 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
   stage.listed = manifest.readInteger("Summary", "Count", -1);
   WriteUpdateLogF(L"解压配置文件 strIniFile = %ls, nFileCount = %d", StageWide(manifestPath).c_str(), stage.listed);
   std::vector<std::string> packages;
-  for (int n = 0; n < stage.listed; ++n) {
+  // The count is the manifest's claim; an absent section reads "NULL" and is
+  // passed over, so only the sections present are visited.
+  for (const int n : manifest.numberedSections("File", stage.listed)) {
     const std::string section = "File" + std::to_string(n);
     std::string name = manifest.readString(section, "FileName", kStageNullText).substr(0, 259);
     WriteUpdateLogF(L"解压配置文件 strItem = %ls, strFileName = %ls", StageWide(section).c_str(), StageWide(name).c_str());

@@ -237,6 +237,28 @@ TEST_F(UpdateReplaceFailureTest, AFileFreedDuringARetryPauseIsReplaced) {
   EXPECT_NE(Log().find("zz 文件覆盖成功(第1次重试覆盖)"), std::string::npos);
 }
 
+// The manifest's count is its own claim: a claim of every int visits only
+// the sections the manifest holds, a far-numbered one included.
+TEST_F(UpdateWorkerTest, AHugeManifestCountInstallsTheListedFilesWithoutVisitingEveryNumber) {
+  WriteUpdate({{"vexor", "new client"}, {"ResCfg/main.xml", "<main/>"}});
+  std::string manifest = vextest::ReadFile(update_ + "upgrademd5.ini");
+  manifest.replace(manifest.find("Count=2"), 7, "Count=2147483647");
+  manifest.replace(manifest.find("[File1]"), 7, "[File2000000000]");
+  WriteFile(update_ + "upgrademd5.ini", manifest);
+
+  RunWorker();
+
+  EXPECT_EQ(worker_.ErrorCode(), kUpdateNoError);
+  EXPECT_EQ(recorder_.Last(WM_UPDATE_DONE), 0);
+  const auto tree = SnapshotTree(install_);
+  EXPECT_EQ(tree.at("vexor"), "new client");
+  EXPECT_EQ(tree.at("ResCfg/main.xml"), "<main/>");
+  const std::string log = Log();
+  EXPECT_NE(log.find("nFileCount = 2147483647"), std::string::npos);
+  EXPECT_NE(log.find("strItem = File2000000000, strFileName = ResCfg/main.xml"), std::string::npos);
+  EXPECT_EQ(log.find("strItem = File1,"), std::string::npos) << "an absent section is not visited";
+}
+
 TEST_F(UpdateWorkerTest, WithoutAnInstallFolderTheProgramDoesNotStart) {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
   EXPECT_FALSE(InitApp());

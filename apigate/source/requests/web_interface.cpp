@@ -1,6 +1,7 @@
 #include "requests/web_interface.h"
 
 #include <json/json.h>
+#include <vexor/base/json_number.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -41,7 +42,7 @@ const CWebInterface::Command kCommands[] = {
     {generalcmd::kCheckStoreLimit, &OnCheckStoreLimitReq, SDKMSG_CHECK_STORE_LIMIT},
     {generalcmd::kGetDeviceStatus, &OnGetDeviceStatusReq, SDKMSG_GET_DEVICE_STATUS},
     {generalcmd::kGetDevicesStatus, &OnGetDevicesStatusReq, SDKMSG_GET_DEVICES_STATUS},
-    {generalcmd::kGetDeviceViewing, &OnGetDeviceViewingReq, SDKMSG_GET_DEVICE_VIEWING},
+    {generalcmd::kGetDeviceViewing, &OnGetDeviceViewingReq, SDKMSG_GET_DEVICE_VIEWING, &DeviceViewingFailureExtra},
     {generalcmd::kGetDevicesViewing, &OnGetDevicesViewingReq, SDKMSG_GET_DEVICE_VIEWING},
     {generalcmd::kGetChannelList, &OnGetChannelListReq, SDKMSG_GET_CHANNEL_LIST},
     {generalcmd::kGetFastChannelList, &OnGetFastChannelListReq, SDKMSG_GET_FAST_CHANNEL_LIST},
@@ -127,6 +128,10 @@ int CWebInterface::Dispatch(int command, void* param1, void* param2) {
 
 int CWebInterface::FailureResultId(int command) const { return FailureResultIdOf(kCommands, command); }
 
+int32_t CWebInterface::FailureExtra(int command, void* param1, void* param2) const {
+  return FailureExtraOf(kCommands, command, param1, param2);
+}
+
 lMutex& CWebInterface::ChannelListLock() {
   static lMutex lock;
   return lock;
@@ -135,7 +140,7 @@ lMutex& CWebInterface::ChannelListLock() {
 int32_t CWebInterface::JsonToInt(Json::Value value) {
   try {
     if (value.isString()) return static_cast<int32_t>(std::atoi(LeadingText(value).c_str()));
-    return value.asInt();
+    return vexbase::JsonNumberAs<int32_t>(value.asDouble()).value_or(0);
   } catch (const Json::Exception&) {
     return 0;
   }
@@ -144,9 +149,8 @@ int32_t CWebInterface::JsonToInt(Json::Value value) {
 int64_t CWebInterface::JsonToInt64(Json::Value value) {
   try {
     if (value.isString()) return static_cast<int64_t>(std::atoll(LeadingText(value).c_str()));
-    const double number = value.asDouble();
-    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
-    return static_cast<int64_t>(std::trunc(number));
+    if (value.isInt64()) return value.asInt64();
+    return vexbase::JsonNumberAs<int64_t>(value.asDouble()).value_or(0);
   } catch (const Json::Exception&) {
     return 0;
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <random>
 
 #include "clip_library.h"
@@ -83,6 +84,7 @@ struct DeviceChain::Parts {
   std::unique_ptr<entry::EntryServer> entry;
   std::vector<std::unique_ptr<stream::StreamServer>> streams;
   std::vector<StreamServerAddress> streamAddresses;
+  std::mutex streamSwitch;  // one stop or start of a stream server at a time
   MediaServer media;
   std::string listeningClip;
   std::unique_ptr<DirectCamera> camera;
@@ -191,6 +193,24 @@ const std::string& DeviceChain::EntryListKey() const { return parts_->listKey; }
 std::string DeviceChain::EntryListFile() const { return parts_->list.File(); }
 uint16_t DeviceChain::EntryPort() const { return parts_->entry->Port(); }
 std::vector<StreamServerAddress> DeviceChain::StreamServers() const { return parts_->streamAddresses; }
+
+bool DeviceChain::StopStreamServer(size_t index) {
+  if (!parts_ || index >= parts_->streams.size()) return false;
+  std::lock_guard<std::mutex> lock(parts_->streamSwitch);
+  parts_->streams[index]->Stop();
+  return true;
+}
+
+bool DeviceChain::StartStreamServer(size_t index, std::string* error) {
+  if (!parts_ || index >= parts_->streams.size()) {
+    if (error) *error = "no stream server " + std::to_string(index);
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(parts_->streamSwitch);
+  stream::StreamServer& server = *parts_->streams[index];
+  server.Stop();  // a server still running is started afresh
+  return server.Start(error);
+}
 std::string DeviceChain::MediaBaseUrl() const { return "http://127.0.0.1:" + std::to_string(parts_->media.Port()); }
 std::string DeviceChain::RecordedSegmentsUrl() const { return MediaBaseUrl() + "/" + kRecordedFolder; }
 std::string DeviceChain::CameraHost() const { return parts_->camera->host(); }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace cloudsim {
 
@@ -84,7 +85,8 @@ void Reply(httplib::Response& out, int status, const std::string& text) {
 
 }  // namespace
 
-ControlServer::ControlServer(Simulator& simulator) : simulator_(simulator) {}
+ControlServer::ControlServer(Simulator& simulator, StreamServerSwitch streams)
+    : simulator_(simulator), streams_(std::move(streams)) {}
 
 ControlServer::~ControlServer() { Close(); }
 
@@ -139,6 +141,21 @@ bool ControlServer::Open(std::string* error) {
   }));
   http.Post("/expire_tokens", withCommand([this](const Json::Value&, httplib::Response& out) {
     simulator_.ExpireTokens();
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/stream/stop", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& server = c["server"];
+    if (!streams_.stop || !server.isUInt() || !streams_.stop(server.asUInt())) {
+      return Reply(out, 404, "no such stream server\n");
+    }
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/stream/start", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& server = c["server"];
+    std::string reason = "no such stream server";
+    if (!streams_.start || !server.isUInt() || !streams_.start(server.asUInt(), &reason)) {
+      return Reply(out, 404, reason + "\n");
+    }
     Reply(out, 200, "{}");
   }));
   http.Post("/shutdown", withCommand([this](const Json::Value&, httplib::Response& out) {

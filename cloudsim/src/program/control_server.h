@@ -10,7 +10,11 @@
 //   POST /clear            drop every script and fault
 //   POST /expire_tokens    make every issued token expired
 //   POST /shutdown         ask the program to stop
+//   POST /stream/stop      {"server": n} stream server n dies: its connections close, nothing listens
+//   POST /stream/start     {"server": n} stream server n comes back on its old port
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,9 +23,16 @@ namespace cloudsim {
 
 class Simulator;
 
+// How the control endpoint reaches the program's stream servers (the device
+// chain lives beside the simulator, not in it).
+struct StreamServerSwitch {
+  std::function<bool(size_t index)> stop;
+  std::function<bool(size_t index, std::string* error)> start;
+};
+
 class ControlServer {
  public:
-  explicit ControlServer(Simulator& simulator);
+  explicit ControlServer(Simulator& simulator, StreamServerSwitch streams = {});
   ~ControlServer();
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
@@ -37,6 +48,7 @@ class ControlServer {
 
  private:
   Simulator& simulator_;
+  StreamServerSwitch streams_;
   std::unique_ptr<Server> server_;
   std::mutex mutex_;
   std::condition_variable shutdownAsked_;

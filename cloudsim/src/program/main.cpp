@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
-  cloudsim::ControlServer control(sim);
+  cloudsim::StreamServerSwitch streams;
+  streams.stop = [&chain](size_t index) { return chain.StopStreamServer(index); };
+  streams.start = [&chain](size_t index, std::string* reason) { return chain.StartStreamServer(index, reason); };
+  cloudsim::ControlServer control(sim, streams);
   if (!control.Open(&error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;

@@ -57,6 +57,9 @@ bool StreamServer::Start(std::string* error) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // A server started again listens where it listened before: the entry
+  // servers keep handing out that address.
+  address.sin_port = htons(port_);
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return fail("bind");
   socklen_t length = sizeof(address);
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);

@@ -6,6 +6,7 @@
 // unchanged, so a file edited by hand keeps its layout.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corekit/export.h"
 
@@ -39,6 +40,15 @@ class COREKIT_API lIniFile {
   // could not be written; the lines in memory are kept either way.
   bool updateToFile();
   bool findSection(const std::string& section);
+  // The name of every section header line ("[name]", the whole line), in
+  // file order; a name the file repeats is listed each time.
+  std::vector<std::string> sectionNames() const;
+  // The numbers n in [0, below) whose section "<prefix><n>" (n in decimal
+  // without leading zeros, as "%d" writes it) the file holds, ascending and
+  // each once. A list whose count the file itself claims is walked through
+  // these: the claim may be anything, the sections present are bounded by
+  // the file's size.
+  std::vector<int> numberedSections(const std::string& prefix, int below) const;
   // Discards every line; a later updateToFile writes an empty file.
   void clear();
 

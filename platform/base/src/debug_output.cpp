@@ -27,6 +27,11 @@ void OutputDebugText(std::string_view text) {
   }
 }
 
+bool DebugOutputWanted() {
+  std::lock_guard lock(SinkMutex());
+  return static_cast<bool>(Sink()) || std::getenv("VEXOR_DEBUG_OUTPUT") != nullptr;
+}
+
 void SetDebugSink(DebugSink sink) {
   std::lock_guard lock(SinkMutex());
   Sink() = std::move(sink);

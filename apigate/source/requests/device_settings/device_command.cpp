@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vexor/base/json_number.h>
 
 #include "core/main_manager.h"
 #include "core/result_codes.h"
@@ -185,7 +186,9 @@ int32_t DataReader::Int(const Json::Value& value) {
   if (value.isBool()) return value.asBool() ? 1 : 0;
   if (value.isInt()) return value.asInt();
   if (value.isUInt()) return static_cast<int32_t>(value.asUInt());
-  if (value.isInt64() || value.isUInt64()) return static_cast<int32_t>(value.asInt64());
+  if (value.isInt64() || value.isUInt64()) {
+    if (const auto number = vexbase::JsonNumberAs<int32_t>(value.asDouble())) return *number;
+  }
   Fail("a number");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <vexor/base/json_number.h>
 
 #include "apigate/gb28181_api.h"
 #include "core/interface_classes.h"
@@ -42,8 +43,8 @@ int64_t GbSegmentBytes(const Json::Value& element) {
     amount = size.asDouble();
   }
   const double bytes = amount * factor;
-  if (!std::isfinite(bytes) || bytes < 0 || bytes >= 9.2e18) return 0;
-  return static_cast<int64_t>(bytes);
+  if (bytes < 0) return 0;
+  return vexbase::JsonNumberAs<int64_t>(bytes).value_or(0);
 }
 
 // The list of a query answer; nullptr (code 3) when it holds nothing.

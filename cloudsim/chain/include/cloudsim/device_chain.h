@@ -56,6 +56,12 @@ class DeviceChain {
   std::string EntryListFile() const;
   uint16_t EntryPort() const;  // UDP and TCP
   std::vector<StreamServerAddress> StreamServers() const;
+  // The stream-server faults a test injects from outside: the server of
+  // StreamServers()[index] dies (every connection closes, nothing listens),
+  // and comes back on its old port. False for an index without a server
+  // (or a port that cannot be had again, with the reason).
+  bool StopStreamServer(size_t index);
+  bool StartStreamServer(size_t index, std::string* error);
   // The HLS media server: "<base>/cloud/<device>_<start>.ts" are recorded
   // segments, "<base>/listen.aac" the listening clip.
   std::string MediaBaseUrl() const;

@@ -142,6 +142,7 @@ class StreamServer {
   StreamServer(const StreamServer&) = delete;
   StreamServer& operator=(const StreamServer&) = delete;
 
+  // Listens on an ephemeral port, or after a Stop on the port it had.
   bool Start(std::string* error = nullptr);
   void Stop();  // closes every connection and joins every thread
   uint16_t Port() const;

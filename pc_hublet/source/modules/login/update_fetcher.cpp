@@ -106,7 +106,7 @@ ListedFile ReadListedFile(lIniFile& manifest, int index) {
 std::string ManifestMd5For(const std::string& folder, const std::string& name) {
   lIniFile manifest(folder + kUpdateManifestName);
   const int count = manifest.readInteger("Summary", "Count", -1);
-  for (int i = 0; i < count; ++i) {
+  for (const int i : manifest.numberedSections("File", count)) {
     const ListedFile file = ReadListedFile(manifest, i);
     if (file.name == name && file.md5 != kNullText) return file.md5;
   }

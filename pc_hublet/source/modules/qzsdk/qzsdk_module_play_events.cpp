@@ -7,6 +7,7 @@
 #include <apigate/sdk_records.h>
 #include <json/json.h>
 #include <vexor/base/text.h>
+#include <vexor/base/json_number.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -65,7 +66,7 @@ bool EventPictureSize(const char* text, int32_t* width, int32_t* height) {
 
 int32_t EventJsonNumber(const Json::Value& value) {
   if (value.isString()) return std::atoi(value.asCString());
-  if (value.isNumeric()) return value.asInt();
+  if (value.isNumeric()) return vexbase::JsonNumberAs<int32_t>(value.asDouble()).value_or(0);
   return 0;
 }
 

@@ -146,7 +146,7 @@ int FindFrame(ipc_tcp_session& session) {
 ipc_tcp_session* ipc_tcp_create(const char* host) {
   auto* session = new ipc_tcp_session;
   session->receive.assign(kReceiveBufferBytes, 0);
-  session->video.assign(kVideoUnitBytes, 0);
+  session->video.clear();  // grows with the pictures (Append)
   session->audio.assign(kAudioUnitBytes, 0);
   session->list.assign(kListUnitBytes, 0);
   session->client = std::make_unique<CIpcClient>();

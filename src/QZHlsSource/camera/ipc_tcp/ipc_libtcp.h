@@ -90,7 +90,7 @@ struct ipc_tcp_session {
 
   ipc_tcp_login_result login;
 
-  std::vector<uint8_t> video;  // kVideoUnitBytes
+  std::vector<uint8_t> video;  // up to kVideoUnitBytes, grown as pictures come
   uint32_t videoLength = 0;    // bytes held: the picture, then the next begun
   uint32_t videoComplete = 0;  // length of the ready picture
   bool videoDiscarding = false;  // skipping the rest of a lost picture

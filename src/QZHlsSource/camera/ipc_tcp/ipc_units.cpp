@@ -2,6 +2,7 @@
 // Every length read from a frame is checked against the frame and the unit
 // before it is used: a frame that would overflow a unit is dropped, never
 // written past the unit's end.
+#include <algorithm>
 #include <cstring>
 
 #include "ipc_bytes.h"
@@ -48,7 +49,12 @@ int CountStartCodes(const uint8_t* chunk, uint32_t length) {
   return found;
 }
 
+// The callers keep every unit within its limit; the video unit grows to the
+// pictures the camera sends instead of holding its whole limit from the
+// start.
 void Append(std::vector<uint8_t>& unit, uint32_t& length, const uint8_t* bytes, uint32_t count) {
+  const size_t needed = size_t{length} + count;
+  if (unit.size() < needed) unit.resize(std::max(needed, std::min(unit.size() * 2, size_t{kVideoUnitBytes})));
   std::memcpy(unit.data() + length, bytes, count);
   length += count;
 }

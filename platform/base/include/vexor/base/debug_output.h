@@ -12,6 +12,9 @@
 namespace vexbase {
 
 VEXBASE_API void OutputDebugText(std::string_view text);
+// Whether OutputDebugText goes anywhere now (a sink, or VEXOR_DEBUG_OUTPUT):
+// a caller that formats its text first can skip the work when it does not.
+VEXBASE_API bool DebugOutputWanted();
 
 using DebugSink = std::function<void(std::string_view)>;
 // Replaces the sink for the process; an empty function restores the default.

@@ -1,0 +1,206 @@
+// QZNativeSDK_soak_bench: a bounded soak of live play through the facade.
+// Nine cells play live 1080p25 H.264 channels of the simulator program's
+// demonstration world into headless windows while a tenth cell tours the
+// world's other channels, one stop and one new play every few seconds, and
+// an eleventh plays a channel's recording of half an hour ago (a new minute
+// of it asked for before each minute ends). After
+// a warm-up the process's resident memory and its open file descriptors are
+// taken, and again at the end; their growth is printed against the targets
+// of 50 MB and 0 descriptors. The length in seconds is the first argument
+// (60 by default, so scripts/bench stays short; a soak runs 1800). The
+// cells that showed a picture are counted, so a soak that played nothing
+// cannot pass for a quiet one. A record download is not part of it yet.
+// Never a test.
+#include <dirent.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CQZNativeSDK.h"
+#include "QZMediaPlayer.h"
+#include "bench_support.h"
+#include "player_fixture.h"
+#include "service_client.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kEntryConfigLoaded = 103;
+constexpr size_t kLiveCells = 9;
+constexpr size_t kTourStops = 4;  // channels the touring cell goes round
+constexpr auto kEntryWait = std::chrono::seconds(30);
+constexpr auto kWarmUp = std::chrono::seconds(10);
+constexpr auto kTourStep = std::chrono::seconds(5);
+constexpr int32_t kPlaybackAgoSeconds = 1800 - 300;  // inside the world's recorded half hour
+constexpr int32_t kPlaybackMinute = 60;
+constexpr auto kPlaybackStep = std::chrono::seconds(50);
+constexpr int32_t kDataSourceCard = 1;
+constexpr auto kPoll = std::chrono::milliseconds(100);
+constexpr int kDefaultSeconds = 60;
+constexpr double kMemoryGrowthTargetMb = 50;
+
+class EntryNotice : public IQZNativeSDKCallback {
+ public:
+  int OnNet_PlaystateChange(const DeviceChannel*, int32_t state, const char*) override {
+    if (state == kEntryConfigLoaded) loaded = true;
+    return 0;
+  }
+  int OnNet_UserDataNotify(const DeviceChannel*, const void*, int32_t) override { return 0; }
+  int OnNet_NvrHistoryList(const DeviceChannel*, int32_t, const QZRecordList*) override { return 0; }
+  int OnNet_SpareNotify(int32_t, int32_t) override { return 0; }
+  int OnPlayer_PlaystateChange(const DeviceChannel* dc, int32_t code, const char*) override {
+    if (code != VMP_STATUS_FIRST_PICTURE || dc == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    pictured_.insert(dc->serial);
+    return 0;
+  }
+  // Whether a play of this device showed its first picture.
+  bool Pictured(const std::string& serial) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictured_.count(serial) != 0;
+  }
+
+  std::atomic<bool> loaded{false};
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> pictured_;
+};
+
+struct Cell {
+  DeviceChannel dc{};
+  HWND window = nullptr;
+  bool playing = false;
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* folder = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(folder)) count += entry->d_name[0] != '.';
+    closedir(folder);
+  }
+  return count - 1;  // the listing's own descriptor
+}
+
+bool Play(qznative::CQZNativeSDK& sdk, cloudsim::e2e::ServiceClient& service, const benchsupport::LiveChannel& channel,
+          Cell* cell) {
+  const cloudsim::e2e::PlayToken token = service.TokenOf(*channel.device, channel.channel);
+  if (token.code != 0) return false;
+  cell->dc = DeviceChannel{token.liveDeviceId, static_cast<uint8_t>(channel.channel), 0};
+  const PlayOption option{nullptr, 0, 1};
+  cell->playing = sdk.startPlay(&cell->dc, token.liveToken.c_str(), cell->window, &option) && sdk.playLive(&cell->dc);
+  return cell->playing;
+}
+
+// The channel's recording from `ago` seconds back, a minute of it.
+bool PlayBack(qznative::CQZNativeSDK& sdk, cloudsim::e2e::ServiceClient& service,
+              const benchsupport::LiveChannel& channel, Cell* cell) {
+  const cloudsim::e2e::PlayToken token = service.TokenOf(*channel.device, channel.channel);
+  if (token.code != 0) return false;
+  cell->dc = DeviceChannel{token.playbackDeviceId, static_cast<uint8_t>(channel.channel), 0};
+  const PlayOption option{nullptr, 0, 1};
+  cell->playing = sdk.startPlay(&cell->dc, token.playbackToken.c_str(), cell->window, &option);
+  return cell->playing;
+}
+
+bool SeekBack(qznative::CQZNativeSDK& sdk, const Cell& cell) {
+  const int32_t now = static_cast<int32_t>(std::time(nullptr));
+  return sdk.seekTo({&cell.dc, now - kPlaybackAgoSeconds, kPlaybackMinute, 1, kDataSourceCard});
+}
+
+void Stop(qznative::CQZNativeSDK& sdk, Cell* cell) {
+  if (cell->playing) sdk.stopPlay(&cell->dc);
+  cell->playing = false;
+}
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "QZNativeSDK_soak_bench: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : kDefaultSeconds;
+  if (seconds <= 0) return Fail("the length is a number of seconds");
+  benchsupport::DemoWorldRun run;
+  std::string error;
+  if (!run.Start(kLiveCells + kTourStops + 1, &error)) return Fail(error);
+  vextest::TempDir folder;
+  qznative::CQZNativeSDK sdk;
+  if (!sdk.Loaded()) return Fail("the facade did not load");
+  EntryNotice notice;
+  sdk.setCallback(&notice);
+  sdk.setLocalPath(folder.path().c_str(), nullptr);
+  const auto entryDeadline = Clock::now() + kEntryWait;
+  while (!notice.loaded.load() && Clock::now() < entryDeadline) std::this_thread::sleep_for(kPoll);
+  if (!notice.loaded.load()) return Fail("the entry list did not load");
+
+  const std::vector<benchsupport::LiveChannel>& channels = run.Channels();
+  std::vector<Cell> cells(kLiveCells + 2);
+  for (Cell& cell : cells) cell.window = playertest::MakeVideoWindow(480, 270);
+  for (size_t i = 0; i < kLiveCells; ++i) {
+    if (!Play(sdk, run.Service(), channels[i], &cells[i])) return Fail("a live play did not start");
+  }
+  Cell& tour = cells[kLiveCells];
+  Cell& playback = cells[kLiveCells + 1];
+  if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) || !SeekBack(sdk, playback))
+    return Fail("the playback did not start");
+  size_t seeks = 1;
+  auto nextSeek = Clock::now() + kPlaybackStep;
+  size_t stop = 0;
+  auto nextStep = Clock::now();
+  const auto tourStep = [&] {
+    Stop(sdk, &tour);
+    if (!Play(sdk, run.Service(), channels[kLiveCells + stop % kTourStops], &tour)) std::printf("  a tour stop did not play\n");
+    ++stop;
+    nextStep = Clock::now() + kTourStep;
+  };
+  const auto runFor = [&](Clock::duration length) {
+    const auto end = Clock::now() + length;
+    while (Clock::now() < end) {
+      if (Clock::now() >= nextStep) tourStep();
+      if (Clock::now() >= nextSeek) {
+        seeks += SeekBack(sdk, playback) ? 1 : 0;
+        nextSeek = Clock::now() + kPlaybackStep;
+      }
+      std::this_thread::sleep_for(kPoll);
+    }
+  };
+  runFor(kWarmUp);
+  const double memoryBefore = benchsupport::ResidentMb();
+  const int descriptorsBefore = OpenDescriptors();
+  runFor(std::chrono::seconds(seconds));
+  const double memoryGrowth = benchsupport::ResidentMb() - memoryBefore;
+  const int descriptorGrowth = OpenDescriptors() - descriptorsBefore;
+
+  std::printf("QZNativeSDK_soak_bench: %zu live 1080p25 cells, a tour of %zu channels (a stop every %lld s) and a"
+              " playback for %d s\n",
+              kLiveCells, kTourStops, static_cast<long long>(std::chrono::seconds(kTourStep).count()), seconds);
+  std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f\n", memoryGrowth,
+              memoryGrowth / kMemoryGrowthTargetMb);
+  std::printf("  descriptor growth  %8d      target 0 (%s)\n", descriptorGrowth,
+              descriptorGrowth <= 0 ? "met" : "missed");
+  std::printf("  tour stops played  %8zu\n", stop);
+  std::printf("  playback minutes   %8zu (%s)\n", seeks, notice.Pictured(playback.dc.serial) ? "pictured" : "no picture");
+  size_t pictured = 0;
+  for (size_t i = 0; i < kLiveCells; ++i) pictured += notice.Pictured(cells[i].dc.serial) ? 1 : 0;
+  std::printf("  live cells pictured %7zu of %zu\n", pictured, kLiveCells);
+  for (Cell& cell : cells) {
+    Stop(sdk, &cell);
+    DestroyWindow(cell.window);
+  }
+  sdk.setCallback(nullptr);
+  return 0;
+}
