@@ -1,10 +1,13 @@
 // End to end: the device configuration dialog over the signed-in main
 // window and the simulator's small world. The overlay switches follow the
 // account's rights (customer flow 50, receipts 70), a language change
-// renames the frame-rate items and keeps the choice, and closing forgets
-// the device.
+// renames the frame-rate items and keeps the choice, closing forgets the
+// device, and the receipt-machine list is rebuilt from each refresh of the
+// store's bindings.
 #include <gtest/gtest.h>
 #include <vexor/directui/combo.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
 #include <vexor/langsel/language_table.h>
 
 #include <algorithm>
@@ -93,6 +96,35 @@ TEST_F(FrontdeskDevconfigRightsE2eTest, ALanguageChangeRenamesTheFrameRatesAndCl
   EXPECT_FALSE(IsWindowVisible(dlg_->GetHWND()));
   EXPECT_EQ(dlg_->currentRequest().dwDeviceAutoId, 0) << "the dialog forgets its device";
   EXPECT_EQ(dlg_->currentRequest().dwStoreId, 0);
+}
+
+TEST_F(FrontdeskDevconfigRightsE2eTest, TheReceiptMachineListIsRebuiltWhenTheRefreshedBindingsArrive) {
+  ASSERT_NO_FATAL_FAILURE(StartWorld(""));
+  ASSERT_NO_FATAL_FAILURE(SignIn(app_));
+  // Channel 1 of camera 7003 is bound to the front till of store 301, which
+  // has two tills.
+  ASSERT_NO_FATAL_FAILURE(OpenOnMainStream(kRightsDevice, 1));
+  ASSERT_TRUE(ui().Click(L"BtnParamSet"));
+  auto* container = dynamic_cast<DirectUICore::CContainerUI*>(dlg_->FindControl(L"ContainerPosMachine"));
+  ASSERT_NE(container, nullptr);
+  const auto tiles = [&]() -> DirectUICore::CContainerUI* {
+    return container->GetCount() > 0 ? dynamic_cast<DirectUICore::CContainerUI*>(container->GetItemAt(0)) : nullptr;
+  };
+  ASSERT_TRUE(PumpUntilRealTime([&] { return tiles() && tiles()->GetCount() == 2; }, kDevconfigE2eWaitMs))
+      << "the store's tills as check boxes";
+  auto* back = dynamic_cast<DirectUICore::COptionUI*>(tiles()->GetItemAt(1));
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->IsSelected()) << "the back till is not bound to the channel";
+
+  // The page again: its load empties the list, and the store's bindings,
+  // now known, are refreshed; the refresh's end rebuilds the list.
+  ASSERT_TRUE(ui().Click(L"BtnStreamSet"));
+  ASSERT_TRUE(ui().Click(L"BtnParamSet"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return tiles() && tiles()->GetCount() == 2; }, kDevconfigE2eWaitMs))
+      << "the list is built again from the refreshed bindings";
+  auto* front = dynamic_cast<DirectUICore::COptionUI*>(tiles()->GetItemAt(0));
+  ASSERT_NE(front, nullptr);
+  EXPECT_TRUE(front->IsSelected()) << "the front till is bound to the channel";
 }
 
 }  // namespace
