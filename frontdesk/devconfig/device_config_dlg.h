@@ -192,6 +192,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   // The video cells and the overlay (device_config_overlay.cpp).
   void InitVideoCells();
   void ShowOverlaySwitchesByRights();
+  void ShowHumanMovedTip();
   CDeviceWndUI* OverlaidCell() const;
   void ShowOverlay(bool shown);
   LRESULT OnPlacementMessage(WPARAM wParam, LPARAM lParam, bool& handled);

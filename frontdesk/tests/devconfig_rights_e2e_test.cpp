@@ -79,6 +79,8 @@ TEST_F(FrontdeskDevconfigRightsE2eTest, ALanguageChangeRenamesTheFrameRatesAndCl
   auto* frames = dynamic_cast<DirectUICore::CComboUI*>(dlg_->FindControl(L"CbFrame"));
   ASSERT_NE(frames, nullptr);
   ASSERT_EQ(frames->GetCount(), 13);
+  // Once the stream page has its loaded values, the user picks a rate.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Shown(L"SetPage"); }, kDevconfigE2eWaitMs)) << "the page loaded";
   frames->SelectItem(3, false, false);
   // The client starts in Chinese (no language setting); the user picks
   // English.
