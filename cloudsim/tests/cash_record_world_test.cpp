@@ -64,7 +64,7 @@ std::string RecentWorldDate(int daysBack) {
   return text;
 }
 
-TEST(CloudsimCashRecordWorld, TradesAndAlarmsDatedByDaysBackFollowTheDayTheWorldIsRead) {
+TEST(CloudsimCashRecordWorld, TradesAlarmsAndArrivalsDatedByDaysBackFollowTheDayTheWorldIsRead) {
   World world;
   std::string error;
   ASSERT_TRUE(ParseWorld(R"({
@@ -72,7 +72,8 @@ TEST(CloudsimCashRecordWorld, TradesAndAlarmsDatedByDaysBackFollowTheDayTheWorld
                            "trade_time": "10:15:00"},
                           {"trade_id": "B", "store_id": 301, "device_auto_id": 8101,
                            "trade_time": "2026-01-05 11:00:00"}]},
-      "human_alarms": {"alarms": [{"id": 1, "store_id": 301, "days_back": 0, "alarm_time": "23:40:00"}]}})",
+      "human_alarms": {"alarms": [{"id": 1, "store_id": 301, "days_back": 0, "alarm_time": "23:40:00"}]},
+      "faces": {"arrivals": [{"id": "A1", "user_id": "U1", "store_id": 301, "days_back": 1, "arrive_time": "09:20:00"}]}})",
                          &world, &error))
       << error;
   ASSERT_EQ(world.cash.trades.size(), 2u);
@@ -83,6 +84,8 @@ TEST(CloudsimCashRecordWorld, TradesAndAlarmsDatedByDaysBackFollowTheDayTheWorld
   EXPECT_EQ(world.cash.trades[1].tradeTime, "2026-01-05 11:00:00") << "a full moment stays as written";
   ASSERT_EQ(world.humanAlarms.alarms.size(), 1u);
   EXPECT_EQ(world.humanAlarms.alarms[0].alarmTime, RecentWorldDate(0) + " 23:40:00");
+  ASSERT_EQ(world.faces.arrivals.size(), 1u);
+  EXPECT_EQ(world.faces.arrivals[0].arriveTime, RecentWorldDate(1) + " 09:20:00");
 
   World invalid;
   std::string refused;
