@@ -79,9 +79,10 @@ TEST_F(FrontdeskDevconfigRightsE2eTest, ALanguageChangeRenamesTheFrameRatesAndCl
   auto* frames = dynamic_cast<DirectUICore::CComboUI*>(dlg_->FindControl(L"CbFrame"));
   ASSERT_NE(frames, nullptr);
   ASSERT_EQ(frames->GetCount(), 13);
-  // Once the stream page has its loaded values, the user picks a rate.
-  ASSERT_TRUE(PumpUntilRealTime([&] { return Shown(L"SetPage"); }, kDevconfigE2eWaitMs)) << "the page loaded";
-  frames->SelectItem(3, false, false);
+  // The stream page shows the camera's own rate (not the list's first).
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Shown(L"SetPage") && frames->GetCurSel() > 0; }, kDevconfigE2eWaitMs))
+      << "the page loaded";
+  const int shown = frames->GetCurSel();
   // The client starts in Chinese (no language setting); the user picks
   // English.
   ASSERT_EQ(frames->GetItemAt(0)->GetText(), L"25\u5E27/\u79D2");
@@ -91,7 +92,7 @@ TEST_F(FrontdeskDevconfigRightsE2eTest, ALanguageChangeRenamesTheFrameRatesAndCl
       << "the items take the new language";
   EXPECT_EQ(frames->GetItemAt(12)->GetText(), L"1 frame/s");
   EXPECT_EQ(frames->GetCount(), 13);
-  EXPECT_EQ(frames->GetCurSel(), 3) << "the choice stays";
+  EXPECT_EQ(frames->GetCurSel(), shown) << "the choice stays";
 
   ASSERT_NE(dlg_->currentRequest().dwDeviceAutoId, 0);
   ASSERT_TRUE(ui().Click(L"BtnClose"));
