@@ -61,6 +61,22 @@ std::wstring ExamContent(const SdkMsgInfo& message) {
   return content;
 }
 
+// The kinds of the categories whose text item is titled by the time of day.
+struct ClockTitled {
+  int category;
+  const wchar_t* kind;
+};
+constexpr ClockTitled kClockTitled[] = {{5, L"blackmsg"},           {6, L"faceshopmsg"},
+                                        {7, L"detachmentmsg"},      {9, L"expirationeventmsg"},
+                                        {10, L"expirationeventmsg"}, {11, L"expirationeventmsg"},
+                                        {12, L"checkoverduemsg"},   {13, L"spotinspectionmsg"}};
+
+std::wstring ClockTitledKind(int category) {
+  for (const ClockTitled& entry : kClockTitled)
+    if (entry.category == category) return entry.kind;
+  return std::wstring();
+}
+
 MsgItemTexts TextItem(const SdkMsgInfo& message) {
   MsgItemTexts item;
   const std::wstring clock = MsgItemClock(message);
@@ -86,40 +102,16 @@ MsgItemTexts TextItem(const SdkMsgInfo& message) {
       item.content = ExamContent(message);
       if (message.sub_type != kMsgExamOpensNothing) item.kind = L"exammsg";
       break;
-    case 5:
-      item.title = clock;
-      item.kind = L"blackmsg";
-      break;
-    case 6:
-      item.title = clock;
-      item.kind = L"faceshopmsg";
-      break;
-    case 7:
-      item.title = clock;
-      item.kind = L"detachmentmsg";
-      item.firstTag = static_cast<uint32_t>(message.local_id);
-      break;
     case 8:
-      item.title = message.widget_id == kMsgBurglarWidget ? LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  " + clock
-                                                          : title + L"  " + clock;
+      item.title =
+          (message.widget_id == kMsgBurglarWidget ? LangText("STRING_KEEP_ALARM_SPACE_MGP") : title) + L"  " + clock;
       item.kind = L"alarmmsg";
-      break;
-    case 9:
-    case 10:
-    case 11:
-      item.title = clock;
-      item.kind = L"expirationeventmsg";
-      break;
-    case 12:
-      item.title = clock;
-      item.kind = L"checkoverduemsg";
-      break;
-    case 13:
-      item.title = clock;
-      item.kind = L"spotinspectionmsg";
       break;
     default:
       item.title = clock;
+      item.kind = ClockTitledKind(message.category);
+      // A detachment opens by its record.
+      if (message.category == 7) item.firstTag = static_cast<uint32_t>(message.local_id);
       break;
   }
   return item;
