@@ -80,5 +80,26 @@ TEST(CloudsimMissionWorld, WrongTypesAreNamed) {
   }
 }
 
+TEST_F(CloudsimMissionPages, TheSeededInspectionsNameStoresOfTheWorld) {
+  const World world = sim_->WorldCopy();
+  for (const char* path : {"/examine/page", "/examine/draft/page"}) {
+    SCOPED_TRACE(path);
+    const Json::Value answer =
+        GetJson(kExamineService, std::string(path) + "?token=" + token_ + "&av=3&platform=pc&page=1&count=10");
+    ASSERT_EQ(answer["code"].asInt(), 0) << answer;
+    ASSERT_FALSE(answer["data"]["items"].empty());
+    for (const Json::Value& item : answer["data"]["items"]) {
+      const Store* store = world.FindStore(std::stoll(item["store_id"].asString()));
+      ASSERT_NE(store, nullptr) << item;
+      EXPECT_EQ(item["store_name"].asString(), store->name);
+    }
+  }
+  const Json::Value detail =
+      GetJson(kExamineService, "/business/mission?token=" + token_ + "&av=3&platform=pc&mission_id=61");
+  ASSERT_EQ(detail["code"].asInt(), 0) << detail;
+  for (const Json::Value& store : detail["data"]["stores"])
+    EXPECT_NE(world.FindStore(std::stoll(store["store_id"].asString())), nullptr) << store;
+}
+
 }  // namespace
 }  // namespace cloudsim

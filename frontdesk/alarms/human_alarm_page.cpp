@@ -330,7 +330,8 @@ LRESULT CHumanAlarm_AppPage::OnCount(WPARAM wParam, LPARAM lParam, bool& handled
   SetText(L"lbOpenRateSto", HumanRate(counts_.open_store, counts_.count_store));
   SetText(L"lbOnlineDevice", std::to_wstring(counts_.online_device));
   SetText(L"lbOpeningDevice", std::to_wstring(counts_.open_device));
-  SetText(L"lbOpenRateDev", HumanRate(counts_.online_device, counts_.open_device));
+  // The share of the online devices that are armed.
+  SetText(L"lbOpenRateDev", HumanRate(counts_.open_device, counts_.online_device));
   RenderCaption();
   SetText(L"lbAlarmCount", std::to_wstring(counts_.alarm_count));
   SetText(L"lbAlarmDevice", std::to_wstring(counts_.alarm_device));
@@ -521,7 +522,7 @@ void CHumanAlarm_AppPage::ShowAlarmEmpty() {
       anyPlan = anyPlan || std::find(planStores_.begin(), planStores_.end(), id) != planStores_.end();
   }
   const bool askToOpen = untreated && untreated->IsSelected() && !anyPlan;
-  SetText(L"lbNoneHumanTip", LangText(askToOpen ? "STRING_HUMAN_ALARM_TIP_AE" : "STRING_OVERLAY_NONE_DATA_SY"));
+  SetText(L"lbNoneHumanTip", LangText(askToOpen ? "STRING_HUMAN_ALARM_TIP_AE" : "STRING_HUMAN_NONE_DATA"));
 }
 
 LRESULT CHumanAlarm_AppPage::OnAlarmList(WPARAM wParam, LPARAM, bool& handled) {
@@ -734,9 +735,14 @@ LRESULT CHumanAlarm_AppPage::OnEventDetail(WPARAM wParam, LPARAM lParam, bool& h
   return 0;
 }
 
-LRESULT CHumanAlarm_AppPage::OnAlarmInfo(WPARAM, LPARAM lParam, bool& handled) {
+LRESULT CHumanAlarm_AppPage::OnAlarmInfo(WPARAM wParam, LPARAM lParam, bool& handled) {
   if (!RootShown()) return 0;
   handled = true;
+  // A refused answer still carries a record, an empty one: it opens nothing.
+  if (wParam != 0) {
+    ShowNotifyMsg(LangText("STRING_HUMAN_CONTENT_TIP_DTL"), OwnerWindow());
+    return 0;
+  }
   if (const auto* alarm = reinterpret_cast<const SdkHumanAlarmInfo*>(lParam)) ShowAlarmDetail(*alarm);
   return 0;
 }

@@ -155,7 +155,7 @@ void CHumanAlarm_AppPage::ShowSetData(bool withData) {
     SetShown(L"htNoneHuman", false);
     return;
   }
-  SetText(L"lbNoneHumanTip", LangText("STRING_OVERLAY_NONE_DATA_SY"));
+  SetText(L"lbNoneHumanTip", LangText("STRING_HUMAN_NONE_DATA"));
   SetShown(L"htNoneHuman", true);
   for (const wchar_t* name : {L"htHumanSetPageMark", L"htHumanBatchSet", L"listFaceAlarmSet", L"listHumanOp"})
     SetShown(name, false);

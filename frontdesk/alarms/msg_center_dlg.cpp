@@ -1,4 +1,5 @@
 #include "alarms/msg_center_dlg.h"
+#include "alarms/msg_item_texts.h"
 
 #include <hublet/hublet.h>
 #include <vexor/base/debug_output.h>
@@ -406,20 +407,25 @@ void CMsgCenterDlg::PlaceItem(const SdkMsgInfo& message, bool atTop) {
   item->SetName(withPicture ? L"msgImageItem" : L"msgContentItem");
   item->SetFixedHeight(withPicture ? kMsgCenterImageItemHeight : kMsgCenterItemHeight);
   item->SetBkColor(message.stat == 0 ? kUnreadColour : kReadColour);
-  item->SetTagAt(0, static_cast<uint64_t>(static_cast<uint32_t>(message.relation_id)));
+  const MsgItemTexts texts = ComposeMsgItemTexts(message, withPicture);
+  item->SetTagAt(0, texts.firstTag);
   item->SetTagAt(1, static_cast<uint64_t>(static_cast<uint32_t>(message.local_id)));
-  item->SetUserData(message.category >= 9 && message.category <= 11 ? L"expirationeventmsg"
-                                                                      : kMsgCenterTabs[index].kind);
+  item->SetUserData(texts.kind);
   auto* column = new DirectUICore::CVerticalLayoutUI();
   auto* title = new DirectUICore::CLabelUI();
   title->SetName(L"MsgTitle");
-  title->SetText(MsgCenterField(message.title, sizeof(message.title)));
+  title->SetText(texts.title);
   auto* time = new DirectUICore::CLabelUI();
   time->SetName(L"MsgItemTime");
   time->SetText(MsgCenterField(message.time, sizeof(message.time)));
   auto* text = new DirectUICore::CLabelUI();
   text->SetName(L"txtMsgContent");
-  text->SetText(MsgCenterText(message));
+  text->SetText(texts.content);
+  text->SetToolTip(texts.tooltip);
+  if (!texts.contentKind.empty()) {
+    text->SetUserData(texts.contentKind);
+    text->SetTag(texts.contentTag);
+  }
   column->Add(title);
   column->Add(time);
   column->Add(text);

@@ -51,8 +51,11 @@ constexpr DeviceConfigPage kDeviceConfigPages[CDeviceConfigDlg::kPages] = {
 
 constexpr const wchar_t* kOverlayRows[] = {L"htStatisticSet", L"htPosSet", L"htScanCodeSet"};
 constexpr int kOverlayPage = 2;
-constexpr const wchar_t* kDeviceConfigCells[] = {L"VideoMove",  L"VideoFace",       L"VideoCapCar",
-                                                 L"VideoHuman", L"VideoAcceptance", L"VideoCarport"};
+// The cells whose play the close stops; the capture areas keep theirs.
+constexpr const wchar_t* kDeviceConfigStoppedCells[] = {L"VideoMove", L"VideoFace", L"VideoHuman", L"VideoAcceptance"};
+// The overlay switches a right shows: customer flow (50) and receipts (70).
+constexpr int kRightCustomerFlow = 50;
+constexpr int kRightReceiptOverlay = 70;
 constexpr int kFlipPage = 5;
 constexpr int kGb28181Page = 10;
 constexpr int kAiParamPage = 12;
@@ -299,8 +302,19 @@ void CDeviceConfigDlg::Init() {
   InitVideoCells();
   InitWidgetButtons();
   InitKeliuControls();
+  ShowOverlaySwitchesByRights();
   InitSettingLists();
   SelectPage(0);
+}
+
+void CDeviceConfigDlg::ShowOverlaySwitchesByRights() {
+  const bool customerFlow = HasPermission(kRightCustomerFlow);
+  const bool receipts = HasPermission(kRightReceiptOverlay);
+  SetShown(L"LblStatisticSet", customerFlow);
+  SetShown(L"BtnStatisticSet", customerFlow);
+  SetShown(L"LblPosSet", receipts);
+  SetShown(L"BtnCashInfoSet", receipts);
+  for (const wchar_t* name : {L"lblPosMachine", L"ContainerPosMachine", L"layoutPosMachine"}) SetShown(name, false);
 }
 
 void CDeviceConfigDlg::SetShown(const wchar_t* name, bool shown) {
@@ -479,16 +493,18 @@ void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
   if (weekPeriod_) weekPeriod_->ClearAll();
 }
 
-// Every video cell stops with the window, the carport capture included.
+// The dialog forgets its device; the motion, face, human and acceptance
+// cells stop, the capture areas' cells are left as they are.
 void CDeviceConfigDlg::OnClose(DirectUICore::TNotifyUI&) {
   PromptUnsavedSdCard();
+  request_ = DeviceSettingView{};
+  ShowWindow(false);
   if (HubletQzSdk* player = GetQzSdkPtr()) {
-    for (const wchar_t* name : kDeviceConfigCells) {
+    for (const wchar_t* name : kDeviceConfigStoppedCells) {
       auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(name));
       if (cell && cell->GetHWND()) player->StopPlayerWindow(cell->GetHWND(), 0);
     }
   }
-  ShowWindow(false);
 }
 
 bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& answer) {

@@ -122,6 +122,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
  protected:
   LPCWSTR GetWindowClassName() const override { return L"DeviceConfigDlg"; }
   void Init() override;
+  // The frame-rate items follow the new language and keep their selection.
+  void OnLanguageChange() override;
   // Closing only hides: the instance lives until the program ends.
   void OnClose(DirectUICore::TNotifyUI& msg) override;
 
@@ -189,6 +191,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
 
   // The video cells and the overlay (device_config_overlay.cpp).
   void InitVideoCells();
+  void ShowOverlaySwitchesByRights();
+  void ShowHumanMovedTip();
   CDeviceWndUI* OverlaidCell() const;
   void ShowOverlay(bool shown);
   LRESULT OnPlacementMessage(WPARAM wParam, LPARAM lParam, bool& handled);

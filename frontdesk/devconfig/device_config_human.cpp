@@ -198,6 +198,8 @@ void CDeviceConfigDlg::ShowHumanValues() {
   for (int i = 0; i < kWidgetButtons; ++i) {
     if (widgetButtons_[i]) widgetButtons_[i]->SetEnabled(widgetSelection_.count(i) == 0);
   }
+  DirectUICore::CControlUI* current = widgetButton(currentWidget_);
+  if (current && vexbase::WideToUtf8(current->GetUserData()) == kSceneWithoutRead) return ShowHumanMovedTip();
   StartCellPreview(L"VideoHuman");
   ShowOverlay(true);
   const bool editable = CanEditSettings();
@@ -209,6 +211,15 @@ void CDeviceConfigDlg::ShowHumanValues() {
   SetSelected(L"ChkHuman", area.effect == kHumanRuleApplied);
   SetOverlayPoints(area.point_list, area.nPointCount > 2 ? std::min(area.nPointCount, kRulePoints) : 0);
   ShowOverlayShape(L"VideoHuman", kAreaModePolyline);
+}
+
+// The scene's detection area is drawn in the app centre now: the page
+// shows where, as a link, and nothing to edit or play.
+void CDeviceConfigDlg::ShowHumanMovedTip() {
+  for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanClear"}) SetEnabled(name, false);
+  SetShown(L"vtHD_Page", false);
+  SetShown(L"LbHD_TipContent", true);
+  SetText(L"LbHD_TipContent", LangText("STRING_HUMAN_AREA_MOVED_TIP"));
 }
 
 void CDeviceConfigDlg::SaveHumanArea() {

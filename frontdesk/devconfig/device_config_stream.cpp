@@ -66,6 +66,10 @@ std::wstring SelectedItemText(DirectUICore::CComboUI* combo) {
   return combo && combo->GetCurSel() >= 0 ? StreamItemText(combo, combo->GetCurSel()) : std::wstring();
 }
 
+void AddFrameRateItems(DirectUICore::CComboUI* combo) {
+  for (int frames : kStreamFrameRates) combo->AddItem(LangFormat("STRING_FRAME_RATE_DGP", frames));
+}
+
 void RefillCombo(DirectUICore::CComboUI* combo) {
   if (combo && combo->GetCount() > 0) combo->RemoveAll();
 }
@@ -91,8 +95,20 @@ void CDeviceConfigDlg::InitFrameRateList() {
   DirectUICore::CComboUI* combo = StreamCombo(*this, L"CbFrame");
   if (!combo) return;
   RefillCombo(combo);
-  for (int frames : kStreamFrameRates) combo->AddItem(LangFormat("STRING_FRAME_RATE_DGP", frames));
+  AddFrameRateItems(combo);
   combo->SelectItem(0, false, false);
+}
+
+void CDeviceConfigDlg::OnLanguageChange() {
+  if (DirectUICore::CComboUI* combo = StreamCombo(*this, L"CbFrame")) {
+    filling_ = true;
+    const int selected = combo->GetCurSel();
+    combo->RemoveAll();
+    AddFrameRateItems(combo);
+    combo->SelectItem(selected, false, false);
+    filling_ = false;
+  }
+  DirectUICore::CAppWindow::OnLanguageChange();
 }
 
 void CDeviceConfigDlg::InitBitrateList() {

@@ -8,6 +8,7 @@
 #include "shell/app_context.h"
 #include "shell/msg_recver.h"
 #include "shell/relay_records.h"
+#include "inspection/exam_export_worker.h"
 #include "recognition/black_msg_tip_dlg.h"
 #include "shell/wm_ui_ids.h"
 #include "standins/later_windows.h"
@@ -202,8 +203,15 @@ LRESULT CMsgRecver::OnExamPeople(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
   const auto* record = RecordAt<RelayKindRecord>(lParam);
   if (!record) return 1;
   const unsigned ui = UiOf(kExamPeopleRoutes, msg);
-  if (record->kind == 0) return SendTo(MainWindow(), ui, wParam, lParam);
-  if (record->kind == 1) return SendTo(standins::DialogWindow("BatchExport"), ui, wParam, lParam);
+  // The app centre asks for the people (kind 0); an open batch export
+  // dialog offers the same people in its pickers, so it hears them too.
+  HWND batchExport = inspection::BatchExportDlgWindow().load();
+  if (record->kind == 0) {
+    SendTo(MainWindow(), ui, wParam, lParam);
+    if (batchExport && ::IsWindow(batchExport)) SendTo(batchExport, ui, wParam, lParam);
+    return 1;
+  }
+  if (record->kind == 1 && batchExport && ::IsWindow(batchExport)) return SendTo(batchExport, ui, wParam, lParam);
   return 1;
 }
 

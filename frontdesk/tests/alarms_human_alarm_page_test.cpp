@@ -246,6 +246,10 @@ TEST_F(FrontdeskHumanAlarmPageTest, StatisticsHeaderShowsRatesWithoutDividingByZ
   counts.count_store = 0;
   Send(WM_UI_HUMAN_ALARM_COUNT, reinterpret_cast<WPARAM>(&done), reinterpret_cast<LPARAM>(&counts));
   EXPECT_EQ(ui().Text(L"lbOpenRateSto"), L"0%");
+  counts.online_device = 26;
+  counts.open_device = 2;
+  Send(WM_UI_HUMAN_ALARM_COUNT, reinterpret_cast<WPARAM>(&done), reinterpret_cast<LPARAM>(&counts));
+  EXPECT_EQ(ui().Text(L"lbOpenRateDev"), L"7.7%") << "the armed share of the online devices, never above 100 %";
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefaultRangeIsHighlighted) {
@@ -342,7 +346,8 @@ TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsR
 
   Send(WM_UI_HUMAN_ALARM_LIST, static_cast<WPARAM>(-1));
   EXPECT_TRUE(ui().Visible(L"htNoneHuman"));
-  EXPECT_EQ(ui().Text(L"lbNoneHumanTip"), LangText("STRING_OVERLAY_NONE_DATA_SY"));
+  EXPECT_EQ(ui().Text(L"lbNoneHumanTip"), LangText("STRING_HUMAN_NONE_DATA"));
+  EXPECT_NE(ui().Text(L"lbNoneHumanTip"), LangText("STRING_OVERLAY_NONE_DATA_SY")) << "not the overlay's text";
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, TypedDatesAreCorrectedOnLeavingTheEditWithoutAQuery) {

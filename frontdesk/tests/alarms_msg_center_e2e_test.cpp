@@ -16,6 +16,7 @@
 #include <string>
 
 #include "alarms/msg_center_dlg.h"
+#include "ui/lang_text.h"
 #include "cloudsim/services.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
@@ -78,11 +79,13 @@ class FrontdeskMsgCenterE2eTest : public SimWorldTest {
   }
   std::string worldCopy_;
   // The list row holding `title` (-1: none).
-  static int RowOf(DirectUICore::CListUI* list, const std::wstring& title) {
+  // The row whose content is the message's text (a human alarm's title
+  // line is the category's name and the time of day).
+  static int RowOf(DirectUICore::CListUI* list, const std::wstring& text) {
     for (int i = 0; list && i < list->GetCount(); ++i) {
       auto* item = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
-      DirectUICore::CControlUI* label = item ? item->FindSubControl(L"MsgTitle") : nullptr;
-      if (label && label->GetText() == title) return i;
+      DirectUICore::CControlUI* label = item ? item->FindSubControl(L"txtMsgContent") : nullptr;
+      if (label && label->GetText() == text) return i;
     }
     return -1;
   }
@@ -103,11 +106,14 @@ TEST_F(FrontdeskMsgCenterE2eTest, APulledHumanAlarmMessageIsListedAndItsReadStat
       [&] {
         CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
         list = centre ? centre->ListOf(MSG_CATEGORY_HUMAN_ALARM) : nullptr;
-        return RowOf(list, L"Human alarm d-ha-1") >= 0;
+        return RowOf(list, L"Person at the back door") >= 0;
       },
       kCentreE2eWaitMs))
       << "the world's human-alarm message in its list";
-  const int row = RowOf(list, L"Human alarm d-ha-1");
+  const int row = RowOf(list, L"Person at the back door");
+  EXPECT_EQ(dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(row))->FindSubControl(L"MsgTitle")->GetText(),
+            LangText("STRING_FACE_ALARM_AE") + L"  10:00:00")
+      << "the category's name and the time of day";
   DirectUICore::CControlUI* item = list->GetItemAt(row);
   EXPECT_EQ(item->GetBkColor(), CMsgCenterDlg::kUnreadColour);
   EXPECT_EQ(item->GetUserData(), L"humanmsg");

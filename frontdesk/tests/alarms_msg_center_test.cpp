@@ -14,6 +14,7 @@
 #include <string>
 
 #include "alarms/msg_center_dlg.h"
+#include "alarms/msg_item_texts.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"
 #include "shell/app_context.h"
@@ -68,7 +69,8 @@ class FrontdeskMsgCenterTest : public FrontdeskUiTest {
     unread.items[0] = SdkMsgUnreadItem{category, count};
     dialog_->UpdateUnread(unread);
   }
-  // The titles of a list's message items, top first, and "more" for its row.
+  // A list's message items by their record ("Message <key>"), top first,
+  // and "more" or "end" for its last row.
   std::vector<std::wstring> Rows(int category) {
     std::vector<std::wstring> rows;
     DirectUICore::CListUI* list = dialog_->ListOf(category);
@@ -77,7 +79,7 @@ class FrontdeskMsgCenterTest : public FrontdeskUiTest {
       if (item->GetName() == L"MoreMsgContainer") {
         rows.push_back(item->FindSubControl(L"MoreMsgBtn") ? L"more" : L"end");
       } else {
-        rows.push_back(item->FindSubControl(L"MsgTitle")->GetText());
+        rows.push_back(L"Message " + std::to_wstring(item->GetTagAt(1)));
       }
     }
     return rows;
@@ -396,6 +398,84 @@ TEST_F(FrontdeskMsgCenterTest, PushedTextsOfTheBusinessLayerAreShownInTheCurrent
   vexbase::CopyToField("Door", pushed.alias, sizeof(pushed.alias));
   dialog_->AddMsg(&pushed);
   EXPECT_EQ(ui().Text(L"txtMsgContent"), L"A blacklisted customer is at store Gate (Door).");
+}
+
+TEST_F(FrontdeskMsgCenterTest, EachCategoryComposesItsOwnTitleContentAndKind) {
+  SdkStoreInfo store{};
+  vexbase::CopyToField("Harbour City Store 1", store.achStoreName, sizeof(store.achStoreName));
+  hub().main().stores[2001] = store;
+  struct Case {
+    int category;
+    int widget;
+    int subKind;
+    int examId;  // -1: the message's own
+    std::wstring title;
+    std::wstring content;
+    std::wstring kind;
+  };
+  // The time of day of message k is "10:20:<10+k>".
+  const Case cases[] = {
+      {1, 0, 21, -1, L"Message 1  10:20:11", L"Text 1", L"sysmsg"},
+      {2, 0, 21, -1, LangText("STRING_EVENT_CENTER_SPACE_MGP") + L"  10:20:12", L"Message 2", L"eventmsg"},
+      {3, 0, 21, -1, LangText("STRING_FACE_ALARM_AE") + L"  10:20:13", L"Text 3", L"humanmsg"},
+      {4, 0, 21, -1, LangText("STRING_EXAM_REPORT_MGP") + L"  10:20:14",
+       LangFormatText("STRING_EXAM1_ALARM_PRE_MGP", L"Harbour City Store 1") + LangText("STRING_EXAM1_ALARM_END_MGP"),
+       L"exammsg"},
+      {4, 0, 43, 0, LangText("STRING_EXAM_TASK_MGP") + L"  10:20:15",
+       L"Message 5" + LangText("STRING_EXAM3_ALARM_END_MGP") + L"\r\n" + LangText("STRING_EXAM_TASK_PERIOD_MGP") + L":2026-12-01 - 2026-12-31", L""},
+      {8, 2, 21, -1, LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  10:20:16", L"Text 6", L"alarmmsg"},
+      {8, 0, 21, -1, L"Message 7  10:20:17", L"Text 7", L"alarmmsg"},
+      {5, 0, 21, -1, L"10:20:18", L"Text 8", L"blackmsg"},
+  };
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  int key = 0;
+  for (const Case& c : cases) {
+    SdkMsgInfo message = CentreMessage(c.category, ++key, 0, c.subKind);
+    message.widget_id = c.widget;
+    message.store_id = 2001;
+    if (c.examId >= 0) message.relation_id = c.examId;
+    vexbase::CopyToField("2026-12-01", message.group_name, sizeof(message.group_name));
+    vexbase::CopyToField("2026-12-31", message.alias, sizeof(message.alias));
+    cache.push_back(message);
+  }
+  dialog_->LoadMessages(0);
+  key = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("message " + std::to_string(++key));
+    DirectUICore::CListUI* list = dialog_->ListOf(c.category);
+    ASSERT_NE(list, nullptr);
+    DirectUICore::CControlUI* item = nullptr;
+    for (int i = 0; i < list->GetCount() && !item; ++i)
+      if (list->GetItemAt(i)->GetTagAt(1) == static_cast<uint64_t>(key)) item = list->GetItemAt(i);
+    ASSERT_NE(item, nullptr);
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(item);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->FindSubControl(L"MsgTitle")->GetText(), c.title);
+    EXPECT_EQ(row->FindSubControl(L"txtMsgContent")->GetText(), c.content);
+    EXPECT_EQ(row->FindSubControl(L"txtMsgContent")->GetToolTip(), c.content);
+    EXPECT_EQ(item->GetUserData(), c.kind);
+  }
+}
+
+TEST_F(FrontdeskMsgCenterTest, ALongContentsTooltipIsCutAtItsLastCommaAndADetachmentItemCarriesItsKey) {
+  std::wstring content;
+  for (int i = 0; i < 100; ++i) content += L"word " + std::to_wstring(i) + L",";
+  ASSERT_GT(content.size(), 500u);
+  const std::wstring cut = MsgItemTooltip(content);
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), L"...");
+  EXPECT_EQ(content.substr(0, cut.size() - 3) + L",", content.substr(0, cut.size() - 2));
+  EXPECT_LE(cut.size(), 503u);
+  EXPECT_EQ(MsgItemTooltip(L"short, text"), L"short, text");
+
+  SdkMsgInfo detachment = CentreMessage(7, 31);
+  EXPECT_EQ(ComposeMsgItemTexts(detachment, false).firstTag, 31u) << "the record key, not the event id";
+  SdkMsgInfo other = CentreMessage(13, 32);
+  const MsgItemTexts image = ComposeMsgItemTexts(other, true);
+  EXPECT_EQ(image.contentKind, L"othermsg");
+  EXPECT_EQ(image.contentTag, 2u);
+  EXPECT_EQ(image.content, LangFormatText("STRING_LOOK_INFO_MGP", L"Text 32"));
+  EXPECT_EQ(image.kind, L"");
 }
 
 }  // namespace

@@ -205,7 +205,8 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
     return dialog.GetHWND() && ::IsWindowVisible(dialog.GetHWND()) && dialog.PageMode() == inspection::kPageDraft;
   })) << "the online check dialog on the draft";
   EXPECT_EQ(dialog.ExamId(), draftId);
-  EXPECT_EQ(dialog.StoreId(), 301);
+  ASSERT_FALSE(world_.stores.empty());
+  EXPECT_EQ(dialog.StoreId(), world_.stores.front().id) << "the draft of the world's first store";
   ::ShowWindow(dialog.GetHWND(), SW_HIDE);
 
   // Back on the app centre: the draft goes, and the answer lists the drafts again.

@@ -3,6 +3,7 @@
 // ranking and ring legend, the pending entries' short kind names, the
 // store ranking rows that lead to the exception tab, and the paged store
 // ranking view.
+#include <apigate/sdk_result.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
@@ -132,6 +133,16 @@ TEST_F(FrontdeskCashProtectAnalysis, OverviewFillsNumbersShareKindRankingAndLege
   EXPECT_EQ(host_->FindControl(L"ctCashaDLAll")->GetFixedWidth(), 50);
   EXPECT_EQ(host_->FindControl(L"ctCashaDLExcept")->GetFixedWidth(), 50);
   Send(WM_UI_CASH_OVERVIEW, 0);
+  EXPECT_TRUE(GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg));
+}
+
+TEST_F(FrontdeskCashProtectAnalysis, AnEmptyStoreRankingIsNoFailureButARefusedOneIs) {
+  ShowWithStores();
+  // The business layer's code for a ranking list without stores.
+  Send(WM_UI_CASH_RANK_STORE, static_cast<WPARAM>(kSdkCodeUnknownServiceCode), 0);
+  EXPECT_FALSE(GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg));
+  EXPECT_TRUE(Enabled(L"listCashaSES")) << "an empty ranking unlocks its list";
+  Send(WM_UI_CASH_RANK_STORE, 40, 0);
   EXPECT_TRUE(GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg));
 }
 

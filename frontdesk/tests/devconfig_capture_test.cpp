@@ -348,8 +348,14 @@ TEST_F(FrontdeskDeviceConfigHumanTest, TheSceneListFillsAtMost32ButtonsSizedByTh
   hub().device().settingReads.clear();
   OpenWithScenes(2, CDeviceConfigDlg::kSceneWithoutRead);
   EXPECT_TRUE(hub().device().settingReads.empty());
-  EXPECT_TRUE(Shown(L"vtHD_Page")) << "shown as if answered";
-  EXPECT_EQ(dlg_->currentRequest().nKind, 10);
+  EXPECT_EQ(dlg_->currentRequest().nKind, 10) << "taken as answered";
+  // Its area is drawn in the app centre: the page says where, with a link,
+  // and offers nothing to edit.
+  EXPECT_FALSE(Shown(L"vtHD_Page"));
+  EXPECT_TRUE(Shown(L"LbHD_TipContent"));
+  EXPECT_EQ(Control(L"LbHD_TipContent")->GetText(), LangText("STRING_HUMAN_AREA_MOVED_TIP"));
+  EXPECT_FALSE(Control(L"BtnHumanSave")->IsEnabled());
+  EXPECT_FALSE(Control(L"ChkHuman")->IsEnabled());
 }
 
 TEST_F(FrontdeskDeviceConfigHumanTest, CtrlChoosesSeveralWidgetsAndTheSaveWritesOneOutlineForThemFlipped) {

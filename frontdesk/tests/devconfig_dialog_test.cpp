@@ -94,7 +94,8 @@ TEST_F(FrontdeskDeviceConfigDlgTest, PageButtonsSwitchPagesAndClosingOnlyHides) 
   EXPECT_TRUE(ui().Enabled(L"BtnPicSet"));
   EXPECT_FALSE(ui().Click(L"BtnKeliuSet")) << "hidden until the device's capabilities show it";
   ASSERT_TRUE(ui().Click(L"BtnClose"));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 6) << "every cell stops";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 4)
+      << "the motion, face, human and acceptance cells stop; the capture areas' cells keep playing";
   EXPECT_FALSE(IsWindowVisible(dlg_->GetHWND()));
   EXPECT_TRUE(IsWindow(dlg_->GetHWND()));
   EXPECT_EQ(CDeviceConfigDlg::Instance(), dlg_);

@@ -22,6 +22,14 @@ class DevconfigDialogFixture : public FrontdeskUiTest {
     CDeviceConfigDlg::ReleaseInstance();
     FrontdeskUiTest::TearDown();
   }
+  // A new dialog: it reads the account's rights when it is built.
+  void RebuildDialog() {
+    CDeviceConfigDlg::ReleaseInstance();
+    CDeviceConfigDlg::Show(nullptr);
+    dlg_ = CDeviceConfigDlg::Instance();
+    ASSERT_NE(dlg_, nullptr);
+    vexwin32::headless::PumpUntilIdle();
+  }
   // Binds the shown dialog, for an administrator, to channel 1 of device
   // 345 in store 12 and opens the page.
   void BindShown(const wchar_t* name, const char* serial, int page) {

@@ -518,6 +518,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, OverlaySwitchesKeepTheChannelAndAMachine
   bound.nPosDeviceId = 9001;
   hub().device().posMachines[kWriteStore] = {bound};
   hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_NO_FATAL_FAILURE(RebuildDialog());
   LoadPage(0, true);
   dlg_->SelectPage(2);
   dlg_->InitDeviceCheckList();

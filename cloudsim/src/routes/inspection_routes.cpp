@@ -476,6 +476,12 @@ Answer ExamineConfig() {
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
+// The world's name of a store; a store the world lacks is named by its id.
+std::string InspectionStoreName(const World& world, int64_t storeId) {
+  const Store* store = world.FindStore(storeId);
+  return store != nullptr ? store->name : "Store " + std::to_string(storeId);
+}
+
 Answer MissionDetail(const Book& book, const Request& request, RouteContext& context) {
   std::lock_guard<std::mutex> lock(book->mutex);
   const Mission* m = FindAnyMission(*book, context.world(), NumberOr(request, "mission_id", 0));
@@ -492,7 +498,7 @@ Answer MissionDetail(const Book& book, const Request& request, RouteContext& con
     Json::Value store;
     store["store_id"] = Text(id);
     store["store_code"] = Text(id * 10);
-    store["store_name"] = "Store " + std::to_string(id);
+    store["store_name"] = InspectionStoreName(context.world(), id);
     stores.append(store);
   }
   data["stores"] = stores;
@@ -501,11 +507,11 @@ Answer MissionDetail(const Book& book, const Request& request, RouteContext& con
 }
 
 
-Json::Value PageEntry(const Inspection& e, const ExamTemplate& t) {
+Json::Value PageEntry(const World& world, const Inspection& e, const ExamTemplate& t) {
   Json::Value item;
   item["type"] = Text(t.type);
   item["store_id"] = Text(e.storeId);
-  item["store_name"] = e.storeId == 301 ? "North One" : "Store " + std::to_string(e.storeId);
+  item["store_name"] = InspectionStoreName(world, e.storeId);
   item["store_code"] = "C" + std::to_string(e.storeId);
   item["b_auto_id"] = "9001";
   item[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
@@ -531,7 +537,7 @@ Json::Value PageEntry(const Inspection& e, const ExamTemplate& t) {
   return item;
 }
 
-Answer InspectionPage(const Book& book, const Request& request, bool drafts) {
+Answer InspectionPage(const Book& book, const Request& request, const World& world, bool drafts) {
   const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
   const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
   const std::string* status = request.Find("audit_status");
@@ -546,7 +552,7 @@ Answer InspectionPage(const Book& book, const Request& request, bool drafts) {
   Json::Value items(Json::arrayValue);
   for (int64_t i = (page - 1) * count; i < total && i < page * count; ++i) {
     const ExamTemplate* t = book->FindTemplate(chosen[i]->templateId);
-    if (t != nullptr) items.append(PageEntry(*chosen[i], *t));
+    if (t != nullptr) items.append(PageEntry(world, *chosen[i], *t));
   }
   Json::Value data;
   data["total_count"] = Text(total);
@@ -588,6 +594,7 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   auto on = [&](const char* method, const char* path, auto handle) {
     dispatcher.AddRoute(kExamineService, method, path,
                         [book, handle](const Request& request, RouteContext& context) {
+                          book->AdoptWorldStores(context.world());
                           return handle(book, request, context);
                         },
                         TokenRule::Required);
@@ -614,10 +621,12 @@ void AddInspectionRoutes(Dispatcher& dispatcher) {
   on("GET", "/user/admin", [](const Book&, const Request&, RouteContext& c) { return Administrators(c.world()); });
   on("GET", "/store/examine", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, false); });
   on("GET", "/examine/draft", [](const Book& b, const Request& r, RouteContext& c) { return Detail(b, r, c, true); });
-  on("GET", "/examine/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
+  on("GET", "/examine/page",
+     [](const Book& b, const Request& r, RouteContext& c) { return InspectionPage(b, r, c.world(), false); });
   on("GET", "/examine/audit/page",
-     [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, false); });
-  on("GET", "/examine/draft/page", [](const Book& b, const Request& r, RouteContext&) { return InspectionPage(b, r, true); });
+     [](const Book& b, const Request& r, RouteContext& c) { return InspectionPage(b, r, c.world(), false); });
+  on("GET", "/examine/draft/page",
+     [](const Book& b, const Request& r, RouteContext& c) { return InspectionPage(b, r, c.world(), true); });
   on("GET", "/template/all", [](const Book& b, const Request&, RouteContext&) { return AllTemplates(b); });
   on("GET", "/examine/audit/check", [](const Book& b, const Request& r, RouteContext&) { return AuditCheck(b, r); });
   on("GET", "/examine/config", [](const Book&, const Request&, RouteContext&) { return ExamineConfig(); });

@@ -2,6 +2,7 @@
 
 #include "server/json_readers.h"
 #include "server/json_util.h"
+#include "world/recent_day.h"
 
 #include <ctime>
 #include <iomanip>
@@ -36,7 +37,7 @@ PosTrade ReadTrade(const Json::Value& v, const std::string& where) {
   trade.storeId = Number(v, "store_id", where);
   trade.posDeviceId = Number(v, "device_auto_id", where);
   trade.tradeNo = Text(v, "trade_no", where);
-  trade.tradeTime = Text(v, "trade_time", where);
+  trade.tradeTime = DatedText(v, "trade_time", where);
   trade.recordedSeconds = Small(v, "recorded_seconds", where, 0);
   if (trade.recordedSeconds < 0) throw WorldError(where + ".recorded_seconds must not be negative");
   if (trade.tradeId.empty() || trade.tradeTime.size() < 10) {
@@ -46,6 +47,8 @@ PosTrade ReadTrade(const Json::Value& v, const std::string& where) {
   if (!lossCase.isNull()) trade.caseJson = CompactJson(lossCase);
   Json::Value object = v;
   object.removeMember("loss");
+  object.removeMember("days_back");
+  object["trade_time"] = trade.tradeTime;
   // The service sends its numbers as texts.
   object["store_id"] = std::to_string(trade.storeId);
   object["device_auto_id"] = std::to_string(trade.posDeviceId);

@@ -1,6 +1,7 @@
 #include "world/face_world_reader.h"
 
 #include "server/json_readers.h"
+#include "world/recent_day.h"
 
 namespace cloudsim {
 namespace {
@@ -41,7 +42,7 @@ FaceArrival ReadArrival(const Json::Value& v, const std::string& where) {
   arrival.deviceId = Text(v, "device_id", where);
   arrival.deviceAutoId = Number(v, "device_auto_id", where);
   arrival.channelId = Small(v, "channel_id", where);
-  arrival.arriveTime = Text(v, "arrive_time", where);
+  arrival.arriveTime = DatedText(v, "arrive_time", where);
   arrival.isvip = Small(v, "isvip", where);
   arrival.sex = Small(v, "sex", where);
   arrival.mark = Text(v, "mark", where);

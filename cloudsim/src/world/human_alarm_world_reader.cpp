@@ -2,6 +2,7 @@
 
 #include "server/json_readers.h"
 #include "server/json_util.h"
+#include "world/recent_day.h"
 
 namespace cloudsim {
 namespace {
@@ -14,7 +15,7 @@ HumanAlarm ReadHumanAlarm(const Json::Value& item, const std::string& at) {
   alarm.deviceAutoId = Number(item, "device_auto_id", at);
   alarm.channelId = Small(item, "channel_id", at);
   alarm.deviceId = Text(item, "device_id", at);
-  alarm.alarmTime = Text(item, "alarm_time", at);
+  alarm.alarmTime = DatedText(item, "alarm_time", at);
   alarm.pic = Text(item, "pic", at);
   alarm.alias = Text(item, "alias", at);
   alarm.coordinatesJson = CompactJson(List(item, "coordinates", at));

@@ -1,5 +1,7 @@
 #include "world/inspection_book.h"
 
+#include "cloudsim/world.h"
+
 namespace cloudsim {
 
 constexpr int kSeededTemplates = 22;
@@ -25,6 +27,21 @@ InspectionBook::InspectionBook() {
   inspections = {{7001, 301, 1001, 1, false, "[]", ""},
                  {7002, 302, 1002, 2, false, "[]", ""},
                  {7003, 301, 1001, 0, true, "[]", ""}};
+}
+
+void InspectionBook::AdoptWorldStores(const World& world) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (storesAdopted) return;
+  storesAdopted = true;
+  if (world.stores.size() < 2 || world.FindStore(301) != nullptr || world.FindStore(302) != nullptr) return;
+  const auto adopted = [&world](int64_t seeded) {
+    if (seeded == 301) return world.stores[0].id;
+    if (seeded == 302) return world.stores[1].id;
+    return seeded;
+  };
+  for (Mission& m : missions)
+    for (int64_t& id : m.storeIds) id = adopted(id);
+  for (Inspection& e : inspections) e.storeId = adopted(e.storeId);
 }
 
 const ExamTemplate* InspectionBook::FindTemplate(int64_t id) const {

@@ -11,6 +11,8 @@
 
 namespace cloudsim {
 
+struct World;
+
 struct TemplateItem {
   int64_t id;
   std::string title;
@@ -44,8 +46,13 @@ struct InspectionBook {
   std::vector<Mission> missions;
   std::vector<Inspection> inspections;
   int64_t nextId = 9000;
+  bool storesAdopted = false;
 
   InspectionBook();
+  // Once: a world without the seeded stores 301 and 302 lends its first
+  // two stores to the seeded missions and inspections, so every record
+  // names a store of the world.
+  void AdoptWorldStores(const World& world);
   const ExamTemplate* FindTemplate(int64_t id) const;
   Inspection* FindInspection(int64_t id, bool draft);
 };

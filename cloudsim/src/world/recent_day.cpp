@@ -1,0 +1,32 @@
+#include "world/recent_day.h"
+
+#include <vexor/base/clock.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "server/json_readers.h"
+
+namespace cloudsim {
+namespace worldread {
+
+std::string RecentDayTime(int daysBack, const std::string& timeOfDay, const std::string& where) {
+  if (daysBack < 0) throw WorldError(where + ".days_back must not be negative");
+  const std::time_t moment =
+      static_cast<std::time_t>(vexbase::Clock().WallTimeMs() / 1000 - static_cast<int64_t>(daysBack) * 86400);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char date[16];
+  std::snprintf(date, sizeof(date), "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return std::string(date) + " " + timeOfDay;
+}
+
+std::string DatedText(const Json::Value& entry, const char* key, const std::string& where) {
+  const std::string text = Text(entry, key, where);
+  if (Member(entry, "days_back", Json::intValue, where).isNull()) return text;
+  return RecentDayTime(Small(entry, "days_back", where), text, where);
+}
+
+}  // namespace worldread
+}  // namespace cloudsim

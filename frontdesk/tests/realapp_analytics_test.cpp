@@ -1,0 +1,65 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// the app centre's loss-prevention and human-alarm applications, opened by
+// clicks in the main window, show the world's data and no failure box.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kPageWaitMs = 30000;
+
+class FrontdeskRealAppAnalytics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
+  }
+  // The app centre tab, then the application's button.
+  void OpenApp(const std::string& button) {
+    ASSERT_TRUE(session_.Click("BtnAppCenter"));
+    ASSERT_TRUE(session_.WaitForControl(button)) << button;
+    ASSERT_TRUE(session_.Click(button)) << button;
+  }
+  bool FailureBoxShown() {
+    for (const realapp::Control& window : session_.probe().Windows())
+      if (window.visible && window.className == "CMessageBoxDlg") return true;
+    return false;
+  }
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppAnalytics, TheLossPreventionAnalysisShowsTheWorldsTradesWithoutAFailureBox) {
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnCashProtect"));
+  // The world's four trades of the last days, two of them with a case.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("btnCashaDLAllNum") == "4"; }, kPageWaitMs))
+      << "all: " << session_.probe().Text("btnCashaDLAllNum").value_or("(none)");
+  EXPECT_EQ(session_.probe().Text("btnCashaDLExceptNum").value_or(""), "2");
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const auto list = session_.probe().Find("listCashaSES");
+        return list && list->enabled;
+      },
+      kPageWaitMs))
+      << "the store ranking answered";
+  EXPECT_FALSE(FailureBoxShown()) << "no \"fail to analyse cash\"";
+}
+
+TEST_F(FrontdeskRealAppAnalytics, TheHumanAlarmHeaderShowsAnArmedShareBelowAHundredPercent) {
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnFaceAlarm"));
+  std::string rate;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        rate = session_.probe().Text("lbOpenRateDev").value_or("");
+        return !rate.empty() && rate.back() == '%';
+      },
+      kPageWaitMs));
+  EXPECT_LE(std::stod(rate), 100.0) << rate;
+  EXPECT_GT(std::stod(rate), 0.0) << rate;
+}
+
+}  // namespace
