@@ -1,17 +1,20 @@
 #include "Bt601.h"
 
+#include <cmath>
+
 namespace VEX_Common_Player {
 
 namespace {
+int32_t Fixed(double coefficient, int value) { return static_cast<int32_t>(std::lround(coefficient * value * 65536.0)); }
+
 Bt601Terms MakeBt601Terms() {
   Bt601Terms terms{};
   for (int i = 0; i < 256; ++i) {
-    const float value = static_cast<float>(i) / 255.0f;
-    terms.luma[i] = 1.164383f * value;
-    terms.redV[i] = 1.596027f * value;
-    terms.greenU[i] = 0.391762f * value;
-    terms.greenV[i] = 0.812968f * value;
-    terms.blueU[i] = 2.017232f * value;
+    terms.luma[i] = Fixed(1.164383, i);
+    terms.redV[i] = Fixed(1.596027, i);
+    terms.greenU[i] = Fixed(0.391762, i);
+    terms.greenV[i] = Fixed(0.812968, i);
+    terms.blueU[i] = Fixed(2.017232, i);
   }
   return terms;
 }

@@ -26,7 +26,7 @@ struct QuadTransform {
 
 // An 8-bit texture. Drawing reads `rows`, `stride` bytes apart: the
 // uploaded plane itself when its rows are wide enough, else the texture's
-// own texels.
+// own texels, which are only allocated for such a copy.
 struct Texture8 {
   int width = 0;
   int height = 0;
@@ -44,7 +44,9 @@ class SoftD3DDevice {
   uint32_t TestCooperativeLevel() const;
   // Y of width x height, U and V of the integer halves; false for an empty size.
   bool CreateTextures(int width, int height);
-  bool HasTextures() const { return !textures_[0].texels.empty(); }
+  bool HasTextures() const { return textures_[0].width > 0; }
+  // Fills the back buffer where the quad of the current transform does not
+  // reach; the quad's own pixels are all written by DrawQuad.
   uint32_t Clear(uint32_t argb);
   // Fails while a draw failure is injected or without textures.
   uint32_t LockTextures();
@@ -59,6 +61,15 @@ class SoftD3DDevice {
 
  private:
   SoftD3DDevice(HWND window, int width, int height, uint64_t epoch);
+
+  // The quad's edges in back-buffer pixels and the pixels whose centres it
+  // covers; false when it covers none.
+  struct QuadArea {
+    float left, right, top, bottom;
+    int x0, x1, y0, y1;
+  };
+  bool QuadOnView(QuadArea* area) const;
+  void FillRect(int x0, int y0, int x1, int y1, uint32_t argb);
 
   HWND window_;
   int width_;
