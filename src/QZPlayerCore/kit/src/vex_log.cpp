@@ -75,6 +75,8 @@ std::string vex_format_log_line(VexLogLevel level, uint32_t tick, uint32_t threa
 }
 
 void vex_log(VexLogLevel level, const VexLogOrigin& origin, const char* format, ...) {
+  // Most of a line's cost is its formatting; nobody reads it without a sink.
+  if (!vexbase::DebugOutputWanted()) return;
   va_list args;
   va_start(args, format);
   const std::string line = vex_format_log_line(level, vex_tick_count(), vex_thread_id(), origin, format, args);

@@ -12,6 +12,10 @@
 namespace vexbase {
 
 VEXBASE_API void OutputDebugText(std::string_view text);
+// Whether OutputDebugText would put text anywhere: a sink is installed or
+// VEXOR_DEBUG_OUTPUT is set. A writer asks first to spare formatting a line
+// that goes nowhere.
+VEXBASE_API bool DebugOutputWanted();
 
 using DebugSink = std::function<void(std::string_view)>;
 // Replaces the sink for the process; an empty function restores the default.
