@@ -99,12 +99,13 @@ DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
 }
 
 DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                          const LiveChannel& channel, size_t count) {
+                          const LiveChannel& channel, size_t count, uint16_t linkWord) {
   const cloudsim::e2e::PlayToken token = service.TokenOf(*channel.device, channel.channel);
   if (token.code != 0) return {};
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return {};
-  IQZRemoteCamera* camera = client.Open(token.liveDeviceId, static_cast<uint8_t>(channel.channel), token.liveToken);
+  IQZRemoteCamera* camera =
+      client.Open(token.liveDeviceId, static_cast<uint8_t>(channel.channel), token.liveToken, linkWord);
   if (camera == nullptr || !camera->playLive()) return {};
   std::vector<std::vector<uint8_t>> pictures;
   for (cloudsim::e2e::Picture& picture : client.DrawPictures(camera, count, kDrawWaitMs)) {

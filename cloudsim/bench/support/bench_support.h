@@ -78,12 +78,12 @@ struct DecodeCost {
 };
 // Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream.
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures);
-// Draws `count` pictures of the channel's live stream through the
-// device-stream library (its local files in `folder`) and decodes them; the
-// reference for a player's CPU. Fails (pictures 0) when the stream does not
-// open.
+// Draws `count` pictures of the channel's live stream (of `linkWord`: 700
+// the sub stream) through the device-stream library (its local files in
+// `folder`) and decodes them; the reference for a player's CPU. Fails
+// (pictures 0) when the stream does not open.
 DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                          const LiveChannel& channel, size_t count);
+                          const LiveChannel& channel, size_t count, uint16_t linkWord = 0);
 
 // The pictures of one stream count's window: how many the players decoded
 // and how many they presented, all streams together, and the slowest

@@ -1,13 +1,14 @@
-// QZMediaPlayer_bench: 1, 4, 16 and 25 simultaneous live 1080p25 H.264
-// streams from the simulator program's stream server, each through
-// libQZNetwork's remote camera into a player drawing into a headless
-// window. One run reports, per stream count and as ratios to the targets,
+// QZMediaPlayer_bench: 1, 4 and 16 simultaneous live 1080p25 H.264
+// streams from the simulator program's stream server, and 25 of the
+// cameras' sub streams (rate 700, 640x360 at 25 fps) as a 25-cell page
+// plays them, each through libQZNetwork's remote camera into a player
+// drawing into a headless 480x270 window. One run reports, per stream count and as ratios to the targets,
 // each beside the frame rate the streams were really presented at (the
 // pictures decoded and presented are counted per stream):
 //  - the process's CPU (less the sampling thread's own) against raw
 //    libavcodec decoding of the pictures the players decoded, at the cost
-//    per picture of one thread decoding the same clip over 300 pictures
-//    before the first player: target within 1.3;
+//    per picture of one thread decoding the same clip (main or sub stream)
+//    over 300 pictures before the first player: target within 1.3;
 //  - the first picture after the play call (the player's 502 notice): 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its
 //    timestamp first seen as the newest) to its present in the window,
@@ -46,6 +47,9 @@ constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(6);
 constexpr auto kSampling = std::chrono::milliseconds(2);
 constexpr size_t kReferencePictures = 300;
+// From this many cells on, a page plays the cameras' sub streams.
+constexpr size_t kSubStreamCells = 25;
+constexpr uint16_t kSubStreamLinkWord = 700;
 
 // What one stream's pulls tell while the window is open: the video
 // pictures the player took (each is decoded) and the newest one's
@@ -189,8 +193,9 @@ int Fail(const std::string& why) {
 }
 
 // One run at `count` streams; false when a stream could not be opened.
-bool RunStreams(size_t count, const std::vector<benchsupport::LiveChannel>& channels, cloudsim::e2e::ServiceClient& service,
-                const std::string& folder, const benchsupport::DecodeCost& reference, double memoryBefore) {
+bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
+                cloudsim::e2e::ServiceClient& service, const std::string& folder,
+                const benchsupport::DecodeCost& reference, double memoryBefore) {
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return false;
   std::atomic<bool> counting{false};
@@ -199,7 +204,8 @@ bool RunStreams(size_t count, const std::vector<benchsupport::LiveChannel>& chan
     auto stream = std::make_unique<PlayedStream>();
     const cloudsim::e2e::PlayToken token = service.TokenOf(*channels[i].device, channels[i].channel);
     if (token.code != 0) return false;
-    IQZRemoteCamera* camera = client.Open(token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), token.liveToken);
+    IQZRemoteCamera* camera =
+        client.Open(token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), token.liveToken, linkWord);
     void* view = nullptr;
     if (camera == nullptr || !camera->getMediaSource(&view) || !camera->playLive()) return false;
     stream->source = static_cast<IQZMediaSource*>(view);
@@ -271,14 +277,21 @@ int main() {
   benchsupport::DemoWorldRun run;
   std::string error;
   if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
-  std::printf("QZMediaPlayer_bench: live 1080p25 H.264 through camera, player and headless window\n");
+  std::printf("QZMediaPlayer_bench: live H.264 (1080p25, sub streams from %zu cells) through camera, player and "
+              "headless window\n", kSubStreamCells);
   vextest::TempDir folder;
-  const benchsupport::DecodeCost reference =
+  const benchsupport::DecodeCost mainReference =
       benchsupport::LiveDecodeCost(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
-  if (reference.pictures < static_cast<int>(kReferencePictures) / 2) return Fail("the reference stream did not decode");
+  const benchsupport::DecodeCost subReference = benchsupport::LiveDecodeCost(
+      run.Service(), folder.path(), run.Channels()[0], kReferencePictures, kSubStreamLinkWord);
+  for (const benchsupport::DecodeCost* reference : {&mainReference, &subReference}) {
+    if (reference->pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
+  }
   const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : benchsupport::kLiveCounts) {
-    if (!RunStreams(count, run.Channels(), run.Service(), folder.path(), reference, memoryBefore)) {
+    const bool sub = count >= kSubStreamCells;
+    if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                    sub ? subReference : mainReference, memoryBefore)) {
       return Fail("a stream did not open");
     }
   }
