@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "Bt601.h"
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
 #include "WindowPixels.h"
 #include "videorender/D3DFaultInjection.h"
 #include "vexor/win32/windows.h"
@@ -58,6 +62,8 @@ SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
       height_(height),
       epoch_(epoch),
       backBuffer_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u) {}
+
+SoftD3DDevice::~SoftD3DDevice() { sws_freeContext(converter_); }
 
 std::unique_ptr<SoftD3DDevice> SoftD3DDevice::Create(HWND window, int width, int height, uint32_t* result) {
   if (TakeOne(gFailCreations) || !IsWindow(window) || width <= 0 || height <= 0) {
@@ -150,41 +156,68 @@ uint32_t SoftD3DDevice::DrawQuad() {
   if (!HasTextures()) return kD3DErrInvalidCall;
   QuadArea quad{};
   if (!QuadOnView(&quad)) return kD3DOk;
-  const Texture8& ty = textures_[0];
-  const Texture8& tu = textures_[1];
-  const Texture8& tv = textures_[2];
-  if (!ty.rows || !tu.rows || !tv.rows) {
+  if (!textures_[0].rows || !textures_[1].rows || !textures_[2].rows) {
     // Nothing uploaded yet: a black quad.
     FillRect(quad.x0, quad.y0, quad.x1, quad.y1, 0xFF000000u);
     return kD3DOk;
   }
   // Turning the quad about x by half a turn shows its rows in reverse order.
-  const bool upsideDown = std::cos(world_.rotationX) < 0;
-  std::vector<int> column(static_cast<size_t>(quad.x1 - quad.x0));
-  std::vector<int> chromaColumn(column.size());
-  for (int x = quad.x0; x < quad.x1; ++x) {
-    const float u = (static_cast<float>(x) + 0.5f - quad.left) / (quad.right - quad.left);
-    const int c = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
-    column[static_cast<size_t>(x - quad.x0)] = c;
-    chromaColumn[static_cast<size_t>(x - quad.x0)] = std::min(c / 2, tu.width - 1);
+  SampleQuad(quad, std::cos(world_.rotationX) < 0);
+  return ConvertSamples(quad) ? kD3DOk : kD3DErrInvalidCall;
+}
+
+void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
+  const Texture8& ty = textures_[0];
+  const Texture8& tu = textures_[1];
+  const Texture8& tv = textures_[2];
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  samples_.resize(lumaBytes + 2 * chromaBytes);
+  columns_.resize(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    const float u = (static_cast<float>(quad.x0 + x) + 0.5f - quad.left) / (quad.right - quad.left);
+    columns_[static_cast<size_t>(x)] = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
   }
-  const Bt601Terms& terms = Bt601TermTable();
-  const size_t count = column.size();
-  for (int y = quad.y0; y < quad.y1; ++y) {
-    float v = (static_cast<float>(y) + 0.5f - quad.top) / (quad.bottom - quad.top);
+  uint8_t* lumaOut = samples_.data();
+  uint8_t* uOut = lumaOut + lumaBytes;
+  uint8_t* vOut = uOut + chromaBytes;
+  for (int y = 0; y < height; ++y) {
+    float v = (static_cast<float>(quad.y0 + y) + 0.5f - quad.top) / (quad.bottom - quad.top);
     if (upsideDown) v = 1 - v;
     const int row = std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
-    const int chromaRow = std::min(row / 2, tu.height - 1);
     const uint8_t* yRow = ty.rows + static_cast<size_t>(row) * ty.stride;
+    uint8_t* out = lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) out[x] = yRow[columns_[static_cast<size_t>(x)]];
+    if (y % 2 != 0) continue;
+    // A chroma sample serves two pixels each way: the one of the even pixel.
+    const int chromaRow = std::min(row / 2, tu.height - 1);
     const uint8_t* uRow = tu.rows + static_cast<size_t>(chromaRow) * tu.stride;
     const uint8_t* vRow = tv.rows + static_cast<size_t>(chromaRow) * tv.stride;
-    uint32_t* out = backBuffer_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) + quad.x0;
-    for (size_t i = 0; i < count; ++i) {
-      const int cc = chromaColumn[i];
-      out[i] = Bt601ToArgb(terms, yRow[column[i]], uRow[cc], vRow[cc]);
+    const size_t at = static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
+    for (int x = 0; x < chromaWidth; ++x) {
+      const int column = std::min(columns_[static_cast<size_t>(2 * x)] / 2, tu.width - 1);
+      uOut[at + static_cast<size_t>(x)] = uRow[column];
+      vOut[at + static_cast<size_t>(x)] = vRow[column];
     }
   }
-  return kD3DOk;
+}
+
+bool SoftD3DDevice::ConvertSamples(const QuadArea& quad) {
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  converter_ = sws_getCachedContext(converter_, width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA,
+                                    SWS_POINT, nullptr, nullptr, nullptr);
+  if (!converter_) return false;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  const uint8_t* planes[3] = {samples_.data(), samples_.data() + lumaBytes, samples_.data() + lumaBytes + chromaBytes};
+  const int strides[3] = {width, chromaWidth, chromaWidth};
+  // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(backBuffer_.data() + static_cast<size_t>(quad.y0) * width_ + quad.x0)};
+  const int outStride[1] = {width_ * 4};
+  return sws_scale(converter_, planes, strides, 0, height, out, outStride) == height;
 }
 
 uint32_t SoftD3DDevice::Present() {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
-#include "Bt601.h"
 #include "D3DTransRender.h"
 #include "RetainedPicture.h"
 #include "render_fixture.h"
@@ -102,30 +100,6 @@ TEST_F(VideoRenderRetainedDraw, TheRendererRedrawsTheFrameAfterTheDecoderDropped
   EXPECT_TRUE(NearColour(PixelAt(window, 32, 16), kRed));
   ASSERT_EQ(render.RenderImmediately(&other), 0);
   EXPECT_TRUE(NearColour(PixelAt(window, 32, 16), kBlue));
-}
-
-// The fixed-point conversion against the conversion shader's float
-// equations, over a grid of every fourth value of each component.
-TEST(VideoRenderBt601, FixedPointChannelsAreWithinOneStepOfTheFloatEquations) {
-  const Bt601Terms& terms = Bt601TermTable();
-  auto channel = [](double value) { return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5); };
-  int worst = 0;
-  for (int y = 0; y < 256; y += 4) {
-    for (int u = 0; u < 256; u += 4) {
-      for (int v = 0; v < 256; v += 4) {
-        const double yn = y / 255.0, un = u / 255.0, vn = v / 255.0;
-        const int r = channel(1.164383 * yn + 1.596027 * vn - 0.874202);
-        const int g = channel(1.164383 * yn - 0.391762 * un - 0.812968 * vn + 0.531668);
-        const int b = channel(1.164383 * yn + 2.017232 * un - 1.085631);
-        const uint32_t pixel =
-            Bt601ToArgb(terms, static_cast<uint8_t>(y), static_cast<uint8_t>(u), static_cast<uint8_t>(v));
-        ASSERT_EQ(pixel >> 24, 0xFFu);
-        worst = std::max({worst, std::abs(static_cast<int>((pixel >> 16) & 0xFF) - r),
-                          std::abs(static_cast<int>((pixel >> 8) & 0xFF) - g), std::abs(static_cast<int>(pixel & 0xFF) - b)});
-      }
-    }
-  }
-  EXPECT_LE(worst, 1);
 }
 
 }  // namespace
