@@ -143,7 +143,12 @@ void PrintLiveFigures(const LiveFigures& figures) {
   if (figures.withoutPicture > 0) std::printf(" - %zu without a picture", figures.withoutPicture);
   std::printf("\n");
   const Delivery& delivery = figures.delivery;
-  if (delivery.counted) {
+  if (delivery.counted && delivery.decoded == 0) {
+    const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
+    std::printf("   pictures presented %zu = %.1f fps a stream of the %d fps (the decoded ones not seen)\n",
+                delivery.presented, perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0,
+                kFullRate);
+  } else if (delivery.counted) {
     const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
     std::printf("   pictures decoded / presented %zu / %zu = %.1f / %.1f fps a stream of the %d fps\n", delivery.decoded,
                 delivery.presented, perStream > 0 ? static_cast<double>(delivery.decoded) / perStream : 0,

@@ -86,9 +86,9 @@ DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::stri
                           const LiveChannel& channel, size_t count, uint16_t linkWord = 0);
 
 // The pictures of one stream count's window: how many the players decoded
-// and how many they presented, all streams together, and the slowest
-// stream's presented rate. Not counted (false) where a benchmark cannot see
-// the players' pictures.
+// (0 where a benchmark cannot see their pulls) and how many they
+// presented, all streams together, and the slowest stream's presented
+// rate. Not counted (false) where a benchmark sees neither.
 struct Delivery {
   bool counted = false;
   size_t decoded = 0;
