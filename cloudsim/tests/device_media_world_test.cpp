@@ -56,5 +56,29 @@ TEST(CloudsimDeviceMediaWorld, RefusalsNameTheMember) {
   }
 }
 
+// A camera's sub stream: 360 lines at the main stream's aspect and rate, at
+// most 512 kbit/s; a clip no taller is its own sub stream.
+TEST(CloudsimDeviceMediaWorld, TheSubStreamIsThreeHundredSixtyLinesAtTheSameAspect) {
+  struct Case {
+    int width, height, kbps;
+    int subWidth, subHeight, subKbps;
+  };
+  for (const Case& c : {Case{1920, 1080, 3000, 640, 360, 512}, Case{1280, 720, 400, 640, 360, 400},
+                        Case{2560, 1440, 0, 640, 360, 0}, Case{1280, 1024, 2000, 450, 360, 512},
+                        Case{320, 240, 3000, 320, 240, 3000}}) {
+    DeviceMedia main;
+    main.width = c.width;
+    main.height = c.height;
+    main.bitrateKbps = c.kbps;
+    const DeviceMedia sub = main.SubStream();
+    EXPECT_EQ(sub.width, c.subWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(sub.height, c.subHeight) << c.width << "x" << c.height;
+    EXPECT_EQ(sub.bitrateKbps, c.subKbps) << c.width << "x" << c.height;
+    EXPECT_EQ(sub.fps, main.fps);
+    EXPECT_EQ(sub.seconds, main.seconds);
+    EXPECT_EQ(sub.codec, main.codec);
+  }
+}
+
 }  // namespace
 }  // namespace cloudsim

@@ -18,7 +18,6 @@ namespace benchsupport {
 namespace {
 constexpr double kCpuTarget = 1.3;
 constexpr double kFirstPictureTargetMs = 1000;
-constexpr double kLagTargetMs = 300;
 constexpr double kMemoryTargetMb = 40;
 constexpr int kDrawWaitMs = 30000;
 }  // namespace
@@ -92,17 +91,21 @@ DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
   cost.pictures = decoder.Pictures();
   cost.width = decoder.Width();
   cost.height = decoder.Height();
-  if (cost.pictures > 0) cost.cpuPerStreamSecond = decoder.CpuSeconds() / (cost.pictures / static_cast<double>(kFullRate));
+  if (cost.pictures > 0) {
+    cost.cpuPerPicture = decoder.CpuSeconds() / cost.pictures;
+    cost.cpuPerStreamSecond = cost.cpuPerPicture * kFullRate;
+  }
   return cost;
 }
 
 DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                          const LiveChannel& channel, size_t count) {
+                          const LiveChannel& channel, size_t count, uint16_t linkWord) {
   const cloudsim::e2e::PlayToken token = service.TokenOf(*channel.device, channel.channel);
   if (token.code != 0) return {};
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return {};
-  IQZRemoteCamera* camera = client.Open(token.liveDeviceId, static_cast<uint8_t>(channel.channel), token.liveToken);
+  IQZRemoteCamera* camera =
+      client.Open(token.liveDeviceId, static_cast<uint8_t>(channel.channel), token.liveToken, linkWord);
   if (camera == nullptr || !camera->playLive()) return {};
   std::vector<std::vector<uint8_t>> pictures;
   for (cloudsim::e2e::Picture& picture : client.DrawPictures(camera, count, kDrawWaitMs)) {
@@ -111,19 +114,55 @@ DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::stri
   return DecodeCostOf(pictures);
 }
 
+double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference) {
+  const double raw = reference.cpuPerPicture * static_cast<double>(decoded);
+  return raw > 0 ? cpuSeconds / raw : 0;
+}
+
+namespace {
+
+// " at 24.9 fps a stream (slowest 24.6)", and the warning when a stream was
+// below full rate, for the end of each ratio's line.
+std::string RateNote(const LiveFigures& figures) {
+  const Delivery& delivery = figures.delivery;
+  if (!delivery.counted) return "  [delivered rate not counted]";
+  const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
+  const double mean = perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0;
+  char text[160];
+  std::snprintf(text, sizeof text, "  [%.1f fps a stream, slowest %.1f%s]", mean, delivery.slowestFps,
+                delivery.slowestFps < kFullRateFloor ? ", BELOW FULL FRAME RATE" : "");
+  return text;
+}
+
+}  // namespace
+
 void PrintLiveFigures(const LiveFigures& figures) {
-  std::printf("%2zu streams (%.1f s window, %d reference pictures %dx%d)", figures.streams, figures.windowSeconds,
-              figures.reference.pictures, figures.reference.width, figures.reference.height);
+  std::printf("%2zu streams (%.1f s window, reference %d pictures %dx%d at %.2f ms)", figures.streams,
+              figures.windowSeconds, figures.reference.pictures, figures.reference.width, figures.reference.height,
+              figures.reference.cpuPerPicture * 1000);
   if (figures.withoutPicture > 0) std::printf(" - %zu without a picture", figures.withoutPicture);
   std::printf("\n");
-  std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f\n", figures.cpuRatio,
-              figures.cpuRatio / kCpuTarget, kCpuTarget);
-  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms\n", figures.firstPictureMs,
-              figures.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs);
-  std::printf("   live lag (mean)             %6.0f ms = %.2f of the target %.0f ms\n", figures.lagMs,
-              figures.lagMs / kLagTargetMs, kLagTargetMs);
-  std::printf("   memory per stream           %6.1f MB = %.2f of the target %.0f MB\n", figures.memoryPerStreamMb,
-              figures.memoryPerStreamMb / kMemoryTargetMb, kMemoryTargetMb);
+  const Delivery& delivery = figures.delivery;
+  if (delivery.counted && delivery.decoded == 0) {
+    const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
+    std::printf("   pictures presented %zu = %.1f fps a stream of the %d fps (the decoded ones not seen)\n",
+                delivery.presented, perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0,
+                kFullRate);
+  } else if (delivery.counted) {
+    const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
+    std::printf("   pictures decoded / presented %zu / %zu = %.1f / %.1f fps a stream of the %d fps\n", delivery.decoded,
+                delivery.presented, perStream > 0 ? static_cast<double>(delivery.decoded) / perStream : 0,
+                perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0, kFullRate);
+  }
+  const std::string note = RateNote(figures);
+  std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f%s\n", figures.cpuRatio,
+              figures.cpuRatio / kCpuTarget, kCpuTarget, note.c_str());
+  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", figures.firstPictureMs,
+              figures.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());
+  std::printf("   live lag (mean)             %6.0f ms = %.2f of the target %.0f ms%s\n", figures.lagMs,
+              figures.lagMs / kLagTargetMs, kLagTargetMs, note.c_str());
+  std::printf("   memory per stream           %6.1f MB = %.2f of the target %.0f MB%s\n", figures.memoryPerStreamMb,
+              figures.memoryPerStreamMb / kMemoryTargetMb, kMemoryTargetMb, note.c_str());
   std::fflush(stdout);
 }
 

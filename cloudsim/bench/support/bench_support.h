@@ -71,32 +71,58 @@ double ResidentMb();
 // libavcodec's cost of one stream, decoded on one thread.
 struct DecodeCost {
   double cpuPerStreamSecond = 0;  // CPU seconds per second of stream (0 when nothing decoded)
+  double cpuPerPicture = 0;       // CPU seconds per decoded picture
   int pictures = 0;
   int width = 0;
   int height = 0;
 };
 // Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream.
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures);
-// Draws `count` pictures of the channel's live stream through the
-// device-stream library (its local files in `folder`) and decodes them; the
-// reference for a player's CPU. Fails (pictures 0) when the stream does not
-// open.
+// Draws `count` pictures of the channel's live stream (of `linkWord`: 700
+// the sub stream) through the device-stream library (its local files in
+// `folder`) and decodes them; the reference for a player's CPU. Fails
+// (pictures 0) when the stream does not open.
 DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                          const LiveChannel& channel, size_t count);
+                          const LiveChannel& channel, size_t count, uint16_t linkWord = 0);
+
+// The pictures of one stream count's window: how many the players decoded
+// (0 where a benchmark cannot see their pulls) and how many they
+// presented, all streams together, and the slowest stream's presented
+// rate. Not counted (false) where a benchmark sees neither.
+struct Delivery {
+  bool counted = false;
+  size_t decoded = 0;
+  size_t presented = 0;
+  double slowestFps = 0;
+};
 
 // One stream count's figures of a live-play benchmark.
 struct LiveFigures {
   size_t streams = 0;
   double windowSeconds = 0;
   DecodeCost reference;
+  Delivery delivery;
   size_t withoutPicture = 0;
-  double cpuRatio = 0;         // process CPU against raw decode of the same streams
+  double cpuRatio = 0;         // process CPU against raw decode of the pictures decoded
   double firstPictureMs = 0;   // the slowest stream's
   double lagMs = 0;            // mean live lag
   double memoryPerStreamMb = 0;
 };
+
+// A stream's presented rate counts as full from this many pictures a second.
+constexpr double kFullRateFloor = kFullRate * 0.96;
+// The live lag's target: the 800 ms floor of the player's cache target plus
+// one frame.
+constexpr double kLagTargetMs = 800.0 + 1000.0 / kFullRate;
+
+// CPU seconds against the reference's cost of `decoded` pictures; 0 without
+// a reference.
+double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference);
+
 // Prints the figures and each one's ratio to its target (CPU 1.3x raw
-// decode, first picture 1 s, live lag 300 ms, memory 40 MB a stream).
+// decode, first picture 1 s, live lag kLagTargetMs, memory 40 MB a stream),
+// each beside the rate the streams were delivered at; a ratio of a window
+// in which a stream fell below full frame rate says so.
 void PrintLiveFigures(const LiveFigures& figures);
 
 }  // namespace benchsupport

@@ -104,6 +104,12 @@ bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptio
     if (!clip) return false;
     stream::StreamServerConfig config;
     config.media = *clip;
+    const DeviceMedia subStream = plan.media.SubStream();
+    if (subStream.ClipName() != plan.media.ClipName()) {
+      std::shared_ptr<const stream::StreamMedia> sub = clips.StreamMediaOf(subStream, error);
+      if (!sub) return false;
+      config.subMedia = *sub;
+    }
     config.keyFramePadBytes = 0;
     config.channels = plan.channels;
     config.maxStreamsPerChannel = options.liveSessionsPerChannel;

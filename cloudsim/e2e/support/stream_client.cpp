@@ -15,11 +15,12 @@ constexpr int32_t kFirstRecordKind = 1;
 constexpr int32_t kListEntries = 16;
 constexpr int32_t kNothingPending = 32;
 
-DeviceChannel ChannelKey(const std::string& deviceId, uint8_t channel) {
+DeviceChannel ChannelKey(const std::string& deviceId, uint8_t channel, uint16_t linkWord) {
   DeviceChannel key;
   std::memset(&key, 0, sizeof key);
   std::strncpy(key.serial, deviceId.c_str(), sizeof key.serial - 1);
   key.channel = channel;
+  key.linkWord = linkWord;
   return key;
 }
 
@@ -84,9 +85,10 @@ bool StreamClient::WaitReady(int waitMs) {
   });
 }
 
-IQZRemoteCamera* StreamClient::Open(const std::string& deviceId, uint8_t channel, const std::string& token) {
+IQZRemoteCamera* StreamClient::Open(const std::string& deviceId, uint8_t channel, const std::string& token,
+                                   uint16_t linkWord) {
   if (!network_) return nullptr;
-  const DeviceChannel key = ChannelKey(deviceId, channel);
+  const DeviceChannel key = ChannelKey(deviceId, channel, linkWord);
   RemoteCameraParam param{&key, "e2e", token.c_str()};
   IQZRemoteCamera* camera = nullptr;
   if (!network_->createRemoteCamera(&param, &camera) || !camera) return nullptr;

@@ -35,9 +35,11 @@ class StreamClient : public IQZRemoteCameraCallback, public IQZMediaSourceCallba
   // Waits for the entry list ("Get entry config success").
   bool WaitReady(int waitMs = 20000);
 
-  // A camera of (device identifier, channel) logged in with the token;
-  // null when the library refuses it. The client keeps it.
-  IQZRemoteCamera* Open(const std::string& deviceId, uint8_t channel, const std::string& token);
+  // A camera of (device identifier, channel) logged in with the token,
+  // asking for the stream of `linkWord` (the upload rate: 700 the sub
+  // stream); null when the library refuses it. The client keeps it.
+  IQZRemoteCamera* Open(const std::string& deviceId, uint8_t channel, const std::string& token,
+                        uint16_t linkWord = 0);
   // Video pictures the camera hands out until `count` arrived or waitMs
   // passed; *hevc tells the codec of the track.
   std::vector<Picture> DrawPictures(IQZRemoteCamera* camera, size_t count, int waitMs, bool* hevc = nullptr);

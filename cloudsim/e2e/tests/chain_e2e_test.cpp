@@ -3,8 +3,9 @@
 // of the world, open each through libQZNetwork (entry list, entry server,
 // stream server) and decode its pictures with libavcodec; a channel that is
 // offline gets its refusal; a record-list query answers the world's recorded
-// periods. The serials world names its devices with '+', '/', '=' and CJK
-// characters, two of them longer than an identifier holds.
+// periods; a live login at the sub stream's rate gets the camera's smaller
+// sub stream. The serials world names its devices with '+', '/', '=' and
+// CJK characters, two of them longer than an identifier holds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -149,6 +150,48 @@ TEST_P(CloudsimRecordsE2E, ARecordListQueryAnswersTheWorldsRecordedPeriods) {
 
 INSTANTIATE_TEST_SUITE_P(Worlds, CloudsimRecordsE2E,
                          ::testing::Values(WorldCase{"small", "13800000001", "small-pass-1"}),
+                         [](const ::testing::TestParamInfo<WorldCase>& info) { return std::string(info.param.world); });
+
+class CloudsimSubStreamE2E : public CloudsimChainE2E {};
+
+// The rate 700 (the "smooth" stream) rides as the link word to the stream
+// server, which sends the camera's sub stream: 360 lines at the main
+// stream's aspect; any other rate keeps the main stream.
+TEST_P(CloudsimSubStreamE2E, ALiveLoginAtRateSevenHundredGetsTheCamerasSubStream) {
+  const Device* fullHd = nullptr;
+  for (const Device& device : world_.devices) {
+    if (!fullHd && device.online != 0 && device.media.codec == "h264" && device.media.height == 1080 &&
+        device.channels.front().status == 1) {
+      fullHd = &device;
+    }
+  }
+  ASSERT_NE(fullHd, nullptr) << "the demonstration world has online 1080p H.264 cameras";
+  const Channel& channel = fullHd->channels.front();
+  struct Case {
+    uint16_t linkWord;
+    int width, height;
+  };
+  for (const Case& c : {Case{700, 640, 360}, Case{1000, 1920, 1080}}) {
+    const PlayToken token = service_->TokenOf(*fullHd, channel.channelId);
+    ASSERT_EQ(token.code, 0);
+    IQZRemoteCamera* camera =
+        stream_->Open(token.liveDeviceId, static_cast<uint8_t>(channel.channelId), token.liveToken, c.linkWord);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->playLive());
+    bool hevc = true;
+    const std::vector<Picture> pictures = stream_->DrawPictures(camera, kPictures, kWaitMs, &hevc);
+    ASSERT_EQ(pictures.size(), kPictures) << "link word " << c.linkWord;
+    ASSERT_FALSE(hevc);
+    PictureDecoder decoder(false);
+    for (const Picture& picture : pictures) ASSERT_TRUE(decoder.Decode(picture.bytes)) << "link word " << c.linkWord;
+    EXPECT_EQ(decoder.Width(), c.width) << "link word " << c.linkWord;
+    EXPECT_EQ(decoder.Height(), c.height) << "link word " << c.linkWord;
+    camera->stopPlay();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, CloudsimSubStreamE2E,
+                         ::testing::Values(WorldCase{"demo", "demo", "demo-Vexor-2026"}),
                          [](const ::testing::TestParamInfo<WorldCase>& info) { return std::string(info.param.world); });
 
 }  // namespace

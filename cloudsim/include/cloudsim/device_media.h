@@ -22,6 +22,10 @@ struct DeviceMedia {
   // The clip's name in a folder: every parameter is in it, so a clip made
   // once serves every later start that asks for the same.
   std::string ClipName() const;
+  // The sub stream a camera sends beside this one: 360 lines high at the
+  // same aspect (even sizes), frame rate and length, at most 512 kbit/s.
+  // A clip no taller than that is its own sub stream.
+  DeviceMedia SubStream() const;
 };
 
 struct RecordPeriod {

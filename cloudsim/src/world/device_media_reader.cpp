@@ -1,5 +1,7 @@
 #include "world/device_media_reader.h"
 
+#include <algorithm>
+
 #include "server/json_readers.h"
 
 namespace cloudsim {
@@ -22,6 +24,17 @@ std::string DeviceMedia::ClipName() const {
   return codec + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" + std::to_string(fps) + "fps-" +
          std::to_string(seconds) + "s" + (bitrateKbps > 0 ? "-" + std::to_string(bitrateKbps) + "kbps" : "") +
          (audio ? "-alaw" : "");
+}
+
+DeviceMedia DeviceMedia::SubStream() const {
+  constexpr int kSubHeight = 360;
+  constexpr int kSubKbps = 512;
+  if (height <= kSubHeight) return *this;
+  DeviceMedia sub = *this;
+  sub.height = kSubHeight;
+  sub.width = std::max(16, (width * kSubHeight / height + 1) & ~1);
+  if (sub.bitrateKbps > kSubKbps) sub.bitrateKbps = kSubKbps;
+  return sub;
 }
 
 DeviceMedia ReadDeviceMedia(const Json::Value& holder, const char* key, const std::string& where,

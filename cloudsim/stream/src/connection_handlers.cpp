@@ -94,8 +94,10 @@ bool StreamConnection::OnLogin(const Bytes& message) {
     unknown.U32(0);
     if (!Send(unknown.Finish())) return false;
   }
-  if ((login_.options & (kLoginRecorded | kLoginListOnly | kLoginControl)) == 0)
+  if ((login_.options & (kLoginRecorded | kLoginListOnly | kLoginControl)) == 0) {
+    if (login_.linkWord == kSubStreamLinkWord && !state_.config.subMedia.empty()) pump_.Select(state_.config.subMedia);
     pump_.Start(NowMs(), 0, kLiveTimestampBaseMs);
+  }
   return true;
 }
 

@@ -5,39 +5,39 @@ namespace cloudsim::stream {
 uint8_t FrameVideoCodec(VideoCodec codec) { return codec == VideoCodec::kH265 ? kFrameVideoH265 : kFrameVideoH264; }
 
 void MediaPump::Start(uint64_t nowMs, uint32_t offsetMs, uint32_t timestampBaseMs, uint64_t limitMs) {
-  active_ = !media_.empty();
+  active_ = !media_->empty();
   index_ = 0;
-  for (size_t i = 0; i < media_.frames.size(); ++i) {
-    const MediaFrame& frame = media_.frames[i];
+  for (size_t i = 0; i < media_->frames.size(); ++i) {
+    const MediaFrame& frame = media_->frames[i];
     if (frame.timestampMs > offsetMs) break;
     if (!frame.audio && frame.key) index_ = i;
   }
   passes_ = 0;
-  startClipMs_ = active_ ? media_.frames[index_].timestampMs : 0;
+  startClipMs_ = active_ ? media_->frames[index_].timestampMs : 0;
   startClockMs_ = nowMs;
   timestampBase_ = timestampBaseMs;
   limitMs_ = limitMs;
 }
 
 uint64_t MediaPump::Elapsed() const {
-  return passes_ * media_.durationMs + media_.frames[index_].timestampMs - startClipMs_;
+  return passes_ * media_->durationMs + media_->frames[index_].timestampMs - startClipMs_;
 }
 
 int64_t MediaPump::DueInMs(uint64_t nowMs) const {
   if (!active_) return -1;
   if (!pace_) return 0;
-  const bool wraps = index_ >= media_.frames.size();
+  const bool wraps = index_ >= media_->frames.size();
   if (wraps && !loop_) return -1;
   const size_t next = wraps ? 0 : index_;
   const uint64_t elapsed =
-      (passes_ + (wraps ? 1 : 0)) * media_.durationMs + media_.frames[next].timestampMs - startClipMs_;
+      (passes_ + (wraps ? 1 : 0)) * media_->durationMs + media_->frames[next].timestampMs - startClipMs_;
   const uint64_t due = startClockMs_ + elapsed;
   return due > nowMs ? static_cast<int64_t>(due - nowMs) : 0;
 }
 
 const MediaFrame* MediaPump::Next(uint64_t nowMs, FrameHead* head) {
   if (!active_) return nullptr;
-  if (index_ >= media_.frames.size()) {
+  if (index_ >= media_->frames.size()) {
     if (!loop_) {
       active_ = false;
       return nullptr;
@@ -51,14 +51,14 @@ const MediaFrame* MediaPump::Next(uint64_t nowMs, FrameHead* head) {
     return nullptr;
   }
   if (pace_ && nowMs < startClockMs_ + elapsed) return nullptr;
-  const MediaFrame& frame = media_.frames[index_++];
+  const MediaFrame& frame = media_->frames[index_++];
   head->audio = frame.audio;
   head->key = !frame.audio && frame.key;
   head->frameSequence = ++frameSequence_;
   head->avSequence = frame.audio ? ++audioSequence_ : ++videoSequence_;
   head->timestamp = static_cast<uint32_t>(timestampBase_ + startClipMs_ + elapsed);
   head->size = static_cast<uint32_t>(frame.bytes.size());
-  head->videoCodec = FrameVideoCodec(media_.codec);
+  head->videoCodec = FrameVideoCodec(media_->codec);
   head->audioCodec = kFrameAudioG711A;
   return &frame;
 }
@@ -70,7 +70,7 @@ FrameHead MediaPump::PhantomPicture(uint32_t size) {
   head.avSequence = ++videoSequence_;
   head.timestamp = timestampBase_ + startClipMs_;
   head.size = size;
-  head.videoCodec = FrameVideoCodec(media_.codec);
+  head.videoCodec = FrameVideoCodec(media_->codec);
   head.audioCodec = kFrameAudioG711A;
   return head;
 }

@@ -12,7 +12,10 @@ namespace cloudsim::stream {
 
 class MediaPump {
  public:
-  MediaPump(const StreamMedia& media, bool pace, bool loop) : media_(media), pace_(pace), loop_(loop) {}
+  MediaPump(const StreamMedia& media, bool pace, bool loop) : media_(&media), pace_(pace), loop_(loop) {}
+
+  // The clip the next Start plays (it outlives the pump).
+  void Select(const StreamMedia& media) { media_ = &media; }
 
   // Plays from clip position offsetMs, backed up to the key picture at or
   // before it. Frame timestamps are timestampBaseMs plus the clip position;
@@ -33,7 +36,7 @@ class MediaPump {
  private:
   uint64_t Elapsed() const;
 
-  const StreamMedia& media_;
+  const StreamMedia* media_;
   bool pace_;
   bool loop_;
   bool active_ = false;

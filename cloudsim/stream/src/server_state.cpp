@@ -28,6 +28,7 @@ StreamMedia PadKeyPictures(StreamMedia media, size_t size) {
 StreamServer::State::State(StreamServerConfig serverConfig)
     : config([&] {
         serverConfig.media = PadKeyPictures(std::move(serverConfig.media), serverConfig.keyFramePadBytes);
+        serverConfig.subMedia = PadKeyPictures(std::move(serverConfig.subMedia), serverConfig.keyFramePadBytes);
         // The scrambler reads keyLength bytes of a 64-byte key, and a key of
         // no bytes scrambles nothing.
         serverConfig.keyLength = std::clamp<uint16_t>(serverConfig.keyLength, 1, 64);

@@ -65,3 +65,48 @@ TEST(CloudsimStreamServerTest, LiveLoginStreamsTheClipWholeAndInOrder) {
 
 }  // namespace
 }  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// A live login's link word picks the stream: the sub stream's (700) the
+// smaller clip, any other the main one; without a sub clip every live
+// login sees the main one.
+TEST(CloudsimStreamServerTest, TheSubStreamLinkWordGetsTheSubClip) {
+  vextest::TempDir folder;
+  cloudsim::stream::MediaRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 32;
+  recipe.withAudio = false;
+  recipe.baseName = "sub";
+  const StreamMedia sub = cloudsim::stream::MakeMedia(recipe, folder.path());
+  ASSERT_FALSE(sub.empty()) << "ffmpeg made the sub clip";
+  const StreamMedia& main = GeneratedMedia(VideoCodec::kH264);
+  struct Case {
+    bool withSub;
+    uint16_t linkWord;
+    const StreamMedia* expected;
+  };
+  for (const Case& c : {Case{true, cloudsim::stream::kSubStreamLinkWord, &sub}, Case{true, 1000, &main},
+                        Case{true, 0, &main}, Case{false, cloudsim::stream::kSubStreamLinkWord, &main}}) {
+    StreamServerConfig config = BaseConfig();
+    config.keyFramePadBytes = 0;
+    if (c.withSub) config.subMedia = sub;
+    auto server = StartServer(config);
+    auto peer = KeyedPeer(*server);
+    qznet::ClientLoginResponse answer;
+    ASSERT_TRUE(peer->Login(kDeviceId, 1, kToken, &answer, 0, c.linkWord));
+    ASSERT_EQ(answer.result.code, 0);
+    const auto sent = VideoOf(*c.expected);
+    std::vector<PeerFrame> video;
+    for (PeerFrame& frame : peer->Frames(c.expected->frames.size()))
+      if (!frame.audio) video.push_back(std::move(frame));
+    ASSERT_EQ(video.size(), sent.size()) << "link word " << c.linkWord;
+    for (size_t i = 0; i < video.size(); ++i) {
+      EXPECT_EQ(video[i].bytes, sent[i].bytes) << "link word " << c.linkWord << ", picture " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace streamtest

@@ -1,5 +1,6 @@
 #include "vexor/base/debug_output.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,9 @@ DebugSink& Sink() {
   return sink;
 }
 
+// Set with the sink, read without its lock.
+std::atomic<bool> debugSinkInstalled{false};
+
 }  // namespace
 
 void OutputDebugText(std::string_view text) {
@@ -27,14 +31,12 @@ void OutputDebugText(std::string_view text) {
   }
 }
 
-bool DebugOutputWanted() {
-  std::lock_guard lock(SinkMutex());
-  return static_cast<bool>(Sink()) || std::getenv("VEXOR_DEBUG_OUTPUT") != nullptr;
-}
+bool DebugOutputWanted() { return debugSinkInstalled.load(std::memory_order_relaxed) || std::getenv("VEXOR_DEBUG_OUTPUT"); }
 
 void SetDebugSink(DebugSink sink) {
   std::lock_guard lock(SinkMutex());
   Sink() = std::move(sink);
+  debugSinkInstalled = static_cast<bool>(Sink());
 }
 
 DebugOutputCapture::DebugOutputCapture() {

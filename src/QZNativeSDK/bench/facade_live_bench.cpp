@@ -1,17 +1,22 @@
-// QZNativeSDK_bench: 1, 4, 16 and 25 simultaneous live 1080p25 H.264 plays
-// of the simulator program's devices through the facade: libQZNetwork
+// QZNativeSDK_bench: 1, 4 and 16 simultaneous live 1080p25 H.264 plays, and
+// 25 of the cameras' sub streams (rate 700, 640x360), of the simulator
+// program's devices through the facade: libQZNetwork
 // (found through the program's entry servers), the facade's elements and
 // libQZMediaPlayer drawing into headless windows. One run reports, per
-// stream count and as ratios to the targets:
-//  - the process's CPU against raw libavcodec decoding of the same streams
-//    (one thread; pictures of the first channel drawn before the plays):
-//    target within 1.3;
+// stream count and as ratios to the targets, each beside the rate the
+// windows were presented at (the presents of each window are counted):
+//  - the process's CPU against raw libavcodec decoding of the pictures
+//    presented (one thread; 300 pictures of the first channel drawn before
+//    the plays; the facade's players pull their own samples, so the
+//    pictures decoded are not seen and the presented ones stand for them,
+//    which can only raise the ratio): target within 1.3;
 //  - the first picture after the play call (the player's 502 notice
 //    through the facade's callback): 1 s;
 //  - the live lag, the media buffered ahead of each player (the newest
 //    video its source holds minus its playing time), sampled every 100 ms
-//    in the window: under 300 ms;
-//  - memory per stream (resident growth over the plays' start): 40 MB.
+//    in the window: the live delay control's bound, 800 ms + a frame;
+//  - memory per stream (resident growth over the size before the first
+//    play of the run): 40 MB.
 // The facade object is the library's own (libQZNativeSDK.so adds only its
 // two exports), so the bench can read the buffered media. Never a test.
 #include <algorithm>
@@ -32,6 +37,7 @@
 #include "player_fixture.h"
 #include "service_client.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
 
 namespace {
@@ -39,7 +45,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kEntryConfigLoaded = 103;
-constexpr size_t kReferencePictures = 100;
+constexpr size_t kReferencePictures = 300;
+// From this many cells on, a page plays the cameras' sub streams (rate 700).
+constexpr size_t kSubStreamCells = 25;
+constexpr uint16_t kSubStreamLinkWord = 700;
 constexpr auto kEntryWait = std::chrono::seconds(30);
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(6);
@@ -82,6 +91,7 @@ struct FacadePlay {
   DeviceChannel dc;
   HWND window = nullptr;
   Clock::time_point playCall;
+  int presents = 0;
 };
 
 int Fail(const std::string& why) {
@@ -91,9 +101,9 @@ int Fail(const std::string& why) {
 
 // One run at `count` streams through a facade of its own; false when the
 // facade or a play could not start.
-bool RunPlays(size_t count, const std::vector<benchsupport::LiveChannel>& channels,
+bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
               cloudsim::e2e::ServiceClient& service, const std::string& folder,
-              const benchsupport::DecodeCost& reference) {
+              const benchsupport::DecodeCost& reference, double memoryBefore) {
   qznative::CQZNativeSDK sdk;
   if (!sdk.Loaded()) return false;
   PlayNotices notices;
@@ -104,12 +114,11 @@ bool RunPlays(size_t count, const std::vector<benchsupport::LiveChannel>& channe
   if (!notices.entryLoaded.load()) return false;
 
   std::vector<FacadePlay> plays(count);
-  const double memoryBefore = benchsupport::ResidentMb();
   const PlayOption option{nullptr, 0, 1};
   for (size_t i = 0; i < count; ++i) {
     const cloudsim::e2e::PlayToken token = service.TokenOf(*channels[i].device, channels[i].channel);
     if (token.code != 0) return false;
-    plays[i].dc = DeviceChannel{token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), 0};
+    plays[i].dc = DeviceChannel{token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), linkWord};
     plays[i].window = playertest::MakeVideoWindow(480, 270);
     if (!sdk.startPlay(&plays[i].dc, token.liveToken.c_str(), plays[i].window, &option)) return false;
     plays[i].playCall = Clock::now();
@@ -117,6 +126,7 @@ bool RunPlays(size_t count, const std::vector<benchsupport::LiveChannel>& channe
   }
   std::this_thread::sleep_for(kWarmUp);
   const double memoryAfter = benchsupport::ResidentMb();
+  for (FacadePlay& play : plays) play.presents = vexwin32::headless::PresentCount(play.window);
   const double cpuBefore = benchsupport::ProcessCpuSeconds();
   const auto start = Clock::now();
   double lagSum = 0;
@@ -130,11 +140,18 @@ bool RunPlays(size_t count, const std::vector<benchsupport::LiveChannel>& channe
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore;
+  for (FacadePlay& play : plays) play.presents = vexwin32::headless::PresentCount(play.window) - play.presents;
 
   benchsupport::LiveFigures figures;
   figures.streams = count;
   figures.windowSeconds = seconds;
   figures.reference = reference;
+  figures.delivery.counted = true;
+  figures.delivery.slowestFps = benchsupport::kFullRate * 10.0;
+  for (const FacadePlay& play : plays) {
+    figures.delivery.presented += static_cast<size_t>(std::max(0, play.presents));
+    figures.delivery.slowestFps = std::min(figures.delivery.slowestFps, play.presents / seconds);
+  }
   for (const FacadePlay& play : plays) {
     Clock::time_point at;
     if (notices.FirstPictureOf(play.dc, &at)) {
@@ -144,8 +161,7 @@ bool RunPlays(size_t count, const std::vector<benchsupport::LiveChannel>& channe
       ++figures.withoutPicture;
     }
   }
-  const double rawCpu = reference.cpuPerStreamSecond * seconds * static_cast<double>(count);
-  figures.cpuRatio = rawCpu > 0 ? cpu / rawCpu : 0;
+  figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, reference);
   figures.lagMs = lagCount > 0 ? lagSum / static_cast<double>(lagCount) : 0;
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   benchsupport::PrintLiveFigures(figures);
@@ -167,11 +183,18 @@ int main() {
   vextest::TempDir folder;
   const benchsupport::DecodeCost reference =
       benchsupport::LiveDecodeCost(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
-  if (reference.pictures == 0) return Fail("no reference picture decoded");
+  const benchsupport::DecodeCost subReference = benchsupport::LiveDecodeCost(
+      run.Service(), folder.path(), run.Channels()[0], kReferencePictures, kSubStreamLinkWord);
+  if (reference.pictures == 0 || subReference.pictures == 0) return Fail("no reference picture decoded");
   std::printf("QZNativeSDK_bench: live 1080p25 H.264 through libQZNetwork, the facade and the player into headless"
               " windows\n");
+  const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : benchsupport::kLiveCounts) {
-    if (!RunPlays(count, run.Channels(), run.Service(), folder.path(), reference)) return Fail("a play did not start");
+    const bool sub = count >= kSubStreamCells;
+    if (!RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                  sub ? subReference : reference, memoryBefore)) {
+      return Fail("a play did not start");
+    }
   }
   return 0;
 }

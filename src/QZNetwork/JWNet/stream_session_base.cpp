@@ -141,10 +141,8 @@ void CStreamSessionBase::ut_thread_function() {
 
 void CStreamSessionBase::YieldBetweenSteps() {
   const uint32_t state = CurrentState();
-  if (state >= kExchangingKey && state <= kRunning) {
-    std::this_thread::yield();
-    return;
-  }
+  // These steps wait in their receive, on the socket itself.
+  if (state >= kExchangingKey && state <= kRunning) return;
   std::unique_lock<std::mutex> lock(wakeMutex_);
   wake_.wait_for(lock, state == kIdle ? kIdlePause : kStepPause, [this] { return !running_; });
 }

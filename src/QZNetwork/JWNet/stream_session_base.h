@@ -228,8 +228,8 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   // Sleeps on the process clock in short slices; returns early once the
   // session is closing.
   void PauseUnlessClosing(uint32_t ms);
-  // Gives the processor away between steps; a step that waited on the
-  // socket needs no more than a yield.
+  // Waits between steps: the steps that receive wait on the socket in
+  // their receive and go straight on; the others pause on the wake event.
   void YieldBetweenSteps();
 
   std::mutex wakeMutex_;

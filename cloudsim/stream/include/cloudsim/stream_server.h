@@ -55,9 +55,17 @@ enum class StreamFault {
   kNoticeFlood,      // `floodNotices` key-picture descriptions of `floodFrameBytes`, never sent
 };
 
+// The link word of a live login that asks for the sub stream: the stream
+// rate of the "smooth" choice.
+constexpr uint16_t kSubStreamLinkWord = 700;
+
 struct StreamServerConfig {
   std::vector<StreamChannel> channels;
   StreamMedia media;                // what live and recorded sessions see
+  // The sub stream a camera sends beside its main one, at a lower
+  // resolution: what a live login with the sub stream's link word (rate
+  // 700) sees. Empty: such a login sees `media` too.
+  StreamMedia subMedia;
   size_t keyFramePadBytes = 40000;  // key pictures padded to this size: 3 pieces of 16384
   bool pace = true;
   bool loop = true;                 // live media starts again at its end

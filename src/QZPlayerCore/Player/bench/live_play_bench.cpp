@@ -1,20 +1,27 @@
-// QZMediaPlayer_bench: 1, 4, 16 and 25 simultaneous live 1080p25 H.264
-// streams from the simulator program's stream server, each through
-// libQZNetwork's remote camera into a player drawing into a headless
-// window. One run reports, per stream count and as ratios to the targets:
-//  - the process's CPU against raw libavcodec decoding of the same streams
-//    (one thread, the first stream's pictures decoded after the window):
-//    target within 1.3;
+// QZMediaPlayer_bench: 1, 4 and 16 simultaneous live 1080p25 H.264
+// streams from the simulator program's stream server, and 25 of the
+// cameras' sub streams (rate 700, 640x360 at 25 fps) as a 25-cell page
+// plays them, each through libQZNetwork's remote camera into a player
+// drawing into a headless 480x270 window. One run reports, per stream count and as ratios to the targets,
+// each beside the frame rate the streams were really presented at (the
+// pictures decoded and presented are counted per stream):
+//  - the process's CPU (less the sampling thread's own) against raw
+//    libavcodec decoding of the pictures the players decoded, at the cost
+//    per picture of one thread decoding the same clip (main or sub stream)
+//    over 300 pictures before the first player: target within 1.3;
 //  - the first picture after the play call (the player's 502 notice): 1 s;
-//  - the live lag, newest queued video minus the sample the player takes
-//    (averaged over every take in the window; 0 when it took the newest):
-//    under 300 ms;
-//  - memory per stream (resident growth over the players' start): 40 MB.
+//  - the live lag, from a picture's arrival in the camera's queue (its
+//    timestamp first seen as the newest) to its present in the window,
+//    sampled every 2 ms: the live delay control's bound, 800 ms + a frame;
+//  - memory per stream: the resident growth over the size before the
+//    first player of the run, so a phase also carries what earlier phases
+//    left behind: 40 MB.
 // Never a test.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,10 +31,12 @@
 
 #include "QZMediaSample.h"
 #include "bench_support.h"
+#include "picture_decoder.h"
 #include "player_fixture.h"
 #include "service_client.h"
 #include "stream_client.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
 
 namespace {
@@ -36,17 +45,21 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(6);
+constexpr auto kSampling = std::chrono::milliseconds(2);
+constexpr size_t kReferencePictures = 300;
+// From this many cells on, a page plays the cameras' sub streams.
+constexpr size_t kSubStreamCells = 25;
+constexpr uint16_t kSubStreamLinkWord = 700;
 
-// What one stream's pulls tell: lag samples, and the first stream's
-// pictures for the decode reference.
+// What one stream's pulls tell while the window is open: the video
+// pictures the player took (each is decoded) and the newest one's
+// timestamp.
 struct StreamRecord {
-  IQZMediaSource* source = nullptr;
   std::atomic<bool>* counting = nullptr;
-  bool keep = false;
+  std::atomic<size_t> pulled{0};
   std::mutex mutex;
-  double lagSumMs = 0;
-  size_t lagCount = 0;
-  std::vector<std::vector<uint8_t>> kept;
+  uint32_t lastPulled = 0;
+  Clock::time_point lastPulledAt;
 };
 
 std::mutex recordsMutex;
@@ -61,16 +74,15 @@ StreamRecord* RecordOf(void* user) {
 int32_t MeasuredGetSample(void* user, int32_t track, QZMediaSample* out) {
   auto* source = static_cast<IQZMediaSource*>(user);
   const int32_t result = source->getSample(track, out);
-  StreamRecord* record = RecordOf(user);
-  if (result != 0 || track != QZ_TRACK_VIDEO || record == nullptr || !record->counting->load()) return result;
-  // Nothing queued any more: the player took the newest sample.
-  int32_t newest = static_cast<int32_t>(out->timestamp);
-  source->getTrackTime(QZ_TRACK_VIDEO, &newest);
-  std::lock_guard<std::mutex> lock(record->mutex);
-  record->lagSumMs += static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(newest) - out->timestamp));
-  ++record->lagCount;
-  if (record->keep && out->data && out->size > 0 && (!record->kept.empty() || (out->flags & SAMPLE_FLAG_KEY_FRAME))) {
-    record->kept.emplace_back(out->data, out->data + out->size);
+  if (result != 0 || track != QZ_TRACK_VIDEO || out->data == nullptr || out->size == 0) return result;
+  if ((out->flags & SAMPLE_FLAG_MEDIA_HEADER) != 0) return result;
+  if (StreamRecord* record = RecordOf(user)) {
+    {
+      std::lock_guard<std::mutex> lock(record->mutex);
+      record->lastPulled = out->timestamp;
+      record->lastPulledAt = Clock::now();
+    }
+    if (record->counting->load()) ++record->pulled;
   }
   return result;
 }
@@ -90,9 +102,89 @@ struct PlayedStream {
   StreamRecord record;
   FirstPicture first;
   MediaPlayerConfig config{};
+  IQZMediaSource* source = nullptr;
   IQZMediaPlayer* player = nullptr;
   HWND window = nullptr;
   Clock::time_point playCall;
+  int presentsBefore = 0;
+  int presented = 0;
+};
+
+// Watches every stream of a window: when a timestamp first becomes the
+// newest of the camera's queue (its arrival; a picture the player takes
+// before a look sees it queued arrived by the time it was taken) and when
+// the window is presented again (the present of the picture the player
+// took last).
+class LagSampler {
+ public:
+  explicit LagSampler(std::vector<std::unique_ptr<PlayedStream>>& streams)
+      : streams_(streams), watches_(streams.size()) {}
+
+  void Start() {
+    for (size_t i = 0; i < streams_.size(); ++i) watches_[i].presents = vexwin32::headless::PresentCount(streams_[i]->window);
+    thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    stop_ = true;
+    thread_.join();
+  }
+  double MeanLagMs() const { return lagCount_ > 0 ? lagSumMs_ / static_cast<double>(lagCount_) : 0; }
+  double CpuSeconds() const { return cpuSeconds_; }
+
+ private:
+  struct Arrival {
+    uint32_t timestamp;
+    Clock::time_point at;
+  };
+  struct Watch {
+    std::deque<Arrival> arrivals;
+    int32_t newest = -1;
+    int presents = 0;
+  };
+
+  void Run() {
+    const double cpuStart = cloudsim::e2e::ThreadCpuSeconds();
+    while (!stop_.load()) {
+      const Clock::time_point now = Clock::now();
+      for (size_t i = 0; i < streams_.size(); ++i) Look(*streams_[i], watches_[i], now);
+      std::this_thread::sleep_for(kSampling);
+    }
+    cpuSeconds_ = cloudsim::e2e::ThreadCpuSeconds() - cpuStart;
+  }
+
+  void Look(PlayedStream& stream, Watch& watch, Clock::time_point now) {
+    int32_t newest = 0;
+    if (stream.source->getTrackTime(QZ_TRACK_VIDEO, &newest) == 0 && newest != watch.newest) {
+      watch.newest = newest;
+      watch.arrivals.push_back({static_cast<uint32_t>(newest), now});
+    }
+    const int presents = vexwin32::headless::PresentCount(stream.window);
+    if (presents == watch.presents) return;
+    watch.presents = presents;
+    uint32_t shown = 0;
+    Clock::time_point arrived;
+    {
+      std::lock_guard<std::mutex> lock(stream.record.mutex);
+      shown = stream.record.lastPulled;
+      arrived = stream.record.lastPulledAt;
+    }
+    while (!watch.arrivals.empty() && static_cast<int32_t>(watch.arrivals.front().timestamp - shown) < 0) {
+      watch.arrivals.pop_front();
+    }
+    if (!watch.arrivals.empty() && watch.arrivals.front().timestamp == shown) {
+      arrived = std::min(arrived, watch.arrivals.front().at);
+    }
+    lagSumMs_ += std::chrono::duration<double, std::milli>(now - arrived).count();
+    ++lagCount_;
+  }
+
+  std::vector<std::unique_ptr<PlayedStream>>& streams_;
+  std::vector<Watch> watches_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  double lagSumMs_ = 0;
+  size_t lagCount_ = 0;
+  double cpuSeconds_ = 0;
 };
 
 int Fail(const std::string& why) {
@@ -101,29 +193,28 @@ int Fail(const std::string& why) {
 }
 
 // One run at `count` streams; false when a stream could not be opened.
-bool RunStreams(size_t count, const std::vector<benchsupport::LiveChannel>& channels, cloudsim::e2e::ServiceClient& service,
-                const std::string& folder) {
+bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
+                cloudsim::e2e::ServiceClient& service, const std::string& folder,
+                const benchsupport::DecodeCost& reference, double memoryBefore) {
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return false;
   std::atomic<bool> counting{false};
   std::vector<std::unique_ptr<PlayedStream>> streams;
-  const double memoryBefore = benchsupport::ResidentMb();
   for (size_t i = 0; i < count; ++i) {
     auto stream = std::make_unique<PlayedStream>();
     const cloudsim::e2e::PlayToken token = service.TokenOf(*channels[i].device, channels[i].channel);
     if (token.code != 0) return false;
-    IQZRemoteCamera* camera = client.Open(token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), token.liveToken);
+    IQZRemoteCamera* camera =
+        client.Open(token.liveDeviceId, static_cast<uint8_t>(channels[i].channel), token.liveToken, linkWord);
     void* view = nullptr;
     if (camera == nullptr || !camera->getMediaSource(&view) || !camera->playLive()) return false;
-    auto* source = static_cast<IQZMediaSource*>(view);
-    stream->record.source = source;
+    stream->source = static_cast<IQZMediaSource*>(view);
     stream->record.counting = &counting;
-    stream->record.keep = i == 0;
     {
       std::lock_guard<std::mutex> lock(recordsMutex);
-      records[source] = &stream->record;
+      records[stream->source] = &stream->record;
     }
-    playertest::FillConfig(&stream->config, source, &stream->first, &stream->first);
+    playertest::FillConfig(&stream->config, stream->source, &stream->first, &stream->first);
     stream->config.funcsStorage.getSample = MeasuredGetSample;
     stream->window = playertest::MakeVideoWindow(480, 270);
     if (!createMediaPlayerInstance(&stream->config, &stream->player)) return false;
@@ -134,42 +225,48 @@ bool RunStreams(size_t count, const std::vector<benchsupport::LiveChannel>& chan
   }
   std::this_thread::sleep_for(kWarmUp);
   const double memoryAfter = benchsupport::ResidentMb();
+  LagSampler sampler(streams);
+  for (auto& stream : streams) stream->presentsBefore = vexwin32::headless::PresentCount(stream->window);
   const double cpuBefore = benchsupport::ProcessCpuSeconds();
   const auto start = Clock::now();
   counting = true;
+  sampler.Start();
   std::this_thread::sleep_for(kWindow);
   counting = false;
+  // Read before any player stops: the others go on presenting meanwhile.
+  for (auto& stream : streams) stream->presented = vexwin32::headless::PresentCount(stream->window) - stream->presentsBefore;
+  sampler.Stop();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore;
+  const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore - sampler.CpuSeconds();
 
   benchsupport::LiveFigures figures;
   figures.streams = count;
   figures.windowSeconds = seconds;
-  double lagSum = 0;
-  size_t lagCount = 0;
+  figures.reference = reference;
+  figures.delivery.counted = true;
+  figures.delivery.slowestFps = benchsupport::kFullRate * 10.0;
   for (auto& stream : streams) {
+    const int presented = stream->presented;
     stream->player->stop();
+    figures.delivery.decoded += stream->record.pulled.load();
+    figures.delivery.presented += static_cast<size_t>(std::max(0, presented));
+    figures.delivery.slowestFps = std::min(figures.delivery.slowestFps, presented / seconds);
     if (stream->first.seen.load()) {
       figures.firstPictureMs = std::max(
           figures.firstPictureMs, std::chrono::duration<double, std::milli>(stream->first.at - stream->playCall).count());
     } else {
       ++figures.withoutPicture;
     }
-    std::lock_guard<std::mutex> lock(stream->record.mutex);
-    lagSum += stream->record.lagSumMs;
-    lagCount += stream->record.lagCount;
   }
-  figures.reference = benchsupport::DecodeCostOf(streams[0]->record.kept);
-  const double rawCpu = figures.reference.cpuPerStreamSecond * seconds * static_cast<double>(count);
-  figures.cpuRatio = rawCpu > 0 ? cpu / rawCpu : 0;
-  figures.lagMs = lagCount > 0 ? lagSum / static_cast<double>(lagCount) : 0;
+  figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.decoded, reference);
+  figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   benchsupport::PrintLiveFigures(figures);
   for (auto& stream : streams) {
     destroyMediaPlayerInstance(&stream->player);
     DestroyWindow(stream->window);
     std::lock_guard<std::mutex> lock(recordsMutex);
-    records.erase(stream->record.source);
+    records.erase(stream->source);
   }
   return true;
 }
@@ -180,10 +277,23 @@ int main() {
   benchsupport::DemoWorldRun run;
   std::string error;
   if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
-  std::printf("QZMediaPlayer_bench: live 1080p25 H.264 through camera, player and headless window\n");
+  std::printf("QZMediaPlayer_bench: live H.264 (1080p25, sub streams from %zu cells) through camera, player and "
+              "headless window\n", kSubStreamCells);
   vextest::TempDir folder;
+  const benchsupport::DecodeCost mainReference =
+      benchsupport::LiveDecodeCost(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
+  const benchsupport::DecodeCost subReference = benchsupport::LiveDecodeCost(
+      run.Service(), folder.path(), run.Channels()[0], kReferencePictures, kSubStreamLinkWord);
+  for (const benchsupport::DecodeCost* reference : {&mainReference, &subReference}) {
+    if (reference->pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
+  }
+  const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : benchsupport::kLiveCounts) {
-    if (!RunStreams(count, run.Channels(), run.Service(), folder.path())) return Fail("a stream did not open");
+    const bool sub = count >= kSubStreamCells;
+    if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                    sub ? subReference : mainReference, memoryBefore)) {
+      return Fail("a stream did not open");
+    }
   }
   destroyMediaPlayerResource();
   return 0;

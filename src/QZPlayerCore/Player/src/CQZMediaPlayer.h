@@ -115,6 +115,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   int32_t WriteAudio(const uint8_t* pcm, uint32_t size, uint32_t timestamp);
   void MeasureVideoCache(uint32_t sampleTimestamp, bool* done);
   uint32_t SourceTrackTime(int32_t track);
+  uint32_t PacingWaitMs(uint32_t leadMs);
 
   MediaPlayerConfig* config_;
 

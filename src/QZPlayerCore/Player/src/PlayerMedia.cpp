@@ -194,6 +194,7 @@ int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture
   picture->formatCode = format;
   picture->timestamp = sample.timestamp;
   picture->reserved1[0] = 0;
+  picture->frame = frame;
   return VMP_RESULT_OK;
 }
 
@@ -215,14 +216,15 @@ int32_t CQZMediaPlayer::CreateVideoRender() {
   return VMP_RESULT_OK;
 }
 
-// One zeroed block: rows = height rounded down to a multiple of 4, plus 4.
+// One block, rows = height rounded down to a multiple of 4, plus 4. Not
+// zeroed: only a screenshot writes it, and it reads what it wrote.
 void CQZMediaPlayer::SizeScreenshotCopy(uint32_t height, const int32_t lineSizes[3]) {
   delete[] screenshotBlock_;
   const size_t rows = (height & ~3u) + 4;
   const size_t y = static_cast<size_t>(lineSizes[0] > 0 ? lineSizes[0] : 0) * rows;
   const size_t u = static_cast<size_t>(lineSizes[1] > 0 ? lineSizes[1] : 0) * rows / 2;
   const size_t v = static_cast<size_t>(lineSizes[2] > 0 ? lineSizes[2] : 0) * rows / 2;
-  screenshotBlock_ = new (std::nothrow) uint8_t[y + u + v]();
+  screenshotBlock_ = new (std::nothrow) uint8_t[y + u + v];
   screenshotPlanes_[0] = screenshotBlock_;
   screenshotPlanes_[1] = screenshotBlock_ ? screenshotBlock_ + y : nullptr;
   screenshotPlanes_[2] = screenshotBlock_ ? screenshotBlock_ + y + u : nullptr;
@@ -236,11 +238,14 @@ bool CQZMediaPlayer::CopyToPrivatePicture(const VideoPicture& picture, VideoPict
     delete[] privateBlock_;
     privateLargestLine_ = picture.lineSizes[0];
     privateBlockBytes_ = static_cast<size_t>(privateLargestLine_) * rows * 2;
-    privateBlock_ = new (std::nothrow) uint8_t[privateBlockBytes_]();
+    // Not zeroed: each picture's planes are copied in before the boxes.
+    privateBlock_ = new (std::nothrow) uint8_t[privateBlockBytes_];
     if (privateBlock_ == nullptr) return false;
   }
   uint8_t* at = privateBlock_;
   *copy = picture;
+  // The boxes are drawn into the copy: it is no frame's to be shared.
+  copy->frame = nullptr;
   for (int i = 0; i < 3; ++i) {
     const size_t bytes = static_cast<size_t>(picture.lineSizes[i]) * (i == 0 ? height : height / 2);
     copy->planes[i] = at;

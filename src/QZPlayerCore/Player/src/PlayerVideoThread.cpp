@@ -28,6 +28,15 @@ constexpr float kCatchUpSpeed = 1.2f;
 constexpr uint32_t kBoxColour = 0xEEE322;
 }  // namespace
 
+// Sleeps until the picture is due by the clock's speed rather than in
+// whole idle steps, which showed it up to a step late; never longer than a
+// step, so settings still apply while waiting.
+uint32_t CQZMediaPlayer::PacingWaitMs(uint32_t leadMs) {
+  const float speed = clock_->GetPlaySpeed();
+  const uint32_t due = speed > 0 ? static_cast<uint32_t>(static_cast<float>(leadMs) / speed) : leadMs;
+  return due < 1 ? 1 : (due < kVideoIdleMs ? due : kVideoIdleMs);
+}
+
 uint32_t CQZMediaPlayer::SourceTrackTime(int32_t track) {
   uint32_t newest = 0;
   if (config_->sourceFuncs->getTrackTime(config_->sourceUser, track, &newest) != 0) return 0;
@@ -175,7 +184,7 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
   VEX_INFO("playing %u timestamp %u diff %d\n", playing, timestamp, static_cast<int>(timestamp - playing));
   while (refClockEnable_.load() != 0 && playing < timestamp && videoRunning_.load() &&
          timestamp - playing <= kMaxLeadMs) {
-    vex_sleep(kVideoIdleMs);
+    vex_sleep(PacingWaitMs(timestamp - playing));
     playing = clock_->GetPlayingTime();
     ApplyRenderSettings();
   }

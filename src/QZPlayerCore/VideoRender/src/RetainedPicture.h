@@ -1,9 +1,10 @@
 #pragma once
-// The copy of the last picture a renderer showed, kept for redraws and
-// screenshots: three planes in one zeroed block with room for
+// The last picture a renderer showed, kept for redraws and screenshots: a
+// reference to the decoded frame that holds its planes when the picture
+// names one, else a copy of the three planes in one block with room for
 // (height / 4) * 4 + 4 rows. Not locked: the renderer holds its lock.
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "videorender/IVideoRender.h"
 
@@ -11,14 +12,20 @@ namespace VEX_Common_Player {
 
 class RetainedPicture {
  public:
-  // Copies the picture's planes (height rows of Y, height / 2 of U and V
-  // where their line sizes are not 0). A block too small for the picture is
+  RetainedPicture();
+  ~RetainedPicture();
+  RetainedPicture(const RetainedPicture&) = delete;
+  RetainedPicture& operator=(const RetainedPicture&) = delete;
+
+  // Keeps the picture's planes (height rows of Y, height / 2 of U and V
+  // where their line sizes are not 0). A block too small for a copy is
   // replaced; when none can be had nothing is retained.
   void Keep(const VideoPicture& picture, int height);
   // Copies the retained planes into the caller's; 1 when nothing is kept.
   int CopyTo(VideoPicture* out) const;
   bool Empty() const { return !kept_; }
-  // The retained picture (its planes point into the block); null when none.
+  // The retained picture (its planes point into the frame or the block);
+  // null when none.
   VideoPicture* Get() { return kept_ ? &picture_ : nullptr; }
   void Free();
 
@@ -27,9 +34,14 @@ class RetainedPicture {
     return lineSize > 0 && rows > 0 ? static_cast<size_t>(lineSize) * static_cast<size_t>(rows) : 0;
   }
   static int BlockRows(int height) { return (height / 4) * 4 + 4; }
+  bool KeepFrame(const VideoPicture& picture);
+  void KeepCopy(const VideoPicture& picture, int height);
   bool Reserve(const VideoPicture& picture, int height);
+  void DropFrame();
 
-  std::vector<uint8_t> block_;
+  AVFrame* frame_ = nullptr;
+  std::unique_ptr<uint8_t[]> block_;
+  size_t blockBytes_ = 0;
   VideoPicture picture_;
   int height_ = 0;
   bool kept_ = false;

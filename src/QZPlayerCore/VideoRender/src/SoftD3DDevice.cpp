@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "Bt601.h"
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
 #include "WindowPixels.h"
 #include "videorender/D3DFaultInjection.h"
 #include "vexor/win32/windows.h"
@@ -59,6 +63,8 @@ SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
       epoch_(epoch),
       backBuffer_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u) {}
 
+SoftD3DDevice::~SoftD3DDevice() { sws_freeContext(converter_); }
+
 std::unique_ptr<SoftD3DDevice> SoftD3DDevice::Create(HWND window, int width, int height, uint32_t* result) {
   if (TakeOne(gFailCreations) || !IsWindow(window) || width <= 0 || height <= 0) {
     *result = kD3DErrInvalidCall;
@@ -80,15 +86,32 @@ bool SoftD3DDevice::CreateTextures(int width, int height) {
   for (int i = 0; i < 3; ++i) {
     textures_[i].width = sizes[i][0];
     textures_[i].height = sizes[i][1];
-    textures_[i].texels.assign(static_cast<size_t>(sizes[i][0]) * static_cast<size_t>(sizes[i][1]), 0);
-    textures_[i].rows = textures_[i].texels.data();
-    textures_[i].stride = static_cast<size_t>(sizes[i][0]);
+    // Texels are only needed for a plane narrower than the texture; until
+    // a plane is uploaded, the texture reads as black.
+    textures_[i].texels.clear();
+    textures_[i].rows = nullptr;
+    textures_[i].stride = 0;
   }
   return true;
 }
 
+void SoftD3DDevice::FillRect(int x0, int y0, int x1, int y1, uint32_t argb) {
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = backBuffer_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    std::fill(row + x0, row + x1, argb);
+  }
+}
+
 uint32_t SoftD3DDevice::Clear(uint32_t argb) {
-  std::fill(backBuffer_.begin(), backBuffer_.end(), argb);
+  QuadArea quad{};
+  if (!HasTextures() || !QuadOnView(&quad)) {
+    FillRect(0, 0, width_, height_, argb);
+    return kD3DOk;
+  }
+  FillRect(0, 0, width_, quad.y0, argb);
+  FillRect(0, quad.y1, width_, height_, argb);
+  FillRect(0, quad.y0, quad.x0, quad.y1, argb);
+  FillRect(quad.x1, quad.y0, width_, quad.y1, argb);
   return kD3DOk;
 }
 
@@ -107,6 +130,7 @@ void SoftD3DDevice::UploadPlane(int index, const uint8_t* plane, int lineSize) {
     return;
   }
   const size_t bytes = static_cast<size_t>(lineSize);
+  texture.texels.resize(static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height));
   for (int row = 0; row < texture.height; ++row) {
     std::memcpy(texture.texels.data() + static_cast<size_t>(row) * static_cast<size_t>(texture.width),
                 plane + static_cast<size_t>(row) * bytes, bytes);
@@ -115,48 +139,85 @@ void SoftD3DDevice::UploadPlane(int index, const uint8_t* plane, int lineSize) {
   texture.stride = static_cast<size_t>(texture.width);
 }
 
-uint32_t SoftD3DDevice::DrawQuad() {
-  if (!HasTextures()) return kD3DErrInvalidCall;
+bool SoftD3DDevice::QuadOnView(QuadArea* area) const {
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   // The quad spans the whole view; scaling is about the view's centre.
-  const float left = w * (0.5f - world_.scaleX / 2 + world_.transX);
-  const float right = w * (0.5f + world_.scaleX / 2 + world_.transX);
-  const float top = h * (0.5f - world_.scaleY / 2 + world_.transY);
-  const float bottom = h * (0.5f + world_.scaleY / 2 + world_.transY);
-  if (right <= left || bottom <= top) return kD3DOk;
+  area->left = w * (0.5f - world_.scaleX / 2 + world_.transX);
+  area->right = w * (0.5f + world_.scaleX / 2 + world_.transX);
+  area->top = h * (0.5f - world_.scaleY / 2 + world_.transY);
+  area->bottom = h * (0.5f + world_.scaleY / 2 + world_.transY);
+  if (area->right <= area->left || area->bottom <= area->top) return false;
+  CoveredPixels(area->left, area->right, width_, &area->x0, &area->x1);
+  CoveredPixels(area->top, area->bottom, height_, &area->y0, &area->y1);
+  return area->x1 > area->x0 && area->y1 > area->y0;
+}
+
+uint32_t SoftD3DDevice::DrawQuad() {
+  if (!HasTextures()) return kD3DErrInvalidCall;
+  QuadArea quad{};
+  if (!QuadOnView(&quad)) return kD3DOk;
+  if (!textures_[0].rows || !textures_[1].rows || !textures_[2].rows) {
+    // Nothing uploaded yet: a black quad.
+    FillRect(quad.x0, quad.y0, quad.x1, quad.y1, 0xFF000000u);
+    return kD3DOk;
+  }
   // Turning the quad about x by half a turn shows its rows in reverse order.
-  const bool upsideDown = std::cos(world_.rotationX) < 0;
-  int x0, x1, y0, y1;
-  CoveredPixels(left, right, width_, &x0, &x1);
-  CoveredPixels(top, bottom, height_, &y0, &y1);
+  SampleQuad(quad, std::cos(world_.rotationX) < 0);
+  return ConvertSamples(quad) ? kD3DOk : kD3DErrInvalidCall;
+}
+
+void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   const Texture8& ty = textures_[0];
   const Texture8& tu = textures_[1];
   const Texture8& tv = textures_[2];
-  std::vector<int> column(static_cast<size_t>(std::max(0, x1 - x0)));
-  std::vector<int> chromaColumn(column.size());
-  for (int x = x0; x < x1; ++x) {
-    const float u = (static_cast<float>(x) + 0.5f - left) / (right - left);
-    const int c = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
-    column[static_cast<size_t>(x - x0)] = c;
-    chromaColumn[static_cast<size_t>(x - x0)] = std::min(c / 2, tu.width - 1);
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  samples_.resize(lumaBytes + 2 * chromaBytes);
+  columns_.resize(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    const float u = (static_cast<float>(quad.x0 + x) + 0.5f - quad.left) / (quad.right - quad.left);
+    columns_[static_cast<size_t>(x)] = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
   }
-  const Bt601Terms& terms = Bt601TermTable();
-  for (int y = y0; y < y1; ++y) {
-    float v = (static_cast<float>(y) + 0.5f - top) / (bottom - top);
+  uint8_t* lumaOut = samples_.data();
+  uint8_t* uOut = lumaOut + lumaBytes;
+  uint8_t* vOut = uOut + chromaBytes;
+  for (int y = 0; y < height; ++y) {
+    float v = (static_cast<float>(quad.y0 + y) + 0.5f - quad.top) / (quad.bottom - quad.top);
     if (upsideDown) v = 1 - v;
     const int row = std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
-    const int chromaRow = std::min(row / 2, tu.height - 1);
     const uint8_t* yRow = ty.rows + static_cast<size_t>(row) * ty.stride;
+    uint8_t* out = lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) out[x] = yRow[columns_[static_cast<size_t>(x)]];
+    if (y % 2 != 0) continue;
+    // A chroma sample serves two pixels each way: the one of the even pixel.
+    const int chromaRow = std::min(row / 2, tu.height - 1);
     const uint8_t* uRow = tu.rows + static_cast<size_t>(chromaRow) * tu.stride;
     const uint8_t* vRow = tv.rows + static_cast<size_t>(chromaRow) * tv.stride;
-    uint32_t* out = backBuffer_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (int x = x0; x < x1; ++x) {
-      const int c = column[static_cast<size_t>(x - x0)];
-      const int cc = chromaColumn[static_cast<size_t>(x - x0)];
-      out[x] = Bt601ToArgb(terms, yRow[c], uRow[cc], vRow[cc]);
+    const size_t at = static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
+    for (int x = 0; x < chromaWidth; ++x) {
+      const int column = std::min(columns_[static_cast<size_t>(2 * x)] / 2, tu.width - 1);
+      uOut[at + static_cast<size_t>(x)] = uRow[column];
+      vOut[at + static_cast<size_t>(x)] = vRow[column];
     }
   }
-  return kD3DOk;
+}
+
+bool SoftD3DDevice::ConvertSamples(const QuadArea& quad) {
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  converter_ = sws_getCachedContext(converter_, width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA,
+                                    SWS_POINT, nullptr, nullptr, nullptr);
+  if (!converter_) return false;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  const uint8_t* planes[3] = {samples_.data(), samples_.data() + lumaBytes, samples_.data() + lumaBytes + chromaBytes};
+  const int strides[3] = {width, chromaWidth, chromaWidth};
+  // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(backBuffer_.data() + static_cast<size_t>(quad.y0) * width_ + quad.x0)};
+  const int outStride[1] = {width_ * 4};
+  return sws_scale(converter_, planes, strides, 0, height, out, outStride) == height;
 }
 
 uint32_t SoftD3DDevice::Present() {

@@ -3,13 +3,18 @@
 // window's client area, three 8-bit textures (Y, U, V), a world transform of
 // the quad that exactly fills the view (rotation about x, scale, translation
 // in window fractions), BT.601 conversion while drawing, and presentation
-// into the window's pixel buffer. Device loss and failures come only from
+// into the window's pixel buffer. Drawing samples the planes (nearest
+// texel, as the quad's point filter does) at the size the quad covers on
+// the view, then converts those small planes with libswscale's BT.601
+// limited-range conversion in one pass. Device loss and failures come only from
 // the fault injection switch (D3DFaultInjection.h) or a window that is gone.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "vexor/win32/win_types.h"
+
+struct SwsContext;
 
 namespace VEX_Common_Player {
 
@@ -26,7 +31,7 @@ struct QuadTransform {
 
 // An 8-bit texture. Drawing reads `rows`, `stride` bytes apart: the
 // uploaded plane itself when its rows are wide enough, else the texture's
-// own texels.
+// own texels, which are only allocated for such a copy.
 struct Texture8 {
   int width = 0;
   int height = 0;
@@ -40,11 +45,16 @@ class SoftD3DDevice {
   // A device bound to `window` with a back buffer of width x height; null
   // (and *result set) when creation fails.
   static std::unique_ptr<SoftD3DDevice> Create(HWND window, int width, int height, uint32_t* result);
+  ~SoftD3DDevice();
+  SoftD3DDevice(const SoftD3DDevice&) = delete;
+  SoftD3DDevice& operator=(const SoftD3DDevice&) = delete;
 
   uint32_t TestCooperativeLevel() const;
   // Y of width x height, U and V of the integer halves; false for an empty size.
   bool CreateTextures(int width, int height);
-  bool HasTextures() const { return !textures_[0].texels.empty(); }
+  bool HasTextures() const { return textures_[0].width > 0; }
+  // Fills the back buffer where the quad of the current transform does not
+  // reach; the quad's own pixels are all written by DrawQuad.
   uint32_t Clear(uint32_t argb);
   // Fails while a draw failure is injected or without textures.
   uint32_t LockTextures();
@@ -60,6 +70,18 @@ class SoftD3DDevice {
  private:
   SoftD3DDevice(HWND window, int width, int height, uint64_t epoch);
 
+  // The quad's edges in back-buffer pixels and the pixels whose centres it
+  // covers; false when it covers none.
+  struct QuadArea {
+    float left, right, top, bottom;
+    int x0, x1, y0, y1;
+  };
+  bool QuadOnView(QuadArea* area) const;
+  void FillRect(int x0, int y0, int x1, int y1, uint32_t argb);
+  // The texels each covered pixel shows, in planes of the covered size.
+  void SampleQuad(const QuadArea& quad, bool upsideDown);
+  bool ConvertSamples(const QuadArea& quad);
+
   HWND window_;
   int width_;
   int height_;
@@ -67,6 +89,10 @@ class SoftD3DDevice {
   std::vector<uint32_t> backBuffer_;
   Texture8 textures_[3];
   QuadTransform world_;
+  SwsContext* converter_ = nullptr;
+  // The sampled planes (Y, then U and V at half size, rounded up).
+  std::vector<uint8_t> samples_;
+  std::vector<int> columns_;
 };
 
 }  // namespace VEX_Common_Player

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -71,7 +70,6 @@ int parseOverlaySei(const uint8_t* buffer, size_t length, SeiOverlayInfo* out) {
   size_t payloadSize = 0;
   if (!ReadPayloadSize(buffer, length, &pos, &payloadSize)) return kSeiNotOverlay;
   if (payloadSize > length - pos || payloadSize <= kUuidBytes) return kSeiNotOverlay;
-  std::printf("playloadType:%d, playloadSize:%zu\n", 0, payloadSize);
   const std::vector<uint8_t> payload = UnescapePayload(buffer, length, pos, payloadSize);
   if (payload.empty() || std::memcmp(payload.data(), kOverlayUuid, kUuidBytes) != 0) return kSeiNotOverlay;
   FillRecord(payload, out);

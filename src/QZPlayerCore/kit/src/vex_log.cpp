@@ -75,7 +75,7 @@ std::string vex_format_log_line(VexLogLevel level, uint32_t tick, uint32_t threa
 }
 
 void vex_log(VexLogLevel level, const VexLogOrigin& origin, const char* format, ...) {
-  // The media code logs every frame: nothing is formatted when no one reads it.
+  // Most of a line's cost is its formatting; nobody reads it without a sink.
   if (!vexbase::DebugOutputWanted()) return;
   va_list args;
   va_start(args, format);

@@ -12,8 +12,9 @@
 namespace vexbase {
 
 VEXBASE_API void OutputDebugText(std::string_view text);
-// Whether OutputDebugText goes anywhere now (a sink, or VEXOR_DEBUG_OUTPUT):
-// a caller that formats its text first can skip the work when it does not.
+// Whether OutputDebugText would put text anywhere: a sink is installed or
+// VEXOR_DEBUG_OUTPUT is set. A writer asks first to spare formatting a line
+// that goes nowhere.
 VEXBASE_API bool DebugOutputWanted();
 
 using DebugSink = std::function<void(std::string_view)>;

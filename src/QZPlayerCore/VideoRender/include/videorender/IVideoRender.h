@@ -14,6 +14,7 @@
 #include "vexor/win32/win_types.h"
 
 class CMediaRefClock;
+struct AVFrame;
 
 namespace VEX_Common_Player {
 
@@ -38,6 +39,10 @@ struct VideoPicture {
   uint32_t reserved1[2] = {0, 0};
   // GetCurrentVideoData of the hardware-decoding renderer: the JPEG to write.
   const char* snapshotPath = nullptr;
+  // The decoded frame whose buffers hold the planes, when they are its own
+  // and nobody writes them again: a renderer keeps a reference to it rather
+  // than a copy of the planes. Null for planes of any other memory.
+  const AVFrame* frame = nullptr;
 };
 
 // Aspect modes of SetRatio.

@@ -2,7 +2,8 @@
 // Debug-output lines of the media libraries. Each event becomes one line,
 //   "VEXInfo: [tick][THREADID]  file  Class::method  line    message"
 // handed to the debugger output channel (vexbase::OutputDebugText); nothing
-// is filtered by level and nothing goes to a file.
+// is filtered by level and nothing goes to a file. A line is only formatted
+// while the channel has somewhere to put it (vexbase::DebugOutputWanted).
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
