@@ -143,6 +143,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnPasswordLevel(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOpenHumanAlarm(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnIdleProbe(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnMsgBoxClosed(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreReportReset(WPARAM wParam, LPARAM lParam, bool& handled);

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "shell/app_context.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/multi_snap_shot_dlg.h"
@@ -223,7 +223,8 @@ TEST_F(FrontdeskMultiSnapshotTest, SaveRenamesTheSelectedPicturesAndKeepsTheirCa
   EXPECT_FALSE(MultiSnapTestExists(renamed));
   EXPECT_TRUE(MultiSnapTestExists(folder + L"Back Door.jpg"));
   EXPECT_TRUE(MultiSnapTestExists(unselected)) << "kept until the next batch";
-  EXPECT_TRUE(standins::Saw("RecordSaved 1 " + Folder() + "Back Door.jpg"));
+  ASSERT_TRUE(IsWindow(GetAppContext()->hRecordSusDlg)) << "the saved-file box";
+  EXPECT_EQ(ui().Text(L"suctip"), LangText("STRING_SNAP_LOOK_RGP"));
   EXPECT_EQ(hub().qzsdk().activities, (std::vector<std::string>{"6 1", "6 1", "6 1"}));
   // The next batch deletes only what was not kept.
   dialog->Reset();
