@@ -12,15 +12,6 @@
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 
-namespace {
-
-CEyeDistanceSetDlg*& EyeDistanceInstance() {
-  static CEyeDistanceSetDlg* instance = nullptr;
-  return instance;
-}
-
-}  // namespace
-
 UI_BEGIN_EVENT_TABLE(CEyeDistanceSetDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_MESSAGE(WM_UI_EYE_DISTANCE_SAVED, OnDistanceSaved)
@@ -28,19 +19,11 @@ UI_END_EVENT_TABLE()
 
 CEyeDistanceSetDlg::CEyeDistanceSetDlg() : CAppWindow(L"Eye_Distance_Set.xml", 255, true) {}
 
-CEyeDistanceSetDlg::~CEyeDistanceSetDlg() {
-  if (EyeDistanceInstance() == this) EyeDistanceInstance() = nullptr;
-}
+CEyeDistanceSetDlg::~CEyeDistanceSetDlg() { SelfDeletingInstance<CEyeDistanceSetDlg>::Forget(this); }
 
-CEyeDistanceSetDlg* CEyeDistanceSetDlg::GetInstance() {
-  if (!EyeDistanceInstance()) EyeDistanceInstance() = new CEyeDistanceSetDlg();
-  return EyeDistanceInstance();
-}
+CEyeDistanceSetDlg* CEyeDistanceSetDlg::GetInstance() { return SelfDeletingInstance<CEyeDistanceSetDlg>::Get(); }
 
-HWND CEyeDistanceSetDlg::ExistingWindow() {
-  CEyeDistanceSetDlg* dialog = EyeDistanceInstance();
-  return dialog && ::IsWindow(dialog->GetHWND()) ? dialog->GetHWND() : nullptr;
-}
+HWND CEyeDistanceSetDlg::ExistingWindow() { return SelfDeletingInstance<CEyeDistanceSetDlg>::ExistingWindow(); }
 
 DirectUICore::CControlUI* CEyeDistanceSetDlg::CreateControl(LPCWSTR className) {
   if (className && std::wstring(className) == L"KeepPic") return new CKeepPicUI();
@@ -51,13 +34,6 @@ void CEyeDistanceSetDlg::Init() {
   recommendLabel_ = FindControl(L"LbRecommendDistance");
   for (int i = 0; i < kPictureTiles; ++i) pictures_[i] = FindControl((L"KeepPic" + std::to_wstring(i + 1)).c_str());
   selectedCount_ = FindControl(L"LbSelCount");
-}
-
-void CEyeDistanceSetDlg::OnFinalMessage(HWND hwnd) {
-  // The toolkit deletes the dialog with its window: the next use makes a
-  // new one.
-  if (EyeDistanceInstance() == this) EyeDistanceInstance() = nullptr;
-  CAppWindow::OnFinalMessage(hwnd);
 }
 
 LRESULT CEyeDistanceSetDlg::OnDistanceSaved(WPARAM wParam, LPARAM, bool& handled) {

@@ -7,6 +7,8 @@
 // is shown. GUI thread only.
 #include <vexor/directui/app_window.h>
 
+#include "ui/self_deleting_instance.h"
+
 #include <array>
 
 class CEyeDistanceSetDlg : public DirectUICore::CAppWindow {
@@ -18,11 +20,11 @@ class CEyeDistanceSetDlg : public DirectUICore::CAppWindow {
   static HWND ExistingWindow();
 
  protected:
+  friend class SelfDeletingInstance<CEyeDistanceSetDlg>;
   CEyeDistanceSetDlg();
   ~CEyeDistanceSetDlg() override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   void Init() override;
-  void OnFinalMessage(HWND hwnd) override;
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { CAppWindow::OnClose(msg); }
   LRESULT OnDistanceSaved(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CEyeDistanceSetDlg)

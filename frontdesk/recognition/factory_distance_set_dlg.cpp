@@ -12,15 +12,6 @@
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 
-namespace {
-
-CFactoryDistanceSetDlg*& FactoryDistanceInstance() {
-  static CFactoryDistanceSetDlg* instance = nullptr;
-  return instance;
-}
-
-}  // namespace
-
 UI_BEGIN_EVENT_TABLE(CFactoryDistanceSetDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_MESSAGE(WM_UI_EYE_DISTANCE_AUTO, OnDistanceMeasured)
@@ -28,26 +19,13 @@ UI_END_EVENT_TABLE()
 
 CFactoryDistanceSetDlg::CFactoryDistanceSetDlg() : CAppWindow(L"Factory_Distance_Set.xml", 255, true) {}
 
-CFactoryDistanceSetDlg::~CFactoryDistanceSetDlg() {
-  if (FactoryDistanceInstance() == this) FactoryDistanceInstance() = nullptr;
-}
+CFactoryDistanceSetDlg::~CFactoryDistanceSetDlg() { SelfDeletingInstance<CFactoryDistanceSetDlg>::Forget(this); }
 
-CFactoryDistanceSetDlg* CFactoryDistanceSetDlg::GetInstance() {
-  if (!FactoryDistanceInstance()) FactoryDistanceInstance() = new CFactoryDistanceSetDlg();
-  return FactoryDistanceInstance();
-}
+CFactoryDistanceSetDlg* CFactoryDistanceSetDlg::GetInstance() { return SelfDeletingInstance<CFactoryDistanceSetDlg>::Get(); }
 
-HWND CFactoryDistanceSetDlg::ExistingWindow() {
-  CFactoryDistanceSetDlg* dialog = FactoryDistanceInstance();
-  return dialog && ::IsWindow(dialog->GetHWND()) ? dialog->GetHWND() : nullptr;
-}
+HWND CFactoryDistanceSetDlg::ExistingWindow() { return SelfDeletingInstance<CFactoryDistanceSetDlg>::ExistingWindow(); }
 
 void CFactoryDistanceSetDlg::Init() { recommendLabel_ = FindControl(L"LbRecommendDistance"); }
-
-void CFactoryDistanceSetDlg::OnFinalMessage(HWND hwnd) {
-  if (FactoryDistanceInstance() == this) FactoryDistanceInstance() = nullptr;
-  CAppWindow::OnFinalMessage(hwnd);
-}
 
 LRESULT CFactoryDistanceSetDlg::OnDistanceMeasured(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;

@@ -6,6 +6,8 @@
 // distance (WM_UI_EYE_DISTANCE_AUTO) while it is shown. GUI thread only.
 #include <vexor/directui/app_window.h>
 
+#include "ui/self_deleting_instance.h"
+
 class CFactoryDistanceSetDlg : public DirectUICore::CAppWindow {
  public:
   static CFactoryDistanceSetDlg* GetInstance();
@@ -14,10 +16,10 @@ class CFactoryDistanceSetDlg : public DirectUICore::CAppWindow {
   static HWND ExistingWindow();
 
  protected:
+  friend class SelfDeletingInstance<CFactoryDistanceSetDlg>;
   CFactoryDistanceSetDlg();
   ~CFactoryDistanceSetDlg() override;
   void Init() override;
-  void OnFinalMessage(HWND hwnd) override;
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { CAppWindow::OnClose(msg); }
   LRESULT OnDistanceMeasured(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CFactoryDistanceSetDlg)
