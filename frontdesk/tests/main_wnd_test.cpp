@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "recognition/face_shop_dlg.h"
+#include "devconfig/device_config_dlg.h"
 #include "video/video_wnd_ui.h"
 #include "video/event_host_launch.h"
 #include "appcenter/store_detail_dlg.h"
@@ -303,13 +304,20 @@ TEST_F(FrontdeskMainWndTest, PushedMessagesEnableTheMessageButtonAndShowItsPoint
   ASSERT_TRUE(ui().Click(L"BtnMsg"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MSG_RIGHT_TIP_VEP")) << "without right 2";
   hub().Script("HubletLogin.HasRight", 1);
+  CDeviceConfigDlg::Show(Main());
+  const HWND settings = CDeviceConfigDlg::Instance()->GetHWND();
+  ShowWindow(settings, SW_SHOW);
   ASSERT_TRUE(ui().Click(L"BtnMsg"));
+  EXPECT_FALSE(::IsWindowVisible(settings)) << "the message centre hides the device settings";
   CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
   ASSERT_NE(centre, nullptr) << "the message centre opens";
   EXPECT_TRUE(::IsWindowVisible(centre->GetHWND()));
+  ShowWindow(settings, SW_SHOW);
   ASSERT_TRUE(ui().Click(L"BtnMin"));
   EXPECT_FALSE(::IsWindowVisible(centre->GetHWND())) << "minimising hides it";
+  EXPECT_FALSE(::IsWindowVisible(settings)) << "and the device settings";
   CMsgCenterDlg::DestroyInstance();
+  CDeviceConfigDlg::ReleaseInstance();
 }
 
 TEST_F(FrontdeskMainWndTest, ABlacklistMessageOpensItsArrivalDetail) {
