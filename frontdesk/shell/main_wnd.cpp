@@ -164,6 +164,8 @@ CMainWnd::CMainWnd() : CAppWindow(L"MAIN_WND.xml", 255, true) {
 CMainWnd* CMainWnd::Current() { return CurrentMainWindow(); }
 
 CMainWnd::~CMainWnd() {
+  // First: the monitor's thread may be asking this window about the pages.
+  idle_.Stop();
   if (CurrentMainWindow() == this) CurrentMainWindow() = nullptr;
   for (CBasePage* page : std::initializer_list<CBasePage*>{videoPage_.get(), pollPage_.get(), myListPage_.get(),
                                                             replayPage_.get(), monitorPage_.get(),
@@ -177,7 +179,6 @@ CMainWnd::~CMainWnd() {
   monitorPage_.reset();
   downloadPage_.reset();
   appCenterPage_.reset();
-  idle_.Stop();
   CFaceShopDlg::Destroy();
   inspection::ExamExportWorker::ReleaseInstance();
   ReportEventDlg::Destroy();
