@@ -364,10 +364,17 @@ TEST_F(FrontdeskVideoActionsTest, TheInspectionAsksForTheStoresTaskOnceAndItsAns
   ASSERT_TRUE(ui().Click(L"BtnVideoStartCheck"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.GetExamTask"), 1) << "an open inspection is only brought forward";
 
+  const auto collectShown = [&] {
+    SendMessageW(Cell(0)->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    DirectUICore::CControlUI* collect = Cell(0)->FindControl(L"BtnCollectionWnd");
+    return collect && collect->IsVisible();
+  };
+  EXPECT_FALSE(collectShown()) << "no inspection in progress yet";
   SdkExamPageInfo task;
   task.vecTasks.resize(2);
   task.vecTemplates.resize(3);
   Send(WM_UI_RIGHT_TIP_LIVE, 0, reinterpret_cast<LPARAM>(&task));
+  EXPECT_TRUE(collectShown()) << "a cell of the inspected store offers its collection button";
   const HWND check = inspection::CDlgOnlineCheck::GetInstance().GetHWND();
   ASSERT_NE(check, nullptr) << "the online check dialog opens";
   EXPECT_TRUE(IsWindowVisible(check));
