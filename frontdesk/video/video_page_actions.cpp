@@ -457,6 +457,13 @@ LRESULT CVideoPage::OnInspectionTask(WPARAM, LPARAM lParam, bool& handled) {
   dialog.FillTaskList(task.vecTasks);
   dialog.SetTemplateList(task.vecTemplates);
   dialog.BeginCheck(store, 0);
+  if (HubletLogin* login = GetLoginPtr()) login->GetUserList(record.nStoreId, 0);
+  ShowBesideCheckButton(window);
+  dialog.StartAutosave();
+  return 0;
+}
+
+void CVideoPage::ShowBesideCheckButton(HWND window) {
   RECT placed{};
   GetWindowRect(window, &placed);
   const SIZE size{placed.right - placed.left, placed.bottom - placed.top};
@@ -468,9 +475,6 @@ LRESULT CVideoPage::OnInspectionTask(WPARAM, LPARAM lParam, bool& handled) {
   GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &monitor);
   POINT topLeft{anchor.x, (monitor.rcWork.bottom - size.cy) / 2};
   if (topLeft.x + size.cx > monitor.rcWork.right) topLeft.x = monitor.rcWork.right - size.cx;
-  if (HubletLogin* login = GetLoginPtr()) login->GetUserList(record.nStoreId, 0);
   SetWindowPos(window, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
   ShowWindow(window, SW_SHOWNOACTIVATE);
-  dialog.StartAutosave();
-  return 0;
 }
