@@ -1,7 +1,7 @@
 #pragma once
 // The heat-area window that covers a playback cell while it is open: shown
-// or hidden, its screen rectangle, whether it is kept above other windows,
-// the heat picture it shows (its address) and how often it was redrawn.
+// or hidden, its screen rectangle, the heat picture it shows (its address)
+// and how often it was redrawn.
 // The first heat picture creates the overlay (CDlgHotArea), owned by the
 // top window of the video window that asked, laid over the cell's
 // rectangle and shown with it. GUI thread only.
@@ -21,7 +21,6 @@ struct ReplayHotAreaDialog {
 
   bool open = false;
   bool shown = false;
-  bool topmost = false;
   RECT rect{};
   std::string pictureUrl;
   int redraws = 0;
