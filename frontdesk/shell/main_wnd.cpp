@@ -58,21 +58,6 @@ RECT& SavedWindowRect() {
   return rect;
 }
 
-// The idle monitor's questions (WM_UI_IDLE_PROBE). The play lists and the
-// tour store belong to the GUI thread, so the monitor's thread asks the
-// window and the GUI thread answers; one that is busy longer than this
-// answers "no" for that look.
-constexpr WPARAM kIdleProbePlaying = 1;
-constexpr WPARAM kIdleProbeTour = 2;
-constexpr UINT kIdleProbeWaitMs = 1000;
-
-bool AskIdleProbe(HWND window, WPARAM question) {
-  DWORD_PTR answer = 0;
-  if (!window || !SendMessageTimeoutW(window, WM_UI_IDLE_PROBE, question, 0, SMTO_ABORTIFHUNG, kIdleProbeWaitMs, &answer))
-    return false;
-  return answer != 0;
-}
-
 CMainWnd*& CurrentMainWindow() {
   static CMainWnd* window = nullptr;
   return window;
@@ -157,8 +142,14 @@ UI_ON_NOTIFY(L"click", L"", OnRowButton)
 UI_END_EVENT_TABLE()
 
 CMainWnd::CMainWnd() : CAppWindow(L"MAIN_WND.xml", 255, true) {
-  idle_.SetProbes(IdleMonitor::Probes{[this] { return AskIdleProbe(GetHWND(), kIdleProbePlaying); },
-                                      [this] { return AskIdleProbe(GetHWND(), kIdleProbeTour); }});
+  // The play lists and the tour store belong to the GUI thread: each look
+  // of the monitor's thread reads the answers the GUI thread last gave and
+  // posts the question again, so the thread never waits on this window.
+  idle_.SetProbes(IdleMonitor::Probes{[this] {
+                                        PostMessageW(GetHWND(), WM_UI_IDLE_PROBE, 0, 0);
+                                        return idleVideoPlays_.load();
+                                      },
+                                      [this] { return idleTourRuns_.load(); }});
 }
 
 CMainWnd* CMainWnd::Current() { return CurrentMainWindow(); }

@@ -424,6 +424,7 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
 
 void CMainWnd::StartIdleMonitor() {
   if (settings_.nAutoCloseTime <= 0) return;
+  AnswerIdleMonitor();
   idle_.Start(GetHWND(), static_cast<int64_t>(settings_.nAutoCloseTime) * 60);
 }
 
@@ -434,10 +435,14 @@ LRESULT CMainWnd::OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled) {
   return 0;
 }
 
-LRESULT CMainWnd::OnIdleProbe(WPARAM wParam, LPARAM, bool& handled) {
+void CMainWnd::AnswerIdleMonitor() {
+  idleVideoPlays_ = AnyPlayWindowPlaying();
+  idleTourRuns_ = PollGroupStore::GetInstance()->tourType != 0;
+}
+
+LRESULT CMainWnd::OnIdleProbe(WPARAM, LPARAM, bool& handled) {
   handled = true;
-  if (wParam == 1) return AnyPlayWindowPlaying() ? 1 : 0;
-  if (wParam == 2) return PollGroupStore::GetInstance()->tourType != 0 ? 1 : 0;
+  AnswerIdleMonitor();
   return 0;
 }
 

@@ -149,9 +149,9 @@ TEST_F(FrontdeskIdleMonitorTest, TheAccountSettingsStartItAndAClosedBoxStartsItA
   window.idleMonitor().Stop();
 }
 
-// The main window's own monitor: its thread asks the GUI thread whether a
+// The main window's own monitor: the GUI thread tells its thread whether a
 // live cell plays, so the tip comes after the account's idle limit only
-// while video plays.
+// while video plays; closing the window while it watches ends it at once.
 class FrontdeskIdleMainWindowTest : public MainWndFixture {
  protected:
   void SetUp() override {
@@ -205,6 +205,16 @@ TEST_F(FrontdeskIdleMainWindowTest, ThePlayingLiveCellBringsTheTipAfterTheAccoun
   EXPECT_FALSE(CMainWnd::Current()->idleMonitor().Running());
 }
 
+TEST_F(FrontdeskIdleMainWindowTest, ClosingTheWindowWhileItWatchesEndsTheMonitor) {
+  Open();
+  PlayFirstCell();
+  StartWithFiveMinutes();
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  clock().AdvanceMs(IdleMonitor::kPeriodMs);
+  DestroyWindow(Main());
+  EXPECT_EQ(CMainWnd::Current(), nullptr) << "the window went without waiting on its monitor";
+}
+
 TEST_F(FrontdeskIdleMainWindowTest, WithoutPlayingVideoTheMonitorKeepsWaiting) {
   Open();
   StartWithFiveMinutes();
@@ -213,6 +223,8 @@ TEST_F(FrontdeskIdleMainWindowTest, WithoutPlayingVideoTheMonitorKeepsWaiting) {
   EXPECT_FALSE(IdleBoxShown());
   EXPECT_TRUE(CMainWnd::Current()->idleMonitor().Running());
   PlayFirstCell();
+  // The GUI thread's answer to one look reaches the next one.
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
   AdvanceOnePass(IdleMonitor::kPeriodMs);
   EXPECT_TRUE(IdleBoxShown()) << "once a cell plays the long stillness counts";
 }
