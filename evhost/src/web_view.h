@@ -19,7 +19,7 @@ class IWebEngine {
   virtual void Reload() = 0;
   // Shows the page over `area` (client pixels) of `window`, following it
   // as it moves and resizes; an engine without a screen ignores it.
-  virtual void Place(HWND window, const RECT& area) {}
+  virtual void Place(HWND /*window*/, const RECT& /*area*/) {}
   // Where the engine reports a page's new-window request (any thread: the
   // control moves it to the GUI thread).
   void SetNewWindowSink(std::function<void(const std::string&)> sink) { newWindow_ = std::move(sink); }

@@ -15,7 +15,7 @@
 #include "shell/notify_boxes.h"
 #include "shell/start_commands.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_services.h"
+#include "devices/org_tree_cache.h"
 #include "ui/lang_text.h"
 #include "ui/show_pic_ui.h"
 #include "video/event_dlg.h"
@@ -304,7 +304,7 @@ void CAppCenterPage::OnBtnOnLineCheck(DirectUICore::TNotifyUI&) {
 
 void CAppCenterPage::OnBtnFaceAlarm(DirectUICore::TNotifyUI&) {
   TakeSelection(humanAlarm_.button);
-  if (!standins::OrgTreeLoaded()) return;
+  if (!OrgTreeCache::GetInstance()->ready) return;
   MarkSelected();
   ShowPageControl(humanAlarm_.pageControl);
   ReportUsage(kUsageFaceAlarm);
@@ -318,7 +318,7 @@ void CAppCenterPage::OnBtnFaceAlarm(DirectUICore::TNotifyUI&) {
 
 void CAppCenterPage::OnBtnCashOverlay(DirectUICore::TNotifyUI&) {
   TakeSelection(cashOverlay_.button);
-  if (!standins::OrgTreeLoaded()) return;
+  if (!OrgTreeCache::GetInstance()->ready) return;
   MarkSelected();
   ShowPageControl(cashOverlay_.pageControl);
   ReportUsage(kUsageCashOverlay);
@@ -328,7 +328,7 @@ void CAppCenterPage::OnBtnCashOverlay(DirectUICore::TNotifyUI&) {
 
 void CAppCenterPage::OnBtnCashProtect(DirectUICore::TNotifyUI&) {
   TakeSelection(cashProtect_.button);
-  if (!standins::OrgTreeLoaded()) return;
+  if (!OrgTreeCache::GetInstance()->ready) return;
   MarkSelected();
   ShowPageControl(cashProtect_.pageControl);
   CancelPendingWebPage();
@@ -356,7 +356,7 @@ void CAppCenterPage::OnBtnLicenseRecog(DirectUICore::TNotifyUI&) {
     ShowNotifyMsg(LangText("STRING_CHEPAI_RIGHT_TIP_AEP"), m_pOwner ? m_pOwner->GetHWND() : nullptr, 0, 0);
     return;
   }
-  if (!standins::OrgTreeLoaded()) return;
+  if (!OrgTreeCache::GetInstance()->ready) return;
   CancelPendingWebPage();
   TakeSelection(licencePlate_.button);
   MarkSelected();
@@ -365,7 +365,7 @@ void CAppCenterPage::OnBtnLicenseRecog(DirectUICore::TNotifyUI&) {
 }
 
 void CAppCenterPage::OnBtnAppTool(DirectUICore::TNotifyUI&) {
-  if (!standins::OrgTreeLoaded()) return;
+  if (!OrgTreeCache::GetInstance()->ready) return;
   CancelPendingWebPage();
   TakeSelection(muliHot_.button);
   MarkSelected();

@@ -22,7 +22,6 @@
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/area_draw_state.h"
@@ -262,8 +261,6 @@ void CDeviceConfigDlg::Show(HWND parent) {
   std::unique_ptr<CDeviceConfigDlg> dialog(new CDeviceConfigDlg);
   if (!dialog->Create(parent, L"", WS_POPUP, 0)) return;
   dialog->CenterWindow();
-  // The relay's notices for the dialog find it by this name.
-  standins::SetDialogWindow("DeviceConfig", dialog->GetHWND());
   instance = std::move(dialog);
 }
 
@@ -272,7 +269,6 @@ CDeviceConfigDlg* CDeviceConfigDlg::Instance() { return DeviceConfigInstance().g
 void CDeviceConfigDlg::ReleaseInstance() {
   std::unique_ptr<CDeviceConfigDlg>& instance = DeviceConfigInstance();
   if (!instance) return;
-  if (standins::DialogWindow("DeviceConfig") == instance->GetHWND()) standins::SetDialogWindow("DeviceConfig", nullptr);
   if (IsWindow(instance->GetHWND())) DestroyWindow(instance->GetHWND());
   instance.reset();
 }

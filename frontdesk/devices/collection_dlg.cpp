@@ -70,6 +70,11 @@ CCollectionDlg* CCollectionDlg::GetInstance() {
 
 CCollectionDlg* CCollectionDlg::Get() { return CollectionInstance(); }
 
+void CCollectionDlg::SetChannel(int32_t deviceAutoId, int32_t channel) {
+  deviceAutoId_ = deviceAutoId;
+  channel_ = channel;
+}
+
 void CCollectionDlg::DestroyInstance() {
   CCollectionDlg* dialog = CollectionInstance();
   if (!dialog) return;
@@ -177,10 +182,10 @@ void CCollectionDlg::OnGroupEntered(DirectUICore::TNotifyUI& msg) {
 
 void CCollectionDlg::OnItemChosen(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
-  // The picture came from the video through the main window, which keeps
-  // no device of it: the record carries none.
   inspection::CheckPictureFile picture;
   picture.path = picturePath_;
+  picture.deviceAutoId = deviceAutoId_;
+  picture.channel = channel_;
   picture.groupId = static_cast<int32_t>(msg.sender->GetTag());
   const std::wstring item = msg.sender->GetToolTip();
   Close();

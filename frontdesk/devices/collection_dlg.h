@@ -8,6 +8,7 @@
 // process, created hidden on first use; closing hides it. GUI thread only.
 #include <vexor/directui/app_window.h>
 
+#include <cstdint>
 #include <string>
 
 namespace DirectUICore {
@@ -25,6 +26,12 @@ class CCollectionDlg : public DirectUICore::CAppWindow {
   static CCollectionDlg* Get();
   // Forgets and destroys the window (sign-out, exit, tests).
   static void DestroyInstance();
+
+  // The channel the next picture comes from (the cell that opened the
+  // picker); the chosen item's picture carries it.
+  void SetChannel(int32_t deviceAutoId, int32_t channel);
+  int32_t ChannelDevice() const { return deviceAutoId_; }
+  int32_t Channel() const { return channel_; }
 
   // Names a fresh picture file in the inspection picture folder and lists
   // the online check's groups again.
@@ -58,4 +65,6 @@ class CCollectionDlg : public DirectUICore::CAppWindow {
   DirectUICore::CContainerUI* list_ = nullptr;
   std::wstring picturePath_;
   std::wstring lastGroup_;
+  int32_t deviceAutoId_ = 0;
+  int32_t channel_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "devices/monitor_page.h"
+#include "video/snap_shot_dlg_openers.h"
 
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
@@ -25,7 +26,6 @@
 #include "shell/notify_boxes.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/device_list_services.h"
 #include "ui/lang_text.h"
 #include "ui/picker_search.h"
 #include "ui/screen_dev_list_dlg.h"
@@ -647,7 +647,7 @@ void CMonitorPage::OnCreateOfflineEvent(GroupDeviceNode* node) {
   if (node->kind != GroupDeviceNode::kDevice) return;
   const CDeviceItem* device = static_cast<DeviceNode*>(node)->data;
   if (!device) return;
-  standins::SnapshotDialogForDevice(device->storeId, device->deviceId, device->channelId);
+  SnapshotDialogForDevice(device->storeId, device->deviceId, device->channelId);
   if (HubletLogin* login = GetLoginPtr()) {
     login->GetUserList(device->storeId, 0);
     login->GetRecentCreate(device->storeId);

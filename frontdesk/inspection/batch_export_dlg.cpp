@@ -20,7 +20,6 @@
 #include "playback/local_now.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/lang_text.h"
 #include "ui/pickers.h"
 #include "ui/store_list_dlg.h"
@@ -30,7 +29,6 @@ namespace inspection {
 
 namespace {
 
-constexpr const char* kBatchDialogName = "BatchExport";
 constexpr size_t kStoreTooltipLimit = 1024;
 
 std::wstring BatchDayText(const LocalSystemTime& day) {
@@ -109,7 +107,6 @@ void CBatchExportDlg::Init() {
 void CBatchExportDlg::OnFinalMessage(HWND hwnd) {
   HWND expected = hwnd;
   BatchExportDlgWindow().compare_exchange_strong(expected, nullptr);
-  if (standins::DialogWindow(kBatchDialogName) == hwnd) standins::SetDialogWindow(kBatchDialogName, nullptr);
   if (BatchExportDlgCurrent() == this) BatchExportDlgCurrent() = nullptr;
   CAppWindow::OnFinalMessage(hwnd);
 }
@@ -314,7 +311,6 @@ HWND ShowBatchExportDlg(HWND parent, BatchExportFilter filter) {
   dialog->ShowWindow(true, false);
   BatchExportDlgWindow() = dialog->GetHWND();
   BatchExportDlgCurrent() = dialog;
-  standins::SetDialogWindow(kBatchDialogName, dialog->GetHWND());
   return dialog->GetHWND();
 }
 

@@ -36,6 +36,7 @@ class OnlineCheckDialog {
 // The process's dialog: the online check dialog unless another was set.
 OnlineCheckDialog& GetOnlineCheckDialog();
 void SetOnlineCheckDialog(std::unique_ptr<OnlineCheckDialog> dialog);
-// A dialog that records each request in the stand-in log and keeps a
-// plain window of its own (tests of the opening pages install it).
-std::unique_ptr<OnlineCheckDialog> MakeRecordingOnlineCheckDialog();
+// The store of the online inspection in progress: the online check
+// dialog's store while its window exists, else 0. Live and playback cells
+// of that store show their collection button.
+int InspectionInProgressStoreId();

@@ -18,7 +18,6 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 
@@ -26,7 +25,6 @@ namespace inspection {
 
 namespace {
 
-constexpr const char* kOnlineCheckSlot = "OnlineCheck";
 constexpr int kExamUserTooltipWidth = 500;
 
 HWND OnlineCheckMainWindow() {
@@ -144,7 +142,6 @@ HWND CDlgOnlineCheck::EnsureWindow() {
   if (GetHWND() && ::IsWindow(GetHWND())) return GetHWND();
   if (windowGone_) return nullptr;
   if (!Create(nullptr, L"", WS_POPUP, 0)) return nullptr;
-  standins::SetDialogWindow(kOnlineCheckSlot, GetHWND());
   return GetHWND();
 }
 
@@ -199,11 +196,6 @@ bool CDlgOnlineCheck::Notify(DirectUICore::TNotifyUI& msg) {
     }
   }
   return CAppWindow::Notify(msg);
-}
-
-LRESULT CDlgOnlineCheck::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) standins::SetDialogWindow(kOnlineCheckSlot, nullptr);
-  return CAppWindow::HandleMessage(msg, wParam, lParam);
 }
 
 LRESULT CDlgOnlineCheck::OnClose(UINT, WPARAM, LPARAM, bool& handled) {

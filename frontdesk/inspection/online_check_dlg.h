@@ -228,7 +228,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   LPCWSTR GetWindowClassName() const override { return L"CDlgOnlineCheck"; }
   void Init() override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnFinalMessage(HWND hwnd) override;
 
   void OnCloseClick(DirectUICore::TNotifyUI& msg);

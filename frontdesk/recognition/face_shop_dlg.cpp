@@ -20,7 +20,6 @@
 #include "recognition/face_vip_dlg.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/arc_report_ui.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
@@ -104,9 +103,7 @@ UI_END_EVENT_TABLE()
 
 CFaceShopDlg::CFaceShopDlg() : CAppWindow(kLayout, 255, false), tiles_(std::make_unique<DirectUICore::CDialogBuilder>()) {}
 
-CFaceShopDlg::~CFaceShopDlg() {
-  if (standins::DialogWindow("FaceShop") == GetHWND()) standins::SetDialogWindow("FaceShop", nullptr);
-}
+CFaceShopDlg::~CFaceShopDlg() = default;
 
 CFaceShopDlg* CFaceShopDlg::GetInstance() { return g_faceShopDlg; }
 
@@ -143,7 +140,6 @@ DirectUICore::CControlUI* CFaceShopDlg::CreateControl(LPCWSTR className) {
 }
 
 void CFaceShopDlg::Init() {
-  standins::SetDialogWindow("FaceShop", GetHWND());
   FaceShopSetVisible(*this, L"arcFace", false);
   FaceShopSetVisible(*this, L"htFace", false);
   ResizeClient(-1, kSingleHeight);

@@ -16,11 +16,10 @@
 
 #include "shell/app_context.h"
 #include "shell/login_dlg.h"
-#include "shell/main_module_calls.h"
 #include "shell/msg_recver.h"
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
-#include "standins/later_windows.h"
+#include "devices/device_view.h"
 #include "shell/upload_statistics.h"
 #include "ui/system_capability.h"
 #include "ui/app_paths.h"
@@ -38,6 +37,15 @@ std::wstring TrimmedLine(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t\r\n");
   if (first == std::wstring::npos) return std::wstring();
   return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+}
+
+// The player module takes the launcher's monitor device as a writable text.
+void HandMonitorToPlayer(const std::string& monitor) {
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player) return;
+  std::vector<char> text(monitor.begin(), monitor.end());
+  text.push_back('\0');
+  player->SetStartParam(text.data());
 }
 
 }  // namespace
@@ -72,7 +80,10 @@ bool CFrontdeskApp::Init() {
   if (GetSystemCapability()->GetLevel() == 2 && config) config->SetVideoDecode(0, 1);
   if (!GetAppContext()) ResetAppContext();
   if (!GetUploadStatistics()) SetUploadStatistics(new CUploadStatistics(PlayerModuleStatisticsSender()));
-  standins::CreateStartupSingletons();
+  // One viewer-count refresher for the process, from the first start-up
+  // on; it lives until the process ends.
+  static CDeviceView* viewerCounts = new CDeviceView();
+  (void)viewerCounts;
 
   if (!GoUrlLoginCmd() && !GoNormalLoginCmd()) {
     ShowStartDlg();
@@ -201,7 +212,7 @@ bool CFrontdeskApp::GoNormalLoginCmd() {
   std::string monitor;
   const bool usable = ParseHandOverLogin(argument, password_, &param, &monitor);
   if (usable) {
-    if (!monitor.empty()) playermodule::SetStartParam(GetQzSdkPtr(), monitor.c_str());
+    if (!monitor.empty()) HandMonitorToPlayer(monitor);
     Login(&param);
   }
   std::memset(param.achPwd, 0, sizeof(param.achPwd));

@@ -1,4 +1,5 @@
 #include "shell/inplace_dialogs.h"
+#include "shell/singleton_dialogs.h"
 
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
@@ -20,8 +21,6 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "inspection/dlg_check_exam_result.h"
@@ -56,7 +55,7 @@ void SendToDialog(HWND target, UINT ui, WPARAM wParam, LPARAM lParam) {
 }
 
 // The device configuration dialog: `create` opens it first when it is not.
-HWND DeviceConfig(bool create) { return standins::DialogWindow("DeviceConfig", create); }
+HWND DeviceConfig(bool create) { return DeviceConfigWindow(create); }
 
 // Parameter kinds whose writes end a notification box instead of a tip.
 bool IsQuietSettingKind(uint32_t kind) { return kind == 26 || kind == 35 || kind == 38 || kind == 39; }
@@ -96,7 +95,7 @@ void OnPosBind(WPARAM wParam) {
 void OnExamResult(WPARAM wParam, LPARAM subKind) {
   const int code = DialogRowCode(wParam);
   const int extra = DialogRowExtra(wParam);
-  HWND check = standins::DialogWindow("OnlineCheck", true);
+  HWND check = OnlineCheckWindow(true);
   switch (subKind) {
     case 1979:
       SendToDialog(check, WM_UI_CHECK_SUBMITTED, wParam, 1979);
@@ -133,7 +132,7 @@ void OnReportEventCreated(WPARAM wParam, LPARAM lParam) {
   const int code = DialogRowCode(wParam);
   const auto* origin = reinterpret_cast<const ReportEventOrigin*>(lParam);
   if (DialogRowExtra(wParam) == 12) {
-    if (code != 0) return SendToDialog(standins::DialogWindow("Snapshot"), WM_UI_EVENT_CREATED, code, lParam);
+    if (code != 0) return SendToDialog(SnapshotWindow(), WM_UI_EVENT_CREATED, code, lParam);
     if (origin && origin->window) SendToDialog(VexHandleFromValue(origin->window), WM_UI_EVENT_CREATED, wParam, lParam);
     if (HWND main = DialogRowMain()) ::PostMessageW(main, WM_UI_EVENT_CREATED, wParam, lParam);
     return;
@@ -158,7 +157,7 @@ void OnScanDetail(unsigned id, WPARAM wParam, LPARAM lParam) {
 // Sends `ui` to the distance dialog when it is shown; otherwise, when
 // `toDeviceConfig`, to the device configuration dialog (opened first).
 void OnEyeDistance(UINT ui, const char* dialog, bool toDeviceConfig, WPARAM wParam, LPARAM lParam) {
-  HWND shown = standins::DialogWindow(dialog);
+  HWND shown = SingletonDialogWindow(dialog);
   if (shown && ::IsWindowVisible(shown)) return SendToDialog(shown, ui, wParam, lParam);
   if (toDeviceConfig) SendToDialog(DeviceConfig(true), ui, wParam, lParam);
 }

@@ -15,8 +15,6 @@
 #include "shell/inplace_dialogs.h"
 #include "shell/inplace_tips.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
 
 namespace {
 

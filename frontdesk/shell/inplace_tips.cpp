@@ -1,4 +1,5 @@
 #include "shell/inplace_tips.h"
+#include "shell/singleton_dialogs.h"
 
 #include <apigate/message_records.h>
 #include <apigate/sdk_result.h>
@@ -17,8 +18,6 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 
@@ -182,6 +181,8 @@ void OnServerPush(WPARAM wParam, LPARAM lParam) {
   tip.state = pushed->push_kind;
   tip.type = pushed->sub_type;
   tip.text = {vexbase::FieldText(pushed->time), vexbase::FieldText(pushed->title), vexbase::FieldText(pushed->text)};
+  tip.storeId = pushed->store_id;
+  tip.faceUserId = vexbase::FieldText(reinterpret_cast<const char*>(pushed->category_area) + kMsgFaceUserId, 32);
   ShowPushMsgTip(tip);
   if (CHumanAlarmTipDlg::ShowsPushed(pushed->push_kind, pushed->sub_type)) {
     if (CHumanAlarmTipDlg* alarmTip = CHumanAlarmTipDlg::GetInstance()) alarmTip->ShowMsg(*pushed);
@@ -287,7 +288,7 @@ bool HandleInPlaceTip(unsigned id, WPARAM wParam, LPARAM lParam) {
       OnUserListExReady(wParam);
       return true;
     case WM_HUB_RECENT_CREATE_FIN:
-      if (HWND snapshot = standins::DialogWindow("Snapshot"); snapshot && ::IsWindowVisible(snapshot))
+      if (HWND snapshot = SnapshotWindow(); snapshot && ::IsWindowVisible(snapshot))
         ::SendMessageW(snapshot, WM_UI_SNAPSHOT_REFRESH, 0, 0);
       return true;
     default:

@@ -23,10 +23,13 @@
 #include "devices/monitor_list.h"
 #include "devices/poll_list.h"
 #include "devices/monitor_page.h"
-#include "standins/main_pages.h"
+#include "devices/mylist_page.h"
+#include "devices/poll_page.h"
+#include "playback/download_page.h"
+#include "ui/base_page.h"
+#include "video/video_page_controls.h"
 #include "appcenter/app_center_page.h"
 #include "playback/video_replay_page.h"
-#include "standins/main_services.h"
 #include "video/video_page.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
@@ -113,6 +116,7 @@ UI_ON_MESSAGE(WM_UI_UNREAD_COUNT, OnUnreadCount)
 UI_ON_MESSAGE(WM_UI_PASSWORD_LEVEL, OnPasswordLevel)
 UI_ON_MESSAGE(WM_UI_OPEN_HUMAN_ALARM, OnOpenHumanAlarm)
 UI_ON_MESSAGE(WM_UI_IDLE_TIP, OnIdleTip)
+UI_ON_MESSAGE(WM_UI_IDLE_PROBE, OnIdleProbe)
 UI_ON_MESSAGE(WM_UI_MSGBOX_CLOSED, OnMsgBoxClosed)
 UI_ON_MESSAGE(WM_UI_BUSINESS_ACCOUNT, OnBusinessAccount)
 UI_ON_MESSAGE(WM_UI_STORE_REPORT_RESET, OnStoreReportReset)
@@ -138,25 +142,21 @@ UI_ON_NOTIFY(L"click", L"", OnRowButton)
 UI_END_EVENT_TABLE()
 
 CMainWnd::CMainWnd() : CAppWindow(L"MAIN_WND.xml", 255, true) {
-  idle_.SetProbes(IdleMonitor::Probes{
-      [] {
-        // The player module copies its window records under its own lock.
-        HubletQzSdk* player = GetQzSdkPtr();
-        if (!player) return false;
-        std::vector<PlayWndInfo> windows;
-        player->GetPlayWndList(&windows);
-        for (const PlayWndInfo& info : windows) {
-          HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(info.hWnd));
-          if (standins::IsWndPlaying(window) || standins::IsReplayListed(window)) return true;
-        }
-        return false;
-      },
-      [] { return standins::TourRunning(); }});
+  // The play lists and the tour store belong to the GUI thread: each look
+  // of the monitor's thread reads the answers the GUI thread last gave and
+  // posts the question again, so the thread never waits on this window.
+  idle_.SetProbes(IdleMonitor::Probes{[this] {
+                                        PostMessageW(GetHWND(), WM_UI_IDLE_PROBE, 0, 0);
+                                        return idleVideoPlays_.load();
+                                      },
+                                      [this] { return idleTourRuns_.load(); }});
 }
 
 CMainWnd* CMainWnd::Current() { return CurrentMainWindow(); }
 
 CMainWnd::~CMainWnd() {
+  // First: the monitor's thread may be asking this window about the pages.
+  idle_.Stop();
   if (CurrentMainWindow() == this) CurrentMainWindow() = nullptr;
   for (CBasePage* page : std::initializer_list<CBasePage*>{videoPage_.get(), pollPage_.get(), myListPage_.get(),
                                                             replayPage_.get(), monitorPage_.get(),
@@ -170,7 +170,6 @@ CMainWnd::~CMainWnd() {
   monitorPage_.reset();
   downloadPage_.reset();
   appCenterPage_.reset();
-  idle_.Stop();
   CFaceShopDlg::Destroy();
   inspection::ExamExportWorker::ReleaseInstance();
   ReportEventDlg::Destroy();
@@ -287,7 +286,7 @@ CControlUI* CMainWnd::CreateControl(LPCWSTR className) {
   if (CControlUI* monitorList = CreateMonitorListControl(className)) return monitorList;
   if (CControlUI* pollList = CreatePollListControl(className)) return pollList;
   if (CControlUI* replay = CreateReplayPageControl(className)) return replay;
-  return standins::CreateMainControl(className);
+  return CreateVideoPageControl(className);
 }
 
 LRESULT CMainWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -459,17 +458,17 @@ void CMainWnd::OnDownload(TNotifyUI&) {
 }
 
 void CMainWnd::OnAppCenter(TNotifyUI&) {
-  if (standins::OrgTreeLoaded()) ShowAppCenterTab(true);
+  if (OrgTreeCache::GetInstance()->ready) ShowAppCenterTab(true);
 }
 
 void CMainWnd::OnDefaultList(TNotifyUI&) { ShowDefaultList(); }
 
 void CMainWnd::OnMyList(TNotifyUI&) {
-  if (standins::OrgTreeLoaded()) ShowMyList();
+  if (OrgTreeCache::GetInstance()->ready) ShowMyList();
 }
 
 void CMainWnd::OnPollList(TNotifyUI&) {
-  if (!standins::OrgTreeLoaded()) return;
+  if (!OrgTreeCache::GetInstance()->ready) return;
   ShowLiveTab(false);
   ShowPollList();
 }

@@ -12,6 +12,7 @@
 #include <vexor/directui/app_window.h>
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -143,6 +144,9 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnPasswordLevel(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOpenHumanAlarm(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnIdleProbe(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Whether video plays and a tour runs, for the idle monitor's thread.
+  void AnswerIdleMonitor();
   LRESULT OnMsgBoxClosed(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreReportReset(WPARAM wParam, LPARAM lParam, bool& handled);
@@ -250,6 +254,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   std::unique_ptr<CStartDlg> slides_;
   AccountSettings settings_{0, 0, 0, -1, -1, 0, 0, 0};
   IdleMonitor idle_;
+  std::atomic<bool> idleVideoPlays_{false};
+  std::atomic<bool> idleTourRuns_{false};
   AddNameForPic stamper_;
   int snapshotTarget_ = 0;  // 0 the snapshot dialog
   int snapshotWaits_ = 0;

@@ -10,12 +10,11 @@
 #include <filesystem>
 
 #include "shell/app_context.h"
+#include "video/snap_shot_dlg_openers.h"
 #include "shell/cash_case.h"
 #include "shell/main_wnd.h"
 #include "shell/notify_boxes.h"
-#include "standins/main_pages.h"
 #include "playback/video_replay_page.h"
-#include "standins/main_services.h"
 #include "devices/collection_dlg.h"
 #include "video/report_event_dlg.h"
 #include "video/multi_snap_shot_dlg.h"
@@ -93,7 +92,7 @@ LRESULT CMainWnd::OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
   if (folder.empty()) return 0;
   HubletQzSdk* player = GetQzSdkPtr();
   GetLoginPtr()->GetUserList(info.nStoreId, 0);
-  snapshotPath_ = standins::SnapshotDialogPrepare(info, lParam != 0, folder);
+  snapshotPath_ = SnapshotDialogPrepare(info, lParam != 0, folder);
   const bool stamp = StampsNames();
   if (stamp) stamper_.SetName(snapshotPath_, reinterpret_cast<intptr_t>(window));
   const std::string path = vexbase::WideToUtf8(snapshotPath_);
@@ -134,13 +133,13 @@ void CMainWnd::PictureWait(UINT timer) {
       if (!IsWindowVisible(dialog->GetHWND())) dialog->ShowWindow(true);
     }
   } else {
-    standins::SnapshotDialogRefresh(path);
+    SnapshotDialogRefresh(path);
   }
 }
 
 LRESULT CMainWnd::OnUserList(WPARAM, LPARAM, bool& handled) {
   handled = true;
-  standins::SnapshotDialogsReloadUsers();
+  SnapshotDialogsReloadUsers();
   // The inspection details in event mode wait for the users to tick items.
   if (inspection::CDlgOCDetails* details = inspection::CDlgOCDetails::CurrentEventDialog()) details->EnableCreateEvent();
   return 0;
@@ -231,11 +230,11 @@ void CMainWnd::OpenSnapshotDialogForPicture(int32_t storeId, int32_t deviceId, i
     login->GetUserList(storeId, 0);
     login->GetRecentCreate(storeId);
   }
-  standins::SnapshotDialogOpenForPicture(storeId, deviceId, channel);
+  SnapshotDialogOpenForPicture(storeId, deviceId, channel);
 }
 
 void CMainWnd::ShowSnapshotDialogPicture(const std::wstring& picture) {
-  standins::SnapshotDialogShowPicture(picture, PictureFileExists(picture));
+  SnapshotDialogShowPicture(picture, PictureFileExists(picture));
 }
 
 LRESULT CMainWnd::OnCashSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
@@ -254,7 +253,7 @@ LRESULT CMainWnd::OnCashSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
   const std::string tradeId = vexbase::FieldText(cashCase.achTradeId);
   const std::string name = std::to_string(cashCase.nStoreId) + "_" + vexbase::MakeSafeComponent(tradeId) + ".jpg";
   const std::wstring picture = folder + Utf8ToCString(name.c_str());
-  standins::SnapshotDialogSetSnapshotEvent(picture, static_cast<int>(lParam), tradeId);
+  SnapshotDialogSetSnapshotEvent(picture, static_cast<int>(lParam), tradeId);
   ShowSnapshotDialogPicture(picture);
   return 0;
 }
@@ -278,7 +277,7 @@ LRESULT CMainWnd::OnHumanAlarmSnapshot(WPARAM wParam, LPARAM lParam, bool& handl
       main->DownloadPic(vexbase::FieldText(alarm.pic).c_str(), vexbase::WideToUtf8(picture).c_str());
     }
   }
-  standins::SnapshotDialogSetHumanAlarmEvent(picture, deal);
+  SnapshotDialogSetHumanAlarmEvent(picture, deal);
   ShowSnapshotDialogPicture(picture);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "recognition/face_shop_dlg.h"
+#include "shell/singleton_dialogs.h"
 #include "cash/cash_info_cache.h"
 #include "cash/picture_mark.h"
 #include "devconfig/keliu_logic.h"
@@ -25,19 +26,23 @@
 #include "shell/start_commands.h"
 #include "shell/upload_statistics.h"
 #include "devices/monitor_page.h"
+#include "devices/mylist_page.h"
+#include "devices/poll_page.h"
+#include "playback/download_page.h"
+#include "ui/base_page.h"
+#include "devices/poll_store.h"
 #include "inspection/online_check_dlg.h"
 #include "playback/video_replay_page.h"
 #include "alarms/msg_center_dlg.h"
 #include "recognition/face_list_page.h"
-#include "standins/main_pages.h"
 #include "appcenter/app_center_page.h"
 #include "appcenter/store_detail_dlg.h"
 #include "appcenter/store_report_dlg.h"
 #include "appcenter/update_popup_dlg.h"
-#include "standins/main_services.h"
 #include "ui/app_paths.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
+#include "video/play_window_probe.h"
 #include "video/video_play_controller.h"
 #include "video/event_host_launch.h"
 #include "ui/tip_dialogs.h"
@@ -409,7 +414,7 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
       tip.CenterWindow();
       if (tip.ShowModal() == 1) {
         CMsgCenterDlg::HideInstance();
-        standins::HideDeviceConfig();
+        HideDeviceConfigDlg();
         ShowPasswordSetting();
       }
     }
@@ -419,6 +424,7 @@ void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
 
 void CMainWnd::StartIdleMonitor() {
   if (settings_.nAutoCloseTime <= 0) return;
+  AnswerIdleMonitor();
   idle_.Start(GetHWND(), static_cast<int64_t>(settings_.nAutoCloseTime) * 60);
 }
 
@@ -426,6 +432,17 @@ LRESULT CMainWnd::OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (wParam == 1) ShowMsgBox(LangText("STRING_NO_OPERATION_TIP"), 1, GetHWND(), static_cast<int>(lParam));
   if (wParam == 2) ShowMsgBox(LangText("STRING_RESTORE_VIDEO_TIP"), 2, GetHWND(), static_cast<int>(lParam));
+  return 0;
+}
+
+void CMainWnd::AnswerIdleMonitor() {
+  idleVideoPlays_ = AnyPlayWindowPlaying();
+  idleTourRuns_ = PollGroupStore::GetInstance()->tourType != 0;
+}
+
+LRESULT CMainWnd::OnIdleProbe(WPARAM, LPARAM, bool& handled) {
+  handled = true;
+  AnswerIdleMonitor();
   return 0;
 }
 
@@ -470,7 +487,7 @@ LRESULT CMainWnd::OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled)
       ShowAppCenterTab(true);
       break;
     case 5:
-      standins::HideDeviceConfig();
+      HideDeviceConfigDlg();
       if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->Show();
       break;
     case 6:
@@ -578,7 +595,7 @@ LRESULT CMainWnd::OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled) 
   }
   if (lParam == 0) return 0;
   CMsgCenterDlg::HideInstance();
-  standins::HideDeviceConfig();
+  HideDeviceConfigDlg();
   OpenFaceShopDlg(GetHWND(), *reinterpret_cast<const SdkFaceUserParam*>(lParam));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vexor/win32/windows.h>
 
 #include "cash/cash_info_cache.h"
+#include "shell/singleton_dialogs.h"
 #include "alarms/msg_center_dlg.h"
 #include "alarms/store_keep_data.h"
 #include "devconfig/keliu_logic.h"
@@ -25,8 +26,6 @@
 #include "shell/start_dlg.h"
 #include "shell/upload_statistics.h"
 #include "devices/monitor_page.h"
-#include "standins/main_pages.h"
-#include "standins/main_services.h"
 #include "playback/tymbr_cache.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
@@ -81,7 +80,7 @@ void CMainWnd::Minimise() { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 void CMainWnd::OnMinimise(TNotifyUI&) {
   CMsgCenterDlg::HideInstance();
-  standins::HideDeviceConfig();
+  HideDeviceConfigDlg();
   if (minimiseAllowed_) Minimise();
 }
 
@@ -104,7 +103,7 @@ void CMainWnd::OnMessageButton(TNotifyUI&) {
     ShowNotifyMsg(LangText("STRING_MSG_RIGHT_TIP_VEP"), GetHWND());
     return;
   }
-  standins::HideDeviceConfig();
+  HideDeviceConfigDlg();
   if (CMsgCenterDlg* centre = CMsgCenterDlg::CreateInstance()) centre->Show();
 }
 
@@ -141,7 +140,7 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
   } else if (item == L"menu_config") {
     ReportStatisticsEvent(6000028);
     CMsgCenterDlg::HideInstance();
-    standins::HideDeviceConfig();
+    HideDeviceConfigDlg();
     ShowSettingDlg();
   } else if (item == L"menu_pic") {
     ReportStatisticsEvent(6000029);

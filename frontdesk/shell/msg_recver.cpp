@@ -10,7 +10,8 @@
 
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
+#include "shell/inplace_notices.h"
+#include "video/play_window_notices.h"
 
 struct CMsgRecver::Delivery {
   HWND target = nullptr;
@@ -33,13 +34,13 @@ const RelayRoute kRelayRoutes[] = {
 #define RELAY_SEND(id, ui, field) {static_cast<unsigned>(id), static_cast<unsigned>(ui), 'S', RELAY_TARGET_OF(field)},
 #define RELAY_POST(id, ui, field) {static_cast<unsigned>(id), static_cast<unsigned>(ui), 'P', RELAY_TARGET_OF(field)},
 #define RELAY_OWN(id, handler) {static_cast<unsigned>(id), 0u, 'O', nullptr},
-#define RELAY_LATER(id) {static_cast<unsigned>(id), 0u, 'L', nullptr},
+#define RELAY_NOTICE(id) {static_cast<unsigned>(id), 0u, 'L', nullptr},
 #define RELAY_IGNORE(id) {static_cast<unsigned>(id), 0u, 'I', nullptr},
 #include "shell/relay_routes.def"
 #undef RELAY_SEND
 #undef RELAY_POST
 #undef RELAY_OWN
-#undef RELAY_LATER
+#undef RELAY_NOTICE
 #undef RELAY_IGNORE
 };
 
@@ -62,13 +63,13 @@ UI_ON_FULL_MESSAGE(CMsgRecver::kDeliverMessage, OnDeliver)
 #define RELAY_SEND(id, ui, field) UI_ON_FULL_MESSAGE(id, OnTableRoute)
 #define RELAY_POST(id, ui, field) UI_ON_FULL_MESSAGE(id, OnTableRoute)
 #define RELAY_OWN(id, handler) UI_ON_FULL_MESSAGE(id, handler)
-#define RELAY_LATER(id) UI_ON_FULL_MESSAGE(id, OnLater)
+#define RELAY_NOTICE(id) UI_ON_FULL_MESSAGE(id, OnNotice)
 #define RELAY_IGNORE(id) UI_ON_FULL_MESSAGE(id, OnIgnore)
 #include "shell/relay_routes.def"
 #undef RELAY_SEND
 #undef RELAY_POST
 #undef RELAY_OWN
-#undef RELAY_LATER
+#undef RELAY_NOTICE
 #undef RELAY_IGNORE
 UI_END_EVENT_TABLE()
 
@@ -139,9 +140,9 @@ LRESULT CMsgRecver::OnTableRoute(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
   return 1;
 }
 
-LRESULT CMsgRecver::OnLater(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+LRESULT CMsgRecver::OnNotice(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
-  standins::RelayLater(msg, wParam, lParam);
+  if (!HandlePlayWindowNotice(msg, wParam, lParam)) HandleInPlaceNotice(msg, wParam, lParam);
   return 1;
 }
 

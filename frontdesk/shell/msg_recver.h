@@ -40,7 +40,7 @@ class CMsgRecver : public DirectUICore::CAppWindow {
 
   LRESULT OnDeliver(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTableRoute(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnLater(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnNotice(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnIgnore(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
   // Routes that choose their target or change the parameters.
@@ -94,7 +94,7 @@ class CMsgRecver : public DirectUICore::CAppWindow {
 struct RelayRoute {
   unsigned id;
   unsigned ui;     // 0 for the relay's own handlers
-  char kind;       // 'S' send, 'P' post, 'O' own handler, 'L' later work, 'I' ignored
+  char kind;       // 'S' send, 'P' post, 'O' own handler, 'L' play-window or in-place notice, 'I' ignored
   HWND* (*target)();  // the AppContext field of 'S' and 'P' routes
 };
 const RelayRoute* RelayRoutes(size_t* count);

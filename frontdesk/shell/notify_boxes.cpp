@@ -2,6 +2,7 @@
 
 #include <vexor/directui/control.h>
 #include <sys/stat.h>
+#include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
@@ -11,9 +12,9 @@
 #include <thread>
 
 #include "playback/saved_file_dlg.h"
+#include "recognition/black_tip_info.h"
 #include "shell/app_context.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
+#include "shell/singleton_dialogs.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "ui/video_idle_box.h"
@@ -135,8 +136,24 @@ void ShowRecordSusDlg(int kind, const std::wstring& path) {
   OpenRecordSusDlg(kind, path);
 }
 
+namespace {
+
+// A face arrival asks for the face user's detail; the answer opens the
+// face dialog over the main window (reply window 0).
+void RequestPushedFaceDetail(const PushTipMessage& message) {
+  HubletMain* main = GetMainPtr();
+  if (!main) return;
+  BlackTipInfo key;
+  key.store_id = message.storeId;
+  vexbase::CopyToField(message.faceUserId, key.user_id, sizeof(key.user_id));
+  main->GetFaceUserDetail(&key, 1);
+}
+
+}  // namespace
+
 void ShowPushMsgTip(const PushTipMessage& message) {
   if (message.state != 2) return;
+  HideDeviceConfigDlg();
   switch (message.type) {
     case 36: case 37: case 42: case 43:
       return;
@@ -145,7 +162,7 @@ void ShowPushMsgTip(const PushTipMessage& message) {
     case 23:
       return;  // the push handler shows CBlackMsgTipDlg
     case 18:
-      standins::Record("FaceUserDetail.Request");
+      RequestPushedFaceDetail(message);
       return;
     default:
       break;

@@ -34,6 +34,9 @@ struct PushTipMessage {
   int32_t state = 0;
   int32_t type = 0;
   PushMessageText text;
+  // A face arrival's (type 18) store and face user (UTF-8).
+  int32_t storeId = 0;
+  std::string faceUserId;
 };
 void ShowPushMsgTip(const PushTipMessage& message);
 

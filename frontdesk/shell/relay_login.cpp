@@ -9,12 +9,10 @@
 
 #include "shell/app_context.h"
 #include "shell/check_update_dlg.h"
-#include "shell/main_module_calls.h"
 #include "shell/msg_recver.h"
 #include "shell/notify_boxes.h"
 #include "shell/session.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
@@ -59,14 +57,14 @@ LRESULT CMsgRecver::OnLoginSuccess(UINT, WPARAM wParam, LPARAM lParam, bool& han
     if (result && result->nWeakPswFlag != 0) ShowWeakPasswordReminder(context->hMainWnd);
   }
   HubletMain* main = GetMainPtr();
-  mainmodule::RefreshOrg(main);
-  if (login && login->GetUserInfo()) {
+  if (main) main->RefreshOrg();
+  if (main && login && login->GetUserInfo()) {
     SdkUserInfo user{};
     std::memcpy(&user, login->GetUserInfo(), sizeof(user));
     // The fifth and the third 32-bit fields of the user record.
-    mainmodule::GetProjectAngle(main, user.dwBAutoId, user.dwUserId);
+    main->GetProjectAngle(user.dwBAutoId, user.dwUserId);
   }
-  mainmodule::GetUserConfig(main);
+  if (main) main->GetUserConfig();
   return 1;
 }
 

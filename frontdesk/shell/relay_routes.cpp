@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "shell/app_context.h"
+#include "shell/singleton_dialogs.h"
 #include "shell/msg_recver.h"
 #include "shell/relay_records.h"
-#include "inspection/exam_export_worker.h"
 #include "recognition/black_msg_tip_dlg.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 
 namespace {
 
@@ -109,7 +108,7 @@ LRESULT CMsgRecver::OnGroupListReady(UINT, WPARAM wParam, LPARAM lParam, bool& h
 LRESULT CMsgRecver::OnToDialog(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   for (const DialogRoute& route : kDialogRoutes) {
-    if (route.id == msg) return SendTo(standins::DialogWindow(route.dialog, route.create), route.ui, wParam, lParam);
+    if (route.id == msg) return SendTo(SingletonDialogWindow(route.dialog, route.create), route.ui, wParam, lParam);
   }
   return 1;
 }
@@ -205,13 +204,13 @@ LRESULT CMsgRecver::OnExamPeople(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
   const unsigned ui = UiOf(kExamPeopleRoutes, msg);
   // The app centre asks for the people (kind 0); an open batch export
   // dialog offers the same people in its pickers, so it hears them too.
-  HWND batchExport = inspection::BatchExportDlgWindow().load();
+  HWND batchExport = BatchExportWindow();
   if (record->kind == 0) {
     SendTo(MainWindow(), ui, wParam, lParam);
-    if (batchExport && ::IsWindow(batchExport)) SendTo(batchExport, ui, wParam, lParam);
+    if (batchExport) SendTo(batchExport, ui, wParam, lParam);
     return 1;
   }
-  if (record->kind == 1 && batchExport && ::IsWindow(batchExport)) return SendTo(batchExport, ui, wParam, lParam);
+  if (record->kind == 1) return SendTo(batchExport, ui, wParam, lParam);
   return 1;
 }
 
@@ -230,8 +229,8 @@ LRESULT CMsgRecver::OnExamQueryResult(UINT, WPARAM wParam, LPARAM lParam, bool& 
     case 1987: return SendTo(MainWindow(), WM_UI_EXAM_PAGE, wParam, lParam);
     case 1989: return SendTo(MainWindow(), WM_UI_EXAM_DETAILS, wParam, lParam);
     case 1991: return SendTo(MainWindow(), WM_UI_EXAM_OPEN, wParam, lParam);
-    case 1995: return SendTo(standins::DialogWindow("OnlineCheck"), WM_UI_CHECK_LOADED, wParam, lParam);
-    case 1976: return SendTo(standins::DialogWindow("OnlineCheck"), WM_UI_CHECK_TEMPLATES, wParam, lParam);
+    case 1995: return SendTo(OnlineCheckWindow(), WM_UI_CHECK_LOADED, wParam, lParam);
+    case 1976: return SendTo(OnlineCheckWindow(), WM_UI_CHECK_TEMPLATES, wParam, lParam);
     default: return 1;
   }
 }
@@ -239,7 +238,7 @@ LRESULT CMsgRecver::OnExamQueryResult(UINT, WPARAM wParam, LPARAM lParam, bool& 
 LRESULT CMsgRecver::OnExamTemplateDetails(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   const auto* record = RecordAt<RelayTemplateDetails>(wParam);
-  HWND target = record && record->window ? VexHandleFromValue(record->window) : standins::DialogWindow("OnlineCheck");
+  HWND target = record && record->window ? VexHandleFromValue(record->window) : OnlineCheckWindow();
   return SendTo(target, WM_UI_CHECK_TEMPLATES, wParam, lParam);
 }
 
@@ -253,7 +252,7 @@ LRESULT CMsgRecver::OnBusAccount(UINT, WPARAM wParam, LPARAM lParam, bool& handl
 LRESULT CMsgRecver::OnEventTemplates(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (lParam) return SendTo(VexHandleFromValue(static_cast<uint64_t>(lParam)), WM_UI_EVENT_TEMPLATES, wParam, lParam);
-  return SendTo(standins::DialogWindow("Snapshot"), WM_UI_EVENT_TEMPLATES, wParam, 0);
+  return SendTo(SnapshotWindow(), WM_UI_EVENT_TEMPLATES, wParam, 0);
 }
 
 LRESULT CMsgRecver::OnToWParamWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
@@ -343,7 +342,7 @@ LRESULT CMsgRecver::OnTradeListFin(UINT, WPARAM wParam, LPARAM lParam, bool& han
 LRESULT CMsgRecver::OnBatchSignedUrl(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (lParam) return SendTo(VexHandleFromValue(static_cast<uint64_t>(lParam)), WM_UI_SIGNED_PICTURE_URL, wParam, lParam);
-  return SendTo(standins::DialogWindow("OnlineCheck"), WM_UI_SIGNED_PICTURE_URL, wParam, 0);
+  return SendTo(OnlineCheckWindow(), WM_UI_SIGNED_PICTURE_URL, wParam, 0);
 }
 
 LRESULT CMsgRecver::OnRecordQueryFailed(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {

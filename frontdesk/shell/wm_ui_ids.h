@@ -307,4 +307,7 @@ enum UiMessage : unsigned {
   WM_UI_SCREEN_DEVICES = 5294,
   WM_UI_SNAPSHOT_REFRESH = 5295,
   WM_UI_DEVICE_CONFIG_CLOSED = 5296,
+  // The idle monitor's thread asks the main window to note again whether
+  // video plays and whether a tour runs (posted, no parameters).
+  WM_UI_IDLE_PROBE = 5297,
 };

@@ -115,6 +115,17 @@ int FakeQzSdk::GetHwndPlayState(HWND window, PlayWndInfo* out) {
   return 0;
 }
 
+std::vector<PlayWndInfo>* FakeQzSdk::GetPlayWndList(std::vector<PlayWndInfo>* out) {
+  fakehub::RecordCall("HubletQzSdk.GetPlayWndList");
+  if (!out) return out;
+  out->clear();
+  for (const auto& [window, record] : playStates) {
+    out->push_back(record);
+    out->back().hWnd = VexHandleValue(window);
+  }
+  return out;
+}
+
 void FakeQzSdk::GetPlayRequests(std::vector<PlayRequest>* out, HWND window) {
   fakehub::RecordCall("HubletQzSdk.GetPlayRequests");
   auto found = playRequests.find(window);
@@ -283,6 +294,11 @@ int FakeMain::GetStoreInfo(int storeId, SdkStoreInfo* out) {
   if (found == stores.end() || !out) return 0;
   *out = found->second;
   return 1;
+}
+
+char* FakeQzSdk::SetStartParam(char* text) {
+  fakehub::RecordCall(std::string("HubletQzSdk.SetStartParam ") + (text ? text : ""));
+  return text;
 }
 
 void FakeQzSdk::ReportActEx(bool minimised) {

@@ -543,10 +543,14 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   int GetVideoImageFlip(const std::string& serial, int axis) override;
   std::map<std::string, int> imageFlips;
   int GetHwndPlayState(HWND window, PlayWndInfo* out) override;
+  // The records of playStates, each naming its window.
+  std::vector<PlayWndInfo>* GetPlayWndList(std::vector<PlayWndInfo>* out) override;
   void GetPlayRequests(std::vector<PlayRequest>* out, HWND window) override;
   int SendQueryExamDetails(int examId, int kind) override;
   int GetExamDetail(SdkStoreExamDetail* out, int examId) override;
   void ReportActEx(bool minimised) override;
+  // Recorded with the text ("HubletQzSdk.SetStartParam \\\\.\\DISPLAY3").
+  char* SetStartParam(char* text) override;
   // The recorded spans the player module holds per device (set by tests).
   bool GetRecordSegments(std::string key, RecordSegmentInfo* out) override;
   std::map<std::string, RecordSegmentInfo> recordSegments;

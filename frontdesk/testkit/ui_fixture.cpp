@@ -1,4 +1,5 @@
 #include "testkit/ui_fixture.h"
+#include "devices/org_tree_cache.h"
 
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
@@ -21,7 +22,6 @@
 #include "shell/frontdesk_app.h"
 #include "shell/msg_recver.h"
 #include "shell/start_state.h"
-#include "standins/standin_log.h"
 #include "testkit/real_time_pump.h"
 #include "ui/file_ops.h"
 
@@ -60,7 +60,7 @@ void FrontdeskUiBase::SetUp() {
   EmptyDataFolderButRuntime(DataFolder());
   ResetAppContext();
   GetStartState() = StartState{};
-  standins::Clear();
+  OrgTreeCache::GetInstance()->ready = false;
   auto shell = std::make_unique<vexshell::RecordingShell>();
   shell_ = shell.get();
   vexshell::SetShellBackend(std::move(shell));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "appcenter/store_report_dlg.h"
+#include "devices/org_tree_cache.h"
 #include "inspection/online_check_dlg.h"
 #include "appcenter/update_popup_dlg.h"
 #include "devices/user_sel_dlg.h"
@@ -96,6 +97,7 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
 
 TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOverdueSwitchIsSaved) {
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
   EXPECT_FALSE(ui().Enabled(L"BtnOnLineCheck")) << "right 90 starts on the online check";
@@ -177,6 +179,7 @@ class FrontdeskAppCenterRowsE2eTest : public FrontdeskAppCenterE2eTest {
 // deletion's answer lists the drafts again, now without the deleted one.
 TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionListsAgain) {
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
   const HWND main = GetAppContext()->hMainWnd;
@@ -210,6 +213,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   ::ShowWindow(dialog.GetHWND(), SW_HIDE);
 
   // Back on the app centre: the draft goes, and the answer lists the drafts again.
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
   // The drafts are still the current list (its tab stays disabled): the search lists them.
@@ -268,6 +272,7 @@ class FrontdeskAppCenterFiltersE2eTest : public FrontdeskAppCenterE2eTest {
 
 TEST_F(FrontdeskAppCenterFiltersE2eTest, PickedStoresCreatorsAndDatesReachTheListRequest) {
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   // The switch to the tab asks for the pickers' people and the templates.
   auto* templates = dynamic_cast<DirectUICore::CComboUI*>(ui().Find(L"CbTemplate"));
@@ -368,6 +373,7 @@ class FrontdeskAppCenterTasksE2eTest : public FrontdeskAppCenterE2eTest {
 // task's begin goes to the live view.
 TEST_F(FrontdeskAppCenterTasksE2eTest, TheTaskListPagesShowsOverdueTasksAndALiveTaskBegins) {
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbViewTaskText") == LangText("STRING_VIEW_OVERDUE_TASK"); }))

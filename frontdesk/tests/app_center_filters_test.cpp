@@ -23,7 +23,6 @@
 #include "devices/user_sel_dlg.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
@@ -58,7 +57,7 @@ class FrontdeskAppCenterFiltersTest : public FrontdeskUiTest {
   void SetUp() override {
     FrontdeskUiTest::SetUp();
     hub().Script("HubletLogin.HasRight", 1);
-    standins::SetOrgTreeLoaded(true);
+    OrgTreeCache::GetInstance()->ready = true;
     GetAppCenterLaunchers().launchEventHost = [](int, CEventDlg*) { return 1; };
     host_ = new AppCentreHostWindow();  // the window deletes itself when destroyed
     ASSERT_TRUE(host_->Create(nullptr, L"main", WS_POPUP, 0, 0, 0, 1600, 900));

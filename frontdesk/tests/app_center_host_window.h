@@ -4,7 +4,7 @@
 // window's control factory (the event host's among them).
 #include <vexor/directui/app_window.h>
 
-#include "standins/main_pages.h"
+#include "video/video_page_controls.h"
 
 class AppCentreHostWindow : public DirectUICore::CAppWindow {
  public:
@@ -12,6 +12,6 @@ class AppCentreHostWindow : public DirectUICore::CAppWindow {
       : CAppWindow(L"<Window size=\"1600,900\"><VerticalLayout name=\"AppCenterPage\">"
                    L"<Include source=\"AppCenter_Page.xml\"/></VerticalLayout></Window>") {}
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
-    return standins::CreateMainControl(className ? className : L"");
+    return CreateVideoPageControl(className);
   }
 };

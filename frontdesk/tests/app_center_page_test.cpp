@@ -35,8 +35,6 @@
 #include "shell/relay_records.h"
 #include "shell/start_commands.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_pages.h"
-#include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
@@ -68,7 +66,7 @@ class FrontdeskAppCenterPageTest : public FrontdeskUiTest {
   void SetUp() override {
     FrontdeskUiTest::SetUp();
     hub().Script("HubletLogin.HasRight", 1);
-    standins::SetOrgTreeLoaded(true);
+    OrgTreeCache::GetInstance()->ready = true;
     GetAppCenterLaunchers().launchEventHost = [this](int page, CEventDlg* control) {
       launches_.emplace_back(page, control);
       return 1;
@@ -325,7 +323,7 @@ TEST_F(FrontdeskAppCenterPageTest, RefreshKeepsTheFaceListHiddenUnderFacePrivacy
 
 TEST_F(FrontdeskAppCenterPageTest, WithoutTheTreeOrTheRightsTheSelectionStaysWhereItWas) {
   Open();
-  standins::SetOrgTreeLoaded(false);
+  OrgTreeCache::GetInstance()->ready = false;
   usage_.clear();
   Click(L"BtnCashOverlay");
   EXPECT_EQ(Selected(), L"") << "the previous button is enabled again, the new one stays enabled";
@@ -335,7 +333,7 @@ TEST_F(FrontdeskAppCenterPageTest, WithoutTheTreeOrTheRightsTheSelectionStaysWhe
   Click(L"BtnAppTool");
   EXPECT_FALSE(Shown(L"MuliHotPage"));
 
-  standins::SetOrgTreeLoaded(true);
+  OrgTreeCache::GetInstance()->ready = true;
   Click(L"BtnOnLineCheck");
   hub().login().missingRights = {100};
   Click(L"BtnLicenseRecog");

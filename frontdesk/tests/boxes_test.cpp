@@ -6,8 +6,10 @@
 
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
+#include "devconfig/device_config_dlg.h"
+#include "recognition/black_tip_info.h"
+#include "video/video_play_controller.h"
+#include "video/video_wnd_lists.h"
 #include "testkit/fake_fixture.h"
 #include "ui/message_box_dlg.h"
 #include "shell/wm_ui_ids.h"
@@ -118,11 +120,35 @@ TEST_F(FrontdeskBoxesTest, PushedMessagesGoToTheirTipByType) {
   ShowPushMsgTip(PushTipMessage{1, 99, {"t", "title", "c"}});
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "only state 2 is shown";
   for (int type : {36, 37, 42, 43}) ShowPushMsgTip(PushTipMessage{2, type, {"t", "title", "c"}});
-  EXPECT_TRUE(standins::Lines().empty());
+  EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "types shown nowhere";
+  EXPECT_TRUE(hub().main().faceDetailRequests.empty());
   ShowPushMsgTip(PushTipMessage{2, 23, {"t", "title", "c"}});
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "a blacklist arrival has its own tip";
   ShowPushMsgTip(PushTipMessage{2, 99, {"t", "title", "c"}});
   EXPECT_EQ(ui().Text(L"LblMsgTitle"), L"title");
+}
+
+TEST_F(FrontdeskBoxesTest, AFaceArrivalHidesTheDeviceSettingsAndAsksForTheFaceUsersDetail) {
+  RecordingTarget main;
+  GetAppContext()->hMainWnd = main.hwnd();
+  CDeviceConfigDlg::Show(main.hwnd());
+  ASSERT_NE(CDeviceConfigDlg::Instance(), nullptr);
+  const HWND settings = CDeviceConfigDlg::Instance()->GetHWND();
+  ShowWindow(settings, SW_SHOW);
+  PushTipMessage arrival{2, 18, {"t", "title", "c"}};
+  arrival.storeId = 42;
+  arrival.faceUserId = "face-7";
+  ShowPushMsgTip(arrival);
+  EXPECT_FALSE(IsWindowVisible(settings)) << "a pushed message hides the device settings";
+  ASSERT_EQ(hub().main().faceDetailRequests.size(), 1u);
+  const auto& [key, force] = hub().main().faceDetailRequests.front();
+  EXPECT_EQ(key.store_id, 42);
+  EXPECT_STREQ(key.user_id, "face-7");
+  EXPECT_EQ(key.mode, 0) << "the answer goes to the main window";
+  EXPECT_EQ(force, 1);
+  EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "no prompt for a face arrival";
+  CDeviceConfigDlg::ReleaseInstance();
+  EXPECT_EQ(BlackTipInfo().store_id, 4) << "the key's default list kind";
 }
 
 TEST_F(FrontdeskBoxesTest, ATipHidesAfterTenSecondsAndWhenItLosesTheFocus) {
@@ -149,8 +175,16 @@ namespace {
 class FrontdeskIdleBoxTest : public FrontdeskUiTest {
  protected:
   void TearDown() override {
-    standins::SetVideoStillOpen(false);
+    ReplayWndList::GetInstance()->windows.clear();
+    VideoPlayController::GetInstance()->SetCellWindows({});
     FrontdeskUiTest::TearDown();
+  }
+  // A playback cell the player module lists: video is still open.
+  void ListReplayWindow(HWND window) {
+    PlayWndInfo record{};
+    record.hWnd = static_cast<uint32_t>(VexHandleValue(window));
+    hub().qzsdk().playStates[window] = record;
+    ReplayWndList::GetInstance()->windows = {window};
   }
 };
 
@@ -168,7 +202,7 @@ TEST_F(FrontdeskIdleBoxTest, LeftAloneTheAutoClosingBoxClosesTheVideosAndTellsIt
   ui().Advance(90000);
   vexwin32::headless::PumpUntilIdle();
   EXPECT_FALSE(IsWindow(box));
-  EXPECT_TRUE(standins::Saw("HubletQzSdk.SavePlayWndList"));
+  EXPECT_TRUE(hub().Called("HubletQzSdk.SavePlayWndList")) << "the play-window list is kept for restoring";
   EXPECT_TRUE(PumpUntilRealTime([&] { return hub().Called("HubletQzSdk.StopPlayerWindow"); }))
       << "the play controller stops the live cells";
   ASSERT_EQ(owner.received().size(), 2u);
@@ -189,12 +223,13 @@ TEST_F(FrontdeskIdleBoxTest, RestoringWhileAVideoIsStillOpenKeepsTheBox) {
   GetAppContext()->hMainWnd = main.hwnd();
   ShowMsgBox(L"idle", 2, nullptr, 0);
   HWND box = GetAppContext()->hMsgBox;
-  standins::SetVideoStillOpen(true);
+  RecordingTarget replayCell;
+  ListReplayWindow(replayCell.hwnd());
   ui().Click(L"RestoreVideo");
   EXPECT_TRUE(IsWindow(box));
   EXPECT_EQ(ui().Text(L"note"), L"The videos are still being closed, please wait a moment");
   DestroyWindow(GetAppContext()->hNotifyMsg);
-  standins::SetVideoStillOpen(false);
+  ReplayWndList::GetInstance()->windows.clear();
   ui().Click(L"RestoreVideo");
   vexwin32::headless::PumpUntilIdle();
   EXPECT_FALSE(IsWindow(box));

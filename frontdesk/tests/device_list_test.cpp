@@ -24,8 +24,6 @@
 #include "main_wnd_fixture.h"
 #include "shell/wm_ui_ids.h"
 #include "devconfig/device_config_dlg.h"
-#include "standins/device_list_services.h"
-#include "standins/standin_log.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "ui/pinyin_search.h"
@@ -387,7 +385,6 @@ TEST_F(FrontdeskDeviceListTest, OpenAllHandsAtMostTwentyFiveIdleOnlineCamerasOut
   ASSERT_TRUE(LoadAll());
   GroupDeviceElement* store = GroupRow(100);
   ASSERT_NE(store, nullptr);
-  standins::Clear();
   ui().ClickAt(Pm(), CentreOf(store), WM_RBUTTONDOWN, WM_RBUTTONUP);
   ui().Pump();
   ASSERT_TRUE(ui().Visible(L"MenuOpenPlayer")) << "a store with online cameras on the live tab";

@@ -13,7 +13,6 @@
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 

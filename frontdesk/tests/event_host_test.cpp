@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "video/event_dlg.h"
@@ -136,7 +135,6 @@ class FrontdeskEventHostTest : public FrontdeskUiTest {
       text << in.rdbuf();
       all += text.str();
     }
-    for (const std::string& line : standins::Lines()) all += line;
     return all;
   }
 

@@ -16,6 +16,10 @@
 #include "shell/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
 #include "ui/app_paths.h"
+#include "ui/lang_text.h"
+#include "video/video_page.h"
+#include "video/video_wnd_ui.h"
+#include "testkit/real_time_pump.h"
 
 namespace {
 
@@ -143,6 +147,86 @@ TEST_F(FrontdeskIdleMonitorTest, TheAccountSettingsStartItAndAClosedBoxStartsItA
   Send(WM_UI_MSGBOX_CLOSED);
   EXPECT_TRUE(window.idleMonitor().Running());
   window.idleMonitor().Stop();
+}
+
+// The main window's own monitor: the GUI thread tells its thread whether a
+// live cell plays, so the tip comes after the account's idle limit only
+// while video plays; closing the window while it watches ends it at once.
+class FrontdeskIdleMainWindowTest : public MainWndFixture {
+ protected:
+  void SetUp() override {
+    MainWndFixture::SetUp();
+    SetCursorPos(50, 50);
+  }
+  void TearDown() override {
+    if (CMainWnd* window = CMainWnd::Current()) window->idleMonitor().Stop();
+    MainWndFixture::TearDown();
+  }
+  // The first live cell plays live video in the player module.
+  void PlayFirstCell() {
+    HWND cell = CMainWnd::Current()->videoPage()->Cell(0)->GetHWND();
+    PlayWndInfo record{};
+    record.hWnd = VexHandleValue(cell);
+    record.emState = em_RVC;
+    hub().qzsdk().playStates[cell] = record;
+  }
+  void StartWithFiveMinutes() {
+    AccountSettings settings{};
+    settings.nAutoCloseStatus = 1;
+    settings.nAutoCloseTime = 5;
+    Send(WM_UI_PASSWORD_LEVEL, 0, reinterpret_cast<LPARAM>(&settings));
+    ASSERT_TRUE(CMainWnd::Current()->idleMonitor().Running());
+    ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current()->idleMonitor().Passes() >= 1; }));
+  }
+  // Moves the clock and runs the GUI thread until the monitor made its
+  // next pass (its questions are answered there).
+  void AdvanceOnePass(uint64_t ms) {
+    IdleMonitor& monitor = CMainWnd::Current()->idleMonitor();
+    const int before = monitor.Passes();
+    clock().AdvanceMs(ms);
+    ASSERT_TRUE(PumpUntilRealTime([&] { return monitor.Passes() > before; }));
+    PumpUntilRealTime([] { return false; }, 20);
+  }
+  bool IdleBoxShown() {
+    HWND box = GetAppContext()->hMsgBox;
+    return box && IsWindow(box);
+  }
+};
+
+TEST_F(FrontdeskIdleMainWindowTest, ThePlayingLiveCellBringsTheTipAfterTheAccountsLimit) {
+  Open();
+  PlayFirstCell();
+  StartWithFiveMinutes();
+  AdvanceOnePass(299000);
+  EXPECT_FALSE(IdleBoxShown()) << "299 s of 300";
+  AdvanceOnePass(1000 + IdleMonitor::kPeriodMs);
+  ASSERT_TRUE(IdleBoxShown()) << "the idle box after five still minutes";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_OPERATION_TIP"));
+  EXPECT_FALSE(CMainWnd::Current()->idleMonitor().Running());
+}
+
+TEST_F(FrontdeskIdleMainWindowTest, ClosingTheWindowWhileItWatchesEndsTheMonitor) {
+  Open();
+  PlayFirstCell();
+  StartWithFiveMinutes();
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  clock().AdvanceMs(IdleMonitor::kPeriodMs);
+  DestroyWindow(Main());
+  EXPECT_EQ(CMainWnd::Current(), nullptr) << "the window went without waiting on its monitor";
+}
+
+TEST_F(FrontdeskIdleMainWindowTest, WithoutPlayingVideoTheMonitorKeepsWaiting) {
+  Open();
+  StartWithFiveMinutes();
+  AdvanceOnePass(600000);
+  AdvanceOnePass(600000);
+  EXPECT_FALSE(IdleBoxShown());
+  EXPECT_TRUE(CMainWnd::Current()->idleMonitor().Running());
+  PlayFirstCell();
+  // The GUI thread's answer to one look reaches the next one.
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  AdvanceOnePass(IdleMonitor::kPeriodMs);
+  EXPECT_TRUE(IdleBoxShown()) << "once a cell plays the long stillness counts";
 }
 
 }  // namespace

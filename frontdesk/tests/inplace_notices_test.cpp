@@ -1,6 +1,7 @@
 // The relay's in-place rows as a table, driven through the fake business
 // layer: what each notification shows, sends on and records.
 #include <apigate/device_records.h>
+#include <vexor/win32/headless.h>
 #include <apigate/device_setting_records.h>
 #include <apigate/message_records.h>
 #include <apigate/sdk_result.h>
@@ -17,10 +18,11 @@
 #include "shell/app_context.h"
 #include "shell/inplace_notices.h"
 #include "shell/msg_recver.h"
+#include "devconfig/device_config_dlg.h"
+#include "recognition/eye_distance_set_dlg.h"
+#include "recognition/factory_distance_set_dlg.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
@@ -55,7 +57,6 @@ class FrontdeskInPlaceTest : public FrontdeskUiTest {
   }
 
   void Drive(const InPlaceRow& row) {
-    standins::Clear();
     main_.Clear();
     if (HWND box = GetAppContext()->hNotifyMsg; box && IsWindow(box)) DestroyWindow(box);
     GetAppContext()->hNotifyMsg = nullptr;
@@ -150,7 +151,6 @@ TEST_F(FrontdeskInPlaceTest, APushedMessageReachesTheMainWindowOnlyBelowMode4) {
     hub().Script("HubletLogin.GetKefuMode", mode);
     GetLoginPtr()->SetKefuMode(mode);
     main_.Clear();
-    standins::Clear();
     hub().EmitRecords(WM_HUB_SERVER_MSG_PUSH, &message, sizeof(message), nullptr, 0);
     EXPECT_EQ(main_.received().size(), mode < 4 ? 1u : 0u) << mode;
     EXPECT_EQ(CMsgCenterDlg::GetInstance() != nullptr, mode < 4) << mode;
@@ -244,30 +244,44 @@ TEST_F(FrontdeskInPlaceTest, AControlledUserStatusIsKeptUnderItsWidgetKey) {
 }
 
 TEST_F(FrontdeskInPlaceTest, EyeDistanceAnswersGoToTheShownDistanceDialogElseTheDeviceConfiguration) {
-  RecordingTarget eye, factory, config;
-  ShowWindow(eye.hwnd(), SW_SHOW);
-  standins::SetDialogWindow("EyeDistanceSet", eye.hwnd());
-  standins::SetDialogWindow("FactoryDistanceSet", factory.hwnd());  // not shown
-  standins::SetDialogWindow("DeviceConfig", config.hwnd());
-  hub().Emit(WM_HUB_SET_FACE_IPD_RSP, 1, 2);
-  ASSERT_EQ(eye.received().size(), 1u);
-  EXPECT_EQ(eye.received()[0].msg, WM_UI_EYE_DISTANCE_SAVED);
-  ShowWindow(eye.hwnd(), SW_HIDE);
-  hub().Emit(WM_HUB_SET_FACE_IPD_RSP, 1, 2);
-  ASSERT_EQ(config.received().size(), 1u);
+  GetAppContext()->hMainWnd = main_.hwnd();
+  const SdkResult ok = InPlaceResult(0);
+  hub().EmitRecords(WM_HUB_SET_FACE_IPD_RSP, &ok, sizeof(ok), nullptr, 0);
+  ASSERT_NE(CDeviceConfigDlg::Instance(), nullptr) << "no distance dialog: the device configuration is created";
+  EXPECT_FALSE(IsWindowVisible(CDeviceConfigDlg::Instance()->GetHWND())) << "created, not shown";
 
+  CEyeDistanceSetDlg* eye = CEyeDistanceSetDlg::GetInstance();
+  EXPECT_EQ(CEyeDistanceSetDlg::GetInstance(), eye) << "one object";
+  const HWND eyeWindow = eye->Create(nullptr, L"", WS_POPUP, 0);
+  ASSERT_NE(eyeWindow, nullptr);
+  ShowWindow(eyeWindow, SW_SHOW);
+  EXPECT_NE(eye->GetPaintManager().FindControl(L"KeepPic6"), nullptr) << "its six snapshot tiles";
+  const SdkResult refused = InPlaceResult(5);
+  hub().EmitRecords(WM_HUB_SET_FACE_IPD_RSP, &refused, sizeof(refused), nullptr, 0);
+  EXPECT_TRUE(IsWindow(eyeWindow)) << "a refused distance keeps the dialog open";
+  EXPECT_EQ(ui().Text(L"note"), GetErrorCodeText(5));
+  DestroyWindow(GetAppContext()->hNotifyMsg);
+  hub().EmitRecords(WM_HUB_SET_FACE_IPD_RSP, &ok, sizeof(ok), nullptr, 0);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(eyeWindow)) << "the saved distance closes the shown dialog";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_EYE_DISTANCE_SAVED"));
+  EXPECT_EQ(CEyeDistanceSetDlg::ExistingWindow(), nullptr);
+
+  CFactoryDistanceSetDlg* factory = CFactoryDistanceSetDlg::GetInstance();
+  const HWND factoryWindow = factory->Create(nullptr, L"", WS_POPUP, 0);
+  ASSERT_NE(factoryWindow, nullptr);
   SdkFaceDeviceInfo answer{};
   int32_t one = 1;
   std::memcpy(reinterpret_cast<uint8_t*>(&answer) + 202 * sizeof(int32_t), &one, sizeof(one));
-  const SdkResult ok = InPlaceResult(0);
+  answer.nIpd = 63;
   hub().EmitRecords(WM_HUB_PUPILLARY_DISTANCE_RSP, &ok, sizeof(ok), &answer, sizeof(answer));
-  EXPECT_TRUE(factory.received().empty()) << "the factory dialog is not shown";
-  EXPECT_EQ(config.received().size(), 1u);
-  SdkFaceDeviceInfo plain{};
-  hub().EmitRecords(WM_HUB_PUPILLARY_DISTANCE_RSP, &ok, sizeof(ok), &plain, sizeof(plain));
-  ASSERT_EQ(config.received().size(), 2u);
-  EXPECT_EQ(config.received()[1].msg, WM_UI_EYE_DISTANCE_AUTO);
-  for (const char* name : {"EyeDistanceSet", "FactoryDistanceSet", "DeviceConfig"}) standins::SetDialogWindow(name, nullptr);
+  EXPECT_EQ(ui().Text(L"LbRecommendDistance"), L"") << "the factory dialog is not shown";
+  ShowWindow(factoryWindow, SW_SHOW);
+  hub().EmitRecords(WM_HUB_PUPILLARY_DISTANCE_RSP, &ok, sizeof(ok), &answer, sizeof(answer));
+  EXPECT_EQ(ui().Text(L"LbRecommendDistance"), L"Measured pupil distance: 63 pixels");
+  DestroyWindow(factoryWindow);
+  EXPECT_EQ(CFactoryDistanceSetDlg::ExistingWindow(), nullptr);
+  CDeviceConfigDlg::ReleaseInstance();
 }
 
 }  // namespace

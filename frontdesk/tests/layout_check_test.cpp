@@ -13,7 +13,7 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  input.sourceFolders = {source + "/ui/", source + "/shell/", source + "/standins/"};
+  input.sourceFolders = {source + "/ui/", source + "/shell/"};
   input.sourceFolders.push_back(source + "/video/");
   input.sourceFolders.push_back(source + "/cash/");
   input.sourceFolders.push_back(source + "/alarms/");

@@ -15,7 +15,6 @@
 #include "shell/upload_statistics.h"
 #include "shell/start_state.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"

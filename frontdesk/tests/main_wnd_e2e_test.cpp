@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "shell/app_context.h"
+#include "devices/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "shell/leave_daemon.h"
 #include "shell/main_wnd.h"
@@ -65,6 +66,7 @@ TEST_F(FrontdeskMainE2eTest, TheMenuButtonShowsTheRealNameAndTabsAndListsSetTheV
   EXPECT_EQ(ui().Text(L"BtnMenu"), vexbase::Utf8ToWide(world_.accounts.front().realName));
   ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
   EXPECT_EQ(GetAppContext()->nCurTab, 2);
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the lists wait for the tree";
   ASSERT_TRUE(ui().Click(L"BtnMyList"));
   EXPECT_EQ(GetAppContext()->nLeftListMode, 1002);
   ASSERT_TRUE(ui().Click(L"BtnPollList"));

@@ -9,12 +9,15 @@
 #include <vexor/win32/windows.h>
 
 #include "appcenter/app_center_launchers.h"
+#include "ui/base_page.h"
+#include "playback/download_page.h"
+#include "devices/poll_page.h"
+#include "devices/mylist_page.h"
+#include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/login_dlg.h"
 #include "shell/main_wnd.h"
 #include "shell/session.h"
-#include "standins/main_pages.h"
-#include "standins/main_services.h"
 #include "testkit/fake_fixture.h"
 #include "ui/system_capability.h"
 
@@ -28,7 +31,7 @@ class MainWndFixture : public FrontdeskUiTest {
   void SetUp() override {
     FrontdeskUiTest::SetUp();
     CLoginDlg::SetNetworkProbe(+[] { return true; });
-    standins::SetOrgTreeLoaded(true);
+    OrgTreeCache::GetInstance()->ready = true;
     UseMonitors("1920x1080+0+0");
     GetAppCenterLaunchers().launchEventHost = [](int, CEventDlg*) { return 1; };
   }

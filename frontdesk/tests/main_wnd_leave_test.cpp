@@ -11,7 +11,6 @@
 #include "shell/leave_daemon.h"
 #include "shell/start_dlg.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"

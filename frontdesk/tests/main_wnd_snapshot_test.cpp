@@ -13,7 +13,6 @@
 #include "devices/collection_dlg.h"
 #include "shell/cash_case.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
 #include "tests/multi_snapshot_closer.h"
 #include "testkit/real_time_pump.h"
@@ -306,7 +305,6 @@ TEST_F(FrontdeskMainSnapshotTest, AHumanAlarmPictureIsTakenFromItsFolderOrDownlo
     std::remove((folder + "77_1.jpg").c_str());
     if (c.present) std::ofstream(folder + c.present, std::ios::binary) << GreyJpegBytes();
     hub().main().pictureDownloads.clear();
-    standins::Clear();
     Send(WM_UI_HUMAN_ALARM_SNAPSHOT, reinterpret_cast<WPARAM>(&alarm), reinterpret_cast<LPARAM>(&deal));
     ASSERT_NE(CSnapShotDlg::Get(), nullptr) << c.used;
     EXPECT_EQ(CSnapShotDlg::Get()->StoreId(), 12) << c.used;

@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include "recognition/face_shop_dlg.h"
+#include "devconfig/device_config_dlg.h"
+#include "video/video_wnd_ui.h"
 #include "video/event_host_launch.h"
 #include "appcenter/store_detail_dlg.h"
 #include "devices/org_tree_cache.h"
@@ -30,9 +32,6 @@
 #include "devices/group_device_tree.h"
 #include "devices/poll_list.h"
 #include "inspection/online_check_dlg.h"
-#include "standins/main_pages.h"
-#include "standins/main_services.h"
-#include "standins/standin_log.h"
 #include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
@@ -71,8 +70,7 @@ TEST_F(FrontdeskMainWndTest, TheMenuButtonShowsTheFullNameElseTheAccountAndThePa
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"PollList")), nullptr) << "the tour page's list";
   EXPECT_NE(dynamic_cast<CPollList*>(ui().Find(L"MyPollList")), nullptr) << "the my-list page's list";
   EXPECT_NE(ui().Find(L"ReplayWnd25"), nullptr) << "the playback page's grid";
-  for (const char* control : {"CreateControl VideoWnd"})
-    EXPECT_TRUE(standins::Saw(control)) << control;
+  EXPECT_NE(dynamic_cast<CVideoWndUI*>(ui().Find(L"VideoWnd1")), nullptr) << "the live page's cells";
   EXPECT_TRUE(CMainWnd::Current()->TimerRuns(CMainWnd::kWidgetStatusTimer));
   DestroyWindow(Main());
   ui().Pump();
@@ -121,11 +119,11 @@ TEST_F(FrontdeskMainWndTest, TabsSetTheCurrentTabAndListsTheListModeWithTheSelec
 TEST_F(FrontdeskMainWndTest, TheTourListSetsTheLiveTabAndListsWaitForTheOrganisationTree) {
   Open();
   ASSERT_TRUE(ui().Click(L"BtnDownload"));
-  standins::SetOrgTreeLoaded(false);
+  OrgTreeCache::GetInstance()->ready = false;
   for (const wchar_t* button : {L"BtnMyList", L"BtnPollList", L"BtnAppCenter"}) ASSERT_TRUE(ui().Click(button));
   EXPECT_EQ(GetAppContext()->nCurTab, 3) << "nothing before the tree has loaded";
   EXPECT_EQ(GetAppContext()->nLeftListMode, 1001);
-  standins::SetOrgTreeLoaded(true);
+  OrgTreeCache::GetInstance()->ready = true;
   Send(WM_UI_SHOW_PAGE, 2);
   EXPECT_EQ(GetAppContext()->nCurTab, 1);
   EXPECT_EQ(GetAppContext()->nLeftListMode, 1003);
@@ -306,13 +304,20 @@ TEST_F(FrontdeskMainWndTest, PushedMessagesEnableTheMessageButtonAndShowItsPoint
   ASSERT_TRUE(ui().Click(L"BtnMsg"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MSG_RIGHT_TIP_VEP")) << "without right 2";
   hub().Script("HubletLogin.HasRight", 1);
+  CDeviceConfigDlg::Show(Main());
+  const HWND settings = CDeviceConfigDlg::Instance()->GetHWND();
+  ShowWindow(settings, SW_SHOW);
   ASSERT_TRUE(ui().Click(L"BtnMsg"));
+  EXPECT_FALSE(::IsWindowVisible(settings)) << "the message centre hides the device settings";
   CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
   ASSERT_NE(centre, nullptr) << "the message centre opens";
   EXPECT_TRUE(::IsWindowVisible(centre->GetHWND()));
+  ShowWindow(settings, SW_SHOW);
   ASSERT_TRUE(ui().Click(L"BtnMin"));
   EXPECT_FALSE(::IsWindowVisible(centre->GetHWND())) << "minimising hides it";
+  EXPECT_FALSE(::IsWindowVisible(settings)) << "and the device settings";
   CMsgCenterDlg::DestroyInstance();
+  CDeviceConfigDlg::ReleaseInstance();
 }
 
 TEST_F(FrontdeskMainWndTest, ABlacklistMessageOpensItsArrivalDetail) {
@@ -416,7 +421,6 @@ TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindSta
     detail.nVideoType = c.videoType;
     hub().qzsdk().examDetails[41] = detail;
     int32_t examId = 41;
-    standins::Clear();
     Send(WM_UI_EXAM_OPEN, reinterpret_cast<WPARAM>(&examId));
     EXPECT_EQ(GetAppContext()->nCurTab, c.tab == 0 ? 3 : c.tab) << c.kind << " " << c.videoType;
     for (const wchar_t* button : {L"BtnVideoStartCheck", L"BtnReplayStartCheck"}) {

@@ -14,8 +14,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
+#include "shell/app_context.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/multi_snap_shot_dlg.h"
@@ -229,7 +229,8 @@ TEST_F(FrontdeskMultiSnapshotTest, SaveRenamesTheSelectedPicturesToTheirLowerCas
   EXPECT_TRUE(MultiSnapTestExists(folder + L"back door.jpg"));
   EXPECT_FALSE(MultiSnapTestExists(folder + L"Back Door.jpg"));
   EXPECT_TRUE(MultiSnapTestExists(unselected)) << "kept until the next batch";
-  EXPECT_TRUE(standins::Saw("RecordSaved 1 " + Folder() + "back door.jpg")) << "the folder keeps its case";
+  ASSERT_TRUE(IsWindow(GetAppContext()->hRecordSusDlg)) << "the saved-file box";
+  EXPECT_EQ(ui().Text(L"suctip"), LangText("STRING_SNAP_LOOK_RGP"));
   EXPECT_EQ(hub().qzsdk().activities, (std::vector<std::string>{"6 1", "6 1", "6 1"}));
   // The next batch deletes only what was not kept.
   dialog->Reset();

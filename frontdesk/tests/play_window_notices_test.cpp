@@ -6,6 +6,7 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include "devconfig/device_config_dlg.h"
 #include "devices/org_tree_cache.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
@@ -191,7 +192,12 @@ TEST_F(FrontdeskPlayWindowNoticeTest, AClipsEndNamedByItsWindowKeyReachesTheCash
 }
 
 TEST_F(FrontdeskPlayWindowNoticeTest, ALiveCellTakenByAnotherUserIsSeekedAgainAndAZeroTalkStartSaysNothing) {
+  CDeviceConfigDlg::Show(nullptr);
+  const HWND settings = CDeviceConfigDlg::Instance()->GetHWND();
+  ShowWindow(settings, SW_SHOW);
   hub().Emit(WM_HUB_PLAYBACK_OCCUPIED, VexHandleValue(cell_.hwnd()), 0);
+  EXPECT_FALSE(IsWindowVisible(settings)) << "the device settings hide";
+  CDeviceConfigDlg::ReleaseInstance();
   EXPECT_TRUE(hub().Called("HubletQzSdk.SeekAndPlayInWindow"));
   EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_BY_OTHER"));

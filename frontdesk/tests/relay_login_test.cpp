@@ -13,7 +13,6 @@
 #include "shell/app_context.h"
 #include "shell/msg_recver.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 
@@ -66,14 +65,10 @@ TEST_F(FrontdeskRelayLoginTest, ALoginTellsTheDialogMakesTheFoldersAndOpensTheMa
   ASSERT_NE(GetAppContext()->hMainWnd, nullptr);
   EXPECT_NE(FindWindowW(L"CMainWnd", nullptr), nullptr);
   EXPECT_NE(FindWindowW(L"CModifyTipDlg", nullptr), nullptr) << "weak password reminder";
-  // The main module's refresh requests: made on the module where its
-  // interface has the operation, else recorded as missing.
-  const auto asked = [&](const std::string& operation, const std::string& values) {
-    return hub().Called("HubletMain." + operation) || standins::Saw("HubletMain." + operation + " missing" + values);
-  };
-  EXPECT_TRUE(asked("RefreshOrg", ""));
-  EXPECT_TRUE(asked("GetProjectAngle", " 9 7"));
-  EXPECT_TRUE(asked("GetUserConfig", ""));
+  // The main module's refresh requests.
+  EXPECT_TRUE(hub().Called("HubletMain.RefreshOrg"));
+  EXPECT_TRUE(hub().Called("HubletMain.GetProjectAngle"));
+  EXPECT_TRUE(hub().Called("HubletMain.GetUserConfig"));
 }
 
 TEST_F(FrontdeskRelayLoginTest, ATokenLoginOpensTheMainWindowWithoutDialogOrReminder) {
@@ -154,7 +149,7 @@ TEST_F(FrontdeskRelayLoginTest, AnUpgradeIsOfferedOrForcedByStrategyAndUpdateMod
   std::vector<HWND> dialogs;
   for (const UpgradeCase& c : cases) {
     SCOPED_TRACE(c.strategy * 10 + c.updateMode);
-    standins::Clear();
+    const HWND dialogBefore = GetAppContext()->hUpdateDlg;
     const int downloadsBefore = hub().CallCount("HubletLogin.LoadUdpateFile");
     hub().Script("HubletCfg.GetUpdateMode", c.updateMode);
     UpgradeInfo info{};
@@ -166,7 +161,7 @@ TEST_F(FrontdeskRelayLoginTest, AnUpgradeIsOfferedOrForcedByStrategyAndUpdateMod
       EXPECT_NE(GetAppContext()->hUpdateDlg, nullptr);
       dialogs.push_back(GetAppContext()->hUpdateDlg);
     } else {
-      EXPECT_TRUE(standins::Lines().empty()) << standins::Lines().front();
+      EXPECT_EQ(GetAppContext()->hUpdateDlg, dialogBefore) << "no new dialog";
     }
   }
   // Each result closes the dialog of the one before: none is left.

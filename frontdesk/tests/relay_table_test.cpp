@@ -13,8 +13,6 @@
 #include "shell/msg_recver.h"
 #include "shell/relay_records.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "video/play_window_notices.h"
 
@@ -69,21 +67,22 @@ TEST_F(FrontdeskRelayTest, RoutesToAMissingWindowAreLostQuietly) {
   EXPECT_EQ(CMsgRecver::GetInstance()->PendingDeliveries(), 0u);
 }
 
-TEST_F(FrontdeskRelayTest, LaterAndIgnoredRoutesAreAcceptedWithoutReachingTheMainWindow) {
+TEST_F(FrontdeskRelayTest, NoticeAndIgnoredRoutesAreAcceptedWithoutReachingTheMainWindow) {
   size_t count = 0;
   const RelayRoute* routes = RelayRoutes(&count);
   RecordingTarget main;
   GetAppContext()->hMainWnd = main.hwnd();
   for (size_t i = 0; i < count; ++i) {
+    if (routes[i].kind == 'L') {
+      EXPECT_TRUE(IsInPlaceNotice(routes[i].id) || IsPlayWindowNotice(routes[i].id))
+          << routes[i].id << ": every notice route has its handler";
+    }
     if (routes[i].kind != 'L' && routes[i].kind != 'I') continue;
     // The relay's in-place rows have their own table (inplace_notices_test.cpp).
     if (IsInPlaceNotice(routes[i].id)) continue;
     // So have the play-window notifications (play_window_notices_test.cpp).
     if (IsPlayWindowNotice(routes[i].id)) continue;
     EXPECT_EQ(SendMessageW(Relay(), routes[i].id, 0, 0), 1) << routes[i].id;
-    if (routes[i].kind == 'L') {
-      EXPECT_TRUE(standins::Saw("Relay.Later " + std::to_string(routes[i].id)));
-    }
   }
   RelayPump();
   EXPECT_TRUE(main.received().empty());
@@ -97,7 +96,6 @@ TEST_F(FrontdeskRelayTest, IdsWithoutAnEntryHaveNoEffect) {
   }
   RelayPump();
   EXPECT_TRUE(main.received().empty());
-  EXPECT_TRUE(standins::Lines().empty());
 }
 
 struct ChosenRoute {

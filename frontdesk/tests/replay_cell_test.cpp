@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "cash/cash_info_cache.h"
+#include "devices/collection_dlg.h"
 #include "cash/dlg_cash_info.h"
 #include "devconfig/keliu_logic.h"
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "playback/replay_scale_ui.h"
-#include "standins/replay_cell_windows.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
@@ -73,7 +72,7 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
  protected:
   void SetUp() override {
     FrontdeskUiTest::SetUp();
-    standins::ClearKeliuAreaChannels();
+    CKeliuLogic::GetInstance()->Reset();
     ReplayWndList* list = ReplayWndList::GetInstance();
     list->cellFullScreen = list->pageFullScreen = list->zoomMode = 0;
     list->current = nullptr;
@@ -124,18 +123,17 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     request.stChannel.nDeviceAutoId = 7;
     request.stChannel.nChannelId = 1;
     hub().qzsdk().playRequests[Cell()] = {request};
-    standins::SetKeliuAreaChannel(101, 7, 1);
+    DeviceAreaInfo area{};
+    area.dwStoreId = 101;
+    area.dwDeviceAutoId = 7;
+    area.dwChannelId = 1;
+    CKeliuLogic::GetInstance()->AddChannel(area);
     cell->UpdatePlayState(Playing(em_Playback), kCellPlaying);
     return cell;
   }
   void Send(UINT msg, WPARAM wParam, int x, int y) { SendMessageW(Cell(), msg, wParam, MAKELPARAM(x, y)); }
   LRESULT SendList(UINT msg, WPARAM wParam, const wchar_t* serial) {
     return SendMessageW(Cell(), msg, wParam, reinterpret_cast<LPARAM>(serial));
-  }
-  int Lines(const std::string& wanted) {
-    int count = 0;
-    for (const std::string& line : standins::Lines()) count += line == wanted ? 1 : 0;
-    return count;
   }
 
   std::unique_ptr<ReplayTestPage> page_;
@@ -524,11 +522,12 @@ TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {
     int64_t playTime;
     int rate;
     int altDevice;
-    const char* line;
+    int device;
+    int channel;
   } cases[] = {
-      {"no play time", 0, 0, 0, "CCollectionDlg.SetChannel 101 7 3"},
-      {"playback with its other pair", 1765000000, 2, 9, "CCollectionDlg.SetChannel 101 9 4"},
-      {"other playback", 1765000000, 0, 9, "CCollectionDlg.SetChannel 101 7 1"},
+      {"no play time", 0, 0, 0, 7, 3},
+      {"playback with its other pair", 1765000000, 2, 9, 9, 4},
+      {"other playback", 1765000000, 0, 9, 7, 1},
   };
   CReplayWndUI* cell = page_->cell();
   DirectUICore::TNotifyUI click;
@@ -542,10 +541,13 @@ TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {
     record.nRate = c.rate;
     record.nPlaybackDeviceAutoId = c.altDevice;
     record.nPlaybackChannelId = 4;
-    standins::Clear();
     cell->Notify(click);
-    EXPECT_EQ(Lines(c.line), 1) << c.name;
+    CCollectionDlg* picker = CCollectionDlg::Get();
+    ASSERT_NE(picker, nullptr) << c.name;
+    EXPECT_EQ(picker->ChannelDevice(), c.device) << c.name;
+    EXPECT_EQ(picker->Channel(), c.channel) << c.name;
   }
+  CCollectionDlg::DestroyInstance();
 }
 
 }  // namespace

@@ -29,7 +29,6 @@
 #include "alarms/hot_area_dlg.h"
 #include "cloudsim/services.h"
 #include "devices/device_item.h"
-#include "standins/replay_cell_windows.h"
 #include "playback/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
 #include "shell/app_context.h"

@@ -12,7 +12,6 @@
 
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "tests/temple_pick_answer.h"
 #include "ui/error_texts.h"

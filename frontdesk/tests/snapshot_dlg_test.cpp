@@ -14,11 +14,10 @@
 #include <fstream>
 
 #include "shell/app_context.h"
+#include "inspection/template_item_cache.h"
+#include "inspection/dlg_temple_item_detail.h"
+#include "video/snap_shot_dlg_openers.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/device_list_services.h"
-#include "standins/event_dialog_services.h"
-#include "standins/main_services.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "tests/temple_pick_answer.h"
 #include "video/pic_mark_dlg.h"
@@ -55,7 +54,7 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
  protected:
   void SetUp() override {
     FrontdeskUiTest::SetUp();
-    standins::ClearTempleItemDetails();
+    inspection::TemplateItemCache::Get().Clear();
     std::strcpy(hub().login().lastLogin.achUser, "dana");
     hub().login().userInfo.dwUserId = 900;
     ASSERT_TRUE(vexbase::EnsureFolder(Folder()));
@@ -81,10 +80,10 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
   }
   // An event from a snapshot of the cell whose first picture arrived.
   void OpenEventWithFirstPicture() {
-    const std::wstring path = standins::SnapshotDialogPrepare(info_, true, L"");
+    const std::wstring path = SnapshotDialogPrepare(info_, true, L"");
     ASSERT_NE(CSnapShotDlg::Get(), nullptr);
     WriteJpeg(path);
-    standins::SnapshotDialogRefresh(path);
+    SnapshotDialogRefresh(path);
   }
   // One more picture through the add button, arriving at the first poll.
   void AddPicture() {
@@ -337,7 +336,11 @@ TEST_F(FrontdeskSnapshotDlgTest, ThePriorityLevelsComeSortedFromTheServiceOrAsTh
 TEST_F(FrontdeskSnapshotDlgTest, TheEventTypeScoreAndDetailFollowTheChosenItem) {
   hub().device().templateItems = {SnapItem(7, 0, 7, "Hygiene", 0, 0, 0), SnapItem(7, 7, 71, "Counter", 0, 0, 0)};
   const EventTempleItem item = SnapItem(7, 71, 72, "Dust", 0, 10.0f, 1);
-  standins::SetTempleItemDetail(7, 72, standins::ExamItemRecord{"No dust on the counter", 0});
+  auto standard = std::make_unique<SdkExamItem>();
+  standard->nTemplateId = 7;
+  standard->nItemId = 72;
+  std::strcpy(standard->achExplanation, "No dust on the counter");
+  inspection::TemplateItemCache::Get().Store(7, {*standard});
   OpenEventWithFirstPicture();
   ChooseEventType(item);
   EXPECT_TRUE(ui().Enabled(L"BtnEventChoose"));
@@ -349,8 +352,14 @@ TEST_F(FrontdeskSnapshotDlgTest, TheEventTypeScoreAndDetailFollowTheChosenItem) 
   EXPECT_EQ(ui().Text(L"EditScore"), L"") << "the maximum itself is refused";
   TypeScore(L"7");
   EXPECT_EQ(ui().Text(L"EditScore"), L"7.00");
+  std::wstring shownStandard;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    auto& detail = dynamic_cast<inspection::DlgTempleItemDetail&>(window);
+    shownStandard = detail.FindControl(L"lbRemark")->GetText();
+    window.Close(2);
+  });
   ASSERT_TRUE(ui().Click(L"btnShowDetail"));
-  EXPECT_TRUE(standins::Saw("DlgTempleItemDetail.Show No dust on the counter 0"));
+  EXPECT_EQ(shownStandard, L"No dust on the counter") << "the item detail dialog shows the item's standard";
 
   SendMessageW(Dialog().GetHWND(), WM_UI_EVENT_TEMPLATES, 3, 0);
   ui().Pump();
@@ -481,7 +490,7 @@ TEST_F(FrontdeskSnapshotDlgTest, OnlyAFailedCreationBringsTheDialogBack) {
 
 TEST_F(FrontdeskSnapshotDlgTest, AnOfflineEventSendsThePlaceholderWithTheOfflineFlag) {
   StoreWithOneUser();
-  standins::SnapshotDialogForDevice(kStore, 44, 3);
+  SnapshotDialogForDevice(kStore, 44, 3);
   ASSERT_NE(CSnapShotDlg::Get(), nullptr);
   EXPECT_EQ(ui().Text(L"title"), LangText("STRING_CREATE_OFFLINE_EVENT"));
   EXPECT_FALSE(ui().Visible(L"SnapShot"));
@@ -516,16 +525,16 @@ TEST_F(FrontdeskSnapshotDlgTest, EventsFromAnAlarmOrAHandedPictureCarryTheirSour
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     hub().login().uploadedEvents.clear();
-    standins::SnapshotDialogOpenForPicture(kStore, 44, 1);
+    SnapshotDialogOpenForPicture(kStore, 44, 1);
     if (c.alarm) {
       SdkHumanAlarmDeal deal{};
       deal.alarm_id = 77;
       deal.deal_way = 1;
-      standins::SnapshotDialogSetHumanAlarmEvent(picture, deal);
+      SnapshotDialogSetHumanAlarmEvent(picture, deal);
     } else {
-      standins::SnapshotDialogSetSnapshotEvent(picture, 3, "T-9");
+      SnapshotDialogSetSnapshotEvent(picture, 3, "T-9");
     }
-    standins::SnapshotDialogShowPicture(picture, true);
+    SnapshotDialogShowPicture(picture, true);
     EXPECT_FALSE(ui().Visible(L"BtnAdd"));
     ChooseEventType(SnapItem(7, 7, 72, "Door", 1, 0, 1));
     const int reportsBefore = hub().CallCount("HubletMain.ReportLogOperation");
@@ -546,7 +555,7 @@ TEST_F(FrontdeskSnapshotDlgTest, APlainSnapshotIsSavedByRenameUnlessTheNameIsTak
   SdkStoreInfo store{};
   std::strcpy(store.achStoreName, "../North");
   hub().main().stores[kStore] = store;
-  const std::wstring path = standins::SnapshotDialogPrepare(info_, false, L"");
+  const std::wstring path = SnapshotDialogPrepare(info_, false, L"");
   const std::string name = vexbase::WideToUtf8(ui().Text(L"EditFilePath"));
   EXPECT_EQ(name.find('/'), std::string::npos) << "the service's names name no folder: " << name;
   EXPECT_EQ(vexbase::WideToUtf8(path), Folder() + name + ".jpg");
@@ -554,7 +563,7 @@ TEST_F(FrontdeskSnapshotDlgTest, APlainSnapshotIsSavedByRenameUnlessTheNameIsTak
   EXPECT_TRUE(ui().Visible(L"HLSnapshot"));
   EXPECT_FALSE(ui().Visible(L"EventContainer"));
   WriteJpeg(path);
-  standins::SnapshotDialogRefresh(path);
+  SnapshotDialogRefresh(path);
   WriteJpeg(vexbase::Utf8ToWide(Folder() + "taken.jpg"), 0xFF102030);
   Control(L"EditFilePath")->SetText(L"taken");
   ASSERT_TRUE(ui().Click(L"BtnSave"));
@@ -564,14 +573,15 @@ TEST_F(FrontdeskSnapshotDlgTest, APlainSnapshotIsSavedByRenameUnlessTheNameIsTak
   ASSERT_TRUE(ui().Click(L"BtnSave"));
   EXPECT_TRUE(std::filesystem::exists(Folder() + "kept.jpg"));
   EXPECT_FALSE(std::filesystem::exists(vexbase::WideToUtf8(path)));
-  EXPECT_TRUE(standins::Saw("RecordSaved 1 " + Folder() + "kept.jpg"));
+  ASSERT_TRUE(IsWindow(GetAppContext()->hRecordSusDlg)) << "the saved-file box";
+  EXPECT_EQ(ui().Text(L"suctip"), LangText("STRING_SNAP_LOOK_RGP"));
   EXPECT_EQ(hub().qzsdk().activities, std::vector<std::string>{"6 1"}) << "saved";
 }
 
 TEST_F(FrontdeskSnapshotDlgTest, CancellingDeletesOnlyTheDialogsOwnCapture) {
-  const std::wstring path = standins::SnapshotDialogPrepare(info_, false, L"");
+  const std::wstring path = SnapshotDialogPrepare(info_, false, L"");
   WriteJpeg(path);
-  standins::SnapshotDialogRefresh(path);
+  SnapshotDialogRefresh(path);
   ASSERT_TRUE(ui().Click(L"BtnCancel"));
   EXPECT_FALSE(std::filesystem::exists(vexbase::WideToUtf8(path))) << "an unsaved capture";
   EXPECT_EQ(hub().qzsdk().activities, std::vector<std::string>{"6 2"}) << "not saved";

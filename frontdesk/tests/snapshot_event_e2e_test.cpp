@@ -16,11 +16,10 @@
 #include <fstream>
 
 #include "cloudsim/services.h"
+#include "video/snap_shot_dlg_openers.h"
 #include "e2e_texts.h"
 #include "shell/main_wnd.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/device_list_services.h"
-#include "standins/event_dialog_services.h"
 #include "testkit/real_time_pump.h"
 #include "tests/temple_pick_answer.h"
 #include "ui/picture_helpers.h"
@@ -235,7 +234,7 @@ TEST_F(FrontdeskSnapshotE2eTest, AnOfflineEventOfADeviceIsPostedWithItsPlacehold
   ASSERT_NE(device, nullptr);
   const int storeId = static_cast<int>(device->storeId);
   GetLoginPtr()->GetUserList(storeId, 0);
-  standins::SnapshotDialogForDevice(storeId, static_cast<int>(device->autoId), device->channels.front().channelId);
+  SnapshotDialogForDevice(storeId, static_cast<int>(device->autoId), device->channels.front().channelId);
   ASSERT_NE(CSnapShotDlg::Get(), nullptr);
   ASSERT_NO_FATAL_FAILURE(FillTheEvent());
   sim_->ClearJournal();

@@ -15,7 +15,6 @@
 #include "shell/frontdesk_app.h"
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
-#include "standins/standin_log.h"
 #include "testkit/fake_fixture.h"
 #include "ui/app_paths.h"
 #include "ui/client_ini.h"
@@ -63,6 +62,7 @@ TEST_F(FrontdeskStartTest, AHandOverDecodesTheLaunchersPercentEncodedAccount) {
   ASSERT_EQ(hub().ExportLoginCount(), 1);
   EXPECT_STREQ(hub().LastExportLogin()->achUser, "alice@shop,x");
   EXPECT_STREQ(hub().LastExportLogin()->achPwd, "pw");
+  EXPECT_TRUE(hub().Called("HubletQzSdk.SetStartParam \\\\.\\DISPLAY3")) << "the player module gets the monitor";
 }
 
 TEST_F(FrontdeskStartTest, AHandOverWithALiteralPasswordOpensTheLoginDialogInstead) {

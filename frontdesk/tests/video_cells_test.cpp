@@ -7,7 +7,9 @@
 #include <vexor/win32/windows.h>
 
 #include "shell/app_context.h"
-#include "standins/standin_log.h"
+#include "cash/dlg_cash_info.h"
+#include <apigate/cash_records.h>
+#include <vexor/directui/container.h>
 
 #include <cstring>
 #include "testkit/fake_fixture.h"
@@ -226,19 +228,44 @@ TEST_F(FrontdeskVideoCellTest, RecordingStopsByItselfOnThe1801stSecond) {
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopRecordMp4"), 1);
 }
 
+// Whether a control under `root` shows `text`.
+bool ShowsText(DirectUICore::CControlUI* root, const std::wstring& text) {
+  if (!root) return false;
+  if (root->GetText() == text) return true;
+  auto* container = dynamic_cast<DirectUICore::CContainerUI*>(root);
+  for (int i = 0; container && i < container->GetCount(); ++i) {
+    if (ShowsText(container->GetItemAt(i), text)) return true;
+  }
+  return false;
+}
+
 TEST_F(FrontdeskVideoCellTest, ASecondReceiptWithTheSameTradeNumberDoesNotReopenTheOverlayAndTheSpeedBadgeReturnsToOneX) {
   CVideoWndUI* cell = page_->cell();
-  std::vector<char> receipt(46792, 0);
-  std::memcpy(receipt.data() + 156, "T-0001", 6);
-  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(receipt.data()), 0);
+  auto trade = std::make_unique<TradeInfo>();
+  std::memcpy(reinterpret_cast<char*>(trade.get()) + 156, "T-0001", 6);
+  std::strcpy(trade->achStoreName, "North");
+  trade->nGoodsCount = 1;
+  std::strcpy(trade->stGoods[0].achTitle, "Bread");
+  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(trade.get()), 0);
   EXPECT_FALSE(cell->CashOverlayShown()) << "no stream shown yet (code 8)";
+  EXPECT_EQ(cell->CashPopup(), nullptr);
   cell->ShowStream();
-  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(receipt.data()), 0);
-  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(receipt.data()), 0);
+  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(trade.get()), 0);
   EXPECT_TRUE(cell->CashOverlayShown());
-  int shown = 0;
-  for (const std::string& line : standins::Lines()) shown += line == "CDlgCashInfo.ShowCashInfo T-0001" ? 1 : 0;
-  EXPECT_EQ(shown, 1) << "the same trade number once";
+  CDlgCashInfo* receipt = cell->CashPopup();
+  ASSERT_NE(receipt, nullptr) << "the receipt window of the cell";
+  EXPECT_TRUE(receipt->IsShown());
+  EXPECT_TRUE(ShowsText(receipt->GetPaintManager().GetRoot(), L"Bread")) << "the trade's goods on the receipt";
+  RECT cellRect{};
+  GetWindowRect(CellWindow(), &cellRect);
+  const RECT over = receipt->ScreenRect();
+  EXPECT_EQ(over.left, cellRect.left) << "laid over the cell";
+  EXPECT_EQ(over.top, cellRect.top + (cellRect.bottom - cellRect.top) / 10);
+  std::strcpy(trade->stGoods[0].achTitle, "Milk");
+  SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(trade.get()), 0);
+  EXPECT_FALSE(ShowsText(receipt->GetPaintManager().GetRoot(), L"Milk")) << "the same trade number once";
+  SendMessageW(CellWindow(), WM_UI_CELL_OVERLAY_MODE, 1, 0);
+  EXPECT_FALSE(receipt->IsShown()) << "the receipt asks its cell to take it down";
   SendMessageW(CellWindow(), WM_UI_MINUTE_PLAY_SPEED, 0, 4);
   EXPECT_EQ(cell->FindControl(L"BtnPlaySpeed")->GetText(), L"4X");
   SendMessageW(CellWindow(), WM_UI_MINUTE_PLAY_STOPPED, 0, 0);

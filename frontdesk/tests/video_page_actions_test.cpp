@@ -14,9 +14,10 @@
 #include <fstream>
 
 #include "main_wnd_fixture.h"
+#include "inspection/online_check_dialog.h"
+#include "inspection/online_check_dlg.h"
 #include "multi_snapshot_closer.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/standin_log.h"
 #include "ui/lang_text.h"
 #include "video/report_event_dlg.h"
 #include "video/snap_shot_dlg.h"
@@ -41,9 +42,9 @@ class FrontdeskVideoActionsTest : public MainWndFixture {
     std::strcpy(hub().login().lastLogin.achUser, "dana");
     hub().Script("HubletLogin.HasRight", 1);
     hub().Script("HubletQzSdk.GetAuthoritySwitch 3", 1);
-    standins::Clear();
   }
   void TearDown() override {
+    if (HWND check = inspection::CDlgOnlineCheck::GetInstance().GetHWND(); check && IsWindow(check)) DestroyWindow(check);
     if (hadZone_) {
       setenv("TZ", savedZone_.c_str(), 1);
     } else {
@@ -87,12 +88,6 @@ class FrontdeskVideoActionsTest : public MainWndFixture {
     const CSnapShotDlg* dialog = CSnapShotDlg::Get();
     if (!dialog || dialog->ForEvent() != forEvent) return std::string();
     return vexbase::WideToUtf8(dialog->CurrentPath());
-  }
-  static bool SawPrefix(const std::string& prefix) {
-    for (const std::string& line : standins::Lines()) {
-      if (line.rfind(prefix, 0) == 0) return true;
-    }
-    return false;
   }
 
   std::string savedZone_;
@@ -369,11 +364,33 @@ TEST_F(FrontdeskVideoActionsTest, TheInspectionAsksForTheStoresTaskOnceAndItsAns
   ASSERT_TRUE(ui().Click(L"BtnVideoStartCheck"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.GetExamTask"), 1) << "an open inspection is only brought forward";
 
+  const auto collectShown = [&] {
+    SendMessageW(Cell(0)->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    DirectUICore::CControlUI* collect = Cell(0)->FindControl(L"BtnCollectionWnd");
+    return collect && collect->IsVisible();
+  };
+  EXPECT_FALSE(collectShown()) << "no inspection in progress yet";
   SdkExamPageInfo task;
   task.vecTasks.resize(2);
   task.vecTemplates.resize(3);
   Send(WM_UI_RIGHT_TIP_LIVE, 0, reinterpret_cast<LPARAM>(&task));
-  EXPECT_TRUE(SawPrefix("CDlgOnlineCheck.ShowForTask 2 3 0 ")) << "with the task, its templates and the store";
+  EXPECT_TRUE(collectShown()) << "a cell of the inspected store offers its collection button";
+  const HWND check = inspection::CDlgOnlineCheck::GetInstance().GetHWND();
+  ASSERT_NE(check, nullptr) << "the online check dialog opens";
+  EXPECT_TRUE(IsWindowVisible(check));
+  EXPECT_EQ(inspection::CDlgOnlineCheck::GetInstance().StoreId(), kActionStore) << "for the selected cell's store";
+  EXPECT_EQ(InspectionInProgressStoreId(), kActionStore) << "that store's cells offer the collection button";
+  RECT placed{};
+  GetWindowRect(check, &placed);
+  POINT anchor{ui().Find(L"BtnVideoStartCheck")->GetPos().right, 0};
+  ClientToScreen(Main(), &anchor);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &monitor);
+  const int width = placed.right - placed.left;
+  EXPECT_EQ(placed.left, std::min<int>(anchor.x, monitor.rcWork.right - width))
+      << "beside the inspection button, inside the work area";
+  EXPECT_EQ(placed.top, (monitor.rcWork.bottom - (placed.bottom - placed.top)) / 2);
   EXPECT_EQ(hub().login().userListRequests.back(), std::make_pair(kActionStore, 0));
 
   Send(WM_UI_CHECK_FINISHED, 0, 0);

@@ -18,7 +18,6 @@ extern "C" {
 
 #include "shell/app_context.h"
 #include "shell/main_wnd.h"
-#include "standins/standin_log.h"
 #include "e2e_texts.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
@@ -59,7 +58,6 @@ class FrontdeskVideoRecordE2eTest : public VideoWorldTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(WriteDemoWorldWithRecordingRight("record", &worldFile_));
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldFile_));
-    standins::Clear();
   }
   void TearDown() override {
     VideoWorldTest::TearDown();

@@ -12,10 +12,10 @@
 #include <apigate/cash_records.h>
 
 #include "cash/dlg_cash_info.h"
+#include "devconfig/keliu_logic.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/replay_cell_windows.h"
 #include "testkit/layout_check.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
@@ -459,7 +459,12 @@ TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayL
   request.stChannel.nDeviceAutoId = 7;
   request.stChannel.nChannelId = 1;
   hub().qzsdk().playRequests[cell->GetHWND()] = {request};
-  standins::SetKeliuAreaChannel(101, 7, 1);
+  DeviceAreaInfo area{};
+  area.dwStoreId = 101;
+  area.dwDeviceAutoId = 7;
+  area.dwChannelId = 1;
+  CKeliuLogic::GetInstance()->Reset();
+  CKeliuLogic::GetInstance()->AddChannel(area);
   Plays(1, em_Playback);
   cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellPlaying);
   TradeInfo trade{};

@@ -28,8 +28,7 @@
 #include "inspection/online_check_dialog.h"
 #include "north_store.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/replay_cell_windows.h"
-#include "standins/standin_log.h"
+#include "tests/recording_online_check_dialog.h"
 #include "testkit/layout_check.h"
 #include "ui/formats.h"
 #include "ui/lang_text.h"
@@ -45,14 +44,17 @@ class FrontdeskReplayToolsTest : public ReplayPageFixture {
   void SetUp() override {
     ReplayPageFixture::SetUp();
     hub().Script("HubletLogin.HasRight", 1);
-    standins::Clear();
-    SetOnlineCheckDialog(MakeRecordingOnlineCheckDialog());
+    SetOnlineCheckDialog(std::make_unique<RecordingOnlineCheckDialog>(&checkLines_));
   }
   void TearDown() override {
     SetOnlineCheckDialog(nullptr);
     OrgTreeCache::GetInstance()->Clear();
     ReplayPageFixture::TearDown();
   }
+  bool Saw(const std::string& line) const {
+    return std::find(checkLines_.begin(), checkLines_.end(), line) != checkLines_.end();
+  }
+  std::vector<std::string> checkLines_;
   // Cell `number` plays the North store's camera `serial` in playback.
   PlayWndInfo& PlaysCamera(int number, const char* serial = "sn-gate", const char* name = "Gate") {
     Plays(number, em_Playback);
@@ -694,7 +696,7 @@ TEST_F(FrontdeskReplayToolsTest, TheWidgetStateAnswerStartsTheCheckOnlyWhenEvery
     check->SetTag(c.running ? 1 : 0);
     check->SetEnabled(false);
     GetOnlineCheckDialog().GetInstance();
-    standins::Clear();
+    checkLines_.clear();
     const int tasks = hub().CallCount("HubletQzSdk.GetExamTask");
     SdkResult result{};
     result.nCode = c.code;
@@ -707,7 +709,7 @@ TEST_F(FrontdeskReplayToolsTest, TheWidgetStateAnswerStartsTheCheckOnlyWhenEvery
     EXPECT_TRUE(check->IsEnabled()) << "enabled again on every answer";
     EXPECT_EQ(Note(), c.note);
     EXPECT_EQ(hub().CallCount("HubletQzSdk.GetExamTask") - tasks, c.starts ? 1 : 0);
-    EXPECT_EQ(standins::Saw("CDlgOnlineCheck.BringToFront"), c.running);
+    EXPECT_EQ(Saw("CDlgOnlineCheck.BringToFront"), c.running);
     EXPECT_EQ(check->GetTag(), c.starts || c.running ? 1u : 0u);
     if (c.starts) {
       EXPECT_EQ(ui().Text(L"lbReCheckShow"), LangText("STRING_ELAV_UI_MD"));
@@ -738,9 +740,9 @@ TEST_F(FrontdeskReplayToolsTest, ACheckAsksBothWidgetsOpensTheDialogBesideTheBut
   SdkExamPageInfo task;
   task.vecTasks.resize(3);
   hub().EmitResult(WM_HUB_EXAM_TASK_NTF, result, reinterpret_cast<LPARAM>(&task));
-  EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.ResetAssignee 101"));
-  EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.FillStoreList 3"));
-  EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.BeginCheck 101 1"));
+  EXPECT_TRUE(Saw("CDlgOnlineCheck.ResetAssignee 101"));
+  EXPECT_TRUE(Saw("CDlgOnlineCheck.FillStoreList 3"));
+  EXPECT_TRUE(Saw("CDlgOnlineCheck.BeginCheck 101 1"));
   EXPECT_TRUE(hub().Called("HubletLogin.GetUserList"));
   const HWND dialog = GetOnlineCheckDialog().Window();
   ASSERT_NE(dialog, nullptr);
@@ -756,9 +758,9 @@ TEST_F(FrontdeskReplayToolsTest, ACheckAsksBothWidgetsOpensTheDialogBesideTheBut
   EXPECT_EQ(placed.left, expectedLeft);
   EXPECT_EQ(placed.top, (monitor.rcWork.bottom - 600) / 2) << "centred on the work area";
 
-  standins::Clear();
+  checkLines_.clear();
   ASSERT_TRUE(ui().Click(L"BtnReplayCheck"));
-  EXPECT_TRUE(standins::Saw("CDlgOnlineCheck.BringToFront")) << "a check runs: raise it";
+  EXPECT_TRUE(Saw("CDlgOnlineCheck.BringToFront")) << "a check runs: raise it";
   EXPECT_EQ(hub().qzsdk().widgetChecks.size(), 2u);
 
   GetOnlineCheckDialog().Close();

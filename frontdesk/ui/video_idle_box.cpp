@@ -7,8 +7,8 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/lang_text.h"
+#include "video/play_window_probe.h"
 #include "video/video_play_controller.h"
 
 using DirectUICore::TNotifyUI;
@@ -86,7 +86,7 @@ void CMSGBoxDlg::OnCloseVideo(TNotifyUI&) {
 }
 
 void CMSGBoxDlg::OnRestoreVideo(TNotifyUI&) {
-  if (standins::AnyVideoStillOpen()) {
+  if (AnyPlayWindowPlaying()) {
     ShowNotifyMsg(LangText("STRING_CLOSING_VIDEO"), hwnd_);
     return;
   }
@@ -100,7 +100,7 @@ void CMSGBoxDlg::OnRestoreVideo(TNotifyUI&) {
 void CMSGBoxDlg::OnTimer(TNotifyUI& msg) {
   if (msg.wParam != kAutoCloseTimer) return;
   StopTimer();
-  standins::SavePlayWindows();
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->SavePlayWndList();
   VideoPlayController::GetInstance()->PushCommand({kVideoCmdStopAll, nullptr, 0});
   SendMessageW(owner_, WM_UI_MSGBOX_REPLAY, 0, 0);
   Close(2);

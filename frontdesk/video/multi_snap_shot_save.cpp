@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "standins/later_windows.h"
+#include "shell/notify_boxes.h"
 #include "ui/lang_text.h"
 #include "video/multi_snap_shot_dlg.h"
 #include "video/snapshot_folder.h"
@@ -87,7 +87,7 @@ void CMultiSnapShotDlg::Save() {
   for (const auto& entry : chosen) pictures_.erase(entry.second.first);
   saved_ = true;
   CloseDialog();
-  standins::ShowRecordSaved(1, lastTarget);
+  ShowRecordSusDlg(1, lastTarget);
 }
 
 void CMultiSnapShotDlg::CloseDialog() {

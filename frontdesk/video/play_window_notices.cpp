@@ -1,4 +1,5 @@
 #include "video/play_window_notices.h"
+#include "shell/singleton_dialogs.h"
 
 #include <apigate/gb28181_session.h>
 #include <apigate/sdk_records.h>
@@ -20,7 +21,6 @@
 #include "shell/msg_recver.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_services.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
@@ -245,7 +245,7 @@ void OnTalk(unsigned id, WPARAM wParam, LPARAM lParam) {
 
 void OnPlaybackOccupied(WPARAM wParam) {
   const AppContext& context = NoticeContext();
-  standins::HideDeviceConfig();
+  HideDeviceConfigDlg();
   const HWND key = NoticeKey(wParam);
   HubletQzSdk* player = GetQzSdkPtr();
   if (player) {

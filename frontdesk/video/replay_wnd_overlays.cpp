@@ -11,13 +11,11 @@
 #include "cash/cash_scale_ui.h"
 #include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
+#include "video/cell_receipt.h"
 #include "video/replay_wnd_ui.h"
 
 namespace {
 
-constexpr int kReceiptWidth = 450;
-constexpr int kReceiptHeight = 236;
-constexpr int kReceiptMargin = 50;
 constexpr int kDefaultAdvanceSeconds = 10;
 
 // The timeline's record-list state of source 2 (cloud), 3 (device) or 4
@@ -100,15 +98,7 @@ void CReplayWndUI::PlaceFloatingWindows() {
     ShowTool(closeWnd_, false);
     return;
   }
-  const int width = cell.right - cell.left;
-  const int height = cell.bottom - cell.top;
-  if (receiptWnd_) {
-    receiptWnd_->SetExpend(true);
-    const int receiptWidth = width < kReceiptWidth ? width - kReceiptMargin : kReceiptWidth;
-    const int receiptHeight = height < kReceiptHeight ? height - kReceiptMargin : kReceiptHeight;
-    const int top = cell.top + height / 10;
-    receiptWnd_->MoveInfoWnd(cell.left, top, receiptWidth, receiptHeight);
-  }
+  if (receiptWnd_) PlaceReceiptOverCell(*receiptWnd_, GetHWND());
   CDlgTodayFlow::Place(flowWnd_.get(), GetHWND());
 }
 

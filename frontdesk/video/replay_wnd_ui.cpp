@@ -18,7 +18,8 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_services.h"
+#include "devconfig/keliu_logic.h"
+#include "inspection/online_check_dialog.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "ui/text_convert.h"
@@ -176,7 +177,7 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       // The receipt step runs only for a channel with a cash area.
       if (!requests.empty()) {
         const SdkChannelInfo& channel = requests.front().stChannel;
-        if (standins::KeliuHasAreas(channel.nStoreId, channel.nDeviceAutoId, channel.nChannelId))
+        if (CKeliuLogic::GetInstance()->HasAreas(channel.nStoreId, channel.nDeviceAutoId, channel.nChannelId) != 0)
           SetTimer(window, kReplayReceiptTimer, kReplayReceiptStepMs, nullptr);
       }
       KillTimer(window, kCellStallTimer);
@@ -418,7 +419,7 @@ void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   }
   if (recordSeconds_ >= 0 || fullScreen_ || onMonitor_) return;
   const PlayWndInfo record = PlayRecord();
-  if (record.nStoreId != 0 && record.nStoreId == standins::InspectionStoreId()) ShowTool(collectionWnd_, true);
+  if (record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId()) ShowTool(collectionWnd_, true);
   if (record.emState < em_RVC || record.emState > em_GroupTour) return;
   if (!HotAreaOpen()) ShowTool(closeWnd_, true);
 }
@@ -593,7 +594,7 @@ void CReplayWndUI::OnCollect() {
     first = record.nPlaybackDeviceAutoId;
     second = record.nPlaybackChannelId;
   }
-  standins::CollectionDialogForCell(record.nStoreId, first, second);
+  OpenCollectionDialogAt(collectionWnd_, first, second);
   if (CellMainWindow())
     SendMessageW(CellMainWindow(), WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(GetHWND()), 0);
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "alarms/flow_today_dlg.h"
-#include "standins/replay_cell_windows.h"
+#include "video/replay_hot_area_dialog.h"
 #include "video/video_cell_menu.h"
 #include "video/video_wnd_imp.h"
 

@@ -18,7 +18,6 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/pic_mark_dlg.h"
@@ -122,13 +121,11 @@ void ReportEventDlg::Destroy() {
 }
 
 void ReportEventDlg::Init() {
-  standins::SetDialogWindow("ReportEvent", GetHWND());
   if (auto* edit = dynamic_cast<DirectUICore::CEditUI*>(FindControl(L"EditEventDes"))) edit->SetMaxChar(kDescriptionChars);
   EnableSave(false);
 }
 
 void ReportEventDlg::OnFinalMessage(HWND hwnd) {
-  standins::SetDialogWindow("ReportEvent", nullptr);
   if (ReportInstance() == this) ReportInstance() = nullptr;
   CAppWindow::OnFinalMessage(hwnd);
 }

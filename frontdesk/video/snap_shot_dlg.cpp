@@ -16,7 +16,6 @@
 
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
 #include "video/snap_shot_rules.h"
@@ -93,14 +92,12 @@ void CSnapShotDlg::Destroy() {
   instance_ = nullptr;
   if (!dialog) return;
   if (HWND window = dialog->GetHWND(); window && IsWindow(window)) {
-    standins::SetDialogWindow("Snapshot", nullptr);
     DestroyWindow(window);
   }
   delete dialog;
 }
 
 void CSnapShotDlg::Init() {
-  standins::SetDialogWindow("Snapshot", GetHWND());
   for (const wchar_t* name : {L"LbUserName", L"LbConcernName"}) {
     if (auto* label = FindControl(name)) label->SetAttribute(L"tooltipwidth", L"500");
   }

@@ -9,6 +9,7 @@
 // dialog learns of it by polling the file.
 #include <apigate/event_records.h>
 #include <apigate/human_alarm_records.h>
+#include <apigate/sdk_records.h>
 #include <hublet/event_records.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/app_window.h>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "devices/user_sel_dlg.h"
-#include "standins/event_dialog_services.h"
 #include "ui/picture_helpers.h"
 #include "video/event_picture.h"
 
@@ -147,7 +147,7 @@ class CSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
   CDownLoadPicUI* tile_ = nullptr;
 
   EventTempleItem eventType_{};
-  standins::ExamItemRecord itemDetail_{};
+  SdkExamItem itemDetail_{};
   std::vector<UserRoleGroup> roleGroups_;
   std::vector<int32_t> groupWords_;
   std::vector<SdkUserInfo> assignees_;

@@ -16,6 +16,8 @@
 #include <filesystem>
 
 #include "inspection/temple_sel_dlg.h"
+#include "inspection/dlg_temple_item_detail.h"
+#include "inspection/template_item_cache.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "ui/error_texts.h"
@@ -153,10 +155,9 @@ void CSnapShotDlg::OnEventTemplates(WPARAM code) {
     NoticeHere("STRING_ERR_TEMPLE_SGP");
   } else if (inspection::CTempleSelDlg::Pick(GetHWND(), &eventType_, false) == 1) {
     if (auto* detail = FindControl(L"btnShowDetail")) detail->SetVisible(false);
-    itemDetail_ = standins::ExamItemRecord{};
-    if (standins::FindTempleItemDetail(eventType_.nTemplateId, eventType_.nId, &itemDetail_)) {
-      const bool shown = !itemDetail_.standardText.empty() || itemDetail_.pictureCount > 0;
-      if (auto* detail = FindControl(L"btnShowDetail")) detail->SetVisible(shown);
+    itemDetail_ = SdkExamItem{};
+    if (inspection::TemplateItemCache::Get().Find(eventType_.nTemplateId, eventType_.nId, &itemDetail_)) {
+      if (auto* detail = FindControl(L"btnShowDetail")) detail->SetVisible(inspection::HasItemStandard(itemDetail_));
     }
     ShowEventType();
     ShowScoreFields();
@@ -164,7 +165,7 @@ void CSnapShotDlg::OnEventTemplates(WPARAM code) {
   if (auto* button = FindControl(L"BtnEventChoose")) button->SetEnabled(true);
 }
 
-void CSnapShotDlg::OnShowDetail(DirectUICore::TNotifyUI&) { standins::TempleItemDetailShow(itemDetail_, GetHWND()); }
+void CSnapShotDlg::OnShowDetail(DirectUICore::TNotifyUI&) { inspection::DlgTempleItemDetail::Show(itemDetail_, GetHWND()); }
 
 void CSnapShotDlg::ShowEventType() {
   std::string grandparentName;

@@ -1,14 +1,10 @@
-// The openers' calls into the snapshot and event dialog, under the names
-// the main window, the live page and the device list already call: each
-// creates the one dialog over the main window on first use and hides and
-// clears a visible one before preparing it for its use.
+#include "video/snap_shot_dlg_openers.h"
+
 #include <apigate/human_alarm_records.h>
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
 #include "shell/app_context.h"
-#include "standins/device_list_services.h"
-#include "standins/main_services.h"
 #include "video/snap_shot_dlg.h"
 
 namespace {
@@ -28,8 +24,6 @@ void ShowSnapshotDialogCentred(CSnapShotDlg* dialog) {
 }
 
 }  // namespace
-
-namespace standins {
 
 std::wstring SnapshotDialogPrepare(const PlayWndInfo& info, bool forEvent, const std::wstring&) {
   CSnapShotDlg* dialog = OpenedSnapshotDialog();
@@ -85,5 +79,3 @@ void SnapshotDialogForDevice(int storeId, int deviceId, int channelId) {
   dialog->InitTitle();
   ShowSnapshotDialogCentred(dialog);
 }
-
-}  // namespace standins

@@ -13,7 +13,6 @@
 
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
-#include "standins/later_windows.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 #include "video/pic_mark_dlg.h"
@@ -231,7 +230,7 @@ void CSnapShotDlg::SaveSnapshot() {
     if (error) return NoticeHere("STRING_FILE_SAVE_FAIL_SGP");
     currentPath_ = target;
   }
-  standins::ShowRecordSaved(1, currentPath_);
+  ShowRecordSusDlg(1, currentPath_);
   CloseDialog();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "devices/collection_dlg.h"
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
@@ -182,4 +183,15 @@ DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cel
     if (DirectUICore::CControlUI* found = window->FindWindowControl(name)) return found;
   }
   return nullptr;
+}
+
+void OpenCollectionDialogAt(DirectUICore::CControlUI* collectionWindow, int32_t deviceAutoId, int32_t channel) {
+  CCollectionDlg* picker = CCollectionDlg::GetInstance();
+  if (!picker) return;
+  picker->SetChannel(deviceAutoId, channel);
+  auto* tool = dynamic_cast<DirectUICore::CControlWndUI*>(collectionWindow);
+  if (!tool) return;
+  RECT button{};
+  GetWindowRect(tool->GetHWND(), &button);
+  SetWindowPos(picker->GetHWND(), nullptr, button.right, button.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
 }

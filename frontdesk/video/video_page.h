@@ -214,6 +214,9 @@ class CVideoPage : public CBasePage {
   LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnInspectionTask(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Shows the online check window without activation beside the inspection
+  // button, vertically centred on the work area and kept inside it.
+  void ShowBesideCheckButton(HWND window);
   bool RefusedInDemonstration() const;
   void EndTalk(bool send, bool unselect);
   void SetRecordButton(bool recording);

@@ -21,10 +21,10 @@
 #include <ctime>
 
 #include "shell/app_context.h"
+#include "inspection/online_check_dlg.h"
 #include "shell/notify_boxes.h"
 #include "shell/upload_statistics.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/later_windows.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
@@ -413,7 +413,8 @@ void CVideoPage::OnCheck(DirectUICore::TNotifyUI& msg) {
   }
   if (!msg.sender) return;
   if (msg.sender->GetTag() != 0) {
-    if (HWND dialog = standins::DialogWindow("OnlineCheck")) SetForegroundWindow(dialog);
+    if (HWND dialog = inspection::CDlgOnlineCheck::GetInstance().GetHWND(); dialog && IsWindow(dialog))
+      SetForegroundWindow(dialog);
     return;
   }
   const PlayWndInfo record = ActionPlayRecord(ActionSelectedWindow());
@@ -445,9 +446,27 @@ LRESULT CVideoPage::OnInspectionTask(WPARAM, LPARAM lParam, bool& handled) {
   }
   if (!sent) return 0;
   const SdkExamPageInfo task = *sent;
+  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
+  const HWND window = dialog.EnsureWindow();
+  if (!window) return 0;
+  dialog.FitToMonitorOf(ActionMainWindow());
   SdkStoreInfo store{};
   if (HubletMain* main = GetMainPtr()) main->GetStoreInfo(record.nStoreId, &store);
-  const SIZE size = standins::OnlineCheckDialogSize();
+  store.nStoreId = record.nStoreId;
+  dialog.ResetAssignee(record.nStoreId);
+  dialog.FillTaskList(task.vecTasks);
+  dialog.SetTemplateList(task.vecTemplates);
+  dialog.BeginCheck(store, 0);
+  if (HubletLogin* login = GetLoginPtr()) login->GetUserList(record.nStoreId, 0);
+  ShowBesideCheckButton(window);
+  dialog.StartAutosave();
+  return 0;
+}
+
+void CVideoPage::ShowBesideCheckButton(HWND window) {
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  const SIZE size{placed.right - placed.left, placed.bottom - placed.top};
   POINT anchor{0, 0};
   if (DirectUICore::CControlUI* button = PageControl(L"BtnVideoStartCheck")) anchor.x = button->GetPos().right;
   if (m_pPaintManager) ClientToScreen(m_pPaintManager->GetPaintWindow(), &anchor);
@@ -456,7 +475,6 @@ LRESULT CVideoPage::OnInspectionTask(WPARAM, LPARAM lParam, bool& handled) {
   GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &monitor);
   POINT topLeft{anchor.x, (monitor.rcWork.bottom - size.cy) / 2};
   if (topLeft.x + size.cx > monitor.rcWork.right) topLeft.x = monitor.rcWork.right - size.cx;
-  if (HubletLogin* login = GetLoginPtr()) login->GetUserList(record.nStoreId, 0);
-  standins::OnlineCheckShowForTask(task, store, topLeft);
-  return 0;
+  SetWindowPos(window, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
 }

@@ -1,5 +1,6 @@
 #include "video/video_wnd_ui.h"
 
+#include <apigate/cash_records.h>
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
@@ -21,7 +22,9 @@
 #include "shell/app_context.h"
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
-#include "standins/main_services.h"
+#include "cash/dlg_cash_info.h"
+#include "inspection/online_check_dialog.h"
+#include "video/cell_receipt.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/video_cell_tools.h"
@@ -286,7 +289,7 @@ void CVideoWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   }
   if (fullScreenMode || onMonitor_) return;
   const PlayWndInfo record = PlayRecord();
-  ShowTool(collectionWnd_, record.nPosition != 0 && record.nStoreId != 0 && record.nStoreId == standins::InspectionStoreId());
+  ShowTool(collectionWnd_, record.nPosition != 0 && record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId());
   ShowTool(closeWnd_, record.emState >= em_RVC && record.emState <= em_GroupTour);
   if (record.emState == em_RVC && playStateCode == 8) {
     RECT rc{};
@@ -418,7 +421,7 @@ bool CVideoWndUI::Notify(DirectUICore::TNotifyUI& msg) {
       VideoPlayController::GetInstance()->CloseWnd(window);
       ShowTool(closeWnd_, false);
     } else if (name == L"BtnCollection") {
-      standins::CollectionDialogForCell(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
+      OpenCollectionDialogAt(collectionWnd_, record.nDeviceAutoId, record.nChannelIndex);
       if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(window), 0);
     } else if (name == L"BtnVideoFlush" && live) {
       replayIdle_ = 1;
@@ -460,7 +463,16 @@ void CVideoWndUI::OnPosData(const void* trade) {
   std::memcpy(lastReceipt_, number, sizeof(lastReceipt_));
   cashShown_ = true;
   cashHasData_ = true;
-  standins::CashOverlayShow(GetHWND(), number);
+  if (!cashDlg_) {
+    cashDlg_ = std::make_unique<CDlgCashInfo>();
+    cashDlg_->CreatePopup(GetHWND());
+  }
+  // The receipt window may copy the store name into the trade: it gets its
+  // own copy.
+  auto copy = std::make_unique<TradeInfo>(*static_cast<const TradeInfo*>(trade));
+  cashDlg_->ShowCashInfo(*copy);
+  PlaceReceiptOverCell(*cashDlg_, GetHWND());
+  cashDlg_->ShowNoActivate(IsWindowVisible(GetHWND()) && cashDlg_->HasReceipt());
 }
 
 void CVideoWndUI::OnDrawArea(const void* area) {
@@ -544,6 +556,7 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UI_CELL_OVERLAY_MODE:
       cashShown_ = false;
       std::memset(lastReceipt_, 0, sizeof(lastReceipt_));
+      if (cashDlg_) cashDlg_->ShowNoActivate(false);
       return 0;
     case WM_UI_CELL_DRAW_AREA: OnDrawArea(reinterpret_cast<const void*>(wParam)); return 0;
     case WM_UI_CELL_CLEAR_AREA:

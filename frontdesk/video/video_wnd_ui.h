@@ -25,6 +25,7 @@ class CMenuWnd;
 }  // namespace DirectUICore
 
 class CDlgTodayFlow;
+class CDlgCashInfo;
 
 class CVideoWndUI : public DirectUICore::CControlWndUI {
  public:
@@ -69,6 +70,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   int32_t LoadingPercentage() const { return percentage_; }
   int DragsStarted() const { return dragsStarted_; }
   bool CashOverlayShown() const { return cashShown_; }
+  // The point-of-sale receipt window, null before the first receipt.
+  CDlgCashInfo* CashPopup() const { return cashDlg_.get(); }
   bool FlowOverlayShown() const { return flowShown_; }
   // Today's customer-flow pop-up, null before the first flow record.
   CDlgTodayFlow* FlowPopup() const { return flowDlg_.get(); }
@@ -118,6 +121,7 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   bool cashHasData_ = false;
   bool flowShown_ = false;
   std::unique_ptr<CDlgTodayFlow> flowDlg_;
+  std::unique_ptr<CDlgCashInfo> cashDlg_;
   uint8_t replayIdle_ = 1;
   RECT savedRect_{};
   std::string channelKey_;

@@ -1,0 +1,25 @@
+# Fails when the client program, its static library or a shared library
+# beside the program defines a stand-in: a symbol of the standins
+# namespace, or one whose name says it stands in for something.
+#   cmake -DFILES="<program>;<library>" -DLIBRARY_DIR=<folder> -P no_standin_symbols.cmake
+file(GLOB shared_libraries "${LIBRARY_DIR}/*.so")
+set(checked ${FILES} ${shared_libraries})
+set(found "")
+foreach(file IN LISTS checked)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "missing: ${file}")
+  endif()
+  execute_process(COMMAND nm -C --defined-only "${file}" OUTPUT_VARIABLE symbols RESULT_VARIABLE result ERROR_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${file}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*([Ss]tandins?::|[Ss]tand_?[Ii]n|STANDIN)[^\n]*" hits "${symbols}")
+  foreach(hit IN LISTS hits)
+    string(APPEND found "${file}: ${hit}\n")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "stand-in symbols:\n${found}")
+endif()
+list(LENGTH checked count)
+message(STATUS "no stand-in symbol in ${count} files")
