@@ -24,6 +24,12 @@ std::atomic<uint64_t> gEpoch{1};
 std::atomic<uint64_t> gLossEpoch{0};
 std::atomic<bool> gResetAllowed{false};
 
+// libswscale's SIMD converters work in blocks of up to 32 pixels and may
+// read or write that far past a row's end; the slack is bytes (or words)
+// past a buffer's last row.
+constexpr int kSwscaleBlock = 32;
+constexpr size_t kSwscaleSlack = 256;
+
 bool TakeOne(std::atomic<int>& counter) {
   int left = counter.load();
   while (left > 0) {
@@ -174,7 +180,7 @@ void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
   const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
-  samples_.resize(lumaBytes + 2 * chromaBytes);
+  samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
   columns_.resize(static_cast<size_t>(width));
   for (int x = 0; x < width; ++x) {
     const float u = (static_cast<float>(quad.x0 + x) + 0.5f - quad.left) / (quad.right - quad.left);
@@ -215,9 +221,16 @@ bool SoftD3DDevice::ConvertSamples(const QuadArea& quad) {
   const uint8_t* planes[3] = {samples_.data(), samples_.data() + lumaBytes, samples_.data() + lumaBytes + chromaBytes};
   const int strides[3] = {width, chromaWidth, chromaWidth};
   // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
-  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(backBuffer_.data() + static_cast<size_t>(quad.y0) * width_ + quad.x0)};
-  const int outStride[1] = {width_ * 4};
-  return sws_scale(converter_, planes, strides, 0, height, out, outStride) == height;
+  const int paddedWidth = (width + kSwscaleBlock - 1) / kSwscaleBlock * kSwscaleBlock;
+  converted_.resize(static_cast<size_t>(paddedWidth) * static_cast<size_t>(height) + kSwscaleSlack);
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(converted_.data())};
+  const int outStride[1] = {paddedWidth * 4};
+  if (sws_scale(converter_, planes, strides, 0, height, out, outStride) != height) return false;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(backBuffer_.data() + static_cast<size_t>(quad.y0 + y) * width_ + quad.x0,
+                converted_.data() + static_cast<size_t>(y) * paddedWidth, static_cast<size_t>(width) * 4);
+  }
+  return true;
 }
 
 uint32_t SoftD3DDevice::Present() {

@@ -93,6 +93,11 @@ class SoftD3DDevice {
   // The sampled planes (Y, then U and V at half size, rounded up).
   std::vector<uint8_t> samples_;
   std::vector<int> columns_;
+  // The converted quad, in rows padded to whole SIMD blocks: libswscale
+  // reads and writes past a row's last pixel up to its block size, which in
+  // the back buffer would paint over the margin beside the quad and, on its
+  // last row, past the buffer's end.
+  std::vector<uint32_t> converted_;
 };
 
 }  // namespace VEX_Common_Player

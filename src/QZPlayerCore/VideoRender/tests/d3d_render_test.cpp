@@ -1,5 +1,7 @@
 #include "D3DTransRender.h"
 
+#include <algorithm>
+
 #include "render_fixture.h"
 #include "videorender/D3DFaultInjection.h"
 #include "vexor/base/debug_output.h"
@@ -187,6 +189,45 @@ TEST_F(VideoRenderD3DTest, ALargerPictureIsScaledIntoAnOddSizedWindow) {
   EXPECT_TRUE(NearColour(PixelAt(window, 310, 360), kRed));
   EXPECT_TRUE(NearColour(PixelAt(window, 330, 0), kBlue));
   EXPECT_TRUE(NearColour(PixelAt(window, 640, 360), kBlue)) << "the last column and row are picture too";
+}
+
+TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) {
+  // Quads that are no whole number of the converter's blocks wide, between
+  // bands at the sides or at the top and bottom, or filling the whole back
+  // buffer: a converter that writes whole blocks would paint past each row
+  // of the quad into the band beside it, and past its last row into the
+  // band below or past the buffer's end (which the sanitized copy of this
+  // test reports).
+  struct Case {
+    int width, height, pictureWidth, pictureHeight;
+  };
+  for (const Case& c : {Case{403, 201, 200, 200}, Case{257, 201, 200, 200}, Case{131, 201, 200, 200},
+                        Case{1000, 610, 1000, 610}}) {
+    const int width = c.width, height = c.height;
+    const HWND window = MakeWindow(width, height);
+    Make(window, c.pictureWidth, c.pictureHeight);
+    render_->SetRatio(kRatioKeepAspect);
+    YuvPicture red = YuvPicture::Solid(c.pictureWidth, c.pictureHeight, 81, 90, 240);
+    ASSERT_EQ(Show(red), 0);
+    RECT quad{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (!NearColour(PixelAt(window, x, y), kRed)) continue;
+        quad = RECT{std::min<LONG>(quad.left, x), std::min<LONG>(quad.top, y), std::max<LONG>(quad.right, x + 1),
+                    std::max<LONG>(quad.bottom, y + 1)};
+      }
+    }
+    ASSERT_GT(quad.right - quad.left, width / 3) << width;
+    ASSERT_GT(quad.bottom - quad.top, height / 3) << width;
+    int stray = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool inside = x >= quad.left && x < quad.right && y >= quad.top && y < quad.bottom;
+        if (!NearColour(PixelAt(window, x, y), inside ? kRed : kBlack)) ++stray;
+      }
+    }
+    EXPECT_EQ(stray, 0) << width << "x" << height << ": pixels of the wrong colour in or beside the quad";
+  }
 }
 
 TEST_F(VideoRenderD3DTest, AnEmptyWindowRetainsThePictureAndDrawsOnceItGrows) {
