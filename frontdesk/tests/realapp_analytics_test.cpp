@@ -21,8 +21,7 @@ class FrontdeskRealAppAnalytics : public ::testing::Test {
   }
   // The app centre tab, then the application's button.
   void OpenApp(const std::string& button) {
-    ASSERT_TRUE(session_.Click("BtnAppCenter"));
-    ASSERT_TRUE(session_.WaitForControl(button)) << button;
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", button)) << button;
     ASSERT_TRUE(session_.Click(button)) << button;
   }
   bool FailureBoxShown() {

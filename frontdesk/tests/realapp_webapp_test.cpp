@@ -69,14 +69,9 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
   std::ofstream(session.client().DataFolder() + "evhost.ini", std::ios::trunc)
       << "[Portal]\nAddress=" << base << "/portal\nCaFile=" << session.sim().Ready()["ca_file"].asString() << "\n";
 
-  ASSERT_TRUE(session.Click("BtnAppCenter"));
-  ASSERT_TRUE(session.WaitForControl("BtnEventCenter"));
-  ASSERT_TRUE(session.Click("BtnEventCenter"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kWebsiteServiceIndex, "/portal/seen").empty(); },
-                                 60000))
-      << "the event host never opened the portal page";
   // The world's update announcement pops up after the sign-in; it is
-  // closed as a user would.
+  // closed as a user would, since it keeps input off the
+  // main window while it is open.
   if (session.WaitForControl("btnViewDetail", 15000)) {
     ASSERT_TRUE(session.Click("close"));
     ASSERT_TRUE(realapp::WaitUntil(
@@ -86,6 +81,11 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
         },
         10000));
   }
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnEventCenter"));
+  ASSERT_TRUE(session.Click("BtnEventCenter"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kWebsiteServiceIndex, "/portal/seen").empty(); },
+                                 60000))
+      << "the event host never opened the portal page";
   ASSERT_TRUE(session.WaitForControl("webAppDlg"));
   const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
   ASSERT_FALSE(area.Empty());
