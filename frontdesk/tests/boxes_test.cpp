@@ -116,15 +116,24 @@ TEST_F(FrontdeskBoxesTest, APushedMessageIsOneLinkAndItsMarkupIsText) {
   EXPECT_FALSE(IsWindowVisible(untitled->GetHWND()));
 }
 
+// A pushed message of a state and type with a plain title and content.
+PushTipMessage BoxesTestPushTip(int32_t state, int32_t type) {
+  PushTipMessage message;
+  message.state = state;
+  message.type = type;
+  message.text = {"t", "title", "c"};
+  return message;
+}
+
 TEST_F(FrontdeskBoxesTest, PushedMessagesGoToTheirTipByType) {
-  ShowPushMsgTip(PushTipMessage{1, 99, {"t", "title", "c"}});
+  ShowPushMsgTip(BoxesTestPushTip(1, 99));
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "only state 2 is shown";
-  for (int type : {36, 37, 42, 43}) ShowPushMsgTip(PushTipMessage{2, type, {"t", "title", "c"}});
+  for (int type : {36, 37, 42, 43}) ShowPushMsgTip(BoxesTestPushTip(2, type));
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "types shown nowhere";
   EXPECT_TRUE(hub().main().faceDetailRequests.empty());
-  ShowPushMsgTip(PushTipMessage{2, 23, {"t", "title", "c"}});
+  ShowPushMsgTip(BoxesTestPushTip(2, 23));
   EXPECT_EQ(ui().Find(L"LblMsgTitle"), nullptr) << "a blacklist arrival has its own tip";
-  ShowPushMsgTip(PushTipMessage{2, 99, {"t", "title", "c"}});
+  ShowPushMsgTip(BoxesTestPushTip(2, 99));
   EXPECT_EQ(ui().Text(L"LblMsgTitle"), L"title");
 }
 
@@ -135,7 +144,7 @@ TEST_F(FrontdeskBoxesTest, AFaceArrivalHidesTheDeviceSettingsAndAsksForTheFaceUs
   ASSERT_NE(CDeviceConfigDlg::Instance(), nullptr);
   const HWND settings = CDeviceConfigDlg::Instance()->GetHWND();
   ShowWindow(settings, SW_SHOW);
-  PushTipMessage arrival{2, 18, {"t", "title", "c"}};
+  PushTipMessage arrival = BoxesTestPushTip(2, 18);
   arrival.storeId = 42;
   arrival.faceUserId = "face-7";
   ShowPushMsgTip(arrival);

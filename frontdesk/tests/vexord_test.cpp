@@ -45,7 +45,9 @@ TEST(VexordTest, LinksGiveTheirLoginCommandAndRefuseWhatCouldBreakTheHandOver) {
   for (const LinkCase& c : cases) {
     const std::optional<std::string> command = vexord::ParseLink(c.arg);
     ASSERT_EQ(command.has_value(), c.link) << c.arg.substr(0, 60);
-    if (c.link && c.command) EXPECT_EQ(*command, c.command) << c.arg;
+    if (c.link && c.command) {
+      EXPECT_EQ(*command, c.command) << c.arg;
+    }
   }
 }
 

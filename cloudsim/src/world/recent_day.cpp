@@ -17,7 +17,7 @@ std::string RecentDayTime(int daysBack, const std::string& timeOfDay, const std:
       static_cast<std::time_t>(vexbase::Clock().WallTimeMs() / 1000 - static_cast<int64_t>(daysBack) * 86400);
   std::tm local{};
   localtime_r(&moment, &local);
-  char date[16];
+  char date[40];
   std::snprintf(date, sizeof(date), "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return std::string(date) + " " + timeOfDay;
 }

@@ -42,11 +42,17 @@ TEST(VexbaseJsonNumber, ConvertsWhatFitsAndRefusesTheRest) {
     const auto int64 = vexbase::JsonNumberAs<int64_t>(c.number);
     const auto uint32 = vexbase::JsonNumberAs<uint32_t>(c.number);
     EXPECT_EQ(int32.has_value(), c.asInt32.has_value());
-    if (int32 && c.asInt32) EXPECT_EQ(*int32, *c.asInt32);
+    if (int32 && c.asInt32) {
+      EXPECT_EQ(*int32, *c.asInt32);
+    }
     EXPECT_EQ(int64.has_value(), c.asInt64.has_value());
-    if (int64 && c.asInt64) EXPECT_EQ(*int64, *c.asInt64);
+    if (int64 && c.asInt64) {
+      EXPECT_EQ(*int64, *c.asInt64);
+    }
     EXPECT_EQ(uint32.has_value(), c.asUint32.has_value());
-    if (uint32 && c.asUint32) EXPECT_EQ(static_cast<int64_t>(*uint32), *c.asUint32);
+    if (uint32 && c.asUint32) {
+      EXPECT_EQ(static_cast<int64_t>(*uint32), *c.asUint32);
+    }
   }
   EXPECT_EQ(vexbase::JsonNumberAs<uint64_t>(18446744073709549568.0), 18446744073709549568ULL);
   EXPECT_FALSE(vexbase::JsonNumberAs<uint64_t>(18446744073709551616.0));
