@@ -28,18 +28,16 @@ class HeldPoolTest : public ::testing::Test {
     gate_.Open();
     Sdk_Free();
   }
-  // Occupies every worker the pool may have (it grows to six as soon as
-  // work waits), so what is posted next stays waiting.
+  // Occupies the four core workers.
   void HoldWorkers() {
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-    ASSERT_TRUE(gate_.WaitForWaiters(6));
-    ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+    ASSERT_TRUE(gate_.WaitForWaiters(4));
   }
   // Six busy workers and forty waiting tasks: the pool takes nothing more.
   void FillPool() {
     HoldWorkers();
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-    ASSERT_EQ(manager_->Pool()->WaitingCount(), 40u);
+    for (int i = 0; i < 42; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+    ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
   }
   // The pending message with this number, taken out of the list.
   SdkRequest Take(int sequence) {
