@@ -16,11 +16,7 @@ uint32_t vex_tick_count() { return vexbase::Clock().TickCount(); }
 
 uint32_t vex_time_ms() { return vexbase::Clock().TickCount(); }
 
-// Asked on every lock of the media mutexes: the system call once a thread.
-uint32_t vex_thread_id() {
-  thread_local const uint32_t id = static_cast<uint32_t>(gettid());
-  return id;
-}
+uint32_t vex_thread_id() { return static_cast<uint32_t>(gettid()); }
 
 uint32_t vex_wait_flag(uint32_t durationMs, const std::atomic<bool>* abort) {
   const uint32_t start = vex_time_ms();
