@@ -623,7 +623,7 @@ TEST_F(FrontdeskMonitorListTest, RowsFollowTheRememberedStateSearchMatchesAndNot
   EXPECT_EQ(part(till, L"employeeFlag")->GetBkImage(), L"file='bluetooth.png' dest='45,0,61,16'");
   list.UpdateGroupLabel(L"100", L"Store A   2/2");
   EXPECT_EQ(part(store, L"GroupName")->GetText(), L"Store A   2/2");
-  EXPECT_EQ(part(store, L"GroupName")->GetToolTip(), L"Name: Store A\nOrganization: Demo\\North");
+  EXPECT_EQ(part(store, L"GroupName")->GetToolTip(), L"Name: Store A\r\nOrganization: Demo\\North");
 
   // The order notifications reach the list through its observer interface.
   IDeviceInterface& observer = list;

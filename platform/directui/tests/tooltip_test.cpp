@@ -1,7 +1,12 @@
 #include "vexor/directui/tooltip.h"
 
+#include <optional>
+#include <string>
+
 #include "ui_driver.h"
 #include "vexor/directui/control.h"
+#include "vexor/gfx/image_codec.h"
+#include "vexor/testsupport/temp_dir.h"
 #include "vexor/uidriver/ui_driver.h"
 #include "vexor/win32/headless.h"
 
@@ -26,8 +31,24 @@ class DirectUIMenuToolTipTest : public UiTest {
     vexwin32::headless::InjectMouse(main_->GetHWND(), WM_MOUSEMOVE, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     Pump();
   }
+  // The tip `text` shows over the menu button, as read back from its
+  // window; the tip is hidden again before this returns.
+  std::optional<vexgfx::Surface> ShownTip(const UIString& text) {
+    main_->FindControl(L"BtnMenu")->SetToolTip(text);
+    main_->FindControl(L"BtnMenu")->SetToolTipWidth(300);
+    HoverOver(L"BtnMenu");
+    driver_.Advance(kToolTipDelayMs);
+    CToolTipWnd* tip = CToolTipFilter::GetCurrentTip();
+    if (!tip) return std::nullopt;
+    const std::string file = dir_.path() + "tip" + std::to_string(++shots_) + ".png";
+    const bool saved = driver_.SavePng(tip->GetHWND(), file);
+    HoverOver(L"Status");
+    return saved ? vexgfx::LoadImageFile(file) : std::nullopt;
+  }
   RecordingWindow* main_ = nullptr;
   vexuidriver::UiDriver driver_{&clock_};
+  vextest::TempDir dir_;
+  int shots_ = 0;
 };
 
 TEST_F(DirectUIMenuToolTipTest, ShowsAfterTheDelayWrappedToTheMaximumWidthAndHidesOnLeaving) {
@@ -51,6 +72,38 @@ TEST_F(DirectUIMenuToolTipTest, ShowsAfterTheDelayWrappedToTheMaximumWidthAndHid
   EXPECT_FALSE(IsWindow(tipHwnd)) << "moving to another control hides it";
   driver_.Advance(kToolTipDelayMs);
   EXPECT_EQ(CToolTipFilter::GetCurrentTip(), nullptr) << "the label has no tooltip";
+}
+
+// Tips of several lines end their lines in CR LF: the pair is one line
+// break, drawn exactly as a lone line feed and with no mark for the CR.
+TEST_F(DirectUIMenuToolTipTest, ACarriageReturnAndLineFeedBreakTheTipIntoTwoLinesWithNothingDrawnForTheReturn) {
+  const auto single = ShownTip(L"Name: Store A");
+  const auto crlf = ShownTip(L"Name: Store A\r\nOrganization: Demo\\North");
+  const auto lf = ShownTip(L"Name: Store A\nOrganization: Demo\\North");
+  ASSERT_TRUE(single && crlf && lf);
+  const int lineHeight = single->Height() - 6;  // less padding and border
+  EXPECT_GE(crlf->Height(), single->Height() + lineHeight - 2) << "a second line";
+  EXPECT_LT(crlf->Height(), single->Height() + 2 * lineHeight) << "not a third";
+  ASSERT_EQ(crlf->Width(), lf->Width());
+  ASSERT_EQ(crlf->Height(), lf->Height());
+  int differing = 0;
+  int inked = 0;
+  for (int y = 0; y < crlf->Height(); ++y) {
+    for (int x = 0; x < crlf->Width(); ++x) {
+      differing += crlf->GetPixel(x, y) != lf->GetPixel(x, y) ? 1 : 0;
+      const bool inside = x > 1 && y > 1 && x < crlf->Width() - 2 && y < crlf->Height() - 2;  // not the border
+      inked += inside && (crlf->GetPixel(x, y) & 0xFF) < 0x80 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inked, 100) << "both lines are drawn";
+  EXPECT_EQ(differing, 0) << "the same pixels as the line feed alone";
+  // The first line's end is blank after "Store A", where a stray glyph
+  // for the CR would stand.
+  int inkedPastFirstLine = 0;
+  for (int y = 2; y < single->Height() - 4; ++y)
+    for (int x = single->Width() - 4; x < crlf->Width() - 2; ++x)
+      inkedPastFirstLine += (crlf->GetPixel(x, y) & 0xFF) < 0x80 ? 1 : 0;
+  EXPECT_EQ(inkedPastFirstLine, 0);
 }
 
 TEST_F(DirectUIMenuToolTipTest, APressBeforeTheDelayShowsNothing) {

@@ -31,7 +31,7 @@ bool IsValidKey(std::string_view key) {
 // when it is well formed (bad sequences come back as U+FFFD).
 bool IsValidUtf8(std::string_view text) { return vexbase::Utf16ToUtf8(vexbase::Utf8ToUtf16(text)) == text; }
 
-// Resolves \n, \t and \\; false on any other escape or a trailing backslash.
+// Resolves \r, \n, \t and \\; false on any other escape or a trailing backslash.
 bool Unescape(std::string_view raw, std::string& out) {
   out.clear();
   out.reserve(raw.size());
@@ -42,6 +42,7 @@ bool Unescape(std::string_view raw, std::string& out) {
     }
     if (++i == raw.size()) return false;
     switch (raw[i]) {
+      case 'r': out.push_back('\r'); break;
       case 'n': out.push_back('\n'); break;
       case 't': out.push_back('\t'); break;
       case '\\': out.push_back('\\'); break;
@@ -62,7 +63,7 @@ std::string TakeLine(std::string_view line, TextMap& texts) {
   const std::string_view raw = line.substr(equals + 1);
   if (!IsValidUtf8(raw)) return "the text is not valid UTF-8";
   std::string text;
-  if (!Unescape(raw, text)) return "unknown escape (only \\n, \\t and \\\\ are known)";
+  if (!Unescape(raw, text)) return "unknown escape (only \\r, \\n, \\t and \\\\ are known)";
   texts[std::string(key)] = std::move(text);
   return {};
 }

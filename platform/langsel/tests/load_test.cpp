@@ -16,11 +16,12 @@ TEST(LangselLoad, ReadsTextsWithEscapesAndEquals) {
   ASSERT_TRUE(table.Load(Fixtures(), "English")) << table.LastError();
   EXPECT_EQ(table.Name(), "English");
   EXPECT_EQ(std::filesystem::path(table.FilePath()).filename(), "English.lang");
-  EXPECT_EQ(table.Size(), 6u);
+  EXPECT_EQ(table.Size(), 7u);
   EXPECT_TRUE(table.SkippedLines().empty());
   EXPECT_EQ(table.Text("STRING_OK"), "OK");
   EXPECT_EQ(table.Text("STRING_CANCEL"), "Cancel");
   EXPECT_EQ(table.Text("STRING_TWO_LINES"), "First line\nSecond line");
+  EXPECT_EQ(table.Text("STRING_CRLF_LINES"), "Name: %s\r\nOrganization: %s");
   EXPECT_EQ(table.Text("STRING_PATH"), "C:\\Vexor\\tab\there");
   EXPECT_EQ(table.Text("STRING_EQUALS"), "a=b=c");
   EXPECT_EQ(table.Text("STRING_SPACED"), "  padded text  ") << "the key is trimmed, the text is kept as written";
