@@ -21,6 +21,8 @@
 #include "appcenter/app_center_page.h"
 #include "inspection/batch_export_dlg.h"
 #include "shell/app_context.h"
+#include "shell/file_saved_message.h"
+#include "shell/notify_boxes.h"
 #include "shell/relay_records.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
@@ -31,6 +33,7 @@ constexpr int kExamListRight = 90;
 constexpr int kOverdueShown = 1;
 constexpr int kTasksWithOverdue = 1;
 constexpr int kTasksInProgress = 3;
+constexpr int kFileSavedBoxKind = 5;  // the saved-file box of a file a worker announced
 
 struct ExamListKindControls {
   int kind;
@@ -362,6 +365,13 @@ LRESULT CAppCenterPage::OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool
 }
 
 // --- exports
+
+LRESULT CAppCenterPage::OnFileSaved(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (!wParam) return 1;
+  ShowRecordSusDlg(kFileSavedBoxKind, TakeFileSavedPath(wParam));
+  return 1;
+}
 
 void CAppCenterPage::OnBtnBatchExport(DirectUICore::TNotifyUI&) {
   if (GetAppCenterLaunchers().batchExport) GetAppCenterLaunchers().batchExport(BatchExportFilterOfPage());

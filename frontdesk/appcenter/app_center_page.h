@@ -186,6 +186,8 @@ class CAppCenterPage : public CBasePage,
   LRESULT OnExamTasks(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOverdueSetting(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOverdueSettingSaved(WPARAM wParam, LPARAM lParam, bool& handled);
+  // A file a worker saved: the saved-file box of kind 5 names it.
+  LRESULT OnFileSaved(WPARAM wParam, LPARAM lParam, bool& handled);
   // The pickers' people: creators merged by group key, the first
   // administrator group added to them, auditors replaced whole.
   LRESULT OnExamCreators(WPARAM wParam, LPARAM lParam, bool& handled);

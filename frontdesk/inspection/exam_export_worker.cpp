@@ -14,6 +14,8 @@
 #include "inspection/exam_text_format.h"
 #include "inspection/exam_text_writer.h"
 #include "inspection/record_texts.h"
+#include "shell/app_context.h"
+#include "shell/file_saved_message.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
@@ -98,6 +100,7 @@ void ExamExportWorker::SetTasks(const std::vector<SdkStoreExamInfo>& records, co
     ids_ = ids;
     index_ = -1;
     tally_ = {};
+    lastWritten_.clear();
   }
   Start();
 }
@@ -229,13 +232,20 @@ void ExamExportWorker::ExportCurrent() {
     count(&ExamExportTally::skipped);  // a report already there is never overwritten
     return;
   }
+  std::wstring writtenPath = path;
   bool written = !text && WriteExamWorkbook(*record, *detail, path, sources);
   if (!written) {
-    const std::wstring textPath = ExamTextPath(path, *record, *detail);
-    written = !std::filesystem::exists(vexbase::WideToUtf8(textPath), error) &&
+    writtenPath = ExamTextPath(path, *record, *detail);
+    written = !std::filesystem::exists(vexbase::WideToUtf8(writtenPath), error) &&
               WriteExamTextFile(*record, *detail, path);
   }
-  count(written ? &ExamExportTally::written : &ExamExportTally::failed);
+  if (!written) {
+    count(&ExamExportTally::failed);
+    return;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  ++tally_.written;
+  lastWritten_ = writtenPath;
 }
 
 void ExamExportWorker::ReqNextExam() {
@@ -244,6 +254,7 @@ void ExamExportWorker::ReqNextExam() {
   HWND target = nullptr;
   int done = 0;
   int total = 0;
+  std::wstring saved;
   std::function<void(int32_t)> requester;
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -264,8 +275,16 @@ void ExamExportWorker::ReqNextExam() {
       folder_.clear();
       records_.clear();
       ids_.clear();
+      saved = std::move(lastWritten_);
+      lastWritten_.clear();
     }
     requester = requester_;
+  }
+  // One saved-file box a batch: for its last report, once it has ended
+  // (posted before the last progress, so the two arrive in that order).
+  if (!saved.empty()) {
+    AppContext* context = GetAppContext();
+    PostFileSaved(context ? context->hMainWnd : nullptr, saved);
   }
   PostExportProgress(target, done, total);
   if (any && requester) requester(next);

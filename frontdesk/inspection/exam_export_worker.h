@@ -6,7 +6,8 @@
 // fails). Answers reach it on the GUI thread through OnExamDetail; an
 // answer that is not for the inspection at the current position skips it.
 // Progress goes to the batch dialog (0, n) and then to the progress dialog
-// (1..n, n) as WM_UI_EXPORT_PROGRESS.
+// (1..n, n) as WM_UI_EXPORT_PROGRESS; a batch that wrote a report ends by
+// announcing its last report to the main window (WM_UI_FILE_SAVED).
 #include <vexor/win32/windows.h>
 
 #include <atomic>
@@ -89,6 +90,7 @@ class ExamExportWorker {
   std::unique_ptr<SdkStoreExamDetail> detail_;
   int index_ = -1;
   ExamExportTally tally_;
+  std::wstring lastWritten_;  // the batch's last report written
   bool text_ = false;
   ExamWorkbookSources sources_;
   std::function<void(int32_t)> requester_;

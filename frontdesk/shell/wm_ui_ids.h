@@ -265,7 +265,9 @@ enum UiMessage : unsigned {
   WM_UI_UNREAD_COUNT = 5252,
   WM_UI_PASSWORD_LEVEL = 5253,
   WM_UI_DOWNLOAD_TIME_SET = 5254,
-  WM_UI_OPEN_APP_PAGE = 5255,
+  // A worker thread's announcement of a file it saved (posted; wParam the
+  // path as a UTF-8 array, see shell/file_saved_message.h).
+  WM_UI_FILE_SAVED = 5255,
   WM_UI_VIDEO_PAGE_INIT = 5256,
   WM_UI_VIDEO_PAGE_INIT2 = 5257,
   WM_UI_IDLE_TIP = 5258,
@@ -306,8 +308,16 @@ enum UiMessage : unsigned {
   WM_UI_STORE_REPORT_DATA = 5293,
   WM_UI_SCREEN_DEVICES = 5294,
   WM_UI_SNAPSHOT_REFRESH = 5295,
-  WM_UI_DEVICE_CONFIG_CLOSED = 5296,
+  // A page request (page, sub-page, command, id; malloc'ed by the sender,
+  // freed by the main window) that opens an application of the app centre.
+  // The device configuration dialog posts it as it closes itself for the
+  // human-detection page, so both names are this one message.
+  WM_UI_APP_OPEN_REQUEST = 5296,
+  WM_UI_DEVICE_CONFIG_CLOSED = WM_UI_APP_OPEN_REQUEST,
   // The idle monitor's thread asks the main window to note again whether
   // video plays and whether a tour runs (posted, no parameters).
   WM_UI_IDLE_PROBE = 5297,
+  // The login flow's app-centre page of a URL-protocol start (wParam the
+  // page); 5255 is the saved-file announcement.
+  WM_UI_OPEN_APP_PAGE = 5298,
 };

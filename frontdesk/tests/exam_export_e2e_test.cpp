@@ -157,7 +157,8 @@ namespace {
 
 // From the batch dialog: its first page comes from the simulator through
 // hublet, the relay hands the page to the dialog, "export all" asks for
-// every finished inspection at page size 1000 and the worker writes each.
+// every finished inspection at page size 1000 and the worker writes each;
+// the main window's saved-file box then announces the last report.
 TEST_F(FrontdeskExamExportE2eTest, TheBatchDialogExportsEveryFinishedInspection) {
   const cloudsim::Account account = sim_->WorldCopy().accounts.front();
   CFrontdeskApp app(L"vexor");
@@ -183,6 +184,11 @@ TEST_F(FrontdeskExamExportE2eTest, TheBatchDialogExportsEveryFinishedInspection)
   ASSERT_TRUE(PumpUntilRealTime(ended, kExportWaitMs * 2)) << "every inspection answered";
   EXPECT_EQ(worker->Tally().written, total);
   EXPECT_NE(inspection::ExportProgressDlgWindow().load(), nullptr) << "the progress window took over";
+  // The worker tells the main window of the batch's last report; the app
+  // centre shows it in the saved-file box of other exports.
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hRecordSusDlg != nullptr; }, kExportWaitMs))
+      << "the saved-file box";
+  EXPECT_EQ(ui().Text(L"suctip"), LangText("STRING_EXPORT_SUCC"));
 
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -15,6 +15,8 @@
 
 #include "inspection/exam_export_worker.h"
 #include "inspection/export_exam_progress_dlg.h"
+#include "shell/app_context.h"
+#include "shell/file_saved_message.h"
 #include "shell/inplace_dialogs.h"
 #include "shell/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -57,6 +59,7 @@ class FrontdeskExamExportWorkerTest : public FrontdeskUiTest {
     worker_->SetWorkbookSources(sources);
     inspection::BatchExportDlgWindow() = batchDlg_.hwnd();
     inspection::ExportProgressDlgWindow() = progressDlg_.hwnd();
+    GetAppContext()->hMainWnd = mainWnd_.hwnd();
     folder_ = scratch_.File("out");
     std::filesystem::create_directories(folder_);
   }
@@ -64,7 +67,19 @@ class FrontdeskExamExportWorkerTest : public FrontdeskUiTest {
     ExamExportWorker::ReleaseInstance();
     inspection::BatchExportDlgWindow() = nullptr;
     inspection::ExportProgressDlgWindow() = nullptr;
+    SavedAnnouncements();
+    GetAppContext()->hMainWnd = nullptr;
     FrontdeskUiTest::TearDown();
+  }
+  // The saved files the main window has been told of since the last call
+  // (each announcement's path taken, so its array is freed).
+  std::vector<std::string> SavedAnnouncements() {
+    ui().Pump();
+    std::vector<std::string> paths;
+    for (const auto& message : mainWnd_.received())
+      if (message.msg == WM_UI_FILE_SAVED) paths.push_back(vexbase::WideToUtf8(TakeFileSavedPath(message.wParam)));
+    mainWnd_.Clear();
+    return paths;
   }
   std::vector<int32_t> Requests() {
     std::lock_guard<std::mutex> hold(requestsLock_);
@@ -97,6 +112,7 @@ class FrontdeskExamExportWorkerTest : public FrontdeskUiTest {
   ExamExportWorker* worker_ = nullptr;
   RecordingTarget batchDlg_;
   RecordingTarget progressDlg_;
+  RecordingTarget mainWnd_;
   std::mutex requestsLock_;
   std::vector<int32_t> requests_;
 };
@@ -126,6 +142,8 @@ TEST_F(FrontdeskExamExportWorkerTest, ThreeChosenInspectionsAreRequestedWrittenA
   EXPECT_EQ(tally.written, 3);
   EXPECT_EQ(tally.skipped, 0);
   EXPECT_FALSE(worker_->IsBusy()) << "folder and lists are emptied after the last";
+  EXPECT_EQ(SavedAnnouncements(), (std::vector<std::string>{folder_ + "/" + ReportName(records[3], 14)}))
+      << "the batch's end names its last report, once";
   EXPECT_FALSE(worker_->OnExamDetail(BatchDetail(11))) << "no batch, nothing to wake";
 }
 
@@ -165,6 +183,8 @@ TEST_F(FrontdeskExamExportWorkerTest, MismatchedFailedAndExistingReportsAreSkipp
   EXPECT_EQ(tally.written, 1);
   EXPECT_EQ(tally.skipped, 3);
   EXPECT_EQ(tally.failed, 0);
+  EXPECT_EQ(SavedAnnouncements(), (std::vector<std::string>{folder_ + "/" + text.substr(0, text.size() - 5) + ".txt"}))
+      << "the text report written, not the one left in place";
 }
 
 TEST_F(FrontdeskExamExportWorkerTest, AMissingFolderSkipsAndAnUnwritableReportFails) {
@@ -175,6 +195,7 @@ TEST_F(FrontdeskExamExportWorkerTest, AMissingFolderSkipsAndAnUnwritableReportFa
   worker_->OnExamDetail(BatchDetail(31));
   ASSERT_TRUE(WaitForProgress(1));
   EXPECT_EQ(worker_->Tally().skipped, 1);
+  EXPECT_TRUE(SavedAnnouncements().empty()) << "a batch that wrote nothing announces nothing";
 
   // Neither the workbook nor its text fallback can be written (folders
   // stand where the files would go): the failure is counted, not shown as
@@ -192,6 +213,7 @@ TEST_F(FrontdeskExamExportWorkerTest, AMissingFolderSkipsAndAnUnwritableReportFa
   EXPECT_EQ(worker_->Tally().failed, 1);
   EXPECT_EQ(worker_->Tally().written, 0);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + name));
+  EXPECT_TRUE(SavedAnnouncements().empty());
 }
 
 TEST_F(FrontdeskExamExportWorkerTest, ReportNamesFromServiceTextsAreOneSafeBoundedComponent) {
