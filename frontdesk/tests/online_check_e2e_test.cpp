@@ -28,6 +28,7 @@
 #include "shell/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/wm_ui_ids.h"
+#include "no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
@@ -119,6 +120,10 @@ class FrontdeskOnlineCheckE2eTest : public FrontdeskUiBase {
     options.examPicturesInStorage = true;
     sim_ = cloudsim::testing::StartSmallWorld(options, &error);
     ASSERT_TRUE(sim_) << error;
+    // A bulletin's modal box, closing at a moment of its own, gives the
+    // focus back to the main window and so closes any menu the test holds
+    // open: the service has no bulletins here.
+    AnswerNoBulletins(*sim_);
     FrontdeskUiBase::SetUp();
     PicLoadQueue::Get().Clear();
   }
@@ -417,9 +422,21 @@ TEST_F(FrontdeskOnlineCheckE2eTest, APictureGivenToAnItemInTheCollectionDialogIs
   ASSERT_GT(menu->GetItemList()->GetCount(), 0);
   EXPECT_EQ(menu->GetItemList()->GetItemAt(0)->GetToolTip(), row->data().text);
   sim_->ClearJournal();
+  // The upload's first request, for the storage's settings, is held until
+  // the running upload has been seen: a quick answer would otherwise end it
+  // within the click.
+  cloudsim::Fault hold = cloudsim::Fault::Delay(kOnlineWaitMs);
+  hold.times = 1;
+  sim_->InjectFault({cloudsim::kBaseService, "GET", "/other/upai_config"}, hold);
   ASSERT_TRUE(ui().Click(L"CheckItem"));
   EXPECT_TRUE(dialog.IsUploadingPicture());
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.IsUploadingPicture(); }, kOnlineWaitMs)) << "the upload answered";
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        sim_->ReleaseHeld();  // again until the request, once it is held, has been let go
+        return !dialog.IsUploadingPicture();
+      },
+      kOnlineWaitMs))
+      << "the upload answered";
   const std::vector<ExamItemPicture>* shown = dialog.List()->RowPictures(row);
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(shown->size(), 1u);
