@@ -28,6 +28,7 @@
 #include "shell/wm_ui_ids.h"
 #include "testkit/nudged_manual_clock.h"
 #include "testkit/real_time_pump.h"
+#include "no_bulletins.h"
 #include "sim_world_fixture.h"
 #include "ui/add_mylist_dlg.h"
 #include "video/video_play_controller.h"
@@ -41,6 +42,9 @@ class FrontdeskMyListToursE2eTest : public SimWorldTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo"));
+    // A bulletin's modal box, at a moment of its own, would take the answer
+    // meant for the tests' own questions and close the menus they open.
+    AnswerNoBulletins(*sim_);
     PollGroupStore::GetInstance()->Reset();
     MyListGroupStore::GetInstance()->Reset();
   }
