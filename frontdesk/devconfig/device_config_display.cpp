@@ -70,10 +70,8 @@ std::wstring DeviceConfigPairText(int a, const wchar_t* between, int b) {
   return std::to_wstring(a) + between + std::to_wstring(b);
 }
 
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 std::wstring DeviceConfigSdSpaceText(const SdkSettingStorageLayout& card) {
-  const std::string unit = FieldText(card.vol_unit, sizeof(card.vol_unit));
+  const std::string unit = vexbase::FieldText(card.vol_unit, sizeof(card.vol_unit));
   char text[64] = {};
   if (unit == "M") {
     std::snprintf(text, sizeof(text), "%.1f/%.1fG", card.used_vol / 1024.0, card.total_vol / 1024.0);
@@ -208,9 +206,9 @@ void CDeviceConfigDlg::ShowStreamValues() {
   SetShown(L"HLRateType", bitrate != nullptr);
   SetShown(L"HLRateLimit", bitrate != nullptr);
   if (bitrate) {
-    const bool fixedRate = FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType)) == "cbr";
+    const bool fixedRate = vexbase::FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType)) == "cbr";
     SetEnabled(L"CbImageQuality", !fixedRate && editable);
-    SelectRateType(RateTypeText(FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType))));
+    SelectRateType(RateTypeText(vexbase::FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType))));
     SelectBitrate(bitrate->value.nValue);
     SetEnabled(L"CbRateType", editable);
     SetEnabled(L"CbStream", editable);
@@ -218,7 +216,7 @@ void CDeviceConfigDlg::ShowStreamValues() {
   const SdkDeviceSettingParam* quality = ValueOf(emSettingImageQuality + sub);
   SetShown(L"HLImageQuality", quality != nullptr);
   if (quality) {
-    SelectQuality(QualityText(FieldText(quality->value.achText, sizeof(quality->value.achText))));
+    SelectQuality(QualityText(vexbase::FieldText(quality->value.achText, sizeof(quality->value.achText))));
   }
   const SdkDeviceSettingParam* frameRate = ValueOf(emSettingFramerate + sub);
   SetShown(L"HLFrameRate", frameRate != nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 // Fixed text fields: cut to the field less one byte, always NUL-terminated.
+#include <vexor/base/text.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,10 +22,7 @@ void CopyText(char (&field)[N], const std::string& text) {
 }
 
 // The field's text up to its first NUL (the whole field when there is none).
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
+using vexbase::FieldText;
 
 template <size_t N, size_t M>
 bool SameText(const char (&a)[N], const char (&b)[M]) {

@@ -4,6 +4,7 @@
 // command table of gb28181_interface.cpp, works on copies of them and
 // reports through self.Notify.
 #include <json/json.h>
+#include <vexor/base/text.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,7 @@ int32_t ClientId();
 // "&sn=" with the text, only when it is not empty.
 void AddSerial(RequestUrl& url, const char* field, size_t width);
 // The text of a fixed field that may fill it without a terminator.
-std::string FieldText(const char* field, size_t width);
+using vexbase::FieldText;
 
 // The envelope of an answer: a parse failure writes "<tag> Parse Failed!",
 // a service code other than 0 "<tag> parse error, code=%d achReserved=%s".

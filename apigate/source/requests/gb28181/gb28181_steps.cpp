@@ -37,8 +37,6 @@ int32_t ClientId() {
   return manager != nullptr ? manager->GetUserId() : 0;
 }
 
-std::string FieldText(const char* field, size_t width) { return std::string(field, vexbase::FieldLength(field, width)); }
-
 void AddSerial(RequestUrl& url, const char* field, size_t width) {
   const std::string serial = FieldText(field, width);
   if (!serial.empty()) url.Key("sn", serial);
