@@ -31,7 +31,9 @@
 #include "appcenter/exam_row_texts.h"
 #include "devices/org_tree_cache.h"
 #include "inspection/online_check_dlg.h"
+#include "playback/saved_file_dlg.h"
 #include "shell/app_context.h"
+#include "shell/file_saved_message.h"
 #include "shell/relay_records.h"
 #include "shell/start_commands.h"
 #include "shell/wm_ui_ids.h"
@@ -354,6 +356,29 @@ TEST_F(FrontdeskAppCenterPageTest, ThePendingExportStartsOnceForItsDetails) {
   EXPECT_EQ(page_->PendingExport(), 0);
   page_->ShowCheckDetails(41);
   EXPECT_EQ(exported, std::vector<int>{41});
+}
+
+// A worker's announcement of a saved file: the saved-file box of other
+// exports names the file's folder; an announcement without a path shows
+// nothing.
+TEST_F(FrontdeskAppCenterPageTest, AFileAWorkerSavedOpensTheSavedFileBoxOfOtherExports) {
+  Open();
+  ::SendMessageW(host_->GetHWND(), WM_UI_FILE_SAVED, 0, 0);
+  ui().Pump();
+  EXPECT_EQ(GetAppContext()->hRecordSusDlg, nullptr);
+
+  ASSERT_TRUE(PostFileSaved(host_->GetHWND(), L"/tmp/reports/assessment-North.xlsx"));
+  ui().Pump();
+  const HWND box = GetAppContext()->hRecordSusDlg;
+  ASSERT_NE(box, nullptr);
+  auto* dialog =
+      dynamic_cast<CRecordSusDlg*>(reinterpret_cast<DirectUICore::CWindowWnd*>(GetWindowLongPtrW(box, GWLP_USERDATA)));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->folder(), L"/tmp/reports/");
+  EXPECT_EQ(dialog->FindControl(L"suctip")->GetText(), LangText("STRING_EXPORT_SUCC"));
+  EXPECT_EQ(dialog->FindControl(L"title")->GetText(), LangText("STRING_EXPORT_SUC_RGP"));
+  DestroyWindow(box);
+  EXPECT_FALSE(PostFileSaved(nullptr, L"/tmp/reports/x.xlsx")) << "no window, nothing posted";
 }
 
 TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
