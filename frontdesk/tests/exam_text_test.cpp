@@ -43,13 +43,13 @@ TEST_F(FrontdeskExamTextTest, TheFileHoldsTheBomAndEveryBlockByteForByte) {
   ASSERT_TRUE(inspection::WriteExamTextFile(record, detail, vexbase::Utf8ToWide(path), &written));
   EXPECT_EQ(vexbase::WideToUtf8(written), scratch_.File("report.txt"));
   const std::u16string expected =
-      u"assessment details\n exam task:Morning round\n exam template：Template 1 \n audit user:Bob Clerk\n"
-      u"Shop name: North %s %d 一号\n assessment item: 5\n screenshots: 2\n total score: 19.00/28.00\n"
-      u" creation time: 2026-1-101:05:09\n\n"
-      u"Shelves-appraisal content\n\n"
-      u"front shelf\n score: 10.00\n score: 8.00\n note: note front shelf\n\n"
-      u"back\n score: 2.00\n score: 0.50\n note: note back\n\n"
-      u"Counter-appraisal content\n\n";
+      u"assessment details\r\n exam task:Morning round\r\n exam template：Template 1 \r\n audit user:Bob Clerk\r\n"
+      u"Shop name: North %s %d 一号\r\n assessment item: 5\r\n screenshots: 2\r\n total score: 19.00/28.00\r\n"
+      u" creation time: 2026-1-101:05:09\r\n\r\n"
+      u"Shelves-appraisal content\r\n\r\n"
+      u"front shelf\r\n score: 10.00\r\n score: 8.00\r\n note: note front shelf\r\n\r\n"
+      u"back\r\n score: 2.00\r\n score: 0.50\r\n note: note back\r\n\r\n"
+      u"Counter-appraisal content\r\n\r\n";
   EXPECT_EQ(vextest::ReadFile(scratch_.File("report.txt")), Utf16LeBytes(expected));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -60,9 +60,9 @@ TEST_F(FrontdeskExamTextTest, WithoutSectionsOnlyTheHeadAndSummaryAreWrittenOver
   ASSERT_TRUE(inspection::WriteExamTextFile(examexport::Record(1, 50, 2, 3, 2), examexport::Detail(0),
                                             vexbase::Utf8ToWide(path)));
   const std::u16string expected =
-      u"assessment details\n exam task:Morning round\n exam template：Template 1 \n audit user:Bob Clerk\n"
-      u"Shop name: North One\n assessment item: 2\n screenshots: 2\n total score: 50.00/2.00\n"
-      u" creation time: 2026-1-101:05:09\n\n";
+      u"assessment details\r\n exam task:Morning round\r\n exam template：Template 1 \r\n audit user:Bob Clerk\r\n"
+      u"Shop name: North One\r\n assessment item: 2\r\n screenshots: 2\r\n total score: 50.00/2.00\r\n"
+      u" creation time: 2026-1-101:05:09\r\n\r\n";
   EXPECT_EQ(vextest::ReadFile(path), Utf16LeBytes(expected));
 }
 
