@@ -78,6 +78,7 @@ int32_t CQZMediaPlayer::pause() {
   VEX_INFO("player pause!\n");
   paused_.store(true);
   if (playMode_.load() == kPlayModeLive) outputOn_.store(false);
+  WakeWorkers();
   return VMP_RESULT_OK;
 }
 
@@ -85,6 +86,7 @@ int32_t CQZMediaPlayer::resume() {
   VEX_INFO("player resume!\n");
   paused_.store(false);
   outputOn_.store(true);
+  WakeWorkers();
   return VMP_RESULT_OK;
 }
 
@@ -98,20 +100,36 @@ int32_t CQZMediaPlayer::stop() {
 // made are destroyed by the loop itself as it ends.
 void CQZMediaPlayer::StopThreads() {
   audioRunning_.store(false);
+  audioWake_.Set();
   audioThread_.reset();
   videoRunning_.store(false);
+  videoWake_.Set();
   videoThread_.reset();
+}
+
+void CQZMediaPlayer::WakeWorkers() {
+  videoWake_.Set();
+  audioWake_.Set();
 }
 
 int32_t CQZMediaPlayer::seekTo(const int32_t* position) {
   if (position == nullptr) return VMP_RESULT_OK;
-  vex_AutoMutex guard(&renderLock_);
-  playMode_.store(kPlayModePlayback);
-  pendingSeek_ = *position;
+  {
+    vex_AutoMutex guard(&renderLock_);
+    playMode_.store(kPlayModePlayback);
+    pendingSeek_ = *position;
+  }
+  WakeWorkers();
   return VMP_RESULT_OK;
 }
 
 int32_t CQZMediaPlayer::setParam(uint32_t id, void* value) {
+  const int32_t answer = ApplyParam(id, value);
+  WakeWorkers();
+  return answer;
+}
+
+int32_t CQZMediaPlayer::ApplyParam(uint32_t id, void* value) {
   switch (id) {
     case VMP_PID_WINDOW: {
       window_.store(static_cast<HWND>(value));

@@ -16,6 +16,7 @@
 #include "AudioPipeline.h"
 #include "QZMediaPlayer.h"
 #include "QZMediaSample.h"
+#include "mediakit/vex_event.h"
 #include "mediakit/vex_mutex.h"
 #include "vexor/win32/win_types.h"
 
@@ -82,6 +83,9 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   void ApplyRenderSettings();
   bool ApplyClockRequests();
   void StopThreads();
+  // Ends the workers' waits now: a stop, a setting, a pause or a seek.
+  void WakeWorkers();
+  int32_t ApplyParam(uint32_t id, void* value);
 
   // Media headers, decoding and rendering (PlayerMedia.cpp).
   int32_t readFlagData(const QZMediaSample* sample);
@@ -127,6 +131,9 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   std::atomic<bool> outputOn_{true};
   std::atomic<bool> videoRunning_{false};
   std::atomic<bool> audioRunning_{false};
+  // Each worker waits on its own event instead of polling in steps.
+  vex_CEvent videoWake_;
+  vex_CEvent audioWake_;
 
   // Decoding.
   std::atomic<bool> hardwareDecode_{false};
