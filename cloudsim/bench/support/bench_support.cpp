@@ -114,6 +114,19 @@ DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::stri
   return DecodeCostOf(pictures);
 }
 
+bool LiveCountsFrom(int argc, char** argv, std::vector<size_t>* counts) {
+  counts->clear();
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    bool known = false;
+    for (size_t count : kLiveCounts) known = known || word == std::to_string(count);
+    if (!known) return false;
+    counts->push_back(std::stoul(word));
+  }
+  if (counts->empty()) counts->assign(std::begin(kLiveCounts), std::end(kLiveCounts));
+  return true;
+}
+
 double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference) {
   const double raw = reference.cpuPerPicture * static_cast<double>(decoded);
   return raw > 0 ? cpuSeconds / raw : 0;
