@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CQZMediaPlayerThread.h"
+#include "IQZMediaSource.h"
 #include "ParamValue.h"
 #include "mediakit/vex_log.h"
 #include "playercore/CMediaRefClock.h"
@@ -110,6 +111,32 @@ void CQZMediaPlayer::StopThreads() {
 void CQZMediaPlayer::WakeWorkers() {
   videoWake_.Set();
   audioWake_.Set();
+}
+
+void CQZMediaPlayer::SignalArrivals(bool wanted) {
+  if (config_ == nullptr || config_->sourceFuncs == nullptr || config_->sourceFuncs->setParam == nullptr) return;
+  const VmsArrivalSignal signal{&CQZMediaPlayer::OnSamplesArrived, this};
+  config_->sourceFuncs->setParam(config_->sourceUser, VMS_PID_ARRIVAL_SIGNAL, wanted ? &signal : nullptr);
+}
+
+void CQZMediaPlayer::OnSamplesArrived(void* player) {
+  auto* self = static_cast<CQZMediaPlayer*>(player);
+  if (self->videoWantsSample_.load()) self->videoWake_.Set();
+  if (self->audioWantsSample_.load()) self->audioWake_.Set();
+}
+
+// A sample arriving between the empty look and the wait is seen at the
+// wait's end at the latest, as without a signal.
+void CQZMediaPlayer::WaitForVideoSample(uint32_t ms) {
+  videoWantsSample_.store(true);
+  videoWake_.WaitMs(ms);
+  videoWantsSample_.store(false);
+}
+
+void CQZMediaPlayer::WaitForAudioSample(uint32_t ms) {
+  audioWantsSample_.store(true);
+  audioWake_.WaitMs(ms);
+  audioWantsSample_.store(false);
 }
 
 int32_t CQZMediaPlayer::seekTo(const int32_t* position) {

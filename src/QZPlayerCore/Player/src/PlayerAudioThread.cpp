@@ -136,7 +136,7 @@ void CQZMediaPlayer::AudioLoop() {
     }
     bool pulled = funcs.getSample(config_->sourceUser, QZ_TRACK_AUDIO, &sample) == 0;
     if (!pulled && !replayActive_.load()) {
-      audioWake_.WaitMs(kIdleMs);
+      WaitForAudioSample(kIdleMs);
       continue;
     }
     if (!state.cacheTimeDone && factor == 0) MeasureVideoCache(sample.timestamp, &state.cacheTimeDone);

@@ -83,7 +83,7 @@ bool CQZMediaPlayer::SkipToKeyFrame(QZMediaSample* sample) {
   const MediaSourceFuncs& funcs = *config_->sourceFuncs;
   while (videoRunning_.load()) {
     if (funcs.getSample(config_->sourceUser, QZ_TRACK_VIDEO, sample) != 0) {
-      videoWake_.WaitMs(kVideoIdleMs);
+      WaitForVideoSample(kVideoIdleMs);
       continue;
     }
     if ((sample->flags & SAMPLE_FLAG_KEY_FRAME) != 0) return true;
@@ -243,10 +243,15 @@ void CQZMediaPlayer::VideoLoop() {
   bool replayStarted = false;
   SeiOverlayInfo boxes{};
   int lastSei = kSeiNotOverlay;
+  bool arrivalsSignalled = false;
   while (videoRunning_.load()) {
     if (config_ == nullptr || config_->sourceFuncs == nullptr) {
       videoWake_.WaitMs(kVideoIdleMs);
       continue;
+    }
+    if (!arrivalsSignalled) {
+      SignalArrivals(true);
+      arrivalsSignalled = true;
     }
     ApplyRenderSettings();
     if ((paused_.load() && playMode_.load() == kPlayModePlayback) || clock_ == nullptr) {
@@ -263,7 +268,7 @@ void CQZMediaPlayer::VideoLoop() {
     if (!supplied && config_->sourceFuncs->getSample(config_->sourceUser, QZ_TRACK_VIDEO, &sample) != 0) {
       pulled = false;
       if (!replayActive_.load()) {
-        videoWake_.WaitMs(kVideoIdleMs);
+        WaitForVideoSample(kVideoIdleMs);
         continue;
       }
       sample.flags = 0;
@@ -316,6 +321,7 @@ void CQZMediaPlayer::VideoLoop() {
       PresentSoftware(drewBoxes ? &boxed : &picture, decodeOnly);
     }
   }
+  if (arrivalsSignalled) SignalArrivals(false);
   DestroyVideoObjects();
 }
 
