@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,12 +115,39 @@ DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::stri
   return DecodeCostOf(pictures);
 }
 
+bool LiveCountsFrom(int argc, char** argv, std::vector<size_t>* counts) {
+  counts->clear();
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    bool known = false;
+    for (size_t count : kLiveCounts) known = known || word == std::to_string(count);
+    if (!known) return false;
+    counts->push_back(std::stoul(word));
+  }
+  if (counts->empty()) counts->assign(std::begin(kLiveCounts), std::end(kLiveCounts));
+  return true;
+}
+
 double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference) {
   const double raw = reference.cpuPerPicture * static_cast<double>(decoded);
   return raw > 0 ? cpuSeconds / raw : 0;
 }
 
 namespace {
+
+// "3 cores given, load 12.4": the cores this process may run on and the
+// machine's load over the last minute, without which a figure measured on a
+// shared machine cannot be judged.
+std::string MachineNote() {
+  cpu_set_t given;
+  CPU_ZERO(&given);
+  const int cores = sched_getaffinity(0, sizeof given, &given) == 0 ? CPU_COUNT(&given) : 0;
+  double load[1] = {0};
+  const bool loadKnown = getloadavg(load, 1) == 1;
+  char text[80];
+  std::snprintf(text, sizeof text, "%d cores given, load %.1f", cores, loadKnown ? load[0] : -1.0);
+  return text;
+}
 
 // " at 24.9 fps a stream (slowest 24.6)", and the warning when a stream was
 // below full rate, for the end of each ratio's line.
@@ -137,9 +165,9 @@ std::string RateNote(const LiveFigures& figures) {
 }  // namespace
 
 void PrintLiveFigures(const LiveFigures& figures) {
-  std::printf("%2zu streams (%.1f s window, reference %d pictures %dx%d at %.2f ms)", figures.streams,
+  std::printf("%2zu streams (%.1f s window, reference %d pictures %dx%d at %.2f ms; %s)", figures.streams,
               figures.windowSeconds, figures.reference.pictures, figures.reference.width, figures.reference.height,
-              figures.reference.cpuPerPicture * 1000);
+              figures.reference.cpuPerPicture * 1000, MachineNote().c_str());
   if (figures.withoutPicture > 0) std::printf(" - %zu without a picture", figures.withoutPicture);
   std::printf("\n");
   const Delivery& delivery = figures.delivery;

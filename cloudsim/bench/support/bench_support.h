@@ -29,6 +29,10 @@ constexpr int kFullRate = 25;
 // other.
 constexpr size_t kLiveCounts[] = {1, 4, 16, 25};
 constexpr size_t kMostLiveStreams = 25;
+// The stream counts named on a live benchmark's command line (those of
+// kLiveCounts), so one phase can be run and profiled alone; all of them
+// when none is named. False when an argument is no such count.
+bool LiveCountsFrom(int argc, char** argv, std::vector<size_t>* counts);
 
 struct LiveChannel {
   const cloudsim::Device* device;

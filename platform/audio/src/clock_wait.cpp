@@ -1,5 +1,6 @@
 #include "clock_wait.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "vexor/base/clock.h"
@@ -11,13 +12,22 @@ constexpr auto kRealSlice = std::chrono::milliseconds(2);
 }
 
 bool ClockWait::Wait(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
-                     const std::function<WaitVerdict()>& check) {
-  const uint64_t start = vexbase::Clock().MonotonicMs();
+                     const std::function<WaitVerdict()>& check, const std::function<uint64_t()>& quietMs) {
+  vexbase::IClock& clock = vexbase::Clock();
+  const bool systemClock = dynamic_cast<vexbase::SystemClock*>(&clock) != nullptr;
+  const uint64_t start = clock.MonotonicMs();
   for (;;) {
     const WaitVerdict verdict = check();
     if (verdict != WaitVerdict::KeepWaiting) return verdict == WaitVerdict::Ready;
-    if (vexbase::Clock().MonotonicMs() - start >= timeoutMs) return false;
-    changed_.wait_for(lock, kRealSlice);
+    const uint64_t passed = clock.MonotonicMs() - start;
+    if (passed >= timeoutMs) return false;
+    if (!systemClock) {
+      changed_.wait_for(lock, kRealSlice);
+      continue;
+    }
+    uint64_t wait = timeoutMs - passed;
+    if (quietMs) wait = std::clamp<uint64_t>(quietMs(), 1, wait);
+    changed_.wait_for(lock, std::chrono::milliseconds(wait));
   }
 }
 

@@ -59,7 +59,7 @@ class NullOutput final : public BufferedOutput {
       if (!playing_) return WaitVerdict::GiveUp;
       PlayUpToNow();
       return TakeDueNotification() ? WaitVerdict::Ready : WaitVerdict::KeepWaiting;
-    });
+    }, [this] { return MsUntilNextNotification(); });
     if (taken) tap_->NoteNotification();
     return taken;
   }
@@ -89,6 +89,17 @@ class NullOutput final : public BufferedOutput {
     const uint64_t elapsed = NowMs() - startMs_;
     const uint32_t delayMs = tap_->NotificationDelayMs();
     return elapsed >= delayMs && buffer_.TakeNotification(BytesIn(elapsed - delayMs));
+  }
+
+  // Nothing but a call of this output changes the notifications before the
+  // device reaches its next period.
+  uint64_t MsUntilNextNotification() const {
+    const uint64_t bytesPerSecond = format_.BytesPerSecond();
+    if (bytesPerSecond == 0) return 1;
+    const uint64_t dueMs =
+        (buffer_.NextNotificationBytes() * 1000 + bytesPerSecond - 1) / bytesPerSecond + tap_->NotificationDelayMs();
+    const uint64_t elapsed = NowMs() - startMs_;
+    return dueMs > elapsed ? dueMs - elapsed : 1;
   }
 
   void PlayUpToNow() {

@@ -27,6 +27,9 @@ class PlayBuffer {
   // (`playedBytes` into the play) that was not handed out yet. A late taker
   // finds at most one per period waiting, as with one event per period.
   bool TakeNotification(uint64_t playedBytes);
+  // The play position (bytes into the play) from which the next
+  // notification can be taken.
+  uint64_t NextNotificationBytes() const { return handedOut_ * periodBytes_; }
 
   uint32_t PeriodBytes() const { return periodBytes_; }
   uint32_t Size() const { return static_cast<uint32_t>(bytes_.size()); }

@@ -26,6 +26,18 @@ constexpr int32_t VMS_PID_STATE = 0x100000E;
 constexpr int32_t VMS_PID_MEDIA_SOURCE_FROM = 0x100000F;
 // set, pointer to two int32 (end, start): record list query (direct camera).
 constexpr int32_t VMS_PID_TIME_RANGE = 0x1000010;
+// set, pointer to a VmsArrivalSignal, or null to take it back: the remote
+// camera calls it each time new samples are ready, so a player waits for
+// them instead of looking again and again. A source that does not serve it
+// answers as for any id it does not serve.
+constexpr int32_t VMS_PID_ARRIVAL_SIGNAL = 0x1000011;
+
+// Called on the source's worker thread; the source copies the record. Once
+// setParam has taken the signal back, it is no longer called.
+struct VmsArrivalSignal {
+  void (*arrived)(void* context);
+  void* context;
+};
 
 // Status kind of OnSourceStatus: the source's work ended with an error.
 constexpr int32_t VMS_STATUS_FATAL = 2;
@@ -100,7 +112,7 @@ class IQZMediaSource {
   // Sets a VMS_PID_ parameter from `value` (of the type the id names; the
   // source copies what it keeps) or reads one into *out. An id a media source
   // does not serve: VMS_OK, nothing done, *out left as it was; the remote
-  // camera answers every id VMS_E_NOT_SUPPORTED.
+  // camera answers every id but VMS_PID_ARRIVAL_SIGNAL VMS_E_NOT_SUPPORTED.
   virtual int32_t setParam(int32_t id, const void* value) = 0;
   virtual int32_t getParam(int32_t id, int32_t* out) = 0;
   // The remaining four forward to the buffer manager and return its result;

@@ -176,7 +176,9 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<size_t> counts;
+  if (!benchsupport::LiveCountsFrom(argc, argv, &counts)) return Fail("the stream counts to run are 1, 4, 16 and 25");
   benchsupport::DemoWorldRun run;
   std::string error;
   if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
@@ -189,7 +191,7 @@ int main() {
   std::printf("QZNativeSDK_bench: live 1080p25 H.264 through libQZNetwork, the facade and the player into headless"
               " windows\n");
   const double memoryBefore = benchsupport::ResidentMb();
-  for (size_t count : benchsupport::kLiveCounts) {
+  for (size_t count : counts) {
     const bool sub = count >= kSubStreamCells;
     if (!RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
                   sub ? subReference : reference, memoryBefore)) {

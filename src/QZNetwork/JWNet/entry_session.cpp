@@ -46,6 +46,7 @@ EntrySession::EntrySession()
 
 EntrySession::~EntrySession() {
   running_ = false;
+  passWake_.Set();
   stop();
   udp_.Close();
   tcp_.Close();
@@ -76,6 +77,7 @@ int EntrySession::Init(IQZRemoteCameraCallback* netSink, IEntrySink* entrySink, 
 
 int EntrySession::Final() {
   running_ = false;
+  passWake_.Set();
   stop();
   VEX_INFO("EntrySession::Final-->End!");
   return 0;
@@ -126,13 +128,14 @@ bool EntrySession::AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, 
   record.third = third;
   EndpointStatsMap& stats = endpoints_[key];
   for (const EntryEndpoint& endpoint : group) stats.try_emplace(endpoint);
+  passWake_.Set();
   return true;
 }
 
 void EntrySession::ut_thread_function() {
   while (running_) {
     RunPass();
-    VEX_Common_Player::vex_sleep(kPassPauseMs);
+    passWake_.WaitMs(kPassPauseMs);
   }
 }
 
@@ -141,7 +144,8 @@ void EntrySession::RunPass() {
     firstLoadReported_ = true;
     Notice(nullptr, play_state::kEntryConfigFirstLoad);
   }
-  RecvMessage();
+  for (int reads = 0; reads < kMaxUdpReadsPerPass && RecvMessage(); ++reads) {
+  }
   ProcessQueries();
 }
 
@@ -277,33 +281,33 @@ int EntrySession::RecvTcpMessage(const DcKey& asked) {
   return OnTcpMsgClientQueryDeviceResponse(asked, response);
 }
 
-int EntrySession::RecvMessage() {
+bool EntrySession::RecvMessage() {
   uint32_t address = 0;
   uint16_t port = 0;
   const int received = udp_.RecvFrom(recvBuffer_, sizeof(recvBuffer_), &address, &port);
-  if (received <= 0) return 0;
+  if (received <= 0) return false;
   recvSize_ = static_cast<size_t>(received);
   if (UnscrambleDatagram(recvBuffer_, recvSize_) != 0) {
     VEX_WARNING("EntrySession::RecvMessage-->Decrypt udp message faild!");
-    return 0;
+    return true;
   }
   ByteStream reader(static_cast<const uint8_t*>(recvBuffer_), recvSize_);
   const MsgHeader header = ReadMsgHeader(reader);
   if (!HasMatchingLength(recvBuffer_, recvSize_)) {
     VEX_WARNING("EntrySession::RecvMessage-->Incorrect data!");
-    return 0;
+    return true;
   }
-  if (header.commandId != CID_ClientQueryDeviceResponse) return 0;
+  if (header.commandId != CID_ClientQueryDeviceResponse) return true;
   MsgClientQueryDeviceResponse response;
   if (!DecodeBody(reader, response)) {
     VEX_WARNING("EntrySession::RecvMessage-->Incorrect data!");
-    return 0;
+    return true;
   }
   EntryEndpoint sender;
   sender.address = address;
   sender.port = port;
   OnMsgClientQueryDeviceResponse(sender, response);
-  return 0;
+  return true;
 }
 
 int EntrySession::OnMsgClientQueryDeviceResponse(const EntryEndpoint& sender,

@@ -14,6 +14,7 @@
 #include "JWNet/play_states.h"
 #include "Network/tcp_client_socket.h"
 #include "Network/udp_client_socket.h"
+#include "mediakit/vex_event.h"
 #include "mediakit/vex_mutex.h"
 #include "mediakit/vex_thread.h"
 #include "qznetwork/qz_network.h"
@@ -26,6 +27,10 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   static constexpr uint32_t kTcpFallbackMs = 1000;
   static constexpr uint32_t kAnsweredHoldMs = 30000;
   static constexpr uint32_t kMaxUdpSends = 6;
+  // Datagrams one pass reads at most: every server of a group answers each
+  // query, and reading one a pass made the answers to many queries asked at
+  // once (a page of cells) queue up a pass each.
+  static constexpr int kMaxUdpReadsPerPass = 256;
   // How long a TCP fallback waits for one server's answer.
   static constexpr uint32_t kTcpAnswerWaitMs = 3000;
   static constexpr const char* kListPath = "/device_status_info.dat";
@@ -57,7 +62,8 @@ class EntrySession : public VEX_Common_Player::vex_thread {
                                             const EntryEndpoint& endpoint);
   void Switch2TCP(const DcKey& key, const QueryRecord& record, const EndpointStatsMap& endpoints);
   bool SendTcpMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record, const EntryEndpoint& endpoint);
-  int RecvMessage();
+  // Handles one waiting datagram; false when none was waiting.
+  bool RecvMessage();
   int RecvTcpMessage(const DcKey& asked);
   enum class UdpOutcome { Dropped, Failed, Late, Accepted };
   UdpOutcome ApplyUdpAnswer(const EntryEndpoint& sender, const DcKey& key, const MsgClientQueryDeviceResponse& response,
@@ -70,6 +76,8 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   void Deliver(bool found, const DcKey& key, const MsgClientQueryDeviceResponse& response, const QueryRecord& record);
 
   std::atomic<bool> running_{false};
+  // A new query ends the pause between passes, so it is sent at once.
+  VEX_Common_Player::vex_CEvent passWake_;
   CUDPClientSocket udp_;
   CTCPClientSocket tcp_;
   IQZRemoteCameraCallback* netSink_ = nullptr;

@@ -235,6 +235,8 @@ uint32_t RemoteCamera::createSession(uint32_t kind, bool recordListOnly) {
     VEX_ERROR("failed to new session %u", kind);
     return kSessionCreateFailed;
   }
+  // Before Init, which starts the session's thread.
+  session->SetArrivalSignal([this] { SignalArrival(); });
   if (session->Init(callback_, userName_, key_, streamServer_, token_, kind) < 0) {
     VEX_ERROR("failed to initialize DC(%s) %s (%p)!", key_.Text().c_str(), CStreamSessionBase::KindName(kind),
               static_cast<void*>(session.get()));
@@ -346,7 +348,17 @@ int32_t RemoteCamera::getSample(int32_t track, QZMediaSample* out) {
   return session_ ? session_->GetSample(track, out) : kNoSampleWithoutSession;
 }
 
-int32_t RemoteCamera::setParam(int32_t /*id*/, const void* /*value*/) { return VMS_E_NOT_SUPPORTED; }
+int32_t RemoteCamera::setParam(int32_t id, const void* value) {
+  if (id != VMS_PID_ARRIVAL_SIGNAL) return VMS_E_NOT_SUPPORTED;
+  std::lock_guard<std::mutex> guard(arrivalLock_);
+  arrival_ = value ? *static_cast<const VmsArrivalSignal*>(value) : VmsArrivalSignal{};
+  return VMS_OK;
+}
+
+void RemoteCamera::SignalArrival() {
+  std::lock_guard<std::mutex> guard(arrivalLock_);
+  if (arrival_.arrived) arrival_.arrived(arrival_.context);
+}
 
 int32_t RemoteCamera::getParam(int32_t /*id*/, int32_t* /*out*/) { return VMS_E_NOT_SUPPORTED; }
 

@@ -7,6 +7,7 @@
 // IQZMediaSource view lets the player draw the session's samples.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
   std::unique_ptr<CStreamSessionBase> DetachSession();
   static void CloseSession(std::unique_ptr<CStreamSessionBase> session);
   void HandOverHeldData(uint32_t purpose);
+  // Rings the signal a player gave the media-source view, if any.
+  void SignalArrival();
   void Report(int32_t code, const std::string& text);
   void Report(const PlayStateText& state) { Report(state.code, state.text); }
 
@@ -110,6 +113,10 @@ class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
   VEX_Common_Player::vex_CMutex cameraLock_;
   VEX_Common_Player::vex_CMutex talkLock_;
   VEX_Common_Player::vex_CMutex userDataLock_;
+  // Its own lock: the session thread rings it while the player's threads
+  // take samples under the camera lock.
+  std::mutex arrivalLock_;
+  VmsArrivalSignal arrival_{};
 };
 
 }  // namespace qznet

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,6 +110,8 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   int PushActionData(int32_t code, int32_t parameter, int32_t third);
   int PushPuHistoryQuery(uint32_t start, uint32_t end);
   void SetAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
+  // Called after new samples went into the buffer manager; set before Init.
+  void SetArrivalSignal(std::function<void()> arrived) { arrived_ = std::move(arrived); }
 
   uint32_t Kind() const { return kind_; }
   uint32_t CurrentState();
@@ -188,6 +191,7 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   std::shared_ptr<FrameMgr> videoFrames_;
   SampleBuilder samples_;
   std::unique_ptr<IQZMediaBufferManager> buffer_;
+  std::function<void()> arrived_;
   SessionRequests requests_;
   NvrHistoryBook history_;
   ReconnectBackoff backoff_;

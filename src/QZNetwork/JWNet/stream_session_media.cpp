@@ -28,6 +28,7 @@ void CStreamSessionBase::GetFrameData() {
     }
     samples_.Push(frame, buffer_.get());
   }
+  if (!frames.empty() && arrived_) arrived_();
   const uint32_t took = Now() - start;
   if (took > kSlowHandOffMs) VEX_INFO("%s handed %zu frames in %u ms", KindName(kind_), frames.size(), took);
 }

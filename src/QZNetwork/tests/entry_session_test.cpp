@@ -76,6 +76,28 @@ TEST_F(QZNetEntrySession, UdpAnswerGivesTheStreamServerAndToken) {
   EXPECT_EQ(1u, sink.Results().size());
 }
 
+// A page of cells asks for many channels at once and every server of the
+// group answers each: one pass takes all the answers waiting, not one.
+TEST_F(QZNetEntrySession, OnePassTakesTheAnswersToEveryQueryAskedAtOnce) {
+  constexpr int kServers = 3;
+  constexpr size_t kChannels = 8;
+  StartSession(kServers);
+  for (size_t channel = 1; channel <= kChannels; ++channel) {
+    const DcKey each = KeyOf(kSerial, static_cast<uint8_t>(channel), 5);
+    session.SetToken(each, "alice", TokenOf("login-token"), 0);
+    ASSERT_TRUE(session.AddQuery(each, 0, 0, 0, 0));
+  }
+  const auto answersSent = [&] {
+    size_t sent = 0;
+    for (int i = 0; i < kServers; ++i) sent += Server(static_cast<size_t>(i)).AnswersSent();
+    return sent;
+  };
+  ASSERT_TRUE(StepOnceThenWait(*clock, [&] { return answersSent() >= kServers * kChannels; }));
+  ASSERT_TRUE(StepOnceThenWait(*clock, [&] { return sink.Results().size() >= kChannels; }));
+  EXPECT_EQ(kChannels, Found());
+  EXPECT_EQ(kChannels, sink.Results().size()) << "the later answers to an answered query change nothing";
+}
+
 TEST_F(QZNetEntrySession, UdpLossFallsBackToTcpAfterOneSecond) {
   StartSession();
   Server().SetSwitches(Switch([](auto& s) { s.dropUdp = true; }));

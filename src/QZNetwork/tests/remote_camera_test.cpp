@@ -5,6 +5,8 @@
 // record list, and closing without holding the camera lock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstring>
 #include <future>
 
@@ -118,6 +120,38 @@ TEST_F(QZNetStreamCamera, PlayLiveLogsInAtTheAnsweredServerAndTheViewGivesOrdere
   ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == 1; }));
   EXPECT_EQ(view->getSample(QZ_TRACK_VIDEO, &sample), 1);
   EXPECT_FALSE(camera->sendAction(QZ_ACTION_DEVICE_AUDIO_ON, 0)) << "no session";
+}
+
+// A player waits for the next sample on the signal it handed the view
+// rather than looking every few milliseconds.
+TEST_F(QZNetStreamCamera, TheViewRingsTheArrivalSignalForNewSamplesUntilItIsTakenBack) {
+  RemoteCamera* camera = Camera(2);
+  IQZMediaSource* view = View(camera);
+  std::atomic<int> rung{0};
+  const VmsArrivalSignal signal{[](void* count) { ++*static_cast<std::atomic<int>*>(count); }, &rung};
+  EXPECT_EQ(view->setParam(VMS_PID_ARRIVAL_SIGNAL, &signal), VMS_OK);
+  EXPECT_EQ(view->setParam(VMS_PID_TIME_RANGE, &signal), static_cast<int32_t>(0x80000003u)) << "other ids as before";
+  ASSERT_TRUE(camera->playLive());
+  ASSERT_TRUE(AnsweredWith(camera, CStreamSessionBase::kLive));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kStreamLoginSucceeded.code); }));
+  EXPECT_EQ(rung.load(), 0) << "no sample yet";
+
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 1, 40, std::vector<uint8_t>(200, 1))));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return rung.load() >= 1; }));
+  QZMediaSample sample{};
+  EXPECT_EQ(view->getSample(QZ_TRACK_VIDEO, &sample), 0) << "rung once the sample was ready";
+
+  EXPECT_EQ(view->setParam(VMS_PID_ARRIVAL_SIGNAL, nullptr), VMS_OK);
+  const int before = rung.load();
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 2, 80, std::vector<uint8_t>(200, 2))));
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    while (view->getSample(QZ_TRACK_VIDEO, &sample) == 0) {
+      if (sample.avSeq == 2) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(rung.load(), before) << "taken back: never rung again";
+  camera->stopPlay();
 }
 
 TEST_F(QZNetStreamCamera, PlaybackSeeksItsSessionAndLiveReplacesIt) {

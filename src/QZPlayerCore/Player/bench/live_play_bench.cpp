@@ -273,7 +273,9 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<size_t> counts;
+  if (!benchsupport::LiveCountsFrom(argc, argv, &counts)) return Fail("the stream counts to run are 1, 4, 16 and 25");
   benchsupport::DemoWorldRun run;
   std::string error;
   if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
@@ -288,7 +290,7 @@ int main() {
     if (reference->pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
   }
   const double memoryBefore = benchsupport::ResidentMb();
-  for (size_t count : benchsupport::kLiveCounts) {
+  for (size_t count : counts) {
     const bool sub = count >= kSubStreamCells;
     if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
                     sub ? subReference : mainReference, memoryBefore)) {

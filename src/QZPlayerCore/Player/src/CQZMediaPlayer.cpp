@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CQZMediaPlayerThread.h"
+#include "IQZMediaSource.h"
 #include "ParamValue.h"
 #include "mediakit/vex_log.h"
 #include "playercore/CMediaRefClock.h"
@@ -78,6 +79,7 @@ int32_t CQZMediaPlayer::pause() {
   VEX_INFO("player pause!\n");
   paused_.store(true);
   if (playMode_.load() == kPlayModeLive) outputOn_.store(false);
+  WakeWorkers();
   return VMP_RESULT_OK;
 }
 
@@ -85,6 +87,7 @@ int32_t CQZMediaPlayer::resume() {
   VEX_INFO("player resume!\n");
   paused_.store(false);
   outputOn_.store(true);
+  WakeWorkers();
   return VMP_RESULT_OK;
 }
 
@@ -98,20 +101,62 @@ int32_t CQZMediaPlayer::stop() {
 // made are destroyed by the loop itself as it ends.
 void CQZMediaPlayer::StopThreads() {
   audioRunning_.store(false);
+  audioWake_.Set();
   audioThread_.reset();
   videoRunning_.store(false);
+  videoWake_.Set();
   videoThread_.reset();
+}
+
+void CQZMediaPlayer::WakeWorkers() {
+  videoWake_.Set();
+  audioWake_.Set();
+}
+
+void CQZMediaPlayer::SignalArrivals(bool wanted) {
+  if (config_ == nullptr || config_->sourceFuncs == nullptr || config_->sourceFuncs->setParam == nullptr) return;
+  const VmsArrivalSignal signal{&CQZMediaPlayer::OnSamplesArrived, this};
+  config_->sourceFuncs->setParam(config_->sourceUser, VMS_PID_ARRIVAL_SIGNAL, wanted ? &signal : nullptr);
+}
+
+void CQZMediaPlayer::OnSamplesArrived(void* player) {
+  auto* self = static_cast<CQZMediaPlayer*>(player);
+  if (self->videoWantsSample_.load()) self->videoWake_.Set();
+  if (self->audioWantsSample_.load()) self->audioWake_.Set();
+}
+
+// A sample arriving between the empty look and the wait is seen at the
+// wait's end at the latest, as without a signal.
+void CQZMediaPlayer::WaitForVideoSample(uint32_t ms) {
+  videoWantsSample_.store(true);
+  videoWake_.WaitMs(ms);
+  videoWantsSample_.store(false);
+}
+
+void CQZMediaPlayer::WaitForAudioSample(uint32_t ms) {
+  audioWantsSample_.store(true);
+  audioWake_.WaitMs(ms);
+  audioWantsSample_.store(false);
 }
 
 int32_t CQZMediaPlayer::seekTo(const int32_t* position) {
   if (position == nullptr) return VMP_RESULT_OK;
-  vex_AutoMutex guard(&renderLock_);
-  playMode_.store(kPlayModePlayback);
-  pendingSeek_ = *position;
+  {
+    vex_AutoMutex guard(&renderLock_);
+    playMode_.store(kPlayModePlayback);
+    pendingSeek_ = *position;
+  }
+  WakeWorkers();
   return VMP_RESULT_OK;
 }
 
 int32_t CQZMediaPlayer::setParam(uint32_t id, void* value) {
+  const int32_t answer = ApplyParam(id, value);
+  WakeWorkers();
+  return answer;
+}
+
+int32_t CQZMediaPlayer::ApplyParam(uint32_t id, void* value) {
   switch (id) {
     case VMP_PID_WINDOW: {
       window_.store(static_cast<HWND>(value));

@@ -16,6 +16,7 @@
 #include "AudioPipeline.h"
 #include "QZMediaPlayer.h"
 #include "QZMediaSample.h"
+#include "mediakit/vex_event.h"
 #include "mediakit/vex_mutex.h"
 #include "vexor/win32/win_types.h"
 
@@ -82,6 +83,15 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   void ApplyRenderSettings();
   bool ApplyClockRequests();
   void StopThreads();
+  // Ends the workers' waits now: a stop, a setting, a pause or a seek.
+  void WakeWorkers();
+  // Hands the source the arrival signal, or takes it back.
+  void SignalArrivals(bool wanted);
+  static void OnSamplesArrived(void* player);
+  // The video or audio worker waits up to `ms` for a sample to arrive.
+  void WaitForVideoSample(uint32_t ms);
+  void WaitForAudioSample(uint32_t ms);
+  int32_t ApplyParam(uint32_t id, void* value);
 
   // Media headers, decoding and rendering (PlayerMedia.cpp).
   int32_t readFlagData(const QZMediaSample* sample);
@@ -127,6 +137,13 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   std::atomic<bool> outputOn_{true};
   std::atomic<bool> videoRunning_{false};
   std::atomic<bool> audioRunning_{false};
+  // Each worker waits on its own event instead of polling in steps; a
+  // source that signals arrivals (VMS_PID_ARRIVAL_SIGNAL) ends a worker's
+  // wait for its next sample.
+  vex_CEvent videoWake_;
+  vex_CEvent audioWake_;
+  std::atomic<bool> videoWantsSample_{false};
+  std::atomic<bool> audioWantsSample_{false};
 
   // Decoding.
   std::atomic<bool> hardwareDecode_{false};

@@ -64,13 +64,15 @@ int32_t CQZMediaPlayer::WriteAudio(const uint8_t* pcm, uint32_t size, uint32_t t
   int32_t answer = audio_.Write(pcm, size);
   while (answer == 1 && audioRunning_.load()) {
     audioLock_.Unlock();
-    vex_sleep(kIdleMs);
+    audioWake_.WaitMs(kIdleMs);
     audioLock_.Lock();
     answer = audio_.Write(pcm, size);
   }
   const uint32_t latency = audio_.latency();
   const uint32_t heard = t > latency ? t - latency : 0;
   clock_->UpdateByAudioRender(heard);
+  // The video may be waiting for the sound to reach its picture.
+  videoWake_.Set();
   VEX_INFO("UpdateByAudioRender = %u\n", heard);
   return VMP_RESULT_OK;
 }
@@ -97,12 +99,12 @@ void CQZMediaPlayer::AudioLoop() {
   AudioTurnState state;
   while (audioRunning_.load()) {
     if (config_ == nullptr || config_->sourceFuncs == nullptr) {
-      vex_sleep(kNoConfigMs);
+      audioWake_.WaitMs(kNoConfigMs);
       continue;
     }
     const MediaSourceFuncs& funcs = *config_->sourceFuncs;
     if (paused_.load() && playMode_.load() == kPlayModePlayback) {
-      vex_sleep(kIdleMs);
+      audioWake_.WaitMs(kIdleMs);
       continue;
     }
     const uint32_t factor = speedFactor_.load();
@@ -114,7 +116,7 @@ void CQZMediaPlayer::AudioLoop() {
         vex_AutoMutex guard(&audioLock_);
         funcs.flushTrack(config_->sourceUser, QZ_TRACK_AUDIO);
       }
-      vex_sleep(kSpeedChangeMs);
+      audioWake_.WaitMs(kSpeedChangeMs);
       continue;
     }
     if (pendingSilence_.load() > 0 && outputOn_.load() && soundOn_.load() && factor == 0) {
@@ -134,20 +136,20 @@ void CQZMediaPlayer::AudioLoop() {
     }
     bool pulled = funcs.getSample(config_->sourceUser, QZ_TRACK_AUDIO, &sample) == 0;
     if (!pulled && !replayActive_.load()) {
-      vex_sleep(kIdleMs);
+      WaitForAudioSample(kIdleMs);
       continue;
     }
     if (!state.cacheTimeDone && factor == 0) MeasureVideoCache(sample.timestamp, &state.cacheTimeDone);
     if (!pulled) sample.flags = 0;
     if (readFlagData(&sample) != 0 && !replayActive_.load()) {
-      vex_sleep(kIdleMs);
+      audioWake_.WaitMs(kIdleMs);
       continue;
     }
     if (replay_ != nullptr) {
       if (pulled) replay_->addFrame(QZ_TRACK_AUDIO, &sample);
       if (replayActive_.load()) {
         if (replayPaused_.load() || replay_->getFrame(QZ_TRACK_AUDIO, &sample) != 0) {
-          vex_sleep(kIdleMs);
+          audioWake_.WaitMs(kIdleMs);
           continue;
         }
       } else {
@@ -159,8 +161,9 @@ void CQZMediaPlayer::AudioLoop() {
     recording_->FeedAudio(sample, audio_.decoder(), format, audio_.codecType());
     if (!soundOn_.load()) {
       const uint32_t t = clock_->GetPlayingTime();
-      if (t != 0 && t < sample.timestamp && sample.timestamp <= t + kSoundOffLeadMs) vex_sleep(sample.timestamp - t);
+      if (t != 0 && t < sample.timestamp && sample.timestamp <= t + kSoundOffLeadMs) audioWake_.WaitMs(sample.timestamp - t);
       clock_->UpdateByAudioRender(sample.timestamp);
+      videoWake_.Set();
       continue;
     }
     DecodedPcm pcm;

@@ -263,7 +263,7 @@ int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) 
     if (videoRender_ == nullptr || !outputOn_.load() || decodeOnly) return 0;
     answer = videoRender_->RenderImmediately(picture);
     while (answer == 1 && videoRunning_.load() && outputOn_.load()) {
-      vex_sleep(1);
+      videoWake_.WaitMs(1);
       answer = videoRender_->RenderImmediately(picture);
     }
     pendingRefresh_ = false;

@@ -15,7 +15,9 @@ namespace VEX_Common_Player {
 
 namespace {
 constexpr uint32_t kVideoIdleMs = 10;
-constexpr uint32_t kFirstPictureWaitMs = 2;
+// The longest pacing wait: the sound moving the clock, a setting or a stop
+// wakes the wait sooner.
+constexpr uint32_t kPacingStepMs = 40;
 constexpr uint32_t kMinimumTargetMs = 800;
 constexpr uint32_t kLowMarkFloorMs = 500;
 constexpr uint32_t kLowMarkMarginMs = 100;
@@ -28,13 +30,14 @@ constexpr float kCatchUpSpeed = 1.2f;
 constexpr uint32_t kBoxColour = 0xEEE322;
 }  // namespace
 
-// Sleeps until the picture is due by the clock's speed rather than in
-// whole idle steps, which showed it up to a step late; never longer than a
-// step, so settings still apply while waiting.
+// Waits until the picture is due by the clock's speed rather than in
+// whole idle steps, which showed it up to a step late; at most a frame's
+// step, and the wait ends early when the sound moves the clock or a setting
+// or a stop comes.
 uint32_t CQZMediaPlayer::PacingWaitMs(uint32_t leadMs) {
   const float speed = clock_->GetPlaySpeed();
   const uint32_t due = speed > 0 ? static_cast<uint32_t>(static_cast<float>(leadMs) / speed) : leadMs;
-  return due < 1 ? 1 : (due < kVideoIdleMs ? due : kVideoIdleMs);
+  return due < 1 ? 1 : (due < kPacingStepMs ? due : kPacingStepMs);
 }
 
 uint32_t CQZMediaPlayer::SourceTrackTime(int32_t track) {
@@ -80,7 +83,7 @@ bool CQZMediaPlayer::SkipToKeyFrame(QZMediaSample* sample) {
   const MediaSourceFuncs& funcs = *config_->sourceFuncs;
   while (videoRunning_.load()) {
     if (funcs.getSample(config_->sourceUser, QZ_TRACK_VIDEO, sample) != 0) {
-      vex_sleep(kVideoIdleMs);
+      WaitForVideoSample(kVideoIdleMs);
       continue;
     }
     if ((sample->flags & SAMPLE_FLAG_KEY_FRAME) != 0) return true;
@@ -110,7 +113,7 @@ bool CQZMediaPlayer::ReplayVideoStep(QZMediaSample* sample, bool pulled, bool* r
     *replayStarted = true;
   }
   if (replayPaused_.load()) {
-    vex_sleep(kVideoIdleMs);
+    videoWake_.WaitMs(kVideoIdleMs);
     return false;
   }
   const int32_t seek = pendingReplaySeek_.exchange(0);
@@ -119,7 +122,7 @@ bool CQZMediaPlayer::ReplayVideoStep(QZMediaSample* sample, bool pulled, bool* r
     clock_->Reset();
   }
   if (replay_->getFrame(QZ_TRACK_VIDEO, sample) != 0) {
-    vex_sleep(kVideoIdleMs);
+    videoWake_.WaitMs(kVideoIdleMs);
     return false;
   }
   uint32_t position = 0;
@@ -152,7 +155,7 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
   if (!clock_->HasVideoRender()) {
     uint32_t audio = clock_->GetAudioRenderTime();
     while (audio != 0 && audio < timestamp && videoRunning_.load()) {
-      vex_sleep(kFirstPictureWaitMs);
+      videoWake_.WaitMs(PacingWaitMs(timestamp - audio));
       audio = clock_->GetAudioRenderTime();
       ApplyRenderSettings();
     }
@@ -184,7 +187,7 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
   VEX_INFO("playing %u timestamp %u diff %d\n", playing, timestamp, static_cast<int>(timestamp - playing));
   while (refClockEnable_.load() != 0 && playing < timestamp && videoRunning_.load() &&
          timestamp - playing <= kMaxLeadMs) {
-    vex_sleep(PacingWaitMs(timestamp - playing));
+    videoWake_.WaitMs(PacingWaitMs(timestamp - playing));
     playing = clock_->GetPlayingTime();
     ApplyRenderSettings();
   }
@@ -203,7 +206,7 @@ void CQZMediaPlayer::WaitForLinkedAudio() {
   if (!linked || !clock_->IsAudioPlayerAttached()) return;
   for (int wait = 0; wait < kLinkedAudioWaits && !clock_->HasAudioUpdate() && videoRunning_.load(); ++wait) {
     ApplyRenderSettings();
-    vex_sleep(kVideoIdleMs);
+    videoWake_.WaitMs(kVideoIdleMs);
   }
 }
 
@@ -240,14 +243,19 @@ void CQZMediaPlayer::VideoLoop() {
   bool replayStarted = false;
   SeiOverlayInfo boxes{};
   int lastSei = kSeiNotOverlay;
+  bool arrivalsSignalled = false;
   while (videoRunning_.load()) {
     if (config_ == nullptr || config_->sourceFuncs == nullptr) {
-      vex_sleep(kVideoIdleMs);
+      videoWake_.WaitMs(kVideoIdleMs);
       continue;
+    }
+    if (!arrivalsSignalled) {
+      SignalArrivals(true);
+      arrivalsSignalled = true;
     }
     ApplyRenderSettings();
     if ((paused_.load() && playMode_.load() == kPlayModePlayback) || clock_ == nullptr) {
-      vex_sleep(kVideoIdleMs);
+      videoWake_.WaitMs(kVideoIdleMs);
       continue;
     }
     if (ApplyClockRequests()) pacing = VideoPacing{};
@@ -260,13 +268,13 @@ void CQZMediaPlayer::VideoLoop() {
     if (!supplied && config_->sourceFuncs->getSample(config_->sourceUser, QZ_TRACK_VIDEO, &sample) != 0) {
       pulled = false;
       if (!replayActive_.load()) {
-        vex_sleep(kVideoIdleMs);
+        WaitForVideoSample(kVideoIdleMs);
         continue;
       }
       sample.flags = 0;
     }
     if (readFlagData(&sample) != 0 && !replayActive_.load()) {
-      vex_sleep(kVideoIdleMs);
+      videoWake_.WaitMs(kVideoIdleMs);
       continue;
     }
     if (replay_ != nullptr && !ReplayVideoStep(&sample, pulled, &replayStarted)) continue;
@@ -313,6 +321,7 @@ void CQZMediaPlayer::VideoLoop() {
       PresentSoftware(drewBoxes ? &boxed : &picture, decodeOnly);
     }
   }
+  if (arrivalsSignalled) SignalArrivals(false);
   DestroyVideoObjects();
 }
 

@@ -62,12 +62,17 @@ void Clear() {
 }
 }  // namespace d3dfaults
 
+// A back-buffer row is padded by a whole converter block, so a quad that
+// reaches the right edge is converted straight into the back buffer: what
+// libswscale writes past the row's end lands in the padding, and on the last
+// row in the slack.
 SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
     : window_(window),
       width_(width),
       height_(height),
+      stride_(static_cast<size_t>((width + kSwscaleBlock - 1) / kSwscaleBlock + 1) * kSwscaleBlock),
       epoch_(epoch),
-      backBuffer_(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u) {}
+      backBuffer_(stride_ * static_cast<size_t>(height) + kSwscaleSlack, 0xFF000000u) {}
 
 SoftD3DDevice::~SoftD3DDevice() { sws_freeContext(converter_); }
 
@@ -103,7 +108,7 @@ bool SoftD3DDevice::CreateTextures(int width, int height) {
 
 void SoftD3DDevice::FillRect(int x0, int y0, int x1, int y1, uint32_t argb) {
   for (int y = y0; y < y1; ++y) {
-    uint32_t* row = backBuffer_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    uint32_t* row = backBuffer_.data() + static_cast<size_t>(y) * stride_;
     std::fill(row + x0, row + x1, argb);
   }
 }
@@ -172,6 +177,46 @@ uint32_t SoftD3DDevice::DrawQuad() {
   return ConvertSamples(quad) ? kD3DOk : kD3DErrInvalidCall;
 }
 
+namespace {
+
+// Gathers one row of nearest texels; restrict lets the compiler keep the
+// column table and the pointers in registers.
+void GatherRow(const uint8_t* __restrict row, const int* __restrict columns, int count, uint8_t* __restrict out) {
+  for (int x = 0; x < count; ++x) out[x] = row[columns[x]];
+}
+
+// Asks for a source row a turn ahead: the decoded picture is seldom still in
+// this core's cache, and the sampled rows lie far apart.
+void PrefetchRow(const uint8_t* row, size_t bytes) {
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(row + at);
+}
+
+}  // namespace
+
+void SoftD3DDevice::MapColumns(const QuadArea& quad) {
+  const Texture8& ty = textures_[0];
+  const Texture8& tu = textures_[1];
+  const int width = quad.x1 - quad.x0;
+  const int chromaWidth = (width + 1) / 2;
+  columns_.resize(static_cast<size_t>(width));
+  chromaColumns_.resize(static_cast<size_t>(chromaWidth));
+  for (int x = 0; x < width; ++x) {
+    const float u = (static_cast<float>(quad.x0 + x) + 0.5f - quad.left) / (quad.right - quad.left);
+    columns_[static_cast<size_t>(x)] = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
+  }
+  // A chroma sample serves two pixels each way: the one of the even pixel.
+  for (int x = 0; x < chromaWidth; ++x) {
+    chromaColumns_[static_cast<size_t>(x)] = std::min(columns_[static_cast<size_t>(2 * x)] / 2, tu.width - 1);
+  }
+}
+
+int SoftD3DDevice::SampledRow(const QuadArea& quad, int y, bool upsideDown) const {
+  const Texture8& ty = textures_[0];
+  float v = (static_cast<float>(quad.y0 + y) + 0.5f - quad.top) / (quad.bottom - quad.top);
+  if (upsideDown) v = 1 - v;
+  return std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
+}
+
 void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   const Texture8& ty = textures_[0];
   const Texture8& tu = textures_[1];
@@ -181,32 +226,24 @@ void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
   samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
-  columns_.resize(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    const float u = (static_cast<float>(quad.x0 + x) + 0.5f - quad.left) / (quad.right - quad.left);
-    columns_[static_cast<size_t>(x)] = std::clamp(static_cast<int>(u * static_cast<float>(ty.width)), 0, ty.width - 1);
-  }
+  MapColumns(quad);
   uint8_t* lumaOut = samples_.data();
   uint8_t* uOut = lumaOut + lumaBytes;
   uint8_t* vOut = uOut + chromaBytes;
+  const size_t lumaRead = static_cast<size_t>(ty.width);
+  int row = SampledRow(quad, 0, upsideDown);
   for (int y = 0; y < height; ++y) {
-    float v = (static_cast<float>(quad.y0 + y) + 0.5f - quad.top) / (quad.bottom - quad.top);
-    if (upsideDown) v = 1 - v;
-    const int row = std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
-    const uint8_t* yRow = ty.rows + static_cast<size_t>(row) * ty.stride;
+    const int next = y + 1 < height ? SampledRow(quad, y + 1, upsideDown) : row;
+    if (next != row) PrefetchRow(ty.rows + static_cast<size_t>(next) * ty.stride, lumaRead);
     uint8_t* out = lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int x = 0; x < width; ++x) out[x] = yRow[columns_[static_cast<size_t>(x)]];
-    if (y % 2 != 0) continue;
-    // A chroma sample serves two pixels each way: the one of the even pixel.
-    const int chromaRow = std::min(row / 2, tu.height - 1);
-    const uint8_t* uRow = tu.rows + static_cast<size_t>(chromaRow) * tu.stride;
-    const uint8_t* vRow = tv.rows + static_cast<size_t>(chromaRow) * tv.stride;
-    const size_t at = static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
-    for (int x = 0; x < chromaWidth; ++x) {
-      const int column = std::min(columns_[static_cast<size_t>(2 * x)] / 2, tu.width - 1);
-      uOut[at + static_cast<size_t>(x)] = uRow[column];
-      vOut[at + static_cast<size_t>(x)] = vRow[column];
+    GatherRow(ty.rows + static_cast<size_t>(row) * ty.stride, columns_.data(), width, out);
+    if (y % 2 == 0) {
+      const int chromaRow = std::min(row / 2, tu.height - 1);
+      const size_t at = static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
+      GatherRow(tu.rows + static_cast<size_t>(chromaRow) * tu.stride, chromaColumns_.data(), chromaWidth, uOut + at);
+      GatherRow(tv.rows + static_cast<size_t>(chromaRow) * tv.stride, chromaColumns_.data(), chromaWidth, vOut + at);
     }
+    row = next;
   }
 }
 
@@ -221,13 +258,20 @@ bool SoftD3DDevice::ConvertSamples(const QuadArea& quad) {
   const uint8_t* planes[3] = {samples_.data(), samples_.data() + lumaBytes, samples_.data() + lumaBytes + chromaBytes};
   const int strides[3] = {width, chromaWidth, chromaWidth};
   // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
+  if (quad.x1 == width_) {
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(backBuffer_.data() + static_cast<size_t>(quad.y0) * stride_ + quad.x0)};
+    const int outStride[1] = {static_cast<int>(stride_ * 4)};
+    return sws_scale(converter_, planes, strides, 0, height, out, outStride) == height;
+  }
+  // A quad short of the right edge would have the converter paint over the
+  // margin beside it: it goes through rows of its own.
   const int paddedWidth = (width + kSwscaleBlock - 1) / kSwscaleBlock * kSwscaleBlock;
   converted_.resize(static_cast<size_t>(paddedWidth) * static_cast<size_t>(height) + kSwscaleSlack);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(converted_.data())};
   const int outStride[1] = {paddedWidth * 4};
   if (sws_scale(converter_, planes, strides, 0, height, out, outStride) != height) return false;
   for (int y = 0; y < height; ++y) {
-    std::memcpy(backBuffer_.data() + static_cast<size_t>(quad.y0 + y) * width_ + quad.x0,
+    std::memcpy(backBuffer_.data() + static_cast<size_t>(quad.y0 + y) * stride_ + quad.x0,
                 converted_.data() + static_cast<size_t>(y) * paddedWidth, static_cast<size_t>(width) * 4);
   }
   return true;
@@ -235,7 +279,7 @@ bool SoftD3DDevice::ConvertSamples(const QuadArea& quad) {
 
 uint32_t SoftD3DDevice::Present() {
   if (TestCooperativeLevel() != kD3DOk) return kD3DErrDeviceLost;
-  const PixelPicture picture{backBuffer_.data(), width_, height_, width_};
+  const PixelPicture picture{backBuffer_.data(), width_, height_, static_cast<int>(stride_)};
   // Like a windowed swap chain, the back buffer is stretched over the client
   // area the window has now.
   const RECT whole{0, 0, width_, height_};

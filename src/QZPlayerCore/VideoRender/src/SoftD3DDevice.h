@@ -80,11 +80,16 @@ class SoftD3DDevice {
   void FillRect(int x0, int y0, int x1, int y1, uint32_t argb);
   // The texels each covered pixel shows, in planes of the covered size.
   void SampleQuad(const QuadArea& quad, bool upsideDown);
+  // The texture column of each covered pixel, and of each chroma sample.
+  void MapColumns(const QuadArea& quad);
+  // The texture row the covered row `y` (from the quad's top) shows.
+  int SampledRow(const QuadArea& quad, int y, bool upsideDown) const;
   bool ConvertSamples(const QuadArea& quad);
 
   HWND window_;
   int width_;
   int height_;
+  size_t stride_;  // pixels from one back-buffer row to the next
   uint64_t epoch_;
   std::vector<uint32_t> backBuffer_;
   Texture8 textures_[3];
@@ -93,6 +98,7 @@ class SoftD3DDevice {
   // The sampled planes (Y, then U and V at half size, rounded up).
   std::vector<uint8_t> samples_;
   std::vector<int> columns_;
+  std::vector<int> chromaColumns_;
   // The converted quad, in rows padded to whole SIMD blocks: libswscale
   // reads and writes past a row's last pixel up to its block size, which in
   // the back buffer would paint over the margin beside the quad and, on its

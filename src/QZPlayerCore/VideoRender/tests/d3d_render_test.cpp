@@ -197,12 +197,13 @@ TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) 
   // buffer: a converter that writes whole blocks would paint past each row
   // of the quad into the band beside it, and past its last row into the
   // band below or past the buffer's end (which the sanitized copy of this
-  // test reports).
+  // test reports). A quad as wide as the view is converted in place, into
+  // rows padded past the view's width.
   struct Case {
     int width, height, pictureWidth, pictureHeight;
   };
   for (const Case& c : {Case{403, 201, 200, 200}, Case{257, 201, 200, 200}, Case{131, 201, 200, 200},
-                        Case{1000, 610, 1000, 610}}) {
+                        Case{403, 201, 400, 100}, Case{1000, 610, 1000, 610}}) {
     const int width = c.width, height = c.height;
     const HWND window = MakeWindow(width, height);
     Make(window, c.pictureWidth, c.pictureHeight);

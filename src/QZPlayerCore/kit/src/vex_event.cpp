@@ -1,5 +1,10 @@
 #include "mediakit/vex_event.h"
 
+#include <chrono>
+
+#include "mediakit/vex_time.h"
+#include "vexor/base/clock.h"
+
 namespace VEX_Common_Player {
 
 int32_t vex_CEvent::Wait() {
@@ -7,6 +12,19 @@ int32_t vex_CEvent::Wait() {
   signalledChanged_.wait(lock, [this] { return signalled_; });
   signalled_ = false;
   return 0;
+}
+
+bool vex_CEvent::WaitMs(uint32_t ms) {
+  if (dynamic_cast<vexbase::SystemClock*>(&vexbase::Clock()) == nullptr) {
+    vex_sleep(ms);
+  } else {
+    std::unique_lock lock(mutex_);
+    signalledChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
+  }
+  std::lock_guard lock(mutex_);
+  const bool signalled = signalled_;
+  signalled_ = false;
+  return signalled;
 }
 
 int32_t vex_CEvent::Set() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "mediakit/vex_time.h"
@@ -96,6 +97,23 @@ TEST(MediaKitLog, MacroWritesOneDebugLineWithTheCurrentTickAndThread) {
                                std::to_string(line) + "    seek to 42 failed\n";
   ASSERT_EQ(1u, capture.Lines().size());
   EXPECT_EQ(expected, capture.Lines()[0]);
+}
+
+TEST(MediaKitLog, ArgumentsAreEvaluatedOnlyWhileSomeoneReads) {
+  int built = 0;
+  const auto name = [&built] {
+    ++built;
+    return std::string("DC(AQID-2-5)");
+  };
+  unsetenv("VEXOR_DEBUG_OUTPUT");
+  ASSERT_FALSE(vexbase::DebugOutputWanted());
+  VEX_INFO("%s playing\n", name().c_str());
+  EXPECT_EQ(0, built) << "no sink, no variable: the text is not even built";
+  vexbase::DebugOutputCapture capture;
+  VEX_INFO("%s playing\n", name().c_str());
+  EXPECT_EQ(1, built);
+  ASSERT_EQ(1u, capture.Lines().size());
+  EXPECT_NE(std::string::npos, capture.Lines()[0].find("DC(AQID-2-5) playing"));
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ class vex_CEvent {
   // Blocks without time limit until the event is signalled, then clears it.
   // Returns 0 (signalled).
   int32_t Wait();
+  // Waits until the event is signalled or `ms` of the process clock have
+  // passed, then clears it; true when it was signalled. On a clock other
+  // than the system's (a test's, which only the test moves) it sleeps the
+  // whole time on that clock and then looks.
+  bool WaitMs(uint32_t ms);
   // Signal and clear; both return 0.
   int32_t Set();
   int32_t Reset();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vexor/base/debug_output.h"
+
 namespace VEX_Common_Player {
 
 enum class VexLogLevel { Info, Warning, Error };
@@ -37,9 +39,13 @@ void vex_log(VexLogLevel level, const VexLogOrigin& origin, const char* format, 
 
 }  // namespace VEX_Common_Player
 
-#define VEX_LOG_AT(level, ...)                                                                          \
-  ::VEX_Common_Player::vex_log(level, ::VEX_Common_Player::VexLogOrigin{__FILE__, __PRETTY_FUNCTION__, __LINE__}, \
-                               __VA_ARGS__)
+// The arguments are not even evaluated while nobody reads the output: many
+// build texts (a channel's name) on the media path's every picture.
+#define VEX_LOG_AT(level, ...)                                                                                    \
+  (::vexbase::DebugOutputWanted()                                                                                 \
+       ? ::VEX_Common_Player::vex_log(level, ::VEX_Common_Player::VexLogOrigin{__FILE__, __PRETTY_FUNCTION__, __LINE__}, \
+                                      __VA_ARGS__)                                                                \
+       : void())
 #define VEX_INFO(...) VEX_LOG_AT(::VEX_Common_Player::VexLogLevel::Info, __VA_ARGS__)
 #define VEX_WARNING(...) VEX_LOG_AT(::VEX_Common_Player::VexLogLevel::Warning, __VA_ARGS__)
 #define VEX_ERROR(...) VEX_LOG_AT(::VEX_Common_Player::VexLogLevel::Error, __VA_ARGS__)
