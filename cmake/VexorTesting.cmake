@@ -1,10 +1,11 @@
 # Options of test code (see vexor_add_test).
 set(VEXOR_TEST_CODE_OPTIONS $<$<CONFIG:Test>:-O0>)
 # Test sources parse the same heavy headers over and over (the client's
-# toolkit and business-layer headers above all), so they compile in batches
-# twice the libraries' size: a pair of batches made one costs about a fifth
-# less.
-set(VEXOR_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
+# toolkit and business-layer headers above all) and instantiate the same
+# GoogleTest and standard templates, which at -O0 each batch emits again, so
+# they compile in batches twice the libraries' size: a pair of batches made
+# one costs noticeably less.
+set(VEXOR_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Test sources per unity batch")
 
 # vexor_test_pch: the precompiled header the plain test programs reuse. A
 # program of its own, so that its code model (-fPIE) and options are those of
