@@ -1,10 +1,11 @@
 # Options of test code (see vexor_add_test).
 set(VEXOR_TEST_CODE_OPTIONS $<$<CONFIG:Test>:-O0>)
 # Test sources parse the same heavy headers over and over (the client's
-# toolkit and business-layer headers above all), so they compile in batches
-# twice the libraries' size: a pair of batches made one costs about a fifth
-# less.
-set(VEXOR_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
+# toolkit and business-layer headers above all) and instantiate the same
+# GoogleTest and standard templates, which at -O0 each batch emits again, so
+# they compile in batches twice the libraries' size: a pair of batches made
+# one costs noticeably less.
+set(VEXOR_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Test sources per unity batch")
 
 # vexor_test_pch: the precompiled header the plain test programs reuse. A
 # program of its own, so that its code model (-fPIE) and options are those of
@@ -24,7 +25,8 @@ set(VEXOR_TEST_PCH_HEADERS
 vexor_add_test_pch()
 
 # vexor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>]
-#                [ENVIRONMENT <VAR=value...>] [LABELS <labels...>])
+#                [ENVIRONMENT <VAR=value...>] [LABELS <labels...>]
+#                [PRECOMPILE <headers...>])
 #
 # Builds one GoogleTest program linked with the shared test main (fresh data
 # folder per process, descriptors 0-2 kept open) and registers each of its
@@ -33,11 +35,16 @@ vexor_add_test_pch()
 # Test code is compiled without optimisation in the Test build: most of its
 # compile time is code generation for the assertion macros, which -O0 makes
 # about a third cheaper, while the libraries under test keep -O1 and with it
-# the flow-based warnings; its unity batches are larger (above). Plain test programs share one precompiled header
-# of GoogleTest and the standard library (vexor_test_pch below); sanitized
-# ones are compiled with other options and parse the headers themselves.
+# the flow-based warnings; its unity batches are larger (above). Plain test
+# programs share one precompiled header of GoogleTest and the standard
+# library (vexor_test_pch below); a large program whose sources include the
+# same heavy headers of their own (a toolkit, a library's public headers)
+# names them in PRECOMPILE and precompiles them with GoogleTest and the
+# standard headers for itself, which pays once it has a few unity batches.
+# Sanitized programs are compiled with other options and parse the headers
+# themselves.
 function(vexor_add_test name)
-  cmake_parse_arguments(T "NO_SHARED_PCH" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_SHARED_PCH" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;PRECOMPILE" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -45,7 +52,9 @@ function(vexor_add_test name)
   target_link_libraries(${name} PRIVATE vexor_test_main ${T_LIBS})
   target_compile_options(${name} PRIVATE ${VEXOR_TEST_CODE_OPTIONS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VEXOR_TEST_UNITY_BATCH_SIZE})
-  if(NOT T_NO_SHARED_PCH AND TARGET vexor_test_pch)
+  if(T_PRECOMPILE)
+    target_precompile_headers(${name} PRIVATE ${VEXOR_TEST_PCH_HEADERS} ${T_PRECOMPILE})
+  elseif(NOT T_NO_SHARED_PCH AND TARGET vexor_test_pch)
     target_precompile_headers(${name} REUSE_FROM vexor_test_pch)
   endif()
   set(props TIMEOUT ${T_TIMEOUT})

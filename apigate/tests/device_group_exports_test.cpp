@@ -21,7 +21,7 @@ class ApigateDeviceGroupExports : public HeldPoolTest {
   }
 };
 
-int32_t IntAt(const void* block, size_t offset) {
+int32_t GroupIntAt(const void* block, size_t offset) {
   int32_t value = 0;
   std::memcpy(&value, static_cast<const unsigned char*>(block) + offset, sizeof(value));
   return value;
@@ -60,26 +60,26 @@ TEST_F(ApigateDeviceGroupExports, RecordBlocksKeepTheirLayout) {
   EXPECT_EQ(add.nCmd, 2088);
   ASSERT_EQ(ParamBlockSize(add.pParam1), 84u + 2 * 12);
   EXPECT_STREQ(TextAt(add.pParam1, 0), "Morning");
-  EXPECT_EQ(IntAt(add.pParam1, 64), 30);
-  EXPECT_EQ(IntAt(add.pParam1, 68), 4);
-  EXPECT_EQ(IntAt(add.pParam1, 72), 3600);
-  EXPECT_EQ(IntAt(add.pParam1, 76), 7200);
-  EXPECT_EQ(IntAt(add.pParam1, 80), 2);
-  EXPECT_EQ(IntAt(add.pParam1, 84 + 12), 7002);
-  EXPECT_EQ(IntAt(add.pParam1, 84 + 20), 302);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 64), 30);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 68), 4);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 72), 3600);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 76), 7200);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 80), 2);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 84 + 12), 7002);
+  EXPECT_EQ(GroupIntAt(add.pParam1, 84 + 20), 302);
   EXPECT_EQ(add.pParam2, nullptr);
 
   ASSERT_EQ(Sdk_Modify_PollGroup(&tour), 0);
   SdkRequest modify = Take(2);
   EXPECT_EQ(modify.nCmd, 2089);
   ASSERT_EQ(ParamBlockSize(modify.pParam1), 84u + 2 * 12);
-  EXPECT_EQ(IntAt(modify.pParam1, 0), 12);
-  EXPECT_EQ(IntAt(modify.pParam1, 4), 30);
-  EXPECT_EQ(IntAt(modify.pParam1, 8), 3600);
-  EXPECT_EQ(IntAt(modify.pParam1, 12), 7200);
-  EXPECT_EQ(IntAt(modify.pParam1, 16), 2);
+  EXPECT_EQ(GroupIntAt(modify.pParam1, 0), 12);
+  EXPECT_EQ(GroupIntAt(modify.pParam1, 4), 30);
+  EXPECT_EQ(GroupIntAt(modify.pParam1, 8), 3600);
+  EXPECT_EQ(GroupIntAt(modify.pParam1, 12), 7200);
+  EXPECT_EQ(GroupIntAt(modify.pParam1, 16), 2);
   EXPECT_STREQ(TextAt(modify.pParam1, 20), "Morning");
-  EXPECT_EQ(IntAt(modify.pParam1, 84), 7001);
+  EXPECT_EQ(GroupIntAt(modify.pParam1, 84), 7001);
 
   for (const int32_t flag : {0, 1}) {
     const SdkCustomChannelInfo custom = SampleCustom(flag);
@@ -89,21 +89,21 @@ TEST_F(ApigateDeviceGroupExports, RecordBlocksKeepTheirLayout) {
   EXPECT_EQ(withName.nCmd, 2085);
   ASSERT_EQ(ParamBlockSize(withName.pParam1), 76u + 2 * 8);
   EXPECT_STREQ(TextAt(withName.pParam1, 12), "Doors");
-  EXPECT_EQ(IntAt(withName.pParam1, 76 + 12), 3);
+  EXPECT_EQ(GroupIntAt(withName.pParam1, 76 + 12), 3);
   SdkRequest withoutName = Take(4);
   ASSERT_EQ(ParamBlockSize(withoutName.pParam1), 12u + 2 * 8);
-  EXPECT_EQ(IntAt(withoutName.pParam1, 0), 1);
-  EXPECT_EQ(IntAt(withoutName.pParam1, 4), 9);
-  EXPECT_EQ(IntAt(withoutName.pParam1, 8), 2);
-  EXPECT_EQ(IntAt(withoutName.pParam1, 12), 5);
+  EXPECT_EQ(GroupIntAt(withoutName.pParam1, 0), 1);
+  EXPECT_EQ(GroupIntAt(withoutName.pParam1, 4), 9);
+  EXPECT_EQ(GroupIntAt(withoutName.pParam1, 8), 2);
+  EXPECT_EQ(GroupIntAt(withoutName.pParam1, 12), 5);
 
   const SdkCustomChannelInfo custom = SampleCustom(0);
   ASSERT_EQ(Sdk_Add_CustomChannel(&custom), 0);
   SdkRequest customAdd = Take(5);
   EXPECT_EQ(customAdd.nCmd, 2084);
   ASSERT_EQ(ParamBlockSize(customAdd.pParam1), 68u + 2 * 8);
-  EXPECT_EQ(IntAt(customAdd.pParam1, 64), 2);
-  EXPECT_EQ(IntAt(customAdd.pParam1, 68 + 8), 5);
+  EXPECT_EQ(GroupIntAt(customAdd.pParam1, 64), 2);
+  EXPECT_EQ(GroupIntAt(customAdd.pParam1, 68 + 8), 5);
 
   SdkPollConfigInfo config{};
   config.win_nums = 3;
@@ -112,7 +112,7 @@ TEST_F(ApigateDeviceGroupExports, RecordBlocksKeepTheirLayout) {
   SdkRequest set = Take(6);
   EXPECT_EQ(set.nCmd, 2097);
   ASSERT_EQ(ParamBlockSize(set.pParam1), 116u);
-  EXPECT_EQ(IntAt(set.pParam1, 12 + 8), 44);
+  EXPECT_EQ(GroupIntAt(set.pParam1, 12 + 8), 44);
 }
 
 TEST_F(ApigateDeviceGroupExports, SimpleExportsPostTheirCommandsAndNeverReplace) {
@@ -146,7 +146,7 @@ TEST_F(ApigateDeviceGroupExports, SimpleExportsPostTheirCommandsAndNeverReplace)
     EXPECT_EQ(request.nCmd, c.command);
     if (!c.first.empty()) {
       ASSERT_EQ(ParamBlockSize(request.pParam1), 4u) << c.command;
-      EXPECT_EQ(IntAt(request.pParam1, 0), c.first[0]);
+      EXPECT_EQ(GroupIntAt(request.pParam1, 0), c.first[0]);
     } else if (c.firstText != nullptr) {
       EXPECT_STREQ(static_cast<const char*>(request.pParam1), c.firstText);
     } else {

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char kNodePath[] = "/middleware/tws/node_sorted_get";
-constexpr int kDiscovery = 17;
+constexpr int kServerDiscovery = 17;
 
 std::mutex g_loginLock;
 std::vector<uint32_t> g_loginCodes;
@@ -53,7 +53,7 @@ class MessageServerTest : public WidgetFixture {
     return OfId(host_.Notices(), SDKMSG_GET_MSG_SERVER).back();
   }
 
-  void ScriptNodes(const std::string& body) { ScriptBody(kDiscovery, kNodePath, body); }
+  void ScriptNodes(const std::string& body) { ScriptBody(kServerDiscovery, kNodePath, body); }
 
   // The push server takes the tokens of the simulator's live sessions.
   cloudsim::RecordServer push_{[this](const std::string& token) { return token == Token(); }};
@@ -62,7 +62,7 @@ class MessageServerTest : public WidgetFixture {
 TEST_F(MessageServerTest, TheNodeFillsNetletsRecordAndThePushLoginSucceeds) {
   const RecordedNotice n = AskServer();
   EXPECT_EQ(n.Result().nCode, 0);
-  EXPECT_EQ(LastTarget(kDiscovery, kNodePath),
+  EXPECT_EQ(LastTarget(kServerDiscovery, kNodePath),
             std::string(kNodePath) + "?token=" + Token() + "&av=1&platform=pc&type_id=10007");
   ASSERT_EQ(n.extra.size(), sizeof(NetServerParam));
   NetServerParam server = Record<NetServerParam>(n.extra);
@@ -128,7 +128,7 @@ TEST_F(MessageServerTest, FailuresKeepTheKindAndTokenButNoAddress) {
     EXPECT_EQ(vexbase::FieldText(server.achToken), Token()) << row.body;
     sim_->ClearScripts();
   }
-  Fault(kDiscovery, kNodePath, cloudsim::Fault::Close());
+  Fault(kServerDiscovery, kNodePath, cloudsim::Fault::Close());
   const RecordedNotice dropped = AskServer();
   EXPECT_EQ(dropped.Result().nCode, 1);
   EXPECT_TRUE(dropped.extra.empty());

@@ -572,7 +572,7 @@ TEST_F(ApigatePresetRecords, PosClipReadsTheUrlAndItsDetails) {
 
 namespace {
 
-constexpr int kMiddleware = 15;
+constexpr int kPresetMiddleware = 15;
 
 std::mutex gSnapLock;
 std::vector<SdkFaceDeviceInfo> gSnapshots;
@@ -669,7 +669,7 @@ TEST_F(ApigatePresetFace, SnapshotsWithoutEyeDistanceAreDropped) {
 }
 
 TEST_F(ApigatePresetFace, PupillaryDistanceCommandThroughTheMiddleware) {
-  sim_->Script(cloudsim::RouteKey{kMiddleware, "POST", "/middleware/device/set"},
+  sim_->Script(cloudsim::RouteKey{kPresetMiddleware, "POST", "/middleware/device/set"},
                cloudsim::Answer{200, "application/json", {}, R"({"code":0,"message":"done","data":{"value":37}})"});
   const SdkFaceDeviceInfo camera = Camera();
   ASSERT_EQ(Sdk_Get_Pupillary_Distance(&camera), 0);
@@ -677,7 +677,7 @@ TEST_F(ApigatePresetFace, PupillaryDistanceCommandThroughTheMiddleware) {
   EXPECT_EQ(notices[0].Result().nCode, 0);
   EXPECT_STREQ(notices[0].Result().achReserved, "done");
   EXPECT_EQ(Record<SdkFaceDeviceInfo>(notices[0].extra).nIpd, 37);
-  const cloudsim::Request r = Sent(kMiddleware, "/middleware/device/set")[0].request;
+  const cloudsim::Request r = Sent(kPresetMiddleware, "/middleware/device/set")[0].request;
   EXPECT_EQ(r.rawQuery, "v=1");
   Json::Value command;
   std::istringstream in(r.Value("cmd"));

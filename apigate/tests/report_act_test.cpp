@@ -11,7 +11,7 @@ using cloudsim::Fault;
 using cloudsim::RouteKey;
 
 constexpr int kStandard = 16;
-constexpr int kMarking = 20;
+constexpr int kActMarking = 20;
 
 SdkActReportItem Report(int operation, int start, int end) {
   SdkActReportItem report{};
@@ -130,7 +130,7 @@ TEST_F(ApigateReportAct, SecondReportAndOperationLogReachTheirServices) {
   // Both names of the export post the one request.
   ASSERT_EQ(Sdk_Report_Act_VaduZo(&report), 0);
 
-  const auto bodies = Bodies(kMarking, "/dianjian/users/act/add", 2);
+  const auto bodies = Bodies(kActMarking, "/dianjian/users/act/add", 2);
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(bodies[1], bodies[0]);
   EXPECT_EQ(bodies[0], "[{\"operation\":\"view\",\"is_finished\":1,\"start_time\":\"" + ReportTimeText(1700000000) +

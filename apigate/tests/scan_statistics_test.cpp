@@ -135,7 +135,7 @@ TEST_F(ScanStatistics, TheSpreadsheetOfTheServiceIsHandedOverWhole) {
 // The spreadsheet's headers come in the order the service writes them
 // (Content-Type before Content-Disposition), which the simulator's HTTP
 // library cannot keep, so a raw responder serves it.
-std::string SpreadsheetAnswer(const std::string& disposition, const std::string& body) {
+std::string ScanSpreadsheetAnswer(const std::string& disposition, const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.ms-excel\r\n" + disposition +
          "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
@@ -145,7 +145,7 @@ TEST_F(ScanStatistics, TheExportHandsOverTheBodyByteForByteWithOrWithoutAFileNam
   for (const std::string& disposition :
        {std::string("Content-Disposition: attachment; filename=\"scan.xls\"\r\n"), std::string()}) {
     SCOPED_TRACE(disposition);
-    RawResponder responder(SpreadsheetAnswer(disposition, sheet));
+    RawResponder responder(ScanSpreadsheetAnswer(disposition, sheet));
     PointReportAt(responder.Url(""));
     const size_t mark = Mark();
     ASSERT_EQ(Sdk_Scan_Get_Statistics_Export("301", "2026-12-01", "2026-12-14"), 0);

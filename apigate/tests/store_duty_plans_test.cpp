@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Page {
+struct DutyPlanPage {
   int32_t planId = 0;
   int32_t pageIndex = 0;
   int32_t cursor = 0;
@@ -19,8 +19,8 @@ struct Page {
   std::vector<SdkMotionInfo> items;
 };
 
-Page ReadPage(const RecordedNotice& notice) {
-  Page page;
+DutyPlanPage ReadPage(const RecordedNotice& notice) {
+  DutyPlanPage page;
   int32_t head[4] = {};
   std::memcpy(head, notice.extra.data(), std::min(sizeof(head), notice.extra.size()));
   page.planId = head[0];
@@ -51,8 +51,8 @@ class StoreDutyPlans : public DutyFixture {
     return nullptr;
   }
 
-  std::vector<Page> Pages(const std::vector<RecordedNotice>& notices) {
-    std::vector<Page> pages;
+  std::vector<DutyPlanPage> Pages(const std::vector<RecordedNotice>& notices) {
+    std::vector<DutyPlanPage> pages;
     for (const RecordedNotice& n : OfId(notices, SDKMSG_GET_MOTION_LIST2)) pages.push_back(ReadPage(n));
     return pages;
   }
@@ -86,7 +86,7 @@ TEST_F(StoreDutyPlans, PagerFollowsTheCursorToTheEndAndResumesFromOne) {
   EXPECT_EQ(Ids(notices), (std::vector<int>{SDKMSG_GET_MOTION_LIST, SDKMSG_GET_MOTION_LIST2, SDKMSG_GET_MOTION_LIST,
                                             SDKMSG_GET_MOTION_LIST2, SDKMSG_GET_MOTION_LIST, SDKMSG_GET_MOTION_LIST2}));
   EXPECT_EQ(notices[0].Result().nExtra, 41);
-  std::vector<Page> pages = Pages(notices);
+  std::vector<DutyPlanPage> pages = Pages(notices);
   ASSERT_EQ(pages.size(), 3u);
   const int32_t expected[][4] = {{0, 0, 9, 9}, {1, 9, 18, 9}, {2, 18, -1, 2}};
   for (size_t i = 0; i < 3; ++i) {

@@ -232,7 +232,7 @@ TEST_F(FrontdeskReplayToolsTest, TheFullScreenAnswerShowsTheCellFullScreenFlagOn
   EXPECT_FALSE(Option(L"BtnReplayFull")->IsSelected());
 }
 
-struct CreateEventCase {
+struct ReplayCreateEventCase {
   const char* name;
   int authority;
   bool right;
@@ -242,13 +242,13 @@ struct CreateEventCase {
 
 TEST_F(FrontdeskReplayToolsTest, CreatingAnEventChecksTheSwitchFirstThenTheRightAndThePlayBeforeAskingTheWidget) {
   CVideoReplayPage& page = ShownPage();
-  const CreateEventCase cases[] = {
+  const ReplayCreateEventCase cases[] = {
       {"switched off, no right either", 0, false, false, "STRING_NO_SUPPORT"},
       {"no right", 1, false, true, "STRING_EVENT_RIGHT_TIP_VEP"},
       {"nothing plays", 1, true, false, "STRING_NO_VIDEO_WND_TIP_MDP"},
       {"asks the widget", 1, true, true, nullptr},
   };
-  for (const CreateEventCase& c : cases) {
+  for (const ReplayCreateEventCase& c : cases) {
     SCOPED_TRACE(c.name);
     hub().qzsdk().playStates.clear();
     hub().qzsdk().widgetChecks.clear();

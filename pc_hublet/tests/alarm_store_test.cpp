@@ -16,7 +16,7 @@ SdkAlarmNightInfo Alarm(int32_t id, int32_t type, int32_t status, int32_t times 
   return alarm;
 }
 
-AlarmPlayItem Item(const char* serial, int32_t channel) {
+AlarmPlayItem AlarmItem(const char* serial, int32_t channel) {
   AlarmPlayItem item;
   item.storeId = 3;
   item.channelId = channel;
@@ -74,9 +74,9 @@ TEST_F(AlarmStoreTest, TreatingAnAlarmUnselectsItAndRemovalGoesByStatus) {
 }
 
 TEST_F(AlarmStoreTest, ThePlayListHoldsOneItemPerDeviceAndPopsZerosWhenEmpty) {
-  EXPECT_TRUE(store_.AddAlarmPlayItem(Item("sn", 1)));
-  EXPECT_FALSE(store_.AddAlarmPlayItem(Item("sn", 2))) << "another channel of the same device";
-  EXPECT_FALSE(store_.AddAlarmPlayItem(Item("", 1)));
+  EXPECT_TRUE(store_.AddAlarmPlayItem(AlarmItem("sn", 1)));
+  EXPECT_FALSE(store_.AddAlarmPlayItem(AlarmItem("sn", 2))) << "another channel of the same device";
+  EXPECT_FALSE(store_.AddAlarmPlayItem(AlarmItem("", 1)));
   EXPECT_TRUE(store_.HasAlarmPlayItem("sn"));
   EXPECT_FALSE(store_.HasAlarmPlayItem(nullptr));
   EXPECT_EQ(store_.AlarmPlayCount(), 1);
@@ -86,7 +86,7 @@ TEST_F(AlarmStoreTest, ThePlayListHoldsOneItemPerDeviceAndPopsZerosWhenEmpty) {
   EXPECT_EQ(empty.playTime, 0);
   EXPECT_TRUE(empty.deviceSerial.empty());
   EXPECT_EQ(store_.AlarmPlayCount(), 0);
-  store_.AddAlarmPlayItem(Item("sn", 1));
+  store_.AddAlarmPlayItem(AlarmItem("sn", 1));
   store_.EmptyAlarmPlayList();
   EXPECT_EQ(store_.AlarmPlayCount(), 0);
 }

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr uint32_t kLiveWnd = 0x55b01;
-constexpr uint32_t kOtherWnd = 0x55b02;
+constexpr uint32_t kCaptureLiveWnd = 0x55b01;
+constexpr uint32_t kCaptureOtherWnd = 0x55b02;
 constexpr uint32_t kIdleWnd = 0x55b03;
 constexpr int32_t kShotStoreId = 55;
 
@@ -73,7 +73,7 @@ struct ShotPathCase {
 };
 
 TEST_F(Capture, ASnapshotIsWrittenInsideTheUsersFoldersOnly) {
-  Playing(kLiveWnd);
+  Playing(kCaptureLiveWnd);
   const std::string user = GetUserFolder();
   const std::string shots = SnapshotFolder();
   const std::vector<ShotPathCase> cases = {
@@ -86,24 +86,24 @@ TEST_F(Capture, ASnapshotIsWrittenInsideTheUsersFoldersOnly) {
   };
   for (const ShotPathCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), c.asked.c_str(), false), 1);
+    EXPECT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), c.asked.c_str(), false), 1);
     EXPECT_EQ(native().LastShot().file, c.written);
   }
 }
 
 TEST_F(Capture, TheSnapshotStampIsTheStoresNameOrHelloAndEmptyWithoutWatermark) {
-  Playing(kLiveWnd);
+  Playing(kCaptureLiveWnd);
   const std::string file = SnapshotFolder() + "s.jpg";
-  ASSERT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), file.c_str(), true), 1);
+  ASSERT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), file.c_str(), true), 1);
   EXPECT_EQ(native().LastShot().text, "hello") << "a store the registry does not know";
   EXPECT_EQ(native().LastShot().font, GetExeFolderW() + "msyh.ttf");
   SdkStoreInfo store{};
   store.nStoreId = kShotStoreId;
   std::strcpy(store.achStoreName, "North One");
   CStoreRegistry::GetInstance()->AddStore(store);
-  ASSERT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), file.c_str(), true), 1);
+  ASSERT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), file.c_str(), true), 1);
   EXPECT_EQ(native().LastShot().text, "North One");
-  ASSERT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), file.c_str(), false), 1);
+  ASSERT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), file.c_str(), false), 1);
   EXPECT_EQ(native().LastShot().text, "");
   EXPECT_EQ(native().CallsOf("getScreenShot"), std::vector<std::string>(3, "getScreenShot cam-55/1/3"));
 }
@@ -111,32 +111,32 @@ TEST_F(Capture, TheSnapshotStampIsTheStoresNameOrHelloAndEmptyWithoutWatermark) 
 TEST_F(Capture, ASnapshotThatCannotBeTakenIsReportedAsFailed) {
   const std::string file = SnapshotFolder() + "s.jpg";
   EXPECT_EQ(module().GetScreenShot(WindowHandle(kIdleWnd), file.c_str(), false), -1) << "nothing plays there";
-  Playing(kLiveWnd);
+  Playing(kCaptureLiveWnd);
   native().Script("getScreenShot", false);
-  EXPECT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), file.c_str(), false), 0);
-  EXPECT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), "", false), 0) << "no file named";
+  EXPECT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), file.c_str(), false), 0);
+  EXPECT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), "", false), 0) << "no file named";
   module().UnInit();
-  EXPECT_EQ(module().GetScreenShot(WindowHandle(kLiveWnd), file.c_str(), false), -1) << "no facade";
+  EXPECT_EQ(module().GetScreenShot(WindowHandle(kCaptureLiveWnd), file.c_str(), false), -1) << "no facade";
 }
 
 TEST_F(Capture, ASecondRecordingEndsTheFirstBeforeItStarts) {
-  Playing(kLiveWnd);
-  Playing(kOtherWnd, em_RVC, "cam-56");
+  Playing(kCaptureLiveWnd);
+  Playing(kCaptureOtherWnd, em_RVC, "cam-56");
   const std::string first = RecordFolder() + "a.mp4";
   const std::string second = RecordFolder() + "b.mp4";
-  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kLiveWnd), first.c_str()), 1);
+  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kCaptureLiveWnd), first.c_str()), 1);
   EXPECT_EQ(relay().Of(WM_HUB_RECORD_MP4_STARTED).size(), 1u);
-  EXPECT_EQ(module().GetRecordMp4Wnd(), WindowHandle(kLiveWnd));
+  EXPECT_EQ(module().GetRecordMp4Wnd(), WindowHandle(kCaptureLiveWnd));
   EXPECT_EQ(native().LastRecordPath(), first);
 
-  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kOtherWnd), second.c_str()), 1);
+  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kCaptureOtherWnd), second.c_str()), 1);
   EXPECT_EQ(native().CallsOf("stopRecord"), std::vector<std::string>{"stopRecord cam-55/1/3"});
   EXPECT_EQ(native().CallsOf("startRecord"),
             (std::vector<std::string>{"startRecord cam-55/1/3", "startRecord cam-56/1/3"}));
   const std::vector<playerbed::Told> ended = relay().Of(WM_HUB_RECORD_MP4_STOPPED);
   ASSERT_EQ(ended.size(), 1u) << "the client hears the first one end";
   EXPECT_EQ(ended[0].wParam, 0u);
-  EXPECT_EQ(module().GetRecordMp4Wnd(), WindowHandle(kOtherWnd));
+  EXPECT_EQ(module().GetRecordMp4Wnd(), WindowHandle(kCaptureOtherWnd));
 
   int echo = 0;
   ASSERT_EQ(module().StopRecordMp4(&echo), 1);
@@ -150,8 +150,8 @@ TEST_F(Capture, ASecondRecordingEndsTheFirstBeforeItStarts) {
 }
 
 TEST_F(Capture, ARecordingOutsideTheUsersFoldersGoesToTheRecordFolder) {
-  Playing(kLiveWnd);
-  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kLiveWnd), "/tmp/../etc/North/One.mp4"), 1);
+  Playing(kCaptureLiveWnd);
+  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kCaptureLiveWnd), "/tmp/../etc/North/One.mp4"), 1);
   EXPECT_EQ(native().LastRecordPath(), RecordFolder() + "One.mp4");
 }
 
@@ -159,15 +159,15 @@ TEST_F(Capture, ARecordingOutsideTheUsersFoldersGoesToTheRecordFolder) {
 TEST_F(Capture, AFailedStartOrStopIsReportedNotAnnounced) {
   const std::string file = RecordFolder() + "a.mp4";
   EXPECT_EQ(module().StartRecordMp4(WindowHandle(kIdleWnd), file.c_str()), -2) << "nothing plays there";
-  Playing(kLiveWnd);
+  Playing(kCaptureLiveWnd);
   native().Script("startRecord", false);
-  EXPECT_EQ(module().StartRecordMp4(WindowHandle(kLiveWnd), file.c_str()), 0);
+  EXPECT_EQ(module().StartRecordMp4(WindowHandle(kCaptureLiveWnd), file.c_str()), 0);
   EXPECT_TRUE(relay().Of(WM_HUB_RECORD_MP4_STARTED).empty());
   EXPECT_EQ(module().GetRecordMp4Wnd(), nullptr);
 
   native().Script("startRecord", true);
   native().Script("stopRecord", false);
-  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kLiveWnd), file.c_str()), 1);
+  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kCaptureLiveWnd), file.c_str()), 1);
   EXPECT_EQ(module().StopRecordMp4(nullptr), 0);
   ASSERT_EQ(relay().Of(WM_HUB_RECORD_MP4_STOPPED).size(), 1u);
   EXPECT_EQ(relay().Of(WM_HUB_RECORD_MP4_STOPPED)[0].lParam, 1) << "the file may be incomplete";
@@ -175,13 +175,13 @@ TEST_F(Capture, AFailedStartOrStopIsReportedNotAnnounced) {
 }
 
 TEST_F(Capture, StoppingARecordingWhoseWindowStoppedPlayingLeavesTheWindowSet) {
-  Playing(kLiveWnd);
-  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kLiveWnd), (RecordFolder() + "a.mp4").c_str()), 1);
-  module().Registry().RemovePlayWnd(kLiveWnd);
+  Playing(kCaptureLiveWnd);
+  ASSERT_EQ(module().StartRecordMp4(WindowHandle(kCaptureLiveWnd), (RecordFolder() + "a.mp4").c_str()), 1);
+  module().Registry().RemovePlayWnd(kCaptureLiveWnd);
   EXPECT_EQ(module().StopRecordMp4(nullptr), -2);
-  EXPECT_EQ(module().GetRecordMp4Wnd(), WindowHandle(kLiveWnd));
+  EXPECT_EQ(module().GetRecordMp4Wnd(), WindowHandle(kCaptureLiveWnd));
   module().UnInit();
-  EXPECT_EQ(module().StartRecordMp4(WindowHandle(kLiveWnd), "a.mp4"), -1) << "no facade";
+  EXPECT_EQ(module().StartRecordMp4(WindowHandle(kCaptureLiveWnd), "a.mp4"), -1) << "no facade";
 }
 
 struct SpeakCase {
@@ -205,19 +205,19 @@ TEST_F(Capture, SpeakSendsOnlyToALiveWindowOnItsRecordsOwnRate) {
   for (const SpeakCase& c : cases) {
     SCOPED_TRACE(c.name);
     native().ClearCalls();
-    PlayWndInfo record = playertest::Window(kLiveWnd, "sn-55", "cam-55", c.state);
+    PlayWndInfo record = playertest::Window(kCaptureLiveWnd, "sn-55", "cam-55", c.state);
     record.nChannelIndex = 1;
     record.nRate = 3;
     record.nDeviceType = c.deviceType;
     module().Registry().AddPlayWnd(record);
     native().Script("speak", c.facadeTakes);
-    EXPECT_EQ(module().Speak(WindowHandle(kLiveWnd), talk.data(), static_cast<int>(talk.size())), c.result);
+    EXPECT_EQ(module().Speak(WindowHandle(kCaptureLiveWnd), talk.data(), static_cast<int>(talk.size())), c.result);
     EXPECT_EQ(native().CallsOf("speak"),
               c.spokenKey ? std::vector<std::string>{c.spokenKey} : std::vector<std::string>{});
     if (c.spokenKey) {
       EXPECT_EQ(native().LastSpoken(), talk);
     }
-    module().Registry().RemovePlayWnd(kLiveWnd);
+    module().Registry().RemovePlayWnd(kCaptureLiveWnd);
   }
   EXPECT_EQ(module().Speak(WindowHandle(kIdleWnd), talk.data(), 6), -1) << "no record";
 }
@@ -225,19 +225,19 @@ TEST_F(Capture, SpeakSendsOnlyToALiveWindowOnItsRecordsOwnRate) {
 // The announcement file is missing beside the test program: the talk-back
 // thread's report reaches the client with the window it was sent to.
 TEST_F(Capture, TheAnnouncementsResultIsToldWithItsWindow) {
-  Playing(kLiveWnd);
-  ASSERT_EQ(module().StartSpeakFile(WindowHandle(kLiveWnd)), 0);
+  Playing(kCaptureLiveWnd);
+  ASSERT_EQ(module().StartSpeakFile(WindowHandle(kCaptureLiveWnd)), 0);
   ASSERT_TRUE(hubtest::PumpUntil([&] { return !relay().Of(WM_HUB_TALK_SEND_RESULT).empty(); }, 30000));
   const playerbed::Told told = relay().Of(WM_HUB_TALK_SEND_RESULT)[0];
   EXPECT_EQ(told.wParam, static_cast<WPARAM>(CRecordLogic::em_OpenFileErr));
-  EXPECT_EQ(told.lParam, static_cast<LPARAM>(kLiveWnd));
+  EXPECT_EQ(told.lParam, static_cast<LPARAM>(kCaptureLiveWnd));
   EXPECT_EQ(module().StopSpeakFile(), 0) << "nothing left to cancel";
 }
 
 // The facade goes with UnInit: an announcement still being sent ends first.
 TEST_F(Capture, UnInitWaitsForTheAnnouncementBeingSent) {
-  Playing(kLiveWnd);
-  ASSERT_EQ(module().StartSpeakFile(WindowHandle(kLiveWnd)), 0);
+  Playing(kCaptureLiveWnd);
+  ASSERT_EQ(module().StartSpeakFile(WindowHandle(kCaptureLiveWnd)), 0);
   module().UnInit();
   EXPECT_EQ(relay().Of(WM_HUB_TALK_SEND_RESULT).size(), 1u) << "its result came before the facade went";
 }
@@ -275,8 +275,8 @@ TEST_F(Capture, CameraControlNeedsTheRightAndALiveWindow) {
     if (c.right) right.emplace();
     relay().Clear();
     PlayWndInfo record{};
-    if (c.state != 0) record = Playing(kLiveWnd, c.state);
-    const int result = module().PlayerControl(WindowHandle(kLiveWnd), c.emType);
+    if (c.state != 0) record = Playing(kCaptureLiveWnd, c.state);
+    const int result = module().PlayerControl(WindowHandle(kCaptureLiveWnd), c.emType);
     if (c.refused) {
       EXPECT_EQ(result, -1);
     }
@@ -288,15 +288,15 @@ TEST_F(Capture, CameraControlNeedsTheRightAndALiveWindow) {
     if (c.state != 0) {
       EXPECT_EQ(native().Element(NativeKeyOf(record)).refClockOn, !c.clockOff);
     }
-    module().Registry().RemovePlayWnd(kLiveWnd);
+    module().Registry().RemovePlayWnd(kCaptureLiveWnd);
   }
 }
 
 TEST_F(Capture, AStopOfTheCameraTurnsTheClockOnOnceTheMoveSettled) {
   const PtzRightHeld right;
-  const PlayWndInfo record = Playing(kLiveWnd);
-  module().PlayerControl(WindowHandle(kLiveWnd), 1);
-  module().PlayerControl(WindowHandle(kLiveWnd), 7);
+  const PlayWndInfo record = Playing(kCaptureLiveWnd);
+  module().PlayerControl(WindowHandle(kCaptureLiveWnd), 1);
+  module().PlayerControl(WindowHandle(kCaptureLiveWnd), 7);
   bed_.loop().Advance(4000);
   EXPECT_FALSE(native().Element(NativeKeyOf(record)).refClockOn);
   bed_.loop().Advance(2000);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kPlayWnd = 0x40001;
-constexpr uint32_t kOtherWnd = 0x40002;
+constexpr uint32_t kStartOtherWnd = 0x40002;
 constexpr int kLive = 1;
 constexpr int kPlayback = 2;
 constexpr int64_t kPlayFrom = 1700000000;
@@ -99,7 +99,7 @@ TEST_F(PlayStart, ADevicePlaybackAnswerSeeksTheStreamAtRateZeroAndReportsTheOpen
 }
 
 TEST_F(PlayStart, AnAnswerOlderThanTheDevicesCurrentPlaybackIsDropped) {
-  PlayWndInfo playing = playertest::Window(kOtherWnd, "sn-7", "cam-7", em_Playback);
+  PlayWndInfo playing = playertest::Window(kStartOtherWnd, "sn-7", "cam-7", em_Playback);
   playing.llPlayTime = kPlayFrom;
   playing.dwSerialIndex = 50;
   bed_.AddPlaying(playing);
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayStart, AFailedAnswerLeavesTheCachedTokenInPlace) {
   Answer(0, kLive, Answered(kPlayWnd, 0, 46));
-  PlayRequest failed = Answered(kOtherWnd, kPlayFrom, 47);
+  PlayRequest failed = Answered(kStartOtherWnd, kPlayFrom, 47);
   std::memset(&failed.stToken, 0, sizeof(failed.stToken));
   failed.stToken.nDeviceAutoId = 7;
   failed.stToken.nLiveChannelId = 1;
@@ -173,7 +173,7 @@ TEST_F(PlayStart, AFailedAnswerLeavesTheCachedTokenInPlace) {
   const std::vector<playerbed::Told> failures = bed_.relay().Of(WM_HUB_PLAY_FAILED);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].wParam, 3u);
-  EXPECT_EQ(failures[0].lParam, static_cast<LPARAM>(kOtherWnd));
+  EXPECT_EQ(failures[0].lParam, static_cast<LPARAM>(kStartOtherWnd));
 }
 
 struct NativeFailureCase {
@@ -215,16 +215,16 @@ INSTANTIATE_TEST_SUITE_P(Ops, NativeStartFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayStart, ADeviceShownInAnotherWindowMovesToTheRequestedOne) {
-  bed_.AddPlaying(playertest::Window(kOtherWnd, "sn-7", "cam-7"));
+  bed_.AddPlaying(playertest::Window(kStartOtherWnd, "sn-7", "cam-7"));
   native().ClearCalls();
 
   Answer(0, kLive, Answered(kPlayWnd, 0, 51));
 
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kOtherWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kStartOtherWnd), nullptr), em_NoPlay);
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kPlayWnd), nullptr), em_RVC);
   const std::vector<playerbed::Told> stopped = bed_.relay().Of(WM_HUB_PLAY_STOPPED);
   ASSERT_EQ(stopped.size(), 1u);
-  EXPECT_EQ(stopped[0].record.hWnd, kOtherWnd);
+  EXPECT_EQ(stopped[0].record.hWnd, kStartOtherWnd);
   EXPECT_EQ(native().CallsOf("stopPlay").size(), 1u);
   EXPECT_EQ(native().CallsOf("startPlay"), std::vector<std::string>{"startPlay cam-7/1/3"});
   // The new record and the one the other window had before the switch are
@@ -234,12 +234,12 @@ TEST_F(PlayStart, ADeviceShownInAnotherWindowMovesToTheRequestedOne) {
 
 TEST_F(PlayStart, AStartAndAReplacementRefuseWhatTheyMayNotTouch) {
   PlayRequest request = Answered(kPlayWnd, 0, 52);
-  PlayWndInfo tour = playertest::Window(kOtherWnd, "sn-7", "cam-7", em_GroupTour);
+  PlayWndInfo tour = playertest::Window(kStartOtherWnd, "sn-7", "cam-7", em_GroupTour);
   bed_.AddPlaying(tour);
   EXPECT_EQ(module().StartPlay(request, ""), 3);
-  module().Registry().RemovePlayWnd(kOtherWnd);
+  module().Registry().RemovePlayWnd(kStartOtherWnd);
 
-  bed_.AddPlaying(playertest::Window(kOtherWnd, "sn-7", "cam-7", em_RVC));
+  bed_.AddPlaying(playertest::Window(kStartOtherWnd, "sn-7", "cam-7", em_RVC));
   EXPECT_EQ(module().ReplacePlay(request, ""), 3);
 
   PlayRequest empty = request;
@@ -299,13 +299,13 @@ TEST_F(PlayStart, RequestsThatCannotBeMadeTellOrAnswerAtOnce) {
 
 namespace {
 
-constexpr uint32_t kTourWnd = 0x40010;
+constexpr uint32_t kStartTourWnd = 0x40010;
 constexpr int32_t kTourStep = 2;
 
 class TourStart : public PlayStart {
  protected:
   TourStart() {
-    PlayWndInfo record = playertest::Window(kTourWnd, "", "", em_GroupTour);
+    PlayWndInfo record = playertest::Window(kStartTourWnd, "", "", em_GroupTour);
     std::strcpy(record.achGroupName, "front");
     record.dwIndex = kTourStep;
     record.nTimerID = 2993;
@@ -314,7 +314,7 @@ class TourStart : public PlayStart {
     module().Registry().AddPlayWnd(record);
   }
   static PlayRequest Step(const char* group, int32_t step) {
-    PlayRequest request = Answered(kTourWnd, 0, 60);
+    PlayRequest request = Answered(kStartTourWnd, 0, 60);
     play_request::SetTourText(request, group);
     play_request::SetTourIndex(request, step);
     return request;
@@ -325,7 +325,7 @@ TEST_F(TourStart, AStepTheTourHasMovedPastChangesNothing) {
   for (PlayRequest request : {Step("front", kTourStep - 1), Step("back", kTourStep)}) {
     EXPECT_EQ(module().StartPollPlay(&request, 0, ""), 1);
   }
-  EXPECT_STREQ(module().PlayRecordOf(kTourWnd).achDeviceId, "");
+  EXPECT_STREQ(module().PlayRecordOf(kStartTourWnd).achDeviceId, "");
   EXPECT_TRUE(native().Calls().empty());
   EXPECT_TRUE(Told().empty());
 }
@@ -335,7 +335,7 @@ TEST_F(TourStart, TheCurrentStepFillsTheRecordAndStartsTheStreamWhenItsAnswerSuc
   EXPECT_EQ(module().StartPollPlay(&request, 0, ""), 0);
   bed_.loop().Pump();
 
-  const PlayWndInfo record = module().PlayRecordOf(kTourWnd);
+  const PlayWndInfo record = module().PlayRecordOf(kStartTourWnd);
   EXPECT_STREQ(record.achDeviceId, "cam-7");
   EXPECT_STREQ(record.achDeviceSn, "sn-7");
   EXPECT_EQ(record.nRate, 3);
@@ -351,7 +351,7 @@ TEST_F(TourStart, AFailedStepStillUpdatesTheRecordAndArmsTheStepTimerButStartsNo
   EXPECT_EQ(module().StartPollPlay(&request, 5, ""), 0);
   bed_.loop().Pump();
 
-  EXPECT_STREQ(module().PlayRecordOf(kTourWnd).achDeviceId, "cam-7");
+  EXPECT_STREQ(module().PlayRecordOf(kStartTourWnd).achDeviceId, "cam-7");
   EXPECT_TRUE(native().Calls().empty());
   const std::vector<playerbed::Told> state = bed_.relay().Of(WM_HUB_POLL_STATE);
   ASSERT_EQ(state.size(), 1u);

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int64_t kDoorDevice = 7001;
 constexpr int64_t kDoorStore = 301;
-constexpr int64_t kGateDevice = 7005;  // made a GB28181 camera for this road
+constexpr int64_t kRoadGateDevice = 7005;  // made a GB28181 camera for this road
 constexpr int32_t kDoorRecordStart = 1700000000;  // the world's card records of the door
 constexpr int kRoadWaitMs = 30000;
 
@@ -76,7 +76,7 @@ class PlayerSimRoad : public devtest::DeviceHub {
   // many streams as it likes (the small world's is full).
   static void PrepareRoadWorld(cloudsim::World& world) {
     for (cloudsim::Device& device : world.devices) {
-      if (device.autoId == kGateDevice) device.typeId = kGb28181DeviceTypeId;
+      if (device.autoId == kRoadGateDevice) device.typeId = kGb28181DeviceTypeId;
     }
     for (cloudsim::Store& store : world.stores) {
       if (store.id == kDoorStore) store.allowedOpened = 0;
@@ -159,7 +159,7 @@ TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordi
 }
 
 TEST_F(PlayerSimRoad, AGb28181CameraPlaysBackAndChangesSpeedOnANewStreamThatReplacesTheOld) {
-  const std::string gate = KeyOf(kGateDevice);
+  const std::string gate = KeyOf(kRoadGateDevice);
   const int32_t from = kDoorRecordStart + 100;
   ASSERT_EQ(player_->StartPlayWindow(gate.c_str(), window_, 2, from, 0), 0);
   ASSERT_TRUE(Told(WM_HUB_PLAY_OPENED)) << "the GB28181 link opened";

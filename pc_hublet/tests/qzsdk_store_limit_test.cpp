@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kCheckedWnd = 0x76001;
 constexpr uint32_t kSameStoreWnd = 0x76002;
-constexpr uint32_t kTourWnd = 0x76003;
+constexpr uint32_t kLimitTourWnd = 0x76003;
 constexpr uint32_t kOtherStoreWnd = 0x76004;
 constexpr uint32_t kGoneWnd = 0x76009;
 constexpr int32_t kLimitedStore = 30;
@@ -36,7 +36,7 @@ class StoreLimit : public ::testing::Test {
       int32_t state;
     } windows[] = {{kCheckedWnd, "sn-a", kLimitedStore, em_RVC},
                    {kSameStoreWnd, "sn-b", kLimitedStore, em_RVC},
-                   {kTourWnd, "sn-c", kLimitedStore, em_GroupTour},
+                   {kLimitTourWnd, "sn-c", kLimitedStore, em_GroupTour},
                    {kOtherStoreWnd, "sn-d", kLimitedStore + 1, em_RVC}};
     for (const auto& w : windows) {
       PlayWndInfo record = playertest::Window(w.window, w.serial, (std::string("dev-") + w.serial).c_str(), w.state);
@@ -53,7 +53,7 @@ class StoreLimit : public ::testing::Test {
   }
   std::vector<uint32_t> StillShowing() {
     std::vector<uint32_t> showing;
-    for (uint32_t window : {kCheckedWnd, kSameStoreWnd, kTourWnd, kOtherStoreWnd}) {
+    for (uint32_t window : {kCheckedWnd, kSameStoreWnd, kLimitTourWnd, kOtherStoreWnd}) {
       if (module().GetHwndPlayState(WindowHandle(window), nullptr) != em_NoPlay) showing.push_back(window);
     }
     return showing;
@@ -78,11 +78,11 @@ TEST_F(StoreLimit, OnlyAStoreOverItsAllowanceLosesWindowsAndAnExcessAboveOneTake
     std::vector<uint32_t> stopped;  // told with reason 3, in order
     std::vector<uint32_t> showing;  // windows with a record afterwards
   };
-  const std::vector<uint32_t> all = {kCheckedWnd, kSameStoreWnd, kTourWnd, kOtherStoreWnd};
+  const std::vector<uint32_t> all = {kCheckedWnd, kSameStoreWnd, kLimitTourWnd, kOtherStoreWnd};
   const std::vector<Case> cases = {
-      {"one stream too many", 0, kCheckedWnd, 1, {kCheckedWnd}, {kSameStoreWnd, kTourWnd, kOtherStoreWnd}},
-      {"two too many", 0, kCheckedWnd, 2, {kCheckedWnd, kSameStoreWnd, kTourWnd}, {kTourWnd, kOtherStoreWnd}},
-      {"the checked tour window", 0, kTourWnd, 1, {kTourWnd}, all},
+      {"one stream too many", 0, kCheckedWnd, 1, {kCheckedWnd}, {kSameStoreWnd, kLimitTourWnd, kOtherStoreWnd}},
+      {"two too many", 0, kCheckedWnd, 2, {kCheckedWnd, kSameStoreWnd, kLimitTourWnd}, {kLimitTourWnd, kOtherStoreWnd}},
+      {"the checked tour window", 0, kLimitTourWnd, 1, {kLimitTourWnd}, all},
       {"a failed check", 1, kCheckedWnd, 0, {}, all},
       {"within the allowance or no figures", 2, kCheckedWnd, 0, {}, all},
       {"code 2 never stops, whatever its number", 2, kCheckedWnd, 3, {}, all},
@@ -103,7 +103,7 @@ TEST_F(StoreLimit, ACheckWhoseAnswerNeverCameIsGivenUpAfterThirtySecondsAndItsLa
   EXPECT_FALSE(module().QueueStoreLimitCheck(kLimitedStore, WindowHandle(kCheckedWnd))) << "sent at once";
   EXPECT_TRUE(module().QueueStoreLimitCheck(kLimitedStore, WindowHandle(kSameStoreWnd))) << "waits for the answer";
   bed_.loop().Advance(29'000);
-  EXPECT_TRUE(module().QueueStoreLimitCheck(kLimitedStore, WindowHandle(kTourWnd))) << "the answer may still come";
+  EXPECT_TRUE(module().QueueStoreLimitCheck(kLimitedStore, WindowHandle(kLimitTourWnd))) << "the answer may still come";
   EXPECT_EQ(module().PendingStoreLimitChecks(), 3u);
 
   bed_.loop().Advance(2'000);
@@ -115,7 +115,7 @@ TEST_F(StoreLimit, ACheckWhoseAnswerNeverCameIsGivenUpAfterThirtySecondsAndItsLa
   EXPECT_EQ(module().NextStoreLimitCheck(&late), 0) << "one check is in flight already";
   EXPECT_EQ(module().PendingStoreLimitChecks(), 2u);
 
-  StoreLimitCheck answered{kTourWnd, kLimitedStore, 0, 0};  // the one sent in place of the first
+  StoreLimitCheck answered{kLimitTourWnd, kLimitedStore, 0, 0};  // the one sent in place of the first
   ASSERT_EQ(module().NextStoreLimitCheck(&answered), 1);
   EXPECT_EQ(answered.hPlayWnd, kOtherStoreWnd) << "the next one in flight";
   StoreLimitCheck last = answered;

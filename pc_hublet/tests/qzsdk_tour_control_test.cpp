@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kLiveWnd = 0x60001;
-constexpr uint32_t kTourWnd = 0x60002;
+constexpr uint32_t kControlLiveWnd = 0x60001;
+constexpr uint32_t kControlTourWnd = 0x60002;
 constexpr uint32_t kSecondTourWnd = 0x60003;
 constexpr int kKeepSeconds = 15;
 // Once its player runs, a step waits 10 s: the bed's device module knows
@@ -74,19 +74,19 @@ class GroupTour : public ::testing::Test {
 };
 
 TEST_F(GroupTour, StepsThroughItsListSkippingOfflineDevicesBesideAnOrdinaryPlay) {
-  bed_.AddPlaying(playertest::Window(kLiveWnd, "sn-77", "cam-77"));
+  bed_.AddPlaying(playertest::Window(kControlLiveWnd, "sn-77", "cam-77"));
   native().ClearCalls();
   peers_.SetOnline(1, false);
   peers_.SetOnline(2, true);
   peers_.SetOnline(3, true);
 
-  ASSERT_EQ(StartTour(kTourWnd, {1, 2, 3}), 0);
-  PlayWndInfo record = RecordOf(kTourWnd);
+  ASSERT_EQ(StartTour(kControlTourWnd, {1, 2, 3}), 0);
+  PlayWndInfo record = RecordOf(kControlTourWnd);
   EXPECT_EQ(record.emState, em_GroupTour);
   EXPECT_EQ(record.dwIndex, 1);
   EXPECT_EQ(record.nKeepTime, kKeepSeconds);
   EXPECT_GE(record.nTimerID, CQzSdk::kFirstGroupTourTimerId);
-  EXPECT_EQ(module().Registry().GetWindowRequests(kTourWnd).size(), 3u);
+  EXPECT_EQ(module().Registry().GetWindowRequests(kControlTourWnd).size(), 3u);
   const std::vector<playerbed::Told> started = bed_.relay().Of(WM_HUB_POLL_STATE);
   ASSERT_FALSE(started.empty());
   EXPECT_EQ(started.front().wParam, 1u);
@@ -99,7 +99,7 @@ TEST_F(GroupTour, StepsThroughItsListSkippingOfflineDevicesBesideAnOrdinaryPlay)
   for (const auto& [device, index] : steps) {
     SCOPED_TRACE("step to device " + std::to_string(device));
     bed_.loop().Advance(kStepAfterStartMs);
-    EXPECT_EQ(RecordOf(kTourWnd).dwIndex, index);
+    EXPECT_EQ(RecordOf(kControlTourWnd).dwIndex, index);
     EXPECT_EQ(AnswerAsked(), std::vector<int>{device});
     EXPECT_EQ(tourtest::CountStreams(native()).Running(), 1) << "a player leaked or stopped twice";
   }
@@ -108,8 +108,8 @@ TEST_F(GroupTour, StepsThroughItsListSkippingOfflineDevicesBesideAnOrdinaryPlay)
   // Stopping the rotation stops every window with a kept request list,
   // the ordinary live play too.
   EXPECT_EQ(module().StopPoll(4, nullptr), 0);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_NoPlay);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kLiveWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kControlTourWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kControlLiveWnd), nullptr), em_NoPlay);
   EXPECT_EQ(StopsOf("cam-77"), 1);
   tourtest::StreamCounts counts = tourtest::CountStreams(native());
   counts.stops.erase("cam-77");  // started before the calls were counted
@@ -119,14 +119,14 @@ TEST_F(GroupTour, StepsThroughItsListSkippingOfflineDevicesBesideAnOrdinaryPlay)
 }
 
 TEST_F(GroupTour, EveryDeviceOfflineEndsThePassAndTheWindowWaitsForItsNextStep) {
-  ASSERT_EQ(StartTour(kTourWnd, {1, 2}), 0);
+  ASSERT_EQ(StartTour(kControlTourWnd, {1, 2}), 0);
   AnswerAsked();
   peers_.SetOnline(1, false);
   peers_.SetOnline(2, false);
 
   bed_.loop().Advance(kStepAfterStartMs);
   EXPECT_TRUE(peers_.asked.empty());
-  EXPECT_EQ(RecordOf(kTourWnd).emState, em_GroupTour);
+  EXPECT_EQ(RecordOf(kControlTourWnd).emState, em_GroupTour);
 
   peers_.SetOnline(2, true);
   bed_.loop().Advance(kStepAfterAskMs);
@@ -137,11 +137,11 @@ TEST_F(GroupTour, AKeepTimeOfZeroGivesTwentySecondsFirstAndThirtyLater) {
   peers_.SetOnline(1, true);
   peers_.SetOnline(2, true);
   std::vector<PollPlayItem> items = {Item(1, 0), Item(2, 0)};
-  ASSERT_EQ(module().StartGroupPoll(WindowHandle(kTourWnd), &items), 0);
-  EXPECT_EQ(RecordOf(kTourWnd).nKeepTime, 20);
+  ASSERT_EQ(module().StartGroupPoll(WindowHandle(kControlTourWnd), &items), 0);
+  EXPECT_EQ(RecordOf(kControlTourWnd).nKeepTime, 20);
   bed_.loop().Advance(kStepAfterAskMs);  // no answer: the tour moves on
-  EXPECT_EQ(RecordOf(kTourWnd).nKeepTime, 30);
-  EXPECT_EQ(RecordOf(kTourWnd).dwIndex, 1);
+  EXPECT_EQ(RecordOf(kControlTourWnd).nKeepTime, 30);
+  EXPECT_EQ(RecordOf(kControlTourWnd).dwIndex, 1);
 }
 
 struct RefusedCase {
@@ -157,18 +157,18 @@ class GroupTourRefused : public GroupTour, public ::testing::WithParamInterface<
 TEST_P(GroupTourRefused, ReturnsMinusOneAndAsksForNothing) {
   const RefusedCase& c = GetParam();
   for (const auto& [device, online] : c.world) peers_.SetOnline(device, online);
-  if (c.windowPlaysLive) bed_.AddPlaying(playertest::Window(kTourWnd, "sn-77", "cam-77"));
+  if (c.windowPlaysLive) bed_.AddPlaying(playertest::Window(kControlTourWnd, "sn-77", "cam-77"));
   if (c.windowInTour) {
-    ASSERT_EQ(StartTour(kTourWnd, {1}), 0);
+    ASSERT_EQ(StartTour(kControlTourWnd, {1}), 0);
   }
   peers_.asked.clear();
 
   std::vector<PollPlayItem> items;
   for (int device : c.items) items.push_back(Item(device));
-  EXPECT_EQ(module().StartGroupPoll(WindowHandle(kTourWnd), &items), -1);
+  EXPECT_EQ(module().StartGroupPoll(WindowHandle(kControlTourWnd), &items), -1);
   EXPECT_TRUE(peers_.asked.empty());
   if (c.windowPlaysLive) {
-    EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_NoPlay);
+    EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kControlTourWnd), nullptr), em_NoPlay);
   }
 }
 
@@ -182,14 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GroupTour, PauseThenStepThenResumeInGroupTourMode) {
   module().SetPollMode(3);
   ASSERT_EQ(module().GetPollMode(), 3);
-  ASSERT_EQ(StartTour(kTourWnd, {1, 2}), 0);
+  ASSERT_EQ(StartTour(kControlTourWnd, {1, 2}), 0);
   ASSERT_EQ(StartTour(kSecondTourWnd, {3, 4}), 0);
-  EXPECT_EQ(RecordOf(kSecondTourWnd).nTimerID, RecordOf(kTourWnd).nTimerID + 1);
+  EXPECT_EQ(RecordOf(kSecondTourWnd).nTimerID, RecordOf(kControlTourWnd).nTimerID + 1);
   AnswerAsked();
   bed_.relay().Clear();
 
-  EXPECT_EQ(module().PausePoll(3, true, WindowHandle(kTourWnd)), 0);
-  EXPECT_EQ(RecordOf(kTourWnd).nTourPaused, 1);
+  EXPECT_EQ(module().PausePoll(3, true, WindowHandle(kControlTourWnd)), 0);
+  EXPECT_EQ(RecordOf(kControlTourWnd).nTourPaused, 1);
   EXPECT_EQ(RecordOf(kSecondTourWnd).nTourPaused, 1);
   bed_.loop().Advance(60000);
   EXPECT_TRUE(peers_.asked.empty()) << "a paused tour stepped";
@@ -198,10 +198,10 @@ TEST_F(GroupTour, PauseThenStepThenResumeInGroupTourMode) {
   EXPECT_EQ(tourtest::AskedWindows(peers_.asked), (std::map<uint32_t, int>{{kSecondTourWnd, 4}}));
   peers_.asked.clear();
 
-  EXPECT_EQ(module().PausePoll(3, false, WindowHandle(kTourWnd)), 0);
-  EXPECT_EQ(RecordOf(kTourWnd).nTourPaused, 0);
+  EXPECT_EQ(module().PausePoll(3, false, WindowHandle(kControlTourWnd)), 0);
+  EXPECT_EQ(RecordOf(kControlTourWnd).nTourPaused, 0);
   bed_.loop().Advance(kKeepSeconds * 1000);
-  EXPECT_EQ(tourtest::AskedWindows(peers_.asked), (std::map<uint32_t, int>{{kTourWnd, 2}, {kSecondTourWnd, 3}}));
+  EXPECT_EQ(tourtest::AskedWindows(peers_.asked), (std::map<uint32_t, int>{{kControlTourWnd, 2}, {kSecondTourWnd, 3}}));
   const std::vector<playerbed::Told> states = bed_.relay().Of(WM_HUB_POLL_STATE);
   ASSERT_GE(states.size(), 2u);
   EXPECT_EQ(states[0].wParam, 3u);
@@ -209,7 +209,7 @@ TEST_F(GroupTour, PauseThenStepThenResumeInGroupTourMode) {
   EXPECT_EQ(states[1].wParam, 3u);
   EXPECT_EQ(states[1].lParam, 0);
 
-  EXPECT_EQ(module().NextPoll(3, WindowHandle(kLiveWnd)), -1);
+  EXPECT_EQ(module().NextPoll(3, WindowHandle(kControlLiveWnd)), -1);
   EXPECT_EQ(module().StopAllPoll(), 0);
   bed_.loop().Advance(60000);
   const tourtest::StreamCounts counts = tourtest::CountStreams(native());
@@ -264,22 +264,22 @@ TEST_F(GroupTour, InGroupTourPausesThroughItsWindowsRecord) {
 }
 
 TEST_F(GroupTour, StopPollOfAWindowStopsItWhateverItShows) {
-  bed_.AddPlaying(playertest::Window(kLiveWnd, "sn-77", "cam-77"));
-  ASSERT_EQ(StartTour(kTourWnd, {1}), 0);
+  bed_.AddPlaying(playertest::Window(kControlLiveWnd, "sn-77", "cam-77"));
+  ASSERT_EQ(StartTour(kControlTourWnd, {1}), 0);
 
   EXPECT_EQ(module().StopPoll(3, nullptr), -1);
-  EXPECT_EQ(module().StopPoll(3, WindowHandle(kLiveWnd)), 0);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kLiveWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(module().StopPoll(3, WindowHandle(kControlLiveWnd)), 0);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kControlLiveWnd), nullptr), em_NoPlay);
   EXPECT_EQ(StopsOf("cam-77"), 1);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_GroupTour);
-  EXPECT_EQ(module().StopPoll(3, WindowHandle(kTourWnd)), 0);
-  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kTourWnd), nullptr), em_NoPlay);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kControlTourWnd), nullptr), em_GroupTour);
+  EXPECT_EQ(module().StopPoll(3, WindowHandle(kControlTourWnd)), 0);
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kControlTourWnd), nullptr), em_NoPlay);
 }
 
 TEST_F(GroupTour, ATimerOfNoRecordDoesNothing) {
-  ASSERT_EQ(StartTour(kTourWnd, {1}), 0);
-  const int timerId = RecordOf(kTourWnd).nTimerID;
-  module().StopPoll(3, WindowHandle(kTourWnd));
+  ASSERT_EQ(StartTour(kControlTourWnd, {1}), 0);
+  const int timerId = RecordOf(kControlTourWnd).nTimerID;
+  module().StopPoll(3, WindowHandle(kControlTourWnd));
   peers_.asked.clear();
 
   module().OnTimer(timerId, 0);
@@ -298,15 +298,15 @@ class ParkedPlayers : public GroupTour {
     bed_.loop().clock().AdvanceMs(wrap - 2000 - now % wrap);
   }
   PlayWndInfo ParkOther() {
-    const PlayWndInfo other = playertest::Window(kTourWnd, "sn-9", "cam-9", em_GroupTour);
+    const PlayWndInfo other = playertest::Window(kControlTourWnd, "sn-9", "cam-9", em_GroupTour);
     native().PutElement(NativeKeyOf(other), playerbed::FakeElement{});
-    module().ParkPlayer(WindowHandle(kTourWnd), other);
+    module().ParkPlayer(WindowHandle(kControlTourWnd), other);
     return other;
   }
 };
 
 TEST_F(ParkedPlayers, AreStoppedFiveSecondsAfterParkingAcrossTheTickWrap) {
-  ASSERT_EQ(StartTour(kTourWnd, {1}), 0);
+  ASSERT_EQ(StartTour(kControlTourWnd, {1}), 0);
   AnswerAsked();
   ParkOther();
   bed_.relay().Clear();
@@ -323,7 +323,7 @@ TEST_F(ParkedPlayers, AreStoppedFiveSecondsAfterParkingAcrossTheTickWrap) {
 }
 
 TEST_F(ParkedPlayers, AreStoppedAtLogout) {
-  ASSERT_EQ(StartTour(kTourWnd, {1}), 0);
+  ASSERT_EQ(StartTour(kControlTourWnd, {1}), 0);
   AnswerAsked();
   ParkOther();
 
@@ -341,7 +341,7 @@ TEST_F(ParkedPlayers, AreStoppedAtLogout) {
 TEST_F(GroupTour, StartPlayWindowsAsksForEachWindowInAscendingOrder) {
   PollPlayMap entries;
   entries.entries[WindowHandle(kSecondTourWnd)] = Item(2);
-  entries.entries[WindowHandle(kTourWnd)] = Item(1);
+  entries.entries[WindowHandle(kControlTourWnd)] = Item(1);
   bed_.relay().Clear();
 
   EXPECT_EQ(module().StartPlayWindows(&entries), 0);
@@ -349,7 +349,7 @@ TEST_F(GroupTour, StartPlayWindowsAsksForEachWindowInAscendingOrder) {
   bed_.loop().Pump();
   std::vector<LPARAM> windows;
   for (const playerbed::Told& told : bed_.relay().Of(WM_HUB_PLAY_FAILED)) windows.push_back(told.lParam);
-  EXPECT_EQ(windows, (std::vector<LPARAM>{static_cast<LPARAM>(kTourWnd), static_cast<LPARAM>(kSecondTourWnd)}));
+  EXPECT_EQ(windows, (std::vector<LPARAM>{static_cast<LPARAM>(kControlTourWnd), static_cast<LPARAM>(kSecondTourWnd)}));
   EXPECT_TRUE(peers_.asked.empty()) << "a plain live play, not a tour step";
   EXPECT_EQ(module().StartPlayWindows(nullptr), 0);
 }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kSoundWnd = 0x78001;
-constexpr uint32_t kOtherWnd = 0x78002;
+constexpr uint32_t kSettingsOtherWnd = 0x78002;
 
 class WindowSettings : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ TEST_F(WindowSettings, AWindowThatTakesTheSoundSilencesTheAudibleOneFirst) {
   };
   const std::vector<Case> cases = {
       {"volume over an audible video", kVolume, 0, 0, 0, 1, 0, 0, {{kSoundWnd, 30}}},
-      {"volume over a listening window", kVolume, 0, 1, 2, 1, 0, 0, {{kOtherWnd, 0}, {kSoundWnd, 30}}},
+      {"volume over a listening window", kVolume, 0, 1, 2, 1, 0, 0, {{kSettingsOtherWnd, 0}, {kSoundWnd, 30}}},
       {"volume drops the window's own listening", kVolume, 2, 1, 1, 1, 0, 1, {{kSoundWnd, 30}}},
       {"unmute over an audible video", kUnmute, 0, 0, 0, 1, 0, 0, {{kSoundWnd, 0}}},
       {"listen over an audible video", kListen, 1, 0, 0, 1, 1, 2, {{kSoundWnd, 0}}},
@@ -67,14 +67,14 @@ TEST_F(WindowSettings, AWindowThatTakesTheSoundSilencesTheAudibleOneFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Play(kSoundWnd, "own", 0, 20, c.ownAudio);
-    Play(kOtherWnd, "other", c.otherMute, 60, c.otherAudio);
+    Play(kSettingsOtherWnd, "other", c.otherMute, 60, c.otherAudio);
     relay().Clear();
     int result = 0;
     if (c.op == kVolume) result = module().SetSpeakerVol(WindowHandle(kSoundWnd), 30, 30);
     if (c.op == kUnmute) result = module().SetMuteSpeaker(WindowHandle(kSoundWnd), false);
     if (c.op == kListen) result = module().SetMixMuteSpeaker(WindowHandle(kSoundWnd), false);
     EXPECT_EQ(result, c.result);
-    const PlayWndInfo other = module().PlayRecordOf(kOtherWnd);
+    const PlayWndInfo other = module().PlayRecordOf(kSettingsOtherWnd);
     EXPECT_EQ(other.nMute, 1) << "the other window is silent";
     EXPECT_LT(other.nAudioState, 2);
     const PlayWndInfo own = module().PlayRecordOf(kSoundWnd);
@@ -105,13 +105,13 @@ TEST_F(WindowSettings, VolumesMuteAndTheirReadings) {
   EXPECT_EQ(module().GetMuteSpeaker(WindowHandle(kSoundWnd)), 1);
   EXPECT_FALSE(native().CallsOf("disableAudio").empty());
 
-  EXPECT_EQ(module().SetSpeakerVol(WindowHandle(kOtherWnd), 10, 0), 0) << "no record";
-  EXPECT_EQ(module().GetSpeakerVol(WindowHandle(kOtherWnd)), 0);
-  EXPECT_EQ(module().GetMuteSpeaker(WindowHandle(kOtherWnd)), 1);
+  EXPECT_EQ(module().SetSpeakerVol(WindowHandle(kSettingsOtherWnd), 10, 0), 0) << "no record";
+  EXPECT_EQ(module().GetSpeakerVol(WindowHandle(kSettingsOtherWnd)), 0);
+  EXPECT_EQ(module().GetMuteSpeaker(WindowHandle(kSettingsOtherWnd)), 1);
   relay().Clear();
-  EXPECT_EQ(module().NotifySpeakerState(WindowHandle(kOtherWnd), 0), 1);
-  EXPECT_EQ(module().NotifySpeakerState(WindowHandle(kOtherWnd), 1), 1);
-  EXPECT_EQ(SpeakerStates(), (std::vector<std::pair<uint32_t, LPARAM>>{{kOtherWnd, 0}}));
+  EXPECT_EQ(module().NotifySpeakerState(WindowHandle(kSettingsOtherWnd), 0), 1);
+  EXPECT_EQ(module().NotifySpeakerState(WindowHandle(kSettingsOtherWnd), 1), 1);
+  EXPECT_EQ(SpeakerStates(), (std::vector<std::pair<uint32_t, LPARAM>>{{kSettingsOtherWnd, 0}}));
 }
 
 TEST_F(WindowSettings, ZoomAspectAndRefreshReachOnlyAPlayingWindow) {

@@ -13,7 +13,7 @@ namespace {
 
 using playertest::Window;
 
-constexpr uint32_t kTourWnd = 0x10000;
+constexpr uint32_t kListTourWnd = 0x10000;
 
 // The player module's side: what was stopped and told, in order.
 class RecordingTourHost : public ITourPlayHost {
@@ -46,24 +46,24 @@ class TourPlayListsTest : public ::testing::Test {
 };
 
 TEST_F(TourPlayListsTest, AListedStreamAddsNothingButOthersAreStillReported) {
-  EXPECT_EQ(lists_.AddPollPlay(Window(kTourWnd, "")), -1);
-  EXPECT_EQ(lists_.AddPollPlay(Window(kTourWnd, "a")), 1);
-  EXPECT_TRUE(lists_.StopOtherPollPlays(Window(kTourWnd, "x")));  // confirms none, stops a
+  EXPECT_EQ(lists_.AddPollPlay(Window(kListTourWnd, "")), -1);
+  EXPECT_EQ(lists_.AddPollPlay(Window(kListTourWnd, "a")), 1);
+  EXPECT_TRUE(lists_.StopOtherPollPlays(Window(kListTourWnd, "x")));  // confirms none, stops a
   EXPECT_EQ(Calls(), (std::vector<std::string>{Stopped("a"), "stop a"}));
 
-  EXPECT_EQ(lists_.AddPollPlay(Window(kTourWnd, "a")), 1);
-  EXPECT_FALSE(lists_.StopOtherPollPlays(Window(kTourWnd, "a")));  // a confirmed
-  EXPECT_TRUE(lists_.IsPollPlayIdle(Window(kTourWnd, "a")));
-  EXPECT_EQ(lists_.AddPollPlay(Window(kTourWnd, "b")), 2);
-  EXPECT_FALSE(lists_.IsPollPlayIdle(Window(kTourWnd, "b")));
+  EXPECT_EQ(lists_.AddPollPlay(Window(kListTourWnd, "a")), 1);
+  EXPECT_FALSE(lists_.StopOtherPollPlays(Window(kListTourWnd, "a")));  // a confirmed
+  EXPECT_TRUE(lists_.IsPollPlayIdle(Window(kListTourWnd, "a")));
+  EXPECT_EQ(lists_.AddPollPlay(Window(kListTourWnd, "b")), 2);
+  EXPECT_FALSE(lists_.IsPollPlayIdle(Window(kListTourWnd, "b")));
   Calls();
   // b was started last and is overtaken: stopped and dropped; a is only
   // reported and stays.
-  EXPECT_EQ(lists_.AddPollPlay(Window(kTourWnd, "c")), 2);
+  EXPECT_EQ(lists_.AddPollPlay(Window(kListTourWnd, "c")), 2);
   EXPECT_EQ(Calls(), (std::vector<std::string>{Stopped("a"), "stop b", Stopped("b")}));
-  EXPECT_EQ(lists_.AddPollPlay(Window(kTourWnd, "a")), 2) << "listed: nothing added";
+  EXPECT_EQ(lists_.AddPollPlay(Window(kListTourWnd, "a")), 2) << "listed: nothing added";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"stop c", Stopped("c")}));
-  EXPECT_EQ(lists_.PollPlays(kTourWnd).size(), 1u);
+  EXPECT_EQ(lists_.PollPlays(kListTourWnd).size(), 1u);
 }
 
 struct ExpiryCase {
@@ -85,51 +85,51 @@ TEST_F(TourPlayListsTest, RecentStreamsExpireAfter5000MsAcrossTheTickWrap) {
     vexbase::ManualClock clock(kStartMs);
     vexbase::SetClock(&clock);
     CTourPlayLists lists(host_);
-    host_.current = Window(kTourWnd, "now");
-    lists.TouchRecentPlay(kTourWnd, Window(kTourWnd, "old"));
-    lists.TouchRecentPlay(kTourWnd, Window(kTourWnd, "now"));
+    host_.current = Window(kListTourWnd, "now");
+    lists.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "old"));
+    lists.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "now"));
     Calls();
     clock.AdvanceMs(c.ageMs);
-    EXPECT_FALSE(lists.ExpireRecentPlays(kTourWnd));
+    EXPECT_FALSE(lists.ExpireRecentPlays(kListTourWnd));
     const std::vector<std::string> expected =
         c.expired ? std::vector<std::string>{Stopped("old"), "stop old",
                                              std::to_string(WM_HUB_PLAY_WINDOW_INFO) + " now"}
                   : std::vector<std::string>{};
     EXPECT_EQ(Calls(), expected) << c.name;
-    EXPECT_EQ(lists.RecentPlays(kTourWnd).size(), c.expired ? 1u : 2u) << c.name;
+    EXPECT_EQ(lists.RecentPlays(kListTourWnd).size(), c.expired ? 1u : 2u) << c.name;
     vexbase::SetClock(&clock_);
   }
 }
 
 TEST_F(TourPlayListsTest, ATouchRenewsTheStreamAndOneWindowInfoCoversEveryExpiry) {
-  host_.current = Window(kTourWnd, "now");
-  lists_.TouchRecentPlay(kTourWnd, Window(kTourWnd, "a"));
-  lists_.TouchRecentPlay(kTourWnd, Window(kTourWnd, "b"));
-  lists_.TouchRecentPlay(kTourWnd, Window(kTourWnd, "c"));
+  host_.current = Window(kListTourWnd, "now");
+  lists_.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "a"));
+  lists_.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "b"));
+  lists_.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "c"));
   EXPECT_EQ(Calls(), (std::vector<std::string>{Stopped("a"), Stopped("b"), Stopped("c")}));
   clock_.AdvanceMs(3000);
-  lists_.TouchRecentPlay(kTourWnd, Window(kTourWnd, "c"));
+  lists_.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "c"));
   EXPECT_TRUE(Calls().empty()) << "a listed stream is only stamped";
   clock_.AdvanceMs(2000);
-  lists_.ExpireRecentPlays(kTourWnd);
+  lists_.ExpireRecentPlays(kListTourWnd);
   EXPECT_EQ(Calls(), (std::vector<std::string>{Stopped("a"), "stop a", Stopped("b"), "stop b",
                                                std::to_string(WM_HUB_PLAY_WINDOW_INFO) + " now"}));
-  lists_.ExpireRecentPlays(kTourWnd);
+  lists_.ExpireRecentPlays(kListTourWnd);
   EXPECT_TRUE(Calls().empty()) << "nothing expired, no window info";
   lists_.ExpireRecentPlays(0x20000);
-  EXPECT_EQ(lists_.RecentPlayWindows(), std::vector<uint32_t>{kTourWnd});
-  EXPECT_TRUE(lists_.StopOtherRecentPlays(Window(kTourWnd, "d")));
+  EXPECT_EQ(lists_.RecentPlayWindows(), std::vector<uint32_t>{kListTourWnd});
+  EXPECT_TRUE(lists_.StopOtherRecentPlays(Window(kListTourWnd, "d")));
   EXPECT_EQ(Calls(), (std::vector<std::string>{Stopped("c"), "stop c"}));
 }
 
 TEST_F(TourPlayListsTest, AFullWindowStopsItsOldestStreamToMakeRoom) {
   for (size_t i = 0; i < CTourPlayLists::kMaxStreamsPerWindow; ++i) {
-    lists_.TouchRecentPlay(kTourWnd, Window(kTourWnd, ("s" + std::to_string(i)).c_str()));
+    lists_.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, ("s" + std::to_string(i)).c_str()));
   }
   Calls();
-  lists_.TouchRecentPlay(kTourWnd, Window(kTourWnd, "one more"));
+  lists_.TouchRecentPlay(kListTourWnd, Window(kListTourWnd, "one more"));
   EXPECT_EQ(Calls(), (std::vector<std::string>{Stopped("s0"), "stop s0", Stopped("one more")}));
-  EXPECT_EQ(lists_.RecentPlays(kTourWnd).size(), CTourPlayLists::kMaxStreamsPerWindow);
+  EXPECT_EQ(lists_.RecentPlays(kListTourWnd).size(), CTourPlayLists::kMaxStreamsPerWindow);
 }
 
 }  // namespace

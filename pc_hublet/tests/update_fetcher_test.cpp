@@ -22,7 +22,7 @@ std::string Md5Of(const std::string& bytes) {
   return FileMd5Hex(dir.File("f"));
 }
 
-bool Exists(const std::string& path) {
+bool FetchedFileExists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
 }
@@ -110,7 +110,7 @@ TEST_F(HubletUpdateFetch, FetchesChangedAndMissingFilesAndSkipsUnchangedOnes) {
   EXPECT_EQ(vextest::ReadFile(Folder() + "updated"), "updater");
   EXPECT_EQ(vextest::ReadFile(Folder() + "browser4.zip"), "new browser");
   for (const char* skipped : {"same.zip", "msyh.ttf", "browser2.zip", "unlisted.zip"}) {
-    EXPECT_FALSE(Exists(Folder() + skipped)) << skipped;
+    EXPECT_FALSE(FetchedFileExists(Folder() + skipped)) << skipped;
   }
   EXPECT_TRUE(sim_->JournalFor(19, "/update/4.9.2/same.zip").empty()) << "an unchanged file is not even asked for";
 }
@@ -126,9 +126,9 @@ TEST_F(HubletUpdateFetch, AFileWhoseMd5DoesNotMatchIsRefusedAndDeleted) {
   const Seen end = WaitFor(WM_HUB_UPDATE_DOWNLOAD_END);
   EXPECT_EQ(end.wParam, 5u);
   EXPECT_EQ(CountOf(WM_HUB_UPDATE_DOWNLOAD_SUCCESS), 0u);
-  EXPECT_FALSE(Exists(Folder() + "tampered.zip"));
+  EXPECT_FALSE(FetchedFileExists(Folder() + "tampered.zip"));
   EXPECT_EQ(vextest::ReadFile(Folder() + "good.zip"), "good") << "files fetched before stay";
-  EXPECT_FALSE(Exists(Folder() + "after.zip"));
+  EXPECT_FALSE(FetchedFileExists(Folder() + "after.zip"));
 }
 
 TEST_F(HubletUpdateFetch, TheInstallerMustBeTheOneTheManifestNames) {
@@ -146,7 +146,7 @@ TEST_F(HubletUpdateFetch, TheInstallerMustBeTheOneTheManifestNames) {
     CheckAndFetch();
     EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 4u) << c.what;
     EXPECT_EQ(CountOf(WM_HUB_UPDATE_DOWNLOAD_START), 0u) << c.what;
-    EXPECT_FALSE(Exists(Folder() + "patchrun")) << c.what;
+    EXPECT_FALSE(FetchedFileExists(Folder() + "patchrun")) << c.what;
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(HubletUpdateFetch, AListedFileTheServerLacksOrAnUnsafeNameEndsWithStepFiv
     CheckAndFetch();
     EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 5u) << c.name;
   }
-  EXPECT_FALSE(Exists(vexbase::DataFolder() + "escape.zip"));
+  EXPECT_FALSE(FetchedFileExists(vexbase::DataFolder() + "escape.zip"));
   for (const cloudsim::JournalEntry& entry : sim_->Journal()) {
     EXPECT_EQ(entry.request.path.find(".."), std::string::npos) << entry.request.target;
   }
@@ -176,7 +176,7 @@ TEST_F(HubletUpdateFetch, AFileTheManifestGivesNoMd5IsSkippedOrRefused) {
   EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 5u);
   EXPECT_EQ(ProgressNames(), (std::vector<std::string>{"patchrun", "blind.zip"}));
   EXPECT_TRUE(sim_->JournalFor(cloudsim::kClientUpdateService, "/update/4.9.2/nothing.zip").empty());
-  EXPECT_FALSE(Exists(Folder() + "blind.zip"));
+  EXPECT_FALSE(FetchedFileExists(Folder() + "blind.zip"));
 }
 
 TEST_F(HubletUpdateFetch, AnUpdateFolderOutsideVerifiedTlsIsRefused) {
@@ -188,7 +188,7 @@ TEST_F(HubletUpdateFetch, AnUpdateFolderOutsideVerifiedTlsIsRefused) {
   CheckAndFetch();
   EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 4u);
   EXPECT_TRUE(sim_->JournalFor(cloudsim::kClientUpdateService, "/update/4.9.2/patchrun").empty());
-  EXPECT_FALSE(Exists(Folder() + "patchrun"));
+  EXPECT_FALSE(FetchedFileExists(Folder() + "patchrun"));
 }
 
 TEST_F(HubletUpdateFetch, WithoutUpgradeInformationOrAfterACancelNothingIsFetched) {
@@ -208,7 +208,7 @@ TEST_F(HubletUpdateFetch, WithoutUpgradeInformationOrAfterACancelNothingIsFetche
   hubtest::PumpUntil([] { return !CUpdateFetcher::IsRunning(); });
   EXPECT_EQ(relay_.All().back().wParam, 1u) << "cancelled";
   EXPECT_EQ(login().GetUpdateLoading(), 0);
-  EXPECT_FALSE(Exists(Folder() + "a.zip"));
+  EXPECT_FALSE(FetchedFileExists(Folder() + "a.zip"));
   EXPECT_TRUE(sim_->JournalFor(19, "/update/4.9.2/a.zip").empty());
 }
 

@@ -6,13 +6,13 @@
 
 namespace cashexports {
 
-constexpr bool kKeeps = false;
+constexpr bool kCashOverlayKeeps = false;
 // A required record that is missing posts nothing.
-constexpr int kRefused = -1;
+constexpr int kCashOverlayRefused = -1;
 
 template <typename BuildBlocks>
 int PostCash(int command, BuildBlocks build) {
-  return PostRequestMessage(requestgroup::kCashOverlay, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kCashOverlay, command, kCashOverlayKeeps, build);
 }
 
 int PostCash(int command) {
@@ -22,7 +22,7 @@ int PostCash(int command) {
 // A record copied whole, with an optional text beside it (none for null).
 template <typename Record>
 int PostQuery(int command, const Record* query, const char* text) {
-  if (query == nullptr) return kRefused;
+  if (query == nullptr) return kCashOverlayRefused;
   return PostCash(command, [&] { return Blocks{RecordBlock(query), NewTextBlock(text)}; });
 }
 

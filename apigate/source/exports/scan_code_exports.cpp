@@ -8,13 +8,13 @@
 
 namespace scanexports {
 
-constexpr bool kKeeps = false;
+constexpr bool kScanCodeKeeps = false;
 
 std::string TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 template <typename BuildBlocks>
 int PostScan(int command, BuildBlocks build) {
-  return PostRequestMessage(requestgroup::kScanCodeOverlay, command, kKeeps, build);
+  return PostRequestMessage(requestgroup::kScanCodeOverlay, command, kScanCodeKeeps, build);
 }
 
 int PostQuery(int command, ScanCodeQuery query) {

@@ -76,7 +76,7 @@ const Device* FindBySerial(const World& world, const std::string& serial) {
   return nullptr;
 }
 
-bool HasChannel(const Device& device, int channelId) {
+bool SettingHasChannel(const Device& device, int channelId) {
   for (const Channel& c : device.channels) {
     if (c.channelId == channelId) return true;
   }
@@ -100,7 +100,7 @@ bool ReadChannel(const Request& request, const World& world, ChannelKey* key, An
     *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
     return false;
   }
-  if (!HasChannel(*device, channelId)) {
+  if (!SettingHasChannel(*device, channelId)) {
     *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
     return false;
   }
@@ -250,7 +250,7 @@ const Device* FaceCamera(const Request& request, const World& world, int* channe
     *refusal = Answer::Envelope(codes::kDeviceUnknown, "device not found", "");
     return nullptr;
   }
-  if (!ReadInt(request, "channel_id", channelId) || !HasChannel(*device, *channelId)) {
+  if (!ReadInt(request, "channel_id", channelId) || !SettingHasChannel(*device, *channelId)) {
     *refusal = Answer::Envelope(codes::kChannelUnknown, "channel not found", "");
     return nullptr;
   }

@@ -12,13 +12,13 @@ class ReporterLink final : public IActReportLink {
 };
 
 ReporterLink g_reporter;
-std::atomic<IActReportLink*> g_link{nullptr};
+std::atomic<IActReportLink*> g_actReportLink{nullptr};
 
 }  // namespace
 
 IActReportLink& ActReportLink() {
-  IActReportLink* link = g_link.load();
+  IActReportLink* link = g_actReportLink.load();
   return link ? *link : g_reporter;
 }
 
-void SetActReportLink(IActReportLink* link) { g_link = link; }
+void SetActReportLink(IActReportLink* link) { g_actReportLink = link; }
