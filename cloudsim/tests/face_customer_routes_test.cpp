@@ -77,5 +77,14 @@ TEST_F(CloudsimFaceCustomers, TheArrivalMessageNamesItsSnapshotAndGuidesHavePict
   }
 }
 
+TEST_F(CloudsimFaceCustomers, AnArrivalWithoutAPictureFileShowsItsCustomersFace) {
+  const std::string bucket = sim_->BaseUrl(kStorageService) + "/" + sim_->options().storageBucket;
+  // A1 and A2 are one customer's arrivals, A3 another's.
+  const std::string first = Jpeg(bucket + "/faces/A1.jpg");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(Jpeg(bucket + "/faces/A2.jpg"), first) << "one person looks alike";
+  EXPECT_NE(Jpeg(bucket + "/faces/A3.jpg"), first);
+}
+
 }  // namespace
 }  // namespace cloudsim

@@ -83,6 +83,34 @@ bool EncodeHeatJpeg(HeatPictureSize size, const std::vector<unsigned char>& rgb,
   return true;
 }
 
+// A floor plan: white paper with a fine grid and a room's walls.
+std::vector<unsigned char> FloorPlanPixels(HeatPictureSize size) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3, 255);
+  const int wall = std::max(4, size.width / 160);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
+      const bool walls = x < wall || y < wall || x >= size.width - wall || y >= size.height - wall ||
+                         (x >= size.width / 2 - wall / 2 && x < size.width / 2 + wall / 2 && y > size.height / 3);
+      const bool grid = x % 50 == 0 || y % 50 == 0;
+      const unsigned char shade = walls ? 60 : grid ? 215 : 250;
+      p[0] = p[1] = shade;
+      p[2] = static_cast<unsigned char>(walls ? 90 : grid ? 235 : 252);
+    }
+  }
+  return rgb;
+}
+
+// The plan's picture size: its drawing's proportions, as wide as allowed.
+HeatPictureSize FloorPlanSize(const FloorPlan& plan) {
+  HeatPictureSize size;
+  if (plan.cadX > 0 && plan.cadY > 0) {
+    size.width = kHeatPictureMaxWidth / 2;
+    size.height = std::clamp(size.width * plan.cadY / plan.cadX, 1, kHeatPictureMaxHeight);
+  }
+  return size;
+}
+
 bool HeatNameAllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -94,8 +122,12 @@ bool HeatNameEndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::string* jpeg) {
+  if (!jpeg) return false;
+  for (const FloorPlan& plan : faces.floorPlans) {
+    if (!plan.cadImg.empty() && name == plan.cadImg) return EncodeHeatJpeg(FloorPlanSize(plan), FloorPlanPixels(FloorPlanSize(plan)), jpeg);
+  }
   const std::string folder = "heat/";
-  if (name.rfind(folder, 0) != 0 || !jpeg) return false;
+  if (name.rfind(folder, 0) != 0) return false;
   const std::string file = name.substr(folder.size());
   for (const HeatCamera& camera : faces.heatCameras) {
     const std::string prefix = camera.sn + "-";

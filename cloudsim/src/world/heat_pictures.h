@@ -2,7 +2,9 @@
 // The pictures of the world's heat cameras, made when the storage is asked
 // for them: "heat/<serial>-back.jpg" (a camera's background picture, at its
 // background size), "heat/<serial>-<day>.png" (a day's heat map over it)
-// and "heat/<mark id>.jpg" (the screenshot a floor-plan mark refers to).
+// and "heat/<mark id>.jpg" (the screenshot a floor-plan mark refers to),
+// and each floor plan's drawing under the name the plan gives it (at the
+// drawing's proportions).
 // All are real JPEG files (the client tells pictures by their content).
 #include <string>
 
