@@ -168,4 +168,26 @@ bool MakeFacePicture(const std::string& seed, std::string* jpeg) {
   return EncodeHeatJpeg(size, rgb, jpeg);
 }
 
+bool MakeScenePicture(const std::string& seed, std::string* jpeg) {
+  if (!jpeg) return false;
+  const HeatPictureSize size{640, 360};
+  const size_t hash = std::hash<std::string>{}(seed);
+  const unsigned char ground[3] = {static_cast<unsigned char>(64 + hash % 96),
+                                   static_cast<unsigned char>(64 + (hash >> 8) % 96),
+                                   static_cast<unsigned char>(64 + (hash >> 16) % 96)};
+  // A light box in a place of the seed's own on a darker ground.
+  const int left = static_cast<int>(80 + (hash >> 24) % 240);
+  const int top = static_cast<int>(60 + (hash >> 32) % 120);
+  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const bool box = x >= left && x < left + 240 && y >= top && y < top + 120;
+      const bool edge = box && (x < left + 6 || x >= left + 234 || y < top + 6 || y >= top + 114);
+      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
+      for (int c = 0; c < 3; ++c) p[c] = edge ? 40 : box ? 235 : ground[c];
+    }
+  }
+  return EncodeHeatJpeg(size, rgb, jpeg);
+}
+
 }  // namespace cloudsim

@@ -19,4 +19,9 @@ bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::strin
 // colours follow `seed`, so that different people's pictures differ.
 bool MakeFacePicture(const std::string& seed, std::string* jpeg);
 
+// A camera's still (a real JPEG, 640 by 360): a framed box on a ground whose
+// colours and place follow `seed` (a plate camera's capture, a scanned
+// commodity's photo).
+bool MakeScenePicture(const std::string& seed, std::string* jpeg);
+
 }  // namespace cloudsim
