@@ -7,9 +7,9 @@
 #include <vexor/directui/button.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "channel_day_request.h"
 #include "main_window_pages_fixture.h"
 #include "playback/download_page.h"
 #include "playback/download_record_init.h"
@@ -25,21 +25,11 @@ class FrontdeskMainWindowCustomDownloadE2eTest : public MainWindowPagesTest {
  protected:
   // The door camera's channel 1 on the small world's recorded day.
   static RecordDownloadRequest DoorCameraDay() {
-    RecordDownloadRequest request;
-    SdkChannelInfo channel{};
-    EXPECT_NE(GetDevicePtr()->GetDeviceInfo(kCustomDoorStoreId, kCustomDoorDeviceId, 1, &channel), 0);
-    const int32_t queryType = 1;
-    std::memcpy(request.header.bytes, &queryType, sizeof(queryType));
-    std::memcpy(request.header.bytes + 4, channel.achSerial, std::strlen(channel.achSerial));
-    std::memcpy(request.header.bytes + 132, channel.achDeviceId, std::min<size_t>(63, std::strlen(channel.achDeviceId)));
-    const uint32_t ids[2] = {kCustomDoorDeviceId, 1};
-    std::memcpy(request.header.bytes + 196, ids, sizeof(ids));
-    request.deviceName = L"Door";
-    request.storeName = L"Store";
-    request.day.wYear = 2023;
-    request.day.wMonth = 11;
-    request.day.wDay = 14;
-    return request;
+    LocalSystemTime day{};
+    day.wYear = 2023;
+    day.wMonth = 11;
+    day.wDay = 14;
+    return ChannelDayRequest(kCustomDoorStoreId, kCustomDoorDeviceId, 1, L"Door", L"Store", day);
   }
   // A row's "%d-%d-%d %02d:%02d:%02d" time as the dialog's time.
   static LocalSystemTime RowTime(const std::wstring& text) {

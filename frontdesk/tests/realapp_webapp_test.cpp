@@ -56,7 +56,8 @@ std::vector<std::string> WebAppEvents(realapp::Simulator& sim, const std::string
 }
 
 // Signed in through the dialog (a client handed over by the multi-monitor
-// launcher starts no event host), the update offer and announcement closed.
+// launcher starts no event host), the update offer and the world's update
+// announcement closed as a user would (it keeps input off the main window).
 void SignInForWebApps(realapp::Session& session) {
   realapp::Session::Options options;
   options.signIn = false;
@@ -132,34 +133,13 @@ TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFi
 }
 
 TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndTakesInput) {
-  // Signed in through the dialog: a client handed over by the multi-monitor
-  // launcher starts no event host.
   realapp::Session session;
-  realapp::Session::Options options;
-  options.signIn = false;
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg", 60000));
-  ASSERT_TRUE(session.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
-  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd", 60000)) << "signed in";
+  ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session));
+  // The host's own setting names the portal (read when a page opens).
   const std::string base = WebsiteBase(session.sim().Ready());
   ASSERT_FALSE(base.empty());
   std::ofstream(session.client().DataFolder() + "evhost.ini", std::ios::trunc)
       << "[Portal]\nAddress=" << base << "/portal\nCaFile=" << session.sim().Ready()["ca_file"].asString() << "\n";
-
-  // The world's update announcement pops up after the sign-in; it is
-  // closed as a user would, since it keeps input off the
-  // main window while it is open.
-  if (session.WaitForControl("btnViewDetail", 15000)) {
-    ASSERT_TRUE(session.Click("close"));
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          const std::optional<realapp::Control> detail = session.probe().Find("btnViewDetail");
-          return !detail || !detail->visible;
-        },
-        10000));
-  }
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnEventCenter"));
   ASSERT_TRUE(session.Click("BtnEventCenter"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kWebsiteServiceIndex, "/portal/seen").empty(); },
