@@ -6,15 +6,16 @@
 #include <hublet/hublet.h>
 #include <vexor/directui/button.h>
 
-#include <cstdio>
 #include <string>
 
 #include "channel_day_request.h"
 #include "main_window_pages_fixture.h"
 #include "playback/download_page.h"
+#include "playback/local_now.h"
 #include "playback/download_record_init.h"
 #include "playback/record_download_dlg.h"
 #include "shell/wm_ui_ids.h"
+#include "ui/formats.h"
 
 namespace {
 
@@ -31,18 +32,9 @@ class FrontdeskMainWindowCustomDownloadE2eTest : public MainWindowPagesTest {
     day.wDay = 14;
     return ChannelDayRequest(kCustomDoorStoreId, kCustomDoorDeviceId, 1, L"Door", L"Store", day);
   }
-  // A row's "%d-%d-%d %02d:%02d:%02d" time as the dialog's time.
+  // A row's time text as the dialog's time.
   static LocalSystemTime RowTime(const std::wstring& text) {
-    LocalSystemTime time{};
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    EXPECT_EQ(std::swscanf(text.c_str(), L"%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second), 6);
-    time.wYear = static_cast<uint16_t>(year);
-    time.wMonth = static_cast<uint16_t>(month);
-    time.wDay = static_cast<uint16_t>(day);
-    time.wHour = static_cast<uint16_t>(hour);
-    time.wMinute = static_cast<uint16_t>(minute);
-    time.wSecond = static_cast<uint16_t>(second);
-    return time;
+    return LocalTimeAt(StringToTime(vexbase::WideToUtf8(text).c_str()));
   }
   static void SetSpanEnd(CDownLoadDlg* dialog, const LocalSystemTime& time, int32_t which) {
     SendMessageW(dialog->GetHWND(), WM_UI_DOWNLOAD_TIME_SET, reinterpret_cast<WPARAM>(&time),
