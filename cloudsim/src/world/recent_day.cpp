@@ -28,23 +28,21 @@ std::string DatedText(const Json::Value& entry, const char* key, const std::stri
   return RecentDayTime(Small(entry, "days_back", where), text, where);
 }
 
-std::string LocalTimeText(int64_t seconds) {
+std::string TimeText(int64_t seconds, bool utc) {
   const auto when = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&when, &local);
+  std::tm parts{};
+  if (utc) {
+    gmtime_r(&when, &parts);
+  } else {
+    localtime_r(&when, &parts);
+  }
   char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
   return text;
 }
 
-std::string UtcTimeText(int64_t seconds) {
-  const auto when = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&when, &utc);
-  char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &utc);
-  return text;
-}
+std::string LocalTimeText(int64_t seconds) { return TimeText(seconds, false); }
+std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, true); }
 
 int64_t SecondsFromNow(int64_t offset) { return vexbase::Clock().WallTimeMs() / 1000 + offset; }
 

@@ -19,6 +19,7 @@ std::string DatedText(const Json::Value& entry, const char* key, const std::stri
 
 // "YYYY-MM-DD hh:mm:ss" of the local time, or of the UTC time, `seconds`
 // since 1970.
+std::string TimeText(int64_t seconds, bool utc);
 std::string LocalTimeText(int64_t seconds);
 std::string UtcTimeText(int64_t seconds);
 
