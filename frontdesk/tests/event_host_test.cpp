@@ -199,6 +199,11 @@ TEST_F(FrontdeskEventHostTest, TheStartedHostAttachesAndGetsTheAccountAndTokenOn
 TEST_F(FrontdeskEventHostTest, APageAskedForByAnotherControlWhileTheHostStartsOpensInThatControl) {
   EventHostTestPage& appCentre = OpenPage();
   EventHostTestPage& plates = OpenPage();
+  // The asking page is larger than the one the host starts in.
+  MoveWindow(plates.GetHWND(), 0, 0, 600, 420, TRUE);
+  vexwin32::headless::PumpUntilIdle();
+  plates.GetPaintManager().UpdateLayout();
+  vexwin32::headless::PumpUntilIdle();
   // The app centre starts the host; another page asks for its page before
   // the host has announced itself.
   ASSERT_EQ(LaunchEventHost(0, appCentre.control()), 1);
@@ -209,6 +214,12 @@ TEST_F(FrontdeskEventHostTest, APageAskedForByAnotherControlWhileTheHostStartsOp
   EXPECT_EQ(Matching(hostPid, "cmd"),
             (std::vector<std::string>{"cmd 1 " + std::to_string(VexHandleValue(plates.control()->GetHWND())), "cmd 5 2"}))
       << "moved to the asking control, then the page";
+  RECT control{};
+  RECT host{};
+  GetClientRect(plates.control()->GetHWND(), &control);
+  GetWindowRect(GetEventHostStatus().hostWnd, &host);
+  EXPECT_EQ(host.right - host.left, control.right - control.left) << "the host fills the asking control";
+  EXPECT_EQ(host.bottom - host.top, control.bottom - control.top);
 }
 
 TEST_F(FrontdeskEventHostTest, TheCopyInTheBrowserFolderIsPreferred) {

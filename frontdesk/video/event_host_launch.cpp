@@ -220,6 +220,7 @@ void OpenPendingEventHostPage(CEventDlg* announcedTo) {
   if (state.control && state.control != announcedTo) {
     const LPARAM parent = static_cast<LPARAM>(VexHandleValue(state.control->GetHWND()));
     SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostAttach, parent);
+    state.control->FitHostWindow();
   }
   SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostOpenPage, page);
 }
