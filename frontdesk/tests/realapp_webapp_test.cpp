@@ -124,11 +124,16 @@ TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFi
     ASSERT_TRUE(session.WaitForControl(page.view));
     const realapp::Rect area = session.probe().Find(page.view)->rect;
     ASSERT_FALSE(area.Empty());
-    // The table on white, not a black area.
-    EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), 0xFFFFFF) > 0.5; }, 30000))
+    // The table on white, not a black area: one picture of the area shows
+    // both (the host is hidden for a moment whenever it is laid out again).
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const realapp::Image shown = session.screen().Grab(area);
+          return WebAppShare(shown, 0xFFFFFF) > 0.5 && shown.DistinctColours() > 3;
+        },
+        30000))
         << "white share " << WebAppShare(session.screen().Grab(area), 0xFFFFFF) << " (" << session.SaveScreen(page.app)
         << ")";
-    EXPECT_GT(session.screen().Grab(area).DistinctColours(), 3u) << "text is drawn";
   }
 }
 
