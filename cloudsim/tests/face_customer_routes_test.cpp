@@ -77,5 +77,26 @@ TEST_F(CloudsimFaceCustomers, TheArrivalMessageNamesItsSnapshotAndGuidesHavePict
   }
 }
 
+TEST_F(CloudsimFaceCustomers, TheWorldsScanPhotosAreStorageAddressesOfPictures) {
+  // The newest scan of a winter tyre at store 2001, dated today.
+  const Json::Value detail = GetJson(12, "/scan/commodity/detail?commodity_id=T-225-45&store_id=2001&av=1&token=" + token_);
+  ASSERT_EQ(detail["code"].asInt(), 0) << detail;
+  const Json::Value& images = detail["data"]["images"];
+  ASSERT_EQ(images.size(), 1u) << detail;
+  const std::string bucket = sim_->BaseUrl(kStorageService) + "/" + sim_->options().storageBucket;
+  EXPECT_EQ(images[0].asString(), bucket + "/scan/103.jpg");
+  EXPECT_FALSE(Jpeg(images[0].asString()).empty());
+  EXPECT_EQ(testing::HttpGet(bucket + "/scan/999.jpg", Http()).status, 404) << "a name no scan gives";
+}
+
+TEST_F(CloudsimFaceCustomers, AnArrivalWithoutAPictureFileShowsItsCustomersFace) {
+  const std::string bucket = sim_->BaseUrl(kStorageService) + "/" + sim_->options().storageBucket;
+  // A1 and A2 are one customer's arrivals, A3 another's.
+  const std::string first = Jpeg(bucket + "/faces/A1.jpg");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(Jpeg(bucket + "/faces/A2.jpg"), first) << "one person looks alike";
+  EXPECT_NE(Jpeg(bucket + "/faces/A3.jpg"), first);
+}
+
 }  // namespace
 }  // namespace cloudsim

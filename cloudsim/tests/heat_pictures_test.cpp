@@ -45,6 +45,11 @@ TEST(CloudsimHeatPictures, TheNamesTheHeatRoutesGiveAreJpegPicturesOfTheirSize) 
     if (std::string(c.name) == "heat/HEAT-301-B-20261216.png") heat = jpeg;
   }
   EXPECT_NE(back, heat) << "a heat map is not the background";
+  // The floor plan's drawing, at its 3000 x 2000 proportions.
+  std::string plan;
+  ASSERT_TRUE(MakeHeatPicture(world.faces, "plans/302.png", &plan));
+  EXPECT_EQ(plan.substr(0, 3), std::string("\xFF\xD8\xFF", 3));
+  EXPECT_EQ(HeatJpegSize(plan), (std::pair<int, int>{960, 640}));
   for (const char* other : {"heat/HEAT-301-B-x.png", "heat/HEAT-301-B-back.png", "heat/99.jpg", "faces/82.jpg",
                             "heat/NO-SUCH-back.jpg"}) {
     std::string jpeg;

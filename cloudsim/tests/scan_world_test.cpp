@@ -4,6 +4,7 @@
 // named.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "cloudsim/world.h"
@@ -29,6 +30,24 @@ TEST(CloudsimScanWorld, BothWorldsSeedRecordsOfTheirOwnStoresAndChannels) {
           << setting.deviceAutoId;
     }
   }
+}
+
+TEST(CloudsimScanWorld, TheDemonstrationsRecentScansFallInsideTheirScanChannelsRecordings) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorldFile(std::string(CLOUDSIM_WORLDS_DIR) + "/demo.json", &world, &error)) << error;
+  int playable = 0;
+  for (const ScanRecord& record : world.scan.records) {
+    std::tm utc{};
+    ASSERT_NE(strptime(record.createTime.c_str(), "%Y-%m-%d %H:%M:%S", &utc), nullptr) << record.createTime;
+    const int64_t at = static_cast<int64_t>(timegm(&utc));
+    for (const ScanChannelSetting& setting : world.scan.settings) {
+      const Device* device = world.FindDevice(setting.deviceAutoId);
+      if (device == nullptr || device->storeId != record.storeId) continue;
+      for (const RecordPeriod& period : device->records) playable += period.start <= at && at <= period.end ? 1 : 0;
+    }
+  }
+  EXPECT_GE(playable, 1) << "a scan of today plays from its store's scan channel";
 }
 
 TEST(CloudsimScanWorld, WrongMembersAreNamed) {

@@ -3,6 +3,7 @@
 #include <corekit/ini_file.h>
 #include <corekit/url_code.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/service_settings_path.h>
 
 #include <arpa/inet.h>
 
@@ -48,14 +49,21 @@ bool IsAllowedPortalAddress(const std::string& address) {
   return name == "localhost" || PortalIsLoopbackIpv4(name);
 }
 
-std::string PortalCaFile() {
-  lIniFile settings(vexbase::DataFolder() + "evhost.ini");
-  return settings.readString("Portal", "CaFile", "");
+// The host's own settings first; the service settings file the client
+// was started with (the environment reaches the host) next.
+std::string PortalSetting(const char* key, const char* serviceSection, const char* serviceKey) {
+  lIniFile own(vexbase::DataFolder() + "evhost.ini");
+  const std::string value = own.readString("Portal", key, "");
+  if (!value.empty()) return value;
+  lIniFile service(vexbase::ServiceSettingsPath());
+  return service.readString(serviceSection, serviceKey, "");
 }
 
+std::string PortalCaFile() { return PortalSetting("CaFile", "service", "ca_file"); }
+
 std::optional<std::string> PortalAddress() {
-  lIniFile settings(vexbase::DataFolder() + "evhost.ini");
-  std::string address = settings.readString("Portal", "Address", kDefaultPortalAddress);
+  std::string address = PortalSetting("Address", "client", "portal_address");
+  if (address.empty()) address = kDefaultPortalAddress;
   if (PortalStartsWith(address, "//")) address = "https:" + address;
   while (!address.empty() && address.back() == '/') address.pop_back();
   if (!IsAllowedPortalAddress(address)) return std::nullopt;

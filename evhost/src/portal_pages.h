@@ -1,7 +1,8 @@
 #pragma once
 // The web portal's pages the event host opens (page numbers 1-9 of command
 // 5) and the portal's address, a setting: "Address" in section "Portal" of
-// "evhost.ini" in the data folder, else the built-in default. The address
+// "evhost.ini" in the data folder, else "portal_address" in section
+// "client" of the service settings file, else the built-in default. The address
 // must be https, or http on the loopback interface only; it may be written
 // protocol-relative ("//host"), which means https. The token and the
 // account are percent-encoded into the query.
@@ -14,8 +15,8 @@ inline constexpr char kDefaultPortalAddress[] = "https://portal.vexor.example.co
 // '/'); nullopt when the setting names an address that is not allowed.
 std::optional<std::string> PortalAddress();
 // The certificate authority the portal's server certificate may also be
-// signed by ("CaFile" of the same section, a PEM file; empty: the system's
-// trust only).
+// signed by ("CaFile" of the same section, else "ca_file" of the service
+// settings' section "service"; a PEM file; empty: the system's trust only).
 std::string PortalCaFile();
 // True for https addresses and for http ones on 127.0.0.0/8 or localhost.
 bool IsAllowedPortalAddress(const std::string& address);

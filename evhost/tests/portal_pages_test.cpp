@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vexor/base/folders.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "evhost_log.h"
@@ -31,6 +32,28 @@ TEST(EvhostPortalTest, OnlyHttpsOrLoopbackPortalsAreUsed) {
   }
   std::remove(settings.c_str());
   EXPECT_EQ(PortalAddress(), std::string(kDefaultPortalAddress));
+}
+
+TEST(EvhostPortalTest, WithoutItsOwnSettingTheServiceSettingsNameThePortalAndItsAuthority) {
+  std::remove((vexbase::DataFolder() + "evhost.ini").c_str());
+  const std::string service = vexbase::DataFolder() + "portal_service.ini";
+  std::ofstream(service, std::ios::trunc) << "[service]\nca_file=/tmp/sim-ca.pem\n[client]\nportal_address=http://127.0.0.1:4567/portal/\n";
+  const char* before = std::getenv("VEXOR_SERVICE_INI");
+  const std::string kept = before ? before : "";
+  setenv("VEXOR_SERVICE_INI", service.c_str(), 1);
+  EXPECT_EQ(PortalAddress(), std::string("http://127.0.0.1:4567/portal"));
+  EXPECT_EQ(PortalCaFile(), "/tmp/sim-ca.pem");
+  // The host's own setting wins.
+  std::ofstream(vexbase::DataFolder() + "evhost.ini", std::ios::trunc) << "[Portal]\nAddress=https://own.example\nCaFile=/own.pem\n";
+  EXPECT_EQ(PortalAddress(), std::string("https://own.example"));
+  EXPECT_EQ(PortalCaFile(), "/own.pem");
+  std::remove((vexbase::DataFolder() + "evhost.ini").c_str());
+  std::remove(service.c_str());
+  if (before) {
+    setenv("VEXOR_SERVICE_INI", kept.c_str(), 1);
+  } else {
+    unsetenv("VEXOR_SERVICE_INI");
+  }
 }
 
 TEST(EvhostPortalTest, EveryPageHasItsRouteAndOthersNone) {

@@ -74,6 +74,7 @@ UI_ON_NOTIFY(L"click", L"BtnHumanViewStorers", OnManagers)
 UI_ON_MESSAGE(WM_UI_USER_LIST, OnUserList)
 UI_ON_MESSAGE(WM_UI_WIDGET_CHANNEL_LIST, OnChannelList)
 UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS_EDIT, OnManagersAnswer)
+UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS, OnManagerListAnswer)
 UI_END_EVENT_TABLE()
 
 CHumanAlarmSetDlg::CHumanAlarmSetDlg()
@@ -555,6 +556,26 @@ LRESULT CHumanAlarmSetDlg::OnManagersAnswer(WPARAM wParam, LPARAM, bool& handled
   CStoreManagerEditDlg editor;
   if (!editor.Create(GetHWND(), L"", WS_POPUP, 0)) return 0;
   editor.CenterWindow();
-  editor.ShowModal();
+  if (editor.ShowModal() != 1) return 0;
+  // Saved: the managers the notifications now reach are asked for again
+  // and shown, read-only, on their answer.
+  std::vector<int32_t> stores;
+  for (int id : GetSelectedStoreIds()) stores.push_back(id);
+  if (HubletMain* main = GetMainPtr())
+    main->GetHumanStoreManager(HumanIdsText(stores).c_str(), static_cast<int>(VexHandleValue(GetHWND())));
+  return 0;
+}
+
+LRESULT CHumanAlarmSetDlg::OnManagerListAnswer(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  if (wParam != 0) {
+    ShowNotifyMsg(LangText("STRING_ERR_DESC_GNP_297"), GetHWND());
+    return 0;
+  }
+  CStoreManagerDlg list;
+  if (!list.Create(GetHWND(), L"", WS_POPUP, 0)) return 0;
+  list.FillManagers();
+  list.CenterWindow();
+  list.ShowModal();
   return 0;
 }

@@ -72,6 +72,7 @@ class CHumanAlarmSetDlg : public DirectUICore::CAppWindow {
   LRESULT OnUserList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnChannelList(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnManagersAnswer(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnManagerListAnswer(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CHumanAlarmSetDlg)
 
  private:

@@ -3,6 +3,8 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 
+#include <cstring>
+
 #include "alarms/msg_center_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/text_convert.h"
@@ -14,6 +16,7 @@ constexpr size_t kMsgTooltipCommaFrom = 100;
 constexpr size_t kMsgTaskTitleBytes = 1004;
 constexpr int32_t kMsgExamOpensNothing = 43;
 constexpr int32_t kMsgBurglarWidget = 2;
+constexpr int32_t kMsgBuildingWidget = 0;
 
 std::wstring MsgItemField(const char* text, size_t size) {
   return Utf8ToCString(vexbase::FieldText(text, size).c_str());
@@ -61,6 +64,23 @@ std::wstring ExamContent(const SdkMsgInfo& message) {
   return content;
 }
 
+int32_t MsgAreaNumber(const SdkMsgInfo& message, int offset) {
+  int32_t value = 0;
+  std::memcpy(&value, message.category_area + offset, sizeof(value));
+  return value;
+}
+
+// A building alarm's address, time, code with its title and kind with its
+// text, one to a line.
+std::wstring BuildingAlarmContent(const SdkMsgInfo& message) {
+  return LangFormat("STRING_HOUSE_ADDRESS_MGP", MsgAreaNumber(message, kMsgAlarmAddress)) + L"\r\n" +
+         LangText("STRING_ALARM_TIME_MGP") + MsgItemField(message.time, sizeof(message.time)) + L"\r\n" +
+         LangFormat("STRING_ALARM_MSG_MGP", MsgAreaNumber(message, kMsgAlarmCode)) + L"--" +
+         MsgItemField(message.title, sizeof(message.title)) + L"\r\n" +
+         LangFormat("STRING_ALARM_TYPE_MGP", MsgAreaNumber(message, kMsgAlarmKind)) + L"--" +
+         MsgItemField(message.text, sizeof(message.text));
+}
+
 // The kinds of the categories whose text item is titled by the time of day.
 struct ClockTitled {
   int category;
@@ -105,6 +125,7 @@ MsgItemTexts TextItem(const SdkMsgInfo& message) {
     case 8:
       item.title =
           (message.widget_id == kMsgBurglarWidget ? LangText("STRING_KEEP_ALARM_SPACE_MGP") : title) + L"  " + clock;
+      if (message.widget_id == kMsgBuildingWidget) item.content = BuildingAlarmContent(message);
       item.kind = L"alarmmsg";
       break;
     default:

@@ -1,6 +1,7 @@
 #include "devices/monitor_page.h"
 #include "video/snap_shot_dlg_openers.h"
 
+#include <apigate/widget_records.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
@@ -287,17 +288,17 @@ LRESULT CMonitorPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
 
 LRESULT CMonitorPage::OnDeviceFunctionList(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  const auto* record = reinterpret_cast<const uint8_t*>(wParam);
+  const auto* record = reinterpret_cast<const SdkDeviceFunctionInfo*>(wParam);
   CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
   if (!record || !dialog) return 0;
-  int32_t deviceId = 0;
-  int32_t channelId = 0;
-  std::memcpy(&deviceId, record + 12, sizeof(deviceId));
-  std::memcpy(&channelId, record + 16, sizeof(channelId));
   // The capability answer of the channel the dialog waits to show.
   const DeviceSettingView& bound = dialog->currentRequest();
-  if (bound.dwDeviceAutoId != deviceId || bound.dwChannelId != channelId) return 0;
+  if (bound.dwDeviceAutoId != record->nDeviceAutoId || bound.dwChannelId != record->nChannelId) return 0;
   dialog->ShowLoading(true);
+  // The answer names the device as the service knows it now; the carport
+  // page asks for its parking names under that name.
+  dialog->OnDeviceRenamed(record->nDeviceAutoId, record->nChannelId,
+                          vexbase::FieldText(record->achDeviceId, sizeof(record->achDeviceId)));
   dialog->ShowWindow(true);
   return 0;
 }

@@ -41,6 +41,8 @@ constexpr int kFileListColumns = 7;
 // The list is the dialog's own class, made by its builder callback (a
 // layout built without the callback leaves it out).
 constexpr const wchar_t* kFileListControl = L"FileList";
+// InitCustomDownloadRecord: a download of the span's name exists.
+constexpr int kCustomNameTaken = 2;
 
 int64_t DialogNowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
@@ -106,6 +108,8 @@ void CDownLoadDlg::Init() {
   if (audioMode_) {
     SetControlText(FindControl(L"LbTitle"), LangText("STRING_AUDIO_DOWNLOAD"));
     SetControlText(FindControl(L"LbDownloadName"), LangText("STRING_DOWNLOAD_AUDIO"));
+    // Listening clips are single files: no custom span.
+    if (DirectUICore::CControlUI* custom = FindControl(L"CustomTimerRow")) custom->SetVisible(false);
   }
   ShowRequestTip();
   begin_.wHour = begin_.wMinute = begin_.wSecond = 0;
@@ -478,9 +482,23 @@ void CDownLoadDlg::StartAudioTasks(const std::wstring& folder) {
   }
 }
 
+// One file of the records that span the chosen times (the row's box
+// ticked): the record-stream module cuts it from the listed records.
+bool CDownLoadDlg::StartCustomDownload(const std::wstring& folder) {
+  HubletAVStream* stream = GetStreamPtr();
+  if (!stream) return false;
+  const int result = stream->InitCustomDownloadRecord(0, Utf8Of(folder), static_cast<int32_t>(spanStart()),
+                                                      static_cast<int32_t>(spanEnd()));
+  if (result == 0) return true;
+  ShowNotifyMsg(LangText(result == kCustomNameTaken ? "STRING_FILE_EXIST_SGP" : "STRING_DOWNLOAD_NO_FILE_DGP"), GetHWND());
+  return false;
+}
+
 bool CDownLoadDlg::StartDownloads() {
   const std::wstring folder = TargetFolder();
   if (!MakeOneFolder(folder)) return false;
+  auto* custom = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"CBoxCustomTimer"));
+  if (!audioMode_ && custom && custom->GetCheck()) return StartCustomDownload(folder);
   bool anyTicked = false;
   for (const DownloadListRow& row : rows_) anyTicked = anyTicked || row.ticked;
   if (!anyTicked) {

@@ -78,6 +78,9 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   // Turns the ticked rows into tasks; false (and the dialog stays) when
   // nothing is ticked or the folder cannot be made.
   bool StartDownloads();
+  // The chosen span as one custom download; false (the dialog stays, the
+  // reason shown) when no record holds its start or its file exists.
+  bool StartCustomDownload(const std::wstring& folder);
 
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 

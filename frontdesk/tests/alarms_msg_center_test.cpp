@@ -424,8 +424,14 @@ TEST_F(FrontdeskMsgCenterTest, EachCategoryComposesItsOwnTitleContentAndKind) {
       {4, 0, 43, 0, LangText("STRING_EXAM_TASK_MGP") + L"  10:20:15",
        L"Message 5" + LangText("STRING_EXAM3_ALARM_END_MGP") + L"\r\n" + LangText("STRING_EXAM_TASK_PERIOD_MGP") + L":2026-12-01 - 2026-12-31", L""},
       {8, 2, 21, -1, LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  10:20:16", L"Text 6", L"alarmmsg"},
-      {8, 0, 21, -1, L"Message 7  10:20:17", L"Text 7", L"alarmmsg"},
+      // Widget 0: a building alarm, its numbers 0 here.
+      {8, 0, 21, -1, L"Message 7  10:20:17",
+       LangFormat("STRING_HOUSE_ADDRESS_MGP", 0) + L"\r\n" + LangText("STRING_ALARM_TIME_MGP") +
+           L"2024-03-15 10:20:17\r\n" + LangFormat("STRING_ALARM_MSG_MGP", 0) + L"--Message 7\r\n" +
+           LangFormat("STRING_ALARM_TYPE_MGP", 0) + L"--Text 7",
+       L"alarmmsg"},
       {5, 0, 21, -1, L"10:20:18", L"Text 8", L"blackmsg"},
+      {8, 8, 21, -1, L"Message 9  10:20:19", L"Text 9", L"alarmmsg"},
   };
   std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
   int key = 0;

@@ -2,6 +2,7 @@
 // layer, in the main window: the loader's requests, the row pool over a
 // large tree, Groupinfo.db, filters and search, the context menu's "open
 // all", activation and the drag record.
+#include <apigate/widget_records.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
@@ -493,14 +494,13 @@ TEST_F(FrontdeskDeviceListTest, DeviceParametersAreRefusedForVirtualAndOfflineCa
 
   // The functions answer of another channel changes nothing; the bound
   // channel's shows the dialog loading its first page.
-  uint8_t record[64] = {};
-  int32_t ids[2] = {10002, 1};
-  std::memcpy(record + 12, ids, sizeof(ids));
-  Send(WM_UI_DEVICE_FUNCTION_LIST, reinterpret_cast<WPARAM>(record));
+  SdkDeviceFunctionInfo record{};
+  record.nDeviceAutoId = 10002;
+  record.nChannelId = 1;
+  Send(WM_UI_DEVICE_FUNCTION_LIST, reinterpret_cast<WPARAM>(&record));
   EXPECT_FALSE(IsWindowVisible(dialog->GetHWND()));
-  ids[0] = 10001;
-  std::memcpy(record + 12, ids, sizeof(ids));
-  Send(WM_UI_DEVICE_FUNCTION_LIST, reinterpret_cast<WPARAM>(record));
+  record.nDeviceAutoId = 10001;
+  Send(WM_UI_DEVICE_FUNCTION_LIST, reinterpret_cast<WPARAM>(&record));
   EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
   EXPECT_TRUE(hub().Called("HubletDevice.GetDeviceSetting"));
   CDeviceConfigDlg::ReleaseInstance();

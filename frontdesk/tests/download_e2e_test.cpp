@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "channel_day_request.h"
 #include "playback/download_page.h"
 #include "cloudsim/media_server.h"
 #include "cloudsim/services.h"
@@ -108,23 +109,13 @@ class FrontdeskDownloadE2eTest : public FrontdeskUiBase {
   }
   // The dialog's query head for the door camera's channel 1.
   static RecordDownloadRequest DoorDay() {
-    RecordDownloadRequest request;
     SdkChannelInfo channel{};
     EXPECT_NE(GetDevicePtr()->GetDeviceInfo(kDoorStoreId, kDoorDeviceId, 1, &channel), 0);
-    const int32_t queryType = 1;
-    std::memcpy(request.header.bytes, &queryType, sizeof(queryType));
-    std::memcpy(request.header.bytes + 4, channel.achSerial, std::strlen(channel.achSerial));
-    std::memcpy(request.header.bytes + 132, channel.achDeviceId, std::min<size_t>(63, std::strlen(channel.achDeviceId)));
-    const uint32_t deviceId = kDoorDeviceId;
-    const uint32_t channelId = 1;
-    std::memcpy(request.header.bytes + 196, &deviceId, sizeof(deviceId));
-    std::memcpy(request.header.bytes + 200, &channelId, sizeof(channelId));
-    request.deviceName = L"North One entrance";
-    request.storeName = L"North One";
-    request.day.wYear = 2023;
-    request.day.wMonth = 11;
-    request.day.wDay = 14;
-    return request;
+    LocalSystemTime day{};
+    day.wYear = 2023;
+    day.wMonth = 11;
+    day.wDay = 14;
+    return ChannelDayRequest(kDoorStoreId, kDoorDeviceId, 1, L"North One entrance", L"North One", day);
   }
   // The download connections after the ones that exist get these faults.
   void FaultNextDownloads(const std::vector<cloudsim::RecordFaults>& next) {

@@ -196,6 +196,32 @@ TEST_F(FrontdeskEventHostTest, TheStartedHostAttachesAndGetsTheAccountAndTokenOn
   EXPECT_EQ(ClientWrittenText().find(kHostToken), std::string::npos) << "the token is never written by the client";
 }
 
+TEST_F(FrontdeskEventHostTest, APageAskedForByAnotherControlWhileTheHostStartsOpensInThatControl) {
+  EventHostTestPage& appCentre = OpenPage();
+  EventHostTestPage& plates = OpenPage();
+  // The asking page is larger than the one the host starts in.
+  MoveWindow(plates.GetHWND(), 0, 0, 600, 420, TRUE);
+  vexwin32::headless::PumpUntilIdle();
+  plates.GetPaintManager().UpdateLayout();
+  vexwin32::headless::PumpUntilIdle();
+  // The app centre starts the host; another page asks for its page before
+  // the host has announced itself.
+  ASSERT_EQ(LaunchEventHost(0, appCentre.control()), 1);
+  const DWORD hostPid = GetEventHostStatus().pid;
+  ASSERT_EQ(LaunchEventHost(2, plates.control()), 1);
+  ASSERT_TRUE(WaitAttached());
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !Matching(hostPid, "cmd 5").empty(); }));
+  EXPECT_EQ(Matching(hostPid, "cmd"),
+            (std::vector<std::string>{"cmd 1 " + std::to_string(VexHandleValue(plates.control()->GetHWND())), "cmd 5 2"}))
+      << "moved to the asking control, then the page";
+  RECT control{};
+  RECT host{};
+  GetClientRect(plates.control()->GetHWND(), &control);
+  GetWindowRect(GetEventHostStatus().hostWnd, &host);
+  EXPECT_EQ(host.right - host.left, control.right - control.left) << "the host fills the asking control";
+  EXPECT_EQ(host.bottom - host.top, control.bottom - control.top);
+}
+
 TEST_F(FrontdeskEventHostTest, TheCopyInTheBrowserFolderIsPreferred) {
   std::filesystem::create_directories(hostFolder_ + "browser");
   std::filesystem::create_symlink(std::string(FRONTDESK_PROGRAM_DIR) + "fake_evhost", hostFolder_ + "browser/evhost");

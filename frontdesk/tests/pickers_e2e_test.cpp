@@ -303,18 +303,24 @@ TEST_F(FrontdeskPickersE2eTest, TheManagerDialogsListAndEditAManagerThroughTheSe
                            [&](const cloudsim::StoreManager& manager) { return manager.storeId == storeId; }))
       << "the store has no manager of its own yet";
 
-  CStoreManagerDlg list(std::to_string(storeId));
+  // The list shows the managers of the last query.
+  HubletMain* main = GetMainPtr();
+  ASSERT_NE(main, nullptr);
+  main->GetHumanStoreManager(std::to_string(storeId).c_str(), static_cast<int>(VexHandleValue(GetAppContext()->hMainWnd)));
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    std::vector<SdkHumanStoreManager> asked;
+    main->GetHumanStoreManagerData(&asked);
+    return asked.size() == 1;
+  }, kPickerWaitMs));
+  CStoreManagerDlg list;
   ASSERT_TRUE(list.Create(GetAppContext()->hMainWnd, L"managers", WS_POPUP, 0));
-  list.ShowWindow(true);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return list.managers.size() == 1; }, kPickerWaitMs));
+  EXPECT_EQ(list.FillManagers(), 1);
   auto* rows = dynamic_cast<DirectUICore::CListUI*>(list.FindControl(L"listStoreManager"));
   ASSERT_EQ(rows->GetCount(), 1);
   EXPECT_EQ(E2eSub(rows->GetItemAt(0), L"LbStoreName")->GetText(), vexbase::Utf8ToWide(world.stores[2].name));
   DestroyWindow(list.GetHWND());
 
   // The settings dialog asks the managers before it opens the editor.
-  HubletMain* main = GetMainPtr();
-  ASSERT_NE(main, nullptr);
   main->GetHumanStoreManager2(std::to_string(storeId).c_str(), static_cast<int>(VexHandleValue(GetAppContext()->hMainWnd)));
   ASSERT_TRUE(PumpUntilRealTime([&] {
     std::vector<SdkHumanStoreManager> asked;

@@ -3,6 +3,7 @@
 // clicks in the main window, show the world's data and no failure box.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "realapp_harness.h"
@@ -59,6 +60,27 @@ TEST_F(FrontdeskRealAppAnalytics, TheHumanAlarmHeaderShowsAnArmedShareBelowAHund
       kPageWaitMs));
   EXPECT_LE(std::stod(rate), 100.0) << rate;
   EXPECT_GT(std::stod(rate), 0.0) << rate;
+}
+
+TEST_F(FrontdeskRealAppAnalytics, TheFinishedInspectionsFilterBarFitsTheWindow) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnStoreName"));
+  const std::optional<realapp::Control> window = session_.probe().Window("CMainWnd");
+  const std::optional<realapp::Control> page = session_.probe().Find("CheckPage");
+  ASSERT_TRUE(window && page && page->visible);
+  ASSERT_EQ(window->rect.Width(), 1440) << "the window's own size";
+  for (const char* name : {"BtnStoreName", "BtnCreatorName", "BtnAuditorName", "BtnCldarFrom", "BtnCldarTo", "CbTemplate",
+                           "BtnSerachExamination", "BtnBatchExport", "BtnViewReport"}) {
+    SCOPED_TRACE(name);
+    std::optional<realapp::Control> control;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          control = session_.probe().Find(name);
+          return control && control->visible && !control->rect.Empty();
+        },
+        kPageWaitMs));
+    EXPECT_LE(control->rect.right, page->rect.right) << control->rect.Text() << " in " << page->rect.Text();
+    EXPECT_GE(control->rect.Width(), 60) << "whole, not squeezed: " << control->rect.Text();
+  }
 }
 
 }  // namespace

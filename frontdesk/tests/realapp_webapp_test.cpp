@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "realapp_harness.h"
+#include "sim_start.h"
 
 namespace {
 
@@ -52,26 +55,18 @@ std::vector<std::string> WebAppEvents(realapp::Simulator& sim, const std::string
   return found;
 }
 
-TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndTakesInput) {
-  // Signed in through the dialog: a client handed over by the multi-monitor
-  // launcher starts no event host.
-  realapp::Session session;
+// Signed in through the dialog (a client handed over by the multi-monitor
+// launcher starts no event host), the update offer and the world's update
+// announcement closed as a user would (it keeps input off the main window).
+void SignInForWebApps(realapp::Session& session) {
   realapp::Session::Options options;
   options.signIn = false;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CLoginDlg", 60000));
-  ASSERT_TRUE(session.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
+  ASSERT_TRUE(session.DismissUpdateOffer());
   ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
   ASSERT_TRUE(session.WaitForWindow("CMainWnd", 60000)) << "signed in";
-  const std::string base = WebsiteBase(session.sim().Ready());
-  ASSERT_FALSE(base.empty());
-  std::ofstream(session.client().DataFolder() + "evhost.ini", std::ios::trunc)
-      << "[Portal]\nAddress=" << base << "/portal\nCaFile=" << session.sim().Ready()["ca_file"].asString() << "\n";
-
-  // The world's update announcement pops up after the sign-in; it is
-  // closed as a user would, since it keeps input off the
-  // main window while it is open.
   if (session.WaitForControl("btnViewDetail", 15000)) {
     ASSERT_TRUE(session.Click("close"));
     ASSERT_TRUE(realapp::WaitUntil(
@@ -81,6 +76,75 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
         },
         10000));
   }
+}
+
+// The demonstration world's stores with plate arrivals and with a day's
+// customer flow.
+void DemoFigureRows(size_t* plateStores, size_t* flowStores) {
+  std::ifstream in(cloudsim::testing::WorldFile("demo"));
+  Json::Value world;
+  Json::CharReaderBuilder reader;
+  std::string error;
+  ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
+  std::set<int64_t> stores;
+  for (const Json::Value& record : world["plates"]["records"]) stores.insert(record["store_id"].asInt64());
+  *plateStores = stores.size();
+  *flowStores = world["plates"]["daily"].size();
+}
+
+TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFiguresFromTheServiceSettingsPortal) {
+  size_t plateStores = 0;
+  size_t flowStores = 0;
+  ASSERT_NO_FATAL_FAILURE(DemoFigureRows(&plateStores, &flowStores));
+  ASSERT_GT(plateStores, 0u);
+  ASSERT_GT(flowStores, 0u);
+  realapp::Session session;
+  // No evhost.ini: the host takes the portal from the simulator's service
+  // settings, as the client does.
+  ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session));
+
+  const struct {
+    const char* app;
+    const char* view;
+    size_t rows;
+  } pages[] = {{"BtnLicenseRecog", "CarWeb", plateStores}, {"BtnKeliuReport", "webAppDlg", flowStores}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.app);
+    ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", page.app));
+    const size_t before = WebAppEvents(session.sim(), "data").size();
+    ASSERT_TRUE(session.Click(page.app));
+    const std::string drawn = "rows=" + std::to_string(page.rows);
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::vector<std::string> data = WebAppEvents(session.sim(), "data");
+          return data.size() > before && data.back() == drawn;
+        },
+        60000))
+        << "the page drew the world's figures";
+    ASSERT_TRUE(session.WaitForControl(page.view));
+    const realapp::Rect area = session.probe().Find(page.view)->rect;
+    ASSERT_FALSE(area.Empty());
+    // The table on white, not a black area: one picture of the area shows
+    // both (the host is hidden for a moment whenever it is laid out again).
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const realapp::Image shown = session.screen().Grab(area);
+          return WebAppShare(shown, 0xFFFFFF) > 0.5 && shown.DistinctColours() > 3;
+        },
+        30000))
+        << "white share " << WebAppShare(session.screen().Grab(area), 0xFFFFFF) << " (" << session.SaveScreen(page.app)
+        << ")";
+  }
+}
+
+TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndTakesInput) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session));
+  // The host's own setting names the portal (read when a page opens).
+  const std::string base = WebsiteBase(session.sim().Ready());
+  ASSERT_FALSE(base.empty());
+  std::ofstream(session.client().DataFolder() + "evhost.ini", std::ios::trunc)
+      << "[Portal]\nAddress=" << base << "/portal\nCaFile=" << session.sim().Ready()["ca_file"].asString() << "\n";
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnEventCenter"));
   ASSERT_TRUE(session.Click("BtnEventCenter"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kWebsiteServiceIndex, "/portal/seen").empty(); },

@@ -4,6 +4,8 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "shell/notify_boxes.h"
 #include "shell/wm_ui_ids.h"
+#include "ui/edit_ui_ex.h"
 #include "ui/formats.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
@@ -23,6 +26,13 @@ namespace {
 
 constexpr UINT kFocusEditMessage = 0x8003;
 constexpr size_t kPhoneDigits = 11;
+constexpr int kManagerTextRoom = 24;
+constexpr int kEmptyManagerWidth = 120;
+// The phone edit opens left of and above its button.
+constexpr int kTelEditLeft = 120;
+constexpr int kTelEditUp = 6;
+constexpr int kTelEditWidth = 180;
+constexpr int kTelEditHeight = 28;
 
 DirectUICore::CControlUI* ManagerSub(DirectUICore::CControlUI* row, const wchar_t* name) {
   auto* container = dynamic_cast<DirectUICore::CContainerUI*>(row);
@@ -37,16 +47,24 @@ void SetManagerText(DirectUICore::CControlUI* control, const std::wstring& text)
 
 std::wstring ManagerField(const char* field, size_t size) { return Utf8ToCString(vexbase::FieldText(field, size).c_str()); }
 
-bool ManagerTextMatches(const std::wstring& text, const std::wstring& pattern) {
-  if (HasNonAsciiChar(pattern)) return text.find(pattern) != std::wstring::npos;
-  LoadPinyinTable();
-  return IsSearchMatch(text, pattern);
-}
-
-DirectUICore::CControlUI* NewManagerRow(DirectUICore::CDialogBuilder& builder, bool& built, const wchar_t* layout) {
-  DirectUICore::CControlUI* row = built ? builder.Create() : builder.Create(layout);
+DirectUICore::CControlUI* NewManagerRow(DirectUICore::CDialogBuilder& builder, bool& built, const wchar_t* layout,
+                                        DirectUICore::IDialogBuilderCallback* callback = nullptr) {
+  DirectUICore::CControlUI* row = built ? builder.Create(callback) : builder.Create(layout, callback);
   built = built || row;
   return row;
+}
+
+// The account in the label, which grows to hold it (24 pixels of room).
+void FitLabelText(DirectUICore::CControlUI* label, const std::wstring& text) {
+  if (!label) return;
+  label->SetText(text);
+  label->SetToolTip(text);
+  DirectUICore::CPaintManagerUI* manager = label->GetManager();
+  if (!manager) return;
+  const vexgfx::Rect extent =
+      vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
+                          vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, manager->GetFont(-1));
+  label->SetFixedWidth(extent.right - extent.left + kManagerTextRoom);
 }
 
 }  // namespace
@@ -73,7 +91,9 @@ void SelectStoreManagerDlg::Init() {
   if (!list_) return;
   for (size_t index = 0; index < accounts_.size(); ++index) {
     auto* row = new DirectUICore::CListLabelElementUI();
-    const std::wstring name = ManagerField(accounts_[index].achRealName, sizeof(accounts_[index].achRealName));
+    const SdkUserInfo& account = accounts_[index];
+    const std::wstring name = ManagerField(account.achUserName, sizeof(account.achUserName)) + L"[" +
+                              ManagerField(account.achRealName, sizeof(account.achRealName)) + L"]";
     row->SetText(name);
     row->SetToolTip(name);
     row->SetTag(index);
@@ -128,48 +148,52 @@ UI_ON_NOTIFY(L"click", L"BtnSearch", OnSearch)
 UI_ON_NOTIFY(L"setfocus", L"EditSearch", OnSearchFocus)
 UI_ON_NOTIFY(L"killfocus", L"EditSearch", OnSearchBlur)
 UI_ON_NOTIFY(L"return", L"EditSearch", OnSearch)
-UI_ON_MESSAGE(WM_UI_HUMAN_STORE_MANAGERS, OnManagers)
 UI_END_EVENT_TABLE()
 
-CStoreManagerDlg::CStoreManagerDlg(std::string storeIds, const DirectUICore::UIString& layout)
-    : CAppWindow(layout, 255, false), storeIds_(std::move(storeIds)) {}
+CStoreManagerDlg::CStoreManagerDlg(const DirectUICore::UIString& layout) : CAppWindow(layout, 255, false) {}
 
-void CStoreManagerDlg::Init() {
-  list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"listStoreManager"));
-  if (HubletMain* main = GetMainPtr()) main->GetHumanStoreManager(storeIds_.c_str(), static_cast<int>(VexHandleValue(GetHWND())));
-}
+void CStoreManagerDlg::Init() { list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"listStoreManager")); }
 
-LRESULT CStoreManagerDlg::OnManagers(WPARAM wParam, LPARAM, bool& handled) {
-  handled = true;
-  managers.clear();
-  if (HubletMain* main = GetMainPtr(); main && static_cast<int>(wParam) == 0) main->GetHumanStoreManagerData(&managers);
-  DirectUICore::TNotifyUI none;
-  OnSearch(none);
-  return 0;
-}
-
-void CStoreManagerDlg::Fill(const std::wstring& pattern) {
-  if (!list_) return;
+int CStoreManagerDlg::FillManagers() {
+  std::vector<SdkHumanStoreManager> managers;
+  if (HubletMain* main = GetMainPtr()) main->GetHumanStoreManagerData(&managers);
+  if (managers.empty() || !list_) return 0;
   list_->RemoveAll();
   for (const SdkHumanStoreManager& manager : managers) {
-    const std::wstring store = ManagerField(manager.store_name, sizeof(manager.store_name));
-    const std::wstring name = ManagerField(manager.manager_name, sizeof(manager.manager_name));
-    if (!pattern.empty() && !ManagerTextMatches(store, pattern) && !ManagerTextMatches(name, pattern)) continue;
-    DirectUICore::CControlUI* row = NewManagerRow(rowBuilder_, rowBuilt_, L"Human_Alarm/STORE_MANAGER_ITEM.xml");
-    if (!row) return;
-    SetManagerText(ManagerSub(row, L"LbStoreName"), store);
-    SetManagerText(ManagerSub(row, L"LbManagerName"), name);
-    SetManagerText(ManagerSub(row, L"LbStoreTel"), ManagerField(manager.manager_mobile, sizeof(manager.manager_mobile)));
+    DirectUICore::CControlUI* row = NewManagerRow(rowBuilder_, rowBuilt_, L"Human_Alarm/WIDGET_STORE_MANAGER_ITEM.xml");
+    if (!row) break;
+    SetManagerText(ManagerSub(row, L"LbStoreName"), ManagerField(manager.store_name, sizeof(manager.store_name)));
+    SetManagerText(ManagerSub(row, L"LbManagerName"), ManagerField(manager.manager_name, sizeof(manager.manager_name)));
+    SetManagerText(ManagerSub(row, L"LbManagerAccount"),
+                   ManagerField(manager.manager_account, sizeof(manager.manager_account)));
+    SetManagerText(ManagerSub(row, L"LbManagerMobile"), ManagerField(manager.manager_mobile, sizeof(manager.manager_mobile)));
     list_->Add(row);
   }
+  return static_cast<int>(managers.size());
+}
+
+bool CStoreManagerDlg::FilterManagers(const std::wstring& keyword) {
+  bool any = false;
+  for (int index = 0; list_ && index < list_->GetCount(); ++index) {
+    DirectUICore::CControlUI* row = list_->GetItemAt(index);
+    DirectUICore::CControlUI* store = ManagerSub(row, L"LbStoreName");
+    DirectUICore::CControlUI* name = ManagerSub(row, L"LbManagerName");
+    const bool shown = (store && store->GetText().find(keyword) != std::wstring::npos) ||
+                       (name && name->GetText().find(keyword) != std::wstring::npos);
+    row->SetVisible(shown);
+    any = any || shown;
+  }
+  return any;
 }
 
 void CStoreManagerDlg::OnSearch(DirectUICore::TNotifyUI&) {
-  DirectUICore::CControlUI* box = FindControl(L"EditSearch");
-  const std::wstring text = TrimmedText(box);
-  const bool all = text.empty() || text == LangText("STRING_INPUT_KEY_UGP");
-  Fill(all ? std::wstring() : text);
-  const bool shown = all || (list_ && list_->GetCount() > 0);
+  const std::wstring keyword = TrimmedText(FindControl(L"EditSearch"));
+  bool shown = true;
+  if (keyword.empty() || keyword == LangText("STRING_INPUT_KEY_UGP")) {
+    for (int index = 0; list_ && index < list_->GetCount(); ++index) list_->GetItemAt(index)->SetVisible(true);
+  } else {
+    shown = FilterManagers(keyword);
+  }
   if (list_) list_->SetVisible(shown);
   if (DirectUICore::CControlUI* tips = FindControl(L"TipContainer")) tips->SetVisible(!shown);
   if (!shown) SetManagerText(FindControl(L"TipText"), LangText("STRING_NO_MATCH_RESULT"));
@@ -177,7 +201,7 @@ void CStoreManagerDlg::OnSearch(DirectUICore::TNotifyUI&) {
 
 void CStoreManagerDlg::OnSearchFocus(DirectUICore::TNotifyUI&) {
   DirectUICore::CControlUI* box = FindControl(L"EditSearch");
-  if (box && box->GetText() == LangText("STRING_INPUT_KEY_UGP")) box->SetText(L"");
+  if (box && TrimmedText(box) == LangText("STRING_INPUT_KEY_UGP")) box->SetText(L"");
 }
 
 void CStoreManagerDlg::OnSearchBlur(DirectUICore::TNotifyUI&) {
@@ -205,10 +229,19 @@ UI_END_EVENT_TABLE()
 
 CStoreManagerEditDlg::CStoreManagerEditDlg(const DirectUICore::UIString& layout) : CAppWindow(layout, 255, false) {}
 
+DirectUICore::CControlUI* CStoreManagerEditDlg::CreateControl(LPCWSTR className) {
+  if (DirectUICore::CControlUI* control = CreateReportControl(className)) return control;
+  return CAppWindow::CreateControl(className);
+}
+
 void CStoreManagerEditDlg::Init() {
   list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"listStoreManager"));
   telBox_ = FindControl(L"ed_Tel1");
-  if (telBox_) telBox_->SetVisible(false);
+  if (telBox_) {
+    telBox_->SetVisible(false);
+    telBox_->SetToolTip(LangText("STRING_ACTIVE_THIS_TIP3"));
+    if (auto* edit = dynamic_cast<CEditUIEx*>(telBox_)) edit->SetEmptyText(L"STRING_ACTIVE_THIS_TIP3");
+  }
   // The settings dialog asked for these stores' managers before it opened
   // the editor on them.
   managers.clear();
@@ -224,20 +257,29 @@ void CStoreManagerEditDlg::ShowPage(int number) {
   page = std::clamp(number, 1, TotalPages());
   if (telBox_) telBox_->SetVisible(false);
   telRow_ = nullptr;
+  wchar_t count[128] = {};
+  std::swprintf(count, 128, LangText("STRING_EXAM_PAGE_SHOW_AEP").c_str(), static_cast<int>(managers.size()), kPageSize);
+  SetManagerText(FindControl(L"LblExamQueryCount"), count);
   SetManagerText(FindControl(L"LblExamTotalPage"), std::to_wstring(TotalPages()));
   if (DirectUICore::CControlUI* box = FindControl(L"EditExamQueryNum")) box->SetText(std::to_wstring(page));
+  // One page needs no pager.
+  if (DirectUICore::CControlUI* pager = FindControl(L"ExamPagingQuery")) pager->SetVisible(TotalPages() > 1);
   if (!list_) return;
   list_->RemoveAll();
   const size_t first = static_cast<size_t>(page - 1) * kPageSize;
   for (size_t index = first; index < managers.size() && index < first + kPageSize; ++index) {
     const SdkHumanStoreManager& manager = managers[index];
-    DirectUICore::CControlUI* row = NewManagerRow(rowBuilder_, rowBuilt_, L"Human_Alarm/STORE_MANAGER_EDIT_ITEM.xml");
+    DirectUICore::CControlUI* row =
+        NewManagerRow(rowBuilder_, rowBuilt_, L"Human_Alarm/WIDGET_STORE_MAMAGE_ITEM.xml", this);
     if (!row) return;
-    row->SetTag(index);
-    SetManagerText(ManagerSub(row, L"LbStoreName"), ManagerField(manager.store_name, sizeof(manager.store_name)));
-    SetManagerText(ManagerSub(row, L"LbManagerName"), ManagerField(manager.manager_name, sizeof(manager.manager_name)));
-    SetManagerText(ManagerSub(row, L"LbStoreTel"), ManagerField(manager.manager_mobile, sizeof(manager.manager_mobile)));
+    row->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(manager.store_id)));
     list_->Add(row);
+    SetManagerText(ManagerSub(row, L"LbStoreName"), ManagerField(manager.store_name, sizeof(manager.store_name)));
+    SetManagerText(ManagerSub(row, L"LbStoreAddress"),
+                   ManagerField(manager.store_detailed_addr, sizeof(manager.store_detailed_addr)));
+    const std::wstring account = ManagerField(manager.manager_account, sizeof(manager.manager_account));
+    if (!account.empty()) FitLabelText(ManagerSub(row, L"LbManagerName"), account);
+    SetManagerText(ManagerSub(row, L"LbStoreTel"), ManagerField(manager.manager_mobile, sizeof(manager.manager_mobile)));
   }
 }
 
@@ -246,21 +288,18 @@ DirectUICore::CControlUI* CStoreManagerEditDlg::RowOf(DirectUICore::CControlUI* 
   return control && dynamic_cast<DirectUICore::IListItemUI*>(control) ? control : nullptr;
 }
 
-int CStoreManagerEditDlg::RecordOfRow(DirectUICore::CControlUI* control) const {
-  DirectUICore::CControlUI* row = RowOf(control);
-  if (!row || row->GetTag() >= managers.size()) return -1;
-  return static_cast<int>(row->GetTag());
-}
-
 void CStoreManagerEditDlg::OnEditTel(DirectUICore::TNotifyUI& msg) {
   DirectUICore::CControlUI* row = RowOf(msg.sender);
   if (!row || !telBox_) return;
   DirectUICore::CControlUI* tel = ManagerSub(row, L"LbStoreTel");
-  RECT place = tel ? tel->GetPos() : row->GetPos();
+  const RECT button = msg.sender->GetPos();
+  RECT place{button.left - kTelEditLeft, button.top - kTelEditUp, 0, 0};
   if (DirectUICore::CControlUI* parent = telBox_->GetParent()) {
     const RECT& origin = parent->GetPos();
     OffsetRect(&place, -origin.left, -origin.top);
   }
+  place.right = place.left + kTelEditWidth;
+  place.bottom = place.top + kTelEditHeight;
   telBox_->SetFloatPos(place);
   telBox_->SetTag(row->GetTag());
   telBox_->SetText(tel ? tel->GetText() : std::wstring());
@@ -275,10 +314,12 @@ LRESULT CStoreManagerEditDlg::OnTelActive(WPARAM wParam, LPARAM, bool& handled) 
   handled = true;
   if (wParam != 1 || !telRow_ || !telBox_) return 0;
   const std::wstring text = telBox_->GetText();
-  const uint64_t index = telBox_->GetTag();
-  if (IsManagerPhoneAccepted(text) && index < managers.size()) {
+  const auto storeId = static_cast<int32_t>(telBox_->GetTag());
+  if (IsManagerPhoneAccepted(text)) {
     SetManagerText(ManagerSub(telRow_, L"LbStoreTel"), text);
-    vexbase::CopyToField(vexbase::WideToUtf8(text), managers[index].manager_mobile, sizeof(managers[index].manager_mobile));
+    for (SdkHumanStoreManager& manager : managers)
+      if (manager.store_id == storeId)
+        vexbase::CopyToField(vexbase::WideToUtf8(text), manager.manager_mobile, sizeof(manager.manager_mobile));
     PostMessage(WM_UI_STORE_MANAGER_ACTIVE, 0, 0);
   } else {
     ShowNotifyMsg(LangText("STRING_ACTIVE_THIS_TIP4"), GetHWND());
@@ -289,22 +330,43 @@ LRESULT CStoreManagerEditDlg::OnTelActive(WPARAM wParam, LPARAM, bool& handled) 
 }
 
 void CStoreManagerEditDlg::OnExpand(DirectUICore::TNotifyUI& msg) {
-  const int index = RecordOfRow(msg.sender);
-  if (index < 0) return;
-  SdkHumanStoreManager& manager = managers[static_cast<size_t>(index)];
+  DirectUICore::CControlUI* row = RowOf(msg.sender);
+  if (!row) return;
+  const auto storeId = static_cast<int32_t>(row->GetTag());
   std::vector<SdkUserInfo> accounts;
-  if (HubletDevice* device = GetDevicePtr()) device->GetHumanAlarmUserList(manager.store_id, &accounts);
-  DirectUICore::CControlUI* nameLabel = ManagerSub(RowOf(msg.sender), L"LbManagerName");
+  if (HubletDevice* device = GetDevicePtr()) device->GetHumanAlarmUserList(storeId, &accounts);
+  DirectUICore::CControlUI* nameLabel = ManagerSub(row, L"LbManagerName");
   POINT corner{0, 0};
-  if (nameLabel) corner = POINT{nameLabel->GetPos().left, nameLabel->GetPos().bottom};
+  if (nameLabel) corner = POINT{nameLabel->GetPos().left, nameLabel->GetPos().top};
   ClientToScreen(GetHWND(), &corner);
   SelectStoreManagerDlg popup(std::move(accounts));
   if (!popup.Create(GetHWND(), L"", WS_POPUP, WS_EX_TOOLWINDOW, corner.x, corner.y, 0, 0)) return;
   if (popup.ShowModal() != 1) return;
-  manager.manager_id = popup.chosen.dwUserId;
-  vexbase::CopyToField(vexbase::FieldText(popup.chosen.achUserName), manager.manager_account, sizeof(manager.manager_account));
-  vexbase::CopyToField(vexbase::FieldText(popup.chosen.achRealName), manager.manager_name, sizeof(manager.manager_name));
-  SetManagerText(nameLabel, ManagerField(manager.manager_name, sizeof(manager.manager_name)));
+  SetManager(storeId, popup.chosen);
+}
+
+void CStoreManagerEditDlg::SetManager(int32_t storeId, const SdkUserInfo& user) {
+  const std::wstring account = ManagerField(user.achUserName, sizeof(user.achUserName));
+  const std::wstring mobile = ManagerField(user.achMobile, sizeof(user.achMobile));
+  for (int index = 0; list_ && index < list_->GetCount(); ++index) {
+    DirectUICore::CControlUI* row = list_->GetItemAt(index);
+    if (static_cast<int32_t>(row->GetTag()) != storeId) continue;
+    DirectUICore::CControlUI* name = ManagerSub(row, L"LbManagerName");
+    if (account.empty()) {
+      if (name) name->SetFixedWidth(kEmptyManagerWidth);
+      SetManagerText(name, L"");
+    } else {
+      FitLabelText(name, account);
+    }
+    SetManagerText(ManagerSub(row, L"LbStoreTel"), mobile);
+  }
+  for (SdkHumanStoreManager& manager : managers) {
+    if (manager.store_id != storeId) continue;
+    manager.manager_id = user.dwUserId;
+    vexbase::CopyToField(vexbase::FieldText(user.achRealName), manager.manager_name, sizeof(manager.manager_name));
+    vexbase::CopyToField(vexbase::FieldText(user.achUserName), manager.manager_account, sizeof(manager.manager_account));
+    vexbase::CopyToField(vexbase::FieldText(user.achMobile), manager.manager_mobile, sizeof(manager.manager_mobile));
+  }
 }
 
 void CStoreManagerEditDlg::OnPageNumber(DirectUICore::TNotifyUI&) {
@@ -328,7 +390,7 @@ void CStoreManagerEditDlg::OnLast(DirectUICore::TNotifyUI&) {
 
 bool CStoreManagerEditDlg::AllComplete() const {
   return std::all_of(managers.begin(), managers.end(), [](const SdkHumanStoreManager& manager) {
-    return manager.manager_account[0] != '\0' && manager.manager_mobile[0] != '\0';
+    return manager.manager_id != 0 && manager.manager_mobile[0] != '\0';
   });
 }
 

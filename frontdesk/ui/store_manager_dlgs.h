@@ -8,6 +8,7 @@
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/dialog_builder.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,18 @@ class SelectStoreManagerDlg : public DirectUICore::CAppWindow {
   DirectUICore::CListUI* list_ = nullptr;
 };
 
+// The managers of the last store-manager query (`GetHumanStoreManagerData`),
+// read-only, with a search over store and manager names. The human-alarm
+// settings dialog opens it on that query's answer.
 class CStoreManagerDlg : public DirectUICore::CAppWindow {
  public:
-  // `storeIds`: the stores asked for, as "id,id,..." (empty: every store).
-  explicit CStoreManagerDlg(std::string storeIds, const DirectUICore::UIString& layout = L"Human_Alarm/DLG_STORE_MANAGER.xml");
+  explicit CStoreManagerDlg(const DirectUICore::UIString& layout = L"Human_Alarm/DLG_STORE_MANAGER.xml");
 
-  std::vector<SdkHumanStoreManager> managers;
+  // One row per cached record; the number of records (0 changes nothing).
+  int FillManagers();
+  // Shows the rows whose store or manager name holds `keyword`; false when
+  // none does.
+  bool FilterManagers(const std::wstring& keyword);
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CStoreManagerDlg"; }
@@ -53,13 +60,9 @@ class CStoreManagerDlg : public DirectUICore::CAppWindow {
   void OnSearch(DirectUICore::TNotifyUI&);
   void OnSearchFocus(DirectUICore::TNotifyUI&);
   void OnSearchBlur(DirectUICore::TNotifyUI&);
-  LRESULT OnManagers(WPARAM wParam, LPARAM lParam, bool& handled);
   UI_DECLARE_EVENT_TABLE(CStoreManagerDlg)
 
  private:
-  void Fill(const std::wstring& pattern);
-
-  std::string storeIds_;
   DirectUICore::CListUI* list_ = nullptr;
   DirectUICore::CDialogBuilder rowBuilder_;
   bool rowBuilt_ = false;
@@ -78,6 +81,9 @@ class CStoreManagerEditDlg : public DirectUICore::CAppWindow {
 
   int TotalPages() const;
   void ShowPage(int number);
+  // The chosen account as the manager of every record of that store.
+  void SetManager(int32_t storeId, const SdkUserInfo& user);
+  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CStoreManagerEditDlg"; }
@@ -98,7 +104,6 @@ class CStoreManagerEditDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CStoreManagerEditDlg)
 
  private:
-  int RecordOfRow(DirectUICore::CControlUI* control) const;
   DirectUICore::CControlUI* RowOf(DirectUICore::CControlUI* control) const;
   bool AllComplete() const;
 

@@ -43,7 +43,7 @@ void CEventDlg::OnHostCommand(WPARAM command, LPARAM value) {
   } else if (command == kEvhostOpenPage) {
     SendEventHostAccount(this);
     SendEventHostToken(this);
-    OpenPendingEventHostPage();
+    OpenPendingEventHostPage(this);
   }
 }
 

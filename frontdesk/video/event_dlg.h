@@ -16,12 +16,13 @@ class CEventDlg : public DirectUICore::CControlWndUI {
   LPCWSTR GetClass() const override { return L"EventDlgUI"; }
   void DoInit() override;
   void SetPos(RECT rc, bool needInvalidate = true) override;
+  // Sizes the host's window to this control (shown again a moment later).
+  void FitHostWindow();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void OnHostCommand(WPARAM command, LPARAM value);
-  void FitHostWindow();
   void PaintState();
 };

@@ -210,11 +210,18 @@ int LaunchEventHost(int page, CEventDlg* control) {
   return 1;
 }
 
-void OpenPendingEventHostPage() {
+void OpenPendingEventHostPage(CEventDlg* announcedTo) {
   EventHostState& state = HostState();
   if (state.pendingPage == 0 || !IsStartedHostWindow(state.hostWnd)) return;
   const int page = state.pendingPage;
   state.pendingPage = 0;
+  // A page asked for by another control while the host still started (the
+  // host starts in the app centre's control) opens in that control.
+  if (state.control && state.control != announcedTo) {
+    const LPARAM parent = static_cast<LPARAM>(VexHandleValue(state.control->GetHWND()));
+    SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostAttach, parent);
+    state.control->FitHostWindow();
+  }
   SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostOpenPage, page);
 }
 

@@ -30,8 +30,10 @@ inline constexpr UINT kEvhostCloseGraceMs = 3000;
 // control is known or the start failed, else 1.
 int LaunchEventHost(int page, CEventDlg* control);
 // Opens the page asked for before the host announced its window, once it
-// has (after the account and the token); nothing when none is waiting.
-void OpenPendingEventHostPage();
+// has (after the account and the token), in the control that asked for it
+// last: the host moves there first when it announced itself to another
+// (`announcedTo`); nothing when no page is waiting.
+void OpenPendingEventHostPage(CEventDlg* announcedTo);
 // The account and the token, each to the host's window only.
 void SendEventHostAccount(CEventDlg* control);
 void SendEventHostToken(CEventDlg* control);

@@ -85,6 +85,32 @@ void ExamineParser(const cJSON* message, const cJSON* r, PushMessage* out) {
   CopyIfText(out->achPrimary, Item(message, "text"));
 }
 
+// An alarm of sub-type 3 carries the building alarm as a JSON document in
+// its text: the code's content is the title, the source's content the
+// text, and the numbers go to the detail block. A text that is no such
+// document stays the plain text.
+void BuildingAlarm(const cJSON* message, PushMessage* out) {
+  const char* text = Text(Item(message, "text"));
+  cJSON* document = text ? cJSON_Parse(text) : nullptr;
+  if (!cJSON_IsObject(document) || !Item(document, "ccd_id")) {
+    cJSON_Delete(document);
+    return;
+  }
+  const cJSON* code = Item(document, "message_code");
+  const cJSON* source = Item(document, "message_source");
+  PushAlarmDetail8 detail{};
+  detail.nAddress = Number(Item(document, "ccd_id"));
+  detail.nMessageId = Number(Item(document, "message_id"));
+  detail.nCode = Number(Item(code, "number"));
+  detail.nKind = Number(Item(source, "number"));
+  std::memcpy(out->achDetail, &detail, sizeof detail);
+  CopyIfText(out->achPrimary, Item(code, "content"));
+  out->achText[0] = '\0';
+  CopyIfText(out->achText, Item(source, "content"));
+  CopyIfText(out->achTime, Item(document, "time"));
+  cJSON_Delete(document);
+}
+
 // Runs the sub-type's parser; false for a sub-type that is not handled.
 // *fillTime tells whether an empty time takes the arrival time.
 bool ParseSubType(int subType, const cJSON* message, const cJSON* r, PushMessage* out, bool* fillTime) {
@@ -96,6 +122,12 @@ bool ParseSubType(int subType, const cJSON* message, const cJSON* r, PushMessage
       Images(message, out, out->achDetail);
       CopyIfText(out->achText, Item(message, "text"));
       CopyIfNumber(&out->nStoreId, Item(r, "storeid"));
+      return true;
+    case 2:
+    case 3:
+      out->nKind = 8;
+      CopyIfText(out->achText, Item(message, "text"));
+      if (subType == 3) BuildingAlarm(message, out);
       return true;
     case 8:
       out->nKind = 7;

@@ -35,7 +35,7 @@ TEST(NetletPushMessage, EverySubTypeHasItsKind) {
   const struct {
     int subType;
     int kind;
-  } table[] = {{0, 2},  {1, 2},  {8, 7},  {17, 11}, {18, 6},  {20, 4},  {21, 3},  {22, 4},
+  } table[] = {{0, 2},  {1, 2},  {2, 8},  {3, 8},  {8, 7},  {17, 11}, {18, 6},  {20, 4},  {21, 3},  {22, 4},
                {23, 5}, {36, 9}, {37, 10}, {42, 12}, {43, 4}, {47, 2}, {50, 13}, {58, 2}};
   for (const auto& row : table) {
     PushMessage m{};
@@ -45,6 +45,35 @@ TEST(NetletPushMessage, EverySubTypeHasItsKind) {
     EXPECT_EQ(m.nWidgetId, 7);
     EXPECT_EQ(m.dwMsgId, 1000u);
     EXPECT_STREQ(m.achMsgId, "1000");
+  }
+}
+
+TEST(NetletPushMessage, ABuildingAlarmsDocumentGivesItsTitleTextTimeAndNumbers) {
+  PushMessage m{};
+  ASSERT_TRUE(Parse(R"({"type":2,"sub_type":3,"widget_id":0,"text":"{\"ccd_id\":12,\"message_id\":\"77\",)"
+                    R"(\"message_code\":{\"number\":301,\"content\":\"Smoke\"},)"
+                    R"(\"message_source\":{\"number\":4,\"content\":\"Kitchen detector\"},)"
+                    R"(\"time\":\"2026-12-15 08:00:00\"}"})",
+                    &m));
+  EXPECT_EQ(m.nKind, 8);
+  PushAlarmDetail8 detail{};
+  std::memcpy(&detail, m.achDetail, sizeof detail);
+  EXPECT_EQ(detail.nAddress, 12);
+  EXPECT_EQ(detail.nMessageId, 77);
+  EXPECT_EQ(detail.nCode, 301);
+  EXPECT_EQ(detail.nKind, 4);
+  EXPECT_STREQ(m.achPrimary, "Smoke");
+  EXPECT_STREQ(m.achText, "Kitchen detector");
+  EXPECT_STREQ(m.achTime, "2026-12-15 08:00:00");
+
+  // A plain text, or a document that is not a building alarm, stays as sent.
+  for (const std::string text : {R"("Door open")", R"("{\"code\":1}")", R"("{")"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(Parse(R"({"type":2,"sub_type":3,"text":)" + text + "}", &m));
+    EXPECT_EQ(m.nKind, 8);
+    EXPECT_EQ(DetailNumber(m), 0);
+    EXPECT_EQ(m.achPrimary[0], '\0');
+    EXPECT_STREQ(m.achTime, "2026-12-15 09:08:07");
   }
 }
 

@@ -48,7 +48,8 @@ struct SdkMsgInfo {
   int32_t image_count;
   uint8_t reserved[8];
   // Categories 5 and 12: mark[64], arrive_num, user_id; category 6:
-  // arrive_num, arrive_time[32], user_id[32] (see the accessors' offsets).
+  // arrive_num, arrive_time[32], user_id[32]; category 8: the building
+  // alarm's four numbers (see the accessors' offsets).
   uint8_t category_area[256];
 };
 static_assert(sizeof(SdkMsgInfo) == 2924);
@@ -60,6 +61,11 @@ inline constexpr int kMsgAreaUserId = 68;         // int32, categories 5 and 12
 inline constexpr int kMsgFaceArriveNum = 0;       // int32, category 6
 inline constexpr int kMsgFaceArriveTime = 4;      // char[32], category 6
 inline constexpr int kMsgFaceUserId = 36;         // char[32], category 6
+// Category 8, a building alarm: int32 each.
+inline constexpr int kMsgAlarmAddress = 0;        // the building address number
+inline constexpr int kMsgAlarmMessageId = 4;      // the alarm's own message id
+inline constexpr int kMsgAlarmCode = 8;           // the alarm code number
+inline constexpr int kMsgAlarmKind = 12;          // the alarm kind number
 
 struct SdkMsgImageInfo {
   int32_t category;

@@ -167,7 +167,7 @@ Answer GetHeatFloorPlan(const Request& request, RouteContext& context) {
     data["cad_y"] = AsText(plan.cadY);
     data["origin_x"] = AsText(plan.originX);
     data["origin_y"] = AsText(plan.originY);
-    data["cad_img"] = plan.cadImg;
+    data["cad_img"] = FaceStoredAddress(context, plan.cadImg);
   }
   return FaceOk(data);
 }
@@ -364,20 +364,26 @@ bool FacePictureNamed(const World& world, const std::string& name) {
 }
 
 // The picture of an arrival ("<bucket>/faces/<id>.jpg"): the world's
-// picture file of that arrival, read when asked. A customer's registered
+// picture file of that arrival, read when asked, else made. A customer's registered
 // picture and an arrival message's snapshot are made when asked.
 Answer FaceArrivalPicture(const Request& request, RouteContext& context) {
   const std::string prefix = "/" + context.options().storageBucket + "/faces/";
   const std::string name = request.path.size() > prefix.size() ? request.path.substr(prefix.size()) : std::string();
-  for (const FaceArrival& arrival : context.world().faces.arrivals) {
-    if (arrival.pictureFile.empty() || name != arrival.id + ".jpg") continue;
-    std::ifstream in(arrival.pictureFile, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) break;
-    return Answer::Text(200, bytes.str(), "image/jpeg");
-  }
   std::string made;
+  for (const FaceArrival& arrival : context.world().faces.arrivals) {
+    if (name != arrival.id + ".jpg") continue;
+    if (!arrival.pictureFile.empty()) {
+      std::ifstream in(arrival.pictureFile, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      if (in) return Answer::Text(200, bytes.str(), "image/jpeg");
+    }
+    // Without a picture of its own, the customer's face (one seed per
+    // person, so that one person's arrivals look alike).
+    if (arrival.pictureFile.empty() && MakeFacePicture("users/" + arrival.userId, &made))
+      return Answer::Text(200, made, "image/jpeg");
+    break;
+  }
   if (FacePictureNamed(context.world(), name) && MakeFacePicture(name, &made)) {
     return Answer::Text(200, made, "image/jpeg");
   }

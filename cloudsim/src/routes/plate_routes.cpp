@@ -12,6 +12,7 @@
 
 #include "routes/group_support.h"
 #include "routes/routes.h"
+#include "world/heat_pictures.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
 
@@ -222,10 +223,8 @@ Answer RecordPage(const Request& request, RouteContext& context) {
     entry["szPassTime"] = record.passTime;
     entry["out_id"] = "0";
     entry["tag_id"] = record.tagIds.empty() ? Json::Value() : Json::Value(record.tagIds);
-    if (!record.pictureFile.empty()) {
-      entry["imgurl"] =
-          context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/" + PlatePictureName(record);
-    }
+    entry["imgurl"] =
+        context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/" + PlatePictureName(record);
     list.append(entry);
   }
   Json::Value data;
@@ -252,11 +251,16 @@ Answer Binding(const Request& request, RouteContext& context) {
 }
 
 // A record's plate picture: the world's picture file of that record, read
-// when asked.
+// when asked; a record without one shows a capture made for it.
 Answer PlatePicture(const Request& request, RouteContext& context) {
   const std::string name = request.path.substr(std::min(request.path.size(), context.options().storageBucket.size() + 2));
   for (const PlateRecord& record : context.world().plates.records) {
-    if (record.pictureFile.empty() || name != PlatePictureName(record)) continue;
+    if (name != PlatePictureName(record)) continue;
+    std::string made;
+    if (record.pictureFile.empty()) {
+      if (MakeScenePicture(name, &made)) return Answer::Text(200, made, "image/jpeg");
+      break;
+    }
     std::ifstream in(record.pictureFile, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

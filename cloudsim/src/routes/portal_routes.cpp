@@ -6,25 +6,120 @@
 // "/portal/event": its size at load and after each resize
 // (kind=size&width=&height=), each press (kind=press&x=&y=) and each key
 // (kind=key&key=), so a test sees that the page shows and takes input.
+// The routes that show the world's figures (the licence-plate statistics
+// and the customer-flow report) ask "/portal/data" with the page's token
+// and draw its table on white, then report kind=data&rows=<rows drawn>.
 #include "routes/routes.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cloudsim/world.h"
+#include "server/json_util.h"
+#include "server/service_codes.h"
 
 namespace cloudsim {
 namespace {
 
 constexpr char kPortalPage[] =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>portal</title>"
-    "<style>html,body{margin:0;height:100%;background:#1E90FF;overflow:hidden}</style></head><body>portal<script>"
-    "var hash = location.hash; var at = hash.indexOf('?');"
-    "fetch('/portal/seen?route=' + encodeURIComponent(at < 0 ? hash.substring(1) : hash.substring(1, at)) +"
-    " (at < 0 ? '' : '&' + hash.substring(at + 1)));"
+    "<style>html,body{margin:0;height:100%;background:#1E90FF;overflow:hidden}"
+    "#figures{font:14px sans-serif;color:#333;padding:16px}h2{color:#2D6CDF}table{border-collapse:collapse}"
+    "th{background:#EFF1F5;padding:6px 16px;text-align:left}td{border-bottom:1px solid #DDD;padding:6px 16px}"
+    "</style></head><body>portal<script>"
     "function report(query) { fetch('/portal/event?' + query); }"
+    "function paint(colour) { document.documentElement.style.background = document.body.style.background = colour; }"
+    "function cell(row, tag, text) { var c = document.createElement(tag); c.textContent = text; row.appendChild(c); }"
+    "function figures(data) {"
+    " var box = document.createElement('div'); box.id = 'figures';"
+    " var title = document.createElement('h2'); title.textContent = data.title; box.appendChild(title);"
+    " var table = document.createElement('table'); var head = table.insertRow();"
+    " data.columns.forEach(function (c) { cell(head, 'th', c); });"
+    " data.rows.forEach(function (values) { var row = table.insertRow();"
+    "  values.forEach(function (v) { cell(row, 'td', String(v)); }); });"
+    " box.appendChild(table); document.body.replaceChildren(box); paint('#FFFFFF');"
+    " report('kind=data&rows=' + data.rows.length); }"
+    // A route is shown at load and whenever the host opens another one (a
+    // new '#' part reloads nothing).
+    "function show() {"
+    " var hash = location.hash; var at = hash.indexOf('?');"
+    " var route = at < 0 ? hash.substring(1) : hash.substring(1, at);"
+    " fetch('/portal/seen?route=' + encodeURIComponent(route) + (at < 0 ? '' : '&' + hash.substring(at + 1)));"
+    " document.body.textContent = 'portal'; paint('#1E90FF');"
+    " var token = new URLSearchParams(at < 0 ? '' : hash.substring(at + 1)).get('token') || '';"
+    " fetch('/portal/data?route=' + encodeURIComponent(route) + '&token=' + encodeURIComponent(token))"
+    "  .then(function (r) { return r.json(); })"
+    "  .then(function (answer) {"
+    "   if (location.hash === hash && answer && answer.data && answer.data.columns) figures(answer.data); }); }"
+    "show(); addEventListener('hashchange', show);"
     "function size() { report('kind=size&width=' + innerWidth + '&height=' + innerHeight); }"
     "size(); addEventListener('resize', size);"
-    "addEventListener('mousedown', function (e) {"
-    " document.documentElement.style.background = document.body.style.background = '#22AA44';"
+    "addEventListener('mousedown', function (e) { paint('#22AA44');"
     " report('kind=press&x=' + e.clientX + '&y=' + e.clientY); });"
     "addEventListener('keydown', function (e) { report('kind=key&key=' + encodeURIComponent(e.key)); });"
     "</script></body></html>";
+
+std::string PortalStoreName(const World& world, int64_t storeId) {
+  const Store* store = world.FindStore(storeId);
+  return store != nullptr ? store->name : std::to_string(storeId);
+}
+
+// Arrivals of plates by store: how many and the last pass.
+Json::Value PortalPlateStatistics(const World& world) {
+  Json::Value data(Json::objectValue);
+  data["title"] = "Licence plate statistics";
+  for (const char* column : {"Store", "Plate arrivals", "Plates", "Last arrival"}) data["columns"].append(column);
+  data["rows"] = Json::Value(Json::arrayValue);
+  std::vector<int64_t> stores;
+  for (const PlateRecord& record : world.plates.records)
+    if (std::find(stores.begin(), stores.end(), record.storeId) == stores.end()) stores.push_back(record.storeId);
+  for (const int64_t storeId : stores) {
+    int arrivals = 0;
+    std::vector<std::string> plates;
+    std::string last;
+    for (const PlateRecord& record : world.plates.records) {
+      if (record.storeId != storeId) continue;
+      ++arrivals;
+      if (std::find(plates.begin(), plates.end(), record.plate) == plates.end()) plates.push_back(record.plate);
+      last = std::max(last, record.passTime);
+    }
+    Json::Value row(Json::arrayValue);
+    row.append(PortalStoreName(world, storeId));
+    row.append(arrivals);
+    row.append(static_cast<int>(plates.size()));
+    row.append(last);
+    data["rows"].append(row);
+  }
+  return data;
+}
+
+// Each store's customer flow of the day: who came in and who passed by.
+Json::Value PortalCustomerFlow(const World& world) {
+  Json::Value data(Json::objectValue);
+  data["title"] = "Customer flow";
+  for (const char* column : {"Store", "Entered", "Passed by", "Entry rate"}) data["columns"].append(column);
+  data["rows"] = Json::Value(Json::arrayValue);
+  for (const DailyFlow& flow : world.plates.daily) {
+    Json::Value row(Json::arrayValue);
+    row.append(PortalStoreName(world, flow.storeId));
+    row.append(flow.entryCount);
+    row.append(flow.passCount);
+    const int seen = flow.entryCount + flow.passCount;
+    row.append(seen > 0 ? std::to_string(flow.entryCount * 100 / seen) + " %" : std::string("-"));
+    data["rows"].append(row);
+  }
+  return data;
+}
+
+// The figures of a route; a route without figures answers no data.
+Answer PortalDataAnswer(const Request& request, RouteContext& context) {
+  const std::string route = request.Value("route");
+  Json::Value data(Json::objectValue);
+  if (route == "/Cheliu/Statistics") data = PortalPlateStatistics(context.world());
+  if (route == "/Keliu/index") data = PortalCustomerFlow(context.world());
+  return JsonEnvelope(codes::kOk, "success", data);
+}
 
 Answer PortalPageAnswer(const Request&, RouteContext&) { return Answer::Text(200, kPortalPage, "text/html; charset=utf-8"); }
 
@@ -36,6 +131,7 @@ void AddPortalRoutes(Dispatcher& dispatcher) {
   dispatcher.AddRoute(kWebsiteService, "GET", "/portal/", PortalPageAnswer, TokenRule::None);
   dispatcher.AddRoute(kWebsiteService, "GET", "/portal/seen", PortalSeenAnswer, TokenRule::None);
   dispatcher.AddRoute(kWebsiteService, "GET", "/portal/event", PortalSeenAnswer, TokenRule::None);
+  dispatcher.AddRoute(kWebsiteService, "GET", "/portal/data", PortalDataAnswer, TokenRule::Required);
 }
 
 }  // namespace cloudsim

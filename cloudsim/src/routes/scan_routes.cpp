@@ -231,7 +231,12 @@ const ScanCommodity* FindScanCommodity(const World& world, const std::string& id
 }
 
 // A record as the detail and the lists send it.
-Json::Value ScanRecordJson(const World& world, const ScanRecord& record) {
+std::string ScanBucketAddress(RouteContext& context) {
+  return context.BaseUrl(kStorageService) + "/" + context.options().storageBucket;
+}
+
+// `bucket`: the storage's address of the simulator's bucket.
+Json::Value ScanRecordJson(const World& world, const std::string& bucket, const ScanRecord& record) {
   const ScanCommodity* commodity = FindScanCommodity(world, record.commodityId);
   const Store* store = world.FindStore(record.storeId);
   Json::Value item(Json::objectValue);
@@ -243,7 +248,12 @@ Json::Value ScanRecordJson(const World& world, const ScanRecord& record) {
   item["extra"]["tread_pattern"] = commodity != nullptr ? commodity->treadPattern : "";
   item["extra"]["tread_size"] = commodity != nullptr ? commodity->treadSize : "";
   item["images"] = Json::Value(Json::arrayValue);
-  for (const std::string& image : record.images) item["images"].append(image);
+  // A photo the world names by its place in the storage goes out as its
+  // address there.
+  for (const std::string& image : record.images) {
+    const bool stored = !image.empty() && image.find("://") == std::string::npos;
+    item["images"].append(stored ? bucket + "/" + image : image);
+  }
   item["create_time"] = AsText(ScanRecordSeconds(record));
   item["could_destroy"] = record.couldDestroy ? "1" : "0";
   return item;
@@ -265,7 +275,7 @@ Answer CommodityDetail(const Request& request, RouteContext& context) {
     if (newest == nullptr || record.createTime >= newest->createTime) newest = &record;
   }
   if (newest == nullptr) return groups::Missing("no record of the commodity");
-  return ScanOk(ScanRecordJson(world, *newest));
+  return ScanOk(ScanRecordJson(world, ScanBucketAddress(context), *newest));
 }
 
 struct ScanListQuery {
@@ -299,7 +309,8 @@ std::optional<Answer> ReadScanList(const Request& request, const World& world, S
 
 // The items from `first`, at most a page, and the page counts; *shown is
 // the number of items.
-Json::Value ScanListPage(const World& world, const ScanListQuery& query, int64_t first, int64_t* shown) {
+Json::Value ScanListPage(const World& world, const std::string& bucket, const ScanListQuery& query, int64_t first,
+                         int64_t* shown) {
   const int64_t total = static_cast<int64_t>(query.records.size());
   const int64_t from = std::min(first, total);
   const int64_t to = std::min(total, from + query.count);
@@ -309,7 +320,7 @@ Json::Value ScanListPage(const World& world, const ScanListQuery& query, int64_t
   *shown = to - from;
   data["items"] = Json::Value(Json::arrayValue);
   for (int64_t i = from; i < to; ++i) {
-    data["items"].append(ScanRecordJson(world, *query.records[static_cast<size_t>(i)]));
+    data["items"].append(ScanRecordJson(world, bucket, *query.records[static_cast<size_t>(i)]));
   }
   return data;
 }
@@ -325,7 +336,7 @@ Answer CommodityCursor(const Request& request, RouteContext& context) {
     return groups::Missing("cursor");
   }
   int64_t shown = 0;
-  Json::Value data = ScanListPage(world, query, cursor, &shown);
+  Json::Value data = ScanListPage(world, ScanBucketAddress(context), query, cursor, &shown);
   const int64_t next = cursor + shown;
   data["current_cursor"] = AsText(cursor);
   data["next_cursor"] = AsText(next < static_cast<int64_t>(query.records.size()) ? next : 0);
@@ -342,7 +353,7 @@ Answer CommodityPage(const Request& request, RouteContext& context) {
     return groups::Missing("page");
   }
   int64_t shown = 0;
-  Json::Value data = ScanListPage(world, query, (page - 1) * query.count, &shown);
+  Json::Value data = ScanListPage(world, ScanBucketAddress(context), query, (page - 1) * query.count, &shown);
   data["total_count"] = AsText(static_cast<int64_t>(query.records.size()));
   return ScanOk(data);
 }

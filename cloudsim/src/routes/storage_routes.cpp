@@ -19,6 +19,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -157,11 +158,22 @@ void AddInfoHeaders(const StoredFile& file, Answer* answer) {
   answer->headers.emplace_back("x-upyun-file-date", std::to_string(file.dateSeconds));
 }
 
-// A heat camera's picture of the world, made when no file of that name was
-// stored.
+// Whether a scan record of the world names `name` as one of its photos.
+bool IsScanPhotoOfWorld(const World& world, const std::string& name) {
+  for (const ScanRecord& record : world.scan.records) {
+    if (std::find(record.images.begin(), record.images.end(), name) != record.images.end()) return true;
+  }
+  return false;
+}
+
+// A picture of the world (a heat camera's, a floor plan, a scan's photo),
+// made when no file of that name was stored.
 bool FindHeatPicture(const Request& request, RouteContext& context, StoredFile* out) {
   const std::string prefix = "/" + context.options().storageBucket + "/";
-  if (!MakeHeatPicture(context.world().faces, request.path.substr(prefix.size()), &out->bytes)) return false;
+  const std::string name = request.path.substr(prefix.size());
+  const bool made = MakeHeatPicture(context.world().faces, name, &out->bytes) ||
+                    (IsScanPhotoOfWorld(context.world(), name) && MakeScenePicture(name, &out->bytes));
+  if (!made) return false;
   out->dateSeconds = context.NowSeconds();
   return true;
 }

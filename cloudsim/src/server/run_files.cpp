@@ -35,6 +35,8 @@ bool WriteClientSettings(const Simulator& simulator, const std::string& path,
       {"service", "plan_service_base_url", simulator.BaseUrl(kPlanService)},
       {"service", "track_base_url", simulator.BaseUrl(kStatsService)},
       {"upyun", "api_host", simulator.BaseUrl(kStorageService)},
+      // The web portal whose pages the event host shows inside the client.
+      {"client", "portal_address", simulator.BaseUrl(kWebsiteService) + "/portal"},
   };
   const std::vector<SettingsLine>& more = simulator.options().clientSettings;
   lines.insert(lines.end(), more.begin(), more.end());

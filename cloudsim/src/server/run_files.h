@@ -13,6 +13,8 @@ class Simulator;
 //   app_key=<application key of the domain-list signature>
 //   [upyun]
 //   api_host=<the file storage>
+//   [client]
+//   portal_address=<the web portal of the event host's pages>
 // followed by Options::clientSettings, each key in its section.
 bool WriteClientSettings(const Simulator& simulator, const std::string& path,
                          std::string* error);

@@ -83,6 +83,34 @@ bool EncodeHeatJpeg(HeatPictureSize size, const std::vector<unsigned char>& rgb,
   return true;
 }
 
+// A floor plan: white paper with a fine grid and a room's walls.
+std::vector<unsigned char> FloorPlanPixels(HeatPictureSize size) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3, 255);
+  const int wall = std::max(4, size.width / 160);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
+      const bool walls = x < wall || y < wall || x >= size.width - wall || y >= size.height - wall ||
+                         (x >= size.width / 2 - wall / 2 && x < size.width / 2 + wall / 2 && y > size.height / 3);
+      const bool grid = x % 50 == 0 || y % 50 == 0;
+      const unsigned char shade = walls ? 60 : grid ? 215 : 250;
+      p[0] = p[1] = shade;
+      p[2] = static_cast<unsigned char>(walls ? 90 : grid ? 235 : 252);
+    }
+  }
+  return rgb;
+}
+
+// The plan's picture size: its drawing's proportions, as wide as allowed.
+HeatPictureSize FloorPlanSize(const FloorPlan& plan) {
+  HeatPictureSize size;
+  if (plan.cadX > 0 && plan.cadY > 0) {
+    size.width = kHeatPictureMaxWidth / 2;
+    size.height = std::clamp(size.width * plan.cadY / plan.cadX, 1, kHeatPictureMaxHeight);
+  }
+  return size;
+}
+
 bool HeatNameAllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -94,8 +122,12 @@ bool HeatNameEndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::string* jpeg) {
+  if (!jpeg) return false;
+  for (const FloorPlan& plan : faces.floorPlans) {
+    if (!plan.cadImg.empty() && name == plan.cadImg) return EncodeHeatJpeg(FloorPlanSize(plan), FloorPlanPixels(FloorPlanSize(plan)), jpeg);
+  }
   const std::string folder = "heat/";
-  if (name.rfind(folder, 0) != 0 || !jpeg) return false;
+  if (name.rfind(folder, 0) != 0) return false;
   const std::string file = name.substr(folder.size());
   for (const HeatCamera& camera : faces.heatCameras) {
     const std::string prefix = camera.sn + "-";
@@ -131,6 +163,28 @@ bool MakeFacePicture(const std::string& seed, std::string* jpeg) {
       const bool head = dx * dx * 100 / (70 * 70) + dy * dy * 100 / (90 * 90) <= 100;
       unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
       for (int c = 0; c < 3; ++c) p[c] = head ? skin[c] : ground[c];
+    }
+  }
+  return EncodeHeatJpeg(size, rgb, jpeg);
+}
+
+bool MakeScenePicture(const std::string& seed, std::string* jpeg) {
+  if (!jpeg) return false;
+  const HeatPictureSize size{640, 360};
+  const size_t hash = std::hash<std::string>{}(seed);
+  const unsigned char ground[3] = {static_cast<unsigned char>(64 + hash % 96),
+                                   static_cast<unsigned char>(64 + (hash >> 8) % 96),
+                                   static_cast<unsigned char>(64 + (hash >> 16) % 96)};
+  // A light box in a place of the seed's own on a darker ground.
+  const int left = static_cast<int>(80 + (hash >> 24) % 240);
+  const int top = static_cast<int>(60 + (hash >> 32) % 120);
+  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const bool box = x >= left && x < left + 240 && y >= top && y < top + 120;
+      const bool edge = box && (x < left + 6 || x >= left + 234 || y < top + 6 || y >= top + 114);
+      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
+      for (int c = 0; c < 3; ++c) p[c] = edge ? 40 : box ? 235 : ground[c];
     }
   }
   return EncodeHeatJpeg(size, rgb, jpeg);

@@ -1,12 +1,12 @@
 #include "world/plate_world_reader.h"
 
-#include <vexor/base/clock.h>
 
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 
 #include "server/json_readers.h"
+#include "world/recent_day.h"
 
 namespace cloudsim {
 namespace {
@@ -25,15 +25,6 @@ CarPark ReadPark(const Json::Value& v, const std::string& where) {
 
 PlateTag ReadTag(const Json::Value& v, const std::string& where) {
   return PlateTag{Number(v, "id", where), Text(v, "tag_name", where), Small(v, "status", where)};
-}
-
-std::string PlateLocalText(int64_t seconds) {
-  const auto when = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-  return text;
 }
 
 // Seconds since 1970 of a local "YYYY-MM-DD hh:mm:ss"; false when it is none.
@@ -56,7 +47,7 @@ PlateRecord ReadRecord(const Json::Value& v, const std::string& where) {
   record.passTime = Text(v, "pass_time", where);
   record.tagIds = Text(v, "tag_ids", where);
   if (v.isMember("pass_offset"))
-    record.passTime = PlateLocalText(vexbase::Clock().WallTimeMs() / 1000 + Number(v, "pass_offset", where));
+    record.passTime = LocalTimeText(SecondsFromNow(Number(v, "pass_offset", where)));
   record.pictureFile = Text(v, "picture_file", where);
   record.recordedSeconds = Small(v, "recorded_seconds", where);
   if (record.recordedSeconds < 0) throw WorldError(where + ".recorded_seconds must not be negative");

@@ -28,5 +28,23 @@ std::string DatedText(const Json::Value& entry, const char* key, const std::stri
   return RecentDayTime(Small(entry, "days_back", where), text, where);
 }
 
+std::string TimeText(int64_t seconds, bool utc) {
+  const auto when = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  if (utc) {
+    gmtime_r(&when, &parts);
+  } else {
+    localtime_r(&when, &parts);
+  }
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+std::string LocalTimeText(int64_t seconds) { return TimeText(seconds, false); }
+std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, true); }
+
+int64_t SecondsFromNow(int64_t offset) { return vexbase::Clock().WallTimeMs() / 1000 + offset; }
+
 }  // namespace worldread
 }  // namespace cloudsim

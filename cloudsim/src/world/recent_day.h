@@ -5,6 +5,7 @@
 // default range of the last days.
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 
 namespace cloudsim {
@@ -15,6 +16,15 @@ std::string RecentDayTime(int daysBack, const std::string& timeOfDay, const std:
 
 // The entry's `key` as written, or dated by its "days_back" when it has one.
 std::string DatedText(const Json::Value& entry, const char* key, const std::string& where);
+
+// "YYYY-MM-DD hh:mm:ss" of the local time, or of the UTC time, `seconds`
+// since 1970.
+std::string TimeText(int64_t seconds, bool utc);
+std::string LocalTimeText(int64_t seconds);
+std::string UtcTimeText(int64_t seconds);
+
+// Seconds since 1970 `offset` seconds from the moment the world is read.
+int64_t SecondsFromNow(int64_t offset);
 
 }  // namespace worldread
 }  // namespace cloudsim

@@ -1,5 +1,7 @@
 #include "world/scan_world_reader.h"
 
+#include "world/recent_day.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -90,7 +92,10 @@ void ReadScanWorld(const Json::Value& scan, ScanWorld* out) {
     record.commodityId = Text(v, "commodity_id", at);
     if (!ScanCommodityKnown(*out, record.commodityId)) throw worldread::WorldError(at + ".commodity_id is unknown");
     record.images = ScanImages(v, at);
-    record.createTime = Text(v, "create_time", at);
+    // Scan times are the service's UTC times.
+    record.createTime = v.isMember("create_offset")
+                            ? worldread::UtcTimeText(worldread::SecondsFromNow(Number(v, "create_offset", at)))
+                            : worldread::DatedText(v, "create_time", at);
     if (!ScanDateTimeText(record.createTime)) {
       throw worldread::WorldError(at + ".create_time is not \"YYYY-MM-DD hh:mm:ss\"");
     }

@@ -177,6 +177,16 @@ struct PushArriveDetail6 {
   uint8_t reserved[32];
   char achUserId[32];
 };
+// Detail block of push kind 8 (an alarm of sub-type 3 whose text is the
+// building alarm's document): the building address, the alarm's own
+// message id, the alarm code and the alarm kind (the document's
+// "message_source" number).
+struct PushAlarmDetail8 {
+  int32_t nAddress;
+  int32_t nMessageId;
+  int32_t nCode;
+  int32_t nKind;
+};
 
 // Record states.
 enum DownloadRecordState : int32_t {
