@@ -3,6 +3,7 @@
 // member of the wrong type, an unknown commodity or a malformed time is
 // named.
 #include <gtest/gtest.h>
+#include <vexor/testsupport/scoped_clock.h>
 
 #include <ctime>
 #include <string>
@@ -48,6 +49,21 @@ TEST(CloudsimScanWorld, TheDemonstrationsRecentScansFallInsideTheirScanChannelsR
     }
   }
   EXPECT_GE(playable, 1) << "a scan of today plays from its store's scan channel";
+}
+
+TEST(CloudsimScanWorld, ScansDatedMinutesAgoStayOnTodayWhenTheWorldIsReadJustAfterMidnight) {
+  // 2023-11-15 00:05:00 UTC.
+  vextest::ScopedManualClock clock(1'000'000, 1'700'006'700'000);
+  World world;
+  std::string error;
+  ASSERT_TRUE(ParseWorld(R"({"scan": {"commodities": [{"commodity_id": "c-1"}],
+      "records": [{"id": 1, "store_id": 5, "commodity_id": "c-1", "images": [], "create_offset": -1500},
+                  {"id": 2, "store_id": 5, "commodity_id": "c-1", "images": [], "create_offset": -60}]}})",
+                         &world, &error))
+      << error;
+  ASSERT_EQ(world.scan.records.size(), 2u);
+  EXPECT_EQ(world.scan.records[0].createTime, "2023-11-15 00:00:00");
+  EXPECT_EQ(world.scan.records[1].createTime, "2023-11-15 00:04:00");
 }
 
 TEST(CloudsimScanWorld, WrongMembersAreNamed) {

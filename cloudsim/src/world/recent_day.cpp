@@ -2,6 +2,7 @@
 
 #include <vexor/base/clock.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -45,6 +46,11 @@ std::string LocalTimeText(int64_t seconds) { return TimeText(seconds, false); }
 std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, true); }
 
 int64_t SecondsFromNow(int64_t offset) { return vexbase::Clock().WallTimeMs() / 1000 + offset; }
+
+int64_t SecondsFromNowWithinTodayUtc(int64_t offset) {
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  return std::max(now + offset, now - now % 86400);
+}
 
 }  // namespace worldread
 }  // namespace cloudsim

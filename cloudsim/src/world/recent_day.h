@@ -26,5 +26,10 @@ std::string UtcTimeText(int64_t seconds);
 // Seconds since 1970 `offset` seconds from the moment the world is read.
 int64_t SecondsFromNow(int64_t offset);
 
+// The same, kept no earlier than the start of the current UTC day, so that
+// an entry dated minutes ago still falls on today when the world is read
+// just after midnight.
+int64_t SecondsFromNowWithinTodayUtc(int64_t offset);
+
 }  // namespace worldread
 }  // namespace cloudsim

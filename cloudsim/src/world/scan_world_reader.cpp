@@ -94,7 +94,7 @@ void ReadScanWorld(const Json::Value& scan, ScanWorld* out) {
     record.images = ScanImages(v, at);
     // Scan times are the service's UTC times.
     record.createTime = v.isMember("create_offset")
-                            ? worldread::UtcTimeText(worldread::SecondsFromNow(Number(v, "create_offset", at)))
+                            ? worldread::UtcTimeText(worldread::SecondsFromNowWithinTodayUtc(Number(v, "create_offset", at)))
                             : worldread::DatedText(v, "create_time", at);
     if (!ScanDateTimeText(record.createTime)) {
       throw worldread::WorldError(at + ".create_time is not \"YYYY-MM-DD hh:mm:ss\"");
