@@ -310,4 +310,8 @@ enum UiMessage : unsigned {
   // The idle monitor's thread asks the main window to note again whether
   // video plays and whether a tour runs (posted, no parameters).
   WM_UI_IDLE_PROBE = 5297,
+  // A playback cell's timeline took a record list (posted to the main
+  // window, wParam the cell's window, lParam the list: 2 cloud, 3 and 4
+  // device-side).
+  WM_UI_REPLAY_RECORDS_KNOWN = 5298,
 };

@@ -436,6 +436,46 @@ TEST_F(FrontdeskReplayPageE2eTest, ADayButtonFourDaysBackPlaysThatDaysCloudRecor
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
+// A month back the camera has no record (the cloud keeps seven days, the
+// card the last two hours): once the record lists have answered, the cell
+// stops loading and says there is no record, the player lets the window
+// go, and the month after brings the cell back to its record, which plays
+// again from the same time of day.
+TEST_F(FrontdeskReplayPageE2eTest, AMonthWithoutRecordsSaysSoAndTheMonthWithRecordsPlaysAgain) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  CReplayWndUI* cell = page->Cell(1);
+  ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
+  PlayWndInfo record{};
+  const auto noRecord = [&] {
+    record = PlayWndInfo{};
+    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
+    return cell->LastState() == 13 && record.emState == em_NoPlay;
+  };
+  EXPECT_TRUE(PumpUntilRealTime(noRecord, kReplayPageWaitMs))
+      << "the cell's state is " << cell->LastState() << ", its player's " << record.emState << " at "
+      << record.llPlayTime << " (played " << clicked << ")";
+  const std::wstring named = LangText("STRING_DEV_NO_RECORD_VDP");
+  const std::wstring tip = cell->FindWindowControl(L"TipText")->GetText();
+  EXPECT_EQ(tip.substr(0, named.find(L'[')), named.substr(0, named.find(L'['))) << vexbase::WideToUtf8(tip);
+  // The stop's own event comes later and changes nothing.
+  PumpUntilRealTime([] { return false; }, 500);
+  EXPECT_EQ(cell->LastState(), 13);
+  EXPECT_EQ(page->Scale(1)->GetDeviceSn(), ChannelKeyOf(*device)) << "the cell keeps its camera";
+  ASSERT_TRUE(ui().Click(L"BtnReMonthRight"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs))
+      << "the record plays again; the cell's state is " << cell->LastState() << "; notice \""
+      << vexbase::WideToUtf8(ui().Text(L"note")) << "\"";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
 // How often the facade was handed `clip` (its "_url:" lines).
 size_t ReplayLogCount(vexbase::DebugOutputCapture& capture, const std::string& clip) {
   size_t count = 0;
