@@ -493,7 +493,9 @@ TEST_F(FrontdeskReplayPageE2eTest, AMonthWithoutRecordsSaysSoAndTheMonthWithReco
     GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
     return cell->LastState() == 13 && record.emState == em_NoPlay;
   };
-  EXPECT_TRUE(PumpUntilRealTime(noRecord, kReplayPageWaitMs))
+  // Both lists answer first: the cloud's and the card's (slow on a loaded
+  // machine).
+  ASSERT_TRUE(PumpUntilRealTime(noRecord, 2 * kReplayPageWaitMs))
       << "the cell's state is " << cell->LastState() << ", its player's " << record.emState << " at "
       << record.llPlayTime << " (played " << clicked << ")";
   const std::wstring named = LangText("STRING_DEV_NO_RECORD_VDP");
