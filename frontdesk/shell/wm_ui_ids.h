@@ -313,5 +313,5 @@ enum UiMessage : unsigned {
   // A playback cell's timeline took a record list (posted to the main
   // window, wParam the cell's window, lParam the list: 2 cloud, 3 and 4
   // device-side).
-  WM_UI_REPLAY_RECORDS_KNOWN = 5298,
+  WM_UI_REPLAY_RECORDS_KNOWN = 5299,
 };
