@@ -14,6 +14,7 @@
 #include "shell/frontdesk_app.h"
 #include "tools/test_probe.h"
 #include "ui/crash_dumper.h"
+#include "video/freed_memory.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void KeepStandardDescriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  LimitAllocatorArenas();
   KeepStandardDescriptors();
   const std::string logFolder = vexbase::DataFolder() + "log/";
   vexbase::EnsureFolder(logFolder);

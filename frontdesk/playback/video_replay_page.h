@@ -274,6 +274,14 @@ class CVideoReplayPage : public CBasePage {
   LRESULT OnSpeedResult(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnCellFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceToken(WPARAM wParam, LPARAM lParam, bool& handled);
+  // A cell sent to a time none of its records holds.
+  static constexpr uint8_t kAwaitCloudList = 1;
+  static constexpr uint8_t kAwaitDeviceList = 2;
+  void AwaitRecordLists(CReplayWndUI* cell, uint8_t lists);
+  LRESULT OnRecordsKnown(WPARAM wParam, LPARAM lParam, bool& handled);
+  bool PlaysWithoutRecord(CReplayWndUI* cell) const;
+  void StopForNoRecord(CReplayWndUI* cell);
+  bool TakeNoRecordStop(CReplayWndUI* cell, const PlayWndInfo& record, int code);
   // Synchronous and multiple playback.
   void OnMultiPlaybackButton(DirectUICore::TNotifyUI& msg);
   void OnSyncPlaybackButton(DirectUICore::TNotifyUI& msg);
@@ -339,6 +347,11 @@ class CVideoReplayPage : public CBasePage {
   DirectUICore::COptionUI* pBtnReplayFull = nullptr;
   CScaleTimeTipDlg* pTimeTipDlg = nullptr;
   PendingPlay pendingPlay[kCells + 1] = {};
+  // Cells whose player the page stopped for want of a record: their stop
+  // event keeps the timeline and shows the no-record state.
+  bool stoppedForNoRecord[kCells + 1] = {};
+  // The record lists each cell asked for and still waits for.
+  uint8_t awaitedLists[kCells + 1] = {};
   DirectUICore::CControlUI* pBtnReRecord = nullptr;
   DirectUICore::CControlUI* pLbReRecordVideo = nullptr;
   DirectUICore::COptionUI* pBtnDay[31] = {};

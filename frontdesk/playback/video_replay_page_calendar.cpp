@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kCalendarSyncGroupCells = 9;
+constexpr int kCalendarNoRecordCode = 13;
 
 }  // namespace
 
@@ -117,8 +118,12 @@ void CVideoReplayPage::ReloadRecordsForDay(uint32_t t) {
     PlayAtTime(known ? 1 : 0, t);
     return;
   }
-  if (!pCurCell || PlayState(pCurCell) == em_NoPlay) return;
+  if (!pCurCell) return;
   playback::CReplayScaleUI* scale = Scale(pCurCell->cellIndex);
+  // A cell that found no record on its day still shows its camera, which
+  // another day plays.
+  const bool keepsCamera = scale && !scale->GetDeviceSn().empty() && pCurCell->LastState() == kCalendarNoRecordCode;
+  if (PlayState(pCurCell) == em_NoPlay && !keepsCamera) return;
   if (scale) scale->SetSourceMode(mode);
   PlayAtTime(pCurCell->cellIndex, t);
   if (!known && scale && !scale->GetDeviceSn().empty()) askLists(pCurCell, scale->GetDeviceSn());

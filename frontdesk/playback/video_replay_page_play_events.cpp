@@ -75,6 +75,7 @@ void CVideoReplayPage::ClearCellTimeline(CReplayWndUI* cell) {
 void CVideoReplayPage::OnCellPlayEvent(const PlayWndInfo& record, int code) {
   CReplayWndUI* cell = CellOfWindow(VexHandleFromValue(record.hWnd));
   if (!cell) return;
+  if (TakeNoRecordStop(cell, record, code)) return;
   cell->UpdatePlayState(record, code);
   AppContext* context = EventsContext();
   const bool synchronous = Synchronous();
@@ -148,8 +149,10 @@ void CVideoReplayPage::BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo
   if (mode == kSourceAll || mode == kSourceCloud) {
     if (HubletQzSdk* player = GetQzSdkPtr()) {
       const uint32_t span = Synchronous() ? 2 * kEventsDaySpan : kEventsDaySpan;
-      player->GetCloudStorageContent(scale->GetDeviceSn(), static_cast<int>(VexHandleValue(cell->GetHWND())),
-                                     static_cast<int>(t), static_cast<int>(span));
+      if (player->GetCloudStorageContent(scale->GetDeviceSn(), static_cast<int>(VexHandleValue(cell->GetHWND())),
+                                         static_cast<int>(t), static_cast<int>(span)) != 0) {
+        AwaitRecordLists(cell, kAwaitCloudList);
+      }
     }
   }
   if (mode == kSourceAll || mode == kSourceLocal) QueryLocalRecords(cell, t, std::wstring());

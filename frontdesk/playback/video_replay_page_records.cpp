@@ -66,6 +66,7 @@ int CVideoReplayPage::QueryCloudRecords(CReplayWndUI* cell, uint32_t t, const st
   const int result = player ? player->GetCloudStorageContent(deviceKey, static_cast<int>(VexHandleValue(cell->GetHWND())),
                                                              static_cast<int>(t), static_cast<int>(span))
                             : 0;
+  if (result != 0) AwaitRecordLists(cell, kAwaitCloudList);
   ShiftRecordsPlayTime(cell, t);
   return result;
 }
@@ -81,6 +82,7 @@ int CVideoReplayPage::QueryLocalRecords(CReplayWndUI* cell, uint32_t t, const st
   const int result = Synchronous() ? player->QueryLocalHistory(deviceKey, static_cast<int>(t - kRecordsDaySpan),
                                                                static_cast<int>(t + kRecordsDaySpan))
                                    : player->QueryLocalHistory(deviceKey, static_cast<int>(t - kRecordsHalfDay), 0);
+  if (result != 0) AwaitRecordLists(cell, kAwaitDeviceList);
   if (key.empty()) return result;
   if (result == 0) {
     CDeviceItem* device = OrgTreeCache::GetInstance()->FindDeviceBySn(0, key);

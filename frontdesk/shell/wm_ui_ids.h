@@ -320,4 +320,8 @@ enum UiMessage : unsigned {
   // The login flow's app-centre page of a URL-protocol start (wParam the
   // page); 5255 is the saved-file announcement.
   WM_UI_OPEN_APP_PAGE = 5298,
+  // A playback cell's timeline took a record list (posted to the main
+  // window, wParam the cell's window, lParam the list: 2 cloud, 3 and 4
+  // device-side).
+  WM_UI_REPLAY_RECORDS_KNOWN = 5299,
 };

@@ -172,6 +172,24 @@ TEST_F(FrontdeskPlayWindowNoticeTest, AFailedPlaybackWithoutAKindTipSendsAZeroed
   EXPECT_EQ(ui().Text(L"note"), L"") << "no tip while a playback source is set";
 }
 
+// A player that could not open a playback cell's address names the cell:
+// the cell is told its play failed even before the page set a source, so
+// it stops waiting for pictures.
+TEST_F(FrontdeskPlayWindowNoticeTest, AFailedOpenOfAPlaybackCellReachesTheMainWindowForThatCell) {
+  ReplayWndList::GetInstance()->windows = {cell_.hwnd()};
+  PlayWndInfo seen{};
+  bool got = false;
+  ReadingTarget catcher([&](UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_UI_PLAY_FAILED || !wParam) return;
+    seen = *reinterpret_cast<const PlayWndInfo*>(wParam);
+    got = true;
+  });
+  context()->hMainWnd = catcher.hwnd();
+  hub().Emit(WM_HUB_PLAY_FAILED, static_cast<WPARAM>(-1), static_cast<LPARAM>(VexHandleValue(cell_.hwnd())));
+  EXPECT_TRUE(got);
+  EXPECT_EQ(seen.hWnd, VexHandleValue(cell_.hwnd()));
+}
+
 TEST_F(FrontdeskPlayWindowNoticeTest, AClipsEndNamedByItsWindowKeyReachesTheCashOrScanPlaybackDialog) {
   RecordingTarget cashDlg, scanDlg;
   context()->hCashPlayFore = cell_.hwnd();

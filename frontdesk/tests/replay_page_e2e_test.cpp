@@ -14,8 +14,10 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/text_format.h>
 #include <vexor/win32/headless.h>
+#include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,18 +70,19 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     }
     return nullptr;
   }
-  // The serial of the device's first channel as the business layer knows it.
-  static std::string ChannelKeyOf(const cloudsim::Device& device) {
-    SdkChannelInfo channel{};
+  // The serial of a channel of the device (its first by default) as the
+  // business layer knows it.
+  static std::string ChannelKeyOf(const cloudsim::Device& device, size_t channel = 0) {
+    SdkChannelInfo record{};
     GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
-                                  device.channels.front().channelId, &channel);
-    return channel.achSerial;
+                                  device.channels.at(channel).channelId, &record);
+    return record.achSerial;
   }
-  // Drags the device's channel from the device list over `cell` and drops
-  // it there; false when the cell refused it.
-  static bool DropOnCell(CMainWnd* main, CReplayWndUI* cell, const cloudsim::Device& device) {
+  // Drags a channel of the device (its first by default) from the device
+  // list over `cell` and drops it there; false when the cell refused it.
+  static bool DropOnCell(CMainWnd* main, CReplayWndUI* cell, const cloudsim::Device& device, size_t channel = 0) {
     const int storeId = static_cast<int>(device.storeId);
-    const std::wstring serial = vexbase::Utf8ToWide(ChannelKeyOf(device));
+    const std::wstring serial = vexbase::Utf8ToWide(ChannelKeyOf(device, channel));
     if (!PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
                            kReplayPageWaitMs)) {
       return false;
@@ -145,6 +148,37 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     ASSERT_TRUE(ui().DoubleClick(L"scale" + std::to_wstring(number)));
     ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(number), *clicked); }, kReplayPageWaitMs))
         << "the record plays";
+  }
+  // How many colours a sample of the window's pixels holds (0 when the
+  // window has none).
+  static size_t WindowColours(HWND window) {
+    VexPixelBuffer buffer{};
+    if (!VexLockWindowPixels(window, &buffer)) return 0;
+    std::set<uint32_t> colours;
+    const size_t stride = static_cast<size_t>(buffer.strideBytes / 4);
+    for (int y = 0; buffer.pixels && y < buffer.height; y += 4) {
+      for (int x = 0; x < buffer.width; x += 4) colours.insert(buffer.pixels[static_cast<size_t>(y) * stride + x] & 0xFFFFFF);
+    }
+    VexUnlockWindowPixels(window);
+    return colours.size();
+  }
+  // A sample of the window's pixels, to tell a moving picture.
+  static std::vector<uint32_t> WindowSample(HWND window) {
+    std::vector<uint32_t> sample;
+    VexPixelBuffer buffer{};
+    if (!VexLockWindowPixels(window, &buffer)) return sample;
+    const size_t stride = static_cast<size_t>(buffer.strideBytes / 4);
+    for (int y = 0; buffer.pixels && y < buffer.height; y += 8) {
+      for (int x = 0; x < buffer.width; x += 8) sample.push_back(buffer.pixels[static_cast<size_t>(y) * stride + x]);
+    }
+    VexUnlockWindowPixels(window);
+    return sample;
+  }
+  // The cell shows a picture (many colours) that moves.
+  static bool ShowsMovingPicture(HWND window) {
+    if (!PumpUntilRealTime([&] { return WindowColours(window) > 100; }, kReplayPageWaitMs)) return false;
+    const std::vector<uint32_t> first = WindowSample(window);
+    return PumpUntilRealTime([&] { return WindowSample(window) != first; }, kReplayPageWaitMs);
   }
   static bool PlaysBackAt(CReplayWndUI* cell, uint32_t t) {
     PlayWndInfo record{};
@@ -433,6 +467,106 @@ TEST_F(FrontdeskReplayPageE2eTest, ADayButtonFourDaysBackPlaysThatDaysCloudRecor
       },
       kReplayPageWaitMs))
       << "the cell loads that day's record; its state is " << page->Cell(1)->LastState();
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A month back the camera has no record (the cloud keeps seven days, the
+// card the last two hours): once the record lists have answered, the cell
+// stops loading and says there is no record, the player lets the window
+// go, and the month after brings the cell back to its record, which plays
+// again from the same time of day.
+TEST_F(FrontdeskReplayPageE2eTest, AMonthWithoutRecordsSaysSoAndTheMonthWithRecordsPlaysAgain) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* device = OnlineDevice(1);
+  ASSERT_NE(device, nullptr);
+  uint32_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayCloudRecordInCell(main, page, 1, *device, &clicked));
+  CReplayWndUI* cell = page->Cell(1);
+  ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
+  PlayWndInfo record{};
+  const auto noRecord = [&] {
+    record = PlayWndInfo{};
+    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
+    return cell->LastState() == 13 && record.emState == em_NoPlay;
+  };
+  // Both lists answer first: the cloud's and the card's (slow on a loaded
+  // machine).
+  ASSERT_TRUE(PumpUntilRealTime(noRecord, 2 * kReplayPageWaitMs))
+      << "the cell's state is " << cell->LastState() << ", its player's " << record.emState << " at "
+      << record.llPlayTime << " (played " << clicked << ")";
+  const std::wstring named = LangText("STRING_DEV_NO_RECORD_VDP");
+  const std::wstring tip = cell->FindWindowControl(L"TipText")->GetText();
+  EXPECT_EQ(tip.substr(0, named.find(L'[')), named.substr(0, named.find(L'['))) << vexbase::WideToUtf8(tip);
+  // The stop's own event comes later and changes nothing.
+  PumpUntilRealTime([] { return false; }, 500);
+  EXPECT_EQ(cell->LastState(), 13);
+  EXPECT_EQ(page->Scale(1)->GetDeviceSn(), ChannelKeyOf(*device)) << "the cell keeps its camera";
+  ASSERT_TRUE(ui().Click(L"BtnReMonthRight"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs))
+      << "the record plays again; the cell's state is " << cell->LastState() << "; notice \""
+      << vexbase::WideToUtf8(ui().Text(L"note")) << "\"";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A recorder's channel with the device-side source: dropped on cell 1 it
+// gets its card's records, the source menu's "Local" item makes the cell
+// play from the device, and a double click on a recorded time of its
+// timeline plays that record from the recorder: the cell loads it and
+// shows a moving picture.
+TEST_F(FrontdeskReplayPageE2eTest, ARecorderChannelPlaysItsDeviceRecordWithTheLocalSource) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* recorder = nullptr;
+  for (const cloudsim::Device& device : world_.devices) {
+    if (device.typeId == 2 && device.online != 0 && device.channels.size() > 1) recorder = &device;
+  }
+  ASSERT_NE(recorder, nullptr) << "the world's recorder";
+  const std::string key = ChannelKeyOf(*recorder, 1);
+  CReplayWndUI* cell = page->Cell(1);
+  playback::CReplayScaleUI* timeline = page->Scale(1);
+  ASSERT_TRUE(DropOnCell(main, cell, *recorder, 1)) << "cell 1 takes the recorder's second channel";
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] { return timeline->GetDeviceState() == playback::CReplayScaleUI::kHasRecords; }, kReplayPageWaitMs))
+      << "the recorder's records reached the timeline";
+  ASSERT_TRUE(ui().Click(L"BtnReVideoSource"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"Local_Source"); }, kReplayPageWaitMs)) << "the source menu";
+  ASSERT_TRUE(ui().Click(L"Local_Source"));
+  EXPECT_EQ(timeline->GetSourceMode(), CVideoReplayPage::kSourceLocal);
+  EXPECT_EQ(ui().Text(L"BtnReVideoSource"), LangText("STRING_LOCAL_VEP"));
+
+  // A time of the card's recording of the last two hours (older than the
+  // five minutes a playback may not reach) under the timeline's middle line.
+  main->GetPaintManager().UpdateLayout();
+  const RECT box = timeline->GetPos();
+  const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  uint32_t clicked = 0;
+  for (uint32_t t = now - 900; t > now - 7000 && clicked == 0; t -= 20) {
+    timeline->SetDayTime(t);
+    const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
+    if (timeline->IsTimeInRecord(centre, playback::CReplayScaleUI::kSourceDevice)) clicked = centre;
+  }
+  ASSERT_NE(clicked, 0u) << "a recorded time of the card";
+  main->GetPaintManager().UpdateLayout();
+  ASSERT_TRUE(ui().DoubleClick(L"scale1"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs))
+      << "the device record plays; the cell's state is " << cell->LastState();
+  std::vector<PlayRequest> requests;
+  GetQzSdkPtr()->GetPlayRequests(&requests, cell->GetHWND());
+  ASSERT_FALSE(requests.empty());
+  // The card's own list, or the recorder's motion list that holds the time.
+  EXPECT_GE(requests.front().nRecordSource, CVideoReplayPage::kSourceLocal) << "from the device, not the cloud";
+  PlayWndInfo record{};
+  GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
+  EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
+  EXPECT_TRUE(ShowsMovingPicture(cell->GetHWND())) << "the recorder's picture in the cell";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 

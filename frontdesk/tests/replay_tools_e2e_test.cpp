@@ -21,6 +21,7 @@
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,7 +29,10 @@
 
 #include "alarms/hot_area_dlg.h"
 #include "cloudsim/services.h"
+#include "devconfig/keliu_logic.h"
 #include "devices/device_item.h"
+#include "cash/dlg_cash_info.h"
+#include "playback/local_date.h"
 #include "playback/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
 #include "shell/app_context.h"
@@ -53,6 +57,8 @@ constexpr int kToolsTradeStore = 2001;
 constexpr int kToolsTill = 80001;
 constexpr int kToolsTillCamera = 50001;
 constexpr int kToolsTillChannel = 1;
+// The seconds of the trade's video before and after its time.
+constexpr int kToolsTradeRecordedSeconds = 120;
 
 // ffprobe's codec type and name of the file's first video stream and its
 // container's name; empty when ffprobe cannot read it.
@@ -72,7 +78,29 @@ class FrontdeskReplayToolsE2eTest : public VideoWorldTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(WriteDemoWorldWithRecordingRight("replay_tools", &worldFile_));
+    ASSERT_NO_FATAL_FAILURE(RecordTheTradeOnItsCameras());
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldFile_));
+  }
+  // The searched trade's minutes are on the cards of its till's cameras,
+  // so its video plays.
+  void RecordTheTradeOnItsCameras() {
+    Json::Value world;
+    {
+      std::ifstream in(worldFile_);
+      Json::CharReaderBuilder reader;
+      std::string error;
+      ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
+    }
+    bool found = false;
+    for (Json::Value& trade : world["cash"]["trades"]) {
+      if (trade["trade_id"].asString() != kToolsTradeId) continue;
+      trade["recorded_seconds"] = kToolsTradeRecordedSeconds;
+      found = true;
+    }
+    ASSERT_TRUE(found) << kToolsTradeId;
+    std::ofstream out(worldFile_);
+    out << Json::writeString(Json::StreamWriterBuilder(), world);
+    ASSERT_TRUE(out.good());
   }
   void TearDown() override {
     VideoWorldTest::TearDown();
@@ -258,6 +286,84 @@ TEST_F(FrontdeskReplayToolsE2eTest, AHeatPictureForACellOpensItsOverlayWhichDraw
   EXPECT_EQ(heat->Width(), 1920);
   EXPECT_EQ(heat->Height(), 720);
   std::filesystem::remove(png);
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// The order search's trade by its effect: the chosen camera of the trade's
+// till plays from the lead time before the trade, its time shows as the
+// play time, its picture moves, and once the video reaches the trade the
+// cell shows the trade's receipt with its ticket number.
+TEST_F(FrontdeskReplayToolsE2eTest, AnOrderSearchPlaysTheTradesMomentAndShowsItsReceipt) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(ui().Click(L"BtnRecordReplay"));
+  PumpUntilRealTime([] { return false; }, 50);
+  CVideoReplayPage& page = *main->replayPage();
+  CReplayWndUI* cell = page.Cell(1);
+  ASSERT_NE(cell, nullptr);
+  GetDevicePtr()->RequestPosBind(kToolsTradeStore);
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        std::vector<PosBindInfo> cameras;
+        GetDevicePtr()->GetPosMachines(kToolsTradeStore, &cameras, kToolsTill, true);
+        return !cameras.empty();
+      },
+      kToolsWaitMs))
+      << "the store's POS bindings";
+  // The till's camera has the cash area the receipt is drawn beside, as
+  // after the device configuration drew one.
+  DeviceAreaInfo area{};
+  area.dwStoreId = kToolsTradeStore;
+  area.dwDeviceAutoId = kToolsTillCamera;
+  area.dwChannelId = kToolsTillChannel;
+  CKeliuLogic::GetInstance()->AddChannel(area);
+  ASSERT_EQ(CKeliuLogic::GetInstance()->HasAreas(kToolsTradeStore, kToolsTillCamera, kToolsTillChannel), 1);
+  auto* edit = dynamic_cast<DirectUICore::CEditUI*>(ui().Find(L"EditPosSearch"));
+  ASSERT_NE(edit, nullptr);
+  edit->SetText(vexbase::Utf8ToWide(kToolsTradeNo));
+  ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"VtCashDevSelect"); }, kToolsWaitMs));
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"VtCashDevList"));
+  ASSERT_NE(list, nullptr);
+  DirectUICore::CControlUI* chosen = nullptr;
+  for (int i = 0; i < list->GetCount() && !chosen; ++i) {
+    auto* item = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
+    DirectUICore::CControlUI* button = item ? item->FindSubControl(L"BtnCashVideoV") : nullptr;
+    const auto* device = button ? reinterpret_cast<const CDeviceItem*>(button->GetTag()) : nullptr;
+    if (device && device->deviceId == kToolsTillCamera && device->channelId == kToolsTillChannel) chosen = button;
+  }
+  ASSERT_NE(chosen, nullptr) << "the till's camera 50001";
+  main->GetPaintManager().SendNotify(chosen, L"click");
+  SdkCashOverlaySetting setting{};
+  GetMainPtr()->GetCashOverlaySetting(&setting);
+  const int64_t trade = StringToTime(kToolsTradeTime);
+  const int64_t start = trade - setting.nAdvanceTime;
+  ASSERT_TRUE(PumpUntilRealTime([&] { return RecordOf(cell).emState == em_Playback && cell->LastState() == 8; },
+                                kToolsWaitMs))
+      << "the trade's video loads in the selected cell; its state is " << cell->LastState();
+  EXPECT_EQ(RecordOf(cell).llPlayTime, start) << "from the lead time before the trade";
+  // The play time shown is the trade's moment, give or take the lead.
+  LocalSystemTime at{};
+  UnixTimeToLocalTime(static_cast<uint32_t>(start), &at);
+  wchar_t hour[8];
+  std::swprintf(hour, 8, L"%.2d:", at.wHour);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"BtnReplayTime").rfind(hour, 0) == 0; }, kToolsWaitMs))
+      << "the play time shows the trade's hour: " << vexbase::WideToUtf8(ui().Text(L"BtnReplayTime"));
+  // The receipt shows once the video has reached the trade.
+  const auto receiptShows = [&] {
+    const CDlgCashInfo* receipt = cell->ReceiptWindow();
+    if (!receipt || !receipt->IsShown() || !receipt->HasReceipt()) return false;
+    for (DirectUICore::CContainerUI* row : receipt->Rows()) {
+      for (int i = 0; row && i < row->GetCount(); ++i) {
+        if (row->GetItemAt(i)->GetText().find(vexbase::Utf8ToWide(kToolsTradeNo)) != std::wstring::npos) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(PumpUntilRealTime(receiptShows, kToolsWaitMs + 1000 * (trade - start)))
+      << "the trade's receipt over the cell";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 

@@ -187,7 +187,9 @@ void OnPlayFailed(WPARAM kind, LPARAM lParam) {
     const bool scan = ScanCodePlayWnds::GetInstance()->Contains(VexHandleValue(key));
     ShowNoticeOver(scan ? context.hScanCodePlayDlg : context.hMainWnd, LangText("STRING_PLAY_INFO_ERR_MRP"));
   }
-  if (key && context.nReplaySource != 0 && context.hMainWnd) {
+  // A playback cell whose player failed stops waiting for pictures.
+  const bool playbackCell = key && ReplayWndList::GetInstance()->IsListed(key);
+  if (key && (context.nReplaySource != 0 || playbackCell) && context.hMainWnd) {
     PlayWndInfo empty{};
     empty.hWnd = VexHandleValue(key);
     SendMessageW(context.hMainWnd, WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&empty), lParam);

@@ -11,8 +11,10 @@
 #include "cash/cash_scale_ui.h"
 #include "cash/dlg_cash_info.h"
 #include "shell/app_context.h"
+#include "shell/wm_ui_ids.h"
 #include "video/cell_receipt.h"
 #include "video/replay_wnd_ui.h"
+#include "video/video_cell_tools.h"
 
 namespace {
 
@@ -174,4 +176,6 @@ void CReplayWndUI::OnRecordList(WPARAM wParam, int kind) {
     }
   }
   timeline_->ResetDC();
+  // The page stops a player sent to a time the lists do not hold.
+  if (HWND main = CellMainWindow()) PostMessageW(main, WM_UI_REPLAY_RECORDS_KNOWN, VexHandleValue(GetHWND()), kind);
 }

@@ -13,6 +13,7 @@
 #include "shell/app_context.h"
 #include "shell/wm_ui_ids.h"
 #include "ui/system_capability.h"
+#include "video/freed_memory.h"
 #include "video/video_wnd_lists.h"
 
 struct VideoPlayController::Entry {
@@ -28,6 +29,13 @@ struct VideoPlayController::Entry {
 namespace {
 
 constexpr UINT kControllerRunBody = WM_USER + 65;
+// The players of closed cells end on their own threads and let their
+// pictures go over the next seconds: the freed memory is given back every
+// two seconds for ten seconds after the close.
+constexpr UINT_PTR kControllerFreedMemoryTimer = 1;
+constexpr UINT kControllerFreedMemoryMs = 2000;
+constexpr int kControllerFreedMemoryTurns = 5;
+int controllerFreedMemoryTurnsLeft = 0;
 constexpr wchar_t kControllerWindowClass[] = L"VexorVideoPlayController";
 constexpr int kMaxMyListCloses = 25;
 
@@ -199,6 +207,11 @@ void VideoPlayController::RunOnGuiThread(Entry& entry) {
 }
 
 LRESULT CALLBACK VideoPlayController::GuiProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kControllerFreedMemoryTimer) {
+    if (--controllerFreedMemoryTurnsLeft <= 0) KillTimer(hwnd, kControllerFreedMemoryTimer);
+    ReturnFreedMemory();
+    return 0;
+  }
   if (msg != kControllerRunBody) return DefWindowProcW(hwnd, msg, wParam, lParam);
   if (auto* entry = reinterpret_cast<Entry*>(lParam)) GetInstance()->RunBody(*entry);
   return 0;
@@ -209,7 +222,11 @@ void VideoPlayController::RunBody(Entry& entry) {
   if (watched) StartWatchdog();
   switch (entry.type) {
     case kVideoCmdMyListPoll: CloseMyListGroup(entry.groupName); break;
-    case kVideoCmdStopAll: StopAllLive(true); break;
+    case kVideoCmdStopAll:
+      StopAllLive(true);
+      controllerFreedMemoryTurnsLeft = kControllerFreedMemoryTurns;
+      SetTimer(gui_, kControllerFreedMemoryTimer, kControllerFreedMemoryMs, nullptr);
+      break;
     case kVideoCmdOpenList: {
       OpenListRequest request{entry.openList};
       if (HWND main = MainWindow()) SendMessageW(main, WM_UI_GROUP_POLL_TIP, 0, reinterpret_cast<LPARAM>(&request));

@@ -335,6 +335,7 @@ TEST_F(LinkStart, ALinkThatDoesNotOpenIsToldStartedThenFailedAndLeavesNoRecord) 
   const std::vector<playerbed::Told> failed = relay().Of(WM_HUB_PLAY_FAILED);
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].wParam, static_cast<WPARAM>(-1));
+  EXPECT_EQ(failed[0].lParam, static_cast<LPARAM>(kEventWnd)) << "the failure names its window";
   // The start is told as the open begins; being posted, it may reach the
   // window after the failure, which is sent.
   ASSERT_TRUE(hubtest::PumpUntil([&] { return !relay().Of(WM_HUB_PLAY_STARTED).empty(); }));

@@ -151,6 +151,10 @@ struct World {
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.
   int devicesPerStreamServer = 0;
+  // Days back from now that the cloud recording of every channel holds;
+  // the cloud history lists nothing older and the playlist plays nothing
+  // older.
+  int cloudRecordDays = 7;
 
   const Account* FindAccount(std::string_view account) const;
   Account* FindAccount(std::string_view account);

@@ -88,11 +88,32 @@ bool ReadSpan(const Request& request, int64_t longest, int64_t* start, int64_t* 
          *end > *start && *end - *start <= longest;
 }
 
-// Every third group of four slots of the simulated camera was not uploaded.
-std::string UploadBitmap(int64_t start, int64_t end) {
+// The span of the cloud recording: the world's days back from now.
+struct CloudRecording {
+  int64_t from = 0;
+  int64_t to = 0;
+  bool Holds(int64_t t) const { return t >= from && t < to; }
+};
+
+CloudRecording RecordingOf(RouteContext& context) {
+  const int64_t now = context.NowSeconds();
+  return CloudRecording{now - int64_t{context.world().cloudRecordDays} * 86400, now};
+}
+
+// One bit a slot, four slots a hex digit, the first slot the highest bit.
+// Every third group of four slots of the simulated camera was not
+// uploaded, nor any slot outside the recording.
+std::string UploadBitmap(int64_t start, int64_t end, const CloudRecording& recording) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
   const int64_t characters = (end - start + 4 * kSlotSeconds - 1) / (4 * kSlotSeconds);
   std::string bitmap;
-  for (int64_t i = 0; i < characters; ++i) bitmap.push_back(i % 3 == 2 ? '0' : 'f');
+  for (int64_t i = 0; i < characters; ++i) {
+    int digit = 0;
+    for (int bit = 0; bit < 4 && i % 3 != 2; ++bit) {
+      if (recording.Holds(start + (4 * i + bit) * kSlotSeconds)) digit |= 8 >> bit;
+    }
+    bitmap.push_back(kHexDigits[digit]);
+  }
   return bitmap;
 }
 
@@ -120,6 +141,10 @@ Answer History(const Request& request, RouteContext& context) {
   if (!ReadSpan(request, kLongestSpan, &start, &end)) {
     return Answer::Envelope(codes::kMissingParameter, "bad time span", "");
   }
+  const CloudRecording recording = RecordingOf(context);
+  Json::Value data(Json::arrayValue);
+  // A span the recording does not reach has no upload stream at all.
+  if (end <= recording.from || start >= recording.to) return Answer::Envelope(0, "success", CompactJson(data));
   Json::Value stream(Json::objectValue);
   stream["platformkey"] = "vxcs";
   stream["channel_index"] = request.Value("channel_id");
@@ -129,8 +154,7 @@ Answer History(const Request& request, RouteContext& context) {
   stream["did"] = request.Value("device_id");
   stream["upload_rate"] = "512";
   stream["expires"] = 3600;
-  stream["uploadinfo"] = UploadBitmap(start, end);
-  Json::Value data(Json::arrayValue);
+  stream["uploadinfo"] = UploadBitmap(start, end, recording);
   data.append(stream);
   return Answer::Envelope(0, "success", CompactJson(data));
 }
@@ -141,10 +165,15 @@ Answer Playlist(const Request& request, RouteContext& context) {
   int64_t start = 0;
   int64_t end = 0;
   if (!ReadSpan(request, kLongestPlaylist, &start, &end)) return Answer::Text(400, "bad time span");
+  const CloudRecording recording = RecordingOf(context);
+  if (end <= recording.from || start >= recording.to) return Answer::Text(404, "no cloud record in the span");
+  // The playlist starts at the first slot of the span the recording holds.
+  const int64_t first =
+      start >= recording.from ? start : start + (recording.from - start + kSlotSeconds - 1) / kSlotSeconds * kSlotSeconds;
   const std::string& folder = context.options().recordedSegmentsUrl;
   const std::string prefix = (folder.empty() ? "/video/segment" : folder) + "/" + PathSafe(request.Value("device_id"));
   std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:20\n#EXT-X-MEDIA-SEQUENCE:0\n";
-  for (int64_t t = start; t < end; t += kSlotSeconds) {
+  for (int64_t t = first; t < end; t += kSlotSeconds) {
     playlist += "#EXTINF:20.000,\n" + prefix + "_" + std::to_string(t) + ".ts\n";
   }
   playlist += "#EXT-X-ENDLIST\n";

@@ -16,8 +16,6 @@ namespace {
 
 // Rows per page of the positional channel list when the caller sets none.
 constexpr int kDefaultFlashLimit = 12000;
-// How far back cloud recording reaches, in seconds.
-constexpr int64_t kCloudCycleSeconds = 7 * 24 * 3600;
 constexpr int kDefaultUploadRate = 1000;
 
 bool ReadId(const std::string& text, int64_t* id) {
@@ -181,7 +179,7 @@ Answer PlayToken(const Request& request, RouteContext& context) {
   Json::Value cloud(Json::objectValue);
   cloud["server_time"] = AsText(now);
   cloud["end_time"] = AsText(now - 60);
-  cloud["cycle"] = AsText(kCloudCycleSeconds);
+  cloud["cycle"] = AsText(int64_t{context.world().cloudRecordDays} * 86400);
   live["cloud"] = cloud;
   Json::Value playback(Json::objectValue);
   playback["device_auto_id"] = AsText(autoId);

@@ -181,6 +181,8 @@ World ReadWorld(const Json::Value& root) {
   ReadMissionWorld(root, &world.missions);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
+  world.cloudRecordDays = Small(root, "cloud_record_days", "world", world.cloudRecordDays);
+  if (world.cloudRecordDays < 1) throw WorldError("world: cloud_record_days must be 1 or more");
   return world;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "sdl_audio_lock.h"
 #include "vexor/audio/audio_output.h"
 
 namespace vexaudio {
@@ -18,7 +19,7 @@ namespace {
 // SDL's audio subsystem held for as long as this lives; `ok` when it came
 // up with a driver.
 struct SdlAudioHold {
-  SdlAudioHold() : ok(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+  SdlAudioHold() : guard(SdlAudioLock()), ok(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
   ~SdlAudioHold() {
     if (ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -26,6 +27,7 @@ struct SdlAudioHold {
   SdlAudioHold& operator=(const SdlAudioHold&) = delete;
   // A driver that cannot list its devices answers -1: it is worth a try.
   bool HasOutputDevice() const { return ok && SDL_GetNumAudioDevices(0) != 0; }
+  const std::lock_guard<std::recursive_mutex> guard;
   const bool ok;
 };
 

@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <mutex>
 
+#include "sdl_audio_lock.h"
 #include "vexor/audio/audio_capture.h"
 
 namespace vexaudio {
@@ -18,6 +20,7 @@ class SdlCapture final : public AudioCapture {
   ~SdlCapture() override { Close(); }
 
   uint32_t DeviceCount() override {
+    const std::lock_guard<std::recursive_mutex> sdl(SdlAudioLock());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     const int count = SDL_GetNumAudioDevices(kCapture);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -31,6 +34,7 @@ class SdlCapture final : public AudioCapture {
         !sink || blockBytes == 0 || blockBytes % frameBytes != 0 || blockBytes / frameBytes > UINT16_MAX) {
       return false;
     }
+    const std::lock_guard<std::recursive_mutex> sdl(SdlAudioLock());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sink_ = std::move(sink);
     SDL_AudioSpec wanted{};
@@ -58,6 +62,7 @@ class SdlCapture final : public AudioCapture {
 
   void Close() override {
     if (device_ == 0) return;
+    const std::lock_guard<std::recursive_mutex> sdl(SdlAudioLock());
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     sink_ = nullptr;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "buffered_output.h"
+#include "sdl_audio_lock.h"
 #include "vexor/audio/audio_output.h"
 
 namespace vexaudio {
@@ -52,6 +53,7 @@ class SdlOutput final : public BufferedOutput {
       if (!buffer_.Allocate(periodBytes, periods)) return false;
       format_ = format;
     }
+    const std::lock_guard<std::recursive_mutex> sdl(SdlAudioLock());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return ReleaseBuffer();
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(format.sampleRate);
@@ -71,6 +73,7 @@ class SdlOutput final : public BufferedOutput {
   void Close() override {
     Stop();
     if (device_ != 0) {
+      const std::lock_guard<std::recursive_mutex> sdl(SdlAudioLock());
       SDL_CloseAudioDevice(device_);
       device_ = 0;
       SDL_QuitSubSystem(SDL_INIT_AUDIO);

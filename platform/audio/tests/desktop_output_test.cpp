@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vexor/audio/audio_output.h"
@@ -117,6 +119,30 @@ TEST(DesktopOutputTest, PlaysThroughSdlWhenTheDesktopHasADevice) {
   // The null sink never saw the stream: SDL played it.
   EXPECT_EQ(tap->Writes(), 0u);
   EXPECT_TRUE(tap->Consumed().empty());
+}
+
+// Many players open and close their sound at the same moment (a grid of
+// cells starting together): each open still plays through SDL, and SDL's
+// audio subsystem is never brought down under another thread's open.
+TEST(DesktopOutputTest, OutputsOpenedAndClosedOnManyThreadsAtOnceAllPlay) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  constexpr int kThreads = 12;
+  constexpr int kOpens = 15;
+  auto tap = std::make_shared<vexaudio::NullSinkTap>();
+  std::atomic<int> played{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      for (int n = 0; n < kOpens; ++n) {
+        auto output = vexaudio::CreateDesktopOutput(tap);
+        if (output->Open(kDesktopFormat, kDesktopPeriod, 2) && output->Play()) ++played;
+        output->Close();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(played.load(), kThreads * kOpens);
+  EXPECT_EQ(tap->Writes(), 0u) << "an open fell back to the null sink";
 }
 
 TEST(DesktopOutputTest, TheProcessKindMakesADesktopOutput) {

@@ -335,7 +335,9 @@ int CQzSdk::OnFfplayerPlayError(void* data, void*) {
   QZSDK_LOG(Error, "[StartPlay] ffplayer play error");
   std::optional<PlayWndInfo> record = RecordOfPlayerEvent(data, "OnFfplayerPlayError");
   if (!record) return 0;
-  Tell(WM_HUB_PLAY_FAILED, kEventFfplayerFailed, 0);
+  // The failure names its window, so the cell that waits for pictures
+  // learns that none will come.
+  Tell(WM_HUB_PLAY_FAILED, kEventFfplayerFailed, static_cast<LPARAM>(record->hWnd));
   StopNativePlayer(*record, kEventStopReasonForced);
   registry_->RemoveWindowRequests(record->hWnd);
   registry_->RemovePlayWnd(record->hWnd);
