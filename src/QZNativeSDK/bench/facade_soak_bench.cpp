@@ -3,14 +3,15 @@
 // demonstration world into headless windows while a tenth cell tours the
 // world's other channels, one stop and one new play every few seconds, and
 // an eleventh plays a channel's recording of half an hour ago (a new minute
-// of it asked for before each minute ends). After
-// a warm-up the process's resident memory and its open file descriptors are
-// taken, and again at the end; their growth is printed against the targets
-// of 50 MB and 0 descriptors. The length in seconds is the first argument
-// (60 by default, so scripts/bench stays short; a soak runs 1800). The
-// cells that showed a picture are counted, so a soak that played nothing
-// cannot pass for a quiet one. A record download is not part of it yet.
-// Never a test.
+// of it asked for before each minute ends), and the record-download client
+// downloads a channel's record from the simulator's record server, one
+// record after another. After a warm-up the process's resident memory and
+// its open file descriptors are taken, and again at the end; their growth
+// is printed against the targets of 50 MB and 0 descriptors. The length in
+// seconds is the first argument (60 by default, so scripts/bench stays
+// short; a soak runs 1800). The cells that showed a picture and the
+// downloads that finished are counted, so a soak that played or downloaded
+// nothing cannot pass for a quiet one. Never a test.
 #include <dirent.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@
 #include "bench_support.h"
 #include "player_fixture.h"
 #include "service_client.h"
+#include "soak_download.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
 
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
   Cell& playback = cells[kLiveCells + 1];
   if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) || !SeekBack(sdk, playback))
     return Fail("the playback did not start");
+  soakbench::SoakDownload download(run.Service(), channels[0], folder.path() + "/downloads");
+  if (!download.Start(&error)) return Fail(error);
   size_t seeks = 1;
   auto nextSeek = Clock::now() + kPlaybackStep;
   size_t stop = 0;
@@ -175,6 +179,7 @@ int main(int argc, char** argv) {
         seeks += SeekBack(sdk, playback) ? 1 : 0;
         nextSeek = Clock::now() + kPlaybackStep;
       }
+      download.Step();
       std::this_thread::sleep_for(kPoll);
     }
   };
@@ -185,8 +190,8 @@ int main(int argc, char** argv) {
   const double memoryGrowth = benchsupport::ResidentMb() - memoryBefore;
   const int descriptorGrowth = OpenDescriptors() - descriptorsBefore;
 
-  std::printf("QZNativeSDK_soak_bench: %zu live 1080p25 cells, a tour of %zu channels (a stop every %lld s) and a"
-              " playback for %d s\n",
+  std::printf("QZNativeSDK_soak_bench: %zu live 1080p25 cells, a tour of %zu channels (a stop every %lld s), a"
+              " playback, and record downloads, for %d s\n",
               kLiveCells, kTourStops, static_cast<long long>(std::chrono::seconds(kTourStep).count()), seconds);
   std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f\n", memoryGrowth,
               memoryGrowth / kMemoryGrowthTargetMb);
@@ -194,6 +199,8 @@ int main(int argc, char** argv) {
               descriptorGrowth <= 0 ? "met" : "missed");
   std::printf("  tour stops played  %8zu\n", stop);
   std::printf("  playback minutes   %8zu (%s)\n", seeks, notice.Pictured(playback.dc.serial) ? "pictured" : "no picture");
+  std::printf("  downloads finished %8zu of %zu started (%zu failed, %zu not started)\n", download.Finished(),
+              download.Started(), download.Failed(), download.FailedStarts());
   size_t pictured = 0;
   for (size_t i = 0; i < kLiveCells; ++i) pictured += notice.Pictured(cells[i].dc.serial) ? 1 : 0;
   std::printf("  live cells pictured %7zu of %zu\n", pictured, kLiveCells);
