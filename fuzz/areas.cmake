@@ -225,6 +225,13 @@ vexor_fuzz_area(fuzz_installer
   INCLUDES installer/src
   LIBS PkgConfig::FUZZ_MINIZIP)
 
+# The update installer's staging of a downloaded update (its log stays out:
+# a harness gives its own).
+vexor_fuzz_area(fuzz_patchrun
+  SOURCES patchrun/src/update_stage.cpp patchrun/src/install_journal.cpp
+  INCLUDES patchrun/src
+  LIBS fuzz_corekit fuzz_installer)
+
 # The event host's window and the copy-data messages it takes from the
 # client (the web engine stays out: a harness gives its own).
 vexor_fuzz_area(fuzz_evhost

@@ -675,8 +675,8 @@ class ApigateExportWalk : public ::testing::Test {
     const std::string refusing = "http://127.0.0.1:" + std::to_string(refusing_.port());
     for (int index = 0; index < kWalkServiceIndexes; ++index) manager->AddDomain(index, refusing);
     Gate gate;
-    for (int i = 0; i < 4; ++i) manager->Pool()->Execute(new BlockingTask(gate));
-    EXPECT_TRUE(gate.WaitForWaiters(4)) << "the workers were not held";
+    for (int i = 0; i < 6; ++i) manager->Pool()->Execute(new BlockingTask(gate));
+    EXPECT_TRUE(gate.WaitForWaiters(6)) << "the workers were not held";
     answers.posted = entry.post();
     SdkRequest request{};
     for (int sequence = 1; manager->TakePendingRequest(sequence, &request) == 1; ++sequence) {

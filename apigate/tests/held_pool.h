@@ -28,16 +28,18 @@ class HeldPoolTest : public ::testing::Test {
     gate_.Open();
     Sdk_Free();
   }
-  // Occupies the four core workers.
+  // Occupies every worker the pool may have (it grows to six as soon as
+  // work waits), so what is posted next stays waiting.
   void HoldWorkers() {
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-    ASSERT_TRUE(gate_.WaitForWaiters(4));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+    ASSERT_TRUE(gate_.WaitForWaiters(6));
+    ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
   }
   // Six busy workers and forty waiting tasks: the pool takes nothing more.
   void FillPool() {
     HoldWorkers();
-    for (int i = 0; i < 42; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-    ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+    ASSERT_EQ(manager_->Pool()->WaitingCount(), 40u);
   }
   // The pending message with this number, taken out of the list.
   SdkRequest Take(int sequence) {

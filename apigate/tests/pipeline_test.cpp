@@ -141,6 +141,22 @@ TEST_F(ApigatePipeline, RequestRefusedByAFullPoolIsAnsweredAsNotSent) {
   EXPECT_EQ(manager_->PendingCount(), 0u) << "a refused request does not wait for ever";
 }
 
+// Each refused answer names what it was about, as the handler's own answer
+// would: the caller can tell which of many requests failed.
+TEST_F(ApigatePipeline, RefusedRequestsAnswerWithTheirOwnDeviceId) {
+  FillPool();
+  for (const int device : {7001, 7002, 7003}) ASSERT_EQ(Sdk_Get_Device_Viewing(device), 0);
+  ASSERT_TRUE(host_.WaitForCount(3));
+  std::vector<int32_t> extras;
+  for (const RecordedNotice& notice : host_.Notices()) {
+    EXPECT_EQ(notice.msgId, SDKMSG_GET_DEVICE_VIEWING);
+    EXPECT_EQ(notice.Result().nCode, kSdkCodeTransportFailed);
+    extras.push_back(notice.Result().nExtra);
+  }
+  EXPECT_EQ(extras, (std::vector<int32_t>{7001, 7002, 7003}));
+  EXPECT_EQ(manager_->PendingCount(), 0u);
+}
+
 TEST_F(ApigatePipeline, RefusedRequestWithoutResultIsDroppedSilently) {
   FillPool();
   ASSERT_EQ(manager_->Post(0, 2178, NewObjectBlock(Tracked()), nullptr, false), 0);

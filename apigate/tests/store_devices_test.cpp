@@ -125,6 +125,27 @@ TEST_F(ApigateStoreDevices, DeviceStatusAndViewerCounts) {
   EXPECT_EQ(Sent(kStats, "/device/viewing").size(), 2u);
 }
 
+// Twelve viewer counts held by a slow service take five workers; an
+// unrelated request runs on the sixth at once, not after them.
+TEST_F(ApigateStoreDevices, ASlowEndpointDoesNotHoldAnUnrelatedRequest) {
+  sim_->InjectFault(cloudsim::RouteKey{kStats, "GET", "/device/viewing"}, cloudsim::Fault::Delay(60'000));
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(Sdk_Get_Device_Viewing(7001), 0);
+  SdkChannelInfo channel{};
+  channel.nStoreId = 301;
+  channel.nDeviceAutoId = 7003;
+  ASSERT_EQ(Sdk_Get_Device_Status(&channel), 0);
+  const auto first = WaitNotices(1);
+  EXPECT_EQ(first[0].msgId, SDKMSG_GET_DEVICE_STATUS);
+  EXPECT_EQ(first[0].Result().nCode, 0);
+  EXPECT_TRUE(OfId(host_.Notices(), SDKMSG_GET_DEVICE_VIEWING).empty()) << "the viewer counts are still held";
+
+  sim_->ReleaseHeld();
+  sim_->ClearScripts();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return OfId(host_.Notices(), SDKMSG_GET_DEVICE_VIEWING).size() == 12u; }));
+  const auto viewing = OfId(host_.Notices(), SDKMSG_GET_DEVICE_VIEWING);
+  for (const RecordedNotice& notice : viewing) EXPECT_EQ(notice.Result().nExtra, 7001);
+}
+
 TEST_F(ApigateStoreDevices, DevicesStatusReportsEveryChannelOfTheStores) {
   ASSERT_EQ(Sdk_Get_Devices_Status("302"), 0);
   const auto notices = WaitNotices(4);

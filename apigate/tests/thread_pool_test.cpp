@@ -44,22 +44,24 @@ TEST(ApigatePool, InitRefusesImpossibleNumbers) {
   }
 }
 
-TEST(ApigatePool, GrowsOnlyWhileTheWaitingListIsFullAndRefusesBeyondTheMaximum) {
+TEST(ApigatePool, GrowsAsSoonAsWorkWaitsForABusyPoolAndRefusesBeyondTheMaximum) {
   Counters counters;
   Gate gate;
   CThreadPoolExecutor pool;
   ASSERT_TRUE(pool.Init(4, 6, 40));
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
   ASSERT_TRUE(gate.WaitForWaiters(4));
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
-  EXPECT_EQ(pool.WaitingCount(), 40u);
-  EXPECT_EQ(pool.WorkerCount(), 4u);
+  EXPECT_EQ(pool.WorkerCount(), 4u) << "four free workers took four tasks";
 
-  // The 41st task starts a fifth worker and runs on it at once.
+  // With every worker busy, the fifth and sixth tasks start a worker each
+  // and run at once, long before forty wait.
   ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
-  EXPECT_EQ(pool.WorkerCount(), 5u);
   ASSERT_TRUE(gate.WaitForWaiters(5));
   ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  ASSERT_TRUE(gate.WaitForWaiters(6));
+  EXPECT_EQ(pool.WorkerCount(), 6u);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(counters, &gate)));
+  EXPECT_EQ(pool.WaitingCount(), 40u);
   EXPECT_EQ(pool.WorkerCount(), 6u);
 
   Counters refusedCounters;
@@ -72,6 +74,34 @@ TEST(ApigatePool, GrowsOnlyWhileTheWaitingListIsFullAndRefusesBeyondTheMaximum) 
   gate.Open();
   ASSERT_TRUE(vextest::WaitUntil([&] { return counters.destroyed.load() == 46; }));
   EXPECT_EQ(counters.finished.load(), 46);
+  pool.Shutdown();
+}
+
+// Many tasks of one lane (one slow kind of request) hold at most five of
+// the six workers: a task of another lane, or of none, runs at once.
+TEST(ApigatePool, OneLaneLeavesAWorkerForEveryOtherKindOfTask) {
+  constexpr uint64_t kSlowLane = 7;
+  constexpr uint64_t kOtherLane = 8;
+  Counters slow;
+  Gate gate;
+  CThreadPoolExecutor pool;
+  ASSERT_TRUE(pool.Init(4, 6, 40));
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(slow, &gate), kSlowLane));
+  ASSERT_TRUE(gate.WaitForWaiters(5));
+  EXPECT_EQ(pool.WorkerCount(), 6u);
+  EXPECT_EQ(slow.started.load(), 5) << "the sixth worker is kept from the slow lane";
+  EXPECT_EQ(pool.WaitingCount(), 7u);
+
+  for (const uint64_t lane : {kOtherLane, CThreadPoolExecutor::kNoLane}) {
+    Counters other;
+    ASSERT_TRUE(pool.Execute(new CountingTask(other, nullptr), lane));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return other.destroyed.load() == 1; })) << lane;
+  }
+  EXPECT_EQ(slow.started.load(), 5);
+
+  gate.Open();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return slow.destroyed.load() == 12; }));
+  EXPECT_EQ(slow.finished.load(), 12);
   pool.Shutdown();
 }
 

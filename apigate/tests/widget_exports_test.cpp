@@ -101,8 +101,8 @@ TEST_F(ApigateWidgetExports, TextsAndNumbersAreCopied) {
 }
 
 TEST_F(ApigateWidgetExports, RefusedRequestsAreAnsweredAsNotSent) {
-  // Beside the four held workers: two more busy and forty waiting.
-  for (int i = 0; i < 42; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
+  // Beside the six held workers: forty waiting.
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
   ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
 
   ASSERT_EQ(Sdk_Get_Permission_List(501), 0);

@@ -13,7 +13,17 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
 // Freed memory is held back from reuse (to catch a use after free) in a
-// quarantine of 32 MiB instead of AddressSanitizer's 256 MiB, and
-// allocation stacks keep 16 frames: a target then stays well under its
-// 256 MiB, so a run's memory figure says what the parser holds.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32:malloc_context_size=16"; }
+// quarantine of 32 MiB instead of AddressSanitizer's 256 MiB, so a run's
+// memory figure says what the parser holds.
+//
+// The allocation and free stacks AddressSanitizer keeps for every block
+// hold 2 frames. Its fast unwinder follows frame pointers, and the system's
+// libraries (the JSON readers among them) are built without them: the
+// frames it reads through them are whatever the registers held, so nearly
+// every deeper stack of their allocations is new, and the stack store,
+// which never shrinks, grew by about 1 KiB an input (a JSON-answer target
+// passed 256 MiB within 200 000 inputs; with 2 frames it stays at about
+// 115 MiB). A crash's own stack is unaffected; rerun a crashing input with
+// ASAN_OPTIONS=malloc_context_size=30:fast_unwind_on_malloc=0 for full
+// allocation stacks.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32:malloc_context_size=2"; }

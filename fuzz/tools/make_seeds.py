@@ -382,6 +382,56 @@ def zip_seeds():
     write("zip_extract", "highly-compressed", zeros.getvalue())
 
 
+# --- the update installer's staging -------------------------------------------
+
+def update_stage_seeds():
+    import io
+    import zipfile
+
+    def stage_input(manifest, files):
+        data = manifest.encode()
+        for name, content in files:
+            data += b"\n@@" + name.encode() + b"\n" + content
+        return data
+    package = io.BytesIO()
+    with zipfile.ZipFile(package, "w", zipfile.ZIP_DEFLATED) as archive:
+        info = zipfile.ZipInfo("targetdir/ResCfg/a.xml", date_time=(2024, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        archive.writestr(info, b"<Window/>")
+    listed = ("[Summary]\nCount=3\n[File1]\nFileName=vexor\nMD5=?\n[File2]\nFileName=res/pack.zip\nMD5=?\n"
+              "[File3]\nFileName=missing.dll\nMD5=?\n")
+    write("update_stage", "program-and-package",
+          stage_input(listed, [("vexor", b"program" * 20), ("res/pack.zip", package.getvalue())]))
+    write("update_stage", "digest-mismatch",
+          stage_input("[Summary]\nCount=1\n[File1]\nFileName=vexor\nMD5=00000000000000000000000000000000\n",
+                      [("vexor", b"program")]))
+    write("update_stage", "name-leaving-the-folder",
+          stage_input("[Summary]\nCount=2\n[File1]\nFileName=../outside\nMD5=?\n[File2]\nFileName=a\\..\\..\\b\n",
+                      [("kept", b"kept")]))
+    write("update_stage", "count-claiming-every-int",
+          stage_input("[Summary]\nCount=2147483647\n[File7]\nFileName=seven\nMD5=?\n", [("seven", b"7")]))
+
+
+# --- apigate: a trade's receipt ------------------------------------------------
+
+def receipt_seeds():
+    head = ('"store_id":"301","store_name":"North One","device_sn":"VXT0000001","trade_no":"T-1001",'
+            '"trade_time":"2024-01-01 10:00:00","cashier_name":"Ann","total_payment":"12.50",'
+            '"vip_code":"V1","pay_type":"cash"')
+    receipt = ('{"code":0,"msg":"ok","data":{' + head + ',"total_count":"3",'
+               '"commodities":[{"title":"Tea","count":"2","standard_price":"3.00","sold_price":"2.50"},null,'
+               '{"title":"Cake","count":1,"sold_price":7.5}],'
+               '"settlements":[{"title":"Cash","account":"12.50"}],"promotions":[{"title":"Two for one"}]}}')
+    listed = ('{"code":0,"msg":"ok","data":{"current_cursor":"c1","next_cursor":"c2","items":[{"trade_id":"9",' + head +
+              ',"commodities":[{"commodity_title":"Tea","count":"2"}],'
+              '"settlements":[{"settlement_title":"Card","settlement_account":"12.5"}]}]}}')
+    write("receipt_detail", "receipt", b"\x00" + receipt.encode())
+    write("receipt_detail", "trade-list", b"\x01" + listed.encode())
+    write("receipt_detail", "refused", b"\x00" + b'{"code":500,"msg":"busy"}')
+    write("receipt_detail", "wrong-types", b"\x00" + b'{"code":0,"data":{"commodities":{"a":1},"store_id":[1],'
+          b'"settlements":"x","trade_no":{"n":1}}}')
+
+
 # --- apigate: the newer request families' answers ---------------------------
 
 def family_answer_seeds():
@@ -469,6 +519,8 @@ def main():
     family_answer_seeds()
     rtmp_reply_seeds()
     copy_data_seeds()
+    update_stage_seeds()
+    receipt_seeds()
     return 0
 
 

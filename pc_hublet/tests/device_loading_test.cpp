@@ -5,6 +5,7 @@
 #include <string>
 
 #include <apigate/result_ids.h>
+#include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "device_test_support.h"
@@ -108,6 +109,19 @@ TEST_F(HubletDeviceLoading, AnAliasLessChannelIsADefaultDeviceAndStoreZeroIsFile
   EXPECT_STREQ(out.achAlias, "Default Device");
   EXPECT_EQ(out.nStoreId, 3);
   EXPECT_EQ(Device()->GetDeviceInfo(3, 7100, 1, &out), 1);
+}
+
+// The worker waits for its jobs in real time: on a manual clock that only a
+// test moves it loads everything and leaves the clock where it was, where
+// sleeping on the clock between looks would hold the loading for ever (or,
+// on a self-advancing clock, move time on by minutes).
+TEST_F(HubletDeviceLoading, ALoadingOnAClockThatNoOneMovesFinishesAndLeavesTheClockAlone) {
+  StartSignedIn();
+  vextest::ScopedManualClock clock;
+  const uint64_t startMs = clock->MonotonicMs();
+  LoadAndWait();
+  EXPECT_EQ(HandedOut().size(), kSmallWorldChannels);
+  EXPECT_EQ(clock->MonotonicMs(), startMs);
 }
 
 TEST_F(HubletDeviceLoading, ALaterRefreshLoadsTheChannelsAgain) {

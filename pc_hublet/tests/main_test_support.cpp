@@ -16,10 +16,11 @@ void MainHub::SetUp() {
   // test signed in are forgotten.
   for (const SdkLoginParam& user : CHubletUserInfo::GetInstance()->GetUsers())
     CHubletUserInfo::GetInstance()->DeleteUser(user.achUser);
-  if (ManualTime()) {
-    manualClock_.emplace();
-    (*manualClock_)->SetAutoAdvance(true);
-  }
+  // The manual clock moves only when the test moves it. A sleep never
+  // advances it: the media libraries' polling threads sleep on the process
+  // clock between looks, and each of their sleeps moving time would make
+  // minutes pass between two calls of the test.
+  if (ManualTime()) manualClock_.emplace();
   std::string error;
   cloudsim::Options options;
   EditOptions(options);

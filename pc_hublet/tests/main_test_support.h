@@ -49,7 +49,8 @@ class MainHub : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // What a suite changes before the start.
+  // What a suite changes before the start. ManualTime: a manual clock that
+  // moves only when the test advances it.
   virtual bool ManualTime() const { return false; }
   virtual void EditWorld(cloudsim::World& /*world*/) {}
   virtual void EditOptions(cloudsim::Options& /*options*/) {}

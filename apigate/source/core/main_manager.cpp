@@ -19,6 +19,12 @@ constexpr unsigned kCoreWorkers = 4;
 constexpr unsigned kMaxWorkers = 6;
 constexpr unsigned kMaxWaitingTasks = 40;
 
+// The pool's lane of a request: its group and command, so many requests of
+// one slow command leave a worker for every other kind.
+uint64_t RequestLane(int group, int command) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(group)) + 1) << 32 | static_cast<uint32_t>(command);
+}
+
 // Commands of which several requests may wait at the same time.
 constexpr int kReplacementExempt[] = {generalcmd::kGetDeviceToken, generalcmd::kCheckStoreLimit, generalcmd::kGetChannelList,
                                       generalcmd::kGetFastChannelList, generalcmd::kReportAct};
@@ -133,13 +139,15 @@ int CMainManager::PostRequest(const SdkRequest* message, bool replacePending) {
   }
   if (task == nullptr) {
     // No class runs this group: the message would never leave the list.
-    AnswerRefusedRequest(message->nSeq, 0);
+    AnswerRefusedRequest(message->nSeq, 0, 0);
     return 1;
   }
   const int failureResultId = task->FailureResultId(message->nCmd);
-  if (!pool_->Execute(task)) {
+  // Read before the task runs: a running task releases the blocks.
+  const int32_t failureExtra = task->FailureExtra(message->nCmd, message->pParam1, message->pParam2);
+  if (!pool_->Execute(task, RequestLane(message->nGroup, message->nCmd))) {
     delete task;
-    AnswerRefusedRequest(message->nSeq, failureResultId);
+    AnswerRefusedRequest(message->nSeq, failureResultId, failureExtra);
   }
   return 1;
 }
@@ -147,7 +155,7 @@ int CMainManager::PostRequest(const SdkRequest* message, bool replacePending) {
 // A request the pool cannot take would otherwise wait for ever: it leaves
 // the list and, when its command reports results, is answered as a request
 // that could not be sent.
-void CMainManager::AnswerRefusedRequest(int sequence, int failureResultId) {
+void CMainManager::AnswerRefusedRequest(int sequence, int failureResultId, int32_t extra) {
   SdkRequest refused{};
   if (TakePendingRequest(sequence, &refused) == 0) return;
   WEB_LOG_ERROR("[PostRequest] command %d of group %d (sequence %d) cannot run", refused.nCmd, refused.nGroup,
@@ -156,6 +164,7 @@ void CMainManager::AnswerRefusedRequest(int sequence, int failureResultId) {
   if (failureResultId == 0) return;
   SdkResult result{};
   result.nCode = kSdkCodeTransportFailed;
+  result.nExtra = extra;
   NotifyHost(failureResultId, &result, nullptr, sizeof(result), 0);
 }
 

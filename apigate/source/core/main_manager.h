@@ -139,7 +139,7 @@ class CMainManager {
 
  private:
   CMainManager();
-  void AnswerRefusedRequest(int sequence, int failureResultId);
+  void AnswerRefusedRequest(int sequence, int failureResultId, int32_t extra);
   void PostDownloadRequest(const SdkDownloadUrlRecord& task);
   void NotifyDownload(int msgId, const SdkDownloadUrlRecord& task);
 

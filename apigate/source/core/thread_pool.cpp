@@ -1,5 +1,6 @@
 #include "core/thread_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -52,25 +53,28 @@ void CThread::Entry() {
 
 class CThreadPoolExecutor::CWorker : public CThread {
  public:
-  CWorker(CThreadPoolExecutor* pool, Runnable* firstTask) : pool_(pool), firstTask_(firstTask) {}
+  CWorker(CThreadPoolExecutor* pool, Runnable* firstTask, uint64_t firstLane)
+      : pool_(pool), firstTask_(firstTask), firstLane_(firstLane) {}
   // A first task that never ran (the thread did not start) goes with it.
   ~CWorker() override { delete firstTask_; }
   void Stop() { running_ = false; }
   void ReleaseFirstTask() { firstTask_ = nullptr; }
   void Run() override {
     while (running_) {
-      Runnable* task = firstTask_;
+      Waiting next{firstTask_, firstLane_};
       firstTask_ = nullptr;
-      if (task == nullptr) task = pool_->TakeWaitingTask(running_);
-      if (task == nullptr) continue;
-      task->Run();
-      delete task;
+      if (next.task == nullptr) next = pool_->TakeWaitingTask(running_);
+      if (next.task == nullptr) continue;
+      next.task->Run();
+      delete next.task;
+      pool_->FinishTask(next.lane);
     }
   }
 
  private:
   CThreadPoolExecutor* pool_;
   Runnable* firstTask_;
+  uint64_t firstLane_;
   std::atomic<bool> running_{true};
 };
 
@@ -88,29 +92,42 @@ bool CThreadPoolExecutor::Init(unsigned core, unsigned maximum, unsigned maxWait
     stopping_ = false;
   }
   while (WorkerCount() < core) {
-    if (!AddWorker(nullptr)) return false;
+    if (!AddWorker(nullptr, kNoLane)) return false;
   }
   running_ = true;
   accepting_ = true;
   return true;
 }
 
-bool CThreadPoolExecutor::Execute(Runnable* task) {
+bool CThreadPoolExecutor::Execute(Runnable* task, uint64_t lane) {
   if (task == nullptr) return false;
+  bool needsWorker = false;
   {
     std::lock_guard<std::mutex> lock(taskLock_);
     if (!accepting_) return false;
     if (tasks_.size() < maxWaiting_) {
-      tasks_.push_back(task);
+      tasks_.push_back({task, lane});
       taskAdded_.notify_one();
-      return true;
+      needsWorker = true;
     }
   }
-  return AddWorker(task);
+  if (!needsWorker) return AddWorker(task, lane);
+  // A waiting task that no free worker will take starts a new one at once
+  // (while the set is below its maximum) instead of waiting for the list to
+  // fill: one kind of slow request must not hold the others back.
+  size_t waiting = 0;
+  size_t busy = 0;
+  {
+    std::lock_guard<std::mutex> lock(taskLock_);
+    waiting = tasks_.size();
+    busy = busy_;
+  }
+  if (waiting > 0 && waiting + busy > WorkerCount()) AddWorker(nullptr, kNoLane);
+  return true;
 }
 
 void CThreadPoolExecutor::Shutdown() {
-  std::list<Runnable*> unrun;
+  std::list<Waiting> unrun;
   {
     std::lock_guard<std::mutex> lock(taskLock_);
     accepting_ = false;
@@ -118,7 +135,7 @@ void CThreadPoolExecutor::Shutdown() {
     running_ = false;
     core_ = maximum_ = maxWaiting_ = 0;
   }
-  for (Runnable* task : unrun) delete task;
+  for (const Waiting& waiting : unrun) delete waiting.task;
 
   // The set is taken out under the lock and joined outside it: a task that
   // is finishing may still call Execute, which must find the lock free.
@@ -149,26 +166,67 @@ size_t CThreadPoolExecutor::WaitingCount() {
   return tasks_.size();
 }
 
-Runnable* CThreadPoolExecutor::TakeWaitingTask(const std::atomic<bool>& workerRunning) {
-  std::unique_lock<std::mutex> lock(taskLock_);
-  if (tasks_.empty()) {
-    taskAdded_.wait_for(lock, kIdlePoll, [&] { return !tasks_.empty() || !workerRunning; });
-  }
-  if (tasks_.empty() || !workerRunning) return nullptr;
-  Runnable* task = tasks_.front();
-  tasks_.pop_front();
-  return task;
+bool CThreadPoolExecutor::LaneHasRoom(uint64_t lane) const {
+  if (lane == kNoLane) return true;
+  const auto running = runningInLane_.find(lane);
+  const unsigned share = maximum_ > 1 ? maximum_ - 1 : 1;
+  return running == runningInLane_.end() || running->second < share;
 }
 
-bool CThreadPoolExecutor::AddWorker(Runnable* firstTask) {
-  std::lock_guard<std::mutex> lock(workerLock_);
-  if (stopping_ || workers_.size() >= maximum_) return false;
-  auto* worker = new (std::nothrow) CWorker(this, firstTask);
-  if (worker == nullptr) return false;
-  workers_.insert(worker);
-  if (worker->Start()) return true;
-  // A worker whose thread cannot start stays in the set and runs nothing;
-  // the task it was given goes back to the caller as refused.
-  worker->ReleaseFirstTask();
+CThreadPoolExecutor::Waiting CThreadPoolExecutor::TakeWaitingTask(const std::atomic<bool>& workerRunning) {
+  std::unique_lock<std::mutex> lock(taskLock_);
+  const auto takeable = [this] {
+    return std::find_if(tasks_.begin(), tasks_.end(), [this](const Waiting& w) { return LaneHasRoom(w.lane); });
+  };
+  if (takeable() == tasks_.end()) {
+    taskAdded_.wait_for(lock, kIdlePoll, [&] { return takeable() != tasks_.end() || !workerRunning; });
+  }
+  const auto next = takeable();
+  if (next == tasks_.end() || !workerRunning) return {nullptr, kNoLane};
+  const Waiting taken = *next;
+  tasks_.erase(next);
+  ++busy_;
+  if (taken.lane != kNoLane) ++runningInLane_[taken.lane];
+  return taken;
+}
+
+void CThreadPoolExecutor::FinishTask(uint64_t lane) {
+  std::lock_guard<std::mutex> lock(taskLock_);
+  if (busy_ > 0) --busy_;
+  const auto running = runningInLane_.find(lane);
+  if (running != runningInLane_.end() && --running->second == 0) runningInLane_.erase(running);
+  // A task held back by its lane's share may run now.
+  taskAdded_.notify_all();
+}
+
+bool CThreadPoolExecutor::AddWorker(Runnable* firstTask, uint64_t lane) {
+  // A first task counts as running before its worker exists, so Execute's
+  // look at the busy workers never sees it as waiting work.
+  const auto count = [&](bool running) {
+    if (firstTask == nullptr) return;
+    std::lock_guard<std::mutex> lock(taskLock_);
+    if (running) {
+      ++busy_;
+      if (lane != kNoLane) ++runningInLane_[lane];
+    } else {
+      --busy_;
+      if (lane != kNoLane && --runningInLane_[lane] == 0) runningInLane_.erase(lane);
+    }
+  };
+  count(true);
+  {
+    std::lock_guard<std::mutex> lock(workerLock_);
+    if (!stopping_ && workers_.size() < maximum_) {
+      auto* worker = new (std::nothrow) CWorker(this, firstTask, lane);
+      if (worker != nullptr) {
+        workers_.insert(worker);
+        if (worker->Start()) return true;
+        // A worker whose thread cannot start stays in the set and runs
+        // nothing; the task it was given goes back to the caller as refused.
+        worker->ReleaseFirstTask();
+      }
+    }
+  }
+  count(false);
   return false;
 }

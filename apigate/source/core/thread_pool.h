@@ -1,12 +1,16 @@
 #pragma once
-// The request pool: a fixed set of core workers that grows only while the
-// waiting list is full, and refuses work beyond its limits. An idle worker
-// waits for a task on the list's condition (at most 30 ms between looks), so
-// a queued task starts at once and no worker sleeps on the process clock.
+// The request pool: core workers that grow, up to the maximum, as soon as a
+// task waits while no worker is free, and refuse work beyond the maximum and
+// the waiting list's bound. A task may name a lane (its kind of request);
+// the tasks of one lane never hold every worker, so one slow kind of request
+// cannot keep another waiting behind it. An idle worker waits for a task on
+// the list's condition (at most 30 ms between looks), so a queued task
+// starts at once and no worker sleeps on the process clock.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -56,9 +60,13 @@ class CThreadPoolExecutor {
   // Starts `core` workers; false for impossible numbers (core 0, maximum
   // below core) or when a worker cannot be made.
   bool Init(unsigned core, unsigned maximum, unsigned maxWaiting);
+  // Tasks of no lane run on any worker.
+  static constexpr uint64_t kNoLane = 0;
+
   // True when the pool took the task (and now owns it); false when refused,
-  // in which case the caller still owns it.
-  bool Execute(Runnable* task);
+  // in which case the caller still owns it. The tasks of one lane other than
+  // kNoLane run on at most all but one of the maximum workers.
+  bool Execute(Runnable* task, uint64_t lane = kNoLane);
   // Refuses new work, destroys waiting tasks unrun, and joins every worker
   // after it has finished the task it runs. Safe to call more than once.
   void Shutdown();
@@ -68,13 +76,23 @@ class CThreadPoolExecutor {
 
  private:
   class CWorker;
-  // The oldest waiting task; waits a short while for one when the list is
-  // empty. Null when none came or the worker is asked to stop.
-  Runnable* TakeWaitingTask(const std::atomic<bool>& workerRunning);
-  bool AddWorker(Runnable* firstTask);
+  struct Waiting {
+    Runnable* task;
+    uint64_t lane;
+  };
+  // The oldest waiting task whose lane may take another worker (counted as
+  // running in it); waits a short while for one when there is none. Null
+  // task when none came or the worker is asked to stop.
+  Waiting TakeWaitingTask(const std::atomic<bool>& workerRunning);
+  // The task of `lane` has ended on its worker.
+  void FinishTask(uint64_t lane);
+  bool LaneHasRoom(uint64_t lane) const;  // taskLock_ held
+  bool AddWorker(Runnable* firstTask, uint64_t lane);
 
   std::set<CWorker*> workers_;
-  std::list<Runnable*> tasks_;
+  std::list<Waiting> tasks_;
+  std::map<uint64_t, unsigned> runningInLane_;  // guarded by taskLock_
+  unsigned busy_ = 0;                           // workers running a task; taskLock_
   std::mutex taskLock_;
   std::condition_variable taskAdded_;
   std::mutex workerLock_;

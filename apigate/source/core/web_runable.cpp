@@ -28,6 +28,8 @@ int webRunable::Dispatch(int, void*, void*) { return 1; }
 
 int webRunable::FailureResultId(int) const { return 0; }
 
+int32_t webRunable::FailureExtra(int, void*, void*) const { return 0; }
+
 void webRunable::BuildTwsNodeUrl(const char* typeId, std::string& out) {
   CMainManager* manager = CMainManager::GetInstance();
   std::string base = manager != nullptr ? manager->GetDomain(17) : std::string();

@@ -2,6 +2,7 @@
 // The task of one request message: takes its message out of the pending
 // list, lets the interface class of its group dispatch it, and reports the
 // handler's results to the host.
+#include <cstdint>
 #include <string>
 
 #include "core/thread_pool.h"
@@ -21,6 +22,9 @@ class webRunable : public Runnable {
   // The result id that answers the command with a failure when its request
   // could not be run at all; 0 when the command reports nothing.
   virtual int FailureResultId(int command) const;
+  // The nExtra of that answer, from the request's blocks; 0 unless the
+  // command's results name what they are about (a device, say).
+  virtual int32_t FailureExtra(int command, void* param1, void* param2) const;
 
   // Node-list address of the message servers.
   static void BuildTwsNodeUrl(const char* typeId, std::string& out);

@@ -42,7 +42,7 @@ const CWebInterface::Command kCommands[] = {
     {generalcmd::kCheckStoreLimit, &OnCheckStoreLimitReq, SDKMSG_CHECK_STORE_LIMIT},
     {generalcmd::kGetDeviceStatus, &OnGetDeviceStatusReq, SDKMSG_GET_DEVICE_STATUS},
     {generalcmd::kGetDevicesStatus, &OnGetDevicesStatusReq, SDKMSG_GET_DEVICES_STATUS},
-    {generalcmd::kGetDeviceViewing, &OnGetDeviceViewingReq, SDKMSG_GET_DEVICE_VIEWING},
+    {generalcmd::kGetDeviceViewing, &OnGetDeviceViewingReq, SDKMSG_GET_DEVICE_VIEWING, &DeviceViewingFailureExtra},
     {generalcmd::kGetDevicesViewing, &OnGetDevicesViewingReq, SDKMSG_GET_DEVICE_VIEWING},
     {generalcmd::kGetChannelList, &OnGetChannelListReq, SDKMSG_GET_CHANNEL_LIST},
     {generalcmd::kGetFastChannelList, &OnGetFastChannelListReq, SDKMSG_GET_FAST_CHANNEL_LIST},
@@ -127,6 +127,10 @@ int CWebInterface::Dispatch(int command, void* param1, void* param2) {
 }
 
 int CWebInterface::FailureResultId(int command) const { return FailureResultIdOf(kCommands, command); }
+
+int32_t CWebInterface::FailureExtra(int command, void* param1, void* param2) const {
+  return FailureExtraOf(kCommands, command, param1, param2);
+}
 
 lMutex& CWebInterface::ChannelListLock() {
   static lMutex lock;

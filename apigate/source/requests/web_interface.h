@@ -24,6 +24,7 @@ class CWebInterface : public webRunable {
   // anything when the code is not one of the general family's.
   int Dispatch(int command, void* param1, void* param2) override;
   int FailureResultId(int command) const override;
+  int32_t FailureExtra(int command, void* param1, void* param2) const override;
 
   // The routing row of a code, or null when the code is not one of the
   // general family's.

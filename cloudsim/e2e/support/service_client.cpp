@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apigate/apigate.h"
+#include "apigate/device_records.h"
 #include "apigate/result_ids.h"
 #include "apigate/store_records.h"
 
@@ -105,6 +106,21 @@ PlayToken ServiceClient::TokenOf(const Device& device, int channel, int waitMs) 
   token.playbackDeviceId = answer.stToken.achPlaybackDeviceId;
   token.playbackToken = answer.stToken.achPlaybackToken;
   return token;
+}
+
+RecordNode ServiceClient::RecordNodeOf(const void* downloadRecord, int waitMs) {
+  const size_t seen = CountOf(SDKMSG_DOWNLOAD_RECORD);
+  RecordNode node;
+  Notice notice;
+  if (Sdk_Download_Record(downloadRecord, 0) != 0 || !WaitNotice(SDKMSG_DOWNLOAD_RECORD, seen, waitMs, &notice)) {
+    return node;
+  }
+  node.code = As<SdkResult>(notice.data).nCode;
+  const SdkRecordNodeInfo answer = As<SdkRecordNodeInfo>(notice.extra);
+  node.ip = std::string(answer.achIP, strnlen(answer.achIP, sizeof answer.achIP));
+  node.port = answer.wPort;
+  node.token = std::string(answer.achToken, strnlen(answer.achToken, sizeof answer.achToken));
+  return node;
 }
 
 }  // namespace cloudsim::e2e

@@ -22,6 +22,14 @@ struct PlayToken {
   std::string playbackToken;
 };
 
+// The record server a download goes to, with the login token it checks.
+struct RecordNode {
+  int code = -1;  // the request's result code; 0 success
+  std::string ip;
+  uint16_t port = 0;
+  std::string token;
+};
+
 class ServiceClient {
  public:
   ServiceClient();
@@ -32,6 +40,9 @@ class ServiceClient {
   // The login's result code (0 signed in); -1 when no answer came in time.
   int SignIn(const std::string& account, const std::string& password, int waitMs = 20000);
   PlayToken TokenOf(const Device& device, int channel, int waitMs = 20000);
+  // The record node of a download record (the record client's 4392-byte
+  // record, whose serial the service looks the node up by).
+  RecordNode RecordNodeOf(const void* downloadRecord, int waitMs = 20000);
 
  private:
   struct Notice {

@@ -3,15 +3,22 @@
 // demonstration world into headless windows while a tenth cell tours the
 // world's other channels, one stop and one new play every few seconds, and
 // an eleventh plays a channel's recording of half an hour ago (a new minute
-// of it asked for before each minute ends). After
-// a warm-up the process's resident memory and its open file descriptors are
-// taken, and again at the end; their growth is printed against the targets
-// of 50 MB and 0 descriptors. The length in seconds is the first argument
-// (60 by default, so scripts/bench stays short; a soak runs 1800). The
-// cells that showed a picture are counted, so a soak that played nothing
-// cannot pass for a quiet one. A record download is not part of it yet.
-// Never a test.
+// of it asked for before each minute ends), and the record-download client
+// downloads a channel's record from the simulator's record server, one
+// record after another. After a warm-up the process's resident memory and
+// its open file descriptors are taken, again every sixth of the run, and
+// at the end; their growth is printed against the targets of 50 MB and 0
+// descriptors, the memory both as the process holds it and after the
+// allocator gave its free memory back to the system (malloc_trim), which
+// tells memory held from memory the allocator keeps for reuse. The length
+// in seconds is the first argument (60 by default, so scripts/bench stays
+// short; a soak runs 1800), the warm-up the second (10 s by default; the
+// players' caches fill for about two minutes, so a soak warms up for 120).
+// The cells that showed a picture and the downloads that finished are
+// counted, so a soak that played or downloaded nothing cannot pass for a
+// quiet one. Never a test.
 #include <dirent.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +36,7 @@
 #include "bench_support.h"
 #include "player_fixture.h"
 #include "service_client.h"
+#include "soak_download.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
 
@@ -40,7 +48,8 @@ constexpr int32_t kEntryConfigLoaded = 103;
 constexpr size_t kLiveCells = 9;
 constexpr size_t kTourStops = 4;  // channels the touring cell goes round
 constexpr auto kEntryWait = std::chrono::seconds(30);
-constexpr auto kWarmUp = std::chrono::seconds(10);
+constexpr int kDefaultWarmUpSeconds = 10;
+constexpr int kTrendPoints = 6;
 constexpr auto kTourStep = std::chrono::seconds(5);
 constexpr int32_t kPlaybackAgoSeconds = 1800 - 300;  // inside the world's recorded half hour
 constexpr int32_t kPlaybackMinute = 60;
@@ -124,6 +133,21 @@ void Stop(qznative::CQZNativeSDK& sdk, Cell* cell) {
   cell->playing = false;
 }
 
+// Resident memory in MB, and the same once the allocator has given its
+// free memory back.
+struct MemoryFigure {
+  double resident = 0;
+  double held = 0;
+};
+
+MemoryFigure TakeMemory() {
+  MemoryFigure figure;
+  figure.resident = benchsupport::ResidentMb();
+  malloc_trim(0);
+  figure.held = benchsupport::ResidentMb();
+  return figure;
+}
+
 int Fail(const std::string& why) {
   std::fprintf(stderr, "QZNativeSDK_soak_bench: %s\n", why.c_str());
   return 1;
@@ -134,6 +158,8 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : kDefaultSeconds;
   if (seconds <= 0) return Fail("the length is a number of seconds");
+  const int warmUpSeconds = argc > 2 ? std::atoi(argv[2]) : kDefaultWarmUpSeconds;
+  if (warmUpSeconds < 0) return Fail("the warm-up is a number of seconds");
   benchsupport::DemoWorldRun run;
   std::string error;
   if (!run.Start(kLiveCells + kTourStops + 1, &error)) return Fail(error);
@@ -157,6 +183,8 @@ int main(int argc, char** argv) {
   Cell& playback = cells[kLiveCells + 1];
   if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) || !SeekBack(sdk, playback))
     return Fail("the playback did not start");
+  soakbench::SoakDownload download(run.Service(), channels[0], folder.path() + "/downloads");
+  if (!download.Start(&error)) return Fail(error);
   size_t seeks = 1;
   auto nextSeek = Clock::now() + kPlaybackStep;
   size_t stop = 0;
@@ -175,25 +203,42 @@ int main(int argc, char** argv) {
         seeks += SeekBack(sdk, playback) ? 1 : 0;
         nextSeek = Clock::now() + kPlaybackStep;
       }
+      download.Step();
       std::this_thread::sleep_for(kPoll);
     }
   };
-  runFor(kWarmUp);
-  const double memoryBefore = benchsupport::ResidentMb();
+  runFor(std::chrono::seconds(warmUpSeconds));
+  const MemoryFigure memoryBefore = TakeMemory();
   const int descriptorsBefore = OpenDescriptors();
-  runFor(std::chrono::seconds(seconds));
-  const double memoryGrowth = benchsupport::ResidentMb() - memoryBefore;
+  std::printf("QZNativeSDK_soak_bench: after a %d s warm-up %.1f MB resident, %.1f MB held, %d descriptors\n",
+              warmUpSeconds, memoryBefore.resident, memoryBefore.held, descriptorsBefore);
+  MemoryFigure memoryAfter = memoryBefore;
+  for (int point = 1; point <= kTrendPoints; ++point) {
+    const int at = seconds * point / kTrendPoints;
+    runFor(std::chrono::seconds(at - seconds * (point - 1) / kTrendPoints));
+    memoryAfter = TakeMemory();
+    std::printf("  after %5d s   resident %+8.1f MB   held %+8.1f MB   descriptors %+d\n", at,
+                memoryAfter.resident - memoryBefore.resident, memoryAfter.held - memoryBefore.held,
+                OpenDescriptors() - descriptorsBefore);
+    std::fflush(stdout);
+  }
+  const double memoryGrowth = memoryAfter.resident - memoryBefore.resident;
+  const double heldGrowth = memoryAfter.held - memoryBefore.held;
   const int descriptorGrowth = OpenDescriptors() - descriptorsBefore;
 
-  std::printf("QZNativeSDK_soak_bench: %zu live 1080p25 cells, a tour of %zu channels (a stop every %lld s) and a"
-              " playback for %d s\n",
+  std::printf("QZNativeSDK_soak_bench: %zu live 1080p25 cells, a tour of %zu channels (a stop every %lld s), a"
+              " playback, and record downloads, for %d s\n",
               kLiveCells, kTourStops, static_cast<long long>(std::chrono::seconds(kTourStep).count()), seconds);
-  std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f\n", memoryGrowth,
+  std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f (resident)\n", memoryGrowth,
               memoryGrowth / kMemoryGrowthTargetMb);
+  std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f (held, free memory given back)\n", heldGrowth,
+              heldGrowth / kMemoryGrowthTargetMb);
   std::printf("  descriptor growth  %8d      target 0 (%s)\n", descriptorGrowth,
               descriptorGrowth <= 0 ? "met" : "missed");
   std::printf("  tour stops played  %8zu\n", stop);
   std::printf("  playback minutes   %8zu (%s)\n", seeks, notice.Pictured(playback.dc.serial) ? "pictured" : "no picture");
+  std::printf("  downloads finished %8zu of %zu started (%zu failed, %zu not started)\n", download.Finished(),
+              download.Started(), download.Failed(), download.FailedStarts());
   size_t pictured = 0;
   for (size_t i = 0; i < kLiveCells; ++i) pictured += notice.Pictured(cells[i].dc.serial) ? 1 : 0;
   std::printf("  live cells pictured %7zu of %zu\n", pictured, kLiveCells);

@@ -306,6 +306,8 @@ void OnGetDeviceViewingReq(CWebInterface& self, void* param1, void*) {
   RequestDeviceViewing(self, "[OnGetDeviceViewingReq]", deviceAutoId);
 }
 
+int32_t DeviceViewingFailureExtra(void* param1, void*) { return storesteps::BlockInt(param1); }
+
 void OnGetDevicesViewingReq(CWebInterface& self, void* param1, void*) {
   std::stringstream ids(TextBlock(param1));
   std::string piece;

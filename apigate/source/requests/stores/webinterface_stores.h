@@ -32,6 +32,8 @@ void OnGetFastChannelListReq(CWebInterface& self, void* param1, void* param2);
 void OnGetDeviceStatusReq(CWebInterface& self, void* param1, void* param2);
 void OnGetDevicesStatusReq(CWebInterface& self, void* param1, void* param2);
 void OnGetDeviceViewingReq(CWebInterface& self, void* param1, void* param2);
+// The device id a device-viewing answer carries in nExtra.
+int32_t DeviceViewingFailureExtra(void* param1, void* param2);
 void OnGetDevicesViewingReq(CWebInterface& self, void* param1, void* param2);
 
 // Play tokens and stream limits.

@@ -2,9 +2,9 @@
 
 #include <apigate/apigate.h>
 #include <corekit/log_file.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kPollMs = 20;
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr int kFastPagesInFlight = 4;
 constexpr int kUnfiledStoreId = 3;
 constexpr char kDefaultAlias[] = "Default Device";
@@ -59,6 +59,7 @@ CDeviceWorker::~CDeviceWorker() {
 
 void CDeviceWorker::Stop() {
   m_run = false;
+  Wake();
   if (m_thread.joinable()) m_thread.join();
   vex_AutoLock hold(&m_queueLock);
   m_jobs.clear();
@@ -70,8 +71,23 @@ size_t CDeviceWorker::QueuedJobs() {
 }
 
 void CDeviceWorker::Push(int32_t job) {
-  vex_AutoLock hold(&m_queueLock);
-  m_jobs.push_back(job);
+  {
+    vex_AutoLock hold(&m_queueLock);
+    m_jobs.push_back(job);
+  }
+  Wake();
+}
+
+void CDeviceWorker::Wake() {
+  std::lock_guard<std::mutex> hold(m_wakeLock);
+  m_woken = true;
+  m_wakeSignal.notify_all();
+}
+
+void CDeviceWorker::WaitForJob() {
+  std::unique_lock<std::mutex> hold(m_wakeLock);
+  m_wakeSignal.wait_for(hold, kPollInterval, [this] { return m_woken || !m_run.load(); });
+  m_woken = false;
 }
 
 bool CDeviceWorker::PopJob(int32_t* job) {
@@ -128,7 +144,7 @@ void CDeviceWorker::WorkerProc() {
     } else {
       DrainChannelRecords();
     }
-    if (m_run.load()) vexbase::Clock().SleepMs(kPollMs);
+    if (m_run.load()) WaitForJob();
   }
 }
 

@@ -13,12 +13,18 @@
 // none when it reports: its reports are queued events that the GUI thread
 // handles (WM_HUB_CHANNEL_LIST_READY after an import, and
 // WM_HUB_FAST_CHANNEL_LIST_READY when the loading is finished).
+//
+// An idle worker waits in real time, woken at once by a new job or a stop,
+// and never sleeps on the process clock: a test's self-advancing clock
+// would otherwise move minutes ahead while the loop spins.
 #include <apigate/sdk_records.h>
 #include <corekit/mutex.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -69,6 +75,9 @@ class CDeviceWorker {
   bool DrainChannelRecords();
   void FinishLoading();
   bool PopJob(int32_t* job);
+  // Returns after the poll interval, or sooner on a new job or a stop.
+  void WaitForJob();
+  void Wake();
 
   lMutex* m_deviceLock;
   lMutex m_queueLock;
@@ -77,4 +86,7 @@ class CDeviceWorker {
   std::thread m_thread;
   std::atomic<bool> m_run{false};
   std::atomic<bool> m_storeLoading{false};
+  std::mutex m_wakeLock;
+  std::condition_variable m_wakeSignal;
+  bool m_woken = false;  // guarded by m_wakeLock
 };
