@@ -257,7 +257,7 @@ class ApigatePresetCloud : public StoreFixture {
 };
 
 TEST_F(ApigatePresetCloud, HistoryBecomesSegmentsOfRecordedSlots) {
-  const int64_t start = 1700000000;
+  const int64_t start = cloudsim::testing::RecentCloudSlot();
   const SdkCloudStorageParam param = Span(start, 480);  // 24 slots: "ff0ff0"
   ASSERT_EQ(Sdk_Get_CloudStorageContent(&param), 0);
   const auto notices = WaitNotices(4);
@@ -333,7 +333,7 @@ TEST_F(ApigatePresetCloud, ATokenSignedWithAnotherKeyIsRefused) {
 
 TEST_F(ApigatePresetCloud, HistoryFailures) {
   sim_->InjectFault(cloudsim::RouteKey{kM3u8, "GET", "/video/history"}, cloudsim::Fault::NonJson());
-  const SdkCloudStorageParam param = Span(1700000000, 120);
+  const SdkCloudStorageParam param = Span(cloudsim::testing::RecentCloudSlot(), 120);
   ASSERT_EQ(Sdk_Get_CloudStorageContent(&param), 0);
   auto notices = WaitNotices(1);
   EXPECT_EQ(notices[0].Result().nCode, 3);
@@ -346,13 +346,14 @@ TEST_F(ApigatePresetCloud, HistoryFailures) {
 }
 
 TEST_F(ApigatePresetCloud, PlaylistReportsTheAddressItFetched) {
-  const SdkCloudStorageParam param = Span(1700000000, 60);
+  const int64_t start = cloudsim::testing::RecentCloudSlot();
+  const SdkCloudStorageParam param = Span(start, 60);
   ASSERT_EQ(Sdk_Get_CloudStorage(&param), 0);
   const auto notices = WaitNotices(1);
   ASSERT_EQ(notices[0].msgId, SDKMSG_GET_CLOUD_STORAGE);
   EXPECT_EQ(notices[0].Result().nCode, 0);
   EXPECT_EQ(notices[0].Result().nExtra, 9);
-  EXPECT_STREQ(notices[0].Result().achReserved, "1700000000");
+  EXPECT_EQ(std::string(notices[0].Result().achReserved), std::to_string(start));
   ASSERT_EQ(notices[0].extra.size(), 1024u);
   const std::string url(reinterpret_cast<const char*>(notices[0].extra.data()));
   EXPECT_EQ(url.rfind(sim_->BaseUrl(kM3u8) + "/video/playlist.m3u8?device_id=CAM-0001&channel_id=2&", 0), 0u) << url;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int64_t kStart = 1700000000;
 constexpr int kSlotSeconds = 20;
 constexpr char kDevice[] = "CAM-0001";
 
@@ -27,8 +26,9 @@ bool MakeClip(const std::string& path, int offsetSeconds) {
 class ApigatePresetRecording : public StoreFixture {
  protected:
   void SetUp() override {
+    start_ = cloudsim::testing::RecentCloudSlot();
     for (int i = 0; i < 2; ++i) {
-      const std::string name = std::string(kDevice) + "_" + std::to_string(kStart + i * kSlotSeconds) + ".ts";
+      const std::string name = std::string(kDevice) + "_" + std::to_string(start_ + i * kSlotSeconds) + ".ts";
       ASSERT_TRUE(MakeClip(media_folder_.File(name), i)) << "ffmpeg could not make " << name;
     }
     media_ = std::make_unique<cloudsim::MediaServer>(media_folder_.path());
@@ -49,6 +49,8 @@ class ApigatePresetRecording : public StoreFixture {
     media_->Stop();
   }
 
+  // The first recorded slot, inside the simulator's cloud recording.
+  int64_t start_ = 0;
   vextest::TempDir media_folder_;
   std::unique_ptr<cloudsim::MediaServer> media_;
 };
@@ -58,8 +60,8 @@ TEST_F(ApigatePresetRecording, ThePlaylistAddressPlaysItsRecordedSegments) {
   param.nTag = 3;
   std::strcpy(param.achDeviceId, kDevice);
   param.nChannelId = 1;
-  param.strStartTime = std::to_string(kStart);
-  param.strEndTime = std::to_string(kStart + 2 * kSlotSeconds);
+  param.strStartTime = std::to_string(start_);
+  param.strEndTime = std::to_string(start_ + 2 * kSlotSeconds);
   ASSERT_EQ(Sdk_Get_CloudStorage(&param), 0);
   const auto notices = WaitNotices(1);
   ASSERT_EQ(notices[0].msgId, SDKMSG_GET_CLOUD_STORAGE);
@@ -68,16 +70,16 @@ TEST_F(ApigatePresetRecording, ThePlaylistAddressPlaysItsRecordedSegments) {
 
   const std::string streams = ProbeStreams(playlist);
   EXPECT_NE(streams.find("video"), std::string::npos) << "ffprobe read: " << streams;
-  const std::vector<std::string> segments{"GET " + std::string(kDevice) + "_" + std::to_string(kStart) + ".ts",
+  const std::vector<std::string> segments{"GET " + std::string(kDevice) + "_" + std::to_string(start_) + ".ts",
                                           "GET " + std::string(kDevice) + "_" +
-                                              std::to_string(kStart + kSlotSeconds) + ".ts"};
+                                              std::to_string(start_ + kSlotSeconds) + ".ts"};
   EXPECT_EQ(media_->Requests(), segments) << "the player read both recorded segments from the media server";
 }
 
 TEST_F(ApigatePresetRecording, AnUnsignedPlaylistRequestIsRefused) {
   const std::string url = sim_->BaseUrl(2) + "/video/playlist.m3u8?device_id=" + kDevice +
-                          "&channel_id=1&start_time=" + std::to_string(kStart) +
-                          "&end_time=" + std::to_string(kStart + kSlotSeconds) + "&sign=x";
+                          "&channel_id=1&start_time=" + std::to_string(start_) +
+                          "&end_time=" + std::to_string(start_ + kSlotSeconds) + "&sign=x";
   EXPECT_EQ(ProbeStreams(url), "");
   EXPECT_TRUE(media_->Requests().empty()) << "no segment is handed out without a sound token";
 }

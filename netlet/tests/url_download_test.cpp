@@ -216,14 +216,14 @@ std::string SignedPlaylistQuery(const std::string& device, int64_t start, int64_
 }
 
 TEST_F(NetletUrlDownload, ACloudRecordIsFetchedThroughTheSignedPlaylistOfItsSegments) {
-  constexpr int64_t kStart = 1700000000;
+  const int64_t start = cloudsim::testing::RecentCloudSlot();
   constexpr int kSlotSeconds = 20;
   for (int i = 0; i < 2; ++i) {
     testing::ClipRecipe segment;
     segment.seconds = 2;
     segment.transportStream = true;
     segment.offsetSeconds = 2 * i;
-    ASSERT_FALSE(MakeServedClip("VXT0000009_" + std::to_string(kStart + i * kSlotSeconds) + ".ts", segment).empty());
+    ASSERT_FALSE(MakeServedClip("VXT0000009_" + std::to_string(start + i * kSlotSeconds) + ".ts", segment).empty());
   }
   cloudsim::Options options = cloudsim::testing::PlainSmallWorld();
   options.recordedSegmentsUrl = "http://127.0.0.1:" + std::to_string(server_.Port());
@@ -232,7 +232,7 @@ TEST_F(NetletUrlDownload, ACloudRecordIsFetchedThroughTheSignedPlaylistOfItsSegm
   ASSERT_TRUE(sim) << error;
   DownloadRecord record = Record("VXT0000009_1_playlist", 3, 4);
   const int64_t now = clock_->WallTimeMs() / 1000;
-  const std::string url = sim->BaseUrl(2) + SignedPlaylistQuery("VXT0000009", kStart, kStart + 2 * kSlotSeconds, now);
+  const std::string url = sim->BaseUrl(2) + SignedPlaylistQuery("VXT0000009", start, start + 2 * kSlotSeconds, now);
 
   ASSERT_TRUE(Start(record, url));
   ASSERT_TRUE(WaitForState(record, kRecordFinished));

@@ -1,5 +1,7 @@
 #include "sim_start.h"
 
+#include <vexor/base/clock.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -57,6 +59,12 @@ Options PlainSmallWorld() {
   Options options = WorldOptions("small");
   options.tls = false;
   return options;
+}
+
+int64_t RecentCloudSlot() {
+  constexpr int64_t kSlotSeconds = 20;
+  const int64_t hourAgo = vexbase::Clock().WallTimeMs() / 1000 - 3600;
+  return hourAgo - hourAgo % kSlotSeconds;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ std::string WorldFile(const std::string& name);
 Options WorldOptions(const std::string& name);
 // Options of the small world over plain http on loopback (no TLS material).
 Options PlainSmallWorld();
+
+// The start of a 20-second cloud slot an hour before the clock's now: a
+// moment the simulator's cloud recording, which holds the last days, has.
+int64_t RecentCloudSlot();
 
 // An in-process simulator whose client settings file is the process's
 // VEXOR_SERVICE_INI from Start until it stops (Stop or destruction), with
