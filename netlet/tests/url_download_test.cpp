@@ -245,7 +245,7 @@ TEST_F(NetletUrlDownload, ACloudRecordIsFetchedThroughTheSignedPlaylistOfItsSegm
   EXPECT_NE(mp4.Audio(), nullptr);
   const std::vector<std::string> requests = server_.Requests();
   for (int i = 0; i < 2; ++i) {
-    const std::string segment = "VXT0000009_" + std::to_string(kStart + i * kSlotSeconds) + ".ts";
+    const std::string segment = "VXT0000009_" + std::to_string(start + i * kSlotSeconds) + ".ts";
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                             [&](const std::string& r) { return r.find(segment) != std::string::npos; }),
               1)
