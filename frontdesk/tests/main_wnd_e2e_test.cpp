@@ -18,6 +18,7 @@
 #include "shell/frontdesk_app.h"
 #include "shell/leave_daemon.h"
 #include "shell/main_wnd.h"
+#include "no_bulletins.h"
 #include "shell/wm_ui_ids.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
@@ -31,6 +32,8 @@ class FrontdeskMainE2eTest : public FrontdeskUiBase {
     std::string error;
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
     ASSERT_TRUE(sim_) << error;
+    // The bulletins' modal box would close the menus these tests open.
+    AnswerNoBulletins(*sim_);
     world_ = sim_->WorldCopy();
     ASSERT_FALSE(world_.accounts.empty());
     FrontdeskUiBase::SetUp();
