@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <numeric>
+#include <thread>
 
 #include "vexor/audio/audio_output.h"
 #include "vexor/testsupport/scoped_clock.h"
@@ -127,6 +128,26 @@ TEST_F(NullOutputTest, RefusesWhatDoesNotFit) {
   EXPECT_FALSE(output_->WriteAt(2 * kPeriodBytes, &byte, 1));
   EXPECT_FALSE(output_->WriteAt(1, nullptr, 2 * kPeriodBytes));
   EXPECT_EQ(tap_->Writes(), 1u);
+}
+
+TEST(NullOutputClockTest, AWaitEndsWhenAnotherClockTakesThePlaceOfTheOneItStartedOn) {
+  vextest::ScopedManualClock first;
+  std::unique_ptr<vexaudio::AudioOutput> output =
+      vexaudio::CreateNullOutput(std::make_shared<vexaudio::NullSinkTap>());
+  ASSERT_TRUE(output->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output->Play());
+  while (output->WaitForPeriod(0)) {
+  }
+  // The frozen first clock would keep this waiter for its whole minute; a
+  // test that ends its clock meanwhile would leave it reading a clock that
+  // is gone.
+  std::future<bool> waited = std::async(std::launch::async, [&] { return output->WaitForPeriod(60'000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  vextest::ScopedManualClock second;
+  const std::future_status status = waited.wait_for(std::chrono::seconds(10));
+  output->Stop();
+  EXPECT_EQ(status, std::future_status::ready) << "the wait kept to the clock it started on";
+  EXPECT_FALSE(waited.get());
 }
 
 }  // namespace
