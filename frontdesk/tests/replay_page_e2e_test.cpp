@@ -216,6 +216,9 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
                                 kReplayPageWaitMs))
       << "the simulator's cloud records reached the timeline";
+  // The drop's own play start is told loading and loaded too: the double
+  // click is watched only after that, however slowly it came.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return four->LastState() == 8; }, kReplayPageWaitMs)) << "the drop's play";
 
   // A double click on the timeline's middle line, half an hour ago.
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
