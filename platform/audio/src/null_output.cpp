@@ -1,6 +1,8 @@
 // The null sink: an ideal device that plays its buffer at exactly the
 // format's byte rate on the process clock and hands what it played to its
-// tap. It consumes lazily: whenever it is called, it first plays everything
+// tap. A sink made without a tap (a program on a machine without sound)
+// keeps nothing of what it played: a capture of every byte would grow by
+// the stream's byte rate for as long as it plays. It consumes lazily: whenever it is called, it first plays everything
 // up to the clock's present, so consumption and notifications follow the
 // clock whatever thread looks.
 #include <mutex>
@@ -15,12 +17,12 @@ namespace {
 
 class NullOutput final : public BufferedOutput {
  public:
-  explicit NullOutput(std::shared_ptr<NullSinkTap> tap) : tap_(tap ? std::move(tap) : std::make_shared<NullSinkTap>()) {}
+  explicit NullOutput(std::shared_ptr<NullSinkTap> tap) : tap_(std::move(tap)) {}
   ~NullOutput() override { Close(); }
 
   bool Open(const AudioFormat& format, uint32_t periodBytes, uint32_t periods) override {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (tap_->RefuseOpen() || format.BytesPerSecond() == 0) return false;
+    if ((tap_ && tap_->RefuseOpen()) || format.BytesPerSecond() == 0) return false;
     if (!buffer_.Allocate(periodBytes, periods)) return false;
     format_ = format;
     playing_ = false;
@@ -60,7 +62,7 @@ class NullOutput final : public BufferedOutput {
       PlayUpToNow();
       return TakeDueNotification() ? WaitVerdict::Ready : WaitVerdict::KeepWaiting;
     }, [this] { return MsUntilNextNotification(); });
-    if (taken) tap_->NoteNotification();
+    if (taken && tap_) tap_->NoteNotification();
     return taken;
   }
 
@@ -68,7 +70,7 @@ class NullOutput final : public BufferedOutput {
     std::lock_guard<std::mutex> guard(mutex_);
     PlayUpToNow();
     if (!buffer_.WriteAt(offset, data, length)) return false;
-    tap_->NoteWrite();
+    if (tap_) tap_->NoteWrite();
     return true;
   }
 
@@ -87,7 +89,7 @@ class NullOutput final : public BufferedOutput {
   // than the device reached its period.
   bool TakeDueNotification() {
     const uint64_t elapsed = NowMs() - startMs_;
-    const uint32_t delayMs = tap_->NotificationDelayMs();
+    const uint32_t delayMs = NotificationDelayMs();
     return elapsed >= delayMs && buffer_.TakeNotification(BytesIn(elapsed - delayMs));
   }
 
@@ -97,21 +99,24 @@ class NullOutput final : public BufferedOutput {
     const uint64_t bytesPerSecond = format_.BytesPerSecond();
     if (bytesPerSecond == 0) return 1;
     const uint64_t dueMs =
-        (buffer_.NextNotificationBytes() * 1000 + bytesPerSecond - 1) / bytesPerSecond + tap_->NotificationDelayMs();
+        (buffer_.NextNotificationBytes() * 1000 + bytesPerSecond - 1) / bytesPerSecond + NotificationDelayMs();
     const uint64_t elapsed = NowMs() - startMs_;
     return dueMs > elapsed ? dueMs - elapsed : 1;
   }
 
+  uint32_t NotificationDelayMs() const { return tap_ ? tap_->NotificationDelayMs() : 0; }
+
   void PlayUpToNow() {
     if (!playing_) return;
     const uint64_t target = BytesIn(NowMs() - startMs_);
-    buffer_.ForEachPiece(played_, target, [this](const uint8_t* piece, size_t length) {
-      tap_->NoteConsumed(piece, length);
-    });
+    if (tap_) {
+      buffer_.ForEachPiece(played_, target,
+                           [this](const uint8_t* piece, size_t length) { tap_->NoteConsumed(piece, length); });
+    }
     played_ = target;
   }
 
-  std::shared_ptr<NullSinkTap> tap_;
+  std::shared_ptr<NullSinkTap> tap_;  // null: nothing kept, no faults
   uint64_t startMs_ = 0;
 };
 

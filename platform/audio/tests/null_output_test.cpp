@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <future>
@@ -148,6 +149,35 @@ TEST(NullOutputClockTest, AWaitEndsWhenAnotherClockTakesThePlaceOfTheOneItStarte
   output->Stop();
   EXPECT_EQ(status, std::future_status::ready) << "the wait kept to the clock it started on";
   EXPECT_FALSE(waited.get());
+}
+
+// Bytes the allocator has handed out and not had back, process-wide, the
+// large blocks it maps on their own included.
+int64_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+TEST(NullOutputWithoutTap, PlaysForTenMinutesWithoutKeepingWhatItPlayed) {
+  vextest::ScopedManualClock clock;
+  std::unique_ptr<vexaudio::AudioOutput> output = vexaudio::CreateNullOutput();
+  ASSERT_TRUE(output->Open(kFormat, kPeriodBytes, 2));
+  ASSERT_TRUE(output->Play());
+  constexpr uint64_t kMinutes = 10;
+  constexpr uint32_t kStepMs = 125;
+  const int64_t heapBefore = HeapInUse();
+  int notifications = 0;
+  for (uint64_t ms = 0; ms < kMinutes * 60'000; ms += kStepMs) {
+    while (output->WaitForPeriod(0)) ++notifications;
+    ASSERT_TRUE(output->WriteAt(0, nullptr, kPeriodBytes));
+    clock->AdvanceMs(kStepMs);
+  }
+  const uint64_t bytesPlayed = kMinutes * 60 * kFormat.BytesPerSecond();
+  EXPECT_EQ(output->PlayedBytes(), bytesPlayed);
+  EXPECT_EQ(notifications, static_cast<int>(kMinutes * 60'000 / kStepMs));
+  // A capture of the 9.6 MB played would show here; the sink's own buffer
+  // and bookkeeping are a few kilobytes.
+  EXPECT_LT(HeapInUse() - heapBefore, static_cast<int64_t>(bytesPlayed / 100));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // refills the period that has just been played while the next one plays.
 //
 // Back ends (one file each): the null sink, an ideal device that consumes at
-// real-time rate on the process clock (vexbase::Clock()) and keeps a capture
-// of every byte it consumed, and SDL2's audio subsystem for desktop
+// real-time rate on the process clock (vexbase::Clock()) and hands every
+// byte it consumed to its tap when it was given one (else keeps nothing of
+// it), and SDL2's audio subsystem for desktop
 // programs. The null sink is the default, so a test never opens a sound
 // card. A program on a desktop prefers the desktop output
 // (PreferAudioOutput(OutputKind::Desktop)): SDL2 when the desktop has an
@@ -101,6 +102,7 @@ class VEXAUDIO_API NullSinkTap {
   bool refuseOpen_ = false;
 };
 
+// Without a tap the sink shows no faults and keeps nothing of what it played.
 VEXAUDIO_API std::unique_ptr<AudioOutput> CreateNullOutput(std::shared_ptr<NullSinkTap> tap = nullptr);
 VEXAUDIO_API std::unique_ptr<AudioOutput> CreateSdlOutput();
 // SDL2 when SDL finds an audio output device when the output opens, else a
