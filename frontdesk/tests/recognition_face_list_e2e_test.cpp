@@ -12,6 +12,8 @@
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,7 +82,13 @@ TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatest
   // One arrival a day for a week, the latest in the camera's recorded
   // last minutes; each picture a colour of its own.
   const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
-  const int64_t latest = now - 285;
+  // Kept on today just after midnight, so the week's oldest arrival stays
+  // inside the page's last seven days.
+  std::time_t nowTime = static_cast<std::time_t>(now);
+  std::tm midnight{};
+  localtime_r(&nowTime, &midnight);
+  midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
+  const int64_t latest = std::max<int64_t>(now - 285, static_cast<int64_t>(std::mktime(&midnight)));
   std::vector<cloudsim::FaceArrival> arrivals;
   for (int day = 0; day < kFaceE2eDays; ++day) {
     cloudsim::FaceArrival arrival;
