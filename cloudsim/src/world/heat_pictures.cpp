@@ -119,6 +119,21 @@ bool HeatNameEndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The pixels of a picture of `size` on a ground colour of the seed's own
+// (each channel from `base`, `span` values): `paint` (x, y, ground, pixel)
+// writes each pixel's three channels.
+template <typename Paint>
+std::vector<unsigned char> SeededPixels(HeatPictureSize size, size_t hash, int base, int span, Paint paint) {
+  const unsigned char ground[3] = {static_cast<unsigned char>(base + hash % span),
+                                   static_cast<unsigned char>(base + (hash >> 8) % span),
+                                   static_cast<unsigned char>(base + (hash >> 16) % span)};
+  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) paint(x, y, ground, &rgb[(static_cast<size_t>(y) * size.width + x) * 3]);
+  }
+  return rgb;
+}
+
 }  // namespace
 
 bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::string* jpeg) {
@@ -150,21 +165,14 @@ bool MakeHeatPicture(const FaceWorld& faces, const std::string& name, std::strin
 bool MakeFacePicture(const std::string& seed, std::string* jpeg) {
   if (!jpeg) return false;
   const HeatPictureSize size{240, 240};
-  const size_t hash = std::hash<std::string>{}(seed);
-  const unsigned char ground[3] = {static_cast<unsigned char>(96 + hash % 128),
-                                   static_cast<unsigned char>(96 + (hash >> 8) % 128),
-                                   static_cast<unsigned char>(96 + (hash >> 16) % 128)};
   const unsigned char skin[3] = {224, 188, 160};
-  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3);
-  for (int y = 0; y < size.height; ++y) {
-    for (int x = 0; x < size.width; ++x) {
-      const int dx = x - 120;
-      const int dy = y - 110;
-      const bool head = dx * dx * 100 / (70 * 70) + dy * dy * 100 / (90 * 90) <= 100;
-      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
-      for (int c = 0; c < 3; ++c) p[c] = head ? skin[c] : ground[c];
-    }
-  }
+  const std::vector<unsigned char> rgb = SeededPixels(
+      size, std::hash<std::string>{}(seed), 96, 128, [&](int x, int y, const unsigned char* ground, unsigned char* p) {
+        const int dx = x - 120;
+        const int dy = y - 110;
+        const bool head = dx * dx * 100 / (70 * 70) + dy * dy * 100 / (90 * 90) <= 100;
+        for (int c = 0; c < 3; ++c) p[c] = head ? skin[c] : ground[c];
+      });
   return EncodeHeatJpeg(size, rgb, jpeg);
 }
 
@@ -172,21 +180,15 @@ bool MakeScenePicture(const std::string& seed, std::string* jpeg) {
   if (!jpeg) return false;
   const HeatPictureSize size{640, 360};
   const size_t hash = std::hash<std::string>{}(seed);
-  const unsigned char ground[3] = {static_cast<unsigned char>(64 + hash % 96),
-                                   static_cast<unsigned char>(64 + (hash >> 8) % 96),
-                                   static_cast<unsigned char>(64 + (hash >> 16) % 96)};
   // A light box in a place of the seed's own on a darker ground.
   const int left = static_cast<int>(80 + (hash >> 24) % 240);
   const int top = static_cast<int>(60 + (hash >> 32) % 120);
-  std::vector<unsigned char> rgb(static_cast<size_t>(size.width) * size.height * 3);
-  for (int y = 0; y < size.height; ++y) {
-    for (int x = 0; x < size.width; ++x) {
-      const bool box = x >= left && x < left + 240 && y >= top && y < top + 120;
-      const bool edge = box && (x < left + 6 || x >= left + 234 || y < top + 6 || y >= top + 114);
-      unsigned char* p = &rgb[(static_cast<size_t>(y) * size.width + x) * 3];
-      for (int c = 0; c < 3; ++c) p[c] = edge ? 40 : box ? 235 : ground[c];
-    }
-  }
+  const std::vector<unsigned char> rgb =
+      SeededPixels(size, hash, 64, 96, [&](int x, int y, const unsigned char* ground, unsigned char* p) {
+        const bool box = x >= left && x < left + 240 && y >= top && y < top + 120;
+        const bool edge = box && (x < left + 6 || x >= left + 234 || y < top + 6 || y >= top + 114);
+        for (int c = 0; c < 3; ++c) p[c] = edge ? 40 : box ? 235 : ground[c];
+      });
   return EncodeHeatJpeg(size, rgb, jpeg);
 }
 
