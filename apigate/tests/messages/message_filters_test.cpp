@@ -5,7 +5,7 @@
 #include <string>
 
 #include "apigate/message_records.h"
-#include "widget_fixture.h"
+#include "widgets/widget_fixture.h"
 
 namespace {
 

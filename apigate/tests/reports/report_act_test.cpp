@@ -2,7 +2,7 @@
 // are read back from its journal.
 #include <json/json.h>
 
-#include "account_fixture.h"
+#include "account/account_fixture.h"
 #include "requests/reports/webinterface_reports.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "apigate/device_records.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "apigate/device_records.h"
 #include "core/text_helpers.h"
 #include "requests/devices/cloud_storage_option.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 #include "vexor/base/clock.h"
 #include "vexor/testsupport/scoped_clock.h"
 #include <json/json.h>

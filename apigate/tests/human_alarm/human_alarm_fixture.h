@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apigate/human_alarm_api.h"
-#include "duty_fixture.h"
+#include "store_keep/duty_fixture.h"
 
 // Blanks, quotation marks, '&', '#', '+', '%' and CJK.
 inline const std::string kHumanUserText = "Nord \"Eins\" & #1 +50% 北店";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apigate/face_list_api.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 inline constexpr int kFaceWebsite = 9;
 inline constexpr int kFaceBase = 14;

@@ -10,7 +10,7 @@
 
 #include "apigate/event_records.h"
 #include "vexor/testsupport/temp_dir.h"
-#include "widget_fixture.h"
+#include "widgets/widget_fixture.h"
 
 struct CopiedEventList {
   SdkResult result{};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apigate/scan_code_api.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 inline constexpr int kScanReport = 12;
 inline constexpr int kScanBase = 14;

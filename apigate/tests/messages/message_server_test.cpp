@@ -12,7 +12,7 @@
 
 #include "apigate/message_records.h"
 #include "vexor/base/text.h"
-#include "widget_fixture.h"
+#include "widgets/widget_fixture.h"
 
 namespace {
 

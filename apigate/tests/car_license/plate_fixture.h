@@ -9,7 +9,7 @@
 
 #include "apigate/car_license_api.h"
 #include "apigate/keliu_api.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 inline constexpr int kKeliu = 5;
 inline constexpr int kCheliu = 11;

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "plate_fixture.h"
+#include "car_license/plate_fixture.h"
 #include "vexor/testsupport/scoped_clock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "apigate/widget_api.h"
 #include "core/result_codes.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 class WidgetFixture : public StoreFixture {
  protected:

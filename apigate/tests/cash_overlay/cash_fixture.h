@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apigate/cash_overlay_api.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 inline constexpr int kPos = 7;
 

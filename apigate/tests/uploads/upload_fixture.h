@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apigate/upload_records.h"
-#include "inspection_fixture.h"
+#include "inspection/inspection_fixture.h"
 #include "web_log_text.h"
 
 class UploadTest : public InspectionTest {

@@ -14,7 +14,7 @@
 #include "apigate/gb28181_api.h"
 #include "apigate/tymbr_api.h"
 #include "cloudsim/media_server.h"
-#include "duty_fixture.h"
+#include "store_keep/duty_fixture.h"
 #include "netlet/netlet.h"
 
 inline constexpr int kDomain = 0;

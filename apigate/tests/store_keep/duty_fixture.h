@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "widget_fixture.h"
+#include "widgets/widget_fixture.h"
 
 class DutyFixture : public WidgetFixture {
  protected:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apigate/device_group_records.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 struct TourItem {
   SdkPollGroupItem head{};

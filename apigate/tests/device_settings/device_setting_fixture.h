@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apigate/device_setting_records.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 inline constexpr int kMiddleware = 15;
 inline constexpr int kStatgin = 21;

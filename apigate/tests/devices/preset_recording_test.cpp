@@ -6,7 +6,7 @@
 
 #include "apigate/device_records.h"
 #include "cloudsim/media_server.h"
-#include "store_fixture.h"
+#include "stores/store_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (local-time texts converted in the fixed zone, entries without an address
 // dropped, every entry keyed by its query) and the camera bindings of a
 // store.
-#include "gb28181_fixture.h"
+#include "gb28181/gb28181_fixture.h"
 
 namespace {
 
