@@ -207,13 +207,13 @@ vexor_fuzz_area(fuzz_hublet
 pkg_check_modules(FUZZ_CJSON REQUIRED IMPORTED_TARGET libcjson)
 vexor_fuzz_area(fuzz_netlet
   SOURCES
-    netlet/source/frame_reader.cpp
+    netlet/source/wire/frame_reader.cpp
     netlet/source/net_text.cpp
-    netlet/source/push_message_parser.cpp
-    netlet/source/rtp_depacketizer.cpp
-    netlet/source/download_record_codec.cpp
-    netlet/source/download_list_file.cpp
-    netlet/source/side_files.cpp
+    netlet/source/wire/push_message_parser.cpp
+    netlet/source/wire/rtp_depacketizer.cpp
+    netlet/source/records/download_record_codec.cpp
+    netlet/source/records/download_list_file.cpp
+    netlet/source/records/side_files.cpp
   INCLUDES netlet/include netlet/source
   LIBS fuzz_corekit PkgConfig::FUZZ_CJSON)
 

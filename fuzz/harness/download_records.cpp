@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "download_list_file.h"
+#include "records/download_list_file.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

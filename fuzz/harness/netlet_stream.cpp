@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <ctime>
 
-#include "frame_reader.h"
-#include "push_message_parser.h"
-#include "rtp_depacketizer.h"
+#include "wire/frame_reader.h"
+#include "wire/push_message_parser.h"
+#include "wire/rtp_depacketizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

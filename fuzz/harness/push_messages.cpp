@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "push_message_parser.h"
+#include "wire/push_message_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;

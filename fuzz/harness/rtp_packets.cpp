@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "rtp_depacketizer.h"
+#include "wire/rtp_depacketizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   netlet::RtpDepacketizer rtp([](const netlet::RtpFrame& frame) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_file.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace {
 

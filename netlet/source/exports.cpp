@@ -3,8 +3,8 @@
 
 #include "net_text.h"
 #include "netlet/netlet.h"
-#include "server_manager.h"
-#include "server_proc.h"
+#include "server/server_manager.h"
+#include "server/server_proc.h"
 
 using netlet::CServerManager;
 

@@ -14,12 +14,12 @@
 #include <cloudsim/stream/stream_media.h>
 #include <vexor/testsupport/temp_dir.h>
 
-#include "aac_encoder.h"
-#include "g711_to_aac.h"
+#include "media/aac_encoder.h"
+#include "media/g711_to_aac.h"
 #include "mp4_check.h"
-#include "mp4_composer.h"
+#include "media/mp4_composer.h"
 #include "netlet/netlet.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace netlet {
 namespace {

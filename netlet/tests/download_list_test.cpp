@@ -5,11 +5,11 @@
 
 #include <vexor/testsupport/temp_dir.h>
 
-#include "download_list.h"
-#include "download_list_file.h"
-#include "download_record_codec.h"
+#include "records/download_list.h"
+#include "records/download_list_file.h"
+#include "records/download_record_codec.h"
 #include "net_text.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace netlet {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_reader.h"
-#include "rtp_depacketizer.h"
+#include "wire/frame_reader.h"
+#include "wire/rtp_depacketizer.h"
 
 namespace netlet {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net_text.h"
-#include "push_message_parser.h"
+#include "wire/push_message_parser.h"
 
 namespace netlet {
 namespace {

@@ -26,7 +26,7 @@
 #include "mp4_check.h"
 #include "net_text.h"
 #include "netlet/netlet.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace netlet {
 namespace {

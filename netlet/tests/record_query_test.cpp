@@ -14,7 +14,7 @@
 
 #include "net_text.h"
 #include "netlet/netlet.h"
-#include "record_query.h"
+#include "records/record_query.h"
 
 namespace netlet {
 namespace {

@@ -15,7 +15,7 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "media_check.h"
-#include "session.h"
+#include "server/session.h"
 #include "socket_driver.h"
 
 namespace netlet {

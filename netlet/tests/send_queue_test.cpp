@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "session.h"
+#include "server/session.h"
 #include "socket_driver.h"
 
 namespace netlet {

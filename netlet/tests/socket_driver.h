@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tcp_client.h"
+#include "server/tcp_client.h"
 
 namespace netlet::testing {
 

@@ -18,10 +18,10 @@
 #include <sim_start.h>
 
 #include "mp4_check.h"
-#include "side_files.h"
+#include "records/side_files.h"
 #include "url_fixture.h"
-#include "url_reader.h"
-#include "url_timeline.h"
+#include "records/url_reader.h"
+#include "records/url_timeline.h"
 
 namespace netlet {
 namespace {

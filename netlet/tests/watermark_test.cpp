@@ -15,7 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "filter_video.h"
+#include "media/filter_video.h"
 #include "media_check.h"
 #include "mp4_check.h"
 #include "net_text.h"

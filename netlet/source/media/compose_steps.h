@@ -6,7 +6,7 @@
 #include <string>
 
 #include "netlet/netlet.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace netlet {
 

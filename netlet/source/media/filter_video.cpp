@@ -13,7 +13,7 @@ extern "C" {
 #include <corekit/log_file.h>
 
 #include "mp4_composer.h"
-#include "server_manager.h"
+#include "server/server_manager.h"
 #include "water_mark.h"
 
 namespace netlet {

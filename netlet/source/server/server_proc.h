@@ -16,7 +16,7 @@
 
 #include "cthread.h"
 #include "session.h"
-#include "side_files.h"
+#include "records/side_files.h"
 #include "socket_event.h"
 
 namespace VEX_Common_HLS {

@@ -12,11 +12,11 @@
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
 
-#include "compose_steps.h"
+#include "media/compose_steps.h"
 #include "server_manager.h"
 #include "server_proc.h"
 #include "session_blocks.h"
-#include "url_reader.h"
+#include "records/url_reader.h"
 
 namespace netlet {
 namespace {

@@ -7,7 +7,7 @@
 #include <corekit/log_file.h>
 
 #include "aac_encoder.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace netlet {
 namespace {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "rtp_depacketizer.h"
+#include "wire/rtp_depacketizer.h"
 #include "socket_event.h"
 
 namespace netlet {

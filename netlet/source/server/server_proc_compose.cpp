@@ -6,10 +6,10 @@
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
 
-#include "compose_steps.h"
-#include "filter_video.h"
-#include "g711_to_aac.h"
-#include "mp4_composer.h"
+#include "media/compose_steps.h"
+#include "media/filter_video.h"
+#include "media/g711_to_aac.h"
+#include "media/mp4_composer.h"
 #include "server_manager.h"
 #include "server_proc.h"
 #include "session_blocks.h"

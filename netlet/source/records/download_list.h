@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net_lock.h"
+#include "server/net_lock.h"
 #include "netlet/netlet.h"
 
 namespace netlet {

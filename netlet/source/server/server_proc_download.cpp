@@ -9,8 +9,8 @@
 
 #include <corekit/log_file.h>
 
-#include "frame_reader.h"
-#include "rtp_depacketizer.h"
+#include "wire/frame_reader.h"
+#include "wire/rtp_depacketizer.h"
 #include "server_manager.h"
 #include "server_proc.h"
 #include "session_blocks.h"

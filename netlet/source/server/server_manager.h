@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "download_list.h"
+#include "records/download_list.h"
 #include "server_mgr.h"
 #include "socket_event.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "netlet/netlet.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 struct WaterMarkParam;
 

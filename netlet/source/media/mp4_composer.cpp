@@ -12,7 +12,7 @@ extern "C" {
 #include <corekit/log_file.h>
 
 #include "bounded_input.h"
-#include "side_files.h"
+#include "records/side_files.h"
 
 namespace netlet {
 namespace {

@@ -12,10 +12,10 @@
 #include <vexor/base/clock.h>
 #include <vexor/base/debug_output.h>
 
-#include "frame_reader.h"
+#include "wire/frame_reader.h"
 #include "net_text.h"
-#include "push_message_parser.h"
-#include "record_query.h"
+#include "wire/push_message_parser.h"
+#include "records/record_query.h"
 #include "server_manager.h"
 #include "session_blocks.h"
 

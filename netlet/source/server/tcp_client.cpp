@@ -13,7 +13,7 @@
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
 
-#include "frame_reader.h"
+#include "wire/frame_reader.h"
 #include "net_text.h"
 
 namespace netlet {
