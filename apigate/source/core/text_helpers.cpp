@@ -10,22 +10,12 @@
 #include <ctime>
 #include <memory>
 
+#include "corekit/url_code.h"
 #include "transport/http_transport.h"
 #include "vexor/base/debug_output.h"
 #include "vexor/base/text.h"
 
 namespace {
-
-bool IsUnreserved(unsigned char byte) {
-  return std::isalnum(byte) != 0 || byte == '-' || byte == '_' || byte == '.' || byte == '~';
-}
-
-int HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return -1;
-}
 
 int FormatV(char* out, size_t size, const char* format, va_list arguments) {
   const int wanted = std::vsnprintf(out, size, format, arguments);
@@ -38,40 +28,10 @@ int FormatV(char* out, size_t size, const char* format, va_list arguments) {
 
 }  // namespace
 
-std::string UrlEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(text.size() * 3);
-  for (unsigned char byte : text) {
-    if (IsUnreserved(byte)) {
-      encoded += static_cast<char>(byte);
-    } else if (byte == ' ') {
-      encoded += '+';
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    }
-  }
-  return encoded;
-}
+// The coding is corekit's; the request builders call it by these names.
+std::string UrlEncode(const std::string& text) { return lUrlCode::UrlEncode(text); }
 
-std::string UrlDecode(const std::string& text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      decoded += ' ';
-    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      decoded += c;
-    }
-  }
-  return decoded;
-}
+std::string UrlDecode(const std::string& text) { return lUrlCode::UrlDecode(text); }
 
 void WideToUtf8(char* out, const wchar_t* text, int outSize) {
   if (out == nullptr || text == nullptr || outSize < 1) return;
