@@ -8,7 +8,7 @@
 #include "hub/module_set.h"
 #include "hub/msg_driver_wnd.h"
 #include "hublet/wm_hub_ids.h"
-#include "player_test_records.h"
+#include "qzsdk/player_test_records.h"
 
 namespace playerbed {
 

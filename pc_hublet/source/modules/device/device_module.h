@@ -15,7 +15,7 @@
 #include "modules/device/device_settings_cache.h"
 #include "modules/device/device_worker.h"
 #include "modules/device/pos_lists.h"
-#include "modules/qzsdk/event_temple_cache.h"
+#include "modules/qzsdk/registry/event_temple_cache.h"
 
 class CDevice final : public HubletDevice {
  public:

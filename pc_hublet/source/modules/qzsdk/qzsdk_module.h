@@ -20,12 +20,12 @@
 #include "hublet/exam_records.h"
 #include "hublet/preset_records.h"
 #include "hublet/user_config.h"
-#include "modules/qzsdk/alarm_sound_output.h"
-#include "modules/qzsdk/play_wnd_registry.h"
-#include "modules/qzsdk/pos_windows.h"
-#include "modules/qzsdk/player_task.h"
+#include "modules/qzsdk/features/alarm_sound_output.h"
+#include "modules/qzsdk/registry/play_wnd_registry.h"
+#include "modules/qzsdk/registry/pos_windows.h"
+#include "modules/qzsdk/play/player_task.h"
 #include "modules/qzsdk/qzsdk_peers.h"
-#include "modules/qzsdk/tour_play_lists.h"
+#include "modules/qzsdk/registry/tour_play_lists.h"
 
 struct ActivityEntry;
 struct SdkResult;

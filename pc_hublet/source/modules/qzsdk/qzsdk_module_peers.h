@@ -3,9 +3,9 @@
 // interface the stops use.
 #include <memory>
 
-#include "modules/qzsdk/player_module.h"
+#include "modules/qzsdk/play/player_module.h"
 #include "modules/qzsdk/qzsdk_peers.h"
-#include "modules/qzsdk/record_logic.h"
+#include "modules/qzsdk/window/record_logic.h"
 
 class CQzSdk;
 

@@ -6,7 +6,7 @@
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
 #include "hublet/wm_hub_ids.h"
-#include "modules/qzsdk/play_request_access.h"
+#include "modules/qzsdk/play/play_request_access.h"
 #include "modules/qzsdk/qzsdk_module.h"
 
 namespace {

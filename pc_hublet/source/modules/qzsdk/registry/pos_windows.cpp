@@ -1,0 +1,18 @@
+#include "pos_windows.h"
+
+#include <algorithm>
+
+#include "registry_lists.h"
+
+PosWindowEntry PosWindowTable::Find(uint32_t window) const {
+  vex_AutoLock hold(&lock_);
+  const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const PosWindowEntry& entry) { return entry.window == window; });
+  return found == entries_.end() ? PosWindowEntry{} : *found;
+}
+
+void PosWindowTable::Set(const PosWindowEntry& entry) {
+  vex_AutoLock hold(&lock_);
+  std::erase_if(entries_, [&](const PosWindowEntry& kept) { return kept.window == entry.window; });
+  qzsdk::AppendBounded(entries_, entry, kMaxWindows);
+}
