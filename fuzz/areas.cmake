@@ -82,13 +82,13 @@ vexor_fuzz_area(fuzz_qznetwork
     src/QZNetwork/codec/dh_crypt_lib.cpp
     src/QZNetwork/codec/dh_party.cpp
     src/QZNetwork/codec/key_exchange.cpp
-    src/QZNetwork/JWNet/session_buffer.cpp
-    src/QZNetwork/JWNet/session_receiver.cpp
-    src/QZNetwork/JWNet/stream_traffic_counter.cpp
-    src/QZNetwork/JWNet/frame_mgr.cpp
-    src/QZNetwork/JWNet/entry_config_parser.cpp
+    src/QZNetwork/JWNet/session/session_buffer.cpp
+    src/QZNetwork/JWNet/session/session_receiver.cpp
+    src/QZNetwork/JWNet/session/stream_traffic_counter.cpp
+    src/QZNetwork/JWNet/camera/frame_mgr.cpp
+    src/QZNetwork/JWNet/entry/entry_config_parser.cpp
     src/QZNetwork/Network/file_download.cpp
-    src/QZNetwork/JWNet/net_settings.cpp
+    src/QZNetwork/JWNet/entry/net_settings.cpp
     cloudsim/entry/src/list_cipher.cpp
   INCLUDES src/QZNetwork cloudsim/entry/include
   LIBS fuzz_mediakit fuzz_corekit fuzz_curltls OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP)
@@ -130,10 +130,10 @@ vexor_fuzz_area(fuzz_langsel
   INCLUDES platform/langsel/include platform/langsel/src
   LIBS fuzz_base)
 
-file(GLOB FUZZ_WIN32_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/win32/src/*.cpp)
+file(GLOB_RECURSE FUZZ_WIN32_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/win32/src/*.cpp)
 vexor_fuzz_area(fuzz_win32
   SOURCES ${FUZZ_WIN32_SOURCES}
-  INCLUDES platform/win32/include
+  INCLUDES platform/win32/include platform/win32/src
   LIBS fuzz_base PNG::PNG ${CMAKE_DL_LIBS})
 
 file(GLOB FUZZ_DIRECTUI_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/directui/src/*.cpp)

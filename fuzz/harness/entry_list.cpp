@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "JWNet/entry_config_parser.h"
+#include "JWNet/entry/entry_config_parser.h"
 #include "cloudsim/entry/list_cipher.h"
 #include "no_name_lookup.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "JWNet/frame_mgr.h"
-#include "JWNet/session_receiver.h"
+#include "JWNet/camera/frame_mgr.h"
+#include "JWNet/session/session_receiver.h"
 #include "codec/frame_messages.h"
 #include "vexor/base/clock.h"
 

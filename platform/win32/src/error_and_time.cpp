@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "thread_queue.h"
+#include "messages/thread_queue.h"
 #include "vexor/base/clock.h"
 #include "vexor/win32/win_system.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "display.h"
+#include "window/display.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/win_system.h"
 

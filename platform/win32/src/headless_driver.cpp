@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "input_state.h"
-#include "message_pump.h"
+#include "window/input_state.h"
+#include "messages/message_pump.h"
 #include "vexor/base/clock.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/win_system.h"

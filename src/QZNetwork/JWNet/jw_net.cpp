@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "JWNet/play_states.h"
-#include "JWNet/remote_camera.h"
+#include "JWNet/camera/remote_camera.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
 

@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "JWNet/entry_session.h"
-#include "JWNet/entry_types.h"
+#include "JWNet/entry/entry_session.h"
+#include "JWNet/entry/entry_types.h"
 #include "mediakit/vex_mutex.h"
 #include "mediakit/vex_thread.h"
 #include "qznetwork/qz_network.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "JWNet/entry_types.h"
+#include "JWNet/entry/entry_types.h"
 #include "JWNet/play_states.h"
 #include "cloudsim/entry/entry_server.h"
 #include "cloudsim/entry/list_server.h"

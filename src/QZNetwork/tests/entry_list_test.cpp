@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "JWNet/entry_config_parser.h"
-#include "JWNet/net_settings.h"
+#include "JWNet/entry/entry_config_parser.h"
+#include "JWNet/entry/net_settings.h"
 #include "cloudsim/entry/list_cipher.h"
 #include "cloudsim/entry/list_server.h"
 #include "codec/des_variant.h"

@@ -2,7 +2,7 @@
 // loopback, on a clock that moves in lock-step with the session thread.
 #include <gtest/gtest.h>
 
-#include "JWNet/entry_session.h"
+#include "JWNet/entry/entry_session.h"
 #include "entry_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
 

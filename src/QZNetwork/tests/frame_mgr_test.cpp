@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "JWNet/frame_mgr.h"
+#include "JWNet/camera/frame_mgr.h"
 #include "vexor/testsupport/scoped_clock.h"
 
 namespace qznet {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "JWNet/jw_net.h"
-#include "JWNet/remote_camera.h"
+#include "JWNet/camera/remote_camera.h"
 #include "entry_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // Login answers: refusal reports, media description, header samples.
 #include <gtest/gtest.h>
 
-#include "JWNet/login_outcome.h"
+#include "JWNet/camera/login_outcome.h"
 #include "MediaBufferManagerFactory.h"
 #include "QZMediaSample.h"
 

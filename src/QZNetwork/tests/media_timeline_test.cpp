@@ -1,7 +1,7 @@
 // Timestamp rules of the hand-off into the buffer manager.
 #include <gtest/gtest.h>
 
-#include "JWNet/media_timeline.h"
+#include "JWNet/camera/media_timeline.h"
 
 namespace qznet {
 namespace {

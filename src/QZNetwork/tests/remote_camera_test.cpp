@@ -11,7 +11,7 @@
 #include <future>
 
 #include "JWNet/jw_net.h"
-#include "JWNet/remote_camera.h"
+#include "JWNet/camera/remote_camera.h"
 #include "codec/msg_header.h"
 #include "entry_fixture.h"
 #include "null_source_callback.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "JWNet/sample_builder.h"
+#include "JWNet/camera/sample_builder.h"
 #include "MediaBufferManagerFactory.h"
 #include "QZMediaSample.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "JWNet/play_states.h"
-#include "JWNet/stream_session_base.h"
+#include "JWNet/session/stream_session_base.h"
 #include "qznetwork/qz_network.h"
 #include "scripted_stream_peer.h"
 #include "vexor/testsupport/scoped_clock.h"

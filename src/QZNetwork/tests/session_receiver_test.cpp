@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "JWNet/session_receiver.h"
-#include "JWNet/stream_traffic_counter.h"
+#include "JWNet/session/session_receiver.h"
+#include "JWNet/session/stream_traffic_counter.h"
 #include "codec/msg_header.h"
 
 namespace qznet {

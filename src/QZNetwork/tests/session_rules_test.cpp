@@ -5,9 +5,9 @@
 #include <future>
 #include <vector>
 
-#include "JWNet/nvr_history_book.h"
-#include "JWNet/reconnect_backoff.h"
-#include "JWNet/session_requests.h"
+#include "JWNet/camera/nvr_history_book.h"
+#include "JWNet/camera/reconnect_backoff.h"
+#include "JWNet/session/session_requests.h"
 #include "vexor/testsupport/scoped_clock.h"
 
 namespace qznet {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "JWNet/session_sender.h"
-#include "JWNet/stream_traffic_counter.h"
+#include "JWNet/session/session_sender.h"
+#include "JWNet/session/stream_traffic_counter.h"
 #include "codec/msg_header.h"
 
 namespace qznet {

@@ -1,7 +1,7 @@
 // When the watchdog drops a stream session.
 #include <gtest/gtest.h>
 
-#include "JWNet/session_timeout.h"
+#include "JWNet/session/session_timeout.h"
 
 namespace qznet {
 namespace {

@@ -2,9 +2,9 @@
 // scripted loopback peer on the manual clock.
 #include <gtest/gtest.h>
 
-#include "JWNet/stream_control_session.h"
-#include "JWNet/stream_direct_live_session.h"
-#include "JWNet/stream_playback_session.h"
+#include "JWNet/session/stream_control_session.h"
+#include "JWNet/session/stream_direct_live_session.h"
+#include "JWNet/session/stream_playback_session.h"
 #include "codec/msg_header.h"
 #include "session_fixture.h"
 #include "stream_wire.h"

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "JWNet/jw_net.h"
-#include "JWNet/remote_camera.h"
-#include "JWNet/stream_direct_live_session.h"
+#include "JWNet/camera/remote_camera.h"
+#include "JWNet/session/stream_direct_live_session.h"
 #include "cloudsim/entry/entry_server.h"
 #include "cloudsim/stream_server.h"
 #include "entry_fixture.h"

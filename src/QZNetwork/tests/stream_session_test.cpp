@@ -4,7 +4,7 @@
 // during a delay, refusals, forced offline and malformed input.
 #include <gtest/gtest.h>
 
-#include "JWNet/stream_live_session.h"
+#include "JWNet/session/stream_live_session.h"
 #include "codec/msg_header.h"
 #include "session_fixture.h"
 #include "stream_wire.h"

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "JWNet/session_buffer.h"
-#include "JWNet/stream_traffic_counter.h"
+#include "JWNet/session/session_buffer.h"
+#include "JWNet/session/stream_traffic_counter.h"
 #include "vexor/testsupport/scoped_clock.h"
 
 namespace qznet {

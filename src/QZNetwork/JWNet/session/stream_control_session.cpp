@@ -1,0 +1,17 @@
+#include "stream_control_session.h"
+
+namespace qznet {
+
+bool CStreamControlSession::IsTimeout() {
+  return SessionTimeout::Control(Ticks(), requests_.LastPushTick(), Now());
+}
+
+int CStreamControlSession::DoMainLogicLoop() {
+  if (RecvResponse(0) == kRecvError) return -1;
+  const int sent = SendSessionData();
+  if (sent != kSendInProgress && sent != kSendDone) return -2;
+  ReportRate();
+  return 0;
+}
+
+}  // namespace qznet

@@ -1,0 +1,141 @@
+#include "stream_playback_session.h"
+
+#include "mediakit/vex_log.h"
+
+namespace qznet {
+
+using VEX_Common_Player::vex_AutoMutex;
+
+namespace {
+constexpr uint32_t kRecordedVideoOption = 0x01;
+constexpr uint32_t kRecordListOnlyOption = 0x04;
+constexpr uint32_t kIgnoredInfoOption = 0x02;
+constexpr uint32_t kKeepInfoOption = 0x01;
+}  // namespace
+
+CStreamPuPlaybackSession::CStreamPuPlaybackSession(bool recordListOnly) : recordListOnly_(recordListOnly) {}
+
+CStreamPuPlaybackSession::~CStreamPuPlaybackSession() { Shutdown(); }
+
+int CStreamPuPlaybackSession::Init(IQZRemoteCameraCallback* callback, const std::string& userName, const DcKey& key,
+                                   const EntryEndpoint& server, const TokenBlob& token, uint32_t kind) {
+  {
+    vex_AutoMutex guard(&stateLock_);
+    seekPending_ = false;
+    startTimestamp_ = 0;
+    tsQueryTick_ = 0;
+    lastTsInfo_ = S2CTSDataInfoNofity();
+  }
+  return CStreamSessionBase::Init(callback, userName, key, server, token, kind);
+}
+
+bool CStreamPuPlaybackSession::Seek(uint32_t time, bool /*drag*/, int32_t dataSource) {
+  if (time == 0) return false;
+  vex_AutoMutex guard(&stateLock_);
+  if (time == startTimestamp_) return true;
+  startTimestamp_ = time;
+  dataSource_ = dataSource;
+  seekPending_ = true;
+  recordListOnly_ = false;
+  VEX_INFO("recoonnect,start_timestamp_ = %d, duration = %d, data_source = %d", static_cast<int>(time), 0,
+           static_cast<int>(dataSource));
+  return true;
+}
+
+uint32_t CStreamPuPlaybackSession::StartTimestamp() {
+  vex_AutoMutex guard(&stateLock_);
+  return startTimestamp_;
+}
+
+bool CStreamPuPlaybackSession::RecordListOnly() {
+  vex_AutoMutex guard(&stateLock_);
+  return recordListOnly_;
+}
+
+uint32_t CStreamPuPlaybackSession::LoginOptions() {
+  return kRecordedVideoOption | (RecordListOnly() ? kRecordListOnlyOption : 0);
+}
+
+bool CStreamPuPlaybackSession::IsTimeout() {
+  const SessionTicks ticks = Ticks();
+  uint32_t tsQueryTick;
+  bool listOnly;
+  {
+    vex_AutoMutex guard(&stateLock_);
+    tsQueryTick = tsQueryTick_;
+    listOnly = recordListOnly_;
+  }
+  return SessionTimeout::Playback(ticks, listOnly, tsQueryTick, Now());
+}
+
+int CStreamPuPlaybackSession::DoMainLogicLoop() {
+  if (RecvResponse(0) == kRecvError) return -1;
+  GetFrameData();
+  const int sent = SendPlaybackData();
+  if (sent != kSendInProgress && sent != kSendDone) return -2;
+  ReportRate();
+  return 0;
+}
+
+void CStreamPuPlaybackSession::RequeryAfterReconnect() {
+  int32_t queued = 0;
+  const bool known = buffer_ && buffer_->query(VMM_PID_VIDEO_TRACK_INFO, &queued) == VMM_OK;
+  VEX_INFO("reconnect,cache frame's num is %d", queued);
+  if (!known || queued != 0) return;
+  vex_AutoMutex guard(&stateLock_);
+  restartedAfterRunning_ = false;
+  seekPending_ = true;
+  const uint32_t seconds = tsQueryTick_ != 0 ? (Now() - tsQueryTick_) / 1000 : 0;
+  startTimestamp_ += seconds;
+  VEX_INFO("reconnect,start_timestamp_ = %d, duration = %d", static_cast<int>(startTimestamp_),
+           static_cast<int>(seconds));
+}
+
+int CStreamPuPlaybackSession::SendPlaybackData() {
+  const int sent = SendSessionData();
+  if (sent != kSendDone) return sent;
+  bool restarted;
+  {
+    vex_AutoMutex guard(&stateLock_);
+    restarted = restartedAfterRunning_;
+  }
+  if (restarted) RequeryAfterReconnect();
+  {
+    vex_AutoMutex guard(&stateLock_);
+    if (!seekPending_) return kSendDone;
+    seekPending_ = false;
+    tsQueryTick_ = Now();
+    if (tsQueryTick_ == 0) tsQueryTick_ = 1;
+  }
+  return SendRequest(CID_C2STSDataQuery);
+}
+
+int CStreamPuPlaybackSession::BuildMsgTSDataQuery(ByteStream& writer) {
+  C2STSDataQuery m;
+  {
+    vex_AutoMutex guard(&stateLock_);
+    if (startTimestamp_ == 0) return 0;
+    m.startTime = startTimestamp_;
+    if (dataSource_ != 0) {
+      m.mask |= 0x04;
+      m.dataSource = dataSource_ == 1 ? 1 : 2;
+    }
+  }
+  m.mask |= 0x03;
+  m.options = 0x01;
+  m.deviceId = key_.deviceId;
+  m.channel = key_.channel;
+  m.linkWord = key_.linkWord;
+  m.g02Byte = 1;
+  const uint32_t size = BuildMessage(writer, m);
+  return size == 0 ? -1 : static_cast<int>(size);
+}
+
+int CStreamPuPlaybackSession::OnMsgTSDataInfoNofity(const S2CTSDataInfoNofity& message) {
+  if (message.options & kIgnoredInfoOption) return 0;
+  vex_AutoMutex guard(&stateLock_);
+  lastTsInfo_ = (message.options & kKeepInfoOption) ? message : S2CTSDataInfoNofity();
+  return 1;
+}
+
+}  // namespace qznet
