@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 
 namespace human_alarm {
 namespace {

@@ -13,12 +13,12 @@
 #include "alarms/human_alarm_detail_dlg.h"
 #include "alarms/human_deal_dlgs.h"
 #include "alarms/human_wnd_ui.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "alarms/human_alarm_page.h"
 #include "alarms/human_alarm_page_parts.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

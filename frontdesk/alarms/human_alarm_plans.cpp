@@ -20,12 +20,12 @@
 #include "alarms/human_alarm_page_parts.h"
 #include "alarms/human_alarm_set_dlg.h"
 #include "alarms/human_batch_set_dlg.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
+#include "base/org_tree_cache.h"
+#include "base/notify_boxes.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <cwchar>
 
 #include "alarms/human_batch_set_dlg.h"
-#include "devices/device_item.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_item.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
 #include "inspection/record_texts.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/store_manager_dlgs.h"
 #include "ui/store_sel_dlg.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "alarms/human_period_rows.h"
-#include "devices/mylist_store.h"
-#include "devices/user_sel_dlg.h"
+#include "base/mylist_store.h"
+#include "ui/user_sel_dlg.h"
 
 class CHumanAlarmSetDlg : public DirectUICore::CAppWindow {
  public:

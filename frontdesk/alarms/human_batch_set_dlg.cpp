@@ -7,13 +7,13 @@
 #include <vexor/win32/windows.h>
 
 #include "alarms/human_alarm_periods.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

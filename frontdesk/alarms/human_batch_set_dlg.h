@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "alarms/human_period_rows.h"
-#include "devices/user_sel_dlg.h"
+#include "ui/user_sel_dlg.h"
 
 class CHumanBatchSetDlg : public DirectUICore::CAppWindow {
  public:

@@ -6,7 +6,7 @@
 #include <vexor/win32/windows.h>
 
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

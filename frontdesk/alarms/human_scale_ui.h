@@ -2,7 +2,7 @@
 // The timeline of a human alarm's playback ("HumanScale" in layouts): the
 // playback timeline with the alarm's 15 seconds marked over the recorded
 // stretches, and where the alarm time stands against them.
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 
 class CHumanScaleUI : public playback::CReplayScaleUI {
  public:

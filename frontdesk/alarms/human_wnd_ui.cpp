@@ -5,8 +5,8 @@
 
 #include "alarms/human_scale_ui.h"
 #include "playback/scale_marks.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 
 CHumanWndUI::CHumanWndUI() { SetSkinXml(L"Human_Alarm/VIDEO_WND_HUMAN.xml"); }
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "inspection/record_texts.h"
-#include "shell/app_context.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "alarms/mark_map_ui.h"
 #include "alarms/muli_hot_app_page.h"
-#include "devices/device_item.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
+#include "base/device_item.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
+#include "base/notify_boxes.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 

@@ -11,8 +11,8 @@
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_pickers.h"
 #include "inspection/batch_export_dlg.h"
-#include "playback/local_now.h"
-#include "shell/notify_boxes.h"
+#include "base/local_now.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
 

@@ -14,7 +14,7 @@
 #include "appcenter/app_center_page.h"
 #include "inspection/online_check_search.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

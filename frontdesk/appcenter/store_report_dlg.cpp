@@ -11,11 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "playback/local_now.h"
+#include "base/local_now.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

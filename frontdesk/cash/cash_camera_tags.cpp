@@ -2,7 +2,7 @@
 
 #include <vexor/directui/control.h>
 
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 
 void SetCashCameraTags(DirectUICore::CControlUI* control, int32_t storeId, int32_t deviceId, int32_t channelId) {
   if (!control) return;

@@ -7,13 +7,13 @@
 
 #include "cash/cash_controls.h"
 #include "cash/cash_play_cell.h"
-#include "cash/cash_scale_ui.h"
+#include "ui/cash_scale_ui.h"
 #include "cash/cash_wnd_ui.h"
-#include "cash/dlg_cash_info.h"
+#include "video/dlg_cash_info.h"
 #include "cash/single_play_dialog.h"
 #include "playback/scale_time_tip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/video_wnd_imp.h"
 

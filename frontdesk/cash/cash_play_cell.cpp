@@ -7,8 +7,8 @@
 
 #include "cash/cash_wnd_ui.h"
 #include "playback/scale_time_tip_dlg.h"
-#include "shell/app_context.h"
-#include "ui/text_convert.h"
+#include "base/app_context.h"
+#include "base/text_convert.h"
 
 bool CashCellOwnsRecord(const CCashWndUI* cell, const PlayWndInfo& record) {
   return cell && cell->GetHWND() && VexHandleFromValue(record.hWnd) == cell->GetHWND();

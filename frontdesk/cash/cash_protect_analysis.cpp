@@ -18,9 +18,9 @@
 #include "cash/cash_protect_page.h"
 #include "cash/cashp_ring_map_ui.h"
 #include "cash/cashp_store_report_ui.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace {

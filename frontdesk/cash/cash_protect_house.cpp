@@ -15,10 +15,10 @@
 #include <cwchar>
 
 #include "cash/cash_protect_page.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

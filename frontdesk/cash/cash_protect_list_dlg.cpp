@@ -17,8 +17,8 @@
 #include "cash/cash_protect_page.h"
 #include "cash/cash_protect_play_dlg.h"
 #include "cash/dlg_cash_protect_info.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

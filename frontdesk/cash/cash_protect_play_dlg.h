@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/cash_case.h"
+#include "base/cash_case.h"
 
 struct PlayWndInfo;
 class CCashWndUI;

@@ -7,7 +7,7 @@
 #include <vexor/base/text.h>
 
 #include "cash/cash_pic_ui.h"
-#include "playback/local_date.h"
+#include "base/local_date.h"
 
 namespace cash_protect {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cash/cash_container_info_imp.h"
-#include "cash/cash_receipt_texts.h"
+#include "video/cash_container_info_imp.h"
+#include "video/cash_receipt_texts.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <apigate/cash_records.h>
 #include <vexor/win32/windows.h>
 
-#include "cash/cash_scale_ui.h"
-#include "cash/dlg_cash_info.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "ui/cash_scale_ui.h"
+#include "video/dlg_cash_info.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 DirectUICore::CControlUI* CreateCashPlaybackControl(LPCWSTR className) {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
 #include "ui/lang_text.h"
 
 namespace {

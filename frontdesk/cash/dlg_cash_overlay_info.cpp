@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 bool cashOverlayInfoOpen = false;

@@ -6,7 +6,7 @@
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/dialog_builder.h>
 
-#include "cash/cash_container_info_imp.h"
+#include "video/cash_container_info_imp.h"
 
 class CDlgCashOverlayInfo : public DirectUICore::CAppWindow, public CashContainerInfoImp {
   UI_DECLARE_EVENT_TABLE(CDlgCashOverlayInfo)

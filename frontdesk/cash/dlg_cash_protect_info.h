@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "cash/cash_container_info_imp.h"
+#include "video/cash_container_info_imp.h"
 
 class CDlgCashProtectInfo : public DirectUICore::CAppWindow, public CashContainerInfoImp {
   UI_DECLARE_EVENT_TABLE(CDlgCashProtectInfo)

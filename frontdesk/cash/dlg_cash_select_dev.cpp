@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "cash/cash_camera_tags.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/text_convert.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
+#include "base/text_convert.h"
 
 namespace {
 bool cashSelectDevOpen = false;

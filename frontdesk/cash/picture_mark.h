@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_container_info_imp.h"
+#include "video/cash_container_info_imp.h"
 
 class CPictureMark : public CashContainerInfoImp {
  public:

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cash/cash_receipt_texts.h"
+#include "video/cash_receipt_texts.h"
 #include "cash/picture_mark.h"
 
 namespace {

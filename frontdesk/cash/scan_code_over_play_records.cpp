@@ -17,9 +17,9 @@
 #include "cash/scan_scale_ui.h"
 #include "cash/scan_tip_dlg.h"
 #include "cash/scan_wnd_ui.h"
-#include "playback/local_now.h"
+#include "base/local_now.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/video_wnd_lists.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "cash/scan_code_over_play_dlg.h"
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_tip_dlg.h"
-#include "playback/local_date.h"
-#include "playback/local_now.h"
-#include "shell/notify_boxes.h"
-#include "ui/app_paths.h"
+#include "base/local_date.h"
+#include "base/local_now.h"
+#include "base/notify_boxes.h"
+#include "base/app_paths.h"
 #include "ui/lang_text.h"
 #include "ui/path_choice_dlg.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

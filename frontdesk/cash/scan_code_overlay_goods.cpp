@@ -10,12 +10,12 @@
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_tip_dlg.h"
 #include "inspection/record_texts.h"
-#include "playback/local_now.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/local_now.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "cash/scan_report_ui.h"
-#include "devices/org_tree_cache.h"
-#include "playback/local_date.h"
-#include "playback/local_now.h"
-#include "shell/wm_ui_ids.h"
+#include "base/org_tree_cache.h"
+#include "base/local_date.h"
+#include "base/local_now.h"
+#include "base/wm_ui_ids.h"
 #include "ui/hosted_page.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_report_ui.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

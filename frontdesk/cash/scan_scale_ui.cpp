@@ -6,7 +6,7 @@
 
 #include "cash/scan_tip_dlg.h"
 #include "playback/scale_marks.h"
-#include "ui/formats.h"
+#include "base/formats.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 
 using ScanGoodsList = std::vector<ScanCodeRecord>;
 

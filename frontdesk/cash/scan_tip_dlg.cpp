@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "playback/local_date.h"
-#include "playback/local_now.h"
+#include "base/local_date.h"
+#include "base/local_now.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "cash/scan_scale_ui.h"
 #include "cash/scan_tip_dlg.h"
-#include "playback/local_date.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/formats.h"
+#include "base/local_date.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
+#include "base/formats.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/week_period_ui.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
 #include "ui/lang_text.h"
 #include "video/area_draw_state.h"
 #include "video/cell_wnd.h"

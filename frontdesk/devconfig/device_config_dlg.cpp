@@ -15,13 +15,13 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 
-#include "cash/cash_info_cache.h"
+#include "video/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
-#include "devconfig/keliu_logic.h"
-#include "devices/device_item.h"
+#include "base/keliu_logic.h"
+#include "base/device_item.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/area_draw_state.h"

@@ -5,7 +5,7 @@
 #include <vexor/win32/windows.h>
 
 #include "devconfig/device_config_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "video/area_draw_state.h"
 #include "video/cell_wnd.h"
 #include "video/device_wnd_ui.h"

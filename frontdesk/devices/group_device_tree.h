@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_interface.h"
+#include "base/device_interface.h"
 #include "devices/tree_nodes.h"
 #include "ui/virtual_list.h"
 

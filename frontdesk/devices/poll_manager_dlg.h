@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/poll_store.h"
+#include "base/poll_store.h"
 #include "ui/picker_search.h"
 
 class CPollList;

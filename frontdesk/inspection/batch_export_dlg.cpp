@@ -13,17 +13,17 @@
 #include <filesystem>
 #include <mutex>
 
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
 #include "inspection/exam_export_worker.h"
 #include "inspection/export_exam_progress_dlg.h"
-#include "playback/local_now.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/local_now.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/pickers.h"
 #include "ui/store_list_dlg.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace inspection {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/user_sel_dlg.h"
-#include "playback/local_date.h"
+#include "ui/user_sel_dlg.h"
+#include "base/local_date.h"
 
 namespace inspection {
 

@@ -17,11 +17,11 @@
 #include "inspection/batch_export_dlg.h"
 #include "inspection/exam_export_worker.h"
 #include "inspection/exam_text_format.h"
-#include "playback/local_now.h"
-#include "shell/notify_boxes.h"
+#include "base/local_now.h"
+#include "base/notify_boxes.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace inspection {
 

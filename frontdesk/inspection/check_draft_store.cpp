@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 
 namespace inspection {
 

@@ -16,7 +16,7 @@
 #include "inspection/check_pic_tile.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/widget_check_item.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

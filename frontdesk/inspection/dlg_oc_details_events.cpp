@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/user_sel_dlg.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/dlg_oc_details.h"
 #include "inspection/widget_check_item.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

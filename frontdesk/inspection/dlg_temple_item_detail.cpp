@@ -13,7 +13,7 @@
 
 #include "inspection/record_texts.h"
 #include "inspection/standard_pic_wiew_dlg.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"
 #include "ui/picture_tiles.h"

@@ -11,8 +11,8 @@
 
 #include "inspection/exam_export_worker.h"
 #include "inspection/exam_text_writer.h"
-#include "shell/notify_boxes.h"
-#include "ui/app_paths.h"
+#include "base/notify_boxes.h"
+#include "base/app_paths.h"
 #include "ui/lang_text.h"
 #include "ui/path_choice_dlg.h"
 

@@ -14,9 +14,9 @@
 #include "inspection/exam_text_format.h"
 #include "inspection/exam_text_writer.h"
 #include "inspection/record_texts.h"
-#include "shell/app_context.h"
-#include "shell/file_saved_message.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/file_saved_message.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

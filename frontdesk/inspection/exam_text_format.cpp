@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 
 namespace inspection {
 

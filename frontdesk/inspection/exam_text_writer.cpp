@@ -11,8 +11,8 @@
 
 #include "inspection/exam_text_format.h"
 #include "inspection/record_texts.h"
-#include "shell/notify_boxes.h"
-#include "ui/app_paths.h"
+#include "base/notify_boxes.h"
+#include "base/app_paths.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

@@ -9,7 +9,7 @@
 
 #include "inspection/exam_export_worker.h"
 #include "inspection/exam_text_format.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

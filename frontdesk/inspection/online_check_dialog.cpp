@@ -1,4 +1,4 @@
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 
 #include <apigate/sdk_records.h>
 #include <apigate/store_records.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "inspection/online_check_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 
 namespace {
 

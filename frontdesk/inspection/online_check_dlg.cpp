@@ -10,14 +10,14 @@
 
 #include <algorithm>
 
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "inspection/online_check_modify_menu.h"
 #include "inspection/online_check_search.h"
 #include "inspection/record_texts.h"
 #include "inspection/widget_check_item.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

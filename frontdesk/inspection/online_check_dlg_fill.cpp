@@ -15,7 +15,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "inspection/check_texts.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/record_texts.h"

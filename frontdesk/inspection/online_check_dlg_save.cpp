@@ -17,7 +17,7 @@
 #include "inspection/dlg_exam_score.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

@@ -7,7 +7,7 @@
 #include "inspection/online_check_dlg.h"
 #include "inspection/online_check_pictures.h"
 #include "inspection/widget_check_item.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

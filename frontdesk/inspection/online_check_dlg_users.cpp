@@ -6,11 +6,11 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/user_sel_dlg.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/record_texts.h"
 #include "inspection/widget_check_item.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

@@ -2,8 +2,8 @@
 
 #include <vexor/base/text.h>
 
-#include "ui/formats.h"
-#include "ui/pinyin_search.h"
+#include "base/formats.h"
+#include "base/pinyin_search.h"
 
 namespace inspection {
 

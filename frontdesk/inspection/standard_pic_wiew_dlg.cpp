@@ -12,7 +12,7 @@
 #include "inspection/private_picture_folder.h"
 #include "inspection/standard_pic_geometry.h"
 #include "inspection/thum_image_ui.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 
 namespace inspection {
 

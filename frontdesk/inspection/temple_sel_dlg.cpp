@@ -18,8 +18,8 @@
 #include "inspection/dlg_temple_item_detail.h"
 #include "inspection/record_texts.h"
 #include "inspection/temple_ref_list.h"
-#include "inspection/template_item_cache.h"
-#include "shell/wm_ui_ids.h"
+#include "base/template_item_cache.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace inspection {

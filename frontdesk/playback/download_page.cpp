@@ -14,10 +14,10 @@
 
 #include "playback/download_record_init.h"
 #include "playback/download_texts.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/formats.h"
+#include "base/wm_ui_ids.h"
+#include "base/formats.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

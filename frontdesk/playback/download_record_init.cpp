@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 static_assert(sizeof(DownloadRecord) == kDownloadRecordBytes);
 

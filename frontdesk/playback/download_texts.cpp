@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 
 std::wstring DownloadFormat(const wchar_t* format, ...) {
   wchar_t text[512];

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "playback/download_record_init.h"
-#include "playback/local_date.h"
+#include "base/local_date.h"
 
 struct SdkTymbrAudioItem;
 

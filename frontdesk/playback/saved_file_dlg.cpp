@@ -6,11 +6,11 @@
 
 #include <sys/stat.h>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "ui/app_paths.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/app_paths.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

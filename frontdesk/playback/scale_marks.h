@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "playback/time_segment.h"
+#include "ui/time_segment.h"
 
 namespace playback {
 

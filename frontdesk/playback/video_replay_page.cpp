@@ -19,10 +19,10 @@
 #include <string>
 
 #include "playback/calendar_strip.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/scale_time_tip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "playback/calendar_strip.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/calendar_strip.h"
 #include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"

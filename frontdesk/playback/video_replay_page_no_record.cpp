@@ -7,7 +7,7 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/win32/windows.h>
 
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
 #include "video/replay_wnd_ui.h"
 

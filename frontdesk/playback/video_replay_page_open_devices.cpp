@@ -16,13 +16,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
-#include "playback/replay_scale_ui.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_page.h"

@@ -13,11 +13,11 @@
 #include <cstdio>
 
 #include "playback/calendar_strip.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/time_dlg.h"
 #include "playback/video_replay_page.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_wnd_lists.h"

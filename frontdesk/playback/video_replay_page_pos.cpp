@@ -18,16 +18,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
-#include "playback/replay_scale_ui.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/formats.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
+#include "base/formats.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_cell_tools.h"
 

@@ -12,11 +12,11 @@
 #include <vexor/directui/container.h>
 
 #include "playback/video_replay_page.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_cell_tools.h"
 #include "video/video_page.h"

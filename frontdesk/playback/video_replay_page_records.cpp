@@ -14,12 +14,12 @@
 
 #include <cstring>
 
-#include "devices/device_item.h"
-#include "devices/mylist_store.h"
-#include "devices/org_tree_cache.h"
-#include "playback/replay_scale_ui.h"
+#include "base/device_item.h"
+#include "base/mylist_store.h"
+#include "base/org_tree_cache.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 

@@ -18,18 +18,18 @@
 
 #include <cstring>
 
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
-#include "inspection/online_check_dialog.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
+#include "base/online_check_dialog.h"
 #include "playback/record_download_dlg.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_cell_tools.h"
 

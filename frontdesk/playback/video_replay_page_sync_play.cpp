@@ -12,13 +12,13 @@
 #include <vexor/win32/windows.h>
 
 #include "playback/calendar_strip.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
 #include "playback/video_replay_page.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "video/replay_wnd_ui.h"

@@ -10,8 +10,8 @@
 #include <vexor/win32/windows.h>
 
 #include "playback/video_replay_page.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_cell_tools.h"

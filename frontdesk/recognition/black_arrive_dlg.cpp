@@ -9,8 +9,8 @@
 #include <cwchar>
 
 #include "recognition/black_list_detail_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
 

@@ -11,17 +11,17 @@
 #include <cstring>
 #include <cwchar>
 
-#include "cash/cash_scale_ui.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
+#include "ui/cash_scale_ui.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
 #include "playback/detail_playback.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "recognition/black_scale_ui.h"
 #include "recognition/black_wnd_ui.h"
 #include "recognition/face_list_rows.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
 

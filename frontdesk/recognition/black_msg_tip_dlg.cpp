@@ -11,11 +11,11 @@
 #include <cwchar>
 #include <vector>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

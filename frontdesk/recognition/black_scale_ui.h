@@ -2,7 +2,7 @@
 // The timeline of a blacklist arrival's playback ("BlackScale" in layouts):
 // the playback timeline that tells where the time it points at stands
 // against the device's and the cloud's recorded stretches.
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 
 class CBlackScaleUI : public playback::CReplayScaleUI {
  public:

@@ -1,7 +1,7 @@
 #include "recognition/black_wnd_ui.h"
 
 #include "recognition/black_scale_ui.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 CBlackWndUI::CBlackWndUI() { SetSkinXml(L"Interview_Alarm/VIDEO_ALARM_ITEM.xml"); }
 

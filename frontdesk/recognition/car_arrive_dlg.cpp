@@ -13,9 +13,9 @@
 
 #include "recognition/car_detail_dlg.h"
 #include "recognition/car_license_rows.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 

@@ -9,17 +9,17 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "cash/cash_scale_ui.h"
-#include "devices/org_tree_cache.h"
+#include "ui/cash_scale_ui.h"
+#include "base/org_tree_cache.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "recognition/car_detail_ui.h"
 #include "recognition/car_license_rows.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

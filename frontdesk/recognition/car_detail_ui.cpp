@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "playback/scale_marks.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 void* CCarScaleUI::GetInterface(LPCWSTR name) {
   if (name && (std::wcscmp(name, L"CarScale") == 0 || std::wcscmp(name, L"ReplayScale") == 0)) return this;

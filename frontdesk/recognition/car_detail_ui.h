@@ -3,7 +3,7 @@
 // and "CarScale" in layouts). The cell's record-list answers set the
 // linked timeline's cloud or device state (1 found, -2 not) and redraw it.
 // GUI thread only.
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "video/video_wnd_imp.h"
 
 class CCarScaleUI : public playback::CReplayScaleUI {

@@ -16,19 +16,19 @@
 #include <memory>
 #include <string_view>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 #include "recognition/car_arrive_dlg.h"
 #include "recognition/car_detail_dlg.h"
 #include "recognition/car_license_rows.h"
 #include "recognition/car_merge_dlg.h"
 #include "recognition/face_tag_dlg.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/store_list_dlg.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/event_dlg.h"
 #include "video/event_host_launch.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace carlicense {
 

@@ -13,7 +13,7 @@
 #include "ui/download_pic_ui.h"
 #include "ui/html_escape.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace carlicense {
 namespace {

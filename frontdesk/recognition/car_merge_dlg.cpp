@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/lang_text.h"

@@ -10,10 +10,10 @@
 #include <cwchar>
 #include <vector>
 
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "recognition/face_shop_texts.h"
 #include "ui/download_pic_ui.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <iterator>
 #include <memory>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 #include "recognition/black_arrive_dlg.h"
 #include "recognition/black_list_detail_dlg.h"
 #include "recognition/black_tip_dlg.h"
 #include "recognition/web_console_guide.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/picture_tiles.h"
 #include "ui/store_list_dlg.h"

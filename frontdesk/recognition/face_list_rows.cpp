@@ -12,7 +12,7 @@
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"
 #include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 std::wstring FaceArrivalField(const char* text, size_t size) {
   return Utf8ToCString(vexbase::FieldText(text, size).c_str());

@@ -18,12 +18,12 @@
 #include "recognition/face_shop_texts.h"
 #include "recognition/face_tag_dlg.h"
 #include "recognition/face_vip_dlg.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/arc_report_ui.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include "recognition/face_shop_texts.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/picker_search.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <cstring>
 #include <cwchar>
 
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "recognition/face_shop_texts.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 #include "ui/picker_search.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cwctype>
 
-#include "shell/upload_statistics.h"
-#include "ui/text_convert.h"
+#include "base/upload_statistics.h"
+#include "base/text_convert.h"
 
 namespace {
 

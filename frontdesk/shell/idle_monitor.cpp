@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

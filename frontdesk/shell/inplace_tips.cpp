@@ -15,9 +15,9 @@
 #include "alarms/msg_center_dlg.h"
 #include "alarms/store_duty_relay.h"
 #include "recognition/black_msg_tip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 

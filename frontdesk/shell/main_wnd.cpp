@@ -1,6 +1,6 @@
 #include "recognition/face_shop_dlg.h"
 #include "shell/main_wnd.h"
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "devconfig/device_config_dlg.h"
 #include "video/report_event_dlg.h"
 
@@ -14,11 +14,11 @@
 #include <vexor/directui/splitter.h>
 #include <vexor/win32/windows.h>
 
-#include "cash/cash_info_cache.h"
-#include "shell/app_context.h"
+#include "video/cash_info_cache.h"
+#include "base/app_context.h"
 #include "shell/start_dlg.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "devices/group_device_tree.h"
 #include "devices/monitor_list.h"
 #include "devices/poll_list.h"
@@ -33,7 +33,7 @@
 #include "video/video_page.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "ui/tip_dialogs.h"
 #include "inspection/exam_export_worker.h"
 

@@ -9,18 +9,18 @@
 
 #include <filesystem>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "video/snap_shot_dlg_openers.h"
-#include "shell/cash_case.h"
+#include "base/cash_case.h"
 #include "shell/main_wnd.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "playback/video_replay_page.h"
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "video/report_event_dlg.h"
 #include "video/multi_snap_shot_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/picture_helpers.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "inspection/dlg_oc_details.h"
 
 namespace {

@@ -8,30 +8,30 @@
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
-#include "cash/cash_info_cache.h"
+#include "video/cash_info_cache.h"
 #include "shell/singleton_dialogs.h"
 #include "alarms/msg_center_dlg.h"
 #include "alarms/store_keep_data.h"
-#include "devconfig/keliu_logic.h"
-#include "shell/app_context.h"
+#include "base/keliu_logic.h"
+#include "base/app_context.h"
 #include "shell/feedback_dlg.h"
 #include "shell/leave_daemon.h"
 #include "shell/main_wnd.h"
 #include "ui/picture_load_queue.h"
 #include "ui/show_pic_ui.h"
-#include "shell/notify_boxes.h"
-#include "shell/portal_links.h"
+#include "base/notify_boxes.h"
+#include "base/portal_links.h"
 #include "shell/quit_dlg.h"
 #include "shell/settings_dlg.h"
 #include "shell/start_dlg.h"
-#include "shell/upload_statistics.h"
+#include "base/upload_statistics.h"
 #include "devices/monitor_page.h"
 #include "playback/tymbr_cache.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/lang_text.h"
 #include "ui/process_launch.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 using DirectUICore::TNotifyUI;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "shell/inplace_notices.h"
 #include "video/play_window_notices.h"
 

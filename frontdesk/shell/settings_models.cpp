@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/text_convert.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vexor/directui/edit.h>
 #include <vexor/directui/label.h>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "shell/password_rules.h"
 #include "shell/settings_models.h"
 #include "ui/lang_text.h"

@@ -4,11 +4,11 @@
 #include <vexor/directui/control.h>
 #include <vexor/shell/shell.h>
 
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "shell/settings_models.h"
 #include "ui/lang_text.h"
 #include "ui/pickers.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "recognition/eye_distance_set_dlg.h"
 #include "recognition/face_shop_dlg.h"
 #include "recognition/factory_distance_set_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "video/report_event_dlg.h"
 #include "video/snap_shot_dlg.h"
 

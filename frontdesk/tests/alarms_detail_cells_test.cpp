@@ -15,8 +15,8 @@
 #include "alarms/human_wnd_ui.h"
 #include "recognition/black_scale_ui.h"
 #include "recognition/black_wnd_ui.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "playback/scale_marks.h"
 #include "recognition/black_scale_ui.h"
 #include "testkit/fake_fixture.h"
-#include "ui/formats.h"
+#include "base/formats.h"
 
 namespace {
 

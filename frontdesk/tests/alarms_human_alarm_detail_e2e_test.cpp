@@ -19,7 +19,7 @@
 #include "alarms/human_alarm_tip_dlg.h"
 #include "alarms/human_scale_ui.h"
 #include "alarms/human_wnd_ui.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "e2e_texts.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "alarms/human_alarm_tip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/html_escape.h"
 #include "ui/lang_text.h"

@@ -17,8 +17,8 @@
 #include "alarms/msg_item_texts.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "alarms/interview_alarm_page.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "testkit/nudged_manual_clock.h"
 #include "testkit/real_time_pump.h"
 #include "ui/base_page.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "alarms/interview_alarm_page.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "video/dlg_video_alarm.h"

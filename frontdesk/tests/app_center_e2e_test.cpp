@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "appcenter/store_report_dlg.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "inspection/online_check_dlg.h"
 #include "appcenter/update_popup_dlg.h"
-#include "devices/user_sel_dlg.h"
-#include "playback/local_now.h"
-#include "shell/app_context.h"
+#include "ui/user_sel_dlg.h"
+#include "base/local_now.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
 #include "no_bulletins.h"

@@ -17,7 +17,7 @@
 
 #include "inspection/batch_export_dlg.h"
 #include "inspection/exam_export_worker.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "tests/exam_export_fixture.h"

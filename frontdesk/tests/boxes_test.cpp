@@ -4,15 +4,15 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "devconfig/device_config_dlg.h"
 #include "recognition/black_tip_info.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"
 #include "testkit/fake_fixture.h"
 #include "ui/message_box_dlg.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/tip_dialogs.h"
 #include "testkit/real_time_pump.h"
 #include "video/video_play_controller.h"

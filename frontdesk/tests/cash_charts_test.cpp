@@ -23,7 +23,7 @@
 #include "cash/cashp_ring_map_ui.h"
 #include "cash/cashp_store_report_ui.h"
 #include "cash/scan_report_ui.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

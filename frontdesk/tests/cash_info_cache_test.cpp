@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "cash/cash_info_cache.h"
+#include "video/cash_info_cache.h"
 #include "testkit/fake_fixture.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"

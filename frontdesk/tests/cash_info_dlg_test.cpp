@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "cash/dlg_cash_info.h"
-#include "shell/wm_ui_ids.h"
+#include "video/dlg_cash_info.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

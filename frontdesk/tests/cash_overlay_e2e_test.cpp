@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_info_cache.h"
-#include "cash/cash_scale_ui.h"
+#include "video/cash_info_cache.h"
+#include "ui/cash_scale_ui.h"
 #include "cash/cash_wnd_ui.h"
-#include "cash/dlg_cash_info.h"
+#include "video/dlg_cash_info.h"
 #include "cloudsim/services.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/nudged_manual_clock.h"
 #include "video/video_wnd_lists.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "cash/dlg_cash_overlay_info.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

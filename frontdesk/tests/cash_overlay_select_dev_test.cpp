@@ -10,10 +10,10 @@
 #include <string>
 
 #include "cash/dlg_cash_select_dev.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "tests/north_store.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_scale_ui.h"
+#include "ui/cash_scale_ui.h"
 #include "cash/cash_wnd_ui.h"
-#include "cash/dlg_cash_info.h"
-#include "playback/local_date.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "video/dlg_cash_info.h"
+#include "base/local_date.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

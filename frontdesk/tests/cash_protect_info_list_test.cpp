@@ -18,9 +18,9 @@
 #include "cash/cash_protect_list_dlg.h"
 #include "cash/cash_protect_play_dlg.h"
 #include "cash/dlg_cash_protect_info.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/north_store.h"
 

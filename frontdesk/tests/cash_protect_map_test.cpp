@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cash/dlg_cash_select_dev.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
 #include "tests/cash_protect_page_fixture.h"
 #include "tests/north_store.h"
 

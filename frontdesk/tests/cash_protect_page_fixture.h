@@ -14,8 +14,8 @@
 
 #include "cash/cash_protect_page.h"
 #include "video/event_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 // An exception entry of store "North": one head trade of kind 2 with the

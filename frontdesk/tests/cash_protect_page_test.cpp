@@ -19,8 +19,8 @@
 #include "cash/cash_protect_page.h"
 #include "cash/cash_protect_sized_views.h"
 #include "cash/cash_protect_types_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "tests/cash_protect_page_fixture.h"
 #include "ui/lang_text.h"
 

@@ -4,11 +4,11 @@
 // the original ticket's trade taken as the current one.
 #include <vexor/directui/button.h>
 
-#include "cash/cash_scale_ui.h"
+#include "ui/cash_scale_ui.h"
 #include "cash/cash_protect_play_dlg.h"
 #include "cash/dlg_cash_select_dev.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
 #include "playback/download_record_init.h"
 #include "testkit/ui_fixture.h"
 

@@ -14,10 +14,10 @@
 
 #include "cash/scan_scale_ui.h"
 #include "cash/scan_wnd_ui.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "ui/formats.h"
+#include "base/formats.h"
 #include "ui/lang_text.h"
 
 namespace {

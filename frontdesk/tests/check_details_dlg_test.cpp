@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/user_sel_dlg.h"
 #include "inspection/check_details_opener.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/dlg_oc_details.h"
 #include "inspection/widget_check_item.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/event_table_walk.h"
 #include "ui/keep_pic_ui.h"

@@ -7,7 +7,7 @@
 
 #include <vexor/win32/windows.h>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "tests/check_list_fixture.h"
 #include "testkit/fake_hublet.h"
 #include "ui/lang_text.h"

@@ -23,7 +23,7 @@
 #include "inspection/check_row_controls.h"
 #include "inspection/widget_check_item.h"
 #include "shell/frontdesk_app.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "e2e_texts.h"
 #include "sim_world_fixture.h"

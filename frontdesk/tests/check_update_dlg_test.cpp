@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/check_update_dlg.h"
 #include "shell/update_launch.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/online_check_uploads.h"
 #include "inspection/widget_check_item.h"

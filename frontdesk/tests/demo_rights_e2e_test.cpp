@@ -4,7 +4,7 @@
 #include <hublet/hublet.h>
 #include <vexor/win32/windows.h>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
 #include "sim_world_fixture.h"

@@ -16,7 +16,7 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig_dlg_fixture.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "video/area_draw_state.h"

@@ -18,7 +18,7 @@
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/keliu_firmware_rule.h"
 #include "devconfig_dlg_fixture.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

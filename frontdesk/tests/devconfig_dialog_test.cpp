@@ -16,7 +16,7 @@
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "video/area_draw_state.h"
 #include "video/cell_wnd.h"
 #include "devconfig_dlg_fixture.h"

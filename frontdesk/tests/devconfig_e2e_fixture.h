@@ -12,9 +12,9 @@
 #include <hublet/hublet_device.h>
 
 #include "devconfig/device_config_dlg.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_info_cache.h"
+#include "video/cash_info_cache.h"
 #include "devconfig/device_config_dlg.h"
-#include "devconfig/keliu_logic.h"
+#include "base/keliu_logic.h"
 #include "devconfig/simple_polygon.h"
 #include "devconfig/week_period_ui.h"
 #include "devconfig_dlg_fixture.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "video/cell_wnd.h"

@@ -23,9 +23,9 @@
 
 #include "cloudsim/services.h"
 #include "devconfig/device_config_dlg.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
+#include "base/device_item.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
 #include "devconfig_e2e_fixture.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "video/area_draw_state.h"
 #include "video/cell_wnd.h"

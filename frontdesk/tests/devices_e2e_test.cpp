@@ -13,21 +13,21 @@
 #include <optional>
 #include <thread>
 
-#include "devices/device_file.h"
-#include "devices/device_interface.h"
+#include "base/device_file.h"
+#include "base/device_interface.h"
 #include "devices/device_view.h"
 #include "devices/group_device_tree.h"
-#include "devices/mylist_store.h"
-#include "devices/poll_store.h"
-#include "devices/org_tree_cache.h"
+#include "base/mylist_store.h"
+#include "base/poll_store.h"
+#include "base/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "sim_world_fixture.h"
-#include "ui/pinyin_search.h"
+#include "base/pinyin_search.h"
 #include "shell/main_wnd.h"
 #include "video/video_page.h"
 #include "video/video_wnd_ui.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

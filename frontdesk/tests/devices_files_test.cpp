@@ -8,11 +8,11 @@
 
 #include <vexor/base/text.h>
 
-#include "devices/device_file.h"
-#include "devices/mylist_store.h"
-#include "devices/poll_store.h"
+#include "base/device_file.h"
+#include "base/mylist_store.h"
+#include "base/poll_store.h"
 #include "testkit/fake_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 
 namespace {
 

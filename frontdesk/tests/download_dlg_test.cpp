@@ -14,13 +14,13 @@
 #include "playback/record_download_dlg.h"
 #include "playback/saved_file_dlg.h"
 #include "playback/tymbr_cache.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

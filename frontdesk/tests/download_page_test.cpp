@@ -14,7 +14,7 @@
 #include "playback/download_page.h"
 #include "playback/download_record_init.h"
 #include "testkit/layout_check.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

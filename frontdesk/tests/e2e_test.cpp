@@ -23,13 +23,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/settings_dlg.h"
 #include "shell/settings_models.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "shell/start_state.h"
-#include "shell/upload_statistics.h"
+#include "base/upload_statistics.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"

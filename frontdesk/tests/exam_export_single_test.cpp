@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "inspection/exam_export_single.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "testkit/fake_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "tests/exam_export_fixture.h"
 #include "ui/lang_text.h"
 

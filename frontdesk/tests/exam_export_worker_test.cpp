@@ -15,10 +15,10 @@
 
 #include "inspection/exam_export_worker.h"
 #include "inspection/export_exam_progress_dlg.h"
-#include "shell/app_context.h"
-#include "shell/file_saved_message.h"
+#include "base/app_context.h"
+#include "base/file_saved_message.h"
 #include "shell/inplace_dialogs.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "tests/exam_export_fixture.h"

@@ -10,7 +10,7 @@
 #include "inspection/exam_text_writer.h"
 #include "testkit/fake_fixture.h"
 #include "tests/exam_export_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
-#include "alarms/flow_today_dlg.h"
-#include "devconfig/keliu_logic.h"
-#include "shell/wm_ui_ids.h"
+#include "video/flow_today_dlg.h"
+#include "base/keliu_logic.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "video/video_wnd_ui.h"
 

@@ -10,14 +10,14 @@
 
 #include <cstring>
 
-#include "shell/start_commands.h"
+#include "base/start_commands.h"
 #include "testkit/fake_hublet.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "ui/error_texts.h"
 #include "ui/file_ops.h"
-#include "ui/formats.h"
+#include "base/formats.h"
 #include "ui/html_escape.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

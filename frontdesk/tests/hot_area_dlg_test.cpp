@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "alarms/hot_area_dlg.h"
+#include "video/hot_area_dlg.h"
 #include "testkit/fake_fixture.h"
 #include "ui/hot_area_ui.h"
 #include "ui/lang_text.h"

@@ -13,9 +13,9 @@
 
 #include "cash/picture_mark.h"
 #include "shell/idle_monitor.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "ui/lang_text.h"
 #include "video/video_page.h"
 #include "video/video_wnd_ui.h"

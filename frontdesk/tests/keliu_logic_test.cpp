@@ -13,10 +13,10 @@
 #include <string>
 
 #include "alarms/store_keep_data.h"
-#include "devconfig/keliu_logic.h"
+#include "base/keliu_logic.h"
 #include "shell/leave_daemon.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "main_wnd_fixture.h"
 
 namespace {

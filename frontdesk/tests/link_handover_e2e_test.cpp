@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"

@@ -9,14 +9,14 @@
 
 #include <cstring>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/login_dlg.h"
-#include "shell/upload_statistics.h"
+#include "base/upload_statistics.h"
 #include "shell/start_state.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/tip_dialogs.h"
 

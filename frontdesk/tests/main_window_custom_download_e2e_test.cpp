@@ -11,11 +11,11 @@
 #include "channel_day_request.h"
 #include "main_window_pages_fixture.h"
 #include "playback/download_page.h"
-#include "playback/local_now.h"
+#include "base/local_now.h"
 #include "playback/download_record_init.h"
 #include "playback/record_download_dlg.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/formats.h"
+#include "base/wm_ui_ids.h"
+#include "base/formats.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/main_wnd.h"
 #include "sim_start.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "alarms/human_alarm_set_dlg.h"
-#include "devices/device_item.h"
-#include "devices/mylist_store.h"
+#include "base/device_item.h"
+#include "base/mylist_store.h"
 #include "main_window_pages_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/store_manager_dlgs.h"

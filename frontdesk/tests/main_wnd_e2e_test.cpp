@@ -13,13 +13,13 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/app_context.h"
-#include "devices/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "shell/leave_daemon.h"
 #include "shell/main_wnd.h"
 #include "no_bulletins.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"

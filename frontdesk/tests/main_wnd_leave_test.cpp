@@ -10,9 +10,9 @@
 
 #include "shell/leave_daemon.h"
 #include "shell/start_dlg.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/lang_text.h"
 

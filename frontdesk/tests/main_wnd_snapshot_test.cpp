@@ -10,9 +10,9 @@
 
 #include <apigate/human_alarm_records.h>
 
-#include "devices/collection_dlg.h"
-#include "shell/cash_case.h"
-#include "shell/wm_ui_ids.h"
+#include "inspection/collection_dlg.h"
+#include "base/cash_case.h"
+#include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
 #include "tests/multi_snapshot_closer.h"
 #include "testkit/real_time_pump.h"

@@ -22,9 +22,9 @@
 
 #include "alarms/mark_map_ui.h"
 #include "alarms/muli_hot_app_page.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/north_store.h"
 #include "testkit/real_time_pump.h"

@@ -29,7 +29,7 @@
 
 #include "alarms/muli_hot_app_page.h"
 #include "cloudsim/services.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "ui/download_pic_ui.h"

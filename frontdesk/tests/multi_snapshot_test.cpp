@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "testkit/fake_fixture.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/multi_snap_shot_dlg.h"

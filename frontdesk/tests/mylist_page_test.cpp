@@ -9,16 +9,16 @@
 
 #include <filesystem>
 
-#include "devices/device_file.h"
+#include "base/device_file.h"
 #include "devices/monitor_page.h"
-#include "devices/monitor_ref_list.h"
+#include "base/monitor_ref_list.h"
 #include "devices/mylist_page.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "main_wnd_fixture.h"
 #include "north_store.h"
 #include "shell/msg_recver.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/add_mylist_dlg.h"
 #include "ui/lang_text.h"
 

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/user_sel_dlg.h"
 #include "inspection/check_row_controls.h"
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/record_texts.h"
 #include "inspection/score_edit_ui.h"
 #include "inspection/widget_check_item.h"
 #include "online_check_fake_check.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"

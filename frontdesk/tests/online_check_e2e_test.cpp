@@ -21,13 +21,13 @@
 #include <set>
 
 #include "cloudsim/services.h"
-#include "devices/collection_dlg.h"
+#include "inspection/collection_dlg.h"
 #include "inspection/check_row_controls.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"

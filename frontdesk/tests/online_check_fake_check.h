@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "testkit/fake_fixture.h"
 #include "ui/picture_load_queue.h"
 

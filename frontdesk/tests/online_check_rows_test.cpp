@@ -20,13 +20,13 @@
 #include "inspection/check_row_controls.h"
 #include "inspection/dlg_audit_progress.h"
 #include "inspection/dlg_check_relate_event.h"
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/widget_check_item.h"
 #include "online_check_fake_check.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/pinyin_search.h"
+#include "base/pinyin_search.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inspection/online_check_search.h"
-#include "ui/pinyin_search.h"
+#include "base/pinyin_search.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "inspection/check_row_controls.h"
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
 #include "inspection/standard_pic_wiew_dlg.h"
 #include "inspection/widget_check_item.h"
 #include "online_check_fake_check.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"

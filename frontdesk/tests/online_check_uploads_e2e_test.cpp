@@ -22,7 +22,7 @@
 #include "inspection/online_check_uploads.h"
 #include "inspection/widget_check_item.h"
 #include "shell/frontdesk_app.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"

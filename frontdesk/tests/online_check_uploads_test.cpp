@@ -21,7 +21,7 @@
 #include <vexor/win32/windows.h>
 
 #include "inspection/online_check_uploads.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <set>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
-#include "devices/user_sel_dlg.h"
-#include "shell/app_context.h"
+#include "base/device_file.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
+#include "ui/user_sel_dlg.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "sim_world_fixture.h"

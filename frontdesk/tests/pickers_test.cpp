@@ -11,11 +11,11 @@
 
 #include <set>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/device_file.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/custom_wnd_dlg.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/pinyin_search.h"
+#include "base/pinyin_search.h"
 
 namespace {
 

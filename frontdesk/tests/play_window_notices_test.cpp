@@ -7,9 +7,9 @@
 #include <vexor/win32/windows.h>
 
 #include "devconfig/device_config_dlg.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "testkit/real_time_pump.h"

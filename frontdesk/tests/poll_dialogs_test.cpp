@@ -12,16 +12,16 @@
 #include <functional>
 #include <set>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_file.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_config_dlg.h"
 #include "devices/poll_manager_dlg.h"
 #include "devices/poll_order_dlg.h"
 #include "devices/poll_share_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"

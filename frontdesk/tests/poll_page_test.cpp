@@ -8,14 +8,14 @@
 
 #include <filesystem>
 
-#include "devices/device_file.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_file.h"
+#include "base/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
 #include "main_wnd_fixture.h"
 #include "north_store.h"
 #include "testkit/layout_check.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
 

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <string>
 
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "recognition/black_list_detail_dlg.h"
 #include "recognition/black_msg_tip_dlg.h"
 #include "recognition/black_scale_ui.h"
 #include "recognition/black_wnd_ui.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"

@@ -13,8 +13,8 @@
 
 #include "recognition/black_msg_tip_dlg.h"
 #include "recognition/black_tip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

@@ -33,7 +33,7 @@
 #include "recognition/car_detail_ui.h"
 #include "recognition/car_license_page.h"
 #include "recognition/car_license_rows.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"

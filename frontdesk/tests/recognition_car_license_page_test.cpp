@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 #include "recognition/car_license_page.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "video/event_dlg.h"

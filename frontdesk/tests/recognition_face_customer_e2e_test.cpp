@@ -21,11 +21,11 @@
 
 #include "alarms/msg_center_dlg.h"
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "recognition/face_guide_dlg.h"
 #include "recognition/face_merge_dlg.h"
 #include "recognition/face_shop_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "sim_world_fixture.h"

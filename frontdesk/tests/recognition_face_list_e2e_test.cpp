@@ -24,7 +24,7 @@
 #include "recognition/black_scale_ui.h"
 #include "recognition/black_wnd_ui.h"
 #include "recognition/face_list_page.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "e2e_texts.h"

@@ -18,13 +18,13 @@
 #include <memory>
 #include <string>
 
-#include "playback/local_date.h"
+#include "base/local_date.h"
 #include "recognition/black_arrive_dlg.h"
 #include "recognition/black_list_detail_dlg.h"
 #include "recognition/face_list_page.h"
 #include "recognition/web_console_guide.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/picture_load_queue.h"

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "recognition/car_arrive_dlg.h"
 #include "recognition/car_detail_dlg.h"
 #include "recognition/car_detail_ui.h"
 #include "recognition/face_shop_dlg.h"
 #include "recognition/face_tag_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "sim_world_fixture.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "recognition/face_guide_dlg.h"
 #include "recognition/face_merge_dlg.h"
 #include "recognition/face_shop_dlg.h"
 #include "recognition/face_shop_texts.h"
 #include "recognition/face_tag_dlg.h"
 #include "recognition/face_vip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/download_pic_ui.h"

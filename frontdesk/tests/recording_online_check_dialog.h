@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 
 class RecordingOnlineCheckDialog : public OnlineCheckDialog {
  public:

@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/msg_recver.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

@@ -8,11 +8,11 @@
 
 #include <set>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/inplace_notices.h"
 #include "shell/msg_recver.h"
-#include "shell/relay_records.h"
-#include "shell/wm_ui_ids.h"
+#include "base/relay_records.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "video/play_window_notices.h"
 

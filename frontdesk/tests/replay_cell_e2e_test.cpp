@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "testkit/real_time_pump.h"
 #include "video/replay_wnd_ui.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "video/video_wnd_lists.h"
 #include "replay_cell_world_fixture.h"
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_info_cache.h"
-#include "devices/collection_dlg.h"
-#include "cash/dlg_cash_info.h"
-#include "devconfig/keliu_logic.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
-#include "playback/replay_scale_ui.h"
+#include "video/cash_info_cache.h"
+#include "inspection/collection_dlg.h"
+#include "video/dlg_cash_info.h"
+#include "base/keliu_logic.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
+#include "ui/replay_scale_ui.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "video/replay_wnd_ui.h"

@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "no_bulletins.h"
 #include "testkit/real_time_pump.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/temple_pick_answer.h"
 #include "ui/error_texts.h"

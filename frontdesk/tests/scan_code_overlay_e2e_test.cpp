@@ -23,8 +23,8 @@
 
 #include "cash/scan_code_overlay_page.h"
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "scan_page_host.h"
 #include "testkit/real_time_pump.h"

@@ -17,9 +17,9 @@
 
 #include "cash/scan_code_overlay_page.h"
 #include "cash/scan_report_ui.h"
-#include "playback/local_date.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/local_date.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "vexor/testsupport/temp_dir.h"

@@ -33,7 +33,7 @@
 #include "cash/scan_tip_dlg.h"
 #include "cash/scan_wnd_ui.h"
 #include "cloudsim/services.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "ui/keep_pic_ui.h"
 #include "ui/picture_load_queue.h"

@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/settings_dlg.h"
 #include "shell/settings_models.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/tip_dialogs.h"

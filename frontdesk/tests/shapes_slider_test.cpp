@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/base_page.h"
 #include "ui/popup_slider.h"

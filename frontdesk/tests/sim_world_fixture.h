@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/app_context.h"
-#include "inspection/template_item_cache.h"
+#include "base/app_context.h"
+#include "base/template_item_cache.h"
 #include "inspection/dlg_temple_item_detail.h"
 #include "video/snap_shot_dlg_openers.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/temple_pick_answer.h"
 #include "video/pic_mark_dlg.h"

@@ -19,7 +19,7 @@
 #include "video/snap_shot_dlg_openers.h"
 #include "e2e_texts.h"
 #include "shell/main_wnd.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "tests/temple_pick_answer.h"
 #include "ui/picture_helpers.h"

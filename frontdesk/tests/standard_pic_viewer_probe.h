@@ -16,7 +16,7 @@
 #include "inspection/standard_pic_wiew_dlg.h"
 #include "inspection/thum_image_ui.h"
 #include "testkit/real_time_pump.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 
 namespace viewerprobe {
 

@@ -11,12 +11,12 @@
 
 #include <vexor/directui/dpi_manager.h>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "testkit/fake_fixture.h"
-#include "ui/app_paths.h"
+#include "base/app_paths.h"
 #include "ui/client_ini.h"
 
 namespace {

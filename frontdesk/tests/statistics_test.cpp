@@ -12,7 +12,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "shell/upload_statistics.h"
+#include "base/upload_statistics.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_set_dlg.h"
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
+#include "base/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "store_duty_page_host.h"
 #include "testkit/real_time_pump.h"

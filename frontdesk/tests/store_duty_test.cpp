@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "alarms/flow_today_dlg.h"
+#include "video/flow_today_dlg.h"
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_page.h"
 #include "alarms/store_keep_ipc_dlg.h"
 #include "alarms/store_keep_set_dlg.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "store_duty_page_host.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"

@@ -10,16 +10,16 @@
 
 #include <algorithm>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_file.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
 #include "devices/poll_config_dlg.h"
 #include "devices/poll_list.h"
 #include "devices/poll_manager_dlg.h"
 #include "devices/poll_order_dlg.h"
 #include "devices/poll_share_dlg.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "sim_world_fixture.h"

@@ -8,9 +8,9 @@
 #include <vexor/directui/menu.h>
 #include <vexor/win32/windows.h>
 
-#include "devices/user_sel_dlg.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "ui/user_sel_dlg.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/store_manager_dlgs.h"
 

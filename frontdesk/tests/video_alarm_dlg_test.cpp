@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "video/alarm_wnd_ui.h"
 #include "video/dlg_video_alarm.h"

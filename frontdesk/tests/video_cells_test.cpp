@@ -6,8 +6,8 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
-#include "shell/app_context.h"
-#include "cash/dlg_cash_info.h"
+#include "base/app_context.h"
+#include "video/dlg_cash_info.h"
 #include <apigate/cash_records.h>
 #include <vexor/directui/container.h>
 

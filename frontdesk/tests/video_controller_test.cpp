@@ -8,10 +8,10 @@
 
 #include <cstring>
 
-#include "devices/device_file.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/device_file.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"

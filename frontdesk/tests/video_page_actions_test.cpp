@@ -14,10 +14,10 @@
 #include <fstream>
 
 #include "main_wnd_fixture.h"
-#include "inspection/online_check_dialog.h"
+#include "base/online_check_dialog.h"
 #include "inspection/online_check_dlg.h"
 #include "multi_snapshot_closer.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/report_event_dlg.h"
 #include "video/snap_shot_dlg.h"

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "devices/device_file.h"
-#include "devices/device_item.h"
-#include "devices/mylist_store.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
+#include "base/device_file.h"
+#include "base/device_item.h"
+#include "base/mylist_store.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
 #include "main_wnd_fixture.h"
 #include "shell/msg_recver.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/org_node_record.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"

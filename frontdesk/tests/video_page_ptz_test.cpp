@@ -11,10 +11,10 @@
 #include <vexor/directui/combo.h>
 #include <vexor/directui/list.h>
 
-#include "devices/poll_store.h"
+#include "base/poll_store.h"
 #include "main_wnd_fixture.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/video_page.h"
 #include "video/video_page_ptz.h"

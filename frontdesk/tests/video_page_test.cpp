@@ -8,13 +8,13 @@
 
 #include <cstring>
 
-#include "devices/device_item.h"
+#include "base/device_item.h"
 #include "devices/monitor_page.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
+#include "base/org_group.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
 #include "main_wnd_fixture.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"

@@ -16,7 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/main_wnd.h"
 #include "e2e_texts.h"
 #include "testkit/real_time_pump.h"

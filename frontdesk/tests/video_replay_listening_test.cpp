@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "playback/tymbr_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "video_replay_page_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "main_wnd_fixture.h"
-#include "playback/replay_scale_ui.h"
+#include "ui/replay_scale_ui.h"
 #include "playback/video_replay_page.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_wnd_lists.h"

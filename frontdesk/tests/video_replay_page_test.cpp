@@ -11,11 +11,11 @@
 
 #include <apigate/cash_records.h>
 
-#include "cash/dlg_cash_info.h"
-#include "devconfig/keliu_logic.h"
+#include "video/dlg_cash_info.h"
+#include "base/keliu_logic.h"
 #include "playback/scale_time_tip_dlg.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/layout_check.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-#include "devices/device_item.h"
+#include "base/device_item.h"
 #include "devices/monitor_page.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "video_replay_page_fixture.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video_replay_page_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <vexor/win32/windows.h>
 
 #include "playback/time_dlg.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "ui/lang_text.h"
 #include "video_replay_page_fixture.h"
 

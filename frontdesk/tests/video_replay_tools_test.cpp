@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_item.h"
-#include "alarms/hot_area_dlg.h"
-#include "devices/org_tree_cache.h"
-#include "inspection/online_check_dialog.h"
+#include "base/device_item.h"
+#include "video/hot_area_dlg.h"
+#include "base/org_tree_cache.h"
+#include "base/online_check_dialog.h"
 #include "north_store.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "tests/recording_online_check_dialog.h"
 #include "testkit/layout_check.h"
-#include "ui/formats.h"
+#include "base/formats.h"
 #include "ui/lang_text.h"
 #include "video_replay_page_fixture.h"
 

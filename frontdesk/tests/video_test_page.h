@@ -8,7 +8,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "video/video_wnd_imp.h"
 #include "video/video_wnd_ui.h"
 

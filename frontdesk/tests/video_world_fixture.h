@@ -15,9 +15,9 @@
 #include <string>
 
 #include "cloudsim/device_chain.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "no_bulletins.h"
 #include "sim_start.h"

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "ui/self_file.h"
-#include "ui/text_convert.h"
-#include "ui/worker_thread.h"
+#include "base/text_convert.h"
+#include "base/worker_thread.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/mylist_store.h"
+#include "base/mylist_store.h"
 #include "ui/picker_search.h"
 
 namespace DirectUICore {

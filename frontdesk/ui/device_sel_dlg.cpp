@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
-#include "shell/wm_ui_ids.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
+#include "base/wm_ui_ids.h"
 
 // The tree's rows are L"GROUP_CASH_ITEM.xml" (groups and stores) and
 // L"DEVICE_CASH_ITEM.xml" (the channels' radio boxes "employee").

@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "ui/lang_text.h"
 #include "ui/pickers.h"
 

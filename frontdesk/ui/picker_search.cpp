@@ -4,9 +4,9 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/control.h>
 
-#include "devices/monitor_ref_list.h"
+#include "base/monitor_ref_list.h"
 #include "ui/lang_text.h"
-#include "ui/pinyin_search.h"
+#include "base/pinyin_search.h"
 
 std::wstring TrimBlanks(const std::wstring& text) {
   const wchar_t* blanks = L" \t\r\n";

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

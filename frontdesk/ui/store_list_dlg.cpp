@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
+#include "base/device_file.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/edit_ui_ex.h"
-#include "ui/formats.h"
+#include "base/formats.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "ui/picker_search.h"
-#include "ui/pinyin_search.h"
-#include "ui/text_convert.h"
+#include "base/pinyin_search.h"
+#include "base/text_convert.h"
 
 namespace {
 

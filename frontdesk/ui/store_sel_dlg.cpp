@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
+#include "base/device_file.h"
+#include "base/monitor_ref_list.h"
+#include "base/org_tree_cache.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "devices/mylist_store.h"
+#include "base/mylist_store.h"
 #include "ui/picker_search.h"
 
 namespace DirectUICore {

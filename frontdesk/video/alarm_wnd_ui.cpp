@@ -3,8 +3,8 @@
 #include <hublet/hublet.h>
 #include <vexor/directui/menu.h>
 
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/video_cell_tools.h"

@@ -2,7 +2,7 @@
 
 #include <vexor/win32/windows.h>
 
-#include "cash/dlg_cash_info.h"
+#include "video/dlg_cash_info.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/alarm_wnd_ui.h"
 #include "video/video_play_controller.h"

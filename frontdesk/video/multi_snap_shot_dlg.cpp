@@ -13,7 +13,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 #include "video/event_picture.h"
 #include "video/pic_mark_dlg.h"

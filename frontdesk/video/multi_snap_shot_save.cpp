@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 #include "video/multi_snap_shot_dlg.h"
 #include "video/snapshot_folder.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/input_edit.h"
 #include "ui/lang_text.h"
 #include "ui/marking_shapes.h"

@@ -14,13 +14,13 @@
 #include <cstring>
 #include <string>
 
-#include "cash/cash_info_cache.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
+#include "video/cash_info_cache.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
 #include "shell/msg_recver.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_lists.h"

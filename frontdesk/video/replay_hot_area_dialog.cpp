@@ -4,7 +4,7 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include "alarms/hot_area_dlg.h"
+#include "video/hot_area_dlg.h"
 
 ReplayHotAreaDialog::~ReplayHotAreaDialog() {
   if (overlay_ && overlay_->GetHWND() && IsWindow(overlay_->GetHWND())) DestroyWindow(overlay_->GetHWND());

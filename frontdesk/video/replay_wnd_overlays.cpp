@@ -7,11 +7,11 @@
 #include <vexor/win32/windows.h>
 
 
-#include "playback/replay_scale_ui.h"
-#include "cash/cash_scale_ui.h"
-#include "cash/dlg_cash_info.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "ui/replay_scale_ui.h"
+#include "ui/cash_scale_ui.h"
+#include "video/dlg_cash_info.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "video/cell_receipt.h"
 #include "video/replay_wnd_ui.h"
 #include "video/video_cell_tools.h"

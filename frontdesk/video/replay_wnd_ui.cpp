@@ -12,17 +12,17 @@
 #include <vexor/win32/windows.h>
 
 
-#include "cash/cash_info_cache.h"
-#include "cash/dlg_cash_info.h"
-#include "devices/org_tree_cache.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
-#include "devconfig/keliu_logic.h"
-#include "inspection/online_check_dialog.h"
+#include "video/cash_info_cache.h"
+#include "video/dlg_cash_info.h"
+#include "base/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
+#include "base/keliu_logic.h"
+#include "base/online_check_dialog.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/video_cell_tools.h"
 #include "video/video_wnd_lists.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "alarms/flow_today_dlg.h"
+#include "video/flow_today_dlg.h"
 #include "video/replay_hot_area_dialog.h"
 #include "video/video_cell_menu.h"
 #include "video/video_wnd_imp.h"

@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "inspection/temple_sel_dlg.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "video/pic_mark_dlg.h"

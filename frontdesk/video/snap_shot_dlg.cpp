@@ -14,8 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
 #include "video/snap_shot_rules.h"

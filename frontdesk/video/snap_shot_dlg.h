@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/user_sel_dlg.h"
 #include "ui/picture_helpers.h"
 #include "video/event_picture.h"
 

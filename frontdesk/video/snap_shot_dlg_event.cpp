@@ -17,9 +17,9 @@
 
 #include "inspection/temple_sel_dlg.h"
 #include "inspection/dlg_temple_item_detail.h"
-#include "inspection/template_item_cache.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/template_item_cache.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "ui/error_texts.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "ui/download_pic_ui.h"
 #include "ui/lang_text.h"
 #include "video/pic_mark_dlg.h"

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "devices/collection_dlg.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "inspection/collection_dlg.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <map>
 
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "ui/custom_wnd_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"

@@ -20,14 +20,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "inspection/online_check_dlg.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devices/device_item.h"
+#include "base/device_item.h"
 #include "devices/monitor_page.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/video_wnd_ui.h"

@@ -15,15 +15,15 @@
 
 #include <string>
 
-#include "devices/device_file.h"
-#include "devices/device_item.h"
-#include "devices/mylist_store.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
+#include "base/device_file.h"
+#include "base/device_item.h"
+#include "base/mylist_store.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
 #include "shell/msg_recver.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/mylist_group_message.h"
 #include "video/video_page.h"

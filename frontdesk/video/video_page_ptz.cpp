@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 #include "video/video_play_controller.h"
 
 // The panel's controls are the live page's, in L"Video_Page.xml"; each

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
 #include "video/video_page.h"
 #include "video/video_play_controller.h"

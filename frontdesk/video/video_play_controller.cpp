@@ -6,12 +6,12 @@
 
 #include <cwchar>
 
-#include "devices/device_file.h"
-#include "devices/mylist_store.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/device_file.h"
+#include "base/mylist_store.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/system_capability.h"
 #include "video/freed_memory.h"
 #include "video/video_wnd_lists.h"

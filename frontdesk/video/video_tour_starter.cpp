@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devices/device_file.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/device_file.h"
+#include "base/org_tree_cache.h"
+#include "base/poll_store.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "video/video_play_controller.h"
 

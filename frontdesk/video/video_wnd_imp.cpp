@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 
