@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/tip_dialogs.h"
+#include "base/push_message_text.h"
 
 // A modeless box over `parent` (0: the main window); one at a time: the last
 // one is closed first. Seconds > 0 close it by itself: on its OK button for

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <set>
 
-#include "devconfig/device_config_dlg.h"
+#include "base/upper_calls.h"
 #include "devices/device_list_filters.h"
 #include "devices/device_list_loader.h"
 #include "devices/device_list_support.h"
@@ -289,17 +289,7 @@ LRESULT CMonitorPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
 LRESULT CMonitorPage::OnDeviceFunctionList(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   const auto* record = reinterpret_cast<const SdkDeviceFunctionInfo*>(wParam);
-  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
-  if (!record || !dialog) return 0;
-  // The capability answer of the channel the dialog waits to show.
-  const DeviceSettingView& bound = dialog->currentRequest();
-  if (bound.dwDeviceAutoId != record->nDeviceAutoId || bound.dwChannelId != record->nChannelId) return 0;
-  dialog->ShowLoading(true);
-  // The answer names the device as the service knows it now; the carport
-  // page asks for its parking names under that name.
-  dialog->OnDeviceRenamed(record->nDeviceAutoId, record->nChannelId,
-                          vexbase::FieldText(record->achDeviceId, sizeof(record->achDeviceId)));
-  dialog->ShowWindow(true);
+  ShowDeviceConfigFunctionAnswer(record);
   return 0;
 }
 
@@ -630,17 +620,7 @@ void CMonitorPage::OnDeviceParam(GroupDeviceNode* node) {
   if (!device) return;
   if (device->shared) return ShowNotifyMsg(LangTextWithName("STRING_DEV_SET_FAIL_MEP", device->name), MainWindow());
   if (!device->online) return ShowNotifyMsg(LangTextWithName("STRING_DEV_OFF_SET_FAIL_MEP", device->name), MainWindow());
-  CDeviceConfigDlg::Show(MainWindow());
-  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
-  if (!dialog) return;
-  dialog->ShowWindow(false);
-  dialog->SetDevice(DeviceConfigChannelOf(*device));
-  // Without a known capability the dialog waits for its answer, hidden.
-  HubletQzSdk* player = GetQzSdkPtr();
-  if (player && player->GetDeviceFunctionUser(11, device->deviceId, device->channelId) != 0) {
-    dialog->ShowLoading(true);
-    dialog->ShowWindow(true);
-  }
+  OpenDeviceConfigFor(MainWindow(), *device);
 }
 
 void CMonitorPage::OnCreateOfflineEvent(GroupDeviceNode* node) {

@@ -1,3 +1,4 @@
+#include "base/upper_calls.h"
 #include "inspection/temple_sel_dlg.h"
 
 #include <apigate/inspection_records.h>
@@ -318,3 +319,8 @@ LRESULT CTempleSelDlg::OnTemplateDetails(WPARAM wParam, LPARAM lParam, bool& han
 }
 
 }  // namespace inspection
+
+// The snapshot and report-event dialogs' event-type choice (base/upper_calls.h).
+int PickEventTemplateItem(HWND owner, EventTempleItem* record, bool reportMode) {
+  return inspection::CTempleSelDlg::Pick(owner, record, reportMode);
+}

@@ -17,6 +17,7 @@
 #include "shell/singleton_dialogs.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
+#include "ui/tip_dialogs.h"
 #include "video/video_idle_box.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/upper_calls.h"
 #include "shell/settings_container.h"
 
 class CCfgContainerDlg : public DirectUICore::CAppWindow {
@@ -50,5 +51,4 @@ class CCfgContainerDlg : public DirectUICore::CAppWindow {
 // one keeps its tab) centred and in front; its window.
 HWND ShowSettingDlg();
 // The same on the change-password tab (the main window and the
-// change-password tip).
-HWND ShowPasswordSetting();
+// change-password tip): ShowPasswordSetting, declared in base/upper_calls.h.

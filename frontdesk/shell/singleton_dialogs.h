@@ -7,9 +7,11 @@
 // window). GUI thread only.
 #include <vexor/win32/win_types.h>
 
+#include "base/upper_calls.h"
+
 HWND DeviceConfigWindow(bool create = false);
-// Hides the device configuration dialog when it is open.
-void HideDeviceConfigDlg();
+// HideDeviceConfigDlg (base/upper_calls.h) hides the device configuration
+// dialog when it is open.
 HWND OnlineCheckWindow(bool create = false);
 HWND SnapshotWindow();
 HWND ReportEventWindow();

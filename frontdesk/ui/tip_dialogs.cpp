@@ -4,7 +4,7 @@
 #include <vexor/base/text.h>
 
 #include "base/app_context.h"
-#include "shell/settings_dlg.h"
+#include "base/upper_calls.h"
 #include "ui/html_escape.h"
 #include "base/text_convert.h"
 

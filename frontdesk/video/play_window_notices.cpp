@@ -1,5 +1,5 @@
 #include "video/play_window_notices.h"
-#include "shell/singleton_dialogs.h"
+#include "base/upper_calls.h"
 
 #include <apigate/gb28181_session.h>
 #include <apigate/sdk_records.h>
@@ -18,7 +18,6 @@
 #include "base/org_tree_cache.h"
 #include "base/poll_store.h"
 #include "base/app_context.h"
-#include "shell/msg_recver.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
@@ -93,12 +92,12 @@ std::wstring TextWithNames(const char* key, const std::wstring& first, const std
 void PostDeviceToWindow(HWND target, UINT ui, WPARAM wParam, const CDeviceItem* device) {
   if (!target) return;
   if (!device) {
-    CMsgRecver::GetInstance()->PostLater(target, ui, wParam, 0);
+    RelayPostLater(target, ui, wParam, 0);
     return;
   }
   const std::wstring& serial = device->serial;
-  CMsgRecver::GetInstance()->PostLater(target, ui, wParam, reinterpret_cast<LPARAM>(serial.c_str()), 0,
-                                       (serial.size() + 1) * sizeof(wchar_t));
+  RelayPostLater(target, ui, wParam, reinterpret_cast<LPARAM>(serial.c_str()), 0,
+                 (serial.size() + 1) * sizeof(wchar_t));
 }
 
 const CDeviceItem* DeviceOfSerialText(LPARAM lParam) {

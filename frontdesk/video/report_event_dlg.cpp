@@ -14,7 +14,7 @@
 #include <set>
 #include <utility>
 
-#include "inspection/temple_sel_dlg.h"
+#include "base/upper_calls.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
@@ -330,7 +330,7 @@ void ReportEventDlg::OnChooseType(DirectUICore::TNotifyUI&) {
 void ReportEventDlg::OnTemplates(WPARAM code) {
   if (code != 0) {
     ShowNotifyMsg(LangText("STRING_ERR_TEMPLE_SGP"), GetHWND());
-  } else if (inspection::CTempleSelDlg::Pick(GetHWND(), &chosen_, true) == 1) {
+  } else if (PickEventTemplateItem(GetHWND(), &chosen_, true) == 1) {
     EnableSave(true);
     ShowEventType();
   }

@@ -15,8 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "inspection/temple_sel_dlg.h"
-#include "inspection/dlg_temple_item_detail.h"
+#include "base/upper_calls.h"
 #include "base/template_item_cache.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
@@ -153,7 +152,7 @@ void CSnapShotDlg::OnChooseEventType(DirectUICore::TNotifyUI&) {
 void CSnapShotDlg::OnEventTemplates(WPARAM code) {
   if (code != 0) {
     NoticeHere("STRING_ERR_TEMPLE_SGP");
-  } else if (inspection::CTempleSelDlg::Pick(GetHWND(), &eventType_, false) == 1) {
+  } else if (PickEventTemplateItem(GetHWND(), &eventType_, false) == 1) {
     if (auto* detail = FindControl(L"btnShowDetail")) detail->SetVisible(false);
     itemDetail_ = SdkExamItem{};
     if (inspection::TemplateItemCache::Get().Find(eventType_.nTemplateId, eventType_.nId, &itemDetail_)) {
@@ -165,7 +164,7 @@ void CSnapShotDlg::OnEventTemplates(WPARAM code) {
   if (auto* button = FindControl(L"BtnEventChoose")) button->SetEnabled(true);
 }
 
-void CSnapShotDlg::OnShowDetail(DirectUICore::TNotifyUI&) { inspection::DlgTempleItemDetail::Show(itemDetail_, GetHWND()); }
+void CSnapShotDlg::OnShowDetail(DirectUICore::TNotifyUI&) { ShowTemplateItemDetail(itemDetail_, GetHWND()); }
 
 void CSnapShotDlg::ShowEventType() {
   std::string grandparentName;

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "inspection/collection_dlg.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
@@ -183,15 +182,4 @@ DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cel
     if (DirectUICore::CControlUI* found = window->FindWindowControl(name)) return found;
   }
   return nullptr;
-}
-
-void OpenCollectionDialogAt(DirectUICore::CControlUI* collectionWindow, int32_t deviceAutoId, int32_t channel) {
-  CCollectionDlg* picker = CCollectionDlg::GetInstance();
-  if (!picker) return;
-  picker->SetChannel(deviceAutoId, channel);
-  auto* tool = dynamic_cast<DirectUICore::CControlWndUI*>(collectionWindow);
-  if (!tool) return;
-  RECT button{};
-  GetWindowRect(tool->GetHWND(), &button);
-  SetWindowPos(picker->GetHWND(), nullptr, button.right, button.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
 }

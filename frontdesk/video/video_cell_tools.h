@@ -37,7 +37,7 @@ class CCellToolWndUI : public DirectUICore::CControlWndUI {
 HWND CellMainWindow();
 // The evaluation-content picker (created once), given the cell's channel
 // and placed without activation at the top-right corner of the cell's
-// collection button window.
+// collection button window. Defined with the picker (inspection/collection_dlg.cpp).
 void OpenCollectionDialogAt(DirectUICore::CControlUI* collectionWindow, int32_t deviceAutoId, int32_t channel);
 bool CellHasRight(int right);
 MonitorEntry* MonitorByNumber(int number);

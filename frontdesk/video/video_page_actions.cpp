@@ -21,7 +21,7 @@
 #include <ctime>
 
 #include "base/app_context.h"
-#include "inspection/online_check_dlg.h"
+#include "base/upper_calls.h"
 #include "base/notify_boxes.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"
@@ -413,7 +413,7 @@ void CVideoPage::OnCheck(DirectUICore::TNotifyUI& msg) {
   }
   if (!msg.sender) return;
   if (msg.sender->GetTag() != 0) {
-    if (HWND dialog = inspection::CDlgOnlineCheck::GetInstance().GetHWND(); dialog && IsWindow(dialog))
+    if (HWND dialog = OnlineCheckDialogWindow(); dialog && IsWindow(dialog))
       SetForegroundWindow(dialog);
     return;
   }
@@ -446,20 +446,15 @@ LRESULT CVideoPage::OnInspectionTask(WPARAM, LPARAM lParam, bool& handled) {
   }
   if (!sent) return 0;
   const SdkExamPageInfo task = *sent;
-  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  const HWND window = dialog.EnsureWindow();
+  const HWND window = EnsureOnlineCheckWindowFitted(ActionMainWindow());
   if (!window) return 0;
-  dialog.FitToMonitorOf(ActionMainWindow());
   SdkStoreInfo store{};
   if (HubletMain* main = GetMainPtr()) main->GetStoreInfo(record.nStoreId, &store);
   store.nStoreId = record.nStoreId;
-  dialog.ResetAssignee(record.nStoreId);
-  dialog.FillTaskList(task.vecTasks);
-  dialog.SetTemplateList(task.vecTemplates);
-  dialog.BeginCheck(store, 0);
+  BeginOnlineCheckTask(store, task);
   if (HubletLogin* login = GetLoginPtr()) login->GetUserList(record.nStoreId, 0);
   ShowBesideCheckButton(window);
-  dialog.StartAutosave();
+  StartOnlineCheckAutosave();
   return 0;
 }
 

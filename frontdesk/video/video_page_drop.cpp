@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "base/device_item.h"
-#include "devices/monitor_page.h"
+#include "base/drag_device_record.h"
 #include "base/org_tree_cache.h"
 #include "base/poll_store.h"
 #include "video/video_page.h"

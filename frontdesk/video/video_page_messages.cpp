@@ -21,7 +21,7 @@
 #include "base/org_tree_cache.h"
 #include "base/poll_store.h"
 #include "base/app_context.h"
-#include "shell/msg_recver.h"
+#include "base/upper_calls.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
@@ -76,11 +76,10 @@ std::u16string MsgGroupName(WPARAM wParam) {
 }  // namespace
 
 bool PostMyListGroupMessage(HWND target, UINT message, const std::u16string& groupName) {
-  CMsgRecver* relay = CMsgRecver::GetInstance();
-  const size_t before = relay->PendingDeliveries();
-  relay->PostLater(target, message, reinterpret_cast<WPARAM>(groupName.c_str()), 0,
-                   (groupName.size() + 1) * sizeof(char16_t));
-  return relay->PendingDeliveries() > before;
+  const size_t before = RelayPendingDeliveries();
+  RelayPostLater(target, message, reinterpret_cast<WPARAM>(groupName.c_str()), 0,
+                 (groupName.size() + 1) * sizeof(char16_t));
+  return RelayPendingDeliveries() > before;
 }
 
 // The reset of a cell's display: overlays, counters, loading and chrome.
