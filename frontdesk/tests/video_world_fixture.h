@@ -19,7 +19,7 @@
 #include "base/poll_store.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "no_bulletins.h"
+#include "tests/no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"

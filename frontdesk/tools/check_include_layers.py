@@ -6,9 +6,11 @@ Usage: check_include_layers.py <frontdesk folder>
 The order is frontdesk/areas.txt, bottom first. Every source, header and
 test under frontdesk/ (the layouts, language files and settings aside) is of
 the area of its first folder; its includes written "area/file" relative to
-frontdesk/ may name its own area or one below it. A test in an area's
-tests/ folder may besides include the test kit (testkit/) and the shared
-test fixtures (tests/). A folder with sources that the order does not name,
+frontdesk/ may name its own area or one below it. The tests in an area's
+tests/ folder stand above every area, as the test kit (testkit/) and the
+shared fixtures (tests/) do: they drive an area inside the whole client
+(its main window, its start-up), so they may include any area. A folder
+with sources that the order does not name,
 an upward include that areas.txt does not list as pending, and a pending
 entry whose include is gone all fail the check.
 """
@@ -67,7 +69,7 @@ def main():
                     continue
                 if not os.path.exists(os.path.join(root, included)):
                     continue
-                if is_test and target in ("testkit", "tests"):
+                if is_test:
                     continue
                 if rank[target] <= rank[area]:
                     continue
