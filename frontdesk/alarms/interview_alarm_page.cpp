@@ -18,8 +18,8 @@
 #include "base/wm_ui_ids.h"
 #include "ui/html_escape.h"
 #include "ui/lang_text.h"
-#include "base/text_convert.h"
-#include "video/dlg_video_alarm.h"
+#include "base/helpers/text_convert.h"
+#include "video/overlays/dlg_video_alarm.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
-#include "inspection/batch_export_dlg.h"
+#include "inspection/export/batch_export_dlg.h"
 #include "base/app_context.h"
 #include "base/file_saved_message.h"
 #include "base/notify_boxes.h"

@@ -15,10 +15,10 @@
 #include "base/notify_boxes.h"
 #include "base/start_commands.h"
 #include "base/wm_ui_ids.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "ui/lang_text.h"
-#include "ui/show_pic_ui.h"
-#include "video/event_dlg.h"
+#include "ui/pictures/show_pic_ui.h"
+#include "video/snapshots/event_dlg.h"
 
 namespace {
 

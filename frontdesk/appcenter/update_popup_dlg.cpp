@@ -14,7 +14,7 @@
 #include "base/notify_boxes.h"
 #include "base/portal_links.h"
 #include "ui/lang_text.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 std::string NewsPageAddress(const std::string& token, const std::string& account, long bulletinId) {
   const std::string address = PortalPageAddress("/#/NewsCenter?", token, account);

@@ -12,7 +12,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

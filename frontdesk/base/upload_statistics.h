@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/worker_thread.h"
+#include "base/helpers/worker_thread.h"
 
 struct StatisticsEvent {
   int32_t kind = 0;

@@ -8,11 +8,11 @@
 
 #include <cstddef>
 
-// shell/settings_dlg.cpp: the settings dialog on the change-password tab
+// shell/settings/settings_dlg.cpp: the settings dialog on the change-password tab
 // (built when it was not open), centred and in front; its window.
 HWND ShowPasswordSetting();
 
-// shell/singleton_dialogs.cpp: hides the device configuration dialog when
+// shell/main_wnd/singleton_dialogs.cpp: hides the device configuration dialog when
 // it is open.
 void HideDeviceConfigDlg();
 
@@ -27,15 +27,15 @@ struct SdkExamItem;
 struct SdkExamPageInfo;
 struct SdkStoreInfo;
 
-// inspection/temple_sel_dlg.cpp: the event-type picker over `owner`
+// inspection/records/temple_sel_dlg.cpp: the event-type picker over `owner`
 // (CTempleSelDlg::Pick; reportMode for the report-event dialog's list); 1
 // when `record` was picked.
 int PickEventTemplateItem(HWND owner, EventTempleItem* record, bool reportMode);
-// inspection/dlg_temple_item_detail.cpp: a template item's detail over
+// inspection/records/dlg_temple_item_detail.cpp: a template item's detail over
 // `owner` (DlgTempleItemDetail::Show).
 int ShowTemplateItemDetail(const SdkExamItem& item, HWND owner);
 
-// inspection/online_check_dlg.cpp: the online check dialog of the live
+// inspection/online_check/online_check_dlg.cpp: the online check dialog of the live
 // page's inspection button. Its window (null before it was made);
 // the window made if need be and fitted to the monitor of `opener` (null
 // when it could not be made); the check begun on a store's task (assignee

@@ -17,18 +17,18 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 
-#include "video/cash_info_cache.h"
+#include "video/overlays/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
-#include "base/keliu_logic.h"
-#include "base/device_item.h"
+#include "base/stores/keliu_logic.h"
+#include "base/stores/device_item.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
-#include "video/device_wnd_ui.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
+#include "video/cells/device_wnd_ui.h"
 
 namespace {
 

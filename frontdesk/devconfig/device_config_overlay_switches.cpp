@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "video/cash_info_cache.h"
+#include "video/overlays/cash_info_cache.h"
 #include "devconfig/device_config_dlg.h"
-#include "base/keliu_logic.h"
+#include "base/stores/keliu_logic.h"
 #include "base/wm_ui_ids.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 
 KeliuFirmwareRule DecideKeliuFirmwareRule(const std::string& version) {
   KeliuFirmwareRule rule;

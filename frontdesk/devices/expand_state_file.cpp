@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 
 namespace {
 

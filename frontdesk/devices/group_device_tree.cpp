@@ -13,13 +13,13 @@
 #include "devices/device_list_filters.h"
 #include "devices/device_list_support.h"
 #include "devices/expand_state_file.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 #include "ui/lang_text.h"
-#include "base/pinyin_search.h"
+#include "base/helpers/pinyin_search.h"
 #include "video/video_play_controller.h"
 
 namespace {

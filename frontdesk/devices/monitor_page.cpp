@@ -1,5 +1,5 @@
 #include "devices/monitor_page.h"
-#include "video/snap_shot_dlg_openers.h"
+#include "video/snapshots/snap_shot_dlg_openers.h"
 
 #include <apigate/widget_records.h>
 #include <hublet/hublet.h>
@@ -21,15 +21,15 @@
 #include "devices/device_list_loader.h"
 #include "devices/device_list_support.h"
 #include "devices/group_device_tree.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/picker_search.h"
-#include "ui/screen_dev_list_dlg.h"
+#include "ui/pickers/picker_search.h"
+#include "ui/pickers/screen_dev_list_dlg.h"
 #include "video/video_play_controller.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "base/device_file.h"
-#include "base/monitor_ref_list.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/tour_dialog_slot.h"
 #include "base/app_context.h"

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "base/device_file.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_config_dlg.h"
 #include "devices/poll_list.h"
 #include "devices/poll_manager_dlg.h"

@@ -13,7 +13,7 @@
 #include "base/wm_ui_ids.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

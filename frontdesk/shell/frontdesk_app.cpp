@@ -22,11 +22,11 @@
 #include "devices/device_view.h"
 #include "base/upload_statistics.h"
 #include "ui/system_capability.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/file_ops.h"
 #include "ui/process_launch.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "vexord/link_handover.h"
 
 namespace {

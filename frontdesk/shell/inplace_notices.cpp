@@ -6,11 +6,11 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include "video/cash_info_cache.h"
-#include "base/keliu_logic.h"
-#include "base/mylist_store.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "video/overlays/cash_info_cache.h"
+#include "base/stores/keliu_logic.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "shell/inplace_dialogs.h"
 #include "shell/inplace_tips.h"

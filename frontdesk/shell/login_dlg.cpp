@@ -24,7 +24,7 @@
 #include "base/notify_boxes.h"
 #include "shell/start_state.h"
 #include "base/wm_ui_ids.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "base/upload_statistics.h"
 #include "ui/client_ini.h"
 #include "ui/error_texts.h"
@@ -32,7 +32,7 @@
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "ui/process_launch.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "ui/tip_dialogs.h"
 
 using DirectUICore::CControlUI;

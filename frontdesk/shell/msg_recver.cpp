@@ -13,7 +13,7 @@
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "shell/inplace_notices.h"
-#include "video/play_window_notices.h"
+#include "video/cells/play_window_notices.h"
 
 struct CMsgRecver::Delivery {
   HWND target = nullptr;

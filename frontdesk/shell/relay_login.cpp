@@ -16,7 +16,7 @@
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "ui/tip_dialogs.h"
 
 namespace {

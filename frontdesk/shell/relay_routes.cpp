@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "base/app_context.h"
-#include "shell/singleton_dialogs.h"
+#include "shell/main_wnd/singleton_dialogs.h"
 #include "shell/msg_recver.h"
 #include "base/relay_records.h"
-#include "recognition/black_msg_tip_dlg.h"
+#include "recognition/faces/black_msg_tip_dlg.h"
 #include "base/wm_ui_ids.h"
 
 namespace {

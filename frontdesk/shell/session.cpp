@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/app_context.h"
-#include "shell/main_wnd.h"
-#include "base/app_paths.h"
+#include "shell/main_wnd/main_wnd.h"
+#include "base/helpers/app_paths.h"
 #include "ui/file_ops.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/process_launch.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "testkit/ui_fixture.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 #include "tests/video_world_fixture.h"
 
 template <class Window>

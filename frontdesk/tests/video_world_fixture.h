@@ -15,8 +15,8 @@
 #include <string>
 
 #include "cloudsim/device_chain.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "tests/no_bulletins.h"

@@ -2,11 +2,11 @@
 """Writes the client's two pinyin tables from the Unicode character
 database's readings (Debian's unicode-data: Unihan_Readings.txt.bz2):
 
-  base/pinyin_initials.txt   one line per initial letter: the letter, a space,
+  base/helpers/pinyin_initials.txt   one line per initial letter: the letter, a space,
                            then every character with a reading of that
                            initial (UTF-8; the build scrambles it into
                            pytable.txt)
-  base/pinyin_syllables.inc  the syllable of every GB2312 character by its
+  base/helpers/pinyin_syllables.inc  the syllable of every GB2312 character by its
                            area-position code: level-1 characters (stored in
                            pinyin order) as ranges, level-2 one by one
 

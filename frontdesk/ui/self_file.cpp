@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/app_context.h"
 #include "base/upper_calls.h"
 #include "ui/html_escape.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 using DirectUICore::TNotifyUI;
 

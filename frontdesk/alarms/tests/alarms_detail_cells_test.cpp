@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "alarms/human_scale_ui.h"
-#include "alarms/human_wnd_ui.h"
-#include "recognition/black_scale_ui.h"
-#include "recognition/black_wnd_ui.h"
+#include "alarms/human_alarms/human_scale_ui.h"
+#include "alarms/human_alarms/human_wnd_ui.h"
+#include "recognition/faces/black_scale_ui.h"
+#include "recognition/faces/black_wnd_ui.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

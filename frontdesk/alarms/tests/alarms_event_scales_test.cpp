@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-#include "alarms/human_scale_ui.h"
-#include "cash/scan_scale_ui.h"
+#include "alarms/human_alarms/human_scale_ui.h"
+#include "cash/scan_code/scan_scale_ui.h"
 #include "playback/scale_marks.h"
-#include "recognition/black_scale_ui.h"
+#include "recognition/faces/black_scale_ui.h"
 #include "testkit/fake_fixture.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "alarms/human_alarm_detail_dlg.h"
-#include "alarms/human_alarm_detail_show.h"
-#include "alarms/human_alarm_page.h"
-#include "alarms/human_alarm_tip_dlg.h"
-#include "alarms/human_scale_ui.h"
-#include "alarms/human_wnd_ui.h"
+#include "alarms/human_alarms/human_alarm_detail_dlg.h"
+#include "alarms/human_alarms/human_alarm_detail_show.h"
+#include "alarms/human_alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_alarm_tip_dlg.h"
+#include "alarms/human_alarms/human_scale_ui.h"
+#include "alarms/human_alarms/human_wnd_ui.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"

@@ -14,17 +14,17 @@
 #include <optional>
 #include <string>
 
-#include "alarms/human_alarm_detail_dlg.h"
-#include "alarms/human_alarm_detail_show.h"
-#include "alarms/human_scale_ui.h"
-#include "alarms/human_wnd_ui.h"
-#include "base/org_tree_cache.h"
+#include "alarms/human_alarms/human_alarm_detail_dlg.h"
+#include "alarms/human_alarms/human_alarm_detail_show.h"
+#include "alarms/human_alarms/human_scale_ui.h"
+#include "alarms/human_alarms/human_wnd_ui.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
-#include "ui/picture_tiles.h"
+#include "ui/pictures/picture_tiles.h"
 
 namespace {
 

@@ -16,22 +16,22 @@
 #include <string>
 #include <vector>
 
-#include "alarms/human_alarm_page.h"
-#include "alarms/human_alarm_marked_picture.h"
-#include "alarms/human_alarm_periods.h"
-#include "alarms/human_alarm_set_dlg.h"
-#include "alarms/human_batch_set_dlg.h"
-#include "alarms/human_deal_dlgs.h"
-#include "base/monitor_ref_list.h"
-#include "base/org_tree_cache.h"
+#include "alarms/human_alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_alarm_marked_picture.h"
+#include "alarms/human_alarms/human_alarm_periods.h"
+#include "alarms/human_alarms/human_alarm_set_dlg.h"
+#include "alarms/human_alarms/human_batch_set_dlg.h"
+#include "alarms/human_alarms/human_deal_dlgs.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
-#include "ui/store_manager_dlgs.h"
-#include "ui/store_sel_dlg.h"
-#include "ui/user_sel_dlg.h"
+#include "ui/pickers/store_manager_dlgs.h"
+#include "ui/pickers/store_sel_dlg.h"
+#include "ui/pickers/user_sel_dlg.h"
 
 namespace {
 

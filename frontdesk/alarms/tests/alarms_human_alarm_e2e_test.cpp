@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "alarms/human_alarm_page.h"
-#include "alarms/human_alarm_set_dlg.h"
-#include "alarms/human_batch_set_dlg.h"
+#include "alarms/human_alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_alarm_set_dlg.h"
+#include "alarms/human_alarms/human_batch_set_dlg.h"
 #include "cloudsim/services.h"
-#include "base/device_item.h"
-#include "base/org_group.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_group.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
@@ -36,8 +36,8 @@
 #include "tests/hosted_page_fixture.h"
 #include "tests/sim_world_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/picture_helpers.h"
-#include "ui/picture_tiles.h"
+#include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/picture_tiles.h"
 
 namespace {
 

@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "alarms/human_alarm_dates.h"
-#include "alarms/human_alarm_detail_show.h"
-#include "alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_alarm_dates.h"
+#include "alarms/human_alarms/human_alarm_detail_show.h"
+#include "alarms/human_alarms/human_alarm_page.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
-#include "ui/picture_tiles.h"
-#include "ui/store_list_dlg.h"
-#include "video/event_dlg.h"
-#include "video/snap_shot_dlg.h"
+#include "ui/pictures/picture_load_queue.h"
+#include "ui/pictures/picture_tiles.h"
+#include "ui/pickers/store_list_dlg.h"
+#include "video/snapshots/event_dlg.h"
+#include "video/snapshots/snap_shot_dlg.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "alarms/human_alarm_tip_dlg.h"
+#include "alarms/human_alarms/human_alarm_tip_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

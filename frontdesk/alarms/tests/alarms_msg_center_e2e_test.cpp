@@ -18,7 +18,7 @@
 #include "alarms/msg_center_dlg.h"
 #include "ui/lang_text.h"
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"

@@ -15,8 +15,8 @@
 
 #include "alarms/msg_center_dlg.h"
 #include "alarms/msg_item_texts.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -25,8 +25,8 @@
 #include "testkit/real_time_pump.h"
 #include "ui/base_page.h"
 #include "ui/lang_text.h"
-#include "video/dlg_video_alarm.h"
-#include "video/video_wnd_lists.h"
+#include "video/overlays/dlg_video_alarm.h"
+#include "video/cells/video_wnd_lists.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

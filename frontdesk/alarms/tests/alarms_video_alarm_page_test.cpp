@@ -17,8 +17,8 @@
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "video/dlg_video_alarm.h"
-#include "video/video_wnd_lists.h"
+#include "video/overlays/dlg_video_alarm.h"
+#include "video/cells/video_wnd_lists.h"
 
 namespace {
 

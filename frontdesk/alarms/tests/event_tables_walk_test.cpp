@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "alarms/human_deal_dlgs.h"
+#include "alarms/human_alarms/human_deal_dlgs.h"
 #include "testkit/fake_fixture.h"
-#include "video/multi_snap_shot_dlg.h"
-#include "video/pic_mark_dlg.h"
-#include "video/report_event_dlg.h"
+#include "video/snapshots/multi_snap_shot_dlg.h"
+#include "video/snapshots/pic_mark_dlg.h"
+#include "video/snapshots/report_event_dlg.h"
 
 namespace {
 

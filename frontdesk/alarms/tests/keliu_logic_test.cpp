@@ -13,8 +13,8 @@
 #include <string>
 
 #include "alarms/store_keep_data.h"
-#include "base/keliu_logic.h"
-#include "shell/leave_daemon.h"
+#include "base/stores/keliu_logic.h"
+#include "shell/main_wnd/leave_daemon.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"

@@ -22,14 +22,14 @@
 
 #include "alarms/mark_map_ui.h"
 #include "alarms/muli_hot_app_page.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/north_store.h"
 #include "testkit/real_time_pump.h"
-#include "ui/download_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/download_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
-#include "ui/download_pic_ui.h"
+#include "ui/pictures/download_pic_ui.h"
 #include "tests/hosted_page_fixture.h"
 #include "tests/video_world_fixture.h"
 #include "ui/lang_text.h"

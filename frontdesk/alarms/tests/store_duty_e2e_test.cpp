@@ -21,14 +21,14 @@
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_set_dlg.h"
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "alarms/tests/store_duty_page_host.h"
 #include "testkit/real_time_pump.h"
 #include "tests/e2e_texts.h"
 #include "tests/sim_world_fixture.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "video/flow_today_dlg.h"
+#include "video/overlays/flow_today_dlg.h"
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_page.h"
 #include "alarms/store_keep_ipc_dlg.h"
 #include "alarms/store_keep_set_dlg.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "alarms/tests/store_duty_page_host.h"
@@ -32,8 +32,8 @@
 #include "testkit/org_node_record.h"
 #include "ui/base_page.h"
 #include "ui/error_texts.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -19,20 +19,20 @@
 #include <vector>
 
 #include "appcenter/store_report_dlg.h"
-#include "base/org_tree_cache.h"
-#include "inspection/online_check_dlg.h"
+#include "base/stores/org_tree_cache.h"
+#include "inspection/online_check/online_check_dlg.h"
 #include "appcenter/update_popup_dlg.h"
-#include "ui/user_sel_dlg.h"
-#include "base/local_now.h"
+#include "ui/pickers/user_sel_dlg.h"
+#include "base/helpers/local_now.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "tests/no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/store_list_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
 
 namespace {
 

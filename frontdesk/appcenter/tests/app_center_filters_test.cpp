@@ -19,14 +19,14 @@
 
 #include "appcenter/tests/app_center_host_window.h"
 #include "appcenter/app_center_page.h"
-#include "base/org_tree_cache.h"
-#include "ui/user_sel_dlg.h"
+#include "base/stores/org_tree_cache.h"
+#include "ui/pickers/user_sel_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
-#include "ui/store_list_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // window's control factory (the event host's among them).
 #include <vexor/directui/app_window.h>
 
-#include "video/video_page_controls.h"
+#include "video/page/video_page_controls.h"
 
 class AppCentreHostWindow : public DirectUICore::CAppWindow {
  public:

@@ -25,13 +25,13 @@
 #include "appcenter/tests/app_center_host_window.h"
 #include "appcenter/app_center_launchers.h"
 #include "appcenter/app_center_page.h"
-#include "inspection/batch_export_dlg.h"
+#include "inspection/export/batch_export_dlg.h"
 #include "appcenter/exam_filter_texts.h"
 #include "appcenter/exam_row_groups.h"
 #include "appcenter/exam_row_texts.h"
-#include "base/org_tree_cache.h"
-#include "inspection/online_check_dlg.h"
-#include "playback/saved_file_dlg.h"
+#include "base/stores/org_tree_cache.h"
+#include "inspection/online_check/online_check_dlg.h"
+#include "playback/downloads/saved_file_dlg.h"
 #include "base/app_context.h"
 #include "base/file_saved_message.h"
 #include "base/relay_records.h"
@@ -40,7 +40,7 @@
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
-#include "video/event_dlg.h"
+#include "video/snapshots/event_dlg.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "appcenter/store_detail_dlg.h"
 #include "appcenter/store_report_dlg.h"
 #include "appcenter/update_popup_dlg.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/pinyin_search.h"
+#include "base/helpers/pinyin_search.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_controls.h"
-#include "cash/cash_pic_ui.h"
-#include "cash/cash_report_ui.h"
-#include "cash/cashp_ring_map_ui.h"
-#include "cash/cashp_store_report_ui.h"
-#include "cash/scan_report_ui.h"
-#include "base/org_tree_cache.h"
+#include "cash/overlay/cash_controls.h"
+#include "cash/overlay/cash_pic_ui.h"
+#include "cash/overlay/cash_report_ui.h"
+#include "cash/protect/cashp_ring_map_ui.h"
+#include "cash/protect/cashp_store_report_ui.h"
+#include "cash/scan_code/scan_report_ui.h"
+#include "base/stores/org_tree_cache.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <iterator>
 #include <string>
 
-#include "video/cash_info_cache.h"
+#include "video/overlays/cash_info_cache.h"
 #include "testkit/fake_fixture.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 
 namespace {
 

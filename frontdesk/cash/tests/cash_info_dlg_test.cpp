@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "video/dlg_cash_info.h"
+#include "video/overlays/dlg_cash_info.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_over_play_dlg.h"
-#include "ui/cash_scale_ui.h"
-#include "cash/cash_wnd_ui.h"
-#include "video/dlg_cash_info.h"
-#include "base/org_tree_cache.h"
-#include "base/local_date.h"
+#include "cash/overlay/cash_over_play_dlg.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/overlay/cash_wnd_ui.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/helpers/local_date.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "tests/north_store.h"
 #include "ui/lang_text.h"
-#include "video/video_wnd_imp.h"
+#include "video/cells/video_wnd_imp.h"
 
 namespace {
 

@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "video/cash_info_cache.h"
-#include "ui/cash_scale_ui.h"
-#include "cash/cash_wnd_ui.h"
-#include "video/dlg_cash_info.h"
+#include "video/overlays/cash_info_cache.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/overlay/cash_wnd_ui.h"
+#include "video/overlays/dlg_cash_info.h"
 #include "cloudsim/services.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/nudged_manual_clock.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cash/dlg_cash_overlay_info.h"
+#include "cash/overlay/dlg_cash_overlay_info.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

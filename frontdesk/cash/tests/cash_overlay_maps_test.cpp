@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "cash/cash_over_play_dlg.h"
-#include "cash/cash_overlay_page.h"
-#include "cash/dlg_cash_overlay_info.h"
-#include "cash/dlg_cash_select_dev.h"
-#include "cash/dlg_cash_store.h"
-#include "base/org_tree_cache.h"
+#include "cash/overlay/cash_over_play_dlg.h"
+#include "cash/overlay/cash_overlay_page.h"
+#include "cash/overlay/dlg_cash_overlay_info.h"
+#include "cash/overlay/dlg_cash_select_dev.h"
+#include "cash/overlay/dlg_cash_store.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

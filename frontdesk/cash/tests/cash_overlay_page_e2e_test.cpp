@@ -24,18 +24,18 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_over_play_dlg.h"
-#include "cash/cash_overlay_page.h"
-#include "ui/cash_scale_ui.h"
-#include "cash/cash_wnd_ui.h"
-#include "video/dlg_cash_info.h"
+#include "cash/overlay/cash_over_play_dlg.h"
+#include "cash/overlay/cash_overlay_page.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/overlay/cash_wnd_ui.h"
+#include "video/overlays/dlg_cash_info.h"
 #include "cloudsim/services.h"
-#include "base/local_date.h"
+#include "base/helpers/local_date.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/store_list_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
 #include "tests/hosted_page_fixture.h"
 #include "tests/video_world_fixture.h"
 

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_overlay_page.h"
-#include "cash/cash_pic_ui.h"
-#include "cash/cash_report_ui.h"
-#include "cash/report_chart_frame.h"
-#include "base/device_item.h"
-#include "base/org_tree_cache.h"
-#include "base/local_date.h"
+#include "cash/overlay/cash_overlay_page.h"
+#include "cash/overlay/cash_pic_ui.h"
+#include "cash/overlay/cash_report_ui.h"
+#include "cash/overlay/report_chart_frame.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/helpers/local_date.h"
 #include "base/wm_ui_ids.h"
 #include "tests/north_store.h"
-#include "ui/store_list_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "cash/dlg_cash_select_dev.h"
-#include "base/org_tree_cache.h"
+#include "cash/overlay/dlg_cash_select_dev.h"
+#include "base/stores/org_tree_cache.h"
 #include "tests/north_store.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cash/dlg_cash_store.h"
+#include "cash/overlay/dlg_cash_store.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

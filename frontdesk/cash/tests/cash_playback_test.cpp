@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/cash_scale_ui.h"
-#include "cash/cash_wnd_ui.h"
-#include "video/dlg_cash_info.h"
-#include "base/local_date.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/overlay/cash_wnd_ui.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "base/helpers/local_date.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_protect_mark_dlg.h"
-#include "cash/cash_protect_types_dlg.h"
+#include "cash/protect/cash_protect_mark_dlg.h"
+#include "cash/protect/cash_protect_types_dlg.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

@@ -33,23 +33,23 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_protect_mark_dlg.h"
-#include "cash/cash_protect_play_dlg.h"
-#include "ui/cash_scale_ui.h"
-#include "cash/dlg_cash_protect_info.h"
-#include "cash/dlg_cash_select_dev.h"
-#include "playback/download_record_init.h"
+#include "cash/protect/cash_protect_mark_dlg.h"
+#include "cash/protect/cash_protect_play_dlg.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/protect/dlg_cash_protect_info.h"
+#include "cash/overlay/dlg_cash_select_dev.h"
+#include "playback/downloads/download_record_init.h"
 #include "base/wm_ui_ids.h"
-#include "cash/cash_protect_page.h"
+#include "cash/protect/cash_protect_page.h"
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "tests/e2e_texts.h"
 #include "tests/sim_world_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

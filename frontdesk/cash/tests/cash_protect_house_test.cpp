@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_protect_types_dlg.h"
+#include "cash/protect/cash_protect_types_dlg.h"
 #include "cash/tests/cash_protect_page_fixture.h"
 #include "ui/lang_text.h"
 

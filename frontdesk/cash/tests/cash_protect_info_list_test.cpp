@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_protect_list_dlg.h"
-#include "cash/cash_protect_play_dlg.h"
-#include "cash/dlg_cash_protect_info.h"
-#include "base/org_tree_cache.h"
+#include "cash/protect/cash_protect_list_dlg.h"
+#include "cash/protect/cash_protect_play_dlg.h"
+#include "cash/protect/dlg_cash_protect_info.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

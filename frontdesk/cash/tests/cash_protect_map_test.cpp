@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cash/dlg_cash_select_dev.h"
-#include "base/device_item.h"
-#include "base/org_tree_cache.h"
+#include "cash/overlay/dlg_cash_select_dev.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "cash/tests/cash_protect_page_fixture.h"
 #include "tests/north_store.h"
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "cash/cash_protect_page.h"
-#include "video/event_dlg.h"
+#include "cash/protect/cash_protect_page.h"
+#include "video/snapshots/event_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "cash/cash_protect_mark_dlg.h"
-#include "cash/cash_protect_page.h"
-#include "cash/cash_protect_sized_views.h"
-#include "cash/cash_protect_types_dlg.h"
+#include "cash/protect/cash_protect_mark_dlg.h"
+#include "cash/protect/cash_protect_page.h"
+#include "cash/protect/cash_protect_sized_views.h"
+#include "cash/protect/cash_protect_types_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "cash/tests/cash_protect_page_fixture.h"

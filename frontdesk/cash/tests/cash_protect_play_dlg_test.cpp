@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "cash/cash_protect_play_dlg.h"
-#include "ui/cash_scale_ui.h"
-#include "cash/cash_wnd_ui.h"
-#include "base/org_tree_cache.h"
-#include "base/local_date.h"
+#include "cash/protect/cash_protect_play_dlg.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/overlay/cash_wnd_ui.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/helpers/local_date.h"
 #include "base/app_context.h"
 #include "base/cash_case.h"
 #include "base/wm_ui_ids.h"

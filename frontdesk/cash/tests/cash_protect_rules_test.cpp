@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "cash/cash_protect_rules.h"
+#include "cash/protect/cash_protect_rules.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // the original ticket's trade taken as the current one.
 #include <vexor/directui/button.h>
 
-#include "ui/cash_scale_ui.h"
-#include "cash/cash_protect_play_dlg.h"
-#include "cash/dlg_cash_select_dev.h"
-#include "base/device_item.h"
-#include "base/org_tree_cache.h"
-#include "playback/download_record_init.h"
+#include "ui/controls/cash_scale_ui.h"
+#include "cash/protect/cash_protect_play_dlg.h"
+#include "cash/overlay/dlg_cash_select_dev.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
+#include "playback/downloads/download_record_init.h"
 #include "testkit/ui_fixture.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "cash/picture_mark.h"
+#include "cash/overlay/picture_mark.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

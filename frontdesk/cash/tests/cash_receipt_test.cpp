@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "video/cash_container_info_imp.h"
+#include "video/overlays/cash_container_info_imp.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

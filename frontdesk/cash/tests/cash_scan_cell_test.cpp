@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "cash/scan_scale_ui.h"
-#include "cash/scan_wnd_ui.h"
+#include "cash/scan_code/scan_scale_ui.h"
+#include "cash/scan_code/scan_wnd_ui.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cash/picture_mark.h"
+#include "cash/overlay/picture_mark.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

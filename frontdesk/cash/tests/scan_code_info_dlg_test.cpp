@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cash/scan_tip_dlg.h"
+#include "cash/scan_code/scan_tip_dlg.h"
 #include "testkit/fake_fixture.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "cash/scan_code_overlay_page.h"
+#include "cash/scan_code/scan_code_overlay_page.h"
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "cash/tests/scan_page_host.h"

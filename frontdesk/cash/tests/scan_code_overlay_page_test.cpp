@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cash/scan_code_overlay_page.h"
-#include "cash/scan_report_ui.h"
-#include "base/local_date.h"
+#include "cash/scan_code/scan_code_overlay_page.h"
+#include "cash/scan_code/scan_report_ui.h"
+#include "base/helpers/local_date.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -15,16 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "cash/scan_code_over_play_dlg.h"
-#include "cash/scan_code_overlay_page.h"
-#include "cash/scan_scale_ui.h"
-#include "cash/scan_tip_dlg.h"
-#include "cash/scan_wnd_ui.h"
+#include "cash/scan_code/scan_code_over_play_dlg.h"
+#include "cash/scan_code/scan_code_overlay_page.h"
+#include "cash/scan_code/scan_scale_ui.h"
+#include "cash/scan_code/scan_tip_dlg.h"
+#include "cash/scan_code/scan_wnd_ui.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 
 namespace {
 

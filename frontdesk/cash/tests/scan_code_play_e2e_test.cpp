@@ -27,16 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "cash/scan_code_over_play_dlg.h"
-#include "cash/scan_code_overlay_page.h"
-#include "cash/scan_scale_ui.h"
-#include "cash/scan_tip_dlg.h"
-#include "cash/scan_wnd_ui.h"
+#include "cash/scan_code/scan_code_over_play_dlg.h"
+#include "cash/scan_code/scan_code_overlay_page.h"
+#include "cash/scan_code/scan_scale_ui.h"
+#include "cash/scan_code/scan_tip_dlg.h"
+#include "cash/scan_code/scan_wnd_ui.h"
 #include "cloudsim/services.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 #include "cash/tests/scan_page_host.h"
 #include "tests/video_world_fixture.h"
 

@@ -3,7 +3,7 @@
 // callback, for the page's end-to-end tests.
 #include <vexor/directui/app_window.h>
 
-#include "cash/scan_code_overlay_page.h"
+#include "cash/scan_code/scan_code_overlay_page.h"
 
 class ScanPageHostWindow : public DirectUICore::CAppWindow {
  public:

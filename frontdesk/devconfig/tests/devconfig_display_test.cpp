@@ -12,7 +12,7 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/week_period_ui.h"
-#include "video/cell_wnd.h"
+#include "video/cells/cell_wnd.h"
 #include "devconfig/tests/devconfig_dlg_fixture.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"

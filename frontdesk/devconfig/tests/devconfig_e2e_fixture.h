@@ -12,8 +12,8 @@
 #include <hublet/hublet_device.h>
 
 #include "devconfig/device_config_dlg.h"
-#include "base/device_item.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"

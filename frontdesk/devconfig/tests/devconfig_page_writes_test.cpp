@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "video/cash_info_cache.h"
+#include "video/overlays/cash_info_cache.h"
 #include "devconfig/device_config_dlg.h"
-#include "base/keliu_logic.h"
+#include "base/stores/keliu_logic.h"
 #include "devconfig/simple_polygon.h"
 #include "devconfig/week_period_ui.h"
 #include "devconfig/tests/devconfig_dlg_fixture.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "video/cell_wnd.h"
+#include "video/cells/cell_wnd.h"
 
 namespace {
 

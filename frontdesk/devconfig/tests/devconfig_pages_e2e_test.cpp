@@ -23,8 +23,8 @@
 
 #include "cloudsim/services.h"
 #include "devconfig/device_config_dlg.h"
-#include "base/device_item.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "devconfig/tests/devconfig_e2e_fixture.h"
 #include "ui/error_texts.h"

@@ -20,14 +20,14 @@
 #include "devices/group_device_tree.h"
 #include "devices/monitor_list.h"
 #include "devices/monitor_page.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "tests/main_wnd_fixture.h"
 #include "base/wm_ui_ids.h"
 #include "devconfig/device_config_dlg.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "base/pinyin_search.h"
+#include "base/helpers/pinyin_search.h"
 #include "video/video_play_controller.h"
 
 namespace {

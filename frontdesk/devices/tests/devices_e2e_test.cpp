@@ -13,20 +13,20 @@
 #include <optional>
 #include <thread>
 
-#include "base/device_file.h"
-#include "base/device_interface.h"
+#include "base/stores/device_file.h"
+#include "base/stores/device_interface.h"
 #include "devices/device_view.h"
 #include "devices/group_device_tree.h"
-#include "base/mylist_store.h"
-#include "base/poll_store.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/poll_store.h"
+#include "base/stores/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "tests/sim_world_fixture.h"
-#include "base/pinyin_search.h"
-#include "shell/main_wnd.h"
-#include "video/video_page.h"
-#include "video/video_wnd_ui.h"
+#include "base/helpers/pinyin_search.h"
+#include "shell/main_wnd/main_wnd.h"
+#include "video/page/video_page.h"
+#include "video/cells/video_wnd_ui.h"
 #include "base/wm_ui_ids.h"
 
 namespace {

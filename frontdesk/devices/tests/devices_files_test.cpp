@@ -8,11 +8,11 @@
 
 #include <vexor/base/text.h>
 
-#include "base/device_file.h"
-#include "base/mylist_store.h"
-#include "base/poll_store.h"
+#include "base/stores/device_file.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/poll_store.h"
 #include "testkit/fake_fixture.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "base/device_interface.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_interface.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -9,17 +9,17 @@
 
 #include <filesystem>
 
-#include "base/device_file.h"
+#include "base/stores/device_file.h"
 #include "devices/monitor_page.h"
-#include "base/monitor_ref_list.h"
+#include "base/stores/monitor_ref_list.h"
 #include "devices/mylist_page.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "tests/main_wnd_fixture.h"
 #include "tests/north_store.h"
 #include "shell/msg_recver.h"
 #include "base/wm_ui_ids.h"
-#include "ui/add_mylist_dlg.h"
+#include "ui/pickers/add_mylist_dlg.h"
 #include "ui/lang_text.h"
 
 namespace {

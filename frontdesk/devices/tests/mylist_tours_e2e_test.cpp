@@ -14,23 +14,23 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/device_file.h"
-#include "base/monitor_ref_list.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
 #include "devices/mylist_page.h"
 #include "shell/msg_recver.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
-#include "base/poll_store.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/nudged_manual_clock.h"
 #include "testkit/real_time_pump.h"
 #include "tests/no_bulletins.h"
 #include "tests/sim_world_fixture.h"
-#include "ui/add_mylist_dlg.h"
+#include "ui/pickers/add_mylist_dlg.h"
 #include "video/video_play_controller.h"
 
 namespace {

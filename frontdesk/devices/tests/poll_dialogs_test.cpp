@@ -12,9 +12,9 @@
 #include <functional>
 #include <set>
 
-#include "base/device_file.h"
-#include "base/monitor_ref_list.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_config_dlg.h"
 #include "devices/poll_manager_dlg.h"

@@ -6,7 +6,7 @@
 #include <vexor/directui/label.h>
 #include <vexor/win32/windows.h>
 
-#include "base/device_file.h"
+#include "base/stores/device_file.h"
 #include "devices/poll_list.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"

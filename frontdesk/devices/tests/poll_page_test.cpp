@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "base/device_file.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
 #include "tests/main_wnd_fixture.h"

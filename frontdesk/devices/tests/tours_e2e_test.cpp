@@ -10,15 +10,15 @@
 
 #include <algorithm>
 
-#include "base/device_file.h"
-#include "base/monitor_ref_list.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_config_dlg.h"
 #include "devices/poll_list.h"
 #include "devices/poll_manager_dlg.h"
 #include "devices/poll_order_dlg.h"
 #include "devices/poll_share_dlg.h"
-#include "base/poll_store.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"

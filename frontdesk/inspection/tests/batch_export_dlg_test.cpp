@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "inspection/batch_export_dlg.h"
-#include "inspection/exam_export_worker.h"
+#include "inspection/export/batch_export_dlg.h"
+#include "inspection/export/exam_export_worker.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "ui/user_sel_dlg.h"
-#include "inspection/check_details_opener.h"
-#include "inspection/check_row_controls.h"
-#include "inspection/dlg_oc_details.h"
-#include "inspection/widget_check_item.h"
+#include "ui/pickers/user_sel_dlg.h"
+#include "inspection/records/check_details_opener.h"
+#include "inspection/check_list/check_row_controls.h"
+#include "inspection/records/dlg_oc_details.h"
+#include "inspection/check_list/widget_check_item.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "inspection/tests/event_table_walk.h"
-#include "ui/keep_pic_ui.h"
+#include "ui/pictures/keep_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

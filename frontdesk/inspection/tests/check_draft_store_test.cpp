@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "inspection/check_draft_store.h"
+#include "inspection/online_check/check_draft_store.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "inspection/dlg_check_exam_result.h"
-#include "inspection/dlg_check_relate_event.h"
+#include "inspection/records/dlg_check_exam_result.h"
+#include "inspection/records/dlg_check_relate_event.h"
 #include "testkit/fake_fixture.h"
 #include "inspection/tests/event_table_walk.h"
 #include "ui/lang_text.h"

@@ -19,17 +19,17 @@
 #include <sstream>
 
 #include "cloudsim/services.h"
-#include "inspection/check_pic_tile.h"
-#include "inspection/check_row_controls.h"
-#include "inspection/widget_check_item.h"
+#include "inspection/check_list/check_pic_tile.h"
+#include "inspection/check_list/check_row_controls.h"
+#include "inspection/check_list/widget_check_item.h"
 #include "shell/frontdesk_app.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "tests/e2e_texts.h"
 #include "tests/sim_world_fixture.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_helpers.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "ui/picture_load_queue.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/show_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/show_pic_ui.h"
 
 UI_BEGIN_EVENT_TABLE(CheckListHostWindow, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"timer", L"CheckList", OnListTimer)

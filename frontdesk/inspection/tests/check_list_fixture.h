@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "inspection/check_row_controls.h"
-#include "inspection/widget_check_item.h"
+#include "inspection/check_list/check_row_controls.h"
+#include "inspection/check_list/widget_check_item.h"
 #include "testkit/fake_fixture.h"
 
 class CheckListHostWindow : public DirectUICore::CAppWindow {

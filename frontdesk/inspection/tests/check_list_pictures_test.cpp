@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <mutex>
 
-#include "inspection/check_pic_tile.h"
+#include "inspection/check_list/check_pic_tile.h"
 #include "testkit/real_time_pump.h"
 #include "inspection/tests/check_list_fixture.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

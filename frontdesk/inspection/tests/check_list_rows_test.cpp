@@ -4,7 +4,7 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
 
-#include "inspection/score_edit_ui.h"
+#include "inspection/check_list/score_edit_ui.h"
 #include "inspection/tests/check_list_fixture.h"
 #include "ui/html_escape.h"
 

@@ -13,12 +13,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "inspection/collection_dlg.h"
-#include "inspection/check_row_controls.h"
-#include "inspection/online_check_uploads.h"
-#include "inspection/widget_check_item.h"
-#include "inspection/tests/online_check_fake_check.h"
-#include "video/pic_mark_dlg.h"
+#include "inspection/online_check/collection_dlg.h"
+#include "inspection/check_list/check_row_controls.h"
+#include "inspection/online_check/online_check_uploads.h"
+#include "inspection/check_list/widget_check_item.h"
+#include "inspection/tests/online_check/online_check_fake_check.h"
+#include "video/snapshots/pic_mark_dlg.h"
 
 namespace {
 

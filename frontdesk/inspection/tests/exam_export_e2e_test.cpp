@@ -17,8 +17,8 @@
 #include <iterator>
 
 #include "cloudsim/services.h"
-#include "inspection/batch_export_dlg.h"
-#include "inspection/exam_export_worker.h"
+#include "inspection/export/batch_export_dlg.h"
+#include "inspection/export/exam_export_worker.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "base/wm_ui_ids.h"

@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "inspection/exam_export_single.h"
+#include "inspection/export/exam_export_single.h"
 #include "base/app_context.h"
 #include "testkit/fake_fixture.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "inspection/tests/exam_export_fixture.h"
 #include "ui/lang_text.h"
 

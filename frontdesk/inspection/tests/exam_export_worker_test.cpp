@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "inspection/exam_export_worker.h"
-#include "inspection/export_exam_progress_dlg.h"
+#include "inspection/export/exam_export_worker.h"
+#include "inspection/export/export_exam_progress_dlg.h"
 #include "base/app_context.h"
 #include "base/file_saved_message.h"
 #include "shell/inplace_dialogs.h"

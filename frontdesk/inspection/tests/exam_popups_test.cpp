@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "inspection/dlg_audit_progress.h"
-#include "inspection/dlg_exam_score.h"
+#include "inspection/records/dlg_audit_progress.h"
+#include "inspection/records/dlg_exam_score.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 

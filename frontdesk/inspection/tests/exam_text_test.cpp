@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "inspection/exam_text_format.h"
-#include "inspection/exam_text_writer.h"
+#include "inspection/export/exam_text_format.h"
+#include "inspection/export/exam_text_writer.h"
 #include "testkit/fake_fixture.h"
 #include "inspection/tests/exam_export_fixture.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "inspection/exam_workbook_writer.h"
+#include "inspection/export/exam_workbook_writer.h"
 #include "testkit/fake_fixture.h"
 #include "inspection/tests/exam_export_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "inspection/private_picture_folder.h"
-#include "inspection/standard_pic_geometry.h"
+#include "inspection/standard_pics/private_picture_folder.h"
+#include "inspection/standard_pics/standard_pic_geometry.h"
 
 namespace {
 

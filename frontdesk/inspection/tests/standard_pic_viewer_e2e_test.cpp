@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "cloudsim/services.h"
-#include "inspection/standard_pic_wiew_dlg.h"
-#include "inspection/thum_image_ui.h"
+#include "inspection/standard_pics/standard_pic_wiew_dlg.h"
+#include "inspection/standard_pics/thum_image_ui.h"
 #include "shell/frontdesk_app.h"
 #include "tests/sim_world_fixture.h"
 #include "inspection/tests/standard_pic_viewer_probe.h"

@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "inspection/standard_pic_wiew_dlg.h"
-#include "inspection/thum_image_ui.h"
+#include "inspection/standard_pics/standard_pic_wiew_dlg.h"
+#include "inspection/standard_pics/thum_image_ui.h"
 #include "testkit/real_time_pump.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 
 namespace viewerprobe {
 

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "inspection/standard_pic_wiew_dlg.h"
-#include "inspection/thum_image_ui.h"
+#include "inspection/standard_pics/standard_pic_wiew_dlg.h"
+#include "inspection/standard_pics/thum_image_ui.h"
 #include "testkit/fake_fixture.h"
 #include "inspection/tests/standard_pic_viewer_probe.h"
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "inspection/check_row_controls.h"
-#include "inspection/temple_ref_list.h"
+#include "inspection/check_list/check_row_controls.h"
+#include "inspection/records/temple_ref_list.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "inspection/dlg_audit_progress.h"
-#include "inspection/dlg_temple_item_detail.h"
-#include "inspection/record_texts.h"
-#include "inspection/temple_ref_list.h"
-#include "inspection/temple_sel_dlg.h"
-#include "base/template_item_cache.h"
+#include "inspection/records/dlg_audit_progress.h"
+#include "inspection/records/dlg_temple_item_detail.h"
+#include "inspection/records/record_texts.h"
+#include "inspection/records/temple_ref_list.h"
+#include "inspection/records/temple_sel_dlg.h"
+#include "base/stores/template_item_cache.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "inspection/tests/event_table_walk.h"
-#include "ui/keep_pic_ui.h"
+#include "ui/pictures/keep_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

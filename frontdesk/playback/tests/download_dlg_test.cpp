@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "playback/record_download_dlg.h"
-#include "playback/saved_file_dlg.h"
+#include "playback/downloads/record_download_dlg.h"
+#include "playback/downloads/saved_file_dlg.h"
 #include "playback/tymbr_cache.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
@@ -20,7 +20,7 @@
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

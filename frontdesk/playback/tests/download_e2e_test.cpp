@@ -21,14 +21,14 @@
 #include <cstring>
 
 #include "tests/channel_day_request.h"
-#include "playback/download_page.h"
+#include "playback/downloads/download_page.h"
 #include "cloudsim/media_server.h"
 #include "cloudsim/services.h"
-#include "playback/record_download_dlg.h"
+#include "playback/downloads/record_download_dlg.h"
 #include "playback/tymbr_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "base/wm_ui_ids.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "tests/main_wnd_fixture.h"
-#include "playback/download_page.h"
-#include "playback/download_record_init.h"
+#include "playback/downloads/download_page.h"
+#include "playback/downloads/download_record_init.h"
 #include "testkit/layout_check.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "playback/download_record_init.h"
+#include "playback/downloads/download_record_init.h"
 
 namespace {
 

@@ -22,18 +22,18 @@
 #include <vector>
 
 #include "devices/monitor_page.h"
-#include "base/org_tree_cache.h"
-#include "base/local_date.h"
-#include "ui/replay_scale_ui.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/helpers/local_date.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
-#include "playback/video_replay_page.h"
-#include "shell/main_wnd.h"
+#include "playback/page/video_replay_page.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "base/app_context.h"
 #include "ui/lang_text.h"
-#include "video/replay_wnd_ui.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/replay_wnd_ui.h"
+#include "video/cells/video_wnd_lists.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "ui/replay_scale_ui.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
-#include "video/replay_wnd_ui.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/replay_wnd_ui.h"
+#include "video/cells/video_wnd_lists.h"
 #include "tests/replay_cell_world_fixture.h"
 
 namespace {

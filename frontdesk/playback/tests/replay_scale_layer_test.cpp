@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/replay_scale_ui.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

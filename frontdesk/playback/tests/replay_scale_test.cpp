@@ -15,8 +15,8 @@
 #include <ctime>
 #include <string>
 
-#include "base/local_date.h"
-#include "ui/replay_scale_ui.h"
+#include "base/helpers/local_date.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "testkit/fake_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/replay_scale_ui.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
 #include "testkit/fake_fixture.h"
 

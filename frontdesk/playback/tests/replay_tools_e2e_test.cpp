@@ -27,21 +27,21 @@
 #include <optional>
 #include <string>
 
-#include "video/hot_area_dlg.h"
+#include "video/overlays/hot_area_dlg.h"
 #include "cloudsim/services.h"
-#include "base/keliu_logic.h"
-#include "base/device_item.h"
-#include "video/dlg_cash_info.h"
-#include "base/local_date.h"
-#include "ui/replay_scale_ui.h"
-#include "playback/video_replay_page.h"
+#include "base/stores/keliu_logic.h"
+#include "base/stores/device_item.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "base/helpers/local_date.h"
+#include "ui/controls/replay_scale_ui.h"
+#include "playback/page/video_replay_page.h"
 #include "base/app_context.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "tests/e2e_texts.h"
 #include "testkit/real_time_pump.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 #include "ui/lang_text.h"
-#include "video/replay_wnd_ui.h"
+#include "video/cells/replay_wnd_ui.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "playback/tymbr_cache.h"
 #include "testkit/fake_hublet.h"
-#include "base/pinyin_search.h"
+#include "base/helpers/pinyin_search.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "tests/main_wnd_fixture.h"
-#include "ui/replay_scale_ui.h"
-#include "playback/video_replay_page.h"
-#include "video/replay_wnd_ui.h"
-#include "video/video_wnd_lists.h"
+#include "ui/controls/replay_scale_ui.h"
+#include "playback/page/video_replay_page.h"
+#include "video/cells/replay_wnd_ui.h"
+#include "video/cells/video_wnd_lists.h"
 
 // Sets the process's time zone for one scope.
 class ScopedReplayPageZone {

@@ -11,8 +11,8 @@
 
 #include <apigate/cash_records.h>
 
-#include "video/dlg_cash_info.h"
-#include "base/keliu_logic.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "base/stores/keliu_logic.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "base/device_item.h"
+#include "base/stores/device_item.h"
 #include "devices/monitor_page.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/org_node_record.h"

@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "base/device_item.h"
-#include "video/hot_area_dlg.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_item.h"
+#include "video/overlays/hot_area_dlg.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/online_check_dialog.h"
 #include "tests/north_store.h"
 #include "base/wm_ui_ids.h"
 #include "playback/tests/recording_online_check_dialog.h"
 #include "testkit/layout_check.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 #include "ui/lang_text.h"
 #include "playback/tests/video_replay_page_fixture.h"
 

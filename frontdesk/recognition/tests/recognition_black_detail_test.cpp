@@ -12,18 +12,18 @@
 #include <algorithm>
 #include <string>
 
-#include "base/org_tree_cache.h"
-#include "recognition/black_list_detail_dlg.h"
-#include "recognition/black_msg_tip_dlg.h"
-#include "recognition/black_scale_ui.h"
-#include "recognition/black_wnd_ui.h"
+#include "base/stores/org_tree_cache.h"
+#include "recognition/faces/black_list_detail_dlg.h"
+#include "recognition/faces/black_msg_tip_dlg.h"
+#include "recognition/faces/black_scale_ui.h"
+#include "recognition/faces/black_wnd_ui.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
-#include "ui/picture_tiles.h"
+#include "ui/pictures/picture_load_queue.h"
+#include "ui/pictures/picture_tiles.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "recognition/black_msg_tip_dlg.h"
-#include "recognition/black_tip_dlg.h"
+#include "recognition/faces/black_msg_tip_dlg.h"
+#include "recognition/faces/black_tip_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -28,16 +28,16 @@
 #include <vector>
 
 #include "cloudsim/services.h"
-#include "recognition/car_arrive_dlg.h"
-#include "recognition/car_detail_dlg.h"
-#include "recognition/car_detail_ui.h"
-#include "recognition/car_license_page.h"
-#include "recognition/car_license_rows.h"
+#include "recognition/plates/car_arrive_dlg.h"
+#include "recognition/plates/car_detail_dlg.h"
+#include "recognition/plates/car_detail_ui.h"
+#include "recognition/plates/car_license_page.h"
+#include "recognition/plates/car_license_rows.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 #include "tests/hosted_page_fixture.h"
 #include "tests/video_world_fixture.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "base/local_date.h"
-#include "recognition/car_license_page.h"
+#include "base/helpers/local_date.h"
+#include "recognition/plates/car_license_page.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "video/event_dlg.h"
+#include "video/snapshots/event_dlg.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "recognition/car_arrive_dlg.h"
+#include "recognition/plates/car_arrive_dlg.h"
 #include "playback/scale_time_tip_dlg.h"
-#include "recognition/car_detail_dlg.h"
-#include "recognition/car_detail_ui.h"
-#include "recognition/car_license_query.h"
-#include "recognition/car_license_rows.h"
-#include "recognition/car_merge_dlg.h"
+#include "recognition/plates/car_detail_dlg.h"
+#include "recognition/plates/car_detail_ui.h"
+#include "recognition/plates/car_license_query.h"
+#include "recognition/plates/car_license_rows.h"
+#include "recognition/plates/car_merge_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
-#include "ui/download_pic_ui.h"
+#include "ui/pictures/download_pic_ui.h"
 #include "ui/html_escape.h"
 #include "ui/lang_text.h"
 

@@ -21,17 +21,17 @@
 
 #include "alarms/msg_center_dlg.h"
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
-#include "recognition/face_guide_dlg.h"
-#include "recognition/face_merge_dlg.h"
-#include "recognition/face_shop_dlg.h"
+#include "base/stores/org_tree_cache.h"
+#include "recognition/faces/face_guide_dlg.h"
+#include "recognition/faces/face_merge_dlg.h"
+#include "recognition/faces/face_shop_dlg.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "tests/sim_world_fixture.h"
-#include "ui/download_pic_ui.h"
+#include "ui/pictures/download_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <memory>
 #include <string>
 
-#include "alarms/human_alarm_tip_dlg.h"
-#include "recognition/black_list_detail_dlg.h"
-#include "recognition/black_msg_tip_dlg.h"
-#include "recognition/black_scale_ui.h"
-#include "recognition/black_wnd_ui.h"
-#include "recognition/face_list_page.h"
+#include "alarms/human_alarms/human_alarm_tip_dlg.h"
+#include "recognition/faces/black_list_detail_dlg.h"
+#include "recognition/faces/black_msg_tip_dlg.h"
+#include "recognition/faces/black_scale_ui.h"
+#include "recognition/faces/black_wnd_ui.h"
+#include "recognition/faces/face_list_page.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"

@@ -18,17 +18,17 @@
 #include <memory>
 #include <string>
 
-#include "base/local_date.h"
-#include "recognition/black_arrive_dlg.h"
-#include "recognition/black_list_detail_dlg.h"
-#include "recognition/face_list_page.h"
+#include "base/helpers/local_date.h"
+#include "recognition/faces/black_arrive_dlg.h"
+#include "recognition/faces/black_list_detail_dlg.h"
+#include "recognition/faces/face_list_page.h"
 #include "recognition/web_console_guide.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
-#include "ui/picture_tiles.h"
+#include "ui/pictures/picture_load_queue.h"
+#include "ui/pictures/picture_tiles.h"
 
 namespace {
 

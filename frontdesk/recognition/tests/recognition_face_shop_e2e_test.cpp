@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
-#include "recognition/car_arrive_dlg.h"
-#include "recognition/car_detail_dlg.h"
-#include "recognition/car_detail_ui.h"
-#include "recognition/face_shop_dlg.h"
-#include "recognition/face_tag_dlg.h"
+#include "base/stores/org_tree_cache.h"
+#include "recognition/plates/car_arrive_dlg.h"
+#include "recognition/plates/car_detail_dlg.h"
+#include "recognition/plates/car_detail_ui.h"
+#include "recognition/faces/face_shop_dlg.h"
+#include "recognition/faces/face_tag_dlg.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "tests/sim_world_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

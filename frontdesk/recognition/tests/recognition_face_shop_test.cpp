@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "base/org_tree_cache.h"
-#include "recognition/face_guide_dlg.h"
-#include "recognition/face_merge_dlg.h"
-#include "recognition/face_shop_dlg.h"
-#include "recognition/face_shop_texts.h"
-#include "recognition/face_tag_dlg.h"
-#include "recognition/face_vip_dlg.h"
+#include "base/stores/org_tree_cache.h"
+#include "recognition/faces/face_guide_dlg.h"
+#include "recognition/faces/face_merge_dlg.h"
+#include "recognition/faces/face_shop_dlg.h"
+#include "recognition/faces/face_shop_texts.h"
+#include "recognition/faces/face_tag_dlg.h"
+#include "recognition/faces/face_vip_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
-#include "ui/download_pic_ui.h"
+#include "ui/pictures/download_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "tests/sim_world_fixture.h"
 
 namespace {

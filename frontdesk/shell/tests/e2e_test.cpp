@@ -25,8 +25,8 @@
 
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/settings_dlg.h"
-#include "shell/settings_models.h"
+#include "shell/settings/settings_dlg.h"
+#include "shell/settings/settings_models.h"
 #include "base/wm_ui_ids.h"
 #include "shell/start_state.h"
 #include "base/upload_statistics.h"

@@ -11,14 +11,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cash/picture_mark.h"
-#include "shell/idle_monitor.h"
+#include "cash/overlay/picture_mark.h"
+#include "shell/main_wnd/idle_monitor.h"
 #include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/lang_text.h"
-#include "video/video_page.h"
-#include "video/video_wnd_ui.h"
+#include "video/page/video_page.h"
+#include "video/cells/video_wnd_ui.h"
 #include "testkit/real_time_pump.h"
 
 namespace {

@@ -11,16 +11,16 @@
 
 #include <cstring>
 
-#include "alarms/human_alarm_tip_dlg.h"
+#include "alarms/human_alarms/human_alarm_tip_dlg.h"
 #include "alarms/msg_center_dlg.h"
-#include "base/keliu_logic.h"
-#include "base/poll_store.h"
+#include "base/stores/keliu_logic.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "shell/inplace_notices.h"
 #include "shell/msg_recver.h"
 #include "devconfig/device_config_dlg.h"
-#include "recognition/eye_distance_set_dlg.h"
-#include "recognition/factory_distance_set_dlg.h"
+#include "recognition/faces/eye_distance_set_dlg.h"
+#include "recognition/faces/factory_distance_set_dlg.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"

@@ -16,7 +16,7 @@
 #include "shell/start_state.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/tip_dialogs.h"
 

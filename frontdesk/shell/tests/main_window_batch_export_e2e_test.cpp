@@ -4,7 +4,7 @@
 // that the app centre asks for while the dialog is open.
 #include <gtest/gtest.h>
 
-#include "inspection/batch_export_dlg.h"
+#include "inspection/export/batch_export_dlg.h"
 #include "shell/tests/main_window_pages_fixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 
 #include "tests/channel_day_request.h"
 #include "shell/tests/main_window_pages_fixture.h"
-#include "playback/download_page.h"
-#include "base/local_now.h"
-#include "playback/download_record_init.h"
-#include "playback/record_download_dlg.h"
+#include "playback/downloads/download_page.h"
+#include "base/helpers/local_now.h"
+#include "playback/downloads/download_record_init.h"
+#include "playback/downloads/record_download_dlg.h"
 #include "base/wm_ui_ids.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "shell/tests/main_window_pages_fixture.h"
-#include "ui/download_pic_ui.h"
-#include "ui/store_list_dlg.h"
+#include "ui/pictures/download_pic_ui.h"
+#include "ui/pickers/store_list_dlg.h"
 
 namespace {
 

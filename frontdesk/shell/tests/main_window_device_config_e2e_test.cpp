@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devconfig/device_config_dlg.h"
-#include "base/device_item.h"
+#include "base/stores/device_item.h"
 #include "shell/tests/main_window_pages_fixture.h"
 
 namespace {

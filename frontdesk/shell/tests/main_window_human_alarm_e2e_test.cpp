@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "alarms/human_alarm_detail_show.h"
+#include "alarms/human_alarms/human_alarm_detail_show.h"
 #include "shell/tests/main_window_pages_fixture.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"

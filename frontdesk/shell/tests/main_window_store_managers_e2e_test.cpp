@@ -13,12 +13,12 @@
 #include <cwchar>
 #include <string>
 
-#include "alarms/human_alarm_set_dlg.h"
-#include "base/device_item.h"
-#include "base/mylist_store.h"
+#include "alarms/human_alarms/human_alarm_set_dlg.h"
+#include "base/stores/device_item.h"
+#include "base/stores/mylist_store.h"
 #include "shell/tests/main_window_pages_fixture.h"
 #include "ui/lang_text.h"
-#include "ui/store_manager_dlgs.h"
+#include "ui/pickers/store_manager_dlgs.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "base/app_context.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
-#include "shell/leave_daemon.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/leave_daemon.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "tests/no_bulletins.h"
 #include "base/wm_ui_ids.h"
 #include "sim_start.h"

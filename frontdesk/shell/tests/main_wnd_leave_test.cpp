@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shell/leave_daemon.h"
+#include "shell/main_wnd/leave_daemon.h"
 #include "shell/start_dlg.h"
 #include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/lang_text.h"
 

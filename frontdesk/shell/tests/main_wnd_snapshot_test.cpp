@@ -10,17 +10,17 @@
 
 #include <apigate/human_alarm_records.h>
 
-#include "inspection/collection_dlg.h"
+#include "inspection/online_check/collection_dlg.h"
 #include "base/cash_case.h"
 #include "base/wm_ui_ids.h"
 #include "tests/main_wnd_fixture.h"
 #include "video/tests/multi_snapshot_closer.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "video/report_event_dlg.h"
-#include "video/snap_shot_dlg.h"
-#include "video/video_page.h"
-#include "video/video_wnd_ui.h"
+#include "video/snapshots/report_event_dlg.h"
+#include "video/snapshots/snap_shot_dlg.h"
+#include "video/page/video_page.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

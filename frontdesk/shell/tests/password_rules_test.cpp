@@ -2,7 +2,7 @@
 // save with given texts does.
 #include <gtest/gtest.h>
 
-#include "shell/password_rules.h"
+#include "shell/settings/password_rules.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "base/relay_records.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "video/play_window_notices.h"
+#include "video/cells/play_window_notices.h"
 
 namespace {
 

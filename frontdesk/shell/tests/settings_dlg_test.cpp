@@ -14,8 +14,8 @@
 #include <string>
 
 #include "base/app_context.h"
-#include "shell/settings_dlg.h"
-#include "shell/settings_models.h"
+#include "shell/settings/settings_dlg.h"
+#include "shell/settings/settings_models.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"

@@ -1,6 +1,6 @@
 // Settings models on the fake business layer: read on Load, written back
 // by Apply only when a tab changed them.
-#include "shell/settings_models.h"
+#include "shell/settings/settings_models.h"
 #include "testkit/fake_fixture.h"
 
 namespace {

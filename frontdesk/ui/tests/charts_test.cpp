@@ -11,9 +11,9 @@
 #include <string>
 
 #include "testkit/fake_fixture.h"
-#include "ui/arc_report_ui.h"
-#include "ui/edit_ui_ex.h"
-#include "ui/hot_area_ui.h"
+#include "ui/controls/arc_report_ui.h"
+#include "ui/controls/edit_ui_ex.h"
+#include "ui/controls/hot_area_ui.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -12,12 +12,12 @@
 
 #include "base/start_commands.h"
 #include "testkit/fake_hublet.h"
-#include "base/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/error_texts.h"
 #include "ui/file_ops.h"
-#include "base/formats.h"
+#include "base/helpers/formats.h"
 #include "ui/html_escape.h"
-#include "base/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
-#include "ui/keep_pic_ui.h"
-#include "ui/picture_tiles.h"
+#include "ui/pictures/keep_pic_ui.h"
+#include "ui/pictures/picture_tiles.h"
 
 namespace {
 

@@ -13,19 +13,19 @@
 #include <algorithm>
 #include <set>
 
-#include "base/device_file.h"
-#include "base/monitor_ref_list.h"
-#include "base/org_tree_cache.h"
-#include "ui/user_sel_dlg.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
+#include "ui/pickers/user_sel_dlg.h"
 #include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "tests/sim_world_fixture.h"
-#include "ui/device_sel_dlg.h"
+#include "ui/pickers/device_sel_dlg.h"
 #include "ui/lang_text.h"
-#include "ui/store_list_dlg.h"
-#include "ui/store_manager_dlgs.h"
-#include "ui/store_sel_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
+#include "ui/pickers/store_manager_dlgs.h"
+#include "ui/pickers/store_sel_dlg.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 
 #include <set>
 
-#include "base/device_file.h"
-#include "base/monitor_ref_list.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "testkit/org_node_record.h"
 #include "ui/custom_wnd_dlg.h"
-#include "ui/device_sel_dlg.h"
-#include "ui/path_choice_dlg.h"
-#include "ui/screen_dev_list_dlg.h"
-#include "ui/store_list_dlg.h"
-#include "ui/store_sel_dlg.h"
+#include "ui/pickers/device_sel_dlg.h"
+#include "ui/pickers/path_choice_dlg.h"
+#include "ui/pickers/screen_dev_list_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
+#include "ui/pickers/store_sel_dlg.h"
 #include "ui/lang_text.h"
 
 namespace {

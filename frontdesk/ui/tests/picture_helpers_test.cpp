@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "testkit/fake_fixture.h"
-#include "ui/picture_helpers.h"
+#include "ui/pictures/picture_helpers.h"
 
 namespace {
 

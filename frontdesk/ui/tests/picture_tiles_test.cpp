@@ -15,8 +15,8 @@
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
-#include "ui/picture_tiles.h"
-#include "ui/show_pic_ui.h"
+#include "ui/pictures/picture_tiles.h"
+#include "ui/pictures/show_pic_ui.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/base_page.h"
-#include "ui/popup_slider.h"
+#include "ui/controls/popup_slider.h"
 #include "ui/post_close_menu.h"
-#include "ui/shapes.h"
+#include "ui/controls/shapes.h"
 
 namespace {
 

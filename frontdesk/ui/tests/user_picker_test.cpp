@@ -8,11 +8,11 @@
 #include <vexor/directui/menu.h>
 #include <vexor/win32/windows.h>
 
-#include "ui/user_sel_dlg.h"
+#include "ui/pickers/user_sel_dlg.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "ui/store_manager_dlgs.h"
+#include "ui/pickers/store_manager_dlgs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vexor/directui/list.h>
 
-#include "ui/virtual_list.h"
+#include "ui/controls/virtual_list.h"
 
 namespace {
 

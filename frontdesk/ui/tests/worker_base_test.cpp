@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "ui/self_file.h"
-#include "base/text_convert.h"
-#include "base/worker_thread.h"
+#include "base/helpers/text_convert.h"
+#include "base/helpers/worker_thread.h"
 
 namespace {
 

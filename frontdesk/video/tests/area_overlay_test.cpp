@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "testkit/fake_fixture.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
-#include "video/device_wnd_ui.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
+#include "video/cells/device_wnd_ui.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
-#include "video/flow_today_dlg.h"
-#include "base/keliu_logic.h"
+#include "video/overlays/flow_today_dlg.h"
+#include "base/stores/keliu_logic.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "video/hot_area_dlg.h"
+#include "video/overlays/hot_area_dlg.h"
 #include "testkit/fake_fixture.h"
-#include "ui/hot_area_ui.h"
+#include "ui/controls/hot_area_ui.h"
 #include "ui/lang_text.h"
 
 namespace {

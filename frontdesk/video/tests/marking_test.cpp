@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "testkit/fake_fixture.h"
-#include "ui/input_edit.h"
+#include "ui/controls/input_edit.h"
 #include "ui/lang_text.h"
-#include "ui/marking_shapes.h"
-#include "video/pic_mark_dlg.h"
+#include "ui/controls/marking_shapes.h"
+#include "video/snapshots/pic_mark_dlg.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // worker, which may still pace on the test's manual clock, is let go first.
 #include <vexor/base/clock.h>
 
-#include "video/multi_snap_shot_dlg.h"
+#include "video/snapshots/multi_snap_shot_dlg.h"
 
 struct MultiSnapshotCloser {
   explicit MultiSnapshotCloser(vexbase::ManualClock& clock) : clock_(clock) {}

@@ -12,8 +12,8 @@
 
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
-#include "ui/picture_helpers.h"
-#include "video/multi_snap_shot_dlg.h"
+#include "ui/pictures/picture_helpers.h"
+#include "video/snapshots/multi_snap_shot_dlg.h"
 #include "video/tests/video_test_page.h"
 #include "tests/video_world_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "base/app_context.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "video/multi_snap_shot_dlg.h"
+#include "video/snapshots/multi_snap_shot_dlg.h"
 
 namespace {
 

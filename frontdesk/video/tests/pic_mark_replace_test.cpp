@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "testkit/fake_fixture.h"
-#include "video/pic_mark_dlg.h"
+#include "video/snapshots/pic_mark_dlg.h"
 
 namespace {
 

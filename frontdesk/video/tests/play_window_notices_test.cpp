@@ -7,15 +7,15 @@
 #include <vexor/win32/windows.h>
 
 #include "devconfig/device_config_dlg.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "testkit/real_time_pump.h"
-#include "video/play_window_notices.h"
+#include "video/cells/play_window_notices.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 
 #include <functional>
 

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "video/cash_info_cache.h"
-#include "inspection/collection_dlg.h"
-#include "video/dlg_cash_info.h"
-#include "base/keliu_logic.h"
+#include "video/overlays/cash_info_cache.h"
+#include "inspection/online_check/collection_dlg.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "base/stores/keliu_logic.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
-#include "ui/replay_scale_ui.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
-#include "video/replay_wnd_ui.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/replay_wnd_ui.h"
+#include "video/cells/video_wnd_lists.h"
 
 namespace {
 

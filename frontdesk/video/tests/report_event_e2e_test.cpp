@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "cloudsim/services.h"
-#include "base/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "tests/no_bulletins.h"
 #include "testkit/real_time_pump.h"
@@ -25,8 +25,8 @@
 #include "tests/sim_world_fixture.h"
 #include "video/tests/temple_pick_answer.h"
 #include "ui/lang_text.h"
-#include "ui/picture_tiles.h"
-#include "video/report_event_dlg.h"
+#include "ui/pictures/picture_tiles.h"
+#include "video/snapshots/report_event_dlg.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "video/tests/temple_pick_answer.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "video/report_event_dlg.h"
+#include "video/snapshots/report_event_dlg.h"
 #include "video/video_play_controller.h"
 
 namespace {

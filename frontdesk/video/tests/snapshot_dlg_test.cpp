@@ -14,16 +14,16 @@
 #include <fstream>
 
 #include "base/app_context.h"
-#include "base/template_item_cache.h"
-#include "inspection/dlg_temple_item_detail.h"
-#include "video/snap_shot_dlg_openers.h"
+#include "base/stores/template_item_cache.h"
+#include "inspection/records/dlg_temple_item_detail.h"
+#include "video/snapshots/snap_shot_dlg_openers.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "video/tests/temple_pick_answer.h"
-#include "video/pic_mark_dlg.h"
+#include "video/snapshots/pic_mark_dlg.h"
 #include "ui/lang_text.h"
-#include "video/snap_shot_dlg.h"
-#include "video/snap_shot_rules.h"
+#include "video/snapshots/snap_shot_dlg.h"
+#include "video/snapshots/snap_shot_rules.h"
 #include "video/video_play_controller.h"
 
 namespace {

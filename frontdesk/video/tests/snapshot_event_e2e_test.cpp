@@ -16,16 +16,16 @@
 #include <fstream>
 
 #include "cloudsim/services.h"
-#include "video/snap_shot_dlg_openers.h"
+#include "video/snapshots/snap_shot_dlg_openers.h"
 #include "tests/e2e_texts.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "video/tests/temple_pick_answer.h"
-#include "ui/picture_helpers.h"
-#include "video/snap_shot_dlg.h"
-#include "video/video_page.h"
-#include "video/video_wnd_ui.h"
+#include "ui/pictures/picture_helpers.h"
+#include "video/snapshots/snap_shot_dlg.h"
+#include "video/page/video_page.h"
+#include "video/cells/video_wnd_ui.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

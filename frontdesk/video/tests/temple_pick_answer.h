@@ -8,8 +8,8 @@
 #include <vexor/directui/button.h>
 #include <vexor/uidriver/ui_driver.h>
 
-#include "inspection/temple_ref_list.h"
-#include "inspection/temple_sel_dlg.h"
+#include "inspection/records/temple_ref_list.h"
+#include "inspection/records/temple_sel_dlg.h"
 
 inline void AnswerTemplePickerWithEntry(vexuidriver::UiDriver& ui, int entryId, size_t* listedRows = nullptr) {
   ui.AnswerModal([entryId, listedRows](DirectUICore::CWindowWnd& window) {

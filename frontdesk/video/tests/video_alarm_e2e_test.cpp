@@ -14,9 +14,9 @@
 
 #include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
-#include "video/alarm_wnd_ui.h"
-#include "video/dlg_video_alarm.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/alarm_wnd_ui.h"
+#include "video/overlays/dlg_video_alarm.h"
+#include "video/cells/video_wnd_lists.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

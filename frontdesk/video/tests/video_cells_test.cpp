@@ -7,7 +7,7 @@
 #include <vexor/win32/windows.h>
 
 #include "base/app_context.h"
-#include "video/dlg_cash_info.h"
+#include "video/overlays/dlg_cash_info.h"
 #include <apigate/cash_records.h>
 #include <vexor/directui/container.h>
 
@@ -15,7 +15,7 @@
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
-#include "video/video_cell_menu.h"
+#include "video/cells/video_cell_menu.h"
 #include "video/video_play_controller.h"
 #include "video/tests/video_test_page.h"
 

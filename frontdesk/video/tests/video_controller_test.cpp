@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "base/device_file.h"
-#include "base/poll_store.h"
+#include "base/stores/device_file.h"
+#include "base/stores/poll_store.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -17,7 +17,7 @@
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "tests/main_wnd_fixture.h"
-#include "playback/video_replay_page.h"
-#include "video/replay_wnd_ui.h"
-#include "video/video_page.h"
+#include "playback/page/video_replay_page.h"
+#include "video/cells/replay_wnd_ui.h"
+#include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 
 #include "tests/main_wnd_fixture.h"
 #include "base/online_check_dialog.h"
-#include "inspection/online_check_dlg.h"
+#include "inspection/online_check/online_check_dlg.h"
 #include "video/tests/multi_snapshot_closer.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "video/report_event_dlg.h"
-#include "video/snap_shot_dlg.h"
-#include "video/video_page.h"
+#include "video/snapshots/report_event_dlg.h"
+#include "video/snapshots/snap_shot_dlg.h"
+#include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/device_file.h"
-#include "base/device_item.h"
-#include "base/mylist_store.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "base/stores/device_file.h"
+#include "base/stores/device_item.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "tests/main_wnd_fixture.h"
 #include "shell/msg_recver.h"
 #include "base/wm_ui_ids.h"
@@ -22,10 +22,10 @@
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/mylist_group_message.h"
-#include "video/video_page.h"
+#include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_imp.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_imp.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

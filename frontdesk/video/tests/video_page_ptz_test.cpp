@@ -11,15 +11,15 @@
 #include <vexor/directui/combo.h>
 #include <vexor/directui/list.h>
 
-#include "base/poll_store.h"
+#include "base/stores/poll_store.h"
 #include "tests/main_wnd_fixture.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "video/video_page.h"
-#include "video/video_page_ptz.h"
+#include "video/page/video_page.h"
+#include "video/page/video_page_ptz.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 
 #include <cstring>
 
-#include "base/device_item.h"
+#include "base/stores/device_item.h"
 #include "devices/monitor_page.h"
-#include "base/org_group.h"
-#include "base/org_tree_cache.h"
-#include "base/poll_store.h"
+#include "base/stores/org_group.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
 #include "tests/main_wnd_fixture.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
-#include "video/video_page.h"
+#include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 
 namespace {
 

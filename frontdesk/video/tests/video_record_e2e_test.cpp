@@ -17,13 +17,13 @@ extern "C" {
 }
 
 #include "base/app_context.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "tests/e2e_texts.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
-#include "video/video_page.h"
+#include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

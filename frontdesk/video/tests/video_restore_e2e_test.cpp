@@ -11,11 +11,11 @@
 #include <memory>
 #include <set>
 
-#include "shell/leave_daemon.h"
-#include "shell/main_wnd.h"
+#include "shell/main_wnd/leave_daemon.h"
+#include "shell/main_wnd/main_wnd.h"
 #include "testkit/real_time_pump.h"
-#include "video/video_page.h"
-#include "video/video_wnd_ui.h"
+#include "video/page/video_page.h"
+#include "video/cells/video_wnd_ui.h"
 #include "tests/video_world_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vexor/directui/app_window.h>
 
 #include "base/wm_ui_ids.h"
-#include "video/video_wnd_imp.h"
-#include "video/video_wnd_ui.h"
+#include "video/cells/video_wnd_imp.h"
+#include "video/cells/video_wnd_ui.h"
 
 class VideoTestPage : public DirectUICore::CAppWindow {
  public:
