@@ -139,7 +139,7 @@ def write_syllables(path, ranges, entries):
 
 
 def main():
-    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "ui"
+    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "base" / "helpers"
     primary, every = load_readings()
     write_initials(folder / "pinyin_initials.txt", every)
     write_syllables(folder / "pinyin_syllables.inc", level1_ranges(primary), level2_entries(primary))
