@@ -287,7 +287,10 @@ TEST_F(FrontdeskPollPageTest, TheTourAndMyListPagesFindEveryControlAndTextTheyUs
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  input.sourceFolders = {source + "/devices/"};
+  // The area with its sub-folders, its stores and the user picker.
+  input.sourceFolders = CodeFolders(source + "/devices/");
+  input.sourceFolders.push_back(source + "/base/stores/");
+  input.sourceFolders.push_back(source + "/ui/pickers/");
   for (const std::string& finding : CheckLayoutsAndTexts(input)) {
     const bool ours = finding.find("poll_page.cpp") != std::string::npos ||
                       finding.find("mylist_page.cpp") != std::string::npos || finding.find(" lacks ") != std::string::npos;

@@ -396,7 +396,10 @@ TEST_F(FrontdeskDownloadPageTest, ThePlaybackLayoutsHoldEveryControlTheirCodeLoo
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  input.sourceFolders = {source + "/playback/"};
+  // The page's area with its sub-folders, the date helpers and the timeline.
+  input.sourceFolders = CodeFolders(source + "/playback/");
+  input.sourceFolders.push_back(source + "/base/helpers/");
+  input.sourceFolders.push_back(source + "/ui/controls/");
   for (const std::string& finding : CheckLayoutsAndTexts(input)) ADD_FAILURE() << finding;
 }
 

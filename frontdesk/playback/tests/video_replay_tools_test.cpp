@@ -827,7 +827,15 @@ TEST_F(FrontdeskReplayToolsTest, TheToolsFindEveryControlAndTextTheyUseInTheirLa
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  input.sourceFolders = {source + "/playback/", source + "/inspection/", source + "/alarms/"};
+  // The areas with their sub-folders, and the folders of what left them: the
+  // date helpers, the timeline, the heat-area and flow pop-ups, the template
+  // items.
+  input.sourceFolders.clear();
+  for (const char* area : {"playback", "inspection", "alarms"}) {
+    for (const std::string& folder : CodeFolders(source + "/" + area + "/")) input.sourceFolders.push_back(folder);
+  }
+  for (const char* folder : {"base/helpers", "ui/controls", "video/overlays", "base/stores"})
+    input.sourceFolders.push_back(source + "/" + folder + "/");
   for (const std::string& finding : CheckLayoutsAndTexts(input)) {
     if (finding.find("video_replay_page") != std::string::npos || finding.find(" lacks ") != std::string::npos ||
         finding.find("online_check_dialog") != std::string::npos || finding.find("Cash_Replay") != std::string::npos ||

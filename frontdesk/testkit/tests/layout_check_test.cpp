@@ -13,13 +13,14 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
   LayoutCheckInput input;
   input.resourceFolder = source + "/ResCfg/";
   input.languageFolder = source + "/I18N/";
-  input.sourceFolders = {source + "/ui/", source + "/shell/"};
-  input.sourceFolders.push_back(source + "/video/");
-  input.sourceFolders.push_back(source + "/cash/");
-  input.sourceFolders.push_back(source + "/alarms/");
-  input.sourceFolders.push_back(source + "/recognition/");
-  input.sourceFolders.push_back(source + "/inspection/");
-  input.sourceFolders.push_back(source + "/appcenter/");
+  // The areas with their sub-folders; base/ holds what came from ui/ and
+  // shell/.
+  for (const char* area : {"ui", "shell", "video", "cash", "alarms", "recognition", "inspection", "appcenter", "base"}) {
+    for (const std::string& folder : CodeFolders(source + "/" + area + "/")) input.sourceFolders.push_back(folder);
+  }
+  // The device list's pickers that moved into these areas, which this
+  // check did not read in devices/ (their rows come from row layouts).
+  input.skippedSources = {source + "/ui/pickers/user_sel_dlg.cpp", source + "/inspection/online_check/collection_dlg.cpp"};
   const std::vector<std::string> findings = CheckLayoutsAndTexts(input);
   for (const std::string& finding : findings) ADD_FAILURE() << finding;
 }

@@ -102,7 +102,8 @@ TEST_F(FrontdeskEnglishTextsTest, TheClientsLayoutsAndCodeTakeTheirTextsFromTheL
   const std::set<std::string> notClientCode = {"tests", "testkit", "ResCfg", "I18N", "config"};
   for (const auto& entry : std::filesystem::directory_iterator(source)) {
     const std::string area = entry.path().filename().string();
-    if (entry.is_directory() && !notClientCode.count(area)) input.textFolders.push_back(source + "/" + area + "/");
+    if (!entry.is_directory() || notClientCode.count(area)) continue;
+    for (const std::string& folder : CodeFolders(source + "/" + area + "/")) input.textFolders.push_back(folder);
   }
   for (const char* area : {"cash", "inspection", "alarms", "devconfig", "appcenter", "recognition", "video", "shell"}) {
     EXPECT_NE(std::find(input.textFolders.begin(), input.textFolders.end(), source + "/" + area + "/"),
