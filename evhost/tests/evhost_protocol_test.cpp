@@ -17,8 +17,8 @@
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
-#include "video/event_dlg.h"
-#include "video/event_host_launch.h"
+#include "video/snapshots/event_dlg.h"
+#include "video/snapshots/event_host_launch.h"
 
 extern char** environ;
 

@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/html_escape.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
-#include "video/dlg_video_alarm.h"
+#include "base/helpers/text_convert.h"
+#include "video/overlays/dlg_video_alarm.h"
 
 namespace {
 

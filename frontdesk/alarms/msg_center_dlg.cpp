@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "inspection/record_texts.h"
-#include "shell/app_context.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/keep_pic_ui.h"
+#include "inspection/records/record_texts.h"
+#include "base/app_context.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
+#include "ui/pictures/keep_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "alarms/msg_center_dlg.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <memory>
 
 #include "alarms/mark_map_ui.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/download_pic_ui.h"
+#include "base/stores/org_group.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
+#include "ui/pictures/download_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/pickers.h"
-#include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "ui/pickers/pickers.h"
+#include "ui/pictures/picture_tiles.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "alarms/mark_map_ui.h"
 #include "alarms/muli_hot_app_page.h"
-#include "devices/device_item.h"
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
-#include "ui/download_pic_ui.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_group.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/notify_boxes.h"
+#include "ui/pictures/download_pic_ui.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "alarms/store_keep_data.h"
 #include "alarms/store_keep_set_dlg.h"
-#include "devconfig/keliu_logic.h"
-#include "shell/notify_boxes.h"
+#include "base/stores/keliu_logic.h"
+#include "base/notify_boxes.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 

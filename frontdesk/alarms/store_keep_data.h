@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/worker_thread.h"
+#include "base/helpers/worker_thread.h"
 
 using MotionPage = SdkMotionPage;
 

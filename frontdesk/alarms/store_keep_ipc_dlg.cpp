@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alarms/store_keep_set_dlg.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 
 namespace {
 

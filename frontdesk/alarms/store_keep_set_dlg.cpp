@@ -19,11 +19,11 @@
 #include <string>
 
 #include "alarms/store_keep_ipc_dlg.h"
-#include "devices/org_tree_cache.h"
-#include "shell/notify_boxes.h"
-#include "ui/keep_pic_ui.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/notify_boxes.h"
+#include "ui/pictures/keep_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/picture_tiles.h"
+#include "ui/pictures/picture_tiles.h"
 
 namespace {
 

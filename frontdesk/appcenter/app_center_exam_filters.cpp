@@ -7,8 +7,8 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
-#include "devices/org_tree_cache.h"
-#include "shell/wm_ui_ids.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
-#include "inspection/batch_export_dlg.h"
-#include "shell/app_context.h"
-#include "shell/file_saved_message.h"
-#include "shell/notify_boxes.h"
-#include "shell/relay_records.h"
-#include "shell/wm_ui_ids.h"
+#include "inspection/export/batch_export_dlg.h"
+#include "base/app_context.h"
+#include "base/file_saved_message.h"
+#include "base/notify_boxes.h"
+#include "base/relay_records.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

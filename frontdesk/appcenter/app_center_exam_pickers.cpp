@@ -10,11 +10,11 @@
 
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_pickers.h"
-#include "inspection/batch_export_dlg.h"
-#include "playback/local_now.h"
-#include "shell/notify_boxes.h"
+#include "inspection/export/batch_export_dlg.h"
+#include "base/helpers/local_now.h"
+#include "base/notify_boxes.h"
 #include "ui/lang_text.h"
-#include "ui/store_list_dlg.h"
+#include "ui/pickers/store_list_dlg.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "appcenter/app_center_page.h"
 #include "appcenter/exam_row_groups.h"
 #include "appcenter/exam_row_texts.h"
-#include "inspection/check_details_opener.h"
-#include "inspection/online_check_dlg.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "inspection/records/check_details_opener.h"
+#include "inspection/online_check/online_check_dlg.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "appcenter/app_center_page.h"
-#include "inspection/online_check_search.h"
+#include "inspection/online_check/online_check_search.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

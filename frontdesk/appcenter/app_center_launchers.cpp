@@ -1,11 +1,11 @@
 #include "appcenter/app_center_launchers.h"
 
 #include "appcenter/native_app_builders.h"
-#include "inspection/batch_export_dlg.h"
-#include "inspection/exam_export_single.h"
-#include "shell/app_context.h"
-#include "shell/upload_statistics.h"
-#include "video/event_host_launch.h"
+#include "inspection/export/batch_export_dlg.h"
+#include "inspection/export/exam_export_single.h"
+#include "base/app_context.h"
+#include "base/upload_statistics.h"
+#include "video/snapshots/event_host_launch.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "appcenter/native_app_builders.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/start_commands.h"
-#include "shell/wm_ui_ids.h"
-#include "devices/org_tree_cache.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/start_commands.h"
+#include "base/wm_ui_ids.h"
+#include "base/stores/org_tree_cache.h"
 #include "ui/lang_text.h"
-#include "ui/show_pic_ui.h"
-#include "video/event_dlg.h"
+#include "ui/pictures/show_pic_ui.h"
+#include "video/snapshots/event_dlg.h"
 
 namespace {
 

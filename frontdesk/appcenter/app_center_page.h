@@ -19,7 +19,7 @@
 #include "appcenter/app_center_launchers.h"
 #include "appcenter/exam_filter_state.h"
 #include "appcenter/exam_filter_texts.h"
-#include "inspection/check_draft_store.h"
+#include "inspection/online_check/check_draft_store.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {

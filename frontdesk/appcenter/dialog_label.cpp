@@ -2,7 +2,7 @@
 
 #include <vexor/directui/control.h>
 
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 void SetDialogLabel(DirectUICore::CAppWindow& window, const wchar_t* name, const std::string& utf8Text, bool withTooltip) {
   DirectUICore::CControlUI* label = window.FindControl(name);

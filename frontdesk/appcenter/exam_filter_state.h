@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "appcenter/exam_filter_texts.h"
-#include "playback/local_date.h"
+#include "base/helpers/local_date.h"
 
 struct ExamFilterState {
   std::vector<int> storeIds;

@@ -3,10 +3,10 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
 
-#include "devices/org_group.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_group.h"
+#include "base/stores/org_tree_cache.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 std::vector<UserRoleGroup> ExamPickerGroups(const std::vector<SdkExamUserGroup>& groups) {
   std::vector<UserRoleGroup> shown;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/pickers/user_sel_dlg.h"
 
 namespace DirectUICore {
 class CControlUI;

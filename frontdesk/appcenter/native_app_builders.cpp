@@ -5,14 +5,14 @@
 #include <vexor/directui/dialog_builder.h>
 #include <vexor/directui/paint_manager.h>
 
-#include "alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_alarm_page.h"
 #include "alarms/interview_alarm_page.h"
 #include "alarms/muli_hot_app_page.h"
-#include "cash/cash_overlay_page.h"
-#include "cash/cash_protect_page.h"
-#include "cash/scan_code_overlay_page.h"
-#include "recognition/car_license_page.h"
-#include "recognition/face_list_page.h"
+#include "cash/overlay/cash_overlay_page.h"
+#include "cash/protect/cash_protect_page.h"
+#include "cash/scan_code/scan_code_overlay_page.h"
+#include "recognition/plates/car_license_page.h"
+#include "recognition/faces/face_list_page.h"
 
 namespace appcenter {
 

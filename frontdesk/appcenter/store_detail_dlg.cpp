@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "appcenter/dialog_label.h"
-#include "devices/org_group.h"
+#include "base/stores/org_group.h"
 #include "ui/lang_text.h"
 
 CStoreDetailDlg::CStoreDetailDlg(const SdkStoreDetailInfo& detail, const CGroup* store)

@@ -11,11 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "playback/local_now.h"
-#include "ui/keep_pic_ui.h"
+#include "base/helpers/local_now.h"
+#include "ui/pictures/keep_pic_ui.h"
 #include "ui/lang_text.h"
-#include "ui/picture_tiles.h"
-#include "ui/text_convert.h"
+#include "ui/pictures/picture_tiles.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

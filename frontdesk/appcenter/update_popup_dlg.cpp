@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "appcenter/dialog_label.h"
-#include "shell/notify_boxes.h"
-#include "shell/portal_links.h"
+#include "base/notify_boxes.h"
+#include "base/portal_links.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 std::string NewsPageAddress(const std::string& token, const std::string& account, long bulletinId) {
   const std::string address = PortalPageAddress("/#/NewsCenter?", token, account);

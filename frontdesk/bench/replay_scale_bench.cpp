@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/replay_scale_ui.h"
+#include "ui/controls/replay_scale_ui.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "devconfig/device_config_dlg.h"
-#include "devices/device_item.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "ui/lang_text.h"
-#include "video/area_draw_state.h"
-#include "video/device_wnd_ui.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/device_wnd_ui.h"
 
 namespace {
 

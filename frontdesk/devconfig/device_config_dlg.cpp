@@ -1,5 +1,7 @@
 #include "devconfig/device_config_dlg.h"
 
+#include "base/upper_calls.h"
+
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <hublet/hublet_login.h>
@@ -15,18 +17,18 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 
-#include "cash/cash_info_cache.h"
+#include "video/overlays/cash_info_cache.h"
 #include "devconfig/device_config_controls.h"
-#include "devconfig/keliu_logic.h"
-#include "devices/device_item.h"
+#include "base/stores/keliu_logic.h"
+#include "base/stores/device_item.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
-#include "video/device_wnd_ui.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
+#include "video/cells/device_wnd_ui.h"
 
 namespace {
 
@@ -651,4 +653,34 @@ LRESULT CDeviceConfigDlg::OnTimer(WPARAM wParam, LPARAM, bool& handled) {
     if (DirectUICore::CControlUI* label = FindControl(entry.label)) label->SetText(L"");
   }
   return 0;
+}
+
+// The device list's settings entry and the capability answer it waits for
+// (base/upper_calls.h).
+void ShowDeviceConfigFunctionAnswer(const SdkDeviceFunctionInfo* record) {
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  if (!record || !dialog) return;
+  // The capability answer of the channel the dialog waits to show.
+  const DeviceSettingView& bound = dialog->currentRequest();
+  if (bound.dwDeviceAutoId != record->nDeviceAutoId || bound.dwChannelId != record->nChannelId) return;
+  dialog->ShowLoading(true);
+  // The answer names the device as the service knows it now; the carport
+  // page asks for its parking names under that name.
+  dialog->OnDeviceRenamed(record->nDeviceAutoId, record->nChannelId,
+                          vexbase::FieldText(record->achDeviceId, sizeof(record->achDeviceId)));
+  dialog->ShowWindow(true);
+}
+
+void OpenDeviceConfigFor(HWND owner, const CDeviceItem& item) {
+  CDeviceConfigDlg::Show(owner);
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  if (!dialog) return;
+  dialog->ShowWindow(false);
+  dialog->SetDevice(DeviceConfigChannelOf(item));
+  // Without a known capability the dialog waits for its answer, hidden.
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (player && player->GetDeviceFunctionUser(11, item.deviceId, item.channelId) != 0) {
+    dialog->ShowLoading(true);
+    dialog->ShowWindow(true);
+  }
 }

@@ -23,14 +23,14 @@
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/simple_polygon.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/start_commands.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/start_commands.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
-#include "video/device_wnd_ui.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
+#include "video/cells/device_wnd_ui.h"
 
 namespace {
 

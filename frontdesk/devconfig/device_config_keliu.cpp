@@ -19,7 +19,7 @@
 #include "devconfig/device_config_dlg.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/keliu_firmware_rule.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
 

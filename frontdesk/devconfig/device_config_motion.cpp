@@ -11,8 +11,8 @@
 
 #include "devconfig/device_config_dlg.h"
 #include "ui/lang_text.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
 
 namespace {
 

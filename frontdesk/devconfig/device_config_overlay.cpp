@@ -5,10 +5,10 @@
 #include <vexor/win32/windows.h>
 
 #include "devconfig/device_config_dlg.h"
-#include "shell/app_context.h"
-#include "video/area_draw_state.h"
-#include "video/cell_wnd.h"
-#include "video/device_wnd_ui.h"
+#include "base/app_context.h"
+#include "video/cells/area_draw_state.h"
+#include "video/cells/cell_wnd.h"
+#include "video/cells/device_wnd_ui.h"
 
 namespace {
 

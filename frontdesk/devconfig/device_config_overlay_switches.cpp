@@ -14,10 +14,10 @@
 #include <cstring>
 #include <vector>
 
-#include "cash/cash_info_cache.h"
+#include "video/overlays/cash_info_cache.h"
 #include "devconfig/device_config_dlg.h"
-#include "devconfig/keliu_logic.h"
-#include "shell/wm_ui_ids.h"
+#include "base/stores/keliu_logic.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

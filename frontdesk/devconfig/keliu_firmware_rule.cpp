@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/formats.h"
+#include "base/helpers/formats.h"
 
 KeliuFirmwareRule DecideKeliuFirmwareRule(const std::string& version) {
   KeliuFirmwareRule rule;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "devices/device_item.h"
+#include "base/stores/device_item.h"
 
 bool CDeviceItem::HasSubSetting() const {
   HubletDevice* device = GetDevicePtr();

@@ -14,7 +14,7 @@
 
 #include <vexor/win32/win_types.h>
 
-#include "ui/worker_thread.h"
+#include "base/helpers/worker_thread.h"
 
 class CDeviceView : public apThread {
  public:

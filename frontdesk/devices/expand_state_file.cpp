@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/app_paths.h"
+#include "base/helpers/app_paths.h"
 
 namespace {
 

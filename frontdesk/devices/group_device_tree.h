@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_interface.h"
+#include "base/stores/device_interface.h"
 #include "devices/tree_nodes.h"
-#include "ui/virtual_list.h"
+#include "ui/controls/virtual_list.h"
 
 class GroupDeviceTree;
 

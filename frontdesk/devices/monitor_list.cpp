@@ -9,7 +9,7 @@
 #include <cwctype>
 
 #include "devices/device_list_support.h"
-#include "devices/org_group.h"
+#include "base/stores/org_group.h"
 
 namespace {
 

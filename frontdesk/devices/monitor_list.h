@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_interface.h"
+#include "base/stores/device_interface.h"
 #include "devices/expand_state_file.h"
 
 class CGroup;

@@ -1,5 +1,5 @@
 #include "devices/monitor_page.h"
-#include "video/snap_shot_dlg_openers.h"
+#include "video/snapshots/snap_shot_dlg_openers.h"
 
 #include <apigate/widget_records.h>
 #include <hublet/hublet.h>
@@ -16,20 +16,20 @@
 #include <cstring>
 #include <set>
 
-#include "devconfig/device_config_dlg.h"
+#include "base/upper_calls.h"
 #include "devices/device_list_filters.h"
 #include "devices/device_list_loader.h"
 #include "devices/device_list_support.h"
 #include "devices/group_device_tree.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
-#include "ui/picker_search.h"
-#include "ui/screen_dev_list_dlg.h"
+#include "ui/pickers/picker_search.h"
+#include "ui/pickers/screen_dev_list_dlg.h"
 #include "video/video_play_controller.h"
 
 namespace {
@@ -289,17 +289,7 @@ LRESULT CMonitorPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
 LRESULT CMonitorPage::OnDeviceFunctionList(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   const auto* record = reinterpret_cast<const SdkDeviceFunctionInfo*>(wParam);
-  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
-  if (!record || !dialog) return 0;
-  // The capability answer of the channel the dialog waits to show.
-  const DeviceSettingView& bound = dialog->currentRequest();
-  if (bound.dwDeviceAutoId != record->nDeviceAutoId || bound.dwChannelId != record->nChannelId) return 0;
-  dialog->ShowLoading(true);
-  // The answer names the device as the service knows it now; the carport
-  // page asks for its parking names under that name.
-  dialog->OnDeviceRenamed(record->nDeviceAutoId, record->nChannelId,
-                          vexbase::FieldText(record->achDeviceId, sizeof(record->achDeviceId)));
-  dialog->ShowWindow(true);
+  ShowDeviceConfigFunctionAnswer(record);
   return 0;
 }
 
@@ -630,17 +620,7 @@ void CMonitorPage::OnDeviceParam(GroupDeviceNode* node) {
   if (!device) return;
   if (device->shared) return ShowNotifyMsg(LangTextWithName("STRING_DEV_SET_FAIL_MEP", device->name), MainWindow());
   if (!device->online) return ShowNotifyMsg(LangTextWithName("STRING_DEV_OFF_SET_FAIL_MEP", device->name), MainWindow());
-  CDeviceConfigDlg::Show(MainWindow());
-  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
-  if (!dialog) return;
-  dialog->ShowWindow(false);
-  dialog->SetDevice(DeviceConfigChannelOf(*device));
-  // Without a known capability the dialog waits for its answer, hidden.
-  HubletQzSdk* player = GetQzSdkPtr();
-  if (player && player->GetDeviceFunctionUser(11, device->deviceId, device->channelId) != 0) {
-    dialog->ShowLoading(true);
-    dialog->ShowWindow(true);
-  }
+  OpenDeviceConfigFor(MainWindow(), *device);
 }
 
 void CMonitorPage::OnCreateOfflineEvent(GroupDeviceNode* node) {

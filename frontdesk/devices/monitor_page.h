@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/drag_device_record.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -27,13 +28,6 @@ class DeviceListLoader;
 class GroupDeviceTree;
 class GroupDeviceNode;
 
-// One record of a 1281 drag: a camera with its store, chained by `next`.
-struct DragDeviceRecord {
-  char16_t serial[64];
-  char16_t storeId[22];
-  uint32_t next;  // 32-bit link field of the chain; 0 ends it
-};
-static_assert(sizeof(DragDeviceRecord) == 176);
 
 // A channel handed to the play controller's open or stop list.
 struct PlayListChannel {

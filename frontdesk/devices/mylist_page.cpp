@@ -12,19 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "devices/device_file.h"
+#include "base/stores/device_file.h"
 #include "devices/monitor_page.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/poll_page.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/upload_statistics.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/add_mylist_dlg.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/upload_statistics.h"
+#include "base/wm_ui_ids.h"
+#include "ui/pickers/add_mylist_dlg.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "video/mylist_group_message.h"
 #include "video/video_play_controller.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/mylist_store.h"
+#include "base/stores/mylist_store.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "devices/tour_dialog_slot.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/custom_wnd_dlg.h"
 #include "ui/lang_text.h"
 

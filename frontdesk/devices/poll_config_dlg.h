@@ -8,7 +8,7 @@
 #include <apigate/device_group_records.h>
 #include <vexor/directui/app_window.h>
 
-#include "devices/poll_store.h"
+#include "base/stores/poll_store.h"
 
 namespace DirectUICore {
 class CComboUI;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "devices/device_file.h"
+#include "base/stores/device_file.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "devices/mylist_store.h"
-#include "devices/poll_store.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/poll_store.h"
 
 class CPollList : public DirectUICore::CTreeListUI {
  public:

@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "devices/device_file.h"
-#include "devices/monitor_ref_list.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/device_file.h"
+#include "base/stores/monitor_ref_list.h"
+#include "base/stores/org_tree_cache.h"
 #include "devices/poll_list.h"
 #include "devices/tour_dialog_slot.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

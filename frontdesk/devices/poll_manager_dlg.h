@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/poll_store.h"
-#include "ui/picker_search.h"
+#include "base/stores/poll_store.h"
+#include "ui/pickers/picker_search.h"
 
 class CPollList;
 struct RefNode;

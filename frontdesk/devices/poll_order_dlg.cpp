@@ -8,9 +8,9 @@
 #include <vexor/win32/windows.h>
 
 #include "devices/tour_dialog_slot.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/poll_store.h"
+#include "base/stores/poll_store.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {

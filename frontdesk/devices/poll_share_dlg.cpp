@@ -10,8 +10,8 @@
 
 #include "devices/poll_list.h"
 #include "devices/tour_dialog_slot.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

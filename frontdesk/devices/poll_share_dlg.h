@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/user_sel_dlg.h"
+#include "ui/pickers/user_sel_dlg.h"
 
 class CPollList;
 

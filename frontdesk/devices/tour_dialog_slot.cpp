@@ -4,7 +4,7 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // chosen day starts playing at, the month arrows and today from the clock.
 #include <cstdint>
 
-#include "playback/local_date.h"
+#include "base/helpers/local_date.h"
 
 namespace calendar_strip {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "playback/replay_scale_ui.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "playback/tymbr_cache.h"
 
 namespace playback {

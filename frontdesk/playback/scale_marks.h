@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "playback/time_segment.h"
+#include "ui/controls/time_segment.h"
 
 namespace playback {
 

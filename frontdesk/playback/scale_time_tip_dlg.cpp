@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "playback/local_date.h"
+#include "base/helpers/local_date.h"
 
 void CScaleTimeTipDlg::Init() { label_ = FindControl(L"scaletimetip"); }
 

@@ -7,9 +7,9 @@
 #include <cwchar>
 #include <string>
 
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 
 namespace {

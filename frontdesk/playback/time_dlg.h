@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "playback/local_date.h"
+#include "base/helpers/local_date.h"
 
 namespace DirectUICore {
 class CEditUI;

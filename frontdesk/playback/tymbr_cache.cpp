@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/utf16_header.h"
 
 namespace {

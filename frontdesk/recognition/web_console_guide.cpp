@@ -4,8 +4,8 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 
-#include "shell/notify_boxes.h"
-#include "shell/portal_links.h"
+#include "base/notify_boxes.h"
+#include "base/portal_links.h"
 
 std::string BlacklistConsoleAddress() {
   std::string token;

@@ -8,12 +8,12 @@
 
 #include <cstring>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/update_launch.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

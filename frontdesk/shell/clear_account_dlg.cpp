@@ -3,7 +3,7 @@
 #include <hublet/hublet.h>
 #include <vexor/directui/button.h>
 
-#include "ui/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
 
 UI_BEGIN_EVENT_TABLE(CClearAccountDlg, DirectUICore::CAppWindow)

@@ -14,19 +14,19 @@
 #include <vexor/langsel/language_table.h>
 #include <vexor/win32/windows.h>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/login_dlg.h"
 #include "shell/msg_recver.h"
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "devices/device_view.h"
-#include "shell/upload_statistics.h"
+#include "base/upload_statistics.h"
 #include "ui/system_capability.h"
-#include "ui/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/file_ops.h"
 #include "ui/process_launch.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "vexord/link_handover.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/start_commands.h"
+#include "base/start_commands.h"
 
 class CFrontdeskApp {
  public:

@@ -1,5 +1,5 @@
 #include "shell/inplace_dialogs.h"
-#include "shell/singleton_dialogs.h"
+#include "shell/main_wnd/singleton_dialogs.h"
 
 #include <apigate/device_records.h>
 #include <apigate/device_setting_records.h>
@@ -17,14 +17,14 @@
 
 #include "alarms/store_duty_relay.h"
 #include "devconfig/device_config_dlg.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "inspection/dlg_check_exam_result.h"
-#include "inspection/exam_export_worker.h"
+#include "inspection/records/dlg_check_exam_result.h"
+#include "inspection/export/exam_export_worker.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include "cash/cash_info_cache.h"
-#include "devconfig/keliu_logic.h"
-#include "devices/mylist_store.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
+#include "video/overlays/cash_info_cache.h"
+#include "base/stores/keliu_logic.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
 #include "shell/inplace_dialogs.h"
 #include "shell/inplace_tips.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "shell/inplace_tips.h"
-#include "shell/singleton_dialogs.h"
+#include "shell/main_wnd/singleton_dialogs.h"
 
 #include <apigate/message_records.h>
 #include <apigate/sdk_result.h>
@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "alarms/human_alarm_tip_dlg.h"
+#include "alarms/human_alarms/human_alarm_tip_dlg.h"
 #include "alarms/msg_center_dlg.h"
 #include "alarms/store_duty_relay.h"
-#include "recognition/black_msg_tip_dlg.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "recognition/faces/black_msg_tip_dlg.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 

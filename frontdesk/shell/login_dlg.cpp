@@ -19,20 +19,20 @@
 #include <cstring>
 #include <corekit/ini_file.h>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/clear_account_dlg.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "shell/start_state.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/app_paths.h"
-#include "shell/upload_statistics.h"
+#include "base/wm_ui_ids.h"
+#include "base/helpers/app_paths.h"
+#include "base/upload_statistics.h"
 #include "ui/client_ini.h"
 #include "ui/error_texts.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "ui/process_launch.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "ui/tip_dialogs.h"
 
 using DirectUICore::CControlUI;

@@ -1,5 +1,7 @@
 #include "shell/msg_recver.h"
 
+#include "base/upper_calls.h"
+
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/win32/windows.h>
@@ -8,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "shell/inplace_notices.h"
-#include "video/play_window_notices.h"
+#include "video/cells/play_window_notices.h"
 
 struct CMsgRecver::Delivery {
   HWND target = nullptr;
@@ -77,6 +79,12 @@ CMsgRecver* CMsgRecver::GetInstance() {
   static CMsgRecver* relay = new CMsgRecver();
   return relay;
 }
+
+void RelayPostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, size_t wBytes, size_t lBytes) {
+  CMsgRecver::GetInstance()->PostLater(target, ui, wParam, lParam, wBytes, lBytes);
+}
+
+size_t RelayPendingDeliveries() { return CMsgRecver::GetInstance()->PendingDeliveries(); }
 
 HWND CMsgRecver::CreateAndRegister() {
   CMsgRecver* relay = GetInstance();

@@ -1,4 +1,4 @@
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 
 #include <vexor/directui/control.h>
 #include <sys/stat.h>
@@ -11,13 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "playback/saved_file_dlg.h"
-#include "recognition/black_tip_info.h"
-#include "shell/app_context.h"
-#include "shell/singleton_dialogs.h"
+#include "playback/downloads/saved_file_dlg.h"
+#include "recognition/faces/black_tip_info.h"
+#include "base/app_context.h"
+#include "shell/main_wnd/singleton_dialogs.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
-#include "ui/video_idle_box.h"
+#include "ui/tip_dialogs.h"
+#include "video/page/video_idle_box.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 
 #include <cstring>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/check_update_dlg.h"
 #include "shell/msg_recver.h"
-#include "shell/notify_boxes.h"
+#include "base/notify_boxes.h"
 #include "shell/session.h"
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "ui/tip_dialogs.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/app_context.h"
-#include "shell/singleton_dialogs.h"
+#include "base/app_context.h"
+#include "shell/main_wnd/singleton_dialogs.h"
 #include "shell/msg_recver.h"
-#include "shell/relay_records.h"
-#include "recognition/black_msg_tip_dlg.h"
-#include "shell/wm_ui_ids.h"
+#include "base/relay_records.h"
+#include "recognition/faces/black_msg_tip_dlg.h"
+#include "base/wm_ui_ids.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "shell/app_context.h"
-#include "shell/main_wnd.h"
-#include "ui/app_paths.h"
+#include "base/app_context.h"
+#include "shell/main_wnd/main_wnd.h"
+#include "base/helpers/app_paths.h"
 #include "ui/file_ops.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cctype>
 #include <cerrno>
 
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
-#include "ui/app_paths.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
+#include "base/helpers/app_paths.h"
 #include "ui/process_launch.h"
 
 namespace {

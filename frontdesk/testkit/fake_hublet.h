@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "playback/download_record_init.h"
+#include "playback/downloads/download_record_init.h"
 #include "testkit/fake_module_bases.h"
 
 class FakeMain : public FakeHubletMainBase {

@@ -211,6 +211,24 @@ std::u32string CjkCharactersOf(const std::string& text) {
   return found;
 }
 
+std::vector<std::string> CodeFolders(const std::string& folder) {
+  std::vector<std::string> folders = {folder};
+  for (size_t next = 0; next < folders.size(); ++next) {
+    DIR* dir = opendir(folders[next].c_str());
+    if (!dir) continue;
+    std::vector<std::string> found;
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (entry->d_type != DT_DIR || name == "." || name == ".." || name == "tests") continue;
+      found.push_back(folders[next] + name + "/");
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+    folders.insert(folders.end(), found.begin(), found.end());
+  }
+  return folders;
+}
+
 std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   std::vector<std::string> findings;
   std::map<std::string, std::map<std::string, std::string>> layouts;
@@ -244,6 +262,8 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
       for (const std::string& key : Matches(vextest::ReadFile(table), keyPattern)) keys.insert(key);
     }
     for (const std::string& file : FilesIn(folder, ".cpp")) {
+      if (std::find(input.skippedSources.begin(), input.skippedSources.end(), file) != input.skippedSources.end())
+        continue;
       const std::string header = file.substr(0, file.size() - 4) + ".h";
       const std::string source = vextest::ReadFile(file);
       const std::string text = source + vextest::ReadFile(header);

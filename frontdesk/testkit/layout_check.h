@@ -16,6 +16,8 @@ struct LayoutCheckInput {
   std::string resourceFolder;  // ResCfg, with '/'
   std::string languageFolder;  // I18N, with '/'
   std::vector<std::string> sourceFolders;
+  // Sources of those folders that are not read (full paths).
+  std::vector<std::string> skippedSources;
   // Sources whose string literals must hold no Chinese text (their STRING_
   // keys count as well).
   std::vector<std::string> textFolders;
@@ -27,3 +29,9 @@ struct LayoutCheckInput {
 std::u32string CjkCharactersOf(const std::string& text);
 
 std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input);
+
+// `folder` (with '/') and its sub-folders at any depth, each with '/', but
+// a "tests" folder and what it holds: the code of an area laid out in
+// sub-folders, for sourceFolders and textFolders (which read no deeper
+// than the folders named).
+std::vector<std::string> CodeFolders(const std::string& folder);

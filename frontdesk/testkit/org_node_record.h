@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 
 inline OrgNodeRecord MakeOrgNodeRecord(uint32_t kind, int id, int parent, const char* name) {
   OrgNodeRecord record{};

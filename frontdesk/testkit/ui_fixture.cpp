@@ -1,5 +1,5 @@
 #include "testkit/ui_fixture.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/msg_recver.h"
 #include "shell/start_state.h"

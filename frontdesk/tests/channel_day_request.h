@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "playback/record_download_dlg.h"
+#include "playback/downloads/record_download_dlg.h"
 
 inline RecordDownloadRequest ChannelDayRequest(int storeId, int deviceId, int channelId, const std::wstring& deviceName,
                                                const std::wstring& storeName, const LocalSystemTime& day) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "ui/base_page.h"
 
 // `Fixture` is the end-to-end fixture the page runs over.

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "testkit/fake_hublet.h"
 #include "testkit/org_node_record.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "video/video_wnd_lists.h"
-#include "video_world_fixture.h"
+#include "video/cells/video_wnd_lists.h"
+#include "tests/video_world_fixture.h"
 
 template <class Window>
 class ReplayCellWorldTest : public VideoWorldTest {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cloudsim/services.h"
-#include "devices/org_tree_cache.h"
+#include "base/stores/org_tree_cache.h"
 #include "shell/frontdesk_app.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
-#include "ui/picture_load_queue.h"
+#include "ui/pictures/picture_load_queue.h"
 
 class SimWorldTest : public FrontdeskUiBase {
  protected:

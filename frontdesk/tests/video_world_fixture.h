@@ -15,11 +15,11 @@
 #include <string>
 
 #include "cloudsim/device_chain.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
-#include "no_bulletins.h"
+#include "tests/no_bulletins.h"
 #include "sim_start.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"

@@ -2,11 +2,11 @@
 """Writes the client's two pinyin tables from the Unicode character
 database's readings (Debian's unicode-data: Unihan_Readings.txt.bz2):
 
-  ui/pinyin_initials.txt   one line per initial letter: the letter, a space,
+  base/helpers/pinyin_initials.txt   one line per initial letter: the letter, a space,
                            then every character with a reading of that
                            initial (UTF-8; the build scrambles it into
                            pytable.txt)
-  ui/pinyin_syllables.inc  the syllable of every GB2312 character by its
+  base/helpers/pinyin_syllables.inc  the syllable of every GB2312 character by its
                            area-position code: level-1 characters (stored in
                            pinyin order) as ranges, level-2 one by one
 
@@ -139,7 +139,7 @@ def write_syllables(path, ranges, entries):
 
 
 def main():
-    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "ui"
+    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "base" / "helpers"
     primary, every = load_readings()
     write_initials(folder / "pinyin_initials.txt", every)
     write_syllables(folder / "pinyin_syllables.inc", level1_ranges(primary), level2_entries(primary))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes pytable.txt, the initials table as the client ships it: the lines
-of ui/pinyin_initials.txt as UTF-16LE text with a byte-order mark, stored
+of base/helpers/pinyin_initials.txt as UTF-16LE text with a byte-order mark, stored
 under the client's byte-wise transform (ScramblePinyinTable)."""
 import sys
 

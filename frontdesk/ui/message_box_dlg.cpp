@@ -4,7 +4,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/label.h>
 
-#include "ui/app_paths.h"
+#include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
 #include "ui/lang_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <vexor/win32/windows.h>
 
-#include "shell/wm_ui_ids.h"
+#include "base/wm_ui_ids.h"
 
 PostCloseMenuWnd::PostCloseMenuWnd(const DirectUICore::UIString& layout, DirectUICore::CPaintManagerUI* owner)
     : CMenuWnd(layout, owner) {}

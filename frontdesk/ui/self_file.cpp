@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <vexor/directui/control.h>
 #include <vexor/base/text.h>
 
-#include "shell/app_context.h"
-#include "shell/settings_dlg.h"
+#include "base/app_context.h"
+#include "base/upper_calls.h"
 #include "ui/html_escape.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 
 using DirectUICore::TNotifyUI;
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/push_message_text.h"
+
 class CTipDlg : public DirectUICore::CAppWindow {
  public:
   static constexpr UINT kHideTimer = 1001;
@@ -49,12 +51,6 @@ class CModifyTipDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CModifyTipDlg)
 };
 
-// What the prompt shows of a pushed message (UTF-8 texts of its record).
-struct PushMessageText {
-  std::string time;
-  std::string title;
-  std::string content;
-};
 
 class CMsgPromptDlg : public DirectUICore::CAppWindow {
  public:

@@ -6,15 +6,15 @@
 
 #include <cwchar>
 
-#include "devices/device_file.h"
-#include "devices/mylist_store.h"
-#include "devices/org_tree_cache.h"
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/wm_ui_ids.h"
+#include "base/stores/device_file.h"
+#include "base/stores/mylist_store.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "ui/system_capability.h"
 #include "video/freed_memory.h"
-#include "video/video_wnd_lists.h"
+#include "video/cells/video_wnd_lists.h"
 
 struct VideoPlayController::Entry {
   int32_t type = kVideoCmdNone;

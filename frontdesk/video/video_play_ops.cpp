@@ -7,13 +7,13 @@
 #include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
-#include "devices/poll_store.h"
-#include "shell/app_context.h"
-#include "shell/notify_boxes.h"
-#include "shell/wm_ui_ids.h"
+#include "base/stores/poll_store.h"
+#include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
-#include "ui/text_convert.h"
+#include "base/helpers/text_convert.h"
 #include "video/video_play_controller.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "sim_start.h"
 #include "hublet/hublet.h"
-#include "shell/app_context.h"
+#include "base/app_context.h"
 #include "shell/frontdesk_app.h"
 #include "shell/update_launch.h"
 #include "testkit/ui_fixture.h"

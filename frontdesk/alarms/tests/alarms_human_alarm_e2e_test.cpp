@@ -1,0 +1,240 @@
+// End to end: the human-alarm page over hublet's main module and apigate
+// against the simulator's demonstration world. A week of alarms (with one
+// older and one processed alarm beside it) lists as the world holds them,
+// every alarm's picture is fetched off the GUI thread into the human-alarm
+// folder as "<id>.jpg"; the plan search sends texts with blanks and "&" as
+// one value; two plans get new times as the batch JSON; and a new plan for
+// three stores, one refused by the service, leaves two plans and the text
+// naming the refused store.
+#include <hublet/hublet.h>
+#include <vexor/base/clock.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/app_window.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/list.h>
+#include <vexor/gfx/image_codec.h>
+#include <vexor/gfx/picture.h>
+#include <vexor/win32/windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alarms/human_alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_alarm_set_dlg.h"
+#include "alarms/human_alarms/human_batch_set_dlg.h"
+#include "cloudsim/services.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_group.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "testkit/real_time_pump.h"
+#include "tests/e2e_texts.h"
+#include "tests/hosted_page_fixture.h"
+#include "tests/sim_world_fixture.h"
+#include "ui/lang_text.h"
+#include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/picture_tiles.h"
+
+namespace {
+
+constexpr int kHumanE2eWaitMs = 20000;
+constexpr int64_t kHumanE2eFirstAlarm = 9100;
+
+std::string HumanE2eJpeg(uint32_t colour) {
+  const std::vector<uint8_t> bytes = vexgfx::EncodeJpeg(vexgfx::Picture(64, 48, colour).surface());
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class FrontdeskHumanAlarmE2eTest : public HostedPageTest<CHumanAlarm_AppPage, SimWorldTest> {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo")); }
+  void TearDown() override {
+    CHumanAlarmSetDlg::DestroyInstance();
+    HostedPageTest::TearDown();
+  }
+
+  void SignInDemo(CFrontdeskApp& app) { ASSERT_NO_FATAL_FAILURE(SignInWithDeviceList(app, kHumanE2eWaitMs, debug_)); }
+
+  // One alarm a day over the last seven days, one ten days back and one
+  // processed; each picture served by the file storage.
+  void SeedAWeekOfAlarms() {
+    const int64_t now = static_cast<int64_t>(vexbase::Clock().WallTimeMs() / 1000);
+    const std::string base = sim_->BaseUrl(cloudsim::kStorageService) + "/" + sim_->options().storageBucket + "/human/";
+    std::vector<cloudsim::HumanAlarm> alarms;
+    for (int k = 0; k < 9; ++k) {
+      cloudsim::HumanAlarm alarm;
+      alarm.id = kHumanE2eFirstAlarm + k;
+      alarm.storeId = k % 2 == 0 ? 2001 : 2002;
+      alarm.deviceAutoId = k % 2 == 0 ? 50001 : 50003;
+      alarm.channelId = 1;
+      alarm.deviceId = "demo-" + std::to_string(alarm.deviceAutoId);
+      alarm.alias = "Entrance " + std::to_string(k);
+      const int daysBack = k < 7 ? k : k == 7 ? 10 : 2;
+      alarm.alarmTime = E2eLocalTimeText(now - daysBack * 86400);
+      alarm.isDeal = k == 8 ? 1 : 0;
+      alarm.pic = base + std::to_string(alarm.id) + ".jpg";
+      alarm.coordinatesJson = R"([{"x":4,"y":6,"w":20,"h":30},{"x":30,"y":10,"w":10,"h":12}])";
+      sim_->Script({cloudsim::kStorageService, "GET", "/" + sim_->options().storageBucket + "/human/" +
+                                                        std::to_string(alarm.id) + ".jpg"},
+                   cloudsim::Answer::Text(200, HumanE2eJpeg(0xFF203040u + static_cast<uint32_t>(k) * 0x101010u),
+                                          "image/jpeg"));
+      alarms.push_back(alarm);
+    }
+    sim_->EditWorld([&](cloudsim::World& world) { world.humanAlarms.alarms = alarms; });
+  }
+
+  void HostThePage() {
+    DirectUICore::CContainerUI* holder = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHostWindow(L"PageHolder", &holder));
+    ui().Pump();
+    page_ = OpenHumanAlarmPage(holder, host_);
+    ASSERT_NE(page_, nullptr);
+    TakeTheMainWindowsAnswers();
+    page_->OnShow();
+  }
+  DirectUICore::CListUI* List(const wchar_t* name) {
+    return dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(name));
+  }
+  DirectUICore::CControlUI* RowControl(const wchar_t* list, int row, const wchar_t* name) {
+    auto* item = dynamic_cast<DirectUICore::CContainerUI*>(List(list)->GetItemAt(row));
+    return item ? item->FindSubControl(name) : nullptr;
+  }
+  void Click(DirectUICore::CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    control->GetManager()->SendNotify(control, L"click");
+    ui().Pump();
+  }
+  size_t Requests(const char* path) const { return sim_->JournalFor(cloudsim::kBaseService, path).size(); }
+  static MyListChannel ChannelOfStore(int storeId) {
+    MyListChannel channel{};
+    CGroup* store = OrgTreeCache::GetInstance()->FindStore(storeId);
+    if (!store || store->devices.empty()) return channel;
+    const CDeviceItem* device = store->devices.front();
+    const std::wstring key = std::to_wstring(storeId);
+    std::copy(key.begin(), key.end(), channel.storeKey);
+    std::copy(device->serial.begin(), device->serial.end(), channel.serial);
+    std::copy(store->name.begin(), store->name.begin() + std::min<size_t>(store->name.size(), 63), channel.storeName);
+    return channel;
+  }
+
+  vexbase::DebugOutputCapture debug_;
+};
+
+TEST_F(FrontdeskHumanAlarmE2eTest, AWeekOfAlarmsTheirPicturesPlanSearchBatchTimesAndAChainWithARefusal) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignInDemo(app));
+  SeedAWeekOfAlarms();
+  ASSERT_NO_FATAL_FAILURE(HostThePage());
+  HubletMain* main = GetMainPtr();
+  ASSERT_NE(main, nullptr);
+
+  // What the app centre asks when it shows the page; the plan stores'
+  // answer queries the alarms of the last seven days.
+  main->GetHumanAlarmCount();
+  main->GetHumanStateStore();
+  ASSERT_TRUE(PumpUntilRealTime([this] { return List(L"listFaceAlarm")->GetCount() == 7; }, kHumanE2eWaitMs))
+      << "rows: " << List(L"listFaceAlarm")->GetCount();
+  ASSERT_TRUE(PumpUntilRealTime([this] { return page_->Counts().alarm_count == 9; }, kHumanE2eWaitMs));
+  EXPECT_EQ(page_->StoresWithPlans().size(), 2u);
+  const cloudsim::World world = sim_->WorldCopy();
+  const HumanAlarmPage& entry = page_->AlarmEntry();
+  EXPECT_EQ(entry.nTotal, 7);
+  const std::string folder = GetConfigPtr()->GetHumanPicPath();
+  for (int row = 0; row < 7; ++row) {
+    const int id = static_cast<int>(RowControl(L"listFaceAlarm", row, L"BtnChoose")->GetTag());
+    const auto found = std::find_if(world.humanAlarms.alarms.begin(), world.humanAlarms.alarms.end(),
+                                    [id](const cloudsim::HumanAlarm& a) { return a.id == id; });
+    ASSERT_NE(found, world.humanAlarms.alarms.end()) << id;
+    EXPECT_LE(found->id, kHumanE2eFirstAlarm + 6) << "only the untreated alarms of the week";
+    EXPECT_EQ(RowControl(L"listFaceAlarm", row, L"LbAlarmTime")->GetText(), vexbase::Utf8ToWide(found->alarmTime));
+    EXPECT_EQ(RowControl(L"listFaceAlarm", row, L"LbDeviceAddr")->GetText(), vexbase::Utf8ToWide(found->alias));
+    EXPECT_EQ(RowControl(L"listFaceAlarm", row, L"LbStoreName")->GetText(),
+              vexbase::Utf8ToWide(world.FindStore(found->storeId)->name));
+    auto* picture = dynamic_cast<CHumanPicUI*>(RowControl(L"listFaceAlarm", row, L"hpicInvosion"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->FrameCount(), 2);
+    const std::string local = folder + std::to_string(id) + ".jpg";
+    EXPECT_EQ(picture->GetLocalPath(), local);
+    EXPECT_TRUE(PumpUntilRealTime([&] { return IsCompleteJpeg(vexbase::Utf8ToWide(local)); }, kHumanE2eWaitMs)) << local;
+  }
+
+  // The plans, searched with a text of blanks and "&".
+  Click(host_->FindControl(L"BtnAlarmSetPage"));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return List(L"listFaceAlarmSet")->GetCount() == 2; }, kHumanE2eWaitMs));
+  const size_t searchesBefore = Requests("/Human/list_store_alarm");
+  host_->FindControl(L"EditHumanStoreSearch")->SetText(L"Harbour City & Co Store");
+  Click(host_->FindControl(L"BtnHumanStoreSearch"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Requests("/Human/list_store_alarm") > searchesBefore; }, kHumanE2eWaitMs));
+  EXPECT_EQ(sim_->JournalFor(cloudsim::kBaseService, "/Human/list_store_alarm").back().request.Value("store_name"),
+            "Harbour City & Co Store");
+  ASSERT_TRUE(PumpUntilRealTime([this] { return host_->FindControl(L"listFaceAlarmSet")->IsEnabled(); }, kHumanE2eWaitMs));
+  host_->FindControl(L"EditHumanStoreSearch")->SetText(L"Harbour City");
+  Click(host_->FindControl(L"BtnHumanStoreSearch"));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return List(L"listFaceAlarmSet")->GetCount() == 2; }, kHumanE2eWaitMs));
+
+  // New times for both plans.
+  for (int row = 0; row < 2; ++row)
+    dynamic_cast<DirectUICore::CCheckBoxUI*>(RowControl(L"listFaceAlarmSet", row, L"BtnHumanSetChoose"))->SetCheck(true, false);
+  const std::string ids = page_->CollectCheckedPlans(2);
+  EXPECT_EQ(ids, "11,12");
+  page_->UpdateBatchButtons(true);
+  Click(host_->FindControl(L"btnHumanBatchTime"));
+  CHumanBatchSetDlg* batch = CHumanBatchSetDlg::Open();
+  ASSERT_NE(batch, nullptr);
+  batch->GetPaintManager().FindControl(L"EditStartHour1")->SetText(L"21");
+  batch->GetPaintManager().FindControl(L"EditEndHour1")->SetText(L"23");
+  batch->GetPaintManager().FindControl(L"EditEndMin1")->SetText(L"30");
+  Click(batch->GetPaintManager().FindControl(L"BtnHumanSave"));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return Requests("/Human/batchAlarmTime") == 1; }, kHumanE2eWaitMs));
+  const cloudsim::Request times = sim_->JournalFor(cloudsim::kBaseService, "/Human/batchAlarmTime").back().request;
+  EXPECT_EQ(times.Value("plan_id"), "11,12");
+  EXPECT_EQ(times.Value("execute_time"), R"([{"s_tm":"21:00","e_tm":"23:30"}])");
+  ASSERT_TRUE(PumpUntilRealTime(
+      [this] {
+        const cloudsim::World now = sim_->WorldCopy();
+        return now.humanAlarms.plans.size() >= 2 && now.humanAlarms.plans[0].times.size() == 1 &&
+               now.humanAlarms.plans[1].times.size() == 1 && now.humanAlarms.plans[1].times[0].end == "23:30";
+      },
+      kHumanE2eWaitMs));
+
+  // A new plan over cameras of three stores; the service refuses the first.
+  Click(host_->FindControl(L"btnHumanAlarmSet"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return CHumanAlarmSetDlg::GetInstance() != nullptr; }, kHumanE2eWaitMs));
+  CHumanAlarmSetDlg* rule = CHumanAlarmSetDlg::GetInstance();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ::IsWindowVisible(rule->GetHWND()); }, kHumanE2eWaitMs));
+  rule->SetSelectedDevices({ChannelOfStore(2003), ChannelOfStore(2004), ChannelOfStore(2005)});
+  ASSERT_EQ(rule->GetSelectedStoreIds(), (std::vector<int>{2003, 2004, 2005}));
+  rule->chosenIds = {static_cast<int32_t>(world.accounts.front().userId)};
+  SdkUserInfo receiver{};
+  receiver.dwUserId = rule->chosenIds.front();
+  rule->receivers = {receiver};
+  rule->GetPaintManager().FindControl(L"EditStartHour1")->SetText(L"22");
+  rule->GetPaintManager().FindControl(L"EditEndHour1")->SetText(L"6");
+  cloudsim::Fault refused = cloudsim::Fault::ServiceCode(20001, "refused");
+  refused.times = 1;
+  sim_->InjectFault({cloudsim::kBaseService, "POST", "/Human/set_store_alarm"}, refused);
+  Click(rule->GetPaintManager().FindControl(L"BtnHumanSave"));
+  ASSERT_TRUE(PumpUntilRealTime([this] { return Requests("/Human/set_store_alarm") == 3; }, kHumanE2eWaitMs));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !::IsWindowVisible(rule->GetHWND()); }, kHumanE2eWaitMs))
+      << "the dialog goes once the chain ended";
+  std::vector<std::string> stores;
+  for (const cloudsim::JournalEntry& add : sim_->JournalFor(cloudsim::kBaseService, "/Human/set_store_alarm"))
+    stores.push_back(add.request.Value("store_id"));
+  EXPECT_EQ(stores, (std::vector<std::string>{"2003", "2004", "2005"}));
+  std::vector<int64_t> planned;
+  for (const cloudsim::GuardPlan& plan : sim_->WorldCopy().humanAlarms.plans) planned.push_back(plan.storeId);
+  EXPECT_EQ(std::count(planned.begin(), planned.end(), 2003), 0);
+  EXPECT_EQ(std::count(planned.begin(), planned.end(), 2004), 1);
+  EXPECT_EQ(std::count(planned.begin(), planned.end(), 2005), 1);
+  std::wstring failed;
+  EXPECT_FALSE(rule->GetFailedStoresText(&failed));
+  std::wstring expected = LangFormatText("STRING_SAVE_HUMANSET_TIPEX_DTL", vexbase::Utf8ToWide(world.FindStore(2003)->name));
+  expected.replace(expected.find(L"%d"), 2, L"1");
+  EXPECT_EQ(failed, expected) << "the refused store by name, and the count";
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The loss-prevention page's two small dialogs on the fake: the kind filter
+// (check boxes from the service's kind list, the all box, the mask handed
+// back) and the mark dialog (a row per flagged kind, OK only once every row
+// has a verdict, the verdict text sent in one request, nothing on cancel).
+#include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
+#include <vexor/win32/windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cash/protect/cash_protect_mark_dlg.h"
+#include "cash/protect/cash_protect_types_dlg.h"
+#include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+SdkCashAbnormalItem CashProtectKind(int code, const char* name) {
+  SdkCashAbnormalItem kind{};
+  kind.nAbnormalType = code;
+  std::strncpy(kind.achTypeName, name, sizeof(kind.achTypeName) - 1);
+  return kind;
+}
+
+std::vector<SdkCashAbnormalItem> SevenCashProtectKinds() {
+  std::vector<SdkCashAbnormalItem> kinds;
+  const char* names[] = {"vip", "large", "relate", "sale", "chargeback", "ai", "pay"};
+  for (int code = 1; code <= 7; ++code) kinds.push_back(CashProtectKind(code, names[code - 1]));
+  return kinds;
+}
+
+class FrontdeskCashProtectDialogs : public FrontdeskUiTest {
+ protected:
+  bool ClickIn(DirectUICore::CAppWindow& window, DirectUICore::CControlUI* control) {
+    if (!control) return false;
+    ui().Pump();
+    window.GetPaintManager().UpdateLayout();
+    const RECT rc = control->GetPos();
+    return ui().ClickAt(window.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+  static std::vector<DirectUICore::CCheckBoxUI*> KindBoxes(DirectUICore::CAppWindow& window) {
+    std::vector<DirectUICore::CCheckBoxUI*> boxes;
+    auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(window.FindControl(L"TlCasheStates"));
+    for (int k = 0; tile && k < tile->GetCount(); ++k)
+      boxes.push_back(dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(k)));
+    return boxes;
+  }
+  static std::vector<bool> Checks(DirectUICore::CAppWindow& window) {
+    std::vector<bool> checks;
+    for (auto* box : KindBoxes(window)) checks.push_back(box && box->GetCheck());
+    return checks;
+  }
+  static bool AllChecked(DirectUICore::CAppWindow& window) {
+    auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(window.FindControl(L"BtnCasheStateAll"));
+    return all && all->GetCheck();
+  }
+  // Runs the kind filter over the answer and returns its modal result.
+  UINT RunTypes(CDlgCashProtectTypes& dialog, uint32_t mask, std::function<void(CDlgCashProtectTypes&)> answer) {
+    dialog.SetMask(mask);
+    if (!dialog.Create(nullptr, L"", WS_POPUP, 0)) return 0;
+    dialog.CenterWindow();
+    ui().AnswerModal([answer](DirectUICore::CWindowWnd& window) { answer(dynamic_cast<CDlgCashProtectTypes&>(window)); });
+    return dialog.ShowModal();
+  }
+};
+
+TEST_F(FrontdeskCashProtectDialogs, KindFilterChecksFromTheMaskAndFollowsTheAllBox) {
+  hub().main().abnormalKinds = SevenCashProtectKinds();
+  CDlgCashProtectTypes dialog;
+  const UINT result = RunTypes(dialog, 0x7F, [this](CDlgCashProtectTypes& window) {
+    EXPECT_EQ(window.AllMask(), 0x7Fu);
+    ASSERT_EQ(window.KindBoxCount(), 7);
+    EXPECT_EQ(KindBoxes(window)[6]->GetText(), L"pay");
+    EXPECT_EQ(KindBoxes(window)[6]->GetTag(), 0x40u);
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(7, true));
+    // Unchecking one kind unchecks the all box; checking it again rechecks it.
+    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[2]));
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[2]));
+    EXPECT_TRUE(AllChecked(window));
+    // The all box takes every kind box with it.
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    EXPECT_EQ(Checks(window), std::vector<bool>(7, false));
+    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[0]));
+    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[2]));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  });
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(dialog.Mask(), 0x5u);
+}
+
+TEST_F(FrontdeskCashProtectDialogs, KindFilterCancelKeepsTheMaskAndAnEmptyMaskSavesZero) {
+  hub().main().abnormalKinds = SevenCashProtectKinds();
+  for (const wchar_t* closer : {L"BtnCancel", L"BtnTitleClose"}) {
+    CDlgCashProtectTypes dialog;
+    const UINT result = RunTypes(dialog, 0x5, [this, closer](CDlgCashProtectTypes& window) {
+      EXPECT_FALSE(AllChecked(window));
+      EXPECT_EQ(Checks(window), (std::vector<bool>{true, false, true, false, false, false, false}));
+      EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+      EXPECT_TRUE(ui().Click(closer));
+    });
+    EXPECT_EQ(result, 2u);
+    EXPECT_EQ(dialog.Mask(), 0x5u);
+  }
+  CDlgCashProtectTypes empty;
+  const UINT saved = RunTypes(empty, 0, [this](CDlgCashProtectTypes& window) {
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(7, false));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  });
+  EXPECT_EQ(saved, 1u);
+  EXPECT_EQ(empty.Mask(), 0u);
+}
+
+TEST_F(FrontdeskCashProtectDialogs, KindFilterBuildsAFullMaskOfThirtyTwoAndIgnoresOutOfRangeCodes) {
+  std::vector<SdkCashAbnormalItem> kinds;
+  for (int code = 1; code <= 32; ++code) kinds.push_back(CashProtectKind(code, "k"));
+  kinds.push_back(CashProtectKind(33, "beyond"));
+  hub().main().abnormalKinds = kinds;
+  CDlgCashProtectTypes dialog;
+  RunTypes(dialog, 0xFFFFFFFFu, [this](CDlgCashProtectTypes& window) {
+    EXPECT_EQ(window.KindBoxCount(), 32) << "at most 32 boxes";
+    EXPECT_EQ(window.AllMask(), 0xFFFFFFFFu);
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(KindBoxes(window)[31]->GetTag(), 0x80000000u);
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  });
+  EXPECT_EQ(dialog.Mask(), 0xFFFFFFFFu);
+
+  // A code outside 1..32 in a short list gets a box that adds no bit.
+  hub().main().abnormalKinds = {CashProtectKind(1, "vip"), CashProtectKind(40, "odd")};
+  CDlgCashProtectTypes odd;
+  RunTypes(odd, 0, [this](CDlgCashProtectTypes& window) {
+    ASSERT_EQ(window.KindBoxCount(), 2);
+    EXPECT_EQ(KindBoxes(window)[1]->GetTag(), 0u);
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  });
+  EXPECT_EQ(odd.Mask(), 0x1u);
+}
+
+SdkCashExceptItem TwoKindEntry() {
+  SdkCashExceptItem entry{};
+  std::strcpy(entry.stHead.achTradeId, "T-head");
+  entry.stHead.nType = 2;
+  entry.stHead.bUnusual = 1;
+  entry.stHead.nStatus = 1;
+  std::strcpy(entry.achTitle, "large amount;over 500;twice today");
+  entry.nUnusualSubTradeCount = 2;
+  entry.nSubTradeCount = 4;
+  std::strcpy(entry.stSubTrades[0].achId, "T-pay");
+  entry.stSubTrades[0].nType = 7;
+  entry.stSubTrades[0].bUnusual = 1;
+  std::strcpy(entry.stSubTrades[0].achTitle, "card declined");
+  std::strcpy(entry.stSubTrades[1].achId, "T-plain");
+  entry.stSubTrades[1].nType = 3;
+  entry.stSubTrades[1].bUnusual = 0;
+  std::strcpy(entry.stSubTrades[2].achId, "T-odd");
+  entry.stSubTrades[2].nType = 20;
+  entry.stSubTrades[2].bUnusual = 1;
+  return entry;
+}
+
+DirectUICore::CControlUI* MarkRowOption(DirectUICore::CAppWindow& window, int position, int option) {
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(window.FindControl(L"vtExceptMark"));
+  auto* row = list ? dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(position)) : nullptr;
+  return row ? row->GetItemAt(option) : nullptr;
+}
+
+TEST_F(FrontdeskCashProtectDialogs, MarkDialogSendsOneVerdictPerFlaggedTradeOnceEveryRowIsDecided) {
+  hub().main().abnormalKinds = SevenCashProtectKinds();
+  hub().main().markedVerdicts.clear();
+
+  ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {
+    auto& mark = dynamic_cast<CDlgCashProtectMark&>(window);
+    // Kind 2 sits at position 1 of the list, kind 7 at position 6; the
+    // trade of kind 3 is not flagged and kind 20 is out of range.
+    EXPECT_EQ(mark.Verdict(1), 0);
+    EXPECT_EQ(mark.Verdict(6), 0);
+    EXPECT_EQ(mark.Verdict(2), -1);
+    EXPECT_EQ(mark.LineCount(1), 3);
+    EXPECT_EQ(mark.LineCount(6), 1);
+    EXPECT_EQ(mark.ClientHeight(), 44 * 2 + 24 * 2 + 140);
+    EXPECT_FALSE(ui().Enabled(L"btnOk"));
+    // Confirm kind 2, then change it to normal: the confirm option is let go.
+    EXPECT_TRUE(ClickIn(mark, MarkRowOption(mark, 1, 2)));
+    EXPECT_EQ(mark.Verdict(1), 1);
+    EXPECT_FALSE(ui().Enabled(L"btnOk")) << "kind 7 has no verdict yet";
+    EXPECT_TRUE(ClickIn(mark, MarkRowOption(mark, 1, 1)));
+    EXPECT_EQ(mark.Verdict(1), 2);
+    EXPECT_FALSE(dynamic_cast<DirectUICore::COptionUI*>(MarkRowOption(mark, 1, 2))->IsSelected());
+    EXPECT_TRUE(dynamic_cast<DirectUICore::COptionUI*>(MarkRowOption(mark, 1, 1))->IsSelected());
+    EXPECT_TRUE(ClickIn(mark, MarkRowOption(mark, 6, 2)));
+    EXPECT_TRUE(ui().Enabled(L"btnOk"));
+    EXPECT_EQ(mark.VerdictText(), "T-head_2,T-pay_1");
+    // The caption band drags the window, but not over its close button.
+    RECT frame{};
+    GetWindowRect(mark.GetHWND(), &frame);
+    const RECT close = mark.FindControl(L"BtnTitleClose")->GetPos();
+    const auto hit = [&](int x, int y) {
+      return SendMessageW(mark.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(frame.left + x, frame.top + y));
+    };
+    EXPECT_EQ(hit(100, 20), HTCAPTION);
+    EXPECT_EQ(hit(100, 70), HTCAPTION);
+    EXPECT_EQ(hit(100, 80), HTCLIENT);
+    EXPECT_EQ(hit((close.left + close.right) / 2, (close.top + close.bottom) / 2), HTCLIENT);
+    EXPECT_TRUE(ui().Click(L"btnOk"));
+  });
+  EXPECT_EQ(ShowCashProtectMarkDlg(TwoKindEntry(), nullptr), 1);
+  ASSERT_EQ(hub().main().markedVerdicts.size(), 1u);
+  EXPECT_EQ(hub().main().markedVerdicts[0], "T-head_2,T-pay_1");
+}
+
+TEST_F(FrontdeskCashProtectDialogs, MarkDialogCancelSendsNothingAndTwoTradesOfOneKindShareARow) {
+  hub().main().abnormalKinds = SevenCashProtectKinds();
+  hub().main().markedVerdicts.clear();
+  SdkCashExceptItem entry = TwoKindEntry();
+  entry.stSubTrades[0].nType = 2;
+  for (const wchar_t* closer : {L"btnCancel", L"BtnTitleClose"}) {
+    ui().AnswerModal([this, closer](DirectUICore::CWindowWnd& window) {
+      auto& mark = dynamic_cast<CDlgCashProtectMark&>(window);
+      EXPECT_EQ(mark.LineCount(1), 4) << "both trades' lines in the one row";
+      EXPECT_EQ(mark.Verdict(6), -1);
+      EXPECT_TRUE(ClickIn(mark, MarkRowOption(mark, 1, 2)));
+      EXPECT_EQ(mark.VerdictText(), "T-head_1,T-pay_1");
+      EXPECT_TRUE(ui().Click(closer));
+    });
+    EXPECT_EQ(ShowCashProtectMarkDlg(entry, nullptr), 1);
+  }
+  EXPECT_TRUE(hub().main().markedVerdicts.empty());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "inspection/check_list/check_texts.h"
+
+#include <vexor/base/text.h>
+#include <vexor/directui/label.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
+
+#include <cstdio>
+
+#include "ui/lang_text.h"
+
+namespace inspection {
+
+std::wstring TwoDecimals(double value) {
+  wchar_t text[64] = {};
+  std::swprintf(text, 64, L"%.2f", value);
+  return text;
+}
+
+std::wstring KeyWithValue(const char* key, const std::wstring& value) {
+  std::wstring text = LangText(key);
+  for (const wchar_t* placeholder : {L"%.2f", L"%d", L"%s", L"%f"}) {
+    const size_t at = text.find(placeholder);
+    if (at != std::wstring::npos) return text.replace(at, std::wcslen(placeholder), value);
+  }
+  return text;
+}
+
+std::wstring KeyWithNumber(const char* key, int value) { return KeyWithValue(key, std::to_wstring(value)); }
+
+std::wstring KeyWithScore(const char* key, double value) { return KeyWithValue(key, TwoDecimals(value)); }
+
+void FitLabelWidthToText(DirectUICore::CLabelUI* label) {
+  if (!label || !label->GetManager()) return;
+  const vexgfx::Font font = label->GetManager()->GetFont(label->GetFont());
+  const vexgfx::Rect extent =
+      vexgfx::MeasureText(vexbase::WideToUtf8(label->GetText()), vexgfx::Rect{0, 0, 100000, 100000},
+                          vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, font);
+  label->SetFixedWidth(extent.right - extent.left);
+}
+
+}  // namespace inspection

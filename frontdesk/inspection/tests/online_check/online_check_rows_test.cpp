@@ -1,0 +1,600 @@
+// The online check dialog's row buttons, related events, modify-all menu
+// and quick searches on the fake business layer: each click goes through
+// the dialog's event table, the score line and the modified flag follow;
+// the related-event answer comes through the relay; the menus are the
+// toolkit's own, their confirmations answered by script. TZ is UTC.
+#include <gtest/gtest.h>
+#include <hublet/wm_hub_ids.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/combo.h>
+#include <vexor/directui/menu.h>
+#include <vexor/win32/windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "inspection/check_list/check_row_controls.h"
+#include "inspection/records/dlg_audit_progress.h"
+#include "inspection/records/dlg_check_relate_event.h"
+#include "base/online_check_dialog.h"
+#include "inspection/online_check/online_check_dlg.h"
+#include "inspection/check_list/widget_check_item.h"
+#include "inspection/tests/online_check/online_check_fake_check.h"
+#include "testkit/fake_fixture.h"
+#include "ui/lang_text.h"
+#include "base/helpers/pinyin_search.h"
+
+namespace {
+
+using DirectUICore::Node;
+using inspection::CDlgOnlineCheck;
+
+constexpr int kRowsStore = 301;
+constexpr int kRowsTask = 71;
+constexpr int kRowsTemplate = 2001;
+constexpr const char* kRowsTaskStart = "1700000000";  // 2023-11-14 22:13:20 UTC
+
+template <size_t N>
+void PutRowsText(char (&field)[N], const std::string& text) {
+  vexbase::CopyToField(text, field, N);
+}
+
+SdkExamItem RowsRecord(int groupId, const std::string& group, int itemId, const std::string& title, float score) {
+  SdkExamItem record{};
+  record.nTemplateId = kRowsTemplate;
+  record.nCategoryId = groupId;
+  record.nItemType = 1;
+  record.nItemId = itemId;
+  record.fScore = score;
+  record.nEventCount = itemId == 0 ? 0 : 2;
+  PutRowsText(record.achCategoryTitle, group);
+  PutRowsText(record.achTitle, title);
+  PutRowsText(record.achLastExamineTime, kRowsTaskStart);
+  return record;
+}
+
+std::string RowsUtf16Le(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+SdkExamNameItem RowsName(int id, const std::string& title) {
+  SdkExamNameItem item{};
+  item.nId = id;
+  PutRowsText(item.achTitle, title);
+  return item;
+}
+
+SdkExamEventItem RowsEvent(int64_t id, const char* score, int scoreType) {
+  SdkExamEventItem event{};
+  event.event_id = id;
+  event.score_type = scoreType;
+  PutRowsText(event.score, score);
+  PutRowsText(event.store_name, "North One");
+  PutRowsText(event.create_time, "2024-05-20 10:00:00");
+  PutRowsText(event.event_type_name, "Hygiene");
+  return event;
+}
+
+class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
+ protected:
+  void SetUp() override {
+    fakecheck::DialogTest::SetUp();
+    // 门 m, 店 d, 卫 w, 生 s.
+    UnloadPinyinTable();
+    const std::string plain = std::string("\xFF\xFE") + RowsUtf16Le(u"d \u5E97\r\nm \u95E8\r\ns \u751F\r\nw \u536B\r\n");
+    std::ofstream(vexbase::DataFolder() + "pytable.txt", std::ios::binary) << ScramblePinyinTable(plain);
+  }
+  void TearDown() override {
+    UnloadPinyinTable();
+    DirectUICore::CMenuWnd::CloseCurrent();
+    inspection::CDlgCheckRelateEvent::DestroyInstance();
+    inspection::CDlgCheckRelateEvent::SetScoreTaker(nullptr);
+    fakecheck::DialogTest::TearDown();
+  }
+  // Task 71 of `kind` on template 2001: "Shelves" (front 10, back 5) and
+  // "Counter" (till 8), started by task and shown, not modified.
+  CDlgOnlineCheck& StartTask(int kind) {
+    fakecheck::TaskCheck check;
+    check.storeId = kRowsStore;
+    check.storeName = "North One";
+    check.taskId = kRowsTask;
+    check.taskTitle = "Morning round";
+    check.templateId = kRowsTemplate;
+    check.checkKind = kind;
+    check.groups = {RowsRecord(10, "Shelves", 0, "", 0), RowsRecord(20, "Counter", 0, "", 0)};
+    check.items = {RowsRecord(10, "Shelves", 101, "front shelf", 10), RowsRecord(10, "Shelves", 102, "back shelf", 5),
+                   RowsRecord(20, "Counter", 201, "till", 8)};
+    check.moreTasks = {RowsName(72, "\u95E8\u5E97\u536B\u751F"), RowsName(0, "No id")};
+    CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
+    dialog.SetModified(false);
+    return dialog;
+  }
+  Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) {
+    Node* row = fakecheck::RowNamed(dialog, name);
+    if (!row) ADD_FAILURE() << "no row " << vexbase::WideToUtf8(name);
+    return row;
+  }
+  // A click on a row's control as the toolkit reports it; options are
+  // toggled first, as a real click does.
+  void ClickRow(CDlgOnlineCheck& dialog, Node* row, const wchar_t* name) {
+    DirectUICore::CControlUI* control = inspection::RowControl(row, name);
+    ASSERT_NE(control, nullptr) << vexbase::WideToUtf8(name);
+    if (auto* option = dynamic_cast<DirectUICore::COptionUI*>(control)) {
+      const bool group = !option->GetGroup().empty();
+      option->Selected(group ? true : !option->IsSelected(), false);
+    }
+    dialog.GetPaintManager().SendNotify(control, L"click");
+    ui().Pump();
+  }
+  static bool RowSelected(Node* row, const wchar_t* name) { return inspection::IsRowOptionSelected(row, name); }
+  static bool RowShows(Node* row, const wchar_t* name) {
+    DirectUICore::CControlUI* control = inspection::RowControl(row, name);
+    return control && control->IsVisible();
+  }
+  // The row's event part as a user left it: event ticked, people shown.
+  static void TickEvent(Node* row) {
+    if (auto* create = inspection::RowControl<DirectUICore::COptionUI>(row, L"BtnCreateEvent")) {
+      create->SetVisible(true);
+      create->Selected(true, false);
+    }
+    if (DirectUICore::CControlUI* people = inspection::RowControl(row, L"HLayOutAppointee")) people->SetVisible(true);
+  }
+  // The elements of the open menu, by name and text.
+  static std::vector<DirectUICore::CMenuElementUI*> MenuElements() {
+    std::vector<DirectUICore::CMenuElementUI*> elements;
+    DirectUICore::CMenuWnd* menu = DirectUICore::CMenuWnd::GetCurrent();
+    DirectUICore::CContainerUI* list = menu ? menu->GetItemList() : nullptr;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      if (auto* element = dynamic_cast<DirectUICore::CMenuElementUI*>(list->GetItemAt(i))) elements.push_back(element);
+    }
+    return elements;
+  }
+  // The texts of the open menu's elements, all of that name; the menu is
+  // closed after.
+  std::vector<std::wstring> ShownAndClosed(const wchar_t* elementName) {
+    std::vector<std::wstring> shown;
+    for (DirectUICore::CMenuElementUI* element : MenuElements()) {
+      EXPECT_EQ(element->GetName(), std::wstring(elementName));
+      shown.push_back(element->GetText());
+    }
+    DirectUICore::CMenuWnd::CloseCurrent();
+    ui().Pump();
+    return shown;
+  }
+  void ChooseMenuElement(const std::wstring& name) {
+    for (DirectUICore::CMenuElementUI* element : MenuElements()) {
+      if (element->GetName() == name) {
+        DirectUICore::CMenuWnd::GetCurrent()->OnItemClick(element);
+        ui().Pump();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no menu element " << vexbase::WideToUtf8(name);
+  }
+};
+
+// Pass/fail checks of three items start all eligible (3/3), scored ones
+// at full marks (23 of 23); the rows of the first, unfolded group.
+TEST_F(FrontdeskOnlineCheckRowsTest, EachRowButtonRefreshesTheLineAndSetsTheFlagWhereTheCheckChanged) {
+  struct Case {
+    const char* what;
+    int kind;
+    const wchar_t* row;
+    const wchar_t* control;
+    bool eventTicked;       // the row's event part before the click
+    bool modified;          // the flag after the click
+    bool eventKept;         // the event box still ticked after the click
+    const wchar_t* score;   // LbScore after
+    const wchar_t* counts;  // LbTotalScore after
+  } const cases[] = {
+      {"ineligible keeps its event part", inspection::kCheckPassFail, L"back shelf", L"BtnIneligible", true, true, true,
+       L"66.67%", L"2/3"},
+      {"eligible clears the event part", inspection::kCheckPassFail, L"back shelf", L"BtnEligible", true, true, false,
+       L"100.00%", L"3/3"},
+      {"invalid leaves the valid ones", inspection::kCheckPassFail, L"front shelf", L"BtnInvalid", true, true, false,
+       L"100.00%", L"2/2"},
+      {"an ignored item leaves the total and clears its event part", inspection::kCheckScored, L"back shelf",
+       L"BtnIgnoreItem", true, true, false, L"18.00", L"18.00"},
+      {"folding a group changes nothing", inspection::kCheckPassFail, L"front shelf", L"BtnStretch", false, false, false,
+       L"100.00%", L"3/3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDlgOnlineCheck& dialog = StartTask(c.kind);
+    Node* row = Row(dialog, c.row);
+    ASSERT_NE(row, nullptr);
+    if (c.eventTicked) TickEvent(row);
+    if (std::wstring(c.control) == L"BtnStretch") {
+      auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(row->parent(), L"BtnStretch");
+      ASSERT_NE(stretch, nullptr);
+      stretch->Selected(false, false);
+      dialog.GetPaintManager().SendNotify(stretch, L"click");
+      ui().Pump();
+      EXPECT_FALSE(row->data().listElement->IsVisible()) << "the group folded";
+    } else {
+      ClickRow(dialog, row, c.control);
+      EXPECT_TRUE(RowShows(row, L"BtnHaveCheck")) << "the row is marked as looked at";
+    }
+    EXPECT_EQ(dialog.IsModified(), c.modified);
+    EXPECT_EQ(RowSelected(row, L"BtnCreateEvent"), c.eventKept);
+    if (c.eventTicked && !c.eventKept) {
+      EXPECT_FALSE(RowShows(row, L"HLayOutAppointee"));
+    }
+    EXPECT_EQ(ui().Text(L"LbScore"), c.score);
+    EXPECT_EQ(ui().Text(L"LbTotalScore"), c.counts);
+  }
+}
+
+TEST_F(FrontdeskOnlineCheckRowsTest, ATypedRemarkMarksTheRowAndTheCheckAsChanged) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* till = Row(dialog, L"back shelf");
+  ASSERT_NE(till, nullptr);
+  DirectUICore::CControlUI* remark = inspection::RowControl(till, L"EditRemark");
+  ASSERT_NE(remark, nullptr);
+  EXPECT_FALSE(RowShows(till, L"BtnHaveCheck"));
+  remark->SetText(L"dusty");
+  dialog.GetPaintManager().SendNotify(remark, L"textchanged");
+  ui().Pump();
+  EXPECT_TRUE(RowShows(till, L"BtnHaveCheck"));
+  EXPECT_TRUE(dialog.IsModified()) << "the remark is part of the saved check";
+}
+
+TEST_F(FrontdeskOnlineCheckRowsTest, InvalidInAScoredCheckDisablesTheScoreBoxAndUnmarkingGivesItBack) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* front = Row(dialog, L"front shelf");
+  ASSERT_NE(front, nullptr);
+  DirectUICore::CControlUI* box = inspection::RowControl(front, L"EditExamScore");
+  ASSERT_NE(box, nullptr);
+  ClickRow(dialog, front, L"BtnInvalid");
+  EXPECT_EQ(std::wstring(box->GetText()), L"   -");
+  EXPECT_FALSE(box->IsEnabled());
+  EXPECT_TRUE(dialog.IsModified());
+  ClickRow(dialog, front, L"BtnInvalid");
+  EXPECT_EQ(std::wstring(box->GetText()), L"0.00");
+  EXPECT_TRUE(box->IsEnabled());
+}
+
+TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTheEventBoxHidden) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* back = Row(dialog, L"back shelf");
+  ASSERT_NE(back, nullptr);
+  TickEvent(back);
+  ClickRow(dialog, back, L"BtnIgnoreItem");
+  ClickRow(dialog, back, L"BtnIgnoreItem");
+  EXPECT_TRUE(RowShows(back, L"BtnCreateEvent")) << "a new check's counted item may get an event again";
+  dialog.SetPageTitle(inspection::kPageAudit);
+  ClickRow(dialog, back, L"BtnIgnoreItem");
+  EXPECT_FALSE(RowShows(back, L"BtnCreateEvent"));
+  EXPECT_EQ(ui().Text(L"LbScore"), L"18.00") << "the ignored item no longer counts";
+  ClickRow(dialog, back, L"BtnIgnoreItem");
+  EXPECT_FALSE(RowShows(back, L"BtnCreateEvent")) << "an auditor creates no events";
+  EXPECT_EQ(ui().Text(L"LbScore"), L"23.00");
+}
+
+// Two clicks ask twice from the item's task start until now; the answer
+// through the relay fills the related-event window, a second answer
+// refills the same window, and the result taken there changes the check.
+TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswerFillsOneWindow) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* front = Row(dialog, L"front shelf");
+  ASSERT_NE(front, nullptr);
+  DirectUICore::CControlUI* related = inspection::RowControl(front, L"BtnRelateEvent");
+  ASSERT_NE(related, nullptr);
+  ASSERT_TRUE(related->IsVisible());
+  ClickRow(dialog, front, L"BtnRelateEvent");
+  ClickRow(dialog, front, L"BtnRelateEvent");
+  EXPECT_TRUE(related->IsEnabled()) << "held only while the handler runs";
+  const auto& requests = hub().qzsdk().eventListRequests;
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.type, "visible");
+    EXPECT_EQ(request.count, 20);
+    EXPECT_EQ(request.page, 1);
+    EXPECT_EQ(request.start, "2023-11-14 22:13:20");
+    EXPECT_EQ(request.end.size(), 19u);
+    EXPECT_GT(request.end, request.start);
+    EXPECT_EQ(request.itemId, 101);
+    EXPECT_EQ(request.storeId, kRowsStore);
+  }
+
+  SdkResult result{};
+  SdkEventListInfo answer;
+  answer.property_id = 101;
+  answer.items = {RowsEvent(900, "4", 0), RowsEvent(901, "8", 0)};
+  SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result),
+               reinterpret_cast<LPARAM>(&answer));
+  ui().Pump();
+  inspection::CDlgCheckRelateEvent* window = inspection::CDlgCheckRelateEvent::GetInstance();
+  ASSERT_NE(window->GetHWND(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(window->GetHWND()));
+  EXPECT_EQ(window->CardCount(), 2);
+  EXPECT_EQ(window->ItemKey(), 101);
+  EXPECT_EQ(window->ScoreType(), inspection::CDlgCheckRelateEvent::kScored);
+  const HWND first = window->GetHWND();
+  answer.items = {RowsEvent(902, "6", 0)};
+  SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result),
+               reinterpret_cast<LPARAM>(&answer));
+  ui().Pump();
+  EXPECT_EQ(window->GetHWND(), first) << "the same window is refilled";
+  ASSERT_EQ(window->CardCount(), 1);
+
+  auto* list = dynamic_cast<DirectUICore::CContainerUI*>(window->FindControl(L"CkExamEventList"));
+  ASSERT_NE(list, nullptr);
+  auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
+  auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
+  ASSERT_NE(pick, nullptr);
+  pick->Selected(true, false);
+  dialog.SetModified(false);
+  DirectUICore::CControlUI* ok = window->FindControl(L"BtnOk");
+  ASSERT_NE(ok, nullptr);
+  window->GetPaintManager().SendNotify(ok, L"click");
+  ui().Pump();
+  EXPECT_EQ(std::wstring(inspection::RowControl(front, L"EditExamScore")->GetText()), L"6.00");
+  EXPECT_TRUE(dialog.IsModified()) << "a related-event result is a change";
+}
+
+TEST_F(FrontdeskOnlineCheckRowsTest, AFailedRelatedEventAnswerOpensNothing) {
+  StartTask(inspection::kCheckScored);
+  SdkResult result{};
+  result.nCode = 1;
+  SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result), 0);
+  ui().Pump();
+  inspection::CDlgCheckRelateEvent* window = inspection::CDlgCheckRelateEvent::GetInstance();
+  EXPECT_TRUE(window->GetHWND() == nullptr || !IsWindowVisible(window->GetHWND()));
+}
+
+// Pass/fail check of three items: the menu's commands after confirmation.
+TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRowAndTheLine) {
+  struct Case {
+    const char* what;
+    const wchar_t* element;
+    const char* key;
+    UINT answer;
+    const wchar_t* score;
+    const wchar_t* counts;
+    bool modified;
+  } const cases[] = {
+      {"lowest", L"menu_modify_min", "STRING_MODIFY_ALL_MIN_TIP", 1, L"0.00%", L"0/3", true},
+      {"highest", L"menu_modify_max", "STRING_MODIFY_ALL_MAX_TIP", 1, L"100.00%", L"3/3", true},
+      {"clear", L"menu_modify_clear", "STRING_MODIFY_ALL_CLEAR_TIP", 1, L"0.00%", L"", true},
+      {"cancelled", L"menu_modify_min", "STRING_MODIFY_ALL_MIN_TIP", 2, L"100.00%", L"3/3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
+    if (std::wstring(c.element) == L"menu_modify_max") dialog.ApplyAllLowest();
+    dialog.SetModified(false);
+    ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
+    std::vector<std::wstring> names;
+    for (DirectUICore::CMenuElementUI* element : MenuElements()) names.push_back(element->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"menu_modify_max", L"menu_modify_min", L"menu_modify_clear"}));
+    std::wstring asked;
+    ui().AnswerModal([&](DirectUICore::CWindowWnd& box) {
+      if (auto* window = dynamic_cast<DirectUICore::CAppWindow*>(&box)) {
+        if (DirectUICore::CControlUI* text = window->FindControl(L"note")) asked = text->GetText();
+      }
+      box.Close(c.answer);
+    });
+    ChooseMenuElement(c.element);
+    EXPECT_EQ(asked, LangText(c.key));
+    EXPECT_EQ(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "the menu closed";
+    EXPECT_EQ(ui().Text(L"LbScore"), c.score);
+    EXPECT_EQ(ui().Text(L"LbTotalScore"), c.counts);
+    EXPECT_EQ(dialog.IsModified(), c.modified);
+    EXPECT_FALSE(ui().Visible(L"BtnBatchAssign"));
+  }
+}
+
+TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllCommandsOnAnEmptyListChangeNothing) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
+  dialog.List()->RemoveAllRows();
+  dialog.ApplyAllHighest();
+  dialog.ApplyClearAll();
+  EXPECT_FALSE(dialog.IsModified());
+  EXPECT_EQ(ui().Text(L"LbTotalScore"), L"3/3") << "the line is left as it was";
+}
+
+TEST_F(FrontdeskOnlineCheckRowsTest, TheItemSearchListsCaseSensitiveMatchesAndAChoiceRevealsTheRow) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  struct Case {
+    const wchar_t* typed;
+    std::vector<std::wstring> shown;
+  } const cases[] = {
+      {L"shelf", {L"front shelf", L"back shelf"}},
+      {L"Shelf", {}},
+      {L"till", {L"till"}},
+      {L"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
+    dialog.FindControl(L"edSearchCheckItem")->SetText(c.typed);
+    ASSERT_TRUE(ui().Click(L"btnSearchCheckItem"));
+    EXPECT_EQ(ShownAndClosed(L"SearchCheckItem"), c.shown);
+  }
+  // The till's group folded; choosing it opens the group again.
+  Node* till = Row(dialog, L"till");
+  ASSERT_NE(till, nullptr);
+  auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(till->parent(), L"BtnStretch");
+  ASSERT_NE(stretch, nullptr);
+  stretch->Selected(false, false);
+  dialog.List()->ApplyGroupExpand(static_cast<int>(stretch->GetTag()), false);
+  ASSERT_FALSE(till->data().listElement->IsVisible());
+  DirectUICore::CControlUI* box = dialog.FindControl(L"edSearchCheckItem");
+  box->SetText(L"till");
+  dialog.GetPaintManager().SendNotify(box, L"return");
+  ui().Pump();
+  EXPECT_EQ(dialog.FindControl(L"edSearchCheckItem")->GetBorderColor(), 0xFFFF7D01u) << "the box shows the open menu";
+  ChooseMenuElement(L"SearchCheckItem");
+  EXPECT_TRUE(till->data().listElement->IsVisible());
+  EXPECT_EQ(dialog.List()->PendingScrollRow(), till->data().listElement) << "scrolled into view next";
+  EXPECT_EQ(dialog.FindControl(L"edSearchCheckItem")->GetBorderColor(), 0xFFE6E6E6u) << "the close notice came";
+  ASSERT_TRUE(ui().Click(L"btnClearSearch"));
+  EXPECT_EQ(ui().Text(L"edSearchCheckItem"), L"");
+  EXPECT_EQ(dialog.SearchIndex().size(), 3u) << "clearing the box keeps the index";
+}
+
+// Tasks "Morning round" (71), 门店卫生 (72), "No id" (0); Chinese input
+// matches by substring, plain letters through the pinyin-aware match (the
+// initials of a small table of our own), an empty text matches nothing.
+TEST_F(FrontdeskOnlineCheckRowsTest, TheTaskFilterListsMatchesAndAChoiceSelectsTheTask) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  auto* combo = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"CbTemplate"));
+  ASSERT_NE(combo, nullptr);
+  struct Case {
+    const wchar_t* typed;
+    std::vector<std::wstring> shown;
+  } const cases[] = {
+      {L"\u536B\u751F", {L"\u95E8\u5E97\u536B\u751F"}},
+      {L"mdws", {L"\u95E8\u5E97\u536B\u751F"}},
+      {L"round", {L"Morning round"}},
+      {L"o", {L"Morning round", L"No id"}},
+      {L"", {}},
+      {L"zz", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
+    combo->SetText(c.typed);
+    dialog.GetPaintManager().SendNotify(combo, L"textchanged");
+    ui().Pump();
+    EXPECT_EQ(ShownAndClosed(L"TaskItem"), c.shown);
+  }
+  combo->SetText(L"No");
+  dialog.GetPaintManager().SendNotify(combo, L"return");
+  ui().Pump();
+  ChooseMenuElement(L"TaskItem");
+  EXPECT_EQ(combo->GetCurSel(), 0) << "an entry without id is not chosen";
+  combo->SetText(L"mdws");
+  dialog.GetPaintManager().SendNotify(combo, L"textchanged");
+  ui().Pump();
+  const size_t asked = hub().qzsdk().taskDetailRequests.size();
+  ChooseMenuElement(L"TaskItem");
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(dialog.TaskId(), 72);
+  ASSERT_GT(hub().qzsdk().taskDetailRequests.size(), asked) << "the chosen task is loaded";
+  EXPECT_EQ(hub().qzsdk().taskDetailRequests.back().first, 72);
+
+  // The template combo filters the same way and loads the chosen template.
+  dialog.SetTemplateList({RowsName(901, "Morning book"), RowsName(902, "\u95E8\u5E97 book")});
+  auto* templates = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"CbTemplate2"));
+  ASSERT_NE(templates, nullptr);
+  templates->SetText(L"md");
+  dialog.GetPaintManager().SendNotify(templates, L"return");
+  ui().Pump();
+  ASSERT_EQ(MenuElements().size(), 1u);
+  EXPECT_EQ(std::wstring(MenuElements().front()->GetName()), L"TemplateItem");
+  const size_t templatesAsked = hub().qzsdk().templateDetailRequests.size();
+  ChooseMenuElement(L"TemplateItem");
+  EXPECT_EQ(templates->GetCurSel(), 1);
+  ASSERT_GT(hub().qzsdk().templateDetailRequests.size(), templatesAsked);
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests.back().first, 902);
+}
+
+}  // namespace
+
+namespace {
+
+// The check under audit opens the audit progress of its own inspection,
+// modally, under the button.
+TEST_F(FrontdeskOnlineCheckRowsTest, TheAuditProgressOfTheLoadedInspectionOpensUnderItsButton) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  SdkStoreExamInfo record{};
+  record.nType = inspection::kCheckScored;
+  record.nStoreId = kRowsStore;
+  record.nExamineId = 7001;
+  record.nAuditStatus = inspection::kPageAudit;
+  SdkStoreExamDetail detail;
+  detail.nMissionId = kRowsTask;
+  detail.nTemplateId = kRowsTemplate;
+  detail.nExamineId = 7001;
+  detail.nAuditLevel = 2;
+  hub().qzsdk().examDetails[7001] = detail;
+  dialog.LoadCheck(record, detail);
+  ui().Pump();
+  ASSERT_EQ(dialog.ExamId(), 7001);
+  DirectUICore::CControlUI* button = dialog.FindControl(L"btn_audit_progress");
+  ASSERT_NE(button, nullptr);
+  button->SetVisible(true);
+  ui().Pump();
+  bool shown = false;
+  LONG top = 0;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    shown = dynamic_cast<inspection::CDlgAuditProgress*>(&window) != nullptr;
+    RECT placed{};
+    ::GetWindowRect(window.GetHWND(), &placed);
+    top = placed.top;
+    window.Close(0);
+  });
+  dialog.GetPaintManager().SendNotify(button, L"click");
+  ui().Pump();
+  EXPECT_TRUE(shown);
+  POINT below{0, button->GetPos().bottom};
+  ::ClientToScreen(dialog.GetHWND(), &below);
+  EXPECT_EQ(top, below.y + inspection::CDlgAuditProgress::kGapBelowAnchor);
+}
+
+}  // namespace
+
+namespace {
+
+// A mixed template (a scored item and a pass/fail one) chosen by template:
+// the choices refresh the mixed line and set the flag, and the related
+// events of its items are timed from the template's own item list.
+TEST_F(FrontdeskOnlineCheckRowsTest, AMixedChecksChoicesRefreshItsLineAndItsRelatedEventsUseTheTemplatesItems) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  ASSERT_TRUE(ui().Click(L"BtnByTemplate"));
+  dialog.SetTemplateList({RowsName(kRowsTemplate, "Mixed book")});
+  ui().Pump();
+  SdkExamTemplateDetail details;
+  details.stHead.nTemplateId = kRowsTemplate;
+  details.stHead.nValueType = inspection::kCheckMixed;
+  details.vecCategories = {RowsRecord(10, "Shelves", 0, "", 0)};
+  SdkExamItem front = RowsRecord(10, "Shelves", 101, "front shelf", 10);
+  front.nItemType = inspection::kItemPlain;
+  SdkExamItem door = RowsRecord(10, "Shelves", 102, "door", 1);
+  door.nItemType = inspection::kItemPassFail;
+  PutRowsText(door.achLastExamineTime, "2026-02-10 10:00:00");
+  details.vecItems = {front, door};
+  SdkResult result{};
+  SendMessageW(Relay(), WM_HUB_EXAM_TEMPLATE_DETAILS_RSP, reinterpret_cast<WPARAM>(&result),
+               reinterpret_cast<LPARAM>(&details));
+  ui().Pump();
+  Node* doorRow = Row(dialog, L"door");
+  ASSERT_NE(doorRow, nullptr);
+  ASSERT_EQ(ui().Text(L"LblItemMultiple"), L"1/1");
+  dialog.SetModified(false);
+  ClickRow(dialog, doorRow, L"BtnIneligible");
+  EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/1");
+  EXPECT_TRUE(dialog.IsModified());
+  dialog.SetModified(false);
+  ClickRow(dialog, doorRow, L"BtnInvalid");
+  EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/0");
+  EXPECT_TRUE(dialog.IsModified());
+
+  hub().qzsdk().eventListRequests.clear();
+  ClickRow(dialog, doorRow, L"BtnRelateEvent");
+  ASSERT_EQ(hub().qzsdk().eventListRequests.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().eventListRequests[0].itemId, 102);
+  // The task's cached items hold item 102 too, started at kRowsTaskStart.
+  EXPECT_EQ(hub().qzsdk().eventListRequests[0].start, "2026-02-10 10:00:00")
+      << "by template the template's own items are read";
+
+  SdkEventListInfo answer;
+  answer.property_id = 102;
+  answer.items = {RowsEvent(903, "", 1)};
+  SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result),
+               reinterpret_cast<LPARAM>(&answer));
+  ui().Pump();
+  EXPECT_EQ(inspection::CDlgCheckRelateEvent::GetInstance()->ScoreType(), inspection::CDlgCheckRelateEvent::kJudged)
+      << "a pass/fail item is judged";
+}
+
+}  // namespace

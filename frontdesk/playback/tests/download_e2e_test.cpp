@@ -1,0 +1,301 @@
+// Record downloads end to end: the record-download dialog and the download
+// page over hublet's record-stream module, netlet and apigate against the
+// simulator's record server. Two files of a device's day are chosen in the
+// dialog and downloaded; a pause and a start go on from where the transfer
+// stopped; the MP4 files are read with ffprobe; emptying the dustbin takes
+// them away only on its first button.
+#include <apigate/tymbr_api.h>
+#include <hublet/hublet.h>
+#include <hublet/hublet_avstream.h>
+#include <netlet/netlet.h>
+#include <vexor/base/debug_output.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/text.h>
+#include <vexor/directui/list.h>
+#include <vexor/win32/windows.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/channel_day_request.h"
+#include "playback/downloads/download_page.h"
+#include "cloudsim/media_server.h"
+#include "cloudsim/services.h"
+#include "playback/downloads/record_download_dlg.h"
+#include "playback/tymbr_cache.h"
+#include "base/app_context.h"
+#include "shell/frontdesk_app.h"
+#include "shell/main_wnd/main_wnd.h"
+#include "base/wm_ui_ids.h"
+#include "sim_start.h"
+#include "testkit/real_time_pump.h"
+#include "testkit/ui_fixture.h"
+
+namespace {
+
+constexpr int kDownloadWaitMs = 20000;
+constexpr int kDoorDeviceId = 7001;
+constexpr int kDoorStoreId = 301;
+
+// What ffprobe reads of a file: its first stream's codec and kind, and the
+// container's duration.
+struct ProbedMedia {
+  std::string codec;
+  std::string kind;
+  std::string format;
+  double seconds = 0;
+};
+
+ProbedMedia ProbeMedia(const std::string& path, const char* stream = "v:0") {
+  const std::string command = std::string("ffprobe -v error -select_streams ") + stream +
+                              " -show_entries stream=codec_name,codec_type,duration -show_entries format=format_name"
+                              " -of default=nw=1 '" + path + "' 2>/dev/null";
+  ProbedMedia media;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return media;
+  char line[256];
+  while (std::fgets(line, sizeof(line), pipe)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.rfind("codec_name=", 0) == 0) media.codec = text.substr(11);
+    if (text.rfind("codec_type=", 0) == 0) media.kind = text.substr(11);
+    if (text.rfind("duration=", 0) == 0) media.seconds = std::atof(text.c_str() + 9);
+    if (text.rfind("format_name=", 0) == 0) media.format = text.substr(12);
+  }
+  pclose(pipe);
+  return media;
+}
+
+bool DownloadedFileThere(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+class FrontdeskDownloadE2eTest : public FrontdeskUiBase {
+ protected:
+  void SetUp() override {
+    std::string error;
+    cloudsim::Options options = cloudsim::testing::WorldOptions("small");
+    // No client draws the watermark picture: the service asks for none.
+    options.businessWatermark = false;
+    sim_ = cloudsim::testing::StartSmallWorld(options, &error);
+    ASSERT_TRUE(sim_) << error;
+    // The first account may also download records (right 16).
+    sim_->EditWorld([](cloudsim::World& world) {
+      for (cloudsim::UserRights& rights : world.widgets.rights) {
+        if (rights.userId == 501) rights.permissions.push_back("100010041005");
+      }
+    });
+    world_ = sim_->WorldCopy();
+    FrontdeskUiBase::SetUp();
+    app_ = std::make_unique<CFrontdeskApp>(L"vexor");
+    ASSERT_TRUE(app_->Init());
+    const cloudsim::Account& account = world_.accounts.front();
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(account.account, account.password));
+    ASSERT_TRUE(PumpUntilRealTime([] { return CMainWnd::Current() != nullptr; }, kDownloadWaitMs));
+    ASSERT_TRUE(PumpUntilRealTime([this] { return DeviceListLoaderEnded(debug_); }, kDownloadWaitMs));
+  }
+  void TearDown() override {
+    FreeHublet();
+    FrontdeskUiBase::TearDown();
+    MSG stale{};
+    while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    app_.reset();
+    if (sim_) sim_->Stop();
+  }
+  // The dialog's query head for the door camera's channel 1.
+  static RecordDownloadRequest DoorDay() {
+    SdkChannelInfo channel{};
+    EXPECT_NE(GetDevicePtr()->GetDeviceInfo(kDoorStoreId, kDoorDeviceId, 1, &channel), 0);
+    LocalSystemTime day{};
+    day.wYear = 2023;
+    day.wMonth = 11;
+    day.wDay = 14;
+    return ChannelDayRequest(kDoorStoreId, kDoorDeviceId, 1, L"North One entrance", L"North One", day);
+  }
+  // The download connections after the ones that exist get these faults.
+  void FaultNextDownloads(const std::vector<cloudsim::RecordFaults>& next) {
+    cloudsim::RecordServer& server = sim_->record().server();
+    std::vector<cloudsim::RecordFaults> faults(server.Connections().size());
+    faults.insert(faults.end(), next.begin(), next.end());
+    faults.emplace_back();
+    server.SetFaults(faults);
+  }
+  std::vector<cloudsim::RecordDownloadAsk> DownloadAsks() const {
+    std::vector<cloudsim::RecordDownloadAsk> asks;
+    for (const auto& connection : sim_->record().server().Connections())
+      asks.insert(asks.end(), connection.downloads.begin(), connection.downloads.end());
+    return asks;
+  }
+  static std::string TaskStates() {
+    std::string states;
+    for (const RecordTaskView& task : ListRecordTasks())
+      states += task.recordId + "=" + std::to_string(task.state) + "/" + std::to_string(task.downloaded) + " ";
+    return states;
+  }
+  static std::string RowKeyList(CDownLoadPage::View view) {
+    std::string keys;
+    for (int i = 0; i < Rows(view); ++i) keys += vexbase::WideToUtf8(RowKey(view, i)) + " ";
+    return keys;
+  }
+  static int Rows(CDownLoadPage::View view) {
+    DirectUICore::CListUI* list = CDownLoadPage::Current()->List(view);
+    return list ? list->GetCount() : -1;
+  }
+  static std::wstring RowKey(CDownLoadPage::View view, int index) {
+    return CDownLoadPage::Current()->List(view)->GetItemAt(index)->GetUserData();
+  }
+
+  std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+  cloudsim::World world_;
+  std::unique_ptr<CFrontdeskApp> app_;
+  vexbase::DebugOutputCapture debug_;
+  DirectUICore::TNotifyUI click_{};
+};
+
+TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeaveOnlyWithTheFirstButton) {
+  using View = CDownLoadPage::View;
+  CDownLoadPage* page = CDownLoadPage::Current();
+  ASSERT_NE(page, nullptr);
+  CDownLoadDlg* dialog = OpenRecordDownloadDlg(GetAppContext()->hMainWnd, DoorDay());
+  ASSERT_NE(dialog, nullptr);
+  dialog->OnDatePicked(DoorDay().day);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kDownloadWaitMs)) << "the day's files";
+
+  cloudsim::RecordFaults stall;
+  stall.stallAfterPictures = 20;
+  FaultNextDownloads({stall});
+  dialog->ToggleRow(0);
+  dialog->ToggleRow(1);
+  ASSERT_TRUE(ui().Click(L"BtnDownFile"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kDownloading) == 2; }, kDownloadWaitMs)) << "both added";
+  EXPECT_EQ(GetAppContext()->nCurTab, 3) << "the download tab came up";
+
+  RecordTaskView task;
+  std::wstring first;
+  // The paused task is the one whose transfer stalled with its pictures
+  // held; the other one may run to its end meanwhile.
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    std::vector<DownloadRecord> tasks;
+    GetStreamPtr()->GetDownloadFileList(&tasks);
+    for (const DownloadRecord& listed : tasks) {
+      const RecordTaskView view = ReadRecordTask(listed);
+      if (view.state == 2 && listed.lastVideoEntry.frameIndex == stall.stallAfterPictures - 1)
+        first = vexbase::Utf8ToWide(view.recordId);
+    }
+    return !first.empty();
+  }, kDownloadWaitMs))
+      << "a transfer stalls: " << TaskStates() << DownloadAsks().size();
+  page->SetSelection(first, true);
+  page->OnBtnDLPause(click_);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return FindRecordTask(first, &task) && task.state != 2; }, kDownloadWaitMs));
+  page->SetSelection(first, true);
+  ASSERT_NE(GetLoginPtr()->HasRight(16), 0) << "the account may download records";
+  page->OnBtnDLStart(click_);
+  ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kFinished) == 2; }, kDownloadWaitMs))
+      << "both finished: " << TaskStates();
+  EXPECT_EQ(Rows(View::kDownloading), 0);
+  const std::vector<cloudsim::RecordDownloadAsk> asks = DownloadAsks();
+  ASSERT_GE(asks.size(), 3u);
+  EXPECT_EQ(asks[0].videoFrameIndex, -1);
+  bool resumed = false;
+  for (size_t i = 1; i < asks.size(); ++i) resumed = resumed || asks[i].videoFrameIndex >= 0;
+  EXPECT_TRUE(resumed) << "the start went on behind the last picture held";
+
+  std::vector<std::string> files;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(FindRecordTask(RowKey(View::kFinished, i), &task));
+    const std::string path = task.folder + task.showName;
+    files.push_back(path);
+    EXPECT_TRUE(DownloadedFileThere(path)) << path;
+    const ProbedMedia media = ProbeMedia(path);
+    EXPECT_EQ(media.kind, "video") << path;
+    EXPECT_EQ(media.codec, "h264") << path;
+    // The simulator serves the device's 2-second clip at 25 frames a second.
+    EXPECT_NEAR(media.seconds, 2.0, 1.0 / 25 + 1e-3) << path;
+  }
+
+  page->OnBtnDownLoadFin();
+  for (int i = 0; i < 2; ++i) {
+    page->SetSelection(RowKey(View::kFinished, 0), true);
+    ui().AnswerModal(1);
+    page->OnBtnDLDel(click_);
+    ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(View::kDustbin) == i + 1; }, kDownloadWaitMs)) << "into the bin";
+  }
+  page->OnBtnDustbin();
+  ui().AnswerModal(2);
+  page->OnBtnDLClear(click_);
+  ui().AnswerModal([](DirectUICore::CWindowWnd& box) { PostMessageW(box.GetHWND(), WM_CLOSE, 0, 0); });
+  page->OnBtnDLClear(click_);
+  ui().Pump();
+  EXPECT_EQ(Rows(View::kDustbin), 2) << "cancelled or closed by its frame, nothing goes";
+  EXPECT_EQ(ListRecordTasks().size(), 2u);
+  ui().AnswerModal(1);
+  page->OnBtnDLClear(click_);
+  ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kDustbin) == 0; }, kDownloadWaitMs)) << "the bin emptied";
+  EXPECT_TRUE(ListRecordTasks().empty()) << "the tasks are gone";
+  for (const std::string& path : files) EXPECT_FALSE(DownloadedFileThere(path)) << path;
+}
+
+// Listening clips made as Ogg files with FFmpeg and served by plain HTTP
+// become URL tasks of the download store and land as Ogg audio.
+TEST_F(FrontdeskDownloadE2eTest, TwoListeningClipsDownloadAsUrlTasksIntoOggFiles) {
+  using View = CDownLoadPage::View;
+  const std::string served = DataFolder() + "served-clips/";
+  ASSERT_TRUE(vexbase::EnsureFolder(served));
+  for (const char* name : {"till-a.ogg", "till-b.ogg"}) {
+    const std::string command = "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=16000 -t 3 "
+                                "-c:a libvorbis '" + served + name + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  cloudsim::MediaServer media(served);
+  ASSERT_TRUE(media.Start());
+  RecordDownloadRequest request = DoorDay();
+  request.audioMode = 1;
+  const std::string serial = vexbase::FieldText(reinterpret_cast<const char*>(request.header.bytes + 4), 128);
+  std::vector<SdkTymbrAudioItem> clips(2);
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(clips[i].id, sizeof(clips[i].id), "listen-%d", i);
+    clips[i].start_time = 1700000000 + i * 600;
+    clips[i].end_time = clips[i].start_time + 3;
+    clips[i].file_size = 20000;
+    std::snprintf(clips[i].alias, sizeof(clips[i].alias), "Till %d", i);
+    const std::string url = media.Url(i == 0 ? "till-a.ogg" : "till-b.ogg");
+    std::snprintf(clips[i].url, sizeof(clips[i].url), "%s", url.c_str());
+  }
+  GetTymbrCache().MergeAudio(serial, clips);
+  CDownLoadDlg* dialog = OpenRecordDownloadDlg(GetAppContext()->hMainWnd, request);
+  ASSERT_NE(dialog, nullptr);
+  // The listening list goes to the service; its answer, relayed to the
+  // dialog, shows the clips of the client's listening-audio store.
+  dialog->OnDatePicked(request.day);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kDownloadWaitMs))
+      << vexbase::WideToUtf8(ui().Text(L"LbTip"));
+  EXPECT_FALSE(sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").empty());
+  dialog->ToggleRow(0);
+  dialog->ToggleRow(1);
+  const std::wstring folder = dialog->TargetFolder();
+  std::vector<std::string> files;
+  for (const DownloadListRow& row : dialog->rows()) files.push_back(vexbase::WideToUtf8(folder + row.name));
+  ASSERT_TRUE(ui().Click(L"BtnDownFile"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kFinished) == 2; }, kDownloadWaitMs)) << "both clips finished";
+  ui().Pump();
+  EXPECT_EQ(CDownLoadPage::Current()->UrlRowCount(View::kFinished), 2)
+      << RowKeyList(View::kFinished) << " | " << RowKeyList(View::kDownloading);
+  EXPECT_EQ(CDownLoadPage::Current()->UrlRowCount(View::kDownloading), 0) << RowKeyList(View::kDownloading);
+  for (const std::string& path : files) {
+    const ProbedMedia audio = ProbeMedia(path, "a:0");
+    EXPECT_EQ(audio.kind, "audio") << path;
+    EXPECT_EQ(audio.codec, "vorbis") << path;
+    EXPECT_EQ(audio.format, "ogg") << path;
+    EXPECT_NEAR(audio.seconds, 3.0, 0.1) << path;
+  }
+  media.Stop();
+  GetTymbrCache().ClearAudio("");
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+// The download manager page in the main window on the fake business layer:
+// the initial load, the rows as the task notifications move them (record
+// and URL tasks, the key rules, the 99% rules), selection, the button rule
+// and the commands with the calls they make.
+#include <vexor/base/folders.h>
+#include <vexor/directui/list.h>
+#include <vexor/directui/progress.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "tests/main_wnd_fixture.h"
+#include "playback/downloads/download_page.h"
+#include "playback/downloads/download_record_init.h"
+#include "testkit/layout_check.h"
+#include "base/wm_ui_ids.h"
+#include "ui/lang_text.h"
+
+namespace {
+
+constexpr int64_t kPageDay = 1765929600;  // 2025-12-17 00:00:00 UTC
+
+RecordTaskView PageTask(const std::string& id, int state, uint64_t size = 4000000, uint64_t done = 0) {
+  RecordTaskView task;
+  task.recordId = id;
+  task.showName = id + ".mp4";
+  task.folder = "/nowhere/";
+  task.state = state;
+  task.fileSize = size;
+  task.downloaded = done;
+  task.start = kPageDay + 3600;
+  task.end = kPageDay + 7200;
+  return task;
+}
+
+SdkDownloadUrlRecord PageUrl(const std::string& key, int state, int64_t size = 1000, int64_t done = 0) {
+  SdkDownloadUrlRecord record{};
+  std::strncpy(record.achKey, key.c_str(), sizeof(record.achKey) - 1);
+  std::strncpy(record.achFileName, (key + ".ogg").c_str(), sizeof(record.achFileName) - 1);
+  record.nState = state;
+  record.llFileSize = size;
+  record.llDownloaded = done;
+  record.nBeginTime = static_cast<int32_t>(kPageDay);
+  record.nEndTime = static_cast<int32_t>(kPageDay + 60);
+  return record;
+}
+
+class FrontdeskDownloadPageTest : public MainWndFixture {
+ protected:
+  void SetUp() override {
+    MainWndFixture::SetUp();
+    hub().Script("HubletLogin.HasRight", 1);
+  }
+  CDownLoadPage& Page() {
+    if (!CMainWnd::Current()) {
+      Open();
+      Send(WM_UI_SHOW_DOWNLOAD_TAB, 1);
+    }
+    return *CDownLoadPage::Current();
+  }
+  LRESULT SendTask(UINT msg, const RecordTaskView& task) {
+    DownloadRecordBytes record;
+    WriteRecordTask(task, InitDownloadRecord(record.record()));
+    return Send(msg, reinterpret_cast<WPARAM>(record.record()));
+  }
+  LRESULT SendUrl(UINT msg, const SdkDownloadUrlRecord& record) {
+    SdkDownloadUrlRecord copy = record;
+    return Send(msg, reinterpret_cast<WPARAM>(&copy));
+  }
+  std::vector<std::wstring> Keys(CDownLoadPage::View view) {
+    std::vector<std::wstring> keys;
+    DirectUICore::CListUI* list = Page().List(view);
+    for (int i = 0; list && i < list->GetCount(); ++i) keys.push_back(list->GetItemAt(i)->GetUserData());
+    return keys;
+  }
+  DirectUICore::CControlUI* RowPart(CDownLoadPage::View view, const std::wstring& key, const wchar_t* part) {
+    DirectUICore::CListUI* list = Page().List(view);
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      auto* row = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
+      if (row && row->GetUserData() == key) return row->FindSubControl(part);
+    }
+    return nullptr;
+  }
+  std::wstring RowText(CDownLoadPage::View view, const std::wstring& key, const wchar_t* part) {
+    DirectUICore::CControlUI* control = RowPart(view, key, part);
+    return control ? control->GetText() : L"(none)";
+  }
+  DirectUICore::TNotifyUI click_{};
+};
+
+using View = CDownLoadPage::View;
+
+TEST_F(FrontdeskDownloadPageTest, TheInitialLoadFillsTheThreeListsUrlRowsFirstAndRestartsTheWatermarkPass) {
+  hub().main().downFiles = {PageUrl("u-wait", 1), PageUrl("u-done", 4), PageUrl("u-bin", 5), PageUrl("u-odd", 9)};
+  RecordTaskView custom = PageTask("piece-1", 2);
+  custom.kind = 1;
+  custom.groupKey = "custom-A";
+  hub().stream().downloadTasks = {PageTask("r-run", 2), PageTask("r-done", 4), PageTask("r-bin", 5),
+                                  PageTask("r-mark", 6), PageTask("r-failed", 7), custom};
+  CDownLoadPage& page = Page();
+  EXPECT_EQ(Keys(View::kDownloading),
+            (std::vector<std::wstring>{L"u-wait", L"r-run", L"r-mark", L"r-failed", L"custom-A"}));
+  EXPECT_EQ(Keys(View::kFinished), (std::vector<std::wstring>{L"u-done", L"r-done"}));
+  EXPECT_EQ(Keys(View::kDustbin), (std::vector<std::wstring>{L"u-bin", L"r-bin"}));
+  EXPECT_EQ(page.UrlRowCount(View::kDownloading), 1);
+  EXPECT_EQ(ui().Text(L"BtnDownLoading"), LangText("STRING_DOWNLOADING") + L" (5)");
+  EXPECT_TRUE(hub().Called("HubletAVStream.StartDownloadRecord r-mark 1")) << "the watermark pass runs again";
+  EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbPer"), L"0%");
+  EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbSpeed"), LangText("STRING_DOWNLOAD_STAT_COMPOSE"));
+  EXPECT_EQ(RowPart(View::kDownloading, L"r-failed", L"State")->GetTag(), 7u);
+  EXPECT_EQ(RowText(View::kDustbin, L"r-bin", L"LbFinTime"), L"") << "a task that never finished";
+  EXPECT_FALSE(ui().Enabled(L"BtnDownLoading")) << "the shown view's button is disabled";
+  EXPECT_FALSE(ui().Visible(L"BtnDLLookVideo"));
+}
+
+TEST_F(FrontdeskDownloadPageTest, RecordNotificationsMoveTheRowsByTheKeyRules) {
+  CDownLoadPage& page = Page();
+  RecordTaskView task = PageTask("r-1", 1, 0, 0);
+  SendTask(WM_UI_DOWNLOAD_ADDED, task);
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"r-1"}));
+  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbPer"), L"0%") << "a size still 0";
+  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), L"0B/s");
+
+  task.state = 2;
+  task.fileSize = 1000;
+  task.downloaded = 999;
+  task.speed = 2048;
+  SendTask(WM_UI_DOWNLOAD_PROGRESS, task);
+  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbPer"), L"99%") << "99.9 never reads 100";
+  EXPECT_EQ(dynamic_cast<DirectUICore::CProgressUI*>(RowPart(View::kDownloading, L"r-1", L"Progress"))->GetValue(), 99);
+  EXPECT_NE(RowText(View::kDownloading, L"r-1", L"LbSpeed"), L"0B/s");
+
+  task.state = 4;
+  task.finish = kPageDay + 9000;
+  SendTask(WM_UI_DOWNLOAD_FINISHED, task);
+  EXPECT_TRUE(Keys(View::kDownloading).empty());
+  EXPECT_EQ(Keys(View::kFinished), (std::vector<std::wstring>{L"r-1"}));
+  EXPECT_EQ(RowText(View::kFinished, L"r-1", L"LbFinTime"), L"2025-12-17 02:30:00");
+
+  SendTask(WM_UI_DOWNLOAD_TRASHED, task);
+  EXPECT_TRUE(Keys(View::kFinished).empty());
+  EXPECT_EQ(Keys(View::kDustbin), (std::vector<std::wstring>{L"r-1"}));
+  SendTask(WM_UI_DOWNLOAD_RESTORED, task);
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"r-1"}));
+  SendTask(WM_UI_DOWNLOAD_TRASHED, task);
+  SendTask(WM_UI_DOWNLOAD_REMOVED, task);
+  EXPECT_TRUE(Keys(View::kDustbin).empty());
+
+  // A custom download: its rows go by the group key; an update uses the
+  // group key only for the entry with no part span.
+  RecordTaskView piece = PageTask("piece-2", 2, 1000, 500);
+  piece.kind = 1;
+  piece.groupKey = "custom-B";
+  piece.partIndex = 2;
+  piece.partCount = 3;
+  piece.partStart = static_cast<int32_t>(kPageDay);
+  piece.partEnd = static_cast<int32_t>(kPageDay + 60);
+  SendTask(WM_UI_DOWNLOAD_ADDED, piece);
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"custom-B"}));
+  EXPECT_EQ(RowText(View::kDownloading, L"custom-B", L"LbStartTime"), L"2025-12-17 00:00:00");
+  piece.downloaded = 900;
+  SendTask(WM_UI_DOWNLOAD_PROGRESS, piece);
+  EXPECT_EQ(RowText(View::kDownloading, L"custom-B", L"LbPer"), L"50%") << "a part with a span is not the whole";
+  piece.partStart = piece.partEnd = 0;
+  SendTask(WM_UI_DOWNLOAD_PROGRESS, piece);
+  EXPECT_EQ(RowText(View::kDownloading, L"custom-B", L"LbPer"), L"90%");
+  SendTask(WM_UI_DOWNLOAD_FINISHED, piece);
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"custom-B"})) << "not its last entry";
+  piece.partIndex = 3;
+  SendTask(WM_UI_DOWNLOAD_FINISHED, piece);
+  EXPECT_EQ(Keys(View::kFinished), (std::vector<std::wstring>{L"custom-B"}));
+  EXPECT_EQ(page.GetSelectedKey(), L"") << "the finished list is not shown";
+}
+
+TEST_F(FrontdeskDownloadPageTest, AWatermarkFailureOffersTheDownloadAgainOnlyWithTheRight) {
+  Page();
+  RecordTaskView task = PageTask("r-w", 6, 1000, 1000);
+  hub().stream().downloadTasks = {task};
+  SendTask(WM_UI_DOWNLOAD_ADDED, task);
+  task.speed = 455;
+  SendTask(WM_UI_DOWNLOAD_COMPOSED, task);
+  EXPECT_EQ(RowText(View::kDownloading, L"r-w", L"LbPer"), L"46%") << "tenths of a percent of the pass";
+  EXPECT_FALSE(ui().Enabled(L"BtnDLDel")) << "a lone row in the pass is selected";
+  task.state = 7;
+  hub().login().missingRights = {16};
+  const int before = ui().ModalCount();
+  SendTask(WM_UI_DOWNLOAD_COMPOSED, task);
+  EXPECT_EQ(ui().ModalCount(), before) << "no box without the right";
+  hub().login().missingRights.clear();
+  ui().AnswerModal(1);
+  SendTask(WM_UI_DOWNLOAD_COMPOSED, task);
+  EXPECT_EQ(ui().ModalCount(), before + 1);
+  EXPECT_EQ(RowPart(View::kDownloading, L"r-w", L"State")->GetTag(), 2u);
+  EXPECT_TRUE(hub().Called("HubletAVStream.StartDownloadRecord r-w 0"));
+  EXPECT_EQ(RowText(View::kDownloading, L"r-w", L"LbSpeed"), LangText("STRING_COMPOSE_FAILD_TITLE"));
+}
+
+TEST_F(FrontdeskDownloadPageTest, UrlRowsStayAboveRecordRowsAndFollowTheirStates) {
+  CDownLoadPage& page = Page();
+  SendTask(WM_UI_DOWNLOAD_ADDED, PageTask("r-1", 1));
+  SendUrl(WM_UI_DOWNLOAD_CREATED, PageUrl("u-1", 1, 1000, 1000));
+  SendUrl(WM_UI_DOWNLOAD_CREATED, PageUrl("u-2", 1));
+  SendTask(WM_UI_DOWNLOAD_ADDED, PageTask("r-2", 1));
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"u-1", L"u-2", L"r-1", L"r-2"}));
+  EXPECT_EQ(RowText(View::kDownloading, L"u-1", L"LbPer"), L"99%");
+  SdkDownloadUrlRecord running = PageUrl("u-2", 2, 1000, 250);
+  running.nSpeed = 0;
+  SendUrl(WM_UI_DOWNLOAD_STATE_CHANGED, running);
+  EXPECT_EQ(RowText(View::kDownloading, L"u-2", L"LbPer"), L"25%");
+  EXPECT_EQ(RowText(View::kDownloading, L"u-2", L"LbSpeed"), L"0B/s");
+  SendUrl(WM_UI_DOWNLOAD_STATE_CHANGED, PageUrl("u-1", 4, 1000, 1000));
+  EXPECT_EQ(Keys(View::kFinished), (std::vector<std::wstring>{L"u-1"}));
+  EXPECT_EQ(page.UrlRowCount(View::kDownloading), 1);
+  for (int round = 0; round < 2; ++round) SendUrl(WM_UI_DOWNLOAD_STATE_CHANGED, PageUrl("u-1", 1));
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"u-2", L"u-1", L"r-1", L"r-2"}))
+      << "back from the finished list exactly once";
+  EXPECT_TRUE(Keys(View::kFinished).empty());
+  SendUrl(WM_UI_DOWNLOAD_STATE_CHANGED, PageUrl("u-2", 5));
+  EXPECT_EQ(Keys(View::kDustbin), (std::vector<std::wstring>{L"u-2"}));
+  SendUrl(WM_UI_DOWNLOAD_LIST_REFRESH, PageUrl("u-2", 5));
+  EXPECT_TRUE(Keys(View::kDustbin).empty());
+}
+
+TEST_F(FrontdeskDownloadPageTest, SelectionFollowsRemovalsAndTheButtonsFollowTheSelectedTask) {
+  hub().stream().downloadTasks = {PageTask("r-1", 2), PageTask("r-2", 1), PageTask("r-3", 6)};
+  CDownLoadPage& page = Page();
+  page.SetSelection(L"r-1", true);
+  page.UpdateButtons(false);
+  EXPECT_FALSE(ui().Enabled(L"BtnDLStart"));
+  EXPECT_TRUE(ui().Enabled(L"BtnDLPause"));
+  page.SetSelection(L"r-2", true);
+  page.UpdateButtons(false);
+  EXPECT_TRUE(ui().Enabled(L"BtnDLStart"));
+  EXPECT_FALSE(ui().Enabled(L"BtnDLPause"));
+  page.SetSelection(L"r-3", true);
+  page.UpdateButtons(false);
+  EXPECT_FALSE(ui().Enabled(L"BtnDLStart"));
+  EXPECT_FALSE(ui().Enabled(L"BtnDLDel")) << "a task in the watermark pass";
+  EXPECT_EQ(page.GetSelectedKind(), 1);
+
+  page.RemoveDownloadingRow(L"r-3");
+  EXPECT_EQ(page.GetSelectedKey(), L"r-2") << "the last row removed: the one before it";
+  page.RemoveDownloadingRow(L"r-1");
+  EXPECT_EQ(page.GetSelectedKey(), L"r-2");
+  page.RemoveDownloadingRow(L"nothing");
+  EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"r-2"}));
+  page.RemoveDownloadingRow(L"r-2");
+  EXPECT_EQ(page.GetSelectedKind(), 0);
+  EXPECT_EQ(ui().Text(L"BtnDownLoading"), LangText("STRING_DOWNLOADING"));
+
+  hub().main().downFiles = {PageUrl("u-done", 4)};
+  SendUrl(WM_UI_DOWNLOAD_STATE_CHANGED, PageUrl("u-done", 4));
+  SendTask(WM_UI_DOWNLOAD_FINISHED, PageTask("r-done", 4));
+  ASSERT_TRUE(ui().Click(L"BtnDownLoadFin"));
+  page.SetSelection(L"u-done", false);
+  page.UpdateButtons(false);
+  EXPECT_FALSE(ui().Visible(L"BtnDLLookVideo")) << "a URL task selected in the finished view";
+  page.SetSelection(L"r-done", true);
+  page.UpdateButtons(false);
+  EXPECT_TRUE(ui().Visible(L"BtnDLLookVideo"));
+  ASSERT_TRUE(ui().Click(L"BtnDustbin"));
+  EXPECT_TRUE(ui().Visible(L"BtnDLClear"));
+  EXPECT_FALSE(ui().Visible(L"BtnDLStart"));
+  EXPECT_FALSE(ui().Visible(L"TitleState"));
+}
+
+TEST_F(FrontdeskDownloadPageTest, AClickOnARowSelectsItsTaskByItsKind) {
+  hub().main().downFiles = {PageUrl("u-1", 2)};
+  hub().stream().downloadTasks = {PageTask("r-1", 1), PageTask("r-2", 2)};
+  CDownLoadPage& page = Page();
+  DirectUICore::CListUI* list = page.List(View::kDownloading);
+  ASSERT_EQ(list->GetCount(), 3);
+  const struct {
+    int row;
+    const wchar_t* key;
+    int kind;
+  } clicks[] = {{2, L"r-2", 1}, {0, L"u-1", 2}, {1, L"r-1", 1}};
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.row);
+    const RECT pos = list->GetItemAt(click.row)->GetPos();
+    ASSERT_TRUE(ui().ClickAt(*ui().ManagerOf(L"DownLoadingList"), POINT{pos.left + 100, (pos.top + pos.bottom) / 2}));
+    EXPECT_EQ(page.GetSelectedKey(), click.key);
+    EXPECT_EQ(page.GetSelectedKind(), click.kind);
+  }
+  EXPECT_TRUE(ui().Enabled(L"BtnDLStart")) << "a waiting task may start";
+  EXPECT_FALSE(ui().Enabled(L"BtnDLPause"));
+}
+
+struct DownloadCommandCase {
+  const char* name;
+  void (CDownLoadPage::*command)(DirectUICore::TNotifyUI&);
+  bool record;
+  std::vector<int> missingRights;
+  const char* call;       // expected on the stream, or null
+  const char* urlUpdate;  // expected update of the URL store, or null
+};
+
+TEST_F(FrontdeskDownloadPageTest, EachCommandMakesItsCallOnTheSelectedTask) {
+  hub().stream().downloadTasks = {PageTask("r-1", 1)};
+  hub().main().downFiles = {PageUrl("u-1", 1)};
+  const DownloadCommandCase cases[] = {
+      {"start record", &CDownLoadPage::OnBtnDLStart, true, {}, "HubletAVStream.StartDownloadRecord r-1 0", nullptr},
+      {"start url", &CDownLoadPage::OnBtnDLStart, false, {}, nullptr, "u-1 2"},
+      {"start without right", &CDownLoadPage::OnBtnDLStart, false, {16}, nullptr, nullptr},
+      {"pause record", &CDownLoadPage::OnBtnDLPause, true, {16}, "HubletAVStream.PauseDownloadRecord r-1", nullptr},
+      {"pause url", &CDownLoadPage::OnBtnDLPause, false, {}, nullptr, "u-1 3"},
+      {"restore record", &CDownLoadPage::OnBtnDLReduction, true, {}, "HubletAVStream.ReductionDownloadRecord r-1",
+       nullptr},
+      {"restore url", &CDownLoadPage::OnBtnDLReduction, false, {}, nullptr, "u-1 3"},
+  };
+  CDownLoadPage& page = Page();
+  for (const DownloadCommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub().main().downFileUpdates.clear();
+    hub().login().missingRights = c.missingRights;
+    const int calls = c.call ? hub().CallCount(c.call) : 0;
+    page.SetSelection(c.record ? L"r-1" : L"u-1", c.record);
+    (page.*c.command)(click_);
+    if (c.call) {
+      EXPECT_EQ(hub().CallCount(c.call), calls + 1);
+    }
+    EXPECT_EQ(hub().main().downFileUpdates,
+              c.urlUpdate ? std::vector<std::string>{c.urlUpdate} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_DOWNLOAD_RIGHT_TIP_DEP")) << "the right is tested for URL tasks";
+  page.SetSelection(L"", true);
+  page.OnBtnDLPause(click_);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FIRST_SEL_PAUSE_DEP"));
+}
+
+TEST_F(FrontdeskDownloadPageTest, TheDustbinIsEmptiedOnlyOnTheFirstButtonAndDeleteAsksByView) {
+  hub().main().downFiles = {PageUrl("u-bin", 5)};
+  hub().stream().downloadTasks = {PageTask("r-bin", 5), PageTask("r-run", 2)};
+  CDownLoadPage& page = Page();
+  const int emptied = hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin");
+  for (UINT answer : {2u, 0u}) {
+    ui().AnswerModal(answer);
+    page.OnBtnDLClear(click_);
+  }
+  EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied) << "cancel or the frame";
+  EXPECT_TRUE(hub().main().downFileUpdates.empty());
+  ui().AnswerModal(1);
+  page.OnBtnDLClear(click_);
+  EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied + 1);
+  EXPECT_EQ(hub().main().downFileUpdates, (std::vector<std::string>{"u-bin 5"}));
+
+  page.SetSelection(L"r-run", true);
+  ui().AnswerModal(1);
+  page.OnBtnDLDel(click_);
+  EXPECT_TRUE(hub().Called("HubletAVStream.DustbinDownloadRecord r-run")) << "outside the bin: into it";
+  page.OnBtnDustbin();
+  page.SetSelection(L"r-bin", true);
+  ui().AnswerModal(1);
+  page.OnBtnDLDel(click_);
+  EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied + 2);
+}
+
+TEST_F(FrontdeskDownloadPageTest, PlayingAFinishedFileRevealsItAndNeverOpensIt) {
+  const std::string folder = DataFolder() + "dl/";
+  ASSERT_TRUE(vexbase::EnsureFolder(folder));
+  RecordTaskView done = PageTask("r-done", 4);
+  done.folder = folder;
+  FILE* file = std::fopen((folder + done.showName).c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  RecordTaskView lost = PageTask("r-lost", 4);
+  lost.folder = folder;
+  hub().stream().downloadTasks = {done, lost, PageTask("r-run", 2)};
+  CDownLoadPage& page = Page();
+  page.OnBtnDownLoadFin();
+  page.SetSelection(L"r-done", true);
+  page.OnBtnDLLookVideo(click_);
+  const std::vector<std::string> calls = shell().Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "launch xdg-open " + folder.substr(0, folder.size() - 1)) << "its folder, not the file";
+  page.SetSelection(L"r-lost", true);
+  page.OnBtnDLLookVideo(click_);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAY_FILE_EXIST_DEP"));
+  page.SetSelection(L"r-run", true);
+  page.OnBtnDLLookVideo(click_);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_DOWNLOAD_FILE_PLAY_DEP"));
+  page.SetSelection(L"r-done", true);
+  page.OnBtnDLLookFile(click_);
+  EXPECT_EQ(shell().Calls().back(), "launch xdg-open " + folder);
+}
+
+}  // namespace
+
+namespace {
+
+// Every control the playback files look up (the download page's rows
+// included) is in a layout they name, with the class they cast it to.
+TEST_F(FrontdeskDownloadPageTest, ThePlaybackLayoutsHoldEveryControlTheirCodeLooksUp) {
+  const std::string source = FRONTDESK_SOURCE_DIR;
+  LayoutCheckInput input;
+  input.resourceFolder = source + "/ResCfg/";
+  input.languageFolder = source + "/I18N/";
+  // The page's area with its sub-folders, the date helpers and the timeline.
+  input.sourceFolders = CodeFolders(source + "/playback/");
+  input.sourceFolders.push_back(source + "/base/helpers/");
+  input.sourceFolders.push_back(source + "/ui/controls/");
+  for (const std::string& finding : CheckLayoutsAndTexts(input)) ADD_FAILURE() << finding;
+}
+
+}  // namespace

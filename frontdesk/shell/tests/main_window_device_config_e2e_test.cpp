@@ -1,0 +1,65 @@
+// End to end in the real main window against the demonstration world: the
+// device configuration dialog open on a camera's carport page takes the
+// capability answer of that camera, which the device list page receives,
+// as the camera's current name, and asks for its parking names again
+// under the name the service gave.
+#include <gtest/gtest.h>
+#include <hublet/hublet_qzsdk.h>
+
+#include <string>
+
+#include "devconfig/device_config_dlg.h"
+#include "base/stores/device_item.h"
+#include "shell/tests/main_window_pages_fixture.h"
+
+namespace {
+
+constexpr int kCheliuServiceIndex = 11;
+const char* const kParkingNamesPath = "/cheliu/getparkingname";
+
+class FrontdeskMainWindowDeviceConfigE2eTest : public MainWindowPagesTest {
+ protected:
+  void TearDown() override {
+    CDeviceConfigDlg::ReleaseInstance();
+    MainWindowPagesTest::TearDown();
+  }
+  size_t ParkingAsks(const std::string& camera) {
+    size_t asks = 0;
+    for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kCheliuServiceIndex, kParkingNamesPath))
+      if (entry.request.Value("cardevice_id") == camera) ++asks;
+    return asks;
+  }
+};
+
+TEST_F(FrontdeskMainWindowDeviceConfigE2eTest, TheCarportPageAsksForParkingNamesUnderTheNameTheCapabilityAnswerGives) {
+  ASSERT_NO_FATAL_FAILURE(SignIntoDemo());
+  const cloudsim::Device* camera = nullptr;
+  for (const cloudsim::Device& device : world_.devices)
+    if (device.online != 0 && device.typeId != 28181 && !device.channels.empty() && !device.deviceId.empty()) {
+      camera = &device;
+      break;
+    }
+  ASSERT_NE(camera, nullptr) << "the world has an online camera";
+  const int deviceId = static_cast<int>(camera->autoId);
+  const int channelId = camera->channels.front().channelId;
+  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(deviceId, channelId, nullptr);
+  ASSERT_NE(item, nullptr) << "the camera is in the device list";
+
+  CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetDevice(DeviceConfigChannelOf(*item));
+  dialog->SelectPage(CDeviceConfigDlg::kCarportNamePage);
+  ASSERT_EQ(ParkingAsks(camera->deviceId), 0u);
+
+  // The camera's capabilities come back to the device list page of the
+  // main window, which hands them to the dialog bound to that camera.
+  HubletQzSdk* player = GetQzSdkPtr();
+  ASSERT_NE(player, nullptr);
+  player->GetDeviceFunctionUser(0, deviceId, channelId);
+  EXPECT_TRUE(PumpUntilRealTime([&] { return ParkingAsks(camera->deviceId) == 1; }, kPagesWaitMs))
+      << "the parking names of " << camera->deviceId << " were asked for";
+  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+}
+
+}  // namespace

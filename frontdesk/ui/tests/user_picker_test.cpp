@@ -1,0 +1,267 @@
+// The user picker and the store-manager dialogs on the fake business
+// layer: role groups, the pick limit, the search menu, the result; the
+// manager editor's paging, telephone rule and save.
+#include <vexor/base/text.h>
+#include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/list.h>
+#include <vexor/directui/menu.h>
+#include <vexor/win32/windows.h>
+
+#include "ui/pickers/user_sel_dlg.h"
+#include "base/app_context.h"
+#include "base/wm_ui_ids.h"
+#include "testkit/fake_fixture.h"
+#include "ui/pickers/store_manager_dlgs.h"
+
+namespace {
+
+using DirectUICore::CControlUI;
+
+SdkUserInfo PickUser(int id, const std::string& name) {
+  SdkUserInfo user{};
+  user.dwUserId = id;
+  vexbase::CopyToField("user" + std::to_string(id), user.achUserName, sizeof(user.achUserName));
+  vexbase::CopyToField(name, user.achRealName, sizeof(user.achRealName));
+  return user;
+}
+
+UserRoleGroup PickGroup(int key, const char* name, int firstId, int count) {
+  UserRoleGroup group;
+  group.role.dwRoleAutoId = key;
+  vexbase::CopyToField(name, group.role.achRolesName, sizeof(group.role.achRolesName));
+  for (int id = firstId; id < firstId + count; ++id) group.users.push_back(PickUser(id, "Person " + std::to_string(id)));
+  return group;
+}
+
+std::vector<DirectUICore::CCheckBoxUI*> PickBoxes(CControlUI* root, const wchar_t* name) {
+  std::vector<DirectUICore::CCheckBoxUI*> boxes;
+  auto* container = dynamic_cast<DirectUICore::CContainerUI*>(root);
+  if (!container) return boxes;
+  for (int index = 0; index < container->GetCount(); ++index) {
+    CControlUI* child = container->GetItemAt(index);
+    if (auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(child); box && box->GetName() == name) boxes.push_back(box);
+    for (DirectUICore::CCheckBoxUI* below : PickBoxes(child, name)) boxes.push_back(below);
+  }
+  return boxes;
+}
+
+int CheckedCount(const std::vector<DirectUICore::CCheckBoxUI*>& boxes) {
+  int count = 0;
+  for (auto* box : boxes) count += box->GetCheck() ? 1 : 0;
+  return count;
+}
+
+class FrontdeskUserPickerTest : public FrontdeskUiTest {
+ protected:
+  void ClickOn(CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    ui().Pump();
+    const RECT rc = control->GetPos();
+    ui().ClickAt(*control->GetManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+};
+
+TEST_F(FrontdeskUserPickerTest, TheLimitChecksOneMoreUserOfAGroupThenRefusesTheRest) {
+  CUserSelDlg dialog;
+  dialog.pickLimit = 20;
+  ASSERT_TRUE(dialog.Create(nullptr, L"users", WS_POPUP, 0));
+  std::vector<UserRoleGroup> groups{PickGroup(1, "Clerks", 1, 19), PickGroup(2, "Managers", 100, 5)};
+  dialog.SetSelectType(1, groups, groups[0].users, {1, 0});
+  EXPECT_EQ(dialog.FindControl(L"lbTitle")->GetText(), L"Select User");
+  std::wstring limitText;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    const std::vector<DirectUICore::CCheckBoxUI*> groupBoxes = PickBoxes(dialog.FindControl(L"UserContainer"), L"GroupName");
+    ASSERT_EQ(groupBoxes.size(), 2u);
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+      limitText = ui().Text(L"note");
+      ui().Click(L"OK_Center");
+    });
+    ClickOn(groupBoxes[1]);
+    ui().Click(L"BtnSave");
+  });
+  ASSERT_EQ(dialog.ShowModal(), 1u);
+  EXPECT_EQ(limitText, L"Choose up to 20 people!");
+  ASSERT_EQ(dialog.chosenUsers.size(), 20u);
+  EXPECT_EQ(dialog.chosenUsers.back().dwUserId, 100);
+  EXPECT_EQ(vexbase::FieldText(dialog.chosenUsers.back().achRealName), "Person 100");
+  EXPECT_EQ(dialog.idsOrFlags, (std::vector<int32_t>{1, 1}));
+}
+
+TEST_F(FrontdeskUserPickerTest, TheTwentyFirstSingleUserIsRefused) {
+  CUserSelDlg dialog;
+  dialog.pickLimit = 20;
+  ASSERT_TRUE(dialog.Create(nullptr, L"users", WS_POPUP, 0));
+  std::vector<UserRoleGroup> groups{PickGroup(1, "Clerks", 1, 21)};
+  std::vector<SdkUserInfo> twenty(groups[0].users.begin(), groups[0].users.begin() + 20);
+  dialog.SetSelectType(1, groups, twenty, {0});
+  int messages = 0;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    std::vector<DirectUICore::CCheckBoxUI*> boxes = PickBoxes(dialog.FindControl(L"UserContainer"), L"UserListItem");
+    ASSERT_EQ(boxes.size(), 21u);
+    EXPECT_EQ(CheckedCount(boxes), 20);
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+      ++messages;
+      ui().Click(L"OK_Center");
+    });
+    ClickOn(boxes[20]);
+    EXPECT_FALSE(boxes[20]->GetCheck());
+    EXPECT_EQ(CheckedCount(boxes), 20);
+    ui().Click(L"BtnSave");
+  });
+  ASSERT_EQ(dialog.ShowModal(), 1u);
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(dialog.chosenUsers.size(), 20u);
+}
+
+TEST_F(FrontdeskUserPickerTest, AUserOfTwoGroupsIsOneHitAndOneResult) {
+  CUserSelDlg dialog;
+  ASSERT_TRUE(dialog.Create(nullptr, L"users", WS_POPUP, 0));
+  UserRoleGroup first = PickGroup(1, "Clerks", 1, 2);
+  UserRoleGroup second = PickGroup(2, "Managers", 2, 2);
+  dialog.SetSelectType(3, {first, second}, {}, {0, 0});
+  EXPECT_EQ(dialog.FindControl(L"lbTitle")->GetText(), L"select commited");
+  dialog.ShowWindow(true);
+  ui().Pump();
+  dialog.FindControl(L"EditSearch")->SetText(L"   ");
+  ui().Click(L"BtnSearch");
+  EXPECT_EQ(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "blanks search nothing";
+  dialog.FindControl(L"EditSearch")->SetText(L"Person 2");
+  ui().Click(L"BtnSearch");
+  DirectUICore::CMenuWnd* menu = DirectUICore::CMenuWnd::GetCurrent();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetItemList()->GetCount(), 1);
+  ASSERT_TRUE(ui().Click(L"UserItem"));
+  std::vector<DirectUICore::CCheckBoxUI*> boxes = PickBoxes(dialog.FindControl(L"UserContainer"), L"UserListItem");
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[1]->GetTextColor(), 0xFF2F91F5u);
+  EXPECT_EQ(boxes[2]->GetTextColor(), 0xFF2F91F5u);
+  EXPECT_EQ(boxes[0]->GetTextColor(), 0xFF525252u);
+  boxes[1]->SetCheck(true, false);
+  boxes[2]->SetCheck(true, false);
+  ASSERT_TRUE(ui().Click(L"BtnSave"));
+  ASSERT_EQ(dialog.chosenUsers.size(), 1u);
+  EXPECT_EQ(dialog.chosenUsers[0].dwUserId, 2);
+}
+
+TEST_F(FrontdeskUserPickerTest, EmptyLayoutsKeepTheirFixedHeightsAndTypeZeroItsTitle) {
+  CUserSelDlg flat;
+  ASSERT_TRUE(flat.Create(nullptr, L"users", WS_POPUP, 0));
+  flat.SetSelectType(0, {PickGroup(1, "Nobody", 1, 0)}, {}, {});
+  EXPECT_EQ(flat.FindControl(L"lbTitle")->GetText(), L"Select Assigned Person");
+  auto* container = dynamic_cast<DirectUICore::CContainerUI*>(flat.FindControl(L"UserContainer"));
+  ASSERT_EQ(container->GetCount(), 1);
+  EXPECT_EQ(container->GetItemAt(0)->GetFixedHeight(), 30);
+  CUserSelDlg tiles;
+  ASSERT_TRUE(tiles.Create(nullptr, L"users", WS_POPUP, 0));
+  tiles.SetSelectType(2, {}, {}, {});
+  auto* tileBox = dynamic_cast<DirectUICore::CContainerUI*>(tiles.FindControl(L"UserContainer"));
+  ASSERT_EQ(tileBox->GetCount(), 1);
+  EXPECT_EQ(tileBox->GetItemAt(0)->GetFixedHeight(), 31);
+  CUserSelDlg seven;
+  ASSERT_TRUE(seven.Create(nullptr, L"users", WS_POPUP, 0));
+  seven.SetSelectType(1, {PickGroup(1, "Seven", 1, 7)}, {}, {});
+  auto* sevenBox = dynamic_cast<DirectUICore::CContainerUI*>(seven.FindControl(L"UserContainer"));
+  EXPECT_EQ(sevenBox->GetItemAt(0)->GetFixedHeight(), 33 + 63);
+  for (DirectUICore::CAppWindow* window : {static_cast<DirectUICore::CAppWindow*>(&flat), static_cast<DirectUICore::CAppWindow*>(&tiles),
+                                           static_cast<DirectUICore::CAppWindow*>(&seven)}) {
+    DestroyWindow(window->GetHWND());
+  }
+  ui().Pump();
+}
+
+// --- the store-manager dialogs
+
+TEST_F(FrontdeskUserPickerTest, ATelephoneIsEmptyOrElevenDigitsBeginningWithOne) {
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"", true},           {L"13800138000", true}, {L"23800138000", false}, {L"1380013800", false},
+      {L"138001380001", false}, {L"1380013800a", false},
+  };
+  for (const auto& [text, accepted] : cases) EXPECT_EQ(IsManagerPhoneAccepted(text), accepted) << vexbase::WideToUtf8(text);
+}
+
+SdkHumanStoreManager EditManager(int store, const std::string& name, const char* mobile) {
+  SdkHumanStoreManager manager{};
+  manager.store_id = store;
+  manager.manager_id = store + 1000;
+  vexbase::CopyToField("Store " + std::to_string(store), manager.store_name, sizeof(manager.store_name));
+  vexbase::CopyToField(name + "@acct", manager.manager_account, sizeof(manager.manager_account));
+  vexbase::CopyToField(name, manager.manager_name, sizeof(manager.manager_name));
+  vexbase::CopyToField(mobile, manager.manager_mobile, sizeof(manager.manager_mobile));
+  return manager;
+}
+
+TEST_F(FrontdeskUserPickerTest, TheManagerEditorPagesChecksTelephonesAndSavesOnTheAnswer) {
+  FakeMain& main = FakeHublet::Get().main();
+  for (int store = 1; store <= 12; ++store) main.managers2.push_back(EditManager(store, "M" + std::to_string(store), "13900000000"));
+  CStoreManagerEditDlg dialog;
+  ASSERT_TRUE(dialog.Create(nullptr, L"managers", WS_POPUP, 0));
+  EXPECT_FALSE(FakeHublet::Get().Called("HubletMain.GetHumanStoreManager2")) << "the editor shows what was asked";
+  EXPECT_EQ(dialog.TotalPages(), 2);
+  std::wstring refusal;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    EXPECT_EQ(ui().Text(L"LblExamTotalPage"), L"2");
+    for (const wchar_t* typed : {L"0", L"3"}) {
+      dialog.FindControl(L"EditExamQueryNum")->SetText(L"");
+      ui().Type(L"EditExamQueryNum", typed);
+      ui().Key(VK_RETURN);
+      EXPECT_EQ(ui().Text(L"EditExamQueryNum"), L"1") << "out of range: the page stays";
+    }
+    dialog.FindControl(L"LblExamTotalPage")->SetText(L"9");
+    ui().Click(L"BtnExamQueryEnd");
+    EXPECT_EQ(dialog.page, 2) << "no page beyond the records received";
+    EXPECT_EQ(ui().Text(L"LblExamTotalPage"), L"2");
+    ui().Click(L"BtnExamQueryBegin");
+    auto* list = dynamic_cast<DirectUICore::CListUI*>(dialog.FindControl(L"listStoreManager"));
+    ASSERT_EQ(list->GetCount(), 10);
+    auto* first = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
+    ClickOn(first->FindSubControl(L"btn_edit_tel"));
+    EXPECT_TRUE(ui().Visible(L"ed_Tel1"));
+    EXPECT_EQ(ui().Text(L"ed_Tel1"), L"13900000000");
+    dialog.FindControl(L"ed_Tel1")->SetText(L"");
+    ui().Type(L"ed_Tel1", L"23800138000");
+    ui().Key(VK_RETURN);
+    refusal = ui().Text(L"note");
+    DestroyWindow(GetAppContext()->hNotifyMsg);
+    GetAppContext()->hNotifyMsg = nullptr;
+    EXPECT_FALSE(ui().Visible(L"ed_Tel1"));
+    EXPECT_EQ(first->FindSubControl(L"LbStoreTel")->GetText(), L"13900000000");
+    ClickOn(first->FindSubControl(L"btn_edit_tel"));
+    dialog.FindControl(L"ed_Tel1")->SetText(L"");
+    ui().Type(L"ed_Tel1", L"13800138000");
+    ui().Key(VK_RETURN);
+    EXPECT_EQ(first->FindSubControl(L"LbStoreTel")->GetText(), L"13800138000");
+    ui().Click(L"BtnOk");
+    EXPECT_FALSE(IsWindowEnabled(dialog.GetHWND()));
+    SendMessageW(dialog.GetHWND(), WM_UI_STORE_MANAGER_UPDATED, 0, 0);
+  });
+  EXPECT_EQ(dialog.ShowModal(), 1u);
+  EXPECT_EQ(refusal, L"Please enter the correct phone number!");
+  ASSERT_EQ(main.updatedManagers.size(), 12u);
+  EXPECT_EQ(vexbase::FieldText(main.updatedManagers[0].manager_mobile), "13800138000");
+  EXPECT_EQ(vexbase::FieldText(main.updatedManagers[1].manager_mobile), "13900000000");
+}
+
+TEST_F(FrontdeskUserPickerTest, TheManagerPopupClosesWhenTheFocusLeavesIt) {
+  SelectStoreManagerDlg popup({PickUser(5, "Ann"), PickUser(6, "Bob")});
+  ASSERT_TRUE(popup.Create(nullptr, L"", WS_POPUP, 0));
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    auto* list = dynamic_cast<DirectUICore::CListUI*>(popup.FindControl(L"lt_user"));
+    EXPECT_EQ(list->GetCount(), 2);
+    SendMessageW(popup.GetHWND(), WM_KILLFOCUS, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0);
+  });
+  EXPECT_EQ(popup.ShowModal(), 2u);
+
+  SelectStoreManagerDlg pick({PickUser(5, "Ann"), PickUser(6, "Bob")});
+  ASSERT_TRUE(pick.Create(nullptr, L"", WS_POPUP, 0));
+  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+    ui().Type(L"ed_user", L"Bo");
+    auto* list = dynamic_cast<DirectUICore::CListUI*>(pick.FindControl(L"lt_user"));
+    EXPECT_FALSE(list->GetItemAt(0)->IsVisible());
+    ClickOn(list->GetItemAt(1));
+  });
+  EXPECT_EQ(pick.ShowModal(), 1u);
+  EXPECT_EQ(pick.chosen.dwUserId, 6);
+}
+
+}  // namespace
