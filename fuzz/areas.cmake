@@ -92,6 +92,17 @@ vexor_fuzz_area(fuzz_qznetwork
     cloudsim/entry/src/list_cipher.cpp
   INCLUDES src/QZNetwork cloudsim/entry/include
   LIBS fuzz_mediakit fuzz_corekit fuzz_curltls OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP)
+# The entry list's cipher, and the simulator's which the entry_list harness
+# enciphers with, work bit by bit through fixed tables: the same branches
+# for every input, so their coverage tells the fuzzer nothing, while the
+# traced comparisons of their bit loops took most of each input's time.
+# They keep AddressSanitizer and UndefinedBehaviorSanitizer.
+set_source_files_properties(
+    ${VEXOR_ROOT}/src/QZNetwork/codec/des_variant.cpp
+    ${VEXOR_ROOT}/cloudsim/entry/src/list_cipher.cpp
+  PROPERTIES
+    COMPILE_OPTIONS "-fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table"
+    SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The platform layers under the toolkit: pictures, language files, layouts.
 pkg_check_modules(FUZZ_GFX REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)

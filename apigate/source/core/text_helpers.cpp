@@ -13,6 +13,7 @@
 #include "corekit/url_code.h"
 #include "transport/http_transport.h"
 #include "vexor/base/debug_output.h"
+#include "vexor/base/json_number.h"
 #include "vexor/base/text.h"
 
 namespace {
@@ -86,7 +87,8 @@ int HttpPostCheckCode(const std::string& url, const std::string& body, const std
     if (!reader->parse(answer.data(), answer.data() + answer.size(), &root, nullptr) || !root.isObject()) return 0;
     const Json::Value& code = root["code"];
     if (!code.isNumeric() && !code.isString()) return 0;
-    return (code.isString() ? std::atoi(code.asCString()) : code.asInt()) == 0 ? 1 : 0;
+    if (code.isString()) return std::atoi(code.asCString()) == 0 ? 1 : 0;
+    return vexbase::JsonNumberAs<int>(code.asDouble()) == 0 ? 1 : 0;
   } catch (const Json::Exception&) {
     return 0;
   }

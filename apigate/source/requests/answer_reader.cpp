@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/result_codes.h"
 #include "core/web_log.h"
 #include "requests/web_interface.h"
+#include "vexor/base/json_number.h"
 #include "vexor/base/text.h"
 
 namespace {
@@ -20,6 +22,19 @@ bool UsableCode(AnswerCode rule, const Json::Value* code) {
       return true;
   }
   return false;
+}
+
+// The strict handlers' "code": what the JSON library's asInt would read
+// (null 0, a truth value 0 or 1, a number cut toward zero), through the one
+// checked conversion; anything else throws the library's error, which those
+// handlers catch.
+int StrictCode(const Json::Value& code) {
+  if (code.isNull()) return 0;
+  if (code.isBool()) return code.asBool() ? 1 : 0;
+  if (code.isNumeric()) {
+    if (const std::optional<int> number = vexbase::JsonNumberAs<int>(code.asDouble())) return *number;
+  }
+  Json::throwLogicError("the answer's code is no integer of its range");
 }
 
 const Json::Value* FindCode(const Json::Value& root) {
@@ -54,7 +69,7 @@ AnswerEnvelope ReadEnvelope(const AnswerRules& rules, const char* parserTag, con
   }
   envelope.parsed = true;
   envelope.serviceCode =
-      rules.code == AnswerCode::AsInt ? root["code"].asInt() : CWebInterface::JsonToInt(*FindCode(root));
+      rules.code == AnswerCode::AsInt ? StrictCode(root["code"]) : CWebInterface::JsonToInt(*FindCode(root));
   if (result == nullptr) return envelope;
   if (rules.copyMessage) {
     const Json::Value* message = root.find("msg", "msg" + 3);

@@ -115,6 +115,23 @@ TEST_F(ApigateCashPos, AStoreWithoutDevicesAndAnUnreachableService) {
   EXPECT_EQ(notices.back().Result().nCode, 300) << "not the transport's 1";
 }
 
+// An area's one-element type list may hold a number past the signed 64-bit
+// range: the read keeps its decimal text and still answers.
+TEST_F(ApigateCashPos, AnAreaTypeNumberPastTheSignedRangeKeepsItsText) {
+  Script(kStandard, "GET", "/hot_area/setting/get_by_sn", 0,
+         R"({"resolution":{"width":"1920","height":"1080"},"is_effect":1,"p_type":[18446744073709551615]})");
+  SettingRequest read = Setting(38, 301);
+  read.deviceAutoId = 7003;
+  read.channelId = 2;
+  const auto notices = Run([&] { return Sdk_Get_Device_Setting(&read); }, SDKMSG_GET_DEVICE_SETTING);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().msgId, SDKMSG_GET_DEVICE_SETTING);
+  EXPECT_EQ(notices.back().Result().nCode, 0);
+  const SettingRequest back = Record<SettingRequest>(notices.back().extra);
+  EXPECT_EQ(back.area.width, 1920);
+  EXPECT_STREQ(back.area.pType, "18446744073709551615");
+}
+
 TEST_F(ApigateCashPos, AnAreaIsAddedReadBackAndDeleted) {
   SettingRequest write = Setting(38, 301);
   write.deviceAutoId = 7003;

@@ -169,7 +169,9 @@ TEST_F(ApigateFloorPlans, MarksGoWithTheirWholeProjectionTableAndReadBack) {
   for (int row = 0; row < kHotTransformRows; ++row) {
     for (int column = 0; column < kHotTransformColumns; ++column) table->entries[row][column] = {column, -row};
   }
+  // A result that did not come leaves no notice to read.
   auto notices = Run(SDKMSG_SET_MULI_HOT_DEVICE_MARK, [&] { return Sdk_Set_MuliHotDeviceMark(&mark, table.get()); });
+  ASSERT_FALSE(notices.empty());
   ASSERT_EQ(notices.back().Result().nCode, 0);
   const std::string transform = LastValue(kFaceStandard, "/hotarea/set/info", "transform_coordinate");
   EXPECT_EQ(transform.substr(0, 3), "[[[");
@@ -194,6 +196,7 @@ TEST_F(ApigateFloorPlans, MarksGoWithTheirWholeProjectionTableAndReadBack) {
   EXPECT_EQ(read.mark_points[0].type, 0);
 
   notices = Run(SDKMSG_SET_MULI_HOT_DEVICE_MARK, [&] { return Sdk_Set_MuliHotDeviceMark(&mark, nullptr); });
+  ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back().Result().nCode, 1);
   EXPECT_EQ(Sent(kFaceStandard, "/hotarea/set/info").size(), 1u) << "without a table nothing is sent";
 }

@@ -70,10 +70,17 @@ class StoreFixture : public ::testing::Test {
     return out;
   }
 
+  // How long a request's result is waited for. The heaviest requests (a
+  // camera's marks with their 76,800-point projection table, which the
+  // client writes and the simulator parses as JSON) take a second of CPU,
+  // and several seconds on a machine busy with other test processes.
+  static constexpr int kResultWaitMs = 30000;
+
   // Waits for the next notice of `msgId` after the first `before` notices,
-  // and returns every notice since `before`.
+  // and returns every notice since `before` (none when no result came).
   std::vector<RecordedNotice> Until(int msgId, size_t before = 0) {
-    EXPECT_TRUE(vextest::WaitUntil([&] { return !OfId(Since(before), msgId).empty(); })) << "no result " << msgId;
+    EXPECT_TRUE(vextest::WaitUntil([&] { return !OfId(Since(before), msgId).empty(); }, kResultWaitMs))
+        << "no result " << msgId;
     return Since(before);
   }
   std::vector<RecordedNotice> Since(size_t before) {

@@ -62,6 +62,26 @@ TEST_F(ApigateTymbrLists, StartTextsAreLocalTimeAndFullTextsEndInTheirField) {
   EXPECT_NE(bare.find("&av=1&platform=pc"), std::string::npos);
 }
 
+// A duration past the largest signed 64-bit integer reads as none, so that
+// entry ends where it starts and the list still answers; the largest signed
+// one makes an end whose low 32 bits the field keeps.
+TEST_F(ApigateTymbrLists, ADurationPastEverySignedIntegerEndsTheEntryWhereItStarts) {
+  Script(kStandard, "GET", "/intel_listen/audio/audio_video_list", 0,
+         R"({"list":[{"id":"x","url":"http://h/a.aac","start_time":"2023-11-15 06:13:20",)"
+         R"("duration":18446744073709551615},)"
+         R"({"id":"y","url":"http://h/b.aac","start_time":"2023-11-15 06:13:20",)"
+         R"("duration":9223372036854775807}]})");
+  SdkTymbrAudioListParam query{};
+  const auto notices = Run([&] { return Sdk_Tymbr_AudioList(&query); }, SDKMSG_TYMBR_AUDIO_LIST);
+  ASSERT_EQ(Ids(notices), (std::vector<int>{SDKMSG_TYMBR_AUDIO_ITEM, SDKMSG_TYMBR_AUDIO_ITEM, SDKMSG_TYMBR_AUDIO_LIST}));
+  const auto beyond = Record<SdkTymbrAudioItem>(notices[0].data);
+  EXPECT_EQ(beyond.start_time, 1700000000);
+  EXPECT_EQ(beyond.end_time, 1700000000);
+  const auto largest = Record<SdkTymbrAudioItem>(notices[1].data);
+  EXPECT_EQ(largest.end_time, 1700000000 - 1) << "2^63 - 1 seconds on: the low 32 bits";
+  EXPECT_EQ(notices[2].Result().nCode, 0);
+}
+
 TEST_F(ApigateTymbrLists, ASerialIsOneValueWhateverItHolds) {
   SdkTymbrAudioListParam query = AudioQuery("q");
   std::snprintf(query.bind_sn, sizeof(query.bind_sn), "VXT&channel_id=9");

@@ -76,7 +76,15 @@ WorldRecordServer::WorldRecordServer()
 WorldRecordServer::~WorldRecordServer() {
   Stop();
   std::error_code ignored;
-  if (!clipFolder_.empty()) std::filesystem::remove_all(clipFolder_, ignored);
+  if (!clipFolder_.empty() && !clipFolderKept_) std::filesystem::remove_all(clipFolder_, ignored);
+}
+
+void WorldRecordServer::KeepClipsIn(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(clipsLock_);
+  std::error_code ignored;
+  if (!clipFolder_.empty() && !clipFolderKept_) std::filesystem::remove_all(clipFolder_, ignored);
+  clipFolder_ = folder;
+  clipFolderKept_ = !folder.empty();
 }
 
 std::shared_ptr<const stream::StreamMedia> WorldRecordServer::ClipOf(const DeviceMedia& media) {
@@ -97,6 +105,7 @@ std::shared_ptr<const stream::StreamMedia> WorldRecordServer::ClipOf(const Devic
   recipe.withAudio = media.audio;
   recipe.bitrateKbps = media.bitrateKbps;
   recipe.baseName = name;
+  recipe.reuseFiles = clipFolderKept_;
   auto clip = std::make_shared<const stream::StreamMedia>(stream::MakeMedia(recipe, clipFolder_));
   if (clip->empty()) return nullptr;
   clips_.emplace(name, clip);

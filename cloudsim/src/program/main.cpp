@@ -75,6 +75,11 @@ bool PrepareRunFolder(cloudsim::Options* options, OwnedFolder* owned, std::strin
   return true;
 }
 
+// Where the device chain makes and keeps its clips.
+std::string MediaFolderOf(const cloudsim::ProgramSettings& settings, const cloudsim::Options& options) {
+  return settings.mediaFolder.empty() ? options.runFolder + "/media" : settings.mediaFolder;
+}
+
 // Starts the device chain of the world file and points the web services'
 // options at it (recorded segments, the entry list the config service
 // serves, client settings).
@@ -83,7 +88,7 @@ bool StartDeviceChain(const cloudsim::ProgramSettings& settings, cloudsim::Optio
   cloudsim::World world;
   if (!options->worldFile.empty() && !cloudsim::LoadWorldFile(options->worldFile, &world, error)) return false;
   cloudsim::DeviceChainOptions chainOptions;
-  chainOptions.mediaFolder = settings.mediaFolder.empty() ? options->runFolder + "/media" : settings.mediaFolder;
+  chainOptions.mediaFolder = MediaFolderOf(settings, *options);
   std::error_code ec;
   std::filesystem::create_directories(chainOptions.mediaFolder, ec);
   if (!chain->Start(world, chainOptions, error)) return false;
@@ -134,6 +139,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   cloudsim::WorldRecordServer record;
+  // A record's download sends its device's clip, which the device chain
+  // made for the live streams: read there, it is ready for the first
+  // download, which otherwise waits for ffmpeg longer than a client waits
+  // for the download's start on a busy machine.
+  record.KeepClipsIn(MediaFolderOf(settings, settings.options));
   if (!record.Start(&error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;

@@ -1,9 +1,14 @@
 #include "soak_download.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "service_client.h"
 #include "vexor/base/text.h"
@@ -21,11 +26,61 @@ constexpr uint64_t kSoakRecordBytes = 1ull << 30;
 // A user starts the next download a little after the last one ended.
 constexpr auto kSoakDownloadPause = std::chrono::seconds(2);
 
-void IgnoreDownloadNotice(int32_t, void*, void*, int32_t, int32_t) {}
+// The record type of a record query session.
+constexpr int32_t kSoakQuerySession = 1;
+// The listing looks this far back; the world's records are of the last hours.
+constexpr int64_t kSoakListingSeconds = 2 * 24 * 3600;
+constexpr auto kSoakListingWait = std::chrono::seconds(20);
 
-// The record server's name of a recorded period, as its listing gives it.
-std::string SoakRecordNameOf(const cloudsim::Device& device, int channel, const cloudsim::RecordPeriod& period) {
-  return device.serial + "_" + std::to_string(channel) + "_" + std::to_string(period.start);
+// The record client's notices of a record query: the listed files, and
+// whether the answer ended (its last file, or a failure with its reason).
+// The record client's notify callback is process-wide.
+struct ListingNotices {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<RecordSegment> segments;
+  bool ended = false;
+  std::string failure;
+};
+ListingNotices g_listing;
+
+// The last failure a download session reported (its notice and reason),
+// printed with the first download that failed.
+std::mutex g_failureLock;
+std::string g_lastFailure;
+
+void CollectDownloadNotice(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
+  if (id != NET_NTF_QUERY_RECORD_NTF && id != NET_NTF_QUERY_RECORD_FIN && id != NET_NTF_QUERY_RECORD_RSP) {
+    if (dataSize != static_cast<int32_t>(sizeof(NetResult))) return;
+    NetResult result;
+    std::memcpy(&result, data, sizeof result);
+    if (result.dwErrID == kNetOk) return;
+    std::lock_guard<std::mutex> guard(g_failureLock);
+    g_lastFailure = "notice " + std::to_string(id) + ", error " + std::to_string(result.dwErrID) + ": " +
+                    std::string(result.achReserved, strnlen(result.achReserved, sizeof result.achReserved));
+    return;
+  }
+  std::lock_guard<std::mutex> guard(g_listing.mutex);
+  if (id == NET_NTF_QUERY_RECORD_NTF && dataSize == static_cast<int32_t>(sizeof(RecordSegment))) {
+    RecordSegment segment;
+    std::memcpy(&segment, data, sizeof segment);
+    g_listing.segments.push_back(segment);
+  }
+  if (id == NET_NTF_QUERY_RECORD_RSP && dataSize == static_cast<int32_t>(sizeof(NetResult))) {
+    NetResult result;
+    std::memcpy(&result, data, sizeof result);
+    g_listing.failure = "error " + std::to_string(result.dwErrID) + ": " +
+                        std::string(result.achReserved, strnlen(result.achReserved, sizeof result.achReserved));
+  }
+  if (id != NET_NTF_QUERY_RECORD_NTF) {
+    g_listing.ended = true;
+    g_listing.arrived.notify_all();
+  }
+}
+
+template <size_t N>
+std::string DownloadText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
 }
 
 template <size_t N>
@@ -52,15 +107,63 @@ bool SoakDownload::Start(std::string* error) {
   // The record client puts a file's name right behind its folder's text.
   const std::string userFolder = folder_ + "/user/";
   std::filesystem::create_directories(userFolder);
-  Net_SetNotify(&IgnoreDownloadNotice);
+  Net_SetNotify(&CollectDownloadNotice);
   Net_SetUserDirPath(userFolder.c_str(), false);
-  return StartNext(error);
+  return ListRecord(error) && StartNext(error);
+}
+
+bool SoakDownload::ListRecord(std::string* error) {
+  const DownloadRecord record = RecordOf(folder_);
+  const cloudsim::e2e::RecordNode node = service_.RecordNodeOf(&record);
+  if (node.code != 0 || node.port == 0) {
+    *error = "the service named no record node for the listing (code " + std::to_string(node.code) + ")";
+    return false;
+  }
+  RecordQueryParam query{};
+  query.key = record.key;
+  query.key.emType = kSoakQuerySession;
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  query.s_tm = now - kSoakListingSeconds;
+  query.e_tm = now;
+  NetServerParam server{};
+  server.key = query.key;
+  PutDownloadText(server.achIP, node.ip);
+  server.wPort = node.port;
+  PutDownloadText(server.achToken, node.token);
+  {
+    std::lock_guard<std::mutex> guard(g_listing.mutex);
+    g_listing.segments.clear();
+    g_listing.ended = false;
+    g_listing.failure.clear();
+  }
+  if (Net_Query_Record(&server, &query) != 0) {
+    *error = "the record client refused the record listing";
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(g_listing.mutex);
+  if (!g_listing.arrived.wait_for(lock, kSoakListingWait, [] { return g_listing.ended; })) {
+    *error = "the record server's listing did not come";
+    return false;
+  }
+  if (g_listing.segments.empty()) {
+    *error = "the record server listed no record of the channel" +
+             (g_listing.failure.empty() ? std::string() : " (" + g_listing.failure + ")");
+    return false;
+  }
+  // The answer's files come sorted by their end: the first is the oldest.
+  const RecordSegment& first = g_listing.segments.front();
+  recordName_ = DownloadText(first.achRecordName);
+  recordStart_ = first.tStart;
+  const int64_t shift = recordStart_ - channel_.device->records.front().start;
+  if (shift != 0)
+    std::printf("  the record server dates the first record %lld s after this process's copy of the world\n",
+                static_cast<long long>(shift));
+  return true;
 }
 
 DownloadRecord SoakDownload::RecordOf(const std::string& saveFolder) const {
   const cloudsim::Device& device = *channel_.device;
-  const cloudsim::RecordPeriod& period = device.records.front();
-  const std::string name = SoakRecordNameOf(device, channel_.channel, period);
+  const std::string& name = recordName_;
   const std::string serial = device.serial;
   DownloadRecord record = FreshDownloadRecord();
   record.emRecordState = kRecordWaiting;
@@ -76,8 +179,8 @@ DownloadRecord SoakDownload::RecordOf(const std::string& saveFolder) const {
   PutDownloadText(record.achShowName, name + ".mp4");
   PutDownloadText(record.achSavePath, saveFolder);
   // One pass of the device's clip: what the record server sends for it.
-  record.s_tm = period.start;
-  record.e_tm = period.start + device.media.seconds;
+  record.s_tm = recordStart_;
+  record.e_tm = recordStart_ + device.media.seconds;
   record.dwFileSize = kSoakRecordBytes;
   return record;
 }
@@ -130,6 +233,12 @@ void SoakDownload::Step() {
     DownloadRecord listed{};
     const int state = Net_RecordDownloadState(current_.achRecordID, &listed);
     if (state != kRecordFinished && state != kRecordFailed && state != kRecordComposeFailed) return;
+    if (state != kRecordFinished && failed_ == 0) {
+      std::lock_guard<std::mutex> guard(g_failureLock);
+      std::printf("  download %zu failed (state %d, %llu bytes; %s)\n", started_, state,
+                  static_cast<unsigned long long>(listed.dwDownSize),
+                  g_lastFailure.empty() ? "no failure reported" : g_lastFailure.c_str());
+    }
     (state == kRecordFinished ? finished_ : failed_) += 1;
     phase_ = Phase::kRemoving;
   }

@@ -69,6 +69,14 @@ TEST(QZNetEntryList, InvalidListsLeaveTheGroupsAsTheyWere) {
       {"the wrong key", EncodeListFile(good, "Tavik508")},
       {"not JSON", EncodeListFile("{\"version\": ", kKey)},
       {"no groups member", EncodeListFile(R"({"version":"1","date":"d","group_num":0})", kKey)},
+      {"a negative group_num",
+       EncodeListFile(R"({"version":"1","date":"d","group_num":-1,"groups":[]})", kKey)},
+      {"a group_num past every integer",
+       EncodeListFile(R"({"version":"1","date":"d","group_num":1e300,"groups":[]})", kKey)},
+      {"a port past every signed integer",
+       EncodeListFile(R"({"version":"1","date":"d","group_num":1,)"
+                      R"("groups":[{"config":[{"ip":"127.0.0.1","port":18446744073709551615}]}]})",
+                      kKey)},
   };
   for (const Case& each : cases) {
     EntryConfigParser parser(kKey);

@@ -133,7 +133,7 @@ void ReadAreaData(const Json::Value& data, cashsetting::DetectArea& area) {
     const Json::Value& only = pType[0];
     std::memset(area.pType, 0, sizeof(area.pType));
     if (only.isIntegral()) {
-      vexbase::CopyToField(std::to_string(only.asInt64()), area.pType, sizeof(area.pType));
+      vexbase::CopyToField(JsonText(only), area.pType, sizeof(area.pType));
     } else {
       CopyJsonText(only, area.pType);
     }

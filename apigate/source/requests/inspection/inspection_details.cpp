@@ -228,7 +228,8 @@ int32_t ExamineConfigUpSource() {
   url.Key("av", 3).RawKey("platform", "pc").Token();
   const Json::Value root = FollowUp("[OnGetExamConfig]", url.Text());
   const Json::Value& data = Member(root, "data");
-  if (Member(root, "code").asInt() != 0 || !data.isArray() || data.empty()) return 0;
+  // The code as the envelope read it: a number or a decimal text.
+  if (CWebInterface::JsonToInt(Member(root, "code")) != 0 || !data.isArray() || data.empty()) return 0;
   const Json::Value& flag = Member(Member(data[0], "examine_config"), "is_up_source");
   return flag.isNull() ? 0 : std::atoi(AsText(flag).substr(0, 15).c_str());
 }

@@ -109,7 +109,7 @@ SdkStoreExamInfo ReadInspection(const Json::Value& item, int kind) {
 
 bool LinksEvents(const Json::Value& value) {
   if (value.isArray()) return !value.empty();
-  if (value.isIntegral()) return value.asInt64() > 0;
+  if (value.isIntegral()) return value.asDouble() > 0;
   if (value.isString()) return std::strtoll(value.asCString(), nullptr, 10) >= 1;
   return false;
 }

@@ -1,6 +1,7 @@
 // Request group 14, CTymbrInterface: the in-store listening audio
 // recordings of a time range and the bindings of a store's cameras to its
 // audio devices, from the standard service.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/request_codes.h"
 #include "core/text_helpers.h"
 #include "requests/answer_reader.h"
+#include "requests/web_interface.h"
 #include "requests/web_request.h"
 #include "vexor/base/text.h"
 
@@ -48,9 +50,11 @@ std::vector<SdkTymbrAudioItem> ReadAudioItems(const SdkTymbrAudioListParam& quer
     const int64_t begin = LocalTimeFromText(start.isString() ? start.asString() : std::string(), kTymbrStartPattern);
     const Json::Value& duration = Member(entry, "duration");
     const int64_t seconds = duration.isString() ? std::strtoll(duration.asCString(), nullptr, 10)
-                                                : (duration.isIntegral() ? duration.asInt64() : 0);
+                                                : (duration.isIntegral() ? CWebInterface::JsonToInt64(duration) : 0);
     item.start_time = static_cast<int32_t>(begin);
-    item.end_time = static_cast<int32_t>(begin + seconds);
+    // The field keeps the low 32 bits of the end; the sum is taken without
+    // a sign, so a duration near the 64-bit limit cannot overflow it.
+    item.end_time = static_cast<int32_t>(static_cast<uint64_t>(begin) + static_cast<uint64_t>(seconds));
     item.file_size = TextNumber(Member(entry, "file_size"));
     CopyJsonText(Member(entry, "audio_device_sn"), item.audio_device_sn);
     items.push_back(item);

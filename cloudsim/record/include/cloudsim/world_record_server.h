@@ -39,6 +39,11 @@ class WorldRecordServer {
   // login. It must stay alive until it is detached or the server stops.
   void Attach(Simulator* simulator) { simulator_ = simulator; }
   RecordServer& server() { return server_; }
+  // Makes the clips in `folder` and reads those an earlier run or the
+  // device chain made there by the same parameters, instead of making each
+  // again in a folder of its own on the first download. The folder stays.
+  // Called before the first download.
+  void KeepClipsIn(const std::string& folder);
   // Each list answer holds at most `files` files (0: all), as a record
   // server that lists a limited number per answer.
   void SetListingCap(size_t files) { listingCap_ = files; }
@@ -52,6 +57,7 @@ class WorldRecordServer {
   std::atomic<Simulator*> simulator_{nullptr};
   std::mutex clipsLock_;
   std::string clipFolder_;
+  bool clipFolderKept_ = false;  // a folder given to keep, not removed
   std::map<std::string, std::shared_ptr<const stream::StreamMedia>> clips_;
   std::atomic<size_t> listingCap_{0};
   mutable std::mutex queriesLock_;

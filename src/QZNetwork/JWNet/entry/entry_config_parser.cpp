@@ -4,10 +4,12 @@
 #include <netdb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "codec/des_variant.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
+#include "vexor/base/json_number.h"
 
 namespace qznet {
 
@@ -196,7 +199,9 @@ bool EntryConfigParser::ParseGroups(const std::string& json) {
     version_ = TextMember(root, "version");
     date_ = TextMember(root, "date");
     const Json::Value& groups = root["groups"];
-    if (!groups.isArray() || !root["group_num"].isIntegral() || groups.size() != root["group_num"].asUInt()) {
+    const Json::Value& count = root["group_num"];
+    if (!groups.isArray() || !count.isIntegral() ||
+        vexbase::JsonNumberAs<Json::ArrayIndex>(count.asDouble()) != groups.size()) {
       return false;
     }
     std::map<uint32_t, std::shared_ptr<EntryGroupConfig>> table;
@@ -205,7 +210,14 @@ bool EntryConfigParser::ParseGroups(const std::string& json) {
       const Json::Value& config = groups[i]["config"];
       for (Json::ArrayIndex j = 0; config.isArray() && j < config.size(); ++j) {
         const Json::Value& entry = config[j];
-        const std::string port = entry["port"].isIntegral() ? std::to_string(entry["port"].asInt64()) : "0";
+        // A port beyond any integer refuses the list, as a port of the
+        // wrong kind of value does.
+        std::string port = "0";
+        if (entry["port"].isIntegral()) {
+          const std::optional<int64_t> number = vexbase::JsonNumberAs<int64_t>(entry["port"].asDouble());
+          if (!number) return false;
+          port = std::to_string(*number);
+        }
         group->AddEndpoint(TextMember(entry, "domain"), TextMember(entry, "ip"), port);
       }
       if (group->Endpoints().empty()) return false;
