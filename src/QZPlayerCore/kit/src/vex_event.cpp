@@ -14,10 +14,8 @@ int32_t vex_CEvent::Wait() {
   return 0;
 }
 
-bool vex_CEvent::SetEndsTimedWaits() { return dynamic_cast<vexbase::SystemClock*>(&vexbase::Clock()) != nullptr; }
-
 bool vex_CEvent::WaitMs(uint32_t ms) {
-  if (!SetEndsTimedWaits()) {
+  if (dynamic_cast<vexbase::SystemClock*>(&vexbase::Clock()) == nullptr) {
     vex_sleep(ms);
   } else {
     std::unique_lock lock(mutex_);
