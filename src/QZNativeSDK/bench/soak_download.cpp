@@ -57,7 +57,7 @@ void CollectDownloadNotice(int32_t id, void* data, void*, int32_t dataSize, int3
     if (result.dwErrID == kNetOk) return;
     std::lock_guard<std::mutex> guard(g_failureLock);
     g_lastFailure = "notice " + std::to_string(id) + ", error " + std::to_string(result.dwErrID) + ": " +
-                    std::string(result.achReserved, strnlen(result.achReserved, sizeof result.achReserved));
+                    vexbase::FieldText(result.achReserved);
     return;
   }
   std::lock_guard<std::mutex> guard(g_listing.mutex);
@@ -70,17 +70,12 @@ void CollectDownloadNotice(int32_t id, void* data, void*, int32_t dataSize, int3
     NetResult result;
     std::memcpy(&result, data, sizeof result);
     g_listing.failure = "error " + std::to_string(result.dwErrID) + ": " +
-                        std::string(result.achReserved, strnlen(result.achReserved, sizeof result.achReserved));
+                        vexbase::FieldText(result.achReserved);
   }
   if (id != NET_NTF_QUERY_RECORD_NTF) {
     g_listing.ended = true;
     g_listing.arrived.notify_all();
   }
-}
-
-template <size_t N>
-std::string DownloadText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
 }
 
 template <size_t N>
@@ -152,7 +147,7 @@ bool SoakDownload::ListRecord(std::string* error) {
   }
   // The answer's files come sorted by their end: the first is the oldest.
   const RecordSegment& first = g_listing.segments.front();
-  recordName_ = DownloadText(first.achRecordName);
+  recordName_ = vexbase::FieldText(first.achRecordName);
   recordStart_ = first.tStart;
   const int64_t shift = recordStart_ - channel_.device->records.front().start;
   if (shift != 0)
