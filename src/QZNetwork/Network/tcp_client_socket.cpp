@@ -170,10 +170,19 @@ int CTCPClientSocket::Recv(void* buffer, size_t size) {
 }
 
 int CTCPClientSocket::Recv(void* buffer, size_t size, uint32_t waitMicros) {
+  return Recv(buffer, size, waitMicros, -1);
+}
+
+int CTCPClientSocket::Recv(void* buffer, size_t size, uint32_t waitMicros, int wakeFd) {
   if (state_ != en_tcp_sts_connected) return -1;
-  pollfd entry{fd_, POLLIN, 0};
-  const int ready = poll(&entry, 1, static_cast<int>((waitMicros + 999) / 1000));
-  if (ready > 0) return Recv(buffer, size);
+  pollfd entries[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  const int ready = poll(entries, wakeFd >= 0 ? 2 : 1, static_cast<int>((waitMicros + 999) / 1000));
+  if (ready > 0 && wakeFd >= 0 && (entries[1].revents & POLLIN) != 0) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(wakeFd, &count, sizeof count);
+  }
+  if (ready > 0 && entries[0].revents != 0) return Recv(buffer, size);
+  if (ready > 0) return 0;
   if (ready < 0) {
     VEX_ERROR("CTCPClientSocket::Recv_2-->Failed, FD(%d), PeerHost(%s:%u), ErrCode(%d)", fd_,
               DottedAddress(peerAddress_).c_str(), peerPort_, errno);

@@ -38,6 +38,9 @@ class CTCPClientSocket {
   int Recv(void* buffer, size_t size);
   // Waits up to waitMicros for data first; a time-out returns 0.
   int Recv(void* buffer, size_t size, uint32_t waitMicros);
+  // The same, but a write to the event descriptor `wakeFd` (an eventfd, or
+  // -1 for none) also ends the wait, and is taken; 0 when no data came.
+  int Recv(void* buffer, size_t size, uint32_t waitMicros, int wakeFd);
   int Close();
 
   uint16_t State() const { return state_; }

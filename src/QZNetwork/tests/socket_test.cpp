@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,6 +69,34 @@ TEST(QZNetworkSockets, BoundedConnectSendsReceivesAndSeesThePeerClose) {
   EXPECT_EQ(-2, socket.Recv(buffer, sizeof(buffer), 2000000));
   EXPECT_EQ(en_tcp_sts_failed, socket.State());
   EXPECT_EQ(-1, socket.Send("x", 1));
+}
+
+// A session's worker waits on its socket and on its wake event: a write to
+// the event ends a wait that no data would end (this one would last an
+// hour), and the wake is taken so the next wait waits again.
+TEST(QZNetworkSockets, AWakeEventEndsAWaitForDataAndIsTakenByIt) {
+  Listener listener;
+  CTCPClientSocket socket;
+  ASSERT_EQ(en_tcp_sts_connected, socket.Connect2(kLoopback, listener.port()));
+  const int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  ASSERT_GE(wake, 0);
+  const uint32_t anHour = 3600u * 1000u * 1000u;
+  char buffer[16] = {};
+  const uint64_t one = 1;
+  ASSERT_EQ(static_cast<ssize_t>(sizeof one), write(wake, &one, sizeof one));
+  EXPECT_EQ(0, socket.Recv(buffer, sizeof(buffer), anHour, wake));
+  EXPECT_EQ(en_tcp_sts_connected, socket.State());
+  uint64_t left = 0;
+  EXPECT_EQ(-1, read(wake, &left, sizeof left));  // taken by the wait
+  // Data and a wake together: the data is read.
+  ASSERT_EQ(3, send(peer, "abc", 3, 0));
+  ASSERT_EQ(static_cast<ssize_t>(sizeof one), write(wake, &one, sizeof one));
+  EXPECT_EQ(3, socket.Recv(buffer, sizeof(buffer), anHour, wake));
+  EXPECT_EQ(0, std::memcmp(buffer, "abc", 3));
+  close(wake);
+  close(peer);
 }
 
 TEST(QZNetworkSockets, RefusedConnectsNeverReportConnected) {

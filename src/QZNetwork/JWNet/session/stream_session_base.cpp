@@ -1,5 +1,8 @@
 #include "stream_session_base.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -34,11 +37,18 @@ const char* CStreamSessionBase::KindName(uint32_t kind) {
 
 uint32_t CStreamSessionBase::Now() { return vexbase::Clock().TickCount(); }
 
-CStreamSessionBase::CStreamSessionBase() = default;
+CStreamSessionBase::CStreamSessionBase() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 CStreamSessionBase::~CStreamSessionBase() {
   Shutdown();
   buffer_.reset();
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void CStreamSessionBase::WakeWorker() {
+  if (wakeFd_ < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
 }
 
 void CStreamSessionBase::Shutdown() {
@@ -49,6 +59,7 @@ void CStreamSessionBase::Shutdown() {
   }
   backoff_.Stop();
   wake_.notify_all();
+  WakeWorker();
   stop();
 }
 
@@ -377,7 +388,9 @@ int CStreamSessionBase::BuildFor(uint32_t commandId, ByteStream& writer) {
 }
 
 int CStreamSessionBase::RecvResponse(uint32_t awaitedId) {
-  auto source = [this](uint8_t* buffer, size_t size) { return socket_.Recv(buffer, size, kRecvWaitMicros); };
+  // Unsent bytes of a request are pushed again at the next pass, soon.
+  const uint32_t wait = kind_ == kLive && !sender_.Pending() ? kLiveRecvWaitMicros : kRecvWaitMicros;
+  auto source = [this, wait](uint8_t* buffer, size_t size) { return socket_.Recv(buffer, size, wait, wakeFd_); };
   const uint32_t start = Now();
   const SessionReceiver::Status status = receiver_.Receive(source, &keys_, &counter_);
   if (Now() - start > kSlowPassMs) VEX_INFO("%s receive took %u ms", KindName(kind_), Now() - start);

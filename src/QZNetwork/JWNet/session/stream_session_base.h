@@ -70,6 +70,10 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   static constexpr uint32_t kDirectRetryPauseMs = 100;
   static constexpr uint32_t kDirectRetriesBeforeLive = 4;
   static constexpr uint32_t kRecvWaitMicros = 10000;
+  // A live session has nothing to do between arrivals but its reports, due
+  // every second at the soonest, and the host's requests, which wake it: it
+  // waits longer on its socket, where 10 ms steps cost a wake-up each.
+  static constexpr uint32_t kLiveRecvWaitMicros = 40000;
 
   static const char* KindName(uint32_t kind);
 
@@ -173,6 +177,9 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   // Stops the worker (idempotent); every destructor of a kind with state
   // the worker reads calls it first.
   void Shutdown();
+  // Ends the worker's wait on its socket, so a request queued by the host
+  // goes out now.
+  void WakeWorker();
 
   IQZRemoteCameraCallback* callback_ = nullptr;
   std::string userName_;
@@ -238,6 +245,8 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
 
   std::mutex wakeMutex_;
   std::condition_variable wake_;
+  // An eventfd that WakeWorker writes and the socket wait watches.
+  int wakeFd_ = -1;
 };
 
 }  // namespace qznet

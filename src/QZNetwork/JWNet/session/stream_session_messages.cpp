@@ -329,22 +329,27 @@ int CStreamSessionBase::SendSessionData() {
 }
 
 int CStreamSessionBase::PushOemData(const void* data, uint32_t length) {
-  return requests_.PushOemData(data, length) ? 1 : 0;
+  const bool queued = requests_.PushOemData(data, length);
+  WakeWorker();
+  return queued ? 1 : 0;
 }
 
 int CStreamSessionBase::PushAudioData(const void* data, uint32_t length) {
   requests_.PushAudioData(data, length);
+  WakeWorker();
   return 1;
 }
 
 int CStreamSessionBase::PushActionData(int32_t code, int32_t parameter, int32_t third) {
   requests_.PushAction(code, parameter, third);
+  WakeWorker();
   return 1;
 }
 
 int CStreamSessionBase::PushPuHistoryQuery(uint32_t start, uint32_t end) {
   history_.OnQuery();
   requests_.PushHistoryQueries(start, end);
+  WakeWorker();
   return 1;
 }
 

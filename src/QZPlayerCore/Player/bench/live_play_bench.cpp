@@ -17,6 +17,8 @@
 //    first player of the run, so a phase also carries what earlier phases
 //    left behind: 40 MB.
 // Never a test.
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -122,7 +124,10 @@ class LagSampler {
 
   void Start() {
     for (size_t i = 0; i < streams_.size(); ++i) watches_[i].presents = vexwin32::headless::PresentCount(streams_[i]->window);
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "LagSampler");
+      Run();
+    });
   }
   void Stop() {
     stop_ = true;

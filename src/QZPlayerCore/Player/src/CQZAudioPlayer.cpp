@@ -43,7 +43,7 @@ int32_t CQZAudioPlayer::run() {
     clock_->SetType(CMediaRefClock::kTypeAudioPlayer);
   }
   running_.store(true);
-  thread_ = std::make_unique<CQZMediaPlayerThread>([this] { Loop(); });
+  thread_ = std::make_unique<CQZMediaPlayerThread>([this] { Loop(); }, "AudioPlayer");
   return VMP_RESULT_OK;
 }
 

@@ -31,6 +31,10 @@ class LinkedRecordTarget final : public IAttachedRecordTarget {
 namespace {
 constexpr float kClockSpeedFloor = 0.0001f;
 constexpr size_t kWatermarkPathBytes = 512;
+// A source that rings its arrivals ends the wait for a sample; the wait's
+// own end only covers a ring that was lost, so it can be long where a
+// source without the ring is looked at again every 10 ms.
+constexpr uint32_t kSignalledSampleWaitMs = 100;
 }  // namespace
 
 CQZMediaPlayer::CQZMediaPlayer(MediaPlayerConfig* config)
@@ -67,11 +71,11 @@ int32_t CQZMediaPlayer::run() {
   audioRunning_.store(false);
   audioThread_.reset();
   audioRunning_.store(true);
-  audioThread_ = std::make_unique<CQZMediaPlayerThread>([this] { AudioLoop(); });
+  audioThread_ = std::make_unique<CQZMediaPlayerThread>([this] { AudioLoop(); }, "PlayerAudio");
   videoRunning_.store(false);
   videoThread_.reset();
   videoRunning_.store(true);
-  videoThread_ = std::make_unique<CQZMediaPlayerThread>([this] { VideoLoop(); });
+  videoThread_ = std::make_unique<CQZMediaPlayerThread>([this] { VideoLoop(); }, "PlayerVideo");
   return VMP_RESULT_OK;
 }
 
@@ -116,7 +120,21 @@ void CQZMediaPlayer::WakeWorkers() {
 void CQZMediaPlayer::SignalArrivals(bool wanted) {
   if (config_ == nullptr || config_->sourceFuncs == nullptr || config_->sourceFuncs->setParam == nullptr) return;
   const VmsArrivalSignal signal{&CQZMediaPlayer::OnSamplesArrived, this};
-  config_->sourceFuncs->setParam(config_->sourceUser, VMS_PID_ARRIVAL_SIGNAL, wanted ? &signal : nullptr);
+  const int32_t answer =
+      config_->sourceFuncs->setParam(config_->sourceUser, VMS_PID_ARRIVAL_SIGNAL, wanted ? &signal : nullptr);
+  arrivalsSignalled_.store(wanted && answer == VMS_OK);
+}
+
+int32_t CQZMediaPlayer::PullSample(int32_t track, QZMediaSample* sample) {
+  std::atomic<bool>& wants = track == QZ_TRACK_VIDEO ? videoWantsSample_ : audioWantsSample_;
+  wants.store(true);
+  const int32_t answer = config_->sourceFuncs->getSample(config_->sourceUser, track, sample);
+  if (answer == 0) wants.store(false);
+  return answer;
+}
+
+uint32_t CQZMediaPlayer::SampleWaitMs(uint32_t idleMs) const {
+  return arrivalsSignalled_.load() && vex_CEvent::SetEndsTimedWaits() ? kSignalledSampleWaitMs : idleMs;
 }
 
 void CQZMediaPlayer::OnSamplesArrived(void* player) {
@@ -129,13 +147,17 @@ void CQZMediaPlayer::OnSamplesArrived(void* player) {
 // wait's end at the latest, as without a signal.
 void CQZMediaPlayer::WaitForVideoSample(uint32_t ms) {
   videoWantsSample_.store(true);
-  videoWake_.WaitMs(ms);
+  videoWake_.WaitMs(SampleWaitMs(ms));
   videoWantsSample_.store(false);
+}
+
+void CQZMediaPlayer::WakeVideoForSound() {
+  if (videoWantsSound_.load()) videoWake_.Set();
 }
 
 void CQZMediaPlayer::WaitForAudioSample(uint32_t ms) {
   audioWantsSample_.store(true);
-  audioWake_.WaitMs(ms);
+  audioWake_.WaitMs(SampleWaitMs(ms));
   audioWantsSample_.store(false);
 }
 

@@ -88,9 +88,17 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   // Hands the source the arrival signal, or takes it back.
   void SignalArrivals(bool wanted);
   static void OnSamplesArrived(void* player);
+  // Looks for the next sample of `track` with the worker's wish for one
+  // raised first, so that a sample arriving between a look that found none
+  // and the wait still ends the wait; a look that finds one lowers it.
+  int32_t PullSample(int32_t track, QZMediaSample* sample);
+  // How long a worker that found no sample waits: `idleMs`, or while the
+  // source rings its arrivals, as long as a lost ring may cost.
+  uint32_t SampleWaitMs(uint32_t idleMs) const;
   // The video or audio worker waits up to `ms` for a sample to arrive.
   void WaitForVideoSample(uint32_t ms);
   void WaitForAudioSample(uint32_t ms);
+  void WakeVideoForSound();
   int32_t ApplyParam(uint32_t id, void* value);
 
   // Media headers, decoding and rendering (PlayerMedia.cpp).
@@ -143,6 +151,13 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   vex_CEvent videoWake_;
   vex_CEvent audioWake_;
   std::atomic<bool> videoWantsSample_{false};
+  // The source took the arrival signal.
+  std::atomic<bool> arrivalsSignalled_{false};
+  // While the video waits for the sound to move (before its first picture,
+  // or for the linked player's sound): only then does each write of the
+  // sound wake it. Once pictures are shown the video is paced by its own
+  // clock, and a wake per write of sound would only cost it a turn.
+  std::atomic<bool> videoWantsSound_{false};
   std::atomic<bool> audioWantsSample_{false};
 
   // Decoding.

@@ -1,6 +1,7 @@
 #pragma once
 // A worker of a player: started when made, joined when destroyed. The
-// owner clears the loop's running flag before destroying it.
+// owner clears the loop's running flag before destroying it. The name is
+// the thread's in the system's lists (profilers, debuggers).
 #include <functional>
 
 #include "mediakit/vex_thread.h"
@@ -11,8 +12,8 @@ class CQZMediaPlayerThread final : public vex_thread {
  public:
   static constexpr int kStartArgument = 0x20000;
 
-  explicit CQZMediaPlayerThread(std::function<void()> loop) : loop_(std::move(loop)) {
-    start(kStartArgument, nullptr);
+  CQZMediaPlayerThread(std::function<void()> loop, const char* name) : loop_(std::move(loop)) {
+    start(kStartArgument, name);
   }
   ~CQZMediaPlayerThread() override { stop(); }
 

@@ -72,7 +72,7 @@ int32_t CQZMediaPlayer::WriteAudio(const uint8_t* pcm, uint32_t size, uint32_t t
   const uint32_t heard = t > latency ? t - latency : 0;
   clock_->UpdateByAudioRender(heard);
   // The video may be waiting for the sound to reach its picture.
-  videoWake_.Set();
+  WakeVideoForSound();
   VEX_INFO("UpdateByAudioRender = %u\n", heard);
   return VMP_RESULT_OK;
 }
@@ -134,11 +134,12 @@ void CQZMediaPlayer::AudioLoop() {
       if (!(lag > 0 && static_cast<uint32_t>(lag) < remaining)) continue;
       pendingSilence_.store(0);
     }
-    bool pulled = funcs.getSample(config_->sourceUser, QZ_TRACK_AUDIO, &sample) == 0;
+    bool pulled = PullSample(QZ_TRACK_AUDIO, &sample) == 0;
     if (!pulled && !replayActive_.load()) {
       WaitForAudioSample(kIdleMs);
       continue;
     }
+    audioWantsSample_.store(false);
     if (!state.cacheTimeDone && factor == 0) MeasureVideoCache(sample.timestamp, &state.cacheTimeDone);
     if (!pulled) sample.flags = 0;
     if (readFlagData(&sample) != 0 && !replayActive_.load()) {
@@ -163,7 +164,7 @@ void CQZMediaPlayer::AudioLoop() {
       const uint32_t t = clock_->GetPlayingTime();
       if (t != 0 && t < sample.timestamp && sample.timestamp <= t + kSoundOffLeadMs) audioWake_.WaitMs(sample.timestamp - t);
       clock_->UpdateByAudioRender(sample.timestamp);
-      videoWake_.Set();
+      WakeVideoForSound();
       continue;
     }
     DecodedPcm pcm;

@@ -80,9 +80,8 @@ bool CQZMediaPlayer::LiveDelayControl(QZMediaSample* sample) {
 }
 
 bool CQZMediaPlayer::SkipToKeyFrame(QZMediaSample* sample) {
-  const MediaSourceFuncs& funcs = *config_->sourceFuncs;
   while (videoRunning_.load()) {
-    if (funcs.getSample(config_->sourceUser, QZ_TRACK_VIDEO, sample) != 0) {
+    if (PullSample(QZ_TRACK_VIDEO, sample) != 0) {
       WaitForVideoSample(kVideoIdleMs);
       continue;
     }
@@ -153,12 +152,16 @@ void CQZMediaPlayer::DrawBoxes(const SeiOverlayInfo& boxes, VideoPicture* pictur
 void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing) {
   const uint32_t timestamp = sample.timestamp;
   if (!clock_->HasVideoRender()) {
+    // Asked for before the first look, so a write of sound between the look
+    // and the wait still ends the wait.
+    videoWantsSound_.store(true);
     uint32_t audio = clock_->GetAudioRenderTime();
     while (audio != 0 && audio < timestamp && videoRunning_.load()) {
       videoWake_.WaitMs(PacingWaitMs(timestamp - audio));
       audio = clock_->GetAudioRenderTime();
       ApplyRenderSettings();
     }
+    videoWantsSound_.store(false);
     if ((sample.flags & SAMPLE_FLAG_NO_RENDER) == 0) {
       char text[32];
       std::snprintf(text, sizeof text, "%d:%d", static_cast<int>(width_.load()), static_cast<int>(height_.load()));
@@ -204,10 +207,12 @@ void CQZMediaPlayer::WaitForLinkedAudio() {
     linked = linked_ != nullptr;
   }
   if (!linked || !clock_->IsAudioPlayerAttached()) return;
+  videoWantsSound_.store(true);
   for (int wait = 0; wait < kLinkedAudioWaits && !clock_->HasAudioUpdate() && videoRunning_.load(); ++wait) {
     ApplyRenderSettings();
     videoWake_.WaitMs(kVideoIdleMs);
   }
+  videoWantsSound_.store(false);
 }
 
 void CQZMediaPlayer::FeedRecording(const QZMediaSample& sample, const VideoPicture* picture) {
@@ -265,12 +270,13 @@ void CQZMediaPlayer::VideoLoop() {
     }
     if (!videoRunning_.load()) break;
     bool pulled = true;
-    if (!supplied && config_->sourceFuncs->getSample(config_->sourceUser, QZ_TRACK_VIDEO, &sample) != 0) {
+    if (!supplied && PullSample(QZ_TRACK_VIDEO, &sample) != 0) {
       pulled = false;
       if (!replayActive_.load()) {
         WaitForVideoSample(kVideoIdleMs);
         continue;
       }
+      videoWantsSample_.store(false);
       sample.flags = 0;
     }
     if (readFlagData(&sample) != 0 && !replayActive_.load()) {

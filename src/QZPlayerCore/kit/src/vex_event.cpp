@@ -14,8 +14,10 @@ int32_t vex_CEvent::Wait() {
   return 0;
 }
 
+bool vex_CEvent::SetEndsTimedWaits() { return dynamic_cast<vexbase::SystemClock*>(&vexbase::Clock()) != nullptr; }
+
 bool vex_CEvent::WaitMs(uint32_t ms) {
-  if (dynamic_cast<vexbase::SystemClock*>(&vexbase::Clock()) == nullptr) {
+  if (!SetEndsTimedWaits()) {
     vex_sleep(ms);
   } else {
     std::unique_lock lock(mutex_);

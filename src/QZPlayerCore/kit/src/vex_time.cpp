@@ -1,5 +1,6 @@
 #include "mediakit/vex_time.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "vexor/base/clock.h"
@@ -16,7 +17,41 @@ uint32_t vex_tick_count() { return vexbase::Clock().TickCount(); }
 
 uint32_t vex_time_ms() { return vexbase::Clock().TickCount(); }
 
-uint32_t vex_thread_id() { return static_cast<uint32_t>(gettid()); }
+namespace {
+
+// Bumped in the child of a fork: its one thread is a copy of the forking
+// thread, whose kept id is the parent's.
+std::atomic<uint32_t> forks{0};
+[[maybe_unused]] const int forksCounted =
+    pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+
+// Each thread keeps its id, with the fork count it was asked at, in a
+// thread key rather than in thread_local storage: a TLS block in every
+// program and library that holds this code moved the linker's read-only
+// relocation area onto an unmapped page in some of them.
+pthread_key_t IdKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made;
+    pthread_key_create(&made, nullptr);
+    return made;
+  }();
+  return key;
+}
+
+}  // namespace
+
+// Every lock of the media mutexes asks for it, and on a virtual machine the
+// system call costs more than the lock: the id is asked once a thread (and
+// again after a fork).
+uint32_t vex_thread_id() {
+  const pthread_key_t key = IdKey();
+  const uint64_t fork = forks.load(std::memory_order_relaxed);
+  const auto kept = reinterpret_cast<uintptr_t>(pthread_getspecific(key));
+  if (kept != 0 && (kept >> 32) == fork) return static_cast<uint32_t>(kept);
+  const auto id = static_cast<uint32_t>(gettid());
+  pthread_setspecific(key, reinterpret_cast<void*>(static_cast<uintptr_t>(fork << 32 | id)));
+  return id;
+}
 
 uint32_t vex_wait_flag(uint32_t durationMs, const std::atomic<bool>* abort) {
   const uint32_t start = vex_time_ms();

@@ -1,6 +1,7 @@
 #include "mediakit/vex_time.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,6 +88,24 @@ TEST_F(MediaKitTime, ThreadIdIsTheSystemIdOfTheCallingThread) {
   std::thread([&] { other = vex_thread_id(); }).join();
   EXPECT_NE(0u, other);
   EXPECT_NE(vex_thread_id(), other);
+}
+
+// The id is kept per thread; the child of a fork is a new thread with a
+// copy of the forking thread's keeping, which must not answer for it.
+TEST_F(MediaKitTime, AForkedChildAnswersItsOwnIdNotTheParentsKeptOne) {
+  const uint32_t parent = vex_thread_id();
+  ASSERT_EQ(static_cast<uint32_t>(gettid()), parent);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uint32_t seen = vex_thread_id();
+    _exit(seen == static_cast<uint32_t>(gettid()) && seen != parent ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(parent, vex_thread_id());
 }
 
 }  // namespace

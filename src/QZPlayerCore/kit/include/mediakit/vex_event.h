@@ -21,6 +21,9 @@ class vex_CEvent {
   // than the system's (a test's, which only the test moves) it sleeps the
   // whole time on that clock and then looks.
   bool WaitMs(uint32_t ms);
+  // Whether a Set ends a timed wait early: on the system clock. On a test's
+  // clock a timed wait sleeps its whole time on that clock.
+  static bool SetEndsTimedWaits();
   // Signal and clear; both return 0.
   int32_t Set();
   int32_t Reset();
