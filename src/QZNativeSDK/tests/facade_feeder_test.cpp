@@ -42,9 +42,29 @@ class FacadeFeeder : public RoadFacadeTest {
         << events_.Describe();
   }
   void TearDown() override {
-    // Sleepers on the manual clock wake only when it moves.
-    clock_->ReleaseSleepers();
+    EndTheFacadeWhileTimePasses();
     RoadFacadeTest::TearDown();
+  }
+  // The facade's workers sleep on the manual clock, so the facade goes on a
+  // thread of its own while the clock moves a step at a time, at most a step
+  // a real millisecond; whatever still sleeps after a minute of the clock is
+  // set free. Setting the clock free at once would let every worker still
+  // running race it through its sleeps, days of it in a second, and the
+  // sound output, which plays by the clock, would play all that time into
+  // the captured audio.
+  void EndTheFacadeWhileTimePasses() {
+    constexpr uint64_t kEndStepMs = 10;
+    constexpr uint64_t kEndLimitMs = 60000;
+    if (sdk_) sdk_->setCallback(nullptr);
+    auto ended = std::async(std::launch::async, [this] { DestroyQZNativeSDKInstance(&sdk_); });
+    uint64_t moved = 0;
+    for (; moved < kEndLimitMs && ended.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready;
+         moved += kEndStepMs) {
+      clock_->AdvanceMs(kEndStepMs);
+    }
+    EXPECT_LT(moved, kEndLimitMs) << "the facade was still ending after a minute of the clock";
+    clock_->ReleaseSleepers();
+    ended.get();
   }
   // Between steps the road's own threads get a moment of real time for what
   // they do without the clock (loopback traffic, a download).
