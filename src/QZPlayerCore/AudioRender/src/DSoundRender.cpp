@@ -78,6 +78,7 @@ int32_t DSoundRender::Close() {
   queue_.shrink_to_fit();
   queued_ = 0;
   readOffset_ = 0;
+  SignalRoom();
   return 0;
 }
 
@@ -109,7 +110,21 @@ int32_t DSoundRender::Play() {
 int32_t DSoundRender::Stop() {
   if (!IsOpen()) return kAudioRenderClosed;
   StopFeeder();
+  VEX_Common_Player::vex_AutoMutex guard(&queueLock_);
+  SignalRoom();
   return 0;
+}
+
+int32_t DSoundRender::SetRoomSignal(VEX_Common_Player::vex_CEvent* room) {
+  VEX_Common_Player::vex_AutoMutex guard(&queueLock_);
+  room_ = room;
+  return 0;
+}
+
+void DSoundRender::SignalRoom() {
+  if (!roomWanted_) return;
+  roomWanted_ = false;
+  if (room_ != nullptr) room_->Set();
 }
 
 // The output first: stopping it wakes a feeder waiting for a half.
@@ -128,7 +143,10 @@ int32_t DSoundRender::Write(const void* pcm, uint32_t length) {
     std::memmove(queue_.data(), queue_.data() + readOffset_, queued_);
     readOffset_ = 0;
     // Never completely full: a chunk that would fill the queue waits.
-    if (uint64_t{length} + queued_ >= capacity) return 1;
+    if (uint64_t{length} + queued_ >= capacity) {
+      roomWanted_ = true;
+      return 1;
+    }
   }
   if (length > 0) std::memcpy(queue_.data() + readOffset_ + queued_, pcm, length);
   queued_ += length;
@@ -144,6 +162,7 @@ void DSoundRender::FillStep() {
     output_->WriteAt(writeCursor_, queue_.data() + readOffset_, halfBytes_);
     readOffset_ += halfBytes_;
     queued_ -= halfBytes_;
+    SignalRoom();
   }
   // Eight steps a second: the cursor is not worth a line of output.
   writeCursor_ = (writeCursor_ + halfBytes_) % (kHalves * halfBytes_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audiorender/IAudioRender.h"
+#include "mediakit/vex_event.h"
 #include "mediakit/vex_mutex.h"
 #include "mediakit/vex_thread.h"
 #include "vexor/audio/audio_output.h"
@@ -46,6 +47,7 @@ class DSoundRender final : public IAudioRender {
   int32_t GetVolume() override;
   int32_t Reserved7() override { return 0; }
   int32_t Reserved8(int32_t) override { return 2147483647; }
+  int32_t SetRoomSignal(VEX_Common_Player::vex_CEvent* room) override;
 
   // The feeder's loop and its one step.
   bool Feeding() const { return feeding_.load() == 1; }
@@ -56,6 +58,9 @@ class DSoundRender final : public IAudioRender {
   int32_t ClosedOr(int32_t result) const { return IsOpen() ? result : kAudioRenderClosed; }
   bool Initialize();
   void StopFeeder();
+  // Sets the room signal if a write was refused since it was last set;
+  // under the queue lock.
+  void SignalRoom();
 
   std::unique_ptr<vexaudio::AudioOutput> output_;  // set only while open
   uint32_t halfBytes_ = 0;
@@ -68,4 +73,8 @@ class DSoundRender final : public IAudioRender {
   DSoundAudioRunner feeder_;
   std::atomic<int32_t> feeding_{0};
   VEX_Common_Player::vex_CMutex queueLock_;
+  // Under the queue lock: the room signal, and whether a writer waits for
+  // room (a write was refused since the signal was last set).
+  VEX_Common_Player::vex_CEvent* room_ = nullptr;
+  bool roomWanted_ = false;
 };

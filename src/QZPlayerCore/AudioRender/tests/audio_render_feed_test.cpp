@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mediakit/vex_event.h"
 #include "render_fixture.h"
 
 namespace {
@@ -90,6 +91,58 @@ TEST_F(AudioRenderFeedTest, FullQueueRefusesUntilTheFeederTakesAHalf) {
   Append(&expected, 0x44, kHalfBytes);
   Append(&expected, 0x55, kHalfBytes);
   EXPECT_EQ(Runs(tap_->Consumed()), Runs(expected));
+}
+
+// A writer the full queue refused waits on the room signal: the feeder's
+// next step, which takes a half, sets it once; steps while nobody was
+// refused leave it alone.
+TEST_F(AudioRenderFeedTest, TheRoomSignalIsSetWhenTheFeederTakesAHalfAfterARefusal) {
+  VEX_Common_Player::vex_CEvent room;
+  ASSERT_EQ(render_->SetRoomSignal(&room), 0);
+  StartPlaying();
+  ASSERT_EQ(WriteBytes(0x44, kHalfBytes), 0);
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_TRUE(PlayHalf());
+  EXPECT_FALSE(room.WaitMs(0)) << "nobody was refused";
+  ASSERT_EQ(WriteBytes(0x55, kHalfBytes), 0);
+  ASSERT_EQ(WriteBytes(0x66, kHalfBytes), 1);
+  EXPECT_FALSE(room.WaitMs(0)) << "no room came yet";
+  ASSERT_TRUE(PlayHalf());
+  EXPECT_TRUE(vextest::WaitUntil([&] { return room.WaitMs(0); }));
+  EXPECT_EQ(WriteBytes(0x66, kHalfBytes), 0);
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_TRUE(PlayHalf());
+  EXPECT_FALSE(room.WaitMs(0)) << "set once a refusal";
+}
+
+// Closing or stopping ends a refused writer's wait too: it looks again and
+// learns that the renderer is closed, or waits again for a play.
+TEST_F(AudioRenderFeedTest, ARefusedWriterIsSignalledWhenTheRendererStopsOrCloses) {
+  VEX_Common_Player::vex_CEvent room;
+  ASSERT_EQ(render_->SetRoomSignal(&room), 0);
+  StartPlaying();
+  ASSERT_EQ(WriteBytes(0x44, kHalfBytes), 0);
+  ASSERT_EQ(WriteBytes(0x55, kHalfBytes), 1);
+  ASSERT_EQ(render_->Stop(), 0);
+  EXPECT_TRUE(room.WaitMs(0));
+  EXPECT_EQ(WriteBytes(0x55, kHalfBytes), 1);
+  ASSERT_EQ(render_->Close(), 0);
+  EXPECT_TRUE(room.WaitMs(0));
+  EXPECT_EQ(WriteBytes(0x55, kHalfBytes), kAudioRenderClosed);
+}
+
+// A signal taken back is set no more, so its owner may let it go.
+TEST_F(AudioRenderFeedTest, ATakenBackRoomSignalIsNotSet) {
+  VEX_Common_Player::vex_CEvent room;
+  ASSERT_EQ(render_->SetRoomSignal(&room), 0);
+  StartPlaying();
+  ASSERT_EQ(WriteBytes(0x44, kHalfBytes), 0);
+  ASSERT_EQ(WriteBytes(0x55, kHalfBytes), 1);
+  ASSERT_EQ(render_->SetRoomSignal(nullptr), 0);
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_TRUE(PlayHalf());
+  ASSERT_EQ(render_->Close(), 0);
+  EXPECT_FALSE(room.WaitMs(0));
 }
 
 TEST_F(AudioRenderFeedTest, StopJoinsTheFeederAndPlayStartsAgainAtTheSecondHalf) {

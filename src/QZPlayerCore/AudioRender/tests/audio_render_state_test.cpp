@@ -32,6 +32,7 @@ std::vector<Operation> Operations() {
       {"Reserved5", [](IAudioRender* r) { return r->Reserved5(1); }, 0},
       {"Reserved7", [](IAudioRender* r) { return r->Reserved7(); }, 0},
       {"Reserved8", [](IAudioRender* r) { return r->Reserved8(1); }, 2147483647},
+      {"SetRoomSignal", [](IAudioRender* r) { return r->SetRoomSignal(nullptr); }, 0},
       {"Close", [](IAudioRender* r) { return r->Close(); }, 0},
   };
 }

@@ -96,6 +96,7 @@ int32_t AudioPipeline::CreateRender(HWND window, int32_t volume, uint32_t sample
   chunkSize_ = static_cast<uint32_t>(channels) * sampleRate * kOutputBits / 100;
   if (window == nullptr) return VMP_RESULT_BAD_ARGUMENT;
   if (!CreateAudioRender(&render_) || render_ == nullptr) return VMP_RESULT_FAIL;
+  render_->SetRoomSignal(room_);
   render_->SetWindow(window);
   const AudioRenderFormat format{sampleRate, channels, kOutputBits};
   if (render_->SetFormat(&format) != 0) return VMP_RESULT_FAIL;
@@ -160,6 +161,11 @@ void AudioPipeline::SetWindow(HWND window) {
 
 int32_t AudioPipeline::Write(const uint8_t* pcm, uint32_t size) {
   return render_ != nullptr ? render_->Write(pcm, size) : kAudioRenderClosed;
+}
+
+void AudioPipeline::SetRoomSignal(vex_CEvent* room) {
+  room_ = room;
+  if (render_) render_->SetRoomSignal(room);
 }
 
 uint32_t AudioPipeline::MsToBytes(uint32_t ms) const {

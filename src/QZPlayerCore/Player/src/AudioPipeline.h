@@ -16,6 +16,8 @@ struct QZMediaTrackInfo;
 
 namespace VEX_Common_Player {
 
+class vex_CEvent;
+
 struct DecodedPcm {
   uint8_t* data = nullptr;
   uint32_t size = 0;
@@ -64,6 +66,10 @@ class AudioPipeline {
   void SetWindow(HWND window);
   // 0 taken, 1 no room, another value a closed output.
   int32_t Write(const uint8_t* pcm, uint32_t size);
+  // The event the output sets once room came after a Write answered 1, or
+  // it stopped (IAudioRender::SetRoomSignal), for this output and every
+  // later one; it outlives the pipeline's outputs.
+  void SetRoomSignal(vex_CEvent* room);
   void Destroy();
 
   IAudioDecoder* decoder() const { return decoder_; }
@@ -86,6 +92,7 @@ class AudioPipeline {
   IAudioDecoder* decoder_ = nullptr;
   IAudioRender* render_ = nullptr;
   CCQZAudioConvert* converter_ = nullptr;
+  vex_CEvent* room_ = nullptr;
   uint32_t sampleRate_ = 0;
   uint16_t channels_ = 0;
   uint16_t bits_ = 0;

@@ -43,6 +43,7 @@ CQZMediaPlayer::CQZMediaPlayer(MediaPlayerConfig* config)
       cache_(std::make_unique<CMediaCache>()),
       recording_(std::make_unique<::PlayerRecording>(cache_.get())) {
   clock_->SetType(CMediaRefClock::kTypeReferVideo);
+  audio_.SetRoomSignal(&audioWake_);
 }
 
 CQZMediaPlayer::~CQZMediaPlayer() {

@@ -15,12 +15,22 @@
 //                        taken: the caller retries later)
 //   SetVolume(percent)   0; 0-100 percent, above 100 is full volume
 //   GetVolume()          the volume in percent
+//   SetRoomSignal(room)  0; after a Write answered 1, `room` (not owned;
+//                        null takes it back) is set once the feeder has
+//                        taken PCM from the queue, or the renderer stops or
+//                        closes, so the refused writer waits on it rather
+//                        than retrying on a timer. Once the call returns the
+//                        old event is set no more.
 // On a closed renderer every operation but Open, Close, SetFormat,
-// SetWindow and the reserved slots 1, 5, 7 and 8 answers
+// SetWindow, SetRoomSignal and the reserved slots 1, 5, 7 and 8 answers
 // kAudioRenderClosed.
 #include <cstdint>
 
 #include "vexor/win32/win_types.h"
+
+namespace VEX_Common_Player {
+class vex_CEvent;
+}
 
 constexpr int32_t kAudioRenderClosed = 4096;
 
@@ -52,6 +62,7 @@ class IAudioRender {
   virtual int32_t GetVolume() = 0;
   virtual int32_t Reserved7() = 0;
   virtual int32_t Reserved8(int32_t ignored) = 0;
+  virtual int32_t SetRoomSignal(VEX_Common_Player::vex_CEvent* room) = 0;
 };
 
 // False when *out is already set; else stores a new, closed renderer.
