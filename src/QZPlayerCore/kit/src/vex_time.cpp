@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "vexor/base/clock.h"
 
 namespace VEX_Common_Player {
@@ -29,12 +31,15 @@ std::atomic<uint32_t> forks{0};
 // thread key rather than in thread_local storage: a TLS block in every
 // program and library that holds this code moved the linker's read-only
 // relocation area onto an unmapped page in some of them.
-pthread_key_t IdKey() {
-  static const pthread_key_t key = [] {
-    pthread_key_t made;
-    pthread_key_create(&made, nullptr);
-    return made;
-  }();
+struct IdKey {
+  IdKey() : made(pthread_key_create(&key, nullptr) == 0) {}
+  pthread_key_t key{};
+  // A process out of keys asks the system every time.
+  bool made;
+};
+
+const IdKey& TheIdKey() {
+  static const IdKey key;
   return key;
 }
 
@@ -44,12 +49,13 @@ pthread_key_t IdKey() {
 // system call costs more than the lock: the id is asked once a thread (and
 // again after a fork).
 uint32_t vex_thread_id() {
-  const pthread_key_t key = IdKey();
+  const IdKey& key = TheIdKey();
+  if (!key.made) return static_cast<uint32_t>(gettid());
   const uint64_t fork = forks.load(std::memory_order_relaxed);
-  const auto kept = reinterpret_cast<uintptr_t>(pthread_getspecific(key));
+  const auto kept = reinterpret_cast<uintptr_t>(pthread_getspecific(key.key));
   if (kept != 0 && (kept >> 32) == fork) return static_cast<uint32_t>(kept);
   const auto id = static_cast<uint32_t>(gettid());
-  pthread_setspecific(key, reinterpret_cast<void*>(static_cast<uintptr_t>(fork << 32 | id)));
+  pthread_setspecific(key.key, reinterpret_cast<void*>(static_cast<uintptr_t>(fork << 32 | id)));
   return id;
 }
 
