@@ -3,6 +3,7 @@
 #include "QZMediaPlayer.h"
 #include "QZMediaSample.h"
 #include "audiorender/IAudioRender.h"
+#include "mediakit/vex_event.h"
 #include "mediakit/vex_log.h"
 #include "playercore/CCQZAudioConvert.h"
 #include "playercore/IAudioDecoder.h"
@@ -167,6 +168,8 @@ void AudioPipeline::SetRoomSignal(vex_CEvent* room) {
   room_ = room;
   if (render_) render_->SetRoomSignal(room);
 }
+
+uint32_t AudioPipeline::RoomWaitMs(uint32_t idleMs) { return vex_CEvent::SetEndsTimedWaits() ? kRoomWaitMs : idleMs; }
 
 uint32_t AudioPipeline::MsToBytes(uint32_t ms) const {
   const uint64_t bytes = static_cast<uint64_t>(ms) * channels_ * kOutputBits * sampleRate_ / 8000;

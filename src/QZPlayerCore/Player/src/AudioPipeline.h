@@ -44,6 +44,7 @@ class AudioPipeline {
  public:
   static constexpr int32_t kDefaultVolume = 50;
   static constexpr uint32_t kOutputLatencyMs = 250;
+  static constexpr uint32_t kRoomWaitMs = 250;
 
   AudioPipeline() = default;
   ~AudioPipeline() { Destroy(); }
@@ -70,6 +71,11 @@ class AudioPipeline {
   // it stopped (IAudioRender::SetRoomSignal), for this output and every
   // later one; it outlives the pipeline's outputs.
   void SetRoomSignal(vex_CEvent* room);
+  // How long a writer refused for want of room waits on that signal: the
+  // next of the output's 125 ms fill steps sets it, so the wait's own end is
+  // only a bound. On a test's clock, where a set event does not end a timed
+  // wait, the writer looks again every `idleMs`.
+  static uint32_t RoomWaitMs(uint32_t idleMs);
   void Destroy();
 
   IAudioDecoder* decoder() const { return decoder_; }

@@ -22,7 +22,7 @@ constexpr uint32_t kAudioSoundOffLeadMs = 5000;
 constexpr int32_t kAudioPositionReportMs = 1000;
 }  // namespace
 
-CQZAudioPlayer::CQZAudioPlayer(MediaPlayerConfig* config) : config_(config) {}
+CQZAudioPlayer::CQZAudioPlayer(MediaPlayerConfig* config) : config_(config) { audio_.SetRoomSignal(&room_); }
 
 CQZAudioPlayer::~CQZAudioPlayer() {
   stop();
@@ -62,6 +62,7 @@ int32_t CQZAudioPlayer::resume() {
 int32_t CQZAudioPlayer::stop() {
   VEX_INFO("Audioplayer stop!\n");
   running_.store(false);
+  room_.Set();
   thread_.reset();
   return VMP_RESULT_OK;
 }
@@ -233,7 +234,7 @@ void CQZAudioPlayer::WriteChunk(const uint8_t* pcm, uint32_t size, uint32_t t) {
       answer = audio_.Write(pcm, size);
     }
     if (answer != 1) break;
-    vex_sleep(kAudioPlayerIdleMs);
+    room_.WaitMs(AudioPipeline::RoomWaitMs(kAudioPlayerIdleMs));
   }
   uint32_t latency;
   {

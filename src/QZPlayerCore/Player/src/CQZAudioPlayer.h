@@ -13,6 +13,7 @@
 #include "AudioPipeline.h"
 #include "QZMediaPlayer.h"
 #include "VexMSFrom.h"
+#include "mediakit/vex_event.h"
 #include "mediakit/vex_mutex.h"
 
 class CMediaRefClock;
@@ -53,6 +54,8 @@ class CQZAudioPlayer final : public IQZMediaPlayer {
   std::unique_ptr<CQZMediaPlayerThread> thread_;
   std::atomic<bool> paused_{false};
   std::atomic<bool> running_{false};
+  // Set by the output once room came for a refused chunk, and by stop.
+  vex_CEvent room_;
   AudioPipeline audio_;
   std::atomic<HWND> window_{nullptr};
   CMediaRefClock* clock_ = nullptr;

@@ -17,10 +17,6 @@ namespace VEX_Common_Player {
 
 namespace {
 constexpr uint32_t kIdleMs = 10;
-// A writer refused for want of room waits for the output's room signal,
-// which the next of its 125 ms fill steps gives; the wait's own end is only
-// a bound.
-constexpr uint32_t kRoomWaitMs = 250;
 constexpr uint32_t kNoConfigMs = 2;
 constexpr uint32_t kSpeedChangeMs = 20;
 constexpr uint32_t kSyncWindowMs = 200;
@@ -36,10 +32,6 @@ bool NearTimelineJump(uint32_t playing, uint32_t t) {
   return (playing < kTimelineJumpMs && playing + kTimelineJumpMs < t) ||
          (t < kTimelineJumpMs && t + kTimelineJumpMs < playing);
 }
-
-// On a test's clock a set event does not end a timed wait, so there the
-// writer still looks again every idle step.
-uint32_t RoomWaitMs() { return vex_CEvent::SetEndsTimedWaits() ? kRoomWaitMs : kIdleMs; }
 }  // namespace
 
 struct AudioTurnState {
@@ -72,7 +64,7 @@ int32_t CQZMediaPlayer::WriteAudio(const uint8_t* pcm, uint32_t size, uint32_t t
   int32_t answer = audio_.Write(pcm, size);
   while (answer == 1 && audioRunning_.load()) {
     audioLock_.Unlock();
-    audioWake_.WaitMs(RoomWaitMs());
+    audioWake_.WaitMs(AudioPipeline::RoomWaitMs(kIdleMs));
     audioLock_.Lock();
     answer = audio_.Write(pcm, size);
   }
