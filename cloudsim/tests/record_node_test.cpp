@@ -2,9 +2,11 @@
 // push-message server, in process and in the program, and that server logs
 // in exactly the tokens the simulator's sessions hold live. The program's
 // record server lists the record periods its device chain's stream servers
-// play.
+// play, and a download's connection leaves no thread behind once it ends.
 #include "cloudsim/device_naming.h"
 #include "cloudsim/entry/entry_server.h"
+#include "cloudsim/record_server.h"
+#include "cloudsim/stream/stream_media.h"
 #include "codec/base64.h"
 #include "curl_client.h"
 #include "server/digest.h"
@@ -135,6 +137,16 @@ int RecordDownloadStart(int port, const std::string& token, int64_t deviceId, in
       RecordExchange(port, LoginFrame(token) + DownloadFrame(deviceId, channel, recordName),
                      [](const std::string& got) { return HasFrame(got, "start_download_ack"); });
   return AnswerError(received, "start_download_ack");
+}
+
+// Logs in, downloads a record to its finish notice and hangs up; false
+// when the notice did not come.
+bool RecordDownloadToItsEnd(int port, const std::string& token, const std::string& recordName) {
+  const std::string finish = "download_finish_notify";
+  const std::string received =
+      RecordExchange(port, LoginFrame(token) + DownloadFrame(1, 1, recordName),
+                     [&](const std::string& got) { return got.find(finish) != std::string::npos; });
+  return received.find(finish) != std::string::npos;
 }
 
 using Periods = std::vector<std::pair<int64_t, int64_t>>;
@@ -382,6 +394,38 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
                                   static_cast<uint32_t>(now - 86400), static_cast<uint32_t>(now + 3600), &played));
   EXPECT_EQ(listed, played);
   EXPECT_EQ(program.Stop(), 0);
+}
+
+// Every download's connection has a thread of the server's; once the
+// client hangs up the server joins it, so a long run holds threads only
+// for the connections still open, however many downloads it served.
+TEST(CloudsimRecordServer, ADownloadsThreadIsJoinedOnceItsConnectionEnds) {
+  vextest::TempDir folder;
+  const auto media = std::make_shared<const stream::StreamMedia>(
+      stream::MakeTestMedia(stream::VideoCodec::kH264, folder.path(), 400, false));
+  ASSERT_FALSE(media->empty());
+  RecordServer server([](const std::string& token) { return token == "live-token"; });
+  server.SetMediaSource([&](const RecordDownloadAsk&) { return media; });
+  ASSERT_TRUE(server.Start());
+  constexpr size_t kDownloads = 8;
+  for (size_t i = 0; i < kDownloads; ++i) {
+    ASSERT_TRUE(RecordDownloadToItsEnd(server.Port(), "live-token", "clip_" + std::to_string(i))) << i;
+  }
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server.ConnectionThreads() == 0; }))
+      << server.ConnectionThreads() << " threads held after " << kDownloads << " downloads ended";
+  const std::vector<RecordConnectionInfo> served = server.Connections();
+  ASSERT_EQ(served.size(), kDownloads) << "what each connection did is still told";
+  for (const RecordConnectionInfo& info : served) {
+    EXPECT_TRUE(info.closed);
+    EXPECT_EQ(info.downloads.size(), 1u);
+  }
+
+  const int open = ConnectRecordServer(server.Port());
+  ASSERT_GE(open, 0);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server.Connections().size() == kDownloads + 1; }));
+  EXPECT_EQ(server.ConnectionThreads(), 1u) << "an open connection keeps its thread";
+  close(open);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server.ConnectionThreads() == 0; }));
 }
 
 }  // namespace
