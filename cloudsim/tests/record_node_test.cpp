@@ -3,6 +3,7 @@
 // in exactly the tokens the simulator's sessions hold live. The program's
 // record server lists the record periods its device chain's stream servers
 // play, and a download's connection leaves no thread behind once it ends.
+#include <vexor/testsupport/temp_dir.h>
 #include "cloudsim/device_naming.h"
 #include "cloudsim/entry/entry_server.h"
 #include "cloudsim/record_server.h"
@@ -13,7 +14,6 @@
 #include "server/json_util.h"
 #include "sim_start.h"
 #include "stream_peer.h"
-#include <vexor/testsupport/temp_dir.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -124,8 +124,7 @@ int AnswerError(const std::string& received, const std::string& cmd) {
 // "error", or -1 when no answer came.
 int RecordLogin(int port, const std::string& token) {
   const std::string received = RecordExchange(
-      port, LoginFrame(token), [](const std::string& got) { return HasFrame(got, "client_login_download_ack"); },
-      5000);
+      port, LoginFrame(token), [](const std::string& got) { return HasFrame(got, "client_login_download_ack"); }, 5000);
   return AnswerError(received, "client_login_download_ack");
 }
 
@@ -155,13 +154,14 @@ using Periods = std::vector<std::pair<int64_t, int64_t>>;
 // channel over the range; false when no list came.
 bool RecordListing(int port, const std::string& token, int64_t deviceId, int channel, int64_t start, int64_t end,
                    Periods* periods) {
-  const std::string query = "{\"cmd\":\"query_record_req\",\"serial\":\"2\",\"data\":{\"device_id\":" +
-                            std::to_string(deviceId) + ",\"channel\":" + std::to_string(channel) +
-                            ",\"s_tm\":" + std::to_string(start) + ",\"e_tm\":" + std::to_string(end) + "}}\r\n\r\n";
-  const Json::Value answer = FrameOf(
-      RecordExchange(port, LoginFrame(token) + query,
-                     [](const std::string& got) { return HasFrame(got, "query_record_ack"); }),
-      "query_record_ack");
+  const std::string query =
+      "{\"cmd\":\"query_record_req\",\"serial\":\"2\",\"data\":{\"device_id\":" + std::to_string(deviceId) +
+      ",\"channel\":" + std::to_string(channel) + ",\"s_tm\":" + std::to_string(start) +
+      ",\"e_tm\":" + std::to_string(end) + "}}\r\n\r\n";
+  const Json::Value answer =
+      FrameOf(RecordExchange(port, LoginFrame(token) + query,
+                             [](const std::string& got) { return HasFrame(got, "query_record_ack"); }),
+              "query_record_ack");
   if (answer.isNull() || answer["error"].asInt() != 0) return false;
   for (const Json::Value& file : answer["data"]["record_list"]) {
     periods->emplace_back(file["s_tm"].asInt64(), file["e_tm"].asInt64());

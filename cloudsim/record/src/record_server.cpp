@@ -32,8 +32,8 @@ struct Connection {
   RecordFaults faults;
   RecordConnectionInfo info;
   std::mutex writeLock;
-  std::thread thread;  // joined once it has ended (the accept thread reaps it)
-  bool ended = false;  // the thread is past its last use of the connection
+  std::thread thread;                                // joined once it has ended (the accept thread reaps it)
+  bool ended = false;                                // the thread is past its last use of the connection
   std::unique_ptr<record::DownloadStream> download;  // touched by the connection's thread only
 };
 
@@ -161,8 +161,8 @@ class RecordServer::Impl {
 
   size_t ConnectionThreads() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
-                                             [](const auto& c) { return c->thread.joinable(); }));
+    return static_cast<size_t>(
+        std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->thread.joinable(); }));
   }
 
   void AcceptLoop() {
