@@ -197,6 +197,14 @@ vexor_fuzz_area(fuzz_rtmp
     src/QZPlayerCore/kit/src/vex_event.cpp
   INCLUDES platform/rtmp/include src/QZHlsSource/rtmp src/QZHlsSource/src
   LIBS fuzz_mediabuffer PkgConfig::FUZZ_LIBRTMP)
+# The RTMP library allocates a message's whole body, at the length its first
+# chunk announces, before any of it arrives; under AddressSanitizer a body
+# past 128 KiB is a mapping of its own whose shadow is written on every
+# allocation and free, and bodies of up to the client's 8 MiB bound took
+# about 85 % of rtmp_replies' time (near 500 inputs a second). The fuzz build
+# bounds a message at 96 KiB, above rtmp_tags' largest tag: the same bounds
+# code, refusing at a smaller size.
+target_compile_definitions(fuzz_rtmp PRIVATE VEXOR_RTMP_MAX_MESSAGE_BYTES=98304u)
 
 # apigate: the download list's store and the readers of the service's JSON
 # answers. The readers' helpers live beside the request and transfer code

@@ -1,11 +1,19 @@
 // The discovery service's record node names the simulator's record and
 // push-message server, in process and in the program, and that server logs
-// in exactly the tokens the simulator's sessions hold live.
+// in exactly the tokens the simulator's sessions hold live. The program's
+// record server lists the record periods its device chain's stream servers
+// play, and a download's connection leaves no thread behind once it ends.
+#include <vexor/testsupport/temp_dir.h>
+#include "cloudsim/device_naming.h"
+#include "cloudsim/entry/entry_server.h"
+#include "cloudsim/record_server.h"
+#include "cloudsim/stream/stream_media.h"
+#include "codec/base64.h"
 #include "curl_client.h"
 #include "server/digest.h"
 #include "server/json_util.h"
 #include "sim_start.h"
-#include <vexor/testsupport/temp_dir.h>
+#include "stream_peer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,7 +26,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cloudsim {
 namespace {
@@ -42,67 +57,116 @@ RecordNode AskRecordNode(const std::string& discoveryBase, const std::string& ca
   return node;
 }
 
-// Logs in to a record server over a raw loopback connection; the answer's
-// "error", or -1 when no answer came.
-int RecordLogin(int port, const std::string& token) {
+// A loopback connection to a record server; -1 when it cannot connect.
+int ConnectRecordServer(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
-  int error = -1;
-  const std::string login =
-      "{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n";
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      send(fd, login.data(), login.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(login.size())) {
-    std::string answer;
-    char chunk[512];
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+std::string LoginFrame(const std::string& token) {
+  return "{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n";
+}
+
+std::string DownloadFrame(int64_t deviceId, int channel, const std::string& recordName) {
+  return "{\"cmd\":\"start_download_req\",\"serial\":\"2\",\"data\":{\"device_id\":" + std::to_string(deviceId) +
+         ",\"channel\":" + std::to_string(channel) + ",\"record_name\":\"" + recordName + "\"}}\r\n\r\n";
+}
+
+// Sends `asks` on a fresh connection to a record server and collects what
+// comes back until `enough` says so, the server closes or waitMs pass
+// without a byte; the connection is closed after. Empty when it cannot
+// connect.
+std::string RecordExchange(int port, const std::string& asks, const std::function<bool(const std::string&)>& enough,
+                           int waitMs = 60000) {
+  const int fd = ConnectRecordServer(port);
+  if (fd < 0) return "";
+  std::string received;
+  if (send(fd, asks.data(), asks.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(asks.size())) {
+    char chunk[4096];
     pollfd wait{fd, POLLIN, 0};
-    while (answer.find("\r\n\r\n") == std::string::npos && poll(&wait, 1, 5000) > 0) {
+    while (!enough(received) && poll(&wait, 1, waitMs) > 0) {
       const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
       if (got <= 0) break;
-      answer.append(chunk, static_cast<size_t>(got));
+      received.append(chunk, static_cast<size_t>(got));
     }
-    Json::Value root;
-    if (ParseJson(answer.substr(0, answer.find("\r\n\r\n")), &root)) error = root["error"].asInt();
   }
   close(fd);
-  return error;
+  return received;
+}
+
+// The first JSON frame (ended by an empty line) of `cmd` in what a record
+// server sent; null when there is none.
+Json::Value FrameOf(const std::string& received, const std::string& cmd) {
+  size_t at = 0;
+  for (size_t end = received.find("\r\n\r\n"); end != std::string::npos; end = received.find("\r\n\r\n", at)) {
+    Json::Value root;
+    if (ParseJson(received.substr(at, end - at), &root) && root["cmd"].asString() == cmd) return root;
+    at = end + 4;
+  }
+  return Json::Value();
+}
+
+bool HasFrame(const std::string& received, const std::string& cmd) { return !FrameOf(received, cmd).isNull(); }
+
+// The "error" of the answer `cmd`, or -1 when it did not come.
+int AnswerError(const std::string& received, const std::string& cmd) {
+  const Json::Value frame = FrameOf(received, cmd);
+  return frame.isNull() ? -1 : frame["error"].asInt();
+}
+
+// Logs in to a record server over a raw loopback connection; the answer's
+// "error", or -1 when no answer came.
+int RecordLogin(int port, const std::string& token) {
+  const std::string received = RecordExchange(
+      port, LoginFrame(token), [](const std::string& got) { return HasFrame(got, "client_login_download_ack"); }, 5000);
+  return AnswerError(received, "client_login_download_ack");
 }
 
 // Logs in to a record server and asks the download of a record; the
 // start answer's "error", or -1 when no answer came.
 int RecordDownloadStart(int port, const std::string& token, int64_t deviceId, int channel,
                         const std::string& recordName) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  const std::string asks =
-      "{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n" +
-      "{\"cmd\":\"start_download_req\",\"serial\":\"2\",\"data\":{\"device_id\":" + std::to_string(deviceId) +
-      ",\"channel\":" + std::to_string(channel) + ",\"record_name\":\"" + recordName + "\"}}\r\n\r\n";
-  int error = -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      send(fd, asks.data(), asks.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(asks.size())) {
-    std::string answers;
-    char chunk[4096];
-    pollfd wait{fd, POLLIN, 0};
-    while (error == -1 && poll(&wait, 1, 60000) > 0) {
-      const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-      if (got <= 0) break;
-      answers.append(chunk, static_cast<size_t>(got));
-      for (size_t end = answers.find("\r\n\r\n"); end != std::string::npos; end = answers.find("\r\n\r\n")) {
-        Json::Value root;
-        if (ParseJson(answers.substr(0, end), &root) && root["cmd"].asString() == "start_download_ack")
-          error = root["error"].asInt();
-        answers.erase(0, end + 4);
-      }
-    }
+  const std::string received =
+      RecordExchange(port, LoginFrame(token) + DownloadFrame(deviceId, channel, recordName),
+                     [](const std::string& got) { return HasFrame(got, "start_download_ack"); });
+  return AnswerError(received, "start_download_ack");
+}
+
+// Logs in, downloads a record to its finish notice and hangs up; false
+// when the notice did not come.
+bool RecordDownloadToItsEnd(int port, const std::string& token, const std::string& recordName) {
+  const std::string finish = "download_finish_notify";
+  const std::string received =
+      RecordExchange(port, LoginFrame(token) + DownloadFrame(1, 1, recordName),
+                     [&](const std::string& got) { return got.find(finish) != std::string::npos; });
+  return received.find(finish) != std::string::npos;
+}
+
+using Periods = std::vector<std::pair<int64_t, int64_t>>;
+
+// The (start, end) of every record a record server lists for the device's
+// channel over the range; false when no list came.
+bool RecordListing(int port, const std::string& token, int64_t deviceId, int channel, int64_t start, int64_t end,
+                   Periods* periods) {
+  const std::string query =
+      "{\"cmd\":\"query_record_req\",\"serial\":\"2\",\"data\":{\"device_id\":" + std::to_string(deviceId) +
+      ",\"channel\":" + std::to_string(channel) + ",\"s_tm\":" + std::to_string(start) +
+      ",\"e_tm\":" + std::to_string(end) + "}}\r\n\r\n";
+  const Json::Value answer =
+      FrameOf(RecordExchange(port, LoginFrame(token) + query,
+                             [](const std::string& got) { return HasFrame(got, "query_record_ack"); }),
+              "query_record_ack");
+  if (answer.isNull() || answer["error"].asInt() != 0) return false;
+  for (const Json::Value& file : answer["data"]["record_list"]) {
+    periods->emplace_back(file["s_tm"].asInt64(), file["e_tm"].asInt64());
   }
-  close(fd);
-  return error;
+  return true;
 }
 
 // The program's auth and discovery bases.
@@ -205,6 +269,163 @@ TEST(CloudsimRecordNode, TheProgramsRecordDownloadSendsTheClipItsDeviceChainMade
   EXPECT_EQ(RecordDownloadStart(node.port, token, 7001, 1, "VXT0000001_1_1700000000"), 0);
   EXPECT_EQ(RecordDownloadStart(node.port, token, 7001, 1, "VXT0000001_1_1"), 404) << "an unknown record";
   EXPECT_EQ(program.Stop(), 0);
+}
+
+// The stream server that the program's device chain started for a device.
+uint16_t StreamServerPortOf(const Json::Value& ready, int64_t deviceId) {
+  for (const Json::Value& server : ready["device_chain"]["stream_servers"]) {
+    for (const Json::Value& device : server["devices"]) {
+      if (device.asInt64() == deviceId) return static_cast<uint16_t>(server["port"].asUInt());
+    }
+  }
+  return 0;
+}
+
+// The record periods of the first kind a stream server lists for the
+// device's channel over the range, asked by a list-only login.
+bool StreamServerPeriods(uint16_t port, const std::string& serial, uint8_t channel, uint32_t start, uint32_t end,
+                         Periods* periods) {
+  constexpr uint32_t kListOnlyLogin = 0x05;
+  const std::string id = StreamDeviceId(serial);
+  uint8_t bytes[64];
+  size_t length = sizeof bytes;
+  const streamtest::Bytes deviceId(bytes, bytes + qznet::Base64Decode(id.data(), id.size(), bytes, &length));
+  streamtest::StreamPeer peer(port);
+  qznet::ClientLoginResponse login;
+  if (!peer.connected() || !peer.ExchangeKeys() ||
+      !peer.Login(deviceId, channel, entry::StreamToken(id, channel), &login, kListOnlyLogin) ||
+      login.result.code != 0) {
+    return false;
+  }
+  qznet::C2SNVRHistoryListQuery query;
+  query.mask = 0x07;
+  query.deviceId = streamtest::WireDeviceId(deviceId);
+  query.channel = channel;
+  query.startTime = start;
+  query.endTime = end;
+  query.queryKind = 1;
+  if (!peer.SendRecord(query)) return false;
+  qznet::S2CNVRHistoryListNotify answer;
+  do {
+    streamtest::Bytes message;
+    if (!peer.NextOf(qznet::CID_S2CNVRHistoryListNotify, &message) || !streamtest::Decode(message, &answer)) {
+      return false;
+    }
+    for (const qznet::NvrRecordPeriod& period : answer.periods) periods->emplace_back(period.startTime, period.endTime);
+  } while (answer.continuation & 0x80000000u);
+  return true;
+}
+
+// The small world with the first device's records dated back from the
+// moment the world is read, in `folder`.
+std::string WorldWithRecentRecords(const vextest::TempDir& folder) {
+  std::ifstream in(testing::WorldFile("small"));
+  std::stringstream text;
+  text << in.rdbuf();
+  Json::Value world;
+  if (!ParseJson(text.str(), &world)) return "";
+  Json::Value records(Json::arrayValue);
+  for (const auto& [start, end] : Periods{{-7200, -3600}, {-1800, -60}}) {
+    Json::Value period(Json::objectValue);
+    period["start"] = Json::Int64(start);
+    period["end"] = Json::Int64(end);
+    records.append(period);
+  }
+  world["devices"][0]["records"] = records;
+  vextest::WriteFile(folder.File("recent.json"), Json::writeString(Json::StreamWriterBuilder(), world));
+  return folder.File("recent.json");
+}
+
+// An ffmpeg on PATH that waits a second before it runs the real one, so
+// the device chain spends seconds making its clips; the old PATH comes
+// back when it goes.
+class SlowFfmpeg {
+ public:
+  explicit SlowFfmpeg(const vextest::TempDir& folder) {
+    const char* path = std::getenv("PATH");
+    searchPath_ = path ? path : "";
+    std::string real;
+    std::istringstream folders(searchPath_);
+    for (std::string each; real.empty() && std::getline(folders, each, ':');) {
+      if (!each.empty() && access((each + "/ffmpeg").c_str(), X_OK) == 0) real = each + "/ffmpeg";
+    }
+    vextest::WriteFile(folder.File("ffmpeg"), "#!/bin/sh\nsleep 1\nexec " + real + " \"$@\"\n");
+    ready_ = !real.empty() && chmod(folder.File("ffmpeg").c_str(), 0755) == 0;
+    setenv("PATH", (folder.path() + ":" + searchPath_).c_str(), 1);
+  }
+  ~SlowFfmpeg() { setenv("PATH", searchPath_.c_str(), 1); }
+  bool ready() const { return ready_; }
+
+ private:
+  std::string searchPath_;
+  bool ready_ = false;
+};
+
+// The program reads its world once: the record periods its record server
+// lists are those its device chain's stream servers play, though they are
+// dated from the moment the world is read and the chain spends seconds
+// making its clips (in a media folder of its own, with an ffmpeg that
+// waits) before the web services and the record server start.
+TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersPlay) {
+  vextest::TempDir folder;
+  vextest::TempDir media;
+  const std::string worldFile = WorldWithRecentRecords(folder);
+  ASSERT_FALSE(worldFile.empty());
+  testing::ProgramProcess program;
+  std::string error;
+  {
+    const SlowFfmpeg slow(folder);
+    ASSERT_TRUE(slow.ready());
+    ASSERT_TRUE(program.Launch(worldFile, {"--plain"}, &error, 120000, CLOUDSIM_PROGRAM, media.path())) << error;
+  }
+  const ProgramBases bases = BasesOf(program);
+  const std::string token = ProgramToken(bases);
+  ASSERT_FALSE(token.empty());
+  const RecordNode node = AskRecordNode(bases.discovery, "", token);
+  ASSERT_GT(node.port, 0);
+  const int64_t now = std::time(nullptr);
+  Periods listed;
+  ASSERT_TRUE(RecordListing(node.port, token, 7001, 1, now - 86400, now + 3600, &listed));
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(listed[0].first), static_cast<double>(now - 7200), 600.0)
+      << "the records are dated from the program's start";
+  Periods played;
+  ASSERT_TRUE(StreamServerPeriods(StreamServerPortOf(program.Ready(), 7001), "VXT0000001", 1,
+                                  static_cast<uint32_t>(now - 86400), static_cast<uint32_t>(now + 3600), &played));
+  EXPECT_EQ(listed, played);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+// Every download's connection has a thread of the server's; once the
+// client hangs up the server joins it, so a long run holds threads only
+// for the connections still open, however many downloads it served.
+TEST(CloudsimRecordServer, ADownloadsThreadIsJoinedOnceItsConnectionEnds) {
+  vextest::TempDir folder;
+  const auto media = std::make_shared<const stream::StreamMedia>(
+      stream::MakeTestMedia(stream::VideoCodec::kH264, folder.path(), 400, false));
+  ASSERT_FALSE(media->empty());
+  RecordServer server([](const std::string& token) { return token == "live-token"; });
+  server.SetMediaSource([&](const RecordDownloadAsk&) { return media; });
+  ASSERT_TRUE(server.Start());
+  constexpr size_t kDownloads = 8;
+  for (size_t i = 0; i < kDownloads; ++i) {
+    ASSERT_TRUE(RecordDownloadToItsEnd(server.Port(), "live-token", "clip_" + std::to_string(i))) << i;
+  }
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server.ConnectionThreads() == 0; }))
+      << server.ConnectionThreads() << " threads held after " << kDownloads << " downloads ended";
+  const std::vector<RecordConnectionInfo> served = server.Connections();
+  ASSERT_EQ(served.size(), kDownloads) << "what each connection did is still told";
+  for (const RecordConnectionInfo& info : served) {
+    EXPECT_TRUE(info.closed);
+    EXPECT_EQ(info.downloads.size(), 1u);
+  }
+
+  const int open = ConnectRecordServer(server.Port());
+  ASSERT_GE(open, 0);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server.Connections().size() == kDownloads + 1; }));
+  EXPECT_EQ(server.ConnectionThreads(), 1u) << "an open connection keeps its thread";
+  close(open);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server.ConnectionThreads() == 0; }));
 }
 
 }  // namespace

@@ -23,6 +23,23 @@ constexpr size_t kSignatureBytes = 1536;
 
 }  // namespace
 
+// The RTMP library keeps what it decoded of a malformed AMF command (the
+// leak suppression of support/sanitizer_defaults.cpp), so most inputs end
+// with blocks still held, and after each of those libFuzzer runs a whole
+// leak check, which the suppression then passes: about 85 % of the time
+// went there. Those checks are off (-detect_leaks=1 on the command line
+// turns them on again); LeakSanitizer's check at the end of the run still
+// fails it on any leak the suppression does not name.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static char noCheckPerInput[] = "-detect_leaks=0";
+  arguments.insert(arguments.begin() + 1, noCheckPerInput);
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size()) - 1;
+  *argv = arguments.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::LoopbackListener server;
   static const std::string url = "rtmp://127.0.0.1:" + std::to_string(server.Port()) + "/live/cam";

@@ -11,15 +11,22 @@
 
 #include "fuzz_file.h"
 #include "records/side_files.h"
+#include "vexor/base/text.h"
 
 namespace {
 
+// Every side path is the record's folder followed by one name: the folder
+// is the record's own (it may hold "/../" like any path), the name never
+// leads out of it.
 void CheckPathsOfRecord(const uint8_t* data, size_t size) {
   DownloadRecord record{};
   std::memcpy(&record, data, size < sizeof record ? size : sizeof record);
+  const std::string folder = vexbase::FieldText(record.achSavePath);
   const netlet::SidePaths paths = netlet::SidePathsOf(record);
   for (const std::string* path : {&paths.video, &paths.videoIndex, &paths.g711, &paths.aac, &paths.mp4}) {
-    if (path->find("/../") != std::string::npos) std::abort();
+    if (path->compare(0, folder.size(), folder) != 0) std::abort();
+    const std::string name = path->substr(folder.size());
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) std::abort();
   }
 }
 

@@ -225,11 +225,15 @@ using Handler = std::function<Answer(const Request&, RouteContext&)>;
 class Simulator {
  public:
   explicit Simulator(Options options = {});
+  // Serves `world` instead of reading options.worldFile: a program that
+  // reads its world once hands the same copy to every part, whose record
+  // periods (dated from the moment the world is read) then agree.
+  Simulator(Options options, World world);
   ~Simulator();
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Loads the world, makes the TLS material, opens every listener and
+  // Loads the world (or takes the one it was given), makes the TLS material, opens every listener and
   // writes the client settings file. False (with the reason in
   // *error) leaves nothing running. Start after Stop begins a fresh run
   // (new journal, sessions, scripts and ports; the same run folder, key and

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -31,7 +32,8 @@ struct Connection {
   RecordFaults faults;
   RecordConnectionInfo info;
   std::mutex writeLock;
-  std::thread thread;
+  std::thread thread;                                // joined once it has ended (the accept thread reaps it)
+  bool ended = false;                                // the thread is past its last use of the connection
   std::unique_ptr<record::DownloadStream> download;  // touched by the connection's thread only
 };
 
@@ -144,8 +146,28 @@ class RecordServer::Impl {
     refusalApplied_.notify_all();
   }
 
+  // Joins the threads of the connections that ended, so a long run holds
+  // a thread only per open connection.
+  void ReapEnded() {
+    std::vector<std::thread> ended;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (auto& c : connections_) {
+        if (c->ended && c->thread.joinable()) ended.push_back(std::move(c->thread));
+      }
+    }
+    for (std::thread& thread : ended) thread.join();
+  }
+
+  size_t ConnectionThreads() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<size_t>(
+        std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->thread.joinable(); }));
+  }
+
   void AcceptLoop() {
     while (!stop_) {
+      ReapEnded();
       int listener = -1;
       {
         std::lock_guard<std::mutex> guard(lock_);
@@ -190,10 +212,12 @@ class RecordServer::Impl {
       }
       if (c->download && !StreamSome(c)) break;
     }
+    c->download.reset();
     std::lock_guard<std::mutex> guard(lock_);
     c->info.closed = true;
     close(c->fd);
     c->fd = -1;
+    c->ended = true;
   }
 
   bool Send(Connection* c, const std::string& bytes) {
@@ -410,5 +434,6 @@ void RecordServer::SetCatalogue(RecordCatalogue catalogue) { impl_->SetCatalogue
 void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }
 int RecordServer::Push(const std::string& messageJson) { return impl_->Push(messageJson); }
 std::vector<RecordConnectionInfo> RecordServer::Connections() const { return impl_->Connections(); }
+size_t RecordServer::ConnectionThreads() const { return impl_->ConnectionThreads(); }
 
 }  // namespace cloudsim

@@ -81,6 +81,12 @@ RtmpStep RtmpStep::Unfinished(uint8_t type, uint32_t announcedBytes, uint32_t ch
   return step;
 }
 
+RtmpStep RtmpStep::HeaderOnly(uint8_t type, uint32_t announcedBytes, uint32_t chunkStream) {
+  RtmpStep step = Unfinished(type, announcedBytes, chunkStream);
+  step.headerOnly = true;
+  return step;
+}
+
 RtmpPeer::~RtmpPeer() { Stop(); }
 
 bool RtmpPeer::Start() {
@@ -345,6 +351,8 @@ bool RtmpPeer::SendFirstChunk(int client, const RtmpStep& step) {
   chunks::Write(message, kOutChunkSize, bytes);
   constexpr size_t kLengthAt = 4;  // after the one-byte basic header and the timestamp
   for (size_t i = 0; i < 3; ++i) bytes[kLengthAt + i] = static_cast<uint8_t>(step.announcedBytes >> (16 - 8 * i));
+  constexpr size_t kHeaderBytes = 12;  // the basic header and a whole message header
+  if (step.headerOnly) bytes.resize(kHeaderBytes);
   return SendAll(client, bytes);
 }
 

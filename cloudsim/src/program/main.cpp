@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -80,13 +81,18 @@ std::string MediaFolderOf(const cloudsim::ProgramSettings& settings, const cloud
   return settings.mediaFolder.empty() ? options.runFolder + "/media" : settings.mediaFolder;
 }
 
-// Starts the device chain of the world file and points the web services'
+// The world of the options' world file (empty without one), read once: its
+// record periods are dated from the moment it is read, so the device chain,
+// the web services and the record server all serve this one copy.
+bool ReadWorld(const cloudsim::Options& options, cloudsim::World* world, std::string* error) {
+  return options.worldFile.empty() || cloudsim::LoadWorldFile(options.worldFile, world, error);
+}
+
+// Starts the device chain of the world and points the web services'
 // options at it (recorded segments, the entry list the config service
 // serves, client settings).
-bool StartDeviceChain(const cloudsim::ProgramSettings& settings, cloudsim::Options* options,
-                      cloudsim::DeviceChain* chain, std::string* error) {
-  cloudsim::World world;
-  if (!options->worldFile.empty() && !cloudsim::LoadWorldFile(options->worldFile, &world, error)) return false;
+bool StartDeviceChain(const cloudsim::ProgramSettings& settings, const cloudsim::World& world,
+                      cloudsim::Options* options, cloudsim::DeviceChain* chain, std::string* error) {
   cloudsim::DeviceChainOptions chainOptions;
   chainOptions.mediaFolder = MediaFolderOf(settings, *options);
   std::error_code ec;
@@ -132,9 +138,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   OwnedFolder ownedRunFolder;
+  cloudsim::World world;
   cloudsim::DeviceChain chain;
-  if (!PrepareRunFolder(&settings.options, &ownedRunFolder, &error) ||
-      !StartDeviceChain(settings, &settings.options, &chain, &error)) {
+  if (!ReadWorld(settings.options, &world, &error) || !PrepareRunFolder(&settings.options, &ownedRunFolder, &error) ||
+      !StartDeviceChain(settings, world, &settings.options, &chain, &error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
@@ -148,7 +155,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
-  cloudsim::Simulator sim(record.NamedIn(settings.options));
+  cloudsim::Simulator sim(record.NamedIn(settings.options), std::move(world));
   record.Attach(&sim);
   const RecordServerStop stopRecordFirst{record};
   if (!sim.Start(&error)) {

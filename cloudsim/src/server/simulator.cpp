@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace cloudsim {
 
 class Simulator::Impl {
  public:
-  explicit Impl(Options o) : options(std::move(o)) {}
+  Impl(Options o, std::optional<World> w) : options(std::move(o)), givenWorld(std::move(w)) {}
 
   bool Start(std::string* error);
   void Stop();
@@ -26,6 +27,8 @@ class Simulator::Impl {
   void ListenAgain();
 
   Options options;
+  // The world handed over at construction; every start serves a copy of it.
+  std::optional<World> givenWorld;
   std::string runFolder;
   bool ownsRunFolder = false;
   TlsMaterial tls;
@@ -80,7 +83,11 @@ bool Simulator::Impl::MakeRunFolder(std::string* error) {
 
 bool Simulator::Impl::Start(std::string* error) {
   World world;
-  if (!options.worldFile.empty() && !LoadWorldFile(options.worldFile, &world, error)) return false;
+  if (givenWorld) {
+    world = *givenWorld;
+  } else if (!options.worldFile.empty() && !LoadWorldFile(options.worldFile, &world, error)) {
+    return false;
+  }
   if (options.appKey.empty()) options.appKey = RandomHex(16);
   if (options.storagePassword.empty()) options.storagePassword = RandomHex(12);
   if (!MakeRunFolder(error)) return false;
@@ -160,7 +167,9 @@ void Simulator::Impl::ListenAgain() {
   refusing.clear();
 }
 
-Simulator::Simulator(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Simulator::Simulator(Options options) : impl_(std::make_unique<Impl>(std::move(options), std::nullopt)) {}
+Simulator::Simulator(Options options, World world)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(world))) {}
 
 Simulator::~Simulator() {
   Stop();

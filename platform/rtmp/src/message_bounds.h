@@ -9,15 +9,20 @@
 #include <cstdint>
 #include <map>
 
+#ifndef VEXOR_RTMP_MAX_MESSAGE_BYTES
+#define VEXOR_RTMP_MAX_MESSAGE_BYTES (8u * 1024u * 1024u)
+#endif
+
 namespace vexrtmp {
 
 class MessageBounds {
  public:
-  // One message's body: an FLV tag carrying a 4K key picture fits.
-  static constexpr uint32_t kMaxMessageBytes = 8u * 1024u * 1024u;
+  // One message's body: an FLV tag carrying a 4K key picture fits. The
+  // fuzz build sets a smaller one (fuzz/areas.cmake).
+  static constexpr uint32_t kMaxMessageBytes = VEXOR_RTMP_MAX_MESSAGE_BYTES;
   // Bodies announced by the messages not yet whole, all chunk streams
   // together.
-  static constexpr size_t kMaxAssemblingBytes = 16u * 1024u * 1024u;
+  static constexpr size_t kMaxAssemblingBytes = 2 * size_t{kMaxMessageBytes};
   // Messages not yet whole at once; a server interleaves a few chunk
   // streams (control, commands, audio, video, data).
   static constexpr size_t kMaxAssemblingMessages = 16;

@@ -142,36 +142,46 @@ struct RtmpClient::Impl {
     ::shutdown(fd, SHUT_RDWR);
     return false;
   }
-  // The format and chunk stream of the next chunk's basic header (1 to 3
-  // bytes), looked at in the library's read buffer and then in the socket
-  // without taking anything. False when the bytes do not come.
-  bool PeekChunkHead(int& format, int& chunkStream) {
-    uint8_t head[3] = {};
-    const size_t buffered = std::min<size_t>(rtmp->m_sb.sb_size > 0 ? rtmp->m_sb.sb_size : 0, sizeof head);
-    std::memcpy(head, rtmp->m_sb.sb_start, buffered);
-    size_t have = buffered;
-    const auto needed = [&] { return have == 0 ? 1u : (head[0] & 0x3F) == 0 ? 2u : (head[0] & 0x3F) == 1 ? 3u : 1u; };
-    while (have < needed()) {
-      const size_t fromSocket = needed() - buffered;
-      const ssize_t got = ::recv(fd, head + buffered, fromSocket, MSG_PEEK | MSG_WAITALL);
-      if (got < static_cast<ssize_t>(fromSocket)) return false;
-      have = buffered + fromSocket;
-    }
-    format = head[0] >> 6;
+  // The next `count` bytes the library reads, looked at in its read buffer
+  // and then in the socket without taking anything. False when they do not
+  // come.
+  bool PeekNext(uint8_t* bytes, size_t count) {
+    const size_t buffered = std::min<size_t>(rtmp->m_sb.sb_size > 0 ? rtmp->m_sb.sb_size : 0, count);
+    std::memcpy(bytes, rtmp->m_sb.sb_start, buffered);
+    const size_t fromSocket = count - buffered;
+    return fromSocket == 0 ||
+           ::recv(fd, bytes + buffered, fromSocket, MSG_PEEK | MSG_WAITALL) == static_cast<ssize_t>(fromSocket);
+  }
+  // The next chunk's basic header (1 to 3 bytes) and, for the formats that
+  // carry one (0 and 1), its message length. False when the bytes do not come.
+  struct ChunkHead {
+    int format = 0;
+    int chunkStream = 0;
+    uint32_t messageBytes = 0;
+  };
+  bool PeekChunkHead(ChunkHead& chunk) {
+    uint8_t head[9] = {};
+    if (!PeekNext(head, 1)) return false;
     const int id = head[0] & 0x3F;
-    chunkStream = id == 0 ? 64 + head[1] : id == 1 ? 64 + head[1] + 256 * head[2] : id;
+    const size_t basic = id == 0 ? 2 : id == 1 ? 3 : 1;
+    chunk.format = head[0] >> 6;
+    if (!PeekNext(head, basic + (chunk.format <= 1 ? 6 : 0))) return false;
+    chunk.chunkStream = id == 0 ? 64 + head[1] : id == 1 ? 64 + head[1] + 256 * head[2] : id;
+    if (chunk.format <= 1) chunk.messageBytes = head[basic + 3] << 16 | head[basic + 4] << 8 | head[basic + 5];
     return true;
   }
   // A chunk with a message header of its own (formats 0 and 1) on a chunk
   // stream whose message is not whole starts that message again. The
   // library would then lose the first body (format 0) or free it and keep
   // its pointer (format 1, when the read fails), so the chunk is refused
-  // before the library reads it.
-  bool RestartsAMessage() {
-    int format = 0;
-    int chunkStream = 0;
-    if (!PeekChunkHead(format, chunkStream)) return false;
-    if (format > 1 || !bounds.UnfinishedBody(chunkStream)) return false;
+  // before the library reads it. So is a message longer than a message may
+  // be: the library would allocate its whole body first.
+  bool RefusedBeforeRead() {
+    ChunkHead chunk;
+    if (!PeekChunkHead(chunk) || chunk.format > 1) return false;
+    if (!bounds.UnfinishedBody(chunk.chunkStream) && chunk.messageBytes <= MessageBounds::kMaxMessageBytes) {
+      return false;
+    }
     outOfBounds = true;
     ::shutdown(fd, SHUT_RDWR);
     return true;
@@ -186,7 +196,7 @@ struct RtmpClient::Impl {
   bool ReadWhole(RTMPPacket& packet) {
     std::memset(&packet, 0, sizeof packet);
     while (RTMP_IsConnected(rtmp)) {
-      if (Stopped() || !WaitReadable() || RestartsAMessage()) break;
+      if (Stopped() || !WaitReadable() || RefusedBeforeRead()) break;
       if (!RTMP_ReadPacket(rtmp, &packet)) break;
       if (!WithinBounds(packet)) break;
       if (RTMPPacket_IsReady(&packet)) return true;

@@ -80,3 +80,21 @@ INSTANTIATE_TEST_SUITE_P(Messages, RtmpClientBounds, ::testing::ValuesIn(BoundCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The library allocates a message's whole body when it reads the message's
+// header, so a message above its bound is refused on its header alone; the
+// body that never comes is not waited for.
+TEST(RtmpClientBoundsBeforeTheBody, AMessageAboveItsBoundIsRefusedOnItsHeader) {
+  cloudsim::RtmpPeer peer;
+  ASSERT_TRUE(peer.Start());
+  peer.SetScripts({{RtmpStep::HeaderOnly(kRtmpMessageVideo, MessageBounds::kMaxMessageBytes + 1, kFirstChunkStream),
+                    RtmpStep::Silence()}});
+  std::atomic<bool> running{true};
+  RtmpClient client(peer.Url("live", "cam"));
+  client.SetStopFlag(&running);
+  client.SetTimeouts(10000, 5000);
+  ASSERT_EQ(rtmptest::ConnectAndPlay(client), 0);
+  RtmpMessage message;
+  EXPECT_EQ(client.ReadPacket(message), kRtmpErrorBounds) << "not a read that waited for the body";
+  peer.Stop();
+}

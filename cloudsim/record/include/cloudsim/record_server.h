@@ -5,6 +5,7 @@
 // scripted messages to every logged-in push connection, and misbehaves per
 // connection on request. Its framing is its own; it shares no code with the
 // client.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +120,10 @@ class RecordServer {
   // connection logged in to the push service; the number it reached.
   int Push(const std::string& messageJson);
   std::vector<RecordConnectionInfo> Connections() const;
+  // The threads the server holds for connections: one per open connection,
+  // and one per ended connection until the accept thread joins it (within
+  // its next pass, some 20 ms).
+  size_t ConnectionThreads() const;
 
   class Impl;
 

@@ -26,6 +26,7 @@ struct RtmpStep {
   std::vector<uint8_t> payload;
   uint32_t announcedBytes = 0;  // kUnfinished: the body size its header gives
   uint32_t chunkStream = 0;     // kUnfinished: 8 to 63, clear of the peer's own
+  bool headerOnly = false;      // kUnfinished: not one byte of the body comes
 
   static RtmpStep Tag(uint8_t type, uint32_t timestamp, std::vector<uint8_t> payload);
   // Nothing is sent until EndSilences() (the connection stays open).
@@ -35,6 +36,8 @@ struct RtmpStep {
   // The first chunk of a message whose header announces `announcedBytes`;
   // the rest never comes.
   static RtmpStep Unfinished(uint8_t type, uint32_t announcedBytes, uint32_t chunkStream);
+  // The same message's header alone.
+  static RtmpStep HeaderOnly(uint8_t type, uint32_t announcedBytes, uint32_t chunkStream);
 };
 
 using RtmpScript = std::vector<RtmpStep>;
