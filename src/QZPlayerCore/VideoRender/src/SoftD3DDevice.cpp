@@ -179,16 +179,18 @@ uint32_t SoftD3DDevice::DrawQuad() {
 
 namespace {
 
-// Gathers one row of nearest texels; restrict lets the compiler keep the
-// column table and the pointers in registers.
-void GatherRow(const uint8_t* __restrict row, const int* __restrict columns, int count, uint8_t* __restrict out) {
-  for (int x = 0; x < count; ++x) out[x] = row[columns[x]];
-}
+// Sampled rows lie pages apart, where the processor's own prefetcher does
+// not follow, and the decoded picture is seldom still in this core's cache:
+// the rows this many ahead of the one being gathered are asked for, enough
+// to cover the memory's latency.
+constexpr int kPrefetchRows = 4;
 
-// Asks for a source row a turn ahead: the decoded picture is seldom still in
-// this core's cache, and the sampled rows lie far apart.
-void PrefetchRow(const uint8_t* row, size_t bytes) {
-  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(row + at);
+// Asks for the bytes of a row between the first and last column it samples.
+void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
+  const uint8_t* first = row + gather.First();
+  const uint8_t* last = row + gather.Last();
+  for (const uint8_t* at = first; at < last; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(last);
 }
 
 }  // namespace
@@ -208,13 +210,36 @@ void SoftD3DDevice::MapColumns(const QuadArea& quad) {
   for (int x = 0; x < chromaWidth; ++x) {
     chromaColumns_[static_cast<size_t>(x)] = std::min(columns_[static_cast<size_t>(2 * x)] / 2, tu.width - 1);
   }
+  lumaGather_.Plan(columns_, ty.width);
+  chromaGather_.Plan(chromaColumns_, tu.width);
 }
 
-int SoftD3DDevice::SampledRow(const QuadArea& quad, int y, bool upsideDown) const {
+void SoftD3DDevice::MapRows(const QuadArea& quad, bool upsideDown) {
   const Texture8& ty = textures_[0];
-  float v = (static_cast<float>(quad.y0 + y) + 0.5f - quad.top) / (quad.bottom - quad.top);
-  if (upsideDown) v = 1 - v;
-  return std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
+  const int height = quad.y1 - quad.y0;
+  rows_.resize(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    float v = (static_cast<float>(quad.y0 + y) + 0.5f - quad.top) / (quad.bottom - quad.top);
+    if (upsideDown) v = 1 - v;
+    rows_[static_cast<size_t>(y)] = std::clamp(static_cast<int>(v * static_cast<float>(ty.height)), 0, ty.height - 1);
+  }
+}
+
+int SoftD3DDevice::ChromaRow(int y) const { return std::min(rows_[static_cast<size_t>(y)] / 2, textures_[1].height - 1); }
+
+void SoftD3DDevice::PrefetchRow(int y) const {
+  const Texture8& ty = textures_[0];
+  const int row = rows_[static_cast<size_t>(y)];
+  // A row shown twice (the picture enlarged) is asked for once.
+  if (y == 0 || row != rows_[static_cast<size_t>(y) - 1]) {
+    PrefetchSpan(ty.rows + static_cast<size_t>(row) * ty.stride, lumaGather_);
+  }
+  if (y % 2 != 0) return;
+  const int chromaRow = ChromaRow(y);
+  if (y >= 2 && chromaRow == ChromaRow(y - 2)) return;
+  for (int plane = 1; plane < 3; ++plane) {
+    PrefetchSpan(textures_[plane].rows + static_cast<size_t>(chromaRow) * textures_[plane].stride, chromaGather_);
+  }
 }
 
 void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
@@ -227,23 +252,21 @@ void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
   samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
   MapColumns(quad);
+  MapRows(quad, upsideDown);
   uint8_t* lumaOut = samples_.data();
   uint8_t* uOut = lumaOut + lumaBytes;
   uint8_t* vOut = uOut + chromaBytes;
-  const size_t lumaRead = static_cast<size_t>(ty.width);
-  int row = SampledRow(quad, 0, upsideDown);
+  for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
   for (int y = 0; y < height; ++y) {
-    const int next = y + 1 < height ? SampledRow(quad, y + 1, upsideDown) : row;
-    if (next != row) PrefetchRow(ty.rows + static_cast<size_t>(next) * ty.stride, lumaRead);
-    uint8_t* out = lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width);
-    GatherRow(ty.rows + static_cast<size_t>(row) * ty.stride, columns_.data(), width, out);
+    if (y + kPrefetchRows < height) PrefetchRow(y + kPrefetchRows);
+    const size_t row = static_cast<size_t>(rows_[static_cast<size_t>(y)]);
+    lumaGather_.Gather(ty.rows + row * ty.stride, lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width));
     if (y % 2 == 0) {
-      const int chromaRow = std::min(row / 2, tu.height - 1);
+      const size_t chromaRow = static_cast<size_t>(ChromaRow(y));
       const size_t at = static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
-      GatherRow(tu.rows + static_cast<size_t>(chromaRow) * tu.stride, chromaColumns_.data(), chromaWidth, uOut + at);
-      GatherRow(tv.rows + static_cast<size_t>(chromaRow) * tv.stride, chromaColumns_.data(), chromaWidth, vOut + at);
+      chromaGather_.Gather(tu.rows + chromaRow * tu.stride, uOut + at);
+      chromaGather_.Gather(tv.rows + chromaRow * tv.stride, vOut + at);
     }
-    row = next;
   }
 }
 

@@ -5,13 +5,15 @@
 // in window fractions), BT.601 conversion while drawing, and presentation
 // into the window's pixel buffer. Drawing samples the planes (nearest
 // texel, as the quad's point filter does) at the size the quad covers on
-// the view, then converts those small planes with libswscale's BT.601
-// limited-range conversion in one pass. Device loss and failures come only from
+// the view (16 pixels of a row at a time, RowGather.h), then converts those
+// small planes with libswscale's BT.601 limited-range conversion in one
+// pass. Device loss and failures come only from
 // the fault injection switch (D3DFaultInjection.h) or a window that is gone.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "RowGather.h"
 #include "vexor/win32/win_types.h"
 
 struct SwsContext;
@@ -82,8 +84,12 @@ class SoftD3DDevice {
   void SampleQuad(const QuadArea& quad, bool upsideDown);
   // The texture column of each covered pixel, and of each chroma sample.
   void MapColumns(const QuadArea& quad);
-  // The texture row the covered row `y` (from the quad's top) shows.
-  int SampledRow(const QuadArea& quad, int y, bool upsideDown) const;
+  // The texture row each covered row (from the quad's top) shows.
+  void MapRows(const QuadArea& quad, bool upsideDown);
+  // The chroma texture row of the covered row `y`.
+  int ChromaRow(int y) const;
+  // Asks for the texels the covered row `y` samples, ahead of gathering them.
+  void PrefetchRow(int y) const;
   bool ConvertSamples(const QuadArea& quad);
 
   HWND window_;
@@ -97,8 +103,14 @@ class SoftD3DDevice {
   SwsContext* converter_ = nullptr;
   // The sampled planes (Y, then U and V at half size, rounded up).
   std::vector<uint8_t> samples_;
+  // The texture column of each covered pixel and of each chroma sample, and
+  // the texture row of each covered row; the gathers of the luma and the
+  // chroma rows, planned from the column tables.
   std::vector<int> columns_;
   std::vector<int> chromaColumns_;
+  std::vector<int> rows_;
+  RowGather lumaGather_;
+  RowGather chromaGather_;
   // The converted quad, in rows padded to whole SIMD blocks: libswscale
   // reads and writes past a row's last pixel up to its block size, which in
   // the back buffer would paint over the margin beside the quad and, on its

@@ -172,9 +172,12 @@ int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
     Say("CVideoWaterMark Error av_buffersink_get_frame\n");
     return -1;
   }
-  char line[96];
-  snprintf(line, sizeof(line), "watermark[%p] av_buffersink_get_frame  ret = %d\n", static_cast<void*>(this), result);
-  Say(line);
+  // A line for every picture: formatted only while somebody reads them.
+  if (vexbase::DebugOutputWanted()) {
+    char line[96];
+    snprintf(line, sizeof(line), "watermark[%p] av_buffersink_get_frame  ret = %d\n", static_cast<void*>(this), result);
+    Say(line);
+  }
   *out = output_;
   return result;
 }

@@ -1,6 +1,8 @@
 #include "D3DTransRender.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "render_fixture.h"
 #include "videorender/D3DFaultInjection.h"
@@ -228,6 +230,66 @@ TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) 
       }
     }
     EXPECT_EQ(stray, 0) << width << "x" << height << ": pixels of the wrong colour in or beside the quad";
+  }
+}
+
+// A grey picture whose texels have unrelated levels, so a pixel showing
+// another texel than its own shows another grey.
+YuvPicture ScatteredGreys(int width, int height) {
+  YuvPicture picture = YuvPicture::Solid(width, height, 16, 128, 128);
+  uint32_t state = 12345;
+  for (uint8_t& texel : picture.y) {
+    state = state * 1103515245u + 12345u;
+    texel = static_cast<uint8_t>(16 + (state >> 16) % 220);
+  }
+  return picture;
+}
+
+// The texels whose centre rule picks pixel `at` of `count` over `texels`:
+// one, or the two beside a boundary the pixel's centre falls on.
+std::vector<int> NearestTexels(int at, int count, int texels) {
+  const double u = (at + 0.5) * texels / count;
+  const int texel = std::min(static_cast<int>(u), texels - 1);
+  std::vector<int> nearest{texel};
+  if (u - texel < 1e-4 && texel > 0) nearest.push_back(texel - 1);
+  if (texel + 1 - u < 1e-4 && texel + 1 < texels) nearest.push_back(texel + 1);
+  return nearest;
+}
+
+TEST_F(VideoRenderD3DTest, EachPixelShowsTheTexelNearestItsCentreAtAnyScale) {
+  // The shrinking of a live cell (a quarter, three quarters, a sixth and
+  // more), enlarging, and one to one: the sampled rows are gathered 16
+  // pixels at a time from a few loads of the row where that reaches, else
+  // pixel by pixel.
+  struct Case {
+    int pictureWidth, pictureHeight, width, height;
+  };
+  for (const Case& c : {Case{1920, 1080, 480, 270}, Case{640, 360, 480, 270}, Case{1920, 1080, 300, 170},
+                        Case{320, 180, 1001, 563}, Case{256, 144, 256, 144}}) {
+    const HWND window = MakeWindow(c.width, c.height);
+    Make(window, c.pictureWidth, c.pictureHeight);
+    YuvPicture picture = ScatteredGreys(c.pictureWidth, c.pictureHeight);
+    ASSERT_EQ(Show(picture), 0);
+    std::vector<std::vector<int>> columns;
+    for (int x = 0; x < c.width; ++x) columns.push_back(NearestTexels(x, c.width, c.pictureWidth));
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+      const std::vector<int> rows = NearestTexels(y, c.height, c.pictureHeight);
+      for (int x = 0; x < c.width; ++x) {
+        const uint32_t pixel = PixelAt(window, x, y);
+        bool near = false;
+        for (int row : rows) {
+          for (int column : columns[static_cast<size_t>(x)]) {
+            const int level = picture.y[static_cast<size_t>(row) * static_cast<size_t>(c.pictureWidth) +
+                                        static_cast<size_t>(column)];
+            const int grey = std::clamp(static_cast<int>(std::lround((level - 16) * 255.0 / 219.0)), 0, 255);
+            near = near || NearColour(pixel, static_cast<uint32_t>(grey * 0x010101));
+          }
+        }
+        if (!near) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.pictureWidth << "x" << c.pictureHeight << " into " << c.width << "x" << c.height;
   }
 }
 

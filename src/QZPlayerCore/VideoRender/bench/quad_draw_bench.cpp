@@ -1,0 +1,195 @@
+// vexvideorender_bench: what the Direct3D-style renderer costs a live cell
+// beside decoding the picture it draws. Clips made by the ffmpeg program as
+// the simulator's cameras make theirs (1080p25 main stream at 3000 kb/s,
+// 640x360 sub stream at 512 kb/s, H.264) are decoded on one thread, which
+// gives libavcodec's CPU per picture (the median of 5 decodes); then the 50
+// decoded pictures are drawn in turn, so each is cold as a live picture is,
+// into a headless 480x270 window, the cell of a 16- or 25-cell page. The
+// renderer's CPU per picture (the median of 25 rounds) is printed as a
+// share of the decoding's, against its target: 5 %, its part of the 30 %
+// the live path may spend beyond decoding. Never a test.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "D3DTransRender.h"
+#include "videorender/RenderWindowRegistry.h"
+#include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/windows.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace VEX_Common_Player;
+
+constexpr int kClipPictures = 50;
+constexpr int kDrawRounds = 25;
+constexpr int kDecodeRounds = 5;
+constexpr double kTargetShare = 0.05;
+constexpr int kCellWidth = 480, kCellHeight = 270;
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+bool Run(const std::vector<std::string>& argv) {
+  std::vector<std::string> copy = argv;
+  std::vector<char*> args;
+  for (std::string& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Made as the simulator's cameras make theirs: a moving pattern with noise
+// at the camera's bit rate, no B pictures.
+bool MakeClip(const std::string& path, int width, int height, int kbps) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string rate = std::to_string(kbps) + "k", buffer = std::to_string(2 * kbps) + "k";
+  return Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25,noise=alls=12:allf=t",
+              "-frames:v", std::to_string(kClipPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
+              "veryfast", "-g", "25", "-bf", "0", "-b:v", rate, "-maxrate", rate, "-bufsize", buffer, path});
+}
+
+// Decoded pictures, freed with the clip.
+struct DecodedClip {
+  std::vector<AVFrame*> frames;
+  ~DecodedClip() {
+    for (AVFrame*& frame : frames) av_frame_free(&frame);
+  }
+};
+
+// Decodes the whole clip on one thread, keeping every picture in `kept`
+// when it is given; libavcodec's CPU per picture, 0 when nothing decoded.
+double DecodeCost(const std::string& path, std::vector<AVFrame*>* kept) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
+  const AVCodec* codec = nullptr;
+  const int stream = avformat_find_stream_info(format, nullptr) < 0
+                         ? -1
+                         : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  AVCodecContext* context = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+  bool ok = context && avcodec_parameters_to_context(context, format->streams[stream]->codecpar) >= 0;
+  if (ok) {
+    context->thread_count = 1;
+    ok = avcodec_open2(context, codec, nullptr) >= 0;
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  double cpu = 0;
+  int pictures = 0;
+  // Sends one packet (null: the end) and takes what it gives back.
+  auto decode = [&](const AVPacket* sent) {
+    const double start = ThreadCpuSeconds();
+    avcodec_send_packet(context, sent);
+    while (avcodec_receive_frame(context, frame) == 0) {
+      ++pictures;
+      if (kept) kept->push_back(av_frame_clone(frame));
+      av_frame_unref(frame);
+    }
+    cpu += ThreadCpuSeconds() - start;
+  };
+  while (ok && av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == stream) decode(packet);
+    av_packet_unref(packet);
+  }
+  if (ok) decode(nullptr);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  avformat_close_input(&format);
+  return pictures > 0 ? cpu / pictures : 0;
+}
+
+VideoPicture PictureOf(AVFrame* frame) {
+  VideoPicture picture;
+  for (int plane = 0; plane < 3; ++plane) {
+    picture.planes[plane] = frame->data[plane];
+    picture.lineSizes[plane] = frame->linesize[plane];
+  }
+  picture.formatCode = kVideoFormatYuv420p;
+  picture.frame = frame;
+  return picture;
+}
+
+// The middle of the figures: on a shared machine some rounds are slowed by
+// others' work.
+double Median(std::vector<double> figures) {
+  std::sort(figures.begin(), figures.end());
+  return figures[figures.size() / 2];
+}
+
+// The renderer's CPU per picture, drawing the clip's pictures in turn: the
+// median of the rounds.
+double DrawCost(const DecodedClip& clip) {
+  HWND window = CreateWindowExW(0, L"Static", L"cell", WS_POPUP | WS_VISIBLE, 0, 0, kCellWidth, kCellHeight, nullptr,
+                                nullptr, nullptr, nullptr);
+  CD3DTransRender render;
+  render.SetWindow(window, 0);
+  render.SetVideoFormat(clip.frames[0]->width, clip.frames[0]->height, kVideoFormatYuv420p);
+  // The first picture creates the device, as a player's first does.
+  VideoPicture first = PictureOf(clip.frames[0]);
+  render.RenderImmediately(&first);
+  std::vector<double> rounds;
+  for (int round = 0; round < kDrawRounds; ++round) {
+    const double start = ThreadCpuSeconds();
+    for (AVFrame* frame : clip.frames) {
+      VideoPicture picture = PictureOf(frame);
+      render.RenderImmediately(&picture);
+    }
+    rounds.push_back((ThreadCpuSeconds() - start) / static_cast<double>(clip.frames.size()));
+  }
+  render.Uninit();
+  DestroyWindow(window);
+  return Median(rounds);
+}
+
+bool Measure(const vextest::TempDir& folder, const char* name, int width, int height, int kbps) {
+  const std::string path = folder.File(std::string(name) + ".mp4");
+  DecodedClip clip;
+  std::vector<double> decoding;
+  if (MakeClip(path, width, height, kbps)) decoding.push_back(DecodeCost(path, &clip.frames));
+  if (clip.frames.empty()) {
+    std::fprintf(stderr, "vexvideorender_bench: the %s clip could not be made or decoded\n", name);
+    return false;
+  }
+  for (int again = 1; again < kDecodeRounds; ++again) decoding.push_back(DecodeCost(path, nullptr));
+  const double decode = Median(decoding);
+  const double draw = DrawCost(clip);
+  const double share = draw / decode;
+  std::printf("  %dx%d into a %dx%d cell: %.3f ms a picture, decoding %.2f ms: %.1f %% of it = %.2f of the target %.0f %%\n",
+              width, height, kCellWidth, kCellHeight, draw * 1e3, decode * 1e3, share * 100,
+              share / kTargetShare, kTargetShare * 100);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const vextest::TempDir folder;
+  std::printf("vexvideorender_bench: the Direct3D-style renderer's CPU per live picture against decoding it\n");
+  const bool ok = Measure(folder, "main", 1920, 1080, 3000) && Measure(folder, "sub", 640, 360, 512);
+  RenderWindowRegistry::DestroyInstance();
+  return ok ? 0 : 1;
+}

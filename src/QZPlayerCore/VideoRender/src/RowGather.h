@@ -1,0 +1,36 @@
+#pragma once
+// Nearest-texel sampling of one row: out[x] = row[columns[x]] for a column
+// table that never decreases. Where the processor has byte shuffles (SSSE3),
+// 16 outputs at a time come from up to four 16-byte loads of the row and a
+// shuffle each, instead of 16 loads of a byte: the row is read in order, as
+// the processor's prefetcher follows it, and in a quarter of the
+// instructions. Blocks spread wider than four loads (a picture shrunk more
+// than fourfold), or reaching past the row's width, go through the table.
+#include <cstdint>
+#include <vector>
+
+namespace VEX_Common_Player {
+
+class RowGather {
+ public:
+  // Takes the column table; every column lies in [0, rowWidth), which is
+  // all a gathered row is ever read at.
+  void Plan(const std::vector<int>& columns, int rowWidth);
+  // Writes one sample per column into `out`.
+  void Gather(const uint8_t* row, uint8_t* out) const;
+  int Count() const { return static_cast<int>(columns_.size()); }
+  // The first and last column read (the table is not empty).
+  int First() const { return columns_.front(); }
+  int Last() const { return columns_.back(); }
+
+ private:
+  std::vector<int> columns_;
+  // Per block of 16 columns: its first column and the 16-byte loads it
+  // takes (0: through the table), and per load the shuffle that places its
+  // bytes (lanes of other loads are zero, so the shuffled loads are or-ed).
+  std::vector<int> starts_;
+  std::vector<uint8_t> loads_;
+  std::vector<uint8_t> shuffles_;
+};
+
+}  // namespace VEX_Common_Player
