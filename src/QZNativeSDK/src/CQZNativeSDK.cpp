@@ -18,7 +18,6 @@ constexpr int32_t kRendererDirect3D = 0x205;
 constexpr int32_t kPlayModeLive = 1;
 constexpr int32_t kPlayModePlayback = 2;
 constexpr uint32_t kFeederPauseMs = 50;
-constexpr uint32_t kReportPauseMs = 10;
 constexpr uint32_t kTeardownGraceMs = 100;
 }  // namespace
 
@@ -31,7 +30,7 @@ CQZNativeSDK::CQZNativeSDK() : feeder_(&wrapper_) {
 CQZNativeSDK::~CQZNativeSDK() {
   vex_sleep(kTeardownGraceMs);
   feederRunning_ = false;
-  reportRunning_ = false;
+  reports_.Stop();
   feederThread_.reset();
   reportThread_.reset();
   wrapper_.SetOwner(nullptr);
@@ -102,9 +101,7 @@ void CQZNativeSDK::functionMainThread() {
 }
 
 void CQZNativeSDK::functionReportThread() {
-  while (reportRunning_) {
-    reports_.Drain();
-    vex_sleep(kReportPauseMs);
+  while (reports_.WaitAndDrain()) {
   }
 }
 

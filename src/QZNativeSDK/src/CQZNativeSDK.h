@@ -136,7 +136,6 @@ class CQZNativeSDK final : public IQZNativeSDK, private ElementEvents {
   std::mutex waterMarkLock_;
   std::string waterMarkPath_;
   std::atomic<bool> feederRunning_{true};
-  std::atomic<bool> reportRunning_{true};
   std::unique_ptr<CQZNativeSDKThread> feederThread_;
   std::unique_ptr<CQZNativeSDKThread> reportThread_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The facade's two workers: the playback feeder (type 1) and the report
-// drain (type 2). Each polls its owner's keep-running flag; deleting a
-// worker joins it.
+// drain (type 2). The feeder polls its owner's keep-running flag, the drain
+// waits on the owner's report queue until it is stopped; deleting a worker
+// joins it.
 #include <cstdint>
 
 #include "mediakit/vex_thread.h"

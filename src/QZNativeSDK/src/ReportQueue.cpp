@@ -2,29 +2,41 @@
 
 namespace qznative {
 
-using VEX_Common_Player::vex_AutoMutex;
-
 void ReportQueue::Push(const std::string& text) {
-  vex_AutoMutex guard(&lock_);
-  lines_.push_back(text);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    lines_.push_back(text);
+  }
+  queued_.notify_one();
 }
 
-size_t ReportQueue::Drain() {
+bool ReportQueue::WaitAndDrain() {
   std::deque<std::string> taken;
+  bool stopped;
   {
-    vex_AutoMutex guard(&lock_);
+    std::unique_lock<std::mutex> guard(lock_);
+    queued_.wait(guard, [this] { return stopped_ || !lines_.empty(); });
     taken.swap(lines_);
+    stopped = stopped_;
   }
-  return taken.size();
+  return !stopped;
+}
+
+void ReportQueue::Stop() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stopped_ = true;
+  }
+  queued_.notify_all();
 }
 
 size_t ReportQueue::Size() {
-  vex_AutoMutex guard(&lock_);
+  std::lock_guard<std::mutex> guard(lock_);
   return lines_.size();
 }
 
 void ReportQueue::SetInfo(const QZReportInfo& info) {
-  vex_AutoMutex guard(&lock_);
+  std::lock_guard<std::mutex> guard(lock_);
   info_ = info;
 }
 

@@ -12,12 +12,16 @@ namespace qznet {
 KeyExchange::KeyExchange() = default;
 KeyExchange::~KeyExchange() = default;
 
-bool KeyExchange::Init() {
+void KeyExchange::Reset() {
   std::memset(sharedKey_, 0, sizeof sharedKey_);
   party_.reset();
   ready_ = 0;
   keyWordCount_ = 0;
   keyLength_ = 0;
+}
+
+bool KeyExchange::Init() {
+  Reset();
   party_.reset(new (std::nothrow) DhParty(8));
   if (!party_) return false;
   if (party_->GeneratePrime() != 0) {

@@ -6,8 +6,11 @@
 //
 // Until ready, messages go plain; once ready, every outgoing message is
 // scrambled after it is built and every incoming one unscrambled before its
-// header is read. Init runs at session start and after every close, so each
-// connection exchanges fresh values.
+// header is read. A session resets the state at its start and after every
+// close, and makes a fresh party (Init) only to send a request, so each
+// connection exchanges fresh values while a connection that never exchanges
+// (a direct one, or a session closing for good) never searches for a prime,
+// the costly part: milliseconds of CPU each time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +35,8 @@ class KeyExchange {
   // Fresh state: shared key zeroed, not ready, a new party with P, X and Y.
   // False when the party cannot be made or no prime was found.
   bool Init();
+  // Fresh state without a party: shared key zeroed, not ready.
+  void Reset();
   // The exchange request (82 bytes) into a writer at its start; returns the
   // size, 0 without a party or when it does not fit.
   uint32_t BuildRequest(ByteStream& writer);

@@ -76,7 +76,7 @@ int CStreamSessionBase::Init(IQZRemoteCameraCallback* callback, const std::strin
   channel_ = ToDeviceChannel(&key_);
   token_ = token;
   kind_ = kind;
-  if (!keys_.Init()) VEX_WARNING("%s key exchange could not be prepared", KindName(kind_));
+  keys_.Reset();
   counter_.Reset();
   if (!audioFrames_) audioFrames_ = std::shared_ptr<FrameMgr>(new (std::nothrow) FrameMgr());
   if (!audioFrames_) return -2;
@@ -270,7 +270,7 @@ void CStreamSessionBase::DrainStallRecords() {
 
 void CStreamSessionBase::Proc_Close() {
   socket_.Close();
-  if (!keys_.Init()) VEX_WARNING("%s key exchange could not be prepared", KindName(kind_));
+  keys_.Reset();
   sender_.Clear();
   receiver_.Clear();
   lastStatusReportTick_ = 0;
@@ -370,6 +370,10 @@ int CStreamSessionBase::FlushPendingSend() {
 int CStreamSessionBase::BuildFor(uint32_t commandId, ByteStream& writer) {
   switch (commandId) {
     case CID_ExchangeKeyRequest: {
+      if (!keys_.Party() && !keys_.Init()) {
+        VEX_WARNING("%s key exchange could not be prepared", KindName(kind_));
+        return -1;
+      }
       const uint32_t size = keys_.BuildRequest(writer);
       return size == 0 ? -1 : static_cast<int>(size);
     }

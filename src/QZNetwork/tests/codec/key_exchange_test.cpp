@@ -240,3 +240,28 @@ TEST(CODEC_SUITE(KeyExchange), EveryConnectionGetsFreshValues) {
   ASSERT_TRUE(second.Init());
   EXPECT_NE(Request(first), Request(second));
 }
+
+TEST(CODEC_SUITE(KeyExchange), ResetForgetsTheExchangeWithoutAParty) {
+  KeyExchange exchange;
+  ASSERT_TRUE(exchange.Init());
+  const std::vector<uint8_t> beforeClose = Request(exchange);
+  std::vector<uint8_t> good = Response(std::vector<uint8_t>(32, 9), 32);
+  ASSERT_TRUE(exchange.OnResponse(good.data(), good.size()));
+
+  exchange.Reset();
+  EXPECT_EQ(exchange.Party(), nullptr) << "a close searches for no prime";
+  EXPECT_FALSE(exchange.IsReady());
+  EXPECT_EQ(exchange.KeyLength(), 0);
+  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(exchange.SharedKey()[i], 0);
+  std::vector<uint8_t> m(20, 1);
+  EXPECT_FALSE(exchange.Unscramble(m.data(), m.size())) << "messages go plain again";
+  EXPECT_EQ(Request(exchange).size(), 0u) << "no request without a party";
+  EXPECT_FALSE(exchange.OnResponse(good.data(), good.size())) << "no answer is taken without a party";
+
+  ASSERT_TRUE(exchange.Init());
+  const std::vector<uint8_t> afterClose = Request(exchange);
+  ASSERT_EQ(afterClose.size(), 82u);
+  EXPECT_NE(afterClose, beforeClose) << "the next connection exchanges fresh values";
+  EXPECT_TRUE(exchange.OnResponse(good.data(), good.size()));
+  EXPECT_TRUE(exchange.IsReady());
+}
