@@ -16,10 +16,14 @@
 // players' caches fill for about two minutes, so a soak warms up for 120).
 // The cells that showed a picture and the downloads that finished are
 // counted, so a soak that played or downloaded nothing cannot pass for a
-// quiet one. Never a test.
+// quiet one. Between the trend points the resident memory is taken every
+// second and the playback cell's queued video samples every poll, and the
+// highest of each is printed with the point, so a rise on the way that is
+// gone by the next point still shows. Never a test.
 #include <dirent.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +62,7 @@ constexpr int32_t kDataSourceCard = 1;
 constexpr auto kPoll = std::chrono::milliseconds(100);
 constexpr int kDefaultSeconds = 60;
 constexpr double kMemoryGrowthTargetMb = 50;
+constexpr auto kPeakStep = std::chrono::seconds(1);
 
 class EntryNotice : public IQZNativeSDKCallback {
  public:
@@ -189,6 +194,9 @@ int main(int argc, char** argv) {
   auto nextSeek = Clock::now() + kPlaybackStep;
   size_t stop = 0;
   auto nextStep = Clock::now();
+  double peakResident = 0;
+  int32_t peakQueued = 0;
+  auto nextPeak = Clock::now();
   const auto tourStep = [&] {
     Stop(sdk, &tour);
     if (!Play(sdk, run.Service(), channels[kLiveCells + stop % kTourStops], &tour)) std::printf("  a tour stop did not play\n");
@@ -204,6 +212,11 @@ int main(int argc, char** argv) {
         nextSeek = Clock::now() + kPlaybackStep;
       }
       download.Step();
+      peakQueued = std::max(peakQueued, sdk.QueuedVideoSamples(&playback.dc));
+      if (Clock::now() >= nextPeak) {
+        peakResident = std::max(peakResident, benchsupport::ResidentMb());
+        nextPeak = Clock::now() + kPeakStep;
+      }
       std::this_thread::sleep_for(kPoll);
     }
   };
@@ -213,13 +226,21 @@ int main(int argc, char** argv) {
   std::printf("QZNativeSDK_soak_bench: after a %d s warm-up %.1f MB resident, %.1f MB held, %d descriptors\n",
               warmUpSeconds, memoryBefore.resident, memoryBefore.held, descriptorsBefore);
   MemoryFigure memoryAfter = memoryBefore;
+  double peakGrowth = 0;
+  int32_t peakQueuedOfRun = 0;
   for (int point = 1; point <= kTrendPoints; ++point) {
     const int at = seconds * point / kTrendPoints;
+    peakResident = memoryBefore.resident;
+    peakQueued = 0;
     runFor(std::chrono::seconds(at - seconds * (point - 1) / kTrendPoints));
     memoryAfter = TakeMemory();
-    std::printf("  after %5d s   resident %+8.1f MB   held %+8.1f MB   descriptors %+d\n", at,
-                memoryAfter.resident - memoryBefore.resident, memoryAfter.held - memoryBefore.held,
-                OpenDescriptors() - descriptorsBefore);
+    peakGrowth = std::max(peakGrowth, peakResident - memoryBefore.resident);
+    peakQueuedOfRun = std::max(peakQueuedOfRun, peakQueued);
+    std::printf("  after %5d s   resident %+8.1f MB (highest on the way %+8.1f)   held %+8.1f MB   descriptors %+d"
+                "   playback queue %d video samples (highest %d)\n",
+                at, memoryAfter.resident - memoryBefore.resident, peakResident - memoryBefore.resident,
+                memoryAfter.held - memoryBefore.held, OpenDescriptors() - descriptorsBefore,
+                sdk.QueuedVideoSamples(&playback.dc), peakQueued);
     std::fflush(stdout);
   }
   const double memoryGrowth = memoryAfter.resident - memoryBefore.resident;
@@ -233,6 +254,9 @@ int main(int argc, char** argv) {
               memoryGrowth / kMemoryGrowthTargetMb);
   std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f (held, free memory given back)\n", heldGrowth,
               heldGrowth / kMemoryGrowthTargetMb);
+  std::printf("  highest growth     %8.1f MB   ratio to 50 MB %.2f (resident, taken every second)\n", peakGrowth,
+              peakGrowth / kMemoryGrowthTargetMb);
+  std::printf("  playback queue     %8d video samples at most\n", peakQueuedOfRun);
   std::printf("  descriptor growth  %8d      target 0 (%s)\n", descriptorGrowth,
               descriptorGrowth <= 0 ? "met" : "missed");
   std::printf("  tour stops played  %8zu\n", stop);
