@@ -225,7 +225,7 @@ TEST_F(QZNetStreamRoad, RecordedPlaySeeksAndTheRecorderListsItsRecords) {
 // camera undrawn: the drag takes it away at once, and the view then gives
 // the second record's media alone (positions of 50 s on, where the first
 // played from 10 s), starting at a key picture that describes the video
-// again, so a player rebuilds its decoder and clock there.
+// again, so a player rebuilds its decoders and clock there.
 TEST_F(QZNetStreamRoad, ADraggedSeekLeavesOnlyTheNewTimesMediaInTheCamera) {
   RemoteCamera* camera = Camera(kRecordedChannel);
   IQZMediaSource* view = View(camera);
@@ -246,6 +246,8 @@ TEST_F(QZNetStreamRoad, ADraggedSeekLeavesOnlyTheNewTimesMediaInTheCamera) {
   ASSERT_TRUE(DrawUntil(view, &video, &audio, [&] { return Pictures(video).size() >= 50 && audio.size() >= 50; }))
       << Pictures(video).size() << " pictures, " << audio.size() << " sound samples";
   EXPECT_TRUE(video[0].flags & SAMPLE_FLAG_MEDIA_HEADER) << "the new time describes the video again";
+  EXPECT_TRUE(audio[0].flags & SAMPLE_FLAG_MEDIA_HEADER) << "and the sound, whose login header went undrawn";
+  EXPECT_EQ(audio[0].codec, QZ_AUDIO_CODEC_G711A);
   const auto pictures = Pictures(video);
   EXPECT_EQ(pictures[0]->flags & (SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT),
             SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT);

@@ -58,13 +58,14 @@ void CStreamPuPlaybackSession::CloseSpan() {
   RefuseArrivals(true);
 }
 
-void CStreamPuPlaybackSession::OpenSpan(uint32_t generation) {
+void CStreamPuPlaybackSession::OpenSpan(uint32_t generation, bool describe) {
   if (videoFrames_) videoFrames_->ResetVideo();
   if (audioFrames_) audioFrames_->ResetAudio();
   vex_AutoMutex guard(&stateLock_);
   if (!spanClosed_ || generation != spanGeneration_) return;
   spanClosed_ = false;
   RefuseArrivals(false);
+  if (describe && !PushMediaHeaders(loginMedia_, buffer_.get())) VEX_WARNING("playback media headers were not queued");
 }
 
 void CStreamPuPlaybackSession::OpenSpanAfterWait() {
@@ -75,7 +76,7 @@ void CStreamPuPlaybackSession::OpenSpanAfterWait() {
     generation = spanGeneration_;
   }
   VEX_WARNING("no answer to the start-time query within %u ms, taking the media that comes", kAnswerWaitMs);
-  OpenSpan(generation);
+  OpenSpan(generation, true);
 }
 
 uint32_t CStreamPuPlaybackSession::StartTimestamp() {
@@ -184,7 +185,7 @@ int CStreamPuPlaybackSession::OnMsgTSDataInfoNofity(const S2CTSDataInfoNofity& m
     spanStarts = spanClosed_ && spanQuerySent_ && unansweredQueries_ == 0;
     generation = spanGeneration_;
   }
-  if (spanStarts) OpenSpan(generation);
+  if (spanStarts) OpenSpan(generation, true);
   return 1;
 }
 
@@ -199,7 +200,8 @@ int CStreamPuPlaybackSession::OnMsgLoginResponse(const ClientLoginResponse& mess
     closed = spanClosed_;
     generation = spanGeneration_;
   }
-  if (closed) OpenSpan(generation);
+  loginMedia_ = DescribeMedia(message);
+  if (closed) OpenSpan(generation, false);
   return CStreamSessionBase::OnMsgLoginResponse(message);
 }
 

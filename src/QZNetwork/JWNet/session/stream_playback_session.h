@@ -10,7 +10,9 @@
 // still arrives until the server has answered every start-time query sent
 // so far (it answers each, in order, before the media of that time), or
 // until a new connection logs in; frames left half-built at that line go
-// too, so the new time starts with a key frame that carries a media header.
+// too, so the new time starts with a key frame that carries a media header,
+// after the login's media headers queued again (the old time's copies may
+// have gone with the drag before the player read them).
 #include <cstdint>
 
 #include "stream_live_session.h"
@@ -48,8 +50,9 @@ class CStreamPuPlaybackSession : public CStreamLiveSession {
   // refused until OpenSpan.
   void CloseSpan();
   // On the worker: half-built frames go and arrivals are taken again,
-  // unless a later drag closed the span again since `generation` was read.
-  void OpenSpan(uint32_t generation);
+  // unless a later drag closed the span again since `generation` was read;
+  // with `describe` the login's media headers are queued first.
+  void OpenSpan(uint32_t generation, bool describe);
   // On the worker: a closed span whose answers did not come within
   // kAnswerWaitMs of its last query is opened, so a server that leaves a
   // query unanswered does not silence the playback.
@@ -66,6 +69,7 @@ class CStreamPuPlaybackSession : public CStreamLiveSession {
   uint32_t spanQueryTick_ = 0;
   uint32_t spanGeneration_ = 0;  // counts the closes
   uint32_t unansweredQueries_ = 0;  // start-time queries of this connection
+  MediaDescription loginMedia_;     // of the last login, on the worker
 };
 
 }  // namespace qznet
