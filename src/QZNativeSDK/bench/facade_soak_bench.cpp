@@ -236,11 +236,12 @@ int main(int argc, char** argv) {
     memoryAfter = TakeMemory();
     peakGrowth = std::max(peakGrowth, peakResident - memoryBefore.resident);
     peakQueuedOfRun = std::max(peakQueuedOfRun, peakQueued);
-    std::printf("  after %5d s   resident %+8.1f MB (highest on the way %+8.1f)   held %+8.1f MB   descriptors %+d"
-                "   playback queue %d video samples (highest %d)\n",
-                at, memoryAfter.resident - memoryBefore.resident, peakResident - memoryBefore.resident,
-                memoryAfter.held - memoryBefore.held, OpenDescriptors() - descriptorsBefore,
-                sdk.QueuedVideoSamples(&playback.dc), peakQueued);
+    std::printf(
+        "  after %5d s   resident %+8.1f MB (highest on the way %+8.1f)   held %+8.1f MB   descriptors %+d"
+        "   playback queue %d video samples (highest %d)\n",
+        at, memoryAfter.resident - memoryBefore.resident, peakResident - memoryBefore.resident,
+        memoryAfter.held - memoryBefore.held, OpenDescriptors() - descriptorsBefore,
+        sdk.QueuedVideoSamples(&playback.dc), peakQueued);
     std::fflush(stdout);
   }
   const double memoryGrowth = memoryAfter.resident - memoryBefore.resident;

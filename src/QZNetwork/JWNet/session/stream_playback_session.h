@@ -67,7 +67,7 @@ class CStreamPuPlaybackSession : public CStreamLiveSession {
   bool spanClosed_ = false;
   bool spanQuerySent_ = false;  // a query went out since the span closed
   uint32_t spanQueryTick_ = 0;
-  uint32_t spanGeneration_ = 0;  // counts the closes
+  uint32_t spanGeneration_ = 0;     // counts the closes
   uint32_t unansweredQueries_ = 0;  // start-time queries of this connection
   MediaDescription loginMedia_;     // of the last login, on the worker
 };
