@@ -3,9 +3,11 @@
 // demonstration world into headless windows while a tenth cell tours the
 // world's other channels, one stop and one new play every few seconds, and
 // an eleventh plays a channel's recording of half an hour ago (a new minute
-// of it asked for before each minute ends), and the record-download client
-// downloads a channel's record from the simulator's record server, one
-// record after another. After a warm-up the process's resident memory and
+// of it dragged to before each minute ends, going round the first twenty
+// minutes of the recording, which ends a minute before the simulator read
+// its world, so a soak of any length keeps playing), and the
+// record-download client downloads a channel's record from the simulator's
+// record server, one record after another. After a warm-up the process's resident memory and
 // its open file descriptors are taken, again every sixth of the run, and
 // at the end; their growth is printed against the targets of 50 MB and 0
 // descriptors, the memory both as the process holds it and after the
@@ -56,6 +58,7 @@ constexpr int kDefaultWarmUpSeconds = 10;
 constexpr int kTrendPoints = 6;
 constexpr auto kTourStep = std::chrono::seconds(5);
 constexpr int32_t kPlaybackAgoSeconds = 1800 - 300;  // inside the world's recorded half hour
+constexpr int32_t kPlaybackRoundSeconds = 1200;
 constexpr int32_t kPlaybackMinute = 60;
 constexpr auto kPlaybackStep = std::chrono::seconds(50);
 constexpr int32_t kDataSourceCard = 1;
@@ -128,9 +131,12 @@ bool PlayBack(qznative::CQZNativeSDK& sdk, cloudsim::e2e::ServiceClient& service
   return cell->playing;
 }
 
-bool SeekBack(qznative::CQZNativeSDK& sdk, const Cell& cell) {
-  const int32_t now = static_cast<int32_t>(std::time(nullptr));
-  return sdk.seekTo({&cell.dc, now - kPlaybackAgoSeconds, kPlaybackMinute, 1, kDataSourceCard});
+// The recording of `ago` seconds back from `from` (the soak's start), as
+// far into it as the soak has run, round its first twenty minutes.
+bool SeekBack(qznative::CQZNativeSDK& sdk, const Cell& cell, int32_t from) {
+  const int32_t ran = static_cast<int32_t>(std::time(nullptr)) - from;
+  const int32_t at = from - kPlaybackAgoSeconds + ran % kPlaybackRoundSeconds;
+  return sdk.seekTo({&cell.dc, at, kPlaybackMinute, 1, kDataSourceCard});
 }
 
 void Stop(qznative::CQZNativeSDK& sdk, Cell* cell) {
@@ -186,7 +192,9 @@ int main(int argc, char** argv) {
   }
   Cell& tour = cells[kLiveCells];
   Cell& playback = cells[kLiveCells + 1];
-  if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) || !SeekBack(sdk, playback))
+  const int32_t playbackFrom = static_cast<int32_t>(std::time(nullptr));
+  if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) ||
+      !SeekBack(sdk, playback, playbackFrom))
     return Fail("the playback did not start");
   soakbench::SoakDownload download(run.Service(), channels[0], folder.path() + "/downloads");
   if (!download.Start(&error)) return Fail(error);
@@ -208,7 +216,7 @@ int main(int argc, char** argv) {
     while (Clock::now() < end) {
       if (Clock::now() >= nextStep) tourStep();
       if (Clock::now() >= nextSeek) {
-        seeks += SeekBack(sdk, playback) ? 1 : 0;
+        seeks += SeekBack(sdk, playback, playbackFrom) ? 1 : 0;
         nextSeek = Clock::now() + kPlaybackStep;
       }
       download.Step();
