@@ -44,6 +44,11 @@ constexpr int32_t VMM_PID_TOTAL = 0x5001009;        // sum of recorded stalls
 constexpr int32_t VMM_PID_COUNT = 0x5001010;        // number of recorded stalls
 constexpr int32_t VMM_PID_BLOCK_INFO = 0x5001011;   // shortest recorded stall
 constexpr int32_t VMM_PID_BLOCK_ENTRY = 0x5001012;  // oldest unread stall, removed; VMM_E_FAIL when none
+// setParam: non-zero drops what both tracks queue and releases every sample
+// added from then on (addFrame answers VMM_E_FAIL), until it is set to 0
+// again: a source that moved to another time keeps the old time's samples,
+// and those still on their way, out of the queue.
+constexpr int32_t VMM_PID_REFUSE_ARRIVALS = 0x5001013;
 
 class IQZMediaBufferManager {
  public:
@@ -74,8 +79,9 @@ class IQZMediaBufferManager {
   // and are read only by the taking thread. A taker that keeps the data
   // longer copies it.
   virtual int32_t getFrame(int32_t track, QZMediaSample* out) = 0;
-  // Sets the parameter `id` (VMM_PID_MAX_CACHE_DURATION) to *value.
-  // VMM_OK; VMM_E_INVALID_ARG null value; VMM_E_UNKNOWN_ID any other id.
+  // Sets the parameter `id` (VMM_PID_MAX_CACHE_DURATION or
+  // VMM_PID_REFUSE_ARRIVALS) to *value. VMM_OK; VMM_E_INVALID_ARG null
+  // value; VMM_E_UNKNOWN_ID any other id.
   virtual int32_t setParam(int32_t id, const int32_t* value) = 0;
   // Writes the value asked by `id` (a query id above) into *out. VMM_OK
   // written; VMM_E_INVALID_ARG null out; VMM_E_UNKNOWN_ID an id not served;

@@ -65,6 +65,10 @@ int32_t QZMediaBufferManager::addFrame(int32_t track, QZMediaSample* sample) {
 }
 
 int32_t QZMediaBufferManager::Store(Track& track, QZMediaSample* sample) {
+  if (refusing_.load()) {
+    releaseMediaSample(sample);
+    return VMM_E_FAIL;
+  }
   const auto existing = track.reorderMap.find(sample->avSeq);
   if (existing != track.reorderMap.end()) {
     if (existing->second.get() == sample) return VMM_OK;  // the same record offered twice
@@ -205,9 +209,22 @@ void QZMediaBufferManager::DropQueued(Track& track) {
 
 int32_t QZMediaBufferManager::setParam(int32_t id, const int32_t* value) {
   if (!value) return VMM_E_INVALID_ARG;
+  if (id == VMM_PID_REFUSE_ARRIVALS) {
+    RefuseArrivals(*value != 0);
+    return VMM_OK;
+  }
   if (id != VMM_PID_MAX_CACHE_DURATION) return VMM_E_UNKNOWN_ID;
   maxCacheDuration_ = static_cast<uint32_t>(*value);
   return VMM_OK;
+}
+
+void QZMediaBufferManager::RefuseArrivals(bool refuse) {
+  refusing_.store(refuse);
+  if (!refuse) return;
+  for (Track* track : {&video_, &audio_}) {
+    vex_AutoMutex lock(&track->lock);
+    DropQueued(*track);
+  }
 }
 
 int32_t QZMediaBufferManager::query(int32_t id, int32_t* out) {

@@ -12,7 +12,8 @@
 // A track holds at most kMaxSamplesPerTrack samples or kMaxBytesPerTrack
 // payload bytes: beyond that a new sample is released on arrival and
 // addFrame answers VMM_E_FAIL (a lost video frame then waits for the next
-// key frame, as any loss does).
+// key frame, as any loss does). While arrivals are refused
+// (VMM_PID_REFUSE_ARRIVALS) every new sample is released in the same way.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,7 @@ class QZMediaBufferManager final : public IQZMediaBufferManager {
   static void DropQueued(Track& track);
   int32_t QueryReady(Track& track, int32_t id, int32_t* out);
   int32_t QueryStalls(int32_t id, int32_t* out);
+  void RefuseArrivals(bool refuse);
 
   Track audio_;
   Track video_;
@@ -87,6 +89,9 @@ class QZMediaBufferManager final : public IQZMediaBufferManager {
   VideoStallStatistics stalls_;
   CNetworkCondition network_;
   std::atomic<uint32_t> maxCacheDuration_{0};
+  // Read under a track's lock by addFrame; set before the tracks are
+  // emptied under their locks, so no sample added after the set stays.
+  std::atomic<bool> refusing_{false};
 };
 
 }  // namespace VEX_Common_HLS

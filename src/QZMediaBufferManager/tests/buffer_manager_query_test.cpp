@@ -103,6 +103,42 @@ TEST_F(MediaBufferResults, HeldSampleStaysReadableUntilTheNextTakeOfItsTrack) {
   EXPECT_TRUE(PayloadIs(next, 4));
 }
 
+// A source that moved to another time: what both tracks queued of the old
+// time goes at once, what still arrives of it is released, and once the new
+// time's samples come the video track starts again at a key frame.
+TEST_F(MediaBufferResults, RefusedArrivalsEmptyBothTracksUntilTheyAreAcceptedAgain) {
+  for (uint32_t seq = 1; seq <= 3; ++seq) {
+    Add(manager(), QZ_TRACK_VIDEO, MakeSample(seq, 40 * seq, seq == 1 ? kKeyFlag : 0));
+    Add(manager(), QZ_TRACK_AUDIO, MakeSample(seq, 40 * seq));
+  }
+  QZMediaSample held{};
+  ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_VIDEO, &held));
+  QZMediaSample heard{};
+  ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_AUDIO, &heard));
+  int32_t refuse = 1;
+  ASSERT_EQ(VMM_OK, manager().setParam(VMM_PID_REFUSE_ARRIVALS, &refuse));
+  int32_t count = -1;
+  ASSERT_EQ(VMM_OK, manager().query(VMM_PID_VIDEO_TRACK_INFO, &count));
+  EXPECT_EQ(0, count);
+  ASSERT_EQ(VMM_OK, manager().query(VMM_PID_AUDIO_TRACK_INFO, &count));
+  EXPECT_EQ(0, count);
+  EXPECT_TRUE(PayloadIs(held, 1)) << "the taker's sample stays readable";
+  EXPECT_EQ(VMM_E_FAIL, manager().addFrame(QZ_TRACK_VIDEO, MakeSample(4, 160, kKeyFlag)));
+  EXPECT_EQ(VMM_E_FAIL, manager().addFrame(QZ_TRACK_AUDIO, MakeSample(4, 160)));
+  EXPECT_EQ(std::vector<uint32_t>{}, TakeAll(manager(), QZ_TRACK_VIDEO));
+  EXPECT_EQ(std::vector<uint32_t>{}, TakeAll(manager(), QZ_TRACK_AUDIO));
+
+  int32_t accept = 0;
+  ASSERT_EQ(VMM_OK, manager().setParam(VMM_PID_REFUSE_ARRIVALS, &accept));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(5, 9000, 0));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(6, 9040, kKeyFlag));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(7, 9080, 0));
+  Add(manager(), QZ_TRACK_AUDIO, MakeSample(5, 9000));
+  EXPECT_EQ((std::vector<uint32_t>{6, 7}), TakeAll(manager(), QZ_TRACK_VIDEO));
+  EXPECT_EQ(std::vector<uint32_t>{5}, TakeAll(manager(), QZ_TRACK_AUDIO));
+  EXPECT_EQ(VMM_E_INVALID_ARG, manager().setParam(VMM_PID_REFUSE_ARRIVALS, nullptr));
+}
+
 TEST_F(MediaBufferResults, HeaderTravelsWithItsTrackInfo) {
   QZMediaSample* header = MakeHeader(2, QZ_VIDEO_CODEC_H265);
   header->trackInfo->extraData[0] = 0x67;

@@ -1,5 +1,6 @@
 // A producer thread adding while the player's video and audio threads take
-// and another thread queries, as in a playing source. Built with
+// and another thread queries (or, as a dragged seek does, refuses arrivals
+// and takes them again), as in a playing source. Built with
 // ThreadSanitizer, which fails the test on any data race.
 #include <gtest/gtest.h>
 
@@ -96,6 +97,51 @@ TEST(MediaBufferThreads, ProducerTakersAndQueriesRunTogether) {
 
   EXPECT_EQ(kSamplesPerTrack + 1, video.taken());
   EXPECT_EQ(kSamplesPerTrack + 1, audio.taken());
+  EXPECT_TRUE(video.inOrder());
+  EXPECT_TRUE(audio.inOrder());
+  EXPECT_TRUE(video.payloadIntact());
+  EXPECT_TRUE(audio.payloadIntact());
+}
+
+// Refusals come and go on a thread of their own while the producer adds and
+// the takers take; once arrivals stay refused nothing added is queued.
+TEST(MediaBufferThreads, RefusalsBetweenProducerAndTakersLeaveNothingAddedAfterThem) {
+  vextest::ScopedManualClock clock(0xFFFFFF00u);
+  VEX_Common_HLS::QZMediaBufferManager manager;
+  std::atomic<bool> producing{true};
+  Taker video(manager, QZ_TRACK_VIDEO, producing);
+  Taker audio(manager, QZ_TRACK_AUDIO, producing);
+  video.start(0, "video");
+  audio.start(0, "audio");
+  std::thread seeker([&] {
+    for (int32_t refuse = 1; producing.load(); refuse = 1 - refuse) {
+      manager.setParam(VMM_PID_REFUSE_ARRIVALS, &refuse);
+      std::this_thread::yield();
+    }
+  });
+  for (uint32_t seq = 1; seq <= kSamplesPerTrack; ++seq) {
+    manager.addFrame(QZ_TRACK_VIDEO, Sample(seq, seq * 40, seq % 50 == 1 ? SAMPLE_FLAG_KEY_FRAME : 0));
+    manager.addFrame(QZ_TRACK_AUDIO, Sample(seq, seq * 20, 0));
+    clock->AdvanceMs(20);
+  }
+  const int32_t refuse = 1;
+  manager.setParam(VMM_PID_REFUSE_ARRIVALS, &refuse);
+  producing = false;
+  seeker.join();
+  manager.setParam(VMM_PID_REFUSE_ARRIVALS, &refuse);
+  for (uint32_t seq = kSamplesPerTrack + 1; seq <= kSamplesPerTrack + 10; ++seq) {
+    EXPECT_EQ(VMM_E_FAIL, manager.addFrame(QZ_TRACK_VIDEO, Sample(seq, seq * 40, SAMPLE_FLAG_KEY_FRAME)));
+    EXPECT_EQ(VMM_E_FAIL, manager.addFrame(QZ_TRACK_AUDIO, Sample(seq, seq * 20, 0)));
+  }
+  video.stop();
+  audio.stop();
+
+  int32_t queued = -1;
+  ASSERT_EQ(VMM_OK, manager.query(VMM_PID_VIDEO_TRACK_INFO, &queued));
+  EXPECT_EQ(0, queued);
+  ASSERT_EQ(VMM_OK, manager.query(VMM_PID_AUDIO_TRACK_INFO, &queued));
+  EXPECT_EQ(0, queued);
+  EXPECT_LE(video.taken(), kSamplesPerTrack);
   EXPECT_TRUE(video.inOrder());
   EXPECT_TRUE(audio.inOrder());
   EXPECT_TRUE(video.payloadIntact());

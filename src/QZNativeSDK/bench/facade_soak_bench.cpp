@@ -3,9 +3,11 @@
 // demonstration world into headless windows while a tenth cell tours the
 // world's other channels, one stop and one new play every few seconds, and
 // an eleventh plays a channel's recording of half an hour ago (a new minute
-// of it asked for before each minute ends), and the record-download client
-// downloads a channel's record from the simulator's record server, one
-// record after another. After a warm-up the process's resident memory and
+// of it dragged to before each minute ends, going round the first twenty
+// minutes of the recording, which ends a minute before the simulator read
+// its world, so a soak of any length keeps playing), and the
+// record-download client downloads a channel's record from the simulator's
+// record server, one record after another. After a warm-up the process's resident memory and
 // its open file descriptors are taken, again every sixth of the run, and
 // at the end; their growth is printed against the targets of 50 MB and 0
 // descriptors, the memory both as the process holds it and after the
@@ -16,10 +18,14 @@
 // players' caches fill for about two minutes, so a soak warms up for 120).
 // The cells that showed a picture and the downloads that finished are
 // counted, so a soak that played or downloaded nothing cannot pass for a
-// quiet one. Never a test.
+// quiet one. Between the trend points the resident memory is taken every
+// second and the playback cell's queued video samples every poll, and the
+// highest of each is printed with the point, so a rise on the way that is
+// gone by the next point still shows. Never a test.
 #include <dirent.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -52,12 +58,14 @@ constexpr int kDefaultWarmUpSeconds = 10;
 constexpr int kTrendPoints = 6;
 constexpr auto kTourStep = std::chrono::seconds(5);
 constexpr int32_t kPlaybackAgoSeconds = 1800 - 300;  // inside the world's recorded half hour
+constexpr int32_t kPlaybackRoundSeconds = 1200;
 constexpr int32_t kPlaybackMinute = 60;
 constexpr auto kPlaybackStep = std::chrono::seconds(50);
 constexpr int32_t kDataSourceCard = 1;
 constexpr auto kPoll = std::chrono::milliseconds(100);
 constexpr int kDefaultSeconds = 60;
 constexpr double kMemoryGrowthTargetMb = 50;
+constexpr auto kPeakStep = std::chrono::seconds(1);
 
 class EntryNotice : public IQZNativeSDKCallback {
  public:
@@ -123,9 +131,12 @@ bool PlayBack(qznative::CQZNativeSDK& sdk, cloudsim::e2e::ServiceClient& service
   return cell->playing;
 }
 
-bool SeekBack(qznative::CQZNativeSDK& sdk, const Cell& cell) {
-  const int32_t now = static_cast<int32_t>(std::time(nullptr));
-  return sdk.seekTo({&cell.dc, now - kPlaybackAgoSeconds, kPlaybackMinute, 1, kDataSourceCard});
+// The recording of `ago` seconds back from `from` (the soak's start), as
+// far into it as the soak has run, round its first twenty minutes.
+bool SeekBack(qznative::CQZNativeSDK& sdk, const Cell& cell, int32_t from) {
+  const int32_t ran = static_cast<int32_t>(std::time(nullptr)) - from;
+  const int32_t at = from - kPlaybackAgoSeconds + ran % kPlaybackRoundSeconds;
+  return sdk.seekTo({&cell.dc, at, kPlaybackMinute, 1, kDataSourceCard});
 }
 
 void Stop(qznative::CQZNativeSDK& sdk, Cell* cell) {
@@ -181,7 +192,9 @@ int main(int argc, char** argv) {
   }
   Cell& tour = cells[kLiveCells];
   Cell& playback = cells[kLiveCells + 1];
-  if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) || !SeekBack(sdk, playback))
+  const int32_t playbackFrom = static_cast<int32_t>(std::time(nullptr));
+  if (!PlayBack(sdk, run.Service(), channels[kLiveCells + kTourStops], &playback) ||
+      !SeekBack(sdk, playback, playbackFrom))
     return Fail("the playback did not start");
   soakbench::SoakDownload download(run.Service(), channels[0], folder.path() + "/downloads");
   if (!download.Start(&error)) return Fail(error);
@@ -189,6 +202,9 @@ int main(int argc, char** argv) {
   auto nextSeek = Clock::now() + kPlaybackStep;
   size_t stop = 0;
   auto nextStep = Clock::now();
+  double peakResident = 0;
+  int32_t peakQueued = 0;
+  auto nextPeak = Clock::now();
   const auto tourStep = [&] {
     Stop(sdk, &tour);
     if (!Play(sdk, run.Service(), channels[kLiveCells + stop % kTourStops], &tour)) std::printf("  a tour stop did not play\n");
@@ -200,10 +216,15 @@ int main(int argc, char** argv) {
     while (Clock::now() < end) {
       if (Clock::now() >= nextStep) tourStep();
       if (Clock::now() >= nextSeek) {
-        seeks += SeekBack(sdk, playback) ? 1 : 0;
+        seeks += SeekBack(sdk, playback, playbackFrom) ? 1 : 0;
         nextSeek = Clock::now() + kPlaybackStep;
       }
       download.Step();
+      peakQueued = std::max(peakQueued, sdk.QueuedVideoSamples(&playback.dc));
+      if (Clock::now() >= nextPeak) {
+        peakResident = std::max(peakResident, benchsupport::ResidentMb());
+        nextPeak = Clock::now() + kPeakStep;
+      }
       std::this_thread::sleep_for(kPoll);
     }
   };
@@ -213,13 +234,22 @@ int main(int argc, char** argv) {
   std::printf("QZNativeSDK_soak_bench: after a %d s warm-up %.1f MB resident, %.1f MB held, %d descriptors\n",
               warmUpSeconds, memoryBefore.resident, memoryBefore.held, descriptorsBefore);
   MemoryFigure memoryAfter = memoryBefore;
+  double peakGrowth = 0;
+  int32_t peakQueuedOfRun = 0;
   for (int point = 1; point <= kTrendPoints; ++point) {
     const int at = seconds * point / kTrendPoints;
+    peakResident = memoryBefore.resident;
+    peakQueued = 0;
     runFor(std::chrono::seconds(at - seconds * (point - 1) / kTrendPoints));
     memoryAfter = TakeMemory();
-    std::printf("  after %5d s   resident %+8.1f MB   held %+8.1f MB   descriptors %+d\n", at,
-                memoryAfter.resident - memoryBefore.resident, memoryAfter.held - memoryBefore.held,
-                OpenDescriptors() - descriptorsBefore);
+    peakGrowth = std::max(peakGrowth, peakResident - memoryBefore.resident);
+    peakQueuedOfRun = std::max(peakQueuedOfRun, peakQueued);
+    std::printf(
+        "  after %5d s   resident %+8.1f MB (highest on the way %+8.1f)   held %+8.1f MB   descriptors %+d"
+        "   playback queue %d video samples (highest %d)\n",
+        at, memoryAfter.resident - memoryBefore.resident, peakResident - memoryBefore.resident,
+        memoryAfter.held - memoryBefore.held, OpenDescriptors() - descriptorsBefore,
+        sdk.QueuedVideoSamples(&playback.dc), peakQueued);
     std::fflush(stdout);
   }
   const double memoryGrowth = memoryAfter.resident - memoryBefore.resident;
@@ -233,6 +263,9 @@ int main(int argc, char** argv) {
               memoryGrowth / kMemoryGrowthTargetMb);
   std::printf("  memory growth      %8.1f MB   ratio to 50 MB %.2f (held, free memory given back)\n", heldGrowth,
               heldGrowth / kMemoryGrowthTargetMb);
+  std::printf("  highest growth     %8.1f MB   ratio to 50 MB %.2f (resident, taken every second)\n", peakGrowth,
+              peakGrowth / kMemoryGrowthTargetMb);
+  std::printf("  playback queue     %8d video samples at most\n", peakQueuedOfRun);
   std::printf("  descriptor growth  %8d      target 0 (%s)\n", descriptorGrowth,
               descriptorGrowth <= 0 ? "met" : "missed");
   std::printf("  tour stops played  %8zu\n", stop);

@@ -101,6 +101,9 @@ class CQZNativeSDK final : public IQZNativeSDK, private ElementEvents {
   // The media buffered ahead of the channel's player in ms, the refill's
   // measure (for a live play, its lag); 0 without an element.
   int32_t BufferedAheadMs(const DeviceChannel* dc);
+  // The video samples the channel's source holds for its player, queued and
+  // ready; 0 without an element.
+  int32_t QueuedVideoSamples(const DeviceChannel* dc);
   size_t QueuedReports() { return reports_.Size(); }
 
  private:

@@ -117,6 +117,13 @@ int32_t CQZNativeSDK::BufferedAheadMs(const DeviceChannel* dc) {
   return element ? BufferedMediaMs(*element) : 0;
 }
 
+int32_t CQZNativeSDK::QueuedVideoSamples(const DeviceChannel* dc) {
+  ElementRegistry::Ref element = Element(dc, "QueuedVideoSamples");
+  int32_t queued = 0;
+  if (!element || !element->Source() || element->Source()->getTrackInfo(QZ_TRACK_VIDEO, &queued) != 0) return 0;
+  return queued;
+}
+
 int32_t CQZNativeSDK::getPlayingTime(const DeviceChannel* dc) {
   ElementRegistry::Ref element = Element(dc, "getPlayingTime");
   int32_t playing = 0;

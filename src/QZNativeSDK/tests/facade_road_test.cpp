@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <numeric>
+#include <regex>
 
 #include "QZMediaPlayer.h"
 #include "facade_fixture.h"
 #include "player_fixture.h"
 #include "road_servers.h"
+#include "vexor/base/debug_output.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
 
@@ -78,6 +80,43 @@ TEST_F(FacadeRoad, RecordedPlayStartsAtTheAskedSecondAndASeekMovesItThere) {
   for (const int64_t position : Positions(before)) {
     EXPECT_GE(position, second);
     EXPECT_LT(position, second + 8);
+  }
+  EXPECT_TRUE(sdk_->stopPlay(&dc));
+}
+
+// The timestamps of the pictures the player presented, by its log lines,
+// from line `from` on.
+std::vector<uint32_t> PresentedTimestamps(const std::vector<std::string>& lines, size_t from) {
+  static const std::regex presented("UpdateByVideoRender = (\\d+)");
+  std::vector<uint32_t> timestamps;
+  for (size_t i = from; i < lines.size(); ++i) {
+    std::smatch match;
+    if (std::regex_search(lines[i], match, presented)) timestamps.push_back(std::stoul(match[1]));
+  }
+  return timestamps;
+}
+
+// The eight-second clip arrives unpaced, so when the user drags from the
+// first record (its pictures from 10 s on, at 10000 ms and up) to the second
+// (from 50 s into it, at 50000 ms and up) most of the first is still queued
+// for the player: none of it is presented after the drag.
+TEST_F(FacadeRoad, ADraggedPlaybackPresentsNothingOfTheOldTimeAfterTheDrag) {
+  vexbase::DebugOutputCapture log;
+  StartRoad(8000);
+  const DeviceChannel dc = RoadServers::Channel(RoadServers::kRecordedChannel);
+  ASSERT_TRUE(Play(dc, kToken));
+  ASSERT_TRUE(sdk_->seekTo({&dc, static_cast<int32_t>(RoadServers::kRecordStart + 10), 60, 1, kDataSourceCard}));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return PresentedTimestamps(log.Lines(), 0).size() >= 10; }, 30000))
+      << events_.Describe();
+  const std::vector<uint32_t> firstTime = PresentedTimestamps(log.Lines(), 0);
+  EXPECT_LT(firstTime.back(), 16000u) << "the first record plays";
+
+  ASSERT_TRUE(sdk_->seekTo({&dc, static_cast<int32_t>(RoadServers::kRecordStart + 1250), 60, 1, kDataSourceCard}));
+  const size_t mark = log.Lines().size();
+  ASSERT_TRUE(vextest::WaitUntil([&] { return PresentedTimestamps(log.Lines(), mark).size() >= 25; }, 30000))
+      << events_.Describe();
+  for (const uint32_t timestamp : PresentedTimestamps(log.Lines(), mark)) {
+    EXPECT_GE(timestamp, 50000u) << "a picture of the first record after the drag";
   }
   EXPECT_TRUE(sdk_->stopPlay(&dc));
 }

@@ -60,6 +60,58 @@ TEST_F(QZNetStreamPlayback, ASeekSendsOneQueryPerNewStartTime) {
   EXPECT_FALSE(session->IsTimeout()) << "the start-time query went out";
 }
 
+// Video samples the session holds, drawn one by one: their timestamps.
+std::vector<uint32_t> DrawVideo(CStreamPuPlaybackSession* session) {
+  std::vector<uint32_t> timestamps;
+  QZMediaSample sample{};
+  while (session->GetSample(QZ_TRACK_VIDEO, &sample) == 0) {
+    if (sample.data != nullptr) timestamps.push_back(sample.timestamp);
+  }
+  return timestamps;
+}
+
+int32_t Queued(CStreamPuPlaybackSession* session, int32_t track) {
+  int32_t queued = -1;
+  session->GetTrackInfo(track, &queued);
+  return queued;
+}
+
+// The peer keeps sending the old time's frames after the dragged query came
+// in, as a server does with what it had sent before reading it; only what
+// follows the answer is of the new time.
+TEST_F(QZNetStreamPlayback, ADraggedSeekQueuesNothingOfTheOldTimeBeforeItsAnswer) {
+  CStreamPuPlaybackSession* session = StartPlayback(false);
+  ASSERT_TRUE(session->Seek(kKindsStart, false, 1));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2STSDataQuery) == 1; }));
+  ASSERT_TRUE(peer_.Send(wire::RecordInfo(0x01, kKindsStart, kKindsStart + 600)));
+  const std::vector<uint8_t> picture(500, 7);
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 1, 1000, picture)));
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 2, 1040, picture)));
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x01, 1, 1000, std::vector<uint8_t>(320, 9), 1, 2)));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Queued(session, QZ_TRACK_VIDEO) >= 3; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Queued(session, QZ_TRACK_AUDIO) >= 1; }));
+
+  ASSERT_TRUE(session->Seek(kKindsStart + 300, true, 1));
+  EXPECT_EQ(Queued(session, QZ_TRACK_VIDEO), 0) << "the old time's video goes with the drag";
+  EXPECT_EQ(Queued(session, QZ_TRACK_AUDIO), 0) << "and its sound";
+  ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Count(CID_C2STSDataQuery) == 2; }));
+  // Still the old time: a whole frame, and one left half-built.
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 3, 1080, picture)));
+  ASSERT_TRUE(peer_.Send(wire::FrameHead(0x02, 4, 1120, 20000)));
+  ASSERT_TRUE(peer_.Send(wire::FramePiece(0x02, 4, 0, std::vector<uint8_t>(16384, 7))));
+  ASSERT_TRUE(peer_.Send(wire::RecordInfo(0x01, kKindsStart, kKindsStart + 600)));
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 5, 300000, picture)));
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 6, 300040, picture)));
+  std::vector<uint32_t> drawn;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    const std::vector<uint32_t> more = DrawVideo(session);
+    drawn.insert(drawn.end(), more.begin(), more.end());
+    return drawn.size() >= 2;
+  }));
+  EXPECT_EQ(drawn, (std::vector<uint32_t>{300000, 300040})) << "only the new time, from its key frame";
+  EXPECT_EQ(Queued(session, QZ_TRACK_VIDEO), 0);
+}
+
 TEST_F(QZNetStreamPlayback, AConnectionLostWhilePlayingAsksAgainFromWherePlaybackGotTo) {
   CStreamPuPlaybackSession* session = StartPlayback(false);
   ASSERT_TRUE(session->Seek(kKindsStart, false, 2));

@@ -221,6 +221,46 @@ TEST_F(QZNetStreamRoad, RecordedPlaySeeksAndTheRecorderListsItsRecords) {
   EXPECT_EQ(server_->Logins().back().request.options, 0x05u) << "a record-list-only login";
 }
 
+// A drag into the second record while the first record's clip waits in the
+// camera undrawn: the drag takes it away at once, and the view then gives
+// the second record's media alone (positions of 50 s on, where the first
+// played from 10 s), starting at a key picture that describes the video
+// again, so a player rebuilds its decoders and clock there.
+TEST_F(QZNetStreamRoad, ADraggedSeekLeavesOnlyTheNewTimesMediaInTheCamera) {
+  RemoteCamera* camera = Camera(kRecordedChannel);
+  IQZMediaSource* view = View(camera);
+  ASSERT_TRUE(camera->playFromSpecifiedPosition(1, 0, kRecordStart + 10));
+  ASSERT_TRUE(Answered(camera, CStreamSessionBase::kPuPlayback));
+  int32_t queued = 0;
+  ASSERT_TRUE(vextest::WaitUntil([&] { return view->getTrackInfo(QZ_TRACK_VIDEO, &queued) == 0 && queued >= 40; }))
+      << queued << " video samples queued";
+
+  ASSERT_TRUE(camera->playFromSpecifiedPosition(1, 1, kRecordStart + 1250));
+  ASSERT_EQ(view->getTrackInfo(QZ_TRACK_VIDEO, &queued), 0);
+  EXPECT_EQ(queued, 0) << "the first record's video goes with the drag";
+  ASSERT_EQ(view->getTrackInfo(QZ_TRACK_AUDIO, &queued), 0);
+  EXPECT_EQ(queued, 0) << "and its sound";
+  ASSERT_TRUE(vextest::WaitUntil([&] { return server_->RecordQueries().size() == 2; }));
+  std::vector<Drawn> video;
+  std::vector<Drawn> audio;
+  ASSERT_TRUE(DrawUntil(view, &video, &audio, [&] { return Pictures(video).size() >= 50 && audio.size() >= 50; }))
+      << Pictures(video).size() << " pictures, " << audio.size() << " sound samples";
+  EXPECT_TRUE(video[0].flags & SAMPLE_FLAG_MEDIA_HEADER) << "the new time describes the video again";
+  EXPECT_TRUE(audio[0].flags & SAMPLE_FLAG_MEDIA_HEADER) << "and the sound, whose login header went undrawn";
+  EXPECT_EQ(audio[0].codec, QZ_AUDIO_CODEC_G711A);
+  const auto pictures = Pictures(video);
+  EXPECT_EQ(pictures[0]->flags & (SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT),
+            SAMPLE_FLAG_KEY_FRAME | SAMPLE_FLAG_RECONNECT);
+  cloudsim::e2e::PictureDecoder decoder(false);
+  for (const Drawn* picture : pictures) {
+    EXPECT_GE(picture->timestamp, 50000u) << "a picture of the first record";
+    ASSERT_TRUE(decoder.Decode(picture->data));
+  }
+  for (const Drawn& sound : audio) {
+    if (!sound.data.empty()) EXPECT_GE(sound.timestamp, 50000u) << "sound of the first record";
+  }
+}
+
 TEST_F(QZNetStreamRoad, DeviceDataAndOtherUsersDataReachTheHost) {
   RemoteCamera* camera = Camera(kLiveChannel);
   ASSERT_TRUE(camera->playLive());

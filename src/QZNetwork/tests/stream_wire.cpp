@@ -88,6 +88,12 @@ std::vector<uint8_t> DeviceStatusReport(uint32_t statusFlags) {
 
 std::vector<uint8_t> OfflineNotice() { return Start(0x03040003, 0, 0).PatchLength().bytes; }
 
+std::vector<uint8_t> RecordInfo(uint32_t options, uint32_t recordStart, uint32_t recordEnd) {
+  Wire w = Start(0x0304000D, 0x02, options);
+  w.U32(recordStart).U32(recordEnd);
+  return w.PatchLength().bytes;
+}
+
 std::vector<uint8_t> HistoryAnswer(uint8_t kind, uint32_t continuation,
                                    const std::vector<std::pair<uint32_t, uint32_t>>& periods) {
   Wire w = Start(0x03040012, 0x01 | 0x04 | 0x08, 0);

@@ -19,6 +19,9 @@ std::vector<uint8_t> FramePiece(uint32_t flags, uint32_t avSequence, uint32_t of
 std::vector<uint8_t> StatusAnswer(uint32_t statusFlags, const std::vector<uint8_t>& deviceData);
 std::vector<uint8_t> DeviceStatusReport(uint32_t statusFlags);
 std::vector<uint8_t> OfflineNotice();
+// The answer to a start-time query: options 0x01 and the record's span when
+// the time lies in a record, options 0 and no span when it does not.
+std::vector<uint8_t> RecordInfo(uint32_t options, uint32_t recordStart, uint32_t recordEnd);
 std::vector<uint8_t> HistoryAnswer(uint8_t kind, uint32_t continuation,
                                    const std::vector<std::pair<uint32_t, uint32_t>>& periods);
 

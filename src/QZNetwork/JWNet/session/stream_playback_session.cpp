@@ -25,11 +25,14 @@ int CStreamPuPlaybackSession::Init(IQZRemoteCameraCallback* callback, const std:
     startTimestamp_ = 0;
     tsQueryTick_ = 0;
     lastTsInfo_ = S2CTSDataInfoNofity();
+    spanClosed_ = false;
+    spanQuerySent_ = false;
+    unansweredQueries_ = 0;
   }
   return CStreamSessionBase::Init(callback, userName, key, server, token, kind);
 }
 
-bool CStreamPuPlaybackSession::Seek(uint32_t time, bool /*drag*/, int32_t dataSource) {
+bool CStreamPuPlaybackSession::Seek(uint32_t time, bool drag, int32_t dataSource) {
   if (time == 0) return false;
   vex_AutoMutex guard(&stateLock_);
   if (time == startTimestamp_) return true;
@@ -37,9 +40,43 @@ bool CStreamPuPlaybackSession::Seek(uint32_t time, bool /*drag*/, int32_t dataSo
   dataSource_ = dataSource;
   seekPending_ = true;
   recordListOnly_ = false;
+  if (drag) CloseSpan();
   VEX_INFO("recoonnect,start_timestamp_ = %d, duration = %d, data_source = %d", static_cast<int>(time), 0,
            static_cast<int>(dataSource));
   return true;
+}
+
+void CStreamPuPlaybackSession::RefuseArrivals(bool refuse) {
+  const int32_t value = refuse ? 1 : 0;
+  if (buffer_) buffer_->setParam(VMM_PID_REFUSE_ARRIVALS, &value);
+}
+
+void CStreamPuPlaybackSession::CloseSpan() {
+  spanClosed_ = true;
+  ++spanGeneration_;
+  spanQuerySent_ = false;
+  RefuseArrivals(true);
+}
+
+void CStreamPuPlaybackSession::OpenSpan(uint32_t generation, bool describe) {
+  if (videoFrames_) videoFrames_->ResetVideo();
+  if (audioFrames_) audioFrames_->ResetAudio();
+  vex_AutoMutex guard(&stateLock_);
+  if (!spanClosed_ || generation != spanGeneration_) return;
+  spanClosed_ = false;
+  RefuseArrivals(false);
+  if (describe && !PushMediaHeaders(loginMedia_, buffer_.get())) VEX_WARNING("playback media headers were not queued");
+}
+
+void CStreamPuPlaybackSession::OpenSpanAfterWait() {
+  uint32_t generation;
+  {
+    vex_AutoMutex guard(&stateLock_);
+    if (!spanClosed_ || !spanQuerySent_ || Now() - spanQueryTick_ <= kAnswerWaitMs) return;
+    generation = spanGeneration_;
+  }
+  VEX_WARNING("no answer to the start-time query within %u ms, taking the media that comes", kAnswerWaitMs);
+  OpenSpan(generation, true);
 }
 
 uint32_t CStreamPuPlaybackSession::StartTimestamp() {
@@ -70,6 +107,7 @@ bool CStreamPuPlaybackSession::IsTimeout() {
 
 int CStreamPuPlaybackSession::DoMainLogicLoop() {
   if (RecvResponse(0) == kRecvError) return -1;
+  OpenSpanAfterWait();
   GetFrameData();
   const int sent = SendPlaybackData();
   if (sent != kSendInProgress && sent != kSendDone) return -2;
@@ -106,6 +144,11 @@ int CStreamPuPlaybackSession::SendPlaybackData() {
     seekPending_ = false;
     tsQueryTick_ = Now();
     if (tsQueryTick_ == 0) tsQueryTick_ = 1;
+    ++unansweredQueries_;
+    if (spanClosed_) {
+      spanQuerySent_ = true;
+      spanQueryTick_ = Now();
+    }
   }
   return SendRequest(CID_C2STSDataQuery);
 }
@@ -133,9 +176,33 @@ int CStreamPuPlaybackSession::BuildMsgTSDataQuery(ByteStream& writer) {
 
 int CStreamPuPlaybackSession::OnMsgTSDataInfoNofity(const S2CTSDataInfoNofity& message) {
   if (message.options & kIgnoredInfoOption) return 0;
-  vex_AutoMutex guard(&stateLock_);
-  lastTsInfo_ = (message.options & kKeepInfoOption) ? message : S2CTSDataInfoNofity();
+  bool spanStarts;
+  uint32_t generation;
+  {
+    vex_AutoMutex guard(&stateLock_);
+    lastTsInfo_ = (message.options & kKeepInfoOption) ? message : S2CTSDataInfoNofity();
+    if (unansweredQueries_ > 0) --unansweredQueries_;
+    spanStarts = spanClosed_ && spanQuerySent_ && unansweredQueries_ == 0;
+    generation = spanGeneration_;
+  }
+  if (spanStarts) OpenSpan(generation, true);
   return 1;
+}
+
+// A new connection carries only the media of the queries sent on it, all of
+// them for the time asked last.
+int CStreamPuPlaybackSession::OnMsgLoginResponse(const ClientLoginResponse& message) {
+  bool closed;
+  uint32_t generation;
+  {
+    vex_AutoMutex guard(&stateLock_);
+    unansweredQueries_ = 0;
+    closed = spanClosed_;
+    generation = spanGeneration_;
+  }
+  loginMedia_ = DescribeMedia(message);
+  if (closed) OpenSpan(generation, false);
+  return CStreamSessionBase::OnMsgLoginResponse(message);
 }
 
 }  // namespace qznet

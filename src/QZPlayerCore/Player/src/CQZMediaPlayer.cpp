@@ -162,16 +162,30 @@ void CQZMediaPlayer::WaitForAudioSample(uint32_t ms) {
   audioWantsSample_.store(false);
 }
 
+// The source's queue is emptied before the seek is counted: a sample the
+// video thread pulls after the count is of the new time, one it pulled
+// before is not shown.
 int32_t CQZMediaPlayer::seekTo(const int32_t* position) {
   if (position == nullptr) return VMP_RESULT_OK;
+  FlushSource();
   {
     vex_AutoMutex guard(&renderLock_);
     playMode_.store(kPlayModePlayback);
     pendingSeek_ = *position;
   }
+  pendingSilence_.store(0);
+  seeks_.fetch_add(1);
   WakeWorkers();
   return VMP_RESULT_OK;
 }
+
+void CQZMediaPlayer::FlushSource() {
+  if (config_ == nullptr || config_->sourceFuncs == nullptr || config_->sourceFuncs->flushTrack == nullptr) return;
+  config_->sourceFuncs->flushTrack(config_->sourceUser, QZ_TRACK_VIDEO);
+  config_->sourceFuncs->flushTrack(config_->sourceUser, QZ_TRACK_AUDIO);
+}
+
+bool CQZMediaPlayer::SeekCameSincePull() const { return seeks_.load() != pulledAtSeek_; }
 
 int32_t CQZMediaPlayer::setParam(uint32_t id, void* value) {
   const int32_t answer = ApplyParam(id, value);

@@ -100,6 +100,11 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   void WaitForAudioSample(uint32_t ms);
   void WakeVideoForSound();
   int32_t ApplyParam(uint32_t id, void* value);
+  // What the source queued of the old time goes with a seek.
+  void FlushSource();
+  // On the video thread: a seek came after its sample was pulled, so the
+  // sample is of the old time.
+  bool SeekCameSincePull() const;
 
   // Media headers, decoding and rendering (PlayerMedia.cpp).
   int32_t readFlagData(const QZMediaSample* sample);
@@ -198,6 +203,8 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   float pendingClockSpeed_ = 0.0f;
   bool pendingReset_ = false;
   int32_t pendingSeek_ = 0;
+  std::atomic<uint32_t> seeks_{0};
+  uint32_t pulledAtSeek_ = 0;  // seeks_ when the video thread pulled its sample
   std::atomic<int32_t> playDuration_{0};
   int32_t startNotice_ = 3000;
   uint32_t firstTimestampAfterRender_ = 0;

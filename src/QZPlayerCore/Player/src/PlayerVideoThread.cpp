@@ -189,7 +189,7 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
   uint32_t playing = clock_->GetPlayingTime();
   VEX_INFO("playing %u timestamp %u diff %d\n", playing, timestamp, static_cast<int>(timestamp - playing));
   while (refClockEnable_.load() != 0 && playing < timestamp && videoRunning_.load() &&
-         timestamp - playing <= kMaxLeadMs) {
+         timestamp - playing <= kMaxLeadMs && !SeekCameSincePull()) {
     videoWake_.WaitMs(PacingWaitMs(timestamp - playing));
     playing = clock_->GetPlayingTime();
     ApplyRenderSettings();
@@ -279,6 +279,7 @@ void CQZMediaPlayer::VideoLoop() {
       videoWantsSample_.store(false);
       sample.flags = 0;
     }
+    pulledAtSeek_ = seeks_.load();
     if (readFlagData(&sample) != 0 && !replayActive_.load()) {
       videoWake_.WaitMs(kVideoIdleMs);
       continue;
@@ -318,6 +319,7 @@ void CQZMediaPlayer::VideoLoop() {
       lastSei = kSeiNotOverlay;
     }
     PaceVideo(sample, &pacing);
+    if (SeekCameSincePull()) continue;
     FeedRecording(sample, decoded ? (drewBoxes ? &boxed : &picture) : nullptr);
     if (sample.absTime != 0) clock_->SignTime(sample.absTime);
     if (!PresentDecision(&pacing)) continue;

@@ -30,6 +30,7 @@ constexpr uint32_t kFrameMs = 40;
 constexpr int kGop = 25;
 constexpr double kStreamSeconds = 16.0;
 constexpr int32_t kPlayLive = 1;
+constexpr int32_t kPlayBack = 2;
 constexpr uint64_t kStepMs = 10;
 // 80 ms of 8 kHz mono mu-law per audio sample; the sink plays 16-bit PCM.
 constexpr uint32_t kAudioBlockMs = 80;
@@ -104,12 +105,11 @@ class PlayerPacing : public ::testing::Test {
     }
   }
 
-  void Play() {
+  void Play(int32_t mode = kPlayLive) {
     Deliver();
     FillConfig(&config_, &source_, &log_, &user_);
     ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
     ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
-    int32_t mode = kPlayLive;
     ASSERT_EQ(player_->setParam(VMP_PID_PLAY_MODE, &mode), 0);
     ASSERT_EQ(player_->run(), 0);
     // Both threads wait on the clock before it moves.
@@ -240,6 +240,32 @@ TEST_F(PlayerPacing, LivePlaySkipsToKeyFramesWhileMoreThanEightSecondsAreQueued)
   EXPECT_EQ(CountShown(false, 100, 6600), 0u);
   EXPECT_GE(CountShown(true, 100, 6600), 7u);
   EXPECT_GE(CountShown(false, 6800, 8000), 20u);
+}
+
+// A playback dragged to a new time while a second of the old one is still
+// queued (and a picture of it waits for its time): after the seek nothing
+// of the old time is shown, and the first picture is the new time's key
+// picture, which arrives after the seek.
+TEST_F(PlayerPacing, APlaybackSeekShowsNothingMoreOfTheOldTime) {
+  source_.AddVideoHeader();
+  for (size_t i = 0; i < static_cast<size_t>(kGop); ++i) ArriveVideo(i, 0);
+  Play(kPlayBack);
+  RunFor(200);
+  ASSERT_GE(shown_.size(), 3u) << "the old time plays";
+  const size_t before = shown_.size();
+  const uint64_t seekAt = Now();
+  int32_t position = 600;
+  ASSERT_EQ(player_->seekTo(&position), 0);
+  int32_t queued = -1;
+  ASSERT_EQ(source_.getTrackInfo(QZ_TRACK_VIDEO, &queued), 0);
+  EXPECT_EQ(queued, 0) << "the old time's queue goes with the seek";
+  constexpr uint64_t kNewTimeAfterMs = 300;
+  for (size_t i = kGop; i < static_cast<size_t>(2 * kGop); ++i) ArriveVideo(i, seekAt + kNewTimeAfterMs);
+  RunFor(2000);
+  ASSERT_GT(shown_.size(), before) << "the new time plays";
+  EXPECT_GE(shown_[before].clockMs, seekAt + kNewTimeAfterMs) << "a picture of the old time after the seek";
+  EXPECT_TRUE(shown_[before].key) << "the new time starts at its key picture";
+  EXPECT_GE(CountShown(false, seekAt, Now()), 20u) << "and goes on";
 }
 
 struct CatchUpCase {
