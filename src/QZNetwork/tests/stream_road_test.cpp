@@ -257,7 +257,9 @@ TEST_F(QZNetStreamRoad, ADraggedSeekLeavesOnlyTheNewTimesMediaInTheCamera) {
     ASSERT_TRUE(decoder.Decode(picture->data));
   }
   for (const Drawn& sound : audio) {
-    if (!sound.data.empty()) EXPECT_GE(sound.timestamp, 50000u) << "sound of the first record";
+    if (!sound.data.empty()) {
+      EXPECT_GE(sound.timestamp, 50000u) << "sound of the first record";
+    }
   }
 }
 
