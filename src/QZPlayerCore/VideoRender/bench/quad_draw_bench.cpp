@@ -8,9 +8,6 @@
 // renderer's CPU per picture (the median of 25 rounds) is printed as a
 // share of the decoding's, against its target: 5 %, its part of the 30 %
 // the live path may spend beyond decoding. Never a test.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +23,9 @@ extern "C" {
 
 #include "D3DTransRender.h"
 #include "videorender/RenderWindowRegistry.h"
+#include "vexor/testsupport/run_program.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,29 +43,16 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-bool Run(const std::vector<std::string>& argv) {
-  std::vector<std::string> copy = argv;
-  std::vector<char*> args;
-  for (std::string& a : copy) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Made as the simulator's cameras make theirs: a moving pattern with noise
 // at the camera's bit rate, no B pictures.
 bool MakeClip(const std::string& path, int width, int height, int kbps) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const std::string rate = std::to_string(kbps) + "k", buffer = std::to_string(2 * kbps) + "k";
-  return Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25,noise=alls=12:allf=t",
-              "-frames:v", std::to_string(kClipPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
-              "veryfast", "-g", "25", "-bf", "0", "-b:v", rate, "-maxrate", rate, "-bufsize", buffer, path});
+  const std::vector<std::string> argv = {
+      "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25,noise=alls=12:allf=t",
+      "-frames:v", std::to_string(kClipPictures), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast",
+      "-g", "25", "-bf", "0", "-b:v", rate, "-maxrate", rate, "-bufsize", buffer, path};
+  return vextest::RunProgram(argv) == 0;
 }
 
 // Decoded pictures, freed with the clip.

@@ -1,19 +1,14 @@
 #include "render_fixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "videorender/D3DFaultInjection.h"
-#include "videorender/RenderWindowRegistry.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/pixel_buffer.h"
 #include "vexor/win32/windows.h"
-
-extern char** environ;
+#include "videorender/D3DFaultInjection.h"
+#include "videorender/RenderWindowRegistry.h"
 
 namespace videorender_test {
 
@@ -33,8 +28,8 @@ YuvPicture YuvPicture::FromLavfi(const std::string& graph, int width, int height
   vextest::TempDir dir;
   const std::string out = dir.File("picture.yuv");
   const int status = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                      graph + ",scale=out_color_matrix=bt601:out_range=tv,format=yuv420p[out0]",
-                                      "-frames:v", "1", "-f", "rawvideo", out});
+                                 graph + ",scale=out_color_matrix=bt601:out_range=tv,format=yuv420p[out0]", "-frames:v",
+                                 "1", "-f", "rawvideo", out});
   const std::string bytes = vextest::ReadFile(out);
   const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
   const size_t chromaBytes = lumaBytes / 4;
@@ -112,23 +107,6 @@ uint32_t RenderTest::PixelAt(HWND window, int x, int y) {
   VexPixelBuffer buffer{};
   if (!VexGetWindowPixels(window, &buffer) || x < 0 || y < 0 || x >= buffer.width || y >= buffer.height) return 0;
   return buffer.pixels[static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4) + static_cast<size_t>(x)];
-}
-
-int RunProgram(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  std::vector<std::string> copy = argv;
-  for (std::string& a : copy) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace videorender_test

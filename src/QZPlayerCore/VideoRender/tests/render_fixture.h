@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "videorender/IVideoRender.h"
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/run_program.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/win_types.h"
+#include "videorender/IVideoRender.h"
 
 namespace videorender_test {
 
@@ -35,7 +36,7 @@ struct YuvPicture {
 constexpr uint32_t kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 // Runs a program (no shell, standard input on /dev/null); its exit status.
-int RunProgram(const std::vector<std::string>& argv);
+using vextest::RunProgram;
 
 // 0x00RRGGBB of a pixel, within `tolerance` per channel of `expected`.
 ::testing::AssertionResult NearColour(uint32_t pixel, uint32_t expected, int tolerance = 3);
