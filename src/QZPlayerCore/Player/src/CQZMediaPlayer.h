@@ -196,6 +196,9 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   CSoundTouchWrapper* speedChanger_ = nullptr;
   std::atomic<int32_t> pendingSilence_{0};
   std::atomic<uint32_t> videoBufferCacheTime_{0};
+  // The first picture was shown before any sound was heard (see
+  // MeasureVideoCache).
+  std::atomic<bool> shownBeforeSound_{false};
 
   // Clock and pacing.
   CMediaRefClock* clock_ = nullptr;

@@ -374,6 +374,11 @@ uint64_t ArrivalMs(uint32_t timestamp, int64_t lead, int64_t earliestMs) {
 // - AudioJoinsLate: the sound starts 480 ms in, just after its time; the
 //   clock falls back to it once (the picture waits), then the sound plays
 //   as it comes.
+// - AudioJoinsLateJustAhead: the sound starts 480 ms in, 20 ms before its
+//   time, after the picture has run on its own: what is heard is the
+//   output latency behind the picture, so the clock falls back to it once
+//   (the picture waits), where the picture would otherwise stay that far
+//   ahead of the sound.
 // - AudioAheadSkipsHalfASecond: the sound comes 1.5 s ahead and its time
 //   line skips 2000-2480: silence goes in before the sound after the skip,
 //   which would otherwise be heard 480 ms early.
@@ -407,6 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, PlayerSync,
     ::testing::Values(SyncCase{"AudioFromTheStartJustBehind", 0, -20, 0, 0, 0, 0, 0, {0, 1, 2, 3, 4, 5, 6}, 150},
                       SyncCase{"AudioJoinsLate", 480, -20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}, 0},
+                      SyncCase{"AudioJoinsLateJustAhead", 480, 20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}, 200},
                       SyncCase{"AudioAheadSkipsHalfASecond", 0, 1500, 0, 2000, 2480, 0, 0, {0, 1, 3, 4, 5, 6}, 0},
                       SyncCase{"AudioStallsThenComesAtOnce", 480, 700, 500, 0, 0, 2200, 3600, {1, 2, 3, 4, 5, 6}, 0}),
     [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
