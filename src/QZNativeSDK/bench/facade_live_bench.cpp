@@ -12,13 +12,16 @@
 //    which can only raise the ratio): target within 1.3;
 //  - the first picture after the play call (the player's 502 notice
 //    through the facade's callback): 1 s;
-//  - the live lag, the media buffered ahead of each player (the newest
-//    video its source holds minus its playing time), sampled every 100 ms
-//    in the window: the live delay control's bound, 800 ms + a frame;
+//  - the live lag, from a picture's arrival in the channel's source (its
+//    timestamp first seen as the newest) to its present in the window (the
+//    player's presented timestamp when the window counts a present),
+//    sampled every 2 ms as the player's benchmark does (live_lag.h): the
+//    live delay control's bound, 800 ms + a frame;
 //  - memory per stream (resident growth over the size before the first
 //    play of the run): 40 MB.
 // The facade object is the library's own (libQZNativeSDK.so adds only its
-// two exports), so the bench can read the buffered media. Never a test.
+// two exports), so the bench can read the buffered media, of which the
+// source's newest video follows. Never a test.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +37,7 @@
 #include "CQZNativeSDK.h"
 #include "QZMediaPlayer.h"
 #include "bench_support.h"
+#include "live_lag.h"
 #include "player_fixture.h"
 #include "service_client.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -52,7 +56,9 @@ constexpr uint16_t kSubStreamLinkWord = 700;
 constexpr auto kEntryWait = std::chrono::seconds(30);
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(6);
-constexpr auto kLagSampling = std::chrono::milliseconds(100);
+constexpr auto kEntryPoll = std::chrono::milliseconds(100);
+// Reads of the newest video before a look gives up on it.
+constexpr int kNewestReads = 3;
 
 // The facade's callbacks the bench needs: the entry list loaded, and the
 // first picture of each channel.
@@ -94,6 +100,35 @@ struct FacadePlay {
   int presents = 0;
 };
 
+// The newest video timestamp the channel's source holds: the media buffered
+// ahead of the player (that newest minus the player's rendered time) plus
+// the rendered time, read while the rendered time stood still; false when
+// a picture came between the reads every time.
+bool NewestVideo(qznative::CQZNativeSDK& sdk, const DeviceChannel& dc, uint32_t* newest) {
+  for (int read = 0; read < kNewestReads; ++read) {
+    const int32_t before = sdk.getPlayingTime(&dc);
+    const int32_t ahead = sdk.BufferedAheadMs(&dc);
+    if (sdk.getPlayingTime(&dc) != before) continue;
+    *newest = static_cast<uint32_t>(before) + static_cast<uint32_t>(ahead);
+    return true;
+  }
+  return false;
+}
+
+// What the lag sampler reads of a play.
+playertest::LagStream LagStreamOf(qznative::CQZNativeSDK& sdk, const FacadePlay& play) {
+  playertest::LagStream watched;
+  watched.window = play.window;
+  watched.newest = [&sdk, &play](uint32_t* newest) { return NewestVideo(sdk, play.dc, newest); };
+  watched.presented = [player = sdk.getMediaPlayer(&play.dc)](uint32_t* shown) {
+    int32_t value = 0;
+    if (player == nullptr || player->getParam(VMP_PID_PRESENTED_TIMESTAMP, &value) != 0) return false;
+    *shown = static_cast<uint32_t>(value);
+    return true;
+  };
+  return watched;
+}
+
 int Fail(const std::string& why) {
   std::fprintf(stderr, "QZNativeSDK_bench: %s\n", why.c_str());
   return 1;
@@ -110,7 +145,7 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   sdk.setCallback(&notices);
   sdk.setLocalPath(folder.c_str(), nullptr);
   const auto entryDeadline = Clock::now() + kEntryWait;
-  while (!notices.entryLoaded.load() && Clock::now() < entryDeadline) std::this_thread::sleep_for(kLagSampling);
+  while (!notices.entryLoaded.load() && Clock::now() < entryDeadline) std::this_thread::sleep_for(kEntryPoll);
   if (!notices.entryLoaded.load()) return false;
 
   std::vector<FacadePlay> plays(count);
@@ -127,20 +162,17 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   std::this_thread::sleep_for(kWarmUp);
   const double memoryAfter = benchsupport::ResidentMb();
   for (FacadePlay& play : plays) play.presents = vexwin32::headless::PresentCount(play.window);
+  std::vector<playertest::LagStream> watched;
+  for (const FacadePlay& play : plays) watched.push_back(LagStreamOf(sdk, play));
+  playertest::LiveLagSampler sampler(std::move(watched));
   const double cpuBefore = benchsupport::ProcessCpuSeconds();
   const auto start = Clock::now();
-  double lagSum = 0;
-  size_t lagCount = 0;
-  while (Clock::now() - start < kWindow) {
-    for (const FacadePlay& play : plays) {
-      lagSum += std::max(0, sdk.BufferedAheadMs(&play.dc));
-      ++lagCount;
-    }
-    std::this_thread::sleep_for(kLagSampling);
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore;
+  sampler.Start();
+  std::this_thread::sleep_for(kWindow);
   for (FacadePlay& play : plays) play.presents = vexwin32::headless::PresentCount(play.window) - play.presents;
+  sampler.Stop();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore - sampler.CpuSeconds();
 
   benchsupport::LiveFigures figures;
   figures.streams = count;
@@ -162,7 +194,7 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
     }
   }
   figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, reference);
-  figures.lagMs = lagCount > 0 ? lagSum / static_cast<double>(lagCount) : 0;
+  figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   benchsupport::PrintLiveFigures(figures);
 

@@ -11,29 +11,29 @@
 //    over 300 pictures before the first player: target within 1.3;
 //  - the first picture after the play call (the player's 502 notice): 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its
-//    timestamp first seen as the newest) to its present in the window,
-//    sampled every 2 ms: the live delay control's bound, 800 ms + a frame;
+//    timestamp first seen as the newest) to its present in the window (the
+//    player's presented timestamp when the window counts a present),
+//    sampled every 2 ms as the facade's benchmark does (live_lag.h): the
+//    live delay control's bound, 800 ms + a frame;
 //  - memory per stream: the resident growth over the size before the
 //    first player of the run, so a phase also carries what earlier phases
 //    left behind: 40 MB.
 // Never a test.
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QZMediaSample.h"
 #include "bench_support.h"
-#include "picture_decoder.h"
+#include "live_lag.h"
 #include "player_fixture.h"
 #include "service_client.h"
 #include "stream_client.h"
@@ -53,15 +53,11 @@ constexpr size_t kReferencePictures = 300;
 constexpr size_t kSubStreamCells = 25;
 constexpr uint16_t kSubStreamLinkWord = 700;
 
-// What one stream's pulls tell while the window is open: the video
-// pictures the player took (each is decoded) and the newest one's
-// timestamp.
+// The video pictures a stream's player took (each is decoded) while the
+// window is open.
 struct StreamRecord {
   std::atomic<bool>* counting = nullptr;
   std::atomic<size_t> pulled{0};
-  std::mutex mutex;
-  uint32_t lastPulled = 0;
-  Clock::time_point lastPulledAt;
 };
 
 std::mutex recordsMutex;
@@ -78,14 +74,8 @@ int32_t MeasuredGetSample(void* user, int32_t track, QZMediaSample* out) {
   const int32_t result = source->getSample(track, out);
   if (result != 0 || track != QZ_TRACK_VIDEO || out->data == nullptr || out->size == 0) return result;
   if ((out->flags & SAMPLE_FLAG_MEDIA_HEADER) != 0) return result;
-  if (StreamRecord* record = RecordOf(user)) {
-    {
-      std::lock_guard<std::mutex> lock(record->mutex);
-      record->lastPulled = out->timestamp;
-      record->lastPulledAt = Clock::now();
-    }
-    if (record->counting->load()) ++record->pulled;
-  }
+  StreamRecord* record = RecordOf(user);
+  if (record != nullptr && record->counting->load()) ++record->pulled;
   return result;
 }
 
@@ -112,85 +102,25 @@ struct PlayedStream {
   int presented = 0;
 };
 
-// Watches every stream of a window: when a timestamp first becomes the
-// newest of the camera's queue (its arrival; a picture the player takes
-// before a look sees it queued arrived by the time it was taken) and when
-// the window is presented again (the present of the picture the player
-// took last).
-class LagSampler {
- public:
-  explicit LagSampler(std::vector<std::unique_ptr<PlayedStream>>& streams)
-      : streams_(streams), watches_(streams.size()) {}
-
-  void Start() {
-    for (size_t i = 0; i < streams_.size(); ++i) watches_[i].presents = vexwin32::headless::PresentCount(streams_[i]->window);
-    thread_ = std::thread([this] {
-      pthread_setname_np(pthread_self(), "LagSampler");
-      Run();
-    });
-  }
-  void Stop() {
-    stop_ = true;
-    thread_.join();
-  }
-  double MeanLagMs() const { return lagCount_ > 0 ? lagSumMs_ / static_cast<double>(lagCount_) : 0; }
-  double CpuSeconds() const { return cpuSeconds_; }
-
- private:
-  struct Arrival {
-    uint32_t timestamp;
-    Clock::time_point at;
+// What the lag sampler reads of a stream: the camera's newest video and
+// the player's presented picture.
+playertest::LagStream LagStreamOf(PlayedStream& stream) {
+  playertest::LagStream watched;
+  watched.window = stream.window;
+  watched.newest = [source = stream.source](uint32_t* newest) {
+    int32_t value = 0;
+    if (source->getTrackTime(QZ_TRACK_VIDEO, &value) != 0) return false;
+    *newest = static_cast<uint32_t>(value);
+    return true;
   };
-  struct Watch {
-    std::deque<Arrival> arrivals;
-    int32_t newest = -1;
-    int presents = 0;
+  watched.presented = [player = stream.player](uint32_t* shown) {
+    int32_t value = 0;
+    if (player->getParam(VMP_PID_PRESENTED_TIMESTAMP, &value) != 0) return false;
+    *shown = static_cast<uint32_t>(value);
+    return true;
   };
-
-  void Run() {
-    const double cpuStart = cloudsim::e2e::ThreadCpuSeconds();
-    while (!stop_.load()) {
-      const Clock::time_point now = Clock::now();
-      for (size_t i = 0; i < streams_.size(); ++i) Look(*streams_[i], watches_[i], now);
-      std::this_thread::sleep_for(kSampling);
-    }
-    cpuSeconds_ = cloudsim::e2e::ThreadCpuSeconds() - cpuStart;
-  }
-
-  void Look(PlayedStream& stream, Watch& watch, Clock::time_point now) {
-    int32_t newest = 0;
-    if (stream.source->getTrackTime(QZ_TRACK_VIDEO, &newest) == 0 && newest != watch.newest) {
-      watch.newest = newest;
-      watch.arrivals.push_back({static_cast<uint32_t>(newest), now});
-    }
-    const int presents = vexwin32::headless::PresentCount(stream.window);
-    if (presents == watch.presents) return;
-    watch.presents = presents;
-    uint32_t shown = 0;
-    Clock::time_point arrived;
-    {
-      std::lock_guard<std::mutex> lock(stream.record.mutex);
-      shown = stream.record.lastPulled;
-      arrived = stream.record.lastPulledAt;
-    }
-    while (!watch.arrivals.empty() && static_cast<int32_t>(watch.arrivals.front().timestamp - shown) < 0) {
-      watch.arrivals.pop_front();
-    }
-    if (!watch.arrivals.empty() && watch.arrivals.front().timestamp == shown) {
-      arrived = std::min(arrived, watch.arrivals.front().at);
-    }
-    lagSumMs_ += std::chrono::duration<double, std::milli>(now - arrived).count();
-    ++lagCount_;
-  }
-
-  std::vector<std::unique_ptr<PlayedStream>>& streams_;
-  std::vector<Watch> watches_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  double lagSumMs_ = 0;
-  size_t lagCount_ = 0;
-  double cpuSeconds_ = 0;
-};
+  return watched;
+}
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "QZMediaPlayer_bench: %s\n", why.c_str());
@@ -230,7 +160,9 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
   }
   std::this_thread::sleep_for(kWarmUp);
   const double memoryAfter = benchsupport::ResidentMb();
-  LagSampler sampler(streams);
+  std::vector<playertest::LagStream> watched;
+  for (auto& stream : streams) watched.push_back(LagStreamOf(*stream));
+  playertest::LiveLagSampler sampler(std::move(watched));
   for (auto& stream : streams) stream->presentsBefore = vexwin32::headless::PresentCount(stream->window);
   const double cpuBefore = benchsupport::ProcessCpuSeconds();
   const auto start = Clock::now();

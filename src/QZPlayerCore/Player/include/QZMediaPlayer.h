@@ -113,6 +113,11 @@ constexpr uint32_t VMP_PID_CLOCK_SPEED = 0x3010037;       // float
 constexpr uint32_t VMP_PID_RESET_REF_CLOCK = 0x3010038;   // none
 constexpr uint32_t VMP_PID_PLAY_DURATION = 0x3010050;     // int seconds
 constexpr uint32_t VMP_PID_PLAYING_TIME = 0x3010060;      // get: int ms
+// get: int, the media timestamp (ms) of the picture last handed to the
+// window; 1 (no value) before the first. PLAYING_TIME counts from the
+// first picture, this is on the source's own time line, so the two cannot
+// be mixed.
+constexpr uint32_t VMP_PID_PRESENTED_TIMESTAMP = 0x3010061;
 constexpr uint32_t VMP_PID_REF_CLOCK_ENABLE = 0x3010080;  // int
 constexpr uint32_t VMP_PID_ATTACH_PLAYER = 0x3010090;     // the pointer itself: IQZMediaPlayer*
 constexpr uint32_t VMP_PID_DETACH_PLAYER = 0x3010091;     // none

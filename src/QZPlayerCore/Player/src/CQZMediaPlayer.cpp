@@ -343,6 +343,12 @@ int32_t CQZMediaPlayer::getParam(uint32_t id, void* out) {
       std::memcpy(out, &value, sizeof value);
       return VMP_RESULT_OK;
     }
+    case VMP_PID_PRESENTED_TIMESTAMP: {
+      if (out == nullptr || !presentedAny_.load()) return 1;
+      const auto value = static_cast<int32_t>(presentedTimestamp_.load());
+      std::memcpy(out, &value, sizeof value);
+      return VMP_RESULT_OK;
+    }
     default:
       return VMP_RESULT_UNKNOWN_ID;
   }

@@ -116,6 +116,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   int32_t CreateVideoRender();
   void SizeScreenshotCopy(uint32_t height, const int32_t lineSizes[3]);
   bool CopyToPrivatePicture(const VideoPicture& picture, VideoPicture* copy);
+  void NotePresented(uint32_t timestamp);
   int32_t PresentSoftware(VideoPicture* picture, bool decodeOnly);
   int32_t PresentHardware(uint32_t timestamp, bool decodeOnly);
   void DestroyVideoObjects();
@@ -180,6 +181,11 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   size_t displayDeviceBytes_ = 0;
   std::atomic<uint32_t> width_{0};
   std::atomic<uint32_t> height_{0};
+  // The picture last handed to the window (VMP_PID_PRESENTED_TIMESTAMP);
+  // set before the hand-over, so a present seen counted is never of an
+  // older picture than this one.
+  std::atomic<uint32_t> presentedTimestamp_{0};
+  std::atomic<bool> presentedAny_{false};
   uint32_t renderWidth_ = 0;  // the picture size the software renderer was made for
   uint32_t renderHeight_ = 0;
   IVideoProcess* watermark_ = nullptr;
@@ -195,6 +201,9 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   CSoundTouchWrapper* speedChanger_ = nullptr;
   std::atomic<int32_t> pendingSilence_{0};
   std::atomic<uint32_t> videoBufferCacheTime_{0};
+  // The first picture was shown before any sound was heard (see
+  // MeasureVideoCache).
+  std::atomic<bool> shownBeforeSound_{false};
 
   // Clock and pacing.
   CMediaRefClock* clock_ = nullptr;

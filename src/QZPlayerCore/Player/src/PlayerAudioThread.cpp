@@ -78,12 +78,21 @@ int32_t CQZMediaPlayer::WriteAudio(const uint8_t* pcm, uint32_t size, uint32_t t
 }
 
 // How much video the source holds ahead of the sound, measured once; the
-// clock then starts from the sound.
+// clock then starts from the sound. Measured when the sample is behind the
+// clock, or, when the first picture was shown before any sound was heard,
+// when what will be heard of the sample (less the output's latency) is
+// behind the picture: a first picture whose look for sound came just before
+// the sound's first write is shown at once, and would otherwise stay up to
+// the output's latency ahead of the sound for the whole play. Otherwise
+// sound that comes late is cut to the clock.
 void CQZMediaPlayer::MeasureVideoCache(uint32_t sampleTimestamp, bool* done) {
   const uint32_t playing = clock_->GetPlayingTime();
-  if (!(playing > sampleTimestamp && sampleTimestamp > 0)) return;
+  if (sampleTimestamp == 0) return;
+  const uint32_t latency = audio_.latency();
+  const bool heardLate = shownBeforeSound_.load() && playing + latency > sampleTimestamp;
+  if (!(playing > sampleTimestamp || heardLate)) return;
   VEX_INFO("playting time = %d  audio time = %d\n", static_cast<int>(playing), static_cast<int>(sampleTimestamp));
-  const uint32_t gap = playing - sampleTimestamp + audio_.latency();
+  const uint32_t gap = playing - sampleTimestamp + latency;
   const uint32_t newest = SourceTrackTime(QZ_TRACK_VIDEO);
   videoBufferCacheTime_.store(newest > playing ? newest - playing + gap : gap);
   VEX_INFO("video buffer cach time = %d  \n", static_cast<int>(videoBufferCacheTime_.load()));

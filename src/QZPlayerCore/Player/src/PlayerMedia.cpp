@@ -255,12 +255,18 @@ bool CQZMediaPlayer::CopyToPrivatePicture(const VideoPicture& picture, VideoPict
   return true;
 }
 
+void CQZMediaPlayer::NotePresented(uint32_t timestamp) {
+  presentedTimestamp_.store(timestamp);
+  presentedAny_.store(true);
+}
+
 int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) {
   int32_t answer = 0;
   uint32_t timestamp = 0;
   {
     vex_AutoMutex guard(&renderLock_);
     if (videoRender_ == nullptr || !outputOn_.load() || decodeOnly) return 0;
+    NotePresented(picture->timestamp);
     answer = videoRender_->RenderImmediately(picture);
     while (answer == 1 && videoRunning_.load() && outputOn_.load()) {
       videoWake_.WaitMs(1);
@@ -282,6 +288,7 @@ int32_t CQZMediaPlayer::PresentHardware(uint32_t timestamp, bool decodeOnly) {
       VEX_ERROR("hardware_render_frame arg error!\n");
       return VMP_RESULT_FAIL;
     }
+    NotePresented(timestamp);
     answer = videoRender_->Flush();
     pendingRefresh_ = false;
   }

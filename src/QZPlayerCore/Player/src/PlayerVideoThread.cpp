@@ -162,6 +162,7 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
       ApplyRenderSettings();
     }
     videoWantsSound_.store(false);
+    shownBeforeSound_.store(audio == 0);
     if ((sample.flags & SAMPLE_FLAG_NO_RENDER) == 0) {
       char text[32];
       std::snprintf(text, sizeof text, "%d:%d", static_cast<int>(width_.load()), static_cast<int>(height_.load()));

@@ -41,9 +41,17 @@ constexpr uint64_t kSinkPeriodMs = 125;
 // The sound written stays this close to the clock plus the output latency.
 constexpr uint32_t kSyncWindowMs = 200;
 
+// The live delay control's bound: the 800 ms floor of the player's cache
+// target plus one frame.
+constexpr uint64_t kLiveLagBoundMs = 800 + kFrameMs;
+
 struct Presented {
   uint64_t clockMs;
   bool key;
+  // The player's presented timestamp (VMP_PID_PRESENTED_TIMESTAMP) when the
+  // window counted the present; false when it gave none.
+  bool stamped;
+  uint32_t timestamp;
 };
 
 struct Progress {
@@ -88,14 +96,14 @@ class PlayerPacing : public ::testing::Test {
   // Media that reaches the source `atMs` after the test began.
   void ArriveVideo(size_t index, uint64_t atMs) {
     arrivals_.emplace(atMs, [this, index] {
-      const auto timestamp = static_cast<uint32_t>(index * kFrameMs);
+      const auto timestamp = timelineStartMs_ + static_cast<uint32_t>(index * kFrameMs);
       source_.AddVideo(units_[index], timestamp);
       newestVideo_ = timestamp;
     });
   }
   void ArriveAudio(size_t block, uint64_t atMs) {
     arrivals_.emplace(atMs, [this, block] {
-      source_.AddAudio(blocks_[block], static_cast<uint32_t>(block * kAudioBlockMs));
+      source_.AddAudio(blocks_[block], timelineStartMs_ + static_cast<uint32_t>(block * kAudioBlockMs));
     });
   }
   void Deliver() {
@@ -140,7 +148,10 @@ class PlayerPacing : public ::testing::Test {
     const int count = vexwin32::headless::PresentCount(window_);
     if (count <= presents_) return;
     presents_ = count;
-    shown_.push_back({Now(), NearColour(PixelAt(window_, 32, 24), kRed, 60)});
+    int32_t timestamp = 0;
+    const bool stamped = player_->getParam(VMP_PID_PRESENTED_TIMESTAMP, &timestamp) == 0;
+    shown_.push_back(
+        {Now(), NearColour(PixelAt(window_, 32, 24), kRed, 60), stamped, static_cast<uint32_t>(timestamp)});
   }
   // The sink's feeder runs in real time beside the manual clock: before the
   // clock moves on it has to have refilled every half the sink reached, or
@@ -219,6 +230,8 @@ class PlayerPacing : public ::testing::Test {
   IQZMediaPlayer* player_ = nullptr;
   std::multimap<uint64_t, std::function<void()>> arrivals_;
   uint32_t newestVideo_ = 0;
+  // Where the media's time line starts: a camera's need not start at 0.
+  uint32_t timelineStartMs_ = 0;
   int presents_ = 0;
   std::vector<Presented> shown_;
   std::vector<Progress> progress_;
@@ -266,6 +279,37 @@ TEST_F(PlayerPacing, APlaybackSeekShowsNothingMoreOfTheOldTime) {
   EXPECT_GE(shown_[before].clockMs, seekAt + kNewTimeAfterMs) << "a picture of the old time after the seek";
   EXPECT_TRUE(shown_[before].key) << "the new time starts at its key picture";
   EXPECT_GE(CountShown(false, seekAt, Now()), 20u) << "and goes on";
+}
+
+// Sound and picture arrive live, each at its media time, on a time line
+// that starts at 1 s as a camera's may: the player's presented timestamp
+// names the picture the window shows (a key frame is red), and each
+// picture is presented within the live delay control's bound of its
+// arrival, the sound output's latency included.
+TEST_F(PlayerPacing, ALivePictureIsPresentedWithinTheDelayControlsBoundOfItsArrival) {
+  timelineStartMs_ = 1000;
+  source_.AddVideoHeader();
+  source_.AddG711Header(8000, 1);
+  for (size_t i = 0; i < units_.size(); ++i) ArriveVideo(i, i * kFrameMs);
+  for (size_t k = 0; k < blocks_.size(); ++k) ArriveAudio(k, k * kAudioBlockMs);
+  int32_t before = 0;
+  Play();
+  EXPECT_NE(player_->getParam(VMP_PID_PRESENTED_TIMESTAMP, &before), 0) << "nothing presented yet";
+  RunFor(6000);
+  ASSERT_GE(shown_.size(), 140u) << log_.Describe();
+  uint32_t previous = 0;
+  for (const Presented& picture : shown_) {
+    ASSERT_TRUE(picture.stamped) << "present at " << picture.clockMs;
+    ASSERT_GE(picture.timestamp, timelineStartMs_);
+    const uint32_t mediaMs = picture.timestamp - timelineStartMs_;
+    ASSERT_EQ(mediaMs % kFrameMs, 0u) << "a timestamp of the stream";
+    EXPECT_EQ(picture.key, mediaMs / kFrameMs % kGop == 0) << "picture of " << mediaMs << " ms";
+    EXPECT_GT(picture.timestamp, previous) << "each present a newer picture";
+    previous = picture.timestamp;
+    // The picture arrived at its media time after the test began.
+    const int64_t lagMs = static_cast<int64_t>(picture.clockMs) - mediaMs;
+    EXPECT_LE(lagMs, static_cast<int64_t>(kLiveLagBoundMs)) << "picture of " << mediaMs << " ms";
+  }
 }
 
 struct CatchUpCase {
@@ -356,6 +400,11 @@ uint64_t ArrivalMs(uint32_t timestamp, int64_t lead, int64_t earliestMs) {
 // - AudioJoinsLate: the sound starts 480 ms in, just after its time; the
 //   clock falls back to it once (the picture waits), then the sound plays
 //   as it comes.
+// - AudioJoinsLateJustAhead: the sound starts 480 ms in, 20 ms before its
+//   time, after the picture has run on its own: what is heard is the
+//   output latency behind the picture, so the clock falls back to it once
+//   (the picture waits), where the picture would otherwise stay that far
+//   ahead of the sound.
 // - AudioAheadSkipsHalfASecond: the sound comes 1.5 s ahead and its time
 //   line skips 2000-2480: silence goes in before the sound after the skip,
 //   which would otherwise be heard 480 ms early.
@@ -389,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, PlayerSync,
     ::testing::Values(SyncCase{"AudioFromTheStartJustBehind", 0, -20, 0, 0, 0, 0, 0, {0, 1, 2, 3, 4, 5, 6}, 150},
                       SyncCase{"AudioJoinsLate", 480, -20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}, 0},
+                      SyncCase{"AudioJoinsLateJustAhead", 480, 20, 0, 0, 0, 0, 0, {1, 2, 3, 4, 5, 6}, 200},
                       SyncCase{"AudioAheadSkipsHalfASecond", 0, 1500, 0, 2000, 2480, 0, 0, {0, 1, 3, 4, 5, 6}, 0},
                       SyncCase{"AudioStallsThenComesAtOnce", 480, 700, 500, 0, 0, 2200, 3600, {1, 2, 3, 4, 5, 6}, 0}),
     [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
