@@ -149,7 +149,8 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   if (!notices.entryLoaded.load()) return false;
 
   std::vector<FacadePlay> plays(count);
-  const PlayOption option{nullptr, 0, 1};
+  // The renderer the client plays with unless its settings choose GDI.
+  const PlayOption option{nullptr, 0, 0};
   for (size_t i = 0; i < count; ++i) {
     const cloudsim::e2e::PlayToken token = service.TokenOf(*channels[i].device, channels[i].channel);
     if (token.code != 0) return false;
