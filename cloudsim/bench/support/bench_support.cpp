@@ -3,11 +3,13 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "picture_decoder.h"
 #include "service_client.h"
@@ -21,6 +23,20 @@ constexpr double kCpuTarget = 1.3;
 constexpr double kFirstPictureTargetMs = 1000;
 constexpr double kMemoryTargetMb = 40;
 constexpr int kDrawWaitMs = 30000;
+
+double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
+  cloudsim::e2e::PictureDecoder decoder(false);
+  const auto interval = std::chrono::microseconds(1000000 / kFullRate);
+  auto next = std::chrono::steady_clock::now();
+  for (const std::vector<uint8_t>& picture : pictures) {
+    decoder.Decode(picture);
+    next += interval;
+    std::this_thread::sleep_until(next);
+  }
+  decoder.Flush();
+  return decoder.Pictures() > 0 ? decoder.CpuSeconds() / decoder.Pictures() : 0;
+}
+
 }  // namespace
 
 std::vector<LiveChannel> FullHdLiveChannels(const cloudsim::World& world, size_t most) {
@@ -112,7 +128,9 @@ DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::stri
   for (cloudsim::e2e::Picture& picture : client.DrawPictures(camera, count, kDrawWaitMs)) {
     if (!pictures.empty() || picture.key) pictures.push_back(std::move(picture.bytes));
   }
-  return DecodeCostOf(pictures);
+  DecodeCost cost = DecodeCostOf(pictures);
+  cost.pacedCpuPerPicture = PacedCpuPerPicture(pictures);
+  return cost;
 }
 
 bool LiveCountsFrom(int argc, char** argv, std::vector<size_t>* counts) {
@@ -185,6 +203,12 @@ void PrintLiveFigures(const LiveFigures& figures) {
   const std::string note = RateNote(figures);
   std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f%s\n", figures.cpuRatio,
               figures.cpuRatio / kCpuTarget, kCpuTarget, note.c_str());
+  const DecodeCost& reference = figures.reference;
+  if (reference.pacedCpuPerPicture > 0) {
+    std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f ms = %.2f of back to back)\n",
+                figures.cpuRatio * reference.cpuPerPicture / reference.pacedCpuPerPicture,
+                reference.pacedCpuPerPicture * 1000, reference.pacedCpuPerPicture / reference.cpuPerPicture);
+  }
   std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", figures.firstPictureMs,
               figures.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());
   std::printf("   live lag (mean)             %6.0f ms = %.2f of the target %.0f ms%s\n", figures.lagMs,

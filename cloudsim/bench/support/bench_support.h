@@ -76,6 +76,10 @@ double ResidentMb();
 struct DecodeCost {
   double cpuPerStreamSecond = 0;  // CPU seconds per second of stream (0 when nothing decoded)
   double cpuPerPicture = 0;       // CPU seconds per decoded picture
+  // The same pictures decoded one a frame interval, as a live stream comes
+  // (0 when not measured): the core idles between pictures and its caches
+  // go cold, which a back-to-back decode never meets.
+  double pacedCpuPerPicture = 0;
   int pictures = 0;
   int width = 0;
   int height = 0;
