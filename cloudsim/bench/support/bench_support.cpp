@@ -24,16 +24,23 @@ constexpr double kFirstPictureTargetMs = 1000;
 constexpr double kMemoryTargetMb = 40;
 constexpr int kDrawWaitMs = 30000;
 
-double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
-  cloudsim::e2e::PictureDecoder decoder(false);
-  const auto interval = std::chrono::microseconds(1000000 / kFullRate);
+// Decodes the pictures on one thread into `decoder`, each `interval` after
+// the one before it began (zero: back to back).
+void DecodeAll(const std::vector<std::vector<uint8_t>>& pictures, std::chrono::microseconds interval,
+               cloudsim::e2e::PictureDecoder* decoder) {
   auto next = std::chrono::steady_clock::now();
   for (const std::vector<uint8_t>& picture : pictures) {
-    decoder.Decode(picture);
+    decoder->Decode(picture);
+    if (interval.count() == 0) continue;
     next += interval;
     std::this_thread::sleep_until(next);
   }
-  decoder.Flush();
+  decoder->Flush();
+}
+
+double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
+  cloudsim::e2e::PictureDecoder decoder(false);
+  DecodeAll(pictures, std::chrono::microseconds(1000000 / kFullRate), &decoder);
   return decoder.Pictures() > 0 ? decoder.CpuSeconds() / decoder.Pictures() : 0;
 }
 
@@ -102,8 +109,7 @@ double ResidentMb() {
 
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
-  for (const std::vector<uint8_t>& picture : pictures) decoder.Decode(picture);
-  decoder.Flush();
+  DecodeAll(pictures, std::chrono::microseconds(0), &decoder);
   DecodeCost cost;
   cost.pictures = decoder.Pictures();
   cost.width = decoder.Width();

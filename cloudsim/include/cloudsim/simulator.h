@@ -233,11 +233,11 @@ class Simulator {
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Loads the world (or takes the one it was given), makes the TLS material, opens every listener and
-  // writes the client settings file. False (with the reason in
-  // *error) leaves nothing running. Start after Stop begins a fresh run
-  // (new journal, sessions, scripts and ports; the same run folder, key and
-  // added routes).
+  // Loads the world (or takes the one it was given), makes the TLS
+  // material, opens every listener and writes the client settings file.
+  // False (with the reason in *error) leaves nothing running. Start after
+  // Stop begins a fresh run (new journal, sessions, scripts and ports; the
+  // same run folder, key and added routes).
   bool Start(std::string* error = nullptr);
   // Closes every listener and joins its threads. Called by the destructor.
   void Stop();

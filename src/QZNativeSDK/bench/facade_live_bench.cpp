@@ -120,12 +120,7 @@ playertest::LagStream LagStreamOf(qznative::CQZNativeSDK& sdk, const FacadePlay&
   playertest::LagStream watched;
   watched.window = play.window;
   watched.newest = [&sdk, &play](uint32_t* newest) { return NewestVideo(sdk, play.dc, newest); };
-  watched.presented = [player = sdk.getMediaPlayer(&play.dc)](uint32_t* shown) {
-    int32_t value = 0;
-    if (player == nullptr || player->getParam(VMP_PID_PRESENTED_TIMESTAMP, &value) != 0) return false;
-    *shown = static_cast<uint32_t>(value);
-    return true;
-  };
+  watched.presented = playertest::PresentedTimestampOf(sdk.getMediaPlayer(&play.dc));
   return watched;
 }
 

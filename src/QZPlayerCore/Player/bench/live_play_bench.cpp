@@ -113,12 +113,7 @@ playertest::LagStream LagStreamOf(PlayedStream& stream) {
     *newest = static_cast<uint32_t>(value);
     return true;
   };
-  watched.presented = [player = stream.player](uint32_t* shown) {
-    int32_t value = 0;
-    if (player->getParam(VMP_PID_PRESENTED_TIMESTAMP, &value) != 0) return false;
-    *shown = static_cast<uint32_t>(value);
-    return true;
-  };
+  watched.presented = playertest::PresentedTimestampOf(stream.player);
   return watched;
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "QZMediaPlayer.h"
 #include "picture_decoder.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/win_types.h"
@@ -32,6 +33,17 @@ struct LagStream {
   std::function<bool(uint32_t*)> newest;
   std::function<bool(uint32_t*)> presented;
 };
+
+// The reader of a LagStream's `presented`: the player's
+// VMP_PID_PRESENTED_TIMESTAMP, false without a player or a present.
+inline std::function<bool(uint32_t*)> PresentedTimestampOf(IQZMediaPlayer* player) {
+  return [player](uint32_t* shown) {
+    int32_t value = 0;
+    if (player == nullptr || player->getParam(VMP_PID_PRESENTED_TIMESTAMP, &value) != 0) return false;
+    *shown = static_cast<uint32_t>(value);
+    return true;
+  };
+}
 
 class LiveLagSampler {
  public:
