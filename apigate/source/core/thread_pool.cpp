@@ -4,12 +4,6 @@
 #include <atomic>
 #include <new>
 
-namespace {
-// An idle worker looks at the list at least this often; a new task or the
-// shutdown wakes it at once.
-constexpr auto kIdlePoll = std::chrono::milliseconds(30);
-}
-
 CThread::CThread(Runnable* target) : target_(target) {}
 
 CThread::~CThread() {
@@ -178,9 +172,10 @@ CThreadPoolExecutor::Waiting CThreadPoolExecutor::TakeWaitingTask(const std::ato
   const auto takeable = [this] {
     return std::find_if(tasks_.begin(), tasks_.end(), [this](const Waiting& w) { return LaneHasRoom(w.lane); });
   };
-  if (takeable() == tasks_.end()) {
-    taskAdded_.wait_for(lock, kIdlePoll, [&] { return takeable() != tasks_.end() || !workerRunning; });
-  }
+  // Every change that can make a task takeable or end the worker (a task
+  // added, a task finished, the shutdown) notifies the condition under the
+  // lock, so an idle worker sleeps until then rather than waking to look.
+  taskAdded_.wait(lock, [&] { return takeable() != tasks_.end() || !workerRunning; });
   const auto next = takeable();
   if (next == tasks_.end() || !workerRunning) return {nullptr, kNoLane};
   const Waiting taken = *next;

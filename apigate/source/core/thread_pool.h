@@ -3,9 +3,9 @@
 // task waits while no worker is free, and refuse work beyond the maximum and
 // the waiting list's bound. A task may name a lane (its kind of request);
 // the tasks of one lane never hold every worker, so one slow kind of request
-// cannot keep another waiting behind it. An idle worker waits for a task on
-// the list's condition (at most 30 ms between looks), so a queued task
-// starts at once and no worker sleeps on the process clock.
+// cannot keep another waiting behind it. An idle worker sleeps on the
+// list's condition until a task it may take or the shutdown comes, so a
+// queued task starts at once and an idle pool costs nothing.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -81,8 +81,8 @@ class CThreadPoolExecutor {
     uint64_t lane;
   };
   // The oldest waiting task whose lane may take another worker (counted as
-  // running in it); waits a short while for one when there is none. Null
-  // task when none came or the worker is asked to stop.
+  // running in it); waits for one when there is none. Null task when the
+  // worker is asked to stop.
   Waiting TakeWaitingTask(const std::atomic<bool>& workerRunning);
   // The task of `lane` has ended on its worker.
   void FinishTask(uint64_t lane);

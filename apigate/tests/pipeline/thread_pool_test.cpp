@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "test_host.h"
@@ -32,6 +37,31 @@ class CountingTask : public Runnable {
   Counters& counters_;
   Gate* gate_;
 };
+
+std::set<std::string> ThreadsOfThisProcess() {
+  std::set<std::string> threads;
+  DIR* folder = opendir("/proc/self/task");
+  if (folder == nullptr) return threads;
+  while (dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] != '.') threads.insert(entry->d_name);
+  }
+  closedir(folder);
+  return threads;
+}
+
+// The times the threads went to sleep of their own accord, each wake-up
+// that found nothing to do among them.
+long VoluntarySwitchesOf(const std::set<std::string>& threads) {
+  long total = 0;
+  for (const std::string& thread : threads) {
+    std::ifstream status("/proc/self/task/" + thread + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+    }
+  }
+  return total;
+}
 
 TEST(ApigatePool, InitRefusesImpossibleNumbers) {
   struct Case {
@@ -169,6 +199,28 @@ TEST(ApigatePool, TaskPostingDuringShutdownIsRefused) {
   stopper.join();
   EXPECT_EQ(postResult.load(), 0);
   EXPECT_EQ(counters.started.load(), 0);
+}
+
+// An idle worker sleeps until work comes instead of waking to look: the
+// pool of a client that plays video and asks nothing costs no wake-ups.
+TEST(ApigatePool, IdleWorkersSleepUntilATaskComes) {
+  const std::set<std::string> before = ThreadsOfThisProcess();
+  CThreadPoolExecutor pool;
+  ASSERT_TRUE(pool.Init(3, 3, 10));
+  std::set<std::string> workers;
+  for (const std::string& thread : ThreadsOfThisProcess()) {
+    if (before.count(thread) == 0) workers.insert(thread);
+  }
+  ASSERT_EQ(workers.size(), 3u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const long settled = VoluntarySwitchesOf(workers);
+  // A look every 30 ms would have woken the three workers about 30 times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(VoluntarySwitchesOf(workers) - settled, 2);
+
+  Counters counters;
+  ASSERT_TRUE(pool.Execute(new CountingTask(counters, nullptr)));
+  EXPECT_TRUE(vextest::WaitUntil([&] { return counters.destroyed.load() == 1; }));
 }
 
 // The idle wait is no sleep on the process clock: a test that stops the

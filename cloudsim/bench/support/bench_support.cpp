@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -37,6 +38,11 @@ void DecodeAll(const std::vector<std::vector<uint8_t>>& pictures, std::chrono::m
   }
   decoder->Flush();
 }
+
+// A reference decode frees its pictures, but the allocator would keep them
+// resident: in the size before the first play they would hide the plays'
+// own growth, and after it they would count as the plays'.
+void ReleaseFreedMemory() { malloc_trim(0); }
 
 double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
@@ -121,21 +127,40 @@ DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
   return cost;
 }
 
-DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                          const LiveChannel& channel, size_t count, uint16_t linkWord) {
+ReferenceClip DrawReferenceClip(cloudsim::e2e::ServiceClient& service, const std::string& folder,
+                                const LiveChannel& channel, size_t count, uint16_t linkWord) {
+  ReferenceClip clip;
   const cloudsim::e2e::PlayToken token = service.TokenOf(*channel.device, channel.channel);
-  if (token.code != 0) return {};
+  if (token.code != 0) return clip;
   cloudsim::e2e::StreamClient client(folder);
-  if (!client.Started() || !client.WaitReady()) return {};
+  if (!client.Started() || !client.WaitReady()) return clip;
   IQZRemoteCamera* camera =
       client.Open(token.liveDeviceId, static_cast<uint8_t>(channel.channel), token.liveToken, linkWord);
-  if (camera == nullptr || !camera->playLive()) return {};
-  std::vector<std::vector<uint8_t>> pictures;
+  if (camera == nullptr || !camera->playLive()) return clip;
   for (cloudsim::e2e::Picture& picture : client.DrawPictures(camera, count, kDrawWaitMs)) {
-    if (!pictures.empty() || picture.key) pictures.push_back(std::move(picture.bytes));
+    if (!clip.pictures.empty() || picture.key) clip.pictures.push_back(std::move(picture.bytes));
   }
-  DecodeCost cost = DecodeCostOf(pictures);
-  cost.pacedCpuPerPicture = PacedCpuPerPicture(pictures);
+  clip.atStart = DecodeCostOf(clip.pictures);
+  if (clip.atStart.cpuPerPicture > 0) {
+    clip.atStart.pacedFactor = PacedCpuPerPicture(clip.pictures) / clip.atStart.cpuPerPicture;
+  }
+  ReleaseFreedMemory();
+  return clip;
+}
+
+DecodeCost RemeasuredCost(const ReferenceClip& clip) {
+  DecodeCost cost = DecodeCostOf(clip.pictures);
+  cost.pacedFactor = clip.atStart.pacedFactor;
+  ReleaseFreedMemory();
+  return cost;
+}
+
+DecodeCost BracketedCost(const DecodeCost& before, const DecodeCost& after) {
+  DecodeCost cost = before;
+  cost.beforeCpuPerPicture = before.cpuPerPicture;
+  cost.afterCpuPerPicture = after.cpuPerPicture;
+  cost.cpuPerPicture = (before.cpuPerPicture + after.cpuPerPicture) / 2;
+  cost.cpuPerStreamSecond = cost.cpuPerPicture * kFullRate;
   return cost;
 }
 
@@ -189,9 +214,14 @@ std::string RateNote(const LiveFigures& figures) {
 }  // namespace
 
 void PrintLiveFigures(const LiveFigures& figures) {
-  std::printf("%2zu streams (%.1f s window, reference %d pictures %dx%d at %.2f ms; %s)", figures.streams,
+  std::printf("%2zu streams (%.1f s window, reference %d pictures %dx%d at %.2f ms", figures.streams,
               figures.windowSeconds, figures.reference.pictures, figures.reference.width, figures.reference.height,
-              figures.reference.cpuPerPicture * 1000, MachineNote().c_str());
+              figures.reference.cpuPerPicture * 1000);
+  if (figures.reference.afterCpuPerPicture > 0) {
+    std::printf(" (%.2f before the plays, %.2f after)", figures.reference.beforeCpuPerPicture * 1000,
+                figures.reference.afterCpuPerPicture * 1000);
+  }
+  std::printf("; %s)", MachineNote().c_str());
   if (figures.withoutPicture > 0) std::printf(" - %zu without a picture", figures.withoutPicture);
   std::printf("\n");
   const Delivery& delivery = figures.delivery;
@@ -210,10 +240,10 @@ void PrintLiveFigures(const LiveFigures& figures) {
   std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f%s\n", figures.cpuRatio,
               figures.cpuRatio / kCpuTarget, kCpuTarget, note.c_str());
   const DecodeCost& reference = figures.reference;
-  if (reference.pacedCpuPerPicture > 0) {
-    std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f ms = %.2f of back to back)\n",
-                figures.cpuRatio * reference.cpuPerPicture / reference.pacedCpuPerPicture,
-                reference.pacedCpuPerPicture * 1000, reference.pacedCpuPerPicture / reference.cpuPerPicture);
+  if (reference.pacedFactor > 0) {
+    std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f of back to back when the"
+                " clip was drawn)\n",
+                figures.cpuRatio / reference.pacedFactor, reference.pacedFactor);
   }
   std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", figures.firstPictureMs,
               figures.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());

@@ -76,22 +76,40 @@ double ResidentMb();
 struct DecodeCost {
   double cpuPerStreamSecond = 0;  // CPU seconds per second of stream (0 when nothing decoded)
   double cpuPerPicture = 0;       // CPU seconds per decoded picture
-  // The same pictures decoded one a frame interval, as a live stream comes
-  // (0 when not measured): the core idles between pictures and its caches
-  // go cold, which a back-to-back decode never meets.
-  double pacedCpuPerPicture = 0;
+  // The same pictures decoded one a frame interval, as a live stream comes,
+  // against back to back (0 when not measured): the core idles between
+  // pictures and its caches go cold, which a back-to-back decode never meets.
+  double pacedFactor = 0;
+  // Where the cost is the mean of two measures either side of a window:
+  // each of them (0 otherwise).
+  double beforeCpuPerPicture = 0;
+  double afterCpuPerPicture = 0;
   int pictures = 0;
   int width = 0;
   int height = 0;
 };
 // Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream.
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures);
+
+// The pictures of one live stream, drawn once, so that their decoding can be
+// measured again beside each window: a shared machine's speed drifts over a
+// run (by a quarter and more here), and a reference measured a minute before
+// a window says little of it.
+struct ReferenceClip {
+  std::vector<std::vector<uint8_t>> pictures;
+  DecodeCost atStart;  // back to back, with the paced factor, when drawn
+};
 // Draws `count` pictures of the channel's live stream (of `linkWord`: 700
 // the sub stream) through the device-stream library (its local files in
 // `folder`) and decodes them; the reference for a player's CPU. Fails
-// (pictures 0) when the stream does not open.
-DecodeCost LiveDecodeCost(cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                          const LiveChannel& channel, size_t count, uint16_t linkWord = 0);
+// (atStart.pictures 0) when the stream does not open.
+ReferenceClip DrawReferenceClip(cloudsim::e2e::ServiceClient& service, const std::string& folder,
+                                const LiveChannel& channel, size_t count, uint16_t linkWord = 0);
+// The clip's back-to-back decode measured now, with the paced factor of the
+// start.
+DecodeCost RemeasuredCost(const ReferenceClip& clip);
+// The mean cost of two measures of one clip, taken before and after a window.
+DecodeCost BracketedCost(const DecodeCost& before, const DecodeCost& after);
 
 // The pictures of one stream count's window: how many the players decoded
 // (0 where a benchmark cannot see their pulls) and how many they

@@ -7,7 +7,8 @@
 // windows were presented at (the presents of each window are counted):
 //  - the process's CPU against raw libavcodec decoding of the pictures
 //    presented (one thread; 300 pictures of the first channel drawn before
-//    the plays; the facade's players pull their own samples, so the
+//    the first phase, decoded again just before each phase's plays and just
+//    after them, the mean of the two; the facade's players pull their own samples, so the
 //    pictures decoded are not seen and the presented ones stand for them,
 //    which can only raise the ratio): target within 1.3;
 //  - the first picture after the play call (the player's 502 notice
@@ -133,7 +134,7 @@ int Fail(const std::string& why) {
 // facade or a play could not start.
 bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
               cloudsim::e2e::ServiceClient& service, const std::string& folder,
-              const benchsupport::DecodeCost& reference, double memoryBefore) {
+              const benchsupport::ReferenceClip& clip, double memoryBefore) {
   qznative::CQZNativeSDK sdk;
   if (!sdk.Loaded()) return false;
   PlayNotices notices;
@@ -143,6 +144,7 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   while (!notices.entryLoaded.load() && Clock::now() < entryDeadline) std::this_thread::sleep_for(kEntryPoll);
   if (!notices.entryLoaded.load()) return false;
 
+  const benchsupport::DecodeCost referenceBefore = benchsupport::RemeasuredCost(clip);
   std::vector<FacadePlay> plays(count);
   // The renderer the client plays with unless its settings choose GDI.
   const PlayOption option{nullptr, 0, 0};
@@ -173,7 +175,6 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   benchsupport::LiveFigures figures;
   figures.streams = count;
   figures.windowSeconds = seconds;
-  figures.reference = reference;
   figures.delivery.counted = true;
   figures.delivery.slowestFps = benchsupport::kFullRate * 10.0;
   for (const FacadePlay& play : plays) {
@@ -189,15 +190,14 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
       ++figures.withoutPicture;
     }
   }
-  figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, reference);
+  for (FacadePlay& play : plays) sdk.stopPlay(&play.dc);
+  figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip));
+  figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, figures.reference);
   figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   benchsupport::PrintLiveFigures(figures);
 
-  for (FacadePlay& play : plays) {
-    sdk.stopPlay(&play.dc);
-    DestroyWindow(play.window);
-  }
+  for (FacadePlay& play : plays) DestroyWindow(play.window);
   sdk.setCallback(nullptr);
   return true;
 }
@@ -211,18 +211,18 @@ int main(int argc, char** argv) {
   std::string error;
   if (!run.Start(benchsupport::kMostLiveStreams, &error)) return Fail(error);
   vextest::TempDir folder;
-  const benchsupport::DecodeCost reference =
-      benchsupport::LiveDecodeCost(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
-  const benchsupport::DecodeCost subReference = benchsupport::LiveDecodeCost(
+  const benchsupport::ReferenceClip clip =
+      benchsupport::DrawReferenceClip(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
+  const benchsupport::ReferenceClip subClip = benchsupport::DrawReferenceClip(
       run.Service(), folder.path(), run.Channels()[0], kReferencePictures, kSubStreamLinkWord);
-  if (reference.pictures == 0 || subReference.pictures == 0) return Fail("no reference picture decoded");
+  if (clip.atStart.pictures == 0 || subClip.atStart.pictures == 0) return Fail("no reference picture decoded");
   std::printf("QZNativeSDK_bench: live 1080p25 H.264 through libQZNetwork, the facade and the player into headless"
               " windows\n");
   const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : counts) {
     const bool sub = count >= kSubStreamCells;
     if (!RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                  sub ? subReference : reference, memoryBefore)) {
+                  sub ? subClip : clip, memoryBefore)) {
       return Fail("a play did not start");
     }
   }

@@ -7,8 +7,9 @@
 // pictures decoded and presented are counted per stream):
 //  - the process's CPU (less the sampling thread's own) against raw
 //    libavcodec decoding of the pictures the players decoded, at the cost
-//    per picture of one thread decoding the same clip (main or sub stream)
-//    over 300 pictures before the first player: target within 1.3;
+//    per picture of one thread decoding the same clip (main or sub stream,
+//    300 pictures drawn before the first phase), the mean of its decodes
+//    just before the phase's plays and just after them: target within 1.3;
 //  - the first picture after the play call (the player's 502 notice): 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its
 //    timestamp first seen as the newest) to its present in the window (the
@@ -125,9 +126,10 @@ int Fail(const std::string& why) {
 // One run at `count` streams; false when a stream could not be opened.
 bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
                 cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                const benchsupport::DecodeCost& reference, double memoryBefore) {
+                const benchsupport::ReferenceClip& clip, double memoryBefore) {
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return false;
+  const benchsupport::DecodeCost referenceBefore = benchsupport::RemeasuredCost(clip);
   std::atomic<bool> counting{false};
   std::vector<std::unique_ptr<PlayedStream>> streams;
   for (size_t i = 0; i < count; ++i) {
@@ -174,7 +176,6 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
   benchsupport::LiveFigures figures;
   figures.streams = count;
   figures.windowSeconds = seconds;
-  figures.reference = reference;
   figures.delivery.counted = true;
   figures.delivery.slowestFps = benchsupport::kFullRate * 10.0;
   for (auto& stream : streams) {
@@ -190,7 +191,8 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
       ++figures.withoutPicture;
     }
   }
-  figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.decoded, reference);
+  figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip));
+  figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.decoded, figures.reference);
   figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   benchsupport::PrintLiveFigures(figures);
@@ -214,18 +216,18 @@ int main(int argc, char** argv) {
   std::printf("QZMediaPlayer_bench: live H.264 (1080p25, sub streams from %zu cells) through camera, player and "
               "headless window\n", kSubStreamCells);
   vextest::TempDir folder;
-  const benchsupport::DecodeCost mainReference =
-      benchsupport::LiveDecodeCost(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
-  const benchsupport::DecodeCost subReference = benchsupport::LiveDecodeCost(
+  const benchsupport::ReferenceClip mainClip =
+      benchsupport::DrawReferenceClip(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
+  const benchsupport::ReferenceClip subClip = benchsupport::DrawReferenceClip(
       run.Service(), folder.path(), run.Channels()[0], kReferencePictures, kSubStreamLinkWord);
-  for (const benchsupport::DecodeCost* reference : {&mainReference, &subReference}) {
-    if (reference->pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
+  for (const benchsupport::ReferenceClip* clip : {&mainClip, &subClip}) {
+    if (clip->atStart.pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
   }
   const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : counts) {
     const bool sub = count >= kSubStreamCells;
     if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                    sub ? subReference : mainReference, memoryBefore)) {
+                    sub ? subClip : mainClip, memoryBefore)) {
       return Fail("a stream did not open");
     }
   }
