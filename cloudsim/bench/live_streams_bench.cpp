@@ -102,7 +102,7 @@ int main() {
   // on one thread after the window (so it does not share the CPU with it).
   const benchsupport::DecodeCost decoded = benchsupport::DecodeCostOf(drains[0].kept);
   if (decoded.pictures == 0) return Fail("no picture of the first stream decoded");
-  const double decodePerStreamSecond = decoded.cpuPerStreamSecond;
+  const double decodePerStreamSecond = decoded.CpuPerStreamSecond();
 
   size_t slowest = drains[0].counted;
   for (const Drain& drain : drains) slowest = std::min(slowest, drain.counted);

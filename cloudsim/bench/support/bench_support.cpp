@@ -120,10 +120,7 @@ DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
   cost.pictures = decoder.Pictures();
   cost.width = decoder.Width();
   cost.height = decoder.Height();
-  if (cost.pictures > 0) {
-    cost.cpuPerPicture = decoder.CpuSeconds() / cost.pictures;
-    cost.cpuPerStreamSecond = cost.cpuPerPicture * kFullRate;
-  }
+  if (cost.pictures > 0) cost.cpuPerPicture = decoder.CpuSeconds() / cost.pictures;
   return cost;
 }
 
@@ -160,7 +157,6 @@ DecodeCost BracketedCost(const DecodeCost& before, const DecodeCost& after) {
   cost.beforeCpuPerPicture = before.cpuPerPicture;
   cost.afterCpuPerPicture = after.cpuPerPicture;
   cost.cpuPerPicture = (before.cpuPerPicture + after.cpuPerPicture) / 2;
-  cost.cpuPerStreamSecond = cost.cpuPerPicture * kFullRate;
   return cost;
 }
 

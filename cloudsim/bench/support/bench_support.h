@@ -74,8 +74,7 @@ double ResidentMb();
 
 // libavcodec's cost of one stream, decoded on one thread.
 struct DecodeCost {
-  double cpuPerStreamSecond = 0;  // CPU seconds per second of stream (0 when nothing decoded)
-  double cpuPerPicture = 0;       // CPU seconds per decoded picture
+  double cpuPerPicture = 0;  // CPU seconds per decoded picture (0 when nothing decoded)
   // The same pictures decoded one a frame interval, as a live stream comes,
   // against back to back (0 when not measured): the core idles between
   // pictures and its caches go cold, which a back-to-back decode never meets.
@@ -87,6 +86,8 @@ struct DecodeCost {
   int pictures = 0;
   int width = 0;
   int height = 0;
+  // CPU seconds per second of stream.
+  double CpuPerStreamSecond() const { return cpuPerPicture * kFullRate; }
 };
 // Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream.
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures);

@@ -8,9 +8,9 @@
 //  - the process's CPU against raw libavcodec decoding of the pictures
 //    presented (one thread; 300 pictures of the first channel drawn before
 //    the first phase, decoded again just before each phase's plays and just
-//    after them, the mean of the two; the facade's players pull their own samples, so the
-//    pictures decoded are not seen and the presented ones stand for them,
-//    which can only raise the ratio): target within 1.3;
+//    after them, the mean of the two; the facade's players pull their own
+//    samples, so the pictures decoded are not seen and the presented ones
+//    stand for them, which can only raise the ratio): target within 1.3;
 //  - the first picture after the play call (the player's 502 notice
 //    through the facade's callback): 1 s;
 //  - the live lag, from a picture's arrival in the channel's source (its
