@@ -195,6 +195,21 @@ void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
 
 }  // namespace
 
+bool SoftD3DDevice::SamplingPlan::operator==(const SamplingPlan& other) const {
+  return quad.left == other.quad.left && quad.right == other.quad.right && quad.top == other.quad.top &&
+         quad.bottom == other.quad.bottom && quad.x0 == other.quad.x0 && quad.x1 == other.quad.x1 &&
+         quad.y0 == other.quad.y0 && quad.y1 == other.quad.y1 && textureWidth == other.textureWidth &&
+         textureHeight == other.textureHeight && upsideDown == other.upsideDown;
+}
+
+void SoftD3DDevice::PlanSampling(const QuadArea& quad, bool upsideDown) {
+  const SamplingPlan plan{quad, textures_[0].width, textures_[0].height, upsideDown};
+  if (planned_ == plan) return;
+  MapColumns(quad);
+  MapRows(quad, upsideDown);
+  planned_ = plan;
+}
+
 void SoftD3DDevice::MapColumns(const QuadArea& quad) {
   const Texture8& ty = textures_[0];
   const Texture8& tu = textures_[1];
@@ -251,8 +266,7 @@ void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
   samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
-  MapColumns(quad);
-  MapRows(quad, upsideDown);
+  PlanSampling(quad, upsideDown);
   uint8_t* lumaOut = samples_.data();
   uint8_t* uOut = lumaOut + lumaBytes;
   uint8_t* vOut = uOut + chromaBytes;

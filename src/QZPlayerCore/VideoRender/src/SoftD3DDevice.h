@@ -11,6 +11,7 @@
 // the fault injection switch (D3DFaultInjection.h) or a window that is gone.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "RowGather.h"
@@ -78,10 +79,20 @@ class SoftD3DDevice {
     float left, right, top, bottom;
     int x0, x1, y0, y1;
   };
+  // What the column and row tables were made for: while it stays the same
+  // (a live cell's frames), each frame's drawing only gathers and converts.
+  struct SamplingPlan {
+    QuadArea quad;
+    int textureWidth, textureHeight;
+    bool upsideDown;
+    bool operator==(const SamplingPlan& other) const;
+  };
   bool QuadOnView(QuadArea* area) const;
   void FillRect(int x0, int y0, int x1, int y1, uint32_t argb);
   // The texels each covered pixel shows, in planes of the covered size.
   void SampleQuad(const QuadArea& quad, bool upsideDown);
+  // Makes the tables again unless they were made for this quad.
+  void PlanSampling(const QuadArea& quad, bool upsideDown);
   // The texture column of each covered pixel, and of each chroma sample.
   void MapColumns(const QuadArea& quad);
   // The texture row each covered row (from the quad's top) shows.
@@ -111,6 +122,7 @@ class SoftD3DDevice {
   std::vector<int> rows_;
   RowGather lumaGather_;
   RowGather chromaGather_;
+  std::optional<SamplingPlan> planned_;
   // The converted quad, in rows padded to whole SIMD blocks: libswscale
   // reads and writes past a row's last pixel up to its block size, which in
   // the back buffer would paint over the margin beside the quad and, on its

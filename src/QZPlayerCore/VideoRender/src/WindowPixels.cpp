@@ -67,18 +67,23 @@ bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, 
   const int left = std::max<int>(0, to.left), right = std::min<int>(buffer.width, to.right);
   const int top = std::max<int>(0, to.top), bottom = std::min<int>(buffer.height, to.bottom);
   if (left >= right || top >= bottom) return true;
+  // Same spans map each column (row) to itself: whole rows are copied, and
+  // a frame drawn at the window's size, as a live cell's is, makes no table.
+  const bool sameColumns = RectWidth(from) == RectWidth(to) && from.left == to.left && right <= source.width;
+  const bool sameRows = RectHeight(from) == RectHeight(to) && from.top == to.top && bottom <= source.height;
   const std::vector<int> columns =
-      SourceIndex(left, right, to.left, RectWidth(to), from.left, RectWidth(from), source.width);
+      sameColumns ? std::vector<int>{}
+                  : SourceIndex(left, right, to.left, RectWidth(to), from.left, RectWidth(from), source.width);
   const std::vector<int> rows =
-      SourceIndex(top, bottom, to.top, RectHeight(to), from.top, RectHeight(from), source.height);
+      sameRows ? std::vector<int>{}
+               : SourceIndex(top, bottom, to.top, RectHeight(to), from.top, RectHeight(from), source.height);
   const size_t stride = static_cast<size_t>(buffer.strideBytes / 4);
-  // Same sizes map each column to itself: whole rows are copied.
-  const bool unscaled = RectWidth(from) == RectWidth(to) && from.left == to.left;
   for (int y = top; y < bottom; ++y) {
-    const uint32_t* in = source.pixels + static_cast<size_t>(rows[static_cast<size_t>(y - top)]) *
-                                             static_cast<size_t>(source.stridePixels);
+    const int sourceRow = sameRows ? y : rows[static_cast<size_t>(y - top)];
+    const uint32_t* in =
+        source.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(source.stridePixels);
     uint32_t* out = buffer.pixels + static_cast<size_t>(y) * stride;
-    if (unscaled && right <= source.width) {
+    if (sameColumns) {
       std::memcpy(out + left, in + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
       continue;
     }
