@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -207,46 +208,90 @@ std::string RateNote(const LiveFigures& figures) {
   return text;
 }
 
+// The play whose CPU ratio is the median of the plays' (of an even count,
+// the upper one).
+const LiveFigures& MedianPlay(const std::vector<LiveFigures>& plays) {
+  std::vector<const LiveFigures*> sorted;
+  for (const LiveFigures& play : plays) sorted.push_back(&play);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const LiveFigures* a, const LiveFigures* b) { return a->cpuRatio < b->cpuRatio; });
+  return *sorted[sorted.size() / 2];
+}
+
+// The plays taken together: their windows and presents summed, so that the
+// rate is their mean, and the slowest stream, first picture, lag and memory
+// of the worst of them.
+LiveFigures WorstOf(const std::vector<LiveFigures>& plays) {
+  LiveFigures worst = plays.front();
+  worst.windowSeconds = 0;
+  worst.delivery.decoded = 0;
+  worst.delivery.presented = 0;
+  worst.withoutPicture = 0;
+  for (const LiveFigures& play : plays) {
+    worst.windowSeconds += play.windowSeconds;
+    worst.delivery.counted = worst.delivery.counted && play.delivery.counted;
+    worst.delivery.decoded += play.delivery.decoded;
+    worst.delivery.presented += play.delivery.presented;
+    worst.delivery.slowestFps = std::min(worst.delivery.slowestFps, play.delivery.slowestFps);
+    worst.withoutPicture += play.withoutPicture;
+    worst.firstPictureMs = std::max(worst.firstPictureMs, play.firstPictureMs);
+    worst.lagMs = std::max(worst.lagMs, play.lagMs);
+    worst.memoryPerStreamMb = std::max(worst.memoryPerStreamMb, play.memoryPerStreamMb);
+  }
+  return worst;
+}
+
+void PrintPlay(size_t number, const LiveFigures& play) {
+  const Delivery& delivery = play.delivery;
+  const double perStream = play.windowSeconds * static_cast<double>(play.streams);
+  const double decodedFps = perStream > 0 ? static_cast<double>(delivery.decoded) / perStream : 0;
+  const double presentedFps = perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0;
+  std::printf("   play %zu: CPU %.2f, ", number, play.cpuRatio);
+  if (!delivery.counted) {
+    std::printf("delivered rate not counted");
+  } else if (delivery.decoded == 0) {
+    std::printf("%zu pictures presented = %.1f fps a stream (the decoded ones not seen)", delivery.presented,
+                presentedFps);
+  } else {
+    std::printf("%zu / %zu pictures decoded / presented = %.1f / %.1f fps a stream", delivery.decoded,
+                delivery.presented, decodedFps, presentedFps);
+  }
+  std::printf(", slowest %.1f; reference %.2f ms", delivery.slowestFps, play.reference.cpuPerPicture * 1000);
+  if (play.reference.afterCpuPerPicture > 0) {
+    std::printf(" (%.2f before the play, %.2f after)", play.reference.beforeCpuPerPicture * 1000,
+                play.reference.afterCpuPerPicture * 1000);
+  }
+  if (play.withoutPicture > 0) std::printf(" - %zu without a picture", play.withoutPicture);
+  std::printf("\n");
+}
+
 }  // namespace
 
-void PrintLiveFigures(const LiveFigures& figures) {
-  std::printf("%2zu streams (%.1f s window, reference %d pictures %dx%d at %.2f ms", figures.streams,
-              figures.windowSeconds, figures.reference.pictures, figures.reference.width, figures.reference.height,
-              figures.reference.cpuPerPicture * 1000);
-  if (figures.reference.afterCpuPerPicture > 0) {
-    std::printf(" (%.2f before the plays, %.2f after)", figures.reference.beforeCpuPerPicture * 1000,
-                figures.reference.afterCpuPerPicture * 1000);
-  }
-  std::printf("; %s)", MachineNote().c_str());
-  if (figures.withoutPicture > 0) std::printf(" - %zu without a picture", figures.withoutPicture);
+void PrintLivePlays(const std::vector<LiveFigures>& plays) {
+  if (plays.empty()) return;
+  const LiveFigures& median = MedianPlay(plays);
+  const LiveFigures worst = WorstOf(plays);
+  std::printf("%2zu streams, %zu plays (%.1f s windows, reference %d pictures %dx%d; %s)", median.streams,
+              plays.size(), median.windowSeconds, median.reference.pictures, median.reference.width,
+              median.reference.height, MachineNote().c_str());
+  if (worst.withoutPicture > 0) std::printf(" - %zu without a picture", worst.withoutPicture);
   std::printf("\n");
-  const Delivery& delivery = figures.delivery;
-  if (delivery.counted && delivery.decoded == 0) {
-    const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
-    std::printf("   pictures presented %zu = %.1f fps a stream of the %d fps (the decoded ones not seen)\n",
-                delivery.presented, perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0,
-                kFullRate);
-  } else if (delivery.counted) {
-    const double perStream = figures.windowSeconds * static_cast<double>(figures.streams);
-    std::printf("   pictures decoded / presented %zu / %zu = %.1f / %.1f fps a stream of the %d fps\n", delivery.decoded,
-                delivery.presented, perStream > 0 ? static_cast<double>(delivery.decoded) / perStream : 0,
-                perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0, kFullRate);
-  }
-  const std::string note = RateNote(figures);
-  std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f%s\n", figures.cpuRatio,
-              figures.cpuRatio / kCpuTarget, kCpuTarget, note.c_str());
-  const DecodeCost& reference = figures.reference;
+  for (size_t i = 0; i < plays.size(); ++i) PrintPlay(i + 1, plays[i]);
+  const std::string note = RateNote(worst);
+  std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the median play)%s\n", median.cpuRatio,
+              median.cpuRatio / kCpuTarget, kCpuTarget, note.c_str());
+  const DecodeCost& reference = median.reference;
   if (reference.pacedFactor > 0) {
     std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f of back to back when the"
                 " clip was drawn)\n",
-                figures.cpuRatio / reference.pacedFactor, reference.pacedFactor);
+                median.cpuRatio / reference.pacedFactor, reference.pacedFactor);
   }
-  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", figures.firstPictureMs,
-              figures.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());
-  std::printf("   live lag (mean)             %6.0f ms = %.2f of the target %.0f ms%s\n", figures.lagMs,
-              figures.lagMs / kLagTargetMs, kLagTargetMs, note.c_str());
-  std::printf("   memory per stream           %6.1f MB = %.2f of the target %.0f MB%s\n", figures.memoryPerStreamMb,
-              figures.memoryPerStreamMb / kMemoryTargetMb, kMemoryTargetMb, note.c_str());
+  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", worst.firstPictureMs,
+              worst.firstPictureMs / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());
+  std::printf("   live lag (mean, worst play) %6.0f ms = %.2f of the target %.0f ms%s\n", worst.lagMs,
+              worst.lagMs / kLagTargetMs, kLagTargetMs, note.c_str());
+  std::printf("   memory per stream (worst)   %6.1f MB = %.2f of the target %.0f MB%s\n", worst.memoryPerStreamMb,
+              worst.memoryPerStreamMb / kMemoryTargetMb, kMemoryTargetMb, note.c_str());
   std::fflush(stdout);
 }
 

@@ -146,10 +146,19 @@ constexpr double kLagTargetMs = 800.0 + 1000.0 / kFullRate;
 // a reference.
 double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference);
 
-// Prints the figures and each one's ratio to its target (CPU 1.3x raw
-// decode, first picture 1 s, live lag kLagTargetMs, memory 40 MB a stream),
-// each beside the rate the streams were delivered at; a ratio of a window
-// in which a stream fell below full frame rate says so.
-void PrintLiveFigures(const LiveFigures& figures);
+// Each stream count is played this many times, each play with its own
+// reference decodes either side of its window: a shared machine's speed
+// drifts within seconds (the same clip's decode has measured 25-40 % apart
+// before and after one window), and one play's CPU figure says as much of
+// the machine as of the player.
+constexpr int kPlaysPerCount = 3;
+
+// Prints the plays of one stream count: a line a play (its CPU ratio, the
+// pictures decoded and presented, its reference), then the figures and each
+// one's ratio to its target: the median play's CPU (1.3x raw decode), and
+// the worst play's first picture (1 s), live lag (kLagTargetMs) and memory
+// (40 MB a stream), each beside the rate the streams were delivered at; a
+// ratio of plays in which a stream fell below full frame rate says so.
+void PrintLivePlays(const std::vector<LiveFigures>& plays);
 
 }  // namespace benchsupport

@@ -2,24 +2,27 @@
 // 25 of the cameras' sub streams (rate 700, 640x360), of the simulator
 // program's devices through the facade: libQZNetwork
 // (found through the program's entry servers), the facade's elements and
-// libQZMediaPlayer drawing into headless windows. One run reports, per
-// stream count and as ratios to the targets, each beside the rate the
-// windows were presented at (the presents of each window are counted):
+// libQZMediaPlayer drawing into headless windows. Each stream count is
+// played three times, each play with its own reference decodes; one run
+// reports each play's CPU and, per stream count and as ratios to the
+// targets, each beside the rate the windows were presented at (the presents
+// of each window are counted):
 //  - the process's CPU against raw libavcodec decoding of the pictures
 //    presented (one thread; 300 pictures of the first channel drawn before
-//    the first phase, decoded again just before each phase's plays and just
-//    after them, the mean of the two; the facade's players pull their own
-//    samples, so the pictures decoded are not seen and the presented ones
-//    stand for them, which can only raise the ratio): target within 1.3;
+//    the first phase, decoded again just before each play and just after
+//    it, the mean of the two; the facade's players pull their own samples,
+//    so the pictures decoded are not seen and the presented ones stand for
+//    them, which can only raise the ratio); the median play's: target
+//    within 1.3;
 //  - the first picture after the play call (the player's 502 notice
-//    through the facade's callback): 1 s;
+//    through the facade's callback), the slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the channel's source (its
 //    timestamp first seen as the newest) to its present in the window (the
 //    player's presented timestamp when the window counts a present),
 //    sampled every 2 ms as the player's benchmark does (live_lag.h): the
-//    live delay control's bound, 800 ms + a frame;
+//    live delay control's bound, 800 ms + a frame, the worst play's mean;
 //  - memory per stream (resident growth over the size before the first
-//    play of the run): 40 MB.
+//    play of the run), the worst play's: 40 MB.
 // The facade object is the library's own (libQZNativeSDK.so adds only its
 // two exports), so the bench can read the buffered media, of which the
 // source's newest video follows. Never a test.
@@ -130,11 +133,12 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-// One run at `count` streams through a facade of its own; false when the
-// facade or a play could not start.
+// One play at `count` streams through a facade of its own, its figures
+// added to `played`; false when the facade or a stream could not start.
 bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
               cloudsim::e2e::ServiceClient& service, const std::string& folder,
-              const benchsupport::ReferenceClip& clip, double memoryBefore) {
+              const benchsupport::ReferenceClip& clip, double memoryBefore,
+              std::vector<benchsupport::LiveFigures>* played) {
   qznative::CQZNativeSDK sdk;
   if (!sdk.Loaded()) return false;
   PlayNotices notices;
@@ -195,7 +199,7 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, figures.reference);
   figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
-  benchsupport::PrintLiveFigures(figures);
+  played->push_back(figures);
 
   for (FacadePlay& play : plays) DestroyWindow(play.window);
   sdk.setCallback(nullptr);
@@ -221,10 +225,14 @@ int main(int argc, char** argv) {
   const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : counts) {
     const bool sub = count >= kSubStreamCells;
-    if (!RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                  sub ? subClip : clip, memoryBefore)) {
-      return Fail("a play did not start");
+    std::vector<benchsupport::LiveFigures> plays;
+    for (int play = 0; play < benchsupport::kPlaysPerCount; ++play) {
+      if (!RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                    sub ? subClip : clip, memoryBefore, &plays)) {
+        return Fail("a play did not start");
+      }
     }
+    benchsupport::PrintLivePlays(plays);
   }
   return 0;
 }

@@ -2,23 +2,27 @@
 // streams from the simulator program's stream server, and 25 of the
 // cameras' sub streams (rate 700, 640x360 at 25 fps) as a 25-cell page
 // plays them, each through libQZNetwork's remote camera into a player
-// drawing into a headless 480x270 window. One run reports, per stream count and as ratios to the targets,
-// each beside the frame rate the streams were really presented at (the
-// pictures decoded and presented are counted per stream):
+// drawing into a headless 480x270 window. Each stream count is played three
+// times, each play with its own reference decodes; one run reports each
+// play's CPU and, per stream count and as ratios to the targets, each beside
+// the frame rate the streams were really presented at (the pictures decoded
+// and presented are counted per stream):
 //  - the process's CPU (less the sampling thread's own) against raw
 //    libavcodec decoding of the pictures the players decoded, at the cost
 //    per picture of one thread decoding the same clip (main or sub stream,
 //    300 pictures drawn before the first phase), the mean of its decodes
-//    just before the phase's plays and just after them: target within 1.3;
-//  - the first picture after the play call (the player's 502 notice): 1 s;
+//    just before the play and just after it; the median play's: target
+//    within 1.3;
+//  - the first picture after the play call (the player's 502 notice), the
+//    slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its
 //    timestamp first seen as the newest) to its present in the window (the
 //    player's presented timestamp when the window counts a present),
 //    sampled every 2 ms as the facade's benchmark does (live_lag.h): the
-//    live delay control's bound, 800 ms + a frame;
+//    live delay control's bound, 800 ms + a frame, the worst play's mean;
 //  - memory per stream: the resident growth over the size before the
-//    first player of the run, so a phase also carries what earlier phases
-//    left behind: 40 MB.
+//    first player of the run, so a play also carries what earlier plays
+//    left behind, the worst play's: 40 MB.
 // Never a test.
 #include <algorithm>
 #include <atomic>
@@ -123,10 +127,12 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-// One run at `count` streams; false when a stream could not be opened.
+// One play at `count` streams, its figures added to `plays`; false when a
+// stream could not be opened.
 bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport::LiveChannel>& channels,
                 cloudsim::e2e::ServiceClient& service, const std::string& folder,
-                const benchsupport::ReferenceClip& clip, double memoryBefore) {
+                const benchsupport::ReferenceClip& clip, double memoryBefore,
+                std::vector<benchsupport::LiveFigures>* plays) {
   cloudsim::e2e::StreamClient client(folder);
   if (!client.Started() || !client.WaitReady()) return false;
   const benchsupport::DecodeCost referenceBefore = benchsupport::RemeasuredCost(clip);
@@ -195,7 +201,7 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
   figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.decoded, figures.reference);
   figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
-  benchsupport::PrintLiveFigures(figures);
+  plays->push_back(figures);
   for (auto& stream : streams) {
     destroyMediaPlayerInstance(&stream->player);
     DestroyWindow(stream->window);
@@ -226,10 +232,14 @@ int main(int argc, char** argv) {
   const double memoryBefore = benchsupport::ResidentMb();
   for (size_t count : counts) {
     const bool sub = count >= kSubStreamCells;
-    if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                    sub ? subClip : mainClip, memoryBefore)) {
-      return Fail("a stream did not open");
+    std::vector<benchsupport::LiveFigures> plays;
+    for (int play = 0; play < benchsupport::kPlaysPerCount; ++play) {
+      if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                      sub ? subClip : mainClip, memoryBefore, &plays)) {
+        return Fail("a stream did not open");
+      }
     }
+    benchsupport::PrintLivePlays(plays);
   }
   destroyMediaPlayerResource();
   return 0;
