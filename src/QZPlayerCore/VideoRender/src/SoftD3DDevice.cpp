@@ -29,6 +29,11 @@ std::atomic<bool> gResetAllowed{false};
 // past a buffer's last row.
 constexpr int kSwscaleBlock = 32;
 constexpr size_t kSwscaleSlack = 256;
+// The rows converted at a time: a strip of a cell's width stays in the
+// processor's nearest caches between its conversion and its copy into the
+// window, where a whole converted frame would go out to memory and come
+// back. Even, so that a strip starts on a chroma row.
+constexpr int kStripRows = 16;
 
 bool TakeOne(std::atomic<int>& counter) {
   int left = counter.load();
@@ -36,6 +41,13 @@ bool TakeOne(std::atomic<int>& counter) {
     if (counter.compare_exchange_weak(left, left - 1)) return true;
   }
   return false;
+}
+
+void FillRect(const WindowTarget& target, int x0, int y0, int x1, int y1, uint32_t argb) {
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stridePixels;
+    std::fill(row + x0, row + x1, argb);
+  }
 }
 
 // The first and one-past-last pixel whose centre lies in [from, to).
@@ -62,19 +74,13 @@ void Clear() {
 }
 }  // namespace d3dfaults
 
-// A back-buffer row is padded by a whole converter block, so a quad that
-// reaches the right edge is converted straight into the back buffer: what
-// libswscale writes past the row's end lands in the padding, and on the last
-// row in the slack.
 SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
-    : window_(window),
-      width_(width),
-      height_(height),
-      stride_(static_cast<size_t>((width + kSwscaleBlock - 1) / kSwscaleBlock + 1) * kSwscaleBlock),
-      epoch_(epoch),
-      backBuffer_(stride_ * static_cast<size_t>(height) + kSwscaleSlack, 0xFF000000u) {}
+    : window_(window), width_(width), height_(height), epoch_(epoch) {}
 
-SoftD3DDevice::~SoftD3DDevice() { sws_freeContext(converter_); }
+SoftD3DDevice::~SoftD3DDevice() {
+  sws_freeContext(stripConverter_);
+  sws_freeContext(lastStripConverter_);
+}
 
 std::unique_ptr<SoftD3DDevice> SoftD3DDevice::Create(HWND window, int width, int height, uint32_t* result) {
   if (TakeOne(gFailCreations) || !IsWindow(window) || width <= 0 || height <= 0) {
@@ -106,23 +112,9 @@ bool SoftD3DDevice::CreateTextures(int width, int height) {
   return true;
 }
 
-void SoftD3DDevice::FillRect(int x0, int y0, int x1, int y1, uint32_t argb) {
-  for (int y = y0; y < y1; ++y) {
-    uint32_t* row = backBuffer_.data() + static_cast<size_t>(y) * stride_;
-    std::fill(row + x0, row + x1, argb);
-  }
-}
-
 uint32_t SoftD3DDevice::Clear(uint32_t argb) {
-  QuadArea quad{};
-  if (!HasTextures() || !QuadOnView(&quad)) {
-    FillRect(0, 0, width_, height_, argb);
-    return kD3DOk;
-  }
-  FillRect(0, 0, width_, quad.y0, argb);
-  FillRect(0, quad.y1, width_, height_, argb);
-  FillRect(0, quad.y0, quad.x0, quad.y1, argb);
-  FillRect(quad.x1, quad.y0, width_, quad.y1, argb);
+  clearColour_ = argb;
+  content_ = QuadContent::kNone;
   return kD3DOk;
 }
 
@@ -167,14 +159,17 @@ uint32_t SoftD3DDevice::DrawQuad() {
   if (!HasTextures()) return kD3DErrInvalidCall;
   QuadArea quad{};
   if (!QuadOnView(&quad)) return kD3DOk;
+  drawn_ = quad;
   if (!textures_[0].rows || !textures_[1].rows || !textures_[2].rows) {
     // Nothing uploaded yet: a black quad.
-    FillRect(quad.x0, quad.y0, quad.x1, quad.y1, 0xFF000000u);
+    content_ = QuadContent::kBlack;
     return kD3DOk;
   }
+  if (!PrepareConverters(quad)) return kD3DErrInvalidCall;
   // Turning the quad about x by half a turn shows its rows in reverse order.
   SampleQuad(quad, std::cos(world_.rotationX) < 0);
-  return ConvertSamples(quad) ? kD3DOk : kD3DErrInvalidCall;
+  content_ = QuadContent::kSampled;
+  return kD3DOk;
 }
 
 namespace {
@@ -284,45 +279,95 @@ void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
   }
 }
 
-bool SoftD3DDevice::ConvertSamples(const QuadArea& quad) {
+bool SoftD3DDevice::PrepareConverters(const QuadArea& quad) {
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int stripRows = std::min(kStripRows, height);
+  stripConverter_ = sws_getCachedContext(stripConverter_, width, stripRows, AV_PIX_FMT_YUV420P, width, stripRows,
+                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+  const int lastRows = height % stripRows;
+  if (lastRows == 0) return stripConverter_ != nullptr;
+  lastStripConverter_ = sws_getCachedContext(lastStripConverter_, width, lastRows, AV_PIX_FMT_YUV420P, width, lastRows,
+                                             AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+  return stripConverter_ != nullptr && lastStripConverter_ != nullptr;
+}
+
+bool SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& target) {
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
   const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
-  converter_ = sws_getCachedContext(converter_, width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA,
-                                    SWS_POINT, nullptr, nullptr, nullptr);
-  if (!converter_) return false;
   const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
-  const uint8_t* planes[3] = {samples_.data(), samples_.data() + lumaBytes, samples_.data() + lumaBytes + chromaBytes};
+  const uint8_t* luma = samples_.data();
+  const uint8_t* u = luma + lumaBytes;
+  const uint8_t* v = u + chromaBytes;
   const int strides[3] = {width, chromaWidth, chromaWidth};
-  // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
-  if (quad.x1 == width_) {
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(backBuffer_.data() + static_cast<size_t>(quad.y0) * stride_ + quad.x0)};
-    const int outStride[1] = {static_cast<int>(stride_ * 4)};
-    return sws_scale(converter_, planes, strides, 0, height, out, outStride) == height;
-  }
-  // A quad short of the right edge would have the converter paint over the
-  // margin beside it: it goes through rows of its own.
   const int paddedWidth = (width + kSwscaleBlock - 1) / kSwscaleBlock * kSwscaleBlock;
-  converted_.resize(static_cast<size_t>(paddedWidth) * static_cast<size_t>(height) + kSwscaleSlack);
+  const int stripRows = std::min(kStripRows, height);
+  converted_.resize(static_cast<size_t>(paddedWidth) * static_cast<size_t>(stripRows) + kSwscaleSlack);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(converted_.data())};
   const int outStride[1] = {paddedWidth * 4};
-  if (sws_scale(converter_, planes, strides, 0, height, out, outStride) != height) return false;
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(backBuffer_.data() + static_cast<size_t>(quad.y0 + y) * stride_ + quad.x0,
-                converted_.data() + static_cast<size_t>(y) * paddedWidth, static_cast<size_t>(width) * 4);
+  bool converted = true;
+  for (int top = 0; top < height; top += stripRows) {
+    const int rows = std::min(stripRows, height - top);
+    SwsContext* converter = rows == stripRows ? stripConverter_ : lastStripConverter_;
+    const size_t chromaAt = static_cast<size_t>(top / 2) * static_cast<size_t>(chromaWidth);
+    const uint8_t* planes[3] = {luma + static_cast<size_t>(top) * static_cast<size_t>(width), u + chromaAt,
+                                v + chromaAt};
+    // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
+    if (sws_scale(converter, planes, strides, 0, rows, out, outStride) != rows) {
+      // Black rather than what the window showed before.
+      FillRect(target, quad.x0, quad.y0 + top, quad.x1, quad.y0 + top + rows, 0xFF000000u);
+      converted = false;
+      continue;
+    }
+    for (int y = 0; y < rows; ++y) {
+      std::memcpy(target.pixels + static_cast<size_t>(quad.y0 + top + y) * target.stridePixels + quad.x0,
+                  converted_.data() + static_cast<size_t>(y) * static_cast<size_t>(paddedWidth),
+                  static_cast<size_t>(width) * 4);
+    }
   }
-  return true;
+  return converted;
+}
+
+bool SoftD3DDevice::DrawFrame(const WindowTarget& target) {
+  if (content_ == QuadContent::kNone) {
+    FillRect(target, 0, 0, width_, height_, clearColour_);
+    return true;
+  }
+  const QuadArea& quad = drawn_;
+  FillRect(target, 0, 0, width_, quad.y0, clearColour_);
+  FillRect(target, 0, quad.y1, width_, height_, clearColour_);
+  FillRect(target, 0, quad.y0, quad.x0, quad.y1, clearColour_);
+  FillRect(target, quad.x1, quad.y0, width_, quad.y1, clearColour_);
+  if (content_ == QuadContent::kBlack) {
+    FillRect(target, quad.x0, quad.y0, quad.x1, quad.y1, 0xFF000000u);
+    return true;
+  }
+  return ConvertSamples(quad, target);
+}
+
+WindowTarget SoftD3DDevice::BackBuffer() {
+  backBuffer_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  return WindowTarget{backBuffer_.data(), static_cast<size_t>(width_)};
 }
 
 uint32_t SoftD3DDevice::Present() {
   if (TestCooperativeLevel() != kD3DOk) return kD3DErrDeviceLost;
-  const PixelPicture picture{backBuffer_.data(), width_, height_, static_cast<int>(stride_)};
-  // Like a windowed swap chain, the back buffer is stretched over the client
-  // area the window has now.
-  const RECT whole{0, 0, width_, height_};
-  RECT client = ClientRectOf(window_);
-  if (client.right <= client.left || client.bottom <= client.top) client = whole;
-  return StretchToWindow(window_, picture, whole, client) ? kD3DOk : kD3DErrDeviceLost;
+  bool drawn = true;
+  const WindowDraw direct = DrawWindowOfSize(window_, width_, height_,
+                                             [this, &drawn](const WindowTarget& target) { drawn = DrawFrame(target); });
+  if (direct == WindowDraw::kNoBuffer) return kD3DErrDeviceLost;
+  if (direct == WindowDraw::kOtherSize) {
+    // Like a windowed swap chain, the frame is stretched over the client
+    // area the window has now.
+    const WindowTarget back = BackBuffer();
+    drawn = DrawFrame(back);
+    const PixelPicture picture{back.pixels, width_, height_, width_};
+    const RECT whole{0, 0, width_, height_};
+    RECT client = ClientRectOf(window_);
+    if (client.right <= client.left || client.bottom <= client.top) client = whole;
+    if (!StretchToWindow(window_, picture, whole, client)) return kD3DErrDeviceLost;
+  }
+  return drawn ? kD3DOk : kD3DErrInvalidCall;
 }
 
 }  // namespace VEX_Common_Player

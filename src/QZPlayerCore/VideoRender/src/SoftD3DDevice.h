@@ -1,20 +1,25 @@
 #pragma once
-// The Direct3D renderer's device, in software: a back buffer the size of the
-// window's client area, three 8-bit textures (Y, U, V), a world transform of
-// the quad that exactly fills the view (rotation about x, scale, translation
-// in window fractions), BT.601 conversion while drawing, and presentation
-// into the window's pixel buffer. Drawing samples the planes (nearest
-// texel, as the quad's point filter does) at the size the quad covers on
-// the view (16 pixels of a row at a time, RowGather.h), then converts those
-// small planes with libswscale's BT.601 limited-range conversion in one
-// pass. Device loss and failures come only from
-// the fault injection switch (D3DFaultInjection.h) or a window that is gone.
+// The Direct3D renderer's device, in software: a view the size of the
+// window's client area when the device was made, three 8-bit textures (Y, U,
+// V), a world transform of the quad that exactly fills the view (rotation
+// about x, scale, translation in window fractions), BT.601 conversion, and
+// presentation into the window's pixel buffer. Drawing samples the planes
+// (nearest texel, as the quad's point filter does) at the size the quad
+// covers on the view (16 pixels of a row at a time, RowGather.h); the
+// present converts those small planes with libswscale's BT.601
+// limited-range conversion, a few rows at a time through a block that stays
+// in the processor's cache, straight into the window's buffer. Only a
+// window whose size changed since gets the frame through a back buffer,
+// stretched over its client area as a windowed swap chain is. Device loss
+// and failures come only from the fault injection switch
+// (D3DFaultInjection.h) or a window that is gone.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "RowGather.h"
+#include "WindowPixels.h"
 #include "vexor/win32/win_types.h"
 
 struct SwsContext;
@@ -56,8 +61,7 @@ class SoftD3DDevice {
   // Y of width x height, U and V of the integer halves; false for an empty size.
   bool CreateTextures(int width, int height);
   bool HasTextures() const { return textures_[0].width > 0; }
-  // Fills the back buffer where the quad of the current transform does not
-  // reach; the quad's own pixels are all written by DrawQuad.
+  // Starts a frame: the colour of the view where no quad is drawn.
   uint32_t Clear(uint32_t argb);
   // Fails while a draw failure is injected or without textures.
   uint32_t LockTextures();
@@ -67,7 +71,11 @@ class SoftD3DDevice {
   // one is copied.
   void UploadPlane(int index, const uint8_t* plane, int lineSize);
   void SetTransform(const QuadTransform& world) { world_ = world; }
+  // Samples the textures for the quad of the current transform (black
+  // before any upload); the present converts and shows it.
   uint32_t DrawQuad();
+  // Shows the frame in the window; a quad that could not be converted
+  // shows black and fails the call.
   uint32_t Present();
 
  private:
@@ -87,8 +95,14 @@ class SoftD3DDevice {
     bool upsideDown;
     bool operator==(const SamplingPlan& other) const;
   };
+  // What a frame's quad shows.
+  enum class QuadContent { kNone, kBlack, kSampled };
   bool QuadOnView(QuadArea* area) const;
-  void FillRect(int x0, int y0, int x1, int y1, uint32_t argb);
+  // The frame, all of the view's pixels, into `target`; false when a strip
+  // of the quad could not be converted (it is black).
+  bool DrawFrame(const WindowTarget& target);
+  // The back buffer, made when first needed.
+  WindowTarget BackBuffer();
   // The texels each covered pixel shows, in planes of the covered size.
   void SampleQuad(const QuadArea& quad, bool upsideDown);
   // Makes the tables again unless they were made for this quad.
@@ -101,17 +115,24 @@ class SoftD3DDevice {
   int ChromaRow(int y) const;
   // Asks for the texels the covered row `y` samples, ahead of gathering them.
   void PrefetchRow(int y) const;
-  bool ConvertSamples(const QuadArea& quad);
+  // The converters of the quad's strips: whole strips, and the shorter
+  // last one; false when libswscale has none.
+  bool PrepareConverters(const QuadArea& quad);
+  bool ConvertSamples(const QuadArea& quad, const WindowTarget& target);
 
   HWND window_;
   int width_;
   int height_;
-  size_t stride_;  // pixels from one back-buffer row to the next
   uint64_t epoch_;
   std::vector<uint32_t> backBuffer_;
   Texture8 textures_[3];
   QuadTransform world_;
-  SwsContext* converter_ = nullptr;
+  // The frame being drawn: its clear colour, and its quad and what it shows.
+  uint32_t clearColour_ = 0xFF000000u;
+  QuadContent content_ = QuadContent::kNone;
+  QuadArea drawn_{};
+  SwsContext* stripConverter_ = nullptr;
+  SwsContext* lastStripConverter_ = nullptr;
   // The sampled planes (Y, then U and V at half size, rounded up).
   std::vector<uint8_t> samples_;
   // The texture column of each covered pixel and of each chroma sample, and
@@ -123,10 +144,10 @@ class SoftD3DDevice {
   RowGather lumaGather_;
   RowGather chromaGather_;
   std::optional<SamplingPlan> planned_;
-  // The converted quad, in rows padded to whole SIMD blocks: libswscale
-  // reads and writes past a row's last pixel up to its block size, which in
-  // the back buffer would paint over the margin beside the quad and, on its
-  // last row, past the buffer's end.
+  // One converted strip of the quad, in rows padded to whole SIMD blocks:
+  // libswscale reads and writes past a row's last pixel up to its block
+  // size, which in the window's buffer would paint over the margin beside
+  // the quad and, on its last row, past the buffer's end.
   std::vector<uint32_t> converted_;
 };
 

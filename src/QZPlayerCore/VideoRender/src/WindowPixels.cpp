@@ -94,6 +94,16 @@ bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, 
   return true;
 }
 
+WindowDraw DrawWindowOfSize(HWND window, int width, int height, const std::function<void(const WindowTarget&)>& draw) {
+  HeldPixels held(window);
+  if (!held.usable()) return WindowDraw::kNoBuffer;
+  const VexPixelBuffer& buffer = held.buffer();
+  if (buffer.width != width || buffer.height != height) return WindowDraw::kOtherSize;
+  draw(WindowTarget{buffer.pixels, static_cast<size_t>(buffer.strideBytes / 4)});
+  VexPresentWindowPixels(window, nullptr);
+  return WindowDraw::kDrawn;
+}
+
 bool FillWindow(HWND window, uint32_t pixel) {
   HeldPixels held(window);
   if (!held.usable()) return false;

@@ -1,7 +1,9 @@
 #pragma once
 // Drawing into a window of the window layer: its client size, its visible
 // style, and the one place every renderer writes the window's pixel buffer.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "vexor/win32/win_types.h"
 
@@ -25,6 +27,19 @@ bool HasVisibleStyle(HWND window);
 // buffer, which may be smaller than the client rectangle a renderer read.
 // False when the window has no buffer.
 bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, const RECT& to);
+
+// A window's pixel buffer, rows `stridePixels` apart.
+struct WindowTarget {
+  uint32_t* pixels = nullptr;
+  size_t stridePixels = 0;
+};
+
+enum class WindowDraw { kDrawn, kOtherSize, kNoBuffer };
+
+// Holds the window's pixel buffer and, when it is width x height, has
+// `draw` fill all of it and presents it (kDrawn); a buffer of another size
+// (the window resized) is left as it is (kOtherSize).
+WindowDraw DrawWindowOfSize(HWND window, int width, int height, const std::function<void(const WindowTarget&)>& draw);
 
 // Fills the whole buffer with one pixel value and presents it.
 bool FillWindow(HWND window, uint32_t pixel);

@@ -193,6 +193,24 @@ TEST_F(VideoRenderD3DTest, ALargerPictureIsScaledIntoAnOddSizedWindow) {
   EXPECT_TRUE(NearColour(PixelAt(window, 640, 360), kBlue)) << "the last column and row are picture too";
 }
 
+
+TEST_F(VideoRenderD3DTest, AWindowGrownByAPixelKeepsItsDeviceAndTheFrameIsStretchedOverIt) {
+  // Sizes are compared rounded up to even, so 63 to 64 columns keeps the
+  // device of 63: its frame no longer fits the window's buffer and goes
+  // through the back buffer, stretched, instead of straight into the window.
+  YuvPicture bars = YuvPicture::Bars({"red", "blue"}, 32, 32);
+  ASSERT_FALSE(bars.empty());
+  const HWND window = MakeWindow(63, 32);
+  Make(window, bars.width, bars.height);
+  ASSERT_EQ(Show(bars), 0);
+  SetWindowPos(window, nullptr, 0, 0, 64, 32, SWP_NOZORDER | SWP_NOMOVE);
+  YuvPicture swapped = YuvPicture::Bars({"blue", "red"}, 32, 32);
+  ASSERT_EQ(Show(swapped), 0);
+  EXPECT_TRUE(NearColour(PixelAt(window, 0, 0), kBlue));
+  EXPECT_TRUE(NearColour(PixelAt(window, 30, 31), kBlue));
+  EXPECT_TRUE(NearColour(PixelAt(window, 34, 0), kRed));
+  EXPECT_TRUE(NearColour(PixelAt(window, 63, 31), kRed)) << "the new column shows the picture too";
+}
 TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) {
   // Quads that are no whole number of the converter's blocks wide, between
   // bands at the sides or at the top and bottom, or filling the whole back
