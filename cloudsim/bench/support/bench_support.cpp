@@ -295,4 +295,16 @@ void PrintLivePlays(const std::vector<LiveFigures>& plays) {
   std::fflush(stdout);
 }
 
+bool PlayEachCount(const std::vector<size_t>& counts,
+                   const std::function<bool(size_t count, std::vector<LiveFigures>* plays)>& play) {
+  for (size_t count : counts) {
+    std::vector<LiveFigures> plays;
+    for (int i = 0; i < kPlaysPerCount; ++i) {
+      if (!play(count, &plays)) return false;
+    }
+    PrintLivePlays(plays);
+  }
+  return true;
+}
+
 }  // namespace benchsupport

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,5 +161,11 @@ constexpr int kPlaysPerCount = 3;
 // (40 MB a stream), each beside the rate the streams were delivered at; a
 // ratio of plays in which a stream fell below full frame rate says so.
 void PrintLivePlays(const std::vector<LiveFigures>& plays);
+
+// Plays each of `counts` kPlaysPerCount times through `play`, which adds a
+// play's figures to the list it is given, and prints each count's plays;
+// false as soon as a play fails.
+bool PlayEachCount(const std::vector<size_t>& counts,
+                   const std::function<bool(size_t count, std::vector<LiveFigures>* plays)>& play);
 
 }  // namespace benchsupport

@@ -223,16 +223,12 @@ int main(int argc, char** argv) {
   std::printf("QZNativeSDK_bench: live 1080p25 H.264 through libQZNetwork, the facade and the player into headless"
               " windows\n");
   const double memoryBefore = benchsupport::ResidentMb();
-  for (size_t count : counts) {
-    const bool sub = count >= kSubStreamCells;
-    std::vector<benchsupport::LiveFigures> plays;
-    for (int play = 0; play < benchsupport::kPlaysPerCount; ++play) {
-      if (!RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                    sub ? subClip : clip, memoryBefore, &plays)) {
-        return Fail("a play did not start");
-      }
-    }
-    benchsupport::PrintLivePlays(plays);
-  }
+  const bool played =
+      benchsupport::PlayEachCount(counts, [&](size_t count, std::vector<benchsupport::LiveFigures>* plays) {
+        const bool sub = count >= kSubStreamCells;
+        return RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                        sub ? subClip : clip, memoryBefore, plays);
+      });
+  if (!played) return Fail("a play did not start");
   return 0;
 }

@@ -230,17 +230,13 @@ int main(int argc, char** argv) {
     if (clip->atStart.pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
   }
   const double memoryBefore = benchsupport::ResidentMb();
-  for (size_t count : counts) {
-    const bool sub = count >= kSubStreamCells;
-    std::vector<benchsupport::LiveFigures> plays;
-    for (int play = 0; play < benchsupport::kPlaysPerCount; ++play) {
-      if (!RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                      sub ? subClip : mainClip, memoryBefore, &plays)) {
-        return Fail("a stream did not open");
-      }
-    }
-    benchsupport::PrintLivePlays(plays);
-  }
+  const bool played =
+      benchsupport::PlayEachCount(counts, [&](size_t count, std::vector<benchsupport::LiveFigures>* plays) {
+        const bool sub = count >= kSubStreamCells;
+        return RunStreams(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                          sub ? subClip : mainClip, memoryBefore, plays);
+      });
+  if (!played) return Fail("a stream did not open");
   destroyMediaPlayerResource();
   return 0;
 }
