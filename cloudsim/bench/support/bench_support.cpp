@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -26,18 +28,28 @@ constexpr double kFirstPictureTargetMs = 1000;
 constexpr double kMemoryTargetMb = 40;
 constexpr int kDrawWaitMs = 30000;
 
-// Decodes the pictures on one thread into `decoder`, each `interval` after
-// the one before it began (zero: back to back).
-void DecodeAll(const std::vector<std::vector<uint8_t>>& pictures, std::chrono::microseconds interval,
-               cloudsim::e2e::PictureDecoder* decoder) {
-  auto next = std::chrono::steady_clock::now();
-  for (const std::vector<uint8_t>& picture : pictures) {
-    decoder->Decode(picture);
-    if (interval.count() == 0) continue;
-    next += interval;
-    std::this_thread::sleep_until(next);
+// The cores this process may run on.
+std::vector<int> GivenCores() {
+  cpu_set_t given;
+  CPU_ZERO(&given);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof given, &given) != 0) return cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (CPU_ISSET(core, &given)) cores.push_back(core);
   }
-  decoder->Flush();
+  return cores;
+}
+
+// Runs `work` on a thread held to `core` and waits for it.
+void OnCore(int core, const std::function<void()>& work) {
+  std::thread thread([core, &work] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    work();
+  });
+  thread.join();
 }
 
 // A reference decode frees its pictures, but the allocator would keep them
@@ -47,7 +59,13 @@ void ReleaseFreedMemory() { malloc_trim(0); }
 
 double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
-  DecodeAll(pictures, std::chrono::microseconds(1000000 / kFullRate), &decoder);
+  auto next = std::chrono::steady_clock::now();
+  for (const std::vector<uint8_t>& picture : pictures) {
+    decoder.Decode(picture);
+    next += std::chrono::microseconds(1000000 / kFullRate);
+    std::this_thread::sleep_until(next);
+  }
+  decoder.Flush();
   return decoder.Pictures() > 0 ? decoder.CpuSeconds() / decoder.Pictures() : 0;
 }
 
@@ -116,12 +134,35 @@ double ResidentMb() {
 
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
-  DecodeAll(pictures, std::chrono::microseconds(0), &decoder);
+  const std::vector<int> cores = GivenCores();
+  const size_t shares = std::max<size_t>(1, cores.size());
+  double perPictureSum = 0;
+  int sharesDecoded = 0;
+  for (size_t share = 0; share < shares; ++share) {
+    const size_t begin = pictures.size() * share / shares, end = pictures.size() * (share + 1) / shares;
+    const double cpuBefore = decoder.CpuSeconds();
+    const int picturesBefore = decoder.Pictures();
+    const auto decode = [&] {
+      for (size_t i = begin; i < end; ++i) decoder.Decode(pictures[i]);
+      if (share + 1 == shares) decoder.Flush();
+    };
+    if (cores.empty()) {
+      decode();
+    } else {
+      OnCore(cores[share], decode);
+    }
+    const int decoded = decoder.Pictures() - picturesBefore;
+    if (decoded > 0) {
+      perPictureSum += (decoder.CpuSeconds() - cpuBefore) / decoded;
+      ++sharesDecoded;
+    }
+  }
   DecodeCost cost;
   cost.pictures = decoder.Pictures();
+  cost.cores = static_cast<int>(shares);
   cost.width = decoder.Width();
   cost.height = decoder.Height();
-  if (cost.pictures > 0) cost.cpuPerPicture = decoder.CpuSeconds() / cost.pictures;
+  if (sharesDecoded > 0) cost.cpuPerPicture = perPictureSum / sharesDecoded;
   return cost;
 }
 
@@ -271,9 +312,10 @@ void PrintLivePlays(const std::vector<LiveFigures>& plays) {
   if (plays.empty()) return;
   const LiveFigures& median = MedianPlay(plays);
   const LiveFigures worst = WorstOf(plays);
-  std::printf("%2zu streams, %zu plays (%.1f s windows, reference %d pictures %dx%d; %s)", median.streams,
-              plays.size(), median.windowSeconds, median.reference.pictures, median.reference.width,
-              median.reference.height, MachineNote().c_str());
+  std::printf("%2zu streams, %zu plays (%.1f s windows, reference %d pictures %dx%d back to back, a share on each of"
+              " %d cores; %s)",
+              median.streams, plays.size(), median.windowSeconds, median.reference.pictures, median.reference.width,
+              median.reference.height, median.reference.cores, MachineNote().c_str());
   if (worst.withoutPicture > 0) std::printf(" - %zu without a picture", worst.withoutPicture);
   std::printf("\n");
   for (size_t i = 0; i < plays.size(); ++i) PrintPlay(i + 1, plays[i]);

@@ -73,9 +73,12 @@ double ProcessCpuSeconds(pid_t pid = 0);
 // Resident memory of this process in MB.
 double ResidentMb();
 
-// libavcodec's cost of one stream, decoded on one thread.
+// libavcodec's cost of one stream, decoded by one decoder on one thread at a
+// time.
 struct DecodeCost {
-  double cpuPerPicture = 0;  // CPU seconds per decoded picture (0 when nothing decoded)
+  // CPU seconds per decoded picture (0 when nothing decoded): the mean of
+  // the cores' own costs.
+  double cpuPerPicture = 0;
   // The same pictures decoded one a frame interval, as a live stream comes,
   // against back to back (0 when not measured): the core idles between
   // pictures and its caches go cold, which a back-to-back decode never meets.
@@ -85,12 +88,19 @@ struct DecodeCost {
   double beforeCpuPerPicture = 0;
   double afterCpuPerPicture = 0;
   int pictures = 0;
+  int cores = 0;  // the cores the pictures were decoded on, a share on each
   int width = 0;
   int height = 0;
   // CPU seconds per second of stream.
   double CpuPerStreamSecond() const { return cpuPerPicture * kFullRate; }
 };
-// Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream.
+// Decodes Annex-B H.264 pictures (from a key picture on) of a 25 fps stream
+// back to back, one share of them on each core the process is given in
+// turn, never two at once. A shared machine's cores are not equally fast
+// (the same clip's decode has measured 5.3 to 7.3 ms a picture on the cores
+// of one machine at one time), and a reference that stayed on one core
+// would take its speed for the machine's, where the players' threads run
+// on them all.
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures);
 
 // The pictures of one live stream, drawn once, so that their decoding can be
