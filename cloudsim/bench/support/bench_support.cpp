@@ -59,10 +59,11 @@ void ReleaseFreedMemory() { malloc_trim(0); }
 
 double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
+  const auto interval = std::chrono::microseconds(1000000 / kFullRate);
   auto next = std::chrono::steady_clock::now();
   for (const std::vector<uint8_t>& picture : pictures) {
     decoder.Decode(picture);
-    next += std::chrono::microseconds(1000000 / kFullRate);
+    next += interval;
     std::this_thread::sleep_until(next);
   }
   decoder.Flush();
@@ -226,13 +227,11 @@ namespace {
 // machine's load over the last minute, without which a figure measured on a
 // shared machine cannot be judged.
 std::string MachineNote() {
-  cpu_set_t given;
-  CPU_ZERO(&given);
-  const int cores = sched_getaffinity(0, sizeof given, &given) == 0 ? CPU_COUNT(&given) : 0;
+  const size_t cores = GivenCores().size();
   double load[1] = {0};
   const bool loadKnown = getloadavg(load, 1) == 1;
   char text[80];
-  std::snprintf(text, sizeof text, "%d cores given, load %.1f", cores, loadKnown ? load[0] : -1.0);
+  std::snprintf(text, sizeof text, "%zu cores given, load %.1f", cores, loadKnown ? load[0] : -1.0);
   return text;
 }
 

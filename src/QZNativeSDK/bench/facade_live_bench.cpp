@@ -8,9 +8,10 @@
 // targets, each beside the rate the windows were presented at (the presents
 // of each window are counted):
 //  - the process's CPU against raw libavcodec decoding of the pictures
-//    presented (one thread; 300 pictures of the first channel drawn before
-//    the first phase, decoded again just before each play and just after
-//    it, the mean of the two; the facade's players pull their own samples,
+//    presented (one decoder, back to back, a share on each core given in
+//    turn; 300 pictures of the first channel drawn before the first phase,
+//    decoded again just before each play and just after it, the mean of the
+//    two; the facade's players pull their own samples,
 //    so the pictures decoded are not seen and the presented ones stand for
 //    them, which can only raise the ratio); the median play's: target
 //    within 1.3;

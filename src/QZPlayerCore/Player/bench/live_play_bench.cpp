@@ -9,10 +9,10 @@
 // and presented are counted per stream):
 //  - the process's CPU (less the sampling thread's own) against raw
 //    libavcodec decoding of the pictures the players decoded, at the cost
-//    per picture of one thread decoding the same clip (main or sub stream,
-//    300 pictures drawn before the first phase), the mean of its decodes
-//    just before the play and just after it; the median play's: target
-//    within 1.3;
+//    per picture of one decoder decoding the same clip back to back (main
+//    or sub stream, 300 pictures drawn before the first phase, a share on
+//    each core given in turn), the mean of its decodes just before the play
+//    and just after it; the median play's: target within 1.3;
 //  - the first picture after the play call (the player's 502 notice), the
 //    slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its

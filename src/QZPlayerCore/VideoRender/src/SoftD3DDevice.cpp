@@ -190,13 +190,6 @@ void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
 
 }  // namespace
 
-bool SoftD3DDevice::SamplingPlan::operator==(const SamplingPlan& other) const {
-  return quad.left == other.quad.left && quad.right == other.quad.right && quad.top == other.quad.top &&
-         quad.bottom == other.quad.bottom && quad.x0 == other.quad.x0 && quad.x1 == other.quad.x1 &&
-         quad.y0 == other.quad.y0 && quad.y1 == other.quad.y1 && textureWidth == other.textureWidth &&
-         textureHeight == other.textureHeight && upsideDown == other.upsideDown;
-}
-
 void SoftD3DDevice::PlanSampling(const QuadArea& quad, bool upsideDown) {
   const SamplingPlan plan{quad, textures_[0].width, textures_[0].height, upsideDown};
   if (planned_ == plan) return;

@@ -86,6 +86,7 @@ class SoftD3DDevice {
   struct QuadArea {
     float left, right, top, bottom;
     int x0, x1, y0, y1;
+    bool operator==(const QuadArea&) const = default;
   };
   // What the column and row tables were made for: while it stays the same
   // (a live cell's frames), each frame's drawing only gathers and converts.
@@ -93,7 +94,7 @@ class SoftD3DDevice {
     QuadArea quad;
     int textureWidth, textureHeight;
     bool upsideDown;
-    bool operator==(const SamplingPlan& other) const;
+    bool operator==(const SamplingPlan&) const = default;
   };
   // What a frame's quad shows.
   enum class QuadContent { kNone, kBlack, kSampled };

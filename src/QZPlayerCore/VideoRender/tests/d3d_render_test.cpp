@@ -193,7 +193,6 @@ TEST_F(VideoRenderD3DTest, ALargerPictureIsScaledIntoAnOddSizedWindow) {
   EXPECT_TRUE(NearColour(PixelAt(window, 640, 360), kBlue)) << "the last column and row are picture too";
 }
 
-
 TEST_F(VideoRenderD3DTest, AWindowGrownByAPixelKeepsItsDeviceAndTheFrameIsStretchedOverIt) {
   // Sizes are compared rounded up to even, so 63 to 64 columns keeps the
   // device of 63: its frame no longer fits the window's buffer and goes
@@ -211,6 +210,7 @@ TEST_F(VideoRenderD3DTest, AWindowGrownByAPixelKeepsItsDeviceAndTheFrameIsStretc
   EXPECT_TRUE(NearColour(PixelAt(window, 34, 0), kRed));
   EXPECT_TRUE(NearColour(PixelAt(window, 63, 31), kRed)) << "the new column shows the picture too";
 }
+
 TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) {
   // Quads that are no whole number of the converter's blocks wide, between
   // bands at the sides or at the top and bottom, or filling the whole back
