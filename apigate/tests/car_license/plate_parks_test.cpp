@@ -104,7 +104,7 @@ TEST_F(ApigatePlateParks, InspectionListOfADeviceAndItsFailures) {
   EXPECT_TRUE(CopiedNames().back().items.empty());
 }
 
-TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndEmptyListsAreNoSuccess) {
+TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndAnAnswerWithoutDataIsAnEmptyList) {
   const std::string longName(200, 'g');
   Script(kCheliu, "POST", "/cheliu/vehicleinspectionlist", 0,
          R"([{"store_id":"301","group_name":")" + longName + R"(","cardevice_id":null}])");
@@ -121,7 +121,7 @@ TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndEmptyListsAreNoSuccess)
   ASSERT_EQ(Sdk_Get_Cheliu_Packlist("301"), 0);
   notices = Until(SDKMSG_GET_STORE_LIST_EX2, before);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].Result().nCode, 3);
+  EXPECT_EQ(notices[0].Result().nCode, 0);
 }
 
 TEST_F(ApigatePlateParks, VideoOfARecordIsTheBoundDeviceAndChannel) {

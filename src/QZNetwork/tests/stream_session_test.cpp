@@ -242,9 +242,15 @@ TEST_F(QZNetStreamLive, ABadBodyOrLengthPrefixDropsTheConnectionAndTheSessionLog
     ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Accepted() == static_cast<int>(fault) + 2 && Running(session); }));
   }
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 2, 140, Payload(6, 100))));
-  const auto drawn = Draw(session, QZ_TRACK_VIDEO, 1);
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0].avSeq, 2u) << "the broken frame never became a sample";
+  std::vector<uint32_t> framesDrawn;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    QZMediaSample sample{};
+    while (session->GetSample(QZ_TRACK_VIDEO, &sample) == 0) {
+      if (sample.data != nullptr) framesDrawn.push_back(sample.avSeq);
+    }
+    return !framesDrawn.empty() && framesDrawn.back() == 2u;
+  }));
+  EXPECT_EQ(framesDrawn, std::vector<uint32_t>{2u}) << "the broken frame never became a sample";
 }
 
 TEST_F(QZNetStreamLive, OneSessionsWaitForALoginDoesNotDecideAnothers) {
