@@ -233,6 +233,7 @@ vexor_fuzz_area(fuzz_netlet
     netlet/source/records/download_record_codec.cpp
     netlet/source/records/download_list_file.cpp
     netlet/source/records/side_files.cpp
+    netlet/source/records/record_query.cpp
   INCLUDES netlet/include netlet/source
   LIBS fuzz_corekit PkgConfig::FUZZ_CJSON)
 
