@@ -322,6 +322,13 @@ def record_query_seeds():
         write("record_query", name, bytes([kind]) + struct.pack("<qq", start, end) + text.encode())
 
 
+def family_handler_seeds():
+    # two bytes pick the export of the walk's table, then the answers, each
+    # ended by a zero byte; an answer starting 0x01 is a failed transfer
+    write("family_handlers", "first-export-ok", b"\x00\x00" + b'{"code":0,"msg":"ok","data":{}}')
+    write("family_handlers", "store-list-then-failure", b"\x0a\x00" + b'{"code":0,"data":[{"id":1}]}\x00\x01')
+
+
 def rtp(payload_type, seq, timestamp, payload, marker=True, extension=False):
     first = 0x80 | (0x10 if extension else 0)
     head = struct.pack(">BBHII", first, (0x80 if marker else 0) | payload_type, seq, timestamp, 0x1234)
@@ -535,6 +542,7 @@ def main():
     update_stage_seeds()
     receipt_seeds()
     record_query_seeds()
+    family_handler_seeds()
     return 0
 
 
