@@ -221,6 +221,10 @@ vexor_fuzz_area(fuzz_apigate_handlers
 vexor_fuzz_area(fuzz_apigate_transport
   SOURCES apigate/source/transport/http_transport.cpp
   LIBS fuzz_apigate_handlers)
+# The export walk's table of every asynchronous export, with the arguments
+# each accepts.
+add_library(fuzz_apigate_exports INTERFACE)
+target_include_directories(fuzz_apigate_exports INTERFACE ${VEXOR_ROOT}/apigate/tests/pipeline)
 # Each of the two calls into the other, so they link as one group.
 add_library(fuzz_apigate INTERFACE)
 target_link_libraries(fuzz_apigate INTERFACE "$<LINK_GROUP:RESCAN,fuzz_apigate_handlers,fuzz_apigate_transport>")

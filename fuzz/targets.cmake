@@ -30,6 +30,4 @@ vexor_fuzz_target(copy_data fuzz_evhost)
 vexor_fuzz_target(update_stage fuzz_patchrun)
 vexor_fuzz_target(receipt_detail fuzz_apigate)
 vexor_fuzz_target(record_query fuzz_netlet)
-vexor_fuzz_target(family_handlers fuzz_apigate_handlers)
-# ... with the export walk's table of every asynchronous export.
-target_include_directories(fuzz_family_handlers PRIVATE ${VEXOR_ROOT}/apigate/tests/pipeline)
+vexor_fuzz_target(family_handlers fuzz_apigate_handlers fuzz_apigate_exports)
