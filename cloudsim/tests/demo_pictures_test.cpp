@@ -56,6 +56,11 @@ TEST_F(CloudsimDemoPictures, EveryRecordsPictureIsAJpegOfTheStorage) {
     ASSERT_EQ(alarms["code"].asInt(), 0) << alarms;
     for (const Json::Value& alarm : alarms["data"]["list"]) pictures.push_back(alarm["pic"].asString());
   }
+  const Json::Value guards =
+      GetJson(kBaseService, "/Human/list_store_alarm?av=1&page_num=1&page_size=20&token=" + token_);
+  ASSERT_EQ(guards["code"].asInt(), 0) << guards;
+  ASSERT_EQ(guards["data"]["list"].size(), 2u) << guards;
+  for (const Json::Value& plan : guards["data"]["list"]) pictures.push_back(plan["pic"].asString());
   const Json::Value plans = GetJson(kPlanService, "/plan/all?av=1&token=" + token_);
   ASSERT_EQ(plans["code"].asInt(), 0) << plans;
   for (const Json::Value& plan : plans["data"]["items"]) {
@@ -88,8 +93,9 @@ TEST_F(CloudsimDemoPictures, EveryRecordsPictureIsAJpegOfTheStorage) {
     }
     EXPECT_EQ(images, 1u) << title << " messages: one with a picture";
   }
-  // 7 human alarms, 2 duty plans with 15 alarms, the reports and 2 messages.
-  ASSERT_GE(pictures.size(), 26u) << "alarms, duty alarms, report and message pictures";
+  // 7 human alarms, 2 guard plans, 2 duty plans with 15 alarms, the
+  // reports and 2 messages.
+  ASSERT_GE(pictures.size(), 28u) << "alarms, duty alarms, report and message pictures";
   for (const std::string& picture : pictures) EXPECT_TRUE(ServesJpeg(picture));
   const std::string bucket = sim_->BaseUrl(kStorageService) + "/" + sim_->options().storageBucket;
   EXPECT_EQ(testing::HttpGet(bucket + "/exam/clip.mp4", Http()).status, 404) << "a video is no still";

@@ -272,20 +272,34 @@ TEST_F(FrontdeskMsgCenterTest, AMessageWithAPictureIsAnImageItemWhosePictureFile
 }
 
 TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateOnce) {
+  PicLoadQueue::Get().StopLoader();
+  PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 0; });
   std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
   cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
   cache.push_back(CentreMessage(MSG_CATEGORY_BLACK_LIST, 2));
+  // A human alarm with its picture opens the alarm.
+  SdkMsgInfo pictured = CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 3);
+  pictured.image_count = 1;
+  cache.push_back(pictured);
+  SdkMsgImageInfo image{};
+  image.category = MSG_CATEGORY_HUMAN_ALARM;
+  image.local_id = 3;
+  vexbase::CopyToField("http://pictures.invalid/3.jpg", image.url, sizeof(image.url));
+  hub().main().msgImages.push_back(image);
   dialog_->LoadMessages(MSG_CATEGORY_HUMAN_ALARM);
   Unread(MSG_CATEGORY_HUMAN_ALARM, 3);
   ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0);
-  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 1);
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 0) << "a picture-less human alarm opens nothing";
   EXPECT_EQ(Count("HubletMain.UpdateMsgState 1"), 1);
   EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 2);
   EXPECT_EQ(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0)->GetBkColor(), CMsgCenterDlg::kReadColour);
   ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0);
   EXPECT_EQ(Count("HubletMain.UpdateMsgState 1"), 1) << "sent once";
   EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 2);
-  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 2) << "still opens";
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 0);
+  ClickItem(MSG_CATEGORY_HUMAN_ALARM, 1);
+  EXPECT_EQ(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(1)->GetName(), L"msgImageItem");
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 1) << "the pictured one opens its alarm";
 
   ClickItem(MSG_CATEGORY_BLACK_LIST, 0);
   const auto& received = main_.received();
@@ -293,6 +307,8 @@ TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateO
                                  [](const RecordingTarget::Received& r) { return r.msg == WM_UI_FACE_OPEN; });
   ASSERT_NE(face, received.end());
   EXPECT_EQ(face->wParam, 7002u) << "the arrival the message names";
+  PicLoadQueue::Get().SetDownloader(nullptr);
+  PicLoadQueue::Get().Clear();
 }
 
 }  // namespace
@@ -481,7 +497,7 @@ TEST_F(FrontdeskMsgCenterTest, ALongContentsTooltipIsCutAtItsLastCommaAndADetach
   const MsgItemTexts image = ComposeMsgItemTexts(other, true);
   EXPECT_EQ(image.contentKind, L"othermsg");
   EXPECT_EQ(image.contentTag, 2u);
-  EXPECT_EQ(image.content, LangFormatText("STRING_LOOK_INFO_MGP", L"Text 32"));
+  EXPECT_EQ(image.content, LangFormatText("STRING_LOOK_INFO_MGP", EscapeHtmlText(L"Text 32")));
   EXPECT_TRUE(image.contentIsMarkup);
   EXPECT_EQ(image.tooltip, L"Text 32") << "the plain text, no markup";
   EXPECT_EQ(image.kind, L"");

@@ -181,7 +181,7 @@ class FrontdeskRealAppPictures : public ::testing::Test {
   realapp::Session session_;
 };
 
-TEST_F(FrontdeskRealAppPictures, AHumanAlarmsThumbnailsAreDrawnAndItsPlayMarkPlaysFromBeforeTheAlarm) {
+TEST_F(FrontdeskRealAppPictures, AHumanAlarmsThumbnailsAreDrawnItsPlayMarkPlaysFromBeforeTheAlarmAndPlansShowPictures) {
   ASSERT_NO_FATAL_FAILURE(OpenApp("BtnFaceAlarm"));
   // The last seven days' untreated alarms: yesterday's, the day before's
   // and the recorded one an hour and a half back.
@@ -207,6 +207,11 @@ TEST_F(FrontdeskRealAppPictures, AHumanAlarmsThumbnailsAreDrawnAndItsPlayMarkPla
   ASSERT_EQ(cells.size(), 1u);
   EXPECT_TRUE(CellMoves(cells.front())) << "the recording plays";
   session_.SaveScreen("alarm-detail");
+  ASSERT_TRUE(session_.Click("BtnTitleClose"));
+  // The settings tab's plans, each with its store's picture.
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "hpicStore"));
+  WaitForDrawnTiles("CMainWnd", "hpicStore", 2);
+  session_.SaveScreen("alarm-plans");
   ExpectNoFailedDownload();
 }
 

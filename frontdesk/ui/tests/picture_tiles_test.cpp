@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
@@ -188,6 +189,41 @@ TEST_F(FrontdeskPictureTilesTest, AFailingPictureIsTriedABoundedNumberOfTimesThe
     EXPECT_EQ(tile->FailureShows(), 1);
     PicLoadQueue::Get().StopLoader();
   }
+}
+
+// A complete JPEG whose header announces 8192 x 8190 (its frame header
+// rewritten): a picture the decoder refuses to hold.
+std::string OversizedTileJpeg() {
+  const std::vector<uint8_t> small = vexgfx::EncodeJpeg(vexgfx::Picture(64, 48, 0xFF3366CC).surface());
+  std::string bytes(small.begin(), small.end());
+  const size_t frame = bytes.find("\xFF\xC0");
+  if (frame == std::string::npos || frame + 9 > bytes.size()) return {};
+  const unsigned char size[4] = {0x1F, 0xFE, 0x20, 0x00};  // height 8190, width 8192
+  for (int i = 0; i < 4; ++i) bytes[frame + 5 + i] = static_cast<char>(size[i]);
+  return bytes;
+}
+
+TEST_F(FrontdeskPictureTilesTest, APictureAboveTheDecodersBoundIsShownAsFailedAfterOneDownload) {
+  const std::string oversized = OversizedTileJpeg();
+  ASSERT_FALSE(oversized.empty());
+  std::atomic<int> calls{0};
+  PicLoadQueue::Get().SetDownloader([&](const char*, const char* localPath) {
+    ++calls;
+    std::ofstream(localPath, std::ios::binary) << oversized;
+    return 1;
+  });
+  CDownLoadPicUI* tile = OpenTile();
+  const std::string path = PicturePath("huge.jpg");
+  tile->SetUrl("http://pictures.example/huge.jpg");
+  tile->SetLocalFile(path);
+  Repaint();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return tile->FailureShows() > 0; }, kTileWaitMs));
+  EXPECT_EQ(calls.load(), 1) << "the same picture is not fetched again";
+  EXPECT_EQ(tile->GetBkImage(), std::wstring(CDownLoadPicUI::kFailedPicture));
+  EXPECT_FALSE(Exists(path));
+  Repaint();
+  EXPECT_FALSE(PicLoadQueue::Get().TakeNext(nullptr));
+  EXPECT_EQ(calls.load(), 1);
 }
 
 TEST_F(FrontdeskPictureTilesTest, ATileDestroyedWhileItsPictureDownloadsIsNeverReached) {
