@@ -5,7 +5,8 @@
 // from fifteen seconds before the alarm; a blacklist visit plays from five
 // seconds before it; the licence plates of the last seven days are the
 // recent passes alone; the message centre shows its tabs unshielded and a
-// picture message's link drawn as a link.
+// picture message's link drawn as a link; a finished inspection's report
+// shows its pictures and exports them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -81,30 +83,24 @@ class FrontdeskRealAppPictures : public ::testing::Test {
     }
     return found;
   }
-  // Waits until `count` tiles of that name are shown and every one of them
-  // draws a picture; the tiles.
-  std::vector<realapp::Control> WaitForDrawnTiles(const std::string& windowClass, const std::string& name,
-                                                  size_t count) {
-    std::vector<realapp::Control> tiles;
+  // Waits until `count` tiles of that name draw a picture (a list may hold
+  // one more, scrolled out of its view).
+  void WaitForDrawnTiles(const std::string& windowClass, const std::string& name, size_t count) {
     std::string why;
     const bool drawn = realapp::WaitUntil(
         [&] {
-          tiles = Shown(windowClass, name);
-          if (tiles.size() < count) {
-            why = std::to_string(tiles.size()) + " tiles shown";
-            return false;
+          size_t pictures = 0;
+          why.clear();
+          for (const realapp::Control& tile : Shown(windowClass, name)) {
+            std::string look;
+            if (TileShowsAPicture(session_.screen().Grab(tile.rect.Inset(2)), &look)) ++pictures;
+            else why += " " + tile.rect.Text() + ": " + look + ";";
           }
-          for (const realapp::Control& tile : tiles) {
-            if (!TileShowsAPicture(session_.screen().Grab(tile.rect.Inset(2)), &why)) {
-              why = tile.rect.Text() + ": " + why;
-              return false;
-            }
-          }
-          return true;
+          why = std::to_string(pictures) + " drawn," + why;
+          return pictures >= count;
         },
         kPicturesWaitMs);
     EXPECT_TRUE(drawn) << name << ": " << why;
-    return tiles;
   }
   // The lines of the client's day logs that contain `text`.
   std::vector<std::string> LogLines(const std::string& text) {
@@ -245,7 +241,10 @@ TEST_F(FrontdeskRealAppPictures, ABlacklistVisitsPictureIsDrawnAndItsVideoPlaysA
 
 TEST_F(FrontdeskRealAppPictures, TheLastSevenDaysOfPlatesAreTheRecentPassesWithTheirPictures) {
   ASSERT_NO_FATAL_FAILURE(OpenApp("BtnLicenseRecog"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnCarRegco", "btnCarNext")) << "the plate recognition tab";
+  // The licence-plate tab's web page comes up first, in a window of the
+  // event host that may lie over the tabs until it has found its place.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, kPicturesWaitMs))
+      << "the plate recognition tab";
   std::vector<std::string> plates;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -289,6 +288,35 @@ TEST_F(FrontdeskRealAppPictures, TheMessageCentreShowsNoShieldAndDrawsAPictureMe
   }
   EXPECT_GT(orange, 20u) << "the link is drawn orange, not shown as markup";
   session_.SaveScreen("messages");
+  ExpectNoFailedDownload();
+}
+
+TEST_F(FrontdeskRealAppPictures, AFinishedInspectionsReportShowsItsPicturesAndExportsThemIntoItsWorkbook) {
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnOnLineCheck"));
+  ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
+  ASSERT_TRUE(session_.Click("BtnSerachExamination"));
+  ASSERT_TRUE(session_.ClickText("look", kPicturesWaitMs)) << "the finished inspection's row";
+  ASSERT_TRUE(session_.WaitForWindow("CDlgOCDetails", kPicturesWaitMs));
+  WaitForDrawnTiles("CDlgOCDetails", "ExamPic1", 1);
+  session_.SaveScreen("inspection-report");
+  ASSERT_TRUE(session_.Click("BtnExport"));
+  ASSERT_TRUE(session_.WaitForControl("BtnOk", kPicturesWaitMs)) << "the export asks where, not to wait for pictures";
+  ASSERT_TRUE(session_.Click("BtnOk"));
+  const std::filesystem::path folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
+  std::string workbook;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+          if (entry.path().extension() != ".xlsx") continue;
+          std::ifstream in(entry.path(), std::ios::binary);
+          workbook.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          if (workbook.find("xl/media/image") != std::string::npos) return true;
+        }
+        return false;
+      },
+      kPicturesWaitMs))
+      << "a workbook with its pictures in " << folder;
   ExpectNoFailedDownload();
 }
 
