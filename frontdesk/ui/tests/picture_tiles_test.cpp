@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <vector>
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
+#include "tests/oversized_jpeg.h"
 #include "ui/pictures/picture_tiles.h"
 #include "ui/pictures/show_pic_ui.h"
 
@@ -191,20 +191,8 @@ TEST_F(FrontdeskPictureTilesTest, AFailingPictureIsTriedABoundedNumberOfTimesThe
   }
 }
 
-// A complete JPEG whose header announces 8192 x 8190 (its frame header
-// rewritten): a picture the decoder refuses to hold.
-std::string OversizedTileJpeg() {
-  const std::vector<uint8_t> small = vexgfx::EncodeJpeg(vexgfx::Picture(64, 48, 0xFF3366CC).surface());
-  std::string bytes(small.begin(), small.end());
-  const size_t frame = bytes.find("\xFF\xC0");
-  if (frame == std::string::npos || frame + 9 > bytes.size()) return {};
-  const unsigned char size[4] = {0x1F, 0xFE, 0x20, 0x00};  // height 8190, width 8192
-  for (int i = 0; i < 4; ++i) bytes[frame + 5 + i] = static_cast<char>(size[i]);
-  return bytes;
-}
-
 TEST_F(FrontdeskPictureTilesTest, APictureAboveTheDecodersBoundIsShownAsFailedAfterOneDownload) {
-  const std::string oversized = OversizedTileJpeg();
+  const std::string oversized = OversizedJpeg();
   ASSERT_FALSE(oversized.empty());
   std::atomic<int> calls{0};
   PicLoadQueue::Get().SetDownloader([&](const char*, const char* localPath) {
