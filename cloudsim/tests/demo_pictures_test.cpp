@@ -5,7 +5,8 @@
 // inside their camera's recording.
 #include "sim_fixture.h"
 
-#include <cstdio>
+#include <vexor/testsupport/local_time.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -34,17 +35,6 @@ class CloudsimDemoPictures : public testing::DemoWorldFixture {
                                            << " bytes";
     }
     return ::testing::AssertionSuccess();
-  }
-  static int64_t LocalSeconds(const std::string& text) {
-    std::tm parts{};
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
-                    &parts.tm_min, &parts.tm_sec) != 6) {
-      return 0;
-    }
-    parts.tm_year -= 1900;
-    parts.tm_mon -= 1;
-    parts.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&parts));
   }
 };
 
@@ -139,7 +129,7 @@ TEST_F(CloudsimDemoPictures, TheRecordedVisitAndAlarmLieInsideTheirCamerasRecord
   for (const HumanAlarm& candidate : world.humanAlarms.alarms)
     if (candidate.id == 7007) alarm = candidate.alarmTime;
   for (const std::string& moment : {visit, alarm}) {
-    const int64_t at = LocalSeconds(moment);
+    const int64_t at = vextest::LocalTimeSeconds(moment);
     EXPECT_GE(at, now - 7200 + 15) << moment << ": inside the recording, fifteen seconds before it too";
     EXPECT_LE(at, now - 3600) << moment;
   }

@@ -8,9 +8,9 @@
 // picture message's link drawn as a link; a finished inspection's report
 // shows its pictures and exports them.
 #include <gtest/gtest.h>
+#include <vexor/testsupport/local_time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -27,19 +27,6 @@ namespace {
 
 constexpr int kPicturesWaitMs = 45000;
 constexpr int kStorageServiceIndex = 100;
-
-// Seconds since 1970 of a local "YYYY-MM-DD hh:mm:ss"; 0 when it is none.
-int64_t PicturesLocalSeconds(const std::string& text) {
-  std::tm parts{};
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
-                  &parts.tm_min, &parts.tm_sec) != 6) {
-    return 0;
-  }
-  parts.tm_year -= 1900;
-  parts.tm_mon -= 1;
-  parts.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&parts));
-}
 
 // A picture is drawn in a tile when the tile is no light placeholder (the
 // placeholder, the failure picture and the empty tile are light grounds
@@ -154,7 +141,7 @@ class FrontdeskRealAppPictures : public ::testing::Test {
                                                   int64_t* when) {
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     for (const realapp::Control& label : Shown(windowClass, name)) {
-      const int64_t at = PicturesLocalSeconds(label.text);
+      const int64_t at = vextest::LocalTimeSeconds(label.text);
       if (at > now - 7200 && at <= now) {
         *when = at;
         return label;
