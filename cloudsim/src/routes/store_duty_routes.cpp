@@ -94,7 +94,7 @@ Answer AlarmCursor(const Request& request, RouteContext& context) {
   for (int64_t i = first; i < end; ++i) {
     Json::Value alarm;
     ParseJson(plan->alarms[static_cast<size_t>(i)], &alarm);
-    alarm["pic_url"] = StoredOrGivenAddress(context, alarm.get("pic_url", "").asString());
+    if (alarm.isMember("pic_url")) alarm["pic_url"] = StoredOrGivenAddress(context, alarm["pic_url"].asString());
     alarm["plan_id"] = alarms::NumberText(plan->id);
     items.append(alarm);
   }
