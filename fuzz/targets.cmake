@@ -8,6 +8,9 @@ vexor_fuzz_target(url_decode fuzz_corekit)
 vexor_fuzz_target(stream_messages fuzz_qznetwork)
 vexor_fuzz_target(frame_reassembly fuzz_qznetwork)
 vexor_fuzz_target(entry_list fuzz_qznetwork)
+# Pictures are decoded within the decoder's memory bound: the target runs
+# under 256 MiB, its seeds holding a PNG header that announces 8192 x 8190.
+set(VEXOR_FUZZ_RSS_MB_picture 256)
 vexor_fuzz_target(picture fuzz_gfx)
 vexor_fuzz_target(language_file fuzz_langsel)
 vexor_fuzz_target(layout fuzz_directui)

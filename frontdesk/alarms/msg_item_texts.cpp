@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alarms/msg_center_dlg.h"
+#include "ui/html_escape.h"
 #include "ui/lang_text.h"
 #include "base/helpers/text_convert.h"
 
@@ -106,16 +107,13 @@ MsgItemTexts TextItem(const SdkMsgInfo& message) {
   switch (message.category) {
     case 1:
       item.title = title + L"  " + clock;
-      item.kind = L"sysmsg";
       break;
     case 2:
       item.title = LangText("STRING_EVENT_CENTER_SPACE_MGP") + L"  " + clock;
       item.content = title;
-      item.kind = L"eventmsg";
       break;
     case 3:
       item.title = LangText("STRING_FACE_ALARM_AE") + L"  " + clock;
-      item.kind = L"humanmsg";
       break;
     case 4:
       item.title = ExamTitle(message) + L"  " + clock;
@@ -126,7 +124,6 @@ MsgItemTexts TextItem(const SdkMsgInfo& message) {
       item.title =
           (message.widget_id == kMsgBurglarWidget ? LangText("STRING_KEEP_ALARM_SPACE_MGP") : title) + L"  " + clock;
       if (message.widget_id == kMsgBuildingWidget) item.content = BuildingAlarmContent(message);
-      item.kind = L"alarmmsg";
       break;
     default:
       item.title = clock;
@@ -183,7 +180,10 @@ MsgItemTexts ImageItem(const SdkMsgInfo& message) {
       break;
     default:
       item.title = LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  " + clock;
-      item.content = LangFormatText("STRING_LOOK_INFO_MGP", MsgCenterText(message));
+      // The text goes into link markup: escaped, so it shows as written.
+      item.content = LangFormatText("STRING_LOOK_INFO_MGP", EscapeHtmlText(MsgCenterText(message)));
+      item.contentIsMarkup = true;
+      item.plainContent = MsgCenterText(message);
       item.firstTag = 0;
       item.contentKind = L"othermsg";
       item.contentTag = 2;
@@ -200,6 +200,6 @@ std::wstring MsgItemTooltip(const std::wstring& content) {
 
 MsgItemTexts ComposeMsgItemTexts(const SdkMsgInfo& message, bool image) {
   MsgItemTexts item = image ? ImageItem(message) : TextItem(message);
-  item.tooltip = MsgItemTooltip(item.content);
+  item.tooltip = MsgItemTooltip(item.contentIsMarkup ? item.plainContent : item.content);
   return item;
 }
