@@ -1,4 +1,5 @@
 #include "vexor/directui/container.h"
+#include "vexor/directui/text_cuts.h"
 
 #include <algorithm>
 
@@ -282,6 +283,7 @@ void CContainerUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   const RECT in = InnerRect();
   for (CControlUI* child : items_) {
     if (!child->IsVisible() || !Intersects(paint, child->GetPos())) continue;
+    detail::PaintingControlScope painting(child);
     if (child->IsFloat()) {
       child->DoPaint(dc, paint);
       continue;

@@ -99,6 +99,7 @@ int32_t DrawHtmlText(DrawContext& dc, std::string_view text, Rect& rect, uint32_
                   picture.source);
   }
   dc.Restore();
+  ctx->ReportText(text, rect, laid.layout(), originX, originY);
   return height;
 }
 
