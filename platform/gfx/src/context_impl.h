@@ -41,8 +41,11 @@ struct DrawContext::Impl {
   // Raster-op drawing: renders the current path as a mask and combines the
   // covered pixels with `color`.
   void MaskedRasterOp(Argb color, bool stroke);
-  // Tells the observer, if any, how the laid-out text fell in its box.
-  void ReportText(std::string_view text, const Rect& box, PangoLayout* layout, double originX, double originY) const;
+  // How the laid-out text fell in its box, when an observer wants to know
+  // (under the text lock), and telling the observer (outside it).
+  std::optional<DrawnText> DrawnTextOf(std::string_view text, const Rect& box, PangoLayout* layout, double originX,
+                                       double originY) const;
+  void TellObserver(const std::optional<DrawnText>& drawn) const;
 };
 
 // Offset that puts a line of the given width on whole pixels.

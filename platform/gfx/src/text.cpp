@@ -29,9 +29,9 @@ bool DrawnText::Cut() const {
 
 void DrawContext::SetTextObserver(TextObserver observer) { impl_->textObserver = std::move(observer); }
 
-void DrawContext::Impl::ReportText(std::string_view text, const Rect& box, PangoLayout* layout, double originX,
-                                   double originY) const {
-  if (!textObserver) return;
+std::optional<DrawnText> DrawContext::Impl::DrawnTextOf(std::string_view text, const Rect& box, PangoLayout* layout,
+                                                       double originX, double originY) const {
+  if (!textObserver) return std::nullopt;
   PangoRectangle ink;
   pango_layout_get_extents(layout, &ink, nullptr);
   DrawnText drawn;
@@ -44,11 +44,25 @@ void DrawContext::Impl::ReportText(std::string_view text, const Rect& box, Pango
                      int32_t(std::ceil(originY + double(ink.y + ink.height) / PANGO_SCALE))};
   }
   drawn.ellipsized = pango_layout_is_ellipsized(layout);
-  textObserver(drawn);
+  return drawn;
+}
+
+void DrawContext::Impl::TellObserver(const std::optional<DrawnText>& drawn) const {
+  if (drawn && textObserver) textObserver(*drawn);
 }
 
 int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags, const Font& font,
                               Argb color) {
+  // The observer hears of the text once the text lock is free again: it
+  // may call on other locks that threads holding them take it under.
+  std::optional<DrawnText> drawn;
+  const int32_t height = DrawTextLocked(text, rect, flags, font, color, &drawn);
+  impl_->TellObserver(drawn);
+  return height;
+}
+
+int32_t DrawContext::DrawTextLocked(std::string_view text, Rect& rect, uint32_t flags, const Font& font, Argb color,
+                                    std::optional<DrawnText>* drawn) {
   std::lock_guard textLock(TextMutex());
   cairo_t* cr = impl_->cr;
   TextBox box = BoxOf(rect, flags);
@@ -74,7 +88,7 @@ int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags,
   cairo_move_to(cr, originX, originY);
   pango_cairo_show_layout(cr, laid.layout());
   cairo_restore(cr);
-  impl_->ReportText(text, rect, laid.layout(), originX, originY);
+  *drawn = impl_->DrawnTextOf(text, rect, laid.layout(), originX, originY);
   return height;
 }
 

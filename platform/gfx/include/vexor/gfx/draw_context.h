@@ -18,6 +18,7 @@
 #include "vexor/gfx/text_format.h"
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -171,6 +172,8 @@ class VEXGFX_API DrawContext {
   Impl* impl() const { return impl_.get(); }
 
  private:
+  int32_t DrawTextLocked(std::string_view text, Rect& rect, uint32_t flags, const Font& font, Argb color,
+                         std::optional<DrawnText>* drawn);
   std::unique_ptr<Impl> impl_;
 };
 
