@@ -36,6 +36,7 @@ CutRecord& Cuts() {
 }
 
 thread_local CControlUI* t_paintingControl = nullptr;
+thread_local detail::TextCutWatch* t_textCutWatch = nullptr;
 
 RECT FromGfxRect(const vexgfx::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
@@ -148,11 +149,33 @@ PaintingControlScope::~PaintingControlScope() { t_paintingControl = previous_; }
 
 TextCutWatch::TextCutWatch(CPaintManagerUI& manager, vexgfx::DrawContext& dc)
     : manager_(manager), dc_(dc), on_(TextCutLog::Enabled()) {
-  if (on_) dc_.SetTextObserver([this](const vexgfx::DrawnText& drawn) { Observe(drawn); });
+  if (!on_) return;
+  dc_.SetTextObserver([this](const vexgfx::DrawnText& drawn) { Observe(drawn); });
+  previous_ = t_textCutWatch;
+  t_textCutWatch = this;
+}
+
+void TextCutWatch::NoteOutOfSight(const CControlUI& container, CControlUI& child) {
+  TextCutWatch* watch = t_textCutWatch;
+  if (!watch || child.GetText().empty() || Scrolls(&container)) return;
+  for (const CControlUI* up = container.GetParent(); up; up = up->GetParent()) {
+    if (Scrolls(up)) return;
+  }
+  TextCut cut;
+  cut.windowClass = WindowClassOf(watch->manager_.GetPaintWindow());
+  cut.layout = watch->manager_.GetLayoutName();
+  cut.control = ControlLabel(&child);
+  cut.controlClass = child.GetClass();
+  cut.controlRect = child.GetPos();
+  cut.box = child.GetPos();
+  cut.text = child.GetText();
+  cut.how = L"hidden";
+  AddCut(std::move(cut));
 }
 
 TextCutWatch::~TextCutWatch() {
   if (!on_) return;
+  t_textCutWatch = previous_;
   dc_.SetTextObserver(nullptr);
   for (size_t i = 0; i < drawn_.size(); ++i) {
     for (size_t j = i + 1; j < drawn_.size(); ++j) {

@@ -70,6 +70,9 @@ TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
       {L"<HorizontalLayout><Label name=\"under\" float=\"true\" pos=\"0,0,150,30\" text=\"Synchronous\"/>"
        L"<Label name=\"over\" float=\"true\" pos=\"20,0,190,30\" text=\"turn off all\"/></HorizontalLayout>",
        {"overlap under Synchronous"}},
+      {L"<HorizontalLayout><Control width=\"200\"/><Label name=\"beyond\" width=\"80\" text=\"Search\"/>"
+       L"</HorizontalLayout>",
+       {"hidden beyond Search"}},
       {L"<VerticalLayout vscrollbar=\"true\"><Label name=\"row1\" height=\"70\" text=\"first\"/>"
        L"<Label name=\"row2\" height=\"70\" text=\"second\"/><Label name=\"row3\" height=\"70\" text=\"third\"/>"
        L"</VerticalLayout>",

@@ -8,6 +8,9 @@
 // - "clipped": its control lies partly outside the container that holds it
 //   (a container that scrolls excepted) and the ink falls in the part cut
 //   away;
+// - "hidden": its control, shown and holding a text, lies wholly outside
+//   the container that holds it (one that scrolls excepted), so none of
+//   the text is drawn;
 // - "overlap": its ink meets the ink of another control's text.
 // A cut is recorded once per window class, control, text and kind while
 // the log stays on (Enable starts a fresh record).
@@ -68,6 +71,9 @@ class TextCutWatch {
  public:
   TextCutWatch(CPaintManagerUI& manager, vexgfx::DrawContext& dc);
   ~TextCutWatch();
+  // A container's child that its container leaves wholly out of sight
+  // during the paint under way on this thread (nothing when no watch).
+  static void NoteOutOfSight(const CControlUI& container, CControlUI& child);
   TextCutWatch(const TextCutWatch&) = delete;
   TextCutWatch& operator=(const TextCutWatch&) = delete;
 
@@ -83,6 +89,7 @@ class TextCutWatch {
   CPaintManagerUI& manager_;
   vexgfx::DrawContext& dc_;
   bool on_;
+  TextCutWatch* previous_ = nullptr;
   std::vector<Drawn> drawn_;
 };
 
