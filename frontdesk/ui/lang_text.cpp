@@ -42,7 +42,7 @@ bool IsWrittenUnspaced(wchar_t c) {
          (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsJoinSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 // Marks that follow the word before them without a space.
 bool FollowsDirectly(wchar_t c) { return std::wcschr(L",.;:!?)]}%/-", c) != nullptr; }
@@ -51,7 +51,7 @@ bool FollowsDirectly(wchar_t c) { return std::wcschr(L",.;:!?)]}%/-", c) != null
 bool PrecedesDirectly(wchar_t c) { return std::wcschr(L"([{/-#<", c) != nullptr; }
 
 bool NeedsSpaceBetween(wchar_t before, wchar_t after) {
-  if (IsSpace(before) || IsSpace(after) || IsWrittenUnspaced(before) || IsWrittenUnspaced(after)) return false;
+  if (IsJoinSpace(before) || IsJoinSpace(after) || IsWrittenUnspaced(before) || IsWrittenUnspaced(after)) return false;
   return !PrecedesDirectly(before) && !FollowsDirectly(after);
 }
 

@@ -57,7 +57,7 @@ bool IsAncestorOf(const CControlUI* ancestor, const CControlUI* control) {
   return false;
 }
 
-bool Scrolls(const CControlUI* control) {
+bool ScrollsItsChildren(const CControlUI* control) {
   const auto* container = dynamic_cast<const CContainerUI*>(control);
   if (!container) return false;
   const SIZE range = container->GetScrollRange();
@@ -70,7 +70,7 @@ bool VisibleArea(const CControlUI& control, const SIZE& client, RECT* area) {
   RECT visible{0, 0, client.cx, client.cy};
   const CControlUI* child = &control;
   for (const CControlUI* up = control.GetParent(); up; child = up, up = up->GetParent()) {
-    if (Scrolls(up)) return false;
+    if (ScrollsItsChildren(up)) return false;
     RECT shown = up->GetPos();
     if (!child->IsFloat()) {
       if (const auto* container = dynamic_cast<const CContainerUI*>(up)) {
@@ -87,7 +87,7 @@ bool VisibleArea(const CControlUI& control, const SIZE& client, RECT* area) {
 }
 
 // The control's name, or its class after the nearest named ancestor's name.
-std::wstring ControlLabel(const CControlUI* control) {
+std::wstring CutControlLabel(const CControlUI* control) {
   if (!control) return L"<window>";
   if (!control->GetName().empty()) return control->GetName();
   std::wstring label = std::wstring(L"<") + control->GetClass() + L">";
@@ -97,7 +97,7 @@ std::wstring ControlLabel(const CControlUI* control) {
   return label;
 }
 
-std::wstring WindowClassOf(HWND hwnd) {
+std::wstring CutWindowClassOf(HWND hwnd) {
   wchar_t name[256] = {};
   GetClassNameW(hwnd, name, 256);
   return name;
@@ -157,14 +157,14 @@ TextCutWatch::TextCutWatch(CPaintManagerUI& manager, vexgfx::DrawContext& dc)
 
 void TextCutWatch::NoteOutOfSight(const CControlUI& container, CControlUI& child) {
   TextCutWatch* watch = t_textCutWatch;
-  if (!watch || child.GetText().empty() || Scrolls(&container)) return;
+  if (!watch || child.GetText().empty() || ScrollsItsChildren(&container)) return;
   for (const CControlUI* up = container.GetParent(); up; up = up->GetParent()) {
-    if (Scrolls(up)) return;
+    if (ScrollsItsChildren(up)) return;
   }
   TextCut cut;
-  cut.windowClass = WindowClassOf(watch->manager_.GetPaintWindow());
+  cut.windowClass = CutWindowClassOf(watch->manager_.GetPaintWindow());
   cut.layout = watch->manager_.GetLayoutName();
-  cut.control = ControlLabel(&child);
+  cut.control = CutControlLabel(&child);
   cut.controlClass = child.GetClass();
   cut.controlRect = child.GetPos();
   cut.box = child.GetPos();
@@ -186,15 +186,15 @@ TextCutWatch::~TextCutWatch() {
       }
       if (!InksMeet(a.ink, b.ink)) continue;
       TextCut cut;
-      cut.windowClass = WindowClassOf(manager_.GetPaintWindow());
+      cut.windowClass = CutWindowClassOf(manager_.GetPaintWindow());
       cut.layout = manager_.GetLayoutName();
-      cut.control = ControlLabel(a.control);
+      cut.control = CutControlLabel(a.control);
       cut.controlClass = a.control ? a.control->GetClass() : L"";
       if (a.control) cut.controlRect = a.control->GetPos();
       cut.ink = a.ink;
       cut.text = a.text;
       cut.how = L"overlap";
-      cut.with = ControlLabel(b.control) + L": " + b.text;
+      cut.with = CutControlLabel(b.control) + L": " + b.text;
       AddCut(std::move(cut));
     }
   }
@@ -218,9 +218,9 @@ void TextCutWatch::Observe(const vexgfx::DrawnText& drawn) {
 
 void TextCutWatch::Record(CControlUI* control, const vexgfx::DrawnText& drawn, const wchar_t* how) {
   TextCut cut;
-  cut.windowClass = WindowClassOf(manager_.GetPaintWindow());
+  cut.windowClass = CutWindowClassOf(manager_.GetPaintWindow());
   cut.layout = manager_.GetLayoutName();
-  cut.control = ControlLabel(control);
+  cut.control = CutControlLabel(control);
   cut.controlClass = control ? control->GetClass() : L"";
   if (control) cut.controlRect = control->GetPos();
   cut.box = FromGfxRect(drawn.box);
