@@ -273,5 +273,20 @@ TEST_F(GfxText, TheTextObserverTellsWhetherTheTextIsWhole) {
   EXPECT_TRUE(seen.empty());
 }
 
+// The client's face is the one its layouts are measured with, whatever
+// face a text names and whatever the system would pick: a Latin face the
+// system has measures as the layout face does.
+TEST(GfxLayoutFont, EveryFaceIsTheLayoutFace) {
+  ASSERT_TRUE(UseLayoutFont());
+  const Rect wide{0, 0, 2000, 100};
+  const char* text = "The currently selected window non real-time video playback";
+  const int32_t layoutWidth = MeasureText(text, wide, DT_SINGLELINE, Font{"微软雅黑", 13}).Width();
+  EXPECT_EQ(MeasureText(text, wide, DT_SINGLELINE, Font{"DejaVu Sans", 13}).Width(), layoutWidth);
+  EXPECT_EQ(MeasureText(text, wide, DT_SINGLELINE, Font{"Liberation Serif", 13}).Width(), layoutWidth);
+  UseSystemFonts();
+  EXPECT_NE(MeasureText(text, wide, DT_SINGLELINE, Font{"DejaVu Sans", 13}).Width(), layoutWidth)
+      << "the system's own DejaVu Sans measures otherwise";
+}
+
 }  // namespace
 }  // namespace vexgfx
