@@ -54,7 +54,7 @@ std::wstring ExamContent(const SdkMsgInfo& message) {
   std::wstring title = MsgItemField(message.title, sizeof(message.title));
   if (vexbase::FieldText(message.title, sizeof(message.title)).size() > kMsgTaskTitleBytes)
     title = CutAtComma(title, title.size());
-  std::wstring content = title + LangText("STRING_EXAM3_ALARM_END_MGP");
+  std::wstring content = JoinWords({title, LangText("STRING_EXAM3_ALARM_END_MGP")});
   // The service may have written the validity period into the text itself.
   const std::wstring period = LangText("STRING_EXAM_TASK_PERIOD_MGP");
   if (text.find(period) == std::wstring::npos) {
@@ -75,7 +75,7 @@ int32_t MsgAreaNumber(const SdkMsgInfo& message, int offset) {
 // text, one to a line.
 std::wstring BuildingAlarmContent(const SdkMsgInfo& message) {
   return LangFormat("STRING_HOUSE_ADDRESS_MGP", MsgAreaNumber(message, kMsgAlarmAddress)) + L"\r\n" +
-         LangText("STRING_ALARM_TIME_MGP") + MsgItemField(message.time, sizeof(message.time)) + L"\r\n" +
+         JoinWords({LangText("STRING_ALARM_TIME_MGP"), MsgItemField(message.time, sizeof(message.time))}) + L"\r\n" +
          LangFormat("STRING_ALARM_MSG_MGP", MsgAreaNumber(message, kMsgAlarmCode)) + L"--" +
          MsgItemField(message.title, sizeof(message.title)) + L"\r\n" +
          LangFormat("STRING_ALARM_TYPE_MGP", MsgAreaNumber(message, kMsgAlarmKind)) + L"--" +
@@ -153,7 +153,7 @@ MsgItemTexts ImageItem(const SdkMsgInfo& message) {
       titled("STRING_EVENT_CENTER_SPACE_MGP", L"eventmsg", 1);
       break;
     case 3:
-      item.title = LangText("STRING_FACE_ALARM_AE") + clock;
+      item.title = JoinWords({LangText("STRING_FACE_ALARM_AE"), clock});
       item.kind = item.contentKind = L"humanmsg";
       item.contentTag = id;
       break;
