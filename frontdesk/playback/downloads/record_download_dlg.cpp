@@ -316,7 +316,12 @@ void CDownLoadDlg::AddListElement(int index, bool disabled) {
   row->SetUserData(rows_[index].key);
   for (int column = 0; column < kFileListColumns; ++column) {
     auto* cell = new DirectUICore::CLabelUI();
-    if (column == 0) cell->SetFixedWidth(kTickColumnWidth);
+    if (column == 0) {
+      // The tick box is an image of the strip, drawn from the cell's
+      // HTML-lite text.
+      cell->SetFixedWidth(kTickColumnWidth);
+      cell->SetShowHtml(true);
+    }
     cell->SetText(GetItemText(index, column));
     row->Add(cell);
   }

@@ -1,0 +1,218 @@
+// The operator's tasks after an incident, in the real client over the
+// demonstration world: a camera's recorded files of the day are listed in
+// the record-download dialog, a ticked one downloads into an MP4 file that
+// ffprobe reads, and the Downloads page shows it completed; a camera played
+// again into the cell that shows it is answered at once, without a new
+// stream.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kExportSignInWaitMs = 60000;
+// The world's first camera: its recorder's day holds device records.
+constexpr char kExportStore[] = "Harbour City Store 1";
+constexpr char kExportChannel[] = "Entrance[";
+// Record files of that camera are named by its serial and channel.
+constexpr char kExportRecordName[] = "VXD0000001_1_";
+constexpr int kExportBaseService = 14;
+constexpr char kExportTokenPath[] = "/play/play_token";
+
+class FrontdeskRealAppExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // Opens the camera's row in the device tree (the chain's group row, the
+  // region, the city and the store, each opened as a user does) and
+  // double-clicks it.
+  void DoubleClickTheCamera() {
+    if (!session_.probe().FindText("East region")) {
+      std::optional<realapp::Control> group;
+      ASSERT_TRUE(realapp::WaitUntil(
+          [&] {
+            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) group = control;
+            }
+            return group.has_value();
+          },
+          30000))
+          << "the chain's group row";
+      session_.screen().Click(group->rect.CentreX(), group->rect.CentreY());
+    }
+    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"},
+                                                         {"Harbour City", kExportStore}};
+    for (const auto& [group, below] : steps) {
+      ASSERT_TRUE(session_.ClickText(group)) << group;
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
+          << "the rows below " << group;
+    }
+    ASSERT_TRUE(session_.DoubleClickText(kExportStore)) << "the store's row";
+    ASSERT_TRUE(session_.DoubleClickText(kExportChannel)) << "the camera's row";
+  }
+
+  // The cell shows a moving picture of many colours.
+  bool ShowsPicture(const realapp::Rect& cell) {
+    return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, 20000);
+  }
+
+  void OpenTheDownloadDialog() {
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+          if (dialog && dialog->visible) return true;
+          session_.Click("BtnVideoDownLoad");
+          return false;
+        },
+        30000))
+        << "the download dialog opens once the cell plays";
+  }
+
+  // The first file row of the dialog's list as shown.
+  std::optional<realapp::Control> ListedFile() {
+    std::optional<realapp::Control> row;
+    realapp::WaitUntil(
+        [&] {
+          row = session_.probe().FindText(kExportRecordName);
+          return row && row->visible;
+        },
+        20000);
+    return row;
+  }
+
+  static std::string Run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    return output;
+  }
+
+  // An MP4 file below the client's data folder.
+  std::optional<std::string> DownloadedMp4() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.client().DataFolder(), ec)) {
+      if (entry.path().extension() == ".mp4" && entry.is_regular_file(ec) && entry.file_size(ec) > 0)
+        return entry.path().string();
+    }
+    return std::nullopt;
+  }
+
+  size_t TokenAsks() { return session_.sim().JournalFor(kExportBaseService, kExportTokenPath).size(); }
+
+  realapp::Session session_;
+};
+
+// Playback, the camera, Download: the dialog lists the day's record files
+// of the camera (not the request tip), a ticked file downloads as an MP4
+// that ffprobe reads as H.264 video, and the Downloads page counts and
+// shows it among the completed tasks.
+TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShownCompleted) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  const std::optional<realapp::Control> row = ListedFile();
+  ASSERT_TRUE(row && row->visible) << "no record file listed";
+  const std::string name = row->text;
+  EXPECT_FALSE(session_.probe().Find("LbTip").value_or(realapp::Control{}).visible) << "the request tip stays";
+  session_.SaveScreen("listed");
+  // The tick box is the row's first 60 pixels, left of the file name.
+  session_.screen().Click(row->rect.left - 30, row->rect.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : session_.probe().Controls("CDownLoadDlg")) {
+          if (control.rect.top == row->rect.top && control.text.find("RADIO_BUTTON_BOX.png 6 1") != std::string::npos)
+            return true;
+        }
+        return false;
+      },
+      5000))
+      << "the row is ticked";
+  ASSERT_TRUE(session_.Click("BtnDownFile"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+        return !dialog || !dialog->visible;
+      },
+      10000))
+      << "the dialog closes once the download started";
+
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 60000)) << "no MP4 written";
+  std::string probe;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        probe = Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -show_entries "
+                    "format=duration -of default=nw=1 '" + *file + "' 2>&1");
+        return probe.find("codec_name=h264") != std::string::npos;
+      },
+      30000))
+      << *file << ": " << probe;
+  EXPECT_EQ(probe.find("duration=0.000"), std::string::npos) << probe;
+
+  ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("BtnDownLoadFin").value_or("").rfind("Completed", 0) == 0 &&
+                   session_.probe().Text("BtnDownLoadFin").value_or("").find('1') != std::string::npos; },
+      30000))
+      << "the completed count: " << session_.probe().Text("BtnDownLoadFin").value_or("");
+  ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
+  const std::string shown = std::filesystem::path(*file).filename().string();
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> finished = session_.probe().FindText(shown);
+        return finished && finished->visible;
+      },
+      10000))
+      << "the completed row of " << shown << " (listed as " << name << ")";
+  session_.SaveScreen("completed");
+}
+
+// Live view: the camera plays in the first cell; dragged from the tree onto
+// that cell again, the cell is answered at once: no loading notice stays
+// over it, no new stream is asked and the picture goes on moving.
+TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceWithoutANewStream) {
+  const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_TRUE(ShowsPicture(cell)) << "the camera plays in the first cell";
+  const size_t asked = TokenAsks();
+  const std::optional<realapp::Control> row = session_.probe().FindText(kExportChannel);
+  ASSERT_TRUE(row && row->visible);
+  realapp::Screen& screen = session_.screen();
+  screen.Move(row->rect.CentreX(), row->rect.CentreY());
+  screen.Press(1);
+  for (int step = 1; step <= 8; ++step) {
+    screen.Move(row->rect.CentreX() + (cell.CentreX() - row->rect.CentreX()) * step / 8,
+                row->rect.CentreY() + (cell.CentreY() - row->rect.CentreY()) * step / 8);
+  }
+  screen.Release(1);
+  const auto loadingShown = [&] {
+    const std::optional<realapp::Control> notice = session_.probe().FindText("The video stream load");
+    return notice && notice->visible && notice->rect.CentreX() >= cell.left && notice->rect.CentreX() < cell.right &&
+           notice->rect.CentreY() >= cell.top && notice->rect.CentreY() < cell.bottom;
+  };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !loadingShown(); }, 2000)) << "the cell sits in loading";
+  session_.SaveScreen("played-again");
+  EXPECT_EQ(TokenAsks(), asked) << "the cell's stream was asked again";
+  const realapp::Image before = screen.Grab(cell);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return screen.Grab(cell).DiffersFrom(before) > before.pixels.size() / 50; }, 5000))
+      << "the picture stopped";
+  EXPECT_FALSE(loadingShown()) << "the loading notice came back";
+}
+
+}  // namespace
