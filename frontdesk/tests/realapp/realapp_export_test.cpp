@@ -3,11 +3,13 @@
 // the record-download dialog, a ticked one downloads into an MP4 file that
 // ffprobe reads, and the Downloads page shows it completed; a camera played
 // again into the cell that shows it is answered at once, without a new
-// stream.
+// stream; a day without records says so in the cell.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,8 +25,8 @@ constexpr char kExportStore[] = "Harbour City Store 1";
 constexpr char kExportChannel[] = "Entrance[";
 // Record files of that camera are named by its serial and channel.
 constexpr char kExportRecordName[] = "VXD0000001_1_";
-constexpr int kExportBaseService = 14;
-constexpr char kExportTokenPath[] = "/play/play_token";
+// The player module's log line of every stream it starts in a window.
+constexpr char kExportStreamStart[] = "[StartPlay] hPlayWnd=";
 
 class FrontdeskRealAppExport : public ::testing::Test {
  protected:
@@ -112,7 +114,18 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return std::nullopt;
   }
 
-  size_t TokenAsks() { return session_.sim().JournalFor(kExportBaseService, kExportTokenPath).size(); }
+  // How many streams the client's player module started so far, as its
+  // log in the data folder tells.
+  size_t StreamStarts() {
+    size_t starts = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(session_.client().DataFolder() + "log", ec)) {
+      std::ifstream log(entry.path());
+      std::string line;
+      while (std::getline(log, line)) starts += line.find(kExportStreamStart) != std::string::npos ? 1 : 0;
+    }
+    return starts;
+  }
 
   realapp::Session session_;
 };
@@ -185,12 +198,13 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
 
 // Live view: the camera plays in the first cell; dragged from the tree onto
 // that cell again, the cell is answered at once: no loading notice stays
-// over it, no new stream is asked and the picture goes on moving.
+// over it, no new stream is started and the picture goes on moving.
 TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceWithoutANewStream) {
   const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
   ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
   ASSERT_TRUE(ShowsPicture(cell)) << "the camera plays in the first cell";
-  const size_t asked = TokenAsks();
+  const size_t started = StreamStarts();
+  ASSERT_GT(started, 0u) << "the player module logs its starts";
   const std::optional<realapp::Control> row = session_.probe().FindText(kExportChannel);
   ASSERT_TRUE(row && row->visible);
   realapp::Screen& screen = session_.screen();
@@ -208,11 +222,67 @@ TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceW
   };
   EXPECT_TRUE(realapp::WaitUntil([&] { return !loadingShown(); }, 2000)) << "the cell sits in loading";
   session_.SaveScreen("played-again");
-  EXPECT_EQ(TokenAsks(), asked) << "the cell's stream was asked again";
+  EXPECT_EQ(StreamStarts(), started) << "the cell's stream was started again";
   const realapp::Image before = screen.Grab(cell);
   EXPECT_TRUE(realapp::WaitUntil([&] { return screen.Grab(cell).DiffersFrom(before) > before.pixels.size() / 50; }, 5000))
       << "the picture stopped";
   EXPECT_FALSE(loadingShown()) << "the loading notice came back";
 }
+
+// A day without records, picked in the calendar row for a source: the
+// cell says that the time holds no video within 5 s, and no loading notice
+// climbs over it afterwards.
+struct NoRecordDay {
+  const char* sourceItem;  // the item of the source menu
+  int daysBack;            // local records reach two hours back, cloud ones seven days
+};
+
+class FrontdeskRealAppNoRecordDay : public FrontdeskRealAppExport,
+                                    public ::testing::WithParamInterface<NoRecordDay> {
+ protected:
+  // Shows the month of `day` in the calendar row and clicks its day button.
+  void PickDay(const std::tm& day) {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    if (day.tm_mon != today.tm_mon) {
+      ASSERT_TRUE(session_.Click("BtnReMonthLeft")) << "the month before";
+    }
+    const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
+    ASSERT_TRUE(session_.WaitForControl(button, 5000)) << button;
+    ASSERT_TRUE(session_.Click(button)) << button;
+  }
+};
+
+TEST_P(FrontdeskRealAppNoRecordDay, ShowsThatTheTimeHoldsNoVideo) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect;
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_TRUE(ShowsPicture(cell.Inset(4))) << "the camera plays in the first cell";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", GetParam().sourceItem)) << "the source menu";
+  ASSERT_TRUE(session_.Click(GetParam().sourceItem));
+  const std::time_t back = std::time(nullptr) - static_cast<std::time_t>(GetParam().daysBack) * 86400;
+  std::tm day{};
+  localtime_r(&back, &day);
+  ASSERT_NO_FATAL_FAILURE(PickDay(day));
+  const auto shownInCell = [&](const char* text) {
+    const std::optional<realapp::Control> shown = session_.probe().FindText(text);
+    return shown && shown->visible && shown->rect.CentreX() >= cell.left && shown->rect.CentreX() < cell.right &&
+           shown->rect.CentreY() >= cell.top && shown->rect.CentreY() < cell.bottom;
+  };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return shownInCell("The current time"); }, 5000))
+      << "no no-record text; loading shown: " << shownInCell("The video stream load");
+  session_.SaveScreen("no-record");
+  EXPECT_FALSE(realapp::WaitUntil([&] { return shownInCell("The video stream load"); }, 3000))
+      << "the loading notice climbs over the cell";
+  EXPECT_TRUE(shownInCell("The current time")) << "the no-record text went";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, FrontdeskRealAppNoRecordDay,
+                         ::testing::Values(NoRecordDay{"Local_Source", 2}, NoRecordDay{"All_Source", 9}),
+                         [](const ::testing::TestParamInfo<NoRecordDay>& info) {
+                           return std::string(info.param.sourceItem).substr(0, std::string(info.param.sourceItem).find('_'));
+                         });
 
 }  // namespace
