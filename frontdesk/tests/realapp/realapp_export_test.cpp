@@ -25,7 +25,9 @@ constexpr char kExportStore[] = "Harbour City Store 1";
 constexpr char kExportChannel[] = "Entrance[";
 // Record files of that camera are named by its serial and channel.
 constexpr char kExportRecordName[] = "VXD0000001_1_";
-// The player module's log line of every stream it starts in a window.
+// The player module's log lines of every play request it takes and of every
+// stream it starts in a window.
+constexpr char kExportPlayRequest[] = "[StartPlayWindow] hPlayWnd=";
 constexpr char kExportStreamStart[] = "[StartPlay] hPlayWnd=";
 
 class FrontdeskRealAppExport : public ::testing::Test {
@@ -114,17 +116,16 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return std::nullopt;
   }
 
-  // How many streams the client's player module started so far, as its
-  // log in the data folder tells.
-  size_t StreamStarts() {
-    size_t starts = 0;
+  // How many lines of the client's logs in the data folder hold `mark`.
+  size_t LoggedLines(const char* mark) {
+    size_t lines = 0;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(session_.client().DataFolder() + "log", ec)) {
       std::ifstream log(entry.path());
       std::string line;
-      while (std::getline(log, line)) starts += line.find(kExportStreamStart) != std::string::npos ? 1 : 0;
+      while (std::getline(log, line)) lines += line.find(mark) != std::string::npos ? 1 : 0;
     }
-    return starts;
+    return lines;
   }
 
   realapp::Session session_;
@@ -203,7 +204,8 @@ TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceW
   const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
   ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
   ASSERT_TRUE(ShowsPicture(cell)) << "the camera plays in the first cell";
-  const size_t started = StreamStarts();
+  const size_t requests = LoggedLines(kExportPlayRequest);
+  const size_t started = LoggedLines(kExportStreamStart);
   ASSERT_GT(started, 0u) << "the player module logs its starts";
   const std::optional<realapp::Control> row = session_.probe().FindText(kExportChannel);
   ASSERT_TRUE(row && row->visible);
@@ -220,9 +222,11 @@ TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceW
     return notice && notice->visible && notice->rect.CentreX() >= cell.left && notice->rect.CentreX() < cell.right &&
            notice->rect.CentreY() >= cell.top && notice->rect.CentreY() < cell.bottom;
   };
+  ASSERT_TRUE(realapp::WaitUntil([&] { return LoggedLines(kExportPlayRequest) > requests; }, 5000))
+      << "the drop asked the player module to play the camera";
   EXPECT_TRUE(realapp::WaitUntil([&] { return !loadingShown(); }, 2000)) << "the cell sits in loading";
   session_.SaveScreen("played-again");
-  EXPECT_EQ(StreamStarts(), started) << "the cell's stream was started again";
+  EXPECT_EQ(LoggedLines(kExportStreamStart), started) << "the cell's stream was started again";
   const realapp::Image before = screen.Grab(cell);
   EXPECT_TRUE(realapp::WaitUntil([&] { return screen.Grab(cell).DiffersFrom(before) > before.pixels.size() / 50; }, 5000))
       << "the picture stopped";
