@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -84,16 +85,50 @@ class FrontdeskRealAppExport : public ::testing::Test {
         << "the download dialog opens once the cell plays";
   }
 
-  // The first file row of the dialog's list as shown.
-  std::optional<realapp::Control> ListedFile() {
-    std::optional<realapp::Control> row;
+  // One file row of the dialog's list as shown: its name cell and the
+  // span its start and end cells give (local times).
+  struct ListedFile {
+    realapp::Control name;
+    int64_t start = 0;
+    int64_t end = 0;
+  };
+
+  static int64_t LocalTimeOfText(const std::string& text) {
+    std::tm local{};
+    if (!strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local)) return 0;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local));
+  }
+
+  std::vector<ListedFile> ListedFiles() {
+    std::vector<ListedFile> files;
+    const std::vector<realapp::Control> controls = session_.probe().Controls("CDownLoadDlg");
+    for (const realapp::Control& cell : controls) {
+      if (!cell.visible || cell.text.rfind(kExportRecordName, 0) != 0) continue;
+      ListedFile file{cell};
+      for (const realapp::Control& other : controls) {
+        const int64_t time = other.rect.top == cell.rect.top ? LocalTimeOfText(other.text) : 0;
+        if (time == 0) continue;
+        if (file.start == 0 || time < file.start) file.start = time;
+        if (time > file.end) file.end = time;
+      }
+      if (file.start != 0 && file.end > file.start) files.push_back(file);
+    }
+    return files;
+  }
+
+  // The shortest file the dialog lists, waited for.
+  std::optional<ListedFile> ShortestListedFile() {
+    std::optional<ListedFile> shortest;
     realapp::WaitUntil(
         [&] {
-          row = session_.probe().FindText(kExportRecordName);
-          return row && row->visible;
+          for (const ListedFile& file : ListedFiles()) {
+            if (!shortest || file.end - file.start < shortest->end - shortest->start) shortest = file;
+          }
+          return shortest.has_value();
         },
         20000);
-    return row;
+    return shortest;
   }
 
   static std::string Run(const std::string& command) {
@@ -140,17 +175,17 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
   ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
   ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<realapp::Control> row = ListedFile();
-  ASSERT_TRUE(row && row->visible) << "no record file listed";
-  const std::string name = row->text;
+  const std::optional<ListedFile> listed = ShortestListedFile();
+  ASSERT_TRUE(listed) << "no record file listed";
+  const realapp::Control& row = listed->name;
   EXPECT_FALSE(session_.probe().Find("LbTip").value_or(realapp::Control{}).visible) << "the request tip stays";
   session_.SaveScreen("listed");
   // The tick box is the row's first 60 pixels, left of the file name.
-  session_.screen().Click(row->rect.left - 30, row->rect.CentreY());
+  session_.screen().Click(row.rect.left - 30, row.rect.CentreY());
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
         for (const realapp::Control& control : session_.probe().Controls("CDownLoadDlg")) {
-          if (control.rect.top == row->rect.top && control.text.find("RADIO_BUTTON_BOX.png 6 1") != std::string::npos)
+          if (control.rect.top == row.rect.top && control.text.find("RADIO_BUTTON_BOX.png 6 1") != std::string::npos)
             return true;
         }
         return false;
@@ -166,8 +201,14 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
       10000))
       << "the dialog closes once the download started";
 
+  ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("BtnDownLoadFin").value_or("").rfind("Completed", 0) == 0 &&
+                   session_.probe().Text("BtnDownLoadFin").value_or("").find('1') != std::string::npos; },
+      60000))
+      << "the completed count: " << session_.probe().Text("BtnDownLoadFin").value_or("");
   std::optional<std::string> file;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 60000)) << "no MP4 written";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
   std::string probe;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -175,16 +216,16 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
                     "format=duration -of default=nw=1 '" + *file + "' 2>&1");
         return probe.find("codec_name=h264") != std::string::npos;
       },
-      30000))
+      10000))
       << *file << ": " << probe;
-  EXPECT_EQ(probe.find("duration=0.000"), std::string::npos) << probe;
+  // The simulator's record server sends its device clip (seconds long)
+  // for every record, whatever the record's span.
+  const size_t at = probe.find("duration=");
+  ASSERT_NE(at, std::string::npos) << probe;
+  const double seconds = std::atof(probe.c_str() + at + 9);
+  EXPECT_GT(seconds, 1.0) << probe;
+  EXPECT_LE(seconds, static_cast<double>(listed->end - listed->start)) << probe;
 
-  ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("BtnDownLoadFin").value_or("").rfind("Completed", 0) == 0 &&
-                   session_.probe().Text("BtnDownLoadFin").value_or("").find('1') != std::string::npos; },
-      30000))
-      << "the completed count: " << session_.probe().Text("BtnDownLoadFin").value_or("");
   ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
   const std::string shown = std::filesystem::path(*file).filename().string();
   EXPECT_TRUE(realapp::WaitUntil(
@@ -193,7 +234,7 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
         return finished && finished->visible;
       },
       10000))
-      << "the completed row of " << shown << " (listed as " << name << ")";
+      << "the completed row of " << shown << " (listed as " << row.text << ")";
   session_.SaveScreen("completed");
 }
 
