@@ -238,6 +238,77 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
   session_.SaveScreen("completed");
 }
 
+// A custom span inside one listed file ("Download a custom period as one
+// file"): its two ends typed into the time dialog, the box ticked, the
+// download starts by itself and ends as one completed MP4 named by the
+// span.
+TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp4) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  std::optional<ListedFile> longest;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const ListedFile& file : ListedFiles()) {
+          if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
+        }
+        return longest.has_value();
+      },
+      20000))
+      << "no record file listed";
+  ASSERT_GT(longest->end - longest->start, 600) << "a record of some minutes";
+  // Two minutes from five minutes into the record.
+  const int64_t from = longest->start + 300;
+  const int64_t to = from + 120;
+  for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
+    std::tm local{};
+    const std::time_t t = static_cast<std::time_t>(at);
+    localtime_r(&t, &local);
+    ASSERT_TRUE(session_.Click(button)) << button;
+    ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time dialog";
+    char part[3];
+    for (const auto& [edit, value] : {std::pair{"EditHour", local.tm_hour}, std::pair{"EditMinute", local.tm_min},
+                                      std::pair{"EditSecond", local.tm_sec}}) {
+      std::snprintf(part, sizeof part, "%02d", value);
+      ASSERT_TRUE(session_.TypeInto(edit, part)) << session_.Problem();
+    }
+    ASSERT_TRUE(session_.Click("BtnSave"));
+    char shown[9];
+    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
+        << button << " shows " << session_.probe().Text(button).value_or("");
+  }
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_TRUE(session_.Click("BtnDownFile"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+        return !dialog || !dialog->visible;
+      },
+      10000))
+      << "the dialog closes once the download started";
+  ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("BtnDownLoadFin").value_or("").find('1') != std::string::npos; }, 60000))
+      << "the custom download did not complete by itself: "
+      << session_.probe().Text("BtnDownLoading").value_or("") << " / "
+      << session_.probe().Text("BtnDownLoadFin").value_or("");
+  session_.SaveScreen("custom-completed");
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  std::tm local{};
+  const std::time_t start = static_cast<std::time_t>(from);
+  localtime_r(&start, &local);
+  char stamp[16];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+  EXPECT_NE(file->find(stamp), std::string::npos) << "the file is named by the span's start: " << *file;
+  const std::string probe = Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
+                                "default=nw=1 '" + *file + "' 2>&1");
+  EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << *file << ": " << probe;
+}
+
 // Live view: the camera plays in the first cell; dragged from the tree onto
 // that cell again, the cell is answered at once: no loading notice stays
 // over it, no new stream is started and the picture goes on moving.
