@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -40,32 +41,10 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
 
-  // Opens the camera's row in the device tree (the chain's group row, the
-  // region, the city and the store, each opened as a user does) and
-  // double-clicks it.
   void DoubleClickTheCamera() {
-    if (!session_.probe().FindText("East region")) {
-      std::optional<realapp::Control> group;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) group = control;
-            }
-            return group.has_value();
-          },
-          30000))
-          << "the chain's group row";
-      session_.screen().Click(group->rect.CentreX(), group->rect.CentreY());
-    }
-    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"},
-                                                         {"Harbour City", kExportStore}};
-    for (const auto& [group, below] : steps) {
-      ASSERT_TRUE(session_.ClickText(group)) << group;
-      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
-          << "the rows below " << group;
-    }
-    ASSERT_TRUE(session_.DoubleClickText(kExportStore)) << "the store's row";
-    ASSERT_TRUE(session_.DoubleClickText(kExportChannel)) << "the camera's row";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kExportStore, kExportChannel, &problem))
+        << problem;
   }
 
   // The cell shows a moving picture of many colours.
@@ -131,14 +110,26 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return shortest;
   }
 
-  static std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    return output;
+  // Download file pressed: the dialog closes once the download started;
+  // then the Downloads tab counts one completed task.
+  void DownloadAndSeeItCompleted() {
+    ASSERT_TRUE(session_.Click("BtnDownFile"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+          return !dialog || !dialog->visible;
+        },
+        10000))
+        << "the dialog closes once the download started";
+    ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
+          return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
+        },
+        60000))
+        << "the completed count: " << session_.probe().Text("BtnDownLoading").value_or("") << " / "
+        << session_.probe().Text("BtnDownLoadFin").value_or("");
   }
 
   // An MP4 file below the client's data folder.
@@ -192,27 +183,13 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
       },
       5000))
       << "the row is ticked";
-  ASSERT_TRUE(session_.Click("BtnDownFile"));
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
-        return !dialog || !dialog->visible;
-      },
-      10000))
-      << "the dialog closes once the download started";
-
-  ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("BtnDownLoadFin").value_or("").rfind("Completed", 0) == 0 &&
-                   session_.probe().Text("BtnDownLoadFin").value_or("").find('1') != std::string::npos; },
-      60000))
-      << "the completed count: " << session_.probe().Text("BtnDownLoadFin").value_or("");
+  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
   std::string probe;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
-        probe = Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -show_entries "
+        probe = realapp::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -show_entries "
                     "format=duration -of default=nw=1 '" + *file + "' 2>&1");
         return probe.find("codec_name=h264") != std::string::npos;
       },
@@ -281,20 +258,7 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp
   }
   ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
-  ASSERT_TRUE(session_.Click("BtnDownFile"));
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
-        return !dialog || !dialog->visible;
-      },
-      10000))
-      << "the dialog closes once the download started";
-  ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
-  EXPECT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("BtnDownLoadFin").value_or("").find('1') != std::string::npos; }, 60000))
-      << "the custom download did not complete by itself: "
-      << session_.probe().Text("BtnDownLoading").value_or("") << " / "
-      << session_.probe().Text("BtnDownLoadFin").value_or("");
+  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
   session_.SaveScreen("custom-completed");
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
@@ -304,7 +268,7 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp
   char stamp[16];
   std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
   EXPECT_NE(file->find(stamp), std::string::npos) << "the file is named by the span's start: " << *file;
-  const std::string probe = Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
+  const std::string probe = realapp::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
                                 "default=nw=1 '" + *file + "' 2>&1");
   EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << *file << ": " << probe;
 }
