@@ -1,7 +1,8 @@
 // The operator's tasks after an incident, in the real client over the
 // demonstration world: a camera's recorded files of the day are listed in
 // the record-download dialog, a ticked one downloads into an MP4 file that
-// ffprobe reads, and the Downloads page shows it completed; a camera played
+// ffprobe reads, and the Downloads page shows it completed, as does a
+// custom span typed into the time dialog; a camera played
 // again into the cell that shows it is answered at once, without a new
 // stream; a day without records says so in the cell.
 #include <gtest/gtest.h>
