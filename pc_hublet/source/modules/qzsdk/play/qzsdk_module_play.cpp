@@ -160,12 +160,9 @@ int CQzSdk::AskPlayToken(PlayRequest request, const PlayAsk& ask) {
   // start failed or never showed a picture is asked for again.
   const bool pictureShown = record.nPosition != 0;
   if (prev && pictureShown && AskIsSameRequest(compared, *prev, ask.inSource)) {
-    if (ask.inSource) {
-      QZSDK_LOG(Info, "[SeekAndPlayInSource] device and window no change, so.");
-      AskTellPictureShown(window);
-      return 0;
-    }
-    if (!play_request::IsGb28181(request) || state == em_RVC) {
+    if (ask.inSource) QZSDK_LOG(Info, "[SeekAndPlayInSource] device and window no change, so.");
+    // A GB28181 playback asked again goes on.
+    if (ask.inSource || !play_request::IsGb28181(request) || state == em_RVC) {
       AskTellPictureShown(window);
       return 0;
     }
