@@ -17,6 +17,8 @@ constexpr uint32_t kMaxTalkPiece = 131072;
 constexpr uint32_t kUnknownCommand = 0x030400FF;
 constexpr int32_t kKeyRequestRefused = -1;
 constexpr int32_t kUnknownDevice = -1;
+constexpr uint32_t kDeviceAudioOnAction = 8;
+constexpr uint32_t kDeviceAudioOffAction = 9;
 
 uint64_t NowMs() { return vexbase::Clock().MonotonicMs(); }
 
@@ -110,8 +112,11 @@ bool StreamConnection::OnStatusReport(const Bytes& message) {
 }
 
 bool StreamConnection::OnAction(const Bytes& message) {
-  if (const std::optional<ActionNotify> action = ParseActionNotify(message))
-    state_.Append(state_.actions, ActionRecord{id_, *action});
+  const std::optional<ActionNotify> action = ParseActionNotify(message);
+  if (!action) return true;
+  state_.Append(state_.actions, ActionRecord{id_, *action});
+  if (action->code == kDeviceAudioOnAction) audioOn_ = true;
+  if (action->code == kDeviceAudioOffAction && state_.config.audioOnRequest) audioOn_ = false;
   return true;
 }
 

@@ -53,6 +53,22 @@ TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesCapabilitiesByThe
   EXPECT_EQ(bed_.module().CheckDeviceFunction(4, WindowHandle(kCapWnd)), 1);
 }
 
+// A live window's sound, like its PTZ, is its device's: the stream's key
+// the window plays is not the device id the answer carries.
+TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesSoundByTheDevicesAutoId) {
+  constexpr size_t kSoundSlot = 3;  // function 5
+  PlayWndInfo window = playertest::Window(kCapWnd, "sn-7", "c3RyZWFtLWtleQ==");
+  window.nDeviceAutoId = 7;
+  bed_.AddPlaying(window);
+  SdkDeviceFunctionInfo silent = Capability(7, "cam-7", true, false);
+  Answer(0, 0, &silent);
+  EXPECT_EQ(bed_.module().CheckDeviceFunction(5, WindowHandle(kCapWnd)), 0) << "a device without sound";
+  SdkDeviceFunctionInfo sounding = silent;
+  sounding.anFunction[kSoundSlot] = 5;
+  Answer(0, 0, &sounding);
+  EXPECT_EQ(bed_.module().CheckDeviceFunction(5, WindowHandle(kCapWnd)), 1);
+}
+
 TEST_F(Capabilities, AnswersAreCachedUpToAHundredAndADevicesNewAnswerReplacesItsRecord) {
   bed_.AddPlaying(playertest::Window(kCapWnd, "sn-1", "cam-1"));
   SdkDeviceFunctionInfo first = Capability(1, "cam-1", true, false);
