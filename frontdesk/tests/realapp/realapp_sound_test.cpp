@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -273,6 +276,87 @@ TEST_F(FrontdeskRealAppOperatorTools, ALocalRecordingWhileSixCellsPlayKeepsTheCa
   const double ratio = std::stod(Probed(report, "bit_rate")) / (sourceBits / sourceSeconds);
   EXPECT_LT(ratio, 1.4) << "of the camera's bit rate: " << report;
   EXPECT_GT(ratio, 0.6) << "of the camera's bit rate: " << report;
+}
+
+// Seconds of the day a "HH:MM:SS" text names; -1 when it names none.
+int DaySeconds(const std::string& text) {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  if (std::sscanf(text.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+int LocalDaySecondsNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// On the playback page a camera's record on the device (the Local
+// source) plays at 4X: the speed button says so and the play time runs
+// about four seconds a second, where at 1X it ran one.
+TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordPlayedAt4XShowsItAndItsTimeRunsFourTimesAsFast) {
+  // Wide enough for the whole bar of play controls.
+  if (session_.probe().Find("BtnMax").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnMax"));
+  }
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Local_Source"));
+  ASSERT_TRUE(session_.Click("Local_Source"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReVideoSource").value_or("") == "Local"; }, 5000));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "ReplayWnd1"));
+  // The timeline dragged until its middle is a quarter of an hour ago,
+  // inside the device's latest record, and played there by a double click.
+  const realapp::Rect scale = session_.probe().Find("scale1")->rect;
+  const auto centreTime = [&] { return DaySeconds(session_.probe().Text("BtnReplayTime").value_or("")); };
+  const int target = LocalDaySecondsNow() - 900;
+  for (int step = 0; step < 20 && std::abs(centreTime() - target) > 240; ++step) {
+    const int towards = centreTime() > target ? 1 : -1;  // dragged right, the middle goes back in time
+    const int x = scale.CentreX();
+    session_.screen().Move(x, scale.CentreY());
+    session_.screen().Press(1);
+    for (int moved = 1; moved <= 4; ++moved) session_.screen().Move(x + towards * moved * 2, scale.CentreY());
+    session_.screen().Release(1);
+    realapp::WaitUntil([] { return false; }, 300);
+  }
+  ASSERT_LE(std::abs(centreTime() - target), 240) << "the timeline's middle: " << centreTime() << " for " << target;
+  session_.screen().DoubleClick(scale.CentreX(), scale.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("BtnReSpeed").value_or(realapp::Control{}).visible; },
+                                 30000))
+      << "the record plays; " << session_.SaveScreen("no-record");
+  // The play time's pace over a stretch of play.
+  const auto pace = [&](int ms) {
+    const int from = centreTime();
+    const auto start = std::chrono::steady_clock::now();
+    realapp::WaitUntil([] { return false; }, ms);
+    const int to = centreTime();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (to - from) / seconds;
+  };
+  // The play time comes from the record once the first pictures played.
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const double now = pace(1000);
+        return now > 0.5 && now < 2;
+      },
+      20000))
+      << "the play time runs; " << session_.SaveScreen("play-time");
+  const double normal = pace(6000);
+  EXPECT_GT(normal, 0.6) << "the record plays at 1X";
+  EXPECT_LT(normal, 1.5) << "the record plays at 1X";
+  EXPECT_EQ(session_.probe().Text("BtnReSpeed").value_or(""), "1X");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReSpeed", "respeed_4_1"));
+  ASSERT_TRUE(session_.Click("respeed_4_1"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 10000))
+      << "the speed button; " << session_.SaveScreen("speed-label");
+  realapp::WaitUntil([] { return false; }, 2000);
+  const double fast = pace(10000);
+  EXPECT_GT(fast, 3.0) << "play seconds a second at 4X; " << session_.SaveScreen("at-4x");
+  EXPECT_LT(fast, 5.5) << "play seconds a second at 4X";
 }
 
 }  // namespace
