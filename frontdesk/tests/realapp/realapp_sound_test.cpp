@@ -54,18 +54,7 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
   // (its second row, once the list has loaded), the region, the city and
   // the store, whose double click lists its channels.
   void OpenTheFirstStore() {
-    std::vector<realapp::Control> rows;
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          rows.clear();
-          for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-            if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-          }
-          return !rows.empty();
-        },
-        30000))
-        << "the chain's group in the device tree";
-    session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+    ASSERT_TRUE(session_.OpenChainGroup()) << "the chain's group in the device tree";
     for (const char* group : {"East region", "Harbour City"}) ASSERT_TRUE(session_.ClickText(group)) << group;
     ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
   }
@@ -131,16 +120,7 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     return text;
   }
 
-  // The output of a shell command line (its arguments are ours).
-  static std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    return output;
-  }
+  static std::string Run(const std::string& command) { return realapp::CommandOutput(command); }
 
   // One value of ffprobe's "key=value" lines; "" when missing.
   static std::string Probed(const std::string& report, const std::string& key) {

@@ -56,18 +56,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     // group itself), once the device list has loaded: the second row opens
     // the regions.
     if (!session_.probe().FindText("East region")) {
-      std::vector<realapp::Control> rows;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            rows.clear();
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-            }
-            return !rows.empty();
-          },
-          30000))
-          << "the chain's group in the device tree";
-      session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+      ASSERT_TRUE(session_.OpenChainGroup()) << "the chain's group in the device tree";
     }
     const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kStore}};
     for (const auto& [group, below] : steps) {
@@ -123,16 +112,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     return false;
   }
 
-  // The output of a shell command line (its arguments are ours).
-  static std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    return output;
-  }
+  static std::string Run(const std::string& command) { return realapp::CommandOutput(command); }
 
   // Reads a picture file of any kind ffmpeg knows, through a PNG copy.
   bool ReadPicture(const std::string& file, realapp::Image* picture) {
