@@ -317,13 +317,16 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordPlayedAt4XShowsItAndItsTimeRu
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return (to - from) / seconds;
   };
-  // The play time comes from the record once the first pictures played.
+  // The play time comes from the record once its first pictures played
+  // (until then it shows the timeline's middle): three steady seconds.
+  int steady = 0;
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
         const double now = pace(1000);
-        return now > 0.5 && now < 2;
+        steady = now > 0.5 && now < 2 ? steady + 1 : 0;
+        return steady >= 3;
       },
-      20000))
+      30000))
       << "the play time runs; " << session_.SaveScreen("play-time");
   const double normal = pace(6000);
   EXPECT_GT(normal, 0.6) << "the record plays at 1X";
