@@ -275,9 +275,10 @@ int LocalDaySecondsNow() {
 }
 
 // On the playback page a camera's record on the device (the Local
-// source) plays at 4X: the speed button says so and the play time runs
-// about four seconds a second, where at 1X it ran one.
-TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordPlayedAt4XShowsItAndItsTimeRunsFourTimesAsFast) {
+// source) plays with its sound from the bar's sound button, and at 4X:
+// the speed button says so and the play time runs about four seconds a
+// second, where at 1X it ran one.
+TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4XItsTimeRunsFourTimesAsFast) {
   // Wide enough for the whole bar of play controls.
   if (session_.probe().Find("BtnMax").value_or(realapp::Control{}).visible) {
     ASSERT_TRUE(session_.Click("BtnMax"));
@@ -332,6 +333,13 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordPlayedAt4XShowsItAndItsTimeRu
   EXPECT_GT(normal, 0.6) << "the record plays at 1X";
   EXPECT_LT(normal, 1.5) << "the record plays at 1X";
   EXPECT_EQ(session_.probe().Text("BtnReSpeed").value_or(""), "1X");
+  // The bar's sound button plays the record's sound, and its slider wakes.
+  ASSERT_EQ(Sound().soundWrites, 0) << "a playback starts muted";
+  ASSERT_TRUE(session_.Click("BtnReplaySpeak"));
+  SoundCounts sounding;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (sounding = Sound()).soundWrites > 8; }, 10000))
+      << "the record's sound: " << sounding.soundWrites << " of " << sounding.writes << " writes";
+  EXPECT_TRUE(session_.probe().Find("ReplayVolumnSlider").value_or(realapp::Control{}).enabled) << "the volume slider";
   ASSERT_TRUE(session_.ClickUntilShown("BtnReSpeed", "respeed_4_1"));
   ASSERT_TRUE(session_.Click("respeed_4_1"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 10000))
