@@ -55,7 +55,9 @@ TEST(CloudsimMediaPumpTest, ARecordAt4XSendsKeyPicturesAtAQuarterOfTheirPaceWith
   ASSERT_FALSE(fast.empty());
   for (size_t i = 0; i < fast.size(); ++i) {
     EXPECT_TRUE(fast[i].head.key && !fast[i].head.audio) << i;
-    if (i > 0) EXPECT_GE(fast[i].head.timestamp - fast[i - 1].head.timestamp, 40u) << i;
+    if (i > 0) {
+      EXPECT_GE(fast[i].head.timestamp - fast[i - 1].head.timestamp, 40u) << i;
+    }
     // Due as its timestamp says: the timestamps run at the wall's pace.
     EXPECT_EQ(fast[i].atMs - 1000, fast[i].head.timestamp - 1000) << i;
   }
