@@ -9,7 +9,7 @@ uint8_t FrameVideoCodec(VideoCodec codec) { return codec == VideoCodec::kH265 ? 
 namespace {
 constexpr int kPumpFastestExponent = 4;
 constexpr int kPumpSlowestExponent = -2;
-constexpr uint32_t kPumpFastFrameStepMs = 40;
+constexpr uint32_t kPumpFastFrameStepMs = 100;
 }  // namespace
 
 void MediaPump::Start(uint64_t nowMs, uint32_t offsetMs, uint32_t timestampBaseMs, uint64_t limitMs,

@@ -26,8 +26,8 @@ class MediaPump {
              uint32_t recordStartSeconds = 0);
   // From nowMs on the media plays at 2^exponent times its pace, as a
   // camera plays back its record: faster, only key pictures go, at most one
-  // every 40 ms, without sound; slower, every frame, further apart. The
-  // timestamps run on at the pace the frames now leave, so a player that
+  // every 100 ms (so a decoder keeps up), without sound; slower, every
+  // frame, further apart. The timestamps run on at the pace the frames now leave, so a player that
   // follows them keeps up; the wall-clock times tell the record's time.
   void SetSpeed(uint64_t nowMs, int exponent);
   void Stop() { active_ = false; }

@@ -1,5 +1,5 @@
 // The pump's pace through a clip: a record played faster sends only key
-// pictures, at most one every 40 ms, their timestamps and due times at the
+// pictures, at most one every 100 ms, their timestamps and due times at the
 // new pace; every frame of a record carries its wall-clock second.
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(CloudsimMediaPumpTest, ARecordAt4XSendsKeyPicturesAtAQuarterOfTheirPaceWith
   for (size_t i = 0; i < fast.size(); ++i) {
     EXPECT_TRUE(fast[i].head.key && !fast[i].head.audio) << i;
     if (i > 0) {
-      EXPECT_GE(fast[i].head.timestamp - fast[i - 1].head.timestamp, 40u) << i;
+      EXPECT_GE(fast[i].head.timestamp - fast[i - 1].head.timestamp, 100u) << i;
     }
     // Due as its timestamp says: the timestamps run at the wall's pace.
     EXPECT_EQ(fast[i].atMs - 1000, fast[i].head.timestamp - 1000) << i;

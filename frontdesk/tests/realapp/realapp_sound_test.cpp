@@ -344,7 +344,14 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   ASSERT_TRUE(session_.Click("respeed_4_1"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 10000))
       << "the speed button; " << session_.SaveScreen("speed-label");
-  realapp::WaitUntil([] { return false; }, 2000);
+  // The pictures already on their way at 1X play out first.
+  steady = 0;
+  realapp::WaitUntil(
+      [&] {
+        steady = pace(1000) > 3 ? steady + 1 : 0;
+        return steady >= 2;
+      },
+      20000);
   const double fast = pace(10000);
   EXPECT_GT(fast, 3.0) << "play seconds a second at 4X; " << session_.SaveScreen("at-4x");
   EXPECT_LT(fast, 5.5) << "play seconds a second at 4X";
