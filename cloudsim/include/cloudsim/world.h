@@ -151,6 +151,9 @@ struct World {
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.
   int devicesPerStreamServer = 0;
+  // The stream servers send a camera's audio only while the client has
+  // switched it on, as cameras do.
+  bool streamAudioOnRequest = false;
   // Days back from now that the cloud recording of every channel holds;
   // the cloud history lists nothing older and the playlist plays nothing
   // older.

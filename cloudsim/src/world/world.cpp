@@ -180,7 +180,11 @@ World ReadWorld(const Json::Value& root) {
   ReadListeningWorld(Member(root, "listening", Json::objectValue, "world"), &world.listening);
   ReadMissionWorld(root, &world.missions);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
-  if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
+  if (!servers.isNull()) {
+    world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
+    const Json::Value& audioOnRequest = Member(servers, "audio_on_request", Json::booleanValue, "stream_servers");
+    world.streamAudioOnRequest = !audioOnRequest.isNull() && audioOnRequest.asBool();
+  }
   world.cloudRecordDays = Small(root, "cloud_record_days", "world", world.cloudRecordDays);
   if (world.cloudRecordDays < 1) throw WorldError("world: cloud_record_days must be 1 or more");
   return world;

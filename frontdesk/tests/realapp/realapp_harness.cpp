@@ -152,6 +152,16 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs) {
   return condition();
 }
 
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
 std::string Rect::Text() const {
   return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
          std::to_string(bottom) + " (" + std::to_string(Width()) + "x" + std::to_string(Height()) + ")";
@@ -960,6 +970,22 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
     }
   }
   return false;
+}
+
+bool Session::OpenChainGroup(int waitMs) {
+  std::vector<Control> rows;
+  const bool shown = WaitUntil(
+      [&] {
+        rows.clear();
+        for (const Control& control : probe_.Controls("CMainWnd")) {
+          if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
+        }
+        return !rows.empty();
+      },
+      waitMs);
+  if (!shown) return false;
+  screen_.Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+  return true;
 }
 
 std::vector<Control> Session::VideoCells() {

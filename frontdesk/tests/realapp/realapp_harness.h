@@ -42,6 +42,10 @@ namespace realapp {
 // condition is tried once more at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int waitMs);
 
+// What a shell command line (its arguments are the test's own) writes to
+// its standard output.
+std::string CommandOutput(const std::string& command);
+
 struct Rect {
   int left = 0;
   int top = 0;
@@ -339,6 +343,11 @@ class Session {
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
+  // Opens the chain's group in the device tree, which shows twice at its
+  // top once the device list has loaded (the tree's root row and the group
+  // itself): a click on the second row shows the regions. False when the
+  // rows did not come.
+  bool OpenChainGroup(int waitMs = 30000);
   // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the
   // split button's menu; false (Problem() says why) when the menu or item
   // did not show.
