@@ -25,9 +25,6 @@ struct ExamTemplate {
   std::string title;
   int type = 0;  // 0 scored, 1 pass/fail, 2 scored with taboo items
   std::vector<TemplateCategory> categories;
-  // Which items need a picture: 1 every item, 3 those that lost points; 0
-  // leaves it to the service's inspection settings.
-  int pictureRule = 0;
 };
 
 }  // namespace cloudsim

@@ -123,7 +123,6 @@ Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBas
     content.append(category);
   }
   data["content"] = content;
-  if (t.pictureRule != 0) data["is_up_source"] = std::to_string(t.pictureRule);
   // The same template under the keys of the details and task requests.
   data["templates_id"] = Text(t.id);
   data["value_type"] = Text(t.type);

@@ -12,7 +12,6 @@ void ReadInspectionTemplateWorld(const Json::Value& root, std::vector<ExamTempla
     t.id = Number(entry, "template_id", at);
     t.title = Text(entry, "title", at);
     t.type = Small(entry, "type", at);
-    t.pictureRule = Small(entry, "is_up_source", at);
     ForEachOf(entry, "categories", at, [&](const Json::Value& element, const std::string& place) {
       TemplateCategory category;
       category.id = Number(element, "categories_id", place);

@@ -1,8 +1,7 @@
 #pragma once
 // Reads the world file's "inspection_templates" list (missing: none). Each
 // entry has "template_id", "title", "type" (0 scored, 1 pass/fail, 2 scored
-// with taboo items), optionally "is_up_source" (1: every item needs a
-// picture, 3: every item that lost points) and "categories", each with "categories_id", "title",
+// with taboo items) and "categories", each with "categories_id", "title",
 // "item_type" (1 plain, 2 red line, 3 taboo, 4 reward) and "items" of
 // {"items_id", "title", "score"}. A member of the wrong type throws
 // worldread::WorldError.
