@@ -37,9 +37,6 @@ std::wstring CutAtComma(const std::wstring& text, size_t limit) {
   return text.substr(0, end) + L"...";
 }
 
-// How the service names the validity period in a task notice's text.
-constexpr wchar_t kServiceTaskPeriodMarker[] = L"\u4efb\u52a1\u6709\u6548\u671f";
-
 std::wstring ExamTitle(const SdkMsgInfo& message) {
   return LangText(message.relation_id != 0 ? "STRING_EXAM_REPORT_MGP" : "STRING_EXAM_TASK_MGP");
 }
@@ -58,10 +55,11 @@ std::wstring ExamContent(const SdkMsgInfo& message) {
     title = CutAtComma(title, title.size());
   std::wstring content = title + LangText("STRING_EXAM3_ALARM_END_MGP");
   // The service may have written the validity period into the text itself,
-  // under its own marker whatever the client's language; the line is also
-  // not added twice when the text holds the language's own name for it.
+  // in its own (Chinese) words whatever the client's language; the line is
+  // also not added twice when the text holds the language's own name for it.
   const std::wstring period = LangText("STRING_EXAM_TASK_PERIOD_MGP");
-  if (text.find(kServiceTaskPeriodMarker) == std::wstring::npos && text.find(period) == std::wstring::npos) {
+  const std::wstring servicePeriod = ServiceLangText("STRING_EXAM_TASK_PERIOD_MGP");
+  if (text.find(servicePeriod) == std::wstring::npos && text.find(period) == std::wstring::npos) {
     content += L"\r\n" + period + L":" +
                MsgItemField(message.group_name, sizeof(message.group_name)) + L" - " +
                MsgItemField(message.alias, sizeof(message.alias));

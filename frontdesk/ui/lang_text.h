@@ -9,3 +9,7 @@ std::wstring LangFormat(const char* key, int value);
 // `key`'s text with its first "%s" replaced by `value` (never used as a
 // format, so a name from the service shows as written).
 std::wstring LangFormatText(const char* key, const std::wstring& value);
+// The service writes its own texts in Chinese: `key`'s text in the Chinese
+// language file beside the current one, whatever the client's language
+// (the key itself before a language is loaded).
+std::wstring ServiceLangText(const char* key);
