@@ -106,8 +106,6 @@ UINT CWindowWnd::ShowModal() {
   modalResult_ = &result;
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(true, true);
-  // The dialog takes the keyboard while its owner is disabled.
-  ::SetFocus(hwnd);
   std::function<void(CWindowWnd&)> hook;
   {
     std::lock_guard lock(HookMutex());

@@ -40,14 +40,37 @@ bool TakesInput(HWND hwnd) {
   }
   return true;
 }
+// A shown window that `owner` owns (a modal dialog over it); null if none.
+HWND X11ShownOwnedWindow(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Keys go where the pointer is (there is no window manager to move the
 // focus), except over a window that takes no input, the owner of a modal
-// dialog: then the window holding the keyboard focus, the dialog, gets
-// them, as on a desktop.
+// dialog: then the dialog over it gets them (or the one over that), as on
+// a desktop the dialog holds the keyboard.
 HWND X11KeyTarget(HWND under) {
   if (TakesInput(under)) return under;
-  const HWND focus = GetFocus();
-  return focus && TakesInput(focus) ? focus : under;
+  HWND target = under;
+  while (target && (GetWindowLongW(target, GWL_STYLE) & WS_CHILD) && GetParent(target)) target = GetParent(target);
+  for (int depth = 0; depth < 8 && !TakesInput(target); ++depth) {
+    const HWND owned = X11ShownOwnedWindow(target);
+    if (!owned) return under;
+    target = owned;
+  }
+  return TakesInput(target) ? target : under;
 }
 HWND Handle(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
