@@ -60,27 +60,8 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 
   // Opens the device tree down to the stores of Harbour City.
   void OpenHarbourCityStores() {
-    if (!session_.probe().FindText("East region")) {
-      std::vector<realapp::Control> rows;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            rows.clear();
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-            }
-            return !rows.empty();
-          },
-          kInspectWaitMs))
-          << "the chain's group in the device tree";
-      Click(rows.back());
-    }
-    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"},
-                                                         {"Harbour City", kReportStore}};
-    for (const auto& [group, below] : steps) {
-      ASSERT_TRUE(session_.ClickText(group)) << group;
-      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
-          << "the rows below " << group;
-    }
+    ASSERT_TRUE(session_.OpenTreePath({"Demo Fresh Markets", "East region", "Harbour City", kReportStore}))
+        << session_.Problem();
   }
 
   // The app centre's inspection page, with its filter bar.
