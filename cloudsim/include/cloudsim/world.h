@@ -20,6 +20,7 @@
 #include "cloudsim/gb28181_world.h"
 #include "cloudsim/listening_world.h"
 #include "cloudsim/widget_world.h"
+#include "cloudsim/inspection_template_world.h"
 #include "cloudsim/mission_world.h"
 
 namespace cloudsim {
@@ -147,6 +148,7 @@ struct World {
   Gb28181World gb28181;  // GB28181 recordings, protocols, losses and open streams
   ListeningWorld listening;  // in-store listening audio and camera bindings
   std::vector<Mission> missions;  // inspection tasks after the seeded ones
+  std::vector<ExamTemplate> inspectionTemplates;  // after the seeded ones
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.

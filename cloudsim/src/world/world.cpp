@@ -5,6 +5,7 @@
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/inspection_template_reader.h"
 #include "world/mission_world_reader.h"
 #include "world/face_world_reader.h"
 #include "world/event_world_reader.h"
@@ -179,6 +180,7 @@ World ReadWorld(const Json::Value& root) {
   ReadGb28181World(Member(root, "gb28181", Json::objectValue, "world"), &world.gb28181);
   ReadListeningWorld(Member(root, "listening", Json::objectValue, "world"), &world.listening);
   ReadMissionWorld(root, &world.missions);
+  ReadInspectionTemplateWorld(root, &world.inspectionTemplates);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
   if (!servers.isNull()) {
     world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");

@@ -862,6 +862,38 @@ bool Session::Taken(const std::function<void()>& input, const std::function<bool
 
 bool Session::ClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, false); }
 
+bool Session::OpenTreePath(const std::vector<std::string>& path) {
+  for (size_t level = 0; level + 1 < path.size(); ++level) {
+    const std::string& below = path[level + 1];
+    if (probe_.FindText(below)) continue;
+    if (level == 0) {
+      std::vector<Control> rows;
+      const bool listed = WaitUntil(
+          [&] {
+            rows.clear();
+            for (const Control& control : probe_.Controls("CMainWnd")) {
+              if (control.visible && control.text.rfind(path[0], 0) == 0) rows.push_back(control);
+            }
+            return !rows.empty();
+          },
+          30000);
+      if (!listed) {
+        problem_ = "the chain's group " + path[0] + " is not in the device tree";
+        return false;
+      }
+      screen_.Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+    } else if (!ClickText(path[level])) {
+      problem_ = path[level] + " is not shown";
+      return false;
+    }
+    if (!WaitUntil([&] { return probe_.FindText(below).has_value(); }, 10000)) {
+      problem_ = "the rows below " + path[level] + " did not show";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Session::DoubleClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, true); }
 
 bool Session::ClickTextTimes(const std::string& text, int waitMs, bool twice) {

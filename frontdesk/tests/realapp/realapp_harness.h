@@ -325,6 +325,12 @@ class Session {
   // (tree rows, list rows), waited for up to waitMs.
   bool ClickText(const std::string& text, int waitMs = 30000);
   bool DoubleClickText(const std::string& text, int waitMs = 30000);
+  // Opens the device tree along `path`: the chain's group (the tree shows
+  // it twice at the top, its root row and the group: the second row opens
+  // the regions), then each group below by a click, each level waited for
+  // and a level already open left open; false (Problem() says which) when
+  // a level did not show.
+  bool OpenTreePath(const std::vector<std::string>& path);
   // Clicks the control (unless `click` is false), waits until it holds the
   // keyboard focus, selects its text (Ctrl+A), deletes it and types the
   // text key by key, each character seen in the field before the next;
@@ -335,7 +341,7 @@ class Session {
   // account the field shows. False (Problem() says why) when a step was not
   // taken.
   bool SubmitLogin(const std::string& account, const std::string& password);
-  // Why the last TypeInto, SubmitLogin or PickSplit failed.
+  // Why the last TypeInto, SubmitLogin, PickSplit or OpenTreePath failed.
   const std::string& Problem() const { return problem_; }
   // Clicks `button` until `shown` (a control it opens: a menu item) is
   // visible, waiting 5 s after each of up to three clicks; a

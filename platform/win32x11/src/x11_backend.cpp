@@ -40,6 +40,38 @@ bool TakesInput(HWND hwnd) {
   }
   return true;
 }
+// A shown window that `owner` owns (a modal dialog over it); null if none.
+HWND X11ShownOwnedWindow(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Keys go where the pointer is (there is no window manager to move the
+// focus), except over a window that takes no input, the owner of a modal
+// dialog: then the dialog over it gets them (or the one over that), as on
+// a desktop the dialog holds the keyboard.
+HWND X11KeyTarget(HWND under) {
+  if (TakesInput(under)) return under;
+  HWND target = under;
+  while (target && (GetWindowLongW(target, GWL_STYLE) & WS_CHILD) && GetParent(target)) target = GetParent(target);
+  for (int depth = 0; depth < 8 && !TakesInput(target); ++depth) {
+    const HWND owned = X11ShownOwnedWindow(target);
+    if (!owned) return under;
+    target = owned;
+  }
+  return TakesInput(target) ? target : under;
+}
 HWND Handle(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
 // X errors (a window another process destroyed, a refused shared-memory
@@ -254,13 +286,15 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     namespace hl = vexwin32::headless;
     for (const Posted& p : posted) {
-      if (p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && !TakesInput(p.hwnd)) continue;
+      const bool key = p.msg == WM_KEYDOWN || p.msg == WM_KEYUP || p.msg == WM_CHAR;
+      const HWND target = key ? X11KeyTarget(p.hwnd) : p.hwnd;
+      if (p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && !TakesInput(target)) continue;
       if (p.msg == WM_PAINT) {
         InvalidateRect(p.hwnd, nullptr, FALSE);
       } else if (p.msg == WM_KEYDOWN || p.msg == WM_KEYUP) {
-        hl::InjectKey(p.hwnd, static_cast<UINT>(p.wParam), p.msg == WM_KEYDOWN);
+        hl::InjectKey(target, static_cast<UINT>(p.wParam), p.msg == WM_KEYDOWN);
       } else if (p.msg == WM_CHAR) {
-        hl::InjectText(p.hwnd, p.text);
+        hl::InjectText(target, p.text);
       } else if (p.msg == WM_MOUSELEAVE) {
         PostMessageW(p.hwnd, WM_MOUSELEAVE, 0, 0);
       } else {
