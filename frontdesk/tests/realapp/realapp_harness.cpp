@@ -867,21 +867,10 @@ bool Session::OpenTreePath(const std::vector<std::string>& path) {
     const std::string& below = path[level + 1];
     if (probe_.FindText(below)) continue;
     if (level == 0) {
-      std::vector<Control> rows;
-      const bool listed = WaitUntil(
-          [&] {
-            rows.clear();
-            for (const Control& control : probe_.Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind(path[0], 0) == 0) rows.push_back(control);
-            }
-            return !rows.empty();
-          },
-          30000);
-      if (!listed) {
+      if (!ClickLastRowStartingWith(path[0], 30000)) {
         problem_ = "the chain's group " + path[0] + " is not in the device tree";
         return false;
       }
-      screen_.Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
     } else if (!ClickText(path[level])) {
       problem_ = path[level] + " is not shown";
       return false;
@@ -1004,13 +993,15 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
   return false;
 }
 
-bool Session::OpenChainGroup(int waitMs) {
+bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("Demo Fresh Markets", waitMs); }
+
+bool Session::ClickLastRowStartingWith(const std::string& start, int waitMs) {
   std::vector<Control> rows;
   const bool shown = WaitUntil(
       [&] {
         rows.clear();
         for (const Control& control : probe_.Controls("CMainWnd")) {
-          if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
+          if (control.visible && control.text.rfind(start, 0) == 0) rows.push_back(control);
         }
         return !rows.empty();
       },

@@ -354,6 +354,9 @@ class Session {
   // itself): a click on the second row shows the regions. False when the
   // rows did not come.
   bool OpenChainGroup(int waitMs = 30000);
+  // Clicks the last visible row of the main window whose text starts with
+  // `start`, once one shows within waitMs; false when none came.
+  bool ClickLastRowStartingWith(const std::string& start, int waitMs);
   // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the
   // split button's menu; false (Problem() says why) when the menu or item
   // did not show.
