@@ -348,6 +348,8 @@ LRESULT CVideoPage::OnTourPageLayout(WPARAM wParam, LPARAM lParam, bool& handled
     tours->oneKeyConfig = config;
   }
   SetLayout(config.win_width, config.win_height);
+  // The cells restart the tours the configuration binds to them.
+  tours->BindGroupsToOneKeyCells();
   VideoPlayController::GetInstance()->QueueCommand({kVideoCmdRestoreTours, nullptr, 0});
   return 0;
 }
