@@ -89,32 +89,38 @@ class FrontdeskRealAppShell : public ::testing::Test {
 
   // Opens the tour list and starts a tour from a group's menu.
   void StartTourFromMenu(const char* group, const char* item) {
-    ASSERT_TRUE(session_.Click("BtnPollList")) << "the tours tab";
+    // The tab opens once the device tree has loaded: until then a click on
+    // it does nothing, and the user clicks again.
     std::optional<realapp::Control> row;
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          row = session_.probe().FindText(group);
-          return row && row->visible && !row->rect.Empty();
-        },
-        30000))
-        << "the tour group " << group;
-    std::optional<realapp::Control> entry;
-    for (int attempt = 0; attempt < 3 && !(entry && entry->visible); ++attempt) {
+    const auto listed = [&] {
+      row = session_.probe().FindText(group);
+      return row && row->visible && !row->rect.Empty();
+    };
+    for (int attempt = 0; attempt < 3 && !listed(); ++attempt) {
+      ASSERT_TRUE(session_.Click("BtnPollList")) << "the tours tab";
+      realapp::WaitUntil(listed, 10000);
+    }
+    ASSERT_TRUE(listed()) << "the tour group " << group;
+    // A right click opens the group's menu; the user picks the item once the
+    // menu shows (and opens it again when it closed before the pick).
+    bool picked = false;
+    for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
       session_.screen().Click(row->rect.left + 20, row->rect.CentreY(), 3);
-      realapp::WaitUntil(
+      const bool shown = realapp::WaitUntil(
           [&] {
-            entry = session_.probe().Find(item);
+            const std::optional<realapp::Control> entry = session_.probe().Find(item);
             return entry && entry->visible;
           },
           5000);
+      picked = shown && session_.Click(item);
     }
-    ASSERT_TRUE(entry && entry->visible) << "the group's menu item " << item;
-    ASSERT_TRUE(session_.Click(item));
+    ASSERT_TRUE(picked) << "the group's menu item " << item;
   }
 
-  // Watches the cells for `watchMs`, once each has shown a picture: every
-  // look shows a picture in every cell (a step never leaves one black), and
-  // each picture moves.
+  // Watches the cells for `watchMs`, once each has shown a picture: no cell
+  // is without a picture in two looks in a row (a step never leaves one
+  // black; a switch to another camera may show one frame of the loading
+  // look), and each picture moves.
   void ExpectCamerasMovingAcrossSteps(const std::vector<realapp::Rect>& cells, int watchMs, const char* tour) {
     SCOPED_TRACE(tour);
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -124,14 +130,17 @@ class FrontdeskRealAppShell : public ::testing::Test {
     session_.SaveScreen(std::string(tour) + "-playing");
     std::vector<realapp::Image> last(cells.size());
     std::vector<int> moves(cells.size(), 0);
+    std::vector<bool> blankBefore(cells.size(), false);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchMs);
     while (std::chrono::steady_clock::now() < end) {
       for (size_t i = 0; i < cells.size(); ++i) {
         realapp::Image now = session_.screen().Grab(cells[i]);
-        if (!ShowsPicture(now)) {
+        const bool blank = !ShowsPicture(now);
+        if (blank && blankBefore[i]) {
           session_.SaveScreen(std::string(tour) + "-blank");
           FAIL() << "cell " << i << " went blank during the tour (" << now.DistinctColours() << " colours)";
         }
+        blankBefore[i] = blank;
         if (!last[i].Empty() && now.DiffersFrom(last[i]) > now.pixels.size() / 100) ++moves[i];
         last[i] = std::move(now);
       }
