@@ -927,6 +927,23 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
   return false;
 }
 
+bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
+  if (probe_.FindText(firstRegion)) return true;
+  std::vector<Control> rows;
+  const bool listed = WaitUntil(
+      [&] {
+        rows.clear();
+        for (const Control& control : probe_.Controls("CMainWnd")) {
+          if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
+        }
+        return !rows.empty();
+      },
+      30000);
+  if (!listed) return false;
+  screen_.Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+  return true;
+}
+
 std::vector<Control> Session::VideoCells() {
   std::vector<Control> cells;
   for (int i = 0;; ++i) {

@@ -68,20 +68,7 @@ class FrontdeskRealAppShell : public ::testing::Test {
   // the groups down to its store by a click each, the store's channels and
   // then the channel by a double click.
   void PlayTheFirstCameraFromTheTree() {
-    if (!session_.probe().FindText(kShellTreePath[0])) {
-      std::vector<realapp::Control> chainRows;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            chainRows.clear();
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) chainRows.push_back(control);
-            }
-            return !chainRows.empty();
-          },
-          30000))
-          << "the chain's rows in the device tree";
-      session_.screen().Click(chainRows.back().rect.CentreX(), chainRows.back().rect.CentreY());
-    }
+    ASSERT_TRUE(session_.OpenTheChainInTheTree(kShellTreePath[0])) << "the chain's rows in the device tree";
     for (const char* group : kShellTreePath) ASSERT_TRUE(session_.ClickText(group)) << group;
     ASSERT_TRUE(session_.DoubleClickText(kShellStore));
     ASSERT_TRUE(session_.DoubleClickText(kShellChannel));

@@ -52,23 +52,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   // its store open by a click each, the store's channels by a double click,
   // and a double click on the channel plays it in the selected cell.
   void OpenTheFirstCamera() {
-    // The chain's group shows twice at the top (the tree's root row and the
-    // group itself), once the device list has loaded: the second row opens
-    // the regions.
-    if (!session_.probe().FindText("East region")) {
-      std::vector<realapp::Control> rows;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            rows.clear();
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-            }
-            return !rows.empty();
-          },
-          30000))
-          << "the chain's group in the device tree";
-      session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
-    }
+    ASSERT_TRUE(session_.OpenTheChainInTheTree("East region")) << "the chain's group in the device tree";
     const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kStore}};
     for (const auto& [group, below] : steps) {
       ASSERT_TRUE(session_.ClickText(group)) << group;

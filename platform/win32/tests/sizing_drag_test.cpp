@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "vexor/win32/headless.h"
+#include "vexor/win32/hit_test.h"
 #include "vexor/win32/windows.h"
 
 namespace {
 
 namespace hl = vexwin32::headless;
 
-// The system's hit-test codes of the left and bottom right borders, and the
-// message that opens a size loop.
-constexpr LRESULT kHitLeftBorder = 10;
-constexpr LRESULT kHitBottomRightCorner = 17;
-constexpr UINT kEnterSizeMove = 0x0231;
 constexpr int kBorder = 4;
 
 std::vector<UINT> g_sizingSeen;
@@ -27,11 +23,11 @@ LRESULT CALLBACK SizableProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     ScreenToClient(hwnd, &pt);
     RECT rc{};
     GetClientRect(hwnd, &rc);
-    if (pt.x >= rc.right - kBorder && pt.y >= rc.bottom - kBorder) return kHitBottomRightCorner;
-    if (pt.x < kBorder) return kHitLeftBorder;
+    if (pt.x >= rc.right - kBorder && pt.y >= rc.bottom - kBorder) return HTBOTTOMRIGHT;
+    if (pt.x < kBorder) return HTLEFT;
     return HTCLIENT;
   }
-  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_MOUSEMOVE || msg == kEnterSizeMove ||
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_MOUSEMOVE || msg == WM_ENTERSIZEMOVE ||
       msg == WM_EXITSIZEMOVE) {
     g_sizingSeen.push_back(msg);
   }
@@ -85,7 +81,7 @@ TEST(Win32SizingDrag, TheBottomRightCornerFollowsThePointerAndTheProcedureSeesOn
   EXPECT_EQ(rc.top, 50);
   EXPECT_EQ(rc.right - rc.left, 260);
   EXPECT_EQ(rc.bottom - rc.top, 160);
-  EXPECT_TRUE(Saw(kEnterSizeMove));
+  EXPECT_TRUE(Saw(WM_ENTERSIZEMOVE));
   EXPECT_TRUE(Saw(WM_EXITSIZEMOVE));
   EXPECT_FALSE(Saw(WM_LBUTTONDOWN) || Saw(WM_LBUTTONUP) || Saw(WM_MOUSEMOVE)) << "the drag's input is the loop's";
 

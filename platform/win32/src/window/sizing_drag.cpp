@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
+#include "vexor/win32/hit_test.h"
 #include "vexor/win32/win_constants.h"
 #include "vexor/win32/win_user.h"
 #include "window_table.h"
 
 namespace vexwin32 {
 namespace {
-
-// The system's hit-test codes of the sizing border, and the message that
-// opens a size or move loop (its closing one, WM_EXITSIZEMOVE, is declared).
-enum : LRESULT {
-  HTLEFT = 10,
-  HTRIGHT = 11,
-  HTTOP = 12,
-  HTTOPLEFT = 13,
-  HTTOPRIGHT = 14,
-  HTBOTTOM = 15,
-  HTBOTTOMLEFT = 16,
-  HTBOTTOMRIGHT = 17,
-};
-constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 
 struct SizingDrag {
   HWND window = nullptr;
