@@ -10,10 +10,13 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vexor/base/debug_output.h"
@@ -296,7 +299,10 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     namespace hl = vexwin32::headless;
     for (const Posted& p : posted) {
-      if (p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && !TakesInput(p.hwnd)) continue;
+      // A disabled window takes no input, but is still drawn, told of a
+      // leave and resized from outside.
+      const bool input = p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && p.msg != WM_SIZE;
+      if (input && !TakesInput(p.hwnd)) continue;
       if (p.msg == WM_PAINT) {
         InvalidateRect(p.hwnd, nullptr, FALSE);
       } else if (p.msg == WM_SIZE) {
