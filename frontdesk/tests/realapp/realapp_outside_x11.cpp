@@ -1,6 +1,7 @@
 // Built apart from the other sources (no unity batch): Xlib's macros would
 // break the test headers.
 #include "realapp_outside_x11.h"
+#include "realapp_x11_handle.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,21 +19,6 @@ struct OutsideClient::Connection {
 };
 
 namespace {
-
-uint32_t HandleOfWindow(Display* display, Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  uint32_t value = 0;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                         &data) == Success &&
-      data && format == 32 && items == 1) {
-    value = static_cast<uint32_t>(*reinterpret_cast<unsigned long*>(data));
-  }
-  if (data) XFree(data);
-  return value;
-}
 
 std::string TextProperty(Display* display, Window window, Atom property, Atom type) {
   Atom actual = None;
@@ -76,7 +62,7 @@ std::optional<OutsideView> OutsideClient::View(uint32_t handle) {
   if (!XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count)) return std::nullopt;
   std::optional<OutsideView> view;
   for (unsigned i = 0; i < count && !view; ++i) {
-    if (HandleOfWindow(display, children[i], property) != handle) continue;
+    if (VexorHandleOf(display, children[i], property) != handle) continue;
     OutsideView found;
     found.xid = children[i];
     XTextProperty name{};
