@@ -104,10 +104,9 @@ class FrontdeskRealAppShell : public ::testing::Test {
     ASSERT_TRUE(picked) << "the group's menu item " << item;
   }
 
-  // Watches the cells for `watchMs`, once each has shown a picture: no cell
-  // is without a picture in two looks in a row (a step never leaves one
-  // black; a switch to another camera may show one frame of the loading
-  // look), and each picture moves.
+  // Watches the cells for `watchMs`, once each has shown a picture: every
+  // look shows a picture in every cell (a step never leaves one black, also
+  // not for a moment), and each picture moves.
   void ExpectCamerasMovingAcrossSteps(const std::vector<realapp::Rect>& cells, int watchMs, const char* tour) {
     SCOPED_TRACE(tour);
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -117,17 +116,14 @@ class FrontdeskRealAppShell : public ::testing::Test {
     session_.SaveScreen(std::string(tour) + "-playing");
     std::vector<realapp::Image> last(cells.size());
     std::vector<int> moves(cells.size(), 0);
-    std::vector<bool> blankBefore(cells.size(), false);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchMs);
     while (std::chrono::steady_clock::now() < end) {
       for (size_t i = 0; i < cells.size(); ++i) {
         realapp::Image now = session_.screen().Grab(cells[i]);
-        const bool blank = !ShowsPicture(now);
-        if (blank && blankBefore[i]) {
+        if (!ShowsPicture(now)) {
           session_.SaveScreen(std::string(tour) + "-blank");
           FAIL() << "cell " << i << " went blank during the tour (" << now.DistinctColours() << " colours)";
         }
-        blankBefore[i] = blank;
         if (!last[i].Empty() && now.DiffersFrom(last[i]) > now.pixels.size() / 100) ++moves[i];
         last[i] = std::move(now);
       }

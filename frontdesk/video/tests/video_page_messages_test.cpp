@@ -380,6 +380,32 @@ TEST_F(FrontdeskVideoPageMessagesTest, TheOneKeyLayoutBindsTheConfiguredGroupsTo
   store->groups.clear();
 }
 
+TEST_F(FrontdeskVideoPageMessagesTest, AStopBehindATourStepLeavesTheCellShowingTheTourButATourThatEndsClearsIt) {
+  Page();
+  // The window tours on with its next camera; the step's outgoing player
+  // (another camera, or the same one parked at the previous index) stops.
+  PlayWndInfo& touring = Occupy(0, em_GroupTour, "SN-NEXT");
+  touring.dwIndex = 1;
+  Cell(0)->ShowStream();
+  PlayWndInfo parked = touring;
+  parked.dwIndex = 0;
+  PlayWndInfo other = touring;
+  vexbase::CopyToField(std::string("SN-LAST"), other.achDeviceSn, sizeof(other.achDeviceSn));
+  for (PlayWndInfo* stopped : {&parked, &other}) {
+    Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(stopped), 0);
+    EXPECT_EQ(Cell(0)->playStateCode, 8) << "the cell still shows the tour's camera";
+  }
+  // The tour's own camera stops: the cell says so.
+  PlayWndInfo current = touring;
+  Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&current), 0);
+  EXPECT_NE(Cell(0)->playStateCode, 8);
+  // The window left the tour: a late stop of its last player clears it too.
+  Cell(0)->ShowStream();
+  hub().qzsdk().playStates.erase(Window(0));
+  Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&other), 0);
+  EXPECT_NE(Cell(0)->playStateCode, 8);
+}
+
 TEST_F(FrontdeskVideoPageMessagesTest, TheLastRunReopensLiveRecordsInTheirCellsAndNeverAPlaybackRecordAsLive) {
   CVideoPage& page = Page();
   hub().Script("HubletCfg.GetVideoTrade", 1);
