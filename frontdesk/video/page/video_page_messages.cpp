@@ -126,8 +126,13 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
     case 3:
       KillTimer(window, kCellStallTimer);
       KillTimer(window, kCellHideTipTimer);
-      // A picture that came before this report keeps the cell as shown.
-      if (record.nPosition != 0 && cell->playStateCode == 8) return;
+      // A picture that came before this report keeps the cell as shown; so
+      // does a tour step's previous camera, until the next one's first
+      // picture replaces it.
+      if (cell->playStateCode == 8 && (record.nPosition != 0 || record.emState == em_GroupTour ||
+                                       record.emState == em_RotateTour)) {
+        return;
+      }
       cell->StartLoading();
       break;
     case 5:

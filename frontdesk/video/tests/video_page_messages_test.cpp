@@ -406,6 +406,18 @@ TEST_F(FrontdeskVideoPageMessagesTest, AStopBehindATourStepLeavesTheCellShowingT
   EXPECT_NE(Cell(0)->playStateCode, 8);
 }
 
+TEST_F(FrontdeskVideoPageMessagesTest, ATourStepsNextPlayerKeepsThePreviousPictureUntilItsOwnComes) {
+  Page();
+  Occupy(0, em_GroupTour, "SN-NEXT");
+  Cell(0)->ShowStream();
+  Send(WM_UI_PLAY_STARTED, VexHandleValue(Window(0)));
+  EXPECT_EQ(Cell(0)->playStateCode, 8) << "no loading look over the tour's picture";
+  Occupy(1, em_RVC, "SN-LIVE");
+  Cell(1)->ShowStream();
+  Send(WM_UI_PLAY_STARTED, VexHandleValue(Window(1)));
+  EXPECT_NE(Cell(1)->playStateCode, 8) << "a live cell's new stream loads";
+}
+
 TEST_F(FrontdeskVideoPageMessagesTest, TheLastRunReopensLiveRecordsInTheirCellsAndNeverAPlaybackRecordAsLive) {
   CVideoPage& page = Page();
   hub().Script("HubletCfg.GetVideoTrade", 1);
