@@ -995,6 +995,10 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
 
 bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("Demo Fresh Markets", waitMs); }
 
+bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
+  return probe_.FindText(firstRegion).has_value() || OpenChainGroup();
+}
+
 bool Session::ClickLastRowStartingWith(const std::string& start, int waitMs) {
   std::vector<Control> rows;
   const bool shown = WaitUntil(

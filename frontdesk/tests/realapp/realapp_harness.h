@@ -347,6 +347,12 @@ class Session {
   // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
+  // Opens the device tree's chain below its root, as a user does, unless
+  // `firstRegion` (a row below it) shows already: once the device list has
+  // loaded, the chain's group shows twice at the top (the tree's root row
+  // and the group itself) and a click on the second opens the regions.
+  // False when the chain's rows did not come.
+  bool OpenTheChainInTheTree(const std::string& firstRegion);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
   // Opens the chain's group in the device tree, which shows twice at its
