@@ -338,15 +338,21 @@ uint16_t StreamServerPortOf(const Json::Value& ready, int64_t deviceId) {
   return 0;
 }
 
+// A device's identifier on the stream road, as the bytes a login carries.
+streamtest::Bytes StreamIdBytes(const std::string& serial) {
+  const std::string id = StreamDeviceId(serial);
+  uint8_t bytes[64];
+  size_t length = sizeof bytes;
+  return streamtest::Bytes(bytes, bytes + qznet::Base64Decode(id.data(), id.size(), bytes, &length));
+}
+
 // The record periods of the first kind a stream server lists for the
 // device's channel over the range, asked by a list-only login.
 bool StreamServerPeriods(uint16_t port, const std::string& serial, uint8_t channel, uint32_t start, uint32_t end,
                          Periods* periods) {
   constexpr uint32_t kListOnlyLogin = 0x05;
   const std::string id = StreamDeviceId(serial);
-  uint8_t bytes[64];
-  size_t length = sizeof bytes;
-  const streamtest::Bytes deviceId(bytes, bytes + qznet::Base64Decode(id.data(), id.size(), bytes, &length));
+  const streamtest::Bytes deviceId = StreamIdBytes(serial);
   streamtest::StreamPeer peer(port);
   qznet::ClientLoginResponse login;
   if (!peer.connected() || !peer.ExchangeKeys() ||
@@ -450,6 +456,33 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
   ASSERT_TRUE(StreamServerPeriods(StreamServerPortOf(program.Ready(), 7001), "VXT0000001", 1,
                                   static_cast<uint32_t>(now - 86400), static_cast<uint32_t>(now + 3600), &played));
   EXPECT_EQ(listed, played);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+// A test outside the process breaks one message of a stream server's next
+// live stream; an unknown fault or server is refused.
+TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStream) {
+  testing::ProgramProcess program;
+  std::string error;
+  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  const std::string control = program.Ready()["control"].asString();
+  const uint16_t port = StreamServerPortOf(program.Ready(), 7001);
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"nonsense"})").status, 400);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":9,"kind":"bad-body"})").status, 404);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"bad-body","at_frame":-1})").status,
+            400);
+  ASSERT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"drop-connection","at_frame":5})").status,
+            200);
+
+  const std::string id = StreamDeviceId("VXT0000001");
+  streamtest::StreamPeer peer(port);
+  qznet::ClientLoginResponse login;
+  ASSERT_TRUE(peer.connected() && peer.ExchangeKeys() &&
+              peer.Login(StreamIdBytes("VXT0000001"), 1, entry::StreamToken(id, 1), &login));
+  ASSERT_EQ(login.result.code, 0);
+  EXPECT_FALSE(peer.Frames(5).empty()) << "the stream plays up to the fault";
+  EXPECT_TRUE(peer.ClosedByServer(10000)) << "then the server ends it";
   EXPECT_EQ(program.Stop(), 0);
 }
 

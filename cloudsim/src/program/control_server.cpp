@@ -158,6 +158,17 @@ bool ControlServer::Open(std::string* error) {
     }
     Reply(out, 200, "{}");
   }));
+  http.Post("/stream/fault", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& server = c["server"];
+    if (!streams_.fault || !server.isUInt()) return Reply(out, 404, "no such stream server\n");
+    const Json::Value& atFrame = c.get("at_frame", 0);
+    if (!atFrame.isUInt()) return Reply(out, 400, "at_frame is not a frame count\n");
+    std::string reason;
+    if (!streams_.fault(server.asUInt(), c.get("kind", "").asString(), atFrame.asUInt(), &reason)) {
+      return Reply(out, reason.rfind("no stream server", 0) == 0 ? 404 : 400, reason + "\n");
+    }
+    Reply(out, 200, "{}");
+  }));
   http.Post("/push", withCommand([this](const Json::Value& c, httplib::Response& out) {
     if (!c["message"].isObject()) return Reply(out, 400, "the command has no message object\n");
     if (!pushes_.push) return Reply(out, 404, "no push-message server\n");

@@ -12,6 +12,7 @@
 //   POST /shutdown         ask the program to stop
 //   POST /stream/stop      {"server": n} stream server n dies: its connections close, nothing listens
 //   POST /stream/start     {"server": n} stream server n comes back on its old port
+//   POST /stream/fault     {"server": n, "kind": k, "at_frame": f} one message of its next stream breaks
 //   POST /push             {"message": {...}} pushed to every push connection
 //   POST /push/drop        every push connection ends, as from a server gone away
 #include <condition_variable>
@@ -30,6 +31,7 @@ class Simulator;
 struct StreamServerSwitch {
   std::function<bool(size_t index)> stop;
   std::function<bool(size_t index, std::string* error)> start;
+  std::function<bool(size_t index, const std::string& kind, size_t atFrame, std::string* error)> fault;
 };
 
 // How the control endpoint reaches the program's push-message server (the
