@@ -239,6 +239,63 @@ TEST(CloudsimRecordNode, TheProgramStartsTheRecordServerItsDiscoveryNames) {
   EXPECT_EQ(program.Stop(), 0);
 }
 
+// Reads from a connection until `enough` says so, it ends, or 5 s pass
+// without a byte; false when it ended.
+bool ReadUntil(int fd, std::string* received, const std::function<bool(const std::string&)>& enough) {
+  char chunk[4096];
+  pollfd wait{fd, POLLIN, 0};
+  while (!enough(*received) && poll(&wait, 1, 5000) > 0) {
+    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) return false;
+    received->append(chunk, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// A test outside the process pushes a message to the program's push
+// connections and ends them, as a push-message server that goes away.
+TEST(CloudsimRecordNode, TheProgramsControlEndpointPushesToAndDropsThePushConnections) {
+  testing::ProgramProcess program;
+  std::string error;
+  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  std::string auth, discovery;
+  for (const Json::Value& service : program.Ready()["services"]) {
+    if (service["short_name"].asString() == "auth") auth = service["base"].asString();
+    if (service["short_name"].asString() == "discovery") discovery = service["base"].asString();
+  }
+  const std::string control = program.Ready()["control"].asString();
+  const testing::HttpResult login = testing::HttpGet(auth + "/access/login?account=13800000001&av=3&pwd=" +
+                                                     Md5Hex("small-pass-1") + "&platform=pc&user_type=1");
+  Json::Value root;
+  ASSERT_TRUE(ParseJson(login.body, &root)) << login.body;
+  const std::string token = root["data"]["token"].asString();
+  const RecordNode node = AskRecordNode(discovery, "", token);
+  ASSERT_GT(node.port, 0);
+
+  EXPECT_EQ(testing::HttpPost(control + "/push", "{\"message\":{\"type\":2}}").body, "{\"reached\":0}");
+  const int fd = ConnectRecordServer(node.port);
+  ASSERT_GE(fd, 0);
+  const std::string pushLogin =
+      "{\"cmd\":\"client_login_pushmessage_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n";
+  ASSERT_EQ(send(fd, pushLogin.data(), pushLogin.size(), MSG_NOSIGNAL), static_cast<ssize_t>(pushLogin.size()));
+  std::string received;
+  ASSERT_TRUE(ReadUntil(fd, &received, [](const std::string& got) { return HasFrame(got, "client_login_pushmessage_ack"); }));
+  EXPECT_EQ(AnswerError(received, "client_login_pushmessage_ack"), 0);
+
+  EXPECT_EQ(testing::HttpPost(control + "/push", "{\"message\":{\"type\":2,\"sub_type\":42,\"text\":\"hi\"}}").body,
+            "{\"reached\":1}");
+  ASSERT_TRUE(ReadUntil(fd, &received, [](const std::string& got) { return HasFrame(got, "push_message_req"); }));
+  EXPECT_EQ(FrameOf(received, "push_message_req")["data"]["message"]["text"].asString(), "hi");
+  EXPECT_EQ(testing::HttpPost(control + "/push", "{\"text\":\"no message\"}").status, 400);
+
+  EXPECT_EQ(testing::HttpPost(control + "/push/drop", "").body, "{\"dropped\":1}");
+  EXPECT_FALSE(ReadUntil(fd, &received, [](const std::string&) { return false; })) << "the connection ended";
+  close(fd);
+  EXPECT_EQ(testing::HttpPost(control + "/push/drop", "").body, "{\"dropped\":0}");
+  EXPECT_EQ(RecordLogin(node.port, token), 0) << "the server still takes connections";
+  EXPECT_EQ(program.Stop(), 0);
+}
+
 // A download of the program's record server sends the device's clip that
 // the device chain made for the live streams, so no clip is made when the
 // first download starts: the program started with an ffmpeg on its PATH
@@ -281,15 +338,21 @@ uint16_t StreamServerPortOf(const Json::Value& ready, int64_t deviceId) {
   return 0;
 }
 
+// A device's identifier on the stream road, as the bytes a login carries.
+streamtest::Bytes StreamIdBytes(const std::string& serial) {
+  const std::string id = StreamDeviceId(serial);
+  uint8_t bytes[64];
+  size_t length = sizeof bytes;
+  return streamtest::Bytes(bytes, bytes + qznet::Base64Decode(id.data(), id.size(), bytes, &length));
+}
+
 // The record periods of the first kind a stream server lists for the
 // device's channel over the range, asked by a list-only login.
 bool StreamServerPeriods(uint16_t port, const std::string& serial, uint8_t channel, uint32_t start, uint32_t end,
                          Periods* periods) {
   constexpr uint32_t kListOnlyLogin = 0x05;
   const std::string id = StreamDeviceId(serial);
-  uint8_t bytes[64];
-  size_t length = sizeof bytes;
-  const streamtest::Bytes deviceId(bytes, bytes + qznet::Base64Decode(id.data(), id.size(), bytes, &length));
+  const streamtest::Bytes deviceId = StreamIdBytes(serial);
   streamtest::StreamPeer peer(port);
   qznet::ClientLoginResponse login;
   if (!peer.connected() || !peer.ExchangeKeys() ||
@@ -393,6 +456,33 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
   ASSERT_TRUE(StreamServerPeriods(StreamServerPortOf(program.Ready(), 7001), "VXT0000001", 1,
                                   static_cast<uint32_t>(now - 86400), static_cast<uint32_t>(now + 3600), &played));
   EXPECT_EQ(listed, played);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+// A test outside the process breaks one message of a stream server's next
+// live stream; an unknown fault or server is refused.
+TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStream) {
+  testing::ProgramProcess program;
+  std::string error;
+  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  const std::string control = program.Ready()["control"].asString();
+  const uint16_t port = StreamServerPortOf(program.Ready(), 7001);
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"nonsense"})").status, 400);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":9,"kind":"bad-body"})").status, 404);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"bad-body","at_frame":-1})").status,
+            400);
+  ASSERT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"drop-connection","at_frame":5})").status,
+            200);
+
+  const std::string id = StreamDeviceId("VXT0000001");
+  streamtest::StreamPeer peer(port);
+  qznet::ClientLoginResponse login;
+  ASSERT_TRUE(peer.connected() && peer.ExchangeKeys() &&
+              peer.Login(StreamIdBytes("VXT0000001"), 1, entry::StreamToken(id, 1), &login));
+  ASSERT_EQ(login.result.code, 0);
+  EXPECT_FALSE(peer.Frames(5).empty()) << "the stream plays up to the fault";
+  EXPECT_TRUE(peer.ClosedByServer(10000)) << "then the server ends it";
   EXPECT_EQ(program.Stop(), 0);
 }
 

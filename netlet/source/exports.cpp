@@ -116,7 +116,7 @@ int Net_Login_Msg_Server(NetServerParam* server) {
   if (!server) return -1;
   auto session = CServerManager::Instance().AddServer(*server);
   if (!session) return -1;
-  session->LoginMsgServer();
+  session->LoginMsgServer(netlet::ParseIPv4(netlet::FieldText(server->achIP).c_str()), server->wPort);
   return 0;
 }
 

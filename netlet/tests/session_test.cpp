@@ -99,8 +99,10 @@ class NetletSession : public ::testing::Test {
     return server;
   }
 
-  bool LoginPush(const char* token = kGoodToken) {
+  bool LoginPush(const char* token = kGoodToken) { return LoginPushAt(server_.Port(), token); }
+  bool LoginPushAt(int port, const char* token = kGoodToken) {
     NetServerParam server = Server(3, token);
+    server.wPort = static_cast<uint16_t>(port);
     return Net_Login_Msg_Server(&server) == 0 && WaitFor(NET_NTF_LOGIN_MSG_SERVER_RSP, ++pushAnswers_);
   }
   Seen LastPushAnswer() { return SeenOf(NET_NTF_LOGIN_MSG_SERVER_RSP).back(); }
@@ -216,6 +218,31 @@ TEST_F(NetletSession, OversizedFrameOrPeerCloseEndsTheConnection) {
     EXPECT_TRUE(WaitFor(NET_NTF_KEEPALIVE_FAILED, ++lost));
     Net_Free();
   }
+}
+
+TEST_F(NetletSession, ADroppedPushConnectionLogsInAgainWhereverTheServerIsNamedNext) {
+  // The push server goes away twice; each time the client is told of the
+  // loss and logs in at the address named next: another server, then the
+  // first one again. Messages pushed after each return arrive.
+  cloudsim::RecordServer moved{[](const std::string& token) { return token == kGoodToken; }};
+  ASSERT_TRUE(moved.Start());
+  ASSERT_TRUE(LoginPush());
+  cloudsim::RecordServer* current = &server_;
+  cloudsim::RecordServer* const next[] = {&moved, &server_};
+  for (size_t drop = 0; drop < std::size(next); ++drop) {
+    ASSERT_EQ(current->DropPushConnections(), 1) << drop;
+    ASSERT_TRUE(WaitFor(NET_NTF_KEEPALIVE_FAILED, drop + 1)) << drop;
+    EXPECT_EQ(current->Push("{\"type\":2,\"sub_type\":42}"), 0) << "no connection is left to reach";
+    current = next[drop];
+    ASSERT_TRUE(LoginPushAt(current->Port())) << drop;
+    EXPECT_EQ(LastPushAnswer().code, kNetOk) << drop;
+    ASSERT_EQ(current->Push("{\"type\":2,\"sub_type\":42,\"text\":\"after drop\"}"), 1) << drop;
+    ASSERT_TRUE(WaitFor(NET_NTF_PUSH_MESSAGE, drop + 1)) << drop;
+  }
+  EXPECT_EQ(moved.Connections().size(), 1u);
+  EXPECT_EQ(server_.Connections().size(), 2u);
+  for (const Seen& pushed : SeenOf(NET_NTF_PUSH_MESSAGE)) EXPECT_EQ(pushed.kind, 12);
+  moved.Stop();
 }
 
 TEST_F(NetletSession, AnUnansweredQueryTimesOut) {

@@ -218,6 +218,33 @@ bool DeviceChain::StartStreamServer(size_t index, std::string* error) {
   server.Stop();  // a server still running is started afresh
   return server.Start(error);
 }
+bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error) {
+  static const std::pair<const char*, stream::StreamFault> kStreamFaultNames[] = {
+      {"bad-length-prefix", stream::StreamFault::kBadLengthPrefix},
+      {"over-long-prefix", stream::StreamFault::kOverLongPrefix},
+      {"bad-body", stream::StreamFault::kBadBody},
+      {"drop-connection", stream::StreamFault::kDropConnection},
+      {"silence", stream::StreamFault::kSilence},
+      {"offline-notice", stream::StreamFault::kOfflineNotice},
+  };
+  if (!parts_ || index >= parts_->streams.size()) {
+    if (error) *error = "no stream server " + std::to_string(index);
+    return false;
+  }
+  for (const auto& [name, fault] : kStreamFaultNames) {
+    if (kind != name) continue;
+    std::lock_guard<std::mutex> lock(parts_->streamSwitch);
+    stream::StreamServer& server = *parts_->streams[index];
+    stream::StreamSwitches switches = server.Switches();
+    switches.fault = fault;
+    switches.faultAtFrame = atFrame;
+    server.SetSwitches(switches);
+    return true;
+  }
+  if (error) *error = "unknown stream fault \"" + kind + "\"";
+  return false;
+}
+
 std::string DeviceChain::MediaBaseUrl() const { return "http://127.0.0.1:" + std::to_string(parts_->media.Port()); }
 std::string DeviceChain::RecordedSegmentsUrl() const { return MediaBaseUrl() + "/" + kRecordedFolder; }
 std::string DeviceChain::CameraHost() const { return parts_->camera->host(); }

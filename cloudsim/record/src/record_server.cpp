@@ -382,6 +382,19 @@ class RecordServer::Impl {
     return reached;
   }
 
+  // Shutting the socket down ends its serving thread's read at once, and
+  // the client sees the end of the connection as from a server gone away.
+  int DropPushConnections() {
+    std::lock_guard<std::mutex> guard(lock_);
+    int dropped = 0;
+    for (auto& c : connections_) {
+      if (c->fd < 0 || c->info.closed || c->info.loginCommand != "client_login_pushmessage_req") continue;
+      shutdown(c->fd, SHUT_RDWR);
+      ++dropped;
+    }
+    return dropped;
+  }
+
   std::vector<RecordConnectionInfo> Connections() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<RecordConnectionInfo> all;
@@ -433,6 +446,7 @@ void RecordServer::SetMediaSource(RecordMediaSource source) { impl_->SetMediaSou
 void RecordServer::SetCatalogue(RecordCatalogue catalogue) { impl_->SetCatalogue(std::move(catalogue)); }
 void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }
 int RecordServer::Push(const std::string& messageJson) { return impl_->Push(messageJson); }
+int RecordServer::DropPushConnections() { return impl_->DropPushConnections(); }
 std::vector<RecordConnectionInfo> RecordServer::Connections() const { return impl_->Connections(); }
 size_t RecordServer::ConnectionThreads() const { return impl_->ConnectionThreads(); }
 

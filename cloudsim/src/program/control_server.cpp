@@ -85,8 +85,8 @@ void Reply(httplib::Response& out, int status, const std::string& text) {
 
 }  // namespace
 
-ControlServer::ControlServer(Simulator& simulator, StreamServerSwitch streams)
-    : simulator_(simulator), streams_(std::move(streams)) {}
+ControlServer::ControlServer(Simulator& simulator, StreamServerSwitch streams, PushServerSwitch pushes)
+    : simulator_(simulator), streams_(std::move(streams)), pushes_(std::move(pushes)) {}
 
 ControlServer::~ControlServer() { Close(); }
 
@@ -157,6 +157,30 @@ bool ControlServer::Open(std::string* error) {
       return Reply(out, 404, reason + "\n");
     }
     Reply(out, 200, "{}");
+  }));
+  http.Post("/stream/fault", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& server = c["server"];
+    if (!streams_.fault || !server.isUInt()) return Reply(out, 404, "no such stream server\n");
+    const Json::Value& atFrame = c.get("at_frame", 0);
+    if (!atFrame.isUInt()) return Reply(out, 400, "at_frame is not a frame count\n");
+    std::string reason;
+    if (!streams_.fault(server.asUInt(), c.get("kind", "").asString(), atFrame.asUInt(), &reason)) {
+      return Reply(out, reason.rfind("no stream server", 0) == 0 ? 404 : 400, reason + "\n");
+    }
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/push", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    if (!c["message"].isObject()) return Reply(out, 400, "the command has no message object\n");
+    if (!pushes_.push) return Reply(out, 404, "no push-message server\n");
+    Json::Value reached(Json::objectValue);
+    reached["reached"] = pushes_.push(CompactJson(c["message"]));
+    Reply(out, 200, CompactJson(reached));
+  }));
+  http.Post("/push/drop", withCommand([this](const Json::Value&, httplib::Response& out) {
+    if (!pushes_.drop) return Reply(out, 404, "no push-message server\n");
+    Json::Value dropped(Json::objectValue);
+    dropped["dropped"] = pushes_.drop();
+    Reply(out, 200, CompactJson(dropped));
   }));
   http.Post("/shutdown", withCommand([this](const Json::Value&, httplib::Response& out) {
     {

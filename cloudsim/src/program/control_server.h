@@ -12,6 +12,9 @@
 //   POST /shutdown         ask the program to stop
 //   POST /stream/stop      {"server": n} stream server n dies: its connections close, nothing listens
 //   POST /stream/start     {"server": n} stream server n comes back on its old port
+//   POST /stream/fault     {"server": n, "kind": k, "at_frame": f} one message of its next stream breaks
+//   POST /push             {"message": {...}} pushed to every push connection
+//   POST /push/drop        every push connection ends, as from a server gone away
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -28,11 +31,20 @@ class Simulator;
 struct StreamServerSwitch {
   std::function<bool(size_t index)> stop;
   std::function<bool(size_t index, std::string* error)> start;
+  std::function<bool(size_t index, const std::string& kind, size_t atFrame, std::string* error)> fault;
+};
+
+// How the control endpoint reaches the program's push-message server (the
+// record server that starts before the simulator); each returns the number
+// of connections it reached.
+struct PushServerSwitch {
+  std::function<int(const std::string& messageJson)> push;
+  std::function<int()> drop;
 };
 
 class ControlServer {
  public:
-  explicit ControlServer(Simulator& simulator, StreamServerSwitch streams = {});
+  explicit ControlServer(Simulator& simulator, StreamServerSwitch streams = {}, PushServerSwitch pushes = {});
   ~ControlServer();
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
@@ -49,6 +61,7 @@ class ControlServer {
  private:
   Simulator& simulator_;
   StreamServerSwitch streams_;
+  PushServerSwitch pushes_;
   std::unique_ptr<Server> server_;
   std::mutex mutex_;
   std::condition_variable shutdownAsked_;

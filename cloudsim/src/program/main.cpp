@@ -165,7 +165,13 @@ int main(int argc, char** argv) {
   cloudsim::StreamServerSwitch streams;
   streams.stop = [&chain](size_t index) { return chain.StopStreamServer(index); };
   streams.start = [&chain](size_t index, std::string* reason) { return chain.StartStreamServer(index, reason); };
-  cloudsim::ControlServer control(sim, streams);
+  streams.fault = [&chain](size_t index, const std::string& kind, size_t atFrame, std::string* reason) {
+    return chain.InjectStreamFault(index, kind, atFrame, reason);
+  };
+  cloudsim::PushServerSwitch pushes;
+  pushes.push = [&record](const std::string& message) { return record.server().Push(message); };
+  pushes.drop = [&record] { return record.server().DropPushConnections(); };
+  cloudsim::ControlServer control(sim, streams, pushes);
   if (!control.Open(&error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;

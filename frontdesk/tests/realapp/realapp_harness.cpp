@@ -357,15 +357,39 @@ std::vector<Json::Value> Simulator::JournalFor(int service, const std::string& p
 
 bool Simulator::ClearJournal() { return Command("/journal/clear"); }
 
-bool Simulator::Command(const std::string& path, const Json::Value& command) {
+namespace {
+
+struct ControlAnswer {
+  int status = 0;  // 0: no answer
+  std::string body;
+};
+
+ControlAnswer PostControlCommand(const Json::Value& ready, const std::string& path, const Json::Value& command) {
   std::string host;
   int port = 0;
-  if (!ControlAddress(Ready(), &host, &port)) return false;
+  if (!ControlAddress(ready, &host, &port)) return ControlAnswer{};
   httplib::Client http(host, port);
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   const httplib::Result answer = http.Post(path, Json::writeString(writer, command), "application/json");
-  return answer && answer->status == 200;
+  return answer ? ControlAnswer{answer->status, answer->body} : ControlAnswer{};
+}
+
+}  // namespace
+
+bool Simulator::Command(const std::string& path, const Json::Value& command) {
+  return PostControlCommand(Ready(), path, command).status == 200;
+}
+
+Json::Value Simulator::CommandAnswer(const std::string& path, const Json::Value& command) {
+  const ControlAnswer answer = PostControlCommand(Ready(), path, command);
+  Json::Value parsed;
+  if (answer.status != 200) return parsed;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::istringstream body(answer.body);
+  if (!Json::parseFromStream(builder, body, &parsed, &errors)) return Json::Value();
+  return parsed;
 }
 
 // ---------------------------------------------------------------- Client

@@ -190,6 +190,9 @@ class Simulator {
   // Posts a command to the control endpoint ("/stream/stop" with
   // {"server": 0} ...); true when it answered 200.
   bool Command(const std::string& path, const Json::Value& command = Json::Value(Json::objectValue));
+  // The same, with the endpoint's JSON answer ({"reached": n} ...); null
+  // when it did not answer 200 with JSON.
+  Json::Value CommandAnswer(const std::string& path, const Json::Value& command = Json::Value(Json::objectValue));
 
  private:
   struct Program;

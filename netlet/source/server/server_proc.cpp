@@ -81,7 +81,9 @@ void CServerProc::SetParam(const ServerKey& key, const std::string& token) {
   session_.SetKey(key);
 }
 
-void CServerProc::LoginMsgServer() { PostRequest(kReqLoginPush); }
+void CServerProc::LoginMsgServer(uint32_t address, uint16_t port) {
+  PostRequest(kReqLoginPush, Block(PushServerAddress{address, port}));
+}
 
 void CServerProc::QueryRecord(const RecordQueryParam& query) { PostRequest(kReqQueryRecord, Block(query)); }
 
@@ -230,7 +232,7 @@ void CServerProc::HandleEvent(const Message& message) {
 
 void CServerProc::HandleRequest(const Message& message) {
   switch (message.request) {
-    case kReqLoginPush: OnLoginPush(); break;
+    case kReqLoginPush: OnLoginPush(FromBlock<PushServerAddress>(message.block)); break;
     case kReqQueryRecord: OnQueryRecord(FromBlock<RecordQueryParam>(message.block)); break;
     case kReqDownload: OnDownloadRequest(message); break;
     case kReqPause: OnPause(FromBlock<::DownloadRecord>(message.block)); break;
@@ -374,8 +376,9 @@ void CServerProc::OnConnectionLost() {
   KeepAliveLoss();
 }
 
-void CServerProc::OnLoginPush() {
+void CServerProc::OnLoginPush(const PushServerAddress& server) {
   if (session_.State() == kConnecting || session_.State() == kLoggedIn) return;
+  session_.SetServer(server.address, server.port);
   LoginParam login;
   login.serial = CServerManager::Instance().NextSerial();
   login.command = kPushLoginCommand;

@@ -54,13 +54,22 @@ constexpr uint32_t kComposeWaitMs = 2000;
 struct UrlFrame;
 class CUrlReader;
 
+// Where a push-message login connects, carried with its request.
+struct PushServerAddress {
+  uint32_t address;
+  uint16_t port;
+};
+
 class CServerProc final : public CThread {
  public:
   CServerProc(uint32_t address, uint16_t port);
   ~CServerProc() override;
 
   void SetParam(const ServerKey& key, const std::string& token);
-  void LoginMsgServer();
+  // The address is the one the service names for this login; a session
+  // whose connection has ended connects there, so a server that moved is
+  // found again.
+  void LoginMsgServer(uint32_t address, uint16_t port);
   void QueryRecord(const RecordQueryParam& query);
   int StartDownload(const ::DownloadRecord& record, bool force);
   // A session without a port is a worker that reads the record from the
@@ -102,7 +111,7 @@ class CServerProc final : public CThread {
   void ReportLoginFailure(uint32_t code, const char* text);
   void OnConnectFailed();
   void OnConnectionLost();
-  void OnLoginPush();
+  void OnLoginPush(const PushServerAddress& server);
   void OnPushLoginAnswer(const SocketEvent& event, const std::string& text);
   void OnPushLoginTimeout();
   void OnQueryRecord(const RecordQueryParam& query);

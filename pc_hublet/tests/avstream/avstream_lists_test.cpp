@@ -201,7 +201,7 @@ TEST_F(AvStreamLists, ALostMessageServerConnectionFetchesItsAddressAgain) {
   RecordSessionKey push{};
   push.emType = 3;
   // A download connection's loss asks for nothing; the message server's
-  // loss asks for its address once.
+  // loss asks for its address once (the main module asks).
   OnHubNotify(NET_NTF_KEEPALIVE_FAILED, &download, nullptr, sizeof(download), 0);
   OnHubNotify(NET_NTF_KEEPALIVE_FAILED, &push, nullptr, sizeof(push), 0);
   ASSERT_TRUE(hubtest::PumpUntil([&] { return pushNodeRequests() > before; }, 10000));

@@ -212,6 +212,32 @@ TEST_F(MainMessages, AChangedFilterGatesThePushedMessagesThatFollow) {
   EXPECT_EQ(subTypes, (std::vector<int>{18, 42, 42})) << "kept as an alarm while alarms are pushed, then dropped";
 }
 
+TEST_F(MainMessages, TwoDroppedPushConnectionsInARowEachLogInAgainAndPushesReachTheMessageCentre) {
+  SignInAndLoad();
+  ASSERT_TRUE(WaitForPushLogin());
+  const auto openPushConnections = [&] {
+    size_t open = 0;
+    for (const cloudsim::RecordConnectionInfo& c : PushServer().Connections()) open += c.loggedIn && !c.closed;
+    return open;
+  };
+  const std::string texts[] = {"after the first drop", "after the second drop"};
+  for (size_t drop = 0; drop < std::size(texts); ++drop) {
+    const size_t serverQueries = RequestsOf(cloudsim::kDiscoveryService, "/middleware/tws/node_sorted_get");
+    const size_t cached = Main().GetMsgCache()->size();
+    ASSERT_EQ(PushServer().DropPushConnections(), 1) << drop;
+    ASSERT_TRUE(WaitForRequests(cloudsim::kDiscoveryService, "/middleware/tws/node_sorted_get", serverQueries + 1))
+        << "the loss asks for the server's address again";
+    ASSERT_TRUE(hubtest::PumpUntil(
+        [&] { return PushServer().Connections().size() == drop + 2 && openPushConnections() == 1; }, 20000))
+        << "logged in again after drop " << drop;
+    ASSERT_EQ(PushServer().Push(R"({"type":2,"sub_type":42,"widget_id":8,"text":")" + texts[drop] + R"("})"), 1);
+    const Seen pushed = WaitFor(WM_HUB_SERVER_MSG_PUSH, drop + 1, 20000);
+    EXPECT_STREQ(maintest::RecordOf<SdkMsgInfo>(pushed).text, texts[drop].c_str());
+    ASSERT_EQ(Main().GetMsgCache()->size(), cached + 1) << "kept in the message centre";
+    EXPECT_STREQ(Main().GetMsgCache()->back().text, texts[drop].c_str());
+  }
+}
+
 class MainMessagesAllShielded : public MainMessages {
  protected:
   void EditWorld(cloudsim::World& world) override {

@@ -62,6 +62,12 @@ class DeviceChain {
   // (or a port that cannot be had again, with the reason).
   bool StopStreamServer(size_t index);
   bool StartStreamServer(size_t index, std::string* error);
+  // One message of the server's next connection that has sent `atFrame`
+  // media frames breaks as `kind` names ("bad-length-prefix",
+  // "over-long-prefix", "bad-body", "drop-connection", "silence",
+  // "offline-notice"). False for an index without a server or an unknown
+  // kind (with the reason).
+  bool InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error);
   // The HLS media server: "<base>/cloud/<device>_<start>.ts" are recorded
   // segments, "<base>/listen.aac" the listening clip.
   std::string MediaBaseUrl() const;

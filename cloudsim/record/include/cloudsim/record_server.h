@@ -119,6 +119,9 @@ class RecordServer {
   // Sends `messageJson` (the object that goes under data.message) to every
   // connection logged in to the push service; the number it reached.
   int Push(const std::string& messageJson);
+  // Ends every connection logged in to the push service, as a server that
+  // goes away would; the number it ended.
+  int DropPushConnections();
   std::vector<RecordConnectionInfo> Connections() const;
   // The threads the server holds for connections: one per open connection,
   // and one per ended connection until the accept thread joins it (within

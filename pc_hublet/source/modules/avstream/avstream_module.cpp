@@ -1,7 +1,6 @@
 #include "modules/avstream/avstream_module.h"
 
 #include <apigate/gb28181_api.h>
-#include <apigate/message_records.h>
 #include <apigate/result_ids.h>
 
 #include "hub/module_set.h"
@@ -133,7 +132,6 @@ int CAVStream::OnLoginKeepAliveFailed(void* data, void*) {
   AV_LOG(Info, "[OnLoginKeepAliveFailed] emType=%d, achDeviceSn=%s, dwAutoID=%d, dwChannel=%d", key->emType,
          avstream::TextOf(key->achDeviceSn).c_str(), static_cast<int>(key->dwAutoID),
          static_cast<int>(key->dwChannel));
-  if (key->emType == avstream::kKindMessageServer) Sdk_Get_Msg_Server();
   return 0;
 }
 

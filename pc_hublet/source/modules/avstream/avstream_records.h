@@ -32,7 +32,6 @@ inline constexpr size_t kSegmentRecordIdBytes = 512;
 // Record-server connection kinds and query purposes.
 inline constexpr int32_t kKindQuery = 1;
 inline constexpr int32_t kKindDownload = 2;
-inline constexpr int32_t kKindMessageServer = 3;
 inline constexpr uint32_t kPurposeTimeline = 0;
 inline constexpr uint32_t kPurposeGbList = 1;
 inline constexpr uint32_t kPurposeEventClip = 2;

@@ -46,6 +46,7 @@ inline constexpr int kMainStoreTagListItem = 2565;
   X(SDKMSG_GET_MSG_UNREAD, OnGetMsgUnreadRsp)                  \
   X(SDKMSG_UPDATE_MSG_STATE, OnUpdateMsgStateRsp)              \
   X(NET_NTF_LOGIN_MSG_SERVER_RSP, OnLoginMsgServerRsp)         \
+  X(NET_NTF_KEEPALIVE_FAILED, OnMsgServerConnectionLost)      \
   X(NET_NTF_PUSH_MESSAGE, OnServerMsgPushNtf)                  \
   X(kMainStoreTagListItem, OnGetStoreTagListItem)              \
   X(SDKMSG_GET_PLAN_LIST, OnGetPlanListRsp)                    \

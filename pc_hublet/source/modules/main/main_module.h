@@ -263,6 +263,7 @@ class CMain final : public HubletMain {
   int OnGetMsgUnreadRsp(void* data, void* extra);
   int OnUpdateMsgStateRsp(void* data, void* extra);
   int OnLoginMsgServerRsp(void* data, void* extra);
+  int OnMsgServerConnectionLost(void* data, void* extra);
   int OnServerMsgPushNtf(void* data, void* extra);
   int OnGetPlanListRsp(void* data, void* extra);
   int OnGetPlanListItem(void* data, void* extra);

@@ -31,6 +31,7 @@ static_assert(offsetof(PushMessage, achDetail) == offsetof(SdkMsgInfo, category_
 namespace {
 
 constexpr int kMaxMsgServerRepeats = 5;
+constexpr int32_t kMsgServerSessionKind = 3;
 
 const SdkLoginParam* LoginInput() {
   HubletLogin* login = mainmodule::Login();
@@ -86,7 +87,7 @@ int CMain::OnGetMsgServerRsp(void* data, void* extra) {
   m_msgServerQueries = 0;
   NetServerParam server{};
   std::memcpy(&server, extra, sizeof(server));
-  server.key.emType = 3;
+  server.key.emType = kMsgServerSessionKind;
   if (const SdkLoginParam* input = LoginInput())
     vexbase::CopyToField(vexbase::FieldText(input->achUser, sizeof(input->achUser)), server.achUserName,
                          sizeof(server.achUserName));
@@ -111,6 +112,17 @@ int CMain::OnLoginMsgServerRsp(void* data, void*) {
   if (m_msgServerLogins > kMaxMsgServerRepeats) return 0;
   m_msgServerQueries = m_msgServerLogins;
   ++m_msgServerLogins;
+  RequestMsgServer();
+  return 0;
+}
+
+// A push connection that ends (the server closed it or its keep-alive went
+// unanswered) is opened again at the address the service names now. The
+// request goes through this module, whose answer handler logs in only to a
+// server it asked for.
+int CMain::OnMsgServerConnectionLost(void* data, void*) {
+  const auto* key = static_cast<const ServerKey*>(data);
+  if (!key || key->emType != kMsgServerSessionKind || !SignedIn()) return 0;
   RequestMsgServer();
   return 0;
 }
