@@ -112,7 +112,7 @@ class NetletDownload : public ::testing::Test {
     CopyText(server.key.achDeviceSn, "VXT0000001");
     CopyText(server.key.achSn, "VXT0000001");
     server.key.dwAutoID = 7001;
-    server.key.dwChannel = 1;
+    server.key.dwChannel = 0;  // the world's channel 1: the record server counts from 0
     CopyText(server.achIP, "127.0.0.1");
     server.wPort = static_cast<uint16_t>(sim_.record().Port());
     CopyText(server.achToken, token_);
@@ -416,7 +416,7 @@ TEST_F(NetletDownload, AnotherQueryKindOfTheChannelSendsItsRunningDownloadBackTo
   };
   const DownloadRecord running = Record("VXT0000001_1_1700000000");
   DownloadRecord otherChannel = Record("VXT0000001_2_1700000000");
-  otherChannel.key.dwChannel = 2;
+  otherChannel.key.dwChannel = 1;
   CopyText(otherChannel.achRecordID, "VXT0000001#7001@2&VXT0000001_2_1700000000");
   DownloadRecord otherKind = Record("VXT0000001_1_1700000600");
   otherKind.key.dwQueryKind = 1;

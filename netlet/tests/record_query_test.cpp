@@ -34,6 +34,13 @@ RecordQueryParam Query(uint32_t kind, int64_t start, int64_t end) {
   return query;
 }
 
+// A query of the world's channel 1, which the record server counts from 0.
+RecordQueryParam WorldQuery(uint32_t kind, int64_t start, int64_t end) {
+  RecordQueryParam query = Query(kind, start, end);
+  query.key.dwChannel = 0;
+  return query;
+}
+
 std::string Answer(const std::string& data) {
   return R"({"cmd":"query_record_ack","error":0,"serial":"3","data":)" + data + "}";
 }
@@ -187,7 +194,7 @@ class NetletQuery : public ::testing::Test {
 };
 
 TEST_F(NetletQuery, TheWorldsRecordsOfAChannelArriveOneByOneThenTheEnd) {
-  const std::vector<QuerySeen> seen = Ask(Query(0, 1700000000, 1700002000));
+  const std::vector<QuerySeen> seen = Ask(WorldQuery(0, 1700000000, 1700002000));
   std::vector<int> ids;
   for (const QuerySeen& each : seen) ids.push_back(each.id);
   EXPECT_EQ(ids, (std::vector<int>{NET_NTF_LOGIN_DOWNLOAD_RSP, NET_NTF_QUERY_RECORD_NTF, NET_NTF_QUERY_RECORD_NTF,
@@ -201,7 +208,7 @@ TEST_F(NetletQuery, TheWorldsRecordsOfAChannelArriveOneByOneThenTheEnd) {
 }
 
 TEST_F(NetletQuery, AMergedQueryOfTheWorldIsClippedAndScaled) {
-  const std::vector<QuerySeen> seen = Ask(Query(2, 1700000100, 1700000400));
+  const std::vector<QuerySeen> seen = Ask(WorldQuery(2, 1700000100, 1700000400));
   ASSERT_FALSE(seen.empty());
   const QuerySeen& end = seen.back();
   ASSERT_EQ(end.id, NET_NTF_QUERY_RECORD_FIN);

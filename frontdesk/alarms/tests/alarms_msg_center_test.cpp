@@ -439,7 +439,7 @@ TEST_F(FrontdeskMsgCenterTest, EachCategoryComposesItsOwnTitleContentAndKind) {
        LangFormatText("STRING_EXAM1_ALARM_PRE_MGP", L"Harbour City Store 1") + LangText("STRING_EXAM1_ALARM_END_MGP"),
        L"exammsg"},
       {4, 0, 43, 0, LangText("STRING_EXAM_TASK_MGP") + L"  10:20:15",
-       L"Message 5" + LangText("STRING_EXAM3_ALARM_END_MGP") + L"\r\n" + LangText("STRING_EXAM_TASK_PERIOD_MGP") + L":2026-12-01 - 2026-12-31", L""},
+       JoinWords({L"Message 5", LangText("STRING_EXAM3_ALARM_END_MGP")}) + L"\r\n" + LangText("STRING_EXAM_TASK_PERIOD_MGP") + L":2026-12-01 - 2026-12-31", L""},
       {8, 2, 21, -1, LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  10:20:16", L"Text 6", L""},
       // Widget 0: a building alarm, its numbers 0 here.
       {8, 0, 21, -1, L"Message 7  10:20:17",

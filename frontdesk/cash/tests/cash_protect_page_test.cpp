@@ -114,7 +114,7 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
   EXPECT_EQ(Tiles()->GetItemAt(0)->GetTagAt(1), 3u) << "where the first line ends";
   EXPECT_TRUE(TilePart(0, L"HtMark")->IsVisible());
   EXPECT_FALSE(TilePart(1, L"HtMark")->IsVisible()) << "a solved entry is not marked again";
-  EXPECT_EQ(TilePart(0, L"LbStore")->GetText(), LangText("STRING_STORE_NAME_OKG") + L"North");
+  EXPECT_EQ(TilePart(0, L"LbStore")->GetText(), JoinWords({LangText("STRING_STORE_NAME_OKG"), L"North"}));
   EXPECT_EQ(Text(L"edCasheNum"), L"2");
   EXPECT_EQ(Text(L"lbCasheTotal"), L"3");
   for (const wchar_t* name : {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"})

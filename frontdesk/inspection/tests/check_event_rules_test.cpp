@@ -126,7 +126,7 @@ TEST_F(FrontdeskCheckEventRulesTest, DefaultAppointeesComeFromTheManagerAndTheRe
 
   Tick(rows[0]);
   // No role-1 users: the manager is shown but nobody is chosen.
-  EXPECT_EQ(TextOf(rows[0], L"LblAppointeeName"), LangText("STRING_STORE_MANAGER") + L"Mia");
+  EXPECT_EQ(TextOf(rows[0], L"LblAppointeeName"), JoinWords({LangText("STRING_STORE_MANAGER"), L"Mia"}));
   EXPECT_EQ(TextOf(rows[0], L"LblAppointeeName2"), L"Ola,Per");
   EXPECT_EQ(inspection::RowControl(rows[0], L"LblAppointeeName2")->GetUserData(), L"7,9");
   EXPECT_FALSE(list().IsAllAssigned());

@@ -84,7 +84,7 @@ TEST_F(FrontdeskUpdateDlgTest, AnOfferedUpdateWaitsForOkAndACancelStopsTheDownlo
   ASSERT_NE(CCheckUpdateDlg::Open(nullptr, false), nullptr);
   ui().Pump();
   EXPECT_EQ(ui().Text(L"LbCheckTip"),
-            L"Check to the latest version, whether to upgrade?(the current version number:4.9.1)");
+            L"Check to the latest version, whether to upgrade? (the current version number: 4.9.1)");
   EXPECT_FALSE(hub().Called("HubletLogin.LoadUdpateFile"));
   ASSERT_TRUE(ui().Click(L"BtnOK"));
   EXPECT_TRUE(hub().Called("HubletLogin.LoadUdpateFile"));

@@ -79,7 +79,7 @@ RecordQueryParam AvStreamHub::QueryOf(int deviceAutoId, int channelId, int64_t f
   vexbase::CopyToField(vexbase::FieldText(channel.achSerial), query.key.achDeviceSn, sizeof(query.key.achDeviceSn));
   vexbase::CopyToField(vexbase::FieldText(channel.achDeviceId), query.key.achSn, sizeof(query.key.achSn));
   query.key.dwAutoID = static_cast<uint32_t>(deviceAutoId);
-  query.key.dwChannel = static_cast<uint32_t>(channelId);
+  query.key.dwChannel = static_cast<uint32_t>(channelId - 1);  // the record server counts channels from 0
   query.key.dwQueryKind = purpose;
   query.s_tm = from;
   query.e_tm = to;
