@@ -332,7 +332,8 @@ void CMainLogic::PlaceLaunchedClients() {
       std::lock_guard<std::mutex> guard(lock_);
       slot = monitors_[i];
     }
-    if (slot.state != kLaunched) continue;
+    // While the window put there last still shows, nothing is looked for.
+    if (slot.state != kLaunched || (slot.placedWnd && IsWindowVisible(slot.placedWnd))) continue;
     const HWND window = FindClientWindow(static_cast<int>(i));
     if (!window || window == slot.placedWnd || !IsWindowVisible(window)) continue;
     const RECT place = NormalPlacement(slot);
