@@ -1,8 +1,11 @@
 #include "corekit/log_file.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -221,14 +224,63 @@ void LogFile::WriteLogFunc(const char* srcFile, int line, const char* levelWord,
   m_mapPendingLines[path].push_back(std::move(finished));
 }
 
+namespace {
+
+// The digits at `at` (at most `most` of them) as a number; `at` moves past them.
+int LogNameNumber(const std::string& name, size_t* at, size_t most, size_t* count) {
+  int value = 0;
+  *count = 0;
+  while (*at < name.size() && *count < most && name[*at] >= '0' && name[*at] <= '9') {
+    value = value * 10 + (name[*at] - '0');
+    ++*at;
+    ++*count;
+  }
+  return value;
+}
+
+bool LogNameDateEnds(const std::string& name, size_t at) {
+  return at == name.size() || name[at] == '_' || name[at] == '.';
+}
+
+int64_t LogFileModified(const std::string& path) {
+  struct stat info{};
+  return ::lstat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtime) : 0;
+}
+
+}  // namespace
+
 std::optional<int64_t> LogFile::GetDataTime(const char* text) {
+  const std::string name = text ? text : "";
   int year = 0, month = 0, day = 0;
-  const std::string date = std::string(text ? text : "").substr(0, 8);
-  if (std::sscanf(date.c_str(), "%04d%02d%02d", &year, &month, &day) != 3) return std::nullopt;
-  return corekit::LocalSeconds(year, month, day, 0, 0, 0);
+  size_t at = 0, count = 0;
+  const int first = LogNameNumber(name, &at, 8, &count);
+  if (count == 8 && LogNameDateEnds(name, at)) {
+    year = first / 10000;
+    month = first / 100 % 100;
+    day = first % 100;
+  } else if (count == 4 && at < name.size() && name[at] == '-') {
+    // "yyyy-mm-dd" (the web host's) and "yyyy-m-d" (the update installer's).
+    year = first;
+    ++at;
+    month = LogNameNumber(name, &at, 2, &count);
+    if (count == 0 || at >= name.size() || name[at] != '-') return std::nullopt;
+    ++at;
+    day = LogNameNumber(name, &at, 2, &count);
+    if (count == 0 || !LogNameDateEnds(name, at)) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const int64_t midnight = corekit::LocalSeconds(year, month, day, 0, 0, 0);
+  // A day past the month's end would roll into the next month.
+  const time_t seconds = static_cast<time_t>(midnight);
+  std::tm back{};
+  if (!localtime_r(&seconds, &back) || back.tm_mday != day || back.tm_mon != month - 1) return std::nullopt;
+  return midnight;
 }
 
 void LogFile::DeleteExpiredLog(int days) {
+  if (days < 0) return;
   try {
     std::string folder;
     {
@@ -238,17 +290,21 @@ void LogFile::DeleteExpiredLog(int days) {
     }
     CommonFunc* common = CommonFunc::GetInstance();
     const int64_t now = corekit::NowSeconds();
+    // Never today's: a retention of 0 days still keeps what was written today.
+    const int64_t keptSeconds = static_cast<int64_t>(days > 0 ? days : 1) * 86400;
     std::vector<std::string> files;
     common->TraversalFloder(folder, files);
     for (const std::string& file : files) {
-      std::vector<std::string> pieces;
-      common->SplitString(common->GetBaseFileName(file.c_str()), pieces, "_");
-      const std::optional<int64_t> midnight = GetDataTime(pieces.front().c_str());
+      const std::optional<int64_t> midnight = GetDataTime(common->GetBaseFileName(file.c_str()).c_str());
       if (!midnight) continue;
-      // A date after today gives a negative age, which as an unsigned count
-      // is huge: such a file goes too.
-      const uint32_t ageDays = static_cast<uint32_t>(now - *midnight) / 86400;
-      if (ageDays >= static_cast<uint32_t>(days) && ageDays != 0 && common->IsExistFile(file)) common->DelFile(file);
+      // A log goes only when both its name's date and its last write are
+      // past the retention: a name can be misread or keep the day a long
+      // run began, the last write cannot. A date after today in the name
+      // says nothing of its age, so only the last write counts then.
+      const int64_t nameAge = now - *midnight;
+      const bool nameExpired = nameAge < 0 || (nameAge >= static_cast<int64_t>(days) * 86400 && nameAge >= 86400);
+      const bool writeExpired = now - LogFileModified(file) >= keptSeconds;
+      if (nameExpired && writeExpired && common->IsExistFile(file)) common->DelFile(file);
     }
   } catch (const std::exception&) {
     // Clean-up is best effort; nothing is reported for files left behind.

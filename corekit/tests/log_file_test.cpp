@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -233,14 +234,27 @@ TEST_F(corekitLog, LinesOfEachThreadKeepTheirOrder) {
   }
 }
 
+// Sets a file's last write `daysAgo` days before the manual clock's now.
+void SetWrittenDaysAgo(const std::string& path, double daysAgo) {
+  const double seconds = static_cast<double>(kWallMs) / 1000 - daysAgo * 86400;
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 TEST_F(corekitLog, DeleteExpiredLogByDateInTheName) {
   const std::string folder = dir_.path() + "log/";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ASSERT_EQ(mkdir((folder + "old").c_str(), 0700), 0);
-  const char* files[] = {"20261215_main_log.txt", "20261209_web_log.txt", "20261208_net_log.txt",
-                         "20261222_cfg_log.txt",  "notes.txt",            "2026_12_bad.txt",
-                         "old/20261101_info.txt"};
-  for (const char* name : files) vextest::WriteFile(folder + name, "x");
+  // Each written on the day its name says (today is 2026-12-15); the one
+  // dated after today was last written a month ago.
+  const std::pair<const char*, double> files[] = {
+      {"20261215_main_log.txt", 0.1}, {"20261209_web_log.txt", 6}, {"20261208_net_log.txt", 7.2},
+      {"20261222_cfg_log.txt", 30},   {"notes.txt", 90},           {"2026_12_bad.txt", 90},
+      {"old/20261101_info.txt", 44}};
+  for (const auto& [name, daysAgo] : files) {
+    vextest::WriteFile(folder + name, "x");
+    SetWrittenDaysAgo(folder + name, daysAgo);
+  }
   log_->DeleteExpiredLog(-1);
   EXPECT_EQ(LogFolder().size(), 7u);  // six files and the sub-folder
   log_->DeleteExpiredLog(7);
@@ -250,4 +264,44 @@ TEST_F(corekitLog, DeleteExpiredLogByDateInTheName) {
   log_->DeleteExpiredLog(0);
   EXPECT_EQ(LogFolder(),
             (std::vector<std::string>{"20261215_main_log.txt", "2026_12_bad.txt", "notes.txt", "old"}));
+}
+
+// Every log younger than the retention stays, whatever its name's form: the
+// update installer's "yyyy-m-d_", the web host's "yyyy-mm-dd_", the
+// business layer's "yyyymmdd_", and names that only look dated.
+TEST_F(corekitLog, DeleteExpiredLogKeepsEveryLogYoungerThanTheRetention) {
+  struct LogCase {
+    const char* name;
+    double writtenDaysAgo;
+    bool deleted;
+  };
+  const LogCase cases[] = {
+      {"2026-12-15_patchrun_log.txt", 0.1, false},
+      {"2026-12-15_hallkeeper_log.txt", 0.1, false},
+      {"2026-12-5_patchrun_log.txt", 10, false},
+      {"2026-1-5_patchrun_log.txt", 0.5, false},  // the name keeps the day a run began
+      {"2026-1-5_patchrun_log.txt", 300, true},
+      {"2026-11-02_hallkeeper_log.txt", 43, true},
+      {"2026-11-30_hallkeeper_log.txt", 15, true},
+      {"20261130_main_log.txt", 15, true},
+      {"20261130_main_log.txt", 3, false},
+      {"20261210_main_log.txt", 5, false},
+      {"2026-13-01_x_log.txt", 90, false},
+      {"2026-02-30_x_log.txt", 90, false},
+      {"2026-12_bad_log.txt", 90, false},
+      {"2026-12-01x_log.txt", 90, false},
+      {"hublet.log", 90, false},
+      {"2026-12-25_future_log.txt", 0.2, false},
+      {"2026-12-25_future_log.txt", 40, true},
+  };
+  const std::string folder = dir_.path() + "log/";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const LogCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " written " + std::to_string(c.writtenDaysAgo) + " days ago");
+    vextest::WriteFile(folder + c.name, "x");
+    SetWrittenDaysAgo(folder + c.name, c.writtenDaysAgo);
+    log_->DeleteExpiredLog(14);
+    EXPECT_EQ(LogFolder().empty(), c.deleted);
+    std::remove((folder + c.name).c_str());
+  }
 }

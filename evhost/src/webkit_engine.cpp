@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <vexor/base/folders.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -138,7 +139,16 @@ class WebKitGtkEngine final : public IWebEngine {
       window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
       gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
       gtk_window_set_default_size(GTK_WINDOW(window_), 1024, 768);
-      view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+      // Its storage and caches in the data folder, where the uninstaller
+      // finds them, not in the user's shared WebKit folders.
+      const std::string data = vexbase::WebDataFolder();
+      const std::string cache = data + "cache/";
+      WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+          "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+      WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
+      view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web));
+      g_object_unref(web);
+      g_object_unref(manager);
       // Drawn in software: the X server may offer no accelerated drawing.
       webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
                                                        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

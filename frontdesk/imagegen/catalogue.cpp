@@ -307,6 +307,14 @@ void AddBackgrounds(std::vector<Picture>& all) {
   all.push_back(IconPicture("vexor_tray.png", 32, 32, [](Glyph& g) { LogoGlyph(g); }));
 }
 
+// The programs' icons in the desktop's menu (the package installs them in
+// the icon theme): the client's camera and the launcher's wall of screens.
+void AddProgramIcons(std::vector<Picture>& all) {
+  const Colour white = Rgb(kWhite);
+  all.push_back(DiscPicture("APP_ICON_VEXOR.png", 256, kAccent, [white](Glyph& g) { CameraGlyph(g, white); }));
+  all.push_back(DiscPicture("APP_ICON_SCREENLET.png", 256, kAccent, [white](Glyph& g) { GridGlyph(g, 2, 2, white); }));
+}
+
 }  // namespace
 
 std::vector<Picture> Catalogue() {
@@ -316,6 +324,7 @@ std::vector<Picture> Catalogue() {
   AddPlayback(all);
   AddTrees(all);
   AddBackgrounds(all);
+  AddProgramIcons(all);
   return all;
 }
 

@@ -239,11 +239,14 @@ void CFrontdeskApp::ShowStartDlg() {
   WriteIniInt(GetLoginIniPath(), "Start", "FirstStart", 0);
 }
 
-bool CFrontdeskApp::RemoveLeftUpdater(const std::string& programFolder) {
+bool CFrontdeskApp::RemoveLeftUpdater(const std::string& programFolder, const std::string& packageInfoFolder) {
   // An installed program folder holds the install manifest; the build's
-  // output folder does not, and its own patchrun must survive a run.
+  // output folder does not, and its own patchrun must survive a run. The
+  // package manager's installation holds the manifest too, but its updater
+  // is the package's own file, whoever starts the client.
   struct stat manifest{};
   if (::stat((programFolder + "setupmd5.ini").c_str(), &manifest) != 0 || !S_ISREG(manifest.st_mode)) return false;
+  if (vexbase::InstalledByPackageManager(programFolder + "patchrun", packageInfoFolder)) return false;
   return ForceDeleteFile(programFolder + "patchrun", true);
 }
 

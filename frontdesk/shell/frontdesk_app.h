@@ -2,6 +2,7 @@
 // The client's start-up: the window toolkit, the business layer, the
 // language, the start flags, the hidden windows and the way in (a
 // URL-protocol login, a launcher's hand-over, or the login dialog).
+#include <vexor/base/package_install.h>
 #include <vexor/win32/windows.h>
 
 #include <string>
@@ -27,9 +28,11 @@ class CFrontdeskApp {
   // login while nobody is signed in, else the client comes forward.
   static void TakeLinkFromHandler(const std::wstring& command);
   void ShowStartDlg();
-  // The first start removes an updater an update left in an installed
-  // program folder (one holding setupmd5.ini); true when one was removed.
-  static bool RemoveLeftUpdater(const std::string& programFolder);
+  // The first start removes an updater an update left in a setup-program
+  // installation (a folder holding setupmd5.ini whose updater the package
+  // manager did not install); true when one was removed.
+  static bool RemoveLeftUpdater(const std::string& programFolder,
+                                const std::string& packageInfoFolder = vexbase::kPackageInfoFolder);
   // The dialog, null when its window could not be made.
   class CLoginDlg* ShowLoginDlg();
   void DeleteLogByDaemon();

@@ -90,8 +90,9 @@ int StartUpdateProgram(const std::string& updateFolder, const std::string& progr
   return error;
 }
 
-bool UpdatesInPlace(const std::string& programFolder) {
-  return access(programFolder.c_str(), W_OK) == 0 && access((programFolder + "vexor").c_str(), W_OK) == 0;
+bool UpdatesInPlace(const std::string& programFolder, const std::string& packageInfoFolder) {
+  return access(programFolder.c_str(), W_OK) == 0 && access((programFolder + "vexor").c_str(), W_OK) == 0 &&
+         !vexbase::InstalledByPackageManager(programFolder + "vexor", packageInfoFolder);
 }
 
 bool LaunchUpdateProgram(HWND notify) {

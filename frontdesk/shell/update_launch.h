@@ -6,6 +6,7 @@
 // the manifest's at launch; it is then made executable for its owner and
 // started with the argument "-startupgrade#<program folder>" as an
 // argument list, no shell, no elevation. Anything else fails the launch.
+#include <vexor/base/package_install.h>
 #include <vexor/win32/win_types.h>
 
 #include <string>
@@ -19,8 +20,11 @@ inline constexpr WPARAM kUpdateNotInPlaceStep = 7;
 // The data folder's "upd/".
 std::string UpdateFolder();
 // Whether the update program can replace the files of `programFolder`: the
-// user may write the folder and the client program in it.
-bool UpdatesInPlace(const std::string& programFolder);
+// user may write the folder and the client program in it, and the package
+// manager did not install it (root may write that one, but it is the
+// package manager's to update).
+bool UpdatesInPlace(const std::string& programFolder,
+                    const std::string& packageInfoFolder = vexbase::kPackageInfoFolder);
 // 0 when the program started; else why not (ENOENT not listed or missing,
 // ELOOP a link, EINVAL not a regular file, EBADMSG the MD5 differs, or the
 // start's own error number).

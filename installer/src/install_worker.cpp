@@ -161,7 +161,6 @@ bool CProcessLogic::Fail(const wchar_t* logLine, const wchar_t* boxText) {
 }
 
 unsigned CProcessLogic::OperateFun() {
-  const uint64_t start = vexbase::Clock().MonotonicMs();
   const wchar_t* copyFailed =
       InstallerText(L"文件复制到目标路径失败，安装失败！", L"Failed to copy files to required path. failed to install!");
   ExportZipFile(m_strZipStoreDir);
@@ -207,11 +206,6 @@ unsigned CProcessLogic::OperateFun() {
   CreateDesktopShortcut();
   CreateStartMenuShortcuts();
   WriteLog(L"[CProcessLogic::OperateFun]CreateShortcut Success!");
-  const uint64_t elapsed = vexbase::Clock().MonotonicMs() - start;
-  if (elapsed < kMinimumRunMs) {
-    vexbase::Clock().SleepMs(static_cast<uint32_t>(kMinimumRunMs - elapsed));
-    WriteLog(L"[CProcessLogic::OperateFun]Sleep( 14 * 1000 );");
-  }
   ::unlink(WorkerUtf8(m_strInstallPath + L"patchrun-new").c_str());
   CreateDir(m_strInstallPath + L"localStorage/");
   if (!dataDir.empty()) RemoveIniSection(WorkerUtf8(dataDir + L"login.ini"), "Start");

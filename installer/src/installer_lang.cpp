@@ -1,5 +1,9 @@
 #include "installer_lang.h"
 
+#include <corekit/ini_file.h>
+#include <vexor/base/folders.h>
+#include <vexor/base/locale_language.h>
+
 #include <cstdarg>
 #include <cwchar>
 
@@ -16,4 +20,10 @@ std::wstring FormatInstallerText(const wchar_t* format, ...) {
   const int written = std::vswprintf(text, 1024, format, args);
   va_end(args);
   return written < 0 ? std::wstring() : std::wstring(text);
+}
+
+bool ClientLanguageIsEnglish() {
+  int chosen = lIniFile(vexbase::DataFolder() + "login.ini").readInteger("Language", "Type", 0);
+  if (chosen == 0) chosen = lIniFile(vexbase::ProgramFolder() + "config/system.ini").readInteger("Language", "Type", 0);
+  return chosen == 2 || (chosen != 1 && vexbase::SystemLocaleIsEnglish());
 }

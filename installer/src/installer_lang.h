@@ -14,3 +14,9 @@ std::wstring ProductDisplayName(const std::wstring& productName);
 
 // printf-style formatting of a wide text (at most 1024 characters).
 std::wstring FormatInstallerText(const wchar_t* format, ...);
+
+// Whether the client's language is English for this user: the user's choice
+// (login.ini [Language] Type 2), else the machine's (the program folder's
+// config/system.ini [Language] Type 2), else the system's locale. The
+// launcher and the uninstaller speak it.
+bool ClientLanguageIsEnglish();

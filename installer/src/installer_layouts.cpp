@@ -83,8 +83,8 @@ const wchar_t kInstallerLayout[] = LR"(<Window size="600,400" caption="0,0,0,45"
         <Label name="InstallComplete" font="4" textcolor="#FFF5912F"/>
       </HorizontalLayout>
       <CheckBox name="BtnExperience" width="180" height="24" selected="true" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
-      <CheckBox name="BtnWebsite" width="180" height="24" selected="true" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
-      <CheckBox name="BtnNewFeatures" width="180" height="24" selected="true" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
+      <CheckBox name="BtnWebsite" width="180" height="24" selected="false" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
+      <CheckBox name="BtnNewFeatures" width="180" height="24" selected="false" textcolor="#FF525252" selectedbkcolor="#FFD6E8FC" align="left" textpadding="8,0,0,0"/>
     </VerticalLayout>
     <HorizontalLayout height="60" inset="0,15,20,15" childpadding="10">
       <Control/>

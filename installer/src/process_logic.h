@@ -35,7 +35,6 @@ inline constexpr wchar_t kFirstStartKey[] = L"SoftWare\\Vexor\\Local Settings\\"
 inline constexpr char kClientProgram[] = "vexor";
 inline constexpr char kDaemonProgram[] = "vexord";
 inline constexpr char kUninstallProgram[] = "uninst";
-inline constexpr uint32_t kMinimumRunMs = 15000;
 inline constexpr uint32_t kPauseAfterFileMs = 40;
 
 // What the program carries: setup.ini and the two payload archives. The

@@ -26,12 +26,14 @@ void KeepUninstDescriptors() {
   }
 }
 
-// The language the setup program was run in.
+// The language the setup program was run in; for an installation it did
+// not make (one the uninstaller refuses), the client's.
 void TakeInstallLanguage() {
   std::wstring data;
-  if (!GetDataDir(&data)) return;
-  g_nInstallerLang =
-      lIniFile(vexbase::WideToUtf8(data) + "login.ini").readInteger("Language", "InstallType", 0) == 2 ? 2 : 0;
+  const int installed =
+      GetDataDir(&data) ? lIniFile(vexbase::WideToUtf8(data) + "login.ini").readInteger("Language", "InstallType", 0) : 0;
+  const bool english = installed == 2 || (installed == 0 && ClientLanguageIsEnglish());
+  g_nInstallerLang = english ? 2 : 0;
 }
 
 }  // namespace

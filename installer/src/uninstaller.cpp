@@ -1,13 +1,16 @@
 #include "uninstaller.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "desktop_entries.h"
 #include "installer_lang.h"
@@ -62,6 +65,65 @@ void RemoveRegistration(const std::string& programFolder) {
   RegDeleteKeyW(HKEY_CURRENT_USER, L"SoftWare\\Vexor");
 }
 
+void RemovePathTree(const std::string& path) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) CProcessLogic::GetInstance()->DeleteDir(vexbase::Utf8ToWide(path));
+  else ::unlink(path.c_str());
+}
+
+// Removes the empty folders below `folder` (deepest first), then `folder`
+// itself when that left it empty. Files are never touched.
+void RemoveEmptyFolders(const std::string& folder) {
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      struct stat info{};
+      if (name != "." && name != ".." && ::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        folders.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& inner : folders) RemoveEmptyFolders(inner);
+  }
+  ::rmdir(folder.c_str());
+}
+
+// What the client's helper programs made for themselves in the data folder:
+// the launcher's accounts with their sealed passwords and key, the web
+// host's WebKit data, the downloaded updates and the updater's leftovers;
+// then every folder that is left empty. The user's own data (settings,
+// logs, recordings, snapshots) stays.
+void RemoveHelperData() {
+  const std::string data = vexbase::DataFolder();
+  const std::string accounts = vexbase::LauncherAccountFile();
+  for (const std::string& path : {accounts, accounts + ".sealed", accounts + ".key"}) RemovePathTree(path);
+  const std::string web = vexbase::WebDataFolder();
+  RemovePathTree(web.substr(0, web.size() - 1));
+  RemovePathTree(data + "upd");
+  if (DIR* dir = ::opendir(data.c_str())) {
+    std::vector<std::string> staging;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.rfind(".patchrun-stage-", 0) == 0) staging.push_back(data + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : staging) RemovePathTree(path);
+  }
+  RemoveEmptyFolders(data.substr(0, data.size() - 1));
+}
+
+// The folder the program folder was made in, when the setup program's
+// proposal made it (~/.local/opt) and nothing else is left in it.
+void RemoveEmptyProgramParent(const std::string& programFolder) {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return;
+  const std::string proposed = std::string(home) + "/.local/opt";
+  std::string parent = programFolder.substr(0, programFolder.size() - 1);
+  parent = parent.substr(0, parent.find_last_of('/'));
+  if (CanonicalFolder(parent) == CanonicalFolder(proposed)) ::rmdir(parent.c_str());
+}
+
 }  // namespace
 
 UninstallResult UninstallProduct(const std::string& programFolder) {
@@ -76,6 +138,8 @@ UninstallResult UninstallProduct(const std::string& programFolder) {
   RemoveRegistration(programFolder);
   const std::string folder = CanonicalFolder(programFolder);
   const bool removed = CProcessLogic::GetInstance()->DeleteDir(vexbase::Utf8ToWide(folder.substr(0, folder.size() - 1)));
+  RemoveHelperData();
+  if (removed) RemoveEmptyProgramParent(folder);
   return removed ? UninstallResult::kRemoved : UninstallResult::kIncomplete;
 }
 

@@ -98,7 +98,7 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
   EXPECT_EQ(recorder_.received[2].text.rfind(vexbase::Utf8ToWide(install_), 0), 0u);
   ASSERT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 1u);
   EXPECT_EQ(recorder_.received.back().msg, WM_INSTALL_COMPLETE);
-  EXPECT_EQ(recorder_.received.back().atMs - start, 15000u);
+  EXPECT_EQ(recorder_.received.back().atMs - start, 3u * kPauseAfterFileMs) << "no fixed wait";
 
   // 1'700'000'000 s is 2023-11-15 06:13 in Shanghai.
   EXPECT_EQ(Registered(L"InstallDate"), L"20231115");
@@ -125,7 +125,7 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
   const std::string log = installertest::ReadLog(logic_->m_strLogFile, &bom);
   EXPECT_TRUE(bom);
   EXPECT_NE(log.find("   [CProcessLogic::OperateFun]CopyFile to brightrunedir Success!\r\n"), std::string::npos);
-  EXPECT_NE(log.find("[CProcessLogic::OperateFun]Sleep( 14 * 1000 );"), std::string::npos);
+  EXPECT_EQ(log.find("Sleep( 14"), std::string::npos);
   EXPECT_NE(log.find("2023-11-15 06:13:"), std::string::npos);
   EXPECT_NE(log.find("移动文件:"), std::string::npos);
 

@@ -188,7 +188,6 @@ class InstallerE2eTest : public ::testing::Test {
     }
     ASSERT_EQ(wizard->CurrentPage(), 4);
     EXPECT_EQ(wizard->InstallingPage()->LastProgress(), 100);
-    for (const wchar_t* box : {L"BtnWebsite", L"BtnNewFeatures"}) driver.Click(box);
     ASSERT_TRUE(driver.Click(L"BtnCancelOrFinish"));
     driver.Pump();
     EXPECT_FALSE(IsWindow(hwnd));

@@ -9,6 +9,7 @@
 #include <vexor/win32/windows.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "desktop_entries.h"
 #include "process_logic.h"
@@ -69,6 +70,39 @@ TEST_F(UninstallerTest, OnlyTheRecordedInstallationWithItsManifestIsRemoved) {
     EXPECT_EQ(std::filesystem::exists(folder + "vexor"), c.result != UninstallResult::kRemoved) << c.what;
   }
   EXPECT_TRUE(std::filesystem::exists(temp_.File("other/vexor"))) << "a folder merely recorded elsewhere stays";
+}
+
+// The helper programs' own files go with the program; the user's data stays.
+TEST_F(UninstallerTest, TheHelpersFilesAndTheFoldersLeftEmptyGoTheUsersDataStays) {
+  const std::string saved = vexbase::DataFolder();
+  setenv("VEXOR_DATA_DIR", temp_.File("data/").c_str(), 1);
+  const std::string data = vexbase::DataFolder();
+  const std::string accounts = vexbase::LauncherAccountFile();
+  const std::vector<std::string> helpers = {accounts, accounts + ".sealed", accounts + ".key",
+                                            vexbase::WebDataFolder() + "localstorage/portal.sqlite",
+                                            vexbase::WebDataFolder() + "cache/WebKitCache/Version 16/salt",
+                                            data + "upd/vexor", data + ".patchrun-stage-Ab12Cd/vexor"};
+  const std::vector<std::string> users = {data + "login.ini", data + "log/2026-12-17_patchrun_log.txt",
+                                          data + "Users/13800000001/KeepPic/pc_1_2.jpg"};
+  const auto write = [](const std::string& path, const char* bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    vextest::WriteFile(path, bytes);
+  };
+  for (const std::string& path : helpers) write(path, "helper");
+  for (const std::string& path : users) write(path, "user");
+  vexbase::EnsureFolder(data + "Users/13800000001/FacePic/");
+  const std::string folder = MakeProgramFolder("prefix", true);
+  RecordInstallation(folder);
+
+  ASSERT_EQ(UninstallProduct(folder), UninstallResult::kRemoved);
+
+  for (const std::string& path : helpers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const std::string& path : {vexbase::WebDataFolder(), data + "upd/", data + "Users/13800000001/FacePic/"}) {
+    EXPECT_FALSE(std::filesystem::exists(path)) << path << ": a folder left empty goes";
+  }
+  for (const std::string& path : users) EXPECT_EQ(vextest::ReadFile(path), "user") << path;
+  EXPECT_TRUE(std::filesystem::exists(data + "Users/13800000001/KeepPic/")) << "a folder with the user's files stays";
+  setenv("VEXOR_DATA_DIR", saved.c_str(), 1);
 }
 
 TEST_F(UninstallerTest, OnlyItsOwnSchemeDefaultLineIsDropped) {

@@ -164,6 +164,7 @@ TEST_F(WizardTest, TheWizardInstallsThroughEveryPageAndFinishes) {
   const std::string menuEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexor.desktop"));
   EXPECT_NE(menuEntry.find("Name=VEXOR\n"), std::string::npos);
 
+  for (const wchar_t* box : {L"BtnWebsite", L"BtnNewFeatures"}) ASSERT_TRUE(driver_.Click(box));
   ASSERT_TRUE(driver_.Click(L"BtnCancelOrFinish"));
   driver_.Pump();
   EXPECT_FALSE(IsWindow(hwnd_));
@@ -188,7 +189,12 @@ TEST_F(WizardTest, FinishWithNothingTickedOnlyWritesTheLanguageAndDropsStartAtLo
   OpenWizard();
   // Completion leads to the finish page from wherever the wizard is.
   SendMessageW(hwnd_, WM_INSTALL_COMPLETE, 0, 0);
-  for (const wchar_t* box : {L"BtnExperience", L"BtnWebsite", L"BtnNewFeatures"}) ASSERT_TRUE(driver_.Click(box));
+  // Only "start now" is ticked at first: the web site and the start at
+  // login are the user's to ask for.
+  EXPECT_TRUE(driver_.Selected(L"BtnExperience"));
+  EXPECT_FALSE(driver_.Selected(L"BtnWebsite"));
+  EXPECT_FALSE(driver_.Selected(L"BtnNewFeatures"));
+  ASSERT_TRUE(driver_.Click(L"BtnExperience"));
   EXPECT_FALSE(driver_.Selected(L"BtnExperience"));
   // The close button also finishes on the last page, without a question.
   ASSERT_TRUE(driver_.Click(L"BtnClose"));

@@ -8,12 +8,21 @@
 //                 (top level, not in the manifest), folders and setupmd5.ini;
 //   system.zip    the folder entry "systemdir/" only;
 //   stage/        the same tree, for the .deb.
+// With --strip <strip program> the programs and libraries are taken
+// stripped (of their symbol tables and comments), as a release ships them;
+// the manifest's MD5s are those of the stripped files. Libraries are
+// rw-r--r--, programs rwxr-xr-x. With --setup-ini <template> it writes
+// setup.ini from the template with SpaceNeed set to what the installed tree
+// takes, in megabytes (rounded up).
 //
-//   make_payload <out folder> <program>... [--data <file>]... [--folder <folder>]...
+//   make_payload <out folder> <program>... [--data <file>]... [--folder <folder>]... [--strip <strip>] [--setup-ini <template>]
 #include <corekit/md5.h>
 #include <dirent.h>
 #include <elf.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 
@@ -82,6 +91,29 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
+// The bytes of `path` stripped by `strip` (run on a copy, the build's own
+// file untouched); empty when stripping failed.
+std::string StrippedBytes(const std::string& strip, const std::string& path, const std::string& scratch) {
+  if (!WriteBytes(scratch, ReadBytes(path))) return {};
+  std::vector<std::string> args = {strip, "--strip-unneeded", "--remove-section=.comment", "--remove-section=.note",
+                                   scratch};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, strip.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::string bytes = ReadBytes(scratch);
+  ::unlink(scratch.c_str());
+  return bytes;
+}
+
+// A shared library of ours ("lib<name>.so[.<version>]"): loaded, never run.
+bool IsSharedLibraryName(const std::string& name) {
+  return name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos;
+}
+
 struct PayloadTree {
   std::vector<std::string> topFiles;  // full paths of programs and libraries
   std::vector<std::string> dataFiles; // full paths of top-level data files
@@ -125,6 +157,41 @@ bool AddFolderEntries(ZipArchiveWriter* zip, const std::string& folder, const st
   return ok;
 }
 
+// The bytes of every file under `folder`.
+uint64_t TreeBytes(const std::string& folder) {
+  uint64_t total = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) total += TreeBytes(path);
+    else if (S_ISREG(info.st_mode)) total += static_cast<uint64_t>(info.st_size);
+  }
+  ::closedir(dir);
+  return total;
+}
+
+// setup.ini from its template, its SpaceNeed line set to `bytes` in
+// megabytes, rounded up.
+bool WriteSetupIni(const std::string& templatePath, uint64_t bytes, const std::string& target) {
+  std::istringstream lines(ReadBytes(templatePath));
+  std::string text;
+  bool found = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("SpaceNeed=", 0) == 0) {
+      line = "SpaceNeed=" + std::to_string((bytes + (1u << 20) - 1) >> 20);
+      found = true;
+    }
+    text += line + "\n";
+  }
+  if (!found) std::cerr << "make_payload: " << templatePath << " has no SpaceNeed line\n";
+  return found && WriteBytes(target, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,9 +202,13 @@ int main(int argc, char** argv) {
   const std::string out = std::string(argv[1]) + "/";
   PayloadTree tree;
   std::set<std::string> seen;
+  std::string strip;
+  std::string setupTemplate;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--folder" && i + 1 < argc) tree.folders.push_back(argv[++i]);
+    if (arg == "--strip" && i + 1 < argc) strip = argv[++i];
+    else if (arg == "--setup-ini" && i + 1 < argc) setupTemplate = argv[++i];
+    else if (arg == "--folder" && i + 1 < argc) tree.folders.push_back(argv[++i]);
     else if (arg == "--data" && i + 1 < argc) tree.dataFiles.push_back(argv[++i]);
     else AddWithLibraries(arg, &seen, &tree);
   }
@@ -149,12 +220,12 @@ int main(int argc, char** argv) {
   bool ok = program.IsOpen() && program.AddFolder("targetdir/");
   for (const std::string& path : tree.topFiles) {
     const std::string name(vexbase::BaseName(path));
-    const std::string bytes = ReadBytes(path);
-    struct stat info{};
-    ::stat(path.c_str(), &info);
+    const std::string bytes = strip.empty() ? ReadBytes(path) : StrippedBytes(strip, path, out + ".strip-" + name);
+    if (bytes.empty()) std::cerr << "make_payload: could not read or strip " << path << "\n";
+    const mode_t mode = IsSharedLibraryName(name) ? 0644 : 0755;
     Utf16LeAppend(&manifest, "[" + name + "]\r\nMD5=" + Md5Hex(bytes) + "\r\n");
-    ok = program.Add("targetdir/" + name, bytes, info.st_mode & 0755) && WriteBytes(stage + name, bytes) && ok;
-    ::chmod((stage + name).c_str(), info.st_mode & 0755);
+    ok = !bytes.empty() && program.Add("targetdir/" + name, bytes, mode) && WriteBytes(stage + name, bytes) && ok;
+    ::chmod((stage + name).c_str(), mode);
   }
   for (const std::string& path : tree.dataFiles) {
     const std::string name(vexbase::BaseName(path));
@@ -171,6 +242,7 @@ int main(int argc, char** argv) {
   ok = program.Add("targetdir/setupmd5.ini", manifest) && WriteBytes(stage + "setupmd5.ini", manifest) &&
        WriteBytes(out + "setupmd5.ini", manifest) && ok;
   ok = program.Close() && ok;
+  if (!setupTemplate.empty()) ok = WriteSetupIni(setupTemplate, TreeBytes(stage), out + "setup.ini") && ok;
   ZipArchiveWriter system(out + "system.zip");
   ok = system.AddFolder("systemdir/") && system.Close() && ok;
   if (!ok) std::cerr << "make_payload: could not write the payload in " << out << "\n";

@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "install_journal.h"
 #include "process_logic.h"
 
 namespace {
@@ -42,6 +43,23 @@ bool PatchrunIsFolder(const std::string& path) {
 }
 
 }  // namespace
+
+void RecoverInterruptedUpdate(const std::string& installFolder) {
+  switch (CInstallJournal::RecoverInterrupted(installFolder)) {
+    case CInstallJournal::Recovery::kNothing:
+      break;
+    case CInstallJournal::Recovery::kRolledBack:
+      WriteUpdateLog(L"上次更新未完成，已恢复更新前的全部文件");
+      break;
+    case CInstallJournal::Recovery::kCompleted:
+      WriteUpdateLog(L"上次更新已完成，已清理更新前的文件");
+      break;
+    case CInstallJournal::Recovery::kUnreadable:
+      WriteUpdateLogF(L"更新记录%ls无法读取，未更改任何文件，不进行更新",
+                      vexbase::Utf8ToWide(installFolder + kInstallJournalName).c_str());
+      break;
+  }
+}
 
 std::string UpdateLogPath() {
   std::lock_guard<std::mutex> lock(PatchrunLogMutex());
@@ -101,6 +119,7 @@ bool CPatchrunApp::Init() {
   if (!FindPreviousInstall(&install) || install.empty()) return false;
   if (install.back() != L'/') install += L'/';
   installDir_ = install;
+  RecoverInterruptedUpdate(vexbase::WideToUtf8(installDir_));
   lIniFile login(vexbase::DataFolder() + "login.ini");
   uiLanguage_ = PatchrunLanguageIndex(login, "Type");
   installLanguage_ = PatchrunLanguageIndex(login, "InstallType");

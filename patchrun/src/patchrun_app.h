@@ -48,6 +48,11 @@ std::string UpdateLogPath();
 // Forgets the log's date (tests).
 void ResetUpdateLogName();
 
+// Rolls back the changes of an update that was stopped before its commit
+// (killed, power lost), or finishes one that committed, from the journal it
+// left in `installFolder` (ending with '/'); logs what it did.
+void RecoverInterruptedUpdate(const std::string& installFolder);
+
 // The folder of the client that started the update ("-startupgrade#<folder>",
 // an absolute folder); empty for any other command line.
 std::string StarterFolder(int argc, char** argv);

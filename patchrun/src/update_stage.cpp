@@ -194,9 +194,13 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
     }
     if (StageEndsWith(name, ".zip")) packages.push_back(name);
   }
+  // A package that does not unpack whole (truncated, damaged inside, an
+  // entry that would leave the folder) refuses the whole update: installing
+  // the rest would leave a client without the package's files.
   for (const std::string& name : packages) {
     const bool unpacked = UnpackUpdatePackage(stage.folder + name, work);
     WriteUpdateLogF(L"解压结果（%ls） bUpzip = %d", StageWide(updateFolder + "/" + name).c_str(), unpacked ? 1 : 0);
+    if (!unpacked) return StageRefused(stage, L"升级包无法完整解压，拒绝更新：" + StageWide(name));
   }
   return stage;
 }

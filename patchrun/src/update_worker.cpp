@@ -194,9 +194,13 @@ void CUpdateWorker::OperateFun() {
     return;
   }
   Post(WM_UPDATE_TOTAL, static_cast<WPARAM>(filesTotal_.load()));
-  ClearFolder(installDir_ + "ResCfg");
   filesDone_ = 0;
   if (!running_) return CleanStage();
+  if (!journal_.Begin(installDir_)) {
+    WriteUpdateLogF(L"无法写入更新记录%ls，未更改任何文件", WorkerWide(installDir_ + kInstallJournalName).c_str());
+    Fail(kUpdateReplaceFailed);
+    return;
+  }
   WriteUpdateLog(L"开始移动文件...");
   if (!MoveUpdateFiles("") || !running_) {
     journal_.Rollback();
@@ -246,18 +250,15 @@ void CUpdateWorker::CountUpdateFiles(const std::string& folder) {
   }
 }
 
-void CUpdateWorker::ClearFolder(const std::string& folder) {
-  if (!journal_.SetAside(folder)) WriteUpdateLogF(L"删除资源文件失败：%ls", WorkerWide(folder).c_str());
-}
-
-bool CUpdateWorker::ReplaceWithRetries(const std::string& source, const std::string& destination) {
-  if (journal_.Replace(source, destination)) {
+bool CUpdateWorker::ReplaceWithRetries(const std::string& source, const std::string& relative) {
+  const std::string destination = installDir_ + relative;
+  if (journal_.Replace(source, relative)) {
     WriteUpdateLogF(L"%ls 文件覆盖成功", WorkerWide(destination).c_str());
     return true;
   }
   for (int retry = 1; retry <= kUpdateFileRetries && running_; ++retry) {
     vexbase::Clock().SleepMs(kUpdateRetryPauseMs);
-    if (journal_.Replace(source, destination)) {
+    if (journal_.Replace(source, relative)) {
       WriteUpdateLogF(L"%ls 文件覆盖成功(第%d次重试覆盖)", WorkerWide(destination).c_str(), retry);
       return true;
     }
@@ -276,7 +277,7 @@ bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
     const std::string destination = installDir_ + path;
     if (WorkerIsFolder(source)) {
       const bool existed = WorkerIsFolder(destination);
-      if (!journal_.EnsureFolder(destination)) {
+      if (!journal_.EnsureFolder(path)) {
         WriteUpdateLogF(L"%ls 文件夹无法创建，GetLastError返回值：%d", WorkerWide(destination).c_str(), errno);
         errorCode_ = kUpdateReplaceFailed;
         return false;
@@ -290,7 +291,7 @@ bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
       WriteUpdateLogF(L"%ls 文件覆盖成功", WorkerWide(destination).c_str());
       continue;
     }
-    if (!ReplaceWithRetries(source, destination)) {
+    if (!ReplaceWithRetries(source, path)) {
       errorCode_ = kUpdateReplaceFailed;
       return false;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The update run on a thread of its own (OperateFun): close the client,
-// check and stage the downloaded update, empty the layout folder ResCfg,
-// replace the install folder's files from the staging tree, renew the menu
+// check and stage the downloaded update (every file and package entry
+// checked before anything installed is touched), replace the install
+// folder's files from the staging tree through the journal, renew the menu
 // entries, the uninstall entry and the INI flags, and report to the window
-// with posted messages only. A failed replacement puts every file back.
+// with posted messages only. A failed replacement puts every file back; no
+// folder is emptied, so a file the update does not carry stays.
 #include <vexor/win32/windows.h>
 
 #include <atomic>
@@ -22,7 +24,7 @@ enum UpdateErrorCode : int {
   kUpdateNoError = 0,
   kUpdateClientsRunning = 1,  // the client's processes did not end
   kUpdateNoFiles = 3,         // nothing to install
-  kUpdateReplaceFailed = 4,   // a file could not be replaced; everything was put back
+  kUpdateReplaceFailed = 4,   // a file could not be replaced (or the journal written); everything was put back
   kUpdateRefused = 5,         // the downloaded update failed its check; nothing changed
 };
 
@@ -55,7 +57,6 @@ class CUpdateWorker {
 
   void OperateFun();
   void CountUpdateFiles(const std::string& folder);
-  void ClearFolder(const std::string& folder);
   bool MoveUpdateFiles(const std::string& relative);
   void DeleteOldShortcuts();
   void CreateDesktopShortcut();
@@ -65,7 +66,7 @@ class CUpdateWorker {
  private:
   void Post(UINT msg, WPARAM wParam);
   bool CloseClientProcesses(std::wstring* failed);
-  bool ReplaceWithRetries(const std::string& source, const std::string& destination);
+  bool ReplaceWithRetries(const std::string& source, const std::string& relative);
   void Fail(int code);
   void CleanStage();
   void FinishInstall();

@@ -68,6 +68,7 @@ TEST_F(UpdateWorkerTest, ListedFilesAndPackageContentsReplaceTheInstalledOnesAnd
   const auto tree = SnapshotTree(install_);
   const std::map<std::string, std::string> expected = {
       {"vexor", "new client"}, {"keep.txt", "kept"},     {"ResCfg", "<dir>"},          {"ResCfg/main.xml", "<main/>"},
+      {"ResCfg/old.xml", "<old/>"},
       {"plugins", "<dir>"},    {"plugins/a.so", "plugin"}, {"I18N", "<dir>"},          {"I18N/English.lang", "A=b\n"},
       {"sub", "<dir>"},        {"localStorage", "<dir>"}};
   EXPECT_EQ(tree, expected);

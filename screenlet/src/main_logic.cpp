@@ -158,6 +158,7 @@ void CMainLogic::LauncherWorker() {
     }
     vexbase::Clock().SleepMs(kLauncherIdleMs);
     if (CheckClientsAlive()) RefreshTiles();
+    PlaceLaunchedClients();
   }
 }
 
@@ -183,6 +184,7 @@ bool CMainLogic::CheckClientsAlive() {
       slot.state = kReady;
       slot.processId = 0;
       slot.clientWnd = nullptr;
+      slot.placedWnd = nullptr;
       return true;
     }
   }
@@ -308,10 +310,43 @@ void CMainLogic::ShowNormal(int monitorIndex) {
   DWORD_PTR answer = 0;
   SendMessageTimeoutW(window, WM_SCREEN_SHOW_MODE, 0, 0, SMTO_ABORTIFHUNG, kScreenShowModeTimeoutMs, &answer);
   vexbase::Clock().SleepMs(10);
-  MoveWindow(window, primary_.left, primary_.top, 1024, 768, TRUE);
+  MonitorSlot slot;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    slot = monitors_[static_cast<size_t>(monitorIndex)];
+  }
+  const RECT place = NormalPlacement(slot);
+  MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
   {
     std::lock_guard<std::mutex> guard(lock_);
     monitors_[static_cast<size_t>(monitorIndex)].state = kLaunched;
+    monitors_[static_cast<size_t>(monitorIndex)].placedWnd = window;
   }
   PostCommand(6, 0, 0);
+}
+
+void CMainLogic::PlaceLaunchedClients() {
+  for (size_t i = 0; i < monitors_.size(); ++i) {
+    MonitorSlot slot;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      slot = monitors_[i];
+    }
+    // While the window put there last still shows, nothing is looked for.
+    if (slot.state != kLaunched || (slot.placedWnd && IsWindowVisible(slot.placedWnd))) continue;
+    const HWND window = FindClientWindow(static_cast<int>(i));
+    if (!window || window == slot.placedWnd || !IsWindowVisible(window)) continue;
+    const RECT place = NormalPlacement(slot);
+    MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    std::lock_guard<std::mutex> guard(lock_);
+    monitors_[i].placedWnd = window;
+  }
+}
+
+RECT NormalPlacement(const MonitorSlot& slot) {
+  const int width = std::min(1024, slot.right - slot.left);
+  const int height = std::min(768, slot.bottom - slot.top);
+  const int left = slot.left + (slot.right - slot.left - width) / 2;
+  const int top = slot.top + (slot.bottom - slot.top - height) / 2;
+  return RECT{left, top, left + width, top + height};
 }

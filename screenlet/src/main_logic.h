@@ -29,6 +29,10 @@ enum MonitorState : int { kNoAccount = 0, kReady = 1, kLaunched = 2, kFullScreen
 
 struct MonitorSlot {
   HWND clientWnd = nullptr;
+  // The client window last put on this monitor in normal size: a window
+  // the client shows anew (its main window after the login dialog) is put
+  // there too.
+  HWND placedWnd = nullptr;
   int accountIndex = 0;
   int processId = 0;
   int state = kNoAccount;
@@ -73,6 +77,9 @@ class CMainLogic {
   void ShowAllFullScreen();
   void ShowNormal(int monitorIndex);
   bool CheckClientsAlive();
+  // Puts each launched client's newly shown window on its own monitor, in
+  // normal size (never on the primary, which holds the launcher).
+  void PlaceLaunchedClients();
 
  private:
   void LauncherWorker();
@@ -93,6 +100,10 @@ class CMainLogic {
   std::thread worker_;
   std::vector<pid_t> children_;
 };
+
+// A client window's place in normal size on `slot`'s monitor: 1024 x 768
+// (at most the work area), centred in the work area.
+RECT NormalPlacement(const MonitorSlot& slot);
 
 // The hand-over text of a client's command line.
 std::string HandOverText(const std::string& account, const std::string& device);

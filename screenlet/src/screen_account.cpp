@@ -53,7 +53,7 @@ ScreenAccount MakeScreenAccount(const std::string& name, const std::string& acco
   return record;
 }
 
-std::string GetAccountFilePath() { return vexbase::DataFolder() + "screenlett.db"; }
+std::string GetAccountFilePath() { return vexbase::LauncherAccountFile(); }
 
 std::vector<ScreenAccount> LoadAccounts() {
   std::vector<ScreenAccount> records;

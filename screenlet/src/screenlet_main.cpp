@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "installer_lang.h"
 #include "main_logic.h"
 #include "screenlet_windows.h"
 
@@ -16,6 +17,8 @@ int main() {
     if (once) CloseHandle(once);
     return 0;
   }
+  // Its notes and refusals speak the client's language.
+  g_nInstallerLang = ClientLanguageIsEnglish() ? 2 : 0;
   std::vector<MonitorSlot> monitors;
   MonitorSlot primary;
   EnumerateMonitors(&monitors, &primary);

@@ -4,6 +4,8 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
 
+#include "installer_lang.h"
+
 namespace {
 
 const wchar_t kMainLayout[] = LR"(<Window size="1000,600" mininfo="1000,600" caption="0,0,0,70">
@@ -114,11 +116,12 @@ struct ScreenletPlaceholder {
   const wchar_t* field;
   const wchar_t* text;
   const wchar_t* emptyTip;
+  const wchar_t* emptyTipEnglish;
 };
 constexpr ScreenletPlaceholder kScreenletFields[] = {
-    {L"EditNick", L"请输入您的名称", L"输入的名称不能为空"},
-    {L"EditName", L"请输入您的账号", L"输入的账号不能为空"},
-    {L"EditPwd", L"请输入您的账号密码", L"输入的密码不能为空"},
+    {L"EditNick", L"请输入您的名称", L"输入的名称不能为空", L"The name cannot be empty"},
+    {L"EditName", L"请输入您的账号", L"输入的账号不能为空", L"The account cannot be empty"},
+    {L"EditPwd", L"请输入您的账号密码", L"输入的密码不能为空", L"The password cannot be empty"},
 };
 constexpr wchar_t kScreenletStoredMask[] = L"********";
 
@@ -288,7 +291,8 @@ void CMainWnd::OnPostAll(DirectUICore::TNotifyUI&) {
       return;
     }
   }
-  ShowMessageDialog(GetHWND(), 1, L"提示", L"请配置账号信息并确认账号已启动", L"");
+  ShowMessageDialog(GetHWND(), 1, InstallerText(L"提示", L"Note"),
+                    InstallerText(L"请配置账号信息并确认账号已启动", L"Set up an account and start its client first"), L"");
 }
 
 LRESULT CMainWnd::OnRefreshTiles(WPARAM, LPARAM, bool& handled) {
@@ -334,7 +338,7 @@ bool CDlgAccount::ValidateFields() {
     const std::wstring text = FieldText(field.field);
     if (!text.empty() && text != field.text) continue;
     if (auto* edit = FindControl(field.field)) edit->SetFocus();
-    if (auto* tip = FindControl(L"LbUserTip")) tip->SetText(field.emptyTip);
+    if (auto* tip = FindControl(L"LbUserTip")) tip->SetText(InstallerText(field.emptyTip, field.emptyTipEnglish));
     return false;
   }
   return true;

@@ -13,11 +13,13 @@
 #include <vexor/uidriver/ui_driver.h>
 #include <vexor/win32/headless.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "installer_lang.h"
 #include "main_logic.h"
 #include "screenlet_windows.h"
 
@@ -135,7 +137,8 @@ TEST_F(ScreenletLauncherTest, AClientGetsItsLoginByArgumentAndPipeAndIsMovedFull
   ASSERT_TRUE(RunUntil([&] { return State(1) == kLaunched && StubLines("mode").size() == 2; }));
   EXPECT_EQ(After(StubLines("mode")[1], "mode"), "0");
   ASSERT_TRUE(GetWindowRect(window, &rect));
-  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.left, 3200 + (1280 - 1024) / 2) << "back in normal size on its own monitor, not the primary";
+  EXPECT_EQ(rect.top, (1024 - 768) / 2);
   EXPECT_EQ(rect.right - rect.left, 1024);
   EXPECT_EQ(rect.bottom - rect.top, 768);
 
@@ -154,6 +157,41 @@ TEST_F(ScreenletLauncherTest, AClientGetsItsLoginByArgumentAndPipeAndIsMovedFull
   // A client that ends brings its monitor back to ready.
   kill(launched.processId, SIGKILL);
   ASSERT_TRUE(RunUntil([&] { return State(1) == kReady; }));
+}
+
+// "Start" puts each client on its own monitor in normal size, never on the
+// primary that holds the launcher's window.
+TEST_F(ScreenletLauncherTest, StartedClientsOpenEachOnItsOwnMonitor) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Logic().SetAccount(i, MakeScreenAccount("wall", "user" + std::to_string(i), kWallPassword)), 0);
+    Logic().PostCommand(3, i, i);
+  }
+  ASSERT_TRUE(RunUntil([&] { return StubLines("window").size() == 3 && State(2) == kLaunched; }));
+  for (int i = 0; i < 3; ++i) started_.push_back(Logic().Monitors()[static_cast<size_t>(i)].processId);
+  std::vector<HWND> windows;
+  for (const std::string& line : StubLines("window")) {
+    windows.push_back(VexHandleFromValue(std::stoull(After(line, "window"))));
+  }
+  const auto placed = [&] {
+    for (int i = 0; i < 3; ++i) {
+      const MonitorSlot slot = Logic().Monitors()[static_cast<size_t>(i)];
+      if (!slot.placedWnd) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(RunUntil(placed));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const MonitorSlot slot = Logic().Monitors()[static_cast<size_t>(i)];
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(slot.placedWnd, &rect));
+    EXPECT_NE(std::find(windows.begin(), windows.end(), slot.placedWnd), windows.end());
+    EXPECT_EQ(rect.left, slot.left + (1280 - 1024) / 2);
+    EXPECT_EQ(rect.top, slot.top + (1024 - 768) / 2);
+    EXPECT_EQ(rect.right - rect.left, 1024);
+    EXPECT_EQ(rect.bottom - rect.top, 768);
+    EXPECT_GE(rect.left, primary_.right) << "not on the primary monitor";
+  }
 }
 
 TEST_F(ScreenletLauncherTest, TheMainWindowShowsATilePerMonitorAndCastingWithoutAClientOnlyHints) {
@@ -201,16 +239,23 @@ TEST_F(ScreenletLauncherTest, AnEmptyFieldKeepsTheAccountDialogOpenWithItsTip) {
   Logic();
   std::wstring tip;
   bool tipShown = false;
-  driver.AnswerModal([&](DirectUICore::CWindowWnd& dialog) {
+  const auto saveWithoutAccount = [&](DirectUICore::CWindowWnd& dialog) {
     driver.Find(L"EditNick")->SetText(L"name");
     driver.Click(L"BtnSave");
     tip = driver.Text(L"LbUserTip");
     tipShown = driver.Visible(L"VtUserTip");
     dialog.Close(2);
-  });
+  };
+  driver.AnswerModal(saveWithoutAccount);
   ShowAccountDialog(&Logic(), 2, nullptr);
   EXPECT_EQ(tip, L"输入的账号不能为空");
   EXPECT_TRUE(tipShown);
+  // In English when the client's language is.
+  g_nInstallerLang = 2;
+  driver.AnswerModal(saveWithoutAccount);
+  ShowAccountDialog(&Logic(), 2, nullptr);
+  g_nInstallerLang = 0;
+  EXPECT_EQ(tip, L"The account cannot be empty");
   ScreenAccount stored{};
   ASSERT_EQ(Logic().GetAccount(2, &stored), 0);
   EXPECT_TRUE(IsEmptyAccount(stored));

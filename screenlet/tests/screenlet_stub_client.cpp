@@ -2,10 +2,12 @@
 // It appends to $SCREENLET_STUB_LOG, each line beginning with its pid:
 // "argv <arguments>", "stdin <first line>", "envhas <0|1>" (whether any
 // environment variable holds that line), then "window <handle>" for its
-// visible main window and "mode <wParam>" for each 10000 it answers.
+// visible main window and "mode <wParam>" for each 10000 it answers. With
+// $SCREENLET_STUB_DISPLAY its window is on that X server.
 #include <fcntl.h>
 #include <unistd.h>
 #include <vexor/win32/windows.h>
+#include <vexor/win32x11/x11_backend.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   for (char** entry = environ; *entry && !input.empty(); ++entry) inEnvironment |= std::strstr(*entry, input.c_str()) != nullptr;
   StubLine("stdin " + input);
   StubLine(std::string("envhas ") + (inEnvironment ? "1" : "0"));
+  // On the X server a test names (else headless, like the launcher's tests).
+  if (const char* display = std::getenv("SCREENLET_STUB_DISPLAY")) vexwin32x11::InstallX11Backend(display);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = StubProc;

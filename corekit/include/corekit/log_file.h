@@ -42,8 +42,11 @@ class COREKIT_API LogFile {
   void SetLogIsActive(bool active);
   // Adds a field shown in every line; a key already present keeps its value.
   void SetUserInfo(const char* key, const char* value);
-  // Deletes the dated files under "log/" that are at least `days` days old
-  // (never today's; files dated in the future go too).
+  // Deletes the dated files under "log/" (names beginning "yyyymmdd",
+  // "yyyy-mm-dd" or "yyyy-m-d", then '_', '.' or nothing) whose name's date
+  // and last write are both at least `days` days old; never one written
+  // today, nothing at all for a negative `days`. A date after today in the
+  // name leaves the last write to decide.
   void DeleteExpiredLog(int days);
 
   // One message on a channel. Channels outside 0-8 write nothing.
@@ -78,7 +81,8 @@ class COREKIT_API LogFile {
   std::string LoadLogParam();
   // Paths 0-8 are the channels, then the debug, info and error day files.
   std::string FilePath(int index);
-  // Local midnight of the date in the first eight characters, if readable.
+  // Local midnight of the date a file name begins with (the forms above);
+  // none for another name or a day that does not exist.
   static std::optional<int64_t> GetDataTime(const char* text);
   void WritePass(std::map<std::string, std::list<std::string>>& lines);
 

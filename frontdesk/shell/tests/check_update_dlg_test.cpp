@@ -133,6 +133,9 @@ TEST_F(FrontdeskUpdateDlgTest, OnlyAFolderWhoseClientTheUserMayWriteIsUpdatedInP
   EXPECT_FALSE(UpdatesInPlace(program)) << "no client to replace";
   vextest::WriteFile(program + "vexor", "client");
   EXPECT_TRUE(UpdatesInPlace(program));
+  vextest::TempDir packageInfo;
+  vextest::WriteFile(packageInfo.File("vexor:amd64.list"), program + "vexor\n");
+  EXPECT_FALSE(UpdatesInPlace(program, packageInfo.path())) << "the package manager's installation";
   if (geteuid() != 0) {
     ::chmod(program.c_str(), 0555);
     EXPECT_FALSE(UpdatesInPlace(program)) << "a folder the user may not write";

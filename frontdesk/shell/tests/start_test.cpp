@@ -106,19 +106,25 @@ TEST_F(FrontdeskStartTest, ALinkWithoutALoginOnlyBringsTheClientForward) {
   }
 }
 
-TEST_F(FrontdeskStartTest, OnlyAnInstalledProgramFolderLosesItsLeftUpdater) {
+TEST_F(FrontdeskStartTest, OnlyASetupProgramInstallationLosesItsLeftUpdater) {
   struct Case {
+    const char* what;
     bool installed;
+    bool packaged;
     bool removed;
   };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
+  const Case cases[] = {{"a setup-program installation", true, false, true},
+                        {"the build's output folder, no install manifest", false, false, false},
+                        {"the package manager's installation", true, true, false}};
+  for (const Case& c : cases) {
     vextest::TempDir folder;
-    const std::string program = folder.path() + "/";
+    vextest::TempDir packageInfo;
+    const std::string program = folder.path();
     vextest::WriteFile(program + "patchrun", "#!/bin/sh\n");
-    // The build's output folder has no install manifest.
     if (c.installed) vextest::WriteFile(program + "setupmd5.ini", "\xFF\xFE");
-    EXPECT_EQ(CFrontdeskApp::RemoveLeftUpdater(program), c.removed) << c.installed;
-    EXPECT_EQ(std::filesystem::exists(program + "patchrun"), !c.removed) << c.installed;
+    vextest::WriteFile(packageInfo.File("vexor.list"), c.packaged ? "/opt\n" + program + "patchrun\n" : "/opt\n");
+    EXPECT_EQ(CFrontdeskApp::RemoveLeftUpdater(program, packageInfo.path()), c.removed) << c.what;
+    EXPECT_EQ(std::filesystem::exists(program + "patchrun"), !c.removed) << c.what;
   }
 }
 

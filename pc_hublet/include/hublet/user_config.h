@@ -84,6 +84,13 @@ struct HUBLET_API CIniSettings {
 
 HUBLET_API std::string LoginIniPath();
 HUBLET_API std::string SystemIniPath();
+// The language of a user who has chosen none in login.ini (1 Chinese, 2
+// English): the machine's, which its administrator sets in system.ini
+// [Language] Type (the package's configuration file), else the one the
+// system's locale names (LC_ALL, else LC_MESSAGES, else LANG: "zh..." is
+// Chinese, another language English), else Chinese (no locale, "C" or
+// "POSIX").
+HUBLET_API int32_t MachineLanguageType(const std::string& systemIni = SystemIniPath());
 // The sound file shipped with the program, played for alarms and messages
 // that name no file of their own.
 HUBLET_API std::string GetAlarmSoundPath();

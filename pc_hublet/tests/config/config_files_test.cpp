@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <vexor/base/folders.h>
@@ -182,6 +184,7 @@ TEST_F(HubletConfigFiles, AFullRoundTripKeepsEveryField) {
 }
 
 TEST_F(HubletConfigFiles, LoginSettingsDefaultsAndGoldenSave) {
+  setenv("LC_ALL", "C", 1);  // a machine that names no language
   LoginSettings settings;
   ASSERT_TRUE(settings.Load());
   EXPECT_EQ(settings.firstStart, 0);
@@ -199,6 +202,53 @@ TEST_F(HubletConfigFiles, LoginSettingsDefaultsAndGoldenSave) {
   ASSERT_TRUE(settings.Save());
   EXPECT_EQ(vextest::ReadFile(LoginIniPath()),
             "[Start]\r\nFirstStart=1\r\n[UpdateMode]\r\nMode=2\r\n[Language]\r\nType=2\r\n");
+  unsetenv("LC_ALL");
+}
+
+// The language of a user who chose none: the machine's setting, else the
+// system's locale; a user's own choice in login.ini wins over both.
+TEST_F(HubletConfigFiles, TheMachineLanguageFollowsSystemIniThenTheLocale) {
+  struct LanguageCase {
+    const char* systemIni;  // nullptr: no file
+    const char* lcAll;
+    const char* lang;
+    int32_t expected;
+  };
+  const LanguageCase cases[] = {
+      {nullptr, "", "C.UTF-8", 1},
+      {nullptr, "", "", 1},
+      {nullptr, "", "POSIX", 1},
+      {nullptr, "", "en_GB.UTF-8", 2},
+      {nullptr, "", "zh_CN.UTF-8", 1},
+      {nullptr, "zh_TW.UTF-8", "en_US.UTF-8", 1},
+      {nullptr, "de_DE.UTF-8", "zh_CN.UTF-8", 2},
+      {"[Language]\nType=0\n", "", "en_US.UTF-8", 2},
+      {"[Language]\nType=2\n", "", "zh_CN.UTF-8", 2},
+      {"[Language]\nType=1\n", "", "en_US.UTF-8", 1},
+      {"[Language]\nType=7\n", "", "zh_CN.UTF-8", 1},
+  };
+  const char* saved = std::getenv("LANG");
+  const std::string savedLang = saved ? saved : "";
+  unsetenv("LC_MESSAGES");
+  for (const LanguageCase& c : cases) {
+    SCOPED_TRACE(std::string(c.systemIni ? c.systemIni : "no system.ini") + " LC_ALL=" + c.lcAll + " LANG=" + c.lang);
+    std::remove(Path("system.ini").c_str());
+    if (c.systemIni) vextest::WriteFile(Path("system.ini"), c.systemIni);
+    setenv("LC_ALL", c.lcAll, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(MachineLanguageType(Path("system.ini")), c.expected);
+  }
+  setenv("LANG", "en_US.UTF-8", 1);
+  std::remove(LoginIniPath().c_str());
+  LoginSettings settings;
+  ASSERT_TRUE(settings.Load());
+  EXPECT_EQ(settings.languageType, MachineLanguageType()) << "no choice of the user's";
+  vextest::WriteFile(LoginIniPath(), "[Language]\r\nType=1\r\n");
+  ASSERT_TRUE(settings.Load());
+  EXPECT_EQ(settings.languageType, 1) << "the user's own choice";
+  unsetenv("LC_ALL");
+  setenv("LANG", savedLang.c_str(), 1);
+  std::remove(LoginIniPath().c_str());
 }
 
 TEST_F(HubletConfigFiles, SystemIniDefaultsAndValues) {

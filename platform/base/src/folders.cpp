@@ -36,6 +36,10 @@ std::string DataFolder() {
   return "/tmp/vexor/";
 }
 
+std::string LauncherAccountFile() { return DataFolder() + "screenlett.db"; }
+
+std::string WebDataFolder() { return DataFolder() + "webkit/"; }
+
 std::string UserFolder(std::string_view account) {
   return DataFolder() + "Users/" + MakeSafeComponent(account) + "/";
 }

@@ -18,6 +18,7 @@
 
 #include "ui_driver.h"
 #include "vexor/directui/control_wnd.h"
+#include "vexor/testsupport/private_x_server.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/uidriver/ui_driver.h"
 #include "vexor/win32/display_backend.h"
@@ -34,40 +35,7 @@ extern char** environ;
 namespace directui_test {
 namespace {
 
-// A private X server; `display` stays empty when Xvfb cannot start.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display = ":" + number;
-  }
-  ~PrivateXServer() {
-    if (!pid_) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  std::string display;
-
- private:
-  pid_t pid_ = 0;
-};
+using vextest::PrivateXServer;
 
 class VideoPage : public RecordingWindow {
  public:

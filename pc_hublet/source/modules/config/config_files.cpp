@@ -5,6 +5,7 @@
 #include <new>
 
 #include "hub/folders.h"
+#include "vexor/base/locale_language.h"
 #include "hublet/user_config.h"
 
 namespace {
@@ -145,6 +146,23 @@ std::string LoginIniPath() {
 
 std::string SystemIniPath() { return GetExeFolderW() + "config/system.ini"; }
 
+namespace {
+
+constexpr int32_t kChineseLanguageType = 1;
+constexpr int32_t kEnglishLanguageType = 2;
+
+}  // namespace
+
+int32_t MachineLanguageType(const std::string& systemIni) {
+  int32_t machine = 0;
+  WithIniFile(systemIni, [&machine](lIniFile& ini) {
+    machine = ini.readInteger("Language", "Type", 0);
+    return true;
+  });
+  if (machine == kChineseLanguageType || machine == kEnglishLanguageType) return machine;
+  return vexbase::SystemLocaleIsEnglish() ? kEnglishLanguageType : kChineseLanguageType;
+}
+
 std::string GetAlarmSoundPath() { return GetExeFolder() + "/localresources/soundfile.wav"; }
 
 std::string FindAlarmSoundEntry(const UserConfig& config, int alarmType) {
@@ -177,7 +195,7 @@ bool LoginSettings::Load() {
     firstStart = ini.readInteger("Start", "FirstStart", 0);
     updateMode = ini.readInteger("UpdateMode", "Mode", 1);
     languageType = ini.readInteger("Language", "Type", 0);
-    if (languageType == 0) languageType = 1;
+    if (languageType == 0) languageType = MachineLanguageType();
     return true;
   });
 }

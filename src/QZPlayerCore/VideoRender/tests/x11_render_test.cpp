@@ -14,6 +14,7 @@
 #include "vexor/win32/headless.h"
 #include "vexor/win32/pixel_buffer.h"
 #include "vexor/win32/windows.h"
+#include "vexor/testsupport/private_x_server.h"
 #include "vexor/win32x11/x11_backend.h"
 
 // Last: the X headers define macros (None, Bool, Status) other headers use.
@@ -29,39 +30,6 @@ using namespace VEX_Common_Player;
 
 constexpr int kWidth = 160, kHeight = 120;
 
-// Xvfb on a display number it picks itself; `display` is empty when it
-// cannot start.
-class XvfbServer {
- public:
-  XvfbServer() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "640x480x24",
-                                  "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    std::string number;
-    for (char c = 0; pid_ && read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
-    close(ready[0]);
-    if (!number.empty()) display = ":" + number;
-  }
-  ~XvfbServer() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  std::string display;
-
- private:
-  pid_t pid_ = 0;
-};
 
 class VideoRenderX11Test : public RenderTest {
  protected:
@@ -94,7 +62,7 @@ TEST_F(VideoRenderX11Test, TheServerShowsTheHeadlessPixelsOfThePicture) {
   render_.reset();
   DestroyWindow(headlessWindow);
 
-  XvfbServer server;
+  vextest::PrivateXServer server("640x480x24");
   if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
   ASSERT_TRUE(vexwin32x11::InstallX11Backend(server.display));
   ::Display* peer = XOpenDisplay(server.display.c_str());

@@ -15,6 +15,13 @@ VEXBASE_API std::string ProgramFolder();
 VEXBASE_API std::string DataFolder();
 VEXBASE_API std::string UserFolder(std::string_view account);
 
+// What the helper programs keep for themselves in the data folder (the
+// uninstaller removes it; the user's own data stays): the launcher's
+// account file, beside which lie its sealed passwords (".sealed") and
+// their key (".key"), and the web host's WebKit data (storage and caches).
+VEXBASE_API std::string LauncherAccountFile();  // data folder + "screenlett.db"
+VEXBASE_API std::string WebDataFolder();        // data folder + "webkit/"
+
 // Turns a name that came from outside into one path component: separators,
 // NUL and control characters become '_', "." and ".." cannot survive, the
 // result is at most kMaxComponentBytes bytes (cut at a UTF-8 boundary) and
