@@ -1,0 +1,198 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// the store manager's device configuration, driven through the X server as
+// a user does. Each page's sliders, switches, drawings and schedules reach
+// the simulator's journal as the device writes they stand for.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kDevconfWaitMs = 30000;
+constexpr int kDevconfMiddleware = 15;  // the device-command relay
+constexpr int kDevconfBaseService = 14;
+constexpr int kDevconfPosService = 7;
+constexpr char kDevconfCommandPath[] = "/middleware/device/set";
+constexpr char kDevconfStore[] = "Harbour City Store 1";
+// The store's first camera.
+constexpr char kDevconfCameraRow[] = "Entrance[";
+
+class FrontdeskRealAppDevconf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // The store's channels in the device tree: the groups open by a click
+  // each, the store by a double click.
+  void OpenTheStore() {
+    if (!session_.probe().FindText("East region")) {
+      std::vector<realapp::Control> rows;
+      ASSERT_TRUE(realapp::WaitUntil(
+          [&] {
+            rows.clear();
+            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
+            }
+            return !rows.empty();
+          },
+          kDevconfWaitMs))
+          << "the chain's group in the device tree";
+      session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+    }
+    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kDevconfStore}};
+    for (const auto& [group, below] : steps) {
+      ASSERT_TRUE(session_.ClickText(group)) << group;
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
+          << "the rows below " << group;
+    }
+    ASSERT_TRUE(session_.DoubleClickText(kDevconfStore)) << "the store's row";
+  }
+
+  // The channel's context menu, then "device parameters".
+  void OpenTheConfigurationOf(const char* row) {
+    ASSERT_NO_FATAL_FAILURE(OpenTheStore());
+    std::optional<realapp::Control> channel;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          channel = session_.probe().FindText(row);
+          return channel && channel->visible;
+        },
+        kDevconfWaitMs))
+        << row;
+    session_.screen().Click(channel->rect.CentreX(), channel->rect.CentreY(), 3);
+    ASSERT_TRUE(session_.WaitForControl("DeviceParam", 10000)) << "the channel's menu";
+    ASSERT_TRUE(session_.Click("DeviceParam"));
+    ASSERT_TRUE(session_.WaitForControl("BtnStreamSet", kDevconfWaitMs)) << "the device configuration";
+  }
+
+  // Opens a page and waits until `control` on it can be used.
+  void OpenPage(const char* button, const char* control) {
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const auto shown = session_.probe().Find(button);
+          return shown && shown->visible && shown->enabled;
+        },
+        kDevconfWaitMs))
+        << button;
+    ASSERT_TRUE(session_.Click(button)) << button;
+    ASSERT_TRUE(WaitUsable(control)) << control << " on the page of " << button;
+  }
+
+  bool WaitUsable(const char* name) {
+    return realapp::WaitUntil(
+        [&] {
+          const auto control = session_.probe().Find(name);
+          return control && control->visible && control->enabled && !control->rect.Empty();
+        },
+        kDevconfWaitMs);
+  }
+
+  realapp::Rect RectOf(const char* name) { return session_.probe().Find(name).value_or(realapp::Control{}).rect; }
+
+  // Presses at one point, moves in steps to another and lets go, as a hand
+  // drags.
+  void Drag(int fromX, int fromY, int toX, int toY) {
+    realapp::Screen& screen = session_.screen();
+    screen.Move(fromX, fromY);
+    screen.Press(1);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+      screen.Move(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+    }
+    screen.Release(1);
+  }
+
+  // The bodies of the journal's requests to `path` of `service` that hold `word`.
+  std::vector<std::string> Bodies(int service, const char* path, const std::string& word) {
+    std::vector<std::string> found;
+    for (const Json::Value& entry : session_.sim().JournalFor(service, path)) {
+      const std::string text = entry["body"].asString() + " " + entry["query"].toStyledString();
+      if (text.find(word) != std::string::npos) found.push_back(text);
+    }
+    return found;
+  }
+  bool WaitForWrite(int service, const char* path, const std::string& word) {
+    return realapp::WaitUntil([&] { return !Bodies(service, path, word).empty(); }, kDevconfWaitMs);
+  }
+  bool WaitForDeviceCommand(const std::string& command) {
+    return WaitForWrite(kDevconfMiddleware, kDevconfCommandPath, command);
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppDevconf, ThePictureSlidersDragAndWriteTheirValuesWithoutABlockOverThem) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnPicSet", "LightSlider"));
+  for (const char* name : {"LightSlider", "ContrastSlider", "SaturationSlider", "SharpeningSlider"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WaitUsable(name));
+    const realapp::Image slider = session_.screen().Grab(RectOf(name));
+    size_t filled = 0;
+    for (uint32_t pixel : slider.pixels) filled += pixel == 0x3C8CE6 ? 1 : 0;
+    EXPECT_LT(filled, slider.pixels.size() / 20) << "no bar colour laid over the slider";
+  }
+  session_.SaveScreen("picture-page");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const realapp::Rect light = RectOf("LightSlider");
+  Drag(light.left + light.Width() / 10, light.CentreY(), light.left + light.Width() * 7 / 10, light.CentreY());
+  EXPECT_TRUE(WaitForDeviceCommand("set_picture_brightness_req")) << "the dragged brightness is written";
+  const realapp::Rect contrast = RectOf("ContrastSlider");
+  session_.screen().Click(contrast.left + contrast.Width() / 4, contrast.CentreY());
+  EXPECT_TRUE(WaitForDeviceCommand("set_picture_contrast_req")) << "a click on the track writes the contrast";
+  session_.SaveScreen("picture-written");
+}
+
+TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "BtnMStart"));
+  ASSERT_TRUE(WaitUsable("ChkMove"));
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("ChkMove"));
+  ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the switch is written";
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnMStart"));
+  ASSERT_TRUE(WaitUsable("BtnMClear")) << "drawing: the clear button comes up";
+  const realapp::Rect video = RectOf("VideoMove");
+  Drag(video.left + video.Width() / 5, video.top + video.Height() / 5, video.left + video.Width() * 3 / 5,
+       video.top + video.Height() * 3 / 5);
+  session_.SaveScreen("motion-drawn");
+  ASSERT_TRUE(session_.Click("BtnMStart")) << "save draw";
+  EXPECT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the drawn region is written";
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnParamSet", "BtnScanInfoSet"));
+  for (const char* name : {"BtnStatisticSet", "BtnCashInfoSet", "BtnScanInfoSet"}) {
+    ASSERT_TRUE(WaitUsable(name)) << name;
+    EXPECT_GE(RectOf(name).Width(), 200) << name << " is drawn whole: " << RectOf(name).Text();
+  }
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnScanInfoSet"));
+  EXPECT_TRUE(WaitForWrite(kDevconfBaseService, "/device/set_setting", "scan_code_setting")) << "the scan overlay is set";
+  if (!session_.probe().Find("CheckBoxPos").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnCashInfoSet")) << "the receipt overlay on";
+  }
+  ASSERT_TRUE(WaitUsable("CheckBoxPos")) << "the store's tills to bind";
+  session_.SaveScreen("overlay-page");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("CheckBoxPos"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        return !session_.sim().JournalFor(kDevconfPosService, "/user/store/device/binding/add").empty() ||
+               !session_.sim().JournalFor(kDevconfPosService, "/user/store/device/binding/destroy").empty();
+      },
+      kDevconfWaitMs))
+      << "the till's binding is written";
+}
+
+}  // namespace
