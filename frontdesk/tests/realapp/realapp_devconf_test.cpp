@@ -18,8 +18,10 @@ constexpr int kDevconfBaseService = 14;
 constexpr int kDevconfPosService = 7;
 constexpr char kDevconfCommandPath[] = "/middleware/device/set";
 constexpr char kDevconfStore[] = "Harbour City Store 1";
-// The store's first camera.
+// The store's first camera and its door counter (customer flow, SD card).
 constexpr char kDevconfCameraRow[] = "Entrance[";
+constexpr char kDevconfCounterRow[] = "Door counter[";
+constexpr char kDevconfAreaWritePath[] = "/device/common/set_face_rule_req";
 
 class FrontdeskRealAppDevconf : public ::testing::Test {
  protected:
@@ -126,6 +128,28 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
     return WaitForWrite(kDevconfMiddleware, kDevconfCommandPath, command);
   }
 
+  // The notice a write answers with ("Request success") is closed as a
+  // user does, so it covers nothing the next step clicks.
+  void CloseTheNotice() {
+    std::optional<realapp::Control> ok;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          ok = VisibleNoticeButton();
+          return ok.has_value();
+        },
+        kDevconfWaitMs))
+        << "the write's notice";
+    session_.screen().Click(ok->rect.CentreX(), ok->rect.CentreY());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !VisibleNoticeButton(); }, 10000)) << "the notice closed";
+  }
+  // The OK button of a notice box on screen.
+  std::optional<realapp::Control> VisibleNoticeButton() {
+    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
+      if (control.visible && control.name == "OK_Center" && !control.rect.Empty()) return control;
+    }
+    return std::nullopt;
+  }
+
   realapp::Session session_;
 };
 
@@ -145,9 +169,14 @@ TEST_F(FrontdeskRealAppDevconf, ThePictureSlidersDragAndWriteTheirValuesWithoutA
   const realapp::Rect light = RectOf("LightSlider");
   Drag(light.left + light.Width() / 10, light.CentreY(), light.left + light.Width() * 7 / 10, light.CentreY());
   EXPECT_TRUE(WaitForDeviceCommand("set_picture_brightness_req")) << "the dragged brightness is written";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
   const realapp::Rect contrast = RectOf("ContrastSlider");
   session_.screen().Click(contrast.left + contrast.Width() / 4, contrast.CentreY());
   EXPECT_TRUE(WaitForDeviceCommand("set_picture_contrast_req")) << "a click on the track writes the contrast";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  ASSERT_TRUE(WaitUsable("BtnDevBackLigthState"));
+  ASSERT_TRUE(session_.Click("BtnDevBackLigthState"));
+  EXPECT_TRUE(WaitForDeviceCommand("set_backlight_compensation_req")) << "the backlight switch is written";
   session_.SaveScreen("picture-written");
 }
 
@@ -193,6 +222,41 @@ TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheSc
       },
       kDevconfWaitMs))
       << "the till's binding is written";
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheDoorCountersAreasAndItsCardsWeekPlanAreDrawnAndSaved) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCounterRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnKeliuSet", "KLAreaDraw"));
+  // The outside area: corners clicked on the snapshot, ended by the right
+  // button (this firmware makes the entering area optional).
+  ASSERT_TRUE(session_.Click("OpKLOutsideDraw"));
+  const realapp::Rect area = RectOf("KLAreaDraw");
+  const realapp::Image empty = session_.screen().Grab(area);
+  const std::pair<int, int> corners[] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+  for (const auto& [x, y] : corners) session_.screen().Click(area.left + area.Width() * x / 4, area.top + area.Height() * y / 4);
+  session_.screen().Click(area.left + area.Width() / 4 + 2, area.top + area.Height() * 3 / 4 - 2, 3);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(area).DiffersFrom(empty) > empty.pixels.size() / 8; },
+                                 5000))
+      << "the drawn area shows on the snapshot";
+  session_.SaveScreen("counting-area");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnKLAreaParamSave"));
+  EXPECT_TRUE(WaitForWrite(kDevconfBaseService, kDevconfAreaWritePath, "point_list")) << "the areas are written";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnSdCardSet", "BtnSDCardPlan"));
+  ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
+  ASSERT_TRUE(WaitUsable("WpSdcard")) << "the week plan";
+  const realapp::Rect week = RectOf("WpSdcard");
+  // Monday's bar (its row starts 20 pixels down, the bar 50 pixels in, an
+  // hour 20 pixels wide), from 2 to about 8 o'clock.
+  const int mondayY = week.top + 27;
+  Drag(week.left + 50 + 40, mondayY, week.left + 50 + 160, mondayY);
+  ASSERT_TRUE(WaitUsable("BtnSdTimeClear")) << "a period was drawn";
+  session_.SaveScreen("week-plan");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  EXPECT_TRUE(WaitForDeviceCommand("set_storage_plan_req")) << "the planned periods are written";
 }
 
 }  // namespace
