@@ -396,14 +396,16 @@ void CVideoReplayPage::OnHotAreaButton(DirectUICore::TNotifyUI&) {
     return;
   }
   HubletMain* hub = GetMainPtr();
-  if (!hub) return;
+  // The service knows its heat cameras by their device id text.
+  const CDeviceItem* device = OrgTreeCache::GetInstance()->FindDevice(record.nDeviceAutoId, record.nChannelIndex, nullptr);
+  if (!hub || !device) return;
   LocalSystemTime day{};
   UnixTimeToLocalTime(scale->GetCentreTime(), &day);
   day.wHour = 0;
   day.wMinute = 0;
   day.wSecond = 0;
   SdkHotPicParam query{};
-  vexbase::CopyToField(vexbase::FieldText(record.achDeviceSn, sizeof(record.achDeviceSn)), query.sn, sizeof(query.sn));
+  vexbase::CopyToField(vexbase::WideToUtf8(device->deviceText), query.sn, sizeof(query.sn));
   query.start_time = static_cast<uint32_t>(LocalTimeToUnixTime(day));
   query.tag = static_cast<int32_t>(VexHandleValue(pCurCell->GetHWND()));
   if (pBtnHotArea) pBtnHotArea->SetEnabled(false);

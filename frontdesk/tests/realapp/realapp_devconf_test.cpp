@@ -21,6 +21,10 @@ constexpr char kDevconfStore[] = "Harbour City Store 1";
 // The store's first camera and its door counter (customer flow, SD card).
 constexpr char kDevconfCameraRow[] = "Entrance[";
 constexpr char kDevconfCounterRow[] = "Door counter[";
+// Store 2's till channel, bound to its till, and a recent trade of that till.
+constexpr char kDevconfTradeStore[] = "Harbour City Store 2";
+constexpr char kDevconfTillRow[] = "Tills[";
+constexpr char kDevconfTradeNo[] = "HC2-R00202";
 constexpr char kDevconfAreaWritePath[] = "/device/common/set_face_rule_req";
 
 class FrontdeskRealAppDevconf : public ::testing::Test {
@@ -34,7 +38,7 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
 
   // The store's channels in the device tree: the groups open by a click
   // each, the store by a double click.
-  void OpenTheStore() {
+  void OpenTheStore(const char* store = kDevconfStore) {
     if (!session_.probe().FindText("East region")) {
       std::vector<realapp::Control> rows;
       ASSERT_TRUE(realapp::WaitUntil(
@@ -49,18 +53,18 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
           << "the chain's group in the device tree";
       session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
     }
-    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kDevconfStore}};
+    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", store}};
     for (const auto& [group, below] : steps) {
       ASSERT_TRUE(session_.ClickText(group)) << group;
       ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
           << "the rows below " << group;
     }
-    ASSERT_TRUE(session_.DoubleClickText(kDevconfStore)) << "the store's row";
+    ASSERT_TRUE(session_.DoubleClickText(store)) << "the store's row";
   }
 
   // The channel's context menu, then "device parameters".
-  void OpenTheConfigurationOf(const char* row) {
-    ASSERT_NO_FATAL_FAILURE(OpenTheStore());
+  void OpenTheConfigurationOf(const char* row, const char* store = kDevconfStore) {
+    ASSERT_NO_FATAL_FAILURE(OpenTheStore(store));
     std::optional<realapp::Control> channel;
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
@@ -141,6 +145,13 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
         << "the write's notice";
     session_.screen().Click(ok->rect.CentreX(), ok->rect.CentreY());
     ASSERT_TRUE(realapp::WaitUntil([&] { return !VisibleNoticeButton(); }, 10000)) << "the notice closed";
+  }
+  // The text of the notice box on screen ("" when none is).
+  std::string NoticeText() {
+    if (!VisibleNoticeButton()) return std::string();
+    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg"))
+      if (control.visible && control.name == "note") return control.text;
+    return std::string();
   }
   // The OK button of a notice box on screen.
   std::optional<realapp::Control> VisibleNoticeButton() {
@@ -257,6 +268,103 @@ TEST_F(FrontdeskRealAppDevconf, TheDoorCountersAreasAndItsCardsWeekPlanAreDrawnA
   ASSERT_TRUE(session_.sim().ClearJournal());
   ASSERT_TRUE(session_.Click("BtnSDCardSave"));
   EXPECT_TRUE(WaitForDeviceCommand("set_storage_plan_req")) << "the planned periods are written";
+}
+
+TEST_F(FrontdeskRealAppDevconf, ATradeFoundByItsNumberPlaysWithItsPricedReceiptOverTheCell) {
+  // The till channel shows receipts, as its overlay switch says.
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfTillRow, kDevconfTradeStore));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnParamSet", "BtnCashInfoSet"));
+  if (!session_.probe().Find("CheckBoxPos").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnCashInfoSet"));
+  }
+  ASSERT_TRUE(WaitUsable("CheckBoxPos")) << "the receipt overlay is on";
+  std::optional<realapp::Control> close;
+  for (const realapp::Control& control : session_.probe().Controls("DeviceConfigDlg"))
+    if (control.visible && control.name == "BtnClose") close = control;
+  ASSERT_TRUE(close.has_value());
+  session_.screen().Click(close->rect.CentreX(), close->rect.CentreY());
+
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(WaitUsable("EditPosSearch")) << "the playback page's receipt search";
+  ASSERT_TRUE(session_.TypeInto("EditPosSearch", kDevconfTradeNo)) << session_.Problem();
+  ASSERT_TRUE(session_.Click("BtnPosSearch"));
+  // The trade's one camera plays at once; its receipt comes up over the cell.
+  std::vector<std::string> texts;
+  const bool shown = realapp::WaitUntil(
+      [&] {
+        texts.clear();
+        const auto window = session_.probe().Window("CDlgCashInfo");
+        if (!window || !window->visible) return false;
+        for (const realapp::Control& control : session_.probe().Controls("CDlgCashInfo"))
+          if (control.visible && !control.text.empty()) texts.push_back(control.text);
+        return !texts.empty();
+      },
+      60000);
+  session_.SaveScreen("trade-receipt");
+  ASSERT_TRUE(shown) << "the receipt over the cell";
+  std::string all;
+  for (const std::string& text : texts) all += text + " | ";
+  EXPECT_NE(all.find("9.30"), std::string::npos) << "the bread's unit price: " << all;
+  EXPECT_NE(all.find("18.60"), std::string::npos) << "the bread's price: " << all;
+  const realapp::Rect cell = RectOf("ReplayWnd1").Inset(8);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, kDevconfWaitMs))
+      << "the trade's recording plays under the receipt";
+  session_.SaveScreen("trade-playing");
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheStoresFisheyesAreMarkedOnItsFloorPlanAndTheFusedHeatMapIsDrawn) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnAppTool"));
+  ASSERT_TRUE(session_.Click("BtnAppTool"));
+  // The store with a floor plan comes first; its plan is shown on step 1.
+  ASSERT_TRUE(WaitUsable("btnMuliHotMark")) << "the heat-map fusion page";
+  ASSERT_TRUE(WaitUsable("picMuliHotCad")) << "the store's floor plan";
+  ASSERT_TRUE(session_.Click("btnMuliHotMark"));
+  ASSERT_TRUE(WaitUsable("btnMuliHotMarkSaveAll")) << "step 2: the marks";
+  EXPECT_EQ(NoticeText(), "") << "no failure to get the marks";
+  ASSERT_TRUE(WaitUsable("MuliHotBkPic")) << "the first fisheye's tile";
+  // Its snapshot arrives by itself; the marks are saved with the plug-in's table.
+  const realapp::Rect map = RectOf("markMap");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(map).DistinctColours() > 20; }, kDevconfWaitMs))
+      << "the fisheye's snapshot under the marks";
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("btnMuliHotMarkSaveAll"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !NoticeText().empty(); }, kDevconfWaitMs)) << "the save's answer";
+  EXPECT_EQ(NoticeText(), "The hot-zone fusion marks are set!");
+  EXPECT_EQ(session_.sim().JournalFor(16, "/hotarea/set/info").size(), 1u) << "the marks and the table are saved";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  ASSERT_TRUE(session_.Click("btnMuliHotShow"));
+  ASSERT_TRUE(WaitUsable("picMuliHotShow")) << "step 3";
+  const realapp::Rect fused = RectOf("picMuliHotShow");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(fused).DistinctColours() > 50; }, kDevconfWaitMs))
+      << "the fused heat map is drawn: " << fused.Text();
+  session_.SaveScreen("fused-heat-map");
+}
+
+TEST_F(FrontdeskRealAppDevconf, AFisheyesRecordingShowsItsHeatMapAndAreaOverTheCell) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
+  ASSERT_NO_FATAL_FAILURE(OpenTheStore());
+  ASSERT_TRUE(session_.DoubleClickText("Shop floor A[")) << "the fisheye's recording in the selected cell";
+  // The day's recording plays; then its heat map is asked for.
+  std::optional<realapp::Control> cell;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        cell = session_.probe().Find("ReplayWnd1");
+        return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "the recording plays";
+  ASSERT_TRUE(session_.Click("BtnHotArea"));
+  std::optional<realapp::Control> overlay;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        overlay = session_.probe().Find("vtHotArea");
+        return overlay && overlay->visible && !overlay->rect.Empty();
+      },
+      kDevconfWaitMs))
+      << "the heat-area overlay over the cell";
+  session_.SaveScreen("single-heat-map");
+  EXPECT_EQ(NoticeText(), "") << "no failure to get the heat picture";
 }
 
 }  // namespace

@@ -123,11 +123,8 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     request.stChannel.nDeviceAutoId = 7;
     request.stChannel.nChannelId = 1;
     hub().qzsdk().playRequests[Cell()] = {request};
-    DeviceAreaInfo area{};
-    area.dwStoreId = 101;
-    area.dwDeviceAutoId = 7;
-    area.dwChannelId = 1;
-    CKeliuLogic::GetInstance()->AddChannel(area);
+    // Its receipt overlay is on, as the device configuration's switch sets.
+    CashInfoCache::GetInstance()->AddArea(CashAreaOf(101, 7, 1));
     cell->UpdatePlayState(Playing(em_Playback), kCellPlaying);
     return cell;
   }
