@@ -1,7 +1,10 @@
 // The real client under Xvfb against the simulator's demonstration world:
-// the store manager's device configuration, driven through the X server as
-// a user does. Each page's sliders, switches, drawings and schedules reach
-// the simulator's journal as the device writes they stand for.
+// the store manager's device configuration, trade clips and heat maps,
+// driven through the X server as a user does. Each configuration page's
+// sliders, switches, drawings and schedules reach the simulator's journal
+// as the device writes they stand for; a trade found by its number plays
+// under its priced receipt; the fisheyes' fused floor heat map and one
+// fisheye's own heat map are drawn.
 #include <gtest/gtest.h>
 
 #include <optional>
