@@ -177,6 +177,16 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
   }
 }
 
+TEST_F(FrontdeskReplayCellTest, ACellToldThereIsNoRecordKeepsItsNoticeAndIsNotTimedOut) {
+  CReplayWndUI* cell = page_->cell();
+  cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
+  ui().Advance(kCellLoadingMs * 3);
+  cell->UpdatePlayState(Playing(em_Playback), kReplayNoRecord);
+  for (int tick = 0; tick < 240; ++tick) ui().Advance(kCellLoadingMs);
+  EXPECT_EQ(ui().Text(L"TipText"), L"The current time period no video...") << "no loading count over the notice";
+  EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow")) << "nothing was loading to time out";
+}
+
 TEST_F(FrontdeskReplayCellTest, ALoadingLiveWindowOfACachedFlowChannelAsksTodaysFlow) {
   CKeliuLogic::GetInstance()->Reset();
   DeviceAreaInfo cached{};
