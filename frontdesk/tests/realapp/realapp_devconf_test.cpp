@@ -201,6 +201,9 @@ TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritte
   ASSERT_TRUE(session_.sim().ClearJournal());
   ASSERT_TRUE(session_.Click("ChkMove"));
   ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the switch is written";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Text("LbMove").value_or("").empty(); }, kDevconfWaitMs))
+      << "the switch's answer";
+  const std::string switched = Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req").front();
   ASSERT_TRUE(session_.sim().ClearJournal());
   ASSERT_TRUE(session_.Click("BtnMStart"));
   ASSERT_TRUE(WaitUsable("BtnMClear")) << "drawing: the clear button comes up";
@@ -209,7 +212,9 @@ TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritte
        video.top + video.Height() * 3 / 5);
   session_.SaveScreen("motion-drawn");
   ASSERT_TRUE(session_.Click("BtnMStart")) << "save draw";
-  EXPECT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the drawn region is written";
+  ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the drawn region is written";
+  const std::string drawn = Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req").front();
+  EXPECT_NE(drawn, switched) << "the region is the one drawn: " << drawn;
 }
 
 TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {
