@@ -178,6 +178,11 @@ TEST_F(FrontdeskRealAppDevconf, ThePictureSlidersDragAndWriteTheirValuesWithoutA
     for (uint32_t pixel : slider.pixels) filled += pixel == 0x3C8CE6 ? 1 : 0;
     EXPECT_LT(filled, slider.pixels.size() / 20) << "no bar colour laid over the slider";
   }
+  // The current page's button shows as chosen: white on orange.
+  const realapp::Image current = session_.screen().Grab(RectOf("BtnPicSet"));
+  size_t orange = 0;
+  for (uint32_t pixel : current.pixels) orange += pixel == 0xFF860D ? 1 : 0;
+  EXPECT_GT(orange, current.pixels.size() / 2) << "the current page's button is marked";
   session_.SaveScreen("picture-page");
   ASSERT_TRUE(session_.sim().ClearJournal());
   const realapp::Rect light = RectOf("LightSlider");
