@@ -26,7 +26,13 @@ ExternalProject_Add(vexor_fuzz
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
+# A target's own memory bound (VEXOR_FUZZ_RSS_MB_<name>, set in
+# targets.cmake) replaces the suite's general one.
 function(vexor_fuzz_target name)
+  set(rss 1536)
+  if(DEFINED VEXOR_FUZZ_RSS_MB_${name})
+    set(rss ${VEXOR_FUZZ_RSS_MB_${name}})
+  endif()
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_SOURCE_DIR}/fuzz/run-target
       ${CMAKE_BINARY_DIR}/fuzz/bin/fuzz_${name}
@@ -35,6 +41,6 @@ function(vexor_fuzz_target name)
       ${VEXOR_FUZZ_TEST_SECONDS}
       -seed=1)
   set_tests_properties(fuzz.${name} PROPERTIES
-    TIMEOUT 120 LABELS fuzz ENVIRONMENT "VEXOR_FUZZ_RSS_MB=1536;VEXOR_FUZZ_FRESH=1")
+    TIMEOUT 120 LABELS fuzz ENVIRONMENT "VEXOR_FUZZ_RSS_MB=${rss};VEXOR_FUZZ_FRESH=1")
 endfunction()
 include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)

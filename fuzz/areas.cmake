@@ -210,11 +210,24 @@ target_compile_definitions(fuzz_rtmp PRIVATE VEXOR_RTMP_MAX_MESSAGE_BYTES=98304u
 # answers. The readers' helpers live beside the request and transfer code
 # they serve, so the area is the whole library (its objects link only when
 # a target reaches them).
+# The handlers and the HTTP transport are areas of their own, so a harness
+# can be the transport of the handlers (family_handlers).
 file(GLOB_RECURSE FUZZ_APIGATE_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/apigate/source/*.cpp)
-vexor_fuzz_area(fuzz_apigate
+list(REMOVE_ITEM FUZZ_APIGATE_SOURCES apigate/source/transport/http_transport.cpp)
+vexor_fuzz_area(fuzz_apigate_handlers
   SOURCES ${FUZZ_APIGATE_SOURCES} platform/upyun/src/client.cpp platform/upyun/src/signing.cpp
   INCLUDES apigate/include apigate/source platform/upyun/include netlet/include
   LIBS fuzz_corekit fuzz_curltls OpenSSL::Crypto PkgConfig::FUZZ_JSONCPP)
+vexor_fuzz_area(fuzz_apigate_transport
+  SOURCES apigate/source/transport/http_transport.cpp
+  LIBS fuzz_apigate_handlers)
+# The export walk's table of every asynchronous export, with the arguments
+# each accepts.
+add_library(fuzz_apigate_exports INTERFACE)
+target_include_directories(fuzz_apigate_exports INTERFACE ${VEXOR_ROOT}/apigate/tests/pipeline)
+# Each of the two calls into the other, so they link as one group.
+add_library(fuzz_apigate INTERFACE)
+target_link_libraries(fuzz_apigate INTERFACE "$<LINK_GROUP:RESCAN,fuzz_apigate_handlers,fuzz_apigate_transport>")
 
 # pc_hublet: its stored files. The hub that names the account's folder
 # stays out: a harness supplies GetUserFolder.
@@ -233,6 +246,7 @@ vexor_fuzz_area(fuzz_netlet
     netlet/source/records/download_record_codec.cpp
     netlet/source/records/download_list_file.cpp
     netlet/source/records/side_files.cpp
+    netlet/source/records/record_query.cpp
   INCLUDES netlet/include netlet/source
   LIBS fuzz_corekit PkgConfig::FUZZ_CJSON)
 

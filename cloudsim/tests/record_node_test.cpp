@@ -266,8 +266,8 @@ TEST(CloudsimRecordNode, TheProgramsRecordDownloadSendsTheClipItsDeviceChainMade
   ASSERT_FALSE(token.empty());
   const RecordNode node = AskRecordNode(bases.discovery, "", token);
   ASSERT_GT(node.port, 0);
-  EXPECT_EQ(RecordDownloadStart(node.port, token, 7001, 1, "VXT0000001_1_1700000000"), 0);
-  EXPECT_EQ(RecordDownloadStart(node.port, token, 7001, 1, "VXT0000001_1_1"), 404) << "an unknown record";
+  EXPECT_EQ(RecordDownloadStart(node.port, token, 7001, 0, "VXT0000001_1_1700000000"), 0);
+  EXPECT_EQ(RecordDownloadStart(node.port, token, 7001, 0, "VXT0000001_1_1"), 404) << "an unknown record";
   EXPECT_EQ(program.Stop(), 0);
 }
 
@@ -385,7 +385,7 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
   ASSERT_GT(node.port, 0);
   const int64_t now = std::time(nullptr);
   Periods listed;
-  ASSERT_TRUE(RecordListing(node.port, token, 7001, 1, now - 86400, now + 3600, &listed));
+  ASSERT_TRUE(RecordListing(node.port, token, 7001, 0, now - 86400, now + 3600, &listed));
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_NEAR(static_cast<double>(listed[0].first), static_cast<double>(now - 7200), 600.0)
       << "the records are dated from the program's start";

@@ -420,6 +420,7 @@ void CMsgCenterDlg::PlaceItem(const SdkMsgInfo& message, bool atTop) {
   time->SetText(MsgCenterField(message.time, sizeof(message.time)));
   auto* text = new DirectUICore::CLabelUI();
   text->SetName(L"txtMsgContent");
+  text->SetShowHtml(texts.contentIsMarkup);
   text->SetText(texts.content);
   text->SetToolTip(texts.tooltip);
   if (!texts.contentKind.empty()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alarms/msg_center_dlg.h"
+#include "ui/html_escape.h"
 #include "ui/lang_text.h"
 #include "base/helpers/text_convert.h"
 
@@ -53,7 +54,7 @@ std::wstring ExamContent(const SdkMsgInfo& message) {
   std::wstring title = MsgItemField(message.title, sizeof(message.title));
   if (vexbase::FieldText(message.title, sizeof(message.title)).size() > kMsgTaskTitleBytes)
     title = CutAtComma(title, title.size());
-  std::wstring content = title + LangText("STRING_EXAM3_ALARM_END_MGP");
+  std::wstring content = JoinWords({title, LangText("STRING_EXAM3_ALARM_END_MGP")});
   // The service may have written the validity period into the text itself.
   const std::wstring period = LangText("STRING_EXAM_TASK_PERIOD_MGP");
   if (text.find(period) == std::wstring::npos) {
@@ -74,7 +75,7 @@ int32_t MsgAreaNumber(const SdkMsgInfo& message, int offset) {
 // text, one to a line.
 std::wstring BuildingAlarmContent(const SdkMsgInfo& message) {
   return LangFormat("STRING_HOUSE_ADDRESS_MGP", MsgAreaNumber(message, kMsgAlarmAddress)) + L"\r\n" +
-         LangText("STRING_ALARM_TIME_MGP") + MsgItemField(message.time, sizeof(message.time)) + L"\r\n" +
+         JoinWords({LangText("STRING_ALARM_TIME_MGP"), MsgItemField(message.time, sizeof(message.time))}) + L"\r\n" +
          LangFormat("STRING_ALARM_MSG_MGP", MsgAreaNumber(message, kMsgAlarmCode)) + L"--" +
          MsgItemField(message.title, sizeof(message.title)) + L"\r\n" +
          LangFormat("STRING_ALARM_TYPE_MGP", MsgAreaNumber(message, kMsgAlarmKind)) + L"--" +
@@ -106,16 +107,13 @@ MsgItemTexts TextItem(const SdkMsgInfo& message) {
   switch (message.category) {
     case 1:
       item.title = title + L"  " + clock;
-      item.kind = L"sysmsg";
       break;
     case 2:
       item.title = LangText("STRING_EVENT_CENTER_SPACE_MGP") + L"  " + clock;
       item.content = title;
-      item.kind = L"eventmsg";
       break;
     case 3:
       item.title = LangText("STRING_FACE_ALARM_AE") + L"  " + clock;
-      item.kind = L"humanmsg";
       break;
     case 4:
       item.title = ExamTitle(message) + L"  " + clock;
@@ -126,7 +124,6 @@ MsgItemTexts TextItem(const SdkMsgInfo& message) {
       item.title =
           (message.widget_id == kMsgBurglarWidget ? LangText("STRING_KEEP_ALARM_SPACE_MGP") : title) + L"  " + clock;
       if (message.widget_id == kMsgBuildingWidget) item.content = BuildingAlarmContent(message);
-      item.kind = L"alarmmsg";
       break;
     default:
       item.title = clock;
@@ -156,7 +153,7 @@ MsgItemTexts ImageItem(const SdkMsgInfo& message) {
       titled("STRING_EVENT_CENTER_SPACE_MGP", L"eventmsg", 1);
       break;
     case 3:
-      item.title = LangText("STRING_FACE_ALARM_AE") + clock;
+      item.title = JoinWords({LangText("STRING_FACE_ALARM_AE"), clock});
       item.kind = item.contentKind = L"humanmsg";
       item.contentTag = id;
       break;
@@ -183,7 +180,10 @@ MsgItemTexts ImageItem(const SdkMsgInfo& message) {
       break;
     default:
       item.title = LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  " + clock;
-      item.content = LangFormatText("STRING_LOOK_INFO_MGP", MsgCenterText(message));
+      // The text goes into link markup: escaped, so it shows as written.
+      item.content = LangFormatText("STRING_LOOK_INFO_MGP", EscapeHtmlText(MsgCenterText(message)));
+      item.contentIsMarkup = true;
+      item.plainContent = MsgCenterText(message);
       item.firstTag = 0;
       item.contentKind = L"othermsg";
       item.contentTag = 2;
@@ -200,6 +200,6 @@ std::wstring MsgItemTooltip(const std::wstring& content) {
 
 MsgItemTexts ComposeMsgItemTexts(const SdkMsgInfo& message, bool image) {
   MsgItemTexts item = image ? ImageItem(message) : TextItem(message);
-  item.tooltip = MsgItemTooltip(item.content);
+  item.tooltip = MsgItemTooltip(item.contentIsMarkup ? item.plainContent : item.content);
   return item;
 }

@@ -15,6 +15,10 @@ struct MsgItemTexts {
   uint64_t firstTag = 0;
   std::wstring contentKind;       // image items: the content control's kind
   uint64_t contentTag = 0;
+  // The content holds link markup (the text in it escaped) and is drawn as
+  // such; the tooltip shows the plain text.
+  bool contentIsMarkup = false;
+  std::wstring plainContent;
 };
 
 // The texts of a text item (`image` false) or of an image item.

@@ -5,6 +5,7 @@
 #include <vexor/audio/audio_output.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/gfx/font.h>
 #include <vexor/win32x11/x11_backend.h>
 
 #include <cstdlib>
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
   const std::string logFolder = vexbase::DataFolder() + "log/";
   vexbase::EnsureFolder(logFolder);
   MiniDumper::Install(logFolder, "vexor");
+  // Text is laid out in the face the layouts were measured with, not in
+  // whatever the desktop's font preferences would pick.
+  vexgfx::UseLayoutFont();
   const char* display = std::getenv("DISPLAY");
   if (display && *display) {
     vexwin32x11::InstallX11Backend();

@@ -80,8 +80,8 @@ void CStoreReportDlg::AddReportItem(const SdkStoreReportInfo& report) {
     label->SetToolTip(reason);
     label->SetToolTipWidth(512);
   }
-  setText(L"lbValTime", field(vexbase::FieldText(report.achStartDate).c_str()) + LangText("STRING_TO") +
-                            field(vexbase::FieldText(report.achEndDate).c_str()));
+  setText(L"lbValTime", JoinWords({field(vexbase::FieldText(report.achStartDate).c_str()), LangText("STRING_TO"),
+                                    field(vexbase::FieldText(report.achEndDate).c_str())}));
   setText(L"lbCreater", field(vexbase::FieldText(report.achRealName).c_str()));
   setText(L"lbCreatTime", field(vexbase::FieldText(report.achCreateTime).c_str()));
   for (int i = 0; i < 3; ++i) {

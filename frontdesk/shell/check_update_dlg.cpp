@@ -85,8 +85,8 @@ void CCheckUpdateDlg::Start(bool forced) {
   if (ok_) ok_->SetEnabled(true);
   if (cancel_) cancel_->SetEnabled(true);
   if (tip_) {
-    tip_->SetText(LangText("STRING_CHECK_LAST_VERSION_IF_LOAD") + LangText("STRING_CUR_VERSION_CGP") +
-                  Utf8ToCString(GetClientVersion()) + LangText("STRING_CUR_VERSION_END"));
+    tip_->SetText(JoinWords({LangText("STRING_CHECK_LAST_VERSION_IF_LOAD"), LangText("STRING_CUR_VERSION_CGP"),
+                             Utf8ToCString(GetClientVersion()), LangText("STRING_CUR_VERSION_END")}));
   }
 }
 

@@ -126,8 +126,8 @@ LRESULT CMsgRecver::OnCheckUpgrade(UINT, WPARAM wParam, LPARAM lParam, bool& han
     return 1;
   }
   if (info && info->bAuto == 0) {
-    ShowNotifyMsg(LangText("STRING_LAST_VERSION_NO_UPDATE") + LangText("STRING_CUR_VERSION_MRP") +
-                  Utf8ToCString(GetClientVersion()) + LangText("STRING_CUR_VERSION_END"));
+    ShowNotifyMsg(JoinWords({LangText("STRING_LAST_VERSION_NO_UPDATE"), LangText("STRING_CUR_VERSION_MRP"),
+                             Utf8ToCString(GetClientVersion()), LangText("STRING_CUR_VERSION_END")}));
   }
   return 1;
 }

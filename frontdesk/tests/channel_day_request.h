@@ -21,7 +21,8 @@ inline RecordDownloadRequest ChannelDayRequest(int storeId, int deviceId, int ch
   std::memcpy(request.header.bytes + 4, channel.achSerial, strnlen(channel.achSerial, sizeof(channel.achSerial)));
   std::memcpy(request.header.bytes + 132, channel.achDeviceId,
               std::min<size_t>(63, strnlen(channel.achDeviceId, sizeof(channel.achDeviceId))));
-  const uint32_t ids[2] = {static_cast<uint32_t>(deviceId), static_cast<uint32_t>(channelId)};
+  // The record server counts the channel from 0.
+  const uint32_t ids[2] = {static_cast<uint32_t>(deviceId), static_cast<uint32_t>(channelId - 1)};
   std::memcpy(request.header.bytes + 196, ids, sizeof(ids));
   request.deviceName = deviceName;
   request.storeName = storeName;

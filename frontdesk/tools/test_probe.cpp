@@ -10,6 +10,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/control.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/directui/text_cuts.h>
 #include <vexor/win32/windows.h>
 
 #include <atomic>
@@ -216,6 +217,30 @@ std::string Windows() {
   return answer;
 }
 
+// A field of a text-cut line: tabs separate the fields.
+std::string CutField(const std::wstring& text) {
+  std::string field = Escape(text);
+  for (char& c : field) {
+    if (c == '\t') c = ' ';
+  }
+  return field;
+}
+
+// The texts drawn cut off since the last such request (VEXOR_TEXT_CUTS=1),
+// one a line: how, window class, layout, control, control class, control
+// rectangle, text box and ink (client pixels), text and, for an overlap,
+// the other control and its text.
+std::string TextCuts() {
+  const std::vector<DirectUICore::TextCut> cuts = DirectUICore::TextCutLog::Take();
+  std::string answer = "ok " + std::to_string(cuts.size());
+  for (const DirectUICore::TextCut& cut : cuts) {
+    answer += "\n" + CutField(cut.how) + "\t" + CutField(cut.windowClass) + "\t" + CutField(cut.layout) + "\t" +
+              CutField(cut.control) + "\t" + CutField(cut.controlClass) + "\t" + RectText(cut.controlRect) + "\t" +
+              RectText(cut.box) + "\t" + RectText(cut.ink) + "\t" + CutField(cut.text) + "\t" + CutField(cut.with);
+  }
+  return answer;
+}
+
 std::string Focus() {
   HWND focus = GetFocus();
   return focus ? "ok " + Escape(ClassOf(focus)) : "none";
@@ -228,6 +253,7 @@ std::string Answer(const std::string& request) {
   if (word == "ping") return "ok";
   if (word == "focus") return Focus();
   if (word == "windows") return Windows();
+  if (word == "textcuts") return TextCuts();
   if (argument.empty()) return "error the request needs an argument";
   if (word == "find") return Find(argument);
   if (word == "text") return Text(argument);

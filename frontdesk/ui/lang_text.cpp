@@ -32,3 +32,37 @@ std::wstring LangFormatText(const char* key, const std::wstring& value) {
   if (at != std::wstring::npos) text.replace(at, 2, value);
   return text;
 }
+
+namespace {
+
+// Chinese characters and the full-width marks written with them take no
+// spaces around them.
+bool IsWrittenUnspaced(wchar_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool IsJoinSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// Marks that follow the word before them without a space.
+bool FollowsDirectly(wchar_t c) { return std::wcschr(L",.;:!?)]}%/-", c) != nullptr; }
+
+// Marks that precede the word after them without a space.
+bool PrecedesDirectly(wchar_t c) { return std::wcschr(L"([{/-#<", c) != nullptr; }
+
+bool NeedsSpaceBetween(wchar_t before, wchar_t after) {
+  if (IsJoinSpace(before) || IsJoinSpace(after) || IsWrittenUnspaced(before) || IsWrittenUnspaced(after)) return false;
+  return !PrecedesDirectly(before) && !FollowsDirectly(after);
+}
+
+}  // namespace
+
+std::wstring JoinWords(std::initializer_list<std::wstring_view> pieces) {
+  std::wstring text;
+  for (std::wstring_view piece : pieces) {
+    if (piece.empty()) continue;
+    if (!text.empty() && NeedsSpaceBetween(text.back(), piece.front())) text += L' ';
+    text += piece;
+  }
+  return text;
+}

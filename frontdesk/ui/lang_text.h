@@ -1,7 +1,9 @@
 #pragma once
 // The current language's text of a `STRING_` key (the key itself when the
 // language lacks it), and the same text with printf-style values filled in.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 std::wstring LangText(const char* key);
 // `key`'s text used as a wide format with one integer.
@@ -9,3 +11,9 @@ std::wstring LangFormat(const char* key, int value);
 // `key`'s text with its first "%s" replaced by `value` (never used as a
 // format, so a name from the service shows as written).
 std::wstring LangFormatText(const char* key, const std::wstring& value);
+// Pieces of a text joined as the language writes them: a space between
+// two pieces where a language written with spaces needs one (a word, a
+// number or a closing mark before a word, a number or an opening
+// bracket), none where either side is Chinese text or already spaced, or
+// where the next piece begins with a mark that follows its word directly.
+std::wstring JoinWords(std::initializer_list<std::wstring_view> pieces);

@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/label.h>
+#include <vexor/directui/text_fit.h>
 
 #include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
@@ -16,6 +17,8 @@ namespace {
 // Word break, edit control, path, end and word ellipsis.
 constexpr UINT kNoteTextFlags = 0x4E010;
 constexpr size_t kTooltipFromChars = 100;
+// A box widens up to this for a long text before the text wraps.
+constexpr int kBoxMaxClientWidth = 560;
 
 void ShowBoxControl(CControlUI* control, bool visible) {
   if (control) control->SetVisible(visible);
@@ -163,7 +166,11 @@ void CMessageBoxDlg::Init() {
     if (ok_) ok_->SetEnabled(false);
     if (cancel_) cancel_->SetEnabled(false);
   }
-  if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(note_)) label->SetTextStyle(label->GetTextStyle() | kNoteTextFlags);
+  if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(note_)) {
+    label->SetTextStyle(label->GetTextStyle() | kNoteTextFlags);
+    // The box takes the room its text needs, so the ellipsis never cuts it.
+    DirectUICore::FitWindowToText(*this, pm_, label, kBoxMaxClientWidth);
+  }
   if (ok_) ok_->SetFocus();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/tip_dialogs.h"
 
 #include <vexor/directui/control.h>
+#include <vexor/directui/label.h>
+#include <vexor/directui/text_fit.h>
 #include <vexor/base/text.h>
 
 #include "base/app_context.h"
@@ -9,6 +11,22 @@
 #include "base/helpers/text_convert.h"
 
 using DirectUICore::TNotifyUI;
+
+namespace {
+
+// A tip widens up to this for a long text before the text wraps.
+constexpr int kTipMaxClientWidth = 420;
+
+// One tip window shows many texts: it starts from its layout's size for
+// each and takes the room the text needs.
+void FitTipToText(DirectUICore::CAppWindow& tip, DirectUICore::CPaintManagerUI& manager,
+                  DirectUICore::CControlUI* label) {
+  const SIZE initial = manager.GetInitSize();
+  if (initial.cx > 0 && initial.cy > 0) tip.ResizeClient(initial.cx, initial.cy);
+  DirectUICore::FitWindowToText(tip, manager, dynamic_cast<DirectUICore::CLabelUI*>(label), kTipMaxClientWidth);
+}
+
+}  // namespace
 
 UI_BEGIN_EVENT_TABLE(CTipDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"timer", L"tiptext", OnTipTimer)
@@ -19,6 +37,7 @@ void CTipDlg::Init() { label_ = FindControl(L"tiptext"); }
 void CTipDlg::ShowTimedTip(const std::wstring& text) {
   if (!label_) return;
   label_->SetText(text);
+  FitTipToText(*this, pm_, label_);
   pm_.SetTimer(label_, kHideTimer, 10000);
   ShowWindow(true, false);
 }
@@ -49,13 +68,20 @@ LRESULT CTipDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
 void CTransTipDlg::Init() { label_ = FindControl(L"LBTip"); }
 
 void CTransTipDlg::SetTipText(const std::wstring& text) {
-  if (label_) label_->SetText(text);
+  if (!label_) return;
+  label_->SetText(text);
+  FitTipToText(*this, pm_, label_);
 }
 
 UI_BEGIN_EVENT_TABLE(CModifyTipDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnModify", OnModify)
 UI_END_EVENT_TABLE()
+
+void CModifyTipDlg::Init() {
+  DirectUICore::FitWindowToText(*this, pm_, dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"note")),
+                                kTipMaxClientWidth);
+}
 
 void CModifyTipDlg::OnModify(TNotifyUI&) {
   ShowPasswordSetting();

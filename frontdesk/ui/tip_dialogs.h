@@ -46,6 +46,7 @@ class CModifyTipDlg : public DirectUICore::CAppWindow {
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CModifyTipDlg"; }
+  void Init() override;
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { CAppWindow::OnClose(msg); }
   void OnModify(DirectUICore::TNotifyUI& msg);
   UI_DECLARE_EVENT_TABLE(CModifyTipDlg)

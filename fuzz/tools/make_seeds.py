@@ -309,6 +309,26 @@ def push_message_seeds():
         write("push_messages", name, when + text.encode())
 
 
+def record_query_seeds():
+    files = ('{"error":0,"data":{"unit":"KB","record_list":['
+             '{"record_name":"a.mp4","size":2048,"s_tm":1700000000,"e_tm":1700000600},'
+             '{"record_name":"b.mp4","size":100,"s_tm":1700000600,"e_tm":1700000900}]}}')
+    # query kind, then the asked range (two little-endian 64-bit seconds)
+    for name, kind, start, end, text in [
+        ("every-file", 0, 1700000000, 1700001000, files),
+        ("merged-clipped", 2, 1700000100, 1700000300, files),
+        ("refused", 4, 0, 0, '{"error":3,"reason":"no such device"}'),
+    ]:
+        write("record_query", name, bytes([kind]) + struct.pack("<qq", start, end) + text.encode())
+
+
+def family_handler_seeds():
+    # two bytes pick the export of the walk's table, then the answers, each
+    # ended by a zero byte; an answer starting 0x01 is a failed transfer
+    write("family_handlers", "first-export-ok", b"\x00\x00" + b'{"code":0,"msg":"ok","data":{}}')
+    write("family_handlers", "store-list-then-failure", b"\x0a\x00" + b'{"code":0,"data":[{"id":1}]}\x00\x01')
+
+
 def rtp(payload_type, seq, timestamp, payload, marker=True, extension=False):
     first = 0x80 | (0x10 if extension else 0)
     head = struct.pack(">BBHII", first, (0x80 if marker else 0) | payload_type, seq, timestamp, 0x1234)
@@ -521,6 +541,8 @@ def main():
     copy_data_seeds()
     update_stage_seeds()
     receipt_seeds()
+    record_query_seeds()
+    family_handler_seeds()
     return 0
 
 

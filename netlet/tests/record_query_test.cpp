@@ -63,6 +63,11 @@ TEST(NetletQueryAnswer, AMergedQueryIsClippedToTheAskedRangeAndScaled) {
       {1030, 1570, 1030, 1570, 900},  // 30 s cut at each end of 1000..1600 (1000 bytes)
       {995, 1570, 1000, 1570, 950},   // starting 5 s before the asked start: that end stays
       {900, 1700, 1000, 1600, 1000},  // the asked range covers the file
+      // An asked range beside the file keeps a span inside it, of no size,
+      // instead of a reversed one with a size wrapped round.
+      {1700, 1900, 1600, 1600, 0},
+      {100, 500, 1000, 1000, 0},
+      {1700, 200, 1600, 1600, 0},  // reversed
   };
   for (const Row& row : rows) {
     const RecordQueryParam query = Query(2, row.askedStart, row.askedEnd);

@@ -349,7 +349,4 @@ enum DeviceSettingCode : int32_t {
   kSettingCodeWriteKeliuArea = 341,
   kSettingCodeWriteKeliuIpc = 342,
   kSettingCodeWriteKeliuCloud = 343,
-  // The family has no read (or no write) of the type: nothing was sent and
-  // the record comes back as posted.
-  kSettingCodeNoSuchSetting = 344,
 };

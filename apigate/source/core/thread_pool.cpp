@@ -162,9 +162,13 @@ size_t CThreadPoolExecutor::WaitingCount() {
 
 bool CThreadPoolExecutor::LaneHasRoom(uint64_t lane) const {
   if (lane == kNoLane) return true;
-  const auto running = runningInLane_.find(lane);
-  const unsigned share = maximum_ > 1 ? maximum_ - 1 : 1;
-  return running == runningInLane_.end() || running->second < share;
+  // A kind of request with nothing running may take any free worker. One
+  // that already runs takes a further worker only while that leaves two
+  // free: so a second slow kind still finds one, and a third, unrelated
+  // request finds the last instead of waiting behind both.
+  constexpr unsigned kWorkersLeftForOtherKinds = 2;
+  if (runningInLane_.find(lane) == runningInLane_.end()) return true;
+  return busy_ + 1 + kWorkersLeftForOtherKinds <= maximum_;
 }
 
 CThreadPoolExecutor::Waiting CThreadPoolExecutor::TakeWaitingTask(const std::atomic<bool>& workerRunning) {

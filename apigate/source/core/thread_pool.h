@@ -1,9 +1,10 @@
 #pragma once
 // The request pool: core workers that grow, up to the maximum, as soon as a
 // task waits while no worker is free, and refuse work beyond the maximum and
-// the waiting list's bound. A task may name a lane (its kind of request);
-// the tasks of one lane never hold every worker, so one slow kind of request
-// cannot keep another waiting behind it. An idle worker sleeps on the
+// the waiting list's bound. A task may name a lane (its kind of request); a
+// lane that already runs a task takes another worker only while two stay
+// free, so neither one nor two slow kinds of request keep an unrelated one
+// waiting behind them. An idle worker sleeps on the
 // list's condition until a task it may take or the shutdown comes, so a
 // queued task starts at once and an idle pool costs nothing.
 #include <atomic>
@@ -64,8 +65,8 @@ class CThreadPoolExecutor {
   static constexpr uint64_t kNoLane = 0;
 
   // True when the pool took the task (and now owns it); false when refused,
-  // in which case the caller still owns it. The tasks of one lane other than
-  // kNoLane run on at most all but one of the maximum workers.
+  // in which case the caller still owns it. A lane other than kNoLane that
+  // already runs a task starts another only while two workers stay free.
   bool Execute(Runnable* task, uint64_t lane = kNoLane);
   // Refuses new work, destroys waiting tasks unrun, and joins every worker
   // after it has finished the task it runs. Safe to call more than once.

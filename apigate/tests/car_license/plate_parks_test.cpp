@@ -30,7 +30,7 @@ TEST_F(ApigatePlateParks, CamerasAndCarParksOfAStoreComeAsItemsBeforeTheirResult
   EXPECT_EQ(Record<SdkCheliuParkingInfo>(notices[1].data).sort, 2);
 }
 
-TEST_F(ApigatePlateParks, RenamedCarParkKeepsItsAliasExactlyAndEveryEntryStartsCleared) {
+TEST_F(ApigatePlateParks, RenamedCarParkKeepsItsAliasExactlyAndAMissingKeyKeepsThePreviousValue) {
   const std::string alias = "Roof & Deck = 屋顶#1";
   ASSERT_EQ(Sdk_Set_Cheliu_ParingName(42, alias.c_str()), 0);
   Until(SDKMSG_SET_CHELIU_PARING_NAME2);
@@ -51,15 +51,33 @@ TEST_F(ApigatePlateParks, RenamedCarParkKeepsItsAliasExactlyAndEveryEntryStartsC
   EXPECT_EQ(names[2].items[1].parking_id, "42");
   EXPECT_EQ(names[2].deviceId, "CAR-301-A");
 
-  // An element without an alias has none: nothing carries over.
-  Script(kCheliu, "GET", "/cheliu/getparkingname", 0, R"([{"id":"1","parking_alias":"A"},{"id":"2"}])");
-  const size_t before = host_.Notices().size();
+  // One working entry serves the whole walk: an element without an alias
+  // (or with one that is no text) keeps the one before it, while the list's
+  // device follows the last element, empty when it has none.
+  Script(kCheliu, "GET", "/cheliu/getparkingname", 0,
+         R"([{"id":"1","parking_alias":"A","device_id":"CAR-1"},{"id":"2"},{"id":"3","parking_alias":7}])");
+  size_t before = host_.Notices().size();
   ASSERT_EQ(Sdk_Get_Cheliu_ParingName(301, "CAR-301-A"), 0);
   Until(SDKMSG_GET_CHELIU_PARING_NAME, before);
   const auto scripted = CopiedNames().back();
-  ASSERT_EQ(scripted.items.size(), 2u);
-  EXPECT_EQ(scripted.items[1].parking_id, "2");
-  EXPECT_EQ(scripted.items[1].parking_alias, "");
+  ASSERT_EQ(scripted.items.size(), 3u);
+  for (size_t i = 0; i < scripted.items.size(); ++i) {
+    EXPECT_EQ(scripted.items[i].parking_id, std::to_string(i + 1));
+    EXPECT_EQ(scripted.items[i].parking_alias, "A") << i;
+    EXPECT_EQ(scripted.items[i].cardevice_id, "CAR-1") << i;
+  }
+  EXPECT_EQ(scripted.deviceId, "");
+
+  // The inspection list carries its entries over the same way.
+  Script(kCheliu, "GET", "/cheliu/vehicleinspectionlist", 0,
+         R"([{"cardevice_id":"CAR-7","device_id":"VXT7"},{"device_id":"VXT8"}])");
+  before = host_.Notices().size();
+  ASSERT_EQ(Sdk_Get_Cheliu_Inspection_List(301, "VXT7"), 0);
+  Until(SDKMSG_GET_CHELIU_INSPECTION_LIST, before);
+  const auto inspection = CopiedNames().back();
+  ASSERT_EQ(inspection.items.size(), 2u);
+  EXPECT_EQ(inspection.items[1].cardevice_id, "CAR-7");
+  EXPECT_EQ(inspection.items[1].device_id, "VXT8");
 }
 
 TEST_F(ApigatePlateParks, InspectionListOfADeviceAndItsFailures) {
@@ -72,11 +90,12 @@ TEST_F(ApigatePlateParks, InspectionListOfADeviceAndItsFailures) {
   EXPECT_EQ(names[0].items[0].device_id, "VXT0000001");
   EXPECT_NE(LastQuery("/cheliu/vehicleinspectionlist").find("&store_ids=301&device_id=VXT0000001"), std::string::npos);
 
-  // A null "data" is no answer, and an unreachable service is reported too.
+  // A null "data" is an empty list, and an unreachable service is reported too.
   Script(kCheliu, "GET", "/cheliu/vehicleinspectionlist", 0, "null");
   size_t before = host_.Notices().size();
   ASSERT_EQ(Sdk_Get_Cheliu_Inspection_List(301, "VXT0000001"), 0);
-  EXPECT_EQ(Until(SDKMSG_GET_CHELIU_INSPECTION_LIST, before).back().Result().nCode, 3);
+  EXPECT_EQ(Until(SDKMSG_GET_CHELIU_INSPECTION_LIST, before).back().Result().nCode, 0);
+  EXPECT_TRUE(CopiedNames().back().items.empty());
   sim_->ClearScripts();
   sim_->InjectFault(cloudsim::RouteKey{kCheliu, "GET", "/cheliu/vehicleinspectionlist"}, cloudsim::Fault::Close());
   before = host_.Notices().size();
@@ -85,7 +104,7 @@ TEST_F(ApigatePlateParks, InspectionListOfADeviceAndItsFailures) {
   EXPECT_TRUE(CopiedNames().back().items.empty());
 }
 
-TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndEmptyListsAreNoSuccess) {
+TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndAnAnswerWithoutDataIsAnEmptyList) {
   const std::string longName(200, 'g');
   Script(kCheliu, "POST", "/cheliu/vehicleinspectionlist", 0,
          R"([{"store_id":"301","group_name":")" + longName + R"(","cardevice_id":null}])");
@@ -102,7 +121,7 @@ TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndEmptyListsAreNoSuccess)
   ASSERT_EQ(Sdk_Get_Cheliu_Packlist("301"), 0);
   notices = Until(SDKMSG_GET_STORE_LIST_EX2, before);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].Result().nCode, 3);
+  EXPECT_EQ(notices[0].Result().nCode, 0);
 }
 
 TEST_F(ApigatePlateParks, VideoOfARecordIsTheBoundDeviceAndChannel) {

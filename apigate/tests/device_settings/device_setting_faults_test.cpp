@@ -37,16 +37,18 @@ class DeviceSettingFaults : public DeviceSettingFixture {
   vextest::TempDir folder_;
 };
 
-TEST_F(DeviceSettingFaults, ATypeWithoutARequestIsAFailureAndSendsNothing) {
+TEST_F(DeviceSettingFaults, ATypeWithoutARequestSendsNothingAndReportsSuccess) {
   for (const uint32_t type : {8u, 18u, 50u, 0xffffffffu}) {
     SCOPED_TRACE(type);
     const Outcome read = Read(Record(type));
-    EXPECT_EQ(read.result.nCode, kSettingCodeNoSuchSetting);
+    EXPECT_EQ(read.result.nCode, 0);
     EXPECT_EQ(read.record.emType, type) << "the record comes back as posted";
   }
   for (const uint32_t type : {18u, 27u, 30u, 36u, 43u, 44u, 46u, 50u}) {
     SCOPED_TRACE(type);
-    EXPECT_EQ(Write(Record(type)).result.nCode, kSettingCodeNoSuchSetting);
+    const Outcome write = Write(Record(type));
+    EXPECT_EQ(write.result.nCode, 0);
+    EXPECT_EQ(write.record.emType, type);
   }
   EXPECT_TRUE(Sent(kMiddleware, kRelayPath).empty());
   EXPECT_TRUE(SentTo(kBase).empty());

@@ -84,7 +84,7 @@ TEST_F(ApigateKeliu, ElementsStartClearedAndANullDataIsNoSuccess) {
   const size_t before = host_.Notices().size();
   ASSERT_EQ(Sdk_Get_Keliu_Msg("301"), 0);
   const auto notices = Until(SDKMSG_GET_KELIU_MSG, before);
-  EXPECT_EQ(notices.back().Result().nCode, 3);
+  EXPECT_EQ(notices.back().Result().nCode, 0) << "a null \"data\" lists no stores";
   EXPECT_EQ(Sdk_Get_Keliu_Msg(nullptr), -1);
 }
 

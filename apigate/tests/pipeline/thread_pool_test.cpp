@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_host.h"
 #include "vexor/base/clock.h"
@@ -107,32 +108,41 @@ TEST(ApigatePool, GrowsAsSoonAsWorkWaitsForABusyPoolAndRefusesBeyondTheMaximum) 
   pool.Shutdown();
 }
 
-// Many tasks of one lane (one slow kind of request) hold at most five of
-// the six workers: a task of another lane, or of none, runs at once.
-TEST(ApigatePool, OneLaneLeavesAWorkerForEveryOtherKindOfTask) {
-  constexpr uint64_t kSlowLane = 7;
-  constexpr uint64_t kOtherLane = 8;
-  Counters slow;
-  Gate gate;
-  CThreadPoolExecutor pool;
-  ASSERT_TRUE(pool.Init(4, 6, 40));
-  for (int i = 0; i < 12; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(slow, &gate), kSlowLane));
-  ASSERT_TRUE(gate.WaitForWaiters(5));
-  EXPECT_EQ(pool.WorkerCount(), 6u);
-  EXPECT_EQ(slow.started.load(), 5) << "the sixth worker is kept from the slow lane";
-  EXPECT_EQ(pool.WaitingCount(), 7u);
+// Twelve tasks each of one or two lanes (slow kinds of request, posted one
+// kind after the other) leave a worker of the six free: a task of another
+// lane, or of none, runs at once while they all still wait on their gate.
+TEST(ApigatePool, SlowLanesLeaveAWorkerForAnUnrelatedTask) {
+  struct Case {
+    std::vector<uint64_t> slowLanes;
+    int startedWhileHeld;  // the first lane takes four, each later one one
+  };
+  for (const Case& c : {Case{{7}, 4}, Case{{7, 9}, 5}}) {
+    constexpr uint64_t kOtherLane = 8;
+    Counters slow;
+    Gate gate;
+    CThreadPoolExecutor pool;
+    ASSERT_TRUE(pool.Init(4, 6, 40));
+    for (const uint64_t lane : c.slowLanes) {
+      for (int i = 0; i < 12; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(slow, &gate), lane));
+    }
+    const int posted = 12 * static_cast<int>(c.slowLanes.size());
+    ASSERT_TRUE(gate.WaitForWaiters(c.startedWhileHeld));
+    EXPECT_EQ(pool.WorkerCount(), 6u);
+    EXPECT_EQ(pool.WaitingCount(), static_cast<size_t>(posted - c.startedWhileHeld));
 
-  for (const uint64_t lane : {kOtherLane, CThreadPoolExecutor::kNoLane}) {
-    Counters other;
-    ASSERT_TRUE(pool.Execute(new CountingTask(other, nullptr), lane));
-    ASSERT_TRUE(vextest::WaitUntil([&] { return other.destroyed.load() == 1; })) << lane;
+    for (const uint64_t lane : {kOtherLane, CThreadPoolExecutor::kNoLane}) {
+      Counters other;
+      ASSERT_TRUE(pool.Execute(new CountingTask(other, nullptr), lane));
+      ASSERT_TRUE(vextest::WaitUntil([&] { return other.destroyed.load() == 1; }))
+          << c.slowLanes.size() << " slow lanes, lane " << lane;
+    }
+    EXPECT_EQ(slow.started.load(), c.startedWhileHeld) << "the last worker is kept from the slow lanes";
+
+    gate.Open();
+    ASSERT_TRUE(vextest::WaitUntil([&] { return slow.destroyed.load() == posted; }));
+    EXPECT_EQ(slow.finished.load(), posted);
+    pool.Shutdown();
   }
-  EXPECT_EQ(slow.started.load(), 5);
-
-  gate.Open();
-  ASSERT_TRUE(vextest::WaitUntil([&] { return slow.destroyed.load() == 12; }));
-  EXPECT_EQ(slow.finished.load(), 12);
-  pool.Shutdown();
 }
 
 TEST(ApigatePool, ShutdownDropsWaitingTasksUnrunAndWaitsForRunningOnes) {

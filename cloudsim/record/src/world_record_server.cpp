@@ -18,7 +18,12 @@ std::string RecordNameOf(const Device& device, int channel, const RecordPeriod& 
   return device.serial + "_" + std::to_string(channel) + "_" + std::to_string(period.start);
 }
 
-// The device of a device id when it has that channel; null otherwise.
+// The record server's wire counts a device's channels from 0, the world
+// (and the record names) from 1.
+int WorldChannelOf(int wireChannel) { return wireChannel + 1; }
+
+// The device of a device id when it has that channel (as the world counts
+// it); null otherwise.
 const Device* ChannelDevice(const World& world, int64_t deviceId, int channel) {
   const Device* device = world.FindDevice(deviceId);
   const bool found = device && std::any_of(device->channels.begin(), device->channels.end(),
@@ -30,13 +35,14 @@ const Device* ChannelDevice(const World& world, int64_t deviceId, int channel) {
 // the world's order; none for an unknown device or channel.
 RecordListing WorldRecords(const World& world, const RecordQuery& query, size_t cap) {
   RecordListing listing;
-  const Device* device = ChannelDevice(world, query.deviceId, query.channel);
+  const int channel = WorldChannelOf(query.channel);
+  const Device* device = ChannelDevice(world, query.deviceId, channel);
   if (!device) return RecordListing::NotFound();
   for (const RecordPeriod& period : device->records) {
     if (period.end <= query.start || period.start >= query.end) continue;
     if (cap != 0 && listing.files.size() == cap) break;
     RecordFile file;
-    file.name = RecordNameOf(*device, query.channel, period);
+    file.name = RecordNameOf(*device, channel, period);
     file.size = (period.end - period.start) * kRecordKilobytesPerSecond;
     file.start = period.start;
     file.end = period.end;
@@ -64,10 +70,11 @@ WorldRecordServer::WorldRecordServer()
     Simulator* simulator = simulator_.load();
     if (!simulator) return nullptr;
     const World world = simulator->WorldCopy();
-    const Device* device = ChannelDevice(world, ask.deviceId, ask.channel);
+    const int channel = WorldChannelOf(ask.channel);
+    const Device* device = ChannelDevice(world, ask.deviceId, channel);
     if (!device) return nullptr;
     for (const RecordPeriod& period : device->records) {
-      if (RecordNameOf(*device, ask.channel, period) == ask.recordName) return ClipOf(device->media);
+      if (RecordNameOf(*device, channel, period) == ask.recordName) return ClipOf(device->media);
     }
     return nullptr;
   });

@@ -94,6 +94,9 @@ bool ApplySettings(const std::map<std::string, std::string>& values, Options* op
 bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings* out,
                            std::string* error) {
   ProgramSettings settings;
+  // The program serves real clients: the inspection details' pictures are
+  // the storage's, which makes them, never a host that does not exist.
+  settings.options.examPicturesInStorage = true;
   std::string settingsFile;
   std::string appKey;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -18,6 +18,7 @@
 
 #include "routes/group_support.h"
 #include "routes/routes.h"
+#include "routes/storage_address.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
 #include "world/heat_pictures.h"
@@ -88,30 +89,6 @@ std::string FacePictureAddress(RouteContext& context, const std::string& name) {
   return context.BaseUrl(kStorageService) + "/" + context.options().storageBucket + "/" + name;
 }
 
-// The address of a heat picture in the storage: the serials in its name
-// may hold blanks, quotes and any other character, so every byte but the
-// unreserved ones and '/' is percent-encoded.
-std::string HeatPictureAddress(RouteContext& context, const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : name) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      encoded.push_back(static_cast<char>(c));
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0x0F];
-    }
-  }
-  return FacePictureAddress(context, encoded);
-}
-
-// A picture the world names by its place in the storage is answered as
-// its address there; an address (or nothing) stays as it is.
-std::string FaceStoredAddress(RouteContext& context, const std::string& picture) {
-  return picture.empty() || picture.find("://") != std::string::npos ? picture : HeatPictureAddress(context, picture);
-}
-
 // ---- standard: privacy, floor plans and marks; base: role modules ----
 
 Answer FacePrivacy(const Request&, RouteContext& context) {
@@ -167,7 +144,7 @@ Answer GetHeatFloorPlan(const Request& request, RouteContext& context) {
     data["cad_y"] = AsText(plan.cadY);
     data["origin_x"] = AsText(plan.originX);
     data["origin_y"] = AsText(plan.originY);
-    data["cad_img"] = FaceStoredAddress(context, plan.cadImg);
+    data["cad_img"] = StoredOrGivenAddress(context, plan.cadImg);
   }
   return FaceOk(data);
 }
@@ -203,7 +180,7 @@ Answer GetHeatMarks(const Request& request, RouteContext& context) {
     entry["device_auto_id"] = AsText(mark.deviceAutoId);
     entry["sn"] = mark.sn;
     // A stored name is answered as its address in the storage.
-    entry["back_img"] = mark.backImg.find("://") == std::string::npos ? HeatPictureAddress(context, mark.backImg)
+    entry["back_img"] = mark.backImg.find("://") == std::string::npos ? StorageAddress(context, mark.backImg)
                                                                        : mark.backImg;
     entry["back_img_width"] = AsText(mark.backWidth);
     entry["back_img_height"] = AsText(mark.backHeight);
@@ -465,7 +442,7 @@ Answer FaceMemberDetail(const Request& request, RouteContext& context) {
   base["sex"] = AsText(user->sex);
   base["mobile"] = user->mobile;
   base["birthday"] = user->birthday;
-  base["imgurl"] = FaceStoredAddress(context, user->imgurl);
+  base["imgurl"] = StoredOrGivenAddress(context, user->imgurl);
   base["isvip"] = AsText(user->isvip);
   // The guide comes with the member's sales request (the detail names
   // only its id).
@@ -519,7 +496,7 @@ Answer FaceLikeUsers(const Request& request, RouteContext& context) {
     if (other == nullptr) continue;
     Json::Value entry;
     entry["uid"] = other->id;
-    entry["img"] = FaceStoredAddress(context, other->imgurl);
+    entry["img"] = StoredOrGivenAddress(context, other->imgurl);
     entry["similarity"] = like.similarity;
     entry["store_id"] = AsText(other->storeId);
     data.append(entry);
@@ -723,7 +700,7 @@ Answer TakeHeatBackImage(const Request& request, RouteContext& context) {
   Json::Value data;
   data["back_img_width"] = camera->backWidth;
   data["back_img_height"] = camera->backHeight;
-  data["back_img"] = HeatPictureAddress(context, "heat/" + camera->sn + "-back.jpg");
+  data["back_img"] = StorageAddress(context, "heat/" + camera->sn + "-back.jpg");
   return FaceOk(data);
 }
 
@@ -758,7 +735,7 @@ Answer HeatMapPicture(const Request& request, RouteContext& context) {
   int day = 0;
   FaceDay(request.Value("start_time"), &day);
   Json::Value data;
-  data["url"] = HeatPictureAddress(context, "heat/" + sn + "-" + std::to_string(day) + ".png");
+  data["url"] = StorageAddress(context, "heat/" + sn + "-" + std::to_string(day) + ".png");
   return FaceOk(data);
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "routes/alarm_support.h"
+#include "routes/storage_address.h"
 #include "routes/group_support.h"
 #include "routes/routes.h"
 #include "server/json_readers.h"
@@ -35,7 +36,8 @@ std::string StoreNameOf(const World& world, int64_t storeId) {
   return store != nullptr ? store->name : std::string();
 }
 
-Json::Value HumanAlarmItem(const World& world, const HumanAlarm& alarm) {
+Json::Value HumanAlarmItem(RouteContext& context, const HumanAlarm& alarm) {
+  const World& world = context.world();
   Json::Value item(Json::objectValue);
   item["id"] = NumberText(alarm.id);
   item["b_auto_id"] = NumberText(world.business.id);
@@ -44,7 +46,7 @@ Json::Value HumanAlarmItem(const World& world, const HumanAlarm& alarm) {
   item["channel_id"] = NumberText(alarm.channelId);
   item["device_id"] = alarm.deviceId;
   item["alarm_time"] = alarm.alarmTime;
-  item["pic"] = alarm.pic;
+  item["pic"] = StoredOrGivenAddress(context, alarm.pic);
   item["store_name"] = StoreNameOf(world, alarm.storeId);
   item["alias"] = alarm.alias;
   item["is_deal"] = NumberText(alarm.isDeal);
@@ -110,7 +112,7 @@ Answer AlarmList(const Request& request, RouteContext& context) {
   for (const HumanAlarm& alarm : world.humanAlarms.alarms) {
     if (alarm.isDeal != isDeal || !InRange(alarm.alarmTime, first, last)) continue;
     if (!stores.empty() && std::find(stores.begin(), stores.end(), alarm.storeId) == stores.end()) continue;
-    all.append(HumanAlarmItem(world, alarm));
+    all.append(HumanAlarmItem(context, alarm));
   }
   return JsonEnvelope(codes::kOk, "success", alarms::PageOf(all, pageNum, pageSize));
 }
@@ -159,7 +161,7 @@ Answer AlarmInfo(const Request& request, RouteContext& context) {
   if (!groups::ReadNumber(request.Value("id"), &id)) return groups::Missing("id is required");
   const HumanAlarm* alarm = FindHumanAlarm(context.world(), id);
   if (alarm == nullptr) return HumanRefusal(codes::kAlarmUnknown, "alarm not found");
-  return JsonEnvelope(codes::kOk, "success", HumanAlarmItem(context.world(), *alarm));
+  return JsonEnvelope(codes::kOk, "success", HumanAlarmItem(context, *alarm));
 }
 
 Answer PlanStores(const Request&, RouteContext& context) {

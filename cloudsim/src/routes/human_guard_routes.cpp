@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "routes/alarm_support.h"
+#include "routes/storage_address.h"
 #include "routes/group_support.h"
 #include "routes/routes.h"
 #include "server/json_readers.h"
@@ -41,7 +42,8 @@ std::string ChannelName(const World& world, const GuardCamera& camera) {
   return device->name;
 }
 
-Json::Value GuardPlanItem(const World& world, const GuardPlan& plan) {
+Json::Value GuardPlanItem(RouteContext& context, const GuardPlan& plan) {
+  const World& world = context.world();
   Json::Value item(Json::objectValue);
   item["id"] = NumberText(plan.id);
   item["user_id"] = NumberText(plan.userId);
@@ -56,7 +58,7 @@ Json::Value GuardPlanItem(const World& world, const GuardPlan& plan) {
   item["plan_status"] = NumberText(plan.status);
   item["b_auto_id"] = NumberText(world.business.id);
   item["store_id"] = NumberText(plan.storeId);
-  item["pic"] = plan.pic;
+  item["pic"] = StoredOrGivenAddress(context, plan.pic);
   item["is_del"] = NumberText(plan.isDel);
   const Store* store = world.FindStore(plan.storeId);
   item["store_name"] = store != nullptr ? store->name : std::string();
@@ -102,7 +104,7 @@ Answer GuardPlanList(const Request& request, RouteContext& context) {
     if (plan.isDel != 0 || (status >= 0 && plan.status != status)) continue;
     const Store* store = world.FindStore(plan.storeId);
     if (!storeName.empty() && (store == nullptr || store->name.find(storeName) == std::string::npos)) continue;
-    all.append(GuardPlanItem(world, plan));
+    all.append(GuardPlanItem(context, plan));
   }
   return JsonEnvelope(codes::kOk, "success", alarms::PageOf(all, pageNum, pageSize));
 }

@@ -190,8 +190,9 @@ bool HasTag(const PlateRecord& record, const std::string& tagId) {
 
 std::string PlatePictureName(const PlateRecord& record) { return "plates/" + record.id + ".jpg"; }
 
-// One page of the records of the world that match the form: "page" counted
-// from 1, at most recordPageRows records a page; "count" all matches.
+// One page of the records of the world that match the form (store, part
+// of the plate, tag, pass times from "start_pass_time" to "end_pass_time"):
+// "page" counted from 1, at most recordPageRows records a page; "count" all matches.
 Answer RecordPage(const Request& request, RouteContext& context) {
   const PlateWorld& plates = context.world().plates;
   int64_t page = 1;
@@ -204,9 +205,14 @@ Answer RecordPage(const Request& request, RouteContext& context) {
   const bool byStore = groups::ReadNumber(request.Value("store_id"), &storeId);
   const std::string plate = request.Value("szCarPlate");
   const std::string tagId = request.Value("tag_id");
+  // The pass-time bounds, "YYYY-MM-DD hh:mm:ss" as the records hold them,
+  // so the texts compare as the times do.
+  const std::string firstPass = request.Value("start_pass_time");
+  const std::string lastPass = request.Value("end_pass_time");
   std::vector<const PlateRecord*> matches;
   for (const PlateRecord& record : plates.records) {
     if (byStore && record.storeId != storeId) continue;
+    if ((!firstPass.empty() && record.passTime < firstPass) || (!lastPass.empty() && record.passTime > lastPass)) continue;
     if (!plate.empty() && record.plate.find(plate) == std::string::npos) continue;
     if (!tagId.empty() && !HasTag(record, tagId)) continue;
     matches.push_back(&record);

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -166,13 +168,29 @@ bool IsScanPhotoOfWorld(const World& world, const std::string& name) {
   return false;
 }
 
-// A picture of the world (a heat camera's, a floor plan, a scan's photo),
-// made when no file of that name was stored.
-bool FindHeatPicture(const Request& request, RouteContext& context, StoredFile* out) {
+// The folders of the records' camera stills: human alarms and their plans
+// ("human/"), store-duty alarms ("duty/"), store reports ("reports/") and
+// inspection details and standards ("exam/", "ref/") and messages
+// ("messages/"). Any picture name in them is a still of its own; a video
+// name is none.
+bool IsRecordStillName(const std::string& name) {
+  static const char* const kFolders[] = {"human/", "duty/", "reports/", "exam/", "ref/", "messages/"};
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = vexbase::ToLowerAscii(name.substr(dot));
+  if (extension != ".jpg" && extension != ".jpeg" && extension != ".png") return false;
+  return std::any_of(std::begin(kFolders), std::end(kFolders),
+                     [&](const char* folder) { return name.rfind(folder, 0) == 0 && name.size() > std::strlen(folder); });
+}
+
+// A picture of the world (a heat camera's, a floor plan, a scan's photo, a
+// record's still), made when no file of that name was stored.
+bool FindWorldPicture(const Request& request, RouteContext& context, StoredFile* out) {
   const std::string prefix = "/" + context.options().storageBucket + "/";
   const std::string name = request.path.substr(prefix.size());
   const bool made = MakeHeatPicture(context.world().faces, name, &out->bytes) ||
-                    (IsScanPhotoOfWorld(context.world(), name) && MakeScenePicture(name, &out->bytes));
+                    ((IsScanPhotoOfWorld(context.world(), name) || IsRecordStillName(name)) &&
+                     MakeScenePicture(name, &out->bytes));
   if (!made) return false;
   out->dateSeconds = context.NowSeconds();
   return true;
@@ -200,7 +218,7 @@ Answer Storage(const Request& request, RouteContext& context, FileStore& store) 
   if (!FileInBucket(request, options)) return StorageError(404, kStorageNotFound, "bucket or file not found");
   if (request.method == "PUT") return StoreFile(request, context, store);
   StoredFile file;
-  if (!store.Find(request.path, &file) && !FindHeatPicture(request, context, &file)) {
+  if (!store.Find(request.path, &file) && !FindWorldPicture(request, context, &file)) {
     return StorageError(404, kStorageNotFound, "file not found");
   }
   Answer answer = Answer::Text(200, request.method == "GET" ? file.bytes : std::string(), "application/octet-stream");

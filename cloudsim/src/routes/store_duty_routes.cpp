@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "routes/alarm_support.h"
+#include "routes/storage_address.h"
 #include "routes/group_support.h"
 #include "routes/routes.h"
 #include "server/digest.h"
@@ -35,7 +36,7 @@ DutyPlan* FindDutyPlan(World& world, const Request& request) {
 
 Answer UnknownDutyPlan() { return DutyRefusal(codes::kDutyPlanUnknown, "plan not found"); }
 
-Json::Value DutyPlanItem(const World& world, const DutyPlan& plan) {
+Json::Value DutyPlanItem(RouteContext& context, const DutyPlan& plan) {
   Json::Value item(Json::objectValue);
   item["plan_id"] = alarms::NumberText(plan.id);
   item["store_id"] = alarms::NumberText(plan.storeId);
@@ -51,7 +52,7 @@ Json::Value DutyPlanItem(const World& world, const DutyPlan& plan) {
   item["plan_status"] = alarms::NumberText(plan.status);
   item["create_time"] = plan.createTime;
   item["count"] = alarms::NumberText(static_cast<int64_t>(plan.alarms.size()));
-  const Store* store = world.FindStore(plan.storeId);
+  const Store* store = context.world().FindStore(plan.storeId);
   item["store_name"] = store != nullptr ? store->name : std::string();
   Json::Value newest;
   if (!plan.alarms.empty()) ParseJson(plan.alarms.front(), &newest);
@@ -61,7 +62,7 @@ Json::Value DutyPlanItem(const World& world, const DutyPlan& plan) {
     pic["b_auto_id"] = newest.get("b_auto_id", "0");
     pic["pic_id"] = newest.get("pic_id", "0");
     pic["pic_upload_time"] = newest.get("pic_upload_time", "");
-    pic["url"] = newest.get("pic_url", "");
+    pic["url"] = StoredOrGivenAddress(context, newest.get("pic_url", "").asString());
     item["pic"] = pic;
   } else {
     item["pic"] = Json::Value();
@@ -71,7 +72,7 @@ Json::Value DutyPlanItem(const World& world, const DutyPlan& plan) {
 
 Answer PlanList(const Request&, RouteContext& context) {
   Json::Value items(Json::arrayValue);
-  for (const DutyPlan& plan : context.world().storeDuty.plans) items.append(DutyPlanItem(context.world(), plan));
+  for (const DutyPlan& plan : context.world().storeDuty.plans) items.append(DutyPlanItem(context, plan));
   Json::Value data(Json::objectValue);
   data["items"] = items;
   return JsonEnvelope(codes::kOk, "success", data);
@@ -93,6 +94,7 @@ Answer AlarmCursor(const Request& request, RouteContext& context) {
   for (int64_t i = first; i < end; ++i) {
     Json::Value alarm;
     ParseJson(plan->alarms[static_cast<size_t>(i)], &alarm);
+    if (alarm.isMember("pic_url")) alarm["pic_url"] = StoredOrGivenAddress(context, alarm["pic_url"].asString());
     alarm["plan_id"] = alarms::NumberText(plan->id);
     items.append(alarm);
   }

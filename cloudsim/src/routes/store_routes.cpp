@@ -2,6 +2,7 @@
 // keyed and positional forms, store details with the district directory,
 // store reports, widget expiry and the company's client configuration.
 #include "routes/routes.h"
+#include "routes/storage_address.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
 
@@ -257,7 +258,7 @@ Answer StoreReports(const Request& request, RouteContext& context) {
       std::string pictures;
       for (int p = 1; p <= n + 1; ++p) {
         if (!pictures.empty()) pictures += ",";
-        pictures += context.BaseUrl(kStandardService) + "/pic/" + std::to_string(id) + "-" + std::to_string(p) + ".jpg";
+        pictures += StorageAddress(context, "reports/" + std::to_string(id) + "-" + std::to_string(p) + ".jpg");
       }
       e["standard_pic_url"] = pictures;
       items.append(e);

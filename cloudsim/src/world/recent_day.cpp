@@ -24,6 +24,11 @@ std::string RecentDayTime(int daysBack, const std::string& timeOfDay, const std:
 }
 
 std::string DatedText(const Json::Value& entry, const char* key, const std::string& where) {
+  if (!Member(entry, "time_offset", Json::intValue, where).isNull()) {
+    const int64_t offset = Number(entry, "time_offset", where);
+    if (offset > 0) throw WorldError(where + ".time_offset must not be above 0");
+    return LocalTimeText(SecondsFromNow(offset));
+  }
   const std::string text = Text(entry, key, where);
   if (Member(entry, "days_back", Json::intValue, where).isNull()) return text;
   return RecentDayTime(Small(entry, "days_back", where), text, where);

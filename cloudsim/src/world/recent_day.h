@@ -14,7 +14,10 @@ namespace worldread {
 // "YYYY-MM-DD " + timeOfDay for the local day daysBack days before today.
 std::string RecentDayTime(int daysBack, const std::string& timeOfDay, const std::string& where);
 
-// The entry's `key` as written, or dated by its "days_back" when it has one.
+// The entry's `key` as written, or dated by its "days_back" when it has
+// one; an entry with "time_offset" (seconds, not above 0) is the local time
+// that far from the moment the world is read, so it can lie inside the
+// devices' recorded periods, which count back from that moment too.
 std::string DatedText(const Json::Value& entry, const char* key, const std::string& where);
 
 // "YYYY-MM-DD hh:mm:ss" of the local time, or of the UTC time, `seconds`

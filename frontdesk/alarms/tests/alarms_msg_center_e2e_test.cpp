@@ -116,7 +116,7 @@ TEST_F(FrontdeskMsgCenterE2eTest, APulledHumanAlarmMessageIsListedAndItsReadStat
       << "the category's name and the time of day";
   DirectUICore::CControlUI* item = list->GetItemAt(row);
   EXPECT_EQ(item->GetBkColor(), CMsgCenterDlg::kUnreadColour);
-  EXPECT_EQ(item->GetUserData(), L"humanmsg");
+  EXPECT_EQ(item->GetUserData(), L"") << "a picture-less human alarm opens nothing";
 
   const size_t before = ReadStates();
   item->GetManager()->SendNotify(item, L"itemclick");

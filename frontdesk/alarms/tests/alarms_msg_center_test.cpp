@@ -15,6 +15,7 @@
 
 #include "alarms/msg_center_dlg.h"
 #include "alarms/msg_item_texts.h"
+#include "ui/html_escape.h"
 #include "ui/pictures/keep_pic_ui.h"
 #include "ui/pictures/picture_load_queue.h"
 #include "base/app_context.h"
@@ -271,20 +272,34 @@ TEST_F(FrontdeskMsgCenterTest, AMessageWithAPictureIsAnImageItemWhosePictureFile
 }
 
 TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateOnce) {
+  PicLoadQueue::Get().StopLoader();
+  PicLoadQueue::Get().SetDownloader([](const char*, const char*) { return 0; });
   std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
   cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
   cache.push_back(CentreMessage(MSG_CATEGORY_BLACK_LIST, 2));
+  // A human alarm with its picture opens the alarm.
+  SdkMsgInfo pictured = CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 3);
+  pictured.image_count = 1;
+  cache.push_back(pictured);
+  SdkMsgImageInfo image{};
+  image.category = MSG_CATEGORY_HUMAN_ALARM;
+  image.local_id = 3;
+  vexbase::CopyToField("http://pictures.invalid/3.jpg", image.url, sizeof(image.url));
+  hub().main().msgImages.push_back(image);
   dialog_->LoadMessages(MSG_CATEGORY_HUMAN_ALARM);
   Unread(MSG_CATEGORY_HUMAN_ALARM, 3);
   ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0);
-  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 1);
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 0) << "a picture-less human alarm opens nothing";
   EXPECT_EQ(Count("HubletMain.UpdateMsgState 1"), 1);
   EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 2);
   EXPECT_EQ(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(0)->GetBkColor(), CMsgCenterDlg::kReadColour);
   ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0);
   EXPECT_EQ(Count("HubletMain.UpdateMsgState 1"), 1) << "sent once";
   EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), 2);
-  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 2) << "still opens";
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 0);
+  ClickItem(MSG_CATEGORY_HUMAN_ALARM, 1);
+  EXPECT_EQ(dialog_->ListOf(MSG_CATEGORY_HUMAN_ALARM)->GetItemAt(1)->GetName(), L"msgImageItem");
+  EXPECT_EQ(Count("HubletMain.GetHumanAlarmInfo"), 1) << "the pictured one opens its alarm";
 
   ClickItem(MSG_CATEGORY_BLACK_LIST, 0);
   const auto& received = main_.received();
@@ -292,6 +307,8 @@ TEST_F(FrontdeskMsgCenterTest, OpeningAMessageGoesToItsPageAndSendsTheReadStateO
                                  [](const RecordingTarget::Received& r) { return r.msg == WM_UI_FACE_OPEN; });
   ASSERT_NE(face, received.end());
   EXPECT_EQ(face->wParam, 7002u) << "the arrival the message names";
+  PicLoadQueue::Get().SetDownloader(nullptr);
+  PicLoadQueue::Get().Clear();
 }
 
 }  // namespace
@@ -415,23 +432,23 @@ TEST_F(FrontdeskMsgCenterTest, EachCategoryComposesItsOwnTitleContentAndKind) {
   };
   // The time of day of message k is "10:20:<10+k>".
   const Case cases[] = {
-      {1, 0, 21, -1, L"Message 1  10:20:11", L"Text 1", L"sysmsg"},
-      {2, 0, 21, -1, LangText("STRING_EVENT_CENTER_SPACE_MGP") + L"  10:20:12", L"Message 2", L"eventmsg"},
-      {3, 0, 21, -1, LangText("STRING_FACE_ALARM_AE") + L"  10:20:13", L"Text 3", L"humanmsg"},
+      {1, 0, 21, -1, L"Message 1  10:20:11", L"Text 1", L""},
+      {2, 0, 21, -1, LangText("STRING_EVENT_CENTER_SPACE_MGP") + L"  10:20:12", L"Message 2", L""},
+      {3, 0, 21, -1, LangText("STRING_FACE_ALARM_AE") + L"  10:20:13", L"Text 3", L""},
       {4, 0, 21, -1, LangText("STRING_EXAM_REPORT_MGP") + L"  10:20:14",
        LangFormatText("STRING_EXAM1_ALARM_PRE_MGP", L"Harbour City Store 1") + LangText("STRING_EXAM1_ALARM_END_MGP"),
        L"exammsg"},
       {4, 0, 43, 0, LangText("STRING_EXAM_TASK_MGP") + L"  10:20:15",
        L"Message 5" + LangText("STRING_EXAM3_ALARM_END_MGP") + L"\r\n" + LangText("STRING_EXAM_TASK_PERIOD_MGP") + L":2026-12-01 - 2026-12-31", L""},
-      {8, 2, 21, -1, LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  10:20:16", L"Text 6", L"alarmmsg"},
+      {8, 2, 21, -1, LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  10:20:16", L"Text 6", L""},
       // Widget 0: a building alarm, its numbers 0 here.
       {8, 0, 21, -1, L"Message 7  10:20:17",
        LangFormat("STRING_HOUSE_ADDRESS_MGP", 0) + L"\r\n" + LangText("STRING_ALARM_TIME_MGP") +
            L"2024-03-15 10:20:17\r\n" + LangFormat("STRING_ALARM_MSG_MGP", 0) + L"--Message 7\r\n" +
            LangFormat("STRING_ALARM_TYPE_MGP", 0) + L"--Text 7",
-       L"alarmmsg"},
+       L""},
       {5, 0, 21, -1, L"10:20:18", L"Text 8", L"blackmsg"},
-      {8, 8, 21, -1, L"Message 9  10:20:19", L"Text 9", L"alarmmsg"},
+      {8, 8, 21, -1, L"Message 9  10:20:19", L"Text 9", L""},
   };
   std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
   int key = 0;
@@ -480,8 +497,24 @@ TEST_F(FrontdeskMsgCenterTest, ALongContentsTooltipIsCutAtItsLastCommaAndADetach
   const MsgItemTexts image = ComposeMsgItemTexts(other, true);
   EXPECT_EQ(image.contentKind, L"othermsg");
   EXPECT_EQ(image.contentTag, 2u);
-  EXPECT_EQ(image.content, LangFormatText("STRING_LOOK_INFO_MGP", L"Text 32"));
+  EXPECT_EQ(image.content, LangFormatText("STRING_LOOK_INFO_MGP", EscapeHtmlText(L"Text 32")));
+  EXPECT_TRUE(image.contentIsMarkup);
+  EXPECT_EQ(image.tooltip, L"Text 32") << "the plain text, no markup";
   EXPECT_EQ(image.kind, L"");
+}
+
+// The link of an "othermsg" item is drawn, never shown as markup, while
+// the message's own text shows as written, markup characters and all.
+TEST_F(FrontdeskMsgCenterTest, AnOtherMessagesPictureItemDrawsItsLinkAndShowsItsOwnTextAsWritten) {
+  for (const int category : {1, 8, 13}) {
+    SCOPED_TRACE(category);
+    SdkMsgInfo message = CentreMessage(category, 40 + category);
+    vexbase::CopyToField("Gate <b>2</b> & back", message.text, sizeof(message.text));
+    const MsgItemTexts image = ComposeMsgItemTexts(message, true);
+    EXPECT_TRUE(image.contentIsMarkup);
+    EXPECT_EQ(image.content, LangFormatText("STRING_LOOK_INFO_MGP", EscapeHtmlText(L"Gate <b>2</b> & back")));
+    EXPECT_EQ(image.tooltip, L"Gate <b>2</b> & back");
+  }
 }
 
 }  // namespace

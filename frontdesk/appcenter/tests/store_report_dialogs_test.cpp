@@ -109,7 +109,7 @@ TEST_F(FrontdeskStoreReportDialogsTest, ReportsSizeTheDialogAndShowOnlyThePictur
         DirectUICore::CControlUI* block = list->GetItemAt(i);
         EXPECT_EQ(block->GetFixedHeight(), c.blockHeights[i]) << i;
         EXPECT_EQ(pm.FindSubControlByName(block, L"lbName")->GetText(), L"Reporting " + std::to_wstring(i + 1) + L":");
-        EXPECT_EQ(pm.FindSubControlByName(block, L"lbValTime")->GetText(), L"2026-12-01to2026-12-31");
+        EXPECT_EQ(pm.FindSubControlByName(block, L"lbValTime")->GetText(), L"2026-12-01 to 2026-12-31");
         EXPECT_EQ(pm.FindSubControlByName(block, L"lbCreater")->GetText(), L"Dana Li");
         DirectUICore::CControlUI* reason = pm.FindSubControlByName(block, L"lbReson");
         EXPECT_EQ(reason->GetToolTip(), reason->GetText());

@@ -702,7 +702,7 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
   if (storeName.empty())
     if (CGroup* store = OrgTreeCache::GetInstance()->FindStore(head.nStoreId)) storeName = store->name;
   if (DirectUICore::CControlUI* store = sub(L"LbStore")) {
-    store->SetText(LangText("STRING_STORE_NAME_OKG") + storeName);
+    store->SetText(JoinWords({LangText("STRING_STORE_NAME_OKG"), storeName}));
     store->SetToolTip(storeName);
   }
   if (DirectUICore::CControlUI* time = sub(L"LbTime"))

@@ -290,7 +290,8 @@ void CCashProtect_AppPage::QueryTradeRecords(const DeviceTokenInfo& token, const
   query.secondText = recorder ? vexbase::FieldText(token.achPlaybackDeviceId, sizeof(token.achPlaybackDeviceId))
                               : vexbase::FieldText(token.achLiveDeviceId, sizeof(token.achLiveDeviceId));
   query.deviceId = static_cast<uint32_t>(recorder ? token.nPlaybackDeviceAutoId : token.nDeviceAutoId);
-  query.channel = static_cast<uint32_t>(std::max(0, recorder ? token.nPlaybackChannelId : token.nLiveChannelId));
+  // The record server counts channels from 0; the token from 1.
+  query.channel = static_cast<uint32_t>(std::max(0, (recorder ? token.nPlaybackChannelId : token.nLiveChannelId) - 1));
   query.withReceipt = chain.kind == 2;
   query.ticket = vexbase::FieldText(chain.trade.achTradeNo, sizeof(chain.trade.achTradeNo));
   query.tradeId = vexbase::FieldText(chain.trade.achTradeId, sizeof(chain.trade.achTradeId));

@@ -151,7 +151,7 @@ void CCashpRingMapUI::PaintCentre(vexgfx::DrawContext& dc) {
     label = RingBoundedText(hoveredRate->achName, sizeof(hoveredRate->achName));
   } else {
     number = std::to_string(record_->nTotalUnusualCount);
-    label = vexbase::WideToUtf8(LangText("STRING_ALL_VEP") + LangText("STRING_EXCEPT"));
+    label = vexbase::WideToUtf8(JoinWords({LangText("STRING_ALL_VEP"), LangText("STRING_EXCEPT")}));
   }
   vexgfx::Rect numberBox{rcItem_.left + 45, rcItem_.top + 52, rcItem_.left + 45 + 94, rcItem_.top + 52 + 50};
   dc.DrawText(CutUtf8Chars(number, kRingTextLimit), numberBox, kRingCentreText, manager_->GetFont(6), 0xFF000000);

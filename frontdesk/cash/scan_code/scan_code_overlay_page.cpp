@@ -310,7 +310,7 @@ void CScanCodeOverlay_AppPage::ShowSelectedStores() {
       if (!store) continue;
       names += (names.empty() ? L"" : L",") + store->name;
     }
-    text = LangText("STRING_SELECTED") + names;
+    text = JoinWords({LangText("STRING_SELECTED"), names});
   }
   label->SetText(text);
   label->SetToolTip(text);

@@ -106,7 +106,7 @@ void CWidgetCheckItem::SetDefaultAppointees(Node* row, int storeId) {
   HubletMain* main = GetMainPtr();
   SdkStoreInfo store{};
   if (main && main->GetStoreInfo(currentStoreId_, &store) == 1 && store.achUserName[0] != '\0') {
-    SetAppointeeLine(row, L"LblAppointeeName", LangText("STRING_STORE_MANAGER") + vexbase::Utf8ToWide(store.achUserName),
+    SetAppointeeLine(row, L"LblAppointeeName", JoinWords({LangText("STRING_STORE_MANAGER"), vexbase::Utf8ToWide(store.achUserName)}),
                      L"");
   }
   HubletLogin* login = GetLoginPtr();

@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <unistd.h>
 #include <vexor/base/text.h>
+#include <vexor/gfx/image_codec.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
 
@@ -51,7 +52,9 @@ bool IsWebPictureAddress(const std::string& url) {
 
 bool StandardPictureUsable(const std::string& path) {
   if (path.empty()) return false;
-  if (StartsWithJpegMarker(path)) return IsCompleteJpeg(vexbase::Utf8ToWide(path));
+  // A JPEG is judged by its ends and its header alone, within the
+  // decoder's memory bound; any other picture by decoding it.
+  if (StartsWithJpegMarker(path)) return IsCompleteJpeg(vexbase::Utf8ToWide(path)) && vexgfx::ImageFileWithinBound(path);
   const auto picture = vexgfx::Picture::FromFile(path);
   return picture && picture->IsValid();
 }

@@ -70,7 +70,8 @@ class StandardPicLoader {
   bool stop_ = false;
 };
 
-// Whether the file is a whole picture the viewer can show (JPEG or PNG).
+// Whether the file is a whole picture the viewer can show (JPEG or PNG)
+// within the decoder's memory bound.
 bool StandardPictureUsable(const std::string& path);
 
 }  // namespace inspection

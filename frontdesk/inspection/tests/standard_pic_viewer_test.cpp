@@ -5,6 +5,7 @@
 // probed in PNG. The download through hublet against the simulator is
 // standard_pic_viewer_e2e_test.cpp.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/win32/windows.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "inspection/standard_pics/standard_pic_wiew_dlg.h"
 #include "inspection/standard_pics/thum_image_ui.h"
 #include "testkit/fake_fixture.h"
+#include "tests/oversized_jpeg.h"
 #include "inspection/tests/standard_pic_viewer_probe.h"
 
 namespace {
@@ -266,6 +269,23 @@ TEST_F(FrontdeskStandardPicViewerTest, ClosingWhileADownloadRunsJoinsTheLoaderBe
 }  // namespace
 
 namespace {
+
+// A standard picture counts as usable only within the decoder's memory
+// bound, so one that announces more is fetched again a bounded number of
+// times and then shown as failed, never decoded.
+TEST(FrontdeskStandardPicLoaderTest, APictureAboveTheDecodersBoundIsNotUsable) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("standard-bound-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string small = (folder / "small.jpg").string();
+  ASSERT_TRUE(vexgfx::Picture(64, 48, 0xFF3366CC).SaveJpeg(small));
+  EXPECT_TRUE(inspection::StandardPictureUsable(small));
+  const std::string huge = (folder / "huge.jpg").string();
+  const std::string oversized = OversizedJpeg();
+  ASSERT_FALSE(oversized.empty());
+  std::ofstream(huge, std::ios::binary) << oversized;
+  EXPECT_FALSE(inspection::StandardPictureUsable(huge));
+  std::filesystem::remove_all(folder);
+}
 
 TEST(FrontdeskStandardPicLoaderTest, OnlyWebAddressesAndPathsThatFitAreQueued) {
   inspection::StandardPicLoader loader(nullptr, 0, [](const char*, const char*) { return 0; });

@@ -316,7 +316,12 @@ void CDownLoadDlg::AddListElement(int index, bool disabled) {
   row->SetUserData(rows_[index].key);
   for (int column = 0; column < kFileListColumns; ++column) {
     auto* cell = new DirectUICore::CLabelUI();
-    if (column == 0) cell->SetFixedWidth(kTickColumnWidth);
+    if (column == 0) {
+      // The tick box is an image of the strip, drawn from the cell's
+      // HTML-lite text.
+      cell->SetFixedWidth(kTickColumnWidth);
+      cell->SetShowHtml(true);
+    }
     cell->SetText(GetItemText(index, column));
     row->Add(cell);
   }
@@ -483,15 +488,27 @@ void CDownLoadDlg::StartAudioTasks(const std::wstring& folder) {
 }
 
 // One file of the records that span the chosen times (the row's box
-// ticked): the record-stream module cuts it from the listed records.
+// ticked): the record-stream module cuts it from the listed records, and
+// it starts at once, as ticked files do; the download stands in the list
+// as its entry of the chosen span, under its group's key.
 bool CDownLoadDlg::StartCustomDownload(const std::wstring& folder) {
   HubletAVStream* stream = GetStreamPtr();
   if (!stream) return false;
-  const int result = stream->InitCustomDownloadRecord(0, Utf8Of(folder), static_cast<int32_t>(spanStart()),
-                                                      static_cast<int32_t>(spanEnd()));
-  if (result == 0) return true;
-  ShowNotifyMsg(LangText(result == kCustomNameTaken ? "STRING_FILE_EXIST_SGP" : "STRING_DOWNLOAD_NO_FILE_DGP"), GetHWND());
-  return false;
+  const int32_t from = static_cast<int32_t>(spanStart());
+  const int32_t to = static_cast<int32_t>(spanEnd());
+  const int result = stream->InitCustomDownloadRecord(0, Utf8Of(folder), from, to);
+  if (result != 0) {
+    ShowNotifyMsg(LangText(result == kCustomNameTaken ? "STRING_FILE_EXIST_SGP" : "STRING_DOWNLOAD_NO_FILE_DGP"),
+                  GetHWND());
+    return false;
+  }
+  for (const RecordTaskView& task : ListRecordTasks()) {
+    if (task.kind != 1 || task.partStart != from || task.partEnd != to || task.state != 1) continue;
+    const std::string& key = task.groupKey.empty() ? task.recordId : task.groupKey;
+    stream->StartDownloadRecord(key.c_str(), false);
+    break;
+  }
+  return true;
 }
 
 bool CDownLoadDlg::StartDownloads() {

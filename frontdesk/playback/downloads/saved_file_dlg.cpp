@@ -2,6 +2,8 @@
 
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/label.h>
+#include <vexor/directui/text_fit.h>
 #include <vexor/shell/shell.h>
 
 #include <sys/stat.h>
@@ -58,6 +60,8 @@ void CRecordSusDlg::SetKind(const std::wstring& filePath, int kind) {
     if (title_) title_->SetText(LangText(texts.title));
     if (tip_) tip_->SetText(LangText(texts.tip));
   }
+  // The dialog keeps its width and takes the lines its text needs.
+  DirectUICore::FitWindowToText(*this, pm_, dynamic_cast<DirectUICore::CLabelUI*>(tip_));
 }
 
 void CRecordSusDlg::SetFilePath(const std::wstring& filePath) { folder_ = FolderPartOf(filePath); }

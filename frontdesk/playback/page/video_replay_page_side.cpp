@@ -178,9 +178,12 @@ bool CVideoReplayPage::OpenVideoDownload() {
                                      static_cast<uint32_t>(record.nDeviceAutoId),
                                      static_cast<uint32_t>(record.nChannelIndex), std::string());
   } else if (record.nPlaybackDeviceAutoId != 0) {
+    // The recorder's block names the recorder only by its stream id, which
+    // the device registry does not know: the camera's serial keys the
+    // query (as the record-stream module looks the device up by it) and the
+    // recorder's id, auto id and channel say where its records are.
     request.header = SideQueryHeader(
-        vexbase::FieldText(record.achPlaybackDeviceId, sizeof(record.achPlaybackDeviceId)),
-        vexbase::FieldText(record.achPlaybackDeviceId, sizeof(record.achPlaybackDeviceId)),
+        serial, vexbase::FieldText(record.achPlaybackDeviceId, sizeof(record.achPlaybackDeviceId)),
         static_cast<uint32_t>(record.nPlaybackDeviceAutoId), static_cast<uint32_t>(record.nPlaybackChannelId - 1),
         std::string());
   } else {

@@ -610,6 +610,8 @@ void CMainWnd::SetFullScreen(bool on, bool replay) {
 
 void CMainWnd::ShowTip(const std::wstring& text, int position) {
   if (text.empty() || !tip_) return;
+  // The tip takes its text's size first, so that it is placed by that size.
+  tip_->SetTipText(text);
   RECT window{};
   RECT tip{};
   GetWindowRect(GetHWND(), &window);
@@ -620,7 +622,6 @@ void CMainWnd::ShowTip(const std::wstring& text, int position) {
   const int y = position == 0 ? window.top + (window.bottom - window.top) / 2 + tipHeight / 2
                               : window.top + 2 * tipHeight;
   SetWindowPos(tip_->GetHWND(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-  tip_->SetTipText(text);
   tip_->ShowWindow(true, false);
   StartTimer(kTipTimer, kMainTipMs);
 }

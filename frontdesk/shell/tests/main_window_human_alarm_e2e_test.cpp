@@ -66,10 +66,11 @@ TEST_F(FrontdeskMainWindowHumanAlarmE2eTest, TheHeaderShowsTheArmedShareOfOnline
   EXPECT_EQ(ui().Text(L"lbOpenRateDev"), RateText(static_cast<int>(armed.size()), online))
       << "armed devices of the online ones, never above 100 %";
 
-  // The untreated alarms of the last seven days.
+  // The untreated alarms of the last seven days: yesterday's, the day
+  // before's and the recorded one of an hour and a half ago.
   auto* list = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"listFaceAlarm"));
   ASSERT_NE(list, nullptr);
-  EXPECT_TRUE(PumpUntilRealTime([&] { return list->GetCount() == 2; }, kPagesWaitMs))
+  EXPECT_TRUE(PumpUntilRealTime([&] { return list->GetCount() == 3; }, kPagesWaitMs))
       << "rows: " << list->GetCount();
   EXPECT_FALSE(ui().Visible(L"htNoneHuman"));
 }

@@ -177,7 +177,7 @@ TEST_F(FrontdeskRelayLoginTest, AUsersCheckWithoutANewVersionSaysSo) {
   info.bAuto = 0;
   hub().EmitRecords(WM_HUB_CHECK_UPGRADE_RSP, SdkResult{0, 0, {}}, info);
   EXPECT_EQ(ui().Text(L"note"),
-            L"The current is the latest version, do not need to upgrade(the current version number:4.9.1)");
+            L"The current is the latest version, do not need to upgrade (the current version number: 4.9.1)");
   // An automatic check that finds nothing shows nothing.
   DestroyWindow(GetAppContext()->hNotifyMsg);
   GetAppContext()->hNotifyMsg = nullptr;

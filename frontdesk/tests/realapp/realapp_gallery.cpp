@@ -1,14 +1,19 @@
 // The gallery: the real client under Xvfb against the simulator's
 // demonstration world, every page and the main dialogs saved as PNG files
-// for a person to review the look (scripts/screens runs it). Pictures go
-// to $VEXOR_SCREENS_DIR, else the build's screens/ folder; the run lists
-// each file it wrote and fails on a page or dialog it could not reach.
+// for a person to review the look (scripts/screens runs it), in English and
+// in Chinese. Pictures go to $VEXOR_SCREENS_DIR, else the build's screens/
+// folder; the run lists each file it wrote and fails on a page or dialog
+// it could not reach. The client runs with the toolkit's record of cut
+// texts on (VEXOR_TEXT_CUTS=1): the run fails on every text a picture
+// shows cut, naming the picture, the window, the control and the text,
+// and lists them in text-cuts-<language>.txt beside the pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +26,8 @@ namespace {
 
 constexpr int kSettleMs = 8000;
 constexpr int kOpenMs = 15000;
+// A painted main window shows far more colours than a bare screen.
+constexpr size_t kPaintedColours = 16;
 
 std::string GalleryFolder() {
   const char* chosen = std::getenv("VEXOR_SCREENS_DIR");
@@ -33,12 +40,40 @@ std::string GalleryFolder() {
 
 class FrontdeskGallery : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { setenv("VEXOR_TEXT_CUTS", "1", 1); }
+  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
+
+  void StartIn(bool english) {
+    realapp::Session::Options options;
+    options.english = english;
+    language_ = english ? "en" : "zh";
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.WaitForControl("VideoLayout"));
+    // The main window is up before it has painted: the first picture waits
+    // for its face, not the X server's black root.
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().GrabAll().DistinctColours() > kPaintedColours; },
+                                   kOpenMs))
+        << "the main window did not paint";
   }
+
+  // The texts drawn cut since the last picture belong to `picture`.
+  void TakeCuts(const std::string& picture) {
+    for (const realapp::TextCut& cut : session_.probe().TextCuts()) cuts_.push_back(picture + ": " + cut.Describe());
+  }
+
+  // Lists the cut texts beside the pictures and fails on each.
+  void ReportCuts() {
+    std::ofstream report(folder_ + "text-cuts-" + language_ + ".txt");
+    for (const std::string& cut : cuts_) {
+      report << cut << "\n";
+      ADD_FAILURE() << cut;
+    }
+    std::printf("gallery: %zu texts cut (%s)\n", cuts_.size(), (folder_ + "text-cuts-" + language_ + ".txt").c_str());
+  }
+
+  void WalkEveryPageAndTheMainDialogs();
 
   // Waits until two grabs a moment apart show (nearly) the same pixels, so
   // what was asked for is drawn; moving video may keep a few changing.
@@ -57,9 +92,10 @@ class FrontdeskGallery : public ::testing::Test {
 
   void Save(const std::string& name) {
     Settle();
-    const std::string path = folder_ + name + ".png";
+    const std::string path = folder_ + language_ + "-" + name + ".png";
     ASSERT_TRUE(session_.screen().SavePng(path)) << path;
     std::printf("gallery: %s\n", path.c_str());
+    TakeCuts(language_ + "-" + name);
   }
 
   bool WindowShown(const std::string& windowClass) {
@@ -114,9 +150,11 @@ class FrontdeskGallery : public ::testing::Test {
 
   realapp::Session session_;
   std::string folder_ = GalleryFolder();
+  std::string language_ = "en";
+  std::vector<std::string> cuts_;
 };
 
-TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogs) {
+void FrontdeskGallery::WalkEveryPageAndTheMainDialogs() {
   Save("01-live");
   const std::vector<std::pair<std::string, std::string>> tabs = {
       {"BtnRecordReplay", "02-playback"}, {"BtnDownload", "03-download"}, {"BtnAppCenter", "04-appcenter"}};
@@ -152,6 +190,20 @@ TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogs) {
   ASSERT_TRUE(session_.WaitForWindow("CLoginDlg"));
   session_.DismissUpdateOffer();
   Save("10-login");
+}
+
+TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInEnglish) {
+  StartIn(true);
+  if (HasFatalFailure()) return;
+  WalkEveryPageAndTheMainDialogs();
+  ReportCuts();
+}
+
+TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInChinese) {
+  StartIn(false);
+  if (HasFatalFailure()) return;
+  WalkEveryPageAndTheMainDialogs();
+  ReportCuts();
 }
 
 }  // namespace

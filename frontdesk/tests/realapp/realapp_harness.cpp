@@ -590,7 +590,7 @@ std::string Probe::Request(const std::string& line, std::vector<std::string>* mo
   }
   std::string answer;
   if (!ReadLine(&answer)) return "";
-  if ((line.rfind("controls ", 0) == 0 || line == "windows") && answer.rfind("ok ", 0) == 0) {
+  if ((line.rfind("controls ", 0) == 0 || line == "windows" || line == "textcuts") && answer.rfind("ok ", 0) == 0) {
     const int count = std::atoi(answer.c_str() + 3);
     for (int i = 0; i < count; ++i) {
       std::string extra;
@@ -645,6 +645,41 @@ std::vector<Control> Probe::Controls(const std::string& windowClass) {
     controls.push_back(control);
   }
   return controls;
+}
+
+std::string TextCut::Describe() const {
+  std::string line = how + ": " + windowClass + " (" + layout + ") " + control + " [" + controlClass + " " +
+                     controlRect.Text() + "]: \"" + text + "\"";
+  if (!with.empty()) line += " with " + with;
+  return line;
+}
+
+std::vector<TextCut> Probe::TextCuts() {
+  std::vector<std::string> lines;
+  std::vector<TextCut> cuts;
+  if (Request("textcuts", &lines).rfind("ok ", 0) != 0) return cuts;
+  for (const std::string& line : lines) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+      fields.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    if (fields.size() != 10) continue;
+    TextCut cut;
+    cut.how = fields[0];
+    cut.windowClass = Unescape(fields[1]);
+    cut.layout = Unescape(fields[2]);
+    cut.control = Unescape(fields[3]);
+    cut.controlClass = Unescape(fields[4]);
+    std::istringstream rects(fields[5] + " " + fields[6] + " " + fields[7]);
+    if (!ParseRect(rects, &cut.controlRect) || !ParseRect(rects, &cut.box) || !ParseRect(rects, &cut.ink)) continue;
+    cut.text = Unescape(fields[8]);
+    cut.with = Unescape(fields[9]);
+    cuts.push_back(std::move(cut));
+  }
+  return cuts;
 }
 
 std::vector<Control> Probe::Windows() {

@@ -70,6 +70,23 @@ struct Control {
   std::string text;       // (Controls only)
 };
 
+// A text the client drew cut off (the client runs with VEXOR_TEXT_CUTS=1):
+// how ("ellipsis", "overflow", "clipped", "overlap"), where and what.
+struct TextCut {
+  std::string how;
+  std::string windowClass;
+  std::string layout;
+  std::string control;
+  std::string controlClass;
+  Rect controlRect;  // client pixels of its window
+  Rect box;          // the box the text was laid out in
+  Rect ink;          // where its ink fell
+  std::string text;
+  std::string with;  // overlap: the other control and its text
+  // "how: window (layout) control [class l,t-r,b]: "text"".
+  std::string Describe() const;
+};
+
 // Pixels of a screen area as 0xRRGGBB, row by row.
 struct Image {
   int width = 0;
@@ -246,6 +263,8 @@ class Probe {
   std::vector<Control> Windows();
   // The window class of the window holding the keyboard focus ("" if none).
   std::string Focus();
+  // The texts the client drew cut off since the last call (each cut once).
+  std::vector<TextCut> TextCuts();
 
  private:
   int fd_ = -1;

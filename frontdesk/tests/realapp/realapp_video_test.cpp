@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -52,31 +53,8 @@ class FrontdeskRealAppVideo : public ::testing::Test {
   // its store open by a click each, the store's channels by a double click,
   // and a double click on the channel plays it in the selected cell.
   void OpenTheFirstCamera() {
-    // The chain's group shows twice at the top (the tree's root row and the
-    // group itself), once the device list has loaded: the second row opens
-    // the regions.
-    if (!session_.probe().FindText("East region")) {
-      std::vector<realapp::Control> rows;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            rows.clear();
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-            }
-            return !rows.empty();
-          },
-          30000))
-          << "the chain's group in the device tree";
-      session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
-    }
-    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", kStore}};
-    for (const auto& [group, below] : steps) {
-      ASSERT_TRUE(session_.ClickText(group)) << group;
-      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
-          << "the rows below " << group;
-    }
-    ASSERT_TRUE(session_.DoubleClickText(kStore)) << "the store's row";
-    ASSERT_TRUE(session_.DoubleClickText(kChannel)) << "the store's channels open below it";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kStore, kChannel, &problem)) << problem;
   }
 
   // Waits for the camera's picture in `cell`: many colours where the empty
@@ -123,22 +101,11 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     return false;
   }
 
-  // The output of a shell command line (its arguments are ours).
-  static std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    return output;
-  }
-
   // Reads a picture file of any kind ffmpeg knows, through a PNG copy.
   bool ReadPicture(const std::string& file, realapp::Image* picture) {
     const std::string png = session_.ArtifactFolder() + "snapshot-as.png";
     std::remove(png.c_str());
-    Run("ffmpeg -v error -y -i '" + file + "' -frames:v 1 '" + png + "' 2>&1");
+    realapp::CommandOutput("ffmpeg -v error -y -i '" + file + "' -frames:v 1 '" + png + "' 2>&1");
     return realapp::LoadPng(png, picture);
   }
 
@@ -321,7 +288,7 @@ TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
       << "no MP4 file in " << folder << " after the stop (the recording was " << growing << ")";
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
-        probe = Run("ffprobe -v error -show_entries stream=codec_type,width,height -show_entries format=duration "
+        probe = realapp::CommandOutput("ffprobe -v error -show_entries stream=codec_type,width,height -show_entries format=duration "
                     "-of default=noprint_wrappers=1 '" + file + "' 2>&1");
         return probe.find("codec_type=video") != std::string::npos && probe.find("duration=") != std::string::npos &&
                probe.find("duration=N/A") == std::string::npos;
@@ -330,7 +297,7 @@ TEST_F(FrontdeskRealAppVideo, ALocalRecordingOfAPlayingCellIsAVideoFile) {
       << file << ": " << probe;
   EXPECT_NE(probe.find("width="), std::string::npos) << probe;
   // Every picture of it decodes.
-  EXPECT_EQ(Run("ffmpeg -v error -i '" + file + "' -f null - 2>&1 && echo decoded"), "decoded\n") << file;
+  EXPECT_EQ(realapp::CommandOutput("ffmpeg -v error -i '" + file + "' -f null - 2>&1 && echo decoded"), "decoded\n") << file;
 }
 
 // On the playback page a camera opened from the device tree plays in the

@@ -2,6 +2,7 @@
 
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
+#include <vexor/gfx/image_codec.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "ui/pictures/picture_helpers.h"
 
 namespace {
+
+enum class PicFileState { kUsable, kUnusable, kTooLarge };
 
 // The loader's hand-back message to its hidden window: wParam the owner's
 // ticket, lParam the outcome.
@@ -41,7 +44,12 @@ void RemovePictureFile(const std::string& path) {
   std::filesystem::remove(path, error);
 }
 
-bool PictureFileUsable(const std::string& path) { return IsCompleteJpeg(vexbase::Utf8ToWide(path)); }
+// A complete JPEG whose picture fits the decoder's memory bound; one that
+// does not fit is refused for good (a download again would bring the same).
+PicFileState PictureFileState(const std::string& path) {
+  if (!IsCompleteJpeg(vexbase::Utf8ToWide(path))) return PicFileState::kUnusable;
+  return vexgfx::ImageFileWithinBound(path) ? PicFileState::kUsable : PicFileState::kTooLarge;
+}
 
 }  // namespace
 
@@ -191,8 +199,8 @@ void PicLoadQueue::Run() {
       }
       task = *next;
     }
-    const bool loaded = LoadOne(task);
-    if (loaded) {
+    const PicFetchResult fetched = LoadOne(task);
+    if (fetched == PicFetchResult::kLoaded) {
       // A tile that dropped its task meanwhile hears nothing.
       if (MarkDoneByOwner(task.owner)) Deliver(task.owner, PicLoadOutcome::kLoaded);
       continue;
@@ -201,23 +209,32 @@ void PicLoadQueue::Run() {
     int failures = 0;
     {
       std::lock_guard<std::mutex> hold(lock_);
-      failures = ++failures_[task.localPath];
+      int& count = failures_[task.localPath];
+      count = fetched == PicFetchResult::kRefused ? kMaxAttempts : count + 1;
+      failures = count;
     }
     MarkDoneByPath(task.localPath);
     Deliver(task.owner, failures >= kMaxAttempts ? PicLoadOutcome::kGaveUp : PicLoadOutcome::kRetry);
   }
 }
 
-bool PicLoadQueue::LoadOne(const PicLoadTask& task) {
+PicFetchResult PicLoadQueue::LoadOne(const PicLoadTask& task) {
   const std::string path = vexbase::FieldText(task.localPath);
-  if (PictureFileUsable(path)) return true;
+  const auto result = [](PicFileState state) {
+    return state == PicFileState::kUsable    ? PicFetchResult::kLoaded
+           : state == PicFileState::kTooLarge ? PicFetchResult::kRefused
+                                              : PicFetchResult::kFailed;
+  };
+  const PicFileState held = PictureFileState(path);
+  if (held != PicFileState::kUnusable) return result(held);
   Downloader download;
   {
     std::lock_guard<std::mutex> hold(lock_);
     download = downloader_ ? downloader_ : Downloader(&HubletPictureDownload);
   }
   // An empty or foreign body is no picture, whatever the download said.
-  return download(task.url, task.localPath) == 1 && PictureFileUsable(path);
+  if (download(task.url, task.localPath) != 1) return PicFetchResult::kFailed;
+  return result(PictureFileState(path));
 }
 
 void PicLoadQueue::Deliver(uint64_t owner, PicLoadOutcome outcome) {

@@ -9,6 +9,7 @@
 // exist. A tile destroyed while its picture downloads is therefore never
 // reached. A picture that fails is tried again at most kMaxAttempts times
 // (counted by local path); after that the tile shows its failure picture.
+// A picture above the decoder's memory bound is given up at once.
 //
 // Threads: Put, TakeNext and the Mark/Remove operations lock; StartLoader
 // and StopLoader belong to the GUI thread. StopLoader asks the thread to
@@ -41,6 +42,11 @@ enum class PicLoadOutcome {
   kLargeReady = 4,   // a large picture was scaled for the tile
   kLargeFailed = 5,  // a large picture could not be decoded
 };
+
+// What one fetch of a picture came to: a usable picture, a failure worth
+// another attempt, or a picture larger than the decoder admits (refused
+// at once: the failure picture, no further download).
+enum class PicFetchResult { kLoaded, kFailed, kRefused };
 
 class PicLoadQueue {
  public:
@@ -90,7 +96,7 @@ class PicLoadQueue {
  private:
   PicLoadQueue() = default;
   void Run();
-  bool LoadOne(const PicLoadTask& task);
+  PicFetchResult LoadOne(const PicLoadTask& task);
   void Deliver(uint64_t owner, PicLoadOutcome outcome);
   void EnsureHandBackWindow();
 

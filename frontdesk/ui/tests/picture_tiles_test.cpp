@@ -15,6 +15,7 @@
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
+#include "tests/oversized_jpeg.h"
 #include "ui/pictures/picture_tiles.h"
 #include "ui/pictures/show_pic_ui.h"
 
@@ -188,6 +189,29 @@ TEST_F(FrontdeskPictureTilesTest, AFailingPictureIsTriedABoundedNumberOfTimesThe
     EXPECT_EQ(tile->FailureShows(), 1);
     PicLoadQueue::Get().StopLoader();
   }
+}
+
+TEST_F(FrontdeskPictureTilesTest, APictureAboveTheDecodersBoundIsShownAsFailedAfterOneDownload) {
+  const std::string oversized = OversizedJpeg();
+  ASSERT_FALSE(oversized.empty());
+  std::atomic<int> calls{0};
+  PicLoadQueue::Get().SetDownloader([&](const char*, const char* localPath) {
+    ++calls;
+    std::ofstream(localPath, std::ios::binary) << oversized;
+    return 1;
+  });
+  CDownLoadPicUI* tile = OpenTile();
+  const std::string path = PicturePath("huge.jpg");
+  tile->SetUrl("http://pictures.example/huge.jpg");
+  tile->SetLocalFile(path);
+  Repaint();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return tile->FailureShows() > 0; }, kTileWaitMs));
+  EXPECT_EQ(calls.load(), 1) << "the same picture is not fetched again";
+  EXPECT_EQ(tile->GetBkImage(), std::wstring(CDownLoadPicUI::kFailedPicture));
+  EXPECT_FALSE(Exists(path));
+  Repaint();
+  EXPECT_FALSE(PicLoadQueue::Get().TakeNext(nullptr));
+  EXPECT_EQ(calls.load(), 1);
 }
 
 TEST_F(FrontdeskPictureTilesTest, ATileDestroyedWhileItsPictureDownloadsIsNeverReached) {

@@ -216,7 +216,12 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   }
 }
 
+// The picture takes the loading notice's place: the loading steps end, or
+// their next tick would write the percentage over the picture's text.
 void CReplayWndUI::ShowReadyPicture(const char* image, const char* deviceKey, const char* namedKey) {
+  KillTimer(GetHWND(), kCellLoadingTimer);
+  ticks_ = 0;
+  percentage_ = 0;
   ShowTool(animRow_, true);
   if (readyPicture_) {
     readyPicture_->SetBkImage(vexbase::Utf8ToWide(image));

@@ -2,6 +2,7 @@
 
 #include <vexor/directui/control.h>
 #include <vexor/directui/label.h>
+#include <vexor/directui/text_fit.h>
 #include <vexor/win32/windows.h>
 
 #include "base/app_context.h"
@@ -26,6 +27,9 @@ UI_ON_NOTIFY(L"timer", L"NotifyMsgDlg", OnTimer)
 UI_END_EVENT_TABLE()
 
 namespace {
+
+// The box widens up to this for a long text before the text wraps.
+constexpr int kIdleBoxMaxClientWidth = 560;
 
 HWND IdleMainWindow() {
   AppContext* context = GetAppContext();
@@ -52,7 +56,11 @@ void CMSGBoxDlg::Init() {
   if (autoClose_) {
     if (auto* root = FindControl(L"NotifyMsgDlg")) pm_.SetTimer(root, kAutoCloseTimer, 90000);
   }
-  if (auto* note = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"note"))) note->SetTextStyle(note->GetTextStyle() | 0x4E010);
+  if (auto* note = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"note"))) {
+    note->SetTextStyle(note->GetTextStyle() | 0x4E010);
+    // The box takes the room its text needs, so the ellipsis never cuts it.
+    DirectUICore::FitWindowToText(*this, pm_, note, kIdleBoxMaxClientWidth);
+  }
   if (auto* ok = FindControl(L"OK")) ok->SetFocus();
 }
 

@@ -74,11 +74,13 @@ bool ReadSegment(const cJSON* item, uint64_t unitBytes, const RecordQueryParam& 
 
 // The earliest-ending file clipped to the asked range (a file reaching
 // less than 10 s past it is left as it is), its size scaled to the part
-// kept.
+// kept. The clipped span stays inside the file, so an asked range beside it
+// or reversed gives an empty span rather than one that runs backwards, and
+// the scaling cannot overflow.
 RecordSegment Merged(const RecordSegment& first, const RecordQueryParam& query) {
   RecordSegment merged = first;
-  if (merged.tStart + kClipSlackSeconds < query.s_tm) merged.tStart = query.s_tm;
-  if (merged.tEnd - kClipSlackSeconds > query.e_tm) merged.tEnd = query.e_tm;
+  if (merged.tStart + kClipSlackSeconds < query.s_tm) merged.tStart = std::min(query.s_tm, first.tEnd);
+  if (merged.tEnd - kClipSlackSeconds > query.e_tm) merged.tEnd = std::max(query.e_tm, merged.tStart);
   const bool clipped = merged.tStart != first.tStart || merged.tEnd != first.tEnd;
   if (clipped && first.tEnd > first.tStart) {
     merged.dwFileSize = static_cast<uint32_t>((merged.tEnd - merged.tStart) * static_cast<int64_t>(first.dwFileSize) /

@@ -17,6 +17,7 @@ CControlUI* CAppWindow::CreateControl(LPCWSTR) { return nullptr; }
 
 bool CAppWindow::OnCreate() {
   pm_.Init(hwnd_);
+  pm_.SetLayoutName(layout_);
   tooltips_ = std::make_unique<CToolTipFilter>(pm_);
   CDialogBuilder builder;
   CControlUI* root = builder.Create(layout_, this, &pm_);

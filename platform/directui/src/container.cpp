@@ -1,4 +1,5 @@
 #include "vexor/directui/container.h"
+#include "vexor/directui/text_cuts.h"
 
 #include <algorithm>
 
@@ -281,12 +282,17 @@ void CContainerUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   dc.IntersectClip(ToGfx(rcItem_));
   const RECT in = InnerRect();
   for (CControlUI* child : items_) {
-    if (!child->IsVisible() || !Intersects(paint, child->GetPos())) continue;
+    if (!child->IsVisible()) continue;
+    if (!child->IsFloat() && !Intersects(in, child->GetPos())) {
+      detail::TextCutWatch::NoteOutOfSight(*this, *child);
+      continue;
+    }
+    if (!Intersects(paint, child->GetPos())) continue;
+    detail::PaintingControlScope painting(child);
     if (child->IsFloat()) {
       child->DoPaint(dc, paint);
       continue;
     }
-    if (!Intersects(in, child->GetPos())) continue;
     dc.Save();
     dc.IntersectClip(ToGfx(in));
     child->DoPaint(dc, paint);

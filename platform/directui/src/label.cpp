@@ -129,7 +129,8 @@ void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     SetTextColor(ParseColor(value));
   } else if (n == L"disabledtextcolor") {
     SetDisabledTextColor(ParseColor(value));
-  } else if (n == L"textpadding") {
+  } else if (n == L"textpadding" || n == L"inset") {
+    // A label has no children: its inset keeps its text off its edges.
     SetTextPadding(DpiManager::GetInstance()->ScaleRect(ParseRect(value)));
   } else if (n == L"showhtml") {
     SetShowHtml(ParseBool(value));

@@ -5,6 +5,7 @@
 #include "attributes.h"
 #include "vexor/directui/control.h"
 #include "vexor/directui/paint_manager.h"
+#include "vexor/directui/text_cuts.h"
 #include "vexor/gfx/draw_context.h"
 #include "vexor/win32/pixel_buffer.h"
 
@@ -275,7 +276,11 @@ void CPaintManagerUI::PaintInto(vexgfx::DrawContext& dc, const RECT& paint) {
     const SIZE client = GetClientSize();
     dc.IntersectRoundClip(vexgfx::Rect{0, 0, client.cx, client.cy}, roundCorner_.cx, roundCorner_.cy);
   }
-  if (root_) root_->DoPaint(dc, paint);
+  if (root_) {
+    detail::TextCutWatch watch(*this, dc);
+    detail::PaintingControlScope painting(root_);
+    root_->DoPaint(dc, paint);
+  }
   dc.Restore();
   if (opacity_ == 255) return;
   // A translucent window: every pixel of the redrawn part carries the

@@ -43,7 +43,7 @@ bool DecodeToBuffer(const uint8_t* data, size_t size, unsigned char** pixels, in
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ||
-      int64_t(info.image_width) * info.image_height > kMaxImagePixels ||
+      !ImageSizeWithinBound(info.image_width, info.image_height) ||
       info.image_width > unsigned(kMaxSurfaceSide) || info.image_height > unsigned(kMaxSurfaceSide)) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -42,7 +42,7 @@ bool ReadPngSize(const uint8_t* data, size_t size, int32_t* width, int32_t* heig
 
 std::optional<Surface> DecodePng(const uint8_t* data, size_t size) {
   int32_t width = 0, height = 0;
-  if (!ReadPngSize(data, size, &width, &height) || int64_t(width) * height > kMaxImagePixels ||
+  if (!ReadPngSize(data, size, &width, &height) || !ImageSizeWithinBound(width, height) ||
       width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
     return std::nullopt;
   }

@@ -2,6 +2,7 @@
 // Inside of DrawContext, shared by its implementation files.
 #include "native.h"
 #include "vexor/gfx/draw_context.h"
+#include <pango/pangocairo.h>
 #include <optional>
 
 namespace vexgfx {
@@ -21,6 +22,7 @@ struct DrawContext::Impl {
   };
   State state;
   std::vector<State> saved;
+  TextObserver textObserver;
 
   // Rectangles of the clip in device pixels, limited to the surface.
   std::vector<Rect> ClipRects() const;
@@ -39,6 +41,11 @@ struct DrawContext::Impl {
   // Raster-op drawing: renders the current path as a mask and combines the
   // covered pixels with `color`.
   void MaskedRasterOp(Argb color, bool stroke);
+  // How the laid-out text fell in its box, when an observer wants to know
+  // (under the text lock), and telling the observer (outside it).
+  std::optional<DrawnText> DrawnTextOf(std::string_view text, const Rect& box, PangoLayout* layout, double originX,
+                                       double originY) const;
+  void TellObserver(const std::optional<DrawnText>& drawn) const;
 };
 
 // Offset that puts a line of the given width on whole pixels.

@@ -92,6 +92,8 @@ bool UseOnlyFontFile(const std::string& path) {
   return true;
 }
 
+bool UseLayoutFont() { return UseOnlyFontFile(VEXGFX_LAYOUT_FONT); }
+
 void UseSystemFonts() {
   std::lock_guard lock(g_mutex);
   if (g_fontMap && !g_onlyFontFile) return;

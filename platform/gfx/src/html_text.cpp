@@ -55,10 +55,8 @@ std::vector<Rect> LinkRects(PangoLayout* layout, const HtmlLinkRange& link, doub
   return rects;
 }
 
-}  // namespace
-
-int32_t DrawHtmlText(DrawContext& dc, std::string_view text, Rect& rect, uint32_t flags,
-                     const HtmlTextStyle& style, std::vector<HtmlLink>* links) {
+int32_t DrawHtmlTextLocked(DrawContext& dc, std::string_view text, Rect& rect, uint32_t flags,
+                           const HtmlTextStyle& style, std::vector<HtmlLink>* links, std::optional<DrawnText>* drawn) {
   std::lock_guard textLock(TextMutex());
   flags |= DT_NOPREFIX;
   DrawContext::Impl* ctx = dc.impl();
@@ -99,6 +97,18 @@ int32_t DrawHtmlText(DrawContext& dc, std::string_view text, Rect& rect, uint32_
                   picture.source);
   }
   dc.Restore();
+  *drawn = ctx->DrawnTextOf(text, rect, laid.layout(), originX, originY);
+  return height;
+}
+
+}  // namespace
+
+int32_t DrawHtmlText(DrawContext& dc, std::string_view text, Rect& rect, uint32_t flags,
+                     const HtmlTextStyle& style, std::vector<HtmlLink>* links) {
+  // The observer hears of the text outside the text lock (see DrawText).
+  std::optional<DrawnText> drawn;
+  const int32_t height = DrawHtmlTextLocked(dc, text, rect, flags, style, links, &drawn);
+  dc.impl()->TellObserver(drawn);
   return height;
 }
 

@@ -98,6 +98,11 @@ bool ReadImageFileSize(const std::string& path, int32_t* width, int32_t* height)
   return true;
 }
 
+bool ImageFileWithinBound(const std::string& path) {
+  int32_t width = 0, height = 0;
+  return ReadImageFileSize(path, &width, &height) && ImageSizeWithinBound(width, height);
+}
+
 bool SaveJpeg(const Surface& surface, const std::string& path, int quality) {
   return WriteFileReplacing(path, EncodeJpeg(surface, quality));
 }

@@ -19,8 +19,50 @@ Rect CalcRect(const Rect& rect, const LaidOutText& text) {
 
 }  // namespace
 
+bool DrawnText::Cut() const {
+  constexpr int32_t kOverhang = 1;
+  if (ellipsized) return true;
+  if (ink.IsEmpty()) return false;
+  return ink.left < box.left - kOverhang || ink.top < box.top - kOverhang || ink.right > box.right + kOverhang ||
+         ink.bottom > box.bottom + kOverhang;
+}
+
+void DrawContext::SetTextObserver(TextObserver observer) { impl_->textObserver = std::move(observer); }
+
+std::optional<DrawnText> DrawContext::Impl::DrawnTextOf(std::string_view text, const Rect& box, PangoLayout* layout,
+                                                       double originX, double originY) const {
+  if (!textObserver) return std::nullopt;
+  PangoRectangle ink;
+  pango_layout_get_extents(layout, &ink, nullptr);
+  DrawnText drawn;
+  drawn.text = text;
+  drawn.box = box;
+  if (ink.width > 0 && ink.height > 0) {
+    drawn.ink = Rect{int32_t(std::floor(originX + double(ink.x) / PANGO_SCALE)),
+                     int32_t(std::floor(originY + double(ink.y) / PANGO_SCALE)),
+                     int32_t(std::ceil(originX + double(ink.x + ink.width) / PANGO_SCALE)),
+                     int32_t(std::ceil(originY + double(ink.y + ink.height) / PANGO_SCALE))};
+  }
+  drawn.ellipsized = pango_layout_is_ellipsized(layout);
+  return drawn;
+}
+
+void DrawContext::Impl::TellObserver(const std::optional<DrawnText>& drawn) const {
+  if (drawn && textObserver) textObserver(*drawn);
+}
+
 int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags, const Font& font,
                               Argb color) {
+  // The observer hears of the text once the text lock is free again: it
+  // may call on other locks that threads holding them take it under.
+  std::optional<DrawnText> drawn;
+  const int32_t height = DrawTextLocked(text, rect, flags, font, color, &drawn);
+  impl_->TellObserver(drawn);
+  return height;
+}
+
+int32_t DrawContext::DrawTextLocked(std::string_view text, Rect& rect, uint32_t flags, const Font& font, Argb color,
+                                    std::optional<DrawnText>* drawn) {
   std::lock_guard textLock(TextMutex());
   cairo_t* cr = impl_->cr;
   TextBox box = BoxOf(rect, flags);
@@ -42,9 +84,11 @@ int32_t DrawContext::DrawText(std::string_view text, Rect& rect, uint32_t flags,
   }
   impl_->SetSourceColor(color);
   // Whole pixels, as GDI places text.
-  cairo_move_to(cr, std::floor(laid.placement().originX), std::floor(laid.placement().originY));
+  const double originX = std::floor(laid.placement().originX), originY = std::floor(laid.placement().originY);
+  cairo_move_to(cr, originX, originY);
   pango_cairo_show_layout(cr, laid.layout());
   cairo_restore(cr);
+  *drawn = impl_->DrawnTextOf(text, rect, laid.layout(), originX, originY);
   return height;
 }
 

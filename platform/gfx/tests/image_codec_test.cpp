@@ -116,6 +116,32 @@ TEST(GfxImageCodec, BadInputGivesNothing) {
   EXPECT_FALSE(LoadImageFile(dir.File("text.jpg")));
 }
 
+// A small file may announce a huge picture (a flat PNG of 8192 x 8190 is
+// a few hundred kilobytes): one just past the memory bound is refused on
+// its header, as a file and from memory, and one at the bound is let in.
+TEST(GfxImageCodec, APictureAboveTheMemoryBoundIsRefusedOnItsHeader) {
+  vextest::TempDir dir;
+  constexpr int32_t kWide = 2048;
+  static_assert(int64_t(kWide) * 8192 == kMaxImagePixels);
+  const std::vector<uint8_t> above = EncodePng(Surface(kWide, 8193));
+  ASSERT_FALSE(above.empty());
+  EXPECT_LT(above.size(), 1u << 20) << "small on disk";
+  EXPECT_FALSE(DecodeImage(above.data(), above.size()));
+  const std::string path = dir.File("above.png");
+  vextest::WriteFile(path, std::string(above.begin(), above.end()));
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(ReadImageFileSize(path, &w, &h)) << "its header still reads";
+  EXPECT_EQ(h, 8193);
+  EXPECT_FALSE(ImageFileWithinBound(path));
+  EXPECT_FALSE(LoadImageFile(path));
+  EXPECT_TRUE(ImageSizeWithinBound(kWide, 8192));
+  EXPECT_FALSE(ImageSizeWithinBound(kWide, 8193));
+  EXPECT_FALSE(ImageSizeWithinBound(8192, 8190)) << "the picture that took the client to half a gigabyte";
+  ASSERT_TRUE(SaveImage(Pattern(), dir.File("small.jpg")));
+  EXPECT_TRUE(ImageFileWithinBound(dir.File("small.jpg")));
+  EXPECT_FALSE(ImageFileWithinBound(dir.File("missing.png")));
+}
+
 TEST(GfxImageCodec, FailedSaveLeavesTheOldFileAndNoLeftovers) {
   vextest::TempDir dir;
   std::string path = dir.File("keep.png");

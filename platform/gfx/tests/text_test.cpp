@@ -1,6 +1,8 @@
 #include "vexor/gfx/draw_context.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace vexgfx {
 namespace {
@@ -223,6 +225,67 @@ TEST(GfxCjkText, ChineseTextRendersRealGlyphs) {
   EXPECT_GT(ink.count, 60);
   // Three full-width ideographs of a 20-pixel face.
   EXPECT_NEAR(ink.right - ink.left, 60, 8);
+}
+
+// The observer hears of each drawn text with its box and ink, and of a
+// text shortened with "…" or running out of its box as cut; a whole text
+// is not cut, and a measurement is not reported.
+TEST_F(GfxText, TheTextObserverTellsWhetherTheTextIsWhole) {
+  struct Case {
+    const char* text;
+    Rect box;
+    uint32_t flags;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"Hello", {10, 10, 200, 40}, DT_SINGLELINE | DT_VCENTER, false},
+      {"A rather long caption that cannot fit", {10, 10, 80, 40}, DT_SINGLELINE | DT_END_ELLIPSIS, true},
+      {"A rather long caption that cannot fit", {10, 10, 80, 40}, DT_SINGLELINE, true},
+      {"A rather long caption that cannot fit", {10, 10, 80, 40}, DT_SINGLELINE | DT_CENTER, true},
+      {"Hello Hello Hello Hello", {10, 10, 80, 200}, DT_WORDBREAK, false},
+      {"Hello Hello Hello Hello", {10, 10, 80, 40}, DT_WORDBREAK, true},
+      {"Hello Hello Hello Hello", {10, 10, 80, 40}, DT_WORDBREAK | DT_END_ELLIPSIS, true},
+      {"Hello", {10, 10, 200, 16}, DT_SINGLELINE | DT_VCENTER, true},
+  };
+  Surface s(300, 300);
+  DrawContext dc(s);
+  std::vector<DrawnText> seen;
+  std::vector<std::string> texts;
+  dc.SetTextObserver([&](const DrawnText& drawn) {
+    seen.push_back(drawn);
+    texts.emplace_back(drawn.text);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
+    seen.clear();
+    texts.clear();
+    Rect box = c.box;
+    dc.DrawText(c.text, box, c.flags, font_, kTextBlack);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(texts[0], c.text);
+    EXPECT_EQ(seen[0].box, c.box);
+    EXPECT_FALSE(seen[0].ink.IsEmpty());
+    EXPECT_EQ(seen[0].Cut(), c.cut);
+  }
+  seen.clear();
+  Rect measured{0, 0, 20, 20};
+  dc.DrawText("A rather long caption", measured, DT_SINGLELINE | DT_CALCRECT, font_, kTextBlack);
+  EXPECT_TRUE(seen.empty());
+}
+
+// The client's face is the one its layouts are measured with, whatever
+// face a text names and whatever the system would pick: a Latin face the
+// system has measures as the layout face does.
+TEST(GfxLayoutFont, EveryFaceIsTheLayoutFace) {
+  ASSERT_TRUE(UseLayoutFont());
+  const Rect wide{0, 0, 2000, 100};
+  const char* text = "The currently selected window non real-time video playback";
+  const int32_t layoutWidth = MeasureText(text, wide, DT_SINGLELINE, Font{"微软雅黑", 13}).Width();
+  EXPECT_EQ(MeasureText(text, wide, DT_SINGLELINE, Font{"DejaVu Sans", 13}).Width(), layoutWidth);
+  EXPECT_EQ(MeasureText(text, wide, DT_SINGLELINE, Font{"Liberation Serif", 13}).Width(), layoutWidth);
+  UseSystemFonts();
+  EXPECT_NE(MeasureText(text, wide, DT_SINGLELINE, Font{"DejaVu Sans", 13}).Width(), layoutWidth)
+      << "the system's own DejaVu Sans measures otherwise";
 }
 
 }  // namespace

@@ -167,9 +167,17 @@ TEST_F(FacadeRoad, ALaterTokenKeepsTheFirstOne) {
     ASSERT_TRUE(Play(dc, token));
     ASSERT_TRUE(sdk_->playLive(&dc));
     EXPECT_EQ(sdk_->getMediaPlayer(&dc), player) << "the channel's element is the first one";
-    EXPECT_EQ(servers_.Entry().Requests().size(), entryQueries);
-    EXPECT_EQ(servers_.Stream().Logins().size(), logins);
   }
+  // A rebuilt element (which may even sit at the old one's address) would ask
+  // the entry server and log in again within moments, as the first did:
+  // give it two seconds to show.
+  const bool askedAgain = vextest::WaitUntil(
+      [&] {
+        return servers_.Entry().Requests().size() != entryQueries || servers_.Stream().Logins().size() != logins;
+      },
+      2000);
+  EXPECT_FALSE(askedAgain) << "entry queries " << servers_.Entry().Requests().size() << ", logins "
+                           << servers_.Stream().Logins().size();
   EXPECT_EQ(lastEntryToken(), BytesOf("login"));
   EXPECT_EQ(events_.Count(EventKind::NetState, kTokenInvalid), 0u);
   EXPECT_TRUE(sdk_->stopPlay(&dc));

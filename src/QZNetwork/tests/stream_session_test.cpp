@@ -225,23 +225,32 @@ TEST_F(QZNetStreamLive, AForcedOfflineNoticeEndsTheWorkerForGood) {
   EXPECT_EQ(peer_.Accepted(), 1);
 }
 
-TEST_F(QZNetStreamLive, ABadLengthPrefixDropsTheConnectionAndABadBodyOnlyItsMessage) {
+// A message that does not decode and a length prefix below 8 both end the
+// connection; the session logs in again and plays on from the new one.
+TEST_F(QZNetStreamLive, ABadBodyOrLengthPrefixDropsTheConnectionAndTheSessionLogsInAgain) {
   CStreamLiveSession* session = StartLoggedIn();
   // A frame description whose data length runs past the message.
   auto broken = wire::FrameInfo(0x02, 1, 100, Payload(5, 100));
   broken[6 + 8 + 15] = 0xFF;  // data length's low byte
   broken[6 + 8 + 16] = 0xFF;
-  ASSERT_TRUE(peer_.Send(broken));
+  const std::vector<std::vector<uint8_t>> faults = {broken, {7, 0, 1, 2, 3, 4, 5, 6, 7}};
+  for (size_t fault = 0; fault < faults.size(); ++fault) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(fault == 0 ? peer_.Send(faults[fault]) : peer_.SendRaw(faults[fault]));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == static_cast<int>(fault) + 1; }));
+    ASSERT_TRUE(AdvanceWhenAsleep(500));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Accepted() == static_cast<int>(fault) + 2 && Running(session); }));
+  }
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 2, 140, Payload(6, 100))));
-  const auto drawn = Draw(session, QZ_TRACK_VIDEO, 2);
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[1].avSeq, 2u) << "the broken body costs only its message";
-  EXPECT_EQ(peer_.Ended(), 0);
-
-  ASSERT_TRUE(peer_.SendRaw({7, 0, 1, 2, 3, 4, 5, 6, 7}));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Ended() == 1; })) << "a length below 8 resynchronises";
-  ASSERT_TRUE(AdvanceWhenAsleep(500));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return peer_.Accepted() == 2 && Running(session); }));
+  std::vector<uint32_t> framesDrawn;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    QZMediaSample sample{};
+    while (session->GetSample(QZ_TRACK_VIDEO, &sample) == 0) {
+      if (sample.data != nullptr) framesDrawn.push_back(sample.avSeq);
+    }
+    return !framesDrawn.empty() && framesDrawn.back() == 2u;
+  }));
+  EXPECT_EQ(framesDrawn, std::vector<uint32_t>{2u}) << "the broken frame never became a sample";
 }
 
 TEST_F(QZNetStreamLive, OneSessionsWaitForALoginDoesNotDecideAnothers) {

@@ -25,6 +25,13 @@ const Json::Value* CheliuDataArray(const Json::Value& root, SdkResult& result) {
   return nullptr;
 }
 
+const Json::Value* CheliuListOrEmpty(const Json::Value& root, SdkResult& result) {
+  static const Json::Value kEmpty(Json::arrayValue);
+  const Json::Value& data = Member(root, "data");
+  if (data.isNull()) return &kEmpty;
+  return CheliuDataArray(root, result);
+}
+
 void NotifyCheliu(CCarLicenseInterface& self, int msgId, SdkResult& result, void* extra, int extraSize) {
   self.Notify(msgId, &result, extra, sizeof(result), extraSize);
 }

@@ -26,6 +26,10 @@ bool ReadCheliuAnswer(const char* parserTag, const std::string& answer, SdkResul
 // that is no array) is not a success: the result becomes 3 and null is
 // returned.
 const Json::Value* CheliuDataArray(const Json::Value& root, SdkResult& result);
+// The same for the car-park and plate-camera lists, where a missing or null
+// "data" is an empty list with the answer's code; only a "data" of another
+// kind is no success (3, null).
+const Json::Value* CheliuListOrEmpty(const Json::Value& root, SdkResult& result);
 
 // The int of a block; 0 without one.
 inline int IntOf(const void* block) { return block != nullptr ? *static_cast<const int32_t*>(block) : 0; }

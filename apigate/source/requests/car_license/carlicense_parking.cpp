@@ -27,17 +27,26 @@ std::string StringMember(const Json::Value& element, const char* key) {
   return value.isString() ? value.asString() : std::string();
 }
 
-// Every element starts from a cleared entry, so a key one element lacks is
-// empty there rather than the previous element's value.
+// Sets `field` from the element's key only when that key holds text.
+void TakeText(const Json::Value& element, const char* key, std::string& field) {
+  const Json::Value& value = Member(element, key);
+  if (value.isString()) field = value.asString();
+}
+
+// One working entry serves every element and is appended as a copy after
+// each: a key one element lacks keeps the previous element's value.
 void ReadNameList(const Json::Value& data, const NameKeys& keys, SdkCheliuParkingNameList& list) {
+  SdkCheliuParkingNameInfo working;
   for (const Json::Value& element : data) {
-    SdkCheliuParkingNameInfo entry;
-    entry.cardevice_id = StringMember(element, keys.cardeviceId);
-    if (keys.parkingId != nullptr) entry.parking_id = StringMember(element, keys.parkingId);
-    if (keys.parkingAlias != nullptr) entry.parking_alias = StringMember(element, keys.parkingAlias);
-    if (!keys.listDeviceId) entry.device_id = StringMember(element, keys.deviceId);
-    if (keys.listDeviceId) list.device_id = StringMember(element, keys.deviceId);
-    list.items.push_back(std::move(entry));
+    TakeText(element, keys.cardeviceId, working.cardevice_id);
+    if (keys.parkingId != nullptr) TakeText(element, keys.parkingId, working.parking_id);
+    if (keys.parkingAlias != nullptr) TakeText(element, keys.parkingAlias, working.parking_alias);
+    if (keys.listDeviceId) {
+      list.device_id = StringMember(element, keys.deviceId);
+    } else {
+      TakeText(element, keys.deviceId, working.device_id);
+    }
+    list.items.push_back(working);
   }
 }
 
@@ -49,7 +58,7 @@ void RunNameList(CCarLicenseInterface& self, const char* tag, const char* parser
   Json::Value root;
   if (SendOrMarkFailure(CheliuGet(tag, url, false), answer, result) &&
       ReadCheliuAnswer(parserTag, answer, result, root)) {
-    if (const Json::Value* data = CheliuDataArray(root, result)) ReadNameList(*data, keys, list);
+    if (const Json::Value* data = CheliuListOrEmpty(root, result)) ReadNameList(*data, keys, list);
   }
   NotifyCheliu(self, msgId, result, &list, sizeof(list));
 }
@@ -74,7 +83,7 @@ void RunStoreList(CCarLicenseInterface& self, const char* tag, const char* parse
   Json::Value root;
   if (SendOrMarkFailure(CheliuPost(tag, url, StoreIdsBody(storeIds)), answer, result) &&
       ReadCheliuAnswer(parserTag, answer, result, root)) {
-    if (const Json::Value* data = CheliuDataArray(root, result)) {
+    if (const Json::Value* data = CheliuListOrEmpty(root, result)) {
       for (const Json::Value& element : *data) {
         Record record{};
         read(element, record);

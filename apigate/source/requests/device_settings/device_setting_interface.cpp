@@ -67,9 +67,9 @@ void OnGetDeviceSettingReq(CDeviceSettingInterface& self, void* param1, void*) {
   SdkDeviceSettingParam record = CopyOrZero<SdkDeviceSettingParam>(param1);
   SdkResult result{};
   const SettingRow* row = FindSettingRow(record.emType);
-  if (row == nullptr || row->read == nullptr) {
-    result.nCode = kSettingCodeNoSuchSetting;
-  } else {
+  // A type without a read (8, 18, anything above 49) sends nothing and
+  // reports success with the record as posted.
+  if (row != nullptr && row->read != nullptr) {
     bool read = false;
     try {
       read = row->read(self, record, row->readSub);
@@ -95,9 +95,8 @@ void OnSetDeviceSettingReq(CDeviceSettingInterface& self, void* param1, void*) {
       result.nCode = RunCommandWrite(self, *row, record, result);
     } else if (row != nullptr && row->write != nullptr) {
       result.nCode = row->write(self, record);
-    } else {
-      result.nCode = kSettingCodeNoSuchSetting;
     }
+    // Any other type (the version, 46, among them) sends nothing; 0 stands.
   } catch (const std::exception& error) {
     WEB_LOG_ERROR("[OnSetDeviceSettingReq] exception code=%s", error.what());
     result.nCode = row != nullptr && row->writeFailure != 0 ? row->writeFailure : kSdkCodeUnparsableAnswer;

@@ -73,8 +73,8 @@ void OnGetKeliuMsgReq(CKeliuInterface& self, void* param1, void*) {
   if (!SendRequest(WebCall::Get("[OnGetKeliuMsgReq]", url.Text()), answer)) {
     MarkTransportFailure(result);
   } else if (ReadKeliuAnswer("[ParseGetKeliuMsgResponse]", answer, result, root)) {
+    // A missing or null "data" is a day without stores: code 0, no items.
     const Json::Value& data = Member(root, "data");
-    if (!data.isArray()) result.nCode = 3;  // no "data" is no answer, not "no stores"
     for (const Json::Value& element : data.isArray() ? data : Json::Value(Json::arrayValue)) {
       if (element.isNull()) continue;
       SdkKeliuMsgItem item{};

@@ -7,7 +7,7 @@ bool CStreamControlSession::IsTimeout() {
 }
 
 int CStreamControlSession::DoMainLogicLoop() {
-  if (RecvResponse(0) == kRecvError) return -1;
+  if (ReceiveEndsLoop(RecvResponse(0))) return -1;
   const int sent = SendSessionData();
   if (sent != kSendInProgress && sent != kSendDone) return -2;
   ReportRate();

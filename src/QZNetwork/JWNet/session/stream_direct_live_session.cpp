@@ -12,7 +12,7 @@ int CStreamDirectLiveSession::Init(IQZRemoteCameraCallback* callback, const std:
 }
 
 int CStreamDirectLiveSession::DoMainLogicLoop() {
-  if (RecvResponse(0) == kRecvError) return -1;
+  if (ReceiveEndsLoop(RecvResponse(0))) return -1;
   GetFrameData();
   const int sent = SendDirectSessionData();
   if (sent != kSendInProgress && sent != kSendDone) return -2;

@@ -5,7 +5,7 @@
 namespace qznet {
 
 int CStreamLiveSession::DoMainLogicLoop() {
-  if (RecvResponse(0) == kRecvError) return -1;
+  if (ReceiveEndsLoop(RecvResponse(0))) return -1;
   if (Now() - lastMediaTick_ > kMediaSilenceMs) {
     VEX_WARNING("can't receive media data for long time, need re-connect!");
     return -3;

@@ -106,7 +106,7 @@ bool CStreamPuPlaybackSession::IsTimeout() {
 }
 
 int CStreamPuPlaybackSession::DoMainLogicLoop() {
-  if (RecvResponse(0) == kRecvError) return -1;
+  if (ReceiveEndsLoop(RecvResponse(0))) return -1;
   OpenSpanAfterWait();
   GetFrameData();
   const int sent = SendPlaybackData();

@@ -57,9 +57,11 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   };
   // SendRequest results.
   enum SendResult : int { kSendRefused = 0, kSendError = 1, kSendInProgress = 2, kSendDone = 3 };
-  // RecvResponse results. A message whose body does not decode costs only
-  // that message; the main loops close the connection on kRecvError alone.
+  // RecvResponse results. The main loops go on after kRecvNothing and
+  // kRecvHandled only: a receive error and a message that does not decode
+  // both close the connection, and the session logs in again.
   enum RecvResult : int { kRecvError = 4096, kRecvDecodeFailed = 4097, kRecvNothing = 4098, kRecvHandled = 4099 };
+  static bool ReceiveEndsLoop(int received) { return received != kRecvNothing && received != kRecvHandled; }
 
   static constexpr uint32_t kConnectWaitMs = 2000;
   static constexpr uint32_t kPartialSendWaitMs = 5000;

@@ -55,6 +55,14 @@ bool AskIsSameRequest(const PlayRequest& request, const PlayRequest& prev, bool 
          (!inSource || prev.nRecordSource == request.nRecordSource);
 }
 
+// A request for what the window already shows is answered as its first
+// picture was, so that the cell that asked leaves its loading state at
+// once.
+void AskTellPictureShown(uint32_t window) {
+  CQzSdk::Tell(WM_HUB_PLAYER_LOADING, static_cast<WPARAM>(window), 0);
+  CQzSdk::Tell(WM_HUB_PLAYER_LOADING2, static_cast<WPARAM>(window), 0);
+}
+
 }  // namespace
 
 int CQzSdk::StartPlayWindow(const char* deviceSn, HWND window, int mode, int timeLow, int timeHigh) {
@@ -148,12 +156,16 @@ int CQzSdk::AskPlayToken(PlayRequest request, const PlayAsk& ask) {
   if (const std::optional<DeviceTokenInfo> cached =
           registry_->FindTokenBySerial(play_request::DeviceSerial(request).c_str()))
     compared.stToken = *cached;
-  if (prev && AskIsSameRequest(compared, *prev, ask.inSource)) {
-    if (ask.inSource) {
-      QZSDK_LOG(Info, "[SeekAndPlayInSource] device and window no change, so.");
+  // Only a window whose picture came plays what it was asked: one whose
+  // start failed or never showed a picture is asked for again.
+  const bool pictureShown = record.nPosition != 0;
+  if (prev && pictureShown && AskIsSameRequest(compared, *prev, ask.inSource)) {
+    if (ask.inSource) QZSDK_LOG(Info, "[SeekAndPlayInSource] device and window no change, so.");
+    // A GB28181 playback asked again goes on.
+    if (ask.inSource || !play_request::IsGb28181(request) || state == em_RVC) {
+      AskTellPictureShown(window);
       return 0;
     }
-    if (!play_request::IsGb28181(request) || state == em_RVC) return 0;
   } else if (prev && !ask.inSource && mode == kAskModeLive && prev->stChannel.nStoreId == request.stChannel.nStoreId) {
     // Another channel of the same store: the web-API layer skips the check.
     mode = kAskModeLiveAgain;

@@ -58,6 +58,9 @@ class DUI_API CPaintManagerUI {
   // Binds the manager to its window (the window's creation does this).
   void Init(HWND hwnd);
   HWND GetPaintWindow() const { return hwnd_; }
+  // The layout file the window was built from (for reports about it).
+  void SetLayoutName(const UIString& layout) { layoutName_ = layout; }
+  const UIString& GetLayoutName() const { return layoutName_; }
 
   // The control tree. AttachDialog takes ownership of the root (deleting a
   // previous one) and attaches every control to this manager.
@@ -158,6 +161,7 @@ class DUI_API CPaintManagerUI {
   static std::vector<CPaintManagerUI*> Managers();
 
  private:
+  UIString layoutName_;
   struct TimerInfo {
     CControlUI* control;
     UINT id;

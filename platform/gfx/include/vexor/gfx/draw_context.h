@@ -16,7 +16,9 @@
 #include "vexor/gfx/region.h"
 #include "vexor/gfx/surface.h"
 #include "vexor/gfx/text_format.h"
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +56,20 @@ enum class RasterOp { Copy, NotXorPen };
 // Pixel operations of BitBlt: Copy replaces (alpha included), Paint ORs the
 // source into the destination, And ANDs it, Invert XORs it.
 enum class BlitOp { Copy, Paint, And, Invert };
+
+// A text as DrawText or DrawHtmlText laid it out: the box it was given,
+// where its ink fell (device pixels; empty when nothing was inked) and
+// whether the layout shortened it with "…".
+struct DrawnText {
+  std::string_view text;  // as given (HTML-lite markup included)
+  Rect box;
+  Rect ink;
+  bool ellipsized = false;
+  // Shortened, or its ink runs out of the box by more than a pixel (the
+  // overhang anti-aliasing and slanted glyphs may have).
+  VEXGFX_API bool Cut() const;
+};
+using TextObserver = std::function<void(const DrawnText&)>;
 
 class VEXGFX_API DrawContext {
  public:
@@ -148,11 +164,16 @@ class VEXGFX_API DrawContext {
   // means no limit in that direction).
   void DrawString(std::string_view text, const Font& font, const RectF& box,
                   const StringFormat& format, Argb color);
+  // Told of every text DrawText and DrawHtmlText draw (not of measuring);
+  // none by default.
+  void SetTextObserver(TextObserver observer);
 
   struct Impl;
   Impl* impl() const { return impl_.get(); }
 
  private:
+  int32_t DrawTextLocked(std::string_view text, Rect& rect, uint32_t flags, const Font& font, Argb color,
+                         std::optional<DrawnText>* drawn);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -30,6 +30,11 @@ VEXGFX_API std::string ResolveFamily(std::string_view face);
 VEXGFX_API bool UseOnlyFontFile(const std::string& path);
 // Back to the fonts installed on the system.
 VEXGFX_API void UseSystemFonts();
+// Uses only the font the client's layouts are measured with (the CJK face
+// of the fonts package the client depends on, VEXGFX_LAYOUT_FONT at build),
+// whatever fonts and preferences the desktop has. False when that file is
+// missing; the system's fonts then stay.
+VEXGFX_API bool UseLayoutFont();
 
 // Whether every character of `text` has a glyph in the face `font` resolves
 // to (with fall-back fonts the system offers).

@@ -1,0 +1,369 @@
+// The operator's tasks after an incident, in the real client over the
+// demonstration world: a camera's recorded files of the day are listed in
+// the record-download dialog, a ticked one downloads into an MP4 file that
+// ffprobe reads, and the Downloads page shows it completed, as does a
+// custom span typed into the time dialog; a camera played
+// again into the cell that shows it is answered at once, without a new
+// stream; a day without records says so in the cell.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kExportSignInWaitMs = 60000;
+// The world's first camera: its recorder's day holds device records.
+constexpr char kExportStore[] = "Harbour City Store 1";
+constexpr char kExportChannel[] = "Entrance[";
+// Record files of that camera are named by its serial and channel.
+constexpr char kExportRecordName[] = "VXD0000001_1_";
+// The player module's log lines of every play request it takes and of every
+// stream it starts in a window.
+constexpr char kExportPlayRequest[] = "[StartPlayWindow] hPlayWnd=";
+constexpr char kExportStreamStart[] = "[StartPlay] hPlayWnd=";
+
+class FrontdeskRealAppExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  void DoubleClickTheCamera() {
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kExportStore, kExportChannel, &problem))
+        << problem;
+  }
+
+  // The cell shows a moving picture of many colours.
+  bool ShowsPicture(const realapp::Rect& cell) {
+    return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, 20000);
+  }
+
+  void OpenTheDownloadDialog() {
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+          if (dialog && dialog->visible) return true;
+          session_.Click("BtnVideoDownLoad");
+          return false;
+        },
+        30000))
+        << "the download dialog opens once the cell plays";
+  }
+
+  // One file row of the dialog's list as shown: its name cell and the
+  // span its start and end cells give (local times).
+  struct ListedFile {
+    realapp::Control name;
+    int64_t start = 0;
+    int64_t end = 0;
+  };
+
+  static int64_t LocalTimeOfText(const std::string& text) {
+    std::tm local{};
+    if (!strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local)) return 0;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local));
+  }
+
+  std::vector<ListedFile> ListedFiles() {
+    std::vector<ListedFile> files;
+    const std::vector<realapp::Control> controls = session_.probe().Controls("CDownLoadDlg");
+    for (const realapp::Control& cell : controls) {
+      if (!cell.visible || cell.text.rfind(kExportRecordName, 0) != 0) continue;
+      ListedFile file{cell};
+      for (const realapp::Control& other : controls) {
+        const int64_t time = other.rect.top == cell.rect.top ? LocalTimeOfText(other.text) : 0;
+        if (time == 0) continue;
+        if (file.start == 0 || time < file.start) file.start = time;
+        if (time > file.end) file.end = time;
+      }
+      if (file.start != 0 && file.end > file.start) files.push_back(file);
+    }
+    return files;
+  }
+
+  // The shortest file the dialog lists, waited for.
+  std::optional<ListedFile> ShortestListedFile() {
+    std::optional<ListedFile> shortest;
+    realapp::WaitUntil(
+        [&] {
+          for (const ListedFile& file : ListedFiles()) {
+            if (!shortest || file.end - file.start < shortest->end - shortest->start) shortest = file;
+          }
+          return shortest.has_value();
+        },
+        20000);
+    return shortest;
+  }
+
+  // Download file pressed: the dialog closes once the download started;
+  // then the Downloads tab counts one completed task.
+  void DownloadAndSeeItCompleted() {
+    ASSERT_TRUE(session_.Click("BtnDownFile"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+          return !dialog || !dialog->visible;
+        },
+        10000))
+        << "the dialog closes once the download started";
+    ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
+          return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
+        },
+        60000))
+        << "the completed count: " << session_.probe().Text("BtnDownLoading").value_or("") << " / "
+        << session_.probe().Text("BtnDownLoadFin").value_or("");
+  }
+
+  // An MP4 file below the client's data folder.
+  std::optional<std::string> DownloadedMp4() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.client().DataFolder(), ec)) {
+      if (entry.path().extension() == ".mp4" && entry.is_regular_file(ec) && entry.file_size(ec) > 0)
+        return entry.path().string();
+    }
+    return std::nullopt;
+  }
+
+  // How many lines of the client's logs in the data folder hold `mark`.
+  size_t LoggedLines(const char* mark) {
+    size_t lines = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(session_.client().DataFolder() + "log", ec)) {
+      std::ifstream log(entry.path());
+      std::string line;
+      while (std::getline(log, line)) lines += line.find(mark) != std::string::npos ? 1 : 0;
+    }
+    return lines;
+  }
+
+  realapp::Session session_;
+};
+
+// Playback, the camera, Download: the dialog lists the day's record files
+// of the camera (not the request tip), a ticked file downloads as an MP4
+// that ffprobe reads as H.264 video, and the Downloads page counts and
+// shows it among the completed tasks.
+TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShownCompleted) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  const std::optional<ListedFile> listed = ShortestListedFile();
+  ASSERT_TRUE(listed) << "no record file listed";
+  const realapp::Control& row = listed->name;
+  EXPECT_FALSE(session_.probe().Find("LbTip").value_or(realapp::Control{}).visible) << "the request tip stays";
+  session_.SaveScreen("listed");
+  // The tick box is the row's first 60 pixels, left of the file name.
+  session_.screen().Click(row.rect.left - 30, row.rect.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : session_.probe().Controls("CDownLoadDlg")) {
+          if (control.rect.top == row.rect.top && control.text.find("RADIO_BUTTON_BOX.png 6 1") != std::string::npos)
+            return true;
+        }
+        return false;
+      },
+      5000))
+      << "the row is ticked";
+  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  std::string probe;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        probe = realapp::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -show_entries "
+                    "format=duration -of default=nw=1 '" + *file + "' 2>&1");
+        return probe.find("codec_name=h264") != std::string::npos;
+      },
+      10000))
+      << *file << ": " << probe;
+  // The simulator's record server sends its device clip (seconds long)
+  // for every record, whatever the record's span.
+  const size_t at = probe.find("duration=");
+  ASSERT_NE(at, std::string::npos) << probe;
+  const double seconds = std::atof(probe.c_str() + at + 9);
+  EXPECT_GT(seconds, 1.0) << probe;
+  EXPECT_LE(seconds, static_cast<double>(listed->end - listed->start)) << probe;
+
+  ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
+  const std::string shown = std::filesystem::path(*file).filename().string();
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> finished = session_.probe().FindText(shown);
+        return finished && finished->visible;
+      },
+      10000))
+      << "the completed row of " << shown << " (listed as " << row.text << ")";
+  session_.SaveScreen("completed");
+}
+
+// A custom span inside one listed file ("Download a custom period as one
+// file"): its two ends typed into the time dialog, the box ticked, the
+// download starts by itself and ends as one completed MP4 named by the
+// span.
+TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp4) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  std::optional<ListedFile> longest;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const ListedFile& file : ListedFiles()) {
+          if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
+        }
+        return longest.has_value();
+      },
+      20000))
+      << "no record file listed";
+  ASSERT_GT(longest->end - longest->start, 600) << "a record of some minutes";
+  // Two minutes from five minutes into the record.
+  const int64_t from = longest->start + 300;
+  const int64_t to = from + 120;
+  for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
+    std::tm local{};
+    const std::time_t t = static_cast<std::time_t>(at);
+    localtime_r(&t, &local);
+    ASSERT_TRUE(session_.Click(button)) << button;
+    ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time dialog";
+    char part[3];
+    for (const auto& [edit, value] : {std::pair{"EditHour", local.tm_hour}, std::pair{"EditMinute", local.tm_min},
+                                      std::pair{"EditSecond", local.tm_sec}}) {
+      std::snprintf(part, sizeof part, "%02d", value);
+      ASSERT_TRUE(session_.TypeInto(edit, part)) << session_.Problem();
+    }
+    ASSERT_TRUE(session_.Click("BtnSave"));
+    char shown[9];
+    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
+        << button << " shows " << session_.probe().Text(button).value_or("");
+  }
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
+  session_.SaveScreen("custom-completed");
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  std::tm local{};
+  const std::time_t start = static_cast<std::time_t>(from);
+  localtime_r(&start, &local);
+  char stamp[16];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+  EXPECT_NE(file->find(stamp), std::string::npos) << "the file is named by the span's start: " << *file;
+  const std::string probe = realapp::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
+                                "default=nw=1 '" + *file + "' 2>&1");
+  EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << *file << ": " << probe;
+}
+
+// Live view: the camera plays in the first cell; dragged from the tree onto
+// that cell again, the cell is answered at once: no loading notice stays
+// over it, no new stream is started and the picture goes on moving.
+TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceWithoutANewStream) {
+  const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_TRUE(ShowsPicture(cell)) << "the camera plays in the first cell";
+  const size_t requests = LoggedLines(kExportPlayRequest);
+  const size_t started = LoggedLines(kExportStreamStart);
+  ASSERT_GT(started, 0u) << "the player module logs its starts";
+  const std::optional<realapp::Control> row = session_.probe().FindText(kExportChannel);
+  ASSERT_TRUE(row && row->visible);
+  realapp::Screen& screen = session_.screen();
+  screen.Move(row->rect.CentreX(), row->rect.CentreY());
+  screen.Press(1);
+  for (int step = 1; step <= 8; ++step) {
+    screen.Move(row->rect.CentreX() + (cell.CentreX() - row->rect.CentreX()) * step / 8,
+                row->rect.CentreY() + (cell.CentreY() - row->rect.CentreY()) * step / 8);
+  }
+  screen.Release(1);
+  const auto loadingShown = [&] {
+    const std::optional<realapp::Control> notice = session_.probe().FindText("The video stream load");
+    return notice && notice->visible && notice->rect.CentreX() >= cell.left && notice->rect.CentreX() < cell.right &&
+           notice->rect.CentreY() >= cell.top && notice->rect.CentreY() < cell.bottom;
+  };
+  ASSERT_TRUE(realapp::WaitUntil([&] { return LoggedLines(kExportPlayRequest) > requests; }, 5000))
+      << "the drop asked the player module to play the camera";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !loadingShown(); }, 2000)) << "the cell sits in loading";
+  session_.SaveScreen("played-again");
+  EXPECT_EQ(LoggedLines(kExportStreamStart), started) << "the cell's stream was started again";
+  const realapp::Image before = screen.Grab(cell);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return screen.Grab(cell).DiffersFrom(before) > before.pixels.size() / 50; }, 5000))
+      << "the picture stopped";
+  EXPECT_FALSE(loadingShown()) << "the loading notice came back";
+}
+
+// A day without records, picked in the calendar row for a source: the
+// cell says that the time holds no video within 5 s, and no loading notice
+// climbs over it afterwards.
+struct NoRecordDay {
+  const char* sourceItem;  // the item of the source menu
+  int daysBack;            // local records reach two hours back, cloud ones seven days
+};
+
+class FrontdeskRealAppNoRecordDay : public FrontdeskRealAppExport,
+                                    public ::testing::WithParamInterface<NoRecordDay> {
+ protected:
+  // Shows the month of `day` in the calendar row and clicks its day button.
+  void PickDay(const std::tm& day) {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    if (day.tm_mon != today.tm_mon) {
+      ASSERT_TRUE(session_.Click("BtnReMonthLeft")) << "the month before";
+    }
+    const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
+    ASSERT_TRUE(session_.WaitForControl(button, 5000)) << button;
+    ASSERT_TRUE(session_.Click(button)) << button;
+  }
+};
+
+TEST_P(FrontdeskRealAppNoRecordDay, ShowsThatTheTimeHoldsNoVideo) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect;
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_TRUE(ShowsPicture(cell.Inset(4))) << "the camera plays in the first cell";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", GetParam().sourceItem)) << "the source menu";
+  ASSERT_TRUE(session_.Click(GetParam().sourceItem));
+  const std::time_t back = std::time(nullptr) - static_cast<std::time_t>(GetParam().daysBack) * 86400;
+  std::tm day{};
+  localtime_r(&back, &day);
+  ASSERT_NO_FATAL_FAILURE(PickDay(day));
+  const auto shownInCell = [&](const char* text) {
+    const std::optional<realapp::Control> shown = session_.probe().FindText(text);
+    return shown && shown->visible && shown->rect.CentreX() >= cell.left && shown->rect.CentreX() < cell.right &&
+           shown->rect.CentreY() >= cell.top && shown->rect.CentreY() < cell.bottom;
+  };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return shownInCell("The current time"); }, 5000))
+      << "no no-record text; loading shown: " << shownInCell("The video stream load");
+  session_.SaveScreen("no-record");
+  EXPECT_FALSE(realapp::WaitUntil([&] { return shownInCell("The video stream load"); }, 3000))
+      << "the loading notice climbs over the cell";
+  EXPECT_TRUE(shownInCell("The current time")) << "the no-record text went";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, FrontdeskRealAppNoRecordDay,
+                         ::testing::Values(NoRecordDay{"Local_Source", 2}, NoRecordDay{"All_Source", 9}),
+                         [](const ::testing::TestParamInfo<NoRecordDay>& info) {
+                           return std::string(info.param.sourceItem).substr(0, std::string(info.param.sourceItem).find('_'));
+                         });
+
+}  // namespace

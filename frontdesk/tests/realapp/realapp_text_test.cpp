@@ -1,0 +1,125 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// a message box raised in the running client shows its whole text. The
+// client runs with the toolkit's record of cut texts on (VEXOR_TEXT_CUTS=1),
+// and the screen must show the text's full width in the box.
+#include <gtest/gtest.h>
+#include <vexor/gfx/draw_context.h>
+#include <vexor/gfx/font.h>
+#include <vexor/gfx/text_format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kBoxShowMs = 15000;
+// The message box's text colour on its white face.
+constexpr uint32_t kBoxFace = 0xFFFFFF;
+// The box's text: the client's own font for it (its layout's default).
+const vexgfx::Font kBoxNoteFont{"微软雅黑", 13};
+
+// Columns and bands of rows of a picture that hold any pixel other than
+// the face colour.
+struct NoteInk {
+  int left = -1;
+  int right = -1;
+  int lines = 0;
+};
+
+NoteInk InkOf(const realapp::Image& image) {
+  NoteInk ink;
+  bool inLine = false;
+  for (int y = 0; y < image.height; ++y) {
+    bool inked = false;
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) == kBoxFace) continue;
+      inked = true;
+      if (ink.left < 0 || x < ink.left) ink.left = x;
+      if (x + 1 > ink.right) ink.right = x + 1;
+    }
+    if (inked && !inLine) ++ink.lines;
+    inLine = inked;
+  }
+  return ink;
+}
+
+class FrontdeskRealAppText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VEXOR_TEXT_CUTS", "1", 1);
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.WaitForControl("VideoLayout"));
+  }
+  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
+
+  std::vector<realapp::TextCut> CutsIn(const std::string& windowClass) {
+    std::vector<realapp::TextCut> found;
+    for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
+      if (cut.windowClass == windowClass) found.push_back(cut);
+    }
+    return found;
+  }
+
+  realapp::Session session_;
+};
+
+// Recording with no live video in the selected cell raises a notice
+// longer than the box's layout is wide ("The currently selected window non
+// real-time video playback, please choose again!", or the refusal of the
+// demonstration account): the screen shows it on as many lines as the
+// text needs at the note's width, a one-line text at its whole width, and
+// the toolkit reports nothing of the box cut.
+TEST_F(FrontdeskRealAppText, ALongNoticeShowsItsWholeTextInTheBox) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnShowRight", "BtnRecordVideo"));
+  ASSERT_TRUE(session_.Click("BtnRecordVideo"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> box = session_.probe().Window("CMessageBoxDlg");
+        return box && box->visible;
+      },
+      kBoxShowMs));
+  const std::string text = session_.probe().Text("note").value_or("");
+  ASSERT_GT(text.size(), 70u) << text;
+  const std::optional<realapp::Control> note = session_.probe().Find("note");
+  ASSERT_TRUE(note && note->visible);
+  const realapp::Rect inside = note->rect;
+  NoteInk ink;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        ink = InkOf(session_.screen().Grab(inside));
+        return ink.lines > 0;
+      },
+      kBoxShowMs))
+      << "the box's note shows no text";
+
+  const vexgfx::Rect unbounded{0, 0, 10000, 1000};
+  const int lineHeight =
+      vexgfx::MeasureText("Ag", unbounded, vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, kBoxNoteFont).Height();
+  const int wholeWidth =
+      vexgfx::MeasureText(text, unbounded, vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, kBoxNoteFont).Width();
+  const int wrappedHeight = vexgfx::MeasureText(text, vexgfx::Rect{0, 0, inside.Width(), 1000},
+                                                vexgfx::DT_WORDBREAK | vexgfx::DT_NOPREFIX, kBoxNoteFont)
+                                .Height();
+  const int lines = (wrappedHeight + lineHeight / 2) / lineHeight;
+  EXPECT_GT(inside.Width(), 340) << "the box did not widen for its text";
+  EXPECT_EQ(ink.lines, lines) << "the note " << inside.Text() << " shows " << ink.lines << " lines of \"" << text << "\"";
+  if (lines == 1) {
+    EXPECT_NEAR(ink.right - ink.left, wholeWidth, 4) << "the note " << inside.Text() << " shows a part of its text";
+  }
+
+  std::printf("the box: %s\n", session_.SaveScreen("long-notice").c_str());
+  const std::optional<realapp::Control> box = session_.probe().Window("CMessageBoxDlg");
+  ASSERT_TRUE(box);
+  EXPECT_LE(box->rect.right, session_.screen().Width());
+  EXPECT_LE(box->rect.bottom, session_.screen().Height());
+  for (const realapp::TextCut& cut : CutsIn("CMessageBoxDlg")) ADD_FAILURE() << cut.Describe();
+  EXPECT_TRUE(session_.Click("OK_Center"));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// Steps of the device tree and small tools that several real-program
+// tests share.
+#include <string>
+
+#include "realapp_harness.h"
+
+namespace realapp {
+
+// Opens a camera of the demonstration world from the device tree as a user
+// does: the chain's group row (when the regions do not show yet), then the
+// region and the city by a click each, the store by a double click, and a
+// double click on the store's first channel row starting with `channel`,
+// which plays it in the selected cell. False, with the step in `problem`,
+// when a row did not show.
+bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
+                    std::string* problem);
+
+// The standard output of a shell command line (its arguments are ours).
+std::string CommandOutput(const std::string& command);
+
+}  // namespace realapp
