@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -39,30 +40,10 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
 
-  // The store's channels in the device tree: the groups open by a click
-  // each, the store by a double click.
+  // The store's channels in the device tree.
   void OpenTheStore(const char* store = kDevconfStore) {
-    if (!session_.probe().FindText("East region")) {
-      std::vector<realapp::Control> rows;
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            rows.clear();
-            for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-              if (control.visible && control.text.rfind("Demo Fresh Markets", 0) == 0) rows.push_back(control);
-            }
-            return !rows.empty();
-          },
-          kDevconfWaitMs))
-          << "the chain's group in the device tree";
-      session_.screen().Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
-    }
-    const std::pair<const char*, const char*> steps[] = {{"East region", "Harbour City"}, {"Harbour City", store}};
-    for (const auto& [group, below] : steps) {
-      ASSERT_TRUE(session_.ClickText(group)) << group;
-      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(below).has_value(); }, 10000))
-          << "the rows below " << group;
-    }
-    ASSERT_TRUE(session_.DoubleClickText(store)) << "the store's row";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", store, &problem)) << problem;
   }
 
   // The channel's context menu, then "device parameters".
@@ -356,8 +337,9 @@ TEST_F(FrontdeskRealAppDevconf, TheStoresFisheyesAreMarkedOnItsFloorPlanAndTheFu
 TEST_F(FrontdeskRealAppDevconf, AFisheyesRecordingShowsItsHeatMapAndAreaOverTheCell) {
   ASSERT_TRUE(session_.Click("BtnRecordReplay"));
   ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
-  ASSERT_NO_FATAL_FAILURE(OpenTheStore());
-  ASSERT_TRUE(session_.DoubleClickText("Shop floor A[")) << "the fisheye's recording in the selected cell";
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
+      << "the fisheye's recording in the selected cell: " << problem;
   // The day's recording plays; then its heat map is asked for.
   std::optional<realapp::Control> cell;
   ASSERT_TRUE(realapp::WaitUntil(

@@ -20,8 +20,7 @@ bool TreeStepFailed(const std::string& step, std::string* problem) {
 
 }  // namespace
 
-bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
-                    std::string* problem) {
+bool OpenDemoStore(Session& session, const char* region, const char* city, const char* store, std::string* problem) {
   // The chain's group shows twice at the top (the tree's root row and the
   // group itself) once the device list has loaded: the second row opens
   // the regions.
@@ -45,6 +44,12 @@ bool OpenDemoCamera(Session& session, const char* region, const char* city, cons
       return TreeStepFailed(std::string("the rows below ") + group, problem);
   }
   if (!session.DoubleClickText(store)) return TreeStepFailed("the store's row", problem);
+  return true;
+}
+
+bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
+                    std::string* problem) {
+  if (!OpenDemoStore(session, region, city, store, problem)) return false;
   if (!session.DoubleClickText(channel)) return TreeStepFailed("the store's channels open below it", problem);
   return true;
 }
