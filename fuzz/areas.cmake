@@ -132,6 +132,9 @@ vexor_fuzz_area(fuzz_gfx
     platform/gfx/src/image_draw.cpp
   INCLUDES platform/gfx/include
   LIBS fuzz_base PkgConfig::FUZZ_GFX JPEG::JPEG m)
+# The face the layouts are measured with, as the drawing layer's own build
+# names it.
+target_compile_definitions(fuzz_gfx PRIVATE VEXGFX_LAYOUT_FONT="/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
 
 vexor_fuzz_area(fuzz_langsel
   SOURCES

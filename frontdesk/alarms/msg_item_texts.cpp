@@ -55,9 +55,12 @@ std::wstring ExamContent(const SdkMsgInfo& message) {
   if (vexbase::FieldText(message.title, sizeof(message.title)).size() > kMsgTaskTitleBytes)
     title = CutAtComma(title, title.size());
   std::wstring content = JoinWords({title, LangText("STRING_EXAM3_ALARM_END_MGP")});
-  // The service may have written the validity period into the text itself.
+  // The service may have written the validity period into the text itself,
+  // in its own (Chinese) words whatever the client's language; the line is
+  // also not added twice when the text holds the language's own name for it.
   const std::wstring period = LangText("STRING_EXAM_TASK_PERIOD_MGP");
-  if (text.find(period) == std::wstring::npos) {
+  const std::wstring servicePeriod = ServiceLangText("STRING_EXAM_TASK_PERIOD_MGP");
+  if (text.find(servicePeriod) == std::wstring::npos && text.find(period) == std::wstring::npos) {
     content += L"\r\n" + period + L":" +
                MsgItemField(message.group_name, sizeof(message.group_name)) + L" - " +
                MsgItemField(message.alias, sizeof(message.alias));

@@ -11,7 +11,7 @@
 #include "ui/lang_text.h"
 
 CStoreDetailDlg::CStoreDetailDlg(const SdkStoreDetailInfo& detail, const CGroup* store)
-    : CAppWindow(kLayout, 255, false), detail_(detail), store_(store) {}
+    : CClosableDialog(kLayout, 255, false), detail_(detail), store_(store) {}
 
 bool CStoreDetailDlg::Show(const SdkStoreDetailInfo& detail, const CGroup* store, HWND parent) {
   CStoreDetailDlg dialog(detail, store);

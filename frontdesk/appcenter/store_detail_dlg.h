@@ -2,16 +2,16 @@
 // A store's master data: name, group path, address, hours, manager,
 // phones, area, code and remarks. Shown modal over the main window; it
 // keeps its own copy of the record and points at the store's tree node
-// (not owned).
+// (not owned). The close button and Escape close it.
 #include <apigate/store_records.h>
-#include <vexor/directui/app_window.h>
+#include "appcenter/closable_dialog.h"
 #include <vexor/win32/win_types.h>
 
 #include <string>
 
 class CGroup;
 
-class CStoreDetailDlg : public DirectUICore::CAppWindow {
+class CStoreDetailDlg : public CClosableDialog {
  public:
   static constexpr const wchar_t* kLayout = L"StoreReport/STORE_DETAIL_DLG.xml";
 

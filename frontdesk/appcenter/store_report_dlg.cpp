@@ -33,7 +33,7 @@ std::string StoreReportPictureName() {
 }  // namespace
 
 CStoreReportDlg::CStoreReportDlg(std::vector<SdkStoreReportInfo> reports)
-    : CAppWindow(kLayout, 255, false), reports_(std::move(reports)) {}
+    : CClosableDialog(kLayout, 255, false), reports_(std::move(reports)) {}
 
 bool CStoreReportDlg::Show(const std::vector<SdkStoreReportInfo>& reports, HWND parent) {
   if (reports.empty()) return false;

@@ -1,14 +1,15 @@
 #pragma once
 // The reports filed for a store, one block per report with its reason,
 // validity, creator, creation time and up to three pictures. Shown modal
-// over the main window; it keeps its own copy of the reports.
+// over the main window; it keeps its own copy of the reports. The close
+// button and Escape close it.
 #include <apigate/sdk_records.h>
-#include <vexor/directui/app_window.h>
+#include "appcenter/closable_dialog.h"
 #include <vexor/win32/win_types.h>
 
 #include <vector>
 
-class CStoreReportDlg : public DirectUICore::CAppWindow {
+class CStoreReportDlg : public CClosableDialog {
  public:
   static constexpr const wchar_t* kLayout = L"StoreReport/STORE_REPORT_DLG.xml";
   static constexpr const wchar_t* kItemLayout = L"StoreReport/STORE_REPORT_ITEM.xml";

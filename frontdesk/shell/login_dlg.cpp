@@ -155,6 +155,7 @@ void CLoginDlg::Resize(int height) {
 }
 
 void CLoginDlg::ShowTip(const std::wstring& text, bool show) {
+  networkTipShown_ = false;
   if (!show) {
     Resize(kLoginDlgHeight);
     if (tipPage_) tipPage_->SetVisible(false);
@@ -284,9 +285,12 @@ void CLoginDlg::OnAccountTyped(TNotifyUI&) {
 
 void CLoginDlg::OnTimer(TNotifyUI& msg) {
   if (msg.wParam != kNetworkTimer) return;
+  // A network that is up takes away only the check's own notice: a refused
+  // login's reason stays until the next try.
   if (!g_networkProbe()) {
     ShowTip(LangText("STRING_NET_INVAIL_TIP_LGP"), true);
-  } else {
+    networkTipShown_ = true;
+  } else if (networkTipShown_) {
     ShowTip(std::wstring(), false);
   }
 }

@@ -79,5 +79,8 @@ class CLoginDlg : public DirectUICore::CAppWindow {
   std::unique_ptr<CTipDlg> hint_;
   std::vector<SdkLoginParam> remembered_;
   bool restart_ = false;
+  // The tip row shows the network check's own notice (which only the
+  // check takes away again once the network is back).
+  bool networkTipShown_ = false;
   UINT closeCode_ = 2;
 };

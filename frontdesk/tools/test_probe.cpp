@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vexor/audio/audio_output.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +248,19 @@ std::string Focus() {
   return focus ? "ok " + Escape(ClassOf(focus)) : "none";
 }
 
+// What the process's null sinks played: a machine without a sound device
+// plays through them, so a test hears the client through their counts.
+const std::shared_ptr<vexaudio::NullSinkTap>& ProbeSoundTap() {
+  static const auto tap = std::make_shared<vexaudio::NullSinkTap>(false);
+  return tap;
+}
+
+std::string Sound() {
+  const std::shared_ptr<vexaudio::NullSinkTap>& tap = ProbeSoundTap();
+  return "ok " + std::to_string(tap->SoundWrites()) + " " + std::to_string(tap->Writes()) + " " +
+         std::to_string(tap->LastAttenuation());
+}
+
 std::string Answer(const std::string& request) {
   const size_t space = request.find(' ');
   const std::string word = request.substr(0, space);
@@ -254,6 +269,7 @@ std::string Answer(const std::string& request) {
   if (word == "focus") return Focus();
   if (word == "windows") return Windows();
   if (word == "textcuts") return TextCuts();
+  if (word == "sound") return Sound();
   if (argument.empty()) return "error the request needs an argument";
   if (word == "find") return Find(argument);
   if (word == "text") return Text(argument);
@@ -411,5 +427,6 @@ std::unique_ptr<TestProbe> TestProbe::StartIfAsked() {
     std::fprintf(stderr, "vexor: the test probe did not start: %s\n", reason.c_str());
     return nullptr;
   }
+  vexaudio::SetProcessNullSinkTap(ProbeSoundTap());
   return std::unique_ptr<TestProbe>(new TestProbe(std::move(impl)));
 }

@@ -37,6 +37,10 @@
 //   windows               -> ok <n>, then n lines "<class> <visible> <l> <t> <r> <b> <hwnd>"
 //                            of every toolkit window, the most recent first
 //   focus                 -> ok <class>  the window class of the focus
+//   sound                 -> ok <sound writes> <writes> <attenuation>  what the
+//                            process's null sinks were given: buffer writes
+//                            that carried sound, all writes, and the last
+//                            attenuation (hundredths of a dB, 0 full)
 
 #include <memory>
 

@@ -3,9 +3,19 @@
 #include <vexor/langsel/language_table.h>
 
 #include <cwchar>
+#include <mutex>
 #include <vector>
 
 std::wstring LangText(const char* key) { return langsel::CurrentLanguage().WideText(key); }
+
+std::wstring ServiceLangText(const char* key) {
+  static langsel::LanguageTable service;
+  static std::once_flag loaded;
+  const std::string current = langsel::CurrentLanguage().FilePath();
+  const size_t slash = current.find_last_of('/');
+  if (slash != std::string::npos) std::call_once(loaded, [&] { service.Load(current.substr(0, slash + 1), "chinese"); });
+  return service.WideText(key);
+}
 
 std::wstring LangFormat(const char* key, int value) {
   const std::wstring format = LangText(key);

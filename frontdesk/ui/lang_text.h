@@ -17,3 +17,7 @@ std::wstring LangFormatText(const char* key, const std::wstring& value);
 // bracket), none where either side is Chinese text or already spaced, or
 // where the next piece begins with a mark that follows its word directly.
 std::wstring JoinWords(std::initializer_list<std::wstring_view> pieces);
+// The service writes its own texts in Chinese: `key`'s text in the Chinese
+// language file beside the current one, whatever the client's language
+// (the key itself before a language is loaded).
+std::wstring ServiceLangText(const char* key);

@@ -113,6 +113,8 @@ struct SdkExamItemPicture {
   char achUrl[260] = {};
   char achVideoUrl[260] = {};
   char achExtra[512] = {};
+  // When a snapshot was taken (seconds since 1970); 0 when not known.
+  int64_t nScreenshotTime = 0;
 };
 
 // One check item and its result in the inspection's details.

@@ -115,6 +115,7 @@ bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptio
     config.maxStreamsPerChannel = options.liveSessionsPerChannel;
     config.maxSessions = options.sessionsPerChannel * plan.channels.size();
     config.maxQueuedBytes = options.sendQueueBytes;
+    config.audioOnRequest = world.streamAudioOnRequest;
     auto server = std::make_unique<stream::StreamServer>(config);
     if (!server->Start(error)) return false;
     for (const int64_t device : plan.devices) serverOf[device] = server->Endpoint();

@@ -20,6 +20,7 @@
 #include "cloudsim/gb28181_world.h"
 #include "cloudsim/listening_world.h"
 #include "cloudsim/widget_world.h"
+#include "cloudsim/inspection_template_world.h"
 #include "cloudsim/mission_world.h"
 
 namespace cloudsim {
@@ -147,10 +148,14 @@ struct World {
   Gb28181World gb28181;  // GB28181 recordings, protocols, losses and open streams
   ListeningWorld listening;  // in-store listening audio and camera bindings
   std::vector<Mission> missions;  // inspection tasks after the seeded ones
+  std::vector<ExamTemplate> inspectionTemplates;  // after the seeded ones
   std::vector<UpdateFile> updateFiles;
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.
   int devicesPerStreamServer = 0;
+  // The stream servers send a camera's audio only while the client has
+  // switched it on, as cameras do.
+  bool streamAudioOnRequest = false;
   // Days back from now that the cloud recording of every channel holds;
   // the cloud history lists nothing older and the playlist plays nothing
   // older.

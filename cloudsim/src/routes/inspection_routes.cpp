@@ -8,7 +8,11 @@
 #include "server/service_codes.h"
 #include "world/inspection_book.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +83,13 @@ std::string ExamPictureBase(RouteContext& context) {
   return context.options().examPicturesInStorage ? StandardPictureBase(context) + "exam/" : "https://pics.example/exam/";
 }
 
+// A world's category keeps its own item type; a seeded template's second
+// category is taboo, its first plain.
+int CategoryItemType(const TemplateCategory& c, size_t index) {
+  if (c.itemType != 0) return c.itemType;
+  return index == 1 ? 3 : 1;
+}
+
 Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBase) {
   Json::Value data;
   data["template_id"] = Text(t.id);
@@ -91,10 +102,15 @@ Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBas
   data["create_time"] = "2026-01-05 08:00:00";
   data["last_update_time"] = "2026-02-01 09:30:00";
   Json::Value content(Json::arrayValue);
-  for (const TemplateCategory& c : t.categories) {
+  for (size_t index = 0; index < t.categories.size(); ++index) {
+    const TemplateCategory& c = t.categories[index];
     Json::Value category;
     category["categories_id"] = Text(c.id);
     category["title"] = c.title;
+    category["item_type"] = std::to_string(CategoryItemType(c, index));
+    // The seeded templates' groups carry a red line over the whole check.
+    category["red_line"] = c.itemType == 0 ? "1" : "0";
+    category["red_scope"] = c.itemType == 0 ? "2" : "0";
     Json::Value items(Json::arrayValue);
     for (const TemplateItem& i : c.items) {
       Json::Value item;
@@ -116,9 +132,6 @@ Json::Value TemplateContent(const ExamTemplate& t, const std::string& pictureBas
   data["updated_at"] = data["last_update_time"];
   data["last_examine_time"] = "2026-02-10 10:00:00";
   for (Json::Value& category : data["content"]) {
-    category["item_type"] = category["categories_id"].asString().back() == '1' ? "3" : "1";
-    category["red_line"] = "1";
-    category["red_scope"] = "2";
     for (Json::Value& item : category["items"]) {
       item["explanation"] = "see the reference";
       item["value_type"] = "1";
@@ -160,6 +173,20 @@ Answer TemplateDetails(const Book& book, const Request& request, RouteContext& c
   return JsonEnvelope(codes::kOk, "ok", TemplateContent(*t, StandardPictureBase(context)));
 }
 
+// "YYYY-MM-DD hh:mm:ss" in local time as seconds since 1970; 0 for any
+// other text.
+int64_t LocalTimeSeconds(const std::string& text) {
+  std::tm local{};
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
+                  &local.tm_min, &local.tm_sec) != 6)
+    return 0;
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);
+  return seconds < 0 ? 0 : static_cast<int64_t>(seconds);
+}
+
 // A save: the store must exist, the template (or the mission's) must be
 // known and "items" must be a JSON array.
 Answer Save(const Book& book, const Request& request, RouteContext& context, int mode) {
@@ -195,8 +222,11 @@ Answer Save(const Book& book, const Request& request, RouteContext& context, int
     std::erase_if(list, [&](const Inspection& e) { return e.draft && e.id == draftId; });
   }
   const int64_t id = ++book->nextId;
-  book->inspections.push_back(
-      {id, storeId, templateId, 0, draft, request.Value("items"), request.Value("assess_user_ids")});
+  Inspection saved{id, storeId, templateId, 0, draft, request.Value("items"), request.Value("assess_user_ids")};
+  if (context.account() != nullptr) saved.creatorId = context.account()->userId;
+  saved.startExamine = LocalTimeSeconds(request.Value("start_examine"));
+  saved.endExamine = LocalTimeSeconds(request.Value("end_examine"));
+  book->inspections.push_back(std::move(saved));
   return JsonEnvelope(codes::kOk, "ok", Text(id));
 }
 
@@ -420,7 +450,7 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
     Json::Value category;
     category["title"] = t.categories[c].title;
     category["categories_id"] = Text(t.categories[c].id);
-    category["item_type"] = c == 1 ? "3" : "1";
+    category["item_type"] = std::to_string(CategoryItemType(t.categories[c], c));
     category["red_line"] = "0";
     category["red_scope"] = "0";
     Json::Value items(Json::arrayValue);
@@ -507,7 +537,40 @@ Answer MissionDetail(const Book& book, const Request& request, RouteContext& con
 }
 
 
+// What a page lists of an inspection's result: a saved one's score (its
+// items' scores added up), full marks (its template's, taboo groups aside)
+// and item count; the seeded ones keep figures of their own.
+struct InspectionFigures {
+  std::string score = "45";
+  std::string total = "60";
+  std::string items = "4";
+};
+
+std::string ScoreText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", value);
+  return text;
+}
+
+InspectionFigures FiguresOf(const Inspection& e, const ExamTemplate& t) {
+  InspectionFigures figures;
+  Json::Value items;
+  if (!ParseJson(e.items, &items) || !items.isArray() || items.empty()) return figures;
+  double score = 0;
+  for (const Json::Value& item : items) score += std::atof(item.get("score", "0").asString().c_str());
+  double total = 0;
+  for (size_t index = 0; index < t.categories.size(); ++index) {
+    if (CategoryItemType(t.categories[index], index) == 3) continue;
+    for (const TemplateItem& item : t.categories[index].items) total += std::atof(item.score.c_str());
+  }
+  figures.score = ScoreText(score);
+  figures.total = ScoreText(total);
+  figures.items = std::to_string(items.size());
+  return figures;
+}
+
 Json::Value PageEntry(const World& world, const Inspection& e, const ExamTemplate& t) {
+  const InspectionFigures figures = FiguresOf(e, t);
   Json::Value item;
   item["type"] = Text(t.type);
   item["store_id"] = Text(e.storeId);
@@ -516,16 +579,17 @@ Json::Value PageEntry(const World& world, const Inspection& e, const ExamTemplat
   item["b_auto_id"] = "9001";
   item[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
   item["audit_status"] = Text(e.auditStatus);
-  item["user_id"] = "501";
-  item["score"] = "45";
-  item["total_score"] = "60";
-  item["item_count"] = "4";
+  item["user_id"] = Text(e.creatorId);
+  item["score"] = figures.score;
+  item["total_score"] = figures.total;
+  item["item_count"] = figures.items;
   item["ignore_item_count"] = "1";
   item["pic_item_count"] = "2";
   item["title"] = t.title;
   // The first seeded inspection was recorded without its times.
-  item["start_examine"] = e.id == 7001 ? "-1" : "1767225600";
-  item["end_examine"] = e.id == 7001 ? "-1" : "1767226200";
+  const bool timed = e.startExamine != 0 && e.endExamine != 0;
+  item["start_examine"] = timed ? Text(e.startExamine) : Json::Value(e.id == 7001 ? "-1" : "1767225600");
+  item["end_examine"] = timed ? Text(e.endExamine) : Json::Value(e.id == 7001 ? "-1" : "1767226200");
   item["create_time"] = "1767226300";
   item["last_update_time"] = "1767226400";
   item["judge_score"] = "3";
@@ -537,15 +601,31 @@ Json::Value PageEntry(const World& world, const Inspection& e, const ExamTemplat
   return item;
 }
 
+std::vector<std::string> SplitIds(const std::string& text) {
+  std::vector<std::string> ids;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) ids.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return ids;
+}
+
 Answer InspectionPage(const Book& book, const Request& request, const World& world, bool drafts) {
   const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
   const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
   const std::string* status = request.Find("audit_status");
+  // "user_id" names the creator whose inspections are asked for (a list of
+  // ids, as the people pickers send them).
+  const std::vector<std::string> creators = SplitIds(request.Value("user_id"));
   std::lock_guard<std::mutex> lock(book->mutex);
   std::vector<const Inspection*> chosen;
   for (const Inspection& e : book->inspections) {
     if (e.draft != drafts) continue;
     if (!drafts && status != nullptr && *status != std::to_string(e.auditStatus)) continue;
+    if (!creators.empty() && std::find(creators.begin(), creators.end(), std::to_string(e.creatorId)) == creators.end())
+      continue;
     chosen.push_back(&e);
   }
   const int64_t total = static_cast<int64_t>(chosen.size());

@@ -10,7 +10,7 @@ InspectionBook::InspectionBook() {
   for (int t = 0; t < kSeededTemplates; ++t) {
     ExamTemplate tpl{1001 + t, "Template " + std::to_string(t + 1), t % 2, {}};
     for (int c = 0; c < 2; ++c) {
-      TemplateCategory category{tpl.id * 10 + c, tpl.title + " area " + std::to_string(c + 1), {}};
+      TemplateCategory category{tpl.id * 10 + c, tpl.title + " area " + std::to_string(c + 1), {}, 0};
       for (int i = 0; i < 2; ++i) {
         category.items.push_back({category.id * 10 + i, category.title + " check " + std::to_string(i + 1),
                                   std::to_string(5 * (i + 1))});
@@ -33,6 +33,12 @@ void InspectionBook::AdoptWorldStores(const World& world) {
   std::lock_guard<std::mutex> lock(mutex);
   if (storesAdopted) return;
   storesAdopted = true;
+  templates.insert(templates.end(), world.inspectionTemplates.begin(), world.inspectionTemplates.end());
+  // The seeded inspections are the first account's when the world lacks
+  // the seeded creator, so its own user finds them among theirs.
+  if (!world.accounts.empty() && world.FindUser(Inspection::kSeededCreator) == nullptr) {
+    for (Inspection& e : inspections) e.creatorId = world.accounts.front().userId;
+  }
   if (world.stores.size() < 2 || world.FindStore(301) != nullptr || world.FindStore(302) != nullptr) return;
   const auto adopted = [&world](int64_t seeded) {
     if (seeded == 301) return world.stores[0].id;

@@ -5,6 +5,7 @@
 #include "world/device_media_reader.h"
 #include "world/cash_world_reader.h"
 #include "world/plate_world_reader.h"
+#include "world/inspection_template_reader.h"
 #include "world/mission_world_reader.h"
 #include "world/face_world_reader.h"
 #include "world/event_world_reader.h"
@@ -179,8 +180,13 @@ World ReadWorld(const Json::Value& root) {
   ReadGb28181World(Member(root, "gb28181", Json::objectValue, "world"), &world.gb28181);
   ReadListeningWorld(Member(root, "listening", Json::objectValue, "world"), &world.listening);
   ReadMissionWorld(root, &world.missions);
+  ReadInspectionTemplateWorld(root, &world.inspectionTemplates);
   const Json::Value& servers = Member(root, "stream_servers", Json::objectValue, "world");
-  if (!servers.isNull()) world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
+  if (!servers.isNull()) {
+    world.devicesPerStreamServer = Small(servers, "devices_per_server", "stream_servers");
+    const Json::Value& audioOnRequest = Member(servers, "audio_on_request", Json::booleanValue, "stream_servers");
+    world.streamAudioOnRequest = !audioOnRequest.isNull() && audioOnRequest.asBool();
+  }
   world.cloudRecordDays = Small(root, "cloud_record_days", "world", world.cloudRecordDays);
   if (world.cloudRecordDays < 1) throw WorldError("world: cloud_record_days must be 1 or more");
   return world;

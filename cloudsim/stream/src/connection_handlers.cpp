@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cloudsim/entry/list_cipher.h"
+#include "playback_speed.h"
 #include "stream_connection.h"
 #include "vexor/base/clock.h"
 
@@ -17,6 +18,8 @@ constexpr uint32_t kMaxTalkPiece = 131072;
 constexpr uint32_t kUnknownCommand = 0x030400FF;
 constexpr int32_t kKeyRequestRefused = -1;
 constexpr int32_t kUnknownDevice = -1;
+constexpr uint32_t kDeviceAudioOnAction = 8;
+constexpr uint32_t kDeviceAudioOffAction = 9;
 
 uint64_t NowMs() { return vexbase::Clock().MonotonicMs(); }
 
@@ -106,12 +109,20 @@ bool StreamConnection::OnStatusReport(const Bytes& message) {
   if (!data) return true;
   state_.ReceiveStatus(*data);
   if (!loggedIn_) return true;
+  // A playback plays on at the speed asked for, and the device says so.
+  if (const std::optional<SpeedCommand> speed = ParseSpeedCommand(*data); speed && (login_.options & kLoginRecorded)) {
+    pump_.SetSpeed(NowMs(), speed->exponent);
+    return Send(BuildStatusAnswer(SpeedAnswer(*speed), StatusFlags()));
+  }
   return Send(BuildStatusAnswer(state_.TakeDeviceData().value_or(Bytes{}), StatusFlags()));
 }
 
 bool StreamConnection::OnAction(const Bytes& message) {
-  if (const std::optional<ActionNotify> action = ParseActionNotify(message))
-    state_.Append(state_.actions, ActionRecord{id_, *action});
+  const std::optional<ActionNotify> action = ParseActionNotify(message);
+  if (!action) return true;
+  state_.Append(state_.actions, ActionRecord{id_, *action});
+  if (action->code == kDeviceAudioOnAction) audioOn_ = true;
+  if (action->code == kDeviceAudioOffAction && state_.config.audioOnRequest) audioOn_ = false;
   return true;
 }
 
@@ -155,7 +166,7 @@ bool StreamConnection::OnRecordQuery(const Bytes& message) {
   const uint32_t duration = std::max<uint32_t>(1, state_.config.media.durationMs);
   const uint32_t clipOffset = static_cast<uint32_t>(positionMs % duration);
   const uint64_t remainingMs = static_cast<uint64_t>(span->second - query->startTime) * 1000;
-  pump_.Start(NowMs(), clipOffset, static_cast<uint32_t>(positionMs - clipOffset), remainingMs);
+  pump_.Start(NowMs(), clipOffset, static_cast<uint32_t>(positionMs - clipOffset), remainingMs, span->first);
   if (!Send(BuildRecordInfo(kRecordFound, span->first, span->second))) return false;
   if (!state_.CurrentSwitches().extraMessages) return true;
   return Send(BuildRecordData(Bytes(64, 0x11))) &&

@@ -1,10 +1,19 @@
 #include "media_pump.h"
 
+#include <algorithm>
+
 namespace cloudsim::stream {
 
 uint8_t FrameVideoCodec(VideoCodec codec) { return codec == VideoCodec::kH265 ? kFrameVideoH265 : kFrameVideoH264; }
 
-void MediaPump::Start(uint64_t nowMs, uint32_t offsetMs, uint32_t timestampBaseMs, uint64_t limitMs) {
+namespace {
+constexpr int kPumpFastestExponent = 4;
+constexpr int kPumpSlowestExponent = -2;
+constexpr uint32_t kPumpFastFrameStepMs = 100;
+}  // namespace
+
+void MediaPump::Start(uint64_t nowMs, uint32_t offsetMs, uint32_t timestampBaseMs, uint64_t limitMs,
+                      uint32_t recordStartSeconds) {
   active_ = !media_->empty();
   index_ = 0;
   for (size_t i = 0; i < media_->frames.size(); ++i) {
@@ -14,9 +23,34 @@ void MediaPump::Start(uint64_t nowMs, uint32_t offsetMs, uint32_t timestampBaseM
   }
   passes_ = 0;
   startClipMs_ = active_ ? media_->frames[index_].timestampMs : 0;
-  startClockMs_ = nowMs;
   timestampBase_ = timestampBaseMs;
   limitMs_ = limitMs;
+  recordStartSeconds_ = recordStartSeconds;
+  exponent_ = 0;
+  anchorClockMs_ = nowMs;
+  anchorElapsed_ = 0;
+  anchorTimestamp_ = uint64_t{timestampBaseMs} + startClipMs_;
+  sentAtSpeed_ = false;
+}
+
+void MediaPump::SetSpeed(uint64_t nowMs, int exponent) {
+  if (!active_) return;
+  const uint64_t elapsed = index_ < media_->frames.size() ? Elapsed() : (passes_ + 1) * media_->durationMs - startClipMs_;
+  anchorTimestamp_ = TimestampAt(elapsed);
+  anchorElapsed_ = elapsed;
+  anchorClockMs_ = nowMs;
+  exponent_ = std::clamp(exponent, kPumpSlowestExponent, kPumpFastestExponent);
+  sentAtSpeed_ = false;
+}
+
+uint64_t MediaPump::AtSpeed(uint64_t mediaMs) const {
+  return exponent_ >= 0 ? mediaMs >> exponent_ : mediaMs << -exponent_;
+}
+
+bool MediaPump::Skipped(const MediaFrame& frame, uint64_t elapsed) const {
+  if (exponent_ <= 0) return false;
+  if (frame.audio || !frame.key) return true;
+  return sentAtSpeed_ && TimestampAt(elapsed) < uint64_t{lastTimestamp_} + kPumpFastFrameStepMs;
 }
 
 uint64_t MediaPump::Elapsed() const {
@@ -31,36 +65,47 @@ int64_t MediaPump::DueInMs(uint64_t nowMs) const {
   const size_t next = wraps ? 0 : index_;
   const uint64_t elapsed =
       (passes_ + (wraps ? 1 : 0)) * media_->durationMs + media_->frames[next].timestampMs - startClipMs_;
-  const uint64_t due = startClockMs_ + elapsed;
+  const uint64_t due = DueAt(elapsed);
   return due > nowMs ? static_cast<int64_t>(due - nowMs) : 0;
 }
 
 const MediaFrame* MediaPump::Next(uint64_t nowMs, FrameHead* head) {
-  if (!active_) return nullptr;
-  if (index_ >= media_->frames.size()) {
-    if (!loop_) {
+  for (;;) {
+    if (!active_) return nullptr;
+    if (index_ >= media_->frames.size()) {
+      if (!loop_) {
+        active_ = false;
+        return nullptr;
+      }
+      index_ = 0;
+      ++passes_;
+    }
+    const uint64_t elapsed = Elapsed();
+    if (limitMs_ != 0 && elapsed >= limitMs_) {
       active_ = false;
       return nullptr;
     }
-    index_ = 0;
-    ++passes_;
+    const MediaFrame& frame = media_->frames[index_];
+    if (Skipped(frame, elapsed)) {
+      ++index_;
+      continue;
+    }
+    if (pace_ && nowMs < DueAt(elapsed)) return nullptr;
+    ++index_;
+    head->audio = frame.audio;
+    head->key = !frame.audio && frame.key;
+    head->frameSequence = ++frameSequence_;
+    head->avSequence = frame.audio ? ++audioSequence_ : ++videoSequence_;
+    head->timestamp = TimestampAt(elapsed);
+    head->size = static_cast<uint32_t>(frame.bytes.size());
+    head->videoCodec = FrameVideoCodec(media_->codec);
+    head->audioCodec = kFrameAudioG711A;
+    const uint64_t recordMs = uint64_t{timestampBase_} + startClipMs_ + elapsed;
+    head->absoluteSeconds = recordStartSeconds_ != 0 ? static_cast<uint32_t>(recordStartSeconds_ + recordMs / 1000) : 0;
+    sentAtSpeed_ = true;
+    lastTimestamp_ = head->timestamp;
+    return &frame;
   }
-  const uint64_t elapsed = Elapsed();
-  if (limitMs_ != 0 && elapsed >= limitMs_) {
-    active_ = false;
-    return nullptr;
-  }
-  if (pace_ && nowMs < startClockMs_ + elapsed) return nullptr;
-  const MediaFrame& frame = media_->frames[index_++];
-  head->audio = frame.audio;
-  head->key = !frame.audio && frame.key;
-  head->frameSequence = ++frameSequence_;
-  head->avSequence = frame.audio ? ++audioSequence_ : ++videoSequence_;
-  head->timestamp = static_cast<uint32_t>(timestampBase_ + startClipMs_ + elapsed);
-  head->size = static_cast<uint32_t>(frame.bytes.size());
-  head->videoCodec = FrameVideoCodec(media_->codec);
-  head->audioCodec = kFrameAudioG711A;
-  return &frame;
 }
 
 FrameHead MediaPump::PhantomPicture(uint32_t size) {

@@ -126,7 +126,7 @@ void PieceHead(WireWriter& writer, const FrameHead& head, uint32_t offset, const
 }  // namespace
 
 Bytes BuildFrameInfo(const FrameHead& head, const Bytes& inlineData) {
-  const uint32_t mask = 0x01 | 0x08 | 0x100 | (inlineData.empty() ? 0 : 0x04);
+  const uint32_t mask = 0x01 | 0x08 | 0x100 | (inlineData.empty() ? 0 : 0x04) | (head.absoluteSeconds != 0 ? 0x200 : 0);
   WireWriter writer = Start(kFrameInfoCommand, mask, FrameOptions(head));
   writer.U8(0);
   writer.U16(0);
@@ -139,6 +139,7 @@ Bytes BuildFrameInfo(const FrameHead& head, const Bytes& inlineData) {
   }
   writer.U32(head.avSequence);
   Codecs(writer, head);
+  if (head.absoluteSeconds != 0) writer.U32(head.absoluteSeconds);
   return writer.Finish();
 }
 

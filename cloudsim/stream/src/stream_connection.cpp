@@ -34,6 +34,7 @@ StreamConnection::StreamConnection(StreamServer::State& state, int fd, int id)
     : state_(state),
       fd_(fd),
       id_(id),
+      audioOn_(!state.config.audioOnRequest),
       pump_(state.config.media, state.config.pace, state.config.loop),
       seenOfflineNotices_(state.offlineNotices.load()),
       seenDrops_(state.drops.load()),
@@ -133,6 +134,7 @@ bool StreamConnection::PumpMedia() {
   for (size_t i = 0; i < kFramesPerTurn && !silent_; ++i) {
     const MediaFrame* frame = pump_.Next(ConnectionNowMs(), &head);
     if (!frame) return true;
+    if (frame->audio && !audioOn_) continue;
     // Counted first, so a peer that holds the frame finds it counted.
     ++framesSent_;
     state_.framesSent += 1;

@@ -68,6 +68,7 @@ class StreamConnection {
   bool keyed_ = false;
   bool loggedIn_ = false;
   bool silent_ = false;
+  bool audioOn_;  // the device's audio goes out
   LoginRequest login_;
   const StreamChannel* channel_ = nullptr;
   MediaPump pump_;

@@ -126,6 +126,38 @@ TEST(CloudsimStreamControlTest, ActionsAreRecorded) {
   EXPECT_EQ(recorded.deviceId, kDeviceId);
 }
 
+// As a camera does, the server sends a live stream's audio only while the
+// client has switched the device's audio on.
+TEST(CloudsimStreamControlTest, AudioOnRequestFlowsBetweenTheAudioOnAndOffActions) {
+  cloudsim::stream::StreamServerConfig config = BaseConfig();
+  config.audioOnRequest = true;
+  config.loop = true;
+  config.pace = true;  // nothing queues up ahead of the actions
+  auto server = StartServer(config);
+  auto peer = LoggedIn(*server, 0);
+  const auto audioIn = [&](size_t count) {
+    size_t audio = 0;
+    for (const PeerFrame& frame : peer->Frames(count)) audio += frame.audio ? 1 : 0;
+    return audio;
+  };
+  EXPECT_EQ(audioIn(40), 0u) << "before the audio is switched on";
+  const auto act = [&](uint32_t code) {
+    qznet::ClientActionNofity action;
+    action.mask = 0x01;
+    action.actionCode = code;
+    action.deviceId = WireDeviceId(kDeviceId);
+    action.channel = 1;
+    return peer->SendRecord(action);
+  };
+  ASSERT_TRUE(act(8));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return server->Actions().size() == 1; }));
+  EXPECT_GT(audioIn(80), 0u) << "once it is on";
+  ASSERT_TRUE(act(9));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return server->Actions().size() == 2; }));
+  audioIn(80);  // what was under way
+  EXPECT_EQ(audioIn(40), 0u) << "after it is off again";
+}
+
 TEST(CloudsimStreamControlTest, BroadcastsReachLoggedInConnections) {
   auto server = StartServer(BaseConfig());
   auto peer = LoggedIn(*server, kControlKind);

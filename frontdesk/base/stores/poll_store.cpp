@@ -198,6 +198,20 @@ void PollGroupStore::UnbindFromOneKeyConfig(int groupId) {
   }
 }
 
+void PollGroupStore::BindGroupsToOneKeyCells() {
+  const int windows = std::min(std::max(oneKeyConfig.win_nums, 0), kPollConfigWindows);
+  for (PollGroup& group : groups) {
+    const int id = GetServiceGroupId(GroupNameOf(group));
+    group.state = 0;
+    for (int i = 0; id != 0 && i < windows; ++i) {
+      if (oneKeyConfig.win_map[i] != id) continue;
+      group.state = i + 1;
+      break;
+    }
+  }
+  SaveGroups();
+}
+
 void PollGroupStore::NotifyChannelState(const std::wstring& serial, int value) {
   if (!observer) return;
   for (const PollGroup& group : groups) {

@@ -78,6 +78,10 @@ class PollGroupStore {
   void SaveGroups();
   int GetServiceGroupId(const std::wstring& name) const;
   void UnbindFromOneKeyConfig(int groupId);
+  // Each group's state becomes the cell (from 1) that the one-key
+  // configuration binds it to, 0 for a group it binds to no cell; then
+  // SaveGroups. The saved cell tours are then the one-key tour's.
+  void BindGroupsToOneKeyCells();
   void NotifyChannelState(const std::wstring& serial, int value);
   void NotifyChannelInfo(const std::wstring& serial, int value);
   void NotifyGroupPending(int taskId, const std::wstring& name, int pending);

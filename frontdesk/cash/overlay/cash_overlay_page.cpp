@@ -4,6 +4,7 @@
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/label.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
@@ -193,6 +194,9 @@ void CCashOverlay_AppPage::SetQueryDate(int64_t t) {
   wchar_t date[32];
   std::swprintf(date, 32, L"%4d-%02d-%02d", local.wYear, local.wMonth, local.wDay);
   SetText(L"btnOverlayCustom", date);
+  // The date field opens on the day queried, also after Today or Yesterday.
+  if (auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(Find(L"btnOverlayCustom")))
+    field->SetSelectedDate({local.wYear, local.wMonth, local.wDay});
   if (day.empty()) day = date;
   SetText(L"lbOverlayTimeName", LangFormatText("STRING_FORMAT_CASH_SY", day));
 }
@@ -211,9 +215,14 @@ void CCashOverlay_AppPage::OnDayButtonClick(DirectUICore::TNotifyUI& msg) {
 }
 
 void CCashOverlay_AppPage::OnDateSelect(DirectUICore::TNotifyUI& msg) {
-  const auto* chosen = reinterpret_cast<const LocalSystemTime*>(msg.wParam);
-  if (!chosen) return;
-  SetQueryDate(static_cast<int64_t>(LocalTimeToUnixTime(*chosen)));
+  const auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(msg.sender);
+  if (!field) return;
+  const DirectUICore::UIDate day = field->GetSelectedDate();
+  LocalSystemTime chosen{};
+  chosen.wYear = static_cast<uint16_t>(day.year);
+  chosen.wMonth = static_cast<uint16_t>(day.month);
+  chosen.wDay = static_cast<uint16_t>(day.day);
+  SetQueryDate(static_cast<int64_t>(LocalTimeToUnixTime(chosen)));
   ResetPaging(0, 1);
   RequestStatistics(true);
   QueryOrders();

@@ -6,6 +6,7 @@
 #include <vexor/directui/label.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "inspection/check_list/check_pic_tile.h"
@@ -230,9 +231,10 @@ Node* CWidgetCheckItem::AddItemRow(Node* group, const ExamItemInfo& item, bool h
     }
   }
   if (passFailRow) SetUpChoices(raw, item, rowId, editable);
-  // Taboo items take their negative full marks up to 0 in kind 2 and in
-  // every mixed check.
-  const bool tabooRange = item.itemType == kItemTabooType && (mixed || checkKind == kCheckTaboo);
+  // Taboo items take their negative full marks up to 0, in whatever scored
+  // check they stand: a range from 0 down to negative full marks would
+  // take no value at all.
+  const bool tabooRange = item.itemType == kItemTabooType;
   if (scoreRow) SetUpScoreBox(raw, item, rowId, editable, tabooRange);
 
   std::vector<ExamItemPicture> pictures = item.pictures;
@@ -338,7 +340,8 @@ void CWidgetCheckItem::SetUpScoreBox(Node* row, const ExamItemInfo& item, int ro
   box->SetEnabled(editable);
   if (tabooRange) {
     box->SetAllowedChars(L"-0123456789.");
-    box->SetRange(total, 0);
+    // Full marks sent positive for a taboo item mean the same deduction.
+    box->SetRange(-std::fabs(total), 0);
   }
   box->SetTag(static_cast<uint64_t>(item.itemType));
   box->SetTagAt(1, static_cast<uint64_t>(item.scoreOption));
@@ -362,6 +365,7 @@ void CWidgetCheckItem::SetUpPictures(Node* row, std::vector<ExamItemPicture>& pi
       picture->videoPath = videoPath;
       tile->SetOwnerId(ownerId);
       tile->SetPictureKind(picture->pictureKind);
+      tile->SetShot(picture->channel, picture->takenAt);
       tile->SetHoldsPicture(true);
       tile->SetTag(static_cast<uint64_t>(picture->pictureId));
       tile->SetTagAt(1, static_cast<uint64_t>(picture->pictureTag2));

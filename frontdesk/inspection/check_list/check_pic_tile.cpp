@@ -64,6 +64,8 @@ void CCheckPicTileUI::ResetTile() {
   SetTagAt(1, 0);
   ownerId_ = 0;
   pictureKind_ = 0;
+  channel_ = 0;
+  takenAt_ = 0;
   holdsPicture_ = false;
 }
 

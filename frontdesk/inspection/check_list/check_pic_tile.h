@@ -32,6 +32,13 @@ class CCheckPicTileUI : public CShowPicUI {
   int GetOwnerId() const { return ownerId_; }
   void SetPictureKind(int kind) { pictureKind_ = kind; }
   int GetPictureKind() const { return pictureKind_; }
+  // The snapshot's camera channel and the moment it was taken.
+  void SetShot(int32_t channel, int64_t takenAt) {
+    channel_ = channel;
+    takenAt_ = takenAt;
+  }
+  int32_t GetChannel() const { return channel_; }
+  int64_t GetTakenAt() const { return takenAt_; }
   void SetHoldsPicture(bool on) { holdsPicture_ = on; }
   bool HoldsPicture() const { return holdsPicture_; }
   // Whether the shared loader still has to fetch, or is fetching, the
@@ -41,6 +48,8 @@ class CCheckPicTileUI : public CShowPicUI {
  private:
   int ownerId_ = 0;
   int pictureKind_ = 0;
+  int32_t channel_ = 0;
+  int64_t takenAt_ = 0;
   bool holdsPicture_ = false;
 };
 

@@ -16,6 +16,10 @@ struct ExamItemPicture {
   std::wstring savePath;  // the cache file name when only the address is known
   std::wstring url;
   std::wstring videoPath;
+  // A snapshot's camera channel and the moment it was taken (seconds since
+  // 1970); 0 for an imported file.
+  int32_t channel = 0;
+  int64_t takenAt = 0;
 
   bool HasContent() const { return !localPath.empty() || !url.empty(); }
 };

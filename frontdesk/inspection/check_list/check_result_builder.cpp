@@ -102,6 +102,8 @@ void CollectRowPictures(ResultBuildState& state, const Node* row, ExamResultItem
       item.pictureKind = tile->GetPictureKind();
       picture.pictureOwnerId = tile->GetOwnerId();
       picture.pictureKind = tile->GetPictureKind();
+      picture.channel = tile->GetChannel();
+      picture.takenAt = static_cast<int32_t>(tile->GetTakenAt());
       PutResultText(item.localPath, local);
       PutResultText(picture.localPath, local);
       PutResultText(picture.url, url);

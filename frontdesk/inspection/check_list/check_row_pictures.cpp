@@ -22,6 +22,7 @@ void CWidgetCheckItem::RefreshRowPictures(Node* row, const std::vector<ExamItemP
     tile->SetHoldsPicture(true);
     tile->SetOwnerId(picture->pictureValue1);
     tile->SetPictureKind(picture->pictureKind);
+    tile->SetShot(picture->channel, picture->takenAt);
     tile->SetTag(static_cast<uint64_t>(picture->pictureId));
     if (CControlUI* button = RowControl(row, (L"btnVideoOk" + number).c_str())) {
       button->SetUserData(video);

@@ -236,6 +236,8 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void OnTaskSelected(DirectUICore::TNotifyUI& msg);
   void OnTemplateSelected(DirectUICore::TNotifyUI& msg);
   void OnScoreTyped(DirectUICore::TNotifyUI& msg);
+  // Leaving a score box (or Return in it) writes its score with two decimals.
+  void OnScoreLeft(DirectUICore::TNotifyUI& msg);
   // --- item row buttons, related events and the audit progress
   // (online_check_dlg_rows.cpp), the modify-all menu (_modify.cpp) and the
   // quick searches (_search.cpp). Every changed result, remark and

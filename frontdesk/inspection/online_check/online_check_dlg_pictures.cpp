@@ -117,6 +117,8 @@ void CDlgOnlineCheck::OnCaptureClicked(DirectUICore::TNotifyUI& msg) {
 
   const std::wstring folder = CheckSnapshotFolder();
   const int64_t seconds = vexbase::Clock().WallTimeMs() / 1000;
+  // A recorded frame is of its play time, a live one of now.
+  const int64_t frameTime = playing.emState == em_Playback && playing.llPlayTime > 0 ? playing.llPlayTime : seconds;
   const std::wstring path = folder + SnapshotFileName(SignedInUserId(), seconds);
   const std::string bytes = vexbase::WideToUtf8(path);
   // A cut path would name another file: such a snapshot is not taken.
@@ -124,7 +126,7 @@ void CDlgOnlineCheck::OnCaptureClicked(DirectUICore::TNotifyUI& msg) {
     return ShowNotifyMsg(LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"), GetHWND());
   }
   pendingSnapshotRow_ = static_cast<int>(msg.sender->GetTag());
-  pendingSnapshot_ = CheckPictureFile{path, playing.nDeviceAutoId, playing.nChannelIndex, 0};
+  pendingSnapshot_ = CheckPictureFile{path, playing.nDeviceAutoId, playing.nChannelIndex, 0, frameTime};
   player->GetScreenShot(cell, bytes.c_str(), true);
   snapshotWait_.Begin();
   GetPaintManager().SetTimer(list_, kSnapshotTimer, kSnapshotPeriodMs);

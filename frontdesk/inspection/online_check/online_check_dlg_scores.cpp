@@ -35,6 +35,13 @@ DirectUICore::CControlUI* FindUpwards(DirectUICore::CControlUI* from, const wcha
   return nullptr;
 }
 
+// A score being typed ("3", "3.", "-") keeps its keys: the box is
+// rewritten only when its number had to be moved into the range. Leaving
+// the box (or Return) writes the score with two decimals.
+void KeepScoreInRange(CScoreEditUI* box, float typed, float kept) {
+  if (kept != typed) box->SetText(TwoDecimals(kept));
+}
+
 void UntickCreateEvent(DirectUICore::CControlUI* box) {
   if (auto* create = dynamic_cast<DirectUICore::COptionUI*>(FindUpwards(box, L"BtnCreateEvent"))) {
     create->Selected(false, false);
@@ -106,7 +113,8 @@ void CDlgOnlineCheck::OnScoreTyped(DirectUICore::TNotifyUI& msg) {
     const int itemType = static_cast<int>(box->GetTag());
     // A taboo score is being typed.
     if (text == L"-" && itemType == kItemTabooType) return;
-    float value = ScoreTextValue(text);
+    const float typed = ScoreTextValue(text);
+    float value = typed;
     const float max = box->GetMaxValue();
     if (itemType == kItemTabooType && value < box->GetMinValue()) value = box->GetMinValue();
     if (value >= max) {
@@ -115,7 +123,7 @@ void CDlgOnlineCheck::OnScoreTyped(DirectUICore::TNotifyUI& msg) {
       UntickCreateEvent(box);
       if (DirectUICore::CControlUI* appointee = FindUpwards(box, L"HLayOutAppointee")) appointee->SetVisible(false);
     }
-    box->SetText(TwoDecimals(value));
+    KeepScoreInRange(box, typed, value);
     if (list_) {
       const int row = static_cast<int>(box->GetTagAt(3));
       list_->MarkRowChecked(row);
@@ -126,20 +134,30 @@ void CDlgOnlineCheck::OnScoreTyped(DirectUICore::TNotifyUI& msg) {
   modified_ = true;
 }
 
+void CDlgOnlineCheck::OnScoreLeft(DirectUICore::TNotifyUI& msg) {
+  auto* box = dynamic_cast<CScoreEditUI*>(msg.sender);
+  if (!box) return;
+  const std::wstring text = box->GetText();
+  if (text.empty() || text == L"-") return;
+  const std::wstring shown = TwoDecimals(ScoreTextValue(text));
+  if (shown != text) box->SetText(shown);
+}
+
 void CDlgOnlineCheck::OnMixedScoreTyped(DirectUICore::CControlUI* control) {
   auto* box = dynamic_cast<CScoreEditUI*>(control);
   if (!box) return;
   const std::wstring text = box->GetText();
   const int itemType = static_cast<int>(box->GetTag());
   if (text == L"-" && itemType == kItemTabooType) return;
-  float value = ScoreTextValue(text);
+  const float typed = ScoreTextValue(text);
+  float value = typed;
   const float max = box->GetMaxValue();
   if (itemType == kItemTabooType && box->GetMinValue() >= value) value = box->GetMinValue();
   if (max <= value) {
     value = max;
     UntickCreateEvent(box);
   }
-  box->SetText(TwoDecimals(value));
+  KeepScoreInRange(box, typed, value);
   if (list_) {
     const int row = static_cast<int>(box->GetTagAt(3));
     list_->MarkRowChecked(row);

@@ -29,6 +29,8 @@ SdkExamItemPicture DetailPictureOf(const ExamResultPicture& picture) {
   SdkExamItemPicture out;
   out.nExaminePicId = picture.pictureId;
   out.nDeviceAutoId = picture.pictureKind;
+  out.nChannelId = picture.channel;
+  out.nScreenshotTime = picture.takenAt;
   vexbase::CopyToField(vexbase::FieldText(picture.fileName), out.achFileName, sizeof(out.achFileName));
   vexbase::CopyToField(vexbase::FieldText(picture.url), out.achUrl, sizeof(out.achUrl));
   return out;
@@ -58,6 +60,8 @@ ExamPicture EventPictureOfResult(const ExamResultPicture& picture, int groupInde
   out.nFileSize = picture.fileSize;
   out.nPicId = picture.pictureId;
   out.nDeviceAutoId = picture.pictureKind;
+  out.nChannelId = picture.channel;
+  out.nScreenshotTime = picture.takenAt;
   out.nCarried3 = picture.pictureOwnerId;
   out.nPicNumber = groupIndex;
   return out;

@@ -50,6 +50,7 @@ ExamItemPicture PictureOfUpload(const YunFileRecord& answer) {
   ExamItemPicture picture;
   picture.pictureKind = answer.carried1;
   picture.pictureTag2 = answer.carried2;
+  picture.channel = answer.carried2;
   // The uploaded file is the picture's local copy, so the row counts as
   // downloaded and the check can be sent. Should it have gone meanwhile,
   // the tile fetches the stored address under the file's own name.
@@ -71,11 +72,12 @@ PictureUploadQueue::Queued PictureUploadQueue::QueuePictureUpload(uint32_t row, 
                                                                   int32_t fileSize, uint32_t window) {
   if (vexbase::WideToUtf8(picture.path).size() >= sizeof(YunFileRecord::localPath)) return Queued::kRefused;
   const YunFileRecord record = MakeYunFileRecord(row, picture, fileSize, window);
+  if (uploading_ && waiting_.size() >= kMaxWaiting) return Queued::kFull;
+  if (picture.takenAt != 0) takenAt_[vexbase::FieldText(record.localPath)] = picture.takenAt;
   if (!uploading_) {
     Start(record);
     return Queued::kStarted;
   }
-  if (waiting_.size() >= kMaxWaiting) return Queued::kFull;
   waiting_.push_back(record);
   return Queued::kWaiting;
 }
@@ -103,6 +105,11 @@ PictureUploadQueue::Answer PictureUploadQueue::OnPictureUploaded(const YunFileRe
   if (answer.url[0] != '\0') {
     result.outcome = Outcome::kStored;
     result.picture = PictureOfUpload(answer);
+    const auto taken = takenAt_.find(vexbase::FieldText(answer.localPath));
+    if (taken != takenAt_.end()) {
+      result.picture.takenAt = taken->second;
+      takenAt_.erase(taken);
+    }
   } else {
     result.outcome = Outcome::kFailed;
   }
@@ -112,6 +119,7 @@ PictureUploadQueue::Answer PictureUploadQueue::OnPictureUploaded(const YunFileRe
 
 void PictureUploadQueue::Reset() {
   waiting_.clear();
+  takenAt_.clear();
   if (uploading_ && hooks_.stopWatchdog) hooks_.stopWatchdog();
   uploading_ = false;
 }

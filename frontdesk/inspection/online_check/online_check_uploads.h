@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "inspection/check_list/check_records.h"
@@ -15,12 +16,14 @@
 namespace inspection {
 
 // A picture to add to an item: its local file and, for a snapshot, the
-// camera it came from; the group id is used by the collection dialog only.
+// camera it came from and when it was taken (seconds since 1970); the
+// group id is used by the collection dialog only.
 struct CheckPictureFile {
   std::wstring path;
   int32_t deviceAutoId = 0;
   int32_t channel = 0;
   int32_t groupId = 0;
+  int64_t takenAt = 0;
 };
 
 // The upload request and its answer, byte for byte the business layer's
@@ -42,8 +45,8 @@ static_assert(sizeof(YunFileRecord) == 1300);
 // character boundary.
 YunFileRecord MakeYunFileRecord(uint32_t row, const CheckPictureFile& picture, int32_t fileSize, uint32_t window);
 // The row picture of a stored upload: the uploaded file as its local copy
-// (none when the file is gone), the address, and the file's name to fetch
-// the address under.
+// (none when the file is gone), the address, the file's name to fetch the
+// address under, and the snapshot's camera.
 ExamItemPicture PictureOfUpload(const YunFileRecord& answer);
 
 class PictureUploadQueue {
@@ -97,6 +100,9 @@ class PictureUploadQueue {
 
   Hooks hooks_;
   std::deque<YunFileRecord> waiting_;
+  // When each queued snapshot was taken, by its local path (the upload
+  // record has no room for it).
+  std::map<std::string, int64_t> takenAt_;
   bool uploading_ = false;
 };
 

@@ -14,8 +14,8 @@ namespace inspection {
 struct ExamResultPicture {
   int64_t pictureId = 0;  // the tile's tag when the picture has an address
   int32_t pictureOwnerId = 0;
-  int32_t reservedA = 0;
-  int32_t reservedB = 0;
+  int32_t channel = 0;  // a snapshot's camera channel
+  int32_t takenAt = 0;  // when a snapshot was taken, seconds since 1970
   int32_t pictureKind = 0;
   int32_t fileSize = 0;
   char fileName[64] = {};

@@ -1,6 +1,7 @@
 // The check list's rows built from record tables, classic and mixed: the
 // row tree, the tags the other operations read back, the badges, the
 // pictures and the score box's limits, and names shown as written.
+#include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
 
@@ -181,6 +182,27 @@ TEST_F(FrontdeskCheckListRowsTest, ATabooScoreBoxTakesOnlyTypedScoresInItsRange)
   // A plain item of the same check keeps 0 to its full marks, digits only.
   TypeScore(rows[1], L"-15");
   EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"1");
+}
+
+// A taboo item takes its deduction whatever scored check holds it, and
+// full marks the service wrote positive mean the same deduction: a box
+// ranging from 0 down to negative full marks would take no value at all.
+TEST_F(FrontdeskCheckListRowsTest, ATabooItemOfAnyScoredCheckTakesItsDeduction) {
+  const struct {
+    int kind;
+    const wchar_t* fullMarks;
+  } cases[] = {{inspection::kCheckScored, L"-5.00"}, {inspection::kCheckScored, L"5.00"}, {inspection::kCheckTaboo, L"5.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", full marks " << vexbase::WideToUtf8(c.fullMarks));
+    const std::vector<Node*> rows =
+        Fill(c.kind, {{CheckGroup(52, L"t"), {ScoredItem(511, L"t-1", L"", c.fullMarks, inspection::kItemTabooType)}}});
+    auto* box = inspection::RowControl<inspection::CScoreEditUI>(rows[0], L"EditExamScore");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->GetMinValue(), -5.0f);
+    EXPECT_FLOAT_EQ(box->GetMaxValue(), 0.0f);
+    TypeScore(rows[0], L"-3");
+    EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"-3");
+  }
 }
 
 TEST_F(FrontdeskCheckListRowsTest, TheEventAreaFollowsTheEventMode) {

@@ -192,6 +192,17 @@ TEST_F(FrontdeskLoginDlgTest, TheRepeatLoginTipAndTheNetworkCheck) {
   EXPECT_EQ(TipText(), L"");
 }
 
+TEST_F(FrontdeskLoginDlgTest, ARefusedLoginsReasonOutlastsTheNetworkCheck) {
+  ASSERT_NE(Open(), nullptr);
+  Fail(12, 3, 0);
+  ui().Advance(5000);
+  ui().Advance(5000);
+  EXPECT_EQ(TipText(), L"password entry error, residual number 3") << "the network is up";
+  RECT rc{};
+  GetWindowRect(Dialog(), &rc);
+  EXPECT_EQ(rc.bottom - rc.top, 350);
+}
+
 TEST_F(FrontdeskLoginDlgTest, AnAdminAccountIsWarnedUntilTheBoxIsTicked) {
   ASSERT_NE(Open(), nullptr);
   std::strcpy(hub().login().userInfo.achUserName, "Admin");

@@ -152,6 +152,16 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs) {
   return condition();
 }
 
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
 std::string Rect::Text() const {
   return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
          std::to_string(bottom) + " (" + std::to_string(Width()) + "x" + std::to_string(Height()) + ")";
@@ -852,6 +862,27 @@ bool Session::Taken(const std::function<void()>& input, const std::function<bool
 
 bool Session::ClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, false); }
 
+bool Session::OpenTreePath(const std::vector<std::string>& path) {
+  for (size_t level = 0; level + 1 < path.size(); ++level) {
+    const std::string& below = path[level + 1];
+    if (probe_.FindText(below)) continue;
+    if (level == 0) {
+      if (!ClickLastRowStartingWith(path[0], 30000)) {
+        problem_ = "the chain's group " + path[0] + " is not in the device tree";
+        return false;
+      }
+    } else if (!ClickText(path[level])) {
+      problem_ = path[level] + " is not shown";
+      return false;
+    }
+    if (!WaitUntil([&] { return probe_.FindText(below).has_value(); }, 10000)) {
+      problem_ = "the rows below " + path[level] + " did not show";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Session::DoubleClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, true); }
 
 bool Session::ClickTextTimes(const std::string& text, int waitMs, bool twice) {
@@ -960,6 +991,28 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
     }
   }
   return false;
+}
+
+bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("Demo Fresh Markets", waitMs); }
+
+bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
+  return probe_.FindText(firstRegion).has_value() || OpenChainGroup();
+}
+
+bool Session::ClickLastRowStartingWith(const std::string& start, int waitMs) {
+  std::vector<Control> rows;
+  const bool shown = WaitUntil(
+      [&] {
+        rows.clear();
+        for (const Control& control : probe_.Controls("CMainWnd")) {
+          if (control.visible && control.text.rfind(start, 0) == 0) rows.push_back(control);
+        }
+        return !rows.empty();
+      },
+      waitMs);
+  if (!shown) return false;
+  screen_.Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+  return true;
 }
 
 std::vector<Control> Session::VideoCells() {

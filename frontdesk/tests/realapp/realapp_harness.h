@@ -42,6 +42,10 @@ namespace realapp {
 // condition is tried once more at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int waitMs);
 
+// What a shell command line (its arguments are the test's own) writes to
+// its standard output.
+std::string CommandOutput(const std::string& command);
+
 struct Rect {
   int left = 0;
   int top = 0;
@@ -321,6 +325,12 @@ class Session {
   // (tree rows, list rows), waited for up to waitMs.
   bool ClickText(const std::string& text, int waitMs = 30000);
   bool DoubleClickText(const std::string& text, int waitMs = 30000);
+  // Opens the device tree along `path`: the chain's group (the tree shows
+  // it twice at the top, its root row and the group: the second row opens
+  // the regions), then each group below by a click, each level waited for
+  // and a level already open left open; false (Problem() says which) when
+  // a level did not show.
+  bool OpenTreePath(const std::vector<std::string>& path);
   // Clicks the control (unless `click` is false), waits until it holds the
   // keyboard focus, selects its text (Ctrl+A), deletes it and types the
   // text key by key, each character seen in the field before the next;
@@ -331,14 +341,28 @@ class Session {
   // account the field shows. False (Problem() says why) when a step was not
   // taken.
   bool SubmitLogin(const std::string& account, const std::string& password);
-  // Why the last TypeInto, SubmitLogin or PickSplit failed.
+  // Why the last TypeInto, SubmitLogin, PickSplit or OpenTreePath failed.
   const std::string& Problem() const { return problem_; }
   // Clicks `button` until `shown` (a control it opens: a menu item) is
   // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
+  // Opens the device tree's chain below its root, as a user does, unless
+  // `firstRegion` (a row below it) shows already: once the device list has
+  // loaded, the chain's group shows twice at the top (the tree's root row
+  // and the group itself) and a click on the second opens the regions.
+  // False when the chain's rows did not come.
+  bool OpenTheChainInTheTree(const std::string& firstRegion);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
+  // Opens the chain's group in the device tree, which shows twice at its
+  // top once the device list has loaded (the tree's root row and the group
+  // itself): a click on the second row shows the regions. False when the
+  // rows did not come.
+  bool OpenChainGroup(int waitMs = 30000);
+  // Clicks the last visible row of the main window whose text starts with
+  // `start`, once one shows within waitMs; false when none came.
+  bool ClickLastRowStartingWith(const std::string& start, int waitMs);
   // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the
   // split button's menu; false (Problem() says why) when the menu or item
   // did not show.

@@ -1,6 +1,5 @@
 #pragma once
-// Steps of the device tree and small tools that several real-program
-// tests share.
+// Steps of the device tree that several real-program tests share.
 #include <string>
 
 #include "realapp_harness.h"
@@ -18,8 +17,5 @@ bool OpenDemoStore(Session& session, const char* region, const char* city, const
 // starting with `channel`, which plays it in the selected cell.
 bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
                     std::string* problem);
-
-// The standard output of a shell command line (its arguments are ours).
-std::string CommandOutput(const std::string& command);
 
 }  // namespace realapp

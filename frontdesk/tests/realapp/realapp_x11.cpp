@@ -2,6 +2,7 @@
 // window. Built apart from the other sources (no unity batch): Xlib's
 // macros (None, Status, Success ...) would break the test headers.
 #include "realapp_harness.h"
+#include "realapp_x11_handle.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -131,18 +132,7 @@ uint32_t Screen::TopWindowAt(int x, int y) {
   if (!XTranslateCoordinates(display, root, root, x, y, &childX, &childY, &child) || child == 0) return 0;
   const Atom property = XInternAtom(display, "_VEXOR_HWND", True);
   if (property == None) return 0;
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  uint32_t value = 0;
-  if (XGetWindowProperty(display, child, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                         &data) == Success &&
-      data && format == 32 && items == 1) {
-    value = static_cast<uint32_t>(*reinterpret_cast<unsigned long*>(data));
-  }
-  if (data) XFree(data);
-  return value;
+  return VexorHandleOf(display, child, property);
 }
 
 Image Screen::Grab(const Rect& wanted) {

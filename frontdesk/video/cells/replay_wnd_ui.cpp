@@ -440,17 +440,9 @@ void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
 bool CReplayWndUI::LeftForGood() const {
   POINT cursor{};
   GetCursorPos(&cursor);
-  if (!CursorInside(cursor)) return true;
-  auto inside = [&](const RECT& rc) {
-    return cursor.x >= rc.left && cursor.x < rc.right && cursor.y >= rc.top && cursor.y < rc.bottom;
-  };
-  if (auto* label = dynamic_cast<DirectUICore::CControlWndUI*>(nameWnd_)) {
-    RECT rc{};
-    if (label->GetHWND() && GetWindowRect(label->GetHWND(), &rc) && inside(rc)) return true;
-  }
-  if (RECT rc{}; CDlgTodayFlow::Shown(flowWnd_.get()) && GetWindowRect(flowWnd_->GetHWND(), &rc) && inside(rc))
-    return true;
-  return receiptWnd_ && receiptWnd_->IsShown() && inside(receiptWnd_->ScreenRect());
+  if (!CursorInside(cursor) || PointOnCellTool(nameWnd_, cursor)) return true;
+  if (flowWnd_ && PointOnShownWindow(flowWnd_->GetHWND(), cursor)) return true;
+  return receiptWnd_ && PointOnShownWindow(receiptWnd_->GetHWND(), cursor);
 }
 
 void CReplayWndUI::OnDoubleClick() {

@@ -76,6 +76,16 @@ POINT CellPointOf(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
+bool PointOnShownWindow(HWND window, POINT screen) {
+  RECT rc{};
+  return window && IsWindowVisible(window) && GetWindowRect(window, &rc) && PtInRect(&rc, screen);
+}
+
+bool PointOnCellTool(DirectUICore::CControlUI* tool, POINT screen) {
+  auto* native = dynamic_cast<DirectUICore::CControlWndUI*>(tool);
+  return native && PointOnShownWindow(native->GetHWND(), screen);
+}
+
 bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record) {
   constexpr int kAudioFunction = 5;
   HubletQzSdk* player = GetQzSdkPtr();

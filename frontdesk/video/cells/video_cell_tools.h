@@ -50,6 +50,10 @@ std::wstring CellClockText(int seconds);
 // rate, for a live window only); false for any other item.
 bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record);
 POINT CellPointOf(LPARAM lParam);
+// Whether a screen point lies on a shown window, or on the shown native
+// window of a cell's tool (a control owning a native window).
+bool PointOnShownWindow(HWND window, POINT screen);
+bool PointOnCellTool(DirectUICore::CControlUI* tool, POINT screen);
 // The monitor items: show the cell on monitor N ("menu_monitor", a free
 // entry), replace the cell shown there ("menu_change_screen") or free it
 // ("menu_close_screen"); `moveToMonitor` lifts the cell. False for any

@@ -112,6 +112,31 @@ bool CVideoWndUI::CursorInside(POINT screen) const {
   return screen.x >= rc.left && screen.x < rc.right && screen.y >= rc.top && screen.y < rc.bottom;
 }
 
+bool CVideoWndUI::LeftForGood(POINT cursor) const {
+  if (!CursorInside(cursor) || PointOnCellTool(nameWnd_, cursor)) return true;
+  if (flowDlg_ && PointOnShownWindow(flowDlg_->GetHWND(), cursor)) return true;
+  return cashDlg_ && PointOnShownWindow(cashDlg_->GetHWND(), cursor);
+}
+
+// The pointer went over the cell's own tool windows (they lie over the
+// video) or away: the close button stays for a click while the pointer is
+// still over the cell.
+void CVideoWndUI::OnMouseLeave() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (PointOnCellTool(shortcutWnd_, cursor)) {
+    ShowTool(closeWnd_, false);
+  } else {
+    ShowTool(shortcutWnd_, false);
+  }
+  if (LeftForGood(cursor)) {
+    ShowTool(speedWnd_, false);
+    ShowTool(closeWnd_, false);
+    ShowTool(collectionWnd_, false);
+  }
+  tracking_ = 0;
+}
+
 void CVideoWndUI::NotifyPage(const wchar_t* type) {
   if (GetManager()) GetManager()->SendNotify(this, type);
 }
@@ -539,13 +564,7 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_MOUSELEAVE:
-      ShowTool(shortcutWnd_, false);
-      ShowTool(speedWnd_, false);
-      ShowTool(closeWnd_, false);
-      ShowTool(collectionWnd_, false);
-      tracking_ = 0;
-      break;
+    case WM_MOUSELEAVE: OnMouseLeave(); break;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
       if (wParam == VK_SPACE && PlayRecord().hWnd != 0 && CellMainWindow())

@@ -89,6 +89,10 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
  private:
   PlayWndInfo PlayRecord() const;
   bool CursorInside(POINT screen) const;
+  // The cursor left the cell, or went over its name label or one of its
+  // overlays (which lie over the video).
+  bool LeftForGood(POINT cursor) const;
+  void OnMouseLeave();
   void NotifyPage(const wchar_t* type);
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
   void OnLButtonDown(LPARAM lParam);

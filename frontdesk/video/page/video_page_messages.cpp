@@ -73,6 +73,17 @@ std::u16string MsgGroupName(WPARAM wParam) {
   return text ? std::u16string(text) : std::u16string();
 }
 
+// A player that a tour step left behind in a window that tours on (parked
+// at the step, or stopped once the next camera runs): the cell shows the
+// tour's current camera, not the stopped one's end.
+bool MsgLeftBehindByATour(const PlayWndInfo& stopped) {
+  const PlayWndInfo now = MsgRecordOfWindow(VexHandleFromValue(stopped.hWnd));
+  if (now.emState != em_GroupTour && now.emState != em_RotateTour) return false;
+  return vexbase::FieldText(now.achDeviceSn) != vexbase::FieldText(stopped.achDeviceSn) ||
+         vexbase::FieldText(now.achDeviceId) != vexbase::FieldText(stopped.achDeviceId) ||
+         now.dwIndex != stopped.dwIndex;
+}
+
 }  // namespace
 
 bool PostMyListGroupMessage(HWND target, UINT message, const std::u16string& groupName) {
@@ -115,8 +126,13 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
     case 3:
       KillTimer(window, kCellStallTimer);
       KillTimer(window, kCellHideTipTimer);
-      // A picture that came before this report keeps the cell as shown.
-      if (record.nPosition != 0 && cell->playStateCode == 8) return;
+      // A picture that came before this report keeps the cell as shown; so
+      // does a tour step's previous camera, until the next one's first
+      // picture replaces it.
+      if (cell->playStateCode == 8 && (record.nPosition != 0 || record.emState == em_GroupTour ||
+                                       record.emState == em_RotateTour)) {
+        return;
+      }
       cell->StartLoading();
       break;
     case 5:
@@ -235,7 +251,7 @@ LRESULT CVideoPage::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool&) {
   const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
   if (!record) return 0;
   const int code = lParam == 1 ? 4 : lParam == 2 ? 0 : lParam == 3 ? 10 : 2;
-  ShowCellStateOfRecord(wParam, code);
+  if (!MsgLeftBehindByATour(*record)) ShowCellStateOfRecord(wParam, code);
   const HWND window = VexHandleFromValue(record->hWnd);
   if (window && window == VideoPlayController::GetInstance()->GetSelectedWnd() && m_pRoot) {
     MsgShowTool(m_pRoot->FindSubControl(L"BtnVideoRate"), true);
@@ -348,6 +364,8 @@ LRESULT CVideoPage::OnTourPageLayout(WPARAM wParam, LPARAM lParam, bool& handled
     tours->oneKeyConfig = config;
   }
   SetLayout(config.win_width, config.win_height);
+  // The cells restart the tours the configuration binds to them.
+  tours->BindGroupsToOneKeyCells();
   VideoPlayController::GetInstance()->QueueCommand({kVideoCmdRestoreTours, nullptr, 0});
   return 0;
 }

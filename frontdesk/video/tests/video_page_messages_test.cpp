@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "base/stores/device_file.h"
 #include "base/stores/device_item.h"
@@ -346,6 +347,75 @@ TEST_F(FrontdeskVideoPageMessagesTest, TheTourPageLayoutSetsTheGridOrFillsTheOne
   EXPECT_EQ(config.win_map[2], 0);
   EXPECT_EQ(controller->gridRows, 5);
   EXPECT_EQ(VisibleCells(), 25);
+}
+
+TEST_F(FrontdeskVideoPageMessagesTest, TheOneKeyLayoutBindsTheConfiguredGroupsToTheirCells) {
+  Page();
+  PollGroupStore* store = PollGroupStore::GetInstance();
+  store->groups.clear();
+  const std::pair<int, const char*> service[] = {{7, "Doors"}, {9, "Tills"}, {11, "Yard"}};
+  for (const auto& [id, name] : service) {
+    PollGroupInfo info{};
+    info.group_id = id;
+    std::strcpy(info.group_name, name);
+    hub().device().pollGroups.push_back(info);
+    PollGroup group;
+    WideToField(vexbase::Utf8ToWide(name), group.name);
+    group.state = 5;  // a cell of an earlier tour
+    store->groups.push_back(group);
+  }
+  SdkPollConfigInfo config{};
+  config.win_nums = 4;
+  config.win_width = 2;
+  config.win_height = 2;
+  config.win_map[0] = 9;
+  config.win_map[3] = 7;
+  config.map_count = 2;
+  store->oneKeyConfig = config;
+  Send(WM_UI_VIDEO_PAGE_LAYOUT, 0, 0);
+  EXPECT_EQ(store->groups[0].state, 4) << "Doors tours in cell 4";
+  EXPECT_EQ(store->groups[1].state, 1) << "Tills in cell 1";
+  EXPECT_EQ(store->groups[2].state, 0) << "Yard is bound to no cell";
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 2);
+  store->groups.clear();
+}
+
+TEST_F(FrontdeskVideoPageMessagesTest, AStopBehindATourStepLeavesTheCellShowingTheTourButATourThatEndsClearsIt) {
+  Page();
+  // The window tours on with its next camera; the step's outgoing player
+  // (another camera, or the same one parked at the previous index) stops.
+  PlayWndInfo& touring = Occupy(0, em_GroupTour, "SN-NEXT");
+  touring.dwIndex = 1;
+  Cell(0)->ShowStream();
+  PlayWndInfo parked = touring;
+  parked.dwIndex = 0;
+  PlayWndInfo other = touring;
+  vexbase::CopyToField(std::string("SN-LAST"), other.achDeviceSn, sizeof(other.achDeviceSn));
+  for (PlayWndInfo* stopped : {&parked, &other}) {
+    Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(stopped), 0);
+    EXPECT_EQ(Cell(0)->playStateCode, 8) << "the cell still shows the tour's camera";
+  }
+  // The tour's own camera stops: the cell says so.
+  PlayWndInfo current = touring;
+  Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&current), 0);
+  EXPECT_NE(Cell(0)->playStateCode, 8);
+  // The window left the tour: a late stop of its last player clears it too.
+  Cell(0)->ShowStream();
+  hub().qzsdk().playStates.erase(Window(0));
+  Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&other), 0);
+  EXPECT_NE(Cell(0)->playStateCode, 8);
+}
+
+TEST_F(FrontdeskVideoPageMessagesTest, ATourStepsNextPlayerKeepsThePreviousPictureUntilItsOwnComes) {
+  Page();
+  Occupy(0, em_GroupTour, "SN-NEXT");
+  Cell(0)->ShowStream();
+  Send(WM_UI_PLAY_STARTED, VexHandleValue(Window(0)));
+  EXPECT_EQ(Cell(0)->playStateCode, 8) << "no loading look over the tour's picture";
+  Occupy(1, em_RVC, "SN-LIVE");
+  Cell(1)->ShowStream();
+  Send(WM_UI_PLAY_STARTED, VexHandleValue(Window(1)));
+  EXPECT_NE(Cell(1)->playStateCode, 8) << "a live cell's new stream loads";
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, TheLastRunReopensLiveRecordsInTheirCellsAndNeverAPlaybackRecordAsLive) {

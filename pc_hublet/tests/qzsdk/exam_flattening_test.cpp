@@ -54,6 +54,7 @@ SdkExamItemPicture Picture(int64_t examinePicId, const char* name, const std::st
   picture.nExaminePicId = examinePicId;
   picture.nDeviceAutoId = 7003;
   picture.nChannelId = 2;
+  picture.nScreenshotTime = 1797500000;  // when the snapshot was taken
   std::strcpy(picture.achFileName, name);
   std::strncpy(picture.achUrl, address.c_str(), sizeof(picture.achUrl) - 1);
   return picture;
@@ -123,6 +124,7 @@ TEST_F(ExamFlattening, PicturesWithAnAddressBecomeGoldenRecordsAndALocalFileHasN
                             .Long(8, 55)
                             .Int(16, 7003)
                             .Int(20, 2)
+                            .Int(28, 1797500000)
                             .Int(32, 0)
                             .Text(36, "a.jpg")
                             .Text(296, "https://files.example/a.jpg")
@@ -133,6 +135,7 @@ TEST_F(ExamFlattening, PicturesWithAnAddressBecomeGoldenRecordsAndALocalFileHasN
                            .Int(0, 10020)
                            .Int(16, 7003)
                            .Int(20, 2)
+                           .Int(28, 1797500000)
                            .Int(32, 1)
                            .Text(36, "b.jpg")
                            .Text(296, "/home/u/shot.jpg");

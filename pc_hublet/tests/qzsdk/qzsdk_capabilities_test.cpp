@@ -41,16 +41,35 @@ class Capabilities : public ::testing::Test {
   playerbed::PlayerBed bed_;
 };
 
+// A live window's PTZ and sound are its device's: the stream's key the
+// window plays is not the device id the answer carries.
 TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesCapabilitiesByTheDevicesAutoId) {
-  PlayWndInfo window = playertest::Window(kCapWnd, "sn-7", "c3RyZWFtLWtleQ==");
-  window.nDeviceAutoId = 7;
-  bed_.AddPlaying(window);
-  SdkDeviceFunctionInfo other = Capability(8, "cam-8", true, false);
-  Answer(0, 0, &other);
-  EXPECT_EQ(bed_.module().CheckDeviceFunction(4, WindowHandle(kCapWnd)), 0) << "another device's functions";
-  SdkDeviceFunctionInfo own = Capability(7, "cam-7", true, false);
-  Answer(0, 0, &own);
-  EXPECT_EQ(bed_.module().CheckDeviceFunction(4, WindowHandle(kCapWnd)), 1);
+  const struct {
+    int function;
+    size_t slot;
+  } rows[] = {{4, kPtzSlot}, {5, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.function);
+    playerbed::PlayerBed bed;
+    PlayWndInfo window = playertest::Window(kCapWnd, "sn-7", "c3RyZWFtLWtleQ==");
+    window.nDeviceAutoId = 7;
+    bed.AddPlaying(window);
+    const auto answer = [&](SdkDeviceFunctionInfo record) {
+      SdkResult result{};
+      bed.module().OnEvent(SDKMSG_GET_DEVICE_FUNCTION_USER, &result, &record);
+      bed.loop().Pump();
+    };
+    SdkDeviceFunctionInfo other = Capability(8, "cam-8", false, false);
+    other.anFunction[row.slot] = row.function;
+    answer(other);
+    EXPECT_EQ(bed.module().CheckDeviceFunction(row.function, WindowHandle(kCapWnd)), 0) << "another device's functions";
+    SdkDeviceFunctionInfo own = Capability(7, "cam-7", false, false);
+    answer(own);
+    EXPECT_EQ(bed.module().CheckDeviceFunction(row.function, WindowHandle(kCapWnd)), 0) << "a device without it";
+    own.anFunction[row.slot] = row.function;
+    answer(own);
+    EXPECT_EQ(bed.module().CheckDeviceFunction(row.function, WindowHandle(kCapWnd)), 1);
+  }
 }
 
 TEST_F(Capabilities, AnswersAreCachedUpToAHundredAndADevicesNewAnswerReplacesItsRecord) {

@@ -125,6 +125,24 @@ TEST_F(QzSdkStopTest, StopOtherWndPlayersStopsConfirmedStreamsOfOtherDevicesAndN
   EXPECT_EQ(bed_.relay().Of(WM_HUB_PLAY_WINDOW_INFO).size(), 1u) << "nothing more to stop, nothing told";
 }
 
+TEST_F(QzSdkStopTest, StopOtherWndPlayersKeepsThePicturesWhileATourStepWaitsForItsToken) {
+  CTourPlayLists& tours = module().TourLists();
+  tours.AddPollPlay(playertest::Window(kStopWnd, "shown", "ds", em_GroupTour));
+  tours.StopOtherPollPlays(playertest::Window(kStopWnd, "shown", "ds"));  // confirms it
+  // The step's fresh record: the window, its tour state, no stream yet.
+  PlayWndInfo waiting{};
+  waiting.hWnd = kStopWnd;
+  waiting.emState = em_GroupTour;
+  module().Registry().AddPlayWnd(waiting);
+  bed_.relay().Clear();
+  bed_.native().ClearCalls();
+
+  EXPECT_EQ(module().StopOtherWndPlayers(WindowHandle(kStopWnd), true), 0);
+  EXPECT_TRUE(bed_.native().CallsOf("stopPlay").empty()) << "the picture stays until the new player runs";
+  EXPECT_TRUE(bed_.relay().Of(WM_HUB_PLAY_STOPPED).empty());
+  EXPECT_TRUE(tours.HasPollPlay(playertest::Window(kStopWnd, "shown", "ds")));
+}
+
 TEST_F(QzSdkStopTest, ReStartPlayOnAWindowThatIsNotLiveStopsNothing) {
   PlayWndInfo playback = playertest::Window(kStopWnd, "back", "db", em_Playback);
   playback.llPlayTime = 1700000000;

@@ -70,8 +70,13 @@ class NullOutput final : public BufferedOutput {
     std::lock_guard<std::mutex> guard(mutex_);
     PlayUpToNow();
     if (!buffer_.WriteAt(offset, data, length)) return false;
-    if (tap_) tap_->NoteWrite();
+    if (tap_) tap_->NoteWrite(data != nullptr);
     return true;
+  }
+
+  void SetAttenuation(int32_t hundredthsDb) override {
+    BufferedOutput::SetAttenuation(hundredthsDb);
+    if (tap_) tap_->NoteAttenuation(hundredthsDb);
   }
 
   uint64_t PlayedBytes() override {

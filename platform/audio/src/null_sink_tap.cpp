@@ -12,6 +12,16 @@ uint32_t NullSinkTap::Writes() {
   return writes_;
 }
 
+uint32_t NullSinkTap::SoundWrites() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return soundWrites_;
+}
+
+int32_t NullSinkTap::LastAttenuation() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return lastAttenuation_;
+}
+
 uint32_t NullSinkTap::Notifications() {
   std::lock_guard<std::mutex> guard(mutex_);
   return notifications_;
@@ -38,13 +48,20 @@ bool NullSinkTap::RefuseOpen() {
 }
 
 void NullSinkTap::NoteConsumed(const uint8_t* data, size_t length) {
+  if (!keepConsumed_) return;
   std::lock_guard<std::mutex> guard(mutex_);
   consumed_.insert(consumed_.end(), data, data + length);
 }
 
-void NullSinkTap::NoteWrite() {
+void NullSinkTap::NoteWrite(bool sound) {
   std::lock_guard<std::mutex> guard(mutex_);
   ++writes_;
+  if (sound) ++soundWrites_;
+}
+
+void NullSinkTap::NoteAttenuation(int32_t hundredthsDb) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  lastAttenuation_ = hundredthsDb;
 }
 
 void NullSinkTap::NoteNotification() {

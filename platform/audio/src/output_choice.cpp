@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "vexor/audio/audio_output.h"
 
@@ -13,6 +14,7 @@ struct Choice {
   OutputKind selected = OutputKind::FromEnvironment;
   OutputKind preferred = OutputKind::Null;
   OutputFactory factory;
+  std::shared_ptr<NullSinkTap> nullSinkTap;
 };
 
 Choice& ProcessChoice() {
@@ -55,21 +57,43 @@ void SetAudioOutputFactory(OutputFactory factory) {
   choice.factory = std::move(factory);
 }
 
+void SetProcessNullSinkTap(std::shared_ptr<NullSinkTap> tap) {
+  Choice& choice = ProcessChoice();
+  std::lock_guard<std::mutex> guard(choice.mutex);
+  choice.nullSinkTap = std::move(tap);
+}
+
 std::unique_ptr<AudioOutput> CreateAudioOutput() {
   OutputFactory factory;
+  std::shared_ptr<NullSinkTap> tap;
   {
     Choice& choice = ProcessChoice();
     std::lock_guard<std::mutex> guard(choice.mutex);
     factory = choice.factory;
+    tap = choice.nullSinkTap;
   }
   if (factory) return factory();
   switch (SelectedAudioOutput()) {
     case OutputKind::Sdl:
       return CreateSdlOutput();
     case OutputKind::Desktop:
-      return CreateDesktopOutput();
+      return CreateDesktopOutput(std::move(tap));
     default:
-      return CreateNullOutput();
+      return CreateNullOutput(std::move(tap));
+  }
+}
+
+std::string DescribeAudioOutput() {
+  const bool named = std::getenv("VEXOR_AUDIO_OUTPUT") != nullptr;
+  const char* why = named ? " (VEXOR_AUDIO_OUTPUT)" : "";
+  switch (SelectedAudioOutput()) {
+    case OutputKind::Sdl:
+      return std::string("SDL2 audio device") + why;
+    case OutputKind::Desktop:
+      return DesktopHasAudioDevice() ? std::string("SDL2 audio device of the desktop") + why
+                                     : std::string("null sink (the desktop has no audio device: sound plays silently)") + why;
+    default:
+      return std::string("null sink (sound plays silently)") + why;
   }
 }
 

@@ -1,11 +1,13 @@
 #include "vexor/directui/calendar.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "attributes.h"
 #include "state_marks.h"
 #include "vexor/directui/dropdown.h"
+#include "vexor/base/clock.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/gfx/text_format.h"
 
@@ -23,6 +25,14 @@ int Compare(const UIDate& a, const UIDate& b) {
 }
 
 const wchar_t* const kWeekdays[] = {L"Su", L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa"};
+
+// The title row's columns: year back, month back, the month over three
+// columns, month forward, year forward.
+constexpr int kYearBackColumn = 0;
+constexpr int kMonthBackColumn = 1;
+constexpr int kMonthForwardColumn = 5;
+constexpr int kYearForwardColumn = 6;
+constexpr size_t kTypedDateMaxLength = 10;  // "YYYY-MM-DD"
 
 constexpr DWORD kCalendarFieldBorder = 0xFFD0D6E0;
 constexpr int kCalendarFieldPadding = 6;
@@ -52,7 +62,8 @@ void PaintCalendarMark(vexgfx::DrawContext& dc, const RECT& box, bool enabled) {
 }  // namespace
 
 CCalendarUI::CCalendarUI() {
-  shown_ = UIDate{2000, 1, 1};
+  const UIDate today = Today();
+  shown_ = UIDate{today.year, today.month, 1};
   bkColor_ = 0xFFFFFFFF;
 }
 
@@ -67,6 +78,35 @@ int CCalendarUI::DaysInMonth(int year, int month) {
   if (month < 1 || month > 12) return 0;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : days[month - 1];
+}
+
+UIDate CCalendarUI::Today() {
+  const time_t now = static_cast<time_t>(vexbase::Clock().WallTimeMs() / 1000);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return UIDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+UIDate CCalendarUI::ParseDate(const UIString& text) {
+  int parts[3] = {0, 0, 0};
+  int digits[3] = {0, 0, 0};
+  int part = 0;
+  const bool separated = text.find_first_of(L"-/") != UIString::npos;
+  for (wchar_t ch : text) {
+    if (ch == L'-' || ch == L'/') {
+      if (!separated || ++part > 2) return {};
+      continue;
+    }
+    if (ch < L'0' || ch > L'9') return {};
+    // Without separators the digits run 4, 2, 2.
+    if (!separated && digits[part] == (part == 0 ? 4 : 2)) ++part;
+    if (part > 2 || ++digits[part] > (part == 0 ? 4 : 2)) return {};
+    parts[part] = parts[part] * 10 + (ch - L'0');
+  }
+  if (part != 2 || digits[0] != 4 || digits[1] == 0 || digits[2] == 0) return {};
+  const UIDate date{parts[0], parts[1], parts[2]};
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DaysInMonth(date.year, date.month)) return {};
+  return date;
 }
 
 int CCalendarUI::DayOfWeek(const UIDate& date) {
@@ -119,9 +159,16 @@ RECT CCalendarUI::GetDayRect(int day) const {
 }
 
 void CCalendarUI::PickDay(const UIDate& date) {
+  typed_.clear();
   selected_ = date;
   ShowMonth(date.year, date.month);
   SendNotify(L"itemselect", static_cast<WPARAM>(date.day));
+}
+
+UIDate CCalendarUI::FieldDate() const {
+  if (selected_.year) return selected_;
+  const UIDate written = ParseDate(GetText());
+  return written.year ? written : Today();
 }
 
 bool CCalendarUI::OpenPopup() {
@@ -130,7 +177,7 @@ bool CCalendarUI::OpenPopup() {
   auto* popup = new CCalendarDropDown(this, [this, alive](const UIDate& date) {
     if (!alive.expired()) PickDay(date);
   });
-  if (!popup->OpenCalendar(selected_, first_, last_)) {
+  if (!popup->OpenCalendar(FieldDate(), first_, last_)) {
     delete popup;
     return false;
   }
@@ -144,8 +191,7 @@ void CCalendarUI::DoEvent(TEventUI& event) {
       return;
     }
     if (event.mouse.y < rcItem_.top + RowHeight()) {
-      const bool back = event.mouse.x < rcItem_.left + GetWidth() / 2;
-      ShowMonth(shown_.year, shown_.month + (back ? -1 : 1));
+      OnTitleClick(event.mouse.x);
       return;
     }
     for (int day = 1; day <= DaysInMonth(shown_.year, shown_.month); ++day) {
@@ -157,7 +203,42 @@ void CCalendarUI::DoEvent(TEventUI& event) {
     return;
   }
   if (event.type == UIEVENT_BUTTONDOWN) return;
+  if (event.type == UIEVENT_CHAR && IsEnabled() && !IsField()) {
+    OnTypedChar(event.key);
+    return;
+  }
+  if (event.type == UIEVENT_KEYDOWN && event.key == VK_RETURN && IsEnabled() && !IsField()) {
+    PickTypedDate();
+    return;
+  }
   CControlUI::DoEvent(event);
+}
+
+void CCalendarUI::OnTitleClick(int x) {
+  const int column = CellWidth() > 0 ? (x - rcItem_.left) / CellWidth() : -1;
+  if (column == kYearBackColumn) ShowMonth(shown_.year - 1, shown_.month);
+  if (column == kMonthBackColumn) ShowMonth(shown_.year, shown_.month - 1);
+  if (column == kMonthForwardColumn) ShowMonth(shown_.year, shown_.month + 1);
+  if (column == kYearForwardColumn) ShowMonth(shown_.year + 1, shown_.month);
+}
+
+void CCalendarUI::OnTypedChar(wchar_t ch) {
+  if (ch == L'\b') {
+    if (!typed_.empty()) typed_.pop_back();
+  } else if (((ch >= L'0' && ch <= L'9') || ch == L'-' || ch == L'/') && typed_.size() < kTypedDateMaxLength) {
+    typed_ += ch;
+  } else {
+    return;
+  }
+  // A whole date typed shows its month before Return picks it.
+  const UIDate date = ParseDate(typed_);
+  if (date.year) ShowMonth(date.year, date.month);
+  Invalidate();
+}
+
+void CCalendarUI::PickTypedDate() {
+  const UIDate date = ParseDate(typed_);
+  if (date.year && InRange(date)) PickDay(date);
 }
 
 void CCalendarUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
@@ -192,14 +273,37 @@ void CCalendarUI::PaintField(vexgfx::DrawContext& dc) {
   dc.DrawText(text, place, style, manager_->GetFont(font_), colour);
 }
 
+void CCalendarUI::PaintTitle(vexgfx::DrawContext& dc) {
+  const vexgfx::Font font = manager_->GetFont(font_);
+  const uint32_t centred = vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX;
+  const DWORD text = manager_->GetDefaultTextColor();
+  const auto column = [&](int first, int count) {
+    return vexgfx::Rect{rcItem_.left + first * CellWidth(), rcItem_.top, rcItem_.left + (first + count) * CellWidth(),
+                        rcItem_.top + RowHeight()};
+  };
+  const struct {
+    const char* arrow;
+    int column;
+  } arrows[] = {{"<<", kYearBackColumn}, {"<", kMonthBackColumn}, {">", kMonthForwardColumn}, {">>", kYearForwardColumn}};
+  for (const auto& arrow : arrows) {
+    vexgfx::Rect cell = column(arrow.column, 1);
+    dc.DrawText(arrow.arrow, cell, centred, font, text);
+  }
+  char month[16];
+  std::snprintf(month, sizeof(month), "%.4d-%.2d", shown_.year, shown_.month);
+  vexgfx::Rect middle = column(kMonthBackColumn + 1, kMonthForwardColumn - kMonthBackColumn - 1);
+  if (typed_.empty()) {
+    dc.DrawText(month, middle, centred, font, text);
+  } else {
+    dc.DrawText(ToUtf8(typed_) + "_", middle, centred, font, kMarkAccent);
+  }
+}
+
 void CCalendarUI::PaintGrid(vexgfx::DrawContext& dc) {
   const vexgfx::Font font = manager_->GetFont(font_);
   const uint32_t centred = vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX;
   const DWORD text = manager_->GetDefaultTextColor(), grey = manager_->GetDefaultDisabledColor();
-  vexgfx::Rect title{rcItem_.left, rcItem_.top, rcItem_.right, rcItem_.top + RowHeight()};
-  const std::string heading = "<   " + std::to_string(shown_.year) + "-" + (shown_.month < 10 ? "0" : "") +
-                              std::to_string(shown_.month) + "   >";
-  dc.DrawText(heading, title, centred, font, text);
+  PaintTitle(dc);
   for (int i = 0; i < 7; ++i) {
     vexgfx::Rect cell{rcItem_.left + i * CellWidth(), rcItem_.top + RowHeight(), rcItem_.left + (i + 1) * CellWidth(),
                       rcItem_.top + 2 * RowHeight()};

@@ -93,7 +93,13 @@ bool CDropDownWnd::Open(int width, int height) {
 LRESULT CDropDownWnd::OwnerFilter::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
   const bool escape = msg == WM_KEYDOWN && wParam == VK_ESCAPE;
-  if ((!press && !escape) || !drop_.ownerPm_) return 0;
+  if (!drop_.ownerPm_) return 0;
+  // Keys the owner kept while the drop-down is open are meant for it.
+  if (!escape && (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) && drop_.TakesOwnerKeys() && drop_.GetHWND()) {
+    handled = true;
+    return ::SendMessageW(drop_.GetHWND(), msg, wParam, lParam);
+  }
+  if (!press && !escape) return 0;
   // A press on the anchor itself only closes it (it would open it again);
   // a press elsewhere goes on to the control there.
   const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -172,7 +178,10 @@ bool CCalendarDropDown::OpenCalendar(const UIDate& selected, const UIDate& first
   if (!Open(kCalendarPopupWidth, kCalendarPopupHeight)) return false;
   if (CCalendarUI* calendar = GetCalendar()) {
     calendar->SetRange(first, last);
-    if (selected.year) calendar->SetSelectedDate(selected);
+    const UIDate shown = selected.year ? selected : CCalendarUI::Today();
+    if (!calendar->SetSelectedDate(shown)) calendar->ShowMonth(shown.year, shown.month);
+    // Typed dates go to the grid.
+    calendar->SetFocus();
   }
   return true;
 }

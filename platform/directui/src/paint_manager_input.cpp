@@ -7,6 +7,7 @@
 #include "vexor/directui/paint_manager.h"
 #include "vexor/directui/text_cuts.h"
 #include "vexor/gfx/draw_context.h"
+#include "vexor/win32/hit_test.h"
 #include "vexor/win32/pixel_buffer.h"
 
 namespace DirectUICore {
@@ -14,18 +15,6 @@ namespace DirectUICore {
 using namespace detail;
 
 namespace {
-
-// Hit-test codes of the sizing border.
-enum : LRESULT {
-  kHitLeft = 10,
-  kHitRight = 11,
-  kHitTop = 12,
-  kHitTopLeft = 13,
-  kHitTopRight = 14,
-  kHitBottom = 15,
-  kHitBottomLeft = 16,
-  kHitBottomRight = 17,
-};
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
@@ -229,14 +218,14 @@ LRESULT CPaintManagerUI::HitTest(POINT screenPoint) const {
   if (!IsZoomed(hwnd_) && (sizeBox_.left || sizeBox_.top || sizeBox_.right || sizeBox_.bottom)) {
     const bool left = pt.x < sizeBox_.left, right = pt.x >= client.cx - sizeBox_.right;
     const bool top = pt.y < sizeBox_.top, bottom = pt.y >= client.cy - sizeBox_.bottom;
-    if (top && left) return kHitTopLeft;
-    if (top && right) return kHitTopRight;
-    if (bottom && left) return kHitBottomLeft;
-    if (bottom && right) return kHitBottomRight;
-    if (left) return kHitLeft;
-    if (right) return kHitRight;
-    if (top) return kHitTop;
-    if (bottom) return kHitBottom;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
   }
   const RECT caption{caption_.left, caption_.top, client.cx - caption_.right, caption_.bottom};
   if (Contains(caption, pt) && !Interactive(FindControl(pt))) return HTCAPTION;

@@ -10,12 +10,17 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vexor/base/debug_output.h"
+#include "vexor/base/text.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
 #include "x11_input.h"
@@ -40,6 +45,38 @@ bool TakesInput(HWND hwnd) {
   }
   return true;
 }
+// A shown window that `owner` owns (a modal dialog over it); null if none.
+HWND X11ShownOwnedWindow(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Keys go where the pointer is (there is no window manager to move the
+// focus), except over a window that takes no input, the owner of a modal
+// dialog: then the dialog over it gets them (or the one over that), as on
+// a desktop the dialog holds the keyboard.
+HWND X11KeyTarget(HWND under) {
+  if (TakesInput(under)) return under;
+  HWND target = under;
+  while (target && (GetWindowLongW(target, GWL_STYLE) & WS_CHILD) && GetParent(target)) target = GetParent(target);
+  for (int depth = 0; depth < 8 && !TakesInput(target); ++depth) {
+    const HWND owned = X11ShownOwnedWindow(target);
+    if (!owned) return under;
+    target = owned;
+  }
+  return TakesInput(target) ? target : under;
+}
 HWND Handle(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
 // X errors (a window another process destroyed, a refused shared-memory
@@ -63,6 +100,12 @@ struct Surface {
   bool colourKeyed = false;
   uint32_t colourKey = 0;  // 0xRRGGBB
   bool shaped = false;     // a shape mask is set on the X window
+  // The first request of our last own geometry change: a ConfigureNotify
+  // older than it tells of a geometry that change replaces.
+  unsigned long configuredSerial = 0;
+  bool framed = false;  // a window manager put it into a frame of its own
+  bool named = false;   // title and class are set on the X window
+  std::string title;
 
   uint32_t* Data() { return shared ? reinterpret_cast<uint32_t*>(shm.shmaddr) : pixels.data(); }
 };
@@ -74,7 +117,36 @@ struct Posted {
   int y;
   WPARAM wParam;
   std::wstring text;
+  // Where the pointer is on the screen, for input and leave events.
+  bool hasRoot = false;
+  POINT root{};
+  // A geometry that came from outside (WM_SIZE stands for it): x, y and
+  // this size; wParam is 1 when x and y are screen coordinates.
+  SIZE size{};
 };
+
+// A top-level window's geometry changed from outside (a window manager, a
+// resize by another client): the window table follows, so the window lays
+// itself out for its new size.
+void FollowOutsideGeometry(const Posted& p) {
+  RECT now{};
+  if (!GetWindowRect(p.hwnd, &now)) return;
+  const bool moved = p.wParam != 0 && (now.left != p.x || now.top != p.y);
+  const bool resized = now.right - now.left != p.size.cx || now.bottom - now.top != p.size.cy;
+  if (!moved && !resized) return;
+  SetWindowPos(p.hwnd, nullptr, p.x, p.y, p.size.cx, p.size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE | (moved ? 0u : static_cast<UINT>(SWP_NOMOVE)));
+}
+
+// The program's name for the class hint: "vexor" names its instance,
+// "Vexor" its class.
+std::pair<std::string, std::string> ProgramClassHint() {
+  std::string name = program_invocation_short_name ? program_invocation_short_name : "";
+  if (name.empty()) name = "vexor";
+  std::string cls = name;
+  cls[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cls[0])));
+  return {name, cls};
+}
 
 // Any request that waits for a reply (a sync after presenting, a geometry
 // or monitor query), on whatever thread, reads the events that came before
@@ -100,6 +172,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     visual_ = DefaultVisual(dpy_, screen_);
     depth_ = DefaultDepth(dpy_, screen_);
     hwndAtom_ = XInternAtom(dpy_, "_VEXOR_HWND", False);
+    netNameAtom_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
+    utf8Atom_ = XInternAtom(dpy_, "UTF8_STRING", False);
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
@@ -141,6 +215,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     byX_[surface.xid] = Value(hwnd);
     Resize(surface, state.clientWidth, state.clientHeight);
     TakeColourKey(surface, state);
+    Name(surface, state);
     Map(surface, state.visible);
     XFlush(dpy_);
   }
@@ -159,10 +234,12 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       XReparentWindow(dpy_, surface.xid, parent, x, y);
       surface.parent = state.parent;
     }
+    surface.configuredSerial = NextRequest(dpy_);
     XMoveResizeWindow(dpy_, surface.xid, x, y, static_cast<unsigned>(std::max(state.clientWidth, 1)),
                       static_cast<unsigned>(std::max(state.clientHeight, 1)));
     Resize(surface, state.clientWidth, state.clientHeight);
     TakeColourKey(surface, state);
+    Name(surface, state);
     Map(surface, state.visible);
     XFlush(dpy_);
   }
@@ -254,17 +331,31 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     namespace hl = vexwin32::headless;
     for (const Posted& p : posted) {
-      if (p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && !TakesInput(p.hwnd)) continue;
+      const bool key = p.msg == WM_KEYDOWN || p.msg == WM_KEYUP || p.msg == WM_CHAR;
+      const HWND target = key ? X11KeyTarget(p.hwnd) : p.hwnd;
+      // A disabled window takes no input, but is still drawn, told of a
+      // leave and resized from outside.
+      const bool input = p.msg != WM_PAINT && p.msg != WM_MOUSELEAVE && p.msg != WM_SIZE;
+      if (input && !TakesInput(target)) continue;
       if (p.msg == WM_PAINT) {
         InvalidateRect(p.hwnd, nullptr, FALSE);
+      } else if (p.msg == WM_SIZE) {
+        FollowOutsideGeometry(p);
       } else if (p.msg == WM_KEYDOWN || p.msg == WM_KEYUP) {
-        hl::InjectKey(p.hwnd, static_cast<UINT>(p.wParam), p.msg == WM_KEYDOWN);
+        hl::InjectKey(target, static_cast<UINT>(p.wParam), p.msg == WM_KEYDOWN);
       } else if (p.msg == WM_CHAR) {
-        hl::InjectText(p.hwnd, p.text);
+        hl::InjectText(target, p.text);
       } else if (p.msg == WM_MOUSELEAVE) {
+        // The window asks where the pointer went (over a tool window of its
+        // own, or away): the cursor is where the server says.
+        SetCursorPos(p.root.x, p.root.y);
         PostMessageW(p.hwnd, WM_MOUSELEAVE, 0, 0);
       } else {
         hl::InjectMouse(p.hwnd, p.msg, p.x, p.y, p.wParam);
+        // The window's place in the table may have changed since the server
+        // placed the event (a window dragged by its border moves under the
+        // pointer): the cursor takes the server's screen position.
+        if (p.hasRoot) SetCursorPos(p.root.x, p.root.y);
       }
     }
   }
@@ -343,6 +434,45 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     XShapeCombineMask(dpy_, s.xid, ShapeBounding, 0, 0, mask, ShapeSet);
     XFreePixmap(dpy_, mask);
     s.shaped = true;
+  }
+
+  // A top-level window carries its text as its title and the program's
+  // class hint, so a window manager and a task bar can name it.
+  void Name(Surface& surface, const WindowState& state) {
+    if (state.parent != 0) return;
+    std::string title = vexbase::WideToUtf8(state.title);
+    if (surface.named && title == surface.title) return;
+    char* list[] = {title.data()};
+    XTextProperty text{};
+    if (Xutf8TextListToTextProperty(dpy_, list, 1, XUTF8StringStyle, &text) >= Success) {
+      XSetWMName(dpy_, surface.xid, &text);
+      XSetWMIconName(dpy_, surface.xid, &text);
+      if (text.value) XFree(text.value);
+    }
+    XChangeProperty(dpy_, surface.xid, netNameAtom_, utf8Atom_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    if (!surface.named) {
+      auto [name, cls] = ProgramClassHint();
+      XClassHint hint{name.data(), cls.data()};
+      XSetClassHint(dpy_, surface.xid, &hint);
+    }
+    surface.title = std::move(title);
+    surface.named = true;
+  }
+
+  // An outside change of a top-level window's geometry, once our own last
+  // change is behind it. Without a frame (or in a window manager's own
+  // notice) x and y are screen coordinates; inside a frame only the size
+  // is known here.
+  void TakeOutsideGeometry(HWND hwnd, const XConfigureEvent& e, std::vector<Posted>* out) {
+    auto found = surfaces_.find(Value(hwnd));
+    if (found == surfaces_.end()) return;
+    const Surface& s = found->second;
+    if (s.parent != 0 || e.override_redirect || e.serial < s.configuredSerial) return;
+    const bool onScreen = e.send_event || !s.framed;
+    Posted p{hwnd, WM_SIZE, e.x, e.y, onScreen ? 1u : 0u, {}};
+    p.size = SIZE{e.width, e.height};
+    out->push_back(std::move(p));
   }
 
   void Map(Surface& surface, bool visible) {
@@ -427,9 +557,13 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       case Expose:
         if (event.xexpose.count == 0) out->push_back({hwnd, WM_PAINT, 0, 0, 0, {}});
         break;
-      case MotionNotify:
-        out->push_back({hwnd, WM_MOUSEMOVE, event.xmotion.x, event.xmotion.y, detail::KeyStateOf(event.xmotion.state), {}});
+      case MotionNotify: {
+        Posted p{hwnd, WM_MOUSEMOVE, event.xmotion.x, event.xmotion.y, detail::KeyStateOf(event.xmotion.state), {}};
+        p.hasRoot = true;
+        p.root = POINT{event.xmotion.x_root, event.xmotion.y_root};
+        out->push_back(std::move(p));
         break;
+      }
       case ButtonPress:
       case ButtonRelease:
         TranslateButton(hwnd, event.xbutton, event.type == ButtonPress, out);
@@ -450,9 +584,21 @@ class X11Backend final : public vexwin32::IDisplayBackend {
         }
         break;
       }
-      case LeaveNotify:
-        out->push_back({hwnd, WM_MOUSELEAVE, 0, 0, 0, {}});
+      case LeaveNotify: {
+        Posted p{hwnd, WM_MOUSELEAVE, 0, 0, 0, {}};
+        p.hasRoot = true;
+        p.root = POINT{event.xcrossing.x_root, event.xcrossing.y_root};
+        out->push_back(std::move(p));
         break;
+      }
+      case ConfigureNotify:
+        TakeOutsideGeometry(hwnd, event.xconfigure, out);
+        break;
+      case ReparentNotify: {
+        auto surface = surfaces_.find(found->second);
+        if (surface != surfaces_.end()) surface->second.framed = event.xreparent.parent != root_;
+        break;
+      }
       default:
         break;
     }
@@ -485,7 +631,10 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     } else {
       return;
     }
-    out->push_back({hwnd, msg, b.x, b.y, keys, {}});
+    Posted p{hwnd, msg, b.x, b.y, keys, {}};
+    p.hasRoot = true;
+    p.root = POINT{b.x_root, b.y_root};
+    out->push_back(std::move(p));
   }
 
   static constexpr Time kDoubleClickMs = 500;
@@ -498,6 +647,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom hwndAtom_ = 0;
+  Atom netNameAtom_ = 0;
+  Atom utf8Atom_ = 0;
   bool shmAvailable_ = false;
   std::map<uint32_t, Surface> surfaces_;
   std::map<Window, uint32_t> byX_;

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <string>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -453,6 +456,55 @@ TEST_F(X11Test, ADisabledWindowAndItsChildrenTakeNoPointerInput) {
   SendButton(childXid, 5, 5, Button1, true);
   SendButton(childXid, 5, 5, Button1, false);
   EXPECT_TRUE(Serve([&] { return childPresses.load() == 1; }));
+}
+
+TEST_F(X11Test, ATopLevelWindowIsNamedAndTakesTheGeometryAnotherClientGivesIt) {
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 20, 30, 300, 200);
+  const HWND hwnd = window->GetHWND();
+  const Window xid = vexwin32x11::XWindowOf(hwnd);
+  ASSERT_NE(xid, 0u);
+  const auto netName = [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(peer_, xid, XInternAtom(peer_, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(peer_, "UTF8_STRING", False), &type, &format, &items, &after, &data) == 0 &&
+        data) {
+      text.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data) XFree(data);
+    return text;
+  };
+  XTextProperty name{};
+  ASSERT_TRUE(XGetWMName(peer_, xid, &name));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.value), name.nitems), "x11") << "the window's text";
+  XFree(name.value);
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(peer_, xid, &hint));
+  const std::string program = program_invocation_short_name;
+  EXPECT_EQ(hint.res_name, program);
+  EXPECT_EQ(std::string(hint.res_class).substr(1), program.substr(1));
+  EXPECT_TRUE(std::isupper(static_cast<unsigned char>(hint.res_class[0])));
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  SetWindowTextW(hwnd, L"Caf\u00e9");
+  EXPECT_TRUE(vextest::WaitUntil([&] { return netName() == "Caf\xc3\xa9"; })) << "a new text, in UTF-8";
+
+  // A window manager's or xdotool's resize and move, from another client.
+  XMoveResizeWindow(peer_, xid, 60, 70, 420, 260);
+  XSync(peer_, False);
+  ASSERT_TRUE(Serve([&] {
+    RECT rc{};
+    GetWindowRect(hwnd, &rc);
+    return rc.left == 60 && rc.top == 70 && rc.right - rc.left == 420 && rc.bottom - rc.top == 260;
+  }));
+  VexPixelBuffer render{};
+  ASSERT_TRUE(VexGetWindowPixels(hwnd, &render));
+  EXPECT_EQ(render.width, 420) << "the window drew itself at its new size";
+  EXPECT_EQ(render.height, 260);
+  EXPECT_TRUE(Serve([&] { return ServerPixel(xid, 410, 250) != 0; })) << "its new corner is drawn on the server";
 }
 
 }  // namespace directui_test

@@ -18,6 +18,7 @@
 #include "requests/web_request.h"
 #include "uploads/upyun_proc.h"
 #include "uploads/webinterface_upload.h"
+#include "vexor/base/clock.h"
 #include "vexor/base/text.h"
 
 namespace {
@@ -56,15 +57,16 @@ bool IsVideo(const ExamPicture& picture) {
 }
 
 // A picture of the list: the service's id when it holds the picture
-// already, the camera, the stored address and the two times.
+// already, the camera, the stored address and the two times when known.
 Json::Value PictureEntry(const ExamPicture& picture) {
   Json::Value entry(Json::objectValue);
   if (picture.nPicId != 0) entry["examine_pic_id"] = Json::Int64(picture.nPicId);
   entry["device_auto_id"] = picture.nDeviceAutoId;
   entry["channel_id"] = picture.nChannelId;
   entry["url"] = vexbase::FieldText(picture.achUrl);
-  entry["pic_upload_time"] = LocalTimeText(picture.nUploadTime);
-  entry["screenshot_time"] = LocalTimeText(picture.nScreenshotTime);
+  // A time not known is left out rather than sent as 1970-01-01.
+  if (picture.nUploadTime != 0) entry["pic_upload_time"] = LocalTimeText(picture.nUploadTime);
+  if (picture.nScreenshotTime != 0) entry["screenshot_time"] = LocalTimeText(picture.nScreenshotTime);
   return entry;
 }
 
@@ -135,6 +137,7 @@ bool StorePictures(const UPYunConfig& config, ExamSaveRequest& save) {
     // A cut address would list another file.
     if (address.size() >= sizeof(picture.achUrl)) return false;
     vexbase::CopyToField(address, picture.achUrl, sizeof(picture.achUrl));
+    picture.nUploadTime = static_cast<int32_t>(vexbase::Clock().WallTimeMs() / 1000);
   }
   return true;
 }

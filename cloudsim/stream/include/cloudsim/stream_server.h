@@ -78,6 +78,10 @@ struct StreamServerConfig {
   size_t maxQueuedBytes = size_t{4} << 20;
   uint16_t keyLength = 32;          // shared-key bytes the scrambler uses
   bool directDevice = false;
+  // As a camera does, a connection sends its audio only once the client
+  // switched the device's audio on (action 8) and until it switches it off
+  // (action 9); false: audio flows from the login on.
+  bool audioOnRequest = false;
 };
 
 struct StreamSwitches {

@@ -138,6 +138,13 @@ class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
     dialog.GetPaintManager().SendNotify(box, L"textchanged");
     ui().Pump();
   }
+  // Leaves the row's score box as the edit reports it.
+  void LeaveScore(CDlgOnlineCheck& dialog, Node* row) {
+    auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
+    ASSERT_NE(box, nullptr);
+    dialog.GetPaintManager().SendNotify(box, L"killfocus");
+    ui().Pump();
+  }
   std::wstring RowScore(Node* row) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     return box ? std::wstring(box->GetText()) : L"<none>";
@@ -291,10 +298,14 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   }
   EXPECT_TRUE(dialog.IsModified());
   TypeScore(dialog, front, L"4");
-  EXPECT_EQ(RowScore(front), L"4.00");
+  EXPECT_EQ(RowScore(front), L"4") << "a score being typed keeps its keys";
   EXPECT_EQ(ui().Text(L"LbScore"), L"17.00") << "4 + 5 + 8";
+  LeaveScore(dialog, front);
+  EXPECT_EQ(RowScore(front), L"4.00") << "leaving the box writes two decimals";
   TypeScore(dialog, front, L"");
-  EXPECT_EQ(RowScore(front), L"0.00") << "an emptied box reads as 0";
+  EXPECT_EQ(RowScore(front), L"") << "an emptied box stays empty while typed in";
+  LeaveScore(dialog, front);
+  EXPECT_EQ(RowScore(front), L"");
   TypeScore(dialog, smoking, L"-");
   EXPECT_EQ(RowScore(smoking), L"-") << "a taboo score is being typed";
   EXPECT_EQ(ui().Text(L"LbScore"), L"13.00");

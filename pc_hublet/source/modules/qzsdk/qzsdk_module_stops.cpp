@@ -132,6 +132,12 @@ void CQzSdk::ExistAppReport() {
 int CQzSdk::StopOtherWndPlayers(HWND window, bool notify) {
   PlayWndInfo record{};
   GetHwndPlayState(window, &record);
+  // A tour step waiting for its channel's token names no stream yet: the
+  // players it took over keep their pictures until the new one runs (the
+  // step's cleanup timer comes back once it does). Stopping them now left
+  // the window black at every step, also when the step showed the same
+  // camera again.
+  if (IsTourState(record.emState) && record.achDeviceSn[0] == '\0') return 0;
   record.hWnd = WindowKey(window);
   const bool stopped = tourLists_.StopConfirmedOtherPollPlays(record);
   if (stopped && notify) Notify(WM_HUB_PLAY_WINDOW_INFO, record, 0);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "window/display.h"
+#include "window/sizing_drag.h"
 #include "message_pump.h"
 #include "remote.h"
 #include "vexor/base/clock.h"
@@ -325,6 +326,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     SetLastError(window ? ERROR_MESSAGE_SYNC_ONLY : ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  if (TakeSizingInput(*msg)) return 0;
   const DWORD outerSender = CurrentSenderPid();
   CurrentSenderPid() = 0;
   const LRESULT result = CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);

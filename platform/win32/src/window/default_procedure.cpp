@@ -45,6 +45,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::lock_guard lock(TableMutex());
         window->text = TextOf(reinterpret_cast<LPCWSTR>(lParam));
       }
+      NotifyDisplayChanged(window->handle);
       return TRUE;
     }
     case WM_GETTEXT: return CopyText(window, wParam, lParam);

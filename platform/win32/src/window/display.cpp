@@ -45,6 +45,8 @@ WindowState StateOf(const Window& window) {
   const COLORREF key = window.layerKey;
   state.colourKey = (static_cast<uint32_t>(GetRValue(key)) << 16) | (static_cast<uint32_t>(GetGValue(key)) << 8) |
                     GetBValue(key);
+  state.title = window.text;
+  if (window.cls) state.className = window.cls->name;
   return state;
 }
 

@@ -1,5 +1,7 @@
 #include "CVideoEncoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 extern "C" {
@@ -21,12 +23,15 @@ int GopSizeOf(const AVCodecContext* settings) {
 
 // Pictures carry their time in milliseconds.
 constexpr AVRational kMillisecondTimeBase{1, 1000};
+// Keeping to a bit rate needs the whole quantiser range: bounded at 25, a
+// detailed picture takes several times a camera's bit rate.
+constexpr int kWidestQmax = 51;
 
 }  // namespace
 
 CVideoEncoder::~CVideoEncoder() { Close(); }
 
-bool CVideoEncoder::InitCtx(AVCodecContext* settings, int32_t) {
+bool CVideoEncoder::InitCtx(AVCodecContext* settings, int32_t sourceBitRate) {
   if (!settings) return false;
   if (IsOpen()) return true;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
@@ -56,11 +61,26 @@ bool CVideoEncoder::InitCtx(AVCodecContext* settings, int32_t) {
   context_->ticks_per_frame = settings->ticks_per_frame;
   context_->b_quant_factor = settings->b_quant_factor;
   context_->keyint_min = settings->keyint_min;
-  context_->qmax = 25;
   context_->qmin = 5;
+  ConfigureRateControl(sourceBitRate);
   if (!OpenWith(codec, "profile=main:preset=superfast:tune=zerolatency", nullptr)) return false;
   VEX_INFO("CVideoEncoder success open");
   return true;
+}
+
+void CVideoEncoder::ConfigureRateControl(int32_t sourceBitRate) {
+  if (sourceBitRate > 0) context_->bit_rate = sourceBitRate;
+  context_->rc_max_rate = context_->bit_rate;
+  context_->rc_buffer_size = static_cast<int>(std::min<int64_t>(context_->bit_rate, INT32_MAX));
+  context_->qmax = kWidestQmax;
+}
+
+// The encoder takes the new rate with its next picture.
+void CVideoEncoder::KeepToBitRate(int32_t bitsPerSecond) {
+  if (!IsOpen() || bitsPerSecond <= 0) return;
+  context_->bit_rate = bitsPerSecond;
+  context_->rc_max_rate = bitsPerSecond;
+  context_->rc_buffer_size = bitsPerSecond;
 }
 
 bool CVideoEncoder::OpenWith(const AVCodec* codec, const char* options, const char* failureLine) {
@@ -114,7 +134,7 @@ int32_t CVideoEncoder::GetEncodedFrame(AVPacket** out) {
   return 0;
 }
 
-bool CNvVideoEncoder::InitCtx(AVCodecContext* settings, int32_t) {
+bool CNvVideoEncoder::InitCtx(AVCodecContext* settings, int32_t sourceBitRate) {
   if (!settings) return false;
   if (IsOpen()) return true;
   const AVCodec* codec = avcodec_find_encoder_by_name("h264_nvenc");
@@ -140,7 +160,7 @@ bool CNvVideoEncoder::InitCtx(AVCodecContext* settings, int32_t) {
   context_->qcompress = 1.0f;
   context_->bit_rate = int64_t{settings->width} * settings->height;
   context_->qmin = 5;
-  context_->qmax = 25;
+  ConfigureRateControl(sourceBitRate);
   context_->level = kLevel;
   return OpenWith(codec, "profile=main:preset=medium:zerolatency=1", "nvenc Could not open codec:");
 }

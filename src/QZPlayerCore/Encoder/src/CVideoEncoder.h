@@ -12,7 +12,8 @@ class CVideoEncoder : public IVideoEncoder {
   CVideoEncoder(const CVideoEncoder&) = delete;
   CVideoEncoder& operator=(const CVideoEncoder&) = delete;
 
-  bool InitCtx(AVCodecContext* settings, int32_t ignored) override;
+  bool InitCtx(AVCodecContext* settings, int32_t sourceBitRate) override;
+  void KeepToBitRate(int32_t bitsPerSecond) override;
   bool Close() override;
   bool Finish() override { return false; }
   bool PushYuvFrame(AVFrame* picture) override;
@@ -26,6 +27,10 @@ class CVideoEncoder : public IVideoEncoder {
   // Opens `codec` with `options` ("key=value" pairs FFmpeg parses), which
   // configure() has filled the context for; logs and frees on failure.
   bool OpenWith(const AVCodec* codec, const char* options, const char* failureLine);
+  // Rate control, before the encoder opens, that holds the output at
+  // bitsPerSecond over the whole quantiser range with a buffer of one
+  // second (the source's when it is known, else the chosen default).
+  void ConfigureRateControl(int32_t sourceBitRate);
   AVCodecContext* context_ = nullptr;
 
  private:
@@ -35,7 +40,7 @@ class CVideoEncoder : public IVideoEncoder {
 
 class CNvVideoEncoder final : public CVideoEncoder {
  public:
-  bool InitCtx(AVCodecContext* settings, int32_t ignored) override;
+  bool InitCtx(AVCodecContext* settings, int32_t sourceBitRate) override;
 
  private:
   const char* SendFailureLine() const override { return "MediaCodec Error sending a frame for encoding\n"; }

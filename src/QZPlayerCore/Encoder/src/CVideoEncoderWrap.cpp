@@ -51,9 +51,9 @@ CVideoEncoderWrap::~CVideoEncoderWrap() {
   free_.clear();
 }
 
-bool CVideoEncoderWrap::InitEncoder(AVCodecContext* settings, int32_t) {
+bool CVideoEncoderWrap::InitEncoder(AVCodecContext* settings, int32_t sourceBitRate) {
   if (encoder_) return opened_;
-  if (CreateVideoEncoder(&encoder_, settings, 0)) {
+  if (CreateVideoEncoder(&encoder_, settings, sourceBitRate)) {
     // The height first: a thread that finds it 0 with nothing in flight
     // takes that for the end of the recording.
     pictureHeight_ = settings->height;
@@ -138,6 +138,7 @@ void CVideoEncoderWrap::ut_thread_function() {
   if (!frame) return;
   int64_t sent = 0;
   int64_t received = 0;
+  int32_t appliedBitRate = 0;
   while (running_) {
     if (!encoder_) {
       PauseMs(kIdlePauseMs);
@@ -146,6 +147,10 @@ void CVideoEncoderWrap::ut_thread_function() {
     if (std::unique_ptr<PictureBuffer> picture = TakePending()) {
       uint8_t* planes[3] = {picture->planes[0].data(), picture->planes[1].data(), picture->planes[2].data()};
       PointFrameAt(frame, planes, picture->lineSizes, picture->timestamp);
+      if (const int32_t bitRate = bitRate_.load(); bitRate != appliedBitRate) {
+        encoder_->KeepToBitRate(bitRate);
+        appliedBitRate = bitRate;
+      }
       encoder_->PushYuvFrame(frame);
       GiveBack(std::move(picture));
       ++sent;

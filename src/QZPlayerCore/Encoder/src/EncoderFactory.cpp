@@ -29,11 +29,11 @@ bool CreateAACEncoder(IAudioEncoder** out, int32_t sampleRate, int32_t, int32_t 
   return true;
 }
 
-bool CreateVideoEncoder(IVideoEncoder** out, AVCodecContext* settings, int32_t) {
+bool CreateVideoEncoder(IVideoEncoder** out, AVCodecContext* settings, int32_t sourceBitRate) {
   if (!out || *out || !settings) return false;
   if (hardwareEncoderEnabled) {
     auto* hardware = new CNvVideoEncoder();
-    if (hardware->InitCtx(settings, 0)) {
+    if (hardware->InitCtx(settings, sourceBitRate)) {
       *out = hardware;
       return true;
     }
@@ -41,7 +41,7 @@ bool CreateVideoEncoder(IVideoEncoder** out, AVCodecContext* settings, int32_t) 
     delete hardware;
   }
   auto* software = new CVideoEncoder();
-  if (software->InitCtx(settings, 0)) {
+  if (software->InitCtx(settings, sourceBitRate)) {
     *out = software;
     return true;
   }

@@ -136,13 +136,29 @@ TEST(VideoEncoderTest, SoftwareSettingsTakenFromTheSourceStream) {
     // libx264 keeps whole kbit/s.
     EXPECT_EQ(encoder.Context()->bit_rate, row.expectedBitRate / 1000 * 1000);
     EXPECT_EQ(encoder.Context()->qmin, 5);
-    EXPECT_EQ(encoder.Context()->qmax, 25);
+    // It keeps to the rate over the whole quantiser range, within a
+    // second's buffer.
+    EXPECT_EQ(encoder.Context()->qmax, 51);
+    EXPECT_EQ(encoder.Context()->rc_max_rate, row.expectedBitRate);
     EXPECT_EQ(encoder.Context()->refs, 1);
     EXPECT_TRUE(encoder.InitCtx(settings.context, 0));
     AVPacket* packet = nullptr;
     EXPECT_EQ(encoder.GetEncodedFrame(&packet), 1) << "before any picture";
     EXPECT_FALSE(encoder.Finish());
   }
+}
+
+// A bit rate measured on the source overrides the settings' and the
+// default's.
+TEST(VideoEncoderTest, TheSourcesMeasuredBitRateIsTheOneKeptTo) {
+  Settings settings(320, 240, 25, 500000);
+  CVideoEncoder encoder;
+  ASSERT_TRUE(encoder.InitCtx(settings.context, 300000));
+  EXPECT_EQ(encoder.Context()->bit_rate, 300000);
+  EXPECT_EQ(encoder.Context()->rc_max_rate, 300000);
+  encoder.KeepToBitRate(200000);
+  EXPECT_EQ(encoder.Context()->bit_rate, 200000) << "taken with the next picture";
+  EXPECT_EQ(encoder.Context()->rc_buffer_size, 200000);
 }
 
 TEST(VideoEncoderTest, AnEncoderThatDidNotOpenFailsEveryCall) {

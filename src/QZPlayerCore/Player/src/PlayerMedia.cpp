@@ -162,6 +162,7 @@ int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture
   if (!videoDecoder_->GetDecodedFrame(&frame) || frame == nullptr) return VMP_RESULT_FAIL;
   if (watermark_ != nullptr) {
     frame->pts = sample.timestamp;
+    watermark_->KeepEveryPicture(recording_->recording());
     AVFrame* marked = nullptr;
     if (watermark_->Process(frame, &marked) < 0 || marked == nullptr) return VMP_RESULT_FAIL;
     frame = marked;

@@ -11,8 +11,11 @@
 // finishes the file.
 #include <memory>
 
+#include "SourceBitRate.h"
 #include "encoder/CVideoEncoderWrap.h"
 #include "record/CRecord.h"
+
+class IVideoDecoder;
 
 class CWatermarkRecord final : public CRecord, public IEncoderImageCallback {
  public:
@@ -25,6 +28,11 @@ class CWatermarkRecord final : public CRecord, public IEncoderImageCallback {
   void onEncodedImage(QZMediaSample* sample) override;
 
  private:
+  int32_t TakePicture(const RecordPicture& picture);
+
   std::unique_ptr<CRecord> target_;
   std::unique_ptr<CVideoEncoderWrap> encoder_;
+  IVideoDecoder* decoder_ = nullptr;  // handed over with the picture that follows
+  bool encoderOpened_ = false;
+  SourceBitRate sourceBitRate_;  // of the player's frames, which the file does not take
 };

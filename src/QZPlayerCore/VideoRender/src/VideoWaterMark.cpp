@@ -157,7 +157,8 @@ int CVideoWaterMark::PassUnmarked(AVFrame* in, AVFrame** out) {
 int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
   if (!out || (!in && !initialised_)) return AVERROR(EINVAL);
   const bool marking = initialised_ || EnsureFilterGraph(*in);
-  if (RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding && ++pictures_ % 2 == 0) return -1;
+  if (!keepEvery_ && RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding && ++pictures_ % 2 == 0)
+    return -1;
   if (!marking) return PassUnmarked(in, out);
   // The overlay pairs pictures with the image by timestamp; a picture
   // without one would pass before the image is there.

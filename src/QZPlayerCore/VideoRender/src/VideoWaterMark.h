@@ -25,6 +25,7 @@ class CVideoWaterMark final : public IVideoProcess {
   int Uninit() override;
   int SetParam(int kind, const void* settings) override;
   int Process(AVFrame* in, AVFrame** out) override;
+  void KeepEveryPicture(bool keep) override { keepEvery_ = keep; }
 
   // The graph description for an image and a picture size.
   static std::string GraphDescription(const char* imagePath, int width, int height);
@@ -49,6 +50,7 @@ class CVideoWaterMark final : public IVideoProcess {
   AVFilterContext* sink_ = nullptr;
   AVFrame* output_ = nullptr;
   int pictures_ = 0;
+  bool keepEvery_ = false;
   int64_t untimed_ = 0;
   // The image file as it was when building failed; quiet after the first
   // failure's report until a graph is built.

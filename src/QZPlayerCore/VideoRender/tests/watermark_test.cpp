@@ -1,5 +1,6 @@
 #include "VideoWaterMark.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -104,6 +105,27 @@ TEST_F(VideoRenderWaterMarkTest, WithSixWindowsRenderingEverySecondPictureIsWith
   AVFrame* out = nullptr;
   EXPECT_GE(ProcessGrey(320, 180, &out), 0);
   EXPECT_GE(ProcessGrey(320, 180, &out), 0) << "five windows: every picture";
+}
+
+// A recording is encoded from the processed pictures: while it takes them,
+// six windows rendering withhold none.
+TEST_F(VideoRenderWaterMarkTest, WhileToldToKeepEveryPictureSixWindowsRenderingWithholdNone) {
+  for (int i = 0; i < 6; ++i) {
+    renders_.push_back(std::make_unique<CGDIRender>());
+    renders_.back()->SetWindow(MakeWindow(16, 16), 0);
+  }
+  overlay_->KeepEveryPicture(true);
+  for (int picture = 1; picture <= 4; ++picture) {
+    AVFrame* out = nullptr;
+    EXPECT_GE(ProcessGrey(320, 180, &out), 0) << "picture " << picture;
+  }
+  overlay_->KeepEveryPicture(false);
+  std::vector<bool> shown;
+  for (int picture = 1; picture <= 2; ++picture) {
+    AVFrame* out = nullptr;
+    shown.push_back(ProcessGrey(320, 180, &out) >= 0);
+  }
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 1) << "shedding again once the recording ended";
 }
 
 TEST_F(VideoRenderWaterMarkTest, AMissingImageLetsPicturesPassUnmarkedUntilItAppears) {

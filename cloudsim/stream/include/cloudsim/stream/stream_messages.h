@@ -124,6 +124,7 @@ struct FrameHead {
   uint32_t size = 0;
   uint8_t videoCodec = 0;
   uint8_t audioCodec = 0;
+  uint32_t absoluteSeconds = 0;  // the recorded frame's wall-clock time; 0: none sent
 };
 // The description of a frame; `inlineData` (at most 16384 bytes) rides in
 // it when not empty.

@@ -37,6 +37,7 @@ ExamPicture FlatExamPicture(int32_t index, const SdkExamResultItem& sub, const S
   flat.nPicId = picture.nExaminePicId;
   flat.nDeviceAutoId = picture.nDeviceAutoId;
   flat.nChannelId = picture.nChannelId;
+  flat.nScreenshotTime = static_cast<int32_t>(picture.nScreenshotTime);
   flat.nPicNumber = index;
   vexbase::CopyToField(vexbase::FieldText(picture.achFileName), flat.achFileName, sizeof(flat.achFileName));
   vexbase::CopyToField(address, flat.achLocalPath, sizeof(flat.achLocalPath));

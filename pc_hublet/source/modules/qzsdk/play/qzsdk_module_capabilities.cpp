@@ -58,22 +58,18 @@ int CQzSdk::CheckDeviceFunction(int function, HWND window) {
   const PlayWndInfo record = PlayRecordOf(WindowKey(window));
   const CapabilityCache& cache = registry_->Capabilities();
   const bool playback = record.emState == em_Playback;
+  // The play record's device id is the stream's key from the play token,
+  // which need not be the service's device id the capabilities came with;
+  // the device's auto id names it either way.
+  const bool byDeviceId = cache.HasFunction(record.achDeviceId, function);
+  const bool byAutoId = record.nDeviceAutoId != 0 && cache.HasFunctionById(record.nDeviceAutoId, function);
   switch (function) {
     case kCapabilityPtz:
     case kCapabilityZoom:
-    // The play record's device id is the stream's key from the play token,
-    // which need not be the service's device id the capabilities came
-    // with; the device's auto id names it either way.
     case kCapabilityFocus:
-      return cache.HasFunction(record.achDeviceId, function) ||
-                     (record.nDeviceAutoId != 0 && cache.HasFunctionById(record.nDeviceAutoId, function))
-                 ? 1
-                 : 0;
+      return byDeviceId || byAutoId ? 1 : 0;
     case kCapabilityPlaybackWindow:
-      return (playback ? cache.HasFunctionById(record.nDeviceAutoId, function)
-                       : cache.HasFunction(record.achDeviceId, function))
-                 ? 1
-                 : 0;
+      return (playback ? byAutoId : byDeviceId || byAutoId) ? 1 : 0;
     case kCapabilityRecorder: {
       if (!playback) return 0;
       const bool ownRecorder =

@@ -2,6 +2,7 @@
 // window audible at a time, a window with an audio link listening either
 // to it or to the video), digital zoom, aspect, a render refresh and the
 // picture flip kept per device channel in the account's user_info.db.
+#include <vexor/audio/audio_output.h>
 #include <vexor/base/text.h>
 
 #include <exception>
@@ -50,6 +51,8 @@ void CQzSdk::ApplyAudio(PlayWndInfo& record, int volume) {
       if (record.nAudioState == kSoundLinkSilent) native_->disableAudio(&link);
       native_->enableAudio(&video);
       native_->setAudioVolume(&video, volume);
+      QZSDK_LOG(Info, "[ApplyAudio] hWnd=%u sounds at volume %d through the %s", record.hWnd, volume,
+                vexaudio::DescribeAudioOutput().c_str());
     }
   }
   if (volume == 0) {

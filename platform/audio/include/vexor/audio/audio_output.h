@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #define VEXAUDIO_API __attribute__((visibility("default")))
@@ -72,12 +73,19 @@ class VEXAUDIO_API AudioOutput {
 // from any thread.
 class VEXAUDIO_API NullSinkTap {
  public:
+  // A tap that only counts (keepConsumed false) holds no bytes, so it can
+  // stay bound to sinks that play for hours.
+  explicit NullSinkTap(bool keepConsumed = true) : keepConsumed_(keepConsumed) {}
   // Every byte played, in order, across all the sinks' plays, up to the
   // last call a sink received (a sink catches up with the clock whenever it
   // is called).
   std::vector<uint8_t> Consumed();
   // Buffer writes the sinks accepted (one feeder step is one write).
   uint32_t Writes();
+  // Of those, the writes that carried sound rather than silence.
+  uint32_t SoundWrites();
+  // The attenuation a sink was last given (0 until one is).
+  int32_t LastAttenuation();
   // Notifications the sinks handed out.
   uint32_t Notifications();
   // Fault: each notification arrives this much later than the device
@@ -90,13 +98,17 @@ class VEXAUDIO_API NullSinkTap {
 
   // Used by the sinks.
   void NoteConsumed(const uint8_t* data, size_t length);
-  void NoteWrite();
+  void NoteWrite(bool sound);
   void NoteNotification();
+  void NoteAttenuation(int32_t hundredthsDb);
 
  private:
+  const bool keepConsumed_;
   std::mutex mutex_;
   std::vector<uint8_t> consumed_;
   uint32_t writes_ = 0;
+  uint32_t soundWrites_ = 0;
+  int32_t lastAttenuation_ = 0;
   uint32_t notifications_ = 0;
   uint32_t delayMs_ = 0;
   bool refuseOpen_ = false;
@@ -130,7 +142,16 @@ VEXAUDIO_API void PreferAudioOutput(OutputKind kind);
 using OutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 VEXAUDIO_API void SetAudioOutputFactory(OutputFactory factory);
 
+// The tap that every null sink CreateAudioOutput makes is bound to, also
+// the desktop output's fallback (null: none, as at start).
+VEXAUDIO_API void SetProcessNullSinkTap(std::shared_ptr<NullSinkTap> tap);
+
 // A new, closed output of the process's kind.
 VEXAUDIO_API std::unique_ptr<AudioOutput> CreateAudioOutput();
+
+// In words, where CreateAudioOutput's outputs play now: "SDL2 audio
+// device", "null sink (no audio device: sound plays silently)", ... and
+// why (the environment's choice, the desktop's devices).
+VEXAUDIO_API std::string DescribeAudioOutput();
 
 }  // namespace vexaudio

@@ -1,14 +1,21 @@
 #pragma once
-// A month calendar: a title row with the previous and next month arrows,
-// a row of weekday names and six rows of days. A click on a day inside the
-// allowed range selects it and sends "itemselect"; days outside the range
-// are greyed and do not react. Setting the date by code sends nothing.
+// A month calendar: a title row with the previous and next year ("<<",
+// ">>") and month ("<", ">") arrows around the month, a row of weekday
+// names and six rows of days. It opens on today's month until a date is
+// set. A click on a day inside the allowed range selects it and sends
+// "itemselect"; days outside the range are greyed and do not react.
+// Setting the date by code sends nothing. With the keyboard focus it takes
+// a typed date: digits and "-" or "/" show in the title row in place of
+// the month, BackSpace takes the last one back, and Return picks the date
+// ("YYYY-MM-DD", "YYYY/MM/DD" or "YYYYMMDD") when it is a day in range.
 //
 // Placed lower than a readable month grid needs (`kGridMinHeight`), the
 // calendar is a date field instead: it shows its text (or, with none, the
 // chosen date as "YYYY-MM-DD") with a calendar mark, and a click opens the
 // month grid in a pop-up under it (`CCalendarDropDown`); a day picked
 // there is chosen as if clicked in the grid ("itemselect", wParam the day).
+// The pop-up opens on the field's date: the chosen one, else the date its
+// text gives, else today.
 #include <memory>
 
 #include "vexor/directui/control.h"
@@ -39,7 +46,15 @@ class DUI_API CCalendarUI : public CControlUI {
   // The cell of a day of the shown month (for tests and tips).
   RECT GetDayRect(int day) const;
 
+  // The text typed since the last pick (shown in the title row).
+  const UIString& GetTypedText() const { return typed_; }
+
   static int DaysInMonth(int year, int month);
+  // Today in local time, from the process clock.
+  static UIDate Today();
+  // A date written "YYYY-MM-DD", "YYYY/MM/DD" or "YYYYMMDD" (a valid day);
+  // a zero date otherwise.
+  static UIDate ParseDate(const UIString& text);
   // 0 Sunday .. 6 Saturday.
   static int DayOfWeek(const UIDate& date);
 
@@ -55,6 +70,12 @@ class DUI_API CCalendarUI : public CControlUI {
  private:
   bool InRange(const UIDate& date) const;
   void PickDay(const UIDate& date);
+  // The date the pop-up of a field opens on.
+  UIDate FieldDate() const;
+  void OnTitleClick(int x);
+  void OnTypedChar(wchar_t ch);
+  void PickTypedDate();
+  void PaintTitle(vexgfx::DrawContext& dc);
   void PaintGrid(vexgfx::DrawContext& dc);
   void PaintField(vexgfx::DrawContext& dc);
   int CellWidth() const { return GetWidth() / 7; }
@@ -64,6 +85,7 @@ class DUI_API CCalendarUI : public CControlUI {
   UIDate shown_;
   UIDate first_;
   UIDate last_;
+  UIString typed_;
   // Lets a pop-up still open when the calendar goes know it is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

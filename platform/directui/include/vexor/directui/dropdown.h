@@ -4,7 +4,9 @@
 // A drop-down opens below its anchor control (above it when the monitor
 // has no room below), takes the focus, and closes on focus loss or Escape,
 // and on a press or Escape in its owner's window too (on screen the owner
-// may keep the keyboard and take the click without the focus moving).
+// may keep the keyboard and take the click without the focus moving); the
+// other keys the owner takes while it is open go to a drop-down that asks
+// for them (the calendar's, for a typed date).
 // Its owner is the anchor's window, so it goes with that window.
 #include <functional>
 
@@ -26,6 +28,8 @@ class DUI_API CDropDownWnd : public CAppWindow {
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnFinalMessage(HWND hwnd) override;
+  // Whether the keys the owner window takes while it is open come here.
+  virtual bool TakesOwnerKeys() const { return false; }
 
  private:
   // Sees the owner window's messages while the drop-down is open.
@@ -53,10 +57,14 @@ DUI_API void OpenComboDropDown(CComboUI& combo);
 class DUI_API CCalendarDropDown : public CDropDownWnd {
  public:
   CCalendarDropDown(CControlUI* anchor, std::function<void(const UIDate&)> onPick);
-  // Opens showing `selected` (when valid) within the range.
+  // Opens showing `selected` (today when it is zero) within the range;
+  // the calendar takes the keyboard focus for a typed date.
   bool OpenCalendar(const UIDate& selected, const UIDate& first = {}, const UIDate& last = {});
   CCalendarUI* GetCalendar() const;
   bool Notify(TNotifyUI& msg) override;
+
+ protected:
+  bool TakesOwnerKeys() const override { return true; }
 
  private:
   std::function<void(const UIDate&)> onPick_;

@@ -43,6 +43,8 @@ struct WindowState {
   // are not shown.
   bool colourKeyed = false;
   uint32_t colourKey = 0;
+  std::wstring title;      // the window's text
+  std::wstring className;  // its window class
 };
 
 class VEXWIN32_CXX_API IDisplayBackend {

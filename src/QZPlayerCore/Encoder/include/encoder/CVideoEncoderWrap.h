@@ -42,8 +42,12 @@ class CVideoEncoderWrap final : public VEX_Common_Player::vex_thread {
 
   void SetCallback(IEncoderImageCallback* callback) { callback_ = callback; }
   // Creates and opens the encoder and starts the thread, once; the
-  // settings give the pictures' height. Answers whether it is open.
-  bool InitEncoder(AVCodecContext* settings, int32_t ignored);
+  // settings give the pictures' height, sourceBitRate the bit rate to keep
+  // to (0: the encoder's own choice). Answers whether it is open.
+  bool InitEncoder(AVCodecContext* settings, int32_t sourceBitRate);
+  // The bit rate the encoder keeps to from its next picture on (the
+  // encoder's thread applies it).
+  void KeepToBitRate(int32_t bitsPerSecond) { bitRate_ = bitsPerSecond; }
   // Queues a copy of the picture; ignored before InitEncoder succeeded and
   // after the backlog limit.
   void addVideoBuffer(const EncoderPicture* picture);
@@ -70,6 +74,7 @@ class CVideoEncoderWrap final : public VEX_Common_Player::vex_thread {
   IVideoEncoder* encoder_ = nullptr;
   bool opened_ = false;
   std::atomic<int32_t> pictureHeight_{0};
+  std::atomic<int32_t> bitRate_{0};  // asked for; 0: as opened
   VEX_Common_Player::vex_CMutex listLock_;
   PictureList pending_;
   PictureList free_;

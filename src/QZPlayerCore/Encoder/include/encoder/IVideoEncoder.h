@@ -1,9 +1,14 @@
 #pragma once
 // H.264 encoders of watermarked recording, over libavcodec. The settings
 // are an FFmpeg codec context of the source stream: width, height, frame
-// rate, GOP size, B-frames, bit rate and a few rate-control fields.
+// rate, GOP size, B-frames, bit rate and a few rate-control fields. The
+// encoder keeps to a bit rate over its whole quantiser range: the source's
+// (bits per second, measured on the stream) when it is given, so a
+// re-encoded recording is as large as the stream it was made from.
 //
-//   InitCtx(settings, _)   opens the encoder; true when open
+//   InitCtx(settings, sourceBitRate)  opens the encoder; true when open
+//   KeepToBitRate(bitsPerSecond)      the rate from the next picture on
+//                                     (the source's, better measured)
 //   PushYuvFrame(picture)  hands a planar YUV 4:2:0 picture (its pts in
 //                          milliseconds) to the encoder; null ends the
 //                          stream. False when refused or not open.
@@ -22,7 +27,8 @@ struct AVPacket;
 class IVideoEncoder {
  public:
   virtual ~IVideoEncoder() = default;
-  virtual bool InitCtx(AVCodecContext* settings, int32_t ignored) = 0;
+  virtual bool InitCtx(AVCodecContext* settings, int32_t sourceBitRate) = 0;
+  virtual void KeepToBitRate(int32_t bitsPerSecond) = 0;
   virtual bool Close() = 0;
   virtual bool Finish() = 0;
   virtual bool PushYuvFrame(AVFrame* picture) = 0;
@@ -32,7 +38,7 @@ class IVideoEncoder {
 // False when *out is already set. Tries the hardware encoder while the
 // process has not yet seen it fail, then libavcodec's default H.264
 // encoder; true with *out set when one opened, else false with *out null.
-bool CreateVideoEncoder(IVideoEncoder** out, AVCodecContext* settings, int32_t ignored);
+bool CreateVideoEncoder(IVideoEncoder** out, AVCodecContext* settings, int32_t sourceBitRate);
 // False when *encoder is null; else deletes it and clears the pointer.
 bool DestroyEncoder(IVideoEncoder** encoder);
 // Whether CreateVideoEncoder still tries the hardware encoder: true until

@@ -3,7 +3,9 @@
 // process: the watermark overlay, which burns an image into the top-left
 // corner of every picture (the image is made for 1920 x 1080 and stretched
 // to other sizes). With more than five windows rendering in the process it
-// withholds every second picture to shed load. Used by one video thread.
+// withholds every second picture to shed load, except while it is told to
+// keep every picture (a recording takes them all). Used by one video
+// thread.
 #include <cstdint>
 
 struct AVFrame;
@@ -25,6 +27,10 @@ class IVideoProcess {
   // processed picture, owned by the process and valid until the next call:
   // 0 or above with *out set; negative with *out untouched (nothing to show).
   virtual int Process(AVFrame* in, AVFrame** out) = 0;
+  // A watermarked recording is encoded from the processed pictures: a
+  // withheld picture would be missing from the file, which would play at
+  // half the stream's frame rate.
+  virtual void KeepEveryPicture(bool keep) = 0;
 };
 
 struct WaterMarkSettings {

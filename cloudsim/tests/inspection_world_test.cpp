@@ -1,0 +1,104 @@
+// The demonstration world's inspection templates and what a saved
+// inspection becomes: the world's templates follow the seeded ones with
+// their own item types, and an inspection saved by the
+// signed-in user is listed under that user with its score, full marks,
+// item count and times, while a page asked for another user leaves it out.
+#include "sim_fixture.h"
+
+#include <cctype>
+#include <ctime>
+#include <string>
+
+namespace cloudsim {
+namespace {
+
+// Every byte but letters and digits percent-coded, as a form body wants.
+std::string InspectionFormCoded(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string coded;
+  for (unsigned char c : text) {
+    if (std::isalnum(c)) {
+      coded += static_cast<char>(c);
+    } else {
+      coded += '%';
+      coded += kHex[c >> 4];
+      coded += kHex[c & 15];
+    }
+  }
+  return coded;
+}
+
+class CloudsimInspectionWorld : public testing::DemoWorldFixture {
+ protected:
+  std::string Query() const { return "?token=" + token_ + "&av=3&platform=pc"; }
+  Json::Value Template(int id) {
+    return GetJson(kExamineService, "/business/examine/template" + Query() + "&template_id=" + std::to_string(id));
+  }
+  Json::Value Page(const std::string& filter) {
+    return GetJson(kExamineService, "/examine/page" + Query() + "&page=1&count=20" + filter);
+  }
+  static const Json::Value* Entry(const Json::Value& page, const std::string& examineId) {
+    for (const Json::Value& item : page["data"]["items"]) {
+      if (item["examine_id"].asString() == examineId) return &item;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(CloudsimInspectionWorld, TheWorldsTemplatesFollowTheSeededOnesWithTheirItemTypes) {
+  const Json::Value taboo = Template(1102);
+  ASSERT_EQ(taboo["code"].asInt(), 0) << taboo;
+  const Json::Value& data = taboo["data"];
+  EXPECT_EQ(data["title"].asString(), "Food safety with taboo items");
+  EXPECT_EQ(data["value_type"].asString(), "2");
+  ASSERT_EQ(data["content"].size(), 2u);
+  EXPECT_EQ(data["content"][0]["item_type"].asString(), "1");
+  EXPECT_EQ(data["content"][1]["item_type"].asString(), "3");
+  EXPECT_EQ(data["content"][1]["red_line"].asString(), "0");
+  EXPECT_EQ(data["content"][1]["items"][0]["score"].asString(), "20");
+  // The seeded templates keep their rule: the second group taboo, a red
+  // line over the check.
+  const Json::Value seeded = Template(1001)["data"];
+  EXPECT_EQ(seeded["content"][1]["item_type"].asString(), "3");
+  EXPECT_EQ(seeded["content"][0]["red_line"].asString(), "1");
+  const Json::Value all = GetJson(kExamineService, "/template/all" + Query());
+  ASSERT_GE(all["data"]["items"].size(), 24u);
+  EXPECT_EQ(all["data"]["items"][23]["templates_id"].asString(), "1102");
+}
+
+TEST_F(CloudsimInspectionWorld, ASavedInspectionIsListedUnderItsUserWithItsFigures) {
+  const std::string items =
+      R"([{"items_id":"110211","score":"7.50"},{"items_id":"110212","score":"10.00"},{"items_id":"110221","score":"-5.00"}])";
+  const std::string body = "template_id=1102&md5=md5-1102&store_id=2001&start_examine=2026-12-17+10%3A00%3A00"
+                           "&end_examine=2026-12-17+10%3A05%3A00&items=" +
+                           InspectionFormCoded(items);
+  const HttpResult saved = HttpPost(sim_->BaseUrl(kExamineService) + "/store/examine/add" + Query(), body, Http());
+  ASSERT_EQ(saved.curlCode, 0);
+  Json::Value answer;
+  ASSERT_TRUE(ParseJson(saved.body, &answer)) << saved.body;
+  ASSERT_EQ(answer["code"].asInt(), 0) << answer;
+  const std::string id = answer["data"].asString();
+
+  const Json::Value mine = Page("&user_id=1001");
+  const Json::Value* entry = Entry(mine, id);
+  ASSERT_NE(entry, nullptr) << mine;
+  EXPECT_EQ((*entry)["user_id"].asString(), "1001");
+  EXPECT_EQ((*entry)["score"].asString(), "12.50");
+  EXPECT_EQ((*entry)["total_score"].asString(), "20.00") << "the taboo group adds no full marks";
+  EXPECT_EQ((*entry)["item_count"].asString(), "3");
+  std::tm start{};
+  start.tm_year = 2026 - 1900;
+  start.tm_mon = 11;
+  start.tm_mday = 17;
+  start.tm_hour = 10;
+  start.tm_isdst = -1;
+  EXPECT_EQ((*entry)["start_examine"].asString(), std::to_string(std::mktime(&start)));
+  EXPECT_NE(Entry(mine, "7001"), nullptr) << "the seeded ones are the world's first account's";
+
+  EXPECT_EQ(Entry(Page("&user_id=1002"), id), nullptr) << "another user's page";
+  EXPECT_NE(Entry(Page("&user_id=1002,1001"), id), nullptr) << "a list of users";
+  EXPECT_NE(Entry(Page(""), id), nullptr) << "no user asked: every inspection";
+}
+
+}  // namespace
+}  // namespace cloudsim

@@ -1,0 +1,478 @@
+// The store manager's analytics tasks in the real client under Xvfb
+// against the simulator's demonstration world, driven through the X
+// server: the store report dialog closes by its close button and by
+// Escape and leaves the main window answering; the app centre's date
+// fields open on a date, step years and take a typed date; an inspection
+// scored by typing, with a snapshot of a live camera, is submitted, sent
+// with the snapshot's camera and time, and listed under the user's own
+// inspections.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kInspectWaitMs = 30000;
+constexpr int kExamineService = 4;
+constexpr char kReportStore[] = "Harbour City Store 2";
+// The first camera of Harbour City Store 1 (device 50001, channel 1).
+constexpr char kCameraChannel[] = "Entrance[";
+constexpr int kCameraDevice = 50001;
+constexpr int kCameraChannelId = 1;
+constexpr char kTabooTemplate[] = "Food safety with taboo items";
+
+class FrontdeskRealAppInspect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000)) << "signed in by hand-over";
+  }
+
+  // Every visible control of the window class named `name`, top to bottom.
+  std::vector<realapp::Control> VisibleNamed(const std::string& windowClass, const std::string& name) {
+    std::vector<realapp::Control> found;
+    for (const realapp::Control& control : session_.probe().Controls(windowClass)) {
+      if (control.visible && control.name == name && !control.rect.Empty()) found.push_back(control);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const realapp::Control& a, const realapp::Control& b) { return a.rect.top < b.rect.top; });
+    return found;
+  }
+
+  bool WindowShown(const std::string& windowClass) {
+    const std::optional<realapp::Control> window = session_.probe().Window(windowClass);
+    return window && window->visible;
+  }
+
+  void Click(const realapp::Control& control) {
+    session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
+  }
+
+  // Opens the device tree down to the stores of Harbour City.
+  void OpenHarbourCityStores() {
+    ASSERT_TRUE(session_.OpenTreePath({"Demo Fresh Markets", "East region", "Harbour City", kReportStore}))
+        << session_.Problem();
+  }
+
+  // The app centre's inspection page, with its filter bar.
+  void OpenTheInspectionPage() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCldarFrom"));
+    ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
+  }
+
+  // The open date pop-up's month grid, waited for.
+  std::optional<realapp::Control> OpenGrid() {
+    std::optional<realapp::Control> grid;
+    realapp::WaitUntil(
+        [&] {
+          grid = session_.probe().Find("dropdown_calendar");
+          return grid && grid->visible && !grid->rect.Empty();
+        },
+        10000);
+    return grid && grid->visible ? grid : std::nullopt;
+  }
+  // A point of the grid: the title row's column (0 "<<", 1 "<", 5 ">",
+  // 6 ">>"), or the cell of a day of the month shown (seven columns from
+  // Sunday, the days from the third of eight rows).
+  static realapp::Rect GridCell(const realapp::Rect& grid, int column, int row) {
+    const int width = grid.Width() / 7, height = grid.Height() / 8;
+    return realapp::Rect{grid.left + column * width, grid.top + row * height, grid.left + (column + 1) * width,
+                         grid.top + (row + 1) * height};
+  }
+  static realapp::Rect DayCell(const realapp::Rect& grid, int year, int month, int day) {
+    std::tm first{};
+    first.tm_year = year - 1900;
+    first.tm_mon = month - 1;
+    first.tm_mday = 1;
+    first.tm_hour = 12;
+    std::mktime(&first);
+    const int cell = first.tm_wday + day - 1;
+    return GridCell(grid, cell % 7, cell / 7 + 2);
+  }
+  // The journal's page requests of the finished inspections, last first.
+  std::vector<Json::Value> PageRequests() {
+    std::vector<Json::Value> found = session_.sim().JournalFor(kExamineService, "/examine/page");
+    std::reverse(found.begin(), found.end());
+    return found;
+  }
+  static std::string QueryValue(const Json::Value& entry, const std::string& key) {
+    for (const Json::Value& pair : entry["query"]) {
+      if (pair[0].asString() == key) return pair[1].asString();
+    }
+    return std::string();
+  }
+  // Today in local time, as the calendar counts it.
+  static std::tm Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+  }
+  static std::string DayText(int year, int month, int day) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, month, day);
+    return text;
+  }
+
+  // --- the online check dialog
+
+  // Plays the first camera of Harbour City Store 1 in the first cell.
+  void PlayTheFirstCamera() {
+    ASSERT_NO_FATAL_FAILURE(OpenHarbourCityStores());
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0"));
+    const realapp::Rect cell = session_.probe().Find("VideoWnd0")->rect.Inset(4);
+    const realapp::Image empty = session_.screen().Grab(cell);
+    ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
+    ASSERT_TRUE(session_.DoubleClickText(kCameraChannel)) << "the store's channels open below it";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const realapp::Image now = session_.screen().Grab(cell);
+          return now.DiffersFrom(empty) > now.pixels.size() / 4 && now.DistinctColours() > 200;
+        },
+        kInspectWaitMs))
+        << "the camera's picture in the cell";
+  }
+
+  // The dialog's control named `name` that comes first below the item
+  // whose title holds `title` (the title is HTML-lite text).
+  std::optional<realapp::Control> BelowTitle(const std::string& title, const std::string& name) {
+    std::optional<realapp::Control> heading;
+    for (const realapp::Control& control : session_.probe().Controls("CDlgOnlineCheck")) {
+      if (control.visible && control.name == "LblExamItemName" && control.text.find(title) != std::string::npos) heading = control;
+    }
+    if (!heading) return std::nullopt;
+    for (const realapp::Control& control : VisibleNamed("CDlgOnlineCheck", name)) {
+      if (control.rect.top > heading->rect.top) return control;
+    }
+    return std::nullopt;
+  }
+
+  // Turns the wheel over `area` until `find` gives a control whose centre
+  // lies inside it.
+  std::optional<realapp::Control> ScrollTo(const realapp::Rect& area, const std::function<std::optional<realapp::Control>()>& find) {
+    for (int turn = 0; turn < 80; ++turn) {
+      const std::optional<realapp::Control> found = find();
+      // Its centre, where it is clicked, shows.
+      if (found && found->rect.CentreY() > area.top + 2 && found->rect.CentreY() < area.bottom - 2) return found;
+      const int wheel = found && found->rect.top < area.top ? 4 : 5;
+      for (int i = 0; i < 4; ++i) session_.screen().Click(area.CentreX(), area.CentreY(), wheel);
+    }
+    return std::nullopt;
+  }
+
+  // The row of the open template list that shows `title`.
+  std::optional<realapp::Control> TemplateRow(const std::string& title) {
+    for (const realapp::Control& control : session_.probe().Controls("UIAppWindow")) {
+      if (control.visible && control.name.rfind("CbTemplate2_item", 0) == 0 && control.text == title) return control;
+    }
+    return std::nullopt;
+  }
+
+  // Opens the template list, scrolls `title` into it and clicks it, until
+  // the combo shows it.
+  void PickTemplate(const std::string& title) {
+    for (int attempt = 0; attempt < 3 && session_.probe().Text("CbTemplate2") != title; ++attempt) {
+      ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "CbTemplate2"));
+      std::optional<realapp::Control> list;
+      ASSERT_TRUE(realapp::WaitUntil(
+          [&] {
+            list = session_.probe().Window("UIAppWindow");
+            return list && list->visible && TemplateRow(title).has_value();
+          },
+          kInspectWaitMs))
+          << "the template list offers " << title;
+      // The list's window is what shows of it.
+      const std::optional<realapp::Control> row = ScrollTo(list->rect, [&] { return TemplateRow(title); });
+      ASSERT_TRUE(row) << title << " scrolled into the list " << list->rect.Text() << ", the row at "
+                       << TemplateRow(title).value_or(realapp::Control{}).rect.Text();
+      Click(*row);
+      realapp::WaitUntil([&] { return session_.probe().Text("CbTemplate2") == title; }, 5000);
+    }
+    ASSERT_EQ(session_.probe().Text("CbTemplate2").value_or(""), title);
+  }
+
+  // The part of the check list the user sees: below the dialog's upper
+  // part and above its score line.
+  realapp::Rect CheckListArea() {
+    const std::optional<realapp::Control> list = session_.probe().Find("CheckList");
+    if (!list) return realapp::Rect{};
+    realapp::Rect area = list->rect;
+    if (const std::optional<realapp::Control> upper = session_.probe().Find("VLayoutUpper"))
+      area.top = std::max(area.top, upper->rect.bottom);
+    if (const std::optional<realapp::Control> score = session_.probe().Find("lyScore"))
+      area.bottom = std::min(area.bottom, score->rect.top);
+    // The rows' first pixels under the list's top edge do not show.
+    return realapp::Rect{area.left, area.top + 40, area.right, area.bottom - 10};
+  }
+
+  // Clicks the score box below `title`, empties it key by key and types
+  // `score`, each key seen in the box.
+  void TypeScore(const std::string& title, const std::string& score) {
+    const auto box = [&] { return BelowTitle(title, "EditExamScore"); };
+    std::optional<realapp::Control> found = ScrollTo(CheckListArea(), box);
+    ASSERT_TRUE(found) << "the score box of " << title;
+    Click(*found);
+    ASSERT_TRUE(session_.screen().Key("End"));
+    for (int i = 0; i < 8 && !box().value_or(realapp::Control{}).text.empty(); ++i) {
+      ASSERT_TRUE(session_.screen().Key("BackSpace"));
+      realapp::WaitUntil([&] { return box().value_or(realapp::Control{}).text.size() < found->text.size(); }, 2000);
+      found = box();
+    }
+    ASSERT_EQ(box().value_or(realapp::Control{}).text, "") << "the box of " << title << " emptied";
+    for (char key : score) {
+      const std::string before = box().value_or(realapp::Control{}).text;
+      ASSERT_TRUE(session_.screen().Type(std::string(1, key)));
+      ASSERT_TRUE(realapp::WaitUntil([&] { return box().value_or(realapp::Control{}).text == before + key; }, 5000))
+          << "typed '" << key << "' into the box of " << title << ", which shows \""
+          << box().value_or(realapp::Control{}).text << "\"";
+    }
+  }
+
+  // Takes a snapshot of the playing cell for the item `title`; the moment
+  // of the click.
+  void SnapshotFor(const std::string& title, std::time_t* at) {
+    const auto button = [&] { return BelowTitle(title, "BtnOnlineCaptureImage"); };
+    const std::optional<realapp::Control> found = ScrollTo(CheckListArea(), button);
+    ASSERT_TRUE(found) << "the snapshot button of " << title;
+    *at = std::time(nullptr);
+    Click(*found);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle(title, "ExamPic1").has_value(); }, kInspectWaitMs))
+        << "the snapshot of " << title << " shows in its row";
+  }
+
+  // Clicks the visible button named `name` of the window class.
+  bool ClickIn(const std::string& windowClass, const std::string& name) {
+    std::vector<realapp::Control> found;
+    if (!realapp::WaitUntil(
+            [&] {
+              found = VisibleNamed(windowClass, name);
+              return !found.empty();
+            },
+            kInspectWaitMs))
+      return false;
+    Click(found.front());
+    return true;
+  }
+
+  realapp::Session session_;
+};
+
+// --- the store report dialog
+
+TEST_F(FrontdeskRealAppInspect, TheStoreReportDialogClosesByItsCloseButtonAndByEscape) {
+  ASSERT_NO_FATAL_FAILURE(OpenHarbourCityStores());
+  std::vector<realapp::Control> icons;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        icons = VisibleNamed("CMainWnd", "StoreReportIcon");
+        return !icons.empty();
+      },
+      kInspectWaitMs))
+      << "the report mark beside " << kReportStore;
+  for (const char* how : {"close button", "Escape"}) {
+    SCOPED_TRACE(how);
+    Click(VisibleNamed("CMainWnd", "StoreReportIcon").front());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CStoreReportDlg"); }, kInspectWaitMs))
+        << "the report dialog opens";
+    session_.SaveScreen(std::string("report-open-") + (how[0] == 'c' ? "button" : "escape"));
+    if (how[0] == 'c') {
+      std::vector<realapp::Control> close;
+      ASSERT_TRUE(realapp::WaitUntil(
+          [&] {
+            close = VisibleNamed("CStoreReportDlg", "close");
+            return !close.empty();
+          },
+          5000));
+      Click(close.front());
+    } else {
+      ASSERT_TRUE(session_.screen().Key("Escape"));
+    }
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !WindowShown("CStoreReportDlg"); }, 10000)) << "it closed";
+    // The main window takes clicks again: its app centre tab opens.
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCldarFrom")) << "the main window answers";
+    ASSERT_TRUE(session_.Click("BtnRealVideo")) << "back to the live view";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !VisibleNamed("CMainWnd", "StoreReportIcon").empty(); }, 10000))
+        << "the device tree shows again";
+  }
+}
+
+// --- the date fields
+
+TEST_F(FrontdeskRealAppInspect, ADateFiveYearsBackTakesAFewClicksAndATypedDateIsTaken) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+  const std::tm today = Today();
+  const int year = today.tm_year + 1900 - 5, month = today.tm_mon + 1;
+
+  // The "from" field opens on today's month; five clicks on "<<" and one
+  // on the day go five years back.
+  ASSERT_TRUE(session_.Click("BtnCldarFrom"));
+  std::optional<realapp::Control> grid = OpenGrid();
+  ASSERT_TRUE(grid) << "the month pop-up opens";
+  session_.SaveScreen("calendar-open");
+  for (int i = 0; i < 5; ++i) {
+    const realapp::Rect back = GridCell(grid->rect, 0, 0);
+    session_.screen().Click(back.CentreX(), back.CentreY());
+  }
+  session_.SaveScreen("calendar-five-years-back");
+  const realapp::Rect day = DayCell(grid->rect, year, month, 10);
+  session_.screen().Click(day.CentreX(), day.CentreY());
+  const std::string picked = DayText(year, month, 10);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnCldarFrom") == picked; }, 10000))
+      << "the field shows " << session_.probe().Text("BtnCldarFrom").value_or("(none)");
+
+  // The "to" field takes a typed date and Return.
+  ASSERT_TRUE(session_.Click("BtnCldarTo"));
+  ASSERT_TRUE(OpenGrid()) << "the month pop-up opens";
+  const std::string typed = DayText(year + 1, 1, 31);
+  ASSERT_TRUE(session_.screen().Type(typed));
+  session_.SaveScreen("calendar-typed");
+  ASSERT_TRUE(session_.screen().Key("Return"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnCldarTo") == typed; }, 10000))
+      << "the field shows " << session_.probe().Text("BtnCldarTo").value_or("(none)");
+
+  // The next search asks for that range.
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSerachExamination"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !PageRequests().empty(); }, kInspectWaitMs)) << "the search was sent";
+  const Json::Value request = PageRequests().front();
+  EXPECT_EQ(QueryValue(request, "start_time"), picked + " 00:00:00");
+  EXPECT_EQ(QueryValue(request, "end_time"), typed + " 23:59:59");
+}
+
+// --- an inspection
+
+// "YYYY-MM-DD hh:mm:ss" in local time as seconds; -1 for another text.
+std::time_t InspectLocalSeconds(const std::string& text) {
+  std::tm local{};
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
+                  &local.tm_min, &local.tm_sec) != 6)
+    return -1;
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+// The form value of `key` in a journal entry's body.
+std::string InspectFormValue(const Json::Value& entry, const std::string& key) {
+  const std::string body = entry["body"].asString();
+  size_t at = 0;
+  while (at <= body.size()) {
+    const size_t end = std::min(body.find('&', at), body.size());
+    const std::string pair = body.substr(at, end - at);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos && pair.substr(0, equals) == key) {
+      std::string value;
+      const std::string coded = pair.substr(equals + 1);
+      for (size_t i = 0; i < coded.size(); ++i) {
+        if (coded[i] == '+') {
+          value += ' ';
+        } else if (coded[i] == '%' && i + 2 < coded.size()) {
+          value += static_cast<char>(std::strtol(coded.substr(i + 1, 2).c_str(), nullptr, 16));
+          i += 2;
+        } else {
+          value += coded[i];
+        }
+      }
+      return value;
+    }
+    at = end + 1;
+  }
+  return std::string();
+}
+
+TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnapshotsAndListed) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+      << "the online check dialog opens";
+
+  // The world's template with a taboo group, from the template list.
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnByTemplate"));
+  // The list's first template comes by itself first; the choice is made
+  // once it is in.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle("Template 1 ", "EditExamScore").has_value(); },
+                                 kInspectWaitMs))
+      << "the first template's items";
+  ASSERT_NO_FATAL_FAILURE(PickTemplate(kTabooTemplate));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle("Hands washed", "EditExamScore").has_value(); },
+                                 kInspectWaitMs))
+      << "the template's items";
+
+  // Scores typed key by key: a full-marks box lowered, a taboo item's
+  // deduction (its group opened first).
+  ASSERT_NO_FATAL_FAILURE(TypeScore("Hands washed", "7.5"));
+  const auto tabooGroup = [&] {
+    std::vector<realapp::Control> stretch = VisibleNamed("CDlgOnlineCheck", "BtnStretch");
+    return stretch.size() >= 2 ? std::optional<realapp::Control>(stretch.back()) : std::nullopt;
+  };
+  std::optional<realapp::Control> open = ScrollTo(CheckListArea(), tabooGroup);
+  ASSERT_TRUE(open) << "the taboo group's row";
+  Click(*open);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle("Expired goods", "EditExamScore").has_value(); }, 10000))
+      << "the taboo item shows";
+  ASSERT_NO_FATAL_FAILURE(TypeScore("Expired goods", "-5"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbScore") == "12.50"; }, 5000))
+      << "7.5 + 10 - 5; the score line shows " << session_.probe().Text("LbScore").value_or("(none)");
+  session_.SaveScreen("inspection-scored");
+
+  // Every assessed item gets a snapshot of the playing camera (the
+  // service's settings ask for one).
+  std::time_t shots[3] = {};
+  const char* const titles[] = {"Hands washed", "Counters wiped", "Expired goods"};
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(SnapshotFor(titles[i], &shots[i]));
+  session_.SaveScreen("inspection-snapshots");
+
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnSubmit"));
+  ASSERT_TRUE(ClickIn("DlgExamScore", "btnOK")) << "the score confirmation";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("Submit for assessment successfully").has_value(); },
+                                 kInspectWaitMs))
+      << "the success notice";
+  session_.SaveScreen("inspection-submitted");
+  ASSERT_TRUE(ClickIn("CMessageBoxDlg", "OK_Center"));
+
+  // What reached the service: the typed scores, and each snapshot with the
+  // camera and the moment it was taken.
+  const std::vector<Json::Value> saves = session_.sim().JournalFor(kExamineService, "/store/examine/add");
+  ASSERT_EQ(saves.size(), 1u);
+  Json::Value items;
+  ASSERT_TRUE(Json::Reader().parse(InspectFormValue(saves.front(), "items"), items)) << saves.front()["body"];
+  ASSERT_EQ(items.size(), 3u) << items;
+  const struct {
+    const char* itemId;
+    const char* score;
+    std::time_t shot;
+  } expected[] = {{"110211", "7.50", shots[0]}, {"110212", "10.00", shots[1]}, {"110221", "-5.00", shots[2]}};
+  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].toStyledString());
+    EXPECT_EQ(items[i]["items_id"].asString(), expected[i].itemId);
+    EXPECT_EQ(items[i]["score"].asString(), expected[i].score);
+    ASSERT_EQ(items[i]["pic_list"].size(), 1u);
+    const Json::Value& picture = items[i]["pic_list"][0];
+    EXPECT_EQ(picture["device_auto_id"].asInt(), kCameraDevice);
+    EXPECT_EQ(picture["channel_id"].asInt(), kCameraChannelId);
+    const std::time_t taken = InspectLocalSeconds(picture["screenshot_time"].asString());
+    EXPECT_GE(taken, expected[i].shot - 1) << "not 1970-01-01";
+    EXPECT_LE(taken, expected[i].shot + 5);
+  }
+
+  // The user finds it among their own inspections, with its score.
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnExamMine"));
+  ASSERT_TRUE(session_.Click("BtnExamMine"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("12.50").has_value(); }, kInspectWaitMs))
+      << "the submitted inspection in my exams";
+  session_.SaveScreen("inspection-listed");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// What another X client (a window manager, a task bar, xdotool) sees of and
+// does to the real client's top-level windows: their titles, class hints and
+// geometry as the X server holds them, and resizes and moves requested from
+// outside the client.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "realapp_harness.h"
+
+namespace realapp {
+
+struct OutsideView {
+  unsigned long xid = 0;  // the X window
+  std::string title;      // WM_NAME
+  std::string netTitle;   // _NET_WM_NAME (UTF-8)
+  std::string instance;   // WM_CLASS, its two parts
+  std::string cls;
+  Rect rect;  // on the screen, as the server places it
+};
+
+// An X connection of its own, as another program's.
+class OutsideClient {
+ public:
+  OutsideClient();
+  ~OutsideClient();
+  OutsideClient(const OutsideClient&) = delete;
+  OutsideClient& operator=(const OutsideClient&) = delete;
+  bool Open(const std::string& display, std::string* error);
+
+  // The top-level X window that shows the client window with this handle
+  // (the value the probe reports as `window`).
+  std::optional<OutsideView> View(uint32_t handle);
+  // XResizeWindow / XMoveResizeWindow from this connection.
+  bool Resize(unsigned long xid, int width, int height);
+  bool MoveResize(unsigned long xid, int x, int y, int width, int height);
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> x_;
+};
+
+}  // namespace realapp

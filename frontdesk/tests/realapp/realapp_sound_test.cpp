@@ -1,0 +1,360 @@
+// The operator's tools on a playing camera in the real client, over the
+// demonstration world: its sound switched on from the cell's menu plays
+// through the process's sound output (on the test's X server the null
+// sink, whose counts the probe reads) at the volume the bar's slider sets;
+// the PTZ pad of the PTZ camera reaches the service; a local recording of a
+// camera while many cells play keeps the camera's frame rate and size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kSoundSignInWaitMs = 60000;
+constexpr int kBaseServiceJournal = 14;  // the simulator's base web service
+constexpr char kPtzCamera[] = "50001";   // the first camera, "Fmix-K", turns
+constexpr int kSilentAttenuation = -10000;
+
+// What the probe says the process's null sinks were given.
+struct SoundCounts {
+  long soundWrites = -1;
+  long writes = -1;
+  long attenuation = 0;
+};
+
+class FrontdeskRealAppOperatorTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSoundSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  SoundCounts Sound() {
+    SoundCounts counts;
+    std::istringstream answer(session_.probe().Request("sound"));
+    std::string ok;
+    answer >> ok >> counts.soundWrites >> counts.writes >> counts.attenuation;
+    return counts;
+  }
+
+  // The device tree down to the first store's channels: the chain's group
+  // (its second row, once the list has loaded), the region, the city and
+  // the store, whose double click lists its channels.
+  void OpenTheFirstStore() {
+    ASSERT_TRUE(session_.OpenChainGroup()) << "the chain's group in the device tree";
+    for (const char* group : {"East region", "Harbour City"}) ASSERT_TRUE(session_.ClickText(group)) << group;
+    ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
+  }
+
+  // The store's channel rows (their texts start with the channel's name
+  // and "["), top to bottom.
+  std::vector<realapp::Control> ChannelRows() {
+    std::vector<realapp::Control> rows;
+    const std::vector<realapp::Control> controls = session_.probe().Controls("CMainWnd");
+    int storeTop = -1;
+    for (const realapp::Control& control : controls) {
+      if (control.visible && control.name == "GroupName" && control.text.rfind("Harbour City Store 1 ", 0) == 0)
+        storeTop = control.rect.top;
+    }
+    if (storeTop < 0) return rows;
+    for (const realapp::Control& control : controls) {
+      if (control.visible && control.rect.top > storeTop && control.text.find("[0 people]") != std::string::npos)
+        rows.push_back(control);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const realapp::Control& a, const realapp::Control& b) { return a.rect.top < b.rect.top; });
+    return rows;
+  }
+
+  // Selects `cell` and double-clicks the store's channel row `row` (from 0)
+  // into it; waits for its picture.
+  void PlayChannelInCell(size_t row, const std::string& cell) {
+    std::vector<realapp::Control> rows;
+    ASSERT_TRUE(realapp::WaitUntil([&] { return (rows = ChannelRows()).size() > row; }, 10000))
+        << "channel row " << row << " of the first store";
+    ASSERT_TRUE(session_.Click(cell)) << cell;
+    const realapp::Rect area = session_.probe().Find(cell)->rect.Inset(4);
+    const realapp::Image empty = session_.screen().Grab(area);
+    session_.screen().DoubleClick(rows[row].rect.CentreX(), rows[row].rect.CentreY());
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const realapp::Image picture = session_.screen().Grab(area);
+          return picture.DiffersFrom(empty) > picture.pixels.size() / 4 && picture.DistinctColours() > 100;
+        },
+        30000))
+        << "no picture in " << cell << "; " << session_.SaveScreen("no-picture");
+  }
+
+  // Right-clicks the cell until its menu shows `item`, then picks it.
+  bool PickFromCellMenu(const std::string& cell, const std::string& item) {
+    const realapp::Rect area = session_.probe().Find(cell)->rect;
+    return realapp::WaitUntil(
+        [&] {
+          if (session_.probe().Find(item).value_or(realapp::Control{}).visible) return session_.Click(item);
+          session_.screen().Click(area.CentreX(), area.CentreY(), 3);
+          return false;
+        },
+        20000);
+  }
+
+  std::string ClientLog() {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(session_.client().DataFolder() + "log/", ec)) {
+      std::ifstream file(entry.path());
+      text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return text;
+  }
+
+  static std::string Run(const std::string& command) { return realapp::CommandOutput(command); }
+
+  // One value of ffprobe's "key=value" lines; "" when missing.
+  static std::string Probed(const std::string& report, const std::string& key) {
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheVolumeTheBarSets) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
+  // A cell starts muted: nothing is played.
+  EXPECT_FALSE(realapp::WaitUntil([&] { return Sound().soundWrites > 0; }, 2000)) << "a muted cell plays sound";
+  ASSERT_TRUE(PickFromCellMenu("VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
+  SoundCounts on;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 15000))
+      << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
+      << session_.SaveScreen("sound-on");
+  EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
+  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
+      << "a refusal: " << session_.SaveScreen("sound-refused");
+  EXPECT_NE(ClientLog().find("through the null sink"), std::string::npos) << "the log names the output";
+
+  // The bar's slider, enabled now, at a fifth of its way: 20 %, -13.98 dB.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VolumnSlider").value_or(realapp::Control{}).enabled; },
+                                 10000))
+      << "the volume slider";
+  const realapp::Rect slider = session_.probe().Find("VolumnSlider")->rect;
+  session_.screen().Click(slider.left + slider.Width() / 5, slider.CentreY());
+  SoundCounts quieter;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (quieter = Sound()).attenuation < on.attenuation - 300; }, 10000))
+      << "the volume applied: " << on.attenuation << " then " << quieter.attenuation;
+  EXPECT_GT(quieter.attenuation, kSilentAttenuation);
+  const long before = quieter.soundWrites;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Sound().soundWrites > before + 8; }, 5000)) << "and it keeps playing";
+}
+
+TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
+  if (!session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnShowRight"));
+    ASSERT_TRUE(session_.WaitForControl("BtnVideoUp", 10000)) << "the PTZ pad";
+  }
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  // Held like a user's press, then released: the move and, half a second
+  // after the release, the stop.
+  const realapp::Rect up = session_.probe().Find("BtnVideoUp")->rect;
+  session_.screen().Move(up.CentreX(), up.CentreY());
+  session_.screen().Press(1);
+  std::vector<Json::Value> starts;
+  const bool started = realapp::WaitUntil(
+      [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, 10000);
+  session_.screen().Release(1);
+  ASSERT_TRUE(started) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-refused");
+  std::vector<Json::Value> stops;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !(stops = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_stop")).empty(); }, 10000))
+      << "the stop after the release";
+  const auto value = [](const Json::Value& entry, const std::string& name) {
+    for (const Json::Value& pair : entry["query"]) {
+      if (pair[0].asString() == name) return pair[1].asString();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(value(starts.front(), "device_auto_id"), kPtzCamera);
+  EXPECT_EQ(value(starts.front(), "type"), "1") << "up";
+  EXPECT_EQ(starts.front()["status"].asInt(), 200);
+  EXPECT_EQ(value(stops.front(), "device_auto_id"), kPtzCamera);
+  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
+      << "a refusal: " << session_.SaveScreen("ptz-notice");
+}
+
+// Six cells play, so the watermark overlay sheds load on the screen; the
+// recording of one of them still holds every picture of the camera, at its
+// frame rate and about its bit rate.
+TEST_F(FrontdeskRealAppOperatorTools, ALocalRecordingWhileSixCellsPlayKeepsTheCamerasFrameRateAndSize) {
+  ASSERT_TRUE(session_.PickSplit(9)) << session_.Problem();
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  for (size_t cell = 0; cell < 6; ++cell) {
+    ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(cell, "VideoWnd" + std::to_string(cell)));
+  }
+  ASSERT_TRUE(session_.Click("VideoWnd0"));
+  if (!session_.probe().Find("BtnRecordVideo").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnShowRight"));
+    ASSERT_TRUE(session_.WaitForControl("BtnRecordVideo", 10000)) << "the video actions";
+  }
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/recordsave/";
+  ASSERT_TRUE(session_.Click("BtnRecordVideo"));
+  // About eight seconds of recording.
+  realapp::WaitUntil([] { return false; }, 8000);
+  ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
+  std::string file;
+  std::string report;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+          if (entry.path().extension() == ".mp4") file = entry.path().string();
+        }
+        if (file.empty()) return false;
+        report = Run("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                     "stream=width,height,r_frame_rate,nb_read_frames,duration,bit_rate -of default=noprint_wrappers=1 '" +
+                     file + "' 2>&1");
+        return !Probed(report, "nb_read_frames").empty() && Probed(report, "duration") != "N/A";
+      },
+      30000))
+      << "no finished recording in " << folder << ": " << report;
+  EXPECT_EQ(Probed(report, "r_frame_rate"), "25/1") << report;
+  const double duration = std::stod(Probed(report, "duration"));
+  const long frames = std::stol(Probed(report, "nb_read_frames"));
+  EXPECT_GT(duration, 2.0) << report;
+  EXPECT_NEAR(static_cast<double>(frames), duration * 25, 3) << "every picture of the camera: " << report;
+  // The camera's clip of that picture size, as the simulator made it.
+  const std::string clip = session_.sim().Ready()["device_chain"]["media_folder"].asString();
+  std::string source;
+  std::error_code ec;
+  const std::string size = "-" + Probed(report, "width") + "x" + Probed(report, "height") + "-25fps-";
+  for (const auto& entry : std::filesystem::directory_iterator(clip, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("h264" + size) == 0 && entry.path().extension() == ".h264") source = entry.path().string();
+  }
+  ASSERT_FALSE(source.empty()) << "the camera's clip" << size << " in " << clip;
+  const double sourceBits = static_cast<double>(std::filesystem::file_size(source)) * 8;
+  const double sourceSeconds = std::stod(Run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of "
+                                             "default=noprint_wrappers=1:nokey=1 '" + source + "'")) / 25;
+  const double ratio = std::stod(Probed(report, "bit_rate")) / (sourceBits / sourceSeconds);
+  EXPECT_LT(ratio, 1.4) << "of the camera's bit rate: " << report;
+  EXPECT_GT(ratio, 0.6) << "of the camera's bit rate: " << report;
+}
+
+// Seconds of the day a "HH:MM:SS" text names; -1 when it names none.
+int DaySeconds(const std::string& text) {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  if (std::sscanf(text.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+int LocalDaySecondsNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// On the playback page a camera's record on the device (the Local
+// source) plays with its sound from the bar's sound button, and at 4X:
+// the speed button says so and the play time runs about four seconds a
+// second, where at 1X it ran one.
+TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4XItsTimeRunsFourTimesAsFast) {
+  // Wide enough for the whole bar of play controls.
+  if (session_.probe().Find("BtnMax").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnMax"));
+  }
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Local_Source"));
+  ASSERT_TRUE(session_.Click("Local_Source"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReVideoSource").value_or("") == "Local"; }, 5000));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "ReplayWnd1"));
+  // The timeline dragged until its middle is a quarter of an hour ago,
+  // inside the device's latest record, and played there by a double click.
+  const realapp::Rect scale = session_.probe().Find("scale1")->rect;
+  const auto centreTime = [&] { return DaySeconds(session_.probe().Text("BtnReplayTime").value_or("")); };
+  const int target = LocalDaySecondsNow() - 900;
+  for (int step = 0; step < 20 && std::abs(centreTime() - target) > 240; ++step) {
+    const int towards = centreTime() > target ? 1 : -1;  // dragged right, the middle goes back in time
+    const int x = scale.CentreX();
+    session_.screen().Move(x, scale.CentreY());
+    session_.screen().Press(1);
+    for (int moved = 1; moved <= 4; ++moved) session_.screen().Move(x + towards * moved * 2, scale.CentreY());
+    session_.screen().Release(1);
+    realapp::WaitUntil([] { return false; }, 300);
+  }
+  ASSERT_LE(std::abs(centreTime() - target), 240) << "the timeline's middle: " << centreTime() << " for " << target;
+  session_.screen().DoubleClick(scale.CentreX(), scale.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("BtnReSpeed").value_or(realapp::Control{}).visible; },
+                                 30000))
+      << "the record plays; " << session_.SaveScreen("no-record");
+  // The play time's pace over a stretch of play.
+  const auto pace = [&](int ms) {
+    const int from = centreTime();
+    const auto start = std::chrono::steady_clock::now();
+    realapp::WaitUntil([] { return false; }, ms);
+    const int to = centreTime();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (to - from) / seconds;
+  };
+  // The play time comes from the record once its first pictures played
+  // (until then it shows the timeline's middle): three steady seconds.
+  int steady = 0;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const double now = pace(1000);
+        steady = now > 0.5 && now < 2 ? steady + 1 : 0;
+        return steady >= 3;
+      },
+      30000))
+      << "the play time runs; " << session_.SaveScreen("play-time");
+  const double normal = pace(6000);
+  EXPECT_GT(normal, 0.6) << "the record plays at 1X";
+  EXPECT_LT(normal, 1.5) << "the record plays at 1X";
+  EXPECT_EQ(session_.probe().Text("BtnReSpeed").value_or(""), "1X");
+  // The bar's sound button plays the record's sound, and its slider wakes.
+  ASSERT_EQ(Sound().soundWrites, 0) << "a playback starts muted";
+  ASSERT_TRUE(session_.Click("BtnReplaySpeak"));
+  SoundCounts sounding;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (sounding = Sound()).soundWrites > 8; }, 10000))
+      << "the record's sound: " << sounding.soundWrites << " of " << sounding.writes << " writes";
+  EXPECT_TRUE(session_.probe().Find("ReplayVolumnSlider").value_or(realapp::Control{}).enabled) << "the volume slider";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReSpeed", "respeed_4_1"));
+  ASSERT_TRUE(session_.Click("respeed_4_1"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 10000))
+      << "the speed button; " << session_.SaveScreen("speed-label");
+  // The pictures already on their way at 1X play out first.
+  steady = 0;
+  realapp::WaitUntil(
+      [&] {
+        steady = pace(1000) > 3 ? steady + 1 : 0;
+        return steady >= 2;
+      },
+      20000);
+  const double fast = pace(10000);
+  EXPECT_GT(fast, 3.0) << "play seconds a second at 4X; " << session_.SaveScreen("at-4x");
+  EXPECT_LT(fast, 5.5) << "play seconds a second at 4X";
+}
+
+}  // namespace
