@@ -265,6 +265,8 @@ Answer TradeCountsByTime(const Request& request, RouteContext& context) {
 Json::Value TradeJson(const World& world, const PosTrade& trade) {
   Json::Value entry = ObjectOf(trade);
   if (!entry.isMember("store_name")) entry["store_name"] = StoreName(world, trade.storeId);
+  // A till uploads its trade as it is made unless the world says otherwise.
+  if (!entry.isMember("upload_time")) entry["upload_time"] = trade.tradeTime;
   return entry;
 }
 

@@ -105,11 +105,12 @@ Json::Value DefaultChannelSettings(const Device& device, const cloudsim::Channel
   s["channel_name"]["position"]["top"] = 8;
   Json::Value& motion = s["motion_detect"];
   motion["period_list"].append(Period("08:00:00", "20:00:00", 127));
+  // The whole picture, in the 0-100 space a motion region is drawn in.
   Json::Value region(Json::objectValue);
   region["left"] = 0;
   region["top"] = 0;
-  region["right"] = 704;
-  region["bottom"] = 576;
+  region["right"] = 100;
+  region["bottom"] = 100;
   motion["region_list"].append(region);
   motion["sensitivity"] = 3;
   motion["switch"] = 1;

@@ -15,6 +15,7 @@
 #include "base/stores/org_tree_cache.h"
 #include "base/helpers/local_date.h"
 #include "base/helpers/local_now.h"
+#include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "ui/hosted_page.h"
 #include "ui/lang_text.h"
@@ -334,9 +335,16 @@ void CScanCodeOverlay_AppPage::OnSelectStores(DirectUICore::TNotifyUI&) {
   SetSelectedStores(std::move(stores), std::move(groups));
 }
 
+// A query without stores would answer nothing: the user is told to pick them.
+bool CScanCodeOverlay_AppPage::StoresChosen() const {
+  if (!storeIdsText_.empty()) return true;
+  ShowNotifyMsg(LangText("STRING_NONE_SELECT_STORE_SY"), m_pOwner ? m_pOwner->GetHWND() : nullptr, 0, 0);
+  return false;
+}
+
 void CScanCodeOverlay_AppPage::OnSearch(DirectUICore::TNotifyUI&) {
   ClearResults();
-  if (storeIdsText_.empty() || fromDate_.empty() || toDate_.empty()) return;
+  if (!StoresChosen() || fromDate_.empty() || toDate_.empty()) return;
   HubletMain* main = GetMainPtr();
   if (!main) return;
   Enable(L"BtnSearch", false);
@@ -348,7 +356,7 @@ void CScanCodeOverlay_AppPage::OnSearch(DirectUICore::TNotifyUI&) {
 }
 
 void CScanCodeOverlay_AppPage::OnExport(DirectUICore::TNotifyUI&) {
-  if (storeIdsText_.empty() || fromDate_.empty() || toDate_.empty()) return;
+  if (!StoresChosen() || fromDate_.empty() || toDate_.empty()) return;
   HubletMain* main = GetMainPtr();
   if (!main) return;
   Enable(L"BtnExport", false);

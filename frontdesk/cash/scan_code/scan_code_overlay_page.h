@@ -94,6 +94,8 @@ class CScanCodeOverlay_AppPage : public CBasePage, public DirectUICore::IDialogB
   void OnMonthSelected(DirectUICore::TNotifyUI& msg);
   void OnSelectStores(DirectUICore::TNotifyUI& msg);
   void OnSearch(DirectUICore::TNotifyUI& msg);
+  // True with stores chosen; otherwise the user is told to choose them.
+  bool StoresChosen() const;
   void OnExport(DirectUICore::TNotifyUI& msg);
   // Statistics views.
   void OnCountFilter(DirectUICore::TNotifyUI& msg);

@@ -5,6 +5,7 @@
 // the receipt popup over the cell with the service's settings, leave after
 // the display time, and are marked on the cell's timeline at their times.
 #include <hublet/hublet.h>
+#include <json/json.h>
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/text.h>
@@ -15,6 +16,8 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,8 +56,31 @@ class CashE2eDialog : public DirectUICore::CAppWindow {
 
 class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorld(cloudsim::testing::WorldFile("demo"))); }
+  // The demonstration world whose accounts do not administer devices: with
+  // that role (101) the business-account answer reaches the main window,
+  // which goes back to its live page and default list and so ends this
+  // test's live cash cell.
+  void SetUp() override {
+    std::ifstream in(cloudsim::testing::WorldFile("demo"));
+    Json::Value world;
+    Json::CharReaderBuilder reader;
+    std::string error;
+    ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
+    for (Json::Value& account : world["accounts"]) {
+      Json::Value kept(Json::arrayValue);
+      for (const Json::Value& role : account["roles"])
+        if (role["role_id"].asInt() != kCashDeviceAdminRole) kept.append(role);
+      account["roles"] = kept;
+    }
+    worldPath_ = RunningTestWorldPath("cash_overlay");
+    std::ofstream out(worldPath_);
+    out << Json::writeString(Json::StreamWriterBuilder(), world);
+    ASSERT_TRUE(out.good());
+    out.close();
+    ASSERT_NO_FATAL_FAILURE(StartWorld(worldPath_));
+  }
   void TearDown() override {
+    if (!worldPath_.empty()) std::filesystem::remove(worldPath_);
     if (GetQzSdkPtr()) GetQzSdkPtr()->StopAllPlayer(0);
     ResetCashInfoCache();
     ReplayWndList::GetInstance()->windows.clear();
@@ -123,6 +149,8 @@ class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
 
   std::unique_ptr<CashE2eDialog> dialog_;
   std::optional<NudgedManualClock> clock_;
+  static constexpr int kCashDeviceAdminRole = 101;
+  std::string worldPath_;
 };
 
 TEST_F(FrontdeskCashOverlayE2eTest, TheWorldsTradesComeUpOverTheCellEveryTenSecondsAndAreMarked) {

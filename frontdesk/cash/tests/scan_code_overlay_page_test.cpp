@@ -258,6 +258,7 @@ TEST_F(FrontdeskScanCodePageTest, AFuturePickedDayBecomesTodayAndTheOtherCalenda
 TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) {
   Click(L"BtnSearch");
   EXPECT_TRUE(CallsStarting("HubletMain.Scan").empty()) << "no stores: nothing asked";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_SELECT_STORE_SY")) << "and the user is told why";
   page().SetSelectedStores({2001, 2002}, {});
   Click(L"BtnSearch");
   EXPECT_EQ(CallsStarting("HubletMain.Scan"),

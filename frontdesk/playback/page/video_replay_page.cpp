@@ -116,6 +116,7 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnVideoDownLoad", OnDownloadButton)
   UI_ON_NOTIFY_TYPE(L"itemclick", OnDownloadMenuItem)
   UI_ON_NOTIFY(L"click", L"BtnReplayCheck", OnCheckButton)
+  UI_ON_NOTIFY(L"click", L"BtnHotArea", OnHotAreaButton)
   UI_ON_MESSAGE(WM_UI_WIDGET_STATE_REPLAY, OnWidgetState)
   UI_ON_MESSAGE(WM_UI_RIGHT_TIP_REPLAY, OnRightTip)
   UI_ON_MESSAGE(WM_UI_HOT_DEVICES, OnHotDevices)
@@ -247,6 +248,7 @@ void CVideoReplayPage::FindToolRow() {
   pBtnSyncPlayback = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnSynPlayback"));
   pBtnReplayCheck = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnReplayCheck"));
   pLbReCheckShow = FindControl(L"lbReCheckShow");
+  pBtnHotArea = FindControl(L"BtnHotArea");
 }
 
 void CVideoReplayPage::CreateTimeTip() {

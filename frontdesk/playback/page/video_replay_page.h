@@ -440,6 +440,7 @@ class CVideoReplayPage : public CBasePage {
   void OnDownloadButton(DirectUICore::TNotifyUI& msg);
   void OnDownloadMenuItem(DirectUICore::TNotifyUI& msg);
   void OnCheckButton(DirectUICore::TNotifyUI& msg);
+  void OnHotAreaButton(DirectUICore::TNotifyUI& msg);
   LRESULT OnWidgetState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRightTip(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHotDevices(WPARAM wParam, LPARAM lParam, bool& handled);

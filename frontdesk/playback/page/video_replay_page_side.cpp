@@ -389,6 +389,32 @@ LRESULT CVideoReplayPage::OnHotArea(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
+// The heat map of the current cell's camera on the day its timeline shows:
+// the answer lays the picture and the camera's heat areas over the cell.
+void CVideoReplayPage::OnHotAreaButton(DirectUICore::TNotifyUI&) {
+  const PlayWndInfo record = CurrentRecord();
+  playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
+  if (record.emState == em_NoPlay || !scale) {
+    ShowNotifyMsg(LangText("STRING_SEL_NO_RT_TIP_VEP"), MainWindow());
+    return;
+  }
+  HubletMain* hub = GetMainPtr();
+  // The service knows its heat cameras by their device id text.
+  const CDeviceItem* device = OrgTreeCache::GetInstance()->FindDevice(record.nDeviceAutoId, record.nChannelIndex, nullptr);
+  if (!hub || !device) return;
+  LocalSystemTime day{};
+  UnixTimeToLocalTime(scale->GetCentreTime(), &day);
+  day.wHour = 0;
+  day.wMinute = 0;
+  day.wSecond = 0;
+  SdkHotPicParam query{};
+  vexbase::CopyToField(vexbase::WideToUtf8(device->deviceText), query.sn, sizeof(query.sn));
+  query.start_time = static_cast<uint32_t>(LocalTimeToUnixTime(day));
+  query.tag = static_cast<int32_t>(VexHandleValue(pCurCell->GetHWND()));
+  if (pBtnHotArea) pBtnHotArea->SetEnabled(false);
+  hub->GetHotPic(&query);
+}
+
 void CVideoReplayPage::RequestHeatFlowForDay(const std::string& serial) {
   playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
   HubletMain* hub = GetMainPtr();

@@ -29,7 +29,7 @@
 
 #include "video/overlays/hot_area_dlg.h"
 #include "cloudsim/services.h"
-#include "base/stores/keliu_logic.h"
+#include "video/overlays/cash_info_cache.h"
 #include "base/stores/device_item.h"
 #include "video/overlays/dlg_cash_info.h"
 #include "base/helpers/local_date.h"
@@ -312,14 +312,14 @@ TEST_F(FrontdeskReplayToolsE2eTest, AnOrderSearchPlaysTheTradesMomentAndShowsIts
       },
       kToolsWaitMs))
       << "the store's POS bindings";
-  // The till's camera has the cash area the receipt is drawn beside, as
-  // after the device configuration drew one.
+  // The till's camera has its receipt overlay on, as after the device
+  // configuration's receipt switch was ticked.
   DeviceAreaInfo area{};
   area.dwStoreId = kToolsTradeStore;
   area.dwDeviceAutoId = kToolsTillCamera;
   area.dwChannelId = kToolsTillChannel;
-  CKeliuLogic::GetInstance()->AddChannel(area);
-  ASSERT_EQ(CKeliuLogic::GetInstance()->HasAreas(kToolsTradeStore, kToolsTillCamera, kToolsTillChannel), 1);
+  CashInfoCache::GetInstance()->AddArea(area);
+  ASSERT_TRUE(CashInfoCache::GetInstance()->HasChannel(kToolsTradeStore, kToolsTillCamera, kToolsTillChannel));
   auto* edit = dynamic_cast<DirectUICore::CEditUI*>(ui().Find(L"EditPosSearch"));
   ASSERT_NE(edit, nullptr);
   edit->SetText(vexbase::Utf8ToWide(kToolsTradeNo));

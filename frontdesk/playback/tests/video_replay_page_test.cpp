@@ -12,7 +12,7 @@
 #include <apigate/cash_records.h>
 
 #include "video/overlays/dlg_cash_info.h"
-#include "base/stores/keliu_logic.h"
+#include "video/overlays/cash_info_cache.h"
 #include "playback/scale_time_tip_dlg.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"
@@ -466,8 +466,8 @@ TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayL
   area.dwStoreId = 101;
   area.dwDeviceAutoId = 7;
   area.dwChannelId = 1;
-  CKeliuLogic::GetInstance()->Reset();
-  CKeliuLogic::GetInstance()->AddChannel(area);
+  CashInfoCache::GetInstance()->Reset();
+  CashInfoCache::GetInstance()->AddArea(area);
   Plays(1, em_Playback);
   cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellPlaying);
   TradeInfo trade{};

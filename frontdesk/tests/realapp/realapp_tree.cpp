@@ -11,12 +11,17 @@ bool TreeStepFailed(const std::string& step, std::string* problem) {
 
 }  // namespace
 
-bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
-                    std::string* problem) {
+bool OpenDemoStore(Session& session, const char* region, const char* city, const char* store, std::string* problem) {
   if (!session.OpenTreePath({"Demo Fresh Markets", region, city, store})) {
     return TreeStepFailed(session.Problem(), problem);
   }
   if (!session.DoubleClickText(store)) return TreeStepFailed("the store's row", problem);
+  return true;
+}
+
+bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
+                    std::string* problem) {
+  if (!OpenDemoStore(session, region, city, store, problem)) return false;
   if (!session.DoubleClickText(channel)) return TreeStepFailed("the store's channels open below it", problem);
   return true;
 }

@@ -6,12 +6,15 @@
 
 namespace realapp {
 
-// Opens a camera of the demonstration world from the device tree as a user
+// Opens a store of the demonstration world in the device tree as a user
 // does: the chain's group row (when the regions do not show yet), then the
-// region and the city by a click each, the store by a double click, and a
-// double click on the store's first channel row starting with `channel`,
-// which plays it in the selected cell. False, with the step in `problem`,
-// when a row did not show.
+// region and the city by a click each, and the store by a double click,
+// which lists its channels. False, with the step in `problem`, when a row
+// did not show.
+bool OpenDemoStore(Session& session, const char* region, const char* city, const char* store, std::string* problem);
+
+// OpenDemoStore, then a double click on the store's first channel row
+// starting with `channel`, which plays it in the selected cell.
 bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
                     std::string* problem);
 

@@ -174,10 +174,11 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       ShowStoreName(record);
       std::vector<PlayRequest> requests;
       if (HubletQzSdk* player = GetQzSdkPtr()) player->GetPlayRequests(&requests, window);
-      // The receipt step runs only for a channel with a cash area.
+      // The receipt step runs only for a channel whose receipt overlay is on.
       if (!requests.empty()) {
         const SdkChannelInfo& channel = requests.front().stChannel;
-        if (CKeliuLogic::GetInstance()->HasAreas(channel.nStoreId, channel.nDeviceAutoId, channel.nChannelId) != 0)
+        if (CashInfoCache::GetInstance()->HasChannel(static_cast<uint32_t>(channel.nStoreId), channel.nDeviceAutoId,
+                                                     channel.nChannelId))
           SetTimer(window, kReplayReceiptTimer, kReplayReceiptStepMs, nullptr);
       }
       KillTimer(window, kCellStallTimer);
@@ -204,6 +205,11 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       ShowReadyPicture("file='VideoShowOkPic.png'", "STRING_DEV_READY_VDP", "STRING_READY_VDP");
       return;
     case kReplayNoRecord:
+      // Nothing will load: the loading count would overwrite the notice
+      // and end as a time-out.
+      KillTimer(window, kCellLoadingTimer);
+      ticks_ = 0;
+      percentage_ = 0;
       ShowReadyPicture("file='VideoShowErrPic.png'", "STRING_DEV_NO_RECORD_VDP", "STRING_NONE_RECORD_VDP");
       return;
     default: StopToEmpty(record, code); return;

@@ -45,6 +45,8 @@ class CashInfoCache {
   // read at its own first Load.
   void Reset();
 
+  // The channel's receipt overlay is on.
+  bool HasChannel(uint32_t storeId, int32_t deviceAutoId, int32_t channelId) const;
   const std::map<uint32_t, std::vector<DeviceAreaInfo>>& Channels() const { return channels_; }
   bool Active() const { return active_ != 0; }
 
@@ -53,7 +55,6 @@ class CashInfoCache {
   // Another account's map is dropped and the signed-in account's read, so
   // no change ever reaches another account's file.
   void FollowSignedInUser();
-  bool HasChannel(uint32_t storeId, int32_t deviceAutoId, int32_t channelId) const;
   void StartRebuildTimer();
   // The store (0: none) of an overlay channel, of `onlyStore` unless 0,
   // that `window` shows live or back.

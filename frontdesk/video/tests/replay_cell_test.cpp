@@ -123,11 +123,8 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     request.stChannel.nDeviceAutoId = 7;
     request.stChannel.nChannelId = 1;
     hub().qzsdk().playRequests[Cell()] = {request};
-    DeviceAreaInfo area{};
-    area.dwStoreId = 101;
-    area.dwDeviceAutoId = 7;
-    area.dwChannelId = 1;
-    CKeliuLogic::GetInstance()->AddChannel(area);
+    // Its receipt overlay is on, as the device configuration's switch sets.
+    CashInfoCache::GetInstance()->AddArea(CashAreaOf(101, 7, 1));
     cell->UpdatePlayState(Playing(em_Playback), kCellPlaying);
     return cell;
   }
@@ -178,6 +175,16 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
       EXPECT_EQ(cell->FindControl(L"REVideoShowPic")->GetBkImage(), c.image) << c.code;
     }
   }
+}
+
+TEST_F(FrontdeskReplayCellTest, ACellToldThereIsNoRecordKeepsItsNoticeAndIsNotTimedOut) {
+  CReplayWndUI* cell = page_->cell();
+  cell->UpdatePlayState(Playing(em_Playback), kCellReplayLoading);
+  ui().Advance(kCellLoadingMs * 3);
+  cell->UpdatePlayState(Playing(em_Playback), kReplayNoRecord);
+  for (int tick = 0; tick < 240; ++tick) ui().Advance(kCellLoadingMs);
+  EXPECT_EQ(ui().Text(L"TipText"), L"The current time period no video...") << "no loading count over the notice";
+  EXPECT_FALSE(hub().Called("HubletQzSdk.StopPlayerWindow")) << "nothing was loading to time out";
 }
 
 TEST_F(FrontdeskReplayCellTest, ALoadingLiveWindowOfACachedFlowChannelAsksTodaysFlow) {

@@ -82,6 +82,35 @@ void CProgressUI::PaintStatusImage(vexgfx::DrawContext& dc) {
   dc.Restore();
 }
 
+namespace {
+
+// The height of the slider's own groove.
+constexpr int kSliderGroove = 4;
+
+// Where a slider draws its value, in window pixels: a background picture
+// placed in a band of the control is the track; without one the track is a
+// thin groove across the middle.
+RECT SliderTrackRect(const RECT& item, const UIString& background, bool horizontal) {
+  if (!background.empty()) {
+    const auto descriptor = vexgfx::ParseImageDescriptor(ToUtf8(background));
+    if (descriptor && descriptor->dest) {
+      const vexgfx::Rect& band = *descriptor->dest;
+      return RECT{item.left + band.left, item.top + band.top, item.left + band.right, item.top + band.bottom};
+    }
+  }
+  RECT groove = item;
+  if (horizontal) {
+    groove.top = (item.top + item.bottom - kSliderGroove) / 2;
+    groove.bottom = groove.top + kSliderGroove;
+  } else {
+    groove.left = (item.left + item.right - kSliderGroove) / 2;
+    groove.right = groove.left + kSliderGroove;
+  }
+  return groove;
+}
+
+}  // namespace
+
 CSliderUI::CSliderUI() = default;
 
 LPCWSTR CSliderUI::GetClass() const { return L"SliderUI"; }
@@ -94,12 +123,13 @@ UINT CSliderUI::GetControlFlags() const { return UIFLAG_SETCURSOR | UIFLAG_TABST
 
 RECT CSliderUI::GetThumbRect() const {
   const RECT fore = ForeRect();
+  const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
   if (horizontal_) {
-    const int cy = (rcItem_.top + rcItem_.bottom) / 2;
+    const int cy = (track.top + track.bottom) / 2;
     return RECT{fore.right - thumbSize_.cx / 2, cy - thumbSize_.cy / 2, fore.right + thumbSize_.cx - thumbSize_.cx / 2,
                 cy + thumbSize_.cy - thumbSize_.cy / 2};
   }
-  const int cx = (rcItem_.left + rcItem_.right) / 2;
+  const int cx = (track.left + track.right) / 2;
   return RECT{cx - thumbSize_.cx / 2, fore.top - thumbSize_.cy / 2, cx + thumbSize_.cx - thumbSize_.cx / 2,
               fore.top + thumbSize_.cy - thumbSize_.cy / 2};
 }
@@ -160,35 +190,30 @@ void CSliderUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
   }
 }
 
-// The slider's own look where its layout names no background: a thin
-// rounded groove across the middle, filled up to the value, and a round
-// thumb; greyed while disabled.
-constexpr int kSliderGroove = 4;
-
+// The slider's own look where its layout names no fore picture: its track
+// (the layout's background picture, or a pale rounded groove) filled up to
+// the value, and a round thumb; greyed while disabled. A slider never fills
+// the whole control as a bar does.
 void CSliderUI::PaintGroove(vexgfx::DrawContext& dc) {
-  RECT groove = rcItem_;
-  if (horizontal_) {
-    groove.top = (rcItem_.top + rcItem_.bottom - kSliderGroove) / 2;
-    groove.bottom = groove.top + kSliderGroove;
-  } else {
-    groove.left = (rcItem_.left + rcItem_.right - kSliderGroove) / 2;
-    groove.right = groove.left + kSliderGroove;
-  }
-  RECT filled = groove;
+  const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
+  RECT filled = track;
   const RECT fore = ForeRect();
   if (horizontal_) {
     filled.right = fore.right;
   } else {
     filled.top = fore.top;
   }
+  const int round = std::min(track.right - track.left, track.bottom - track.top);
   dc.Save();
   dc.SetAntialias(true);
   dc.SetPen(vexgfx::Pen::None());
-  dc.SetBrush(vexgfx::Brush::Solid(kMarkPale));
-  dc.RoundRect(ToGfx(groove), kSliderGroove, kSliderGroove);
+  if (!bkColor_ && bkImage_.empty()) {
+    dc.SetBrush(vexgfx::Brush::Solid(kMarkPale));
+    dc.RoundRect(ToGfx(track), round, round);
+  }
   if (filled.right > filled.left && filled.bottom > filled.top) {
     dc.SetBrush(vexgfx::Brush::Solid(IsEnabled() ? kMarkAccent : kMarkDisabled));
-    dc.RoundRect(ToGfx(filled), kSliderGroove, kSliderGroove);
+    dc.RoundRect(ToGfx(filled), round, round);
   }
   dc.Restore();
 }
@@ -205,7 +230,7 @@ void CSliderUI::PaintThumb(vexgfx::DrawContext& dc, const RECT& thumb) {
 }
 
 void CSliderUI::PaintStatusImage(vexgfx::DrawContext& dc) {
-  if (!bkColor_ && bkImage_.empty() && foreImage_.empty()) {
+  if (foreImage_.empty()) {
     PaintGroove(dc);
   } else {
     CProgressUI::PaintStatusImage(dc);

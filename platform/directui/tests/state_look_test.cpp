@@ -148,6 +148,16 @@ TEST_F(DirectUIStateLookTest, ASliderDrawsAGrooveFilledToItsValueAndARoundThumb)
   EXPECT_NE(At(L"slider", 150, 10), kLookAccent) << "disabled: greyed";
 }
 
+TEST_F(DirectUIStateLookTest, ASliderOnABackgroundBandFillsTheBandNotTheWholeControl) {
+  auto* slider = Get<CSliderUI>(L"slider");
+  slider->SetBkImage(L"file='no_such_band.png' dest='0,2,200,5'");
+  EXPECT_EQ(At(L"slider", 50, 3), kLookAccent) << "the band is filled up to the value";
+  EXPECT_NE(At(L"slider", 50, 12), kLookAccent) << "below the band nothing is filled";
+  EXPECT_NE(At(L"slider", 50, 12), 0xFF3C8CE6u) << "no bar colour over the control";
+  EXPECT_NE(At(L"slider", 150, 3), kLookAccent) << "past the value the band stays empty";
+  EXPECT_EQ(At(L"slider", 100, 3), kLookWhite) << "the thumb sits on the band";
+}
+
 TEST_F(DirectUIStateLookTest, AProgressBarWithoutColoursShowsItsEmptyPart) {
   auto* bar = Get<CProgressUI>(L"bar");
   EXPECT_EQ(At(L"bar", 20, 5), 0xFF3C8CE6u);

@@ -1,0 +1,365 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// the store manager's device configuration, trade clips and heat maps,
+// driven through the X server as a user does. Each configuration page's
+// sliders, switches, drawings and schedules reach the simulator's journal
+// as the device writes they stand for; a trade found by its number plays
+// under its priced receipt; the fisheyes' fused floor heat map and one
+// fisheye's own heat map are drawn.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kDevconfWaitMs = 30000;
+constexpr int kDevconfMiddleware = 15;  // the device-command relay
+constexpr int kDevconfBaseService = 14;
+constexpr int kDevconfPosService = 7;
+constexpr char kDevconfCommandPath[] = "/middleware/device/set";
+constexpr char kDevconfStore[] = "Harbour City Store 1";
+// The store's first camera and its door counter (customer flow, SD card).
+constexpr char kDevconfCameraRow[] = "Entrance[";
+constexpr char kDevconfCounterRow[] = "Door counter[";
+// Store 2's till channel, bound to its till, and a recent trade of that till.
+constexpr char kDevconfTradeStore[] = "Harbour City Store 2";
+constexpr char kDevconfTillRow[] = "Tills[";
+constexpr char kDevconfTradeNo[] = "HC2-R00202";
+constexpr char kDevconfAreaWritePath[] = "/device/common/set_face_rule_req";
+
+class FrontdeskRealAppDevconf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // The store's channels in the device tree.
+  void OpenTheStore(const char* store = kDevconfStore) {
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", store, &problem)) << problem;
+  }
+
+  // The channel's context menu, then "device parameters".
+  void OpenTheConfigurationOf(const char* row, const char* store = kDevconfStore) {
+    ASSERT_NO_FATAL_FAILURE(OpenTheStore(store));
+    std::optional<realapp::Control> channel;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          channel = session_.probe().FindText(row);
+          return channel && channel->visible;
+        },
+        kDevconfWaitMs))
+        << row;
+    session_.screen().Click(channel->rect.CentreX(), channel->rect.CentreY(), 3);
+    ASSERT_TRUE(session_.WaitForControl("DeviceParam", 10000)) << "the channel's menu";
+    ASSERT_TRUE(session_.Click("DeviceParam"));
+    ASSERT_TRUE(session_.WaitForControl("BtnStreamSet", kDevconfWaitMs)) << "the device configuration";
+  }
+
+  // Opens a page and waits until `control` on it can be used.
+  void OpenPage(const char* button, const char* control) {
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const auto shown = session_.probe().Find(button);
+          return shown && shown->visible && shown->enabled;
+        },
+        kDevconfWaitMs))
+        << button;
+    ASSERT_TRUE(session_.Click(button)) << button;
+    ASSERT_TRUE(WaitUsable(control)) << control << " on the page of " << button;
+  }
+
+  bool WaitUsable(const char* name) {
+    return realapp::WaitUntil(
+        [&] {
+          const auto control = session_.probe().Find(name);
+          return control && control->visible && control->enabled && !control->rect.Empty();
+        },
+        kDevconfWaitMs);
+  }
+
+  realapp::Rect RectOf(const char* name) { return session_.probe().Find(name).value_or(realapp::Control{}).rect; }
+
+  // Presses at one point, moves in steps to another and lets go, as a hand
+  // drags.
+  void Drag(int fromX, int fromY, int toX, int toY) {
+    realapp::Screen& screen = session_.screen();
+    screen.Move(fromX, fromY);
+    screen.Press(1);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+      screen.Move(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+    }
+    screen.Release(1);
+  }
+
+  // The bodies of the journal's requests to `path` of `service` that hold `word`.
+  std::vector<std::string> Bodies(int service, const char* path, const std::string& word) {
+    std::vector<std::string> found;
+    for (const Json::Value& entry : session_.sim().JournalFor(service, path)) {
+      const std::string text = entry["body"].asString() + " " + entry["query"].toStyledString();
+      if (text.find(word) != std::string::npos) found.push_back(text);
+    }
+    return found;
+  }
+  bool WaitForWrite(int service, const char* path, const std::string& word) {
+    return realapp::WaitUntil([&] { return !Bodies(service, path, word).empty(); }, kDevconfWaitMs);
+  }
+  bool WaitForDeviceCommand(const std::string& command) {
+    return WaitForWrite(kDevconfMiddleware, kDevconfCommandPath, command);
+  }
+
+  // The notice a write answers with ("Request success") is closed as a
+  // user does, so it covers nothing the next step clicks.
+  void CloseTheNotice() {
+    std::optional<realapp::Control> ok;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          ok = VisibleNoticeButton();
+          return ok.has_value();
+        },
+        kDevconfWaitMs))
+        << "the write's notice";
+    session_.screen().Click(ok->rect.CentreX(), ok->rect.CentreY());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !VisibleNoticeButton(); }, 10000)) << "the notice closed";
+  }
+  // The text of the notice box on screen ("" when none is).
+  std::string NoticeText() {
+    if (!VisibleNoticeButton()) return std::string();
+    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg"))
+      if (control.visible && control.name == "note") return control.text;
+    return std::string();
+  }
+  // The OK button of a notice box on screen.
+  std::optional<realapp::Control> VisibleNoticeButton() {
+    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
+      if (control.visible && control.name == "OK_Center" && !control.rect.Empty()) return control;
+    }
+    return std::nullopt;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppDevconf, ThePictureSlidersDragAndWriteTheirValuesWithoutABlockOverThem) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnPicSet", "LightSlider"));
+  for (const char* name : {"LightSlider", "ContrastSlider", "SaturationSlider", "SharpeningSlider"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WaitUsable(name));
+    const realapp::Image slider = session_.screen().Grab(RectOf(name));
+    size_t filled = 0;
+    for (uint32_t pixel : slider.pixels) filled += pixel == 0x3C8CE6 ? 1 : 0;
+    EXPECT_LT(filled, slider.pixels.size() / 20) << "no bar colour laid over the slider";
+  }
+  // The current page's button shows as chosen: white on orange.
+  const realapp::Image current = session_.screen().Grab(RectOf("BtnPicSet"));
+  size_t orange = 0;
+  for (uint32_t pixel : current.pixels) orange += pixel == 0xFF860D ? 1 : 0;
+  EXPECT_GT(orange, current.pixels.size() / 2) << "the current page's button is marked";
+  session_.SaveScreen("picture-page");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const realapp::Rect light = RectOf("LightSlider");
+  Drag(light.left + light.Width() / 10, light.CentreY(), light.left + light.Width() * 7 / 10, light.CentreY());
+  EXPECT_TRUE(WaitForDeviceCommand("set_picture_brightness_req")) << "the dragged brightness is written";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  const realapp::Rect contrast = RectOf("ContrastSlider");
+  session_.screen().Click(contrast.left + contrast.Width() / 4, contrast.CentreY());
+  EXPECT_TRUE(WaitForDeviceCommand("set_picture_contrast_req")) << "a click on the track writes the contrast";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  ASSERT_TRUE(WaitUsable("BtnDevBackLigthState"));
+  ASSERT_TRUE(session_.Click("BtnDevBackLigthState"));
+  EXPECT_TRUE(WaitForDeviceCommand("set_backlight_compensation_req")) << "the backlight switch is written";
+  session_.SaveScreen("picture-written");
+}
+
+TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "BtnMStart"));
+  ASSERT_TRUE(WaitUsable("ChkMove"));
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("ChkMove"));
+  ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the switch is written";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Text("LbMove").value_or("").empty(); }, kDevconfWaitMs))
+      << "the switch's answer";
+  const std::string switched = Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req").front();
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnMStart"));
+  ASSERT_TRUE(WaitUsable("BtnMClear")) << "drawing: the clear button comes up";
+  const realapp::Rect video = RectOf("VideoMove");
+  Drag(video.left + video.Width() / 5, video.top + video.Height() / 5, video.left + video.Width() * 3 / 5,
+       video.top + video.Height() * 3 / 5);
+  session_.SaveScreen("motion-drawn");
+  ASSERT_TRUE(session_.Click("BtnMStart")) << "save draw";
+  ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the drawn region is written";
+  const std::string drawn = Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req").front();
+  EXPECT_NE(drawn, switched) << "the region is the one drawn: " << drawn;
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnParamSet", "BtnScanInfoSet"));
+  for (const char* name : {"BtnStatisticSet", "BtnCashInfoSet", "BtnScanInfoSet"}) {
+    ASSERT_TRUE(WaitUsable(name)) << name;
+    EXPECT_GE(RectOf(name).Width(), 200) << name << " is drawn whole: " << RectOf(name).Text();
+  }
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnScanInfoSet"));
+  EXPECT_TRUE(WaitForWrite(kDevconfBaseService, "/device/set_setting", "scan_code_setting")) << "the scan overlay is set";
+  if (!session_.probe().Find("CheckBoxPos").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnCashInfoSet")) << "the receipt overlay on";
+  }
+  ASSERT_TRUE(WaitUsable("CheckBoxPos")) << "the store's tills to bind";
+  session_.SaveScreen("overlay-page");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("CheckBoxPos"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        return !session_.sim().JournalFor(kDevconfPosService, "/user/store/device/binding/add").empty() ||
+               !session_.sim().JournalFor(kDevconfPosService, "/user/store/device/binding/destroy").empty();
+      },
+      kDevconfWaitMs))
+      << "the till's binding is written";
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheDoorCountersAreasAndItsCardsWeekPlanAreDrawnAndSaved) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCounterRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnKeliuSet", "KLAreaDraw"));
+  // The outside area: corners clicked on the snapshot, ended by the right
+  // button (this firmware makes the entering area optional).
+  ASSERT_TRUE(session_.Click("OpKLOutsideDraw"));
+  const realapp::Rect area = RectOf("KLAreaDraw");
+  const realapp::Image empty = session_.screen().Grab(area);
+  const std::pair<int, int> corners[] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+  for (const auto& [x, y] : corners) session_.screen().Click(area.left + area.Width() * x / 4, area.top + area.Height() * y / 4);
+  session_.screen().Click(area.left + area.Width() / 4 + 2, area.top + area.Height() * 3 / 4 - 2, 3);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(area).DiffersFrom(empty) > empty.pixels.size() / 8; },
+                                 5000))
+      << "the drawn area shows on the snapshot";
+  session_.SaveScreen("counting-area");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnKLAreaParamSave"));
+  EXPECT_TRUE(WaitForWrite(kDevconfBaseService, kDevconfAreaWritePath, "point_list")) << "the areas are written";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnSdCardSet", "BtnSDCardPlan"));
+  ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
+  ASSERT_TRUE(WaitUsable("WpSdcard")) << "the week plan";
+  const realapp::Rect week = RectOf("WpSdcard");
+  // Monday's bar (its row starts 20 pixels down, the bar 50 pixels in, an
+  // hour 20 pixels wide), from 2 to about 8 o'clock.
+  const int mondayY = week.top + 27;
+  Drag(week.left + 50 + 40, mondayY, week.left + 50 + 160, mondayY);
+  ASSERT_TRUE(WaitUsable("BtnSdTimeClear")) << "a period was drawn";
+  session_.SaveScreen("week-plan");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  EXPECT_TRUE(WaitForDeviceCommand("set_storage_plan_req")) << "the planned periods are written";
+}
+
+TEST_F(FrontdeskRealAppDevconf, ATradeFoundByItsNumberPlaysWithItsPricedReceiptOverTheCell) {
+  // The till channel shows receipts, as its overlay switch says.
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfTillRow, kDevconfTradeStore));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnParamSet", "BtnCashInfoSet"));
+  if (!session_.probe().Find("CheckBoxPos").value_or(realapp::Control{}).visible) {
+    ASSERT_TRUE(session_.Click("BtnCashInfoSet"));
+  }
+  ASSERT_TRUE(WaitUsable("CheckBoxPos")) << "the receipt overlay is on";
+  std::optional<realapp::Control> close;
+  for (const realapp::Control& control : session_.probe().Controls("DeviceConfigDlg"))
+    if (control.visible && control.name == "BtnClose") close = control;
+  ASSERT_TRUE(close.has_value());
+  session_.screen().Click(close->rect.CentreX(), close->rect.CentreY());
+
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(WaitUsable("EditPosSearch")) << "the playback page's receipt search";
+  ASSERT_TRUE(session_.TypeInto("EditPosSearch", kDevconfTradeNo)) << session_.Problem();
+  ASSERT_TRUE(session_.Click("BtnPosSearch"));
+  // The trade's one camera plays at once; its receipt comes up over the cell.
+  std::vector<std::string> texts;
+  const bool shown = realapp::WaitUntil(
+      [&] {
+        texts.clear();
+        const auto window = session_.probe().Window("CDlgCashInfo");
+        if (!window || !window->visible) return false;
+        for (const realapp::Control& control : session_.probe().Controls("CDlgCashInfo"))
+          if (control.visible && !control.text.empty()) texts.push_back(control.text);
+        return !texts.empty();
+      },
+      60000);
+  session_.SaveScreen("trade-receipt");
+  ASSERT_TRUE(shown) << "the receipt over the cell";
+  std::string all;
+  for (const std::string& text : texts) all += text + " | ";
+  EXPECT_NE(all.find("9.30"), std::string::npos) << "the bread's unit price: " << all;
+  EXPECT_NE(all.find("18.60"), std::string::npos) << "the bread's price: " << all;
+  const realapp::Rect cell = RectOf("ReplayWnd1").Inset(8);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, kDevconfWaitMs))
+      << "the trade's recording plays under the receipt";
+  session_.SaveScreen("trade-playing");
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheStoresFisheyesAreMarkedOnItsFloorPlanAndTheFusedHeatMapIsDrawn) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnAppTool"));
+  ASSERT_TRUE(session_.Click("BtnAppTool"));
+  // The store with a floor plan comes first; its plan is shown on step 1.
+  ASSERT_TRUE(WaitUsable("btnMuliHotMark")) << "the heat-map fusion page";
+  ASSERT_TRUE(WaitUsable("picMuliHotCad")) << "the store's floor plan";
+  ASSERT_TRUE(session_.Click("btnMuliHotMark"));
+  ASSERT_TRUE(WaitUsable("btnMuliHotMarkSaveAll")) << "step 2: the marks";
+  EXPECT_EQ(NoticeText(), "") << "no failure to get the marks";
+  ASSERT_TRUE(WaitUsable("MuliHotBkPic")) << "the first fisheye's tile";
+  // Its snapshot arrives by itself; the marks are saved with the plug-in's table.
+  const realapp::Rect map = RectOf("markMap");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(map).DistinctColours() > 20; }, kDevconfWaitMs))
+      << "the fisheye's snapshot under the marks";
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("btnMuliHotMarkSaveAll"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !NoticeText().empty(); }, kDevconfWaitMs)) << "the save's answer";
+  EXPECT_EQ(NoticeText(), "The hot-zone fusion marks are set!");
+  EXPECT_EQ(session_.sim().JournalFor(16, "/hotarea/set/info").size(), 1u) << "the marks and the table are saved";
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  ASSERT_TRUE(session_.Click("btnMuliHotShow"));
+  ASSERT_TRUE(WaitUsable("picMuliHotShow")) << "step 3";
+  const realapp::Rect fused = RectOf("picMuliHotShow");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(fused).DistinctColours() > 50; }, kDevconfWaitMs))
+      << "the fused heat map is drawn: " << fused.Text();
+  session_.SaveScreen("fused-heat-map");
+}
+
+TEST_F(FrontdeskRealAppDevconf, AFisheyesRecordingShowsItsHeatMapAndAreaOverTheCell) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
+      << "the fisheye's recording in the selected cell: " << problem;
+  // The day's recording plays; then its heat map is asked for.
+  std::optional<realapp::Control> cell;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        cell = session_.probe().Find("ReplayWnd1");
+        return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "the recording plays";
+  ASSERT_TRUE(session_.Click("BtnHotArea"));
+  std::optional<realapp::Control> overlay;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        overlay = session_.probe().Find("vtHotArea");
+        return overlay && overlay->visible && !overlay->rect.Empty();
+      },
+      kDevconfWaitMs))
+      << "the heat-area overlay over the cell";
+  session_.SaveScreen("single-heat-map");
+  EXPECT_EQ(NoticeText(), "") << "no failure to get the heat picture";
+}
+
+}  // namespace
