@@ -128,14 +128,6 @@ class CMainManager {
   std::vector<SdkPlanChannelItem> GetCreatePlanChannels();
   std::vector<SdkUserInfo> GetModifyPlanReceivers();
   std::vector<SdkPlanChannelItem> GetModifyPlanChannels();
-  void StageExamLists(const std::vector<SdkExamItem>& items, const std::vector<ExamPicture>& pictures,
-                      const std::vector<int32_t>& ids);
-  std::vector<SdkExamItem> GetStagedExamItems();
-  std::vector<int32_t> GetStagedExamIds();
-  std::vector<ExamPicture> GetStagedExamPictures();
-  // The staged pictures of one item with that key and number, in staging
-  // order.
-  void FindStagedExamPictures(int itemId, const char* key, int number, std::vector<ExamPicture>* out);
 
  private:
   CMainManager();
@@ -184,7 +176,4 @@ class CMainManager {
   std::vector<SdkPlanChannelItem> createPlanChannels_;
   std::vector<SdkUserInfo> modifyPlanReceivers_;
   std::vector<SdkPlanChannelItem> modifyPlanChannels_;
-  std::vector<SdkExamItem> stagedExamItems_;
-  std::vector<ExamPicture> stagedExamPictures_;
-  std::vector<int32_t> stagedExamIds_;
 };

@@ -64,18 +64,10 @@ int Sdk_Get_Exam_Task_List(int page, int count, int userId, int exceedStatus) {
 int Sdk_Create_Store_Exam(const SdkStoreExamInfo* exam, const void* template420,
                           const std::vector<SdkExamItem>* items, const std::vector<ExamPicture>* pictures,
                           const std::vector<int32_t>* assessorIds) {
-  try {
-    CMainManager* manager = CMainManager::GetInstance();
-    if (manager == nullptr) return -1;
-    manager->StageExamLists(items != nullptr ? *items : std::vector<SdkExamItem>(),
-                            pictures != nullptr ? *pictures : std::vector<ExamPicture>(),
-                            assessorIds != nullptr ? *assessorIds : std::vector<int32_t>());
-  } catch (...) {
-    return -1;
-  }
   return PostGeneral(generalcmd::kCreateStoreExam, false, [&] {
-    // The request carries its own copies of the lists as well, so a later
-    // call cannot change what a queued save sends.
+    // The request carries its own copies of the lists: lists staged in the
+    // manager would be overwritten by a later save before a queued one ran,
+    // which would then send the other inspection's items and pictures.
     ExamSaveRequest save;
     if (template420 != nullptr) std::memcpy(&save.stTemplate, template420, sizeof(save.stTemplate));
     if (items != nullptr) save.vecItems = *items;

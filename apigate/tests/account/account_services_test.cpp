@@ -174,34 +174,34 @@ TEST_F(ApigateAccountServices, UserConfigurationRoundTrip) {
   EXPECT_EQ(WaitFor(SDKMSG_SET_USER_CONFIG, 3).Result().nCode, 1);
 }
 
-TEST_F(ApigateAccountServices, UserConfigurationFailuresArriveWithTheirCodeAndTheDefaults) {
+// Only a configuration that was read is reported; a refusal, an answer
+// that is no JSON object and a failed transfer report nothing.
+TEST_F(ApigateAccountServices, UserConfigurationIsReportedOnlyWhenRead) {
   const RouteKey config{4, "GET", "/user/config"};
   sim_.Script(config, Answer::Envelope(0, "ok", "{}"), 1);
   ASSERT_EQ(Sdk_Get_User_Config(), 0);
   EXPECT_EQ(Extra<SdkUserConfigInfo>(WaitFor(SDKMSG_GET_USER_CONFIG)).nIsShowOverdue, 0)
       << "an absent switch reads 0, not -1";
-  Fault nonJson = Fault::NonJson();
-  nonJson.times = 1;
-  struct Failure {
-    const char* name;
-    std::function<void()> arrange;
-    int code;
+  const size_t before = host_.Notices().size();
+  const auto once = [](Fault fault) {
+    fault.times = 1;
+    return fault;
   };
-  const Failure failures[] = {
-      {"service code", [&] { sim_.Script(config, Answer::Envelope(701008, "gone", "{}"), 1); },
-       ServerCodeToSdkCode(701008)},
-      {"no JSON", [&] { sim_.InjectFault(config, nonJson); }, 2},
-      {"refused", [&] { sim_.InjectFault(config, Fault::Refuse()); }, 1},
+  const std::function<void()> failures[] = {
+      [&] { sim_.Script(config, Answer::Envelope(701008, "gone", "{}"), 1); },
+      [&] { sim_.InjectFault(config, once(Fault::NonJson())); },
+      [&] { sim_.InjectFault(config, once(Fault::Close(0))); },
   };
-  size_t nth = 1;
-  for (const Failure& failure : failures) {
-    SCOPED_TRACE(failure.name);
-    failure.arrange();
+  size_t sent = sim_.JournalFor(4, "/user/config").size();
+  for (const std::function<void()>& arrange : failures) {
+    arrange();
     ASSERT_EQ(Sdk_Get_User_Config(), 0);
-    const RecordedNotice notice = WaitFor(SDKMSG_GET_USER_CONFIG, ++nth);
-    EXPECT_EQ(notice.Result().nCode, failure.code);
-    EXPECT_EQ(Extra<SdkUserConfigInfo>(notice).nIsShowOverdue, -1) << "the default, never a switch read as off";
+    ++sent;
+    ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(4, "/user/config").size() == sent; }));
   }
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  const std::vector<RecordedNotice> all = host_.Notices();
+  for (size_t i = before; i < all.size(); ++i) EXPECT_NE(all[i].msgId, SDKMSG_GET_USER_CONFIG);
 }
 
 TEST_F(ApigateAccountServices, WidgetStatusEchoesTheCallersValues) {

@@ -90,18 +90,33 @@ TEST_F(ApigatePlateParks, InspectionListOfADeviceAndItsFailures) {
   EXPECT_EQ(names[0].items[0].device_id, "VXT0000001");
   EXPECT_NE(LastQuery("/cheliu/vehicleinspectionlist").find("&store_ids=301&device_id=VXT0000001"), std::string::npos);
 
-  // A null "data" is an empty list, and an unreachable service is reported too.
+  // A null "data" is an empty list.
   Script(kCheliu, "GET", "/cheliu/vehicleinspectionlist", 0, "null");
   size_t before = host_.Notices().size();
   ASSERT_EQ(Sdk_Get_Cheliu_Inspection_List(301, "VXT0000001"), 0);
   EXPECT_EQ(Until(SDKMSG_GET_CHELIU_INSPECTION_LIST, before).back().Result().nCode, 0);
   EXPECT_TRUE(CopiedNames().back().items.empty());
-  sim_->ClearScripts();
-  sim_->InjectFault(cloudsim::RouteKey{kCheliu, "GET", "/cheliu/vehicleinspectionlist"}, cloudsim::Fault::Close());
-  before = host_.Notices().size();
+}
+
+// A failed transfer of the inspection list, the car-park names or a rename
+// reports nothing; only an answer that came is reported.
+TEST_F(ApigatePlateParks, AFailedTransferOfTheNameListsReportsNothing) {
+  const char* const paths[] = {"/cheliu/vehicleinspectionlist", "/cheliu/getparkingname", "/cheliu/setparkingname"};
+  for (const char* path : paths) sim_->InjectFault(cloudsim::RouteKey{kCheliu, "GET", path}, cloudsim::Fault::Close());
+  const size_t before = host_.Notices().size();
   ASSERT_EQ(Sdk_Get_Cheliu_Inspection_List(301, "VXT0000001"), 0);
-  EXPECT_EQ(Until(SDKMSG_GET_CHELIU_INSPECTION_LIST, before).back().Result().nCode, 1);
-  EXPECT_TRUE(CopiedNames().back().items.empty());
+  ASSERT_EQ(Sdk_Get_Cheliu_ParingName(301, "CAR-301-A"), 0);
+  ASSERT_EQ(Sdk_Set_Cheliu_ParingName(42, "North"), 0);
+  for (const char* path : paths) ASSERT_TRUE(vextest::WaitUntil([&] { return Sent(kCheliu, path).size() == 1; }));
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  const std::vector<RecordedNotice> all = host_.Notices();
+  for (size_t i = before; i < all.size(); ++i) {
+    EXPECT_NE(all[i].msgId, SDKMSG_GET_CHELIU_INSPECTION_LIST);
+    EXPECT_NE(all[i].msgId, SDKMSG_GET_CHELIU_PARING_NAME);
+    EXPECT_NE(all[i].msgId, SDKMSG_SET_CHELIU_PARING_NAME);
+    EXPECT_NE(all[i].msgId, SDKMSG_SET_CHELIU_PARING_NAME2);
+  }
+  EXPECT_TRUE(CopiedNames().empty());
 }
 
 TEST_F(ApigatePlateParks, LongTextsAreCutAndTerminatedAndAnAnswerWithoutDataIsAnEmptyList) {

@@ -2,7 +2,9 @@
 // an answer that is not JSON, an error page and a refusal of the service;
 // how the tour list reads the service's members; and the requests that
 // report nothing when they fail.
+#include <cctype>
 #include <functional>
+#include <string>
 
 #include "core/result_codes.h"
 #include "device_group_fixture.h"
@@ -165,59 +167,49 @@ TEST_F(ApigateDeviceGroupAnswers, TourListReadsTheServiceMembers) {
   EXPECT_EQ(Record<int32_t>(states[1].extra), 0);
 }
 
-// A state request or a check that could not be read is one notice without
-// its record: no state is known, and the check names its group. A group
-// the list no longer holds is not reported.
-TEST_F(ApigateDeviceGroupAnswers, StateAndCheckFailuresArriveWithoutTheirRecord) {
-  struct Case {
-    const char* name;
-    std::function<void()> arrange;
-    std::function<int()> post;
-    int msgId;  // 0: nothing is reported
-  };
-  const RouteKey route{kBase, "GET", "/Round/groups"};
-  const Case cases[] = {
-      {"state, not JSON", [&] { sim_->InjectFault(route, Fault::NonJson()); }, [] { return Sdk_Get_PollGroup_State(); },
-       SDKMSG_POLL_GROUP_STATE},
-      {"state, refused", [&] { sim_->InjectFault(route, Fault::ServiceCode(300001, "no")); },
-       [] { return Sdk_Get_PollGroup_State(); }, SDKMSG_POLL_GROUP_STATE},
-      {"state, cut off", [&] { sim_->InjectFault(route, Fault::Close(0)); }, [] { return Sdk_Get_PollGroup_State(); },
-       SDKMSG_POLL_GROUP_STATE},
-      {"state, connection refused", [&] { sim_->InjectFault(route, Fault::Refuse()); },
-       [] { return Sdk_Get_PollGroup_State(); }, SDKMSG_POLL_GROUP_STATE},
-      {"check, not JSON", [&] { sim_->InjectFault(route, Fault::NonJson()); },
-       [] { return Sdk_CheckPollGroupState(1); }, SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
-      {"check, refused", [&] { sim_->InjectFault(route, Fault::ServiceCode(300001, "no")); },
-       [] { return Sdk_CheckPollGroupState(1); }, SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
-      {"check, cut off", [&] { sim_->InjectFault(route, Fault::Close(0)); }, [] { return Sdk_CheckPollGroupState(1); },
-       SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
-      {"check, connection refused", [&] { sim_->InjectFault(route, Fault::Refuse()); },
-       [] { return Sdk_CheckPollGroupState(1); }, SDKMSG_CHECK_POLL_GROUP_STATE_ITEM},
-      {"check, unknown group", [] {}, [] { return Sdk_CheckPollGroupState(999); }, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    sim_->ClearScripts();
-    c.arrange();
-    const size_t before = host_.Notices().size();
-    const size_t sent = Sent(kBase, "/Round/groups").size();
-    ASSERT_EQ(c.post(), 0);
-    if (c.msgId == 0) {
-      ASSERT_TRUE(WaitSent(kBase, "/Round/groups", sent + 1));
-      Sdk_Free();  // joins the workers: whatever they reported is in
-      EXPECT_TRUE(Since(before).empty());
-      continue;
-    }
-    const std::vector<RecordedNotice> notices = Until(c.msgId, before);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_TRUE(notices[0].data.empty());
-    if (c.msgId == SDKMSG_CHECK_POLL_GROUP_STATE_ITEM) {
-      EXPECT_EQ(Record<int32_t>(notices[0].extra), 1);
-    } else {
-      EXPECT_TRUE(notices[0].extra.empty());
-    }
-  }
+// A state request or a check whose list could not be read reports nothing:
+// the host keeps the states and the group it shows. A group the list no
+// longer holds is not reported either. (A refused connection is the export
+// walk's case.)
+struct UnreadTourCase {
+  const char* name;
+  bool check;        // the check of one group; else the state request
+  int groupId;       // the group checked
+  bool faulted;      // the list route answers with `fault`
+  Fault fault;
+};
+
+const UnreadTourCase kUnreadTourCases[] = {
+    {"state, not JSON", false, 0, true, Fault::NonJson()},
+    {"state, refused", false, 0, true, Fault::ServiceCode(300001, "no")},
+    {"state, cut off", false, 0, true, Fault::Close(0)},
+    {"check, not JSON", true, 1, true, Fault::NonJson()},
+    {"check, refused", true, 1, true, Fault::ServiceCode(300001, "no")},
+    {"check, cut off", true, 1, true, Fault::Close(0)},
+    {"check, unknown group", true, 999, false, Fault::NonJson()},
+};
+
+class ApigateDeviceGroupUnread : public DeviceGroupFixture, public ::testing::WithParamInterface<UnreadTourCase> {};
+
+TEST_P(ApigateDeviceGroupUnread, ReportsNothing) {
+  const UnreadTourCase& c = GetParam();
+  if (c.faulted) sim_->InjectFault(RouteKey{kBase, "GET", "/Round/groups"}, c.fault);
+  const size_t before = host_.Notices().size();
+  const size_t sent = Sent(kBase, "/Round/groups").size();
+  ASSERT_EQ(c.check ? Sdk_CheckPollGroupState(c.groupId) : Sdk_Get_PollGroup_State(), 0);
+  ASSERT_TRUE(WaitSent(kBase, "/Round/groups", sent + 1));
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_TRUE(Since(before).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(StatesAndChecks, ApigateDeviceGroupUnread, ::testing::ValuesIn(kUnreadTourCases),
+                         [](const ::testing::TestParamInfo<UnreadTourCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
 
 TEST_F(ApigateDeviceGroupAnswers, AWrongTypeInTheListReadsAsEmptyWithoutACrash) {
   for (const char* data : {R"({"group_id":"1"})", R"("text")", R"([{"group_id":{"x":1},"devices":"no"}])"}) {

@@ -73,25 +73,26 @@ TEST_F(ApigateInspectionPeople, UsersWithoutIdOrNameNeverRepeatTheUserBefore) {
   EXPECT_STREQ(user->achRealName, "NoId");
 }
 
-// A refused or failed list arrives with its code and the caller's tag, and
-// without a list.
-TEST_F(ApigateInspectionPeople, RefusedOrFailedListsArriveWithTheirCodeAndTag) {
+// A refused list, one that is no JSON object and a failed transfer report
+// nothing: the pickers keep the people and templates they show.
+TEST_F(ApigateInspectionPeople, RefusedOrFailedListsReportNothing) {
   sim_.Script({4, "GET", "/user/admin"}, cloudsim::Answer::Envelope(300001, "no", ""));
-  cloudsim::Fault fault;
-  fault.kind = cloudsim::Fault::Kind::Close;
-  sim_.InjectFault({4, "GET", "/user/getAuditor"}, fault);
+  sim_.Script({4, "GET", "/template/all"}, cloudsim::Answer::Envelope(300001, "no", ""));
+  sim_.InjectFault({4, "POST", "/mission/addExecutor"}, cloudsim::Fault::NonJson());
+  sim_.InjectFault({4, "GET", "/user/getAuditor"}, cloudsim::Fault::Close(0));
   ASSERT_EQ(Sdk_Get_Admin_List(5), 0);
+  ASSERT_EQ(Sdk_Get_Exam_Creator_List("301", 4), 0);
   ASSERT_EQ(Sdk_Get_Exam_Aduitor_List("301", 6), 0);
-  ASSERT_TRUE(WaitFor(SDKMSG_GET_ADMIN_LIST));
-  ASSERT_TRUE(WaitFor(SDKMSG_GET_EXAM_ADUITOR_LIST));
-  const RecordedNotice admins = NoticesOf(SDKMSG_GET_ADMIN_LIST).front();
-  EXPECT_EQ(admins.Result().nCode, ServerCodeToSdkCode(300001));
-  EXPECT_EQ(admins.Result().nExtra, 5);
-  EXPECT_TRUE(admins.extra.empty());
-  const RecordedNotice auditors = NoticesOf(SDKMSG_GET_EXAM_ADUITOR_LIST).front();
-  EXPECT_EQ(auditors.Result().nCode, kSdkCodeTransportFailed);
-  EXPECT_EQ(auditors.Result().nExtra, 6);
-  EXPECT_TRUE(auditors.extra.empty());
+  ASSERT_EQ(Sdk_Get_Exam_Template_ALL(3), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    return Sent("/user/admin").size() == 1 && Sent("/mission/addExecutor").size() == 1 &&
+           Sent("/user/getAuditor").size() == 1 && Sent("/template/all").size() == 1;
+  }));
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_TRUE(NoticesOf(SDKMSG_GET_ADMIN_LIST).empty());
+  EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_CREATOR_LIST).empty());
+  EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_ADUITOR_LIST).empty());
+  EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_TEMPLATE_ALL).empty());
   EXPECT_TRUE(InspectionHost::People().empty());
 }
 

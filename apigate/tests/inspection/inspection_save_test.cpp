@@ -5,17 +5,33 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "inspection_fixture.h"
 
 namespace {
 
+// An inspection of a template chosen on its own (the template-set flag).
 SdkStoreExamInfo Exam(int mode) {
   SdkStoreExamInfo exam{};
   exam.nStoreId = 301;
   exam.nAuditStatus = mode;
   exam.nCanCreateEvent = 1;
+  exam.bWithExamineTimes = 1;
+  exam.nStartExamine = 1767225000;
+  exam.nEndExamine = 1767225600;
   return exam;
+}
+
+std::string LocalTimeOf(int32_t seconds) {
+  const std::time_t time = seconds;
+  std::tm local{};
+  localtime_r(&time, &local);
+  char text[32];
+  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+  return text;
 }
 
 ExamTemplateInfo Template() {
@@ -89,9 +105,8 @@ TEST_F(ApigateInspectionSave, AddWithPicturesGoesToAuditAndReportsOnlyTheAudit) 
   EXPECT_EQ(add.Value("store_id"), "301");
   EXPECT_EQ(add.Value("assess_user_ids"), "501,502");
   EXPECT_EQ(add.Value("can_create_event"), "1");
-  // No times were given as real ones, so none are sent.
-  EXPECT_EQ(add.Find("start_examine"), nullptr);
-  EXPECT_EQ(add.Find("end_examine"), nullptr);
+  EXPECT_EQ(add.Value("start_examine"), LocalTimeOf(exam.nStartExamine));
+  EXPECT_EQ(add.Value("end_examine"), LocalTimeOf(exam.nEndExamine));
   const Json::Value sent = ItemsSent(adds[0]);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0]["score"].asString(), "5.00");
@@ -186,6 +201,51 @@ TEST_F(ApigateInspectionSave, OutcomesByModeAndPictures) {
       EXPECT_EQ(notice.Result().nExtra, std::atoi(notice.Result().achReserved));
       EXPECT_GT(notice.Result().nExtra, 9000);
     }
+  }
+}
+
+// The head keys follow the record's template-set flag, not the template's
+// mission id (mission 61 of the world); add and draft always carry the
+// times.
+TEST_F(ApigateInspectionSave, HeadKeysFollowTheTemplateSetFlag) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool templateSet;
+    int32_t missionId;
+    const char* path;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"add of a template", 1, true, 61, "/store/examine/add", {"template_id"}, {"mission_id", "templates_id"}},
+      {"add of a task", 1, false, 61, "/store/examine/add", {"mission_id"}, {"template_id", "templates_id"}},
+      {"draft of a template", 3, true, 61, "/examine/draft/save", {"templates_id", "video_type"},
+       {"mission_id", "template_id"}},
+      {"draft of a task", 3, false, 61, "/examine/draft/save", {"mission_id", "template_id", "video_type"},
+       {"templates_id"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_.ClearJournal();
+    const size_t before = host_.Notices().size();
+    SdkStoreExamInfo exam = Exam(c.mode);
+    exam.bWithExamineTimes = c.templateSet ? 1 : 0;
+    ExamTemplateInfo info = Template();
+    info.nOwnerId = c.missionId;
+    ASSERT_EQ(Sdk_Create_Store_Exam(&exam, &info, nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(vextest::WaitUntil([&] { return host_.Notices().size() > before; }));
+    const auto saves = Sent(c.path);
+    ASSERT_EQ(saves.size(), 1u);
+    const cloudsim::Request& sent = saves[0].request;
+    for (const std::string& key : c.present) EXPECT_NE(sent.Find(key), nullptr) << key;
+    for (const std::string& key : c.absent) EXPECT_EQ(sent.Find(key), nullptr) << key;
+    if (!c.templateSet) {
+      EXPECT_EQ(sent.Value("mission_id"), "61");
+    }
+    EXPECT_EQ(sent.Value("md5"), "md5-1001");
+    EXPECT_EQ(sent.Value("start_examine"), LocalTimeOf(exam.nStartExamine));
+    EXPECT_EQ(sent.Value("end_examine"), LocalTimeOf(exam.nEndExamine));
   }
 }
 

@@ -320,7 +320,7 @@ TEST_F(ApigateExports, RecordsWithTextObjectsAreCopiedMemberByMember) {
   }
 }
 
-TEST_F(ApigateExports, InspectionCreateStagesItsListsAndCopiesItsRecords) {
+TEST_F(ApigateExports, InspectionCreateCarriesItsOwnListsAndRecords) {
   SdkStoreExamInfo exam{};
   exam.nExamineId = 17;
   std::vector<unsigned char> templateRecord(420, 0x3C);
@@ -348,15 +348,10 @@ TEST_F(ApigateExports, InspectionCreateStagesItsListsAndCopiesItsRecords) {
   EXPECT_EQ(std::memcmp(&save->stTemplate, templateRecord.data(), 420), 0);
   ASSERT_EQ(save->vecPictures.size(), 3u);
   EXPECT_EQ(save->vecPictures[0].strKey, "k");
+  EXPECT_EQ(save->vecPictures[1].nFileSize, 2) << "in the caller's order";
   EXPECT_EQ(save->vecAssessorIds, assessors);
-  EXPECT_EQ(manager_->GetStagedExamItems().at(1).nItemId, 9);
-  EXPECT_EQ(manager_->GetStagedExamIds(), assessors);
-  std::vector<ExamPicture> found(5);
-  manager_->FindStagedExamPictures(9, "k", 1, &found);
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[1].nFileSize, 2) << "in staging order";
-  manager_->FindStagedExamPictures(9, "k", 2, &found);
-  EXPECT_TRUE(found.empty());
+  ASSERT_EQ(save->vecItems.size(), 2u);
+  EXPECT_EQ(save->vecItems[1].nItemId, 9);
 }
 
 TEST_F(ApigateExports, TaskListQueryStartsFromItsDefaults) {

@@ -1,7 +1,8 @@
-// Every request of the general family reaches the caller with a failure
-// when its transfer fails (code 1) and, where the request reads its
-// answer, when the service refuses it (the mapped code): never silence,
-// never a success. The simulator's routes answer; its faults make the
+// The requests of the general family that report their failures reach the
+// caller with one when the transfer fails (code 1) and, where the request
+// reads its answer, when the service refuses it (the mapped code): never
+// silence, never a success. (The template and people pickers report only
+// lists that were read: the inspection tests show them.) The simulator's routes answer; its faults make the
 // failures.
 #include <cstring>
 #include <functional>
@@ -80,16 +81,8 @@ const GeneralFailureRow kGeneralFailureRows[] = {
      [] { return Sdk_Get_Dev_Dot_NameList(); }},
     {"preset name add", kBase, "POST", "/point/nameadd", SDKMSG_ADD_DEV_DOT_NAME, HeaderIn::Data, true,
      [] { return Sdk_Add_Dev_Dot_Name("door"); }},
-    {"all templates", kExamine, "GET", "/template/all", SDKMSG_GET_EXAM_TEMPLATE_ALL, HeaderIn::Data, true,
-     [] { return Sdk_Get_Exam_Template_ALL(3); }},
     {"template details", kExamine, "GET", "/business/examine/template", SDKMSG_GET_EXAM_TEMPLATE_DETAILS,
      HeaderIn::Data, true, [] { return Sdk_Get_Exam_Template_Details(1, 301, 0, 0); }},
-    {"executors", kExamine, "POST", "/mission/addExecutor", SDKMSG_GET_EXAM_CREATOR_LIST, HeaderIn::Data, true,
-     [] { return Sdk_Get_Exam_Creator_List("301", 3); }},
-    {"administrators", kExamine, "GET", "/user/admin", SDKMSG_GET_ADMIN_LIST, HeaderIn::Data, true,
-     [] { return Sdk_Get_Admin_List(3); }},
-    {"auditors", kExamine, "GET", "/user/getAuditor", SDKMSG_GET_EXAM_ADUITOR_LIST, HeaderIn::Data, true,
-     [] { return Sdk_Get_Exam_Aduitor_List("301", 3); }},
     {"task page", kExamine, "GET", "/business/mission/pagePc", SDKMSG_GET_EXAM_TASK_LIST, HeaderIn::Data, true,
      [] { return Sdk_Get_Exam_Task_List(1, 10, 501, 0); }},
     {"activity reports", kStandard, "POST", "/act/log/add", SDKMSG_REPORT_ACT, HeaderIn::Data, false, PostReportAct},

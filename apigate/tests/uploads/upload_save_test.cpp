@@ -30,6 +30,7 @@ SaveInput AddOfStore301() {
   SaveInput input;
   input.exam.nStoreId = 301;
   input.exam.nAuditStatus = 1;
+  input.exam.bWithExamineTimes = 1;  // a template chosen on its own
   input.info.nTemplateId = 1001;
   std::strcpy(input.info.achHash, "md5-1001");
   SdkExamItem item{};

@@ -6,6 +6,7 @@
 
 #include <vexor/audio/audio_output.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -107,6 +108,34 @@ TEST_F(AlarmSoundOutputTest, AFileThatIsNoPcmWavOrIsCutShortIsRefusedSilently) {
   }
   EXPECT_FALSE(CreatePlatformSoundOutput()->PlayFile(temp_.File("missing.wav")));
   EXPECT_TRUE(tap_->Consumed().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Half a second of the chime's 16-bit mono samples at 22050 Hz.
+constexpr size_t kHalfSecondOfChime = 22050;
+
+TEST_F(AlarmSoundOutputTest, TheSystemStartSoundStartsAtOnceAndPlaysAChime) {
+  std::unique_ptr<IAlarmSoundOutput> output = CreatePlatformSoundOutput();
+  ASSERT_TRUE(output->StartSystemSound()) << "started before the clock moved";
+  // The output's end waits for the chime, which plays as the clock moves.
+  std::atomic<bool> ended{false};
+  std::thread closer([&] {
+    output.reset();
+    ended = true;
+  });
+  for (int step = 0; step < 2000 && !ended; ++step) {
+    clock_->AdvanceMs(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  clock_->ReleaseSleepers();
+  closer.join();
+  const std::vector<uint8_t> consumed = tap_->Consumed();
+  ASSERT_GE(consumed.size(), kHalfSecondOfChime);
+  EXPECT_TRUE(std::any_of(consumed.begin(), consumed.end(), [](uint8_t byte) { return byte != 0; }))
+      << "a sound, not silence";
 }
 
 }  // namespace

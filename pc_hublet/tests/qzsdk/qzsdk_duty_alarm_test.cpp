@@ -28,9 +28,21 @@ constexpr uint32_t kAlarmWnd = 0x57101;
 constexpr uint64_t kRefreshMs = 30000;
 constexpr int kMotion = 1;
 
+// What the recording output notes for the system's start-up sound.
+constexpr char kSystemStartSound[] = "<system start>";
+
 class RecordingSoundOutput final : public IAlarmSoundOutput {
  public:
-  bool PlayFile(const std::string& path) override {
+  bool PlayFile(const std::string& path) override { return Note(path); }
+  bool StartSystemSound() override { return Note(kSystemStartSound); }
+  std::vector<std::string> Played() {
+    std::lock_guard hold(lock_);
+    return played_;
+  }
+  std::function<void(size_t)> onPlayed;  // set before the module plays
+
+ private:
+  bool Note(const std::string& path) {
     std::function<void(size_t)> after;
     size_t count = 0;
     {
@@ -42,13 +54,7 @@ class RecordingSoundOutput final : public IAlarmSoundOutput {
     if (after) after(count);
     return true;
   }
-  std::vector<std::string> Played() {
-    std::lock_guard hold(lock_);
-    return played_;
-  }
-  std::function<void(size_t)> onPlayed;  // set before the module plays
 
- private:
   std::mutex lock_;
   std::vector<std::string> played_;
 };
@@ -207,31 +213,25 @@ TEST_F(QzSdkDutyAlarms, AFailedAnswerIsToldAndTheRefreshStillComes) {
   EXPECT_EQ(untreated.size(), 5u);
 }
 
-TEST_F(QzSdkDutyAlarms, SelectedAlarmsAreMarkedTreatedOnlyWhenTheServiceTookTheChange) {
+TEST_F(QzSdkDutyAlarms, SelectedAlarmsAreMarkedTreatedWhateverTheServiceAnswered) {
   ASSERT_NO_FATAL_FAILURE(QueryUntreated());
   EXPECT_EQ(module().SendStatusAlarmNights(1, 0), 0) << "nothing selected";
   EXPECT_EQ(module().SetSelectAlarmNights(4242, 1), 0) << "not cached";
   ASSERT_EQ(module().SetSelectAlarmNights(1101, 1), 1);
   ASSERT_EQ(module().SetSelectAlarmNights(1102, 1), 1);
 
-  // Refused: the alarms stay untreated and selected.
+  // Refused: the alarms are treated here all the same.
   Sim().InjectFault({posbed::kBaseService, "GET", kAlarmStatus}, cloudsim::Fault::ServiceCode(300011, "no"));
   ASSERT_EQ(module().SendStatusAlarmNights(1, 0), 0);
   ASSERT_TRUE(WaitTold(WM_HUB_ALARM_NIGHT_TREATED_RSP));
   EXPECT_EQ(Sim().JournalFor(posbed::kBaseService, kAlarmStatus)[0].request.Value("id"), "1101,1102");
   std::vector<SdkAlarmInfoItem> treated;
   module().GetAlartData(&treated, 1);
-  EXPECT_TRUE(treated.empty());
-
-  Sim().ClearScripts();
-  ASSERT_EQ(module().SendStatusAlarmNights(1, 0), 0);
-  ASSERT_TRUE(WaitTold(WM_HUB_ALARM_NIGHT_TREATED_RSP, 2));
-  module().GetAlartData(&treated, 1);
   ASSERT_EQ(treated.size(), 2u);
   EXPECT_EQ(treated[0].nId, 1101);
   EXPECT_EQ(treated[1].nId, 1102);
   EXPECT_EQ(module().SendStatusAlarmNights(1, 0), 0) << "treated alarms are no longer selected";
-  EXPECT_EQ(Sim().JournalFor(posbed::kBaseService, kAlarmStatus).size(), 2u);
+  EXPECT_EQ(Sim().JournalFor(posbed::kBaseService, kAlarmStatus).size(), 1u);
 }
 
 TEST_F(QzSdkDutyAlarms, ARepeatingSoundRingsUntilNoAlarmIsUntreated) {
@@ -247,12 +247,13 @@ TEST_F(QzSdkDutyAlarms, ARepeatingSoundRingsUntilNoAlarmIsUntreated) {
   AddDoorAlarm(1108, "2024-05-11 03:00:00");
   ASSERT_NO_FATAL_FAILURE(Refresh());
   // Two rings, then a run that finds nothing untreated; a message sound
-  // without a setting marks the end of the worker's queue.
+  // marks the end of the worker's queue (its file is not in the program
+  // folder here, so it is the system's start-up sound).
   ASSERT_TRUE(WaitWorkerTurns(3));
   module().PostMessageSound(21);
   ASSERT_TRUE(WaitWorkerTurns(4));
   EXPECT_EQ(module().WorkerTurns(), 4u);
-  EXPECT_EQ(sound_.Played().size(), 2u);
+  EXPECT_EQ(sound_.Played(), (std::vector<std::string>{soundFile_, soundFile_, kSystemStartSound}));
 }
 
 TEST_F(QzSdkDutyAlarms, TheClientUsesTheAlarmsWhileTheSoundPlays) {
@@ -287,17 +288,21 @@ TEST_F(QzSdkDutyAlarms, TheClientUsesTheAlarmsWhileTheSoundPlays) {
   EXPECT_TRUE(released) << "the sound ended only once the GUI thread was done";
 }
 
-TEST_F(QzSdkDutyAlarms, AMissingSoundFileIsSkippedNotRetried) {
+// A sound file that is not there gives the system's start-up sound, which
+// counts as played: a repeating alarm rings it again.
+TEST_F(QzSdkDutyAlarms, AMissingSoundFilePlaysTheSystemStartSoundAndRepeats) {
   SetMotionEntry(1, temp_.File("gone.wav"));
   ASSERT_NO_FATAL_FAILURE(QueryUntreated());
   ASSERT_NO_FATAL_FAILURE(Refresh());
+  sound_.onPlayed = [this](size_t count) {
+    if (count != 2) return;
+    for (const SdkAlarmInfoItem& alarm : module().Registry().Alarms().AlarmsOfStatus(0))
+      module().Registry().Alarms().MarkAlarmTreated(alarm.nId);
+  };
   AddDoorAlarm(1109, "2024-05-11 04:00:00");
   ASSERT_NO_FATAL_FAILURE(Refresh());
-  ASSERT_TRUE(WaitWorkerTurns(1));
-  module().PostMessageSound(21);
-  ASSERT_TRUE(WaitWorkerTurns(2));
-  EXPECT_EQ(module().WorkerTurns(), 2u) << "the alarm sound was not queued again";
-  EXPECT_TRUE(sound_.Played().empty());
+  ASSERT_TRUE(WaitWorkerTurns(3));
+  EXPECT_EQ(sound_.Played(), (std::vector<std::string>{kSystemStartSound, kSystemStartSound}));
 }
 
 TEST_F(QzSdkDutyAlarms, AFinishedDeviceLoadAsksForTheFirstAlarmPage) {

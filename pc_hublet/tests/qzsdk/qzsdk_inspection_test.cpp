@@ -79,9 +79,14 @@ TEST_F(Inspections, TemplatesComeByCursorIntoTheCacheAndAComingAgainReplacesTheO
 
 TEST_F(Inspections, ASaveWithPicturesReachesTheServiceWithItsItemsAndIsToldAsCreated) {
   ListTemplates();
-  const SdkStoreExamInfo exam = Inspection(kTemplateId);
+  // A template chosen on its own: the record's template-set flag, with the
+  // template handed over.
+  SdkStoreExamInfo exam = Inspection(kTemplateId);
+  exam.bWithExamineTimes = 1;
+  ExamTemplateInfo chosen{};
+  chosen.nTemplateId = kTemplateId;
   const SdkStoreExamDetail detail = CheckedDetail();
-  ASSERT_EQ(Module().CreateStoreExam(&exam, &detail, ExamTemplateInfo{}), 0);
+  ASSERT_EQ(Module().CreateStoreExam(&exam, &detail, chosen), 0);
   const requesthub::Heard told = WaitFor(WM_HUB_EXAM_RESULT);
   EXPECT_EQ(told.result.nCode, 0);
   EXPECT_EQ(told.lParam, 1979);

@@ -11,6 +11,7 @@
 
 #include "hub_test_support.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/login/player_record_store.h"
 #include "player_bed/player_bed.h"
 #include "player_test_records.h"
 
@@ -215,6 +216,10 @@ INSTANTIATE_TEST_SUITE_P(Ops, NativeStartFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayStart, ADeviceShownInAnotherWindowMovesToTheRequestedOne) {
+  PlayerRecordStore::GetInstance()->SetAccount("switch-user");
+  PlayerRecordStore::GetInstance()->DeleteAll();
+  constexpr int kOtherCell = 5;
+  module().SetLiveWndMap({{WindowHandle(kPlayWnd), 2}, {WindowHandle(kStartOtherWnd), kOtherCell}});
   bed_.AddPlaying(playertest::Window(kStartOtherWnd, "sn-7", "cam-7"));
   native().ClearCalls();
 
@@ -227,9 +232,16 @@ TEST_F(PlayStart, ADeviceShownInAnotherWindowMovesToTheRequestedOne) {
   EXPECT_EQ(stopped[0].record.hWnd, kStartOtherWnd);
   EXPECT_EQ(native().CallsOf("stopPlay").size(), 1u);
   EXPECT_EQ(native().CallsOf("startPlay"), std::vector<std::string>{"startPlay cam-7/1/3"});
-  // The new record and the one the other window had before the switch are
-  // both saved.
-  EXPECT_TRUE(hubtest::PumpUntil([&] { return module().WorkerTurns() >= 3; }, 10000));
+  // The record the other window had before the switch reaches the saved
+  // rows, under the other window's cell.
+  const auto savedOtherCell = [&] {
+    PlayerRecordStore::GetInstance()->SelectPlayerRecords();
+    for (const Player_Record& row : PlayerRecordStore::GetInstance()->Cached()) {
+      if (row.channelKey == "sn-7" && row.kind == kLive && row.window == kOtherCell) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(hubtest::PumpUntil(savedOtherCell, 10000));
 }
 
 TEST_F(PlayStart, AStartAndAReplacementRefuseWhatTheyMayNotTouch) {

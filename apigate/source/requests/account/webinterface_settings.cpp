@@ -175,11 +175,13 @@ void OnGetUserConfigReq(CWebInterface& self, void*, void*) {
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  // A failure is reported with its code and the configuration's defaults.
-  if (SendOrMarkFailure(WebCall::Get(kTag, url.Text()), answer, result) &&
-      ParseEnvelope(nullptr, answer, result, root, serviceCode) && result.nCode == kSdkCodeSuccess) {
-    config.nIsShowOverdue = TextNumber(Member(Member(root, "data"), "is_show_overdue"));
+  // Only a configuration that was read is reported: a failure leaves the
+  // host with the switch it holds, and nobody waits for the answer.
+  if (!SendOrMarkFailure(WebCall::Get(kTag, url.Text()), answer, result) ||
+      !ParseEnvelope(nullptr, answer, result, root, serviceCode) || result.nCode != kSdkCodeSuccess) {
+    return;
   }
+  config.nIsShowOverdue = TextNumber(Member(Member(root, "data"), "is_show_overdue"));
   NotifyResult(self, SDKMSG_GET_USER_CONFIG, result, &config, sizeof(config));
 }
 

@@ -56,8 +56,10 @@ void RunNameList(CCarLicenseInterface& self, const char* tag, const char* parser
   SdkResult result{};
   SdkCheliuParkingNameList list;
   Json::Value root;
-  if (SendOrMarkFailure(CheliuGet(tag, url, false), answer, result) &&
-      ReadCheliuAnswer(parserTag, answer, result, root)) {
+  // A failed transfer is only logged; an answer that came is reported with
+  // its code.
+  if (!SendRequest(CheliuGet(tag, url, false), answer)) return;
+  if (ReadCheliuAnswer(parserTag, answer, result, root)) {
     if (const Json::Value* data = CheliuListOrEmpty(root, result)) ReadNameList(*data, keys, list);
   }
   NotifyCheliu(self, msgId, result, &list, sizeof(list));
@@ -122,8 +124,8 @@ void OnSetCheliuParkingName(CCarLicenseInterface& self, void* param1, void* para
   entry.parking_alias = alias;
   entry.parking_id = std::to_string(parkingId);
   Json::Value root;
-  const bool done = SendOrMarkFailure(CheliuGet("[OnSetCheliuParkingName]", url, false), answer, result) &&
-                    ReadCheliuAnswer("[ParseSetCheliuParkingNameJsonStr]", answer, result, root);
+  if (!SendRequest(CheliuGet("[OnSetCheliuParkingName]", url, false), answer)) return;
+  const bool done = ReadCheliuAnswer("[ParseSetCheliuParkingNameJsonStr]", answer, result, root);
   NotifyCheliu(self, done ? SDKMSG_SET_CHELIU_PARING_NAME2 : SDKMSG_SET_CHELIU_PARING_NAME, result, &entry,
                sizeof(entry));
 }

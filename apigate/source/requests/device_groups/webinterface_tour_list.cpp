@@ -144,15 +144,14 @@ void OnGetPollGroupReq(CDeviceGroupInterface& self, void*, void*) {
 }
 
 // States that could not be read (a failed transfer, an answer that does not
-// parse, a refusal) are reported as one state notice without group and
-// state, which tells the host that no state is known.
+// parse, a refusal) report nothing: the host keeps the states it knows and
+// asks again on its next round.
 void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
   std::string answer;
   SdkResult result{};
   Json::Value root;
   if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupReq]", true, false), answer) ||
       !ReadAnswer(kTourListParser, answer, result, root, ServiceErrorLine::None)) {
-    self.Notify(SDKMSG_POLL_GROUP_STATE, nullptr, nullptr, 0, 0);
     return;
   }
   for (const Json::Value* element : Elements(root)) {
@@ -162,10 +161,9 @@ void OnGetPollGroupStateReq(CDeviceGroupInterface& self, void*, void*) {
   }
 }
 
-// A group that could not be checked (a failed transfer, an answer that does
-// not parse, a refusal) is reported as the check's notice without a group
-// record, with the group id as extra; a group the list no longer holds is
-// not reported.
+// Only a group the list holds is reported; a group that could not be
+// checked (a failed transfer, an answer that does not parse, a refusal)
+// reports nothing, and the host keeps the group as it shows it.
 void OnGetPollGroupItemStateReq(CDeviceGroupInterface& self, void* param1, void*) {
   if (param1 == nullptr) return;
   int32_t groupId = groupsteps::BlockInt(param1);
@@ -174,7 +172,6 @@ void OnGetPollGroupItemStateReq(CDeviceGroupInterface& self, void* param1, void*
   Json::Value root;
   if (!groupsteps::SendGroupRequest(ListRequest("[OnGetPollGroupItemStateReq]", false, false), answer) ||
       !ReadAnswer("[ParseGetPollGroupItemStateResponse]", answer, result, root, ServiceErrorLine::None)) {
-    self.Notify(SDKMSG_CHECK_POLL_GROUP_STATE_ITEM, nullptr, &groupId, 0, sizeof(groupId));
     return;
   }
   for (const Json::Value* element : Elements(root)) {

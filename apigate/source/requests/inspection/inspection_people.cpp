@@ -69,17 +69,13 @@ void ParsePeopleList(CWebInterface& self, const char* tag, int msgId, PeopleKind
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  // An answer that does not parse or a refusal is reported with its code,
-  // the caller's tag and no list.
+  // An answer that does not parse or a refusal is only logged: the lists
+  // fill pickers, and a picker keeps the people it already shows.
   const bool parsed = ParseEnvelope(tag, answer, result, root, serviceCode);
   if (parsed && serviceCode != 0) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", tag, serviceCode, result.achReserved);
   }
-  if (!parsed || serviceCode != 0) {
-    result.nExtra = listTag;
-    NotifyResult(self, msgId, result);
-    return;
-  }
+  if (!parsed || serviceCode != 0) return;
   SdkExamUserListInfo list;
   list.nTag = listTag;
   const Json::Value& data = Member(root, "data");
@@ -96,8 +92,8 @@ void SendPeopleRequest(CWebInterface& self, WebCall call, const char* parserTag,
   call.logLimit = kPeopleLogLimit;
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  // A failure carries the caller's tag as its extra integer.
-  if (!SendOrReportFailure(self, msgId, call, answer, listTag)) return;
+  // A failed transfer is only logged, as a refused answer is.
+  if (!SendRequest(call, answer)) return;
   ParsePeopleList(self, parserTag, msgId, kind, listTag, answer);
 }
 

@@ -101,11 +101,8 @@ std::string ItemsJson(const ExamSaveRequest& save) {
   return Json::writeString(writer, items);
 }
 
-// Start and end go out only when the caller says they are the times the
-// inspection really ran: the page reader makes up an end time for records
-// without one, and a made-up time is no data to store.
+// The times the inspection ran, as local times.
 void PutExamineTimes(FormBody& body, const SdkStoreExamInfo& exam) {
-  if (exam.bWithExamineTimes == 0) return;
   body.Key("start_examine", LocalTimeText(exam.nStartExamine));
   body.Key("end_examine", LocalTimeText(exam.nEndExamine));
 }
@@ -160,24 +157,26 @@ std::string BuildStoreExamSaveUrl(const SdkStoreExamInfo& exam) {
 std::string BuildStoreExamSaveBody(const SdkStoreExamInfo& exam, const ExamSaveRequest& save) {
   const ExamTemplateInfo& head = save.stTemplate;
   const std::string md5 = vexbase::FieldText(head.achHash);
-  // A template that came with a task is saved under its mission; one chosen
-  // on its own under its template id.
-  const bool ofMission = head.nOwnerId != 0;
+  // The record's template-set flag (the byte the client sets when the
+  // inspection's template was chosen on its own rather than with a task)
+  // picks the template form of the head keys; otherwise the inspection is
+  // saved under the template's mission.
+  const bool templateSet = exam.bWithExamineTimes != 0;
   FormBody body(true);
   if (exam.nAuditStatus == kSaveDraft) {
-    if (ofMission) {
-      body.Key("mission_id", head.nOwnerId).Key("template_id", head.nTemplateId);
-    } else {
+    if (templateSet) {
       body.Key("templates_id", head.nTemplateId);
+    } else {
+      body.Key("mission_id", head.nOwnerId).Key("template_id", head.nTemplateId);
     }
     body.Key("md5", md5).Key("store_id", exam.nStoreId);
     PutExamineTimes(body, exam);
     body.Key("video_type", exam.nVideoType);
   } else if (exam.nAuditStatus == kSaveAdd) {
-    if (ofMission) {
-      body.Key("mission_id", head.nOwnerId);
-    } else {
+    if (templateSet) {
       body.Key("template_id", head.nTemplateId);
+    } else {
+      body.Key("mission_id", head.nOwnerId);
     }
     body.Key("md5", md5).Key("store_id", exam.nStoreId);
     PutExamineTimes(body, exam);

@@ -129,11 +129,9 @@ void ParseExamTemplateAllJsonStr(CWebInterface& self, const std::string& answer,
   if (parsed && serviceCode != 0) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
   }
-  if (!parsed || serviceCode != 0) {
-    result.nExtra = tag;
-    NotifyResult(self, SDKMSG_GET_EXAM_TEMPLATE_ALL, result);
-    return;
-  }
+  // A list that could not be read is only logged; the template choice keeps
+  // what it shows.
+  if (!parsed || serviceCode != 0) return;
   const Json::Value& items = Member(Member(root, "data"), "items");
   if (items.isArray()) {
     for (const Json::Value& item : items) {
@@ -230,8 +228,7 @@ void OnGetExamTemplateAllReq(CWebInterface& self, void* param1, void*) {
   WebCall call = WebCall::Get("[OnGetExamTemplateAllReq]", url.Text());
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  // A failure carries the caller's tag as its extra integer.
-  if (!SendOrReportFailure(self, SDKMSG_GET_EXAM_TEMPLATE_ALL, call, answer, IntParam(param1))) return;
+  if (!SendRequest(call, answer)) return;
   ParseExamTemplateAllJsonStr(self, answer, IntParam(param1));
 }
 

@@ -78,13 +78,16 @@ void RunList(CScanCodeOverlayInterface& self, const void* param1, ListKind kind)
   info.mode = query.mode;
   info.page = query.page;
   Json::Value root;
-  if (scansteps::Exchange(
+  // A list that could not be read (a failed transfer, an answer that is no
+  // JSON object, a refusal) is only logged; the caller asks again.
+  if (!scansteps::Exchange(
           WebCall::Get(cursor ? "[OnGetScanCommmodityListReq]" : "[OnGetScanCommmodityList2Req]",
                        ListAddress(query, kind)),
           cursor ? "[ParseScanCommmodityListJsonStr]" : "[ParseScanCommmodityList2JsonStr]", result, root)) {
-    if (const Json::Value* data = Typed(Member(root, "data"), Json::objectValue, result)) {
-      ReadList(*data, kind, result, info);
-    }
+    return;
+  }
+  if (const Json::Value* data = Typed(Member(root, "data"), Json::objectValue, result)) {
+    ReadList(*data, kind, result, info);
   }
   scansteps::Send(self, cursor ? SDKMSG_SCAN_GET_COMMMODITY_LIST : SDKMSG_SCAN_GET_COMMMODITY_LIST2, result, &info,
                   sizeof(info));

@@ -14,24 +14,16 @@ int64_t Decimal(const std::string& text) { return std::strtoll(text.c_str(), nul
 
 }  // namespace scandevices
 
-// A write the service took reports nothing; one that failed (a failed
-// transfer, an answer that is no JSON object, a refusal) is reported as the
-// channel's setting notice with the failure and the setting that was not
-// written, so the host can show the channel's setting as it was.
-void OnSetScanCodeDeviceReq(CScanCodeOverlayInterface& self, void* param1, void*) {
+// The write reports nothing, taken or not: the switch the user set stays as
+// shown, and the next reading of the channel shows what the service holds.
+void OnSetScanCodeDeviceReq(CScanCodeOverlayInterface&, void* param1, void*) {
   const OptionItem item = param1 != nullptr ? *static_cast<const OptionItem*>(param1) : OptionItem{};
   RequestUrl url = scansteps::ScanUrl(kServiceBase, "/device/set_setting");
   url.Key("device_auto_id", scandevices::Decimal(item.device_auto_id))
       .Key("channel_id", scandevices::Decimal(item.channel_id))
       .Key("scan_code_setting", scandevices::Decimal(item.scan_code_setting));
-  SdkResult result{};
-  Json::Value root;
-  if (scansteps::Exchange(WebCall::Get("[OnSetScanCodeDeviceReq]", url.Text()), "[ParseSetScanCodeDeviceJsonStr]",
-                          result, root)) {
-    return;
-  }
-  OptionItem unwritten = item;
-  scansteps::Send(self, SDKMSG_SCAN_CODE_DEVICE_GET, result, &unwritten, sizeof(unwritten));
+  std::string answer;
+  SendRequest(WebCall::Get("[OnSetScanCodeDeviceReq]", url.Text()), answer);
 }
 
 void OnGetScanCodeDeviceParamReq(CScanCodeOverlayInterface& self, void* param1, void* param2) {
@@ -40,14 +32,15 @@ void OnGetScanCodeDeviceParamReq(CScanCodeOverlayInterface& self, void* param1, 
   SdkResult result{};
   OptionItem item;
   Json::Value root;
-  if (scansteps::Exchange(WebCall::Get("[OnGetScanCodeDeviceParamReq]", url.Text()),
-                          "[ParseScanCodeDeviceParamJsonStr]", result, root)) {
-    if (const Json::Value* data = scansteps::Typed(Member(root, "data"), Json::objectValue, result)) {
-      item.device_auto_id = scansteps::Text(*data, "device_auto_id");
-      item.channel_id = scansteps::Text(*data, "channel_id");
-      item.device_name = scansteps::Text(*data, "device_name");
-      item.scan_code_setting = scansteps::Text(*data, "scan_code_setting");
-    }
+  if (!scansteps::Exchange(WebCall::Get("[OnGetScanCodeDeviceParamReq]", url.Text()),
+                           "[ParseScanCodeDeviceParamJsonStr]", result, root)) {
+    return;
+  }
+  if (const Json::Value* data = scansteps::Typed(Member(root, "data"), Json::objectValue, result)) {
+    item.device_auto_id = scansteps::Text(*data, "device_auto_id");
+    item.channel_id = scansteps::Text(*data, "channel_id");
+    item.device_name = scansteps::Text(*data, "device_name");
+    item.scan_code_setting = scansteps::Text(*data, "scan_code_setting");
   }
   scansteps::Send(self, SDKMSG_SCAN_CODE_DEVICE_GET, result, &item, sizeof(item));
 }
@@ -58,16 +51,17 @@ void OnSetScanCodeGetDeviceListReq(CScanCodeOverlayInterface& self, void* param1
   SdkResult result{};
   std::vector<OptionItem> channels;
   Json::Value root;
-  if (scansteps::Exchange(WebCall::Get("[OnSetScanCodeGetDeviceListReq]", url.Text()),
-                          "[ParseScanCodeGetDeviceListJsonStr]", result, root)) {
-    if (const Json::Value* data = scansteps::Typed(Member(root, "data"), Json::arrayValue, result)) {
-      for (Json::ArrayIndex i = 0; i < scansteps::Bounded(*data, scansteps::kMaxChannels); ++i) {
-        OptionItem channel;
-        channel.device_auto_id = scansteps::Text((*data)[i], "device_auto_id");
-        channel.channel_id = scansteps::Text((*data)[i], "channel_id");
-        channel.device_name = scansteps::Text((*data)[i], "device_name");
-        channels.push_back(std::move(channel));
-      }
+  if (!scansteps::Exchange(WebCall::Get("[OnSetScanCodeGetDeviceListReq]", url.Text()),
+                           "[ParseScanCodeGetDeviceListJsonStr]", result, root)) {
+    return;
+  }
+  if (const Json::Value* data = scansteps::Typed(Member(root, "data"), Json::arrayValue, result)) {
+    for (Json::ArrayIndex i = 0; i < scansteps::Bounded(*data, scansteps::kMaxChannels); ++i) {
+      OptionItem channel;
+      channel.device_auto_id = scansteps::Text((*data)[i], "device_auto_id");
+      channel.channel_id = scansteps::Text((*data)[i], "channel_id");
+      channel.device_name = scansteps::Text((*data)[i], "device_name");
+      channels.push_back(std::move(channel));
     }
   }
   scansteps::Send(self, SDKMSG_SCAN_CODE_GET_DEVICE_LIST, result, &channels, sizeof(channels));

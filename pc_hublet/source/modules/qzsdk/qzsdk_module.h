@@ -638,7 +638,6 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   UserConfig soundSettings_;
   std::unique_ptr<IAlarmSoundOutput> ownSoundOutput_;
   IAlarmSoundOutput* soundOutput_ = nullptr;
-  std::vector<std::string> reportedSoundFiles_;
   std::optional<CIniSettings> systemSettings_;
 
   std::deque<StoreLimitCheck> storeLimitChecks_;

@@ -13,6 +13,9 @@ class IAlarmSoundOutput {
   // Plays the file and returns when it ended; false when it could not be
   // played.
   virtual bool PlayFile(const std::string& path) = 0;
+  // Starts the system's start-up sound and returns at once; false when it
+  // could not be started.
+  virtual bool StartSystemSound() = 0;
 };
 
 // The platform's output: PCM WAV files through vexaudio.

@@ -178,20 +178,21 @@ int CQzSdk::SendStatusAlarmNights(int alarmStatus, int alarmId) {
   return Sdk_Modify_AlarmInfo(ids.c_str(), alarmStatus);
 }
 
-// Only a change the service accepted marks the listed alarms treated: a
-// refused or lost one leaves them untreated, to be handled again.
+// The listed alarms are marked treated here whatever the service answered,
+// so the alarm sound stops for alarms the user has handled; a refusal is
+// logged and told with its code, and the next query every 30 s brings back
+// what the service still holds untreated.
 int CQzSdk::OnGetAlarmTreatedRsp(void* data, void* extra) {
   const auto* result = static_cast<const SdkResult*>(data);
   if (!result) return 0;
   if (result->nCode != 0) {
     QZSDK_LOG(Error, "[OnGetAlarmTreatedRsp] code=%d, cause=%s", result->nCode,
               vexbase::FieldText(result->achReserved).c_str());
-  } else {
-    std::vector<std::string> pieces;
-    CommonFunc::GetInstance()->SplitString(vexbase::FieldText(result->achReserved), pieces, ",");
-    for (const std::string& piece : pieces) {
-      if (!piece.empty()) registry_->Alarms().MarkAlarmTreated(std::atoi(piece.c_str()));
-    }
+  }
+  std::vector<std::string> pieces;
+  CommonFunc::GetInstance()->SplitString(vexbase::FieldText(result->achReserved), pieces, ",");
+  for (const std::string& piece : pieces) {
+    if (!piece.empty()) registry_->Alarms().MarkAlarmTreated(std::atoi(piece.c_str()));
   }
   TellAlarmClient(WM_HUB_ALARM_NIGHT_TREATED_RSP, reinterpret_cast<WPARAM>(result), reinterpret_cast<LPARAM>(extra));
   return 0;

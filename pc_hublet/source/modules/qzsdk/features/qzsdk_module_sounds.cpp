@@ -1,11 +1,10 @@
 // The alarm and message sounds, played on the module's worker. The worker
 // reads the alarm cache and a copy of the user's sound settings (taken on
 // the GUI thread when the sound was queued), then plays with no lock held
-// that the GUI thread needs; a file that cannot be found is reported once
-// and skipped instead of being retried.
+// that the GUI thread needs. A sound file that is not there gives the
+// system's start-up sound instead, which counts as played.
 #include <corekit/common_func.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -85,14 +84,6 @@ void CQzSdk::RequeueAlarmSound() {
 }
 
 bool CQzSdk::PlaySoundFile(const std::string& path) {
-  if (!CommonFunc::GetInstance()->IsExistFile(path)) {
-    std::lock_guard hold(soundLock_);
-    if (std::find(reportedSoundFiles_.begin(), reportedSoundFiles_.end(), path) == reportedSoundFiles_.end()) {
-      QZSDK_LOG(Error, "[PlaySoundFile] no sound file; file=%s", path.c_str());
-      reportedSoundFiles_.push_back(path);
-    }
-    return false;
-  }
   IAlarmSoundOutput* output = nullptr;
   {
     std::lock_guard hold(soundLock_);
@@ -102,6 +93,7 @@ bool CQzSdk::PlaySoundFile(const std::string& path) {
     }
     output = soundOutput_;
   }
+  if (!CommonFunc::GetInstance()->IsExistFile(path)) return output->StartSystemSound();
   return output->PlayFile(path);
 }
 
