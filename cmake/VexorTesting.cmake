@@ -26,7 +26,7 @@ vexor_add_test_pch()
 
 # vexor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>]
 #                [ENVIRONMENT <VAR=value...>] [LABELS <labels...>]
-#                [PRECOMPILE <headers...>])
+#                [PRECOMPILE <headers...>] [PROCESSORS <n>])
 #
 # Builds one GoogleTest program linked with the shared test main (fresh data
 # folder per process, descriptors 0-2 kept open) and registers each of its
@@ -44,7 +44,7 @@ vexor_add_test_pch()
 # Sanitized programs are compiled with other options and parse the headers
 # themselves.
 function(vexor_add_test name)
-  cmake_parse_arguments(T "NO_SHARED_PCH" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(T "NO_SHARED_PCH" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;ENVIRONMENT;LABELS;PRECOMPILE" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -63,6 +63,11 @@ function(vexor_add_test name)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  # A test that runs whole programs (an X server, the client, the
+  # simulator) takes this many of ctest's parallel slots.
+  if(T_PROCESSORS)
+    list(APPEND props PROCESSORS ${T_PROCESSORS})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -443,8 +443,7 @@ TEST_F(FrontdeskMsgCenterTest, EachCategoryComposesItsOwnTitleContentAndKind) {
       {8, 2, 21, -1, LangText("STRING_KEEP_ALARM_SPACE_MGP") + L"  10:20:16", L"Text 6", L""},
       // Widget 0: a building alarm, its numbers 0 here.
       {8, 0, 21, -1, L"Message 7  10:20:17",
-       LangFormat("STRING_HOUSE_ADDRESS_MGP", 0) + L"\r\n" + LangText("STRING_ALARM_TIME_MGP") +
-           L"2024-03-15 10:20:17\r\n" + LangFormat("STRING_ALARM_MSG_MGP", 0) + L"--Message 7\r\n" +
+       LangFormat("STRING_HOUSE_ADDRESS_MGP", 0) + L"\r\n" + JoinWords({LangText("STRING_ALARM_TIME_MGP"), L"2024-03-15 10:20:17"}) + L"\r\n" + LangFormat("STRING_ALARM_MSG_MGP", 0) + L"--Message 7\r\n" +
            LangFormat("STRING_ALARM_TYPE_MGP", 0) + L"--Text 7",
        L""},
       {5, 0, 21, -1, L"10:20:18", L"Text 8", L"blackmsg"},

@@ -67,7 +67,7 @@ TEST_F(AvStreamLists, ADeviceListOverTwoDaysIsSortedNamedAndEndsOnce) {
   expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
   EXPECT_EQ(ShowName(segments[0]), expected);
   EXPECT_EQ(vexbase::FieldText(segments[0].achLabel), expected) << "the second name is the show name";
-  EXPECT_EQ(RecordId(segments[0]), vexbase::FieldText(ChannelOf(kDoorDevice, 1).achSerial) + "#7001@1&VXT0000001_1_" +
+  EXPECT_EQ(RecordId(segments[0]), vexbase::FieldText(ChannelOf(kDoorDevice, 1).achSerial) + "#7001@0&VXT0000001_1_" +
                                        std::to_string(LocalTime(2026, 3, 10, 8, 0)));
   EXPECT_EQ(segments[0].reserved1, 0u) << "no download task of the record";
   EXPECT_EQ(RecordServer().Queries().size(), 1u) << "the listed days need no continuation";

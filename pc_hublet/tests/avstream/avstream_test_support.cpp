@@ -79,7 +79,10 @@ RecordQueryParam AvStreamHub::QueryOf(int deviceAutoId, int channelId, int64_t f
   vexbase::CopyToField(vexbase::FieldText(channel.achSerial), query.key.achDeviceSn, sizeof(query.key.achDeviceSn));
   vexbase::CopyToField(vexbase::FieldText(channel.achDeviceId), query.key.achSn, sizeof(query.key.achSn));
   query.key.dwAutoID = static_cast<uint32_t>(deviceAutoId);
-  query.key.dwChannel = static_cast<uint32_t>(channelId - 1);  // the record server counts channels from 0
+  // As the download dialog fills it: a GB28181 channel keeps its number,
+  // any other is counted from 0, as the record server counts it.
+  const bool gb28181 = channel.nDeviceTypeId == 28181;
+  query.key.dwChannel = static_cast<uint32_t>(gb28181 ? channelId : channelId - 1);
   query.key.dwQueryKind = purpose;
   query.s_tm = from;
   query.e_tm = to;
