@@ -31,7 +31,9 @@ class FrontdeskRealAppPushReconnect : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kPushSignInWaitMs)) << "signed in";
     // The world's bulletins pop up after a sign-in of the user's own; the
     // user closes them.
-    if (session_.WaitForControl("close", 20000)) ASSERT_TRUE(session_.Click("close"));
+    if (session_.WaitForControl("close", 20000)) {
+      ASSERT_TRUE(session_.Click("close"));
+    }
   }
 
   // Pushes a store event once a push connection is logged in to take it.
