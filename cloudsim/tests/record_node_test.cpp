@@ -291,7 +291,10 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointPushesToAndDropsThePushConnec
   EXPECT_EQ(testing::HttpPost(control + "/push/drop", "").body, "{\"dropped\":1}");
   EXPECT_FALSE(ReadUntil(fd, &received, [](const std::string&) { return false; })) << "the connection ended";
   close(fd);
-  EXPECT_EQ(testing::HttpPost(control + "/push/drop", "").body, "{\"dropped\":0}");
+  // The server lets go of a dropped connection on its own thread, soon after
+  // the client has seen it end.
+  const auto noneHeld = [&] { return testing::HttpPost(control + "/push/drop", "").body == "{\"dropped\":0}"; };
+  EXPECT_TRUE(vextest::WaitUntil(noneHeld)) << "a dropped connection is forgotten";
   EXPECT_EQ(RecordLogin(node.port, token), 0) << "the server still takes connections";
   EXPECT_EQ(program.Stop(), 0);
 }
