@@ -134,10 +134,4 @@ enum SdkMessageId : int {
   SDKMSG_GET_STORES_DETAIL = 2563,
   SDKMSG_GET_UPDATE_POPUP_INFO_ITEM = 2564,
   SDKMSG_GET_STORE_TAG_LIST_ITEM = 2565,
-  // The failures of requests that report nothing when they succeed: a
-  // preset-point name that was not added, activity reports (both forms)
-  // and an operation-log entry that did not reach the service.
-  SDKMSG_ADD_DEV_DOT_NAME = 2566,
-  SDKMSG_REPORT_ACT = 2567,
-  SDKMSG_REPORT_LOG_OPERATION = 2568,
 };

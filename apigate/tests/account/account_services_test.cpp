@@ -231,8 +231,9 @@ TEST_F(ApigateAccountServices, WidgetStatusEchoesTheCallersValues) {
     keys.push_back(Data<int32_t>(notice));
     EXPECT_EQ(Extra<SdkControlUserStatusInfo>(notice).nEchoValue2, 6);
   }
-  EXPECT_EQ(keys, (std::vector<int32_t>{2, 3, 4, 5}));
-  EXPECT_EQ(sim_.JournalFor(16, "/widget/controluserstatus/get").size(), 5u);
+  // The first widget whose status is read ends the walk.
+  EXPECT_EQ(keys, (std::vector<int32_t>{2}));
+  EXPECT_EQ(sim_.JournalFor(16, "/widget/controluserstatus/get").size(), 2u);
 
   sim_.InjectFault(RouteKey{16, "GET", "/widget/controluserstatus/get"}, Fault::NonJson());
   ASSERT_EQ(Sdk_Get_Control_User_Status(&request), 0);
@@ -272,21 +273,23 @@ TEST_F(ApigateAccountServices, BulletinsLandInTheManagersList) {
   EXPECT_EQ(popups[0].nBulletinId, 101);
   EXPECT_STREQ(popups[1].achTitle, "New reports");
 
-  // A refusal and a refused connection keep the list and arrive with their
-  // code; "items" that is no array empties it, announced without data.
+  // A refusal and a failed transfer keep the list and tell nothing; "items"
+  // that is no array empties it, announced without data, as the next notice.
   const RouteKey popup{16, "GET", "/common/log/bulletin/popup"};
   sim_.Script(popup, Answer::Envelope(701008, "gone", "{}"), 1);
   ASSERT_EQ(Sdk_Get_Update_Popup_Info(), 0);
-  EXPECT_EQ(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 2).Result().nCode, ServerCodeToSdkCode(701008));
-  sim_.InjectFault(popup, Fault::Refuse());
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(16, popup.path).size() == 2; }));
+  sim_.InjectFault(popup, Fault::Close(0));
   ASSERT_EQ(Sdk_Get_Update_Popup_Info(), 0);
-  EXPECT_EQ(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 3).Result().nCode, 1);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(16, popup.path).size() == 3; }));
   sim_.ClearScripts();
   EXPECT_EQ(Sdk_Get_Update_Popup_List(&popups), 1);
   EXPECT_EQ(popups.size(), 2u);
   sim_.Script(popup, Answer::Envelope(0, "ok", R"({"items":{}})"), 1);
   ASSERT_EQ(Sdk_Get_Update_Popup_Info(), 0);
-  EXPECT_TRUE(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 4).data.empty());
+  EXPECT_TRUE(WaitFor(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, 2).data.empty());
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_EQ(CountOf(SDKMSG_GET_UPDATE_POPUP_INFO_ITEM), 2u) << "a refused or failed list was told";
   EXPECT_EQ(Sdk_Get_Update_Popup_List(&popups), 1);
   EXPECT_TRUE(popups.empty());
 }

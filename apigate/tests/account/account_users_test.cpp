@@ -149,26 +149,24 @@ TEST_F(ApigateAccountUsers, RecentCreatorsOfAStore) {
     EXPECT_EQ(creator.nStoreId, 301);
     EXPECT_TRUE(creator.nUserId == 501 || creator.nUserId == 502) << creator.nUserId;
   }
-  EXPECT_EQ(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM).Result().nCode, 0) << "the list opens with its result";
+  EXPECT_TRUE(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM).data.empty()) << "the list opens without a record";
 
-  // A failure opens an empty list with its code and closes it.
+  // An answer that does not parse opens and closes an empty list; a failed
+  // transfer tells nothing.
   const RouteKey recent{cloudsim::kEventService, "GET", "/event/user/recent/create"};
   cloudsim::Fault nonJson = cloudsim::Fault::NonJson();
   nonJson.times = 1;
-  const struct {
-    cloudsim::Fault fault;
-    int code;
-  } failures[] = {{nonJson, 2}, {cloudsim::Fault::Refuse(), 1}};
-  size_t nth = 1;
-  for (const auto& failure : failures) {
-    SCOPED_TRACE(failure.code);
-    sim_.InjectFault(recent, failure.fault);
-    ASSERT_EQ(Sdk_Get_Recent_Create(301), 0);
-    ++nth;
-    WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM3, nth);
-    EXPECT_EQ(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM, nth).Result().nCode, failure.code);
-    EXPECT_EQ(CountOf(SDKMSG_GET_RECENT_CREATE_ITEM2), 2u) << "a failure is an empty list";
-  }
+  sim_.InjectFault(recent, nonJson);
+  ASSERT_EQ(Sdk_Get_Recent_Create(301), 0);
+  EXPECT_TRUE(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM3, 2).data.empty());
+  EXPECT_TRUE(WaitFor(SDKMSG_GET_RECENT_CREATE_ITEM, 2).data.empty());
+  EXPECT_EQ(CountOf(SDKMSG_GET_RECENT_CREATE_ITEM2), 2u) << "an unreadable answer is an empty list";
+  sim_.InjectFault(recent, cloudsim::Fault::Close(0));
+  ASSERT_EQ(Sdk_Get_Recent_Create(301), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_.JournalFor(recent.service, recent.path).size() == 3; }));
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_EQ(CountOf(SDKMSG_GET_RECENT_CREATE_ITEM), 2u) << "a failed transfer was told";
+  EXPECT_EQ(CountOf(SDKMSG_GET_RECENT_CREATE_ITEM3), 2u);
 }
 
 }  // namespace

@@ -138,9 +138,9 @@ TEST_F(ApigatePresetPoints, WatchPointAnswers) {
   const Case cases[] = {
       {0, R"({"default":"0","time":30})", false, 0, 0, 30, 0},
       {0, R"({"default":"2","time":"45"})", false, 0, 2, 45, 1},
-      {300003, R"({"default":"2","time":"45"})", false, -1, -1, 0, 0},
-      {0, "", true, 2, -1, 0, 0},
-      {0, R"({"time":30})", false, 2, -1, 0, 0},
+      {300003, R"({"default":"2","time":"45"})", false, -1, -1, 0, 1},
+      {0, "", true, 2, -1, 0, 1},
+      {0, R"({"time":30})", false, 0, 0, 30, 0},
   };
   size_t count = 0;
   for (const Case& c : cases) {
@@ -163,7 +163,7 @@ TEST_F(ApigatePresetPoints, WatchPointAnswers) {
     EXPECT_EQ(watcher.nChannelId, 2);
     EXPECT_EQ(watcher.nDefaultDotId, c.point);
     EXPECT_EQ(watcher.nTime, c.time);
-    EXPECT_EQ(watcher.bEnable, c.enable) << "a failed answer never reads as a switched-on watch point";
+    EXPECT_EQ(watcher.bEnable, c.enable) << "the flag follows the watch point, -1 of a failed answer included";
   }
 }
 

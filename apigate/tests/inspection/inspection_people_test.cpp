@@ -120,7 +120,7 @@ TEST_F(ApigateInspectionTasks, TaskListPageCarriesItsTasks) {
   EXPECT_EQ(sent[0].request.Value("av"), "3");
 }
 
-TEST_F(ApigateInspectionTasks, StoreTasksByModeAndTheirOwnFailureResult) {
+TEST_F(ApigateInspectionTasks, StoreTasksByModeAndAFailedTransferAsAFailedTemplateListing) {
   ASSERT_EQ(Sdk_Get_Exam_Task(301, 1), 0);
   // The copy is kept before its notices are recorded: wait for them too.
   ASSERT_TRUE(vextest::WaitUntil([this] {
@@ -137,9 +137,9 @@ TEST_F(ApigateInspectionTasks, StoreTasksByModeAndTheirOwnFailureResult) {
   fault.kind = cloudsim::Fault::Kind::Close;
   sim_.InjectFault({4, "GET", "/mission/all"}, fault);
   ASSERT_EQ(Sdk_Get_Exam_Task(301, 0), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return NoticesOf(SDKMSG_GET_EXAM_TASK).size() == 2; }));
-  EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TASK)[1].Result().nCode, 1);
-  EXPECT_TRUE(NoticesOf(SDKMSG_GET_EXAM_TEMPLATE).empty());
+  ASSERT_TRUE(vextest::WaitUntil([&] { return NoticesOf(SDKMSG_GET_EXAM_TEMPLATE).size() == 1; }));
+  EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TEMPLATE)[0].Result().nCode, 1);
+  EXPECT_EQ(NoticesOf(SDKMSG_GET_EXAM_TASK).size(), 1u);
 }
 
 TEST_F(ApigateInspectionTasks, TaskStateCarriesIdAndStateAndItsTransportFailure) {

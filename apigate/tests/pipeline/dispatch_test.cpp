@@ -70,8 +70,8 @@ TEST(ApigateDispatch, FailureIdsNameTheResultOfTheCommand) {
   };
   for (const Case& c :
        {Case{1914, SDKMSG_LOGIN}, Case{1926, SDKMSG_GET_STORE_LIST}, Case{1937, SDKMSG_GET_CHANNEL_LIST},
-        Case{1931, SDKMSG_GET_DEVICE_TOKEN2}, Case{2177, SDKMSG_CHECK_TASK_STATE}, Case{2013, SDKMSG_ADD_DEV_DOT_NAME},
-        Case{2066, SDKMSG_REPORT_ACT}, Case{2183, SDKMSG_GET_STORE_TAG_LIST_ITEM}, Case{2178, 0}, Case{2173, 0},
+        Case{1931, SDKMSG_GET_DEVICE_TOKEN2}, Case{2177, SDKMSG_CHECK_TASK_STATE}, Case{2013, 0},
+        Case{2066, 0}, Case{2183, 0}, Case{2178, 0}, Case{2173, 0},
         Case{1924, 0}}) {
     EXPECT_EQ(task.FailureResultId(c.command), c.resultId) << c.command;
   }

@@ -82,18 +82,31 @@ const std::set<std::string> kWalkSilentOnFailure = {};
 const std::set<std::string> kWalkClosesAsSuccess = {};
 
 // Requests that report no failed transfer by design: the close and the
-// heartbeat of a GB28181 stream, the setting write of a scan-code channel
-// (never answered), and the readings whose receivers keep what they show
-// until an answer comes (the user configuration, the template and people
-// pickers, the tour states, the scan-code channels and lists, the car-park
+// heartbeat of a GB28181 stream, the writes nobody hears back from (the
+// scan-code channel setting, a preset name, the activity reports and the
+// operation log), the device limit of one channel (a step of the play
+// token, which reads its outcome), the stores of one tag (no request of
+// the service), and the readings whose receivers keep what they show until
+// an answer comes (the user configuration, the recent creators, the
+// template and people pickers, template details, the task page, the watch
+// point and preset names, project counts, the company configuration, face
+// snapshots, the store detail, report flags and reports, bulletins and store
+// tags, the tour states, the scan-code channels and lists, the car-park
 // names).
 const std::set<std::string> kWalkSilentByDesign = {
-    "Sdk_GB28181_CloseHeart",       "Sdk_GB28181_CloseVideo",        "Sdk_Get_User_Config",
-    "Sdk_Get_Exam_Template_ALL",    "Sdk_Get_Exam_Creator_List",     "Sdk_Get_Admin_List",
-    "Sdk_Get_Exam_Aduitor_List",    "Sdk_Get_PollGroup_State",       "Sdk_CheckPollGroupState",
-    "Sdk_ScanCode_Device_Set",      "Sdk_ScanCode_Device_Get",       "Sdk_ScanCode_Get_Device_List",
-    "Sdk_Scan_Get_Commmodity_List", "Sdk_Scan_Get_Commmodity_List2", "Sdk_Get_Cheliu_ParingName",
-    "Sdk_Set_Cheliu_ParingName",    "Sdk_Get_Cheliu_Inspection_List"};
+    "Sdk_GB28181_CloseHeart",        "Sdk_GB28181_CloseVideo",         "Sdk_Get_User_Config",
+    "Sdk_Get_Exam_Template_ALL",     "Sdk_Get_Exam_Creator_List",      "Sdk_Get_Admin_List",
+    "Sdk_Get_Exam_Aduitor_List",     "Sdk_Get_PollGroup_State",        "Sdk_CheckPollGroupState",
+    "Sdk_ScanCode_Device_Set",       "Sdk_ScanCode_Device_Get",        "Sdk_ScanCode_Get_Device_List",
+    "Sdk_Scan_Get_Commmodity_List",  "Sdk_Scan_Get_Commmodity_List2",  "Sdk_Get_Cheliu_ParingName",
+    "Sdk_Set_Cheliu_ParingName",     "Sdk_Get_Cheliu_Inspection_List", "Sdk_Add_Dev_Dot_Name",
+    "Sdk_Check_Device_Limit",        "Sdk_Get_Bus_Config_Detail",      "Sdk_Get_Dev_Dot_NameList",
+    "Sdk_Get_Dev_Dot_Watcher",       "Sdk_Get_Exam_Task_List",         "Sdk_Get_Exam_Template_Details",
+    "Sdk_Get_Face_Snappic_List",     "Sdk_Get_Project_Angle",          "Sdk_Get_Recent_Create",
+    "Sdk_Get_StoreList_From_Tag",    "Sdk_Get_Store_Tag_List",         "Sdk_Get_Stores_Detail",
+    "Sdk_Get_Update_Popup_Info",     "Sdk_Report_Act",                 "Sdk_Report_Act_Quellin",
+    "Sdk_Report_Act_VaduZo",         "Sdk_Report_Log_Operation",       "Sdk_Request_Stores_Detail",
+    "Sdk_Stores_Have_Report"};
 
 // The names of the functions the shared library exports (global, defined,
 // default visibility), from its dynamic symbol table; C++ names (library

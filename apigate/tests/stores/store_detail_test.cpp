@@ -50,20 +50,18 @@ TEST_F(ApigateStoreDetail, DetailNamesTheDistrictThroughTheFollowUpRequest) {
   EXPECT_EQ(Record<SdkStoreDetailInfo>(notices[3].extra).nStoreId, 0);
 }
 
-TEST_F(ApigateStoreDetail, RefusedDetailIsReportedWithItsCode) {
+// Only a store the service described is reported: a refusal and an answer
+// that is no JSON object report nothing.
+TEST_F(ApigateStoreDetail, RefusedOrUnreadableDetailReportsNothing) {
   ASSERT_EQ(Sdk_Get_Stores_Detail(999), 0);
-  auto notices = WaitNotices(1);
-  ASSERT_EQ(notices[0].msgId, SDKMSG_GET_STORES_DETAIL);
-  EXPECT_NE(notices[0].Result().nCode, 0) << "a refusal is not an empty success";
-  EXPECT_STREQ(notices[0].Result().achReserved, "store not exist");
-  EXPECT_EQ(Record<SdkStoreDetailInfo>(notices[0].extra).nStoreId, 0);
-
+  // A later request of the command replaces a pending one: the first is sent
+  // before the second is posted.
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_->JournalFor(kBase, "/store/store_detail").size() == 1; }));
   sim_->InjectFault(cloudsim::RouteKey{kBase, "GET", "/store/store_detail"}, cloudsim::Fault::NonJson());
   ASSERT_EQ(Sdk_Get_Stores_Detail(301), 0);
-  notices = WaitNotices(2);
-  ASSERT_EQ(notices[1].msgId, SDKMSG_GET_STORES_DETAIL);
-  EXPECT_EQ(notices[1].Result().nCode, 2) << "an unreadable detail is no empty success";
-  EXPECT_EQ(Record<SdkStoreDetailInfo>(notices[1].extra).nStoreId, 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_->JournalFor(kBase, "/store/store_detail").size() == 2; }));
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_TRUE(host_.Notices().empty());
 }
 
 TEST_F(ApigateStoreDetail, StoresHaveReportFlagsEveryStoreInIdOrder) {

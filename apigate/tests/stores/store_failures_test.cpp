@@ -1,9 +1,10 @@
-// The requests of the general family that report their failures reach the
-// caller with one when the transfer fails (code 1) and, where the request
-// reads its answer, when the service refuses it (the mapped code): never
-// silence, never a success. (The template and people pickers report only
-// lists that were read: the inspection tests show them.) The simulator's routes answer; its faults make the
-// failures.
+// The requests of the general family whose callers keep what they show
+// until an answer comes: a failed transfer reports nothing, and a refusal of
+// the service reports only what each request says of it (most nothing, some
+// the answer they read, the widget statuses the refusal itself, as a walk
+// that read nothing never closes as a success). The simulator's routes
+// answer; its faults make the failures, and the workers are joined before
+// the silence is checked.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,17 +20,17 @@ namespace {
 inline constexpr int kExamine = 4;
 inline constexpr int kMarking = 20;
 
-// Where the failure's result header travels.
-enum class HeaderIn { Data, Extra };
+// Where a reported refusal's result header travels (None: it carries none).
+enum class HeaderIn { Data, Extra, None };
 
 struct GeneralFailureRow {
   const char* name;
   int service;
   const char* method;
-  const char* path;
-  int msgId;
+  const char* path;  // nullptr: the request asks the service nothing
+  int msgId;         // the result the request reports when it reports
   HeaderIn header;
-  bool readsAnswer;  // a refusal of the service is reported too
+  bool toldRefusal;  // a refusal of the service is reported with msgId
   std::function<int()> post;
 };
 
@@ -71,86 +72,144 @@ int PostWidgetStatuses() {
 }
 
 const GeneralFailureRow kGeneralFailureRows[] = {
-    {"recent creators' list opens", 1, "GET", "/event/user/recent/create", SDKMSG_GET_RECENT_CREATE_ITEM,
-     HeaderIn::Data, true, [] { return Sdk_Get_Recent_Create(301); }},
-    {"device limit", kStandard, "POST", "/device/channel/batch_check", SDKMSG_GET_DEVICE_TOKEN2, HeaderIn::Data, true,
+    {"recent creators' list opens", 1, "GET", "/event/user/recent/create", SDKMSG_GET_RECENT_CREATE_ITEM3,
+     HeaderIn::None, true, [] { return Sdk_Get_Recent_Create(301); }},
+    {"device limit", kStandard, "POST", "/device/channel/batch_check", SDKMSG_GET_DEVICE_TOKEN2, HeaderIn::Data, false,
      PostDeviceLimitCheck},
     {"watch point", kBase, "GET", "/point/getdefault", SDKMSG_GET_DEV_DOT_WATCHER, HeaderIn::Data, true,
      [] { return Sdk_Get_Dev_Dot_Watcher(7002, 1); }},
-    {"preset names", kBase, "GET", "/point/namelist", SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM, HeaderIn::Data, true,
+    {"preset names", kBase, "GET", "/point/namelist", SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM, HeaderIn::None, true,
      [] { return Sdk_Get_Dev_Dot_NameList(); }},
-    {"preset name add", kBase, "POST", "/point/nameadd", SDKMSG_ADD_DEV_DOT_NAME, HeaderIn::Data, true,
+    {"preset name add", kBase, "POST", "/point/nameadd", 0, HeaderIn::None, false,
      [] { return Sdk_Add_Dev_Dot_Name("door"); }},
     {"template details", kExamine, "GET", "/business/examine/template", SDKMSG_GET_EXAM_TEMPLATE_DETAILS,
      HeaderIn::Data, true, [] { return Sdk_Get_Exam_Template_Details(1, 301, 0, 0); }},
-    {"task page", kExamine, "GET", "/business/mission/pagePc", SDKMSG_GET_EXAM_TASK_LIST, HeaderIn::Data, true,
+    {"task page", kExamine, "GET", "/business/mission/pagePc", SDKMSG_GET_EXAM_TASK_LIST, HeaderIn::Data, false,
      [] { return Sdk_Get_Exam_Task_List(1, 10, 501, 0); }},
-    {"activity reports", kStandard, "POST", "/act/log/add", SDKMSG_REPORT_ACT, HeaderIn::Data, false, PostReportAct},
-    {"activity report (second form)", kMarking, "POST", "/dianjian/users/act/add", SDKMSG_REPORT_ACT, HeaderIn::Data,
-     false, PostReportActQuellin},
-    {"operation log", kStandard, "GET", "/common/log/operation/report", SDKMSG_REPORT_LOG_OPERATION, HeaderIn::Data,
-     false, [] { return Sdk_Report_Log_Operation(2, 3); }},
-    {"project counts", kWebsite, "GET", "/group/get_project_angle", SDKMSG_GET_PROJECT_ANGLE, HeaderIn::Data, true,
+    {"activity reports", kStandard, "POST", "/act/log/add", 0, HeaderIn::None, false, PostReportAct},
+    {"activity report (second form)", kMarking, "POST", "/dianjian/users/act/add", 0, HeaderIn::None, false,
+     PostReportActQuellin},
+    {"operation log", kStandard, "GET", "/common/log/operation/report", 0, HeaderIn::None, false,
+     [] { return Sdk_Report_Log_Operation(2, 3); }},
+    {"project counts", kWebsite, "GET", "/group/get_project_angle", SDKMSG_GET_PROJECT_ANGLE, HeaderIn::Data, false,
      [] { return Sdk_Get_Project_Angle(1, 501); }},
     {"company configuration", kStandard, "GET", "/business/config/detail", SDKMSG_GET_BUS_CONFIG_DETAIL,
-     HeaderIn::Data, true, [] { return Sdk_Get_Bus_Config_Detail(); }},
-    {"widget statuses", kStandard, "GET", "/widget/controluserstatus/get", SDKMSG_GET_CONTROL_USER_STATUS,
-     HeaderIn::Data, true, PostWidgetStatuses},
-    {"face snapshots", kStandard, "GET", "/face/snappic/list", SDKMSG_GET_FACE_SNAPPIC_LIST, HeaderIn::Data, true,
+     HeaderIn::Data, false, [] { return Sdk_Get_Bus_Config_Detail(); }},
+    {"face snapshots", kStandard, "GET", "/face/snappic/list", SDKMSG_GET_FACE_SNAPPIC_LIST, HeaderIn::Data, false,
      PostFaceSnapshots},
     {"stores with reports", kStandard, "POST", "/business/assistant/recordation/page", SDKMSG_STORES_HAVE_REPORT_ITEM,
-     HeaderIn::Extra, true, PostStoresHaveReport},
-    {"reports of a store", kStandard, "POST", "/business/assistant/recordation/page",
-     SDKMSG_REQUEST_STORES_DETAIL_ITEM, HeaderIn::Extra, true, [] { return Sdk_Request_Stores_Detail(301); }},
-    {"store detail", kBase, "GET", "/store/store_detail", SDKMSG_GET_STORES_DETAIL, HeaderIn::Data, true,
+     HeaderIn::None, true, PostStoresHaveReport},
+    {"store detail", kBase, "GET", "/store/store_detail", SDKMSG_GET_STORES_DETAIL, HeaderIn::Data, false,
      [] { return Sdk_Get_Stores_Detail(301); }},
-    {"store tags", kBase, "GET", "/store/list_tag", SDKMSG_GET_STORE_TAG_LIST_ITEM, HeaderIn::Data, true,
+    {"store tags", kBase, "GET", "/store/list_tag", SDKMSG_GET_STORE_TAG_LIST_ITEM, HeaderIn::None, false,
      [] { return Sdk_Get_Store_Tag_List(); }},
-    {"stores of a tag", kBase, "GET", "/store/list_tag", SDKMSG_GET_STORE_TAG_LIST_ITEM, HeaderIn::Data, true,
+    {"stores of a tag", kBase, "GET", nullptr, SDKMSG_GET_STORE_TAG_LIST_ITEM, HeaderIn::None, false,
      [] { return Sdk_Get_StoreList_From_Tag(1); }},
 };
 
+// Rows whose requests share a route are run apart.
+const GeneralFailureRow kReportsOfAStoreRow = {
+    "reports of a store",      kStandard, "POST", "/business/assistant/recordation/page", SDKMSG_REQUEST_STORES_DETAIL_ITEM,
+    HeaderIn::None,            true,      [] { return Sdk_Request_Stores_Detail(301); }};
+const GeneralFailureRow kWidgetStatusesRow = {"widget statuses", kStandard, "GET", "/widget/controluserstatus/get",
+                                              SDKMSG_GET_CONTROL_USER_STATUS, HeaderIn::Data, true, PostWidgetStatuses};
+
 class ApigateGeneralFailures : public StoreFixture {
  protected:
-  // The result header of the first notice of the row's id after `before`
-  // that carries one where the row says.
-  SdkResult Failure(const GeneralFailureRow& row, size_t before) {
+  // Posts the rows with `fault` on their routes, waits until the service got
+  // each request, and joins the workers: every notice is then in.
+  void RunJoined(const std::vector<const GeneralFailureRow*>& rows, const cloudsim::Fault& fault) {
+    std::vector<std::pair<int, std::string>> routes;
+    for (const GeneralFailureRow* row : rows) {
+      if (row->path == nullptr) continue;
+      sim_->InjectFault(cloudsim::RouteKey{row->service, row->method, row->path}, fault);
+      routes.emplace_back(row->service, row->path);
+    }
+    for (const GeneralFailureRow* row : rows) ASSERT_EQ(row->post(), 0) << row->name;
+    ASSERT_TRUE(vextest::WaitUntil(
+        [&] {
+          for (const auto& [service, path] : routes) {
+            if (sim_->JournalFor(service, path).empty()) return false;
+          }
+          return true;
+        },
+        kResultWaitMs));
+    Sdk_Free();  // joins the workers: whatever they reported is in
+  }
+
+  static std::vector<const GeneralFailureRow*> AllRows() {
+    std::vector<const GeneralFailureRow*> rows;
+    for (const GeneralFailureRow& row : kGeneralFailureRows) rows.push_back(&row);
+    return rows;
+  }
+
+  bool Told(const GeneralFailureRow& row) { return row.msgId != 0 && !OfId(host_.Notices(), row.msgId).empty(); }
+
+  // The result header of the row's reported refusal.
+  SdkResult Header(const GeneralFailureRow& row) {
     SdkResult header{};
-    const bool arrived = vextest::WaitUntil([&] {
-      for (const RecordedNotice& notice : OfId(Since(before), row.msgId)) {
-        const std::vector<uint8_t>& bytes = row.header == HeaderIn::Data ? notice.data : notice.extra;
-        if (bytes.size() != sizeof(header)) continue;
-        std::memcpy(&header, bytes.data(), sizeof(header));
-        return true;
-      }
-      return false;
-    });
-    EXPECT_TRUE(arrived) << "no result header with " << row.msgId;
+    for (const RecordedNotice& notice : OfId(host_.Notices(), row.msgId)) {
+      const std::vector<uint8_t>& bytes = row.header == HeaderIn::Data ? notice.data : notice.extra;
+      if (bytes.size() == sizeof(header)) std::memcpy(&header, bytes.data(), sizeof(header));
+    }
     return header;
   }
 };
 
-TEST_F(ApigateGeneralFailures, ARefusedConnectionIsCodeOne) {
-  for (const GeneralFailureRow& row : kGeneralFailureRows) {
-    SCOPED_TRACE(row.name);
-    sim_->InjectFault(cloudsim::RouteKey{row.service, row.method, row.path}, cloudsim::Fault::Refuse());
-    const size_t before = host_.Notices().size();
-    ASSERT_EQ(row.post(), 0);
-    EXPECT_EQ(Failure(row, before).nCode, kSdkCodeTransportFailed);
-    sim_->ClearScripts();
+TEST_F(ApigateGeneralFailures, AFailedTransferReportsNothing) {
+  std::vector<const GeneralFailureRow*> rows = AllRows();
+  rows.push_back(&kWidgetStatusesRow);
+  RunJoined(rows, cloudsim::Fault::Close(0));
+  for (const GeneralFailureRow* row : rows) {
+    if (row == &kWidgetStatusesRow) continue;
+    EXPECT_FALSE(Told(*row)) << row->name;
   }
+  // The widget walk read nothing: it closes with the failure, never with a
+  // success.
+  ASSERT_TRUE(Told(kWidgetStatusesRow));
+  EXPECT_EQ(Header(kWidgetStatusesRow).nCode, kSdkCodeTransportFailed);
 }
 
-TEST_F(ApigateGeneralFailures, AServiceRefusalArrivesWithItsMappedCode) {
-  for (const GeneralFailureRow& row : kGeneralFailureRows) {
-    if (!row.readsAnswer) continue;
-    SCOPED_TRACE(row.name);
-    sim_->InjectFault(cloudsim::RouteKey{row.service, row.method, row.path}, cloudsim::Fault::ServiceCode(10004, "busy"));
-    const size_t before = host_.Notices().size();
-    ASSERT_EQ(row.post(), 0);
-    EXPECT_EQ(Failure(row, before).nCode, ServerCodeToSdkCode(10004));
-    sim_->ClearScripts();
+TEST_F(ApigateGeneralFailures, AServiceRefusalIsReportedOnlyWhereTheRequestReadsIt) {
+  std::vector<const GeneralFailureRow*> rows = AllRows();
+  rows.push_back(&kWidgetStatusesRow);
+  RunJoined(rows, cloudsim::Fault::ServiceCode(10004, "busy"));
+  for (const GeneralFailureRow* row : rows) {
+    EXPECT_EQ(Told(*row), row->toldRefusal) << row->name;
+    if (row->toldRefusal && row->header != HeaderIn::None) {
+      EXPECT_EQ(Header(*row).nCode, ServerCodeToSdkCode(10004)) << row->name;
+    }
   }
+  // A refused watch point reads -1, which counts as set.
+  const std::vector<RecordedNotice> watch = OfId(host_.Notices(), SDKMSG_GET_DEV_DOT_WATCHER);
+  ASSERT_EQ(watch.size(), 1u);
+  SdkDevDotWatcherInfo watcher{};
+  ASSERT_EQ(watch[0].extra.size(), sizeof(watcher));
+  std::memcpy(&watcher, watch[0].extra.data(), sizeof(watcher));
+  EXPECT_EQ(watcher.nDefaultDotId, -1);
+  EXPECT_EQ(watcher.bEnable, 1);
+  // The recent creators open and close an empty list; the store check lists
+  // both stores unflagged, then its end.
+  EXPECT_EQ(OfId(host_.Notices(), SDKMSG_GET_RECENT_CREATE_ITEM).size(), 1u);
+  EXPECT_TRUE(OfId(host_.Notices(), SDKMSG_GET_RECENT_CREATE_ITEM).front().data.empty());
+  EXPECT_TRUE(OfId(host_.Notices(), SDKMSG_GET_RECENT_CREATE_ITEM2).empty());
+  EXPECT_EQ(OfId(host_.Notices(), SDKMSG_STORES_HAVE_REPORT_ITEM).size(), 3u);
+}
+
+TEST_F(ApigateGeneralFailures, AStoresReportsAreNotToldOnAnUnreadableAnswer) {
+  RunJoined({&kReportsOfAStoreRow}, cloudsim::Fault::NonJson());
+  EXPECT_FALSE(Told(kReportsOfAStoreRow));
+}
+
+TEST_F(ApigateGeneralFailures, ARefusedStoresReportsAreToldWithTheStore) {
+  RunJoined({&kReportsOfAStoreRow}, cloudsim::Fault::ServiceCode(10004, "busy"));
+  const std::vector<RecordedNotice> told = OfId(host_.Notices(), kReportsOfAStoreRow.msgId);
+  ASSERT_EQ(told.size(), 1u);
+  int32_t store = 0;
+  ASSERT_EQ(told[0].data.size(), sizeof(store));
+  std::memcpy(&store, told[0].data.data(), sizeof(store));
+  EXPECT_EQ(store, 301);
+  EXPECT_TRUE(told[0].extra.empty());
 }
 
 }  // namespace

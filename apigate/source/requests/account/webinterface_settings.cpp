@@ -108,17 +108,9 @@ void ParseUpdatePopupListResponse(const std::string& answer, CWebInterface& self
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  // An answer that does not parse or a refusal leaves the kept list as it
-  // was; its notice carries the result header.
-  if (!ParseEnvelope(kTag, answer, result, root, serviceCode)) {
-    NotifyResult(self, SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, result, nullptr, 0);
-    return;
-  }
-  if (result.nCode != kSdkCodeSuccess) {
-    WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
-    NotifyResult(self, SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, result, nullptr, 0);
-    return;
-  }
+  // An answer that does not parse (logged) or a refusal leaves the kept
+  // list as it was and is not reported.
+  if (!ParseEnvelope(kTag, answer, result, root, serviceCode) || result.nCode != kSdkCodeSuccess) return;
   std::vector<SdkUpdatePopupInfo> popups;
   const Json::Value& items = Member(Member(root, "data"), "items");
   if (items.isArray()) {
@@ -226,9 +218,10 @@ void OnGetControlUserStatus2(CWebInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnGetControlUserStatus2]";
   SdkControlUserStatusInfo request = StatusParam(param1);
   self.Notify(SDKMSG_GET_CONTROL_USER_STATUS2_ITEM, nullptr, nullptr, 0, 0);
-  // A widget whose status could not be read gives no item; the closing
-  // result carries the first such failure, so a status list with gaps never
-  // closes as a success.
+  // The first widget whose status is read ends the walk. A widget whose
+  // status could not be read gives no item; when none could be read, the
+  // closing result carries the first failure, so a walk that read nothing
+  // never closes as a success.
   SdkResult result{};
   for (const WidgetKey& widget : kStatusWidgets) {
     WebCall call = WebCall::Get(kTag, StatusUrl(widget.widgetId));
@@ -242,6 +235,8 @@ void OnGetControlUserStatus2(CWebInterface& self, void* param1, void*) {
     }
     int32_t key = widget.key;
     self.Notify(SDKMSG_GET_CONTROL_USER_STATUS2_ITEM, &key, &status, sizeof(key), sizeof(status));
+    result = SdkResult{};
+    break;
   }
   NotifyResult(self, SDKMSG_GET_CONTROL_USER_STATUS, result, &request, sizeof(request));
 }
@@ -276,7 +271,8 @@ void OnRequestUpdatePopupList(CWebInterface& self, void*, void*) {
   WebCall call = WebCall::Get(kTag, url.Text());
   call.logLimit = kShortLogLine;
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_GET_UPDATE_POPUP_INFO_ITEM, call, answer)) return;
+  // A failed transfer reports nothing.
+  if (!SendRequest(call, answer)) return;
   ParseUpdatePopupListResponse(answer, self);
 }
 

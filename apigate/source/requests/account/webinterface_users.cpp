@@ -119,17 +119,6 @@ void ParseGetUserListExResponse(CWebInterface& self, const std::string& answer) 
   NotifyResult(self, SDKMSG_GET_USER_LIST_EX, result);
 }
 
-// The list opens with the result header, so a failure (code 1 for a failed
-// transfer, 2 for an answer that does not parse, else the service's mapped
-// code) never reads as a list without creators; the list then closes.
-void NotifyRecentCreators(CWebInterface& self, SdkResult& result, std::vector<SdkRecentCreatorInfo> creators) {
-  self.Notify(SDKMSG_GET_RECENT_CREATE_ITEM, &result, nullptr, sizeof(result), 0);
-  for (SdkRecentCreatorInfo& creator : creators) {
-    self.Notify(SDKMSG_GET_RECENT_CREATE_ITEM2, &creator, nullptr, sizeof(creator), 0);
-  }
-  self.Notify(SDKMSG_GET_RECENT_CREATE_ITEM3, nullptr, nullptr, 0, 0);
-}
-
 void ParseGetUserRecentCreateResponse(CWebInterface& self, const std::string& answer, int32_t storeId) {
   static constexpr char kTag[] = "[ParseGetUserRecentCreateResponse]";
   SdkResult result{};
@@ -149,7 +138,13 @@ void ParseGetUserRecentCreateResponse(CWebInterface& self, const std::string& an
       }
     }
   }
-  NotifyRecentCreators(self, result, creators);
+  // Every answer opens and closes the list, which holds no creator after an
+  // answer that does not parse or a refusal.
+  self.Notify(SDKMSG_GET_RECENT_CREATE_ITEM, nullptr, nullptr, 0, 0);
+  for (SdkRecentCreatorInfo& creator : creators) {
+    self.Notify(SDKMSG_GET_RECENT_CREATE_ITEM2, &creator, nullptr, sizeof(creator), 0);
+  }
+  self.Notify(SDKMSG_GET_RECENT_CREATE_ITEM3, nullptr, nullptr, 0, 0);
 }
 
 std::string TextOf(const Json::Value& value) { return value.isString() ? value.asString() : std::string(); }
@@ -245,11 +240,8 @@ void OnGetUserRecentCreateReq(CWebInterface& self, void* param1, void*) {
   RequestUrl url(kServiceEvent, "/event/user/recent/create");
   url.Standard(1).Key("store_id", storeId);
   std::string answer;
-  SdkResult result{};
-  if (!SendOrMarkFailure(WebCall::Get("[OnGetUserRecentCreateReq]", url.Text()), answer, result)) {
-    NotifyRecentCreators(self, result, {});
-    return;
-  }
+  // A failed transfer reports nothing.
+  if (!SendRequest(WebCall::Get("[OnGetUserRecentCreateReq]", url.Text()), answer)) return;
   ParseGetUserRecentCreateResponse(self, answer, storeId);
 }
 

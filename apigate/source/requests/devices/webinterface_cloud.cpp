@@ -238,21 +238,18 @@ void OnBatchMarlisSignedUrl(CWebInterface& self, void*, void* param2) {
 }
 
 // The tag list replaces the manager's copy and is announced without data;
-// a failed transfer, an answer that does not parse or a refusal is
-// announced with its result header and leaves the kept list as it was.
+// a failed transfer, an answer that does not parse or a refusal reports
+// nothing and leaves the kept list as it was.
 void OnRequestStoreTagList(CWebInterface& self, void*, void*) {
   RequestUrl url(kServiceBase, "/store/list_tag");
   url.Standard(1);
   WebCall call = WebCall::Get("[OnRequestStoreTagList]", url.Text());
   call.logLimit = 500;
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_GET_STORE_TAG_LIST_ITEM, call, answer)) return;
+  if (!SendRequest(call, answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer("[ParseStoreTagListResponse]", answer, result, root)) {
-    storesteps::NotifyResult(self, SDKMSG_GET_STORE_TAG_LIST_ITEM, result);
-    return;
-  }
+  if (!ReadAnswer("[ParseStoreTagListResponse]", answer, result, root, ServiceErrorLine::None)) return;
   std::vector<SdkStoreTagInfo> tags;
   const Json::Value& data = Member(root, "data");
   if (data.isArray()) {
@@ -262,9 +259,9 @@ void OnRequestStoreTagList(CWebInterface& self, void*, void*) {
   storesteps::NotifyEmpty(self, SDKMSG_GET_STORE_TAG_LIST_ITEM);
 }
 
-// No service request lists the stores of one tag, and the tag list carries
-// the stores of every tag: the request is answered with a fresh tag list,
-// from which the caller takes the tag's stores.
-void OnRequestStoreListFromTag(CWebInterface& self, void* param1, void* param2) {
-  OnRequestStoreTagList(self, param1, param2);
+// No service request lists the stores of one tag (the tag list carries
+// them): the request is taken and answered by nothing.
+void OnRequestStoreListFromTag(CWebInterface&, void*, void*) {
+  WEB_LOG_INFO("[OnRequestStoreListFromTag]");
+  WEB_LOG_ERROR("[OnRequestStoreListFromTag]Request to send timeout, please check whether the network is normal.");
 }

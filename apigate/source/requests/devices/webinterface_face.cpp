@@ -180,16 +180,10 @@ void OnGetFaceSnappicListReq(CWebInterface& self, void* param1, void*) {
   std::string answer;
   SdkResult result{};
   Json::Value root;
-  if (!SendOrReportFailure(self, SDKMSG_GET_FACE_SNAPPIC_LIST, WebCall::Get("[OnGetFaceSnappicListReq]", url.Text()),
-                           answer)) {
-    return;
-  }
-  // An answer that does not parse or a refusal is reported with its code
-  // and no list.
-  if (!ReadQuiet(answer, result, root) || !ServiceCodeIsZero(root) || result.nCode != 0) {
-    self.Notify(SDKMSG_GET_FACE_SNAPPIC_LIST, &result, nullptr, sizeof(result), 0);
-    return;
-  }
+  // Only a list with snapshots is reported: a failed transfer, an answer
+  // that does not parse, a refusal and a list without eye distances are not.
+  if (!SendRequest(WebCall::Get("[OnGetFaceSnappicListReq]", url.Text()), answer)) return;
+  if (!ReadQuiet(answer, result, root) || !ServiceCodeIsZero(root) || result.nCode != 0) return;
   std::vector<SdkFaceDeviceInfo> snapshots;
   const Json::Value& list = Member(Member(root, "data"), "list");
   if (list.isArray()) {

@@ -56,13 +56,6 @@ void RunDotRequest(CWebInterface& self, const char* handlerTag, const char* pars
   }
 }
 
-bool HasDigit(const std::string& text) {
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') return true;
-  }
-  return false;
-}
-
 SdkDevDotNameInfo ReadName(const Json::Value& item) {
   auto text = [&](const char* key) {
     const Json::Value& v = Member(item, key);
@@ -154,27 +147,20 @@ void OnGetDevDotWatcherReq(CWebInterface& self, void* param1, void*) {
   if (!CopyDot(param1, &dot)) return;
   std::string answer;
   const RequestUrl url = ChannelUrl("/point/getdefault", dot.nDeviceAutoId, dot.nChannelId);
+  // A failed transfer reports nothing.
+  if (!SendRequest(WebCall::Get("[OnGetDevDotWatcherReq]", url.Text()), answer)) return;
   SdkResult result{};
-  // A failed transfer is reported like a refusal: the channel with watch
-  // point -1.
+  // Every answer is reported; one that does not parse or refuses gives
+  // watch point -1, which counts as set.
   SdkDevDotWatcherInfo watcher{dot.nDeviceAutoId, dot.nChannelId, -1, 0, 0};
   Json::Value root;
-  if (SendOrMarkFailure(WebCall::Get("[OnGetDevDotWatcherReq]", url.Text()), answer, result) &&
-      ReadAnswer(kParser, answer, result, root)) {
+  if (ReadAnswer(kParser, answer, result, root, ServiceErrorLine::Comma)) {
     const Json::Value& data = Member(root, "data");
-    const Json::Value& point = Member(data, "default");
-    const std::string pointText = point.isString() ? point.asString() : (point.isIntegral() ? point.asString() : "");
-    if (HasDigit(pointText)) {
-      watcher.nDefaultDotId = TextNumber(point);
-      const Json::Value& time = Member(data, "time");
-      watcher.nTime = (time.isString() || time.isIntegral()) ? TextNumber(time) : 0;
-      watcher.bEnable = watcher.nDefaultDotId != 0 ? 1 : 0;
-    } else {
-      // An answer without a readable watch point is an error, never point 0.
-      WEB_LOG_ERROR("%s no watch point in the answer", kParser);
-      result.nCode = kSdkCodeUnparsableAnswer;
-    }
+    watcher.nDefaultDotId = TextNumber(Member(data, "default"));
+    const Json::Value& time = Member(data, "time");
+    watcher.nTime = (time.isString() || time.isIntegral()) ? TextNumber(time) : 0;
   }
+  watcher.bEnable = watcher.nDefaultDotId != 0 ? 1 : 0;
   self.Notify(SDKMSG_GET_DEV_DOT_WATCHER, &result, &watcher, sizeof(result), sizeof(watcher));
 }
 
@@ -182,34 +168,26 @@ void OnGetDevDotNameListReq(CWebInterface& self, void*, void*) {
   std::string answer;
   RequestUrl url(kServiceBase, "/point/namelist");
   url.Standard(1);
-  // Without an answer the kept list stays and the notice carries the
-  // failure.
-  if (!SendOrReportFailure(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM,
-                           WebCall::Get("[OnGetDevDotNameListReq]", url.Text()), answer)) {
-    return;
-  }
+  // Without an answer nothing is reported and the kept list stays.
+  if (!SendRequest(WebCall::Get("[OnGetDevDotNameListReq]", url.Text()), answer)) return;
   std::vector<SdkDevDotNameInfo> names;
   SdkResult result{};
   Json::Value root;
-  const bool accepted = ReadAnswer("[ParseGetDevDotNameListRespond]", answer, result, root);
-  if (accepted) {
+  if (ReadAnswer("[ParseGetDevDotNameListRespond]", answer, result, root, ServiceErrorLine::Comma)) {
     const Json::Value& data = Member(root, "data");
     if (data.isArray()) {
       for (const Json::Value& item : data) names.push_back(ReadName(item));
     }
   }
-  // Any answer replaces the kept list; one that does not parse or refuses is
-  // announced with its result header, so it never reads as a list of none.
+  // Any answer replaces the kept list (one that does not parse or refuses
+  // empties it) and is announced.
   if (CMainManager* manager = CMainManager::GetInstance()) manager->SetDevDotNameList(&names);
-  if (accepted) {
-    storesteps::NotifyEmpty(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM);
-  } else {
-    storesteps::NotifyResult(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM, result);
-  }
+  storesteps::NotifyEmpty(self, SDKMSG_GET_DEV_DOT_NAME_LIST_ITEM);
 }
 
-// Only a failure is reported: a name that was not added.
-void OnAddDevDotNameReq(CWebInterface& self, void* param1, void*) {
+// The answer is not read and nothing is reported; a failed transfer is
+// logged.
+void OnAddDevDotNameReq(CWebInterface&, void* param1, void*) {
   CMainManager* manager = CMainManager::GetInstance();
   if (param1 == nullptr || manager == nullptr) return;
   FormBody body;
@@ -218,13 +196,5 @@ void OnAddDevDotNameReq(CWebInterface& self, void* param1, void*) {
   std::string target = url.Text();
   target.pop_back();  // the token and the name travel in the body only
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_ADD_DEV_DOT_NAME, WebCall::Post("[OnAddDevDotNameReq]", target, body.Text()),
-                           answer)) {
-    return;
-  }
-  SdkResult result{};
-  Json::Value root;
-  if (!ReadAnswer("[ParseAddDevDotNameRespond]", answer, result, root)) {
-    storesteps::NotifyResult(self, SDKMSG_ADD_DEV_DOT_NAME, result);
-  }
+  SendRequest(WebCall::Post("[OnAddDevDotNameReq]", target, body.Text()), answer);
 }

@@ -130,14 +130,10 @@ void ParseExamTaskListJsonStr(CWebInterface& self, const std::string& answer) {
   SdkResult result{};
   Json::Value root;
   int serviceCode = 0;
-  // An answer that does not parse or a refusal is reported with its code
-  // and no page.
-  const bool parsed = ParseEnvelope(kTag, answer, result, root, serviceCode);
-  if (parsed && serviceCode != 0) {
+  // Only a page that was read is reported.
+  if (!ParseEnvelope(kTag, answer, result, root, serviceCode)) return;
+  if (serviceCode != 0) {
     WEB_LOG_ERROR("%s parse error, code=%d achReserved=%s", kTag, serviceCode, result.achReserved);
-  }
-  if (!parsed || serviceCode != 0) {
-    NotifyResult(self, SDKMSG_GET_EXAM_TASK_LIST, result);
     return;
   }
   const Json::Value& data = Member(root, "data");
@@ -202,12 +198,13 @@ void OnGetExamTaskListReq(CWebInterface& self, void* param1, void*) {
   WebCall call = WebCall::Get("[OnGetExamTaskListReq]", url.Text());
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_GET_EXAM_TASK_LIST, call, answer)) return;
+  // A failed transfer reports nothing.
+  if (!SendRequest(call, answer)) return;
   ParseExamTaskListJsonStr(self, answer);
 }
 
-// A failed transfer is reported under this request's own result, not under
-// the template listing's, so a host waiting for the store's tasks hears it.
+// A failed transfer is reported as a failed template listing, the answer
+// the tasks of a store share with it.
 void OnGetExamTaskReq(CWebInterface& self, void* param1, void* param2) {
   RequestUrl url(kServiceExamine, "/mission/all");
   url.Standard(2).Key("exceed_status", 0).Key("store_id", IntParam(param1));
@@ -215,7 +212,7 @@ void OnGetExamTaskReq(CWebInterface& self, void* param1, void* param2) {
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
   if (!SendRequest(call, answer)) {
-    NotifyTransportFailure(self, SDKMSG_GET_EXAM_TASK);
+    NotifyTransportFailure(self, SDKMSG_GET_EXAM_TEMPLATE);
     return;
   }
   ParseGetExamTaskResponse(self, answer, IntParam(param2));

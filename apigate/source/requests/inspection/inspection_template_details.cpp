@@ -240,8 +240,8 @@ void OnGetExamTemplateDetailsReq(CWebInterface& self, void* param1, void* param2
   WebCall call = WebCall::Get("[OnGetExamTemplateDetailsReq]", url.Text());
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  // Like an answer, the failure carries the caller's extra value.
-  if (!SendOrReportFailure(self, SDKMSG_GET_EXAM_TEMPLATE_DETAILS, call, answer, IntParam(param2))) return;
+  // A failed transfer reports nothing.
+  if (!SendRequest(call, answer)) return;
   ParseExamTemplateDetailsJsonStr(self, answer, IntParam(param2));
 }
 

@@ -96,14 +96,13 @@ std::string ReportMessageText(const Json::Value& root) {
   return message;
 }
 
-// Logs the request (when the line is short enough) and posts it; a failed
-// transfer is reported as SDKMSG_REPORT_ACT with `echo` as its extra integer.
-bool PostReport(CWebInterface& self, const char* tag, const std::string& url, const std::string& body,
-                std::string& answer, int32_t echo) {
+// Logs the request (when the line is short enough) and posts it; no
+// outcome of a report reaches the host.
+bool PostReport(const char* tag, const std::string& url, const std::string& body, std::string& answer) {
   WebCall call = WebCall::Post(tag, url, body);
   call.logLimit = kLogLineLimit;
   vexbase::OutputDebugText(MaskCredentials(std::string(tag) + url + " [post]" + body));
-  return SendOrReportFailure(self, SDKMSG_REPORT_ACT, call, answer, echo);
+  return SendRequest(call, answer);
 }
 
 // Reports that could not be sent go back before any queued since.
@@ -149,9 +148,9 @@ std::string BuildReportActQuellinBody(const SdkActReportItem& report) {
   return "data=[" + object.Object() + "]";
 }
 
-// A failed transfer keeps the reports for the next attempt and tells the
-// host how many wait (the failure's extra integer).
-void OnReportAct(CWebInterface& self, void*, void*) {
+// A failed transfer keeps the reports for the next attempt, so a network
+// outage loses none of them.
+void OnReportAct(CWebInterface&, void*, void*) {
   CMainManager* manager = CMainManager::GetInstance();
   if (manager == nullptr) return;
   std::vector<SdkActReportItem> reports;
@@ -159,8 +158,7 @@ void OnReportAct(CWebInterface& self, void*, void*) {
   RequestUrl url(kServiceStandard, "/act/log/add");
   url.Standard(2);
   std::string answer;
-  if (!PostReport(self, "[OnReportAct]", url.Text(), BuildReportActBody(reports), answer,
-                  static_cast<int32_t>(reports.size()))) {
+  if (!PostReport("[OnReportAct]", url.Text(), BuildReportActBody(reports), answer)) {
     KeepForNextAttempt(std::move(reports));
     return;
   }
@@ -173,14 +171,14 @@ void OnReportAct(CWebInterface& self, void*, void*) {
                TextNumber(Member(root, "code")));
 }
 
-void OnReportAct_Quellin(CWebInterface& self, void* param1, void*) {
+void OnReportAct_Quellin(CWebInterface&, void* param1, void*) {
   if (param1 == nullptr || ParamBlockSize(param1) < sizeof(SdkActReportItem)) return;
   SdkActReportItem report{};
   std::memcpy(&report, param1, sizeof(report));
   RequestUrl url(kServiceMarking, "/dianjian/users/act/add");
   url.Standard(1);
   std::string answer;
-  if (!PostReport(self, "[OnReportAct_Quellin]", url.Text(), BuildReportActQuellinBody(report), answer, 1)) return;
+  if (!PostReport("[OnReportAct_Quellin]", url.Text(), BuildReportActQuellinBody(report), answer)) return;
   Json::Value root;
   if (!ParseJsonObject(answer, root)) {
     WEB_LOG_ERROR("[ParseReportAct_Quellin_Response] Parse Failed!");
@@ -189,13 +187,13 @@ void OnReportAct_Quellin(CWebInterface& self, void* param1, void*) {
   WEB_LOG_INFO("[ParseReportAct_Quellin_Response] achReserved=%s", ReportMessageText(root).c_str());
 }
 
-// Only a failed transfer is reported.
-void OnReportLogOperation(CWebInterface& self, void* param1, void* param2) {
+// The answer is not read and nothing is reported.
+void OnReportLogOperation(CWebInterface&, void* param1, void* param2) {
   RequestUrl url(kServiceStandard, "/common/log/operation/report");
   url.Standard(1).Key("module", storesteps::BlockInt(param1)).Key("operation", storesteps::BlockInt(param2));
   WebCall call = WebCall::Get("[OnReportLogOperation]", url.Text());
   call.logRequest = false;
   call.failureLine = SendFailureLine::TimeoutSpaced;
   std::string answer;
-  SendOrReportFailure(self, SDKMSG_REPORT_LOG_OPERATION, call, answer);
+  SendRequest(call, answer);
 }

@@ -228,9 +228,9 @@ void OnCheckDeviceLimitReq(CWebInterface& self, void* param1, void* param2) {
   SdkResult result{};
   result.nCode = RunDeviceLimitCheck(items, count);
   result.nExtra = count;
-  // A check of one channel that passes is not reported; a check that could
-  // not be made always is.
-  if (count > 1 || result.nCode != kSdkCodeSuccess) {
+  // A check of one channel is the play-token request's own step, which
+  // reads its outcome: only a batch is reported.
+  if (count > 1) {
     self.Notify(SDKMSG_GET_DEVICE_TOKEN2, &result, items, sizeof(result),
                 static_cast<int>(sizeof(SdkDeviceLimitItem)) * count);
   }

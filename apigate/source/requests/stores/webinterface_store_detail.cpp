@@ -106,14 +106,12 @@ void ParseGetStoreDetailResponse(CWebInterface& self, const std::string& answer)
   SdkResult result{};
   Json::Value root;
   SdkStoreDetailInfo detail{};
-  const bool accepted = ReadAnswer("[ParseGetStoreDetailResponse]", answer, result, root);
-  // An answer that is no JSON object (code 2) and a refusal are reported
-  // with their code, never as an empty success.
-  if (accepted) {
-    const Json::Value& data = Member(root, "data");
-    if (data.isArray() && data.size() == 1 && data[0].isObject()) FillStoreDetail(data[0], detail);
-    std::memset(result.achReserved, 0, sizeof(result.achReserved));
-  }
+  // Only a store the service described is reported: an answer that is no
+  // JSON object is logged, a refusal is neither logged nor reported.
+  if (!ReadAnswer("[ParseGetStoreDetailResponse]", answer, result, root, ServiceErrorLine::None)) return;
+  const Json::Value& data = Member(root, "data");
+  if (data.isArray() && data.size() == 1 && data[0].isObject()) FillStoreDetail(data[0], detail);
+  std::memset(result.achReserved, 0, sizeof(result.achReserved));
   self.Notify(SDKMSG_GET_STORES_DETAIL, &result, &detail, sizeof(result), sizeof(detail));
 }
 
@@ -136,8 +134,8 @@ void BuildStoreReportRequest(const std::vector<int32_t>& ids, std::string* url, 
 }
 
 // Sends the report page request of `ids`; false when no JSON object came
-// back, with `result` telling why (a failed transfer or an answer that does
-// not parse).
+// back (a failed transfer or an answer that does not parse, each only
+// logged).
 bool RequestStoreReports(const char* tag, const std::vector<int32_t>& ids, const char* parserTag, SdkResult& result,
                          Json::Value& root) {
   std::string url;
@@ -146,7 +144,7 @@ bool RequestStoreReports(const char* tag, const std::vector<int32_t>& ids, const
   WebCall call = WebCall::Post(tag, url, body);
   call.logLimit = kDetailShortLogLine;
   std::string answer;
-  if (!SendOrMarkFailure(call, answer, result)) return false;
+  if (!SendRequest(call, answer)) return false;
   ReadAnswer(parserTag, answer, result, root);
   return root.isObject();
 }
@@ -177,14 +175,6 @@ void ReadBusConfig(const Json::Value& data, SdkBusConfigInfo& config) {
     }
     textValue("typeface_size", &config.nTypefaceSize);
   }
-}
-
-// The last notice of a report check: store id 0, with the result header as
-// extra when the check failed, so a failure never reads as a check that
-// found no report.
-void NotifyReportCheckEnd(CWebInterface& self, SdkResult* failure) {
-  int32_t end = 0;
-  self.Notify(SDKMSG_STORES_HAVE_REPORT_ITEM, &end, failure, sizeof(end), failure != nullptr ? sizeof(*failure) : 0);
 }
 
 void ParseStoreReport(const Json::Value& item, SdkStoreReportInfo& report) {
@@ -223,10 +213,8 @@ void OnRequestStoreDetail(CWebInterface& self, void* param1, void*) {
   RequestUrl url(kServiceBase, "/store/store_detail");
   url.Standard(1).Key("store_id", storesteps::BlockInt(param1));
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_GET_STORES_DETAIL, ShortLoggedGet("[OnRequestStoreDetail]", url.Text()),
-                           answer)) {
-    return;
-  }
+  // A failed transfer is only logged.
+  if (!SendRequest(ShortLoggedGet("[OnRequestStoreDetail]", url.Text()), answer)) return;
   ParseGetStoreDetailResponse(self, answer);
 }
 
@@ -236,10 +224,7 @@ void OnCheckStoresHaveReport(CWebInterface& self, void*, void*) {
   if (manager != nullptr) manager->GetReportStoreIds(&ids);
   SdkResult result{};
   Json::Value root;
-  if (!RequestStoreReports("[OnCheckStoresHaveReport]", ids, "[ParseStoresHaveReportResponse]", result, root)) {
-    NotifyReportCheckEnd(self, &result);
-    return;
-  }
+  if (!RequestStoreReports("[OnCheckStoresHaveReport]", ids, "[ParseStoresHaveReportResponse]", result, root)) return;
   std::map<int32_t, uint8_t> flags;
   for (const int32_t id : ids) flags[id] = 0;
   const Json::Value& items = Member(Member(root, "data"), "items");
@@ -252,23 +237,24 @@ void OnCheckStoresHaveReport(CWebInterface& self, void*, void*) {
     int32_t storeId = id;
     self.Notify(SDKMSG_STORES_HAVE_REPORT_ITEM, &storeId, &flag, sizeof(storeId), sizeof(flag));
   }
-  // A refusal still lists every store unflagged; its end names the refusal.
-  NotifyReportCheckEnd(self, result.nCode == kSdkCodeSuccess ? nullptr : &result);
+  // A refusal still lists every store, unflagged, before the end.
+  int32_t end = 0;
+  self.Notify(SDKMSG_STORES_HAVE_REPORT_ITEM, &end, nullptr, sizeof(end), 0);
 }
 
 void OnRequestStoreReportDetailReq(CWebInterface& self, void* param1, void*) {
   int32_t storeId = storesteps::BlockInt(param1);
   SdkResult result{};
   Json::Value root;
-  // Without the store's reports (a failed transfer, an answer that does not
-  // parse, a refusal) the kept list is emptied and the notice carries the
-  // failure as extra, so another store's reports are never read as these.
-  const bool answered = RequestStoreReports("[OnRequestStoreReportDetailReq]", {storeId},
-                                            "[ParseStoreReportDetailResponse]", result, root) &&
-                        result.nCode == kSdkCodeSuccess;
+  // Without an answer nothing is reported and the kept list stays; a
+  // refusal empties it.
+  if (!RequestStoreReports("[OnRequestStoreReportDetailReq]", {storeId}, "[ParseStoreReportDetailResponse]", result,
+                           root)) {
+    return;
+  }
   std::vector<SdkStoreReportInfo> reports;
   const Json::Value& items = Member(Member(root, "data"), "items");
-  if (answered && items.isArray()) {
+  if (result.nCode == kSdkCodeSuccess && items.isArray()) {
     for (const Json::Value& item : items) {
       if (item.isNull()) continue;
       reports.emplace_back();
@@ -278,8 +264,7 @@ void OnRequestStoreReportDetailReq(CWebInterface& self, void* param1, void*) {
   }
   CMainManager* manager = CMainManager::GetInstance();
   if (manager != nullptr) manager->SetStoreReportDetail(&reports);
-  self.Notify(SDKMSG_REQUEST_STORES_DETAIL_ITEM, &storeId, answered ? nullptr : &result, sizeof(storeId),
-              answered ? 0 : sizeof(result));
+  self.Notify(SDKMSG_REQUEST_STORES_DETAIL_ITEM, &storeId, nullptr, sizeof(storeId), 0);
 }
 
 void OnCheckStoreWidget(CWebInterface& self, void* param1, void*) {
@@ -309,13 +294,14 @@ void OnGetProjectAngle(CWebInterface& self, void* param1, void* param2) {
   WebCall call = WebCall::Get("[OnGetProjectAngle]", url.Text());
   call.logRequest = false;
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_GET_PROJECT_ANGLE, call, answer)) return;
+  // Only counts that were read are reported: the caller keeps the ones it
+  // shows.
+  if (!SendRequest(call, answer)) return;
   SdkResult result{};
   Json::Value root;
+  if (!ReadAnswer("[ParseProjectAngleJsonStr]", answer, result, root, ServiceErrorLine::Comma)) return;
   SdkProjectAngleInfo info{};
-  // A refusal or an answer that does not parse is reported with its code
-  // and empty counts.
-  if (ReadAnswer("[ParseProjectAngleJsonStr]", answer, result, root)) ReadProjectAngle(Member(root, "data"), info);
+  ReadProjectAngle(Member(root, "data"), info);
   self.Notify(SDKMSG_GET_PROJECT_ANGLE, &result, &info, sizeof(result), sizeof(info));
 }
 
@@ -325,14 +311,15 @@ void OnGetBusConfigDetail(CWebInterface& self, void*, void*) {
   WebCall call = WebCall::Get("[OnGetBusConfigDetail]", url.Text());
   call.logRequest = false;
   std::string answer;
-  if (!SendOrReportFailure(self, SDKMSG_GET_BUS_CONFIG_DETAIL, call, answer)) return;
+  // Only a configuration that was read is reported: the caller keeps the
+  // one it holds.
+  if (!SendRequest(call, answer)) return;
   SdkResult result{};
   Json::Value root;
+  if (!ReadAnswer("[ParseBusConfigDetailJsonStr]", answer, result, root, ServiceErrorLine::Comma)) return;
   SdkBusConfigInfo config{};
   config.nIsKa = -1;
   config.nReserved = -1;
-  // A refusal or an answer that does not parse is reported with its code
-  // and the configuration's defaults.
-  if (ReadAnswer("[ParseBusConfigDetailJsonStr]", answer, result, root)) ReadBusConfig(Member(root, "data"), config);
+  ReadBusConfig(Member(root, "data"), config);
   self.Notify(SDKMSG_GET_BUS_CONFIG_DETAIL, &result, &config, sizeof(result), sizeof(config));
 }
