@@ -123,19 +123,24 @@ TEST_F(MainStoreReports, TheFlagsBelongToOneLogin) {
   WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 2);
   EXPECT_EQ(Main().GetStoreReportFlag(301), 0) << "the second check flags only what it asked";
 
-  sim_->InjectFault({cloudsim::kStandardService, "POST", "/business/assistant/recordation/page"},
-                    cloudsim::Fault::NonJson());
+  // A check whose answer is unreadable tells nothing and keeps the flags;
+  // the next check is the only one told.
+  EXPECT_EQ(Main().SetStoreReportFlag(302, 1), 1);
+  Fault(cloudsim::kStandardService, "/business/assistant/recordation/page", cloudsim::Fault::NonJson());
   ASSERT_EQ(Main().StoresHaveReport(&own), 0);
-  const Seen failed = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 3);
-  ASSERT_TRUE(failed.hasResult) << "a failed check is told as failed, not as a check that found nothing";
-  EXPECT_NE(failed.result.nCode, 0);
+  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/assistant/recordation/page", 3));
+  sim_->ClearScripts();
+  ASSERT_EQ(Main().StoresHaveReport(&own), 0);
+  const Seen next = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 3);
+  EXPECT_EQ(next.wParam, 0u);
+  EXPECT_EQ(CountOf(WM_HUB_STORES_HAVE_REPORT_RSP), 3u) << "the unreadable check was told";
 }
 
 class MainForwards : public maintest::MainHub {};
 
 TEST_F(MainForwards, PassedOnRequestsReachTheServiceAndTheirAnswersTheClient) {
   ASSERT_TRUE(SignIn());
-  ASSERT_EQ(Main().GetProjectAngle(301, 0), 0);
+  ASSERT_EQ(Main().GetProjectAngle(9001, 501), 0);
   WaitFor(WM_HUB_PROJECT_ANGLE_RSP);
   EXPECT_EQ(RequestsOf(cloudsim::kWebsiteService, "/group/get_project_angle"), 1u);
   ASSERT_EQ(Main().GetUserConfig(), 0);
@@ -143,7 +148,7 @@ TEST_F(MainForwards, PassedOnRequestsReachTheServiceAndTheirAnswersTheClient) {
   EXPECT_EQ(RequestsOf(cloudsim::kExamineService, "/user/config"), 1u);
 }
 
-TEST_F(MainForwards, StoreTagsComeFreshAndAFailedListCarriesItsResult) {
+TEST_F(MainForwards, StoreTagsComeFreshAndARefusedListTellsNothing) {
   ASSERT_TRUE(SignIn());
   ASSERT_EQ(Main().GetStoreTagList(), 0);
   const Seen tag = WaitFor(WM_HUB_STORE_TAG_LIST_RSP);
@@ -153,13 +158,17 @@ TEST_F(MainForwards, StoreTagsComeFreshAndAFailedListCarriesItsResult) {
   Main().GetStoreTagList2(&tags);
   EXPECT_FALSE(tags.empty()) << "the web-API client keeps the tags it told";
 
-  const size_t before = CountOf(WM_HUB_STORE_TAG_LIST_RSP);
+  // A refused list and the stores of one tag (no request of the service)
+  // tell nothing; the next fresh list is the only one told.
   Fault(cloudsim::kBaseService, "/store/list_tag", cloudsim::Fault::ServiceCode(500, "busy"));
+  ASSERT_EQ(Main().GetStoreTagList(), 0);
+  ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/store/list_tag", 2));
   ASSERT_EQ(Main().GetStoreListFromTag(tags.empty() ? 1 : tags[0].nTagId), 0);
-  const Seen failed = WaitFor(WM_HUB_STORE_TAG_LIST_RSP, before + 1);
-  ASSERT_TRUE(failed.hasResult);
-  EXPECT_EQ(failed.lParam, 0) << "a failure has no stores";
-  EXPECT_NE(failed.result.nCode, 0);
+  sim_->ClearScripts();
+  ASSERT_EQ(Main().GetStoreTagList(), 0);
+  WaitFor(WM_HUB_STORE_TAG_LIST_RSP, 2);
+  EXPECT_EQ(RequestsOf(cloudsim::kBaseService, "/store/list_tag"), 3u) << "the stores of a tag asked the service";
+  EXPECT_EQ(CountOf(WM_HUB_STORE_TAG_LIST_RSP), 2u) << "a refused list was told";
 }
 
 }  // namespace

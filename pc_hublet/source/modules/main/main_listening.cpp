@@ -137,9 +137,8 @@ int CMain::OnStoresHaveReportItem(void* data, void* extra) {
   if (!data) return 0;
   const int32_t storeId = *static_cast<const int32_t*>(data);
   if (storeId == 0) {
-    // The end of the list; a failed check ends with its result header,
-    // which the client gets so it never reads as "no store has a report".
-    mainmodule::Notify(WM_HUB_STORES_HAVE_REPORT_RSP, AsParam(extra), 0);
+    // The end of the list.
+    mainmodule::Notify(WM_HUB_STORES_HAVE_REPORT_RSP, 0, 0);
     return 0;
   }
   if (!SignedIn()) return 0;
