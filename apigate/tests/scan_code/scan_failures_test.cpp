@@ -23,15 +23,18 @@ struct FailureRow {
   int msgId;
   std::function<int()> post;
   bool answersFailures = true;
+  // The store statistics keep their notice of a failed transfer: the page's
+  // search waits for it. The hourly and daily figures are kept as shown.
+  bool answersFailedTransfer = true;
 };
 
 const FailureRow kRows[] = {
     {"stores", kScanReport, "POST", "/scan/statistic/store", "data.list", SDKMSG_SCAN_GET_STORE_STATISTICS,
      [] { return Sdk_Scan_Get_Store_Statistics("301", "2026-12-01", "2026-12-14"); }},
     {"hourly", kScanReport, "POST", "/scan/statistic/hourly/sum", "data.list", SDKMSG_SCAN_GET_STATISTICS_HOURLY,
-     [] { return Sdk_Scan_Get_Statistics_Hourly("301", "2026-12-14"); }},
+     [] { return Sdk_Scan_Get_Statistics_Hourly("301", "2026-12-14"); }, true, false},
     {"daily", kScanReport, "POST", "/scan/statistic/daily/sum", "data.current_cycle", SDKMSG_SCAN_GET_STATISTICS_DAILY,
-     [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"); }},
+     [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"); }, true, false},
     {"cursor list", kScanReport, "GET", "/scan/commodity/cursor", "data.items", SDKMSG_SCAN_GET_COMMMODITY_LIST,
      [] { return Sdk_Scan_Get_Commmodity_List(0, 1, 20, 0, 301, "2026-12-01", "2026-12-14", 0); }, false},
     {"page list", kScanReport, "GET", "/scan/commodity/page", "data", SDKMSG_SCAN_GET_COMMMODITY_LIST2,
@@ -168,7 +171,7 @@ TEST_F(ScanFailures, ASettingWriteReportsNothing) {
 TEST_F(ScanFailures, AFailedTransferIsCodeOneOrNothing) {
   for (const FailureRow& row : kRows) {
     SCOPED_TRACE(row.name);
-    if (row.answersFailures) {
+    if (row.answersFailures && row.answersFailedTransfer) {
       sim_->InjectFault(Route(row), cloudsim::Fault::Refuse());
       EXPECT_EQ(Run(row).result.nCode, 1);
     } else {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text_helpers.h"
+#include "requests/answer_reader.h"
 #include "requests/scan_code/scan_commands.h"
 #include "requests/scan_code/scan_steps.h"
 
@@ -100,9 +101,14 @@ void OnGetScanStatisticsHourlyReq(CScanCodeOverlayInterface& self, void* param1,
   SdkResult result{};
   SdkScanHourlyInfo info;
   Json::Value root;
-  if (scansteps::Exchange(StatisticsCall("[OnGetScanStatisticsHourlyReq]", "/scan/statistic/hourly/sum",
-                                         StatisticsBody(query, "date", false)),
-                          "[ParseScanStatisticsHourlyJsonStr]", result, root)) {
+  // A failed transfer reports nothing: the page keeps the figures it shows.
+  std::string answer;
+  if (!SendRequest(StatisticsCall("[OnGetScanStatisticsHourlyReq]", "/scan/statistic/hourly/sum",
+                                  StatisticsBody(query, "date", false)),
+                   answer)) {
+    return;
+  }
+  if (ReadAnswer("[ParseScanStatisticsHourlyJsonStr]", answer, result, root, ServiceErrorLine::Comma)) {
     if (const Json::Value* data = DataObject(root, result)) ReadHourly(*data, result, info);
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_HOURLY, result, &info, sizeof(info));
@@ -114,9 +120,14 @@ void OnGetScanStatisticsDailyReq(CScanCodeOverlayInterface& self, void* param1, 
   SdkResult result{};
   SdkScanDailyInfo info;
   Json::Value root;
-  if (scansteps::Exchange(StatisticsCall("[OnGetScanStatisticsDailyReq]", "/scan/statistic/daily/sum",
-                                         StatisticsBody(query, "start_date", true)),
-                          "[ParseScanStatisticsDailyJsonStr]", result, root)) {
+  // A failed transfer reports nothing: the page keeps the figures it shows.
+  std::string answer;
+  if (!SendRequest(StatisticsCall("[OnGetScanStatisticsDailyReq]", "/scan/statistic/daily/sum",
+                                  StatisticsBody(query, "start_date", true)),
+                   answer)) {
+    return;
+  }
+  if (ReadAnswer("[ParseScanStatisticsDailyJsonStr]", answer, result, root, ServiceErrorLine::Comma)) {
     if (const Json::Value* data = DataObject(root, result)) ReadDaily(*data, result, info);
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_DAILY, result, &info, sizeof(info));
