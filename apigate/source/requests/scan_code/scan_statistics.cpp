@@ -77,6 +77,16 @@ void ReadDaily(const Json::Value& data, SdkResult& result, SdkScanDailyInfo& inf
   }
 }
 
+// Sends a figures request whose page keeps what it shows: nothing is
+// reported when the transfer fails (false). Otherwise `read` tells whether
+// the answer was read into `result` and `root`.
+bool SendFigures(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root, bool* read) {
+  std::string answer;
+  if (!SendRequest(call, answer)) return false;
+  *read = ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
+  return true;
+}
+
 }  // namespace scanstatistics
 
 void OnGetScanStoreStatisticsReq(CScanCodeOverlayInterface& self, void* param1, void*) {
@@ -101,14 +111,13 @@ void OnGetScanStatisticsHourlyReq(CScanCodeOverlayInterface& self, void* param1,
   SdkResult result{};
   SdkScanHourlyInfo info;
   Json::Value root;
-  // A failed transfer reports nothing: the page keeps the figures it shows.
-  std::string answer;
-  if (!SendRequest(StatisticsCall("[OnGetScanStatisticsHourlyReq]", "/scan/statistic/hourly/sum",
+  bool read = false;
+  if (!SendFigures(StatisticsCall("[OnGetScanStatisticsHourlyReq]", "/scan/statistic/hourly/sum",
                                   StatisticsBody(query, "date", false)),
-                   answer)) {
+                   "[ParseScanStatisticsHourlyJsonStr]", result, root, &read)) {
     return;
   }
-  if (ReadAnswer("[ParseScanStatisticsHourlyJsonStr]", answer, result, root, ServiceErrorLine::Comma)) {
+  if (read) {
     if (const Json::Value* data = DataObject(root, result)) ReadHourly(*data, result, info);
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_HOURLY, result, &info, sizeof(info));
@@ -120,14 +129,13 @@ void OnGetScanStatisticsDailyReq(CScanCodeOverlayInterface& self, void* param1, 
   SdkResult result{};
   SdkScanDailyInfo info;
   Json::Value root;
-  // A failed transfer reports nothing: the page keeps the figures it shows.
-  std::string answer;
-  if (!SendRequest(StatisticsCall("[OnGetScanStatisticsDailyReq]", "/scan/statistic/daily/sum",
+  bool read = false;
+  if (!SendFigures(StatisticsCall("[OnGetScanStatisticsDailyReq]", "/scan/statistic/daily/sum",
                                   StatisticsBody(query, "start_date", true)),
-                   answer)) {
+                   "[ParseScanStatisticsDailyJsonStr]", result, root, &read)) {
     return;
   }
-  if (ReadAnswer("[ParseScanStatisticsDailyJsonStr]", answer, result, root, ServiceErrorLine::Comma)) {
+  if (read) {
     if (const Json::Value* data = DataObject(root, result)) ReadDaily(*data, result, info);
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_DAILY, result, &info, sizeof(info));
