@@ -267,7 +267,7 @@ TEST_F(EventCreateTest, AStoreEventIsPostedThenLinkedToItsInspection) {
   EXPECT_EQ(link.target.find("/examine/event/link?token="), 0u);
 }
 
-TEST_F(EventCreateTest, AStoreEventWithoutPicturesSendsNullAndItsFailuresAreAnswered) {
+TEST_F(EventCreateTest, AStoreEventWithoutPicturesSendsNullAndOnlyItsAnswersAreReported) {
   SdkStoreEventInfo event;
   event.store_id = 301;
   event.score_mode = 2;
@@ -280,14 +280,20 @@ TEST_F(EventCreateTest, AStoreEventWithoutPicturesSendsNullAndItsFailuresAreAnsw
   EXPECT_EQ(post.Value("concern_ids"), "9");
   EXPECT_EQ(post.Value("score"), "{\"get_score\":\"-1.00\",\"total\":\"5.00\",\"type\":\"2\"}\n");
 
+  // A refusal is answered; an event that cannot be sent is not, so the
+  // refusal posted after it is the only failure told.
   sim_->InjectFault({kEvent, "POST", "/event/add"}, cloudsim::Fault::Close());
-  const auto cut = Run(SDKMSG_CREATE_STORE_EVENT, [&] { return Sdk_Create_Store_Event(&event); });
-  EXPECT_EQ(Last(SDKMSG_CREATE_STORE_EVENT, cut).Result().nCode, 1) << "answered, not silent";
+  ASSERT_EQ(Sdk_Create_Store_Event(&event), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Sent(kEvent, "/event/add").size() == 2; }));
   sim_->ClearScripts();
   event.store_id = 999;
   const auto refused = Run(SDKMSG_CREATE_STORE_EVENT, [&] { return Sdk_Create_Store_Event(&event); });
   EXPECT_NE(Last(SDKMSG_CREATE_STORE_EVENT, refused).Result().nCode, 0);
   EXPECT_STREQ(Last(SDKMSG_CREATE_STORE_EVENT, refused).Result().achReserved, "unknown store");
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  size_t failures = 0;
+  for (const RecordedNotice& notice : host_.Notices()) failures += notice.msgId == SDKMSG_CREATE_STORE_EVENT ? 1 : 0;
+  EXPECT_EQ(failures, 1u) << "an event that could not be sent was told";
   EXPECT_EQ(Sent(kExamine, "/examine/event/link").size(), 1u) << "only the success is linked";
 }
 

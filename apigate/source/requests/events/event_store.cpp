@@ -107,8 +107,11 @@ void LinkToInspection(int32_t examineId, int64_t eventId) {
 
 }  // namespace
 
-// Every failure is answered with 2294 and its code; success with 2295,
-// the caller value and the event, and then the link to the inspection.
+// Success is answered with 2295, the caller value and the event, and then
+// the link to the inspection; an answer that is no JSON object or a refusal
+// with 2294 and its code. A configuration or an event that cannot be sent
+// is only logged. A picture that cannot be uploaded stops the event with
+// 2294 and code 1: posted, the event would have lost the picture.
 void OnCreateStoreEventReq(CEventInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnCreateStoreEventReq]";
   static constexpr char kParserTag[] = "[ParseCreateStoreEventJsonStr]";
@@ -119,7 +122,7 @@ void OnCreateStoreEventReq(CEventInterface& self, void* param1, void*) {
     self.Notify(SDKMSG_CREATE_STORE_EVENT, &result, nullptr, sizeof(result), 0);
   };
   EventUploadConfig upload;
-  if (!upload.Fetch(kTag)) return fail(kSdkCodeTransportFailed);
+  if (!upload.Fetch(kTag)) return;
   if (!UploadPictures(event, upload)) {
     WEB_LOG_ERROR("%s UploadPictureToUPYun error!", kTag);
     return fail(kSdkCodeTransportFailed);
@@ -127,9 +130,7 @@ void OnCreateStoreEventReq(CEventInterface& self, void* param1, void*) {
   RequestUrl url(kServiceEvent, "/event/add");
   url.Standard(2);
   std::string answer;
-  if (!SendRequest(WebCall::Post(kTag, url.Text(), StoreEventBody(event)), answer)) {
-    return fail(kSdkCodeTransportFailed);
-  }
+  if (!SendRequest(WebCall::Post(kTag, url.Text(), StoreEventBody(event)), answer)) return;
   Json::Value root;
   if (!ReadAnswer(kParserTag, answer, result, root, ServiceErrorLine::Comma)) return fail(result.nCode);
   const Json::Value& id = Member(Member(root, "data"), "event_id");
