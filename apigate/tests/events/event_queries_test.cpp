@@ -160,7 +160,7 @@ TEST_F(EventQueriesTest, AStoresEventsAreReadWithTheirFirstPicture) {
 }
 
 // Each reading request after a dropped connection and after a body that is
-// not JSON: its end id carries the code, the event list included.
+// not JSON: its end id carries the code.
 TEST_F(EventQueriesTest, FailuresAreAnsweredOnTheEndIds) {
   struct Row {
     int service;
@@ -173,8 +173,6 @@ TEST_F(EventQueriesTest, FailuresAreAnsweredOnTheEndIds) {
       {kEvent, "/event/template", SDKMSG_GET_EVENT_TEMPLE2, [] { return Sdk_Get_Event_Temple(5); }},
       {kBase, "/template/list_all", SDKMSG_GET_REPORT_EVENT_TEMPLE, [] { return Sdk_Get_Report_Event_Temple(5); }},
       {kEvent, "/event/detail", SDKMSG_GET_EVENT_DETAIL, [] { return Sdk_Get_Event_Detail(900); }},
-      {kEvent, "/event/page", SDKMSG_GET_EXAM_RELATED_EVENT,
-       [] { return Sdk_Get_Event_List("all", 10, 1, "", "", 0, 301); }},
   };
   for (const Row& row : rows) {
     Fault(row.service, row.path, cloudsim::Fault::Close());
@@ -189,6 +187,28 @@ TEST_F(EventQueriesTest, FailuresAreAnsweredOnTheEndIds) {
     sim_->ClearScripts();
   }
   EXPECT_EQ(Last(SDKMSG_GET_EVENT_TEMPLE2, host_.Notices()).Result().nExtra, 5) << "the value on a failure too";
+}
+
+// The events of an inspection are reported only as a list with events: a
+// dropped connection, a body that is not JSON, a refusal and a page without
+// events tell nothing, so the list of the store asked last is the only one.
+TEST_F(EventQueriesTest, TheEventsOfAnInspectionAreReportedOnlyWhenThereAreSome) {
+  const cloudsim::Fault faults[] = {cloudsim::Fault::Close(), cloudsim::Fault::NonJson(),
+                                    cloudsim::Fault::ServiceCode(10004, "busy")};
+  size_t sent = 0;
+  for (const cloudsim::Fault& fault : faults) {
+    Fault(kEvent, "/event/page", fault);
+    ASSERT_EQ(Sdk_Get_Event_List("all", 10, 1, "", "", 77, 301), 0);
+    ASSERT_TRUE(vextest::WaitUntil([&] { return sim_->JournalFor(kEvent, "/event/page").size() == sent + 1; }));
+    ++sent;
+    sim_->ClearScripts();
+  }
+  ASSERT_EQ(Sdk_Get_Event_List("all", 10, 1, "2030-01-01 00:00:00", "2030-01-02 00:00:00", 77, 301), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return sim_->JournalFor(kEvent, "/event/page").size() == sent + 1; }));
+  const CopiedEventList page = List(301);
+  EXPECT_FALSE(page.list.items.empty());
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_EQ(OfId(host_.Notices(), SDKMSG_GET_EXAM_RELATED_EVENT).size(), 1u) << "a failure or an empty page was told";
 }
 
 }  // namespace

@@ -87,16 +87,14 @@ void OnGetExamRelatedEventReq(CEventInterface& self, void* param1, void*) {
       .Key("end_time", vexbase::FieldText(param.endTime))
       .Key("property_ids", param.propertyId)
       .Key("store_ids", param.storeId);
+  // Only a list with events is reported: the inspection's item keeps what
+  // it shows after a failed transfer, an unreadable answer, a refusal or a
+  // page without events.
   std::string answer;
-  if (!SendOrAnswerEventFailure(self, SDKMSG_GET_EXAM_RELATED_EVENT, 0, WebCall::Get(kTag, url.Text()), answer)) {
-    return;
-  }
+  if (!SendRequest(WebCall::Get(kTag, url.Text()), answer)) return;
   SdkResult result{};
   Json::Value root;
-  if (!ReadAnswer("[ParseExamRelatedEventJsonStr]", answer, result, root, ServiceErrorLine::Comma)) {
-    self.Notify(SDKMSG_GET_EXAM_RELATED_EVENT, &result, nullptr, sizeof(result), 0);
-    return;
-  }
+  if (!ReadAnswer("[ParseExamRelatedEventJsonStr]", answer, result, root, ServiceErrorLine::Comma)) return;
   SdkEventListInfo list;
   list.property_id = param.propertyId;
   const Json::Value& items = Member(Member(root, "data"), "items");
@@ -104,5 +102,6 @@ void OnGetExamRelatedEventReq(CEventInterface& self, void* param1, void*) {
     const Json::ArrayIndex count = std::min(items.size(), kMaxListedEvents);
     for (Json::ArrayIndex i = 0; i < count; ++i) list.items.push_back(ReadListedEvent(items[i]));
   }
+  if (list.items.empty()) return;
   self.Notify(SDKMSG_GET_EXAM_RELATED_EVENT, &result, &list, sizeof(result), sizeof(list));
 }
