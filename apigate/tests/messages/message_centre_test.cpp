@@ -209,4 +209,21 @@ TEST_F(MessageCentreTest, FailuresAreReportedWithTheirOwnCodes) {
   EXPECT_EQ(zero.count, 0);
 }
 
+// A state update that cannot be sent is only logged; one whose answer is
+// not JSON still reports code 2.
+TEST_F(MessageCentreTest, AStateUpdateThatCannotBeSentReportsNothing) {
+  SdkMsgInfo first = Pull(MSG_CATEGORY_HUMAN_ALARM, 0).messages.at(0);
+  const cloudsim::RouteKey update{cloudsim::kMessageService, "POST", "/user/message/updateState"};
+  sim_->InjectFault(update, cloudsim::Fault::Close());
+  EXPECT_EQ(Sdk_Update_Msg_State(&first), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Sent(update.service, update.path.c_str()).size() == 1; }));
+  sim_->ClearScripts();
+  sim_->InjectFault(update, cloudsim::Fault::NonJson());
+  EXPECT_EQ(Sdk_Update_Msg_State(&first), 0);
+  WaitFor(SDKMSG_UPDATE_MSG_STATE, 1);
+  EXPECT_EQ(OfId(host_.Notices(), SDKMSG_UPDATE_MSG_STATE).front().Result().nCode, 2);
+  Sdk_Free();  // joins the workers: whatever they reported is in
+  EXPECT_EQ(OfId(host_.Notices(), SDKMSG_UPDATE_MSG_STATE).size(), 1u) << "the update not sent was told";
+}
+
 }  // namespace

@@ -84,7 +84,8 @@ const std::set<std::string> kWalkClosesAsSuccess = {};
 // Requests that report no failed transfer by design: the close and the
 // heartbeat of a GB28181 stream, the writes nobody hears back from (the
 // scan-code channel setting, a preset name, the activity reports, the
-// operation log, a store event whose dialog has closed), the device limit of one channel (a step of the play
+// operation log, a store event whose dialog has closed, a message's read
+// state), the device limit of one channel (a step of the play
 // token, which reads its outcome), the stores of one tag (no request of
 // the service), and the readings whose receivers keep what they show until
 // an answer comes (the user configuration, the recent creators, the
@@ -108,7 +109,7 @@ const std::set<std::string> kWalkSilentByDesign = {
     "Sdk_Get_Update_Popup_Info",     "Sdk_Report_Act",                 "Sdk_Report_Act_Quellin",
     "Sdk_Report_Act_VaduZo",         "Sdk_Report_Log_Operation",       "Sdk_Request_Stores_Detail",
     "Sdk_Stores_Have_Report",        "Sdk_Scan_Get_Statistics_Hourly", "Sdk_Scan_Get_Statistics_Daily",
-    "Sdk_Create_Store_Event",        "Sdk_Get_Event_List"};
+    "Sdk_Create_Store_Event",        "Sdk_Get_Event_List",             "Sdk_Update_Msg_State"};
 
 // The names of the functions the shared library exports (global, defined,
 // default visibility), from its dynamic symbol table; C++ names (library

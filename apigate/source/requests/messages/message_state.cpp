@@ -79,9 +79,8 @@ void OnUpdateMsgStateReq(CMsgInterface& self, void* param1, void*) {
       .Key("sub_type", int64_t{msg.sub_type})
       .Key("widget_id", int64_t{msg.widget_id});
   std::string answer;
-  if (!SendOrAnswerFailure(self, SDKMSG_UPDATE_MSG_STATE, WebCall::Post(kTag, url.Text(), body.Text()), answer)) {
-    return;
-  }
+  // A failed transfer is only logged: nobody waits for the state change.
+  if (!SendRequest(WebCall::Post(kTag, url.Text(), body.Text()), answer)) return;
   SdkResult result{};
   Json::Value root;
   ReadAnswer("[ParseUpdateMsgStateResponse]", answer, result, root, ServiceErrorLine::None);
